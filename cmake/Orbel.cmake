@@ -1,0 +1,30 @@
+# Shared build settings: warnings, ccache, sanitizers and the test helper.
+
+add_compile_options(-Wall -Wextra)
+
+# ccache keyed on paths relative to the source root, so that a clone in another
+# folder hits the same cache.
+find_program(ORBEL_CCACHE ccache)
+if(ORBEL_CCACHE)
+  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+      CCACHE_SLOPPINESS=pch_defines,time_macros ${ORBEL_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+if(ORBEL_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# orbel_test(<name> SOURCES ... LIBS ...): one GoogleTest program per folder,
+# run headless, each test with its own ORBEL_HOME (see platform/testing).
+function(orbel_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} platform_testmain GTest::gtest GTest::gmock)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORBEL_TESTDATA=${CMAKE_SOURCE_DIR}/testdata"
+    TIMEOUT 600)
+endfunction()

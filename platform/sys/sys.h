@@ -1,0 +1,59 @@
+// Operating-system services: environment, folders, file status and the path rules
+// shared by the whole tree (both separators on input, names found whatever their case).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::sys {
+
+namespace fs = std::filesystem;
+
+// Environment.
+std::optional<std::string> getEnv(const char* name);  // nullopt when unset
+void setEnv(const char* name, const std::string& value);
+void unsetEnv(const char* name);
+
+// The system's temporary folder (TMPDIR, else /tmp), without a trailing separator.
+fs::path tempFolder();
+// The folder of the running executable.
+fs::path programFolder();
+// The data folder: $ORBEL_HOME, else ~/.local/share/orbel. Created when missing.
+fs::path dataFolder();
+
+struct FileStatus {
+    bool isDirectory = false;
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    std::time_t accessed = 0;
+    std::time_t created = 0;  // status change time on this platform
+    std::uint32_t mode = 0;
+};
+// 0 on success, else the errno of the failed status call (ENOENT when nothing is there).
+int fileStatus(const std::string& path, FileStatus& out);
+
+// Path text as the components write it: '\' and '/' both separate; a leading drive
+// designator ("C:") is dropped; the result uses '/'.
+std::string normalizeSeparators(std::string_view text);
+fs::path fromText(std::string_view text);
+// The text after the last separator of either kind; the whole text when there is none.
+std::string_view lastComponent(std::string_view path);
+// Resolves a path component by component, matching names without regard to ASCII case
+// when the exact name is not there. Components that match nothing are kept as given,
+// so a file that does not exist yet is created with the case the caller asked for.
+fs::path findPath(const fs::path& path);
+
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// Debugger output. Goes nowhere unless a sink is set or ORBEL_DEBUG_OUTPUT is set in the
+// environment (then standard error).
+void debugOutput(std::string_view text);
+using DebugSink = std::function<void(std::string_view)>;
+DebugSink setDebugSink(DebugSink sink);  // returns the previous sink
+
+}  // namespace platform::sys

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "platform/sys/file.h"
+#include "platform/testing/testing.h"
+
+using platform::sys::File;
+using platform::sys::FileException;
+
+TEST(File, WriteSeekReadAndLength) {
+    auto path = (platform::testing::testHome() / "data.bin").string();
+    File f;
+    ASSERT_TRUE(f.Open(path, File::modeCreate | File::modeReadWrite));
+    f.Write("hello world", 11);
+    EXPECT_EQ(f.GetLength(), 11u);
+    EXPECT_EQ(f.Seek(6, File::begin), 6u);
+    char buf[16] = {};
+    EXPECT_EQ(f.Read(buf, 16), 5u);
+    EXPECT_STREQ(buf, "world");
+    EXPECT_EQ(f.Read(buf, 4), 0u);  // at the end
+    f.SetLength(5);
+    EXPECT_EQ(f.GetLength(), 5u);
+    EXPECT_EQ(f.SeekToEnd(), 5u);
+    f.Close();
+    EXPECT_EQ(f.m_hFile, File::hFileNull);
+
+    File again;  // modeNoTruncate keeps what is there
+    ASSERT_TRUE(again.Open(path, File::modeCreate | File::modeNoTruncate | File::modeRead));
+    EXPECT_EQ(again.GetLength(), 5u);
+    auto dup = again.Duplicate();
+    EXPECT_NE(dup->m_hFile, again.m_hFile);
+    EXPECT_EQ(dup->GetFilePath(), path);
+}
+
+TEST(File, FailuresCarryTheirCause) {
+    auto home = platform::testing::testHome();
+    File f;
+    FileException e;
+    EXPECT_FALSE(f.Open((home / "missing.bin").string(), File::modeRead, &e));
+    EXPECT_EQ(e.m_cause, FileException::fileNotFound);
+    EXPECT_FALSE(f.Open(home.string(), File::modeRead, &e));
+    EXPECT_EQ(e.m_cause, FileException::accessDenied);
+    EXPECT_FALSE(f.Open((home / "no" / "dir.bin").string(), File::modeCreate | File::modeWrite, &e));
+    EXPECT_EQ(e.m_cause, FileException::fileNotFound);
+    try {
+        f.Write("x", 1);
+        FAIL() << "write on a closed file";
+    } catch (const FileException& ex) {
+        EXPECT_EQ(ex.m_cause, FileException::invalidFile);
+    }
+}
+
+TEST(File, LockedRangeRefusesASecondLock) {
+    auto path = (platform::testing::testHome() / "lock.bin").string();
+    File a, b;
+    ASSERT_TRUE(a.Open(path, File::modeCreate | File::modeReadWrite));
+    ASSERT_TRUE(b.Open(path, File::modeReadWrite));
+    a.LockRange(0, 10);
+    try {
+        b.LockRange(5, 10);
+        FAIL() << "overlapping lock granted";
+    } catch (const FileException& ex) {
+        EXPECT_EQ(ex.m_cause, FileException::lockViolation);
+    }
+    b.LockRange(10, 5);  // next to it is free
+    a.UnlockRange(0, 10);
+    b.LockRange(0, 5);
+}

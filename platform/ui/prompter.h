@@ -1,0 +1,109 @@
+// The one replaceable prompter: every message box of the system goes through it.
+// The GUI installs the Qt prompter, tests a scripted one, batch runs the batch one
+// (which is also what answers when nothing has been installed).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+enum class Buttons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+enum class Icon { None = 0, Stop = 16, Question = 32, Exclamation = 48, Information = 64 };
+enum class Modality { Application = 0, System = 4096 };
+
+// Answers carry the codes the callers compare with.
+enum Answer : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+// Style flags as numbers (buttons 0-5, icon 16/32/48/64, default button 0/256/512, 4096 system modal).
+enum StyleFlags : unsigned {
+    MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3, MB_YESNO = 4, MB_RETRYCANCEL = 5,
+    MB_ICONSTOP = 16, MB_ICONQUESTION = 32, MB_ICONEXCLAMATION = 48, MB_ICONINFORMATION = 64,
+    MB_DEFBUTTON1 = 0, MB_DEFBUTTON2 = 256, MB_DEFBUTTON3 = 512, MB_SYSTEMMODAL = 4096
+};
+
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    Buttons buttons = Buttons::OK;
+    Icon icon = Icon::None;
+    int defaultButton = 0;  // 0-based position among the buttons
+    Modality modality = Modality::Application;
+
+    static MessageBoxRequest fromStyle(std::string text, std::string caption, unsigned style);
+    unsigned style() const;
+    // The answer codes of the buttons, in the order they are shown.
+    std::vector<int> answers() const;
+    // The answer of the default button (the first button when out of range).
+    int defaultAnswer() const;
+};
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual int messageBox(const MessageBoxRequest& request) = 0;
+    virtual void beep() = 0;
+};
+
+// The installed prompter; the batch prompter until another is installed.
+Prompter& prompter();
+// Installs a prompter and returns the one it replaces (null for the built-in batch one).
+std::unique_ptr<Prompter> installPrompter(std::unique_ptr<Prompter> p);
+
+// Shortcuts through the installed prompter.
+int messageBox(const std::string& text, const std::string& caption, unsigned style = MB_OK);
+void beep();
+
+// Writes each box to standard error and answers its default button.
+class BatchPrompter : public Prompter {
+public:
+    int messageBox(const MessageBoxRequest& request) override;
+    void beep() override;
+};
+
+// For tests: records every box and beep, answers from a queue. A box for which no
+// answer was queued (or whose text lacks what the test expected) throws UnexpectedPrompt.
+class UnexpectedPrompt : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+class ScriptedPrompter : public Prompter {
+public:
+    // Queues the answer for the next box; when textContains is given, that box must contain it.
+    ScriptedPrompter& expect(int answer, std::string textContains = {});
+    int messageBox(const MessageBoxRequest& request) override;
+    void beep() override { ++beeps_; }
+
+    const std::vector<MessageBoxRequest>& boxes() const { return boxes_; }
+    std::size_t pending() const { return script_.size(); }
+    int beeps() const { return beeps_; }
+
+private:
+    struct Step { int answer; std::string textContains; };
+    std::deque<Step> script_;
+    std::vector<MessageBoxRequest> boxes_;
+    int beeps_ = 0;
+};
+
+// Installs a scripted prompter for the lifetime of the guard, then puts the old one back.
+class ScopedScriptedPrompter {
+public:
+    ScopedScriptedPrompter();
+    ~ScopedScriptedPrompter();
+    ScopedScriptedPrompter(const ScopedScriptedPrompter&) = delete;
+    ScopedScriptedPrompter& operator=(const ScopedScriptedPrompter&) = delete;
+    ScriptedPrompter* operator->() { return prompter_; }
+    ScriptedPrompter& operator*() { return *prompter_; }
+
+private:
+    ScriptedPrompter* prompter_;
+    std::unique_ptr<Prompter> previous_;
+};
+
+}  // namespace platform::ui
