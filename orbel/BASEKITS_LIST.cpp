@@ -1,0 +1,1 @@
+#include "orbel/BASEKITS_LIST.h"

@@ -1,0 +1,1 @@
+#include "orbel/DRECT.h"
