@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/win/display.h"
+#include "platform/win/keystate.h"
+
+using namespace platform::win;
+
+namespace {
+
+// Installs a source for one test and puts back what was there.
+template <class Source, class Install>
+class Installed {
+public:
+    Installed(std::unique_ptr<Source> s, Install install) : install_(install), previous_(install(std::move(s))) {}
+    ~Installed() { install_(std::move(previous_)); }
+
+private:
+    Install install_;
+    std::unique_ptr<Source> previous_;
+};
+
+auto installKeys(std::unique_ptr<KeyStateSource> s) {
+    return Installed(std::move(s), &installKeyStateSource);
+}
+
+const int ENGINE_KEYS[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_SHIFT, VK_CONTROL, VK_MENU, VK_ESCAPE};
+
+}  // namespace
+
+TEST(KeyState, WithoutAWindowSystemNothingIsDown) {
+    for (int vk = -1; vk <= 256; ++vk) {
+        EXPECT_FALSE(keyDown(vk)) << vk;
+        EXPECT_FALSE(asyncKeyDown(vk)) << vk;
+        EXPECT_EQ(GetKeyState(vk), 0) << vk;
+        EXPECT_EQ(GetAsyncKeyState(vk), 0) << vk;
+    }
+}
+
+TEST(KeyState, InstalledTableAnswersBothReadings) {
+    auto table = std::make_unique<KeyStateTable>();
+    KeyStateTable* keys = table.get();
+    auto scope = installKeys(std::move(table));
+
+    keys->press(VK_RBUTTON).press(VK_ESCAPE);
+    for (int vk : ENGINE_KEYS) {
+        const bool down = vk == VK_RBUTTON || vk == VK_ESCAPE;
+        EXPECT_EQ(keyDown(vk), down) << vk;
+        EXPECT_EQ(asyncKeyDown(vk), down) << vk;
+        EXPECT_EQ((GetKeyState(vk) & 0x8000) != 0, down) << vk;
+        EXPECT_EQ(GetAsyncKeyState(vk) < 0, down) << vk;
+    }
+    keys->release(VK_RBUTTON);
+    EXPECT_FALSE(keyDown(VK_RBUTTON));
+    keys->press(-1).press(256);  // ignored
+    EXPECT_FALSE(keyDown(-1));
+    EXPECT_FALSE(keyDown(256));
+    keys->releaseAll();
+    EXPECT_FALSE(keyDown(VK_ESCAPE));
+}
+
+TEST(KeyState, ModifiersAreDownWithEitherSide) {
+    struct Case { int pressed; int generic; };
+    const Case cases[] = {
+        {VK_LSHIFT, VK_SHIFT}, {VK_RSHIFT, VK_SHIFT},
+        {VK_LCONTROL, VK_CONTROL}, {VK_RCONTROL, VK_CONTROL},
+        {VK_LMENU, VK_MENU}, {VK_RMENU, VK_MENU},
+    };
+    auto table = std::make_unique<KeyStateTable>();
+    KeyStateTable* keys = table.get();
+    auto scope = installKeys(std::move(table));
+    for (const auto& c : cases) {
+        keys->releaseAll();
+        keys->press(c.pressed);
+        for (int modifier : {VK_SHIFT, VK_CONTROL, VK_MENU})
+            EXPECT_EQ(keyDown(modifier), modifier == c.generic) << c.pressed << " " << modifier;
+    }
+}
+
+TEST(KeyState, MessageTimeAndLiveStateMayDiffer) {
+    // The button went down after the message being handled was sent.
+    struct Source : KeyStateSource {
+        bool keyDown(int) override { return false; }
+        bool asyncKeyDown(int vk) override { return vk == VK_LBUTTON; }
+    };
+    auto scope = installKeys(std::make_unique<Source>());
+    EXPECT_FALSE(keyDown(VK_LBUTTON));
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_TRUE(asyncKeyDown(VK_LBUTTON));
+    EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+}
+
+TEST(KeyState, InstallingGivesBackThePreviousSource) {
+    auto first = std::make_unique<KeyStateTable>();
+    first->press(VK_SHIFT);
+    KeyStateTable* firstRaw = first.get();
+    EXPECT_EQ(installKeyStateSource(std::move(first)), nullptr);
+    EXPECT_TRUE(keyDown(VK_SHIFT));
+    auto back = installKeyStateSource(nullptr);
+    EXPECT_EQ(back.get(), firstRaw);
+    EXPECT_FALSE(keyDown(VK_SHIFT));
+}
+
+TEST(Display, FixedProfileWithoutAWindowSystem) {
+    const DisplayProfile p = displayProfile();
+    EXPECT_EQ(p.dpiX, 96);
+    EXPECT_EQ(p.dpiY, 96);
+    EXPECT_EQ(p.widthPixels, 1024);
+    EXPECT_EQ(p.heightPixels, 768);
+}
+
+TEST(Display, InstalledSourceAndItsGaps) {
+    auto fixed = std::make_unique<FixedDisplay>(DisplayProfile{1920, 1080, 120, 144});
+    FixedDisplay* screen = fixed.get();
+    auto scope = Installed(std::unique_ptr<DisplaySource>(std::move(fixed)), &installDisplaySource);
+    EXPECT_EQ(displayProfile(), (DisplayProfile{1920, 1080, 120, 144}));
+    screen->set({2560, 1440, 192, 192});  // moved to another screen
+    EXPECT_EQ(displayProfile(), (DisplayProfile{2560, 1440, 192, 192}));
+    // A source that cannot tell never gives a zero to divide by.
+    screen->set({0, -1, 0, 0});
+    EXPECT_EQ(displayProfile(), (DisplayProfile{1024, 768, 96, 96}));
+}

@@ -1,0 +1,41 @@
+// The screen as the engine measures it: size in pixels and pixels per logical inch (the
+// LOGPIXELSX/LOGPIXELSY reading). Without a window system the answer is a fixed 1024 x 768
+// screen at 96 dots per inch; the GUI installs a source that reads the real screen.
+#pragma once
+
+#include <memory>
+
+namespace platform::win {
+
+struct DisplayProfile {
+    int widthPixels = 1024;
+    int heightPixels = 768;
+    int dpiX = 96;
+    int dpiY = 96;
+    friend bool operator==(const DisplayProfile&, const DisplayProfile&) = default;
+};
+
+class DisplaySource {
+public:
+    virtual ~DisplaySource() = default;
+    virtual DisplayProfile profile() = 0;
+};
+
+// Installs a source (null: back to the fixed profile) and returns the one it replaces.
+std::unique_ptr<DisplaySource> installDisplaySource(std::unique_ptr<DisplaySource> source);
+
+// The installed source's answer; fields that are not positive fall back to the fixed ones.
+DisplayProfile displayProfile();
+
+// A source that answers a profile the caller sets.
+class FixedDisplay : public DisplaySource {
+public:
+    explicit FixedDisplay(const DisplayProfile& p) : profile_(p) {}
+    DisplayProfile profile() override { return profile_; }
+    void set(const DisplayProfile& p) { profile_ = p; }
+
+private:
+    DisplayProfile profile_;
+};
+
+}  // namespace platform::win
