@@ -1,1 +1,411 @@
 #include "orbel/BASEKITS_BLOCK.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr std::int32_t MAX_COUNT = std::numeric_limits<std::int32_t>::max();
+// Bytes of elements one block may hold.
+constexpr std::int32_t BLOCK_BYTES = 65000;
+
+void* DefaultRealloc(void* block, std::size_t bytes) { return std::realloc(block, bytes); }
+
+clsBlockArray::BlockReallocFunc blockAllocator = DefaultRealloc;
+
+}  // namespace
+
+// ---- Scratch element ----
+
+clsElementScratch::clsElementScratch(std::size_t size) {
+    if (size <= sizeof m_Local) {
+        m_pData = m_Local;
+    } else {
+        m_pHeap = new (std::nothrow) unsigned char[size];
+        m_pData = m_pHeap;
+    }
+}
+
+clsElementScratch::~clsElementScratch() { delete[] m_pHeap; }
+
+// ---- Blocks ----
+
+// The header of a block; the elements follow it, aligned as the allocator aligns the block.
+struct alignas(std::max_align_t) clsBlockArray::Block {
+    Block* next;
+    std::int32_t used;
+    std::int32_t capacity;
+};
+
+namespace {
+
+template <class B>
+unsigned char* BlockData(B* block) {
+    return reinterpret_cast<unsigned char*>(block) + sizeof(B);
+}
+
+}  // namespace
+
+clsBlockArray::clsBlockArray(std::int16_t elementSize) : m_nElementSize(elementSize) {}
+
+clsBlockArray::clsBlockArray(std::int16_t elementSize, std::int32_t initialCount, std::int16_t growthStep,
+                             bool zeroFill)
+    : m_nElementSize(elementSize), m_nGrowthStep(growthStep) {
+    SetSize(initialCount, zeroFill);
+}
+
+clsBlockArray::~clsBlockArray() {
+    Block* block = m_pFirstBlock;
+    while (block) {
+        Block* next = block->next;
+        std::free(block);
+        block = next;
+    }
+}
+
+clsBlockArray::BlockReallocFunc clsBlockArray::SetBlockAllocator(BlockReallocFunc allocator) {
+    BlockReallocFunc previous = blockAllocator;
+    blockAllocator = allocator ? allocator : DefaultRealloc;
+    return previous;
+}
+
+std::int32_t clsBlockArray::GetBlockLimit() const {
+    if (m_nElementSize <= 0) return 0;
+    return std::max<std::int32_t>(1, (m_nElementSize + BLOCK_BYTES - 1) / m_nElementSize);
+}
+
+unsigned char* clsBlockArray::Slot(Block* block, std::int32_t local) const {
+    return BlockData(block) + static_cast<std::size_t>(local) * static_cast<std::size_t>(m_nElementSize);
+}
+
+namespace {
+
+std::size_t BlockBytes(std::size_t header, std::int32_t capacity, std::int16_t elementSize) {
+    std::size_t bytes = header + static_cast<std::size_t>(capacity) * static_cast<std::size_t>(elementSize);
+    return (bytes + 3) & ~static_cast<std::size_t>(3);
+}
+
+}  // namespace
+
+bool clsBlockArray::AddCapacity(std::int64_t extra) {
+    const std::int32_t limit = GetBlockLimit();
+    const std::size_t size = static_cast<std::size_t>(m_nElementSize);
+    Block** link = &m_pFirstBlock;
+    while (*link && (*link)->next) link = &(*link)->next;
+    Block* tail = *link;
+    if (tail) {
+        if (tail->capacity < limit) {
+            // Enlarge the last block in place before chaining another.
+            std::int32_t oldCapacity = tail->capacity;
+            auto newCapacity = static_cast<std::int32_t>(std::min<std::int64_t>(limit, oldCapacity + extra));
+            auto* grown = static_cast<Block*>(blockAllocator(tail, BlockBytes(sizeof(Block), newCapacity, m_nElementSize)));
+            if (!grown) return false;
+            *link = grown;
+            std::memset(Slot(grown, oldCapacity), 0, static_cast<std::size_t>(newCapacity - oldCapacity) * size);
+            grown->capacity = newCapacity;
+            m_nCapacity += newCapacity - oldCapacity;
+            extra -= newCapacity - oldCapacity;
+            tail = grown;
+        }
+        link = &tail->next;
+    }
+    while (extra > 0) {
+        auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(extra, limit));
+        auto* block = static_cast<Block*>(blockAllocator(nullptr, BlockBytes(sizeof(Block), capacity, m_nElementSize)));
+        if (!block) return false;
+        block->next = nullptr;
+        block->used = 0;
+        block->capacity = capacity;
+        std::memset(BlockData(block), 0, static_cast<std::size_t>(capacity) * size);
+        *link = block;
+        link = &block->next;
+        m_nCapacity += capacity;
+        extra -= capacity;
+    }
+    return true;
+}
+
+// Sets the blocks' used counts for n elements (n within the capacity), front blocks full.
+void clsBlockArray::SetUsed(std::int32_t n, bool zeroFill) {
+    std::int32_t remaining = n;
+    for (Block* block = m_pFirstBlock; block; block = block->next) {
+        std::int32_t take = std::min(block->capacity, remaining);
+        if (zeroFill && take > block->used)
+            std::memset(Slot(block, block->used), 0,
+                        static_cast<std::size_t>(take - block->used) * static_cast<std::size_t>(m_nElementSize));
+        block->used = take;
+        remaining -= take;
+    }
+    m_nCount = n;
+}
+
+bool clsBlockArray::Grow(std::int32_t n, bool zeroFill, bool reserveOnly) {
+    if (m_nElementSize <= 0 || n < 0) return false;
+    if (m_nCapacity < n) {
+        std::int64_t extra = static_cast<std::int64_t>(n) - m_nCapacity + std::abs(static_cast<int>(m_nGrowthStep)) / 2;
+        extra = std::min<std::int64_t>(extra, static_cast<std::int64_t>(MAX_COUNT) - m_nCapacity);
+        // A failed allocation leaves the count as it was; the capacity keeps what was had.
+        if (!AddCapacity(extra)) return false;
+    }
+    if (!reserveOnly) SetUsed(n, zeroFill);
+    return true;
+}
+
+void clsBlockArray::ReleaseCapacity(std::int32_t release) {
+    while (release > 0 && m_pFirstBlock) {
+        Block** link = &m_pFirstBlock;
+        while ((*link)->next) link = &(*link)->next;
+        Block* tail = *link;
+        if (tail->capacity <= release) {
+            release -= tail->capacity;
+            m_nCapacity -= tail->capacity;
+            *link = nullptr;
+            std::free(tail);
+        } else {
+            std::int32_t capacity = tail->capacity - release;
+            auto* smaller = static_cast<Block*>(blockAllocator(tail, BlockBytes(sizeof(Block), capacity, m_nElementSize)));
+            if (!smaller) return;  // the larger block stays good
+            *link = smaller;
+            smaller->capacity = capacity;
+            smaller->used = std::min(smaller->used, capacity);
+            m_nCapacity -= release;
+            release = 0;
+        }
+    }
+}
+
+void clsBlockArray::Shrink(std::int32_t n) {
+    const std::int32_t g = m_nGrowthStep;
+    const std::int64_t slack = static_cast<std::int64_t>(m_nCapacity) - n;
+    std::int64_t release = 0;
+    // A negative step never gives capacity back.
+    if (g >= 0 && slack >= std::abs(g + g / 2)) release = slack - std::abs(g) / 2;
+    SetUsed(n, false);
+    if (release > 0) ReleaseCapacity(static_cast<std::int32_t>(release));
+}
+
+void clsBlockArray::FreeExtra() { ReleaseCapacity(m_nCapacity - m_nCount); }
+
+std::int32_t clsBlockArray::GetCount() const { return m_nCount; }
+
+bool clsBlockArray::SetSize(std::int32_t n, bool zeroFill) {
+    if (n < 0) return false;
+    if (n == m_nCount) return true;
+    if (n > m_nCount) return Grow(n, zeroFill, false);
+    Shrink(n);
+    return true;
+}
+
+bool clsBlockArray::Reserve(std::int32_t n) { return Grow(n, false, true); }
+
+clsBlockArray::Block* clsBlockArray::FindBlock(std::int32_t i, std::int32_t* local) const {
+    Block* block = m_pFirstBlock;
+    std::int32_t base = 0;
+    while (block && i >= base + block->used) {
+        base += block->used;
+        block = block->next;
+    }
+    *local = i - base;
+    return block;
+}
+
+void* clsBlockArray::ElementPtr(std::int32_t i) {
+    if (i < 0 || i >= m_nCount) return nullptr;
+    if (!m_pFirstBlock->next) return Slot(m_pFirstBlock, i);
+    std::int32_t local = 0;
+    Block* block = FindBlock(i, &local);
+    return block ? Slot(block, local) : nullptr;
+}
+
+bool clsBlockArray::GetAt(std::int32_t i, void* out) const {
+    const void* element = ElementPtr(i);
+    if (!element || !out) return false;
+    std::memcpy(out, element, static_cast<std::size_t>(m_nElementSize));
+    return true;
+}
+
+bool clsBlockArray::SetAt(std::int32_t i, const void* element) {
+    void* slot = ElementPtr(i);
+    if (!slot || !element) return false;
+    std::memmove(slot, element, static_cast<std::size_t>(m_nElementSize));
+    return true;
+}
+
+bool clsBlockArray::SetAtGrow(std::int32_t i, const void* element) {
+    if (i < 0 || !element) return false;
+    if (i < m_nCount) return SetAt(i, element);
+    if (i == MAX_COUNT) return false;
+    // The element may live in a block that growing moves.
+    clsElementScratch copy(static_cast<std::size_t>(m_nElementSize));
+    if (!copy.Get()) return false;
+    std::memcpy(copy.Get(), element, static_cast<std::size_t>(m_nElementSize));
+    if (!Grow(i + 1, false, false)) return false;
+    return SetAt(i, copy.Get());
+}
+
+bool clsBlockArray::Add(const void* element) {
+    if (!element || m_nCount == MAX_COUNT || m_nElementSize <= 0) return false;
+    clsElementScratch copy(static_cast<std::size_t>(m_nElementSize));
+    if (!copy.Get()) return false;
+    std::memcpy(copy.Get(), element, static_cast<std::size_t>(m_nElementSize));
+    if (!Grow(m_nCount + 1, false, false)) return false;
+    return SetAt(m_nCount - 1, copy.Get());
+}
+
+bool clsBlockArray::InsertAt(std::int32_t i, const void* element) {
+    if (i < 0 || i > m_nCount || !element) return false;
+    if (m_nCount == 0 || i == m_nCount) return Add(element);
+    if (m_nCount == MAX_COUNT) return false;
+    const auto size = static_cast<std::size_t>(m_nElementSize);
+    clsElementScratch carryBuffer(size), outBuffer(size);
+    auto* carry = static_cast<unsigned char*>(carryBuffer.Get());
+    auto* out = static_cast<unsigned char*>(outBuffer.Get());
+    if (!carry || !out) return false;
+    std::memcpy(carry, element, size);
+    if (!Grow(m_nCount + 1, false, false)) return false;
+    // Every element from i on moves up one slot; each block hands its last element to
+    // slot 0 of the next.
+    std::int32_t local = 0;
+    Block* block = FindBlock(i, &local);
+    std::int32_t remaining = m_nCount - i;
+    while (block) {
+        std::int32_t slots = block->used - local;
+        if (slots >= remaining) {
+            std::memmove(Slot(block, local + 1), Slot(block, local), static_cast<std::size_t>(remaining - 1) * size);
+            std::memcpy(Slot(block, local), carry, size);
+            break;
+        }
+        std::memcpy(out, Slot(block, block->used - 1), size);
+        std::memmove(Slot(block, local + 1), Slot(block, local), static_cast<std::size_t>(slots - 1) * size);
+        std::memcpy(Slot(block, local), carry, size);
+        std::swap(carry, out);
+        remaining -= slots;
+        block = block->next;
+        local = 0;
+    }
+    return true;
+}
+
+bool clsBlockArray::RemoveAt(std::int32_t i) {
+    if (i < 0 || i >= m_nCount) return false;
+    const auto size = static_cast<std::size_t>(m_nElementSize);
+    std::int32_t local = 0;
+    Block* block = FindBlock(i, &local);
+    while (block) {
+        std::memmove(Slot(block, local), Slot(block, local + 1), static_cast<std::size_t>(block->used - local - 1) * size);
+        Block* next = block->next;
+        if (!next || next->used == 0) break;
+        std::memcpy(Slot(block, block->used - 1), Slot(next, 0), size);
+        block = next;
+        local = 0;
+    }
+    Shrink(m_nCount - 1);
+    return true;
+}
+
+bool clsBlockArray::RemoveAll() { return SetSize(0); }
+
+// ---- Sort ----
+
+namespace {
+
+// Walks forward along the chain; an index before the current block restarts at the head.
+template <class B>
+struct SortCursor {
+    B* first;
+    std::size_t size;
+    B* block = nullptr;
+    std::int32_t base = 0;
+
+    unsigned char* At(std::int32_t k) {
+        if (!block || k < base) {
+            block = first;
+            base = 0;
+        }
+        while (k >= base + block->used) {
+            base += block->used;
+            block = block->next;
+        }
+        return BlockData(block) + static_cast<std::size_t>(k - base) * size;
+    }
+};
+
+template <class B>
+struct Sorter {
+    SortCursor<B> cursor;
+    ListCompareFunc compare;
+    std::intptr_t context;
+    unsigned char* scratch;
+
+    int Cmp(std::int32_t a, std::int32_t b) {
+        unsigned char* pa = cursor.At(a);
+        return compare(pa, cursor.At(b), context);
+    }
+    void Swap(std::int32_t a, std::int32_t b) {
+        if (a == b) return;
+        unsigned char* pa = cursor.At(a);
+        unsigned char* pb = cursor.At(b);
+        std::memcpy(scratch, pa, cursor.size);
+        std::memcpy(pa, pb, cursor.size);
+        std::memcpy(pb, scratch, cursor.size);
+    }
+
+    // Ranges of five elements or fewer are left to the insertion pass.
+    void QuickSort(std::int32_t low, std::int32_t high) {
+        while (high - low > 4) {
+            std::int32_t mid = static_cast<std::int32_t>((static_cast<std::int64_t>(low) + high) / 2);
+            if (Cmp(low, mid) > 0) Swap(low, mid);
+            if (Cmp(low, high) > 0) Swap(low, high);
+            if (Cmp(mid, high) > 0) Swap(mid, high);
+            Swap(mid, high - 1);
+            unsigned char* pivot = cursor.At(high - 1);
+            std::int32_t i = low;
+            std::int32_t j = high - 1;
+            for (;;) {
+                // The bounds only matter for a compare function that contradicts itself.
+                do ++i; while (i < high - 1 && compare(cursor.At(i), pivot, context) < 0);
+                do --j; while (j > low && compare(cursor.At(j), pivot, context) > 0);
+                if (j < i) break;
+                Swap(i, j);
+            }
+            Swap(i, high - 1);
+            // Recurse into the smaller side so the depth stays logarithmic.
+            if (j - low < high - (i + 1)) {
+                QuickSort(low, j);
+                low = i + 1;
+            } else {
+                QuickSort(i + 1, high);
+                high = j;
+            }
+        }
+    }
+
+    void InsertionSort(std::int32_t count) {
+        for (std::int32_t k = 1; k < count; ++k) {
+            std::memcpy(scratch, cursor.At(k), cursor.size);
+            std::int32_t m = k;
+            while (m > 0 && compare(cursor.At(m - 1), scratch, context) > 0) {
+                unsigned char* to = cursor.At(m);
+                std::memcpy(to, cursor.At(m - 1), cursor.size);
+                --m;
+            }
+            if (m != k) std::memcpy(cursor.At(m), scratch, cursor.size);
+        }
+    }
+};
+
+}  // namespace
+
+void clsBlockArray::Sort(ListCompareFunc compare, std::intptr_t context) {
+    if (!compare || m_nCount < 2) return;
+    const auto size = static_cast<std::size_t>(m_nElementSize);
+    clsElementScratch scratch(size);
+    if (!scratch.Get()) return;
+    Sorter<Block> sorter{SortCursor<Block>{m_pFirstBlock, size}, compare, context,
+                         static_cast<unsigned char*>(scratch.Get())};
+    sorter.QuickSort(0, m_nCount - 1);
+    sorter.InsertionSort(m_nCount);
+}

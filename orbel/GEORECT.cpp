@@ -1,1 +1,324 @@
 #include "orbel/GEORECT.h"
+
+#include <cmath>
+
+#include "orbel/DRECT.h"
+#include "orbel/LINE.h"
+
+namespace {
+
+// "Both at least 0 or both below 0": a zero counts as not negative.
+bool SameClass(double a, double b) { return (a >= 0.0) == (b >= 0.0); }
+
+clsDPoint NullPoint() { return clsDPoint(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE); }
+
+// The shoelace sum over every edge, the closing edge first.
+double ShoelaceSum(const PointRun* run) {
+    const std::int32_t n = run->count;
+    if (n <= 0) return 0.0;
+    const clsDPoint* p = run->points;
+    double sum = 0.0;
+    const clsDPoint* prev = &p[n - 1];
+    for (std::int32_t i = 0; i < n; ++i) {
+        sum += prev->x * p[i].y - prev->y * p[i].x;
+        prev = &p[i];
+    }
+    return sum;
+}
+
+// One step of the crossing-number walk: flips inside when the edge prev-cur crosses the
+// horizontal through p at or to the right of p.
+void CrossingStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& p, bool& inside) {
+    const bool xPrev = p.x <= prev.x;
+    const bool xCur = p.x <= cur.x;
+    if (xPrev == xCur) {
+        if (xPrev) inside = !inside;
+    } else if (p.x <= cur.x - (prev.x - cur.x) * (cur.y - p.y) / (prev.y - cur.y)) {
+        inside = !inside;
+    }
+}
+
+// Walks the segment pairs of a closed run that can cross and calls visit(i, j) for each
+// pair whose segments meet; visit returns false to stop. Segment k runs from p[k] to
+// p[(k + 1) mod n]. Past segment i the chain is skipped while it keeps moving in x the way
+// A->B does, since it cannot come back to A-B; the segment that turns back is tested.
+// Where the chain carries on with equal x (A.x <= B.x) the first segments that still stand
+// at B.x are tested as well, as they may touch B. The first index that breaks each chain is
+// kept between steps, so a long monotone stroke is walked once, not once per segment.
+template <class Visit>
+void WalkCrossings(const PointRun* run, Visit visit) {
+    const std::int32_t n = run->count;
+    if (n < 4) return;
+    const clsDPoint* p = run->points;
+    auto at = [&](std::int32_t k) -> const clsDPoint& { return p[k == n ? 0 : k]; };
+    // First index e > from (up to n, p[n] being p[0]) at which the chain from `from` breaks,
+    // or n + 1 when it never does; per direction, valid while from < break.
+    std::int32_t breakRising = -1, breakFalling = -1;
+    auto firstBreak = [&](std::int32_t from, bool rising) {
+        std::int32_t e = from + 1;
+        for (; e <= n; ++e) {
+            const bool continues = rising ? at(e).x >= at(e - 1).x : at(e).x < at(e - 1).x;
+            if (!continues) break;
+        }
+        return e;
+    };
+    for (std::int32_t i = 0; i <= n - 3; ++i) {
+        const clsDPoint& a = p[i];
+        const clsDPoint& b = p[i + 1];
+        const bool rising = a.x <= b.x;
+        std::int32_t& cached = rising ? breakRising : breakFalling;
+        if (cached <= i + 1) cached = firstBreak(i + 1, rising);
+        const std::int32_t chainBreak = cached;
+        const std::int32_t last = (i == 0) ? n - 2 : n - 1;  // segment 0 shares p[0] with the closing one
+        for (std::int32_t j = i + 2; j <= last; ++j) {
+            // Segment j lies wholly beyond A-B while its far end is still in the chain, and
+            // so does every later one up to the break: jump to the segment that ends there.
+            if (j + 1 < chainBreak && (!rising || p[j].x > b.x)) {
+                j = chainBreak - 2;
+                continue;
+            }
+            if (SegmentsIntersect(a, b, p[j], at(j + 1)) && !visit(i, j)) return;
+        }
+    }
+}
+
+}  // namespace
+
+bool IntervalsOverlap(double a1, double a2, double b1, double b2) {
+    if (a1 < b1 && b1 < a2) return true;
+    if (a1 < b2 && b2 < a2) return true;
+    if (b1 < a1 && a1 < b2) return true;
+    if (b1 < a2 && a2 < b2) return true;
+    return a1 == b1 && a2 == b2;
+}
+
+bool SegmentsIntersect(const clsDPoint& a1, const clsDPoint& a2, const clsDPoint& b1, const clsDPoint& b2) {
+    const double a = a2.y - a1.y, b = a1.x - a2.x, c = a2.x * a1.y - a1.x * a2.y;
+    const double r1 = b * b1.y + a * b1.x + c;
+    const double r2 = b * b2.y + a * b2.x + c;
+    if (r1 != 0.0 && r2 != 0.0 && SameClass(r1, r2)) return false;
+    const double a_ = b2.y - b1.y, b_ = b1.x - b2.x, c_ = b2.x * b1.y - b1.x * b2.y;
+    const double s1 = b_ * a1.y + a_ * a1.x + c_;
+    const double s2 = b_ * a2.y + a_ * a2.x + c_;
+    if (s1 != 0.0 && s2 != 0.0 && SameClass(s1, s2)) return false;
+    return !(std::fabs(a * b_ - a_ * b) < 1e-6);
+}
+
+bool PointsCollinear(const clsDPoint& p1, const clsDPoint& p2, const clsDPoint& p3) {
+    const double d12 = p1.Distance(p2), d23 = p2.Distance(p3), d31 = p3.Distance(p1);
+    if (d12 == 0.0 && d23 == 0.0 && d31 == 0.0) return true;
+    double largest = d12, others = d23 + d31;
+    if (d23 > largest) largest = d23, others = d12 + d31;
+    if (d31 > largest) largest = d31, others = d12 + d23;
+    return std::fabs(largest / others - 1.0) < 5e-05;
+}
+
+bool PointInQuadrilateral(const clsDPoint& p, const clsDPoint corners[4]) {
+    const clsDPoint w0 = corners[0] - p, w1 = corners[1] - p, w2 = corners[2] - p, w3 = corners[3] - p;
+    const double s1 = w1.x * w0.y - w0.x * w1.y;
+    const double s2 = w2.x * w3.y - w3.x * w2.y;
+    if (SameClass(s1, s2)) return false;
+    const double t1 = w2.x * w1.y - w1.x * w2.y;
+    const double t2 = w3.x * w0.y - w0.x * w3.y;
+    return !SameClass(t1, t2);
+}
+
+bool PointOnSegment(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b) {
+    if (p == a || p == b) return true;
+    const double s = p.GetPrecisionStep();
+    const clsDPoint ends[2] = {a, b};
+    Rectangle box(ends, 2);
+    box.Inflate(s, s);
+    if (!box.Contains(p)) return false;
+    const double d1 = p.Distance(b), d2 = p.Distance(a), d3 = a.Distance(b);
+    double c = (d1 * d1 - d2 * d2 - d3 * d3) / (-2.0 * d2 * d3);
+    if (std::isnan(c)) c = -1.0;
+    if (c < -1.0) c = -1.0;
+    if (c > 1.0) c = 1.0;
+    const double h = std::sin(std::acos(c)) * d2;
+    return h < s;
+}
+
+clsDPoint* PerpendicularFoot(clsDPoint* out, const clsDPoint& p, const clsDPoint& a, const clsDPoint& b) {
+    const double la = a.y - b.y, lb = b.x - a.x;
+    const double lc = -(la * b.x + lb * b.y);
+    const double d = la * la + lb * lb;
+    if (d == 0.0) {
+        *out = a;
+        return out;
+    }
+    const double e = la * p.y - lb * p.x;
+    *out = clsDPoint(-(lc * la + e * lb) / d, (e * la - lc * lb) / d);
+    return out;
+}
+
+double PointDist(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b) {
+    const double la = a.y - b.y, lb = b.x - a.x;
+    const double lc = -(la * b.x + lb * b.y);
+    const double d = la * la + lb * lb;
+    if (d == 0.0) return p.Distance(a);
+    clsDPoint foot;
+    PerpendicularFoot(&foot, p, a, b);
+    foot.SetPrecision(p.Precision());
+    if (!PointOnSegment(foot, a, b)) return NOT_BESIDE_SEGMENT;
+    return std::fabs(lb * p.y + la * p.x + lc) / std::sqrt(d);
+}
+
+std::int32_t GreatestCommonDivisor(std::int32_t a, std::int32_t b) {
+    // On magnitudes: remainders of mixed signs never shrink, so Euclid on the signed values
+    // would not end. A result of 2^31 wraps to INT32_MIN.
+    auto magnitude = [](std::int32_t v) {
+        return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+    };
+    std::uint32_t x = magnitude(a), y = magnitude(b);
+    while (x != y && x != 0 && y != 0) {
+        if (x > y) x %= y;
+        else y %= x;
+    }
+    return static_cast<std::int32_t>(x == 0 ? y : x);
+}
+
+double RingArea(const PointRun* run) { return std::fabs(ShoelaceSum(run)) / 2; }
+
+bool IsRingClockwise(const PointRun* run) { return ShoelaceSum(run) < 0.0; }
+
+double RingPerimeter(const PointRun* run) {
+    const std::int32_t n = run->count;
+    double sum = 0.0;
+    for (std::int32_t i = 0; i < n; ++i) sum += run->points[i].Distance(run->points[(i + 1) % n]);
+    return sum;
+}
+
+clsDPoint* PolygonCentroid(clsDPoint* out, const PointRun* run) {
+    const std::int32_t n = run->count;
+    const clsDPoint* p = run->points;
+    if (n <= 0) {
+        *out = NullPoint();
+        return out;
+    }
+    if (n == 1) {
+        *out = p[0];
+        return out;
+    }
+    if (n == 2) {
+        *out = p[0].Interpolate(p[1], 0.5);
+        return out;
+    }
+    // Relative to the lower-left corner the products stay small for coordinates in microns.
+    const clsDPoint r = Rectangle(p, n).Origin();
+    double area = 0.0, sx = 0.0, sy = 0.0;
+    std::int32_t j = n - 1;
+    for (std::int32_t i = 0; i < n; j = i++) {
+        const double ux = p[j].x - r.x, uy = p[j].y - r.y;
+        const double vx = p[i].x - r.x, vy = p[i].y - r.y;
+        const double k = ux * vy - vx * uy;
+        area += k;
+        sx += (ux + vx) * k;
+        sy += (uy + vy) * k;
+    }
+    if (area == 0.0) {
+        *out = NullPoint();
+        return out;
+    }
+    *out = clsDPoint(r.x + sx / (3 * area), r.y + sy / (3 * area));
+    return out;
+}
+
+bool PointInPolygon(const PointRun* run, const clsDPoint& p, std::int32_t* status) {
+    const std::int32_t n = run->count;
+    if (n < 3) {
+        if (status) *status = RING_OUTSIDE;
+        return false;
+    }
+    const clsDPoint* pts = run->points;
+    const clsDPoint* prev = &pts[n - 1];
+    const clsDPoint* cur = &pts[0];
+    bool inside = false;
+    bool yPrev = p.y <= prev->y;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (*cur == p) {
+            if (status) *status = RING_BOUNDARY;
+            return false;
+        }
+        const bool yCur = p.y <= cur->y;
+        if (yPrev != yCur) CrossingStep(*prev, *cur, p, inside);
+        yPrev = yCur;
+        prev = cur;
+        cur = &pts[i == n ? 0 : i];
+    }
+    if (status) *status = inside ? RING_INSIDE : RING_OUTSIDE;
+    return inside;
+}
+
+std::int32_t ClassifyPointInRing(const PointRun* run, const clsDPoint& p) {
+    const std::int32_t n = run->count;
+    if (n < 3) return RING_OUTSIDE;
+    const clsDPoint* pts = run->points;
+    const clsDPoint* prev = &pts[n - 1];
+    const clsDPoint* cur = &pts[0];
+    bool inside = false;
+    bool yPrev = p.y <= prev->y;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (*cur == p) return RING_BOUNDARY;
+        if (std::fabs(prev->y - cur->y) < 1e-6 && *prev != *cur && clsSegment(*prev, *cur).Contains(p))
+            return RING_BOUNDARY;
+        const bool yCur = p.y <= cur->y;
+        if (yPrev != yCur) {
+            if (clsLine(*prev, *cur).PassesNear(p)) return RING_BOUNDARY;
+            CrossingStep(*prev, *cur, p, inside);
+        }
+        yPrev = yCur;
+        prev = cur;
+        cur = &pts[i == n ? 0 : i];
+    }
+    return inside ? RING_INSIDE : RING_OUTSIDE;
+}
+
+std::int16_t CountSelfIntersections(const PointRun* run) {
+    std::int16_t count = 0;
+    WalkCrossings(run, [&](std::int32_t, std::int32_t) { return ++count < INT16_MAX; });
+    return count;
+}
+
+bool CutSelfLoop(PointRun* run) {
+    const std::int16_t k = CountSelfIntersections(run);
+    if (k == 0) return true;
+    if (k >= 4) return false;
+    const std::int32_t n = run->count;
+    clsDPoint* p = run->points;
+    std::int32_t bestI = -1, bestJ = -1;
+    clsDPoint cross;
+    WalkCrossings(run, [&](std::int32_t i, std::int32_t j) {
+        if (bestI < 0 || j - i > bestJ - bestI) {
+            clsDPoint meet;
+            // Crossing segments whose lines are too near parallel to place a point are passed by.
+            if (clsLine(p[i], p[i + 1]).Intersect(clsLine(p[j], p[(j + 1) % n]), &meet)) {
+                bestI = i;
+                bestJ = j;
+                cross = clsDPoint(meet.x, meet.y);
+            }
+        }
+        return true;
+    });
+    if (bestI < 0) return false;
+    const std::int32_t i = bestI, j = bestJ;
+    const std::int32_t q = n / 4;
+    if (k == 1 && i > n - q) {
+        // A curl at the end: the run stops before it.
+        run->count = i - 1;
+        return true;
+    }
+    if (k == 1 && j < q) {
+        // A curl at the start: the run begins at the crossing and goes on along segment j.
+        p[0] = cross;
+        for (std::int32_t from = j + 1, to = 1; from < n; ++from, ++to) p[to] = p[from];
+        run->count = n - j;
+        return true;
+    }
+    // Keep the loop: the crossing, then the points from the end of segment i to the start of
+    // segment j, which closes back onto the crossing.
+    p[0] = cross;
+    for (std::int32_t from = i + 1, to = 1; from <= j; ++from, ++to) p[to] = p[from];
+    run->count = j - i + 1;
+    return true;
+}

@@ -1,1 +1,785 @@
 #include <gtest/gtest.h>
+
+#include <geos_c.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+#include "orbel/GEORECT.h"
+#include "orbel/LINE.h"
+#include "platform/testing/testing.h"
+
+using platform::testing::scriptedPrompter;
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr double NUL = UNASSIGNED_DOUBLE;
+
+void ExpectSamePoint(const clsDPoint& got, double x, double y, double z, int p, const std::string& what = {}) {
+    EXPECT_EQ(got.x, x) << what;
+    EXPECT_EQ(got.y, y) << what;
+    EXPECT_EQ(got.z, z) << what;
+    EXPECT_EQ(got.Precision(), p) << what;
+}
+
+void ExpectNearPoint(const clsDPoint& got, double x, double y, double tolerance, const std::string& what = {}) {
+    EXPECT_NEAR(got.x, x, tolerance) << what;
+    EXPECT_NEAR(got.y, y, tolerance) << what;
+}
+
+PointRun RunOf(std::vector<clsDPoint>& points) {
+    return PointRun{points.data(), static_cast<std::int32_t>(points.size())};
+}
+
+// The 10 mm square, counter-clockwise.
+std::vector<clsDPoint> Square() { return {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}; }
+
+// Every pair of segments of a closed run that do not share a point, tested one by one.
+int BruteForceCrossings(const std::vector<clsDPoint>& p) {
+    const int n = static_cast<int>(p.size());
+    int count = 0;
+    for (int i = 0; i + 3 <= n; ++i)
+        for (int j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;
+            count += SegmentsIntersect(p[i], p[i + 1], p[j], p[(j + 1) % n]);
+        }
+    return count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lines
+
+TEST(Line, ConstructionKeepsBaseAndUnitDirection) {
+    clsLine line(clsDPoint(1000, 2000, 7, 5), clsDPoint(4000, 6000));
+    EXPECT_EQ(line.BaseX(), 1000);
+    EXPECT_EQ(line.BaseY(), 2000);
+    EXPECT_DOUBLE_EQ(line.DirectionX(), 0.6);
+    EXPECT_DOUBLE_EQ(line.DirectionY(), 0.8);
+
+    line.SetThrough(clsDPoint(5, 5), clsDPoint(5, 5));  // no direction between equal points
+    EXPECT_EQ(line.DirectionX(), 0);
+    EXPECT_EQ(line.DirectionY(), 0);
+
+    const clsLine given(clsDPoint(1, 2), 3, 4);  // stored as given
+    EXPECT_EQ(given.DirectionX(), 3);
+    EXPECT_EQ(given.DirectionY(), 4);
+
+    line.SetPolar(clsDPoint(10, 20), BINARY_ANGLE_NORTH);
+    EXPECT_EQ(line.BaseX(), 10);
+    EXPECT_NEAR(line.DirectionX(), 0, 1e-12);
+    EXPECT_NEAR(line.DirectionY(), 1, 1e-12);
+
+    const clsLine across = clsLine(clsDPoint(0, 0), 0.6, 0.8).PerpendicularThrough(clsDPoint(7, 8));
+    EXPECT_EQ(across.BaseX(), 7);
+    EXPECT_EQ(across.DirectionX(), -0.8);
+    EXPECT_EQ(across.DirectionY(), 0.6);
+    const clsLine along = clsLine(clsDPoint(0, 0), 0.6, 0.8).ParallelThrough(clsDPoint(7, 8));
+    EXPECT_EQ(along.BaseY(), 8);
+    EXPECT_EQ(along.DirectionX(), 0.6);
+}
+
+TEST(Line, BinaryAngleOfTheDirection) {
+    struct Case { double x, y; BinaryAngle angle; };
+    const Case cases[] = {
+        {1000, 0, 0}, {0, 1000, BINARY_ANGLE_NORTH}, {-1000, 0, BINARY_ANGLE_WEST},
+        {0, -1000, BINARY_ANGLE_SOUTH}, {1000, 1000, 0x20000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clsLine(clsDPoint(0, 0), clsDPoint(c.x, c.y)).GetBinaryAngle(), c.angle) << c.x << "," << c.y;
+}
+
+TEST(Line, IntersectMeetsCrossingLinesAndRefusesParallelOnes) {
+    const clsLine east(clsDPoint(0, 0), clsDPoint(10, 0));
+    const clsLine north(clsDPoint(5000, -5000), clsDPoint(5000, 5000));
+    clsDPoint meet(1, 1, 42, 6);  // z and precision are not touched
+    EXPECT_TRUE(east.Intersect(north, &meet));
+    ExpectSamePoint(meet, 5000, 0, 42, 6);
+    EXPECT_TRUE(east.Intersect(north, nullptr));
+
+    double x = -1, y = -1;
+    EXPECT_TRUE(clsLine(clsDPoint(0, 0), clsDPoint(1000, 1000)).IntersectPoint(clsLine(clsDPoint(0, 2000), clsDPoint(2000, 0)), &x, &y));
+    EXPECT_DOUBLE_EQ(x, 1000);
+    EXPECT_DOUBLE_EQ(y, 1000);
+    EXPECT_TRUE(east.IntersectPoint(north, nullptr, &y));
+
+    // |cross| 1e-7 lies within 2e-05 of |dot| 1.
+    const clsLine nearlyEast(clsDPoint(0, 100), 1, 1e-7);
+    EXPECT_TRUE(east.IsParallel(nearlyEast));
+    EXPECT_FALSE(east.Intersect(nearlyEast, &meet));
+    // A line without direction is parallel to every line, and says nothing.
+    const clsLine none(clsDPoint(3, 3), clsDPoint(3, 3));
+    EXPECT_TRUE(none.IsParallel(north));
+    EXPECT_TRUE(north.IsParallel(none));
+    EXPECT_FALSE(none.Intersect(north, &meet));
+    EXPECT_FALSE(east.IsParallel(north));
+    EXPECT_TRUE(scriptedPrompter().boxes().empty());
+}
+
+TEST(Line, IntersectOfShortUnnormalisedDirectionsReportsZeroDenominator) {
+    auto& p = scriptedPrompter();
+    p.expect(ui::IDOK, "Zero denominator for non-parallel lines");
+    const clsLine a(clsDPoint(0, 0), 1e-4, 0), b(clsDPoint(5, 5), 0, 1e-4);
+    EXPECT_FALSE(a.IsParallel(b));
+    clsDPoint meet(9, 9);
+    EXPECT_FALSE(a.Intersect(b, &meet));
+    ExpectSamePoint(meet, 9, 9, NUL, 3);
+    ASSERT_EQ(p.boxes().size(), 1u);
+    EXPECT_EQ(p.boxes()[0].text, "Zero denominator for non-parallel lines\nIn file: LINE At line: 79");
+}
+
+TEST(Line, PassesNearWithinHalfAStepWidenedForDiagonals) {
+    const clsLine east(clsDPoint(0, 0), clsDPoint(10000, 0));
+    EXPECT_TRUE(east.PassesNear(clsDPoint(5000, 499)));
+    EXPECT_TRUE(east.PassesNear(clsDPoint(5000, -500)));
+    EXPECT_FALSE(east.PassesNear(clsDPoint(5000, 501)));
+    EXPECT_TRUE(east.PassesNear(clsDPoint(5000, 4000, NUL, 4)));  // a coarser point: 5000 band
+    EXPECT_TRUE(east.PassesNear(clsDPoint(-1e9, 0)));               // the line is infinite
+
+    // Diagonal: the band is (|dx| + |dy|) times half a step, about 707 microns.
+    const clsLine diagonal(clsDPoint(0, 0), clsDPoint(10000, 10000));
+    const double r = std::sqrt(0.5);
+    EXPECT_TRUE(diagonal.PassesNear(clsDPoint(5000 + 700 * r, 5000 - 700 * r)));
+    EXPECT_FALSE(diagonal.PassesNear(clsDPoint(5000 + 710 * r, 5000 - 710 * r)));
+}
+
+TEST(Line, AxisCrossingsAndOpposition) {
+    const clsLine slope(clsDPoint(1000, 1000), clsDPoint(2000, 3000));
+    double v = 0;
+    EXPECT_TRUE(slope.XAtYZero(&v));
+    EXPECT_DOUBLE_EQ(v, 500);
+    EXPECT_TRUE(slope.YAtXZero(&v));
+    EXPECT_DOUBLE_EQ(v, -1000);
+    EXPECT_TRUE(slope.XAtYZero(nullptr));
+    EXPECT_FALSE(clsLine(clsDPoint(0, 5), clsDPoint(10, 5)).XAtYZero(&v));
+    EXPECT_FALSE(clsLine(clsDPoint(5, 0), clsDPoint(5, 10)).YAtXZero(&v));
+
+    struct Case { double ax, ay, bx, by; bool opposite; };
+    const Case cases[] = {
+        {0, 1, 0, -1, true},    {1, 0, 1, 0, false},      {1, 1, -1, 1, false},
+        {1, 1, -1, -1, true},   {1, 0, -1, 0, true},      {1e-7, 1, -1e-7, 1, false},
+        {0, -1, -1, 0, true},   {0, 1, 1, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clsLine(clsDPoint(), c.ax, c.ay).PointsOpposite(clsLine(clsDPoint(), c.bx, c.by)), c.opposite)
+            << c.ax << "," << c.ay << " vs " << c.bx << "," << c.by;
+}
+
+TEST(Line, PointsBuiltAlongAndAcrossTheDirection) {
+    const clsLine line(clsDPoint(-50, -50), 0.6, 0.8);  // the base is not used
+    const clsDPoint from(100, 200, 5, 6);
+    ExpectSamePoint(line.PointAt(from, 1000), 700, 1000, NUL, 3, "along");
+    ExpectSamePoint(line.PerpendicularPoint(from, 1000, true), 900, -400, NUL, 3, "right");
+    ExpectSamePoint(line.PerpendicularPointRight(from, 1000), 900, -400, NUL, 3, "right");
+    ExpectSamePoint(line.PerpendicularPoint(from, 1000, false), -700, 800, NUL, 3, "left");
+
+    const clsDPoint north = line.PolarPoint(from, 1000, BINARY_ANGLE_NORTH);
+    ExpectNearPoint(north, 100, 1200, 1e-9, "north");
+    EXPECT_EQ(north.z, NUL);
+    ExpectNearPoint(clsLine::PolarPoint(from, 1000, BINARY_ANGLE_WEST), -900, 200, 1e-9, "west");
+
+    const clsLine offset = line.ParallelAtOffset(from, 1000, false);
+    EXPECT_EQ(offset.BaseX(), -700);
+    EXPECT_EQ(offset.BaseY(), 800);
+    EXPECT_EQ(offset.DirectionX(), 0.6);
+    EXPECT_EQ(offset.DirectionY(), 0.8);
+}
+
+TEST(Line, DistanceToMeasuresToTheFootAndToTheBaseWithoutDirection) {
+    auto& p = scriptedPrompter();
+    const clsLine east(clsDPoint(0, 0), clsDPoint(10000, 0));
+    EXPECT_DOUBLE_EQ(east.DistanceTo(clsDPoint(3000, 4000)), 4000);
+    EXPECT_DOUBLE_EQ(east.DistanceTo(clsDPoint(-3000, -4000)), 4000);
+    EXPECT_DOUBLE_EQ(clsLine(clsDPoint(0, 0), clsDPoint(1000, 1000)).DistanceTo(clsDPoint(0, 2000)), std::sqrt(2e6));
+    // Through two equal points: the distance to that point, not to the origin.
+    const clsLine none(clsDPoint(5000, 5000), clsDPoint(5000, 5000));
+    EXPECT_DOUBLE_EQ(none.DistanceTo(clsDPoint(8000, 9000)), 5000);
+    EXPECT_DOUBLE_EQ(clsLine().DistanceTo(clsDPoint(3, 4)), 5);
+    // A short direction given as is measures the same, with no box.
+    EXPECT_DOUBLE_EQ(clsLine(clsDPoint(0, 0), 1e-4, 0).DistanceTo(clsDPoint(3000, 4000)), 4000);
+    // Guarded as a point distance.
+    EXPECT_DOUBLE_EQ(east.DistanceTo(clsDPoint(0, NUL)), 1e77);
+    EXPECT_TRUE(p.boxes().empty());
+}
+
+// ---------------------------------------------------------------- segments
+
+TEST(Segment, EndsAreKeptWholeAndCompareWithinPrecision) {
+    const clsSegment s(clsDPoint(0, 0, 7, 2), clsDPoint(3000, 4000, NUL, 4));
+    ExpectSamePoint(s.GetStart(), 0, 0, 7, 2);
+    ExpectSamePoint(s.GetEnd(), 3000, 4000, NUL, 4);
+    EXPECT_DOUBLE_EQ(s.Length(), 5000);
+    EXPECT_DOUBLE_EQ(s.DirectionX(), 0.6);
+    EXPECT_TRUE(s == clsSegment(clsDPoint(400, 0), clsDPoint(3000, 4000)));
+    EXPECT_FALSE(s == clsSegment(clsDPoint(3000, 4000), clsDPoint(0, 0)));
+    const clsSegment empty;
+    ExpectSamePoint(empty.GetStart(), 0, 0, NUL, 3);
+    EXPECT_EQ(empty.Length(), 0);
+}
+
+TEST(Segment, ContainsOnTheLineWithinAStepOfTheEnds) {
+    const clsSegment s(clsDPoint(0, 0), clsDPoint(10000, 0));
+    struct Case { double x, y; bool in; const char* what; };
+    const Case cases[] = {
+        {5000, 0, true, "middle"},           {10500, 0, true, "half a step beyond the end"},
+        {11500, 0, false, "a step and a half beyond"}, {-500, 0, true, "half a step behind the start"},
+        {5000, 499, true, "within the band"}, {5000, 600, false, "off the line"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(s.Contains(clsDPoint(c.x, c.y)), c.in) << c.what;
+        EXPECT_EQ(s.Contains(c.x, c.y), c.in) << c.what;
+    }
+}
+
+TEST(Segment, ContainsNearIsTheBoxTestOrNearAnEnd) {
+    const clsSegment s(clsDPoint(0, 0), clsDPoint(10000, 10000));
+    EXPECT_TRUE(s.ContainsNear(clsDPoint(2000, 8000), 0));  // in the box, far off the line
+    EXPECT_TRUE(s.ContainsNear(clsDPoint(10000, 0), 0));    // closed box
+    EXPECT_FALSE(s.ContainsNear(clsDPoint(-1, 0), 0));
+    EXPECT_TRUE(s.ContainsNear(clsDPoint(-1, 0), 4));        // squared distance 1 to the start
+    EXPECT_TRUE(s.ContainsNear(clsDPoint(10001, 10001), 4)); // 2 to the end
+    EXPECT_FALSE(s.ContainsNear(clsDPoint(-2, 0), 4));       // 4 is not below 4
+}
+
+// Crossing, touching, collinear overlap and parallel cases through both segment tests:
+// the segment class works within the points' precision, the point-array test exactly.
+TEST(Segment, IntersectionCases) {
+    struct Case {
+        const char* what;
+        clsDPoint a1, a2, b1, b2;
+        bool segment;   // clsSegment::Intersect
+        bool exact;     // SegmentsIntersect
+        double x, y;    // meeting point when segment is true
+    };
+    const Case cases[] = {
+        {"crossing", {0, 0}, {10000, 10000}, {0, 10000}, {10000, 0}, true, true, 5000, 5000},
+        {"touching end to end", {0, 0}, {10000, 0}, {10000, 0}, {20000, 5000}, true, true, 10000, 0},
+        {"end touching the middle", {0, 0}, {10000, 0}, {5000, 0}, {5000, 5000}, true, true, 5000, 0},
+        {"collinear overlap", {0, 0}, {10000, 0}, {5000, 0}, {15000, 0}, false, false, 0, 0},
+        {"parallel", {0, 0}, {10000, 0}, {0, 1000}, {10000, 1000}, false, false, 0, 0},
+        {"lines meet beyond the ends", {0, 0}, {10000, 0}, {20000, -5000}, {20000, 5000}, false, false, 0, 0},
+        {"zero length", {0, 0}, {0, 0}, {-5000, 0}, {5000, 0}, false, false, 0, 0},
+        {"short of the end by less than a step", {0, 0}, {10000, 0}, {10400, -5000}, {10400, 5000}, true, false, 10400, 0},
+    };
+    for (const auto& c : cases) {
+        clsDPoint meet;
+        EXPECT_EQ(clsSegment(c.a1, c.a2).Intersect(clsSegment(c.b1, c.b2), &meet), c.segment) << c.what;
+        if (c.segment) ExpectNearPoint(meet, c.x, c.y, 1e-6, c.what);
+        EXPECT_EQ(clsSegment(c.b1, c.b2).Intersect(clsSegment(c.a1, c.a2), nullptr), c.segment) << c.what;
+        EXPECT_EQ(SegmentsIntersect(c.a1, c.a2, c.b1, c.b2), c.exact) << c.what;
+        EXPECT_EQ(SegmentsIntersect(c.b2, c.b1, c.a1, c.a2), c.exact) << c.what << " reversed";
+    }
+}
+
+TEST(Segment, IntersectWithTakesSharedEndsFirstThenTheTolerance) {
+    const clsSegment s(clsDPoint(0, 0, 7, 2), clsDPoint(10000, 0, 8, 4));
+    clsDPoint meet;
+    // Collinear, yet the shared start answers at once, copied whole.
+    EXPECT_TRUE(s.IntersectWith(clsSegment(clsDPoint(0, 0), clsDPoint(20000, 0)), 0, &meet));
+    ExpectSamePoint(meet, 0, 0, 7, 2);
+    EXPECT_TRUE(s.IntersectWith(clsSegment(clsDPoint(5000, 0), clsDPoint(10000, 0)), 0, &meet));
+    ExpectSamePoint(meet, 10000, 0, 8, 4);
+    // Lines meeting 2 mm past the end: in with a 3 mm tolerance (squared), out without.
+    const clsSegment plain(clsDPoint(0, 0), clsDPoint(10000, 0));
+    const clsSegment beyond(clsDPoint(12000, -5000), clsDPoint(12000, 5000));
+    EXPECT_TRUE(plain.IntersectWith(beyond, 3000.0 * 3000.0, &meet));
+    ExpectNearPoint(meet, 12000, 0, 1e-9);
+    EXPECT_FALSE(plain.IntersectWith(beyond, 0, &meet));
+    EXPECT_FALSE(plain.IntersectWith(clsSegment(clsDPoint(0, 1000), clsDPoint(10000, 1000)), 1e12, &meet));
+}
+
+TEST(Segment, SideOfTheDirection) {
+    const clsSegment east(clsDPoint(0, 0), clsDPoint(10000, 0));
+    struct Case { double x, y; std::int32_t side; const char* what; };
+    const Case cases[] = {
+        {5000, 5000, 0, "north is left"}, {5000, -5000, 1, "south is right"},
+        {-5000, 0, 2, "behind the start"}, {20000, 0, 2, "ahead of the end"},
+        {0, 0, 2, "the start"},           {10400, 300, 2, "the end within precision"},
+        {-5000, 1, 0, "just left behind"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(east.SideOf(clsDPoint(c.x, c.y)), c.side) << c.what;
+    const clsSegment southWest(clsDPoint(0, 0), clsDPoint(-10000, -10000));
+    EXPECT_EQ(southWest.SideOf(clsDPoint(-10000, 0)), 1);
+    EXPECT_EQ(southWest.SideOf(clsDPoint(0, -10000)), 0);
+}
+
+// ---------------------------------------------------------------- points and intervals
+
+TEST(PointArray, IntervalsOverlap) {
+    struct Case { double a1, a2, b1, b2; bool overlap; };
+    const Case cases[] = {
+        {0, 10, 10, 20, false}, {0, 10, -10, 0, false}, {0, 10, 20, 30, false},
+        {0, 10, 0, 10, true},   {0, 10, 5, 20, true},   {0, 10, -5, 5, true},
+        {0, 10, 2, 3, true},    {2, 3, 0, 10, true},    {0, 10, 0, 20, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IntervalsOverlap(c.a1, c.a2, c.b1, c.b2), c.overlap) << c.a1 << " " << c.a2 << " " << c.b1 << " " << c.b2;
+}
+
+TEST(PointArray, PointsCollinear) {
+    struct Case { clsDPoint a, b, c; bool collinear; const char* what; };
+    const Case cases[] = {
+        {{0, 0}, {5000, 5000}, {10000, 10000}, true, "on a line"},
+        {{0, 0}, {10000, 10000}, {5000, 5000}, true, "middle point last"},
+        {{0, 0}, {5000, 5001}, {10000, 10000}, true, "within the relative tolerance"},
+        {{0, 0}, {5000, 1000}, {10000, 0}, false, "a flat triangle"},
+        {{1, 1}, {1, 1}, {7000, -3000}, true, "two equal points"},
+        {{4, 4}, {4, 4}, {4, 4}, true, "all equal"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PointsCollinear(c.a, c.b, c.c), c.collinear) << c.what;
+}
+
+TEST(PointArray, PointInQuadrilateral) {
+    const clsDPoint square[4] = {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}};
+    const clsDPoint clockwise[4] = {{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}};
+    const clsDPoint diamond[4] = {{5000, 0}, {10000, 5000}, {5000, 10000}, {0, 5000}};
+    EXPECT_TRUE(PointInQuadrilateral(clsDPoint(5000, 5000), square));
+    EXPECT_TRUE(PointInQuadrilateral(clsDPoint(9000, 1000), clockwise));
+    EXPECT_FALSE(PointInQuadrilateral(clsDPoint(20000, 5000), square));
+    EXPECT_FALSE(PointInQuadrilateral(clsDPoint(5000, -1), square));
+    EXPECT_TRUE(PointInQuadrilateral(clsDPoint(5000, 5000), diamond));
+    EXPECT_FALSE(PointInQuadrilateral(clsDPoint(1000, 1000), diamond));
+}
+
+TEST(PointArray, PointOnSegmentWithinThePointsStep) {
+    const clsDPoint a(0, 0), b(10000, 0);
+    struct Case { clsDPoint p; bool on; const char* what; };
+    const Case cases[] = {
+        {{5000, 999}, true, "999 off"},           {{5000, 1001}, false, "1001 off"},
+        {{10900, 0}, true, "in the grown box"},   {{11001, 0}, false, "beyond the grown box"},
+        {{0, 0}, true, "an end"},                 {{5000, 5000, NUL, 4}, true, "a coarse point"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PointOnSegment(c.p, a, b), c.on) << c.what;
+    // Coinciding ends: the grown box decides.
+    EXPECT_TRUE(PointOnSegment(clsDPoint(900, 900), a, a));
+    EXPECT_FALSE(PointOnSegment(clsDPoint(1100, 0), a, a));
+}
+
+TEST(PointArray, PerpendicularFootAndPointDist) {
+    clsDPoint foot(1, 1, 1, 1);
+    EXPECT_EQ(PerpendicularFoot(&foot, clsDPoint(3000, 4000, 9, 6), clsDPoint(0, 0), clsDPoint(10000, 0)), &foot);
+    ExpectSamePoint(foot, 3000, 0, NUL, 3);
+    PerpendicularFoot(&foot, clsDPoint(20000, 5000), clsDPoint(0, 0), clsDPoint(10000, 0));  // not clamped
+    ExpectSamePoint(foot, 20000, 0, NUL, 3);
+    PerpendicularFoot(&foot, clsDPoint(0, 10000), clsDPoint(0, 0), clsDPoint(10000, 10000));
+    ExpectNearPoint(foot, 5000, 5000, 1e-9);
+    PerpendicularFoot(&foot, clsDPoint(3, 4), clsDPoint(7, 8, 9, 5), clsDPoint(7, 8));  // a copy of A
+    ExpectSamePoint(foot, 7, 8, 9, 5);
+
+    const clsDPoint a(0, 0), b(10000, 0);
+    EXPECT_DOUBLE_EQ(PointDist(clsDPoint(3000, 4000), a, b), 4000);
+    EXPECT_DOUBLE_EQ(PointDist(clsDPoint(3000, -4000), a, b), 4000);
+    EXPECT_DOUBLE_EQ(PointDist(clsDPoint(10500, 3000), a, b), 3000);  // foot within a step of B
+    EXPECT_EQ(PointDist(clsDPoint(20000, 5000), a, b), std::numeric_limits<double>::max());
+    EXPECT_EQ(NOT_BESIDE_SEGMENT, std::numeric_limits<double>::max());
+    EXPECT_DOUBLE_EQ(PointDist(clsDPoint(3000, 4000), a, a), 5000);
+}
+
+TEST(PointArray, GreatestCommonDivisor) {
+    struct Case { std::int32_t a, b, gcd; };
+    const Case cases[] = {
+        {12, 18, 6}, {18, 12, 6}, {7, 7, 7}, {0, 5, 5}, {5, 0, 5}, {0, 0, 0}, {17, 5, 1},
+        {2147483647, 2147483646, 1},
+        // Negative values are taken by magnitude rather than looping for ever.
+        {-4, 6, 2}, {-12, -18, 6}, {-4, 0, 4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GreatestCommonDivisor(c.a, c.b), c.gcd) << c.a << " " << c.b;
+}
+
+// ---------------------------------------------------------------- ring measures
+
+TEST(Ring, AreaOrientationPerimeterAndCentroidOfASquare) {
+    auto ccw = Square();
+    std::vector<clsDPoint> cw(ccw.rbegin(), ccw.rend());
+    for (auto* ring : {&ccw, &cw}) {
+        const PointRun run = RunOf(*ring);
+        const bool clockwise = ring == &cw;
+        EXPECT_DOUBLE_EQ(RingArea(&run), 1e8);
+        EXPECT_EQ(IsRingClockwise(&run), clockwise);
+        EXPECT_DOUBLE_EQ(RingPerimeter(&run), 40000);
+        clsDPoint c;
+        EXPECT_EQ(PolygonCentroid(&c, &run), &c);
+        ExpectSamePoint(c, 5000, 5000, NUL, 3, clockwise ? "clockwise" : "counter-clockwise");
+    }
+}
+
+TEST(Ring, DegenerateRuns) {
+    const PointRun empty{nullptr, 0};  // never read
+    EXPECT_EQ(RingArea(&empty), 0);
+    EXPECT_FALSE(IsRingClockwise(&empty));
+    EXPECT_EQ(RingPerimeter(&empty), 0);
+    clsDPoint c(1, 2, 3, 5);
+    PolygonCentroid(&c, &empty);
+    ExpectSamePoint(c, NUL, NUL, NUL, 3, "no points");
+
+    std::vector<clsDPoint> one = {{7, 8, 9, 5}};
+    PointRun run = RunOf(one);
+    PolygonCentroid(&c, &run);
+    ExpectSamePoint(c, 7, 8, 9, 5, "one point");
+
+    std::vector<clsDPoint> two = {{0, 0, NUL, 2}, {10, 20, 4, 3}};
+    run = RunOf(two);
+    PolygonCentroid(&c, &run);
+    ExpectSamePoint(c, 5, 10, NUL, 2, "midpoint keeps the null z");
+    EXPECT_EQ(RingArea(&run), 0);
+
+    std::vector<clsDPoint> line = {{0, 0}, {5000, 5000}, {10000, 10000}};
+    run = RunOf(line);
+    PolygonCentroid(&c, &run);
+    ExpectSamePoint(c, NUL, NUL, NUL, 3, "collinear");
+}
+
+TEST(Ring, CentroidFarFromTheOriginStaysExact) {
+    // 500 km east, 600 km north: products relative to the corner stay small.
+    std::vector<clsDPoint> triangle = {{5e11, 6e11}, {5e11 + 3e6, 6e11}, {5e11, 6e11 + 3e6}};
+    const PointRun run = RunOf(triangle);
+    clsDPoint c;
+    PolygonCentroid(&c, &run);
+    ExpectNearPoint(c, 5e11 + 1e6, 6e11 + 1e6, 1e-3);
+}
+
+// ---------------------------------------------------------------- containment
+
+TEST(Ring, PointInPolygonCrossingRule) {
+    auto square = Square();
+    const PointRun run = RunOf(square);
+    struct Case { clsDPoint p; bool inside; std::int32_t status; const char* what; };
+    const Case cases[] = {
+        {{5000, 5000}, true, RING_INSIDE, "interior"},
+        {{15000, 5000}, false, RING_OUTSIDE, "exterior"},
+        {{5000, -3000}, false, RING_OUTSIDE, "below"},
+        {{0, 0}, false, RING_BOUNDARY, "vertex"},
+        {{10400, 10300}, false, RING_BOUNDARY, "vertex within precision"},
+        {{0, 5000}, false, RING_OUTSIDE, "left edge"},
+        {{10000, 5000}, true, RING_INSIDE, "right edge"},
+    };
+    for (const auto& c : cases) {
+        std::int32_t status = -1;
+        EXPECT_EQ(PointInPolygon(&run, c.p, &status), c.inside) << c.what;
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(PointInPolygon(&run, c.p), c.inside) << c.what;
+    }
+    std::int32_t status = -1;
+    const PointRun two{square.data(), 2};
+    EXPECT_FALSE(PointInPolygon(&two, clsDPoint(0, 0), &status));
+    EXPECT_EQ(status, RING_OUTSIDE);
+}
+
+TEST(Ring, ClassifyPointInRingGivesInsideOutsideAndBoundary) {
+    auto square = Square();
+    // An L with a notch at the top right, and a triangle with a slanted edge.
+    std::vector<clsDPoint> ell = {{0, 0}, {20000, 0}, {20000, 10000}, {10000, 10000}, {10000, 20000}, {0, 20000}};
+    std::vector<clsDPoint> triangle = {{0, 0}, {20000, 0}, {0, 10000}};
+    struct Case { std::vector<clsDPoint>* ring; clsDPoint p; std::int32_t answer; const char* what; };
+    const Case cases[] = {
+        {&square, {5000, 5000}, 0, "interior"},
+        {&square, {15000, 5000}, 1, "right of it"},
+        {&square, {5000, -3000}, 1, "below"},
+        {&square, {0, 5000}, 2, "left edge"},
+        {&square, {10000, 5000}, 2, "right edge"},
+        {&square, {5000, 0}, 2, "bottom edge"},
+        {&square, {5000, 10000}, 2, "top edge"},
+        {&square, {0, 0}, 2, "vertex"},
+        {&square, {10000, 10000}, 2, "top right vertex"},
+        {&square, {10400, 5000}, 2, "within half a step of an edge"},
+        {&square, {10600, 5000}, 1, "beyond half a step"},
+        {&square, {9400, 5000}, 0, "inside beyond half a step"},
+        {&square, {5000, 10400}, 2, "near the top edge"},
+        {&square, {5000, 10600}, 1, "above the top edge"},
+        {&ell, {15000, 15000}, 1, "in the notch"},
+        {&ell, {15000, 5000}, 0, "in the foot"},
+        {&ell, {10000, 15000}, 2, "on the inner edge"},
+        {&ell, {15000, 10000}, 2, "on the inner horizontal edge"},
+        {&triangle, {10000, 5000}, 2, "on the slanted edge"},
+        {&triangle, {10400, 5000}, 2, "within the widened band of the slanted edge"},
+        {&triangle, {8000, 5000}, 0, "under the slanted edge"},
+        {&triangle, {12000, 5000}, 1, "over the slanted edge"},
+    };
+    for (const auto& c : cases) {
+        const PointRun run = RunOf(*c.ring);
+        EXPECT_EQ(ClassifyPointInRing(&run, c.p), c.answer) << c.what;
+    }
+    const PointRun two{square.data(), 2};
+    EXPECT_EQ(ClassifyPointInRing(&two, clsDPoint(5000, 0)), 1);
+}
+
+// ---------------------------------------------------------------- self-crossings
+
+TEST(SelfCrossing, CountsOfSimpleCases) {
+    std::vector<clsDPoint> bowTie = {{0, 0}, {10000, 10000}, {0, 10000}, {10000, 0}};
+    auto square = Square();
+    PointRun run = RunOf(bowTie);
+    EXPECT_EQ(CountSelfIntersections(&run), 1);
+    run = RunOf(square);
+    EXPECT_EQ(CountSelfIntersections(&run), 0);
+    run.count = 3;
+    EXPECT_EQ(CountSelfIntersections(&run), 0);
+}
+
+// The segment that ends where the chain first turns back in x is tested too, as is one
+// that stands at B's x and touches B.
+TEST(SelfCrossing, TheSegmentThatTurnsBackIsCounted) {
+    std::vector<clsDPoint> turning = {{0, 0}, {10000, 0}, {11000, 10000}, {5000, -10000}, {-5000, -10000}};
+    PointRun run = RunOf(turning);
+    EXPECT_EQ(CountSelfIntersections(&run), 1);
+    std::vector<clsDPoint> folding = {{0, 0},      {10000, 0},     {10000, 5000}, {10000, -5000},
+                                      {20000, -5000}, {20000, 8000}, {0, 8000}};
+    run = RunOf(folding);
+    EXPECT_EQ(CountSelfIntersections(&run), 1);
+}
+
+// Random rings, tangled and monotone: the count equals a plain pairwise count, and a ring
+// is free of crossings exactly when GEOS finds it simple.
+TEST(SelfCrossing, CountMatchesPairwiseTestAndGeosSimplicity) {
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::mt19937 random(1104);
+    std::uniform_real_distribution<double> coordinate(0, 1e6), step(-300, 1000), wobble(-2000, 2000);
+    std::uniform_int_distribution<int> size(4, 30);
+    int simple = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const int n = size(random);
+        std::vector<clsDPoint> ring;
+        double x = 0;
+        for (int k = 0; k < n; ++k) {
+            if (trial % 2) ring.emplace_back(coordinate(random), coordinate(random));
+            else ring.emplace_back(x += step(random), wobble(random));  // mostly moving east
+        }
+        const PointRun run = RunOf(ring);
+        const int count = CountSelfIntersections(&run);
+        ASSERT_EQ(count, BruteForceCrossings(ring)) << "trial " << trial;
+
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, n + 1, 2);
+        for (int k = 0; k <= n; ++k) GEOSCoordSeq_setXY_r(geos, seq, k, ring[k % n].x, ring[k % n].y);
+        GEOSGeometry* line = GEOSGeom_createLineString_r(geos, seq);
+        const char isSimple = GEOSisSimple_r(geos, line);
+        ASSERT_NE(isSimple, 2);
+        EXPECT_EQ(count == 0, isSimple == 1) << "trial " << trial;
+        simple += isSimple == 1;
+        GEOSGeom_destroy_r(geos, line);
+    }
+    EXPECT_GT(simple, 10);  // both kinds were seen
+    EXPECT_LT(simple, 290);
+    GEOS_finish_r(geos);
+}
+
+// Every pair of a star of 307 points crosses: 46664 pairs, more than 16 bits hold. The
+// count stops at its largest value instead of wrapping, and the cut refuses.
+TEST(SelfCrossing, CountSaturatesInsteadOfWrapping) {
+    const int n = 307;
+    std::vector<clsDPoint> star;
+    for (int k = 0; k < n; ++k) {
+        const double a = TWO_PI * ((k * 153) % n) / n;
+        star.emplace_back(1e7 * std::cos(a), 1e7 * std::sin(a));
+    }
+    const auto before = star;
+    PointRun run = RunOf(star);
+    EXPECT_EQ(CountSelfIntersections(&run), INT16_MAX);
+    EXPECT_FALSE(CutSelfLoop(&run));
+    EXPECT_EQ(run.count, n);
+    for (int k = 0; k < n; ++k) ASSERT_EQ(star[k].x, before[k].x);
+}
+
+// Strokes of 40000 points eastwards that step up from y = 0 to 2 mm at point m; the closing
+// segment crosses the step once, and the indexes involved pass 32767.
+TEST(SelfCrossing, LongRunsUseFullWidthIndexes) {
+    const int n = 40000;
+    auto stroke = [n](int m) {
+        std::vector<clsDPoint> points;
+        for (int k = 0; k < n; ++k) points.emplace_back(k * 1000.0, k >= m ? 2000.0 : 0.0);
+        return points;
+    };
+    // A step in the last quarter: the crossing (segment 34999 with the closing one) lies
+    // near the end, so the run stops before it.
+    auto late = stroke(35000);
+    PointRun run = RunOf(late);
+    EXPECT_EQ(CountSelfIntersections(&run), 1);
+    EXPECT_TRUE(CutSelfLoop(&run));
+    EXPECT_EQ(run.count, 34998);
+    EXPECT_EQ(CountSelfIntersections(&run), 0);
+
+    // A step half way: the loop from the crossing over the step to point 39999 is kept.
+    const int m = 20000;
+    auto middle = stroke(m);
+    run = RunOf(middle);
+    EXPECT_EQ(CountSelfIntersections(&run), 1);
+    const double t = (m - 1.0) / (n - 2.0);
+    EXPECT_TRUE(CutSelfLoop(&run));
+    ASSERT_EQ(run.count, n - m + 1);
+    ExpectNearPoint(middle[0], (m - 1) * 1000.0 + 1000 * t, 2000 * t, 1e-6, "crossing");
+    ExpectSamePoint(middle[1], m * 1000.0, 2000, NUL, 3, "top of the step");
+    ExpectSamePoint(middle[run.count - 1], (n - 1) * 1000.0, 2000, NUL, 3, "last");
+    EXPECT_EQ(CountSelfIntersections(&run), 0);
+}
+
+// ---------------------------------------------------------------- cutting loops
+
+TEST(CutSelfLoop, LeavesSimpleAndTangledRunsAlone) {
+    auto square = Square();
+    PointRun run = RunOf(square);
+    EXPECT_TRUE(CutSelfLoop(&run));
+    EXPECT_EQ(run.count, 4);
+    EXPECT_EQ(square[0].x, 0);
+
+    std::vector<clsDPoint> star;  // {7/3}: 14 crossings
+    for (int k = 0; k < 7; ++k) {
+        const double a = TWO_PI * ((k * 3) % 7) / 7;
+        star.emplace_back(1e6 * std::cos(a), 1e6 * std::sin(a));
+    }
+    const auto before = star;
+    run = RunOf(star);
+    EXPECT_GE(CountSelfIntersections(&run), 4);
+    EXPECT_FALSE(CutSelfLoop(&run));
+    EXPECT_EQ(run.count, 7);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(star[k].y, before[k].y);
+}
+
+TEST(CutSelfLoop, KeepsTheLoopBetweenTheCrossingSegments) {
+    std::vector<clsDPoint> bowTie = {{0, 0}, {10000, 10000}, {0, 10000}, {10000, 0}};
+    PointRun run = RunOf(bowTie);
+    EXPECT_TRUE(CutSelfLoop(&run));
+    ASSERT_EQ(run.count, 3);  // the crossing and the two corners of the loop
+    ExpectNearPoint(bowTie[0], 5000, 5000, 1e-9);
+    EXPECT_EQ(bowTie[0].z, NUL);
+    ExpectSamePoint(bowTie[1], 10000, 10000, NUL, 3);
+    ExpectSamePoint(bowTie[2], 0, 10000, NUL, 3);
+    EXPECT_EQ(CountSelfIntersections(&run), 0);
+    EXPECT_DOUBLE_EQ(RingArea(&run), 25e6);
+}
+
+// A 40 mm outline of 20 points with a small curl near one end of the stroke.
+TEST(CutSelfLoop, DropsACurlAtTheEndOrAtTheStart) {
+    std::vector<clsDPoint> endCurl = {
+        {0, 0},         {10000, 0},     {20000, 0},     {30000, 0},     {40000, 0},
+        {40000, 10000}, {40000, 20000}, {40000, 30000}, {40000, 40000}, {30000, 40000},
+        {20000, 40000}, {10000, 40000}, {0, 40000},     {0, 30000},     {0, 20000},
+        {0, 10000},     {0, 8000},      {-4000, 4000},  {-4000, 8000},  {0, 4000}};
+    PointRun run = RunOf(endCurl);
+    EXPECT_EQ(CountSelfIntersections(&run), 1);  // segments 16 and 18
+    EXPECT_TRUE(CutSelfLoop(&run));
+    EXPECT_EQ(run.count, 15);  // stops before the curl
+    EXPECT_EQ(CountSelfIntersections(&run), 0);
+
+    std::vector<clsDPoint> startCurl = {
+        {0, 4000},      {-4000, 8000},  {-4000, 4000},  {0, 8000},      {0, 10000},
+        {0, 20000},     {0, 30000},     {0, 40000},     {10000, 40000}, {20000, 40000},
+        {30000, 40000}, {40000, 40000}, {40000, 30000}, {40000, 20000}, {40000, 10000},
+        {40000, 0},     {30000, 0},     {20000, 0},     {10000, 0},     {0, 0}};
+    run = RunOf(startCurl);
+    EXPECT_EQ(CountSelfIntersections(&run), 1);  // segments 0 and 2
+    EXPECT_TRUE(CutSelfLoop(&run));
+    // Begins at the crossing and goes on along segment 2.
+    ASSERT_EQ(run.count, 18);
+    ExpectNearPoint(startCurl[0], -2000, 6000, 1e-9);
+    ExpectSamePoint(startCurl[1], 0, 8000, NUL, 3);
+    ExpectSamePoint(startCurl[17], 0, 0, NUL, 3);
+    EXPECT_EQ(CountSelfIntersections(&run), 0);
+}
+
+// ---------------------------------------------------------------- against GEOS
+
+namespace {
+
+// Star-shaped rings (random radii at increasing angles) 500 km from the origin.
+std::vector<std::vector<clsDPoint>> StarRings(std::mt19937& random, int count) {
+    std::uniform_real_distribution<double> radius(2e7, 1e8), unit(0, 1), offset(-1e9, 1e9);
+    std::uniform_int_distribution<int> size(3, 60);
+    std::vector<std::vector<clsDPoint>> rings;
+    for (int r = 0; r < count; ++r) {
+        const int n = size(random);
+        std::vector<double> angles(n);
+        for (auto& a : angles) a = unit(random) * TWO_PI;
+        std::sort(angles.begin(), angles.end());
+        const double cx = 5e11 + offset(random), cy = 6e11 + offset(random);
+        std::vector<clsDPoint> ring;
+        for (double a : angles) {
+            const double rr = radius(random);
+            ring.emplace_back(std::round(cx + rr * std::cos(a)), std::round(cy + rr * std::sin(a)));
+        }
+        rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+GEOSGeometry* GeosPolygon(GEOSContextHandle_t geos, const std::vector<clsDPoint>& ring) {
+    const unsigned n = static_cast<unsigned>(ring.size());
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(geos, n + 1, 2);
+    for (unsigned k = 0; k <= n; ++k) GEOSCoordSeq_setXY_r(geos, seq, k, ring[k % n].x, ring[k % n].y);
+    return GEOSGeom_createPolygon_r(geos, GEOSGeom_createLinearRing_r(geos, seq), nullptr, 0);
+}
+
+}  // namespace
+
+TEST(RingAgainstGeos, AreaCentroidAndOrientation) {
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::mt19937 random(1110);
+    for (auto& ring : StarRings(random, 40)) {
+        for (int reversed = 0; reversed < 2; ++reversed) {
+            if (reversed) std::reverse(ring.begin(), ring.end());
+            const PointRun run = RunOf(ring);
+            GEOSGeometry* polygon = GeosPolygon(geos, ring);
+            double area = 0;
+            ASSERT_EQ(GEOSArea_r(geos, polygon, &area), 1);
+            // The shoelace sum runs on coordinates 500 km out: a few parts in 1e9.
+            EXPECT_NEAR(RingArea(&run), area, area * 1e-7);
+
+            GEOSGeometry* centroid = GEOSGetCentroid_r(geos, polygon);
+            double gx = 0, gy = 0;
+            GEOSGeomGetX_r(geos, centroid, &gx);
+            GEOSGeomGetY_r(geos, centroid, &gy);
+            clsDPoint c;
+            PolygonCentroid(&c, &run);
+            ExpectNearPoint(c, gx, gy, 1.0, "centroid within a micron");
+
+            char ccw = 0;
+            ASSERT_EQ(GEOSCoordSeq_isCCW_r(geos, GEOSGeom_getCoordSeq_r(geos, GEOSGetExteriorRing_r(geos, polygon)), &ccw), 1);
+            EXPECT_EQ(IsRingClockwise(&run), ccw == 0);
+            EXPECT_EQ(IsRingClockwise(&run), reversed == 1);
+
+            GEOSGeom_destroy_r(geos, centroid);
+            GEOSGeom_destroy_r(geos, polygon);
+        }
+    }
+    GEOS_finish_r(geos);
+}
+
+// Points clear of the boundary by more than ten precision steps: both containment tests
+// agree with GEOS.
+TEST(RingAgainstGeos, InteriorAndExteriorPoints) {
+    GEOSContextHandle_t geos = GEOS_init_r();
+    std::mt19937 random(1111);
+    int inside = 0, outside = 0;
+    for (const auto& ring : StarRings(random, 20)) {
+        const PointRun run = RunOf(const_cast<std::vector<clsDPoint>&>(ring));
+        const Rectangle box(ring.data(), static_cast<std::int32_t>(ring.size()));
+        std::uniform_real_distribution<double> x(box.MinX() - 1e6, box.MaxX() + 1e6), y(box.MinY() - 1e6, box.MaxY() + 1e6);
+        GEOSGeometry* polygon = GeosPolygon(geos, ring);
+        GEOSGeometry* boundary = GEOSBoundary_r(geos, polygon);
+        for (int k = 0; k < 200; ++k) {
+            const clsDPoint p(x(random), y(random));
+            GEOSGeometry* point = GEOSGeom_createPointFromXY_r(geos, p.x, p.y);
+            double clearance = 0;
+            GEOSDistance_r(geos, point, boundary, &clearance);
+            if (clearance > 10 * p.GetPrecisionStep()) {
+                const char contains = GEOSContains_r(geos, polygon, point);
+                ASSERT_NE(contains, 2);
+                EXPECT_EQ(PointInPolygon(&run, p), contains == 1) << p.x << " " << p.y;
+                EXPECT_EQ(ClassifyPointInRing(&run, p), contains == 1 ? RING_INSIDE : RING_OUTSIDE) << p.x << " " << p.y;
+                (contains == 1 ? inside : outside)++;
+            }
+            GEOSGeom_destroy_r(geos, point);
+        }
+        GEOSGeom_destroy_r(geos, boundary);
+        GEOSGeom_destroy_r(geos, polygon);
+    }
+    EXPECT_GT(inside, 500);
+    EXPECT_GT(outside, 500);
+    GEOS_finish_r(geos);
+}
