@@ -315,11 +315,13 @@ TEST(Files, StatusExistenceAndSafeClose) {
 // ---- clsUnknown ----
 
 TEST(clsUnknown, CountsAndInterfaces) {
-    static int destroyed = 0;
+    int destroyed = 0;
     struct Probe : clsUnknown {
-        ~Probe() override { ++destroyed; }
+        explicit Probe(int* counter) : counter_(counter) {}
+        ~Probe() override { ++*counter_; }
+        int* counter_;
     };
-    auto* obj = new Probe;
+    auto* obj = new Probe(&destroyed);
     void* out = reinterpret_cast<void*>(0x1);
     const IID other = *GUID::parse("{4C7303BC-0000-0000-0000-000000000001}");
     EXPECT_EQ(obj->QueryInterface(other, &out), E_NOINTERFACE);
