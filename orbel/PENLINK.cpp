@@ -1,0 +1,118 @@
+#include "orbel/PENLINK.h"
+
+#include <dlfcn.h>
+
+#include "platform/sys/sys.h"
+#include "platform/ui/prompter.h"
+
+namespace {
+
+constexpr const char* PEN_CAPTION = "Orbel PenWindows Support";
+
+// The pen services' library under this platform's naming of PENWIN32.DLL.
+constexpr const char* PEN_LIBRARY = "libpenwin32.so";
+
+// GetPenMiscInfo index of the system flags; an answer of 0 with flags lacking this bit
+// means no pen.
+constexpr PenWParam PMI_SYSFLAGS = 11;
+constexpr std::uint16_t PEN_SYSFLAG_REQUIRED = 4;
+
+// The system metric SM_PENWINDOWS: this platform has no pen services.
+int PenWindowsMetric() { return 0; }
+
+// The two stubs in the shape of each slot.
+template <class Slot>
+struct PenStub;
+template <class R, class... A>
+struct PenStub<R (*)(A...)> {
+    static R NotLinked(A...) { return static_cast<R>(PenWinNotLinked()); }
+    static R Unavailable(A...) { return static_cast<R>(PenWinUnavailable()); }
+};
+
+template <class Slot>
+constexpr Slot NotLinkedStub(Slot) { return &PenStub<Slot>::NotLinked; }
+template <class Slot>
+constexpr Slot UnavailableStub(Slot) { return &PenStub<Slot>::Unavailable; }
+
+// The pen functions in the order InitPen binds them.
+#define PEN_FUNCTIONS(X)                                                                        \
+    X(DestroyHRC) X(SetGuideHRC) X(GetGuideHRC) X(DoDefaultPenInput) X(CreatePenDataHRC)       \
+    X(DestroyPenData) X(IsPenEvent) X(MetricScalePenData) X(GetPenDataAttributes)              \
+    X(GetPointsFromPenData) X(GetStrokeAttributes) X(SetAlphabetHRC) X(GetResultsHRC)          \
+    X(GetSymbolsHRCRESULT) X(SymbolToCharacter) X(DestroyHRCRESULT) X(GetHotspotsHRCRESULT)    \
+    X(GetPenMiscInfo)
+
+constexpr PenLinkSlots NotLinkedTable() {
+    PenLinkSlots table{};
+#define PEN_NOT_LINKED(name) table.name = NotLinkedStub(table.name);
+    PEN_FUNCTIONS(PEN_NOT_LINKED)
+#undef PEN_NOT_LINKED
+    return table;
+}
+
+// Loaded at most once and never unloaded; null when the library is not there.
+void* PenLibrary() {
+    static void* library = dlopen(PEN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    return library;
+}
+
+// The function of that name from the library, else the unavailable stub.
+template <class Slot>
+void Bind(void* library, const char* name, Slot& slot) {
+    void* address = library ? dlsym(library, name) : nullptr;
+    slot = address ? reinterpret_cast<Slot>(address) : UnavailableStub(slot);
+}
+
+}  // namespace
+
+std::uint8_t PenAvailable = 0;
+PenLinkSlots PenLinkTable = NotLinkedTable();
+
+int PenWinNotLinked() {
+    platform::ui::messageBox("Call to PENWIN32 runtime link made without calling InitPen().", PEN_CAPTION,
+                             platform::ui::MB_OK);
+    return 0;
+}
+
+int PenWinUnavailable() {
+    platform::ui::messageBox("Unavailable penwindows function called.", PEN_CAPTION, platform::ui::MB_OK);
+    return 0;
+}
+
+void UnlinkPen() {
+    PenLinkTable = NotLinkedTable();
+    PenAvailable = 0;
+}
+
+bool InitPen() {
+    UnlinkPen();
+    PenAvailable = PenWindowsMetric() != 0;
+
+    void* library = PenLibrary();
+#define PEN_BIND(name) Bind(library, #name, PenLinkTable.name);
+    PEN_FUNCTIONS(PEN_BIND)
+#undef PEN_BIND
+
+    if (PenAvailable) {
+        std::uint16_t flags = 0;
+        if (PenLinkTable.GetPenMiscInfo(PMI_SYSFLAGS, reinterpret_cast<PenLParam>(&flags)) == 0 &&
+            (flags & PEN_SYSFLAG_REQUIRED) == 0)
+            PenAvailable = 0;
+    }
+    // Any value, even an empty one, turns pen input off.
+    if (platform::sys::getEnv("NO_PEN")) PenAvailable = 0;
+    return PenAvailable != 0;
+}
+
+HPENDATA PenGetInkHandle(platform::win::HWND penEdit) {
+    if (!PenAvailable || penEdit == nullptr) return 0;
+    return static_cast<HPENDATA>(platform::win::SendMessage(penEdit, WM_PENCTL, HE_GETINKHANDLE, 0));
+}
+
+bool PenSetInkMode(platform::win::HWND penEdit, int mode) {
+    return platform::win::SendMessage(penEdit, WM_PENCTL, HE_SETINKMODE, mode) != 0;
+}
+
+void PenDestroyHRC(HRC hrc) {
+    if (PenAvailable && hrc != 0) PenLinkTable.DestroyHRC(hrc);
+}

@@ -1,0 +1,73 @@
+// The link to the pen services (handwriting and pen strokes on pen computers). Their library
+// is never linked at build time: InitPen binds its functions by name, and every slot of the
+// table stays callable when the library or a function is missing. Callers consult
+// PenAvailable before they use a slot.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/window.h"
+
+// ---- Types of the pen interface: plain handles and integers ----
+using HRC = std::uintptr_t;        // recognition context; 0 is none
+using HRCRESULT = std::uintptr_t;  // recognition result
+using HPENDATA = std::uintptr_t;   // pen data (ink)
+using SYV = std::uint32_t;         // symbol value
+using ALC = std::int32_t;          // alphabet code
+using PenBool = std::int32_t;
+using PenWParam = std::uintptr_t;
+using PenLParam = std::intptr_t;
+using PenLResult = std::intptr_t;
+
+// The pen control message and its codes for reading the ink and setting the ink mode.
+inline constexpr std::uint32_t WM_PENCTL = 902;
+inline constexpr std::uintptr_t HE_GETINKHANDLE = 9;
+inline constexpr std::uintptr_t HE_SETINKMODE = 10;
+
+// One slot per pen function, with that function's arguments. Structures of the pen
+// interface (guides, points, attribute buffers) travel as untyped addresses.
+struct PenLinkSlots {
+    int (*DestroyHRC)(HRC hrc);
+    int (*SetGuideHRC)(HRC hrc, void* guide, std::uint32_t firstVisible);
+    int (*GetGuideHRC)(HRC hrc, void* guide, std::uint32_t* firstVisible);
+    int (*DoDefaultPenInput)(platform::win::HWND window, std::uint32_t eventRef);
+    HPENDATA (*CreatePenDataHRC)(HRC hrc);
+    PenBool (*DestroyPenData)(HPENDATA penData);
+    PenBool (*IsPenEvent)(std::uint32_t message, PenLParam extraInfo);
+    PenBool (*MetricScalePenData)(HPENDATA penData, std::uint32_t scale);
+    int (*GetPenDataAttributes)(HPENDATA penData, void* buffer, std::uint32_t flags);
+    int (*GetPointsFromPenData)(HPENDATA penData, std::uint32_t stroke, std::uint32_t point,
+                                std::uint32_t count, void* points);
+    int (*GetStrokeAttributes)(HPENDATA penData, std::uint32_t stroke, void* buffer, std::uint32_t option);
+    int (*SetAlphabetHRC)(HRC hrc, ALC alphabet, std::uint8_t* alphabetFlags);
+    int (*GetResultsHRC)(HRC hrc, std::uint32_t type, HRCRESULT* results, std::uint32_t count);
+    int (*GetSymbolsHRCRESULT)(HRCRESULT result, std::uint32_t first, SYV* symbols, std::uint32_t count);
+    PenBool (*SymbolToCharacter)(SYV* symbols, int count, char* text, int* converted);
+    int (*DestroyHRCRESULT)(HRCRESULT result);
+    int (*GetHotspotsHRCRESULT)(HRCRESULT result, std::uint32_t symbol, void* points, std::uint32_t count);
+    PenLResult (*GetPenMiscInfo)(PenWParam index, PenLParam value);
+};
+
+// Process-wide; false until InitPen has run and found pen services.
+extern std::uint8_t PenAvailable;
+// Every slot holds PenWinNotLinked until InitPen binds it.
+extern PenLinkSlots PenLinkTable;
+
+// Binds the table and decides PenAvailable (never when NO_PEN is set); returns PenAvailable.
+bool InitPen();
+// Back to the state before InitPen: every slot PenWinNotLinked, PenAvailable false.
+// InitPen starts from here.
+void UnlinkPen();
+
+// What a slot does before InitPen: tells the user the link is not made, returns 0.
+int PenWinNotLinked();
+// What a slot does when its function could not be bound: tells the user, returns 0.
+int PenWinUnavailable();
+
+// The ink of a pen edit window; 0 while the pen is unavailable or for no window.
+HPENDATA PenGetInkHandle(platform::win::HWND penEdit);
+// True when the pen edit window accepts the ink mode.
+bool PenSetInkMode(platform::win::HWND penEdit, int mode);
+// Destroys a recognition context through the link; nothing while the pen is unavailable
+// or for no context.
+void PenDestroyHRC(HRC hrc);
