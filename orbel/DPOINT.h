@@ -159,4 +159,15 @@ public:
 
     std::int32_t X() const { return x; }
     std::int32_t Y() const { return y; }
+
+    // Plane distance, z ignored; the root of the largest double where the sum would
+    // overflow (never for 32-bit values; kept for callers that test for it).
+    double Distance(const clsLPoint& o) const {
+        constexpr double ceiling = 1.3407807929942596e154;  // sqrt of the largest double
+        const double dx = std::fabs(static_cast<double>(x) - o.x);
+        const double dy = std::fabs(static_cast<double>(y) - o.y);
+        if (dx >= ceiling || dy >= ceiling) return ceiling;
+        if (1.7976931348623157e308 - dx * dx < dy * dy) return ceiling;
+        return std::sqrt(dx * dx + dy * dy);
+    }
 };

@@ -1,0 +1,137 @@
+// Arcs turned into points, and a million points through a transform.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "orbel/DPOINT.h"
+#include "orbel/DXFORM.h"
+#include "orbel/GEORECT_ARC.h"
+
+namespace {
+
+constexpr std::size_t POINT_COUNT = 1000000;
+
+// A fixed pseudo-random set in a 10 km square, made once outside every timed loop.
+const std::vector<clsDPoint>& Points() {
+    static const std::vector<clsDPoint> set = [] {
+        std::mt19937_64 random(20240602);
+        std::uniform_real_distribution<double> position(0, 1e10);
+        std::vector<clsDPoint> v;
+        v.reserve(POINT_COUNT);
+        for (std::size_t i = 0; i < POINT_COUNT; ++i) v.emplace_back(position(random), position(random));
+        return v;
+    }();
+    return set;
+}
+
+// A map-to-view mapping: shift, scale and a slight turn.
+clsTransform ViewLike() {
+    clsTransform t(clsDPoint(-5e9, -5e9), 1e-4, -1e-4, 0x01000000);
+    t.Translate(clsDPoint(512, 384));
+    return t;
+}
+
+void BM_TransformPoints(benchmark::State& state) {
+    const auto& source = Points();
+    std::vector<clsDPoint> destination(source.size());
+    const clsTransform t = ViewLike();
+    for (auto _ : state) {
+        t.TransformPoints(source.data(), destination.data(), static_cast<std::int32_t>(source.size()));
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_TransformPoints)->Unit(benchmark::kMillisecond);
+
+void BM_InverseTransformPoints(benchmark::State& state) {
+    const auto& source = Points();
+    std::vector<clsDPoint> destination(source.size());
+    const clsTransform t = ViewLike();
+    for (auto _ : state) {
+        t.InverseTransformPoints(source.data(), destination.data(), static_cast<std::int32_t>(source.size()));
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_InverseTransformPoints)->Unit(benchmark::kMillisecond);
+
+// Map points to device pairs as drawing does, with the 16-bit coordinate limit.
+void BM_ToDevicePoints(benchmark::State& state) {
+    const auto& source = Points();
+    std::vector<std::int32_t> device(source.size() * 2);
+    const clsTransform t = ViewLike();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < source.size(); ++i)
+            t.ToDevicePoint(source[i], &device[2 * i], &device[2 * i + 1], 32767);
+        benchmark::DoNotOptimize(device.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+BENCHMARK(BM_ToDevicePoints)->Unit(benchmark::kMillisecond);
+
+// The circle of a polygon ring: the whole ellipse by count (argument: points).
+void BM_ArcToPointsWholeCircle(benchmark::State& state) {
+    std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        EllipticalArcSpec spec;
+        spec.centre = clsDPoint(1e9, 2e9);
+        spec.a = 25000;
+        spec.circle = 1;
+        spec.start = WHOLE_ELLIPSE_START;
+        spec.end = WHOLE_ELLIPSE_END;
+        spec.byCount = 1;
+        spec.count = static_cast<std::int16_t>(state.range(0));
+        spec.points = out.data();
+        benchmark::DoNotOptimize(ArcToPoints(&spec));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_ArcToPointsWholeCircle)->Arg(64)->Arg(1000);
+
+// A partial ellipse arc by count, through the direction-to-parameter step.
+void BM_ArcToPointsEllipseArc(benchmark::State& state) {
+    std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        EllipticalArcSpec spec;
+        spec.centre = clsDPoint(1e9, 2e9);
+        spec.a = 40000;
+        spec.b = 15000;
+        spec.rotation = 0x12345678;
+        spec.start = -0x10000000;
+        spec.end = 0x50000000;
+        spec.minor = 1;
+        spec.byCount = 1;
+        spec.count = static_cast<std::int16_t>(state.range(0));
+        spec.points = out.data();
+        benchmark::DoNotOptimize(ArcToPoints(&spec));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_ArcToPointsEllipseArc)->Arg(64)->Arg(1000);
+
+void BM_CircularArcToPoints(benchmark::State& state) {
+    std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        CircularArcSpec spec;
+        spec.centre = clsDPoint(1e9, 2e9);
+        spec.radius = 25000;
+        spec.start = 0.25;
+        spec.end = 0.25;
+        spec.byCount = 1;
+        spec.count = static_cast<std::int16_t>(state.range(0));
+        spec.points = out.data();
+        benchmark::DoNotOptimize(CircularArcToPoints(&spec));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
+}
+BENCHMARK(BM_CircularArcToPoints)->Arg(64)->Arg(1000);
+
+}  // namespace
