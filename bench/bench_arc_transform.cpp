@@ -1,7 +1,9 @@
 // Arcs turned into points, and a million points through a transform.
 #include <benchmark/benchmark.h>
+#include <proj.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -58,6 +60,37 @@ void BM_InverseTransformPoints(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 BENCHMARK(BM_InverseTransformPoints)->Unit(benchmark::kMillisecond);
+
+// The same affine mapping through PROJ's affine operation, for a ratio.
+void BM_ProjAffinePoints(benchmark::State& state) {
+    const auto& source = Points();
+    const clsTransform t = ViewLike();
+    char definition[512];
+    std::snprintf(definition, sizeof definition,
+                  "+proj=affine +xoff=%.17g +yoff=%.17g +s11=%.17g +s12=%.17g +s21=%.17g +s22=%.17g", t.Tx(),
+                  t.Ty(), t.A(), t.B(), t.C(), t.D());
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* affine = proj_create(context, definition);
+    if (!affine) {
+        state.SkipWithError("PROJ refused the affine operation");
+        proj_context_destroy(context);
+        return;
+    }
+    std::vector<double> x(source.size()), y(source.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (std::size_t i = 0; i < source.size(); ++i) x[i] = source[i].x, y[i] = source[i].y;
+        state.ResumeTiming();
+        proj_trans_generic(affine, PJ_FWD, x.data(), sizeof(double), x.size(), y.data(), sizeof(double), y.size(),
+                           nullptr, 0, 0, nullptr, 0, 0);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+    proj_destroy(affine);
+    proj_context_destroy(context);
+}
+BENCHMARK(BM_ProjAffinePoints)->Unit(benchmark::kMillisecond);
 
 // Map points to device pairs as drawing does, with the 16-bit coordinate limit.
 void BM_ToDevicePoints(benchmark::State& state) {

@@ -310,9 +310,10 @@ void clsTransform::ToShortPoint(const clsDPoint& p, std::int32_t out[2]) const {
 
 double clsTransform::GetScale() const { return std::sqrt(m_a * m_a + m_b * m_b); }
 
-void clsTransform::TransformPoints(const clsDPoint* source, clsDPoint* destination,
-                                   std::int32_t count) const {
-    const double a = m_a, b = m_b, c = m_c, d = m_d, tx = m_tx, ty = m_ty;
+namespace {
+// x' = a x + b y + tx, y' = c x + d y + ty over a run; z and precision are carried along.
+void MapPoints(double a, double b, double c, double d, double tx, double ty, const clsDPoint* source,
+               clsDPoint* destination, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) {
         const double x = source[i].x, y = source[i].y;
         if (destination != source) {
@@ -322,6 +323,12 @@ void clsTransform::TransformPoints(const clsDPoint* source, clsDPoint* destinati
         destination[i].x = a * x + b * y + tx;
         destination[i].y = c * x + d * y + ty;
     }
+}
+}  // namespace
+
+void clsTransform::TransformPoints(const clsDPoint* source, clsDPoint* destination,
+                                   std::int32_t count) const {
+    MapPoints(m_a, m_b, m_c, m_d, m_tx, m_ty, source, destination, count);
 }
 
 void clsTransform::TransformPointsInPlace(clsDPoint* points, std::int32_t count) const {
@@ -330,16 +337,7 @@ void clsTransform::TransformPointsInPlace(clsDPoint* points, std::int32_t count)
 
 void clsTransform::InverseTransformPoints(const clsDPoint* source, clsDPoint* destination,
                                           std::int32_t count) const {
-    const double a = m_ia, b = m_ib, c = m_ic, d = m_id, tx = m_itx, ty = m_ity;
-    for (std::int32_t i = 0; i < count; ++i) {
-        const double x = source[i].x, y = source[i].y;
-        if (destination != source) {
-            destination[i].z = source[i].z;
-            destination[i].precision = source[i].precision;
-        }
-        destination[i].x = a * x + b * y + tx;
-        destination[i].y = c * x + d * y + ty;
-    }
+    MapPoints(m_ia, m_ib, m_ic, m_id, m_itx, m_ity, source, destination, count);
 }
 
 // ---- Rectangles and sizes ----

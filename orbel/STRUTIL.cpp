@@ -97,7 +97,11 @@ std::string GetExtensionAlternative(const std::string& path) {
     const auto dot = path.rfind('.');
     if (dot == std::string::npos) return {};
     const std::string after = path.substr(dot + 1);
-    if (const auto bar = after.rfind('|'); bar != std::string::npos) return "." + after.substr(bar + 1);
+    if (const auto bar = after.rfind('|'); bar != std::string::npos) {
+        std::string extension(1, '.');
+        extension.append(after, bar + 1);
+        return extension;
+    }
     if (after.find_first_of("\\/") != std::string::npos) return {};
     return path.substr(dot);
 }

@@ -14,6 +14,7 @@
 #include "orbel/DXFORM.h"
 #include "orbel/GEORECT.h"
 #include "orbel/GEORECT_ARC.h"
+#include "orbel/tests/point_testing.h"
 #include "platform/testing/testing.h"
 
 using platform::testing::scriptedPrompter;
@@ -21,7 +22,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr double NUL = UNASSIGNED_DOUBLE;
+
 constexpr BinaryAngle QUARTER = 0x40000000;
 constexpr BinaryAngle EIGHTH = 0x20000000;
 

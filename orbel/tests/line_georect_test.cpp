@@ -14,6 +14,7 @@
 #include "orbel/DRECT.h"
 #include "orbel/GEORECT.h"
 #include "orbel/LINE.h"
+#include "orbel/tests/point_testing.h"
 #include "platform/testing/testing.h"
 
 using platform::testing::scriptedPrompter;
@@ -21,14 +22,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr double NUL = UNASSIGNED_DOUBLE;
 
-void ExpectSamePoint(const clsDPoint& got, double x, double y, double z, int p, const std::string& what = {}) {
-    EXPECT_EQ(got.x, x) << what;
-    EXPECT_EQ(got.y, y) << what;
-    EXPECT_EQ(got.z, z) << what;
-    EXPECT_EQ(got.Precision(), p) << what;
-}
 
 void ExpectNearPoint(const clsDPoint& got, double x, double y, double tolerance, const std::string& what = {}) {
     EXPECT_NEAR(got.x, x, tolerance) << what;

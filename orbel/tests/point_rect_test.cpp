@@ -7,6 +7,7 @@
 
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
+#include "orbel/tests/point_testing.h"
 #include "platform/testing/testing.h"
 
 using platform::testing::scriptedPrompter;
@@ -14,15 +15,7 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr double NUL = UNASSIGNED_DOUBLE;
 
-// Exact field-by-field comparison (operator== is the precision rule, not this).
-void ExpectSamePoint(const clsDPoint& got, double x, double y, double z, int p, const std::string& what = {}) {
-    EXPECT_EQ(got.x, x) << what;
-    EXPECT_EQ(got.y, y) << what;
-    EXPECT_EQ(got.z, z) << what;
-    EXPECT_EQ(got.Precision(), p) << what;
-}
 
 void ExpectRect(const Rectangle& r, double x, double y, double w, double h, const std::string& what = {}) {
     EXPECT_EQ(r.MinX(), x) << what;
