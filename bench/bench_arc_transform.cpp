@@ -111,16 +111,16 @@ BENCHMARK(BM_ToDevicePoints)->Unit(benchmark::kMillisecond);
 void BM_ArcToPointsWholeCircle(benchmark::State& state) {
     std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        EllipticalArcSpec spec;
-        spec.centre = clsDPoint(1e9, 2e9);
-        spec.a = 25000;
-        spec.circle = 1;
-        spec.start = WHOLE_ELLIPSE_START;
-        spec.end = WHOLE_ELLIPSE_END;
-        spec.byCount = 1;
-        spec.count = static_cast<std::int16_t>(state.range(0));
-        spec.points = out.data();
-        benchmark::DoNotOptimize(ArcToPoints(&spec));
+        EllipticalArcSpec request;
+        request.centre = clsDPoint(1e9, 2e9);
+        request.a = 25000;
+        request.circle = 1;
+        request.start = WHOLE_ELLIPSE_START;
+        request.end = WHOLE_ELLIPSE_END;
+        request.byCount = 1;
+        request.count = static_cast<std::int16_t>(state.range(0));
+        request.points = out.data();
+        benchmark::DoNotOptimize(ArcToPoints(&request));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
@@ -131,18 +131,18 @@ BENCHMARK(BM_ArcToPointsWholeCircle)->Arg(64)->Arg(1000);
 void BM_ArcToPointsEllipseArc(benchmark::State& state) {
     std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        EllipticalArcSpec spec;
-        spec.centre = clsDPoint(1e9, 2e9);
-        spec.a = 40000;
-        spec.b = 15000;
-        spec.rotation = 0x12345678;
-        spec.start = -0x10000000;
-        spec.end = 0x50000000;
-        spec.minor = 1;
-        spec.byCount = 1;
-        spec.count = static_cast<std::int16_t>(state.range(0));
-        spec.points = out.data();
-        benchmark::DoNotOptimize(ArcToPoints(&spec));
+        EllipticalArcSpec request;
+        request.centre = clsDPoint(1e9, 2e9);
+        request.a = 40000;
+        request.b = 15000;
+        request.rotation = 0x12345678;
+        request.start = -0x10000000;
+        request.end = 0x50000000;
+        request.minor = 1;
+        request.byCount = 1;
+        request.count = static_cast<std::int16_t>(state.range(0));
+        request.points = out.data();
+        benchmark::DoNotOptimize(ArcToPoints(&request));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
@@ -152,15 +152,15 @@ BENCHMARK(BM_ArcToPointsEllipseArc)->Arg(64)->Arg(1000);
 void BM_CircularArcToPoints(benchmark::State& state) {
     std::vector<clsDPoint> out(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        CircularArcSpec spec;
-        spec.centre = clsDPoint(1e9, 2e9);
-        spec.radius = 25000;
-        spec.start = 0.25;
-        spec.end = 0.25;
-        spec.byCount = 1;
-        spec.count = static_cast<std::int16_t>(state.range(0));
-        spec.points = out.data();
-        benchmark::DoNotOptimize(CircularArcToPoints(&spec));
+        CircularArcSpec request;
+        request.centre = clsDPoint(1e9, 2e9);
+        request.radius = 25000;
+        request.start = 0.25;
+        request.end = 0.25;
+        request.byCount = 1;
+        request.count = static_cast<std::int16_t>(state.range(0));
+        request.points = out.data();
+        benchmark::DoNotOptimize(CircularArcToPoints(&request));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));

@@ -131,29 +131,29 @@ double EllipseParameterAngle(double rx, double ry, double phase, double directio
     return t;
 }
 
-std::int32_t ArcToPoints(EllipticalArcSpec* spec) {
-    if ((!spec->byCount && spec->step <= 0) || (spec->byCount && spec->count < 0)) {
-        CORE_REPORT(CORE_WARNING, "ArcToPoints - unusable %s", spec->byCount ? "count" : "step");
-        spec->count = 0;
+std::int32_t ArcToPoints(EllipticalArcSpec* request) {
+    if ((!request->byCount && request->step <= 0) || (request->byCount && request->count < 0)) {
+        CORE_REPORT(CORE_WARNING, "ArcToPoints - unusable %s", request->byCount ? "count" : "step");
+        request->count = 0;
         return ARC_INPUT_REFUSED;
     }
-    const double rho = Radians(spec->rotation);
-    const double a = spec->a;
-    const double b = spec->circle ? spec->a : spec->b;
+    const double rho = Radians(request->rotation);
+    const double a = request->a;
+    const double b = request->circle ? request->a : request->b;
     const double ax = a * std::cos(rho), ay = a * std::sin(rho);
     const double bx = b * std::cos(rho + HALF_PI), by = b * std::sin(rho + HALF_PI);
     const double rx = std::sqrt(bx * bx + ax * ax), ry = std::sqrt(by * by + ay * ay);
     double phaseX = std::atan2(ax, bx), phaseY = std::atan2(ay, by);
 
-    const bool whole = spec->start == WHOLE_ELLIPSE_START && spec->end == WHOLE_ELLIPSE_END;
+    const bool whole = request->start == WHOLE_ELLIPSE_START && request->end == WHOLE_ELLIPSE_END;
     double t0 = 0.0, t1 = TWO_PI;
     if (!whole) {
         phaseY -= phaseX;
         phaseX = 0.0;
-        const BinaryAngle lo = std::min(spec->start, spec->end), hi = std::max(spec->start, spec->end);
+        const BinaryAngle lo = std::min(request->start, request->end), hi = std::max(request->start, request->end);
         const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo);
         double first = Radians(lo), second = Radians(hi);
-        if ((span <= 0x7fffffffu && !spec->minor) || (span > 0x7fffffffu && spec->minor)) std::swap(first, second);
+        if ((span <= 0x7fffffffu && !request->minor) || (span > 0x7fffffffu && request->minor)) std::swap(first, second);
         t0 = EllipseParameterAngle(rx, ry, phaseY, first);
         t1 = EllipseParameterAngle(rx, ry, phaseY, second);
     }
@@ -164,15 +164,15 @@ std::int32_t ArcToPoints(EllipticalArcSpec* spec) {
     const int most = whole ? ARC_MAX_POINTS : ARC_MAX_POINTS - 1;
     int n;
     double dt;
-    if (spec->byCount) {
-        n = whole ? spec->count : spec->count - 1;
+    if (request->byCount) {
+        n = whole ? request->count : request->count - 1;
         if (n < 0) {  // an arc asked for no points at all
-            spec->count = 0;
+            request->count = 0;
             return 0;
         }
         dt = n > 0 ? sweep / n : 0.0;
     } else {
-        dt = Radians(spec->step);
+        dt = Radians(request->step);
         double steps = StepsIn(sweep, dt);
         if (!(steps >= 0)) steps = 0;  // a flat ellipse has no sweep to speak of
         n = steps > most ? most : static_cast<int>(steps);
@@ -180,8 +180,8 @@ std::int32_t ArcToPoints(EllipticalArcSpec* spec) {
         if (whole || steps > most) dt = n > 0 ? sweep / n : 0.0;
     }
 
-    clsDPoint* out = spec->points;
-    const double cx = spec->centre.x, cy = spec->centre.y;
+    clsDPoint* out = request->points;
+    const double cx = request->centre.x, cy = request->centre.y;
     auto place = [&](int k, double t) {
         out[k].x = cx + rx * std::sin(t + phaseX);
         out[k].y = cy + ry * std::sin(t + phaseY);
@@ -189,7 +189,7 @@ std::int32_t ArcToPoints(EllipticalArcSpec* spec) {
     if (!whole) {
         for (int k = 0; k < n; ++k) place(k, t0 + k * dt);
         place(n, t1);
-        spec->count = static_cast<std::int16_t>(n + 1);
+        request->count = static_cast<std::int16_t>(n + 1);
         return 0;
     }
     if (n % 2 == 0) {
@@ -203,21 +203,21 @@ std::int32_t ArcToPoints(EllipticalArcSpec* spec) {
     } else {
         for (int k = 0; k < n; ++k) place(k, t0 + k * dt);
     }
-    spec->count = static_cast<std::int16_t>(n);
+    request->count = static_cast<std::int16_t>(n);
     return 0;
 }
 
-std::int32_t CircularArcToPoints(CircularArcSpec* spec) {
-    const bool badStep = !spec->byCount && !(spec->step > 0 && std::isfinite(spec->step));
-    if (badStep || !std::isfinite(spec->start) || !std::isfinite(spec->end) ||
-        (spec->byCount && spec->count < 1)) {
+std::int32_t CircularArcToPoints(CircularArcSpec* request) {
+    const bool badStep = !request->byCount && !(request->step > 0 && std::isfinite(request->step));
+    if (badStep || !std::isfinite(request->start) || !std::isfinite(request->end) ||
+        (request->byCount && request->count < 1)) {
         CORE_REPORT(CORE_WARNING, "CircularArcToPoints - unusable %s",
-                    badStep ? "step" : spec->byCount && spec->count < 1 ? "count" : "angles");
-        spec->count = 0;
+                    badStep ? "step" : request->byCount && request->count < 1 ? "count" : "angles");
+        request->count = 0;
         return ARC_INPUT_REFUSED;
     }
-    const double start = spec->start;
-    double end = spec->end;
+    const double start = request->start;
+    double end = request->end;
     if (end <= start) {
         end += std::ceil((start - end) / TWO_PI) * TWO_PI;
         if (end <= start) end += TWO_PI;
@@ -225,27 +225,27 @@ std::int32_t CircularArcToPoints(CircularArcSpec* spec) {
     const double sweep = end - start;
     if (!(sweep > 0 && sweep <= TWO_PI * (1 + 1e-12))) {  // a turn lost in the angles' rounding
         CORE_REPORT(CORE_WARNING, "CircularArcToPoints - unusable angles");
-        spec->count = 0;
+        request->count = 0;
         return ARC_INPUT_REFUSED;
     }
     const bool full = std::fabs(sweep - TWO_PI) < 1e-6;
 
     // n points, the last exactly at the end angle; the n - 1 steps between them are equal.
     int n;
-    if (spec->byCount) {
-        n = full ? spec->count : spec->count - 1;
+    if (request->byCount) {
+        n = full ? request->count : request->count - 1;
     } else {
-        const double steps = StepsIn(sweep, spec->step);
+        const double steps = StepsIn(sweep, request->step);
         n = steps >= ARC_MAX_POINTS ? ARC_MAX_POINTS : std::max(2, static_cast<int>(steps));
     }
     if (n < 1) {
         CORE_REPORT(CORE_WARNING, "CircularArcToPoints - unusable count");
-        spec->count = 0;
+        request->count = 0;
         return ARC_INPUT_REFUSED;
     }
     const double dt = n > 1 ? sweep / (n - 1) : 0.0;
-    clsDPoint* out = spec->points;
-    const double cx = spec->centre.x, cy = spec->centre.y, r = spec->radius;
+    clsDPoint* out = request->points;
+    const double cx = request->centre.x, cy = request->centre.y, r = request->radius;
     for (int k = 0; k + 1 < n; ++k) {
         const double angle = start + k * dt;
         out[k].x = cx + r * std::cos(angle);
@@ -253,7 +253,7 @@ std::int32_t CircularArcToPoints(CircularArcSpec* spec) {
     }
     out[n - 1].x = cx + r * std::cos(end);
     out[n - 1].y = cy + r * std::sin(end);
-    spec->count = static_cast<std::int16_t>(n);
+    request->count = static_cast<std::int16_t>(n);
     return 0;
 }
 

@@ -98,11 +98,11 @@ std::int32_t CircleFromThreePoints(clsThreePointCircle* rec);
 double EllipseParameterAngle(double rx, double ry, double phase, double direction);
 // Points along an elliptical arc or the whole ellipse, counter-clockwise. 0, or
 // ARC_INPUT_REFUSED (count 0) for a step that is not positive or a negative count.
-std::int32_t ArcToPoints(EllipticalArcSpec* spec);
+std::int32_t ArcToPoints(EllipticalArcSpec* request);
 // Points along a circular arc, evenly spaced, the last exactly at the end angle (a full
 // circle repeats its first point). 0, or ARC_INPUT_REFUSED (count 0) for a step that is
 // not positive and finite, angles that are not finite or a count too small for an arc.
-std::int32_t CircularArcToPoints(CircularArcSpec* spec);
+std::int32_t CircularArcToPoints(CircularArcSpec* request);
 
 // ---- Intersections ----
 

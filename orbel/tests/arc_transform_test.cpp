@@ -177,16 +177,16 @@ namespace {
 
 struct ArcRun {
     std::vector<clsDPoint> points;
-    EllipticalArcSpec spec;
+    EllipticalArcSpec request;
     std::int32_t result = 0;
 };
 
-ArcRun RunArc(EllipticalArcSpec spec, int room) {
+ArcRun RunArc(EllipticalArcSpec request, int room) {
     ArcRun run;
     run.points.assign(static_cast<std::size_t>(room), SENTINEL);
-    spec.points = run.points.data();
-    run.result = ArcToPoints(&spec);
-    run.spec = spec;
+    request.points = run.points.data();
+    run.result = ArcToPoints(&request);
+    run.request = request;
     return run;
 }
 
@@ -219,7 +219,7 @@ TEST(EllipticalArc, PartialCircleByCountRunsBetweenTheDirections) {
         s.count = 5;
         const ArcRun run = RunArc(s, 6);
         ASSERT_EQ(run.result, 0);
-        ASSERT_EQ(run.spec.count, 5);
+        ASSERT_EQ(run.request.count, 5);
         for (int k = 0; k < 5; ++k) {
             const double deg = c.from + k * c.sweep / 4;
             ExpectNearPoint(run.points[static_cast<std::size_t>(k)], 1000 + 10000 * std::cos(deg * PI / 180),
@@ -239,7 +239,7 @@ TEST(EllipticalArc, PartialArcByStepCountsTruncatedStepsPlusOne) {
         s.step = c.step;
         const ArcRun run = RunArc(s, 40);
         ASSERT_EQ(run.result, 0);
-        ASSERT_EQ(run.spec.count, c.count) << c.step;
+        ASSERT_EQ(run.request.count, c.count) << c.step;
         const int last = c.count - 1;
         ExpectNearPoint(run.points[static_cast<std::size_t>(last)], 1000, 12000, 1e-6, "end");
         for (int k = 0; k < last; ++k) {
@@ -262,7 +262,7 @@ TEST(EllipticalArc, RotatedEllipseArcStaysOnTheEllipseBetweenItsDirections) {
     s.byCount = 1;
     s.count = 9;
     const ArcRun run = RunArc(s, 9);
-    ASSERT_EQ(run.spec.count, 9);
+    ASSERT_EQ(run.request.count, 9);
     const double rho = RadiansOf(s.rotation);
     BinaryAngle previous = INT32_MIN;
     for (int k = 0; k < 9; ++k) {
@@ -292,7 +292,7 @@ TEST(EllipticalArc, WholeEllipseByEvenCountMirrorsItsHalves) {
     s.count = 8;
     const ArcRun run = RunArc(s, 9);
     ASSERT_EQ(run.result, 0);
-    ASSERT_EQ(run.spec.count, 8);
+    ASSERT_EQ(run.request.count, 8);
     // The first point lies along the first axis; the last four mirror the first four.
     ExpectNearPoint(run.points[0], 300 + 20000 * std::cos(PI / 4), -400 + 20000 * std::sin(PI / 4), 1e-6);
     for (int k = 0; k < 4; ++k) {
@@ -315,7 +315,7 @@ TEST(EllipticalArc, WholeCircleByOddCountOrStepIsEvenAndComplete) {
         s.count = c.count;
         s.step = c.step;
         const ArcRun run = RunArc(s, c.expected + 1);
-        ASSERT_EQ(run.spec.count, c.expected);
+        ASSERT_EQ(run.request.count, c.expected);
         for (int k = 0; k < c.expected; ++k) {
             const double t = TWO_PI * k / c.expected;
             ExpectNearPoint(run.points[static_cast<std::size_t>(k)], 1000 + 5000 * std::cos(t), 2000 + 5000 * std::sin(t), 1e-6,
@@ -333,18 +333,18 @@ TEST(EllipticalArc, StepsAreRefusedOrBounded) {
         s.count = 99;
         const ArcRun run = RunArc(s, 2);
         EXPECT_EQ(run.result, ARC_INPUT_REFUSED);
-        EXPECT_EQ(run.spec.count, 0);
+        EXPECT_EQ(run.request.count, 0);
         EXPECT_EQ(run.points[0].x, SENTINEL.x);
     }
     // A step of one unit would ask for a quarter of 2^32 points: the count stays 16-bit.
     s.step = 1;
     ArcRun run = RunArc(s, ARC_MAX_POINTS);
-    ASSERT_EQ(run.spec.count, ARC_MAX_POINTS);
+    ASSERT_EQ(run.request.count, ARC_MAX_POINTS);
     ExpectNearPoint(run.points.back(), 1000, 7000, 1e-6);
     s = CircleArc(5000, WHOLE_ELLIPSE_START, WHOLE_ELLIPSE_END, false);
     s.step = 1;
     run = RunArc(s, ARC_MAX_POINTS);
-    EXPECT_EQ(run.spec.count, ARC_MAX_POINTS);
+    EXPECT_EQ(run.request.count, ARC_MAX_POINTS);
 }
 
 // ---------------------------------------------------------------- circular arcs
@@ -353,16 +353,16 @@ namespace {
 
 struct CircularRun {
     std::vector<clsDPoint> points;
-    CircularArcSpec spec;
+    CircularArcSpec request;
     std::int32_t result = 0;
 };
 
-CircularRun RunCircular(CircularArcSpec spec, int room) {
+CircularRun RunCircular(CircularArcSpec request, int room) {
     CircularRun run;
     run.points.assign(static_cast<std::size_t>(room), SENTINEL);
-    spec.points = run.points.data();
-    run.result = CircularArcToPoints(&spec);
-    run.spec = spec;
+    request.points = run.points.data();
+    run.result = CircularArcToPoints(&request);
+    run.request = request;
     return run;
 }
 
@@ -378,7 +378,7 @@ TEST(CircularArc, FullCircleByCountClosesWithEqualChords) {
     s.count = 64;
     const CircularRun run = RunCircular(s, 65);
     ASSERT_EQ(run.result, 0);
-    ASSERT_EQ(run.spec.count, 64);
+    ASSERT_EQ(run.request.count, 64);
     EXPECT_EQ(run.points[63], run.points[0]);
     ExpectEvenChords(run.points, 64, 1e-6);
     ExpectNearPoint(run.points[63], 1e6 + 25000 * std::cos(0.3), 2e6 + 25000 * std::sin(0.3), 1e-9);
@@ -406,7 +406,7 @@ TEST(CircularArc, PartialArcsGiveThePartsCountsEvenlySpaced) {
         s.step = c.step;
         const CircularRun run = RunCircular(s, 12);
         ASSERT_EQ(run.result, 0);
-        ASSERT_EQ(run.spec.count, c.expected) << c.start << " " << c.end;
+        ASSERT_EQ(run.request.count, c.expected) << c.start << " " << c.end;
         ExpectNearPoint(run.points[static_cast<std::size_t>(c.expected - 1)], 1000 * std::cos(c.end), 1000 * std::sin(c.end), 1e-9);
         if (c.expected > 1) {
             ExpectNearPoint(run.points[0], 1000 * std::cos(c.start), 1000 * std::sin(c.start), 1e-9);
@@ -435,7 +435,7 @@ TEST(CircularArc, UnusableStepsCountsAndAnglesAreRefused) {
         s.end = c.end;
         const CircularRun run = RunCircular(s, 2);
         EXPECT_EQ(run.result, ARC_INPUT_REFUSED) << c.count << " " << c.step;
-        EXPECT_EQ(run.spec.count, 0);
+        EXPECT_EQ(run.request.count, 0);
         EXPECT_EQ(run.points[0].x, SENTINEL.x);
     }
     EXPECT_EQ(scriptedPrompter().pending(), 0u);
@@ -446,7 +446,7 @@ TEST(CircularArc, UnusableStepsCountsAndAnglesAreRefused) {
     s.end = 1;
     s.step = 1e-12;
     const CircularRun run = RunCircular(s, ARC_MAX_POINTS);
-    EXPECT_EQ(run.spec.count, ARC_MAX_POINTS);
+    EXPECT_EQ(run.request.count, ARC_MAX_POINTS);
 }
 
 // ---------------------------------------------------------------- intersections
