@@ -1,1 +1,119 @@
+// The compressed point list: the resting form of every geometry of two or more points.
+// It keeps its points as one packed coordinate stream (PACKCOORD.h) with the count, bounds
+// and closed flag, answers the reading operations by decoding and hands every change to a
+// generic list (a big list from the point limit on) that takes its place in the holder.
+// Also the coordinate coding of drawing: packed points straight to device pairs.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/GENPLIST.h"
+#include "core/PACKCOORD.h"
+
+class clsTransform;
+
+// Packed points to device pairs (the result of ToDevicePoints): pair i goes into the first
+// n x 8 bytes of array (SetDevicePair). The array must have room for n whole points: the
+// far part of it serves as staging for the decoded values. While FastDrawingSwitch is on,
+// points are mapped with shifts and integer divisions where they can be; otherwise, and
+// for every point the integer path cannot take exactly, through the transform.
+// False (nothing useful in array) for a damaged stream.
+bool DecodeToDevicePoints(const std::uint8_t* data, std::size_t size, std::int32_t n, clsDPoint* array,
+                          const clsTransform& transform, std::int32_t limit);
+
+class clsCompressedPointList : public clsPointList {
+public:
+    // From n points: open, precision 3, bounds of the points snapped to precision 3.
+    clsCompressedPointList(const clsDPoint* points, std::int32_t n);
+    // From stored data: takes over the stream block (AllocPackedStream; ownership passes)
+    // and the bounds, snapped to precision 3; open. A stream that fails its check is
+    // reported once and kept as it is: reads then fail and changes answer -1.
+    clsCompressedPointList(std::int32_t n, std::uint8_t* stream, const Rectangle& bounds);
+    // Compaction: count, closed flag, bounds, precision and holder of the source, its
+    // points packed at precision 3. Does not put itself into the holder.
+    explicit clsCompressedPointList(const clsPointList* source);
+    // For CloneInto: the same fields and a copy of the stream; no holder.
+    clsCompressedPointList(const clsCompressedPointList& other);
+    ~clsCompressedPointList() override;
+
+    // False when the stream could not be made or failed its check.
+    bool IsSound() const { return m_pStream != nullptr && !m_bDamaged; }
+    const std::uint8_t* GetStream() const { return m_pStream; }
+    std::size_t GetStreamBlockSize() const { return PackedStreamBlockSize(m_pStream); }
+
+    // ---- Reading ----
+    clsPointList* CloneInto(clsPointList* target) const override;
+    std::int32_t GetClassID() const override { return CLASSID_COMPRESSED_POINT_LIST; }
+    std::int16_t GetPrecision() const override { return m_nPrecision; }
+    void RoundToPrecision() override {}
+    clsDPoint GetPosition() const override { return m_Bounds.Origin(); }
+    void CopyPosition(clsDPoint* out) const override { *out = m_Bounds.Origin(); }
+    Rectangle GetBounds() const override { return m_Bounds; }
+    void CopyBounds(Rectangle* out) const override { *out = m_Bounds; }
+    Rectangle GetRangeBounds(std::int32_t from, std::int32_t to) const override;
+    double GetLength() const override;
+    double GetLengthBetween(std::int32_t from, std::int32_t to) const override;
+    bool IsClosed() const override { return m_bClosed != 0; }
+    void SetClosed(bool closed) override { m_bClosed = closed ? 1 : 0; }
+    bool Is3D() const override;
+    void SetBounds(const Rectangle& bounds) override { m_Bounds = bounds; }
+    std::int32_t GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const override;
+    std::int32_t CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const override;
+    std::size_t GetRawData(const void** data) const override;
+    // Takes a stream block (AllocPackedStream) and the count; the bounds stay.
+    void AdoptPointArray(void* data, std::int32_t n) override;
+    std::int32_t ToDevicePoints(const clsTransform& transform, clsDPoint** array, std::int32_t* capacity,
+                                std::int32_t limit) const override;
+    std::int32_t GetCount() const override { return m_nCount; }
+    std::int32_t GetPoint(std::int32_t index, clsDPoint* out) const override;
+    std::int32_t GetFirstPoint(clsDPoint* out) const override { return GetPoint(0, out); }
+    std::int32_t GetLastPoint(clsDPoint* out) const override { return GetPoint(m_nCount - 1, out); }
+    std::int32_t FindPoint(const clsDPoint& point, std::int32_t* index, std::int32_t start) const override;
+    std::int32_t CountOccurrences(const clsDPoint& point) const override;
+    clsPointList* Compact() override { return this; }
+
+    // ---- Changes: expand, forward, delete this list ----
+    std::int32_t CopyFrom(const clsPointList* list) override;
+    std::int32_t MoveTo(const clsDPoint& point) override;
+    std::int32_t Transform(const clsTransform& transform) override;
+    std::int32_t SetPoint(std::int32_t index, const clsDPoint& point) override;
+    std::int32_t Append(const clsDPoint& point) override;
+    std::int32_t AddPoint(const clsDPoint& point) override;
+    std::int32_t AddPointList(const clsPointList* list) override;
+    std::int32_t AddPointListReversed(const clsPointList* list) override;
+    std::int32_t AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) override;
+    std::int32_t InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
+                              std::int32_t stride) override;
+    std::int32_t RemovePointEqualTo(const clsDPoint& point) override;
+    std::int32_t RemovePoint(std::int32_t index) override;
+    std::int32_t RemoveRepeats() override;
+    std::int32_t RemoveAll() override;
+    std::int32_t RemovePoints(std::int32_t from, std::int32_t to) override;
+    std::int32_t ReplacePoint(const clsDPoint& point, std::int32_t index) override;
+    std::int32_t SwapPoints(std::int32_t i, std::int32_t j) override;
+    std::int32_t Reverse() override;
+    std::int32_t Rotate(std::int32_t k) override;
+    clsPointList* GetEditable() override;
+
+private:
+    // Makes the list that takes this one's place for a change leaving `count` points and
+    // puts it into the holder; null (nothing changed) when it cannot be made.
+    clsPointList* Expand(double count);
+    // Expand, run the change on the successor, queue it for compaction, delete this list.
+    template <class Change>
+    std::int32_t ExpandAndForward(double count, Change change);
+    // Reports a damaged stream, once per list.
+    void ReportDamaged() const;
+    std::size_t StreamSize() const { return PackedStreamBlockSize(m_pStream); }
+    // All points decoded into a new array (AllocPointArray); null when empty or failing.
+    clsDPoint* DecodeAll() const;
+
+    Rectangle m_Bounds;
+    std::uint8_t* m_pStream = nullptr;
+    std::int32_t m_nCount = 0;
+    std::uint8_t m_bClosed = 0;
+    std::int16_t m_nPrecision = DEFAULT_PRECISION;
+    bool m_bDamaged = false;
+    mutable bool m_bReported = false;
+};

@@ -1,1 +1,61 @@
 #include "core/COREAPP.h"
+
+#include <algorithm>
+
+#include "core/GENPLIST.h"
+
+// ---- Compaction queue ----
+
+clsCompactionQueue::clsCompactionQueue(std::int32_t lower, std::int32_t upper)
+    : m_nLower(std::max(lower, 1)),
+      m_nUpper(std::max(upper, std::max(lower, 1))),
+      m_Entries(static_cast<std::int16_t>(sizeof(clsPointList*)), nullptr) {
+    m_Entries.Reserve(m_nUpper);
+}
+
+std::int32_t clsCompactionQueue::Add(clsPointList* list) {
+    if (m_Entries.GetCount() >= m_nUpper && CompactOldest() != LIST_DONE) return LIST_FAILED;
+    return m_Entries.Add(&list) == LIST_DONE ? LIST_DONE : LIST_FAILED;
+}
+
+std::int32_t clsCompactionQueue::CompactOldest() {
+    clsPointList* oldest = nullptr;
+    if (m_Entries.GetAt(0, &oldest) != LIST_DONE) return LIST_FAILED;
+    m_Entries.RemoveAt(0);
+    // The list may replace and delete itself: its pointer is not used afterwards.
+    if (oldest) oldest->Compact();
+    return LIST_DONE;
+}
+
+std::int32_t clsCompactionQueue::CompactIdle() {
+    if (m_Entries.GetCount() > m_nLower) return CompactOldest();
+    return LIST_FAILED;
+}
+
+std::int32_t clsCompactionQueue::Remove(clsPointList* list) { return m_Entries.Remove(&list); }
+
+// ---- Core application ----
+
+namespace {
+clsCoreApp* g_pCoreApp = nullptr;
+}  // namespace
+
+clsCoreApp::clsCoreApp() : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK) {
+    if (!g_pCoreApp) g_pCoreApp = this;
+}
+
+clsCoreApp::~clsCoreApp() {
+    if (g_pCoreApp == this) g_pCoreApp = nullptr;
+}
+
+// Made when the module loads; lists destroyed after it is gone find no queue to leave.
+static clsCoreApp TheCoreApp;
+
+clsCoreApp* GetCoreApp() { return g_pCoreApp; }
+
+std::uint8_t FastDrawingSwitch = 0;
+
+clsCoreDoc* GetCurrentDoc() {
+    clsCoreApp* app = GetCoreApp();
+    return app ? app->GetDoc() : nullptr;
+}

@@ -1,1 +1,595 @@
 #include "core/GENPLIST.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/BIGPLIST.h"
+#include "core/COMPLIST.h"
+#include "core/COREAPP.h"
+#include "core/PLHOLDER.h"
+
+static_assert(sizeof(clsDPoint) == 32, "raw point data is counted in 32-byte points");
+
+// ---- Point arrays ----
+
+namespace {
+
+clsDPoint* StandardPointAlloc(std::int32_t n) { return new (std::nothrow) clsDPoint[static_cast<std::size_t>(n)]; }
+
+PointArrayAllocFunc g_pPointAlloc = StandardPointAlloc;
+
+double g_PointLimit = POINT_LIST_LIMIT;
+
+bool ReachesLimit(double n) { return n >= g_PointLimit; }
+
+// n taken into 0..count-1; count > 0.
+std::int32_t WrapIndex(std::int32_t i, std::int32_t count) {
+    std::int32_t r = i % count;
+    return r < 0 ? r + count : r;
+}
+
+// Running minimum and maximum of assigned ordinates.
+struct BoundsBuilder {
+    double minX = UNASSIGNED_DOUBLE, maxX = UNASSIGNED_DOUBLE;
+    double minY = UNASSIGNED_DOUBLE, maxY = UNASSIGNED_DOUBLE;
+
+    static void Take(double v, double& lo, double& hi) {
+        if (IsNullOrdinate(v)) return;
+        if (v < lo) lo = v;
+        if (IsNullOrdinate(hi) || v > hi) hi = v;
+    }
+    void Add(const clsDPoint& p) {
+        Take(p.x, minX, maxX);
+        Take(p.y, minY, maxY);
+    }
+    void AddRange(const clsDPoint* points, std::int32_t from, std::int32_t to) {
+        for (std::int32_t i = from; i <= to; ++i) Add(points[i]);
+    }
+    Rectangle Result() const { return Rectangle(minX, minY, maxX - minX, maxY - minY); }
+};
+
+}  // namespace
+
+clsDPoint* AllocPointArray(std::int32_t n) {
+    if (n <= 0) return nullptr;
+    return g_pPointAlloc(n);
+}
+
+void FreePointArray(clsDPoint* array) { delete[] array; }
+
+PointArrayAllocFunc SetPointArrayAllocator(PointArrayAllocFunc allocator) {
+    PointArrayAllocFunc previous = g_pPointAlloc;
+    g_pPointAlloc = allocator ? allocator : StandardPointAlloc;
+    return previous;
+}
+
+// ---- Iterator ----
+
+std::int32_t clsPointIterator::Next(clsDPoint* out) {
+    const std::int32_t lo = std::min(m_nFrom, m_nTo), hi = std::max(m_nFrom, m_nTo);
+    if (m_nCurrent == POINT_INDEX_START) {
+        m_nCurrent = m_nFrom;
+    } else {
+        if (m_nCurrent < lo || m_nCurrent > hi) return PL_END;  // stays past the end
+        m_nCurrent += m_nFrom < m_nTo ? 1 : -1;
+    }
+    if (m_nCurrent < lo || m_nCurrent > hi || !m_pList) return PL_END;
+    return m_pList->GetPoint(m_nCurrent, out);
+}
+
+// ---- Interface ----
+
+void clsPointList::PutInHolder(clsPointList* successor) {
+    if (m_pHolder) m_pHolder->SetList(successor);
+}
+
+// ---- Generic list ----
+
+double clsGenericPointList::GetPointLimit() { return g_PointLimit; }
+
+double clsGenericPointList::SetPointLimit(double limit) {
+    const double previous = g_PointLimit;
+    g_PointLimit = limit;
+    return previous;
+}
+
+clsGenericPointList::clsGenericPointList() = default;
+
+clsGenericPointList::clsGenericPointList(const clsPointList* source) {
+    m_pHolder = source->GetHolder();
+    m_Bounds = source->GetBounds();
+    m_bClosed = source->IsClosed() ? 1 : 0;
+    if (source->GetClassID() == CLASSID_SINGLE_POINT_LIST) {
+        // Not AddPoint: a constructor must not hand itself over to a big list.
+        clsDPoint point;
+        if (source->GetPoint(0, &point) == PL_DONE && Resize(1, 0)) {
+            point.RoundToPrecision();
+            m_pPoints[0] = point;
+            ExtendBounds(point, true);
+        }
+        return;
+    }
+    const std::int32_t n = source->GetCount();
+    if (n <= 0 || !Resize(n, 0)) return;
+    std::int32_t capacity = m_nCapacity;
+    if (source->CopyPointsOut(&m_pPoints, &capacity) == n) {
+        m_nCapacity = capacity;
+        return;
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (source->GetPoint(i, &m_pPoints[i]) != PL_DONE) {
+            Resize(0, 0);
+            return;
+        }
+    }
+}
+
+clsGenericPointList::~clsGenericPointList() {
+    FreePointArray(m_pPoints);
+    if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Remove(this);
+}
+
+bool clsGenericPointList::Resize(std::int32_t n, std::int32_t at) {
+    if (ReachesLimit(n)) CORE_REPORT(CORE_ERROR, "A big number of points!");
+    if (n == m_nCount) return true;
+    if (n < 0) return false;
+    const std::int32_t count = m_nCount;
+    at = std::clamp(at, 0, count);
+    const bool growing = n > count;
+    // Shrinking removes points at..at+k-1, which must lie inside the list.
+    if (!growing) at = std::min(at, n);
+
+    const std::int32_t capacity = PointCapacity(n);
+    clsDPoint* fresh = nullptr;
+    if (capacity != m_nCapacity) {
+        fresh = AllocPointArray(capacity);  // none for 0 points
+        if (!fresh && n > 0) {
+            if (growing) return false;
+            // A smaller array could not be had: keep the larger one.
+        }
+    }
+    const bool moved = fresh != nullptr || n == 0;
+    if (moved) {
+        if (fresh) {
+            std::copy(m_pPoints, m_pPoints + at, fresh);
+            if (growing)
+                std::copy(m_pPoints + at, m_pPoints + count, fresh + at + (n - count));
+            else
+                std::copy(m_pPoints + at + (count - n), m_pPoints + count, fresh + at);
+        }
+        FreePointArray(m_pPoints);
+        m_pPoints = fresh;
+        m_nCapacity = fresh ? capacity : 0;
+    } else if (growing) {
+        std::copy_backward(m_pPoints + at, m_pPoints + count, m_pPoints + n);
+    } else {
+        std::copy(m_pPoints + at + (count - n), m_pPoints + count, m_pPoints + at);
+    }
+    m_nCount = n;
+    return true;
+}
+
+void clsGenericPointList::RecomputeBounds() {
+    if (m_nCount == 0) {
+        m_Bounds = Rectangle(0.0, 0.0, 0.0, 0.0);
+        return;
+    }
+    BoundsBuilder b;
+    b.AddRange(m_pPoints, 0, m_nCount - 1);
+    m_Bounds = b.Result();
+}
+
+void clsGenericPointList::ExtendBounds(const clsDPoint& point, bool wasEmpty) {
+    if (wasEmpty) {
+        m_Bounds = Rectangle(point.x, point.y, 0.0, 0.0);
+        return;
+    }
+    if (!IsNullOrdinate(point.x)) {
+        if (point.x < m_Bounds.MinX()) m_Bounds.SetMinX(point.x);
+        if (point.x > m_Bounds.MaxX()) m_Bounds.SetMaxX(point.x);
+    }
+    if (!IsNullOrdinate(point.y)) {
+        if (point.y < m_Bounds.MinY()) m_Bounds.SetMinY(point.y);
+        if (point.y > m_Bounds.MaxY()) m_Bounds.SetMaxY(point.y);
+    }
+}
+
+clsPointList* clsGenericPointList::ToBigList() {
+    // Without a holder there is nowhere to put the successor: the list stays.
+    if (!m_pHolder) return nullptr;
+    clsBigPointList* big = new (std::nothrow) clsBigPointList(this);
+    if (!big) return nullptr;
+    if (big->GetCount() != m_nCount) {
+        delete big;
+        return nullptr;
+    }
+    PutInHolder(big);
+    delete this;
+    return big;
+}
+
+std::int32_t clsGenericPointList::CopyFrom(const clsPointList* list) {
+    if (list == this) return PL_DONE;
+    RemoveAll();
+    if (ReachesLimit(list->GetCount())) {
+        clsPointList* big = ToBigList();
+        return big ? big->CopyFrom(list) : PL_FAILED;
+    }
+    const std::int32_t result = AddPointList(list);
+    SetBounds(list->GetBounds());
+    SetClosed(list->IsClosed());
+    return result;
+}
+
+clsPointList* clsGenericPointList::CloneInto(clsPointList* target) const {
+    clsPointList* copy = target ? target : new (std::nothrow) clsGenericPointList();
+    if (!copy) return nullptr;
+    clsPointListHolder* holder = copy->GetHolder();
+    if (copy->AddPointList(this) != PL_DONE) {
+        // A copy made here goes; the caller's own target stays the caller's.
+        if (!target) delete copy;
+        return nullptr;
+    }
+    // The target may have replaced itself in its holder.
+    if (holder && holder->GetList()) copy = holder->GetList();
+    copy->SetBounds(m_Bounds);
+    copy->SetClosed(IsClosed());
+    return copy;
+}
+
+void clsGenericPointList::RoundToPrecision() {
+    for (std::int32_t i = 0; i < m_nCount; ++i) m_pPoints[i].RoundToPrecision();
+    RecomputeBounds();
+}
+
+std::int32_t clsGenericPointList::MoveTo(const clsDPoint& point) {
+    const clsDPoint origin = m_Bounds.Origin();
+    const double dx = IsNullOrdinate(point.x) || IsNullOrdinate(origin.x) ? UNASSIGNED_DOUBLE : point.x - origin.x;
+    const double dy = IsNullOrdinate(point.y) || IsNullOrdinate(origin.y) ? UNASSIGNED_DOUBLE : point.y - origin.y;
+    // x and y move; heights stay (the bounds origin has no z to take a difference from).
+    for (std::int32_t i = 0; i < m_nCount; ++i) {
+        clsDPoint& p = m_pPoints[i];
+        p.x = IsNullOrdinate(p.x) || IsNullOrdinate(dx) ? UNASSIGNED_DOUBLE : p.x + dx;
+        p.y = IsNullOrdinate(p.y) || IsNullOrdinate(dy) ? UNASSIGNED_DOUBLE : p.y + dy;
+    }
+    RoundToPrecision();
+    return PL_DONE;
+}
+
+Rectangle clsGenericPointList::GetRangeBounds(std::int32_t from, std::int32_t to) const {
+    if (m_nCount == 0) return m_Bounds;
+    from = WrapIndex(from, m_nCount);
+    to = WrapIndex(to, m_nCount);
+    if (from == to) return m_Bounds;
+    BoundsBuilder b;
+    if (from < to) {
+        b.AddRange(m_pPoints, from, to);
+    } else {
+        b.AddRange(m_pPoints, from, m_nCount - 1);
+        b.AddRange(m_pPoints, 0, to);
+    }
+    return b.Result();
+}
+
+double clsGenericPointList::GetLength() const {
+    return IsClosed() ? GetLengthBetween(0, 0) : GetLengthBetween(0, m_nCount - 1);
+}
+
+double clsGenericPointList::GetLengthBetween(std::int32_t from, std::int32_t to) const {
+    if (m_nCount == 0) return 0.0;
+    from = WrapIndex(from, m_nCount);
+    to = WrapIndex(to, m_nCount);
+    std::int64_t end = to;
+    if (end <= from) end += m_nCount;
+    double length = 0.0;
+    for (std::int64_t i = from; i < end; ++i)
+        length += m_pPoints[i % m_nCount].Distance(m_pPoints[(i + 1) % m_nCount]);
+    return length;
+}
+
+bool clsGenericPointList::Is3D() const {
+    for (std::int32_t i = 0; i < m_nCount; ++i)
+        if (!IsNullOrdinate(m_pPoints[i].z)) return true;
+    return false;
+}
+
+std::int32_t clsGenericPointList::GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const {
+    if (start < 0 || start >= m_nCount || count <= 0 || !out) return 0;
+    const std::int32_t n = std::min(count, m_nCount - start);
+    std::copy(m_pPoints + start, m_pPoints + start + n, out);
+    return n;
+}
+
+std::int32_t clsGenericPointList::CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const {
+    if (*capacity < m_nCount || !*array) {
+        if (m_nCount == 0) return 0;
+        clsDPoint* fresh = AllocPointArray(m_nCount);
+        if (!fresh) return 0;
+        FreePointArray(*array);
+        *array = fresh;
+        *capacity = m_nCount;
+    }
+    std::copy(m_pPoints, m_pPoints + m_nCount, *array);
+    return m_nCount;
+}
+
+std::size_t clsGenericPointList::GetRawData(const void** data) const {
+    *data = m_pPoints;
+    return static_cast<std::size_t>(m_nCount) * sizeof(clsDPoint);
+}
+
+void clsGenericPointList::AdoptPointArray(void* data, std::int32_t n) {
+    FreePointArray(m_pPoints);
+    m_pPoints = static_cast<clsDPoint*>(data);
+    m_nCount = m_pPoints && n > 0 ? n : 0;
+    m_nCapacity = m_pPoints ? PointCapacity(m_nCount) : 0;
+}
+
+std::int32_t clsGenericPointList::ToDevicePoints(const clsTransform& transform, clsDPoint** array,
+                                                 std::int32_t* capacity, std::int32_t limit) const {
+    if (*capacity < m_nCount || !*array) {
+        if (m_nCount == 0) return 0;
+        clsDPoint* fresh = AllocPointArray(m_nCount);
+        if (!fresh) return 0;
+        FreePointArray(*array);
+        *array = fresh;
+        *capacity = m_nCount;
+    }
+    for (std::int32_t i = 0; i < m_nCount; ++i) {
+        std::int32_t x = 0, y = 0;
+        transform.ToDevicePoint(m_pPoints[i], &x, &y, limit);
+        SetDevicePair(*array, i, x, y);
+    }
+    return m_nCount;
+}
+
+std::int32_t clsGenericPointList::Transform(const clsTransform& transform) {
+    transform.TransformPointsInPlace(m_pPoints, m_nCount);
+    RecomputeBounds();
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::SetPoint(std::int32_t index, const clsDPoint& point) {
+    if (index < 0) return PL_NOT_FOUND;
+    if (index >= m_nCount) return AddPoint(point);
+    m_pPoints[index] = point;
+    m_pPoints[index].RoundToPrecision();
+    RecomputeBounds();
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::GetPoint(std::int32_t index, clsDPoint* out) const {
+    if (index < 0 || index >= m_nCount) return PL_NOT_FOUND;
+    *out = m_pPoints[index];
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::AddPoint(const clsDPoint& point) {
+    if (ReachesLimit(static_cast<double>(m_nCount) + 1)) {
+        clsPointList* big = ToBigList();
+        return big ? big->AddPoint(point) : PL_FAILED;
+    }
+    const bool wasEmpty = m_nCount == 0;
+    if (!Resize(m_nCount + 1, m_nCount)) return PL_FAILED;
+    clsDPoint& stored = m_pPoints[m_nCount - 1];
+    stored = point;
+    stored.RoundToPrecision();
+    ExtendBounds(stored, wasEmpty);
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::AddPointList(const clsPointList* list) {
+    const std::int32_t m = list->GetCount();
+    if (ReachesLimit(static_cast<double>(m_nCount) + m)) {
+        const bool self = list == this;
+        clsPointList* big = ToBigList();
+        if (!big) return PL_FAILED;
+        return big->AddPointList(self ? big : list);
+    }
+    const std::int32_t n = m_nCount;
+    if (!Resize(n + m, n)) return PL_FAILED;
+    for (std::int32_t i = 0; i < m; ++i) {
+        clsDPoint& p = m_pPoints[n + i];
+        list->GetPoint(i, &p);  // from this list itself too: points below n stay put
+        p.RoundToPrecision();
+    }
+    Rectangle bounds = m_Bounds;
+    bounds.Union(list->GetBounds());
+    bounds.SnapToPrecision(m_nPrecision);
+    m_Bounds = bounds;
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::AddPointListReversed(const clsPointList* list) {
+    const std::int32_t m = list->GetCount();
+    if (ReachesLimit(static_cast<double>(m_nCount) + m)) {
+        // The big list has no reversed append of its own: its points are added last first.
+        const bool self = list == this;
+        clsPointList* big = ToBigList();
+        if (!big) return PL_FAILED;
+        const clsPointList* source = self ? big : list;
+        for (std::int32_t i = m - 1; i >= 0; --i) {
+            clsDPoint p;
+            if (source->GetPoint(i, &p) != PL_DONE) return PL_FAILED;
+            const std::int32_t result = big->AddPoint(p);
+            if (result != PL_DONE) return result;
+        }
+        return PL_DONE;
+    }
+    const std::int32_t n = m_nCount;
+    if (!Resize(n + m, n)) return PL_FAILED;
+    for (std::int32_t i = 0; i < m; ++i) {
+        clsDPoint& p = m_pPoints[n + i];
+        list->GetPoint(m - 1 - i, &p);
+        p.RoundToPrecision();
+    }
+    Rectangle bounds = m_Bounds;
+    bounds.Union(list->GetBounds());
+    bounds.SnapToPrecision(m_nPrecision);
+    m_Bounds = bounds;
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) {
+    if (count <= 0 || !array) return PL_DONE;
+    if (!skipRepeats) {
+        const std::int32_t n = m_nCount;
+        if (!Resize(n + count, n)) return PL_FAILED;
+        for (std::int32_t i = 0; i < count; ++i) {
+            m_pPoints[n + i] = array[i];
+            m_pPoints[n + i].RoundToPrecision();
+        }
+        RecomputeBounds();
+        return PL_DONE;
+    }
+    // The running previous point starts as the last point, or a null point.
+    clsDPoint previous = m_nCount > 0 ? m_pPoints[m_nCount - 1]
+                                      : clsDPoint(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE);
+    clsPointList* target = this;
+    bool handedOver = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (array[i] != previous) {
+            // Once the limit hands the points to a big list, the rest go there.
+            if (!handedOver && ReachesLimit(static_cast<double>(m_nCount) + 1)) {
+                target = ToBigList();
+                if (!target) return PL_FAILED;
+                handedOver = true;
+            }
+            if (target->AddPoint(array[i]) != PL_DONE) return PL_FAILED;
+        }
+        previous = array[i];
+    }
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
+                                               std::int32_t stride) {
+    if (index < 0 || index > m_nCount) {
+        CORE_REPORT(CORE_ERROR, "InsertPoints at index out of range");
+        return PL_NOT_FOUND;
+    }
+    if (count <= 0 || !array) return PL_DONE;
+    if (ReachesLimit(static_cast<double>(m_nCount) + count)) {
+        clsPointList* big = ToBigList();
+        return big ? big->InsertPoints(index, array, count, stride) : PL_FAILED;
+    }
+    const bool wasEmpty = m_nCount == 0;
+    if (!Resize(m_nCount + count, index)) return PL_FAILED;
+    std::int64_t s = stride >= 0 ? 0 : static_cast<std::int64_t>(1 - count) * stride;
+    for (std::int32_t k = 0; k < count; ++k, s += stride) {
+        clsDPoint& p = m_pPoints[index + k];
+        p = array[s];
+        p.RoundToPrecision();
+        ExtendBounds(p, wasEmpty && k == 0);
+    }
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::RemovePointEqualTo(const clsDPoint& point) {
+    for (std::int32_t i = 0; i < m_nCount; ++i)
+        if (m_pPoints[i] == point) return RemovePoint(i);
+    return PL_NOT_FOUND;
+}
+
+std::int32_t clsGenericPointList::RemovePoint(std::int32_t index) {
+    if (index < 0 || index >= m_nCount) return PL_NOT_FOUND;
+    if (!Resize(m_nCount - 1, index)) return PL_FAILED;
+    RecomputeBounds();
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::RemoveRepeats() {
+    if (m_nCount < 2) return PL_DONE;
+    std::int32_t kept = 1;
+    for (std::int32_t i = 1; i < m_nCount; ++i)
+        if (m_pPoints[i] != m_pPoints[kept - 1]) m_pPoints[kept++] = m_pPoints[i];
+    if (kept != m_nCount) {
+        Resize(kept, kept);
+        RecomputeBounds();
+    }
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::RemoveAll() {
+    FreePointArray(m_pPoints);
+    m_pPoints = nullptr;
+    m_nCount = 0;
+    m_nCapacity = 0;
+    m_Bounds = Rectangle(0.0, 0.0, 0.0, 0.0);
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::RemovePoints(std::int32_t from, std::int32_t to) {
+    if (to < from || from < 0 || to > m_nCount - 1) return PL_FAILED;
+    if (!Resize(m_nCount - (to - from + 1), from)) return PL_FAILED;
+    RecomputeBounds();
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::ReplacePoint(const clsDPoint& point, std::int32_t index) {
+    if (index < 0 || index >= m_nCount) return PL_NOT_FOUND;
+    return SetPoint(index, point);
+}
+
+std::int32_t clsGenericPointList::SwapPoints(std::int32_t i, std::int32_t j) {
+    if (i < 0 || i >= m_nCount || j < 0 || j >= m_nCount) return PL_NOT_FOUND;
+    std::swap(m_pPoints[i], m_pPoints[j]);
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::FindPoint(const clsDPoint& point, std::int32_t* index, std::int32_t start) const {
+    if (!m_Bounds.Contains(point)) return PL_NOT_FOUND;
+    if (start == POINT_INDEX_START || start < 0) start = 0;
+    for (std::int32_t i = start; i < m_nCount; ++i) {
+        if (m_pPoints[i] == point) {
+            if (index) *index = i;
+            return PL_DONE;
+        }
+    }
+    return PL_NOT_FOUND;
+}
+
+std::int32_t clsGenericPointList::CountOccurrences(const clsDPoint& point) const {
+    std::int32_t n = 0, at = 0, start = 0;
+    while (start < m_nCount && FindPoint(point, &at, start) == PL_DONE) {
+        ++n;
+        start = at + 1;
+    }
+    return n;
+}
+
+std::int32_t clsGenericPointList::Reverse() {
+    std::reverse(m_pPoints, m_pPoints + m_nCount);
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::Rotate(std::int32_t k) {
+    if (!IsClosed() || m_nCount < 2) return 1;
+    k = WrapIndex(k, m_nCount);
+    if (k == 0) return PL_DONE;
+    // New point j is old point (j - k) mod n.
+    std::rotate(m_pPoints, m_pPoints + (m_nCount - k), m_pPoints + m_nCount);
+    return PL_DONE;
+}
+
+clsPointList* clsGenericPointList::Compact() {
+    // Without a holder nothing can take this list's place.
+    if (!m_pHolder) return this;
+    clsPointList* made = nullptr;
+    if (m_nCount == 1) {
+        made = new (std::nothrow) clsSinglePointList(this);
+    } else {
+        clsCompressedPointList* compressed = new (std::nothrow) clsCompressedPointList(this);
+        if (compressed && !compressed->IsSound()) {
+            delete compressed;
+            compressed = nullptr;
+        }
+        made = compressed;
+    }
+    if (!made) return this;
+    if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Remove(this);
+    PutInHolder(made);
+    made->SetHolder(m_pHolder);
+    delete this;
+    return made;
+}

@@ -1,1 +1,295 @@
+// Point lists: the ordered points (with bounds, closed flag and precision) in which every
+// geometry lives, behind one interface with four kinds, and the generic kind that holds
+// its points in one array.
+//
+// A list may replace itself by another kind during a changing call (a read-only kind
+// expands, a generic list grows into a big list or is compacted). It writes its successor
+// into its holder and deletes itself, so callers never keep a list pointer across a
+// changing call: they ask the holder again (clsPointListHolder, PLHOLDER.h).
+//
+// Result codes: 0 done, -1 failure, -3 index out of range or not found, -4 iterator past
+// its end. Indexes are 32-bit signed; POINT_INDEX_START as a start index means the start.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "orbel/BASEKITS.h"
+#include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+#include "orbel/DXFORM.h"  // clsTransform, LimitDevicePoint
+
+class clsPointList;
+class clsPointListHolder;
+
+// Class ids of the kinds.
+inline constexpr std::int32_t CLASSID_GENERIC_POINT_LIST = 0x480000;
+inline constexpr std::int32_t CLASSID_COMPRESSED_POINT_LIST = 0x490000;
+inline constexpr std::int32_t CLASSID_SINGLE_POINT_LIST = 0x500000;
+inline constexpr std::int32_t CLASSID_BIG_POINT_LIST = 0x700000;
+
+// Result codes of the point-list operations.
+inline constexpr std::int32_t PL_DONE = 0;
+inline constexpr std::int32_t PL_FAILED = -1;
+inline constexpr std::int32_t PL_NOT_FOUND = -3;
+inline constexpr std::int32_t PL_END = -4;
+
+// A start index meaning "from the beginning"; also the iterator's "before the first step".
+inline constexpr std::int32_t POINT_INDEX_START = 0x7fffffff;
+
+// From this many points on a geometry is a big list (compared as a double, count >= limit).
+// Code compares against clsGenericPointList::GetPointLimit(), which tests may lower.
+inline constexpr double POINT_LIST_LIMIT = 1000000000.0;
+
+// ---- Point arrays ----
+// Every array of points that a list owns, hands out (CopyPointsOut) or adopts
+// (AdoptPointArray) comes from AllocPointArray and goes back through FreePointArray.
+// Null when the array cannot be had (or n <= 0).
+clsDPoint* AllocPointArray(std::int32_t n);
+void FreePointArray(clsDPoint* array);
+// Replaces the allocator behind AllocPointArray (tests make allocation fail with it);
+// returns the previous one. Null puts the standard one back.
+using PointArrayAllocFunc = clsDPoint* (*)(std::int32_t n);
+PointArrayAllocFunc SetPointArrayAllocator(PointArrayAllocFunc allocator);
+
+// n rounded up to a multiple of 25: the capacity of a generic list's array.
+inline constexpr std::int32_t PointCapacity(std::int32_t n) { return ((n + 24) / 25) * 25; }
+
+// ToDevicePoints writes one pair of 32-bit device coordinates per point into the first
+// n x 8 bytes of a point array; these read and write pair i of such an array.
+inline void SetDevicePair(clsDPoint* array, std::int32_t i, std::int32_t x, std::int32_t y) {
+    std::int32_t pair[2] = {x, y};
+    std::memcpy(reinterpret_cast<unsigned char*>(array) + static_cast<std::size_t>(i) * 8, pair, 8);
+}
+inline void GetDevicePair(const clsDPoint* array, std::int32_t i, std::int32_t* x, std::int32_t* y) {
+    std::int32_t pair[2];
+    std::memcpy(pair, reinterpret_cast<const unsigned char*>(array) + static_cast<std::size_t>(i) * 8, 8);
+    *x = pair[0];
+    *y = pair[1];
+}
+
+// ---- Iterator ----
+// A value type over points from..to of a list (either direction).
+class clsPointIterator {
+public:
+    clsPointIterator() = default;
+    clsPointIterator(const clsPointList* list, std::int32_t from, std::int32_t to)
+        : m_pList(list), m_nFrom(from), m_nTo(to) {}
+
+    // First call: point `from`; then one step towards `to`. -4 past the end, else the
+    // list's GetPoint result (an empty list's iterator, 0..-1, answers -3 before -4:
+    // read while the result is 0).
+    std::int32_t Next(clsDPoint* out);
+    void Reset() { m_nCurrent = POINT_INDEX_START; }
+
+    const clsPointList* GetList() const { return m_pList; }
+    std::int32_t GetFrom() const { return m_nFrom; }
+    std::int32_t GetTo() const { return m_nTo; }
+    std::int32_t GetCurrent() const { return m_nCurrent; }
+
+private:
+    const clsPointList* m_pList = nullptr;
+    std::int32_t m_nFrom = 0;
+    std::int32_t m_nTo = -1;
+    std::int32_t m_nCurrent = POINT_INDEX_START;
+};
+
+// ---- The interface ----
+// Lists taken as arguments are read through this interface only, so any kind may be the
+// source (a list may also be given itself).
+class clsPointList {
+public:
+    clsPointList() = default;
+    clsPointList(const clsPointList&) = delete;
+    clsPointList& operator=(const clsPointList&) = delete;
+
+    // 0
+    virtual ~clsPointList() = default;
+    // 1
+    virtual void SetHolder(clsPointListHolder* holder) { m_pHolder = holder; }
+    // 2: this list takes the other's points, bounds and closed flag.
+    virtual std::int32_t CopyFrom(const clsPointList* list) = 0;
+    // 3: copies into the target (a new list when null; the caller owns it, without a
+    // holder); null on failure.
+    virtual clsPointList* CloneInto(clsPointList* target) const = 0;
+    // 4
+    virtual std::int32_t GetClassID() const = 0;
+    // 5
+    virtual std::int16_t GetPrecision() const = 0;
+    // 6
+    virtual void RoundToPrecision() = 0;
+    // 7: moves the geometry so that its bounds origin is the point.
+    virtual std::int32_t MoveTo(const clsDPoint& point) = 0;
+    // 8, 9: the bounds origin.
+    virtual clsDPoint GetPosition() const = 0;
+    virtual void CopyPosition(clsDPoint* out) const = 0;
+    // 10, 11
+    virtual Rectangle GetBounds() const = 0;
+    virtual void CopyBounds(Rectangle* out) const = 0;
+    // 12: bounds of points from..to, wrapping past the end when from > to.
+    virtual Rectangle GetRangeBounds(std::int32_t from, std::int32_t to) const = 0;
+    // 13, 14
+    virtual double GetLength() const = 0;
+    virtual double GetLengthBetween(std::int32_t from, std::int32_t to) const = 0;
+    // 15, 16
+    virtual bool IsClosed() const = 0;
+    virtual void SetClosed(bool closed) = 0;
+    // 17: any point with an assigned z.
+    virtual bool Is3D() const = 0;
+    // 18: stored as given.
+    virtual void SetBounds(const Rectangle& bounds) = 0;
+    // 19: copies up to count points from start; the number copied.
+    virtual std::int32_t GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const = 0;
+    // 20: all points into *array, replacing it by a new array (AllocPointArray) when
+    // *capacity is too small; n, or 0 when no array could be had.
+    virtual std::int32_t CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const = 0;
+    // 21: the list's storage and its size in bytes (points, or a packed stream).
+    virtual std::size_t GetRawData(const void** data) const = 0;
+    // 22: takes over the block (ownership passes) with count n; bounds are not recomputed.
+    // Point kinds take a point array from AllocPointArray with room for PointCapacity(n)
+    // points; the compressed list takes a packed stream.
+    virtual void AdoptPointArray(void* data, std::int32_t n) = 0;
+    // 23: device pairs (SetDevicePair) into *array, grown as by CopyPointsOut; n, or 0.
+    virtual std::int32_t ToDevicePoints(const clsTransform& transform, clsDPoint** array,
+                                        std::int32_t* capacity, std::int32_t limit) const = 0;
+    // 24
+    virtual std::int32_t Transform(const clsTransform& transform) = 0;
+    // 25
+    virtual std::int32_t GetCount() const = 0;
+    // 26: index n or beyond appends.
+    virtual std::int32_t SetPoint(std::int32_t index, const clsDPoint& point) = 0;
+    // 27
+    virtual std::int32_t GetPoint(std::int32_t index, clsDPoint* out) const = 0;
+    // 28-33
+    virtual std::int32_t Append(const clsDPoint& point) = 0;
+    virtual std::int32_t AddPoint(const clsDPoint& point) = 0;
+    virtual std::int32_t AddPointList(const clsPointList* list) = 0;
+    virtual std::int32_t AddPointListReversed(const clsPointList* list) = 0;
+    virtual std::int32_t AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) = 0;
+    // stride -1 walks the array backwards from its last element.
+    virtual std::int32_t InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
+                                      std::int32_t stride) = 0;
+    // 34, 35
+    virtual std::int32_t GetFirstPoint(clsDPoint* out) const = 0;
+    virtual std::int32_t GetLastPoint(clsDPoint* out) const = 0;
+    // 36-42
+    virtual std::int32_t RemovePointEqualTo(const clsDPoint& point) = 0;
+    virtual std::int32_t RemovePoint(std::int32_t index) = 0;
+    virtual std::int32_t RemoveRepeats() = 0;
+    virtual std::int32_t RemoveAll() = 0;
+    virtual std::int32_t RemovePoints(std::int32_t from, std::int32_t to) = 0;
+    virtual std::int32_t ReplacePoint(const clsDPoint& point, std::int32_t index) = 0;
+    virtual std::int32_t SwapPoints(std::int32_t i, std::int32_t j) = 0;
+    // 43, 44
+    virtual std::int32_t FindPoint(const clsDPoint& point, std::int32_t* index, std::int32_t start) const = 0;
+    virtual std::int32_t CountOccurrences(const clsDPoint& point) const = 0;
+    // 45, 46
+    virtual std::int32_t Reverse() = 0;
+    virtual std::int32_t Rotate(std::int32_t k) = 0;
+    // 47, 48
+    virtual clsPointIterator GetRangeIterator(std::int32_t from, std::int32_t to) const {
+        return clsPointIterator(this, from, to);
+    }
+    virtual clsPointIterator GetIterator() const { return clsPointIterator(this, 0, GetCount() - 1); }
+    // 49: the list now in the holder (this list when nothing was made).
+    virtual clsPointList* Compact() = 0;
+    // 50: a list that accepts changes (may replace this one).
+    virtual clsPointList* GetEditable() = 0;
+
+    clsPointListHolder* GetHolder() const { return m_pHolder; }
+
+protected:
+    // Writes the successor into the holder's list pointer (nothing without a holder).
+    void PutInHolder(clsPointList* successor);
+
+    clsPointListHolder* m_pHolder = nullptr;
+};
+
+// ---- The generic list ----
+class clsGenericPointList : public clsPointList {
+public:
+    clsGenericPointList();
+    // For expansion of a read-only list: takes the source's holder and bounds, and its
+    // points (a compressed source also its closed flag). Check GetCount afterwards: a
+    // failed allocation leaves the list empty.
+    explicit clsGenericPointList(const clsPointList* source);
+    ~clsGenericPointList() override;
+
+    // The point count from which a generic list becomes a big list (POINT_LIST_LIMIT).
+    // For tests only: SetPointLimit lowers it so that the change of kind can be seen
+    // without a billion points; every kind and the holder compare against GetPointLimit.
+    // Returns the previous value.
+    static double GetPointLimit();
+    static double SetPointLimit(double limit);
+
+    std::int32_t CopyFrom(const clsPointList* list) override;
+    clsPointList* CloneInto(clsPointList* target) const override;
+    std::int32_t GetClassID() const override { return CLASSID_GENERIC_POINT_LIST; }
+    std::int16_t GetPrecision() const override { return m_nPrecision; }
+    void RoundToPrecision() override;
+    std::int32_t MoveTo(const clsDPoint& point) override;
+    clsDPoint GetPosition() const override { return m_Bounds.Origin(); }
+    void CopyPosition(clsDPoint* out) const override { *out = m_Bounds.Origin(); }
+    Rectangle GetBounds() const override { return m_Bounds; }
+    void CopyBounds(Rectangle* out) const override { *out = m_Bounds; }
+    Rectangle GetRangeBounds(std::int32_t from, std::int32_t to) const override;
+    double GetLength() const override;
+    double GetLengthBetween(std::int32_t from, std::int32_t to) const override;
+    bool IsClosed() const override { return m_bClosed != 0; }
+    void SetClosed(bool closed) override { m_bClosed = closed ? 1 : 0; }
+    bool Is3D() const override;
+    void SetBounds(const Rectangle& bounds) override { m_Bounds = bounds; }
+    std::int32_t GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const override;
+    std::int32_t CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const override;
+    std::size_t GetRawData(const void** data) const override;
+    void AdoptPointArray(void* data, std::int32_t n) override;
+    std::int32_t ToDevicePoints(const clsTransform& transform, clsDPoint** array, std::int32_t* capacity,
+                                std::int32_t limit) const override;
+    std::int32_t Transform(const clsTransform& transform) override;
+    std::int32_t GetCount() const override { return m_nCount; }
+    std::int32_t SetPoint(std::int32_t index, const clsDPoint& point) override;
+    std::int32_t GetPoint(std::int32_t index, clsDPoint* out) const override;
+    std::int32_t Append(const clsDPoint& point) override { return AddPoint(point); }
+    std::int32_t AddPoint(const clsDPoint& point) override;
+    std::int32_t AddPointList(const clsPointList* list) override;
+    std::int32_t AddPointListReversed(const clsPointList* list) override;
+    std::int32_t AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) override;
+    std::int32_t InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
+                              std::int32_t stride) override;
+    std::int32_t GetFirstPoint(clsDPoint* out) const override { return GetPoint(0, out); }
+    std::int32_t GetLastPoint(clsDPoint* out) const override { return GetPoint(m_nCount - 1, out); }
+    std::int32_t RemovePointEqualTo(const clsDPoint& point) override;
+    std::int32_t RemovePoint(std::int32_t index) override;
+    std::int32_t RemoveRepeats() override;
+    std::int32_t RemoveAll() override;
+    std::int32_t RemovePoints(std::int32_t from, std::int32_t to) override;
+    std::int32_t ReplacePoint(const clsDPoint& point, std::int32_t index) override;
+    std::int32_t SwapPoints(std::int32_t i, std::int32_t j) override;
+    std::int32_t FindPoint(const clsDPoint& point, std::int32_t* index, std::int32_t start) const override;
+    std::int32_t CountOccurrences(const clsDPoint& point) const override;
+    std::int32_t Reverse() override;
+    std::int32_t Rotate(std::int32_t k) override;
+    clsPointList* Compact() override;
+    clsPointList* GetEditable() override { return this; }
+
+    // The array's size in points: PointCapacity of the count (an array kept because a
+    // smaller one could not be had may be larger).
+    std::int32_t GetCapacity() const { return m_nCapacity; }
+    // Direct read access to the array (null when empty).
+    const clsDPoint* GetPointArray() const { return m_pPoints; }
+
+private:
+    bool Resize(std::int32_t n, std::int32_t at);
+    void RecomputeBounds();
+    void ExtendBounds(const clsDPoint& point, bool wasEmpty);
+    // Hands the list to a new big list in the holder; null (this list kept) on failure.
+    clsPointList* ToBigList();
+
+    Rectangle m_Bounds;
+    clsDPoint* m_pPoints = nullptr;
+    std::int32_t m_nCount = 0;
+    std::int32_t m_nCapacity = 0;
+    std::uint8_t m_bClosed = 0;
+    std::int16_t m_nPrecision = DEFAULT_PRECISION;
+};

@@ -167,6 +167,6 @@ private:
     double m_unitY = 1.0;
     double m_ratioX = 1.0;
     double m_ratioY = 1.0;
-    std::int32_t m_spare = 0;  // kept for the record's shape; nothing uses it
+    [[maybe_unused]] std::int32_t m_spare = 0;  // kept for the record's shape; nothing uses it
     clsTransform m_transform;
 };
