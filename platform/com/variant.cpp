@@ -124,7 +124,8 @@ std::string format_real(double x, int digits) {
 std::string format_currency(std::int64_t v) {
     const bool negative = v < 0;
     const std::uint64_t a = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    std::string s = (negative ? "-" : "") + std::to_string(a / 10000);
+    std::string s = negative ? "-" : "";
+    s += std::to_string(a / 10000);
     if (std::uint64_t frac = a % 10000) {
         char buf[8];
         std::snprintf(buf, sizeof buf, ".%04u", static_cast<unsigned>(frac));
