@@ -15,28 +15,6 @@ constexpr std::int16_t POINT_SIZE = static_cast<std::int16_t>(sizeof(clsDPoint))
 // Growth step of the block array: appends reallocate once in a while, not every time.
 constexpr std::int16_t GROWTH_STEP = 25;
 
-// i taken into 0..count-1; count > 0.
-std::int32_t WrapIndex(std::int32_t i, std::int32_t count) {
-    std::int32_t r = i % count;
-    return r < 0 ? r + count : r;
-}
-
-// Running minimum and maximum of assigned ordinates.
-struct BoundsBuilder {
-    double minX = UNASSIGNED_DOUBLE, maxX = UNASSIGNED_DOUBLE;
-    double minY = UNASSIGNED_DOUBLE, maxY = UNASSIGNED_DOUBLE;
-
-    static void Take(double v, double& lo, double& hi) {
-        if (IsNullOrdinate(v)) return;
-        if (v < lo) lo = v;
-        if (IsNullOrdinate(hi) || v > hi) hi = v;
-    }
-    void Add(const clsDPoint& p) {
-        Take(p.x, minX, maxX);
-        Take(p.y, minY, maxY);
-    }
-    Rectangle Result() const { return Rectangle(minX, minY, maxX - minX, maxY - minY); }
-};
 
 }  // namespace
 
@@ -101,20 +79,7 @@ void clsBigPointList::RecomputeBounds() {
     m_Bounds = b.Result();
 }
 
-void clsBigPointList::ExtendBounds(const clsDPoint& point, bool wasEmpty) {
-    if (wasEmpty) {
-        m_Bounds = Rectangle(point.x, point.y, 0.0, 0.0);
-        return;
-    }
-    if (!IsNullOrdinate(point.x)) {
-        if (point.x < m_Bounds.MinX()) m_Bounds.SetMinX(point.x);
-        if (point.x > m_Bounds.MaxX()) m_Bounds.SetMaxX(point.x);
-    }
-    if (!IsNullOrdinate(point.y)) {
-        if (point.y < m_Bounds.MinY()) m_Bounds.SetMinY(point.y);
-        if (point.y > m_Bounds.MaxY()) m_Bounds.SetMaxY(point.y);
-    }
-}
+void clsBigPointList::ExtendBounds(const clsDPoint& point, bool wasEmpty) { ExtendBoundsBy(m_Bounds, point, wasEmpty); }
 
 bool clsBigPointList::ReserveFor(std::int64_t n) {
     if (n < 0 || n > std::numeric_limits<std::int32_t>::max()) return false;
@@ -269,14 +234,7 @@ std::int32_t clsBigPointList::GetPoints(clsDPoint* out, std::int32_t start, std:
 
 std::int32_t clsBigPointList::CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const {
     const std::int32_t n = GetCount();
-    if (*capacity < n || !*array) {
-        if (n == 0) return 0;
-        clsDPoint* fresh = AllocPointArray(n);
-        if (!fresh) return 0;
-        FreePointArray(*array);
-        *array = fresh;
-        *capacity = n;
-    }
+    if (n == 0 || !EnsurePointArray(array, capacity, n)) return 0;
     clsDPoint* out = *array;
     ForEachRun(0, n, [out](const clsDPoint* run, std::int32_t first, std::int32_t k) {
         std::copy(run, run + k, out + first);
@@ -310,14 +268,7 @@ void clsBigPointList::AdoptPointArray(void* data, std::int32_t n) {
 std::int32_t clsBigPointList::ToDevicePoints(const clsTransform& transform, clsDPoint** array,
                                              std::int32_t* capacity, std::int32_t limit) const {
     const std::int32_t n = GetCount();
-    if (*capacity < n || !*array) {
-        if (n == 0) return 0;
-        clsDPoint* fresh = AllocPointArray(n);
-        if (!fresh) return 0;
-        FreePointArray(*array);
-        *array = fresh;
-        *capacity = n;
-    }
+    if (n == 0 || !EnsurePointArray(array, capacity, n)) return 0;
     clsDPoint* out = *array;
     ForEachRun(0, n, [&transform, out, limit](const clsDPoint* run, std::int32_t first, std::int32_t k) {
         for (std::int32_t j = 0; j < k; ++j) {

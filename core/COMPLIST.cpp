@@ -13,11 +13,6 @@
 
 namespace {
 
-std::int32_t WrapIndex(std::int32_t i, std::int32_t count) {
-    const std::int32_t r = i % count;
-    return r < 0 ? r + count : r;
-}
-
 // Bounds of points first..last (indexes taken modulo n, wrapping past the end), ignoring
 // null ordinates; (0, 0, 0, 0) when nothing is assigned.
 Rectangle BoundsOf(const clsDPoint* points, std::int32_t n, std::int64_t first, std::int64_t last) {
@@ -315,13 +310,7 @@ std::int32_t clsCompressedPointList::CopyPointsOut(clsDPoint** array, std::int32
         ReportDamaged();
         return 0;
     }
-    if (*capacity < m_nCount || *array == nullptr) {
-        clsDPoint* grown = AllocPointArray(m_nCount);
-        if (grown == nullptr) return 0;
-        FreePointArray(*array);
-        *array = grown;
-        *capacity = m_nCount;
-    }
+    if (!EnsurePointArray(array, capacity, m_nCount)) return 0;
     if (!DecodeCoordinateStream(m_pStream, StreamSize(), m_nCount, DEFAULT_PRECISION, *array)) {
         ReportDamaged();
         return 0;
@@ -353,13 +342,7 @@ std::int32_t clsCompressedPointList::ToDevicePoints(const clsTransform& transfor
         ReportDamaged();
         return 0;
     }
-    if (*capacity < m_nCount || *array == nullptr) {
-        clsDPoint* grown = AllocPointArray(m_nCount);
-        if (grown == nullptr) return 0;
-        FreePointArray(*array);
-        *array = grown;
-        *capacity = m_nCount;
-    }
+    if (!EnsurePointArray(array, capacity, m_nCount)) return 0;
     if (!DecodeToDevicePoints(m_pStream, StreamSize(), m_nCount, *array, transform, limit)) {
         ReportDamaged();
         return 0;

@@ -22,37 +22,37 @@ double g_PointLimit = POINT_LIST_LIMIT;
 
 bool ReachesLimit(double n) { return n >= g_PointLimit; }
 
-// n taken into 0..count-1; count > 0.
-std::int32_t WrapIndex(std::int32_t i, std::int32_t count) {
-    std::int32_t r = i % count;
-    return r < 0 ? r + count : r;
-}
-
-// Running minimum and maximum of assigned ordinates.
-struct BoundsBuilder {
-    double minX = UNASSIGNED_DOUBLE, maxX = UNASSIGNED_DOUBLE;
-    double minY = UNASSIGNED_DOUBLE, maxY = UNASSIGNED_DOUBLE;
-
-    static void Take(double v, double& lo, double& hi) {
-        if (IsNullOrdinate(v)) return;
-        if (v < lo) lo = v;
-        if (IsNullOrdinate(hi) || v > hi) hi = v;
-    }
-    void Add(const clsDPoint& p) {
-        Take(p.x, minX, maxX);
-        Take(p.y, minY, maxY);
-    }
-    void AddRange(const clsDPoint* points, std::int32_t from, std::int32_t to) {
-        for (std::int32_t i = from; i <= to; ++i) Add(points[i]);
-    }
-    Rectangle Result() const { return Rectangle(minX, minY, maxX - minX, maxY - minY); }
-};
 
 }  // namespace
 
 clsDPoint* AllocPointArray(std::int32_t n) {
     if (n <= 0) return nullptr;
     return g_pPointAlloc(n);
+}
+
+void ExtendBoundsBy(Rectangle& bounds, const clsDPoint& point, bool wasEmpty) {
+    if (wasEmpty) {
+        bounds = Rectangle(point.x, point.y, 0.0, 0.0);
+        return;
+    }
+    if (!IsNullOrdinate(point.x)) {
+        if (point.x < bounds.MinX()) bounds.SetMinX(point.x);
+        if (point.x > bounds.MaxX()) bounds.SetMaxX(point.x);
+    }
+    if (!IsNullOrdinate(point.y)) {
+        if (point.y < bounds.MinY()) bounds.SetMinY(point.y);
+        if (point.y > bounds.MaxY()) bounds.SetMaxY(point.y);
+    }
+}
+
+bool EnsurePointArray(clsDPoint** array, std::int32_t* capacity, std::int32_t n) {
+    if (*array && *capacity >= n) return true;
+    clsDPoint* fresh = AllocPointArray(n);
+    if (!fresh) return false;
+    FreePointArray(*array);
+    *array = fresh;
+    *capacity = n;
+    return true;
 }
 
 void FreePointArray(clsDPoint* array) { delete[] array; }
@@ -179,20 +179,7 @@ void clsGenericPointList::RecomputeBounds() {
     m_Bounds = b.Result();
 }
 
-void clsGenericPointList::ExtendBounds(const clsDPoint& point, bool wasEmpty) {
-    if (wasEmpty) {
-        m_Bounds = Rectangle(point.x, point.y, 0.0, 0.0);
-        return;
-    }
-    if (!IsNullOrdinate(point.x)) {
-        if (point.x < m_Bounds.MinX()) m_Bounds.SetMinX(point.x);
-        if (point.x > m_Bounds.MaxX()) m_Bounds.SetMaxX(point.x);
-    }
-    if (!IsNullOrdinate(point.y)) {
-        if (point.y < m_Bounds.MinY()) m_Bounds.SetMinY(point.y);
-        if (point.y > m_Bounds.MaxY()) m_Bounds.SetMaxY(point.y);
-    }
-}
+void clsGenericPointList::ExtendBounds(const clsDPoint& point, bool wasEmpty) { ExtendBoundsBy(m_Bounds, point, wasEmpty); }
 
 clsPointList* clsGenericPointList::ToBigList() {
     // Without a holder there is nowhere to put the successor: the list stays.
@@ -301,14 +288,7 @@ std::int32_t clsGenericPointList::GetPoints(clsDPoint* out, std::int32_t start, 
 }
 
 std::int32_t clsGenericPointList::CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const {
-    if (*capacity < m_nCount || !*array) {
-        if (m_nCount == 0) return 0;
-        clsDPoint* fresh = AllocPointArray(m_nCount);
-        if (!fresh) return 0;
-        FreePointArray(*array);
-        *array = fresh;
-        *capacity = m_nCount;
-    }
+    if (m_nCount == 0 || !EnsurePointArray(array, capacity, m_nCount)) return 0;
     std::copy(m_pPoints, m_pPoints + m_nCount, *array);
     return m_nCount;
 }
@@ -327,14 +307,7 @@ void clsGenericPointList::AdoptPointArray(void* data, std::int32_t n) {
 
 std::int32_t clsGenericPointList::ToDevicePoints(const clsTransform& transform, clsDPoint** array,
                                                  std::int32_t* capacity, std::int32_t limit) const {
-    if (*capacity < m_nCount || !*array) {
-        if (m_nCount == 0) return 0;
-        clsDPoint* fresh = AllocPointArray(m_nCount);
-        if (!fresh) return 0;
-        FreePointArray(*array);
-        *array = fresh;
-        *capacity = m_nCount;
-    }
+    if (m_nCount == 0 || !EnsurePointArray(array, capacity, m_nCount)) return 0;
     for (std::int32_t i = 0; i < m_nCount; ++i) {
         std::int32_t x = 0, y = 0;
         transform.ToDevicePoint(m_pPoints[i], &x, &y, limit);

@@ -53,8 +53,41 @@ void FreePointArray(clsDPoint* array);
 using PointArrayAllocFunc = clsDPoint* (*)(std::int32_t n);
 PointArrayAllocFunc SetPointArrayAllocator(PointArrayAllocFunc allocator);
 
+// Grows bounds to take in a point's assigned ordinates; the point alone when the list was empty.
+void ExtendBoundsBy(Rectangle& bounds, const clsDPoint& point, bool wasEmpty);
+
+// Makes *array (of *capacity points) hold at least n points, replacing it by a new array
+// from AllocPointArray when it is missing or too small; false when that allocation fails.
+bool EnsurePointArray(clsDPoint** array, std::int32_t* capacity, std::int32_t n);
+
 // n rounded up to a multiple of 25: the capacity of a generic list's array.
 inline constexpr std::int32_t PointCapacity(std::int32_t n) { return ((n + 24) / 25) * 25; }
+
+// i taken into 0..count-1 (count > 0): the point kinds' index wrap.
+inline std::int32_t WrapIndex(std::int32_t i, std::int32_t count) {
+    const std::int32_t r = i % count;
+    return r < 0 ? r + count : r;
+}
+
+// Running minimum and maximum of assigned ordinates: the bounds of a run of points.
+struct BoundsBuilder {
+    double minX = UNASSIGNED_DOUBLE, maxX = UNASSIGNED_DOUBLE;
+    double minY = UNASSIGNED_DOUBLE, maxY = UNASSIGNED_DOUBLE;
+
+    static void Take(double v, double& lo, double& hi) {
+        if (IsNullOrdinate(v)) return;
+        if (v < lo) lo = v;
+        if (IsNullOrdinate(hi) || v > hi) hi = v;
+    }
+    void Add(const clsDPoint& p) {
+        Take(p.x, minX, maxX);
+        Take(p.y, minY, maxY);
+    }
+    void AddRange(const clsDPoint* points, std::int32_t from, std::int32_t to) {
+        for (std::int32_t i = from; i <= to; ++i) Add(points[i]);
+    }
+    Rectangle Result() const { return Rectangle(minX, minY, maxX - minX, maxY - minY); }
+};
 
 // ToDevicePoints writes one pair of 32-bit device coordinates per point into the first
 // n x 8 bytes of a point array; these read and write pair i of such an array.

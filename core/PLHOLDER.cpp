@@ -186,13 +186,7 @@ std::int32_t clsSinglePointList::GetPoints(clsDPoint* out, std::int32_t start, s
 }
 
 std::int32_t clsSinglePointList::CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const {
-    if (*capacity < 1 || !*array) {
-        clsDPoint* fresh = AllocPointArray(1);
-        if (!fresh) return 0;
-        FreePointArray(*array);
-        *array = fresh;
-        *capacity = 1;
-    }
+    if (!EnsurePointArray(array, capacity, 1)) return 0;
     (*array)[0] = m_Point;
     return 1;
 }
@@ -212,13 +206,7 @@ void clsSinglePointList::AdoptPointArray(void* data, std::int32_t) {
 
 std::int32_t clsSinglePointList::ToDevicePoints(const clsTransform& transform, clsDPoint** array,
                                                 std::int32_t* capacity, std::int32_t limit) const {
-    if (*capacity < 1 || !*array) {
-        clsDPoint* fresh = AllocPointArray(1);
-        if (!fresh) return 0;
-        FreePointArray(*array);
-        *array = fresh;
-        *capacity = 1;
-    }
+    if (!EnsurePointArray(array, capacity, 1)) return 0;
     std::int32_t x = 0, y = 0;
     transform.ToDevicePoint(m_Point, &x, &y, limit);
     SetDevicePair(*array, 0, x, y);
