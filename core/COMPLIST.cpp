@@ -13,27 +13,6 @@
 
 namespace {
 
-// Bounds of points first..last (indexes taken modulo n, wrapping past the end), ignoring
-// null ordinates; (0, 0, 0, 0) when nothing is assigned.
-Rectangle BoundsOf(const clsDPoint* points, std::int32_t n, std::int64_t first, std::int64_t last) {
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool haveX = false, haveY = false;
-    for (std::int64_t i = first; i <= last; ++i) {
-        const clsDPoint& p = points[i % n];
-        if (!IsNullOrdinate(p.x)) {
-            if (!haveX || p.x < minX) minX = p.x;
-            if (!haveX || p.x > maxX) maxX = p.x;
-            haveX = true;
-        }
-        if (!IsNullOrdinate(p.y)) {
-            if (!haveY || p.y < minY) minY = p.y;
-            if (!haveY || p.y > maxY) maxY = p.y;
-            haveY = true;
-        }
-    }
-    return Rectangle(minX, minY, maxX - minX, maxY - minY);
-}
-
 std::int16_t SnapPrecision(std::int16_t p) {
     return p >= 0 && p < PRECISION_COUNT ? p : static_cast<std::int16_t>(DEFAULT_PRECISION);
 }
@@ -181,7 +160,11 @@ Rectangle SnappedBounds(Rectangle bounds, std::int16_t precision) {
 
 clsCompressedPointList::clsCompressedPointList(const clsDPoint* points, std::int32_t n)
     : m_nCount(std::max<std::int32_t>(n, 0)) {
-    if (m_nCount > 0 && points != nullptr) m_Bounds = SnappedBounds(BoundsOf(points, m_nCount, 0, m_nCount - 1), 3);
+    if (m_nCount > 0 && points != nullptr) {
+        BoundsBuilder b;
+        b.AddRange(points, 0, m_nCount - 1);
+        m_Bounds = SnappedBounds(b.Result(), DEFAULT_PRECISION);
+    }
     m_pStream = EncodeCoordinateStream(points, points != nullptr ? m_nCount : 0, DEFAULT_PRECISION);
     if (points == nullptr) m_nCount = 0;
 }
@@ -245,12 +228,15 @@ clsPointList* clsCompressedPointList::CloneInto(clsPointList* target) const {
         }
         return copy;
     }
+    // Read before the append: a target that is this very list replaces itself.
+    const Rectangle bounds = m_Bounds;
+    const bool closed = IsClosed();
     clsPointListHolder* holder = target->GetHolder();
     if (target->AddPointList(this) != PL_DONE) return nullptr;
     // The target may have replaced itself in its holder.
     if (holder != nullptr && holder->GetList() != nullptr) target = holder->GetList();
-    target->SetBounds(m_Bounds);
-    target->SetClosed(IsClosed());
+    target->SetBounds(bounds);
+    target->SetClosed(closed);
     return target;
 }
 
@@ -261,10 +247,15 @@ Rectangle clsCompressedPointList::GetRangeBounds(std::int32_t from, std::int32_t
     if (from == to) return m_Bounds;
     clsDPoint* points = DecodeAll();
     if (points == nullptr) return m_Bounds;
-    const std::int64_t last = from < to ? to : static_cast<std::int64_t>(to) + m_nCount;
-    const Rectangle bounds = BoundsOf(points, m_nCount, from, last);
+    BoundsBuilder b;
+    if (from < to) {
+        b.AddRange(points, from, to);
+    } else {
+        b.AddRange(points, from, m_nCount - 1);
+        b.AddRange(points, 0, to);
+    }
     FreePointArray(points);
-    return bounds;
+    return b.Result();
 }
 
 double clsCompressedPointList::GetLength() const {

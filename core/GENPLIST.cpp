@@ -407,6 +407,8 @@ std::int32_t clsGenericPointList::AddPoints(std::int32_t count, const clsDPoint*
     if (count <= 0 || !array) return PL_DONE;
     if (!skipRepeats) {
         const std::int32_t n = m_nCount;
+        // A count that would take the total past the 32-bit range cannot be held.
+        if (static_cast<std::int64_t>(n) + count > INT32_MAX) return PL_FAILED;
         if (!Resize(n + count, n)) return PL_FAILED;
         for (std::int32_t i = 0; i < count; ++i) {
             m_pPoints[n + i] = array[i];

@@ -623,10 +623,11 @@ void FreeCoordinateCodecBuffers() {
 }
 
 namespace {
-// The work area goes with the module.
-struct CodecBuffersAtModuleEnd {
-    ~CodecBuffersAtModuleEnd() { FreeCoordinateCodecBuffers(); }
-} g_CodecBuffersAtModuleEnd;
+// The work area comes and goes with the module.
+struct CodecBuffersForTheModule {
+    CodecBuffersForTheModule() { InitCoordinateCodecBuffers(); }
+    ~CodecBuffersForTheModule() { FreeCoordinateCodecBuffers(); }
+} g_CodecBuffersForTheModule;
 }  // namespace
 
 double QuantiseOrdinate(double v, int precision) {

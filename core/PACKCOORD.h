@@ -49,8 +49,9 @@ std::size_t PackedStreamBlockSize(const std::uint8_t* stream);
 std::uint8_t* CopyPackedStream(const std::uint8_t* data, std::size_t size);
 
 // ---- Encoding ----
-// The module's work table and staging buffer; encoding makes them on first use when they
-// are not there yet. Encoding is not reentrant: one stream at a time on the engine thread.
+// The module's work table and staging buffer, made when the module loads and freed when it
+// goes; encoding makes them again when they are not there. Encoding is not reentrant: one
+// stream at a time on the engine thread.
 void InitCoordinateCodecBuffers();
 void FreeCoordinateCodecBuffers();
 

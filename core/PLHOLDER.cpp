@@ -102,6 +102,9 @@ std::int32_t clsPointListHolder::CreateFromStored(std::int32_t count, void* stre
 
 // ---- Single-point list ----
 
+clsSinglePointList::clsSinglePointList()
+    : m_Point(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, DEFAULT_PRECISION) {}
+
 clsSinglePointList::clsSinglePointList(const clsDPoint& point) : m_Point(point) { m_Point.RoundToPrecision(); }
 
 clsSinglePointList::clsSinglePointList(const clsPointList* source) {
@@ -110,7 +113,7 @@ clsSinglePointList::clsSinglePointList(const clsPointList* source) {
     m_pHolder = source->GetHolder();
 }
 
-clsPointList* clsSinglePointList::Expand(std::int32_t count) {
+clsPointList* clsSinglePointList::Expand(std::int64_t count) {
     // Without a holder nothing could own the new list.
     if (!m_pHolder) return nullptr;
     clsPointList* next = nullptr;
@@ -130,7 +133,7 @@ clsPointList* clsSinglePointList::Expand(std::int32_t count) {
 }
 
 template <class Call>
-std::int32_t clsSinglePointList::ExpandAndForward(std::int32_t count, Call call) {
+std::int32_t clsSinglePointList::ExpandAndForward(std::int64_t count, Call call) {
     clsPointListHolder* holder = m_pHolder;
     clsPointList* next = Expand(count);
     if (!next) return PL_FAILED;
@@ -180,7 +183,8 @@ void clsSinglePointList::SetBounds(const Rectangle& bounds) {
 }
 
 std::int32_t clsSinglePointList::GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const {
-    if (start != 0 || count < 1 || !out) return 0;
+    // Start 0 with a count of exactly 1, or nothing.
+    if (start != 0 || count != 1 || !out) return 0;
     *out = m_Point;
     return 1;
 }
@@ -239,23 +243,24 @@ std::int32_t clsSinglePointList::AddPoint(const clsDPoint& point) {
 
 std::int32_t clsSinglePointList::AddPointList(const clsPointList* list) {
     const std::int32_t m = list->GetCount();
-    return ExpandAndForward(1 + m, [list](clsPointList* next) { return next->AddPointList(list); });
+    return ExpandAndForward(std::int64_t{1} + m, [list](clsPointList* next) { return next->AddPointList(list); });
 }
 
 std::int32_t clsSinglePointList::AddPointListReversed(const clsPointList* list) {
     const std::int32_t m = list->GetCount();
-    return ExpandAndForward(1 + m, [list](clsPointList* next) { return next->AddPointListReversed(list); });
+    return ExpandAndForward(std::int64_t{1} + m,
+                            [list](clsPointList* next) { return next->AddPointListReversed(list); });
 }
 
 std::int32_t clsSinglePointList::AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) {
-    return ExpandAndForward(1 + std::max(count, 0), [&](clsPointList* next) {
+    return ExpandAndForward(std::int64_t{1} + std::max(count, 0), [&](clsPointList* next) {
         return next->AddPoints(count, array, skipRepeats);
     });
 }
 
 std::int32_t clsSinglePointList::InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
                                               std::int32_t stride) {
-    return ExpandAndForward(1 + std::max(count, 0), [&](clsPointList* next) {
+    return ExpandAndForward(std::int64_t{1} + std::max(count, 0), [&](clsPointList* next) {
         return next->InsertPoints(index, array, count, stride);
     });
 }

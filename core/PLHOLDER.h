@@ -19,8 +19,9 @@ public:
     // 1 -> single-point list, 2 up to the point limit - 1 -> compressed list, more -> big
     // list. 0 done, -1 when the list could not be made (the holder then holds none).
     std::int32_t Create(std::int32_t count, const clsDPoint* points);
-    // As read from a document: 0 points or no data -> empty generic list; 1 -> single-point
-    // list of the data's first point (a clsDPoint record; the data stays the caller's);
+    // As read from a document, the stored bytes in a block from AllocPackedStream (its size
+    // is checked): 0 points or no data -> empty generic list; 1 -> single-point list of the
+    // data's first point (a clsDPoint record; the data stays the caller's);
     // more -> compressed list that takes over the packed stream (ownership passes) and the
     // bounds. Then the closed flag. 0 done, -1 when the list could not be made.
     std::int32_t CreateFromStored(std::int32_t count, void* stream, const Rectangle& bounds, bool closed);
@@ -39,8 +40,8 @@ private:
 
 class clsSinglePointList : public clsPointList {
 public:
-    // A null point (for CloneInto).
-    clsSinglePointList() = default;
+    // A null point, every ordinate unassigned (for CloneInto).
+    clsSinglePointList();
     explicit clsSinglePointList(const clsDPoint& point);
     // The source's first point and its holder (compaction of a one-point generic list).
     explicit clsSinglePointList(const clsPointList* source);
@@ -98,11 +99,11 @@ public:
 private:
     // A list of the kind for `count` points holding this point, put into the holder; null
     // when none could be made or there is no holder to put it in.
-    clsPointList* Expand(std::int32_t count);
+    clsPointList* Expand(std::int64_t count);
     // Expand, run the call on the new list, queue it, delete this list; -1 when Expand
     // failed (this list stays).
     template <class Call>
-    std::int32_t ExpandAndForward(std::int32_t count, Call call);
+    std::int32_t ExpandAndForward(std::int64_t count, Call call);
 
     clsDPoint m_Point;
 };

@@ -327,7 +327,7 @@ void FreeCharBuffer(char* buffer) {
     } else if (flags & SLOT_IN_USE) {
         *flag = static_cast<char>(flags & ~SLOT_IN_USE);
     } else {
-        CoreError("BASEKITS.cpp", 413, CORE_ERROR, "Attempted to free character buffer not in use!");
+        CoreError("BASEKITS", 413, CORE_ERROR, "Attempted to free character buffer not in use!");
     }
 }
 

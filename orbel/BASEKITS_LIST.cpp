@@ -49,8 +49,8 @@ void clsList::NotifyRemoved(std::int32_t index, std::int32_t n) {
 std::int32_t clsList::Add(const void* element) { return Insert(element, LIST_APPEND); }
 
 std::int32_t clsList::Insert(const void* element, std::int32_t index) {
-    if (!element) return LIST_FAILED;
-    if (index < 0) return LIST_NOT_FOUND;
+    // A negative index is one the store refuses: a failure, with no notice.
+    if (!element || index < 0) return LIST_FAILED;
     bool stored = index < m_Store.GetCount() ? m_Store.InsertAt(index, element) : m_Store.Add(element);
     if (!stored) return LIST_FAILED;
     NotifyInserted(index, 1);

@@ -34,6 +34,8 @@ double ParseDouble(const std::string& text) {
     while (i < text.size() && IsCSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // from_chars would take a second sign; atof reads no number there.
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;
     double v = 0;
     const char* first = text.data() + i;
     auto [end, ec] = std::from_chars(first, text.data() + text.size(), v, std::chars_format::general);
@@ -156,7 +158,9 @@ bool clsKeyValueText::GetValueFrom(std::string& key, std::string& value, std::in
         if (!EntryFrom(upper, 0, key, entry)) return false;
         keyLength = key.size();
     } else if (key.size() > next.size() && key.compare(key.size() - next.size(), next.size(), next) == 0) {
-        std::string previous = key.substr(0, key.size() - next.size());
+        // The "+++" goes first: when the key is not found the buffer keeps the bare key.
+        key.resize(key.size() - next.size());
+        std::string previous = key;
         UpperCase(previous);
         // The entry iteration knows where its last entry was; anyone else starts from the
         // first entry of the key.
@@ -193,8 +197,8 @@ bool clsKeyValueText::GetValue(std::string& key, std::string& value) { return Ge
 
 bool clsKeyValueText::Lookup(const char* key, std::string& value) {
     CurrentKey = key ? key : "";
-    std::string k = CurrentKey;
-    if (!GetValueFrom(k, value, -1)) {
+    // CurrentKey itself is the key buffer: an empty key leaves the first entry's key in it.
+    if (!GetValueFrom(CurrentKey, value, -1)) {
         m_nEntry = -1;
         return false;
     }
@@ -226,13 +230,12 @@ void clsKeyValueText::ResetEntries() {
 bool clsKeyValueText::NextEntry(std::string& key, std::string& value) {
     key = CurrentKey;
     if (!key.empty()) key += "+++";
-    if (!GetValueFrom(key, value, m_nEntry)) {
-        // Past the last entry the iteration stays there.
-        key.clear();
-        return false;
-    }
+    const bool found = GetValueFrom(key, value, m_nEntry);
+    // Whatever the lookup left in the key goes back: after the last entry that is the empty
+    // key, so the call after the false one starts again at the first entry.
     CurrentKey = key;
-    return true;
+    if (!found) m_nEntry = -1;
+    return found;
 }
 
 const char* clsKeyValueText::NextToken(char separator) {

@@ -60,7 +60,8 @@ public:
     bool HasKey(const char* key);
 
     void ResetEntries();
-    // The next entry in order (keys in upper case); false after the last.
+    // The next entry in order (keys in upper case); false after the last, and the call
+    // after that begins again with the first entry.
     bool NextEntry(std::string& key, std::string& value);
 
     void ResetTokens() { TokenCursor = -1; }

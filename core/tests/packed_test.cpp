@@ -690,6 +690,39 @@ TEST(CompressedPointList, ClonesAndCopiesIntoOtherLists) {
     ASSERT_EQ(holder.GetList()->CloneInto(&target), &target);
     EXPECT_EQ(target.GetCount(), 4);
     EXPECT_TRUE(target.IsClosed());
+
+    // Into itself: the list expands in its holder while the copy still needs its bounds
+    // and closed flag (the sanitizer build sees any read of the deleted list).
+    clsPointList* self = holder.GetList();
+    const Rectangle bounds = self->GetBounds();
+    clsPointList* grown = self->CloneInto(self);
+    ASSERT_EQ(grown, holder.GetList());
+    EXPECT_EQ(grown->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_EQ(grown->GetCount(), 8);
+    EXPECT_TRUE(grown->IsClosed());
+    EXPECT_EQ(grown->GetBounds().MaxX(), bounds.MaxX());
+}
+
+TEST(CompressedPointList, BoundsFollowTheGenericRulesWithUnassignedOrdinates) {
+    // Ranges where every x (or y) is unassigned included.
+    const std::vector<clsDPoint> points = {{NUL, 0}, {NUL, 1000}, {5000, 2000}, {3000, NUL}, {-2000, 4000}, {1000, NUL}};
+    const auto n = static_cast<std::int32_t>(points.size());
+    clsPointListHolder holder;
+    holder.Create(n, points.data());
+    const clsPointList* compressed = holder.GetList();
+    ASSERT_EQ(compressed->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    clsGenericPointList generic;
+    generic.AddPoints(n, points.data(), false);
+    auto same = [](const Rectangle& a, const Rectangle& b) {
+        return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
+    };
+    EXPECT_TRUE(same(compressed->GetBounds(), generic.GetBounds()));
+    for (std::int32_t from = -1; from <= n; ++from) {
+        for (std::int32_t to = -1; to <= n; ++to)
+            EXPECT_TRUE(same(compressed->GetRangeBounds(from, to), generic.GetRangeBounds(from, to)))
+                << from << ".." << to;
+    }
+    EXPECT_EQ(compressed->GetRangeBounds(0, 1).MinX(), NUL);
 }
 
 TEST(CompressedPointList, ChangesForwardToTheExpandedList) {

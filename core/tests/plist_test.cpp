@@ -456,6 +456,20 @@ TEST_F(PointLists, AllocationFailureLeavesTheListAsItWas) {
     EXPECT_EQ(last, B);
 }
 
+TEST_F(PointLists, AbsurdCountsAreRefusedWithoutOverflow) {
+    // A count that cannot fit beside the points already there is refused, not wrapped.
+    auto list = Generic({A});
+    EXPECT_EQ(list->AddPoints(INT32_MAX, &B, false), -1);
+    EXPECT_TRUE(SamePoints(list.get(), {A}));
+
+    clsPointListHolder holder;
+    holder.Create(1, &A);
+    scriptedPrompter().expect(ui::IDOK, "clsBigPointList instantiated");
+    EXPECT_EQ(holder.GetMutableList()->AddPoints(INT32_MAX, &B, false), -1);
+    EXPECT_TRUE(SamePoints(holder.GetList(), {A}));
+    EXPECT_EQ(scriptedPrompter().pending(), 0u);
+}
+
 // ---- Single-point list ----
 
 TEST_F(PointLists, SinglePointListAnswersForItsOnePoint) {
@@ -508,9 +522,23 @@ TEST_F(PointLists, SinglePointListAnswersForItsOnePoint) {
     EXPECT_EQ(array[0], D);
     EXPECT_EQ(list.GetPoints(array, 0, 1), 1);
     EXPECT_EQ(list.GetPoints(array, 1, 1), 0);
+    EXPECT_EQ(list.GetPoints(array, 0, 2), 0);  // exactly one point or nothing
     FreePointArray(array);
     const void* raw = nullptr;
     EXPECT_EQ(list.GetRawData(&raw), 32u);
+
+    // A negative index is refused as by the other kinds, not appended.
+    EXPECT_EQ(list.SetPoint(-1, A), -3);
+    EXPECT_EQ(list.GetCount(), 1);
+
+    // Made empty (as a target for CloneInto) it holds the null point.
+    clsSinglePointList blank;
+    blank.GetPoint(0, &p);
+    EXPECT_EQ(p.x, UNASSIGNED_DOUBLE);
+    EXPECT_EQ(p.y, UNASSIGNED_DOUBLE);
+    EXPECT_EQ(p.z, UNASSIGNED_DOUBLE);
+    EXPECT_EQ(blank.GetPrecision(), 3);
+    EXPECT_FALSE(blank.Is3D());
 }
 
 TEST_F(PointLists, FreeStandingSinglePointListCannotChangeItsKind) {

@@ -177,7 +177,7 @@ TEST(CharBufferPool, DoubleFreeIsReportedAndHarmless) {
     p.expect(ui::IDOK, "Attempted to free character buffer not in use!");
     FreeCharBuffer(b);
     ASSERT_EQ(p.boxes().size(), 1u);
-    EXPECT_EQ(p.boxes()[0].text, "Attempted to free character buffer not in use!\nIn file: BASEKITS.cpp At line: 413");
+    EXPECT_EQ(p.boxes()[0].text, "Attempted to free character buffer not in use!\nIn file: BASEKITS At line: 413");
     char* c = AllocCharBuffer(600);  // the slot is still good
     EXPECT_EQ(c, b);
     FreeCharBuffer(c);

@@ -550,6 +550,8 @@ TEST(List, WholeListOperations) {
     EXPECT_EQ(list.InsertList(&some, 100), 0);  // past the end: appended
     EXPECT_EQ(list.RemoveRange(1, 3), 0);
     EXPECT_EQ(Items(list), (std::vector<int>{1, 3, 1, 2, 3, 2, 9, 3}));
+    EXPECT_EQ(it.GetIndex(), 1);  // nor for block removals
+    EXPECT_EQ(it.GetLast(), 4);
     EXPECT_EQ(list.RemoveRange(5, 2), -3);
     EXPECT_EQ(list.Reverse(), 0);
     EXPECT_EQ(Items(list), (std::vector<int>{3, 9, 2, 3, 2, 1, 3, 1}));
@@ -564,7 +566,7 @@ TEST(List, WholeListOperations) {
     // Out-of-range edits change nothing.
     EXPECT_EQ(clone->RemoveAt(8), -3);
     EXPECT_EQ(clone->SetAt(&v, 8), -1);
-    EXPECT_EQ(clone->Insert(&v, -1), -3);
+    EXPECT_EQ(clone->Insert(&v, -1), -1);
     EXPECT_EQ(clone->GetAt(8, &v), -3);
     EXPECT_EQ(clone->GetCount(), 8);
 }

@@ -1037,8 +1037,12 @@ TEST(KeyValueText, EntryIteration) {
         text.ResetEntries();
         while (text.NextEntry(key, value) && seen.size() < 10) seen.push_back(key + "=" + value);
         EXPECT_EQ(seen, c.entries) << c.text;
-        EXPECT_FALSE(text.NextEntry(key, value)) << "stays at the end: " << c.text;
-        EXPECT_EQ(key, "");
+        // After the false one the key is empty again: the next call starts over.
+        EXPECT_EQ(text.CurrentKey, "") << c.text;
+        ASSERT_EQ(text.NextEntry(key, value), !c.entries.empty()) << c.text;
+        if (!c.entries.empty()) {
+            EXPECT_EQ(key + "=" + value, c.entries.front()) << c.text;
+        }
     }
 
     // A lookup moves a running iteration to the entry after the key looked up.
@@ -1054,10 +1058,25 @@ TEST(KeyValueText, EntryIteration) {
     ASSERT_TRUE(text.GetValue(key, value));
     EXPECT_EQ(key, "B");
     EXPECT_EQ(value, "2");
+    key = "Q+++";  // a key that is not there: the buffer keeps it without "+++"
+    EXPECT_FALSE(text.GetValue(key, value));
+    EXPECT_EQ(key, "Q");
+    // The lookup's key buffer is CurrentKey: the empty key leaves the first key there, so
+    // the iteration goes on with the second entry.
+    ASSERT_TRUE(text.GetString("", value));
+    EXPECT_EQ(value, "1");
+    EXPECT_EQ(text.CurrentKey, "A");
+    ASSERT_TRUE(text.NextEntry(key, value));
+    EXPECT_EQ(key, "B");
+    // After a key that is absent the iteration has nowhere to go on from.
+    EXPECT_FALSE(text.HasKey("Q"));
+    EXPECT_FALSE(text.NextEntry(key, value));
+    EXPECT_EQ(text.CurrentKey, "Q");
 }
 
 TEST(KeyValueText, NumbersAsTheCLibraryReadsThem) {
-    clsKeyValueText text(";L1= 42abc;L2=-7;L3=99999999999;L4=x;D1= 2.5e3m;D2=+.5;D3=1e999;D4=-1e-999;D5=x");
+    clsKeyValueText text(
+        ";L1= 42abc;L2=-7;L3=99999999999;L4=x;D1= 2.5e3m;D2=+.5;D3=1e999;D4=-1e-999;D5=x;D6=--5;D7=+-5;D8=-+5");
     text.Separator = ';';
     EXPECT_EQ(text.GetLong("L1"), 42);
     EXPECT_EQ(text.GetLong("L2"), -7);
@@ -1068,6 +1087,9 @@ TEST(KeyValueText, NumbersAsTheCLibraryReadsThem) {
     EXPECT_EQ(text.GetDouble("D3"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(text.GetDouble("D4"), 0.0);
     EXPECT_EQ(text.GetDouble("D5"), 0.0);
+    for (const char* twoSigns : {"D6", "D7", "D8"}) {
+        EXPECT_EQ(text.GetDouble(twoSigns), 0.0) << twoSigns;
+    }
 }
 
 TEST(KeyValueText, NextTokenStaysInItsBuffer) {
