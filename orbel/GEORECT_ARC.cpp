@@ -45,8 +45,8 @@ std::int32_t ValueInPeriodicRange(double lo, double hi, double value, double per
     value -= periodStart;
     const double period = periodEnd - periodStart;
     if (lo == value || hi == value) return 1;
-    // An empty period has no positions to walk round.
-    if (!(period > 0) || !std::isfinite(period)) return -1;
+    // An empty period has no positions to walk round (and its fractions no angle).
+    if (period == 0 || !std::isfinite(period)) return -1;
     const BinaryAngle a = HalfTurnsToBinaryAngle(2.0 * lo / period);
     const BinaryAngle b = HalfTurnsToBinaryAngle(2.0 * hi / period);
     const BinaryAngle c = HalfTurnsToBinaryAngle(2.0 * value / period);
@@ -218,12 +218,15 @@ std::int32_t CircularArcToPoints(CircularArcSpec* request) {
     }
     const double start = request->start;
     double end = request->end;
-    if (end <= start) {
+    const bool wrapped = end <= start;
+    if (wrapped) {
         end += std::ceil((start - end) / TWO_PI) * TWO_PI;
         if (end <= start) end += TWO_PI;
     }
     const double sweep = end - start;
-    if (!(sweep > 0 && sweep <= TWO_PI * (1 + 1e-12))) {  // a turn lost in the angles' rounding
+    // Brought past the start, the end lies within a turn of it unless the angles were too
+    // large for their rounding to tell; an end given further on is the caller's sweep.
+    if (!(sweep > 0 && std::isfinite(sweep)) || (wrapped && sweep > TWO_PI * (1 + 1e-12))) {
         CORE_REPORT(CORE_WARNING, "CircularArcToPoints - unusable angles");
         request->count = 0;
         return ARC_INPUT_REFUSED;
@@ -236,7 +239,11 @@ std::int32_t CircularArcToPoints(CircularArcSpec* request) {
         n = full ? request->count : request->count - 1;
     } else {
         const double steps = StepsIn(sweep, request->step);
-        n = steps >= ARC_MAX_POINTS ? ARC_MAX_POINTS : std::max(2, static_cast<int>(steps));
+        n = steps >= ARC_MAX_POINTS ? ARC_MAX_POINTS : static_cast<int>(steps);
+        if (n < 1) {  // a step longer than the arc: no points, and none written outside the array
+            request->count = 0;
+            return 0;
+        }
     }
     if (n < 1) {
         CORE_REPORT(CORE_WARNING, "CircularArcToPoints - unusable count");

@@ -71,7 +71,7 @@ struct CircularArcSpec {
 // through the half turn when b < a.
 bool InCircularRange(BinaryAngle a, BinaryAngle b, BinaryAngle c);
 // 1 when value lies on the way from lo up to hi round the period [periodStart, periodEnd)
-// (ends included), -1 otherwise (and for an empty period).
+// (ends included), -1 otherwise (and for an empty or unbounded period).
 std::int32_t ValueInPeriodicRange(double lo, double hi, double value, double periodEnd,
                                   double periodStart);
 
@@ -100,7 +100,7 @@ double EllipseParameterAngle(double rx, double ry, double phase, double directio
 // ARC_INPUT_REFUSED (count 0) for a step that is not positive or a negative count.
 std::int32_t ArcToPoints(EllipticalArcSpec* request);
 // Points along a circular arc, evenly spaced, the last exactly at the end angle (a full
-// circle repeats its first point). 0, or ARC_INPUT_REFUSED (count 0) for a step that is
+// circle repeats its first point; a step longer than the arc gives none). 0, or ARC_INPUT_REFUSED (count 0) for a step that is
 // not positive and finite, angles that are not finite or a count too small for an arc.
 std::int32_t CircularArcToPoints(CircularArcSpec* request);
 

@@ -233,9 +233,10 @@ BinaryAngle SnapAngleToDivisions(BinaryAngle a, const AngleDivisions* divisions)
 
 std::int32_t FindDirectionBreaks(DirectionBreaks* rec, std::int16_t w, std::int16_t minimum, BinaryAngle tol) {
     if (!rec) return -1;
-    if (w < 0 || tol <= 0) {
-        CORE_REPORT(CORE_ERROR, "FindDirectionBreaks - half window %d or tolerance %d refused",
-                    static_cast<int>(w), static_cast<int>(tol));
+    // A window of w + 1 below one point would sum past the run. Any tolerance works: at 0
+    // every change of direction is a turn.
+    if (w < 0) {
+        CORE_REPORT(CORE_ERROR, "FindDirectionBreaks - half window %d refused", static_cast<int>(w));
         return -1;
     }
     const PointRun& run = rec->points;

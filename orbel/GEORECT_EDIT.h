@@ -60,7 +60,7 @@ std::int32_t MovingAverage(std::int16_t w, std::int16_t minimum, const PointRun*
 BinaryAngle SnapAngleToDivisions(BinaryAngle a, const AngleDivisions* divisions);
 
 // The corners of rec->points: half window w (smoothing over w + 1 points when the run has at
-// least `minimum`), angle tolerance tol (> 0). 0, or -1 with nothing written.
+// least `minimum`), angle tolerance tol. 0, or -1 with nothing written.
 std::int32_t FindDirectionBreaks(DirectionBreaks* rec, std::int16_t w, std::int16_t minimum, BinaryAngle tol);
 
 // Keeps only the corners of pts (in place); *count becomes their number. 0 or -1.

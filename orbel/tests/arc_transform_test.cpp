@@ -97,6 +97,8 @@ TEST(ArcAngles, ValueInPeriodicRangeWalksRoundARing) {
         {14, 17, 15, 20, 10, 1},  // a ring that starts at index 10
         {18, 12, 11, 20, 10, 1},  {18, 12, 15, 20, 10, -1},
         {1, 2, 3, 4, 4, -1},      // an empty period: no way round
+        {8, 2, 5, 0, 10, 1},      // a period given from its end: the fractions run the other way
+        {8, 2, 9, 0, 10, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValueInPeriodicRange(c.lo, c.hi, c.value, c.periodEnd, c.periodStart), c.result)
@@ -392,9 +394,10 @@ TEST(CircularArc, PartialArcsGiveThePartsCountsEvenlySpaced) {
         {0, HALF_PI, true, 2, 0, 1},                 // just the end point
         {0, HALF_PI, false, 0, PI / 8, 4},           // by step: the truncated number of steps
         {0, HALF_PI, false, 0, PI / 16, 8},
-        {0, HALF_PI, false, 0, PI, 2},               // a step longer than the arc: its two ends
+        {0, HALF_PI, false, 0, PI / 3, 1},           // one step and a half: just the end point
         {3 * HALF_PI, HALF_PI, true, 7, 0, 6},       // end below start: wraps once
         {-20 * PI, -41.5 * PI, true, 3, 0, 2},
+        {0, 3 * PI, true, 7, 0, 6},                  // an end given beyond a turn is the sweep asked for
     };
     for (const auto& c : cases) {
         CircularArcSpec s;
@@ -414,6 +417,18 @@ TEST(CircularArc, PartialArcsGiveThePartsCountsEvenlySpaced) {
         }
         EXPECT_EQ(run.points[static_cast<std::size_t>(c.expected)].x, SENTINEL.x);
     }
+
+    // A step longer than the arc: no points, and nothing written before the array either.
+    CircularArcSpec s;
+    s.radius = 1000;
+    s.end = HALF_PI;
+    s.step = PI;
+    s.count = 9;
+    std::vector<clsDPoint> room(3, SENTINEL);
+    s.points = room.data() + 1;
+    EXPECT_EQ(CircularArcToPoints(&s), 0);
+    EXPECT_EQ(s.count, 0);
+    for (const auto& p : room) EXPECT_EQ(p.x, SENTINEL.x);
 }
 
 TEST(CircularArc, UnusableStepsCountsAndAnglesAreRefused) {

@@ -204,8 +204,6 @@ TEST(FindDirectionBreaks, RefusesWhatItCannotWorkOnAndWritesNothing) {
     std::vector<clsDPoint> one{clsDPoint(5, 5)};
     struct Case { const char* what; std::vector<clsDPoint>* pts; std::int16_t w; BinaryAngle tol; bool box; };
     const Case cases[] = {
-        {"zero tolerance", &line, 3, 0, true},
-        {"negative tolerance", &line, 3, -Degrees(5.0), true},
         {"negative half window", &line, -2, Degrees(5.0), true},
         {"a single point", &one, 3, Degrees(5.0), false},
     };
@@ -218,7 +216,24 @@ TEST(FindDirectionBreaks, RefusesWhatItCannotWorkOnAndWritesNothing) {
         EXPECT_EQ(rec.breaks, nullptr) << c.what;
         EXPECT_EQ(rec.directions, nullptr) << c.what;
     }
-    EXPECT_EQ(scriptedPrompter().boxes().size(), 3u);
+    EXPECT_EQ(scriptedPrompter().boxes().size(), 1u);
+}
+
+TEST(FindDirectionBreaks, ATurnBeyondAToleranceOfZeroOrLessIsACorner) {
+    // An exact L, unsmoothed: 30 m east then 30 m north, a point each metre.
+    std::vector<clsDPoint> l;
+    for (int i = 0; i <= 30; ++i) l.emplace_back(i * M, 0);
+    for (int j = 1; j <= 30; ++j) l.emplace_back(30 * M, j * M);
+    std::vector<double> dirs;
+    EXPECT_EQ(BreaksOf(l, 3, 1000, 0.0, &dirs), (std::vector<std::int32_t>{0, 30, 60}));
+    EXPECT_EQ(dirs, (std::vector<double>{0.0, 90.0}));
+    // Below zero every step turns: still breaks from 0 to the last index, ascending.
+    const auto breaks = BreaksOf(l, 3, 1000, -5.0);
+    ASSERT_GE(breaks.size(), 3u);
+    EXPECT_EQ(breaks.front(), 0);
+    EXPECT_EQ(breaks.back(), 60);
+    EXPECT_TRUE(std::is_sorted(breaks.begin(), breaks.end()));
+    EXPECT_TRUE(scriptedPrompter().boxes().empty());
 }
 
 TEST(ReduceToDirectionBreaks, KeepsTheCornersInPlace) {
