@@ -177,20 +177,26 @@ TEST(ThreePointCircle, CollinearPointsLeaveTheRecord) {
 
 namespace {
 
-struct ArcRun {
+// One call of an arc routine into a fresh array of `room` sentinel points.
+template <class Request>
+struct RoutineRun {
     std::vector<clsDPoint> points;
-    EllipticalArcSpec request;
+    Request request;
     std::int32_t result = 0;
 };
 
-ArcRun RunArc(EllipticalArcSpec request, int room) {
-    ArcRun run;
+template <class Request>
+RoutineRun<Request> RunRoutine(Request request, int room, std::int32_t (*routine)(Request*)) {
+    RoutineRun<Request> run;
     run.points.assign(static_cast<std::size_t>(room), SENTINEL);
     request.points = run.points.data();
-    run.result = ArcToPoints(&request);
+    run.result = routine(&request);
     run.request = request;
     return run;
 }
+
+using ArcRun = RoutineRun<EllipticalArcSpec>;
+ArcRun RunArc(EllipticalArcSpec request, int room) { return RunRoutine(request, room, ArcToPoints); }
 
 EllipticalArcSpec CircleArc(double r, BinaryAngle start, BinaryAngle end, bool minor) {
     EllipticalArcSpec s;
@@ -353,19 +359,9 @@ TEST(EllipticalArc, StepsAreRefusedOrBounded) {
 
 namespace {
 
-struct CircularRun {
-    std::vector<clsDPoint> points;
-    CircularArcSpec request;
-    std::int32_t result = 0;
-};
-
+using CircularRun = RoutineRun<CircularArcSpec>;
 CircularRun RunCircular(CircularArcSpec request, int room) {
-    CircularRun run;
-    run.points.assign(static_cast<std::size_t>(room), SENTINEL);
-    request.points = run.points.data();
-    run.result = CircularArcToPoints(&request);
-    run.request = request;
-    return run;
+    return RunRoutine(request, room, CircularArcToPoints);
 }
 
 }  // namespace
