@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "core/COMPLIST.h"
-#include "core/COREAPP.h"
-#include "core/PACKCOORD.h"
+#include "core/objects/COMPLIST.h"
+#include "core/view/COREAPP.h"
+#include "core/objects/PACKCOORD.h"
 #include "orbel/DXFORM.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "core/BIGPLIST.h"
-#include "core/COMPLIST.h"
-#include "core/COREAPP.h"
-#include "core/GENPLIST.h"
-#include "core/PACKCOORD.h"
-#include "core/PLHOLDER.h"
+#include "core/objects/BIGPLIST.h"
+#include "core/objects/COMPLIST.h"
+#include "core/view/COREAPP.h"
+#include "core/objects/GENPLIST.h"
+#include "core/objects/PACKCOORD.h"
+#include "core/objects/PLHOLDER.h"
 #include "platform/testing/testing.h"
 
 using platform::testing::scriptedPrompter;

@@ -1,4 +1,4 @@
-#include "core/PACKCOORD.h"
+#include "core/objects/PACKCOORD.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "core/GENPLIST.h"
+#include "core/objects/GENPLIST.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/BIGPLIST.h"
+#include "core/objects/BIGPLIST.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <new>
 #include <numeric>
 
-#include "core/PACKCOORD.h"
-#include "core/PLHOLDER.h"
+#include "core/objects/PACKCOORD.h"
+#include "core/objects/PLHOLDER.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "core/PLHOLDER.h"
+#include "core/objects/PLHOLDER.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "core/BIGPLIST.h"
-#include "core/COMPLIST.h"
-#include "core/COREAPP.h"
-#include "core/PACKCOORD.h"
+#include "core/objects/BIGPLIST.h"
+#include "core/objects/COMPLIST.h"
+#include "core/view/COREAPP.h"
+#include "core/objects/PACKCOORD.h"
 
 namespace {
 

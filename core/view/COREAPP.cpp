@@ -1,8 +1,8 @@
-#include "core/COREAPP.h"
+#include "core/view/COREAPP.h"
 
 #include <algorithm>
 
-#include "core/GENPLIST.h"
+#include "core/objects/GENPLIST.h"
 
 // ---- Compaction queue ----
 

@@ -1,4 +1,4 @@
-#include "core/COMPLIST.h"
+#include "core/objects/COMPLIST.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <new>
 
-#include "core/BIGPLIST.h"
-#include "core/COREAPP.h"
-#include "core/PLHOLDER.h"
+#include "core/objects/BIGPLIST.h"
+#include "core/view/COREAPP.h"
+#include "core/objects/PLHOLDER.h"
 #include "orbel/DXFORM.h"
 
 namespace {

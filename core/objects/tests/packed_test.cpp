@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/COMPLIST.h"
-#include "core/COREAPP.h"
-#include "core/GENPLIST.h"
-#include "core/PACKCOORD.h"
-#include "core/PLHOLDER.h"
+#include "core/objects/COMPLIST.h"
+#include "core/view/COREAPP.h"
+#include "core/objects/GENPLIST.h"
+#include "core/objects/PACKCOORD.h"
+#include "core/objects/PLHOLDER.h"
 #include "orbel/DXFORM.h"
 #include "platform/testing/testing.h"
 

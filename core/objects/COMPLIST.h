@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/GENPLIST.h"
-#include "core/PACKCOORD.h"
+#include "core/objects/GENPLIST.h"
+#include "core/objects/PACKCOORD.h"
 
 class clsTransform;
 

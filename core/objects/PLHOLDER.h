@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/GENPLIST.h"
+#include "core/objects/GENPLIST.h"
 
 class clsPointListHolder {
 public:

@@ -1,12 +1,12 @@
-#include "core/GENPLIST.h"
+#include "core/objects/GENPLIST.h"
 
 #include <algorithm>
 #include <new>
 
-#include "core/BIGPLIST.h"
-#include "core/COMPLIST.h"
-#include "core/COREAPP.h"
-#include "core/PLHOLDER.h"
+#include "core/objects/BIGPLIST.h"
+#include "core/objects/COMPLIST.h"
+#include "core/view/COREAPP.h"
+#include "core/objects/PLHOLDER.h"
 
 static_assert(sizeof(clsDPoint) == 32, "raw point data is counted in 32-byte points");
 

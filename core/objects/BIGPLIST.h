@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/GENPLIST.h"
+#include "core/objects/GENPLIST.h"
 #include "orbel/BASEKITS_BLOCK.h"
 
 class clsBigPointList : public clsPointList {
