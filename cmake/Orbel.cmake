@@ -23,16 +23,19 @@ if(ORBEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# orbel_test(<name> SOURCES ... LIBS ...): one GoogleTest program per folder,
-# run headless, each test with its own ORBEL_HOME (see platform/testing).
+# orbel_test(<name> SOURCES ... LIBS ...): one GoogleTest program per folder, each test
+# case registered with CTest (so CTest runs them in parallel), run headless, each with its
+# own ORBEL_HOME (see platform/testing).
+include(GoogleTest)
 function(orbel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform_testmain GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORBEL_TESTDATA=${CMAKE_SOURCE_DIR}/testdata"
-    TIMEOUT 600)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORBEL_TESTDATA=${CMAKE_SOURCE_DIR}/testdata"
+      TIMEOUT 600)
 endfunction()
 
 # orbel_fuzz(<name> SOURCES ... LIBS ...): a libFuzzer target (clang only), run by make fuzz.
