@@ -11,6 +11,7 @@
 
 #include "orbel/DPOINT.h"
 #include "orbel/GEORECT.h"
+#include "orbel/tests/orbel_testing.h"
 #include "platform/testing/testing.h"
 
 using platform::testing::scriptedPrompter;
@@ -20,11 +21,6 @@ namespace {
 
 constexpr double M = 1e6;  // microns per metre
 constexpr double DEG = PI / 180.0;
-constexpr BinaryAngle QUARTER = 0x40000000;
-
-PointRun RunOf(std::vector<clsDPoint>& points) {
-    return PointRun{points.data(), static_cast<std::int32_t>(points.size())};
-}
 
 BinaryAngle Degrees(double d) { return HalfTurnsToBinaryAngle(d / 180.0); }
 
