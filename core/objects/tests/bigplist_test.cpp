@@ -9,6 +9,7 @@
 #include "core/objects/COMPLIST.h"
 #include "core/objects/PACKCOORD.h"
 #include "core/objects/PLHOLDER.h"
+#include "core/objects/tests/objects_testing.h"
 #include "platform/testing/testing.h"
 
 using platform::testing::scriptedPrompter;
@@ -19,11 +20,11 @@ namespace {
 constexpr const char* INSTANTIATED = "clsBigPointList instantiated";
 
 // Whole millimetres, so rounding to precision 3 keeps them; all distinct in x.
-clsDPoint P(std::int32_t i) { return clsDPoint(i * 1000.0, (i % 97) * 1000.0 - 5000.0); }
+clsDPoint Nth(std::int32_t i) { return clsDPoint(i * 1000.0, (i % 97) * 1000.0 - 5000.0); }
 
 std::vector<clsDPoint> Points(std::int32_t n, std::int32_t first = 0) {
     std::vector<clsDPoint> v;
-    for (std::int32_t i = 0; i < n; ++i) v.push_back(P(first + i));
+    for (std::int32_t i = 0; i < n; ++i) v.push_back(Nth(first + i));
     return v;
 }
 
@@ -42,13 +43,6 @@ Rectangle BoundsOf(const std::vector<clsDPoint>& v) {
     return v.empty() ? Rectangle(0.0, 0.0, 0.0, 0.0) : r;
 }
 
-void ExpectSameRect(const Rectangle& a, const Rectangle& b) {
-    EXPECT_DOUBLE_EQ(a.MinX(), b.MinX());
-    EXPECT_DOUBLE_EQ(a.MinY(), b.MinY());
-    EXPECT_DOUBLE_EQ(a.Width(), b.Width());
-    EXPECT_DOUBLE_EQ(a.Height(), b.Height());
-}
-
 // Every point, read one by one, equals the model's, ordinates exactly.
 void ExpectPoints(const clsPointList& list, const std::vector<clsDPoint>& model) {
     ASSERT_EQ(list.GetCount(), static_cast<std::int32_t>(model.size()));
@@ -60,16 +54,6 @@ void ExpectPoints(const clsPointList& list, const std::vector<clsDPoint>& model)
         ASSERT_EQ(p.z, model[i].z) << i;
     }
 }
-
-// Lowers the generic list's point limit for one test.
-class PointLimit {
-public:
-    explicit PointLimit(double limit) : m_previous(clsGenericPointList::SetPointLimit(limit)) {}
-    ~PointLimit() { clsGenericPointList::SetPointLimit(m_previous); }
-
-private:
-    double m_previous;
-};
 
 // Block allocations fail while one of these lives.
 class RefusingBlocks {
@@ -93,7 +77,7 @@ TEST(BigPointList, EveryConstructorShowsItsBoxOnce) {
     prompter.expect(ui::IDOK, INSTANTIATED);
     clsBigPointList empty;
     EXPECT_EQ(prompter.boxes().size(), 1u);
-    EXPECT_EQ(empty.GetClassID(), 0x700000);
+    EXPECT_EQ(empty.GetClassID(), CLASSID_BIG_POINT_LIST);
     EXPECT_EQ(empty.GetCount(), 0);
     EXPECT_EQ(empty.GetPrecision(), 3);
     EXPECT_FALSE(empty.IsClosed());
@@ -136,7 +120,7 @@ TEST(BigPointList, NeverChangesKind) {
     auto big = MakeBig(Points(3));
     EXPECT_EQ(big->Compact(), big.get());
     EXPECT_EQ(big->GetEditable(), big.get());
-    EXPECT_EQ(big->GetClassID(), 0x700000);
+    EXPECT_EQ(big->GetClassID(), CLASSID_BIG_POINT_LIST);
 }
 
 // ---- Reaching the point limit ----
@@ -150,7 +134,7 @@ TEST(BigPointList, GenericListBecomesBigAtTheLimitAndKeepsItsPoints) {
     for (std::int32_t i = 0; i < 3100; ++i) {
         if (i == 2999) prompter.expect(ui::IDOK, INSTANTIATED);
         ASSERT_EQ(holder.GetMutableList()->AddPoint(points[i]), PL_DONE) << i;
-        EXPECT_EQ(holder.GetList()->GetClassID(), i < 2999 ? 0x480000 : 0x700000) << i;
+        EXPECT_EQ(holder.GetList()->GetClassID(), i < 2999 ? CLASSID_GENERIC_POINT_LIST : CLASSID_BIG_POINT_LIST) << i;
     }
     EXPECT_EQ(prompter.pending(), 0u);
     ExpectPoints(*holder.GetList(), points);
@@ -158,7 +142,7 @@ TEST(BigPointList, GenericListBecomesBigAtTheLimitAndKeepsItsPoints) {
     EXPECT_EQ(holder.GetList()->GetHolder(), &holder);
     // A big list stays one, below the limit too.
     ASSERT_EQ(holder.GetMutableList()->RemovePoints(10, 3099), PL_DONE);
-    EXPECT_EQ(holder.GetList()->GetClassID(), 0x700000);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_BIG_POINT_LIST);
     EXPECT_EQ(holder.GetList()->Compact(), holder.GetList());
 }
 
@@ -168,7 +152,7 @@ TEST(BigPointList, HolderMakesABigListFromTheLimitOn) {
     clsPointListHolder holder;
     scriptedPrompter().expect(ui::IDOK, INSTANTIATED);
     ASSERT_EQ(holder.Create(2500, points.data()), PL_DONE);
-    ASSERT_EQ(holder.GetList()->GetClassID(), 0x700000);
+    ASSERT_EQ(holder.GetList()->GetClassID(), CLASSID_BIG_POINT_LIST);
     EXPECT_EQ(holder.GetList()->GetHolder(), &holder);
     ExpectPoints(*holder.GetList(), points);
     ExpectSameRect(holder.GetList()->GetBounds(), BoundsOf(points));
@@ -291,10 +275,10 @@ TEST(BigPointList, ReversedAddIsRefusedAndSkipRepeatsIsNotLookedAt) {
     EXPECT_EQ(big->AddPointListReversed(other.get()), PL_FAILED);
     EXPECT_EQ(big->GetCount(), 3);
 
-    const clsDPoint a = P(2), b = P(7);
+    const clsDPoint a = Nth(2), b = Nth(7);
     const clsDPoint repeats[] = {a, a, b, b};
     ASSERT_EQ(big->AddPoints(4, repeats, true), PL_DONE);
-    ExpectPoints(*big, {P(0), P(1), P(2), a, a, b, b});
+    ExpectPoints(*big, {Nth(0), Nth(1), Nth(2), a, a, b, b});
 
     // In order, from another list and from itself.
     ASSERT_EQ(big->AddPointList(other.get()), PL_DONE);
@@ -303,7 +287,7 @@ TEST(BigPointList, ReversedAddIsRefusedAndSkipRepeatsIsNotLookedAt) {
     EXPECT_EQ(big->GetCount(), 22);
     clsDPoint p;
     big->GetPoint(21, &p);
-    EXPECT_EQ(p.x, P(13).x);
+    EXPECT_EQ(p.x, Nth(13).x);
 }
 
 TEST(BigPointList, AppendsRoundAndBoundsFollow) {
@@ -339,12 +323,12 @@ TEST(BigPointList, RefusedGrowthLeavesTheListAsItWas) {
         EXPECT_EQ(big->AddPointList(other.get()), PL_FAILED);
         // Appending until the blocks are full and one more is needed.
         std::int32_t result = PL_DONE;
-        for (std::int32_t i = 0; i < 5000 && result == PL_DONE; ++i) result = big->AddPoint(P(9000));
+        for (std::int32_t i = 0; i < 5000 && result == PL_DONE; ++i) result = big->AddPoint(Nth(9000));
         EXPECT_EQ(result, PL_FAILED);
     }
     const std::int32_t n = big->GetCount();
     std::vector<clsDPoint> model = points;
-    model.resize(n, P(9000));
+    model.resize(n, Nth(9000));
     ExpectPoints(*big, model);
     EXPECT_DOUBLE_EQ(big->GetBounds().MinX(), bounds.MinX());
 }
@@ -360,23 +344,23 @@ TEST(BigPointList, IndexesOutsideTheList) {
                           {INT32_MAX, PL_NOT_FOUND, PL_NOT_FOUND, PL_NOT_FOUND}};
     for (const auto& c : cases) {
         EXPECT_EQ(big->GetPoint(c.index, &p), c.get) << c.index;
-        EXPECT_EQ(big->ReplacePoint(P(50), c.index), c.replace) << c.index;
+        EXPECT_EQ(big->ReplacePoint(Nth(50), c.index), c.replace) << c.index;
         EXPECT_EQ(big->RemovePoint(c.index), c.remove) << c.index;
         EXPECT_EQ(big->SwapPoints(0, c.index), PL_NOT_FOUND) << c.index;
     }
-    EXPECT_EQ(big->SetPoint(-1, P(50)), PL_NOT_FOUND);
+    EXPECT_EQ(big->SetPoint(-1, Nth(50)), PL_NOT_FOUND);
     // RemovePoints refuses reversed and outside ranges with -1.
     for (auto [from, to] : {std::pair{3, 2}, std::pair{-1, 2}, std::pair{0, 5}})
         EXPECT_EQ(big->RemovePoints(from, to), PL_FAILED) << from << ".." << to;
     EXPECT_EQ(big->GetCount(), 5);
 
     // SetPoint at n or beyond appends at n.
-    ASSERT_EQ(big->SetPoint(9, P(50)), PL_DONE);
-    ExpectPoints(*big, {P(0), P(1), P(2), P(3), P(4), P(50)});
-    ASSERT_EQ(big->SetPoint(2, P(60)), PL_DONE);
+    ASSERT_EQ(big->SetPoint(9, Nth(50)), PL_DONE);
+    ExpectPoints(*big, {Nth(0), Nth(1), Nth(2), Nth(3), Nth(4), Nth(50)});
+    ASSERT_EQ(big->SetPoint(2, Nth(60)), PL_DONE);
     ASSERT_EQ(big->SwapPoints(0, 5), PL_DONE);
-    ExpectPoints(*big, {P(50), P(1), P(60), P(3), P(4), P(0)});
-    ExpectSameRect(big->GetBounds(), BoundsOf({P(0), P(1), P(60), P(3), P(4), P(50)}));
+    ExpectPoints(*big, {Nth(50), Nth(1), Nth(60), Nth(3), Nth(4), Nth(0)});
+    ExpectSameRect(big->GetBounds(), BoundsOf({Nth(0), Nth(1), Nth(60), Nth(3), Nth(4), Nth(50)}));
 }
 
 TEST(BigPointList, InsertionOutOfRangeIsReportedAndRefused) {
@@ -385,7 +369,7 @@ TEST(BigPointList, InsertionOutOfRangeIsReportedAndRefused) {
     for (const auto& c : cases) {
         auto big = MakeBig(Points(c.count));
         scriptedPrompter().expect(ui::IDOK, "InsertPoints at index out of range");
-        const clsDPoint one = P(77);
+        const clsDPoint one = Nth(77);
         EXPECT_EQ(big->InsertPoints(c.index, &one, 1, 1), PL_NOT_FOUND) << c.index;
         EXPECT_EQ(big->GetCount(), c.count) << c.index;
     }
@@ -451,7 +435,7 @@ TEST(BigPointList, CopiesGoBothWays) {
     scriptedPrompter().expect(ui::IDOK, INSTANTIATED);
     std::unique_ptr<clsPointList> clone(big->CloneInto(nullptr));
     ASSERT_TRUE(clone);
-    EXPECT_EQ(clone->GetClassID(), 0x700000);
+    EXPECT_EQ(clone->GetClassID(), CLASSID_BIG_POINT_LIST);
     EXPECT_EQ(clone->GetHolder(), nullptr);
     EXPECT_TRUE(clone->IsClosed());
     ExpectPoints(*clone, points);
@@ -484,7 +468,7 @@ TEST(BigPointList, RawDataIsTheStoredFormAndReadsBackThroughTheHolder) {
     // What a document writer does: compact, ask again, store the raw bytes.
     clsPointList* list = holder.GetMutableList()->Compact();
     ASSERT_EQ(list, holder.GetList());
-    ASSERT_EQ(list->GetClassID(), 0x700000);
+    ASSERT_EQ(list->GetClassID(), CLASSID_BIG_POINT_LIST);
     const void* data = nullptr;
     const std::size_t size = list->GetRawData(&data);
     ASSERT_NE(data, nullptr);
@@ -496,7 +480,7 @@ TEST(BigPointList, RawDataIsTheStoredFormAndReadsBackThroughTheHolder) {
     clsPointListHolder read;
     ASSERT_EQ(read.CreateFromStored(list->GetCount(), CopyPackedStream(bytes, size), list->GetBounds(), list->IsClosed()),
               PL_DONE);
-    EXPECT_EQ(read.GetList()->GetClassID(), 0x490000);
+    EXPECT_EQ(read.GetList()->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
     ExpectPoints(*read.GetList(), points);
     EXPECT_TRUE(read.GetList()->IsClosed());
     EXPECT_TRUE(read.GetList()->Is3D());
@@ -519,7 +503,7 @@ TEST(BigPointList, AdoptsAPointArray) {
     const Rectangle bounds = big->GetBounds();
     const std::int32_t n = BlockLimit() + 5;
     clsDPoint* array = AllocPointArray(PointCapacity(n));
-    for (std::int32_t i = 0; i < n; ++i) array[i] = P(i + 40);
+    for (std::int32_t i = 0; i < n; ++i) array[i] = Nth(i + 40);
     big->AdoptPointArray(array, n);  // freed by the list (the sanitizer build checks)
     ExpectPoints(*big, Points(n, 40));
     ExpectSameRect(big->GetBounds(), bounds);

@@ -1,0 +1,434 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/objects/COMPLIST.h"
+#include "core/objects/GENPLIST.h"
+#include "core/objects/PACKCOORD.h"
+#include "core/objects/PLHOLDER.h"
+#include "core/objects/tests/objects_testing.h"
+#include "core/view/COREAPP.h"
+#include "orbel/DXFORM.h"
+#include "platform/testing/testing.h"
+
+using platform::testing::scriptedPrompter;
+namespace ui = platform::ui;
+
+namespace {
+
+std::vector<clsDPoint> Square() { return {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}; }
+
+}  // namespace
+
+TEST(CompressedPointList, ADamagedStoredStreamIsReportedOnceAndRefusesChanges) {
+    const Bytes b = Hex("0C000000 0E000000 0310 0102 0308 0308");  // 3 points, X payload cut
+    std::uint8_t* block = CopyPackedStream(b.data(), b.size());
+    auto& prompter = scriptedPrompter();
+    prompter.expect(ui::IDOK, "Packed coordinate stream damaged");
+    clsPointListHolder holder;
+    ASSERT_EQ(holder.CreateFromStored(3, block, Rectangle(0, 0, 10, 10), false), PL_DONE);
+    clsPointList* list = holder.GetList();
+    ASSERT_EQ(list->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    clsDPoint p;
+    EXPECT_EQ(list->GetPoint(0, &p), PL_FAILED);
+    clsDPoint* array = nullptr;
+    std::int32_t capacity = 0;
+    EXPECT_EQ(list->CopyPointsOut(&array, &capacity), 0);
+    FreePointArray(array);
+    EXPECT_EQ(list->AddPoint(clsDPoint(1000, 1000)), PL_FAILED);
+    EXPECT_EQ(holder.GetList(), list);
+    // The stored bytes go back out as they came.
+    const void* raw = nullptr;
+    EXPECT_EQ(list->GetRawData(&raw), b.size());
+    EXPECT_EQ(std::memcmp(raw, b.data(), b.size()), 0);
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+}
+
+// ---- Drawing: the integer path against the general one ----
+
+namespace {
+
+struct DevicePairs {
+    std::vector<std::int32_t> x, y;
+};
+
+DevicePairs Draw(const Stream& s, std::int32_t n, const clsTransform& t, std::int32_t limit, bool fast) {
+    std::vector<clsDPoint> array(n);
+    FastDrawingSwitch = fast ? 1 : 0;
+    const bool ok = DecodeToDevicePoints(s.get(), PackedStreamBlockSize(s.get()), n, array.data(), t, limit);
+    FastDrawingSwitch = 0;
+    EXPECT_TRUE(ok);
+    DevicePairs out;
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::int32_t x, y;
+        GetDevicePair(array.data(), i, &x, &y);
+        out.x.push_back(x);
+        out.y.push_back(y);
+    }
+    return out;
+}
+
+// Draws the points both ways. Truncated divisors cost about one unit in 5000 of the
+// offset from the first point, and each truncation one unit.
+void ExpectPathsAgree(const std::vector<clsDPoint>& points, const clsTransform& t, std::int32_t limit,
+                      const std::string& what) {
+    const auto n = static_cast<std::int32_t>(points.size());
+    Stream s = Encode(points);
+    const DevicePairs general = Draw(s, n, t, limit, false);
+    const DevicePairs fast = Draw(s, n, t, limit, true);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double dx = std::fabs(points[i].x - points[0].x), dy = std::fabs(points[i].y - points[0].y);
+        const double slackX = 3 + (std::fabs(t.A()) * dx + std::fabs(t.B()) * dy) / 4000;
+        const double slackY = 3 + (std::fabs(t.C()) * dx + std::fabs(t.D()) * dy) / 4000;
+        ASSERT_LE(std::abs(fast.x[i] - general.x[i]), slackX) << what << " point " << i;
+        ASSERT_LE(std::abs(fast.y[i] - general.y[i]), slackY) << what << " point " << i;
+    }
+}
+
+}  // namespace
+
+TEST(DeviceCoding, IntegerPathAgreesWithTheGeneralPath) {
+    const std::vector<clsDPoint> points = RandomWalk(5000, 5, 20000.0);
+    const double k = 1.0 / 2345.6;  // about 2.3 mm a pixel
+    struct Case {
+        const char* what;
+        clsTransform t;
+    };
+    const Case cases[] = {
+        {"view, y up", clsTransform(k, 0, 0, k, -204000, -75000)},
+        {"view, y down", clsTransform(k, 0, 0, -k, -204000, 75100)},
+        {"quarter turn", clsTransform(0, -k, k, 0, 75000, -204000)},
+        {"near quarter turn", clsTransform(k * 0.0174524, -k * 0.9998477, k * 0.9998477, k * 0.0174524, 71000, -207000)},
+        {"rotated", clsTransform(k * 0.8, -k * 0.6, k * 0.6, k * 0.8, -120000, -180000)},
+        {"shear (b = 0, c not)", clsTransform(k, 0, k * 0.3, k, -204000, -229000)},
+        {"unequal axes", clsTransform(k, 0, 0, 40 * k, -204000, -3000000)},
+        {"zoomed in", clsTransform(0.05, 0, 0, 0.05, -25600000, -9400000)},
+    };
+    for (const auto& c : cases) ExpectPathsAgree(points, c.t, 1 << 30, c.what);
+}
+
+TEST(DeviceCoding, ExactScalesGiveIdenticalPairsWithLimiting) {
+    // One pixel a millimetre: every divisor is a power of two and both paths are exact.
+    const std::vector<clsDPoint> points = RandomWalk(3000, 9, 3e6);
+    const auto n = static_cast<std::int32_t>(points.size());
+    Stream s = Encode(points);
+    const clsTransform t(0.001, 0, 0, -0.001, -512345, 187654);
+    for (std::int32_t limit : {32767, 1000, 1 << 30}) {
+        const DevicePairs general = Draw(s, n, t, limit, false);
+        const DevicePairs fast = Draw(s, n, t, limit, true);
+        EXPECT_EQ(fast.x, general.x) << limit;
+        EXPECT_EQ(fast.y, general.y) << limit;
+    }
+}
+
+TEST(DeviceCoding, LongFeaturesAtHighZoomFallBackInsteadOfOverflowing) {
+    // 4000 km end to end, up to 1000 pixels a micron: where the shifted deltas or the
+    // results leave the integers, points take the general path (the sanitizer build
+    // flags any overflow).
+    std::vector<clsDPoint> points;
+    for (int i = 0; i <= 40; ++i) points.emplace_back(-2e12 + i * 1e11, 2e12 - i * 1e11);
+    points.emplace_back(-2e12 + 1000, 2e12);
+    points.emplace_back(-2e12 + 3000, 2e12 - 5000);
+    for (double zoom : {1000.0, 1.0, 0.05})
+        ExpectPathsAgree(points, clsTransform(zoom, 0, 0, zoom, 2e12 * zoom, -2e12 * zoom), 1 << 30,
+                         "zoom " + std::to_string(zoom));
+}
+
+TEST(DeviceCoding, KeptDivisorsFollowEveryCoefficient) {
+    // Two transforms sharing a and c but not b and d: the second must not draw with the
+    // first one's divisors.
+    const std::vector<clsDPoint> points = RandomWalk(200, 21, 1e6);
+    Stream s = Encode(points);
+    Draw(s, 200, clsTransform(0.001, 0, 0, 0.001, 0, 0), 1 << 30, true);
+    ExpectPathsAgree(points, clsTransform(0.001, 0.0005, 0, 0.004, 0, 0), 1 << 30, "second");
+}
+
+TEST(DeviceCoding, RawAndUnassignedValuesTakeTheGeneralPath) {
+    const std::vector<clsDPoint> points = {{1000, 1000}, {5e12, 2000}, {NUL, 3000}, {4000, 4000}};
+    Stream s = Encode(points);
+    const clsTransform t(0.001, 0, 0, 0.001, 0, 0);
+    const DevicePairs general = Draw(s, 4, t, 32767, false);
+    const DevicePairs fast = Draw(s, 4, t, 32767, true);
+    EXPECT_EQ(fast.x, general.x);
+    EXPECT_EQ(fast.y, general.y);
+    EXPECT_EQ(general.x[0], 1);
+    EXPECT_EQ(general.y[3], 4);
+}
+
+TEST(CompressedPointList, TwoPointsAreCompressedAndTheFirstChangeExpands) {
+    QueueDrain drain;
+    const std::vector<clsDPoint> points = {{1000, 2000}, {3000, 5000}};
+    clsPointListHolder holder;
+    ASSERT_EQ(holder.Create(2, points.data()), PL_DONE);
+    clsPointList* list = holder.GetList();
+    EXPECT_EQ(list->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    list->SetClosed(true);  // a field only: no expansion
+    EXPECT_EQ(holder.GetList(), list);
+    EXPECT_TRUE(list->IsClosed());
+    EXPECT_EQ(list->Compact(), list);
+
+    EXPECT_EQ(list->AddPoint(clsDPoint(7000, 1000)), PL_DONE);
+    clsPointList* now = holder.GetList();
+    EXPECT_EQ(now->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_EQ(now->GetCount(), 3);
+    EXPECT_TRUE(now->IsClosed());
+    EXPECT_TRUE(GetCoreApp()->GetCompactionQueue().Contains(now));
+    clsDPoint p;
+    ASSERT_EQ(now->GetPoint(1, &p), PL_DONE);
+    EXPECT_EQ(p.x, 3000);
+}
+
+TEST(CompressedPointList, RemovingOneOfTwoPointsLeavesAGenericListOfOne) {
+    QueueDrain drain;
+    const std::vector<clsDPoint> points = {{1000, 2000}, {3000, 5000}};
+    clsPointListHolder holder;
+    holder.Create(2, points.data());
+    EXPECT_EQ(holder.GetList()->RemovePoint(0), PL_DONE);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_EQ(holder.GetList()->GetCount(), 1);
+    // Compaction makes it a single-point list.
+    holder.GetList()->Compact();
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_SINGLE_POINT_LIST);
+}
+
+TEST(CompressedPointList, RawDataRebuildsTheSameListFromStoredBytes) {
+    std::vector<clsDPoint> points = RandomWalk(777, 4);
+    points[5].z = 12000;
+    clsPointListHolder holder;
+    holder.Create(777, points.data());
+    const clsPointList* list = holder.GetList();
+    const void* raw = nullptr;
+    const std::size_t size = list->GetRawData(&raw);
+    Stream again(EncodeCoordinateStream(points.data(), 777));
+    ASSERT_EQ(size, PackedStreamBlockSize(again.get()));
+    EXPECT_EQ(std::memcmp(raw, again.get(), size), 0);
+
+    clsPointListHolder stored;
+    ASSERT_EQ(stored.CreateFromStored(777, CopyPackedStream(static_cast<const std::uint8_t*>(raw), size),
+                                      list->GetBounds(), true),
+              PL_DONE);
+    const clsPointList* copy = stored.GetList();
+    EXPECT_EQ(copy->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    EXPECT_TRUE(copy->IsClosed());
+    EXPECT_TRUE(copy->Is3D());
+    for (std::int32_t i = 0; i < 777; ++i) {
+        clsDPoint a, b;
+        ASSERT_EQ(list->GetPoint(i, &a), PL_DONE);
+        ASSERT_EQ(copy->GetPoint(i, &b), PL_DONE);
+        ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << i;
+    }
+}
+
+TEST(CompressedPointList, AnswersReadsFromTheStream) {
+    clsPointListHolder holder;
+    auto square = Square();
+    square[1].x = 10400;  // bounds snap to whole millimetres around the points
+    holder.Create(4, square.data());
+    clsPointList* list = holder.GetList();
+    const Rectangle b = list->GetBounds();
+    EXPECT_EQ(b.MinX(), 0);
+    EXPECT_EQ(b.MaxX(), 11000);
+    EXPECT_FALSE(list->Is3D());
+    EXPECT_EQ(list->GetLength(), 30000);  // 10400 came back as 10000
+    list->SetClosed(true);
+    EXPECT_EQ(list->GetLength(), 40000);
+    EXPECT_EQ(list->GetLengthBetween(3, 1), 20000);
+    const Rectangle range = list->GetRangeBounds(3, 0);
+    EXPECT_EQ(range.MinX(), 0);
+    EXPECT_EQ(range.MaxX(), 0);
+    EXPECT_EQ(range.MaxY(), 10000);
+    EXPECT_EQ(list->GetRangeBounds(2, 2).MaxX(), 11000);
+
+    clsDPoint out[3];
+    EXPECT_EQ(list->GetPoints(out, 2, 5), 2);
+    EXPECT_EQ(out[0].x, 10000);
+    EXPECT_EQ(out[1].y, 10000);
+    EXPECT_EQ(list->GetPoints(out, 4, 1), 0);
+    clsDPoint last;
+    EXPECT_EQ(list->GetLastPoint(&last), PL_DONE);
+    EXPECT_EQ(last.x, 0);
+    EXPECT_EQ(list->GetPoint(4, &last), PL_NOT_FOUND);
+
+    clsPointIterator it = list->GetRangeIterator(3, 1);
+    std::vector<double> ys;
+    for (clsDPoint p; it.Next(&p) == PL_DONE;) ys.push_back(p.y);
+    EXPECT_EQ(ys, (std::vector<double>{10000, 10000, 0}));
+}
+
+TEST(CompressedPointList, FindPointReportsBoundsThatLookUnsnapped) {
+    clsPointListHolder holder;
+    const auto square = Square();
+    holder.Create(4, square.data());
+    const clsPointList* list = holder.GetList();
+    std::int32_t index = -1;
+    EXPECT_EQ(list->FindPoint(clsDPoint(10000, 10000), &index, POINT_INDEX_START), PL_DONE);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(list->FindPoint(clsDPoint(0, 0), &index, 1), PL_NOT_FOUND);
+    EXPECT_EQ(list->CountOccurrences(clsDPoint(0, 400)), 1);
+
+    auto& prompter = scriptedPrompter();
+    EXPECT_EQ(list->FindPoint(clsDPoint(1e9, 1e9), &index, 0), PL_NOT_FOUND);
+    EXPECT_TRUE(prompter.boxes().empty());
+    prompter.expect(ui::IDOK, "Bounding box possibly not set to precision.");
+    EXPECT_EQ(list->FindPoint(clsDPoint(10001, 5000), &index, 0), PL_NOT_FOUND);
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+}
+
+TEST(CompressedPointList, ClonesAndCopiesIntoOtherLists) {
+    clsPointListHolder holder;
+    const auto square = Square();
+    holder.Create(4, square.data());
+    holder.GetList()->SetClosed(true);
+    std::unique_ptr<clsPointList> copy(holder.GetList()->CloneInto(nullptr));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    EXPECT_EQ(copy->GetHolder(), nullptr);
+    EXPECT_TRUE(copy->IsClosed());
+    clsDPoint p;
+    ASSERT_EQ(copy->GetPoint(2, &p), PL_DONE);
+    EXPECT_EQ(p.y, 10000);
+    // Without a holder nothing can take its place: changes are refused.
+    EXPECT_EQ(copy->AddPoint(clsDPoint(1, 1)), PL_FAILED);
+    EXPECT_EQ(copy->GetEditable(), copy.get());
+    EXPECT_EQ(copy->GetCount(), 4);
+
+    clsGenericPointList target;
+    ASSERT_EQ(holder.GetList()->CloneInto(&target), &target);
+    EXPECT_EQ(target.GetCount(), 4);
+    EXPECT_TRUE(target.IsClosed());
+
+    // Into itself: the list expands in its holder while the copy still needs its bounds
+    // and closed flag (the sanitizer build sees any read of the deleted list).
+    clsPointList* self = holder.GetList();
+    const Rectangle bounds = self->GetBounds();
+    clsPointList* grown = self->CloneInto(self);
+    ASSERT_EQ(grown, holder.GetList());
+    EXPECT_EQ(grown->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_EQ(grown->GetCount(), 8);
+    EXPECT_TRUE(grown->IsClosed());
+    EXPECT_EQ(grown->GetBounds().MaxX(), bounds.MaxX());
+}
+
+TEST(CompressedPointList, BoundsFollowTheGenericRulesWithUnassignedOrdinates) {
+    // Ranges where every x (or y) is unassigned included.
+    const std::vector<clsDPoint> points = {{NUL, 0}, {NUL, 1000}, {5000, 2000}, {3000, NUL}, {-2000, 4000}, {1000, NUL}};
+    const auto n = static_cast<std::int32_t>(points.size());
+    clsPointListHolder holder;
+    holder.Create(n, points.data());
+    const clsPointList* compressed = holder.GetList();
+    ASSERT_EQ(compressed->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    clsGenericPointList generic;
+    generic.AddPoints(n, points.data(), false);
+    auto same = [](const Rectangle& a, const Rectangle& b) {
+        return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
+    };
+    EXPECT_TRUE(same(compressed->GetBounds(), generic.GetBounds()));
+    for (std::int32_t from = -1; from <= n; ++from) {
+        for (std::int32_t to = -1; to <= n; ++to)
+            EXPECT_TRUE(same(compressed->GetRangeBounds(from, to), generic.GetRangeBounds(from, to)))
+                << from << ".." << to;
+    }
+    EXPECT_EQ(compressed->GetRangeBounds(0, 1).MinX(), NUL);
+}
+
+TEST(CompressedPointList, ChangesForwardToTheExpandedList) {
+    QueueDrain drain;
+    const auto square = Square();
+    struct Case {
+        const char* what;
+        std::int32_t (*change)(clsPointList*);
+        std::int32_t result;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {"Reverse", [](clsPointList* l) { return l->Reverse(); }, 0, 4},
+        {"Rotate", [](clsPointList* l) { return l->Rotate(1); }, 1, 4},  // open list: 1
+        {"RemoveAll", [](clsPointList* l) { return l->RemoveAll(); }, 0, 0},
+        {"RemovePoints", [](clsPointList* l) { return l->RemovePoints(1, 2); }, 0, 2},
+        {"ReplacePoint out of range", [](clsPointList* l) { return l->ReplacePoint(clsDPoint(), 4); }, -3, 4},
+        {"SetPoint appends", [](clsPointList* l) { return l->SetPoint(4, clsDPoint(5000, 5000)); }, 0, 5},
+        {"AddPoints", [](clsPointList* l) {
+             const clsDPoint more[2] = {{1, 1}, {2, 2}};
+             return l->AddPoints(2, more, false);
+         }, 0, 6},
+        {"AddPointList of itself", [](clsPointList* l) { return l->AddPointList(l); }, 0, 8},
+        {"CopyFrom itself", [](clsPointList* l) { return l->CopyFrom(l); }, 0, 4},
+        {"MoveTo", [](clsPointList* l) { return l->MoveTo(clsDPoint(5000, 5000)); }, 0, 4},
+        {"Transform", [](clsPointList* l) { return l->Transform(clsTransform(1, 0, 0, 1, 1000, 0)); }, 0, 4},
+    };
+    for (const auto& c : cases) {
+        clsPointListHolder holder;
+        holder.Create(4, square.data());
+        EXPECT_EQ(c.change(holder.GetList()), c.result) << c.what;
+        EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST) << c.what;
+        EXPECT_EQ(holder.GetList()->GetCount(), c.count) << c.what;
+    }
+    clsPointListHolder holder;
+    holder.Create(4, square.data());
+    clsPointList* editable = holder.GetList()->GetEditable();
+    EXPECT_EQ(editable, holder.GetList());
+    EXPECT_EQ(editable->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+}
+
+TEST(CompressedPointList, ExpandingWithAFullQueueNeverLosesTheListBeingRead) {
+    // The oldest queued list is the one the change reads from; making room in the queue
+    // compacts it, which must not happen while the change still reads it.
+    QueueDrain drain;
+    const auto square = Square();
+    std::vector<std::unique_ptr<clsPointListHolder>> queued;
+    for (std::int32_t i = 0; i < COMPACTION_UPPER_MARK; ++i) {
+        queued.push_back(std::make_unique<clsPointListHolder>());
+        queued.back()->Create(4, square.data());
+        queued.back()->GetList()->AddPoint(clsDPoint(20000.0 + i * 1000, 0));
+    }
+    ASSERT_EQ(GetCoreApp()->GetCompactionQueue().GetCount(), COMPACTION_UPPER_MARK);
+    clsPointListHolder holder;
+    holder.Create(4, square.data());
+    ASSERT_EQ(holder.GetList()->AddPointList(queued[0]->GetList()), PL_DONE);
+    EXPECT_EQ(holder.GetList()->GetCount(), 9);
+    clsDPoint p;
+    ASSERT_EQ(holder.GetList()->GetPoint(8, &p), PL_DONE);
+    EXPECT_EQ(p.x, 20000);
+    EXPECT_EQ(queued[0]->GetList()->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    EXPECT_EQ(GetCoreApp()->GetCompactionQueue().GetCount(), COMPACTION_UPPER_MARK);
+}
+
+TEST(CompressedPointList, CompactionOfAnEmptyListIsTheHeaderAlone) {
+    clsPointListHolder holder;
+    holder.Create(0, nullptr);
+    clsPointList* compact = holder.GetList()->Compact();
+    ASSERT_EQ(compact, holder.GetList());
+    EXPECT_EQ(compact->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    const void* raw = nullptr;
+    ASSERT_EQ(compact->GetRawData(&raw), 8u);
+    EXPECT_EQ(std::memcmp(raw, Hex("08000000 08000000").data(), 8), 0);
+}
+
+TEST(CompressedPointList, DrawsLikeTheGenericList) {
+    const std::vector<clsDPoint> points = RandomWalk(1000, 8, 1e5);
+    clsPointListHolder holder;
+    holder.Create(1000, points.data());
+    clsGenericPointList generic;
+    generic.AddPoints(1000, points.data(), false);
+    const clsTransform t(1.0 / 3000, 0, 0, -1.0 / 3000, -170000, 62000);
+    clsDPoint* a = nullptr;
+    clsDPoint* b = nullptr;
+    std::int32_t ca = 0, cb = 0;
+    ASSERT_EQ(holder.GetList()->ToDevicePoints(t, &a, &ca, 32767), 1000);
+    ASSERT_EQ(generic.ToDevicePoints(t, &b, &cb, 32767), 1000);
+    EXPECT_GE(ca, 1000);
+    for (std::int32_t i = 0; i < 1000; ++i) {
+        std::int32_t ax, ay, bx, by;
+        GetDevicePair(a, i, &ax, &ay);
+        GetDevicePair(b, i, &bx, &by);
+        EXPECT_LE(std::abs(ax - bx), 1) << i;
+        EXPECT_LE(std::abs(ay - by), 1) << i;
+    }
+    FreePointArray(a);
+    FreePointArray(b);
+}

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/objects/COMPLIST.h"
+#include "core/objects/GENPLIST.h"
+#include "core/objects/PACKCOORD.h"
+#include "core/objects/PLHOLDER.h"
+#include "core/objects/tests/objects_testing.h"
+#include "platform/testing/testing.h"
+
+using platform::testing::scriptedPrompter;
+namespace ui = platform::ui;
+
+namespace {
+
+using SinglePointList = PointListTest;
+using PointListHolder = PointListTest;
+
+const clsDPoint A = P(1, 1), B = P(2, 1), C = P(2, 2), D = P(1, 2);
+
+}  // namespace
+
+// ---- Single-point list ----
+
+TEST_F(SinglePointList, AnswersForItsOnePoint) {
+    clsSinglePointList list(clsDPoint(7400.0, 2600.0, 300.0));
+    clsDPoint p;
+    EXPECT_EQ(list.GetClassID(), CLASSID_SINGLE_POINT_LIST);
+    EXPECT_EQ(list.GetCount(), 1);
+    ASSERT_EQ(list.GetPoint(0, &p), 0);
+    EXPECT_EQ(p.x, 7000);  // rounded
+    EXPECT_EQ(p.y, 3000);
+    EXPECT_EQ(list.GetPoint(1, &p), -1);
+    EXPECT_EQ(list.GetLastPoint(&p), 0);
+    EXPECT_TRUE(list.Is3D());
+    list.SetClosed(true);
+    EXPECT_FALSE(list.IsClosed());
+    ExpectBounds(list.GetBounds(), 7000, 3000, 0, 0);
+    ExpectBounds(list.GetRangeBounds(4, 1), 7000, 3000, 0, 0);
+    EXPECT_EQ(list.GetLength(), 0.0);
+
+    const clsDPoint here = P(7, 3);
+    int index = -1;
+    EXPECT_EQ(list.FindPoint(here, &index, POINT_INDEX_START), 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(list.FindPoint(here, &index, 1), -3);
+    EXPECT_EQ(list.FindPoint(A, &index, 0), -3);
+    EXPECT_EQ(list.CountOccurrences(here), 1);
+    EXPECT_EQ(list.CountOccurrences(A), 0);
+    EXPECT_EQ(list.SwapPoints(0, 0), 0);
+    EXPECT_EQ(list.SwapPoints(0, 1), -1);
+    EXPECT_EQ(list.RemovePoints(0, 1), -1);
+    EXPECT_EQ(list.RemovePoint(1), -1);
+    EXPECT_EQ(list.ReplacePoint(A, 1), -1);
+    EXPECT_EQ(list.RemovePointEqualTo(A), -3);
+    EXPECT_EQ(list.Rotate(1), 0);
+    EXPECT_EQ(list.Compact(), &list);
+
+    EXPECT_EQ(list.ReplacePoint(A, 0), 0);
+    EXPECT_EQ(list.SetPoint(0, B), 0);
+    list.GetPoint(0, &p);
+    EXPECT_EQ(p, B);
+    EXPECT_EQ(list.MoveTo(C), 0);
+    EXPECT_EQ(list.GetPosition(), C);
+    list.SetBounds(Rectangle(D, 100, 100));
+    EXPECT_EQ(list.GetPosition(), D);
+
+    clsDPoint* array = nullptr;
+    std::int32_t capacity = 0;
+    EXPECT_EQ(list.CopyPointsOut(&array, &capacity), 1);
+    EXPECT_EQ(capacity, 1);
+    EXPECT_EQ(array[0], D);
+    EXPECT_EQ(list.GetPoints(array, 0, 1), 1);
+    EXPECT_EQ(list.GetPoints(array, 1, 1), 0);
+    EXPECT_EQ(list.GetPoints(array, 0, 2), 0);  // exactly one point or nothing
+    FreePointArray(array);
+    const void* raw = nullptr;
+    EXPECT_EQ(list.GetRawData(&raw), 32u);
+
+    // A negative index is refused as by the other kinds, not appended.
+    EXPECT_EQ(list.SetPoint(-1, A), -3);
+    EXPECT_EQ(list.GetCount(), 1);
+
+    // Made empty (as a target for CloneInto) it holds the null point.
+    clsSinglePointList blank;
+    blank.GetPoint(0, &p);
+    EXPECT_EQ(p.x, UNASSIGNED_DOUBLE);
+    EXPECT_EQ(p.y, UNASSIGNED_DOUBLE);
+    EXPECT_EQ(p.z, UNASSIGNED_DOUBLE);
+    EXPECT_EQ(blank.GetPrecision(), 3);
+    EXPECT_FALSE(blank.Is3D());
+}
+
+TEST_F(SinglePointList, FreeStandingListCannotChangeItsKind) {
+    clsSinglePointList list(A);
+    EXPECT_EQ(list.AddPoint(B), -1);
+    EXPECT_EQ(list.RemovePoint(0), -1);
+    EXPECT_EQ(list.GetEditable(), &list);
+    EXPECT_EQ(Queue().GetCount(), 0);
+}
+
+// ---- Holder: kinds and transitions ----
+
+TEST_F(PointListHolder, CreatePicksTheKindByCount) {
+    const clsDPoint pts[] = {A, B, C};
+    struct Case { int count; const clsDPoint* points; std::int32_t kind; int n; };
+    const Case cases[] = {
+        {0, pts, CLASSID_GENERIC_POINT_LIST, 0},
+        {1, nullptr, CLASSID_GENERIC_POINT_LIST, 0},  // a geometry to be filled
+        {1, pts, CLASSID_SINGLE_POINT_LIST, 1},
+        {2, pts, CLASSID_COMPRESSED_POINT_LIST, 2},
+        {3, pts, CLASSID_COMPRESSED_POINT_LIST, 3},
+    };
+    clsPointListHolder holder;
+    EXPECT_EQ(holder.GetList(), nullptr);
+    for (const Case& c : cases) {
+        ASSERT_EQ(holder.Create(c.count, c.points), 0);
+        clsPointList* list = holder.GetList();
+        EXPECT_EQ(list->GetClassID(), c.kind) << c.count;
+        EXPECT_EQ(list->GetCount(), c.n);
+        EXPECT_EQ(list->GetHolder(), &holder);
+        EXPECT_EQ(holder.GetMutableList(), list);
+        EXPECT_EQ(holder.GetListRef(), list);
+    }
+    // Building from the current list's own points is safe.
+    holder.Create(3, pts);
+    clsDPoint* own = nullptr;
+    std::int32_t capacity = 0;
+    holder.GetList()->CopyPointsOut(&own, &capacity);
+    holder.Create(0, nullptr);
+    holder.GetMutableList()->AddPoints(3, own, false);
+    FreePointArray(own);
+    const void* raw = nullptr;
+    holder.GetList()->GetRawData(&raw);
+    ASSERT_EQ(holder.Create(3, static_cast<const clsDPoint*>(raw)), 0);
+    EXPECT_TRUE(SamePoints(holder.GetList(), {A, B, C}));
+}
+
+TEST_F(SinglePointList, ExpandsIntoAQueuedGenericList) {
+    clsPointListHolder holder;
+    holder.Create(1, &A);
+    clsPointList* single = holder.GetList();
+    EXPECT_EQ(holder.GetMutableList()->AddPoint(B), 0);
+    clsPointList* now = holder.GetList();
+    EXPECT_NE(now, single);
+    EXPECT_EQ(now->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_EQ(now->GetHolder(), &holder);
+    EXPECT_TRUE(SamePoints(now, {A, B}));
+    EXPECT_EQ(Queue().GetCount(), 1);
+    EXPECT_TRUE(Queue().Contains(now));
+
+    // Removing the one point leaves an empty generic list.
+    holder.Create(1, &A);
+    EXPECT_EQ(Queue().GetCount(), 0);  // the expanded list was destroyed
+    EXPECT_EQ(holder.GetMutableList()->RemovePoint(0), 0);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_EQ(holder.GetList()->GetCount(), 0);
+
+    // GetEditable hands out the expanded list.
+    holder.Create(1, &C);
+    clsPointList* editable = holder.GetMutableList()->GetEditable();
+    EXPECT_EQ(editable, holder.GetList());
+    EXPECT_EQ(editable->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_TRUE(SamePoints(editable, {C}));
+
+    // Appends and insertions forward to the expanded list.
+    holder.Create(1, &A);
+    const clsDPoint more[] = {B, C};
+    EXPECT_EQ(holder.GetMutableList()->InsertPoints(0, more, 2, -1), 0);
+    EXPECT_TRUE(SamePoints(holder.GetList(), {C, B, A}));
+    holder.Create(1, &A);
+    EXPECT_EQ(holder.GetMutableList()->AddPointListReversed(holder.GetList()), 0);
+    EXPECT_TRUE(SamePoints(holder.GetList(), {A, A}));
+}
+
+TEST_F(PointListHolder, CreateFromStoredReadsBackWhatWasStored) {
+    clsPointListHolder holder;
+    // One point: the 32-byte record; only the first point of the data counts.
+    std::uint8_t* record = AllocPackedStream(64);
+    const clsDPoint two[] = {clsDPoint(5000, 6000, 7000), B};
+    std::memcpy(record, two, 64);
+    ASSERT_EQ(holder.CreateFromStored(1, record, Rectangle(), true), 0);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_SINGLE_POINT_LIST);
+    EXPECT_FALSE(holder.GetList()->IsClosed());
+    clsDPoint p;
+    holder.GetList()->GetPoint(0, &p);
+    EXPECT_TRUE(p.Equals3D(clsDPoint(5000, 6000, 7000)));
+    FreePackedStream(record);  // stays the caller's
+
+    ASSERT_EQ(holder.CreateFromStored(0, nullptr, Rectangle(), true), 0);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_TRUE(holder.GetList()->IsClosed());
+
+    // Several points: the stream passes to the compressed list.
+    const clsDPoint pts[] = {A, B, C};
+    std::uint8_t* stream = EncodeCoordinateStream(pts, 3);
+    ASSERT_EQ(holder.CreateFromStored(3, stream, Rectangle(A, B), true), 0);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+    EXPECT_TRUE(holder.GetList()->IsClosed());
+    EXPECT_TRUE(SamePoints(holder.GetList(), {A, B, C}));
+
+    // What the writer stores after compaction reads back the same.
+    MakeGeneric(holder, {A});
+    holder.GetMutableList()->Compact();
+    const void* raw = nullptr;
+    const std::size_t size = holder.GetList()->GetRawData(&raw);
+    ASSERT_EQ(size, 32u);
+    std::uint8_t* copy = CopyPackedStream(static_cast<const std::uint8_t*>(raw), size);
+    clsPointListHolder back;
+    ASSERT_EQ(back.CreateFromStored(1, copy, Rectangle(), false), 0);
+    EXPECT_TRUE(SamePoints(back.GetList(), {A}));
+    FreePackedStream(copy);
+}
+
+TEST_F(PointListHolder, AssignmentCopiesTheWholeGeometry) {
+    clsPointListHolder source, target;
+    MakeGeneric(source, {A, B, C});
+    source.GetMutableList()->SetClosed(true);
+    target.Create(1, &D);  // a single-point list takes all points, not just the first
+    target = source;
+    EXPECT_TRUE(SamePoints(target.GetList(), {A, B, C}));
+    EXPECT_TRUE(target.GetList()->IsClosed());
+    EXPECT_EQ(target.GetList()->GetHolder(), &target);
+
+    clsPointListHolder empty;
+    empty = source;
+    EXPECT_TRUE(SamePoints(empty.GetList(), {A, B, C}));
+}
+
+TEST_F(PointListHolder, HolderAndSinglePointListUseThePointLimitToo) {
+    auto& prompter = scriptedPrompter();
+    const PointLimit limit(2);
+    const clsDPoint pts[] = {A, B};
+    clsPointListHolder holder;
+    prompter.expect(ui::IDOK, "clsBigPointList instantiated");
+    ASSERT_EQ(holder.Create(2, pts), 0);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_BIG_POINT_LIST);
+    EXPECT_TRUE(SamePoints(holder.GetList(), {A, B}));
+
+    holder.Create(1, &A);
+    prompter.expect(ui::IDOK, "clsBigPointList instantiated");
+    EXPECT_EQ(holder.GetMutableList()->AddPoint(B), 0);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_BIG_POINT_LIST);
+    EXPECT_TRUE(SamePoints(holder.GetList(), {A, B}));
+    EXPECT_EQ(Queue().GetCount(), 0);  // big lists are never queued
+
+    // Building a generic list of that many points at once is reported and goes on.
+    clsCompressedPointList compressed(pts, 2);
+    prompter.expect(ui::IDOK, "A big number of points!");
+    clsGenericPointList expanded(&compressed);
+    EXPECT_EQ(expanded.GetCount(), 2);
+    EXPECT_EQ(prompter.pending(), 0u);
+}
