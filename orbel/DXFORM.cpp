@@ -116,21 +116,13 @@ clsTransform::clsTransform(const clsDPoint& offset, double sx, double sy, Binary
 }
 
 clsTransform::clsTransform(double sx, double sy, BinaryAngle angle, const clsDPoint& pivot) {
-    double co, si;
-    CosSin(angle, &co, &si);
-    if (angle == 0) {
-        m_a = sx; m_b = 0; m_c = 0; m_d = sy;
-        m_tx = (1 - sx) * pivot.x;
-        m_ty = (1 - sy) * pivot.y;
-    } else if (sx == 1 && sy == 1) {
-        m_a = co; m_b = -si; m_c = si; m_d = co;
-        m_tx = pivot.y * si + (1 - co) * pivot.x;
-        m_ty = (1 - co) * pivot.y - pivot.x * si;
-    } else {
-        m_a = sx * co; m_b = -sx * si; m_c = sy * si; m_d = sy * co;
-        m_tx = sx * (pivot.y * si - pivot.x * co) + pivot.x;
-        m_ty = -sy * (pivot.y * co + pivot.x * si) + pivot.y;
-    }
+    SetIdentity();
+    TurnColumns(angle, false);
+    ScaleRows(sx, sy, false);
+    // The translation takes back what the linear part moves the pivot by, so the pivot
+    // maps onto itself.
+    m_tx = pivot.x - (m_a * pivot.x + m_b * pivot.y);
+    m_ty = pivot.y - (m_c * pivot.x + m_d * pivot.y);
     ComputeInverse();
 }
 
@@ -191,56 +183,54 @@ void clsTransform::Translate(const clsDPoint& by) {
     ComputeInverse();
 }
 
+void clsTransform::ScaleRows(double sx, double sy, bool withTranslation) {
+    m_a *= sx; m_b *= sx;
+    m_c *= sy; m_d *= sy;
+    if (withTranslation) {
+        m_tx *= sx;
+        m_ty *= sy;
+    }
+}
+
+void clsTransform::TurnColumns(BinaryAngle angle, bool withTranslation) {
+    double co, si;
+    CosSin(angle, &co, &si);
+    auto turn = [co, si](double& x, double& y) {
+        const double u = x;
+        x = co * u - si * y;
+        y = co * y + si * u;
+    };
+    turn(m_a, m_c);
+    turn(m_b, m_d);
+    if (withTranslation) turn(m_tx, m_ty);
+}
+
 void clsTransform::Scale(double sx, double sy) {
     if (sx == 1 && sy == 1) return;
-    m_a *= sx; m_b *= sx; m_tx *= sx;
-    m_c *= sy; m_d *= sy; m_ty *= sy;
+    ScaleRows(sx, sy, true);
     ComputeInverse();
 }
 
 void clsTransform::ScaleLinear(double sx, double sy) {
-    m_a *= sx; m_b *= sx;
-    m_c *= sy; m_d *= sy;
+    ScaleRows(sx, sy, false);
     ComputeInverse();
 }
 
 void clsTransform::Rotate(BinaryAngle angle) {
     if (angle == 0) return;
-    double co, si;
-    CosSin(angle, &co, &si);
-    const double a = m_a, b = m_b, tx = m_tx;
-    m_a = co * a - si * m_c;
-    m_b = co * b - si * m_d;
-    m_tx = co * tx - si * m_ty;
-    m_c = co * m_c + si * a;
-    m_d = co * m_d + si * b;
-    m_ty = co * m_ty + si * tx;
+    TurnColumns(angle, true);
     ComputeInverse();
 }
 
 void clsTransform::RotateLinear(BinaryAngle angle) {
-    double co, si;
-    CosSin(angle, &co, &si);
-    const double a = m_a, b = m_b;
-    m_a = co * a - si * m_c;
-    m_b = co * b - si * m_d;
-    m_c = co * m_c + si * a;
-    m_d = co * m_d + si * b;
+    TurnColumns(angle, false);
     ComputeInverse();
 }
 
 void clsTransform::ScaleRotate(double sx, double sy, BinaryAngle angle) {
     if (sx == 1 && sy == 1 && angle == 0) return;
-    double co, si;
-    CosSin(angle, &co, &si);
-    const double a = m_a * sx, b = m_b * sx, tx = m_tx * sx;
-    const double c = m_c * sy, d = m_d * sy, ty = m_ty * sy;
-    m_a = co * a - si * c;
-    m_b = co * b - si * d;
-    m_tx = co * tx - si * ty;
-    m_c = co * c + si * a;
-    m_d = co * d + si * b;
-    m_ty = co * ty + si * tx;
+    ScaleRows(sx, sy, true);
+    TurnColumns(angle, true);
     ComputeInverse();
 }
 

@@ -7,17 +7,18 @@
 
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
+#include "orbel/export.h"
 
 // The unit points that GetScaleRotation maps: (0, 1) and (1, 0), z null, precision 3.
-extern const clsDPoint UnitPointY;
-extern const clsDPoint UnitPointX;
+extern ORBEL_CORE_API const clsDPoint UnitPointY;
+extern ORBEL_CORE_API const clsDPoint UnitPointX;
 
 // Halves X and Y together (arithmetic shift) until |X|, then |Y|, is within the limit, so
 // the pair keeps its direction from the origin; -1 and 0 stay as they are.
-void LimitDevicePoint(std::int32_t* x, std::int32_t* y, std::int32_t limit);
+ORBEL_CORE_API void LimitDevicePoint(std::int32_t* x, std::int32_t* y, std::int32_t limit);
 
 // x' = a x + b y + tx, y' = c x + d y + ty; the inverse in the same roles.
-class clsTransform {
+class ORBEL_CORE_API clsTransform {
 public:
     // The identity.
     clsTransform();
@@ -115,10 +116,17 @@ protected:
     double m_a, m_b, m_c, m_d, m_tx, m_ty;
     double m_ia, m_ib, m_ic, m_id, m_itx, m_ity;
     bool m_bInvertible = true;
+
+private:
+    // The algebra every scale and turn goes through; the inverse is left to the caller.
+    // Rows (a, b, tx) and (c, d, ty) times sx and sy; the translation only when asked.
+    void ScaleRows(double sx, double sy, bool withTranslation);
+    // Columns (a, c), (b, d) and, when asked, (tx, ty) turned counter-clockwise as vectors.
+    void TurnColumns(BinaryAngle angle, bool withTranslation);
 };
 
 // A transform only ever applied forwards: the inverse stays the one of its construction.
-class clsForwardTransform : public clsTransform {
+class ORBEL_CORE_API clsForwardTransform : public clsTransform {
 public:
     clsForwardTransform() = default;
     clsForwardTransform(double a, double b, double c, double d, double tx, double ty)
@@ -137,7 +145,7 @@ public:
 
 // World to device for a view: device = ((x - origin.x) / ratioX, (y - origin.y) / ratioY)
 // with ratio = scale / unit size.
-class clsViewTransform {
+class ORBEL_CORE_API clsViewTransform {
 public:
     clsViewTransform();
     virtual ~clsViewTransform() = default;

@@ -12,16 +12,21 @@ bool SameClass(double a, double b) { return (a >= 0.0) == (b >= 0.0); }
 
 clsDPoint NullPoint() { return clsDPoint(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE); }
 
-// The shoelace sum over every edge, the closing edge first.
+// The shoelace sum over every edge, the closing edge first, taken relative to the first
+// point: the sum does not depend on where the origin lies, and with survey coordinates in
+// microns the raw products would be so large that their rounding swamps a small ring.
 double ShoelaceSum(const PointRun* run) {
     const std::int32_t n = run->count;
     if (n <= 0) return 0.0;
     const clsDPoint* p = run->points;
+    const double rx = p[0].x, ry = p[0].y;
     double sum = 0.0;
-    const clsDPoint* prev = &p[n - 1];
+    double prevX = p[n - 1].x - rx, prevY = p[n - 1].y - ry;
     for (std::int32_t i = 0; i < n; ++i) {
-        sum += prev->x * p[i].y - prev->y * p[i].x;
-        prev = &p[i];
+        const double x = p[i].x - rx, y = p[i].y - ry;
+        sum += prevX * y - prevY * x;
+        prevX = x;
+        prevY = y;
     }
     return sum;
 }
@@ -36,6 +41,47 @@ void CrossingStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& 
     } else if (p.x <= cur.x - (prev.x - cur.x) * (cur.y - p.y) / (prev.y - cur.y)) {
         inside = !inside;
     }
+}
+
+// An edge whose ends differ in y by less than this (coordinate units) is taken as level: it
+// crosses no horizontal, so the walk looks at it for the boundary on its own.
+constexpr double LEVEL_EDGE_TOLERANCE = 1e-6;
+
+// p on the edge a-b as clsSegment::Contains has it (on the line within half a precision
+// step, and inside the ends' box grown by a step). The box's x range is tried first: most
+// edges the walk meets lie wholly to one side of p, and they need no line.
+bool OnEdge(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p) {
+    const double s = p.GetPrecisionStep();
+    if (p.x < std::fmin(a.x, b.x) - s || p.x > std::fmax(a.x, b.x) + s) return false;
+    return clsSegment(a, b).Contains(p);
+}
+
+// The crossing-number walk over the run taken as closed: RING_INSIDE, RING_OUTSIDE, or
+// RING_BOUNDARY as soon as a vertex equals p. With EdgesCount the edges are boundary too:
+// a level edge at any height, any other where it crosses the horizontal through p, each
+// tested as a segment so that a point far along an edge's line stays clear of it.
+template <bool EdgesCount>
+std::int32_t WalkRing(const PointRun* run, const clsDPoint& p) {
+    const std::int32_t n = run->count;
+    if (n < 3) return RING_OUTSIDE;
+    const clsDPoint* pts = run->points;
+    const clsDPoint* prev = &pts[n - 1];
+    bool inside = false;
+    bool yPrev = p.y <= prev->y;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const clsDPoint* cur = &pts[i];
+        if (*cur == p) return RING_BOUNDARY;
+        const bool yCur = p.y <= cur->y;
+        const bool straddles = yPrev != yCur;
+        if constexpr (EdgesCount) {
+            const bool level = std::fabs(prev->y - cur->y) < LEVEL_EDGE_TOLERANCE && *prev != *cur;
+            if ((level || straddles) && OnEdge(*prev, *cur, p)) return RING_BOUNDARY;
+        }
+        if (straddles) CrossingStep(*prev, *cur, p, inside);
+        yPrev = yCur;
+        prev = cur;
+    }
+    return inside ? RING_INSIDE : RING_OUTSIDE;
 }
 
 // Walks the segment pairs of a closed run that can cross and calls visit(i, j) for each
@@ -225,54 +271,12 @@ clsDPoint* PolygonCentroid(clsDPoint* out, const PointRun* run) {
 }
 
 bool PointInPolygon(const PointRun* run, const clsDPoint& p, std::int32_t* status) {
-    const std::int32_t n = run->count;
-    if (n < 3) {
-        if (status) *status = RING_OUTSIDE;
-        return false;
-    }
-    const clsDPoint* pts = run->points;
-    const clsDPoint* prev = &pts[n - 1];
-    const clsDPoint* cur = &pts[0];
-    bool inside = false;
-    bool yPrev = p.y <= prev->y;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (*cur == p) {
-            if (status) *status = RING_BOUNDARY;
-            return false;
-        }
-        const bool yCur = p.y <= cur->y;
-        if (yPrev != yCur) CrossingStep(*prev, *cur, p, inside);
-        yPrev = yCur;
-        prev = cur;
-        cur = &pts[i == n ? 0 : i];
-    }
-    if (status) *status = inside ? RING_INSIDE : RING_OUTSIDE;
-    return inside;
+    const std::int32_t answer = WalkRing<false>(run, p);
+    if (status) *status = answer;
+    return answer == RING_INSIDE;
 }
 
-std::int32_t ClassifyPointInRing(const PointRun* run, const clsDPoint& p) {
-    const std::int32_t n = run->count;
-    if (n < 3) return RING_OUTSIDE;
-    const clsDPoint* pts = run->points;
-    const clsDPoint* prev = &pts[n - 1];
-    const clsDPoint* cur = &pts[0];
-    bool inside = false;
-    bool yPrev = p.y <= prev->y;
-    for (std::int32_t i = 1; i <= n; ++i) {
-        if (*cur == p) return RING_BOUNDARY;
-        if (std::fabs(prev->y - cur->y) < 1e-6 && *prev != *cur && clsSegment(*prev, *cur).Contains(p))
-            return RING_BOUNDARY;
-        const bool yCur = p.y <= cur->y;
-        if (yPrev != yCur) {
-            if (clsLine(*prev, *cur).PassesNear(p)) return RING_BOUNDARY;
-            CrossingStep(*prev, *cur, p, inside);
-        }
-        yPrev = yCur;
-        prev = cur;
-        cur = &pts[i == n ? 0 : i];
-    }
-    return inside ? RING_INSIDE : RING_OUTSIDE;
-}
+std::int32_t ClassifyPointInRing(const PointRun* run, const clsDPoint& p) { return WalkRing<true>(run, p); }
 
 std::int16_t CountSelfIntersections(const PointRun* run) {
     std::int16_t count = 0;
