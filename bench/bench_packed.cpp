@@ -1,9 +1,18 @@
 // The packed coordinate stream on a million-point random walk: encoding and decoding
 // throughput in points per second, the packed size against 24 bytes a raw point (x, y, z
 // doubles), and drawing straight from the stream by the general and the integer path.
+//
+// The reference is a plain delta coder of the same points in the same run: each ordinate
+// quantised to int64 millimetres as the stream does, differences zigzagged and written as
+// LEB128 varints, one x, one y and one z stream; its decoder fills the same point array.
+// Our benchmarks run after it and carry "x reference" (reference time / ours: above 1 is
+// faster than the reference); the integer drawing path carries "x general" likewise.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -47,33 +56,171 @@ const Packed& WalkPacked() {
     return packed;
 }
 
-void Counters(benchmark::State& state) {
+void Counters(benchmark::State& state, std::size_t bytes) {
     state.counters["points/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * POINTS, benchmark::Counter::kIsRate);
-    state.counters["bytes/point"] = static_cast<double>(WalkPacked().size) / POINTS;
-    state.counters["size vs raw"] = static_cast<double>(WalkPacked().size) / (24.0 * POINTS);
+    state.counters["bytes/point"] = static_cast<double>(bytes) / POINTS;
+    state.counters["size vs raw"] = static_cast<double>(bytes) / (24.0 * POINTS);
 }
+
+// Wall time per iteration of a benchmark loop, for the ratios between benchmarks.
+class LoopClock {
+public:
+    LoopClock() : m_start(std::chrono::steady_clock::now()) {}
+    double PerIteration(const benchmark::State& state) const {
+        const std::chrono::duration<double> total = std::chrono::steady_clock::now() - m_start;
+        return state.iterations() > 0 ? total.count() / static_cast<double>(state.iterations()) : 0.0;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+};
+
+// Seconds per iteration of the reference benchmarks run so far (0: not run).
+double g_ReferenceEncode = 0.0;
+double g_ReferenceDecode = 0.0;
+double g_GeneralDrawing = 0.0;
+
+void Ratio(benchmark::State& state, const char* name, double reference, double ours) {
+    if (reference > 0 && ours > 0) state.counters[name] = reference / ours;
+}
+
+// ---- The reference coder ----
+
+namespace reference {
+
+// Unassigned ordinates (only z here) travel as this value.
+constexpr std::int64_t UNASSIGNED = std::numeric_limits<std::int64_t>::min();
+
+// Millimetres, rounded half away from zero as the stream rounds.
+inline std::int64_t Quantise(double v) {
+    if (IsNullOrdinate(v)) return UNASSIGNED;
+    constexpr double half = PrecisionStep[DEFAULT_PRECISION] / 2;
+    return static_cast<std::int64_t>((v > 0 ? v + half : v - half) * InversePrecisionStep[DEFAULT_PRECISION]);
+}
+
+struct Encoded {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
+template <double clsDPoint::*Field>
+std::uint8_t* EncodeAxis(const clsDPoint* points, std::int32_t n, std::uint8_t* w) {
+    std::uint64_t previous = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const auto q = static_cast<std::uint64_t>(Quantise(points[i].*Field));
+        const std::uint64_t delta = q - previous;
+        previous = q;
+        std::uint64_t zigzag = delta << 1 ^ static_cast<std::uint64_t>(static_cast<std::int64_t>(delta) >> 63);
+        while (zigzag >= 0x80) {
+            *w++ = static_cast<std::uint8_t>(zigzag | 0x80);
+            zigzag >>= 7;
+        }
+        *w++ = static_cast<std::uint8_t>(zigzag);
+    }
+    return w;
+}
+
+// x, y and z streams one after the other (a varint is at most 10 bytes).
+Encoded Encode(const clsDPoint* points, std::int32_t n) {
+    Encoded out;
+    out.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(30 * static_cast<std::size_t>(n));
+    std::uint8_t* w = out.bytes.get();
+    w = EncodeAxis<&clsDPoint::x>(points, n, w);
+    w = EncodeAxis<&clsDPoint::y>(points, n, w);
+    w = EncodeAxis<&clsDPoint::z>(points, n, w);
+    out.size = static_cast<std::size_t>(w - out.bytes.get());
+    return out;
+}
+
+// Null when the stream ends early or a varint runs over 10 bytes.
+const std::uint8_t* DecodeAxis(const std::uint8_t* p, const std::uint8_t* end, std::int32_t n, std::int64_t* out) {
+    std::uint64_t running = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::uint64_t zigzag = 0;
+        for (int shift = 0;; shift += 7) {
+            if (p == end || shift > 63) return nullptr;
+            const std::uint8_t b = *p++;
+            zigzag |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if (b < 0x80) break;
+        }
+        running += zigzag >> 1 ^ (~(zigzag & 1) + 1);
+        out[i] = static_cast<std::int64_t>(running);
+    }
+    return p;
+}
+
+bool Decode(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int64_t* out) {
+    const std::uint8_t* end = data + size;
+    const std::uint8_t* p = DecodeAxis(data, end, n, out);
+    if (p != nullptr) p = DecodeAxis(p, end, n, out + n);
+    if (p != nullptr) p = DecodeAxis(p, end, n, out + 2 * n);
+    return p == end;
+}
+
+const Encoded& Walk() {
+    static const Encoded encoded = Encode(::Walk().data(), POINTS);
+    return encoded;
+}
+
+}  // namespace reference
+
+void BM_ReferenceEncode(benchmark::State& state) {
+    const auto& points = Walk();
+    std::size_t bytes = 0;
+    const LoopClock clock;
+    for (auto _ : state) {
+        reference::Encoded e = reference::Encode(points.data(), POINTS);
+        bytes = e.size;
+        benchmark::DoNotOptimize(e.bytes.get());
+    }
+    g_ReferenceEncode = clock.PerIteration(state);
+    Counters(state, bytes);
+}
+BENCHMARK(BM_ReferenceEncode)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceDecode(benchmark::State& state) {
+    const reference::Encoded& e = reference::Walk();
+    std::vector<std::int64_t> out(3 * POINTS);
+    const LoopClock clock;
+    for (auto _ : state) {
+        const bool ok = reference::Decode(e.bytes.get(), e.size, POINTS, out.data());
+        if (!ok) state.SkipWithError("reference stream did not decode");
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    g_ReferenceDecode = clock.PerIteration(state);
+    Counters(state, e.size);
+}
+BENCHMARK(BM_ReferenceDecode)->Unit(benchmark::kMillisecond);
+
+// ---- Ours ----
 
 void BM_Encode(benchmark::State& state) {
     const auto& points = Walk();
+    const LoopClock clock;
     for (auto _ : state) {
         std::uint8_t* s = EncodeCoordinateStream(points.data(), POINTS);
         benchmark::DoNotOptimize(s);
         FreePackedStream(s);
     }
-    Counters(state);
+    Ratio(state, "x reference", g_ReferenceEncode, clock.PerIteration(state));
+    Counters(state, WalkPacked().size);
 }
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
 
 void BM_Decode(benchmark::State& state) {
     const Packed& packed = WalkPacked();
     std::vector<clsDPoint> out(POINTS);
+    const LoopClock clock;
     for (auto _ : state) {
         const bool ok = DecodeCoordinateStream(packed.stream, packed.size, POINTS, 3, out.data());
+        if (!ok) state.SkipWithError("stream did not decode");
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
-    Counters(state);
+    Ratio(state, "x reference", g_ReferenceDecode, clock.PerIteration(state));
+    Counters(state, packed.size);
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
@@ -82,14 +229,19 @@ void BM_DecodeToDevicePoints(benchmark::State& state) {
     const Packed& packed = WalkPacked();
     std::vector<clsDPoint> out(POINTS);
     const clsTransform view(1.0 / 2345.6, 0, 0, -1.0 / 2345.6, -218000, 80000);
-    FastDrawingSwitch = static_cast<std::uint8_t>(state.range(0));
+    const bool fast = state.range(0) != 0;
+    FastDrawingSwitch = fast ? 1 : 0;
+    const LoopClock clock;
     for (auto _ : state) {
         const bool ok = DecodeToDevicePoints(packed.stream, packed.size, POINTS, out.data(), view, 32767);
+        if (!ok) state.SkipWithError("stream did not draw");
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
     FastDrawingSwitch = 0;
-    Counters(state);
+    if (fast) Ratio(state, "x general", g_GeneralDrawing, clock.PerIteration(state));
+    else g_GeneralDrawing = clock.PerIteration(state);
+    Counters(state, packed.size);
 }
 BENCHMARK(BM_DecodeToDevicePoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
