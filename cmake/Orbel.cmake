@@ -1,6 +1,12 @@
 # Shared build settings: warnings, ccache, sanitizers and the test helper.
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Woverloaded-virtual)
+
+# Every shared library and module exports only what its export macro marks (one macro per
+# library, in its export.h), so no component's internals can interpose another's.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # ccache keyed on paths relative to the source root, so that a clone in another
 # folder hits the same cache.

@@ -10,6 +10,7 @@
 #include <string>
 #include <type_traits>
 
+#include "orbel/export.h"
 #include "platform/com/com.h"
 #include "platform/sys/file.h"
 #include "platform/sys/sys.h"
@@ -46,12 +47,12 @@ inline constexpr CoreErrorLevel CORE_FATAL = 4;
 inline constexpr const char* CORE_ERROR_CAPTION = "Orbel GIS Core Error";
 
 // 1 while a box of the reporter is on screen; redraws return at once while it is set.
-extern std::uint8_t CoreErrorShowing;
+extern ORBEL_CORE_API std::uint8_t CoreErrorShowing;
 // Trace output switch, on at start.
-extern std::uint8_t TraceEnabled;
+extern ORBEL_CORE_API std::uint8_t TraceEnabled;
 
 // Reports a problem. Never aborts, throws or logs: the caller goes on and fails its own way.
-void CoreError(const char* file, std::int32_t line, CoreErrorLevel level, const char* format, ...)
+ORBEL_CORE_API void CoreError(const char* file, std::int32_t line, CoreErrorLevel level, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
 #define CORE_REPORT(level, ...) ::CoreError(__FILE__, __LINE__, (level), __VA_ARGS__)
@@ -61,9 +62,9 @@ inline constexpr int ASSERTION_EXIT_CODE = 3;
 
 // Asks whether to go on after a failed assertion: false to go on, true to break into the
 // debugger; "No" ends the process with ASSERTION_EXIT_CODE.
-bool AssertionBox(const char* expression, std::int32_t line, const char* file);
-void DebugBreakHere();
-void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+ORBEL_CORE_API bool AssertionBox(const char* expression, std::int32_t line, const char* file);
+ORBEL_CORE_API void DebugBreakHere();
+ORBEL_CORE_API void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #ifdef NDEBUG
 #define CORE_ASSERT(expr) ((void)0)
@@ -73,7 +74,7 @@ void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 #endif
 
 // Answers a yes/no question with -1: neither yes (6) nor no (7). Its callers rely on that.
-int NotImplementedStub(const char* message);
+ORBEL_CORE_API int NotImplementedStub(const char* message);
 
 // Floating-point exception sub-codes the handler names.
 enum FloatingPointCode : int {
@@ -83,31 +84,31 @@ enum FloatingPointCode : int {
     FPE_CODE_STACKUNDERFLOW = 0x8b, FPE_CODE_EXPLICITGEN = 0x8c
 };
 // The sub-code for a Linux SIGFPE si_code (FPE_FLTDIV and the rest).
-int FloatingPointCodeFromSiCode(int siCode);
+ORBEL_CORE_API int FloatingPointCodeFromSiCode(int siCode);
 // The text the handler shows for a signal and sub-code.
-const char* FloatingPointSignalText(int signal, int subCode);
+ORBEL_CORE_API const char* FloatingPointSignalText(int signal, int subCode);
 // Shows the text for the code in a system-modal box, resets the floating-point unit for the
 // floating-point signal, and returns the box's answer.
-int FloatingPointSignalHandler(int signal, int subCode);
+ORBEL_CORE_API int FloatingPointSignalHandler(int signal, int subCode);
 
 // ---- Files and paths ----
 using platform::sys::File;
-void SafeCloseFile(File* file);
-void CloseAndDeleteFile(File* file);
+ORBEL_CORE_API void SafeCloseFile(File* file);
+ORBEL_CORE_API void CloseAndDeleteFile(File* file);
 using FileStatusRecord = platform::sys::FileStatus;
-int GetFileStatus(const char* path, FileStatusRecord* status);
-bool PathExists(const char* path);
+ORBEL_CORE_API int GetFileStatus(const char* path, FileStatusRecord* status);
+ORBEL_CORE_API bool PathExists(const char* path);
 // The temporary folder with a trailing separator, in the caller's buffer; a constant
 // root path when none fits.
-const char* GetTempDirectory(char* buffer, std::int16_t size);
+ORBEL_CORE_API const char* GetTempDirectory(char* buffer, std::int16_t size);
 
 // ---- Strings ----
-char* TrimWhitespace(char* text);
-std::int32_t StrToLongBase(const char* text, int base);
-const char* StrStrNoCase(const char* text, const char* pattern);
+ORBEL_CORE_API char* TrimWhitespace(char* text);
+ORBEL_CORE_API std::int32_t StrToLongBase(const char* text, int base);
+ORBEL_CORE_API const char* StrStrNoCase(const char* text, const char* pattern);
 
 // One argument of FormatString: a text or a 32-bit number.
-struct FormatArg {
+struct ORBEL_CORE_API FormatArg {
     FormatArg(const char* s) : text(s), isText(true) {}
     FormatArg(const std::string& s) : text(s.c_str()), isText(true) {}
     template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
@@ -118,7 +119,7 @@ struct FormatArg {
 };
 // A small formatter (%s %d %x %X %%, "l" ignored) writing at most size bytes, terminated.
 // Returns the length written.
-std::size_t FormatStringArgs(char* out, std::size_t size, const char* format,
+ORBEL_CORE_API std::size_t FormatStringArgs(char* out, std::size_t size, const char* format,
                              std::initializer_list<FormatArg> args);
 template <class... A>
 std::size_t FormatString(char* out, std::size_t size, const char* format, const A&... args) {
@@ -126,15 +127,15 @@ std::size_t FormatString(char* out, std::size_t size, const char* format, const 
 }
 
 // ---- Character buffers ----
-char* AllocCharBuffer(std::uint32_t n);
-void FreeCharBuffer(char* buffer);
-void InitCharBufferPools();
-void InitBufferPool(int pool, std::size_t bytes, std::size_t slotSize);
-char* AllocFromBufferPool(int pool, std::size_t slotSize);
+ORBEL_CORE_API char* AllocCharBuffer(std::uint32_t n);
+ORBEL_CORE_API void FreeCharBuffer(char* buffer);
+ORBEL_CORE_API void InitCharBufferPools();
+ORBEL_CORE_API void InitBufferPool(int pool, std::size_t bytes, std::size_t slotSize);
+ORBEL_CORE_API char* AllocFromBufferPool(int pool, std::size_t slotSize);
 // Which pool (1 to 4) a live buffer came from; 0 for the heap.
-int CharBufferPoolOf(const char* buffer);
+ORBEL_CORE_API int CharBufferPoolOf(const char* buffer);
 
-class clsCharBuffer {
+class ORBEL_CORE_API clsCharBuffer {
 public:
     explicit clsCharBuffer(std::uint32_t n) : m_pBuffer(AllocCharBuffer(n)) {}
     ~clsCharBuffer() { FreeCharBuffer(m_pBuffer); }
@@ -147,7 +148,7 @@ private:
 };
 
 // ---- Minimal COM object ----
-class clsUnknown : public IUnknown {
+class ORBEL_CORE_API clsUnknown : public IUnknown {
 public:
     clsUnknown() = default;
     virtual ~clsUnknown() = default;

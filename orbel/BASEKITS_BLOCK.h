@@ -6,13 +6,14 @@
 #include <cstdint>
 
 #include "orbel/BASEKITS.h"
+#include "orbel/export.h"
 
 // Orders two elements: negative, 0 or positive. The context word is passed through; it is
 // pointer-sized so that a caller may hand an address through it.
 using ListCompareFunc = int (*)(const void* a, const void* b, std::intptr_t context);
 
 // A scratch copy of one element: on the stack up to 128 bytes, on the heap above.
-class clsElementScratch {
+class ORBEL_CORE_API clsElementScratch {
 public:
     explicit clsElementScratch(std::size_t size);
     ~clsElementScratch();
@@ -27,7 +28,7 @@ private:
     void* m_pData = nullptr;
 };
 
-class clsBlockArray {
+class ORBEL_CORE_API clsBlockArray {
 public:
     // How blocks are obtained and resized (realloc semantics: null means nothing changed).
     using BlockReallocFunc = void* (*)(void* block, std::size_t bytes);

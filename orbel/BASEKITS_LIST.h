@@ -12,6 +12,7 @@
 
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_BLOCK.h"
+#include "orbel/export.h"
 
 class clsList;
 class clsListObserver;
@@ -27,7 +28,7 @@ inline constexpr std::int32_t LIST_ALREADY_PRESENT = 2;
 inline constexpr std::int32_t LIST_APPEND = 0x7fffffff;
 
 // The record handed to every ForEach callback; index is written before each call.
-struct ListVisit {
+struct ORBEL_CORE_API ListVisit {
     clsList* list;
     void* userData;
     std::int32_t index;
@@ -39,9 +40,9 @@ using ListVisitFunc = int (*)(void* element, ListVisit* visit);
 using ListElementFunc = int (*)(void* element, void* data);
 
 // Bytewise comparison of two elements; the context is the element size.
-int CompareElementBytes(const void* a, const void* b, std::intptr_t elementSize);
+ORBEL_CORE_API int CompareElementBytes(const void* a, const void* b, std::intptr_t elementSize);
 
-class clsListBase {
+class ORBEL_CORE_API clsListBase {
 public:
     clsListBase() = default;
     // Detaches every observer still attached.
@@ -58,7 +59,7 @@ protected:
 
 class clsIteratorHolder;
 
-class clsList : public clsListBase {
+class ORBEL_CORE_API clsList : public clsListBase {
 public:
     clsList(std::int16_t elementSize, ListCompareFunc compare);
     ~clsList() override;
@@ -116,7 +117,7 @@ protected:
     ListCompareFunc m_pCompare;
 };
 
-class clsListObserver {
+class ORBEL_CORE_API clsListObserver {
 public:
     explicit clsListObserver(clsList* list = nullptr);
     clsListObserver(const clsListObserver& other);
@@ -145,7 +146,7 @@ protected:
     clsListObserver* m_pNext = nullptr;
 };
 
-class clsListIterator : public clsListObserver {
+class ORBEL_CORE_API clsListIterator : public clsListObserver {
 public:
     explicit clsListIterator(clsList* list);
     clsListIterator(clsList* list, std::int32_t from, std::int32_t to);
@@ -183,7 +184,7 @@ private:
 };
 
 // Owns one iterator (or none) and deletes it.
-class clsIteratorHolder {
+class ORBEL_CORE_API clsIteratorHolder {
 public:
     explicit clsIteratorHolder(clsList* list);
     clsIteratorHolder(const clsIteratorHolder& other);
@@ -203,7 +204,7 @@ private:
 };
 
 // A list used as a stack: the last element is the top.
-class clsStack : public clsList {
+class ORBEL_CORE_API clsStack : public clsList {
 public:
     explicit clsStack(std::int16_t elementSize);
     ~clsStack() override = default;
@@ -219,7 +220,7 @@ public:
 };
 
 // Walks a stack from a start depth towards the bottom.
-class clsStackIterator {
+class ORBEL_CORE_API clsStackIterator {
 public:
     clsStackIterator() = default;
     clsStackIterator(clsStack* stack, std::int32_t startDepth);

@@ -6,8 +6,9 @@
 
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "orbel/export.h"
 
-class clsSortedList : public clsList {
+class ORBEL_CORE_API clsSortedList : public clsList {
 public:
     clsSortedList(std::int16_t elementSize, ListCompareFunc compare);
     ~clsSortedList() override;
@@ -45,7 +46,7 @@ protected:
     void CopyElementsFrom(const clsList& other);
 };
 
-class clsSortedSet : public clsSortedList {
+class ORBEL_CORE_API clsSortedSet : public clsSortedList {
 public:
     clsSortedSet(std::int16_t elementSize, ListCompareFunc compare);
     ~clsSortedSet() override;

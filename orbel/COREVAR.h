@@ -10,13 +10,14 @@
 #include "orbel/BASEKITS_BLOCK.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
+#include "orbel/export.h"
 #include "platform/com/variant.h"
 
 // ---- Exceptions ----
 
 // Base of the engine's exceptions. They are thrown by pointer to a new object; the catcher
 // calls Delete.
-class CException {
+class ORBEL_CORE_API CException {
 public:
     CException() = default;
     virtual ~CException() = default;
@@ -26,7 +27,7 @@ public:
 };
 
 // An index outside an array.
-class clsBadIndexException : public CException {
+class ORBEL_CORE_API clsBadIndexException : public CException {
 public:
     clsBadIndexException() = default;
     ~clsBadIndexException() override = default;
@@ -57,7 +58,7 @@ inline constexpr std::size_t CV_STRING_BUFFER = 64;
 // A type code and a value. Copies are shallow: a copied text variant shares the text. A
 // variant frees its text only when it is of type 1 and owns it (OwnsText 1); texts it owns
 // or duplicates come from malloc.
-class clsVariant {
+class ORBEL_CORE_API clsVariant {
 public:
     union ValueArea {
         constexpr ValueArea() : Raw{} {}
@@ -128,16 +129,16 @@ private:
     void ReleaseOwnedText();
 };
 
-clsVariant MakeTextVariant(const char* text);  // shares the text
-clsVariant MakeOwnedTextVariant(const char* text);  // keeps a copy of it
-clsVariant MakeLongVariant(std::int32_t value);
-clsVariant MakeShortVariant(std::int16_t value);
-clsVariant MakeDoubleVariant(double value);
-clsVariant MakeBoolVariant(bool value);  // type 5: 1 or 0
+ORBEL_CORE_API clsVariant MakeTextVariant(const char* text);  // shares the text
+ORBEL_CORE_API clsVariant MakeOwnedTextVariant(const char* text);  // keeps a copy of it
+ORBEL_CORE_API clsVariant MakeLongVariant(std::int32_t value);
+ORBEL_CORE_API clsVariant MakeShortVariant(std::int16_t value);
+ORBEL_CORE_API clsVariant MakeDoubleVariant(double value);
+ORBEL_CORE_API clsVariant MakeBoolVariant(bool value);  // type 5: 1 or 0
 
 // An automation VARIANT as a variant: VT_EMPTY, VT_I2, VT_I4, VT_R8, VT_BOOL (1 or 0) and
 // VT_BSTR (an owned copy of the text); anything else gives type -1.
-clsVariant VariantToClsVariant(const VARIANT& value);
+ORBEL_CORE_API clsVariant VariantToClsVariant(const VARIANT& value);
 
 // ---- Named values ----
 
@@ -147,7 +148,7 @@ inline constexpr std::int32_t NAMEDVALUE_TEXT = 2;
 
 // A variant with a name. Arrays of them ended by a record without a name carry option
 // lists as plain memory.
-class clsNamedValue : public clsVariant {
+class ORBEL_CORE_API clsNamedValue : public clsVariant {
 public:
     const char* Name;
     std::int32_t OwnsName;  // non-zero when the record owns its name
@@ -185,19 +186,19 @@ private:
 };
 
 // Type -1 named "ERROR": what lookups give when they find nothing.
-extern const clsNamedValue NullNamedValue;
+extern ORBEL_CORE_API const clsNamedValue NullNamedValue;
 
 // Plain arrays ended by a record with no name.
-std::int32_t CountNamedValues(const clsNamedValue* array);
+ORBEL_CORE_API std::int32_t CountNamedValues(const clsNamedValue* array);
 // The first record of that name (ignoring case) when it has the type; else null.
-const clsNamedValue* FindNamedValue(const clsNamedValue* array, const char* name, std::int32_t type);
+ORBEL_CORE_API const clsNamedValue* FindNamedValue(const clsNamedValue* array, const char* name, std::int32_t type);
 // "name=value" for each record (just the value when it has no name), at most maxCount of
 // them, divided by the separator (-1: DefaultSeparator). The text lives in a string that
 // the next call overwrites.
-const char* FormatNamedValues(const clsNamedValue* array, int separator, std::int32_t maxCount);
+ORBEL_CORE_API const char* FormatNamedValues(const clsNamedValue* array, int separator, std::int32_t maxCount);
 
 // A block array of named-value records; it frees what its records own.
-class clsNamedValueArray : public clsBlockArray {
+class ORBEL_CORE_API clsNamedValueArray : public clsBlockArray {
 public:
     clsNamedValueArray();
     ~clsNamedValueArray() override;

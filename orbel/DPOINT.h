@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "orbel/BASEKITS.h"
+#include "orbel/export.h"
 
 // ---- Precision index ----
 inline constexpr int PRECISION_COUNT = 9;
@@ -35,13 +36,13 @@ inline constexpr BinaryAngle BINARY_ANGLE_SOUTH = -0x40000000;              // -
 // An angle in half turns (any value; folded into [-1, 1)) as a binary angle: times 2^31,
 // rounded half away from zero. Goes through 64 bits so that a value rounding to +2^31 wraps
 // to -2^31. A value that is not finite gives 0.
-BinaryAngle HalfTurnsToBinaryAngle(double halfTurns);
+ORBEL_CORE_API BinaryAngle HalfTurnsToBinaryAngle(double halfTurns);
 
 // The direction of the vector (dx, dy) as a binary angle: atan2(dy, dx) with the rounding
 // above. (0, 0) gives 0.
-BinaryAngle DirectionToBinaryAngle(double dx, double dy);
+ORBEL_CORE_API BinaryAngle DirectionToBinaryAngle(double dx, double dy);
 
-class clsDPoint {
+class ORBEL_CORE_API clsDPoint {
 public:
     // Fields in this order; arrays of points are contiguous runs of these records.
     double x;
@@ -146,7 +147,7 @@ private:
 };
 
 // The integer point of device and raster work (pixels): three signed 32-bit values.
-class clsLPoint {
+class ORBEL_CORE_API clsLPoint {
 public:
     std::int32_t x = 0;
     std::int32_t y = 0;

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "orbel/DPOINT.h"
+#include "orbel/export.h"
 
-class clsDSize {
+class ORBEL_CORE_API clsDSize {
 public:
     clsDSize() = default;
     clsDSize(double width, double height) : m_width(width), m_height(height) {}
@@ -35,7 +36,7 @@ inline constexpr std::int16_t OUTCODE_LEFT = 8;
 // Widths or heights from here on count as infinite.
 inline constexpr double RECTANGLE_INFINITE_SIZE = 1e307;
 
-class Rectangle {
+class ORBEL_CORE_API Rectangle {
 public:
     // Origin an empty point of precision 3, size 0 x 0: the empty rectangle of Union.
     Rectangle() = default;
@@ -165,7 +166,7 @@ private:
     clsDSize m_size;
 };
 
-class clsLSize {
+class ORBEL_CORE_API clsLSize {
 public:
     clsLSize() = default;
     clsLSize(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
@@ -178,7 +179,7 @@ private:
 };
 
 // Pixel rectangle; y grows downwards, so the top is the origin y.
-class clsLRect {
+class ORBEL_CORE_API clsLRect {
 public:
     clsLRect() = default;
     clsLRect(const clsLPoint& origin, const clsLSize& size) : m_origin(origin), m_size(size) {}

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "orbel/DPOINT.h"
+#include "orbel/export.h"
 
 class clsList;
 class clsTransform;
@@ -30,7 +31,7 @@ inline constexpr double OUTSIDE_ARC_SECTOR = 1.7976931348623157e308;
 
 // Record of CircleFromThreePoints: three points in; centre (x and y), radius and the
 // direction from the centre to each point out.
-struct clsThreePointCircle {
+struct ORBEL_CORE_API clsThreePointCircle {
     clsDPoint points[3];
     clsDPoint centre;
     double radius = 0.0;
@@ -38,7 +39,7 @@ struct clsThreePointCircle {
 };
 
 // Record of ArcToPoints. Only x and y of the output points are written.
-struct EllipticalArcSpec {
+struct ORBEL_CORE_API EllipticalArcSpec {
     clsDPoint centre;
     double a = 0.0;               // semi-axis along the rotation direction
     double b = 0.0;               // the other semi-axis
@@ -54,7 +55,7 @@ struct EllipticalArcSpec {
 };
 
 // Record of CircularArcToPoints; angles in radians. Only x and y are written.
-struct CircularArcSpec {
+struct ORBEL_CORE_API CircularArcSpec {
     clsDPoint centre;
     double radius = 0.0;
     double start = 0.0;
@@ -69,62 +70,62 @@ struct CircularArcSpec {
 
 // c within the counter-clockwise range from a to b, both ends included; the range wraps
 // through the half turn when b < a.
-bool InCircularRange(BinaryAngle a, BinaryAngle b, BinaryAngle c);
+ORBEL_CORE_API bool InCircularRange(BinaryAngle a, BinaryAngle b, BinaryAngle c);
 // 1 when value lies on the way from lo up to hi round the period [periodStart, periodEnd)
 // (ends included), -1 otherwise (and for an empty or unbounded period).
-std::int32_t ValueInPeriodicRange(double lo, double hi, double value, double periodEnd,
+ORBEL_CORE_API std::int32_t ValueInPeriodicRange(double lo, double hi, double value, double periodEnd,
                                   double periodStart);
 
 // ---- Points and arcs (the arc runs counter-clockwise from S to E about C) ----
 
-bool PointInArcSector(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e,
+ORBEL_CORE_API bool PointInArcSector(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e,
                       const clsDPoint& c);
 // Within S's precision step of the circle and inside the sector.
-bool PointOnArc(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e, const clsDPoint& c);
+ORBEL_CORE_API bool PointOnArc(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e, const clsDPoint& c);
 // Distance from the circle, or OUTSIDE_ARC_SECTOR.
-double DistanceToArc(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e,
+ORBEL_CORE_API double DistanceToArc(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e,
                      const clsDPoint& c);
 // The point of the circle about c through r in the direction of d (z null, precision 3).
 // Returns out.
-clsDPoint* ProjectToCircle(clsDPoint* out, const clsDPoint& d, const clsDPoint& r,
+ORBEL_CORE_API clsDPoint* ProjectToCircle(clsDPoint* out, const clsDPoint& d, const clsDPoint& r,
                            const clsDPoint& c);
 // 0, or CIRCLE_POINTS_COLLINEAR with the record unchanged.
-std::int32_t CircleFromThreePoints(clsThreePointCircle* rec);
+ORBEL_CORE_API std::int32_t CircleFromThreePoints(clsThreePointCircle* rec);
 
 // ---- Arcs to points ----
 
 // The parameter t of the ellipse x = rx sin t, y = ry sin(t + phase) whose point lies in
 // the direction (radians).
-double EllipseParameterAngle(double rx, double ry, double phase, double direction);
+ORBEL_CORE_API double EllipseParameterAngle(double rx, double ry, double phase, double direction);
 // Points along an elliptical arc or the whole ellipse, counter-clockwise. 0, or
 // ARC_INPUT_REFUSED (count 0) for a step that is not positive or a negative count.
-std::int32_t ArcToPoints(EllipticalArcSpec* request);
+ORBEL_CORE_API std::int32_t ArcToPoints(EllipticalArcSpec* request);
 // Points along a circular arc, evenly spaced, the last exactly at the end angle (a full
 // circle repeats its first point; a step longer than the arc gives none). 0, or ARC_INPUT_REFUSED (count 0) for a step that is
 // not positive and finite, angles that are not finite or a count too small for an arc.
-std::int32_t CircularArcToPoints(CircularArcSpec* request);
+ORBEL_CORE_API std::int32_t CircularArcToPoints(CircularArcSpec* request);
 
 // ---- Intersections ----
 
 // Real roots of a x^2 + b x + c = 0 (none when a is 0): out[0] = (-b + sqrt d)/2a, then
 // out[1] = (-b - sqrt d)/2a for two.
-std::int32_t SolveQuadratic(double a, double b, double c, double out[2]);
+ORBEL_CORE_API std::int32_t SolveQuadratic(double a, double b, double c, double out[2]);
 // The line y = m x + q, or x = x0 when vertical, with the circle
 // x^2 + y^2 + 2D x + 2E y + F = 0; points z null, precision 3.
-std::int32_t LineCircleRoots(double m, double q, double x0, bool vertical, double D, double E,
+ORBEL_CORE_API std::int32_t LineCircleRoots(double m, double q, double x0, bool vertical, double D, double E,
                              double F, clsDPoint out[2]);
 // The infinite line through p0 and p1 with the circle.
-std::int32_t IntersectLineCircle(const clsDPoint& p0, const clsDPoint& p1, const clsDPoint& centre,
+ORBEL_CORE_API std::int32_t IntersectLineCircle(const clsDPoint& p0, const clsDPoint& p1, const clsDPoint& centre,
                                  double radius, clsDPoint out[2]);
 // 0 for circles apart, nested or degenerate; 1 when they touch; else 2.
-std::int32_t IntersectCircles(const clsDPoint centres[2], const double radii[2], clsDPoint out[2]);
+ORBEL_CORE_API std::int32_t IntersectCircles(const clsDPoint centres[2], const double radii[2], clsDPoint out[2]);
 
 // ---- Arcs through a transform ----
 
 // Maps centre, radius and start of the arc (start, sweep counter-clockwise) through t; the
 // sweep is kept. True when the transform mirrors the arc: it then starts at the image of
 // its old end.
-bool TransformArc(clsDPoint* centre, double* radius, BinaryAngle* start, std::uint32_t sweep,
+ORBEL_CORE_API bool TransformArc(clsDPoint* centre, double* radius, BinaryAngle* start, std::uint32_t sweep,
                   const clsTransform& t);
 
 // ---- Curves ----
@@ -132,5 +133,5 @@ bool TransformArc(clsDPoint* centre, double* radius, BinaryAngle* start, std::ui
 // A smooth curve of cubic pieces through the n points, every given point kept: a new list
 // of addresses of new clsDPoint (the caller deletes the points and the list) stored in
 // *out. 0, or -1 (nothing handed out) below 3 points or when memory runs out.
-std::int32_t FitCurveThroughPoints(bool finish, std::int32_t n, const clsDPoint* points,
+ORBEL_CORE_API std::int32_t FitCurveThroughPoints(bool finish, std::int32_t n, const clsDPoint* points,
                                    clsList** out);

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "orbel/DPOINT.h"
+#include "orbel/export.h"
 
-class clsLine {
+class ORBEL_CORE_API clsLine {
 public:
     // Base and direction all 0.
     clsLine() = default;
@@ -69,7 +70,7 @@ protected:
 };
 
 // A line through its start and end point, with both points kept whole (z and precision).
-class clsSegment : public clsLine {
+class ORBEL_CORE_API clsSegment : public clsLine {
 public:
     clsSegment() = default;
     clsSegment(const clsDPoint& a, const clsDPoint& b) { Set(a, b); }

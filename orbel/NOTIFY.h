@@ -11,12 +11,13 @@
 
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "orbel/export.h"
 
 // A handler's callback: (code, parameter, sender, the handler's context, stop flag). Setting
 // *stop to true ends the delivery; no later handler is called.
 using NotifyCallback = void (*)(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
 
-struct clsHandlerPair {
+struct ORBEL_CORE_API clsHandlerPair {
     void* context;
     NotifyCallback callback;
 };
@@ -24,7 +25,7 @@ struct clsHandlerPair {
 // A list of handlers, front first. Walks survive handlers added or removed by a handler
 // being called: an added handler is not called by the walk under way, a removed one is no
 // longer called.
-class clsHandlerList : public clsList {
+class ORBEL_CORE_API clsHandlerList : public clsList {
 public:
     clsHandlerList();
     ~clsHandlerList() override;
@@ -40,7 +41,7 @@ public:
 };
 
 // The spare handler lists (at most MAX_SPARE), created on first use and never destroyed.
-class clsHandlerListPool : public clsStack {
+class ORBEL_CORE_API clsHandlerListPool : public clsStack {
 public:
     static constexpr std::int32_t MAX_SPARE = 100;
 
@@ -55,10 +56,10 @@ private:
     clsHandlerListPool();
 };
 
-clsHandlerList* AcquireHandlerList();
-void ReleaseHandlerList(clsHandlerList* list);
+ORBEL_CORE_API clsHandlerList* AcquireHandlerList();
+ORBEL_CORE_API void ReleaseHandlerList(clsHandlerList* list);
 
-class clsNotifierBase {
+class ORBEL_CORE_API clsNotifierBase {
 public:
     // Each gives the count before the change. Nothing is delivered while the count is above 0.
     std::int16_t Suspend();
@@ -73,7 +74,7 @@ protected:
     std::int16_t m_nNestingCount = 0;
 };
 
-class clsNotifier : public clsNotifierBase {
+class ORBEL_CORE_API clsNotifier : public clsNotifierBase {
 public:
     clsNotifier() = default;
     // Gives the handler list back to the pool.
@@ -104,7 +105,7 @@ private:
 
 // An optional handler list of its own, made on the first Add, with a guard against a
 // delivery that would start inside another.
-class clsHandlerListHolder {
+class ORBEL_CORE_API clsHandlerListHolder {
 public:
     clsHandlerListHolder() = default;
     ~clsHandlerListHolder();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "orbel/export.h"
 #include "platform/win/window.h"
 
 // ---- Types of the pen interface: plain handles and integers ----
@@ -26,7 +27,7 @@ inline constexpr std::uintptr_t HE_SETINKMODE = 10;
 
 // One slot per pen function, with that function's arguments. Structures of the pen
 // interface (guides, points, attribute buffers) travel as untyped addresses.
-struct PenLinkSlots {
+struct ORBEL_CORE_API PenLinkSlots {
     int (*DestroyHRC)(HRC hrc);
     int (*SetGuideHRC)(HRC hrc, void* guide, std::uint32_t firstVisible);
     int (*GetGuideHRC)(HRC hrc, void* guide, std::uint32_t* firstVisible);
@@ -49,25 +50,25 @@ struct PenLinkSlots {
 };
 
 // Process-wide; false until InitPen has run and found pen services.
-extern std::uint8_t PenAvailable;
+extern ORBEL_CORE_API std::uint8_t PenAvailable;
 // Every slot holds PenWinNotLinked until InitPen binds it.
-extern PenLinkSlots PenLinkTable;
+extern ORBEL_CORE_API PenLinkSlots PenLinkTable;
 
 // Binds the table and decides PenAvailable (never when NO_PEN is set); returns PenAvailable.
-bool InitPen();
+ORBEL_CORE_API bool InitPen();
 // Back to the state before InitPen: every slot PenWinNotLinked, PenAvailable false.
 // InitPen starts from here.
-void UnlinkPen();
+ORBEL_CORE_API void UnlinkPen();
 
 // What a slot does before InitPen: tells the user the link is not made, returns 0.
-int PenWinNotLinked();
+ORBEL_CORE_API int PenWinNotLinked();
 // What a slot does when its function could not be bound: tells the user, returns 0.
-int PenWinUnavailable();
+ORBEL_CORE_API int PenWinUnavailable();
 
 // The ink of a pen edit window; 0 while the pen is unavailable or for no window.
-HPENDATA PenGetInkHandle(platform::win::HWND penEdit);
+ORBEL_CORE_API HPENDATA PenGetInkHandle(platform::win::HWND penEdit);
 // True when the pen edit window accepts the ink mode.
-bool PenSetInkMode(platform::win::HWND penEdit, int mode);
+ORBEL_CORE_API bool PenSetInkMode(platform::win::HWND penEdit, int mode);
 // Destroys a recognition context through the link; nothing while the pen is unavailable
 // or for no context.
-void PenDestroyHRC(HRC hrc);
+ORBEL_CORE_API void PenDestroyHRC(HRC hrc);

@@ -13,11 +13,12 @@
 #include "orbel/BASEKITS_BLOCK.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/BASEKITS_SORTED.h"
+#include "orbel/export.h"
 
 // ---- Copied strings ----
 
 // Array of copied strings; a slot may be empty (null).
-class clsStringArray : public clsBlockArray {
+class ORBEL_CORE_API clsStringArray : public clsBlockArray {
 public:
     clsStringArray();
     ~clsStringArray() override;
@@ -43,19 +44,19 @@ private:
 };
 
 // A key and its value; the key is the map's own copy.
-struct clsStringMapEntry {
+struct ORBEL_CORE_API clsStringMapEntry {
     char* key;
     std::intptr_t value;
 };
 
 // strcmp of the keys of two clsStringMapEntry records.
-int CompareStringKeys(const void* a, const void* b, std::intptr_t context);
+ORBEL_CORE_API int CompareStringKeys(const void* a, const void* b, std::intptr_t context);
 // strcmp of the texts two string pointers point at.
-int CompareStringPointers(const void* a, const void* b, std::intptr_t context);
+ORBEL_CORE_API int CompareStringPointers(const void* a, const void* b, std::intptr_t context);
 
 // Sorted map from copied keys (byte order) to values; keys are unique. Values are
 // pointer-sized: callers keep objects in them.
-class clsStringMap : public clsSortedList {
+class ORBEL_CORE_API clsStringMap : public clsSortedList {
 public:
     clsStringMap();
     ~clsStringMap() override;
@@ -75,7 +76,7 @@ public:
 };
 
 // Walks a string map in key order; follows insertions and removals.
-class clsStringMapIterator {
+class ORBEL_CORE_API clsStringMapIterator {
 public:
     explicit clsStringMapIterator(clsStringMap* map);
 
@@ -89,7 +90,7 @@ private:
 
 // Sorted set of copied strings (byte order), no duplicates. Its elements are the string
 // pointers, so the set's Contains takes the address of a text pointer.
-class clsStringSet : public clsSortedSet {
+class ORBEL_CORE_API clsStringSet : public clsSortedSet {
 public:
     clsStringSet();
     ~clsStringSet() override;
@@ -110,19 +111,19 @@ public:
 // because some maps keep object addresses in them.
 using BiMapWord = std::intptr_t;
 
-struct clsBiMapPair {
+struct ORBEL_CORE_API clsBiMapPair {
     BiMapWord first;
     BiMapWord second;
 };
 
 // Orders two BiMapWord values (for the word sets FirstWords and SecondWords).
-int CompareBiMapWords(const void* a, const void* b, std::intptr_t context);
+ORBEL_CORE_API int CompareBiMapWords(const void* a, const void* b, std::intptr_t context);
 
 // Sorted set of (first, second) pairs with look-ups by either word. The set's compare
 // function orders whole pairs; a second function compares first words. Either may be
 // none, and then words are compared by value. Both functions are called with the
 // addresses of pair records whose first word is the word compared.
-class clsBiMap : public clsSortedSet {
+class ORBEL_CORE_API clsBiMap : public clsSortedSet {
 public:
     clsBiMap(ListCompareFunc pairCompare, ListCompareFunc firstCompare);
     ~clsBiMap() override;
@@ -174,7 +175,7 @@ private:
 // ---- Bucket table ----
 
 // A fixed number of buckets of equal-sized elements; a bucket is made on its first Add.
-class clsBucketArray {
+class ORBEL_CORE_API clsBucketArray {
 public:
     clsBucketArray(std::int32_t buckets, std::int16_t elementSize);
     virtual ~clsBucketArray();
@@ -199,7 +200,7 @@ private:
 };
 
 // Walks a bucket table bucket by bucket, in bucket order.
-class clsBucketArrayCursor {
+class ORBEL_CORE_API clsBucketArrayCursor {
 public:
     explicit clsBucketArrayCursor(clsBucketArray* array);
 
@@ -219,7 +220,7 @@ private:
 // Sorted list of elements of a fixed size, each stored with a 16-bit use count after it.
 // The compare function sees the element part only; without one the element bytes are
 // compared.
-class clsCountedSet : public clsSortedList {
+class ORBEL_CORE_API clsCountedSet : public clsSortedList {
 public:
     explicit clsCountedSet(std::int16_t elementSize, ListCompareFunc compare = nullptr);
     ~clsCountedSet() override;
@@ -249,7 +250,7 @@ private:
 // ---- Queue ----
 
 // A list used first in, first out.
-class clsQueue : public clsList {
+class ORBEL_CORE_API clsQueue : public clsList {
 public:
     explicit clsQueue(std::int16_t elementSize);
     ~clsQueue() override;
@@ -266,7 +267,7 @@ public:
     std::int32_t TakeFirst(void* element);
 };
 
-class clsQueueCursor {
+class ORBEL_CORE_API clsQueueCursor {
 public:
     explicit clsQueueCursor(clsQueue* queue) : m_pQueue(queue) {}
     // -4 when the queue is empty (or missing), else TakeFirst.

@@ -6,35 +6,36 @@
 #include <string>
 
 #include "orbel/COREVAR.h"
+#include "orbel/export.h"
 #include "platform/com/com.h"
 
 // Replaces every non-overlapping occurrence of a non-empty old text, left to right. The
 // answer counts occurrences stepping one character past each match, so overlapping ones
 // count too ("aa" in "aaa": 2, while one replacement is made).
-std::int32_t ReplaceAll(std::string& text, const char* oldText, const char* newText);
+ORBEL_CORE_API std::int32_t ReplaceAll(std::string& text, const char* oldText, const char* newText);
 
 // Paths: "\" and "/" both separate; what is added is "/".
 // A separator appended unless the text is empty or already ends in one.
-std::string AddTrailingBackslash(const std::string& text);
+ORBEL_CORE_API std::string AddTrailingBackslash(const std::string& text);
 // The file name after the directory; a name with a drive ("D:...") or a network name
 // (two separators first) comes back as it is; a null name gives "".
-std::string MakeFullPath(const std::string& directory, const char* fileName);
+ORBEL_CORE_API std::string MakeFullPath(const std::string& directory, const char* fileName);
 // After the last separator.
-std::string GetFileNamePart(const std::string& path);
+ORBEL_CORE_API std::string GetFileNamePart(const std::string& path);
 // The file name up to its first ".".
-std::string GetFileTitle(const std::string& path);
+ORBEL_CORE_API std::string GetFileTitle(const std::string& path);
 // The extension, or "." and the kind named after a "|" that follows the last dot
 // ("a.dat|dxf" gives ".dxf"); "" when the last dot belongs to a directory.
-std::string GetExtensionAlternative(const std::string& path);
+ORBEL_CORE_API std::string GetExtensionAlternative(const std::string& path);
 // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, upper case.
-std::string GuidToString(const GUID& id);
+ORBEL_CORE_API std::string GuidToString(const GUID& id);
 
 // Size of the buffer NextToken hands out (terminator included); longer tokens are cut.
 inline constexpr std::size_t KEYVALUE_TOKEN_BUFFER = 1024;
 
 // A text of KEY=value entries divided by Separator. Keys match without regard to case and
 // only as whole keys at the start of an entry; values are handed out as written.
-class clsKeyValueText {
+class ORBEL_CORE_API clsKeyValueText {
 public:
     std::string Text;
     char Separator = DefaultSeparator;

@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "core/objects/GENPLIST.h"
 #include "orbel/BASEKITS_BLOCK.h"
 
-class clsBigPointList : public clsPointList {
+class ORBEL_API clsBigPointList : public clsPointList {
 public:
     // Empty, open, precision 3.
     clsBigPointList();

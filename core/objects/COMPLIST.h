@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "core/objects/GENPLIST.h"
 #include "core/objects/PACKCOORD.h"
 
@@ -19,10 +20,10 @@ class clsTransform;
 // points are mapped with shifts and integer divisions where they can be; otherwise, and
 // for every point the integer path cannot take exactly, through the transform.
 // False (nothing useful in array) for a damaged stream.
-bool DecodeToDevicePoints(const std::uint8_t* data, std::size_t size, std::int32_t n, clsDPoint* array,
+ORBEL_API bool DecodeToDevicePoints(const std::uint8_t* data, std::size_t size, std::int32_t n, clsDPoint* array,
                           const clsTransform& transform, std::int32_t limit);
 
-class clsCompressedPointList : public clsPointList {
+class ORBEL_API clsCompressedPointList : public clsPointList {
 public:
     // From n points: open, precision 3, bounds of the points snapped to precision 3.
     clsCompressedPointList(const clsDPoint* points, std::int32_t n);

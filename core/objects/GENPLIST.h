@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/export.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
@@ -46,19 +47,19 @@ inline constexpr double POINT_LIST_LIMIT = 1000000000.0;
 // Every array of points that a list owns, hands out (CopyPointsOut) or adopts
 // (AdoptPointArray) comes from AllocPointArray and goes back through FreePointArray.
 // Null when the array cannot be had (or n <= 0).
-clsDPoint* AllocPointArray(std::int32_t n);
-void FreePointArray(clsDPoint* array);
+ORBEL_API clsDPoint* AllocPointArray(std::int32_t n);
+ORBEL_API void FreePointArray(clsDPoint* array);
 // Replaces the allocator behind AllocPointArray (tests make allocation fail with it);
 // returns the previous one. Null puts the standard one back.
 using PointArrayAllocFunc = clsDPoint* (*)(std::int32_t n);
-PointArrayAllocFunc SetPointArrayAllocator(PointArrayAllocFunc allocator);
+ORBEL_API PointArrayAllocFunc SetPointArrayAllocator(PointArrayAllocFunc allocator);
 
 // Grows bounds to take in a point's assigned ordinates; the point alone when the list was empty.
-void ExtendBoundsBy(Rectangle& bounds, const clsDPoint& point, bool wasEmpty);
+ORBEL_API void ExtendBoundsBy(Rectangle& bounds, const clsDPoint& point, bool wasEmpty);
 
 // Makes *array (of *capacity points) hold at least n points, replacing it by a new array
 // from AllocPointArray when it is missing or too small; false when that allocation fails.
-bool EnsurePointArray(clsDPoint** array, std::int32_t* capacity, std::int32_t n);
+ORBEL_API bool EnsurePointArray(clsDPoint** array, std::int32_t* capacity, std::int32_t n);
 
 // n rounded up to a multiple of 25: the capacity of a generic list's array.
 inline constexpr std::int32_t PointCapacity(std::int32_t n) { return ((n + 24) / 25) * 25; }
@@ -70,7 +71,7 @@ inline std::int32_t WrapIndex(std::int32_t i, std::int32_t count) {
 }
 
 // Running minimum and maximum of assigned ordinates: the bounds of a run of points.
-struct BoundsBuilder {
+struct ORBEL_API BoundsBuilder {
     double minX = UNASSIGNED_DOUBLE, maxX = UNASSIGNED_DOUBLE;
     double minY = UNASSIGNED_DOUBLE, maxY = UNASSIGNED_DOUBLE;
 
@@ -104,7 +105,7 @@ inline void GetDevicePair(const clsDPoint* array, std::int32_t i, std::int32_t* 
 
 // ---- Iterator ----
 // A value type over points from..to of a list (either direction).
-class clsPointIterator {
+class ORBEL_API clsPointIterator {
 public:
     clsPointIterator() = default;
     clsPointIterator(const clsPointList* list, std::int32_t from, std::int32_t to)
@@ -131,7 +132,7 @@ private:
 // ---- The interface ----
 // Lists taken as arguments are read through this interface only, so any kind may be the
 // source (a list may also be given itself).
-class clsPointList {
+class ORBEL_API clsPointList {
 public:
     clsPointList() = default;
     clsPointList(const clsPointList&) = delete;
@@ -240,7 +241,7 @@ protected:
 };
 
 // ---- The generic list ----
-class clsGenericPointList : public clsPointList {
+class ORBEL_API clsGenericPointList : public clsPointList {
 public:
     clsGenericPointList();
     // For expansion of a read-only list: takes the source's holder and bounds, and its

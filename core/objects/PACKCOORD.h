@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/DPOINT.h"
 
@@ -41,62 +42,62 @@ inline constexpr std::int32_t PACKED_MAX_DELTA_RUN = 30;
 // A stream that a list owns is a block from AllocPackedStream, which remembers its byte
 // size, so that whoever holds it (a compressed list, a document reader handing stored bytes
 // over) can always check it against its length. Null when the block cannot be had.
-std::uint8_t* AllocPackedStream(std::size_t size);
-void FreePackedStream(std::uint8_t* stream);
+ORBEL_API std::uint8_t* AllocPackedStream(std::size_t size);
+ORBEL_API void FreePackedStream(std::uint8_t* stream);
 // The size asked of AllocPackedStream; 0 for null.
-std::size_t PackedStreamBlockSize(const std::uint8_t* stream);
+ORBEL_API std::size_t PackedStreamBlockSize(const std::uint8_t* stream);
 // A new block holding a copy of size bytes (null when it cannot be had).
-std::uint8_t* CopyPackedStream(const std::uint8_t* data, std::size_t size);
+ORBEL_API std::uint8_t* CopyPackedStream(const std::uint8_t* data, std::size_t size);
 
 // ---- Encoding ----
 // The module's work table and staging buffer, made when the module loads and freed when it
 // goes; encoding makes them again when they are not there. Encoding is not reentrant: one
 // stream at a time on the engine thread.
-void InitCoordinateCodecBuffers();
-void FreeCoordinateCodecBuffers();
+ORBEL_API void InitCoordinateCodecBuffers();
+ORBEL_API void FreeCoordinateCodecBuffers();
 
 // Packs n points at precision index p (always 3 for point lists). Returns a new block
 // (AllocPackedStream) owned by the caller, null when memory is short or n < 0.
-std::uint8_t* EncodeCoordinateStream(const clsDPoint* points, std::int32_t n,
+ORBEL_API std::uint8_t* EncodeCoordinateStream(const clsDPoint* points, std::int32_t n,
                                      int precision = DEFAULT_PRECISION);
 // The same for the points of a list, read in order through its iterator; a negative
 // precision means the list's own.
-std::uint8_t* EncodeCoordinateStreamFromList(const clsPointList* list, int precision = DEFAULT_PRECISION);
+ORBEL_API std::uint8_t* EncodeCoordinateStreamFromList(const clsPointList* list, int precision = DEFAULT_PRECISION);
 
 // The class of a delta (step 3 of block encoding): 0 unassigned, 1-4 the bytes it needs,
 // PACKED_CLASS_BIG outside the signed 32-bit range (or not a number).
 inline constexpr int PACKED_CLASS_UNASSIGNED = 0;
 inline constexpr int PACKED_CLASS_BIG = 8;
-int ClassifyDelta(double delta);
+ORBEL_API int ClassifyDelta(double delta);
 // Step 1: v rounded half away from zero to a count of 10^p microns (as a double, so that
 // values beyond any integer type keep their size); UNASSIGNED_DOUBLE stays as it is.
-double QuantiseOrdinate(double v, int precision);
+ORBEL_API double QuantiseOrdinate(double v, int precision);
 
 // ---- Decoding (data, size: the whole byte string) ----
 // True when the string holds three value streams of at least n values each, every header,
 // absolute value and payload lying inside its stream's part of the string.
-bool CheckPackedStream(const std::uint8_t* data, std::size_t size, std::int32_t n);
+ORBEL_API bool CheckPackedStream(const std::uint8_t* data, std::size_t size, std::int32_t n);
 // All n points into out (precision index p on each point).
-bool DecodeCoordinateStream(const std::uint8_t* data, std::size_t size, std::int32_t n, int precision,
+ORBEL_API bool DecodeCoordinateStream(const std::uint8_t* data, std::size_t size, std::int32_t n, int precision,
                             clsDPoint* out);
 // Point i alone, decoded from the last absolute anchor before it in each stream.
-bool DecodeCoordinatePoint(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int32_t i,
+ORBEL_API bool DecodeCoordinatePoint(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int32_t i,
                            int precision, clsDPoint* out);
 // The bytes the encoded points take: z_offset plus the Z stream walked over n values.
-bool PackedStreamSize(const std::uint8_t* data, std::size_t size, std::int32_t n, std::size_t* used);
+ORBEL_API bool PackedStreamSize(const std::uint8_t* data, std::size_t size, std::int32_t n, std::size_t* used);
 // Whether the Z stream holds anything but unassigned runs.
-bool StreamHas3D(const std::uint8_t* data, std::size_t size, std::int32_t n, bool* has3D);
+ORBEL_API bool StreamHas3D(const std::uint8_t* data, std::size_t size, std::int32_t n, bool* has3D);
 // Index of the first point at or after start (POINT_INDEX_START or a negative start mean
 // 0) whose quantised x and y (and z, when compareZ and the probe's z is assigned) equal
 // the probe's; -1 when there is none. False for a damaged stream.
-bool FindPackedPoint(const std::uint8_t* data, std::size_t size, std::int32_t n, const clsDPoint& probe,
+ORBEL_API bool FindPackedPoint(const std::uint8_t* data, std::size_t size, std::int32_t n, const clsDPoint& probe,
                      bool compareZ, std::int32_t start, std::int32_t* found);
 // Number of points whose quantised x and y equal the probe's (one pass).
-bool CountPackedPoint(const std::uint8_t* data, std::size_t size, std::int32_t n, const clsDPoint& probe,
+ORBEL_API bool CountPackedPoint(const std::uint8_t* data, std::size_t size, std::int32_t n, const clsDPoint& probe,
                       std::int32_t* count);
 
 // The quantised values of one stream (0 X, 1 Y, 2 Z) as n doubles written byte-wise from
 // q on (UNASSIGNED_DOUBLE for unassigned; q need not be aligned, nor hold doubles), with
 // rawSeen set when any value came from an absolute double or a raw run.
-bool DecodeValueStream(const std::uint8_t* data, std::size_t size, std::int32_t n, int axis, void* q,
+ORBEL_API bool DecodeValueStream(const std::uint8_t* data, std::size_t size, std::int32_t n, int axis, void* q,
                        bool* rawSeen);

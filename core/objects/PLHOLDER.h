@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/export.h"
 #include "core/objects/GENPLIST.h"
 
-class clsPointListHolder {
+class ORBEL_API clsPointListHolder {
 public:
     clsPointListHolder() = default;
     ~clsPointListHolder();
@@ -38,7 +39,7 @@ private:
     clsPointList* m_pList = nullptr;
 };
 
-class clsSinglePointList : public clsPointList {
+class ORBEL_API clsSinglePointList : public clsPointList {
 public:
     // A null point, every ordinate unassigned (for CloneInto).
     clsSinglePointList();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/export.h"
 #include "orbel/BASEKITS_LIST.h"
 
 class clsPointList;
@@ -12,7 +13,7 @@ class clsCoreDoc;
 // Expanded (generic) point lists waiting to be compacted again, oldest first. A list
 // enters when a read-only list expands into it and leaves when it is compacted or
 // destroyed; the queue never holds more than the upper mark.
-class clsCompactionQueue {
+class ORBEL_API clsCompactionQueue {
 public:
     // lower at least 1, upper at least lower.
     clsCompactionQueue(std::int32_t lower, std::int32_t upper);
@@ -41,7 +42,7 @@ private:
 inline constexpr std::int32_t COMPACTION_LOWER_MARK = 50;
 inline constexpr std::int32_t COMPACTION_UPPER_MARK = 75;
 
-class clsCoreApp {
+class ORBEL_API clsCoreApp {
 public:
     clsCoreApp();
     ~clsCoreApp();
@@ -58,10 +59,10 @@ private:
 };
 
 // The module's core application; null before it is made and after it is gone.
-clsCoreApp* GetCoreApp();
+ORBEL_API clsCoreApp* GetCoreApp();
 // The document of the core application, or null.
-clsCoreDoc* GetCurrentDoc();
+ORBEL_API clsCoreDoc* GetCurrentDoc();
 
 // Module-wide: the renderer sets it while it draws point lists; the packed decoder tries
 // its integer device path only while it is set.
-extern std::uint8_t FastDrawingSwitch;
+extern ORBEL_API std::uint8_t FastDrawingSwitch;

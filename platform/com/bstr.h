@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/com/com.h"
+#include "platform/com/export.h"
 
 namespace platform::com {
 
@@ -23,43 +24,43 @@ using UINT = std::uint32_t;
 using INT = std::int32_t;
 
 // Null for a null text or when out of memory.
-BSTR SysAllocString(LPCOLESTR text);
+PLATFORM_COM_API BSTR SysAllocString(LPCOLESTR text);
 // len characters copied from text, or zeroed when text is null; terminated.
-BSTR SysAllocStringLen(const OLECHAR* text, UINT len);
+PLATFORM_COM_API BSTR SysAllocStringLen(const OLECHAR* text, UINT len);
 // len bytes kept as they are (8-bit text carried in a BSTR), or zeroed when text is null.
-BSTR SysAllocStringByteLen(const char* text, UINT len);
-void SysFreeString(BSTR text);
+PLATFORM_COM_API BSTR SysAllocStringByteLen(const char* text, UINT len);
+PLATFORM_COM_API void SysFreeString(BSTR text);
 // Characters, rounded down for a byte BSTR of odd length; 0 for null.
-UINT SysStringLen(BSTR text);
-UINT SysStringByteLen(BSTR text);
+PLATFORM_COM_API UINT SysStringLen(BSTR text);
+PLATFORM_COM_API UINT SysStringByteLen(BSTR text);
 // Replace *target by a new copy (the source may lie inside the old string). 1 on success,
 // 0 when out of memory (the old string is then kept). A null text with SysReAllocString
 // gives the empty string; with SysReAllocStringLen it keeps the old characters that fit
 // and zeroes the rest.
-INT SysReAllocString(BSTR* target, LPCOLESTR text);
-INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT len);
+PLATFORM_COM_API INT SysReAllocString(BSTR* target, LPCOLESTR text);
+PLATFORM_COM_API INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT len);
 
 // The characters of a BSTR (empty for null).
-std::u16string_view bstr_view(BSTR text);
+PLATFORM_COM_API std::u16string_view bstr_view(BSTR text);
 
 // ---- UTF-8 <-> UTF-16 ----
 // Ill-formed input never fails: every maximal ill-formed UTF-8 subsequence and every
 // unpaired surrogate becomes U+FFFD. Embedded zeros are kept.
 inline constexpr char16_t REPLACEMENT_CHARACTER = u'\uFFFD';
-std::u16string utf16_from_utf8(std::string_view text);
-std::string utf8_from_utf16(std::u16string_view text);
+PLATFORM_COM_API std::u16string utf16_from_utf8(std::string_view text);
+PLATFORM_COM_API std::string utf8_from_utf16(std::u16string_view text);
 // Bytes that utf8_from_utf16 gives for this text.
-std::size_t utf8_length(std::u16string_view text);
+PLATFORM_COM_API std::size_t utf8_length(std::u16string_view text);
 // Writes the UTF-8 form into out, whole characters only, at most capacity bytes, no
 // terminator; returns the bytes written.
-std::size_t utf8_from_utf16_into(std::u16string_view text, char* out, std::size_t capacity);
+PLATFORM_COM_API std::size_t utf8_from_utf16_into(std::u16string_view text, char* out, std::size_t capacity);
 
 // A new BSTR with the UTF-16 form of the text (caller frees); the UTF-8 form of a BSTR.
-BSTR bstr_from_utf8(std::string_view text);
-std::string bstr_to_utf8(BSTR text);
+PLATFORM_COM_API BSTR bstr_from_utf8(std::string_view text);
+PLATFORM_COM_API std::string bstr_to_utf8(BSTR text);
 
 // Owns one BSTR (or none, which reads as the empty string).
-class BStr {
+class PLATFORM_COM_API BStr {
 public:
     BStr() noexcept = default;
     explicit BStr(std::u16string_view text);

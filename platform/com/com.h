@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/export.h"
+
 namespace platform::com {
 
 using HRESULT = std::int32_t;
@@ -52,7 +54,7 @@ constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
 // 16 bytes, compared and hashed by value. Text form: {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}.
-struct GUID {
+struct PLATFORM_COM_API GUID {
     std::uint32_t Data1 = 0;
     std::uint16_t Data2 = 0;
     std::uint16_t Data3 = 0;
@@ -78,7 +80,7 @@ inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0,
 inline bool IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
 
 // The root interface. Reference counts are 32-bit; Release returns the new count.
-class IUnknown {
+class PLATFORM_COM_API IUnknown {
 public:
     virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
     virtual ULONG AddRef() = 0;
@@ -91,7 +93,7 @@ protected:
 }  // namespace platform::com
 
 template <>
-struct std::hash<platform::com::GUID> {
+struct PLATFORM_COM_API std::hash<platform::com::GUID> {
     std::size_t operator()(const platform::com::GUID& g) const noexcept;
 };
 

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/com/export.h"
 
 namespace platform::com {
 
 inline constexpr IID IID_IDispatch{0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-class IDispatch : public IUnknown {
+class PLATFORM_COM_API IDispatch : public IUnknown {
 protected:
     ~IDispatch() = default;
 };

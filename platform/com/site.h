@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/com/com.h"
+#include "platform/com/export.h"
 #include "platform/com/variant.h"
 
 namespace platform::com {
@@ -16,13 +17,13 @@ using DISPID = std::int32_t;
 // Ambient property read by the controls: false while the container is in design mode.
 inline constexpr DISPID DISPID_AMBIENT_USERMODE = -709;
 
-struct POINTL {
+struct PLATFORM_COM_API POINTL {
     LONG x, y;
 };
-struct POINTF {
+struct PLATFORM_COM_API POINTF {
     float x, y;
 };
-struct RECTL {
+struct PLATFORM_COM_API RECTL {
     LONG left, top, right, bottom;
     friend bool operator==(const RECTL&, const RECTL&) = default;
 };
@@ -40,7 +41,7 @@ inline constexpr IID IID_IOleControlSite{0xB196B289, 0xBAB4, 0x101A, {0xB6, 0x9C
 // The container's side of an embedded control. Ambient properties are read here by DISPID
 // (the property get of the site's ambient dispatch); a property the container does not
 // have gives DISP_E_MEMBERNOTFOUND and leaves the value empty.
-class IOleClientSite : public IUnknown {
+class PLATFORM_COM_API IOleClientSite : public IUnknown {
 public:
     virtual HRESULT GetAmbientProperty(DISPID id, VARIANT* value) = 0;
 
@@ -49,7 +50,7 @@ protected:
 };
 
 // Answered by sites that place controls in a container with units of its own.
-class IOleControlSite : public IUnknown {
+class PLATFORM_COM_API IOleControlSite : public IUnknown {
 public:
     // Converts a position or size between HIMETRIC and the container's units, in the
     // direction the flags give.
@@ -60,7 +61,7 @@ protected:
 };
 
 // The control's OLE face, as far as its helpers need it.
-class IOleObject : public IUnknown {
+class PLATFORM_COM_API IOleObject : public IUnknown {
 public:
     // The site with one reference for the caller; S_OK with null before the control is
     // placed in a container.

@@ -12,6 +12,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/com.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/export.h"
 
 namespace platform::com {
 
@@ -22,7 +23,7 @@ using SCODE = std::int32_t;
 using DATE = double;  // days since 30 December 1899, time of day as the fraction
 
 // Currency: a 64-bit count of ten-thousandths.
-struct CY {
+struct PLATFORM_COM_API CY {
     std::int64_t int64;
 };
 
@@ -61,7 +62,7 @@ inline constexpr USHORT VARIANT_ALPHABOOL = 0x02;
 
 struct SAFEARRAY;
 
-struct VARIANT {
+struct PLATFORM_COM_API VARIANT {
     VARTYPE vt;
     std::uint16_t wReserved1, wReserved2, wReserved3;
     union {
@@ -98,27 +99,27 @@ struct VARIANT {
 using VARIANTARG = VARIANT;
 
 // Sets VT_EMPTY.
-void VariantInit(VARIANTARG* v);
+PLATFORM_COM_API void VariantInit(VARIANTARG* v);
 // Frees what the VARIANT owns and sets VT_EMPTY. DISP_E_BADVARTYPE (VARIANT untouched) for
 // a type code that cannot be held; DISP_E_ARRAYISLOCKED for an array in use.
-HRESULT VariantClear(VARIANTARG* v);
+PLATFORM_COM_API HRESULT VariantClear(VARIANTARG* v);
 // Clears dest, then copies src deeply. By-reference values copy the reference.
-HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src);
+PLATFORM_COM_API HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src);
 // Converts src (by-reference values are read through) into type vt in dest; dest may be src.
 // Numbers in text are read and written in the English format. Results: DISP_E_TYPEMISMATCH
 // (no such conversion, text that is not a number, VT_NULL to a value), DISP_E_OVERFLOW (out
 // of the target's range), DISP_E_BADVARTYPE (a target type that cannot be held). On failure
 // dest is left as it was.
-HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* src, USHORT flags, VARTYPE vt);
+PLATFORM_COM_API HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* src, USHORT flags, VARTYPE vt);
 
 // An optional argument that was not passed: VT_ERROR holding DISP_E_PARAMNOTFOUND, or VT_EMPTY.
-bool is_missing(const VARIANT& v);
+PLATFORM_COM_API bool is_missing(const VARIANT& v);
 
 // Round half to even, as every conversion of a fraction to an integer type does here.
-double round_half_even(double x);
+PLATFORM_COM_API double round_half_even(double x);
 
 // A VARIANT that clears itself.
-class Variant : public VARIANT {
+class PLATFORM_COM_API Variant : public VARIANT {
 public:
     Variant() noexcept { VariantInit(this); }
     explicit Variant(std::int32_t value) noexcept;

@@ -8,9 +8,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/sys/export.h"
+
 namespace platform::sys {
 
-class FileException : public std::runtime_error {
+class PLATFORM_SYS_API FileException : public std::runtime_error {
 public:
     enum Cause {
         none, genericException, fileNotFound, badPath, tooManyOpenFiles, accessDenied,
@@ -25,7 +27,7 @@ public:
     std::string m_strFileName;
 };
 
-class File {
+class PLATFORM_SYS_API File {
 public:
     enum OpenFlags : unsigned {
         modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,

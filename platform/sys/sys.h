@@ -10,23 +10,25 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sys/export.h"
+
 namespace platform::sys {
 
 namespace fs = std::filesystem;
 
 // Environment.
-std::optional<std::string> getEnv(const char* name);  // nullopt when unset
-void setEnv(const char* name, const std::string& value);
-void unsetEnv(const char* name);
+PLATFORM_SYS_API std::optional<std::string> getEnv(const char* name);  // nullopt when unset
+PLATFORM_SYS_API void setEnv(const char* name, const std::string& value);
+PLATFORM_SYS_API void unsetEnv(const char* name);
 
 // The system's temporary folder (TMPDIR, else /tmp), without a trailing separator.
-fs::path tempFolder();
+PLATFORM_SYS_API fs::path tempFolder();
 // The folder of the running executable.
-fs::path programFolder();
+PLATFORM_SYS_API fs::path programFolder();
 // The data folder: $ORBEL_HOME, else ~/.local/share/orbel. Created when missing.
-fs::path dataFolder();
+PLATFORM_SYS_API fs::path dataFolder();
 
-struct FileStatus {
+struct PLATFORM_SYS_API FileStatus {
     bool isDirectory = false;
     std::uint64_t size = 0;
     std::time_t modified = 0;
@@ -35,25 +37,25 @@ struct FileStatus {
     std::uint32_t mode = 0;
 };
 // 0 on success, else the errno of the failed status call (ENOENT when nothing is there).
-int fileStatus(const std::string& path, FileStatus& out);
+PLATFORM_SYS_API int fileStatus(const std::string& path, FileStatus& out);
 
 // Path text as the components write it: '\' and '/' both separate; a leading drive
 // designator ("C:") is dropped; the result uses '/'.
-std::string normalizeSeparators(std::string_view text);
-fs::path fromText(std::string_view text);
+PLATFORM_SYS_API std::string normalizeSeparators(std::string_view text);
+PLATFORM_SYS_API fs::path fromText(std::string_view text);
 // The text after the last separator of either kind; the whole text when there is none.
-std::string_view lastComponent(std::string_view path);
+PLATFORM_SYS_API std::string_view lastComponent(std::string_view path);
 // Resolves a path component by component, matching names without regard to ASCII case
 // when the exact name is not there. Components that match nothing are kept as given,
 // so a file that does not exist yet is created with the case the caller asked for.
-fs::path findPath(const fs::path& path);
+PLATFORM_SYS_API fs::path findPath(const fs::path& path);
 
-bool equalsNoCase(std::string_view a, std::string_view b);
+PLATFORM_SYS_API bool equalsNoCase(std::string_view a, std::string_view b);
 
 // Debugger output. Goes nowhere unless a sink is set or ORBEL_DEBUG_OUTPUT is set in the
 // environment (then standard error).
-void debugOutput(std::string_view text);
+PLATFORM_SYS_API void debugOutput(std::string_view text);
 using DebugSink = std::function<void(std::string_view)>;
-DebugSink setDebugSink(DebugSink sink);  // returns the previous sink
+PLATFORM_SYS_API DebugSink setDebugSink(DebugSink sink);  // returns the previous sink
 
 }  // namespace platform::sys

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/export.h"
+
 namespace platform::ui {
 
 enum class Buttons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
@@ -27,7 +29,7 @@ enum StyleFlags : unsigned {
     MB_DEFBUTTON1 = 0, MB_DEFBUTTON2 = 256, MB_DEFBUTTON3 = 512, MB_SYSTEMMODAL = 4096
 };
 
-struct MessageBoxRequest {
+struct PLATFORM_UI_API MessageBoxRequest {
     std::string text;
     std::string caption;
     Buttons buttons = Buttons::OK;
@@ -43,7 +45,7 @@ struct MessageBoxRequest {
     int defaultAnswer() const;
 };
 
-class Prompter {
+class PLATFORM_UI_API Prompter {
 public:
     virtual ~Prompter() = default;
     virtual int messageBox(const MessageBoxRequest& request) = 0;
@@ -51,16 +53,16 @@ public:
 };
 
 // The installed prompter; the batch prompter until another is installed.
-Prompter& prompter();
+PLATFORM_UI_API Prompter& prompter();
 // Installs a prompter and returns the one it replaces (null for the built-in batch one).
-std::unique_ptr<Prompter> installPrompter(std::unique_ptr<Prompter> p);
+PLATFORM_UI_API std::unique_ptr<Prompter> installPrompter(std::unique_ptr<Prompter> p);
 
 // Shortcuts through the installed prompter.
-int messageBox(const std::string& text, const std::string& caption, unsigned style = MB_OK);
-void beep();
+PLATFORM_UI_API int messageBox(const std::string& text, const std::string& caption, unsigned style = MB_OK);
+PLATFORM_UI_API void beep();
 
 // Writes each box to standard error and answers its default button.
-class BatchPrompter : public Prompter {
+class PLATFORM_UI_API BatchPrompter : public Prompter {
 public:
     int messageBox(const MessageBoxRequest& request) override;
     void beep() override;
@@ -68,12 +70,12 @@ public:
 
 // For tests: records every box and beep, answers from a queue. A box for which no
 // answer was queued (or whose text lacks what the test expected) throws UnexpectedPrompt.
-class UnexpectedPrompt : public std::logic_error {
+class PLATFORM_UI_API UnexpectedPrompt : public std::logic_error {
 public:
     using std::logic_error::logic_error;
 };
 
-class ScriptedPrompter : public Prompter {
+class PLATFORM_UI_API ScriptedPrompter : public Prompter {
 public:
     // Queues the answer for the next box; when textContains is given, that box must contain it.
     ScriptedPrompter& expect(int answer, std::string textContains = {});
@@ -92,7 +94,7 @@ private:
 };
 
 // Installs a scripted prompter for the lifetime of the guard, then puts the old one back.
-class ScopedScriptedPrompter {
+class PLATFORM_UI_API ScopedScriptedPrompter {
 public:
     ScopedScriptedPrompter();
     ~ScopedScriptedPrompter();

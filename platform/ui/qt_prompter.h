@@ -2,10 +2,11 @@
 #pragma once
 
 #include "platform/ui/prompter.h"
+#include "platform/ui/qt_export.h"
 
 namespace platform::ui {
 
-class QtPrompter : public Prompter {
+class PLATFORM_UI_QT_API QtPrompter : public Prompter {
 public:
     int messageBox(const MessageBoxRequest& request) override;
     void beep() override;

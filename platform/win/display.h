@@ -5,9 +5,11 @@
 
 #include <memory>
 
+#include "platform/win/export.h"
+
 namespace platform::win {
 
-struct DisplayProfile {
+struct PLATFORM_WIN_API DisplayProfile {
     int widthPixels = 1024;
     int heightPixels = 768;
     int dpiX = 96;
@@ -15,20 +17,20 @@ struct DisplayProfile {
     friend bool operator==(const DisplayProfile&, const DisplayProfile&) = default;
 };
 
-class DisplaySource {
+class PLATFORM_WIN_API DisplaySource {
 public:
     virtual ~DisplaySource() = default;
     virtual DisplayProfile profile() = 0;
 };
 
 // Installs a source (null: back to the fixed profile) and returns the one it replaces.
-std::unique_ptr<DisplaySource> installDisplaySource(std::unique_ptr<DisplaySource> source);
+PLATFORM_WIN_API std::unique_ptr<DisplaySource> installDisplaySource(std::unique_ptr<DisplaySource> source);
 
 // The installed source's answer; fields that are not positive fall back to the fixed ones.
-DisplayProfile displayProfile();
+PLATFORM_WIN_API DisplayProfile displayProfile();
 
 // A source that answers a profile the caller sets.
-class FixedDisplay : public DisplaySource {
+class PLATFORM_WIN_API FixedDisplay : public DisplaySource {
 public:
     explicit FixedDisplay(const DisplayProfile& p) : profile_(p) {}
     DisplayProfile profile() override { return profile_; }

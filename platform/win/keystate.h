@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/win/export.h"
+
 namespace platform::win {
 
 // Virtual-key codes (the numbers of the original platform).
@@ -25,7 +27,7 @@ inline constexpr int VK_RCONTROL = 0xA3;
 inline constexpr int VK_LMENU = 0xA4;
 inline constexpr int VK_RMENU = 0xA5;
 
-class KeyStateSource {
+class PLATFORM_WIN_API KeyStateSource {
 public:
     virtual ~KeyStateSource() = default;
     // Down as of the message being handled.
@@ -35,20 +37,20 @@ public:
 };
 
 // Installs a source (null: back to "nothing down") and returns the one it replaces.
-std::unique_ptr<KeyStateSource> installKeyStateSource(std::unique_ptr<KeyStateSource> source);
+PLATFORM_WIN_API std::unique_ptr<KeyStateSource> installKeyStateSource(std::unique_ptr<KeyStateSource> source);
 
 // Codes 0-255; anything else is never down. Shift, Ctrl and Alt are down when either the
 // key itself or its left or right key is reported down.
-bool keyDown(int vk);
-bool asyncKeyDown(int vk);
+PLATFORM_WIN_API bool keyDown(int vk);
+PLATFORM_WIN_API bool asyncKeyDown(int vk);
 
 // The original calls: bit 15 set (a negative value) while the key is down. The toggle bit
 // and the "pressed since the last call" bit are never set.
-std::int16_t GetKeyState(int vk);
-std::int16_t GetAsyncKeyState(int vk);
+PLATFORM_WIN_API std::int16_t GetKeyState(int vk);
+PLATFORM_WIN_API std::int16_t GetAsyncKeyState(int vk);
 
 // A source whose keys the caller presses and releases; one state serves both readings.
-class KeyStateTable : public KeyStateSource {
+class PLATFORM_WIN_API KeyStateTable : public KeyStateSource {
 public:
     KeyStateTable& press(int vk);
     KeyStateTable& release(int vk);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/win/export.h"
+
 namespace platform::win {
 
 // Opaque: only ever compared and passed on; null is no window.
@@ -12,6 +14,6 @@ using HWND = WindowObject*;
 
 // Delivers the message to the window and returns its answer (the numbers of the original
 // platform: message ids, wParam, lParam).
-std::intptr_t SendMessage(HWND window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+PLATFORM_WIN_API std::intptr_t SendMessage(HWND window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
 }  // namespace platform::win
