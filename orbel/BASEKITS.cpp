@@ -2,12 +2,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cfenv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sys/debug.h"
 #include "platform/ui/prompter.h"
 
 std::uint8_t CoreErrorShowing = 0;
@@ -55,7 +54,7 @@ bool AssertionBox(const char* expression, std::int32_t line, const char* file) {
     return answer == platform::ui::IDCANCEL;
 }
 
-void DebugBreakHere() { std::raise(SIGTRAP); }
+void DebugBreakHere() { platform::sys::debugBreak(); }
 
 void DebugTrace(const char* format, ...) {
     if (!TraceEnabled) return;
@@ -68,19 +67,17 @@ void DebugTrace(const char* format, ...) {
 
 int NotImplementedStub(const char*) { return -1; }
 
-int FloatingPointCodeFromSiCode(int siCode) {
-    switch (siCode) {
-    case FPE_INTDIV: case FPE_FLTDIV: return FPE_CODE_ZERODIVIDE;
-    case FPE_INTOVF: case FPE_FLTOVF: return FPE_CODE_OVERFLOW;
-    case FPE_FLTUND: return FPE_CODE_UNDERFLOW;
-    case FPE_FLTRES: return FPE_CODE_INEXACT;
-    case FPE_FLTINV: return FPE_CODE_INVALID;
-    default: return 0x89;  // no counterpart: reported as unknown
-    }
-}
+// The platform maps its signal codes onto these sub-codes.
+static_assert(FPE_CODE_INVALID == platform::sys::FPE_SUBCODE_INVALID &&
+              FPE_CODE_ZERODIVIDE == platform::sys::FPE_SUBCODE_ZERODIVIDE &&
+              FPE_CODE_OVERFLOW == platform::sys::FPE_SUBCODE_OVERFLOW &&
+              FPE_CODE_UNDERFLOW == platform::sys::FPE_SUBCODE_UNDERFLOW &&
+              FPE_CODE_INEXACT == platform::sys::FPE_SUBCODE_INEXACT);
+
+int FloatingPointCodeFromSiCode(int siCode) { return platform::sys::floatingPointSubCode(siCode); }
 
 const char* FloatingPointSignalText(int signal, int subCode) {
-    if (signal != SIGFPE) return "Unknown signal";
+    if (signal != platform::sys::floatingPointSignal()) return "Unknown signal";
     switch (subCode) {
     case FPE_CODE_INVALID: return "FPE_INVALID";
     case FPE_CODE_DENORMAL: return "FPE_DENORMAL";
@@ -99,10 +96,7 @@ const char* FloatingPointSignalText(int signal, int subCode) {
 
 int FloatingPointSignalHandler(int signal, int subCode) {
     const char* text = FloatingPointSignalText(signal, subCode);
-    if (signal == SIGFPE) {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        std::fesetenv(FE_DFL_ENV);
-    }
+    if (signal == platform::sys::floatingPointSignal()) platform::sys::resetFloatingPoint();
     return platform::ui::messageBox(text, "Orbel Core Error", platform::ui::MB_OK | platform::ui::MB_SYSTEMMODAL);
 }
 

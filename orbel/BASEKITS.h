@@ -83,7 +83,8 @@ enum FloatingPointCode : int {
     FPE_CODE_UNEMULATED = 0x87, FPE_CODE_SQRTNEG = 0x88, FPE_CODE_STACKOVERFLOW = 0x8a,
     FPE_CODE_STACKUNDERFLOW = 0x8b, FPE_CODE_EXPLICITGEN = 0x8c
 };
-// The sub-code for a Linux SIGFPE si_code (FPE_FLTDIV and the rest).
+// The sub-code for the code the platform gives with its floating-point signal (the si_code
+// of SIGFPE, mapped by platform/sys); a code without a counterpart reads as unknown.
 ORBEL_CORE_API int FloatingPointCodeFromSiCode(int siCode);
 // The text the handler shows for a signal and sub-code.
 ORBEL_CORE_API const char* FloatingPointSignalText(int signal, int subCode);

@@ -1,9 +1,9 @@
 #include "orbel/PENLINK.h"
 
-#include <dlfcn.h>
-
+#include "platform/sys/library.h"
 #include "platform/sys/sys.h"
 #include "platform/ui/prompter.h"
+#include "platform/win/display.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ constexpr const char* PEN_LIBRARY = "libpenwin32.so";
 constexpr PenWParam PMI_SYSFLAGS = 11;
 constexpr std::uint16_t PEN_SYSFLAG_REQUIRED = 4;
 
-// The system metric SM_PENWINDOWS: this platform has no pen services.
-int PenWindowsMetric() { return 0; }
+// The system metric SM_PENWINDOWS: 0 while the platform has no pen services.
+int PenWindowsMetric() { return platform::win::displayProfile().penWindows; }
 
 // The two stubs in the shape of each slot.
 template <class Slot>
@@ -50,16 +50,18 @@ constexpr PenLinkSlots NotLinkedTable() {
     return table;
 }
 
-// Loaded at most once and never unloaded; null when the library is not there.
-void* PenLibrary() {
-    static void* library = dlopen(PEN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    return library;
+// Opened on the first InitPen that finds a pen and never unloaded (the table points into
+// it); tried again by a later InitPen while it cannot be opened.
+platform::sys::NativeLibrary* PenLibrary() {
+    static auto* library = new platform::sys::NativeLibrary;
+    if (!library->isOpen()) library->open(PEN_LIBRARY);
+    return library->isOpen() ? library : nullptr;
 }
 
 // The function of that name from the library, else the unavailable stub.
 template <class Slot>
-void Bind(void* library, const char* name, Slot& slot) {
-    void* address = library ? dlsym(library, name) : nullptr;
+void Bind(platform::sys::NativeLibrary* library, const char* name, Slot& slot) {
+    void* address = library ? library->symbol(name) : nullptr;
     slot = address ? reinterpret_cast<Slot>(address) : UnavailableStub(slot);
 }
 
@@ -88,7 +90,8 @@ bool InitPen() {
     UnlinkPen();
     PenAvailable = PenWindowsMetric() != 0;
 
-    void* library = PenLibrary();
+    // Without pen services nothing is loaded: every slot answers that it is unavailable.
+    platform::sys::NativeLibrary* library = PenAvailable ? PenLibrary() : nullptr;
 #define PEN_BIND(name) Bind(library, #name, PenLinkTable.name);
     PEN_FUNCTIONS(PEN_BIND)
 #undef PEN_BIND

@@ -55,6 +55,8 @@ extern ORBEL_CORE_API std::uint8_t PenAvailable;
 extern ORBEL_CORE_API PenLinkSlots PenLinkTable;
 
 // Binds the table and decides PenAvailable (never when NO_PEN is set); returns PenAvailable.
+// While the pen metric (platform/win's display profile) says there is no pen, nothing is
+// loaded and every slot is the unavailable stub.
 ORBEL_CORE_API bool InitPen();
 // Back to the state before InitPen: every slot PenWinNotLinked, PenAvailable false.
 // InitPen starts from here.

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "orbel/PENLINK.h"
+#include "platform/sys/library.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
+#include "platform/win/display.h"
 
 using platform::testing::scriptedPrompter;
 namespace ui = platform::ui;
@@ -25,6 +28,20 @@ public:
 
 private:
     std::optional<std::string> saved_;
+};
+
+// Sets the pen metric for one test, as on a pen computer, and puts the display back.
+class PenMetric {
+public:
+    explicit PenMetric(int penWindows) {
+        platform::win::DisplayProfile profile;
+        profile.penWindows = penWindows;
+        previous_ = platform::win::installDisplaySource(std::make_unique<platform::win::FixedDisplay>(profile));
+    }
+    ~PenMetric() { platform::win::installDisplaySource(std::move(previous_)); }
+
+private:
+    std::unique_ptr<platform::win::DisplaySource> previous_;
 };
 
 // Calls every slot of the table once, in binding order, with harmless arguments, and
@@ -143,4 +160,27 @@ TEST_F(PenLink, InkCallsGetNoAnswerWhileNoWindowExists) {
     EXPECT_EQ(PenGetInkHandle(nullptr), 0u);
     EXPECT_FALSE(PenSetInkMode(window, 1));
     EXPECT_TRUE(scriptedPrompter().boxes().empty());
+}
+
+TEST_F(PenLink, WithoutAPenNothingIsLoaded) {
+    NoPenVariable keep;
+    const auto opens = platform::sys::NativeLibrary::openCount();
+    for (bool noPen : {false, true}) {
+        noPen ? platform::sys::setEnv("NO_PEN", "1") : platform::sys::unsetEnv("NO_PEN");
+        EXPECT_FALSE(InitPen());
+    }
+    EXPECT_EQ(platform::sys::NativeLibrary::openCount(), opens);
+    ExpectEverySlotShows("Unavailable penwindows function called.");
+}
+
+TEST_F(PenLink, WithAPenMetricTheLibraryIsLookedUpAndItsAbsenceTurnsThePenOff) {
+    NoPenVariable keep;
+    platform::sys::unsetEnv("NO_PEN");
+    PenMetric pen(1);
+    const auto opens = platform::sys::NativeLibrary::openCount();
+    // The system flags are asked through the unbound slot, which says so; no flags, no pen.
+    scriptedPrompter().expect(ui::IDOK, "Unavailable penwindows function called.");
+    EXPECT_FALSE(InitPen());
+    EXPECT_EQ(PenAvailable, 0);
+    EXPECT_EQ(platform::sys::NativeLibrary::openCount(), opens + 1);
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
@@ -9,30 +13,86 @@
 namespace platform::testing {
 
 namespace {
-std::filesystem::path currentHome;
+namespace fs = std::filesystem;
+
+fs::path currentRoot;
+fs::path currentHome;
+fs::path currentUserHome;
 ui::ScriptedPrompter* currentPrompter = nullptr;
+
+// Variables pointed into the test's folder, with the values they had before.
+std::vector<std::pair<const char*, std::optional<std::string>>> savedEnvironment;
+
+void setForTest(const char* name, const fs::path& value) {
+    savedEnvironment.emplace_back(name, sys::getEnv(name));
+    sys::setEnv(name, value.string());
+}
+
+fs::path makeFolder(const fs::path& path, fs::perms perms = fs::perms::owner_all) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    fs::permissions(path, perms, ec);
+    if (ec) std::abort();
+    return path;
+}
+
+std::string answerName(int answer) {
+    switch (answer) {
+    case ui::IDOK: return "IDOK";
+    case ui::IDCANCEL: return "IDCANCEL";
+    case ui::IDABORT: return "IDABORT";
+    case ui::IDRETRY: return "IDRETRY";
+    case ui::IDIGNORE: return "IDIGNORE";
+    case ui::IDYES: return "IDYES";
+    case ui::IDNO: return "IDNO";
+    default: return std::to_string(answer);
+    }
+}
 
 class PerTestEnvironment : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
         std::string pattern = (sys::tempFolder() / "orbel-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        currentHome = pattern;
-        sys::setEnv("ORBEL_HOME", currentHome.string());
+        currentRoot = pattern;
+        currentHome = makeFolder(currentRoot / "data");
+        currentUserHome = makeFolder(currentRoot / "home");
+        setForTest("ORBEL_HOME", currentHome);
+        setForTest("HOME", currentUserHome);
+        setForTest("XDG_DATA_HOME", makeFolder(currentUserHome / ".local" / "share"));
+        setForTest("XDG_CONFIG_HOME", makeFolder(currentUserHome / ".config"));
+        setForTest("XDG_CACHE_HOME", makeFolder(currentUserHome / ".cache"));
+        // Only its owner may use the runtime folder, or Qt refuses it and makes its own.
+        setForTest("XDG_RUNTIME_DIR", makeFolder(currentRoot / "run"));
+        setForTest("TMPDIR", makeFolder(currentRoot / "tmp"));
         auto p = std::make_unique<ui::ScriptedPrompter>();
         currentPrompter = p.get();
         ui::installPrompter(std::move(p));
     }
-    void OnTestEnd(const ::testing::TestInfo&) override {
+
+    // Called before the result is printed, so a failure here counts for the test.
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (currentPrompter && currentPrompter->pending() && !info.result()->Skipped()) {
+            std::ostringstream unused;
+            for (const auto& step : currentPrompter->queued()) {
+                unused << "\n  " << answerName(step.answer);
+                if (!step.textContains.empty()) unused << " for a box containing \"" << step.textContains << '"';
+            }
+            ADD_FAILURE() << "The test left " << currentPrompter->pending()
+                          << " queued scripted-prompter answer(s) unused:" << unused.str();
+        }
         ui::installPrompter(nullptr);
         currentPrompter = nullptr;
+        for (auto it = savedEnvironment.rbegin(); it != savedEnvironment.rend(); ++it)
+            it->second ? sys::setEnv(it->first, *it->second) : sys::unsetEnv(it->first);
+        savedEnvironment.clear();
         std::error_code ec;
-        std::filesystem::remove_all(currentHome, ec);
-        sys::unsetEnv("ORBEL_HOME");
+        fs::remove_all(currentRoot, ec);
     }
 };
 }  // namespace
 
 const std::filesystem::path& testHome() { return currentHome; }
+const std::filesystem::path& userHome() { return currentUserHome; }
 
 ui::ScriptedPrompter& scriptedPrompter() {
     if (!currentPrompter) std::abort();

@@ -1,5 +1,8 @@
-// Support for every test program: each test runs with its own empty ORBEL_HOME and a
-// scripted prompter that refuses message boxes the test did not queue an answer for.
+// Support for every test program. Each test runs in a temporary folder of its own that
+// holds everything it may write: its data folder (ORBEL_HOME), a user home (HOME, with the
+// XDG data, config, cache and runtime folders inside) and a temporary folder (TMPDIR); all
+// of it is removed when the test ends. A scripted prompter refuses message boxes the test
+// did not queue an answer for, and a test that leaves queued answers unused fails.
 #pragma once
 
 #include <filesystem>
@@ -8,8 +11,10 @@
 
 namespace platform::testing {
 
-// The current test's data folder (also in $ORBEL_HOME).
+// The current test's data folder (also in $ORBEL_HOME), empty at the start.
 const std::filesystem::path& testHome();
+// The current test's user home (also in $HOME).
+const std::filesystem::path& userHome();
 // The prompter installed for the current test.
 ui::ScriptedPrompter& scriptedPrompter();
 // A folder of shared fixtures (testdata/ of the source tree).

@@ -35,10 +35,13 @@ TEST(Folders, DataFolderFollowsOrbelHome) {
     sys::setEnv("ORBEL_HOME", (home / "nested" / "data").string());
     EXPECT_EQ(sys::dataFolder(), home / "nested" / "data");
     EXPECT_TRUE(std::filesystem::is_directory(home / "nested" / "data"));
+    // Without ORBEL_HOME: the user's data folder, made where it is missing (here inside the
+    // test's own home).
     sys::unsetEnv("ORBEL_HOME");
-    auto user = sys::getEnv("HOME");
-    ASSERT_TRUE(user);
-    EXPECT_EQ(sys::dataFolder().string(), *user + "/.local/share/orbel");
+    const auto user = platform::testing::userHome();
+    ASSERT_EQ(sys::getEnv("HOME"), user.string());
+    EXPECT_EQ(sys::dataFolder(), user / ".local/share/orbel");
+    EXPECT_TRUE(std::filesystem::is_directory(user / ".local/share/orbel"));
     EXPECT_TRUE(std::filesystem::is_directory(sys::programFolder()));
     EXPECT_FALSE(sys::tempFolder().string().ends_with("/"));
 }

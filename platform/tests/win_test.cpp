@@ -108,6 +108,7 @@ TEST(Display, FixedProfileWithoutAWindowSystem) {
     EXPECT_EQ(p.dpiY, 96);
     EXPECT_EQ(p.widthPixels, 1024);
     EXPECT_EQ(p.heightPixels, 768);
+    EXPECT_EQ(p.penWindows, 0);  // no pen services
 }
 
 TEST(Display, InstalledSourceAndItsGaps) {
@@ -120,4 +121,7 @@ TEST(Display, InstalledSourceAndItsGaps) {
     // A source that cannot tell never gives a zero to divide by.
     screen->set({0, -1, 0, 0});
     EXPECT_EQ(displayProfile(), (DisplayProfile{1024, 768, 96, 96}));
+    // The pen metric is passed on as the source gives it.
+    screen->set({0, 0, 0, 0, 1});
+    EXPECT_EQ(displayProfile(), (DisplayProfile{1024, 768, 96, 96, 1}));
 }

@@ -84,10 +84,12 @@ public:
 
     const std::vector<MessageBoxRequest>& boxes() const { return boxes_; }
     std::size_t pending() const { return script_.size(); }
+    // The answers queued and not used yet, next first.
+    struct Step { int answer; std::string textContains; };
+    const std::deque<Step>& queued() const { return script_; }
     int beeps() const { return beeps_; }
 
 private:
-    struct Step { int answer; std::string textContains; };
     std::deque<Step> script_;
     std::vector<MessageBoxRequest> boxes_;
     int beeps_ = 0;

@@ -1,6 +1,7 @@
-// The screen as the engine measures it: size in pixels and pixels per logical inch (the
-// LOGPIXELSX/LOGPIXELSY reading). Without a window system the answer is a fixed 1024 x 768
-// screen at 96 dots per inch; the GUI installs a source that reads the real screen.
+// The screen as the engine measures it: size in pixels, pixels per logical inch (the
+// LOGPIXELSX/LOGPIXELSY reading) and the pen metric. Without a window system the answer is
+// a fixed 1024 x 768 screen at 96 dots per inch without pen; the GUI installs a source that
+// reads the real screen.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,9 @@ struct PLATFORM_WIN_API DisplayProfile {
     int heightPixels = 768;
     int dpiX = 96;
     int dpiY = 96;
+    // The "pen windows" system metric: not 0 when pen services are installed. This
+    // platform has none unless a source says so.
+    int penWindows = 0;
     friend bool operator==(const DisplayProfile&, const DisplayProfile&) = default;
 };
 
