@@ -44,6 +44,24 @@ function(orbel_test name)
       TIMEOUT 600)
 endfunction()
 
+# orbel_module(<name> SOURCES ... LIBS ...): a loadable plug-in module, <name>.so. Built with
+# hidden visibility: it offers only its entry points (PLATFORM_MODULE_ENTRY). The archives it
+# links, the core library first, are linked with their symbols hidden (--exclude-libs), so
+# the module keeps its own copy of their process-wide state, never interposed by the
+# engine's copy when both are in one process; the platform services are shared libraries,
+# one instance per process.
+function(orbel_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${M_SOURCES})
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX ""
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  if(NOT ORBEL_FUZZ)  # clang leaves the sanitizer runtime to the executable
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 # orbel_fuzz(<name> SOURCES ... LIBS ...): a libFuzzer target (clang only), run by make fuzz.
 function(orbel_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
