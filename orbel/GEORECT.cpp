@@ -7,7 +7,7 @@
 
 namespace {
 
-// "Both at least 0 or both below 0": a zero counts as not negative.
+// The same side of zero, a zero counting as not negative.
 bool SameClass(double a, double b) { return (a >= 0.0) == (b >= 0.0); }
 
 clsDPoint NullPoint() { return clsDPoint(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE); }
@@ -211,6 +211,7 @@ double PointDist(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b) {
 }
 
 std::int32_t GreatestCommonDivisor(std::int32_t a, std::int32_t b) {
+    if (a == b) return a;
     // On magnitudes: remainders of mixed signs never shrink, so Euclid on the signed values
     // would not end. A result of 2^31 wraps to INT32_MIN.
     auto magnitude = [](std::int32_t v) {

@@ -44,7 +44,7 @@ ORBEL_CORE_API clsDPoint* PerpendicularFoot(clsDPoint* out, const clsDPoint& p, 
                              const clsDPoint& b);
 // Distance from p to the segment a-b; NOT_BESIDE_SEGMENT when the foot falls beyond an end.
 ORBEL_CORE_API double PointDist(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b);
-// Euclid on the magnitudes; 0 with 0 gives 0.
+// Euclid on the magnitudes; a number with itself gives that number, negative or not.
 ORBEL_CORE_API std::int32_t GreatestCommonDivisor(std::int32_t a, std::int32_t b);
 
 // ---- Rings ----
@@ -61,8 +61,9 @@ ORBEL_CORE_API clsDPoint* PolygonCentroid(clsDPoint* out, const PointRun* run);
 // Crossing-number test. status (may be null) gets RING_INSIDE, RING_OUTSIDE, or
 // RING_BOUNDARY when p equals a vertex (then the answer is false).
 ORBEL_CORE_API bool PointInPolygon(const PointRun* run, const clsDPoint& p, std::int32_t* status = nullptr);
-// The same walk: RING_INSIDE, RING_OUTSIDE or RING_BOUNDARY (on a vertex, or on an edge as
-// a segment, within p's precision: a point far along an edge's line is not on the edge).
+// The crossing-number test with boundary detection: RING_INSIDE, RING_OUTSIDE or
+// RING_BOUNDARY (on a vertex, or on an edge as a segment, within p's precision: a point far
+// along an edge's line is not on the edge).
 ORBEL_CORE_API std::int32_t ClassifyPointInRing(const PointRun* run, const clsDPoint& p);
 // Crossing pairs of the run taken as closed. Saturates at INT16_MAX rather than wrapping,
 // so a tangled run never reads as free of crossings.

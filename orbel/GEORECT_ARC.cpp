@@ -131,60 +131,91 @@ double EllipseParameterAngle(double rx, double ry, double phase, double directio
     return t;
 }
 
+namespace {
+
+// An ellipse in parameter form: x = cx + rx sin(t + phaseX), y = cy + ry sin(t + phaseY).
+struct EllipseForm {
+    double rx = 0.0, ry = 0.0, phaseX = 0.0, phaseY = 0.0;
+};
+
+EllipseForm EllipseFormOf(const EllipticalArcSpec& request) {
+    const double rho = Radians(request.rotation);
+    const double a = request.a;
+    const double b = request.circle ? request.a : request.b;
+    const double ax = a * std::cos(rho), ay = a * std::sin(rho);
+    const double bx = b * std::cos(rho + HALF_PI), by = b * std::sin(rho + HALF_PI);
+    EllipseForm form;
+    form.rx = std::sqrt(bx * bx + ax * ax);
+    form.ry = std::sqrt(by * by + ay * ay);
+    form.phaseX = std::atan2(ax, bx);
+    form.phaseY = std::atan2(ay, by);
+    return form;
+}
+
+// The parameters t0 and t1 of the arc's ends and the sweep between them (counter-clockwise,
+// within a turn). An arc's parameters are counted from x's phase, which becomes 0; the
+// whole ellipse runs a full turn from 0.
+double ParameterRange(const EllipticalArcSpec& request, bool whole, EllipseForm* form, double* t0, double* t1) {
+    *t0 = 0.0;
+    *t1 = TWO_PI;
+    if (!whole) {
+        form->phaseY -= form->phaseX;
+        form->phaseX = 0.0;
+        const BinaryAngle lo = std::min(request.start, request.end), hi = std::max(request.start, request.end);
+        const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo);
+        double first = Radians(lo), second = Radians(hi);
+        if ((span <= 0x7fffffffu && !request.minor) || (span > 0x7fffffffu && request.minor)) std::swap(first, second);
+        *t0 = EllipseParameterAngle(form->rx, form->ry, form->phaseY, first);
+        *t1 = EllipseParameterAngle(form->rx, form->ry, form->phaseY, second);
+    }
+    double sweep = *t1 - *t0;
+    if (sweep < 0) sweep += TWO_PI;
+    return sweep;
+}
+
+// The number n of intervals of an arc (n + 1 points) or of points round the whole ellipse,
+// and the parameter step dt between them. False for an arc asked for no points at all.
+bool PlanEllipseSteps(const EllipticalArcSpec& request, bool whole, double sweep, int* n, double* dt) {
+    const int most = whole ? ARC_MAX_POINTS : ARC_MAX_POINTS - 1;
+    if (request.byCount) {
+        *n = whole ? request.count : request.count - 1;
+        if (*n < 0) return false;
+        *dt = *n > 0 ? sweep / *n : 0.0;
+        return true;
+    }
+    *dt = Radians(request.step);
+    double steps = StepsIn(sweep, *dt);
+    if (!(steps >= 0)) steps = 0;  // a flat ellipse has no sweep to speak of
+    *n = steps > most ? most : static_cast<int>(steps);
+    // A whole ellipse goes round in equal steps; a step too fine for the count is widened.
+    if (whole || steps > most) *dt = *n > 0 ? sweep / *n : 0.0;
+    return true;
+}
+
+}  // namespace
+
 std::int32_t ArcToPoints(EllipticalArcSpec* request) {
     if ((!request->byCount && request->step <= 0) || (request->byCount && request->count < 0)) {
         CORE_REPORT(CORE_WARNING, "ArcToPoints - unusable %s", request->byCount ? "count" : "step");
         request->count = 0;
         return ARC_INPUT_REFUSED;
     }
-    const double rho = Radians(request->rotation);
-    const double a = request->a;
-    const double b = request->circle ? request->a : request->b;
-    const double ax = a * std::cos(rho), ay = a * std::sin(rho);
-    const double bx = b * std::cos(rho + HALF_PI), by = b * std::sin(rho + HALF_PI);
-    const double rx = std::sqrt(bx * bx + ax * ax), ry = std::sqrt(by * by + ay * ay);
-    double phaseX = std::atan2(ax, bx), phaseY = std::atan2(ay, by);
-
+    EllipseForm form = EllipseFormOf(*request);
     const bool whole = request->start == WHOLE_ELLIPSE_START && request->end == WHOLE_ELLIPSE_END;
-    double t0 = 0.0, t1 = TWO_PI;
-    if (!whole) {
-        phaseY -= phaseX;
-        phaseX = 0.0;
-        const BinaryAngle lo = std::min(request->start, request->end), hi = std::max(request->start, request->end);
-        const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo);
-        double first = Radians(lo), second = Radians(hi);
-        if ((span <= 0x7fffffffu && !request->minor) || (span > 0x7fffffffu && request->minor)) std::swap(first, second);
-        t0 = EllipseParameterAngle(rx, ry, phaseY, first);
-        t1 = EllipseParameterAngle(rx, ry, phaseY, second);
-    }
-    double sweep = t1 - t0;
-    if (sweep < 0) sweep += TWO_PI;
-
-    // N intervals for an arc (N + 1 points), N points round the whole ellipse.
-    const int most = whole ? ARC_MAX_POINTS : ARC_MAX_POINTS - 1;
+    double t0, t1;
+    const double sweep = ParameterRange(*request, whole, &form, &t0, &t1);
     int n;
     double dt;
-    if (request->byCount) {
-        n = whole ? request->count : request->count - 1;
-        if (n < 0) {  // an arc asked for no points at all
-            request->count = 0;
-            return 0;
-        }
-        dt = n > 0 ? sweep / n : 0.0;
-    } else {
-        dt = Radians(request->step);
-        double steps = StepsIn(sweep, dt);
-        if (!(steps >= 0)) steps = 0;  // a flat ellipse has no sweep to speak of
-        n = steps > most ? most : static_cast<int>(steps);
-        // A whole ellipse goes round in equal steps; a step too fine for the count is widened.
-        if (whole || steps > most) dt = n > 0 ? sweep / n : 0.0;
+    if (!PlanEllipseSteps(*request, whole, sweep, &n, &dt)) {
+        request->count = 0;
+        return 0;
     }
 
     clsDPoint* out = request->points;
     const double cx = request->centre.x, cy = request->centre.y;
     auto place = [&](int k, double t) {
-        out[k].x = cx + rx * std::sin(t + phaseX);
-        out[k].y = cy + ry * std::sin(t + phaseY);
+        out[k].x = cx + form.rx * std::sin(t + form.phaseX);
+        out[k].y = cy + form.ry * std::sin(t + form.phaseY);
     };
     if (!whole) {
         for (int k = 0; k < n; ++k) place(k, t0 + k * dt);
@@ -207,6 +238,31 @@ std::int32_t ArcToPoints(EllipticalArcSpec* request) {
     return 0;
 }
 
+namespace {
+
+// The end angle brought past the start by whole turns, when it does not lie past it already.
+double EndPastStart(double start, double end, bool* wrapped) {
+    *wrapped = end <= start;
+    if (*wrapped) {
+        end += std::ceil((start - end) / TWO_PI) * TWO_PI;
+        if (end <= start) end += TWO_PI;
+    }
+    return end;
+}
+
+// How many points a circular arc of the sweep gets: the count asked for (one more stands at
+// the end of a full circle), or the whole steps that fit, at most ARC_MAX_POINTS.
+int CircularPointCount(const CircularArcSpec& request, double sweep) {
+    if (request.byCount) {
+        const bool full = std::fabs(sweep - TWO_PI) < 1e-6;
+        return full ? request.count : request.count - 1;
+    }
+    const double steps = StepsIn(sweep, request.step);
+    return steps >= ARC_MAX_POINTS ? ARC_MAX_POINTS : static_cast<int>(steps);
+}
+
+}  // namespace
+
 std::int32_t CircularArcToPoints(CircularArcSpec* request) {
     const bool badStep = !request->byCount && !(request->step > 0 && std::isfinite(request->step));
     if (badStep || !std::isfinite(request->start) || !std::isfinite(request->end) ||
@@ -217,12 +273,8 @@ std::int32_t CircularArcToPoints(CircularArcSpec* request) {
         return ARC_INPUT_REFUSED;
     }
     const double start = request->start;
-    double end = request->end;
-    const bool wrapped = end <= start;
-    if (wrapped) {
-        end += std::ceil((start - end) / TWO_PI) * TWO_PI;
-        if (end <= start) end += TWO_PI;
-    }
+    bool wrapped = false;
+    const double end = EndPastStart(start, request->end, &wrapped);
     const double sweep = end - start;
     // Brought past the start, the end lies within a turn of it unless the angles were too
     // large for their rounding to tell; an end given further on is the caller's sweep.
@@ -231,19 +283,12 @@ std::int32_t CircularArcToPoints(CircularArcSpec* request) {
         request->count = 0;
         return ARC_INPUT_REFUSED;
     }
-    const bool full = std::fabs(sweep - TWO_PI) < 1e-6;
 
     // n points, the last exactly at the end angle; the n - 1 steps between them are equal.
-    int n;
-    if (request->byCount) {
-        n = full ? request->count : request->count - 1;
-    } else {
-        const double steps = StepsIn(sweep, request->step);
-        n = steps >= ARC_MAX_POINTS ? ARC_MAX_POINTS : static_cast<int>(steps);
-        if (n < 1) {  // a step longer than the arc: no points, and none written outside the array
-            request->count = 0;
-            return 0;
-        }
+    const int n = CircularPointCount(*request, sweep);
+    if (n < 1 && !request->byCount) {  // a step longer than the arc: no points, none written
+        request->count = 0;
+        return 0;
     }
     if (n < 1) {
         CORE_REPORT(CORE_WARNING, "CircularArcToPoints - unusable count");
