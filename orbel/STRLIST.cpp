@@ -1,7 +1,9 @@
 #include "orbel/STRLIST.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,16 @@ bool CopyTextOut(const char* text, char* buffer, std::int32_t maximum) {
 
 int CompareValues(BiMapWord a, BiMapWord b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
+// The text pointer at an untyped element's address.
+const char* TextAt(const void* element) { return ReadRecord<const char*>(element); }
+
+// The clamped index range RemoveRange works on; false when it is empty.
+bool ClampRange(std::int32_t count, std::int32_t* from, std::int32_t* to) {
+    *from = std::max(*from, 0);
+    *to = std::min(*to, count - 1);
+    return *from <= *to;
+}
+
 }  // namespace
 
 // ---- clsStringArray ----
@@ -71,6 +83,34 @@ bool clsStringArray::SetAt(std::int32_t index, const char* text) {
 }
 
 bool clsStringArray::Add(const char* text) { return SetAt(GetCount(), text); }
+
+bool clsStringArray::InsertAt(std::int32_t index, const char* text) {
+    if (index < 0 || index > GetCount()) return false;
+    if (index == GetCount()) return Add(text);
+    char* copy = CopyText(text);
+    if (!clsBlockArray::InsertAt(index, &copy)) {
+        delete[] copy;
+        return false;
+    }
+    return true;
+}
+
+// The base's own Add, SetAtGrow and InsertAt are never used with a text: they store
+// through the virtual SetAt and Add, which would copy a second time.
+bool clsStringArray::SetAt(std::int32_t index, const void* element) {
+    if (!element || index < 0 || index >= GetCount()) return false;
+    return SetAt(index, TextAt(element));
+}
+
+bool clsStringArray::SetAtGrow(std::int32_t index, const void* element) {
+    return element && SetAt(index, TextAt(element));
+}
+
+bool clsStringArray::Add(const void* element) { return element && Add(TextAt(element)); }
+
+bool clsStringArray::InsertAt(std::int32_t index, const void* element) {
+    return element && InsertAt(index, TextAt(element));
+}
 
 bool clsStringArray::GetAtBuffer(std::int32_t index, char* buffer, std::int32_t maximum) const {
     if (index < 0 || index >= GetCount()) return false;
@@ -159,10 +199,9 @@ std::int32_t clsStringMap::Remove(const char* key, std::intptr_t* value) {
     clsStringMapEntry probe{const_cast<char*>(key), 0};
     std::int32_t index = 0;
     if (Find(&probe, &index) != LIST_FOUND) return LIST_NOT_FOUND;
-    const auto entry = ReadRecord<clsStringMapEntry>(m_Store.ElementPtr(index));
+    const std::intptr_t stored = ReadRecord<clsStringMapEntry>(m_Store.ElementPtr(index)).value;
     if (RemoveAt(index) != LIST_DONE) return LIST_FAILED;
-    delete[] entry.key;
-    if (value) *value = entry.value;
+    if (value) *value = stored;
     return LIST_DONE;
 }
 
@@ -174,6 +213,75 @@ std::int32_t clsStringMap::RemoveAll() {
 void clsStringMap::SetCompareFunc(ListCompareFunc compare) {
     m_pCompare = compare;
     Resort();
+}
+
+std::int32_t clsStringMap::Add(const void* entry) {
+    if (!entry) return LIST_FAILED;
+    const auto e = ReadRecord<clsStringMapEntry>(entry);
+    return Add(e.key, e.value);
+}
+
+std::int32_t clsStringMap::Insert(const void* entry, std::int32_t index) {
+    return index < 0 ? LIST_FAILED : Add(entry);
+}
+
+std::int32_t clsStringMap::Append(const void* entry) { return Add(entry); }
+
+std::int32_t clsStringMap::InsertList(clsList* other, std::int32_t index) {
+    if (!other || other->GetElementSize() != GetElementSize()) return LIST_FAILED;
+    if (index < 0) return LIST_NOT_FOUND;
+    return AddList(other);
+}
+
+std::int32_t clsStringMap::SetAt(const void* entry, std::int32_t index) {
+    if (!entry || index < 0 || index >= GetCount()) return LIST_FAILED;
+    const auto wanted = ReadRecord<clsStringMapEntry>(entry);
+    if (!wanted.key) return LIST_FAILED;
+    std::int32_t equal = 0;
+    if (Find(&wanted, &equal) == LIST_FOUND && equal != index) return LIST_ALREADY_PRESENT;
+    // Copy before the old key goes: the new key may be that very string.
+    clsStringMapEntry fresh{CopyText(wanted.key), wanted.value};
+    const auto old = ReadRecord<clsStringMapEntry>(m_Store.ElementPtr(index));
+    clsList::RemoveAt(index);
+    if (clsSortedList::Add(&fresh) != LIST_DONE) {
+        delete[] fresh.key;
+        clsSortedList::Add(&old);
+        return LIST_FAILED;
+    }
+    delete[] old.key;
+    return LIST_DONE;
+}
+
+std::int32_t clsStringMap::RemoveAt(std::int32_t index) {
+    if (index < 0 || index >= GetCount()) return LIST_NOT_FOUND;
+    char* key = ReadRecord<clsStringMapEntry>(m_Store.ElementPtr(index)).key;
+    const std::int32_t result = clsSortedList::RemoveAt(index);
+    if (result == LIST_DONE) delete[] key;
+    return result;
+}
+
+std::int32_t clsStringMap::RemoveRange(std::int32_t from, std::int32_t to) {
+    if (!ClampRange(GetCount(), &from, &to)) return LIST_NOT_FOUND;
+    std::vector<char*> keys;
+    for (std::int32_t i = from; i <= to; ++i) keys.push_back(ReadRecord<clsStringMapEntry>(m_Store.ElementPtr(i)).key);
+    const std::int32_t result = clsSortedList::RemoveRange(from, to);
+    if (result == LIST_DONE)
+        for (char* key : keys) delete[] key;
+    return result;
+}
+
+clsStringMap* clsStringMap::Clone() const {
+    auto* copy = new clsStringMap();
+    copy->m_pCompare = m_pCompare;
+    for (std::int32_t i = 0, n = GetCount(); i < n; ++i) {
+        const auto e = ReadRecord<clsStringMapEntry>(m_Store.ElementPtr(i));
+        clsStringMapEntry entry{CopyText(e.key), e.value};
+        if (copy->clsList::Insert(&entry, LIST_APPEND) != LIST_DONE) {
+            delete[] entry.key;
+            break;
+        }
+    }
+    return copy;
 }
 
 // ---- clsStringMapIterator ----
@@ -209,10 +317,7 @@ bool clsStringSet::Remove(const char* text) {
     if (!text) return false;
     std::int32_t index = 0;
     if (Find(&text, &index) != LIST_FOUND) return false;
-    char* stored = ReadRecord<char*>(m_Store.ElementPtr(index));
-    if (RemoveAt(index) != LIST_DONE) return false;
-    delete[] stored;
-    return true;
+    return RemoveAt(index) == LIST_DONE;
 }
 
 std::int32_t clsStringSet::RemoveAll() {
@@ -228,6 +333,89 @@ bool clsStringSet::GetAt(std::int32_t index, char* buffer, std::int32_t maximum)
 void clsStringSet::SetCompareFunc(ListCompareFunc compare) {
     m_pCompare = compare;
     Resort();
+}
+
+std::int32_t clsStringSet::Add(const void* element) { return element ? Add(TextAt(element)) : LIST_FAILED; }
+
+std::int32_t clsStringSet::Insert(const void* element, std::int32_t index) {
+    return index < 0 ? LIST_FAILED : Add(element);
+}
+
+std::int32_t clsStringSet::Append(const void* element) { return Add(element); }
+
+std::int32_t clsStringSet::InsertList(clsList* other, std::int32_t index) {
+    if (!other || other->GetElementSize() != GetElementSize()) return LIST_FAILED;
+    if (index < 0) return LIST_NOT_FOUND;
+    return AddList(other);
+}
+
+std::int32_t clsStringSet::SetAt(const void* element, std::int32_t index) {
+    if (!element || index < 0 || index >= GetCount()) return LIST_FAILED;
+    const char* text = TextAt(element);
+    if (!text) return LIST_FAILED;
+    std::int32_t equal = 0;
+    if (Find(&text, &equal) == LIST_FOUND && equal != index) return LIST_ALREADY_PRESENT;
+    // Copy before the old text goes: the new text may be that very string.
+    char* fresh = CopyText(text);
+    char* old = ReadRecord<char*>(m_Store.ElementPtr(index));
+    clsList::RemoveAt(index);
+    if (clsSortedSet::Add(&fresh) != LIST_DONE) {
+        delete[] fresh;
+        clsSortedSet::Add(&old);
+        return LIST_FAILED;
+    }
+    delete[] old;
+    return LIST_DONE;
+}
+
+std::int32_t clsStringSet::Replace(const void* oldKey, const void* newElement) {
+    if (!oldKey || !newElement) return LIST_FAILED;
+    std::int32_t index = 0;
+    if (Find(oldKey, &index) != LIST_FOUND) return LIST_FAILED;
+    return SetAt(newElement, index) == LIST_DONE ? LIST_DONE : LIST_FAILED;
+}
+
+std::int32_t clsStringSet::RemoveAt(std::int32_t index) {
+    if (index < 0 || index >= GetCount()) return LIST_NOT_FOUND;
+    char* text = ReadRecord<char*>(m_Store.ElementPtr(index));
+    const std::int32_t result = clsSortedSet::RemoveAt(index);
+    if (result == LIST_DONE) delete[] text;
+    return result;
+}
+
+std::int32_t clsStringSet::RemoveRange(std::int32_t from, std::int32_t to) {
+    if (!ClampRange(GetCount(), &from, &to)) return LIST_NOT_FOUND;
+    std::vector<char*> texts;
+    for (std::int32_t i = from; i <= to; ++i) texts.push_back(ReadRecord<char*>(m_Store.ElementPtr(i)));
+    const std::int32_t result = clsSortedSet::RemoveRange(from, to);
+    if (result == LIST_DONE)
+        for (char* text : texts) delete[] text;
+    return result;
+}
+
+clsStringSet* clsStringSet::Clone() const {
+    auto* copy = new clsStringSet();
+    copy->m_pCompare = m_pCompare;
+    for (std::int32_t i = 0, n = GetCount(); i < n; ++i) {
+        char* text = CopyText(ReadRecord<const char*>(m_Store.ElementPtr(i)));
+        if (copy->clsList::Insert(&text, LIST_APPEND) != LIST_DONE) {
+            delete[] text;
+            break;
+        }
+    }
+    return copy;
+}
+
+clsStringSet* clsStringSet::Intersect(clsSortedSet* other) const {
+    auto* result = new clsStringSet();
+    if (!other || other->GetElementSize() != GetElementSize() || other->GetCompareFunc() != m_pCompare)
+        return result;
+    result->m_pCompare = m_pCompare;
+    for (std::int32_t i = 0, n = GetCount(); i < n; ++i) {
+        const char* text = ReadRecord<const char*>(m_Store.ElementPtr(i));
+        if (other->Contains(&text)) result->Add(text);
+    }
+    return result;
 }
 
 // ---- clsBiMap ----

@@ -3,9 +3,13 @@
 // fill by priority, the set with use counts and the first-in-first-out queue.
 //
 // Strings stored in the string containers are private copies, made when they go in and
-// freed when they come out, when the container is emptied and when it is destroyed.
+// freed when they come out, when the container is emptied and when it is destroyed. That
+// holds through the untyped interface of the bases too: there an element is the record the
+// container stores (a text pointer, or a map entry), given by address, and its text is
+// copied; the caller's text stays the caller's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,8 +30,23 @@ public:
     // Stores a copy of the text (null leaves the slot empty), growing the array to the index
     // when needed; the string that stood there is freed.
     bool SetAt(std::int32_t index, const char* text);
+    bool SetAt(std::int32_t index, std::nullptr_t) { return SetAt(index, static_cast<const char*>(nullptr)); }
+    bool SetAtGrow(std::int32_t index, const char* text) { return SetAt(index, text); }
+    bool SetAtGrow(std::int32_t index, std::nullptr_t) { return SetAt(index, static_cast<const char*>(nullptr)); }
     // Appends a copy of the text.
     bool Add(const char* text);
+    bool Add(std::nullptr_t) { return Add(static_cast<const char*>(nullptr)); }
+    // Inserts a copy of the text before the index (at the end: appends).
+    bool InsertAt(std::int32_t index, const char* text);
+    bool InsertAt(std::int32_t index, std::nullptr_t) { return InsertAt(index, static_cast<const char*>(nullptr)); }
+    // The element is the address of a text pointer; the text is copied as above, except that
+    // this SetAt, like the base's, refuses an index outside the array.
+    bool SetAt(std::int32_t index, const void* element) override;
+    bool SetAtGrow(std::int32_t index, const void* element) override;
+    bool Add(const void* element) override;
+    bool InsertAt(std::int32_t index, const void* element) override;
+    // Through the base the stored text pointer itself (owned by the array) is read.
+    using clsBlockArray::GetAt;
     // Copies the string into the buffer; false outside the array or, with a maximum other
     // than -1, when the text and its terminator need more than maximum bytes.
     bool GetAtBuffer(std::int32_t index, char* buffer, std::int32_t maximum) const;
@@ -71,6 +90,27 @@ public:
     // null key or when the list refuses.
     std::int32_t Remove(const char* key, std::intptr_t* value = nullptr);
     std::int32_t RemoveAll() override;
+
+    // The untyped interface takes the address of a clsStringMapEntry and stores a copy of
+    // its key, as Add(key, value) does. A map keeps its key order, so positions given to
+    // Insert, Append and InsertList are not used.
+    std::int32_t Add(const void* entry) override;
+    std::int32_t Insert(const void* entry, std::int32_t index) override;
+    std::int32_t Append(const void* entry) override;
+    std::int32_t InsertList(clsList* other, std::int32_t index) override;
+    // Replaces the entry at the index; 2 when another entry has the new key.
+    std::int32_t SetAt(const void* entry, std::int32_t index) override;
+    // Removals free the key copies however they are asked for.
+    std::int32_t RemoveAt(std::int32_t index) override;
+    std::int32_t RemoveRange(std::int32_t from, std::int32_t to) override;
+    // A map with its own copies of the keys.
+    clsStringMap* Clone() const override;
+    // Keys are read by address of an entry here.
+    using clsSortedList::Contains;
+    using clsSortedList::Lookup;
+    using clsSortedList::Remove;
+    bool Contains(std::nullptr_t) const { return false; }
+    std::int32_t Remove(std::nullptr_t, std::intptr_t* = nullptr) { return LIST_FAILED; }
     // The order is fixed; re-adding through RemoveAll would free the copies.
     void SetCompareFunc(ListCompareFunc compare) override;
 };
@@ -103,6 +143,25 @@ public:
     // As clsStringArray::GetAtBuffer.
     bool GetAt(std::int32_t index, char* buffer, std::int32_t maximum) const;
     void SetCompareFunc(ListCompareFunc compare) override;
+
+    // The untyped interface takes the address of a text pointer and stores a copy of the
+    // text, as Add(text) does; the set keeps its order, so positions are not used.
+    std::int32_t Add(const void* element) override;
+    std::int32_t Insert(const void* element, std::int32_t index) override;
+    std::int32_t Append(const void* element) override;
+    std::int32_t InsertList(clsList* other, std::int32_t index) override;
+    std::int32_t SetAt(const void* element, std::int32_t index) override;
+    std::int32_t Replace(const void* oldKey, const void* newElement) override;
+    std::int32_t RemoveAt(std::int32_t index) override;
+    std::int32_t RemoveRange(std::int32_t from, std::int32_t to) override;
+    // Sets with their own copies of the texts.
+    clsStringSet* Clone() const override;
+    clsStringSet* Intersect(clsSortedSet* other) const override;
+    // Through the base: the stored text pointer (owned by the set) by address.
+    using clsSortedSet::GetAt;
+    using clsSortedSet::Remove;
+    std::int32_t Add(std::nullptr_t) { return LIST_FAILED; }
+    bool Remove(std::nullptr_t) { return false; }
 };
 
 // ---- Two-way map ----
@@ -131,6 +190,8 @@ public:
     // Replaces the second word of the pair with the same first word; else adds the pair
     // (the set's add: 2 when an equal pair is there).
     virtual std::int32_t Add(const clsBiMapPair& pair);
+    // The set's own add, by the address of a pair: no first-word replacement.
+    using clsSortedSet::Add;
     virtual std::int32_t AddSecondFirst(BiMapWord second, BiMapWord first);
     virtual std::int32_t RemoveBySecond(BiMapWord second);
     // Removes by the pair's second word.

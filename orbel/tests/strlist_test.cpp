@@ -3,10 +3,46 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "orbel/STRLIST.h"
+
+namespace {
+
+// A caller's text on the heap, so that freeing it shows (under ASan) who still reads it.
+std::unique_ptr<char[]> HeapText(const char* text) {
+    auto copy = std::make_unique<char[]>(std::strlen(text) + 1);
+    std::strcpy(copy.get(), text);
+    return copy;
+}
+
+std::vector<std::string> Texts(const clsStringArray& array) {
+    std::vector<std::string> out;
+    const char* text = nullptr;
+    for (std::int32_t i = 0; array.GetAt(i, &text); ++i) out.emplace_back(text);
+    return out;
+}
+
+// "key=value ..." in map order.
+std::string Entries(clsStringMap& map) {
+    std::string out;
+    clsStringMapIterator it(&map);
+    const char* key = nullptr;
+    std::intptr_t value = 0;
+    while (it.Next(&key, &value)) out += (out.empty() ? "" : " ") + std::string(key) + "=" + std::to_string(value);
+    return out;
+}
+
+std::string Texts(const clsStringSet& set) {
+    std::string out;
+    char buffer[64];
+    for (std::int32_t i = 0; set.GetAt(i, buffer, sizeof buffer); ++i) out += (out.empty() ? "" : " ") + std::string(buffer);
+    return out;
+}
+
+}  // namespace
 
 TEST(StringArray, StoresCopiesAndGrowsWithEmptySlots) {
     clsStringArray array;
@@ -151,6 +187,163 @@ TEST(StringSet, KeepsOneCopyOfEachText) {
     EXPECT_EQ(set.RemoveAll(), 0);
     EXPECT_EQ(set.GetCount(), 0);
     set.Add("left for the destructor");
+}
+
+TEST(StringArray, InsertAtCopiesTheTextBeforeAnIndexOrAtTheEnd) {
+    clsStringArray array;
+    char text[] = "b";
+    EXPECT_TRUE(array.InsertAt(0, text));
+    EXPECT_TRUE(array.InsertAt(0, "a"));
+    EXPECT_TRUE(array.InsertAt(2, "c"));
+    EXPECT_TRUE(array.InsertAt(1, nullptr));
+    EXPECT_FALSE(array.InsertAt(5, "z"));
+    EXPECT_FALSE(array.InsertAt(-1, "z"));
+    text[0] = 'x';
+    EXPECT_EQ(Texts(array), (std::vector<std::string>{"a", "", "b", "c"}));
+}
+
+// ---- Through the untyped interface of the bases ----
+
+TEST(StringArray, TheBaseInterfaceStoresCopies) {
+    clsStringArray array;
+    clsBlockArray& base = array;
+    auto road = HeapText("road"), rail = HeapText("rail"), lane = HeapText("lane"), path = HeapText("path");
+    const char* p = road.get();
+    EXPECT_TRUE(base.Add(&p));
+    p = rail.get();
+    EXPECT_TRUE(base.InsertAt(0, &p));
+    p = lane.get();
+    EXPECT_TRUE(base.SetAtGrow(3, &p));  // grows, with an empty slot between
+    p = path.get();
+    EXPECT_TRUE(base.SetAt(1, &p));      // in place of "road"
+    EXPECT_FALSE(base.SetAt(4, &p));     // the base's SetAt never grows
+    EXPECT_FALSE(base.InsertAt(9, &p));
+    EXPECT_FALSE(base.Add(nullptr));
+    EXPECT_EQ(array.GetCount(), 4);
+
+    // Reading through the base gives the array's own pointer, not the caller's.
+    char* stored = nullptr;
+    ASSERT_TRUE(base.GetAt(1, &stored));
+    EXPECT_NE(stored, path.get());
+    path[0] = 'X';
+    road.reset();
+    rail.reset();
+    lane.reset();
+    path.reset();
+    EXPECT_EQ(Texts(array), (std::vector<std::string>{"rail", "path", "", "lane"}));
+
+    // A slot set from its own text, and a null text pointer: an empty slot.
+    ASSERT_TRUE(base.GetAt(3, &stored));
+    EXPECT_TRUE(base.SetAt(3, &stored));
+    const char* none = nullptr;
+    EXPECT_TRUE(base.SetAt(0, &none));
+    EXPECT_EQ(Texts(array), (std::vector<std::string>{"", "path", "", "lane"}));
+}
+
+TEST(StringMap, TheBaseInterfaceStoresCopiesOfTheKeysAndFreesThem) {
+    clsStringMap map;
+    clsSortedList& base = map;
+    auto a = HeapText("a"), b = HeapText("b"), c = HeapText("c"), d = HeapText("d");
+    clsStringMapEntry entry{b.get(), 2};
+    EXPECT_EQ(base.Add(&entry), 0);
+    EXPECT_EQ(base.Add(&entry), 2);  // the key is there: nothing changes
+    entry = {a.get(), 1};
+    EXPECT_EQ(base.Insert(&entry, 5), 0);  // in key order, whatever the index
+    entry = {c.get(), 3};
+    EXPECT_EQ(base.Append(&entry), 0);
+    entry = {nullptr, 4};
+    EXPECT_EQ(base.Add(&entry), -1);
+    EXPECT_EQ(base.Add(nullptr), -1);
+    a.reset();
+    b.reset();
+    c.reset();
+    EXPECT_EQ(Entries(map), "a=1 b=2 c=3");
+
+    // SetAt replaces an entry and keeps the key order; a key another entry holds is refused.
+    entry = {d.get(), 4};
+    EXPECT_EQ(base.SetAt(&entry, 0), 0);
+    d.reset();
+    entry = {const_cast<char*>("c"), 9};
+    EXPECT_EQ(base.SetAt(&entry, 0), 2);
+    EXPECT_EQ(Entries(map), "b=2 c=3 d=4");
+
+    // Entries of a plain list are copied too.
+    auto e = HeapText("e"), f = HeapText("f");
+    clsList plain(static_cast<std::int16_t>(sizeof(clsStringMapEntry)), nullptr);
+    clsStringMapEntry more[] = {{f.get(), 6}, {e.get(), 5}};
+    plain.Add(&more[0]);
+    plain.Add(&more[1]);
+    EXPECT_EQ(base.InsertList(&plain, 0), 0);
+    e.reset();
+    f.reset();
+    EXPECT_EQ(Entries(map), "b=2 c=3 d=4 e=5 f=6");
+
+    // Removals through the base free the copies (LeakSanitizer would report them).
+    EXPECT_EQ(base.RemoveAt(0), 0);
+    EXPECT_EQ(base.RemoveRange(1, 2), 0);
+    clsStringMapEntry probe{const_cast<char*>("f"), 0};
+    EXPECT_EQ(base.Remove(&probe), 0);
+    EXPECT_EQ(Entries(map), "c=3");
+
+    // A clone owns its keys.
+    std::unique_ptr<clsSortedList> clone(base.Clone());
+    map.RemoveAll();
+    auto* copy = dynamic_cast<clsStringMap*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Entries(*copy), "c=3");
+}
+
+TEST(StringSet, TheBaseInterfaceStoresCopiesAndFreesThem) {
+    clsStringSet set;
+    clsSortedSet& base = set;
+    auto water = HeapText("water"), fence = HeapText("fence"), kerb = HeapText("kerb"), gate = HeapText("gate");
+    const char* p = water.get();
+    EXPECT_EQ(base.Add(&p), 0);
+    EXPECT_EQ(base.Add(&p), 2);
+    p = fence.get();
+    EXPECT_EQ(base.Insert(&p, 7), 0);
+    p = kerb.get();
+    EXPECT_EQ(base.Append(&p), 0);
+    p = nullptr;
+    EXPECT_EQ(base.Add(&p), -1);
+    water.reset();
+    fence.reset();
+    kerb.reset();
+    EXPECT_EQ(Texts(set), "fence kerb water");
+
+    // SetAt and Replace copy the new text and free the old copy.
+    p = gate.get();
+    EXPECT_EQ(base.SetAt(&p, 1), 0);
+    gate.reset();
+    const char* old = "water";
+    const char* wall = "wall";
+    EXPECT_EQ(base.Replace(&old, &wall), 0);
+    EXPECT_EQ(base.Replace(&old, &wall), -1);
+    // Set from the set's own text: copied before the old one goes.
+    const char* stored = nullptr;
+    ASSERT_EQ(base.GetAt(0, &stored), 0);
+    EXPECT_EQ(base.SetAt(&stored, 0), 0);
+    ASSERT_EQ(base.GetAt(0, &stored), 0);
+    EXPECT_EQ(base.SetAt(&stored, 1), 2);  // another element holds that text
+    EXPECT_EQ(Texts(set), "fence gate wall");
+
+    // Clone and Intersect answer string sets with copies of their own.
+    std::unique_ptr<clsSortedSet> clone(base.Clone());
+    clsStringSet other;
+    other.Add("gate");
+    other.Add("wall");
+    other.Add("x");
+    std::unique_ptr<clsSortedSet> both(base.Intersect(&other));
+    EXPECT_EQ(base.RemoveRange(0, 1), 0);
+    EXPECT_EQ(base.RemoveAt(0), 0);
+    EXPECT_EQ(set.GetCount(), 0);
+    other.RemoveAll();
+    auto* cloned = dynamic_cast<clsStringSet*>(clone.get());
+    auto* common = dynamic_cast<clsStringSet*>(both.get());
+    ASSERT_NE(cloned, nullptr);
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(Texts(*cloned), "fence gate wall");
+    EXPECT_EQ(Texts(*common), "gate wall");
 }
 
 // ---- Two-way map ----
