@@ -82,6 +82,8 @@ std::string MakeFullPath(const std::string& directory, const char* fileName) {
     if (!fileName) return {};
     const std::string name(fileName);
     if (name.size() >= 2 && (name[1] == ':' || (IsSeparator(name[0]) && IsSeparator(name[1])))) return name;
+    // A Linux absolute path; a single backslash first still joins, as before.
+    if (!name.empty() && name[0] == '/') return name;
     return AddTrailingBackslash(directory) + name;
 }
 

@@ -17,8 +17,9 @@ ORBEL_CORE_API std::int32_t ReplaceAll(std::string& text, const char* oldText, c
 // Paths: "\" and "/" both separate; what is added is "/".
 // A separator appended unless the text is empty or already ends in one.
 ORBEL_CORE_API std::string AddTrailingBackslash(const std::string& text);
-// The file name after the directory; a name with a drive ("D:...") or a network name
-// (two separators first) comes back as it is; a null name gives "".
+// The file name after the directory; a name with a drive ("D:..."), a network name (two
+// separators first) or an absolute Linux path ("/...") comes back as it is; a null name
+// gives "".
 ORBEL_CORE_API std::string MakeFullPath(const std::string& directory, const char* fileName);
 // After the last separator.
 ORBEL_CORE_API std::string GetFileNamePart(const std::string& path);

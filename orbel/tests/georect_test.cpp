@@ -114,6 +114,8 @@ TEST(PointArray, GreatestCommonDivisor) {
         {2147483647, 2147483646, 1},
         // Negative values are taken by magnitude rather than looping for ever.
         {-4, 6, 2}, {-12, -18, 6}, {-4, 0, 4},
+        // A number with itself is that number, its sign kept.
+        {-7, -7, -7}, {INT32_MIN, INT32_MIN, INT32_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(GreatestCommonDivisor(c.a, c.b), c.gcd) << c.a << " " << c.b;
 }

@@ -42,6 +42,9 @@ TEST(StrUtil, PathParts) {
         {"C:\\data", "//server/share/x.dat", "//server/share/x.dat"},
         {"C:\\data", "", "C:\\data/"},
         {"", "map.dat", "map.dat"},
+        {"/home/u", "/abs/x.dat", "/abs/x.dat"},
+        {"C:\\data", "/x.dat", "/x.dat"},
+        {"/home/u", "\\x.dat", "/home/u/\\x.dat"},
     };
     for (const auto& j : joins) EXPECT_EQ(MakeFullPath(j.dir, j.name), j.result) << j.name;
     EXPECT_EQ(MakeFullPath("C:\\data", nullptr), "");
