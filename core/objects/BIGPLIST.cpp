@@ -20,12 +20,11 @@ constexpr std::int16_t GROWTH_STEP = 25;
 
 // ---- Construction ----
 
-clsBigPointList::clsBigPointList() : m_Points(POINT_SIZE, 0, GROWTH_STEP, false), m_Bounds(0.0, 0.0, 0.0, 0.0) {
+clsBigPointList::clsBigPointList() : m_Points(POINT_SIZE, 0, GROWTH_STEP, false) {
     CORE_REPORT(CORE_ERROR, "clsBigPointList instantiated");
 }
 
-clsBigPointList::clsBigPointList(const clsPointList* source)
-    : m_Points(POINT_SIZE, 0, GROWTH_STEP, false), m_Bounds(0.0, 0.0, 0.0, 0.0) {
+clsBigPointList::clsBigPointList(const clsPointList* source) : m_Points(POINT_SIZE, 0, GROWTH_STEP, false) {
     CORE_REPORT(CORE_ERROR, "clsBigPointList instantiated");
     if (!source) return;
     m_pHolder = source->GetHolder();
@@ -67,19 +66,13 @@ bool clsBigPointList::ForEachRun(std::int32_t from, std::int32_t count, Visit vi
 
 void clsBigPointList::RecomputeBounds() {
     const std::int32_t n = GetCount();
-    if (n == 0) {
-        m_Bounds = Rectangle(0.0, 0.0, 0.0, 0.0);
-        return;
-    }
     BoundsBuilder b;
     ForEachRun(0, n, [&b](const clsDPoint* run, std::int32_t, std::int32_t k) {
         for (std::int32_t j = 0; j < k; ++j) b.Add(run[j]);
         return true;
     });
-    m_Bounds = b.Result();
+    SetBoundsOfAll(b, n);
 }
-
-void clsBigPointList::ExtendBounds(const clsDPoint& point, bool wasEmpty) { ExtendBoundsBy(m_Bounds, point, wasEmpty); }
 
 bool clsBigPointList::ReserveFor(std::int64_t n) {
     if (n < 0 || n > std::numeric_limits<std::int32_t>::max()) return false;
@@ -112,13 +105,7 @@ clsPointList* clsBigPointList::CloneInto(clsPointList* target) const {
         copy->SetBounds(m_Bounds);
         return copy;
     }
-    clsPointListHolder* holder = target->GetHolder();
-    if (target->AddPointList(this) != PL_DONE) return nullptr;
-    // The target may have replaced itself in its holder.
-    clsPointList* copy = holder && holder->GetList() ? holder->GetList() : target;
-    copy->SetBounds(m_Bounds);
-    copy->SetClosed(IsClosed());
-    return copy;
+    return CopyIntoTarget(target);
 }
 
 // ---- Whole-list changes ----
@@ -177,10 +164,6 @@ Rectangle clsBigPointList::GetRangeBounds(std::int32_t from, std::int32_t to) co
         ForEachRun(0, to + 1, take);
     }
     return b.Result();
-}
-
-double clsBigPointList::GetLength() const {
-    return IsClosed() ? GetLengthBetween(0, 0) : GetLengthBetween(0, GetCount() - 1);
 }
 
 double clsBigPointList::GetLengthBetween(std::int32_t from, std::int32_t to) const {
@@ -251,18 +234,20 @@ std::size_t clsBigPointList::GetRawData(const void** data) const {
     return m_pRawData ? PackedStreamBlockSize(m_pRawData) : 0;
 }
 
-void clsBigPointList::AdoptPointArray(void* data, std::int32_t n) {
+std::int32_t clsBigPointList::AdoptPointArray(void* data, std::size_t size, std::int32_t n) {
     auto* array = static_cast<clsDPoint*>(data);
-    if (!array || n <= 0) {
+    if (array && (n < 0 || size / sizeof(clsDPoint) < static_cast<std::size_t>(n))) return PL_FAILED;
+    if (!array || n == 0) {
         m_Points.SetSize(0);
-    } else if (ReserveFor(n) && m_Points.SetSize(n)) {
+    } else {
+        if (!ReserveFor(n) || !m_Points.SetSize(n)) return PL_FAILED;
         ForEachRun(0, n, [array](clsDPoint* run, std::int32_t first, std::int32_t k) {
             std::copy(array + first, array + first + k, run);
             return true;
         });
     }
-    // Ownership passed with the call, whether the points could be taken or not.
     FreePointArray(array);
+    return PL_DONE;
 }
 
 std::int32_t clsBigPointList::ToDevicePoints(const clsTransform& transform, clsDPoint** array,

@@ -10,7 +10,7 @@
 #include "core/objects/GENPLIST.h"
 #include "orbel/BASEKITS_BLOCK.h"
 
-class ORBEL_API clsBigPointList : public clsPointList {
+class ORBEL_API clsBigPointList : public clsBoundedPointList {
 public:
     // Empty, open, precision 3.
     clsBigPointList();
@@ -24,20 +24,11 @@ public:
     // Without a target the copy is another big list (no holder).
     clsPointList* CloneInto(clsPointList* target) const override;
     std::int32_t GetClassID() const override { return CLASSID_BIG_POINT_LIST; }
-    std::int16_t GetPrecision() const override { return m_nPrecision; }
     void RoundToPrecision() override;
     std::int32_t MoveTo(const clsDPoint& point) override;
-    clsDPoint GetPosition() const override { return m_Bounds.Origin(); }
-    void CopyPosition(clsDPoint* out) const override { *out = m_Bounds.Origin(); }
-    Rectangle GetBounds() const override { return m_Bounds; }
-    void CopyBounds(Rectangle* out) const override { *out = m_Bounds; }
     Rectangle GetRangeBounds(std::int32_t from, std::int32_t to) const override;
-    double GetLength() const override;
     double GetLengthBetween(std::int32_t from, std::int32_t to) const override;
-    bool IsClosed() const override { return m_bClosed != 0; }
-    void SetClosed(bool closed) override { m_bClosed = closed ? 1 : 0; }
     bool Is3D() const override;
-    void SetBounds(const Rectangle& bounds) override { m_Bounds = bounds; }
     std::int32_t GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const override;
     std::int32_t CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const override;
     // The points packed as a stored geometry (PACKCOORD.h), so that a document stores
@@ -46,9 +37,10 @@ public:
     // next GetRawData or the list's end. 0 (data null) when it cannot be made.
     std::size_t GetRawData(const void** data) const override;
     // Takes the points of a point array (AllocPointArray; ownership passes, the array is
-    // freed); bounds are not recomputed. When the block array cannot hold them the list
-    // stays as it was.
-    void AdoptPointArray(void* data, std::int32_t n) override;
+    // freed); bounds are not recomputed; null empties the list. -1 when the array is
+    // smaller than n points or the block array cannot hold them: the list stays as it was
+    // and the array the caller's.
+    std::int32_t AdoptPointArray(void* data, std::size_t size, std::int32_t n) override;
     std::int32_t ToDevicePoints(const clsTransform& transform, clsDPoint** array, std::int32_t* capacity,
                                 std::int32_t limit) const override;
     std::int32_t Transform(const clsTransform& transform) override;
@@ -64,8 +56,6 @@ public:
     std::int32_t AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) override;
     std::int32_t InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
                               std::int32_t stride) override;
-    std::int32_t GetFirstPoint(clsDPoint* out) const override { return GetPoint(0, out); }
-    std::int32_t GetLastPoint(clsDPoint* out) const override { return GetPoint(GetCount() - 1, out); }
     std::int32_t RemovePointEqualTo(const clsDPoint& point) override;
     std::int32_t RemovePoint(std::int32_t index) override;
     std::int32_t RemoveRepeats() override;
@@ -90,14 +80,10 @@ private:
     template <class Visit>
     bool ForEachRun(std::int32_t from, std::int32_t count, Visit visit) const;
     void RecomputeBounds();
-    void ExtendBounds(const clsDPoint& point, bool wasEmpty);
     // Room for n points in all; false (the count unchanged) when the blocks cannot grow.
     bool ReserveFor(std::int64_t n);
 
     clsBlockArray m_Points;
-    Rectangle m_Bounds;
-    std::uint8_t m_bClosed = 0;
-    std::int16_t m_nPrecision = DEFAULT_PRECISION;
     // The packed stream last handed out by GetRawData.
     mutable std::uint8_t* m_pRawData = nullptr;
 };

@@ -159,43 +159,47 @@ Rectangle SnappedBounds(Rectangle bounds, std::int16_t precision) {
 }  // namespace
 
 clsCompressedPointList::clsCompressedPointList(const clsDPoint* points, std::int32_t n)
-    : m_nCount(std::max<std::int32_t>(n, 0)) {
-    if (m_nCount > 0 && points != nullptr) {
+    : m_nCount(points != nullptr ? std::max<std::int32_t>(n, 0) : 0) {
+    if (m_nCount > 0) {
         BoundsBuilder b;
         b.AddRange(points, 0, m_nCount - 1);
         m_Bounds = SnappedBounds(b.Result(), DEFAULT_PRECISION);
     }
-    m_pStream = EncodeCoordinateStream(points, points != nullptr ? m_nCount : 0, DEFAULT_PRECISION);
-    if (points == nullptr) m_nCount = 0;
+    m_pStream = EncodeCoordinateStream(points, m_nCount, DEFAULT_PRECISION);
+    m_nStreamSize = PackedStreamBlockSize(m_pStream);
 }
 
-clsCompressedPointList::clsCompressedPointList(std::int32_t n, std::uint8_t* stream, const Rectangle& bounds)
-    : m_Bounds(SnappedBounds(bounds, DEFAULT_PRECISION)), m_pStream(stream), m_nCount(n) {
-    if (!CheckPackedStream(m_pStream, StreamSize(), m_nCount)) {
-        m_bDamaged = true;
+clsCompressedPointList::clsCompressedPointList(std::int32_t n, std::uint8_t* stream, std::size_t size,
+                                               const Rectangle& bounds)
+    : m_nCount(n) {
+    m_Bounds = SnappedBounds(bounds, DEFAULT_PRECISION);
+    if (!CheckPackedStream(stream, size, n)) {
         ReportDamaged();
+        m_nCount = 0;
+        return;
     }
+    m_pStream = stream;
+    m_nStreamSize = size;
 }
 
-clsCompressedPointList::clsCompressedPointList(const clsPointList* source)
-    : m_Bounds(source->GetBounds()),
-      m_nCount(source->GetCount()),
-      m_bClosed(source->IsClosed() ? 1 : 0),
-      m_nPrecision(source->GetPrecision()) {
-    m_Bounds = SnappedBounds(m_Bounds, m_nPrecision);
+clsCompressedPointList::clsCompressedPointList(const clsPointList* source) : m_nCount(source->GetCount()) {
+    m_bClosed = source->IsClosed() ? 1 : 0;
+    m_nPrecision = source->GetPrecision();
+    m_Bounds = SnappedBounds(source->GetBounds(), m_nPrecision);
     m_pStream = EncodeCoordinateStreamFromList(source, DEFAULT_PRECISION);
+    m_nStreamSize = PackedStreamBlockSize(m_pStream);
     m_pHolder = source->GetHolder();
 }
 
 clsCompressedPointList::clsCompressedPointList(const clsCompressedPointList& other)
-    : clsPointList(),
-      m_Bounds(other.m_Bounds),
-      m_nCount(other.m_nCount),
-      m_bClosed(other.m_bClosed),
-      m_nPrecision(other.m_nPrecision),
-      m_bDamaged(other.m_bDamaged),
-      m_bReported(other.m_bReported) {
-    if (other.m_pStream != nullptr) m_pStream = CopyPackedStream(other.m_pStream, other.StreamSize());
+    : clsBoundedPointList(), m_nCount(other.m_nCount), m_bReported(other.m_bReported) {
+    m_Bounds = other.m_Bounds;
+    m_bClosed = other.m_bClosed;
+    m_nPrecision = other.m_nPrecision;
+    if (other.m_pStream != nullptr) {
+        m_pStream = CopyPackedStream(other.m_pStream, other.m_nStreamSize);
+        if (m_pStream != nullptr) m_nStreamSize = other.m_nStreamSize;
+    }
 }
 
 clsCompressedPointList::~clsCompressedPointList() { FreePackedStream(m_pStream); }
@@ -203,8 +207,7 @@ clsCompressedPointList::~clsCompressedPointList() { FreePackedStream(m_pStream);
 void clsCompressedPointList::ReportDamaged() const {
     if (m_bReported) return;
     m_bReported = true;
-    if (m_pStream == nullptr) CORE_REPORT(CORE_ERROR, "Packed coordinate stream missing (%d points).", m_nCount);
-    else CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", m_nCount);
+    CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", m_nCount);
 }
 
 // ---- Reading ----
@@ -220,64 +223,37 @@ clsDPoint* clsCompressedPointList::DecodeAll() const {
 }
 
 clsPointList* clsCompressedPointList::CloneInto(clsPointList* target) const {
-    if (target == nullptr) {
-        auto* copy = new (std::nothrow) clsCompressedPointList(*this);
-        if (copy != nullptr && m_pStream != nullptr && copy->m_pStream == nullptr) {
-            delete copy;
-            copy = nullptr;
-        }
-        return copy;
+    if (target != nullptr) return CopyIntoTarget(target);
+    auto* copy = new (std::nothrow) clsCompressedPointList(*this);
+    if (copy != nullptr && m_pStream != nullptr && copy->m_pStream == nullptr) {
+        delete copy;
+        copy = nullptr;
     }
-    // Read before the append: a target that is this very list replaces itself.
-    const Rectangle bounds = m_Bounds;
-    const bool closed = IsClosed();
-    clsPointListHolder* holder = target->GetHolder();
-    if (target->AddPointList(this) != PL_DONE) return nullptr;
-    // The target may have replaced itself in its holder.
-    if (holder != nullptr && holder->GetList() != nullptr) target = holder->GetList();
-    target->SetBounds(bounds);
-    target->SetClosed(closed);
-    return target;
+    return copy;
 }
 
 Rectangle clsCompressedPointList::GetRangeBounds(std::int32_t from, std::int32_t to) const {
-    if (m_nCount <= 0) return m_Bounds;
-    from = WrapIndex(from, m_nCount);
-    to = WrapIndex(to, m_nCount);
-    if (from == to) return m_Bounds;
+    // The whole range needs no decoding.
+    if (m_nCount <= 0 || WrapIndex(from, m_nCount) == WrapIndex(to, m_nCount)) return m_Bounds;
     clsDPoint* points = DecodeAll();
     if (points == nullptr) return m_Bounds;
-    BoundsBuilder b;
-    if (from < to) {
-        b.AddRange(points, from, to);
-    } else {
-        b.AddRange(points, from, m_nCount - 1);
-        b.AddRange(points, 0, to);
-    }
+    const Rectangle bounds = RangeBoundsOf(points, m_nCount, from, to, m_Bounds);
     FreePointArray(points);
-    return b.Result();
-}
-
-double clsCompressedPointList::GetLength() const {
-    return IsClosed() ? GetLengthBetween(0, 0) : GetLengthBetween(0, m_nCount - 1);
+    return bounds;
 }
 
 double clsCompressedPointList::GetLengthBetween(std::int32_t from, std::int32_t to) const {
     if (m_nCount <= 0) return 0.0;
-    from = WrapIndex(from, m_nCount);
-    to = WrapIndex(to, m_nCount);
-    const std::int64_t end = to <= from ? static_cast<std::int64_t>(to) + m_nCount : to;
     clsDPoint* points = DecodeAll();
     if (points == nullptr) return 0.0;
-    double length = 0.0;
-    for (std::int64_t i = from; i < end; ++i) length += points[i % m_nCount].Distance(points[(i + 1) % m_nCount]);
+    const double length = LengthAlong(points, m_nCount, from, to);
     FreePointArray(points);
     return length;
 }
 
 bool clsCompressedPointList::Is3D() const {
     bool has3D = false;
-    if (!IsSound() || !StreamHas3D(m_pStream, StreamSize(), m_nCount, &has3D)) {
+    if (!IsSound() || !StreamHas3D(m_pStream, m_nStreamSize, m_nCount, &has3D)) {
         ReportDamaged();
         return false;
     }
@@ -302,7 +278,7 @@ std::int32_t clsCompressedPointList::CopyPointsOut(clsDPoint** array, std::int32
         return 0;
     }
     if (!EnsurePointArray(array, capacity, m_nCount)) return 0;
-    if (!DecodeCoordinateStream(m_pStream, StreamSize(), m_nCount, DEFAULT_PRECISION, *array)) {
+    if (!DecodeCoordinateStream(m_pStream, m_nStreamSize, m_nCount, DEFAULT_PRECISION, *array)) {
         ReportDamaged();
         return 0;
     }
@@ -312,18 +288,22 @@ std::int32_t clsCompressedPointList::CopyPointsOut(clsDPoint** array, std::int32
 std::size_t clsCompressedPointList::GetRawData(const void** data) const {
     *data = m_pStream;
     std::size_t used = 0;
-    // A damaged stream goes out whole, as it came in.
-    if (IsSound() && PackedStreamSize(m_pStream, StreamSize(), m_nCount, &used)) return used;
-    return StreamSize();
+    // Bytes a stored block carried beyond its streams are not handed on.
+    if (IsSound() && PackedStreamSize(m_pStream, m_nStreamSize, m_nCount, &used)) return used;
+    return m_nStreamSize;
 }
 
-void clsCompressedPointList::AdoptPointArray(void* data, std::int32_t n) {
+std::int32_t clsCompressedPointList::AdoptPointArray(void* data, std::size_t size, std::int32_t n) {
+    auto* stream = static_cast<std::uint8_t*>(data);
+    if (!CheckPackedStream(stream, size, n)) {
+        CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", n);
+        return PL_FAILED;
+    }
     FreePackedStream(m_pStream);
-    m_pStream = static_cast<std::uint8_t*>(data);
+    m_pStream = stream;
+    m_nStreamSize = size;
     m_nCount = n;
-    m_bReported = false;
-    m_bDamaged = !CheckPackedStream(m_pStream, StreamSize(), m_nCount);
-    if (m_bDamaged) ReportDamaged();
+    return PL_DONE;
 }
 
 std::int32_t clsCompressedPointList::ToDevicePoints(const clsTransform& transform, clsDPoint** array,
@@ -334,7 +314,7 @@ std::int32_t clsCompressedPointList::ToDevicePoints(const clsTransform& transfor
         return 0;
     }
     if (!EnsurePointArray(array, capacity, m_nCount)) return 0;
-    if (!DecodeToDevicePoints(m_pStream, StreamSize(), m_nCount, *array, transform, limit)) {
+    if (!DecodeToDevicePoints(m_pStream, m_nStreamSize, m_nCount, *array, transform, limit)) {
         ReportDamaged();
         return 0;
     }
@@ -343,7 +323,8 @@ std::int32_t clsCompressedPointList::ToDevicePoints(const clsTransform& transfor
 
 std::int32_t clsCompressedPointList::GetPoint(std::int32_t index, clsDPoint* out) const {
     if (index < 0 || index >= m_nCount) return PL_NOT_FOUND;
-    if (!IsSound() || !DecodeCoordinatePoint(m_pStream, StreamSize(), m_nCount, index, DEFAULT_PRECISION, out)) {
+    if (!IsSound() ||
+        !DecodeCoordinatePoint(m_pStream, m_nStreamSize, m_nCount, index, DEFAULT_PRECISION, out)) {
         ReportDamaged();
         return PL_FAILED;
     }
@@ -369,7 +350,7 @@ std::int32_t clsCompressedPointList::FindPoint(const clsDPoint& point, std::int3
                                                std::int32_t start) const {
     if (OutsideBounds(m_Bounds, point)) return PL_NOT_FOUND;
     std::int32_t found = -1;
-    if (!IsSound() || !FindPackedPoint(m_pStream, StreamSize(), m_nCount, point, false, start, &found)) {
+    if (!IsSound() || !FindPackedPoint(m_pStream, m_nStreamSize, m_nCount, point, false, start, &found)) {
         ReportDamaged();
         return PL_NOT_FOUND;
     }
@@ -381,7 +362,7 @@ std::int32_t clsCompressedPointList::FindPoint(const clsDPoint& point, std::int3
 std::int32_t clsCompressedPointList::CountOccurrences(const clsDPoint& point) const {
     if (OutsideBounds(m_Bounds, point)) return 0;
     std::int32_t count = 0;
-    if (!IsSound() || !CountPackedPoint(m_pStream, StreamSize(), m_nCount, point, &count)) {
+    if (!IsSound() || !CountPackedPoint(m_pStream, m_nStreamSize, m_nCount, point, &count)) {
         ReportDamaged();
         return 0;
     }
@@ -391,137 +372,117 @@ std::int32_t clsCompressedPointList::CountOccurrences(const clsDPoint& point) co
 // ---- Changes ----
 
 clsPointList* clsCompressedPointList::Expand(double count) {
+    // Without a holder nothing could take this list's place.
+    if (m_pHolder == nullptr) return nullptr;
     if (!IsSound()) {
         ReportDamaged();
         return nullptr;
     }
     clsPointList* made = nullptr;
-    if (count >= clsGenericPointList::GetPointLimit()) {
-        auto* big = new (std::nothrow) clsBigPointList(this);
-        if (big != nullptr && big->GetCount() != m_nCount) {
-            delete big;
-            big = nullptr;
-        }
-        made = big;
-    } else {
-        auto* generic = new (std::nothrow) clsGenericPointList(this);
-        if (generic != nullptr && generic->GetCount() != m_nCount) {
-            delete generic;
-            generic = nullptr;
-        }
-        made = generic;
+    if (count >= clsGenericPointList::GetPointLimit())
+        made = new (std::nothrow) clsBigPointList(this);
+    else
+        made = new (std::nothrow) clsGenericPointList(this);
+    if (made != nullptr && made->GetCount() != m_nCount) {
+        delete made;
+        made = nullptr;
     }
     if (made != nullptr) PutInHolder(made);
     return made;
 }
 
-template <class Change>
-std::int32_t clsCompressedPointList::ExpandAndForward(double count, Change change) {
-    // Without a holder nothing could take this list's place.
-    clsPointListHolder* holder = m_pHolder;
-    if (holder == nullptr) return PL_FAILED;
-    clsPointList* expanded = Expand(count);
-    if (expanded == nullptr) return PL_FAILED;
-    const std::int32_t result = change(expanded);
-    delete this;
-    // Queued only now: making room in the queue compacts its oldest list, which may be
-    // the very list the change was reading from. The change may also have replaced the
-    // expanded list already.
-    if (holder->GetList() == expanded && expanded->GetClassID() == CLASSID_GENERIC_POINT_LIST) {
-        if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Add(expanded);
-    }
-    return result;
-}
-
 std::int32_t clsCompressedPointList::CopyFrom(const clsPointList* list) {
     if (list == nullptr) return PL_FAILED;
-    return ExpandAndForward(list->GetCount(), [list](clsPointList* e) { return e->CopyFrom(list); });
+    return ForwardToSuccessor(Expand(list->GetCount()), [list](clsPointList* e) { return e->CopyFrom(list); });
 }
 
 std::int32_t clsCompressedPointList::MoveTo(const clsDPoint& point) {
-    return ExpandAndForward(m_nCount, [&point](clsPointList* e) { return e->MoveTo(point); });
+    return ForwardToSuccessor(Expand(m_nCount), [&point](clsPointList* e) { return e->MoveTo(point); });
 }
 
 std::int32_t clsCompressedPointList::Transform(const clsTransform& transform) {
-    return ExpandAndForward(m_nCount, [&transform](clsPointList* e) { return e->Transform(transform); });
+    return ForwardToSuccessor(Expand(m_nCount), [&transform](clsPointList* e) { return e->Transform(transform); });
 }
 
 std::int32_t clsCompressedPointList::SetPoint(std::int32_t index, const clsDPoint& point) {
     const double count = index >= m_nCount ? m_nCount + 1.0 : m_nCount;
-    return ExpandAndForward(count, [index, &point](clsPointList* e) { return e->SetPoint(index, point); });
+    return ForwardToSuccessor(Expand(count), [index, &point](clsPointList* e) { return e->SetPoint(index, point); });
 }
 
 std::int32_t clsCompressedPointList::Append(const clsDPoint& point) {
-    return ExpandAndForward(m_nCount + 1.0, [&point](clsPointList* e) { return e->Append(point); });
+    return ForwardToSuccessor(Expand(m_nCount + 1.0), [&point](clsPointList* e) { return e->Append(point); });
 }
 
 std::int32_t clsCompressedPointList::AddPoint(const clsDPoint& point) {
-    return ExpandAndForward(m_nCount + 1.0, [&point](clsPointList* e) { return e->AddPoint(point); });
+    return ForwardToSuccessor(Expand(m_nCount + 1.0), [&point](clsPointList* e) { return e->AddPoint(point); });
 }
 
 std::int32_t clsCompressedPointList::AddPointList(const clsPointList* list) {
     if (list == nullptr) return PL_FAILED;
-    return ExpandAndForward(static_cast<double>(m_nCount) + list->GetCount(),
-                            [list](clsPointList* e) { return e->AddPointList(list); });
+    return ForwardToSuccessor(Expand(static_cast<double>(m_nCount) + list->GetCount()),
+                              [list](clsPointList* e) { return e->AddPointList(list); });
 }
 
 std::int32_t clsCompressedPointList::AddPointListReversed(const clsPointList* list) {
     if (list == nullptr) return PL_FAILED;
-    return ExpandAndForward(static_cast<double>(m_nCount) + list->GetCount(),
-                            [list](clsPointList* e) { return e->AddPointListReversed(list); });
+    return ForwardToSuccessor(Expand(static_cast<double>(m_nCount) + list->GetCount()),
+                              [list](clsPointList* e) { return e->AddPointListReversed(list); });
 }
 
 std::int32_t clsCompressedPointList::AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) {
-    return ExpandAndForward(static_cast<double>(m_nCount) + std::max(count, 0),
-                            [=](clsPointList* e) { return e->AddPoints(count, array, skipRepeats); });
+    return ForwardToSuccessor(Expand(static_cast<double>(m_nCount) + std::max(count, 0)),
+                              [=](clsPointList* e) { return e->AddPoints(count, array, skipRepeats); });
 }
 
 std::int32_t clsCompressedPointList::InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
                                                   std::int32_t stride) {
-    return ExpandAndForward(static_cast<double>(m_nCount) + std::max(count, 0),
-                            [=](clsPointList* e) { return e->InsertPoints(index, array, count, stride); });
+    return ForwardToSuccessor(Expand(static_cast<double>(m_nCount) + std::max(count, 0)),
+                              [=](clsPointList* e) { return e->InsertPoints(index, array, count, stride); });
 }
 
 std::int32_t clsCompressedPointList::RemovePointEqualTo(const clsDPoint& point) {
-    return ExpandAndForward(m_nCount - 1.0, [&point](clsPointList* e) { return e->RemovePointEqualTo(point); });
+    return ForwardToSuccessor(Expand(m_nCount - 1.0),
+                              [&point](clsPointList* e) { return e->RemovePointEqualTo(point); });
 }
 
 std::int32_t clsCompressedPointList::RemovePoint(std::int32_t index) {
-    return ExpandAndForward(m_nCount - 1.0, [index](clsPointList* e) { return e->RemovePoint(index); });
+    return ForwardToSuccessor(Expand(m_nCount - 1.0), [index](clsPointList* e) { return e->RemovePoint(index); });
 }
 
 std::int32_t clsCompressedPointList::RemoveRepeats() {
-    return ExpandAndForward(m_nCount, [](clsPointList* e) { return e->RemoveRepeats(); });
+    return ForwardToSuccessor(Expand(m_nCount), [](clsPointList* e) { return e->RemoveRepeats(); });
 }
 
 std::int32_t clsCompressedPointList::RemoveAll() {
-    return ExpandAndForward(0, [](clsPointList* e) { return e->RemoveAll(); });
+    return ForwardToSuccessor(Expand(0), [](clsPointList* e) { return e->RemoveAll(); });
 }
 
 std::int32_t clsCompressedPointList::RemovePoints(std::int32_t from, std::int32_t to) {
     const double removed = to >= from ? static_cast<double>(to) - from + 1 : 0.0;
-    return ExpandAndForward(m_nCount - removed, [from, to](clsPointList* e) { return e->RemovePoints(from, to); });
+    return ForwardToSuccessor(Expand(m_nCount - removed),
+                              [from, to](clsPointList* e) { return e->RemovePoints(from, to); });
 }
 
 std::int32_t clsCompressedPointList::ReplacePoint(const clsDPoint& point, std::int32_t index) {
-    return ExpandAndForward(m_nCount, [&point, index](clsPointList* e) { return e->ReplacePoint(point, index); });
+    return ForwardToSuccessor(Expand(m_nCount),
+                              [&point, index](clsPointList* e) { return e->ReplacePoint(point, index); });
 }
 
 std::int32_t clsCompressedPointList::SwapPoints(std::int32_t i, std::int32_t j) {
-    return ExpandAndForward(m_nCount, [i, j](clsPointList* e) { return e->SwapPoints(i, j); });
+    return ForwardToSuccessor(Expand(m_nCount), [i, j](clsPointList* e) { return e->SwapPoints(i, j); });
 }
 
 std::int32_t clsCompressedPointList::Reverse() {
-    return ExpandAndForward(m_nCount, [](clsPointList* e) { return e->Reverse(); });
+    return ForwardToSuccessor(Expand(m_nCount), [](clsPointList* e) { return e->Reverse(); });
 }
 
 std::int32_t clsCompressedPointList::Rotate(std::int32_t k) {
-    return ExpandAndForward(m_nCount, [k](clsPointList* e) { return e->Rotate(k); });
+    return ForwardToSuccessor(Expand(m_nCount), [k](clsPointList* e) { return e->Rotate(k); });
 }
 
 clsPointList* clsCompressedPointList::GetEditable() {
     clsPointList* editable = this;
-    const std::int32_t result = ExpandAndForward(m_nCount, [&editable](clsPointList* e) {
+    const std::int32_t result = ForwardToSuccessor(Expand(m_nCount), [&editable](clsPointList* e) {
         editable = e;
         return PL_DONE;
     });

@@ -23,14 +23,15 @@ class clsTransform;
 ORBEL_API bool DecodeToDevicePoints(const std::uint8_t* data, std::size_t size, std::int32_t n, clsDPoint* array,
                           const clsTransform& transform, std::int32_t limit);
 
-class ORBEL_API clsCompressedPointList : public clsPointList {
+class ORBEL_API clsCompressedPointList : public clsBoundedPointList {
 public:
     // From n points: open, precision 3, bounds of the points snapped to precision 3.
     clsCompressedPointList(const clsDPoint* points, std::int32_t n);
-    // From stored data: takes over the stream block (AllocPackedStream; ownership passes)
-    // and the bounds, snapped to precision 3; open. A stream that fails its check is
-    // reported once and kept as it is: reads then fail and changes answer -1.
-    clsCompressedPointList(std::int32_t n, std::uint8_t* stream, const Rectangle& bounds);
+    // From stored data: a packed stream of `size` bytes for n points. When it passes its
+    // check the list takes it over (a block from AllocPackedStream; ownership passes) with
+    // the bounds, snapped to precision 3; open. A stream that fails is reported and not
+    // taken: the block stays the caller's and IsSound answers false.
+    clsCompressedPointList(std::int32_t n, std::uint8_t* stream, std::size_t size, const Rectangle& bounds);
     // Compaction: count, closed flag, bounds, precision and holder of the source, its
     // points packed at precision 3. Does not put itself into the holder.
     explicit clsCompressedPointList(const clsPointList* source);
@@ -38,38 +39,30 @@ public:
     clsCompressedPointList(const clsCompressedPointList& other);
     ~clsCompressedPointList() override;
 
-    // False when the stream could not be made or failed its check.
-    bool IsSound() const { return m_pStream != nullptr && !m_bDamaged; }
+    // False when the list holds no stream: it could not be made, or was refused.
+    bool IsSound() const { return m_pStream != nullptr; }
     const std::uint8_t* GetStream() const { return m_pStream; }
-    std::size_t GetStreamBlockSize() const { return PackedStreamBlockSize(m_pStream); }
+    std::size_t GetStreamSize() const { return m_nStreamSize; }
 
     // ---- Reading ----
     clsPointList* CloneInto(clsPointList* target) const override;
     std::int32_t GetClassID() const override { return CLASSID_COMPRESSED_POINT_LIST; }
-    std::int16_t GetPrecision() const override { return m_nPrecision; }
     void RoundToPrecision() override {}
-    clsDPoint GetPosition() const override { return m_Bounds.Origin(); }
-    void CopyPosition(clsDPoint* out) const override { *out = m_Bounds.Origin(); }
-    Rectangle GetBounds() const override { return m_Bounds; }
-    void CopyBounds(Rectangle* out) const override { *out = m_Bounds; }
     Rectangle GetRangeBounds(std::int32_t from, std::int32_t to) const override;
-    double GetLength() const override;
     double GetLengthBetween(std::int32_t from, std::int32_t to) const override;
-    bool IsClosed() const override { return m_bClosed != 0; }
-    void SetClosed(bool closed) override { m_bClosed = closed ? 1 : 0; }
     bool Is3D() const override;
-    void SetBounds(const Rectangle& bounds) override { m_Bounds = bounds; }
     std::int32_t GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const override;
     std::int32_t CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const override;
+    // The packed stream and the bytes its points take.
     std::size_t GetRawData(const void** data) const override;
-    // Takes a stream block (AllocPackedStream) and the count; the bounds stay.
-    void AdoptPointArray(void* data, std::int32_t n) override;
+    // Takes a packed stream of `size` bytes for n points (a block from AllocPackedStream)
+    // when it passes its check; the bounds stay. A stream that fails is reported and
+    // refused (-1): the list keeps its own and the block stays the caller's.
+    std::int32_t AdoptPointArray(void* data, std::size_t size, std::int32_t n) override;
     std::int32_t ToDevicePoints(const clsTransform& transform, clsDPoint** array, std::int32_t* capacity,
                                 std::int32_t limit) const override;
     std::int32_t GetCount() const override { return m_nCount; }
     std::int32_t GetPoint(std::int32_t index, clsDPoint* out) const override;
-    std::int32_t GetFirstPoint(clsDPoint* out) const override { return GetPoint(0, out); }
-    std::int32_t GetLastPoint(clsDPoint* out) const override { return GetPoint(m_nCount - 1, out); }
     std::int32_t FindPoint(const clsDPoint& point, std::int32_t* index, std::int32_t start) const override;
     std::int32_t CountOccurrences(const clsDPoint& point) const override;
     clsPointList* Compact() override { return this; }
@@ -99,22 +92,16 @@ public:
 
 private:
     // Makes the list that takes this one's place for a change leaving `count` points and
-    // puts it into the holder; null (nothing changed) when it cannot be made.
+    // puts it into the holder; null (nothing changed) when it cannot be made or there is
+    // no holder. Changes go to it through ForwardToSuccessor.
     clsPointList* Expand(double count);
-    // Expand, run the change on the successor, queue it for compaction, delete this list.
-    template <class Change>
-    std::int32_t ExpandAndForward(double count, Change change);
-    // Reports a damaged stream, once per list.
+    // Reports a stream that is missing or fails to decode, once per list.
     void ReportDamaged() const;
-    std::size_t StreamSize() const { return PackedStreamBlockSize(m_pStream); }
     // All points decoded into a new array (AllocPointArray); null when empty or failing.
     clsDPoint* DecodeAll() const;
 
-    Rectangle m_Bounds;
     std::uint8_t* m_pStream = nullptr;
+    std::size_t m_nStreamSize = 0;
     std::int32_t m_nCount = 0;
-    std::uint8_t m_bClosed = 0;
-    std::int16_t m_nPrecision = DEFAULT_PRECISION;
-    bool m_bDamaged = false;
     mutable bool m_bReported = false;
 };

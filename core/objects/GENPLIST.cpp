@@ -22,6 +22,9 @@ double g_PointLimit = POINT_LIST_LIMIT;
 
 bool ReachesLimit(double n) { return n >= g_PointLimit; }
 
+void LeaveCompactionQueue(clsPointList* list) {
+    if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Remove(list);
+}
 
 }  // namespace
 
@@ -83,6 +86,59 @@ void clsPointList::PutInHolder(clsPointList* successor) {
     if (m_pHolder) m_pHolder->SetList(successor);
 }
 
+void clsPointList::QueueSuccessor(clsPointListHolder* holder, clsPointList* successor) {
+    if (!holder || holder->GetList() != successor || successor->GetClassID() != CLASSID_GENERIC_POINT_LIST) return;
+    if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Add(successor);
+}
+
+// ---- Bounds, closed flag and precision ----
+
+double clsBoundedPointList::GetLength() const {
+    return IsClosed() ? GetLengthBetween(0, 0) : GetLengthBetween(0, GetCount() - 1);
+}
+
+void clsBoundedPointList::SetBoundsOfAll(const BoundsBuilder& builder, std::int32_t count) {
+    m_Bounds = count > 0 ? builder.Result() : Rectangle(0.0, 0.0, 0.0, 0.0);
+}
+
+clsPointList* clsBoundedPointList::CopyIntoTarget(clsPointList* target) const {
+    // Read before the append: a target that is this very list may replace itself.
+    const Rectangle bounds = m_Bounds;
+    const bool closed = IsClosed();
+    clsPointListHolder* holder = target->GetHolder();
+    if (target->AddPointList(this) != PL_DONE) return nullptr;
+    if (holder && holder->GetList()) target = holder->GetList();
+    target->SetBounds(bounds);
+    target->SetClosed(closed);
+    return target;
+}
+
+Rectangle RangeBoundsOf(const clsDPoint* points, std::int32_t n, std::int32_t from, std::int32_t to,
+                        const Rectangle& whole) {
+    if (n <= 0) return whole;
+    from = WrapIndex(from, n);
+    to = WrapIndex(to, n);
+    if (from == to) return whole;
+    BoundsBuilder b;
+    if (from < to) {
+        b.AddRange(points, from, to);
+    } else {
+        b.AddRange(points, from, n - 1);
+        b.AddRange(points, 0, to);
+    }
+    return b.Result();
+}
+
+double LengthAlong(const clsDPoint* points, std::int32_t n, std::int32_t from, std::int32_t to) {
+    if (n <= 0) return 0.0;
+    from = WrapIndex(from, n);
+    to = WrapIndex(to, n);
+    const std::int64_t end = to <= from ? static_cast<std::int64_t>(to) + n : to;
+    double length = 0.0;
+    for (std::int64_t i = from; i < end; ++i) length += points[i % n].Distance(points[(i + 1) % n]);
+    return length;
+}
+
 // ---- Generic list ----
 
 double clsGenericPointList::GetPointLimit() { return g_PointLimit; }
@@ -126,60 +182,66 @@ clsGenericPointList::clsGenericPointList(const clsPointList* source) {
 
 clsGenericPointList::~clsGenericPointList() {
     FreePointArray(m_pPoints);
-    if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Remove(this);
+    LeaveCompactionQueue(this);
 }
 
 bool clsGenericPointList::Resize(std::int32_t n, std::int32_t at) {
     if (ReachesLimit(n)) CORE_REPORT(CORE_ERROR, "A big number of points!");
     if (n == m_nCount) return true;
     if (n < 0) return false;
-    const std::int32_t count = m_nCount;
-    at = std::clamp(at, 0, count);
-    const bool growing = n > count;
-    // Shrinking removes points at..at+k-1, which must lie inside the list.
-    if (!growing) at = std::min(at, n);
-
+    const bool growing = n > m_nCount;
     const std::int32_t capacity = PointCapacity(n);
     clsDPoint* fresh = nullptr;
     if (capacity != m_nCapacity) {
         fresh = AllocPointArray(capacity);  // none for 0 points
-        if (!fresh && n > 0) {
-            if (growing) return false;
-            // A smaller array could not be had: keep the larger one.
-        }
+        // When a smaller array cannot be had, the larger one is kept.
+        if (!fresh && n > 0 && growing) return false;
     }
-    const bool moved = fresh != nullptr || n == 0;
-    if (moved) {
-        if (fresh) {
-            std::copy(m_pPoints, m_pPoints + at, fresh);
-            if (growing)
-                std::copy(m_pPoints + at, m_pPoints + count, fresh + at + (n - count));
-            else
-                std::copy(m_pPoints + at + (count - n), m_pPoints + count, fresh + at);
-        }
+    MovePoints(fresh, n, at);
+    if (fresh || n == 0) {
         FreePointArray(m_pPoints);
         m_pPoints = fresh;
         m_nCapacity = fresh ? capacity : 0;
-    } else if (growing) {
-        std::copy_backward(m_pPoints + at, m_pPoints + count, m_pPoints + n);
-    } else {
-        std::copy(m_pPoints + at + (count - n), m_pPoints + count, m_pPoints + at);
     }
     m_nCount = n;
     return true;
 }
 
-void clsGenericPointList::RecomputeBounds() {
-    if (m_nCount == 0) {
-        m_Bounds = Rectangle(0.0, 0.0, 0.0, 0.0);
-        return;
+void clsGenericPointList::MovePoints(clsDPoint* fresh, std::int32_t n, std::int32_t at) {
+    const std::int32_t count = m_nCount;
+    const bool growing = n > count;
+    at = std::clamp(at, 0, count);
+    // Shrinking removes points at..at+k-1, which must lie inside the list.
+    if (!growing) at = std::min(at, n);
+    if (fresh) {
+        // Into the new array: the points before `at`, then the rest past the gap (growing)
+        // or past the removed points (shrinking).
+        std::copy(m_pPoints, m_pPoints + at, fresh);
+        if (growing)
+            std::copy(m_pPoints + at, m_pPoints + count, fresh + at + (n - count));
+        else
+            std::copy(m_pPoints + at + (count - n), m_pPoints + count, fresh + at);
+    } else if (n > 0) {
+        // In place: open the gap, or close up over the removed points.
+        if (growing)
+            std::copy_backward(m_pPoints + at, m_pPoints + count, m_pPoints + n);
+        else
+            std::copy(m_pPoints + at + (count - n), m_pPoints + count, m_pPoints + at);
     }
-    BoundsBuilder b;
-    b.AddRange(m_pPoints, 0, m_nCount - 1);
-    m_Bounds = b.Result();
 }
 
-void clsGenericPointList::ExtendBounds(const clsDPoint& point, bool wasEmpty) { ExtendBoundsBy(m_Bounds, point, wasEmpty); }
+void clsGenericPointList::RecomputeBounds() {
+    BoundsBuilder b;
+    if (m_nCount > 0) b.AddRange(m_pPoints, 0, m_nCount - 1);
+    SetBoundsOfAll(b, m_nCount);
+}
+
+void clsGenericPointList::UniteBounds(const Rectangle& appended) {
+    Rectangle bounds = m_Bounds;
+    bounds.Union(appended);
+    bounds.SnapToPrecision(m_nPrecision);
+    m_Bounds = bounds;
+}
 
 clsPointList* clsGenericPointList::ToBigList() {
     // Without a holder there is nowhere to put the successor: the list stays.
@@ -209,19 +271,12 @@ std::int32_t clsGenericPointList::CopyFrom(const clsPointList* list) {
 }
 
 clsPointList* clsGenericPointList::CloneInto(clsPointList* target) const {
-    clsPointList* copy = target ? target : new (std::nothrow) clsGenericPointList();
+    if (target) return CopyIntoTarget(target);
+    auto* copy = new (std::nothrow) clsGenericPointList();
     if (!copy) return nullptr;
-    clsPointListHolder* holder = copy->GetHolder();
-    if (copy->AddPointList(this) != PL_DONE) {
-        // A copy made here goes; the caller's own target stays the caller's.
-        if (!target) delete copy;
-        return nullptr;
-    }
-    // The target may have replaced itself in its holder.
-    if (holder && holder->GetList()) copy = holder->GetList();
-    copy->SetBounds(m_Bounds);
-    copy->SetClosed(IsClosed());
-    return copy;
+    clsPointList* made = CopyIntoTarget(copy);
+    if (!made) delete copy;
+    return made;
 }
 
 void clsGenericPointList::RoundToPrecision() {
@@ -244,34 +299,11 @@ std::int32_t clsGenericPointList::MoveTo(const clsDPoint& point) {
 }
 
 Rectangle clsGenericPointList::GetRangeBounds(std::int32_t from, std::int32_t to) const {
-    if (m_nCount == 0) return m_Bounds;
-    from = WrapIndex(from, m_nCount);
-    to = WrapIndex(to, m_nCount);
-    if (from == to) return m_Bounds;
-    BoundsBuilder b;
-    if (from < to) {
-        b.AddRange(m_pPoints, from, to);
-    } else {
-        b.AddRange(m_pPoints, from, m_nCount - 1);
-        b.AddRange(m_pPoints, 0, to);
-    }
-    return b.Result();
-}
-
-double clsGenericPointList::GetLength() const {
-    return IsClosed() ? GetLengthBetween(0, 0) : GetLengthBetween(0, m_nCount - 1);
+    return RangeBoundsOf(m_pPoints, m_nCount, from, to, m_Bounds);
 }
 
 double clsGenericPointList::GetLengthBetween(std::int32_t from, std::int32_t to) const {
-    if (m_nCount == 0) return 0.0;
-    from = WrapIndex(from, m_nCount);
-    to = WrapIndex(to, m_nCount);
-    std::int64_t end = to;
-    if (end <= from) end += m_nCount;
-    double length = 0.0;
-    for (std::int64_t i = from; i < end; ++i)
-        length += m_pPoints[i % m_nCount].Distance(m_pPoints[(i + 1) % m_nCount]);
-    return length;
+    return LengthAlong(m_pPoints, m_nCount, from, to);
 }
 
 bool clsGenericPointList::Is3D() const {
@@ -298,11 +330,17 @@ std::size_t clsGenericPointList::GetRawData(const void** data) const {
     return static_cast<std::size_t>(m_nCount) * sizeof(clsDPoint);
 }
 
-void clsGenericPointList::AdoptPointArray(void* data, std::int32_t n) {
+std::int32_t clsGenericPointList::AdoptPointArray(void* data, std::size_t size, std::int32_t n) {
+    auto* array = static_cast<clsDPoint*>(data);
+    std::size_t room = size / sizeof(clsDPoint);
+    if (array && (n < 0 || room < static_cast<std::size_t>(n))) return PL_FAILED;
+    // Room beyond the largest count the list can hold is never used.
+    room = std::min<std::size_t>(room, INT32_MAX);
     FreePointArray(m_pPoints);
-    m_pPoints = static_cast<clsDPoint*>(data);
-    m_nCount = m_pPoints && n > 0 ? n : 0;
-    m_nCapacity = m_pPoints ? PointCapacity(m_nCount) : 0;
+    m_pPoints = array;
+    m_nCount = array ? n : 0;
+    m_nCapacity = array ? static_cast<std::int32_t>(room) : 0;
+    return PL_DONE;
 }
 
 std::int32_t clsGenericPointList::ToDevicePoints(const clsTransform& transform, clsDPoint** array,
@@ -366,10 +404,7 @@ std::int32_t clsGenericPointList::AddPointList(const clsPointList* list) {
         list->GetPoint(i, &p);  // from this list itself too: points below n stay put
         p.RoundToPrecision();
     }
-    Rectangle bounds = m_Bounds;
-    bounds.Union(list->GetBounds());
-    bounds.SnapToPrecision(m_nPrecision);
-    m_Bounds = bounds;
+    UniteBounds(list->GetBounds());
     return PL_DONE;
 }
 
@@ -396,27 +431,26 @@ std::int32_t clsGenericPointList::AddPointListReversed(const clsPointList* list)
         list->GetPoint(m - 1 - i, &p);
         p.RoundToPrecision();
     }
-    Rectangle bounds = m_Bounds;
-    bounds.Union(list->GetBounds());
-    bounds.SnapToPrecision(m_nPrecision);
-    m_Bounds = bounds;
+    UniteBounds(list->GetBounds());
     return PL_DONE;
 }
 
 std::int32_t clsGenericPointList::AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) {
     if (count <= 0 || !array) return PL_DONE;
-    if (!skipRepeats) {
-        const std::int32_t n = m_nCount;
-        // A count that would take the total past the 32-bit range cannot be held.
-        if (static_cast<std::int64_t>(n) + count > INT32_MAX) return PL_FAILED;
-        if (!Resize(n + count, n)) return PL_FAILED;
-        for (std::int32_t i = 0; i < count; ++i) {
-            m_pPoints[n + i] = array[i];
-            m_pPoints[n + i].RoundToPrecision();
-        }
-        RecomputeBounds();
-        return PL_DONE;
+    if (skipRepeats) return AddPointsSkippingRepeats(count, array);
+    const std::int32_t n = m_nCount;
+    // A count that would take the total past the 32-bit range cannot be held.
+    if (static_cast<std::int64_t>(n) + count > INT32_MAX) return PL_FAILED;
+    if (!Resize(n + count, n)) return PL_FAILED;
+    for (std::int32_t i = 0; i < count; ++i) {
+        m_pPoints[n + i] = array[i];
+        m_pPoints[n + i].RoundToPrecision();
     }
+    RecomputeBounds();
+    return PL_DONE;
+}
+
+std::int32_t clsGenericPointList::AddPointsSkippingRepeats(std::int32_t count, const clsDPoint* array) {
     // The running previous point starts as the last point, or a null point.
     clsDPoint previous = m_nCount > 0 ? m_pPoints[m_nCount - 1]
                                       : clsDPoint(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE);
@@ -562,7 +596,7 @@ clsPointList* clsGenericPointList::Compact() {
         made = compressed;
     }
     if (!made) return this;
-    if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Remove(this);
+    LeaveCompactionQueue(this);
     PutInHolder(made);
     made->SetHolder(m_pHolder);
     delete this;

@@ -138,76 +138,65 @@ public:
     clsPointList(const clsPointList&) = delete;
     clsPointList& operator=(const clsPointList&) = delete;
 
-    // 0
     virtual ~clsPointList() = default;
-    // 1
     virtual void SetHolder(clsPointListHolder* holder) { m_pHolder = holder; }
-    // 2: this list takes the other's points, bounds and closed flag.
+    // This list takes the other's points, bounds and closed flag.
     virtual std::int32_t CopyFrom(const clsPointList* list) = 0;
-    // 3: copies into the target (a new list when null; the caller owns it, without a
+    // Copies into the target (a new list when null; the caller owns it, without a
     // holder); null on failure.
     virtual clsPointList* CloneInto(clsPointList* target) const = 0;
-    // 4
     virtual std::int32_t GetClassID() const = 0;
-    // 5
     virtual std::int16_t GetPrecision() const = 0;
-    // 6
     virtual void RoundToPrecision() = 0;
-    // 7: moves the geometry so that its bounds origin is the point.
+    // Moves the geometry so that its bounds origin is the point.
     virtual std::int32_t MoveTo(const clsDPoint& point) = 0;
-    // 8, 9: the bounds origin.
+    // The bounds origin.
     virtual clsDPoint GetPosition() const = 0;
     virtual void CopyPosition(clsDPoint* out) const = 0;
-    // 10, 11
     virtual Rectangle GetBounds() const = 0;
     virtual void CopyBounds(Rectangle* out) const = 0;
-    // 12: bounds of points from..to, wrapping past the end when from > to.
+    // Bounds of points from..to, wrapping past the end when from > to.
     virtual Rectangle GetRangeBounds(std::int32_t from, std::int32_t to) const = 0;
-    // 13, 14
     virtual double GetLength() const = 0;
     virtual double GetLengthBetween(std::int32_t from, std::int32_t to) const = 0;
-    // 15, 16
     virtual bool IsClosed() const = 0;
     virtual void SetClosed(bool closed) = 0;
-    // 17: any point with an assigned z.
+    // Any point with an assigned z.
     virtual bool Is3D() const = 0;
-    // 18: stored as given.
+    // Stored as given.
     virtual void SetBounds(const Rectangle& bounds) = 0;
-    // 19: copies up to count points from start; the number copied.
+    // Copies up to count points from start; the number copied.
     virtual std::int32_t GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const = 0;
-    // 20: all points into *array, replacing it by a new array (AllocPointArray) when
+    // All points into *array, replacing it by a new array (AllocPointArray) when
     // *capacity is too small; n, or 0 when no array could be had.
     virtual std::int32_t CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const = 0;
-    // 21: the list's storage and its size in bytes (points, or a packed stream).
+    // The list's storage and its size in bytes: the point array of a generic list, the
+    // stored forms of the others (a packed stream, or the one-point record of PLHOLDER.h).
     virtual std::size_t GetRawData(const void** data) const = 0;
-    // 22: takes over the block (ownership passes) with count n; bounds are not recomputed.
-    // Point kinds take a point array from AllocPointArray with room for PointCapacity(n)
-    // points; the compressed list takes a packed stream.
-    virtual void AdoptPointArray(void* data, std::int32_t n) = 0;
-    // 23: device pairs (SetDevicePair) into *array, grown as by CopyPointsOut; n, or 0.
+    // Takes over a block of `size` bytes with count n; the bounds are not recomputed. The
+    // point kinds take a point array from AllocPointArray (size counts its room, at least
+    // n points); the compressed list takes a packed stream from AllocPackedStream, checked
+    // against its size. 0 when taken (ownership passes); -1 when refused: the list stays
+    // as it was and the block stays the caller's.
+    virtual std::int32_t AdoptPointArray(void* data, std::size_t size, std::int32_t n) = 0;
+    // Device pairs (SetDevicePair) into *array, grown as by CopyPointsOut; n, or 0.
     virtual std::int32_t ToDevicePoints(const clsTransform& transform, clsDPoint** array,
                                         std::int32_t* capacity, std::int32_t limit) const = 0;
-    // 24
     virtual std::int32_t Transform(const clsTransform& transform) = 0;
-    // 25
     virtual std::int32_t GetCount() const = 0;
-    // 26: index n or beyond appends.
+    // Index n or beyond appends.
     virtual std::int32_t SetPoint(std::int32_t index, const clsDPoint& point) = 0;
-    // 27
     virtual std::int32_t GetPoint(std::int32_t index, clsDPoint* out) const = 0;
-    // 28-33
     virtual std::int32_t Append(const clsDPoint& point) = 0;
     virtual std::int32_t AddPoint(const clsDPoint& point) = 0;
     virtual std::int32_t AddPointList(const clsPointList* list) = 0;
     virtual std::int32_t AddPointListReversed(const clsPointList* list) = 0;
     virtual std::int32_t AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) = 0;
-    // stride -1 walks the array backwards from its last element.
+    // A stride of -1 walks the array backwards from its last element.
     virtual std::int32_t InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
                                       std::int32_t stride) = 0;
-    // 34, 35
     virtual std::int32_t GetFirstPoint(clsDPoint* out) const = 0;
     virtual std::int32_t GetLastPoint(clsDPoint* out) const = 0;
-    // 36-42
     virtual std::int32_t RemovePointEqualTo(const clsDPoint& point) = 0;
     virtual std::int32_t RemovePoint(std::int32_t index) = 0;
     virtual std::int32_t RemoveRepeats() = 0;
@@ -215,20 +204,17 @@ public:
     virtual std::int32_t RemovePoints(std::int32_t from, std::int32_t to) = 0;
     virtual std::int32_t ReplacePoint(const clsDPoint& point, std::int32_t index) = 0;
     virtual std::int32_t SwapPoints(std::int32_t i, std::int32_t j) = 0;
-    // 43, 44
     virtual std::int32_t FindPoint(const clsDPoint& point, std::int32_t* index, std::int32_t start) const = 0;
     virtual std::int32_t CountOccurrences(const clsDPoint& point) const = 0;
-    // 45, 46
     virtual std::int32_t Reverse() = 0;
     virtual std::int32_t Rotate(std::int32_t k) = 0;
-    // 47, 48
     virtual clsPointIterator GetRangeIterator(std::int32_t from, std::int32_t to) const {
         return clsPointIterator(this, from, to);
     }
     virtual clsPointIterator GetIterator() const { return clsPointIterator(this, 0, GetCount() - 1); }
-    // 49: the list now in the holder (this list when nothing was made).
+    // The list now in the holder (this list when nothing was made).
     virtual clsPointList* Compact() = 0;
-    // 50: a list that accepts changes (may replace this one).
+    // A list that accepts changes (may replace this one).
     virtual clsPointList* GetEditable() = 0;
 
     clsPointListHolder* GetHolder() const { return m_pHolder; }
@@ -236,12 +222,75 @@ public:
 protected:
     // Writes the successor into the holder's list pointer (nothing without a holder).
     void PutInHolder(clsPointList* successor);
+    // For a read-only kind whose successor Expand has just put into the holder: runs the
+    // change on the successor, deletes this list, and queues the successor for compaction
+    // while the holder still names it and it is a generic list. The change's result; -1
+    // (this list stays) when there is no successor.
+    template <class Change>
+    std::int32_t ForwardToSuccessor(clsPointList* successor, Change change);
 
     clsPointListHolder* m_pHolder = nullptr;
+
+private:
+    static void QueueSuccessor(clsPointListHolder* holder, clsPointList* successor);
 };
 
+template <class Change>
+std::int32_t clsPointList::ForwardToSuccessor(clsPointList* successor, Change change) {
+    if (!successor) return PL_FAILED;
+    clsPointListHolder* holder = m_pHolder;
+    const std::int32_t result = change(successor);
+    delete this;
+    // Queued only now: making room in the queue compacts its oldest list, which may be the
+    // very list the change was reading from. The change may also have replaced the
+    // successor already.
+    QueueSuccessor(holder, successor);
+    return result;
+}
+
+// ---- State of the generic, compressed and big lists ----
+// Each of these keeps its own bounds, closed flag and precision index; reading and setting
+// them, and what follows from them alone, is the same for all three.
+class ORBEL_API clsBoundedPointList : public clsPointList {
+public:
+    std::int16_t GetPrecision() const override { return m_nPrecision; }
+    clsDPoint GetPosition() const override { return m_Bounds.Origin(); }
+    void CopyPosition(clsDPoint* out) const override { *out = m_Bounds.Origin(); }
+    Rectangle GetBounds() const override { return m_Bounds; }
+    void CopyBounds(Rectangle* out) const override { *out = m_Bounds; }
+    // Closed: round the ring back to the first point; open: first to last point.
+    double GetLength() const override;
+    bool IsClosed() const override { return m_bClosed != 0; }
+    void SetClosed(bool closed) override { m_bClosed = closed ? 1 : 0; }
+    void SetBounds(const Rectangle& bounds) override { m_Bounds = bounds; }
+    std::int32_t GetFirstPoint(clsDPoint* out) const override { return GetPoint(0, out); }
+    std::int32_t GetLastPoint(clsDPoint* out) const override { return GetPoint(GetCount() - 1, out); }
+
+protected:
+    clsBoundedPointList() = default;
+    // The bounds that a builder gathered over all `count` points: (0, 0, 0, 0) for none.
+    void SetBoundsOfAll(const BoundsBuilder& builder, std::int32_t count);
+    // Takes the point into the bounds; the point alone when the list held none before.
+    void ExtendBounds(const clsDPoint& point, bool wasEmpty) { ExtendBoundsBy(m_Bounds, point, wasEmpty); }
+    // The target appends this list's points and takes its bounds and closed flag; the list
+    // now in the target's holder (the target may have replaced itself), null on failure.
+    clsPointList* CopyIntoTarget(clsPointList* target) const;
+
+    Rectangle m_Bounds = Rectangle(0.0, 0.0, 0.0, 0.0);
+    std::uint8_t m_bClosed = 0;
+    std::int16_t m_nPrecision = DEFAULT_PRECISION;
+};
+
+// Bounds of points from..to of an array of n (both taken modulo n; from > to wraps past
+// the end); `whole` when the indexes are equal or there are no points.
+ORBEL_API Rectangle RangeBoundsOf(const clsDPoint* points, std::int32_t n, std::int32_t from, std::int32_t to,
+                        const Rectangle& whole);
+// Length along points from..to of an array of n (both taken modulo n; when to <= from the
+// way goes on past the last point round to `to`); 0 without points.
+ORBEL_API double LengthAlong(const clsDPoint* points, std::int32_t n, std::int32_t from, std::int32_t to);
+
 // ---- The generic list ----
-class ORBEL_API clsGenericPointList : public clsPointList {
+class ORBEL_API clsGenericPointList : public clsBoundedPointList {
 public:
     clsGenericPointList();
     // For expansion of a read-only list: takes the source's holder and bounds, and its
@@ -260,24 +309,18 @@ public:
     std::int32_t CopyFrom(const clsPointList* list) override;
     clsPointList* CloneInto(clsPointList* target) const override;
     std::int32_t GetClassID() const override { return CLASSID_GENERIC_POINT_LIST; }
-    std::int16_t GetPrecision() const override { return m_nPrecision; }
     void RoundToPrecision() override;
     std::int32_t MoveTo(const clsDPoint& point) override;
-    clsDPoint GetPosition() const override { return m_Bounds.Origin(); }
-    void CopyPosition(clsDPoint* out) const override { *out = m_Bounds.Origin(); }
-    Rectangle GetBounds() const override { return m_Bounds; }
-    void CopyBounds(Rectangle* out) const override { *out = m_Bounds; }
     Rectangle GetRangeBounds(std::int32_t from, std::int32_t to) const override;
-    double GetLength() const override;
     double GetLengthBetween(std::int32_t from, std::int32_t to) const override;
-    bool IsClosed() const override { return m_bClosed != 0; }
-    void SetClosed(bool closed) override { m_bClosed = closed ? 1 : 0; }
     bool Is3D() const override;
-    void SetBounds(const Rectangle& bounds) override { m_Bounds = bounds; }
     std::int32_t GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const override;
     std::int32_t CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const override;
+    // The point array itself (n x 32 bytes, in memory): a document stores a list only
+    // after compaction, in the stored form of the kind it becomes.
     std::size_t GetRawData(const void** data) const override;
-    void AdoptPointArray(void* data, std::int32_t n) override;
+    // Takes the array with its room (size / 32 points); null empties the list.
+    std::int32_t AdoptPointArray(void* data, std::size_t size, std::int32_t n) override;
     std::int32_t ToDevicePoints(const clsTransform& transform, clsDPoint** array, std::int32_t* capacity,
                                 std::int32_t limit) const override;
     std::int32_t Transform(const clsTransform& transform) override;
@@ -291,8 +334,6 @@ public:
     std::int32_t AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) override;
     std::int32_t InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
                               std::int32_t stride) override;
-    std::int32_t GetFirstPoint(clsDPoint* out) const override { return GetPoint(0, out); }
-    std::int32_t GetLastPoint(clsDPoint* out) const override { return GetPoint(m_nCount - 1, out); }
     std::int32_t RemovePointEqualTo(const clsDPoint& point) override;
     std::int32_t RemovePoint(std::int32_t index) override;
     std::int32_t RemoveRepeats() override;
@@ -308,22 +349,24 @@ public:
     clsPointList* GetEditable() override { return this; }
 
     // The array's size in points: PointCapacity of the count (an array kept because a
-    // smaller one could not be had may be larger).
+    // smaller one could not be had, or adopted with more room, may be larger).
     std::int32_t GetCapacity() const { return m_nCapacity; }
     // Direct read access to the array (null when empty).
     const clsDPoint* GetPointArray() const { return m_pPoints; }
 
 private:
     bool Resize(std::int32_t n, std::int32_t at);
+    // Moves the points of a resize into the new array, or within the old one.
+    void MovePoints(clsDPoint* fresh, std::int32_t n, std::int32_t at);
     void RecomputeBounds();
-    void ExtendBounds(const clsDPoint& point, bool wasEmpty);
+    // Unites the bounds with an appended list's, snapped to this list's precision.
+    void UniteBounds(const Rectangle& appended);
     // Hands the list to a new big list in the holder; null (this list kept) on failure.
     clsPointList* ToBigList();
+    // AddPoints with skip-repeats: each point that differs from the one before is added.
+    std::int32_t AddPointsSkippingRepeats(std::int32_t count, const clsDPoint* array);
 
-    Rectangle m_Bounds;
     clsDPoint* m_pPoints = nullptr;
     std::int32_t m_nCount = 0;
     std::int32_t m_nCapacity = 0;
-    std::uint8_t m_bClosed = 0;
-    std::int16_t m_nPrecision = DEFAULT_PRECISION;
 };

@@ -1,36 +1,91 @@
 #include "core/objects/PLHOLDER.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 #include <new>
 
 #include "core/objects/BIGPLIST.h"
 #include "core/objects/COMPLIST.h"
-#include "core/view/COREAPP.h"
-#include "core/objects/PACKCOORD.h"
 
 namespace {
 
 bool ReachesLimit(double n) { return n >= clsGenericPointList::GetPointLimit(); }
 
-// A stored one-point record: x, y, z as little-endian doubles at 0, 8 and 16, the
-// precision index in byte 24.
-inline constexpr std::size_t STORED_POINT_SIZE = 32;
-
-clsDPoint ReadStoredPoint(const std::uint8_t* data) {
-    double v[3];
-    std::memcpy(v, data, sizeof v);
-    int precision = static_cast<std::int8_t>(data[24]);
-    if (precision < 0 || precision >= PRECISION_COUNT) precision = DEFAULT_PRECISION;
-    return clsDPoint(v[0], v[1], v[2], precision);
+void PutLE64(std::uint8_t* at, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// A generic list made by expansion waits in the compaction queue.
-void EnterCompactionQueue(clsPointList* list) {
-    if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Add(list);
+std::uint64_t GetLE64(const std::uint8_t* at) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | at[i];
+    return v;
+}
+
+// The list for `count` points of an array: the kind goes by the count.
+clsPointList* ListFromPoints(std::int32_t count, const clsDPoint* points) {
+    if (count <= 0 || !points) return new (std::nothrow) clsGenericPointList();
+    if (count == 1) return new (std::nothrow) clsSinglePointList(points[0]);
+    if (ReachesLimit(count)) {
+        clsBigPointList* big = new (std::nothrow) clsBigPointList();
+        if (big && big->AddPoints(count, points, false) != PL_DONE) {
+            delete big;
+            big = nullptr;
+        }
+        return big;
+    }
+    clsCompressedPointList* compressed = new (std::nothrow) clsCompressedPointList(points, count);
+    if (compressed && !compressed->IsSound()) {
+        delete compressed;
+        compressed = nullptr;
+    }
+    return compressed;
+}
+
+// The list for stored bytes; null when they are too short or damaged (reported) or the
+// list cannot be made. A refused stream stays the caller's.
+clsPointList* ListFromStored(std::int32_t count, std::uint8_t* data, std::size_t size, const Rectangle& bounds) {
+    if (count <= 0 || !data) return new (std::nothrow) clsGenericPointList();
+    if (count == 1) {
+        clsDPoint point;
+        if (size < STORED_POINT_SIZE) {
+            CORE_REPORT(CORE_ERROR, "Stored point is too short.");
+            return nullptr;
+        }
+        if (!ReadStoredPoint(data, size, &point)) {
+            CORE_REPORT(CORE_ERROR, "Stored point is damaged.");
+            return nullptr;
+        }
+        return new (std::nothrow) clsSinglePointList(point);
+    }
+    // The stored-data constructor checks the stream and reports it when it is damaged.
+    clsCompressedPointList* compressed = new (std::nothrow) clsCompressedPointList(count, data, size, bounds);
+    if (compressed && !compressed->IsSound()) {
+        delete compressed;
+        compressed = nullptr;
+    }
+    return compressed;
 }
 
 }  // namespace
+
+// ---- Stored one-point record ----
+
+void WriteStoredPoint(const clsDPoint& point, std::uint8_t* record) {
+    PutLE64(record, std::bit_cast<std::uint64_t>(point.x));
+    PutLE64(record + 8, std::bit_cast<std::uint64_t>(point.y));
+    PutLE64(record + 16, std::bit_cast<std::uint64_t>(point.z));
+    record[24] = static_cast<std::uint8_t>(point.precision);
+    std::fill(record + 25, record + STORED_POINT_SIZE, std::uint8_t{0});
+}
+
+bool ReadStoredPoint(const std::uint8_t* record, std::size_t size, clsDPoint* out) {
+    if (!record || size < STORED_POINT_SIZE) return false;
+    const int precision = static_cast<std::int8_t>(record[24]);
+    if (precision < 0 || precision >= PRECISION_COUNT) return false;
+    *out = clsDPoint(std::bit_cast<double>(GetLE64(record)), std::bit_cast<double>(GetLE64(record + 8)),
+                     std::bit_cast<double>(GetLE64(record + 16)), precision);
+    return true;
+}
 
 // ---- Holder ----
 
@@ -48,26 +103,7 @@ clsPointListHolder& clsPointListHolder::operator=(const clsPointListHolder& othe
 }
 
 std::int32_t clsPointListHolder::Create(std::int32_t count, const clsDPoint* points) {
-    clsPointList* made = nullptr;
-    if (count <= 0 || !points) {
-        made = new (std::nothrow) clsGenericPointList();
-    } else if (count == 1) {
-        made = new (std::nothrow) clsSinglePointList(points[0]);
-    } else if (ReachesLimit(count)) {
-        clsBigPointList* big = new (std::nothrow) clsBigPointList();
-        if (big && big->AddPoints(count, points, false) != PL_DONE) {
-            delete big;
-            big = nullptr;
-        }
-        made = big;
-    } else {
-        clsCompressedPointList* compressed = new (std::nothrow) clsCompressedPointList(points, count);
-        if (compressed && !compressed->IsSound()) {
-            delete compressed;
-            compressed = nullptr;
-        }
-        made = compressed;
-    }
+    clsPointList* made = ListFromPoints(count, points);
     // The old list goes only now: the points may have been its own.
     delete m_pList;
     m_pList = made;
@@ -76,22 +112,9 @@ std::int32_t clsPointListHolder::Create(std::int32_t count, const clsDPoint* poi
     return PL_DONE;
 }
 
-std::int32_t clsPointListHolder::CreateFromStored(std::int32_t count, void* stream, const Rectangle& bounds,
-                                                  bool closed) {
-    auto* data = static_cast<std::uint8_t*>(stream);
-    clsPointList* made = nullptr;
-    if (count <= 0 || !data) {
-        made = new (std::nothrow) clsGenericPointList();
-    } else if (count == 1) {
-        if (PackedStreamBlockSize(data) < STORED_POINT_SIZE) {
-            CORE_REPORT(CORE_ERROR, "Stored point is too short.");
-            return PL_FAILED;
-        }
-        made = new (std::nothrow) clsSinglePointList(ReadStoredPoint(data));
-    } else {
-        // A damaged stream stays with its list, which reports it and refuses changes.
-        made = new (std::nothrow) clsCompressedPointList(count, data, bounds);
-    }
+std::int32_t clsPointListHolder::CreateFromStored(std::int32_t count, void* stream, std::size_t size,
+                                                  const Rectangle& bounds, bool closed) {
+    clsPointList* made = ListFromStored(count, static_cast<std::uint8_t*>(stream), size, bounds);
     if (!made) return PL_FAILED;
     delete m_pList;
     m_pList = made;
@@ -117,7 +140,7 @@ clsPointList* clsSinglePointList::Expand(std::int64_t count) {
     // Without a holder nothing could own the new list.
     if (!m_pHolder) return nullptr;
     clsPointList* next = nullptr;
-    if (ReachesLimit(count)) {
+    if (ReachesLimit(static_cast<double>(count))) {
         next = new (std::nothrow) clsBigPointList(this);
     } else {
         next = new (std::nothrow) clsGenericPointList(this);
@@ -132,22 +155,6 @@ clsPointList* clsSinglePointList::Expand(std::int64_t count) {
     return next;
 }
 
-template <class Call>
-std::int32_t clsSinglePointList::ExpandAndForward(std::int64_t count, Call call) {
-    clsPointListHolder* holder = m_pHolder;
-    clsPointList* next = Expand(count);
-    if (!next) return PL_FAILED;
-    const bool generic = next->GetClassID() == CLASSID_GENERIC_POINT_LIST;
-    const std::int32_t result = call(next);
-    // Queued only after the call: the queue may compact another list, and that list may
-    // be the call's argument. The call itself may have replaced the new list.
-    clsPointList* now = holder->GetList();
-    if (generic && now && now->GetClassID() == CLASSID_GENERIC_POINT_LIST && now == next)
-        EnterCompactionQueue(next);
-    delete this;
-    return result;
-}
-
 std::int32_t clsSinglePointList::CopyFrom(const clsPointList* list) {
     if (list == this) return PL_DONE;
     const std::int32_t m = list->GetCount();
@@ -159,7 +166,7 @@ std::int32_t clsSinglePointList::CopyFrom(const clsPointList* list) {
         return PL_DONE;
     }
     // Any other count takes the whole geometry in a list of its kind.
-    return ExpandAndForward(m, [list](clsPointList* next) { return next->CopyFrom(list); });
+    return ForwardToSuccessor(Expand(m), [list](clsPointList* next) { return next->CopyFrom(list); });
 }
 
 clsPointList* clsSinglePointList::CloneInto(clsPointList* target) const {
@@ -196,16 +203,18 @@ std::int32_t clsSinglePointList::CopyPointsOut(clsDPoint** array, std::int32_t* 
 }
 
 std::size_t clsSinglePointList::GetRawData(const void** data) const {
-    *data = &m_Point;
-    return sizeof(clsDPoint);
+    WriteStoredPoint(m_Point, m_Record);
+    *data = m_Record;
+    return STORED_POINT_SIZE;
 }
 
-void clsSinglePointList::AdoptPointArray(void* data, std::int32_t) {
-    // The array is this list's now; only its first point is kept.
+std::int32_t clsSinglePointList::AdoptPointArray(void* data, std::size_t size, std::int32_t) {
     auto* array = static_cast<clsDPoint*>(data);
-    if (!array) return;
+    if (!array || size < sizeof(clsDPoint)) return PL_FAILED;
+    // The array is this list's now; only its first point is kept.
     m_Point = array[0];
     FreePointArray(array);
+    return PL_DONE;
 }
 
 std::int32_t clsSinglePointList::ToDevicePoints(const clsTransform& transform, clsDPoint** array,
@@ -224,7 +233,6 @@ std::int32_t clsSinglePointList::Transform(const clsTransform& transform) {
 }
 
 std::int32_t clsSinglePointList::SetPoint(std::int32_t index, const clsDPoint& point) {
-    if (index < 0) return PL_NOT_FOUND;
     if (index != 0) return AddPoint(point);
     m_Point = point;
     m_Point.RoundToPrecision();
@@ -238,29 +246,30 @@ std::int32_t clsSinglePointList::GetPoint(std::int32_t index, clsDPoint* out) co
 }
 
 std::int32_t clsSinglePointList::AddPoint(const clsDPoint& point) {
-    return ExpandAndForward(2, [&point](clsPointList* next) { return next->AddPoint(point); });
+    return ForwardToSuccessor(Expand(2), [&point](clsPointList* next) { return next->AddPoint(point); });
 }
 
 std::int32_t clsSinglePointList::AddPointList(const clsPointList* list) {
     const std::int32_t m = list->GetCount();
-    return ExpandAndForward(std::int64_t{1} + m, [list](clsPointList* next) { return next->AddPointList(list); });
+    return ForwardToSuccessor(Expand(std::int64_t{1} + m),
+                              [list](clsPointList* next) { return next->AddPointList(list); });
 }
 
 std::int32_t clsSinglePointList::AddPointListReversed(const clsPointList* list) {
     const std::int32_t m = list->GetCount();
-    return ExpandAndForward(std::int64_t{1} + m,
-                            [list](clsPointList* next) { return next->AddPointListReversed(list); });
+    return ForwardToSuccessor(Expand(std::int64_t{1} + m),
+                              [list](clsPointList* next) { return next->AddPointListReversed(list); });
 }
 
 std::int32_t clsSinglePointList::AddPoints(std::int32_t count, const clsDPoint* array, bool skipRepeats) {
-    return ExpandAndForward(std::int64_t{1} + std::max(count, 0), [&](clsPointList* next) {
+    return ForwardToSuccessor(Expand(std::int64_t{1} + std::max(count, 0)), [&](clsPointList* next) {
         return next->AddPoints(count, array, skipRepeats);
     });
 }
 
 std::int32_t clsSinglePointList::InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
                                               std::int32_t stride) {
-    return ExpandAndForward(std::int64_t{1} + std::max(count, 0), [&](clsPointList* next) {
+    return ForwardToSuccessor(Expand(std::int64_t{1} + std::max(count, 0)), [&](clsPointList* next) {
         return next->InsertPoints(index, array, count, stride);
     });
 }
@@ -271,7 +280,7 @@ std::int32_t clsSinglePointList::RemovePointEqualTo(const clsDPoint& point) {
 
 std::int32_t clsSinglePointList::RemovePoint(std::int32_t index) {
     if (index != 0) return PL_FAILED;
-    return ExpandAndForward(0, [](clsPointList* next) { return next->RemovePoint(0); });
+    return ForwardToSuccessor(Expand(0), [](clsPointList* next) { return next->RemovePoint(0); });
 }
 
 std::int32_t clsSinglePointList::RemovePoints(std::int32_t from, std::int32_t to) {
@@ -301,7 +310,7 @@ std::int32_t clsSinglePointList::CountOccurrences(const clsDPoint& point) const 
 
 clsPointList* clsSinglePointList::GetEditable() {
     clsPointList* next = nullptr;
-    const std::int32_t result = ExpandAndForward(1, [&next](clsPointList* made) {
+    const std::int32_t result = ForwardToSuccessor(Expand(1), [&next](clsPointList* made) {
         next = made;
         return PL_DONE;
     });

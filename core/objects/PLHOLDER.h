@@ -8,6 +8,15 @@
 #include "core/export.h"
 #include "core/objects/GENPLIST.h"
 
+// The stored form of a one-point geometry: x, y and z as little-endian IEEE doubles at
+// bytes 0, 8 and 16, the precision index as a signed byte at 24, bytes 25 to 31 zero.
+inline constexpr std::size_t STORED_POINT_SIZE = 32;
+// Writes the record field by field into STORED_POINT_SIZE bytes.
+ORBEL_API void WriteStoredPoint(const clsDPoint& point, std::uint8_t* record);
+// Reads a record of `size` bytes (more than the record are not looked at); false, out
+// unchanged, when it is shorter than a record or its precision index lies outside 0..8.
+ORBEL_API bool ReadStoredPoint(const std::uint8_t* record, std::size_t size, clsDPoint* out);
+
 class ORBEL_API clsPointListHolder {
 public:
     clsPointListHolder() = default;
@@ -20,12 +29,14 @@ public:
     // 1 -> single-point list, 2 up to the point limit - 1 -> compressed list, more -> big
     // list. 0 done, -1 when the list could not be made (the holder then holds none).
     std::int32_t Create(std::int32_t count, const clsDPoint* points);
-    // As read from a document, the stored bytes in a block from AllocPackedStream (its size
-    // is checked): 0 points or no data -> empty generic list; 1 -> single-point list of the
-    // data's first point (a clsDPoint record; the data stays the caller's);
-    // more -> compressed list that takes over the packed stream (ownership passes) and the
-    // bounds. Then the closed flag. 0 done, -1 when the list could not be made.
-    std::int32_t CreateFromStored(std::int32_t count, void* stream, const Rectangle& bounds, bool closed);
+    // As read from a document: the stored bytes are `size` bytes at `stream`. 0 points or no
+    // data -> empty generic list; 1 -> single-point list of the stored one-point record (the
+    // data stays the caller's); more -> compressed list that takes over the packed stream
+    // (a block from AllocPackedStream; ownership passes) and the bounds. Then the closed
+    // flag. 0 done. -1 when the bytes are too short or damaged (reported) or the list could
+    // not be made: the holder keeps the list it had and the block stays the caller's.
+    std::int32_t CreateFromStored(std::int32_t count, void* stream, std::size_t size, const Rectangle& bounds,
+                                  bool closed);
 
     // All three give the current list; ask again after every changing call.
     clsPointList* GetList() const { return m_pList; }
@@ -66,13 +77,19 @@ public:
     void SetBounds(const Rectangle& bounds) override;
     std::int32_t GetPoints(clsDPoint* out, std::int32_t start, std::int32_t count) const override;
     std::int32_t CopyPointsOut(clsDPoint** array, std::int32_t* capacity) const override;
+    // The stored one-point record (STORED_POINT_SIZE bytes), written afresh at each call;
+    // valid until the next call or the list's end.
     std::size_t GetRawData(const void** data) const override;
-    void AdoptPointArray(void* data, std::int32_t n) override;
+    // The point becomes the array's first element (n is not looked at); -1 when the
+    // array is missing or smaller than one point.
+    std::int32_t AdoptPointArray(void* data, std::size_t size, std::int32_t n) override;
     std::int32_t ToDevicePoints(const clsTransform& transform, clsDPoint** array, std::int32_t* capacity,
                                 std::int32_t limit) const override;
     std::int32_t Transform(const clsTransform& transform) override;
     std::int32_t GetCount() const override { return 1; }
+    // Index 0 replaces the point; any other index adds the point (the list expands).
     std::int32_t SetPoint(std::int32_t index, const clsDPoint& point) override;
+    // -1 for any index but 0.
     std::int32_t GetPoint(std::int32_t index, clsDPoint* out) const override;
     std::int32_t Append(const clsDPoint& point) override { return AddPoint(point); }
     std::int32_t AddPoint(const clsDPoint& point) override;
@@ -99,12 +116,10 @@ public:
 
 private:
     // A list of the kind for `count` points holding this point, put into the holder; null
-    // when none could be made or there is no holder to put it in.
+    // when none could be made or there is no holder to put it in. Changes that give the
+    // list another count go to it through ForwardToSuccessor.
     clsPointList* Expand(std::int64_t count);
-    // Expand, run the call on the new list, queue it, delete this list; -1 when Expand
-    // failed (this list stays).
-    template <class Call>
-    std::int32_t ExpandAndForward(std::int64_t count, Call call);
 
     clsDPoint m_Point;
+    mutable std::uint8_t m_Record[STORED_POINT_SIZE] = {};
 };

@@ -478,7 +478,8 @@ TEST(BigPointList, RawDataIsTheStoredFormAndReadsBackThroughTheHolder) {
 
     // Reading it back gives the same points, bounds and closed flag.
     clsPointListHolder read;
-    ASSERT_EQ(read.CreateFromStored(list->GetCount(), CopyPackedStream(bytes, size), list->GetBounds(), list->IsClosed()),
+    ASSERT_EQ(read.CreateFromStored(list->GetCount(), CopyPackedStream(bytes, size), size, list->GetBounds(),
+                                    list->IsClosed()),
               PL_DONE);
     EXPECT_EQ(read.GetList()->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
     ExpectPoints(*read.GetList(), points);
@@ -504,9 +505,13 @@ TEST(BigPointList, AdoptsAPointArray) {
     const std::int32_t n = BlockLimit() + 5;
     clsDPoint* array = AllocPointArray(PointCapacity(n));
     for (std::int32_t i = 0; i < n; ++i) array[i] = Nth(i + 40);
-    big->AdoptPointArray(array, n);  // freed by the list (the sanitizer build checks)
+    const std::size_t size = PointCapacity(n) * sizeof(clsDPoint);
+    // Smaller than its count: refused, the list and the array stay as they were.
+    EXPECT_EQ(big->AdoptPointArray(array, size, PointCapacity(n) + 1), PL_FAILED);
+    ExpectPoints(*big, Points(3));
+    EXPECT_EQ(big->AdoptPointArray(array, size, n), PL_DONE);  // freed by the list (the sanitizer build checks)
     ExpectPoints(*big, Points(n, 40));
     ExpectSameRect(big->GetBounds(), bounds);
-    big->AdoptPointArray(nullptr, 0);
+    EXPECT_EQ(big->AdoptPointArray(nullptr, 0, 0), PL_DONE);
     EXPECT_EQ(big->GetCount(), 0);
 }

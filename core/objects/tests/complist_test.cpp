@@ -25,28 +25,54 @@ std::vector<clsDPoint> Square() { return {{0, 0}, {10000, 0}, {10000, 10000}, {0
 
 }  // namespace
 
-TEST(CompressedPointList, ADamagedStoredStreamIsReportedOnceAndRefusesChanges) {
+TEST(CompressedPointList, ADamagedStreamIsRefusedAndStaysTheCallers) {
     const Bytes b = Hex("0C000000 0E000000 0310 0102 0308 0308");  // 3 points, X payload cut
-    std::uint8_t* block = CopyPackedStream(b.data(), b.size());
     auto& prompter = scriptedPrompter();
-    prompter.expect(ui::IDOK, "Packed coordinate stream damaged");
+
+    // The stored-data constructor takes nothing: the caller frees the block (the sanitizer
+    // build sees a double free).
+    std::uint8_t* block = CopyPackedStream(b.data(), b.size());
+    prompter.expect(ui::IDOK, "Packed coordinate stream damaged (3 points).");
+    {
+        clsCompressedPointList refused(3, block, b.size(), Rectangle(0, 0, 10, 10));
+        EXPECT_FALSE(refused.IsSound());
+        EXPECT_EQ(refused.GetCount(), 0);
+    }
+    EXPECT_EQ(prompter.pending(), 0u);
+
+    // Adoption refuses it too and keeps the list's own stream.
+    const auto square = Square();
+    clsCompressedPointList list(square.data(), 4);
+    prompter.expect(ui::IDOK, "Packed coordinate stream damaged (3 points).");
+    EXPECT_EQ(list.AdoptPointArray(block, b.size(), 3), PL_FAILED);
+    EXPECT_EQ(prompter.pending(), 0u);
+    EXPECT_EQ(list.GetCount(), 4);
+    EXPECT_TRUE(SamePoints(&list, square));
+    FreePackedStream(block);
+
+    // A sound stream is taken with its count; the bounds stay.
+    const std::vector<clsDPoint> three = {{1000, 1000}, {2000, 3000}, {5000, 1000}};
+    Stream other = Encode(three);
+    const Rectangle bounds = list.GetBounds();
+    EXPECT_EQ(list.AdoptPointArray(other.get(), PackedStreamBlockSize(other.get()), 3), PL_DONE);
+    other.release();
+    EXPECT_TRUE(SamePoints(&list, three));
+    ExpectSameRect(list.GetBounds(), bounds);
+    EXPECT_EQ(prompter.boxes().size(), 2u);
+}
+
+TEST(CompressedPointList, StoredBytesBeyondTheStreamAreNotHandedOn) {
+    const std::vector<clsDPoint> points = {{1000, 2000}, {3000, 5000}};
+    Stream s = Encode(points);
+    Bytes padded = BytesOf(s);
+    const std::size_t used = padded.size();
+    padded.resize(used + 7, 0xEE);
+    std::uint8_t* block = CopyPackedStream(padded.data(), padded.size());
     clsPointListHolder holder;
-    ASSERT_EQ(holder.CreateFromStored(3, block, Rectangle(0, 0, 10, 10), false), PL_DONE);
-    clsPointList* list = holder.GetList();
-    ASSERT_EQ(list->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
-    clsDPoint p;
-    EXPECT_EQ(list->GetPoint(0, &p), PL_FAILED);
-    clsDPoint* array = nullptr;
-    std::int32_t capacity = 0;
-    EXPECT_EQ(list->CopyPointsOut(&array, &capacity), 0);
-    FreePointArray(array);
-    EXPECT_EQ(list->AddPoint(clsDPoint(1000, 1000)), PL_FAILED);
-    EXPECT_EQ(holder.GetList(), list);
-    // The stored bytes go back out as they came.
+    ASSERT_EQ(holder.CreateFromStored(2, block, padded.size(), Rectangle(1000, 2000, 2000, 3000), false), PL_DONE);
+    EXPECT_TRUE(SamePoints(holder.GetList(), points));
     const void* raw = nullptr;
-    EXPECT_EQ(list->GetRawData(&raw), b.size());
-    EXPECT_EQ(std::memcmp(raw, b.data(), b.size()), 0);
-    EXPECT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(holder.GetList()->GetRawData(&raw), used);
 }
 
 // ---- Drawing: the integer path against the general one ----
@@ -209,7 +235,7 @@ TEST(CompressedPointList, RawDataRebuildsTheSameListFromStoredBytes) {
     EXPECT_EQ(std::memcmp(raw, again.get(), size), 0);
 
     clsPointListHolder stored;
-    ASSERT_EQ(stored.CreateFromStored(777, CopyPackedStream(static_cast<const std::uint8_t*>(raw), size),
+    ASSERT_EQ(stored.CreateFromStored(777, CopyPackedStream(static_cast<const std::uint8_t*>(raw), size), size,
                                       list->GetBounds(), true),
               PL_DONE);
     const clsPointList* copy = stored.GetList();

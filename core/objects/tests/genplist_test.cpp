@@ -303,10 +303,35 @@ TEST_F(GenericPointList, PointsOutRawDataAndAdoption) {
     adopted[0] = D;
     adopted[1] = A;
     const Rectangle before = list->GetBounds();
-    list->AdoptPointArray(adopted, 2);
+    EXPECT_EQ(list->AdoptPointArray(adopted, PointCapacity(2) * sizeof(clsDPoint), 2), 0);
     EXPECT_TRUE(SamePoints(list.get(), {D, A}));
+    EXPECT_EQ(list->GetCapacity(), 25);
     ExpectBounds(list->GetBounds(), before.MinX(), before.MinY(), before.Width(), before.Height());
     FreePointArray(array);
+}
+
+TEST_F(GenericPointList, AdoptionGoesByTheArraysRealRoom) {
+    // An array smaller than its count is refused: the list and the array stay as they were.
+    auto list = Generic({A, B});
+    clsDPoint* few = AllocPointArray(3);
+    few[0] = C;
+    EXPECT_EQ(list->AdoptPointArray(few, 3 * sizeof(clsDPoint), 4), -1);
+    EXPECT_EQ(list->AdoptPointArray(few, 3 * sizeof(clsDPoint), -1), -1);
+    EXPECT_TRUE(SamePoints(list.get(), {A, B}));
+
+    // An array whose room is not a whole growth step is replaced at the next change of
+    // size: the sanitizer build sees any write past its three points.
+    ASSERT_EQ(list->AdoptPointArray(few, 3 * sizeof(clsDPoint), 1), 0);
+    EXPECT_EQ(list->GetCapacity(), 3);
+    EXPECT_EQ(list->AddPoint(D), 0);
+    EXPECT_EQ(list->AddPoint(A), 0);
+    EXPECT_TRUE(SamePoints(list.get(), {C, D, A}));
+    EXPECT_EQ(list->GetCapacity(), 25);
+
+    // No array empties the list.
+    EXPECT_EQ(list->AdoptPointArray(nullptr, 0, 5), 0);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->GetPointArray(), nullptr);
 }
 
 TEST_F(GenericPointList, AppendingListsUnitesBoundsSnappedToPrecision) {

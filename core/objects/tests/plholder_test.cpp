@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/objects/COMPLIST.h"
@@ -78,11 +81,7 @@ TEST_F(SinglePointList, AnswersForItsOnePoint) {
     EXPECT_EQ(list.GetPoints(array, 0, 2), 0);  // exactly one point or nothing
     FreePointArray(array);
     const void* raw = nullptr;
-    EXPECT_EQ(list.GetRawData(&raw), 32u);
-
-    // A negative index is refused as by the other kinds, not appended.
-    EXPECT_EQ(list.SetPoint(-1, A), -3);
-    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetRawData(&raw), STORED_POINT_SIZE);
 
     // Made empty (as a target for CloneInto) it holds the null point.
     clsSinglePointList blank;
@@ -92,6 +91,21 @@ TEST_F(SinglePointList, AnswersForItsOnePoint) {
     EXPECT_EQ(p.z, UNASSIGNED_DOUBLE);
     EXPECT_EQ(blank.GetPrecision(), 3);
     EXPECT_FALSE(blank.Is3D());
+}
+
+TEST_F(SinglePointList, SetPointAtAnyOtherIndexAddsThePoint) {
+    for (std::int32_t index : {1, 7, -1, INT32_MIN}) {
+        clsPointListHolder holder;
+        holder.Create(1, &A);
+        EXPECT_EQ(holder.GetMutableList()->SetPoint(index, B), 0) << index;
+        EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST) << index;
+        EXPECT_TRUE(SamePoints(holder.GetList(), {A, B})) << index;
+    }
+    clsPointListHolder holder;
+    holder.Create(1, &A);
+    EXPECT_EQ(holder.GetMutableList()->SetPoint(0, B), 0);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_SINGLE_POINT_LIST);
+    EXPECT_TRUE(SamePoints(holder.GetList(), {B}));
 }
 
 TEST_F(SinglePointList, FreeStandingListCannotChangeItsKind) {
@@ -176,28 +190,59 @@ TEST_F(SinglePointList, ExpandsIntoAQueuedGenericList) {
     EXPECT_TRUE(SamePoints(holder.GetList(), {A, A}));
 }
 
+TEST_F(SinglePointList, RawDataIsTheStoredRecordByteForByte) {
+    // x, y, z little-endian, the precision byte, zeros to 32 bytes; whatever the memory
+    // under the list held before (the sanitizer build and the padding bytes show it).
+    struct Case {
+        clsDPoint point;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {clsDPoint(5000, -6000),
+         "0000000000 88B340 0000000000 70B7C0 A0C8EB85F3CCE17F 03 00000000000000"},
+        {clsDPoint(123456789, 5000, 7000, 0),
+         "00000054346F9D41 0000000000 88B340 0000000000 58BB40 00 00000000000000"},
+    };
+    for (const Case& c : cases) {
+        alignas(clsSinglePointList) unsigned char storage[sizeof(clsSinglePointList)];
+        std::memset(storage, 0xAB, sizeof storage);
+        auto* list = new (storage) clsSinglePointList(c.point);
+        const void* raw = nullptr;
+        ASSERT_EQ(list->GetRawData(&raw), STORED_POINT_SIZE);
+        const auto* bytes = static_cast<const std::uint8_t*>(raw);
+        EXPECT_EQ(Bytes(bytes, bytes + STORED_POINT_SIZE), Hex(c.bytes)) << c.bytes;
+
+        // The golden record reads back to the same point, from a plain buffer of its size.
+        const Bytes record = Hex(c.bytes);
+        clsDPoint back;
+        ASSERT_TRUE(ReadStoredPoint(record.data(), record.size(), &back));
+        EXPECT_TRUE(back.Equals3D(c.point));
+        EXPECT_EQ(back.precision, c.point.precision);
+        list->~clsSinglePointList();
+    }
+}
+
 TEST_F(PointListHolder, CreateFromStoredReadsBackWhatWasStored) {
     clsPointListHolder holder;
-    // One point: the 32-byte record; only the first point of the data counts.
-    std::uint8_t* record = AllocPackedStream(64);
-    const clsDPoint two[] = {clsDPoint(5000, 6000, 7000), B};
-    std::memcpy(record, two, 64);
-    ASSERT_EQ(holder.CreateFromStored(1, record, Rectangle(), true), 0);
+    // One point: the stored record, in a buffer of its own kind; bytes after it are not
+    // looked at, and the data stays the caller's.
+    Bytes record = Hex("0000000000 88B340 0000000000 70B7C0 0000000000 58BB40 03 00000000000000");
+    record.resize(64, 0xEE);
+    ASSERT_EQ(holder.CreateFromStored(1, record.data(), record.size(), Rectangle(), true), 0);
     EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_SINGLE_POINT_LIST);
     EXPECT_FALSE(holder.GetList()->IsClosed());
     clsDPoint p;
     holder.GetList()->GetPoint(0, &p);
-    EXPECT_TRUE(p.Equals3D(clsDPoint(5000, 6000, 7000)));
-    FreePackedStream(record);  // stays the caller's
+    EXPECT_TRUE(p.Equals3D(clsDPoint(5000, -6000, 7000)));
 
-    ASSERT_EQ(holder.CreateFromStored(0, nullptr, Rectangle(), true), 0);
+    ASSERT_EQ(holder.CreateFromStored(0, nullptr, 0, Rectangle(), true), 0);
     EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST);
     EXPECT_TRUE(holder.GetList()->IsClosed());
 
     // Several points: the stream passes to the compressed list.
     const clsDPoint pts[] = {A, B, C};
     std::uint8_t* stream = EncodeCoordinateStream(pts, 3);
-    ASSERT_EQ(holder.CreateFromStored(3, stream, Rectangle(A, B), true), 0);
+    ASSERT_EQ(holder.CreateFromStored(3, stream, PackedStreamBlockSize(stream), Rectangle(A, B), true), 0);
     EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
     EXPECT_TRUE(holder.GetList()->IsClosed());
     EXPECT_TRUE(SamePoints(holder.GetList(), {A, B, C}));
@@ -207,12 +252,53 @@ TEST_F(PointListHolder, CreateFromStoredReadsBackWhatWasStored) {
     holder.GetMutableList()->Compact();
     const void* raw = nullptr;
     const std::size_t size = holder.GetList()->GetRawData(&raw);
-    ASSERT_EQ(size, 32u);
-    std::uint8_t* copy = CopyPackedStream(static_cast<const std::uint8_t*>(raw), size);
+    ASSERT_EQ(size, STORED_POINT_SIZE);
+    const auto* bytes = static_cast<const std::uint8_t*>(raw);
+    const Bytes stored(bytes, bytes + size);
     clsPointListHolder back;
-    ASSERT_EQ(back.CreateFromStored(1, copy, Rectangle(), false), 0);
+    ASSERT_EQ(back.CreateFromStored(1, const_cast<std::uint8_t*>(stored.data()), stored.size(), Rectangle(), false), 0);
     EXPECT_TRUE(SamePoints(back.GetList(), {A}));
-    FreePackedStream(copy);
+}
+
+TEST_F(PointListHolder, ShortOrDamagedStoredBytesAreRefusedAndNothingIsLost) {
+    auto& prompter = scriptedPrompter();
+    const Bytes good = Hex("0000000000 88B340 0000000000 70B7C0 A0C8EB85F3CCE17F 03 00000000000000");
+    Bytes badPrecision = good;
+    badPrecision[24] = 9;
+    Bytes negativePrecision = good;
+    negativePrecision[24] = 0xFF;
+    const Bytes damagedStream = Hex("0C000000 0E000000 0310 0102 0308 0308");  // 3 points, X payload cut
+    struct Case {
+        const char* what;
+        std::int32_t count;
+        Bytes bytes;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"record one byte short", 1, Bytes(good.begin(), good.end() - 1), "Stored point is too short."},
+        {"no record bytes at all", 1, Bytes(), "Stored point is too short."},
+        {"precision index 9", 1, badPrecision, "Stored point is damaged."},
+        {"precision index -1", 1, negativePrecision, "Stored point is damaged."},
+        {"stream cut short", 3, damagedStream, "Packed coordinate stream damaged (3 points)."},
+        {"stream shorter than its offsets", 2, Hex("1000"), "Packed coordinate stream damaged (2 points)."},
+        {"stream for fewer points", 4, Hex("0A000000 0C000000 0308 0308 0308"),
+         "Packed coordinate stream damaged (4 points)."},
+    };
+    for (const Case& c : cases) {
+        clsPointListHolder holder;
+        MakeGeneric(holder, {A, B});
+        clsPointList* before = holder.GetList();
+        // A buffer of exactly the stored size, not a stream block: the sanitizer build
+        // sees any read outside it, and a refused block is never freed.
+        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[std::max<std::size_t>(c.bytes.size(), 1)]);
+        std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
+        prompter.expect(ui::IDOK, c.report);
+        EXPECT_EQ(holder.CreateFromStored(c.count, exact.get(), c.bytes.size(), Rectangle(0, 0, 10, 10), true), -1)
+            << c.what;
+        EXPECT_EQ(holder.GetList(), before) << c.what;
+        EXPECT_TRUE(SamePoints(holder.GetList(), {A, B})) << c.what;
+        EXPECT_EQ(prompter.pending(), 0u) << c.what;
+    }
 }
 
 TEST_F(PointListHolder, AssignmentCopiesTheWholeGeometry) {
