@@ -138,16 +138,43 @@ bool IntervalsOverlap(double a1, double a2, double b1, double b2) {
     return a1 == b1 && a2 == b2;
 }
 
+namespace {
+
+// A line as a·x + b·y + c = 0.
+struct LineForm {
+    double a, b, c;
+};
+
+LineForm LineThrough(const clsDPoint& p, const clsDPoint& q) {
+    return {q.y - p.y, p.x - q.x, q.x * p.y - p.x * q.y};
+}
+
+// Both points strictly on one side of the line: a point on it touches.
+bool StrictlyOnOneSide(const LineForm& l, const clsDPoint& u, const clsDPoint& v) {
+    const double r1 = l.b * u.y + l.a * u.x + l.c;
+    const double r2 = l.b * v.y + l.a * v.x + l.c;
+    return r1 != 0.0 && r2 != 0.0 && SameClass(r1, r2);
+}
+
+// The line through a and b as la·x + lb·y + lc = 0, la = a.y - b.y and lb = b.x - a.x, with
+// the squared length d of that normal (0 when a and b are the same point).
+struct NormalForm {
+    double la, lb, lc, d;
+};
+
+NormalForm NormalThrough(const clsDPoint& a, const clsDPoint& b) {
+    const double la = a.y - b.y, lb = b.x - a.x;
+    return {la, lb, -(la * b.x + lb * b.y), la * la + lb * lb};
+}
+
+}  // namespace
+
 bool SegmentsIntersect(const clsDPoint& a1, const clsDPoint& a2, const clsDPoint& b1, const clsDPoint& b2) {
-    const double a = a2.y - a1.y, b = a1.x - a2.x, c = a2.x * a1.y - a1.x * a2.y;
-    const double r1 = b * b1.y + a * b1.x + c;
-    const double r2 = b * b2.y + a * b2.x + c;
-    if (r1 != 0.0 && r2 != 0.0 && SameClass(r1, r2)) return false;
-    const double a_ = b2.y - b1.y, b_ = b1.x - b2.x, c_ = b2.x * b1.y - b1.x * b2.y;
-    const double s1 = b_ * a1.y + a_ * a1.x + c_;
-    const double s2 = b_ * a2.y + a_ * a2.x + c_;
-    if (s1 != 0.0 && s2 != 0.0 && SameClass(s1, s2)) return false;
-    return !(std::fabs(a * b_ - a_ * b) < 1e-6);
+    const LineForm la = LineThrough(a1, a2);
+    if (StrictlyOnOneSide(la, b1, b2)) return false;
+    const LineForm lb = LineThrough(b1, b2);
+    if (StrictlyOnOneSide(lb, a1, a2)) return false;
+    return !(std::fabs(la.a * lb.b - lb.a * la.b) < 1e-6);
 }
 
 bool PointsCollinear(const clsDPoint& p1, const clsDPoint& p2, const clsDPoint& p3) {
@@ -186,9 +213,7 @@ bool PointOnSegment(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b) 
 }
 
 clsDPoint* PerpendicularFoot(clsDPoint* out, const clsDPoint& p, const clsDPoint& a, const clsDPoint& b) {
-    const double la = a.y - b.y, lb = b.x - a.x;
-    const double lc = -(la * b.x + lb * b.y);
-    const double d = la * la + lb * lb;
+    const auto [la, lb, lc, d] = NormalThrough(a, b);
     if (d == 0.0) {
         *out = a;
         return out;
@@ -199,9 +224,7 @@ clsDPoint* PerpendicularFoot(clsDPoint* out, const clsDPoint& p, const clsDPoint
 }
 
 double PointDist(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b) {
-    const double la = a.y - b.y, lb = b.x - a.x;
-    const double lc = -(la * b.x + lb * b.y);
-    const double d = la * la + lb * lb;
+    const auto [la, lb, lc, d] = NormalThrough(a, b);
     if (d == 0.0) return p.Distance(a);
     clsDPoint foot;
     PerpendicularFoot(&foot, p, a, b);
@@ -285,28 +308,39 @@ std::int16_t CountSelfIntersections(const PointRun* run) {
     return count;
 }
 
+namespace {
+
+// Of the crossings, the one whose segments i < j lie furthest apart along the run, passing
+// by crossing segments whose lines are too near parallel to place a point. False for none.
+bool WidestCrossing(const PointRun* run, std::int32_t* bestI, std::int32_t* bestJ, clsDPoint* cross) {
+    const std::int32_t n = run->count;
+    const clsDPoint* p = run->points;
+    *bestI = *bestJ = -1;
+    WalkCrossings(run, [&](std::int32_t i, std::int32_t j) {
+        if (*bestI < 0 || j - i > *bestJ - *bestI) {
+            clsDPoint meet;
+            if (clsLine(p[i], p[i + 1]).Intersect(clsLine(p[j], p[(j + 1) % n]), &meet)) {
+                *bestI = i;
+                *bestJ = j;
+                *cross = clsDPoint(meet.x, meet.y);
+            }
+        }
+        return true;
+    });
+    return *bestI >= 0;
+}
+
+}  // namespace
+
 bool CutSelfLoop(PointRun* run) {
     const std::int16_t k = CountSelfIntersections(run);
     if (k == 0) return true;
     if (k >= 4) return false;
     const std::int32_t n = run->count;
     clsDPoint* p = run->points;
-    std::int32_t bestI = -1, bestJ = -1;
+    std::int32_t i = -1, j = -1;
     clsDPoint cross;
-    WalkCrossings(run, [&](std::int32_t i, std::int32_t j) {
-        if (bestI < 0 || j - i > bestJ - bestI) {
-            clsDPoint meet;
-            // Crossing segments whose lines are too near parallel to place a point are passed by.
-            if (clsLine(p[i], p[i + 1]).Intersect(clsLine(p[j], p[(j + 1) % n]), &meet)) {
-                bestI = i;
-                bestJ = j;
-                cross = clsDPoint(meet.x, meet.y);
-            }
-        }
-        return true;
-    });
-    if (bestI < 0) return false;
-    const std::int32_t i = bestI, j = bestJ;
+    if (!WidestCrossing(run, &i, &j, &cross)) return false;
     const std::int32_t q = n / 4;
     if (k == 1 && i > n - q) {
         // A curl at the end: the run stops before it.
