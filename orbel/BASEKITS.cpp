@@ -321,6 +321,7 @@ void FreeCharBuffer(char* buffer) {
     } else if (flags & SLOT_IN_USE) {
         *flag = static_cast<char>(flags & ~SLOT_IN_USE);
     } else {
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("BASEKITS", 413, CORE_ERROR, "Attempted to free character buffer not in use!");
     }
 }

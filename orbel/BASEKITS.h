@@ -73,7 +73,7 @@ ORBEL_CORE_API void DebugTrace(const char* format, ...) __attribute__((format(pr
     ((expr) ? (void)0 : (::AssertionBox(#expr, __LINE__, __FILE__) ? ::DebugBreakHere() : (void)0))
 #endif
 
-// Answers a yes/no question with -1: neither yes (6) nor no (7). Its callers rely on that.
+// Answers a yes/no question with -1: neither IDYES nor IDNO. Its callers rely on that.
 ORBEL_CORE_API int NotImplementedStub(const char* message);
 
 // Floating-point exception sub-codes the handler names.

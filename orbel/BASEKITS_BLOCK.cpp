@@ -266,8 +266,8 @@ bool clsBlockArray::InsertAt(std::int32_t i, const void* element) {
     if (!carry || !out) return false;
     std::memcpy(carry, element, size);
     if (!Grow(m_nCount + 1, false, false)) return false;
-    // Every element from i on moves up one slot; each block hands its last element to
-    // slot 0 of the next.
+    // Every element from i on moves up one slot; each block hands its last element to the
+    // first slot of the next.
     std::int32_t local = 0;
     Block* block = FindBlock(i, &local);
     std::int32_t remaining = m_nCount - i;

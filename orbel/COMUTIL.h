@@ -61,7 +61,8 @@ ORBEL_CORE_API std::time_t OleDateToTime(double date);
 
 // ---- Keys and ambient properties ----
 
-// 1 Shift, 2 Ctrl, 4 Alt, as the key state of the message being handled has them.
+// 1 Shift, 2 Ctrl, 4 Alt, as the key state of the message being handled has them. The bits
+// are the Shift argument that control events hand to scripts, so they stay as they are.
 ORBEL_CORE_API std::int16_t GetShiftState();
 // Reads the container's UserMode; E_FAIL, and the flag unchanged, without a client site.
 ORBEL_CORE_API HRESULT GetAmbientUserMode(IOleObject* control, bool* userMode);

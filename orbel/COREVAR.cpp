@@ -184,6 +184,7 @@ bool clsVariant::operator==(const clsVariant& other) const {
     case CV_ANY:
         return Value.Word == other.Value.Word;
     default:
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("COREVAR", 388, CORE_ERROR, "clsVaraint - unknown type for comparison");
         return false;
     }

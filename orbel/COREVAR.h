@@ -56,19 +56,19 @@ inline constexpr std::int32_t CV_TEXT2 = 13;  // a text the variant never frees
 inline constexpr std::size_t CV_STRING_BUFFER = 64;
 
 // A type code and a value. Copies are shallow: a copied text variant shares the text. A
-// variant frees its text only when it is of type 1 and owns it (OwnsText 1); texts it owns
+// variant frees its text only when it is a CV_TEXT that owns it (OwnsText set); texts it owns
 // or duplicates come from malloc.
 class ORBEL_CORE_API clsVariant {
 public:
     union ValueArea {
         constexpr ValueArea() : Raw{} {}
         unsigned char Raw[sizeof(Rectangle)];
-        const char* Text;  // types 1 and 13
+        const char* Text;  // CV_TEXT and CV_TEXT2
         std::int32_t Long;
         std::int16_t Short;
         double Double;
         std::uint8_t Byte;
-        std::uint32_t Word;  // types 11 and 12
+        std::uint32_t Word;  // CV_WORD and CV_ANY
         clsDPoint Point;
         Rectangle Rect;
     };
@@ -97,17 +97,17 @@ public:
     std::int32_t AsLong() const;
     // The byte; the low byte of a long or short; 0 for other types.
     std::uint8_t AsByte() const;
-    // The text of types 1 and 13 (null for other types).
+    // The text of CV_TEXT and CV_TEXT2 (null for other types).
     const char* GetText() const { return IsText() ? Value.Text : nullptr; }
     bool IsText() const { return Type == CV_TEXT || Type == CV_TEXT2; }
 
     // Copies every field, ownership included: one of the two must then give it up.
     void Assign(const clsVariant& other) { std::memcpy(static_cast<void*>(this), &other, sizeof *this); }
-    // Type 1 with a private copy of the text (null for a null text).
+    // CV_TEXT with a private copy of the text (null for a null text).
     void SetString(const char* text);
-    // Types 1 and 13: a private copy in place of a non-null text, for FreeString to free.
+    // CV_TEXT and CV_TEXT2: a private copy in place of a non-null text, for FreeString to free.
     void DuplicateString();
-    // Types 1 and 13: frees the text and clears the pointer.
+    // CV_TEXT and CV_TEXT2: frees the text and clears the pointer.
     void FreeString();
 
     // The value as text in a buffer shared by all variants (overwritten by the next call);
@@ -134,10 +134,10 @@ ORBEL_CORE_API clsVariant MakeOwnedTextVariant(const char* text);  // keeps a co
 ORBEL_CORE_API clsVariant MakeLongVariant(std::int32_t value);
 ORBEL_CORE_API clsVariant MakeShortVariant(std::int16_t value);
 ORBEL_CORE_API clsVariant MakeDoubleVariant(double value);
-ORBEL_CORE_API clsVariant MakeBoolVariant(bool value);  // type 5: 1 or 0
+ORBEL_CORE_API clsVariant MakeBoolVariant(bool value);  // CV_BYTE: 1 or 0
 
 // An automation VARIANT as a variant: VT_EMPTY, VT_I2, VT_I4, VT_R8, VT_BOOL (1 or 0) and
-// VT_BSTR (an owned copy of the text); anything else gives type -1.
+// VT_BSTR (an owned copy of the text); anything else gives CV_NONE.
 ORBEL_CORE_API clsVariant VariantToClsVariant(const VARIANT& value);
 
 // ---- Named values ----
@@ -172,9 +172,9 @@ public:
     const char* GetName() const { return Name; }
     // Takes the other's name: copied when the other owns its own, else shared.
     void CopyName(const clsNamedValue& other);
-    // Flag 1: a private copy of the name; flag 2: DuplicateString of the value.
+    // NAMEDVALUE_NAME: a private copy of the name; NAMEDVALUE_TEXT: DuplicateString of the value.
     void Duplicate(std::int32_t flags);
-    // Undoes Duplicate: flag 1 frees the name and clears it; flag 2 FreeString.
+    // Undoes Duplicate: NAMEDVALUE_NAME frees the name and clears it; NAMEDVALUE_TEXT FreeString.
     void Free(std::int32_t flags);
 
     // Names match ignoring case, values as variants do.
@@ -185,7 +185,7 @@ private:
     void ReleaseOwnedName();
 };
 
-// Type -1 named "ERROR": what lookups give when they find nothing.
+// CV_NONE named "ERROR": what lookups give when they find nothing.
 extern ORBEL_CORE_API const clsNamedValue NullNamedValue;
 
 // Plain arrays ended by a record with no name.
@@ -203,11 +203,11 @@ public:
     clsNamedValueArray();
     ~clsNamedValueArray() override;
 
-    // Appends a copy; what the record owns (name, type-1 text) the copy owns a copy of.
+    // Appends a copy; what the record owns (name, CV_TEXT text) the copy owns a copy of.
     bool SetValue(const clsNamedValue& record);
     // Throws a new clsBadIndexException for an index outside the array.
     clsNamedValue& ElementAt(std::int32_t index);
-    // The first record of the name (ignoring case) when it has the type or the type is 12;
+    // The first record of the name (ignoring case) when it has the type or the type is CV_ANY;
     // otherwise NullNamedValue. Later records of the name are not looked at.
     const clsNamedValue* Find(const char* name, std::int32_t type) const;
     // Removes the first record of the name, without freeing what it owned: the caller takes

@@ -60,6 +60,7 @@ void Rectangle::Union(const Rectangle& other) {
     const double width = right - left, height = top - bottom;
     if (!(width <= UNION_DODGY_SIZE && height <= UNION_DODGY_SIZE)) {
         // A null ordinate took part: keep the extent as it was rather than a bogus one.
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("DRECT", 72, CORE_ERROR, "Rectangle::Union - input dodgy?");
         return;
     }

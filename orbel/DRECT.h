@@ -143,7 +143,7 @@ public:
     }
 
     // ---- Clipping ----
-    // 1 above, 2 below, 4 right, 8 left; a point on an edge is inside (0).
+    // The OUTCODE_ bits of the sides the point lies beyond; a point on an edge is inside (0).
     std::int16_t OutCode(const clsDPoint& p) const {
         std::int16_t code = 0;
         if (p.y > MaxY()) code |= OUTCODE_ABOVE;

@@ -54,6 +54,7 @@ bool clsLine::Intersect(const clsLine& other, clsDPoint* out) const {
     const double cross = m_dirX * other.m_dirY - other.m_dirX * m_dirY;
     // Only short directions that were not normalised get here.
     if (std::fabs(cross) < 1e-6) {
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("LINE", 79, CORE_ERROR, "Zero denominator for non-parallel lines");
         return false;
     }

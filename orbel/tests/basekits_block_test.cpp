@@ -68,7 +68,8 @@ TEST(BlockArray, ElementPastABlockGoesIntoTheNextBlockAndInsertsShiftAcrossIt) {
     EXPECT_NE(static_cast<char*>(a.ElementPtr(2032)), p2031 + 32);  // next block
     EXPECT_EQ(WideValue(a, 2032), 2032);
 
-    // Inserting at 0 pushes the first block's last element into slot 0 of the second.
+    // Inserting at the front pushes the first block's last element into the first slot of
+    // the second.
     Wide front = MakeWide(-1);
     void* secondSlot0 = a.ElementPtr(2032);
     ASSERT_TRUE(a.InsertAt(0, &front));
