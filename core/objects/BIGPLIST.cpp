@@ -291,12 +291,16 @@ std::int32_t clsBigPointList::ReplacePoint(const clsDPoint& point, std::int32_t 
 std::int32_t clsBigPointList::SwapPoints(std::int32_t i, std::int32_t j) {
     const std::int32_t n = GetCount();
     if (i < 0 || i >= n || j < 0 || j >= n) return PL_NOT_FOUND;
+    SwapAt(i, j);
+    return PL_DONE;
+}
+
+void clsBigPointList::SwapAt(std::int32_t i, std::int32_t j) {
     clsDPoint a, b;
     m_Points.GetAt(i, &a);
     m_Points.GetAt(j, &b);
     m_Points.SetAt(i, &b);
     m_Points.SetAt(j, &a);
-    return PL_DONE;
 }
 
 // ---- Appends and insertion ----
@@ -310,38 +314,16 @@ std::int32_t clsBigPointList::AddPoint(const clsDPoint& point) {
     return PL_DONE;
 }
 
-std::int32_t clsBigPointList::AddPointList(const clsPointList* list) {
-    if (!list) return PL_FAILED;
+template <class Fetch>
+std::int32_t clsBigPointList::AppendEach(std::int32_t m, Fetch fetch) {
     const std::int32_t n = GetCount();
-    const std::int32_t m = list->GetCount();
-    if (m > 0) {
-        if (!ReserveFor(static_cast<std::int64_t>(n) + m)) return PL_FAILED;
-        for (std::int32_t i = 0; i < m; ++i) {
-            // From this list itself too: the points below n stay where they are.
-            clsDPoint p;
-            if (list->GetPoint(i, &p) != PL_DONE) {
-                m_Points.SetSize(n);
-                return PL_FAILED;
-            }
-            p.RoundToPrecision();
-            if (!m_Points.Add(&p)) {
-                m_Points.SetSize(n);
-                return PL_FAILED;
-            }
+    if (m > 0 && !ReserveFor(static_cast<std::int64_t>(n) + m)) return PL_FAILED;
+    for (std::int32_t i = 0; i < m; ++i) {
+        clsDPoint p;
+        if (!fetch(i, &p)) {
+            m_Points.SetSize(n);
+            return PL_FAILED;
         }
-    }
-    RecomputeBounds();
-    return PL_DONE;
-}
-
-std::int32_t clsBigPointList::AddPointListReversed(const clsPointList*) { return PL_FAILED; }
-
-std::int32_t clsBigPointList::AddPoints(std::int32_t count, const clsDPoint* array, bool) {
-    if (count <= 0 || !array) return PL_DONE;
-    const std::int32_t n = GetCount();
-    if (!ReserveFor(static_cast<std::int64_t>(n) + count)) return PL_FAILED;
-    for (std::int32_t i = 0; i < count; ++i) {
-        clsDPoint p = array[i];
         p.RoundToPrecision();
         if (!m_Points.Add(&p)) {
             m_Points.SetSize(n);
@@ -350,6 +332,22 @@ std::int32_t clsBigPointList::AddPoints(std::int32_t count, const clsDPoint* arr
     }
     RecomputeBounds();
     return PL_DONE;
+}
+
+std::int32_t clsBigPointList::AddPointList(const clsPointList* list) {
+    if (!list) return PL_FAILED;
+    // From this list itself too: the points below the old count stay where they are.
+    return AppendEach(list->GetCount(), [list](std::int32_t i, clsDPoint* p) { return list->GetPoint(i, p) == PL_DONE; });
+}
+
+std::int32_t clsBigPointList::AddPointListReversed(const clsPointList*) { return PL_FAILED; }
+
+std::int32_t clsBigPointList::AddPoints(std::int32_t count, const clsDPoint* array, bool) {
+    if (count <= 0 || !array) return PL_DONE;
+    return AppendEach(count, [array](std::int32_t i, clsDPoint* p) {
+        *p = array[i];
+        return true;
+    });
 }
 
 std::int32_t clsBigPointList::InsertPoints(std::int32_t index, const clsDPoint* array, std::int32_t count,
@@ -475,13 +473,7 @@ std::int32_t clsBigPointList::CountOccurrences(const clsDPoint& point) const {
 // ---- Order ----
 
 std::int32_t clsBigPointList::Reverse() {
-    for (std::int32_t i = 0, j = GetCount() - 1; i < j; ++i, --j) {
-        clsDPoint a, b;
-        m_Points.GetAt(i, &a);
-        m_Points.GetAt(j, &b);
-        m_Points.SetAt(i, &b);
-        m_Points.SetAt(j, &a);
-    }
+    for (std::int32_t i = 0, j = GetCount() - 1; i < j; ++i, --j) SwapAt(i, j);
     return PL_DONE;
 }
 

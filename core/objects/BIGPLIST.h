@@ -80,6 +80,12 @@ private:
     template <class Visit>
     bool ForEachRun(std::int32_t from, std::int32_t count, Visit visit) const;
     void RecomputeBounds();
+    // Exchanges points i and j (both inside the list).
+    void SwapAt(std::int32_t i, std::int32_t j);
+    // Appends m points that fetch(i, out) gives, each rounded, then recomputes the bounds;
+    // -1 (the list as it was) when a fetch or the block array fails.
+    template <class Fetch>
+    std::int32_t AppendEach(std::int32_t m, Fetch fetch);
     // Room for n points in all; false (the count unchanged) when the blocks cannot grow.
     bool ReserveFor(std::int64_t n);
 

@@ -155,16 +155,23 @@ clsGenericPointList::clsGenericPointList(const clsPointList* source) {
     m_pHolder = source->GetHolder();
     m_Bounds = source->GetBounds();
     m_bClosed = source->IsClosed() ? 1 : 0;
-    if (source->GetClassID() == CLASSID_SINGLE_POINT_LIST) {
-        // Not AddPoint: a constructor must not hand itself over to a big list.
-        clsDPoint point;
-        if (source->GetPoint(0, &point) == PL_DONE && Resize(1, 0)) {
-            point.RoundToPrecision();
-            m_pPoints[0] = point;
-            ExtendBounds(point, true);
-        }
-        return;
+    if (source->GetClassID() == CLASSID_SINGLE_POINT_LIST)
+        TakeFirstPoint(source);
+    else
+        TakeAllPoints(source);
+}
+
+void clsGenericPointList::TakeFirstPoint(const clsPointList* source) {
+    // Not AddPoint: a constructor must not hand itself over to a big list.
+    clsDPoint point;
+    if (source->GetPoint(0, &point) == PL_DONE && Resize(1, 0)) {
+        point.RoundToPrecision();
+        m_pPoints[0] = point;
+        ExtendBounds(point, true);
     }
+}
+
+void clsGenericPointList::TakeAllPoints(const clsPointList* source) {
     const std::int32_t n = source->GetCount();
     if (n <= 0 || !Resize(n, 0)) return;
     std::int32_t capacity = m_nCapacity;
@@ -234,13 +241,6 @@ void clsGenericPointList::RecomputeBounds() {
     BoundsBuilder b;
     if (m_nCount > 0) b.AddRange(m_pPoints, 0, m_nCount - 1);
     SetBoundsOfAll(b, m_nCount);
-}
-
-void clsGenericPointList::UniteBounds(const Rectangle& appended) {
-    Rectangle bounds = m_Bounds;
-    bounds.Union(appended);
-    bounds.SnapToPrecision(m_nPrecision);
-    m_Bounds = bounds;
 }
 
 clsPointList* clsGenericPointList::ToBigList() {
@@ -389,49 +389,42 @@ std::int32_t clsGenericPointList::AddPoint(const clsDPoint& point) {
     return PL_DONE;
 }
 
-std::int32_t clsGenericPointList::AddPointList(const clsPointList* list) {
+std::int32_t clsGenericPointList::AddPointList(const clsPointList* list) { return AppendList(list, false); }
+
+std::int32_t clsGenericPointList::AddPointListReversed(const clsPointList* list) { return AppendList(list, true); }
+
+std::int32_t clsGenericPointList::AppendList(const clsPointList* list, bool reversed) {
     const std::int32_t m = list->GetCount();
-    if (ReachesLimit(static_cast<double>(m_nCount) + m)) {
-        const bool self = list == this;
-        clsPointList* big = ToBigList();
-        if (!big) return PL_FAILED;
-        return big->AddPointList(self ? big : list);
-    }
+    if (ReachesLimit(static_cast<double>(m_nCount) + m)) return AppendListToBigList(list, reversed);
     const std::int32_t n = m_nCount;
     if (!Resize(n + m, n)) return PL_FAILED;
     for (std::int32_t i = 0; i < m; ++i) {
         clsDPoint& p = m_pPoints[n + i];
-        list->GetPoint(i, &p);  // from this list itself too: points below n stay put
+        list->GetPoint(reversed ? m - 1 - i : i, &p);  // from this list itself too: points below n stay put
         p.RoundToPrecision();
     }
-    UniteBounds(list->GetBounds());
+    Rectangle bounds = m_Bounds;
+    bounds.Union(list->GetBounds());
+    bounds.SnapToPrecision(m_nPrecision);
+    m_Bounds = bounds;
     return PL_DONE;
 }
 
-std::int32_t clsGenericPointList::AddPointListReversed(const clsPointList* list) {
+std::int32_t clsGenericPointList::AppendListToBigList(const clsPointList* list, bool reversed) {
     const std::int32_t m = list->GetCount();
-    if (ReachesLimit(static_cast<double>(m_nCount) + m)) {
-        // The big list has no reversed append of its own: its points are added last first.
-        const bool self = list == this;
-        clsPointList* big = ToBigList();
-        if (!big) return PL_FAILED;
-        const clsPointList* source = self ? big : list;
-        for (std::int32_t i = m - 1; i >= 0; --i) {
-            clsDPoint p;
-            if (source->GetPoint(i, &p) != PL_DONE) return PL_FAILED;
-            const std::int32_t result = big->AddPoint(p);
-            if (result != PL_DONE) return result;
-        }
-        return PL_DONE;
+    const bool self = list == this;
+    // This list is gone from here on: only locals are used.
+    clsPointList* big = ToBigList();
+    if (!big) return PL_FAILED;
+    const clsPointList* source = self ? big : list;
+    if (!reversed) return big->AddPointList(source);
+    // The big list has no reversed append of its own: the points are added last first.
+    for (std::int32_t i = m - 1; i >= 0; --i) {
+        clsDPoint p;
+        if (source->GetPoint(i, &p) != PL_DONE) return PL_FAILED;
+        const std::int32_t result = big->AddPoint(p);
+        if (result != PL_DONE) return result;
     }
-    const std::int32_t n = m_nCount;
-    if (!Resize(n + m, n)) return PL_FAILED;
-    for (std::int32_t i = 0; i < m; ++i) {
-        clsDPoint& p = m_pPoints[n + i];
-        list->GetPoint(m - 1 - i, &p);
-        p.RoundToPrecision();
-    }
-    UniteBounds(list->GetBounds());
     return PL_DONE;
 }
 

@@ -355,12 +355,19 @@ public:
     const clsDPoint* GetPointArray() const { return m_pPoints; }
 
 private:
+    // The expanding constructor's two ways to the source's points: its one point, rounded,
+    // or a copy of all of them (the list stays empty when they cannot be had).
+    void TakeFirstPoint(const clsPointList* source);
+    void TakeAllPoints(const clsPointList* source);
     bool Resize(std::int32_t n, std::int32_t at);
     // Moves the points of a resize into the new array, or within the old one.
     void MovePoints(clsDPoint* fresh, std::int32_t n, std::int32_t at);
     void RecomputeBounds();
-    // Unites the bounds with an appended list's, snapped to this list's precision.
-    void UniteBounds(const Rectangle& appended);
+    // Appends another list's points, in order or last first; the bounds become the union
+    // with the other list's, snapped to this list's precision.
+    std::int32_t AppendList(const clsPointList* list, bool reversed);
+    // The same once the point limit is reached: through a big list in this list's place.
+    std::int32_t AppendListToBigList(const clsPointList* list, bool reversed);
     // Hands the list to a new big list in the holder; null (this list kept) on failure.
     clsPointList* ToBigList();
     // AddPoints with skip-repeats: each point that differs from the one before is added.
