@@ -39,12 +39,13 @@ inline constexpr std::int32_t PACKED_BLOCK_VALUES = 500;
 inline constexpr std::int32_t PACKED_MAX_DELTA_RUN = 30;
 
 // ---- Stream blocks ----
-// A stream that a list owns is a block from AllocPackedStream, which remembers its byte
-// size, so that whoever holds it (a compressed list, a document reader handing stored bytes
-// over) can always check it against its length. Null when the block cannot be had.
+// A stream that a list owns is a block from AllocPackedStream, freed with FreePackedStream;
+// null when the block cannot be had. Stored bytes from outside always travel with their
+// byte size, which is checked before they are used.
 ORBEL_API std::uint8_t* AllocPackedStream(std::size_t size);
 ORBEL_API void FreePackedStream(std::uint8_t* stream);
-// The size asked of AllocPackedStream; 0 for null.
+// The size asked of AllocPackedStream, for blocks made here (encoder output, copies); 0 for
+// null. The size sits in front of the block: never ask it of a block of unknown origin.
 ORBEL_API std::size_t PackedStreamBlockSize(const std::uint8_t* stream);
 // A new block holding a copy of size bytes (null when it cannot be had).
 ORBEL_API std::uint8_t* CopyPackedStream(const std::uint8_t* data, std::size_t size);
