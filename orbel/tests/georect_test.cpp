@@ -21,6 +21,18 @@ namespace {
 // The 10 mm square, counter-clockwise.
 std::vector<clsDPoint> Square() { return {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}; }
 
+// Offsets at which the ring tables run again: survey coordinates in microns lie far from the
+// origin. A point moves by (offset, 2 offset).
+constexpr double RING_OFFSETS[] = {0.0, 1e7, 5e11};
+
+clsDPoint Shifted(const clsDPoint& p, double offset) { return clsDPoint(p.x + offset, p.y + 2 * offset); }
+
+std::vector<clsDPoint> Shifted(const std::vector<clsDPoint>& ring, double offset) {
+    std::vector<clsDPoint> out;
+    for (const auto& p : ring) out.push_back(Shifted(p, offset));
+    return out;
+}
+
 // Every pair of segments of a closed run that do not share a point, tested one by one.
 int BruteForceCrossings(const std::vector<clsDPoint>& p) {
     const int n = static_cast<int>(p.size());
@@ -163,6 +175,26 @@ TEST(Ring, DegenerateRuns) {
     ExpectSamePoint(c, NUL, NUL, NUL, 3, "collinear");
 }
 
+// Far from the origin too the area keeps every digit, so that a corner moved by a few
+// microns still shows.
+TEST(Ring, AreaAndOrientationStayExactFarFromTheOrigin) {
+    struct Case { std::vector<clsDPoint> ring; double area; bool clockwise; const char* what; };
+    const Case cases[] = {
+        {{{0, 0}, {1e6, 0}, {1e6, 1e6}, {0, 1e6}}, 1e12, false, "1 m square"},
+        {{{0, 0}, {1e6, 0}, {1e6 + 12, 1e6}, {0, 1e6}}, 1e12 + 6e6, false, "a corner 12 um further out"},
+        {{{0, 1e6}, {1e6 - 12, 1e6}, {1e6, 0}, {0, 0}}, 1e12 - 6e6, true, "clockwise, a corner 12 um in"},
+        {{{0, 0}, {1e6, 1}, {0, 2}}, 1e6, false, "a sliver 2 um wide"},
+    };
+    for (const double offset : RING_OFFSETS) {
+        for (const auto& c : cases) {
+            auto ring = Shifted(c.ring, offset);
+            const PointRun run = RunOf(ring);
+            EXPECT_EQ(RingArea(&run), c.area) << c.what << " at " << offset;
+            EXPECT_EQ(IsRingClockwise(&run), c.clockwise) << c.what << " at " << offset;
+        }
+    }
+}
+
 TEST(Ring, CentroidFarFromTheOriginStaysExact) {
     // 500 km east, 600 km north: products relative to the corner stay small.
     std::vector<clsDPoint> triangle = {{5e11, 6e11}, {5e11 + 3e6, 6e11}, {5e11, 6e11 + 3e6}};
@@ -176,7 +208,6 @@ TEST(Ring, CentroidFarFromTheOriginStaysExact) {
 
 TEST(Ring, PointInPolygonCrossingRule) {
     auto square = Square();
-    const PointRun run = RunOf(square);
     struct Case { clsDPoint p; bool inside; std::int32_t status; const char* what; };
     const Case cases[] = {
         {{5000, 5000}, true, RING_INSIDE, "interior"},
@@ -187,11 +218,16 @@ TEST(Ring, PointInPolygonCrossingRule) {
         {{0, 5000}, false, RING_OUTSIDE, "left edge"},
         {{10000, 5000}, true, RING_INSIDE, "right edge"},
     };
-    for (const auto& c : cases) {
-        std::int32_t status = -1;
-        EXPECT_EQ(PointInPolygon(&run, c.p, &status), c.inside) << c.what;
-        EXPECT_EQ(status, c.status) << c.what;
-        EXPECT_EQ(PointInPolygon(&run, c.p), c.inside) << c.what;
+    for (const double offset : RING_OFFSETS) {
+        auto ring = Shifted(square, offset);
+        const PointRun run = RunOf(ring);
+        for (const auto& c : cases) {
+            const clsDPoint p = Shifted(c.p, offset);
+            std::int32_t status = -1;
+            EXPECT_EQ(PointInPolygon(&run, p, &status), c.inside) << c.what << " at " << offset;
+            EXPECT_EQ(status, c.status) << c.what << " at " << offset;
+            EXPECT_EQ(PointInPolygon(&run, p), c.inside) << c.what << " at " << offset;
+        }
     }
     std::int32_t status = -1;
     const PointRun two{square.data(), 2};
@@ -204,6 +240,8 @@ TEST(Ring, ClassifyPointInRingGivesInsideOutsideAndBoundary) {
     // An L with a notch at the top right, and a triangle with a slanted edge.
     std::vector<clsDPoint> ell = {{0, 0}, {20000, 0}, {20000, 10000}, {10000, 10000}, {10000, 20000}, {0, 20000}};
     std::vector<clsDPoint> triangle = {{0, 0}, {20000, 0}, {0, 10000}};
+    // A 1 m square whose bottom edge rises 10 um: points far along that edge's line are not on it.
+    std::vector<clsDPoint> tilted = {{0, 0}, {1e6, 10}, {1e6, 1e6}, {0, 1e6}};
     struct Case { std::vector<clsDPoint>* ring; clsDPoint p; std::int32_t answer; const char* what; };
     const Case cases[] = {
         {&square, {5000, 5000}, 0, "interior"},
@@ -228,10 +266,16 @@ TEST(Ring, ClassifyPointInRingGivesInsideOutsideAndBoundary) {
         {&triangle, {10400, 5000}, 2, "within the widened band of the slanted edge"},
         {&triangle, {8000, 5000}, 0, "under the slanted edge"},
         {&triangle, {12000, 5000}, 1, "over the slanted edge"},
+        {&tilted, {5e5, 5}, 2, "on the nearly level edge"},
+        {&tilted, {5e5, 600}, 0, "just above the nearly level edge"},
+        {&tilted, {5e7, 5}, 1, "49 m beyond the nearly level edge, on its line"},
     };
-    for (const auto& c : cases) {
-        const PointRun run = RunOf(*c.ring);
-        EXPECT_EQ(ClassifyPointInRing(&run, c.p), c.answer) << c.what;
+    for (const double offset : RING_OFFSETS) {
+        for (const auto& c : cases) {
+            auto ring = Shifted(*c.ring, offset);
+            const PointRun run = RunOf(ring);
+            EXPECT_EQ(ClassifyPointInRing(&run, Shifted(c.p, offset)), c.answer) << c.what << " at " << offset;
+        }
     }
     const PointRun two{square.data(), 2};
     EXPECT_EQ(ClassifyPointInRing(&two, clsDPoint(5000, 0)), 1);
@@ -453,8 +497,8 @@ TEST(RingAgainstGeos, AreaCentroidAndOrientation) {
             GEOSGeometry* polygon = GeosPolygon(geos, ring);
             double area = 0;
             ASSERT_EQ(GEOSArea_r(geos, polygon, &area), 1);
-            // The shoelace sum runs on coordinates 500 km out: a few parts in 1e9.
-            EXPECT_NEAR(RingArea(&run), area, area * 1e-7);
+            // 500 km out, the shoelace sum taken relative to the first point keeps its digits.
+            EXPECT_NEAR(RingArea(&run), area, area * 1e-12);
 
             GEOSGeometry* centroid = GEOSGetCentroid_r(geos, polygon);
             double gx = 0, gy = 0;
