@@ -284,7 +284,7 @@ protected:
 // Bounds of points from..to of an array of n (both taken modulo n; from > to wraps past
 // the end); `whole` when the indexes are equal or there are no points.
 ORBEL_API Rectangle RangeBoundsOf(const clsDPoint* points, std::int32_t n, std::int32_t from, std::int32_t to,
-                        const Rectangle& whole);
+                                  const Rectangle& whole);
 // Length along points from..to of an array of n (both taken modulo n; when to <= from the
 // way goes on past the last point round to `to`); 0 without points.
 ORBEL_API double LengthAlong(const clsDPoint* points, std::int32_t n, std::int32_t from, std::int32_t to);
