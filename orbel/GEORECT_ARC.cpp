@@ -22,6 +22,10 @@ BinaryAngle AddAngles(BinaryAngle a, std::uint32_t b) {
 
 double Length(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
+// Twice the x distance (coordinate units) below which the first two points of a
+// three-point circle count as sharing their x: the equations are then solved for x second.
+constexpr double SAME_X_TOLERANCE = 5e-05;
+
 // Truncated number of steps of `step` in `sweep`; a ratio a hair below a whole number
 // (rounding in the angles) counts as that number, so no closing step of nearly two appears.
 double StepsIn(double sweep, double step) {
@@ -85,22 +89,23 @@ std::int32_t CircleFromThreePoints(clsThreePointCircle* rec) {
     const clsDPoint& p1 = rec->points[1];
     const clsDPoint& p2 = rec->points[2];
     if (PointsCollinear(p0, p1, p2)) return CIRCLE_POINTS_COLLINEAR;
-    const double s0 = p0.x * p0.x + p0.y * p0.y;
-    const double s1 = p1.x * p1.x + p1.y * p1.y;
-    const double s2 = p2.x * p2.x + p2.y * p2.y;
-    const double a1 = 2 * (p0.x - p1.x), b1 = 2 * (p0.y - p1.y), c1 = s1 - s0;
-    const double a2 = 2 * (p1.x - p2.x), b2 = 2 * (p1.y - p2.y), c2 = s2 - s1;
+    // Worked relative to p0: the squares of survey coordinates in microns would swamp the
+    // digits of a small circle. The circle x^2 + y^2 + 2u x + 2v y = 0 passes through p0 (the
+    // origin here) and the other two, which gives two linear equations in u and v.
+    const double x1 = p1.x - p0.x, y1 = p1.y - p0.y, x2 = p2.x - p0.x, y2 = p2.y - p0.y;
+    const double s1 = x1 * x1 + y1 * y1, s2 = x2 * x2 + y2 * y2;
+    const double a1 = -2 * x1, b1 = -2 * y1, c1 = s1;
+    const double a2 = 2 * (x1 - x2), b2 = 2 * (y1 - y2), c2 = s2 - s1;
     double u, v;
-    if (std::fabs(a1) >= 5e-05) {
+    if (std::fabs(a1) >= SAME_X_TOLERANCE) {
         v = (a2 * c1 - a1 * c2) / (a2 * b1 - a1 * b2);
         u = (c1 - b1 * v) / a1;
     } else {
         u = (b2 * c1 - b1 * c2) / (b2 * a1 - b1 * a2);
         v = (c1 - a1 * u) / b1;
     }
-    const double cx = -u, cy = -v;
-    // u^2 + v^2 - F, with F from the circle's equation at p0, is the squared distance to p0.
-    const double radius = Length(p0.x - cx, p0.y - cy);
+    const double cx = p0.x - u, cy = p0.y - v;
+    const double radius = Length(u, v);  // from the centre (-u, -v) to the origin, p0
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) return CIRCLE_POINTS_COLLINEAR;
     rec->centre.x = cx;
     rec->centre.y = cy;

@@ -113,6 +113,10 @@ TEST(ThreePointCircle, UnitCircleAndOffsetCircles) {
         {5.2e9, -3.1e9, 2.5e6, {0x12345678, -0x3000000, 0x70000000}},
         {1000, 2000, 500, {QUARTER, -QUARTER, 0}},
         {-7, 3, 0.25, {-0x60000000, 0x10000000, 0x50000000}},
+        // A 1 m circle as survey coordinates in microns have it, ever further from the origin.
+        {0, 0, 1e6, {0x12345678, -0x3000000, 0x70000000}},
+        {1e7, 2e7, 1e6, {0x12345678, -0x3000000, 0x70000000}},
+        {5e11, 1e12, 1e6, {0x12345678, -0x3000000, 0x70000000}},
     };
     for (const auto& c : cases) {
         clsThreePointCircle r;
