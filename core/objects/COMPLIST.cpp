@@ -171,15 +171,12 @@ clsCompressedPointList::clsCompressedPointList(const clsDPoint* points, std::int
 
 clsCompressedPointList::clsCompressedPointList(std::int32_t n, std::uint8_t* stream, std::size_t size,
                                                const Rectangle& bounds)
-    : m_nCount(n) {
+    : m_pStream(stream), m_nStreamSize(stream != nullptr ? size : 0), m_nCount(n) {
     m_Bounds = SnappedBounds(bounds, DEFAULT_PRECISION);
-    if (!CheckPackedStream(stream, size, n)) {
+    if (!CheckPackedStream(m_pStream, m_nStreamSize, m_nCount)) {
+        m_bDamaged = true;
         ReportDamaged();
-        m_nCount = 0;
-        return;
     }
-    m_pStream = stream;
-    m_nStreamSize = size;
 }
 
 clsCompressedPointList::clsCompressedPointList(const clsPointList* source) : m_nCount(source->GetCount()) {
@@ -192,7 +189,7 @@ clsCompressedPointList::clsCompressedPointList(const clsPointList* source) : m_n
 }
 
 clsCompressedPointList::clsCompressedPointList(const clsCompressedPointList& other)
-    : clsBoundedPointList(), m_nCount(other.m_nCount), m_bReported(other.m_bReported) {
+    : clsBoundedPointList(), m_nCount(other.m_nCount), m_bDamaged(other.m_bDamaged), m_bReported(other.m_bReported) {
     m_Bounds = other.m_Bounds;
     m_bClosed = other.m_bClosed;
     m_nPrecision = other.m_nPrecision;
@@ -288,7 +285,8 @@ std::int32_t clsCompressedPointList::CopyPointsOut(clsDPoint** array, std::int32
 std::size_t clsCompressedPointList::GetRawData(const void** data) const {
     *data = m_pStream;
     std::size_t used = 0;
-    // Bytes a stored block carried beyond its streams are not handed on.
+    // Bytes a stored block carried beyond its streams are not handed on; a damaged stream
+    // goes out whole, as it came in.
     if (IsSound() && PackedStreamSize(m_pStream, m_nStreamSize, m_nCount, &used)) return used;
     return m_nStreamSize;
 }

@@ -27,10 +27,11 @@ class ORBEL_API clsCompressedPointList : public clsBoundedPointList {
 public:
     // From n points: open, precision 3, bounds of the points snapped to precision 3.
     clsCompressedPointList(const clsDPoint* points, std::int32_t n);
-    // From stored data: a packed stream of `size` bytes for n points. When it passes its
-    // check the list takes it over (a block from AllocPackedStream; ownership passes) with
-    // the bounds, snapped to precision 3; open. A stream that fails is reported and not
-    // taken: the block stays the caller's and IsSound answers false.
+    // From stored data: a packed stream of `size` bytes for n points, which the list takes
+    // over (a block from AllocPackedStream; ownership passes) with the bounds, snapped to
+    // precision 3; open. A stream that fails its check is reported once and kept as it
+    // came: reading answers nothing, changes are refused and GetRawData hands the bytes back
+    // whole, so saving the document never loses them. IsSound then answers false.
     clsCompressedPointList(std::int32_t n, std::uint8_t* stream, std::size_t size, const Rectangle& bounds);
     // Compaction: count, closed flag, bounds, precision and holder of the source, its
     // points packed at precision 3. Does not put itself into the holder.
@@ -39,8 +40,8 @@ public:
     clsCompressedPointList(const clsCompressedPointList& other);
     ~clsCompressedPointList() override;
 
-    // False when the list holds no stream: it could not be made, or was refused.
-    bool IsSound() const { return m_pStream != nullptr; }
+    // False when the list holds no stream (it could not be made) or a damaged one.
+    bool IsSound() const { return m_pStream != nullptr && !m_bDamaged; }
     const std::uint8_t* GetStream() const { return m_pStream; }
     std::size_t GetStreamSize() const { return m_nStreamSize; }
 
@@ -103,5 +104,6 @@ private:
     std::uint8_t* m_pStream = nullptr;
     std::size_t m_nStreamSize = 0;
     std::int32_t m_nCount = 0;
+    bool m_bDamaged = false;
     mutable bool m_bReported = false;
 };

@@ -41,8 +41,8 @@ clsPointList* ListFromPoints(std::int32_t count, const clsDPoint* points) {
     return compressed;
 }
 
-// The list for stored bytes; null when they are too short or damaged (reported) or the
-// list cannot be made. A refused stream stays the caller's.
+// The list for stored bytes; null when a one-point record is too short (reported) or the
+// list cannot be made. A damaged packed stream still makes its list, which keeps the bytes.
 clsPointList* ListFromStored(std::int32_t count, std::uint8_t* data, std::size_t size, const Rectangle& bounds) {
     if (count <= 0 || !data) return new (std::nothrow) clsGenericPointList();
     if (count == 1) {
@@ -51,19 +51,11 @@ clsPointList* ListFromStored(std::int32_t count, std::uint8_t* data, std::size_t
             CORE_REPORT(CORE_ERROR, "Stored point is too short.");
             return nullptr;
         }
-        if (!ReadStoredPoint(data, size, &point)) {
-            CORE_REPORT(CORE_ERROR, "Stored point is damaged.");
-            return nullptr;
-        }
+        ReadStoredPoint(data, size, &point);
         return new (std::nothrow) clsSinglePointList(point);
     }
     // The stored-data constructor checks the stream and reports it when it is damaged.
-    clsCompressedPointList* compressed = new (std::nothrow) clsCompressedPointList(count, data, size, bounds);
-    if (compressed && !compressed->IsSound()) {
-        delete compressed;
-        compressed = nullptr;
-    }
-    return compressed;
+    return new (std::nothrow) clsCompressedPointList(count, data, size, bounds);
 }
 
 }  // namespace
@@ -80,8 +72,9 @@ void WriteStoredPoint(const clsDPoint& point, std::uint8_t* record) {
 
 bool ReadStoredPoint(const std::uint8_t* record, std::size_t size, clsDPoint* out) {
     if (!record || size < STORED_POINT_SIZE) return false;
-    const int precision = static_cast<std::int8_t>(record[24]);
-    if (precision < 0 || precision >= PRECISION_COUNT) return false;
+    // A precision index out of range costs only the precision, not the point.
+    int precision = static_cast<std::int8_t>(record[24]);
+    if (precision < 0 || precision >= PRECISION_COUNT) precision = DEFAULT_PRECISION;
     *out = clsDPoint(std::bit_cast<double>(GetLE64(record)), std::bit_cast<double>(GetLE64(record + 8)),
                      std::bit_cast<double>(GetLE64(record + 16)), precision);
     return true;

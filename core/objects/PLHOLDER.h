@@ -14,7 +14,8 @@ inline constexpr std::size_t STORED_POINT_SIZE = 32;
 // Writes the record field by field into STORED_POINT_SIZE bytes.
 ORBEL_API void WriteStoredPoint(const clsDPoint& point, std::uint8_t* record);
 // Reads a record of `size` bytes (more than the record are not looked at); false, out
-// unchanged, when it is shorter than a record or its precision index lies outside 0..8.
+// unchanged, when it is shorter than a record. A precision index outside 0..8 reads as the
+// default precision.
 ORBEL_API bool ReadStoredPoint(const std::uint8_t* record, std::size_t size, clsDPoint* out);
 
 class ORBEL_API clsPointListHolder {
@@ -32,9 +33,10 @@ public:
     // As read from a document: the stored bytes are `size` bytes at `stream`. 0 points or no
     // data -> empty generic list; 1 -> single-point list of the stored one-point record (the
     // data stays the caller's); more -> compressed list that takes over the packed stream
-    // (a block from AllocPackedStream; ownership passes) and the bounds. Then the closed
-    // flag. 0 done. -1 when the bytes are too short or damaged (reported) or the list could
-    // not be made: the holder keeps the list it had and the block stays the caller's.
+    // (a block from AllocPackedStream; ownership passes) and the bounds; a damaged stream is
+    // reported and kept whole by the list (see clsCompressedPointList). Then the closed
+    // flag. 0 done. -1 when a one-point record is too short (reported) or the list could not
+    // be made: the holder keeps the list it had and the block stays the caller's.
     std::int32_t CreateFromStored(std::int32_t count, void* stream, std::size_t size, const Rectangle& bounds,
                                   bool closed);
 

@@ -25,21 +25,32 @@ std::vector<clsDPoint> Square() { return {{0, 0}, {10000, 0}, {10000, 10000}, {0
 
 }  // namespace
 
-TEST(CompressedPointList, ADamagedStreamIsRefusedAndStaysTheCallers) {
+TEST(CompressedPointList, ADamagedStreamIsKeptWholeAndRefusedForAdoption) {
     const Bytes b = Hex("0C000000 0E000000 0310 0102 0308 0308");  // 3 points, X payload cut
     auto& prompter = scriptedPrompter();
 
-    // The stored-data constructor takes nothing: the caller frees the block (the sanitizer
-    // build sees a double free).
-    std::uint8_t* block = CopyPackedStream(b.data(), b.size());
+    // Read from a document, the list takes the block over and keeps it as it came, so that
+    // saving hands the same bytes back; it reports once, reads nothing, refuses changes.
+    std::uint8_t* stored = CopyPackedStream(b.data(), b.size());
     prompter.expect(ui::IDOK, "Packed coordinate stream damaged (3 points).");
     {
-        clsCompressedPointList refused(3, block, b.size(), Rectangle(0, 0, 10, 10));
-        EXPECT_FALSE(refused.IsSound());
-        EXPECT_EQ(refused.GetCount(), 0);
+        clsPointListHolder holder;
+        ASSERT_EQ(holder.CreateFromStored(3, stored, b.size(), Rectangle(0, 0, 10, 10), false), PL_DONE);
+        auto* kept = static_cast<clsCompressedPointList*>(holder.GetMutableList());
+        ASSERT_EQ(kept->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+        EXPECT_FALSE(kept->IsSound());
+        clsDPoint p;
+        EXPECT_NE(kept->GetPoint(0, &p), PL_DONE);
+        EXPECT_NE(kept->Append(clsDPoint(1, 1)), PL_DONE);
+        EXPECT_EQ(holder.GetList(), kept);
+        const void* raw = nullptr;
+        const std::size_t size = holder.GetList()->GetRawData(&raw);
+        const auto* bytes = static_cast<const std::uint8_t*>(raw);
+        EXPECT_EQ(Bytes(bytes, bytes + size), b);
     }
     EXPECT_EQ(prompter.pending(), 0u);
 
+    std::uint8_t* block = CopyPackedStream(b.data(), b.size());
     // Adoption refuses it too and keeps the list's own stream.
     const auto square = Square();
     clsCompressedPointList list(square.data(), 4);

@@ -260,14 +260,41 @@ TEST_F(PointListHolder, CreateFromStoredReadsBackWhatWasStored) {
     EXPECT_TRUE(SamePoints(back.GetList(), {A}));
 }
 
-TEST_F(PointListHolder, ShortOrDamagedStoredBytesAreRefusedAndNothingIsLost) {
+TEST_F(PointListHolder, ShortOrDamagedStoredBytesLoseNothing) {
     auto& prompter = scriptedPrompter();
     const Bytes good = Hex("0000000000 88B340 0000000000 70B7C0 A0C8EB85F3CCE17F 03 00000000000000");
-    Bytes badPrecision = good;
-    badPrecision[24] = 9;
-    Bytes negativePrecision = good;
-    negativePrecision[24] = 0xFF;
-    const Bytes damagedStream = Hex("0C000000 0E000000 0310 0102 0308 0308");  // 3 points, X payload cut
+
+    // A one-point record too short to hold a point is refused: the holder keeps its list.
+    for (const Bytes& shortRecord : {Bytes(good.begin(), good.end() - 1), Bytes()}) {
+        clsPointListHolder holder;
+        MakeGeneric(holder, {A, B});
+        clsPointList* before = holder.GetList();
+        // A buffer of exactly the stored size: the sanitizer build sees any read outside it.
+        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[std::max<std::size_t>(shortRecord.size(), 1)]);
+        std::copy(shortRecord.begin(), shortRecord.end(), exact.get());
+        prompter.expect(ui::IDOK, "Stored point is too short.");
+        EXPECT_EQ(holder.CreateFromStored(1, exact.get(), shortRecord.size(), Rectangle(), true), -1);
+        EXPECT_EQ(holder.GetList(), before);
+        EXPECT_TRUE(SamePoints(holder.GetList(), {A, B}));
+        EXPECT_EQ(prompter.pending(), 0u);
+    }
+
+    // A precision index out of range costs the precision only.
+    for (std::uint8_t precision : {std::uint8_t{9}, std::uint8_t{0xFF}}) {
+        Bytes record = good;
+        record[24] = precision;
+        clsPointListHolder holder;
+        ASSERT_EQ(holder.CreateFromStored(1, record.data(), record.size(), Rectangle(), false), 0);
+        clsDPoint p;
+        ASSERT_EQ(holder.GetList()->GetPoint(0, &p), 0);
+        EXPECT_EQ(p.precision, DEFAULT_PRECISION);
+        clsDPoint q;
+        ASSERT_TRUE(ReadStoredPoint(good.data(), good.size(), &q));
+        EXPECT_EQ(p.x, q.x);
+        EXPECT_EQ(p.y, q.y);
+    }
+
+    // Damaged packed streams are taken over and handed back whole when stored again.
     struct Case {
         const char* what;
         std::int32_t count;
@@ -275,29 +302,23 @@ TEST_F(PointListHolder, ShortOrDamagedStoredBytesAreRefusedAndNothingIsLost) {
         const char* report;
     };
     const Case cases[] = {
-        {"record one byte short", 1, Bytes(good.begin(), good.end() - 1), "Stored point is too short."},
-        {"no record bytes at all", 1, Bytes(), "Stored point is too short."},
-        {"precision index 9", 1, badPrecision, "Stored point is damaged."},
-        {"precision index -1", 1, negativePrecision, "Stored point is damaged."},
-        {"stream cut short", 3, damagedStream, "Packed coordinate stream damaged (3 points)."},
+        {"stream cut short", 3, Hex("0C000000 0E000000 0310 0102 0308 0308"),
+         "Packed coordinate stream damaged (3 points)."},
         {"stream shorter than its offsets", 2, Hex("1000"), "Packed coordinate stream damaged (2 points)."},
         {"stream for fewer points", 4, Hex("0A000000 0C000000 0308 0308 0308"),
          "Packed coordinate stream damaged (4 points)."},
     };
     for (const Case& c : cases) {
         clsPointListHolder holder;
-        MakeGeneric(holder, {A, B});
-        clsPointList* before = holder.GetList();
-        // A buffer of exactly the stored size, not a stream block: the sanitizer build
-        // sees any read outside it, and a refused block is never freed.
-        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[std::max<std::size_t>(c.bytes.size(), 1)]);
-        std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
+        std::uint8_t* block = CopyPackedStream(c.bytes.data(), c.bytes.size());
         prompter.expect(ui::IDOK, c.report);
-        EXPECT_EQ(holder.CreateFromStored(c.count, exact.get(), c.bytes.size(), Rectangle(0, 0, 10, 10), true), -1)
+        ASSERT_EQ(holder.CreateFromStored(c.count, block, c.bytes.size(), Rectangle(0, 0, 10, 10), true), 0)
             << c.what;
-        EXPECT_EQ(holder.GetList(), before) << c.what;
-        EXPECT_TRUE(SamePoints(holder.GetList(), {A, B})) << c.what;
         EXPECT_EQ(prompter.pending(), 0u) << c.what;
+        const void* raw = nullptr;
+        const std::size_t size = holder.GetList()->GetRawData(&raw);
+        const auto* bytes = static_cast<const std::uint8_t*>(raw);
+        EXPECT_EQ(Bytes(bytes, bytes + size), c.bytes) << c.what;
     }
 }
 
