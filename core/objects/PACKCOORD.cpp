@@ -1,12 +1,17 @@
 #include "core/objects/PACKCOORD.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/objects/GENPLIST.h"
 
@@ -38,34 +43,68 @@ void WriteLE32(std::uint8_t* p, std::int32_t value) {
     p[3] = std::uint8_t(v >> 24);
 }
 
-// A big-endian two's-complement integer of `width` bytes (1-4).
+// A word between native and big-endian order (the same swap either way).
+template <class Word>
+Word BigEndian(Word v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof v == 2) return __builtin_bswap16(v);
+        else if constexpr (sizeof v == 4) return __builtin_bswap32(v);
+        else return __builtin_bswap64(v);
+    }
+    return v;
+}
+
+// Unaligned big-endian loads and stores of whole words.
+template <class Word>
+Word LoadBE(const std::uint8_t* p) {
+    Word v;
+    std::memcpy(&v, p, sizeof v);
+    return BigEndian(v);
+}
+
+template <class Word>
+void StoreBE(std::uint8_t* p, Word v) {
+    v = BigEndian(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// A big-endian two's-complement integer of Width bytes (1-4).
 template <int Width>
 std::int32_t ReadBE(const std::uint8_t* p) {
-    std::uint32_t v = p[0];
-    for (int k = 1; k < Width; ++k) v = v << 8 | p[k];
-    constexpr int shift = 32 - 8 * Width;
-    return static_cast<std::int32_t>(v << shift) >> shift;
+    if constexpr (Width == 1) {
+        return static_cast<std::int8_t>(p[0]);
+    } else if constexpr (Width == 2) {
+        return static_cast<std::int16_t>(LoadBE<std::uint16_t>(p));
+    } else if constexpr (Width == 3) {
+        const std::uint32_t v = std::uint32_t(LoadBE<std::uint16_t>(p)) << 16 | std::uint32_t(p[2]) << 8;
+        return static_cast<std::int32_t>(v) >> 8;
+    } else {
+        return static_cast<std::int32_t>(LoadBE<std::uint32_t>(p));
+    }
 }
 
-double ReadBEDouble(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int k = 0; k < 8; ++k) v = v << 8 | p[k];
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-}
+double ReadBEDouble(const std::uint8_t* p) { return std::bit_cast<double>(LoadBE<std::uint64_t>(p)); }
 
-std::uint8_t* WriteBE(std::uint8_t* w, std::int32_t value, int width) {
+// The low Width bytes of value, big-endian.
+template <int Width>
+std::uint8_t* WriteBE(std::uint8_t* w, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
-    for (int k = width - 1; k >= 0; --k) *w++ = std::uint8_t(v >> (8 * k));
-    return w;
+    if constexpr (Width == 1) {
+        *w = static_cast<std::uint8_t>(v);
+    } else if constexpr (Width == 2) {
+        StoreBE(w, static_cast<std::uint16_t>(v));
+    } else if constexpr (Width == 3) {
+        StoreBE(w, static_cast<std::uint16_t>(v >> 8));
+        w[2] = static_cast<std::uint8_t>(v);
+    } else {
+        StoreBE(w, v);
+    }
+    return w + Width;
 }
 
 std::uint8_t* WriteBEDouble(std::uint8_t* w, double value) {
-    std::uint64_t v;
-    std::memcpy(&v, &value, 8);
-    for (int k = 7; k >= 0; --k) *w++ = std::uint8_t(v >> (8 * k));
-    return w;
+    StoreBE(w, std::bit_cast<std::uint64_t>(value));
+    return w + 8;
 }
 
 bool InInt32(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
@@ -150,104 +189,17 @@ bool ParseHeader(const std::uint8_t* p, const std::uint8_t* end, RunHeader* h) {
     return true;
 }
 
-// Sequential reader of one value stream. The running value is a double: raw values may
-// lie beyond every integer type, and deltas added to them stay exact.
-class ValueReader {
-public:
-    ValueReader(const std::uint8_t* begin, const std::uint8_t* end) : m_p(begin), m_end(end) {}
+// ---- Sinks: where a reader hands its values ----
 
-    // Hands the next k values to sink.Value(q) or sink.Null(); false when the stream is
-    // damaged or ends first.
-    template <class Sink>
-    bool Read(std::int64_t k, Sink& sink) {
-        while (k > 0) {
-            if (m_bAbsolutePending) {
-                m_bAbsolutePending = false;
-                sink.Value(m_dRunning);
-                --k;
-                continue;
-            }
-            if (m_nLeft == 0) {
-                if (!NextHeader()) return false;
-                continue;
-            }
-            const std::int32_t take = static_cast<std::int32_t>(std::min<std::int64_t>(k, m_nLeft));
-            switch (m_nType) {
-            case PACKED_DELTA_RUN:
-                switch (m_nItemSize) {
-                case 1: Deltas<1>(take, sink); break;
-                case 2: Deltas<2>(take, sink); break;
-                case 3: Deltas<3>(take, sink); break;
-                default: Deltas<4>(take, sink); break;
-                }
-                break;
-            case PACKED_ZRUN:
-                for (std::int32_t j = 0; j < take; ++j) sink.Value(m_dRunning);
-                break;
-            case PACKED_UARUN:
-                for (std::int32_t j = 0; j < take; ++j) sink.Null();
-                break;
-            default:
-                for (std::int32_t j = 0; j < take; ++j, m_p += 8) {
-                    m_dRunning = ReadBEDouble(m_p);
-                    sink.Value(m_dRunning);
-                }
-                break;
-            }
-            m_nLeft -= take;
-            k -= take;
-        }
-        return true;
-    }
-
-    const std::uint8_t* Position() const { return m_p; }
-    bool RawSeen() const { return m_bRawSeen; }
-
-private:
-    template <int Width, class Sink>
-    void Deltas(std::int32_t take, Sink& sink) {
-        const std::uint8_t* p = m_p;
-        double r = m_dRunning;
-        for (std::int32_t j = 0; j < take; ++j, p += Width) {
-            r += ReadBE<Width>(p);
-            sink.Value(r);
-        }
-        m_dRunning = r;
-        m_p = p;
-    }
-
-    bool NextHeader() {
-        RunHeader h;
-        if (!ParseHeader(m_p, m_end, &h)) return false;
-        if (h.hasAbsolute) {
-            m_dRunning = h.absolute;
-            m_bAbsolutePending = true;
-            m_bRawSeen |= h.absoluteIsDouble;
-        }
-        if (h.type == PACKED_BRUN && h.count > 0) m_bRawSeen = true;
-        m_nType = h.type;
-        m_nItemSize = h.itemSize;
-        m_nLeft = h.count;
-        m_p = h.payload;
-        return true;
-    }
-
-    const std::uint8_t* m_p;
-    const std::uint8_t* m_end;
-    double m_dRunning = 0.0;
-    std::int32_t m_nLeft = 0;
-    int m_nType = 0;
-    int m_nItemSize = 0;
-    bool m_bAbsolutePending = false;
-    bool m_bRawSeen = false;
-};
-
+// Walks over the values; only the stream's soundness and end matter.
 struct DiscardSink {
+    static constexpr bool SKIPS = true;
     void Value(double) {}
     void Null() {}
 };
 
 struct LastSink {
+    static constexpr bool SKIPS = false;
     double q = 0.0;
     bool assigned = false;
     void Value(double v) { q = v; assigned = true; }
@@ -255,13 +207,24 @@ struct LastSink {
 };
 
 struct ArraySink {
+    static constexpr bool SKIPS = false;
     double* out;
     void Value(double v) { *out++ = v; }
     void Null() { *out++ = UNASSIGNED_DOUBLE; }
 };
 
+// Values in microns.
+struct ScaledSink {
+    static constexpr bool SKIPS = false;
+    double* out;
+    double step;
+    void Value(double v) { *out++ = v * step; }
+    void Null() { *out++ = UNASSIGNED_DOUBLE; }
+};
+
 // Doubles into storage that holds other objects.
 struct ByteSink {
+    static constexpr bool SKIPS = false;
     unsigned char* out;
     void Value(double v) {
         std::memcpy(out, &v, 8);
@@ -270,50 +233,173 @@ struct ByteSink {
     void Null() { Value(UNASSIGNED_DOUBLE); }
 };
 
-// Writes one ordinate of consecutive points.
-struct PointSink {
-    clsDPoint* out;
-    double clsDPoint::*field;
-    double step;
-    void Value(double v) { (out++)->*field = v * step; }
-    void Null() { (out++)->*field = UNASSIGNED_DOUBLE; }
+// Below 2^52 in size an integral running value plus up to 255 deltas of 32 bits stays an
+// integer below 2^53, which a double holds exactly: 64-bit integer sums give the very
+// doubles that adding in doubles would.
+bool SumsExactlyAsInteger(double r) {
+    return std::fabs(r) <= 4503599627370496.0 && static_cast<double>(static_cast<std::int64_t>(r)) == r;
+}
+
+}  // namespace
+
+// ---- The stream reader ----
+
+struct PackedValueReaderAccess {
+    static void Start(clsPackedValueReader& reader, const std::uint8_t* begin, const std::uint8_t* end) {
+        reader = clsPackedValueReader();
+        reader.m_p = begin;
+        reader.m_end = end;
+        reader.m_bFailed = false;
+    }
+    template <class Sink>
+    static bool Pull(clsPackedValueReader& reader, std::int64_t k, Sink& sink) {
+        return reader.Pull(k, sink);
+    }
+    static const std::uint8_t* Position(const clsPackedValueReader& reader) { return reader.m_p; }
 };
 
-// Value i of one stream: walks the headers (payloads skipped by count and width) to the
-// run holding it, then decodes forward from the last header at or before it that resets
-// the running value.
-bool ValueAt(const std::uint8_t* begin, const std::uint8_t* end, std::int32_t i, double* q, bool* assigned) {
+template <class Sink>
+bool clsPackedValueReader::Pull(std::int64_t k, Sink& sink) {
+    if (m_bFailed) return false;
+    while (k > 0) {
+        if (m_bAbsolutePending) {
+            m_bAbsolutePending = false;
+            sink.Value(m_dRunning);
+            --k;
+            continue;
+        }
+        if (m_nLeft == 0) {
+            if (!NextHeader()) {
+                m_bFailed = true;
+                return false;
+            }
+            continue;
+        }
+        const std::int32_t take = static_cast<std::int32_t>(std::min<std::int64_t>(k, m_nLeft));
+        switch (m_nType) {
+        case PACKED_DELTA_RUN:
+            switch (m_nItemSize) {
+            case 1: Deltas<1>(take, sink); break;
+            case 2: Deltas<2>(take, sink); break;
+            case 3: Deltas<3>(take, sink); break;
+            default: Deltas<4>(take, sink); break;
+            }
+            break;
+        case PACKED_ZRUN:
+            for (std::int32_t j = 0; j < take; ++j) sink.Value(m_dRunning);
+            break;
+        case PACKED_UARUN:
+            for (std::int32_t j = 0; j < take; ++j) sink.Null();
+            break;
+        default:
+            if constexpr (Sink::SKIPS) {
+                m_p += static_cast<std::ptrdiff_t>(take) * 8;
+            } else {
+                for (std::int32_t j = 0; j < take; ++j, m_p += 8) {
+                    m_dRunning = ReadBEDouble(m_p);
+                    sink.Value(m_dRunning);
+                }
+            }
+            break;
+        }
+        m_nLeft -= take;
+        k -= take;
+    }
+    return true;
+}
+
+template <int Width, class Sink>
+void clsPackedValueReader::Deltas(std::int32_t take, Sink& sink) {
+    const std::uint8_t* p = m_p;
+    m_p = p + static_cast<std::ptrdiff_t>(take) * Width;
+    // A reader that only skips never hands out a value, so its running value is never read.
+    if constexpr (Sink::SKIPS) return;
+    const double r = m_dRunning;
+    if (SumsExactlyAsInteger(r)) {
+        auto w = static_cast<std::int64_t>(r);
+        for (std::int32_t j = 0; j < take; ++j) {
+            w += ReadBE<Width>(p + static_cast<std::ptrdiff_t>(j) * Width);
+            sink.Value(static_cast<double>(w));
+        }
+        m_dRunning = static_cast<double>(w);
+        return;
+    }
+    double v = r;
+    for (std::int32_t j = 0; j < take; ++j) {
+        v += ReadBE<Width>(p + static_cast<std::ptrdiff_t>(j) * Width);
+        sink.Value(v);
+    }
+    m_dRunning = v;
+}
+
+bool clsPackedValueReader::NextHeader() {
+    RunHeader h;
+    if (!ParseHeader(m_p, m_end, &h)) return false;
+    if (h.hasAbsolute) {
+        m_dRunning = h.absolute;
+        m_bAbsolutePending = true;
+        m_bRawSeen |= h.absoluteIsDouble;
+    }
+    if (h.type == PACKED_BRUN && h.count > 0) m_bRawSeen = true;
+    m_nType = h.type;
+    m_nItemSize = h.itemSize;
+    m_nLeft = h.count;
+    m_p = h.payload;
+    return true;
+}
+
+bool clsPackedValueReader::Open(const std::uint8_t* data, std::size_t size, std::int32_t n, int axis) {
+    *this = clsPackedValueReader();
+    Layout layout;
+    if (axis < 0 || axis > 2 || !ReadLayout(data, size, n, &layout)) return false;
+    PackedValueReaderAccess::Start(*this, layout.Begin(axis), layout.End(axis));
+    return true;
+}
+
+bool clsPackedValueReader::Read(std::int32_t m, double* q) {
+    ArraySink sink{q};
+    return Pull(m, sink);
+}
+
+bool clsPackedValueReader::ReadScaled(std::int32_t m, double step, double* out) {
+    ScaledSink sink{out, step};
+    return Pull(m, sink);
+}
+
+namespace {
+
+using Access = PackedValueReaderAccess;
+
+clsPackedValueReader ReaderOf(const Layout& layout, int axis) {
+    clsPackedValueReader reader;
+    Access::Start(reader, layout.Begin(axis), layout.End(axis));
+    return reader;
+}
+
+// The run of one stream that holds value i, with the last header at or before it that
+// sets the running value (its anchor): headers are walked, payloads skipped by count and
+// width.
+struct RunOfValue {
+    RunHeader header;
+    std::int64_t before = 0;  // values before the header
+    const std::uint8_t* anchor = nullptr;
+    std::int64_t anchorIndex = 0;  // values before the anchor
+};
+
+bool FindRunOf(const std::uint8_t* begin, const std::uint8_t* end, std::int32_t i, RunOfValue* run) {
     const std::uint8_t* p = begin;
-    const std::uint8_t* anchor = begin;
-    std::int64_t k = 0, anchorIndex = 0;  // values before the header at p / at anchor
-    for (;;) {
-        RunHeader h;
+    run->anchor = begin;
+    run->anchorIndex = 0;
+    for (std::int64_t k = 0;;) {
+        RunHeader& h = run->header;
         if (!ParseHeader(p, end, &h)) return false;
         const int absolute = h.hasAbsolute ? 1 : 0;
         if (h.hasAbsolute || (h.type == PACKED_BRUN && h.count > 0)) {
-            anchor = p;
-            anchorIndex = k;
+            run->anchor = p;
+            run->anchorIndex = k;
         }
         if (k + h.count + absolute > i) {
-            const std::int64_t within = i - k - absolute;  // -1: the absolute value
-            *assigned = true;
-            if (within < 0) {
-                *q = h.absolute;
-                return true;
-            }
-            if (h.type == PACKED_UARUN) {
-                *assigned = false;
-                return true;
-            }
-            if (h.type == PACKED_BRUN) {
-                *q = ReadBEDouble(h.payload + 8 * within);
-                return true;
-            }
-            ValueReader reader(anchor, end);
-            LastSink last;
-            if (!reader.Read(i - anchorIndex + 1, last)) return false;
-            *q = last.q;
-            *assigned = last.assigned;
+            run->before = k;
             return true;
         }
         k += h.count + absolute;
@@ -321,14 +407,51 @@ bool ValueAt(const std::uint8_t* begin, const std::uint8_t* end, std::int32_t i,
     }
 }
 
+// Value i of one stream: read in its run where it stands alone, else decoded forward from
+// the anchor.
+bool ValueAt(const std::uint8_t* begin, const std::uint8_t* end, std::int32_t i, double* q, bool* assigned) {
+    RunOfValue run;
+    if (!FindRunOf(begin, end, i, &run)) return false;
+    const RunHeader& h = run.header;
+    const std::int64_t within = i - run.before - (h.hasAbsolute ? 1 : 0);  // -1: the absolute value
+    *assigned = true;
+    if (within < 0) {
+        *q = h.absolute;
+        return true;
+    }
+    if (h.type == PACKED_UARUN) {
+        *assigned = false;
+        return true;
+    }
+    if (h.type == PACKED_BRUN) {
+        *q = ReadBEDouble(h.payload + 8 * within);
+        return true;
+    }
+    clsPackedValueReader reader;
+    Access::Start(reader, run.anchor, end);
+    LastSink last;
+    if (!Access::Pull(reader, i - run.anchorIndex + 1, last)) return false;
+    *q = last.q;
+    *assigned = last.assigned;
+    return true;
+}
+
 // ---- Encoding ----
 
+// One value of a block as the encoder sees it.
 struct WorkEntry {
-    double q;
-    double delta;
-    std::int32_t cls;
+    double scaled;       // the value in units of 10^p microns, before rounding to a whole
+    std::int32_t delta;  // from the value before (from 0 for the first); width classes only
 };
 
+// The quantised value (the rounding is finished only where a value is written whole).
+double QuantisedOf(const WorkEntry& e) { return std::trunc(e.scaled); }
+
+// The delta of a width class is exact (a whole number of 32 bits), so it equals the
+// quantised value exactly when the value before was 0 or there was none.
+bool CountsFromZero(const WorkEntry& e) { return static_cast<double>(e.delta) == QuantisedOf(e); }
+
+// A stretch of values of one class.
 struct Run {
     std::int32_t cls;
     std::int32_t start;
@@ -347,7 +470,8 @@ constexpr std::size_t INITIAL_STAGING_POINTS = 2000;
 constexpr std::size_t STAGING_BYTES_PER_POINT = 32;
 // Every value costs at most 10 bytes in its stream: 8 for a raw double or an absolute,
 // 2 for the header it may need alone.
-constexpr std::size_t WORST_BYTES_PER_POINT = 30;
+constexpr std::size_t WORST_BYTES_PER_VALUE = 10;
+constexpr std::size_t WORST_BYTES_PER_POINT = 3 * WORST_BYTES_PER_VALUE;
 
 bool EnsureStaging(std::size_t bytes) {
     if (g_pWorkTable == nullptr) InitCoordinateCodecBuffers();
@@ -361,6 +485,27 @@ bool EnsureStaging(std::size_t bytes) {
     return true;
 }
 
+// The exported QuantiseOrdinate and ClassifyDelta, in a form the block loop can inline.
+double Quantise(double v, int precision) {
+    if (IsNullOrdinate(v)) return v;
+    const double half = PrecisionStep[precision] / 2;
+    return std::trunc((v > 0 ? v + half : v - half) * InversePrecisionStep[precision]);
+}
+
+// Bytes of the smallest big-endian two's-complement item holding d.
+int WidthOf(std::int32_t d) {
+    // The magnitude (of -d - 1 for a negative d) against the largest of each width;
+    // comparisons rather than a bit scan, which is slow on some processors.
+    const auto magnitude = static_cast<std::uint32_t>(d ^ (d >> 31));
+    return 1 + (magnitude > 0x7F) + (magnitude > 0x7FFF) + (magnitude > 0x7FFFFF);
+}
+
+int DeltaClass(double delta) {
+    if (IsNullOrdinate(delta)) return PACKED_CLASS_UNASSIGNED;
+    if (!InInt32(delta)) return PACKED_CLASS_BIG;  // also not a number
+    return WidthOf(static_cast<std::int32_t>(delta));
+}
+
 // Writes runs with the absolute value waiting for the next header.
 class RunWriter {
 public:
@@ -372,11 +517,12 @@ public:
     void Header(std::int32_t count, int type, int width) {
         std::uint8_t flags = static_cast<std::uint8_t>(type << 2 | width << 4);
         if (m_bPending) flags |= m_bPendingDouble ? PACKED_ABS_DOUBLE : PACKED_ABS_INT;
-        *m_w++ = static_cast<std::uint8_t>(count);
-        *m_w++ = flags;
+        m_w[0] = static_cast<std::uint8_t>(count);
+        m_w[1] = flags;
+        m_w += 2;
         if (m_bPending) {
             m_w = m_bPendingDouble ? WriteBEDouble(m_w, m_dPending)
-                                   : WriteBE(m_w, static_cast<std::int32_t>(m_dPending), 4);
+                                   : WriteBE<4>(m_w, static_cast<std::int32_t>(m_dPending));
             m_bPending = false;
         }
     }
@@ -391,102 +537,131 @@ public:
     }
 
     void Deltas(const WorkEntry* entries, std::int32_t count, int width) {
-        for (std::int32_t j = 0; j < count; ++j)
-            m_w = WriteBE(m_w, static_cast<std::int32_t>(entries[j].delta), width);
+        switch (width) {
+        case 1: Deltas<1>(entries, count); break;
+        case 2: Deltas<2>(entries, count); break;
+        case 3: Deltas<3>(entries, count); break;
+        default: Deltas<4>(entries, count); break;
+        }
     }
 
     void Doubles(const WorkEntry* entries, std::int32_t count) {
-        for (std::int32_t j = 0; j < count; ++j) m_w = WriteBEDouble(m_w, entries[j].q);
+        for (std::int32_t j = 0; j < count; ++j) m_w = WriteBEDouble(m_w, QuantisedOf(entries[j]));
     }
 
 private:
+    template <int Width>
+    void Deltas(const WorkEntry* entries, std::int32_t count) {
+        std::uint8_t* w = m_w;
+        for (std::int32_t j = 0; j < count; ++j) w = WriteBE<Width>(w, entries[j].delta);
+        m_w = w;
+    }
+
     std::uint8_t* m_w;
     bool m_bPending = false;
     bool m_bPendingDouble = false;
     double m_dPending = 0.0;
 };
 
-void WriteValueRuns(const WorkEntry* table, const Run* runs, std::int32_t runCount, RunWriter& out) {
-    for (std::int32_t r = 0; r < runCount; ++r) {
-        const Run& run = runs[r];
-        const bool followed = r + 1 < runCount;
-        std::int32_t i = run.start;
-        const std::int32_t end = run.start + run.length;
-        if (run.cls == PACKED_CLASS_UNASSIGNED) {
-            while (i < end) {
-                const std::int32_t c = std::min<std::int32_t>(255, end - i);
-                out.Header(c, PACKED_UARUN, 0);
-                i += c;
-            }
-            continue;
-        }
-        if (run.cls == PACKED_CLASS_BIG) {
-            if (run.length == 1 && followed) {
-                out.SetPending(table[i].q, true);
-                continue;
-            }
-            while (i < end) {
-                const std::int32_t c = std::min<std::int32_t>(255, end - i);
-                out.Header(c, PACKED_BRUN, 8);
-                out.Doubles(table + i, c);
-                i += c;
-            }
-            continue;
-        }
-        const int width = run.cls;
-        // A class-4 run that starts from 0 (the block's first assigned value among them)
-        // opens with its value as an absolute integer.
-        if (width == 4 && table[i].q == table[i].delta) {
-            const double q = table[i].q;
-            ++i;
-            out.SetPending(q, false);
-            if (!(i < end || (followed && runs[r + 1].cls != PACKED_CLASS_BIG)))
-                out.Header(0, PACKED_DELTA_RUN, 0);
-        }
-        while (i < end) {
-            const std::int32_t c = std::min<std::int32_t>(PACKED_MAX_DELTA_RUN, end - i);
-            out.Header(c, PACKED_DELTA_RUN, width);
-            out.Deltas(table + i, c, width);
-            i += c;
-            if (end - i > 1) {
-                out.SetPending(table[i].q, !InInt32(table[i].q));
-                ++i;
-            }
+// The maximal stretches of one class in classes[0..m-1]; returns their number. Classes
+// change too irregularly for branches to predict: the changes are marked a byte each,
+// gathered eight at a time into bits, and visited bit by bit.
+std::int32_t FindRuns(const std::uint8_t* classes, std::int32_t m, Run* runs) {
+    std::uint8_t changes[PACKED_BLOCK_VALUES + 8];
+    changes[0] = 1;
+    for (std::int32_t j = 1; j < m; ++j) changes[j] = classes[j] != classes[j - 1];
+    std::memset(changes + m, 0, 8);
+    std::int32_t count = 0;
+    for (std::int32_t base = 0; base < m; base += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, changes + base, 8);
+        if (eight == 0) continue;
+        if constexpr (std::endian::native == std::endian::big) eight = __builtin_bswap64(eight);
+        // Byte i's low bit to bit 56 + i (the partial products never overlap).
+        unsigned bits = static_cast<unsigned>((eight * 0x0102040810204080u) >> 56);
+        while (bits != 0) {
+            const std::int32_t j = base + std::countr_zero(bits);
+            bits &= bits - 1;
+            runs[count++] = Run{classes[j], j, 0};
         }
     }
+    for (std::int32_t r = 0; r < count; ++r) runs[r].length = (r + 1 < count ? runs[r + 1].start : m) - runs[r].start;
+    return count;
 }
 
-// Encodes values v[0..m-1] (m <= 500) at precision p.
-void EncodeValueBlock(const double* v, std::int32_t m, int p, RunWriter& out) {
-    WorkEntry* table = g_pWorkTable;
-    double prev = 0.0;
+// Quantises a block into the work table with each value's delta and class, and finds the
+// maximal stretches of one class; returns their number. The first assigned value of a
+// block counts from 0 and takes 4 bytes, so that the block decodes on its own; a value
+// whose delta leaves the 32-bit range (or is not a number) is kept whole.
+//
+// Values whose quantised value and the one before lie within 2^62 of 0 (all real
+// coordinates) are worked in 64-bit integers, which give exactly the classes and deltas
+// of the double arithmetic; unassigned values, the first assigned value and values
+// beyond that range go the general way.
+std::int32_t ClassifyBlock(const double* v, std::int32_t m, int p, WorkEntry* table, Run* runs) {
+    constexpr double INTEGER_RANGE = 4611686018427387904.0;  // 2^62
+    // Kept in registers: the stores below could otherwise alias the tables.
+    const double half = PrecisionStep[p] / 2;
+    const double inverse = InversePrecisionStep[p];
     bool first = true;
-    for (std::int32_t j = 0; j < m; ++j) {
-        WorkEntry& e = table[j];
-        if (IsNullOrdinate(v[j])) {
-            e.q = e.delta = UNASSIGNED_DOUBLE;
-            e.cls = PACKED_CLASS_UNASSIGNED;
-            continue;
+    bool prevIsInteger = true;  // the value before is prevInteger, else prevDouble
+    std::int64_t prevInteger = 0;
+    double prevDouble = 0.0;
+    std::uint8_t classes[PACKED_BLOCK_VALUES];
+
+    const auto put = [&](std::int32_t j, double scaled, std::int32_t delta, std::int32_t cls) {
+        table[j] = WorkEntry{scaled, delta};
+        classes[j] = static_cast<std::uint8_t>(cls);
+    };
+    // As QuantiseOrdinate up to the last rounding: half a step away from zero (towards
+    // minus for 0 and not-a-number).
+    const auto scale = [half, inverse](double x) { return (x > 0 ? x + half : x - half) * inverse; };
+    const auto general = [&](std::int32_t j, double x, double scaled) {
+        if (IsNullOrdinate(x)) {
+            put(j, UNASSIGNED_DOUBLE, 0, PACKED_CLASS_UNASSIGNED);
+            return;
         }
-        e.q = QuantiseOrdinate(v[j], p);
-        e.delta = e.q - prev;
-        e.cls = ClassifyDelta(e.delta);
-        if (e.cls == PACKED_CLASS_BIG) e.delta = e.q;
-        else if (first) e.cls = 4;
+        const double q = std::trunc(scaled);
+        const double delta = q - (prevIsInteger ? static_cast<double>(prevInteger) : prevDouble);
+        std::int32_t d = 0, cls = PACKED_CLASS_BIG;
+        if (InInt32(delta)) {
+            d = static_cast<std::int32_t>(delta);
+            cls = first ? 4 : WidthOf(d);
+        }
         first = false;
-        prev = e.q;
-    }
+        prevIsInteger = std::fabs(q) < INTEGER_RANGE;
+        if (prevIsInteger) prevInteger = static_cast<std::int64_t>(q);
+        else prevDouble = q;
+        put(j, scaled, d, cls);
+    };
 
-    // Maximal stretches of one class.
-    Run* runs = g_pRuns;
-    std::int32_t runCount = 0;
-    for (std::int32_t j = 0; j < m; ++j) {
-        if (runCount > 0 && runs[runCount - 1].cls == table[j].cls) ++runs[runCount - 1].length;
-        else runs[runCount++] = Run{table[j].cls, j, 1};
+    std::int32_t j = 0;
+    for (; j < m && first; ++j) general(j, v[j], scale(v[j]));
+    while (j < m) {
+        for (; prevIsInteger && j < m; ++j) {
+            const double scaled = scale(v[j]);
+            if (!(std::fabs(scaled) < INTEGER_RANGE)) break;  // also unassigned
+            const auto q = static_cast<std::int64_t>(scaled);
+            const std::int64_t delta = q - prevInteger;
+            prevInteger = q;
+            const auto d = static_cast<std::int32_t>(delta);
+            put(j, scaled, d, d == delta ? WidthOf(d) : PACKED_CLASS_BIG);
+        }
+        // The value that left the range, and those after it until the value before is an
+        // integer again.
+        while (j < m) {
+            general(j, v[j], scale(v[j]));
+            ++j;
+            if (prevIsInteger) break;
+        }
     }
-    if (runCount == 0) return;
+    return FindRuns(classes, m, runs);
+}
 
-    // Merge neighbours where the wider items cost less than the header they save.
+// Merges neighbouring delta runs where the wider items cost less than the header they
+// save; returns the number of runs left.
+std::int32_t MergeRuns(Run* runs, std::int32_t runCount) {
+    if (runCount == 0) return 0;
     std::int32_t kept = 0;
     for (std::int32_t cur = 1; cur < runCount; ++cur) {
         Run& a = runs[kept];
@@ -502,49 +677,171 @@ void EncodeValueBlock(const double* v, std::int32_t m, int p, RunWriter& out) {
         }
         runs[++kept] = b;
     }
-    WriteValueRuns(table, runs, kept + 1, out);
+    return kept + 1;
 }
 
-// One value stream of n values, block by block; fetch(buffer, start, m) supplies values.
-template <class Fetch>
-bool EncodeValueStream(std::int32_t n, int p, Fetch& fetch, RunWriter& out) {
-    double values[PACKED_BLOCK_VALUES];
-    for (std::int32_t start = 0; start < n; start += PACKED_BLOCK_VALUES) {
-        const std::int32_t m = std::min<std::int32_t>(PACKED_BLOCK_VALUES, n - start);
-        if (!fetch(values, start, m)) return false;
-        EncodeValueBlock(values, m, p, out);
+void WriteUnassignedRun(const Run& run, RunWriter& out) {
+    for (std::int32_t left = run.length; left > 0;) {
+        const std::int32_t c = std::min<std::int32_t>(255, left);
+        out.Header(c, PACKED_UARUN, 0);
+        left -= c;
     }
-    return true;
 }
 
-// The three streams into the staging buffer, then a block of exactly their size.
-// makeFetch(axis) gives the fetcher of one ordinate.
-template <class MakeFetch>
-std::uint8_t* EncodeStreams(std::int32_t n, int p, MakeFetch makeFetch) {
+// A lone raw value followed by another run becomes that run's absolute double.
+void WriteRawRun(const WorkEntry* table, const Run& run, bool followed, RunWriter& out) {
+    if (run.length == 1 && followed) {
+        out.SetPending(QuantisedOf(table[run.start]), true);
+        return;
+    }
+    for (std::int32_t i = run.start, end = run.start + run.length; i < end;) {
+        const std::int32_t c = std::min<std::int32_t>(255, end - i);
+        out.Header(c, PACKED_BRUN, 8);
+        out.Doubles(table + i, c);
+        i += c;
+    }
+}
+
+// Delta runs of at most PACKED_MAX_DELTA_RUN items; the value after each (unless it is
+// the run's last) goes into the next header as an absolute, so that random access finds
+// an anchor every few dozen values. nextClass: the class of the run after this one, or -1.
+void WriteDeltaRun(const WorkEntry* table, const Run& run, std::int32_t nextClass, RunWriter& out) {
+    const int width = run.cls;
+    std::int32_t i = run.start;
+    const std::int32_t end = run.start + run.length;
+    // A class-4 run that starts from 0 (the block's first assigned value among them)
+    // opens with its value as an absolute integer.
+    if (width == 4 && CountsFromZero(table[i])) {
+        const double q = QuantisedOf(table[i]);
+        ++i;
+        out.SetPending(q, false);
+        if (!(i < end || (nextClass >= 0 && nextClass != PACKED_CLASS_BIG))) out.Header(0, PACKED_DELTA_RUN, 0);
+    }
+    while (i < end) {
+        const std::int32_t c = std::min<std::int32_t>(PACKED_MAX_DELTA_RUN, end - i);
+        out.Header(c, PACKED_DELTA_RUN, width);
+        out.Deltas(table + i, c, width);
+        i += c;
+        if (end - i > 1) {
+            const double q = QuantisedOf(table[i]);
+            out.SetPending(q, !InInt32(q));
+            ++i;
+        }
+    }
+}
+
+void WriteValueRuns(const WorkEntry* table, const Run* runs, std::int32_t runCount, RunWriter& out) {
+    for (std::int32_t r = 0; r < runCount; ++r) {
+        const Run& run = runs[r];
+        const bool followed = r + 1 < runCount;
+        if (run.cls == PACKED_CLASS_UNASSIGNED) WriteUnassignedRun(run, out);
+        else if (run.cls == PACKED_CLASS_BIG) WriteRawRun(table, run, followed, out);
+        else WriteDeltaRun(table, run, followed ? runs[r + 1].cls : -1, out);
+    }
+}
+
+// Encodes values v[0] to v[m - 1] (m <= PACKED_BLOCK_VALUES) at precision p.
+void EncodeValueBlock(const double* v, std::int32_t m, int p, RunWriter& out) {
+    // The z values of flat data: no value anywhere, one stretch.
+    std::int32_t j = 0;
+    while (j < m && IsNullOrdinate(v[j])) ++j;
+    if (j == m) {
+        WriteUnassignedRun(Run{PACKED_CLASS_UNASSIGNED, 0, m}, out);
+        return;
+    }
+    const std::int32_t runCount = MergeRuns(g_pRuns, ClassifyBlock(v, m, p, g_pWorkTable, g_pRuns));
+    WriteValueRuns(g_pWorkTable, g_pRuns, runCount, out);
+}
+
+// Where the encoder takes its points from, a block at a time: Fetch(start, m) makes
+// points start to start + m - 1 ready (false when they cannot be had), Axis(axis)[j]
+// gives an ordinate of point start + j. The ordinates are gathered a block at a time, so
+// that the points are read once, in order.
+
+class PointArraySource {
+public:
+    explicit PointArraySource(const clsDPoint* points) : m_pPoints(points) {}
+    bool Fetch(std::int32_t start, std::int32_t m) {
+        const clsDPoint* from = m_pPoints + start;
+        for (std::int32_t j = 0; j < m; ++j) {
+            m_Values[0][j] = from[j].x;
+            m_Values[1][j] = from[j].y;
+            m_Values[2][j] = from[j].z;
+        }
+        return true;
+    }
+    const double* Axis(int axis) const { return m_Values[axis]; }
+
+private:
+    const clsDPoint* m_pPoints;
+    double m_Values[3][PACKED_BLOCK_VALUES];
+};
+
+// Through the list's iterator.
+class PointListSource {
+public:
+    explicit PointListSource(const clsPointList* list) : m_Iterator(list->GetIterator()) {}
+    bool Fetch(std::int32_t, std::int32_t m) {
+        clsDPoint point;
+        for (std::int32_t j = 0; j < m; ++j) {
+            if (m_Iterator.Next(&point) != PL_DONE) return false;
+            m_Values[0][j] = point.x;
+            m_Values[1][j] = point.y;
+            m_Values[2][j] = point.z;
+        }
+        return true;
+    }
+    const double* Axis(int axis) const { return m_Values[axis]; }
+
+private:
+    clsPointIterator m_Iterator;
+    double m_Values[3][PACKED_BLOCK_VALUES];
+};
+
+// The offsets and the three streams, written in staging, joined into a block of exactly
+// their size.
+std::uint8_t* JoinStreams(std::uint8_t* const parts[3], const RunWriter out[3]) {
+    std::size_t length[3];
+    for (int axis = 0; axis < 3; ++axis) length[axis] = static_cast<std::size_t>(out[axis].Position() - parts[axis]);
+    const std::size_t yOffset = PACKED_HEADER_SIZE + length[0], zOffset = yOffset + length[1];
+    const std::size_t size = zOffset + length[2];
+    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return nullptr;
+    std::uint8_t* block = AllocPackedStream(size);
+    if (block == nullptr) return nullptr;
+    WriteLE32(block, static_cast<std::int32_t>(yOffset));
+    WriteLE32(block + 4, static_cast<std::int32_t>(zOffset));
+    const std::size_t at[3] = {PACKED_HEADER_SIZE, yOffset, zOffset};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (length[axis] > 0) std::memcpy(block + at[axis], parts[axis], length[axis]);
+    }
+    return block;
+}
+
+// The three streams block by block in one pass over the points, each into its own part
+// of the staging buffer (a stream takes at most 10 bytes a value).
+template <class Source>
+std::uint8_t* EncodeStreams(std::int32_t n, int p, Source& source) {
     if (n < 0 || !ValidPrecision(p)) return nullptr;
+    const std::size_t perStream = WORST_BYTES_PER_VALUE * static_cast<std::size_t>(n);
     const std::size_t worst = PACKED_HEADER_SIZE + WORST_BYTES_PER_POINT * static_cast<std::size_t>(n);
     const std::size_t wanted =
         std::max(worst, STAGING_BYTES_PER_POINT * std::max<std::size_t>(INITIAL_STAGING_POINTS, n));
     if (!EnsureStaging(wanted)) return nullptr;
-    std::uint8_t* base = g_pStaging;
-    RunWriter out(base + PACKED_HEADER_SIZE);
-    std::size_t offsets[2] = {0, 0};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (axis > 0) offsets[axis - 1] = static_cast<std::size_t>(out.Position() - base);
-        auto fetch = makeFetch(axis);
-        if (!EncodeValueStream(n, p, fetch, out)) return nullptr;
+    std::uint8_t* const parts[3] = {g_pStaging + PACKED_HEADER_SIZE, g_pStaging + PACKED_HEADER_SIZE + perStream,
+                                    g_pStaging + PACKED_HEADER_SIZE + 2 * perStream};
+    RunWriter out[3] = {RunWriter(parts[0]), RunWriter(parts[1]), RunWriter(parts[2])};
+    for (std::int32_t start = 0; start < n; start += PACKED_BLOCK_VALUES) {
+        const std::int32_t m = std::min<std::int32_t>(PACKED_BLOCK_VALUES, n - start);
+        if (!source.Fetch(start, m)) return nullptr;
+        for (int axis = 0; axis < 3; ++axis) EncodeValueBlock(source.Axis(axis), m, p, out[axis]);
     }
-    const std::size_t size = static_cast<std::size_t>(out.Position() - base);
-    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return nullptr;
-    WriteLE32(base, static_cast<std::int32_t>(offsets[0]));
-    WriteLE32(base + 4, static_cast<std::int32_t>(offsets[1]));
-    return CopyPackedStream(base, size);
+    return JoinStreams(parts, out);
 }
 
-constexpr double clsDPoint::*AXIS_FIELD[3] = {&clsDPoint::x, &clsDPoint::y, &clsDPoint::z};
+// ---- Decoding ----
 
-// The point search decodes the streams this many values at a time.
-constexpr std::int32_t SCAN_CHUNK = 256;
+// Decoders that walk several streams side by side take this many values of each at a time.
+constexpr std::int32_t CHUNK = 256;
 
 // Walks the points from 0 and calls visit(index) for each whose quantised x and y (and z
 // when wanted) equal the probe's; visit returns false to stop.
@@ -553,24 +850,59 @@ bool ScanForPoint(const std::uint8_t* data, std::size_t size, std::int32_t n, co
                   bool compareZ, Visit visit) {
     Layout layout;
     if (!ReadLayout(data, size, n, &layout)) return false;
-    const double px = QuantiseOrdinate(probe.x, DEFAULT_PRECISION);
-    const double py = QuantiseOrdinate(probe.y, DEFAULT_PRECISION);
+    const double px = Quantise(probe.x, DEFAULT_PRECISION);
+    const double py = Quantise(probe.y, DEFAULT_PRECISION);
     const bool withZ = compareZ && !IsNullOrdinate(probe.z);
-    const double pz = withZ ? QuantiseOrdinate(probe.z, DEFAULT_PRECISION) : 0.0;
-    ValueReader rx(layout.Begin(0), layout.End(0)), ry(layout.Begin(1), layout.End(1)),
-        rz(layout.Begin(2), layout.End(2));
-    double qx[SCAN_CHUNK], qy[SCAN_CHUNK], qz[SCAN_CHUNK];
-    for (std::int32_t base = 0; base < n; base += SCAN_CHUNK) {
-        const std::int32_t m = std::min(SCAN_CHUNK, n - base);
-        ArraySink sx{qx}, sy{qy}, sz{qz};
-        if (!rx.Read(m, sx) || !ry.Read(m, sy)) return false;
-        if (withZ && !rz.Read(m, sz)) return false;
+    const double pz = withZ ? Quantise(probe.z, DEFAULT_PRECISION) : 0.0;
+    clsPackedValueReader rx = ReaderOf(layout, 0), ry = ReaderOf(layout, 1), rz = ReaderOf(layout, 2);
+    double qx[CHUNK], qy[CHUNK], qz[CHUNK];
+    for (std::int32_t base = 0; base < n; base += CHUNK) {
+        const std::int32_t m = std::min(CHUNK, n - base);
+        if (!rx.Read(m, qx) || !ry.Read(m, qy)) return false;
+        if (withZ && !rz.Read(m, qz)) return false;
         for (std::int32_t j = 0; j < m; ++j) {
             if (qx[j] == px && qy[j] == py && (!withZ || qz[j] == pz)) {
                 if (!visit(base + j)) return true;
             }
         }
     }
+    return true;
+}
+
+// Points from decoded ordinates. Beyond this many points the output outgrows the caches:
+// it is streamed to memory rather than read in line by line before each write.
+constexpr std::int32_t STREAMED_POINTS = 1 << 18;
+
+void WritePoints(clsDPoint* out, const double* x, const double* y, const double* z, std::int32_t m,
+                 std::int8_t precision, bool streamed) {
+#if defined(__SSE2__)
+    static_assert(sizeof(clsDPoint) == 32 && offsetof(clsDPoint, z) == 16 && offsetof(clsDPoint, precision) == 24);
+    if (streamed && reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
+        for (std::int32_t j = 0; j < m; ++j) {
+            auto* to = reinterpret_cast<unsigned char*>(out + j);
+            _mm_stream_pd(reinterpret_cast<double*>(to), _mm_set_pd(y[j], x[j]));
+            // z, then the precision index and the padding (zeros) after it.
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16),
+                             _mm_set_epi64x(precision, std::bit_cast<std::int64_t>(z[j])));
+        }
+        return;
+    }
+#endif
+    (void)streamed;
+    for (std::int32_t j = 0; j < m; ++j) {
+        out[j].x = x[j];
+        out[j].y = y[j];
+        out[j].z = z[j];
+        out[j].precision = precision;
+    }
+}
+
+// Walks n values of one stream; sets *end to where they end.
+bool SkipValues(const Layout& layout, int axis, std::int32_t n, const std::uint8_t** end) {
+    clsPackedValueReader reader = ReaderOf(layout, axis);
+    DiscardSink sink;
+    if (!Access::Pull(reader, n, sink)) return false;
+    if (end != nullptr) *end = Access::Position(reader);
     return true;
 }
 
@@ -630,48 +962,21 @@ struct CodecBuffersForTheModule {
 } g_CodecBuffersForTheModule;
 }  // namespace
 
-double QuantiseOrdinate(double v, int precision) {
-    if (IsNullOrdinate(v)) return v;
-    const double half = PrecisionStep[precision] / 2;
-    return std::trunc((v > 0 ? v + half : v - half) * InversePrecisionStep[precision]);
-}
+double QuantiseOrdinate(double v, int precision) { return Quantise(v, precision); }
 
-int ClassifyDelta(double delta) {
-    if (IsNullOrdinate(delta)) return PACKED_CLASS_UNASSIGNED;
-    if (!InInt32(delta)) return PACKED_CLASS_BIG;  // also not a number
-    const auto d = static_cast<std::int32_t>(delta);
-    if (d >= -128 && d <= 127) return 1;
-    if (d >= -32768 && d <= 32767) return 2;
-    if (d >= -8388608 && d <= 8388607) return 3;
-    return 4;
-}
+int ClassifyDelta(double delta) { return DeltaClass(delta); }
 
 std::uint8_t* EncodeCoordinateStream(const clsDPoint* points, std::int32_t n, int precision) {
     if (n > 0 && points == nullptr) return nullptr;
-    return EncodeStreams(n, precision, [points](int axis) {
-        const auto field = AXIS_FIELD[axis];
-        return [points, field](double* values, std::int32_t start, std::int32_t m) {
-            for (std::int32_t j = 0; j < m; ++j) values[j] = points[start + j].*field;
-            return true;
-        };
-    });
+    PointArraySource source(points);
+    return EncodeStreams(n, precision, source);
 }
 
 std::uint8_t* EncodeCoordinateStreamFromList(const clsPointList* list, int precision) {
     if (list == nullptr) return nullptr;
     if (precision < 0) precision = list->GetPrecision();
-    const std::int32_t n = list->GetCount();
-    return EncodeStreams(n, precision, [list](int axis) {
-        const auto field = AXIS_FIELD[axis];
-        return [iterator = list->GetIterator(), field](double* values, std::int32_t, std::int32_t m) mutable {
-            clsDPoint point;
-            for (std::int32_t j = 0; j < m; ++j) {
-                if (iterator.Next(&point) != PL_DONE) return false;
-                values[j] = point.*field;
-            }
-            return true;
-        };
-    });
+    PointListSource source(list);
+    return EncodeStreams(list->GetCount(), precision, source);
 }
 
 // ---- Decoding ----
@@ -680,9 +985,7 @@ bool CheckPackedStream(const std::uint8_t* data, std::size_t size, std::int32_t 
     Layout layout;
     if (!ReadLayout(data, size, n, &layout)) return false;
     for (int axis = 0; axis < 3; ++axis) {
-        ValueReader reader(layout.Begin(axis), layout.End(axis));
-        DiscardSink sink;
-        if (!reader.Read(n, sink)) return false;
+        if (!SkipValues(layout, axis, n, nullptr)) return false;
     }
     return true;
 }
@@ -692,13 +995,22 @@ bool DecodeCoordinateStream(const std::uint8_t* data, std::size_t size, std::int
     Layout layout;
     if (!ValidPrecision(precision) || !ReadLayout(data, size, n, &layout) || (n > 0 && out == nullptr))
         return false;
-    for (std::int32_t i = 0; i < n; ++i) out[i].precision = static_cast<std::int8_t>(precision);
-    for (int axis = 0; axis < 3; ++axis) {
-        ValueReader reader(layout.Begin(axis), layout.End(axis));
-        PointSink sink{out, AXIS_FIELD[axis], PrecisionStep[precision]};
-        if (!reader.Read(n, sink)) return false;
+    // A chunk of each stream at a time, then the points written whole in one pass.
+    const double step = PrecisionStep[precision];
+    const auto p = static_cast<std::int8_t>(precision);
+    clsPackedValueReader rx = ReaderOf(layout, 0), ry = ReaderOf(layout, 1), rz = ReaderOf(layout, 2);
+    const bool streamed = n >= STREAMED_POINTS;
+    double vx[CHUNK], vy[CHUNK], vz[CHUNK];
+    bool sound = true;
+    for (std::int32_t base = 0; base < n && sound; base += CHUNK) {
+        const std::int32_t m = std::min(CHUNK, n - base);
+        sound = rx.ReadScaled(m, step, vx) && ry.ReadScaled(m, step, vy) && rz.ReadScaled(m, step, vz);
+        if (sound) WritePoints(out + base, vx, vy, vz, m, p, streamed);
     }
-    return true;
+#if defined(__SSE2__)
+    if (streamed) _mm_sfence();
+#endif
+    return sound;
 }
 
 bool DecodeCoordinatePoint(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int32_t i,
@@ -721,20 +1033,18 @@ bool DecodeValueStream(const std::uint8_t* data, std::size_t size, std::int32_t 
                        bool* rawSeen) {
     Layout layout;
     if (axis < 0 || axis > 2 || !ReadLayout(data, size, n, &layout) || (n > 0 && q == nullptr)) return false;
-    ValueReader reader(layout.Begin(axis), layout.End(axis));
+    clsPackedValueReader reader = ReaderOf(layout, axis);
     ByteSink sink{static_cast<unsigned char*>(q)};
-    if (!reader.Read(n, sink)) return false;
+    if (!Access::Pull(reader, n, sink)) return false;
     if (rawSeen != nullptr) *rawSeen = reader.RawSeen();
     return true;
 }
 
 bool PackedStreamSize(const std::uint8_t* data, std::size_t size, std::int32_t n, std::size_t* used) {
     Layout layout;
-    if (!ReadLayout(data, size, n, &layout)) return false;
-    ValueReader reader(layout.Begin(2), layout.End(2));
-    DiscardSink sink;
-    if (!reader.Read(n, sink)) return false;
-    *used = static_cast<std::size_t>(reader.Position() - data);
+    const std::uint8_t* end = nullptr;
+    if (!ReadLayout(data, size, n, &layout) || !SkipValues(layout, 2, n, &end)) return false;
+    *used = static_cast<std::size_t>(end - data);
     return true;
 }
 

@@ -65,13 +65,16 @@ ORBEL_API std::uint8_t* EncodeCoordinateStream(const clsDPoint* points, std::int
 // precision means the list's own.
 ORBEL_API std::uint8_t* EncodeCoordinateStreamFromList(const clsPointList* list, int precision = DEFAULT_PRECISION);
 
-// The class of a delta (step 3 of block encoding): 0 unassigned, 1-4 the bytes it needs,
-// PACKED_CLASS_BIG outside the signed 32-bit range (or not a number).
+// The class the encoder gives the difference between a quantised value and the one before
+// it: PACKED_CLASS_UNASSIGNED for no value, 1-4 the bytes of the smallest big-endian item
+// holding it, PACKED_CLASS_BIG outside the signed 32-bit range or not a number (such a
+// value is stored as a raw double).
 inline constexpr int PACKED_CLASS_UNASSIGNED = 0;
 inline constexpr int PACKED_CLASS_BIG = 8;
 ORBEL_API int ClassifyDelta(double delta);
-// Step 1: v rounded half away from zero to a count of 10^p microns (as a double, so that
-// values beyond any integer type keep their size); UNASSIGNED_DOUBLE stays as it is.
+// v as the stream keeps it: rounded half away from zero to a count of 10^p microns (as a
+// double, so that values beyond any integer type keep their size); UNASSIGNED_DOUBLE stays
+// as it is.
 ORBEL_API double QuantiseOrdinate(double v, int precision);
 
 // ---- Decoding (data, size: the whole byte string) ----
@@ -102,3 +105,42 @@ ORBEL_API bool CountPackedPoint(const std::uint8_t* data, std::size_t size, std:
 // rawSeen set when any value came from an absolute double or a raw run.
 ORBEL_API bool DecodeValueStream(const std::uint8_t* data, std::size_t size, std::int32_t n, int axis, void* q,
                        bool* rawSeen);
+
+// ---- Reading one value stream piece by piece ----
+// For callers that walk a stream in chunks alongside others (drawing decodes x and y a
+// chunk at a time). Checks every header and payload against the end of its stream as the
+// decoders above do; once it has answered false it stays unusable.
+class ORBEL_API clsPackedValueReader {
+public:
+    // Stream axis (0 X, 1 Y, 2 Z) of the string; false when the offsets are damaged.
+    bool Open(const std::uint8_t* data, std::size_t size, std::int32_t n, int axis);
+    // The next m quantised values into q (UNASSIGNED_DOUBLE for unassigned); false when
+    // the stream is damaged or ends first.
+    bool Read(std::int32_t m, double* q);
+    // The same, each assigned value times step (PrecisionStep[p] gives microns).
+    bool ReadScaled(std::int32_t m, double step, double* out);
+    // Whether a value read so far came from an absolute double or a raw run.
+    bool RawSeen() const { return m_bRawSeen; }
+
+private:
+    // The decoders of PACKCOORD.cpp read through Pull with sinks of their own.
+    friend struct PackedValueReaderAccess;
+    // Hands the next k values to sink.Value(q) or sink.Null().
+    template <class Sink>
+    bool Pull(std::int64_t k, Sink& sink);
+    template <int Width, class Sink>
+    void Deltas(std::int32_t take, Sink& sink);
+    bool NextHeader();
+
+    const std::uint8_t* m_p = nullptr;
+    const std::uint8_t* m_end = nullptr;
+    // A double: raw values may lie beyond every integer type, and deltas added to them
+    // stay exact.
+    double m_dRunning = 0.0;
+    std::int32_t m_nLeft = 0;  // values left in the current run
+    int m_nType = 0;
+    int m_nItemSize = 0;
+    bool m_bAbsolutePending = false;  // the header's absolute value is the next value
+    bool m_bRawSeen = false;
+    bool m_bFailed = true;  // not open yet, or refused
+};

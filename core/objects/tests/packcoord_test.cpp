@@ -191,6 +191,19 @@ TEST(PackedStream, RoundTripsEveryShapeOfValues) {
     for (const auto& c : cases) ExpectRoundTrip(c.points, c.name);
 }
 
+TEST(PackedStream, AStepAsLargeAsTheUnassignedMarkKeepsItsValue) {
+    // At precision 0 two values can lie exactly UNASSIGNED_DOUBLE apart: the step must be
+    // stored whole, not taken for a missing value.
+    const double low = std::ldexp(1.0, 1020), high = UNASSIGNED_DOUBLE + std::ldexp(1.0, 1020);
+    ASSERT_EQ(high - low, UNASSIGNED_DOUBLE);
+    const std::vector<clsDPoint> points = {{low, 1000}, {high, 2000}, {low, 3000}};
+    Stream s(EncodeCoordinateStream(points.data(), 3, 0));
+    ASSERT_TRUE(s);
+    std::vector<clsDPoint> back(3);
+    ASSERT_TRUE(DecodeCoordinateStream(s.get(), PackedStreamBlockSize(s.get()), 3, 0, back.data()));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i].x, points[i].x) << i;
+}
+
 TEST(PackedStream, LongRunsSplitIntoChunksThatReopenWithAnAbsolute) {
     std::vector<clsDPoint> points;
     for (int i = 0; i < 2000; ++i) points.emplace_back(1e6 + i * 1000.0, i < 600 ? NUL : 2e6, NUL);
