@@ -1,6 +1,7 @@
 #include "core/objects/COMPLIST.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,17 +18,94 @@ std::int16_t SnapPrecision(std::int16_t p) {
     return p >= 0 && p < PRECISION_COUNT ? p : static_cast<std::int16_t>(DEFAULT_PRECISION);
 }
 
-// ---- Staging inside the caller's device array ----
-// The array has room for n 32-byte points; device pairs fill its first 8 n bytes, so the
-// decoded X values can wait at byte 16 n and the Y values at byte 24 n.
+// ---- Drawing straight from the stream ----
+// x and y are decoded a chunk at a time into buffers that stay in the cache, and each chunk
+// is mapped before the next is read.
 
-double StagedValue(const unsigned char* staging, std::int32_t i) {
-    double v;
-    std::memcpy(&v, staging + static_cast<std::size_t>(i) * 8, 8);
-    return v;
+constexpr std::int32_t DEVICE_CHUNK = 256;
+
+// The quantised x and y values of a stream, a chunk at a time.
+class PackedXY {
+public:
+    bool Open(const std::uint8_t* data, std::size_t size, std::int32_t n) {
+        return m_X.Open(data, size, n, 0) && m_Y.Open(data, size, n, 1);
+    }
+    // The next m (at most DEVICE_CHUNK) of each; false for a damaged stream.
+    bool Next(std::int32_t m) { return m_X.Read(m, x) && m_Y.Read(m, y); }
+    // Whether a value so far came from an absolute double or a raw run.
+    bool RawSeen() const { return m_X.RawSeen() || m_Y.RawSeen(); }
+
+    double x[DEVICE_CHUNK];
+    double y[DEVICE_CHUNK];
+
+private:
+    clsPackedValueReader m_X, m_Y;
+};
+
+// Every point through the transform (scaled to take quantised values).
+bool GeneralPath(const std::uint8_t* data, std::size_t size, std::int32_t n, clsDPoint* array,
+                 const clsTransform& scaled, std::int32_t limit) {
+    PackedXY xy;
+    if (!xy.Open(data, size, n)) return false;
+    for (std::int32_t base = 0; base < n; base += DEVICE_CHUNK) {
+        const std::int32_t m = std::min(DEVICE_CHUNK, n - base);
+        if (!xy.Next(m)) return false;
+        for (std::int32_t j = 0; j < m; ++j) {
+            std::int32_t X, Y;
+            scaled.ToDevicePoint(clsDPoint(xy.x[j], xy.y[j]), &X, &Y, limit);
+            SetDevicePair(array, base + j, X, Y);
+        }
+    }
+    return true;
 }
 
 // ---- The integer path ----
+
+// Truncating division of integers below 2^61 in size by a fixed divisor of at least 8,
+// as a multiply and a shift. With l the least power with 2^l >= |d| and
+// M = ceil(2^(61+l) / |d|), M |d| exceeds 2^(61+l) by less than 2^l, so
+// floor(u M / 2^(61+l)) = floor(u / |d|) for every u < 2^61; M fits 64 bits, and from
+// l = 3 on the shift takes the high word of the product alone. The sign follows as in
+// the division; a divisor of 0 gives quotients of 0.
+class Reciprocal {
+public:
+    static constexpr std::uint64_t SMALLEST = 8;
+
+    Reciprocal() = default;
+    explicit Reciprocal(std::int32_t divisor) {
+        const std::uint64_t magnitude = divisor < 0 ? -static_cast<std::uint64_t>(divisor) : divisor;
+        if (magnitude < SMALLEST) return;
+        const int shift = DIVIDEND_BITS + std::bit_width(magnitude - 1);
+        m_nMultiplier = static_cast<std::uint64_t>(((Wide{1} << shift) + magnitude - 1) / magnitude);
+        m_nHighShift = shift - 64;
+        m_nSign = divisor < 0 ? -1 : 0;
+    }
+    // e / divisor, towards zero, for |e| < 2^61.
+    std::int64_t Divide(std::int64_t e) const {
+        const std::int64_t sign = (e >> 63) ^ m_nSign;  // -1 for a negative quotient
+        const std::uint64_t u = e < 0 ? -static_cast<std::uint64_t>(e) : static_cast<std::uint64_t>(e);
+        const auto q = static_cast<std::int64_t>(static_cast<std::uint64_t>((Wide{u} * m_nMultiplier) >> 64) >>
+                                                 m_nHighShift);
+        return (q ^ sign) - sign;
+    }
+
+private:
+    __extension__ typedef unsigned __int128 Wide;
+    static constexpr int DIVIDEND_BITS = 61;
+    std::uint64_t m_nMultiplier = 0;
+    int m_nHighShift = 0;
+    std::int64_t m_nSign = 0;  // -1 for a negative divisor
+};
+
+// Up to this shift a quotient is had as a product of doubles (ProductFactor).
+constexpr int PRODUCT_SHIFTS = 18;
+
+// The factor C with trunc(dx C) = trunc(dx 2^s / d) whenever |dx| < 2^32 and
+// s <= PRODUCT_SHIFTS (dividends e = dx 2^s below 2^50): C = 2^s / d (1 + 2^-51), rounded.
+// With the roundings of 2^s / d, of the factor and of the product, dx C lies between
+// v = e / d and v (1 + 7 2^-53) in size: never short of v and, as e 7 2^-53 < 1, short of
+// the next whole number, which lies at least 1 / |d| beyond v unless v is whole.
+double ProductFactor(std::int32_t d, int s) { return d != 0 ? std::ldexp(1.0, s) / d * (1 + 0x1p-51) : 0.0; }
 
 struct IntegerCoding {
     bool known = false;
@@ -36,19 +114,23 @@ struct IntegerCoding {
     bool usable = false;
     int shift = 0;
     std::int32_t da = 0, db = 0, dc = 0, dd = 0;  // 0 for a zero coefficient
+    Reciprocal ra, rb, rc, rd;                    // dividing by them
+    double ca = 0, cb = 0, cc = 0, cd = 0;        // their product factors
 };
 
 // Kept while the linear part and the precision stay the same.
 IntegerCoding g_IntegerCoding;
 
-// F / k as a 32-bit divisor; false when it has no such form.
+// F / k as a 32-bit divisor; false when it has no such form. The scale below keeps every
+// divisor of a nonzero coefficient above 5000; one below Reciprocal::SMALLEST would be
+// refused all the same.
 bool Divisor(double f, double k, std::int32_t* out) {
     if (k == 0) {
         *out = 0;
         return true;
     }
     const double q = std::trunc(f / k);
-    if (!(std::fabs(q) >= 1 && std::fabs(q) <= 2147483647.0)) return false;
+    if (!(std::fabs(q) >= Reciprocal::SMALLEST && std::fabs(q) <= 2147483647.0)) return false;
     *out = static_cast<std::int32_t>(q);
     return true;
 }
@@ -72,56 +154,160 @@ const IntegerCoding& CodingFor(const clsTransform& t, int p) {
     const double f = InversePrecisionStep[p] * std::ldexp(1.0, s);
     g.shift = s;
     g.usable = Divisor(f, g.a, &g.da) && Divisor(f, g.b, &g.db) && Divisor(f, g.c, &g.dc) && Divisor(f, g.d, &g.dd);
+    g.ra = Reciprocal(g.da);
+    g.rb = Reciprocal(g.db);
+    g.rc = Reciprocal(g.dc);
+    g.rd = Reciprocal(g.dd);
+    g.ca = ProductFactor(g.da, s);
+    g.cb = ProductFactor(g.db, s);
+    g.cc = ProductFactor(g.dc, s);
+    g.cd = ProductFactor(g.dd, s);
     return g;
 }
 
-std::int64_t Term(std::int64_t shifted, std::int32_t divisor) { return divisor != 0 ? shifted / divisor : 0; }
-
-bool FitsInt32(std::int64_t v) { return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max(); }
-
-// Maps the staged values with shifts and integer divisions from the first point. A point
-// whose shifted deltas or result would leave the integers goes the general way. False
-// when the path declines the whole stream (raw values, unassigned values, a transform
-// without a usable integer form).
-bool IntegerPath(std::int32_t n, clsDPoint* array, const unsigned char* sx, const unsigned char* sy,
-                 const clsTransform& transform, const clsTransform& scaled, std::int32_t limit) {
-    const int p = DEFAULT_PRECISION;
-    const IntegerCoding& g = CodingFor(transform, p);
-    if (!g.usable) return false;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const double x = StagedValue(sx, i), y = StagedValue(sy, i);
-        if (!(x >= -2147483648.0 && x <= 2147483647.0 && y >= -2147483648.0 && y <= 2147483647.0)) return false;
+// Whether every value, a whole number, lies in the 32-bit range. First by the exponents
+// alone: for whole numbers one below 1023 + 31 (|v| < 2^31) is enough, the sum below
+// reaches bit 11 exactly for the others, and a loop of shifts, adds and ors runs on
+// vector registers. Only then value by value (-2^31 itself; not a number is outside).
+bool AllInInt32(const double* v, std::int32_t m) {
+    std::uint64_t beyond = 0;
+    for (std::int32_t j = 0; j < m; ++j) {
+        std::uint64_t bits;
+        std::memcpy(&bits, v + j, 8);
+        beyond |= ((bits >> 52) & 0x7FF) + (2048 - (1023 + 31));
     }
-    const std::int64_t qx0 = static_cast<std::int64_t>(StagedValue(sx, 0));
-    const std::int64_t qy0 = static_cast<std::int64_t>(StagedValue(sy, 0));
-    const double fx0 = scaled.A() * static_cast<double>(qx0) + scaled.B() * static_cast<double>(qy0) + scaled.Tx();
-    const double fy0 = scaled.C() * static_cast<double>(qx0) + scaled.D() * static_cast<double>(qy0) + scaled.Ty();
-    if (!(std::fabs(fx0) < 4e15 && std::fabs(fy0) < 4e15)) return false;
-    const std::int64_t x0 = static_cast<std::int64_t>(fx0), y0 = static_cast<std::int64_t>(fy0);
-    // |delta| << shift stays below 2^61, so that two terms and the start never overflow.
-    const std::int64_t reach = std::numeric_limits<std::int64_t>::max() >> (g.shift + 2);
-    const std::int64_t factor = std::int64_t{1} << g.shift;
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::int64_t qx = static_cast<std::int64_t>(StagedValue(sx, i));
-        const std::int64_t qy = static_cast<std::int64_t>(StagedValue(sy, i));
-        const std::int64_t dx = qx - qx0, dy = qy - qy0;
-        std::int32_t X, Y;
-        bool general = dx > reach || dx < -reach || dy > reach || dy < -reach;
-        if (!general) {
-            const std::int64_t ex = dx * factor, ey = dy * factor;
-            const std::int64_t wx = x0 + Term(ex, g.da) + Term(ey, g.db);
-            const std::int64_t wy = y0 + Term(ex, g.dc) + Term(ey, g.dd);
-            general = !FitsInt32(wx) || !FitsInt32(wy);
-            if (!general) {
-                X = static_cast<std::int32_t>(wx);
-                Y = static_cast<std::int32_t>(wy);
-                LimitDevicePoint(&X, &Y, limit);
-            }
-        }
-        if (general) scaled.ToDevicePoint(clsDPoint(static_cast<double>(qx), static_cast<double>(qy)), &X, &Y, limit);
-        SetDevicePair(array, i, X, Y);
+    if ((beyond & 2048) == 0) return true;
+    for (std::int32_t j = 0; j < m; ++j) {
+        if (!(v[j] >= -2147483648.0 && v[j] <= 2147483647.0)) return false;
     }
     return true;
+}
+
+// The integer mapping of points from the first one on: the offset from the first point,
+// shifted, divided by each coefficient's divisor and added to the first point's device
+// position. A point whose shifted offsets or result would leave the integers goes the
+// general way.
+class IntegerMapping {
+public:
+    IntegerMapping(const IntegerCoding& g, const clsTransform& scaled, std::int32_t limit)
+        : m_g(g), m_Scaled(scaled), m_nLimit(limit),
+          // |offset| << shift stays below 2^61, so that two terms and the start never
+          // overflow and the reciprocals hold.
+          m_nReach(std::numeric_limits<std::int64_t>::max() >> (g.shift + 2)) {}
+
+    // Takes the first point; false when its device position is out of reach.
+    bool Start(double x, double y) {
+        m_nQx0 = static_cast<std::int64_t>(x);
+        m_nQy0 = static_cast<std::int64_t>(y);
+        const double qx = static_cast<double>(m_nQx0), qy = static_cast<double>(m_nQy0);
+        const double fx0 = m_Scaled.A() * qx + m_Scaled.B() * qy + m_Scaled.Tx();
+        const double fy0 = m_Scaled.C() * qx + m_Scaled.D() * qy + m_Scaled.Ty();
+        if (!(std::fabs(fx0) < 4e15 && std::fabs(fy0) < 4e15)) return false;
+        m_nX0 = static_cast<std::int64_t>(fx0);
+        m_nY0 = static_cast<std::int64_t>(fy0);
+        return true;
+    }
+
+    // Points given as whole numbers within the 32-bit range into pairs first to
+    // first + m - 1 of the array.
+    void Map(const double* x, const double* y, std::int32_t m, clsDPoint* array, std::int32_t first) const {
+        std::int32_t X[DEVICE_CHUNK], Y[DEVICE_CHUNK];
+        bool exact[DEVICE_CHUNK];
+        // Without turning, the cross terms are 0.
+        const bool turned = m_g.db != 0 || m_g.dc != 0;
+        if (m_g.shift <= PRODUCT_SHIFTS) {
+            if (turned) ComputeByProducts<true>(x, y, m, X, Y, exact);
+            else ComputeByProducts<false>(x, y, m, X, Y, exact);
+        } else if (turned) {
+            ComputeByReciprocals<true>(x, y, m, X, Y, exact);
+        } else {
+            ComputeByReciprocals<false>(x, y, m, X, Y, exact);
+        }
+        const std::int32_t limit = m_nLimit;
+        for (std::int32_t j = 0; j < m; ++j) {
+            if (!exact[j]) m_Scaled.ToDevicePoint(clsDPoint(x[j], y[j]), &X[j], &Y[j], limit);
+            else if (!(limit >= 0 && X[j] <= limit && X[j] >= -limit && Y[j] <= limit && Y[j] >= -limit))
+                LimitDevicePoint(&X[j], &Y[j], limit);  // within the limit nothing is halved
+            SetDevicePair(array, first + j, X[j], Y[j]);
+        }
+    }
+
+private:
+    // The pairs where they can be had exactly, each with whether it could; offsets below
+    // 2^32 in size are all within reach at these shifts.
+    template <bool Turned>
+    void ComputeByProducts(const double* x, const double* y, std::int32_t m, std::int32_t* X, std::int32_t* Y,
+                           bool* exact) const {
+        const double x0 = static_cast<double>(m_nQx0), y0 = static_cast<double>(m_nQy0);
+        const double ca = m_g.ca, cb = m_g.cb, cc = m_g.cc, cd = m_g.cd;
+        for (std::int32_t j = 0; j < m; ++j) {
+            const double dx = x[j] - x0, dy = y[j] - y0;  // exact: whole numbers below 2^32
+            std::int64_t wx = m_nX0 + static_cast<std::int64_t>(dx * ca);
+            std::int64_t wy = m_nY0 + static_cast<std::int64_t>(dy * cd);
+            if constexpr (Turned) {
+                wx += static_cast<std::int64_t>(dy * cb);
+                wy += static_cast<std::int64_t>(dx * cc);
+            }
+            exact[j] = wx == static_cast<std::int32_t>(wx) && wy == static_cast<std::int32_t>(wy);
+            X[j] = static_cast<std::int32_t>(wx);
+            Y[j] = static_cast<std::int32_t>(wy);
+        }
+    }
+
+    // The same by reciprocals, at any shift.
+    template <bool Turned>
+    void ComputeByReciprocals(const double* x, const double* y, std::int32_t m, std::int32_t* X, std::int32_t* Y,
+                              bool* exact) const {
+        const std::int64_t reach = m_nReach;
+        const int shift = m_g.shift;
+        const Reciprocal ra = m_g.ra, rb = m_g.rb, rc = m_g.rc, rd = m_g.rd;
+        for (std::int32_t j = 0; j < m; ++j) {
+            const std::int64_t dx = static_cast<std::int64_t>(x[j]) - m_nQx0;
+            const std::int64_t dy = static_cast<std::int64_t>(y[j]) - m_nQy0;
+            const bool inReach = dx <= reach && dx >= -reach && dy <= reach && dy >= -reach;
+            // Out of reach the quotients are meaningless but harmless: the point goes the
+            // general way.
+            const auto ex = inReach ? static_cast<std::int64_t>(static_cast<std::uint64_t>(dx) << shift) : 0;
+            const auto ey = inReach ? static_cast<std::int64_t>(static_cast<std::uint64_t>(dy) << shift) : 0;
+            std::int64_t wx = m_nX0 + ra.Divide(ex), wy = m_nY0 + rd.Divide(ey);
+            if constexpr (Turned) {
+                wx += rb.Divide(ey);
+                wy += rc.Divide(ex);
+            }
+            exact[j] = inReach && wx == static_cast<std::int32_t>(wx) && wy == static_cast<std::int32_t>(wy);
+            X[j] = static_cast<std::int32_t>(wx);
+            Y[j] = static_cast<std::int32_t>(wy);
+        }
+    }
+
+    const IntegerCoding& m_g;
+    const clsTransform& m_Scaled;
+    const std::int32_t m_nLimit;
+    const std::int64_t m_nReach;
+    std::int64_t m_nQx0 = 0, m_nQy0 = 0;  // the first point, quantised
+    std::int64_t m_nX0 = 0, m_nY0 = 0;    // and on the device
+};
+
+enum class IntegerOutcome { DONE, DECLINED, DAMAGED };
+
+// The integer path declines the whole stream (raw values, unassigned values, a transform
+// without a usable integer form, a first point out of reach), possibly after writing some
+// pairs; the general path then maps every point.
+IntegerOutcome IntegerPath(const std::uint8_t* data, std::size_t size, std::int32_t n, clsDPoint* array,
+                           const clsTransform& transform, const clsTransform& scaled, std::int32_t limit) {
+    const IntegerCoding& g = CodingFor(transform, DEFAULT_PRECISION);
+    if (!g.usable) return IntegerOutcome::DECLINED;
+    PackedXY xy;
+    if (!xy.Open(data, size, n)) return IntegerOutcome::DAMAGED;
+    IntegerMapping mapping(g, scaled, limit);
+    for (std::int32_t base = 0; base < n; base += DEVICE_CHUNK) {
+        const std::int32_t m = std::min(DEVICE_CHUNK, n - base);
+        if (!xy.Next(m)) return IntegerOutcome::DAMAGED;
+        if (xy.RawSeen() || !AllInInt32(xy.x, m) || !AllInInt32(xy.y, m)) return IntegerOutcome::DECLINED;
+        if (base == 0 && !mapping.Start(xy.x[0], xy.y[0])) return IntegerOutcome::DECLINED;
+        mapping.Map(xy.x, xy.y, m, array, base);
+    }
+    return IntegerOutcome::DONE;
 }
 
 }  // namespace
@@ -130,21 +316,13 @@ bool DecodeToDevicePoints(const std::uint8_t* data, std::size_t size, std::int32
                           const clsTransform& transform, std::int32_t limit) {
     if (n < 0 || (n > 0 && array == nullptr)) return false;
     if (n == 0) return CheckPackedStream(data, size, 0);
-    auto* bytes = reinterpret_cast<unsigned char*>(array);
-    unsigned char* sx = bytes + 16 * static_cast<std::size_t>(n);
-    unsigned char* sy = bytes + 24 * static_cast<std::size_t>(n);
-    bool rawX = false, rawY = false;
-    if (!DecodeValueStream(data, size, n, 0, sx, &rawX) || !DecodeValueStream(data, size, n, 1, sy, &rawY))
-        return false;
     clsTransform scaled(transform);
     scaled.ScaleLinear(PrecisionStep[DEFAULT_PRECISION], PrecisionStep[DEFAULT_PRECISION]);
-    if (FastDrawingSwitch && !rawX && !rawY && IntegerPath(n, array, sx, sy, transform, scaled, limit)) return true;
-    for (std::int32_t i = 0; i < n; ++i) {
-        std::int32_t X, Y;
-        scaled.ToDevicePoint(clsDPoint(StagedValue(sx, i), StagedValue(sy, i)), &X, &Y, limit);
-        SetDevicePair(array, i, X, Y);
+    if (FastDrawingSwitch) {
+        const IntegerOutcome outcome = IntegerPath(data, size, n, array, transform, scaled, limit);
+        if (outcome != IntegerOutcome::DECLINED) return outcome == IntegerOutcome::DONE;
     }
-    return true;
+    return GeneralPath(data, size, n, array, scaled, limit);
 }
 
 // ---- clsCompressedPointList: construction ----

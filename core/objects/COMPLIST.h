@@ -15,10 +15,10 @@
 class clsTransform;
 
 // Packed points to device pairs (the result of ToDevicePoints): pair i goes into the first
-// n x 8 bytes of array (SetDevicePair). The array must have room for n whole points: the
-// far part of it serves as staging for the decoded values. While FastDrawingSwitch is on,
-// points are mapped with shifts and integer divisions where they can be; otherwise, and
-// for every point the integer path cannot take exactly, through the transform.
+// n x 8 bytes of array (SetDevicePair); the array holds n points. While FastDrawingSwitch
+// is on, points are mapped in integers from the first point where they can be (shifts,
+// and divisions done as multiplications that give the same quotients); otherwise, and for
+// every point the integer path cannot take exactly, through the transform.
 // False (nothing useful in array) for a damaged stream.
 ORBEL_API bool DecodeToDevicePoints(const std::uint8_t* data, std::size_t size, std::int32_t n, clsDPoint* array,
                           const clsTransform& transform, std::int32_t limit);

@@ -197,6 +197,40 @@ TEST(DeviceCoding, RawAndUnassignedValuesTakeTheGeneralPath) {
     EXPECT_EQ(general.y[3], 4);
 }
 
+TEST(DeviceCoding, ALateValueTheIntegerPathCannotTakeSendsEveryPointTheGeneralWay) {
+    // The streams are drawn a chunk at a time: a raw or unassigned value far into the
+    // stream comes to light after the first points were drawn in integers.
+    const std::vector<clsDPoint> walk = RandomWalk(700, 31, 1e6);
+    const auto n = static_cast<std::int32_t>(walk.size());
+    const clsTransform t(1.0 / 2345.6, 0, 0, -1.0 / 2345.6, -218000, 80000);
+    {
+        Stream clean = Encode(walk);
+        ASSERT_NE(Draw(clean, n, t, 32767, true).x, Draw(clean, n, t, 32767, false).x) << "the paths never differ";
+    }
+    struct Case {
+        const char* what;
+        std::int32_t index;
+        double x;
+    };
+    for (const Case& c : {Case{"raw", 450, 5e12}, Case{"unassigned", 600, NUL}}) {
+        std::vector<clsDPoint> points = walk;
+        points[c.index].x = c.x;
+        Stream s = Encode(points);
+        const DevicePairs general = Draw(s, n, t, 32767, false);
+        const DevicePairs fast = Draw(s, n, t, 32767, true);
+        EXPECT_EQ(fast.x, general.x) << c.what;
+        EXPECT_EQ(fast.y, general.y) << c.what;
+    }
+    // A stream that runs out in a later chunk is refused both ways.
+    Stream s = Encode(walk);
+    std::vector<clsDPoint> array(n + 1);
+    for (std::uint8_t fast : {0, 1}) {
+        FastDrawingSwitch = fast;
+        EXPECT_FALSE(DecodeToDevicePoints(s.get(), PackedStreamBlockSize(s.get()), n + 1, array.data(), t, 32767));
+        FastDrawingSwitch = 0;
+    }
+}
+
 TEST(CompressedPointList, TwoPointsAreCompressedAndTheFirstChangeExpands) {
     QueueDrain drain;
     const std::vector<clsDPoint> points = {{1000, 2000}, {3000, 5000}};
