@@ -61,16 +61,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
         }
     }
 
-    // Drawing, both ways (the array doubles as staging, so it has room for n points).
+    // Drawing, both ways, into an array of n points as ToDevicePoints gives it; the
+    // integer path (products at the first two scales, reciprocals at the third) answers
+    // as the general one does.
     const clsTransform transforms[] = {clsTransform(0.001, 0, 0, -0.001, 100, 200),
-                                       clsTransform(0.37, -0.2, 0.2, 0.37, -1e6, 3e5)};
+                                       clsTransform(0.37, -0.2, 0.2, 0.37, -1e6, 3e5),
+                                       clsTransform(1000, 0, 0, 1000, -5e8, 5e8)};
     for (const clsTransform& t : transforms) {
+        bool drawn[2];
         for (std::uint8_t fast : {0, 1}) {
             FastDrawingSwitch = fast;
-            const bool drawn = DecodeToDevicePoints(data, size, n, points.data(), t, 32767);
+            drawn[fast] = DecodeToDevicePoints(data, size, n, points.data(), t, 32767);
             FastDrawingSwitch = 0;
-            if (sound) Check(drawn);
         }
+        Check(drawn[0] == drawn[1]);
+        if (sound) Check(drawn[0]);
         if (sound) DecodeCoordinateStream(data, size, n, 3, points.data());
     }
 
