@@ -4,7 +4,8 @@
 //
 // The reference is a plain delta coder of the same points in the same run: each ordinate
 // quantised to int64 millimetres as the stream does, differences zigzagged and written as
-// LEB128 varints, one x, one y and one z stream; its decoder fills the same point array.
+// LEB128 varints, one x, one y and one z stream (an unassigned z travels as the least
+// int64); its decoder gives the int64 millimetres back in three arrays.
 // Our benchmarks run after it and carry "x reference" (reference time / ours: above 1 is
 // faster than the reference); the integer drawing path carries "x general" likewise.
 #include <benchmark/benchmark.h>
@@ -150,6 +151,7 @@ const std::uint8_t* DecodeAxis(const std::uint8_t* p, const std::uint8_t* end, s
     return p;
 }
 
+// x, y and z into out[0..n-1], out[n..2n-1] and out[2n..3n-1]; false for a damaged stream.
 bool Decode(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int64_t* out) {
     const std::uint8_t* end = data + size;
     const std::uint8_t* p = DecodeAxis(data, end, n, out);
