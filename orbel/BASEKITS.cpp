@@ -32,7 +32,8 @@ void CoreError(const char* file, std::int32_t line, CoreErrorLevel level, const 
     ShowingGuard showing;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(errorMessage, sizeof errorMessage, format ? format : "", args);
+    if (format) std::vsnprintf(errorMessage, sizeof errorMessage, format, args);
+    else errorMessage[0] = '\0';
     va_end(args);
     if (level <= 0) return;
     std::string name(platform::sys::lastComponent(file ? file : ""));
@@ -60,7 +61,8 @@ void DebugTrace(const char* format, ...) {
     if (!TraceEnabled) return;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(traceText, sizeof traceText, format ? format : "", args);
+    if (format) std::vsnprintf(traceText, sizeof traceText, format, args);
+    else traceText[0] = '\0';
     va_end(args);
     platform::sys::debugOutput(traceText);
 }
