@@ -1,0 +1,471 @@
+#include "platform/ini/ini.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <unordered_set>
+
+#include "platform/sys/sys.h"
+
+namespace platform::ini {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kBlanks = " \t\r\v\f";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    return out;
+}
+
+// One line of the file as it stands, with its own terminator, so that a rewrite gives back
+// every line it did not change byte for byte.
+struct Line {
+    enum class Kind { Other, Section, Key };
+    std::string text;  // without the terminator
+    std::string end;   // "\n", "\r\n", or empty for a last line without one
+    Kind kind = Kind::Other;
+    std::string name;   // section or key name, trimmed
+    std::string value;  // trimmed, quotes kept
+};
+
+struct Profile {
+    std::vector<Line> lines;
+    std::string newline = "\n";  // for lines we add: the file's first terminator
+};
+
+void classify(Line& line, bool first) {
+    std::string_view t = line.text;
+    if (first && t.starts_with(kByteOrderMark)) t.remove_prefix(kByteOrderMark.size());
+    t = trim(t);
+    if (t.empty() || t.front() == ';') return;
+    if (t.front() == '[') {
+        const auto close = t.find(']');
+        if (close == std::string_view::npos) return;
+        line.kind = Line::Kind::Section;
+        line.name = trim(t.substr(1, close - 1));
+        return;
+    }
+    const auto eq = t.find('=');
+    if (eq == std::string_view::npos) return;
+    const auto key = trim(t.substr(0, eq));
+    if (key.empty()) return;
+    line.kind = Line::Kind::Key;
+    line.name = key;
+    line.value = trim(t.substr(eq + 1));
+}
+
+Profile parse(std::string_view data) {
+    Profile p;
+    bool newlineSeen = false;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        Line line;
+        const auto nl = data.find('\n', pos);
+        if (nl == std::string_view::npos) {
+            line.text = data.substr(pos);
+            pos = data.size();
+        } else {
+            auto end = nl;
+            if (end > pos && data[end - 1] == '\r') --end;
+            line.text = data.substr(pos, end - pos);
+            line.end = data.substr(end, nl + 1 - end);
+            pos = nl + 1;
+            if (!newlineSeen) {
+                p.newline = line.end;
+                newlineSeen = true;
+            }
+        }
+        classify(line, p.lines.empty());
+        p.lines.push_back(std::move(line));
+    }
+    return p;
+}
+
+std::string serialize(const Profile& p) {
+    std::string out;
+    for (const auto& line : p.lines) {
+        out += line.text;
+        out += line.end;
+    }
+    return out;
+}
+
+// The indexes of the key lines of a section, in file order, over every block of it.
+std::vector<std::size_t> keyLines(const Profile& p, std::string_view section) {
+    std::vector<std::size_t> out;
+    bool inside = false;
+    for (std::size_t i = 0; i < p.lines.size(); ++i) {
+        const auto& line = p.lines[i];
+        if (line.kind == Line::Kind::Section)
+            inside = sys::equalsNoCase(line.name, section);
+        else if (inside && line.kind == Line::Kind::Key)
+            out.push_back(i);
+    }
+    return out;
+}
+
+std::optional<std::size_t> findKey(const Profile& p, std::string_view section,
+                                   std::string_view key) {
+    for (auto i : keyLines(p, section))
+        if (sys::equalsNoCase(p.lines[i].name, key)) return i;
+    return std::nullopt;
+}
+
+std::string_view unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+std::optional<std::string> findValue(const Profile& p, std::string_view section,
+                                     std::string_view key) {
+    if (auto i = findKey(p, trim(section), trim(key))) return std::string(unquote(p.lines[*i].value));
+    return std::nullopt;
+}
+
+// Names in file order, each once (in the case of its first appearance).
+void addOnce(std::vector<std::string>& names, std::unordered_set<std::string>& seen,
+             const std::string& name) {
+    if (seen.insert(lower(name)).second) names.push_back(name);
+}
+
+std::vector<std::string> sectionList(const Profile& p) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const auto& line : p.lines)
+        if (line.kind == Line::Kind::Section) addOnce(names, seen, line.name);
+    return names;
+}
+
+std::vector<std::string> keyList(const Profile& p, std::string_view section) {
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (auto i : keyLines(p, trim(section))) addOnce(names, seen, p.lines[i].name);
+    return names;
+}
+
+// Where a profile named by the caller lives: a bare name in the data folder (the stand-in
+// for the system folder); anything else as given, with either separator. Found whatever
+// its case.
+std::optional<fs::path> profilePath(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    if (sys::lastComponent(name).size() == name.size())
+        return sys::findPath(sys::dataFolder() / sys::fromText(name));
+    return sys::findPath(sys::fromText(name));
+}
+
+std::optional<fs::path> profilePath(const char* file) {
+    return profilePath(std::string_view(file ? file : "WIN.INI"));
+}
+
+enum class ReadResult { Read, Missing, Failed };
+
+ReadResult readFile(const fs::path& path, std::string& out, mode_t* mode = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    if (mode) *mode = st.st_mode;
+    out.clear();
+    char chunk[65536];
+    for (;;) {
+        const auto n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ReadResult::Read;
+}
+
+// A missing or unreadable file reads as an empty one.
+Profile load(const char* file) {
+    std::string data;
+    if (auto path = profilePath(file); path && readFile(*path, data) == ReadResult::Read)
+        return parse(data);
+    return {};
+}
+
+std::uint32_t copyValue(std::string_view value, char* buffer, std::uint32_t size) {
+    const auto n = std::min<std::size_t>(value.size(), size - 1);
+    std::memcpy(buffer, value.data(), n);
+    buffer[n] = '\0';
+    return static_cast<std::uint32_t>(n);
+}
+
+std::uint32_t copyList(const std::vector<std::string>& names, char* buffer, std::uint32_t size) {
+    std::string list;
+    for (const auto& name : names) {
+        list += name;
+        list += '\0';
+    }
+    if (list.size() + 1 <= size) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = '\0';
+        if (list.empty() && size >= 2) buffer[1] = '\0';
+        return static_cast<std::uint32_t>(list.size());
+    }
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, list.data(), size - 2);
+    buffer[size - 2] = '\0';
+    buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+// Holds an exclusive lock on the file's folder while a write reads, changes and replaces
+// the file, so that two processes writing the same profile lose nothing of each other's.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const auto n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes a temporary file beside the target and renames it over the target, so that a
+// reader sees the old file or the new one, never a part.
+bool replaceFile(const fs::path& target, std::string_view data, std::optional<mode_t> mode) {
+    static std::atomic<unsigned> serial{0};
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temp = folder / ("." + target.filename().string() + "." +
+                                        std::to_string(::getpid()) + "." +
+                                        std::to_string(serial++) + ".tmp");
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        bool ok = writeAll(fd, data);
+        if (ok && mode) (void)::fchmod(fd, *mode & 07777);  // best effort: keep the old mode
+        ok = ok && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return false;
+}
+
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+bool setKey(Profile& p, std::string_view section, std::string_view key, std::string_view value) {
+    if (auto i = findKey(p, section, key)) {
+        auto& line = p.lines[*i];
+        line.text = line.name + "=" + std::string(value);
+        line.value = trim(value);
+        return true;
+    }
+    auto newLine = [&](std::string text) {
+        Line line;
+        line.text = std::move(text);
+        line.end = p.newline;
+        classify(line, false);
+        return line;
+    };
+    // Into the first block of the section, after its last key (or right after its header).
+    std::optional<std::size_t> insertAfter;
+    for (std::size_t i = 0; i < p.lines.size(); ++i) {
+        const auto& line = p.lines[i];
+        if (line.kind == Line::Kind::Section) {
+            if (insertAfter) break;
+            if (sys::equalsNoCase(line.name, section)) insertAfter = i;
+        } else if (insertAfter && line.kind == Line::Kind::Key) {
+            insertAfter = i;
+        }
+    }
+    // Only the last line can lack a terminator; a line added after it needs one there.
+    if (!p.lines.empty() && p.lines.back().end.empty() &&
+        (!insertAfter || *insertAfter + 1 == p.lines.size()))
+        p.lines.back().end = p.newline;
+    const std::string text = std::string(key) + "=" + std::string(value);
+    if (insertAfter) {
+        p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(*insertAfter) + 1,
+                       newLine(text));
+        return true;
+    }
+    // A new section at the end, set off from what comes before by a blank line.
+    if (!p.lines.empty() && !trim(p.lines.back().text).empty()) p.lines.push_back(newLine(""));
+    p.lines.push_back(newLine("[" + std::string(section) + "]"));
+    p.lines.push_back(newLine(text));
+    return true;
+}
+
+bool deleteKey(Profile& p, std::string_view section, std::string_view key) {
+    const auto lines = keyLines(p, section);
+    bool changed = false;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (sys::equalsNoCase(p.lines[*it].name, key)) {
+            p.lines.erase(p.lines.begin() + static_cast<std::ptrdiff_t>(*it));
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool deleteSection(Profile& p, std::string_view section) {
+    bool inside = false, changed = false;
+    std::vector<Line> kept;
+    for (auto& line : p.lines) {
+        if (line.kind == Line::Kind::Section) inside = sys::equalsNoCase(line.name, section);
+        if (inside)
+            changed = true;
+        else
+            kept.push_back(std::move(line));
+    }
+    p.lines = std::move(kept);
+    return changed;
+}
+
+}  // namespace
+
+std::uint32_t GetPrivateProfileString(const char* section, const char* key,
+                                      const char* defaultValue, char* buffer, std::uint32_t size,
+                                      const char* file) {
+    if (!buffer || size == 0) return 0;
+    const Profile p = load(file);
+    if (!section) return copyList(sectionList(p), buffer, size);
+    if (!key) return copyList(keyList(p, section), buffer, size);
+    if (auto value = findValue(p, section, key)) return copyValue(*value, buffer, size);
+    std::string_view fallback = defaultValue ? defaultValue : "";
+    fallback = fallback.substr(0, fallback.find_last_not_of(" \t") + 1);
+    return copyValue(fallback, buffer, size);
+}
+
+std::uint32_t GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                                   const char* file) {
+    const auto fallback = static_cast<std::uint32_t>(defaultValue);
+    if (!section || !key) return fallback;
+    const auto value = findValue(load(file), section, key);
+    if (!value) return fallback;
+    std::string_view v = *value;
+    v.remove_prefix(std::min(v.size(), v.find_first_not_of(kBlanks)));
+    bool negative = false;
+    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    if (v.empty() || v.front() < '0' || v.front() > '9') return fallback;
+    std::uint32_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9') break;
+        n = n * 10u + static_cast<std::uint32_t>(c - '0');
+    }
+    return negative ? 0u - n : n;
+}
+
+std::uint32_t GetPrivateProfileSectionNames(char* buffer, std::uint32_t size, const char* file) {
+    return GetPrivateProfileString(nullptr, nullptr, nullptr, buffer, size, file);
+}
+
+int WritePrivateProfileString(const char* section, const char* key, const char* value,
+                              const char* file) {
+    if (!section) return 0;
+    const auto sectionName = trim(section);
+    if (sectionName.find(']') != std::string_view::npos || hasLineBreak(sectionName)) return 0;
+    const auto keyName = key ? trim(key) : std::string_view();
+    if (key && (keyName.empty() || keyName.front() == ';' || keyName.front() == '[' ||
+                keyName.find('=') != std::string_view::npos || hasLineBreak(keyName)))
+        return 0;
+    if (value && hasLineBreak(value)) return 0;
+
+    auto path = profilePath(file);
+    if (!path) return 0;
+    // Through a symbolic link the link stays and the file it names is replaced.
+    std::error_code ec;
+    if (fs::is_symlink(*path, ec))
+        if (auto target = fs::canonical(*path, ec); !ec) path = target;
+
+    FolderLock lock(path->has_parent_path() ? path->parent_path() : fs::path("."));
+    std::string data;
+    mode_t mode = 0;
+    const auto read = readFile(*path, data, &mode);
+    if (read == ReadResult::Failed) return 0;
+    Profile p = parse(data);
+    const bool changed = !key     ? deleteSection(p, sectionName)
+                         : !value ? deleteKey(p, sectionName, keyName)
+                                  : setKey(p, sectionName, keyName, value);
+    if (!changed) return 1;
+    return replaceFile(*path, serialize(p),
+                       read == ReadResult::Read ? std::optional<mode_t>(mode) : std::nullopt)
+               ? 1
+               : 0;
+}
+
+std::uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue,
+                               char* buffer, std::uint32_t size) {
+    return GetPrivateProfileString(section, key, defaultValue, buffer, size, "WIN.INI");
+}
+
+std::uint32_t GetProfileInt(const char* section, const char* key, int defaultValue) {
+    return GetPrivateProfileInt(section, key, defaultValue, "WIN.INI");
+}
+
+std::string readString(std::string_view file, std::string_view section, std::string_view key,
+                       std::string_view defaultValue) {
+    const std::string name(file);
+    if (auto value = findValue(load(name.c_str()), section, key)) return *value;
+    return std::string(defaultValue);
+}
+
+std::vector<std::string> sectionNames(std::string_view file) {
+    const std::string name(file);
+    return sectionList(load(name.c_str()));
+}
+
+std::vector<std::string> keyNames(std::string_view file, std::string_view section) {
+    const std::string name(file);
+    return keyList(load(name.c_str()), section);
+}
+
+}  // namespace platform::ini
