@@ -532,7 +532,11 @@ LONG HiveFile::save() {
     if (!readable_) return ERROR_ACCESS_DENIED;
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    const auto temp = file_.string() + "." + std::to_string(::getpid()) + ".tmp";
+    // A hive reached through a symbolic link is written where the link points; the link stays.
+    fs::path target = file_;
+    if (fs::is_symlink(file_, ec))
+        if (auto resolved = fs::weakly_canonical(file_, ec); !ec) target = resolved;
+    const auto temp = target.string() + "." + std::to_string(::getpid()) + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int err = errno;
@@ -545,25 +549,26 @@ LONG HiveFile::save() {
         report(what + " (" + std::strerror(err) + ")");
         return errnoResult(err);
     };
+    if (present_) ::fchmod(fd, stamp_.st_mode & 07777);  // the hive keeps its mode
     if (!writeAll(fd, formatHive(*root_, name_)) || ::fsync(fd) != 0)
         return fail(errno, "cannot write " + temp);
 
     if (damaged_ && present_) {
         // The lines that could not be read stay on disk, in a copy the rewrite does not touch.
-        const auto stem = file_.parent_path() / file_.stem();
+        const auto stem = target.parent_path() / target.stem();
         fs::path kept;
         for (int n = 1;; ++n) {
             kept = stem.string() + ".damaged-" + std::to_string(n) + ".txt";
-            if (::link(file_.c_str(), kept.c_str()) == 0) break;
+            if (::link(target.c_str(), kept.c_str()) == 0) break;
             if (errno == EEXIST) continue;
-            if (fs::copy_file(file_, kept, fs::copy_options::none, ec)) break;
+            if (fs::copy_file(target, kept, fs::copy_options::none, ec)) break;
             if (ec == std::errc::file_exists) continue;
             return fail(ec.value(), "cannot keep a copy of the damaged " + file_.string() + " as " + kept.string());
         }
         sys::debugOutput("registry: " + file_.string() + " had lines that could not be read; the file as it was is kept as " +
                          kept.string() + "\n");
     }
-    if (::rename(temp.c_str(), file_.c_str()) != 0) return fail(errno, "cannot replace " + file_.string());
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno, "cannot replace " + file_.string());
 
     struct stat st {};
     ::fstat(fd, &st);

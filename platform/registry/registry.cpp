@@ -242,7 +242,7 @@ LONG queryValue(HKEY key, std::string_view name, Value& out) {
 }
 
 LONG setValue(HKEY key, std::string_view name, DWORD type, std::vector<BYTE> data) {
-    if (name.size() > maxValueName) return ERROR_INVALID_PARAMETER;
+    if (name.size() > maxValueName || name.find('\0') != std::string_view::npos) return ERROR_INVALID_PARAMETER;
     data = normalizeData(type, std::move(data));
     return changeKey(key, true, [&](Node&, Node& node, Target&, Change& done) {
         setValueOf(node, name, type, std::move(data), done);

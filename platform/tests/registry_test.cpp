@@ -400,6 +400,7 @@ TEST(Registry, KeyClass) {
         EXPECT_FALSE(moved.deleteValue("blob"));
         EXPECT_TRUE(moved.openSub("a/DEEP"));
         EXPECT_FALSE(moved.openSub("c"));
+        EXPECT_FALSE(moved.setDword(std::string_view("a\0b", 3), 1));  // no name holds a zero
     }
     EXPECT_TRUE(Key::exists(HKEY_CURRENT_USER, "SOFTWARE\\orbel\\settings\\a"));
     EXPECT_EQ(Key::deleteTree(HKEY_CURRENT_USER, "Software\\Orbel"), ERROR_SUCCESS);
@@ -538,4 +539,17 @@ TEST(Registry, HivesFollowTheDataFolder) {
     ASSERT_TRUE(Key::create(HKEY_CURRENT_USER, "Software\\Second"));
     EXPECT_TRUE(fs::exists(other / "registry" / "HKEY_CURRENT_USER.txt"));
     EXPECT_THAT(readFile(hiveFile("HKEY_CURRENT_USER")), ::testing::Not(HasSubstr("Second")));
+}
+
+TEST(Registry, ARewriteKeepsTheHiveFilesModeAndLink) {
+    const auto file = hiveFile("HKEY_CURRENT_USER");
+    const auto real = platform::testing::testHome() / "elsewhere" / "user.txt";
+    writeFile(real, "[Software]\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(real, file);
+    ASSERT_TRUE(Key::create(HKEY_CURRENT_USER, "Software\\New"));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_THAT(readFile(real), HasSubstr("[Software\\New]\n"));
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
