@@ -38,6 +38,8 @@ inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = make_hresult(0x80040111u);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = make_hresult(0x80040154u);
 inline constexpr HRESULT CO_E_CLASSSTRING = make_hresult(0x800401F3u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = make_hresult(0x800401F8u);
+inline constexpr HRESULT CO_E_ERRORINDLL = make_hresult(0x800401F9u);
+inline constexpr HRESULT SELFREG_E_CLASS = make_hresult(0x80040201u);
 inline constexpr HRESULT RPC_E_CALL_CANCELED = make_hresult(0x80010002u);
 inline constexpr HRESULT RPC_E_DISCONNECTED = make_hresult(0x80010108u);
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = make_hresult(0x80020003u);
@@ -78,6 +80,11 @@ inline constexpr GUID GUID_NULL{};
 inline constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 inline bool IsEqualGUID(const GUID& a, const GUID& b) { return a == b; }
+
+// Memory that one component allocates and another frees (strings handed out by the
+// runtime's calls). CoTaskMemFree accepts null.
+PLATFORM_COM_API void* CoTaskMemAlloc(std::size_t size);
+PLATFORM_COM_API void CoTaskMemFree(void* memory);
 
 // The root interface. Reference counts are 32-bit; Release returns the new count.
 class PLATFORM_COM_API IUnknown {
@@ -123,3 +130,12 @@ using platform::com::E_ACCESSDENIED;
 using platform::com::E_HANDLE;
 using platform::com::E_OUTOFMEMORY;
 using platform::com::E_INVALIDARG;
+using platform::com::CLASS_E_NOAGGREGATION;
+using platform::com::CLASS_E_CLASSNOTAVAILABLE;
+using platform::com::REGDB_E_CLASSNOTREG;
+using platform::com::CO_E_CLASSSTRING;
+using platform::com::CO_E_DLLNOTFOUND;
+using platform::com::CO_E_ERRORINDLL;
+using platform::com::SELFREG_E_CLASS;
+using platform::com::CoTaskMemAlloc;
+using platform::com::CoTaskMemFree;
