@@ -110,12 +110,11 @@ private:
     std::uint8_t* m_pCurrent = nullptr;
     std::uint8_t* m_pValidEnd = nullptr;
     std::int64_t m_nBufferPosition = 0;
-    bool m_bEndReached = false;
     bool m_bGood = false;
     bool m_bDirty = false;
     Mode m_nMode = modeNone;
     std::int32_t m_nBufferSize = 0;
-    std::int32_t m_nScratchSize = 0;
+    std::uint32_t m_nScratchSize = 0;
     std::uint8_t* m_pScratch = nullptr;
 };
 
