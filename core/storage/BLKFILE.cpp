@@ -320,7 +320,13 @@ std::uint64_t clsBlockFile::Seek(std::int64_t offset, SeekPosition from) {
     switch (from) {
     case begin: base = 0; break;
     case current: base = static_cast<std::int64_t>(GetPosition()); break;
-    case end: base = static_cast<std::int64_t>(inner.GetLength()); break;
+    case end:
+        // Reading, an offset from the end counts back whatever its sign: callers that pass a
+        // positive count back and callers that count as any file does (negative) both land
+        // before the end, where there is something to read.
+        base = static_cast<std::int64_t>(inner.GetLength());
+        if (offset > 0) offset = -offset;
+        break;
     default: ThrowBadSeek(m_strFileName);
     }
     std::int64_t target = 0;

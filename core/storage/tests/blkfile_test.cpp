@@ -164,6 +164,7 @@ TEST(BlockFile, SeekWhileReadingMovesInsideTheBufferOrRefillsAtTheTarget) {
         {19, File::begin, 19, true},    {0, File::begin, 0, true},    {5, File::current, 30, false},
         {-5, File::current, 20, false}, {-6, File::current, 19, true}, {-70, File::end, 30, false},
         {-10, File::end, 90, true},     {0, File::end, 100, true},    {30, File::current, 55, true},
+        {70, File::end, 30, false},     {10, File::end, 90, true},  // a positive offset counts back too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset) + " from " + std::to_string(c.from));
