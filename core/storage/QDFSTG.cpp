@@ -233,7 +233,8 @@ std::unique_ptr<File> clsQdfStorage::OpenStream(const char* name, std::uint16_t 
         entry = created;
     } else if (entry->IsStorage() && (entry->offset < 0 || hinted)) {
         // The commit gives a sub-storage's directory new space, once per commit.
-        if (readOnly) return nullptr;
+        // Its directory must be at hand to follow the entry to the new place.
+        if (readOnly || !m_pFile->GetDirectory(entry->offset, entry->length)) return nullptr;
         std::int32_t oldID = entry->offset;
         m_pFile->Reserve(*entry, sizeHint);
         m_pFile->ChangeDirectoryID(oldID, entry->offset);

@@ -366,6 +366,19 @@ TEST(QdfStorage, StreamPositionsLengthsAndGaps) {
             EXPECT_EQ(e.m_cause, FileException::badSeek);
         }
     }
+    // Offsets are 32-bit: room past 2^31 - 1 is refused as a full disk, and nothing is taken.
+    std::uint64_t fileLength = FileBytes(file.GetPath()).size();
+    for (std::int64_t far : {std::int64_t{0x7ffffff0}, std::int64_t{0x7fffffff}}) {
+        try {
+            stream->Seek(far, platform::sys::File::begin);
+            char z = 'z';
+            stream->Write(&z, 1);
+            ADD_FAILURE() << "no exception at " << far;
+        } catch (const FileException& e) {
+            EXPECT_EQ(e.m_cause, FileException::diskFull);
+        }
+    }
+    EXPECT_EQ(FileBytes(file.GetPath()).size(), fileLength);
     auto copy = stream->Duplicate();
     EXPECT_EQ(copy->GetPosition(), 0u);
     EXPECT_EQ(ReadAll(*copy), std::string("abc\0\0", 5));
