@@ -1,17 +1,16 @@
 #include "platform/ini/ini.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <unordered_set>
 
+#include "platform/sys/atomicfile.h"
 #include "platform/sys/sys.h"
 
 namespace platform::ini {
@@ -179,7 +178,7 @@ std::optional<fs::path> profilePath(const char* file) {
 
 enum class ReadResult { Read, Missing, Failed };
 
-ReadResult readFile(const fs::path& path, std::string& out, mode_t* mode = nullptr) {
+ReadResult readFile(const fs::path& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
@@ -187,7 +186,6 @@ ReadResult readFile(const fs::path& path, std::string& out, mode_t* mode = nullp
         ::close(fd);
         return ReadResult::Failed;
     }
-    if (mode) *mode = st.st_mode;
     out.clear();
     char chunk[65536];
     for (;;) {
@@ -239,62 +237,6 @@ std::uint32_t copyList(const std::vector<std::string>& names, char* buffer, std:
     buffer[size - 2] = '\0';
     buffer[size - 1] = '\0';
     return size - 2;
-}
-
-// Holds an exclusive lock on the file's folder while a write reads, changes and replaces
-// the file, so that two processes writing the same profile lose nothing of each other's.
-class FolderLock {
-public:
-    explicit FolderLock(const fs::path& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_;
-};
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const auto n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Writes a temporary file beside the target and renames it over the target, so that a
-// reader sees the old file or the new one, never a part.
-bool replaceFile(const fs::path& target, std::string_view data, std::optional<mode_t> mode) {
-    static std::atomic<unsigned> serial{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path temp = folder / ("." + target.filename().string() + "." +
-                                        std::to_string(::getpid()) + "." +
-                                        std::to_string(serial++) + ".tmp");
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        bool ok = writeAll(fd, data);
-        if (ok && mode) (void)::fchmod(fd, *mode & 07777);  // best effort: keep the old mode
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return false;
 }
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -421,25 +363,20 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
 
     auto path = profilePath(file);
     if (!path) return 0;
-    // Through a symbolic link the link stays and the file it names is replaced.
-    std::error_code ec;
-    if (fs::is_symlink(*path, ec))
-        if (auto target = fs::canonical(*path, ec); !ec) path = target;
-
-    FolderLock lock(path->has_parent_path() ? path->parent_path() : fs::path("."));
+    // Through a symbolic link the link stays and the file it names is replaced; the lock is
+    // on that file's folder, so that two processes writing the same profile lose nothing of
+    // each other's. Without the lock (a folder we cannot open) the write still goes ahead.
+    path = sys::linkedFile(*path);
+    const sys::ExclusiveLock lock(path->has_parent_path() ? path->parent_path() : fs::path("."));
     std::string data;
-    mode_t mode = 0;
-    const auto read = readFile(*path, data, &mode);
+    const auto read = readFile(*path, data);
     if (read == ReadResult::Failed) return 0;
     Profile p = parse(data);
     const bool changed = !key     ? deleteSection(p, sectionName)
                          : !value ? deleteKey(p, sectionName, keyName)
                                   : setKey(p, sectionName, keyName, value);
     if (!changed) return 1;
-    return replaceFile(*path, serialize(p),
-                       read == ReadResult::Read ? std::optional<mode_t>(mode) : std::nullopt)
-               ? 1
-               : 0;
+    return sys::replaceFileAtomically(*path, serialize(p)) ? 1 : 0;
 }
 
 std::uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue,

@@ -1,7 +1,6 @@
 #include "platform/registry/hive.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/sys/atomicfile.h"
 #include "platform/sys/sys.h"
 
 namespace platform::registry::detail {
@@ -344,18 +344,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const auto n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string fold(std::string_view name) {
@@ -533,26 +521,7 @@ LONG HiveFile::save() {
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
     // A hive reached through a symbolic link is written where the link points; the link stays.
-    fs::path target = file_;
-    if (fs::is_symlink(file_, ec))
-        if (auto resolved = fs::weakly_canonical(file_, ec); !ec) target = resolved;
-    const auto temp = target.string() + "." + std::to_string(::getpid()) + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int err = errno;
-        report("cannot write " + temp + " (" + std::strerror(err) + ")");
-        return errnoResult(err);
-    }
-    const auto fail = [&](int err, const std::string& what) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        report(what + " (" + std::strerror(err) + ")");
-        return errnoResult(err);
-    };
-    if (present_) ::fchmod(fd, stamp_.st_mode & 07777);  // the hive keeps its mode
-    if (!writeAll(fd, formatHive(*root_, name_)) || ::fsync(fd) != 0)
-        return fail(errno, "cannot write " + temp);
-
+    const fs::path target = sys::linkedFile(file_);
     if (damaged_ && present_) {
         // The lines that could not be read stay on disk, in a copy the rewrite does not touch.
         const auto stem = target.parent_path() / target.stem();
@@ -563,12 +532,20 @@ LONG HiveFile::save() {
             if (errno == EEXIST) continue;
             if (fs::copy_file(target, kept, fs::copy_options::none, ec)) break;
             if (ec == std::errc::file_exists) continue;
-            return fail(ec.value(), "cannot keep a copy of the damaged " + file_.string() + " as " + kept.string());
+            report("cannot keep a copy of the damaged " + file_.string() + " as " + kept.string() + " (" +
+                   ec.message() + ")");
+            return errnoResult(ec.value());
         }
         sys::debugOutput("registry: " + file_.string() + " had lines that could not be read; the file as it was is kept as " +
                          kept.string() + "\n");
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno, "cannot replace " + file_.string());
+    std::string why;
+    int fd = -1;  // the version written, kept open as the one last read
+    if (!sys::replaceFileAtomically(target, formatHive(*root_, name_), &why, &fd)) {
+        const int err = errno;
+        report(why);
+        return errnoResult(err);
+    }
 
     struct stat st {};
     ::fstat(fd, &st);
@@ -582,26 +559,13 @@ LONG HiveFile::save() {
     return ERROR_SUCCESS;
 }
 
-FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-}
-
 LONG FileLock::acquire(const fs::path& lockFile) {
     std::error_code ec;
     fs::create_directories(lockFile.parent_path(), ec);
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        const int err = errno;
-        sys::debugOutput("registry: cannot open the lock file " + lockFile.string() + " (" + std::strerror(err) + ")\n");
-        return errnoResult(err);
-    }
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        sys::debugOutput("registry: cannot lock " + lockFile.string() + " (" + std::strerror(err) + ")\n");
-        return errnoResult(err);
-    }
-    return ERROR_SUCCESS;
+    lock_ = sys::ExclusiveLock(lockFile, true);
+    if (lock_.locked()) return ERROR_SUCCESS;
+    sys::debugOutput("registry: " + lock_.error() + "\n");
+    return errnoResult(lock_.errorCode());
 }
 
 }  // namespace platform::registry::detail

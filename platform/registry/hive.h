@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "platform/sys/atomicfile.h"
 
 namespace platform::registry::detail {
 
@@ -93,14 +94,10 @@ private:
 // The lock file of a hive, held for one change.
 class FileLock {
 public:
-    FileLock() = default;
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
     LONG acquire(const fs::path& lockFile);
 
 private:
-    int fd_ = -1;
+    sys::ExclusiveLock lock_;
 };
 
 }  // namespace platform::registry::detail
