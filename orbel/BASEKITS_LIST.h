@@ -76,7 +76,9 @@ public:
     virtual bool Contains(const void* key) const;
     virtual std::int32_t GetCount() const;
     virtual bool IsEmpty() const;
+    // Room for n elements; the elements stay as they are. -1 when the room cannot be made.
     virtual std::int32_t Reserve(std::int32_t n);
+    std::int32_t SetCount(std::int32_t n) { return Reserve(n); }
     virtual std::int32_t GetElementSize() const;
     // The caller owns the copy.
     virtual clsList* Clone() const;
@@ -215,6 +217,8 @@ public:
 
     std::int32_t Push(const void* element) { return Add(element); }
     std::int32_t Pop(void* out);
+    // Pop under the name callers test for emptiness with: non-zero (-3) when empty.
+    std::int32_t PopElement(void* out) { return Pop(out); }
     // Depth 0 is the top.
     std::int32_t Peek(std::int32_t depth, void* out) const;
 };

@@ -187,6 +187,13 @@ std::int32_t clsSortedList::LookupIndex(const void* key, void* out, std::int32_t
     return clsList::GetAt(i, out);
 }
 
+// ---- clsSortedTable ----
+
+clsSortedTable::clsSortedTable(std::int16_t elementSize, ListCompareFunc compare)
+    : clsSortedList(elementSize, compare) {}
+
+clsSortedTable::~clsSortedTable() = default;
+
 // ---- clsSortedSet ----
 
 clsSortedSet::clsSortedSet(std::int16_t elementSize, ListCompareFunc compare) : clsSortedList(elementSize, compare) {}

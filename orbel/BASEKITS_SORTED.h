@@ -46,6 +46,15 @@ protected:
     void CopyElementsFrom(const clsList& other);
 };
 
+// A sorted list that keeps duplicates, each after its equal peers (Add), found by binary
+// search (Lookup: 0 with a copy of an equal element, -3 when none). It adds nothing to the
+// list but its own type.
+class ORBEL_CORE_API clsSortedTable : public clsSortedList {
+public:
+    clsSortedTable(std::int16_t elementSize, ListCompareFunc compare);
+    ~clsSortedTable() override;
+};
+
 class ORBEL_CORE_API clsSortedSet : public clsSortedList {
 public:
     clsSortedSet(std::int16_t elementSize, ListCompareFunc compare);

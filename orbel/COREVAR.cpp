@@ -276,6 +276,20 @@ void clsNamedValue::CopyName(const clsNamedValue& other) {
     FreeText(owned);
 }
 
+void clsNamedValue::SetName(const char* text, std::int32_t mode) {
+    // The new name may be the one owned now: copy it before that goes.
+    const char* owned = OwnsName ? Name : nullptr;
+    if (mode != NAMEDVALUE_NAME && text && text == owned) return;  // kept, and still ours
+    if (mode == NAMEDVALUE_NAME) {
+        Name = CopyText(text);
+        OwnsName = Name ? 1 : 0;
+    } else {
+        Name = text;
+        OwnsName = 0;
+    }
+    FreeText(owned);
+}
+
 void clsNamedValue::Duplicate(std::int32_t flags) {
     if ((flags & NAMEDVALUE_NAME) && Name) {
         if (char* copy = CopyText(Name)) {

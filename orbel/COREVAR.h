@@ -170,6 +170,9 @@ public:
     clsNamedValue& operator=(clsNamedValue&& other) noexcept;
 
     const char* GetName() const { return Name; }
+    // NAMEDVALUE_NAME: an owned copy of the text; any other mode keeps the pointer as it is.
+    // A name the record owned before is freed.
+    void SetName(const char* text, std::int32_t mode);
     // Takes the other's name: copied when the other owns its own, else shared.
     void CopyName(const clsNamedValue& other);
     // NAMEDVALUE_NAME: a private copy of the name; NAMEDVALUE_TEXT: DuplicateString of the value.
@@ -183,6 +186,28 @@ public:
 
 private:
     void ReleaseOwnedName();
+};
+
+// A named value that owns a copy of its name from the start, copies included. The record is
+// a clsNamedValue and nothing more, so it goes into a clsNamedValueArray as one.
+class ORBEL_CORE_API clsNamedVariant : public clsNamedValue {
+public:
+    clsNamedVariant() = default;
+    // The value is copied as clsVariant copies (a text is shared), the name privately.
+    clsNamedVariant(const char* name, const clsVariant& value) : clsNamedValue(nullptr, value) {
+        SetName(name, NAMEDVALUE_NAME);
+    }
+    clsNamedVariant(const clsNamedVariant& other) : clsNamedValue(other) { SetName(other.Name, NAMEDVALUE_NAME); }
+    clsNamedVariant(clsNamedVariant&& other) noexcept = default;
+    clsNamedVariant& operator=(const clsNamedVariant& other) {
+        if (this != &other) {
+            clsVariant::operator=(other);
+            SetName(other.Name, NAMEDVALUE_NAME);
+        }
+        return *this;
+    }
+    clsNamedVariant& operator=(clsNamedVariant&& other) noexcept = default;
+    ~clsNamedVariant() = default;
 };
 
 // CV_NONE named "ERROR": what lookups give when they find nothing.

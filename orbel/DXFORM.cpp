@@ -416,6 +416,12 @@ void clsTransform::GetScaleRotation(double* sx, double* sy, BinaryAngle* angle) 
     *angle = rx;
 }
 
+BinaryAngle BinaryAngleOfVector(const clsTransform& transform) {
+    // In half turns, atan2 / pi lies in [-1, 1]; the fold sends +1 to -1, so the half turn
+    // comes out as -2^31 whichever sign the zero of b has.
+    return HalfTurnsToBinaryAngle(std::atan2(-transform.B(), transform.A()) / PI);
+}
+
 // ---- clsViewTransform ----
 
 clsViewTransform::clsViewTransform() { UpdateRatios(); }

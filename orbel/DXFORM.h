@@ -99,6 +99,8 @@ public:
     Rectangle TransformRect(const Rectangle& r) const;
     void InverseTransformRect(Rectangle* out, const Rectangle& r) const;
     Rectangle InverseTransformRect(const Rectangle& r) const;
+    // Box of the four corners mapped back, by value.
+    Rectangle InverseTransformRectCopy(const Rectangle& r) const { return InverseTransformRect(r); }
     // TransformRect with the origin moved to the top edge and a negated height.
     void TransformRectFlipY(Rectangle* out, const Rectangle& r) const;
     Rectangle TransformRectFlipY(const Rectangle& r) const;
@@ -124,6 +126,11 @@ private:
     // Columns (a, c), (b, d) and, when asked, (tx, ty) turned counter-clockwise as vectors.
     void TurnColumns(BinaryAngle angle, bool withTranslation);
 };
+
+// The turn of the transform's first row (a, b): atan2(-b, a) as a binary angle, rounded as
+// HalfTurnsToBinaryAngle does, so that a pure Rotate(angle) gives the angle back and a half
+// turn is -2^31. A row of zeros or of non-numbers gives 0.
+ORBEL_CORE_API BinaryAngle BinaryAngleOfVector(const clsTransform& transform);
 
 // A transform only ever applied forwards: the inverse stays the one of its construction.
 class ORBEL_CORE_API clsForwardTransform : public clsTransform {

@@ -539,6 +539,15 @@ clsSortedSet* clsBiMap::FirstWords() const { return WordSet(true); }
 
 clsSortedSet* clsBiMap::SecondWords() const { return WordSet(false); }
 
+std::int32_t clsBiMap::ForEach(BiMapVisitFunc function, void* argument) {
+    if (!function) return LIST_FAILED;
+    clsBiMapPair pair{};
+    clsListIterator it(this);
+    while (it.Next(&pair) == LIST_DONE)
+        if (const int answer = function(pair.second, argument)) return answer;
+    return LIST_DONE;
+}
+
 clsBiMap* clsBiMap::Clone() const {
     auto* copy = new clsBiMap(m_pCompare, m_pFirstCompare);
     copy->CopyElementsFrom(*this);

@@ -178,6 +178,10 @@ struct ORBEL_CORE_API clsBiMapPair {
 // Orders two BiMapWord values (for the word sets FirstWords and SecondWords).
 ORBEL_CORE_API int CompareBiMapWords(const void* a, const void* b, std::intptr_t context);
 
+// A ForEach callback of a two-way map: the pair's second word and the caller's argument;
+// anything but 0 stops the walk.
+using BiMapVisitFunc = int (*)(BiMapWord second, void* argument);
+
 // Sorted set of (first, second) pairs with look-ups by either word. The set's compare
 // function orders whole pairs; a second function compares first words. Either may be
 // none, and then words are compared by value. Both functions are called with the
@@ -202,10 +206,12 @@ public:
     std::int32_t RemoveList(clsList* other) override;
 
     std::int32_t AddPair(BiMapWord first, BiMapWord second) { return Add(clsBiMapPair{first, second}); }
+    std::int32_t Add(BiMapWord first, BiMapWord second) { return Add(clsBiMapPair{first, second}); }
     // 0 with the first matching pair in set order; -3 when none. The out pair may be null.
     std::int32_t FindByFirst(BiMapWord first, clsBiMapPair* pair) const;
     std::int32_t FindBySecond(BiMapWord second, clsBiMapPair* pair) const;
     std::int32_t SecondOf(BiMapWord first, BiMapWord* second) const;
+    std::int32_t LookupSecond(BiMapWord first, BiMapWord* second) const { return SecondOf(first, second); }
     std::int32_t FirstOf(BiMapWord second, BiMapWord* first) const;
     bool ContainsFirst(BiMapWord first) const;
     bool ContainsSecond(BiMapWord second) const;
@@ -219,6 +225,11 @@ public:
     // New sets of every first (second) word; the caller owns them.
     clsSortedSet* FirstWords() const;
     clsSortedSet* SecondWords() const;
+    // Calls the function with each pair's second word, in set order, until one answers
+    // other than 0, and answers that value (0 when all did; -1 without a function). The
+    // walk follows pairs added or removed by the function.
+    std::int32_t ForEach(BiMapVisitFunc function, void* argument);
+    using clsSortedSet::ForEach;
 
     ListCompareFunc GetFirstCompareFunc() const { return m_pFirstCompare; }
     int CompareFirst(BiMapWord a, BiMapWord b) const;

@@ -283,6 +283,18 @@ TEST(List, WholeListOperations) {
     EXPECT_EQ(clone->GetCount(), 8);
 }
 
+TEST(List, SetCountMakesRoomWithoutAddingElements) {
+    clsList list(sizeof(int), CompareInts);
+    AddAll(list, {4, 5});
+    EXPECT_EQ(list.SetCount(1000), 0);
+    EXPECT_EQ(Items(list), (std::vector<int>{4, 5}));
+    EXPECT_EQ(list.SetCount(1), 0);  // less than there is: nothing is lost
+    EXPECT_EQ(Items(list), (std::vector<int>{4, 5}));
+    EXPECT_EQ(list.SetCount(-1), -1);
+    AddAll(list, {6});
+    EXPECT_EQ(Items(list), (std::vector<int>{4, 5, 6}));
+}
+
 TEST(IteratorHolder, OwnsAFreshIteratorPerCopy) {
     clsList list(sizeof(int), CompareInts);
     AddAll(list, {1, 2, 3});
@@ -353,4 +365,14 @@ TEST(Stack, PushPopPeekAndWalkFromTheTop) {
         EXPECT_EQ(v, expect);
     }
     EXPECT_TRUE(stack.IsEmpty());
+
+    // PopElement: 0 with the top, non-zero once empty, the out value untouched then.
+    for (int x : {1, 2}) stack.Push(&x);
+    EXPECT_EQ(stack.PopElement(&v), 0);
+    EXPECT_EQ(v, 2);
+    EXPECT_EQ(stack.PopElement(&v), 0);
+    EXPECT_EQ(v, 1);
+    v = 99;
+    EXPECT_NE(stack.PopElement(&v), 0);
+    EXPECT_EQ(v, 99);
 }

@@ -141,6 +141,37 @@ TEST(SortedList, InsertSortedListOnlyIntoOneGap) {
     EXPECT_EQ(list.InsertSortedList(nullptr), -1);
 }
 
+// ---- Sorted table ----
+
+TEST(SortedTable, KeepsDuplicatesInArrivalOrderAndLooksThemUp) {
+    std::unique_ptr<clsSortedList> owner(new clsSortedTable(sizeof(Tagged), CompareTaggedKeys));
+    auto& table = static_cast<clsSortedTable&>(*owner);
+    int tag = 0;
+    for (int k : {7, 2, 7, 9, 2, 7}) {
+        Tagged t{k, tag++};
+        EXPECT_EQ(table.Add(&t), 0);
+    }
+    std::vector<std::pair<int, int>> got;
+    for (std::int32_t i = 0; i < table.GetCount(); ++i) {
+        Tagged t{};
+        table.GetAt(i, &t);
+        got.emplace_back(t.key, t.tag);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{2, 1}, {2, 4}, {7, 0}, {7, 2}, {7, 5}, {9, 3}}));
+
+    struct Case { int key; std::int32_t result; int tag; };
+    const Case cases[] = {{2, 0, 1}, {7, 0, 0}, {9, 0, 3}, {1, -3, -1}, {8, -3, -1}, {10, -3, -1}};
+    for (const auto& c : cases) {
+        Tagged key{c.key, 0}, out{0, -1};
+        EXPECT_EQ(table.Lookup(&key, &out), c.result) << c.key;
+        EXPECT_EQ(out.tag, c.tag) << c.key;
+    }
+    clsSortedTable empty(sizeof(Tagged), CompareTaggedKeys);
+    Tagged key{2, 0}, out{0, -1};
+    EXPECT_EQ(empty.Lookup(&key, &out), -3);
+    EXPECT_EQ(out.tag, -1);
+}
+
 // ---- Sorted set ----
 
 TEST(SortedSet, RefusesDuplicatesWithTwo) {

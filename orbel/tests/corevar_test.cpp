@@ -331,6 +331,53 @@ TEST(NamedValue, NameCopyDuplicateAndFree) {
     EXPECT_EQ(tmp.OwnsName, 0);
 }
 
+TEST(NamedVariant, OwnsACopyOfItsNameAndGoesIntoArraysAsANamedValue) {
+    char name[] = "Width";
+    clsNamedVariant v(name, MakeDoubleVariant(2.5));
+    name[0] = 'X';  // the caller's text may change or go
+    EXPECT_STREQ(v.GetName(), "Width");
+    EXPECT_EQ(v.OwnsName, 1);
+    EXPECT_EQ(v.GetType(), CV_DOUBLE);
+    EXPECT_EQ(v.Value.Double, 2.5);
+
+    // Copies own copies of their own; a moved-from record gives its name up.
+    clsNamedVariant copy(v);
+    EXPECT_NE(copy.GetName(), v.GetName());
+    clsNamedVariant assigned;
+    assigned = v;
+    EXPECT_NE(assigned.GetName(), v.GetName());
+    EXPECT_STREQ(assigned.GetName(), "Width");
+    const char* own = copy.GetName();
+    clsNamedVariant moved(std::move(copy));
+    EXPECT_EQ(moved.GetName(), own);
+    EXPECT_EQ(copy.OwnsName, 0);
+
+    // SetName: mode 1 copies, any other mode keeps the pointer; the old owned name goes.
+    static const char* const kept = "Kept";
+    struct Case { const char* text; std::int32_t mode; bool copied; };
+    const Case cases[] = {{kept, 1, true}, {kept, 0, false}, {kept, 2, false}, {nullptr, 1, false}, {kept, -1, false}};
+    for (const auto& c : cases) {
+        v.SetName(c.text, c.mode);
+        EXPECT_EQ(v.OwnsName, c.copied ? 1 : 0) << c.mode;
+        EXPECT_EQ(v.GetName() == c.text, !c.copied || !c.text) << c.mode;
+        if (c.text) {
+            EXPECT_STREQ(v.GetName(), "Kept") << c.mode;
+        }
+    }
+    // Its own name, renamed to itself in either mode, stays valid.
+    v.SetName("Self", 1);
+    v.SetName(v.GetName(), 1);
+    EXPECT_STREQ(v.GetName(), "Self");
+    v.SetName(v.GetName(), 0);
+    EXPECT_STREQ(v.GetName(), "Self");
+    EXPECT_EQ(v.OwnsName, 1);
+
+    clsNamedValueArray array;
+    ASSERT_TRUE(array.SetValue(moved));
+    EXPECT_NE(array.ElementAt(0).GetName(), moved.GetName());
+    EXPECT_EQ(array.Find("WIDTH", CV_DOUBLE)->Value.Double, 2.5);
+}
+
 TEST(NamedValue, NullNamedValueIsTheConstantErrorRecord) {
     EXPECT_EQ(NullNamedValue.GetType(), CV_NONE);
     EXPECT_STREQ(NullNamedValue.GetName(), "ERROR");

@@ -173,6 +173,7 @@ TEST(Transform, RectanglesAndSizes) {
     EXPECT_EQ(back.MinX(), 0);
     EXPECT_EQ(back.Width(), 10);
     EXPECT_EQ(back.Height(), 10);
+    ExpectRect(scale.InverseTransformRectCopy(Rectangle(100, 0, 20, 40)), 0, 0, 10, 10);
 
     clsTransform quarter(2, 0, 0, 2, 0, 0);
     quarter.Rotate(QUARTER);
@@ -202,6 +203,29 @@ TEST(Transform, ScaleRotationDecomposition) {
     EXPECT_EQ(UnitPointX.x, 1);
     EXPECT_EQ(UnitPointY.y, 1);
     EXPECT_EQ(UnitPointY.z, NUL);
+}
+
+TEST(Transform, BinaryAngleOfVectorGivesTheRotationBack) {
+    const BinaryAngle angles[] = {0, 1, -1, EIGHTH, QUARTER, -QUARTER, 0x30000000, -0x70000000,
+                                  INT32_MAX, INT32_MIN, 0x12345678};
+    for (BinaryAngle angle : angles) {
+        clsTransform turned;
+        turned.Rotate(angle);
+        EXPECT_EQ(BinaryAngleOfVector(turned), angle) << angle;
+        // The same sense as the points turn: (1, 0) goes to the angle's direction.
+        const clsDPoint east = turned.TransformPoint(clsDPoint(1000, 0));
+        EXPECT_LE(AngleApart(DirectionToBinaryAngle(east.x, east.y), angle), 1) << angle;
+        // A uniform scale and a translation change nothing.
+        clsTransform scaled(clsDPoint(-5e6, 7e6), 3, 3, angle);
+        EXPECT_EQ(BinaryAngleOfVector(scaled), angle) << angle;
+    }
+    // By hand: only a and b count; both zeros of b give the half turn; no row, no angle.
+    struct Case { double a, b, c, d; BinaryAngle expect; };
+    const Case cases[] = {{0, -1, 1, 0, QUARTER},  {0, 1, -1, 0, -QUARTER}, {-1, 0.0, 0, 1, INT32_MIN},
+                          {-1, -0.0, 0, 1, INT32_MIN}, {2, -2, 0, 5, EIGHTH},  {0, 0, 1, 1, 0},
+                          {std::nan(""), 1, 0, 1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BinaryAngleOfVector(clsTransform(c.a, c.b, c.c, c.d, 0, 0)), c.expect) << c.a << " " << c.b;
 }
 
 TEST(Transform, SingularMappingGivesNoNonFiniteInverse) {

@@ -453,6 +453,59 @@ TEST(BiMap, CompareFunctionsDecideWhichWordsAreTheSame) {
     delete copy;
 }
 
+namespace {
+
+struct SecondsSeen {
+    std::vector<BiMapWord> words;
+    BiMapWord stopAt = -1;
+    clsBiMap* removeFrom = nullptr;  // removes each visited pair during the walk
+};
+
+int CollectSecond(BiMapWord second, void* argument) {
+    auto* seen = static_cast<SecondsSeen*>(argument);
+    seen->words.push_back(second);
+    if (seen->removeFrom) seen->removeFrom->RemoveBySecond(second);
+    return second == seen->stopAt ? 42 : 0;
+}
+
+}  // namespace
+
+TEST(BiMap, LooksUpAddsRemovesAndWalksBySpecificWords) {
+    clsBiMap map(CompareByFirstWord, nullptr);
+    EXPECT_EQ(map.Add(3, 30), 0);
+    EXPECT_EQ(map.Add(1, 10), 0);
+    EXPECT_EQ(map.Add(2, 20), 0);
+    EXPECT_EQ(map.Add(1, 11), 0);  // same first word: replaces
+    EXPECT_EQ(Pairs(map), (std::vector<std::pair<BiMapWord, BiMapWord>>{{1, 11}, {2, 20}, {3, 30}}));
+
+    struct Case { BiMapWord first; std::int32_t result; BiMapWord second; };
+    const Case cases[] = {{1, 0, 11}, {3, 0, 30}, {0, -3, -7}, {4, -3, -7}};
+    for (const auto& c : cases) {
+        BiMapWord second = -7;
+        EXPECT_EQ(map.LookupSecond(c.first, &second), c.result) << c.first;
+        EXPECT_EQ(second, c.second) << c.first;
+    }
+
+    SecondsSeen all;
+    EXPECT_EQ(map.ForEach(CollectSecond, &all), 0);
+    EXPECT_EQ(all.words, (std::vector<BiMapWord>{11, 20, 30}));
+    SecondsSeen stopped;
+    stopped.stopAt = 20;
+    EXPECT_EQ(map.ForEach(CollectSecond, &stopped), 42);
+    EXPECT_EQ(stopped.words, (std::vector<BiMapWord>{11, 20}));
+    EXPECT_EQ(map.ForEach(static_cast<BiMapVisitFunc>(nullptr), nullptr), -1);
+    EXPECT_EQ(Words(map.FirstWords()), (std::vector<BiMapWord>{1, 2, 3}));
+
+    EXPECT_EQ(map.RemoveByFirst(2), 0);
+    EXPECT_EQ(map.RemoveByFirst(2), -3);
+    // Pairs removed by the function during the walk are neither skipped nor seen twice.
+    SecondsSeen emptying;
+    emptying.removeFrom = &map;
+    EXPECT_EQ(map.ForEach(CollectSecond, &emptying), 0);
+    EXPECT_EQ(emptying.words, (std::vector<BiMapWord>{11, 30}));
+    EXPECT_TRUE(map.IsEmpty());
+}
+
 TEST(BiMap, AddsAndRemovesTheListsOfOthersPairByPair) {
     clsBiMap map(CompareByFirstWord, nullptr);
     map.AddPair(1, 10);
