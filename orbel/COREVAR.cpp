@@ -373,6 +373,26 @@ bool clsNamedValueArray::SetValue(const clsNamedValue& record) {
     return true;
 }
 
+bool clsNamedValueArray::InsertAt(std::int32_t index, const void* element) {
+    if (!element) return false;
+    const auto& record = *static_cast<const clsNamedValue*>(element);
+    // A copy with copies of what the record owns; the array takes its bytes over, or, when
+    // the insert fails, the copy frees them as it goes.
+    clsNamedValue copy(record);
+    if (record.OwnsName && record.Name) {
+        copy.Name = CopyText(record.Name);
+        copy.OwnsName = 1;
+    }
+    if (record.Type == CV_TEXT && record.OwnsText == 1 && record.Value.Text) {
+        copy.Value.Text = CopyText(record.Value.Text);
+        copy.OwnsText = 1;
+    }
+    if (!clsBlockArray::InsertAt(index, &copy)) return false;
+    copy.OwnsName = 0;
+    copy.OwnsText = 0;
+    return true;
+}
+
 clsNamedValue& clsNamedValueArray::ElementAt(std::int32_t index) {
     if (index < 0 || index >= GetCount()) throw new clsBadIndexException;
     return *Record(index);

@@ -197,6 +197,11 @@ public:
     clsNamedVariant(const char* name, const clsVariant& value) : clsNamedValue(nullptr, value) {
         SetName(name, NAMEDVALUE_NAME);
     }
+    // From a temporary, an owned text is taken over rather than shared with a value that dies.
+    clsNamedVariant(const char* name, clsVariant&& value) {
+        clsVariant::operator=(static_cast<clsVariant&&>(value));
+        SetName(name, NAMEDVALUE_NAME);
+    }
     clsNamedVariant(const clsNamedVariant& other) : clsNamedValue(other) { SetName(other.Name, NAMEDVALUE_NAME); }
     clsNamedVariant(clsNamedVariant&& other) noexcept = default;
     clsNamedVariant& operator=(const clsNamedVariant& other) {
@@ -230,6 +235,10 @@ public:
 
     // Appends a copy; what the record owns (name, CV_TEXT text) the copy owns a copy of.
     bool SetValue(const clsNamedValue& record);
+    // Inserts a copy before the index (0: first; the count: last), owning copies as SetValue's
+    // does; false for an index outside 0 to the count. The untyped form takes a record's address.
+    bool InsertAt(std::int32_t index, const void* record) override;
+    bool InsertAt(std::int32_t index, const clsNamedValue& record) { return InsertAt(index, &record); }
     // Throws a new clsBadIndexException for an index outside the array.
     clsNamedValue& ElementAt(std::int32_t index);
     // The first record of the name (ignoring case) when it has the type or the type is CV_ANY;

@@ -376,6 +376,22 @@ TEST(NamedVariant, OwnsACopyOfItsNameAndGoesIntoArraysAsANamedValue) {
     ASSERT_TRUE(array.SetValue(moved));
     EXPECT_NE(array.ElementAt(0).GetName(), moved.GetName());
     EXPECT_EQ(array.Find("WIDTH", CV_DOUBLE)->Value.Double, 2.5);
+
+    // Inserted copies own copies of their own (a double free fails this under the sanitizers),
+    // also when the record comes from the array itself.
+    clsNamedVariant text("Label", MakeOwnedTextVariant("north"));  // takes the temporary's text
+    EXPECT_EQ(text.OwnsText, 1);
+    ASSERT_TRUE(array.InsertAt(0, text));
+    ASSERT_TRUE(array.InsertAt(2, array.ElementAt(0)));
+    ASSERT_TRUE(array.InsertAt(1, &v));
+    EXPECT_FALSE(array.InsertAt(5, text));
+    EXPECT_FALSE(array.InsertAt(-1, text));
+    EXPECT_EQ(array.GetCount(), 4);
+    const char* expected[] = {"Label", "Self", "Width", "Label"};
+    for (std::int32_t i = 0; i < 4; ++i) EXPECT_STREQ(array.ElementAt(i).GetName(), expected[i]) << i;
+    EXPECT_NE(array.ElementAt(0).Value.Text, text.Value.Text);
+    EXPECT_NE(array.ElementAt(3).Value.Text, array.ElementAt(0).Value.Text);
+    EXPECT_STREQ(array.ElementAt(3).Value.Text, "north");
 }
 
 TEST(NamedValue, NullNamedValueIsTheConstantErrorRecord) {
