@@ -236,14 +236,15 @@ bool clsBlockArray::SetAt(std::int32_t i, const void* element) {
 
 bool clsBlockArray::SetAtGrow(std::int32_t i, const void* element) {
     if (i < 0 || !element) return false;
-    if (i < m_nCount) return SetAt(i, element);
+    // The array's own stores, not a subclass's: a subclass store may be built on these.
+    if (i < m_nCount) return clsBlockArray::SetAt(i, element);
     if (i == MAX_COUNT) return false;
     // The element may live in a block that growing moves.
     clsElementScratch copy(static_cast<std::size_t>(m_nElementSize));
     if (!copy.Get()) return false;
     std::memcpy(copy.Get(), element, static_cast<std::size_t>(m_nElementSize));
     if (!Grow(i + 1, false, false)) return false;
-    return SetAt(i, copy.Get());
+    return clsBlockArray::SetAt(i, copy.Get());
 }
 
 bool clsBlockArray::Add(const void* element) {
@@ -252,12 +253,12 @@ bool clsBlockArray::Add(const void* element) {
     if (!copy.Get()) return false;
     std::memcpy(copy.Get(), element, static_cast<std::size_t>(m_nElementSize));
     if (!Grow(m_nCount + 1, false, false)) return false;
-    return SetAt(m_nCount - 1, copy.Get());
+    return clsBlockArray::SetAt(m_nCount - 1, copy.Get());
 }
 
 bool clsBlockArray::InsertAt(std::int32_t i, const void* element) {
     if (i < 0 || i > m_nCount || !element) return false;
-    if (m_nCount == 0 || i == m_nCount) return Add(element);
+    if (m_nCount == 0 || i == m_nCount) return clsBlockArray::Add(element);
     if (m_nCount == MAX_COUNT) return false;
     const auto size = static_cast<std::size_t>(m_nElementSize);
     clsElementScratch carryBuffer(size), outBuffer(size);

@@ -393,6 +393,33 @@ bool clsNamedValueArray::InsertAt(std::int32_t index, const void* element) {
     return true;
 }
 
+bool clsNamedValueArray::Add(const void* element) { return InsertAt(GetCount(), element); }
+
+bool clsNamedValueArray::SetAt(std::int32_t index, const void* element) {
+    if (!element || index < 0 || index >= GetCount()) return false;
+    if (element == ElementPtr(index)) return true;
+    // The copy goes in front of the old record, which then goes with what it owned.
+    if (!InsertAt(index, element)) return false;
+    Record(index + 1)->~clsNamedValue();
+    return clsBlockArray::RemoveAt(index + 1);
+}
+
+bool clsNamedValueArray::SetAtGrow(std::int32_t index, const void* element) {
+    const std::int32_t n = GetCount();
+    if (!element || index < 0) return false;
+    if (index < n) return SetAt(index, element);
+    // The copy is taken before the array grows (the record may be one of ours).
+    if (!InsertAt(n, element)) return false;
+    const clsNamedValue empty;
+    for (std::int32_t k = n; k < index; ++k) {
+        if (!InsertAt(n, &empty)) {
+            SetSize(n);
+            return false;
+        }
+    }
+    return true;
+}
+
 clsNamedValue& clsNamedValueArray::ElementAt(std::int32_t index) {
     if (index < 0 || index >= GetCount()) throw new clsBadIndexException;
     return *Record(index);

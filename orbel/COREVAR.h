@@ -239,6 +239,12 @@ public:
     // does; false for an index outside 0 to the count. The untyped form takes a record's address.
     bool InsertAt(std::int32_t index, const void* record) override;
     bool InsertAt(std::int32_t index, const clsNamedValue& record) { return InsertAt(index, &record); }
+    // The array's other untyped stores copy the same way, so a record given through the base
+    // is never owned twice; SetAt frees what the replaced record owned, SetAtGrow fills a gap
+    // with empty records.
+    bool Add(const void* record) override;
+    bool SetAt(std::int32_t index, const void* record) override;
+    bool SetAtGrow(std::int32_t index, const void* record) override;
     // Throws a new clsBadIndexException for an index outside the array.
     clsNamedValue& ElementAt(std::int32_t index);
     // The first record of the name (ignoring case) when it has the type or the type is CV_ANY;

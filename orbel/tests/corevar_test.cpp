@@ -394,6 +394,37 @@ TEST(NamedVariant, OwnsACopyOfItsNameAndGoesIntoArraysAsANamedValue) {
     EXPECT_STREQ(array.ElementAt(3).Value.Text, "north");
 }
 
+TEST(NamedValue, StoresThroughTheBlockArrayCopyWhatTheRecordOwns) {
+    // Through the base, records that own their name and text are copied, the replaced one
+    // freed; the callers' records go first, so a shared pointer shows under the sanitizers.
+    clsNamedValueArray array;
+    clsBlockArray& base = array;
+    {
+        clsNamedVariant a("Alpha", MakeOwnedTextVariant("one"));
+        clsNamedVariant b("Beta", MakeOwnedTextVariant("two"));
+        clsNamedVariant c("Gamma", MakeOwnedTextVariant("three"));
+        ASSERT_TRUE(base.Add(&a));
+        ASSERT_TRUE(base.SetAtGrow(3, &b));  // two empty records fill the gap
+        ASSERT_TRUE(base.SetAt(0, &c));
+        ASSERT_TRUE(base.SetAt(1, array.ElementPtr(3)));  // a record of the array itself
+        EXPECT_FALSE(base.SetAt(4, &a));
+        EXPECT_FALSE(base.SetAtGrow(-1, &a));
+    }
+    ASSERT_EQ(array.GetCount(), 4);
+    const char* names[] = {"Gamma", "Beta", nullptr, "Beta"};
+    const char* texts[] = {"three", "two", nullptr, "two"};
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const clsNamedValue& r = array.ElementAt(i);
+        if (!names[i]) {
+            EXPECT_EQ(r.GetName(), nullptr) << i;
+            continue;
+        }
+        EXPECT_STREQ(r.GetName(), names[i]) << i;
+        EXPECT_STREQ(r.Value.Text, texts[i]) << i;
+    }
+    EXPECT_NE(array.ElementAt(1).Value.Text, array.ElementAt(3).Value.Text);
+}
+
 TEST(NamedValue, NullNamedValueIsTheConstantErrorRecord) {
     EXPECT_EQ(NullNamedValue.GetType(), CV_NONE);
     EXPECT_STREQ(NullNamedValue.GetName(), "ERROR");
