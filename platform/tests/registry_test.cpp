@@ -471,25 +471,34 @@ TEST(Registry, AKeyDeletedByAnotherProcessAnswersKeyDeleted) {
 TEST(Registry, ADamagedHiveIsReadAroundAndKept) {
     const auto file = hiveFile("HKEY_CURRENT_USER");
     using namespace std::string_literals;
-    const std::string damaged =
-        "; a comment\n"
-        "[Software\\Good]\r\n"
-        "\"Name\"=sz:\"kept\"\n"
-        "\"Open\"=sz:\"no end\n"          // line 4
-        "\"Odd\"=float:1.5\n"             // 5
-        "garbage\n"                       // 6
-        "[Software\\Broken\n"             // 7
-        "\"Lost\"=dword:1\n"              // 8: its key is unknown
-        "[Software\\\\Empty part]\n"      // 9
-        "  [Software\\Good]  \n"
-        "\"name\"=dword:2\n"              // 11: given twice
-        "\"Bytes\"=binary:0g\n"           // 12
-        "\"Nul\0\"=dword:3\n"s            // 13
-        "\"Big\"=dword:123456789\n"       // 14
-        "@=multi_sz:\"a\",\"\"\n"         // 15
-        "\"Count\"=dword:  00000010\n"
-        "[Software\\Other]\n"
-        "@=expand_sz:\"%x%\"\n";
+    // Each line with whether it is damaged; reports name a damaged line by its number in the
+    // file, which is how a user finds it.
+    struct Line {
+        std::string text;
+        bool damaged;
+    };
+    const Line lines[] = {
+        {"; a comment", false},
+        {"[Software\\Good]\r", false},
+        {"\"Name\"=sz:\"kept\"", false},
+        {"\"Open\"=sz:\"no end", true},            // quoted text not closed
+        {"\"Odd\"=float:1.5", true},                // unknown type
+        {"garbage", true},                         // neither key nor value
+        {"[Software\\Broken", true},               // key path without its bracket
+        {"\"Lost\"=dword:1", true},                 // its key could not be read
+        {"[Software\\\\Empty part]", true},        // empty key name in the path
+        {"  [Software\\Good]  ", false},
+        {"\"name\"=dword:2", true},                 // the same value given twice
+        {"\"Bytes\"=binary:0g", true},              // not hexadecimal
+        {"\"Nul\0\"=dword:3"s, true},               // a zero inside a name
+        {"\"Big\"=dword:123456789", true},          // more than 8 hexadecimal digits
+        {"@=multi_sz:\"a\",\"\"", true},            // an empty list item
+        {"\"Count\"=dword:  00000010", false},
+        {"[Software\\Other]", false},
+        {"@=expand_sz:\"%x%\"", false},
+    };
+    std::string damaged;
+    for (const Line& line : lines) damaged += line.text + "\n";
     writeFile(file, damaged);
     std::string reported;
     auto previous = platform::sys::setDebugSink([&](std::string_view text) { reported += text; });
@@ -501,9 +510,13 @@ TEST(Registry, ADamagedHiveIsReadAroundAndKept) {
     EXPECT_THAT(good->valueNames(), ElementsAre("Count", "Name"));
     EXPECT_EQ(Key::open(HKEY_CURRENT_USER, "Software\\Other")->getString(), "%x%");
     EXPECT_FALSE(Key::exists(HKEY_CURRENT_USER, "Software\\Broken"));
-    for (int line : {4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15})
-        EXPECT_THAT(reported, HasSubstr(file.string() + ", line " + std::to_string(line) + ":")) << line;
-    EXPECT_THAT(reported, ::testing::Not(HasSubstr(", line 3:")));
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const std::string where = file.string() + ", line " + std::to_string(i + 1) + ":";
+        if (lines[i].damaged)
+            EXPECT_THAT(reported, HasSubstr(where)) << lines[i].text;
+        else
+            EXPECT_THAT(reported, ::testing::Not(HasSubstr(where))) << lines[i].text;
+    }
 
     // The first write keeps the damaged file, byte for byte, and writes what was read.
     reported.clear();

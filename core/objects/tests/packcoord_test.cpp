@@ -120,10 +120,10 @@ TEST(PackedStream, DecodesRunsTheEncoderNeverWrites) {
     // value, a width-3 run after an absolute double, and both absolute bits set (the
     // integer wins; the bytes after it are never reached).
     const Bytes b = Hex("2B000000 2D000000"
-                        "0012 000003E8"                   // 1000
+                        "0012 000003E8"                   // absolute 1000, no deltas
                         "0204"                            // ZRun: 1000, 1000
                         "0131 4000000000000000 FFFFFE"    // absolute 2.0, then -2
-                        "0013 00000007 4000000000000000"  // 7
+                        "0013 00000007 4000000000000000"  // both absolutes: 7 is read
                         "0608"                            // Y: 6 unassigned
                         "0608");                          // Z: 6 unassigned
     const std::int32_t n = 6;

@@ -470,7 +470,7 @@ TEST(TextBlockFile, SeekToLineReadsForwardOrRewinds) {
         }
         EXPECT_EQ(NextLine(file), c.next);
     }
-    // Three lines: line 5 is not there.
+    // A line past the end of a three-line file: not found, and the count becomes unknown.
     MemoryFile three(NumberedLines(3));
     clsTextBlockFile file(&three, 16);
     EXPECT_EQ(file.SeekToLine(5, -1), -1);
