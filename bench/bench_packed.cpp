@@ -14,33 +14,21 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "core/objects/COMPLIST.h"
 #include "core/view/COREAPP.h"
 #include "core/objects/PACKCOORD.h"
+#include "core/objects/tests/random_walk.h"
 #include "orbel/DXFORM.h"
 
 namespace {
 
 constexpr std::int32_t POINTS = 1000000;
 
-// Millimetre-rounded survey-like steps of a few metres, z unassigned.
+// Survey-like steps of a few metres, z unassigned.
 const std::vector<clsDPoint>& Walk() {
-    static const std::vector<clsDPoint> points = [] {
-        std::mt19937 rng(12345);
-        std::normal_distribution<double> step(0.0, 3e6);
-        std::vector<clsDPoint> p;
-        p.reserve(POINTS);
-        double x = 512345678.0, y = 187654321.0;
-        for (std::int32_t i = 0; i < POINTS; ++i) {
-            x += step(rng);
-            y += step(rng);
-            p.emplace_back(x, y);
-        }
-        return p;
-    }();
+    static const std::vector<clsDPoint> points = RandomWalk(POINTS, 12345, 3e6);
     return points;
 }
 

@@ -133,14 +133,18 @@ bool parseScripts(const ModuleState& module, std::vector<RegScript>& scripts) {
 
 }  // namespace
 
-HRESULT ModuleState::register_server() {
+namespace {
+
+// Every script is parsed before any is written or removed, so a broken one changes nothing.
+HRESULT RunScripts(ModuleState& state, bool remove) {
     try {
         std::vector<RegScript> scripts;
-        if (!parseScripts(*this, scripts)) return SELFREG_E_CLASS;
+        if (!parseScripts(state, scripts)) return SELFREG_E_CLASS;
         for (const auto& script : scripts) {
             std::string error;
-            if (FAILED(script.apply(&error))) {
-                sys::debugOutput("component registration: " + error + "\n");
+            if (FAILED(remove ? script.remove(&error) : script.apply(&error))) {
+                sys::debugOutput(std::string(remove ? "component unregistration: " : "component registration: ") +
+                                 error + "\n");
                 return SELFREG_E_CLASS;
             }
         }
@@ -150,21 +154,10 @@ HRESULT ModuleState::register_server() {
     }
 }
 
-HRESULT ModuleState::unregister_server() {
-    try {
-        std::vector<RegScript> scripts;
-        if (!parseScripts(*this, scripts)) return SELFREG_E_CLASS;
-        for (const auto& script : scripts) {
-            std::string error;
-            if (FAILED(script.remove(&error))) {
-                sys::debugOutput("component unregistration: " + error + "\n");
-                return SELFREG_E_CLASS;
-            }
-        }
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-}
+}  // namespace
+
+HRESULT ModuleState::register_server() { return RunScripts(*this, false); }
+
+HRESULT ModuleState::unregister_server() { return RunScripts(*this, true); }
 
 }  // namespace platform::com
