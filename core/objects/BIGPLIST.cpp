@@ -15,7 +15,6 @@ constexpr std::int16_t POINT_SIZE = static_cast<std::int16_t>(sizeof(clsDPoint))
 // Growth step of the block array: appends reallocate once in a while, not every time.
 constexpr std::int16_t GROWTH_STEP = 25;
 
-
 }  // namespace
 
 // ---- Construction ----
@@ -283,11 +282,6 @@ std::int32_t clsBigPointList::SetPoint(std::int32_t index, const clsDPoint& poin
     return PL_DONE;
 }
 
-std::int32_t clsBigPointList::ReplacePoint(const clsDPoint& point, std::int32_t index) {
-    if (index < 0 || index >= GetCount()) return PL_NOT_FOUND;
-    return SetPoint(index, point);
-}
-
 std::int32_t clsBigPointList::SwapPoints(std::int32_t i, std::int32_t j) {
     const std::int32_t n = GetCount();
     if (i < 0 || i >= n || j < 0 || j >= n) return PL_NOT_FOUND;
@@ -459,15 +453,6 @@ std::int32_t clsBigPointList::FindPoint(const clsDPoint& point, std::int32_t* in
     if (found < 0) return PL_NOT_FOUND;
     if (index) *index = found;
     return PL_DONE;
-}
-
-std::int32_t clsBigPointList::CountOccurrences(const clsDPoint& point) const {
-    std::int32_t n = 0, at = 0, start = 0;
-    while (start < GetCount() && FindPoint(point, &at, start) == PL_DONE) {
-        ++n;
-        start = at + 1;
-    }
-    return n;
 }
 
 // ---- Order ----

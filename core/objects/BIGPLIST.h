@@ -61,10 +61,8 @@ public:
     std::int32_t RemoveRepeats() override;
     std::int32_t RemoveAll() override;
     std::int32_t RemovePoints(std::int32_t from, std::int32_t to) override;
-    std::int32_t ReplacePoint(const clsDPoint& point, std::int32_t index) override;
     std::int32_t SwapPoints(std::int32_t i, std::int32_t j) override;
     std::int32_t FindPoint(const clsDPoint& point, std::int32_t* index, std::int32_t start) const override;
-    std::int32_t CountOccurrences(const clsDPoint& point) const override;
     std::int32_t Reverse() override;
     std::int32_t Rotate(std::int32_t k) override;
     clsPointList* Compact() override { return this; }

@@ -7,7 +7,6 @@
 #include <limits>
 #include <new>
 
-#include "core/objects/BIGPLIST.h"
 #include "core/view/COREAPP.h"
 #include "core/objects/PLHOLDER.h"
 #include "orbel/DXFORM.h"
@@ -554,17 +553,7 @@ clsPointList* clsCompressedPointList::Expand(double count) {
         ReportDamaged();
         return nullptr;
     }
-    clsPointList* made = nullptr;
-    if (count >= clsGenericPointList::GetPointLimit())
-        made = new (std::nothrow) clsBigPointList(this);
-    else
-        made = new (std::nothrow) clsGenericPointList(this);
-    if (made != nullptr && made->GetCount() != m_nCount) {
-        delete made;
-        made = nullptr;
-    }
-    if (made != nullptr) PutInHolder(made);
-    return made;
+    return SuccessorInHolder(ReachesPointLimit(count));
 }
 
 std::int32_t clsCompressedPointList::CopyFrom(const clsPointList* list) {

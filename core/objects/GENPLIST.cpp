@@ -20,13 +20,13 @@ PointArrayAllocFunc g_pPointAlloc = StandardPointAlloc;
 
 double g_PointLimit = POINT_LIST_LIMIT;
 
-bool ReachesLimit(double n) { return n >= g_PointLimit; }
-
 void LeaveCompactionQueue(clsPointList* list) {
     if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Remove(list);
 }
 
 }  // namespace
+
+bool ReachesPointLimit(double n) { return n >= g_PointLimit; }
 
 clsDPoint* AllocPointArray(std::int32_t n) {
     if (n <= 0) return nullptr;
@@ -86,6 +86,22 @@ void clsPointList::PutInHolder(clsPointList* successor) {
     if (m_pHolder) m_pHolder->SetList(successor);
 }
 
+clsPointList* clsPointList::SuccessorInHolder(bool big) {
+    // Without a holder nothing could take this list's place.
+    if (!m_pHolder) return nullptr;
+    clsPointList* next = nullptr;
+    if (big)
+        next = new (std::nothrow) clsBigPointList(this);
+    else
+        next = new (std::nothrow) clsGenericPointList(this);
+    if (next && next->GetCount() != GetCount()) {
+        delete next;
+        next = nullptr;
+    }
+    if (next) PutInHolder(next);
+    return next;
+}
+
 void clsPointList::QueueSuccessor(clsPointListHolder* holder, clsPointList* successor) {
     if (!holder || holder->GetList() != successor || successor->GetClassID() != CLASSID_GENERIC_POINT_LIST) return;
     if (clsCoreApp* app = GetCoreApp()) app->GetCompactionQueue().Add(successor);
@@ -99,6 +115,20 @@ double clsBoundedPointList::GetLength() const {
 
 void clsBoundedPointList::SetBoundsOfAll(const BoundsBuilder& builder, std::int32_t count) {
     m_Bounds = count > 0 ? builder.Result() : Rectangle(0.0, 0.0, 0.0, 0.0);
+}
+
+std::int32_t clsBoundedPointList::ReplacePoint(const clsDPoint& point, std::int32_t index) {
+    if (index < 0 || index >= GetCount()) return PL_NOT_FOUND;
+    return SetPoint(index, point);
+}
+
+std::int32_t clsBoundedPointList::CountOccurrences(const clsDPoint& point) const {
+    std::int32_t n = 0, at = 0, start = 0;
+    while (start < GetCount() && FindPoint(point, &at, start) == PL_DONE) {
+        ++n;
+        start = at + 1;
+    }
+    return n;
 }
 
 clsPointList* clsBoundedPointList::CopyIntoTarget(clsPointList* target) const {
@@ -193,7 +223,7 @@ clsGenericPointList::~clsGenericPointList() {
 }
 
 bool clsGenericPointList::Resize(std::int32_t n, std::int32_t at) {
-    if (ReachesLimit(n)) CORE_REPORT(CORE_ERROR, "A big number of points!");
+    if (ReachesPointLimit(n)) CORE_REPORT(CORE_ERROR, "A big number of points!");
     if (n == m_nCount) return true;
     if (n < 0) return false;
     const bool growing = n > m_nCount;
@@ -244,23 +274,15 @@ void clsGenericPointList::RecomputeBounds() {
 }
 
 clsPointList* clsGenericPointList::ToBigList() {
-    // Without a holder there is nowhere to put the successor: the list stays.
-    if (!m_pHolder) return nullptr;
-    clsBigPointList* big = new (std::nothrow) clsBigPointList(this);
-    if (!big) return nullptr;
-    if (big->GetCount() != m_nCount) {
-        delete big;
-        return nullptr;
-    }
-    PutInHolder(big);
-    delete this;
+    clsPointList* big = SuccessorInHolder(true);
+    if (big) delete this;
     return big;
 }
 
 std::int32_t clsGenericPointList::CopyFrom(const clsPointList* list) {
     if (list == this) return PL_DONE;
     RemoveAll();
-    if (ReachesLimit(list->GetCount())) {
+    if (ReachesPointLimit(list->GetCount())) {
         clsPointList* big = ToBigList();
         return big ? big->CopyFrom(list) : PL_FAILED;
     }
@@ -376,7 +398,7 @@ std::int32_t clsGenericPointList::GetPoint(std::int32_t index, clsDPoint* out) c
 }
 
 std::int32_t clsGenericPointList::AddPoint(const clsDPoint& point) {
-    if (ReachesLimit(static_cast<double>(m_nCount) + 1)) {
+    if (ReachesPointLimit(static_cast<double>(m_nCount) + 1)) {
         clsPointList* big = ToBigList();
         return big ? big->AddPoint(point) : PL_FAILED;
     }
@@ -395,7 +417,7 @@ std::int32_t clsGenericPointList::AddPointListReversed(const clsPointList* list)
 
 std::int32_t clsGenericPointList::AppendList(const clsPointList* list, bool reversed) {
     const std::int32_t m = list->GetCount();
-    if (ReachesLimit(static_cast<double>(m_nCount) + m)) return AppendListToBigList(list, reversed);
+    if (ReachesPointLimit(static_cast<double>(m_nCount) + m)) return AppendListToBigList(list, reversed);
     const std::int32_t n = m_nCount;
     if (!Resize(n + m, n)) return PL_FAILED;
     for (std::int32_t i = 0; i < m; ++i) {
@@ -452,7 +474,7 @@ std::int32_t clsGenericPointList::AddPointsSkippingRepeats(std::int32_t count, c
     for (std::int32_t i = 0; i < count; ++i) {
         if (array[i] != previous) {
             // Once the limit hands the points to a big list, the rest go there.
-            if (!handedOver && ReachesLimit(static_cast<double>(m_nCount) + 1)) {
+            if (!handedOver && ReachesPointLimit(static_cast<double>(m_nCount) + 1)) {
                 target = ToBigList();
                 if (!target) return PL_FAILED;
                 handedOver = true;
@@ -471,7 +493,7 @@ std::int32_t clsGenericPointList::InsertPoints(std::int32_t index, const clsDPoi
         return PL_NOT_FOUND;
     }
     if (count <= 0 || !array) return PL_DONE;
-    if (ReachesLimit(static_cast<double>(m_nCount) + count)) {
+    if (ReachesPointLimit(static_cast<double>(m_nCount) + count)) {
         clsPointList* big = ToBigList();
         return big ? big->InsertPoints(index, array, count, stride) : PL_FAILED;
     }
@@ -528,11 +550,6 @@ std::int32_t clsGenericPointList::RemovePoints(std::int32_t from, std::int32_t t
     return PL_DONE;
 }
 
-std::int32_t clsGenericPointList::ReplacePoint(const clsDPoint& point, std::int32_t index) {
-    if (index < 0 || index >= m_nCount) return PL_NOT_FOUND;
-    return SetPoint(index, point);
-}
-
 std::int32_t clsGenericPointList::SwapPoints(std::int32_t i, std::int32_t j) {
     if (i < 0 || i >= m_nCount || j < 0 || j >= m_nCount) return PL_NOT_FOUND;
     std::swap(m_pPoints[i], m_pPoints[j]);
@@ -549,15 +566,6 @@ std::int32_t clsGenericPointList::FindPoint(const clsDPoint& point, std::int32_t
         }
     }
     return PL_NOT_FOUND;
-}
-
-std::int32_t clsGenericPointList::CountOccurrences(const clsDPoint& point) const {
-    std::int32_t n = 0, at = 0, start = 0;
-    while (start < m_nCount && FindPoint(point, &at, start) == PL_DONE) {
-        ++n;
-        start = at + 1;
-    }
-    return n;
 }
 
 std::int32_t clsGenericPointList::Reverse() {

@@ -40,8 +40,11 @@ inline constexpr std::int32_t PL_END = -4;
 inline constexpr std::int32_t POINT_INDEX_START = 0x7fffffff;
 
 // From this many points on a geometry is a big list (compared as a double, count >= limit).
-// Code compares against clsGenericPointList::GetPointLimit(), which tests may lower.
+// Code compares through ReachesPointLimit, against clsGenericPointList::GetPointLimit(),
+// which tests may lower.
 inline constexpr double POINT_LIST_LIMIT = 1000000000.0;
+// Whether a list of n points is a big list.
+ORBEL_API bool ReachesPointLimit(double n);
 
 // ---- Point arrays ----
 // Every array of points that a list owns, hands out (CopyPointsOut) or adopts
@@ -222,6 +225,10 @@ public:
 protected:
     // Writes the successor into the holder's list pointer (nothing without a holder).
     void PutInHolder(clsPointList* successor);
+    // A generic list (a big list when `big`) with this list's points, holder, bounds and
+    // closed flag, put into the holder in this list's place; this list is not deleted.
+    // Null, nothing changed, when there is no holder or not every point could be taken.
+    clsPointList* SuccessorInHolder(bool big);
     // For a read-only kind whose successor Expand has just put into the holder: runs the
     // change on the successor, deletes this list, and queues the successor for compaction
     // while the holder still names it and it is a generic list. The change's result; -1
@@ -265,6 +272,10 @@ public:
     void SetBounds(const Rectangle& bounds) override { m_Bounds = bounds; }
     std::int32_t GetFirstPoint(clsDPoint* out) const override { return GetPoint(0, out); }
     std::int32_t GetLastPoint(clsDPoint* out) const override { return GetPoint(GetCount() - 1, out); }
+    // SetPoint for an index inside the list; -3 for any other.
+    std::int32_t ReplacePoint(const clsDPoint& point, std::int32_t index) override;
+    // The matches FindPoint walks to, each search starting past the last match.
+    std::int32_t CountOccurrences(const clsDPoint& point) const override;
 
 protected:
     clsBoundedPointList() = default;
@@ -339,10 +350,8 @@ public:
     std::int32_t RemoveRepeats() override;
     std::int32_t RemoveAll() override;
     std::int32_t RemovePoints(std::int32_t from, std::int32_t to) override;
-    std::int32_t ReplacePoint(const clsDPoint& point, std::int32_t index) override;
     std::int32_t SwapPoints(std::int32_t i, std::int32_t j) override;
     std::int32_t FindPoint(const clsDPoint& point, std::int32_t* index, std::int32_t start) const override;
-    std::int32_t CountOccurrences(const clsDPoint& point) const override;
     std::int32_t Reverse() override;
     std::int32_t Rotate(std::int32_t k) override;
     clsPointList* Compact() override;

@@ -9,8 +9,6 @@
 
 namespace {
 
-bool ReachesLimit(double n) { return n >= clsGenericPointList::GetPointLimit(); }
-
 void PutLE64(std::uint8_t* at, std::uint64_t v) {
     for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -25,7 +23,7 @@ std::uint64_t GetLE64(const std::uint8_t* at) {
 clsPointList* ListFromPoints(std::int32_t count, const clsDPoint* points) {
     if (count <= 0 || !points) return new (std::nothrow) clsGenericPointList();
     if (count == 1) return new (std::nothrow) clsSinglePointList(points[0]);
-    if (ReachesLimit(count)) {
+    if (ReachesPointLimit(count)) {
         clsBigPointList* big = new (std::nothrow) clsBigPointList();
         if (big && big->AddPoints(count, points, false) != PL_DONE) {
             delete big;
@@ -130,22 +128,7 @@ clsSinglePointList::clsSinglePointList(const clsPointList* source) {
 }
 
 clsPointList* clsSinglePointList::Expand(std::int64_t count) {
-    // Without a holder nothing could own the new list.
-    if (!m_pHolder) return nullptr;
-    clsPointList* next = nullptr;
-    if (ReachesLimit(static_cast<double>(count))) {
-        next = new (std::nothrow) clsBigPointList(this);
-    } else {
-        next = new (std::nothrow) clsGenericPointList(this);
-    }
-    if (next && next->GetCount() != 1) {
-        delete next;
-        next = nullptr;
-    }
-    if (!next) return nullptr;
-    next->SetHolder(m_pHolder);
-    PutInHolder(next);
-    return next;
+    return SuccessorInHolder(ReachesPointLimit(static_cast<double>(count)));
 }
 
 std::int32_t clsSinglePointList::CopyFrom(const clsPointList* list) {
