@@ -98,9 +98,13 @@ sys::NativeLibrary* ModuleLoader::load(std::string_view name, std::string* error
         if (error) *error = "no module file for '" + std::string(name) + "'";
         return nullptr;
     }
+    return open(*file, error);
+}
+
+sys::NativeLibrary* ModuleLoader::open(const fs::path& file, std::string* error) {
     std::error_code ignored;
-    fs::path canonical = fs::weakly_canonical(*file, ignored);
-    std::string key = (canonical.empty() ? *file : canonical).string();
+    fs::path canonical = fs::weakly_canonical(file, ignored);
+    std::string key = (canonical.empty() ? file : canonical).string();
 
     Loaded& table = loaded();
     std::lock_guard lock(table.mutex);

@@ -28,6 +28,8 @@ public:
     // The module, loaded on first use and kept. Null, with the reason in *error, when it
     // cannot be found or loaded.
     static sys::NativeLibrary* load(std::string_view name, std::string* error = nullptr);
+    // The same for a file resolve has already found.
+    static sys::NativeLibrary* open(const std::filesystem::path& file, std::string* error = nullptr);
 };
 
 // The file of the loaded module that holds an address (a module finds its own path from

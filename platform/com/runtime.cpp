@@ -22,6 +22,8 @@ constexpr int kMaxCurVerSteps = 8;
 using registry::HKEY_CLASSES_ROOT;
 using registry::Key;
 
+std::optional<Key> classKey(REFCLSID clsid) { return Key::open(HKEY_CLASSES_ROOT, "CLSID\\" + clsid.to_string()); }
+
 std::optional<std::string> defaultOfSub(const Key& key, std::string_view subkey) {
     auto sub = key.openSub(subkey);
     if (!sub) return std::nullopt;
@@ -39,8 +41,7 @@ HRESULT clsidOf(std::string_view progid, CLSID& out, int steps) {
             return S_OK;
         }
     if (steps < kMaxCurVerSteps)
-        if (auto current = defaultOfSub(*key, "CurVer"))
-            if (!sys::equalsNoCase(*current, progid)) return clsidOf(*current, out, steps + 1);
+        if (auto current = defaultOfSub(*key, "CurVer")) return clsidOf(*current, out, steps + 1);
     return CO_E_CLASSSTRING;
 }
 
@@ -66,7 +67,7 @@ HRESULT Runtime::clsid_from_progid(std::string_view progid, CLSID& out) {
 HRESULT Runtime::progid_from_clsid(REFCLSID clsid, std::string& out) {
     out.clear();
     try {
-        auto key = Key::open(HKEY_CLASSES_ROOT, "CLSID\\" + clsid.to_string());
+        auto key = classKey(clsid);
         if (!key) return REGDB_E_CLASSNOTREG;
         auto progid = defaultOfSub(*key, "ProgID");
         if (!progid || progid->empty()) return REGDB_E_CLASSNOTREG;
@@ -81,16 +82,15 @@ HRESULT Runtime::class_object(REFCLSID clsid, REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     try {
-        auto key = Key::open(HKEY_CLASSES_ROOT, "CLSID\\" + clsid.to_string());
+        auto key = classKey(clsid);
         if (!key) return REGDB_E_CLASSNOTREG;
         auto server = key->openSub("InprocServer32");
         if (!server) return REGDB_E_CLASSNOTREG;
         auto name = server->getString();
-        if (!name || name->empty()) return CO_E_DLLNOTFOUND;
-        auto file = ModuleLoader::resolve(*name);
+        auto file = name ? ModuleLoader::resolve(*name) : std::nullopt;
         if (!file) return CO_E_DLLNOTFOUND;
         std::string error;
-        sys::NativeLibrary* module = ModuleLoader::load(file->string(), &error);
+        sys::NativeLibrary* module = ModuleLoader::open(*file, &error);
         auto entry = module ? module->function<DllGetClassObjectFunction>("DllGetClassObject") : nullptr;
         if (!entry) {
             sys::debugOutput("component " + clsid.to_string() + ": " + file->string() + " is no component module: " +
