@@ -109,8 +109,7 @@ std::string ModuleState::path() const { return module_path_of(this); }
 
 namespace {
 
-// Every class's script, parsed before anything is written, so that a broken script
-// writes nothing. Reasons go to the debugger output.
+// Every class's script with the module's path put in. Reasons go to the debugger output.
 bool parseScripts(const ModuleState& module, std::vector<RegScript>& scripts) {
     std::string modulePath = module.path();
     if (modulePath.empty()) {
@@ -131,15 +130,11 @@ bool parseScripts(const ModuleState& module, std::vector<RegScript>& scripts) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Every script is parsed before any is written or removed, so a broken one changes nothing.
-HRESULT RunScripts(ModuleState& state, bool remove) {
+HRESULT runScripts(const ModuleState& module, bool remove) {
     try {
         std::vector<RegScript> scripts;
-        if (!parseScripts(state, scripts)) return SELFREG_E_CLASS;
+        if (!parseScripts(module, scripts)) return SELFREG_E_CLASS;
         for (const auto& script : scripts) {
             std::string error;
             if (FAILED(remove ? script.remove(&error) : script.apply(&error))) {
@@ -156,8 +151,8 @@ HRESULT RunScripts(ModuleState& state, bool remove) {
 
 }  // namespace
 
-HRESULT ModuleState::register_server() { return RunScripts(*this, false); }
+HRESULT ModuleState::register_server() { return runScripts(*this, false); }
 
-HRESULT ModuleState::unregister_server() { return RunScripts(*this, true); }
+HRESULT ModuleState::unregister_server() { return runScripts(*this, true); }
 
 }  // namespace platform::com

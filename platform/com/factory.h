@@ -74,7 +74,6 @@ public:
 
     HRESULT create(IUnknown* outer, REFIID iid, void** out) { return CreateInstance(outer, iid, out); }
     HRESULT lock(bool on) { return LockServer(on ? 1 : 0); }
-    const ModuleClass& module_class() const noexcept { return class_; }
 
 private:
     const ModuleClass& class_;
@@ -122,7 +121,6 @@ public:
     ~ModuleLock() { module_.remove_object(); }
     ModuleLock(const ModuleLock&) = delete;
     ModuleLock& operator=(const ModuleLock&) = delete;
-    ModuleState& module() const noexcept { return module_; }
 
 private:
     ModuleState& module_;

@@ -291,20 +291,18 @@ public:
 
     bool remove(const std::string& parent, const RegScript::Node& node) {
         std::string path = join(parent, node.name);
-        if (!registry::Key::exists(key_, path)) return true;
-        if (node.mark == RegScript::Mark::ForceRemove) return deleteTree(path);
+        // Nothing to remove asks nothing of the hive file (no lock, no write).
+        if (node.mark == RegScript::Mark::ForceRemove) return !registry::Key::exists(key_, path) || deleteTree(path);
+        auto key = registry::Key::open(key_, path);
+        if (!key) return true;
         for (const auto& child : node.keys)
             if (!remove(path, child)) return false;
-        bool empty = false;
-        {
-            auto key = registry::Key::open(key_, path);
-            if (!key) return true;
-            // A value already gone is what removal wants: the results are not needed.
-            for (const auto& value : node.values) key->deleteValue(value.name);
-            if (node.mark == RegScript::Mark::NoRemove) return true;
-            if (node.defaultValue) key->deleteValue({});
-            empty = key->subkeys().empty() && key->valueNames().empty();
-        }
+        // A value already gone is what removal wants: the results are not needed.
+        for (const auto& value : node.values) key->deleteValue(value.name);
+        if (node.mark == RegScript::Mark::NoRemove) return true;
+        if (node.defaultValue) key->deleteValue({});
+        bool empty = key->subkeys().empty() && key->valueNames().empty();
+        key.reset();
         return !empty || deleteTree(path);
     }
 
@@ -333,6 +331,17 @@ private:
     std::string* error_;
 };
 
+// Every block through one writer step: apply or remove.
+HRESULT walk(const std::vector<RegScript::Block>& blocks, bool (Writer::*step)(const std::string&, const RegScript::Node&),
+             std::string* error) {
+    for (const auto& block : blocks) {
+        Writer writer(block.root, error);
+        for (const auto& key : block.keys)
+            if (!(writer.*step)({}, key)) return E_FAIL;
+    }
+    return S_OK;
+}
+
 }  // namespace
 
 std::optional<RegScript> RegScript::parse(std::string_view text, const Replacements& replacements,
@@ -349,22 +358,8 @@ std::optional<RegScript> RegScript::parse(std::string_view text, const Replaceme
     return std::nullopt;
 }
 
-HRESULT RegScript::apply(std::string* error) const {
-    for (const auto& block : blocks_) {
-        Writer writer(block.root, error);
-        for (const auto& key : block.keys)
-            if (!writer.apply({}, key)) return E_FAIL;
-    }
-    return S_OK;
-}
+HRESULT RegScript::apply(std::string* error) const { return walk(blocks_, &Writer::apply, error); }
 
-HRESULT RegScript::remove(std::string* error) const {
-    for (const auto& block : blocks_) {
-        Writer writer(block.root, error);
-        for (const auto& key : block.keys)
-            if (!writer.remove({}, key)) return E_FAIL;
-    }
-    return S_OK;
-}
+HRESULT RegScript::remove(std::string* error) const { return walk(blocks_, &Writer::remove, error); }
 
 }  // namespace platform::com

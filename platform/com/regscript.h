@@ -58,6 +58,7 @@ public:
     HRESULT apply(std::string* error = nullptr) const;
     HRESULT remove(std::string* error = nullptr) const;
 
+    // The parsed form, as the parser builds it and the writer walks it.
     struct Value {
         std::string name;  // empty for the default value
         bool isDword = false;
@@ -77,8 +78,6 @@ public:
         Root root = Root::ClassesRoot;
         std::vector<Node> keys;
     };
-
-    const std::vector<Block>& blocks() const noexcept { return blocks_; }
 
 private:
     std::vector<Block> blocks_;
