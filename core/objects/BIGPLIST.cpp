@@ -118,16 +118,9 @@ void clsBigPointList::RoundToPrecision() {
 }
 
 std::int32_t clsBigPointList::MoveTo(const clsDPoint& point) {
-    const clsDPoint origin = m_Bounds.Origin();
-    const double dx = IsNullOrdinate(point.x) || IsNullOrdinate(origin.x) ? UNASSIGNED_DOUBLE : point.x - origin.x;
-    const double dy = IsNullOrdinate(point.y) || IsNullOrdinate(origin.y) ? UNASSIGNED_DOUBLE : point.y - origin.y;
-    // x and y move; heights stay (the bounds origin has no z to take a difference from).
-    ForEachRun(0, GetCount(), [dx, dy](clsDPoint* run, std::int32_t, std::int32_t k) {
-        for (std::int32_t j = 0; j < k; ++j) {
-            clsDPoint& p = run[j];
-            p.x = IsNullOrdinate(p.x) || IsNullOrdinate(dx) ? UNASSIGNED_DOUBLE : p.x + dx;
-            p.y = IsNullOrdinate(p.y) || IsNullOrdinate(dy) ? UNASSIGNED_DOUBLE : p.y + dy;
-        }
+    const PointShift shift(m_Bounds.Origin(), point);
+    ForEachRun(0, GetCount(), [shift](clsDPoint* run, std::int32_t, std::int32_t k) {
+        for (std::int32_t j = 0; j < k; ++j) shift.Apply(run[j]);
         return true;
     });
     m_Bounds.SetOrigin(point.x, point.y);

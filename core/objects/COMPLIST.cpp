@@ -333,6 +333,8 @@ Rectangle SnappedBounds(Rectangle bounds, std::int16_t precision) {
     return bounds;
 }
 
+void ReportDamagedStream(std::int32_t n) { CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", n); }
+
 }  // namespace
 
 clsCompressedPointList::clsCompressedPointList(const clsDPoint* points, std::int32_t n)
@@ -381,7 +383,7 @@ clsCompressedPointList::~clsCompressedPointList() { FreePackedStream(m_pStream);
 void clsCompressedPointList::ReportDamaged() const {
     if (m_bReported) return;
     m_bReported = true;
-    CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", m_nCount);
+    ReportDamagedStream(m_nCount);
 }
 
 // ---- Reading ----
@@ -471,7 +473,7 @@ std::size_t clsCompressedPointList::GetRawData(const void** data) const {
 std::int32_t clsCompressedPointList::AdoptPointArray(void* data, std::size_t size, std::int32_t n) {
     auto* stream = static_cast<std::uint8_t*>(data);
     if (!CheckPackedStream(stream, size, n)) {
-        CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", n);
+        ReportDamagedStream(n);
         return PL_FAILED;
     }
     FreePackedStream(m_pStream);

@@ -307,15 +307,8 @@ void clsGenericPointList::RoundToPrecision() {
 }
 
 std::int32_t clsGenericPointList::MoveTo(const clsDPoint& point) {
-    const clsDPoint origin = m_Bounds.Origin();
-    const double dx = IsNullOrdinate(point.x) || IsNullOrdinate(origin.x) ? UNASSIGNED_DOUBLE : point.x - origin.x;
-    const double dy = IsNullOrdinate(point.y) || IsNullOrdinate(origin.y) ? UNASSIGNED_DOUBLE : point.y - origin.y;
-    // x and y move; heights stay (the bounds origin has no z to take a difference from).
-    for (std::int32_t i = 0; i < m_nCount; ++i) {
-        clsDPoint& p = m_pPoints[i];
-        p.x = IsNullOrdinate(p.x) || IsNullOrdinate(dx) ? UNASSIGNED_DOUBLE : p.x + dx;
-        p.y = IsNullOrdinate(p.y) || IsNullOrdinate(dy) ? UNASSIGNED_DOUBLE : p.y + dy;
-    }
+    const PointShift shift(m_Bounds.Origin(), point);
+    for (std::int32_t i = 0; i < m_nCount; ++i) shift.Apply(m_pPoints[i]);
     RoundToPrecision();
     return PL_DONE;
 }

@@ -93,6 +93,20 @@ struct ORBEL_API BoundsBuilder {
     Rectangle Result() const { return Rectangle(minX, minY, maxX - minX, maxY - minY); }
 };
 
+// The move of MoveTo: x and y by the distance from the bounds origin to the target. An
+// ordinate unassigned in either, or in the point moved, comes out unassigned; heights stay
+// (the bounds origin has no z to take a difference from).
+struct PointShift {
+    double dx, dy;
+    PointShift(const clsDPoint& origin, const clsDPoint& target)
+        : dx(IsNullOrdinate(target.x) || IsNullOrdinate(origin.x) ? UNASSIGNED_DOUBLE : target.x - origin.x),
+          dy(IsNullOrdinate(target.y) || IsNullOrdinate(origin.y) ? UNASSIGNED_DOUBLE : target.y - origin.y) {}
+    void Apply(clsDPoint& p) const {
+        p.x = IsNullOrdinate(p.x) || IsNullOrdinate(dx) ? UNASSIGNED_DOUBLE : p.x + dx;
+        p.y = IsNullOrdinate(p.y) || IsNullOrdinate(dy) ? UNASSIGNED_DOUBLE : p.y + dy;
+    }
+};
+
 // ToDevicePoints writes one pair of 32-bit device coordinates per point into the first
 // n x 8 bytes of a point array; these read and write pair i of such an array.
 inline void SetDevicePair(clsDPoint* array, std::int32_t i, std::int32_t x, std::int32_t y) {
