@@ -9,6 +9,7 @@
 
 #include "core/storage/BLKFILE.h"
 #include "orbel/BASEKITS.h"
+#include "orbel/STRUTIL.h"
 #include "platform/sys/sys.h"
 
 using platform::sys::File;
@@ -110,8 +111,7 @@ bool IsQdfFile(const char* path, int* version) {
 
 std::string clsQdfDirectory::Key(const char* name) {
     std::string key = name ? name : "";
-    for (char& c : key)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    clsKeyValueText::UpperCase(key);
     return key;
 }
 
@@ -258,18 +258,16 @@ const clsElementInfo* clsQdfStorage::FindElement(const char* pattern, int) {
     if (pattern) {
         m_strPattern = pattern;
         m_bSearching = true;
-        m_strSearchKey.clear();
-        m_bSearchStarted = false;
+        m_LastKey.reset();
     }
     if (!m_bSearching) return nullptr;
     // Going on after the last key given keeps the walk right when elements are removed or
     // added under it (destroying "*" removes each element as it is given).
     const auto& entries = m_pDir->Entries();
-    auto it = m_bSearchStarted ? entries.upper_bound(m_strSearchKey) : entries.begin();
+    auto it = m_LastKey ? entries.upper_bound(*m_LastKey) : entries.begin();
     for (; it != entries.end(); ++it) {
         if (NamesMatch(m_strPattern.c_str(), it->second->name.c_str())) {
-            m_strSearchKey = it->first;
-            m_bSearchStarted = true;
+            m_LastKey = it->first;
             Fill(*it->second);
             return &m_Current;
         }
@@ -353,19 +351,25 @@ void clsQdfStream::Write(const void* buffer, std::uint32_t count) {
     clsQdfDirEntry& entry = *m_pEntry;
     std::uint64_t end = static_cast<std::uint64_t>(m_nPosition) + count;
     if (end > static_cast<std::uint64_t>(MAX_OFFSET)) ThrowDiskFull(m_strFileName);
-    // Bytes the last commit refers to are never written: the stream moves first.
-    if (!entry.owned && !entry.IsStorage()) m_pFile->Grow(entry, entry.length, true);
-    if (end > entry.capacity) m_pFile->Grow(entry, end, false);
     // A gap left by seeking past the end reads as zeros, not as what the space held before.
-    if (m_nPosition > entry.length) {
-        m_pFile->WriteZeros(static_cast<std::int64_t>(entry.offset) + entry.length, m_nPosition - entry.length);
-        entry.length = m_nPosition;
-    }
+    MakeRoom(end, m_nPosition);
     m_pFile->SeekData(static_cast<std::int64_t>(entry.offset) + m_nPosition);
     m_pFile->m_pDataFile->Write(buffer, count);
     m_nPosition = static_cast<std::uint32_t>(end);
     if (m_nPosition > entry.length) entry.length = m_nPosition;
     if (m_pDir) m_pDir->m_bDirty = true;
+}
+
+void clsQdfStream::MakeRoom(std::uint64_t end, std::uint64_t zerosTo) {
+    clsQdfDirEntry& entry = *m_pEntry;
+    // Bytes the last commit refers to are never written: the stream moves first.
+    if (!entry.owned && !entry.IsStorage()) m_pFile->Grow(entry, entry.length, true);
+    m_pFile->Grow(entry, end, false);
+    if (zerosTo > entry.length) {
+        m_pFile->WriteZeros(static_cast<std::int64_t>(entry.offset) + entry.length,
+                            static_cast<std::uint32_t>(zerosTo - entry.length));
+        entry.length = static_cast<std::uint32_t>(zerosTo);
+    }
 }
 
 std::uint64_t clsQdfStream::Seek(std::int64_t offset, SeekPosition from) {
@@ -394,13 +398,8 @@ void clsQdfStream::SetLength(std::uint64_t length) {
     CheckWritable();
     if (length > static_cast<std::uint64_t>(MAX_OFFSET)) ThrowDiskFull(m_strFileName);
     clsQdfDirEntry& entry = *m_pEntry;
-    if (length > entry.length) {
-        // The new bytes read as zeros; committed bytes are not written, so the stream moves first.
-        if (!entry.owned && !entry.IsStorage()) m_pFile->Grow(entry, entry.length, true);
-        if (length > entry.capacity) m_pFile->Grow(entry, length, false);
-        m_pFile->WriteZeros(static_cast<std::int64_t>(entry.offset) + entry.length,
-                            static_cast<std::uint32_t>(length - entry.length));
-    }
+    // The new bytes read as zeros.
+    if (length > entry.length) MakeRoom(length, length);
     entry.length = static_cast<std::uint32_t>(length);
     if (m_pDir) m_pDir->m_bDirty = true;
 }
@@ -734,17 +733,19 @@ void clsQdfFile::LengthenData(std::int64_t newLength) {
     m_pDataFile->SetLength(static_cast<std::uint64_t>(newLength));
 }
 
+std::int32_t clsQdfFile::AppendRoom(std::int64_t size) {
+    const auto fileLength = static_cast<std::int64_t>(m_pDataFile->GetLength());
+    if (size > 0) LengthenData(fileLength + size);
+    return static_cast<std::int32_t>(fileLength);
+}
+
 void clsQdfFile::Reserve(clsQdfDirEntry& entry, std::int32_t hint) {
     std::int64_t wanted = hint == STG_NO_SIZE_HINT ? -QDF_DEFAULT_RESERVATION : hint;
     std::int64_t size = wanted < 0 ? -wanted : wanted;
     if (size > MAX_OFFSET) ThrowDiskFull(m_strPath);
     std::int32_t start = 0;
-    if (size == 0 || m_FreeList.Allocate(&start, static_cast<std::int32_t>(size), FREE_EXTENT_TAKE) != 0) {
-        std::int64_t fileLength = static_cast<std::int64_t>(m_pDataFile->GetLength());
-        if (fileLength + size > MAX_OFFSET) ThrowDiskFull(m_strPath);
-        if (size > 0) LengthenData(fileLength + size);
-        start = static_cast<std::int32_t>(fileLength);
-    }
+    if (size == 0 || m_FreeList.Allocate(&start, static_cast<std::int32_t>(size), FREE_EXTENT_TAKE) != 0)
+        start = AppendRoom(size);
     entry.offset = start;
     entry.length = wanted < 0 ? 0 : static_cast<std::uint32_t>(size);
     entry.capacity = static_cast<std::uint32_t>(size);
@@ -768,29 +769,21 @@ void clsQdfFile::Grow(clsQdfDirEntry& entry, std::uint64_t size, bool forced) {
     }
 
     std::int32_t start = 0;
-    if (newCapacity > 0 && m_FreeList.Allocate(&start, capacity32, FREE_EXTENT_TAKE) == 0) {
-        try {
-            CopyBytes(entry.offset, start, entry.length);
-        } catch (const FileException&) {
-            m_FreeList.Free(start, capacity32);
-            throw;
-        }
-    } else {
-        std::int64_t fileLength = static_cast<std::int64_t>(m_pDataFile->GetLength());
-        if (!forced && offset >= 0 && offset + entry.capacity == fileLength) {
+    if (newCapacity == 0 || m_FreeList.Allocate(&start, capacity32, FREE_EXTENT_TAKE) != 0) {
+        // Room that ends the file grows where it is.
+        if (!forced && offset >= 0 && offset + entry.capacity == static_cast<std::int64_t>(m_pDataFile->GetLength())) {
             LengthenData(offset + static_cast<std::int64_t>(newCapacity));
             entry.capacity = static_cast<std::uint32_t>(newCapacity);
             return;
         }
-        if (fileLength + static_cast<std::int64_t>(newCapacity) > MAX_OFFSET) ThrowDiskFull(m_strPath);
-        LengthenData(fileLength + static_cast<std::int64_t>(newCapacity));
-        start = static_cast<std::int32_t>(fileLength);
-        try {
-            CopyBytes(entry.offset, start, entry.length);
-        } catch (const FileException&) {
-            if (newCapacity > 0) m_FreeList.Free(start, capacity32);
-            throw;
-        }
+        start = AppendRoom(static_cast<std::int64_t>(newCapacity));
+    }
+    try {
+        CopyBytes(entry.offset, start, entry.length);
+    } catch (const FileException&) {
+        // The entry stays where it was; the room it was to take is free again.
+        m_FreeList.Free(start, capacity32);
+        throw;
     }
     if (entry.owned && entry.capacity > 0) m_FreeList.Free(entry.offset, static_cast<std::int32_t>(entry.capacity));
     entry.offset = start;
@@ -842,20 +835,17 @@ void clsQdfFile::Commit(std::uint16_t flags) {
     // Only now is the old state given up: the tail is cut and free space cleared.
     end = std::max<std::int64_t>(end, QDF_HEADER_SIZE);
     m_pDataFile->SetLength(static_cast<std::uint64_t>(end));
-    std::vector<clsFreeExtent> extents;
-    for (std::int32_t i = 0; i < m_FreeList.GetCount(); ++i) {
+    // Free room past the new end went with the cut. The extents are sorted: the first from
+    // the back that ends in time ends the walk.
+    for (std::int32_t i = m_FreeList.GetCount() - 1; i >= 0; --i) {
         clsFreeExtent extent{};
         m_FreeList.GetAt(i, &extent);
-        extents.push_back(extent);
-    }
-    for (const clsFreeExtent& extent : extents) {
         std::int64_t stop = static_cast<std::int64_t>(extent.start) + extent.length;
-        if (stop <= end) continue;
+        if (stop <= end) break;
         std::int32_t from = static_cast<std::int32_t>(std::max<std::int64_t>(extent.start, end));
         m_FreeList.MarkUsed(from, static_cast<std::int32_t>(stop - from));
     }
     if (!(flags & QDF_CLOSE_KEEP_FREE_SPACE)) {
-        std::vector<std::uint8_t> zeros;
         for (std::int32_t i = 0; i < m_FreeList.GetCount(); ++i) {
             clsFreeExtent extent{};
             m_FreeList.GetAt(i, &extent);
@@ -864,13 +854,7 @@ void clsQdfFile::Commit(std::uint16_t flags) {
             SeekData(extent.start);
             std::uint32_t got = m_pDataFile->Read(first, look);
             if (std::all_of(first, first + got, [](std::uint8_t b) { return b == 0; })) continue;
-            if (zeros.empty()) zeros.assign(STG_COPY_BLOCK, 0);
-            SeekData(extent.start);
-            for (std::int32_t left = extent.length; left > 0;) {
-                std::uint32_t n = static_cast<std::uint32_t>(std::min<std::int32_t>(left, STG_COPY_BLOCK));
-                m_pDataFile->Write(zeros.data(), n);
-                left -= static_cast<std::int32_t>(n);
-            }
+            WriteZeros(extent.start, static_cast<std::uint32_t>(extent.length));
         }
     }
     m_pDataFile->Flush();
@@ -919,11 +903,7 @@ void clsQdfFile::WriteDirectories(clsQdfStorage& storage, clsQdfStorage* parent,
             end = std::max<std::int64_t>(end, static_cast<std::int64_t>(dir->GetID()) + size);
         } else {
             std::int32_t start = 0;
-            if (m_FreeList.Allocate(&start, size, FREE_EXTENT_TAKE) != 0) {
-                std::int64_t fileLength = static_cast<std::int64_t>(m_pDataFile->GetLength());
-                if (fileLength + size > MAX_OFFSET) ThrowDiskFull(m_strPath);
-                start = static_cast<std::int32_t>(fileLength);
-            }
+            if (m_FreeList.Allocate(&start, size, FREE_EXTENT_TAKE) != 0) start = AppendRoom(size);
             SeekData(start);
             m_pDataFile->Write(bytes.data(), static_cast<std::uint32_t>(size));
             PutU32(m_Header + QDF_ROOT_OFFSET_AT, static_cast<std::uint32_t>(start));

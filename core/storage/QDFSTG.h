@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,9 +137,8 @@ private:
     clsQdfFile* m_pFile;
     clsQdfDirectory* m_pDir;
     std::string m_strPattern;
-    std::string m_strSearchKey;  // key of the last element the walk gave; empty: from the start
     bool m_bSearching = false;
-    bool m_bSearchStarted = false;
+    std::optional<std::string> m_LastKey;  // key of the last element the walk gave; none: from the start
     std::int32_t m_nCurrentOffset = 0;
     std::uint32_t m_nCurrentLength = 0;
     clsElementInfo m_Current;
@@ -174,6 +174,9 @@ private:
     clsQdfStream(clsQdfFile* file, clsQdfDirectory* dir, std::shared_ptr<clsQdfDirEntry> entry, bool readOnly);
     void CheckOpen() const;
     void CheckWritable() const;
+    // Readies the entry for bytes up to end: bytes the last commit refers to move first and
+    // the room grows; bytes from the length up to zerosTo become zeros of the stream.
+    void MakeRoom(std::uint64_t end, std::uint64_t zerosTo);
     // Forgets the file (it closed under this stream).
     void Detach();
 
@@ -261,6 +264,8 @@ private:
     void WriteZeros(std::int64_t at, std::uint32_t count);
     void SeekData(std::int64_t position);
     void LengthenData(std::int64_t newLength);
+    // Room of size bytes at the end of the file, which grows by it.
+    std::int32_t AppendRoom(std::int64_t size);
 
     // Commit.
     void WriteDirectories(clsQdfStorage& storage, clsQdfStorage* parent, const std::string& name, std::int64_t& end);

@@ -598,15 +598,8 @@ TEST(QdfDamage, DamagedFilesAreRefusedAndLeftAsTheyAre) {
     const std::size_t entryS = entryA + 2 + 2 + 10;
     const std::uint32_t subDir = U32(good, entryS + 4);
 
-    auto put32 = [](std::string b, std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
-        return b;
-    };
-    auto put16 = [](std::string b, std::size_t at, std::uint16_t v) {
-        b[at] = static_cast<char>(v);
-        b[at + 1] = static_cast<char>(v >> 8);
-        return b;
-    };
+    auto put32 = [](std::string b, std::size_t at, std::uint32_t v) { return b.replace(at, 4, Le32(v)); };
+    auto put16 = [](std::string b, std::size_t at, std::uint16_t v) { return b.replace(at, 2, Le16(v)); };
     struct Case {
         const char* what;
         std::string bytes;
