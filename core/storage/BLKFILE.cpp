@@ -34,20 +34,14 @@ constexpr std::uint8_t END_OF_TEXT_MARK = 0x1A;
 clsBlockFile::clsBlockFile(File* inner, std::int32_t bufferSize) { Attach(inner, bufferSize); }
 
 clsBlockFile::~clsBlockFile() {
+    // The inner file outlives this one: it gets the bytes still buffered for it, and is left
+    // where reading stopped. A failed write-out is reported; a failed seek is not (the inner
+    // file may be closed already, and then there is nothing to put right).
     if (m_pInner) {
-        if (m_bDirty) {
-            try {
-                Flush();
-            } catch (const FileException& e) {
-                CORE_REPORT(CORE_ERROR, "Buffered bytes could not be written: %s", e.what());
-            }
-        } else if (m_nMode == modeReading) {
-            // The inner file outlives this one: leave it where reading stopped. It may be
-            // closed already, and then there is nothing to put right.
-            try {
-                m_pInner->Seek(m_nBufferPosition + (m_pCurrent - m_pStart), begin);
-            } catch (const FileException&) {
-            }
+        try {
+            Settle();
+        } catch (const FileException& e) {
+            if (m_bDirty) CORE_REPORT(CORE_ERROR, "Buffered bytes could not be written: %s", e.what());
         }
     }
     ReleaseBuffers();
@@ -129,14 +123,14 @@ void clsBlockFile::EnterReading() {
 
 void clsBlockFile::EnterWriting() {
     if (m_nMode == modeWriting) return;
-    if (m_nMode == modeReading) Inner().Seek(m_nBufferPosition + (m_pCurrent - m_pStart), begin);
+    if (m_nMode == modeReading) Inner().Seek(ReadPosition(), begin);
     m_pCurrent = m_pValidEnd = m_pStart;
     m_nMode = modeWriting;
 }
 
 void clsBlockFile::Settle() {
     if (m_nMode == modeWriting) Flush();
-    else if (m_nMode == modeReading) Inner().Seek(m_nBufferPosition + (m_pCurrent - m_pStart), begin);
+    else if (m_nMode == modeReading) Inner().Seek(ReadPosition(), begin);
     m_pCurrent = m_pValidEnd = m_pStart;
     m_nMode = modeNone;
 }
@@ -341,7 +335,7 @@ std::uint64_t clsBlockFile::Seek(std::int64_t offset, SeekPosition from) {
 }
 
 std::uint64_t clsBlockFile::GetPosition() const {
-    if (m_nMode == modeReading) return static_cast<std::uint64_t>(m_nBufferPosition + (m_pCurrent - m_pStart));
+    if (m_nMode == modeReading) return static_cast<std::uint64_t>(ReadPosition());
     return Inner().GetPosition() + static_cast<std::uint64_t>(m_pCurrent - m_pStart);
 }
 

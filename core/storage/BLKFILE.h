@@ -103,6 +103,8 @@ private:
     void Settle();
     void WriteOut(const void* source, std::uint32_t count);
     std::uint32_t Buffered() const { return static_cast<std::uint32_t>(m_pValidEnd - m_pCurrent); }
+    // While reading: the inner file's position of the next byte.
+    std::int64_t ReadPosition() const { return m_nBufferPosition + (m_pCurrent - m_pStart); }
 
     File* m_pInner = nullptr;
     std::uint8_t* m_pStart = nullptr;
