@@ -324,7 +324,8 @@ std::int32_t clsBigPointList::AppendEach(std::int32_t m, Fetch fetch) {
 std::int32_t clsBigPointList::AddPointList(const clsPointList* list) {
     if (!list) return PL_FAILED;
     // From this list itself too: the points below the old count stay where they are.
-    return AppendEach(list->GetCount(), [list](std::int32_t i, clsDPoint* p) { return list->GetPoint(i, p) == PL_DONE; });
+    return AppendEach(list->GetCount(),
+                      [list](std::int32_t i, clsDPoint* p) { return list->GetPoint(i, p) == PL_DONE; });
 }
 
 std::int32_t clsBigPointList::AddPointListReversed(const clsPointList*) { return PL_FAILED; }

@@ -333,7 +333,9 @@ Rectangle SnappedBounds(Rectangle bounds, std::int16_t precision) {
     return bounds;
 }
 
-void ReportDamagedStream(std::int32_t n) { CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", n); }
+void ReportDamagedStream(std::int32_t n) {
+    CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", n);
+}
 
 }  // namespace
 
