@@ -353,25 +353,7 @@ clsNamedValueArray::~clsNamedValueArray() {
     for (std::int32_t i = 0, n = GetCount(); i < n; ++i) Record(i)->~clsNamedValue();
 }
 
-bool clsNamedValueArray::SetValue(const clsNamedValue& record) {
-    // The record may be one of ours, which growing can move: work from a copy.
-    const clsNamedValue copy(record);
-    const bool ownsName = record.OwnsName && record.Name;
-    const bool ownsText = record.Type == CV_TEXT && record.OwnsText == 1 && record.Value.Text;
-    const std::int32_t n = GetCount();
-    if (!clsBlockArray::SetSize(n + 1, true)) return false;
-    auto* slot = new (ElementPtr(n)) clsNamedValue(copy);
-    // The array's copy owns copies of what the caller's record owns, so each frees its own.
-    if (ownsName) {
-        slot->Name = CopyText(copy.Name);
-        slot->OwnsName = 1;
-    }
-    if (ownsText) {
-        slot->Value.Text = CopyText(copy.Value.Text);
-        slot->OwnsText = 1;
-    }
-    return true;
-}
+bool clsNamedValueArray::SetValue(const clsNamedValue& record) { return InsertAt(GetCount(), &record); }
 
 bool clsNamedValueArray::InsertAt(std::int32_t index, const void* element) {
     if (!element) return false;

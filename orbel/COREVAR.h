@@ -237,6 +237,7 @@ public:
     bool SetValue(const clsNamedValue& record);
     // Inserts a copy before the index (0: first; the count: last), owning copies as SetValue's
     // does; false for an index outside 0 to the count. The untyped form takes a record's address.
+    // The copies are made before the array moves, so the record may be one of the array's own.
     bool InsertAt(std::int32_t index, const void* record) override;
     bool InsertAt(std::int32_t index, const clsNamedValue& record) { return InsertAt(index, &record); }
     // The array's other untyped stores copy the same way, so a record given through the base
