@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "core/storage/QDFSTG.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -50,10 +50,7 @@ const Work& TheWork() {
     return work;
 }
 
-std::filesystem::path Scratch(const char* name) {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / name;
-}
+std::filesystem::path Scratch(const char* name) { return platform::sys::tempFolder() / name; }
 
 double g_SqliteSeconds = 0;
 
