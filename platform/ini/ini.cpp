@@ -1,9 +1,5 @@
 #include "platform/ini/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,13 +22,6 @@ std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    return out;
 }
 
 // One line of the file as it stands, with its own terminator, so that a rewrite gives back
@@ -144,7 +133,7 @@ std::optional<std::string> findValue(const Profile& p, std::string_view section,
 // Names in file order, each once (in the case of its first appearance).
 void addOnce(std::vector<std::string>& names, std::unordered_set<std::string>& seen,
              const std::string& name) {
-    if (seen.insert(lower(name)).second) names.push_back(name);
+    if (seen.insert(sys::lowerAscii(name)).second) names.push_back(name);
 }
 
 std::vector<std::string> sectionList(const Profile& p) {
@@ -176,36 +165,10 @@ std::optional<fs::path> profilePath(const char* file) {
     return profilePath(std::string_view(file ? file : "WIN.INI"));
 }
 
-enum class ReadResult { Read, Missing, Failed };
-
-ReadResult readFile(const fs::path& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return ReadResult::Failed;
-    }
-    out.clear();
-    char chunk[65536];
-    for (;;) {
-        const auto n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        out.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Read;
-}
-
 // A missing or unreadable file reads as an empty one.
 Profile load(const char* file) {
     std::string data;
-    if (auto path = profilePath(file); path && readFile(*path, data) == ReadResult::Read)
+    if (auto path = profilePath(file); path && sys::readWholeFile(*path, data) == 0)
         return parse(data);
     return {};
 }
@@ -369,8 +332,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     path = sys::linkedFile(*path);
     const sys::ExclusiveLock lock(path->has_parent_path() ? path->parent_path() : fs::path("."));
     std::string data;
-    const auto read = readFile(*path, data);
-    if (read == ReadResult::Failed) return 0;
+    if (const int err = sys::readWholeFile(*path, data); err != 0 && err != ENOENT) return 0;
     Profile p = parse(data);
     const bool changed = !key     ? deleteSection(p, sectionName)
                          : !value ? deleteKey(p, sectionName, keyName)

@@ -1,6 +1,5 @@
 #include "platform/registry/hive.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -243,8 +242,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::vector<BYTE> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
-
 // A value line: name, '=', type tag, ':', data.
 std::optional<Value> parseValue(std::string_view line, std::string& error) {
     LineReader in(line);
@@ -294,7 +291,7 @@ std::optional<Value> parseValue(std::string_view line, std::string& error) {
         if (ec != std::errc() || digits.empty() || digits.size() > 8 || end != digits.data() + digits.size())
             return error = "a dword is 1 to 8 hexadecimal digits", std::nullopt;
         v.type = REG_DWORD;
-        v.data = {BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)};
+        v.data = dwordBytes(n);
     } else if (tag == "binary" || (tag.starts_with("hex(") && tag.ends_with(")"))) {
         if (tag == "binary") {
             v.type = REG_BINARY;
@@ -345,13 +342,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 }  // namespace
-
-std::string fold(std::string_view name) {
-    std::string out(name);
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 bool validKeyName(std::string_view name) {
     if (name.empty() || name.size() > maxKeyName) return false;
@@ -465,45 +455,27 @@ void HiveFile::reset() {
 void HiveFile::forget() { reset(); }
 
 void HiveFile::refresh() {
-    struct stat st {};
-    if (::stat(file_.c_str(), &st) != 0) {
-        const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) {
-            if (known_ && !present_) return;
-            reset();
-            known_ = true;
-            lastReport_.clear();
-            return;
-        }
+    const auto unreadable = [&](int err) {
         reset();
         readable_ = false;
         report(file_.string() + " cannot be read (" + std::strerror(err) + "); nothing will be written over it");
+    };
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err != ENOENT && err != ENOTDIR) return unreadable(err);
+        if (known_ && !present_) return;
+        reset();
+        known_ = true;
+        lastReport_.clear();
         return;
     }
     if (known_ && present_ && sameFile(st, stamp_)) return;
 
     reset();
-    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
     std::string text;
-    int err = fd < 0 ? errno : 0;
-    if (fd >= 0 && ::fstat(fd, &st) != 0) err = errno;
-    if (!err && S_ISDIR(st.st_mode)) err = EISDIR;
-    while (!err) {
-        char buffer[65536];
-        const auto n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno != EINTR) err = errno;
-            continue;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (err) {
-        if (fd >= 0) ::close(fd);
-        readable_ = false;
-        report(file_.string() + " cannot be read (" + std::strerror(err) + "); nothing will be written over it");
-        return;
-    }
+    int fd = -1;
+    if (const int err = sys::readWholeFile(file_, text, &fd, &st)) return unreadable(err);
     auto parsed = parseHive(text);
     root_ = std::move(parsed.root);
     fd_ = fd;

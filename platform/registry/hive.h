@@ -12,6 +12,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/sys/atomicfile.h"
+#include "platform/sys/sys.h"
 
 namespace platform::registry::detail {
 
@@ -22,7 +23,7 @@ inline constexpr std::size_t maxValueName = 16383;
 inline constexpr std::size_t maxDepth = 512;
 
 // Names compare by their ASCII-lower-case form; maps keyed by it sort case-insensitively.
-std::string fold(std::string_view name);
+inline std::string fold(std::string_view name) { return sys::lowerAscii(name); }
 // 1 to maxKeyName bytes, no control character (separators cannot reach here).
 bool validKeyName(std::string_view name);
 
@@ -41,6 +42,10 @@ struct Node {
     // The child of that name, made (with the name's case) when missing.
     Node& ensureChild(std::string_view name, bool* made = nullptr);
 };
+
+inline std::vector<BYTE> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+// A REG_DWORD's bytes: little-endian, as the store's users read them.
+inline std::vector<BYTE> dwordBytes(DWORD n) { return {BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)}; }
 
 // Strings end with their zero, a string list with two: what a writer left out is added.
 std::vector<BYTE> normalizeData(DWORD type, std::vector<BYTE> data);

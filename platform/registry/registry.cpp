@@ -58,8 +58,6 @@ Node* find(Node& from, std::span<const std::string> path) {
     return const_cast<Node*>(find(static_cast<const Node&>(from), path));
 }
 
-std::vector<BYTE> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
-
 // What a change did, and what to do once it is saved.
 struct Change {
     bool changed = false;
@@ -196,6 +194,25 @@ void setValueOf(Node& node, std::string_view name, DWORD type, std::vector<BYTE>
     done.changed = true;
 }
 
+bool validKeyNames(const std::vector<std::string_view>& names) {
+    return std::all_of(names.begin(), names.end(), validKeyName);
+}
+
+// The key at names below node (depth keys below its hive's root), made with every key missing
+// on the way; null when it would lie deeper than the store allows. made tells whether the
+// last key was made.
+Node* ensureKeys(Node& node, std::size_t depth, const std::vector<std::string_view>& names, Change& done,
+                 bool& made) {
+    if (depth + names.size() > maxDepth) return nullptr;
+    Node* at = &node;
+    made = false;
+    for (const auto name : names) {
+        at = &at->ensureChild(name, &made);
+        done.changed |= made;
+    }
+    return at;
+}
+
 LONG openKey(HKEY key, std::string_view subKey, HKEY* result) {
     const auto names = splitPath(subKey);
     return readKey(key, [&](const Node& node, Target& target) {
@@ -212,18 +229,12 @@ LONG openKey(HKEY key, std::string_view subKey, HKEY* result) {
 
 LONG createKey(HKEY key, std::string_view subKey, HKEY* result, DWORD* disposition) {
     const auto names = splitPath(subKey);
-    for (const auto name : names)
-        if (!validKeyName(name)) return ERROR_BADKEY;
+    if (!validKeyNames(names)) return ERROR_BADKEY;
     return changeKey(key, true, [&](Node&, Node& node, Target& target, Change& done) {
-        if (target.path.size() + names.size() > maxDepth) return ERROR_BADKEY;
-        Path path = target.path;
-        Node* at = &node;
         bool made = false;
-        for (const auto name : names) {
-            at = &at->ensureChild(name, &made);
-            path.push_back(fold(name));
-            done.changed |= made;
-        }
+        if (!ensureKeys(node, target.path.size(), names, done, made)) return ERROR_BADKEY;
+        Path path = target.path;
+        for (const auto name : names) path.push_back(fold(name));
         done.then = [&, hive = target.hive, path = std::move(path), predefined = target.predefined, made]() mutable {
             *result = names.empty() && predefined ? key : store().add(hive, std::move(path));
             if (disposition) *disposition = made ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -412,16 +423,11 @@ LONG RegQueryValue(HKEY key, const char* subKey, char* data, LONG* dataSize) {
 LONG RegSetValue(HKEY key, const char* subKey, DWORD type, const char* data, DWORD) {
     if (type != REG_SZ || !data) return ERROR_INVALID_PARAMETER;
     const auto names = splitPath(text(subKey));
-    for (const auto name : names)
-        if (!validKeyName(name)) return ERROR_BADKEY;
+    if (!validKeyNames(names)) return ERROR_BADKEY;
     return changeKey(key, true, [&](Node&, Node& node, Target& target, Change& done) {
-        if (target.path.size() + names.size() > maxDepth) return ERROR_BADKEY;
-        Node* at = &node;
         bool made = false;
-        for (const auto name : names) {
-            at = &at->ensureChild(name, &made);
-            done.changed |= made;
-        }
+        Node* at = ensureKeys(node, target.path.size(), names, done, made);
+        if (!at) return ERROR_BADKEY;
         setValueOf(*at, "", REG_SZ, normalizeData(REG_SZ, bytesOf(data)), done);
         return ERROR_SUCCESS;
     });
@@ -483,8 +489,7 @@ bool Key::setString(std::string_view name, std::string_view value, DWORD type) {
 }
 
 bool Key::setDword(std::string_view name, std::uint32_t value) {
-    return setValue(handle_, name, REG_DWORD, {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)}) ==
-           ERROR_SUCCESS;
+    return setValue(handle_, name, REG_DWORD, dwordBytes(value)) == ERROR_SUCCESS;
 }
 
 bool Key::setBinary(std::string_view name, std::span<const std::uint8_t> bytes) {

@@ -32,6 +32,32 @@ std::string reason(const std::string& what, int err) { return what + " (" + std:
 
 }  // namespace
 
+int readWholeFile(const fs::path& path, std::string& out, int* openFile, struct stat* status) {
+    // Without O_NONBLOCK, opening a pipe would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    out.clear();
+    char chunk[65536];
+    while (!err) {
+        const auto n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno != EINTR) err = errno;
+            continue;
+        }
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (err || !openFile) {
+        ::close(fd);
+        return err;
+    }
+    *openFile = fd;
+    if (status) *status = st;
+    return 0;
+}
+
 fs::path linkedFile(const fs::path& path) {
     std::error_code ec;
     if (fs::is_symlink(path, ec))

@@ -1,6 +1,9 @@
-// Replacing a file so that readers see the old or the new one, never a part, and the
-// exclusive lock that writers of one file hold while they read, change and replace it.
+// Whole files: reading one, replacing one so that readers see the old or the new one, never
+// a part, and the exclusive lock that writers of one file hold while they read, change and
+// replace it.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +16,13 @@ namespace platform::sys {
 // The file a write to path replaces: through a symbolic link (or a chain of them), the file
 // it names, so that the link stays; otherwise path itself (a dangling link included).
 PLATFORM_SYS_API std::filesystem::path linkedFile(const std::filesystem::path& path);
+
+// Reads a whole regular file into out. 0 on success, else the errno of the failure: EISDIR
+// for a folder, EINVAL for anything else that is no regular file (a pipe or a device is
+// never waited on). When openFile is given, the file stays open on success and its
+// descriptor goes there (the caller closes it), with its status in *status when given.
+PLATFORM_SYS_API int readWholeFile(const std::filesystem::path& path, std::string& out,
+                                   int* openFile = nullptr, struct stat* status = nullptr);
 
 // Writes bytes to a new temporary file beside the target (`.NAME.<pid>.<n>.tmp`), gives it
 // the old file's mode, flushes it to disk and renames it over the target (over the file a

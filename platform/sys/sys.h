@@ -50,7 +50,9 @@ PLATFORM_SYS_API std::string_view lastComponent(std::string_view path);
 // so a file that does not exist yet is created with the case the caller asked for.
 PLATFORM_SYS_API fs::path findPath(const fs::path& path);
 
+// ASCII letters only, so that names compare the same in every locale.
 PLATFORM_SYS_API bool equalsNoCase(std::string_view a, std::string_view b);
+PLATFORM_SYS_API std::string lowerAscii(std::string_view text);
 
 // Debugger output. Goes nowhere unless a sink is set or ORBEL_DEBUG_OUTPUT is set in the
 // environment (then standard error).

@@ -28,10 +28,10 @@ void setForTest(const char* name, const fs::path& value) {
     sys::setEnv(name, value.string());
 }
 
-fs::path makeFolder(const fs::path& path, fs::perms perms = fs::perms::owner_all) {
+fs::path makeFolder(const fs::path& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    fs::permissions(path, perms, ec);
+    fs::permissions(path, fs::perms::owner_all, ec);
     if (ec) std::abort();
     return path;
 }

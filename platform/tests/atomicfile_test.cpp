@@ -78,6 +78,31 @@ TEST(AtomicFile, ReplaceKeepsModeFollowsLinksAndLeavesNoTemporary) {
     EXPECT_EQ(entries(home / "real"), 3u);
 }
 
+TEST(AtomicFile, ReadWholeFileReadsRegularFilesOnlyAndNeverWaits) {
+    const auto home = platform::testing::testHome();
+    const std::string big(200000, 'x');  // more than one read
+    std::ofstream(home / "big.txt", std::ios::binary) << big;
+    std::string text = "stale";
+    int fd = -1;
+    struct stat status {};
+    ASSERT_EQ(sys::readWholeFile(home / "big.txt", text, &fd, &status), 0);
+    EXPECT_EQ(text, big);
+    ASSERT_GE(fd, 0);
+    struct stat opened {};
+    ASSERT_EQ(::fstat(fd, &opened), 0);
+    ::close(fd);
+    EXPECT_EQ(opened.st_ino, status.st_ino);
+    EXPECT_EQ(status.st_size, static_cast<off_t>(big.size()));
+
+    ASSERT_EQ(::mkfifo((home / "pipe").c_str(), 0600), 0);  // no writer: an open would wait
+    struct Case { const char* name; int err; };
+    for (const Case& c : {Case{"missing", ENOENT}, Case{".", EISDIR}, Case{"pipe", EINVAL}}) {
+        fd = -1;
+        EXPECT_EQ(sys::readWholeFile(home / c.name, text, &fd), c.err) << c.name;
+        EXPECT_EQ(fd, -1) << c.name;
+    }
+}
+
 TEST(AtomicFile, ExclusiveLockHoldsOthersOffUntilDestroyed) {
     const auto home = platform::testing::testHome();
     const auto lockFile = home / "hive.lock";

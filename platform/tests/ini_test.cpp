@@ -240,11 +240,16 @@ TEST(IniFiles, WhereFilesLive) {
     EXPECT_EQ(GetPrivateProfileString("Trevast", "Hourglass", "", buffer, sizeof buffer, nullptr), 1u);
     EXPECT_STREQ(buffer, "0");
 
-    // A folder that does not exist is not made; a folder is no file.
+    // A folder that does not exist is not made; a folder or a pipe is no file (and a pipe
+    // without a writer is not waited on).
     EXPECT_EQ(WritePrivateProfileString("A", "x", "1", (home / "none" / "a.ini").c_str()), 0);
     EXPECT_FALSE(fs::exists(home / "none"));
-    EXPECT_EQ(WritePrivateProfileString("A", "x", "1", (home / "Maps").c_str()), 0);
-    EXPECT_EQ(GetPrivateProfileString("A", "x", "d", buffer, sizeof buffer, (home / "Maps").c_str()), 1u);
+    ASSERT_EQ(::mkfifo((home / "pipe.ini").c_str(), 0600), 0);
+    for (const auto& notAFile : {home / "Maps", home / "pipe.ini"}) {
+        EXPECT_EQ(WritePrivateProfileString("A", "x", "1", notAFile.c_str()), 0) << notAFile;
+        EXPECT_EQ(GetPrivateProfileString("A", "x", "d", buffer, sizeof buffer, notAFile.c_str()), 1u) << notAFile;
+    }
+    EXPECT_EQ(fs::status(home / "pipe.ini").type(), fs::file_type::fifo);
 }
 
 TEST(IniFiles, ConvenienceReads) {
@@ -287,7 +292,8 @@ TEST(IniFiles, DamagedFileReadsAndKeepsItsBytes) {
     char buffer[8192];
     EXPECT_EQ(GetPrivateProfileString("Z", "k", "", buffer, sizeof buffer, "junk.ini"), 1u);
     EXPECT_STREQ(buffer, "v");
-    GetPrivateProfileSectionNames(buffer, sizeof buffer, "junk.ini");
+    EXPECT_EQ(GetPrivateProfileSectionNames(buffer, sizeof buffer, "junk.ini"), 2u);
+    EXPECT_EQ(std::string(buffer, 3), "Z\0\0"s);
     ASSERT_EQ(WritePrivateProfileString("Z", "k2", "w", "junk.ini"), 1);
     EXPECT_EQ(readText(file), junk + "k2=w\n");
 }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -533,14 +534,19 @@ TEST(Registry, ADamagedHiveIsReadAroundAndKept) {
     EXPECT_EQ(reported, "");
     EXPECT_FALSE(fs::exists(file.parent_path() / "HKEY_CURRENT_USER.damaged-2.txt"));
 
-    // A hive that cannot be read at all reads as empty and is never written over.
-    fs::remove(file);
-    fs::create_directory(file);
-    EXPECT_FALSE(Key::exists(HKEY_CURRENT_USER, "Software"));
-    EXPECT_FALSE(Key::create(HKEY_CURRENT_USER, "Software\\New"));
-    EXPECT_EQ(RegSetValue(HKEY_CURRENT_USER, "Software", REG_SZ, "x", 0), ERROR_ACCESS_DENIED);
-    EXPECT_TRUE(fs::is_directory(file));
-    EXPECT_THAT(reported, HasSubstr(file.string() + " cannot be read"));
+    // A hive that cannot be read at all (a folder; a pipe, which is not waited on) reads as
+    // empty and is never written over.
+    for (const auto kind : {fs::file_type::directory, fs::file_type::fifo}) {
+        fs::remove(file);
+        reported.clear();
+        ASSERT_TRUE(kind == fs::file_type::directory ? fs::create_directory(file)
+                                                     : ::mkfifo(file.c_str(), 0600) == 0);
+        EXPECT_FALSE(Key::exists(HKEY_CURRENT_USER, "Software"));
+        EXPECT_FALSE(Key::create(HKEY_CURRENT_USER, "Software\\New"));
+        EXPECT_EQ(RegSetValue(HKEY_CURRENT_USER, "Software", REG_SZ, "x", 0), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(fs::status(file).type(), kind);
+        EXPECT_THAT(reported, HasSubstr(file.string() + " cannot be read"));
+    }
     platform::sys::setDebugSink(std::move(previous));
 }
 

@@ -19,6 +19,14 @@ TEST(Paths, SeparatorsAndDrives) {
     EXPECT_EQ(sys::lastComponent("dir\\"), "");
 }
 
+TEST(Text, CaseIsFoldedForAsciiLettersOnly) {
+    EXPECT_EQ(sys::lowerAscii("HKEY_Classes_ROOT\\CLSID [Z@]"), "hkey_classes_root\\clsid [z@]");
+    EXPECT_EQ(sys::lowerAscii("\xC3\x89T\xC3\x89"), "\xC3\x89t\xC3\x89");  // UTF-8 bytes stay as they are
+    EXPECT_TRUE(sys::equalsNoCase("Win.INI", "WIN.ini"));
+    EXPECT_FALSE(sys::equalsNoCase("@", "`"));  // neighbours of the letters are no letters
+    EXPECT_FALSE(sys::equalsNoCase("ab", "abc"));
+}
+
 TEST(Paths, NamesAreFoundWhateverTheirCase) {
     auto home = platform::testing::testHome();
     std::filesystem::create_directories(home / "Maps" / "Sheet1");
