@@ -161,12 +161,11 @@ std::optional<fs::path> profilePath(std::string_view name) {
     return sys::findPath(sys::fromText(name));
 }
 
-std::optional<fs::path> profilePath(const char* file) {
-    return profilePath(std::string_view(file ? file : "WIN.INI"));
-}
+// The profile calls' file: a null one is WIN.INI.
+std::string_view fileName(const char* file) { return file ? file : "WIN.INI"; }
 
 // A missing or unreadable file reads as an empty one.
-Profile load(const char* file) {
+Profile load(std::string_view file) {
     std::string data;
     if (auto path = profilePath(file); path && sys::readWholeFile(*path, data) == 0)
         return parse(data);
@@ -278,7 +277,7 @@ std::uint32_t GetPrivateProfileString(const char* section, const char* key,
                                       const char* defaultValue, char* buffer, std::uint32_t size,
                                       const char* file) {
     if (!buffer || size == 0) return 0;
-    const Profile p = load(file);
+    const Profile p = load(fileName(file));
     if (!section) return copyList(sectionList(p), buffer, size);
     if (!key) return copyList(keyList(p, section), buffer, size);
     if (auto value = findValue(p, section, key)) return copyValue(*value, buffer, size);
@@ -291,7 +290,7 @@ std::uint32_t GetPrivateProfileInt(const char* section, const char* key, int def
                                    const char* file) {
     const auto fallback = static_cast<std::uint32_t>(defaultValue);
     if (!section || !key) return fallback;
-    const auto value = findValue(load(file), section, key);
+    const auto value = findValue(load(fileName(file)), section, key);
     if (!value) return fallback;
     std::string_view v = *value;
     v.remove_prefix(std::min(v.size(), v.find_first_not_of(kBlanks)));
@@ -324,7 +323,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
         return 0;
     if (value && hasLineBreak(value)) return 0;
 
-    auto path = profilePath(file);
+    auto path = profilePath(fileName(file));
     if (!path) return 0;
     // Through a symbolic link the link stays and the file it names is replaced; the lock is
     // on that file's folder, so that two processes writing the same profile lose nothing of
@@ -352,19 +351,16 @@ std::uint32_t GetProfileInt(const char* section, const char* key, int defaultVal
 
 std::string readString(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view defaultValue) {
-    const std::string name(file);
-    if (auto value = findValue(load(name.c_str()), section, key)) return *value;
+    if (auto value = findValue(load(file), section, key)) return *value;
     return std::string(defaultValue);
 }
 
 std::vector<std::string> sectionNames(std::string_view file) {
-    const std::string name(file);
-    return sectionList(load(name.c_str()));
+    return sectionList(load(file));
 }
 
 std::vector<std::string> keyNames(std::string_view file, std::string_view section) {
-    const std::string name(file);
-    return keyList(load(name.c_str()), section);
+    return keyList(load(file), section);
 }
 
 }  // namespace platform::ini
