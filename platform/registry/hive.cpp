@@ -16,7 +16,11 @@ namespace {
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-const char hexDigits[] = "0123456789abcdef";
+void appendHexByte(std::string& out, unsigned char c) {
+    static const char digits[] = "0123456789abcdef";
+    out += digits[c >> 4];
+    out += digits[c & 15];
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -58,8 +62,7 @@ void appendQuoted(std::string& out, std::string_view text) {
             if (c >= 0x80) n = utf8Length(text.substr(i));
             if (isControl(c) || n == 0) {
                 out += "\\x";
-                out += hexDigits[c >> 4];
-                out += hexDigits[c & 15];
+                appendHexByte(out, c);
                 n = 1;
             } else {
                 out.append(text.substr(i, n));
@@ -73,8 +76,7 @@ void appendQuoted(std::string& out, std::string_view text) {
 void appendHex(std::string& out, const std::vector<BYTE>& data) {
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (i) out += ',';
-        out += hexDigits[data[i] >> 4];
-        out += hexDigits[data[i] & 15];
+        appendHexByte(out, data[i]);
     }
 }
 
@@ -127,10 +129,7 @@ void appendValue(std::string& out, const Value& v) {
     case REG_DWORD:
         if (v.data.size() == 4) {
             out += "dword:";
-            for (int i = 3; i >= 0; --i) {
-                out += hexDigits[v.data[i] >> 4];
-                out += hexDigits[v.data[i] & 15];
-            }
+            for (int i = 3; i >= 0; --i) appendHexByte(out, v.data[i]);
             return;
         }
         break;
@@ -206,11 +205,9 @@ public:
             case 'r': text += '\r'; break;
             case 't': text += '\t'; break;
             case 'x': {
-                const int hi = pos_ + 1 < s_.size() ? hexValue(s_[pos_]) : -1;
-                const int lo = hi >= 0 ? hexValue(s_[pos_ + 1]) : -1;
-                if (lo < 0) return error = "\\x needs two hexadecimal digits", std::nullopt;
-                text += static_cast<char>(hi * 16 + lo);
-                pos_ += 2;
+                const auto byte = hexByte();
+                if (!byte) return error = "\\x needs two hexadecimal digits", std::nullopt;
+                text += static_cast<char>(*byte);
                 break;
             }
             default: return error = std::string("unknown escape \\") + e, std::nullopt;
@@ -226,11 +223,9 @@ public:
         if (atEnd()) return bytes;
         for (;;) {
             skipSpaces();
-            const int hi = pos_ + 1 < s_.size() ? hexValue(s_[pos_]) : -1;
-            const int lo = hi >= 0 ? hexValue(s_[pos_ + 1]) : -1;
-            if (lo < 0) return error = "bytes are two hexadecimal digits each", std::nullopt;
-            bytes.push_back(static_cast<BYTE>(hi * 16 + lo));
-            pos_ += 2;
+            const auto byte = hexByte();
+            if (!byte) return error = "bytes are two hexadecimal digits each", std::nullopt;
+            bytes.push_back(*byte);
             skipSpaces();
             if (atEnd()) return bytes;
             if (!take(',')) return error = "bytes are separated by commas", std::nullopt;
@@ -238,6 +233,15 @@ public:
     }
 
 private:
+    // Two hexadecimal digits, taken only when both are there.
+    std::optional<BYTE> hexByte() {
+        const int hi = pos_ + 1 < s_.size() ? hexValue(s_[pos_]) : -1;
+        const int lo = hi >= 0 ? hexValue(s_[pos_ + 1]) : -1;
+        if (lo < 0) return std::nullopt;
+        pos_ += 2;
+        return static_cast<BYTE>(hi * 16 + lo);
+    }
+
     std::string_view s_;
     std::size_t pos_ = 0;
 };
