@@ -121,7 +121,7 @@ struct ORBEL_CORE_API FormatArg {
 // A small formatter (%s %d %x %X %%, "l" ignored) writing at most size bytes, terminated.
 // Returns the length written.
 ORBEL_CORE_API std::size_t FormatStringArgs(char* out, std::size_t size, const char* format,
-                             std::initializer_list<FormatArg> args);
+                                            std::initializer_list<FormatArg> args);
 template <class... A>
 std::size_t FormatString(char* out, std::size_t size, const char* format, const A&... args) {
     return FormatStringArgs(out, size, format, {FormatArg(args)...});

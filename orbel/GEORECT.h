@@ -31,7 +31,7 @@ inline constexpr double NOT_BESIDE_SEGMENT = 1.7976931348623157e308;
 ORBEL_CORE_API bool IntervalsOverlap(double a1, double a2, double b1, double b2);
 // Touching at an end counts; collinear overlap and zero-length segments do not.
 ORBEL_CORE_API bool SegmentsIntersect(const clsDPoint& a1, const clsDPoint& a2, const clsDPoint& b1,
-                       const clsDPoint& b2);
+                                      const clsDPoint& b2);
 // The largest pairwise distance equals the sum of the other two within a relative 5e-05.
 ORBEL_CORE_API bool PointsCollinear(const clsDPoint& p1, const clsDPoint& p2, const clsDPoint& p3);
 // Corners in order round the quadrilateral. A point exactly on an edge may fall either way.
@@ -41,7 +41,7 @@ ORBEL_CORE_API bool PointOnSegment(const clsDPoint& p, const clsDPoint& a, const
 // Foot of the perpendicular from p on the infinite line a-b (z null, precision 3); a copy
 // of a when a and b are the same point. Returns out.
 ORBEL_CORE_API clsDPoint* PerpendicularFoot(clsDPoint* out, const clsDPoint& p, const clsDPoint& a,
-                             const clsDPoint& b);
+                                            const clsDPoint& b);
 // Distance from p to the segment a-b; NOT_BESIDE_SEGMENT when the foot falls beyond an end.
 ORBEL_CORE_API double PointDist(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b);
 // Euclid on the magnitudes; a number with itself gives that number, negative or not.

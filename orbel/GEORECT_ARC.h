@@ -74,21 +74,21 @@ ORBEL_CORE_API bool InCircularRange(BinaryAngle a, BinaryAngle b, BinaryAngle c)
 // 1 when value lies on the way from lo up to hi round the period [periodStart, periodEnd)
 // (ends included), -1 otherwise (and for an empty or unbounded period).
 ORBEL_CORE_API std::int32_t ValueInPeriodicRange(double lo, double hi, double value, double periodEnd,
-                                  double periodStart);
+                                                 double periodStart);
 
 // ---- Points and arcs (the arc runs counter-clockwise from S to E about C) ----
 
 ORBEL_CORE_API bool PointInArcSector(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e,
-                      const clsDPoint& c);
+                                     const clsDPoint& c);
 // Within S's precision step of the circle and inside the sector.
 ORBEL_CORE_API bool PointOnArc(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e, const clsDPoint& c);
 // Distance from the circle, or OUTSIDE_ARC_SECTOR.
 ORBEL_CORE_API double DistanceToArc(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e,
-                     const clsDPoint& c);
+                                    const clsDPoint& c);
 // The point of the circle about c through r in the direction of d (z null, precision 3).
 // Returns out.
 ORBEL_CORE_API clsDPoint* ProjectToCircle(clsDPoint* out, const clsDPoint& d, const clsDPoint& r,
-                           const clsDPoint& c);
+                                          const clsDPoint& c);
 // 0, or CIRCLE_POINTS_COLLINEAR with the record unchanged.
 ORBEL_CORE_API std::int32_t CircleFromThreePoints(clsThreePointCircle* rec);
 
@@ -113,10 +113,10 @@ ORBEL_CORE_API std::int32_t SolveQuadratic(double a, double b, double c, double 
 // The line y = m x + q, or x = x0 when vertical, with the circle
 // x^2 + y^2 + 2D x + 2E y + F = 0; points z null, precision 3.
 ORBEL_CORE_API std::int32_t LineCircleRoots(double m, double q, double x0, bool vertical, double D, double E,
-                             double F, clsDPoint out[2]);
+                                            double F, clsDPoint out[2]);
 // The infinite line through p0 and p1 with the circle.
 ORBEL_CORE_API std::int32_t IntersectLineCircle(const clsDPoint& p0, const clsDPoint& p1, const clsDPoint& centre,
-                                 double radius, clsDPoint out[2]);
+                                                double radius, clsDPoint out[2]);
 // 0 for circles apart, nested or degenerate; 1 when they touch; else 2.
 ORBEL_CORE_API std::int32_t IntersectCircles(const clsDPoint centres[2], const double radii[2], clsDPoint out[2]);
 
@@ -126,7 +126,7 @@ ORBEL_CORE_API std::int32_t IntersectCircles(const clsDPoint centres[2], const d
 // sweep is kept. True when the transform mirrors the arc: it then starts at the image of
 // its old end.
 ORBEL_CORE_API bool TransformArc(clsDPoint* centre, double* radius, BinaryAngle* start, std::uint32_t sweep,
-                  const clsTransform& t);
+                                 const clsTransform& t);
 
 // ---- Curves ----
 
@@ -134,4 +134,4 @@ ORBEL_CORE_API bool TransformArc(clsDPoint* centre, double* radius, BinaryAngle*
 // of addresses of new clsDPoint (the caller deletes the points and the list) stored in
 // *out. 0, or -1 (nothing handed out) below 3 points or when memory runs out.
 ORBEL_CORE_API std::int32_t FitCurveThroughPoints(bool finish, std::int32_t n, const clsDPoint* points,
-                                   clsList** out);
+                                                  clsList** out);

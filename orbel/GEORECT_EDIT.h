@@ -66,7 +66,7 @@ ORBEL_CORE_API std::int32_t FindDirectionBreaks(DirectionBreaks* rec, std::int16
 
 // Keeps only the corners of pts (in place); *count becomes their number. 0 or -1.
 ORBEL_CORE_API std::int32_t ReduceToDirectionBreaks(clsDPoint* pts, std::int32_t* count, std::int16_t w,
-                                     std::int16_t minimum, BinaryAngle tol);
+                                                    std::int16_t minimum, BinaryAngle tol);
 
 // The mean of the points (z null, precision 3); the null point for none. Returns out.
 ORBEL_CORE_API clsDPoint* MeanPoint(clsDPoint* out, const clsDPoint* pts, std::int32_t n);
@@ -81,17 +81,17 @@ ORBEL_CORE_API std::int32_t FitCircleToPoints(const PointRun* run, clsDPoint* ce
 // points is the shorter of the two between the end directions. 0 or -1; the outputs are
 // written only on success.
 ORBEL_CORE_API std::int32_t FitArcToPoints(const PointRun* run, clsDPoint* centre, double* radius, BinaryAngle* start,
-                            BinaryAngle* end, std::uint8_t* arcChoice);
+                                           BinaryAngle* end, std::uint8_t* arcChoice);
 
 // Squares an outline in place: sides nearly parallel or perpendicular to a dominant side
 // (or to refA -> refB with SQUARE_TO_REFERENCE) are made exactly so and the corners are
 // recomputed. The count is 32-bit so that long runs are never cut short. 0, or -1 with the
 // points unchanged.
 ORBEL_CORE_API std::int32_t SquarePoints(std::int16_t flags, clsDPoint* pts, std::int32_t n, std::uint8_t closed,
-                          const clsDPoint& refA, const clsDPoint& refB);
+                                         const clsDPoint& refA, const clsDPoint& refB);
 
 // Squares an outline to four axes at right angles along its dominant direction snapped to
 // the divisions. out gets a new array (caller frees it) and its count; the input is not
 // changed. 0, or -1 with out untouched.
 ORBEL_CORE_API std::int32_t SquareToSnappedAxes(const PointRun* run, PointRun* out, const AngleDivisions* divisions,
-                                 std::uint8_t closed);
+                                                std::uint8_t closed);
