@@ -59,12 +59,8 @@ Loaded& loaded() {
 std::string ModuleLoader::alias(std::string_view fileName) {
     for (const auto& alias : kAliases)
         if (sys::equalsNoCase(fileName, alias.windowsName)) return std::string(alias.fileName);
-    if (endsWithNoCase(fileName, ".dll") || endsWithNoCase(fileName, ".ocx")) {
-        std::string name(fileName.substr(0, fileName.size() - 4));
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return name + ".so";
-    }
+    if (endsWithNoCase(fileName, ".dll") || endsWithNoCase(fileName, ".ocx"))
+        return sys::lowerAscii(fileName.substr(0, fileName.size() - 4)) + ".so";
     return std::string(fileName);
 }
 
