@@ -14,6 +14,7 @@
 #endif
 
 #include "core/objects/GENPLIST.h"
+#include "platform/sys/bytes.h"
 
 namespace {
 
@@ -27,21 +28,6 @@ BlockPrefix* PrefixOf(const std::uint8_t* stream) {
     return reinterpret_cast<BlockPrefix*>(const_cast<std::uint8_t*>(stream)) - 1;
 }
 
-// ---- Byte order ----
-
-std::int32_t ReadLE32(const std::uint8_t* p) {
-    const std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                            std::uint32_t(p[3]) << 24;
-    return static_cast<std::int32_t>(v);
-}
-
-void WriteLE32(std::uint8_t* p, std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-    p[2] = std::uint8_t(v >> 16);
-    p[3] = std::uint8_t(v >> 24);
-}
 
 // A word between native and big-endian order (the same swap either way).
 template <class Word>
@@ -127,7 +113,8 @@ struct Layout {
 
 bool ReadLayout(const std::uint8_t* data, std::size_t size, std::int32_t n, Layout* layout) {
     if (data == nullptr || size < PACKED_HEADER_SIZE || n < 0) return false;
-    const std::int32_t y = ReadLE32(data), z = ReadLE32(data + 4);
+    const auto y = static_cast<std::int32_t>(platform::sys::getLE32(data));
+    const auto z = static_cast<std::int32_t>(platform::sys::getLE32(data + 4));
     if (y < static_cast<std::int32_t>(PACKED_HEADER_SIZE) || z < y || static_cast<std::size_t>(z) > size)
         return false;
     layout->base = data;
@@ -808,8 +795,8 @@ std::uint8_t* JoinStreams(std::uint8_t* const parts[3], const RunWriter out[3]) 
     if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return nullptr;
     std::uint8_t* block = AllocPackedStream(size);
     if (block == nullptr) return nullptr;
-    WriteLE32(block, static_cast<std::int32_t>(yOffset));
-    WriteLE32(block + 4, static_cast<std::int32_t>(zOffset));
+    platform::sys::putLE32(block, static_cast<std::uint32_t>(yOffset));
+    platform::sys::putLE32(block + 4, static_cast<std::uint32_t>(zOffset));
     const std::size_t at[3] = {PACKED_HEADER_SIZE, yOffset, zOffset};
     for (int axis = 0; axis < 3; ++axis) {
         if (length[axis] > 0) std::memcpy(block + at[axis], parts[axis], length[axis]);

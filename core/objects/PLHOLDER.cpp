@@ -6,18 +6,9 @@
 
 #include "core/objects/BIGPLIST.h"
 #include "core/objects/COMPLIST.h"
+#include "platform/sys/bytes.h"
 
 namespace {
-
-void PutLE64(std::uint8_t* at, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint64_t GetLE64(const std::uint8_t* at) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | at[i];
-    return v;
-}
 
 // The list for `count` points of an array: the kind goes by the count.
 clsPointList* ListFromPoints(std::int32_t count, const clsDPoint* points) {
@@ -61,9 +52,9 @@ clsPointList* ListFromStored(std::int32_t count, std::uint8_t* data, std::size_t
 // ---- Stored one-point record ----
 
 void WriteStoredPoint(const clsDPoint& point, std::uint8_t* record) {
-    PutLE64(record, std::bit_cast<std::uint64_t>(point.x));
-    PutLE64(record + 8, std::bit_cast<std::uint64_t>(point.y));
-    PutLE64(record + 16, std::bit_cast<std::uint64_t>(point.z));
+    platform::sys::putLE64(record, std::bit_cast<std::uint64_t>(point.x));
+    platform::sys::putLE64(record + 8, std::bit_cast<std::uint64_t>(point.y));
+    platform::sys::putLE64(record + 16, std::bit_cast<std::uint64_t>(point.z));
     record[24] = static_cast<std::uint8_t>(point.precision);
     std::fill(record + 25, record + STORED_POINT_SIZE, std::uint8_t{0});
 }
@@ -73,8 +64,8 @@ bool ReadStoredPoint(const std::uint8_t* record, std::size_t size, clsDPoint* ou
     // A precision index out of range costs only the precision, not the point.
     int precision = static_cast<std::int8_t>(record[24]);
     if (precision < 0 || precision >= PRECISION_COUNT) precision = DEFAULT_PRECISION;
-    *out = clsDPoint(std::bit_cast<double>(GetLE64(record)), std::bit_cast<double>(GetLE64(record + 8)),
-                     std::bit_cast<double>(GetLE64(record + 16)), precision);
+    *out = clsDPoint(std::bit_cast<double>(platform::sys::getLE64(record)), std::bit_cast<double>(platform::sys::getLE64(record + 8)),
+                     std::bit_cast<double>(platform::sys::getLE64(record + 16)), precision);
     return true;
 }
 

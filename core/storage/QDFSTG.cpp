@@ -10,6 +10,7 @@
 #include "core/storage/BLKFILE.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/STRUTIL.h"
+#include "platform/sys/bytes.h"
 #include "platform/sys/sys.h"
 
 using platform::sys::File;
@@ -27,18 +28,10 @@ constexpr std::size_t MAX_NAME = 32766;
 // IDs of directories made while the program runs, shared by every file.
 std::int32_t g_nLastNewDirectoryID = 0;
 
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using platform::sys::getLE16;
+using platform::sys::getLE32;
+using platform::sys::putLE16;
+using platform::sys::putLE32;
 
 [[noreturn]] void ThrowDiskFull(const std::string& path) { throw FileException(FileException::diskFull, 0, path); }
 
@@ -137,16 +130,16 @@ std::uint64_t clsQdfDirectory::SerialisedSize() const {
 std::vector<std::uint8_t> clsQdfDirectory::Serialise() const {
     std::vector<std::uint8_t> bytes(SerialisedSize());
     std::uint8_t* p = bytes.data();
-    PutU32(p, static_cast<std::uint32_t>(m_Entries.size()));
+    putLE32(p, static_cast<std::uint32_t>(m_Entries.size()));
     p += 4;
     for (const auto& [key, entry] : m_Entries) {
         std::size_t n = entry->name.size() + 1;
-        PutU16(p, static_cast<std::uint16_t>(n));
+        putLE16(p, static_cast<std::uint16_t>(n));
         std::memcpy(p + 2, entry->name.c_str(), n);
         p += 2 + n;
-        PutU32(p, static_cast<std::uint32_t>(entry->offset));
-        PutU32(p + 4, entry->length);
-        PutU16(p + 8, entry->flags);
+        putLE32(p, static_cast<std::uint32_t>(entry->offset));
+        putLE32(p + 4, entry->length);
+        putLE16(p + 8, entry->flags);
         p += 10;
     }
     return bytes;
@@ -527,9 +520,9 @@ bool clsQdfFile::InitialiseNewFile() {
     std::memset(m_Header, 0, sizeof m_Header);
     std::memcpy(m_Header, QDF_MAGIC, 4);
     std::memcpy(m_Header + 4, QDF_VERSION_DIGITS, 2);
-    PutU16(m_Header + 6, QDF_HEADER_WORD);
-    PutU32(m_Header + QDF_ROOT_OFFSET_AT, QDF_HEADER_SIZE);
-    PutU32(m_Header + 12, 0);
+    putLE16(m_Header + 6, QDF_HEADER_WORD);
+    putLE32(m_Header + QDF_ROOT_OFFSET_AT, QDF_HEADER_SIZE);
+    putLE32(m_Header + 12, 0);
     m_pDataFile->Write(m_Header, QDF_HEADER_SIZE);
     std::uint8_t emptyDirectory[4] = {0, 0, 0, 0};
     m_pDataFile->Write(emptyDirectory, 4);
@@ -552,7 +545,7 @@ bool clsQdfFile::LoadTree() {
     if (fileLength > static_cast<std::uint64_t>(MAX_OFFSET)) return refuse("the file is too large");
     std::int64_t length = static_cast<std::int64_t>(fileLength);
 
-    std::uint32_t rootOffset = GetU32(m_Header + QDF_ROOT_OFFSET_AT);
+    std::uint32_t rootOffset = getLE32(m_Header + QDF_ROOT_OFFSET_AT);
     if (rootOffset < QDF_HEADER_SIZE) {
         CORE_REPORT(CORE_ERROR, "Free list: Couldn't mark header as free.");
         return false;
@@ -625,7 +618,7 @@ std::unique_ptr<clsQdfDirectory> clsQdfFile::ReadDirectory(std::int32_t offset, 
     BoundedReader in(*m_pDataFile, offset, limit);
     std::uint8_t word[4];
     if (!in.Get(word, 4)) return fail("a directory is cut short");
-    std::uint32_t count = GetU32(word);
+    std::uint32_t count = getLE32(word);
     // Each entry takes at least 13 bytes: a count past that cannot be read whole.
     if (count > (limit - 4) / QDF_ENTRY_OVERHEAD) return fail("a directory counts more entries than it holds");
     auto dir = std::make_unique<clsQdfDirectory>(offset);
@@ -633,7 +626,7 @@ std::unique_ptr<clsQdfDirectory> clsQdfFile::ReadDirectory(std::int32_t offset, 
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint8_t lengthField[2];
         if (!in.Get(lengthField, 2)) return fail("a directory is cut short");
-        std::int16_t nameLength = static_cast<std::int16_t>(GetU16(lengthField));
+        std::int16_t nameLength = static_cast<std::int16_t>(getLE16(lengthField));
         if (nameLength < 1) return fail("a name length is not positive");
         name.resize(static_cast<std::size_t>(nameLength));
         if (!in.Get(name.data(), name.size())) return fail("a directory is cut short");
@@ -644,9 +637,9 @@ std::unique_ptr<clsQdfDirectory> clsQdfFile::ReadDirectory(std::int32_t offset, 
         if (!in.Get(fields, 10)) return fail("a directory is cut short");
         auto entry = std::make_shared<clsQdfDirEntry>();
         entry->name = name;
-        entry->offset = static_cast<std::int32_t>(GetU32(fields));
-        entry->length = GetU32(fields + 4);
-        entry->flags = GetU16(fields + 8);
+        entry->offset = static_cast<std::int32_t>(getLE32(fields));
+        entry->length = getLE32(fields + 4);
+        entry->flags = getLE16(fields + 8);
         entry->capacity = entry->length;
         entry->owned = false;
         if (dir->Lookup(entry->name.c_str())) return fail("two elements have the name " + entry->name);
@@ -906,7 +899,7 @@ void clsQdfFile::WriteDirectories(clsQdfStorage& storage, clsQdfStorage* parent,
             if (m_FreeList.Allocate(&start, size, FREE_EXTENT_TAKE) != 0) start = AppendRoom(size);
             SeekData(start);
             m_pDataFile->Write(bytes.data(), static_cast<std::uint32_t>(size));
-            PutU32(m_Header + QDF_ROOT_OFFSET_AT, static_cast<std::uint32_t>(start));
+            putLE32(m_Header + QDF_ROOT_OFFSET_AT, static_cast<std::uint32_t>(start));
             m_nRootDirEnd = static_cast<std::uint32_t>(start + size);
             ChangeDirectoryID(dir->GetID(), start);
             end = std::max<std::int64_t>(end, m_nRootDirEnd);
