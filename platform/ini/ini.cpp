@@ -75,7 +75,7 @@ Profile parse(std::string_view data) {
             auto end = nl;
             if (end > pos && data[end - 1] == '\r') --end;
             line.text = data.substr(pos, end - pos);
-            line.end = data.substr(end, nl + 1 - end);
+            line.end = end < nl ? "\r\n" : "\n";
             pos = nl + 1;
             if (!newlineSeen) {
                 p.newline = line.end;
