@@ -1,0 +1,51 @@
+// Folders and the entries in them, as the folder storage needs them: listing, status with
+// the modification time to the nanosecond, making one folder level, removing, and renames
+// that either refuse an existing target or move a file across filesystems.
+// Every call answers 0 or the errno of the failure; nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/sys/export.h"
+
+namespace platform::sys {
+
+struct PLATFORM_SYS_API FolderEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+
+// The entries of a folder other than "." and "..", sorted by name (bytes). An entry whose
+// status cannot be read (a dangling link) is listed as a file.
+PLATFORM_SYS_API int listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out);
+
+struct PLATFORM_SYS_API EntryStatus {
+    bool isDirectory = false;
+    bool isRegular = false;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // since the epoch
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+// Through symbolic links. ENOENT when nothing is there.
+PLATFORM_SYS_API int entryStatus(const std::filesystem::path& path, EntryStatus& out);
+
+// Makes the last level only: the parent must exist. EEXIST when something is there.
+PLATFORM_SYS_API int makeFolder(const std::filesystem::path& path);
+// A file (or link) / an empty folder.
+PLATFORM_SYS_API int removeFile(const std::filesystem::path& path);
+PLATFORM_SYS_API int removeFolder(const std::filesystem::path& path);
+
+// Renames a file or folder; EEXIST when the target exists (a target that is the same entry
+// under another case of its name is no obstacle: the name changes in place). Never replaces.
+PLATFORM_SYS_API int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves a file, replacing a file at the target. Across filesystems (EXDEV) the bytes are
+// copied to a temporary file beside the target, flushed, renamed over it, and only then is
+// the source removed; a failure leaves the source and the target as they were.
+PLATFORM_SYS_API int moveFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace platform::sys
