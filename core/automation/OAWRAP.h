@@ -1,0 +1,79 @@
+// The automation wrappers of drawn objects: the outer COM object that a drawn-object class
+// makes on the first interface request (its CreateWrapper) and parks in its class's pool
+// when the last client lets go (its GetWrapperPool).
+//
+// So far a wrapper carries identity and lifetime: IUnknown, and its class identifier (and
+// those of the classes it extends), which yields the attached core object uncounted. While
+// attached it listens to its object: on 0x6000E it moves to the replacement object, on
+// 0x6000F it detaches; a detached wrapper's members answer E_FAIL (`ObjectOrFail`).
+#pragma once
+
+#include "core/export.h"
+#include "orbel/BASEKITS_AUTOLINK.h"
+#include "platform/com/object.h"
+
+class clsDrawnObject;
+
+// Class identifiers of the automation classes.
+inline constexpr CLSID CLSID_MapObject{0xA98329B3, 0x7586, 0xA818, {0xA2, 0xBF, 0x96, 0xB1, 0x6A, 0xFA, 0x9B, 0xE5}};
+inline constexpr CLSID CLSID_MapFeature{0xC389C656, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
+inline constexpr CLSID CLSID_MapPolyline{0x484C71FE, 0x2FD7, 0x98D1, {0x78, 0x15, 0x5B, 0x48, 0xE1, 0x05, 0x4D, 0xBF}};
+
+// The parameter of 0x6000E: the object being replaced and its replacement.
+struct ORBEL_API clsObjectReplacement {
+    clsDrawnObject* oldObject;
+    clsDrawnObject* newObject;
+};
+
+// The wrapper of a plain drawn object (MapObject) and the base of every other wrapper.
+class ORBEL_API clsObjectWrapper : public clsWrapperBase {
+public:
+    clsObjectWrapper() = default;
+    ~clsObjectWrapper() override;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    // Destroys the wrapper when the count reaches 0.
+    ULONG Release() override;
+
+    // The base's attach, then listening to the new object.
+    std::int32_t AttachObject(clsAutomationLink* object) override;
+    // Stops listening, then the base's detach.
+    clsAutomationLink* DetachObject() override;
+    // The notifications a wrapper follows; others are ignored.
+    virtual void OnNotify(std::int32_t code, void* parameter, void* sender);
+
+    // The member frame's check: S_OK and the attached drawn object, or E_FAIL and null.
+    HRESULT ObjectOrFail(clsDrawnObject** object) const;
+    clsDrawnObject* GetDrawnObject() const;
+
+    static platform::com::InterfaceMap interface_map();
+
+private:
+    static void NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
+};
+
+// Features (and the lineal feature and NT polygon, which share its pool).
+class ORBEL_API clsFeatureWrapper : public clsObjectWrapper {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    static platform::com::InterfaceMap interface_map();
+};
+
+class ORBEL_API clsPolylineWrapper : public clsFeatureWrapper {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    static platform::com::InterfaceMap interface_map();
+};
+
+// Factories for the drawn-object classes' CreateWrapper: a new wrapper, count 0.
+ORBEL_API clsWrapperBase* NewMapObjectWrapper();
+ORBEL_API clsWrapperBase* NewMapFeatureWrapper();
+ORBEL_API clsWrapperBase* NewMapPolylineWrapper();
+
+// The pools for the drawn-object classes' GetWrapperPool, one per wrapper class, alive for
+// the whole run and freed at unload. The feature pool serves features, lineal features and
+// NT polygons.
+ORBEL_API clsWrapperPool* GetObjectWrapperPool();
+ORBEL_API clsWrapperPool* GetFeatureWrapperPool();
+ORBEL_API clsWrapperPool* GetPolylineWrapperPool();
