@@ -20,7 +20,7 @@ void* CoreObjectOf(W& wrapper) {
 clsObjectWrapper::~clsObjectWrapper() { clsObjectWrapper::DetachObject(); }
 
 HRESULT clsObjectWrapper::QueryInterface(REFIID iid, void** out) {
-    return platform::com::query_interface_map(this, interface_map(), this, this, iid, out);
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
 }
 
 ULONG clsObjectWrapper::AddRef() { return clsWrapperBase::AddRef(); }
@@ -61,7 +61,7 @@ InterfaceMap clsObjectWrapper::interface_map() {
 // ---- clsFeatureWrapper, clsPolylineWrapper ----
 
 HRESULT clsFeatureWrapper::QueryInterface(REFIID iid, void** out) {
-    return platform::com::query_interface_map(this, interface_map(), this, this, iid, out);
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
 }
 
 InterfaceMap clsFeatureWrapper::interface_map() {
@@ -73,7 +73,7 @@ InterfaceMap clsFeatureWrapper::interface_map() {
 }
 
 HRESULT clsPolylineWrapper::QueryInterface(REFIID iid, void** out) {
-    return platform::com::query_interface_map(this, interface_map(), this, this, iid, out);
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
 }
 
 InterfaceMap clsPolylineWrapper::interface_map() {

@@ -15,8 +15,7 @@ ULONG ObjectCore::on_final_release() {
     return 0;
 }
 
-HRESULT query_interface_map(void* self, InterfaceMap map, IUnknown* identity, IUnknown* counter, REFIID iid,
-                            void** out) {
+HRESULT query_interface_map(void* self, InterfaceMap map, IUnknown* identity, REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (iid == IID_IUnknown) {
@@ -26,15 +25,15 @@ HRESULT query_interface_map(void* self, InterfaceMap map, IUnknown* identity, IU
     }
     for (const InterfaceEntry& entry : map) {
         if (entry.kind == InterfaceEntry::Kind::Chain) {
-            HRESULT hr = query_interface_map(entry.to_base(self), entry.chain(), identity, counter, iid, out);
+            HRESULT hr = query_interface_map(entry.to_base(self), entry.chain(), identity, iid, out);
             if (hr != E_NOINTERFACE) return hr;
             continue;
         }
         if (*entry.iid != iid) continue;
         switch (entry.kind) {
         case InterfaceEntry::Kind::Own:
+            entry.add_ref(self);
             *out = entry.get(self);
-            counter->AddRef();
             return S_OK;
         case InterfaceEntry::Kind::RawIdentity:
             *out = entry.get(self);

@@ -78,6 +78,8 @@ struct InterfaceEntry {
     const IID* iid;  // null for Chain
     // Own and RawIdentity: the pointer to hand out, from the object's address.
     void* (*get)(void* self) = nullptr;
+    // Own: AddRef through the face handed out (an inner face passes it to its outer).
+    void (*add_ref)(void* self) = nullptr;
     // Inner: the slot that keeps the inner object's own (non-delegating) IUnknown, and the
     // maker of that object, given the controlling unknown; it answers one reference.
     Ptr<IUnknown>* (*slot)(void* self) = nullptr;
@@ -88,15 +90,16 @@ struct InterfaceEntry {
 };
 
 // Answers a query from a map. `self` is the address the entries were made for; `identity`
-// answers IID_IUnknown; `counter` takes the reference of an own face (the controlling unknown
-// for an inner object's own map). A null out gives E_POINTER; a miss E_NOINTERFACE and null.
-PLATFORM_COM_API HRESULT query_interface_map(void* self, InterfaceMap map, IUnknown* identity,
-                                             IUnknown* counter, REFIID iid, void** out);
+// answers IID_IUnknown (and is the controlling unknown handed to the makers of inner objects).
+// A null out gives E_POINTER; a miss E_NOINTERFACE and null.
+PLATFORM_COM_API HRESULT query_interface_map(void* self, InterfaceMap map, IUnknown* identity, REFIID iid,
+                                             void** out);
 
 template <class D, class I>
 constexpr InterfaceEntry own(const IID& iid) {
     return {InterfaceEntry::Kind::Own, &iid,
-            [](void* self) -> void* { return static_cast<I*>(static_cast<D*>(self)); }};
+            [](void* self) -> void* { return static_cast<I*>(static_cast<D*>(self)); },
+            [](void* self) { static_cast<I*>(static_cast<D*>(self))->AddRef(); }};
 }
 
 // `Slot` is a member of D of type Ptr<IUnknown>; `make(D&, outer)` answers the new inner
@@ -154,7 +157,7 @@ template <class D, class... Faces>
 class ObjectBase : public Faces..., public ObjectCore {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        return query_interface_map(static_cast<D*>(this), D::interface_map(), identity(), identity(), iid, out);
+        return query_interface_map(static_cast<D*>(this), D::interface_map(), identity(), iid, out);
     }
     ULONG AddRef() override { return core_add_ref(); }
     ULONG Release() override { return core_release(); }
@@ -189,7 +192,7 @@ private:
     struct NonDelegating final : IUnknown {
         explicit NonDelegating(InnerBase* o) : owner(o) {}
         HRESULT QueryInterface(REFIID iid, void** out) override {
-            return query_interface_map(static_cast<D*>(owner), D::interface_map(), this, owner->outer_, iid, out);
+            return query_interface_map(static_cast<D*>(owner), D::interface_map(), this, iid, out);
         }
         ULONG AddRef() override { return owner->core_add_ref(); }
         ULONG Release() override { return owner->core_release(); }

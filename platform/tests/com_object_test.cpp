@@ -76,7 +76,7 @@ public:
         return map;
     }
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        return query_interface_map(this, interface_map(), identity(), identity(), iid, out);
+        return query_interface_map(this, interface_map(), identity(), iid, out);
     }
 };
 
