@@ -94,6 +94,7 @@ int listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
         FolderEntry e;
         e.name = name;
         struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) e.isLink = true;
         if (::fstatat(fd, entry->d_name, &st, 0) == 0) e.isDirectory = S_ISDIR(st.st_mode);
         out.push_back(std::move(e));
     }
@@ -104,8 +105,13 @@ int listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
 }
 
 int entryStatus(const fs::path& path, EntryStatus& out) {
+    out = EntryStatus{};
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    if (S_ISLNK(st.st_mode)) {
+        out.isLink = true;
+        if (::stat(path.c_str(), &st) != 0) return 0;  // dangling
+    }
     fill(st, out);
     return 0;
 }

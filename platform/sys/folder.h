@@ -15,7 +15,8 @@ namespace platform::sys {
 
 struct PLATFORM_SYS_API FolderEntry {
     std::string name;
-    bool isDirectory = false;
+    bool isDirectory = false;  // through a symbolic link
+    bool isLink = false;
 };
 
 // The entries of a folder other than "." and "..", sorted by name (bytes). An entry whose
@@ -23,14 +24,16 @@ struct PLATFORM_SYS_API FolderEntry {
 PLATFORM_SYS_API int listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out);
 
 struct PLATFORM_SYS_API EntryStatus {
-    bool isDirectory = false;
+    bool isDirectory = false;  // through a symbolic link, as the next four
     bool isRegular = false;
     std::uint64_t size = 0;
     std::int64_t modifiedNs = 0;  // since the epoch
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    bool isLink = false;  // the entry itself is a symbolic link
 };
-// Through symbolic links. ENOENT when nothing is there.
+// Through symbolic links; a dangling link answers 0 with only isLink set. ENOENT when
+// nothing is there.
 PLATFORM_SYS_API int entryStatus(const std::filesystem::path& path, EntryStatus& out);
 
 // Makes the last level only: the parent must exist. EEXIST when something is there.

@@ -52,6 +52,19 @@ TEST(Folder, ListStatusMakeAndRemove) {
     ASSERT_EQ(entryStatus(home / "f" / "b.bin", st), 0);
     EXPECT_EQ(st.modifiedNs, 1700000000123456789LL);
     EXPECT_EQ(entryStatus(home / "f" / "none", st), ENOENT);
+    // Links: followed for the kind, and told apart; a dangling one is still there.
+    fs::create_directory_symlink(home / "f" / "A", home / "f" / "toA");
+    fs::create_symlink(home / "f" / "none", home / "f" / "dangling");
+    ASSERT_EQ(entryStatus(home / "f" / "toA", st), 0);
+    EXPECT_TRUE(st.isLink && st.isDirectory);
+    ASSERT_EQ(entryStatus(home / "f" / "dangling", st), 0);
+    EXPECT_TRUE(st.isLink && !st.isDirectory && !st.isRegular);
+    ASSERT_EQ(listFolder(home / "f", entries), 0);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_TRUE(entries[2].isLink);  // dangling
+    EXPECT_TRUE(entries[3].isLink && entries[3].isDirectory);  // toA
+    EXPECT_EQ(removeFile(home / "f" / "toA"), 0);
+    EXPECT_EQ(removeFile(home / "f" / "dangling"), 0);
 
     EXPECT_EQ(removeFolder(home / "f"), ENOTEMPTY);
     EXPECT_EQ(removeFile(home / "f" / "b.bin"), 0);
