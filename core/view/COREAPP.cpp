@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/document/COREDOC.h"
 #include "core/objects/GENPLIST.h"
 
 // ---- Compaction queue ----
@@ -58,4 +59,45 @@ std::uint8_t FastDrawingSwitch = 0;
 clsCoreDoc* GetCurrentDoc() {
     clsCoreApp* app = GetCoreApp();
     return app ? app->GetDoc() : nullptr;
+}
+
+clsCoreDoc* clsCoreApp::SetDoc(clsCoreDoc* doc) {
+    clsCoreDoc* previous = m_pDoc;
+    m_pDoc = doc;
+    return previous;
+}
+
+const clsProperty* clsCoreApp::GetClassProperty(std::int32_t classID, std::int32_t index) const {
+    auto it = m_ClassProperties.find({classID, index});
+    return it == m_ClassProperties.end() ? nullptr : &it->second;
+}
+
+void clsCoreApp::SetClassProperty(std::int32_t classID, std::int32_t index, const clsProperty& property) {
+    auto it = m_ClassProperties.find({classID, index});
+    if (it == m_ClassProperties.end())
+        m_ClassProperties.emplace(std::make_pair(classID, index), property);
+    else
+        it->second = property;
+}
+
+// ---- Current-document helpers ----
+
+std::int32_t AddFeatureToCurrentDoc(clsDrawnObject* feature, std::int32_t flag) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    if (!doc) return -1;
+    return doc->AddFeature(feature, flag) == DOC_DONE ? 0 : -1;
+}
+
+void AddPendingToCurrentDoc(clsDrawnObject* object) {
+    if (clsCoreDoc* doc = GetCurrentDoc()) doc->AddPending(object);
+}
+
+clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32_t areaID, const Rectangle* hint) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->TryFindFeature(id, areaID, hint) : nullptr;
+}
+
+clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32_t areaID) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->TryFindFeature(id, areaID, nullptr) : nullptr;
 }

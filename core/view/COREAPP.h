@@ -1,14 +1,20 @@
 // The core application of the engine: one per module, made at load, with the compaction
-// queue of expanded point lists and the current document (none yet).
+// queue of expanded point lists, the current document, the class-default display
+// properties and the serial counter of undo transactions.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "core/export.h"
+#include "core/objects/PROPERTY.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "orbel/DRECT.h"
 
 class clsPointList;
 class clsCoreDoc;
+class clsDrawnObject;
 
 // Expanded (generic) point lists waiting to be compacted again, oldest first. A list
 // enters when a read-only list expands into it and leaves when it is compacted or
@@ -51,17 +57,43 @@ public:
 
     // The application's document; null while there is none.
     clsCoreDoc* GetDoc() const { return m_pDoc; }
+    // Makes the document current (null: none) and answers the one it replaces. The
+    // application does not own it; a document forgets itself here when it is destroyed.
+    clsCoreDoc* SetDoc(clsCoreDoc* doc);
     clsCompactionQueue& GetCompactionQueue() { return m_CompactionQueue; }
+
+    // Class-default display properties by class ID and property-set index: the stored
+    // property, or none.
+    const clsProperty* GetClassProperty(std::int32_t classID, std::int32_t index) const;
+    // Stores a copy (replacing an earlier one).
+    void SetClassProperty(std::int32_t classID, std::int32_t index, const clsProperty& property);
+
+    // The next serial of the process (1 first); undo transactions take theirs from here.
+    std::int32_t NextSerial() { return ++m_nSerial; }
 
 private:
     clsCoreDoc* m_pDoc = nullptr;
     clsCompactionQueue m_CompactionQueue;
+    std::map<std::pair<std::int32_t, std::int32_t>, clsProperty> m_ClassProperties;
+    std::int32_t m_nSerial = 0;
 };
 
 // The module's core application; null before it is made and after it is gone.
 ORBEL_API clsCoreApp* GetCoreApp();
 // The document of the core application, or null.
 ORBEL_API clsCoreDoc* GetCurrentDoc();
+
+// The current document takes the feature (clsCoreDoc::AddFeature): 0, or -1 without a
+// document or when it refuses.
+ORBEL_API std::int32_t AddFeatureToCurrentDoc(clsDrawnObject* feature, std::int32_t flag);
+// Adds the object to the current document's pending list unless it is there; nothing
+// without a document.
+ORBEL_API void AddPendingToCurrentDoc(clsDrawnObject* object);
+// The object with that key in the current document, or null; a miss is not reported. The
+// hint rectangle may be null.
+ORBEL_API clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32_t areaID, const Rectangle* hint);
+// The exact form: the key alone, in the document's feature table.
+ORBEL_API clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32_t areaID);
 
 // Module-wide: the renderer sets it while it draws point lists; the packed decoder tries
 // its integer device path only while it is set.

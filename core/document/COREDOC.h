@@ -1,0 +1,163 @@
+// The core document: the features of a map by key, the operation bracket, the undo manager
+// and the edit checks that the object model calls. So far an in-memory table of features
+// by (area ID, ID) with the areas that may hold them; see core/document/README.md.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/export.h"
+#include "orbel/BASEKITS.h"
+#include "orbel/BASEKITS_LIST.h"
+#include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+#include "orbel/NOTIFY.h"
+
+class clsDrawnObject;
+class clsFeature;
+class clsUndoManager;
+
+// Results of the edit operations.
+inline constexpr std::int32_t DOC_DONE = 0;
+inline constexpr std::int32_t DOC_FAILED = -1;
+// The document refused the edit.
+inline constexpr std::int32_t DOC_REFUSED = -22;
+
+// The system area, which holds annotation; it is always there and always writable.
+inline constexpr std::int32_t SYSTEM_AREA_ID = 1;
+
+// Notifications the document broadcasts, with the document as sender: the address of a
+// copy of the outermost operation's code.
+inline constexpr std::int32_t NOTIFY_OPERATION_BEGUN = 0x930001;
+inline constexpr std::int32_t NOTIFY_OPERATION_ENDED = 0x930002;
+// Property set whose Locked flag decides whether a feature may change.
+inline constexpr std::int32_t LOCK_PROPERTY_SET = 2;
+
+// Points along a circle or arc when the document does not use true arcs.
+inline constexpr std::int32_t ARC_POLYLINE_POINTS = 64;
+
+class ORBEL_API clsCoreDoc {
+public:
+    clsCoreDoc();
+    // Deletes every feature it holds and every pending object; the core application
+    // forgets the document when it was its current one.
+    virtual ~clsCoreDoc();
+    clsCoreDoc(const clsCoreDoc&) = delete;
+    clsCoreDoc& operator=(const clsCoreDoc&) = delete;
+
+    // ---- Areas ----
+    // Makes an area that may hold features (0; -1 for an unassigned or non-positive ID or
+    // one already there). Area 1 exists from the start. A read-only area refuses edits.
+    std::int32_t AddArea(std::int32_t areaID, bool writable);
+    bool HasArea(std::int32_t areaID) const;
+    bool IsAreaWritable(std::int32_t areaID) const;
+    // The area new features go to when their caller names none; 0x7fffffff (the start)
+    // when there is none, so that such features are refused.
+    void SetDefaultArea(std::int32_t areaID) { m_nDefaultArea = areaID; }
+    std::int32_t GetDefaultArea() const { return m_nDefaultArea; }
+
+    // ---- Listeners ----
+    void AddHandler(void* context, NotifyCallback callback) { m_Notifier.AddHandler(context, callback); }
+    void RemoveHandler(void* context) { m_Notifier.RemoveHandler(context); }
+    bool Notify(std::int32_t code, void* parameter) { return m_Notifier.Notify(code, parameter, this); }
+
+    // ---- Operation bracket ----
+    // Nests; the outermost begin empties the changed features and broadcasts 0x930001.
+    void BeginOperation(std::int32_t code);
+    // Closes the innermost operation; the outermost end broadcasts 0x930002. Without an
+    // open operation it reports and does nothing else.
+    void EndOperation();
+    // With none: whether the open operation has recorded any feature. With a feature:
+    // whether the open operation recorded that one.
+    bool InOperation(const clsDrawnObject* feature) const;
+    // The outermost and innermost open codes, 0 when none is open.
+    void GetOperations(std::int32_t* outer, std::int32_t* inner) const;
+    std::int32_t GetOperationDepth() const { return static_cast<std::int32_t>(m_Operations.size()); }
+    // Records a feature as changed in the open operation, once (reported outside one).
+    void AddToChangedFeatures(clsDrawnObject* feature);
+    // The features recorded by the current or last outermost operation, in order; kept
+    // after it ends, until the next outermost begin.
+    const clsList& GetChangedFeatures() const { return m_ChangedFeatures; }
+
+    // ---- Features ----
+    // Takes the feature: it goes to its own area (the default area when unassigned) and is
+    // given the area's next free ID when its ID is 0 or unassigned. 0; -1 for none, a
+    // feature already held, or an ID taken in that area; -22 when the area does not exist
+    // or is read-only. The document owns the feature from a 0 on.
+    std::int32_t AddFeature(clsDrawnObject* feature, std::int32_t flag);
+    // Opens an undo transaction with the label, assigns the new feature to an area (the
+    // hint when it is an area of the document, else as AddFeature) and closes it. On -22
+    // the transaction is aborted, the feature's ID becomes unassigned and it goes to the
+    // pending list (which owns it); on another error the closed transaction is undone.
+    virtual std::int32_t AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
+                                               std::int32_t flag);
+    // Enters a held feature again under its current key (its area may have changed; an
+    // unassigned or taken ID is replaced by the area's next free one). 0; -1 when the
+    // document does not hold it; -22 when its area is missing or, unless skipProtection,
+    // read-only.
+    virtual std::int32_t ReassignFeature(clsDrawnObject* feature, std::int32_t skipProtection);
+    // Offers a feature about to change: area 1 is checked for its lock only, other areas
+    // also for being writable. False when refused; then, with cancel, the newest undo
+    // transaction is undone.
+    virtual bool RemoveFeatureForEdit(clsDrawnObject* feature, const Rectangle& affected, bool cancel);
+    // The same for moving one vertex: the old and new positions and the neighbouring
+    // vertices (wrapping on closed objects) bound the affected area.
+    virtual bool RemoveFeatureForEdit(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
+                                      const clsDPoint& newPoint, bool cancel);
+    // Commits an edited feature as one undo step (label 10203): ReassignFeature inside the
+    // transaction, aborted when that fails. 0 on success.
+    virtual std::int32_t CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection);
+    // 1 when the feature may change; 0 when its effective display property of the lock
+    // property set is locked.
+    virtual std::int32_t CanModifyFeature(clsDrawnObject* feature, std::int32_t report);
+    // 0 when a feature outside area 1 may be changed over the rectangle (its area exists and
+    // is writable), else -22.
+    virtual std::int32_t CheckFeatureUpdatable(clsDrawnObject* feature, const Rectangle& affected, std::int32_t lockCheck,
+                                               std::int32_t report);
+    // The reaction to a changed display property: the feature counts as changed in the
+    // open operation.
+    void FeaturePropertyChanged(std::int32_t set, clsDrawnObject* feature, std::int32_t flag);
+    // Adds an object to the pending list unless it is there; true when it already was. The
+    // document owns pending objects.
+    bool AddPending(clsDrawnObject* object);
+    bool IsPending(const clsDrawnObject* object) const;
+    std::int32_t GetPendingCount() const { return static_cast<std::int32_t>(m_Pending.size()); }
+    // The object with that key, or none; a miss is not reported. The location is a hint.
+    clsDrawnObject* TryFindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* location) const;
+    bool HoldsFeature(const clsDrawnObject* feature) const;
+    std::int32_t GetFeatureCount() const { return static_cast<std::int32_t>(m_Features.size()); }
+
+    // ---- Undo ----
+    clsUndoManager& GetUndoManager() { return *m_pUndo; }
+    // True while the undo manager is undoing a step.
+    bool IsUndoOpen() const;
+
+    // ---- Settings and makers ----
+    bool UseTrueArcs() const { return m_bTrueArcs; }
+    void SetUseTrueArcs(bool on) { m_bTrueArcs = on; }
+    // A new circle (or arc, from start through sweep, binary angles) around the centre: a
+    // circular arc with true arcs, else a polyline of 64 points along it. The caller owns it.
+    clsFeature* NewCircle(const clsDPoint& centre, double radius);
+    clsFeature* NewArc(const clsDPoint& centre, double radius, std::int32_t start, std::int32_t sweep,
+                       std::uint8_t direction);
+
+private:
+    using Key = std::pair<std::int32_t, std::int32_t>;  // area ID, ID
+
+    std::int32_t NextFreeID(std::int32_t areaID) const;
+    void RecordChanged(clsDrawnObject* feature);
+
+    std::map<std::int32_t, bool> m_Areas;               // area ID -> writable
+    std::int32_t m_nDefaultArea = UNASSIGNED_LONG;
+    std::map<Key, clsDrawnObject*> m_Features;          // owned
+    std::map<const clsDrawnObject*, Key> m_KeyOf;       // the key each held feature is under
+    std::vector<clsDrawnObject*> m_Pending;             // owned unless also held
+    std::vector<std::int32_t> m_Operations;             // open codes, innermost last
+    clsList m_ChangedFeatures;                          // of clsDrawnObject*, not owned
+    std::unique_ptr<clsUndoManager> m_pUndo;
+    clsNotifier m_Notifier;
+    bool m_bTrueArcs = false;
+};

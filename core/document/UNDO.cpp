@@ -1,0 +1,136 @@
+#include "core/document/UNDO.h"
+
+#include <algorithm>
+
+#include "core/view/COREAPP.h"
+
+clsUndoRecord::~clsUndoRecord() = default;
+
+// ---- Undo manager ----
+
+clsUndoManager::clsUndoManager(std::int32_t stackSize) : m_nStackSize(std::max(stackSize, 0)) {}
+
+clsUndoManager::~clsUndoManager() = default;
+
+std::int32_t clsUndoManager::Begin(std::int32_t label) {
+    if (m_bUndoing) return 0;
+    if (m_nNesting++ > 0) return 0;
+    m_bAborted = false;
+    m_bOpenUndone = false;
+    clsCoreApp* app = GetCoreApp();
+    const std::int32_t serial = app ? app->NextSerial() : -1;
+    m_Transactions.push_back(std::make_unique<clsUndoTransaction>(label, serial));
+    return 0;
+}
+
+std::int32_t clsUndoManager::Add(clsUndoRecord* record) {
+    std::unique_ptr<clsUndoRecord> owned(record);
+    if (!owned) return -1;
+    if (m_bUndoing) return 0;
+    if (m_nNesting == 0 || m_bOpenUndone || m_Transactions.empty()) return -1;
+    m_Transactions.back()->m_Records.push_back(std::move(owned));
+    return 0;
+}
+
+std::int32_t clsUndoManager::End() {
+    if (m_bUndoing) return 0;
+    if (m_nNesting == 0) return -1;
+    if (--m_nNesting == 0) {
+        // An open transaction already undone is not on the stack any more: nothing to drop.
+        if (m_bAborted && !m_bOpenUndone && !m_Transactions.empty()) m_Transactions.pop_back();
+        m_bAborted = false;
+        m_bOpenUndone = false;
+    }
+    Trim();
+    return 0;
+}
+
+std::int32_t clsUndoManager::Abort() {
+    m_bAborted = true;
+    return 0;
+}
+
+std::int32_t clsUndoManager::AddAsTransaction(std::int32_t label, clsUndoRecord* record) {
+    Begin(label);
+    if (Add(record) != 0) Abort();
+    return End();
+}
+
+std::int32_t clsUndoManager::Undo() {
+    if (m_Transactions.empty()) return -3;
+    // Taking the open transaction: records until its End go nowhere, never into an older one.
+    if (m_nNesting > 0 && !m_bOpenUndone) m_bOpenUndone = true;
+    std::unique_ptr<clsUndoTransaction> newest = std::move(m_Transactions.back());
+    m_Transactions.pop_back();
+    m_bUndoing = true;
+    while (!newest->m_Records.empty()) {
+        std::unique_ptr<clsUndoRecord> record = std::move(newest->m_Records.back());
+        newest->m_Records.pop_back();
+        record->Undo();  // a record whose object is gone answers -1; the others still run
+    }
+    m_bUndoing = false;
+    return 0;
+}
+
+std::int32_t clsUndoManager::ReopenTransaction() {
+    if (m_Transactions.empty()) {
+        Begin(UNDO_TEMPORARY_TRANSACTION);
+        Abort();
+        return 0;
+    }
+    if (m_nNesting++ == 0) {
+        m_bAborted = false;
+        m_bOpenUndone = false;
+    }
+    return 0;
+}
+
+std::int32_t clsUndoManager::MergeTransactions() {
+    if (m_Transactions.size() < 2) return -1;
+    std::unique_ptr<clsUndoTransaction> newest = std::move(m_Transactions.back());
+    m_Transactions.pop_back();
+    auto& into = m_Transactions.back()->m_Records;
+    for (auto& record : newest->m_Records) into.push_back(std::move(record));
+    return 0;
+}
+
+std::int32_t clsUndoManager::ClearTransactions() {
+    m_Transactions.clear();
+    return 0;
+}
+
+std::int32_t clsUndoManager::GetSerial() const {
+    return m_Transactions.empty() ? 0 : m_Transactions.back()->GetSerial();
+}
+
+std::int32_t clsUndoManager::GetCurrentCode() const {
+    return m_Transactions.empty() ? 0 : m_Transactions.back()->GetLabel();
+}
+
+std::int32_t clsUndoManager::SetStackSize(std::int32_t size) {
+    m_nStackSize = std::max(size, 0);
+    Trim();
+    return 0;
+}
+
+void clsUndoManager::Trim() {
+    if (m_nStackSize <= 0) return;
+    const auto size = static_cast<std::size_t>(m_nStackSize);
+    if (m_Transactions.size() > size)
+        m_Transactions.erase(m_Transactions.begin(), m_Transactions.end() - static_cast<std::ptrdiff_t>(size));
+}
+
+// ---- Records of the object model's edits ----
+// Filled in once the drawn object's interface is in.
+
+clsFeatureChangeUndo::clsFeatureChangeUndo(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t copy)
+    : m_pDoc(doc), m_pCopy(copy ? nullptr : feature) {}
+
+clsFeatureChangeUndo::~clsFeatureChangeUndo() = default;
+
+std::int32_t clsFeatureChangeUndo::Undo() { return -1; }
+
+clsPointUndo::clsPointUndo(clsCoreDoc* doc, clsDrawnObject*, const clsDPoint& oldPoint, std::int32_t vertex)
+    : m_pDoc(doc), m_nAreaID(0), m_nID(0), m_nVertex(vertex), m_OldPoint(oldPoint), m_nTimestamp(0) {}
+
+std::int32_t clsPointUndo::Undo() { return -1; }
