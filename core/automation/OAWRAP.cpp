@@ -1,5 +1,7 @@
 #include "core/automation/OAWRAP.h"
 
+#include "core/objects/DRAWNOBJ.h"
+
 using platform::com::InterfaceEntry;
 using platform::com::InterfaceMap;
 
@@ -32,12 +34,30 @@ ULONG clsObjectWrapper::Release() {
 }
 
 std::int32_t clsObjectWrapper::AttachObject(clsAutomationLink* object) {
-    return clsWrapperBase::AttachObject(object);
+    // The base detaches the previous object through its DetachWrapper; stop listening to it.
+    if (clsDrawnObject* previous = GetDrawnObject()) previous->RemoveHandler(this);
+    std::int32_t result = clsWrapperBase::AttachObject(object);
+    if (clsDrawnObject* attached = GetDrawnObject()) attached->AddHandler(this, &NotifyCallback);
+    return result;
 }
 
-clsAutomationLink* clsObjectWrapper::DetachObject() { return clsWrapperBase::DetachObject(); }
+clsAutomationLink* clsObjectWrapper::DetachObject() {
+    if (clsDrawnObject* attached = GetDrawnObject()) attached->RemoveHandler(this);
+    return clsWrapperBase::DetachObject();
+}
 
-void clsObjectWrapper::OnNotify(std::int32_t, void*, void*) {}
+void clsObjectWrapper::OnNotify(std::int32_t code, void* parameter, void*) {
+    clsDrawnObject* attached = GetDrawnObject();
+    if (!attached || !parameter) return;
+    if (code == NOTIFY_WRAPPER_REATTACH) {
+        auto* replacement = static_cast<clsObjectReplacement*>(parameter);
+        if (replacement->oldObject != attached) return;
+        DetachObject();
+        if (replacement->newObject) AttachObject(replacement->newObject);
+    } else if (code == NOTIFY_REMOVED) {
+        if (parameter == attached) DetachObject();
+    }
+}
 
 void clsObjectWrapper::NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool*) {
     static_cast<clsObjectWrapper*>(context)->OnNotify(code, parameter, sender);
@@ -49,7 +69,8 @@ HRESULT clsObjectWrapper::ObjectOrFail(clsDrawnObject** object) const {
     return attached ? S_OK : E_FAIL;
 }
 
-clsDrawnObject* clsObjectWrapper::GetDrawnObject() const { return nullptr; }
+// Only drawn objects derive from the automation link.
+clsDrawnObject* clsObjectWrapper::GetDrawnObject() const { return static_cast<clsDrawnObject*>(m_pObject); }
 
 InterfaceMap clsObjectWrapper::interface_map() {
     static const InterfaceEntry map[] = {
