@@ -1,0 +1,283 @@
+// The text members of the device context. Layout happens in device units along the
+// baseline, in the frame turned by the font's escapement: each character advances by its
+// rounded width plus the character extra and its share of the justification, so a text's
+// extent is exactly the sum of what its characters advance, drawn or measured.
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+
+namespace platform::gdi {
+
+namespace {
+
+// UTF-8 text as code points. A byte that does not begin a well-formed sequence stands for
+// the character of its own number, so 8-bit texts of another origin still measure and draw
+// one character a byte.
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t c = 0, min = 0;
+        if (b >= 0xC2 && b <= 0xDF) length = 2, c = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF) length = 3, c = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4) length = 4, c = b & 0x07, min = 0x10000;
+        bool ok = length > 0 && i + length <= text.size();
+        for (int k = 1; ok && k < length; ++k) {
+            const auto cont = static_cast<unsigned char>(text[i + k]);
+            if ((cont & 0xC0) != 0x80) ok = false;
+            c = c << 6 | (cont & 0x3F);
+        }
+        ok = ok && c >= min && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        if (ok) {
+            out.push_back(c);
+            i += length;
+        } else {
+            out.push_back(b);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<const FontInstance> defaultFont() {
+    static const std::shared_ptr<const FontInstance> font = [] {
+        auto stock = std::dynamic_pointer_cast<FontObject>(makeStockFont(SYSTEM_FONT));
+        if (stock) return stock->font();
+        return std::make_shared<const FontInstance>(LogFont{});
+    }();
+    return font;
+}
+
+// The selected font made at the device context's scale: the object's own font in a
+// one-to-one mapping, else one made with its sizes in device units.
+std::shared_ptr<const FontInstance> deviceFont(const DeviceContext& dc) {
+    const auto object = std::dynamic_pointer_cast<FontObject>(dc.state().font);
+    const auto font = object ? object->font() : defaultFont();
+    const double sx = std::fabs(dc.scaleX()), sy = std::fabs(dc.scaleY());
+    if (sx == 1 && sy == 1) return font;
+    LogFont lf = font->logFont();
+    auto scaled = [](std::int32_t v, double s) {
+        return static_cast<std::int32_t>(std::clamp(std::lround(v * s), -(1L << 30), 1L << 30));
+    };
+    // A non-zero size never rounds to the default one.
+    const std::int32_t h = scaled(lf.lfHeight, sy);
+    lf.lfHeight = h != 0 || lf.lfHeight == 0 ? h : (lf.lfHeight < 0 ? -1 : 1);
+    lf.lfWidth = scaled(lf.lfWidth, sx);
+    return std::make_shared<const FontInstance>(lf);
+}
+
+// Device advances of the characters: the dx array when given, else widths, character extra
+// and the justification's share for each break character.
+std::vector<int> advances(const DeviceContext& dc, const FontInstance& font, const std::u32string& text,
+                          const int* dx) {
+    std::vector<int> out(text.size());
+    const double sx = std::fabs(dc.scaleX());
+    if (dx) {
+        for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<int>(std::lround(dx[i] * sx));
+        return out;
+    }
+    const DcState& s = dc.state();
+    const int extra = static_cast<int>(std::lround(s.charExtra * sx));
+    const int breakExtra = static_cast<int>(std::lround(s.breakExtra * sx));
+    const int count = s.breakCount;
+    const char32_t breakChar = font.metrics().tmBreakChar;
+    int breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out[i] = font.advance(text[i]) + extra;
+        if (count > 0 && breakExtra != 0 && text[i] == breakChar) {
+            // Each break gets an equal share; the first ones take the remainder.
+            const int share = breakExtra / count, rest = breakExtra % count;
+            out[i] += share + (breaks < std::abs(rest) ? (rest > 0 ? 1 : -1) : 0);
+            ++breaks;
+        }
+    }
+    return out;
+}
+
+long sum(const std::vector<int>& values) {
+    long total = 0;
+    for (int v : values) total += v;
+    return total;
+}
+
+std::int32_t toLogical(double v, double scale) {
+    return static_cast<std::int32_t>(std::lround(v / std::fabs(scale)));
+}
+
+}  // namespace
+
+Colour DeviceContext::SetTextColor(Colour c) {
+    const Colour old = state_.textColour;
+    state_.textColour = c;
+    return old;
+}
+
+Colour DeviceContext::GetTextColor() const { return state_.textColour; }
+
+unsigned DeviceContext::SetTextAlign(unsigned align) {
+    const unsigned old = state_.textAlign;
+    state_.textAlign = align;
+    return old;
+}
+
+unsigned DeviceContext::GetTextAlign() const { return state_.textAlign; }
+
+int DeviceContext::SetTextCharacterExtra(int extra) {
+    const int old = state_.charExtra;
+    state_.charExtra = extra;
+    return old;
+}
+
+bool DeviceContext::SetTextJustification(int breakExtra, int breakCount) {
+    if (breakCount < 0) return false;
+    state_.breakExtra = breakCount == 0 ? 0 : breakExtra;
+    state_.breakCount = breakCount;
+    return true;
+}
+
+bool DeviceContext::TextOut(int x, int y, std::string_view text) {
+    return ExtTextOut(x, y, 0, nullptr, text, nullptr);
+}
+
+bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect, std::string_view text,
+                               const int* dx) {
+    const auto font = deviceFont(*this);
+    if (!font->valid()) return false;
+    const std::u32string chars = decode(text);
+    const std::vector<int> steps = advances(*this, *font, chars, dx);
+    const long extent = sum(steps);
+    const TextMetric& tm = font->metrics();
+
+    const unsigned align = state_.textAlign;
+    const bool updateCp = (align & TA_UPDATECP) != 0;
+    const PointL reference = toDevice(updateCp ? state_.currentPos : PointL{x, y});
+
+    // The frame of the baseline: x along the text, y down towards the descent, turned
+    // anticlockwise on the screen by the escapement.
+    const double angle = font->logFont().lfEscapement / 10.0;
+    QTransform frame;
+    frame.translate(reference.x, reference.y);
+    frame.rotate(-angle);
+    const double radians = angle * std::numbers::pi / 180;
+    const double ux = std::cos(radians), uy = -std::sin(radians);
+
+    long start = 0;
+    switch (align & TA_CENTER) {
+    case TA_RIGHT: start = -extent; break;
+    case TA_CENTER: start = -extent / 2; break;
+    default: break;
+    }
+    int baseline = 0;
+    switch (align & TA_BASELINE) {
+    case TA_BOTTOM: baseline = -tm.tmDescent; break;
+    case TA_BASELINE: break;
+    default: baseline = tm.tmAscent; break;
+    }
+
+    QPainter painter(&surface());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    QRegion clip = deviceClip();
+    if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
+        const PointL a = toDevice({rect->left, rect->top}), b = toDevice({rect->right, rect->bottom});
+        const QRect box = QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)),
+                                QPoint(std::max(a.x, b.x) - 1, std::max(a.y, b.y) - 1));
+        if (options & ETO_OPAQUE) {
+            painter.setClipRegion(clip);
+            painter.fillRect(box, QColor::fromRgb(deviceColour(state_.bkColour)));
+        }
+        if (options & ETO_CLIPPED) clip &= QRegion(box);
+    }
+    painter.setClipRegion(clip);
+    painter.setTransform(frame);
+    if (state_.bkMode == OPAQUE && extent != 0)
+        painter.fillRect(QRectF(start, baseline - tm.tmAscent, extent, tm.tmHeight),
+                         QColor::fromRgb(deviceColour(state_.bkColour)));
+
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    long pen = start;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        font->addGlyph(path, chars[i], static_cast<double>(pen));
+        pen += steps[i];
+    }
+    path.translate(0, baseline);
+    auto bar = [&](double top, double thickness) {
+        const double y = std::round(baseline + top);
+        path.addRect(QRectF(start, y, extent, std::max(1.0, std::round(thickness))));
+    };
+    if (extent > 0 && font->logFont().lfUnderline) bar(font->underlineTop(), font->underlineThickness());
+    if (extent > 0 && font->logFont().lfStrikeOut) bar(font->strikeoutTop(), font->strikeoutThickness());
+    painter.fillPath(path, QColor::fromRgb(deviceColour(state_.textColour)));
+    painter.end();
+
+    if (updateCp) {
+        // Left-aligned text moves the position to its end, right-aligned text to its start;
+        // centred text leaves it.
+        double along = 0;
+        if ((align & TA_CENTER) == TA_LEFT) along = static_cast<double>(extent);
+        else if ((align & TA_CENTER) == TA_RIGHT) along = -static_cast<double>(extent);
+        PointL end{static_cast<std::int32_t>(std::lround(reference.x + along * ux)),
+                   static_cast<std::int32_t>(std::lround(reference.y + along * uy))};
+        DPtoLP(&end, 1);
+        state_.currentPos = end;
+    }
+    return true;
+}
+
+Size DeviceContext::GetTextExtentPoint(std::string_view text) const {
+    const auto font = deviceFont(*this);
+    if (!font->valid()) return {};
+    const std::u32string chars = decode(text);
+    return {toLogical(static_cast<double>(sum(advances(*this, *font, chars, nullptr))), scaleX()),
+            toLogical(font->metrics().tmHeight, scaleY())};
+}
+
+bool DeviceContext::GetTextMetrics(TextMetric& out) const {
+    const auto font = deviceFont(*this);
+    if (!font->valid()) return false;
+    out = font->metrics();
+    const double sx = scaleX(), sy = scaleY();
+    if (std::fabs(sx) != 1 || std::fabs(sy) != 1) {
+        for (auto* v : {&out.tmHeight, &out.tmAscent, &out.tmDescent, &out.tmInternalLeading, &out.tmExternalLeading})
+            *v = toLogical(*v, sy);
+        for (auto* v : {&out.tmAveCharWidth, &out.tmMaxCharWidth, &out.tmOverhang}) *v = toLogical(*v, sx);
+    }
+    return true;
+}
+
+bool DeviceContext::GetCharWidth(unsigned first, unsigned last, int* widths) const {
+    if (!widths || first > last || last > 0x10FFFF) return false;
+    const auto font = deviceFont(*this);
+    if (!font->valid()) return false;
+    for (unsigned c = first; c <= last; ++c) widths[c - first] = toLogical(font->advance(c), scaleX());
+    return true;
+}
+
+bool DeviceContext::GetCharABCWidths(unsigned first, unsigned last, ABC* widths) const {
+    if (!widths || first > last || last > 0x10FFFF) return false;
+    const auto font = deviceFont(*this);
+    if (!font->valid()) return false;
+    const double sx = scaleX();
+    for (unsigned c = first; c <= last; ++c) {
+        ABC abc = font->abcWidths(c);
+        if (std::fabs(sx) != 1) {
+            abc.abcA = toLogical(abc.abcA, sx);
+            abc.abcB = static_cast<std::uint32_t>(toLogical(abc.abcB, sx));
+            abc.abcC = toLogical(abc.abcC, sx);
+        }
+        widths[c - first] = abc;
+    }
+    return true;
+}
+
+}  // namespace platform::gdi
