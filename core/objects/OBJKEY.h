@@ -57,6 +57,8 @@ public:
 
     const clsDPoint& GetPoint() const { return m_Point; }
     std::int32_t GetVertexIndex() const { return m_nVertexIndex; }
+    // What a feature's IndexOf found.
+    void SetVertexIndex(std::int32_t index) { m_nVertexIndex = index; }
     const clsObjectKey& GetKey() const { return m_Key; }
     bool IsUnattached() const { return m_Key.IsUnassigned(); }
     // The object in the current document, or null (unattached, no document, not found).
@@ -76,6 +78,8 @@ public:
     std::int32_t Refresh(clsDrawnObject* object);
 
 private:
+    void FindVertexIn(const clsDrawnObject* object);
+
     clsDPoint m_Point;
     std::int32_t m_nVertexIndex = UNASSIGNED_LONG;
     clsObjectKey m_Key;

@@ -1,0 +1,360 @@
+#include "core/objects/FEATURE.h"
+
+#include <cmath>
+
+#include "core/automation/OAWRAP.h"
+
+// ---- Construction ----
+
+clsFeature::clsFeature() : clsDrawnObject(0) {}
+
+clsFeature::clsFeature(std::int32_t id) : clsDrawnObject(id) {}
+
+clsFeature::clsFeature(std::int32_t id, std::int32_t count, const clsDPoint* points, bool closed)
+    : clsDrawnObject(id, count, points, closed) {}
+
+clsFeature::clsFeature(std::int32_t areaID, std::int32_t id, std::int32_t count, void* data, std::size_t size,
+                       const Rectangle& bounds, bool closed, std::int8_t charSize)
+    : clsDrawnObject(areaID, id, count, data, size, bounds, closed), m_nCharSize(charSize) {}
+
+clsFeature::~clsFeature() {
+    if (!ClassIDBeingDestroyed) ClassIDBeingDestroyed = CLASSID_FEATURE;
+}
+
+void clsFeature::NotifyPoints(std::int32_t code, std::int32_t first, std::int32_t count) {
+    clsFeatureChangeRecord record{this, first, count, static_cast<std::uint8_t>(IsClosed() ? 1 : 0)};
+    NotifyChange(code, &record);
+}
+
+// ---- Replaced drawn-object operations ----
+
+clsWrapperBase* clsFeature::CreateWrapper() { return NewMapFeatureWrapper(); }
+
+clsWrapperPool* clsFeature::GetWrapperPool() { return GetFeatureWrapperPool(); }
+
+clsDrawnObject* clsFeature::Clone(clsDrawnObject* target) const {
+    if (!target) target = new clsFeature();
+    if (target->IsKindOf(CLASSID_FEATURE))
+        static_cast<clsFeature*>(target)->CopyFrom(this);
+    else
+        target->CopyFrom(static_cast<const clsDrawnObject*>(this));
+    return target;
+}
+
+std::int32_t clsFeature::GetClassID() const { return CLASSID_FEATURE; }
+
+bool clsFeature::IsKindOf(std::int32_t classID) const {
+    return classID == CLASSID_FEATURE || clsDrawnObject::IsKindOf(classID);
+}
+
+void clsFeature::MoveTo(const clsDPoint& point) {
+    BeginGeometryChange();
+    MutableList()->MoveTo(point);
+    NotifyChange(NOTIFY_MOVED);
+}
+
+std::int32_t clsFeature::RemovePoint(std::int32_t index) {
+    BeginGeometryChange();
+    const std::int32_t result = MutableList()->RemovePoint(index);
+    NotifyPoints(NOTIFY_POINTS_REMOVED, index, 1);
+    return result;
+}
+
+std::int32_t clsFeature::RemoveAllPoints() { return RemovePoints(0, GetCount() - 1); }
+
+std::int32_t clsFeature::RemovePoints(std::int32_t from, std::int32_t to) {
+    BeginGeometryChange();
+    const std::int32_t result = MutableList()->RemovePoints(from, to);
+    NotifyPoints(NOTIFY_POINTS_REMOVED, from, to + 1 - from);
+    return result;
+}
+
+std::int32_t clsFeature::SetPoint(std::int32_t index, const clsDPoint& point) {
+    BeginGeometryChange();
+    const std::int32_t result = MutableList()->SetPoint(index, point);
+    NotifyPoints(NOTIFY_POINT_MOVED, index, 1);
+    return result;
+}
+
+void clsFeature::AddPoint(clsDPoint point) {
+    const std::int32_t before = GetCount();
+    BeginGeometryChange();
+    MutableList()->AddPoint(point);
+    NotifyPoints(NOTIFY_POINTS_ADDED, before, 1);
+}
+
+void clsFeature::AddPoints(std::int32_t count, const clsDPoint* points) {
+    const std::int32_t before = GetCount();
+    BeginGeometryChange();
+    MutableList()->AddPoints(count, points, false);
+    NotifyPoints(NOTIFY_POINTS_ADDED, before, GetCount() - before);
+}
+
+void clsFeature::AddPointList(const clsPointListHolder* holder) {
+    const std::int32_t before = GetCount();
+    BeginGeometryChange();
+    MutableList()->AddPointList(holder->GetList());
+    NotifyPoints(NOTIFY_POINTS_ADDED, before, GetCount() - before);
+}
+
+void clsFeature::InsertPoints(std::int32_t index, const clsDPoint* points, std::int32_t count, std::int32_t stride) {
+    BeginGeometryChange();
+    MutableList()->InsertPoints(index, points, count, stride);
+    NotifyPoints(NOTIFY_POINTS_ADDED, index, count);
+}
+
+void clsFeature::Transform(const clsTransform& transform, std::int32_t afterCode) {
+    if (afterCode == 0 || afterCode == NOTIFY_GEOMETRY_CHANGED || afterCode == NOTIFY_COMMITTED)
+        afterCode = NOTIFY_TRANSFORMED;
+    clsDrawnObject::Transform(transform, afterCode);
+}
+
+std::int32_t clsFeature::ReversePoints() {
+    if (IsClosed()) return 1;
+    BeginGeometryChange();
+    const std::int32_t result = MutableList()->Reverse();
+    if (result != 0) return result;
+    NotifyPoints(NOTIFY_REVERSED, UNASSIGNED_LONG, 0);
+    return 0;
+}
+
+std::int32_t clsFeature::RotatePoints(std::int32_t k) {
+    if (k == 0) return 0;
+    BeginGeometryChange();
+    const std::int32_t result = MutableList()->Rotate(k);
+    if (result != 0) return result;
+    NotifyPoints(NOTIFY_ROTATED, k, 0);
+    return 0;
+}
+
+void clsFeature::SetClosed(bool closed) {
+    if (closed == IsClosed()) return;
+    BeginGeometryChange();
+    MutableList()->SetClosed(closed);
+    clsFeatureChangeRecord record{this, 0, 0, static_cast<std::uint8_t>(closed ? 1 : 0)};
+    NotifyChange(NOTIFY_CLOSED_CHANGED, &record);
+}
+
+std::int16_t clsFeature::GetCharSize() const { return m_nCharSize; }
+
+void clsFeature::SetCharSize(std::int8_t value) { m_nCharSize = value; }
+
+// ---- Feature operations ----
+
+clsFeature* clsFeature::CopyFrom(const clsFeature* other) {
+    SetProperties(*other->GetPropertyRef());
+    m_nCharSize = other->m_nCharSize;
+    clsDrawnObject::CopyFrom(static_cast<const clsDrawnObject*>(other));
+    return this;
+}
+
+clsSegment* clsFeature::GetBaseline(clsSegment* out) const {
+    Rectangle bounds;
+    GetBounds(&bounds);
+    out->Set(bounds.BottomLeft(), bounds.BottomRight());
+    return out;
+}
+
+void clsFeature::IndexOfNearest(clsPointPair* query, std::int32_t excluded) const {
+    clsDPoint* points = nullptr;
+    std::int32_t capacity = 0;
+    const std::int32_t n = CopyPointsOut(&points, &capacity);
+    double best = LARGEST_DOUBLE;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (i == excluded && n >= 2) continue;
+        const double d = points[i].Distance(query->target);
+        if (d < best) {
+            best = d;
+            query->distance = std::floor(d);
+            query->found = points[i];
+            query->index = i;
+        }
+    }
+    FreePointArray(points);
+}
+
+std::int32_t clsFeature::MovePointTo(const clsFeaturePointRef& ref) {
+    const std::int32_t index = ref.GetVertexIndex();
+    BeginGeometryChange();
+    MutableList()->SetPoint(index, ref.GetPoint());
+    NotifyPoints(NOTIFY_POINT_MOVED, index, 1);
+    return 0;
+}
+
+std::int32_t clsFeature::MovePositionTo(const clsDPoint& point) {
+    BeginGeometryChange();
+    MutableList()->MoveTo(point);
+    NotifyChange(NOTIFY_MOVED);
+    return 0;
+}
+
+std::int32_t clsFeature::TranslateBy(const clsDPoint& offset) {
+    BeginGeometryChange();
+    OffsetBy(offset);
+    NotifyChange(NOTIFY_MOVED);
+    return 0;
+}
+
+void clsFeature::OffsetBy(const clsDPoint& offset) {
+    clsDPoint position;
+    GetPosition(&position);
+    MutableList()->MoveTo(position + offset);
+}
+
+std::int32_t clsFeature::IndexOf(clsFeaturePointRef* ref, std::int32_t start) const {
+    std::int32_t index = UNASSIGNED_LONG;
+    const std::int32_t result = List()->FindPoint(ref->GetPoint(), &index, start);
+    if (result != PL_NOT_FOUND) ref->SetVertexIndex(index);
+    return result;
+}
+
+std::int32_t clsFeature::SegmentNearest(const clsDPoint& point, clsDPoint* nearest, double* distance,
+                                        bool skipEnds) const {
+    if (distance) *distance = LARGEST_DOUBLE;
+    const std::int32_t n = GetCount();
+    if (n < 2) return -1;
+    const std::int32_t m = IsClosed() ? n + 1 : n;
+    clsDPoint previous;
+    GetVertex(0, &previous);
+    double best = LARGEST_DOUBLE;
+    std::int32_t result = -1;
+    for (std::int32_t i = 1; i < m; ++i) {
+        clsDPoint current;
+        GetVertex(i % n, &current);
+        if (current == previous) continue;
+        if (!(skipEnds && (point == previous || point == current))) {
+            const double d = DistanceToSegment(i - 1, point);
+            if (d < best) {
+                best = d;
+                result = i - 1;
+            }
+        }
+        previous = current;
+    }
+    if (result >= 0 && nearest) NearestPointOnSegment(nearest, result, point);
+    if (distance) *distance = best;
+    return result;
+}
+
+std::int32_t clsFeature::LocatePoint(const clsDPoint& point, std::int32_t* segment, double* fraction) const {
+    const std::int32_t n = GetCount();
+    if (n < 2) return PL_NOT_FOUND;
+    *segment = -1;
+    *fraction = 0.0;
+    const std::int32_t segments = IsClosed() ? n : n - 1;
+    for (std::int32_t i = 0; i < segments; ++i) {
+        double f = 0.0;
+        if (!PositionOnSegment(i, point, &f)) continue;
+        if (f == 1.0) {
+            // The end of a segment is the start of the next.
+            *segment = (i + 1) % n;
+            *fraction = 0.0;
+        } else {
+            *segment = i;
+            *fraction = f;
+        }
+        return 0;
+    }
+    return PL_NOT_FOUND;
+}
+
+double clsFeature::DistanceTo(const clsDPoint& point) const {
+    const std::int32_t n = GetCount();
+    if (n < 2) return LARGEST_DOUBLE;
+    const std::int32_t m = IsClosed() ? n + 1 : n;
+    clsDPoint previous;
+    GetVertex(0, &previous);
+    double best = LARGEST_DOUBLE;
+    for (std::int32_t i = 1; i < m; ++i) {
+        clsDPoint current;
+        GetVertex(i % n, &current);
+        if (current == previous) continue;
+        double d = DistanceToSegment(i - 1, point);
+        if (d == LARGEST_DOUBLE) d = point.Distance(previous);
+        if (d < best) best = d;
+        previous = current;
+    }
+    if (!IsClosed()) {
+        clsDPoint last;
+        GetVertex(n - 1, &last);
+        const double d = point.Distance(last);
+        if (d < best) best = d;
+    }
+    return best;
+}
+
+std::int32_t clsFeature::InsertVertexNear(const clsDPoint& point, clsDPoint* nearestOut, std::int32_t* indexOut,
+                                          double* distanceOut, bool keepPoint, bool testOnly) {
+    clsDPoint nearest;
+    const std::int32_t s = SegmentNearest(point, &nearest, nullptr, false);
+    // No segment to put a vertex on: nothing changes and nothing is written.
+    if (s < 0) return FEATURE_ON_VERTEX;
+    std::int32_t result = FEATURE_ON_VERTEX;
+    if (keepPoint) nearest = point;
+    nearest.SetPrecision(GetPrecision());
+    nearest.RoundToPrecision();
+    const std::int32_t n = GetCount();
+    clsDPoint a, b;
+    GetVertex(s, &a);
+    GetVertex((s + 1) % n, &b);
+    std::int32_t index = (s + 1) % n;
+    if (nearest == a) {
+        index = s;
+    } else if (nearest != b) {
+        result = 0;
+        if (!testOnly) InsertPoint(s + 1, nearest);
+        index = s + 1;
+    }
+    if (distanceOut) *distanceOut = point.Distance(nearest);
+    if (indexOut) *indexOut = index;
+    if (nearestOut) *nearestOut = nearest;
+    return result;
+}
+
+std::int32_t clsFeature::AddVertex(double x, double y) {
+    const clsDPoint point(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+    clsDPoint nearest;
+    const std::int32_t s = SegmentNearest(point, &nearest, nullptr, false);
+    if (s < 0) return FEATURE_ON_VERTEX;
+    nearest.SetPrecision(GetPrecision());
+    nearest.RoundToPrecision();
+    clsDPoint a, b;
+    GetVertex(s, &a);
+    GetVertex((s + 1) % GetCount(), &b);
+    if (nearest == a || nearest == b) return FEATURE_ON_VERTEX;
+    InsertPoint(s + 1, nearest);
+    return 0;
+}
+
+clsFeature* clsFeature::FilterVertices(std::int16_t, std::int16_t, BinaryAngle) { return nullptr; }
+clsFeature* clsFeature::ToRectilinear(std::uint8_t, const BinaryAngle*) { return nullptr; }
+clsFeatureList* clsFeature::ToCircles() { return nullptr; }
+clsFeature* clsFeature::ToNTPolygon() { return nullptr; }
+clsFeature* clsFeature::ToArc() { return nullptr; }
+clsFeatureList* clsFeature::ToPolylines(std::int32_t) { return nullptr; }
+
+clsDPoint* clsFeature::NearestPointOnSegment(clsDPoint* out, std::int32_t, const clsDPoint&) const {
+    *out = clsDPoint(DEFAULT_PRECISION);
+    return out;
+}
+
+double clsFeature::DistanceToSegment(std::int32_t, const clsDPoint&) const { return LARGEST_DOUBLE; }
+
+bool clsFeature::PositionOnSegment(std::int32_t, const clsDPoint&, double* fraction) const {
+    *fraction = 0.0;
+    return false;
+}
+
+// ---- Non-virtual ----
+
+std::int16_t clsFeature::GetPrecision() const { return List()->GetPrecision(); }
+
+void clsFeature::FillStateHeader(clsTrevastObjectState* state) const {
+    if (!state) return;
+    clsDrawnObject::FillStateHeader(state);
+    state->charSize = m_nCharSize;
+}
+
+void clsFeature::AutoPosition(clsDrawnObject*, std::int32_t, const clsDPoint&) {
+    // Only texts and symbols are placed; their classes come later.
+}
