@@ -177,11 +177,11 @@ public:
     double scaleY() const;
     // The drawable part of the surface in device units: its bounds within the clip.
     QRegion deviceClip() const;
+    // The rasteriser's scratch space (private to the library).
+    struct Raster;
 
 private:
     DeviceContext(bool memory, std::shared_ptr<BitmapObject> surface, Handle surfaceHandle);
-    struct Raster;
-    friend struct Raster;
 
     void adjustIsotropic();
     void releaseBitmap(const std::shared_ptr<BitmapObject>& bitmap);

@@ -1,30 +1,888 @@
 #include "platform/gdi/raster.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPolygonF>
+
 namespace platform::gdi {
 
-bool DeviceContext::LineTo(int, int) { return false; }
-bool DeviceContext::Polyline(const PointL*, int) { return false; }
-bool DeviceContext::Polygon(const PointL*, int) { return false; }
-bool DeviceContext::PolyPolygon(const PointL*, const int*, int) { return false; }
-bool DeviceContext::Rectangle(int, int, int, int) { return false; }
-bool DeviceContext::Ellipse(int, int, int, int) { return false; }
-bool DeviceContext::Arc(int, int, int, int, int, int, int, int) { return false; }
-bool DeviceContext::FillRect(const RectL&, Handle) { return false; }
-bool DeviceContext::FrameRect(const RectL&, Handle) { return false; }
-bool DeviceContext::DrawFocusRect(const RectL&) { return false; }
-Colour DeviceContext::SetPixel(int, int, Colour) { return CLR_INVALID; }
-Colour DeviceContext::GetPixel(int, int) const { return CLR_INVALID; }
-bool DeviceContext::PatBlt(int, int, int, int, std::uint32_t) { return false; }
-bool DeviceContext::BitBlt(int, int, int, int, const DeviceContext*, int, int, std::uint32_t) {
-    return false;
+namespace {
+
+using Raster = DeviceContext::Raster;
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+// A pen colour P mixed into a destination D; the truth table of mode - 1 is indexed by
+// (P << 1 | D) bit by bit.
+template <int R>
+inline std::uint32_t mix(std::uint32_t p, std::uint32_t d) {
+    std::uint32_t v;
+    switch (R) {
+    case R2_BLACK: v = 0; break;
+    case R2_NOTMERGEPEN: v = ~(p | d); break;
+    case R2_MASKNOTPEN: v = ~p & d; break;
+    case R2_NOTCOPYPEN: v = ~p; break;
+    case R2_MASKPENNOT: v = p & ~d; break;
+    case R2_NOT: v = ~d; break;
+    case R2_XORPEN: v = p ^ d; break;
+    case R2_NOTMASKPEN: v = ~(p & d); break;
+    case R2_MASKPEN: v = p & d; break;
+    case R2_NOTXORPEN: v = ~(p ^ d); break;
+    case R2_NOP: v = d; break;
+    case R2_MERGENOTPEN: v = ~p | d; break;
+    case R2_COPYPEN: v = p; break;
+    case R2_MERGEPENNOT: v = p | ~d; break;
+    case R2_MERGEPEN: v = p | d; break;
+    default: v = ~0u; break;
+    }
+    return v | kOpaque;
 }
-bool DeviceContext::StretchBlt(int, int, int, int, const DeviceContext*, int, int, int, int,
-                               std::uint32_t) {
-    return false;
+
+using SolidSpan = void (*)(std::uint32_t*, int, std::uint32_t);
+using MixOne = std::uint32_t (*)(std::uint32_t, std::uint32_t);
+
+template <int R>
+void solidSpan(std::uint32_t* px, int n, std::uint32_t p) {
+    for (int i = 0; i < n; ++i) px[i] = mix<R>(p, px[i]);
 }
-bool DeviceContext::drawMaskedBitmap(const RectL&, Handle, Handle) { return false; }
-bool DeviceContext::fillTransparentPattern(const PointL*, const int*, int, Handle, Colour) {
-    return false;
+
+template <int... R>
+constexpr auto makeTables(std::integer_sequence<int, R...>) {
+    struct Tables {
+        SolidSpan spans[17];
+        MixOne ones[17];
+    } t{{nullptr, &solidSpan<R + 1>...}, {nullptr, &mix<R + 1>...}};
+    return t;
+}
+constexpr auto kTables = makeTables(std::make_integer_sequence<int, 16>{});
+
+// The result of a three-operand raster operation; bits 16-23 of the code are the truth
+// table indexed by (P << 2 | S << 1 | D).
+std::uint32_t rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+    switch (code) {
+    case 0x00: return kBlack;
+    case 0xFF: return kWhite;
+    case 0xCC: return s | kOpaque;
+    case 0x88: return (s & d) | kOpaque;
+    case 0xEE: return (s | d) | kOpaque;
+    case 0x66: return (s ^ d) | kOpaque;
+    case 0x33: return ~s | kOpaque;
+    case 0x55: return ~d | kOpaque;
+    case 0xF0: return p | kOpaque;
+    case 0x5A: return (p ^ d) | kOpaque;
+    default: break;
+    }
+    std::uint32_t v = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!((code >> i) & 1)) continue;
+        v |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    }
+    return v | kOpaque;
+}
+
+bool usesSource(std::uint8_t code) { return ((code >> 2) & 0x33) != (code & 0x33); }
+bool usesPattern(std::uint8_t code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+
+Colour toColour(std::uint32_t rgb) {
+    return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+// The surface of one drawing call, with its clip rectangles.
+class Target {
+public:
+    Target(DeviceContext& dc, Raster& r) : r_(r) {
+        QImage& img = dc.surface();
+        bits_ = img.bits();
+        stride_ = img.bytesPerLine();
+        const QRect bounds = img.rect();
+        r.clip.clear();
+        if (!dc.state().clip) {
+            r.clip.push_back(bounds);
+        } else {
+            for (const QRect& q : dc.state().clip->intersected(QRegion(bounds))) r.clip.push_back(q);
+        }
+        r.clipBounds = QRect();
+        for (const QRect& q : r.clip) r.clipBounds |= q;
+    }
+
+    const QRect& bounds() const { return r_.clipBounds; }
+
+    std::uint32_t* line(int y) const {
+        return reinterpret_cast<std::uint32_t*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_);
+    }
+
+    bool inClip(int x, int y) const {
+        if (!r_.clipBounds.contains(x, y)) return false;
+        if (r_.clip.size() == 1) return true;
+        for (const QRect& q : r_.clip)
+            if (q.contains(x, y)) return true;
+        return false;
+    }
+
+    // Pixels [x0, x1) of row y.
+    void span(int y, int x0, int x1, const Paint& p, int rop) const {
+        if (y < r_.clipBounds.top() || y > r_.clipBounds.bottom()) return;
+        for (const QRect& q : r_.clip) {
+            if (y < q.top() || y > q.bottom()) continue;
+            const int a = std::max(x0, q.left());
+            const int b = std::min(x1, q.right() + 1);
+            if (a < b) raw(y, a, b, p, rop);
+        }
+    }
+
+    void pixel(int x, int y, std::uint32_t colour, int rop) const {
+        if (!inClip(x, y)) return;
+        std::uint32_t& d = line(y)[x];
+        d = kTables.ones[rop](colour, d);
+    }
+
+private:
+    void raw(int y, int a, int b, const Paint& p, int rop) const {
+        std::uint32_t* px = line(y);
+        if (!p.tile) {
+            if (rop != R2_NOP) kTables.spans[rop](px + a, b - a, p.colour);
+            return;
+        }
+        const MixOne f = kTables.ones[rop];
+        for (int x = a; x < b; ++x) {
+            const std::uint32_t s = p.at(x, y);
+            if (s >> 24) px[x] = f(s, px[x]);
+        }
+    }
+
+    Raster& r_;
+    uchar* bits_;
+    qsizetype stride_;
+};
+
+bool hatchBit(int hatch, int x, int y) {
+    switch (hatch) {
+    case HS_HORIZONTAL: return y == 0;
+    case HS_VERTICAL: return x == 0;
+    case HS_FDIAGONAL: return x == y;
+    case HS_BDIAGONAL: return x + y == 7;
+    case HS_CROSS: return x == 0 || y == 0;
+    case HS_DIAGCROSS: return x == y || x + y == 7;
+    default: return false;
+    }
+}
+
+// --- filling ---
+
+void addEdge(Raster& r, double x0, double y0, double x1, double y1) {
+    if (y0 == y1) return;
+    if (y0 < y1)
+        r.edges.push_back({x0, y0, x1, y1, 1});
+    else
+        r.edges.push_back({x1, y1, x0, y0, -1});
+}
+
+// Fills the pixels whose centres are inside the edges, by the alternate or winding rule.
+void fillEdges(const Target& t, Raster& r, bool winding, const Paint& p, int rop) {
+    if (r.edges.empty() || p.none) return;
+    double ymin = r.edges[0].y0, ymax = r.edges[0].y1;
+    for (const auto& e : r.edges) {
+        ymin = std::min(ymin, e.y0);
+        ymax = std::max(ymax, e.y1);
+    }
+    const QRect& b = t.bounds();
+    if (b.isEmpty()) return;
+    const int yStart = std::max(static_cast<int>(std::ceil(ymin - 0.5)), b.top());
+    const int yEnd = std::min(static_cast<int>(std::ceil(ymax - 0.5)) - 1, b.bottom());
+    for (int y = yStart; y <= yEnd; ++y) {
+        const double yc = y + 0.5;
+        r.crossings.clear();
+        for (const auto& e : r.edges) {
+            if (e.y0 <= yc && yc < e.y1)
+                r.crossings.push_back({e.x0 + ((yc - e.y0) * (e.x1 - e.x0)) / (e.y1 - e.y0), e.dir});
+        }
+        auto& c = r.crossings;
+        for (std::size_t i = 1; i < c.size(); ++i)  // few crossings: insertion sort
+            for (std::size_t j = i; j > 0 && c[j].x < c[j - 1].x; --j) std::swap(c[j], c[j - 1]);
+        int w = 0;
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+            w += winding ? c[i].dir : 1;
+            if (winding ? w == 0 : (w & 1) == 0) continue;
+            const int a = static_cast<int>(std::ceil(c[i].x - 0.5));
+            const int z = static_cast<int>(std::ceil(c[i + 1].x - 0.5));
+            if (a < z) t.span(y, a, z, p, rop);
+        }
+    }
+    r.edges.clear();
+}
+
+void addPathEdges(Raster& r, const QPainterPath& path) {
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        const int n = static_cast<int>(poly.size());
+        for (int i = 0; i < n; ++i) {
+            const QPointF& a = poly[i];
+            const QPointF& b = poly[(i + 1) % n];
+            addEdge(r, a.x(), a.y(), b.x(), b.y());
+        }
+    }
+}
+
+// --- ellipses ---
+
+// The pixels whose centres lie inside the ellipse inscribed in [l, r) x [t, b), one row at a
+// time: the inclusive span of row y, or false for a row outside.
+struct EllipseRows {
+    double cx, cy, rx, ry;
+    EllipseRows(int l, int t, int r, int b)
+        : cx((l + r) / 2.0), cy((t + b) / 2.0), rx((r - l) / 2.0), ry((b - t) / 2.0) {}
+    bool row(int y, int& a, int& z) const {
+        if (rx <= 0 || ry <= 0) return false;
+        const double dy = (y + 0.5 - cy) / ry;
+        if (dy * dy > 1) return false;
+        const double half = rx * std::sqrt(1 - dy * dy);
+        a = static_cast<int>(std::ceil(cx - half - 0.5));
+        z = static_cast<int>(std::floor(cx + half - 0.5));
+        return a <= z;
+    }
+};
+
+// Calls out(y, a, z) for every run [a, z] of the ellipse's border pixels (those with a
+// four-neighbour outside it), and inner(y, a, z) for the runs inside the border.
+template <class Out, class Inner>
+void ellipseBorder(const EllipseRows& e, int top, int bottom, Out out, Inner inner) {
+    for (int y = top; y < bottom; ++y) {
+        int a, z;
+        if (!e.row(y, a, z)) continue;
+        int a1, z1, a2, z2;
+        const bool up = e.row(y - 1, a1, z1);
+        const bool down = e.row(y + 1, a2, z2);
+        if (!up || !down) {
+            out(y, a, z);
+            continue;
+        }
+        const int ia = std::max({a + 1, a1, a2});
+        const int iz = std::min({z - 1, z1, z2});
+        if (ia > iz) {
+            out(y, a, z);
+            continue;
+        }
+        out(y, a, ia - 1);
+        inner(y, ia, iz);
+        out(y, iz + 1, z);
+    }
+}
+
+}  // namespace
+
+// --- the pen and the brush as paints ---
+
+namespace {
+
+struct PenUse {
+    enum Kind { None, Thin, Wide } kind = None;
+    double width = 1;
+    std::uint32_t colour = 0;
+    const int* dashes = nullptr;  // on, off, on... pixel counts; null = solid
+    int dashCount = 0;
+    bool geometric = false;
+    bool insideFrame = false;
+    unsigned flags = 0;
+};
+
+constexpr int kDash[] = {18, 6};
+constexpr int kDot[] = {3, 3};
+constexpr int kDashDot[] = {9, 6, 3, 6};
+constexpr int kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+
+}  // namespace
+
+namespace {
+
+PenUse penUse(const DeviceContext& dc) {
+    PenUse u;
+    const auto& pen = dc.state().pen;
+    if (!pen || pen->style() == PS_NULL) return u;
+    u.colour = dc.deviceColour(pen->colour);
+    u.geometric = pen->geometric();
+    u.flags = pen->flags;
+    u.insideFrame = pen->style() == PS_INSIDEFRAME;
+    const double w = (pen->width == 0 && !u.geometric) ? 1 : pen->width * std::abs(dc.scaleX());
+    u.width = std::max(1.0, w);
+    u.kind = (u.width > 1.5 || (u.geometric && pen->width > 1)) ? PenUse::Wide : PenUse::Thin;
+    if (u.kind == PenUse::Thin || u.geometric) {
+        switch (pen->style()) {
+        case PS_DASH: u.dashes = kDash; u.dashCount = 2; break;
+        case PS_DOT: u.dashes = kDot; u.dashCount = 2; break;
+        case PS_DASHDOT: u.dashes = kDashDot; u.dashCount = 4; break;
+        case PS_DASHDOTDOT: u.dashes = kDashDotDot; u.dashCount = 6; break;
+        default: break;
+        }
+    }
+    return u;
+}
+
+Paint brushPaint(const DeviceContext& dc, Raster& r, const BrushObject* brush) {
+    Paint p;
+    if (!brush || brush->style == BS_NULL) {
+        p.none = true;
+        return p;
+    }
+    const DcState& s = dc.state();
+    p.originX = s.patternOrg.x;
+    p.originY = s.patternOrg.y;
+    if (brush->style == BS_HATCHED) {
+        const std::uint32_t ink = dc.deviceColour(brush->colour);
+        const std::uint32_t gap = s.bkMode == OPAQUE ? dc.deviceColour(s.bkColour) : 0;
+        r.brushTile.resize(64);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) r.brushTile[y * 8 + x] = hatchBit(brush->hatch, x, y) ? ink : gap;
+        p.tile = r.brushTile.data();
+        p.tileWidth = p.tileHeight = 8;
+        return p;
+    }
+    if (brush->style == BS_PATTERN && !brush->pattern.isNull()) {
+        const QImage& img = brush->pattern;
+        const std::uint32_t black = dc.deviceColour(s.textColour);
+        const std::uint32_t white = dc.deviceColour(s.bkColour);
+        r.brushTile.resize(static_cast<std::size_t>(img.width()) * img.height());
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb v = line[x];
+                r.brushTile[y * img.width() + x] =
+                    brush->monoPattern ? ((v & 0xFFFFFF) ? white : black) : dc.deviceColour(toColour(v));
+            }
+        }
+        p.tile = r.brushTile.data();
+        p.tileWidth = img.width();
+        p.tileHeight = img.height();
+        return p;
+    }
+    p.colour = dc.deviceColour(brush->colour);
+    return p;
+}
+
+// Cosmetic (one-pixel) lines: each segment leaves out its last pixel; a style walks on from
+// segment to segment; its gaps take the background colour only in the opaque mode.
+class ThinLine {
+public:
+    ThinLine(const Target& t, const DeviceContext& dc, const PenUse& u)
+        : t_(t), u_(u), rop_(dc.state().rop2),
+          gap_(dc.state().bkMode == OPAQUE ? dc.deviceColour(dc.state().bkColour) : 0) {
+        if (u.dashes) left_ = u.dashes[0];
+    }
+
+    void segment(PointL a, PointL b) {
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+        const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
+        int x = a.x, y = a.y;
+        if (dx >= dy) {
+            int e = 2 * dy - dx;
+            for (int i = 0; i < dx; ++i) {
+                plot(x, y);
+                if (e > 0) {
+                    y += sy;
+                    e -= 2 * dx;
+                }
+                e += 2 * dy;
+                x += sx;
+            }
+        } else {
+            int e = 2 * dx - dy;
+            for (int i = 0; i < dy; ++i) {
+                plot(x, y);
+                if (e > 0) {
+                    x += sx;
+                    e -= 2 * dy;
+                }
+                e += 2 * dx;
+                y += sy;
+            }
+        }
+    }
+
+private:
+    void plot(int x, int y) {
+        if (!u_.dashes) {
+            t_.pixel(x, y, u_.colour, rop_);
+            return;
+        }
+        const bool on = (index_ & 1) == 0;
+        if (on)
+            t_.pixel(x, y, u_.colour, rop_);
+        else if (gap_)
+            t_.pixel(x, y, gap_, rop_);
+        if (--left_ == 0) {
+            index_ = (index_ + 1) % u_.dashCount;
+            left_ = u_.dashes[index_];
+        }
+    }
+
+    const Target& t_;
+    const PenUse& u_;
+    int rop_;
+    std::uint32_t gap_;
+    int index_ = 0;
+    int left_ = 0;
+};
+
+void strokeWide(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& u,
+                const QPainterPath& path) {
+    QPainterPathStroker s;
+    s.setWidth(u.width);
+    switch (u.flags & PS_ENDCAP_MASK) {
+    case PS_ENDCAP_SQUARE: s.setCapStyle(Qt::SquareCap); break;
+    case PS_ENDCAP_FLAT: s.setCapStyle(Qt::FlatCap); break;
+    default: s.setCapStyle(Qt::RoundCap); break;
+    }
+    switch (u.flags & PS_JOIN_MASK) {
+    case PS_JOIN_BEVEL: s.setJoinStyle(Qt::BevelJoin); break;
+    case PS_JOIN_MITER: s.setJoinStyle(Qt::MiterJoin); s.setMiterLimit(10); break;
+    default: s.setJoinStyle(Qt::RoundJoin); break;
+    }
+    if (u.dashes && u.geometric) {
+        QList<qreal> pattern;
+        for (int i = 0; i < u.dashCount; ++i) pattern << u.dashes[i] / 3.0;
+        s.setDashPattern(pattern);
+    }
+    addPathEdges(r, s.createStroke(path));
+    Paint p;
+    p.colour = u.colour;
+    fillEdges(t, r, true, p, dc.state().rop2);
+}
+
+// A run of device points through pixel centres, as a path.
+QPainterPath centrePath(const PointL* pts, int n, bool closed) {
+    QPainterPath path;
+    path.moveTo(pts[0].x + 0.5, pts[0].y + 0.5);
+    for (int i = 1; i < n; ++i) path.lineTo(pts[i].x + 0.5, pts[i].y + 0.5);
+    if (closed) path.closeSubpath();
+    return path;
+}
+
+void outline(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& u,
+             const PointL* pts, int n, bool closed) {
+    if (u.kind == PenUse::None || n < 2) return;
+    if (u.kind == PenUse::Wide) {
+        strokeWide(t, r, dc, u, centrePath(pts, n, closed));
+        return;
+    }
+    ThinLine line(t, dc, u);
+    for (int i = 0; i + 1 < n; ++i) line.segment(pts[i], pts[i + 1]);
+    if (closed && !(pts[n - 1] == pts[0])) line.segment(pts[n - 1], pts[0]);
+}
+
+}  // namespace
+
+// --- lines and figures ---
+
+bool DeviceContext::LineTo(int x, int y) {
+    const PointL pts[2] = {toDevice(state_.currentPos), toDevice({x, y})};
+    state_.currentPos = {x, y};
+    Target t(*this, *raster_);
+    outline(t, *raster_, *this, penUse(*this), pts, 2, false);
+    return true;
+}
+
+bool DeviceContext::Polyline(const PointL* points, int count) {
+    if (!points || count < 2) return false;
+    auto& pts = raster_->points;
+    pts.resize(count);
+    for (int i = 0; i < count; ++i) pts[i] = toDevice(points[i]);
+    Target t(*this, *raster_);
+    outline(t, *raster_, *this, penUse(*this), pts.data(), count, false);
+    return true;
+}
+
+bool DeviceContext::Polygon(const PointL* points, int count) {
+    return PolyPolygon(points, &count, 1);
+}
+
+bool DeviceContext::PolyPolygon(const PointL* points, const int* counts, int polygons) {
+    if (!points || !counts || polygons < 1) return false;
+    std::size_t total = 0;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2) return false;
+        total += static_cast<std::size_t>(counts[i]);
+    }
+    auto& r = *raster_;
+    auto& pts = r.points;
+    pts.resize(total);
+    for (std::size_t i = 0; i < total; ++i) pts[i] = toDevice(points[i]);
+    Target t(*this, r);
+    const Paint brush = brushPaint(*this, r, state_.brush.get());
+    if (!brush.none) {
+        std::size_t k = 0;
+        for (int i = 0; i < polygons; ++i) {
+            const int n = counts[i];
+            for (int j = 0; j < n; ++j) {
+                const PointL& a = pts[k + j];
+                const PointL& b = pts[k + (j + 1) % n];
+                addEdge(r, a.x, a.y, b.x, b.y);
+            }
+            k += n;
+        }
+        fillEdges(t, r, state_.polyFillMode == WINDING, brush, state_.rop2);
+    }
+    const PenUse u = penUse(*this);
+    std::size_t k = 0;
+    for (int i = 0; i < polygons; ++i) {
+        outline(t, r, *this, u, pts.data() + k, counts[i], true);
+        k += counts[i];
+    }
+    return true;
+}
+
+bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
+    const RectL d = deviceRect(left, top, right, bottom);
+    auto& r = *raster_;
+    Target t(*this, r);
+    const Paint brush = brushPaint(*this, r, state_.brush.get());
+    const PenUse u = penUse(*this);
+    const int rop = state_.rop2;
+    const auto fill = [&](int l, int tp, int rt, int b, const Paint& p) {
+        if (p.none) return;
+        for (int y = tp; y < b; ++y) t.span(y, l, rt, p, rop);
+    };
+    if (u.kind == PenUse::None) {
+        fill(d.left, d.top, d.right - 1, d.bottom - 1, brush);
+        return true;
+    }
+    if (u.kind == PenUse::Thin) {
+        if (d.right - d.left < 2 || d.bottom - d.top < 2) {
+            Paint p;
+            p.colour = u.colour;
+            fill(d.left, d.top, d.right, d.bottom, p);
+            return true;
+        }
+        fill(d.left + 1, d.top + 1, d.right - 1, d.bottom - 1, brush);
+        const PointL corners[4] = {{d.left, d.top}, {d.right - 1, d.top},
+                                   {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}};
+        outline(t, r, *this, u, corners, 4, true);
+        return true;
+    }
+    fill(d.left, d.top, d.right - 1, d.bottom - 1, brush);
+    const double inset = u.insideFrame ? u.width / 2 : 0.5;
+    QPainterPath path;
+    path.addRect(QRectF(QPointF(d.left + inset, d.top + inset),
+                        QPointF(d.right - inset, d.bottom - inset)));
+    strokeWide(t, r, *this, u, path);
+    return true;
+}
+
+bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
+    const RectL d = deviceRect(left, top, right, bottom);
+    auto& r = *raster_;
+    Target t(*this, r);
+    const Paint brush = brushPaint(*this, r, state_.brush.get());
+    const PenUse u = penUse(*this);
+    const int rop = state_.rop2;
+    const auto fillRows = [&](const EllipseRows& e, int tp, int b) {
+        if (brush.none) return;
+        for (int y = tp; y < b; ++y) {
+            int a, z;
+            if (e.row(y, a, z)) t.span(y, a, z + 1, brush, rop);
+        }
+    };
+    if (u.kind == PenUse::None) {
+        fillRows(EllipseRows(d.left, d.top, d.right - 1, d.bottom - 1), d.top, d.bottom - 1);
+        return true;
+    }
+    if (u.kind == PenUse::Thin) {
+        Paint pen;
+        pen.colour = u.colour;
+        ellipseBorder(
+            EllipseRows(d.left, d.top, d.right, d.bottom), d.top, d.bottom,
+            [&](int y, int a, int z) { if (a <= z) t.span(y, a, z + 1, pen, rop); },
+            [&](int y, int a, int z) { if (!brush.none) t.span(y, a, z + 1, brush, rop); });
+        return true;
+    }
+    fillRows(EllipseRows(d.left, d.top, d.right, d.bottom), d.top, d.bottom);
+    const double inset = u.insideFrame ? u.width / 2 : 0.5;
+    QPainterPath path;
+    path.addEllipse(QRectF(QPointF(d.left + inset, d.top + inset),
+                           QPointF(d.right - inset, d.bottom - inset)));
+    strokeWide(t, r, *this, u, path);
+    return true;
+}
+
+bool DeviceContext::Arc(int left, int top, int right, int bottom, int xStart, int yStart,
+                        int xEnd, int yEnd) {
+    const RectL d = deviceRect(left, top, right, bottom);
+    const PointL s = toDevice({xStart, yStart});
+    const PointL e = toDevice({xEnd, yEnd});
+    auto& r = *raster_;
+    Target t(*this, r);
+    const PenUse u = penUse(*this);
+    if (u.kind == PenUse::None) return true;
+    const EllipseRows rows(d.left, d.top, d.right, d.bottom);
+    constexpr double kTurn = 2 * std::numbers::pi;
+    // Angles anticlockwise on the screen (y down), from the centre.
+    const auto angle = [&](double x, double y) {
+        const double a = std::atan2(-(y - rows.cy), x - rows.cx);
+        return a < 0 ? a + kTurn : a;
+    };
+    const double a0 = angle(s.x + 0.5, s.y + 0.5);
+    double sweep = angle(e.x + 0.5, e.y + 0.5) - a0;
+    if (sweep <= 0) sweep += kTurn;
+    if (u.kind == PenUse::Wide) {
+        const double inset = u.insideFrame ? u.width / 2 : 0.5;
+        const QRectF box(QPointF(d.left + inset, d.top + inset),
+                         QPointF(d.right - inset, d.bottom - inset));
+        QPainterPath path;
+        path.arcMoveTo(box, a0 * 180 / std::numbers::pi);
+        path.arcTo(box, a0 * 180 / std::numbers::pi, sweep * 180 / std::numbers::pi);
+        strokeWide(t, r, *this, u, path);
+        return true;
+    }
+    const int rop = state_.rop2;
+    const auto plotRun = [&](int y, int a, int z) {
+        for (int x = a; x <= z; ++x) {
+            double k = angle(x + 0.5, y + 0.5) - a0;
+            if (k < 0) k += kTurn;
+            if (k <= sweep) t.pixel(x, y, u.colour, rop);
+        }
+    };
+    ellipseBorder(rows, d.top, d.bottom, plotRun, [](int, int, int) {});
+    return true;
+}
+
+bool DeviceContext::FillRect(const RectL& rect, Handle brushHandle) {
+    auto brush = objectAs<BrushObject>(brushHandle, OBJ_BRUSH);
+    if (!brush) return false;
+    const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
+    auto& r = *raster_;
+    Target t(*this, r);
+    const Paint p = brushPaint(*this, r, brush.get());
+    if (p.none) return true;
+    for (int y = d.top; y < d.bottom; ++y) t.span(y, d.left, d.right, p, R2_COPYPEN);
+    return true;
+}
+
+bool DeviceContext::FrameRect(const RectL& rect, Handle brushHandle) {
+    auto brush = objectAs<BrushObject>(brushHandle, OBJ_BRUSH);
+    if (!brush) return false;
+    const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
+    if (d.right <= d.left || d.bottom <= d.top) return true;
+    auto& r = *raster_;
+    Target t(*this, r);
+    const Paint p = brushPaint(*this, r, brush.get());
+    if (p.none) return true;
+    t.span(d.top, d.left, d.right, p, R2_COPYPEN);
+    if (d.bottom - 1 > d.top) t.span(d.bottom - 1, d.left, d.right, p, R2_COPYPEN);
+    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+        t.span(y, d.left, d.left + 1, p, R2_COPYPEN);
+        if (d.right - 1 > d.left) t.span(y, d.right - 1, d.right, p, R2_COPYPEN);
+    }
+    return true;
+}
+
+bool DeviceContext::DrawFocusRect(const RectL& rect) {
+    const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
+    if (d.right <= d.left || d.bottom <= d.top) return true;
+    Target t(*this, *raster_);
+    const auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0) t.pixel(x, y, 0, R2_NOT);
+    };
+    for (int x = d.left; x < d.right; ++x) {
+        dot(x, d.top);
+        if (d.bottom - 1 > d.top) dot(x, d.bottom - 1);
+    }
+    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+        dot(d.left, y);
+        if (d.right - 1 > d.left) dot(d.right - 1, y);
+    }
+    return true;
+}
+
+Colour DeviceContext::SetPixel(int x, int y, Colour c) {
+    const PointL p = toDevice({x, y});
+    Target t(*this, *raster_);
+    if (!t.inClip(p.x, p.y)) return CLR_INVALID;
+    const std::uint32_t v = deviceColour(c);
+    t.line(p.y)[p.x] = v;
+    return toColour(v);
+}
+
+Colour DeviceContext::GetPixel(int x, int y) const {
+    const PointL p = toDevice({x, y});
+    if (!deviceClip().contains(QPoint(p.x, p.y))) return CLR_INVALID;
+    return toColour(surface().pixel(p.x, p.y));
+}
+
+// --- block transfers ---
+
+bool DeviceContext::PatBlt(int x, int y, int width, int height, std::uint32_t rop) {
+    const std::uint8_t code = (rop >> 16) & 0xFF;
+    if (usesSource(code)) return false;
+    const RectL d = deviceRect(x, y, x + width, y + height);
+    auto& r = *raster_;
+    Target t(*this, r);
+    const Paint p = brushPaint(*this, r, state_.brush.get());
+    if (p.none && usesPattern(code)) return true;
+    for (const QRect& q : r.clip) {
+        const QRect area = q.intersected(QRect(QPoint(d.left, d.top), QPoint(d.right - 1, d.bottom - 1)));
+        for (int yy = area.top(); yy <= area.bottom(); ++yy) {
+            std::uint32_t* px = t.line(yy);
+            for (int xx = area.left(); xx <= area.right(); ++xx) {
+                const std::uint32_t pat = p.none ? 0 : p.at(xx, yy);
+                if (p.tile && !(pat >> 24)) continue;
+                px[xx] = rop3(code, pat, 0, px[xx]);
+            }
+        }
+    }
+    return true;
+}
+
+bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceContext* source,
+                           int xSrc, int ySrc, std::uint32_t rop) {
+    return StretchBlt(x, y, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+namespace {
+
+// Which source pixel each destination pixel takes: nearest, mirrored when asked.
+void sampleMap(std::vector<int>& map, int count, int srcStart, int srcCount, bool mirror) {
+    map.resize(count);
+    for (int i = 0; i < count; ++i) {
+        int k = static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * srcCount / (2 * count));
+        if (mirror) k = srcCount - 1 - k;
+        map[i] = srcStart + k;
+    }
+}
+
+}  // namespace
+
+bool DeviceContext::StretchBlt(int x, int y, int width, int height, const DeviceContext* source,
+                               int xSrc, int ySrc, int widthSrc, int heightSrc,
+                               std::uint32_t rop) {
+    const std::uint8_t code = (rop >> 16) & 0xFF;
+    const bool needSource = usesSource(code);
+    if (needSource && !source) return false;
+    const PointL d0 = toDevice({x, y}), d1 = toDevice({x + width, y + height});
+    const int dw = d1.x - d0.x, dh = d1.y - d0.y;
+    if (dw == 0 || dh == 0) return true;
+    std::vector<int> cols, rows;
+    QImage snapshot;
+    const QImage* src = nullptr;
+    bool convertToMono = false, convertFromMono = false;
+    std::uint32_t srcBk = 0, black = 0, white = 0;
+    if (needSource) {
+        const PointL s0 = source->toDevice({xSrc, ySrc});
+        const PointL s1 = source->toDevice({xSrc + widthSrc, ySrc + heightSrc});
+        const int sw = s1.x - s0.x, sh = s1.y - s0.y;
+        if (sw == 0 || sh == 0) return true;
+        sampleMap(cols, std::abs(dw), std::min(s0.x, s1.x), std::abs(sw), (dw < 0) != (sw < 0));
+        sampleMap(rows, std::abs(dh), std::min(s0.y, s1.y), std::abs(sh), (dh < 0) != (sh < 0));
+        src = &source->surface();
+        if (src == &surface()) {  // the same pixels: read them as they were
+            snapshot = src->copy();
+            src = &snapshot;
+        }
+        convertToMono = isMono() && !source->isMono();
+        convertFromMono = !isMono() && source->isMono();
+        srcBk = source->deviceColour(source->state_.bkColour) & 0xFFFFFF;
+        black = deviceColour(state_.textColour);
+        white = deviceColour(state_.bkColour);
+    }
+    auto& r = *raster_;
+    Target t(*this, r);
+    const Paint p = usesPattern(code) ? brushPaint(*this, r, state_.brush.get()) : Paint{};
+    const int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
+    const QRect dest(left, top, std::abs(dw), std::abs(dh));
+    for (const QRect& q : r.clip) {
+        const QRect area = q.intersected(dest);
+        for (int yy = area.top(); yy <= area.bottom(); ++yy) {
+            std::uint32_t* px = t.line(yy);
+            const int sy = needSource ? rows[yy - top] : 0;
+            if (needSource && (sy < 0 || sy >= src->height())) continue;
+            const auto* sline =
+                needSource ? reinterpret_cast<const QRgb*>(src->constScanLine(sy)) : nullptr;
+            for (int xx = area.left(); xx <= area.right(); ++xx) {
+                std::uint32_t s = 0;
+                if (needSource) {
+                    const int sx = cols[xx - left];
+                    if (sx < 0 || sx >= src->width()) continue;
+                    s = sline[sx];
+                    if (convertToMono)
+                        s = (s & 0xFFFFFF) == srcBk ? kWhite : kBlack;
+                    else if (convertFromMono)
+                        s = (s & 0xFFFFFF) ? white : black;
+                }
+                std::uint32_t pat = 0;
+                if (p.tile) {
+                    pat = p.at(xx, yy);
+                    if (!(pat >> 24)) continue;
+                } else if (!p.none) {
+                    pat = p.colour;
+                }
+                px[xx] = rop3(code, pat, s, px[xx]);
+            }
+        }
+    }
+    return true;
+}
+
+// --- idioms ---
+
+bool DeviceContext::drawMaskedBitmap(const RectL& dst, Handle picture, Handle mask) {
+    auto pic = objectAs<BitmapObject>(picture, OBJ_BITMAP);
+    auto msk = objectAs<BitmapObject>(mask, OBJ_BITMAP);
+    if (!pic || !msk) return false;
+    const RectL d = deviceRect(dst.left, dst.top, dst.right, dst.bottom);
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    if (w <= 0 || h <= 0) return true;
+    std::vector<int> pc, pr, mc, mr;
+    sampleMap(pc, w, 0, pic->image.width(), false);
+    sampleMap(pr, h, 0, pic->image.height(), false);
+    sampleMap(mc, w, 0, msk->image.width(), false);
+    sampleMap(mr, h, 0, msk->image.height(), false);
+    const std::uint32_t black = deviceColour(state_.textColour);
+    const std::uint32_t white = deviceColour(state_.bkColour);
+    // Each bitmap arrives as a blit would bring it: monochrome pixels in the text and
+    // background colours, colour pixels made black or white on a monochrome surface.
+    const auto bring = [&](const BitmapObject& b, QRgb v) -> std::uint32_t {
+        if (b.mono && !isMono()) return (v & 0xFFFFFF) ? white : black;
+        if (!b.mono && isMono())
+            return (v & 0xFFFFFF) == (deviceColour(state_.bkColour) & 0xFFFFFF) ? kWhite : kBlack;
+        return v;
+    };
+    auto& r = *raster_;
+    Target t(*this, r);
+    for (const QRect& q : r.clip) {
+        const QRect area = q.intersected(QRect(d.left, d.top, w, h));
+        for (int yy = area.top(); yy <= area.bottom(); ++yy) {
+            std::uint32_t* px = t.line(yy);
+            const auto* pl = reinterpret_cast<const QRgb*>(pic->image.constScanLine(pr[yy - d.top]));
+            const auto* ml = reinterpret_cast<const QRgb*>(msk->image.constScanLine(mr[yy - d.top]));
+            for (int xx = area.left(); xx <= area.right(); ++xx) {
+                const std::uint32_t p = bring(*pic, pl[pc[xx - d.left]]);
+                const std::uint32_t m = bring(*msk, ml[mc[xx - d.left]]);
+                px[xx] = (((px[xx] ^ p) & m) ^ p) | kOpaque;
+            }
+        }
+    }
+    return true;
+}
+
+bool DeviceContext::fillTransparentPattern(const PointL* points, const int* counts, int polygons,
+                                           Handle patternBrush, Colour colour) {
+    auto brush = objectAs<BrushObject>(patternBrush, OBJ_BRUSH);
+    if (!brush || brush->style != BS_PATTERN || !brush->monoPattern) return false;
+    SaveDC();
+    SelectObject(GetStockObject(NULL_PEN));
+    SelectObject(patternBrush);
+    state_.textColour = RGB(0, 0, 0);
+    state_.bkColour = RGB(255, 255, 255);
+    state_.rop2 = R2_MASKPEN;
+    bool ok = PolyPolygon(points, counts, polygons);
+    state_.textColour = colour;
+    state_.bkColour = RGB(0, 0, 0);
+    state_.rop2 = R2_MERGEPEN;
+    ok = ok && PolyPolygon(points, counts, polygons);
+    RestoreDC(-1);
+    return ok;
 }
 
 }  // namespace platform::gdi

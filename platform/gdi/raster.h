@@ -1,13 +1,37 @@
-// The rasteriser's scratch space, kept per device context so drawing allocates nothing once
-// warmed up. Private to the library.
+// The rasteriser: spans and pixels mixed into the surface with a ROP2 mode, clipped, and
+// the scratch space kept per device context so drawing allocates nothing once warmed up.
+// Private to the library.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include <QRect>
+
 #include "platform/gdi/dc.h"
 
 namespace platform::gdi {
+
+// What a pen or brush lays down: one colour, or a tile repeated from an origin (a tile pixel
+// with alpha 0 leaves the destination as it is).
+struct Paint {
+    bool none = false;
+    std::uint32_t colour = 0;          // QRgb when there is no tile
+    const std::uint32_t* tile = nullptr;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    int originX = 0;
+    int originY = 0;
+
+    std::uint32_t at(int x, int y) const {
+        if (!tile) return colour;
+        int tx = (x - originX) % tileWidth;
+        int ty = (y - originY) % tileHeight;
+        if (tx < 0) tx += tileWidth;
+        if (ty < 0) ty += tileHeight;
+        return tile[ty * tileWidth + tx];
+    }
+};
 
 struct DeviceContext::Raster {
     struct Edge {
@@ -21,7 +45,11 @@ struct DeviceContext::Raster {
     std::vector<Edge> edges;
     std::vector<Crossing> crossings;
     std::vector<PointL> points;
-    std::vector<std::int32_t> spans;  // x0, x1 pairs of a row
+    std::vector<std::uint32_t> brushTile;
+    std::vector<std::uint32_t> penTile;
+    // The clip of the call being drawn: rectangles of device pixels (inclusive QRects).
+    std::vector<QRect> clip;
+    QRect clipBounds;
 };
 
 }  // namespace platform::gdi
