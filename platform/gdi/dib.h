@@ -1,0 +1,100 @@
+// Device-independent bitmaps as bytes: a 40-byte info header, a colour table of 2, 16 or
+// 256 entries (blue, green, red, 0) for 1, 4 and 8 bits a pixel and none for 24, then the
+// rows, bottom-up (top-down when the height is negative), each padded to 4 bytes. Read and
+// written field by field, every read bounds-checked: a header, table or rows that do not
+// hold together are refused with a sentence saying why, never read past. Conversions to
+// and from QImage, and BMP files (a 14-byte file header before the same bytes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/gdi/export.h"
+#include "platform/gdi/gdi.h"
+
+namespace platform::gdi {
+
+inline constexpr std::uint32_t BI_RGB = 0;
+inline constexpr std::uint32_t DIB_INFO_HEADER_SIZE = 40;
+inline constexpr std::uint32_t BMP_FILE_HEADER_SIZE = 14;
+
+struct BitmapInfoHeader {
+    std::uint32_t biSize = DIB_INFO_HEADER_SIZE;
+    std::int32_t biWidth = 0;
+    std::int32_t biHeight = 0;  // negative: rows stored top-down
+    std::uint16_t biPlanes = 1;
+    std::uint16_t biBitCount = 0;
+    std::uint32_t biCompression = BI_RGB;
+    std::uint32_t biSizeImage = 0;
+    std::int32_t biXPelsPerMeter = 0;
+    std::int32_t biYPelsPerMeter = 0;
+    // Kept as read; the table's length follows the bit count alone.
+    std::uint32_t biClrUsed = 0;
+    std::uint32_t biClrImportant = 0;
+    friend bool operator==(const BitmapInfoHeader&, const BitmapInfoHeader&) = default;
+};
+
+// A bitmap in the layout above. colours holds the table as colours (0x00BBGGRR); bits holds
+// the rows exactly as stored, padding included.
+struct PLATFORM_GDI_API Dib {
+    BitmapInfoHeader header;
+    std::vector<Colour> colours;
+    std::vector<std::uint8_t> bits;
+
+    int width() const { return header.biWidth; }
+    // Rows, whichever order they are stored in.
+    int height() const;
+    bool topDown() const { return header.biHeight < 0; }
+    std::size_t rowBytes() const;
+    // The stored row that holds image row y (0 = top). y must be in range.
+    const std::uint8_t* row(int y) const;
+    std::uint8_t* row(int y);
+
+    friend bool operator==(const Dib&, const Dib&) = default;
+};
+
+// Table entries for a bit count: 2, 16, 256, 0 for 24; -1 for any other.
+PLATFORM_GDI_API int dibColourCount(int bitCount);
+// ((width x bit count + 31) / 32) x 4; 0 when the width is not positive.
+PLATFORM_GDI_API std::uint64_t dibRowBytes(std::int64_t width, int bitCount);
+// The table a new bitmap gets: black and white; 16 greys in steps of 17; 256 greys.
+PLATFORM_GDI_API std::vector<Colour> defaultDibColours(int bitCount);
+
+// Whether the fields agree (40-byte header, one plane, BI_RGB, 1/4/8/24 bits, a positive
+// width, a height other than 0, a full table, at least the rows' bytes). dibToImage,
+// packedDib and the writers refuse a bitmap that does not.
+PLATFORM_GDI_API bool validDib(const Dib& dib, std::string* error = nullptr);
+
+// A packed bitmap: header, table, bits. Bytes after the rows are ignored. The header's
+// image size is set to the rows' size, as the engine does when it takes a bitmap.
+PLATFORM_GDI_API bool readPackedDib(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
+// Header (image size filled in), table, bits; empty for a bitmap that is not valid.
+PLATFORM_GDI_API std::vector<std::uint8_t> packedDib(const Dib& dib);
+
+// QImage of the bitmap: Format_Mono for 1 bit, Format_Indexed8 with the bitmap's table for
+// 4 and 8 bits, Format_RGB32 for 24. Null for a bitmap that is not valid or too large.
+PLATFORM_GDI_API QImage dibToImage(const Dib& dib);
+
+// A bottom-up bitmap of the image at 1, 4, 8 or 24 bits a pixel. For 1 to 8 bits: with a
+// table (at most 2^bits entries, filled up with black), each pixel takes the entry of its
+// colour, else the nearest one; without, an indexed image that fits keeps its indices and
+// table, anything else goes to the nearest entry of the default table. Alpha is dropped.
+PLATFORM_GDI_API bool imageToDib(const QImage& image, int bitCount, Dib& out,
+                                 const std::vector<Colour>* table = nullptr, std::string* error = nullptr);
+
+// BMP files: "BM", the file size, two reserved words, the offset of the bits; then the
+// packed bitmap. Reading checks the "BM" and takes the bits directly after the table, as
+// the engine's files place them (the offset field is not used).
+PLATFORM_GDI_API bool readBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
+PLATFORM_GDI_API std::vector<std::uint8_t> bmpBytes(const Dib& dib);
+PLATFORM_GDI_API bool readBmpFile(const std::filesystem::path& path, Dib& out, std::string* error = nullptr);
+// Replaces the file whole (readers see the old or the new one).
+PLATFORM_GDI_API bool writeBmpFile(const std::filesystem::path& path, const Dib& dib, std::string* error = nullptr);
+
+}  // namespace platform::gdi

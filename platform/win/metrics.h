@@ -1,0 +1,32 @@
+// System metrics: fixed values (scroll bars, double-click area and time, edges, dialog
+// units), so that layouts do not depend on the desktop theme; the screen size and the pen
+// metric come from the display profile.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win/export.h"
+
+namespace platform::win {
+
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
+inline constexpr int SM_PENWINDOWS = 41;
+inline constexpr int SM_CXEDGE = 45;
+inline constexpr int SM_CYEDGE = 46;
+
+// The metric of an index above; 0 for any other.
+PLATFORM_WIN_API int GetSystemMetrics(int index);
+
+// Milliseconds within which a second click makes a double click.
+PLATFORM_WIN_API unsigned GetDoubleClickTime();
+
+// The dialog base units: the average character width in the low word, the height in the
+// high word.
+PLATFORM_WIN_API std::int32_t GetDialogBaseUnits();
+
+}  // namespace platform::win
