@@ -1,9 +1,21 @@
 #include "core/document/COREDOC.h"
 
+#include <algorithm>
+
 #include "core/document/UNDO.h"
+#include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"
 
-// Bodies that need the drawn object's interface are filled in once it is in.
+namespace {
+
+bool IsFreshID(std::int32_t id) { return id == 0 || id == UNASSIGNED_LONG; }
+
+// Only features count as changed in an operation; user objects do not.
+bool CountsAsChanged(const clsDrawnObject* object) {
+    return object && object->IsKindOf(CLASSID_FEATURE) && !object->IsKindOf(CLASSID_USER_OBJECT);
+}
+
+}  // namespace
 
 clsCoreDoc::clsCoreDoc()
     : m_ChangedFeatures(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr),
@@ -14,7 +26,27 @@ clsCoreDoc::clsCoreDoc()
 clsCoreDoc::~clsCoreDoc() {
     clsCoreApp* app = GetCoreApp();
     if (app && app->GetDoc() == this) app->SetDoc(nullptr);
+    // Undo records may refer to the features: they go first.
+    m_pUndo->ClearTransactions();
+    m_ChangedFeatures.RemoveAll();
+    m_Operations.clear();
+    // Taken out first, so that a listener that asks the document while a feature goes finds
+    // it empty rather than half torn down.
+    std::map<Key, clsDrawnObject*> features = std::move(m_Features);
+    std::vector<clsDrawnObject*> pending = std::move(m_Pending);
+    m_Features.clear();
+    m_KeyOf.clear();
+    m_Pending.clear();
+    for (auto& [key, feature] : features) {
+        feature->NotifyRemoved();
+        feature->Release();
+        pending.erase(std::remove(pending.begin(), pending.end(), feature), pending.end());
+        delete feature;
+    }
+    for (clsDrawnObject* object : pending) delete object;
 }
+
+// ---- Areas ----
 
 std::int32_t clsCoreDoc::AddArea(std::int32_t areaID, bool writable) {
     if (areaID <= 0 || areaID == UNASSIGNED_LONG || m_Areas.count(areaID)) return DOC_FAILED;
@@ -29,35 +61,197 @@ bool clsCoreDoc::IsAreaWritable(std::int32_t areaID) const {
     return it != m_Areas.end() && it->second;
 }
 
-void clsCoreDoc::BeginOperation(std::int32_t code) { m_Operations.push_back(code); }
-void clsCoreDoc::EndOperation() {
-    if (!m_Operations.empty()) m_Operations.pop_back();
+// ---- Operation bracket ----
+
+void clsCoreDoc::BeginOperation(std::int32_t code) {
+    if (m_Operations.empty()) {
+        std::int32_t copy = code;
+        Notify(NOTIFY_OPERATION_BEGUN, &copy);
+        m_ChangedFeatures.RemoveAll();
+    }
+    m_Operations.push_back(code);
 }
-bool clsCoreDoc::InOperation(const clsDrawnObject*) const { return false; }
+
+void clsCoreDoc::EndOperation() {
+    if (m_Operations.empty()) {
+        CORE_REPORT(CORE_ERROR, "EndOperation called without Begin");
+        return;
+    }
+    std::int32_t code = m_Operations.back();
+    m_Operations.pop_back();
+    if (m_Operations.empty()) Notify(NOTIFY_OPERATION_ENDED, &code);
+}
+
+bool clsCoreDoc::InOperation(const clsDrawnObject* feature) const {
+    if (m_Operations.empty()) return false;
+    if (!feature) return !m_ChangedFeatures.IsEmpty();
+    return m_ChangedFeatures.Contains(&feature);
+}
+
 void clsCoreDoc::GetOperations(std::int32_t* outer, std::int32_t* inner) const {
     if (outer) *outer = m_Operations.empty() ? 0 : m_Operations.front();
     if (inner) *inner = m_Operations.empty() ? 0 : m_Operations.back();
 }
-void clsCoreDoc::AddToChangedFeatures(clsDrawnObject*) {}
-std::int32_t clsCoreDoc::AddFeature(clsDrawnObject*, std::int32_t) { return DOC_FAILED; }
-std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject*, std::int32_t, std::int32_t, std::int32_t) {
-    return DOC_FAILED;
+
+void clsCoreDoc::AddToChangedFeatures(clsDrawnObject* feature) {
+    if (m_Operations.empty()) {
+        CORE_REPORT(CORE_ERROR, "AddToChangedFeatures called outside operation xaction!");
+        return;
+    }
+    RecordChanged(feature);
 }
-std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject*, std::int32_t) { return DOC_FAILED; }
-bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject*, const Rectangle&, bool) { return false; }
-bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject*, std::int32_t, const clsDPoint&, const clsDPoint&, bool) {
+
+void clsCoreDoc::RecordChanged(clsDrawnObject* feature) {
+    if (m_Operations.empty() || !CountsAsChanged(feature) || m_ChangedFeatures.Contains(&feature)) return;
+    if (m_ChangedFeatures.Add(&feature) != LIST_DONE)
+        CORE_REPORT(CORE_ERROR, "Failure to record changed feature %ld,%ld", static_cast<long>(feature->GetAreaID()),
+                    static_cast<long>(feature->GetID()));
+}
+
+// ---- Features ----
+
+std::int32_t clsCoreDoc::NextFreeID(std::int32_t areaID) const {
+    std::int32_t id = 1;
+    for (auto it = m_Features.lower_bound({areaID, 1}); it != m_Features.end() && it->first.first == areaID; ++it) {
+        if (it->first.second != id) break;
+        ++id;
+    }
+    return id;
+}
+
+std::int32_t clsCoreDoc::Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection) {
+    if (!feature || HoldsFeature(feature)) return DOC_FAILED;
+    if (!HasArea(areaID)) return DOC_REFUSED;
+    if (areaID != SYSTEM_AREA_ID && !skipProtection && !IsAreaWritable(areaID)) return DOC_REFUSED;
+    std::int32_t id = feature->GetID();
+    if (IsFreshID(id)) {
+        id = NextFreeID(areaID);
+    } else if (m_Features.count({areaID, id})) {
+        return DOC_FAILED;
+    }
+    feature->SetAreaID(areaID);
+    feature->SetID(id);
+    m_Features[{areaID, id}] = feature;
+    m_KeyOf[feature] = {areaID, id};
+    m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), feature), m_Pending.end());
+    feature->AddRef();
+    RecordChanged(feature);
+    return DOC_DONE;
+}
+
+std::int32_t clsCoreDoc::AddFeature(clsDrawnObject* feature, std::int32_t) {
+    if (!feature) return DOC_FAILED;
+    const std::int32_t area = feature->GetAreaID() == UNASSIGNED_LONG ? m_nDefaultArea : feature->GetAreaID();
+    return Enter(feature, area, false);
+}
+
+std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
+                                               std::int32_t flag) {
+    if (!feature) return DOC_FAILED;
+    m_pUndo->Begin(undoLabel);
+    std::int32_t area = feature->GetAreaID();
+    if (area == UNASSIGNED_LONG) area = HasArea(areaHint) ? areaHint : m_nDefaultArea;
+    const std::int32_t result = Enter(feature, area, flag != 0);
+    if (result == DOC_REFUSED) {
+        m_pUndo->Abort();
+        feature->SetID(UNASSIGNED_LONG);
+        AddPending(feature);
+    }
+    m_pUndo->End();
+    if (result != DOC_DONE && result != DOC_REFUSED) m_pUndo->Undo();
+    return result;
+}
+
+std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject* feature, std::int32_t skipProtection) {
+    auto held = feature ? m_KeyOf.find(feature) : m_KeyOf.end();
+    if (held == m_KeyOf.end()) return DOC_FAILED;
+    const std::int32_t area = feature->GetAreaID();
+    if (!HasArea(area)) return DOC_REFUSED;
+    if (area != SYSTEM_AREA_ID && !skipProtection && !IsAreaWritable(area)) return DOC_REFUSED;
+    const Key oldKey = held->second;
+    std::int32_t id = feature->GetID();
+    if (Key{area, id} != oldKey) {
+        m_Features.erase(oldKey);
+        // Two features never share a key: a taken or missing ID is replaced.
+        if (IsFreshID(id) || m_Features.count({area, id})) id = NextFreeID(area);
+        feature->SetID(id);
+        m_Features[{area, id}] = feature;
+        held->second = {area, id};
+    }
+    RecordChanged(feature);
+    return DOC_DONE;
+}
+
+bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject* feature, const Rectangle& affected, bool cancel) {
+    bool allowed = false;
+    if (feature) {
+        if (feature->GetAreaID() == SYSTEM_AREA_ID)
+            allowed = CanModifyFeature(feature, 1) > 0;
+        else
+            allowed = CheckFeatureUpdatable(feature, affected, 1, 1) == DOC_DONE;
+    }
+    if (!allowed && cancel) m_pUndo->Undo();
+    return allowed;
+}
+
+bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
+                                      const clsDPoint& newPoint, bool cancel) {
+    Rectangle affected;
+    if (feature) {
+        const std::int32_t count = feature->GetCount();
+        const bool closed = feature->IsClosed();
+        clsDPoint around[4] = {oldPoint, newPoint, oldPoint, oldPoint};
+        if (count > 0) {
+            const std::int32_t last = count - 1;
+            const std::int32_t before = vertex > 0 ? vertex - 1 : (closed ? last : 0);
+            const std::int32_t after = vertex < last ? vertex + 1 : (closed ? 0 : last);
+            feature->GetPoint(before, &around[2]);
+            feature->GetPoint(after, &around[3]);
+        }
+        affected = Rectangle(around, 4);
+    }
+    return RemoveFeatureForEdit(feature, affected, cancel);
+}
+
+std::int32_t clsCoreDoc::CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection) {
+    m_pUndo->Begin(UNDO_REASSIGN_FEATURE);
+    const std::int32_t result = ReassignFeature(feature, skipProtection);
+    if (result != DOC_DONE) m_pUndo->Abort();
+    m_pUndo->End();
+    return result;
+}
+
+std::int32_t clsCoreDoc::CanModifyFeature(clsDrawnObject* feature, std::int32_t) {
+    if (!feature) return 0;
+    const clsProperty* property = feature->GetEffectiveProperty(LOCK_PROPERTY_SET);
+    return (property && property->IsLocked()) ? 0 : 1;
+}
+
+std::int32_t clsCoreDoc::CheckFeatureUpdatable(clsDrawnObject* feature, const Rectangle&, std::int32_t lockCheck,
+                                               std::int32_t report) {
+    if (!feature) return DOC_REFUSED;
+    if (lockCheck && CanModifyFeature(feature, report) <= 0) return DOC_REFUSED;
+    return IsAreaWritable(feature->GetAreaID()) ? DOC_DONE : DOC_REFUSED;
+}
+
+void clsCoreDoc::FeaturePropertyChanged(std::int32_t, clsDrawnObject* feature, std::int32_t) { RecordChanged(feature); }
+
+bool clsCoreDoc::AddPending(clsDrawnObject* object) {
+    if (!object) return false;
+    if (IsPending(object)) return true;
+    m_Pending.push_back(object);
     return false;
 }
-std::int32_t clsCoreDoc::CommitFeatureChange(clsDrawnObject*, std::int32_t) { return DOC_FAILED; }
-std::int32_t clsCoreDoc::CanModifyFeature(clsDrawnObject*, std::int32_t) { return 1; }
-std::int32_t clsCoreDoc::CheckFeatureUpdatable(clsDrawnObject*, const Rectangle&, std::int32_t, std::int32_t) {
-    return DOC_REFUSED;
+
+bool clsCoreDoc::IsPending(const clsDrawnObject* object) const {
+    return std::find(m_Pending.begin(), m_Pending.end(), object) != m_Pending.end();
 }
-void clsCoreDoc::FeaturePropertyChanged(std::int32_t, clsDrawnObject*, std::int32_t) {}
-bool clsCoreDoc::AddPending(clsDrawnObject*) { return false; }
-bool clsCoreDoc::IsPending(const clsDrawnObject*) const { return false; }
-clsDrawnObject* clsCoreDoc::TryFindFeature(std::int32_t, std::int32_t, const Rectangle*) const { return nullptr; }
-bool clsCoreDoc::HoldsFeature(const clsDrawnObject*) const { return false; }
+
+clsDrawnObject* clsCoreDoc::TryFindFeature(std::int32_t id, std::int32_t areaID, const Rectangle*) const {
+    auto it = m_Features.find({areaID, id});
+    return it == m_Features.end() ? nullptr : it->second;
+}
+
+bool clsCoreDoc::HoldsFeature(const clsDrawnObject* feature) const { return m_KeyOf.count(feature) != 0; }
+
 bool clsCoreDoc::IsUndoOpen() const { return m_pUndo->IsUndoing(); }
-std::int32_t clsCoreDoc::NextFreeID(std::int32_t) const { return 1; }
-void clsCoreDoc::RecordChanged(clsDrawnObject*) {}

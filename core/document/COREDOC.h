@@ -147,6 +147,9 @@ public:
 private:
     using Key = std::pair<std::int32_t, std::int32_t>;  // area ID, ID
 
+    // Enters the feature under (area, its ID or the area's next free one) and takes a core
+    // reference on it.
+    std::int32_t Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection);
     std::int32_t NextFreeID(std::int32_t areaID) const;
     void RecordChanged(clsDrawnObject* feature);
 

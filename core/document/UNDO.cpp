@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/document/COREDOC.h"
+#include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"
 
 clsUndoRecord::~clsUndoRecord() = default;
@@ -121,16 +123,40 @@ void clsUndoManager::Trim() {
 }
 
 // ---- Records of the object model's edits ----
-// Filled in once the drawn object's interface is in.
 
 clsFeatureChangeUndo::clsFeatureChangeUndo(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t copy)
-    : m_pDoc(doc), m_pCopy(copy ? nullptr : feature) {}
+    : m_pDoc(doc), m_pCopy(copy ? (feature ? feature->Clone(nullptr) : nullptr) : feature) {}
 
-clsFeatureChangeUndo::~clsFeatureChangeUndo() = default;
+clsFeatureChangeUndo::~clsFeatureChangeUndo() { delete m_pCopy; }
 
-std::int32_t clsFeatureChangeUndo::Undo() { return -1; }
+std::int32_t clsFeatureChangeUndo::Undo() {
+    if (!m_pDoc || !m_pCopy) return -1;
+    clsDrawnObject* live = m_pDoc->TryFindFeature(m_pCopy->GetID(), m_pCopy->GetAreaID(), nullptr);
+    if (!live) return -1;
+    Rectangle bounds;
+    live->GetBounds(&bounds);
+    m_pDoc->Notify(NOTIFY_REDRAW, &bounds);
+    m_pCopy->Clone(live);
+    live->Notify(NOTIFY_COMMITTED, live);
+    return 0;
+}
 
-clsPointUndo::clsPointUndo(clsCoreDoc* doc, clsDrawnObject*, const clsDPoint& oldPoint, std::int32_t vertex)
-    : m_pDoc(doc), m_nAreaID(0), m_nID(0), m_nVertex(vertex), m_OldPoint(oldPoint), m_nTimestamp(0) {}
+clsPointUndo::clsPointUndo(clsCoreDoc* doc, clsDrawnObject* object, const clsDPoint& oldPoint, std::int32_t vertex)
+    : m_pDoc(doc),
+      m_nAreaID(object ? object->GetAreaID() : UNASSIGNED_LONG),
+      m_nID(object ? object->GetID() : UNASSIGNED_LONG),
+      m_nVertex(vertex),
+      m_OldPoint(oldPoint.x, oldPoint.y, oldPoint.z),
+      m_nTimestamp(object ? object->GetTimestamp().GetValue() : 0) {}
 
-std::int32_t clsPointUndo::Undo() { return -1; }
+std::int32_t clsPointUndo::Undo() {
+    clsDrawnObject* object = m_pDoc ? m_pDoc->TryFindFeature(m_nID, m_nAreaID, nullptr) : nullptr;
+    if (!object) return -1;
+    if (m_nVertex == UNDO_WHOLE_OBJECT)
+        object->MoveTo(m_OldPoint);
+    else
+        object->SetPoint(m_nVertex, m_OldPoint);
+    object->SetTimestamp(clsTimestamp(m_nTimestamp));
+    object->Notify(NOTIFY_COMMITTED, object);
+    return 0;
+}
