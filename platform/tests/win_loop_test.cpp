@@ -78,6 +78,19 @@ TEST_F(Loop, RestartUnderTheSameIdReplacesPeriodAndCallback) {
     EXPECT_EQ(log, (Log{"old@10", "old@20", "new@125", "new@225"}));
 }
 
+TEST_F(Loop, RestartFromItsOwnCallbackTakesTheNewPeriod) {
+    // The callback replaces itself while it runs; the old one finishes on a live object.
+    std::string tag = "first";
+    std::function<void(std::uintptr_t)> replacement = [&](std::uintptr_t) { log.push_back("second@" + std::to_string(now())); };
+    const std::uintptr_t id = startThreadTimer(10, [&, tag](std::uintptr_t self) {
+        EXPECT_EQ(startThreadTimer(50, replacement, self), self);
+        log.push_back(tag + "@" + std::to_string(now()));
+    });
+    MessageLoop::advance(120);
+    killThreadTimer(id);
+    EXPECT_EQ(log, (Log{"first@10", "second@60", "second@110"}));
+}
+
 TEST_F(Loop, TimerKilledInItsOwnCallbackNeverFiresAgain) {
     int ticks = 0;
     startThreadTimer(10, [&](std::uintptr_t self) {

@@ -23,7 +23,8 @@ public:
     virtual bool eventsPending() = 0;
     // Work was posted or the earliest timer changed, possibly from another thread: the host
     // has MessageLoop::runReady called on the loop's thread soon, and again after
-    // MessageLoop::millisecondsToNextTimer.
+    // MessageLoop::millisecondsToNextTimer. Called with the loop's lock held: it only
+    // schedules, never calls into the loop.
     virtual void wake() = 0;
 };
 
