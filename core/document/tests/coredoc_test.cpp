@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FEATURE.h"
+#include "core/view/COREAPP.h"
+#include "platform/testing/testing.h"
+
+using platform::testing::scriptedPrompter;
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr std::int32_t AREA = 7;
+constexpr std::int32_t READ_ONLY_AREA = 8;
+
+clsDPoint Mm(double x, double y) { return clsDPoint(x * 1000, y * 1000); }
+
+// A three-point feature; it tells when it is destroyed.
+class Tracked : public clsFeature {
+public:
+    Tracked(std::int32_t id, bool* gone) : clsFeature(id, 3, Points().data(), false), m_gone(gone) {}
+    ~Tracked() override {
+        if (m_gone) *m_gone = true;
+    }
+    static std::vector<clsDPoint> Points() { return {Mm(0, 0), Mm(10, 0), Mm(10, 10)}; }
+
+private:
+    bool* m_gone;
+};
+
+// Every notification a listener hears, with an integer parameter where one is given.
+struct Heard {
+    std::vector<std::int32_t> codes;
+    std::vector<std::int32_t> values;
+    static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        auto* self = static_cast<Heard*>(context);
+        self->codes.push_back(code);
+        const bool operation = code == NOTIFY_OPERATION_BEGUN || code == NOTIFY_OPERATION_ENDED;
+        self->values.push_back(operation ? *static_cast<std::int32_t*>(parameter) : 0);
+    }
+    std::int32_t Count(std::int32_t code) const {
+        std::int32_t n = 0;
+        for (std::int32_t c : codes) n += c == code;
+        return n;
+    }
+};
+
+// A document with a writable default area and a read-only one.
+struct DocFixture : ::testing::Test {
+    DocFixture() {
+        doc.AddArea(AREA, true);
+        doc.AddArea(READ_ONLY_AREA, false);
+        doc.SetDefaultArea(AREA);
+    }
+    // A feature the document holds, in the default area.
+    clsFeature* Held(std::int32_t id = 0) {
+        auto* f = new clsFeature(id, 3, Tracked::Points().data(), false);
+        EXPECT_EQ(doc.AddFeature(f, 0), DOC_DONE);
+        return f;
+    }
+    clsCoreDoc doc;
+};
+
+using CoreDoc = DocFixture;
+using FeatureUndo = DocFixture;
+
+}  // namespace
+
+TEST_F(CoreDoc, NestedOperationsBroadcastOnceWithTheOuterCode) {
+    Heard heard;
+    doc.AddHandler(&heard, &Heard::Callback);
+    std::int32_t outer = -1, inner = -1;
+    doc.GetOperations(&outer, &inner);
+    EXPECT_EQ(outer, 0);
+    EXPECT_EQ(inner, 0);
+
+    doc.BeginOperation(200);
+    doc.BeginOperation(209);
+    doc.GetOperations(&outer, &inner);
+    EXPECT_EQ(outer, 200);
+    EXPECT_EQ(inner, 209);
+    doc.EndOperation();
+    EXPECT_EQ(heard.Count(NOTIFY_OPERATION_ENDED), 0);
+    doc.EndOperation();
+
+    EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{NOTIFY_OPERATION_BEGUN, NOTIFY_OPERATION_ENDED}));
+    EXPECT_EQ(heard.values, (std::vector<std::int32_t>{200, 200}));
+
+    scriptedPrompter().expect(ui::IDOK, "EndOperation called without Begin");
+    doc.EndOperation();
+    EXPECT_EQ(heard.codes.size(), 2u);
+    EXPECT_EQ(doc.GetOperationDepth(), 0);
+    doc.RemoveHandler(&heard);
+}
+
+TEST_F(CoreDoc, ChangedFeaturesAreRecordedOncePerOperationAndOnlyFeatures) {
+    clsFeature* f = Held();
+    clsDrawnObject plain;
+
+    scriptedPrompter().expect(ui::IDOK, "AddToChangedFeatures called outside operation");
+    doc.AddToChangedFeatures(f);
+    EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 0);
+
+    doc.BeginOperation(15);
+    EXPECT_FALSE(doc.InOperation(nullptr));
+    doc.AddToChangedFeatures(&plain);
+    EXPECT_FALSE(doc.InOperation(nullptr)) << "not a feature";
+    doc.AddToChangedFeatures(f);
+    doc.AddToChangedFeatures(f);
+    EXPECT_TRUE(doc.InOperation(nullptr));
+    EXPECT_TRUE(doc.InOperation(f));
+    EXPECT_FALSE(doc.InOperation(&plain));
+    EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 1);
+    doc.EndOperation();
+
+    // Kept for reading after the end, emptied by the next outermost begin.
+    EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 1);
+    EXPECT_FALSE(doc.InOperation(f)) << "no operation open";
+    doc.BeginOperation(15);
+    EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 0);
+    doc.EndOperation();
+}
+
+TEST_F(CoreDoc, FeaturesGetTheLowestFreeIdOfTheirAreaAndAreOwnedByTheDocument) {
+    bool gone[3] = {false, false, false};
+    auto* a = new Tracked(0, &gone[0]);
+    auto* b = new Tracked(UNASSIGNED_LONG, &gone[1]);
+    auto* c = new Tracked(5, &gone[2]);
+    {
+        clsCoreDoc owner;
+        owner.AddArea(AREA, true);
+        owner.SetDefaultArea(AREA);
+        ASSERT_EQ(owner.AddFeature(a, 0), DOC_DONE);
+        ASSERT_EQ(owner.AddFeature(c, 0), DOC_DONE);
+        ASSERT_EQ(owner.AddFeature(b, 0), DOC_DONE);
+        EXPECT_EQ(a->GetAreaID(), AREA);
+        EXPECT_EQ(a->GetID(), 1);
+        EXPECT_EQ(b->GetID(), 2);
+        EXPECT_EQ(c->GetID(), 5) << "a given ID is kept";
+        EXPECT_EQ(a->GetRefCount(), 1) << "the document holds one reference";
+        EXPECT_EQ(owner.TryFindFeature(5, AREA, nullptr), c);
+        EXPECT_EQ(owner.TryFindFeature(5, 1, nullptr), nullptr);
+        EXPECT_EQ(owner.AddFeature(a, 0), DOC_FAILED) << "held already";
+        EXPECT_EQ(owner.GetFeatureCount(), 3);
+    }
+    EXPECT_TRUE(gone[0] && gone[1] && gone[2]);
+}
+
+TEST_F(CoreDoc, AddFeatureRefusals) {
+    struct Case {
+        const char* what;
+        std::int32_t area;  // given to the feature; unassigned means the default area
+        std::int32_t id;
+        std::int32_t defaultArea;
+        std::int32_t result;
+    };
+    clsFeature* taken = Held(4);
+    ASSERT_EQ(taken->GetID(), 4);
+    const Case cases[] = {
+        {"read-only area", READ_ONLY_AREA, 0, AREA, DOC_REFUSED},
+        {"unknown area", 99, 0, AREA, DOC_REFUSED},
+        {"no default area", UNASSIGNED_LONG, 0, UNASSIGNED_LONG, DOC_REFUSED},
+        {"ID taken", AREA, 4, AREA, DOC_FAILED},
+        {"system area", SYSTEM_AREA_ID, 0, UNASSIGNED_LONG, DOC_DONE},
+    };
+    for (const Case& c : cases) {
+        doc.SetDefaultArea(c.defaultArea);
+        auto f = std::make_unique<clsFeature>(c.id);
+        f->SetAreaID(c.area);
+        EXPECT_EQ(doc.AddFeature(f.get(), 0), c.result) << c.what;
+        if (c.result == DOC_DONE)
+            f.release();
+        else
+            EXPECT_FALSE(doc.HoldsFeature(f.get())) << c.what;
+    }
+    EXPECT_EQ(doc.AddFeature(nullptr, 0), DOC_FAILED);
+}
+
+TEST_F(CoreDoc, AssignFeatureUndoableKeepsOneTransactionUnderItsLabel) {
+    auto* f = new clsFeature(0, 3, Tracked::Points().data(), false);
+    EXPECT_EQ(doc.AssignFeatureUndoable(f, READ_ONLY_AREA + 100, UNDO_CREATE_FEATURE, 0), DOC_DONE);
+    EXPECT_TRUE(doc.HoldsFeature(f));
+    EXPECT_EQ(f->GetAreaID(), AREA) << "a hint that is no area gives the default area";
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
+    EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_CREATE_FEATURE);
+    EXPECT_FALSE(doc.GetUndoManager().IsTransactionOpen());
+
+    // The hint names the area when the feature has none.
+    auto* g = new clsFeature();
+    doc.AddArea(9, true);
+    EXPECT_EQ(doc.AssignFeatureUndoable(g, 9, UNDO_CREATE_TEXT, 0), DOC_DONE);
+    EXPECT_EQ(g->GetAreaID(), 9);
+}
+
+TEST_F(CoreDoc, ARefusedAssignmentIsAbortedAndTheFeatureWaitsUnassigned) {
+    bool gone = false;
+    {
+        clsCoreDoc owner;
+        owner.AddArea(READ_ONLY_AREA, false);
+        auto* f = new Tracked(0, &gone);
+        f->SetAreaID(READ_ONLY_AREA);
+        EXPECT_EQ(owner.AssignFeatureUndoable(f, 0, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
+        EXPECT_EQ(owner.GetUndoManager().GetCount(), 0) << "aborted";
+        EXPECT_FALSE(owner.GetUndoManager().IsTransactionOpen());
+        EXPECT_EQ(f->GetID(), UNASSIGNED_LONG);
+        EXPECT_FALSE(owner.HoldsFeature(f));
+        EXPECT_TRUE(owner.IsPending(f));
+        EXPECT_TRUE(owner.AddPending(f)) << "already there";
+        EXPECT_EQ(owner.GetPendingCount(), 1);
+
+        // With protection skipped the read-only area takes it.
+        auto* g = new clsFeature();
+        g->SetAreaID(READ_ONLY_AREA);
+        EXPECT_EQ(owner.AssignFeatureUndoable(g, 0, UNDO_CREATE_FEATURE, 1), DOC_DONE);
+    }
+    EXPECT_TRUE(gone) << "pending objects belong to the document";
+}
+
+TEST_F(CoreDoc, AnotherAssignmentErrorUndoesTheClosedTransaction) {
+    clsFeature* held = Held(4);
+    doc.GetUndoManager().AddAsTransaction(UNDO_FEATURE_CHANGE, new clsFeatureChangeUndo(&doc, held, 1));
+    const std::int32_t before = doc.GetUndoManager().GetCount();
+    clsFeature clash(4);
+    clash.SetAreaID(AREA);
+    EXPECT_EQ(doc.AssignFeatureUndoable(&clash, 0, UNDO_CREATE_FEATURE, 0), DOC_FAILED);
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), before) << "only the assignment's own step went";
+    EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_FEATURE_CHANGE);
+    EXPECT_FALSE(doc.IsPending(&clash));
+    EXPECT_EQ(clash.GetID(), 4) << "the caller keeps the feature as it was";
+}
+
+TEST_F(CoreDoc, ReassignEntersAFeatureUnderItsNewKey) {
+    clsFeature* f = Held();
+    clsFeature* other = Held();
+    doc.AddArea(9, true);
+    other->SetAreaID(9);
+    ASSERT_EQ(doc.ReassignFeature(other, 0), DOC_DONE);
+    ASSERT_EQ(other->GetID(), 2);
+
+    f->SetAreaID(9);
+    f->SetID(2);  // taken in area 9: the document gives another
+    EXPECT_EQ(doc.ReassignFeature(f, 0), DOC_DONE);
+    EXPECT_EQ(f->GetID(), 1);
+    EXPECT_EQ(doc.TryFindFeature(1, 9, nullptr), f);
+    EXPECT_EQ(doc.TryFindFeature(1, AREA, nullptr), nullptr);
+    EXPECT_EQ(doc.TryFindFeature(2, 9, nullptr), other);
+
+    f->SetAreaID(READ_ONLY_AREA);
+    EXPECT_EQ(doc.ReassignFeature(f, 0), DOC_REFUSED);
+    EXPECT_EQ(doc.ReassignFeature(f, 1), DOC_DONE) << "protection skipped";
+    f->SetAreaID(99);
+    EXPECT_EQ(doc.ReassignFeature(f, 1), DOC_REFUSED) << "no such area";
+
+    clsFeature loose;
+    EXPECT_EQ(doc.ReassignFeature(&loose, 0), DOC_FAILED);
+}
+
+TEST_F(CoreDoc, CommitIsOneReassignStepOrNoneWhenRefused) {
+    clsFeature* f = Held();
+    doc.BeginOperation(15);
+    EXPECT_EQ(doc.CommitFeatureChange(f, 0), DOC_DONE);
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
+    EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_REASSIGN_FEATURE);
+    EXPECT_TRUE(doc.InOperation(f)) << "a committed feature counts as changed";
+    doc.EndOperation();
+
+    f->SetAreaID(READ_ONLY_AREA);
+    EXPECT_EQ(doc.CommitFeatureChange(f, 0), DOC_REFUSED);
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
+    EXPECT_FALSE(doc.GetUndoManager().IsTransactionOpen());
+}
+
+TEST_F(CoreDoc, ModifyChecksFollowTheLockAndTheArea) {
+    clsFeature* f = Held();
+    clsFeature* annotation = Held();
+    annotation->SetAreaID(SYSTEM_AREA_ID);
+    ASSERT_EQ(doc.ReassignFeature(annotation, 0), DOC_DONE);
+    const Rectangle none;
+
+    EXPECT_EQ(doc.CanModifyFeature(f, 0), 1);
+    EXPECT_EQ(doc.CheckFeatureUpdatable(f, none, 0, 0), DOC_DONE);
+    EXPECT_TRUE(doc.RemoveFeatureForEdit(f, none, false));
+    EXPECT_TRUE(doc.RemoveFeatureForEdit(annotation, none, false));
+
+    // A locked own property of the lock set.
+    const std::int32_t sets[] = {LOCK_PROPERTY_SET};
+    clsProperty locked;
+    locked.SetLocked(true);
+    for (clsFeature* x : {f, annotation}) {
+        x->GetPropertyRef()->SetSize(1, sets);
+        x->GetPropertyRef()->Set(LOCK_PROPERTY_SET, &locked);
+        EXPECT_EQ(doc.CanModifyFeature(x, 0), 0);
+        EXPECT_FALSE(doc.RemoveFeatureForEdit(x, none, false));
+    }
+    EXPECT_EQ(doc.CheckFeatureUpdatable(f, none, 0, 0), DOC_DONE) << "without the lock check";
+    EXPECT_EQ(doc.CheckFeatureUpdatable(f, none, 1, 0), DOC_REFUSED);
+    EXPECT_EQ(doc.CanModifyFeature(nullptr, 0), 0);
+
+    // A read-only area refuses whatever the lock says; the vertex form decides alike.
+    clsFeature readOnly;
+    readOnly.SetAreaID(READ_ONLY_AREA);
+    EXPECT_EQ(doc.CheckFeatureUpdatable(&readOnly, none, 0, 0), DOC_REFUSED);
+    EXPECT_FALSE(doc.RemoveFeatureForEdit(&readOnly, none, false));
+    EXPECT_FALSE(doc.RemoveFeatureForEdit(&readOnly, 0, Mm(0, 0), Mm(1, 1), false));
+    clsFeature writable(0, 3, Tracked::Points().data(), true);
+    writable.SetAreaID(AREA);
+    for (std::int32_t vertex : {0, 1, 2})
+        EXPECT_TRUE(doc.RemoveFeatureForEdit(&writable, vertex, Mm(0, 0), Mm(1, 1), false)) << vertex;
+}
+
+TEST_F(FeatureUndo, ARefusedEditWithCancelPutsTheCopyBack) {
+    clsFeature* f = Held();
+    const std::int32_t sets[] = {LOCK_PROPERTY_SET};
+    clsProperty locked;
+    locked.SetLocked(true);
+    f->GetPropertyRef()->SetSize(1, sets);
+    f->GetPropertyRef()->Set(LOCK_PROPERTY_SET, &locked);
+    doc.GetUndoManager().AddAsTransaction(UNDO_FEATURE_CHANGE, new clsFeatureChangeUndo(&doc, f, 1));
+    f->SetPoint(1, Mm(50, 50));
+
+    EXPECT_FALSE(doc.RemoveFeatureForEdit(f, Rectangle(), true));
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 0);
+    clsDPoint p;
+    ASSERT_EQ(f->GetPoint(1, &p), 0);
+    EXPECT_EQ(p.x, Mm(10, 0).x);
+    EXPECT_EQ(p.y, Mm(10, 0).y);
+    EXPECT_EQ(doc.TryFindFeature(f->GetID(), AREA, nullptr), f) << "the live object keeps its identity";
+}
+
+TEST_F(FeatureUndo, ChangeRecordRestoresTheLiveFeatureAndAnnouncesIt) {
+    clsFeature* f = Held();
+    auto* record = new clsFeatureChangeUndo(&doc, f, 1);
+    ASSERT_NE(record->GetCopy(), nullptr);
+    EXPECT_NE(record->GetCopy(), f);
+    doc.GetUndoManager().AddAsTransaction(UNDO_FEATURE_CHANGE, record);
+
+    f->AddPoint(Mm(0, 10));
+    f->SetClosed(true);
+    Heard fromFeature, fromDoc;
+    f->AddHandler(&fromFeature, &Heard::Callback);
+    doc.AddHandler(&fromDoc, &Heard::Callback);
+
+    EXPECT_EQ(doc.GetUndoManager().Undo(), 0);
+    EXPECT_EQ(f->GetCount(), 3);
+    EXPECT_FALSE(f->IsClosed());
+    EXPECT_EQ(fromFeature.Count(NOTIFY_COMMITTED), 1);
+    EXPECT_EQ(fromDoc.Count(NOTIFY_REDRAW), 1);
+    f->RemoveHandler(&fromFeature);
+    doc.RemoveHandler(&fromDoc);
+}
+
+TEST_F(FeatureUndo, ChangeRecordOfAVanishedFeatureDoesNothing) {
+    clsFeature* f = Held();
+    // Flag 0: the record takes over the copy it is given.
+    auto* copy = static_cast<clsFeature*>(f->Clone(nullptr));
+    ASSERT_NE(copy, nullptr);
+    copy->SetID(42);  // a key the document does not hold
+    clsFeatureChangeUndo record(&doc, copy, 0);
+    EXPECT_EQ(record.GetCopy(), copy);
+    EXPECT_EQ(record.Undo(), -1);
+    EXPECT_EQ(f->GetCount(), 3);
+
+    clsFeatureChangeUndo none(&doc, nullptr, 1);
+    EXPECT_EQ(none.Undo(), -1);
+}
+
+TEST_F(FeatureUndo, PointRecordPutsBackAVertexOrTheWholePosition) {
+    clsFeature* f = Held();
+    const std::uint32_t stamp = 12345;
+    f->SetTimestamp(clsTimestamp(stamp));
+    clsPointUndo vertex(&doc, f, Mm(10, 0), 1);
+    clsPointUndo whole(&doc, f, Mm(0, 0), UNDO_WHOLE_OBJECT);
+
+    f->SetPoint(1, Mm(30, 30));
+    Heard heard;
+    f->AddHandler(&heard, &Heard::Callback);
+    EXPECT_EQ(vertex.Undo(), 0);
+    clsDPoint p;
+    f->GetPoint(1, &p);
+    EXPECT_EQ(p.x, Mm(10, 0).x);
+    EXPECT_EQ(p.y, Mm(10, 0).y);
+    EXPECT_EQ(f->GetTimestamp().GetValue(), stamp);
+    EXPECT_EQ(heard.Count(NOTIFY_COMMITTED), 1);
+
+    f->MoveTo(Mm(100, 100));
+    EXPECT_EQ(whole.Undo(), 0);
+    f->GetPosition(&p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    f->GetPoint(2, &p);
+    EXPECT_EQ(p.x, Mm(10, 10).x) << "the shape moved as a whole";
+    f->RemoveHandler(&heard);
+
+    clsFeature loose(77);  // a key the document does not hold
+    loose.SetAreaID(AREA);
+    clsPointUndo missing(&doc, &loose, Mm(0, 0), 0);
+    EXPECT_EQ(missing.Undo(), -1);
+}
+
+TEST(CurrentDoc, HelpersReachTheCurrentDocumentUntilItGoes) {
+    clsCoreApp* app = GetCoreApp();
+    ASSERT_NE(app, nullptr);
+    auto doc = std::make_unique<clsCoreDoc>();
+    doc->AddArea(AREA, true);
+    doc->SetDefaultArea(AREA);
+    EXPECT_EQ(app->SetDoc(doc.get()), nullptr);
+    EXPECT_EQ(GetCurrentDoc(), doc.get());
+
+    auto* f = new clsFeature();
+    EXPECT_EQ(AddFeatureToCurrentDoc(f, 0), 0);
+    EXPECT_EQ(TryFindFeatureInCurrentDoc(f->GetID(), AREA, nullptr), f);
+    EXPECT_EQ(TryFindFeatureInCurrentDoc(f->GetID(), AREA), f);
+    EXPECT_EQ(TryFindFeatureInCurrentDoc(f->GetID() + 1, AREA), nullptr);
+
+    auto* refused = new clsFeature();
+    refused->SetAreaID(99);
+    EXPECT_EQ(AddFeatureToCurrentDoc(refused, 0), -1);
+    AddPendingToCurrentDoc(refused);  // the document owns it from here
+    AddPendingToCurrentDoc(refused);
+    EXPECT_EQ(doc->GetPendingCount(), 1);
+
+    doc.reset();
+    EXPECT_EQ(GetCurrentDoc(), nullptr) << "a destroyed document is not current";
+}
