@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -75,7 +74,7 @@ public:
 
 private:
     Bytes glyphData(std::uint16_t g) const;
-    void addOutline(QPainterPath& path, std::uint16_t g, const QTransform& t, int depth) const;
+    void addOutline(QPainterPath& path, std::uint16_t g, const QTransform& t, int depth, int& budget) const;
 
     std::vector<std::uint8_t> file_;
     Bytes glyf_, loca_;
@@ -95,7 +94,18 @@ std::shared_ptr<const FontFace> FontFace::load(const std::string& path, std::str
         return nullptr;
     }
     auto face = std::make_shared<FontFace>();
-    face->file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size < 0 || size > (std::streamoff{1} << 28)) {
+        error = "the font file " + path + " cannot be read";
+        return nullptr;
+    }
+    face->file_.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(face->file_.data()), size)) {
+        error = "the font file " + path + " cannot be read";
+        return nullptr;
+    }
     Bytes f(face->file_.data(), face->file_.size());
 
     std::map<std::string, Bytes> tables;
@@ -171,9 +181,12 @@ std::shared_ptr<const FontFace> FontFace::load(const std::string& path, std::str
         bestFormat = format;
     }
     face->cmap_.assign(0x10000, 0);
+    // A sound map covers each character once; overlapping ranges of a damaged one stop here.
+    long budget = 4L * 0x10000;
     auto put = [&](std::uint32_t c, std::uint32_t g) {
         if (c < face->cmap_.size() && g < static_cast<std::uint32_t>(face->numGlyphs_))
             face->cmap_[c] = static_cast<std::uint16_t>(g);
+        return --budget > 0;
     };
     if (bestFormat == 4) {
         const std::size_t segs = best.u16(6) / 2;
@@ -190,7 +203,7 @@ std::shared_ptr<const FontFace> FontFace::load(const std::string& path, std::str
                     g = best.u16(ranges + 2 * s + range + 2 * (c - start));
                     if (g != 0) g = (g + delta) & 0xFFFF;
                 }
-                put(c, g);
+                if (!put(c, g)) break;
             }
         }
     } else if (bestFormat == 12) {
@@ -198,7 +211,8 @@ std::shared_ptr<const FontFace> FontFace::load(const std::string& path, std::str
         for (std::uint32_t i = 0; i < groups && 16 + 12 * static_cast<std::size_t>(i) + 12 <= best.size(); ++i) {
             const std::size_t at = 16 + 12 * static_cast<std::size_t>(i);
             const std::uint32_t start = best.u32(at), end = std::min<std::uint32_t>(best.u32(at + 4), 0xFFFF);
-            for (std::uint32_t c = start; c <= end; ++c) put(c, best.u32(at + 8) + (c - start));
+            for (std::uint32_t c = start; c <= end; ++c)
+                if (!put(c, best.u32(at + 8) + (c - start))) break;
         }
     } else {
         error = "the font file " + path + " has no Unicode character map";
@@ -239,13 +253,14 @@ const QPainterPath& FontFace::outline(std::uint16_t g) const {
     if (it != outlines_.end()) return it->second;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    addOutline(path, g, QTransform(), 0);
+    int budget = 256;  // components of a composite, so that a damaged file cannot loop long
+    addOutline(path, g, QTransform(), 0, budget);
     return outlines_.emplace(g, std::move(path)).first->second;
 }
 
-void FontFace::addOutline(QPainterPath& path, std::uint16_t g, const QTransform& t, int depth) const {
+void FontFace::addOutline(QPainterPath& path, std::uint16_t g, const QTransform& t, int depth, int& budget) const {
     const Bytes d = glyphData(g);
-    if (d.size() < 10 || depth > 8) return;
+    if (d.size() < 10 || depth > 8 || --budget < 0) return;
     const int contours = d.s16(0);
     if (contours >= 0) {
         std::vector<int> endPoints(static_cast<std::size_t>(contours));
@@ -357,7 +372,7 @@ void FontFace::addOutline(QPainterPath& path, std::uint16_t g, const QTransform&
             at += 8;
         }
         if (at > d.size()) return;
-        addOutline(path, component, QTransform(a, b, c, e, dx, dy) * t, depth + 1);
+        addOutline(path, component, QTransform(a, b, c, e, dx, dy) * t, depth + 1, budget);
         if (!(flags & 0x20)) return;
     }
 }
@@ -367,11 +382,11 @@ namespace {
 std::mutex faceLock;
 
 std::shared_ptr<const FontFace> faceFor(FontFamily family, bool bold, bool italic, std::string& error) {
-    static std::map<std::string, std::shared_ptr<const FontFace>> faces;
+    static std::map<std::string, std::shared_ptr<const FontFace>> faces;  // by path
     const std::string name = fontFileName(family, bold, italic);
-    std::lock_guard lock(faceLock);
-    if (auto it = faces.find(name); it != faces.end() && it->second) return it->second;
     const std::string path = findFontFile(family, bold, italic);
+    std::lock_guard lock(faceLock);
+    if (auto it = faces.find(path); it != faces.end()) return it->second;
     if (path.empty()) {
         error = "the font file " + name + " is missing: install the Liberation fonts (fonts-liberation2) in one of";
         for (const auto& folder : fontFolders()) error += " " + folder;
@@ -383,11 +398,16 @@ std::shared_ptr<const FontFace> faceFor(FontFamily family, bool bold, bool itali
         sys::debugOutput("platform/gdi: " + error + "\n");
         return nullptr;
     }
-    faces[name] = face;
+    faces[path] = face;
     return face;
 }
 
-long roundToLong(double v) { return std::lround(v); }
+// Rounded to the nearest integer and held where sums of many of them stay in range, so a
+// damaged file's absurd table values give absurd sizes, never an overflow.
+std::int32_t rounded(double v) {
+    constexpr double limit = 1 << 26;
+    return static_cast<std::int32_t>(std::lround(std::clamp(v, -limit, limit)));
+}
 
 }  // namespace
 
@@ -422,11 +442,13 @@ std::string fontFileName(FontFamily family, bool bold, bool italic) {
     return name + ".ttf";
 }
 
-const std::vector<std::string>& fontFolders() {
+std::vector<std::string> fontFolders() {
     // Version 2 of the files only: the first version has the same advance widths for the
     // letters but other blank glyphs and table values, and the metrics must not change with
     // which package a machine has.
-    static const std::vector<std::string> folders{"/usr/share/fonts/truetype/liberation2"};
+    std::vector<std::string> folders;
+    if (auto own = sys::getEnv("ORBEL_FONT_DIR"); own && !own->empty()) folders.push_back(*own);
+    folders.emplace_back("/usr/share/fonts/truetype/liberation2");
     return folders;
 }
 
@@ -454,23 +476,24 @@ FontInstance::FontInstance(const LogFont& lf) : lf_(lf) {
     const double cellUnits = f.winAscent + f.winDescent;
     if (lf_.lfHeight > 0) {
         em_ = height * f.unitsPerEm / cellUnits;
-        tm_.tmAscent = static_cast<std::int32_t>(roundToLong(height * f.winAscent / cellUnits));
+        tm_.tmAscent = rounded(height * f.winAscent / cellUnits);
         tm_.tmDescent = static_cast<std::int32_t>(height) - tm_.tmAscent;
     } else {
         em_ = lf_.lfHeight == 0 ? 16.0 : height;
-        tm_.tmAscent = static_cast<std::int32_t>(roundToLong(em_ * f.winAscent / f.unitsPerEm));
-        tm_.tmDescent = static_cast<std::int32_t>(roundToLong(em_ * f.winDescent / f.unitsPerEm));
+        tm_.tmAscent = rounded(em_ * f.winAscent / f.unitsPerEm);
+        tm_.tmDescent = rounded(em_ * f.winDescent / f.unitsPerEm);
     }
+    em_ = std::min(em_, limit);
     const double scale = em_ / f.unitsPerEm;
     if (lf_.lfWidth != 0 && f.avgCharWidth > 0)
         xScale_ = std::min(std::fabs(static_cast<double>(lf_.lfWidth)), limit) / (f.avgCharWidth * scale);
 
     tm_.tmHeight = tm_.tmAscent + tm_.tmDescent;
-    tm_.tmInternalLeading = tm_.tmHeight - static_cast<std::int32_t>(roundToLong(em_));
+    tm_.tmInternalLeading = tm_.tmHeight - rounded(em_);
     const int extraGap = f.lineGap - (f.winAscent + f.winDescent - (f.hheaAscender - f.hheaDescender));
-    tm_.tmExternalLeading = static_cast<std::int32_t>(std::max(0L, roundToLong(extraGap * scale)));
-    tm_.tmAveCharWidth = static_cast<std::int32_t>(roundToLong(f.avgCharWidth * scale * xScale_));
-    tm_.tmMaxCharWidth = static_cast<std::int32_t>(roundToLong(f.advanceMax * scale * xScale_));
+    tm_.tmExternalLeading = std::max(0, rounded(extraGap * scale));
+    tm_.tmAveCharWidth = rounded(f.avgCharWidth * scale * xScale_);
+    tm_.tmMaxCharWidth = rounded(f.advanceMax * scale * xScale_);
     tm_.tmWeight = lf_.lfWeight == 0 ? FW_NORMAL : lf_.lfWeight;
     tm_.tmDigitizedAspectX = 96;
     tm_.tmDigitizedAspectY = 96;
@@ -492,7 +515,7 @@ FontInstance::~FontInstance() = default;
 int FontInstance::advance(char32_t c) const {
     if (!face_) return 0;
     const double scale = em_ / face_->unitsPerEm * xScale_;
-    return static_cast<int>(roundToLong(face_->advanceOf(face_->glyphFor(c)) * scale));
+    return rounded(face_->advanceOf(face_->glyphFor(c)) * scale);
 }
 
 ABC FontInstance::abcWidths(char32_t c) const {

@@ -107,9 +107,10 @@ enum class FontFamily { Sans, Serif, Mono };
 PLATFORM_GDI_API FontFamily mapFace(std::string_view face, std::uint8_t pitchAndFamily);
 PLATFORM_GDI_API std::string fontFileName(FontFamily family, bool bold, bool italic);
 
-// The folders searched for the font files, in order, and the file found for a family and
-// style: empty when it is in none of them.
-PLATFORM_GDI_API const std::vector<std::string>& fontFolders();
+// The folders searched for the font files, in order ($ORBEL_FONT_DIR when set, then the
+// system's folder of the Liberation 2 files), and the file found for a family and style:
+// empty when it is in none of them. A face is read once per process.
+PLATFORM_GDI_API std::vector<std::string> fontFolders();
 PLATFORM_GDI_API std::string findFontFile(FontFamily family, bool bold, bool italic);
 
 class FontFace;

@@ -76,6 +76,12 @@ std::shared_ptr<const FontInstance> deviceFont(const DeviceContext& dc) {
     return std::make_shared<const FontInstance>(lf);
 }
 
+// Device units held where sums over a text stay in range, whatever spacing a caller asks.
+int held(double v) {
+    constexpr double limit = 1 << 26;
+    return static_cast<int>(std::lround(std::clamp(v, -limit, limit)));
+}
+
 // Device advances of the characters: the dx array when given, else widths, character extra
 // and the justification's share for each break character.
 std::vector<int> advances(const DeviceContext& dc, const FontInstance& font, const std::u32string& text,
@@ -83,23 +89,24 @@ std::vector<int> advances(const DeviceContext& dc, const FontInstance& font, con
     std::vector<int> out(text.size());
     const double sx = std::fabs(dc.scaleX());
     if (dx) {
-        for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<int>(std::lround(dx[i] * sx));
+        for (std::size_t i = 0; i < text.size(); ++i) out[i] = held(dx[i] * sx);
         return out;
     }
     const DcState& s = dc.state();
-    const int extra = static_cast<int>(std::lround(s.charExtra * sx));
-    const int breakExtra = static_cast<int>(std::lround(s.breakExtra * sx));
+    const int extra = held(s.charExtra * sx);
+    const int breakExtra = held(s.breakExtra * sx);
     const int count = s.breakCount;
     const char32_t breakChar = font.metrics().tmBreakChar;
     int breaks = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        out[i] = font.advance(text[i]) + extra;
+        int step = font.advance(text[i]) + extra;
         if (count > 0 && breakExtra != 0 && text[i] == breakChar) {
             // Each break gets an equal share; the first ones take the remainder.
             const int share = breakExtra / count, rest = breakExtra % count;
-            out[i] += share + (breaks < std::abs(rest) ? (rest > 0 ? 1 : -1) : 0);
+            step += share + (breaks < std::abs(rest) ? (rest > 0 ? 1 : -1) : 0);
             ++breaks;
         }
+        out[i] = step;
     }
     return out;
 }

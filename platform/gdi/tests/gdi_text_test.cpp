@@ -4,13 +4,19 @@
 
 #include <QImage>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/sys/sys.h"
+#include "platform/testing/testing.h"
 
 namespace platform::gdi {
 namespace {
@@ -109,6 +115,57 @@ TEST(FontMapping, FacesMapToTheMetricCompatibleFamilies) {
     LogFont bold = logFont("Arial", -20);
     bold.lfWeight = FW_BOLD;
     EXPECT_GT(FontInstance(bold).advance('n'), FontInstance(logFont("Arial", -20)).advance('n'));
+}
+
+// Damaged font files give no font and say why; nothing in them is read out of bounds.
+TEST(FontFiles, DamagedFilesAreRefusedWithoutHarm) {
+    namespace fs = std::filesystem;
+    const std::string original = findFontFile(FontFamily::Sans, false, false);
+    ASSERT_FALSE(original.empty()) << "the Liberation 2 fonts are not installed";
+    std::ifstream in(original, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    std::vector<std::string> variants;
+    for (std::size_t size : {std::size_t{0}, std::size_t{11}, std::size_t{12 + 16 * 6}, std::size_t{4096},
+                             bytes.size() / 2, bytes.size() - 1})
+        variants.push_back(bytes.substr(0, size));
+    std::mt19937 random(7);
+    for (int i = 0; i < 40; ++i) {
+        std::string damaged = bytes;
+        // Bytes of the table directory and of the tables' starts, where the offsets live.
+        for (int k = 0; k < 24; ++k) {
+            const std::size_t at = random() % (k % 2 ? damaged.size() : 400);
+            damaged[at] = static_cast<char>(random());
+        }
+        variants.push_back(std::move(damaged));
+    }
+
+    int refused = 0;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        const fs::path folder = testing::testHome() / ("fonts" + std::to_string(i));
+        fs::create_directories(folder);
+        std::ofstream(folder / "LiberationSans-Regular.ttf", std::ios::binary) << variants[i];
+        sys::setEnv("ORBEL_FONT_DIR", folder.string());
+        FontInstance font(logFont("Arial", -30));
+        if (!font.valid()) {
+            ++refused;
+            EXPECT_NE(font.error().find(folder.string()), std::string::npos) << font.error();
+            EXPECT_EQ(CreateFontIndirect(logFont("Arial", -30)), 0);
+            continue;
+        }
+        // What loads is measured and drawn in full.
+        Canvas canvas(120, 60);
+        canvas.use(logFont("Arial", -30));
+        int widths[256];
+        ABC abc[256];
+        canvas.dc().GetCharWidth(0, 255, widths);
+        canvas.dc().GetCharABCWidths(0, 255, abc);
+        std::string all;
+        for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+        canvas.dc().TextOut(0, 0, all);
+    }
+    EXPECT_GE(refused, 6);
+    sys::unsetEnv("ORBEL_FONT_DIR");
 }
 
 TEST(FontObjects, RecordRoundTripAndFaceCut) {
