@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FEATURE.h"
 #include "core/objects/GENPLIST.h"
 #include "core/objects/PACKCOORD.h"
 #include "core/objects/PLHOLDER.h"
@@ -134,3 +138,146 @@ inline Bytes Hex(const std::string& text) {
     return out;
 }
 
+
+// ---- Drawn objects and features ----
+
+// A point in metres, on the micron grid.
+inline clsDPoint M(double xm, double ym) { return clsDPoint(xm * 1e6, ym * 1e6); }
+
+// Codes whose parameter is a clsFeatureChangeRecord.
+inline bool CarriesChangeRecord(std::int32_t code) {
+    switch (code) {
+        case NOTIFY_POINT_MOVED:
+        case NOTIFY_POINTS_ADDED:
+        case NOTIFY_POINTS_REMOVED:
+        case NOTIFY_REVERSED:
+        case NOTIFY_ROTATED:
+        case NOTIFY_REBIND:
+        case NOTIFY_CLOSED_CHANGED: return true;
+        default: return false;
+    }
+}
+
+struct Heard {
+    std::int32_t code;
+    void* parameter;
+    void* sender;
+    clsFeatureChangeRecord record{};  // a copy, for the codes that carry one
+};
+
+// Listens to one object for its lifetime (declare it after the object); may stop every
+// delivery it gets.
+class NotificationLog {
+public:
+    explicit NotificationLog(clsDrawnObject* object, bool stop = false) : m_pObject(object), m_bStop(stop) {
+        object->AddHandler(this, &Callback);
+    }
+    ~NotificationLog() { m_pObject->RemoveHandler(this); }
+    NotificationLog(const NotificationLog&) = delete;
+    NotificationLog& operator=(const NotificationLog&) = delete;
+
+    std::vector<std::int32_t> Codes() const {
+        std::vector<std::int32_t> codes;
+        for (const Heard& h : heard) codes.push_back(h.code);
+        return codes;
+    }
+    void Clear() { heard.clear(); }
+
+    std::vector<Heard> heard;
+
+private:
+    static void Callback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {
+        auto* self = static_cast<NotificationLog*>(context);
+        Heard h{code, parameter, sender};
+        if (CarriesChangeRecord(code) && parameter) h.record = *static_cast<clsFeatureChangeRecord*>(parameter);
+        self->heard.push_back(h);
+        if (self->m_bStop) *stop = true;
+    }
+
+    clsDrawnObject* m_pObject;
+    bool m_bStop;
+};
+
+// A feature of straight segments, so that the segment searches of the feature base have
+// answers to work with; a class ID of choice stands in for the feature classes.
+class StraightFeature : public clsFeature {
+public:
+    StraightFeature(const std::vector<clsDPoint>& points, bool closed = false,
+                    std::int32_t classID = CLASSID_FEATURE)
+        : clsFeature(0, static_cast<std::int32_t>(points.size()), points.data(), closed), m_nClassID(classID) {}
+
+    std::int32_t GetClassID() const override { return m_nClassID; }
+    bool IsKindOf(std::int32_t classID) const override {
+        return classID == m_nClassID || clsFeature::IsKindOf(classID);
+    }
+    clsDPoint* NearestPointOnSegment(clsDPoint* out, std::int32_t segment, const clsDPoint& p) const override {
+        clsDPoint a, b;
+        if (!Ends(segment, &a, &b)) {
+            *out = clsDPoint(DEFAULT_PRECISION);
+            return out;
+        }
+        double t = 0.0;
+        Along(a, b, p, &t);
+        *out = a.Interpolate(b, t);
+        return out;
+    }
+    double DistanceToSegment(std::int32_t segment, const clsDPoint& p) const override {
+        clsDPoint foot;
+        NearestPointOnSegment(&foot, segment, p);
+        return Ends(segment, nullptr, nullptr) ? p.Distance(foot) : LARGEST_DOUBLE;
+    }
+    bool PositionOnSegment(std::int32_t segment, const clsDPoint& p, double* fraction) const override {
+        clsDPoint a, b;
+        double t = 0.0;
+        *fraction = 0.0;
+        if (!Ends(segment, &a, &b) || !Along(a, b, p, &t)) return false;
+        if (p.Distance(a.Interpolate(b, t)) >= p.GetPrecisionStep()) return false;
+        *fraction = t;
+        return true;
+    }
+
+private:
+    bool Ends(std::int32_t segment, clsDPoint* a, clsDPoint* b) const {
+        const std::int32_t n = GetCount();
+        const std::int32_t segments = IsClosed() ? n : n - 1;
+        if (segment < 0 || segment >= segments) return false;
+        if (a) GetVertex(segment, a);
+        if (b) GetVertex((segment + 1) % n, b);
+        return true;
+    }
+    // The fraction of the foot along a-b, clamped to 0..1; false when it had to be clamped.
+    static bool Along(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p, double* t) {
+        const double dx = b.x - a.x, dy = b.y - a.y, d2 = dx * dx + dy * dy;
+        const double raw = d2 == 0.0 ? 0.0 : ((p.x - a.x) * dx + (p.y - a.y) * dy) / d2;
+        *t = raw < 0.0 ? 0.0 : raw > 1.0 ? 1.0 : raw;
+        return *t == raw;
+    }
+
+    std::int32_t m_nClassID;
+};
+
+// The core application's current document for one test, with a writable area 2 as the
+// default area for new features.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(GetCoreApp(), nullptr);
+        m_pDoc = new clsCoreDoc;
+        m_pDoc->AddArea(2, true);
+        m_pDoc->SetDefaultArea(2);
+        m_pPrevious = GetCoreApp()->SetDoc(m_pDoc);
+    }
+    void TearDown() override {
+        delete m_pDoc;
+        GetCoreApp()->SetDoc(m_pPrevious);
+    }
+    // The document takes the object into area 2; its key is then assigned.
+    template <class T>
+    T* Held(T* object) {
+        EXPECT_EQ(m_pDoc->AddFeature(object, 0), 0);
+        return object;
+    }
+
+    clsCoreDoc* m_pDoc = nullptr;
+    clsCoreDoc* m_pPrevious = nullptr;
+};
