@@ -327,3 +327,28 @@ TEST(StorageManager, EmptyNameListensToTheStoragesThemselves) {
     EXPECT_EQ(manager.GetDocumentStorage(), nullptr);
     EXPECT_EQ(manager.GetWorkStorage(), nullptr);
 }
+
+TEST(StorageManager, ASingleFileDocumentClosesUnderANamedManager) {
+    const std::string path = (Home() / "doc.qdf").string();
+    {
+        clsQdfFile document;
+        ASSERT_TRUE(document.Open(path, STG_OPEN_CREATE));
+        auto work = Folder("work");
+        FakeDocument current(work.get(), &document);
+        clsStorageManager manager("Q");
+        std::unique_ptr<File> created = manager.CreateStream("s");  // in the work storage
+        ASSERT_TRUE(created);
+        created.reset();
+        EXPECT_EQ(document.GetOpenStorageCount(), 1u);
+        document.Close(0);  // no "still open" report: the manager let go in time
+        EXPECT_FALSE(document.IsOpen());
+        EXPECT_EQ(manager.GetDocumentStorage(), nullptr);
+        ASSERT_TRUE(document.Open(path, 0));
+        EXPECT_TRUE(manager.StreamExists("s"));
+        EXPECT_EQ(document.GetOpenStorageCount(), 1u);
+    }
+    clsQdfFile reopened;
+    ASSERT_TRUE(reopened.Open(path, 0));
+    clsElementInfo info;
+    EXPECT_TRUE(reopened.GetElementInfo("Q", &info) && info.IsStorage()) << "the manager's sub-storage was kept";
+}
