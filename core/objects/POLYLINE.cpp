@@ -260,6 +260,9 @@ std::int32_t clsPolyline::IntersectObject(clsSegmentProbe* probe) {
     const std::vector<clsDPoint> p = PointsOut();
     const auto n = static_cast<std::int32_t>(p.size());
     const std::int32_t last = IsClosed() ? n : n - 1;
+    // Every crossing of a segment is collected: one segment crossing the other object
+    // twice is two crossings, not one.
+    const CollectorPtr collector(NewIntersectionCollector());
     std::int32_t crossings = 0;
     for (std::int32_t i = 1; i <= last && n >= 2 && crossings < 2; ++i) {
         const clsDPoint& previous = p[static_cast<std::size_t>(i) - 1];
@@ -269,11 +272,15 @@ std::int32_t clsPolyline::IntersectObject(clsSegmentProbe* probe) {
         piece.start = previous;
         piece.end = current;
         piece.rect = probe->rect;
+        collector->RemoveAll();
+        piece.collector = collector.get();
         if (probe->object->IntersectSegment(&piece) != 0) continue;
-        if (++crossings == 1) {
+        const std::int32_t found = collector->GetCount() > 1 ? collector->GetCount() : 1;
+        if (crossings == 0) {
             probe->point = piece.point;
             probe->segment = piece.segment;
         }
+        crossings += found;
     }
     return crossings == 1 ? 0 : -3;
 }
