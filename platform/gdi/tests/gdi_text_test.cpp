@@ -206,7 +206,8 @@ TEST(FontMetrics, HeightSignSelectsEmOrCell) {
         EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
     }
     // The cell height of a negative font gives the same font back.
-    const TextMetric& em = FontInstance(logFont("Times New Roman", -40)).metrics();
+    const FontInstance emFont(logFont("Times New Roman", -40));
+    const TextMetric& em = emFont.metrics();
     FontInstance cell(logFont("Times New Roman", em.tmHeight));
     EXPECT_NEAR(cell.emHeight(), 40, 1);
     EXPECT_EQ(cell.metrics().tmAscent, em.tmAscent);
