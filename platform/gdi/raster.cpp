@@ -183,7 +183,8 @@ void addEdge(Raster& r, double x0, double y0, double x1, double y1) {
         r.edges.push_back({x1, y1, x0, y0, -1});
 }
 
-// Fills the pixels whose centres are inside the edges, by the alternate or winding rule.
+// Fills the pixels inside the edges, by the alternate or winding rule. A pixel is its
+// integer point: one on a left or top edge is in, on a right or bottom edge out.
 void fillEdges(const Target& t, Raster& r, bool winding, const Paint& p, int rop) {
     if (r.edges.empty() || p.none) return;
     double ymin = r.edges[0].y0, ymax = r.edges[0].y1;
@@ -193,10 +194,10 @@ void fillEdges(const Target& t, Raster& r, bool winding, const Paint& p, int rop
     }
     const QRect& b = t.bounds();
     if (b.isEmpty()) return;
-    const int yStart = std::max(static_cast<int>(std::ceil(ymin - 0.5)), b.top());
-    const int yEnd = std::min(static_cast<int>(std::ceil(ymax - 0.5)) - 1, b.bottom());
+    const int yStart = std::max(static_cast<int>(std::ceil(ymin)), b.top());
+    const int yEnd = std::min(static_cast<int>(std::ceil(ymax)) - 1, b.bottom());
     for (int y = yStart; y <= yEnd; ++y) {
-        const double yc = y + 0.5;
+        const double yc = y;
         r.crossings.clear();
         for (const auto& e : r.edges) {
             if (e.y0 <= yc && yc < e.y1)
@@ -209,8 +210,8 @@ void fillEdges(const Target& t, Raster& r, bool winding, const Paint& p, int rop
         for (std::size_t i = 0; i + 1 < c.size(); ++i) {
             w += winding ? c[i].dir : 1;
             if (winding ? w == 0 : (w & 1) == 0) continue;
-            const int a = static_cast<int>(std::ceil(c[i].x - 0.5));
-            const int z = static_cast<int>(std::ceil(c[i + 1].x - 0.5));
+            const int a = static_cast<int>(std::ceil(c[i].x));
+            const int z = static_cast<int>(std::ceil(c[i + 1].x));
             if (a < z) t.span(y, a, z, p, rop);
         }
     }
@@ -452,13 +453,21 @@ void strokeWide(const Target& t, Raster& r, const DeviceContext& dc, const PenUs
     fillEdges(t, r, true, p, dc.state().rop2);
 }
 
-// A run of device points through pixel centres, as a path.
+// A run of device points as a path.
 QPainterPath centrePath(const PointL* pts, int n, bool closed) {
     QPainterPath path;
-    path.moveTo(pts[0].x + 0.5, pts[0].y + 0.5);
-    for (int i = 1; i < n; ++i) path.lineTo(pts[i].x + 0.5, pts[i].y + 0.5);
+    path.moveTo(pts[0].x, pts[0].y);
+    for (int i = 1; i < n; ++i) path.lineTo(pts[i].x, pts[i].y);
     if (closed) path.closeSubpath();
     return path;
+}
+
+// The path a wide frame is stroked along: through the outermost pixels of the figure's box,
+// or far enough inside it that an inside-frame pen stays within the box.
+QRectF frameBox(const RectL& d, const PenUse& u) {
+    const double inset = u.insideFrame ? (u.width - 1) / 2 : 0;
+    return QRectF(QPointF(d.left + inset, d.top + inset),
+                  QPointF(d.right - 1 - inset, d.bottom - 1 - inset));
 }
 
 void outline(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& u,
@@ -563,10 +572,8 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
         return true;
     }
     fill(d.left, d.top, d.right - 1, d.bottom - 1, brush);
-    const double inset = u.insideFrame ? u.width / 2 : 0.5;
     QPainterPath path;
-    path.addRect(QRectF(QPointF(d.left + inset, d.top + inset),
-                        QPointF(d.right - inset, d.bottom - inset)));
+    path.addRect(frameBox(d, u));
     strokeWide(t, r, *this, u, path);
     return true;
 }
@@ -599,10 +606,8 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
         return true;
     }
     fillRows(EllipseRows(d.left, d.top, d.right, d.bottom), d.top, d.bottom);
-    const double inset = u.insideFrame ? u.width / 2 : 0.5;
     QPainterPath path;
-    path.addEllipse(QRectF(QPointF(d.left + inset, d.top + inset),
-                           QPointF(d.right - inset, d.bottom - inset)));
+    path.addEllipse(frameBox(d, u));
     strokeWide(t, r, *this, u, path);
     return true;
 }
@@ -627,9 +632,7 @@ bool DeviceContext::Arc(int left, int top, int right, int bottom, int xStart, in
     double sweep = angle(e.x + 0.5, e.y + 0.5) - a0;
     if (sweep <= 0) sweep += kTurn;
     if (u.kind == PenUse::Wide) {
-        const double inset = u.insideFrame ? u.width / 2 : 0.5;
-        const QRectF box(QPointF(d.left + inset, d.top + inset),
-                         QPointF(d.right - inset, d.bottom - inset));
+        const QRectF box = frameBox(d, u);
         QPainterPath path;
         path.arcMoveTo(box, a0 * 180 / std::numbers::pi);
         path.arcTo(box, a0 * 180 / std::numbers::pi, sweep * 180 / std::numbers::pi);

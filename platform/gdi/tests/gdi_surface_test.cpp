@@ -1,10 +1,456 @@
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/tests/gdi_testing.h"
+#include "platform/win/display.h"
 
 namespace gdi = platform::gdi;
+using namespace gdi_testing;
 
-TEST(GdiSurface, MemoryContextStartsWithTheOnePixelBitmap) {
-    auto dc = gdi::DeviceContext::memory();
-    EXPECT_EQ(dc->surface().size(), QSize(1, 1));
+namespace {
+
+// A pen and a brush made for one test and freed after it.
+struct Objects {
+    std::vector<gdi::Handle> made;
+    gdi::Handle operator()(gdi::Handle h) {
+        made.push_back(h);
+        return h;
+    }
+    ~Objects() {
+        for (gdi::Handle h : made) gdi::DeleteObject(h);
+    }
+};
+
+}  // namespace
+
+// --- coverage: the exact pixel sets on 10 x 10 images (black pen '#', grey brush 'o') ---
+
+struct CoverageCase {
+    const char* name;
+    bool nullPen;
+    std::function<void(gdi::DeviceContext&)> draw;
+    std::string expected;
+};
+
+TEST(GdiSurface, FiguresCoverGdisPixels) {
+    const gdi::PointL triangle[] = {{1, 1}, {8, 1}, {1, 8}};
+    const CoverageCase cases[] = {
+        {"Rectangle leaves out right and bottom", false,
+         [](auto& dc) { dc.Rectangle(1, 1, 8, 6); },
+         rows("..........", ".#######..", ".#ooooo#..", ".#ooooo#..", ".#ooooo#..",
+              ".#######..", "..........", "..........", "..........", "..........")},
+        {"Rectangle with the null pen is one pixel smaller", true,
+         [](auto& dc) { dc.Rectangle(1, 1, 8, 6); },
+         rows("..........", ".oooooo...", ".oooooo...", ".oooooo...", ".oooooo...",
+              "..........", "..........", "..........", "..........", "..........")},
+        {"FillRect includes left and top only", true,
+         [](auto& dc) {
+             const gdi::Handle brush = gdi::CreateSolidBrush(kGrey);
+             dc.FillRect({2, 3, 5, 7}, brush);
+             gdi::DeleteObject(brush);
+         },
+         rows("..........", "..........", "..........", "..ooo.....", "..ooo.....",
+              "..ooo.....", "..ooo.....", "..........", "..........", "..........")},
+        {"LineTo leaves out its last pixel", false,
+         [](auto& dc) {
+             dc.MoveToEx(1, 1);
+             dc.LineTo(8, 1);
+             dc.MoveToEx(1, 3);
+             dc.LineTo(1, 9);
+             dc.MoveToEx(3, 3);
+             dc.LineTo(8, 8);
+             dc.MoveToEx(8, 8);  // a line of no length draws nothing
+             dc.LineTo(8, 8);
+         },
+         rows("..........", ".#######..", "..........", ".#.#......", ".#..#.....",
+              ".#...#....", ".#....#...", ".#.....#..", ".#........", "..........")},
+        {"Polygon outline passes through every vertex", false,
+         [&](auto& dc) { dc.Polygon(triangle, 3); },
+         rows("..........", ".########.", ".#ooooo#..", ".#oooo#...", ".#ooo#....",
+              ".#oo#.....", ".#o#......", ".##.......", ".#........", "..........")},
+        {"Polygon fill leaves out right and bottom edges", true,
+         [&](auto& dc) { dc.Polygon(triangle, 3); },
+         rows("..........", ".ooooooo..", ".oooooo...", ".ooooo....", ".oooo.....",
+              ".ooo......", ".oo.......", ".o........", "..........", "..........")},
+        {"Ellipse within left..right-1", false,
+         [](auto& dc) { dc.Ellipse(0, 0, 10, 10); },
+         rows("...####...", ".##oooo##.", ".#oooooo#.", "#oooooooo#", "#oooooooo#",
+              "#oooooooo#", "#oooooooo#", ".#oooooo#.", ".##oooo##.", "...####...")},
+        {"Ellipse with the null pen is one pixel smaller", true,
+         [](auto& dc) { dc.Ellipse(0, 0, 10, 10); },
+         rows("..ooooo...", ".ooooooo..", "ooooooooo.", "ooooooooo.", "ooooooooo.",
+              "ooooooooo.", "ooooooooo.", ".ooooooo..", "..ooooo...", "..........")},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(10, 10);
+        Objects made;
+        canvas->SelectObject(made(gdi::CreateSolidBrush(kGrey)));
+        canvas->SelectObject(c.nullPen ? gdi::GetStockObject(gdi::NULL_PEN)
+                                       : gdi::GetStockObject(gdi::BLACK_PEN));
+        c.draw(*canvas.dc);
+        EXPECT_EQ(grid(*canvas.dc), c.expected) << c.name;
+        canvas->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+    }
+}
+
+TEST(GdiSurface, RingWithHoleByFillMode) {
+    // The outer square and the hole both clockwise; the hole reversed for the last case.
+    const gdi::PointL same[] = {{1, 1}, {9, 1}, {9, 9}, {1, 9}, {3, 3}, {7, 3}, {7, 7}, {3, 7}};
+    const gdi::PointL reversed[] = {{1, 1}, {9, 1}, {9, 9}, {1, 9}, {3, 3}, {3, 7}, {7, 7}, {7, 3}};
+    const std::string withHole = rows("..........", ".oooooooo.", ".oooooooo.", ".oo....oo.",
+                                      ".oo....oo.", ".oo....oo.", ".oo....oo.", ".oooooooo.",
+                                      ".oooooooo.", "..........");
+    const std::string solid = rows("..........", ".oooooooo.", ".oooooooo.", ".oooooooo.",
+                                   ".oooooooo.", ".oooooooo.", ".oooooooo.", ".oooooooo.",
+                                   ".oooooooo.", "..........");
+    const struct {
+        int mode;
+        const gdi::PointL* points;
+        const std::string& expected;
+    } cases[] = {{gdi::ALTERNATE, same, withHole},
+                 {gdi::WINDING, same, solid},
+                 {gdi::WINDING, reversed, withHole}};
+    const int counts[] = {4, 4};
+    for (const auto& c : cases) {
+        Canvas canvas(10, 10);
+        Objects made;
+        canvas->SelectObject(made(gdi::CreateSolidBrush(kGrey)));
+        canvas->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+        canvas->SetPolyFillMode(c.mode);
+        canvas->PolyPolygon(c.points, counts, 2);
+        EXPECT_EQ(grid(*canvas.dc), c.expected) << "mode " << c.mode;
+        canvas->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+    }
+}
+
+// --- mixing ---
+
+TEST(GdiSurface, EveryRop2ModeOnFourPairs) {
+    // Truth tables written from each mode's definition, for the pairs (pen, destination)
+    // black/black, black/white, white/black, white/white; '#' black, '.' white.
+    const struct {
+        int mode;
+        const char* expected;
+    } modes[] = {
+        {gdi::R2_BLACK, "####"},       {gdi::R2_NOTMERGEPEN, ".###"}, {gdi::R2_MASKNOTPEN, "#.##"},
+        {gdi::R2_NOTCOPYPEN, "..##"},  {gdi::R2_MASKPENNOT, "##.#"},  {gdi::R2_NOT, ".#.#"},
+        {gdi::R2_XORPEN, "#..#"},      {gdi::R2_NOTMASKPEN, "...#"},  {gdi::R2_MASKPEN, "###."},
+        {gdi::R2_NOTXORPEN, ".##."},   {gdi::R2_NOP, "#.#."},         {gdi::R2_MERGENOTPEN, "..#."},
+        {gdi::R2_COPYPEN, "##.."},     {gdi::R2_MERGEPENNOT, ".#.."}, {gdi::R2_MERGEPEN, "#..."},
+        {gdi::R2_WHITE, "...."},
+    };
+    // Each row is checked through a line and through a fill.
+    const gdi::Colour pens[] = {kBlack, kBlack, kWhite, kWhite};
+    const gdi::Colour dests[] = {kBlack, kWhite, kBlack, kWhite};
+    for (const auto& m : modes) {
+        for (int figure = 0; figure < 2; ++figure) {
+            std::string got;
+            for (int i = 0; i < 4; ++i) {
+                Canvas canvas(3, 1, dests[i]);
+                Objects made;
+                canvas->SetROP2(m.mode);
+                if (figure == 0) {
+                    canvas->SelectObject(made(gdi::CreatePen(gdi::PS_SOLID, 0, pens[i])));
+                    canvas->MoveToEx(0, 0);
+                    canvas->LineTo(3, 0);
+                } else {
+                    canvas->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+                    canvas->SelectObject(made(gdi::CreateSolidBrush(pens[i])));
+                    canvas->Rectangle(0, 0, 4, 2);
+                }
+                got += grid(*canvas.dc)[1] == '#' ? '#' : '.';
+                canvas->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+                canvas->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+            }
+            EXPECT_EQ(got, m.expected) << "mode " << m.mode << (figure ? " fill" : " line");
+        }
+    }
+}
+
+TEST(GdiSurface, Rop2MixesEachColourBit) {
+    Canvas canvas(4, 1, gdi::RGB(0x12, 0x34, 0x56));
+    Objects made;
+    canvas->SelectObject(made(gdi::CreatePen(gdi::PS_SOLID, 0, gdi::RGB(0xFF, 0x0F, 0xF0))));
+    canvas->SetROP2(gdi::R2_XORPEN);
+    canvas->MoveToEx(0, 0);
+    canvas->LineTo(2, 0);
+    canvas->SetROP2(gdi::R2_MASKPENNOT);
+    canvas->LineTo(4, 0);
+    EXPECT_EQ(canvas->GetPixel(0, 0), gdi::RGB(0xED, 0x3B, 0xA6));
+    EXPECT_EQ(canvas->GetPixel(2, 0), gdi::RGB(0xED, 0x0B, 0xA0));
+    canvas->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+}
+
+TEST(GdiSurface, XorDrawnTwiceLeavesNoTrace) {
+    const gdi::PointL path[] = {{2, 2}, {30, 4}, {20, 25}, {2, 20}, {2, 2}};
+    const gdi::PointL star[] = {{20, 2}, {26, 30}, {8, 12}, {32, 12}, {14, 30}};
+    const std::function<void(gdi::DeviceContext&)> figures[] = {
+        [&](auto& dc) { dc.Polyline(path, 5); },
+        [&](auto& dc) { dc.Polygon(star, 5); },
+        [](auto& dc) { dc.Rectangle(3, 4, 30, 20); },
+        [](auto& dc) { dc.Ellipse(1, 2, 33, 27); },
+        [](auto& dc) { dc.Arc(1, 2, 33, 27, 30, 0, 0, 30); },
+        [](auto& dc) {
+            dc.MoveToEx(0, 0);
+            dc.LineTo(33, 17);
+            dc.LineTo(5, 30);
+            dc.LineTo(0, 0);
+        },
+        [](auto& dc) { dc.DrawFocusRect({2, 3, 31, 29}); },
+    };
+    for (std::size_t i = 0; i < std::size(figures); ++i) {
+        for (const bool wide : {false, true}) {
+            Canvas canvas(34, 32);
+            paintVaried(*canvas.dc);
+            const QImage before = canvas->surface().copy();
+            Objects made;
+            canvas->SetROP2(gdi::R2_XORPEN);
+            canvas->SelectObject(made(gdi::CreatePen(gdi::PS_SOLID, wide ? 3 : 0, kWhite)));
+            canvas->SelectObject(made(gdi::CreateHatchBrush(gdi::HS_DIAGCROSS, kRed)));
+            figures[i](*canvas.dc);
+            EXPECT_NE(canvas->surface(), before) << "figure " << i;
+            figures[i](*canvas.dc);
+            EXPECT_EQ(canvas->surface(), before) << "figure " << i << (wide ? " wide" : "");
+            canvas->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+            canvas->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+        }
+    }
+}
+
+TEST(GdiSurface, XorOutlineTouchesEachPixelOnce) {
+    // On black with a white XOR pen every pixel of the path must come out white: a corner
+    // drawn by two segments would be black again.
+    const gdi::PointL square[] = {{1, 1}, {6, 1}, {6, 6}, {1, 6}, {1, 1}};
+    Canvas canvas(8, 8, kBlack);
+    Objects made;
+    canvas->SelectObject(made(gdi::CreatePen(gdi::PS_SOLID, 0, kWhite)));
+    canvas->SetROP2(gdi::R2_XORPEN);
+    canvas->Polyline(square, 5);
+    EXPECT_EQ(grid(*canvas.dc), rows("########", "#......#", "#.####.#", "#.####.#", "#.####.#",
+                                     "#.####.#", "#......#", "########"));
+    canvas->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+}
+
+// --- block transfers ---
+
+TEST(GdiSurface, SixRop3Codes) {
+    // Source and destination pairs black/black, black/white, white/black, white/white.
+    const struct {
+        std::uint32_t rop;
+        const char* expected;
+    } codes[] = {
+        {gdi::SRCCOPY, "##.."},   {gdi::SRCAND, "###."},     {gdi::SRCPAINT, "#..."},
+        {gdi::SRCINVERT, "#..#"}, {gdi::NOTSRCCOPY, "..##"}, {gdi::DSTINVERT, ".#.#"},
+    };
+    for (const auto& c : codes) {
+        Canvas source(4, 1, kWhite);
+        source->SetPixel(0, 0, kBlack);
+        source->SetPixel(1, 0, kBlack);
+        Canvas dest(4, 1, kWhite);
+        dest->SetPixel(0, 0, kBlack);
+        dest->SetPixel(2, 0, kBlack);
+        ASSERT_TRUE(dest->BitBlt(0, 0, 4, 1, source.dc.get(), 0, 0, c.rop));
+        EXPECT_EQ(grid(*dest.dc), std::string(c.expected) + "\n") << std::hex << c.rop;
+    }
+}
+
+TEST(GdiSurface, BlitsConvertBetweenColourAndMonochrome) {
+    // Colour to monochrome: the source's background colour is white, the rest black.
+    Canvas colour(3, 1, kRed);
+    colour->SetPixel(1, 0, kGrey);
+    colour->SetBkColor(kGrey);
+    Canvas mono(3, 1, kBlack, true);
+    mono->BitBlt(0, 0, 3, 1, colour.dc.get(), 0, 0, gdi::SRCCOPY);
+    EXPECT_EQ(grid(*mono.dc), "#.#\n");
+    // Monochrome to colour: black takes the text colour, white the background colour.
+    Canvas back(3, 1, kWhite);
+    back->SetTextColor(kRed);
+    back->SetBkColor(kGrey);
+    back->BitBlt(0, 0, 3, 1, mono.dc.get(), 0, 0, gdi::SRCCOPY);
+    EXPECT_EQ(grid(*back.dc), "ror\n");
+    // Drawing on a monochrome surface makes colours black or white.
+    Objects made;
+    mono->SelectObject(made(gdi::CreatePen(gdi::PS_SOLID, 0, gdi::RGB(200, 220, 180))));
+    mono->MoveToEx(0, 0);
+    mono->LineTo(3, 0);
+    EXPECT_EQ(grid(*mono.dc), "...\n");
+    mono->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+}
+
+TEST(GdiSurface, StretchBltMagnifiesAndMirrors) {
+    Canvas source(2, 2, kWhite);
+    source->SetPixel(0, 0, kBlack);
+    source->SetPixel(1, 1, kGrey);
+    Canvas dest(6, 4, kWhite);
+    dest->StretchBlt(0, 0, 4, 4, source.dc.get(), 0, 0, 2, 2, gdi::SRCCOPY);
+    EXPECT_EQ(grid(*dest.dc), rows("##....", "##....", "..oo..", "..oo.."));
+    Canvas mirrored(2, 2, kWhite);
+    mirrored->StretchBlt(0, 0, 2, 2, source.dc.get(), 2, 0, -2, 2, gdi::SRCCOPY);
+    EXPECT_EQ(grid(*mirrored.dc), rows(".#", "o."));
+}
+
+TEST(GdiSurface, MaskedBitmapEqualsTheThreeBlits) {
+    // A picture of several colours and a mask black where the picture shows.
+    Canvas picture(12, 9, kRed);
+    paintVaried(*picture.dc);
+    Canvas mask(12, 9, kWhite, true);
+    Objects made;
+    mask->SelectObject(made(gdi::CreateSolidBrush(kBlack)));
+    mask->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+    mask->Ellipse(1, 1, 12, 10);
+    mask->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+    mask->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+
+    Canvas byBlits(20, 15, kGrey);
+    byBlits->BitBlt(3, 4, 12, 9, picture.dc.get(), 0, 0, gdi::SRCINVERT);
+    byBlits->BitBlt(3, 4, 12, 9, mask.dc.get(), 0, 0, gdi::SRCAND);
+    byBlits->BitBlt(3, 4, 12, 9, picture.dc.get(), 0, 0, gdi::SRCINVERT);
+
+    // The bitmaps leave their device contexts so that the idiom can take them by handle.
+    const gdi::Handle pictureBitmap = picture.bitmap, maskBitmap = mask.bitmap;
+    picture->SelectObject(gdi::CreateBitmap(1, 1, 1, 1, nullptr));
+    mask->SelectObject(gdi::CreateBitmap(1, 1, 1, 1, nullptr));
+    Canvas byIdiom(20, 15, kGrey);
+    ASSERT_TRUE(byIdiom->drawMaskedBitmap({3, 4, 15, 13}, pictureBitmap, maskBitmap));
+    EXPECT_EQ(byIdiom->surface(), byBlits->surface());
+    EXPECT_EQ(byIdiom->GetPixel(3, 4), kGrey);  // mask white: the destination stays
+    EXPECT_EQ(byIdiom->GetPixel(9, 8), gdi::RGB((6 * 37 + 4 * 11) & 0xFF, (6 * 5 + 4 * 71) & 0xFF,
+                                               (6 * 4 * 13 + 7) & 0xFF));
+    for (auto* c : {&picture, &mask}) gdi::DeleteObject((*c)->SelectObject(c->bitmap));
+}
+
+// --- pens and brushes against the background mode ---
+
+TEST(GdiSurface, PatternBitsIgnoreTheBackgroundMode) {
+    // 8 x 8 pattern, rows of 16 bits: a black (0) column at the left, the rest white.
+    std::uint8_t bits[16];
+    for (int y = 0; y < 8; ++y) {
+        bits[2 * y] = 0x7F;
+        bits[2 * y + 1] = 0;
+    }
+    const gdi::Handle pattern = gdi::CreateBitmap(8, 8, 1, 1, bits);
+    Objects made;
+    const gdi::Handle brush = made(gdi::CreatePatternBrush(pattern));
+    gdi::DeleteObject(pattern);  // the brush keeps its own copy
+    for (const int mode : {gdi::OPAQUE, gdi::TRANSPARENT}) {
+        Canvas canvas(10, 1, kWhite);
+        canvas->SetTextColor(kRed);
+        canvas->SetBkColor(kGrey);
+        canvas->SetBkMode(mode);
+        canvas->FillRect({0, 0, 10, 1}, brush);
+        EXPECT_EQ(grid(*canvas.dc), "roooooooro\n") << "mode " << mode;
+    }
+    // The brush origin moves the pattern once the brush is selected again.
+    Canvas canvas(10, 1, kWhite);
+    canvas->SetTextColor(kRed);
+    canvas->SetBkColor(kGrey);
+    canvas->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+    canvas->SetBrushOrgEx(3, 0);
+    canvas->SelectObject(brush);
+    canvas->Rectangle(0, 0, 11, 2);
+    EXPECT_EQ(grid(*canvas.dc), "oooroooooo\n");
+    canvas->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+}
+
+TEST(GdiSurface, HatchAndDashGapsOnlyWhenOpaque) {
+    Objects made;
+    const gdi::Handle hatch = made(gdi::CreateHatchBrush(gdi::HS_VERTICAL, kBlack));
+    const gdi::Handle dashed = made(gdi::CreatePen(gdi::PS_DOT, 0, kBlack));
+    const struct {
+        int mode;
+        const char* hatch;
+        const char* dots;
+    } cases[] = {{gdi::OPAQUE, "#ooooooo#o\n", "###ooo###o\n"},
+                 {gdi::TRANSPARENT, "#.......#.\n", "###...###.\n"}};
+    for (const auto& c : cases) {
+        Canvas canvas(10, 1, kWhite);
+        canvas->SetBkColor(kGrey);
+        canvas->SetBkMode(c.mode);
+        canvas->FillRect({0, 0, 10, 1}, hatch);
+        EXPECT_EQ(grid(*canvas.dc), c.hatch) << "mode " << c.mode;
+        Canvas line(10, 1, kWhite);
+        line->SetBkColor(kGrey);
+        line->SetBkMode(c.mode);
+        line->SelectObject(dashed);
+        line->MoveToEx(0, 0);
+        line->LineTo(10, 0);
+        EXPECT_EQ(grid(*line.dc), c.dots) << "mode " << c.mode;
+        line->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+    }
+}
+
+TEST(GdiSurface, WidePensAndInsideFrame) {
+    Objects made;
+    const auto draw = [](gdi::DeviceContext& dc, int x0, int x1) {
+        dc.MoveToEx(x0, 2);
+        dc.LineTo(x1, 2);
+    };
+    // A styled pen from CreatePen wider than a pixel draws solid, with round caps.
+    Canvas dashed(12, 5, kWhite);
+    dashed->SelectObject(made(gdi::CreatePen(gdi::PS_DASH, 3, kBlack)));
+    draw(*dashed.dc, 2, 9);
+    const std::string round = grid(*dashed.dc);
+    EXPECT_EQ(round.substr(0, 13), "............\n");
+    EXPECT_EQ(round.substr(13 * 2, 13), ".##########.\n");
+    EXPECT_EQ(round.substr(13 * 4, 13), "............\n");
+    // A geometric pen with flat caps ends where the line does, its last point left out.
+    Canvas flat(12, 5, kWhite);
+    flat->SelectObject(made(gdi::ExtCreatePen(gdi::PS_GEOMETRIC | gdi::PS_ENDCAP_FLAT, 3,
+                                              gdi::LogBrush{gdi::BS_SOLID, kBlack, 0})));
+    draw(*flat.dc, 2, 9);
+    EXPECT_EQ(grid(*flat.dc), rows("............", "..#######...", "..#######...",
+                                   "..#######...", "............"));
+    // A geometric dashed pen keeps its dashes at any width.
+    Canvas geometric(60, 5, kWhite);
+    geometric->SelectObject(made(gdi::ExtCreatePen(gdi::PS_GEOMETRIC | gdi::PS_DASH, 2,
+                                                   gdi::LogBrush{gdi::BS_SOLID, kBlack, 0})));
+    draw(*geometric.dc, 0, 60);
+    const std::string middle = grid(*geometric.dc).substr(61 * 2, 60);
+    EXPECT_NE(middle.find('#'), std::string::npos);
+    EXPECT_NE(middle.find('.'), std::string::npos);
+    // An inside-frame pen keeps a wide frame inside the rectangle; an ordinary one does not.
+    const struct {
+        unsigned style;
+        const char* row4;
+    } frames[] = {{gdi::PS_INSIDEFRAME, ".##....##.\n"}, {gdi::PS_SOLID, "##.....##.\n"}};
+    for (const auto& f : frames) {
+        Canvas frame(10, 10, kWhite);
+        frame->SelectObject(made(gdi::CreatePen(f.style, 2, kBlack)));
+        frame->SelectObject(gdi::GetStockObject(gdi::NULL_BRUSH));
+        frame->Rectangle(1, 1, 9, 9);
+        const std::string g = grid(*frame.dc);
+        EXPECT_EQ(g.substr(11 * 4, 11), f.row4) << "style " << f.style;
+        if (f.style == gdi::PS_INSIDEFRAME) {
+            EXPECT_EQ(g.substr(0, 11), "..........\n");
+            EXPECT_EQ(g.substr(11 * 9, 11), "..........\n");
+        }
+        frame->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+    }
+    for (auto* c : {&dashed, &flat, &geometric}) (*c)->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+}
+
+TEST(GdiSurface, TransparentPatternKeepsTheWhiteBits) {
+    std::uint8_t bits[16] = {};
+    for (int y = 0; y < 8; ++y) bits[2 * y] = y % 2 ? 0xFF : 0x00;  // black rows on even lines
+    const gdi::Handle pattern = gdi::CreateBitmap(8, 8, 1, 1, bits);
+    Objects made;
+    const gdi::Handle brush = made(gdi::CreatePatternBrush(pattern));
+    gdi::DeleteObject(pattern);
+    Canvas canvas(6, 6, kWhite);
+    paintVaried(*canvas.dc);
+    const QImage before = canvas->surface().copy();
+    const gdi::PointL square[] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}};
+    const int count = 4;
+    const int rop = canvas->GetROP2();
+    ASSERT_TRUE(canvas->fillTransparentPattern(square, &count, 1, brush, kRed));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(canvas->surface().pixel(x, y), y % 2 ? before.pixel(x, y) : qRgb(255, 0, 0))
+                << x << "," << y;
+    EXPECT_EQ(canvas->GetROP2(), rop);
+    EXPECT_EQ(canvas->GetCurrentObject(gdi::OBJ_BRUSH), gdi::GetStockObject(gdi::WHITE_BRUSH));
 }
