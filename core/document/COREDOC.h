@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/export.h"
+#include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DPOINT.h"
@@ -38,6 +40,24 @@ inline constexpr std::int32_t LOCK_PROPERTY_SET = 2;
 
 // Points along a circle or arc when the document does not use true arcs.
 inline constexpr std::int32_t ARC_POLYLINE_POINTS = 64;
+
+// Process-wide switches set from the settings file (clsCoreDoc::SetIniFileName). The trace
+// word's bits: [Debug] OLETrace, OLETraceArgs, Paging, Storage, NoTracing.
+inline constexpr std::uint32_t TRACE_OLE = 1;
+inline constexpr std::uint32_t TRACE_OLE_ARGS = 2;
+inline constexpr std::uint32_t TRACE_PAGING = 4;
+inline constexpr std::uint32_t TRACE_STORAGE = 8;
+inline constexpr std::uint32_t TRACE_NO_TRACING = 16;
+extern ORBEL_API std::uint32_t CoreTraceFlags;
+extern ORBEL_API bool CheckQuadtreeDuringUnload;   // on at start
+extern ORBEL_API bool DestroyWaitingDuringUnload;
+extern ORBEL_API bool UseDCFontMeasurement;
+extern ORBEL_API bool RemeasurePagedText;
+extern ORBEL_API bool QuickZipTest;
+
+// [General] CopyBufferSize is held between these.
+inline constexpr std::int32_t COPY_BUFFER_MIN = 4096;
+inline constexpr std::int32_t COPY_BUFFER_MAX = 32767;
 
 class ORBEL_API clsCoreDoc {
 public:
@@ -144,6 +164,29 @@ public:
     clsFeature* NewArc(const clsDPoint& centre, double radius, std::int32_t start, std::int32_t sweep,
                        std::uint8_t direction);
 
+    // ---- Settings file and storages ----
+    // Stores the settings file's name, records the working directory as the application
+    // folder ($app) and reads the document's settings from the file: the process-wide
+    // switches above, the settings kept below, the storage paths and one new, unopened
+    // storage object of each configured type (replacing those made before).
+    void SetIniFileName(const char* fileName);
+    const std::string& GetIniFileName() const { return m_strIniFileName; }
+    // Any of them may be none.
+    clsStorage* GetDocumentStorage() const { return m_pDocumentStorage.get(); }
+    clsStorage* GetWorkStorage() const { return m_pWorkStorage.get(); }
+    clsStorage* GetCheckpointStorage() const { return m_pCheckpointStorage.get(); }
+    // [Paths] State with a separator at its end (empty when not set).
+    const std::string& GetStateFolder() const { return m_strStateFolder; }
+    const std::string& GetWorkStoragePath() const { return m_strWorkStoragePath; }
+    const std::string& GetCheckpointStoragePath() const { return m_strCheckpointStoragePath; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+    void SetReadOnly(bool on) { m_bReadOnly = on; }
+    bool GetPreDatasetVB() const { return m_bPreDatasetVB; }
+    bool GetSavePointsOfInterest() const { return m_bSavePointsOfInterest; }
+    std::int32_t GetCopyBufferSize() const { return m_nCopyBufferSize; }
+    bool GetDontCheckDLDFiles() const { return m_bDontCheckDLDFiles; }
+    bool GetAllowImportIfNotEmpty() const { return m_bAllowImportIfNotEmpty; }
+
 private:
     using Key = std::pair<std::int32_t, std::int32_t>;  // area ID, ID
 
@@ -163,4 +206,18 @@ private:
     std::unique_ptr<clsUndoManager> m_pUndo;
     clsNotifier m_Notifier;
     bool m_bTrueArcs = false;
+
+    std::string m_strIniFileName;
+    std::string m_strStateFolder;
+    std::string m_strWorkStoragePath;
+    std::string m_strCheckpointStoragePath;
+    std::unique_ptr<clsStorage> m_pDocumentStorage;
+    std::unique_ptr<clsStorage> m_pWorkStorage;
+    std::unique_ptr<clsStorage> m_pCheckpointStorage;
+    bool m_bReadOnly = false;
+    bool m_bPreDatasetVB = true;
+    bool m_bSavePointsOfInterest = true;
+    bool m_bDontCheckDLDFiles = false;
+    bool m_bAllowImportIfNotEmpty = false;
+    std::int32_t m_nCopyBufferSize = 16384;
 };
