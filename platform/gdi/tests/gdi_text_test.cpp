@@ -226,6 +226,21 @@ TEST(FontMetrics, HeightSignSelectsEmOrCell) {
     }
 }
 
+// A width stretches the font to that average character width; the height stays.
+TEST(FontMetrics, WidthSetsTheAverageCharacterWidth) {
+    FontInstance natural(logFont("Arial", -40));
+    for (int width : {5, 17, 60, -17}) {
+        LogFont lf = logFont("Arial", -40);
+        lf.lfWidth = width;
+        FontInstance font(lf);
+        EXPECT_EQ(font.metrics().tmAveCharWidth, std::abs(width));
+        EXPECT_EQ(font.metrics().tmHeight, natural.metrics().tmHeight);
+        const double ratio = std::abs(width) / static_cast<double>(natural.metrics().tmAveCharWidth);
+        // Both widths compared here are rounded, hence the slack.
+        EXPECT_NEAR(font.advance('W'), natural.advance('W') * ratio, 1 + 0.02 * natural.advance('W') * ratio) << width;
+    }
+}
+
 // The numbers are the files' own tables scaled: any change to the metrics shows here.
 TEST(FontMetrics, PinnedValues) {
     struct Case {
