@@ -24,14 +24,14 @@ private:
     bool memory_;
 };
 
-// Every display device context draws on this one image, made at the display profile's size
-// when first asked for.
+// Every display device context draws on this one image of the display profile's size; a
+// new one when the profile's size has changed (older device contexts keep theirs).
 std::shared_ptr<BitmapObject> screenSurface() {
     static std::mutex mutex;
     static std::shared_ptr<BitmapObject> screen;
     std::lock_guard lock(mutex);
-    if (!screen) {
-        const auto profile = win::displayProfile();
+    const auto profile = win::displayProfile();
+    if (!screen || screen->image.size() != QSize(profile.widthPixels, profile.heightPixels)) {
         screen = std::make_shared<BitmapObject>();
         screen->image = QImage(profile.widthPixels, profile.heightPixels, QImage::Format_RGB32);
         screen->image.fill(0xFFFFFFFFu);
@@ -299,7 +299,7 @@ void DeviceContext::adjustIsotropic() {
         const std::int32_t m = std::abs(scaleRound(w.cx, std::abs(v.cy), std::abs(w.cy)));
         v.cx = v.cx < 0 ? -m : m;
     }
-    if (v.cx == 0) v.cx = v.cx < 0 ? -1 : 1;
+    if (v.cx == 0) v.cx = 1;
     if (v.cy == 0) v.cy = 1;
 }
 

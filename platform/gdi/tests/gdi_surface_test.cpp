@@ -454,3 +454,148 @@ TEST(GdiSurface, TransparentPatternKeepsTheWhiteBits) {
     EXPECT_EQ(canvas->GetROP2(), rop);
     EXPECT_EQ(canvas->GetCurrentObject(gdi::OBJ_BRUSH), gdi::GetStockObject(gdi::WHITE_BRUSH));
 }
+
+// --- mapping, saved states, clipping ---
+
+TEST(GdiSurface, MappingModes) {
+    const struct {
+        const char* name;
+        std::function<void(gdi::DeviceContext&)> set;
+        gdi::PointL logical;
+        gdi::PointL device;
+    } cases[] = {
+        {"window origin at a paint rectangle's corner",
+         [](auto& dc) { dc.SetWindowOrgEx(100, 50); }, {103, 54}, {3, 4}},
+        {"low metric: 254 units an inch, y up",
+         [](auto& dc) { dc.SetMapMode(gdi::MM_LOMETRIC); }, {254, -127}, {96, 48}},
+        {"twips", [](auto& dc) { dc.SetMapMode(gdi::MM_TWIPS); }, {1440, -720}, {96, 48}},
+        {"anisotropic keeps both extents",
+         [](auto& dc) {
+             dc.SetMapMode(gdi::MM_ANISOTROPIC);
+             dc.SetWindowExtEx(100, 100);
+             dc.SetViewportExtEx(200, -50);
+             dc.SetViewportOrgEx(10, 60);
+         },
+         {10, 10}, {30, 55}},
+        {"isotropic shrinks the viewport extent of the larger scale",
+         [](auto& dc) {
+             dc.SetMapMode(gdi::MM_ISOTROPIC);
+             dc.SetWindowExtEx(4000, 2000);
+             dc.SetViewportExtEx(50, 50);
+         },
+         {4000, 2000}, {50, 25}},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(4, 4);
+        c.set(*canvas.dc);
+        gdi::PointL p = c.logical;
+        canvas->LPtoDP(&p, 1);
+        EXPECT_EQ(p, c.device) << c.name;
+        canvas->DPtoLP(&p, 1);
+        EXPECT_EQ(p, c.logical) << c.name;
+    }
+    Canvas canvas(4, 4);
+    canvas->SetMapMode(gdi::MM_ISOTROPIC);
+    canvas->SetWindowExtEx(4000, 2000);
+    canvas->SetViewportExtEx(50, 50);
+    gdi::Size ext;
+    canvas->GetViewportExtEx(&ext);
+    EXPECT_EQ(ext, (gdi::Size{50, 25}));
+    // Outside the two free modes the extents do not change.
+    canvas->SetMapMode(gdi::MM_TEXT);
+    canvas->SetWindowExtEx(7, 7);
+    canvas->GetWindowExtEx(&ext);
+    EXPECT_EQ(ext, (gdi::Size{1, 1}));
+}
+
+TEST(GdiSurface, DrawingFollowsTheWindowOrigin) {
+    Canvas canvas(6, 4);
+    canvas->SetWindowOrgEx(100, 50);
+    canvas->SelectObject(gdi::GetStockObject(gdi::BLACK_BRUSH));
+    canvas->Rectangle(101, 51, 105, 53);
+    EXPECT_EQ(grid(*canvas.dc), rows("......", ".####.", ".####.", "......"));
+    canvas->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+}
+
+TEST(GdiSurface, SaveAndRestoreTheWholeState) {
+    Canvas canvas(8, 8);
+    Objects made;
+    const gdi::Handle pen = made(gdi::CreatePen(gdi::PS_DASH, 0, kRed));
+    EXPECT_EQ(canvas->SaveDC(), 1);
+    canvas->SelectObject(pen);
+    canvas->SetROP2(gdi::R2_XORPEN);
+    canvas->SetBkMode(gdi::TRANSPARENT);
+    canvas->SetMapMode(gdi::MM_LOMETRIC);
+    canvas->SetPolyFillMode(gdi::WINDING);
+    canvas->MoveToEx(3, 3);
+    canvas->IntersectClipRect(0, 0, 50, -50);
+    EXPECT_EQ(canvas->SaveDC(), 2);
+    canvas->SetROP2(gdi::R2_NOT);
+    canvas->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+    EXPECT_EQ(canvas->SaveDC(), 3);
+
+    EXPECT_TRUE(canvas->RestoreDC(-1));  // back to the second
+    EXPECT_EQ(canvas->GetROP2(), gdi::R2_NOT);
+    EXPECT_TRUE(canvas->RestoreDC(-1));
+    EXPECT_EQ(canvas->GetROP2(), gdi::R2_XORPEN);
+    EXPECT_EQ(canvas->GetCurrentObject(gdi::OBJ_PEN), pen);
+    gdi::RectL box;
+    EXPECT_EQ(canvas->GetClipBox(&box), gdi::SIMPLEREGION);
+    EXPECT_EQ(box, (gdi::RectL{0, -21, 21, 0}));  // within the 8-pixel surface
+    EXPECT_FALSE(gdi::DeleteObject(pen));  // still selected
+    EXPECT_FALSE(canvas->RestoreDC(2));  // no longer that deep
+    EXPECT_FALSE(canvas->RestoreDC(0));
+    EXPECT_TRUE(canvas->RestoreDC(1));
+    EXPECT_EQ(canvas->GetROP2(), gdi::R2_COPYPEN);
+    EXPECT_EQ(canvas->GetBkMode(), gdi::OPAQUE);
+    EXPECT_EQ(canvas->GetMapMode(), gdi::MM_TEXT);
+    EXPECT_EQ(canvas->GetPolyFillMode(), gdi::ALTERNATE);
+    EXPECT_EQ(canvas->GetCurrentObject(gdi::OBJ_PEN), gdi::GetStockObject(gdi::BLACK_PEN));
+    EXPECT_EQ(canvas->GetClipBox(&box), gdi::SIMPLEREGION);
+    EXPECT_EQ(box, (gdi::RectL{0, 0, 8, 8}));
+    gdi::PointL at;
+    canvas->GetCurrentPositionEx(&at);
+    EXPECT_EQ(at, (gdi::PointL{0, 0}));
+    EXPECT_FALSE(canvas->RestoreDC(-1));  // nothing saved any more
+}
+
+TEST(GdiSurface, ClippingLimitsEveryDrawing) {
+    Canvas canvas(8, 6);
+    Objects made;
+    const gdi::Handle black = made(gdi::CreateSolidBrush(kBlack));
+    const gdi::Handle region = made(gdi::CreateRectRgn(1, 1, 7, 5));
+    EXPECT_EQ(canvas->SelectClipRgn(region), gdi::SIMPLEREGION);
+    EXPECT_EQ(canvas->ExcludeClipRect(3, 2, 5, 4), gdi::COMPLEXREGION);
+    canvas->FillRect({0, 0, 8, 6}, black);
+    canvas->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+    canvas->SetPixel(0, 0, kBlack);  // outside: not drawn
+    EXPECT_EQ(grid(*canvas.dc), rows("........", ".######.", ".##..##.", ".##..##.",
+                                     ".######.", "........"));
+    EXPECT_EQ(canvas->GetPixel(3, 2), gdi::CLR_INVALID);
+    EXPECT_EQ(canvas->SetPixel(3, 2, kBlack), gdi::CLR_INVALID);
+    gdi::RectL box;
+    EXPECT_EQ(canvas->GetClipBox(&box), gdi::COMPLEXREGION);
+    EXPECT_EQ(box, (gdi::RectL{1, 1, 7, 5}));
+    // Everything excluded leaves nothing to draw on.
+    EXPECT_EQ(canvas->IntersectClipRect(3, 2, 5, 4), gdi::NULLREGION);
+    EXPECT_EQ(canvas->SelectClipRgn(0), gdi::SIMPLEREGION);
+    EXPECT_EQ(canvas->GetPixel(3, 2), kWhite);
+}
+
+TEST(GdiSurface, DeviceCapsComeFromTheDisplayProfile) {
+    namespace win = platform::win;
+    auto previous = win::installDisplaySource(
+        std::make_unique<win::FixedDisplay>(win::DisplayProfile{960, 600, 96, 120, 0}));
+    auto dc = gdi::DeviceContext::display();
+    EXPECT_EQ(dc->GetDeviceCaps(gdi::HORZRES), 960);
+    EXPECT_EQ(dc->GetDeviceCaps(gdi::VERTRES), 600);
+    EXPECT_EQ(dc->GetDeviceCaps(gdi::HORZSIZE), 254);
+    EXPECT_EQ(dc->GetDeviceCaps(gdi::VERTSIZE), 127);
+    EXPECT_EQ(dc->GetDeviceCaps(gdi::LOGPIXELSX), 96);
+    EXPECT_EQ(dc->GetDeviceCaps(gdi::LOGPIXELSY), 120);
+    EXPECT_EQ(dc->GetDeviceCaps(gdi::BITSPIXEL) * dc->GetDeviceCaps(gdi::PLANES), 32);
+    EXPECT_EQ(dc->GetDeviceCaps(gdi::RASTERCAPS) & gdi::RC_PALETTE, 0);
+    EXPECT_NE(dc->GetDeviceCaps(gdi::RASTERCAPS) & gdi::RC_STRETCHBLT, 0);
+    EXPECT_EQ(dc->surface().size(), QSize(960, 600));
+    win::installDisplaySource(std::move(previous));
+}

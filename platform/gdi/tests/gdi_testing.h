@@ -40,13 +40,15 @@ struct Canvas {
     gdi::DeviceContext* operator->() const { return dc.get(); }
 };
 
-// The pixels as rows of text: '.' white, '#' black, 'o' grey, 'r' red, '?' anything else.
+// The surface's pixels as rows of text, whatever the mapping and the clip: '.' white,
+// '#' black, 'o' grey, 'r' red, '?' anything else.
 inline std::string grid(const gdi::DeviceContext& dc) {
     const QImage& img = dc.surface();
     std::string out;
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
-            switch (dc.GetPixel(x, y)) {
+            const QRgb v = img.pixel(x, y);
+            switch (gdi::RGB(qRed(v), qGreen(v), qBlue(v))) {
             case kWhite: out += '.'; break;
             case kBlack: out += '#'; break;
             case kGrey: out += 'o'; break;
