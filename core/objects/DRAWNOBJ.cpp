@@ -119,6 +119,7 @@ clsDrawnObject* clsDrawnObject::Clone(clsDrawnObject*) const {
 }
 
 clsDrawnObject* clsDrawnObject::CopyFrom(const clsDrawnObject* other) {
+    if (other == this) return this;
     m_nID = other->m_nID;
     m_nAreaID = other->m_nAreaID;
     m_Geometry = other->m_Geometry;
@@ -512,6 +513,8 @@ std::int32_t clsDrawnObject::PropertyChanged(std::int32_t set) {
 }
 
 void clsDrawnObject::AddEffect(clsDisplayEffect* effect) {
+    // The head effect is asked for every property shown: there must be one to ask.
+    if (!effect) return;
     auto* entry = new clsEffectEntry{effect, nullptr};
     if (m_pEffects) {
         for (clsEffectEntry** link = &m_pEffects; *link; link = &(*link)->next) {

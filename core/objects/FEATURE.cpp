@@ -142,6 +142,7 @@ void clsFeature::SetCharSize(std::int8_t value) { m_nCharSize = value; }
 // ---- Feature operations ----
 
 clsFeature* clsFeature::CopyFrom(const clsFeature* other) {
+    if (other == this) return this;
     SetProperties(*other->GetPropertyRef());
     m_nCharSize = other->m_nCharSize;
     clsDrawnObject::CopyFrom(static_cast<const clsDrawnObject*>(other));

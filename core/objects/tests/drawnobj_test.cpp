@@ -229,6 +229,7 @@ TEST(DrawnObject, EffectsStandOnceWithTheLatestAtTheHead) {
     object->AddEffect(&a);
     object->AddEffect(&b);
     object->AddEffect(&a);
+    object->AddEffect(nullptr);  // refused: nothing to ask
     EXPECT_EQ(EffectsOf(*object), (std::vector<clsDisplayEffect*>{&a, &b}));
     EXPECT_EQ(log.Codes(), std::vector<std::int32_t>(3, NOTIFY_EFFECTS_CHANGED));
 

@@ -160,6 +160,12 @@ TEST(Feature, ClassAndCopies) {
     EXPECT_EQ(PointsOf(target), kFive);
     EXPECT_EQ(target.GetCharSize(), 9);
 
+    // A copy into itself loses nothing.
+    EXPECT_EQ(source.Clone(&source), &source);
+    EXPECT_EQ(PointsOf(source), kFive);
+    ASSERT_NE(source.GetOwnProperty(3), nullptr);
+    EXPECT_EQ(source.GetOwnProperty(3)->GetStyle(), 77u);
+
     // The base has no copy of its own.
     platform::testing::scriptedPrompter().expect(1, "clsDrawnObject::Clone unimplemented method call!");
     clsDrawnObject plain;
