@@ -67,6 +67,7 @@ TEST(GdiObjects, ForgedAndStaleHandlesAreRefused) {
 }
 
 TEST(GdiObjects, SelectedObjectsAreNotDeleted) {
+    { Canvas warm(1, 1); }  // stock objects are made at first use and stay
     const std::size_t live = gdi::liveObjectCount();
     {
         Canvas canvas(2, 2);
