@@ -1,5 +1,16 @@
 #include "core/view/GLOBALS.h"
 
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "core/document/COREDOC.h"
+#include "core/view/COREAPP.h"
+#include "orbel/BASEKITS.h"
+#include "platform/ini/ini.h"
+#include "platform/sys/sys.h"
+
 namespace {
 
 std::int32_t g_CoreGlobals[CORE_GLOBAL_COUNT] = {0, 0};
@@ -30,4 +41,91 @@ const char* DrawnObjectTypeName(std::int32_t classID) {
     for (const TypeName& t : TYPE_NAMES)
         if (t.classID == classID) return t.name;
     return "<Unknown>";
+}
+
+// ---- Settings ----
+
+namespace {
+
+// The application folder; one per module, like the core application that it belongs to.
+std::string& AppFolder() {
+    static std::string folder;
+    return folder;
+}
+
+// The file to read: the one given, else the current document's settings file; null when
+// there is neither.
+const char* SettingsFile(const char* file) {
+    if (file) return file;
+    clsCoreDoc* doc = GetCurrentDoc();
+    if (!doc || doc->GetIniFileName().empty()) return nullptr;
+    return doc->GetIniFileName().c_str();
+}
+
+std::string TempFolderText() {
+    for (const char* name : {"TMP", "TEMP"}) {
+        std::optional<std::string> value = platform::sys::getEnv(name);
+        if (value && !value->empty()) return *value;
+    }
+    return "c:\\";
+}
+
+// Replaces each occurrence from left to right; the inserted text is not searched again.
+void ReplaceAll(std::string& text, std::string_view macro, const std::string& by) {
+    for (std::size_t at = text.find(macro); at != std::string::npos; at = text.find(macro, at + by.size()))
+        text.replace(at, macro.size(), by);
+}
+
+// The working directory, or nothing when it cannot be read or is longer than the
+// 600-character buffer it is read into.
+std::optional<std::string> WorkingDirectory() {
+    std::error_code error;
+    std::string cwd = std::filesystem::current_path(error).string();
+    if (error || cwd.size() >= 600) return std::nullopt;
+    return cwd;
+}
+
+}  // namespace
+
+std::int16_t ReadProfileInt(const char* section, const char* key, std::int16_t defaultValue, const char* file) {
+    const char* path = SettingsFile(file);
+    if (!path) return defaultValue;
+    const std::uint32_t value = GetPrivateProfileInt(section, key, defaultValue, path);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+std::string GetConfigString(const char* section, const char* key, const char* defaultValue, const char* file) {
+    const char* path = SettingsFile(file);
+    std::string result;
+    if (path) {
+        char buffer[CONFIG_VALUE_MAX + 2];
+        GetPrivateProfileString(section, key, defaultValue ? defaultValue : "", buffer, CONFIG_VALUE_MAX + 1, path);
+        result = buffer;
+    } else if (defaultValue) {
+        result = std::string(defaultValue).substr(0, CONFIG_VALUE_MAX);
+    }
+    ReplaceAll(result, "$tmp", TempFolderText());
+    ReplaceAll(result, "$app", GetAppFolder());
+    if (result.find("$cur") != std::string::npos)
+        if (std::optional<std::string> cwd = WorkingDirectory()) ReplaceAll(result, "$cur", *cwd);
+    if (result.empty() && !defaultValue)
+        CoreError("GLOBALS", __LINE__, CORE_WARNING,
+                  "Mandatory configuration entry\n [%s] '%s'\ncould not be found in %s. Returning empty string.",
+                  section ? section : "", key ? key : "", path ? path : "");
+    return result;
+}
+
+void SetAppFolder(const std::string& folder) {
+    if (GetCoreApp()) AppFolder() = folder;
+}
+
+std::string GetAppFolder() { return GetCoreApp() ? AppFolder() : std::string(); }
+
+bool GetDocumentStorages(clsStorage** work, clsStorage** document, bool* readOnly) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    if (!doc || !doc->GetDocumentStorage()) return false;
+    if (work) *work = doc->GetWorkStorage();
+    if (document) *document = doc->GetDocumentStorage();
+    if (readOnly) *readOnly = doc->IsReadOnly();
+    return true;
 }

@@ -1,8 +1,10 @@
-// Engine-wide settings and names: the two core globals and the type names of the drawn
-// object classes.
+// Engine-wide settings and names: the two core globals, the type names of the drawn
+// object classes, the settings readers and the current document's storages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/export.h"
 
@@ -19,3 +21,34 @@ ORBEL_API void SetCoreGlobal(std::int32_t index, std::int32_t value);
 // The type name of a drawn-object class ID ("Polyline" for 0xA0000); "<Unknown>" for IDs
 // without one.
 ORBEL_API const char* DrawnObjectTypeName(std::int32_t classID);
+
+// ---- Settings ----
+
+class clsStorage;
+
+// The integer under the key, taken as a signed 16-bit value (70000 reads 4464); the default
+// when the key is missing or its text does not start with a number. Without a file the
+// current document's settings file is read; without either, the default.
+ORBEL_API std::int16_t ReadProfileInt(const char* section, const char* key, std::int16_t defaultValue,
+                                      const char* file = nullptr);
+
+// Longest value taken from the settings file; a longer one is cut before its macros expand.
+inline constexpr std::size_t CONFIG_VALUE_MAX = 766;
+
+// The text under the key, cut to CONFIG_VALUE_MAX bytes, then with every "$tmp" replaced by
+// the temporary folder (TMP, else TEMP, else "c:\"), every "$app" by the application folder
+// and every "$cur" by the working directory. A missing key gives the default. With no
+// default (null) the entry is mandatory: an empty result is reported. Without a file the
+// current document's settings file is read; without either, the default.
+ORBEL_API std::string GetConfigString(const char* section, const char* key, const char* defaultValue,
+                                      const char* file = nullptr);
+
+// The folder "$app" stands for: the working directory when the document was given its
+// settings file. Kept only while there is a core application; empty without one.
+ORBEL_API void SetAppFolder(const std::string& folder);
+ORBEL_API std::string GetAppFolder();
+
+// The current document's work storage (may be none), document storage and read-only flag;
+// false without a current document or when it has no document storage. Any out argument
+// may be null.
+ORBEL_API bool GetDocumentStorages(clsStorage** work, clsStorage** document, bool* readOnly);

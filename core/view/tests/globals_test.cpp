@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
+#include "core/document/COREDOC.h"
 #include "core/objects/PROPERTY.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
+#include "platform/sys/sys.h"
+#include "platform/testing/testing.h"
+
+using platform::testing::scriptedPrompter;
 
 TEST(CoreGlobals, TwoSettingsOthersReadZeroAndAreIgnored) {
     EXPECT_EQ(GetCoreGlobal(ReferenceReportMode), 0);
@@ -59,4 +67,125 @@ TEST(CoreApp, CurrentDocumentHelpersWithoutADocument) {
     AddPendingToCurrentDoc(nullptr);
     EXPECT_EQ(TryFindFeatureInCurrentDoc(1, 1, nullptr), nullptr);
     EXPECT_EQ(TryFindFeatureInCurrentDoc(1, 1), nullptr);
+}
+
+// ---- Settings readers ----
+
+namespace {
+
+std::string WriteSettings(const char* name, const std::string& text) {
+    const std::string path = (platform::testing::testHome() / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// Puts an environment variable back as it was.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : m_Name(name), m_Old(platform::sys::getEnv(name)) {}
+    ~EnvGuard() {
+        if (m_Old)
+            platform::sys::setEnv(m_Name, *m_Old);
+        else
+            platform::sys::unsetEnv(m_Name);
+    }
+
+private:
+    const char* m_Name;
+    std::optional<std::string> m_Old;
+};
+
+}  // namespace
+
+TEST(Settings, ReadProfileIntTakesTheValueAs16Bits) {
+    const std::string file = WriteSettings("s.ini", "[S]\nbig=70000\nneg=-5\nall=65535\ntext=abc\nlead=12abc\n");
+    struct Case {
+        const char* key;
+        std::int16_t expected;
+    };
+    const Case cases[] = {{"big", 4464}, {"neg", -5}, {"all", -1}, {"text", 9}, {"lead", 12}, {"missing", 9}};
+    for (const Case& c : cases) EXPECT_EQ(ReadProfileInt("S", c.key, 9, file.c_str()), c.expected) << c.key;
+    EXPECT_EQ(ReadProfileInt("S", "missing", -300, file.c_str()), -300);
+}
+
+TEST(Settings, WithoutAFileTheCurrentDocumentsSettingsAreRead) {
+    const std::string file = WriteSettings("doc.ini", "[S]\nnumber=12\ntext=doc\n");
+    EXPECT_EQ(ReadProfileInt("S", "number", 3), 3);  // no document: the default
+    EXPECT_EQ(GetConfigString("S", "text", "none"), "none");
+
+    clsCoreDoc doc;
+    GetCoreApp()->SetDoc(&doc);
+    doc.SetIniFileName(file.c_str());
+    EXPECT_EQ(ReadProfileInt("S", "number", 3), 12);
+    EXPECT_EQ(GetConfigString("S", "text", "none"), "doc");
+    GetCoreApp()->SetDoc(nullptr);
+}
+
+TEST(Settings, CrLfAndLfFilesReadTheSame) {
+    const std::string lf = WriteSettings("lf.ini", "[Paths]\nState=C:\\TVXSTATE\n[General]\nCopyBufferSize=8192\n");
+    const std::string crlf =
+        WriteSettings("crlf.ini", "[Paths]\r\nState=C:\\TVXSTATE\r\n[General]\r\nCopyBufferSize=8192\r\n");
+    for (const std::string& file : {lf, crlf}) {
+        EXPECT_EQ(GetConfigString("Paths", "State", "", file.c_str()), "C:\\TVXSTATE") << file;
+        EXPECT_EQ(ReadProfileInt("General", "CopyBufferSize", 0, file.c_str()), 8192) << file;
+    }
+}
+
+TEST(Settings, ConfigStringIsCutBeforeItsMacrosExpand) {
+    EnvGuard tmp("TMP");
+    platform::sys::setEnv("TMP", "/scratch");
+    const std::string file = WriteSettings("s.ini", "[S]\nlong=" + std::string(800, 'a') + "\nedge=" +
+                                                         std::string(762, 'b') + "$tmp\ncut=" + std::string(764, 'c') +
+                                                         "$tmp\n");
+    EXPECT_EQ(GetConfigString("S", "long", "", file.c_str()), std::string(766, 'a'));
+    EXPECT_EQ(GetConfigString("S", "edge", "", file.c_str()), std::string(762, 'b') + "/scratch");
+    EXPECT_EQ(GetConfigString("S", "cut", "", file.c_str()), std::string(764, 'c') + "$t");
+}
+
+TEST(Settings, ConfigStringExpandsThePathMacros) {
+    EnvGuard tmp("TMP");
+    EnvGuard temp("TEMP");
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::string file = WriteSettings(
+        "s.ini", "[S]\nt=$tmp\\x\napp=[$app]\ncur=$cur/a;$cur/b\ncase=$TMP $Cur\n");
+
+    platform::sys::unsetEnv("TMP");
+    platform::sys::unsetEnv("TEMP");
+    EXPECT_EQ(GetConfigString("S", "t", "", file.c_str()), "c:\\\\x");
+    platform::sys::setEnv("TEMP", "/temp");
+    EXPECT_EQ(GetConfigString("S", "t", "", file.c_str()), "/temp\\x");
+    platform::sys::setEnv("TMP", "");  // empty counts as missing
+    EXPECT_EQ(GetConfigString("S", "t", "", file.c_str()), "/temp\\x");
+    platform::sys::setEnv("TMP", "/tmp1");
+    EXPECT_EQ(GetConfigString("S", "t", "", file.c_str()), "/tmp1\\x");
+    // What a macro brings in is not searched again for it.
+    platform::sys::setEnv("TMP", "/r$tmp");
+    EXPECT_EQ(GetConfigString("S", "t", "", file.c_str()), "/r$tmp\\x");
+    platform::sys::setEnv("TMP", "/tmp1");
+
+    // Before any settings file was named $app is empty; afterwards it is the working directory.
+    SetAppFolder("");
+    EXPECT_EQ(GetConfigString("S", "app", "", file.c_str()), "[]");
+    clsCoreDoc doc;
+    doc.SetIniFileName(file.c_str());
+    EXPECT_EQ(GetConfigString("S", "app", "", file.c_str()), "[" + cwd + "]");
+
+    EXPECT_EQ(GetConfigString("S", "cur", "", file.c_str()), cwd + "/a;" + cwd + "/b");
+    EXPECT_EQ(GetConfigString("S", "case", "", file.c_str()), "$TMP $Cur");
+    // The default expands too.
+    EXPECT_EQ(GetConfigString("S", "missing", "$tmp/d", file.c_str()), "/tmp1/d");
+}
+
+TEST(Settings, AMissingMandatoryEntryIsReported) {
+    const std::string file = WriteSettings("s.ini", "[S]\nempty=\nvalue=v\n");
+    scriptedPrompter().expect(1, "Mandatory configuration entry\n [S] 'missing'\ncould not be found in " + file +
+                                     ". Returning empty string.");
+    EXPECT_EQ(GetConfigString("S", "missing", nullptr, file.c_str()), "");
+    scriptedPrompter().expect(1, "[S] 'empty'");
+    EXPECT_EQ(GetConfigString("S", "empty", nullptr, file.c_str()), "");
+
+    // A present value, or an empty default, is no report.
+    EXPECT_EQ(GetConfigString("S", "value", nullptr, file.c_str()), "v");
+    EXPECT_EQ(GetConfigString("S", "missing", "", file.c_str()), "");
+    EXPECT_EQ(scriptedPrompter().boxes().size(), 2u);
 }
