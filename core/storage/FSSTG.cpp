@@ -165,7 +165,8 @@ bool clsFileSystemStorage::IsValidName(const char* name) {
 // ---- opening and closing ----
 
 bool clsFileSystemStorage::Open(const std::string& path, std::uint16_t mode) {
-    if (IsOpen() || !m_pRoot) return false;
+    // Sub-storages are opened by OpenStorage only: once closed, they stay closed.
+    if (IsOpen() || !IsRoot()) return false;
     return OpenFolder(platform::sys::findPath(platform::sys::fromText(path)), mode);
 }
 
@@ -225,6 +226,7 @@ void clsFileSystemStorage::Close(std::uint16_t) {
         }
     } else {
         Unregister();
+        m_pRoot = nullptr;  // the root may go before this object does
     }
     if (m_bStampsDirty) {
         m_nBatch = 0;

@@ -38,7 +38,7 @@ public:
     bool SupportsFeature(int feature) const override { return feature == STG_FEATURE_CHANGE_FLAGS; }
     bool IsOpen() const override { return !m_strPath.empty(); }
     // Opens the folder at path (either separator; found whatever its case). With
-    // STG_OPEN_CREATE a missing last level is made; its parent must exist.
+    // STG_OPEN_CREATE a missing last level is made; its parent must exist. Roots only.
     bool Open(const std::string& path, std::uint16_t mode) override;
     // Roots only; fails while sub-storages are open and when something is at newPath.
     bool Rename(const std::string& newPath) override;

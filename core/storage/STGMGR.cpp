@@ -4,6 +4,7 @@
 
 #include "core/storage/FSSTG.h"
 #include "core/storage/QDFSTG.h"
+#include "core/view/GLOBALS.h"
 #include "orbel/BASEKITS.h"
 #include "platform/sys/folder.h"
 #include "platform/sys/sys.h"
@@ -107,7 +108,7 @@ bool RenameElementByPath(clsStorage* storage, const std::string& path, const cha
 namespace {
 
 clsDocumentStorageAccess& Access() {
-    static clsDocumentStorageAccess access;
+    static clsDocumentStorageAccess access{GetDocumentStorages, nullptr};
     return access;
 }
 

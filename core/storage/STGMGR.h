@@ -60,8 +60,9 @@ public:
     std::string path;                     // inside the manager's storages
 };
 
-// What the manager asks of the current document. The document installs it while it is
-// current; with none installed there is no current document.
+// What the manager asks of the current document. By default the storages come from
+// GetDocumentStorages; the document's way of destroying a stream is installed by the code that
+// keeps its storages. Either may be replaced (tests put a document of their own).
 struct ORBEL_API clsDocumentStorageAccess {
     // The work storage (may be none), the document storage and whether the document is open
     // read-only; false when there is no document storage. Any out argument may be null.

@@ -412,4 +412,9 @@ TEST(FolderStorage, DestroyRemovesTheTreeButNotWhatLinksName) {
     std::unique_ptr<clsStorage> sub = root->OpenStorage("S", STG_OPEN_CREATE);
     EXPECT_FALSE(sub->Destroy()) << "roots only";
     EXPECT_FALSE(sub->Rename((Home() / "elsewhere").string()));
+    // A closed sub-storage stays closed, also after its root is gone.
+    sub->Close(0);
+    root.reset();
+    EXPECT_FALSE(sub->Open((Home() / "again" / "S").string(), 0));
+    EXPECT_EQ(sub->OpenStorage("T", STG_OPEN_CREATE), nullptr);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/document/COREDOC.h"
 #include "core/storage/FSSTG.h"
+#include "core/view/COREAPP.h"
 #include "core/storage/tests/storage_testing.h"
 
 using namespace stgtest;
@@ -351,4 +353,25 @@ TEST(StorageManager, ASingleFileDocumentClosesUnderANamedManager) {
     ASSERT_TRUE(reopened.Open(path, 0));
     clsElementInfo info;
     EXPECT_TRUE(reopened.GetElementInfo("Q", &info) && info.IsStorage()) << "the manager's sub-storage was kept";
+}
+
+TEST(StorageManager, ReachesTheStoragesOfTheCurrentDocument) {
+    clsCoreDoc doc;
+    doc.SetIniFileName((Home() / "settings.ini").string().c_str());  // every storage type by default
+    ASSERT_NE(doc.GetDocumentStorage(), nullptr);
+    ASSERT_NE(doc.GetWorkStorage(), nullptr);
+    ASSERT_TRUE(doc.GetDocumentStorage()->Open((Home() / "doc").string(), STG_OPEN_CREATE));
+    ASSERT_TRUE(doc.GetWorkStorage()->Open((Home() / "work").string(), STG_OPEN_CREATE));
+    WriteStream(*doc.GetDocumentStorage(), "s", "doc");
+    GetCoreApp()->SetDoc(&doc);
+    {
+        clsStorageManager manager("");
+        EXPECT_EQ(ReadAllOf(manager.OpenWorkStream("s")), "doc");
+        EXPECT_EQ(manager.GetWorkStorage(), doc.GetWorkStorage());
+        EXPECT_EQ(ReadStream(*doc.GetWorkStorage(), "s"), "doc");
+    }
+    GetCoreApp()->SetDoc(nullptr);
+    clsStorageManager manager("");
+    scriptedPrompter().expect(ui::IDOK, "Can't access document storages!");
+    EXPECT_EQ(manager.OpenStreamForRead("s"), nullptr);
 }
