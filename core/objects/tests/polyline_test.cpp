@@ -103,6 +103,21 @@ TEST(Polyline, ClassIDsKindsAndClones) {
     EXPECT_EQ(linealCopy->GetID(), 3);
 }
 
+TEST(Polyline, WrappersOfTheirOwnClassAndPool) {
+    clsPolyline line(1);
+    EXPECT_EQ(line.GetWrapperPool(), GetPolylineWrapperPool());
+    clsWrapperBase* made = line.CreateWrapper();
+    EXPECT_NE(dynamic_cast<clsPolylineWrapper*>(made), nullptr);
+    delete made;
+    // The lineal feature keeps the feature's wrappers.
+    clsLinealFeature lineal(2);
+    EXPECT_EQ(lineal.GetWrapperPool(), GetFeatureWrapperPool());
+    made = lineal.CreateWrapper();
+    EXPECT_EQ(dynamic_cast<clsPolylineWrapper*>(made), nullptr);
+    EXPECT_NE(dynamic_cast<clsFeatureWrapper*>(made), nullptr);
+    delete made;
+}
+
 TEST(Polyline, DestructorNamesItsClassForTheReferenceReport) {
     ClassIDBeingDestroyed = 0;
     {
