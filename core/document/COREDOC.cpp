@@ -156,6 +156,8 @@ std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, std::int
         m_pUndo->Abort();
         feature->SetID(UNASSIGNED_LONG);
         AddPending(feature);
+        // Still part of the operation: the bracket a change opened must see it to close.
+        RecordChanged(feature);
     }
     m_pUndo->End();
     if (result != DOC_DONE && result != DOC_REFUSED) m_pUndo->Undo();
@@ -185,6 +187,8 @@ std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject* feature, std::int32_t s
 bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject* feature, const Rectangle& affected, bool cancel) {
     bool allowed = false;
     if (feature) {
+        // Offered for a change inside an operation: it counts as changed, refused or not.
+        RecordChanged(feature);
         if (feature->GetAreaID() == SYSTEM_AREA_ID)
             allowed = CanModifyFeature(feature, 1) > 0;
         else

@@ -205,7 +205,10 @@ TEST_F(CoreDoc, ARefusedAssignmentIsAbortedAndTheFeatureWaitsUnassigned) {
         owner.AddArea(READ_ONLY_AREA, false);
         auto* f = new Tracked(0, &gone);
         f->SetAreaID(READ_ONLY_AREA);
+        owner.BeginOperation(15);
         EXPECT_EQ(owner.AssignFeatureUndoable(f, 0, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
+        EXPECT_TRUE(owner.InOperation(f)) << "the operation around the change sees it";
+        owner.EndOperation();
         EXPECT_EQ(owner.GetUndoManager().GetCount(), 0) << "aborted";
         EXPECT_FALSE(owner.GetUndoManager().IsTransactionOpen());
         EXPECT_EQ(f->GetID(), UNASSIGNED_LONG);
@@ -427,4 +430,26 @@ TEST(CurrentDoc, HelpersReachTheCurrentDocumentUntilItGoes) {
 
     doc.reset();
     EXPECT_EQ(GetCurrentDoc(), nullptr) << "a destroyed document is not current";
+}
+
+TEST(CurrentDoc, AChangeTheDocumentRefusesStillClosesItsOperation) {
+    clsCoreDoc doc;
+    doc.AddArea(READ_ONLY_AREA, false);
+    GetCoreApp()->SetDoc(&doc);
+    // A new object (unassigned ID) is refused its area; a stored one is refused its edit.
+    for (const bool stored : {false, true}) {
+        Heard heard;
+        doc.AddHandler(&heard, &Heard::Callback);
+        clsDrawnObject* slot = new clsFeature(stored ? 3 : UNASSIGNED_LONG, 3, Tracked::Points().data(), false);
+        slot->SetAreaID(READ_ONLY_AREA);
+        ASSERT_EQ(clsDrawnObject::BeginChange(&slot, nullptr, true), 0);
+        EXPECT_EQ(doc.GetOperationDepth(), 1);
+        EXPECT_EQ(clsDrawnObject::EndChange(&slot, nullptr, 0), 0);
+        EXPECT_EQ(doc.GetOperationDepth(), 0) << stored;
+        EXPECT_EQ(heard.Count(NOTIFY_OPERATION_ENDED), 1) << stored;
+        EXPECT_EQ(doc.IsPending(slot), !stored);
+        doc.RemoveHandler(&heard);
+        if (stored) delete slot;
+    }
+    GetCoreApp()->SetDoc(nullptr);
 }
