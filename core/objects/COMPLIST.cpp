@@ -337,6 +337,38 @@ void ReportDamagedStream(std::int32_t n) {
     CORE_REPORT(CORE_ERROR, "Packed coordinate stream damaged (%d points).", n);
 }
 
+// ---- Decoded points of the lists read last ----
+// A point of a packed stream is decoded from the last anchor before it, found by walking
+// the run headers from the start, so reading a long list point by point would cost the
+// square of its length. The lists read last keep their points decoded here instead. Two
+// slots, so that a walk over one list that reads another at each step (crossings, distances
+// between two geometries) does not decode them in turn; memory stays at the points of two
+// lists, the array any whole read of them takes anyway.
+//
+// Point lists are read on the one UI thread only: the slots are plain globals, neither
+// locked nor per thread. They hold trivial fields, so lists destroyed during exit still find
+// them; the arrays of the last lists read are freed with the process.
+
+// Shorter lists decode a point from the stream quickly enough.
+constexpr std::int32_t DECODED_MIN_POINTS = 16;
+constexpr int DECODED_SLOTS = 2;
+
+struct DecodedSlot {
+    // Beside the owner, the stream block and count it was decoded from: a slot is dropped
+    // whenever they change, and checked against them all the same.
+    const clsCompressedPointList* owner;
+    const std::uint8_t* stream;
+    std::int32_t count;
+    clsDPoint* points;
+};
+
+DecodedSlot g_DecodedSlots[DECODED_SLOTS];  // the most recently read first
+
+void FreeSlot(DecodedSlot& slot) {
+    delete[] slot.points;
+    slot = DecodedSlot{};
+}
+
 }  // namespace
 
 clsCompressedPointList::clsCompressedPointList(const clsDPoint* points, std::int32_t n)
@@ -380,7 +412,10 @@ clsCompressedPointList::clsCompressedPointList(const clsCompressedPointList& oth
     }
 }
 
-clsCompressedPointList::~clsCompressedPointList() { FreePackedStream(m_pStream); }
+clsCompressedPointList::~clsCompressedPointList() {
+    DropDecoded();
+    FreePackedStream(m_pStream);
+}
 
 void clsCompressedPointList::ReportDamaged() const {
     if (m_bReported) return;
@@ -389,6 +424,48 @@ void clsCompressedPointList::ReportDamaged() const {
 }
 
 // ---- Reading ----
+
+const clsDPoint* clsCompressedPointList::DecodedPoints() const {
+    for (int k = 0; k < DECODED_SLOTS; ++k) {
+        DecodedSlot& slot = g_DecodedSlots[k];
+        if (slot.owner != this) continue;
+        if (slot.stream != m_pStream || slot.count != m_nCount) {
+            FreeSlot(slot);
+            break;
+        }
+        std::rotate(g_DecodedSlots, g_DecodedSlots + k, g_DecodedSlots + k + 1);
+        return g_DecodedSlots[0].points;
+    }
+    // A damaged stream is never decoded whole: reading it reports and answers nothing.
+    if (m_nCount <= DECODED_MIN_POINTS || !IsSound()) return nullptr;
+    // An empty slot, else the least recent, goes to the front; it is emptied before the new
+    // array is had, so that no more than two lists' points are ever held.
+    int victim = DECODED_SLOTS - 1;
+    for (int k = 0; k < DECODED_SLOTS; ++k) {
+        if (g_DecodedSlots[k].owner == nullptr) {
+            victim = k;
+            break;
+        }
+    }
+    FreeSlot(g_DecodedSlots[victim]);
+    std::rotate(g_DecodedSlots, g_DecodedSlots + victim, g_DecodedSlots + victim + 1);
+    // Not from AllocPointArray: this is no list's storage, and tests that make that
+    // allocator fail count on the lists' own allocations alone.
+    auto* points = new (std::nothrow) clsDPoint[static_cast<std::size_t>(m_nCount)];
+    if (points == nullptr) return nullptr;
+    if (!DecodeCoordinateStream(m_pStream, m_nStreamSize, m_nCount, DEFAULT_PRECISION, points)) {
+        delete[] points;
+        return nullptr;
+    }
+    g_DecodedSlots[0] = DecodedSlot{this, m_pStream, m_nCount, points};
+    return points;
+}
+
+void clsCompressedPointList::DropDecoded() const {
+    for (DecodedSlot& slot : g_DecodedSlots) {
+        if (slot.owner == this) FreeSlot(slot);
+    }
+}
 
 clsDPoint* clsCompressedPointList::DecodeAll() const {
     clsDPoint* points = nullptr;
@@ -413,6 +490,7 @@ clsPointList* clsCompressedPointList::CloneInto(clsPointList* target) const {
 Rectangle clsCompressedPointList::GetRangeBounds(std::int32_t from, std::int32_t to) const {
     // The whole range needs no decoding.
     if (m_nCount <= 0 || WrapIndex(from, m_nCount) == WrapIndex(to, m_nCount)) return m_Bounds;
+    if (const clsDPoint* decoded = DecodedPoints()) return RangeBoundsOf(decoded, m_nCount, from, to, m_Bounds);
     clsDPoint* points = DecodeAll();
     if (points == nullptr) return m_Bounds;
     const Rectangle bounds = RangeBoundsOf(points, m_nCount, from, to, m_Bounds);
@@ -422,6 +500,7 @@ Rectangle clsCompressedPointList::GetRangeBounds(std::int32_t from, std::int32_t
 
 double clsCompressedPointList::GetLengthBetween(std::int32_t from, std::int32_t to) const {
     if (m_nCount <= 0) return 0.0;
+    if (const clsDPoint* decoded = DecodedPoints()) return LengthAlong(decoded, m_nCount, from, to);
     clsDPoint* points = DecodeAll();
     if (points == nullptr) return 0.0;
     const double length = LengthAlong(points, m_nCount, from, to);
@@ -442,6 +521,10 @@ std::int32_t clsCompressedPointList::GetPoints(clsDPoint* out, std::int32_t star
     if (start < 0 || start >= m_nCount || out == nullptr) return 0;
     const std::int32_t copied = std::min(count, m_nCount - start);
     if (copied <= 0) return 0;
+    if (const clsDPoint* decoded = DecodedPoints()) {
+        std::copy(decoded + start, decoded + start + copied, out);
+        return copied;
+    }
     clsDPoint* points = DecodeAll();
     if (points == nullptr) return 0;
     std::copy(points + start, points + start + copied, out);
@@ -478,6 +561,7 @@ std::int32_t clsCompressedPointList::AdoptPointArray(void* data, std::size_t siz
         ReportDamagedStream(n);
         return PL_FAILED;
     }
+    DropDecoded();
     FreePackedStream(m_pStream);
     m_pStream = stream;
     m_nStreamSize = size;
@@ -502,6 +586,12 @@ std::int32_t clsCompressedPointList::ToDevicePoints(const clsTransform& transfor
 
 std::int32_t clsCompressedPointList::GetPoint(std::int32_t index, clsDPoint* out) const {
     if (index < 0 || index >= m_nCount) return PL_NOT_FOUND;
+    if (out != nullptr) {
+        if (const clsDPoint* points = DecodedPoints()) {
+            *out = points[index];
+            return PL_DONE;
+        }
+    }
     if (!IsSound() ||
         !DecodeCoordinatePoint(m_pStream, m_nStreamSize, m_nCount, index, DEFAULT_PRECISION, out)) {
         ReportDamaged();

@@ -38,6 +38,7 @@ public:
     explicit clsCompressedPointList(const clsPointList* source);
     // For CloneInto: the same fields and a copy of the stream; no holder.
     clsCompressedPointList(const clsCompressedPointList& other);
+    clsCompressedPointList& operator=(const clsCompressedPointList&) = delete;
     ~clsCompressedPointList() override;
 
     // False when the list holds no stream (it could not be made) or a damaged one.
@@ -100,6 +101,13 @@ private:
     void ReportDamaged() const;
     // All points decoded into a new array (AllocPointArray); null when empty or failing.
     clsDPoint* DecodeAll() const;
+    // The points decoded once and kept while this list is among the few read last (see
+    // COMPLIST.cpp), so that walking a stored geometry point by point stays linear. Null
+    // for a short list, a damaged stream or when memory is short: the caller then decodes
+    // as it would without them.
+    const clsDPoint* DecodedPoints() const;
+    // Forgets the kept points: the stream is about to go or to be replaced.
+    void DropDecoded() const;
 
     std::uint8_t* m_pStream = nullptr;
     std::size_t m_nStreamSize = 0;

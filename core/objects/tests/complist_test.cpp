@@ -503,3 +503,139 @@ TEST(CompressedPointList, DrawsLikeTheGenericList) {
     FreePointArray(a);
     FreePointArray(b);
 }
+
+// ---- Reading point by point: the decoded points a list keeps ----
+
+namespace {
+
+// Points on the millimetre grid, with a z on two of every three.
+std::vector<clsDPoint> Line(std::int32_t n, int seed) {
+    std::vector<clsDPoint> points;
+    for (std::int32_t i = 0; i < n; ++i)
+        points.push_back(P(seed * 1000 + i * 3, seed * 7 + (i * i) % 11, i % 3 == 0 ? NUL : (seed + i) * 1000.0));
+    return points;
+}
+
+bool SameBits(const clsDPoint& a, const clsDPoint& b) {
+    return std::memcmp(&a.x, &b.x, 8) == 0 && std::memcmp(&a.y, &b.y, 8) == 0 && std::memcmp(&a.z, &b.z, 8) == 0 &&
+           a.precision == b.precision;
+}
+
+// Every point read alone, in a scattered order, is the expected one (n must not be a
+// multiple of 7).
+::testing::AssertionResult ReadsAs(const clsPointList* list, const std::vector<clsDPoint>& expected) {
+    const auto n = static_cast<std::int32_t>(expected.size());
+    if (list->GetCount() != n) return ::testing::AssertionFailure() << "count " << list->GetCount();
+    for (std::int32_t k = 0; k < n; ++k) {
+        const std::int32_t i = k * 7 % n;
+        clsDPoint p;
+        if (list->GetPoint(i, &p) != PL_DONE) return ::testing::AssertionFailure() << "point " << i << " unread";
+        if (!SameBits(p, expected[static_cast<std::size_t>(i)]))
+            return ::testing::AssertionFailure() << "point " << i << " is (" << p.x << ", " << p.y << ", " << p.z
+                                                 << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::unique_ptr<clsGenericPointList> GenericOf(const std::vector<clsDPoint>& points) {
+    auto list = std::make_unique<clsGenericPointList>();
+    list->AddPoints(static_cast<std::int32_t>(points.size()), points.data(), false);
+    return list;
+}
+
+}  // namespace
+
+TEST(CompressedPointList, PointsReadOneByOneNeverComeFromAnotherStream) {
+    auto& prompter = scriptedPrompter();
+    const auto a = Line(40, 1), b = Line(50, 2), c = Line(60, 3), d = Line(45, 4), e = Line(60, 5);
+    alignas(clsCompressedPointList) unsigned char storage[sizeof(clsCompressedPointList)];
+
+    auto* first = new (storage) clsCompressedPointList(a.data(), 40);
+    clsCompressedPointList second(b.data(), 50);
+    EXPECT_TRUE(ReadsAs(first, a));
+    EXPECT_TRUE(ReadsAs(&second, b));
+    EXPECT_TRUE(ReadsAs(first, a));
+    {
+        // A third list read between them, then destroyed while its points are kept.
+        clsCompressedPointList third(c.data(), 60);
+        EXPECT_TRUE(ReadsAs(&third, c));
+        EXPECT_TRUE(ReadsAs(&second, b));
+        EXPECT_TRUE(ReadsAs(first, a));
+        EXPECT_TRUE(ReadsAs(&third, c));
+    }
+
+    // A new list where the first stood reads its own points.
+    first->~clsCompressedPointList();
+    auto* again = new (storage) clsCompressedPointList(d.data(), 45);
+    ASSERT_EQ(static_cast<void*>(again), static_cast<void*>(storage));
+    EXPECT_TRUE(ReadsAs(again, d));
+    EXPECT_EQ(again->GetLengthBetween(0, 44), GenericOf(d)->GetLengthBetween(0, 44));
+
+    // A stream adopted in place of one that was read, twice with the same count.
+    for (const auto* points : {&c, &e}) {
+        Stream s = Encode(*points);
+        ASSERT_EQ(second.AdoptPointArray(s.get(), PackedStreamBlockSize(s.get()), 60), PL_DONE);
+        s.release();
+        EXPECT_TRUE(ReadsAs(&second, *points));
+        clsDPoint out[60];
+        ASSERT_EQ(second.GetPoints(out, 0, 60), 60);
+        EXPECT_TRUE(SameBits(out[59], (*points)[59]));
+    }
+
+    // A damaged stream where a sound one was read reports once and reads nothing.
+    again->~clsCompressedPointList();
+    Bytes cut = BytesOf(Encode(a));
+    cut.resize(cut.size() - 3);
+    prompter.expect(ui::IDOK, "Packed coordinate stream damaged (40 points).");
+    auto* damaged = new (storage)
+        clsCompressedPointList(40, CopyPackedStream(cut.data(), cut.size()), cut.size(), Rectangle(0, 0, 10, 10));
+    EXPECT_FALSE(damaged->IsSound());
+    for (std::int32_t i = 0; i < 40; ++i) {
+        clsDPoint p;
+        EXPECT_EQ(damaged->GetPoint(i, &p), PL_FAILED) << i;
+    }
+    clsDPoint out[40];
+    EXPECT_EQ(damaged->GetPoints(out, 0, 40), 0);
+    EXPECT_EQ(damaged->GetLengthBetween(0, 39), 0.0);
+    damaged->~clsCompressedPointList();
+    EXPECT_EQ(prompter.pending(), 0u);
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+}
+
+// Points read one by one, in any order, are the very doubles the single-point decoder gives,
+// for lists of every length around the one from which points are kept, and for streams with
+// raw values and unassigned ordinates.
+TEST(CompressedPointList, PointsReadOneByOneAreThoseOfTheStream) {
+    std::vector<clsDPoint> raw = Line(300, 6);
+    raw[10].x = 4e18;  // beyond a 32-bit delta: raw doubles
+    raw[11].x = -4e18;
+    raw[200].y = 1.5e19;
+    const struct {
+        const char* what;
+        std::vector<clsDPoint> points;
+    } cases[] = {
+        {"short", Line(15, 1)},  {"at the threshold", Line(16, 2)}, {"just beyond", Line(17, 3)},
+        {"raw values", raw},     {"a long walk", RandomWalk(1201, 9)},
+    };
+    for (const auto& c : cases) {
+        const auto n = static_cast<std::int32_t>(c.points.size());
+        clsCompressedPointList list(c.points.data(), n);
+        std::vector<clsDPoint> expected(c.points.size());
+        for (std::int32_t i = 0; i < n; ++i)
+            ASSERT_TRUE(DecodeCoordinatePoint(list.GetStream(), list.GetStreamSize(), n, i, DEFAULT_PRECISION,
+                                              &expected[static_cast<std::size_t>(i)]));
+        EXPECT_TRUE(ReadsAs(&list, expected)) << c.what;
+        // Backwards through the iterator, then runs of points, bounds and lengths.
+        clsPointIterator it = list.GetRangeIterator(n - 1, 0);
+        std::int32_t i = n - 1;
+        for (clsDPoint p; it.Next(&p) == PL_DONE; --i)
+            ASSERT_TRUE(SameBits(p, expected[static_cast<std::size_t>(i)])) << c.what << " point " << i;
+        EXPECT_EQ(i, -1) << c.what;
+        const auto generic = GenericOf(expected);
+        std::vector<clsDPoint> run(5);
+        ASSERT_EQ(list.GetPoints(run.data(), n - 5, 5), 5);
+        EXPECT_TRUE(SameBits(run[4], expected.back())) << c.what;
+        EXPECT_EQ(list.GetLengthBetween(2, n - 3), generic->GetLengthBetween(2, n - 3)) << c.what;
+        ExpectSameRect(list.GetRangeBounds(3, n / 2), generic->GetRangeBounds(3, n / 2));
+    }
+}
