@@ -2,8 +2,8 @@
 // on a polyline of 100,000 vertices, against GEOS's distance from the same query points to
 // the same vertices (a multipoint) and the same line, in the same run.
 //
-// The polyline is searched as stored (its points packed) and as after a first edit (a
-// generic list). GEOS runs plain (every call walks the geometry, as our searches do) and
+// The polyline is searched as stored (its points packed; also with its decoded points
+// dropped before every query) and as after a first edit (a generic list). GEOS runs plain (every call walks the geometry, as our searches do) and
 // prepared (an index built once, outside the timing). GEOS benchmarks run first; ours
 // carry "x GEOS" and "x GEOS prepared" (GEOS time / ours: above 1 is faster than GEOS).
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "core/objects/COMPLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/random_walk.h"
 #include "core/view/COREAPP.h"
@@ -208,10 +209,34 @@ BENCHMARK(BM_IndexOfNearestStored)->Unit(benchmark::kMillisecond);
 void BM_IndexOfNearestExpanded(benchmark::State& state) { IndexOfNearest(state, Expanded()); }
 BENCHMARK(BM_IndexOfNearestExpanded)->Unit(benchmark::kMillisecond);
 
-// The segment walk reads each vertex on its own, which a packed list decodes from the start
-// of its block: seconds a query, so one query once.
-void BM_SegmentNearestStored(benchmark::State& state) { SegmentNearest(state, Stored(), 1); }
-BENCHMARK(BM_SegmentNearestStored)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The segment walk reads each vertex on its own: a packed list answers from the points it
+// keeps decoded after the first read.
+void BM_SegmentNearestStored(benchmark::State& state) { SegmentNearest(state, Stored(), QUERIES); }
+BENCHMARK(BM_SegmentNearestStored)->Unit(benchmark::kMillisecond);
+
+// The same with the decoded points dropped before every query (two other lists read since),
+// so that each query decodes the packed points once more.
+void BM_SegmentNearestStoredCold(benchmark::State& state) {
+    const auto& data = Data();
+    static const std::vector<clsDPoint> others = RandomWalk(64, 11);
+    static const clsCompressedPointList a(others.data(), 64), b(others.data(), 64);
+    Timer timer;
+    for (auto _ : state) {
+        double total = 0;
+        for (const auto& q : data.queries) {
+            clsDPoint p;
+            a.GetPoint(0, &p);
+            b.GetPoint(0, &p);
+            clsDPoint nearest;
+            double distance = 0;
+            total += Stored().SegmentNearest(q, &nearest, &distance, false);
+            total += distance;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    Counters(state, QUERIES, timer.PerIteration(state), g_GeosSegment, g_GeosSegmentPrepared);
+}
+BENCHMARK(BM_SegmentNearestStoredCold)->Unit(benchmark::kMillisecond);
 
 void BM_SegmentNearestExpanded(benchmark::State& state) { SegmentNearest(state, Expanded(), QUERIES); }
 BENCHMARK(BM_SegmentNearestExpanded)->Unit(benchmark::kMillisecond);
