@@ -140,6 +140,7 @@ TEST(DrawnObject, ReferenceCountsTellWhenOthersHoldTheObject) {
 
 TEST(DrawnObject, DestructionReportNamesTheClassAndFollowsTheMode) {
     auto& prompter = scriptedPrompter();
+    CoreGlobalScope mode(ReferenceReportMode, 0);
     // Mode 0: every referenced object is reported, under its own class.
     auto* feature = new clsFeature(7);
     feature->SetAreaID(2);
@@ -167,6 +168,7 @@ TEST(DrawnObject, DestructionReportNamesTheClassAndFollowsTheMode) {
 }
 
 TEST(DrawnObject, DestroyedFeatureReportsItsClientAndLeavesTheWrapperFailing) {
+    CoreGlobalScope mode(ReferenceReportMode, 0);
     auto* feature = new clsFeature(3);
     void* out = nullptr;
     ASSERT_EQ(feature->GetInterface(IID_IUnknown, &out), S_OK);

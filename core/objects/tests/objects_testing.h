@@ -18,6 +18,7 @@
 #include "core/objects/PLHOLDER.h"
 #include "core/objects/tests/random_walk.h"
 #include "core/view/COREAPP.h"
+#include "core/view/GLOBALS.h"
 #include "orbel/DRECT.h"
 
 inline constexpr double NUL = UNASSIGNED_DOUBLE;
@@ -254,6 +255,22 @@ private:
     }
 
     std::int32_t m_nClassID;
+};
+
+// Sets a core global for one scope and puts the old value back, so that a test leaves no
+// setting behind for the tests after it in the same process.
+class CoreGlobalScope {
+public:
+    CoreGlobalScope(std::int32_t index, std::int32_t value) : m_nIndex(index), m_nPrevious(GetCoreGlobal(index)) {
+        SetCoreGlobal(index, value);
+    }
+    ~CoreGlobalScope() { SetCoreGlobal(m_nIndex, m_nPrevious); }
+    CoreGlobalScope(const CoreGlobalScope&) = delete;
+    CoreGlobalScope& operator=(const CoreGlobalScope&) = delete;
+
+private:
+    std::int32_t m_nIndex;
+    std::int32_t m_nPrevious;
 };
 
 // The core application's current document for one test, with a writable area 2 as the
