@@ -132,6 +132,33 @@ bool HiddenName(std::string_view name) {
 
 std::uint32_t Size32(std::uint64_t size) { return size > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(size); }
 
+bool RemoveFolderTree(const fs::path& folder);
+
+// Removes a path with everything in it; true when its own removal succeeded. Links are
+// removed themselves, never what they name.
+bool RemoveAll(const fs::path& path) {
+    EntryStatus st;
+    if (platform::sys::entryStatus(path, st) == 0 && st.isDirectory && !st.isLink) return RemoveFolderTree(path);
+    if (int err = platform::sys::removeFile(path)) {
+        if (err != ENOENT) CORE_REPORT(CORE_ERROR, "xremove, _remove failed, errno=%d", err);
+        return false;
+    }
+    return true;
+}
+
+// Removes what the folder holds, then the folder. Failures inside do not stop the walk:
+// as much as possible goes.
+bool RemoveFolderTree(const fs::path& folder) {
+    std::vector<platform::sys::FolderEntry> entries;
+    platform::sys::listFolder(folder, entries);
+    for (const auto& entry : entries) RemoveAll(folder / entry.name);
+    if (int err = platform::sys::removeFolder(folder)) {
+        CORE_REPORT(CORE_ERROR, "xremove, _rmdir failed, errno=%d", err);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- construction ----
@@ -260,17 +287,10 @@ bool clsFileSystemStorage::Destroy() {
     fs::path path = m_strPath;
     Close(0);
     if (IsOpen()) return false;
-    // The folder itself is removed whatever it is reached through.
+    // The folder itself is emptied whatever it is reached through.
     EntryStatus st;
     if (platform::sys::entryStatus(path, st) != 0 || !st.isDirectory) return false;
-    std::vector<platform::sys::FolderEntry> entries;
-    platform::sys::listFolder(path, entries);
-    for (const auto& entry : entries) RemoveAll(path / entry.name);
-    if (int err = platform::sys::removeFolder(path)) {
-        CORE_REPORT(CORE_ERROR, "xremove, _rmdir failed, errno=%d", err);
-        return false;
-    }
-    return true;
+    return RemoveFolderTree(path);
 }
 
 std::unique_ptr<clsStorage> clsFileSystemStorage::OpenStorage(const char* name, std::uint16_t mode) {
@@ -426,28 +446,6 @@ void clsFileSystemStorage::SetStamp(const std::string& diskName, const Stamp* st
 }
 
 // ---- removal and copies ----
-
-bool clsFileSystemStorage::RemoveAll(const fs::path& path) {
-    EntryStatus st;
-    const int statErr = platform::sys::entryStatus(path, st);
-    if (statErr == 0 && st.isDirectory && !st.isLink) {
-        std::vector<platform::sys::FolderEntry> entries;
-        platform::sys::listFolder(path, entries);
-        // Failures inside do not stop the walk: as much as possible goes.
-        for (const auto& entry : entries) RemoveAll(path / entry.name);
-        if (int err = platform::sys::removeFolder(path)) {
-            CORE_REPORT(CORE_ERROR, "xremove, _rmdir failed, errno=%d", err);
-            return false;
-        }
-        return true;
-    }
-    // A file, or a link (removed itself, never what it names).
-    if (int err = platform::sys::removeFile(path)) {
-        if (err != ENOENT) CORE_REPORT(CORE_ERROR, "xremove, _remove failed, errno=%d", err);
-        return false;
-    }
-    return true;
-}
 
 bool clsFileSystemStorage::CopyStorage(const char* name, clsStorage* destination, std::uint16_t mode) {
     if (!IsWildcard(name)) return CopyElement(name, destination, mode, nullptr);

@@ -93,8 +93,6 @@ private:
     void SaveStamps();
     bool IsChanged(const std::string& diskName, std::uint64_t size, std::int64_t modifiedNs);
     void SetStamp(const std::string& diskName, const Stamp* stamp);
-    // Removes a path with everything in it; true when its own removal succeeded.
-    bool RemoveAll(const std::filesystem::path& path);
     void Unregister();
 
     clsFileSystemStorage* m_pRoot;
