@@ -61,8 +61,9 @@ TEST(Clock, SwitchingClocksNeverGoesBack) {
     useManualClock(false);
     EXPECT_FALSE(manualClockInUse());
     EXPECT_GE(tickCount64(), stood);
-    advanceManualClock(5);  // ignored on the running clock
-    EXPECT_LT(tickCount64(), stood + 1000);
+    // Ignored on the running clock: a step this large would show however slow the machine.
+    advanceManualClock(10'000'000);
+    EXPECT_LT(tickCount64(), stood + 10'000'000);
 }
 
 TEST(Clock, RunningClockSleepWaitsAtLeastTheTime) {

@@ -11,7 +11,7 @@ namespace platform::win {
 
 using TimerCallback = std::function<void(std::uintptr_t id)>;
 
-// Periods below this are raised to it, as the original platform does; above the maximum
+// Periods below this are raised to it, as Windows timers do; above the maximum
 // they are cut to it.
 inline constexpr unsigned TIMER_MINIMUM_MS = 10;
 inline constexpr unsigned TIMER_MAXIMUM_MS = 0x7FFFFFFF;
