@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/objects/PMAP.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -155,6 +156,10 @@ public:
     // True while the undo manager is undoing a step.
     bool IsUndoOpen() const;
 
+    // ---- Reference properties ----
+    // The registry of the display properties that style IDs stand for; always there.
+    clsPropertyMap* GetReferenceProperties() { return &m_ReferenceProperties; }
+
     // ---- Settings and makers ----
     bool UseTrueArcs() const { return m_bTrueArcs; }
     void SetUseTrueArcs(bool on) { m_bTrueArcs = on; }
@@ -206,6 +211,7 @@ private:
     std::unique_ptr<clsUndoManager> m_pUndo;
     clsNotifier m_Notifier;
     bool m_bTrueArcs = false;
+    clsPropertyMap m_ReferenceProperties;
 
     std::string m_strIniFileName;
     std::string m_strStateFolder;

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/document/COREDOC.h"
+#include "core/objects/PMAP.h"
+#include "core/view/COREAPP.h"
 #include "orbel/BASEKITS.h"
 
 namespace {
@@ -120,15 +123,20 @@ void clsProperty::SetReference(std::uint32_t styleID) {
 }
 
 const clsProperty* clsProperty::GetReferenced() const {
-    // The document keeps no reference-property registry yet: nothing is registered.
-    return nullptr;
+    if (!IsReference()) return nullptr;
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->GetReferenceProperties()->Lookup(GetReference()) : nullptr;
 }
 
 const clsProperty* clsProperty::Resolve() const {
     if (!IsReference()) return nullptr;
-    if (const clsProperty* found = GetReferenced()) return found;
-    // An ID the registry does not hold resolves to its default property.
-    static const clsProperty registryDefault;
+    if (clsCoreDoc* doc = GetCurrentDoc()) return doc->GetReferenceProperties()->LookupChained(GetReference());
+    // Without a document nothing is registered: the answer of a registry that lacks the ID.
+    static const clsProperty registryDefault = [] {
+        clsProperty p;
+        p.SetSequence(PROPERTY_ANY_SEQUENCE);
+        return p;
+    }();
     return &registryDefault;
 }
 

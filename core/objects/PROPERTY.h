@@ -62,11 +62,12 @@ public:
     // 0 makes the property plain (the ID's halves read as colour and thickness); another ID
     // makes it a reference to that style, not Null, sequence 63.
     void SetReference(std::uint32_t styleID);
-    // The registered property a reference stands for; none for a plain property and while
-    // the document keeps no reference-property registry.
+    // The entry the current document's reference-property registry holds for a reference's
+    // ID; none when absent, without a current document, and for a plain property.
     const clsProperty* GetReferenced() const;
-    // The property a reference resolves to: the registry's answer, else the shared default
-    // property; none for a plain property.
+    // The property a reference resolves to through the current document's registry,
+    // following chains of references; the registry's default property for an absent ID or
+    // without a current document; none for a plain property.
     const clsProperty* Resolve() const;
 
     std::uint8_t GetSequence() const { return static_cast<std::uint8_t>(m_State & PROPERTY_SEQUENCE_MASK); }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "core/objects/PMAP.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/tests/objects_testing.h"
 #include "platform/testing/testing.h"
 
 using platform::testing::scriptedPrompter;
@@ -235,4 +237,42 @@ TEST(PropertyList, EntrySequenceKeepsAnySequenceUnlessForcedAndForceDropsTheRefe
 
     list.SetEntrySequence(99, 1, true);  // no such entry: nothing happens
     EXPECT_EQ(list.Find(4)->GetSequence(), 12);
+}
+
+class PropertyReference : public DocumentTest {};
+
+TEST_F(PropertyReference, ResolvesThroughTheCurrentDocumentsRegistry) {
+    clsPropertyMap* registry = m_pDoc->GetReferenceProperties();
+    ASSERT_NE(registry, nullptr);
+    clsProperty locked;
+    locked.SetLocked(true);
+    registry->Set(20, &locked);
+    const clsProperty toTwenty(20);
+    registry->Set(10, &toTwenty);
+
+    // One step: the entry stored for the ID, itself a reference here.
+    const clsProperty ref(10);
+    ASSERT_NE(ref.GetReferenced(), nullptr);
+    EXPECT_EQ(ref.GetReferenced(), registry->Lookup(10));
+    EXPECT_TRUE(ref.GetReferenced()->IsReference());
+    // The whole chain: the plain property at its end.
+    EXPECT_EQ(ref.Resolve(), registry->Lookup(20));
+    EXPECT_TRUE(ref.Resolve()->IsLocked());
+
+    // An ID the registry lacks: none, and its default property.
+    const clsProperty absent(30);
+    EXPECT_EQ(absent.GetReferenced(), nullptr);
+    EXPECT_EQ(absent.Resolve(), &registry->GetDefaultProperty());
+
+    // A plain property stands for nothing.
+    EXPECT_EQ(locked.GetReferenced(), nullptr);
+    EXPECT_EQ(locked.Resolve(), nullptr);
+
+    // Without a current document nothing is registered.
+    GetCoreApp()->SetDoc(nullptr);
+    EXPECT_EQ(ref.GetReferenced(), nullptr);
+    ASSERT_NE(ref.Resolve(), nullptr);
+    EXPECT_FALSE(ref.Resolve()->IsReference());
+    EXPECT_EQ(ref.Resolve()->GetSequence(), PROPERTY_ANY_SEQUENCE);
+    GetCoreApp()->SetDoc(m_pDoc);
 }
