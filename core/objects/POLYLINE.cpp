@@ -183,19 +183,11 @@ clsWrapperBase* clsPolyline::CreateWrapper() { return NewMapPolylineWrapper(); }
 clsWrapperPool* clsPolyline::GetWrapperPool() { return GetPolylineWrapperPool(); }
 
 clsDrawnObject* clsPolyline::Clone(clsDrawnObject* target) const {
-    if (!target) {
-        auto* copy = new clsPolyline();
-        copy->CopyFrom(this);
-        return copy;
-    }
+    if (!target) target = new clsPolyline();
+    auto* polyline = dynamic_cast<clsPolyline*>(target);
     // A target of another class takes what its own class can copy.
-    if (auto* polyline = dynamic_cast<clsPolyline*>(target)) {
-        polyline->CopyFrom(this);
-    } else if (auto* feature = dynamic_cast<clsFeature*>(target)) {
-        feature->CopyFrom(static_cast<const clsFeature*>(this));
-    } else {
-        target->CopyFrom(static_cast<const clsDrawnObject*>(this));
-    }
+    if (!polyline) return clsFeature::Clone(target);
+    polyline->CopyFrom(this);
     return target;
 }
 
@@ -431,7 +423,9 @@ HRESULT clsPolyline::GetState(clsTrevastObjectState** out, const GUID* stateType
 
 HRESULT clsPolyline::FreeState(clsTrevastObjectState* state) {
     if (!state) return E_INVALIDARG;
-    if (state->stateType != CLSID_MapPolyline) return E_FAIL;
+    // The shared render state carries the same type but is not the caller's to free.
+    if (state->stateType != CLSID_MapPolyline || state->size != static_cast<std::int32_t>(sizeof(clsPolylineState)))
+        return E_FAIL;
     auto* record = reinterpret_cast<clsPolylineState*>(state);
     FreePointArray(record->points);
     delete record;
@@ -653,18 +647,10 @@ clsLinealFeature::~clsLinealFeature() {
 }
 
 clsDrawnObject* clsLinealFeature::Clone(clsDrawnObject* target) const {
-    if (!target) {
-        auto* copy = new clsLinealFeature();
-        copy->CopyFrom(this);
-        return copy;
-    }
-    if (auto* lineal = dynamic_cast<clsLinealFeature*>(target)) {
-        lineal->CopyFrom(this);
-    } else if (auto* feature = dynamic_cast<clsFeature*>(target)) {
-        feature->CopyFrom(static_cast<const clsFeature*>(this));
-    } else {
-        target->CopyFrom(static_cast<const clsDrawnObject*>(this));
-    }
+    if (!target) target = new clsLinealFeature();
+    auto* lineal = dynamic_cast<clsLinealFeature*>(target);
+    if (!lineal) return clsFeature::Clone(target);
+    lineal->CopyFrom(this);
     return target;
 }
 

@@ -101,6 +101,18 @@ TEST(Polyline, ClassIDsKindsAndClones) {
     std::unique_ptr<clsDrawnObject> linealCopy(lineal.Clone());
     EXPECT_EQ(linealCopy->GetClassID(), CLASSID_LINEAL_FEATURE);
     EXPECT_EQ(linealCopy->GetID(), 3);
+
+    // A given target of either feature class is copied into and handed back.
+    clsPolyline polylineTarget;
+    clsFeature featureTarget;
+    for (clsFeature* target : {static_cast<clsFeature*>(&polylineTarget), &featureTarget}) {
+        EXPECT_EQ(line->Clone(target), target);
+        EXPECT_EQ(target->GetID(), 7);
+        EXPECT_TRUE(target->IsClosed());
+        EXPECT_TRUE(SameXY(PointsOf(*target), PointsOf(*line)));
+        EXPECT_EQ(lineal.Clone(target), target);
+        EXPECT_EQ(target->GetID(), 3);
+    }
 }
 
 TEST(Polyline, WrappersOfTheirOwnClassAndPool) {
@@ -437,6 +449,8 @@ TEST(Polyline, FindCutPointChoosesBySideDistanceAndPreferredSegment) {
         {"preferred segment wins whatever its distance", M(30, 3), 4, M(50, 0), 4},
         {"a neighbour of the preferred segment wins over a nearer one", M(9, 0), 3, M(30, 0), 2},
         {"the far side is never chosen", M(70, 0), 6, M(50, 0), 4},
+        // This polyline's last vertex index is 7: segment 0 neighbours a preferred 7.
+        {"the last index and 0 are neighbours", M(49, 0), 7, M(10, 0), 0},
     };
     for (const auto& c : cases) {
         // This polyline's segment 1 runs from vertex 1 back to vertex 0 along y = 0.
@@ -842,6 +856,12 @@ TEST(Polyline, RenderStateHoldsDevicePointsUntilTheNextCall) {
     EXPECT_EQ(second, state);
     EXPECT_EQ(At<std::int32_t>(state, 48), 2);
     EXPECT_EQ(At<std::uint8_t>(state, 52), 1);
+
+    // The shared record carries the polyline's state type but is never freed by a caller.
+    EXPECT_EQ(line->FreeState(state), E_FAIL);
+    ASSERT_EQ(line->GetRenderState(&renderer, &state), S_OK);
+    const auto* again = At<const std::int32_t*>(state, 40);
+    EXPECT_EQ(std::vector<std::int32_t>(again, again + 6), expected);
 }
 
 TEST(Polyline, RenderStateRefusals) {
