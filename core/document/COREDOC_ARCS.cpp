@@ -37,9 +37,10 @@ clsFeature* clsCoreDoc::NewCircle(const clsDPoint& centre, double radius) {
     return PolylineAlong(&spec, true);
 }
 
-// The two angles are the arc's ends; the direction flag set asks for the shorter of the two
-// arcs between them, clear for the longer.
-clsFeature* clsCoreDoc::NewArc(const clsDPoint& centre, double radius, std::int32_t start, std::int32_t sweep,
+// The two angles are the arc's ends, low then high as the tap operations pass them; the
+// direction flag set asks for the shorter of the two arcs between them, clear for the
+// longer. The points run counter-clockwise along the chosen arc.
+clsFeature* clsCoreDoc::NewArc(const clsDPoint& centre, double radius, std::int32_t low, std::int32_t high,
                                std::uint8_t direction) {
     // Circular-arc features come with their own class.
     if (UseTrueArcs() || !IsUsableRadius(radius)) return nullptr;
@@ -47,8 +48,8 @@ clsFeature* clsCoreDoc::NewArc(const clsDPoint& centre, double radius, std::int3
     spec.centre = centre;
     spec.a = radius;
     spec.b = radius;
-    spec.start = sweep;
-    spec.end = start;
+    spec.start = high;
+    spec.end = low;
     spec.minor = direction ? 1 : 0;
     return PolylineAlong(&spec, false);
 }
