@@ -3,9 +3,10 @@
 // the same vertices (a multipoint) and the same line, in the same run.
 //
 // The polyline is searched as stored (its points packed; also with its decoded points
-// dropped before every query) and as after a first edit (a generic list). GEOS runs plain (every call walks the geometry, as our searches do) and
-// prepared (an index built once, outside the timing). GEOS benchmarks run first; ours
-// carry "x GEOS" and "x GEOS prepared" (GEOS time / ours: above 1 is faster than GEOS).
+// dropped before every query) and as after a first edit (a generic list). GEOS runs plain
+// (every call walks the geometry, as our searches do) and prepared (an index built once,
+// outside the timing). GEOS benchmarks run first; ours carry "x GEOS" and "x GEOS
+// prepared" (GEOS time / ours: above 1 is faster than GEOS).
 #include <benchmark/benchmark.h>
 
 #include <geos_c.h>
@@ -115,13 +116,12 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-// Ratios per query: the GEOS runs ask every query point each iteration, ours `queries`.
-void Counters(benchmark::State& state, int queries, double ours, double geos, double geosPrepared) {
+// Ratios of the GEOS runs' time to ours; both ask every query point each iteration.
+void Counters(benchmark::State& state, double ours, double geos, double geosPrepared) {
     state.counters["queries/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * queries, benchmark::Counter::kIsRate);
-    const double perQuery = ours / queries;
-    if (geos > 0 && perQuery > 0) state.counters["x GEOS"] = geos / QUERIES / perQuery;
-    if (geosPrepared > 0 && perQuery > 0) state.counters["x GEOS prepared"] = geosPrepared / QUERIES / perQuery;
+        benchmark::Counter(static_cast<double>(state.iterations()) * QUERIES, benchmark::Counter::kIsRate);
+    if (geos > 0 && ours > 0) state.counters["x GEOS"] = geos / ours;
+    if (geosPrepared > 0 && ours > 0) state.counters["x GEOS prepared"] = geosPrepared / ours;
 }
 
 // ---- GEOS ----
@@ -183,16 +183,18 @@ void IndexOfNearest(benchmark::State& state, clsPolyline& line) {
         }
         benchmark::DoNotOptimize(total);
     }
-    Counters(state, QUERIES, timer.PerIteration(state), g_GeosVertex, g_GeosVertexPrepared);
+    Counters(state, timer.PerIteration(state), g_GeosVertex, g_GeosVertexPrepared);
 }
 
-void SegmentNearest(benchmark::State& state, clsPolyline& line, int queries) {
+// beforeEach runs ahead of every query, inside the timing.
+template <class BeforeEach>
+void SegmentNearest(benchmark::State& state, clsPolyline& line, BeforeEach beforeEach) {
     const auto& data = Data();
     Timer timer;
     for (auto _ : state) {
         double total = 0;
-        for (int k = 0; k < queries; ++k) {
-            const clsDPoint& q = data.queries[static_cast<std::size_t>(k)];
+        for (const auto& q : data.queries) {
+            beforeEach();
             clsDPoint nearest;
             double distance = 0;
             total += line.SegmentNearest(q, &nearest, &distance, false);
@@ -200,8 +202,10 @@ void SegmentNearest(benchmark::State& state, clsPolyline& line, int queries) {
         }
         benchmark::DoNotOptimize(total);
     }
-    Counters(state, queries, timer.PerIteration(state), g_GeosSegment, g_GeosSegmentPrepared);
+    Counters(state, timer.PerIteration(state), g_GeosSegment, g_GeosSegmentPrepared);
 }
+
+void Nothing() {}
 
 void BM_IndexOfNearestStored(benchmark::State& state) { IndexOfNearest(state, Stored()); }
 BENCHMARK(BM_IndexOfNearestStored)->Unit(benchmark::kMillisecond);
@@ -211,34 +215,23 @@ BENCHMARK(BM_IndexOfNearestExpanded)->Unit(benchmark::kMillisecond);
 
 // The segment walk reads each vertex on its own: a packed list answers from the points it
 // keeps decoded after the first read.
-void BM_SegmentNearestStored(benchmark::State& state) { SegmentNearest(state, Stored(), QUERIES); }
+void BM_SegmentNearestStored(benchmark::State& state) { SegmentNearest(state, Stored(), Nothing); }
 BENCHMARK(BM_SegmentNearestStored)->Unit(benchmark::kMillisecond);
 
 // The same with the decoded points dropped before every query (two other lists read since),
 // so that each query decodes the packed points once more.
 void BM_SegmentNearestStoredCold(benchmark::State& state) {
-    const auto& data = Data();
     static const std::vector<clsDPoint> others = RandomWalk(64, 11);
     static const clsCompressedPointList a(others.data(), 64), b(others.data(), 64);
-    Timer timer;
-    for (auto _ : state) {
-        double total = 0;
-        for (const auto& q : data.queries) {
-            clsDPoint p;
-            a.GetPoint(0, &p);
-            b.GetPoint(0, &p);
-            clsDPoint nearest;
-            double distance = 0;
-            total += Stored().SegmentNearest(q, &nearest, &distance, false);
-            total += distance;
-        }
-        benchmark::DoNotOptimize(total);
-    }
-    Counters(state, QUERIES, timer.PerIteration(state), g_GeosSegment, g_GeosSegmentPrepared);
+    SegmentNearest(state, Stored(), [] {
+        clsDPoint p;
+        a.GetPoint(0, &p);
+        b.GetPoint(0, &p);
+    });
 }
 BENCHMARK(BM_SegmentNearestStoredCold)->Unit(benchmark::kMillisecond);
 
-void BM_SegmentNearestExpanded(benchmark::State& state) { SegmentNearest(state, Expanded(), QUERIES); }
+void BM_SegmentNearestExpanded(benchmark::State& state) { SegmentNearest(state, Expanded(), Nothing); }
 BENCHMARK(BM_SegmentNearestExpanded)->Unit(benchmark::kMillisecond);
 
 }  // namespace
