@@ -32,6 +32,18 @@ void RecordChangeUndo(clsCoreDoc* doc, clsDrawnObject* object) {
     undo.End();
 }
 
+// Unlinks and frees the effect's entry wherever it stands (an effect stands at most once).
+void UnlinkEffect(clsEffectEntry** head, const clsDisplayEffect* effect) {
+    for (clsEffectEntry** link = head; *link; link = &(*link)->next) {
+        if ((*link)->effect == effect) {
+            clsEffectEntry* entry = *link;
+            *link = entry->next;
+            delete entry;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 // ---- Construction and destruction ----
@@ -515,32 +527,14 @@ std::int32_t clsDrawnObject::PropertyChanged(std::int32_t set) {
 void clsDrawnObject::AddEffect(clsDisplayEffect* effect) {
     // The head effect is asked for every property shown: there must be one to ask.
     if (!effect) return;
-    auto* entry = new clsEffectEntry{effect, nullptr};
-    if (m_pEffects) {
-        for (clsEffectEntry** link = &m_pEffects; *link; link = &(*link)->next) {
-            if ((*link)->effect == effect) {
-                clsEffectEntry* old = *link;
-                *link = old->next;
-                delete old;
-                break;
-            }
-        }
-        entry->next = m_pEffects;
-    }
-    m_pEffects = entry;
+    UnlinkEffect(&m_pEffects, effect);
+    m_pEffects = new clsEffectEntry{effect, m_pEffects};
     Notify(NOTIFY_EFFECTS_CHANGED, this);
 }
 
 void clsDrawnObject::RemoveEffect(clsDisplayEffect* effect) {
     if (!m_pEffects) return;
-    for (clsEffectEntry** link = &m_pEffects; *link; link = &(*link)->next) {
-        if ((*link)->effect == effect) {
-            clsEffectEntry* old = *link;
-            *link = old->next;
-            delete old;
-            break;
-        }
-    }
+    UnlinkEffect(&m_pEffects, effect);
     Notify(NOTIFY_EFFECTS_CHANGED, this);
 }
 
