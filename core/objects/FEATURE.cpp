@@ -139,6 +139,29 @@ std::int16_t clsFeature::GetCharSize() const { return m_nCharSize; }
 
 void clsFeature::SetCharSize(std::int8_t value) { m_nCharSize = value; }
 
+// ---- Segment walk ----
+
+namespace {
+
+// Calls visit (segment index, start, end) for every segment of the feature's first n points
+// in order, skipping zero-length ones; a closed feature's last segment joins point n - 1 to
+// point 0.
+template <class Visit>
+void ForEachSegment(const clsFeature& feature, std::int32_t n, Visit visit) {
+    const std::int32_t m = feature.IsClosed() ? n + 1 : n;
+    clsDPoint previous;
+    feature.GetVertex(0, &previous);
+    for (std::int32_t i = 1; i < m; ++i) {
+        clsDPoint current;
+        feature.GetVertex(i % n, &current);
+        if (current == previous) continue;
+        visit(i - 1, previous, current);
+        previous = current;
+    }
+}
+
+}  // namespace
+
 // ---- Feature operations ----
 
 clsFeature* clsFeature::CopyFrom(const clsFeature* other) {
@@ -214,24 +237,16 @@ std::int32_t clsFeature::SegmentNearest(const clsDPoint& point, clsDPoint* neare
     if (distance) *distance = LARGEST_DOUBLE;
     const std::int32_t n = GetCount();
     if (n < 2) return -1;
-    const std::int32_t m = IsClosed() ? n + 1 : n;
-    clsDPoint previous;
-    GetVertex(0, &previous);
     double best = LARGEST_DOUBLE;
     std::int32_t result = -1;
-    for (std::int32_t i = 1; i < m; ++i) {
-        clsDPoint current;
-        GetVertex(i % n, &current);
-        if (current == previous) continue;
-        if (!(skipEnds && (point == previous || point == current))) {
-            const double d = DistanceToSegment(i - 1, point);
-            if (d < best) {
-                best = d;
-                result = i - 1;
-            }
+    ForEachSegment(*this, n, [&](std::int32_t segment, const clsDPoint& start, const clsDPoint& end) {
+        if (skipEnds && (point == start || point == end)) return;
+        const double d = DistanceToSegment(segment, point);
+        if (d < best) {
+            best = d;
+            result = segment;
         }
-        previous = current;
-    }
+    });
     if (result >= 0 && nearest) NearestPointOnSegment(nearest, result, point);
     if (distance) *distance = best;
     return result;
@@ -262,19 +277,12 @@ std::int32_t clsFeature::LocatePoint(const clsDPoint& point, std::int32_t* segme
 double clsFeature::DistanceTo(const clsDPoint& point) const {
     const std::int32_t n = GetCount();
     if (n < 2) return LARGEST_DOUBLE;
-    const std::int32_t m = IsClosed() ? n + 1 : n;
-    clsDPoint previous;
-    GetVertex(0, &previous);
     double best = LARGEST_DOUBLE;
-    for (std::int32_t i = 1; i < m; ++i) {
-        clsDPoint current;
-        GetVertex(i % n, &current);
-        if (current == previous) continue;
-        double d = DistanceToSegment(i - 1, point);
-        if (d == LARGEST_DOUBLE) d = point.Distance(previous);
+    ForEachSegment(*this, n, [&](std::int32_t segment, const clsDPoint& start, const clsDPoint&) {
+        double d = DistanceToSegment(segment, point);
+        if (d == LARGEST_DOUBLE) d = point.Distance(start);
         if (d < best) best = d;
-        previous = current;
-    }
+    });
     if (!IsClosed()) {
         clsDPoint last;
         GetVertex(n - 1, &last);
