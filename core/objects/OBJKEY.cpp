@@ -58,6 +58,11 @@ clsDrawnObject* clsFeaturePointRef::GetObject() const {
     return doc->TryFindFeature(m_Key.GetID(), m_Key.GetAreaID(), &hint);
 }
 
+bool clsFeaturePointRef::InRange(const clsFeatureChangeRecord& record) const {
+    return m_nVertexIndex >= record.first &&
+           static_cast<std::int64_t>(m_nVertexIndex) < static_cast<std::int64_t>(record.first) + record.count;
+}
+
 std::int32_t clsFeaturePointRef::RebindToNearest(const clsFeatureChangeRecord& record) {
     const clsFeature* object = record.object;
     if (!object || object->GetKey() != m_Key) return POINTREF_UNCHANGED;
@@ -77,25 +82,13 @@ std::int32_t clsFeaturePointRef::OnPointsRemoved(const clsFeatureChangeRecord& r
 }
 
 std::int32_t clsFeaturePointRef::OnPointsMoved(const clsFeatureChangeRecord& record) {
-    if (record.count != 0 &&
-        (m_nVertexIndex < record.first || static_cast<std::int64_t>(m_nVertexIndex) >=
-                                              static_cast<std::int64_t>(record.first) + record.count))
-        return POINTREF_UNCHANGED;
-    const clsFeature* object = record.object;
-    if (!object || object->GetKey() != m_Key) return POINTREF_UNCHANGED;
-    clsDPoint vertex;
-    if (object->GetPoint(m_nVertexIndex, &vertex) != PL_DONE) return POINTREF_LOST;
-    if (vertex == m_Point) return POINTREF_UNCHANGED;
-    m_Point = vertex;
-    return POINTREF_CHANGED;
+    if (record.count != 0 && !InRange(record)) return POINTREF_UNCHANGED;
+    return Refresh(record.object);
 }
 
 std::int32_t clsFeaturePointRef::OnPointsHandedOver(const clsFeatureHandOverRecord& record) {
     const clsFeature* object = record.object;
-    if (!object || object->GetKey() != m_Key) return POINTREF_UNCHANGED;
-    if (m_nVertexIndex < record.first ||
-        static_cast<std::int64_t>(m_nVertexIndex) >= static_cast<std::int64_t>(record.first) + record.count)
-        return POINTREF_UNCHANGED;
+    if (!object || object->GetKey() != m_Key || !InRange(record)) return POINTREF_UNCHANGED;
     if (!record.second) return POINTREF_LOST;
     m_Key = record.second->GetKey();
     FindVertexIn(record.second);

@@ -79,6 +79,8 @@ public:
 
 private:
     void FindVertexIn(const clsDrawnObject* object);
+    // The stored vertex lies in the record's range of points.
+    bool InRange(const clsFeatureChangeRecord& record) const;
 
     clsDPoint m_Point;
     std::int32_t m_nVertexIndex = UNASSIGNED_LONG;
