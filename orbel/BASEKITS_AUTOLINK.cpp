@@ -21,15 +21,11 @@ std::int32_t clsAutomationLink::AttachWrapper(clsWrapperBase* wrapper) { return 
 
 namespace {
 
-// A wrapper that could not serve its first request goes back where it came from: detached,
-// into the pool when the class has one, else destroyed through its own Release (count 1,
-// the attachment's, to 0).
-void GiveBack(clsWrapperBase* wrapper, clsWrapperPool* pool) {
+// A wrapper left with only its attachment's count of 1 detaches and parks in the pool; without
+// a pool, or when the pool cannot take it, its own Release brings it to 0 and destroys it.
+void ParkOrDestroy(clsWrapperBase* wrapper, clsWrapperPool* pool) {
     wrapper->DetachObject();
-    if (pool)
-        pool->PushWrapper(wrapper);
-    else
-        wrapper->Release();
+    if (!pool || pool->PushWrapper(wrapper) != 0) wrapper->Release();
 }
 
 }  // namespace
@@ -54,11 +50,12 @@ HRESULT clsAutomationLink::GetInterface(REFIID iid, void** out) {
     // A new wrapper: its first reference stands for the attachment.
     if (wrapper->GetRefCount() == 0) wrapper->AddRef();
     if (!m_pWrapper) {
-        GiveBack(wrapper, pool);
+        ParkOrDestroy(wrapper, pool);
         return E_NOINTERFACE;
     }
     HRESULT hr = wrapper->QueryInterface(iid, out);
-    if (FAILED(hr)) GiveBack(wrapper, pool);
+    // A wrapper that could not serve its first request goes back where it came from.
+    if (FAILED(hr)) ParkOrDestroy(wrapper, pool);
     return hr;
 }
 
@@ -85,16 +82,7 @@ ULONG clsWrapperBase::AddRef() {
 ULONG clsWrapperBase::Release() {
     if (m_nRefCount == 0) return 0;  // unbalanced: the count never wraps
     const ULONG count = --m_nRefCount;
-    if (count == 1) {
-        clsWrapperPool* pool = m_pObject ? m_pObject->GetWrapperPool() : nullptr;
-        if (pool) {
-            pool->PushWrapper(this);
-            DetachObject();
-        } else {
-            DetachObject();
-            Release();  // may destroy this
-        }
-    }
+    if (count == 1) ParkOrDestroy(this, m_pObject ? m_pObject->GetWrapperPool() : nullptr);  // may destroy this
     return count;
 }
 
