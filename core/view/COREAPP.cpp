@@ -73,11 +73,7 @@ const clsProperty* clsCoreApp::GetClassProperty(std::int32_t classID, std::int32
 }
 
 void clsCoreApp::SetClassProperty(std::int32_t classID, std::int32_t index, const clsProperty& property) {
-    auto it = m_ClassProperties.find({classID, index});
-    if (it == m_ClassProperties.end())
-        m_ClassProperties.emplace(std::make_pair(classID, index), property);
-    else
-        it->second = property;
+    m_ClassProperties.insert_or_assign({classID, index}, property);
 }
 
 // ---- Current-document helpers ----
