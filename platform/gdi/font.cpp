@@ -53,6 +53,9 @@ struct GlyphBox {
 class FontFace {
 public:
     static std::shared_ptr<const FontFace> load(const std::string& path, std::string& error);
+    // The face in a file's bytes; `name` says which file in the error.
+    static std::shared_ptr<const FontFace> parse(std::vector<std::uint8_t> bytes, const std::string& name,
+                                                 std::string& error);
 
     int unitsPerEm = 2048;
     int winAscent = 0, winDescent = 0;
@@ -92,7 +95,6 @@ std::shared_ptr<const FontFace> FontFace::load(const std::string& path, std::str
         error = "cannot open the font file " + path;
         return nullptr;
     }
-    auto face = std::make_shared<FontFace>();
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0);
@@ -100,11 +102,18 @@ std::shared_ptr<const FontFace> FontFace::load(const std::string& path, std::str
         error = "the font file " + path + " cannot be read";
         return nullptr;
     }
-    face->file_.resize(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(face->file_.data()), size)) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
         error = "the font file " + path + " cannot be read";
         return nullptr;
     }
+    return parse(std::move(bytes), path, error);
+}
+
+std::shared_ptr<const FontFace> FontFace::parse(std::vector<std::uint8_t> bytes, const std::string& path,
+                                                std::string& error) {
+    auto face = std::make_shared<FontFace>();
+    face->file_ = std::move(bytes);
     Bytes f(face->file_.data(), face->file_.size());
 
     std::map<std::string, Bytes> tables;
@@ -461,13 +470,30 @@ std::string findFontFile(FontFamily family, bool bold, bool italic) {
     return {};
 }
 
-FontInstance::FontInstance(const LogFont& lf) : lf_(lf) {
-    if (lf_.lfFaceName.size() > LF_FACESIZE - 1) lf_.lfFaceName.resize(LF_FACESIZE - 1);
-    family_ = mapFace(lf_.lfFaceName, lf_.lfPitchAndFamily);
-    const bool bold = lf_.lfWeight >= 600, italic = lf_.lfItalic != 0;
-    face_ = faceFor(family_, bold, italic, error_);
-    if (!face_) return;
+namespace {
+
+LogFont withFaceCut(LogFont lf) {
+    if (lf.lfFaceName.size() > LF_FACESIZE - 1) lf.lfFaceName.resize(LF_FACESIZE - 1);
+    return lf;
+}
+
+}  // namespace
+
+FontInstance::FontInstance(const LogFont& lf)
+    : lf_(withFaceCut(lf)), family_(mapFace(lf_.lfFaceName, lf_.lfPitchAndFamily)) {
+    face_ = faceFor(family_, lf_.lfWeight >= 600, lf_.lfItalic != 0, error_);
+    if (face_) measure();
+}
+
+FontInstance::FontInstance(const LogFont& lf, std::vector<std::uint8_t> fileBytes)
+    : lf_(withFaceCut(lf)), family_(mapFace(lf_.lfFaceName, lf_.lfPitchAndFamily)) {
+    face_ = FontFace::parse(std::move(fileBytes), "given as bytes", error_);
+    if (face_) measure();
+}
+
+void FontInstance::measure() {
     const FontFace& f = *face_;
+    const bool italic = lf_.lfItalic != 0;
 
     // Sizes beyond any use are held back so that the arithmetic below stays in range.
     constexpr double limit = 1 << 20;

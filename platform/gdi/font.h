@@ -120,6 +120,9 @@ class FontFace;
 class PLATFORM_GDI_API FontInstance {
 public:
     explicit FontInstance(const LogFont& lf);
+    // The same from the bytes of a TrueType file instead of the installed files, so that
+    // the reader can be checked on any bytes.
+    FontInstance(const LogFont& lf, std::vector<std::uint8_t> fileBytes);
     ~FontInstance();
     FontInstance(const FontInstance&) = delete;
     FontInstance& operator=(const FontInstance&) = delete;
@@ -147,6 +150,8 @@ public:
     double strikeoutThickness() const;
 
 private:
+    void measure();  // the sizes and metrics, once the face is read
+
     LogFont lf_;
     FontFamily family_ = FontFamily::Sans;
     std::shared_ptr<const FontFace> face_;
