@@ -153,7 +153,9 @@ public:
     unsigned GetTextAlign() const;
     int SetTextCharacterExtra(int extra);
     bool SetTextJustification(int breakExtra, int breakCount);
-    // Texts are 8-bit codes, each the character U+0000-U+00FF of the same number.
+    // Texts are UTF-8: a well-formed sequence is one character, any other byte the
+    // character of its own number, so the 8-bit codes 0-255 are U+0000-U+00FF. A dx array
+    // holds one advance per character.
     bool TextOut(int x, int y, std::string_view text);
     bool ExtTextOut(int x, int y, unsigned options, const RectL* rect, std::string_view text,
                     const int* dx);

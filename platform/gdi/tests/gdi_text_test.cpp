@@ -334,6 +334,43 @@ TEST(TextExtent, SumOfWidths) {
     EXPECT_GT(j.abcB, 0u);
 }
 
+// Well-formed UTF-8 is one character; overlong forms, surrogates, code points past U+10FFFF,
+// cut sequences and stray bytes are each the character of the byte's own number.
+TEST(TextExtent, Utf8SequencesAndOtherBytes) {
+    const struct {
+        const char* text;
+        std::u32string chars;
+    } cases[] = {
+        {"\xC3\xA9", U"\u00E9"},
+        {"\xE2\x82\xAC", U"\u20AC"},
+        {"\xF0\x9F\x98\x80", U"\U0001F600"},
+        {"\xE9t\xE9", U"\u00E9t\u00E9"},
+        {"\xC0\x80", U"\u00C0\u0080"},
+        {"\xE0\x9F\xBF", U"\u00E0\u009F\u00BF"},
+        {"\xED\xA0\x80", U"\u00ED\u00A0\u0080"},
+        {"\xF4\x90\x80\x80", U"\u00F4\u0090\u0080\u0080"},
+        {"\xE2\x82", U"\u00E2\u0082"},
+        {"a\x80\xBF", U"a\u0080\u00BF"},
+    };
+    Canvas canvas(120, 40);
+    canvas.use(logFont("Arial", -20));
+    for (const auto& c : cases) {
+        long sum = 0;
+        for (const char32_t ch : c.chars) {
+            int width = 0;
+            ASSERT_TRUE(canvas.dc().GetCharWidth(ch, ch, &width));
+            sum += width;
+        }
+        EXPECT_EQ(canvas.dc().GetTextExtentPoint(c.text).cx, sum) << ::testing::PrintToString(c.text);
+    }
+    // Drawing decodes as measuring does: the UTF-8 and the 8-bit forms of a text look the same.
+    canvas.dc().TextOut(2, 2, "caf\xC3\xA9 \xC3\xBC");
+    const QImage utf8 = canvas.image().copy();
+    canvas.clear();
+    canvas.dc().TextOut(2, 2, "caf\xE9 \xFC");
+    EXPECT_EQ(canvas.image(), utf8);
+}
+
 TEST(TextExtent, BadArgumentsAreRefused) {
     Canvas canvas(4, 4);
     canvas.use(logFont("Arial", -12));
