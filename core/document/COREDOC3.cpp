@@ -1,9 +1,7 @@
 // The document's settings: reading the settings file it is given, and the storage objects
 // made from the storage types it names.
 #include <charconv>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "core/document/COREDOC.h"
 #include "core/storage/QDFSTG.h"
@@ -57,11 +55,8 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
     m_strIniFileName = fileName ? fileName : "";
     const char* file = m_strIniFileName.c_str();
 
-    // The working directory of this moment is what "$app" stands for; one too long for the
-    // 600-character buffer it is read into is not recorded.
-    std::error_code error;
-    const std::string cwd = std::filesystem::current_path(error).string();
-    SetAppFolder(!error && cwd.size() < 600 ? cwd : std::string());
+    // The working directory of this moment is what "$app" stands for.
+    SetAppFolder(GetWorkingFolder());
 
     std::uint32_t trace = 0;
     if (IsOn("Debug", "OLETrace", 0, file)) trace |= TRACE_OLE;

@@ -76,15 +76,6 @@ void ReplaceAll(std::string& text, std::string_view macro, const std::string& by
         text.replace(at, macro.size(), by);
 }
 
-// The working directory, or nothing when it cannot be read or is longer than the
-// 600-character buffer it is read into.
-std::optional<std::string> WorkingDirectory() {
-    std::error_code error;
-    std::string cwd = std::filesystem::current_path(error).string();
-    if (error || cwd.size() >= 600) return std::nullopt;
-    return cwd;
-}
-
 }  // namespace
 
 std::int16_t ReadProfileInt(const char* section, const char* key, std::int16_t defaultValue, const char* file) {
@@ -107,12 +98,19 @@ std::string GetConfigString(const char* section, const char* key, const char* de
     ReplaceAll(result, "$tmp", TempFolderText());
     ReplaceAll(result, "$app", GetAppFolder());
     if (result.find("$cur") != std::string::npos)
-        if (std::optional<std::string> cwd = WorkingDirectory()) ReplaceAll(result, "$cur", *cwd);
+        if (const std::string cwd = GetWorkingFolder(); !cwd.empty()) ReplaceAll(result, "$cur", cwd);
     if (result.empty() && !defaultValue)
         CoreError("GLOBALS", __LINE__, CORE_WARNING,
                   "Mandatory configuration entry\n [%s] '%s'\ncould not be found in %s. Returning empty string.",
                   section ? section : "", key ? key : "", path ? path : "");
     return result;
+}
+
+std::string GetWorkingFolder() {
+    std::error_code error;
+    std::string cwd = std::filesystem::current_path(error).string();
+    if (error || cwd.size() >= WORKING_FOLDER_MAX) return {};
+    return cwd;
 }
 
 void SetAppFolder(const std::string& folder) {

@@ -43,6 +43,11 @@ inline constexpr std::size_t CONFIG_VALUE_MAX = 766;
 ORBEL_API std::string GetConfigString(const char* section, const char* key, const char* defaultValue,
                                       const char* file = nullptr);
 
+// The working directory; empty when it cannot be read or does not fit the 600-character
+// buffer the engine reads it into (what "$cur" and "$app" stand for).
+inline constexpr std::size_t WORKING_FOLDER_MAX = 600;
+ORBEL_API std::string GetWorkingFolder();
+
 // The folder "$app" stands for: the working directory when the document was given its
 // settings file. Kept only while there is a core application; empty without one.
 ORBEL_API void SetAppFolder(const std::string& folder);
