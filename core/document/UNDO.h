@@ -95,8 +95,6 @@ public:
     std::int32_t GetCurrentCode() const;
     bool IsTransactionOpen() const { return m_nNesting > 0; }
     bool IsUndoing() const { return m_bUndoing; }
-    bool IsAborted() const { return m_bAborted; }
-    std::int32_t GetNesting() const { return m_nNesting; }
 
     std::int32_t GetStackSize() const { return m_nStackSize; }
     std::int32_t SetStackSize(std::int32_t size);
