@@ -1,0 +1,3 @@
+#include "core/automation/OADOC.h"
+
+std::int32_t PolygonInteriorMode = piIfSolid;

@@ -1,0 +1,79 @@
+// The feature query: the spatial query that collects the objects it finds into a feature
+// list, under one of three tests: the object's bounds meet the rectangle (mode 0), lie
+// inside it (mode 1), or one of its vertices lies inside it (mode 2). Objects that pass the
+// candidate step wait by drawing priority and are tested and collected at the end of the
+// run. Hit detection and the document's spatial searches build on it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/export.h"
+#include "core/storage/QUERY.h"
+#include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+
+class clsFeatureList;
+class clsTransform;
+
+inline constexpr std::int32_t FEATURE_QUERY_TYPE = 0x2C0000;
+
+inline constexpr std::int16_t FQ_BOUNDS_MEET = 0;
+inline constexpr std::int16_t FQ_BOUNDS_ENCLOSED = 1;
+inline constexpr std::int16_t FQ_VERTEX_INSIDE = 2;
+
+class ORBEL_API clsFeatureQuery : public clsQuery {
+public:
+    // Without a list, Begin makes one that the query owns.
+    explicit clsFeatureQuery(clsFeatureList* results = nullptr, std::int16_t mode = FQ_BOUNDS_MEET);
+    // Deletes the result list when it owns it.
+    ~clsFeatureQuery() override;
+
+    std::int32_t GetType() const override { return FEATURE_QUERY_TYPE; }
+    // The base's Begin; a result list when there is none; in mode 2 the found vertices
+    // emptied; the coincide flag set; visible and hitable objects only.
+    void Begin() override;
+    // The base's End; then in mode 2 the vertices inside the rectangle collected from every
+    // result.
+    void End() override;
+    // The candidate step: area, test bounds meeting the rectangle, display property; a
+    // passing object waits by its drawing priority (or is held back when its property
+    // belongs to another sequence). Always false.
+    bool Examine(clsDrawnObject* object) override;
+    // The mode's test; an object that passes joins the results. Always false.
+    bool Deliver(clsDrawnObject* object) override;
+
+    clsFeatureList* GetResults() const { return m_pResults; }
+    // Deletes the list it owns, then takes this one without owning it.
+    void UseResultList(clsFeatureList* list);
+    bool OwnsResults() const { return m_bOwnsResults; }
+    std::int16_t GetTestMode() const { return m_nMode; }
+    // The view's world-to-device transform, none when the query runs without a view.
+    const clsTransform* GetViewTransform() const { return m_pViewTransform; }
+    void SetViewTransform(const clsTransform* transform) { m_pViewTransform = transform; }
+    // The bounds the candidate step tests: the object's bounds (symbols drawn at their
+    // device size come with the symbol classes).
+    Rectangle GetTestBounds(clsDrawnObject* object) const;
+    // Whether a vertex of the object lies inside or on the rectangle (a circular arc's
+    // centre counts); with collect, every such vertex is recorded.
+    bool FindVerticesInRect(clsDrawnObject* object, const Rectangle& rect, bool collect);
+    const std::vector<clsDPoint>& GetFoundVertices() const { return m_FoundVertices; }
+    const clsDPoint& GetFirstFoundVertex() const { return m_FirstFound; }
+    // Whether every vertex found equals the first one.
+    bool FoundVerticesCoincide() const { return m_bCoincide; }
+
+    // Result filters: 0 when results remain, -4 when the list is or ends empty.
+    std::int32_t KeepResultsOfClass(std::int32_t classID);
+    std::int32_t DropResultsOfClass(std::int32_t classID);
+    std::int32_t KeepResultsOfArea(std::int32_t areaID);
+    std::int32_t DropResultsOfArea(std::int32_t areaID);
+
+private:
+    clsFeatureList* m_pResults;
+    const clsTransform* m_pViewTransform = nullptr;
+    bool m_bOwnsResults = false;
+    std::int16_t m_nMode;
+    clsDPoint m_FirstFound;
+    bool m_bCoincide = true;
+    std::vector<clsDPoint> m_FoundVertices;
+};
