@@ -337,10 +337,10 @@ std::int32_t clsFeature::AddVertex(double x, double y) {
 
 clsFeature* clsFeature::FilterVertices(std::int16_t, std::int16_t, BinaryAngle) { return nullptr; }
 clsFeature* clsFeature::ToRectilinear(std::uint8_t, const BinaryAngle*) { return nullptr; }
-clsFeatureList* clsFeature::ToCircles() { return nullptr; }
+clsList* clsFeature::ToCircles() { return nullptr; }
 clsFeature* clsFeature::ToNTPolygon() { return nullptr; }
 clsFeature* clsFeature::ToArc() { return nullptr; }
-clsFeatureList* clsFeature::ToPolylines(std::int32_t) { return nullptr; }
+clsList* clsFeature::ToPolylines(std::int32_t) { return nullptr; }
 
 clsDPoint* clsFeature::NearestPointOnSegment(clsDPoint* out, std::int32_t, const clsDPoint&) const {
     *out = clsDPoint(DEFAULT_PRECISION);

@@ -11,7 +11,7 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "orbel/LINE.h"
 
-class clsFeatureList;
+class clsList;
 
 // The parameter of the feature change notifications.
 struct clsFeatureChangeRecord {
@@ -101,10 +101,10 @@ public:
     // The conversions answer null in the base: the caller owns what they give.
     virtual clsFeature* FilterVertices(std::int16_t halfWindow, std::int16_t minimumCount, BinaryAngle tolerance);
     virtual clsFeature* ToRectilinear(std::uint8_t closed, const BinaryAngle* baseDirection);
-    virtual clsFeatureList* ToCircles();
+    virtual clsList* ToCircles();
     virtual clsFeature* ToNTPolygon();
     virtual clsFeature* ToArc();
-    virtual clsFeatureList* ToPolylines(std::int32_t curvePoints);
+    virtual clsList* ToPolylines(std::int32_t curvePoints);
     virtual clsDPoint* NearestPointOnSegment(clsDPoint* out, std::int32_t segment, const clsDPoint& point) const;
     virtual double DistanceToSegment(std::int32_t segment, const clsDPoint& point) const;
     virtual bool PositionOnSegment(std::int32_t segment, const clsDPoint& point, double* fraction) const;

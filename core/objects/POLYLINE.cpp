@@ -490,10 +490,7 @@ clsFeature* clsPolyline::ToRectilinear(std::uint8_t closed, const BinaryAngle* b
     return copy;
 }
 
-// The feature list class comes later; until then the circle is had through CirclesAsList.
-clsFeatureList* clsPolyline::ToCircles() { return nullptr; }
-
-clsList* clsPolyline::CirclesAsList() const {
+clsList* clsPolyline::ToCircles() {
     std::vector<clsDPoint> p = PointsOut();
     clsDPoint centre;
     double radius = 0.0;

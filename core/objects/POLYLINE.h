@@ -175,7 +175,11 @@ public:
     // A squared copy on axes snapped to the base direction (none: not snapped); null when
     // the outline cannot be squared.
     clsFeature* ToRectilinear(std::uint8_t closed, const BinaryAngle* baseDirection) override;
-    clsFeatureList* ToCircles() override;
+    // The circle fitted to the points (the midpoint of two, FitCircleToPoints for more),
+    // made by the current document and carrying this polyline's key, display properties and
+    // char size, in a new list of one clsFeature* (null when no circle is made; the caller
+    // owns list and circle).
+    clsList* ToCircles() override;
     clsFeature* ToNTPolygon() override;
     clsFeature* ToArc() override;
     clsDPoint* NearestPointOnSegment(clsDPoint* out, std::int32_t segment, const clsDPoint& point) const override;
@@ -195,11 +199,6 @@ public:
     // 0 with the crossing of the probe line through this polyline's segment with a polyline
     // or dimension target, chosen by side and distance; -3 no crossing; -1 other targets.
     std::int32_t FindCutPoint(clsCutPointRequest* request);
-    // The circle fitted to the points (the midpoint of two, FitCircleToPoints for more),
-    // made by the current document and carrying this polyline's key, display properties and
-    // char size, in a new list of one clsFeature* (null when no circle is made; the caller
-    // owns list and circle). The answer of ToCircles once the feature list class exists.
-    clsList* CirclesAsList() const;
     // Clean-up of a freshly built parallel: loops where the line crosses itself are cut out.
     void RemoveSelfLoops();
     // The start is moved back to where the first segment crosses a later one, and the

@@ -597,7 +597,7 @@ TEST(Polyline, CirclesWithoutTrueArcsAre64PointPolylines) {
         line->SetID(4);
         line->SetAreaID(9);
         line->SetCharSize(6);
-        std::unique_ptr<clsList> list(line->CirclesAsList());
+        std::unique_ptr<clsList> list(line->ToCircles());
         ASSERT_EQ(list->GetCount(), 1) << c.what;
         clsFeature* circle = nullptr;
         list->GetAt(0, &circle);
@@ -617,7 +617,7 @@ TEST(Polyline, CirclesWithoutTrueArcsAre64PointPolylines) {
 TEST(Polyline, NoCircleWithoutADocumentOrWithTrueArcs) {
     auto line = Line({P(0, 0), P(10, 0)});
     const auto circleOf = [&] {
-        std::unique_ptr<clsList> list(line->CirclesAsList());
+        std::unique_ptr<clsList> list(line->ToCircles());
         clsFeature* circle = nullptr;
         EXPECT_EQ(list->GetCount(), 1);
         list->GetAt(0, &circle);
