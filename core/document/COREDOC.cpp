@@ -79,7 +79,11 @@ void clsCoreDoc::EndOperation() {
     }
     std::int32_t code = m_Operations.back();
     m_Operations.pop_back();
-    if (m_Operations.empty()) Notify(NOTIFY_OPERATION_ENDED, &code);
+    if (!m_Operations.empty()) return;
+    Notify(NOTIFY_OPERATION_ENDED, &code);
+    // Listeners read the list while the end is broadcast; kept longer, it would point at
+    // features that may since have been deleted.
+    m_ChangedFeatures.RemoveAll();
 }
 
 bool clsCoreDoc::InOperation(const clsDrawnObject* feature) const {

@@ -99,8 +99,8 @@ public:
     std::int32_t GetOperationDepth() const { return static_cast<std::int32_t>(m_Operations.size()); }
     // Records a feature as changed in the open operation, once (reported outside one).
     void AddToChangedFeatures(clsDrawnObject* feature);
-    // The features recorded by the current or last outermost operation, in order; kept
-    // after it ends, until the next outermost begin.
+    // The features recorded by the open outermost operation, in order; readable by the
+    // listeners of its end, emptied after them.
     const clsList& GetChangedFeatures() const { return m_ChangedFeatures; }
 
     // ---- Features ----

@@ -117,14 +117,23 @@ TEST_F(CoreDoc, ChangedFeaturesAreRecordedOncePerOperationAndOnlyFeatures) {
     EXPECT_TRUE(doc.InOperation(f));
     EXPECT_FALSE(doc.InOperation(&plain));
     EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 1);
-    doc.EndOperation();
 
-    // Kept for reading after the end, emptied by the next outermost begin.
-    EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 1);
-    EXPECT_FALSE(doc.InOperation(f)) << "no operation open";
-    doc.BeginOperation(15);
-    EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 0);
+    // The listeners of the end read the list; afterwards it holds no pointer to a feature
+    // that may be deleted next.
+    struct EndReader {
+        clsCoreDoc* doc;
+        std::int32_t seen = -1;
+        static void Callback(std::int32_t code, void*, void*, void* context, bool*) {
+            auto* self = static_cast<EndReader*>(context);
+            if (code == NOTIFY_OPERATION_ENDED) self->seen = self->doc->GetChangedFeatures().GetCount();
+        }
+    } reader{&doc};
+    doc.AddHandler(&reader, &EndReader::Callback);
     doc.EndOperation();
+    doc.RemoveHandler(&reader);
+    EXPECT_EQ(reader.seen, 1);
+    EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 0);
+    EXPECT_FALSE(doc.InOperation(f)) << "no operation open";
 }
 
 TEST_F(CoreDoc, FeaturesGetTheLowestFreeIdOfTheirAreaAndAreOwnedByTheDocument) {
