@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/document/TAPSTACK.h"
 #include "core/objects/PMAP.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
@@ -159,15 +160,19 @@ public:
     // ---- Reference properties ----
     // The registry of the display properties that style IDs stand for; always there.
     clsPropertyMap* GetReferenceProperties() { return &m_ReferenceProperties; }
+    // The user's taps, the latest on top; hit queries centre their rectangle on them.
+    clsTapStack* GetTapStack() { return &m_Taps; }
+    void ClearTaps() { m_Taps.Clear(m_Taps.GetCount()); }
 
     // ---- Settings and makers ----
     bool UseTrueArcs() const { return m_bTrueArcs; }
     void SetUseTrueArcs(bool on) { m_bTrueArcs = on; }
-    // A new circle (or arc, from start through sweep, binary angles) around the centre: a
-    // circular arc with true arcs, else a polyline of 64 points along it. The caller owns it.
+    // A new circle, or arc between the binary angles low and high (the shorter of the two arcs
+    // when `shorter` is set), around the centre: a circular arc with true arcs, else a
+    // polyline of 64 points along it. The caller owns it.
     clsFeature* NewCircle(const clsDPoint& centre, double radius);
-    clsFeature* NewArc(const clsDPoint& centre, double radius, std::int32_t start, std::int32_t sweep,
-                       std::uint8_t direction);
+    clsFeature* NewArc(const clsDPoint& centre, double radius, std::int32_t low, std::int32_t high,
+                       std::uint8_t shorter);
 
     // ---- Settings file and storages ----
     // Stores the settings file's name, records the working directory as the application
@@ -212,6 +217,7 @@ private:
     clsNotifier m_Notifier;
     bool m_bTrueArcs = false;
     clsPropertyMap m_ReferenceProperties;
+    clsTapStack m_Taps;
 
     std::string m_strIniFileName;
     std::string m_strStateFolder;

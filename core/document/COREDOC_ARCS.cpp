@@ -38,10 +38,10 @@ clsFeature* clsCoreDoc::NewCircle(const clsDPoint& centre, double radius) {
 }
 
 // The two angles are the arc's ends, low then high as the tap operations pass them; the
-// direction flag set asks for the shorter of the two arcs between them, clear for the
+// flag `shorter` set asks for the shorter of the two arcs between them, clear for the
 // longer. The points run counter-clockwise along the chosen arc.
 clsFeature* clsCoreDoc::NewArc(const clsDPoint& centre, double radius, std::int32_t low, std::int32_t high,
-                               std::uint8_t direction) {
+                               std::uint8_t shorter) {
     // Circular-arc features come with their own class.
     if (UseTrueArcs() || !IsUsableRadius(radius)) return nullptr;
     EllipticalArcSpec spec;
@@ -50,6 +50,6 @@ clsFeature* clsCoreDoc::NewArc(const clsDPoint& centre, double radius, std::int3
     spec.b = radius;
     spec.start = high;
     spec.end = low;
-    spec.minor = direction ? 1 : 0;
+    spec.minor = shorter ? 1 : 0;
     return PolylineAlong(&spec, false);
 }
