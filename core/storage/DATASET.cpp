@@ -1,0 +1,207 @@
+// The defaults of the dataset interface, the dataset counter and the dataset factory.
+#include "core/storage/DATASET.h"
+
+#include <cstring>
+
+#include "core/storage/BLKFILE.h"
+#include "core/storage/DATASRC.h"
+#include "core/storage/STG.h"
+#include "orbel/BASEKITS.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+std::uint32_t g_nDatasetCounter = 0;
+
+// The content file's header, with which every dataset state stream begins.
+constexpr char STATE_MAGIC[8] = {'O', 'R', 'B', 'E', 'L', '\r', '\n', 0x1A};
+constexpr std::int16_t STATE_VERSION = 512;
+constexpr const char* STATE_STREAM = "State";
+
+void CallOnNotify(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {
+    bool handled = false;
+    static_cast<clsDataset*>(context)->OnNotify(code, parameter, sender, &handled);
+    if (handled && stop) *stop = true;
+}
+
+}  // namespace
+
+clsDataset::clsDataset(std::uint32_t id) : m_nID(id) {
+    if (id == DATASET_ALLOCATE_ID) m_nID = ++g_nDatasetCounter;
+}
+
+clsDataset::~clsDataset() = default;
+
+std::uint32_t clsDataset::GetIDCounter() { return g_nDatasetCounter; }
+
+void clsDataset::RaiseIDCounter(std::uint32_t atLeast) {
+    if (atLeast > g_nDatasetCounter) g_nDatasetCounter = atLeast;
+}
+
+NotifyCallback clsDataset::GetNotifyCallback() { return &CallOnNotify; }
+
+Rectangle clsDataset::GetBounds() {
+    return Rectangle(clsDPoint(-RECTANGLE_INFINITE_SIZE, -RECTANGLE_INFINITE_SIZE, UNASSIGNED_DOUBLE, 3),
+                     2 * RECTANGLE_INFINITE_SIZE, 2 * RECTANGLE_INFINITE_SIZE);
+}
+
+std::int32_t clsDataset::GetFeatureCount(std::int32_t) { return -1; }
+
+clsDrawnObject* clsDataset::FindFeatureResident(std::int32_t id, std::int32_t areaID, const Rectangle* hint) {
+    return FindFeature(id, areaID, hint);
+}
+
+const char* clsDataset::GetTypeName() const { return "DSRoot"; }
+std::uint32_t clsDataset::GetTypeID() const { return DSCLASS_ROOT; }
+bool clsDataset::IsKindOf(std::uint32_t typeID) const { return typeID == DSCLASS_ROOT; }
+
+clsArea* clsDataset::GetNextArea(clsArea*) { return nullptr; }
+std::int32_t clsDataset::GetAreaCount() { return 0; }
+
+bool clsDataset::TestArea(clsArea* area) {
+    // Map areas cannot be read here yet; the area's ID goes in when they can.
+    (void)area;
+    return TestAreaID(UNASSIGNED_AREA_ID);
+}
+
+bool clsDataset::TestAreaID(std::int32_t) { return false; }
+clsArea* clsDataset::GetArea(std::int32_t) { return nullptr; }
+clsDatasource* clsDataset::GetNextDatasource(clsDatasource*) { return nullptr; }
+clsDatasource* clsDataset::GetDatasource(std::uint16_t) { return nullptr; }
+
+clsDatasource* clsDataset::GetDatasourceOfArea(std::int32_t areaID) { return GetDatasource(SourceIDOfArea(areaID)); }
+
+std::int32_t clsDataset::CreateArea(const char*, std::uint16_t, std::uint16_t, std::int32_t*) { return DS_FAILED; }
+std::int32_t clsDataset::EmptyArea(std::int32_t) { return DS_FAILED; }
+std::int32_t clsDataset::UnloadArea(std::int32_t) { return DS_FAILED; }
+bool clsDataset::CanImport(const char*, std::uint16_t) { return false; }
+
+std::int32_t clsDataset::ImportFile(const char*, std::uint16_t, std::uint16_t, clsNamedValueArray*, std::int32_t*) {
+    return DS_FAILED;
+}
+
+std::int32_t clsDataset::AddImportedFeatures(clsList*, clsArea*) { return DS_FAILED; }
+
+// The shared empty regions: none until polygon regions exist.
+const clsPolyRegion* clsDataset::GetWriteableRegion() { return nullptr; }
+const clsPolyRegion* clsDataset::GetWriteableRegion() const { return nullptr; }
+const clsPolyRegion* clsDataset::GetWriteableRegionTextAndSymbols() { return nullptr; }
+const clsPolyRegion* clsDataset::GetWriteableRegionTextAndSymbols() const { return nullptr; }
+
+std::int32_t clsDataset::CanConnect(clsDatasource*) { return DS_WRONG_SOURCE; }
+std::int32_t clsDataset::Connect(clsDatasource*) { return DS_WRONG_SOURCE; }
+std::int32_t clsDataset::DisconnectSource(std::uint16_t) { return DS_NOT_SUPPORTED; }
+std::int32_t clsDataset::Disconnect() { return DS_NOT_SUPPORTED; }
+std::int32_t clsDataset::ReconnectSource(std::uint16_t) { return DS_FAILED; }
+std::int32_t clsDataset::Reconnect() { return DS_FAILED; }
+
+std::int32_t clsDataset::SaveState(clsStorage* storage) {
+    if (!storage) return DS_FAILED;
+    std::unique_ptr<platform::sys::File> stream = storage->OpenStream(STATE_STREAM, STG_OPEN_CREATE, STG_NO_SIZE_HINT);
+    if (!stream) return DS_FAILED;
+    try {
+        stream->SetLength(0);
+        clsBlockFile file(stream.get());
+        WriteBytes(file, STATE_MAGIC, sizeof STATE_MAGIC);
+        WriteShort(file, STATE_VERSION);
+        std::int32_t result = SaveStateTo(&file);
+        file.Flush();
+        file.Detach();
+        stream->Close();
+        return result;
+    } catch (const platform::sys::FileException& e) {
+        CORE_REPORT(CORE_ERROR, "Dataset state could not be written: %s", e.what());
+        return DS_FAILED;
+    }
+}
+
+std::int32_t clsDataset::SaveStateTo(clsBlockFile* file) {
+    if (!file) return DS_FAILED;
+    try {
+        WriteLong(*file, static_cast<std::int32_t>(m_nID));
+    } catch (const platform::sys::FileException&) {
+        return DS_FAILED;
+    }
+    return file->IsGood() ? DS_OK : DS_FAILED;
+}
+
+std::int32_t clsDataset::LoadState(clsStorage* storage) {
+    if (!storage) return DS_FAILED;
+    std::unique_ptr<platform::sys::File> stream = storage->OpenStream(STATE_STREAM, STG_OPEN_READONLY, STG_NO_SIZE_HINT);
+    if (!stream) return DS_FAILED;
+    try {
+        clsBlockFile file(stream.get());
+        char magic[sizeof STATE_MAGIC];
+        std::int16_t version = 0;
+        if (file.ReadBytes(magic, sizeof magic) != sizeof magic || std::memcmp(magic, STATE_MAGIC, sizeof magic) != 0 ||
+            !ReadShort(file, &version) || version != STATE_VERSION)
+            return DS_FAILED;
+        return LoadStateFrom(&file);
+    } catch (const platform::sys::FileException&) {
+        return DS_FAILED;
+    }
+}
+
+std::int32_t clsDataset::LoadStateFrom(clsBlockFile* file) {
+    if (!file) return DS_FAILED;
+    std::int32_t id = 0;
+    try {
+        if (!ReadLong(*file, &id)) return DS_FAILED;
+    } catch (const platform::sys::FileException&) {
+        return DS_FAILED;
+    }
+    m_nID = static_cast<std::uint32_t>(id);
+    return DS_OK;
+}
+
+std::int32_t clsDataset::GetConnectionStatus() { return DS_NOT_SUPPORTED; }
+bool clsDataset::IsConnected() { return GetConnectionStatus() == DS_OK; }
+std::int32_t clsDataset::Flush() { return DS_FAILED; }
+std::int32_t clsDataset::FlushReserved() { return DS_FAILED; }
+
+std::int32_t clsDataset::AcceptQuery(clsQuery* query, std::int16_t flags) {
+    // The query base runs itself over a dataset through RunQuery.
+    if (!query) return DS_FAILED;
+    return RunQuery(query, flags);
+}
+
+bool clsDataset::RebuildFeatureIndex(bool) { return true; }
+clsList* clsDataset::GetAreaFeatureIDs(std::int32_t) { return nullptr; }
+std::int32_t clsDataset::GetIdlePriority() { return DATASET_NO_IDLE_WORK; }
+bool clsDataset::DoIdleWork() { return false; }
+void clsDataset::Lock() { ++m_nLockCount; }
+void clsDataset::Unlock() { --m_nLockCount; }
+bool clsDataset::IsLocked() { return m_nLockCount > 0; }
+void clsDataset::SetOption(const char*, void*) {}
+
+void clsDataset::OnNotify(std::int32_t code, void* parameter, void*, bool* handled) {
+    if (code == DSN_WHICH_DATASET) {
+        if (parameter) *static_cast<clsDataset**>(parameter) = this;
+        if (handled) *handled = true;
+        return;
+    }
+    if (Notify(code, parameter) && handled) *handled = true;
+}
+
+clsDataset* CreateDataset(std::uint32_t typeID, std::uint32_t datasetID) {
+    (void)datasetID;
+    switch (typeID) {
+        case DSCLASS_NATIVE:
+        case DSCLASS_DEMAND_VECTOR:
+        case DSCLASS_DEMAND_MANAGER:
+        case DSCLASS_NATIVE_RASTER:
+        case DSCLASS_DEMAND_RASTER:
+            // Each class joins here when its unit is built.
+            return nullptr;
+        case DSCLASS_ROOT:
+        case DSCLASS_CONTAINER:
+            CORE_REPORT(CORE_ERROR, "Attempt to instantiate abstract dataset class!");
+            return nullptr;
+        case DSCLASS_WORLD:
+            CORE_REPORT(CORE_ERROR, "Nested world dataset!");
+            return nullptr;
+        default:
+            CORE_REPORT(CORE_ERROR, "Unknown dataset class id!");
+            return nullptr;
+    }
+}
