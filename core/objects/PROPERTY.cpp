@@ -1,7 +1,9 @@
 #include "core/objects/PROPERTY.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/document/COREDOC.h"
 #include "core/objects/PMAP.h"
@@ -28,11 +30,114 @@ std::uint16_t MarkBlockCount(const std::uint8_t* block) {
 
 }  // namespace
 
+// ---- Colours ----
+
+std::uint16_t RGBToPackedColour(std::uint32_t rgb) {
+    std::uint16_t packed = static_cast<std::uint16_t>(((rgb >> 9) & 0x7C00) | ((rgb >> 6) & 0x3E0) | ((rgb >> 3) & 0x1F));
+    if (HasHighByte(rgb)) packed |= PACKED_TRANSPARENT;
+    return packed;
+}
+
+std::uint32_t PackedColourToRGB(std::uint16_t packed) {
+    auto widen = [](std::uint32_t c) -> std::uint32_t { return c == 31 ? 255 : c << 3; };
+    std::uint32_t rgb = widen(packed & 0x1F) | (widen((packed >> 5) & 0x1F) << 8) | (widen((packed >> 10) & 0x1F) << 16);
+    if (IsTransparentColour(packed)) rgb |= rgbTransparent;
+    return rgb;
+}
+
+// ---- Scale steps ----
+
+namespace {
+
+constexpr int SCALE_STEPS = 256;
+// Plain global: the engine reads it on the one UI thread.
+std::int32_t* g_pScaleTable = nullptr;
+
+// The table lives as long as the module.
+struct ScaleTableForTheModule {
+    ScaleTableForTheModule() { InitScaleTable(); }
+    ~ScaleTableForTheModule() { FreeScaleTable(); }
+} g_ScaleTableForTheModule;
+
+}  // namespace
+
+void InitScaleTable() {
+    if (g_pScaleTable) return;
+    struct Run {
+        int last;
+        std::int32_t step;
+    };
+    static constexpr Run runs[] = {{30, 50},      {65, 100},     {90, 200},     {110, 250},
+                                   {130, 500},    {155, 1000},   {175, 2500},   {205, 5000},
+                                   {230, 10000},  {250, 25000},  {253, 500000}, {255, 2500000}};
+    auto* table = new (std::nothrow) std::int32_t[SCALE_STEPS];
+    if (!table) return;
+    table[0] = 0;
+    int i = 1;
+    for (const Run& run : runs)
+        for (; i <= run.last; ++i) table[i] = table[i - 1] + run.step;
+    g_pScaleTable = table;
+}
+
+void FreeScaleTable() {
+    delete[] g_pScaleTable;
+    g_pScaleTable = nullptr;
+}
+
+std::int32_t GetVisScale(std::int32_t index) {
+    if (!g_pScaleTable || index < 0 || index >= SCALE_STEPS) return 0;
+    return g_pScaleTable[index];
+}
+
+void SetVisScale(std::int32_t index, std::int32_t scale) {
+    if (!g_pScaleTable || index < 0 || index >= SCALE_STEPS) return;
+    g_pScaleTable[index] = scale;
+}
+
+std::int32_t GetVisScaleIndex(std::int32_t scale) { return scale == 0 ? 0 : FindScaleIndex(scale); }
+
+std::int32_t FindScaleIndex(std::int32_t scale) {
+    if (!g_pScaleTable) return 0;
+    std::int32_t low = 1, high = SCALE_STEPS - 1, mid = 0;
+    while (low <= high) {
+        mid = (low + high) / 2;
+        const std::int32_t v = g_pScaleTable[mid];
+        if (low == high) break;
+        if (v > scale)
+            high = mid - 1;
+        else if (v < scale)
+            low = mid + 1;
+        else
+            break;
+    }
+    return mid;
+}
+
+// ---- Properties ----
+
 clsProperty::clsProperty() : m_State(PROPERTY_INLINE_MARKS), m_InlineMarks(0) { Reset(); }
 
 clsProperty::clsProperty(std::uint32_t styleID) : clsProperty() {
     if (styleID != 0) SetReference(styleID);
     m_State &= static_cast<std::uint16_t>(~PROPERTY_CHANGED);
+}
+
+clsProperty::clsProperty(std::uint32_t rgb, std::int16_t lineThickness, std::uint16_t lineStyle,
+                         std::uint16_t fillStyle, std::uint16_t nodeBitmap, std::uint16_t nearNodeBitmap,
+                         std::uint16_t farNodeBitmap, const clsPropertyFlags& flags)
+    : clsProperty() {
+    m_Color = RGBToPackedColour(rgb);
+    m_LineThickness = lineThickness;
+    SetLineStyle(lineStyle);
+    SetFillStyle(fillStyle);
+    SetVisible(flags.visible);
+    SetNodeBitmap(nodeBitmap);
+    SetNearNodeBitmap(nearNodeBitmap);
+    SetFarNodeBitmap(farNodeBitmap);
+    SetHitable(flags.hitable);
+    SetSelectable(flags.selectable);
+    SetLocked(flags.locked);
+    SetSnapRequired(flags.snapRequired);
 }
 
 clsProperty::clsProperty(const clsProperty& other)
@@ -162,11 +267,143 @@ void clsProperty::SetChanged(bool changed) {
         m_State &= static_cast<std::uint16_t>(~PROPERTY_CHANGED);
 }
 
-void clsProperty::SetLocked(bool locked) {
-    if (locked)
-        m_StyleWord |= PROPERTY_LOCKED;
+void clsProperty::Dereference(bool keepNodeMarks) {
+    if (!IsReference()) return;
+    const clsProperty* found = GetReferenced();
+    if (!found) {
+        Reset();
+        m_State |= PROPERTY_CHANGED;
+        if (GetSequence() == PROPERTY_ANY_SEQUENCE) SetSequence(0);
+        return;
+    }
+    const std::uint32_t oldID = GetReference();
+    AssignFields(*found, keepNodeMarks);
+    if (IsReference()) {
+        if (GetReference() != oldID) m_State |= PROPERTY_CHANGED;
+        SetSequence(PROPERTY_ANY_SEQUENCE);
+    } else {
+        m_State |= PROPERTY_CHANGED;
+    }
+}
+
+// ---- Fields ----
+
+void clsProperty::SetStyleFlag(std::uint16_t bit, bool on) {
+    if (on)
+        m_StyleWord |= bit;
     else
-        m_StyleWord &= static_cast<std::uint16_t>(~PROPERTY_LOCKED);
+        m_StyleWord &= static_cast<std::uint16_t>(~bit);
+}
+
+void clsProperty::SetStateField(std::uint16_t shift, std::uint16_t value) {
+    const std::uint16_t mask = static_cast<std::uint16_t>(3u << shift);
+    m_State = static_cast<std::uint16_t>((m_State & ~mask) | ((value & 3u) << shift));
+}
+
+void clsProperty::SetColor(std::uint32_t rgb) {
+    if (!IsReference()) m_Color = RGBToPackedColour(rgb);
+}
+
+void clsProperty::SetLineThickness(std::int16_t thickness) {
+    if (!IsReference()) m_LineThickness = thickness;
+}
+
+void clsProperty::SetStyleBits(std::uint16_t bits) {
+    constexpr std::uint16_t mask = PROPERTY_LINE_STYLE_MASK | PROPERTY_FILL_STYLE_MASK;
+    m_StyleWord = static_cast<std::uint16_t>((m_StyleWord & ~mask) | (bits & mask));
+}
+
+void clsProperty::SetLineStyle(std::uint16_t lineStyle) {
+    m_StyleWord = static_cast<std::uint16_t>((m_StyleWord & ~PROPERTY_LINE_STYLE_MASK) | (lineStyle & PROPERTY_LINE_STYLE_MASK));
+}
+
+void clsProperty::SetFillStyle(std::uint16_t fillStyle) {
+    m_StyleWord = static_cast<std::uint16_t>((m_StyleWord & ~PROPERTY_FILL_STYLE_MASK) |
+                                             ((fillStyle << PROPERTY_FILL_STYLE_SHIFT) & PROPERTY_FILL_STYLE_MASK));
+}
+
+void clsProperty::SetMinScale(std::int32_t scale) {
+    std::int32_t i = 0;
+    if (scale != 0) {
+        i = FindScaleIndex(scale);
+        const std::int32_t v = GetVisScale(i);
+        if (v != scale && v > scale) --i;
+    }
+    m_MinScale = static_cast<std::uint8_t>(i < 0 ? 0 : i);
+}
+
+void clsProperty::SetMaxScale(std::int32_t scale) {
+    std::int32_t i = 0;
+    if (scale != 0) {
+        i = FindScaleIndex(scale);
+        const std::int32_t v = GetVisScale(i);
+        if (v != scale && v < scale) ++i;
+    }
+    // Past the last step: no upper limit.
+    m_MaxScale = static_cast<std::uint8_t>(i % SCALE_STEPS);
+}
+
+// ---- Node marks ----
+
+std::int32_t clsProperty::GetNodeMarkArraySize() const {
+    if (m_State & PROPERTY_INLINE_MARKS) return 16;
+    return m_pMarks ? MarkBlockCount(m_pMarks) : 0;
+}
+
+std::uint8_t clsProperty::GetNodeMark(std::int32_t i) const {
+    if (i < 0 || i >= GetNodeMarkArraySize()) return 0;
+    if (m_State & PROPERTY_INLINE_MARKS) return static_cast<std::uint8_t>((m_InlineMarks >> (2 * i)) & 3);
+    return static_cast<std::uint8_t>((m_pMarks[2 + i / 4] >> (2 * (i % 4))) & 3);
+}
+
+void clsProperty::SetNodeMark(std::int32_t i, std::uint8_t mark) {
+    if (i < 0 || i >= GetNodeMarkArraySize()) return;
+    const std::uint32_t value = mark & 3u;
+    if (m_State & PROPERTY_INLINE_MARKS) {
+        const int shift = 2 * i;
+        m_InlineMarks = (m_InlineMarks & ~(3u << shift)) | (value << shift);
+        return;
+    }
+    std::uint8_t& byte = m_pMarks[2 + i / 4];
+    const int shift = 2 * (i % 4);
+    byte = static_cast<std::uint8_t>((byte & ~(3u << shift)) | (value << shift));
+}
+
+void clsProperty::ResetNodeMarks(std::uint8_t mark) {
+    const std::uint32_t value = mark & 3u;
+    const std::uint8_t fourMarks = static_cast<std::uint8_t>(value * 0x55u);
+    if (m_State & PROPERTY_INLINE_MARKS) {
+        m_InlineMarks = value * 0x55555555u;
+        return;
+    }
+    const std::uint16_t count = MarkBlockCount(m_pMarks);
+    std::memset(m_pMarks + 2, fourMarks, count / 4 + 1);
+}
+
+bool clsProperty::HasNodeMarks() const {
+    return !(m_State & PROPERTY_INLINE_MARKS) || m_InlineMarks != 0;
+}
+
+void clsProperty::SetNodeMarkArraySize(std::int32_t n) {
+    if (n > 0xFFFF) return;  // the count is 16 bits
+    const std::int32_t old = GetNodeMarkArraySize();
+    const std::int32_t kept = std::min(old, n);
+    if (n <= 16) {
+        std::uint32_t word = 0;
+        for (std::int32_t i = 0; i < kept; ++i) word |= static_cast<std::uint32_t>(GetNodeMark(i)) << (2 * i);
+        FreeNodeMarks();
+        m_InlineMarks = word;
+        return;
+    }
+    const auto count = static_cast<std::uint16_t>(n);
+    auto* block = static_cast<std::uint8_t*>(std::calloc(MarkBlockSize(count), 1));
+    if (!block) return;  // the old marks stay
+    block[0] = static_cast<std::uint8_t>(count & 0xFF);
+    block[1] = static_cast<std::uint8_t>(count >> 8);
+    for (std::int32_t i = 0; i < kept; ++i) block[2 + i / 4] |= static_cast<std::uint8_t>(GetNodeMark(i) << (2 * (i % 4)));
+    FreeNodeMarks();
+    m_pMarks = block;
+    m_State &= static_cast<std::uint16_t>(~PROPERTY_INLINE_MARKS);
 }
 
 // ---- Entries and lists ----
@@ -234,6 +471,13 @@ clsProperty* clsPropertyList::GetAt(std::int32_t index, std::int32_t* id) {
     return &entry->property;
 }
 
+const clsProperty* clsPropertyList::GetAt(std::int32_t index, std::int32_t* id) const {
+    const clsPropertyEntry* entry = EntryAt(index);
+    if (!entry) return nullptr;
+    if (id) *id = entry->id;
+    return &entry->property;
+}
+
 clsProperty* clsPropertyList::Set(std::int32_t id, const clsProperty* property) {
     for (std::int16_t i = 0; i < m_nCount; ++i) {
         if (m_pEntries[i].id != id) continue;
@@ -263,4 +507,68 @@ void clsPropertyList::SetSequence(std::uint16_t sequence, bool force) {
         if (force || p.GetSequence() != PROPERTY_ANY_SEQUENCE) p.SetSequence(sequence);
         if (force && p.IsReference()) p.SetReference(0);
     }
+}
+
+bool clsPropertyList::MarkChangedFrom(const clsPropertyList& other) {
+    bool marked = false;
+    for (std::int16_t i = 0; i < m_nCount; ++i) {
+        const clsPropertyEntry* theirs = other.EntryAt(i);
+        if (!theirs || !theirs->property.IsChanged()) continue;
+        m_pEntries[i].property.SetNull(true);
+        m_pEntries[i].property.SetChanged(true);
+        marked = true;
+    }
+    return marked;
+}
+
+// ---- Overrides ----
+
+clsPropertyOverrides::clsPropertyOverrides() : clsPropertyOverrides(nullptr) {}
+
+clsPropertyOverrides::clsPropertyOverrides(const clsPropertyList* list) {
+    if (list) m_List.Assign(*list);
+    const std::int16_t count = m_List.GetCount();
+    if (count > 0) m_pMasks = new std::uint32_t[static_cast<std::size_t>(count)]();
+    for (std::int16_t i = 0; i < count; ++i) m_List.EntryAt(i)->property.SetNull(false);
+}
+
+clsPropertyOverrides::~clsPropertyOverrides() { delete[] m_pMasks; }
+
+bool clsPropertyOverrides::SetMask(std::int32_t set, std::uint32_t mask) {
+    const std::int16_t i = m_List.IndexOf(set);
+    if (i == clsPropertyList::NOT_FOUND) return false;
+    m_pMasks[i] = mask;
+    return true;
+}
+
+std::uint32_t clsPropertyOverrides::GetMask(std::int32_t set) const {
+    if (m_bSuspended) return 0;
+    const std::int16_t i = m_List.IndexOf(set);
+    return i == clsPropertyList::NOT_FOUND ? 0 : m_pMasks[i];
+}
+
+void clsPropertyOverrides::Apply(clsProperty* target, std::int32_t set) const {
+    ApplyMask(target, m_List.Find(set), GetMask(set));
+}
+
+void clsPropertyOverrides::ApplyMask(clsProperty* target, const clsProperty* source, std::uint32_t mask) {
+    if (!target || !source) return;
+    if (mask & omStyleID) target->SetStyle(source->GetStyle());
+    if (mask & omColor) target->SetColor(source->GetColor());
+    if (mask & omLineStyle) target->SetLineStyle(source->GetLineStyleOnly());
+    if (mask & omFillStyle) target->SetFillStyle(source->GetFillStyle());
+    if (mask & omLineThickness) target->SetLineThickness(source->GetLineThickness());
+    if (mask & omFillForeColor) target->SetFillForeColor(source->GetFillForeColor());
+    if (mask & omFillBackColor) target->SetFillBackColor(source->GetFillBackColor());
+    if (mask & omMinVScl) target->SetMinScale(source->GetMinScale());
+    if (mask & omMaxVScl) target->SetMaxScale(source->GetMaxScale());
+    if (mask & omVisible) target->SetVisible(source->IsVisible());
+    if (mask & omHitable) target->SetHitable(source->IsHitable());
+    if (mask & omSelectable) target->SetSelectable(source->IsSelectable());
+    if (mask & omLocked) target->SetLocked(source->IsLocked());
+    if (mask & omSnapRequired) target->SetSnapRequired(source->IsSnapRequired());
+    if (mask & omNodeBitmap) target->SetNodeBitmap(source->GetNodeBitmap());
+    if (mask & omNearNodeBitmap) target->SetNearNodeBitmap(source->GetNearNodeBitmap());
+    if (mask & omFarNodeBitmap) target->SetFarNodeBitmap(source->GetFarNodeBitmap());
+    if (mask & omPriority) target->SetPriority(source->GetPriority());
 }
