@@ -1,0 +1,463 @@
+#include "core/objects/HDETECT.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/automation/OADOC.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FEATURE.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/GENPLIST.h"
+#include "core/objects/OBJKEY.h"
+#include "orbel/BASEKITS_LIST.h"
+#include "orbel/GEORECT.h"
+#include "orbel/GEORECT_ARC.h"
+#include "orbel/LINE.h"
+
+namespace {
+
+// The rectangle's corners: bottom left, bottom right, top right, top left.
+void CornersOf(const Rectangle& rect, clsDPoint out[4]) {
+    out[0] = rect.BottomLeft();
+    out[1] = rect.BottomRight();
+    out[2] = rect.TopRight();
+    out[3] = rect.TopLeft();
+}
+
+// Whether the circle crosses or touches a side of the rectangle at a direction (from the
+// centre) within start..end.
+bool CircleCrossesSideInRange(const Rectangle& rect, const clsDPoint& centre, double radius, BinaryAngle start,
+                              BinaryAngle end) {
+    const double rr = radius * radius;
+    for (const double y : {rect.MinY(), rect.MaxY()}) {
+        const double dy = y - centre.y;
+        const double q = rr - dy * dy;
+        if (!(q >= 0)) continue;
+        const double half = std::sqrt(q);
+        for (const double dx : {-half, half}) {
+            const double x = centre.x + dx;
+            if (x >= rect.MinX() && x <= rect.MaxX() && InCircularRange(start, end, DirectionToBinaryAngle(dx, dy)))
+                return true;
+        }
+    }
+    for (const double x : {rect.MinX(), rect.MaxX()}) {
+        const double dx = x - centre.x;
+        const double q = rr - dx * dx;
+        if (!(q >= 0)) continue;
+        const double half = std::sqrt(q);
+        for (const double dy : {-half, half}) {
+            const double y = centre.y + dy;
+            if (y >= rect.MinY() && y <= rect.MaxY() && InCircularRange(start, end, DirectionToBinaryAngle(dx, dy)))
+                return true;
+        }
+    }
+    return false;
+}
+
+clsFeature* AsFeature(clsDrawnObject* object) {
+    return object && object->IsKindOf(CLASSID_FEATURE) ? static_cast<clsFeature*>(object) : nullptr;
+}
+
+}  // namespace
+
+// ---- Construction and run ----
+
+clsHitQuery::clsHitQuery(clsFeatureList* results, std::int16_t mode)
+    : clsFeatureQuery(results, mode), m_nInteriorMode(PolygonInteriorMode) {}
+
+clsHitQuery::~clsHitQuery() {
+    delete m_pHits;
+    FreePointArray(m_pPoints);
+}
+
+void clsHitQuery::Begin() {
+    clsFeatureQuery::Begin();
+    if (m_pHits) m_pHits->RemoveAll();
+}
+
+bool clsHitQuery::Deliver(clsDrawnObject* object) {
+    bool proceed = true;
+    if (object && HitTest(object, &proceed)) {
+        if (clsFeatureList* results = GetResults()) results->Add(object);
+        if (m_pHits) m_pHits->Add(&object);
+    }
+    return !proceed;
+}
+
+clsList* clsHitQuery::GetObjectList() {
+    if (!m_pHits) m_pHits = new clsList(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr);
+    return m_pHits;
+}
+
+bool clsClassHitQuery::Examine(clsDrawnObject* object) {
+    if (!object || (m_nClassID != ANY_CLASS && !object->IsKindOf(m_nClassID))) return false;
+    return clsHitQuery::Examine(object);
+}
+
+clsClassHitQuery::clsClassHitQuery(std::int32_t classID, clsFeatureList* results, std::int16_t mode)
+    : clsHitQuery(results, mode), m_nClassID(classID) {}
+
+bool clsTapHitQuery::Examine(clsDrawnObject* object) {
+    if (!object || !object->IsKindOf(CLASSID_FEATURE)) return false;
+    return clsHitQuery::Examine(object);
+}
+
+bool clsDimensionHitQuery::Examine(clsDrawnObject* object) {
+    if (!object || !object->IsKindOf(CLASSID_DIMENSION)) return false;
+    return clsHitQuery::Examine(object);
+}
+
+// ---- Hit tests ----
+
+bool clsHitQuery::HitTest(clsDrawnObject* object, bool* proceed) {
+    if (proceed) *proceed = true;
+    if (!object) return false;
+    // A raster is decided by the candidate step's bounds test alone. The classes with a
+    // shape of their own (texts, symbols, arcs, polygons, dimensions, user objects) take
+    // their cases here as they are built; until then every object is tested by its points.
+    if (object->GetClassID() == CLASSID_RASTER) return true;
+    const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
+    return HitTestPolyline(m_pPoints, n, object->IsClosed());
+}
+
+bool clsHitQuery::HitTestPolyline(const clsDPoint* points, std::int32_t count, bool closed) {
+    if (!points || count <= 0) return false;
+    const Rectangle rect = GetRect();
+    for (std::int32_t i = 0; i + 1 < count; ++i)
+        if (rect.SegmentIntersects(points[i], points[i + 1])) return true;
+    return closed && rect.SegmentIntersects(points[count - 1], points[0]);
+}
+
+bool clsHitQuery::HitTestText(const clsDPoint corners[4]) {
+    const Rectangle rect = GetRect();
+    if (rect.SegmentIntersects(corners[0], corners[1]) || rect.SegmentIntersects(corners[1], corners[2]) ||
+        rect.SegmentIntersects(corners[2], corners[3]) || rect.SegmentIntersects(corners[0], corners[3]))
+        return true;
+    clsDPoint own[4];
+    CornersOf(rect, own);
+    for (const clsDPoint& c : own)
+        if (!PointInQuadrilateral(c, corners)) return false;
+    return true;
+}
+
+bool clsHitQuery::HitTestCircle(const clsDPoint& centre, double radius) {
+    const Rectangle rect = GetRect();
+    if (rect.Contains(centre)) return true;
+    clsDPoint corners[4];
+    CornersOf(rect, corners);
+    int inside = 0;
+    for (const clsDPoint& c : corners)
+        if (centre.Distance(c) <= radius) ++inside;
+    if (inside == 4) return false;
+    if (inside > 0) return true;
+    // Every corner outside: the outline still cuts a side when the rectangle's point
+    // nearest the centre lies within the radius.
+    const clsDPoint nearest(std::clamp(centre.x, rect.MinX(), rect.MaxX()),
+                            std::clamp(centre.y, rect.MinY(), rect.MaxY()));
+    return centre.Distance(nearest) <= radius;
+}
+
+bool clsHitQuery::HitTestArc(const clsDPoint& centre, double radius, BinaryAngle start, BinaryAngle end) {
+    const Rectangle rect = GetRect();
+    if (rect.Contains(centre)) return true;
+    clsDPoint corners[4];
+    CornersOf(rect, corners);
+    int inside = 0;
+    bool inRange = false;
+    for (const clsDPoint& c : corners) {
+        if (!(centre.Distance(c) <= radius)) continue;
+        ++inside;
+        if (!inRange) inRange = InCircularRange(start, end, centre.BinaryAngleTo(c));
+    }
+    // The rectangle wholly inside the circle: the outline is elsewhere.
+    if (inside == 4) return false;
+    if (inRange) return true;
+    // By the outline: the arc crosses a side within its range, or lies in the rectangle
+    // (then its ends do), even where no corner inside the circle lies in its range.
+    if (CircleCrossesSideInRange(rect, centre, radius, start, end)) return true;
+    return rect.Contains(clsLine::PolarPoint(centre, radius, start)) ||
+           rect.Contains(clsLine::PolarPoint(centre, radius, end));
+}
+
+// ---- Searches ----
+
+std::int32_t clsHitQuery::CountHits() {
+    clsFeatureList* results = GetResults();
+    std::int32_t n = 0;
+    clsDrawnObject* object = nullptr;
+    for (std::int32_t i = 0; results && results->GetAt(i, &object) == 0; ++i)
+        if (HitTest(object, nullptr)) ++n;
+    return n;
+}
+
+template <class Visit>
+std::int32_t clsHitQuery::ForEachResult(Visit visit) const {
+    clsFeatureList* results = GetResults();
+    std::int32_t n = 0;
+    clsDrawnObject* object = nullptr;
+    for (std::int32_t i = 0; results && results->GetAt(i, &object) == 0; ++i) {
+        ++n;
+        if (visit(object)) break;
+    }
+    return n;
+}
+
+namespace {
+
+// Keeps the smaller distance; an equal one marks the answer ambiguous.
+void Consider(clsFeaturePoint* record, bool* found, clsDrawnObject* feature, const clsDPoint& point,
+              std::int32_t index, double distance) {
+    if (!*found || distance < record->distance) {
+        *found = true;
+        record->feature = feature;
+        record->point = point;
+        record->index = index;
+        record->distance = distance;
+        record->flag = 0;
+    } else if (distance == record->distance) {
+        record->flag = 1;
+    }
+}
+
+}  // namespace
+
+std::int32_t clsHitQuery::FindNearestVertex(clsFeaturePoint* record) {
+    return FindNearestOtherVertex(record, UNASSIGNED_LONG);
+}
+
+std::int32_t clsHitQuery::FindNearestOtherVertex(clsFeaturePoint* record, std::int32_t vertex) {
+    record->feature = nullptr;
+    const clsDPoint asked = record->point;
+    bool found = false;
+    ForEachResult([&](clsDrawnObject* object) {
+        const clsFeature* feature = AsFeature(object);
+        // Plain searches leave the excluded feature out; the other-vertex search looks at
+        // it too, less the one vertex.
+        if (!feature || (object == record->exclude && vertex == UNASSIGNED_LONG)) return false;
+        clsPointPair pair;
+        pair.target = asked;
+        feature->IndexOfNearest(&pair, object == record->exclude ? vertex : UNASSIGNED_LONG);
+        if (pair.index != UNASSIGNED_LONG) Consider(record, &found, object, pair.found, pair.index, pair.distance);
+        return false;
+    });
+    return found ? 0 : -4;
+}
+
+std::int32_t clsHitQuery::FindNearestSegment(clsFeaturePoint* record, bool skipTouching) {
+    record->feature = nullptr;
+    record->flag = 0;
+    const clsDPoint asked = record->point;
+    bool found = false;
+    ForEachResult([&](clsDrawnObject* object) {
+        const clsFeature* feature = AsFeature(object);
+        if (!feature || object == record->exclude) return false;
+        clsDPoint nearest;
+        double distance = 0.0;
+        const std::int32_t segment = feature->SegmentNearest(asked, &nearest, &distance, skipTouching);
+        if (segment >= 0) Consider(record, &found, object, nearest, segment, distance);
+        return false;
+    });
+    return found ? 0 : -4;
+}
+
+std::int32_t clsHitQuery::FindCoincident(clsFeaturePoint* record, bool all, bool throughOnly,
+                                         clsFeatureList* collect) {
+    record->feature = nullptr;
+    record->flag = 0;
+    std::int32_t skipped = 0;
+    std::int32_t matches = 0;
+    const std::int32_t total = ForEachResult([&](clsDrawnObject* object) {
+        const clsFeature* feature = AsFeature(object);
+        if (!feature || object == record->exclude) {
+            ++skipped;
+            return false;
+        }
+        clsFeaturePointRef ref;
+        ref.Set(record->point, object->GetAreaID(), object->GetID(), UNASSIGNED_LONG);
+        if (feature->IndexOf(&ref, POINT_INDEX_START) != PL_DONE) return false;
+        const std::int32_t index = ref.GetVertexIndex();
+        if (throughOnly && !feature->IsClosed() && (index == 0 || index == feature->GetCount() - 1)) {
+            ++skipped;
+            return false;
+        }
+        ++matches;
+        if (collect) collect->Add(object);
+        if (matches > 1) record->flag = 1;
+        if (matches == 1 || collect) {
+            record->feature = object;
+            record->index = index;
+            record->distance = 0.0;
+        }
+        if (collect) return false;
+        return matches > 1 || !all;
+    });
+    if (skipped == total) return -4;
+    return matches > 0 ? 0 : -3;
+}
+
+std::int32_t clsHitQuery::FindCoincidentVertex(clsFeaturePoint* record, bool all) {
+    return FindCoincident(record, all, false, nullptr);
+}
+
+std::int32_t clsHitQuery::FindFeatureThroughPoint(clsFeaturePoint* record, bool all) {
+    return FindCoincident(record, all, true, nullptr);
+}
+
+clsFeatureList* clsHitQuery::FindCoincidentVertices(clsFeaturePoint* record, clsFeatureList* list) {
+    clsFeatureList* results = GetResults();
+    if (!results || results->GetCount() == 0) {
+        record->feature = nullptr;
+        record->flag = 0;
+        return list;
+    }
+    if (!list) list = new clsFeatureList;
+    FindCoincident(record, true, false, list);
+    return list;
+}
+
+std::int32_t clsHitQuery::FindCoincidentEndVertex(clsFeaturePoint* record) {
+    record->feature = nullptr;
+    record->flag = 0;
+    std::int32_t leftOut = 0;
+    bool found = false;
+    const std::int32_t total = ForEachResult([&](clsDrawnObject* object) {
+        if (object == record->exclude || object->IsKindOf(CLASSID_DIMENSION)) {
+            ++leftOut;
+            return false;
+        }
+        const std::int32_t n = object->GetCount();
+        if (object->IsClosed() || n <= 0) return false;
+        clsDPoint vertex;
+        std::int32_t index = -1;
+        if (object->GetPoint(0, &vertex) == 0 && vertex == record->point) index = 0;
+        else if (object->GetPoint(n - 1, &vertex) == 0 && vertex == record->point) index = n - 1;
+        if (index < 0) return false;
+        if (found) record->flag = 1;
+        found = true;
+        record->feature = object;
+        record->index = index;
+        record->distance = 0.0;
+        return false;
+    });
+    if (leftOut == total) return -4;
+    return found ? 0 : -3;
+}
+
+std::int32_t clsHitQuery::FindNearestEnd(clsFeaturePoint* record) {
+    record->feature = nullptr;
+    record->flag = 0;
+    clsFeatureList* results = GetResults();
+    const std::int32_t count = results ? results->GetCount() : 0;
+    clsDrawnObject* candidate = nullptr;
+    if (count > 1) {
+        clsFeaturePoint nearest = *record;
+        if (FindNearestVertex(&nearest) != 0) return -4;
+        candidate = nearest.feature;
+        record->flag = nearest.flag;
+    } else if (count == 1) {
+        results->GetAt(0, &candidate);
+        if (candidate == record->exclude) return -4;
+    }
+    const std::int32_t n = candidate ? candidate->GetCount() : 0;
+    if (n <= 0) return -4;
+    clsDPoint first, last;
+    candidate->GetVertex(0, &first);
+    candidate->GetVertex(n - 1, &last);
+    const double toFirst = record->point.Distance(first);
+    const double toLast = record->point.Distance(last);
+    record->feature = candidate;
+    if (toFirst < toLast) {
+        record->point = first;
+        record->index = 0;
+        record->distance = toFirst;
+    } else {
+        record->point = last;
+        record->index = n - 1;
+        record->distance = toLast;
+    }
+    if (candidate->IsClosed()) record->flag = 1;
+    return 0;
+}
+
+std::int32_t clsHitQuery::FindFirstCrossedSegment(clsHitSearch* request) {
+    request->found = nullptr;
+    const Rectangle rect = GetRect();
+    ForEachResult([&](clsDrawnObject* object) {
+        if (object == request->exclude) return false;
+        const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
+        for (std::int32_t i = 0; i + 1 < n; ++i) {
+            if (!rect.SegmentIntersects(m_pPoints[i], m_pPoints[i + 1])) continue;
+            request->found = object;
+            request->count = i;
+            return true;
+        }
+        return false;
+    });
+    return request->found ? 0 : -4;
+}
+
+std::int32_t clsHitQuery::CollectNearestSegments(const clsDPoint& point, clsList* list, bool skipTouching) {
+    clsFeatureList* results = GetResults();
+    if (!results || results->GetCount() == 0) return -4;
+    ForEachResult([&](clsDrawnObject* object) {
+        const clsFeature* feature = AsFeature(object);
+        if (!feature) return false;
+        clsDPoint nearest;
+        double distance = 0.0;
+        const std::int32_t segment = feature->SegmentNearest(point, &nearest, &distance, skipTouching);
+        if (segment < 0) return false;
+        const clsFeaturePoint entry(object, nearest, segment, distance);
+        if (list) list->Add(&entry);
+        return false;
+    });
+    return 0;
+}
+
+std::int32_t clsHitQuery::KeepHits() {
+    clsFeatureList* results = GetResults();
+    if (!results || results->GetCount() == 0) return -4;
+    clsFeatureList kept;
+    clsDrawnObject* object = nullptr;
+    for (std::int32_t i = 0; results->GetAt(i, &object) == 0; ++i)
+        if (HitTest(object, nullptr)) kept.Add(object);
+    results->RemoveAll();
+    results->AddList(&kept);
+    return results->GetCount() > 0 ? 0 : -4;
+}
+
+std::int32_t clsHitQuery::Search(clsHitSearch* request) {
+    clsFeatureList* results = GetResults();
+    if (request->exclude && results) results->Remove(request->exclude);
+    request->found = nullptr;
+    std::int32_t n = results ? results->GetCount() : 0;
+    const std::int32_t wanted = request->count;
+    if (n == 0) {
+        request->count = 0;
+        return -4;
+    }
+    if (wanted > n) {
+        request->count = n;
+        return -1;
+    }
+    Rectangle r = GetRect();
+    double w = r.Width(), h = r.Height();
+    Rectangle best;
+    bool improved = false;
+    // Halving steps about the centre: shrink while too many are hit, grow while too few.
+    while (n != wanted && std::min(w, h) > 6.0 && std::isfinite(w) && std::isfinite(h)) {
+        w /= 2;
+        h /= 2;
+        if (n > wanted) r.Deflate(clsDSize(w, h));
+        else r.Inflate(clsDSize(w, h));
+        AssignRect(r);
+        n = CountHits();
+        if (n > wanted) {
+            best = r;
+            improved = true;
+        }
+    }
+    if (improved && n < wanted) AssignRect(best);
+    KeepHits();
+    if (n == 1) results->GetAt(0, &request->found);
+    return n == wanted ? 0 : -1;
+}

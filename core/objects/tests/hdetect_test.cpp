@@ -1,0 +1,425 @@
+#include "core/objects/HDETECT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/automation/OADOC.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FEATURE.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/tests/objects_testing.h"
+#include "orbel/BASEKITS_LIST.h"
+
+namespace {
+
+// Binary angles of whole degrees.
+BinaryAngle Deg(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
+
+// A raster stand-in: only its class ID matters to the hit test.
+class RasterLike : public clsFeature {
+public:
+    using clsFeature::clsFeature;
+    std::int32_t GetClassID() const override { return CLASSID_RASTER; }
+};
+
+// Hit queries over features the fixture keeps; the results list is the fixture's and is
+// emptied before the features go.
+class HitQueryTest : public ::testing::Test {
+protected:
+    ~HitQueryTest() override { results.RemoveAll(); }
+
+    clsPolyline* Line(std::int32_t id, std::vector<clsDPoint> points, bool closed = false, std::int32_t area = 2) {
+        auto* line = new clsPolyline(id, static_cast<std::int32_t>(points.size()), points.data(), closed);
+        line->SetAreaID(area);
+        owned.emplace_back(line);
+        return line;
+    }
+    // Features given straight to the results, as a finished run leaves them.
+    void Results(std::initializer_list<clsDrawnObject*> objects) {
+        results.RemoveAll();
+        for (clsDrawnObject* o : objects) results.Add(o);
+    }
+    std::vector<clsDrawnObject*> ResultObjects() const {
+        std::vector<clsDrawnObject*> out;
+        clsDrawnObject* o = nullptr;
+        for (std::int32_t i = 0; results.GetAt(i, &o) == 0; ++i) out.push_back(o);
+        return out;
+    }
+    // Begin, the list offered to the query, End.
+    static void Run(clsHitQuery& query, clsFeatureList& from) {
+        query.Begin();
+        from.Query(&query);
+        query.End();
+    }
+
+    std::vector<std::unique_ptr<clsDrawnObject>> owned;
+    clsFeatureList results;
+};
+
+}  // namespace
+
+TEST(HitDetection, ShapeTestsAgainstOneRectangle) {
+    clsHitQuery q;
+    q.SetRect(Rectangle(0, 0, 10, 10));  // (0, 0) to (10, 10)
+    // Text box: the unit square turned by 30 degrees about the origin, scaled up.
+    auto turned = [](double x, double y) {
+        const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+        return clsDPoint(x * c - y * s, x * s + y * c);
+    };
+    const clsDPoint bigBox[4] = {turned(-20, -20), turned(40, -20), turned(40, 40), turned(-20, 40)};
+    const clsDPoint crossingBox[4] = {turned(5, 5), turned(30, 5), turned(30, 30), turned(5, 30)};
+    const clsDPoint farBox[4] = {turned(50, 50), turned(60, 50), turned(60, 60), turned(50, 60)};
+    const std::vector<clsDPoint> square = {{-5, -5}, {15, -5}, {15, 15}, {-5, 15}};
+    const std::vector<clsDPoint> lShape = {{-5, 8}, {-5, -5}, {8, -5}};  // the closing edge crosses
+    const clsDPoint inside(4, 4), outside(20, 20);
+
+    struct Case {
+        const char* what;
+        std::function<bool()> test;
+        bool hit;
+    };
+    const std::vector<Case> cases = {
+        // Points and lines.
+        {"segment crossing with both ends outside", [&] { const clsDPoint p[] = {{-5, 5}, {15, 6}}; return q.HitTestPolyline(p, 2, false); }, true},
+        {"segment passing by", [&] { const clsDPoint p[] = {{-5, 12}, {15, 11}}; return q.HitTestPolyline(p, 2, false); }, false},
+        {"closed square round the rectangle", [&] { return q.HitTestPolyline(square.data(), 4, true); }, false},
+        {"open L whose closing edge would cross", [&] { return q.HitTestPolyline(lShape.data(), 3, false); }, false},
+        {"closed L", [&] { return q.HitTestPolyline(lShape.data(), 3, true); }, true},
+        {"closed single point inside", [&] { return q.HitTestPolyline(&inside, 1, true); }, true},
+        {"closed single point outside", [&] { return q.HitTestPolyline(&outside, 1, true); }, false},
+        {"open single point inside", [&] { return q.HitTestPolyline(&inside, 1, false); }, false},
+        {"no points", [&] { return q.HitTestPolyline(nullptr, 0, true); }, false},
+        // Rotated text boxes.
+        {"turned box covering the rectangle", [&] { return q.HitTestText(bigBox); }, true},
+        {"turned box with a corner inside", [&] { return q.HitTestText(crossingBox); }, true},
+        {"turned box apart", [&] { return q.HitTestText(farBox); }, false},
+        // Circles, by their outline.
+        {"centre inside, huge radius", [&] { return q.HitTestCircle({5, 5}, 1e6); }, true},
+        {"corners on both sides", [&] { return q.HitTestCircle({-3, -3}, 8); }, true},
+        {"rectangle wholly inside, centre outside", [&] { return q.HitTestCircle({-5, 5}, 100); }, false},
+        {"cuts one side, no corner inside", [&] { return q.HitTestCircle({5, -4}, 6); }, true},
+        {"touches one side", [&] { return q.HitTestCircle({5, -4}, 4); }, true},
+        {"apart", [&] { return q.HitTestCircle({5, -4}, 3.9); }, false},
+        // Arcs. About (-3,-3) with radius 8 only the corner (0,0), at 45 degrees, lies inside
+        // the circle, which cuts the bottom side at about 22 degrees and the left at 68.
+        {"arc over the inside corner", [&] { return q.HitTestArc({-3, -3}, 8, Deg(30), Deg(60)); }, true},
+        {"arc past the inside corner, through a crossing", [&] { return q.HitTestArc({-3, -3}, 8, Deg(60), Deg(80)); }, true},
+        {"arc missing the inside corner and the crossings", [&] { return q.HitTestArc({-3, -3}, 8, Deg(70), Deg(85)); }, false},
+        {"centre inside, any range", [&] { return q.HitTestArc({5, 5}, 50, Deg(0), Deg(1)); }, true},
+        // About (5,-4) with radius 6 no corner lies inside; the circle cuts the bottom side at
+        // about 42 and 138 degrees, and the cap between lies in the rectangle.
+        {"arc through both crossings, ends outside", [&] { return q.HitTestArc({5, -4}, 6, Deg(30), Deg(150)); }, true},
+        {"arc wholly inside the rectangle", [&] { return q.HitTestArc({5, -4}, 6, Deg(60), Deg(120)); }, true},
+        {"arc on the far side", [&] { return q.HitTestArc({5, -4}, 6, Deg(-120), Deg(-60)); }, false},
+        {"wrapping arc round the far side", [&] { return q.HitTestArc({5, -4}, 6, Deg(150), Deg(30)); }, false},
+        {"wrapping arc through both crossings", [&] { return q.HitTestArc({5, -4}, 6, Deg(179), Deg(178)); }, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.test(), c.hit) << c.what;
+}
+
+TEST_F(HitQueryTest, ARunKeepsTheObjectsWhoseShapeIsHit) {
+    // Three lines whose bounds all meet the rectangle; only two pass over it.
+    clsPolyline* across = Line(1, {M(0, 5), M(10, 5)});
+    clsPolyline* diagonal = Line(2, {M(0, 0), M(4, 10)});
+    clsPolyline* corner = Line(3, {M(0, 7), M(3, 10)});  // misses (4..6, 4..6)
+    auto* raster = new RasterLike(4, 2, std::vector<clsDPoint>{M(5.9, 5.9), M(20, 20)}.data(), false);
+    raster->SetAreaID(2);
+    owned.emplace_back(raster);
+    clsFeatureList all;
+    for (clsDrawnObject* o : {static_cast<clsDrawnObject*>(corner), static_cast<clsDrawnObject*>(across),
+                              static_cast<clsDrawnObject*>(diagonal), static_cast<clsDrawnObject*>(raster)})
+        all.Add(o);
+
+    const std::int32_t saved = PolygonInteriorMode;
+    PolygonInteriorMode = piNever;
+    clsHitQuery query(&results);
+    PolygonInteriorMode = saved;
+    EXPECT_EQ(query.GetInteriorMode(), piNever);
+    EXPECT_EQ(query.GetType(), HIT_QUERY_TYPE);
+
+    query.SetRect(Rectangle(M(4, 4), M(6, 6)));
+    clsList* hits = query.GetObjectList();
+    Run(query, all);
+    EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{across, diagonal, raster}));
+    // The hit list in the order hit (the order offered), without references.
+    ASSERT_EQ(hits->GetCount(), 3);
+    clsDrawnObject* first = nullptr;
+    hits->GetAt(0, &first);
+    EXPECT_EQ(first, across);
+    EXPECT_EQ(across->GetRefCount(), 2);  // all and results
+
+    // A second run starts with an empty hit list.
+    results.RemoveAll();
+    query.SetRect(Rectangle(M(0, 9.5), M(1, 10)));
+    Run(query, all);
+    EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{}));
+    EXPECT_EQ(hits->GetCount(), 0);
+    all.RemoveAll();
+}
+
+TEST_F(HitQueryTest, SubclassesFilterByClass) {
+    clsPolyline* line = Line(1, {M(0, 5), M(10, 5)});
+    auto* plain = new clsDrawnObject(2, 2, std::vector<clsDPoint>{M(0, 5), M(10, 5)}.data(), false);
+    plain->SetAreaID(2);
+    owned.emplace_back(plain);
+    clsFeatureList all;
+    all.Add(line);
+    all.Add(plain);
+    const Rectangle rect(M(4, 4), M(6, 6));
+
+    struct Case {
+        std::unique_ptr<clsHitQuery> query;
+        std::int32_t type;
+        std::vector<clsDrawnObject*> hit;
+    };
+    Case cases[] = {
+        {std::make_unique<clsHitQuery>(), HIT_QUERY_TYPE, {line, plain}},
+        {std::make_unique<clsTapHitQuery>(), TAP_HIT_QUERY_TYPE, {line}},
+        {std::make_unique<clsDimensionHitQuery>(), DIMENSION_HIT_QUERY_TYPE, {}},
+        {std::make_unique<clsClassHitQuery>(CLASSID_POLYLINE), HIT_QUERY_TYPE, {line}},
+        {std::make_unique<clsClassHitQuery>(ANY_CLASS), HIT_QUERY_TYPE, {line, plain}},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(c.query->GetType(), c.type);
+        c.query->SetRect(rect);
+        Run(*c.query, all);
+        std::vector<clsDrawnObject*> got;
+        clsDrawnObject* o = nullptr;
+        for (std::int32_t i = 0; c.query->GetResults()->GetAt(i, &o) == 0; ++i) got.push_back(o);
+        EXPECT_EQ(got, c.hit) << std::hex << c.type;
+        c.query->GetResults()->RemoveAll();
+    }
+    all.RemoveAll();
+}
+
+TEST_F(HitQueryTest, SearchNarrowsAndWidensToOneObject) {
+    // Two vertical lines near the centre of a 1000-unit rectangle, 10 left and 14 right.
+    clsPolyline* left = Line(1, {clsDPoint(-10, -1000), clsDPoint(-10, 1000)});
+    clsPolyline* right = Line(2, {clsDPoint(14, -1000), clsDPoint(14, 1000)});
+    clsHitQuery query(&results);
+    query.SetRect(Rectangle(-500, -500, 1000, 1000));
+    Results({left, right});
+    clsHitSearch request;
+    EXPECT_EQ(query.Search(&request), 0);
+    EXPECT_EQ(request.found, left);
+    EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{left}));
+    const Rectangle r = query.GetRect();
+    EXPECT_TRUE(r.Contains(clsDPoint(-10, 0)));
+    EXPECT_FALSE(r.Contains(clsDPoint(14, 0)));
+    EXPECT_DOUBLE_EQ(r.Centre().x, 0);  // shrunk and grown about the centre
+
+    // Placed alike on both sides: never exactly one. The search ends on the last
+    // rectangle that hit both, with no object found.
+    clsPolyline* mirror = Line(3, {clsDPoint(10, -1000), clsDPoint(10, 1000)});
+    query.SetRect(Rectangle(-500, -500, 1000, 1000));
+    Results({left, mirror});
+    request = clsHitSearch{};
+    EXPECT_EQ(query.Search(&request), -1);
+    EXPECT_EQ(request.found, nullptr);
+    EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{left, mirror}));
+    EXPECT_LE(query.GetRect().Width(), 2 * 12.0 + 6.0);
+
+    // The excluded object goes first; more wanted than there are writes back the count;
+    // nothing left answers -4 with count 0.
+    query.SetRect(Rectangle(-500, -500, 1000, 1000));
+    Results({left, right});
+    request = clsHitSearch{right, nullptr, 2};
+    EXPECT_EQ(query.Search(&request), -1);
+    EXPECT_EQ(request.count, 1);
+    EXPECT_EQ(right->GetRefCount(), 0);
+    request = clsHitSearch{left, nullptr, 1};
+    EXPECT_EQ(query.Search(&request), -4);
+    EXPECT_EQ(request.count, 0);
+}
+
+TEST_F(HitQueryTest, KeepHitsDropsWhatTheRectangleMisses) {
+    clsPolyline* a = Line(1, {M(0, 0), M(10, 0)});
+    clsPolyline* b = Line(2, {M(0, 5), M(10, 5)});
+    clsHitQuery query(&results);
+    EXPECT_EQ(query.KeepHits(), -4);  // no results
+    Results({a, b});
+    query.SetRect(Rectangle(M(4, 4), M(6, 6)));
+    EXPECT_EQ(query.KeepHits(), 0);
+    EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{b}));
+    EXPECT_EQ(a->GetRefCount(), 0);
+    EXPECT_EQ(b->GetRefCount(), 1);
+    query.SetRect(Rectangle(M(4, 7), M(6, 8)));
+    EXPECT_EQ(query.KeepHits(), -4);
+    EXPECT_EQ(results.GetCount(), 0);
+}
+
+TEST_F(HitQueryTest, NearestVertexAndSegmentMarkTies) {
+    // From (0, 0): a's nearest vertex (3, 4) and b's (0, -5) are both 5 away; c's is 6.
+    clsPolyline* a = Line(1, {clsDPoint(3, 4), clsDPoint(30, 40)});
+    clsPolyline* b = Line(2, {clsDPoint(0, -5), clsDPoint(-50, -5)});
+    clsPolyline* c = Line(3, {clsDPoint(6, 0), clsDPoint(6, 60)}, false, 1);  // area 1 comes first
+    clsHitQuery query(&results);
+    clsFeaturePoint record(clsDPoint(0, 0));
+    EXPECT_EQ(query.FindNearestVertex(&record), -4);
+
+    Results({a, b});
+    EXPECT_EQ(query.FindNearestVertex(&record), 0);
+    EXPECT_EQ(record.feature, a);  // first in result order
+    EXPECT_EQ(record.index, 0);
+    EXPECT_EQ(record.distance, 5);
+    EXPECT_EQ(record.flag, 1);
+
+    // A strictly nearer answer met later clears the flag; c met first is replaced.
+    Results({a, c});
+    record = clsFeaturePoint(clsDPoint(0, 0));
+    EXPECT_EQ(query.FindNearestVertex(&record), 0);
+    EXPECT_EQ(record.feature, a);
+    EXPECT_EQ(record.flag, 0);
+
+    // Left out: the other one answers.
+    Results({a, b});
+    record = clsFeaturePoint(clsDPoint(0, 0));
+    record.exclude = a;
+    EXPECT_EQ(query.FindNearestVertex(&record), 0);
+    EXPECT_EQ(record.feature, b);
+    EXPECT_EQ(record.flag, 0);
+    // The other-vertex search looks at a too, less its vertex 0.
+    record = clsFeaturePoint(clsDPoint(0, 0));
+    record.exclude = a;
+    EXPECT_EQ(query.FindNearestOtherVertex(&record, 0), 0);
+    EXPECT_EQ(record.feature, b);
+
+    // Segments: the point (0, 1) lies 1 from c's segment (x = 1 line) and 1 from d's (y = 0).
+    clsPolyline* d = Line(4, {clsDPoint(-10, 0), clsDPoint(-1, 0)});
+    clsPolyline* e = Line(5, {clsDPoint(1, -10), clsDPoint(1, 10)});
+    Results({d, e});
+    record = clsFeaturePoint(clsDPoint(-1, 1));
+    EXPECT_EQ(query.FindNearestSegment(&record, false), 0);
+    EXPECT_EQ(record.feature, d);
+    EXPECT_EQ(record.index, 0);
+    EXPECT_DOUBLE_EQ(record.distance, 1);
+    EXPECT_EQ(record.point.x, -1);  // the nearest point on the segment
+    EXPECT_EQ(record.point.y, 0);
+    EXPECT_EQ(record.flag, 0);
+    record = clsFeaturePoint(clsDPoint(0, 1));
+    EXPECT_EQ(query.FindNearestSegment(&record, false), 0);
+    EXPECT_EQ(record.feature, d);
+    EXPECT_EQ(record.flag, 1);
+}
+
+TEST_F(HitQueryTest, CoincidentVertices) {
+    const clsDPoint at = M(5, 5);
+    clsPolyline* endAt = Line(1, {at, M(9, 9)});
+    clsPolyline* through = Line(2, {M(0, 0), at, M(9, 0)});
+    clsPolyline* apart = Line(3, {M(0, 1), M(1, 1)});
+    clsHitQuery query(&results);
+    clsFeaturePoint record(at);
+
+    Results({endAt, through, apart});
+    EXPECT_EQ(query.FindCoincidentVertex(&record, false), 0);
+    EXPECT_EQ(record.feature, endAt);
+    EXPECT_EQ(record.index, 0);
+    EXPECT_EQ(record.flag, 0);  // the search ended at the first match
+    EXPECT_EQ(query.FindCoincidentVertex(&record, true), 0);
+    EXPECT_EQ(record.feature, endAt);
+    EXPECT_EQ(record.flag, 1);
+
+    // Only inner vertices (or closed features) count as passing through.
+    EXPECT_EQ(query.FindFeatureThroughPoint(&record, true), 0);
+    EXPECT_EQ(record.feature, through);
+    EXPECT_EQ(record.index, 1);
+    EXPECT_EQ(record.flag, 0);
+
+    std::unique_ptr<clsFeatureList> list(query.FindCoincidentVertices(&record, nullptr));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(record.feature, through);  // the last match
+    EXPECT_EQ(record.flag, 1);
+    list->RemoveAll();
+
+    // Nothing matches: -3; every result left out: -4.
+    Results({apart});
+    EXPECT_EQ(query.FindCoincidentVertex(&record, true), -3);
+    EXPECT_EQ(record.feature, nullptr);
+    record.exclude = apart;
+    EXPECT_EQ(query.FindCoincidentVertex(&record, true), -4);
+    Results({});
+    clsFeatureList given;
+    EXPECT_EQ(query.FindCoincidentVertices(&record, &given), &given);
+    EXPECT_EQ(query.FindCoincidentVertices(&record, nullptr), nullptr);
+}
+
+TEST_F(HitQueryTest, CoincidentEndVertexAndNearestEnd) {
+    const clsDPoint at = M(5, 5);
+    clsPolyline* startsAt = Line(1, {at, M(9, 9)});
+    clsPolyline* endsAt = Line(2, {M(0, 0), M(3, 0), at});
+    clsPolyline* ring = Line(3, {at, M(9, 0), M(9, 9)}, true);
+    clsHitQuery query(&results);
+    clsFeaturePoint record(at);
+
+    // Closed features are passed over; the last match wins and a later match sets the flag.
+    Results({startsAt, endsAt, ring});
+    EXPECT_EQ(query.FindCoincidentEndVertex(&record), 0);
+    EXPECT_EQ(record.feature, endsAt);
+    EXPECT_EQ(record.index, 2);
+    EXPECT_EQ(record.flag, 1);
+    Results({ring});
+    EXPECT_EQ(query.FindCoincidentEndVertex(&record), -3);
+    record.exclude = ring;
+    EXPECT_EQ(query.FindCoincidentEndVertex(&record), -4);
+
+    // One result: its nearer end; the last on a tie; closed sets the flag.
+    record = clsFeaturePoint(M(8, 8));
+    Results({startsAt});
+    EXPECT_EQ(query.FindNearestEnd(&record), 0);
+    EXPECT_EQ(record.feature, startsAt);
+    EXPECT_EQ(record.index, 1);
+    EXPECT_EQ(record.point, M(9, 9));
+    EXPECT_DOUBLE_EQ(record.distance, std::sqrt(2.0) * 1e6);
+    EXPECT_EQ(record.flag, 0);
+    record = clsFeaturePoint(M(7, 7));
+    EXPECT_EQ(query.FindNearestEnd(&record), 0);
+    EXPECT_EQ(record.index, 1);
+    record = clsFeaturePoint(M(5, 1));
+    Results({ring});
+    EXPECT_EQ(query.FindNearestEnd(&record), 0);
+    EXPECT_EQ(record.index, 2);  // (9, 9) and (5, 5) both 4 away... the last vertex
+    EXPECT_EQ(record.flag, 1);
+    record.exclude = ring;
+    EXPECT_EQ(query.FindNearestEnd(&record), -4);
+
+    // Several results: the feature of the nearest vertex, then its nearer end.
+    record = clsFeaturePoint(M(3, 1));
+    Results({startsAt, endsAt});
+    EXPECT_EQ(query.FindNearestEnd(&record), 0);
+    EXPECT_EQ(record.feature, endsAt);
+    EXPECT_EQ(record.index, 2);
+    Results({});
+    EXPECT_EQ(query.FindNearestEnd(&record), -4);
+}
+
+TEST_F(HitQueryTest, FirstCrossedSegmentAndNearestSegmentCollection) {
+    clsPolyline* a = Line(1, {M(0, 0), M(10, 0), M(10, 10), M(0, 10)}, true);  // closing edge not searched
+    clsPolyline* b = Line(2, {M(-5, 5), M(5, 5)});
+    clsHitQuery query(&results);
+    query.SetRect(Rectangle(M(-1, 4), M(1, 6)));
+    Results({a, b});
+    clsHitSearch request;
+    EXPECT_EQ(query.FindFirstCrossedSegment(&request), 0);
+    EXPECT_EQ(request.found, b);
+    EXPECT_EQ(request.count, 0);
+    request.exclude = b;
+    EXPECT_EQ(query.FindFirstCrossedSegment(&request), -4);
+
+    clsList list(static_cast<std::int16_t>(sizeof(clsFeaturePoint)), nullptr);
+    EXPECT_EQ(query.CollectNearestSegments(M(9, 5), &list, false), 0);
+    ASSERT_EQ(list.GetCount(), 2);
+    clsFeaturePoint entry;
+    list.GetAt(0, &entry);
+    EXPECT_EQ(entry.feature, a);
+    EXPECT_EQ(entry.index, 1);
+    EXPECT_DOUBLE_EQ(entry.distance, 1e6);
+    Results({});
+    EXPECT_EQ(query.CollectNearestSegments(M(9, 5), &list, false), -4);
+}
