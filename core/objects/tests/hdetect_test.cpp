@@ -126,7 +126,7 @@ TEST(HitDetection, ShapeTestsAgainstOneRectangle) {
 TEST_F(HitQueryTest, ARunKeepsTheObjectsWhoseShapeIsHit) {
     // Three lines whose bounds all meet the rectangle; only two pass over it.
     clsPolyline* across = Line(1, {M(0, 5), M(10, 5)});
-    clsPolyline* diagonal = Line(2, {M(0, 0), M(4, 10)});
+    clsPolyline* diagonal = Line(2, {M(3, 0), M(7, 10)});
     clsPolyline* corner = Line(3, {M(0, 7), M(3, 10)});  // misses (4..6, 4..6)
     auto* raster = new RasterLike(4, 2, std::vector<clsDPoint>{M(5.9, 5.9), M(20, 20)}.data(), false);
     raster->SetAreaID(2);
@@ -199,35 +199,37 @@ TEST_F(HitQueryTest, SubclassesFilterByClass) {
 }
 
 TEST_F(HitQueryTest, SearchNarrowsAndWidensToOneObject) {
-    // Two vertical lines near the centre of a 1000-unit rectangle, 10 left and 14 right.
-    clsPolyline* left = Line(1, {clsDPoint(-10, -1000), clsDPoint(-10, 1000)});
-    clsPolyline* right = Line(2, {clsDPoint(14, -1000), clsDPoint(14, 1000)});
+    // Two vertical lines near the centre of a rectangle 1000 m wide, 10 m left and 14 m right.
+    clsPolyline* left = Line(1, {M(-10, -1000), M(-10, 1000)});
+    clsPolyline* right = Line(2, {M(14, -1000), M(14, 1000)});
     clsHitQuery query(&results);
-    query.SetRect(Rectangle(-500, -500, 1000, 1000));
+    const Rectangle start(M(-500, -500), M(500, 500));
+    query.SetRect(start);
     Results({left, right});
     clsHitSearch request;
     EXPECT_EQ(query.Search(&request), 0);
     EXPECT_EQ(request.found, left);
     EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{left}));
     const Rectangle r = query.GetRect();
-    EXPECT_TRUE(r.Contains(clsDPoint(-10, 0)));
-    EXPECT_FALSE(r.Contains(clsDPoint(14, 0)));
+    EXPECT_TRUE(r.Contains(M(-10, 0)));
+    EXPECT_FALSE(r.Contains(M(14, 0)));
     EXPECT_DOUBLE_EQ(r.Centre().x, 0);  // shrunk and grown about the centre
 
     // Placed alike on both sides: never exactly one. The search ends on the last
     // rectangle that hit both, with no object found.
-    clsPolyline* mirror = Line(3, {clsDPoint(10, -1000), clsDPoint(10, 1000)});
-    query.SetRect(Rectangle(-500, -500, 1000, 1000));
+    clsPolyline* mirror = Line(3, {M(10, -1000), M(10, 1000)});
+    query.SetRect(start);
     Results({left, mirror});
     request = clsHitSearch{};
     EXPECT_EQ(query.Search(&request), -1);
     EXPECT_EQ(request.found, nullptr);
     EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{left, mirror}));
-    EXPECT_LE(query.GetRect().Width(), 2 * 12.0 + 6.0);
+    EXPECT_LT(query.GetRect().Width(), 2 * 10e6 + 12.0);
+    EXPECT_GE(query.GetRect().Width(), 2 * 10e6);
 
     // The excluded object goes first; more wanted than there are writes back the count;
     // nothing left answers -4 with count 0.
-    query.SetRect(Rectangle(-500, -500, 1000, 1000));
+    query.SetRect(start);
     Results({left, right});
     request = clsHitSearch{right, nullptr, 2};
     EXPECT_EQ(query.Search(&request), -1);
@@ -255,54 +257,54 @@ TEST_F(HitQueryTest, KeepHitsDropsWhatTheRectangleMisses) {
 }
 
 TEST_F(HitQueryTest, NearestVertexAndSegmentMarkTies) {
-    // From (0, 0): a's nearest vertex (3, 4) and b's (0, -5) are both 5 away; c's is 6.
-    clsPolyline* a = Line(1, {clsDPoint(3, 4), clsDPoint(30, 40)});
-    clsPolyline* b = Line(2, {clsDPoint(0, -5), clsDPoint(-50, -5)});
-    clsPolyline* c = Line(3, {clsDPoint(6, 0), clsDPoint(6, 60)}, false, 1);  // area 1 comes first
+    // From the origin: a's nearest vertex (3, 4) and b's (0, -5) are both 5 m away; c's 6 m.
+    clsPolyline* a = Line(1, {M(3, 4), M(30, 40)});
+    clsPolyline* b = Line(2, {M(0, -5), M(-50, -5)});
+    clsPolyline* c = Line(3, {M(6, 0), M(6, 60)}, false, 1);  // area 1 comes first
     clsHitQuery query(&results);
-    clsFeaturePoint record(clsDPoint(0, 0));
+    const clsDPoint origin = M(0, 0);
+    clsFeaturePoint record(origin);
     EXPECT_EQ(query.FindNearestVertex(&record), -4);
 
     Results({a, b});
     EXPECT_EQ(query.FindNearestVertex(&record), 0);
     EXPECT_EQ(record.feature, a);  // first in result order
     EXPECT_EQ(record.index, 0);
-    EXPECT_EQ(record.distance, 5);
+    EXPECT_EQ(record.distance, 5e6);
     EXPECT_EQ(record.flag, 1);
 
     // A strictly nearer answer met later clears the flag; c met first is replaced.
     Results({a, c});
-    record = clsFeaturePoint(clsDPoint(0, 0));
+    record = clsFeaturePoint(origin);
     EXPECT_EQ(query.FindNearestVertex(&record), 0);
     EXPECT_EQ(record.feature, a);
     EXPECT_EQ(record.flag, 0);
 
     // Left out: the other one answers.
     Results({a, b});
-    record = clsFeaturePoint(clsDPoint(0, 0));
+    record = clsFeaturePoint(origin);
     record.exclude = a;
     EXPECT_EQ(query.FindNearestVertex(&record), 0);
     EXPECT_EQ(record.feature, b);
     EXPECT_EQ(record.flag, 0);
     // The other-vertex search looks at a too, less its vertex 0.
-    record = clsFeaturePoint(clsDPoint(0, 0));
+    record = clsFeaturePoint(origin);
     record.exclude = a;
     EXPECT_EQ(query.FindNearestOtherVertex(&record, 0), 0);
     EXPECT_EQ(record.feature, b);
 
-    // Segments: the point (0, 1) lies 1 from c's segment (x = 1 line) and 1 from d's (y = 0).
-    clsPolyline* d = Line(4, {clsDPoint(-10, 0), clsDPoint(-1, 0)});
-    clsPolyline* e = Line(5, {clsDPoint(1, -10), clsDPoint(1, 10)});
+    // Segments: (0, 1) lies 1 m from d (along y = 0) and from e (along x = 1).
+    clsPolyline* d = Line(4, {M(-10, 0), M(10, 0)});
+    clsPolyline* e = Line(5, {M(1, -10), M(1, 10)});
     Results({d, e});
-    record = clsFeaturePoint(clsDPoint(-1, 1));
+    record = clsFeaturePoint(M(-1, 1));
     EXPECT_EQ(query.FindNearestSegment(&record, false), 0);
     EXPECT_EQ(record.feature, d);
     EXPECT_EQ(record.index, 0);
-    EXPECT_DOUBLE_EQ(record.distance, 1);
-    EXPECT_EQ(record.point.x, -1);  // the nearest point on the segment
-    EXPECT_EQ(record.point.y, 0);
+    EXPECT_DOUBLE_EQ(record.distance, 1e6);
+    EXPECT_EQ(record.point, M(-1, 0));  // the nearest point on the segment
     EXPECT_EQ(record.flag, 0);
-    record = clsFeaturePoint(clsDPoint(0, 1));
+    record = clsFeaturePoint(M(0, 1));
     EXPECT_EQ(query.FindNearestSegment(&record, false), 0);
     EXPECT_EQ(record.feature, d);
     EXPECT_EQ(record.flag, 1);
@@ -381,20 +383,21 @@ TEST_F(HitQueryTest, CoincidentEndVertexAndNearestEnd) {
     record = clsFeaturePoint(M(7, 7));
     EXPECT_EQ(query.FindNearestEnd(&record), 0);
     EXPECT_EQ(record.index, 1);
-    record = clsFeaturePoint(M(5, 1));
+    record = clsFeaturePoint(M(9, 5));
     Results({ring});
     EXPECT_EQ(query.FindNearestEnd(&record), 0);
-    EXPECT_EQ(record.index, 2);  // (9, 9) and (5, 5) both 4 away... the last vertex
+    EXPECT_EQ(record.index, 2);  // (5, 5) and (9, 9) both 4 m away: the last vertex
     EXPECT_EQ(record.flag, 1);
     record.exclude = ring;
     EXPECT_EQ(query.FindNearestEnd(&record), -4);
 
-    // Several results: the feature of the nearest vertex, then its nearer end.
+    // Several results: the feature of the nearest vertex, (3, 0), then its nearer end.
     record = clsFeaturePoint(M(3, 1));
     Results({startsAt, endsAt});
     EXPECT_EQ(query.FindNearestEnd(&record), 0);
     EXPECT_EQ(record.feature, endsAt);
-    EXPECT_EQ(record.index, 2);
+    EXPECT_EQ(record.index, 0);
+    EXPECT_EQ(record.point, M(0, 0));
     Results({});
     EXPECT_EQ(query.FindNearestEnd(&record), -4);
 }
@@ -412,14 +415,18 @@ TEST_F(HitQueryTest, FirstCrossedSegmentAndNearestSegmentCollection) {
     request.exclude = b;
     EXPECT_EQ(query.FindFirstCrossedSegment(&request), -4);
 
+    // One entry per feature, in result order; the closing edge of a closed one counts here.
     clsList list(static_cast<std::int16_t>(sizeof(clsFeaturePoint)), nullptr);
-    EXPECT_EQ(query.CollectNearestSegments(M(9, 5), &list, false), 0);
+    EXPECT_EQ(query.CollectNearestSegments(M(3, 6), &list, false), 0);
     ASSERT_EQ(list.GetCount(), 2);
     clsFeaturePoint entry;
     list.GetAt(0, &entry);
     EXPECT_EQ(entry.feature, a);
-    EXPECT_EQ(entry.index, 1);
-    EXPECT_DOUBLE_EQ(entry.distance, 1e6);
+    EXPECT_EQ(entry.index, 3);
+    EXPECT_DOUBLE_EQ(entry.distance, 3e6);
+    list.GetAt(1, &entry);
+    EXPECT_EQ(entry.feature, b);
+    EXPECT_EQ(entry.point, M(3, 5));
     Results({});
-    EXPECT_EQ(query.CollectNearestSegments(M(9, 5), &list, false), -4);
+    EXPECT_EQ(query.CollectNearestSegments(M(3, 6), &list, false), -4);
 }
