@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/export.h"
 #include "core/document/TAPSTACK.h"
 #include "core/objects/PMAP.h"
+#include "core/storage/CDFILE.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -20,6 +22,8 @@
 #include "orbel/DRECT.h"
 #include "orbel/NOTIFY.h"
 
+class clsDataset;
+class clsDatasource;
 class clsDrawnObject;
 class clsFeature;
 class clsUndoManager;
@@ -197,6 +201,54 @@ public:
     bool GetDontCheckDLDFiles() const { return m_bDontCheckDLDFiles; }
     bool GetAllowImportIfNotEmpty() const { return m_bAllowImportIfNotEmpty; }
 
+    // ---- The document file (CDFILE.cpp) ----
+    // Each answers false (with the message where there is one) and leaves the document as
+    // described in core/storage/README.md.
+    bool CreateDocument(const char* fileName);
+    bool OpenDocument(const char* fileName);
+    // externalFiles: paths separated by ";". With a working storage the update rolls
+    // forward: once it has begun it is finished by the next open, whatever stopped it.
+    bool UpdateDocument(const char* externalFiles, bool quiet);
+    // Finishes an update that the update marker of the state folder names; true when there
+    // was none or it was finished.
+    bool FinishInterruptedUpdate();
+    static bool IsDocument(const char* fileName);
+    static std::int16_t GetDocumentVersion(const char* fileName);
+    static bool SupportsDocumentVersion(std::int16_t version);
+    // 0, or -1 when the working storage exists, is closed and does not open.
+    std::int32_t OpenWorkStorage();
+    void CloseStateStorages();
+    // 0, or -49 when the document storage does not open.
+    std::int32_t OpenDocumentStorage(const char* fileName, bool allowReadOnly);
+    std::unique_ptr<platform::sys::File> OpenStateStream(const char* name, std::uint16_t mode, std::int32_t sizeHint);
+    std::unique_ptr<platform::sys::File> OpenWorkStream(const char* name, std::uint16_t mode, std::int32_t sizeHint);
+    void DeleteStream(const char* name);
+    bool RemoveFromDeletedList(const char* name);
+    void PurgeDeletedStreams(clsStorage* target, bool drop);
+    // The working state's writer; none answers false (an update then fails untouched).
+    bool WriteState();
+    void SetStateWriter(std::function<bool(clsCoreDoc&)> writer) { m_StateWriter = std::move(writer); }
+    const std::string& GetDocumentFileName() const { return m_strDocumentFileName; }
+    std::int32_t GetCompression() const { return m_nCompression; }
+    void SetCompression(std::int32_t level) { m_nCompression = level; }
+    bool GetDocumentMode() const { return m_bDocumentMode; }
+    void SetDocumentMode(bool on) { m_bDocumentMode = on; }
+
+    // ---- Packed external files (CDFILE.cpp) ----
+    bool PackFiles(clsStorage* target, const char* fileList, clsStorageProgress* progress, const char* targetName);
+    bool UnpackFiles(clsStorage* source, const char* names, const char* targetName);
+    std::string GetPackedFiles();
+    bool DeletePackedFile(const char* name);
+
+    // ---- Data sources (CDFILE.cpp) ----
+    // The document owns its world data source; none until one is given.
+    clsDataset* GetWorldDataSource() const { return m_pWorld.get(); }
+    void SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter> world) { m_pWorld = std::move(world); }
+    // 0 when the registered data source of that name was connected; the record goes to
+    // *place when given (the world data source holds it).
+    std::int32_t ConnectTo(const char* sourceName, clsDatasource** place);
+    std::vector<std::unique_ptr<clsSubstitution>>& GetPathSubstitutions() { return m_Substitutions; }
+
 private:
     using Key = std::pair<std::int32_t, std::int32_t>;  // area ID, ID
 
@@ -232,4 +284,15 @@ private:
     bool m_bDontCheckDLDFiles = false;
     bool m_bAllowImportIfNotEmpty = false;
     std::int32_t m_nCopyBufferSize = 16384;
+
+    // The document file (CDFILE.cpp).
+    bool RunUpdateSteps(const std::string& fileName, const std::string& fileList, bool quiet);
+    std::string StatePath(const char* name) const;
+    std::string m_strDocumentFileName;
+    std::function<bool(clsCoreDoc&)> m_StateWriter;
+    std::int32_t m_nCompression = 66;
+    bool m_bDocumentMode = ReadDocumentMode();
+    static bool ReadDocumentMode();
+    std::unique_ptr<clsDataset, clsDatasetDeleter> m_pWorld;
+    std::vector<std::unique_ptr<clsSubstitution>> m_Substitutions;
 };

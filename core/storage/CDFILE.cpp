@@ -1,0 +1,1087 @@
+// The document file: creating, opening and updating it, the deleted-streams list, packing
+// and unpacking external files, and connecting registered data sources. Members of
+// clsCoreDoc; see core/storage/README.md for the decisions.
+#include "core/storage/CDFILE.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/storage/BLKFILE.h"
+#include "core/storage/DATASET.h"
+#include "core/storage/DATASRC.h"
+#include "core/storage/QDFSTG.h"
+#include "core/storage/STGMGR.h"
+#include "core/view/COREAPP.h"
+#include "core/view/GLOBALS.h"
+#include "orbel/BASEKITS.h"
+#include "platform/sys/atomicfile.h"
+#include "platform/sys/bytes.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/file.h"
+#include "platform/sys/folder.h"
+#include "platform/sys/sys.h"
+
+using platform::sys::File;
+using platform::sys::FileException;
+
+void clsDatasetDeleter::operator()(clsDataset* dataset) const noexcept { delete dataset; }
+
+namespace {
+
+constexpr const char* MARKER_STATE = "fubar.ss";
+constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
+constexpr const char* SIGNATURE_FILE = "EXTERNAL.SIG";
+constexpr const char* POSSIBLE_SIGNATURE_FILE = "POSSIBLE.SIG";
+constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
+constexpr std::int32_t OPEN_FAILED = -49;
+
+SignatureClock& ClockSlot() {
+    static SignatureClock clock;
+    return clock;
+}
+
+UpdateProbe& ProbeSlot() {
+    static UpdateProbe probe;
+    return probe;
+}
+
+void Probe(const char* what) {
+    if (ProbeSlot()) ProbeSlot()(what);
+}
+
+std::uint32_t SignatureTime() {
+    if (ClockSlot()) return ClockSlot()();
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+template <typename... Args>
+void Trace(const char* format, Args... args) {
+    if (CoreTraceFlags & TRACE_STORAGE) CORE_REPORT(CORE_NOTE, format, args...);
+}
+
+// ---- Small files of the state folder ----
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    File file;
+    if (!file.Open(path, File::modeCreate | File::modeWrite)) return false;
+    try {
+        file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        file.Close();
+    } catch (const FileException&) {
+        file.Abort();
+        return false;
+    }
+    return true;
+}
+
+// Up to max bytes of the file; false when it does not open or fails.
+bool ReadFilePrefix(const std::string& path, std::string& out, std::uint32_t max) {
+    File file;
+    if (!file.Open(path, File::modeRead)) return false;
+    try {
+        out.assign(max, '\0');
+        out.resize(file.Read(out.data(), max));
+    } catch (const FileException&) {
+        return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    platform::sys::FileStatus status;
+    return platform::sys::fileStatus(path, status) == 0;
+}
+
+// ---- Streams ----
+
+bool WriteStreamBytes(clsStorage* storage, const char* name, const std::string& bytes, std::int32_t hint) {
+    std::unique_ptr<File> stream = storage->OpenStream(name, STG_OPEN_CREATE, hint);
+    if (!stream) return false;
+    try {
+        stream->SetLength(0);
+        stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        stream->Close();
+    } catch (const FileException&) {
+        stream->Abort();
+        return false;
+    }
+    return true;
+}
+
+bool ReadStreamPrefix(clsStorage* storage, const char* name, std::string& out, std::uint32_t max) {
+    std::unique_ptr<File> stream = storage->OpenStream(name, STG_OPEN_READONLY, STG_NO_SIZE_HINT);
+    if (!stream) return false;
+    try {
+        out.assign(max, '\0');
+        out.resize(stream->Read(out.data(), max));
+    } catch (const FileException&) {
+        return false;
+    }
+    return true;
+}
+
+std::int16_t ReadI16(File& file, bool* ok) {
+    std::uint8_t b[2];
+    *ok = file.Read(b, 2) == 2;
+    return *ok ? static_cast<std::int16_t>(platform::sys::getLE16(b)) : 0;
+}
+
+void WriteI16(File& file, std::int16_t value) {
+    std::uint8_t b[2];
+    platform::sys::putLE16(b, static_cast<std::uint16_t>(value));
+    file.Write(b, 2);
+}
+
+std::vector<std::string> ElementNames(clsStorage* storage) {
+    std::vector<std::string> names;
+    for (const clsElementInfo* e = storage->FindElement("*", 0); e; e = storage->FindElement(nullptr, 0))
+        names.push_back(e->name);
+    return names;
+}
+
+bool KeptByUpdate(const std::string& name) {
+    return platform::sys::equalsNoCase(name, "Document") || platform::sys::equalsNoCase(name, "DelStrm");
+}
+
+// The entries of a file list up to the first empty one.
+std::vector<std::string> PackingList(const std::string& list) {
+    std::vector<std::string> entries;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = list.find(';', at);
+        if (end == std::string::npos) end = list.size();
+        if (end == at) break;
+        entries.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return entries;
+}
+
+// The entries of an unpacking list: an empty entry between two ';' selects every name.
+bool SelectedForUnpacking(const std::string& list, const std::string& name) {
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = list.find(';', at);
+        if (end == std::string::npos) end = list.size();
+        std::size_t n = end - at;
+        if (n <= name.size() && platform::sys::equalsNoCase(std::string_view(name).substr(0, n),
+                                                              std::string_view(list).substr(at, n)))
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The list with the state folder's symbol file added, unless an entry already names a file
+// of that name.
+std::string WithStateSymbol(const std::string& list, const std::string& iniFile) {
+    for (const std::string& entry : PackingList(list))
+        if (platform::sys::equalsNoCase(platform::sys::lastComponent(entry), STATE_SYMBOL_FILE)) return list;
+    std::string folder =
+        platform::sys::normalizeSeparators(GetConfigString("Paths", "State", "C:\\TVXSTATE", iniFile.c_str()));
+    std::string path = folder.empty() ? std::string(STATE_SYMBOL_FILE)
+                                      : folder + (folder.back() == '/' ? "" : "/") + STATE_SYMBOL_FILE;
+    if (!Exists(path)) return list;
+    std::string out = list;
+    if (!out.empty() && out.back() != ';') out += ';';
+    return out + path;
+}
+
+// The update marker: u32 length and the file name, u32 length and the file list.
+std::string MarkerBytes(const std::string& fileName, const std::string& list) {
+    std::string out(4, '\0');
+    platform::sys::putLE32(reinterpret_cast<std::uint8_t*>(out.data()), static_cast<std::uint32_t>(fileName.size()));
+    out += fileName;
+    std::string n(4, '\0');
+    platform::sys::putLE32(reinterpret_cast<std::uint8_t*>(n.data()), static_cast<std::uint32_t>(list.size()));
+    return out + n + list;
+}
+
+bool ParseMarker(const std::string& bytes, std::string& fileName, std::string& list) {
+    auto take = [&](std::size_t& at, std::string& out) {
+        if (bytes.size() - at < 4) return false;
+        std::uint32_t n = platform::sys::getLE32(reinterpret_cast<const std::uint8_t*>(bytes.data() + at));
+        at += 4;
+        if (bytes.size() - at < n) return false;
+        out = bytes.substr(at, n);
+        at += n;
+        return true;
+    };
+    std::size_t at = 0;
+    return take(at, fileName) && take(at, list) && at == bytes.size() && !fileName.empty();
+}
+
+// Writes the bytes that come from a reader into a new file of the state folder, which
+// replaces the target only when every byte arrived. The target is never written through a
+// symbolic link.
+class UnpackTarget {
+public:
+    explicit UnpackTarget(std::string path) : m_strPath(std::move(path)), m_strTemp(m_strPath + ".unpack.tmp") {}
+    ~UnpackTarget() {
+        if (m_File.m_hFile != File::hFileNull) m_File.Abort();
+        if (!m_bDone) platform::sys::removeFile(m_strTemp);
+    }
+    bool Begin() {
+        if (IsLink(m_strPath) || IsLink(m_strTemp)) return false;
+        return m_File.Open(m_strTemp, File::modeCreate | File::modeWrite);
+    }
+    File& Out() { return m_File; }
+    bool Commit() {
+        try {
+            m_File.Close();
+        } catch (const FileException&) {
+            return false;
+        }
+        if (IsLink(m_strPath)) return false;
+        m_bDone = platform::sys::moveFile(m_strTemp, m_strPath) == 0;
+        return m_bDone;
+    }
+
+private:
+    static bool IsLink(const std::string& path) {
+        platform::sys::EntryStatus status;
+        return platform::sys::entryStatus(path, status) == 0 && status.isLink;
+    }
+    std::string m_strPath;
+    std::string m_strTemp;
+    File m_File;
+    bool m_bDone = false;
+};
+
+void ReportNotUnpacked(const std::string& packedName) {
+    CORE_REPORT(CORE_ERROR, "Could not unpack %s", packedName.substr(0, 100).c_str());
+}
+
+void ForwardProgress(std::int32_t code, void* data, void*, void* listener, bool*) {
+    static_cast<clsCoreDoc*>(listener)->Notify(code, data);
+}
+
+// The storage manager destroys content streams through the current document.
+const bool g_DestroyerInstalled = [] {
+    clsDocumentStorageAccess access;
+    access.getStorages = GetDocumentStorages;
+    access.destroyStream = [](const std::string& path) {
+        if (clsCoreDoc* doc = GetCurrentDoc()) doc->DeleteStream(path.c_str());
+    };
+    SetDocumentStorageAccess(std::move(access));
+    return true;
+}();
+
+}  // namespace
+
+// ---- Formats ----
+
+std::string VersionStreamBytes() {
+    std::string out(DOCFILE_HEADER);
+    out += static_cast<char>(DOCUMENT_VERSION & 0xff);
+    out += static_cast<char>((DOCUMENT_VERSION >> 8) & 0xff);
+    return out;
+}
+
+std::string DocumentNameBytes(const std::string& fileName) {
+    std::string out(2, '\0');
+    platform::sys::putLE16(reinterpret_cast<std::uint8_t*>(out.data()),
+                           static_cast<std::uint16_t>(fileName.size() + 1));
+    out += fileName;
+    out += '\0';
+    return out;
+}
+
+std::string SignatureBytes(std::uint32_t time, std::uint32_t tick) {
+    std::string out(SIGNATURE_SIZE, '\0');
+    auto* at = reinterpret_cast<std::uint8_t*>(out.data());
+    platform::sys::putLE32(at, SIGNATURE_FORM);
+    platform::sys::putLE32(at + 4, time);
+    platform::sys::putLE32(at + 8, tick);
+    return out;
+}
+
+SignatureClock SetSignatureClock(SignatureClock clock) { return std::exchange(ClockSlot(), std::move(clock)); }
+
+UpdateProbe SetUpdateProbe(UpdateProbe probe) { return std::exchange(ProbeSlot(), std::move(probe)); }
+
+std::string UnpackedFileName(std::string_view packedName) {
+    std::size_t at = packedName.find_last_of("\\/");
+    std::string_view name = at == std::string_view::npos ? packedName : packedName.substr(at + 1);
+    if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) return {};
+    return std::string(name);
+}
+
+// ---- Storages ----
+
+bool clsCoreDoc::ReadDocumentMode() { return ReadProfileInt("General", "DocumentMode", 1, "DOCPROP.INI") != 0; }
+
+std::string clsCoreDoc::StatePath(const char* name) const { return m_strStateFolder + name; }
+
+std::int32_t clsCoreDoc::OpenWorkStorage() {
+    clsStorage* work = m_pWorkStorage.get();
+    if (!work || work->IsOpen()) return 0;
+    return work->Open(m_strWorkStoragePath, STG_OPEN_CREATE) ? 0 : -1;
+}
+
+void clsCoreDoc::CloseStateStorages() {
+    for (clsStorage* storage : {m_pWorkStorage.get(), m_pCheckpointStorage.get()}) {
+        if (!storage || !storage->IsOpen()) continue;
+        try {
+            storage->Close(0);
+        } catch (const FileException& e) {
+            CORE_REPORT(CORE_ERROR, "%s", e.what());
+        }
+    }
+}
+
+std::int32_t clsCoreDoc::OpenDocumentStorage(const char* fileName, bool allowReadOnly) {
+    clsStorage* doc = m_pDocumentStorage.get();
+    if (!doc || !fileName) return OPEN_FAILED;
+    if (doc->Open(fileName, 0)) {
+        m_bReadOnly = false;
+        return 0;
+    }
+    if (allowReadOnly && doc->Open(fileName, STG_OPEN_READONLY)) {
+        m_bReadOnly = true;
+        return 0;
+    }
+    return OPEN_FAILED;
+}
+
+namespace {
+
+// Closes without writing what was changed since the last commit.
+void CloseUncommitted(clsStorage* storage) {
+    if (!storage || !storage->IsOpen()) return;
+    storage->m_bCommitOnClose = false;
+    try {
+        storage->Close(QDF_CLOSE_KEEP_FREE_SPACE);
+    } catch (const FileException&) {
+    }
+}
+
+void RenameLegacyElements(clsStorage* doc) {
+    static const char* const names[][2] = {
+        {"Document State", "DocState"}, {"External Files", "ExtFiles"}, {"External Undos", "ExtUndos"}};
+    for (const auto& pair : names)
+        if (doc->GetElementInfo(pair[0], nullptr)) doc->RenameElement(pair[0], pair[1]);
+}
+
+}  // namespace
+
+std::unique_ptr<File> clsCoreDoc::OpenStateStream(const char* name, std::uint16_t mode, std::int32_t sizeHint) {
+    clsStorage* work = m_pWorkStorage.get();
+    clsStorage* doc = m_pDocumentStorage.get();
+    const bool workOpen = work && work->IsOpen();
+    const bool docOpen = doc && doc->IsOpen();
+    if (!workOpen && !docOpen) {
+        CORE_REPORT(CORE_ERROR, "Attempt to open a stream with no open storages.");
+        return nullptr;
+    }
+    if (workOpen) {
+        if (std::unique_ptr<File> stream = work->OpenStream(name, mode, sizeHint)) return stream;
+    }
+    return docOpen ? doc->OpenStream(name, mode, sizeHint) : nullptr;
+}
+
+std::unique_ptr<File> clsCoreDoc::OpenWorkStream(const char* name, std::uint16_t mode, std::int32_t sizeHint) {
+    clsStorage* work = m_pWorkStorage.get();
+    if (!work) {
+        CORE_REPORT(CORE_ERROR, "Warning: Attempted to open a work stream with no work storage.");
+        return nullptr;
+    }
+    if (!work->IsOpen()) {
+        CORE_REPORT(CORE_ERROR, "Warning: Attempted to open a work stream with no open work storage.");
+        return nullptr;
+    }
+    return work->OpenStream(name, mode, sizeHint);
+}
+
+bool clsCoreDoc::IsDocument(const char* fileName) { return fileName && DetectStorageType(fileName) != nullptr; }
+
+std::int16_t clsCoreDoc::GetDocumentVersion(const char* fileName) { return fileName ? GetQdfVersion(fileName) : -1; }
+
+bool clsCoreDoc::SupportsDocumentVersion(std::int16_t version) { return version == DOCUMENT_VERSION; }
+
+bool clsCoreDoc::WriteState() { return m_StateWriter ? m_StateWriter(*this) : false; }
+
+// ---- Deleted streams ----
+
+void clsCoreDoc::DeleteStream(const char* name) {
+    if (!name) return;
+    clsStorage* work = m_pWorkStorage.get();
+    if (!work || !work->IsOpen()) {
+        if (m_pDocumentStorage && m_pDocumentStorage->IsOpen()) DestroyElementByPath(m_pDocumentStorage.get(), name);
+        return;
+    }
+    const std::string entry = name;
+    std::unique_ptr<File> list = work->OpenStream("DelList", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
+    if (!list) {
+        CORE_REPORT(CORE_ERROR, "Deleted Streams stream not found!");
+    } else if (entry.size() > 0x7fff) {
+        CORE_REPORT(CORE_ERROR, "Deleted stream name too long: %.100s", name);
+    } else {
+        try {
+            // A list cut inside its end mark starts again at the end mark.
+            if (list->GetLength() < 2) {
+                list->SetLength(0);
+                WriteI16(*list, 0);
+            }
+            list->Seek(-2, File::end);
+            WriteI16(*list, static_cast<std::int16_t>(entry.size()));
+            list->Write(entry.data(), static_cast<std::uint32_t>(entry.size()));
+            WriteI16(*list, 0);
+            list->Close();
+        } catch (const FileException& e) {
+            CORE_REPORT(CORE_ERROR, "%s", e.what());
+        }
+    }
+    DestroyElementByPath(work, entry);
+}
+
+bool clsCoreDoc::RemoveFromDeletedList(const char* name) {
+    clsStorage* work = m_pWorkStorage.get();
+    if (!work || !work->IsOpen()) return true;
+    std::unique_ptr<File> list = work->OpenStream("DelList", 0, STG_NO_SIZE_HINT);
+    if (!list) return false;
+    const std::string wanted = name ? name : "";
+    try {
+        std::string record;
+        for (;;) {
+            const std::uint64_t at = list->GetPosition();
+            bool ok = false;
+            const std::int32_t len = ReadI16(*list, &ok);
+            if (!ok || len == 0) return false;
+            const std::uint32_t n = static_cast<std::uint32_t>(len < 0 ? -len : len);
+            record.assign(n, '\0');
+            if (list->Read(record.data(), n) != n) return false;
+            if (len == static_cast<std::int32_t>(wanted.size()) && platform::sys::equalsNoCase(record, wanted)) {
+                list->Seek(static_cast<std::int64_t>(at), File::begin);
+                WriteI16(*list, static_cast<std::int16_t>(-len));
+                list->Close();
+                return true;
+            }
+        }
+    } catch (const FileException&) {
+        return false;
+    }
+}
+
+void clsCoreDoc::PurgeDeletedStreams(clsStorage* target, bool drop) {
+    clsStorage* work = m_pWorkStorage.get();
+    if (!work || !work->IsOpen() || !target) return;
+    std::unique_ptr<File> list = work->OpenStream("DelList", STG_OPEN_READONLY, STG_NO_SIZE_HINT);
+    if (!list) return;
+    try {
+        std::string name;
+        for (;;) {
+            bool ok = false;
+            const std::int32_t len = ReadI16(*list, &ok);
+            if (!ok || len == 0) break;
+            const std::uint32_t n = static_cast<std::uint32_t>(len < 0 ? -len : len);
+            name.assign(n, '\0');
+            if (list->Read(name.data(), n) != n) break;
+            if (len > 0) DestroyElementByPath(target, name);
+        }
+    } catch (const FileException&) {
+    }
+    list.reset();
+    if (drop) work->DestroyElement("DelList");
+}
+
+// ---- Create, open, update ----
+
+bool clsCoreDoc::CreateDocument(const char* fileName) {
+    clsStorage* doc = m_pDocumentStorage.get();
+    if (!doc || doc->IsOpen() || !fileName) return false;
+    if (OpenWorkStorage() != 0) return false;
+    m_strDocumentFileName.clear();
+    auto fail = [this] {
+        CloseStateStorages();
+        return false;
+    };
+
+    if (OpenDocumentStorage(fileName, false) == 0) {
+        CloseUncommitted(doc);
+        CORE_REPORT(CORE_ERROR, "Document storage '%s' already exists", fileName);
+        return fail();
+    }
+    // A file that is there but no document of this type is not created over either.
+    if (Exists(fileName) || !doc->Open(fileName, STG_OPEN_CREATE)) {
+        CORE_REPORT(CORE_ERROR, "Unable to create document storage");
+        return fail();
+    }
+    m_bReadOnly = false;
+    doc->m_bCommitOnClose = false;
+
+    if (clsStorage* work = m_pWorkStorage.get()) {
+        Trace("Initialising the working storage...");
+        if (!work->DestroyElement("*")) return fail();
+    }
+    if (clsStorage* checkpoint = m_pCheckpointStorage.get()) {
+        if (checkpoint->Open(m_strCheckpointStoragePath, 0)) {
+            Trace("Initialising the quick checkpoint storage...");
+            const bool emptied = checkpoint->DestroyElement("*");
+            CloseUncommitted(checkpoint);
+            if (!emptied) return fail();
+        }
+    }
+
+    clsDataset* world = m_pWorld.get();
+    if (world) {
+        auto source = std::make_unique<clsDatasource>();
+        source->SetSourceName("Default");
+        source->SetDescription("Orbel GIS default datasource");
+        source->SetMetrics(DSTYPE_NATIVE, 2, 4);
+        source->SetConnectString("Default");
+        source->SetSourceID(0);
+        // The world data source keeps the record it connects.
+        if (world->Connect(source.get()) == DS_OK) source.release();
+        std::int32_t areaID = 0;
+        if (m_bPreDatasetVB) {
+            m_Notifier.Suspend();
+            world->CreateArea("Default", 0, 1, &areaID);
+            m_Notifier.Resume();
+        } else {
+            world->CreateArea("Default", 0, 1, &areaID);
+        }
+    }
+    if (!world || !world->GetArea(MakeAreaID(0, 1))) {
+        CORE_REPORT(CORE_ERROR, "Failed to create default area! Can't create document.");
+        return fail();
+    }
+
+    if (!WriteStreamBytes(doc, "Version", VersionStreamBytes(), STG_NO_SIZE_HINT)) {
+        CORE_REPORT(CORE_ERROR, "Unable to write document version stream");
+        return fail();
+    }
+    if (clsStorage* work = m_pWorkStorage.get()) {
+        if (!WriteStreamBytes(work, "Document", DocumentNameBytes(fileName), STG_NO_SIZE_HINT)) {
+            CORE_REPORT(CORE_ERROR, "Unable to write document name stream");
+            return fail();
+        }
+    }
+    m_strDocumentFileName = fileName;
+    return true;
+}
+
+bool clsCoreDoc::OpenDocument(const char* fileName) {
+    clsStorage* doc = m_pDocumentStorage.get();
+    if (!doc || doc->IsOpen() || !fileName) return false;
+    if (OpenWorkStorage() != 0) return false;
+    m_strDocumentFileName.clear();
+    Trace("Opening document '%s'", fileName);
+
+    // An update cut short is finished first, while the working storage still holds it.
+    if (!FinishInterruptedUpdate()) {
+        std::string bytes, name, list;
+        if (ReadFilePrefix(StatePath(UPDATE_MARKER), bytes, 1u << 20) && ParseMarker(bytes, name, list) &&
+            name == fileName) {
+            CORE_REPORT(CORE_ERROR, "Unable to open document '%s'", fileName);
+            CloseStateStorages();
+            return false;
+        }
+        CORE_REPORT(CORE_WARNING, "The interrupted update of '%s' could not be finished", name.c_str());
+        platform::sys::removeFile(StatePath(UPDATE_MARKER));
+    }
+
+    if (OpenDocumentStorage(fileName, true) != 0) {
+        CORE_REPORT(CORE_ERROR, "Unable to open document '%s'", fileName);
+        return false;
+    }
+    auto fail = [this, doc] {
+        CloseUncommitted(doc);
+        CloseStateStorages();
+        return false;
+    };
+    doc->m_bCommitOnClose = !m_bReadOnly;
+    if (!m_bReadOnly && std::string_view(doc->GetTypeDescriptor()).substr(0, 10) == "filesystem")
+        RenameLegacyElements(doc);
+
+    WriteWholeFile(StatePath(MARKER_STATE), {});
+    WriteWholeFile(StatePath(MARKER_CHECKPOINT), {});
+
+    std::string inFolder, inDocument;
+    const bool current = ReadFilePrefix(StatePath(SIGNATURE_FILE), inFolder, SIGNATURE_SIZE) &&
+                         ReadStreamPrefix(doc, SIGNATURE_FILE, inDocument, SIGNATURE_SIZE) &&
+                         inFolder.size() == SIGNATURE_SIZE && inFolder == inDocument &&
+                         platform::sys::getLE32(reinterpret_cast<const std::uint8_t*>(inFolder.data())) == SIGNATURE_FORM;
+    if (!current) {
+        Trace("Unpacking external files...");
+        if (!UnpackFiles(doc, nullptr, nullptr)) {
+            CORE_REPORT(CORE_ERROR, "Unable to unpack external files.");
+            return fail();
+        }
+    }
+
+    if (clsStorage* work = m_pWorkStorage.get()) {
+        Trace("Initialising the working storage...");
+        if (!work->DestroyElement("*")) return fail();
+        if (!WriteStreamBytes(work, "Document", DocumentNameBytes(fileName), STG_NO_SIZE_HINT)) return fail();
+        if (!doc->CopyElement("DocState", work, 0, nullptr)) return fail();
+        if (!doc->CopyStorage("GeoWorld", work, 0)) return fail();
+    }
+    if (clsStorage* checkpoint = m_pCheckpointStorage.get()) {
+        if (checkpoint->Open(m_strCheckpointStoragePath, 0)) {
+            Trace("Initialising the quick checkpoint storage...");
+            const bool emptied = checkpoint->DestroyElement("*");
+            CloseUncommitted(checkpoint);
+            if (!emptied) return fail();
+        }
+    }
+
+    try {
+        doc->Close(QDF_CLOSE_KEEP_FREE_SPACE);
+    } catch (const FileException& e) {
+        CORE_REPORT(CORE_ERROR, "%s", e.what());
+        return fail();
+    }
+    platform::sys::removeFile(StatePath(MARKER_STATE));
+    platform::sys::removeFile(StatePath(MARKER_CHECKPOINT));
+    m_strDocumentFileName = fileName;
+    return true;
+}
+
+bool clsCoreDoc::UpdateDocument(const char* externalFiles, bool quiet) {
+    clsStorage* doc = m_pDocumentStorage.get();
+    clsStorage* work = m_pWorkStorage.get();
+    if (m_bReadOnly || !doc || !doc->IsOpen()) return false;
+    if (work && !work->IsOpen()) return false;
+    if (m_pCheckpointStorage && m_pCheckpointStorage->IsOpen()) return false;
+
+    Probe("save state");
+    if (!WriteState()) return false;
+    const std::string list = WithStateSymbol(externalFiles ? externalFiles : "", m_strIniFileName);
+
+    // From here on the update is finished by the next open whatever stops it: the working
+    // storage keeps every element until the document is committed.
+    if (work) {
+        Probe("write marker");
+        std::string error;
+        if (!platform::sys::replaceFileAtomically(StatePath(UPDATE_MARKER), MarkerBytes(m_strDocumentFileName, list),
+                                                  &error)) {
+            CORE_REPORT(CORE_ERROR, "Unable to begin the update: %s", error.c_str());
+            return false;
+        }
+    }
+    if (!RunUpdateSteps(m_strDocumentFileName, list, quiet)) return false;
+    if (work) {
+        Probe("remove marker");
+        platform::sys::removeFile(StatePath(UPDATE_MARKER));
+    }
+    return true;
+}
+
+bool clsCoreDoc::FinishInterruptedUpdate() {
+    std::string bytes, fileName, list;
+    if (!ReadFilePrefix(StatePath(UPDATE_MARKER), bytes, 1u << 20)) return true;
+    clsStorage* doc = m_pDocumentStorage.get();
+    if (!ParseMarker(bytes, fileName, list) || !m_pWorkStorage) {
+        CORE_REPORT(CORE_WARNING, "Damaged update marker ignored");
+        platform::sys::removeFile(StatePath(UPDATE_MARKER));
+        return true;
+    }
+    if (!doc || doc->IsOpen() || OpenWorkStorage() != 0) return false;
+    if (OpenDocumentStorage(fileName.c_str(), false) != 0) return false;
+    Trace("Finishing the interrupted update of '%s'", fileName.c_str());
+    const bool done = RunUpdateSteps(fileName, list, true);
+    CloseUncommitted(doc);
+    if (done) platform::sys::removeFile(StatePath(UPDATE_MARKER));
+    return done;
+}
+
+bool clsCoreDoc::RunUpdateSteps(const std::string& fileName, const std::string& fileList, bool quiet) {
+    clsStorage* doc = m_pDocumentStorage.get();
+    clsStorage* work = m_pWorkStorage.get();
+
+    Probe("drop packed files");
+    doc->DestroyElement("External");
+    doc->DestroyElement("ExtFiles");
+
+    clsStorageProgress progress;
+    if (!quiet) progress.AddHandler(this, ForwardProgress);
+    while (progress.GetStage() < 2) {
+        const bool counting = progress.IsCounting();
+        if (work) {
+            work->SetProgress(&progress);
+            for (const std::string& name : ElementNames(work)) {
+                if (KeptByUpdate(name)) continue;
+                if (!counting) Probe(("copy " + name).c_str());
+                if (!work->CopyElement(name.c_str(), doc, 0, nullptr)) {
+                    work->SetProgress(nullptr);
+                    CORE_REPORT(CORE_ERROR, "Save State failed!!");
+                    return false;
+                }
+            }
+            work->SetProgress(nullptr);
+        }
+        if (!PackFiles(doc, fileList.c_str(), &progress, nullptr)) return false;
+        progress.NextStage();
+    }
+    if (!quiet) progress.RemoveHandler(this);
+
+    Probe("purge deleted streams");
+    PurgeDeletedStreams(doc, false);
+
+    const std::string signature = SignatureBytes(SignatureTime(), platform::sys::GetTickCount());
+    Probe("write signature");
+    if (!m_bDocumentMode || !WriteWholeFile(StatePath(SIGNATURE_FILE), signature))
+        WriteWholeFile(StatePath(POSSIBLE_SIGNATURE_FILE), signature);
+    WriteStreamBytes(doc, SIGNATURE_FILE, signature, STG_NO_SIZE_HINT);
+
+    Probe("commit");
+    doc->m_bCommitOnClose = true;
+    bool closed = true;
+    try {
+        doc->Close(0);
+    } catch (const FileException&) {
+        closed = false;
+    }
+    if (!closed || OpenDocumentStorage(fileName.c_str(), false) != 0) {
+        CloseUncommitted(doc);
+        CORE_REPORT(CORE_ERROR, "Unable to reopen document after update!");
+        return false;
+    }
+    doc->m_bCommitOnClose = false;
+
+    if (work) {
+        Probe("notify closing");
+        work->NotifyClosing();
+        for (const std::string& name : ElementNames(work)) {
+            if (KeptByUpdate(name)) continue;
+            Probe(("empty " + name).c_str());
+            if (!work->DestroyElement(name.c_str())) return false;
+        }
+    }
+    if (clsStorage* checkpoint = m_pCheckpointStorage.get()) {
+        if (checkpoint->Open(m_strCheckpointStoragePath, 0)) {
+            Probe("empty checkpoint");
+            const bool emptied = checkpoint->DestroyElement("*");
+            CloseUncommitted(checkpoint);
+            if (!emptied) return false;
+        }
+    }
+    return true;
+}
+
+// ---- Packed external files ----
+
+namespace {
+
+// The part size of the chunked form, or EXT_CHUNK_CONTIGUOUS.
+std::int32_t ChunkSize(const std::string& iniFile, bool ownTarget) {
+    const std::string text = GetConfigString("General", "ExtFileChunkSize", "65536", iniFile.c_str());
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value == EXT_CHUNK_CONTIGUOUS) return ownTarget ? EXT_CHUNK_DEFAULT : EXT_CHUNK_CONTIGUOUS;
+    if (value < EXT_CHUNK_MIN) return EXT_CHUNK_MIN;
+    return value > 0x7fffffffL ? 0x7fffffff : static_cast<std::int32_t>(value);
+}
+
+// Copies n bytes (all that come when n is the maximum) in pieces of the buffer's size.
+std::uint64_t CopyBytes(File& from, File& to, std::uint64_t n, std::vector<char>& buffer,
+                        clsStorageProgress* progress) {
+    std::uint64_t done = 0;
+    while (done < n) {
+        const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size(), n - done));
+        const std::uint32_t got = from.Read(buffer.data(), want);
+        if (got == 0) break;
+        to.Write(buffer.data(), got);
+        done += got;
+        if (progress) progress->Advance(got);
+    }
+    return done;
+}
+
+}  // namespace
+
+bool clsCoreDoc::PackFiles(clsStorage* target, const char* fileList, clsStorageProgress* progress,
+                           const char* targetName) {
+    const std::vector<std::string> files = PackingList(fileList ? fileList : "");
+    if (progress && progress->IsCounting()) {
+        for (const std::string& path : files) {
+            platform::sys::FileStatus status;
+            if (platform::sys::fileStatus(platform::sys::normalizeSeparators(path), status) == 0 && !status.isDirectory)
+                progress->Advance(static_cast<std::int64_t>(status.size));
+        }
+        return true;
+    }
+    clsStorage* storage = target ? target : m_pWorkStorage ? m_pWorkStorage.get() : m_pDocumentStorage.get();
+    if (!storage) return false;
+    std::vector<char> buffer(static_cast<std::size_t>(m_nCopyBufferSize));
+    const std::int32_t chunk = ChunkSize(m_strIniFileName, targetName != nullptr);
+    std::string name;
+    if (targetName) {
+        name = targetName;
+    } else {
+        name = chunk == EXT_CHUNK_CONTIGUOUS ? "ExtFiles" : "External";
+        storage->DestroyElement(name.c_str());
+    }
+
+    if (chunk == EXT_CHUNK_CONTIGUOUS) {
+        storage->DestroyElement(name.c_str());
+        std::unique_ptr<File> stream = storage->OpenStream(name.c_str(), STG_OPEN_CREATE, STG_NO_SIZE_HINT);
+        if (!stream) {
+            CORE_REPORT(CORE_ERROR, "PackFiles: Couldn't open stream (contig.)");
+            return false;
+        }
+        clsStreamBlockFile writer(stream.get(), m_nCopyBufferSize);
+        writer.SetCompressionLevel(m_nCompression > EXT_COMPRESS_THRESHOLD ? m_nCompression : 0);
+        std::string current;
+        try {
+            for (const std::string& path : files) {
+                current = path;
+                Probe(("pack " + path).c_str());
+                File file;
+                const bool opened = file.Open(platform::sys::normalizeSeparators(path), File::modeRead);
+                const std::uint64_t length = opened ? file.GetLength() : 0;
+                if (!opened || path.size() > 0x7fff || length > 0xffffffffu) {
+                    CORE_REPORT(CORE_WARNING,
+                                "'%s' could not be checkpointed. Please save your work, and if successful exit and "
+                                "restart the application.",
+                                path.c_str());
+                    continue;
+                }
+                std::uint8_t head[4];
+                platform::sys::putLE16(head, static_cast<std::uint16_t>(path.size()));
+                writer.WriteBytes(head, 2);
+                writer.WriteBytes(path.data(), static_cast<std::uint32_t>(path.size()));
+                platform::sys::putLE32(head, static_cast<std::uint32_t>(length));
+                writer.WriteBytes(head, 4);
+                if (CopyBytes(file, writer, length, buffer, progress) != length)
+                    throw FileException(FileException::endOfFile, 0, path);
+            }
+            current.clear();
+            std::uint8_t end[2] = {0, 0};
+            writer.WriteBytes(end, 2);
+            writer.Flush();
+            writer.Detach();
+            stream->Close();
+        } catch (const FileException& e) {
+            writer.Detach();
+            stream->Abort();
+            CORE_REPORT(CORE_ERROR, "External file %s not packed: %s", current.c_str(), e.what());
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<clsStorage> packed = storage->OpenStorage(name.c_str(), STG_OPEN_CREATE);
+    if (!packed) return false;
+    std::set<std::string> seen;
+    for (const std::string& path : files) {
+        const std::string fileName(platform::sys::lastComponent(path));
+        Probe(("pack " + path).c_str());
+        if (!seen.insert(platform::sys::lowerAscii(fileName)).second)
+            CORE_REPORT(CORE_WARNING, "External file %s replaces an earlier packed file of the same name",
+                        path.c_str());
+        packed->DestroyElement(fileName.c_str());
+        std::unique_ptr<clsStorage> sub = packed->OpenStorage(fileName.c_str(), STG_OPEN_CREATE);
+        File file;
+        bool ok = sub && file.Open(platform::sys::normalizeSeparators(path), File::modeRead);
+        try {
+            std::uint64_t remaining = ok ? file.GetLength() : 0;
+            for (int part = 1; ok && remaining > 0; ++part) {
+                const std::uint64_t size = std::min<std::uint64_t>(remaining, static_cast<std::uint64_t>(chunk));
+                const std::string partName = "Part" + std::to_string(part);
+                std::unique_ptr<File> stream =
+                    sub->OpenStream(partName.c_str(), STG_OPEN_CREATE, static_cast<std::int32_t>(size));
+                if (!stream) {
+                    ok = false;
+                    break;
+                }
+                stream->SetLength(0);
+                if (CopyBytes(file, *stream, size, buffer, progress) != size) ok = false;
+                stream->Close();
+                remaining -= size;
+            }
+        } catch (const FileException&) {
+            ok = false;
+        }
+        if (sub) sub->Close(0);
+        if (!ok) {
+            CORE_REPORT(CORE_ERROR, "External file %s not packed", path.c_str());
+            packed->Close(0);
+            return false;
+        }
+    }
+    packed->Close(0);
+    return true;
+}
+
+bool clsCoreDoc::UnpackFiles(clsStorage* source, const char* names, const char* targetName) {
+    const bool stop = ReadProfileInt("General", "StopUnpacking", 0, m_strIniFileName.c_str()) != 0;
+    std::string target = targetName ? targetName : "ExtFiles";
+    std::vector<char> buffer(static_cast<std::size_t>(m_nCopyBufferSize));
+
+    clsStorage* contiguous = source ? source : m_pDocumentStorage.get();
+    if (contiguous && contiguous->IsOpen()) {
+        clsElementInfo info;
+        if (contiguous->GetElementInfo(target.c_str(), &info) && !info.IsStorage()) {
+            if (names) return false;
+            std::unique_ptr<File> stream = contiguous->OpenStream(target.c_str(), STG_OPEN_READONLY, STG_NO_SIZE_HINT);
+            if (stream) {
+                clsBlockFile reader(stream.get(), m_nCopyBufferSize);
+                std::string path;
+                try {
+                    for (;;) {
+                        std::uint8_t head[4];
+                        path = "(damaged packed file list)";
+                        if (reader.ReadBytes(head, 2) != 2) throw FileException(FileException::endOfFile);
+                        const std::int16_t n = static_cast<std::int16_t>(platform::sys::getLE16(head));
+                        if (n == 0) {
+                            reader.Detach();
+                            return true;
+                        }
+                        if (n < 0) throw FileException(FileException::invalidFile);
+                        path.assign(static_cast<std::size_t>(n), '\0');
+                        if (reader.ReadBytes(path.data(), static_cast<std::uint32_t>(n)) != static_cast<std::uint32_t>(n) ||
+                            reader.ReadBytes(head, 4) != 4)
+                            throw FileException(FileException::endOfFile);
+                        const std::uint32_t length = platform::sys::getLE32(head);
+                        const std::string fileName = UnpackedFileName(path);
+                        if (fileName.empty()) throw FileException(FileException::badPath);
+                        UnpackTarget out(StatePath(fileName.c_str()));
+                        if (!out.Begin()) throw FileException(FileException::accessDenied);
+                        if (CopyBytes(reader, out.Out(), length, buffer, nullptr) != length)
+                            throw FileException(FileException::endOfFile);
+                        if (!out.Commit()) throw FileException(FileException::accessDenied);
+                    }
+                } catch (const FileException&) {
+                    reader.Detach();
+                    ReportNotUnpacked(path);
+                }
+            }
+        }
+    }
+
+    if (platform::sys::equalsNoCase(target, "ExtFiles")) target = "External";
+    std::vector<clsStorage*> storages;
+    if (source) {
+        storages.push_back(source);
+    } else {
+        if (m_pWorkStorage) storages.push_back(m_pWorkStorage.get());
+        if (m_pDocumentStorage) storages.push_back(m_pDocumentStorage.get());
+    }
+    bool answer = false;
+    std::set<std::string> done;
+    for (clsStorage* storage : storages) {
+        if (!storage->IsOpen()) continue;
+        clsElementInfo info;
+        if (!storage->GetElementInfo(target.c_str(), &info) || !info.IsStorage()) continue;
+        std::unique_ptr<clsStorage> packed = storage->OpenStorage(target.c_str(), 0);
+        if (!packed) continue;
+        answer = true;
+        for (const std::string& name : ElementNames(packed.get())) {
+            const std::string key = platform::sys::lowerAscii(name);
+            if (stop) done.insert(key);
+            if (done.count(key)) continue;
+            if (names && !SelectedForUnpacking(names, name)) continue;
+            const std::string fileName = UnpackedFileName(name);
+            if (fileName.empty()) {
+                ReportNotUnpacked(name);
+                packed->Close(0);
+                return false;
+            }
+            UnpackTarget out(StatePath(fileName.c_str()));
+            std::unique_ptr<clsStorage> sub = packed->OpenStorage(name.c_str(), 0);
+            bool ok = sub && out.Begin();
+            try {
+                for (int part = 1; ok; ++part) {
+                    const std::string partName = "Part" + std::to_string(part);
+                    std::unique_ptr<File> stream = sub->OpenStream(partName.c_str(), STG_OPEN_READONLY, STG_NO_SIZE_HINT);
+                    if (!stream) break;
+                    CopyBytes(*stream, out.Out(), UINT64_MAX, buffer, nullptr);
+                }
+            } catch (const FileException&) {
+                ok = false;
+            }
+            if (sub) sub->Close(0);
+            if (!ok || !out.Commit()) {
+                ReportNotUnpacked(name);
+                packed->Close(0);
+                return false;
+            }
+            done.insert(key);
+        }
+        packed->Close(0);
+    }
+    return answer;
+}
+
+std::string clsCoreDoc::GetPackedFiles() {
+    clsStorage* doc = m_pDocumentStorage.get();
+    if (!doc || !doc->IsOpen()) return {};
+    std::unique_ptr<clsStorage> packed = doc->OpenStorage("Packed", STG_OPEN_READONLY);
+    if (!packed) return {};
+    std::string out;
+    for (const std::string& name : ElementNames(packed.get())) {
+        if (!out.empty()) out += ';';
+        out += name;
+    }
+    packed->Close(0);
+    return out;
+}
+
+bool clsCoreDoc::DeletePackedFile(const char* name) {
+    clsStorage* doc = m_pDocumentStorage.get();
+    if (!doc || !doc->IsOpen() || !name) return false;
+    std::unique_ptr<clsStorage> packed = doc->OpenStorage("Packed", 0);
+    if (!packed) return false;
+    const bool done = packed->DestroyElement(name);
+    packed->Close(0);
+    return done;
+}
+
+// ---- Registered data sources ----
+
+std::int32_t clsCoreDoc::ConnectTo(const char* sourceName, clsDatasource** place) {
+    if (place) *place = nullptr;
+    clsDataset* world = m_pWorld.get();
+    if (!world || !sourceName) return DS_NOT_SUPPORTED;
+    const std::string registry = GetConfigString("Connections", "Registry", "N\\A", m_strIniFileName.c_str());
+    if (registry == "N\\A") return DS_FAILED;
+    const std::string file = platform::sys::normalizeSeparators(registry);
+    const std::string type = GetConfigString(sourceName, "Type", "", file.c_str());
+    if (type.empty()) {
+        CORE_REPORT(CORE_ERROR, "'Type' not specified for Data-Source (%s) in .INI file (%s)", sourceName,
+                    registry.c_str());
+        return DS_WRONG_SOURCE;
+    }
+    auto source = std::make_unique<clsDatasource>();
+    source->SetSourceName(sourceName);
+    source->SetDescription(GetConfigString(sourceName, "Description", "", file.c_str()));
+    source->SetConnectString(GetConfigString(sourceName, "Connect", "", file.c_str()));
+    source->SetAttributeDatabase(GetConfigString(sourceName, "DBPath", "Attribs.mdb", file.c_str()));
+    source->SetMetrics(static_cast<std::int32_t>(std::strtol(type.c_str(), nullptr, 10)),
+                       static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Attributes", 0, file.c_str())),
+                       static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Capabilities", 0, file.c_str())));
+    const std::string scales = GetConfigString(sourceName, "Scales", "1,2E9,2E9", file.c_str());
+    double values[3] = {1, 2e9, 2e9};
+    const char* at = scales.c_str();
+    for (double& value : values) {
+        double v = 0;
+        const auto [end, error] = std::from_chars(at, scales.c_str() + scales.size(), v);
+        if (error != std::errc()) break;
+        value = v;
+        at = end;
+        while (*at == ',' || *at == ' ') ++at;
+    }
+    auto scale = [](double v) {
+        return v >= 2147483647.0 ? 0x7fffffff : v <= 0 ? 0 : static_cast<std::int32_t>(v);
+    };
+    source->SetRenderMetrics(scale(values[0]), scale(values[1]), scale(values[2]),
+                             ReadProfileInt(sourceName, "Priority", 0, file.c_str()));
+    const std::string id = GetConfigString(sourceName, "ID", "Auto", file.c_str());
+    if (!platform::sys::equalsNoCase(id, "Auto")) {
+        const long number = std::strtol(id.c_str(), nullptr, 10);
+        if (number > 0 && number < NO_SOURCE_ID) source->SetSourceID(static_cast<std::uint16_t>(number));
+    }
+    const std::int32_t status = world->Connect(source.get());
+    if (status != DS_OK) return status;
+    clsDatasource* connected = source.release();
+    if (place) *place = connected;
+    return DS_OK;
+}

@@ -1,0 +1,69 @@
+// The document file: the small streams that tie a document's storages together ("Version",
+// "Document", the external-file signature, the deleted-streams list, packed external files)
+// and the path substitution pair. The operations themselves are members of clsCoreDoc
+// (core/document/COREDOC.h), built in CDFILE.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/export.h"
+
+class clsDataset;
+
+// One path substitution: the readers of demand-loaded data replace `from` by `to` in the
+// paths they read.
+class ORBEL_API clsSubstitution {
+public:
+    clsSubstitution() = default;
+    std::string from;
+    std::string to;
+};
+
+// Deletes a data set through its own destructor, so that holders need not see its class.
+struct ORBEL_API clsDatasetDeleter {
+    void operator()(clsDataset* dataset) const noexcept;
+};
+
+// ---- Formats ----
+
+// The only document version written and supported.
+inline constexpr std::int16_t DOCUMENT_VERSION = 0x0403;
+// The header line of "Version": 15 characters and the end-of-text byte.
+inline constexpr std::string_view DOCFILE_HEADER{"ORBEL DOCFILE\r\n\x1a", 16};
+inline constexpr std::uint32_t SIGNATURE_FORM = 1;
+inline constexpr std::uint32_t SIGNATURE_SIZE = 12;
+
+// Part sizes of packed files.
+inline constexpr std::int32_t EXT_CHUNK_DEFAULT = 65536;
+inline constexpr std::int32_t EXT_CHUNK_MIN = 16384;
+// The part size that selects the contiguous form.
+inline constexpr std::int32_t EXT_CHUNK_CONTIGUOUS = -1;
+// Above this compression level the contiguous form is written with the document's level.
+inline constexpr std::int32_t EXT_COMPRESS_THRESHOLD = 75;
+
+// Marker file of an update under way: the document file name and the external file list,
+// written before the update touches the document and removed when it is complete.
+inline constexpr const char* UPDATE_MARKER = "fubar.upd";
+
+// The bytes of the small streams.
+ORBEL_API std::string VersionStreamBytes();
+ORBEL_API std::string DocumentNameBytes(const std::string& fileName);
+ORBEL_API std::string SignatureBytes(std::uint32_t time, std::uint32_t tick);
+
+// The signature's time (seconds since 1970); tests put a clock of their own. Answers the
+// one it replaces; none puts the system clock back.
+using SignatureClock = std::function<std::uint32_t()>;
+ORBEL_API SignatureClock SetSignatureClock(SignatureClock clock);
+
+// Called with a short label before every step of an update and every change it makes to a
+// storage or to the state folder; a test throws from it to stop the update there as a
+// crash would. Answers the probe it replaces.
+using UpdateProbe = std::function<void(const char* what)>;
+ORBEL_API UpdateProbe SetUpdateProbe(UpdateProbe probe);
+
+// The file name an unpacked element may take in the state folder: the part after the last
+// '\' or '/'; empty when that part is empty, ".", ".." or holds a zero byte.
+ORBEL_API std::string UnpackedFileName(std::string_view packedName);

@@ -1,0 +1,49 @@
+// Helpers of the dataset tests: a concrete dataset or container whose root operations do
+// nothing, with areas that are plain addresses (the tests only compare them).
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "core/storage/CNTNRDS.h"
+#include "core/storage/DATASET.h"
+
+namespace dstest {
+
+template <class Base>
+class StubDataset : public Base {
+public:
+    explicit StubDataset(std::uint32_t id = DATASET_ALLOCATE_ID) : Base(id) {}
+
+    clsDrawnObject* FindFeature(std::int32_t, std::int32_t, const Rectangle*) override { return nullptr; }
+    std::int32_t ForEachFeature(DatasetFeatureFunc, void*, const Rectangle&, std::int16_t) override { return 0; }
+    std::int32_t RunQuery(clsQuery*, std::int16_t flags) override {
+        ++queries;
+        lastQueryFlags = flags;
+        return 0;
+    }
+    std::int32_t AddFeature(clsDrawnObject*) override { return DS_FAILED; }
+    std::int32_t AddFeatures(clsFeatureList*) override { return DS_FAILED; }
+    std::int32_t RemoveFeature(clsDrawnObject*) override { return DS_FAILED; }
+    std::int32_t RemoveFeatureByID(std::int32_t, std::int32_t, const Rectangle*) override { return DS_FAILED; }
+    std::int32_t RemoveFeatures(clsFeatureList*) override { return DS_FAILED; }
+    clsDatasetCursor* NewAreaCursor(const Rectangle*) override { return nullptr; }
+    std::int32_t ReleaseDatasource(clsDatasource*) override { return DS_FAILED; }
+
+    // Areas by ID: addresses of slots of this object, never read through.
+    clsArea* GetArea(std::int32_t areaID) override {
+        auto it = areas.find(areaID);
+        return it == areas.end() ? nullptr : it->second;
+    }
+    void GiveArea(std::int32_t areaID) { areas[areaID] = reinterpret_cast<clsArea*>(&slots[areas.size() % 64]); }
+
+    std::map<std::int32_t, clsArea*> areas;
+    char slots[64] = {};
+    int queries = 0;
+    std::int16_t lastQueryFlags = 0;
+};
+
+using TestDataset = StubDataset<clsDataset>;
+using TestContainer = StubDataset<clsContainerDataset>;
+
+}  // namespace dstest
