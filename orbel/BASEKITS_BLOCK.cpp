@@ -34,8 +34,12 @@ clsElementScratch::~clsElementScratch() { delete[] m_pHeap; }
 // ---- Blocks ----
 
 // The header of a block; the elements follow it, aligned as the allocator aligns the block.
+// Blocks are only ever added, enlarged, shrunk or freed at the tail of the chain. Every
+// block before the one holding the last element is full and every block after it is empty,
+// and every block but the tail holds the block limit.
 struct alignas(std::max_align_t) clsBlockArray::Block {
     Block* next;
+    Block* prev;
     std::int32_t used;
     std::int32_t capacity;
 };
@@ -90,38 +94,47 @@ std::size_t BlockBytes(std::size_t header, std::int32_t capacity, std::int16_t e
 
 }  // namespace
 
+// Puts a tail block that the allocator may have moved back into the chain.
+void clsBlockArray::RelinkTail(Block* moved, bool wasFound) {
+    if (moved->prev)
+        moved->prev->next = moved;
+    else
+        m_pFirstBlock = moved;
+    m_pLastBlock = moved;
+    if (wasFound) m_pFoundBlock = moved;
+}
+
 bool clsBlockArray::AddCapacity(std::int64_t extra) {
     const std::int32_t limit = GetBlockLimit();
     const std::size_t size = static_cast<std::size_t>(m_nElementSize);
-    Block** link = &m_pFirstBlock;
-    while (*link && (*link)->next) link = &(*link)->next;
-    Block* tail = *link;
-    if (tail) {
-        if (tail->capacity < limit) {
-            // Enlarge the last block in place before chaining another.
-            std::int32_t oldCapacity = tail->capacity;
-            auto newCapacity = static_cast<std::int32_t>(std::min<std::int64_t>(limit, oldCapacity + extra));
-            auto* grown = static_cast<Block*>(blockAllocator(tail, BlockBytes(sizeof(Block), newCapacity, m_nElementSize)));
-            if (!grown) return false;
-            *link = grown;
-            std::memset(Slot(grown, oldCapacity), 0, static_cast<std::size_t>(newCapacity - oldCapacity) * size);
-            grown->capacity = newCapacity;
-            m_nCapacity += newCapacity - oldCapacity;
-            extra -= newCapacity - oldCapacity;
-            tail = grown;
-        }
-        link = &tail->next;
+    Block* tail = m_pLastBlock;
+    if (tail && tail->capacity < limit) {
+        // Enlarge the last block in place before chaining another.
+        const bool wasFound = m_pFoundBlock == tail;
+        std::int32_t oldCapacity = tail->capacity;
+        auto newCapacity = static_cast<std::int32_t>(std::min<std::int64_t>(limit, oldCapacity + extra));
+        auto* grown = static_cast<Block*>(blockAllocator(tail, BlockBytes(sizeof(Block), newCapacity, m_nElementSize)));
+        if (!grown) return false;
+        RelinkTail(grown, wasFound);
+        std::memset(Slot(grown, oldCapacity), 0, static_cast<std::size_t>(newCapacity - oldCapacity) * size);
+        grown->capacity = newCapacity;
+        m_nCapacity += newCapacity - oldCapacity;
+        extra -= newCapacity - oldCapacity;
     }
     while (extra > 0) {
         auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(extra, limit));
         auto* block = static_cast<Block*>(blockAllocator(nullptr, BlockBytes(sizeof(Block), capacity, m_nElementSize)));
         if (!block) return false;
         block->next = nullptr;
+        block->prev = m_pLastBlock;
         block->used = 0;
         block->capacity = capacity;
         std::memset(BlockData(block), 0, static_cast<std::size_t>(capacity) * size);
-        *link = block;
-        link = &block->next;
+        if (m_pLastBlock)
+            m_pLastBlock->next = block;
+        else
+            m_pFirstBlock = block;
+        m_pLastBlock = block;
         m_nCapacity += capacity;
         extra -= capacity;
     }
@@ -129,17 +142,39 @@ bool clsBlockArray::AddCapacity(std::int64_t extra) {
 }
 
 // Sets the blocks' used counts for n elements (n within the capacity), front blocks full.
+// Only the blocks between the old and the new last element change, so an append touches
+// one block.
 void clsBlockArray::SetUsed(std::int32_t n, bool zeroFill) {
-    std::int32_t remaining = n;
-    for (Block* block = m_pFirstBlock; block; block = block->next) {
-        std::int32_t take = std::min(block->capacity, remaining);
+    const std::int32_t from = std::min(n, m_nCount);
+    Block* block = m_pFirstBlock;
+    std::int32_t base = 0;
+    if (from > 0) block = FindBlock(from - 1, &base);
+    Block* last = nullptr;
+    std::int32_t lastBase = 0;
+    for (; block; block = block->next) {
+        std::int32_t take = std::clamp(n - base, 0, block->capacity);
+        // Past both the old and the new end every block is empty already.
+        if (take == 0 && block->used == 0) break;
         if (zeroFill && take > block->used)
             std::memset(Slot(block, block->used), 0,
                         static_cast<std::size_t>(take - block->used) * static_cast<std::size_t>(m_nElementSize));
         block->used = take;
-        remaining -= take;
+        if (take > 0) {
+            last = block;
+            lastBase = base;
+        }
+        base += take;
     }
     m_nCount = n;
+    // The blocks after the new end now start at n: remember the block of the last element,
+    // whose start is known, or the head.
+    if (last) {
+        m_pFoundBlock = last;
+        m_nFoundBase = lastBase;
+    } else {
+        m_pFoundBlock = m_pFirstBlock;
+        m_nFoundBase = 0;
+    }
 }
 
 bool clsBlockArray::Grow(std::int32_t n, bool zeroFill, bool reserveOnly) {
@@ -155,20 +190,27 @@ bool clsBlockArray::Grow(std::int32_t n, bool zeroFill, bool reserveOnly) {
 }
 
 void clsBlockArray::ReleaseCapacity(std::int32_t release) {
-    while (release > 0 && m_pFirstBlock) {
-        Block** link = &m_pFirstBlock;
-        while ((*link)->next) link = &(*link)->next;
-        Block* tail = *link;
+    while (release > 0 && m_pLastBlock) {
+        Block* tail = m_pLastBlock;
         if (tail->capacity <= release) {
             release -= tail->capacity;
             m_nCapacity -= tail->capacity;
-            *link = nullptr;
+            m_pLastBlock = tail->prev;
+            if (m_pLastBlock)
+                m_pLastBlock->next = nullptr;
+            else
+                m_pFirstBlock = nullptr;
+            if (m_pFoundBlock == tail) {
+                m_pFoundBlock = m_pFirstBlock;
+                m_nFoundBase = 0;
+            }
             std::free(tail);
         } else {
+            const bool wasFound = m_pFoundBlock == tail;
             std::int32_t capacity = tail->capacity - release;
             auto* smaller = static_cast<Block*>(blockAllocator(tail, BlockBytes(sizeof(Block), capacity, m_nElementSize)));
             if (!smaller) return;  // the larger block stays good
-            *link = smaller;
+            RelinkTail(smaller, wasFound);
             smaller->capacity = capacity;
             smaller->used = std::min(smaller->used, capacity);
             m_nCapacity -= release;
@@ -201,23 +243,43 @@ bool clsBlockArray::SetSize(std::int32_t n, bool zeroFill) {
 
 bool clsBlockArray::Reserve(std::int32_t n) { return Grow(n, false, true); }
 
-clsBlockArray::Block* clsBlockArray::FindBlock(std::int32_t i, std::int32_t* local) const {
+clsBlockArray::Block* clsBlockArray::FindBlock(std::int32_t i, std::int32_t* base) const {
+    if (i < 0 || i >= m_nCount) return nullptr;
+    // Walk from the nearest known start: the head, the block last found or the tail. Every
+    // block but the tail is of one size, so elements apart measure blocks apart.
     Block* block = m_pFirstBlock;
-    std::int32_t base = 0;
-    while (block && i >= base + block->used) {
-        base += block->used;
+    std::int32_t start = 0;
+    std::int32_t distance = i;
+    if (m_pFoundBlock && std::abs(i - m_nFoundBase) < distance) {
+        block = m_pFoundBlock;
+        start = m_nFoundBase;
+        distance = std::abs(i - m_nFoundBase);
+    }
+    // An empty tail may sit behind many empty blocks (after a reserve): not a good start.
+    if (m_pLastBlock->used > 0 && m_nCount - 1 - i < distance) {
+        block = m_pLastBlock;
+        start = m_nCount - m_pLastBlock->used;
+    }
+    while (i < start) {
+        block = block->prev;
+        start -= block->used;
+    }
+    while (i >= start + block->used) {
+        start += block->used;
         block = block->next;
     }
-    *local = i - base;
+    m_pFoundBlock = block;
+    m_nFoundBase = start;
+    *base = start;
     return block;
 }
 
 void* clsBlockArray::ElementPtr(std::int32_t i) {
     if (i < 0 || i >= m_nCount) return nullptr;
     if (!m_pFirstBlock->next) return Slot(m_pFirstBlock, i);
-    std::int32_t local = 0;
-    Block* block = FindBlock(i, &local);
-    return block ? Slot(block, local) : nullptr;
+    std::int32_t base = 0;
+    Block* block = FindBlock(i, &base);
+    return block ? Slot(block, i - base) : nullptr;
 }
 
 bool clsBlockArray::GetAt(std::int32_t i, void* out) const {
@@ -269,8 +331,9 @@ bool clsBlockArray::InsertAt(std::int32_t i, const void* element) {
     if (!Grow(m_nCount + 1, false, false)) return false;
     // Every element from i on moves up one slot; each block hands its last element to the
     // first slot of the next.
-    std::int32_t local = 0;
-    Block* block = FindBlock(i, &local);
+    std::int32_t base = 0;
+    Block* block = FindBlock(i, &base);
+    std::int32_t local = i - base;
     std::int32_t remaining = m_nCount - i;
     while (block) {
         std::int32_t slots = block->used - local;
@@ -293,8 +356,9 @@ bool clsBlockArray::InsertAt(std::int32_t i, const void* element) {
 bool clsBlockArray::RemoveAt(std::int32_t i) {
     if (i < 0 || i >= m_nCount) return false;
     const auto size = static_cast<std::size_t>(m_nElementSize);
-    std::int32_t local = 0;
-    Block* block = FindBlock(i, &local);
+    std::int32_t base = 0;
+    Block* block = FindBlock(i, &base);
+    std::int32_t local = i - base;
     while (block) {
         std::memmove(Slot(block, local), Slot(block, local + 1), static_cast<std::size_t>(block->used - local - 1) * size);
         Block* next = block->next;
@@ -313,18 +377,17 @@ bool clsBlockArray::RemoveAll() { return SetSize(0); }
 
 namespace {
 
-// Walks forward along the chain; an index before the current block restarts at the head.
+// Walks from its current block to the one holding an index, forward or back.
 template <class B>
 struct SortCursor {
-    B* first;
+    B* block;
     std::size_t size;
-    B* block = nullptr;
     std::int32_t base = 0;
 
     unsigned char* At(std::int32_t k) {
-        if (!block || k < base) {
-            block = first;
-            base = 0;
+        while (k < base) {
+            block = block->prev;
+            base -= block->used;
         }
         while (k >= base + block->used) {
             base += block->used;
@@ -334,24 +397,27 @@ struct SortCursor {
     }
 };
 
+// The partition's two indices move towards each other from opposite ends of a range: each
+// has its own cursor, so neither drags the other back across the blocks between them.
 template <class B>
 struct Sorter {
-    SortCursor<B> cursor;
+    SortCursor<B> lower;
+    SortCursor<B> upper;
     ListCompareFunc compare;
     std::intptr_t context;
     unsigned char* scratch;
 
     int Cmp(std::int32_t a, std::int32_t b) {
-        unsigned char* pa = cursor.At(a);
-        return compare(pa, cursor.At(b), context);
+        unsigned char* pa = lower.At(a);
+        return compare(pa, upper.At(b), context);
     }
     void Swap(std::int32_t a, std::int32_t b) {
         if (a == b) return;
-        unsigned char* pa = cursor.At(a);
-        unsigned char* pb = cursor.At(b);
-        std::memcpy(scratch, pa, cursor.size);
-        std::memcpy(pa, pb, cursor.size);
-        std::memcpy(pb, scratch, cursor.size);
+        unsigned char* pa = lower.At(a);
+        unsigned char* pb = upper.At(b);
+        std::memcpy(scratch, pa, lower.size);
+        std::memcpy(pa, pb, lower.size);
+        std::memcpy(pb, scratch, lower.size);
     }
 
     // Ranges of five elements or fewer are left to the insertion pass.
@@ -362,13 +428,13 @@ struct Sorter {
             if (Cmp(low, high) > 0) Swap(low, high);
             if (Cmp(mid, high) > 0) Swap(mid, high);
             Swap(mid, high - 1);
-            unsigned char* pivot = cursor.At(high - 1);
+            unsigned char* pivot = upper.At(high - 1);
             std::int32_t i = low;
             std::int32_t j = high - 1;
             for (;;) {
                 // The bounds only matter for a compare function that contradicts itself.
-                do ++i; while (i < high - 1 && compare(cursor.At(i), pivot, context) < 0);
-                do --j; while (j > low && compare(cursor.At(j), pivot, context) > 0);
+                do ++i; while (i < high - 1 && compare(lower.At(i), pivot, context) < 0);
+                do --j; while (j > low && compare(upper.At(j), pivot, context) > 0);
                 if (j < i) break;
                 Swap(i, j);
             }
@@ -386,14 +452,14 @@ struct Sorter {
 
     void InsertionSort(std::int32_t count) {
         for (std::int32_t k = 1; k < count; ++k) {
-            std::memcpy(scratch, cursor.At(k), cursor.size);
+            std::memcpy(scratch, lower.At(k), lower.size);
             std::int32_t m = k;
-            while (m > 0 && compare(cursor.At(m - 1), scratch, context) > 0) {
-                unsigned char* to = cursor.At(m);
-                std::memcpy(to, cursor.At(m - 1), cursor.size);
+            while (m > 0 && compare(lower.At(m - 1), scratch, context) > 0) {
+                unsigned char* to = lower.At(m);
+                std::memcpy(to, lower.At(m - 1), lower.size);
                 --m;
             }
-            if (m != k) std::memcpy(cursor.At(m), scratch, cursor.size);
+            if (m != k) std::memcpy(lower.At(m), scratch, lower.size);
         }
     }
 };
@@ -405,8 +471,8 @@ void clsBlockArray::Sort(ListCompareFunc compare, std::intptr_t context) {
     const auto size = static_cast<std::size_t>(m_nElementSize);
     clsElementScratch scratch(size);
     if (!scratch.Get()) return;
-    Sorter<Block> sorter{SortCursor<Block>{m_pFirstBlock, size}, compare, context,
-                         static_cast<unsigned char*>(scratch.Get())};
+    Sorter<Block> sorter{SortCursor<Block>{m_pFirstBlock, size}, SortCursor<Block>{m_pFirstBlock, size}, compare,
+                         context, static_cast<unsigned char*>(scratch.Get())};
     sorter.QuickSort(0, m_nCount - 1);
     sorter.InsertionSort(m_nCount);
 }

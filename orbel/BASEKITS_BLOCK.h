@@ -50,7 +50,8 @@ public:
     virtual bool RemoveAt(std::int32_t i);
     virtual bool SetAt(std::int32_t i, const void* element);
     virtual bool RemoveAll();
-    // Valid until the array next changes size.
+    // Valid until the array next changes size. Reads move the remembered block, so even a
+    // const array is not to be read from two threads at once.
     virtual void* ElementPtr(std::int32_t i);
     // Not stable.
     virtual void Sort(ListCompareFunc compare, std::intptr_t context);
@@ -74,7 +75,9 @@ private:
     void Shrink(std::int32_t n);
     void ReleaseCapacity(std::int32_t release);
     void SetUsed(std::int32_t n, bool zeroFill);
-    Block* FindBlock(std::int32_t i, std::int32_t* local) const;
+    void RelinkTail(Block* moved, bool wasFound);
+    // The block holding element i (0 <= i < count) and the index of its first element.
+    Block* FindBlock(std::int32_t i, std::int32_t* base) const;
     unsigned char* Slot(Block* block, std::int32_t local) const;
 
     std::int32_t m_nCount = 0;
@@ -82,4 +85,10 @@ private:
     std::int32_t m_nCapacity = 0;
     std::int16_t m_nGrowthStep = 20;
     Block* m_pFirstBlock = nullptr;
+    Block* m_pLastBlock = nullptr;
+    // The block last found and the index of its first element, so that a walk over the
+    // array steps from block to block instead of starting at the head each time. Null or
+    // always right: every change of the chain or of the blocks' used counts keeps it so.
+    mutable Block* m_pFoundBlock = nullptr;
+    mutable std::int32_t m_nFoundBase = 0;
 };

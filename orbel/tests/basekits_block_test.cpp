@@ -267,3 +267,115 @@ TEST(BlockArray, SortOrdersEverySizeAndPassesTheContext) {
         }
     }
 }
+
+TEST(BlockArray, RememberedBlockNeverGoesStale) {
+    // 2000-byte elements: 33 to a block, so the array below spans up to some twenty blocks.
+    // Reads come right after each change, at random places and then in sweeps both ways, so
+    // a remembered block left wrong by any change shows as a wrong element.
+    struct Big {
+        int value;
+        char fill[1992];
+        int check;
+    };
+    static_assert(sizeof(Big) == 2000);
+    auto make = [](int v) { Big b{}; b.value = v; b.check = -v; b.fill[0] = b.fill[1991] = static_cast<char>(v); return b; };
+    auto compare = [](const void* x, const void* y, std::intptr_t) {
+        int a = static_cast<const Big*>(x)->value, b = static_cast<const Big*>(y)->value;
+        return (a > b) - (a < b);
+    };
+    for (std::int16_t step : {std::int16_t{20}, std::int16_t{-40}, std::int16_t{0}}) {
+        clsBlockArray a(sizeof(Big), 0, step, false);
+        ASSERT_EQ(a.GetBlockLimit(), 33);
+        std::vector<int> model;
+        std::mt19937 rng(static_cast<unsigned>(31 + step));
+        auto expectAt = [&](int i, int n) {
+            const clsBlockArray& ca = a;
+            const auto* p = static_cast<const Big*>(ca.ElementPtr(i));
+            ASSERT_NE(p, nullptr) << "op " << n << " at " << i;
+            ASSERT_EQ(p->value, model[i]) << "step " << step << " op " << n << " at " << i;
+            ASSERT_EQ(p->check, -model[i]);
+            ASSERT_EQ(p->fill[1991], static_cast<char>(model[i]));
+        };
+        for (int n = 1; n <= 4000; ++n) {
+            const int count = static_cast<int>(model.size());
+            const int op = static_cast<int>(rng() % 100);
+            bool sweep = n % 7 == 1;
+            if (op < 30 || count == 0) {
+                int at = static_cast<int>(rng() % (count + 1));
+                Big b = make(n);
+                ASSERT_TRUE(a.InsertAt(at, &b));
+                model.insert(model.begin() + at, n);
+            } else if (op < 55) {
+                int at = static_cast<int>(rng() % count);
+                ASSERT_TRUE(a.RemoveAt(at));
+                model.erase(model.begin() + at);
+            } else if (op < 70) {
+                Big b = make(n);
+                ASSERT_TRUE(a.Add(&b));
+                model.push_back(n);
+            } else if (op < 75) {
+                // Also just past the end, which grows the array by one.
+                int at = static_cast<int>(rng() % (count + 1));
+                Big b = make(n);
+                ASSERT_TRUE(a.SetAtGrow(at, &b));
+                if (at >= count) model.resize(at + 1, 0);
+                model[at] = n;
+            } else if (op < 82) {
+                int size = static_cast<int>(rng() % 700);
+                ASSERT_TRUE(a.SetSize(size, true));
+                model.resize(size, 0);
+            } else if (op < 86) {
+                a.Sort(compare, 0);
+                std::sort(model.begin(), model.end());
+            } else if (op < 88) {
+                // Cleared, refilled and written into with no read in between; the full sweep
+                // below finds a write that went to the wrong place.
+                ASSERT_TRUE(a.RemoveAll());
+                model.clear();
+                int size = static_cast<int>(rng() % 700);
+                ASSERT_TRUE(a.SetSize(size, true));
+                model.resize(size, 0);
+                for (int k = 0; k < 5 && size > 0; ++k) {
+                    int at = static_cast<int>(rng() % size);
+                    Big b = make(n);
+                    ASSERT_TRUE(a.SetAt(at, &b));
+                    model[at] = n;
+                }
+                sweep = true;
+            } else if (op < 91) {
+                a.FreeExtra();
+                ASSERT_EQ(a.GetCapacity(), count);
+            } else if (op < 94) {
+                // Empty blocks behind the last element.
+                ASSERT_TRUE(a.Reserve(count + static_cast<int>(rng() % 300)));
+            } else if (op < 96) {
+                // Growth that enlarges the tail block and then cannot chain the next one.
+                RationedAllocator one(1);
+                int size = count + 100;
+                if (a.SetSize(size, true)) model.resize(size, 0);
+            } else {
+                int at = static_cast<int>(rng() % count);
+                Big b = make(n);
+                ASSERT_TRUE(a.SetAt(at, &b));
+                model[at] = n;
+            }
+            const int now = static_cast<int>(model.size());
+            ASSERT_EQ(a.GetCount(), now);
+            ASSERT_GE(a.GetCapacity(), now);
+            if (now == 0) {
+                ASSERT_EQ(a.ElementPtr(0), nullptr);
+                continue;
+            }
+            expectAt(now - 1, n);
+            expectAt(0, n);
+            if (n % 7 == 0)
+                for (int i = now - 1; i >= 0; --i) expectAt(i, n);
+            else if (sweep)
+                for (int i = 0; i < now; ++i) expectAt(i, n);
+            ASSERT_EQ(a.ElementPtr(now), nullptr);
+            // Last, so that the next change starts with the remembered block anywhere.
+            for (int probe = 0; probe < 4; ++probe) expectAt(static_cast<int>(rng() % now), n);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
