@@ -1,0 +1,668 @@
+#include "core/objects/PREGION.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "core/objects/PCLIP.h"
+#include "core/view/RENDERER.h"
+#include "orbel/GEORECT_ARC.h"
+#include "orbel/LINE.h"
+#include "platform/sys/bytes.h"
+#include "platform/sys/file.h"
+
+namespace {
+
+constexpr std::int16_t RING_ENTRY_SIZE = static_cast<std::int16_t>(sizeof(PointRun));
+constexpr std::int32_t CIRCLE_POINTS = 100;
+constexpr std::uint32_t STORED_POINT_SIZE = 32;
+// Points decoded or encoded per file transfer.
+constexpr std::uint32_t POINTS_PER_CHUNK = 512;
+
+// A region's points carry no height and the default precision.
+clsDPoint RegionPoint(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); }
+
+void FreeRuns(std::vector<PointRun>& runs) {
+    for (PointRun& run : runs) clsPointRing::FreePoints(run.points);
+    runs.clear();
+}
+
+// A clipper polygon over borrowed rings, freed with the clipper's own release.
+class ClipInput {
+public:
+    ClipInput() = default;
+    ~ClipInput() { gpc_free_polygon(&m_Polygon); }
+    ClipInput(const ClipInput&) = delete;
+    ClipInput& operator=(const ClipInput&) = delete;
+
+    // One contour per ring, in order, hole flag 0. False when the memory cannot be had.
+    template <typename RingAt>
+    bool Build(std::int32_t count, RingAt ringAt) {
+        if (count <= 0) return true;
+        const auto n = static_cast<std::size_t>(count);
+        m_Polygon.hole = static_cast<std::int32_t*>(std::calloc(n, sizeof(std::int32_t)));
+        m_Polygon.contours = static_cast<gpc_contour*>(std::calloc(n, sizeof(gpc_contour)));
+        if (!m_Polygon.hole || !m_Polygon.contours) return false;
+        m_Polygon.contour_count = count;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const PointRun& ring = ringAt(i);
+            gpc_contour& contour = m_Polygon.contours[i];
+            if (ring.count <= 0) continue;
+            contour.vertices = static_cast<gpc_point*>(std::malloc(static_cast<std::size_t>(ring.count) * sizeof(gpc_point)));
+            if (!contour.vertices) return false;
+            contour.vertex_count = ring.count;
+            for (std::int32_t k = 0; k < ring.count; ++k) {
+                contour.vertices[k].x = ring.points[k].x;
+                contour.vertices[k].y = ring.points[k].y;
+            }
+        }
+        return true;
+    }
+    gpc_polygon* Get() { return &m_Polygon; }
+
+private:
+    gpc_polygon m_Polygon{0, nullptr, nullptr};
+};
+
+// ---- Text form ----
+
+void AppendWhole(std::string& out, double v) {
+    char digits[400];  // the largest double has 309 digits before the point
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 0);
+    out.append(digits, r.ptr);
+}
+
+// A reader over the text that never looks past its end. Numbers are read as the C library's
+// scanner reads them in the "C" locale, whatever the process's locale is.
+class TextReader {
+public:
+    explicit TextReader(std::string_view text) : m_Text(text) {}
+
+    void SkipSpace() {
+        while (m_At < m_Text.size() && IsSpace(m_Text[m_At])) ++m_At;
+    }
+    bool Literal(char c) {
+        if (m_At >= m_Text.size() || m_Text[m_At] != c) return false;
+        ++m_At;
+        return true;
+    }
+    // A count: optional sign and decimal digits, within 0 .. INT32_MAX.
+    bool Count(std::int32_t* out) {
+        SkipSpace();
+        std::size_t at = m_At;
+        bool negative = false;
+        if (at < m_Text.size() && (m_Text[at] == '+' || m_Text[at] == '-')) negative = m_Text[at++] == '-';
+        std::int64_t value = 0;
+        const char* first = m_Text.data() + at;
+        const char* last = m_Text.data() + m_Text.size();
+        const std::from_chars_result r = std::from_chars(first, last, value);
+        if (r.ec != std::errc() || r.ptr == first) return false;
+        if (negative) value = -value;
+        if (value < 0 || value > INT32_MAX) return false;
+        m_At = static_cast<std::size_t>(r.ptr - m_Text.data());
+        *out = static_cast<std::int32_t>(value);
+        return true;
+    }
+    // A finite number in decimal or exponent form.
+    bool Number(double* out) {
+        SkipSpace();
+        std::size_t at = m_At;
+        bool negative = false;
+        if (at < m_Text.size() && (m_Text[at] == '+' || m_Text[at] == '-')) negative = m_Text[at++] == '-';
+        // from_chars takes no sign of its own before a digit we have not checked.
+        if (at >= m_Text.size() || !(IsDigit(m_Text[at]) || m_Text[at] == '.')) return false;
+        double value = 0.0;
+        const char* first = m_Text.data() + at;
+        const char* last = m_Text.data() + m_Text.size();
+        const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr == first || !std::isfinite(value)) return false;
+        m_At = static_cast<std::size_t>(r.ptr - m_Text.data());
+        *out = negative ? -value : value;
+        return true;
+    }
+    // Number "," Number.
+    bool Pair(double* x, double* y) { return Number(x) && Literal(',') && Number(y); }
+    std::size_t Position() const { return m_At; }
+    std::size_t Left() const { return m_Text.size() - m_At; }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+    std::string_view m_Text;
+    std::size_t m_At = 0;
+};
+
+// ---- Binary record ----
+
+void PutDouble(std::uint8_t* at, double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    platform::sys::putLE64(at, bits);
+}
+
+double GetDouble(const std::uint8_t* at) {
+    const std::uint64_t bits = platform::sys::getLE64(at);
+    double v = 0.0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+bool ReadExactly(platform::sys::File& file, void* buffer, std::uint32_t bytes) {
+    return file.Read(buffer, bytes) == bytes;
+}
+
+// ---- Growing ----
+
+// The offset of one ring by s along the chosen side of each edge; null when the memory
+// cannot be had.
+clsDPoint* OffsetRing(const clsDPoint* p, std::int32_t n, double s) {
+    clsDPoint* out = clsPointRing::AllocPoints(n);
+    if (!out) return nullptr;
+    PointRun run{const_cast<clsDPoint*>(p), n};
+    const bool right = !IsRingClockwise(&run);
+    // The side's unit normal of a line: right (dy, -dx), left (-dy, dx).
+    auto normalOf = [right](const clsLine& line, double* nx, double* ny) {
+        *nx = right ? line.DirectionY() : -line.DirectionY();
+        *ny = right ? -line.DirectionX() : line.DirectionX();
+    };
+    for (std::int32_t i = 0; i < n; ++i) {
+        const clsDPoint& prev = p[i > 0 ? i - 1 : n - 1];
+        const clsDPoint& cur = p[i];
+        const clsDPoint& next = p[i + 1 < n ? i + 1 : 0];
+        const clsLine in(prev, cur), on(cur, next);
+        double nx1 = 0, ny1 = 0, nx2 = 0, ny2 = 0;
+        normalOf(in, &nx1, &ny1);
+        normalOf(on, &nx2, &ny2);
+        clsDPoint vertex = cur;
+        bool placed = false;
+        if (!in.IsParallel(on)) {
+            const clsLine movedIn(RegionPoint(prev.x + s * nx1, prev.y + s * ny1), in.DirectionX(), in.DirectionY());
+            const clsLine movedOn(RegionPoint(cur.x + s * nx2, cur.y + s * ny2), on.DirectionX(), on.DirectionY());
+            placed = movedIn.Intersect(movedOn, &vertex);
+        }
+        if (!placed) {
+            // Parallel edges (or a repeated point, whose edge has no direction): the vertex
+            // moves along the normal of an edge that has one.
+            const bool inHasDirection = in.DirectionX() != 0.0 || in.DirectionY() != 0.0;
+            vertex.x = cur.x + s * (inHasDirection ? nx1 : nx2);
+            vertex.y = cur.y + s * (inHasDirection ? ny1 : ny2);
+        }
+        if (vertex.precision < 0 || vertex.precision >= PRECISION_COUNT) vertex.precision = DEFAULT_PRECISION;
+        vertex.RoundToPrecision();
+        out[i] = vertex;
+    }
+    return out;
+}
+
+double SignedArea(const clsDPoint* p, std::int32_t n) {
+    double sum = 0.0;
+    for (std::int32_t i = 0, j = n - 1; i < n; j = i++) {
+        sum += (p[j].x - p[0].x) * (p[i].y - p[0].y) - (p[i].x - p[0].x) * (p[j].y - p[0].y);
+    }
+    return sum / 2;
+}
+
+// Offsets the rings below node (children first), depth the node's depth. False when an
+// offset ring would cross itself, turn inside out or cannot be had.
+bool OffsetSubtree(const clsRingTreeNode* node, int depth, double d, std::vector<clsDPoint*>& offsets) {
+    for (std::int32_t i = 0; i < node->GetChildCount(); ++i) {
+        if (!OffsetSubtree(node->GetChild(i), depth + 1, d, offsets)) return false;
+    }
+    if (node->IsRoot()) return true;
+    const double s = depth % 2 == 1 ? d : -d;
+    const std::int32_t n = node->GetCount();
+    clsDPoint* moved = OffsetRing(node->GetPoints(), n, s);
+    if (!moved) return false;
+    offsets[static_cast<std::size_t>(node->GetIndex())] = moved;
+    PointRun run{moved, n};
+    if (CountSelfIntersections(&run) > 0) return false;
+    // A shrink beyond a ring's width can leave a simple ring that is no offset at all: its
+    // edges run backwards (a square turned through half a turn), or it has no area left.
+    const clsDPoint* p = node->GetPoints();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t j = i + 1 < n ? i + 1 : 0;
+        const double along = (p[j].x - p[i].x) * (moved[j].x - moved[i].x) + (p[j].y - p[i].y) * (moved[j].y - moved[i].y);
+        if (along < 0) return false;
+    }
+    const double before = SignedArea(p, n), after = SignedArea(moved, n);
+    return after != 0.0 && (after < 0) == (before < 0);
+}
+
+}  // namespace
+
+// ---- clsPointRing ----
+
+clsDPoint* clsPointRing::AllocPoints(std::int32_t n) {
+    if (n < 1) return nullptr;
+    return new (std::nothrow) clsDPoint[static_cast<std::size_t>(n)];
+}
+
+void clsPointRing::FreePoints(clsDPoint* points) { delete[] points; }
+
+clsPointRing::clsPointRing(std::int32_t n) {
+    points = AllocPoints(n);
+    count = points ? n : 0;
+}
+
+clsPointRing::clsPointRing(const clsDPoint* from, std::int32_t n) : clsPointRing(n) {
+    if (points) std::copy(from, from + n, points);
+}
+
+clsPointRing::clsPointRing(const Rectangle& rect) : clsPointRing(4) {
+    if (!points) return;
+    const double x = rect.MinX(), y = rect.MinY(), w = rect.Width(), h = rect.Height();
+    points[0] = RegionPoint(x, y);
+    points[1] = RegionPoint(x, y + h);
+    points[2] = RegionPoint(x + w, y + h);
+    points[3] = RegionPoint(x + w, y);
+}
+
+clsPointRing::clsPointRing(const clsDPoint& centre, double radius) : clsPointRing(CIRCLE_POINTS) {
+    if (!points) return;
+    EllipticalArcSpec arc;
+    arc.centre = centre;
+    arc.a = radius;
+    arc.b = radius;
+    arc.circle = 1;
+    arc.start = WHOLE_ELLIPSE_START;
+    arc.end = WHOLE_ELLIPSE_END;
+    arc.points = points;
+    arc.byCount = 1;
+    arc.count = CIRCLE_POINTS;
+    for (std::int32_t i = 0; i < count; ++i) points[i] = RegionPoint(0, 0);
+    ArcToPoints(&arc);
+}
+
+clsPointRing::clsPointRing(const clsPointRing& other) : clsPointRing(other.points, other.count) {}
+
+clsPointRing::clsPointRing(clsPointRing&& other) noexcept {
+    points = std::exchange(other.points, nullptr);
+    count = std::exchange(other.count, 0);
+}
+
+clsPointRing& clsPointRing::operator=(const clsPointRing& other) {
+    if (this != &other) *this = clsPointRing(other);
+    return *this;
+}
+
+clsPointRing& clsPointRing::operator=(clsPointRing&& other) noexcept {
+    if (this != &other) {
+        FreePoints(points);
+        points = std::exchange(other.points, nullptr);
+        count = std::exchange(other.count, 0);
+    }
+    return *this;
+}
+
+clsPointRing::~clsPointRing() { FreePoints(points); }
+
+std::int32_t clsPointRing::Classify(const clsDPoint& p) const {
+    std::int32_t status = RING_OUTSIDE;
+    PointInPolygon(this, p, &status);
+    if (status == RING_INSIDE) return POINT_RING_INSIDE;
+    if (status == RING_OUTSIDE) return POINT_RING_OUTSIDE;
+    return POINT_RING_ON_VERTEX;
+}
+
+clsDPoint* clsPointRing::Release() {
+    count = 0;
+    return std::exchange(points, nullptr);
+}
+
+// ---- clsPolyRegion ----
+
+clsPolyRegion::clsPolyRegion() : m_Rings(RING_ENTRY_SIZE) {}
+
+clsPolyRegion::clsPolyRegion(const PointRun& ring) : clsPolyRegion() { UnionRing(ring); }
+
+clsPolyRegion::clsPolyRegion(std::string_view text) : clsPolyRegion() {
+    if (!ParseText(text)) {
+        Empty();
+        m_bChanged = 0;
+    }
+}
+
+clsPolyRegion::~clsPolyRegion() { Empty(); }
+
+PointRun* clsPolyRegion::RingAt(std::int32_t i) { return static_cast<PointRun*>(m_Rings.ElementPtr(i)); }
+
+const PointRun* clsPolyRegion::RingAt(std::int32_t i) const {
+    return static_cast<const PointRun*>(m_Rings.ElementPtr(i));
+}
+
+void clsPolyRegion::Empty() {
+    const std::int32_t n = m_Rings.GetCount();
+    if (n == 0) return;
+    for (std::int32_t i = 0; i < n; ++i) clsPointRing::FreePoints(RingAt(i)->points);
+    m_Rings.RemoveAll();
+    m_bChanged = 1;
+}
+
+bool clsPolyRegion::GetRing(PointRun* out, std::int32_t i) const { return m_Rings.GetAt(i, out); }
+
+bool clsPolyRegion::TakeDirtyFlag() { return std::exchange(m_bChanged, 0) != 0; }
+
+bool clsPolyRegion::AdoptRings(PointRun* rings, std::int32_t count) {
+    // Room first: once the old rings are freed nothing may fail.
+    if (!m_Rings.Reserve(count)) return false;
+    for (std::int32_t i = 0; i < m_Rings.GetCount(); ++i) clsPointRing::FreePoints(RingAt(i)->points);
+    m_Rings.SetSize(count);
+    for (std::int32_t i = 0; i < count; ++i) m_Rings.SetAt(i, &rings[i]);
+    m_bChanged = 1;
+    return true;
+}
+
+bool clsPolyRegion::Assign(const clsPolyRegion& other) {
+    if (&other == this || (IsEmpty() && other.IsEmpty())) return true;
+    std::vector<PointRun> copies;
+    const std::int32_t n = other.GetRingCount();
+    copies.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        const PointRun* ring = other.RingAt(i);
+        clsPointRing copy(ring->points, ring->count);
+        if (ring->count > 0 && !copy.points) {
+            FreeRuns(copies);
+            return false;
+        }
+        const std::int32_t count = copy.count;
+        copies.push_back(PointRun{copy.Release(), count});
+    }
+    if (!AdoptRings(copies.data(), n)) {
+        FreeRuns(copies);
+        return false;
+    }
+    return true;
+}
+
+Rectangle clsPolyRegion::GetBounds() const {
+    Rectangle bounds(0, 0, 0, 0);
+    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+        const PointRun* ring = RingAt(i);
+        bounds.Union(Rectangle(ring->points, ring->count));
+    }
+    return bounds;
+}
+
+bool clsPolyRegion::Clip(ClipOp op, const clsPolyRegion* other, const PointRun* ring) {
+    ClipInput subject, clip;
+    const bool built =
+        subject.Build(GetRingCount(), [this](std::int32_t i) -> const PointRun& { return *RingAt(i); }) &&
+        (other ? clip.Build(other->GetRingCount(), [other](std::int32_t i) -> const PointRun& { return *other->RingAt(i); })
+               : clip.Build(1, [ring](std::int32_t) -> const PointRun& { return *ring; }));
+    if (!built) {
+        CORE_REPORT(CORE_ERROR, "Not enough memory to clip a polygon region.");
+        return false;
+    }
+    static constexpr gpc_op codes[] = {GPC_DIFF, GPC_INT, GPC_XOR, GPC_UNION};
+    gpc_polygon result{0, nullptr, nullptr};
+    if (!gpc_polygon_clip(codes[static_cast<int>(op)], subject.Get(), clip.Get(), &result)) {
+        gpc_free_polygon(&result);
+        return false;
+    }
+    // The result's hole flags are not kept: the even-odd rule gives the same area.
+    std::vector<PointRun> rings;
+    bool good = true;
+    try {
+        rings.reserve(static_cast<std::size_t>(result.contour_count));
+    } catch (const std::bad_alloc&) {
+        good = false;
+    }
+    for (std::int32_t i = 0; good && i < result.contour_count; ++i) {
+        const gpc_contour& contour = result.contours[i];
+        if (contour.vertex_count <= 0) continue;
+        clsDPoint* points = clsPointRing::AllocPoints(contour.vertex_count);
+        if (!points) {
+            good = false;
+            break;
+        }
+        for (std::int32_t k = 0; k < contour.vertex_count; ++k) {
+            points[k] = RegionPoint(contour.vertices[k].x, contour.vertices[k].y);
+        }
+        rings.push_back(PointRun{points, contour.vertex_count});
+    }
+    gpc_free_polygon(&result);
+    if (good) good = AdoptRings(rings.data(), static_cast<std::int32_t>(rings.size()));
+    if (!good) {
+        FreeRuns(rings);
+        CORE_REPORT(CORE_ERROR, "Not enough memory to clip a polygon region.");
+    }
+    return good;
+}
+
+bool clsPolyRegion::Union(const clsPolyRegion& other) {
+    if (IsEmpty()) return Assign(other);
+    if (other.IsEmpty()) return true;
+    return Clip(ClipOp::Union, &other, nullptr);
+}
+
+bool clsPolyRegion::Subtract(const clsPolyRegion& other) {
+    if (IsEmpty() || other.IsEmpty()) return true;
+    return Clip(ClipOp::Difference, &other, nullptr);
+}
+
+bool clsPolyRegion::Intersect(const clsPolyRegion& other) {
+    if (IsEmpty() || other.IsEmpty()) return true;
+    return Clip(ClipOp::Intersection, &other, nullptr);
+}
+
+bool clsPolyRegion::XOR(const clsPolyRegion& other) {
+    if (IsEmpty() || other.IsEmpty()) return true;
+    return Clip(ClipOp::ExclusiveOr, &other, nullptr);
+}
+
+bool clsPolyRegion::UnionRing(const PointRun& ring) { return Clip(ClipOp::Union, nullptr, &ring); }
+
+bool clsPolyRegion::SubtractRing(const PointRun& ring) { return Clip(ClipOp::Difference, nullptr, &ring); }
+
+bool clsPolyRegion::ContainsPoint(const clsDPoint& p) const {
+    std::int32_t inside = 0;
+    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+        if (PointInPolygon(RingAt(i), p)) ++inside;
+    }
+    return inside % 2 == 1;
+}
+
+bool clsPolyRegion::ContainsPointInclusive(const clsDPoint& p) const {
+    std::int32_t inside = 0;
+    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+        const std::int32_t place = ClassifyPointInRing(RingAt(i), p);
+        if (place == RING_BOUNDARY) return true;
+        if (place == RING_INSIDE) ++inside;
+    }
+    return inside % 2 == 1;
+}
+
+bool clsPolyRegion::IsPointOnEdge(const clsDPoint& p) const {
+    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+        if (ClassifyPointInRing(RingAt(i), p) == RING_BOUNDARY) return true;
+    }
+    return false;
+}
+
+bool clsPolyRegion::GrowBy(double d) {
+    if (IsEmpty() || d == 0.0) return true;
+    if (!std::isfinite(d)) return false;
+    const std::int32_t n = GetRingCount();
+    // The nodes borrow the rings' points: they become the region's offsets only when every
+    // ring could be moved.
+    clsRingTree tree;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const PointRun* ring = RingAt(i);
+        if (ring->count < 3) continue;  // no area: nothing to move
+        auto* node = new clsRingTreeNode(ring->points, ring->count, i, false);
+        if (!tree.Insert(node)) {
+            delete node;
+            return false;
+        }
+    }
+    std::vector<clsDPoint*> offsets(static_cast<std::size_t>(n), nullptr);
+    const bool moved = !tree.GetRoot() || OffsetSubtree(tree.GetRoot(), 0, d, offsets);
+    if (!moved) {
+        for (clsDPoint* points : offsets) clsPointRing::FreePoints(points);
+        return false;
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (!offsets[static_cast<std::size_t>(i)]) continue;
+        PointRun* ring = RingAt(i);
+        clsPointRing::FreePoints(ring->points);
+        ring->points = offsets[static_cast<std::size_t>(i)];
+    }
+    m_bChanged = 1;
+    return true;
+}
+
+// ---- Text form ----
+
+std::string clsPolyRegion::AsString() const {
+    std::string out;
+    AppendWhole(out, GetRingCount());
+    std::string ring;
+    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+        const PointRun* r = RingAt(i);
+        const Rectangle box(r->points, r->count);
+        const double ox = box.MinX(), oy = box.MinY();
+        ring.clear();
+        ring += ' ';
+        AppendWhole(ring, r->count);
+        ring += ' ';
+        AppendWhole(ring, ox);
+        ring += ',';
+        AppendWhole(ring, oy);
+        for (std::int32_t k = 0; k < r->count; ++k) {
+            ring += ' ';
+            AppendWhole(ring, r->points[k].x - ox);
+            ring += ',';
+            AppendWhole(ring, r->points[k].y - oy);
+            if (k % 10 == 9) {
+                out += ring;
+                ring.clear();
+            }
+        }
+        out += ring;
+    }
+    return out;
+}
+
+bool clsPolyRegion::ParseText(std::string_view text) {
+    TextReader reader(text);
+    std::int32_t rings = 0;
+    std::vector<PointRun> read;
+    auto fail = [&]() {
+        FreeRuns(read);
+        CORE_REPORT(CORE_ERROR, "Polygon region text not understood at character %zu.", reader.Position() + 1);
+        return false;
+    };
+    if (!reader.Count(&rings)) return fail();
+    for (std::int32_t r = 0; r < rings; ++r) {
+        std::int32_t n = 0;
+        double ox = 0, oy = 0;
+        if (!reader.Count(&n) || !reader.Pair(&ox, &oy)) return fail();
+        // The count is taken at its word only as far as the text can hold it: a point
+        // takes three characters at least.
+        if (static_cast<std::size_t>(n) > reader.Left() / 3 + 1) return fail();
+        clsDPoint* points = clsPointRing::AllocPoints(n);
+        if (n > 0 && !points) return fail();
+        read.push_back(PointRun{points, n});
+        for (std::int32_t k = 0; k < n; ++k) {
+            double dx = 0, dy = 0;
+            if (!reader.Pair(&dx, &dy)) return fail();
+            points[k] = RegionPoint(ox + dx, oy + dy);
+        }
+    }
+    reader.SkipSpace();
+    if (reader.Left() != 0) return fail();
+    if (!AdoptRings(read.data(), static_cast<std::int32_t>(read.size()))) return fail();
+    return true;
+}
+
+// ---- Binary record ----
+
+bool clsPolyRegion::Write(platform::sys::File& file) const {
+    try {
+        std::uint8_t word[4];
+        platform::sys::putLE32(word, static_cast<std::uint32_t>(GetRingCount()));
+        file.Write(word, sizeof word);
+        std::vector<std::uint8_t> chunk(POINTS_PER_CHUNK * STORED_POINT_SIZE);
+        for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+            const PointRun* ring = RingAt(i);
+            platform::sys::putLE32(word, static_cast<std::uint32_t>(ring->count));
+            file.Write(word, sizeof word);
+            for (std::int32_t first = 0; first < ring->count;) {
+                const std::int32_t n = std::min<std::int32_t>(ring->count - first, POINTS_PER_CHUNK);
+                for (std::int32_t k = 0; k < n; ++k) {
+                    const clsDPoint& p = ring->points[first + k];
+                    std::uint8_t* at = chunk.data() + static_cast<std::size_t>(k) * STORED_POINT_SIZE;
+                    PutDouble(at, p.x);
+                    PutDouble(at + 8, p.y);
+                    PutDouble(at + 16, p.z);
+                    at[24] = static_cast<std::uint8_t>(p.precision);
+                    std::memset(at + 25, 0, 7);
+                }
+                file.Write(chunk.data(), static_cast<std::uint32_t>(n) * STORED_POINT_SIZE);
+                first += n;
+            }
+        }
+        return true;
+    } catch (const platform::sys::FileException&) {
+        return false;
+    }
+}
+
+bool clsPolyRegion::Read(platform::sys::File& file) {
+    Empty();
+    std::vector<PointRun> read;
+    bool good = false;
+    try {
+        const std::uint64_t length = file.GetLength(), position = file.GetPosition();
+        std::uint64_t left = length > position ? length - position : 0;
+        std::uint8_t word[4];
+        good = left >= 4 && ReadExactly(file, word, 4);
+        const std::uint32_t rings = good ? platform::sys::getLE32(word) : 0;
+        left = good ? left - 4 : 0;
+        // Every ring needs its count at least.
+        good = good && rings <= left / 4 && rings <= static_cast<std::uint32_t>(INT32_MAX);
+        std::vector<std::uint8_t> chunk;
+        for (std::uint32_t r = 0; good && r < rings; ++r) {
+            good = ReadExactly(file, word, 4);
+            left -= 4;
+            const std::uint32_t n = good ? platform::sys::getLE32(word) : 0;
+            // The rings still to come need their counts as well.
+            const std::uint64_t room = left - 4ull * (rings - r - 1);
+            good = good && n <= room / STORED_POINT_SIZE && n <= static_cast<std::uint32_t>(INT32_MAX);
+            if (!good) break;
+            clsDPoint* points = clsPointRing::AllocPoints(static_cast<std::int32_t>(n));
+            if (n > 0 && !points) {
+                good = false;
+                break;
+            }
+            read.push_back(PointRun{points, static_cast<std::int32_t>(n)});
+            if (n > 0) chunk.resize(std::min(n, POINTS_PER_CHUNK) * STORED_POINT_SIZE);
+            for (std::uint32_t first = 0; good && first < n;) {
+                const std::uint32_t m = std::min(n - first, POINTS_PER_CHUNK);
+                good = ReadExactly(file, chunk.data(), m * STORED_POINT_SIZE);
+                for (std::uint32_t k = 0; good && k < m; ++k) {
+                    const std::uint8_t* at = chunk.data() + static_cast<std::size_t>(k) * STORED_POINT_SIZE;
+                    clsDPoint& p = points[first + k];
+                    p.x = GetDouble(at);
+                    p.y = GetDouble(at + 8);
+                    p.z = GetDouble(at + 16);
+                    const auto precision = static_cast<std::int8_t>(at[24]);
+                    p.precision = precision >= 0 && precision < PRECISION_COUNT ? precision : DEFAULT_PRECISION;
+                    good = std::isfinite(p.x) && std::isfinite(p.y);
+                }
+                left -= static_cast<std::uint64_t>(m) * STORED_POINT_SIZE;
+                first += m;
+            }
+        }
+    } catch (const platform::sys::FileException&) {
+        good = false;
+    }
+    if (good) good = AdoptRings(read.data(), static_cast<std::int32_t>(read.size()));
+    if (!good) FreeRuns(read);
+    return good;
+}
