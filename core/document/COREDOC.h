@@ -248,6 +248,11 @@ public:
     // *place when given (the world data source holds it).
     std::int32_t ConnectTo(const char* sourceName, clsDatasource** place);
     std::vector<std::unique_ptr<clsSubstitution>>& GetPathSubstitutions() { return m_Substitutions; }
+    // Loads the path substitutions, then connects every data source of the registration
+    // file ([Connections] Registry) marked for automatic connection (DSREG.cpp).
+    void LoadRegisteredDatasources();
+    // Fills the substitution list from [Substitutions] while it is empty (DSREG.cpp).
+    void LoadSubstitutions();
 
 private:
     using Key = std::pair<std::int32_t, std::int32_t>;  // area ID, ID
