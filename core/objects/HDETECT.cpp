@@ -123,6 +123,9 @@ bool clsHitQuery::HitTest(clsDrawnObject* object, bool* proceed) {
 bool clsHitQuery::HitTestPolyline(const clsDPoint* points, std::int32_t count, bool closed) {
     if (!points || count <= 0) return false;
     const Rectangle rect = GetRect();
+    // One point is tested as the point, closed or not: a single-point list never keeps the
+    // closed flag, so only this makes a one-point object hitable at all.
+    if (count == 1) return rect.SegmentIntersects(points[0], points[0]);
     for (std::int32_t i = 0; i + 1 < count; ++i)
         if (rect.SegmentIntersects(points[i], points[i + 1])) return true;
     return closed && rect.SegmentIntersects(points[count - 1], points[0]);

@@ -70,8 +70,8 @@ public:
     // ---- Hit tests against the query rectangle ----
     // The test by class. With a flag, it is set to 1 (go on) first.
     bool HitTest(clsDrawnObject* object, bool* proceed);
-    // A segment of the run meets the rectangle; closed adds the closing segment (one point:
-    // the point itself). No points: no hit.
+    // A segment of the run meets the rectangle; closed adds the closing segment. One point
+    // is tested as the point, closed or not; no points: no hit.
     bool HitTestPolyline(const clsDPoint* points, std::int32_t count, bool closed);
     // Corners in order round the box: an edge meets the rectangle, or the rectangle lies
     // wholly inside the box.

@@ -93,7 +93,7 @@ TEST(HitDetection, ShapeTestsAgainstOneRectangle) {
         {"closed L", [&] { return q.HitTestPolyline(lShape.data(), 3, true); }, true},
         {"closed single point inside", [&] { return q.HitTestPolyline(&inside, 1, true); }, true},
         {"closed single point outside", [&] { return q.HitTestPolyline(&outside, 1, true); }, false},
-        {"open single point inside", [&] { return q.HitTestPolyline(&inside, 1, false); }, false},
+        {"open single point inside", [&] { return q.HitTestPolyline(&inside, 1, false); }, true},
         {"no points", [&] { return q.HitTestPolyline(nullptr, 0, true); }, false},
         // Rotated text boxes.
         {"turned box covering the rectangle", [&] { return q.HitTestText(bigBox); }, true},
@@ -131,9 +131,11 @@ TEST_F(HitQueryTest, ARunKeepsTheObjectsWhoseShapeIsHit) {
     auto* raster = new RasterLike(4, 2, std::vector<clsDPoint>{M(5.9, 5.9), M(20, 20)}.data(), false);
     raster->SetAreaID(2);
     owned.emplace_back(raster);
+    // One point in the rectangle (a single-point list, which is never closed) and one beside it.
+    clsPolyline* dot = Line(5, {M(5, 5)});
+    clsPolyline* beside = Line(6, {M(6.5, 5)});
     clsFeatureList all;
-    for (clsDrawnObject* o : {static_cast<clsDrawnObject*>(corner), static_cast<clsDrawnObject*>(across),
-                              static_cast<clsDrawnObject*>(diagonal), static_cast<clsDrawnObject*>(raster)})
+    for (clsDrawnObject* o : std::initializer_list<clsDrawnObject*>{corner, across, diagonal, raster, dot, beside})
         all.Add(o);
 
     const std::int32_t saved = PolygonInteriorMode;
@@ -146,9 +148,9 @@ TEST_F(HitQueryTest, ARunKeepsTheObjectsWhoseShapeIsHit) {
     query.SetRect(Rectangle(M(4, 4), M(6, 6)));
     clsList* hits = query.GetObjectList();
     Run(query, all);
-    EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{across, diagonal, raster}));
+    EXPECT_EQ(ResultObjects(), (std::vector<clsDrawnObject*>{across, diagonal, raster, dot}));
     // The hit list in the order hit (the order offered), without references.
-    ASSERT_EQ(hits->GetCount(), 3);
+    ASSERT_EQ(hits->GetCount(), 4);
     clsDrawnObject* first = nullptr;
     hits->GetAt(0, &first);
     EXPECT_EQ(first, across);
