@@ -219,6 +219,9 @@ bool OffsetSubtree(const clsRingTreeNode* node, int depth, double d, std::vector
     clsDPoint* moved = OffsetRing(node->GetPoints(), n, s);
     if (!moved) return false;
     offsets[static_cast<std::size_t>(node->GetIndex())] = moved;
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (!std::isfinite(moved[i].x) || !std::isfinite(moved[i].y)) return false;
+    }
     PointRun run{moved, n};
     if (CountSelfIntersections(&run) > 0) return false;
     // A shrink beyond a ring's width can leave a simple ring that is no offset at all: its
@@ -570,7 +573,7 @@ bool clsPolyRegion::ParseText(std::string_view text) {
         read.push_back(PointRun{points, n});
         for (std::int32_t k = 0; k < n; ++k) {
             double dx = 0, dy = 0;
-            if (!reader.Pair(&dx, &dy)) return fail();
+            if (!reader.Pair(&dx, &dy) || !std::isfinite(ox + dx) || !std::isfinite(oy + dy)) return fail();
             points[k] = RegionPoint(ox + dx, oy + dy);
         }
     }

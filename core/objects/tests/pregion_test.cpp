@@ -315,6 +315,12 @@ TEST(PolyRegion, AGrowThatWouldTangleARingIsRefused) {
     EXPECT_EQ(unchanged.AsString(), small);
     EXPECT_TRUE(empty.GrowBy(1000));
     EXPECT_FALSE(unchanged.GrowBy(NAN));
+    // Offsets past the largest number are refused, not written as infinities.
+    const std::string far = "1 3 1.79e308,0 0,0 1e150,0 0,1e150";
+    clsPolyRegion edge(far);
+    ASSERT_FALSE(edge.IsEmpty());
+    EXPECT_FALSE(edge.GrowBy(1e307));
+    EXPECT_EQ(edge.AsString(), clsPolyRegion(far).AsString());
 }
 
 // ---- Text form ----
@@ -405,6 +411,7 @@ TEST(PolyRegion, TextThatDoesNotFollowTheFormLeavesTheRegionEmpty) {
         "1 3 0,0 0,0 10,0 10,",   // cut in a point
         "1 3 0,0 0,0 10,0 1e999,10",  // not finite
         "1 3 0,0 0,0 nan,0 10,10",    //
+        "1 3 1.7e308,0 0,0 1e308,0 0,10", // a sum beyond the largest number
         "1 3 0,0 0,0 10,0 10,10 junk", // more than the form
         "1 2000000000 0,0 0,0",   // a count the text cannot hold
         "99999999999",            // beyond 32 bits
