@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/objects/PREGION.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/STG.h"
@@ -82,11 +83,22 @@ std::int32_t clsDataset::ImportFile(const char*, std::uint16_t, std::uint16_t, c
 
 std::int32_t clsDataset::AddImportedFeatures(clsList*, clsArea*) { return DS_FAILED; }
 
-// The shared empty regions: none until polygon regions exist.
-const clsPolyRegion* clsDataset::GetWriteableRegion() { return nullptr; }
-const clsPolyRegion* clsDataset::GetWriteableRegion() const { return nullptr; }
-const clsPolyRegion* clsDataset::GetWriteableRegionTextAndSymbols() { return nullptr; }
-const clsPolyRegion* clsDataset::GetWriteableRegionTextAndSymbols() const { return nullptr; }
+// One empty region each, shared by every dataset.
+namespace {
+const clsPolyRegion& EmptyWriteableRegion() {
+    static const clsPolyRegion region;
+    return region;
+}
+const clsPolyRegion& EmptyTextAndSymbolRegion() {
+    static const clsPolyRegion region;
+    return region;
+}
+}  // namespace
+
+const clsPolyRegion* clsDataset::GetWriteableRegion() { return &EmptyWriteableRegion(); }
+const clsPolyRegion* clsDataset::GetWriteableRegion() const { return &EmptyWriteableRegion(); }
+const clsPolyRegion* clsDataset::GetWriteableRegionTextAndSymbols() { return &EmptyTextAndSymbolRegion(); }
+const clsPolyRegion* clsDataset::GetWriteableRegionTextAndSymbols() const { return &EmptyTextAndSymbolRegion(); }
 
 std::int32_t clsDataset::CanConnect(clsDatasource*) { return DS_WRONG_SOURCE; }
 std::int32_t clsDataset::Connect(clsDatasource*) { return DS_WRONG_SOURCE; }

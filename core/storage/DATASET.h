@@ -165,8 +165,7 @@ public:
                                     clsNamedValueArray* options, std::int32_t* areaID);
     virtual std::int32_t AddImportedFeatures(clsList* created, clsArea* area);
     // The regions where features, and texts and symbols, may be written. By default one
-    // shared empty region each, the same object for every dataset and call; until polygon
-    // regions are built that shared region is null, which callers read as empty.
+    // shared empty region each, the same object for every dataset and call.
     virtual const clsPolyRegion* GetWriteableRegion();
     virtual const clsPolyRegion* GetWriteableRegion() const;
     virtual const clsPolyRegion* GetWriteableRegionTextAndSymbols();

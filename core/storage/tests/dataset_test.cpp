@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/objects/PREGION.h"
 #include "core/storage/FSSTG.h"
 #include "core/storage/tests/dataset_testing.h"
 #include "core/storage/tests/storage_testing.h"
@@ -82,7 +83,12 @@ TEST(Dataset, DefaultsOfTheInterface) {
 
     // Every dataset answers the same shared region.
     TestDataset other(2);
+    ASSERT_NE(ds.GetWriteableRegion(), nullptr);
+    EXPECT_TRUE(ds.GetWriteableRegion()->IsEmpty());
+    EXPECT_TRUE(ds.GetWriteableRegionTextAndSymbols()->IsEmpty());
+    EXPECT_NE(ds.GetWriteableRegion(), ds.GetWriteableRegionTextAndSymbols());
     EXPECT_EQ(ds.GetWriteableRegion(), other.GetWriteableRegion());
+    EXPECT_EQ(ds.GetWriteableRegion(), static_cast<const TestDataset&>(other).GetWriteableRegion());
     EXPECT_EQ(ds.GetWriteableRegionTextAndSymbols(), other.GetWriteableRegionTextAndSymbols());
 }
 
