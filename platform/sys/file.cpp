@@ -61,6 +61,7 @@ bool File::Open(const std::string& fileName, unsigned flags, FileException* erro
     case modeReadWrite: oflags |= O_RDWR; break;
     default: oflags |= O_RDONLY; break;
     }
+    if (flags & modeNoFollow) oflags |= O_NOFOLLOW;
     if (flags & modeCreate) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;

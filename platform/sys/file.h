@@ -33,6 +33,8 @@ public:
         modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,
         shareCompat = 0x0000, shareExclusive = 0x0010, shareDenyWrite = 0x0020,
         shareDenyRead = 0x0030, shareDenyNone = 0x0040, modeNoInherit = 0x0080,
+        // The open fails (badPath) when the name itself is a symbolic link.
+        modeNoFollow = 0x0100,
         modeCreate = 0x1000, modeNoTruncate = 0x2000, typeText = 0x4000, typeBinary = 0x8000
     };
     enum SeekPosition { begin = 0, current = 1, end = 2 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/sys/file.h"
 #include "platform/testing/testing.h"
 
@@ -47,6 +49,33 @@ TEST(File, FailuresCarryTheirCause) {
     } catch (const FileException& ex) {
         EXPECT_EQ(ex.m_cause, FileException::invalidFile);
     }
+}
+
+TEST(File, NoFollowRefusesALinkAndWritesNothingThroughIt) {
+    auto home = platform::testing::testHome();
+    const auto target = home / "target.bin";
+    {
+        File t;
+        ASSERT_TRUE(t.Open(target.string(), File::modeCreate | File::modeWrite));
+        t.Write("keep", 4);
+    }
+    std::filesystem::create_symlink(target, home / "link.bin");
+    std::filesystem::create_symlink(home / "nowhere.bin", home / "dangling.bin");
+    for (const char* name : {"link.bin", "dangling.bin"}) {
+        SCOPED_TRACE(name);
+        for (unsigned mode : {File::modeRead | 0u, File::modeCreate | File::modeWrite,
+                              File::modeCreate | File::modeNoTruncate | File::modeReadWrite}) {
+            File f;
+            FileException e;
+            EXPECT_FALSE(f.Open((home / name).string(), mode | File::modeNoFollow, &e));
+            EXPECT_EQ(e.m_cause, FileException::badPath);
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(target), 4u);
+    EXPECT_FALSE(std::filesystem::exists(home / "nowhere.bin"));
+    // A plain file opens as usual.
+    File plain;
+    EXPECT_TRUE(plain.Open(target.string(), File::modeRead | File::modeNoFollow));
 }
 
 TEST(File, LockedRangeRefusesASecondLock) {
