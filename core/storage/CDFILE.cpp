@@ -219,8 +219,9 @@ bool ParseMarker(const std::string& bytes, std::string& fileName, std::string& l
 }
 
 // Writes the bytes that come from a reader into a new file of the state folder, which
-// replaces the target only when every byte arrived. The target is never written through a
-// symbolic link.
+// replaces the target only when every byte arrived. Nothing is written through a symbolic
+// link: the temporary file is opened without following one, and the rename replaces a link
+// at the target rather than what it names; a target that is a link is refused all the same.
 class UnpackTarget {
 public:
     explicit UnpackTarget(std::string path) : m_strPath(std::move(path)), m_strTemp(m_strPath + ".unpack.tmp") {}
@@ -229,8 +230,8 @@ public:
         if (!m_bDone) platform::sys::removeFile(m_strTemp);
     }
     bool Begin() {
-        if (IsLink(m_strPath) || IsLink(m_strTemp)) return false;
-        return m_File.Open(m_strTemp, File::modeCreate | File::modeWrite);
+        if (IsLink(m_strPath)) return false;
+        return m_File.Open(m_strTemp, File::modeCreate | File::modeWrite | File::modeNoFollow);
     }
     File& Out() { return m_File; }
     bool Commit() {
@@ -484,7 +485,9 @@ void clsCoreDoc::PurgeDeletedStreams(clsStorage* target, bool drop) {
             const std::uint32_t n = static_cast<std::uint32_t>(len < 0 ? -len : len);
             name.assign(n, '\0');
             if (list->Read(name.data(), n) != n) break;
-            if (len > 0) DestroyElementByPath(target, name);
+            if (len <= 0) continue;
+            Probe(("purge " + name).c_str());
+            DestroyElementByPath(target, name);
         }
     } catch (const FileException&) {
     }
@@ -553,6 +556,7 @@ bool clsCoreDoc::CreateDocument(const char* fileName) {
         CORE_REPORT(CORE_ERROR, "Failed to create default area! Can't create document.");
         return fail();
     }
+    if (!m_bPreDatasetVB) LoadRegisteredDatasources();
 
     if (!WriteStreamBytes(doc, "Version", VersionStreamBytes(), STG_NO_SIZE_HINT)) {
         CORE_REPORT(CORE_ERROR, "Unable to write document version stream");
@@ -697,9 +701,10 @@ bool clsCoreDoc::RunUpdateSteps(const std::string& fileName, const std::string& 
     clsStorage* doc = m_pDocumentStorage.get();
     clsStorage* work = m_pWorkStorage.get();
 
-    Probe("drop packed files");
-    doc->DestroyElement("External");
-    doc->DestroyElement("ExtFiles");
+    for (const char* packing : {"External", "ExtFiles"}) {
+        Probe(packing);
+        doc->DestroyElement(packing);
+    }
 
     clsStorageProgress progress;
     if (!quiet) progress.AddHandler(this, ForwardProgress);
@@ -727,9 +732,12 @@ bool clsCoreDoc::RunUpdateSteps(const std::string& fileName, const std::string& 
     PurgeDeletedStreams(doc, false);
 
     const std::string signature = SignatureBytes(SignatureTime(), platform::sys::GetTickCount());
-    Probe("write signature");
-    if (!m_bDocumentMode || !WriteWholeFile(StatePath(SIGNATURE_FILE), signature))
+    Probe("signature file");
+    if (!m_bDocumentMode || !WriteWholeFile(StatePath(SIGNATURE_FILE), signature)) {
+        Probe("possible signature file");
         WriteWholeFile(StatePath(POSSIBLE_SIGNATURE_FILE), signature);
+    }
+    Probe("signature stream");
     WriteStreamBytes(doc, SIGNATURE_FILE, signature, STG_NO_SIZE_HINT);
 
     Probe("commit");
@@ -886,6 +894,7 @@ bool clsCoreDoc::PackFiles(clsStorage* target, const char* fileList, clsStorageP
             for (int part = 1; ok && remaining > 0; ++part) {
                 const std::uint64_t size = std::min<std::uint64_t>(remaining, static_cast<std::uint64_t>(chunk));
                 const std::string partName = "Part" + std::to_string(part);
+                Probe(("pack " + partName).c_str());
                 std::unique_ptr<File> stream =
                     sub->OpenStream(partName.c_str(), STG_OPEN_CREATE, static_cast<std::int32_t>(size));
                 if (!stream) {

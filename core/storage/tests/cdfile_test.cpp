@@ -288,6 +288,42 @@ TEST(DocumentFile, RefusalsAndTheirMessages) {
     }
 }
 
+TEST(DocumentFile, CreateConnectsRegisteredSourcesOnlyWithoutPreDatasetVB) {
+    SetFileBytes(Home("sources.ini"), "[Registered]\nType=1\nID=Auto\nAutoConnect=1\n");
+    const std::string registry = "[Connections]\nRegistry=" + Home("sources.ini") + "\n";
+    struct Case {
+        const char* label;
+        std::string settings;
+        std::vector<std::string> connected;
+        const char* report;  // a warning that does not stop the create
+    };
+    const Case cases[] = {
+        {"PreDatasetVB on by default", registry, {"Default"}, nullptr},
+        {"PreDatasetVB off", registry + "[Compatibility]\nPreDatasetVB=0\n", {"Default", "Registered"}, nullptr},
+        {"PreDatasetVB off, no registry", "[Compatibility]\nPreDatasetVB=0\n", {"Default"},
+         "Datasource registration file not found in .INI file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QuietReports quiet;
+        fs::remove_all(StateDir());
+        fs::remove_all(Home("map.doc"));
+        auto doc = MakeDoc({.extra = c.settings});
+        auto* world = new TestContainer;
+        doc->SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(world));
+        ASSERT_TRUE(doc->CreateDocument(Home("map.doc").c_str()));
+        std::vector<std::string> names;
+        for (clsDatasource* source : world->m_Sources) names.push_back(source->GetSourceName());
+        EXPECT_EQ(names, c.connected);
+        if (c.report) {
+            ASSERT_EQ(quiet.Texts().size(), 1u);
+            EXPECT_NE(quiet.Texts()[0].find(c.report), std::string::npos) << quiet.Texts()[0];
+        } else {
+            EXPECT_TRUE(quiet.Texts().empty());
+        }
+    }
+}
+
 TEST(DocumentFile, DeletedAndRemadeStreamsAtUpdate) {
     QuietReports quiet;
     auto doc = MakeDoc({});
@@ -320,22 +356,27 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
             const std::string path = Home("map.doc");
             std::string state = "state1";
             bool finished = false;
+            // An external file packed in two parts, so that a stop falls between them too.
+            const Settings settings{type, "filesystem", "ExtFileChunkSize=16384\n"};
+            const std::string external = Home("ext.bin");
             {
-                auto doc = MakeDoc({type, "filesystem", ""}, &state);
+                auto doc = MakeDoc(settings, &state);
                 ASSERT_TRUE(doc->CreateDocument(path.c_str()));
                 WriteWork(*doc, "A", "v1");
                 WriteWork(*doc, "C", "v1");
-                ASSERT_TRUE(doc->UpdateDocument("", true));
+                SetFileBytes(external, "old");
+                ASSERT_TRUE(doc->UpdateDocument(external.c_str(), true));
                 WriteWork(*doc, "A", Pattern(40000, 1));
                 WriteWork(*doc, "B", "new");
                 doc->DeleteStream("C");
+                SetFileBytes(external, Pattern(20000, 2));
                 state = "state2";
                 int step = 0;
                 SetUpdateProbe([&](const char*) {
                     if (++step == stopAt) throw Crash{};
                 });
                 try {
-                    finished = doc->UpdateDocument("", true);
+                    finished = doc->UpdateDocument(external.c_str(), true);
                 } catch (const Crash&) {
                 }
                 SetUpdateProbe(nullptr);
@@ -345,7 +386,7 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
             }
             Tree tree = Contents(DocumentFile(path, type));
             if (stopAt == 1) oldTree = tree;
-            auto doc = MakeDoc({type, "filesystem", ""});
+            auto doc = MakeDoc(settings);
             EXPECT_TRUE(doc->OpenDocument(path.c_str()));
             Tree opened = Contents(DocumentFile(path, type));
             if (finished) {
@@ -353,6 +394,7 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
                 EXPECT_EQ(newTree["A"], Pattern(40000, 1));
                 EXPECT_EQ(newTree.count("C"), 0u);
                 EXPECT_EQ(newTree["DocState"], "state2");
+                EXPECT_EQ(newTree["External/ext.bin/Part1"] + newTree["External/ext.bin/Part2"], Pattern(20000, 2));
                 // Every stop after the first step rolled forward to this.
                 break;
             }
@@ -364,6 +406,7 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
                 EXPECT_EQ(opened["A"], Pattern(40000, 1));
                 EXPECT_EQ(opened["B"], "new");
                 EXPECT_EQ(opened.count("C"), 0u);
+                EXPECT_EQ(opened["External/ext.bin/Part1"] + opened["External/ext.bin/Part2"], Pattern(20000, 2));
             }
             EXPECT_FALSE(fs::exists(InState(UPDATE_MARKER)));
         }
@@ -466,6 +509,8 @@ TEST(PackedFiles, HostileNamesStayInTheStateFolder) {
     fs::create_directories(Home("elsewhere"));
     SetFileBytes(Home("elsewhere/target"), "keep");
     fs::create_symlink(Home("elsewhere/target"), InState("linked"));
+    // A link where the temporary file of an unpacked file goes.
+    fs::create_symlink(Home("elsewhere/target"), InState("viatemp.unpack.tmp"));
 
     // Contiguous records with hostile paths, written by hand.
     struct Case {
@@ -474,7 +519,7 @@ TEST(PackedFiles, HostileNamesStayInTheStateFolder) {
     };
     const std::vector<Case> cases = {{"..\\..\\escape", "escape"}, {"a/../../up", "up"}, {"dir\\..", ""},
                                      {"dir/.", ""},                {"trailing\\", ""},   {"linked", ""},
-                                     {std::string("nul\0x", 5), ""}};
+                                     {"viatemp", ""},              {std::string("nul\0x", 5), ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string record;
