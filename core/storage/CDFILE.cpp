@@ -16,6 +16,7 @@
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/DSREG.h"
 #include "core/storage/QDFSTG.h"
 #include "core/storage/STGMGR.h"
 #include "core/view/COREAPP.h"
@@ -364,6 +365,21 @@ void CloseUncommitted(clsStorage* storage) {
     }
 }
 
+// Empties the checkpoint storage when it opens, and closes it with the change kept; false
+// only when it opened and could not be emptied.
+bool EmptyCheckpoint(clsStorage* checkpoint, const std::string& path, bool trace) {
+    if (!checkpoint || !checkpoint->Open(path, 0)) return true;
+    if (trace) Trace("Initialising the quick checkpoint storage...");
+    bool emptied = checkpoint->DestroyElement("*");
+    try {
+        checkpoint->Close(0);
+    } catch (const FileException& e) {
+        CORE_REPORT(CORE_ERROR, "%s", e.what());
+        emptied = false;
+    }
+    return emptied;
+}
+
 void RenameLegacyElements(clsStorage* doc) {
     static const char* const names[][2] = {
         {"Document State", "DocState"}, {"External Files", "ExtFiles"}, {"External Undos", "ExtUndos"}};
@@ -524,14 +540,7 @@ bool clsCoreDoc::CreateDocument(const char* fileName) {
         Trace("Initialising the working storage...");
         if (!work->DestroyElement("*")) return fail();
     }
-    if (clsStorage* checkpoint = m_pCheckpointStorage.get()) {
-        if (checkpoint->Open(m_strCheckpointStoragePath, 0)) {
-            Trace("Initialising the quick checkpoint storage...");
-            const bool emptied = checkpoint->DestroyElement("*");
-            CloseUncommitted(checkpoint);
-            if (!emptied) return fail();
-        }
-    }
+    if (!EmptyCheckpoint(m_pCheckpointStorage.get(), m_strCheckpointStoragePath, true)) return fail();
 
     clsDataset* world = m_pWorld.get();
     if (world) {
@@ -628,14 +637,7 @@ bool clsCoreDoc::OpenDocument(const char* fileName) {
         if (!doc->CopyElement("DocState", work, 0, nullptr)) return fail();
         if (!doc->CopyStorage("GeoWorld", work, 0)) return fail();
     }
-    if (clsStorage* checkpoint = m_pCheckpointStorage.get()) {
-        if (checkpoint->Open(m_strCheckpointStoragePath, 0)) {
-            Trace("Initialising the quick checkpoint storage...");
-            const bool emptied = checkpoint->DestroyElement("*");
-            CloseUncommitted(checkpoint);
-            if (!emptied) return fail();
-        }
-    }
+    if (!EmptyCheckpoint(m_pCheckpointStorage.get(), m_strCheckpointStoragePath, true)) return fail();
 
     try {
         doc->Close(QDF_CLOSE_KEEP_FREE_SPACE);
@@ -764,15 +766,8 @@ bool clsCoreDoc::RunUpdateSteps(const std::string& fileName, const std::string& 
             if (!work->DestroyElement(name.c_str())) return false;
         }
     }
-    if (clsStorage* checkpoint = m_pCheckpointStorage.get()) {
-        if (checkpoint->Open(m_strCheckpointStoragePath, 0)) {
-            Probe("empty checkpoint");
-            const bool emptied = checkpoint->DestroyElement("*");
-            CloseUncommitted(checkpoint);
-            if (!emptied) return false;
-        }
-    }
-    return true;
+    Probe("empty checkpoint");
+    return EmptyCheckpoint(m_pCheckpointStorage.get(), m_strCheckpointStoragePath, false);
 }
 
 // ---- Packed external files ----
@@ -1050,8 +1045,9 @@ std::int32_t clsCoreDoc::ConnectTo(const char* sourceName, clsDatasource** place
     if (place) *place = nullptr;
     clsDataset* world = m_pWorld.get();
     if (!world || !sourceName) return DS_NOT_SUPPORTED;
-    const std::string registry = GetConfigString("Connections", "Registry", "N\\A", m_strIniFileName.c_str());
-    if (registry == "N\\A") return DS_FAILED;
+    const std::string registry =
+        GetConfigString("Connections", "Registry", NO_REGISTRATION_FILE, m_strIniFileName.c_str());
+    if (registry == NO_REGISTRATION_FILE) return DS_FAILED;
     const std::string file = platform::sys::normalizeSeparators(registry);
     const std::string type = GetConfigString(sourceName, "Type", "", file.c_str());
     if (type.empty()) {

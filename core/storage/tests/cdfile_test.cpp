@@ -218,12 +218,21 @@ TEST(DocumentFile, StatesOnEachStorageType) {
             EXPECT_FALSE(doc->CreateDocument(path.c_str()));  // already open
             clsStorage* holder = doc->GetWorkStorage() ? doc->GetWorkStorage() : doc->GetDocumentStorage();
             WriteStream(*holder, "Content", "v1");
-            // Update: the document holds the content; the working storage only "Document".
+            if (doc->GetCheckpointStorage()) {
+                std::unique_ptr<clsStorage> checkpoint =
+                    OpenStorageOfType(doc->GetCheckpointStoragePath(), STG_OPEN_CREATE, c.workType);
+                ASSERT_TRUE(checkpoint);
+                WriteStream(*checkpoint, "Saved", "x");
+                checkpoint->Close(0);
+            }
+            // Update: the document holds the content; the working storage only "Document";
+            // the checkpoint is empty, also when it is a single file.
             ASSERT_TRUE(doc->UpdateDocument("", true));
             if (doc->GetWorkStorage()) {
                 Tree work = Snapshot(*doc->GetWorkStorage());
                 EXPECT_EQ(work.size(), 1u);
                 EXPECT_EQ(work.count("Document"), 1u);
+                EXPECT_EQ(DocumentFile(doc->GetCheckpointStoragePath(), c.workType), Tree{});
             }
             Tree tree = Snapshot(*doc->GetDocumentStorage());
             EXPECT_EQ(tree["Content"], "v1");
