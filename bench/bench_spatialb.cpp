@@ -153,7 +153,20 @@ bool SameAnswers(RectBag& bag, const std::vector<Rectangle>& windows) {
     return true;
 }
 
-void Report(benchmark::State& state, std::int64_t candidates, std::int64_t kept) {
+// Runs the query over the windows in turn and reports queries per second and the share of
+// the candidates that the exact test keeps.
+template <class Query>
+void RunWindows(benchmark::State& state, const std::vector<Rectangle>& windows, Query query) {
+    std::int64_t candidates = 0, kept = 0;
+    std::size_t i = 0;
+    Answer a;
+    for (auto _ : state) {
+        a.candidates = 0;
+        a.kept.clear();
+        query(windows[i++ % windows.size()], a);
+        candidates += a.candidates;
+        kept += static_cast<std::int64_t>(a.kept.size());
+    }
     const auto n = static_cast<double>(state.iterations());
     state.counters["queries/s"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["kept"] = candidates ? static_cast<double>(kept) / static_cast<double>(candidates) : 0.0;
@@ -163,19 +176,9 @@ void Report(benchmark::State& state, std::int64_t candidates, std::int64_t kept)
 
 // Arguments: window side in metres.
 void BM_SqliteRtree(benchmark::State& state) {
-    const auto windows = Windows(static_cast<double>(state.range(0)));
     Rtree& rt = Sqlite();
-    std::int64_t candidates = 0, kept = 0;
-    std::size_t i = 0;
-    Answer a;
-    for (auto _ : state) {
-        a.candidates = 0;
-        a.kept.clear();
-        QuerySqlite(rt, windows[i++ % windows.size()], a);
-        candidates += a.candidates;
-        kept += static_cast<std::int64_t>(a.kept.size());
-    }
-    Report(state, candidates, kept);
+    RunWindows(state, Windows(static_cast<double>(state.range(0))),
+               [&](const Rectangle& w, Answer& a) { QuerySqlite(rt, w, a); });
 }
 
 // Arguments: window side in metres, grid (0: 2 x 2 depth 10, 1: 8 x 8 depth 4, 2: 3 x 3
@@ -188,17 +191,7 @@ void BM_SpatialBag(benchmark::State& state) {
         state.SkipWithError("the bag and the R*Tree keep different rectangles");
         return;
     }
-    std::int64_t candidates = 0, kept = 0;
-    std::size_t i = 0;
-    Answer a;
-    for (auto _ : state) {
-        a.candidates = 0;
-        a.kept.clear();
-        QueryBag(bag, windows[i++ % windows.size()], a);
-        candidates += a.candidates;
-        kept += static_cast<std::int64_t>(a.kept.size());
-    }
-    Report(state, candidates, kept);
+    RunWindows(state, windows, [&](const Rectangle& w, Answer& a) { QueryBag(bag, w, a); });
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ std::int16_t ClampCells(std::int16_t n) {
 std::uint32_t ShiftLeft(std::uint32_t v, int shift) { return shift >= 32 || shift < 0 ? 0 : v << shift; }
 std::uint32_t ShiftRight(std::uint32_t v, int shift) { return shift >= 32 || shift < 0 ? 0 : v >> shift; }
 
-// Both corners (x, maxY) and (maxX, y) of the inner rectangle lie in the outer one.
-bool HoldsWhole(const Rectangle& outer, const Rectangle& inner) {
-    return outer.Contains(inner.TopLeft()) && outer.Contains(inner.BottomRight());
-}
-
 std::int16_t ClampIndex(double v, std::int16_t count) {
     // NaN and far-away points clamp like any other value outside the grid.
     if (!(v >= 0.0)) return 0;
@@ -136,7 +131,7 @@ std::uint32_t clsSpatialBag::KeyOfRect(const Rectangle& rect) const {
         Rectangle child;
         std::int16_t number = 0;
         ChildCellOfPoint(child, cell, rect.Origin(), &number);
-        if (!HoldsWhole(child, rect)) break;
+        if (!child.Encloses(rect)) break;
         key |= ShiftLeft(static_cast<std::uint32_t>(number), shift);
         shift -= m_nBitsPerLevel;
         cell = child;
@@ -215,7 +210,7 @@ void clsSpatialBag::CollectEntry(const clsSpatialBagEntry&, void*) {}
 void clsSpatialBag::CollectInRect(const Rectangle& rect, const Rectangle& cell, std::int16_t levels,
                                   std::uint32_t key, std::int16_t shift, std::uint32_t mask, void* target) {
     if (!rect.Overlaps(cell)) return;
-    if (HoldsWhole(rect, cell)) {
+    if (rect.Encloses(cell)) {
         CollectKey(key, ~mask, target);
         return;
     }
@@ -392,7 +387,7 @@ std::int32_t clsSpatialBagSearch::Next(clsSpatialBagEntry* out) {
     while (m_Stack.Pop(&frame) == LIST_DONE) {
         if (!m_Rect.Overlaps(frame.cell)) continue;
         m_nCurrentKey = frame.key;
-        if (HoldsWhole(m_Rect, frame.cell)) {
+        if (m_Rect.Encloses(frame.cell)) {
             m_nCurrentMask = ~frame.mask;
         } else {
             m_nCurrentMask = ALL_BITS;

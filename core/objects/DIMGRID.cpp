@@ -17,6 +17,9 @@ double Clamp(double x, double lo, double hi) {
     return x > lo ? x : lo;
 }
 
+// lo <= x <= hi, written so that a NaN fails.
+bool Within(double x, double lo, double hi) { return lo <= x && x <= hi; }
+
 clsGridLineEntry EntryAt(const clsList& list, std::int32_t i) {
     clsGridLineEntry entry{};
     list.GetAt(i, &entry);
@@ -132,15 +135,14 @@ std::int32_t clsDimensionGrid::AddLine(clsSortedList*& list, double position) {
 }
 
 std::int32_t clsDimensionGrid::SetParallels(double offset, double chainage) {
-    // Written so that a NaN fails every test.
-    if (!(m_dLimitAcrossMin <= offset && offset <= m_dLimitAcrossMax)) return 0;
-    if (!(m_dLimitAlongMin <= chainage && chainage <= m_dLimitAlongMax)) return 0;
+    if (!Within(offset, m_dLimitAcrossMin, m_dLimitAcrossMax) || !Within(chainage, m_dLimitAlongMin, m_dLimitAlongMax))
+        return 0;
     return AddLine(m_pParallels, offset);
 }
 
 std::int32_t clsDimensionGrid::SetPerpendiculars(double chainage, double offset) {
-    if (!(m_dLimitAlongMin <= chainage && chainage <= m_dLimitAlongMax)) return 0;
-    if (!(m_dLimitAcrossMin <= offset && offset <= m_dLimitAcrossMax)) return 0;
+    if (!Within(chainage, m_dLimitAlongMin, m_dLimitAlongMax) || !Within(offset, m_dLimitAcrossMin, m_dLimitAcrossMax))
+        return 0;
     return AddLine(m_pPerpendiculars, chainage);
 }
 

@@ -28,30 +28,25 @@ void CornersOf(const Rectangle& rect, clsDPoint out[4]) {
 // centre) within start..end.
 bool CircleCrossesSideInRange(const Rectangle& rect, const clsDPoint& centre, double radius, BinaryAngle start,
                               BinaryAngle end) {
-    const double rr = radius * radius;
-    for (const double y : {rect.MinY(), rect.MaxY()}) {
-        const double dy = y - centre.y;
-        const double q = rr - dy * dy;
-        if (!(q >= 0)) continue;
+    // The circle meets the line of a side (at distance across from the centre) at two points,
+    // half either way along it; each counts when it lies on the side itself.
+    auto crosses = [&](double across, double lo, double hi, bool horizontal) {
+        const double q = radius * radius - across * across;
+        if (!(q >= 0)) return false;
         const double half = std::sqrt(q);
-        for (const double dx : {-half, half}) {
-            const double x = centre.x + dx;
-            if (x >= rect.MinX() && x <= rect.MaxX() && InCircularRange(start, end, DirectionToBinaryAngle(dx, dy)))
-                return true;
+        for (const double along : {-half, half}) {
+            const double at = (horizontal ? centre.x : centre.y) + along;
+            if (!(at >= lo && at <= hi)) continue;
+            const BinaryAngle direction =
+                horizontal ? DirectionToBinaryAngle(along, across) : DirectionToBinaryAngle(across, along);
+            if (InCircularRange(start, end, direction)) return true;
         }
-    }
-    for (const double x : {rect.MinX(), rect.MaxX()}) {
-        const double dx = x - centre.x;
-        const double q = rr - dx * dx;
-        if (!(q >= 0)) continue;
-        const double half = std::sqrt(q);
-        for (const double dy : {-half, half}) {
-            const double y = centre.y + dy;
-            if (y >= rect.MinY() && y <= rect.MaxY() && InCircularRange(start, end, DirectionToBinaryAngle(dx, dy)))
-                return true;
-        }
-    }
-    return false;
+        return false;
+    };
+    return crosses(rect.MinY() - centre.y, rect.MinX(), rect.MaxX(), true) ||
+           crosses(rect.MaxY() - centre.y, rect.MinX(), rect.MaxX(), true) ||
+           crosses(rect.MinX() - centre.x, rect.MinY(), rect.MaxY(), false) ||
+           crosses(rect.MaxX() - centre.x, rect.MinY(), rect.MaxY(), false);
 }
 
 clsFeature* AsFeature(clsDrawnObject* object) {
