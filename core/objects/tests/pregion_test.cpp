@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <locale>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -327,36 +329,40 @@ TEST(PolyRegion, AGrowThatWouldTangleARingIsRefused) {
 
 namespace {
 
-// Switches numbers to a comma decimal separator for the test's life, making the locale in
-// the test's folder when the system has none. Ok() false when no such locale can be had.
+// A decimal comma in the process's number formats for the test's life: the C++ global locale
+// through a numpunct facet of its own (no locale files needed), and the C library's as well
+// when a comma locale is installed.
 class CommaLocale {
 public:
-    CommaLocale() {
-        m_Old = std::setlocale(LC_NUMERIC, nullptr);
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
-            if (std::setlocale(LC_NUMERIC, name)) {
-                Check();
-                return;
-            }
+    CommaLocale()
+        : m_OldC(std::setlocale(LC_ALL, nullptr)),
+          m_OldGlobal(std::locale::global(std::locale(std::locale::classic(), new Comma))) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE"}) {
+            if (std::setlocale(LC_NUMERIC, name)) break;
         }
-        const std::filesystem::path dir = platform::testing::testHome() / "locales";
-        std::filesystem::create_directories(dir);
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) return;
-        ::setenv("LOCPATH", dir.c_str(), 1);
-        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) Check();
     }
-    ~CommaLocale() { std::setlocale(LC_NUMERIC, m_Old.c_str()); }
-    bool Ok() const { return m_bOk; }
+    ~CommaLocale() {
+        std::locale::global(m_OldGlobal);
+        std::setlocale(LC_ALL, m_OldC.c_str());
+    }
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    // Whether a stream made now writes 1.5 as "1,5".
+    static bool StreamsUseComma() {
+        std::ostringstream out;
+        out << 1.5;
+        return out.str() == "1,5";
+    }
 
 private:
-    void Check() {
-        char text[16];
-        std::snprintf(text, sizeof text, "%.1f", 1.5);
-        m_bOk = std::strcmp(text, "1,5") == 0;
-    }
-    std::string m_Old;
-    bool m_bOk = false;
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    std::string m_OldC;
+    std::locale m_OldGlobal;
 };
 
 }  // namespace
@@ -391,7 +397,7 @@ TEST(PolyRegion, TextFormAsWrittenAndRead) {
 
     // Whatever the locale says of decimal separators, the text stays the same both ways.
     CommaLocale comma;
-    if (!comma.Ok()) GTEST_SKIP() << "no locale with a decimal comma";
+    ASSERT_TRUE(CommaLocale::StreamsUseComma());
     EXPECT_EQ(one.AsString(), "1 3 100,200 0,0 200,0 200,300");
     EXPECT_EQ(clsPolyRegion(many.AsString()).AsString(), many.AsString());
     const clsPolyRegion decimals("1 3 0.5,1e3 0,0 1000.25,0 0,1000");
