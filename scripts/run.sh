@@ -8,8 +8,8 @@ if [ ! -x "$program" ]; then
   cat <<MSG
 The main program (orbelgis) is not built yet: there is nothing to open a map with.
 What runs so far are the core geometry library, the platform layer (registry, INI files,
-components) and the engine's point lists and single-file storage, through their tests,
-benchmarks and fuzz targets:
+components, the drawing surface, timers) and the engine's object model, storage and document
+file, through their tests, benchmarks and fuzz targets:
   make test     builds everything and runs all tests
   make asan     the same under AddressSanitizer and UndefinedBehaviorSanitizer
   make bench    the benchmarks in bench/
