@@ -96,6 +96,8 @@ public:
         std::size_t at = m_At;
         bool negative = false;
         if (at < m_Text.size() && (m_Text[at] == '+' || m_Text[at] == '-')) negative = m_Text[at++] == '-';
+        // One sign only: from_chars would take a second.
+        if (at >= m_Text.size() || !IsDigit(m_Text[at])) return false;
         std::int64_t value = 0;
         const char* first = m_Text.data() + at;
         const char* last = m_Text.data() + m_Text.size();
@@ -199,14 +201,6 @@ clsDPoint* OffsetRing(const clsDPoint* p, std::int32_t n, double s) {
     return out;
 }
 
-double SignedArea(const clsDPoint* p, std::int32_t n) {
-    double sum = 0.0;
-    for (std::int32_t i = 0, j = n - 1; i < n; j = i++) {
-        sum += (p[j].x - p[0].x) * (p[i].y - p[0].y) - (p[i].x - p[0].x) * (p[j].y - p[0].y);
-    }
-    return sum / 2;
-}
-
 // Offsets the rings below node (children first), depth the node's depth. False when an
 // offset ring would cross itself, turn inside out or cannot be had.
 bool OffsetSubtree(const clsRingTreeNode* node, int depth, double d, std::vector<clsDPoint*>& offsets) {
@@ -232,8 +226,8 @@ bool OffsetSubtree(const clsRingTreeNode* node, int depth, double d, std::vector
         const double along = (p[j].x - p[i].x) * (moved[j].x - moved[i].x) + (p[j].y - p[i].y) * (moved[j].y - moved[i].y);
         if (along < 0) return false;
     }
-    const double before = SignedArea(p, n), after = SignedArea(moved, n);
-    return after != 0.0 && (after < 0) == (before < 0);
+    const PointRun original{const_cast<clsDPoint*>(p), n};
+    return RingArea(&run) != 0.0 && IsRingClockwise(&run) == IsRingClockwise(&original);
 }
 
 }  // namespace

@@ -410,6 +410,7 @@ TEST(PolyRegion, TextThatDoesNotFollowTheFormLeavesTheRegionEmpty) {
         "",                       // no ring count
         "x",                      //
         "-1",                     // negative count
+        "1 --3 0,0 0,0 10,0 10,10", // two signs
         "1 -3 0,0 0,0 1,0 1,1",   // negative point count
         "2 3 0,0 0,0 10,0 10,10", // second ring missing
         "1 3 0,0 0,0 10,0",       // a point short
