@@ -112,7 +112,10 @@ template <typename T, std::size_t kChunk>
 class Pool {
 public:
     explicit Pool(const char* what) : m_what(what) {}
-    ~Pool() { Release(); }
+    ~Pool() {
+        Reset();
+        std::free(m_chunks);
+    }
     Pool(const Pool&) = delete;
     Pool& operator=(const Pool&) = delete;
 
@@ -126,17 +129,9 @@ public:
         }
         return &m_chunks->items[m_used++];
     }
-    // Everything taken since the last Reset is given back, keeping the first chunk.
+    // Everything taken is given back; one chunk stays for the next round.
     void Reset() {
         while (m_chunks != nullptr && m_chunks->next != nullptr) {
-            Chunk* next = m_chunks->next;
-            std::free(m_chunks);
-            m_chunks = next;
-        }
-        m_used = 0;
-    }
-    void Release() {
-        while (m_chunks != nullptr) {
             Chunk* next = m_chunks->next;
             std::free(m_chunks);
             m_chunks = next;
