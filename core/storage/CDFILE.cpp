@@ -64,7 +64,11 @@ std::uint32_t SignatureTime() {
 
 template <typename... Args>
 void Trace(const char* format, Args... args) {
-    if (CoreTraceFlags & TRACE_STORAGE) CORE_REPORT(CORE_NOTE, format, args...);
+    if (!(CoreTraceFlags & TRACE_STORAGE)) return;
+    if constexpr (sizeof...(Args) == 0)
+        CORE_REPORT(CORE_NOTE, "%s", format);
+    else
+        CORE_REPORT(CORE_NOTE, format, args...);
 }
 
 // ---- Small files of the state folder ----
