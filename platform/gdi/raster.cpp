@@ -255,7 +255,7 @@ void ellipseBorder(const EllipseRows& e, int top, int bottom, Out out, Inner inn
     for (int y = top; y < bottom; ++y) {
         int a, z;
         if (!e.row(y, a, z)) continue;
-        int a1, z1, a2, z2;
+        int a1 = 0, z1 = 0, a2 = 0, z2 = 0;
         const bool up = e.row(y - 1, a1, z1);
         const bool down = e.row(y + 1, a2, z2);
         if (!up || !down) {
