@@ -1,0 +1,298 @@
+#include "core/objects/AREA.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "core/storage/AREAITER.h"
+#include "core/storage/INFOBLK.h"
+#include "core/view/COREAPP.h"
+#include "orbel/GEORECT.h"
+
+namespace {
+
+constexpr std::int32_t SYSTEM_AREA = 1;
+constexpr std::uint32_t POOL_LOW = 1;
+constexpr std::uint32_t POOL_HIGH = 2147483647u;
+// Neighbour searches look this far (10 m) past the sheet.
+constexpr double NEIGHBOUR_MARGIN = 10.0 * 1e6;
+
+std::map<const clsCoreDoc*, std::vector<clsArea*>>& DocAreas() {
+    static std::map<const clsCoreDoc*, std::vector<clsArea*>> areas;
+    return areas;
+}
+
+void ForgetArea(clsArea* area) {
+    auto& all = DocAreas();
+    for (auto it = all.begin(); it != all.end();) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), area), v.end());
+        it = v.empty() ? all.erase(it) : std::next(it);
+    }
+}
+
+// The first side among the flags, in the order north, south, west, east, on which the
+// other sheet touches this one; 0 when none. Coordinates compare exactly.
+std::int16_t TouchingSide(const Rectangle& mine, const Rectangle& other, std::int16_t flags) {
+    const double L = mine.MinX(), R = mine.MaxX(), B = mine.MinY(), T = mine.MaxY();
+    const double l = other.MinX(), r = other.MaxX(), b = other.MinY(), t = other.MaxY();
+    const bool xOverlap = IntervalsOverlap(L, R, l, r);
+    const bool yOverlap = IntervalsOverlap(B, T, b, t);
+    if ((flags & noNorth) && xOverlap && T == b) return noNorth;
+    if ((flags & noSouth) && xOverlap && B == t) return noSouth;
+    if ((flags & noWest) && yOverlap && L == r) return noWest;
+    if ((flags & noEast) && yOverlap && R == l) return noEast;
+    return 0;
+}
+
+std::int32_t TileCount(std::int16_t x, std::int16_t y) {
+    if (x < 1 || y < 1) return 0;
+    return static_cast<std::int32_t>(x) * y;
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+clsArea::clsArea(const std::string& fileName, std::int32_t areaID, bool withPool)
+    : m_strFileName(fileName), m_nAreaID(areaID), m_bSystemArea(areaID == SYSTEM_AREA) {
+    m_cRef = 1;
+    if (withPool) m_pIDPool = std::make_unique<clsIDPool>(POOL_LOW, POOL_HIGH);
+    m_Timestamp.SetNow();
+}
+
+clsArea::~clsArea() {
+    ForgetArea(this);
+    delete m_pInfoObject;
+}
+
+HRESULT clsArea::QueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_MapTransferObject) {
+        *out = static_cast<IUnknown*>(static_cast<clsUnknown*>(this));
+    } else if (iid == IID_IMapTransferArea) {
+        *out = static_cast<IMapTransferArea*>(this);
+    } else {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+// ---- Transfer interface ----
+
+HRESULT clsArea::SetName(const char* text) {
+    m_strFileName = text ? text : "";
+    return S_OK;
+}
+
+HRESULT clsArea::GetName(const char** text) {
+    if (!text) return E_POINTER;
+    *text = m_strFileName.c_str();
+    return S_OK;
+}
+
+HRESULT clsArea::SetAreaID(std::int32_t id) {
+    m_nAreaID = id;
+    return S_OK;
+}
+
+HRESULT clsArea::GetAreaID(std::int32_t* id) {
+    if (!id) return E_POINTER;
+    *id = m_nAreaID;
+    return S_OK;
+}
+
+HRESULT clsArea::SetSheetBounds(Rectangle bounds) {
+    m_SheetBounds = bounds;
+    return S_OK;
+}
+
+HRESULT clsArea::GetSheetBounds(Rectangle* bounds) {
+    if (!bounds) return E_POINTER;
+    *bounds = m_SheetBounds;
+    return S_OK;
+}
+
+HRESULT clsArea::SetFeatureBounds(Rectangle bounds) {
+    m_FeatureBounds = bounds;
+    return S_OK;
+}
+
+HRESULT clsArea::GetFeatureBounds(Rectangle* bounds) {
+    if (!bounds) return E_POINTER;
+    *bounds = m_FeatureBounds;
+    return S_OK;
+}
+
+HRESULT clsArea::SetInfoObject(IUnknown* object) {
+    void* typed = nullptr;
+    if (object) object->QueryInterface(IID_TypedInfoBlock, &typed);
+    auto* part = static_cast<clsInfoBlock*>(typed);
+    // Handing the area the object it already keeps must not delete it first.
+    if (part != nullptr && static_cast<clsTypeTag*>(part) == m_pInfoObject) return S_OK;
+    delete m_pInfoObject;
+    m_pInfoObject = part;
+    return S_OK;
+}
+
+HRESULT clsArea::GetInfoObject(void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!m_pInfoObject) return E_FAIL;
+    if (m_pInfoObject->GetType() != INFO_BLOCKS_TYPE) return E_FAIL;
+    auto* container = dynamic_cast<clsInfoBlocks*>(m_pInfoObject);
+    if (!container) return E_FAIL;
+    container->QueryInterface(IID_IMapInfoBlocks, object);
+    return S_OK;
+}
+
+// ---- Feature IDs ----
+
+std::uint32_t clsArea::NextFeatureID() {
+    if (m_pIDPool) {
+        std::uint32_t id = 0;
+        return m_pIDPool->TakeNext(&id) ? id : NO_FEATURE_ID;
+    }
+    if (m_nFeatureIDCounter == NO_FEATURE_ID) m_nFeatureIDCounter = 1;
+    return m_nFeatureIDCounter++;
+}
+
+std::uint32_t clsArea::PeekNextFeatureID() const {
+    if (m_pIDPool) {
+        std::uint32_t id = 0;
+        return m_pIDPool->PeekNext(&id) ? id : NO_FEATURE_ID;
+    }
+    return m_nFeatureIDCounter;
+}
+
+void clsArea::SetNextFeatureID(std::uint32_t id) {
+    if (m_pIDPool) return;
+    if (m_nFeatureIDCounter == NO_FEATURE_ID || id > m_nFeatureIDCounter) m_nFeatureIDCounter = id;
+}
+
+void clsArea::ResetNextFeatureID() {
+    if (m_pIDPool)
+        m_pIDPool->Reset();
+    else
+        m_nFeatureIDCounter = NO_FEATURE_ID;
+}
+
+// ---- Annotation ----
+
+void clsArea::SetAnnotation(const std::string& text, std::int16_t tilesX, std::int16_t tilesY, double maxHeight,
+                            double maxWidthFraction) {
+    m_strText = text;
+    m_nTilesX = tilesX;
+    m_nTilesY = tilesY;
+    m_dMaxHeight = maxHeight;
+    m_dMaxWidthFraction = maxWidthFraction;
+    m_pTileMask.reset();
+}
+
+void clsArea::GetAnnotation(std::string* text, std::int16_t* tilesX, std::int16_t* tilesY, double* maxHeight,
+                            double* maxWidthFraction) const {
+    if (text) *text = m_strText;
+    if (tilesX) *tilesX = m_nTilesX;
+    if (tilesY) *tilesY = m_nTilesY;
+    if (maxHeight) *maxHeight = m_dMaxHeight;
+    if (maxWidthFraction) *maxWidthFraction = m_dMaxWidthFraction;
+}
+
+std::int32_t clsArea::GetAnnotationTileMaskWords() const { return TileCount(m_nTilesX, m_nTilesY) / 32 + 1; }
+
+const std::uint32_t* clsArea::GetAnnotationTileMask() {
+    if (m_Coverage.TakeDirtyFlag()) m_pTileMask.reset();
+    if (m_pTileMask) return m_pTileMask.get();
+
+    const std::int32_t tiles = TileCount(m_nTilesX, m_nTilesY);
+    const std::int32_t words = GetAnnotationTileMaskWords();
+    auto mask = std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(words));
+    if (m_Coverage.IsEmpty()) {
+        std::memset(mask.get(), 0xFF, static_cast<std::size_t>(words) * sizeof(std::uint32_t));
+    } else {
+        std::memset(mask.get(), 0, static_cast<std::size_t>(words) * sizeof(std::uint32_t));
+        const double w = m_SheetBounds.Width() / m_nTilesX;
+        const double h = m_SheetBounds.Height() / m_nTilesY;
+        for (std::int32_t i = 0; i < tiles; ++i) {
+            const double x = m_SheetBounds.MinX() + (i % m_nTilesX) * w;
+            const double y = m_SheetBounds.MaxY() - (i / m_nTilesX + 1) * h;
+            if (m_Coverage.ContainsPoint(clsDPoint(x + w / 2, y + h / 2)))
+                mask[static_cast<std::size_t>(i / 32)] |= 1u << (i % 32);
+        }
+    }
+    m_pTileMask = std::move(mask);
+    return m_pTileMask.get();
+}
+
+// ---- Neighbours ----
+
+std::int16_t clsArea::IsNeighbourOf(std::int32_t areaID) const {
+    if (areaID == m_nAreaID || areaID == SYSTEM_AREA) return 0;
+    const clsArea* other = GetAreaInCurrentDoc(areaID);
+    if (!other) return 0;
+    return TouchingSide(m_SheetBounds, other->m_SheetBounds, noNorth | noSouth | noWest | noEast);
+}
+
+clsList* clsArea::NeighboursOf(std::int16_t flags, clsList* list) const {
+    if (list)
+        list->RemoveAll();
+    else
+        list = new clsList(sizeof(clsArea*), nullptr);
+    if (flags == 0) return list;
+    clsCoreDoc* doc = GetCurrentDoc();
+    if (!doc) return list;
+    Rectangle search = m_SheetBounds;
+    search.Inflate(NEIGHBOUR_MARGIN, NEIGHBOUR_MARGIN);
+    clsAreaIterator it;
+    CreateAreaIterator(doc, &it, search, 0);
+    clsArea* area = nullptr;
+    while (it.Next(&area) == 0) {
+        if (area == this || area->m_nAreaID == SYSTEM_AREA) continue;
+        if (TouchingSide(m_SheetBounds, area->m_SheetBounds, flags) != 0) list->Add(&area);
+    }
+    return list;
+}
+
+// ---- Areas of a document ----
+
+void AddAreaToDoc(clsCoreDoc* doc, clsArea* area) {
+    if (!doc || !area) return;
+    auto& v = DocAreas()[doc];
+    if (std::find(v.begin(), v.end(), area) == v.end()) v.push_back(area);
+}
+
+void RemoveAreaFromDoc(clsCoreDoc* doc, clsArea* area) {
+    auto& all = DocAreas();
+    auto it = all.find(doc);
+    if (it == all.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), area), v.end());
+    if (v.empty()) all.erase(it);
+}
+
+clsArea* GetAreaInDoc(const clsCoreDoc* doc, std::int32_t areaID) {
+    if (!doc) return nullptr;
+    auto& all = DocAreas();
+    auto it = all.find(doc);
+    if (it == all.end()) return nullptr;
+    for (clsArea* a : it->second)
+        if (a->GetAreaID() == areaID) return a;
+    return nullptr;
+}
+
+clsArea* GetAreaInCurrentDoc(std::int32_t areaID) { return GetAreaInDoc(GetCurrentDoc(), areaID); }
+
+void CreateAreaIterator(const clsCoreDoc* doc, clsAreaIterator* iterator, const Rectangle& rect,
+                        std::int32_t skipFlags) {
+    if (!iterator) return;
+    std::vector<clsArea*> meeting;
+    auto& all = DocAreas();
+    auto it = doc ? all.find(doc) : all.end();
+    if (it != all.end())
+        for (clsArea* a : it->second)
+            if (a->GetSheetBounds().Touches(rect)) meeting.push_back(a);
+    iterator->Reset(std::move(meeting), skipFlags);
+}

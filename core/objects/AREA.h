@@ -1,0 +1,170 @@
+// A map area: one sheet of a document with its coverage region, its source of feature IDs,
+// scale, time stamp and annotation layout settings. Import and export modules reach it
+// through IMapTransferArea. The neighbour questions ask the current document.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/export.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/PREGION.h"
+#include "core/storage/IDPOOL.h"
+#include "orbel/BASEKITS.h"
+#include "orbel/BASEKITS_LIST.h"
+#include "orbel/DRECT.h"
+
+class clsCoreDoc;
+class clsTypeTag;
+class clsAreaIterator;
+
+// Sides of a sheet (NeighboursOfFlags).
+inline constexpr std::int16_t noNorth = 1;
+inline constexpr std::int16_t noSouth = 2;
+inline constexpr std::int16_t noEast = 4;
+inline constexpr std::int16_t noWest = 8;
+
+// Gives the area itself.
+inline constexpr IID IID_MapTransferObject{0x4C7303BC, 0xBBB1, 0x219E, {0x37, 0x49, 0x6A, 0xF9, 0xCB, 0x21, 0x85, 0xF4}};
+inline constexpr IID IID_IMapTransferArea{0x4CEF749C, 0x2A5C, 0xCDDD, {0x37, 0x49, 0x6A, 0xF9, 0xCB, 0x21, 0x85, 0xF4}};
+
+// Null out pointers give E_POINTER.
+class ORBEL_API IMapTransferArea : public IUnknown {
+public:
+    virtual HRESULT SetName(const char* text) = 0;
+    // The area's own text, valid until the name changes or the area goes.
+    virtual HRESULT GetName(const char** text) = 0;
+    virtual HRESULT SetAreaID(std::int32_t id) = 0;
+    virtual HRESULT GetAreaID(std::int32_t* id) = 0;
+    virtual HRESULT SetSheetBounds(Rectangle bounds) = 0;
+    virtual HRESULT GetSheetBounds(Rectangle* bounds) = 0;
+    virtual HRESULT SetFeatureBounds(Rectangle bounds) = 0;
+    virtual HRESULT GetFeatureBounds(Rectangle* bounds) = 0;
+    // The area takes over the object's typed part (it deletes the whole object with it).
+    virtual HRESULT SetInfoObject(IUnknown* object) = 0;
+    // The info-block container's interface, with a reference; E_FAIL when there is none.
+    virtual HRESULT GetInfoObject(void** object) = 0;
+
+protected:
+    ~IMapTransferArea() = default;
+};
+
+class ORBEL_API clsArea : public clsUnknown, public IMapTransferArea {
+public:
+    static constexpr std::uint32_t NO_FEATURE_ID = 0x7fffffff;
+
+    // The reference count starts at 1. The time stamp is the time of construction, the
+    // scale 1. With the pool flag, feature IDs come from a pool over 1 .. 2147483647.
+    clsArea(const std::string& fileName, std::int32_t areaID, bool withPool);
+    ~clsArea() override;
+
+    // IUnknown: IUnknown and the transfer-object ID give the area, IID_IMapTransferArea its
+    // transfer interface, each with a reference.
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return clsUnknown::AddRef(); }
+    ULONG Release() override { return clsUnknown::Release(); }
+
+    // IMapTransferArea.
+    HRESULT SetName(const char* text) override;
+    HRESULT GetName(const char** text) override;
+    HRESULT SetAreaID(std::int32_t id) override;
+    HRESULT GetAreaID(std::int32_t* id) override;
+    HRESULT SetSheetBounds(Rectangle bounds) override;
+    HRESULT GetSheetBounds(Rectangle* bounds) override;
+    HRESULT SetFeatureBounds(Rectangle bounds) override;
+    HRESULT GetFeatureBounds(Rectangle* bounds) override;
+    HRESULT SetInfoObject(IUnknown* object) override;
+    HRESULT GetInfoObject(void** object) override;
+
+    // ---- Accessors ----
+    std::int32_t GetAreaID() const { return m_nAreaID; }
+    // The setters are the transfer interface's (always S_OK).
+    Rectangle GetSheetBounds() const { return m_SheetBounds; }
+    Rectangle GetFeatureBounds() const { return m_FeatureBounds; }
+    const std::string& GetSheetName() const { return m_strSheetName; }
+    void SetSheetName(const std::string& name) { m_strSheetName = name; }
+    const std::string& GetFileName() const { return m_strFileName; }
+    clsPolyRegion& GetCoverage() { return m_Coverage; }
+    clsPolyRegion& Coverage() { return m_Coverage; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+    bool IsSystemArea() const { return m_bSystemArea; }
+    std::int32_t GetScale() const { return m_nScale; }
+    void SetScale(std::int32_t scale) { m_nScale = scale; }
+    clsTimestamp GetTimestamp() const { return m_Timestamp; }
+    void SetTimestamp(const clsTimestamp& t) { m_Timestamp = t; }
+    std::int16_t GetCharacteristicSize() const { return m_nCharacteristicSize; }
+    void SetCharacteristicSize(std::int16_t size) { m_nCharacteristicSize = size; }
+    bool GetDrawsOutlineAndGrid() const { return m_bDrawsOutlineAndGrid; }
+    void SetDrawsOutlineAndGrid(bool draws) { m_bDrawsOutlineAndGrid = draws; }
+    // A plain pointer: setting does not delete the object replaced.
+    clsTypeTag* GetInfoBlocks() const { return m_pInfoObject; }
+    void SetInfoBlocks(clsTypeTag* info) { m_pInfoObject = info; }
+    bool HasFeatureIDPool() const { return m_pIDPool != nullptr; }
+    clsIDPool* GetFeatureIDPool() const { return m_pIDPool.get(); }
+
+    // ---- Feature IDs ----
+    // The pool's lowest free ID, taken (NO_FEATURE_ID when none is free); without a pool
+    // the counter's value (1 when it was unassigned), and the counter goes up.
+    std::uint32_t NextFeatureID();
+    // The same value, nothing taken; without a pool the counter as it stands.
+    std::uint32_t PeekNextFeatureID() const;
+    // Without a pool: the counter takes the ID when unassigned or lower. With one: nothing.
+    void SetNextFeatureID(std::uint32_t id);
+    // All pool IDs free again, or the counter unassigned.
+    void ResetNextFeatureID();
+
+    // ---- Annotation ----
+    // Stores the settings and drops the cached tile mask.
+    void SetAnnotation(const std::string& text, std::int16_t tilesX, std::int16_t tilesY, double maxHeight,
+                       double maxWidthFraction);
+    void GetAnnotation(std::string* text, std::int16_t* tilesX, std::int16_t* tilesY, double* maxHeight,
+                       double* maxWidthFraction) const;
+    // Bit i (word i / 32, bit i mod 32) set for each tile whose centre the coverage holds;
+    // all bits set with an empty coverage. The area keeps the words; they stay valid until
+    // the settings or the coverage change. Tile counts below 1 give no tiles (one word).
+    const std::uint32_t* GetAnnotationTileMask();
+    std::int32_t GetAnnotationTileMaskWords() const;
+
+    // ---- Neighbours (current document) ----
+    // One edge flag or 0; 0 for itself, area 1, an area the document lacks, or no document.
+    std::int16_t IsNeighbourOf(std::int32_t areaID) const;
+    // The areas touching the sheet on any of the sides given (elements: clsArea*, not
+    // referenced). A list passed in is emptied and returned; else the caller owns a new one.
+    clsList* NeighboursOf(std::int16_t flags, clsList* list) const;
+
+private:
+    std::string m_strFileName;
+    std::string m_strSheetName;
+    Rectangle m_SheetBounds;
+    Rectangle m_FeatureBounds;
+    clsPolyRegion m_Coverage;
+    bool m_bReadOnly = false;
+    std::int32_t m_nAreaID;
+    std::uint32_t m_nFeatureIDCounter = NO_FEATURE_ID;
+    std::unique_ptr<clsIDPool> m_pIDPool;
+    std::int32_t m_nScale = 1;
+    std::int16_t m_nCharacteristicSize = 0;
+    clsTimestamp m_Timestamp;
+    bool m_bSystemArea;
+    clsTypeTag* m_pInfoObject = nullptr;
+    std::string m_strText;
+    std::int16_t m_nTilesX = 1;
+    std::int16_t m_nTilesY = 1;
+    double m_dMaxHeight = 20.0 * 1e6;
+    double m_dMaxWidthFraction = 1.0;
+    std::unique_ptr<std::uint32_t[]> m_pTileMask;
+    bool m_bDrawsOutlineAndGrid = true;
+};
+
+// The areas of each document, until the document keeps its own collection. Nothing here
+// takes a reference; an area leaves every document when it is destroyed.
+ORBEL_API void AddAreaToDoc(clsCoreDoc* doc, clsArea* area);
+ORBEL_API void RemoveAreaFromDoc(clsCoreDoc* doc, clsArea* area);
+// The document's area of that ID, or null (also for no document).
+ORBEL_API clsArea* GetAreaInDoc(const clsCoreDoc* doc, std::int32_t areaID);
+ORBEL_API clsArea* GetAreaInCurrentDoc(std::int32_t areaID);
+// Builds in the caller's iterator one over the document's areas whose sheets meet the
+// rectangle, with the iterator's skip flags.
+ORBEL_API void CreateAreaIterator(const clsCoreDoc* doc, clsAreaIterator* iterator, const Rectangle& rect,
+                                  std::int32_t skipFlags);
