@@ -81,8 +81,8 @@ private:
     };
     struct Run {
         std::int32_t runID;
-        std::int32_t segmentCount;  // segments of the run, counting skipped ones
-        bool closed;
+        std::int32_t lastSegment;  // index of its last segment of non-zero length, -1 none
+        bool wraps;                // closed with a closing segment: its last end is its first start
         bool marked;
     };
 

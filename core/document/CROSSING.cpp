@@ -1,0 +1,215 @@
+#include "core/document/CROSSING.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Twice the signed area of (a, b, p): positive when p lies left of a -> b. The same three
+// points always give the same value, which keeps the end-point rules below consistent
+// between the two segments that share a vertex.
+double Orient(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+// Fraction of p along a -> b, measured on the axis along which the segment runs furthest.
+double FractionOf(const clsDPoint& a, const clsDPoint& b, double px, double py) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    if (std::fabs(dx) >= std::fabs(dy)) return (px - a.x) / dx;
+    return (py - a.y) / dy;
+}
+
+bool InBox(double minX, double maxX, double minY, double maxY, const clsDPoint& p) {
+    return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY;
+}
+
+}  // namespace
+
+bool CompareCrossingPoints(const clsCrossingRecord& a, const clsCrossingRecord& b) {
+    if (a.point.y != b.point.y) return a.point.y > b.point.y;
+    if (a.point.x != b.point.x) return a.point.x > b.point.x;
+    if (a.runID != b.runID) return a.runID > b.runID;
+    return a.position > b.position;
+}
+
+bool CompareAlongRuns(const clsCrossingRecord& a, const clsCrossingRecord& b) {
+    if (a.run != b.run) return a.run < b.run;
+    if (a.position != b.position) return a.position < b.position;
+    if (a.otherRun != b.otherRun) return a.otherRun < b.otherRun;
+    return a.otherPosition < b.otherPosition;
+}
+
+clsCrossingFinder::clsCrossingFinder(CrossingOrder order)
+    : m_order(order != nullptr ? order : CompareAlongRuns) {}
+
+clsCrossingFinder::~clsCrossingFinder() = default;
+
+void clsCrossingFinder::BeginBatch() {
+    if (m_depth++ == 0) {
+        m_runs.clear();
+        m_segments.clear();
+        m_records.clear();
+        m_results.clear();
+    }
+}
+
+std::int32_t clsCrossingFinder::AddRing(const clsDPoint* points, std::int32_t count, bool closed,
+                                        bool marked, std::int32_t runID) {
+    if (m_depth <= 0 || count < 0 || (points == nullptr && count > 0)) return -1;
+    const auto run = static_cast<std::int32_t>(m_runs.size());
+    const bool wraps = closed && count > 2;
+    const std::int32_t segments = count < 2 ? 0 : (wraps ? count : count - 1);
+    std::int32_t last = -1;
+    for (std::int32_t k = 0; k < segments; ++k) {
+        const clsDPoint& a = points[k];
+        const clsDPoint& b = points[(k + 1) % count];
+        if (a.x == b.x && a.y == b.y) continue;
+        m_segments.push_back(Segment{a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+                                     std::max(a.y, b.y), run, k});
+        last = k;
+    }
+    m_runs.push_back(Run{runID, last, wraps, marked});
+    return 0;
+}
+
+void clsCrossingFinder::EndBatch() {
+    if (m_depth <= 0) return;
+    if (--m_depth > 0) return;
+    FindCrossings();
+    std::stable_sort(m_records.begin(), m_records.end(), m_order);
+}
+
+std::int32_t clsCrossingFinder::ResolveCrossings(std::int32_t mode) {
+    m_results.clear();
+    std::int32_t delivered = 0;
+    for (const clsCrossingRecord& r : m_records) {
+        if (mode == 0 && r.touching) continue;
+        Deliver(r);
+        ++delivered;
+    }
+    return delivered;
+}
+
+void clsCrossingFinder::Deliver(const clsCrossingRecord& record) { m_results.push_back(record); }
+
+void clsCrossingFinder::FindCrossings() {
+    // Sweep in x: each segment meets only those that start before it ends.
+    std::vector<std::int32_t> order(m_segments.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+    std::sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) {
+        const Segment& sa = m_segments[static_cast<std::size_t>(a)];
+        const Segment& sb = m_segments[static_cast<std::size_t>(b)];
+        if (sa.minX != sb.minX) return sa.minX < sb.minX;
+        return a < b;
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Segment& s = m_segments[static_cast<std::size_t>(order[i])];
+        const bool sMarked = m_runs[static_cast<std::size_t>(s.run)].marked;
+        for (std::size_t j = i + 1; j < order.size(); ++j) {
+            const Segment& t = m_segments[static_cast<std::size_t>(order[j])];
+            if (t.minX > s.maxX) break;
+            if (m_runs[static_cast<std::size_t>(t.run)].marked == sMarked) continue;
+            if (t.minY > s.maxY || t.maxY < s.minY) continue;
+            // The lower segment first, so that the records do not depend on the sweep.
+            if (order[i] < order[j]) AddPair(s, t);
+            else AddPair(t, s);
+        }
+    }
+}
+
+void clsCrossingFinder::AddPair(const Segment& s, const Segment& t) {
+    const double o1 = Orient(t.a, t.b, s.a);
+    const double o2 = Orient(t.a, t.b, s.b);
+    const double o3 = Orient(s.a, s.b, t.a);
+    const double o4 = Orient(s.a, s.b, t.b);
+
+    if ((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) {
+        if ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0)) {
+            // A proper crossing: inside both segments. Rounding must not move it onto an end.
+            double fs = o1 / (o1 - o2);
+            double ft = o3 / (o3 - o4);
+            fs = std::clamp(fs, std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0));
+            ft = std::clamp(ft, std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0));
+            const double x = s.a.x + fs * (s.b.x - s.a.x);
+            const double y = s.a.y + fs * (s.b.y - s.a.y);
+            AddRecordPair(s, fs, t, ft, x, y, false);
+        }
+        if (o3 != 0 && o4 != 0) return;
+    }
+    if (o1 != 0 && o2 != 0 && o3 != 0 && o4 != 0) return;
+
+    // Touches: an end of one segment on the other (collinear overlaps give their ends). Each
+    // place once: a shared end is found from both sides.
+    struct Touch {
+        double x, y, fs, ft;
+    };
+    Touch touches[4];
+    int n = 0;
+    auto add = [&](const clsDPoint& p, double fs, double ft) {
+        for (int k = 0; k < n; ++k)
+            if (touches[k].x == p.x && touches[k].y == p.y) return;
+        touches[n++] = Touch{p.x, p.y, fs, ft};
+    };
+    const bool collinear = o1 == 0 && o2 == 0;
+    if (o1 == 0 && InBox(t.minX, t.maxX, t.minY, t.maxY, s.a)) add(s.a, 0.0, FractionOf(t.a, t.b, s.a.x, s.a.y));
+    if (o2 == 0 && InBox(t.minX, t.maxX, t.minY, t.maxY, s.b)) add(s.b, 1.0, FractionOf(t.a, t.b, s.b.x, s.b.y));
+    if ((collinear || o3 == 0) && InBox(s.minX, s.maxX, s.minY, s.maxY, t.a))
+        add(t.a, FractionOf(s.a, s.b, t.a.x, t.a.y), 0.0);
+    if ((collinear || o4 == 0) && InBox(s.minX, s.maxX, s.minY, s.maxY, t.b))
+        add(t.b, FractionOf(s.a, s.b, t.b.x, t.b.y), 1.0);
+    for (int k = 0; k < n; ++k) {
+        // A point at an exact end is given that end's fraction, so that the vertex rule in
+        // AddRecordPair sees it.
+        double fs = touches[k].fs;
+        double ft = touches[k].ft;
+        if (touches[k].x == s.a.x && touches[k].y == s.a.y) fs = 0.0;
+        if (touches[k].x == s.b.x && touches[k].y == s.b.y) fs = 1.0;
+        if (touches[k].x == t.a.x && touches[k].y == t.a.y) ft = 0.0;
+        if (touches[k].x == t.b.x && touches[k].y == t.b.y) ft = 1.0;
+        AddRecordPair(s, std::clamp(fs, 0.0, 1.0), t, std::clamp(ft, 0.0, 1.0), touches[k].x, touches[k].y,
+                      true);
+    }
+}
+
+void clsCrossingFinder::AddRecordPair(const Segment& s, double fs, const Segment& t, double ft, double x,
+                                      double y, bool touching) {
+    // A vertex between two segments of a run is met by both; it counts once, on the segment
+    // that starts there. The end of an open run's last segment has no such successor.
+    auto endShared = [this](const Segment& seg, double f) {
+        if (f < 1.0) return false;
+        const Run& r = m_runs[static_cast<std::size_t>(seg.run)];
+        return r.wraps || seg.index < r.lastSegment;
+    };
+    if (endShared(s, fs) || endShared(t, ft)) return;
+
+    const Run& rs = m_runs[static_cast<std::size_t>(s.run)];
+    const Run& rt = m_runs[static_cast<std::size_t>(t.run)];
+    clsCrossingRecord a;
+    a.point = clsDPoint(x, y);
+    a.touching = touching;
+    clsCrossingRecord b = a;
+
+    a.position = s.index + fs;
+    a.otherPosition = t.index + ft;
+    a.segmentStart = s.a;
+    a.segmentEnd = s.b;
+    a.runID = rs.runID;
+    a.otherRunID = rt.runID;
+    a.run = s.run;
+    a.otherRun = t.run;
+    a.marked = rs.marked;
+
+    b.position = a.otherPosition;
+    b.otherPosition = a.position;
+    b.segmentStart = t.a;
+    b.segmentEnd = t.b;
+    b.runID = rt.runID;
+    b.otherRunID = rs.runID;
+    b.run = t.run;
+    b.otherRun = s.run;
+    b.marked = rt.marked;
+
+    m_records.push_back(a);
+    m_records.push_back(b);
+}
