@@ -94,28 +94,46 @@ std::int32_t clsCrossingFinder::ResolveCrossings(std::int32_t mode) {
 void clsCrossingFinder::Deliver(const clsCrossingRecord& record) { m_results.push_back(record); }
 
 void clsCrossingFinder::FindCrossings() {
-    // Sweep in x: each segment meets only those that start before it ends.
-    std::vector<std::int32_t> order(m_segments.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
-    std::sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) {
-        const Segment& sa = m_segments[static_cast<std::size_t>(a)];
-        const Segment& sb = m_segments[static_cast<std::size_t>(b)];
-        if (sa.minX != sb.minX) return sa.minX < sb.minX;
-        return a < b;
-    });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Segment& s = m_segments[static_cast<std::size_t>(order[i])];
-        const bool sMarked = m_runs[static_cast<std::size_t>(s.run)].marked;
-        for (std::size_t j = i + 1; j < order.size(); ++j) {
-            const Segment& t = m_segments[static_cast<std::size_t>(order[j])];
-            if (t.minX > s.maxX) break;
-            if (m_runs[static_cast<std::size_t>(t.run)].marked == sMarked) continue;
-            if (t.minY > s.maxY || t.maxY < s.minY) continue;
-            // The lower segment first, so that the records do not depend on the sweep.
-            if (order[i] < order[j]) AddPair(s, t);
-            else AddPair(t, s);
-        }
+    // Sweep in x over each side's segments: a segment meets only those of the other side that
+    // start within its x span. Each pair is taken once: from the side whose segment starts
+    // first, the marked side on ties.
+    std::vector<std::int32_t> marked;
+    std::vector<std::int32_t> unmarked;
+    for (std::size_t i = 0; i < m_segments.size(); ++i) {
+        const bool m = m_runs[static_cast<std::size_t>(m_segments[i].run)].marked;
+        (m ? marked : unmarked).push_back(static_cast<std::int32_t>(i));
     }
+    auto byMinX = [this](std::int32_t a, std::int32_t b) {
+        const double xa = m_segments[static_cast<std::size_t>(a)].minX;
+        const double xb = m_segments[static_cast<std::size_t>(b)].minX;
+        return xa != xb ? xa < xb : a < b;
+    };
+    std::sort(marked.begin(), marked.end(), byMinX);
+    std::sort(unmarked.begin(), unmarked.end(), byMinX);
+
+    auto pass = [this](const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to,
+                       bool strictlyAfter) {
+        std::size_t first = 0;
+        for (std::int32_t si : from) {
+            const Segment& s = m_segments[static_cast<std::size_t>(si)];
+            while (first < to.size()) {
+                const double x = m_segments[static_cast<std::size_t>(to[first])].minX;
+                if (x > s.minX || (!strictlyAfter && x == s.minX)) break;
+                ++first;
+            }
+            for (std::size_t j = first; j < to.size(); ++j) {
+                const Segment& t = m_segments[static_cast<std::size_t>(to[j])];
+                if (t.minX > s.maxX) break;
+                if (t.minY > s.maxY || t.maxY < s.minY) continue;
+                // The segment added first goes first, so that the records do not depend on
+                // the sweep.
+                if (si < to[j]) AddPair(s, t);
+                else AddPair(t, s);
+            }
+        }
+    };
+    pass(marked, unmarked, false);
+    pass(unmarked, marked, true);
 }
 
 void clsCrossingFinder::AddPair(const Segment& s, const Segment& t) {

@@ -121,6 +121,18 @@ TEST(CrossingFinder, MatchesAllPairsCountOnRandomRuns) {
     }
 }
 
+TEST(CrossingFinder, LatticeWithSharedStartsMatchesAllPairs) {
+    // Verticals and horizontals that start at the same x: each pair is found exactly once,
+    // whichever side the sweep comes from; x = 0 touches the horizontals' starts.
+    std::vector<TestRun> runs;
+    for (int i = 0; i < 10; ++i) runs.push_back({{{double(i), -1.0}, {double(i), 10.0}}, false, i % 2 == 0});
+    for (int j = 0; j < 10; ++j) runs.push_back({{{0.0, j + 0.5}, {9.5, j + 0.5}}, false, j % 2 == 1});
+    clsCrossingFinder f;
+    const std::int32_t delivered = RunAll(f, runs);
+    EXPECT_EQ(2 * AllPairsCount(runs), static_cast<std::size_t>(delivered));
+    EXPECT_EQ(100, delivered);  // half of the 100 crossings join opposite sides
+}
+
 TEST(CrossingFinder, RunsOfOneSideDoNotMeet) {
     // Two crossing segments, both unmarked, then both marked: nothing.
     const clsDPoint a[] = {{0, 0}, {10, 10}};
