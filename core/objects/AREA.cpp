@@ -256,6 +256,111 @@ clsList* clsArea::NeighboursOf(std::int16_t flags, clsList* list) const {
     return list;
 }
 
+std::vector<clsArea*> clsArea::NearbyAreas(const clsCoreDoc* doc) const {
+    Rectangle search = m_SheetBounds;
+    search.Inflate(NEIGHBOUR_MARGIN, NEIGHBOUR_MARGIN);
+    clsAreaIterator it;
+    CreateAreaIterator(doc, &it, search, 0);
+    std::vector<clsArea*> out;
+    clsArea* area = nullptr;
+    while (it.Next(&area) == 0) {
+        // Owner tag 0 stands for this area's own rings, so an area numbered 0 cannot be told apart.
+        if (area == this || area->m_nAreaID == SYSTEM_AREA || area->m_nAreaID == 0) continue;
+        if (search.Overlaps(area->m_SheetBounds)) out.push_back(area);
+    }
+    return out;
+}
+
+void clsArea::AddCoverageRings(clsCoverageSweep& sweep, bool side, std::int32_t owner) const {
+    for (std::int32_t i = 0; i < m_Coverage.GetRingCount(); ++i) {
+        PointRun ring;
+        if (m_Coverage.GetRing(&ring, i)) sweep.AddRing(ring, true, side, owner);
+    }
+}
+
+bool clsArea::IsNeighbourOfCoverage(std::int32_t areaID) const {
+    if (areaID == m_nAreaID || areaID == SYSTEM_AREA || areaID == 0) return false;
+    const clsArea* other = GetAreaInCurrentDoc(areaID);
+    if (!other || other == this) return false;
+    clsCoverageSweep sweep;
+    sweep.BeginBatch();
+    AddCoverageRings(sweep, true, 0);
+    other->AddCoverageRings(sweep, false, areaID);
+    sweep.EndBatch();
+    return sweep.ResolveCrossings(1) > 0;
+}
+
+clsList* clsArea::NeighboursOfCoverage(clsList* list) const {
+    if (list)
+        list->RemoveAll();
+    else
+        list = new clsList(sizeof(clsArea*), nullptr);
+    const clsCoreDoc* doc = GetCurrentDoc();
+    if (!doc) return list;
+    const std::vector<clsArea*> nearby = NearbyAreas(doc);
+    std::map<std::int32_t, clsArea*> byOwner;
+    clsCoverageSweep sweep;
+    sweep.BeginBatch();
+    AddCoverageRings(sweep, true, 0);
+    for (clsArea* a : nearby) {
+        byOwner.emplace(a->m_nAreaID, a);
+        a->AddCoverageRings(sweep, false, a->m_nAreaID);
+    }
+    sweep.EndBatch();
+    sweep.ResolveCrossings(1);
+    for (const clsOwnedSegment& r : sweep.GetOwnedResults()) {
+        if (r.owner == 0) continue;
+        auto it = byOwner.find(r.owner);
+        if (it != byOwner.end()) list->Add(&it->second);
+    }
+    return list;
+}
+
+clsList* clsArea::NeighboursOfCoverageEdges(std::int32_t areaID, clsList* list) const {
+    if (list)
+        list->RemoveAll();
+    else
+        list = new clsList(sizeof(clsSegment), nullptr);
+    const clsCoreDoc* doc = GetCurrentDoc();
+    if (!doc) return list;
+    std::vector<clsArea*> others;
+    if (areaID == ALL_AREAS) {
+        others = NearbyAreas(doc);
+    } else if (areaID != m_nAreaID && areaID != SYSTEM_AREA && areaID != 0) {
+        clsArea* other = GetAreaInDoc(doc, areaID);
+        if (other && other != this) others.push_back(other);
+    }
+    if (others.empty()) return list;
+    clsCoverageSweep sweep;
+    sweep.BeginBatch();
+    AddCoverageRings(sweep, true, 0);
+    for (clsArea* a : others) a->AddCoverageRings(sweep, false, a->m_nAreaID);
+    sweep.EndBatch();
+    sweep.ResolveCrossings(1);
+    for (const clsOwnedSegment& r : sweep.GetOwnedResults())
+        if (r.owner != 0) list->Add(&r.segment);
+    return list;
+}
+
+// ---- Coverage sweep ----
+
+std::int32_t clsCoverageSweep::AddRing(const PointRun& ring, bool closed, bool side, std::int32_t owner) {
+    return clsCrossingFinder::AddRing(ring.points, ring.count, closed, side, owner);
+}
+
+std::int32_t clsCoverageSweep::ResolveCrossings(std::int32_t mode) {
+    m_Owned.clear();
+    clsCrossingFinder::ResolveCrossings(mode);
+    return static_cast<std::int32_t>(m_Owned.size());
+}
+
+void clsCoverageSweep::Deliver(const clsCrossingRecord& record) {
+    clsOwnedSegment owned;
+    owned.segment.Set(record.segmentStart, record.segmentEnd);
+    owned.owner = record.runID;
+    m_Owned.push_back(owned);
+}
+
 // ---- Areas of a document ----
 
 void AddAreaToDoc(clsCoreDoc* doc, clsArea* area) {

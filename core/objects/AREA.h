@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/document/CROSSING.h"
 #include "core/export.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/PREGION.h"
@@ -14,6 +16,8 @@
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DRECT.h"
+#include "orbel/GEORECT.h"
+#include "orbel/LINE.h"
 
 class clsCoreDoc;
 class clsTypeTag;
@@ -24,6 +28,38 @@ inline constexpr std::int16_t noNorth = 1;
 inline constexpr std::int16_t noSouth = 2;
 inline constexpr std::int16_t noEast = 4;
 inline constexpr std::int16_t noWest = 8;
+
+// A segment where a ring met this area's rings, with the owner tag of the ring it lies on
+// (0 for this area's own rings).
+struct ORBEL_API clsOwnedSegment {
+    clsSegment segment;
+    std::int32_t owner = 0;
+};
+
+// A crossing finder for comparing region rings: every crossing or touch it resolves gives
+// one result on each of the two rings that meet.
+class ORBEL_API clsCoverageSweep : public clsCrossingFinder {
+public:
+    clsCoverageSweep() = default;
+    void SetFlagA(bool on) { m_bFlagA = on; }
+    void SetFlagB(bool on) { m_bFlagB = on; }
+    bool GetFlagA() const { return m_bFlagA; }
+    bool GetFlagB() const { return m_bFlagB; }
+    // Side 1 for this area's rings, 0 for the rings they are compared with. 0; -1 outside a
+    // batch or for a bad ring (nothing added).
+    std::int32_t AddRing(const PointRun& ring, bool closed, bool side, std::int32_t owner);
+    // Clears the results, then collects them; answers their number.
+    std::int32_t ResolveCrossings(std::int32_t mode);
+    const std::vector<clsOwnedSegment>& GetOwnedResults() const { return m_Owned; }
+
+protected:
+    void Deliver(const clsCrossingRecord& record) override;
+
+private:
+    bool m_bFlagA = true;
+    bool m_bFlagB = false;
+    std::vector<clsOwnedSegment> m_Owned;
+};
 
 // Gives the area itself.
 inline constexpr IID IID_MapTransferObject{0x4C7303BC, 0xBBB1, 0x219E, {0x37, 0x49, 0x6A, 0xF9, 0xCB, 0x21, 0x85, 0xF4}};
@@ -132,8 +168,23 @@ public:
     // The areas touching the sheet on any of the sides given (elements: clsArea*, not
     // referenced). A list passed in is emptied and returned; else the caller owns a new one.
     clsList* NeighboursOf(std::int16_t flags, clsList* list) const;
+    // Whether the two coverages cross or touch; false for itself, area 1, an area the
+    // document lacks, or no document.
+    bool IsNeighbourOfCoverage(std::int32_t areaID) const;
+    // The areas whose coverage meets this one's (clsArea*, once for each place where they
+    // meet), among the areas whose sheets lie within 10 m of this sheet. Lists as above.
+    clsList* NeighboursOfCoverage(clsList* list) const;
+    // The segments (clsSegment) of the other coverages where they meet this one's: of that
+    // area, or of every area near the sheet for ALL_AREAS. Lists as above.
+    static constexpr std::int32_t ALL_AREAS = 0x7fffffff;
+    clsList* NeighboursOfCoverageEdges(std::int32_t areaID, clsList* list) const;
 
 private:
+    // Enters every ring of the coverage into the sweep.
+    void AddCoverageRings(clsCoverageSweep& sweep, bool side, std::int32_t owner) const;
+    // The document's other areas (not this one, not area 1) whose sheets lie near this one's.
+    std::vector<clsArea*> NearbyAreas(const clsCoreDoc* doc) const;
+
     std::string m_strFileName;
     std::string m_strSheetName;
     Rectangle m_SheetBounds;

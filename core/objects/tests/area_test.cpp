@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -288,4 +289,54 @@ TEST(AreaTransfer, InfoObjectIsTakenOverAndAnsweredByType) {
 
     ASSERT_EQ(area.SetInfoObject(nullptr), S_OK);  // deletes it, keeps none
     EXPECT_EQ(area.GetInfoBlocks(), nullptr);
+}
+
+TEST(AreaCoverageNeighbours, CoveragesThatTouchOrCrossMeetThoseApartDoNot) {
+    CurrentDocAreas docs;
+    clsArea* a = docs.Add(2, Rectangle(0, 0, 100 * M, 100 * M));
+    clsArea* touching = docs.Add(3, Rectangle(100 * M, 0, 100 * M, 100 * M));
+    clsArea* apart = docs.Add(4, Rectangle(100 * M, 0, 100 * M, 100 * M));
+    clsArea* crossing = docs.Add(5, Rectangle(0, 100 * M, 100 * M, 100 * M));
+    clsArea* system = docs.Add(1, Rectangle(0, 0, 100 * M, 100 * M));
+    AddSquare(a->GetCoverage(), 0, 0, 100 * M, 100 * M);
+    AddSquare(touching->GetCoverage(), 100 * M, 20 * M, 200 * M, 80 * M);
+    AddSquare(apart->GetCoverage(), 150 * M, 0, 200 * M, 100 * M);
+    AddSquare(crossing->GetCoverage(), 50 * M, 90 * M, 150 * M, 200 * M);
+    AddSquare(system->GetCoverage(), 0, 0, 100 * M, 100 * M);
+
+    EXPECT_TRUE(a->IsNeighbourOfCoverage(3));
+    EXPECT_TRUE(touching->IsNeighbourOfCoverage(2));
+    EXPECT_FALSE(a->IsNeighbourOfCoverage(4));
+    EXPECT_TRUE(a->IsNeighbourOfCoverage(5));
+    EXPECT_FALSE(a->IsNeighbourOfCoverage(2));
+    EXPECT_FALSE(a->IsNeighbourOfCoverage(1));
+    EXPECT_FALSE(a->IsNeighbourOfCoverage(99));
+
+    std::unique_ptr<clsList> list(a->NeighboursOfCoverage(nullptr));
+    std::vector<clsArea*> found = Areas(list.get());
+    EXPECT_NE(std::find(found.begin(), found.end(), touching), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), crossing), found.end());
+    for (clsArea* f : found) {
+        EXPECT_NE(f, apart);
+        EXPECT_NE(f, system);
+    }
+
+    // The edges of the touching coverage lie on the shared side, x = 100 m.
+    std::unique_ptr<clsList> edges(a->NeighboursOfCoverageEdges(3, nullptr));
+    ASSERT_GT(edges->GetCount(), 0);
+    for (std::int32_t i = 0; i < edges->GetCount(); ++i) {
+        clsSegment s;
+        edges->GetAt(i, &s);
+        EXPECT_TRUE(s.GetStart().x == 100 * M || s.GetEnd().x == 100 * M);
+    }
+    std::unique_ptr<clsList> all(a->NeighboursOfCoverageEdges(clsArea::ALL_AREAS, nullptr));
+    EXPECT_GT(all->GetCount(), edges->GetCount());
+    std::unique_ptr<clsList> none(a->NeighboursOfCoverageEdges(4, nullptr));
+    EXPECT_TRUE(none->IsEmpty());
+    EXPECT_TRUE(std::unique_ptr<clsList>(a->NeighboursOfCoverageEdges(1, nullptr))->IsEmpty());
+
+    clsCoreDoc* previous = GetCoreApp()->SetDoc(nullptr);
+    EXPECT_FALSE(a->IsNeighbourOfCoverage(3));
+    EXPECT_TRUE(std::unique_ptr<clsList>(a->NeighboursOfCoverage(nullptr))->IsEmpty());
+    GetCoreApp()->SetDoc(previous);
 }
