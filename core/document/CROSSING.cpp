@@ -65,6 +65,9 @@ std::int32_t clsCrossingFinder::AddRing(const clsDPoint* points, std::int32_t co
         const clsDPoint& a = points[k];
         const clsDPoint& b = points[(k + 1) % count];
         if (a.x == b.x && a.y == b.y) continue;
+        // Coordinates that are no numbers would break the sweep's order: such a segment
+        // meets nothing.
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
         m_segments.push_back(Segment{a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
                                      std::max(a.y, b.y), run, k});
         last = k;
@@ -200,6 +203,8 @@ void clsCrossingFinder::AddRecordPair(const Segment& s, double fs, const Segment
         return r.wraps || seg.index < r.lastSegment;
     };
     if (endShared(s, fs) || endShared(t, ft)) return;
+    // Coordinates near the limits of a double can overflow on the way.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(fs) || !std::isfinite(ft)) return;
 
     const Run& rs = m_runs[static_cast<std::size_t>(s.run)];
     const Run& rt = m_runs[static_cast<std::size_t>(t.run)];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -254,6 +256,26 @@ TEST(CrossingFinder, BatchesNestAndRefuseOutside) {
     f.EndBatch();
     EXPECT_EQ(0, f.GetCrossingCount());
     EXPECT_EQ(0, f.ResolveCrossings(1));
+}
+
+TEST(CrossingFinder, CoordinatesThatAreNoNumbersMeetNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const clsDPoint a[] = {{0, 0}, {10, 10}, {nan, 5}, {inf, 0}, {1e308, -1e308}, {-1e308, 1e308}};
+    const clsDPoint b[] = {{0, 10}, {10, 0}, {5, nan}, {-inf, 3}, {1e308, 1e308}};
+    clsCrossingFinder f(CompareCrossingPoints);
+    f.BeginBatch();
+    f.AddRing(a, 6, true, true, 1);
+    f.AddRing(b, 5, true, false, 2);
+    f.EndBatch();
+    f.ResolveCrossings(1);
+    bool foundCentre = false;
+    for (std::int32_t i = 0; i < f.GetResultCount(); ++i) {
+        const clsCrossingRecord& r = f.GetResult(i);
+        EXPECT_TRUE(std::isfinite(r.point.x) && std::isfinite(r.point.y) && std::isfinite(r.position));
+        if (r.point.x == 5.0 && r.point.y == 5.0) foundCentre = true;
+    }
+    EXPECT_TRUE(foundCentre);  // the finite crossing is still there
 }
 
 TEST(CrossingFinder, HookReceivesRecordsInOrder) {
