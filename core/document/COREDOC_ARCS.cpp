@@ -1,9 +1,10 @@
-// The document's circle and arc makers. Without true arcs a circle or arc is a polyline of
-// ARC_POLYLINE_POINTS points along it; the circular-arc feature class comes later, so with
-// true arcs on nothing is made yet.
+// The document's circle and arc makers: a circular arc when the document uses true arcs,
+// else a polyline of ARC_POLYLINE_POINTS points along it.
+#include <algorithm>
 #include <cmath>
 
 #include "core/document/COREDOC.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/POLYLINE.h"
 #include "orbel/GEORECT_ARC.h"
 
@@ -23,11 +24,24 @@ clsFeature* PolylineAlong(EllipticalArcSpec* spec, bool closed) {
     return new clsPolyline(0, spec->count, points, closed);
 }
 
+// The counter-clockwise sweep from `start` of the arc between the two angles that the arc
+// generator draws for them: it orders them as signed numbers and goes the shorter way when
+// `shorter` is set, else the longer. False for an empty arc (equal angles, shorter).
+bool ArcBetween(BinaryAngle a, BinaryAngle b, bool shorter, BinaryAngle* start, std::uint32_t* sweep) {
+    const BinaryAngle lo = std::min(a, b), hi = std::max(a, b);
+    const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo);
+    const bool upward = (span <= 0x7FFFFFFFu) == shorter;
+    *start = upward ? lo : hi;
+    *sweep = upward ? span : 0u - span;
+    // Sweep 0 is a full circle: equal angles make one only when the longer way is asked.
+    return *sweep != 0 || !shorter;
+}
+
 }  // namespace
 
 clsFeature* clsCoreDoc::NewCircle(const clsDPoint& centre, double radius) {
-    // Circular-arc features come with their own class.
-    if (UseTrueArcs() || !IsUsableRadius(radius)) return nullptr;
+    if (!IsUsableRadius(radius)) return nullptr;
+    if (UseTrueArcs()) return new clsCircularArc(0, centre, radius, 0, 0);
     EllipticalArcSpec spec;
     spec.centre = centre;
     spec.a = radius;
@@ -42,8 +56,13 @@ clsFeature* clsCoreDoc::NewCircle(const clsDPoint& centre, double radius) {
 // longer. The points run counter-clockwise along the chosen arc.
 clsFeature* clsCoreDoc::NewArc(const clsDPoint& centre, double radius, std::int32_t low, std::int32_t high,
                                std::uint8_t shorter) {
-    // Circular-arc features come with their own class.
-    if (UseTrueArcs() || !IsUsableRadius(radius)) return nullptr;
+    if (!IsUsableRadius(radius)) return nullptr;
+    if (UseTrueArcs()) {
+        BinaryAngle start;
+        std::uint32_t sweep;
+        if (!ArcBetween(low, high, shorter != 0, &start, &sweep)) return nullptr;
+        return new clsCircularArc(0, centre, radius, start, sweep);
+    }
     EllipticalArcSpec spec;
     spec.centre = centre;
     spec.a = radius;

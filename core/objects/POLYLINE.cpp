@@ -7,6 +7,7 @@
 
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
+#include "core/objects/CIRCARC.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/GEORECT.h"
@@ -520,8 +521,35 @@ clsList* clsPolyline::ToCircles() {
 // The NT polygon class comes later; until then no polygon is made.
 clsFeature* clsPolyline::ToNTPolygon() { return nullptr; }
 
-// The circular arc class comes later; until then no arc is made.
-clsFeature* clsPolyline::ToArc() { return nullptr; }
+// Three points with true arcs: the arc through them; otherwise the arc fitted to all the
+// points, made by the document (a polyline along it without true arcs).
+clsFeature* clsPolyline::ToArc() {
+    std::vector<clsDPoint> p = PointsOut();
+    clsCoreDoc* doc = GetCurrentDoc();
+    clsFeature* arc = nullptr;
+    if (doc && doc->UseTrueArcs() && p.size() == 3) {
+        auto* through = new clsCircularArc();
+        if (!through->FitToPoints(p[0], p[1], p[2])) {
+            delete through;
+            return nullptr;
+        }
+        arc = through;
+    } else if (doc && !p.empty()) {
+        const PointRun run{p.data(), static_cast<std::int32_t>(p.size())};
+        clsDPoint centre;
+        double radius = 0.0;
+        BinaryAngle start = 0, end = 0;
+        std::uint8_t shorter = 0;
+        if (FitArcToPoints(&run, &centre, &radius, &start, &end, &shorter) != 0) return nullptr;
+        arc = doc->NewArc(centre, radius, start < end ? start : end, start < end ? end : start, shorter);
+    }
+    if (!arc) return nullptr;
+    arc->SetID(GetID());
+    arc->SetAreaID(GetAreaID());
+    arc->SetProperties(*GetPropertyRef());
+    arc->SetCharSize(static_cast<std::int8_t>(GetCharSize()));
+    return arc;
+}
 
 clsDPoint* clsPolyline::NearestPointOnSegment(clsDPoint* out, std::int32_t segment, const clsDPoint& point) const {
     const std::int32_t n = GetCount();

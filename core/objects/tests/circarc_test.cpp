@@ -67,6 +67,14 @@ T At(const void* record, std::size_t offset) {
     return value;
 }
 
+// A document made current for the length of a test.
+struct CurrentDocument {
+    clsCoreDoc doc;
+    clsCoreDoc* previous;
+    explicit CurrentDocument(bool trueArcs) : previous(GetCoreApp()->SetDoc(&doc)) { doc.SetUseTrueArcs(trueArcs); }
+    ~CurrentDocument() { GetCoreApp()->SetDoc(previous); }
+};
+
 }  // namespace
 
 TEST(BinaryAngle, ConversionsBetweenUnits) {
@@ -439,4 +447,82 @@ TEST(CircularArc, PointsAlongRunFromStartToEndWhateverTheSweep) {
             EXPECT_TRUE(InCircularRange(start, end, clsDPoint().BinaryAngleTo(along[4]))) << start << " " << sweep;
         }
     }
+}
+
+TEST(CoreDocArcs, TrueArcsGoTheWayThePolylineMakerGoes) {
+    clsCoreDoc doc;
+    const clsDPoint centre(1e6, 2e6);
+    doc.SetUseTrueArcs(true);
+    std::unique_ptr<clsFeature> made(doc.NewCircle(centre, R));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->GetClassID(), CLASSID_CIRCULAR_ARC);
+    auto* circle = static_cast<clsCircularArc*>(made.get());
+    EXPECT_TRUE(circle->IsCircle());
+    EXPECT_NEAR(circle->GetRadius(), R, 1);
+    EXPECT_TRUE(Near(circle->GetCentre(), 1e6, 2e6, 0));
+    EXPECT_EQ(doc.NewCircle(centre, -1), nullptr);
+
+    struct Case {
+        BinaryAngle low, high;
+        std::uint8_t shorter;
+        BinaryAngle start;
+        std::uint32_t sweep;
+    } cases[] = {
+        {0, NORTH, 1, 0, QUARTER},
+        {0, NORTH, 0, NORTH, HALF + QUARTER},
+        {-0x70000000, 0x70000000, 1, 0x70000000, 0x20000000},
+        {-0x70000000, 0x70000000, 0, -0x70000000, 0xE0000000u},
+        {SOUTH, NORTH, 0, SOUTH, HALF},
+        {SOUTH, NORTH, 1, NORTH, HALF},
+    };
+    for (const Case& c : cases) {
+        doc.SetUseTrueArcs(true);
+        std::unique_ptr<clsFeature> arcMade(doc.NewArc(centre, R, c.low, c.high, c.shorter));
+        ASSERT_TRUE(arcMade);
+        ASSERT_EQ(arcMade->GetClassID(), CLASSID_CIRCULAR_ARC);
+        BinaryAngle start;
+        std::uint32_t sweep;
+        static_cast<clsCircularArc*>(arcMade.get())->GetAngles(&start, &sweep);
+        EXPECT_EQ(start, c.start) << c.low << " " << c.high << " " << int(c.shorter);
+        EXPECT_EQ(sweep, c.sweep) << c.low << " " << c.high << " " << int(c.shorter);
+        // The polyline the document makes without true arcs runs along the same arc.
+        doc.SetUseTrueArcs(false);
+        std::unique_ptr<clsFeature> line(doc.NewArc(centre, R, c.low, c.high, c.shorter));
+        ASSERT_TRUE(line);
+        const Points p = PointsOf(*line);
+        const BinaryAngle end = static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
+        EXPECT_TRUE(InCircularRange(start, end, centre.BinaryAngleTo(p[p.size() / 2])));
+    }
+    doc.SetUseTrueArcs(true);
+    EXPECT_EQ(doc.NewArc(centre, R, NORTH, NORTH, 1), nullptr);  // an empty arc
+}
+
+TEST(PolylineToArc, ThroughThreePointsWithTrueArcsFittedOtherwise) {
+    const clsDPoint pts[3] = {clsDPoint(R, 0), clsDPoint(0, R), clsDPoint(-R, 0)};
+    clsPolyline line(12, 3, pts, false);
+    line.SetAreaID(4);
+    EXPECT_EQ(line.ToArc(), nullptr);  // no document
+    {
+        CurrentDocument current(true);
+        std::unique_ptr<clsFeature> made(line.ToArc());
+        ASSERT_TRUE(made);
+        ASSERT_EQ(made->GetClassID(), CLASSID_CIRCULAR_ARC);
+        EXPECT_EQ(made->GetKey(), line.GetKey());
+        auto* arc = static_cast<clsCircularArc*>(made.get());
+        BinaryAngle start;
+        std::uint32_t sweep;
+        arc->GetAngles(&start, &sweep);
+        EXPECT_NEAR(static_cast<double>(start), 0.0, 1e3);
+        EXPECT_NEAR(static_cast<double>(sweep), static_cast<double>(HALF), 1e3);
+        EXPECT_NEAR(arc->GetRadius(), R, 2);
+        const clsDPoint flat[3] = {clsDPoint(0, 0), clsDPoint(1e6, 0), clsDPoint(2e6, 0)};
+        clsPolyline straight(1, 3, flat, false);
+        EXPECT_EQ(straight.ToArc(), nullptr);
+    }
+    CurrentDocument current(false);
+    std::unique_ptr<clsFeature> along(line.ToArc());
+    ASSERT_TRUE(along);
+    EXPECT_EQ(along->GetClassID(), CLASSID_POLYLINE);
+    EXPECT_EQ(along->GetKey(), line.GetKey());
+    for (const clsDPoint& q : PointsOf(*along)) EXPECT_NEAR(q.Distance(clsDPoint()), R, R * 1e-3);
 }

@@ -614,7 +614,7 @@ TEST(Polyline, CirclesWithoutTrueArcsAre64PointPolylines) {
     }
 }
 
-TEST(Polyline, NoCircleWithoutADocumentOrWithTrueArcs) {
+TEST(Polyline, NoCircleWithoutADocumentAnArcWithTrueArcs) {
     auto line = Line({P(0, 0), P(10, 0)});
     const auto circleOf = [&] {
         std::unique_ptr<clsList> list(line->ToCircles());
@@ -628,7 +628,9 @@ TEST(Polyline, NoCircleWithoutADocumentOrWithTrueArcs) {
     GetCoreApp()->SetDoc(previous);
     CurrentDoc current;
     current.doc.SetUseTrueArcs(true);
-    EXPECT_EQ(circleOf(), nullptr);
+    const auto circle = circleOf();
+    ASSERT_TRUE(circle);
+    EXPECT_EQ(circle->GetClassID(), CLASSID_CIRCULAR_ARC);
 }
 
 TEST(CoreDocArcs, MakersFollowTheCircle) {
@@ -670,15 +672,11 @@ TEST(CoreDocArcs, MakersFollowTheCircle) {
 
     EXPECT_EQ(doc.NewCircle(centre, -1), nullptr);
     EXPECT_EQ(doc.NewCircle(centre, std::nan("")), nullptr);
-    doc.SetUseTrueArcs(true);
-    EXPECT_EQ(doc.NewCircle(centre, radius), nullptr);
-    EXPECT_EQ(doc.NewArc(centre, radius, 0, 0x40000000, 1), nullptr);
 }
 
 TEST(Polyline, ConversionsWhoseClassesComeLaterGiveNothing) {
     auto line = Line({P(0, 0), P(10, 0), P(10, 10)});
     EXPECT_EQ(line->ToNTPolygon(), nullptr);
-    EXPECT_EQ(line->ToArc(), nullptr);
     EXPECT_EQ(line->AsPolyRegion(), nullptr);
 }
 
