@@ -1,8 +1,12 @@
 #include "core/objects/RINGNEST.h"
 
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <random>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -130,4 +134,75 @@ TEST(RingNode, StageTwoBridgeIsCheckedAgainstTheOuterRingsEdges) {
             EXPECT_FALSE(SegmentsIntersect(e1, e2, p, q)) << "edge " << j;
         }
     }
+}
+
+TEST(RingNode, TenThousandRandomRingsNestAsGeosContainmentSays) {
+    // Cells of a grid, each with two stacks of star-shaped rings in disjoint radius bands, so
+    // no two rings cross; inserted in random order.
+    std::mt19937 rng(15);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Ring {
+        Pts pts;
+        int cell;
+    };
+    std::vector<Ring> rings;
+    for (int cell = 0; rings.size() < 10000; ++cell) {
+        const double cx = (cell % 60) * 1000.0;
+        const double cy = (cell / 60) * 1000.0;
+        for (int side = 0; side < 2; ++side) {
+            const int depth = 1 + static_cast<int>(unit(rng) * 5);
+            for (int d = 0; d < depth && rings.size() < 10000; ++d) {
+                // With at least 12 vertices no chord dips below 0.89 of the lowest radius, so
+                // the next band (below 0.7 of this one's top) stays clear of it.
+                const double rHigh = 240.0 * std::pow(0.7, d);
+                const double rLow = 0.9 * rHigh;
+                const int m = 12 + static_cast<int>(unit(rng) * 10);
+                Pts pts;
+                for (int k = 0; k < m; ++k) {
+                    const double angle = (k + 0.8 * unit(rng)) * 2.0 * M_PI / m;
+                    const double r = rLow + unit(rng) * (rHigh - rLow);
+                    pts.emplace_back(cx + 250.0 + side * 500.0 + r * std::cos(angle), cy + 500.0 + r * std::sin(angle));
+                }
+                pts.push_back(pts.front());
+                rings.push_back({pts, cell});
+            }
+        }
+    }
+    std::vector<std::unique_ptr<clsRingNode>> nodes;
+    for (std::size_t i = 0; i < rings.size(); ++i) nodes.push_back(MakeRing(static_cast<std::int16_t>(i), rings[i].pts));
+    std::vector<std::size_t> order(nodes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    clsRingNode root;
+    for (std::size_t i : order) ASSERT_TRUE(root.Insert(nodes[i].get()));
+
+    // GEOS: the parent is the smallest ring that contains the ring; rings of different cells
+    // lie in disjoint boxes, so only a cell's own rings are compared.
+    GEOSContextHandle_t h = GEOS_init_r();
+    std::vector<GEOSGeometry*> polys;
+    std::vector<double> areas;
+    for (const Ring& ring : rings) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.pts.size()), 2);
+        for (std::size_t k = 0; k < ring.pts.size(); ++k)
+            GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(k), ring.pts[k].first, ring.pts[k].second);
+        polys.push_back(GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0));
+        double area = 0;
+        GEOSArea_r(h, polys.back(), &area);
+        areas.push_back(area);
+    }
+    int mismatches = 0;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        long expected = -1;
+        for (std::size_t j = 0; j < rings.size() && rings[j].cell <= rings[i].cell; ++j) {
+            if (j == i || rings[j].cell != rings[i].cell) continue;
+            if (GEOSContains_r(h, polys[j], polys[i]) != 1) continue;
+            if (expected < 0 || areas[j] < areas[static_cast<std::size_t>(expected)]) expected = static_cast<long>(j);
+        }
+        const clsRingNode* parent = nodes[i]->GetParent();
+        const long actual = parent == &root ? -1 : parent->GetRingNumber();
+        if (actual != expected && ++mismatches < 5) ADD_FAILURE() << "ring " << i << ": " << actual << " vs " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
+    for (GEOSGeometry* g : polys) GEOSGeom_destroy_r(h, g);
+    GEOS_finish_r(h);
 }
