@@ -136,6 +136,20 @@ TEST(RingNode, StageTwoBridgeIsCheckedAgainstTheOuterRingsEdges) {
     }
 }
 
+TEST(RingNode, BlockedStageTwoBridgeFallsBackToTheNearestClearVertex) {
+    // The scan ends at (2,9), whose bridge to (10,5) cuts the tooth hanging from the top at
+    // x 5.8..6.2, an edge passed before that candidate was taken. The nearest clear outer
+    // vertex, the tooth's tip (6.2,6.5), is taken instead.
+    auto outer = MakeRing(0, {{0, 0}, {20, 0}, {20, 14}, {6.2, 14}, {6.2, 6.5}, {5.8, 6.5}, {5.8, 14},
+                              {2.5, 14}, {2, 9}, {3, 1}, {0.5, 1}, {0, 0}});
+    auto hole = MakeRing(1, {{10, 5}, {11, 4}, {12, 5}, {11, 6}, {10, 5}});
+    std::int32_t a = -1;
+    std::int32_t b = -1;
+    ASSERT_TRUE(FindBridge(outer.get(), hole.get(), &a, &b, nullptr, nullptr, 0));
+    EXPECT_EQ(a, 4);
+    EXPECT_EQ(b, 0);
+}
+
 TEST(RingNode, TenThousandRandomRingsNestAsGeosContainmentSays) {
     // Cells of a grid, each with two stacks of star-shaped rings in disjoint radius bands, so
     // no two rings cross; inserted in random order.
