@@ -127,6 +127,9 @@ TEST(PolylineToFeatures, FailuresAnswerMinusOneAndWriteNothing) {
         {"link vertex outside its ring", {kOuter, kHole}, {{0, 1, 5, 0}}, 40000},
         {"negative link vertex", {kOuter, kHole}, {{0, 1, 0, -1}}, 40000},
         {"output room too small", {kOuter, kHole}, {}, 10},
+        // Two holes meeting at their common leftmost vertex: every bridge from it touches the
+        // other hole, and neither gets one to join the other to.
+        {"no bridge for any hole", {kOuter, {{2, 5}, {5, 8}, {5, 6}, {2, 5}}, {{2, 5}, {5, 4}, {5, 2}, {2, 5}}}, {}, 40000},
     };
     for (const Case& c : cases) EXPECT_EQ(Convert(c.rings, c.links, c.pointRoom).result, -1) << c.what;
 }
