@@ -46,6 +46,13 @@ std::int16_t TouchingSide(const Rectangle& mine, const Rectangle& other, std::in
     return 0;
 }
 
+// The caller's list emptied, or a new one of the element size when the caller gave none.
+clsList* EmptiedOrNewList(clsList* list, std::size_t elementSize) {
+    if (!list) return new clsList(static_cast<std::int16_t>(elementSize), nullptr);
+    list->RemoveAll();
+    return list;
+}
+
 std::int32_t TileCount(std::int16_t x, std::int16_t y) {
     if (x < 1 || y < 1) return 0;
     return static_cast<std::int32_t>(x) * y;
@@ -237,10 +244,7 @@ std::int16_t clsArea::IsNeighbourOf(std::int32_t areaID) const {
 }
 
 clsList* clsArea::NeighboursOf(std::int16_t flags, clsList* list) const {
-    if (list)
-        list->RemoveAll();
-    else
-        list = new clsList(sizeof(clsArea*), nullptr);
+    list = EmptiedOrNewList(list, sizeof(clsArea*));
     if (flags == 0) return list;
     clsCoreDoc* doc = GetCurrentDoc();
     if (!doc) return list;
@@ -291,10 +295,7 @@ bool clsArea::IsNeighbourOfCoverage(std::int32_t areaID) const {
 }
 
 clsList* clsArea::NeighboursOfCoverage(clsList* list) const {
-    if (list)
-        list->RemoveAll();
-    else
-        list = new clsList(sizeof(clsArea*), nullptr);
+    list = EmptiedOrNewList(list, sizeof(clsArea*));
     const clsCoreDoc* doc = GetCurrentDoc();
     if (!doc) return list;
     const std::vector<clsArea*> nearby = NearbyAreas(doc);
@@ -317,10 +318,7 @@ clsList* clsArea::NeighboursOfCoverage(clsList* list) const {
 }
 
 clsList* clsArea::NeighboursOfCoverageEdges(std::int32_t areaID, clsList* list) const {
-    if (list)
-        list->RemoveAll();
-    else
-        list = new clsList(sizeof(clsSegment), nullptr);
+    list = EmptiedOrNewList(list, sizeof(clsSegment));
     const clsCoreDoc* doc = GetCurrentDoc();
     if (!doc) return list;
     std::vector<clsArea*> others;

@@ -1,7 +1,11 @@
 #include "core/objects/RINGNEST.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -234,7 +238,9 @@ bool FindBridge(const clsRingNode* outer, const clsRingNode* inner, std::int32_t
             if (j == candidate) continue;
             const double dx = outer->m_pPoints[j].x - p.x;
             const double dy = outer->m_pPoints[j].y - p.y;
-            others.emplace_back(dx * dx + dy * dy, j);
+            const double d2 = dx * dx + dy * dy;
+            // A distance that is no number would break the sort's order: such a vertex goes last.
+            others.emplace_back(std::isnan(d2) ? std::numeric_limits<double>::infinity() : d2, j);
         }
         std::stable_sort(others.begin(), others.end(),
                          [](const auto& l, const auto& r) { return l.first < r.first; });

@@ -140,14 +140,29 @@ TEST(RingNode, BlockedStageTwoBridgeFallsBackToTheNearestClearVertex) {
     // The scan ends at (2,9), whose bridge to (10,5) cuts the tooth hanging from the top at
     // x 5.8..6.2, an edge passed before that candidate was taken. The nearest clear outer
     // vertex, the tooth's tip (6.2,6.5), is taken instead.
-    auto outer = MakeRing(0, {{0, 0}, {20, 0}, {20, 14}, {6.2, 14}, {6.2, 6.5}, {5.8, 6.5}, {5.8, 14},
-                              {2.5, 14}, {2, 9}, {3, 1}, {0.5, 1}, {0, 0}});
+    // A vertex that is no number meets no edge, so its bridge would pass the checks: it must
+    // be tried last, not wherever a broken sort leaves it.
+    const double nan = std::nan("");
+    const struct {
+        Pts outer;
+        std::int32_t a;
+    } cases[] = {
+        {{{0, 0}, {20, 0}, {20, 14}, {6.2, 14}, {6.2, 6.5}, {5.8, 6.5}, {5.8, 14}, {2.5, 14}, {2, 9}, {3, 1},
+          {0.5, 1}, {0, 0}},
+         4},
+        {{{0, 0}, {20, 0}, {nan, nan}, {20, 14}, {6.2, 14}, {6.2, 6.5}, {5.8, 6.5}, {5.8, 14}, {2.5, 14}, {2, 9},
+          {3, 1}, {0.5, 1}, {0, 0}},
+         5},
+    };
     auto hole = MakeRing(1, {{10, 5}, {11, 4}, {12, 5}, {11, 6}, {10, 5}});
-    std::int32_t a = -1;
-    std::int32_t b = -1;
-    ASSERT_TRUE(FindBridge(outer.get(), hole.get(), &a, &b, nullptr, nullptr, 0));
-    EXPECT_EQ(a, 4);
-    EXPECT_EQ(b, 0);
+    for (const auto& c : cases) {
+        auto outer = MakeRing(0, c.outer);
+        std::int32_t a = -1;
+        std::int32_t b = -1;
+        ASSERT_TRUE(FindBridge(outer.get(), hole.get(), &a, &b, nullptr, nullptr, 0));
+        EXPECT_EQ(a, c.a);
+        EXPECT_EQ(b, 0);
+    }
 }
 
 TEST(RingNode, TenThousandRandomRingsNestAsGeosContainmentSays) {
