@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -46,8 +47,12 @@ Conversion Convert(const std::vector<Pts>& rings, const std::vector<RingLink>& l
         c.positions.assign(pos.begin(), pos.begin() + 2 * output.ringsWritten);
     }
     // Nothing is written past what was reported, and nothing at all on failure.
-    const std::int32_t written = c.result == 0 ? output.pointsWritten : 0;
-    EXPECT_EQ(out[2 * written], -1.0);
+    if (c.result == 0) {
+        EXPECT_EQ(out[2 * output.pointsWritten], -1.0);
+    } else {
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](double v) { return v == -1.0; }));
+        EXPECT_TRUE(std::all_of(pos.begin(), pos.end(), [](std::int16_t v) { return v == -1; }));
+    }
     return c;
 }
 
