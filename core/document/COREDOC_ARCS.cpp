@@ -14,14 +14,14 @@ namespace {
 bool IsUsableRadius(double radius) { return std::isfinite(radius) && radius >= 0.0; }
 
 // The points of the arc request, as a polyline with ID 0; null when none come out.
-clsFeature* PolylineAlong(EllipticalArcSpec* spec, bool closed) {
+clsFeature* PolylineAlong(EllipticalArcSpec* arc, bool closed) {
     clsDPoint points[ARC_POLYLINE_POINTS];
-    spec->points = points;
-    spec->byCount = 1;
-    spec->count = ARC_POLYLINE_POINTS;
-    spec->circle = 1;
-    if (ArcToPoints(spec) != 0 || spec->count <= 0) return nullptr;
-    return new clsPolyline(0, spec->count, points, closed);
+    arc->points = points;
+    arc->byCount = 1;
+    arc->count = ARC_POLYLINE_POINTS;
+    arc->circle = 1;
+    if (ArcToPoints(arc) != 0 || arc->count <= 0) return nullptr;
+    return new clsPolyline(0, arc->count, points, closed);
 }
 
 // The counter-clockwise sweep from `start` of the arc between the two angles that the arc
@@ -42,13 +42,13 @@ bool ArcBetween(BinaryAngle a, BinaryAngle b, bool shorter, BinaryAngle* start, 
 clsFeature* clsCoreDoc::NewCircle(const clsDPoint& centre, double radius) {
     if (!IsUsableRadius(radius)) return nullptr;
     if (UseTrueArcs()) return new clsCircularArc(0, centre, radius, 0, 0);
-    EllipticalArcSpec spec;
-    spec.centre = centre;
-    spec.a = radius;
-    spec.b = radius;
-    spec.start = WHOLE_ELLIPSE_START;
-    spec.end = WHOLE_ELLIPSE_END;
-    return PolylineAlong(&spec, true);
+    EllipticalArcSpec arc;
+    arc.centre = centre;
+    arc.a = radius;
+    arc.b = radius;
+    arc.start = WHOLE_ELLIPSE_START;
+    arc.end = WHOLE_ELLIPSE_END;
+    return PolylineAlong(&arc, true);
 }
 
 // The two angles are the arc's ends, low then high as the tap operations pass them; the
@@ -63,12 +63,12 @@ clsFeature* clsCoreDoc::NewArc(const clsDPoint& centre, double radius, std::int3
         if (!ArcBetween(low, high, shorter != 0, &start, &sweep)) return nullptr;
         return new clsCircularArc(0, centre, radius, start, sweep);
     }
-    EllipticalArcSpec spec;
-    spec.centre = centre;
-    spec.a = radius;
-    spec.b = radius;
-    spec.start = high;
-    spec.end = low;
-    spec.minor = shorter ? 1 : 0;
-    return PolylineAlong(&spec, false);
+    EllipticalArcSpec arc;
+    arc.centre = centre;
+    arc.a = radius;
+    arc.b = radius;
+    arc.start = high;
+    arc.end = low;
+    arc.minor = shorter ? 1 : 0;
+    return PolylineAlong(&arc, false);
 }

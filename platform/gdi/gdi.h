@@ -45,7 +45,7 @@ struct Size {
 
 // How a pen or a brush mixes with the pixels under it (a pen colour P, a destination D).
 enum Rop2 : int {
-    R2_BLACK = 1,        // 0
+    R2_BLACK = 1,        // every bit clear
     R2_NOTMERGEPEN = 2,  // ~(P | D)
     R2_MASKNOTPEN = 3,   // ~P & D
     R2_NOTCOPYPEN = 4,   // ~P
@@ -60,7 +60,7 @@ enum Rop2 : int {
     R2_COPYPEN = 13,     // P
     R2_MERGEPENNOT = 14, // P | ~D
     R2_MERGEPEN = 15,    // P | D
-    R2_WHITE = 16,       // 1
+    R2_WHITE = 16,       // every bit set
 };
 
 // Raster operations of the block transfers: bits 16-23 are the truth table of the pattern
