@@ -135,6 +135,7 @@ clsDrawnObject* clsDrawnObject::CopyFrom(const clsDrawnObject* other) {
     m_nID = other->m_nID;
     m_nAreaID = other->m_nAreaID;
     m_Geometry = other->m_Geometry;
+    ++m_nGeometryStamp;
     m_Properties.Assign(other->m_Properties);
     m_Timestamp = other->m_Timestamp;
     m_nMarkupFilter = 0;
@@ -169,10 +170,10 @@ Rectangle* clsDrawnObject::GetBounds(Rectangle* out) const {
 
 Rectangle* clsDrawnObject::GetExtent(Rectangle* out) const { return GetBounds(out); }
 
-clsRingRange* clsDrawnObject::GetRingRange(clsRingRange* out, double position) const {
+clsRingSpan* clsDrawnObject::GetRingRange(clsRingSpan* out, double position) const {
     const std::int32_t n = GetCount();
     if (position < 0.0 || position > n) {
-        *out = clsRingRange{};
+        *out = clsRingSpan{};
         return out;
     }
     out->first = 0;

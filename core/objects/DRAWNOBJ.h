@@ -117,12 +117,23 @@ static_assert(sizeof(clsTrevastObjectState) == 40);
 static_assert(offsetof(clsTrevastObjectState, areaID) == 24);
 static_assert(offsetof(clsTrevastObjectState, charSize) == 36);
 
-// First and last index of a ring, and whether it is closed.
-struct clsRingRange {
+// First and last index of a ring, and whether it is closed (GetRingRange's answer).
+struct clsRingSpan {
     std::int32_t first = UNASSIGNED_LONG;
     std::int32_t last = UNASSIGNED_LONG;
     std::uint8_t closed = 0;
 };
+
+// One entry of a ring table: the ring's first point index and its point count; its last
+// index is first + count - 1.
+struct clsRingRange {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    clsRingRange() = default;
+    clsRingRange(std::int32_t firstIndex, std::int32_t pointCount) : first(firstIndex), count(pointCount) {}
+    std::int32_t Last() const { return first + count - 1; }
+};
+static_assert(sizeof(clsRingRange) == 8);
 
 // Parameters of NOTIFY_KEY_CHANGED and NOTIFY_TRACKING_MARKS.
 struct clsKeyChange {
@@ -197,7 +208,7 @@ public:
     virtual clsDPoint* GetPosition(clsDPoint* out) const;
     virtual Rectangle* GetBounds(Rectangle* out) const;
     virtual Rectangle* GetExtent(Rectangle* out) const;
-    virtual clsRingRange* GetRingRange(clsRingRange* out, double position) const;
+    virtual clsRingSpan* GetRingRange(clsRingSpan* out, double position) const;
     virtual Rectangle* GetRangeBounds(Rectangle* out, std::int32_t from, std::int32_t to) const;
     virtual double GetLength() const;
     virtual double GetLengthBetween(std::int32_t from, std::int32_t to) const;
@@ -277,7 +288,11 @@ public:
     void SetMarkupFilter(std::int32_t filter) { m_nMarkupFilter = filter; }
     std::int32_t GetClientData() const { return m_nClientData; }
     void SetClientData(std::int32_t data) { m_nClientData = data; }
-    clsPointListHolder* GetGeometry() { return &m_Geometry; }
+    // Callers that take the holder for changing may change the points: the stamp moves.
+    clsPointListHolder* GetGeometry() {
+        ++m_nGeometryStamp;
+        return &m_Geometry;
+    }
     const clsPointListHolder* GetGeometry() const { return &m_Geometry; }
     clsPropertyList* GetPropertyRef() { return &m_Properties; }
     const clsPropertyList* GetPropertyRef() const { return &m_Properties; }
@@ -297,7 +312,14 @@ public:
     void AddHandler(void* listener, ::NotifyCallback callback) { m_Notifier.AddHandler(listener, callback); }
     void RemoveHandler(void* listener) { m_Notifier.RemoveHandler(listener); }
     // True when a listener stopped the delivery.
-    bool Notify(std::int32_t code, void* parameter) { return m_Notifier.Notify(code, parameter, this); }
+    bool Notify(std::int32_t code, void* parameter) {
+        if (code == NOTIFY_GEOMETRY_CHANGING) ++m_nGeometryStamp;
+        return m_Notifier.Notify(code, parameter, this);
+    }
+    // Moves whenever the points may have changed (before and after a geometry change, and
+    // whenever the list or holder is taken for changing): what is derived from the points
+    // and kept is good while the stamp it was made at is the current one.
+    std::uint64_t GetGeometryStamp() const { return m_nGeometryStamp; }
     // After a geometry change: property set 3 re-evaluated, time stamp now, then the code
     // (0 means NOTIFY_GEOMETRY_CHANGED) with the parameter (null means the object).
     void NotifyChange(std::int32_t code = 0, void* parameter = nullptr);
@@ -349,7 +371,10 @@ public:
 
 protected:
     // Change bracket helpers: the list taken for changing, and the notifications around it.
-    clsPointList* MutableList() { return m_Geometry.GetMutableList(); }
+    clsPointList* MutableList() {
+        ++m_nGeometryStamp;
+        return m_Geometry.GetMutableList();
+    }
     const clsPointList* List() const { return m_Geometry.GetList(); }
     void BeginGeometryChange() { Notify(NOTIFY_GEOMETRY_CHANGING, this); }
 
@@ -367,4 +392,5 @@ private:
     clsEffectEntry* m_pEffects = nullptr;
     std::int32_t m_nAnnotationID = UNASSIGNED_LONG;
     clsNotifier m_Notifier;
+    std::uint64_t m_nGeometryStamp = 0;
 };

@@ -305,7 +305,7 @@ TEST(DrawnObject, RingRangeCoversTheWholeObjectForPositionsOnIt) {
     };
     for (const Case& c : cases) {
         auto object = Drawn(kThree, c.closed);
-        clsRingRange range;
+        clsRingSpan range;
         object->GetRingRange(&range, c.position);
         EXPECT_EQ(range.first, c.first) << c.position;
         EXPECT_EQ(range.last, c.last) << c.position;
