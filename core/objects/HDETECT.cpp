@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/automation/OADOC.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
@@ -108,9 +109,24 @@ bool clsHitQuery::HitTest(clsDrawnObject* object, bool* proceed) {
     if (proceed) *proceed = true;
     if (!object) return false;
     // A raster is decided by the candidate step's bounds test alone. The classes with a
-    // shape of their own (texts, symbols, arcs, polygons, dimensions, user objects) take
-    // their cases here as they are built; until then every object is tested by its points.
-    if (object->GetClassID() == CLASSID_RASTER) return true;
+    // shape of their own take their cases here as they are built (texts, symbols,
+    // dimensions and user objects still to come); the rest are tested by their points.
+    switch (object->GetClassID()) {
+    case CLASSID_RASTER:
+        return true;
+    case CLASSID_CIRCULAR_ARC: {
+        const auto* arc = static_cast<const clsCircularArc*>(object);
+        BinaryAngle start = 0;
+        std::uint32_t sweep = 0;
+        arc->GetAngles(&start, &sweep);
+        if (sweep == 0) return HitTestCircle(arc->GetCentre(), arc->GetRadius());
+        // The end wraps through the half turn like any binary angle.
+        const auto end = static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
+        return HitTestArc(arc->GetCentre(), arc->GetRadius(), start, end);
+    }
+    default:
+        break;
+    }
     const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
     return HitTestPolyline(m_pPoints, n, object->IsClosed());
 }

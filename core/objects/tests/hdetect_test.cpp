@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/automation/OADOC.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
@@ -431,4 +432,42 @@ TEST_F(HitQueryTest, FirstCrossedSegmentAndNearestSegmentCollection) {
     EXPECT_EQ(entry.point, M(3, 5));
     Results({});
     EXPECT_EQ(query.CollectNearestSegments(M(3, 6), &list, false), -4);
+}
+
+TEST(HitDetection, CircularArcsAreTestedByTheirCircleNotTheirPoints) {
+    // A quarter arc of 100 m about the origin from east to north: its points are its two
+    // ends, whose chord passes through (50, 50) while the arc passes through (70.7, 70.7).
+    clsCircularArc quarter(1, M(0, 0), 100e6, 0, 0x40000000u);
+    // Three quarters from north round through west and south to east: the end wraps.
+    clsCircularArc wrapping(2, M(0, 0), 100e6, 0x40000000, 0xC0000000u);
+    clsCircularArc circle(3, M(0, 0), 100e6, 0, 0);
+    const double r = 100 / std::sqrt(2.0);
+    auto around = [](const clsDPoint& c) { return Rectangle(c - M(1, 1), c + M(1, 1)); };
+
+    struct Case {
+        const char* what;
+        clsCircularArc* arc;
+        Rectangle rect;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"quarter: on the arc, off the chord", &quarter, around(M(r, r)), true},
+        {"quarter: on the chord, inside the circle", &quarter, around(M(50, 50)), false},
+        {"quarter: on the circle outside the range", &quarter, around(M(-r, r)), false},
+        {"quarter: at an end", &quarter, around(M(0, 100)), true},
+        {"quarter: the centre", &quarter, around(M(0, 0)), true},
+        {"wrapping: through the wrap at west", &wrapping, around(M(-100, 0)), true},
+        {"wrapping: south-east, inside the range", &wrapping, around(M(r, -r)), true},
+        {"wrapping: north-east, the gap", &wrapping, around(M(r, r)), false},
+        {"circle: anywhere on it", &circle, around(M(-r, r)), true},
+        {"circle: inside, away from the centre", &circle, around(M(30, 30)), false},
+        {"circle: outside", &circle, around(M(90, 90)), false},
+    };
+    for (const Case& c : cases) {
+        clsHitQuery query;
+        query.SetRect(c.rect);
+        bool proceed = false;
+        EXPECT_EQ(query.HitTest(c.arc, &proceed), c.hit) << c.what;
+        EXPECT_TRUE(proceed) << c.what;
+    }
 }
