@@ -18,7 +18,6 @@ class clsList;
 class clsPolyRegion;
 class clsRingEdgeIndex;
 
-inline constexpr std::int32_t NTPOLYGON_CLASS_ID = 0x940000;
 // Sent after a region operation replaced the geometry; parameter clsNTPolygonMergeRecord.
 inline constexpr std::int32_t NOTIFY_NTPOLYGON_MERGED = 0x940001;
 
