@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/automation/OAWRAP.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/OBJKEY.h"
 #include "core/objects/PLHOLDER.h"
 #include "core/objects/POLYLINE.h"
@@ -461,6 +462,16 @@ clsFeature* clsCircularArc::ToArc() {
     auto* arc = static_cast<clsCircularArc*>(Clone(nullptr));
     arc->SetAngles(m_nStart, 0xFFFFFFFFu);
     return arc;
+}
+
+clsFeature* clsCircularArc::ToNTPolygon() {
+    std::vector<clsDPoint> points = PointsAlong(ARC_RING_POINTS);
+    if (points.empty()) return nullptr;
+    const std::int32_t n = static_cast<std::int32_t>(points.size());
+    const clsRingRange ring(0, n);
+    auto* polygon = new clsNTPolygon(0, &ring, 1, n, points.data());
+    TakeIdentity(polygon, this);
+    return polygon;
 }
 
 clsList* clsCircularArc::ToPolylines(std::int32_t curvePoints) {

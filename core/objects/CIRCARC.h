@@ -109,6 +109,8 @@ public:
     clsFeature* ToRectilinear(std::uint8_t closed, const BinaryAngle* baseDirection) override;
     clsList* ToCircles() override;
     clsFeature* ToArc() override;
+    // One ring of 100 points along the arc (round the whole circle for a full one).
+    clsFeature* ToNTPolygon() override;
     clsList* ToPolylines(std::int32_t curvePoints) override;
 
     // The point count CopyGeometryTo takes for a tolerance, within the limits above.

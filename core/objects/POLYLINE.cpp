@@ -8,6 +8,8 @@
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/CIRCARC.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/PREGION.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/GEORECT.h"
@@ -394,8 +396,12 @@ clsDPoint* clsPolyline::Centroid(clsDPoint* out) const {
     return PolygonCentroid(out, &run);
 }
 
-// The region classes come later; until then a polyline gives no region.
-clsPolyRegion* clsPolyline::AsPolyRegion() const { return nullptr; }
+clsPolyRegion* clsPolyline::AsPolyRegion() const {
+    if (!IsClosed()) return nullptr;
+    std::vector<clsDPoint> p = PointsOut();
+    if (p.empty()) return nullptr;
+    return new clsPolyRegion(PointRun{p.data(), static_cast<std::int32_t>(p.size())});
+}
 
 bool clsPolyline::Contains(const clsDrawnObject*) const { return false; }
 
@@ -518,8 +524,18 @@ clsList* clsPolyline::ToCircles() {
     return list;
 }
 
-// The NT polygon class comes later; until then no polygon is made.
-clsFeature* clsPolyline::ToNTPolygon() { return nullptr; }
+clsFeature* clsPolyline::ToNTPolygon() {
+    std::vector<clsDPoint> p = PointsOut();
+    if (p.size() <= 2) return nullptr;
+    const std::int32_t n = static_cast<std::int32_t>(p.size());
+    const clsRingRange ring(0, n);
+    auto* polygon = new clsNTPolygon(0, &ring, 1, n, p.data());
+    polygon->SetID(GetID());
+    polygon->SetAreaID(GetAreaID());
+    polygon->SetProperties(*GetPropertyRef());
+    polygon->SetCharSize(static_cast<std::int8_t>(GetCharSize()));
+    return polygon;
+}
 
 // Three points with true arcs: the arc through them; otherwise the arc fitted to all the
 // points, made by the document (a polyline along it without true arcs).

@@ -674,10 +674,13 @@ TEST(CoreDocArcs, MakersFollowTheCircle) {
     EXPECT_EQ(doc.NewCircle(centre, std::nan("")), nullptr);
 }
 
-TEST(Polyline, ConversionsWhoseClassesComeLaterGiveNothing) {
+TEST(Polyline, OpenLinesGiveNoRegion) {
+    // An open line has no inside; its polygon is the one ring of its points all the same.
     auto line = Line({P(0, 0), P(10, 0), P(10, 10)});
-    EXPECT_EQ(line->ToNTPolygon(), nullptr);
     EXPECT_EQ(line->AsPolyRegion(), nullptr);
+    std::unique_ptr<clsFeature> polygon(line->ToNTPolygon());
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(polygon->GetCount(), 3);
 }
 
 // ---- Clean-up of a parallel ----
