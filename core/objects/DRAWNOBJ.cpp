@@ -465,6 +465,7 @@ void clsDrawnObject::NotifyChange(std::int32_t code, void* parameter) {
     // The entry of property set 3 is evaluated again for the changed geometry.
     m_Properties.SetEntrySequence(3, 0, false);
     m_Timestamp.SetNow();
+    ++m_nGeometryStamp;
     Notify(code ? code : NOTIFY_GEOMETRY_CHANGED, parameter ? parameter : this);
 }
 

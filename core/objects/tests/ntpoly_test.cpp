@@ -415,3 +415,23 @@ TEST(NTPolygonTest, IndexedAnswersFollowEveryEdit) {
         }
     }
 }
+
+TEST(NTPolygonTest, GeometryStampMovesWithChanges) {
+    auto p = Polygon({Square(0, 0, 10)});
+    const clsNTPolygon& view = *p;
+    std::uint64_t stamp = view.GetGeometryStamp();
+    view.GetGeometry();
+    p->Area(0);
+    EXPECT_EQ(view.GetGeometryStamp(), stamp);  // reading moves nothing
+    const std::vector<std::function<void()>> moves = {
+        [&] { p->Notify(NOTIFY_GEOMETRY_CHANGING, p.get()); },
+        [&] { p->NotifyChange(); },
+        [&] { p->GetGeometry(); },
+        [&] { p->SetPoint(0, M(0, 1)); },
+    };
+    for (const auto& move : moves) {
+        move();
+        EXPECT_GT(view.GetGeometryStamp(), stamp);
+        stamp = view.GetGeometryStamp();
+    }
+}
