@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/objects/NTPOLY.h"
 #include "core/objects/PCLIP.h"
 #include "core/view/RENDERER.h"
+#include "orbel/BASEKITS_LIST.h"
 #include "orbel/GEORECT_ARC.h"
 #include "orbel/LINE.h"
 #include "platform/sys/bytes.h"
@@ -19,7 +21,7 @@ namespace {
 
 constexpr std::int16_t RING_ENTRY_SIZE = static_cast<std::int16_t>(sizeof(PointRun));
 constexpr std::int32_t CIRCLE_POINTS = 100;
-constexpr std::uint32_t STORED_POINT_SIZE = 32;
+constexpr std::uint32_t REGION_POINT_BYTES = 32;
 // Points decoded or encoded per file transfer.
 constexpr std::uint32_t POINTS_PER_CHUNK = 512;
 
@@ -513,6 +515,46 @@ bool clsPolyRegion::GrowBy(double d) {
     return true;
 }
 
+// ---- Features ----
+
+namespace {
+
+// A node reached with no current polygon starts one with its ring; a node reached with one
+// adds its ring to it as a hole, and the rings inside that hole start polygons of their own.
+void CollectPieces(const clsRingTreeNode* node, clsNTPolygon* current, clsList* list) {
+    for (std::int32_t i = 0; i < node->GetChildCount(); ++i) {
+        const clsRingTreeNode* child = node->GetChild(i);
+        if (!current) {
+            auto* polygon = new clsNTPolygon();
+            polygon->AddRingPoints(child->GetPoints(), child->GetCount());
+            clsFeature* feature = polygon;
+            list->Add(&feature);
+            CollectPieces(child, polygon, list);
+        } else {
+            current->AddRingPoints(child->GetPoints(), child->GetCount());
+            CollectPieces(child, nullptr, list);
+        }
+    }
+}
+
+}  // namespace
+
+clsList* clsPolyRegion::AsFeatures() const {
+    // The nodes borrow the region's points; the polygons copy them.
+    clsRingTree tree;
+    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+        const PointRun* ring = RingAt(i);
+        auto* node = new clsRingTreeNode(ring->points, ring->count, i, false);
+        if (!tree.Insert(node)) {
+            delete node;
+            return nullptr;
+        }
+    }
+    auto* list = new clsList(static_cast<std::int16_t>(sizeof(clsFeature*)), nullptr);
+    if (tree.GetRoot()) CollectPieces(tree.GetRoot(), nullptr, list);
+    return list;
+}
+
 // ---- Text form ----
 
 std::string clsPolyRegion::AsString() const {
@@ -584,7 +626,7 @@ bool clsPolyRegion::Write(platform::sys::File& file) const {
         std::uint8_t word[4];
         platform::sys::putLE32(word, static_cast<std::uint32_t>(GetRingCount()));
         file.Write(word, sizeof word);
-        std::vector<std::uint8_t> chunk(POINTS_PER_CHUNK * STORED_POINT_SIZE);
+        std::vector<std::uint8_t> chunk(POINTS_PER_CHUNK * REGION_POINT_BYTES);
         for (std::int32_t i = 0; i < GetRingCount(); ++i) {
             const PointRun* ring = RingAt(i);
             platform::sys::putLE32(word, static_cast<std::uint32_t>(ring->count));
@@ -593,14 +635,14 @@ bool clsPolyRegion::Write(platform::sys::File& file) const {
                 const std::int32_t n = std::min<std::int32_t>(ring->count - first, POINTS_PER_CHUNK);
                 for (std::int32_t k = 0; k < n; ++k) {
                     const clsDPoint& p = ring->points[first + k];
-                    std::uint8_t* at = chunk.data() + static_cast<std::size_t>(k) * STORED_POINT_SIZE;
+                    std::uint8_t* at = chunk.data() + static_cast<std::size_t>(k) * REGION_POINT_BYTES;
                     PutDouble(at, p.x);
                     PutDouble(at + 8, p.y);
                     PutDouble(at + 16, p.z);
                     at[24] = static_cast<std::uint8_t>(p.precision);
                     std::memset(at + 25, 0, 7);
                 }
-                file.Write(chunk.data(), static_cast<std::uint32_t>(n) * STORED_POINT_SIZE);
+                file.Write(chunk.data(), static_cast<std::uint32_t>(n) * REGION_POINT_BYTES);
                 first += n;
             }
         }
@@ -630,7 +672,7 @@ bool clsPolyRegion::Read(platform::sys::File& file) {
             const std::uint32_t n = good ? platform::sys::getLE32(word) : 0;
             // The rings still to come need their counts as well.
             const std::uint64_t room = left - 4ull * (rings - r - 1);
-            good = good && n <= room / STORED_POINT_SIZE && n <= static_cast<std::uint32_t>(INT32_MAX);
+            good = good && n <= room / REGION_POINT_BYTES && n <= static_cast<std::uint32_t>(INT32_MAX);
             if (!good) break;
             clsDPoint* points = clsPointRing::AllocPoints(static_cast<std::int32_t>(n));
             if (n > 0 && !points) {
@@ -638,12 +680,12 @@ bool clsPolyRegion::Read(platform::sys::File& file) {
                 break;
             }
             read.push_back(PointRun{points, static_cast<std::int32_t>(n)});
-            if (n > 0) chunk.resize(std::min(n, POINTS_PER_CHUNK) * STORED_POINT_SIZE);
+            if (n > 0) chunk.resize(std::min(n, POINTS_PER_CHUNK) * REGION_POINT_BYTES);
             for (std::uint32_t first = 0; good && first < n;) {
                 const std::uint32_t m = std::min(n - first, POINTS_PER_CHUNK);
-                good = ReadExactly(file, chunk.data(), m * STORED_POINT_SIZE);
+                good = ReadExactly(file, chunk.data(), m * REGION_POINT_BYTES);
                 for (std::uint32_t k = 0; good && k < m; ++k) {
-                    const std::uint8_t* at = chunk.data() + static_cast<std::size_t>(k) * STORED_POINT_SIZE;
+                    const std::uint8_t* at = chunk.data() + static_cast<std::size_t>(k) * REGION_POINT_BYTES;
                     clsDPoint& p = points[first + k];
                     p.x = GetDouble(at);
                     p.y = GetDouble(at + 8);
@@ -652,7 +694,7 @@ bool clsPolyRegion::Read(platform::sys::File& file) {
                     p.precision = precision >= 0 && precision < PRECISION_COUNT ? precision : DEFAULT_PRECISION;
                     good = std::isfinite(p.x) && std::isfinite(p.y);
                 }
-                left -= static_cast<std::uint64_t>(m) * STORED_POINT_SIZE;
+                left -= static_cast<std::uint64_t>(m) * REGION_POINT_BYTES;
                 first += m;
             }
         }

@@ -14,6 +14,8 @@
 #include "orbel/DRECT.h"
 #include "orbel/GEORECT.h"
 
+class clsList;
+
 namespace platform::sys {
 class File;
 }
@@ -108,6 +110,12 @@ public:
     // the region as it was, when an offset ring would cross itself or turn inside out, or for
     // a d that is not finite; true (nothing to do) for d = 0 or an empty region.
     bool GrowBy(double d);
+
+    // A new list (clsFeature* elements) of new NT polygons, one per outer boundary with the
+    // rings directly inside it as its holes, by the nesting of the rings; islands inside
+    // holes start polygons of their own. The caller owns the list and the polygons. Null
+    // when the memory for the nesting cannot be had.
+    clsList* AsFeatures() const;
 
     // "n" rings, each " count ox,oy" (its box's lower-left corner) and " dx,dy" per point as
     // offsets from it, all rounded to whole units, in the English number format.

@@ -1,0 +1,489 @@
+// Relations and region booleans of the NT polygon, and the region's pieces as polygons.
+#include <gtest/gtest.h>
+
+#include <geos_c.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/PREGION.h"
+#include "core/view/COREAPP.h"
+#include "orbel/BASEKITS_LIST.h"
+
+namespace {
+
+constexpr double METRE = 1e6;  // map units
+
+using Ring = std::vector<std::pair<double, double>>;  // metres
+
+Ring Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+std::vector<clsDPoint> PointsOf(const Ring& ring) {
+    std::vector<clsDPoint> points;
+    for (auto [x, y] : ring) points.emplace_back(x * METRE, y * METRE);
+    return points;
+}
+
+// A polygon of the rings, the first the exterior.
+std::unique_ptr<clsNTPolygon> Polygon(const std::vector<Ring>& rings) {
+    auto polygon = std::make_unique<clsNTPolygon>();
+    for (const Ring& ring : rings) {
+        const std::vector<clsDPoint> points = PointsOf(ring);
+        polygon->AddRingPoints(points.data(), static_cast<std::int32_t>(points.size()));
+    }
+    return polygon;
+}
+
+std::vector<clsNTPolygon*> Pieces(const clsList* list) {
+    std::vector<clsNTPolygon*> out;
+    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
+        clsFeature* piece = nullptr;
+        list->GetAt(i, &piece);
+        out.push_back(static_cast<clsNTPolygon*>(piece));
+    }
+    return out;
+}
+
+// Owns the pieces a call handed out when no document took them.
+struct OwnedPieces {
+    clsList* list = nullptr;
+    bool ownFeatures = true;
+    ~OwnedPieces() {
+        if (!list) return;
+        if (ownFeatures)
+            for (clsNTPolygon* piece : Pieces(list)) delete piece;
+        delete list;
+    }
+};
+
+// Every 0x940001 the polygon sends.
+struct MergeListener {
+    std::vector<clsNTPolygonMergeRecord> records;
+    static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        if (code == NOTIFY_NTPOLYGON_MERGED)
+            static_cast<MergeListener*>(context)->records.push_back(*static_cast<clsNTPolygonMergeRecord*>(parameter));
+    }
+};
+
+// The reference: GEOS areas of the same shapes, in square metres.
+class Geos {
+public:
+    Geos() : m_h(GEOS_init_r()) {}
+    ~Geos() { GEOS_finish_r(m_h); }
+    Geos(const Geos&) = delete;
+    Geos& operator=(const Geos&) = delete;
+
+    GEOSGeometry* Polygon(const std::vector<Ring>& rings) const {
+        std::vector<GEOSGeometry*> linear;
+        for (const Ring& ring : rings) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(ring.size() + 1), 2);
+            for (std::size_t k = 0; k <= ring.size(); ++k) {
+                const auto& [x, y] = ring[k % ring.size()];
+                GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(k), x, y);
+            }
+            linear.push_back(GEOSGeom_createLinearRing_r(m_h, seq));
+        }
+        return GEOSGeom_createPolygon_r(m_h, linear[0], linear.data() + 1, static_cast<unsigned>(linear.size() - 1));
+    }
+
+    double Area(const std::vector<Ring>& a, const std::vector<Ring>& b, PolygonBooleanOperation op) const {
+        GEOSGeometry* ga = Polygon(a);
+        GEOSGeometry* gb = Polygon(b);
+        GEOSGeometry* result = nullptr;
+        switch (op) {
+        case pboUnion: result = GEOSUnion_r(m_h, ga, gb); break;
+        case pboIntersect: result = GEOSIntersection_r(m_h, ga, gb); break;
+        case pboSubtract: result = GEOSDifference_r(m_h, ga, gb); break;
+        case pboXOR: result = GEOSSymDifference_r(m_h, ga, gb); break;
+        }
+        double area = -1;
+        GEOSArea_r(m_h, result, &area);
+        GEOSGeom_destroy_r(m_h, result);
+        GEOSGeom_destroy_r(m_h, ga);
+        GEOSGeom_destroy_r(m_h, gb);
+        return area;
+    }
+
+private:
+    GEOSContextHandle_t m_h;
+};
+
+double SquareMetres(double area) { return area / (METRE * METRE); }
+
+NTPolygonMergeResults Combine(clsNTPolygon& a, clsNTPolygon& b, PolygonBooleanOperation op, clsList** pieces) {
+    switch (op) {
+    case pboUnion: return a.Union(&b, pieces);
+    case pboIntersect: return a.Intersect(&b, pieces);
+    case pboSubtract: return a.Subtract(&b, pieces);
+    case pboXOR: return a.XOR(&b, pieces);
+    }
+    return pmrInvalidThis;
+}
+
+const char* OpName(PolygonBooleanOperation op) {
+    static const char* names[] = {"union", "intersect", "subtract", "xor"};
+    return names[op];
+}
+
+// A current document for the scope with a writable area 2.
+struct CurrentDoc {
+    clsCoreDoc doc;
+    clsCoreDoc* previous;
+    explicit CurrentDoc(bool writable = true) : previous(GetCoreApp()->SetDoc(&doc)) { doc.AddArea(2, writable); }
+    ~CurrentDoc() { GetCoreApp()->SetDoc(previous); }
+};
+
+const Ring OUTER = Box(0, 0, 10, 10);
+
+}  // namespace
+
+// ---- Relations ----
+
+TEST(NTPolygonRelations, TableOfPolygonPairs) {
+    struct Case {
+        const char* name;
+        std::vector<Ring> a, b;
+        std::int32_t relationship;  // of a to b
+        bool contains, intersects, touches;
+    };
+    const std::vector<Case> cases = {
+        {"far apart", {OUTER}, {Box(20, 0, 30, 10)}, REL_DISJOINT, false, false, false},
+        {"bounds overlap, shapes apart", {{{0, 0}, {10, 0}, {0, 10}}}, {{{10, 10}, {4, 10}, {10, 4}}},
+         REL_DISJOINT, false, false, false},
+        {"overlapping", {OUTER}, {Box(5, 5, 15, 15)}, REL_INTERSECTS, false, true, true},
+        {"one inside the other", {OUTER}, {Box(2, 2, 4, 4)}, REL_CONTAINS, true, false, false},
+        {"inside, seen from within", {Box(2, 2, 4, 4)}, {OUTER}, REL_CONTAINED_BY, false, false, false},
+        {"sharing an edge", {OUTER}, {Box(10, 0, 20, 10)}, REL_TOUCHES, false, false, true},
+        {"sharing part of an edge", {OUTER}, {Box(10, 2, 20, 8)}, REL_TOUCHES, false, false, true},
+        {"sharing a corner", {OUTER}, {Box(10, 10, 20, 20)}, REL_TOUCHES, false, false, true},
+        {"inside a hole", {OUTER, Box(2, 2, 8, 8)}, {Box(4, 4, 6, 6)}, REL_DISJOINT, false, false, false},
+        {"covering a hole", {OUTER, Box(4, 4, 6, 6)}, {Box(2, 2, 8, 8)}, REL_INTERSECTS, false, true, false},
+        {"covering a hole, both holed", {OUTER, Box(4, 4, 6, 6)}, {Box(2, 2, 8, 8), Box(4.5, 4.5, 5.5, 5.5)},
+         REL_INTERSECTS, false, true, false},
+        {"a holed polygon inside", {Box(2, 2, 8, 8), Box(4, 4, 6, 6)}, {OUTER}, REL_CONTAINED_BY, false, false, false},
+        {"holes nested the other way", {OUTER, Box(4, 4, 6, 6)}, {Box(2, 2, 8, 8), Box(3, 3, 7, 7)}, REL_CONTAINS,
+         true, false, false},
+        {"holding a polygon with a hole", {OUTER}, {Box(2, 2, 8, 8), Box(4, 4, 6, 6)}, REL_CONTAINS, true, false,
+         false},
+        {"crossing through a hole", {OUTER, Box(4, 4, 6, 6)}, {Box(4.5, -1, 5.5, 11)}, REL_INTERSECTS, false, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = Polygon(c.a);
+        auto b = Polygon(c.b);
+        EXPECT_EQ(a->Relationship(b.get()), c.relationship);
+        EXPECT_EQ(a->Contains(b.get()), c.contains);
+        EXPECT_EQ(a->Intersects(b.get()), c.intersects);
+        EXPECT_EQ(a->Touches(b.get()), c.touches);
+        // Boundaries that meet meet from both sides.
+        EXPECT_EQ(b->Intersects(a.get()), c.intersects);
+        EXPECT_EQ(b->Touches(a.get()), c.touches);
+        EXPECT_EQ(a->Overlaps(b.get()), c.relationship == REL_INTERSECTS || c.relationship == REL_CONTAINS ||
+                                            c.relationship == REL_CONTAINED_BY);
+    }
+}
+
+TEST(NTPolygonRelations, LinesAndPointsOfOtherObjects) {
+    auto square = Polygon({OUTER, Box(4, 4, 6, 6)});
+    struct Case {
+        const char* name;
+        Ring line;
+        bool closed;
+        bool contains, intersects, containsOrIntersects;
+    };
+    const std::vector<Case> cases = {
+        {"inside", {{1, 1}, {3, 1}, {3, 3}}, false, true, false, true},
+        {"across the exterior", {{5, 1}, {12, 1}}, false, false, true, true},
+        {"across the hole", {{3, 5}, {7, 5}}, false, false, true, true},
+        {"outside", {{11, 1}, {12, 5}}, false, false, false, false},
+        {"inside the hole", {{4.5, 4.5}, {5.5, 5.5}}, false, false, false, false},
+        {"a ring round the hole", Box(3, 3, 7, 7), true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<clsDPoint> points = PointsOf(c.line);
+        clsPolyline line;
+        line.AddPoints(static_cast<std::int32_t>(points.size()), points.data());
+        line.SetClosed(c.closed);
+        EXPECT_EQ(square->Contains(&line), c.contains);
+        EXPECT_EQ(square->Intersects(&line), c.intersects);
+        EXPECT_EQ(square->ContainsOrIntersects(&line), c.containsOrIntersects);
+    }
+    // A polygon without rings holds and meets nothing.
+    clsNTPolygon empty;
+    EXPECT_FALSE(empty.Contains(square.get()));
+    EXPECT_FALSE(empty.Intersects(square.get()));
+    EXPECT_FALSE(square->Contains(&empty));
+}
+
+// ---- Booleans ----
+
+TEST(NTPolygonBooleans, ResultAreasAgreeWithGeos) {
+    CurrentDoc current;
+    const Geos geos;
+    struct Case {
+        const char* name;
+        std::vector<Ring> a, b;
+    };
+    const std::vector<Case> cases = {
+        {"overlap reaching into a hole", {OUTER, Box(3, 3, 5, 5)}, {Box(4, 4, 14, 14)}},
+        {"a strip across a hole", {OUTER, Box(4, 4, 6, 6)}, {Box(2, -2, 8, 12)}},
+        {"a ring with a hole inside", {OUTER}, {Box(3, 3, 7, 7), Box(4, 4, 6, 6)}},
+        {"two holes, one covered", {OUTER, Box(1, 1, 3, 3), Box(6, 6, 8, 8)}, {Box(5, 5, 12, 9)}},
+        {"both with holes", {OUTER, Box(2, 2, 4, 4)}, {Box(3, 3, 13, 13), Box(8, 8, 11, 11)}},
+        {"a triangle over a corner", {OUTER, Box(6, 6, 8, 8)}, {{{5, 11}, {11, 5}, {11, 11}}}},
+    };
+    for (const Case& c : cases) {
+        for (PolygonBooleanOperation op : {pboUnion, pboIntersect, pboSubtract, pboXOR}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + OpName(op));
+            auto a = Polygon(c.a);
+            a->SetAreaID(2);
+            auto b = Polygon(c.b);
+            MergeListener listener;
+            a->AddHandler(&listener, &MergeListener::Callback);
+            OwnedPieces out;
+            out.ownFeatures = op == pboUnion;  // the other operations give their pieces to the document
+            const std::int32_t features = current.doc.GetFeatureCount();
+            ASSERT_EQ(Combine(*a, *b, op, &out.list), pmrIntersection);
+
+            double total = a->Area(0);
+            for (clsNTPolygon* piece : Pieces(out.list)) total += piece->Area(0);
+            EXPECT_NEAR(SquareMetres(total), geos.Area(c.a, c.b, op), 1e-6);
+            // Exclusive or may leave a hole touching the exterior at a point, which is not clean.
+            if (op != pboXOR) {
+                EXPECT_FALSE(a->FindDefect());
+            }
+
+            ASSERT_EQ(listener.records.size(), 1u);
+            EXPECT_EQ(listener.records[0].polygon, a.get());
+            EXPECT_EQ(listener.records[0].operation, op);
+            if (op == pboUnion) {
+                EXPECT_EQ(listener.records[0].pieces, nullptr);
+                EXPECT_EQ(current.doc.GetFeatureCount(), features);
+            } else {
+                EXPECT_EQ(listener.records[0].pieces, out.list);
+                // The others became features of the document, in the polygon's area.
+                EXPECT_EQ(current.doc.GetFeatureCount(), features + out.list->GetCount());
+                for (clsNTPolygon* piece : Pieces(out.list)) {
+                    EXPECT_TRUE(current.doc.HoldsFeature(piece));
+                    EXPECT_EQ(piece->GetAreaID(), 2);
+                    EXPECT_GT(piece->Area(0), 0.0);
+                    // The kept polygon is the largest piece.
+                    EXPECT_LE(piece->Area(0), a->Area(0));
+                }
+            }
+            a->RemoveHandler(&listener);
+        }
+    }
+}
+
+TEST(NTPolygonBooleans, PiecesGoToTheDocumentOneUndoStepEach) {
+    CurrentDoc current;
+    auto a = Polygon({OUTER, Box(4, 4, 6, 6)});
+    a->SetAreaID(2);
+    auto strip = Polygon({Box(2, -2, 8, 12)});
+    const std::int32_t steps = current.doc.GetUndoManager().GetCount();
+    clsList* pieces = nullptr;
+    ASSERT_EQ(a->Subtract(strip.get(), &pieces), pmrIntersection);
+    // Two strips of 2 x 10 are left: the first kept, the second a new feature.
+    EXPECT_NEAR(SquareMetres(a->Area(0)), 20.0, 1e-9);
+    ASSERT_EQ(pieces->GetCount(), 1);
+    EXPECT_EQ(current.doc.GetUndoManager().GetCount(), steps + 1);
+    EXPECT_EQ(current.doc.GetUndoManager().GetCurrentCode(), UNDO_CREATE_FEATURE);
+    delete pieces;  // the features are the document's
+}
+
+TEST(NTPolygonBooleans, RefusedPiecesStayWithTheDocumentAndLeaveTheList) {
+    CurrentDoc current(false);  // area 2 is read-only: the document keeps refused pieces pending
+    auto a = Polygon({OUTER});
+    a->SetAreaID(2);
+    auto strip = Polygon({Box(2, -2, 8, 12)});
+    clsList* pieces = nullptr;
+    ASSERT_EQ(a->Subtract(strip.get(), &pieces), pmrIntersection);
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(pieces->GetCount(), 0);
+    EXPECT_EQ(current.doc.GetPendingCount(), 1);
+    delete pieces;
+}
+
+TEST(NTPolygonBooleans, WithoutADocumentThePiecesStayTheCallers) {
+    clsCoreDoc* previous = GetCoreApp()->SetDoc(nullptr);
+    auto a = Polygon({OUTER});
+    auto strip = Polygon({Box(2, -2, 8, 12)});
+    OwnedPieces out;
+    EXPECT_EQ(a->Subtract(strip.get(), &out.list), pmrIntersection);
+    ASSERT_EQ(Pieces(out.list).size(), 1u);
+    EXPECT_NEAR(SquareMetres(Pieces(out.list)[0]->Area(0)), 20.0, 1e-9);
+    // No list wanted: the pieces go with it.
+    auto b = Polygon({OUTER});
+    EXPECT_EQ(b->Subtract(strip.get(), nullptr), pmrIntersection);
+    GetCoreApp()->SetDoc(previous);
+}
+
+// The polygon keeps its points, its rings and its silence.
+::testing::AssertionResult Unchanged(const clsNTPolygon& polygon, const std::vector<Ring>& rings,
+                                     const MergeListener& listener) {
+    auto expected = Polygon(rings);
+    if (polygon.GetRingCount() != expected->GetRingCount()) return ::testing::AssertionFailure() << "ring count";
+    if (polygon.GetCount() != expected->GetCount()) return ::testing::AssertionFailure() << "point count";
+    for (std::int32_t i = 0; i < polygon.GetCount(); ++i) {
+        clsDPoint p, q;
+        polygon.GetPoint(i, &p);
+        expected->GetPoint(i, &q);
+        if (p.x != q.x || p.y != q.y) return ::testing::AssertionFailure() << "point " << i;
+    }
+    if (!listener.records.empty()) return ::testing::AssertionFailure() << "notified";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(NTPolygonBooleans, OperationsThatChangeNothing) {
+    CurrentDoc current;
+    // The first vertex is the tip of a spike of no width, which no piece of the union keeps.
+    const std::vector<Ring> spiked = {{{15, 5}, {10, 5}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 5}}};
+    struct Case {
+        const char* name;
+        std::vector<Ring> a, b;
+        PolygonBooleanOperation op;
+        NTPolygonMergeResults result;
+    };
+    const std::vector<Case> cases = {
+        {"subtract of a touching polygon", {OUTER}, {Box(10, 0, 20, 10)}, pboSubtract, pmrNoIntersection},
+        {"intersect with a touching polygon", {OUTER}, {Box(10, 0, 20, 10)}, pboIntersect, pmrNoIntersection},
+        {"union with a disjoint polygon", {OUTER}, {Box(20, 0, 30, 10)}, pboUnion, pmrNoIntersection},
+        {"xor with a disjoint polygon", {OUTER}, {Box(20, 0, 30, 10)}, pboXOR, pmrNoIntersection},
+        {"union keeping no piece", spiked, {Box(2, 2, 4, 4)}, pboUnion, pmrNoIntersection},
+        {"subtract of a cover", {OUTER}, {Box(-1, -1, 11, 11)}, pboSubtract, pmrEmptyResult},
+        {"xor with itself", {OUTER, Box(2, 2, 4, 4)}, {OUTER, Box(2, 2, 4, 4)}, pboXOR, pmrEmptyResult},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = Polygon(c.a);
+        a->SetAreaID(2);
+        auto b = Polygon(c.b);
+        MergeListener listener;
+        a->AddHandler(&listener, &MergeListener::Callback);
+        clsList* pieces = reinterpret_cast<clsList*>(&listener);  // must be cleared
+        EXPECT_EQ(Combine(*a, *b, c.op, &pieces), c.result);
+        EXPECT_EQ(pieces, nullptr);
+        EXPECT_TRUE(Unchanged(*a, c.a, listener));
+        a->RemoveHandler(&listener);
+    }
+    EXPECT_EQ(current.doc.GetFeatureCount(), 0);
+}
+
+TEST(NTPolygonBooleans, TouchOnlyPairRefusesSubtractButTakesXor) {
+    CurrentDoc current;
+    auto a = Polygon({OUTER});
+    a->SetAreaID(2);
+    auto b = Polygon({Box(10, 0, 20, 10)});
+    ASSERT_EQ(a->Relationship(b.get()), REL_TOUCHES);
+    EXPECT_EQ(a->Subtract(b.get(), nullptr), pmrNoIntersection);
+    clsList* pieces = nullptr;
+    EXPECT_EQ(a->XOR(b.get(), &pieces), pmrIntersection);
+    // The two squares merge into one 20 x 10 piece.
+    EXPECT_NEAR(SquareMetres(a->Area(0)), 200.0, 1e-9);
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(pieces->GetCount(), 0);
+    delete pieces;
+}
+
+TEST(NTPolygonBooleans, RegionOperandsAndRefusals) {
+    CurrentDoc current;
+    auto a = Polygon({OUTER});
+    a->SetAreaID(2);
+    clsList* pieces = nullptr;
+    EXPECT_EQ(a->UnionRegion(nullptr, &pieces), pmrInvalidOther);
+    EXPECT_EQ(a->SubtractRegion(nullptr, &pieces), pmrInvalidOther);
+    EXPECT_EQ(a->IntersectRegion(nullptr, &pieces), pmrInvalidOther);
+    EXPECT_EQ(a->XorRegion(nullptr, &pieces), pmrInvalidOther);
+    // Intersecting with a region elsewhere leaves nothing of any area.
+    const std::vector<clsDPoint> far = PointsOf(Box(20, 20, 30, 30));
+    const clsPolyRegion region(PointRun{const_cast<clsDPoint*>(far.data()), 4});
+    EXPECT_EQ(a->IntersectRegion(&region, &pieces), pmrEmptyResult);
+    EXPECT_NEAR(SquareMetres(a->Area(0)), 100.0, 1e-9);
+    // A polygon without rings has nothing to combine.
+    clsNTPolygon empty;
+    EXPECT_EQ(empty.UnionRegion(&region, &pieces), pmrInvalidThis);
+    // Other kinds of object are no operand.
+    clsPolyline line;
+    const std::vector<clsDPoint> points = PointsOf(Box(2, -2, 8, 12));
+    line.AddPoints(4, points.data());
+    line.SetClosed(true);
+    EXPECT_EQ(a->Subtract(&line, &pieces), pmrNoIntersection);
+    EXPECT_EQ(a->Union(nullptr, &pieces), pmrNoIntersection);
+    EXPECT_EQ(pieces, nullptr);
+}
+
+TEST(NTPolygonBooleans, TakeLargestPieceDropsPiecesOfNoArea) {
+    auto* list = new clsList(static_cast<std::int16_t>(sizeof(clsFeature*)), nullptr);
+    const std::vector<std::vector<Ring>> shapes = {
+        {{{0, 0}, {5, 0}, {10, 0}}},  // no area
+        {Box(0, 0, 2, 2)},
+        {Box(0, 0, 3, 3)},
+        {Box(5, 5, 8, 8)},  // as large: the first stays the largest
+    };
+    std::vector<clsNTPolygon*> made;
+    for (const auto& rings : shapes) {
+        clsFeature* piece = Polygon(rings).release();
+        made.push_back(static_cast<clsNTPolygon*>(piece));
+        list->Add(&piece);
+    }
+    clsNTPolygon* largest = clsNTPolygon::TakeLargestPiece(list);
+    EXPECT_EQ(largest, made[2]);
+    const std::vector<clsNTPolygon*> left = Pieces(list);
+    EXPECT_EQ(left, (std::vector<clsNTPolygon*>{made[1], made[3]}));
+    delete largest;
+    OwnedPieces cleanup{list};
+    EXPECT_EQ(clsNTPolygon::TakeLargestPiece(nullptr), nullptr);
+}
+
+// ---- Regions as polygons ----
+
+TEST(PolyRegionAsFeatures, NestingMakesPolygonsWithHolesAndIslands) {
+    // Two outer rings; the first has two holes, and an island sits in one of them.
+    std::string text = "5";
+    for (const Ring& ring : {Box(0, 0, 20, 20), Box(2, 2, 10, 10), Box(4, 4, 6, 6), Box(12, 12, 14, 14),
+                             Box(30, 0, 35, 5)}) {
+        text += " 4 0,0";
+        for (auto [x, y] : ring) text += " " + std::to_string(std::llround(x * METRE)) + "," + std::to_string(std::llround(y * METRE));
+    }
+    const clsPolyRegion region(text);
+    ASSERT_EQ(region.GetRingCount(), 5);
+    std::unique_ptr<clsList> list(region.AsFeatures());
+    ASSERT_NE(list, nullptr);
+    std::vector<clsNTPolygon*> pieces = Pieces(list.get());
+    ASSERT_EQ(pieces.size(), 3u);
+    double total = 0;
+    std::vector<std::int32_t> ringCounts;
+    for (clsNTPolygon* piece : pieces) {
+        total += piece->Area(0);
+        ringCounts.push_back(piece->GetRingCount());
+        EXPECT_FALSE(piece->FindDefect());
+    }
+    std::sort(ringCounts.begin(), ringCounts.end());
+    EXPECT_EQ(ringCounts, (std::vector<std::int32_t>{1, 1, 3}));
+    EXPECT_NEAR(SquareMetres(total), 400 - 64 + 4 - 4 + 25, 1e-9);
+    // Every point of the region is in exactly one piece, none outside.
+    for (double x = 0.5; x < 36; x += 1.0) {
+        for (double y = 0.5; y < 21; y += 1.0) {
+            const clsDPoint p(x * METRE, y * METRE);
+            int holders = 0;
+            for (clsNTPolygon* piece : pieces) holders += piece->ContainsPoint(p) ? 1 : 0;
+            EXPECT_EQ(holders, region.ContainsPoint(p) ? 1 : 0) << x << "," << y;
+        }
+    }
+    for (clsNTPolygon* piece : pieces) delete piece;
+
+    std::unique_ptr<clsList> none(clsPolyRegion().AsFeatures());
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->GetCount(), 0);
+}
