@@ -26,6 +26,10 @@ class clsDataset;
 class clsDatasource;
 class clsDrawnObject;
 class clsFeature;
+class clsFontMap;
+class clsShape;
+class clsShapeDictionary;
+class clsShapeVariables;
 class clsUndoManager;
 
 // Results of the edit operations.
@@ -168,6 +172,14 @@ public:
     clsTapStack* GetTapStack() { return &m_Taps; }
     void ClearTaps() { m_Taps.Clear(m_Taps.GetCount()); }
 
+    // ---- Fonts, shapes and shape variables ----
+    // Each is made on first use by its own unit (FMAP, SHAPE), which defines these members and
+    // hands the document the deleter with the object; the document only owns them.
+    clsFontMap* GetFontMap();
+    clsShapeDictionary* GetShapeDictionary();
+    clsShapeVariables* GetShapeVariables();
+    clsShape* GetDefaultShape();
+
     // ---- Settings and makers ----
     bool UseTrueArcs() const { return m_bTrueArcs; }
     void SetUseTrueArcs(bool on) { m_bTrueArcs = on; }
@@ -275,6 +287,13 @@ private:
     bool m_bTrueArcs = false;
     clsPropertyMap m_ReferenceProperties;
     clsTapStack m_Taps;
+    template <class T>
+    using Owned = std::unique_ptr<T, void (*)(T*)>;
+    Owned<clsFontMap> m_pFontMap{nullptr, nullptr};
+    // Destroyed in reverse order: the default shape lets go before its dictionary does.
+    Owned<clsShapeVariables> m_pShapeVariables{nullptr, nullptr};
+    Owned<clsShapeDictionary> m_pShapes{nullptr, nullptr};
+    Owned<clsShape> m_pDefaultShape{nullptr, nullptr};
 
     std::string m_strIniFileName;
     std::string m_strStateFolder;
