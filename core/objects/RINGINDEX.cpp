@@ -165,8 +165,8 @@ clsRingEdgeIndex::clsRingEdgeIndex(const clsDPoint* points, std::int32_t pointCo
     if (!rings || ringCount < 0) ringCount = 0;
     m_rings.reserve(static_cast<std::size_t>(ringCount));
     for (std::int32_t i = 0; i < ringCount; ++i) {
-        Ring* ring = new Ring;
-        m_rings.push_back(ring);
+        m_rings.push_back(std::make_unique<Ring>());
+        Ring* ring = m_rings.back().get();
         const clsRingRange& range = rings[i];
         if (range.first < 0 || range.count <= 0 || range.first > total || range.count > total - range.first) continue;
         ring->first = range.first;
@@ -175,9 +175,7 @@ clsRingEdgeIndex::clsRingEdgeIndex(const clsDPoint* points, std::int32_t pointCo
     }
 }
 
-clsRingEdgeIndex::~clsRingEdgeIndex() {
-    for (Ring* ring : m_rings) delete ring;
-}
+clsRingEdgeIndex::~clsRingEdgeIndex() = default;
 
 template <bool EdgesCount>
 std::int32_t clsRingEdgeIndex::Walk(std::int32_t i, const clsDPoint& p) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/export.h"
@@ -34,5 +35,5 @@ private:
     std::int32_t Walk(std::int32_t ring, const clsDPoint& p) const;
 
     std::vector<clsDPoint> m_points;
-    std::vector<Ring*> m_rings;
+    std::vector<std::unique_ptr<Ring>> m_rings;
 };
