@@ -1,0 +1,98 @@
+#include "core/automation/OAPOINT.h"
+
+#include "platform/com/object.h"
+
+namespace {
+
+using platform::com::InterfaceMap;
+
+double g_UnitFactor = 1000.0;
+
+// An unassigned ordinate crosses unscaled.
+double ToInterface(double value) { return IsNullOrdinate(value) ? value : value / g_UnitFactor; }
+double FromInterface(double value) { return IsNullOrdinate(value) ? value : value * g_UnitFactor; }
+
+class clsMapPoint final : public platform::com::ObjectBase<clsMapPoint, IMapPoint> {
+public:
+    explicit clsMapPoint(const clsDPoint& point) : m_Point(point) {}
+
+    HRESULT get_X(double* value) override { return Get(m_Point.x, value); }
+    HRESULT put_X(double value) override { m_Point.x = FromInterface(value); return S_OK; }
+    HRESULT get_Y(double* value) override { return Get(m_Point.y, value); }
+    HRESULT put_Y(double value) override { m_Point.y = FromInterface(value); return S_OK; }
+    HRESULT get_Z(double* value) override { return Get(m_Point.z, value); }
+    HRESULT put_Z(double value) override { m_Point.z = FromInterface(value); return S_OK; }
+
+    static InterfaceMap interface_map() {
+        static constexpr platform::com::InterfaceEntry entries[] = {
+            platform::com::own<clsMapPoint, IMapPoint>(IID_IMapPoint)};
+        return entries;
+    }
+
+private:
+    static HRESULT Get(double ordinate, double* value) {
+        if (!value) return E_POINTER;
+        *value = ToInterface(ordinate);
+        return S_OK;
+    }
+    clsDPoint m_Point;
+};
+
+class clsMapRectangle final : public platform::com::ObjectBase<clsMapRectangle, IMapRectangle> {
+public:
+    explicit clsMapRectangle(const Rectangle& rectangle) : m_Rect(rectangle) {}
+
+    HRESULT get_Left(double* value) override { return Get(m_Rect.MinX(), value); }
+    HRESULT put_Left(double value) override { m_Rect.SetOriginX(FromInterface(value)); return S_OK; }
+    HRESULT get_Bottom(double* value) override { return Get(m_Rect.MinY(), value); }
+    HRESULT put_Bottom(double value) override { m_Rect.SetOriginY(FromInterface(value)); return S_OK; }
+    HRESULT get_Width(double* value) override { return Get(m_Rect.Width(), value); }
+    HRESULT put_Width(double value) override { m_Rect.SetWidth(FromInterface(value)); return S_OK; }
+    HRESULT get_Height(double* value) override { return Get(m_Rect.Height(), value); }
+    HRESULT put_Height(double value) override { m_Rect.SetHeight(FromInterface(value)); return S_OK; }
+
+    static InterfaceMap interface_map() {
+        static constexpr platform::com::InterfaceEntry entries[] = {
+            platform::com::own<clsMapRectangle, IMapRectangle>(IID_IMapRectangle)};
+        return entries;
+    }
+
+private:
+    static HRESULT Get(double ordinate, double* value) {
+        if (!value) return E_POINTER;
+        *value = ToInterface(ordinate);
+        return S_OK;
+    }
+    Rectangle m_Rect;
+};
+
+}  // namespace
+
+double GetUnitFactor() { return g_UnitFactor; }
+void SetUnitFactor(double factor) { g_UnitFactor = factor; }
+
+IMapPoint* NewMapPoint(const clsDPoint& point) {
+    return platform::com::make_object<clsMapPoint>(point).detach();
+}
+
+IMapRectangle* NewMapRectangle(const Rectangle& rectangle) {
+    return platform::com::make_object<clsMapRectangle>(rectangle).detach();
+}
+
+bool MapPointToPoint(IMapPoint* point, clsDPoint* out) {
+    if (!point || !out) return false;
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (FAILED(point->get_X(&x)) || FAILED(point->get_Y(&y)) || FAILED(point->get_Z(&z))) return false;
+    *out = clsDPoint(x, y, z, DEFAULT_PRECISION);
+    return true;
+}
+
+bool MapRectangleToRectangle(IMapRectangle* rectangle, Rectangle* out) {
+    if (!rectangle || !out) return false;
+    double left = 0.0, bottom = 0.0, width = 0.0, height = 0.0;
+    if (FAILED(rectangle->get_Left(&left)) || FAILED(rectangle->get_Bottom(&bottom)) ||
+        FAILED(rectangle->get_Width(&width)) || FAILED(rectangle->get_Height(&height)))
+        return false;
+    *out = Rectangle(left, bottom, width, height);
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "core/objects/USEROBJ.h"
+
+#include <gtest/gtest.h>
