@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <atomic>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,7 +85,184 @@ bool InsideRing(const clsDPoint* pts, std::int32_t n, const clsDPoint& p) {
     return inside;
 }
 
+// Bumped whenever the points of a ring already placed in a tree change, so that every
+// child index made before goes stale (it holds the bounds its children had).
+std::atomic<std::uint64_t> g_placedPointsEpoch{0};
+
+// Children from which a node keeps a child index; below it a plain walk costs as little.
+constexpr std::size_t kIndexFrom = 32;
+// A box over more cells than this is offered every ring instead of being filed per cell.
+constexpr std::int64_t kMaxCoverCells = 16;
+// Cell numbers are held within this range (a monotone clamp keeps every answer a superset).
+constexpr double kCellLimit = 1073741824.0;
+
 }  // namespace
+
+// Every answer is a superset, in child order, of the children that the plain walk would
+// not pass over at once: Insert still makes every bounds test itself, so the tree comes out
+// the same. A child with bounds [x0, x1] x [y0, y1] is filed under each cell its box covers
+// (or among the wide ones), and under the cell of its lower-left corner: a box that holds a
+// ring's box holds its lower-left corner, and a box within a ring's box has its lower-left
+// corner there. Children without points or with bounds that are no finite numbers are
+// offered everything.
+struct clsRingNode::ChildIndex {
+    struct Filing {
+        std::int64_t x0, y0, x1, y1;
+        bool odd;
+        bool wide;
+    };
+    double originX = 0.0;
+    double originY = 0.0;
+    double cell = 1.0;
+    std::uint64_t epoch = 0;
+    std::size_t madeFor = 0;
+    std::size_t wideWhenMade = 0;
+    std::unordered_map<std::uint64_t, std::vector<clsRingNode*>> cover;
+    std::unordered_map<std::uint64_t, std::vector<clsRingNode*>> corner;
+    std::vector<clsRingNode*> wide;
+    std::vector<clsRingNode*> odd;
+    std::unordered_map<const clsRingNode*, Filing> filed;
+
+    std::int64_t CellX(double x) const { return Clamp((x - originX) / cell); }
+    std::int64_t CellY(double y) const { return Clamp((y - originY) / cell); }
+    static std::int64_t Clamp(double q) {
+        if (!(q > -kCellLimit)) return static_cast<std::int64_t>(-kCellLimit);
+        if (q > kCellLimit) return static_cast<std::int64_t>(kCellLimit);
+        return static_cast<std::int64_t>(std::floor(q));
+    }
+    static std::uint64_t Key(std::int64_t x, std::int64_t y) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+    }
+    static void Drop(std::vector<clsRingNode*>& list, const clsRingNode* node) {
+        auto it = std::find(list.begin(), list.end(), node);
+        if (it != list.end()) list.erase(it);
+    }
+
+    void Add(clsRingNode* child) {
+        Filing f{0, 0, 0, 0, !child->HasFiniteBounds(), false};
+        if (f.odd) {
+            odd.push_back(child);
+        } else {
+            const double* b = child->m_Bounds;
+            f.x0 = CellX(b[0]);
+            f.y0 = CellY(b[1]);
+            f.x1 = CellX(b[2]);
+            f.y1 = CellY(b[3]);
+            f.wide = (f.x1 - f.x0 + 1) * (f.y1 - f.y0 + 1) > kMaxCoverCells;
+            if (f.wide) {
+                wide.push_back(child);
+            } else {
+                for (std::int64_t x = f.x0; x <= f.x1; ++x)
+                    for (std::int64_t y = f.y0; y <= f.y1; ++y) cover[Key(x, y)].push_back(child);
+            }
+            corner[Key(f.x0, f.y0)].push_back(child);
+        }
+        filed[child] = f;
+    }
+
+    void Remove(const clsRingNode* child) {
+        auto it = filed.find(child);
+        if (it == filed.end()) return;
+        const Filing f = it->second;
+        filed.erase(it);
+        if (f.odd) {
+            Drop(odd, child);
+            return;
+        }
+        if (f.wide) {
+            Drop(wide, child);
+        } else {
+            for (std::int64_t x = f.x0; x <= f.x1; ++x)
+                for (std::int64_t y = f.y0; y <= f.y1; ++y) Drop(cover[Key(x, y)], child);
+        }
+        Drop(corner[Key(f.x0, f.y0)], child);
+    }
+
+    static void InOrder(std::vector<clsRingNode*>& out) {
+        std::sort(out.begin(), out.end(),
+                  [](const clsRingNode* l, const clsRingNode* r) { return l->m_nOrder < r->m_nOrder; });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+
+    // The children whose bounds may hold the ring's (finite) bounds.
+    void Holders(const double* b, std::vector<clsRingNode*>& out) const {
+        out.clear();
+        if (auto it = cover.find(Key(CellX(b[0]), CellY(b[1]))); it != cover.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+        out.insert(out.end(), wide.begin(), wide.end());
+        out.insert(out.end(), odd.begin(), odd.end());
+        InOrder(out);
+    }
+
+    // The children whose bounds may lie within the ring's (finite) bounds; false when the
+    // ring covers more cells than there are children (then a walk over them all is cheaper).
+    bool Held(const double* b, std::size_t children, std::vector<clsRingNode*>& out) const {
+        out.clear();
+        const std::int64_t x0 = CellX(b[0]), y0 = CellY(b[1]), x1 = CellX(b[2]), y1 = CellY(b[3]);
+        if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > static_cast<double>(children))
+            return false;
+        for (std::int64_t x = x0; x <= x1; ++x)
+            for (std::int64_t y = y0; y <= y1; ++y)
+                if (auto it = corner.find(Key(x, y)); it != corner.end())
+                    out.insert(out.end(), it->second.begin(), it->second.end());
+        out.insert(out.end(), odd.begin(), odd.end());
+        InOrder(out);
+        return true;
+    }
+};
+
+bool clsRingNode::HasFiniteBounds() const {
+    if (m_nCount <= 0) return false;
+    UpdateBounds();
+    return std::isfinite(m_Bounds[0]) && std::isfinite(m_Bounds[1]) && std::isfinite(m_Bounds[2]) &&
+           std::isfinite(m_Bounds[3]);
+}
+
+void clsRingNode::DropIndex() { m_pIndex.reset(); }
+
+clsRingNode::ChildIndex* clsRingNode::CurrentIndex() {
+    const std::size_t n = m_Children.size();
+    if (n < kIndexFrom) {
+        m_pIndex.reset();
+        return nullptr;
+    }
+    const std::uint64_t epoch = g_placedPointsEpoch.load(std::memory_order_relaxed);
+    // Made again when stale, when the children have doubled, or when wide ones pile up
+    // (not again for as many wide ones as the last making left).
+    if (m_pIndex && m_pIndex->epoch == epoch && n < 2 * m_pIndex->madeFor &&
+        m_pIndex->wide.size() <= std::max({std::size_t{64}, n / 8, 2 * m_pIndex->wideWhenMade}))
+        return m_pIndex.get();
+    // Cells about the size of the median child, from the lowest corner of them all.
+    std::vector<double> sizes;
+    double ox = std::numeric_limits<double>::infinity(), oy = ox;
+    for (const clsRingNode* child : m_Children) {
+        if (!child->HasFiniteBounds()) continue;
+        const double* b = child->m_Bounds;
+        const double size = std::max(b[2] - b[0], b[3] - b[1]);
+        if (std::isfinite(size) && size > 0.0) sizes.push_back(size);
+        ox = std::min(ox, b[0]);
+        oy = std::min(oy, b[1]);
+    }
+    auto index = std::unique_ptr<ChildIndex>(new (std::nothrow) ChildIndex);
+    if (!index) {
+        m_pIndex.reset();
+        return nullptr;
+    }
+    if (!sizes.empty()) {
+        std::nth_element(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2), sizes.end());
+        index->cell = sizes[sizes.size() / 2];
+    }
+    index->originX = std::isfinite(ox) ? ox : 0.0;
+    index->originY = std::isfinite(oy) ? oy : 0.0;
+    index->epoch = epoch;
+    index->madeFor = n;
+    for (clsRingNode* child : m_Children) index->Add(child);
+    index->wideWhenMade = index->wide.size();
+    m_pIndex = std::move(index);
+    return m_pIndex.get();
+}
+
+clsRingNode::clsRingNode() = default;
 
 clsRingNode::~clsRingNode() { delete[] m_pPoints; }
 
@@ -95,6 +274,7 @@ bool clsRingNode::AllocPoints(std::int32_t n) {
     m_pPoints = points;
     m_nCount = n;
     m_bBoundsValid = false;
+    if (m_pParent) g_placedPointsEpoch.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -102,6 +282,7 @@ void clsRingNode::SetPoint(std::int32_t i, double x, double y) {
     if (i < 0 || i >= m_nCount) return;
     m_pPoints[i] = clsDPoint(x, y);
     m_bBoundsValid = false;
+    if (m_pParent) g_placedPointsEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 void clsRingNode::UpdateBounds() const {
@@ -138,31 +319,74 @@ void clsRingNode::RemoveChild(const clsRingNode* node) {
     if (it == m_Children.end()) return;
     m_Bridges.erase(m_Bridges.begin() + (it - m_Children.begin()));
     m_Children.erase(it);
+    DropIndex();
 }
 
 void clsRingNode::AddChild(clsRingNode* node, std::int32_t bridge) {
     m_Children.push_back(node);
     m_Bridges.push_back(bridge);
+    node->m_nOrder = m_nNextOrder++;
+    if (m_pIndex) m_pIndex->Add(node);
 }
 
 bool clsRingNode::Insert(clsRingNode* node) {
     // A ring outside this one's bounds is inside neither it nor any ring below it.
     if (!BoundsHold(node)) return false;
-    for (clsRingNode* child : m_Children) {
-        if (child->Insert(node)) return true;
+    // A child whose bounds do not hold the ring's turns it away at once, and so does the
+    // ring for a child whose bounds its own do not hold: with many children the index names
+    // the others, in child order, and the walk skips the rest.
+    ChildIndex* index = node->HasFiniteBounds() ? CurrentIndex() : nullptr;
+    std::vector<clsRingNode*> candidates;
+    if (index) {
+        index->Holders(node->m_Bounds, candidates);
+        for (clsRingNode* child : candidates) {
+            if (child->Insert(node)) return true;
+        }
+    } else {
+        for (clsRingNode* child : m_Children) {
+            if (child->Insert(node)) return true;
+        }
     }
     if (!Contains(node, true)) return false;
     node->m_pParent = this;
     // Each earlier child is offered once; those taken leave this list, the rest keep order.
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < m_Children.size(); ++k) {
-        if (node->Insert(m_Children[k])) continue;
-        m_Children[kept] = m_Children[k];
-        m_Bridges[kept] = m_Bridges[k];
-        ++kept;
+    if (index && index->Held(node->m_Bounds, m_Children.size(), candidates)) {
+        std::size_t taken = 0;
+        for (clsRingNode* child : candidates) {
+            if (!node->Insert(child)) continue;
+            child->m_bTaken = true;
+            index->Remove(child);
+            ++taken;
+        }
+        if (taken > 0) {
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < m_Children.size(); ++k) {
+                if (m_Children[k]->m_bTaken) {
+                    m_Children[k]->m_bTaken = false;
+                    continue;
+                }
+                m_Children[kept] = m_Children[k];
+                m_Bridges[kept] = m_Bridges[k];
+                ++kept;
+            }
+            m_Children.resize(kept);
+            m_Bridges.resize(kept);
+        }
+    } else {
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < m_Children.size(); ++k) {
+            if (node->Insert(m_Children[k])) {
+                // The index stays in step even when this ring could not use it.
+                if (m_pIndex) m_pIndex->Remove(m_Children[k]);
+                continue;
+            }
+            m_Children[kept] = m_Children[k];
+            m_Bridges[kept] = m_Bridges[k];
+            ++kept;
+        }
+        m_Children.resize(kept);
+        m_Bridges.resize(kept);
     }
-    m_Children.resize(kept);
-    m_Bridges.resize(kept);
     AddChild(node, RING_NO_VERTEX);
     return true;
 }
@@ -293,6 +517,7 @@ bool clsRingNode::BridgeHoles(const RingLink* links, std::int32_t linkCount) {
             }
             if (++passes >= n && remaining > 0) return false;
         }
+        DropIndex();
         for (std::size_t i = 0; i < m_Children.size();) {
             if (m_Children[i]->m_pParent != this) {
                 m_Children.erase(m_Children.begin() + static_cast<std::ptrdiff_t>(i));

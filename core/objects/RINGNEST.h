@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/export.h"
@@ -28,7 +29,7 @@ static_assert(sizeof(RingLink) == 8);
 
 class ORBEL_API clsRingNode {
 public:
-    clsRingNode() = default;
+    clsRingNode();
     // Frees the points, never the children.
     ~clsRingNode();
     clsRingNode(const clsRingNode&) = delete;
@@ -82,6 +83,14 @@ private:
     void UpdateBounds() const;
     // The other ring's bounds lie within this ring's (always for the root).
     bool BoundsHold(const clsRingNode* other) const;
+    // A grid over the children's bounds, so that Insert offers a ring only to the children
+    // whose bounds could hold it, and offers it only the children whose bounds it could
+    // hold, in child order; made once a node has many children.
+    struct ChildIndex;
+    ChildIndex* CurrentIndex();
+    void DropIndex();
+    // The node's bounds are usable by the index: points, and every bound a finite number.
+    bool HasFiniteBounds() const;
 
     clsDPoint* m_pPoints = nullptr;
     std::int32_t m_nCount = 0;
@@ -92,6 +101,10 @@ private:
     clsRingNode* m_pParent = nullptr;
     mutable bool m_bBoundsValid = false;
     mutable double m_Bounds[4] = {0, 0, 0, 0};  // min x, min y, max x, max y
+    std::unique_ptr<ChildIndex> m_pIndex;
+    std::uint64_t m_nOrder = 0;      // place among its parent's children (rising with the list)
+    std::uint64_t m_nNextOrder = 0;  // the next child's place
+    bool m_bTaken = false;           // moved below a new ring during Insert
 };
 
 // A bridge from outer vertex *a to inner vertex *b: first from the links for this pair of

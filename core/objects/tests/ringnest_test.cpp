@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <random>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -56,6 +58,126 @@ TEST(RingNode, RingsSharingAVertexStaySiblings) {
     root.Insert(corner.get());
     EXPECT_EQ(root.GetChildCount(), 2);
     EXPECT_FALSE(big->Contains(corner.get(), true));
+}
+
+namespace {
+
+// The nesting rule walked plainly: every child offered the ring in turn, then every child
+// offered to the ring; the geometry is the nodes' own, the tree the reference's.
+struct PlainNest {
+    const clsRingNode* ring = nullptr;  // none: the root
+    std::vector<PlainNest*> children;
+};
+
+bool PlainBoundsHold(const clsRingNode* a, const clsRingNode* b) {
+    if (!a || a->GetCount() == 0) return true;
+    if (b->GetCount() == 0) return false;
+    auto box = [](const clsRingNode* r, double* m) {
+        const clsDPoint* p = r->GetPoints();
+        m[0] = m[2] = p[0].x;
+        m[1] = m[3] = p[0].y;
+        for (std::int32_t i = 1; i < r->GetCount(); ++i) {
+            m[0] = std::min(m[0], p[i].x);
+            m[1] = std::min(m[1], p[i].y);
+            m[2] = std::max(m[2], p[i].x);
+            m[3] = std::max(m[3], p[i].y);
+        }
+    };
+    double ma[4], mb[4];
+    box(a, ma);
+    box(b, mb);
+    return mb[0] >= ma[0] && mb[1] >= ma[1] && mb[2] <= ma[2] && mb[3] <= ma[3];
+}
+
+bool PlainInsert(PlainNest* self, PlainNest* node) {
+    if (!PlainBoundsHold(self->ring, node->ring)) return false;
+    for (PlainNest* child : self->children)
+        if (PlainInsert(child, node)) return true;
+    if (self->ring && !self->ring->Contains(node->ring, true)) return false;
+    std::vector<PlainNest*> kept;
+    for (PlainNest* child : self->children)
+        if (!PlainInsert(node, child)) kept.push_back(child);
+    self->children = kept;
+    self->children.push_back(node);
+    return true;
+}
+
+void ExpectSameTree(const clsRingNode* real, const PlainNest* plain, int* mismatches) {
+    std::vector<const clsRingNode*> want;
+    for (const PlainNest* c : plain->children) want.push_back(c->ring);
+    std::vector<const clsRingNode*> got;
+    for (std::int32_t k = 0; k < real->GetChildCount(); ++k) got.push_back(real->GetChild(k));
+    if (got != want) {
+        if (++*mismatches < 5) {
+            std::string g, w;
+            for (auto* r : got) g += std::to_string(r->GetRingNumber()) + " ";
+            for (auto* r : want) w += std::to_string(r->GetRingNumber()) + " ";
+            ADD_FAILURE() << "children differ under ring " << (plain->ring ? plain->ring->GetRingNumber() : -1) << "\n got " << g << "\nwant " << w;
+        }
+        return;
+    }
+    for (std::size_t k = 0; k < want.size(); ++k) ExpectSameTree(got[k], plain->children[k], mismatches);
+}
+
+}  // namespace
+
+TEST(RingNode, ManyChildrenNestExactlyAsThePlainWalk) {
+    // Crossing and nesting squares and stars of sizes from 1 to 500 in random places, with
+    // rings that have no points, a point that is no number, an infinite point and far-off
+    // coordinates among them; a placed ring is moved midway. The tree, children in order,
+    // must be the plain walk's.
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::unique_ptr<clsRingNode>> nodes;
+    for (int i = 0; i < 3000; ++i) {
+        const double size = std::pow(500.0, unit(rng));
+        const double x = unit(rng) * 1000, y = unit(rng) * 1000;
+        Pts pts;
+        if (i % 50 == 5) {
+            // A square with a spike to y = -infinity below: it holds the points above its base
+            // as the square does, while its bounds are no finite numbers.
+            pts = {{x, y}, {x + size / 2, -std::numeric_limits<double>::infinity()}, {x + size, y},
+                   {x + size, y + size}, {x, y + size}, {x, y}};
+        } else if (i % 3 == 0) {
+            pts = Square(x, y, x + size, y + size * (0.5 + unit(rng)));
+        } else {
+            const int m = 3 + static_cast<int>(unit(rng) * 8);
+            for (int k = 0; k < m; ++k) {
+                const double a = (k + unit(rng) * 0.9) * 2 * M_PI / m, r = size * (0.3 + 0.7 * unit(rng));
+                pts.emplace_back(x + r * std::cos(a), y + r * std::sin(a));
+            }
+            pts.push_back(pts.front());
+        }
+        if (i == 2900) pts = {};
+        if (i == 1700) pts[0].first = std::nan("");
+        if (i == 1800) pts[1].second = -std::numeric_limits<double>::infinity();
+        if (i == 1900) pts[2].first = std::numeric_limits<double>::infinity();
+        if (i == 2000) for (auto& p : pts) p.first += 1e300;
+        nodes.push_back(MakeRing(static_cast<std::int16_t>(i), pts));
+    }
+    clsRingNode root;
+    PlainNest plainRoot;
+    std::vector<PlainNest> plain(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        plain[i].ring = nodes[i].get();
+        if (i == 1500) {
+            // Grow a top-level ring fiftyfold about its first vertex: both trees see the new
+            // points, and the rings that come later fall inside it.
+            clsRingNode* grown = root.GetChild(root.GetChildCount() / 2);
+            clsDPoint c;
+            grown->GetPoint(&c, 0);
+            for (std::int32_t k = 0; k < grown->GetCount(); ++k) {
+                clsDPoint p;
+                grown->GetPoint(&p, k);
+                grown->SetPoint(k, c.x + (p.x - c.x) * 50, c.y + (p.y - c.y) * 50);
+            }
+        }
+        EXPECT_EQ(root.Insert(nodes[i].get()), PlainInsert(&plainRoot, &plain[i]));
+    }
+    int mismatches = 0;
+    ExpectSameTree(&root, &plainRoot, &mismatches);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GE(root.GetChildCount(), 1);
 }
 
 TEST(RingNode, OrientAlternatesWithDepthAndLeavesZeroAreaAlone) {
