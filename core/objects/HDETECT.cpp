@@ -9,7 +9,9 @@
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/GENPLIST.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/OBJKEY.h"
+#include "core/objects/PROPERTY.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/GEORECT.h"
 #include "orbel/GEORECT_ARC.h"
@@ -52,6 +54,28 @@ bool CircleCrossesSideInRange(const Rectangle& rect, const clsDPoint& centre, do
 
 clsFeature* AsFeature(clsDrawnObject* object) {
     return object && object->IsKindOf(CLASSID_FEATURE) ? static_cast<clsFeature*>(object) : nullptr;
+}
+
+// The rings' edges, the last ring first (an entry that does not fit the points is passed
+// over); without an edge hit, the inside at the rectangle's centre when the interior mode
+// asks for it: always, or for a solid polygon (no property set, or the polygon's effective
+// property of the set filled).
+bool NTPolygonHit(clsHitQuery& query, clsNTPolygon* polygon, const clsDPoint* points, std::int32_t n) {
+    for (std::int32_t i = polygon->GetRingCount() - 1; i >= 0; --i) {
+        const clsRingRange ring = polygon->GetRing(i);
+        if (ring.first < 0 || ring.count <= 0 || ring.count > n - ring.first) continue;
+        if (query.HitTestPolyline(points + ring.first, ring.count, true)) return true;
+    }
+    const std::int32_t mode = query.GetInteriorMode();
+    if (mode != piAlways && mode != piIfSolid) return false;
+    if (mode == piIfSolid) {
+        const std::int32_t set = query.GetPropertyFilter();
+        if (set != 0x7FFFFFFF) {
+            const clsProperty* property = polygon->GetEffectiveProperty(set);
+            if (!property || !property->IsFilled()) return false;
+        }
+    }
+    return polygon->ContainsPoint(query.GetRect().Centre());
 }
 
 }  // namespace
@@ -123,6 +147,10 @@ bool clsHitQuery::HitTest(clsDrawnObject* object, bool* proceed) {
         // The end wraps through the half turn like any binary angle.
         const auto end = static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
         return HitTestArc(arc->GetCentre(), arc->GetRadius(), start, end);
+    }
+    case CLASSID_NT_POLYGON: {
+        const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
+        return NTPolygonHit(*this, static_cast<clsNTPolygon*>(object), m_pPoints, n);
     }
     default:
         break;

@@ -13,7 +13,9 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/PROPERTY.h"
 #include "core/objects/tests/objects_testing.h"
 #include "orbel/BASEKITS_LIST.h"
 
@@ -469,5 +471,67 @@ TEST(HitDetection, CircularArcsAreTestedByTheirCircleNotTheirPoints) {
         bool proceed = false;
         EXPECT_EQ(query.HitTest(c.arc, &proceed), c.hit) << c.what;
         EXPECT_TRUE(proceed) << c.what;
+    }
+}
+
+TEST(HitDetection, NTPolygonsByTheirRingsThenTheirInsideAsTheInteriorModeSays) {
+    // A 100 m square with a 20 m square hole in its middle; and a closed polyline on the same
+    // outline, whose inside is never tested.
+    const std::vector<clsDPoint> points = {M(0, 0),   M(100, 0), M(100, 100), M(0, 100),
+                                           M(40, 40), M(40, 60), M(60, 60),   M(60, 40)};
+    const clsRingRange rings[] = {{0, 4}, {4, 4}};
+    auto polygon = [&](std::uint16_t fill) {
+        auto p = std::make_unique<clsNTPolygon>(1, rings, 2, 8, points.data());
+        const std::int32_t sets[] = {4};
+        p->GetPropertyRef()->SetSize(1, sets);
+        clsProperty* property = p->GetProperties(4, 9);
+        property->SetColor(0x0000FF);
+        property->SetFillStyle(fill);
+        return p;
+    };
+    const auto filled = polygon(0);
+    const auto hollow = polygon(PROPERTY_NO_FILL);
+    ASSERT_TRUE(filled->GetEffectiveProperty(4)->IsFilled());
+    ASSERT_FALSE(hollow->GetEffectiveProperty(4)->IsFilled());
+    clsPolyline outline(2, 4, points.data(), true);
+
+    auto around = [](double x, double y) { return Rectangle(M(x - 1, y - 1), M(x + 1, y + 1)); };
+    const Rectangle inSolid = around(20, 20), onOuterEdge = around(100, 50), onHoleEdge = around(40, 50),
+                    inHole = around(50, 50), outside = around(150, 50);
+    enum Filter { kNoSet, kSet };
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        Filter filter;
+        clsDrawnObject* object;
+        Rectangle rect;
+        bool hit;
+    };
+    const Case cases[] = {
+        // Edges, the hole's included, whatever the mode.
+        {"outer edge, never", piNever, kSet, hollow.get(), onOuterEdge, true},
+        {"hole edge, never", piNever, kSet, hollow.get(), onHoleEdge, true},
+        {"apart, always", piAlways, kNoSet, filled.get(), outside, false},
+        // The inside, by mode.
+        {"inside, never", piNever, kNoSet, filled.get(), inSolid, false},
+        {"inside, always, unfilled", piAlways, kSet, hollow.get(), inSolid, true},
+        {"inside the hole, always", piAlways, kNoSet, filled.get(), inHole, false},
+        {"inside, if solid, no property set", piIfSolid, kNoSet, hollow.get(), inSolid, true},
+        {"inside, if solid, filled", piIfSolid, kSet, filled.get(), inSolid, true},
+        {"inside, if solid, unfilled", piIfSolid, kSet, hollow.get(), inSolid, false},
+        {"inside the hole, if solid, filled", piIfSolid, kSet, filled.get(), inHole, false},
+        // A mode outside the enumeration tests no inside.
+        {"inside, mode 0", 0, kNoSet, filled.get(), inSolid, false},
+        // A closed polyline round the rectangle is not hit in any mode.
+        {"polyline outline, always", piAlways, kNoSet, &outline, inSolid, false},
+    };
+    const std::int32_t saved = PolygonInteriorMode;
+    for (const Case& c : cases) {
+        PolygonInteriorMode = c.mode;
+        clsHitQuery query;
+        PolygonInteriorMode = saved;
+        if (c.filter == kSet) query.SetPropertyFilter(4, 9);
+        query.SetRect(c.rect);
+        EXPECT_EQ(query.HitTest(c.object, nullptr), c.hit) << c.what;
     }
 }
