@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev libproj-dev libsqlite3-dev
   qt6-base-dev fonts-liberation fonts-liberation2
   xvfb xauth
+  locales
 )
 [ "${ORBEL_DEPS_EXTRA:-}" ] && packages+=(${ORBEL_DEPS_EXTRA})
 
@@ -17,7 +18,21 @@ for p in "${packages[@]}"; do
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The statement scanner's tests read numbers under a locale with a decimal comma.
+has_comma_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+make_comma_locale() {
+  has_comma_locale || localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || echo "Could not generate de_DE.UTF-8" >&2
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  has_comma_locale && exit 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Run as root:  localedef -i de_DE -c -f UTF-8 de_DE.UTF-8" >&2
+    exit 1
+  fi
+  make_comma_locale
+  exit 0
+fi
 
 echo "Missing Debian packages: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
@@ -27,3 +42,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+make_comma_locale

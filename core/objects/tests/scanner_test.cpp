@@ -50,7 +50,8 @@ TEST(ScanLine, NumbersNeverFailTheScan) {
     const NumbersCase cases[] = {
         {" 12,abc 5", " %f,%f %f", 3, 12.0, 0.0, 0.0},  // a missing number reads 0 and stays put
         {"1.5 -2.25e1 +3", "%lf %lf %lf", 3, 1.5, -22.5, 3.0},
-        {"1,5 2", "%f %f", 1, 1.0, 0.0, 0.0},           // a comma is no decimal point
+        {"1,5 2", "%f %f", 2, 1.0, 0.0, 0.0},           // a comma is no decimal point; a format
+                                                        // blank needs no input blank
         {".5 -.25 7.", "%g %g %g", 3, 0.5, -0.25, 7.0},
         {"1e999 -1e999 1e-999", "%f %f %f", 3, HUGE_VAL, -HUGE_VAL, 0.0},
         {"--3 x", "%f %f", 2, 0.0, 0.0, 0.0},
@@ -79,9 +80,10 @@ TEST(ScanLine, IntegersHexCharactersAndCounts) {
     EXPECT_EQ(ScanLine("0x12345678", "0x%lX", &i), 1);
     EXPECT_EQ(i, 0x12345678);
 
-    EXPECT_EQ(ScanLine("-42 17x 5", "%d %ld %i", &i, &j, &k), 2);  // 'x' then mismatches the blank
+    EXPECT_EQ(ScanLine("-42 17x 5", "%d %ld %i", &i, &j, &k), 3);  // no digit at 'x': 0, counted
     EXPECT_EQ(i, -42);
     EXPECT_EQ(j, 17);
+    EXPECT_EQ(k, 0);
     EXPECT_EQ(ScanLine("4294967297", "%u", &i), 1);  // wraps to 32 bits
     EXPECT_EQ(i, 1);
 
@@ -94,8 +96,10 @@ TEST(ScanLine, IntegersHexCharactersAndCounts) {
     EXPECT_EQ(c, 'q');
     EXPECT_EQ(ScanLine("50% 3", "50%% %d", &i), 1);  // %% is a literal percent sign
     EXPECT_EQ(i, 3);
-    EXPECT_EQ(ScanLine("7 8", "%5.2d %q%d", &i, &j), 1);  // widths ignored; %q stores nothing
+    j = -1;
+    EXPECT_EQ(ScanLine("7 8", "%5.2d %q%d", &i, &j), 2);  // widths ignored; %q stores nothing
     EXPECT_EQ(i, 7);
+    EXPECT_EQ(j, 8);
 }
 
 TEST(ScanLine, ReadsEnglishNumbersUnderACommaLocale) {
@@ -110,8 +114,9 @@ TEST(ScanLine, ReadsEnglishNumbersUnderACommaLocale) {
 
     double a = 0, b = 0;
     std::int32_t n = 0;
-    EXPECT_EQ(ScanLine("1.5 2,5", "%f %f", &a, &b), 1);  // "2,5" stops the walk at the comma
+    EXPECT_EQ(ScanLine("1.5 2,5", "%f %f", &a, &b), 2);
     EXPECT_EQ(a, 1.5);
+    EXPECT_EQ(b, 2.0);  // the comma ends the number
     EXPECT_EQ(ScanLine("-1234.125e-1,7", "%f,%d", &a, &n), 2);
     EXPECT_EQ(a, -123.4125);
     EXPECT_EQ(n, 7);
