@@ -112,5 +112,9 @@ private:
     std::map<std::int32_t, std::unique_ptr<clsFontDef>> m_Entries;
 };
 
+// The number of characters of a UTF-8 text as the font definitions and the drawing surface
+// count them (a byte that begins no well-formed sequence is one character).
+ORBEL_API std::size_t CountTextCharacters(std::string_view text);
+
 // The current document's font map (made on its first use), or null without a document.
 ORBEL_API clsFontMap* GetCurrentFontMap();

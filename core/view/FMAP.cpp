@@ -1,0 +1,176 @@
+#include "core/view/FMAP.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/document/COREDOC.h"
+#include "core/view/COREAPP.h"
+#include "orbel/BASEKITS.h"
+#include "platform/gdi/font.h"
+
+const char* const DEFAULT_LOGICAL_FONT = "Roman";
+const char* const DEFAULT_PHYSICAL_FONT = "Times New Roman";
+
+namespace {
+
+// The code points of a UTF-8 text, read as the drawing surface reads them: a well-formed
+// sequence is one character, any other byte the character of its own number, so an 8-bit
+// text of another origin still measures one character a byte.
+template <class Visit>
+void ForEachCharacter(std::string_view text, Visit visit) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t c = 0, min = 0;
+        if (b >= 0xC2 && b <= 0xDF) length = 2, c = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF) length = 3, c = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4) length = 4, c = b & 0x07, min = 0x10000;
+        bool ok = length > 0 && i + length <= text.size();
+        for (int k = 1; ok && k < length; ++k) {
+            const auto cont = static_cast<unsigned char>(text[i + k]);
+            if ((cont & 0xC0) != 0x80) ok = false;
+            c = c << 6 | (cont & 0x3F);
+        }
+        ok = ok && c >= min && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        if (ok) {
+            visit(c);
+            i += static_cast<std::size_t>(length);
+        } else {
+            visit(static_cast<char32_t>(b));
+            ++i;
+        }
+    }
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t CountTextCharacters(std::string_view text) {
+    std::size_t n = 0;
+    ForEachCharacter(text, [&n](char32_t) { ++n; });
+    return n;
+}
+
+// ---- clsFontDef ----
+
+clsFontDef::clsFontDef(std::string logicalName, std::string physicalName)
+    : m_strLogical(std::move(logicalName)), m_strPhysical(std::move(physicalName)) {
+    // A cell height of 1000 device units stands for the scaled size 1000, so one device unit
+    // of the measuring font is FONT_SIZE_SCALE map units.
+    platform::gdi::LogFont lf;
+    lf.lfHeight = static_cast<std::int32_t>(FONT_MEASURE_SIZE);
+    lf.lfFaceName = m_strPhysical.substr(0, platform::gdi::LF_FACESIZE - 1);
+    const platform::gdi::FontInstance font(lf);
+    if (!font.valid()) {
+        CoreError("FMAP", __LINE__, CORE_ERROR, "Font mapper unable to measure font \"%s\": %s",
+                  m_strPhysical.c_str(), font.error().c_str());
+        return;
+    }
+    const platform::gdi::TextMetric& tm = font.metrics();
+    m_Metrics.height = tm.tmHeight * FONT_SIZE_SCALE;
+    m_Metrics.ascent = tm.tmAscent * FONT_SIZE_SCALE;
+    m_Metrics.descent = tm.tmDescent * FONT_SIZE_SCALE;
+    m_Metrics.averageCharWidth = tm.tmAveCharWidth * FONT_SIZE_SCALE;
+    m_Metrics.maximumCharWidth = tm.tmMaxCharWidth * FONT_SIZE_SCALE;
+    m_Metrics.firstChar = tm.tmFirstChar;
+    m_Metrics.lastChar = tm.tmLastChar;
+    m_Metrics.breakChar = tm.tmBreakChar;
+    for (char32_t c = 0; c < 256; ++c)
+        m_Widths[c] = static_cast<std::uint16_t>(std::clamp(font.advance(c), 0, 0xFFFF));
+    m_dAverageWidth = std::max(tm.tmAveCharWidth, 0);
+    m_dWidthFactor = FONT_SIZE_SCALE / FONT_MEASURE_SIZE;
+    m_bMeasured = true;
+}
+
+clsFontMetrics clsFontDef::GetMetrics(double scaledSize) const {
+    const double f = scaledSize / FONT_MEASURE_SIZE;
+    clsFontMetrics out = m_Metrics;
+    out.height *= f;
+    out.ascent *= f;
+    out.descent *= f;
+    out.averageCharWidth *= f;
+    out.maximumCharWidth *= f;
+    return out;
+}
+
+clsDSize clsFontDef::MeasureText(std::string_view text, double scaledSize) const {
+    double sum = 0.0;
+    ForEachCharacter(text, [&](char32_t c) { sum += c < 256 ? m_Widths[c] : m_dAverageWidth; });
+    return clsDSize(sum * scaledSize * m_dWidthFactor, scaledSize * m_Metrics.height / FONT_MEASURE_SIZE);
+}
+
+// ---- clsFontMap ----
+
+clsFontMap::clsFontMap() { MapFont(DEFAULT_FONT_CODE, DEFAULT_LOGICAL_FONT, DEFAULT_PHYSICAL_FONT); }
+
+clsFontMap::~clsFontMap() = default;
+
+std::int32_t clsFontMap::MapFont(std::int32_t code, const std::string& logicalName, const std::string& physicalName) {
+    RemoveFontCode(code);
+    if (code == NEW_FONT_CODE) {
+        std::int32_t largest = 1;
+        // NEW_FONT_CODE itself is never entered, so the largest code held is below it.
+        if (!m_Entries.empty()) largest = std::max(largest, m_Entries.rbegin()->first);
+        code = largest + 1;
+    }
+    m_Entries[code] = std::make_unique<clsFontDef>(logicalName, physicalName);
+    return code;
+}
+
+void clsFontMap::RemoveFontCode(std::int32_t code) { m_Entries.erase(code); }
+
+const char* clsFontMap::GetFontName(std::int32_t code) const {
+    const auto it = m_Entries.find(code);
+    return it == m_Entries.end() ? DEFAULT_LOGICAL_FONT : it->second->GetLogicalName().c_str();
+}
+
+const char* clsFontMap::GetPhysicalFontName(std::int32_t code) const {
+    const auto it = m_Entries.find(code);
+    return it == m_Entries.end() ? DEFAULT_PHYSICAL_FONT : it->second->GetPhysicalName().c_str();
+}
+
+std::int32_t clsFontMap::FindFontCode(std::string_view logicalName) const {
+    for (const auto& [code, entry] : m_Entries)
+        if (EqualIgnoringCase(entry->GetLogicalName(), logicalName)) return code;
+    return 0;
+}
+
+std::int32_t clsFontMap::GetPhysicalFontCode(std::string_view physicalName) const {
+    for (const auto& [code, entry] : m_Entries)
+        if (EqualIgnoringCase(entry->GetPhysicalName(), physicalName)) return code;
+    return 0;
+}
+
+void clsFontMap::GetLogicalFonts(std::vector<std::string>* out) const {
+    if (!out) return;
+    for (const auto& [code, entry] : m_Entries) out->push_back(entry->GetLogicalName());
+}
+
+const clsFontDef* clsFontMap::GetDefaultFont(std::int32_t code) const {
+    auto it = m_Entries.find(code);
+    if (it == m_Entries.end()) it = m_Entries.find(DEFAULT_FONT_CODE);
+    if (it != m_Entries.end()) return it->second.get();
+    CoreError("FMAP", __LINE__, CORE_ERROR, "Font mapper unable to get default font definition to measure text with.");
+    return nullptr;
+}
+
+// ---- The document's map ----
+
+clsFontMap* clsCoreDoc::GetFontMap() {
+    if (!m_pFontMap) m_pFontMap = Owned<clsFontMap>(new clsFontMap, [](clsFontMap* map) { delete map; });
+    return m_pFontMap.get();
+}
+
+clsFontMap* GetCurrentFontMap() {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->GetFontMap() : nullptr;
+}
