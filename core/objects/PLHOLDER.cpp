@@ -107,8 +107,7 @@ std::int32_t clsPointListHolder::CreateFromStored(std::int32_t count, void* stre
 
 // ---- Single-point list ----
 
-clsSinglePointList::clsSinglePointList()
-    : m_Point(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, DEFAULT_PRECISION) {}
+clsSinglePointList::clsSinglePointList() : m_Point(0.0, 0.0, UNASSIGNED_DOUBLE, DEFAULT_PRECISION) {}
 
 clsSinglePointList::clsSinglePointList(const clsDPoint& point) : m_Point(point) { m_Point.RoundToPrecision(); }
 

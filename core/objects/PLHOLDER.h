@@ -54,7 +54,7 @@ private:
 
 class ORBEL_API clsSinglePointList : public clsPointList {
 public:
-    // A null point, every ordinate unassigned (for CloneInto).
+    // The empty point: x = y = 0, z unassigned, precision 3.
     clsSinglePointList();
     explicit clsSinglePointList(const clsDPoint& point);
     // The source's first point and its holder (compaction of a one-point generic list).

@@ -83,14 +83,41 @@ TEST_F(SinglePointList, AnswersForItsOnePoint) {
     const void* raw = nullptr;
     EXPECT_EQ(list.GetRawData(&raw), STORED_POINT_SIZE);
 
-    // Made empty (as a target for CloneInto) it holds the null point.
+    // Made empty it holds the empty point: the origin without a height.
     clsSinglePointList blank;
     blank.GetPoint(0, &p);
-    EXPECT_EQ(p.x, UNASSIGNED_DOUBLE);
-    EXPECT_EQ(p.y, UNASSIGNED_DOUBLE);
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_EQ(p.y, 0.0);
     EXPECT_EQ(p.z, UNASSIGNED_DOUBLE);
     EXPECT_EQ(blank.GetPrecision(), 3);
     EXPECT_FALSE(blank.Is3D());
+}
+
+TEST_F(SinglePointList, ReadsNeverExpandAppendsKeepTheFirstPoint) {
+    clsPointListHolder holder;
+    holder.Create(1, &A);
+    clsPointList* single = holder.GetList();
+    EXPECT_EQ(single->GetLength(), 0.0);
+    EXPECT_EQ(single->GetLengthBetween(0, 5), 0.0);
+    for (const Rectangle& r : {single->GetRangeBounds(3, 9), single->GetBounds()}) {
+        EXPECT_EQ(r.MinX(), A.x);
+        EXPECT_EQ(r.MinY(), A.y);
+        EXPECT_EQ(r.Width(), 0.0);
+        EXPECT_EQ(r.Height(), 0.0);
+    }
+    clsDPoint two[2];
+    EXPECT_EQ(single->GetPoints(two, 0, 2), 0);
+    EXPECT_EQ(holder.GetList(), single);  // still the one-point list
+
+    std::unique_ptr<clsPointList> clone(single->CloneInto(nullptr));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetClassID(), CLASSID_SINGLE_POINT_LIST);
+    EXPECT_TRUE(SamePoints(clone.get(), {A}));
+
+    const clsDPoint four[] = {B, C, D, A};
+    EXPECT_EQ(holder.GetMutableList()->AddPoints(4, four, false), 0);
+    EXPECT_EQ(holder.GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_TRUE(SamePoints(holder.GetList(), {A, B, C, D, A}));
 }
 
 TEST_F(SinglePointList, SetPointAtAnyOtherIndexAddsThePoint) {
