@@ -106,11 +106,7 @@ constexpr double kCellLimit = 1073741824.0;
 // corner there. Children without points or with bounds that are no finite numbers are
 // offered everything.
 struct clsRingNode::ChildIndex {
-    struct Filing {
-        std::int64_t x0, y0, x1, y1;
-        bool odd;
-        bool wide;
-    };
+    enum : std::uint8_t { kNotFiled = 0, kOdd = 1, kWide = 2, kCells = 3 };
     double originX = 0.0;
     double originY = 0.0;
     double cell = 1.0;
@@ -121,7 +117,6 @@ struct clsRingNode::ChildIndex {
     std::unordered_map<std::uint64_t, std::vector<clsRingNode*>> corner;
     std::vector<clsRingNode*> wide;
     std::vector<clsRingNode*> odd;
-    std::unordered_map<const clsRingNode*, Filing> filed;
 
     std::int64_t CellX(double x) const { return Clamp((x - originX) / cell); }
     std::int64_t CellY(double y) const { return Clamp((y - originY) / cell); }
@@ -138,44 +133,46 @@ struct clsRingNode::ChildIndex {
         if (it != list.end()) list.erase(it);
     }
 
+    // The node's filing is kept in the node itself (it has one parent at a time).
     void Add(clsRingNode* child) {
-        Filing f{0, 0, 0, 0, !child->HasFiniteBounds(), false};
-        if (f.odd) {
+        if (!child->HasFiniteBounds()) {
+            child->m_nFiledKind = kOdd;
             odd.push_back(child);
-        } else {
-            const double* b = child->m_Bounds;
-            f.x0 = CellX(b[0]);
-            f.y0 = CellY(b[1]);
-            f.x1 = CellX(b[2]);
-            f.y1 = CellY(b[3]);
-            f.wide = (f.x1 - f.x0 + 1) * (f.y1 - f.y0 + 1) > kMaxCoverCells;
-            if (f.wide) {
-                wide.push_back(child);
-            } else {
-                for (std::int64_t x = f.x0; x <= f.x1; ++x)
-                    for (std::int64_t y = f.y0; y <= f.y1; ++y) cover[Key(x, y)].push_back(child);
-            }
-            corner[Key(f.x0, f.y0)].push_back(child);
+            return;
         }
-        filed[child] = f;
+        const double* b = child->m_Bounds;
+        const std::int64_t x0 = CellX(b[0]), y0 = CellY(b[1]), x1 = CellX(b[2]), y1 = CellY(b[3]);
+        child->m_Filed[0] = static_cast<std::int32_t>(x0);
+        child->m_Filed[1] = static_cast<std::int32_t>(y0);
+        child->m_Filed[2] = static_cast<std::int32_t>(x1);
+        child->m_Filed[3] = static_cast<std::int32_t>(y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCoverCells) {
+            child->m_nFiledKind = kWide;
+            wide.push_back(child);
+        } else {
+            child->m_nFiledKind = kCells;
+            for (std::int64_t x = x0; x <= x1; ++x)
+                for (std::int64_t y = y0; y <= y1; ++y) cover[Key(x, y)].push_back(child);
+        }
+        corner[Key(x0, y0)].push_back(child);
     }
 
-    void Remove(const clsRingNode* child) {
-        auto it = filed.find(child);
-        if (it == filed.end()) return;
-        const Filing f = it->second;
-        filed.erase(it);
-        if (f.odd) {
+    void Remove(clsRingNode* child) {
+        const std::uint8_t kind = child->m_nFiledKind;
+        if (kind == kNotFiled) return;
+        child->m_nFiledKind = kNotFiled;
+        if (kind == kOdd) {
             Drop(odd, child);
             return;
         }
-        if (f.wide) {
+        const std::int32_t* f = child->m_Filed;
+        if (kind == kWide) {
             Drop(wide, child);
         } else {
-            for (std::int64_t x = f.x0; x <= f.x1; ++x)
-                for (std::int64_t y = f.y0; y <= f.y1; ++y) Drop(cover[Key(x, y)], child);
+            for (std::int64_t x = f[0]; x <= f[2]; ++x)
+                for (std::int64_t y = f[1]; y <= f[3]; ++y) Drop(cover[Key(x, y)], child);
         }
-        Drop(corner[Key(f.x0, f.y0)], child);
+        Drop(corner[Key(f[0], f[1])], child);
     }
 
     static void InOrder(std::vector<clsRingNode*>& out) {
