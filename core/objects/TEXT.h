@@ -165,7 +165,8 @@ public:
     // Moves the whole text so that the corner lies on the point; no layout.
     std::int32_t SetCorner(std::int32_t corner, const clsDPoint& point);
     double GetTextWidth() const;
-    // Sets the spacing so that the box has the width; nothing for an empty string.
+    // Sets the spacing so that the box and the spacing left out of it (before and after a
+    // centred box, after any other) make the width; nothing for an empty string.
     void SetTextWidth(double width);
     void Layout();
 
