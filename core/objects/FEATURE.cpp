@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "core/automation/OAWRAP.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
 
 // ---- Construction ----
 
@@ -364,6 +367,151 @@ void clsFeature::FillStateHeader(clsTrevastObjectState* state) const {
     state->charSize = m_nCharSize;
 }
 
-void clsFeature::AutoPosition(clsDrawnObject*, std::int32_t, const clsDPoint&) {
-    // Only texts and symbols are placed; their classes come later.
+// ---- AutoPosition ----
+
+namespace {
+
+// Fields of the position flags.
+constexpr std::int32_t POSITION_AUTOMATIC = 0x1;
+constexpr std::int32_t POSITION_ABSOLUTE_OFFSET = 0x4;
+constexpr std::int32_t POSITION_MODE_MASK = 0xF;
+constexpr std::int32_t POSITION_VERTICAL_MASK = 0xF0;
+constexpr std::int32_t POSITION_HORIZONTAL_AND_PART_MASK = 0xFF00;
+constexpr std::int32_t POSITION_PART_MASK = 0xF000;
+constexpr std::int32_t POSITION_TOP = 0x10;
+constexpr std::int32_t POSITION_MIDDLE = 0x20;
+constexpr std::int32_t POSITION_ANNOTATION_VERTICAL = 0x40;
+constexpr std::int32_t POSITION_LEFT = 0x100;
+constexpr std::int32_t POSITION_CENTRE = 0x200;
+constexpr std::int32_t POSITION_OTHER_HORIZONTAL = 0x400;
+constexpr std::int32_t POSITION_FIRST_SEGMENT = 0x1000;
+constexpr std::int32_t POSITION_MIDDLE_SEGMENT = 0x2000;
+constexpr std::int32_t POSITION_LAST_SEGMENT = 0x3000;
+constexpr std::int32_t POSITION_CENTROID = 0x4000;
+constexpr std::int32_t POSITION_SEED_POINT = 0x5000;
+
+bool IsLineTarget(const clsDrawnObject* target) {
+    return target->IsKindOf(CLASSID_POLYLINE) || target->IsKindOf(CLASSID_DIMENSION) ||
+           target->IsKindOf(CLASSID_NETWORK_DIMENSION_BASE) || target->IsKindOf(CLASSID_NETWORK_DIMENSION);
+}
+
+// The defaults each kind of target gives to the fields left 0.
+std::int32_t ResolvePositionFlags(const clsDrawnObject* target, std::int32_t flags) {
+    if ((flags & POSITION_MODE_MASK) == 0) flags |= POSITION_AUTOMATIC;
+    const bool noVertical = (flags & POSITION_VERTICAL_MASK) == 0;
+    const bool noHorizontal = (flags & POSITION_HORIZONTAL_AND_PART_MASK) == 0;
+    if (IsLineTarget(target)) {
+        if (noVertical) flags |= POSITION_TOP;
+        if (noHorizontal) flags |= POSITION_MIDDLE_SEGMENT;
+    } else if (target->IsKindOf(CLASSID_ANNOTATION)) {
+        flags &= ~POSITION_PART_MASK;
+        if (noVertical) flags |= POSITION_ANNOTATION_VERTICAL;
+        if (noHorizontal) flags |= POSITION_CENTRE;
+    } else if (target->IsKindOf(CLASSID_NT_POLYGON)) {
+        if (noVertical) flags |= POSITION_TOP;
+        if (noHorizontal) flags |= POSITION_SEED_POINT;
+    } else {
+        flags &= ~POSITION_PART_MASK;
+        if (noVertical) flags |= POSITION_MIDDLE;
+        if (noHorizontal) flags |= POSITION_OTHER_HORIZONTAL;
+    }
+    return flags;
+}
+
+// The text alignment (vertical, horizontal) the flags ask for.
+void AlignmentFromFlags(std::int32_t flags, std::int32_t* vertical, std::int32_t* horizontal) {
+    if ((flags & POSITION_AUTOMATIC) == 0) {
+        *vertical = TEXT_VALIGN_BASELINE;
+        *horizontal = TEXT_HALIGN_LEFT;
+        return;
+    }
+    if ((flags & POSITION_FIRST_SEGMENT) || (flags & POSITION_CENTROID)) {
+        *vertical = TEXT_VALIGN_MID_ASCENDER;
+        *horizontal = TEXT_HALIGN_CENTRE;
+        return;
+    }
+    *vertical = (flags & POSITION_TOP)      ? TEXT_VALIGN_DESCENDER
+                : (flags & POSITION_MIDDLE) ? TEXT_VALIGN_BASELINE
+                                            : TEXT_VALIGN_TOP;
+    if (flags & POSITION_PART_MASK)
+        *horizontal = TEXT_HALIGN_CENTRE;
+    else
+        *horizontal = (flags & POSITION_LEFT)     ? TEXT_HALIGN_RIGHT
+                      : (flags & POSITION_CENTRE) ? TEXT_HALIGN_CENTRE
+                                                  : TEXT_HALIGN_LEFT;
+}
+
+}  // namespace
+
+void clsFeature::AutoPosition(clsDrawnObject* target, std::int32_t flags, const clsDPoint& offset) {
+    auto* text = dynamic_cast<clsText*>(this);
+    auto* symbol = dynamic_cast<clsSymbol*>(this);
+    if (!target || (!text && !symbol)) return;
+
+    flags = ResolvePositionFlags(target, flags);
+    clsDPoint shift = offset;
+    if (flags & POSITION_ABSOLUTE_OFFSET) {
+        flags = (flags & ~POSITION_MODE_MASK) | 2;
+        clsDPoint at;
+        target->GetPosition(&at);
+        shift = clsDPoint(offset.x - at.x, offset.y - at.y, UNASSIGNED_DOUBLE, offset.precision);
+    }
+    if (text) {
+        std::int32_t vertical = 0, horizontal = 0;
+        AlignmentFromFlags(flags, &vertical, &horizontal);
+        text->SetAlignment(vertical, horizontal);
+    }
+
+    const std::int32_t part = flags & POSITION_PART_MASK;
+    const auto* ntPolygon = dynamic_cast<const clsNTPolygon*>(target);
+    const std::int32_t count = target->GetCount();
+    clsDPoint place;
+    bool turn = false;
+    BinaryAngle angle = 0;
+    if ((flags & POSITION_AUTOMATIC) == 0) {
+        target->GetPosition(&place);
+    } else if (ntPolygon && part == POSITION_CENTROID) {
+        target->Centroid(&place);
+    } else if (ntPolygon && part == POSITION_SEED_POINT) {
+        ntPolygon->SeedPoint(&place);
+    } else if ((IsLineTarget(target) || ntPolygon != nullptr) && part != 0) {
+        if (count < 2) {
+            // No segment to sit on: the target's position.
+            target->GetPosition(&place);
+        } else {
+            const std::int32_t j = part == POSITION_FIRST_SEGMENT  ? 0
+                                   : part == POSITION_LAST_SEGMENT ? count - 2
+                                                                   : count / 2 - 1;
+            clsDPoint a, b;
+            target->GetPoint(j, &a);
+            target->GetPoint(j + 1, &b);
+            place = a.Interpolate(b, 0.5);
+            // Turned along the segment, but never upside down.
+            angle = a.BinaryAngleTo(b);
+            if (angle < -0x40000000 || angle > 0x40000000)
+                angle = static_cast<BinaryAngle>(static_cast<std::uint32_t>(angle) - 0x80000000u);
+            turn = true;
+        }
+    } else {
+        Rectangle bounds;
+        target->GetBounds(&bounds);
+        const double y = (flags & POSITION_TOP)      ? bounds.MaxY()
+                         : (flags & POSITION_MIDDLE) ? bounds.MinY() + bounds.Height() / 2
+                                                     : bounds.MinY();
+        const double x = (flags & POSITION_LEFT)     ? bounds.MinX()
+                         : (flags & POSITION_CENTRE) ? bounds.MinX() + bounds.Width() / 2
+                                                     : bounds.MaxX();
+        place = clsDPoint(x, y);
+    }
+
+    clsDPoint anchor;
+    GetPoint(0, &anchor);
+    // z 0 in the move keeps the item's own height.
+    TranslateBy(clsDPoint(place.x + shift.x - anchor.x, place.y + shift.y - anchor.y, 0.0, anchor.precision));
+    if (turn) {
+        if (text)
+            text->SetAngle(angle);
+        else
+            symbol->SetAngle(angle);
+    }
 }
