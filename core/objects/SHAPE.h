@@ -318,11 +318,16 @@ public:
     // 0 with the dictionary's reference dropped (the shape is not deleted); otherwise the
     // set's answer.
     std::int32_t Remove(clsShape* shape);
+    // The set's element forms (the address of a shape pointer) go through the two above, so
+    // references stay right whichever way a shape comes in or leaves.
+    std::int32_t Add(const void* element) override { return Add(*static_cast<clsShape* const*>(element)); }
+    std::int32_t Remove(const void* element) override { return Remove(*static_cast<clsShape* const*>(element)); }
     // Add of every shape of the other; refusals ignored; 0.
     std::int32_t AddAll(const clsShapeDictionary& other);
     // The shape of that name, or none. Reentrant: no shared probe shape.
     clsShape* Find(const char* name) const;
     using clsSortedSet::Find;
+    using clsSortedSet::NewIterator;
     void NewIterator(clsIteratorHolder* holder) { holder->SetList(this); }
     clsShape* ShapeAt(std::int32_t index) const;
     const std::string& GetName() const { return m_strName; }

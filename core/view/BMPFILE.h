@@ -1,0 +1,61 @@
+// The bitmap of a bitmap shape with its two masks, and the reader of BMP files into it. The
+// masks are made from the transparent colour: the first is white where the bitmap shows that
+// colour and black elsewhere, the second its inverse; the drawing code combines them with
+// the bitmap so that the transparent colour lets the map show through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "core/export.h"
+#include "orbel/DRECT.h"
+
+class ORBEL_API clsBitmapTriple {
+public:
+    // No bitmap, transparent colour white (0xFFFFFF), the empty rectangle.
+    clsBitmapTriple();
+    // Deletes the bitmap and both masks.
+    virtual ~clsBitmapTriple();
+    clsBitmapTriple(const clsBitmapTriple&) = delete;
+    clsBitmapTriple& operator=(const clsBitmapTriple&) = delete;
+
+    // Takes over the bitmap (a drawing-surface handle; 0 for none): the old one and its
+    // masks are deleted, the rectangle keeps its left and top and takes the bitmap's size,
+    // and the masks are made again.
+    void Attach(std::intptr_t bitmap);
+    // Makes the masks again for the colour (0x00BBGGRR).
+    void SetTransparentColour(std::uint32_t colour);
+    std::uint32_t GetTransparentColour() const { return m_nTransparent; }
+    clsLRect GetRect() const { return m_Rect; }
+    void OffsetRect(std::int32_t dx, std::int32_t dy);
+
+    std::intptr_t GetBitmap() const { return m_hBitmap; }
+    std::intptr_t GetMask() const { return m_hMask; }
+    std::intptr_t GetInverseMask() const { return m_hInverseMask; }
+
+private:
+    void DeleteMasks();
+    void MakeMasks();
+
+    std::intptr_t m_hBitmap = 0;
+    std::intptr_t m_hMask = 0;
+    std::intptr_t m_hInverseMask = 0;
+    std::uint32_t m_nTransparent = 0xFFFFFF;
+    clsLRect m_Rect;
+};
+
+// A BMP file on disk.
+class ORBEL_API clsBmpFile {
+public:
+    explicit clsBmpFile(std::string path) : m_strPath(std::move(path)) {}
+
+    // Reads the file (a 40-byte information header; 1, 4, 8 or 24 bits a pixel) and gives
+    // the holder a bitmap of it: 0, or -1 (reported) when the file cannot be read or is not
+    // such a bitmap; the holder is then left as it was.
+    std::int32_t LoadBitmap(clsBitmapTriple* holder);
+    const std::string& GetPath() const { return m_strPath; }
+
+private:
+    std::string m_strPath;
+};
