@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <atomic>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -85,10 +84,6 @@ bool InsideRing(const clsDPoint* pts, std::int32_t n, const clsDPoint& p) {
     return inside;
 }
 
-// Bumped whenever the points of a ring already placed in a tree change, so that every
-// child index made before goes stale (it holds the bounds its children had).
-std::atomic<std::uint64_t> g_placedPointsEpoch{0};
-
 // Children from which a node keeps a child index; below it a plain walk costs as little.
 constexpr std::size_t kIndexFrom = 32;
 // A box over more cells than this is offered every ring instead of being filed per cell.
@@ -106,11 +101,14 @@ constexpr double kCellLimit = 1073741824.0;
 // corner there. Children without points or with bounds that are no finite numbers are
 // offered everything.
 struct clsRingNode::ChildIndex {
-    enum : std::uint8_t { kNotFiled = 0, kOdd = 1, kWide = 2, kCells = 3 };
+    // The cells a box covers: lowest x, lowest y, highest x, highest y.
+    struct Cells {
+        std::int64_t x0, y0, x1, y1;
+        double Count() const { return static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1); }
+    };
     double originX = 0.0;
     double originY = 0.0;
     double cell = 1.0;
-    std::uint64_t epoch = 0;
     std::size_t madeFor = 0;
     std::size_t wideWhenMade = 0;
     std::unordered_map<std::uint64_t, std::vector<clsRingNode*>> cover;
@@ -118,8 +116,10 @@ struct clsRingNode::ChildIndex {
     std::vector<clsRingNode*> wide;
     std::vector<clsRingNode*> odd;
 
-    std::int64_t CellX(double x) const { return Clamp((x - originX) / cell); }
-    std::int64_t CellY(double y) const { return Clamp((y - originY) / cell); }
+    Cells CellsOf(const double* b) const {
+        return {Clamp((b[0] - originX) / cell), Clamp((b[1] - originY) / cell), Clamp((b[2] - originX) / cell),
+                Clamp((b[3] - originY) / cell)};
+    }
     static std::int64_t Clamp(double q) {
         if (!(q > -kCellLimit)) return static_cast<std::int64_t>(-kCellLimit);
         if (q > kCellLimit) return static_cast<std::int64_t>(kCellLimit);
@@ -133,46 +133,28 @@ struct clsRingNode::ChildIndex {
         if (it != list.end()) list.erase(it);
     }
 
-    // The node's filing is kept in the node itself (it has one parent at a time).
-    void Add(clsRingNode* child) {
+    // Each list the child goes into by the bounds it has. A change of a placed ring's points
+    // drops its parent's index, so these are the lists it was filed in.
+    template <typename Visit>
+    void ListsOf(const clsRingNode* child, Visit visit) {
         if (!child->HasFiniteBounds()) {
-            child->m_nFiledKind = kOdd;
-            odd.push_back(child);
+            visit(odd);
             return;
         }
-        const double* b = child->m_Bounds;
-        const std::int64_t x0 = CellX(b[0]), y0 = CellY(b[1]), x1 = CellX(b[2]), y1 = CellY(b[3]);
-        child->m_Filed[0] = static_cast<std::int32_t>(x0);
-        child->m_Filed[1] = static_cast<std::int32_t>(y0);
-        child->m_Filed[2] = static_cast<std::int32_t>(x1);
-        child->m_Filed[3] = static_cast<std::int32_t>(y1);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCoverCells) {
-            child->m_nFiledKind = kWide;
-            wide.push_back(child);
+        const Cells c = CellsOf(child->m_Bounds);
+        if (c.Count() > kMaxCoverCells) {
+            visit(wide);
         } else {
-            child->m_nFiledKind = kCells;
-            for (std::int64_t x = x0; x <= x1; ++x)
-                for (std::int64_t y = y0; y <= y1; ++y) cover[Key(x, y)].push_back(child);
+            for (std::int64_t x = c.x0; x <= c.x1; ++x)
+                for (std::int64_t y = c.y0; y <= c.y1; ++y) visit(cover[Key(x, y)]);
         }
-        corner[Key(x0, y0)].push_back(child);
+        visit(corner[Key(c.x0, c.y0)]);
     }
-
-    void Remove(clsRingNode* child) {
-        const std::uint8_t kind = child->m_nFiledKind;
-        if (kind == kNotFiled) return;
-        child->m_nFiledKind = kNotFiled;
-        if (kind == kOdd) {
-            Drop(odd, child);
-            return;
-        }
-        const std::int32_t* f = child->m_Filed;
-        if (kind == kWide) {
-            Drop(wide, child);
-        } else {
-            for (std::int64_t x = f[0]; x <= f[2]; ++x)
-                for (std::int64_t y = f[1]; y <= f[3]; ++y) Drop(cover[Key(x, y)], child);
-        }
-        Drop(corner[Key(f[0], f[1])], child);
+    void Add(clsRingNode* child) {
+        ListsOf(child, [child](std::vector<clsRingNode*>& list) { list.push_back(child); });
+    }
+    void Remove(const clsRingNode* child) {
+        ListsOf(child, [child](std::vector<clsRingNode*>& list) { Drop(list, child); });
     }
 
     static void InOrder(std::vector<clsRingNode*>& out) {
@@ -184,7 +166,8 @@ struct clsRingNode::ChildIndex {
     // The children whose bounds may hold the ring's (finite) bounds.
     void Holders(const double* b, std::vector<clsRingNode*>& out) const {
         out.clear();
-        if (auto it = cover.find(Key(CellX(b[0]), CellY(b[1]))); it != cover.end())
+        const Cells c = CellsOf(b);
+        if (auto it = cover.find(Key(c.x0, c.y0)); it != cover.end())
             out.insert(out.end(), it->second.begin(), it->second.end());
         out.insert(out.end(), wide.begin(), wide.end());
         out.insert(out.end(), odd.begin(), odd.end());
@@ -195,11 +178,10 @@ struct clsRingNode::ChildIndex {
     // ring covers more cells than there are children (then a walk over them all is cheaper).
     bool Held(const double* b, std::size_t children, std::vector<clsRingNode*>& out) const {
         out.clear();
-        const std::int64_t x0 = CellX(b[0]), y0 = CellY(b[1]), x1 = CellX(b[2]), y1 = CellY(b[3]);
-        if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > static_cast<double>(children))
-            return false;
-        for (std::int64_t x = x0; x <= x1; ++x)
-            for (std::int64_t y = y0; y <= y1; ++y)
+        const Cells c = CellsOf(b);
+        if (c.Count() > static_cast<double>(children)) return false;
+        for (std::int64_t x = c.x0; x <= c.x1; ++x)
+            for (std::int64_t y = c.y0; y <= c.y1; ++y)
                 if (auto it = corner.find(Key(x, y)); it != corner.end())
                     out.insert(out.end(), it->second.begin(), it->second.end());
         out.insert(out.end(), odd.begin(), odd.end());
@@ -223,10 +205,9 @@ clsRingNode::ChildIndex* clsRingNode::CurrentIndex() {
         m_pIndex.reset();
         return nullptr;
     }
-    const std::uint64_t epoch = g_placedPointsEpoch.load(std::memory_order_relaxed);
-    // Made again when stale, when the children have doubled, or when wide ones pile up
-    // (not again for as many wide ones as the last making left).
-    if (m_pIndex && m_pIndex->epoch == epoch && n < 2 * m_pIndex->madeFor &&
+    // Made again when the children have doubled, or when wide ones pile up (not again for as
+    // many wide ones as the last making left).
+    if (m_pIndex && n < 2 * m_pIndex->madeFor &&
         m_pIndex->wide.size() <= std::max({std::size_t{64}, n / 8, 2 * m_pIndex->wideWhenMade}))
         return m_pIndex.get();
     // Cells about the size of the median child, from the lowest corner of them all.
@@ -251,7 +232,6 @@ clsRingNode::ChildIndex* clsRingNode::CurrentIndex() {
     }
     index->originX = std::isfinite(ox) ? ox : 0.0;
     index->originY = std::isfinite(oy) ? oy : 0.0;
-    index->epoch = epoch;
     index->madeFor = n;
     for (clsRingNode* child : m_Children) index->Add(child);
     index->wideWhenMade = index->wide.size();
@@ -271,7 +251,8 @@ bool clsRingNode::AllocPoints(std::int32_t n) {
     m_pPoints = points;
     m_nCount = n;
     m_bBoundsValid = false;
-    if (m_pParent) g_placedPointsEpoch.fetch_add(1, std::memory_order_relaxed);
+    // The parent's index holds the bounds this ring had.
+    if (m_pParent) m_pParent->DropIndex();
     return true;
 }
 
@@ -279,7 +260,8 @@ void clsRingNode::SetPoint(std::int32_t i, double x, double y) {
     if (i < 0 || i >= m_nCount) return;
     m_pPoints[i] = clsDPoint(x, y);
     m_bBoundsValid = false;
-    if (m_pParent) g_placedPointsEpoch.fetch_add(1, std::memory_order_relaxed);
+    // The parent's index holds the bounds this ring had.
+    if (m_pParent) m_pParent->DropIndex();
 }
 
 void clsRingNode::UpdateBounds() const {

@@ -105,10 +105,6 @@ private:
     std::uint64_t m_nOrder = 0;      // place among its parent's children (rising with the list)
     std::uint64_t m_nNextOrder = 0;  // the next child's place
     bool m_bTaken = false;           // moved below a new ring during Insert
-    // Where the parent's child index filed this node: kind (0 not filed, 1 offered everything,
-    // 2 wide, 3 per cell) and its cells, lowest x, lowest y, highest x, highest y.
-    std::uint8_t m_nFiledKind = 0;
-    std::int32_t m_Filed[4] = {0, 0, 0, 0};
 };
 
 // A bridge from outer vertex *a to inner vertex *b: first from the links for this pair of

@@ -180,6 +180,35 @@ TEST(RingNode, ManyChildrenNestExactlyAsThePlainWalk) {
     EXPECT_GE(root.GetChildCount(), 1);
 }
 
+TEST(RingNode, RingTakingManySiblingsAtOnceLeavesEachRingInOnePlace) {
+    // Four hundred small squares under the root, enough for its child grid; then a ring round
+    // sixty of them away from the grid's corner, which takes them below it and makes a grid of
+    // its own, cut differently, on the way; then a ring round that one, and a ring inside one
+    // of the taken squares.
+    std::vector<std::unique_ptr<clsRingNode>> nodes;
+    for (int i = 0; i < 400; ++i) {
+        const double x = 2.0 * (i % 20), y = 2.0 * (i / 20);
+        nodes.push_back(MakeRing(static_cast<std::int16_t>(i), Square(x + 1, y + 1, x + 2, y + 2)));
+    }
+    nodes.push_back(MakeRing(400, Square(10.5, 10.5, 30.5, 22.5)));
+    nodes.push_back(MakeRing(401, Square(10, 10, 31, 23)));
+    nodes.push_back(MakeRing(402, Square(15.2, 13.2, 15.8, 13.8)));
+    clsRingNode root;
+    PlainNest plainRoot;
+    std::vector<PlainNest> plain(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        plain[i].ring = nodes[i].get();
+        EXPECT_EQ(root.Insert(nodes[i].get()), PlainInsert(&plainRoot, &plain[i]));
+    }
+    int mismatches = 0;
+    ExpectSameTree(&root, &plainRoot, &mismatches);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(root.GetChildCount(), 341);
+    EXPECT_EQ(nodes[401]->GetChildCount(), 1);
+    EXPECT_EQ(nodes[400]->GetChildCount(), 60);
+    EXPECT_EQ(nodes[402]->GetParent(), nodes[127].get());
+}
+
 TEST(RingNode, OrientAlternatesWithDepthAndLeavesZeroAreaAlone) {
     // Outer given counter-clockwise, hole given clockwise: both are reversed.
     auto outer = MakeRing(0, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
