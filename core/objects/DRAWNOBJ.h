@@ -316,10 +316,18 @@ public:
         if (code == NOTIFY_GEOMETRY_CHANGING) ++m_nGeometryStamp;
         return m_Notifier.Notify(code, parameter, this);
     }
-    // Moves whenever the points may have changed (before and after a geometry change, and
-    // whenever the list or holder is taken for changing): what is derived from the points
-    // and kept is good while the stamp it was made at is the current one.
-    std::uint64_t GetGeometryStamp() const { return m_nGeometryStamp; }
+    // Moves whenever the points may have changed (before and after a geometry change,
+    // whenever the list or holder is taken for changing, and when the holder names another
+    // list: a compaction puts its list in place without the object, and rounds the points):
+    // what is derived from the points and kept is good while the stamp it was made at is the
+    // current one.
+    std::uint64_t GetGeometryStamp() const {
+        if (m_Geometry.GetList() != m_pStampedList) {
+            m_pStampedList = m_Geometry.GetList();
+            ++m_nGeometryStamp;
+        }
+        return m_nGeometryStamp;
+    }
     // After a geometry change: property set 3 re-evaluated, time stamp now, then the code
     // (0 means NOTIFY_GEOMETRY_CHANGED) with the parameter (null means the object).
     void NotifyChange(std::int32_t code = 0, void* parameter = nullptr);
@@ -392,5 +400,8 @@ private:
     clsEffectEntry* m_pEffects = nullptr;
     std::int32_t m_nAnnotationID = UNASSIGNED_LONG;
     clsNotifier m_Notifier;
-    std::uint64_t m_nGeometryStamp = 0;
+    mutable std::uint64_t m_nGeometryStamp = 0;
+    // The list the stamp last saw; a compacted list is made before its source goes, so a
+    // replacement never reads as the same list.
+    mutable const clsPointList* m_pStampedList = nullptr;
 };

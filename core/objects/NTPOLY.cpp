@@ -34,6 +34,21 @@ PointRun RunOf(const clsDPoint* points, std::int32_t n, const clsRingRange& ring
 
 clsDPoint EmptyPoint() { return clsDPoint(); }
 
+// A ring classification under edge modes 1 and 2.
+bool InByClass(std::int32_t classification, std::int32_t mode) {
+    return classification == RING_INSIDE || (classification == RING_BOUNDARY && mode == EDGE_BOUNDARY_INSIDE);
+}
+
+// Mode 0 is the plain crossing test, in which a vertex counts as inside.
+bool InRun(const PointRun& run, const clsDPoint& p, std::int32_t mode) {
+    if (mode == EDGE_PLAIN) {
+        std::int32_t status = RING_OUTSIDE;
+        PointInPolygon(&run, p, &status);
+        return status != RING_OUTSIDE;
+    }
+    return InByClass(ClassifyPointInRing(&run, p), mode);
+}
+
 void TakeIdentityOf(clsFeature* made, const clsFeature* from) {
     made->SetID(from->GetID());
     made->SetAreaID(from->GetAreaID());
@@ -96,10 +111,6 @@ std::int32_t clsNTPolygon::ReversePoints() { return 1; }
 
 std::int32_t clsNTPolygon::RotatePoints(std::int32_t) { return 1; }
 
-void clsNTPolygon::Transform(const clsTransform& transform, std::int32_t afterCode) {
-    clsFeature::Transform(transform, afterCode);
-}
-
 // ---- Ring table ----
 
 void clsNTPolygon::SetRings(std::int32_t count, const clsRingRange* entries) {
@@ -143,8 +154,16 @@ void clsNTPolygon::AddRingOfLastPoints(std::int32_t n) { AddRingEntry(GetCount()
 
 void clsNTPolygon::AddRingPoints(const clsDPoint* points, std::int32_t count) {
     if (count <= 0 || !points) return;
-    AddRingEntry(GetCount(), count);
+    const std::int32_t rings = m_nRingCount;
+    const std::int32_t before = GetCount();
+    AddRingEntry(before, count);
+    if (m_nRingCount == rings) return;
     AddPoints(count, points);
+    // The list refused the points: the entry goes again (the table keeps its room).
+    if (GetCount() == before) {
+        --m_nRingCount;
+        if (m_pRings == m_Inline) m_Inline[m_nRingCount] = clsRingRange{};
+    }
 }
 
 void clsNTPolygon::AddRingFromPoints(const clsPointListHolder* holder) {
@@ -162,16 +181,26 @@ clsRingRange clsNTPolygon::GetRing(std::int32_t i) const {
     return m_pRings[i];
 }
 
-void clsNTPolygon::DeleteRing(std::int32_t i) {
-    if (i < 0 || i >= m_nRingCount) return;
+void clsNTPolygon::DeleteRing(std::int32_t i) { RemoveRing(i); }
+
+std::int32_t clsNTPolygon::RemoveRing(std::int32_t i) {
+    if (i < 0 || i >= m_nRingCount) return -1;
     DropIndex();
+    // The table keeps its room, so a refusal of the list can put every entry back.
+    const std::vector<clsRingRange> saved(m_pRings, m_pRings + m_nRingCount);
     const clsRingRange gone = m_pRings[i];
     for (std::int32_t k = i + 1; k < m_nRingCount; ++k) {
         m_pRings[k - 1] = clsRingRange(m_pRings[k].first - gone.count, m_pRings[k].count);
     }
     --m_nRingCount;
-    if (m_nRingCount < 2 && m_pRings == m_Inline) m_Inline[m_nRingCount] = clsRingRange{};
-    if (gone.count > 0) clsFeature::RemovePoints(gone.first, gone.Last());
+    if (m_pRings == m_Inline) m_Inline[m_nRingCount] = clsRingRange{};
+    if (gone.count <= 0) return 0;
+    const std::int32_t result = clsFeature::RemovePoints(gone.first, gone.Last());
+    if (result != 0) {
+        std::copy(saved.begin(), saved.end(), m_pRings);
+        m_nRingCount = static_cast<std::int32_t>(saved.size());
+    }
+    return result;
 }
 
 std::int32_t clsNTPolygon::RingOfPoint(std::int32_t pointIndex) const {
@@ -189,9 +218,7 @@ clsRingRange clsNTPolygon::GetRingRangeOfPoint(std::int32_t pointIndex) const {
 
 clsRingSpan* clsNTPolygon::GetRingRange(clsRingSpan* out, double position) const {
     if (!(position >= 0.0) || position > GetCount()) {
-        *out = clsRingSpan{};
-        out->first = out->last = 0x7FFFFFFF;
-        out->closed = 0;
+        *out = clsRingSpan{0x7FFFFFFF, 0x7FFFFFFF, 0};
         return out;
     }
     const clsRingRange ring = GetRingRangeOfPoint(static_cast<std::int32_t>(position));
@@ -244,18 +271,21 @@ void clsNTPolygon::AssignGeometry(const clsNTPolygon* other) {
 
 // ---- Point edits that keep the ring table in step ----
 
+void clsNTPolygon::ResizeRing(std::int32_t r, std::int32_t delta) {
+    m_pRings[r].count += delta;
+    for (std::int32_t k = r + 1; k < m_nRingCount; ++k) m_pRings[k].first += delta;
+}
+
+// Each edit moves the table first, so listeners of the list's notifications see it in step;
+// when the list refuses the edit, the table goes back as it was.
+
 std::int32_t clsNTPolygon::RemovePoint(std::int32_t index) {
     const std::int32_t r = RingOfPoint(index);
     if (r < 0 || m_pRings[r].count < 3) return -1;
     DropIndex();
-    m_pRings[r].count -= 1;
-    for (std::int32_t k = r + 1; k < m_nRingCount; ++k) m_pRings[k].first -= 1;
+    ResizeRing(r, -1);
     const std::int32_t result = clsFeature::RemovePoint(index);
-    if (result != 0) {
-        // The list refused: the table goes back as it was.
-        m_pRings[r].count += 1;
-        for (std::int32_t k = r + 1; k < m_nRingCount; ++k) m_pRings[k].first += 1;
-    }
+    if (result != 0) ResizeRing(r, 1);
     return result;
 }
 
@@ -271,20 +301,13 @@ std::int32_t clsNTPolygon::RemovePoints(std::int32_t from, std::int32_t to) {
     const std::int32_t r = RingOfPoint(from);
     if (r < 0) return -1;
     clsRingRange& ring = m_pRings[r];
-    if (from == ring.first && to == ring.Last()) {
-        DeleteRing(r);
-        return 0;
-    }
+    if (from == ring.first && to == ring.Last()) return RemoveRing(r);
     const std::int32_t removed = to - from + 1;
     if (to > ring.Last() || ring.count - removed < 3) return -1;
     DropIndex();
-    ring.count -= removed;
-    for (std::int32_t k = r + 1; k < m_nRingCount; ++k) m_pRings[k].first -= removed;
+    ResizeRing(r, -removed);
     const std::int32_t result = clsFeature::RemovePoints(from, to);
-    if (result != 0) {
-        m_pRings[r].count += removed;
-        for (std::int32_t k = r + 1; k < m_nRingCount; ++k) m_pRings[k].first += removed;
-    }
+    if (result != 0) ResizeRing(r, removed);
     return result;
 }
 
@@ -296,9 +319,10 @@ void clsNTPolygon::InsertPoints(std::int32_t index, const clsDPoint* points, std
     if (index == m_pRings[r].first && index > 0) r -= 1;
     if (r < 0) return;
     DropIndex();
-    m_pRings[r].count += count;
-    for (std::int32_t k = r + 1; k < m_nRingCount; ++k) m_pRings[k].first += count;
+    const std::int32_t before = GetCount();
+    ResizeRing(r, count);
     clsFeature::InsertPoints(index, points, count, stride);
+    if (GetCount() == before) ResizeRing(r, -count);
 }
 
 // ---- Measures ----
@@ -347,19 +371,6 @@ clsDPoint* clsNTPolygon::Centroid(clsDPoint* out) const {
 
 // ---- Containment ----
 
-bool clsNTPolygon::PointInRingRun(const clsDPoint* points, const clsRingRange& ring, const clsDPoint& p,
-                                  std::int32_t mode) {
-    // Runs come checked from the callers.
-    const PointRun run{const_cast<clsDPoint*>(points) + ring.first, ring.count};
-    if (mode == EDGE_PLAIN) {
-        std::int32_t status = RING_OUTSIDE;
-        PointInPolygon(&run, p, &status);
-        return status != RING_OUTSIDE;
-    }
-    const std::int32_t c = ClassifyPointInRing(&run, p);
-    return c == RING_INSIDE || (c == RING_BOUNDARY && mode == EDGE_BOUNDARY_INSIDE);
-}
-
 void clsNTPolygon::DropIndex() const {
     m_pIndex.reset();
     m_nQueriesOnStamp = 0;
@@ -379,23 +390,13 @@ namespace {
 // The answer of one ring for one point, from the index when there is one.
 bool InRing(const clsRingEdgeIndex* index, const clsDPoint* points, std::int32_t n, const clsRingRange* rings,
             std::int32_t r, const clsDPoint& p, std::int32_t mode) {
-    if (index) {
-        if (mode == EDGE_PLAIN) {
-            std::int32_t status = RING_OUTSIDE;
-            index->PointInPolygon(r, p, &status);
-            return status != RING_OUTSIDE;
-        }
-        const std::int32_t c = index->ClassifyPointInRing(r, p);
-        return c == RING_INSIDE || (c == RING_BOUNDARY && mode == EDGE_BOUNDARY_INSIDE);
-    }
-    const PointRun run = RunOf(points, n, rings[r]);
+    if (!index) return InRun(RunOf(points, n, rings[r]), p, mode);
     if (mode == EDGE_PLAIN) {
         std::int32_t status = RING_OUTSIDE;
-        PointInPolygon(&run, p, &status);
+        index->PointInPolygon(r, p, &status);
         return status != RING_OUTSIDE;
     }
-    const std::int32_t c = ClassifyPointInRing(&run, p);
-    return c == RING_INSIDE || (c == RING_BOUNDARY && mode == EDGE_BOUNDARY_INSIDE);
+    return InByClass(index->ClassifyPointInRing(r, p), mode);
 }
 
 }  // namespace
@@ -446,15 +447,17 @@ bool clsNTPolygon::ContainsPointBoundaryOutside(const clsDPoint& point) const {
 bool clsNTPolygon::RingContainsPoint(std::int32_t i, const clsDPoint& point) const {
     if (i < 0 || i >= m_nRingCount) return false;
     const std::vector<clsDPoint> p = CopyPoints();
-    const PointRun run = RunOf(p.data(), static_cast<std::int32_t>(p.size()), m_pRings[i]);
-    if (run.count == 0) return false;
-    return PointInRingRun(run.points, clsRingRange(0, run.count), point, EDGE_BOUNDARY_INSIDE);
+    return InRun(RunOf(p.data(), static_cast<std::int32_t>(p.size()), m_pRings[i]), point, EDGE_BOUNDARY_INSIDE);
 }
 
 std::int32_t clsNTPolygon::RingIDContaining(const clsDPoint& point) const {
-    if (!RingContainsPoint(0, point)) return -1;
+    // RingContainsPoint ring by ring, over one copy of the points.
+    const std::vector<clsDPoint> p = CopyPoints();
+    const std::int32_t n = static_cast<std::int32_t>(p.size());
+    auto holds = [&](std::int32_t r) { return InRun(RunOf(p.data(), n, m_pRings[r]), point, EDGE_BOUNDARY_INSIDE); };
+    if (m_nRingCount == 0 || !holds(0)) return -1;
     for (std::int32_t r = 1; r < m_nRingCount; ++r) {
-        if (RingContainsPoint(r, point)) return r;
+        if (holds(r)) return r;
     }
     return 0;
 }
@@ -536,22 +539,20 @@ bool clsNTPolygon::FindDefect() const {
         if (runs[r].count < 3) return true;
         if (CountSelfIntersections(&runs[r]) != 0) return true;
     }
-    const clsRingRange whole0(0, runs[0].count);
     const Rectangle b0(runs[0].points, runs[0].count);
     std::vector<Rectangle> holeBounds(static_cast<std::size_t>(m_nRingCount));
     for (std::int32_t h = 1; h < m_nRingCount; ++h) {
         holeBounds[h] = Rectangle(runs[h].points, runs[h].count);
         if (!b0.Encloses(holeBounds[h])) return true;
         for (std::int32_t k = 0; k < runs[h].count; ++k) {
-            if (!PointInRingRun(runs[0].points, whole0, runs[h].points[k], EDGE_PLAIN)) return true;
+            if (!InRun(runs[0], runs[h].points[k], EDGE_PLAIN)) return true;
         }
     }
     for (std::int32_t i = 1; i < m_nRingCount; ++i) {
         for (std::int32_t j = i + 1; j < m_nRingCount; ++j) {
             if (!holeBounds[i].Overlaps(holeBounds[j])) continue;
-            const clsRingRange wholeI(0, runs[i].count);
             for (std::int32_t k = 0; k < runs[j].count; ++k) {
-                if (PointInRingRun(runs[i].points, wholeI, runs[j].points[k], EDGE_PLAIN)) return true;
+                if (InRun(runs[i], runs[j].points[k], EDGE_PLAIN)) return true;
             }
         }
     }
@@ -574,17 +575,16 @@ clsPolyRegion* clsNTPolygon::AsPolyRegion() const {
 
 clsFeature* clsNTPolygon::FilterVertices(std::int16_t halfWindow, std::int16_t minimumCount, BinaryAngle tolerance) {
     clsFeature* before = nullptr;
-    // Ring entries move as points go: walk a copy of the table taken before.
+    // Entries and points move as points go: walk the table and the points as they were
+    // before (a ring's points stay as they were while earlier rings are thinned).
     const std::vector<clsRingRange> rings(m_pRings, m_pRings + m_nRingCount);
+    std::vector<clsDPoint> all = CopyPoints();
+    const std::int32_t n = static_cast<std::int32_t>(all.size());
     std::int32_t removed = 0;
     for (const clsRingRange& ring : rings) {
-        const std::vector<clsDPoint> all = CopyPoints();
-        const std::int32_t first = ring.first - removed;
-        PointRun run = RunOf(all.data(), static_cast<std::int32_t>(all.size()), clsRingRange(first, ring.count));
-        if (run.count == 0) continue;
-        std::vector<clsDPoint> points(run.points, run.points + run.count);
         DirectionBreaks breaks;
-        breaks.points = PointRun{points.data(), run.count};
+        breaks.points = RunOf(all.data(), n, ring);
+        if (breaks.points.count == 0) continue;
         if (FindDirectionBreaks(&breaks, halfWindow, minimumCount, tolerance) != 0) continue;
         if (!before) before = static_cast<clsFeature*>(Clone(nullptr));
         for (std::int32_t k = 1; k < breaks.breakCount; ++k) {

@@ -76,7 +76,6 @@ public:
     std::int32_t RemovePoint(std::int32_t index) override;
     std::int32_t RemovePoints(std::int32_t from, std::int32_t to) override;
     void InsertPoints(std::int32_t index, const clsDPoint* points, std::int32_t count, std::int32_t stride) override;
-    void Transform(const clsTransform& transform, std::int32_t afterCode) override;
     // Refused: 1, nothing changed.
     std::int32_t ReversePoints() override;
     std::int32_t RotatePoints(std::int32_t k) override;
@@ -167,8 +166,11 @@ public:
 private:
     // The points copied out once for a test of several rings or points.
     std::vector<clsDPoint> CopyPoints() const;
-    static bool PointInRingRun(const clsDPoint* points, const clsRingRange& ring, const clsDPoint& p,
-                               std::int32_t mode);
+    // Ring r's count grows by delta (shrinks when negative); every later ring moves by it.
+    void ResizeRing(std::int32_t r, std::int32_t delta);
+    // DeleteRing with an answer: 0; -1 for no such ring; the list's answer when it refuses
+    // the removal, which leaves the table as it was.
+    std::int32_t RemoveRing(std::int32_t i);
     // The lazily built edge index over all rings (null while it does not pay).
     const clsRingEdgeIndex* Index() const;
     // The ring table changed: the index goes.

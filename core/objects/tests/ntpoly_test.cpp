@@ -17,6 +17,8 @@
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DXFORM.h"
 #include "orbel/GEORECT.h"
+#include "orbel/GEORECT_EDIT.h"
+#include "platform/testing/testing.h"
 
 namespace {
 
@@ -86,6 +88,39 @@ TEST(NTPolygonTest, RingTableFollowsPointEdits) {
         EXPECT_EQ(c.edit(*p), c.result);
         EXPECT_EQ(Table(*p), c.table);
         EXPECT_EQ(p->GetCount(), c.points);
+    }
+}
+
+// A list that refuses every change (a damaged stream read from a document) leaves the ring
+// table as it was, whatever the edit, so that saving writes a table in step with the points.
+TEST(NTPolygonTest, RefusedEditsLeaveTheTableInStep) {
+    std::vector<clsDPoint> points = Square(0, 0, 10);
+    const std::vector<clsDPoint> hole = Square(1, 1, 2);
+    points.insert(points.end(), hole.begin(), hole.end());
+    Bytes cut = BytesOf(Encode(points));
+    cut.resize(cut.size() - 3);
+    auto& prompter = platform::testing::scriptedPrompter();
+    prompter.expect(platform::ui::IDOK, "Packed coordinate stream damaged (8 points).");
+    const clsRingRange rings[2] = {clsRingRange(0, 4), clsRingRange(4, 4)};
+    clsNTPolygon p(0, 1, 8, CopyPackedStream(cut.data(), cut.size()), cut.size(), Rectangle(0, 0, 10e6, 10e6), 0,
+                   rings, 2);
+    EXPECT_EQ(prompter.pending(), 0u);
+
+    const clsDPoint extra[2] = {M(5, 5), M(5, 6)};
+    const std::vector<std::pair<const char*, std::function<std::int32_t()>>> edits = {
+        {"RemovePoint", [&] { return p.RemovePoint(1); }},
+        {"RemovePoints inside a ring", [&] { return p.RemovePoints(1, 1); }},
+        {"RemovePoints over a whole ring", [&] { return p.RemovePoints(4, 7); }},
+        {"RemovePoints over every point", [&] { return p.RemovePoints(0, 7); }},
+        {"DeleteRing", [&] { p.DeleteRing(0); return -1; }},
+        {"InsertPoints", [&] { p.InsertPoints(4, extra, 2, 1); return -1; }},
+        {"AddRingPoints", [&] { p.AddRingPoints(hole.data(), 4); return -1; }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(edit(), 0);
+        EXPECT_EQ(Table(p), (RingTable{{0, 4}, {4, 4}}));
+        EXPECT_EQ(p.GetCount(), 8);
     }
 }
 
@@ -278,6 +313,53 @@ TEST(NTPolygonTest, CopiesConversionsAndRegions) {
     }
 }
 
+namespace {
+
+// A square of the given side with n points on each side, corners included once.
+std::vector<clsDPoint> DenseSquare(double x, double y, double side, int n) {
+    std::vector<clsDPoint> out;
+    const double corners[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    for (int c = 0; c < 4; ++c) {
+        for (int k = 0; k < n; ++k) {
+            const double t = static_cast<double>(k) / n;
+            out.push_back(M(x + side * (corners[c][0] + t * (corners[c + 1][0] - corners[c][0])),
+                            y + side * (corners[c][1] + t * (corners[c + 1][1] - corners[c][1]))));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Thinning keeps each ring's corners, removes the points between them from the polygon
+// itself, keeps the table in step, and hands back the geometry from before.
+TEST(NTPolygonTest, FilterVerticesThinsEveryRing) {
+    auto p = Polygon({DenseSquare(0, 0, 10, 5), DenseSquare(2, 2, 4, 5)});
+    const RingTable before = Table(*p);
+    const double area = p->Area(0);
+    std::unique_ptr<clsFeature> copy(p->FilterVertices(1, 100, 0x08000000));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Table(*static_cast<clsNTPolygon*>(copy.get())), before);
+    EXPECT_EQ(copy->GetCount(), 40);
+
+    const RingTable after = Table(*p);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].first, 0);
+    EXPECT_EQ(after[1].first, after[0].second);
+    EXPECT_EQ(after[0].second + after[1].second, p->GetCount());
+    EXPECT_LT(p->GetCount(), 40);
+    EXPECT_DOUBLE_EQ(p->Area(0), area);
+    // Every corner of both squares is kept.
+    for (const clsDPoint& corner : {M(0, 0), M(10, 0), M(10, 10), M(0, 10), M(2, 2), M(6, 2), M(6, 6), M(2, 6)}) {
+        EXPECT_EQ(p->OccurancesOf(corner), 1) << corner.x << "," << corner.y;
+    }
+
+    // A ring of one point has no direction to break: nothing is thinned, no copy.
+    auto dot = Polygon({{M(1, 1)}});
+    EXPECT_FALSE(dot->FilterVertices(1, 100, 0x08000000));
+    EXPECT_EQ(dot->GetCount(), 1);
+}
+
 TEST(NTPolygonTest, PolylineAndArcConversions) {
     const std::vector<clsDPoint> pts = Square(0, 0, 4);
     clsPolyline line(5, 4, pts.data(), true);
@@ -349,6 +431,9 @@ TEST(NTPolygonTest, IndexedAnswersFollowEveryEdit) {
         std::function<void(clsNTPolygon&)> apply;
     };
     const clsDPoint far(50e6, 3e6);
+    // Just inside the first star's tip at (20e6, 0), off the millimetre grid.
+    clsDPoint fine(20e6 - 400.3, 0.4);
+    fine.SetPrecision(0);
     const clsDPoint two[2] = {clsDPoint(30e6, 1e6), clsDPoint(30e6, -1e6)};
     const std::vector<Edit> edits = {
         {"SetPoint", [&](clsNTPolygon& p) { p.SetPoint(0, far); }},
@@ -388,6 +473,13 @@ TEST(NTPolygonTest, IndexedAnswersFollowEveryEdit) {
         {"holder taken for changing", [&](clsNTPolygon& p) {
              p.GetGeometry()->GetList()->SetPoint(0, far);
          }},
+        // Compaction rounds the points to millimetres behind the polygon's back.
+        {"compaction", [&](clsNTPolygon& p) {
+             p.SetPoint(0, fine);
+             p.ContainsPoint(fine);
+             p.ContainsPoint(fine);
+             p.CompactPoints();
+         }},
     };
     std::mt19937 rng(15);
     std::uniform_real_distribution<double> coord(-22e6, 22e6);
@@ -396,6 +488,7 @@ TEST(NTPolygonTest, IndexedAnswersFollowEveryEdit) {
         auto p = Polygon({Star(400, 0, 0, 10e6, 20e6), Star(60, 0, 0, 4e6, 6e6)});
         std::vector<clsDPoint> queries;
         for (int i = 0; i < 300; ++i) queries.push_back(clsDPoint(coord(rng), coord(rng)));
+        queries.push_back(fine);
         std::vector<clsDPoint> vertices(static_cast<std::size_t>(p->GetCount()));
         p->GetPoints(vertices.data(), 0, p->GetCount());
         for (int i = 0; i < p->GetCount(); i += 7) {
