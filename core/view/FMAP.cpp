@@ -7,6 +7,7 @@
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS.h"
 #include "platform/gdi/font.h"
+#include "platform/sys/sys.h"
 
 const char* const DEFAULT_LOGICAL_FONT = "Roman";
 const char* const DEFAULT_PHYSICAL_FONT = "Times New Roman";
@@ -41,15 +42,6 @@ void ForEachCharacter(std::string_view text, Visit visit) {
             ++i;
         }
     }
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -118,7 +110,8 @@ std::int32_t clsFontMap::MapFont(std::int32_t code, const std::string& logicalNa
     RemoveFontCode(code);
     if (code == NEW_FONT_CODE) {
         std::int32_t largest = 1;
-        // NEW_FONT_CODE itself is never entered, so the largest code held is below it.
+        // A code held at NEW_FONT_CODE was removed just above, so the largest one left is
+        // below it and one more cannot overflow.
         if (!m_Entries.empty()) largest = std::max(largest, m_Entries.rbegin()->first);
         code = largest + 1;
     }
@@ -140,13 +133,13 @@ const char* clsFontMap::GetPhysicalFontName(std::int32_t code) const {
 
 std::int32_t clsFontMap::FindFontCode(std::string_view logicalName) const {
     for (const auto& [code, entry] : m_Entries)
-        if (EqualIgnoringCase(entry->GetLogicalName(), logicalName)) return code;
+        if (platform::sys::equalsNoCase(entry->GetLogicalName(), logicalName)) return code;
     return 0;
 }
 
 std::int32_t clsFontMap::GetPhysicalFontCode(std::string_view physicalName) const {
     for (const auto& [code, entry] : m_Entries)
-        if (EqualIgnoringCase(entry->GetPhysicalName(), physicalName)) return code;
+        if (platform::sys::equalsNoCase(entry->GetPhysicalName(), physicalName)) return code;
     return 0;
 }
 
@@ -159,7 +152,8 @@ const clsFontDef* clsFontMap::GetDefaultFont(std::int32_t code) const {
     auto it = m_Entries.find(code);
     if (it == m_Entries.end()) it = m_Entries.find(DEFAULT_FONT_CODE);
     if (it != m_Entries.end()) return it->second.get();
-    CoreError("FMAP", __LINE__, CORE_ERROR, "Font mapper unable to get default font definition to measure text with.");
+    // Users know this report by its file and line.
+    CoreError("FMAP", 254, CORE_ERROR, "Font mapper unable to get default font definition to measure text with.");
     return nullptr;
 }
 

@@ -106,7 +106,9 @@ TEST(FontMap, MissingDefaultIsReported) {
     map.RemoveFontCode(-1);
     EXPECT_EQ(map.GetDefaultFont(4)->GetLogicalName(), "Sans");
     ui::ScopedScriptedPrompter prompter;
-    prompter->expect(ui::IDOK, "Font mapper unable to get default font definition to measure text with.");
+    prompter->expect(ui::IDOK,
+                     "Font mapper unable to get default font definition to measure text with.\n"
+                     "In file: FMAP At line: 254");
     EXPECT_EQ(map.GetDefaultFont(9), nullptr);
     EXPECT_EQ(prompter->pending(), 0u);
 }
