@@ -113,8 +113,7 @@ public:
     Rectangle* GetBoundsRect(Rectangle* out) const { return GetBounds(out); }
     std::int16_t GetPrecision() const;
     void FillStateHeader(clsTrevastObjectState* state) const;
-    // Places a text or symbol relative to the target; the classes it needs come later, so
-    // other features are left alone.
+    // Places a text or symbol relative to the target; other features are left alone.
     void AutoPosition(clsDrawnObject* target, std::int32_t flags, const clsDPoint& offset);
 
 protected:

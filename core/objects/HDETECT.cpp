@@ -12,7 +12,14 @@
 #include "core/objects/NTPOLY.h"
 #include "core/objects/OBJKEY.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/PROXYSHP.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "core/objects/USEROBJ.h"
+#include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "orbel/DXFORM.h"
 #include "orbel/GEORECT.h"
 #include "orbel/GEORECT_ARC.h"
 #include "orbel/LINE.h"
@@ -56,16 +63,22 @@ clsFeature* AsFeature(clsDrawnObject* object) {
     return object && object->IsKindOf(CLASSID_FEATURE) ? static_cast<clsFeature*>(object) : nullptr;
 }
 
-// The rings' edges, the last ring first (an entry that does not fit the points is passed
-// over); without an edge hit, the inside at the rectangle's centre when the interior mode
-// asks for it: always, or for a solid polygon (no property set, or the polygon's effective
-// property of the set filled).
-bool NTPolygonHit(clsHitQuery& query, clsNTPolygon* polygon, const clsDPoint* points, std::int32_t n) {
+// The rings' edges, the last ring first; an entry that does not fit the points is passed
+// over.
+bool NTPolygonRingsHit(clsHitQuery& query, const clsNTPolygon* polygon, const clsDPoint* points, std::int32_t n) {
     for (std::int32_t i = polygon->GetRingCount() - 1; i >= 0; --i) {
         const clsRingRange ring = polygon->GetRing(i);
         if (ring.first < 0 || ring.count <= 0 || ring.count > n - ring.first) continue;
         if (query.HitTestPolyline(points + ring.first, ring.count, true)) return true;
     }
+    return false;
+}
+
+// The rings' edges; without an edge hit, the inside at the rectangle's centre when the
+// interior mode asks for it: always, or for a solid polygon (no property set, or the
+// polygon's effective property of the set filled).
+bool NTPolygonHit(clsHitQuery& query, clsNTPolygon* polygon, const clsDPoint* points, std::int32_t n) {
+    if (NTPolygonRingsHit(query, polygon, points, n)) return true;
     const std::int32_t mode = query.GetInteriorMode();
     if (mode != piAlways && mode != piIfSolid) return false;
     if (mode == piIfSolid) {
@@ -78,7 +91,26 @@ bool NTPolygonHit(clsHitQuery& query, clsNTPolygon* polygon, const clsDPoint* po
     return polygon->ContainsPoint(query.GetRect().Centre());
 }
 
+// The text's box, corners in order round it.
+void TextCorners(const clsText* text, clsDPoint out[4]) {
+    for (std::int32_t i = 0; i < 4; ++i) text->GetCorner(TEXT_CORNER_BOTTOM_LEFT + i, &out[i]);
+}
+
+// The end of an arc's sweep; it wraps through the half turn like any binary angle.
+BinaryAngle SweepEnd(BinaryAngle start, std::uint32_t sweep) {
+    return static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
+}
+
 }  // namespace
+
+Rectangle GetBitmapScreenExtent(const clsShape* shape, const clsDPoint& placed, const clsTransform& view) {
+    const clsDPoint at = view.TransformPoint(placed);
+    Rectangle r = shape ? shape->GetBounds() : Rectangle();
+    r.SetOrigin(r.MinX() + at.x, r.MinY() + at.y);
+    r = view.InverseTransformRect(r);
+    r.Normalize();
+    return r;
+}
 
 // ---- Construction and run ----
 
@@ -132,31 +164,159 @@ bool clsDimensionHitQuery::Examine(clsDrawnObject* object) {
 bool clsHitQuery::HitTest(clsDrawnObject* object, bool* proceed) {
     if (proceed) *proceed = true;
     if (!object) return false;
-    // A raster is decided by the candidate step's bounds test alone. The classes with a
-    // shape of their own take their cases here as they are built (texts, symbols,
-    // dimensions and user objects still to come); the rest are tested by their points.
+    // Rasters and unturned texts are decided by the candidate step's bounds test alone (an
+    // unturned text box is its bounds); dimension grids join with their class; the rest
+    // without a case are tested by their points.
     switch (object->GetClassID()) {
     case CLASSID_RASTER:
         return true;
+    case CLASSID_TEXT:
+    case CLASSID_ANNOTATION:
+        if (const auto* text = dynamic_cast<const clsText*>(object)) {
+            if (text->GetAngle() == 0) return true;
+            clsDPoint corners[4];
+            TextCorners(text, corners);
+            return HitTestText(corners);
+        }
+        break;
+    case CLASSID_SYMBOL:
+        if (const auto* symbol = dynamic_cast<const clsSymbol*>(object)) {
+            clsShape* shape = symbol->GetShape();
+            if (!shape) {
+                clsDPoint position;
+                symbol->GetPosition(&position);
+                return GetRect().Contains(position);
+            }
+            switch (shape->GetClassID()) {
+            case CLASSID_VECTOR_SHAPE:
+            case CLASSID_BITMAP_SHAPE:
+            case CLASSID_TEMPLATE_SHAPE:
+            case CLASSID_PROXY_SHAPE:
+                return HitTestSymbol(symbol, symbol->GetPlacingTransform());
+            default:
+                CoreError("HDETECT", 514, CORE_ERROR, "Unknown shape type!");
+                return false;
+            }
+        }
+        break;
     case CLASSID_CIRCULAR_ARC: {
         const auto* arc = static_cast<const clsCircularArc*>(object);
         BinaryAngle start = 0;
         std::uint32_t sweep = 0;
         arc->GetAngles(&start, &sweep);
         if (sweep == 0) return HitTestCircle(arc->GetCentre(), arc->GetRadius());
-        // The end wraps through the half turn like any binary angle.
-        const auto end = static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
-        return HitTestArc(arc->GetCentre(), arc->GetRadius(), start, end);
+        return HitTestArc(arc->GetCentre(), arc->GetRadius(), start, SweepEnd(start, sweep));
     }
     case CLASSID_NT_POLYGON: {
         const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
         return NTPolygonHit(*this, static_cast<clsNTPolygon*>(object), m_pPoints, n);
+    }
+    case CLASSID_USER_OBJECT: {
+        const auto* user = dynamic_cast<const clsUserObject*>(object);
+        IMapSelfHitDetect* self = user ? user->GetSelfHitDetect() : nullptr;
+        if (!self) break;
+        const Rectangle rect = GetRect();
+        IMapRectangle* asked = NewMapRectangle(Rectangle(rect.MinX(), rect.MinY(), rect.Width(), rect.Height()));
+        if (!asked) return false;
+        // A component that fails without writing the answer must not leave a hit behind.
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        const HRESULT hr = self->HitTestRectangle(asked, &answer);
+        asked->Release();
+        if (hr == S_FALSE && proceed) *proceed = false;
+        return answer != VARIANT_FALSE;
     }
     default:
         break;
     }
     const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
     return HitTestPolyline(m_pPoints, n, object->IsClosed());
+}
+
+bool clsHitQuery::HitTestSymbol(const clsSymbol* symbol, const clsTransform& t) {
+    if (!symbol) return false;
+    // The shape's origin placed: the insertion point for a symbol on the map, its image
+    // for a symbol inside another's shape.
+    return HitTestShape(symbol->GetShape(), t, t.TransformPoint(clsDPoint()));
+}
+
+bool clsHitQuery::HitTestShape(clsShape* shape, const clsTransform& t, const clsDPoint& placed) {
+    if (!shape) return GetRect().Contains(placed);
+    // A shape that reaches itself through its members or rules would never end.
+    if (m_nShapeDepth >= SHAPE_NESTING_LIMIT) return false;
+    struct Depth {
+        std::int32_t& n;
+        explicit Depth(std::int32_t& count) : n(++count) {}
+        ~Depth() { --n; }
+    } depth(m_nShapeDepth);
+
+    if (shape->IsKindOf(CLASSID_VECTOR_SHAPE)) {
+        const clsFeatureList* members = shape->GetFeatureList();
+        clsDrawnObject* member = nullptr;
+        for (std::int32_t i = 0; members && members->GetAt(i, &member) == 0; ++i)
+            if (member && HitTestMember(member, t)) return true;
+        return GetRect().Contains(placed);
+    }
+    if (shape->IsKindOf(CLASSID_BITMAP_SHAPE)) {
+        if (const clsTransform* view = GetViewTransform())
+            return GetRect().Overlaps(GetBitmapScreenExtent(shape, placed, *view));
+        return GetRect().Contains(placed);
+    }
+    if (shape->IsKindOf(CLASSID_PROXY_SHAPE)) {
+        // Each shape the rules choose now, in rule order, placed as the symbol places its own.
+        clsList* chosen = static_cast<clsProxyShape*>(shape)->ChooseShape(nullptr);
+        bool hit = false;
+        clsShape* candidate = nullptr;
+        for (std::int32_t i = 0; !hit && chosen && chosen->GetAt(i, &candidate) == 0; ++i)
+            hit = candidate && HitTestShape(candidate, t, placed);
+        delete chosen;
+        return hit;
+    }
+    return false;
+}
+
+bool clsHitQuery::HitTestMember(clsDrawnObject* member, const clsTransform& t) {
+    switch (member->GetClassID()) {
+    case CLASSID_TEXT:
+    case CLASSID_ANNOTATION:
+        // Turned by the symbol, so the box is tested whatever the text's own angle.
+        if (const auto* text = dynamic_cast<const clsText*>(member)) {
+            clsDPoint corners[4];
+            TextCorners(text, corners);
+            t.TransformPointsInPlace(corners, 4);
+            return HitTestText(corners);
+        }
+        break;
+    case CLASSID_SYMBOL:
+        if (const auto* symbol = dynamic_cast<const clsSymbol*>(member)) {
+            if (!symbol->GetShape()) return false;
+            clsTransform inner = symbol->GetPlacingTransform();
+            inner.Multiply(t);
+            return HitTestSymbol(symbol, inner);
+        }
+        break;
+    case CLASSID_CIRCULAR_ARC: {
+        const auto* arc = static_cast<const clsCircularArc*>(member);
+        BinaryAngle start = 0;
+        std::uint32_t sweep = 0;
+        arc->GetAngles(&start, &sweep);
+        clsDPoint centre = arc->GetCentre();
+        double radius = arc->GetRadius();
+        if (sweep == 0) return HitTestCircle(t.TransformPoint(centre), radius * t.GetScale());
+        TransformArc(&centre, &radius, &start, sweep, t);
+        return HitTestArc(centre, radius, start, SweepEnd(start, sweep));
+    }
+    case CLASSID_NT_POLYGON: {
+        // Edges only: the inside of a shape's polygon is not tested.
+        const std::int32_t n = member->CopyPointsOut(&m_pPoints, &m_nCapacity);
+        if (n > 0) t.TransformPointsInPlace(m_pPoints, n);
+        return NTPolygonRingsHit(*this, static_cast<const clsNTPolygon*>(member), m_pPoints, n);
+    }
+    default:
+        break;
+    }
+    const std::int32_t n = member->CopyPointsOut(&m_pPoints, &m_nCapacity);
+    if (n > 0) t.TransformPointsInPlace(m_pPoints, n);
+    return HitTestPolyline(m_pPoints, n, member->IsClosed());
 }
 
 bool clsHitQuery::HitTestPolyline(const clsDPoint* points, std::int32_t count, bool closed) {

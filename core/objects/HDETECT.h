@@ -15,6 +15,8 @@
 class clsDrawnObject;
 class clsFeatureList;
 class clsList;
+class clsShape;
+class clsSymbol;
 
 inline constexpr std::int32_t HIT_QUERY_TYPE = 0x2D0000;
 inline constexpr std::int32_t TAP_HIT_QUERY_TYPE = 0x470000;
@@ -22,6 +24,11 @@ inline constexpr std::int32_t DIMENSION_HIT_QUERY_TYPE = 0x460000;
 
 // A class ID that matches every class (clsClassHitQuery).
 inline constexpr std::int32_t ANY_CLASS = 0x7fffffff;
+
+// Where a bitmap shape placed at a map point shows under a view (world to device): its
+// bounds, in device pixels, laid at the point's device position and brought back to map
+// units. A bitmap is drawn at its own size, so the symbol's scales and angle play no part.
+ORBEL_API Rectangle GetBitmapScreenExtent(const clsShape* shape, const clsDPoint& placed, const clsTransform& view);
 
 // The question and answer of the vertex and segment searches; callers keep one across
 // calls. The flag marks an ambiguous answer (another object answered as well), or for
@@ -81,6 +88,12 @@ public:
     bool HitTestCircle(const clsDPoint& centre, double radius);
     // The arc from start counter-clockwise to end (wrapping when end < start).
     bool HitTestArc(const clsDPoint& centre, double radius, BinaryAngle start, BinaryAngle end);
+    // The symbol drawn through its shape, t taking shape units to map units: a vector or
+    // template shape by its members, falling back on the placed insertion point (t of the
+    // shape's origin); a bitmap by its screen extent under the query's view, or by that
+    // point without a view; a proxy by each shape its rules choose now. Nesting deeper than
+    // SHAPE_NESTING_LIMIT is not followed.
+    bool HitTestSymbol(const clsSymbol* symbol, const clsTransform& t);
 
     // ---- Searches over the results: 0 found, -3 nothing found, -4 nothing to search ----
     std::int32_t FindNearestVertex(clsFeaturePoint* record);
@@ -113,11 +126,14 @@ private:
     std::int32_t ForEachResult(Visit visit) const;
     std::int32_t FindCoincident(clsFeaturePoint* record, bool all, bool throughOnly, clsFeatureList* collect);
     std::int32_t CountHits();
+    bool HitTestShape(clsShape* shape, const clsTransform& t, const clsDPoint& placed);
+    bool HitTestMember(clsDrawnObject* member, const clsTransform& t);
 
     clsList* m_pHits = nullptr;
     clsDPoint* m_pPoints = nullptr;
     std::int32_t m_nCapacity = 0;
     std::int32_t m_nInteriorMode;
+    std::int32_t m_nShapeDepth = 0;
 };
 
 // A hit query that looks only at objects of one class (ANY_CLASS: every class).
