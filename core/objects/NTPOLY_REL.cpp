@@ -63,12 +63,19 @@ clsNTPolygon* PieceAt(const clsList* pieces, std::int32_t i) {
     return static_cast<clsNTPolygon*>(piece);
 }
 
-// Every point of the run passes the test.
+// A ring's run within n points; a run that does not lie within them (a ring table out of
+// step with the points) counts as no points, so nothing reads beyond them.
+PointRun RingRun(const clsDPoint* points, std::int32_t n, const clsRingRange& ring) {
+    if (ring.first < 0 || ring.count <= 0 || ring.count > n - ring.first) return {};
+    return PointRun{const_cast<clsDPoint*>(points) + ring.first, ring.count};
+}
+
+// Every point of the run passes the test; false for a run of no points.
 template <typename Test>
-bool AllPoints(const clsDPoint* points, const clsRingRange& ring, Test test) {
-    for (std::int32_t k = 0; k < ring.count; ++k)
-        if (!test(points[ring.first + k])) return false;
-    return ring.count > 0;
+bool AllPoints(const PointRun& run, Test test) {
+    for (std::int32_t k = 0; k < run.count; ++k)
+        if (!test(run.points[k])) return false;
+    return run.count > 0;
 }
 
 // Deletes the pieces and the list.
@@ -153,21 +160,24 @@ bool clsNTPolygon::BoundariesCross(const clsDrawnObject* other) const {
     // Closed touching, so that a line lying along an edge of the bounds is still tested.
     if (!BoundsOf(this).Touches(BoundsOf(other))) return false;
     const std::vector<clsDPoint> own = CopyPoints();
+    const auto ownRing = [&](std::int32_t r) {
+        return RingRun(own.data(), static_cast<std::int32_t>(own.size()), m_pRings[r]);
+    };
     const clsNTPolygon* otherPolygon = AsNTPolygon(other);
     const PointsOf theirs(other);
+    const auto theirRing = [&](std::int32_t r) { return RingRun(theirs.Data(), theirs.Count(), otherPolygon->GetRing(r)); };
     const bool thisMarked = GetCount() < other->GetCount();
 
     clsCrossingFinder finder;
     finder.BeginBatch();
     for (std::int32_t r = 0; r < m_nRingCount; ++r) {
-        const clsRingRange& ring = m_pRings[r];
-        finder.AddRing(own.data() + ring.first, ring.count, true, thisMarked, RUN_THIS);
+        const PointRun run = ownRing(r);
+        finder.AddRing(run.points, run.count, true, thisMarked, RUN_THIS);
     }
     if (otherPolygon) {
         for (std::int32_t r = 0; r < otherPolygon->GetRingCount(); ++r) {
-            const clsRingRange ring = otherPolygon->GetRing(r);
-            if (ring.first < 0 || ring.count <= 0 || ring.first + ring.count > theirs.Count()) continue;
-            finder.AddRing(theirs.Data() + ring.first, ring.count, true, !thisMarked, RUN_OTHER);
+            const PointRun run = theirRing(r);
+            finder.AddRing(run.points, run.count, true, !thisMarked, RUN_OTHER);
         }
     } else {
         finder.AddRing(theirs.Data(), theirs.Count(), other->IsClosed(), !thisMarked, RUN_OTHER);
@@ -199,22 +209,15 @@ bool clsNTPolygon::BoundariesCross(const clsDrawnObject* other) const {
     // inside that one too, and the inner polygon is still held.
     const auto insideOther = [&](const clsDPoint& p) { return otherPolygon->ContainsPointBoundaryOutside(p); };
     const auto onOrInOther = [&](const clsDPoint& p) { return otherPolygon->ContainsPointBoundaryInside(p); };
-    if (m_nRingCount > 1 && !AllPoints(own.data(), m_pRings[0], onOrInOther)) {
+    if (m_nRingCount > 1 && !AllPoints(ownRing(0), onOrInOther)) {
         for (std::int32_t r = 1; r < m_nRingCount; ++r)
-            if (AllPoints(own.data(), m_pRings[r], insideOther)) return true;
+            if (AllPoints(ownRing(r), insideOther)) return true;
     }
     const auto insideThis = [&](const clsDPoint& p) { return ContainsPointMode(p, EDGE_BOUNDARY_OUTSIDE); };
     const auto onOrInThis = [&](const clsDPoint& p) { return ContainsPointMode(p, EDGE_BOUNDARY_INSIDE); };
-    const auto theirRing = [&](std::int32_t r, clsRingRange* ring) {
-        *ring = otherPolygon->GetRing(r);
-        return ring->first >= 0 && ring->first + ring->count <= theirs.Count();
-    };
-    clsRingRange exterior;
-    if (otherPolygon->GetRingCount() > 1 && theirRing(0, &exterior) && !AllPoints(theirs.Data(), exterior, onOrInThis)) {
-        for (std::int32_t r = 1; r < otherPolygon->GetRingCount(); ++r) {
-            clsRingRange hole;
-            if (theirRing(r, &hole) && AllPoints(theirs.Data(), hole, insideThis)) return true;
-        }
+    if (otherPolygon->GetRingCount() > 1 && !AllPoints(theirRing(0), onOrInThis)) {
+        for (std::int32_t r = 1; r < otherPolygon->GetRingCount(); ++r)
+            if (AllPoints(theirRing(r), insideThis)) return true;
     }
     return false;
 }
@@ -251,17 +254,11 @@ bool clsNTPolygon::Touches(const clsDrawnObject* other) const {
     const PointsOf theirs(other);
     clsCoverageSweep sweep;
     sweep.BeginBatch();
-    for (std::int32_t r = 0; r < m_nRingCount; ++r) {
-        const clsRingRange& ring = m_pRings[r];
-        sweep.AddRing(PointRun{const_cast<clsDPoint*>(own.data()) + ring.first, ring.count}, true, true, OWNER_THIS);
-    }
+    for (std::int32_t r = 0; r < m_nRingCount; ++r)
+        sweep.AddRing(RingRun(own.data(), static_cast<std::int32_t>(own.size()), m_pRings[r]), true, true, OWNER_THIS);
     if (const clsNTPolygon* otherPolygon = AsNTPolygon(other)) {
-        for (std::int32_t r = 0; r < otherPolygon->GetRingCount(); ++r) {
-            const clsRingRange ring = otherPolygon->GetRing(r);
-            if (ring.first < 0 || ring.count <= 0 || ring.first + ring.count > theirs.Count()) continue;
-            sweep.AddRing(PointRun{const_cast<clsDPoint*>(theirs.Data()) + ring.first, ring.count}, true, false,
-                          OWNER_OTHER);
-        }
+        for (std::int32_t r = 0; r < otherPolygon->GetRingCount(); ++r)
+            sweep.AddRing(RingRun(theirs.Data(), theirs.Count(), otherPolygon->GetRing(r)), true, false, OWNER_OTHER);
     } else {
         sweep.AddRing(PointRun{const_cast<clsDPoint*>(theirs.Data()), theirs.Count()}, other->IsClosed(), false,
                       OWNER_OTHER);

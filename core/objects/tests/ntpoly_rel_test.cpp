@@ -225,6 +225,23 @@ TEST(NTPolygonRelations, LinesAndPointsOfOtherObjects) {
     EXPECT_FALSE(square->Contains(&empty));
 }
 
+TEST(NTPolygonRelations, RingTableOutOfStepReadsNothingBeyondThePoints) {
+    // Four points, but a table naming a hole after them and a ring reaching past them: those
+    // rings count as no points, so the polygon relates as its exterior alone.
+    const std::vector<clsDPoint> points = PointsOf(OUTER);
+    const clsRingRange rings[] = {{0, 4}, {4, 4}, {2, 1000}};
+    const clsNTPolygon broken(1, rings, 3, 4, points.data());
+    auto inside = Polygon({Box(2, 2, 4, 4)});
+    auto overlapping = Polygon({Box(5, 5, 15, 15)});
+    auto neighbour = Polygon({Box(10, 0, 20, 10)});
+    EXPECT_TRUE(broken.Contains(inside.get()));
+    EXPECT_TRUE(broken.Intersects(overlapping.get()));
+    EXPECT_TRUE(overlapping->Intersects(&broken));
+    EXPECT_TRUE(broken.Touches(neighbour.get()));
+    EXPECT_TRUE(neighbour->Touches(&broken));
+    EXPECT_FALSE(inside->Contains(&broken));
+}
+
 // ---- Booleans ----
 
 TEST(NTPolygonBooleans, ResultAreasAgreeWithGeos) {
