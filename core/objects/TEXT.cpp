@@ -15,10 +15,15 @@ namespace {
 // Made when the module loads, freed when it unloads.
 clsWrapperPool g_TextWrapperPool;
 
-clsDPoint Unit(const clsDPoint& from, const clsDPoint& to, double* length) {
-    const double dx = to.x - from.x, dy = to.y - from.y;
+clsDPoint Unit(double dx, double dy, double* length) {
     *length = std::hypot(dx, dy);
     return *length > 0.0 ? clsDPoint(dx / *length, dy / *length) : clsDPoint(0.0, 0.0);
+}
+
+// The current font map's code for the name: 0 without a map, a name or an entry of that name.
+std::int32_t FontCodeOf(const char* fontName) {
+    const clsFontMap* map = GetCurrentFontMap();
+    return map && fontName ? map->FindFontCode(fontName) : 0;
 }
 
 }  // namespace
@@ -31,10 +36,9 @@ namespace {
 const clsDPoint EMPTY_POINT;
 }
 
-clsText::clsText() : clsFeature(0, 1, &EMPTY_POINT, false) { InitFields(); }
+clsText::clsText() : clsFeature(0, 1, &EMPTY_POINT, false) {}
 
 clsText::clsText(std::int32_t id, const char* text, const clsDPoint& point) : clsFeature(id, 1, &point, false) {
-    InitFields();
     if (text) {
         m_strText = text;
         Layout();
@@ -44,11 +48,9 @@ clsText::clsText(std::int32_t id, const char* text, const clsDPoint& point) : cl
 clsText::clsText(std::int32_t id, const char* text, const char* fontName, const clsDPoint& point,
                  std::int32_t fontCode, const clsTextStyle& style)
     : clsFeature(id, 1, &point, false) {
-    InitFields();
     if (text) m_strText = text;
     SetTextStyle(style);
-    m_nFontCode = fontCode;
-    if (fontName && *fontName) SetFont(fontName);
+    m_nFontCode = fontName && *fontName ? FontCodeOf(fontName) : fontCode;
     Layout();
 }
 
@@ -56,14 +58,12 @@ clsText::clsText(std::int32_t areaID, std::int32_t id, const clsDPoint& point, c
                  const char* fontName, std::int32_t fontCode, const clsTextStyle& style, double spacing,
                  std::int8_t charSize)
     : clsFeature(id, 1, &point, false) {
-    InitFields();
     SetAreaID(areaID);
     SetCharSize(charSize);
     if (text) m_strText = text;
     SetTextStyle(style);
     m_dSpacing = spacing;
-    m_nFontCode = fontCode;
-    if (fontName && *fontName) SetFont(fontName);
+    m_nFontCode = fontName && *fontName ? FontCodeOf(fontName) : fontCode;
     Layout();
 }
 
@@ -71,34 +71,17 @@ clsText::clsText(std::int32_t areaID, std::int32_t id, std::int32_t count, const
                  const Rectangle& bounds, const char* text, const char* fontName, std::int32_t fontCode,
                  const clsTextStyle& style, double spacing, std::int8_t charSize)
     : clsFeature(id, count, points, false) {
-    InitFields();
     SetAreaID(areaID);
     SetCharSize(charSize);
     MutableList()->SetBounds(bounds);
     if (text) m_strText = text;
     SetTextStyle(style);
     m_dSpacing = spacing;
-    m_nFontCode = fontCode;
-    if (fontName && *fontName) {
-        const clsFontMap* map = GetCurrentFontMap();
-        m_nFontCode = map ? map->FindFontCode(fontName) : 0;
-    }
+    m_nFontCode = fontName && *fontName ? FontCodeOf(fontName) : fontCode;
 }
 
 clsText::~clsText() {
     if (ClassIDBeingDestroyed == 0) ClassIDBeingDestroyed = CLASSID_TEXT;
-}
-
-void clsText::InitFields() {
-    m_strText.clear();
-    m_nAngle = 0;
-    m_nVAlign = TEXT_VALIGN_BASELINE;
-    m_nHAlign = TEXT_HALIGN_LEFT;
-    m_nFontCode = 0;
-    m_dSpacing = 0.0;
-    m_dFontSize = TEXT_DEFAULT_FONT_SIZE;
-    m_nFontWeight = 0;
-    m_nStyle = 0;
 }
 
 // ---- Replaced operations ----
@@ -150,7 +133,7 @@ void clsText::Transform(const clsTransform& transform, std::int32_t afterCode) {
     // are both 0 (a reflection across a diagonal), which the signs of a and d alone miss.
     const double determinant = transform.A() * transform.D() - transform.B() * transform.C();
     if (!(determinant < 0.0)) {
-        clsFeature::Transform(transform, afterCode == NOTIFY_GEOMETRY_CHANGED ? NOTIFY_TRANSFORMED : afterCode);
+        clsFeature::Transform(transform, afterCode);
         m_nAngle = static_cast<BinaryAngle>(static_cast<std::uint32_t>(m_nAngle) +
                                              static_cast<std::uint32_t>(BinaryAngleOfVector(transform)));
         return;
@@ -162,11 +145,10 @@ void clsText::Transform(const clsTransform& transform, std::int32_t afterCode) {
     const double radians = BinaryAngleToRadians(m_nAngle);
     const double cs = std::cos(radians), sn = std::sin(radians);
     double along = 0.0, up = 0.0;
-    const clsDPoint origin(0.0, 0.0);
-    const clsDPoint e1 = Unit(origin, clsDPoint(transform.A() * cs + transform.B() * sn,
-                                                transform.C() * cs + transform.D() * sn), &along);
-    const clsDPoint e4 = Unit(origin, clsDPoint(-transform.A() * sn + transform.B() * cs,
-                                                -transform.C() * sn + transform.D() * cs), &up);
+    const clsDPoint e1 =
+        Unit(transform.A() * cs + transform.B() * sn, transform.C() * cs + transform.D() * sn, &along);
+    const clsDPoint e4 =
+        Unit(-transform.A() * sn + transform.B() * cs, -transform.C() * sn + transform.D() * cs, &up);
     clsPointList* list = MutableList();
     list->Transform(transform);
     if (list->GetCount() >= 5 && along > 0.0 && up > 0.0) {
@@ -315,8 +297,7 @@ const char* clsText::GetFontName() const {
 }
 
 void clsText::SetFont(const char* fontName) {
-    const clsFontMap* map = GetCurrentFontMap();
-    const std::int32_t code = map && fontName ? map->FindFontCode(fontName) : 0;
+    const std::int32_t code = FontCodeOf(fontName);
     if (code == m_nFontCode) return;
     m_nFontCode = code;
     Layout();
@@ -431,17 +412,14 @@ void clsText::Measure(double* width, double* height, double* h, double* a, doubl
 }
 
 void clsText::Layout() {
+    BeginGeometryChange();
+    clsDPoint insertion;
+    List()->GetPoint(0, &insertion);
     if (m_strText.empty()) {
-        Notify(NOTIFY_GEOMETRY_CHANGING, this);
-        clsDPoint insertion;
-        List()->GetPoint(0, &insertion);
         for (std::int32_t i = 1; i <= 4; ++i) SetPoint(i, insertion);
         NotifyChange(NOTIFY_COMMITTED);
         return;
     }
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    clsDPoint insertion;
-    List()->GetPoint(0, &insertion);
 
     double w = 0.0, height = 0.0, h = 0.0, a = 0.0, d = 0.0;
     Measure(&w, &height, &h, &a, &d);
@@ -474,11 +452,7 @@ void clsText::Layout() {
 
     clsPointList* list = MutableList();
     if (list->GetCount() > 1) list->RemovePoints(1, list->GetCount() - 1);
-    list = MutableList();
-    for (const clsDPoint& corner : corners) {
-        list->AddPoint(corner);
-        // A one-point list hands itself over to a growable one as it grows.
-        list = MutableList();
-    }
+    // Asked again: a list may hand itself over to another form as it shrinks or grows.
+    MutableList()->AddPoints(4, corners, false);
     NotifyChange(NOTIFY_COMMITTED);
 }

@@ -174,7 +174,6 @@ public:
     static clsWrapperPool* TextWrapperPool();
 
 private:
-    void InitFields();
     // The corner's point, or the insertion point when the geometry lacks it.
     clsDPoint CornerPoint(std::int32_t corner) const;
     // Measures into the extent (w, height) and metrics (h, a, d).

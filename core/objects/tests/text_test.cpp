@@ -10,6 +10,7 @@
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/FMAP.h"
+#include "platform/testing/testing.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ TEST_F(TextTest, EmptyStringAndWidth) {
     clsText empty(1, "", at);
     empty.SetCharacterSpacing(5000);
     for (std::int32_t k = 1; k <= 4; ++k) ExpectNear(Corner(empty, k), at.x, at.y, "empty");
+    EXPECT_EQ(empty.GetGeometry()->GetList()->GetCount(), 5);
     EXPECT_EQ(empty.GetTextWidth(), 0.0);
     // No characters to spread a width over: nothing changes.
     empty.SetTextWidth(1e6);
@@ -111,6 +113,26 @@ TEST_F(TextTest, EmptyStringAndWidth) {
     EXPECT_EQ(empty.GetCorner(0, &p), -1);
     EXPECT_EQ(empty.GetCorner(5, &p), -1);
     EXPECT_EQ(empty.SetCorner(5, p), -1);
+}
+
+// Without a definition to measure with (the map reports it) or without a document, the box
+// has no size: only the spacing moves its corners off the insertion point.
+TEST_F(TextTest, NothingToMeasureWith) {
+    const clsDPoint at(3e6, 4e6);
+    GetCurrentFontMap()->RemoveFontCode(DEFAULT_FONT_CODE);
+    platform::testing::scriptedPrompter().expect(
+        platform::ui::IDOK, "Font mapper unable to get default font definition to measure text with.");
+    clsText unmeasured(1, "abc", at);
+    EXPECT_EQ(platform::testing::scriptedPrompter().pending(), 0u);
+    for (std::int32_t k = 1; k <= 4; ++k) ExpectNear(Corner(unmeasured, k), at.x, at.y, "no definition");
+
+    GetCoreApp()->SetDoc(nullptr);
+    clsText alone(2, "abc", at);
+    alone.SetCharacterSpacing(1e5);
+    EXPECT_STREQ(alone.GetFontName(), "Roman");
+    ExpectNear(Corner(alone, 1), at.x, at.y, "no document, corner 1");
+    ExpectNear(Corner(alone, 2), at.x + 2e5, at.y, "no document, corner 2");
+    ExpectNear(Corner(alone, 3), at.x + 2e5, at.y, "no document, corner 3");
 }
 
 // Setters that lay out only on a change of value, and those that always or never do.
