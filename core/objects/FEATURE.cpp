@@ -395,26 +395,27 @@ bool IsLineTarget(const clsDrawnObject* target) {
            target->IsKindOf(CLASSID_NETWORK_DIMENSION_BASE) || target->IsKindOf(CLASSID_NETWORK_DIMENSION);
 }
 
-// The defaults each kind of target gives to the fields left 0.
+// The defaults each kind of target gives to the fields left 0. The fields are judged after
+// the part bits a target does not use are dropped, so a part alone still gets the default.
 std::int32_t ResolvePositionFlags(const clsDrawnObject* target, std::int32_t flags) {
     if ((flags & POSITION_MODE_MASK) == 0) flags |= POSITION_AUTOMATIC;
-    const bool noVertical = (flags & POSITION_VERTICAL_MASK) == 0;
-    const bool noHorizontal = (flags & POSITION_HORIZONTAL_AND_PART_MASK) == 0;
+    std::int32_t vertical = POSITION_MIDDLE;
+    std::int32_t horizontal = POSITION_OTHER_HORIZONTAL;
     if (IsLineTarget(target)) {
-        if (noVertical) flags |= POSITION_TOP;
-        if (noHorizontal) flags |= POSITION_MIDDLE_SEGMENT;
+        vertical = POSITION_TOP;
+        horizontal = POSITION_MIDDLE_SEGMENT;
     } else if (target->IsKindOf(CLASSID_ANNOTATION)) {
         flags &= ~POSITION_PART_MASK;
-        if (noVertical) flags |= POSITION_ANNOTATION_VERTICAL;
-        if (noHorizontal) flags |= POSITION_CENTRE;
+        vertical = POSITION_ANNOTATION_VERTICAL;
+        horizontal = POSITION_CENTRE;
     } else if (target->IsKindOf(CLASSID_NT_POLYGON)) {
-        if (noVertical) flags |= POSITION_TOP;
-        if (noHorizontal) flags |= POSITION_SEED_POINT;
+        vertical = POSITION_TOP;
+        horizontal = POSITION_SEED_POINT;
     } else {
         flags &= ~POSITION_PART_MASK;
-        if (noVertical) flags |= POSITION_MIDDLE;
-        if (noHorizontal) flags |= POSITION_OTHER_HORIZONTAL;
     }
+    if ((flags & POSITION_VERTICAL_MASK) == 0) flags |= vertical;
+    if ((flags & POSITION_HORIZONTAL_AND_PART_MASK) == 0) flags |= horizontal;
     return flags;
 }
 
@@ -495,11 +496,12 @@ void clsFeature::AutoPosition(clsDrawnObject* target, std::int32_t flags, const 
     } else {
         Rectangle bounds;
         target->GetBounds(&bounds);
+        const clsDPoint centre = bounds.Centre();
         const double y = (flags & POSITION_TOP)      ? bounds.MaxY()
-                         : (flags & POSITION_MIDDLE) ? bounds.MinY() + bounds.Height() / 2
+                         : (flags & POSITION_MIDDLE) ? centre.y
                                                      : bounds.MinY();
         const double x = (flags & POSITION_LEFT)     ? bounds.MinX()
-                         : (flags & POSITION_CENTRE) ? bounds.MinX() + bounds.Width() / 2
+                         : (flags & POSITION_CENTRE) ? centre.x
                                                      : bounds.MaxX();
         place = clsDPoint(x, y);
     }

@@ -457,6 +457,9 @@ TEST(AutoPosition, PlacesTextsAndSymbolsByTargetAndFlags) {
     // A target of no special class: placed by its bounds (0..20, 40..50).
     clsSymbol other(2, P(0, 40), BoxShape(Rectangle(0, 0, 20000, 10000)), 1, 1, 0);
     const BinaryAngle upLeftFolded = Degrees(135 - 180);
+    // Stand-ins for the annotation (bounds 0..20, 60..70) and dimension classes.
+    StraightFeature annotation({P(0, 60), P(20, 70)}, false, CLASSID_ANNOTATION);
+    StraightFeature dimension({P(0, 0), P(10, 0), P(10, 10)}, false, CLASSID_DIMENSION);
 
     struct Case {
         const char* name;
@@ -479,6 +482,9 @@ TEST(AutoPosition, PlacesTextsAndSymbolsByTargetAndFlags) {
         {"other class, defaults: middle right", &other, 0, P(20, 45), 1, 0, false, 0},
         {"other class, top left", &other, 0x111, P(0, 50), 0, 2, false, 0},
         {"other class, part bits dropped, centre", &other, 0x4201, P(10, 45), 1, 1, false, 0},
+        {"annotation, defaults: bottom centre", &annotation, 0, P(10, 60), 3, 1, false, 0},
+        {"annotation, a part alone is dropped and the defaults hold", &annotation, 0x1001, P(10, 60), 3, 1, false, 0},
+        {"dimension, defaults: middle segment 3 / 2 - 1", &dimension, 0, P(5, 0), 0, 1, true, 0},
     };
     const clsDPoint offset = P(1, 2);
     for (const Case& c : cases) {
