@@ -16,8 +16,18 @@
 #include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/PROXYSHP.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "core/objects/USEROBJ.h"
 #include "core/objects/tests/objects_testing.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "orbel/DXFORM.h"
+#include "platform/testing/testing.h"
+
+using platform::testing::scriptedPrompter;
+namespace ui = platform::ui;
 
 namespace {
 
@@ -534,4 +544,316 @@ TEST(HitDetection, NTPolygonsByTheirRingsThenTheirInsideAsTheInteriorModeSays) {
         query.SetRect(c.rect);
         EXPECT_EQ(query.HitTest(c.object, nullptr), c.hit) << c.what;
     }
+}
+
+namespace {
+
+// A rectangle of 1 m about a point given in metres.
+Rectangle Around(double x, double y) { return Rectangle(M(x - 0.5, y - 0.5), M(x + 0.5, y + 0.5)); }
+
+// A text with the stored box (insertion point at its first corner) and angle; no layout.
+std::unique_ptr<clsText> BoxText(std::int32_t id, const clsDPoint corners[4], BinaryAngle angle) {
+    const clsDPoint points[5] = {corners[0], corners[0], corners[1], corners[2], corners[3]};
+    Rectangle bounds(corners[0], corners[0]);
+    for (int i = 1; i < 4; ++i) bounds.Union(Rectangle(corners[i], corners[i]));
+    clsTextStyle style;
+    style.angle = angle;
+    auto text = std::make_unique<clsText>(2, id, 5, points, bounds, "Box", "", 0, style, 0.0, 0);
+    return text;
+}
+
+// Holds one core reference on a shape until the end of the test.
+struct HeldShape {
+    explicit HeldShape(clsShape* s) : shape(s) { shape->CoreAddRef(); }
+    ~HeldShape() { clsShape::ReleaseAndDestroy(shape); }
+    HeldShape(const HeldShape&) = delete;
+    HeldShape& operator=(const HeldShape&) = delete;
+    clsShape* shape;
+};
+
+clsVectorShape* WithLine(clsVectorShape* shape, std::int32_t id, const clsDPoint& a, const clsDPoint& b) {
+    const clsDPoint points[2] = {a, b};
+    shape->AddElement(new clsPolyline(id, 2, points, false));
+    return shape;
+}
+
+}  // namespace
+
+TEST_F(HitQueryTest, TurnedTextsByTheirBoxUnturnedByTheirBounds) {
+    // 40 m by 10 m from the origin, turned by 30 degrees; and the same box unturned.
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    auto turned = [&](double x, double y) { return M(x * c - y * s, x * s + y * c); };
+    const clsDPoint box[4] = {turned(0, 0), turned(40, 0), turned(40, 10), turned(0, 10)};
+    const clsDPoint flat[4] = {M(0, 0), M(40, 0), M(40, 10), M(0, 10)};
+    const auto turnedText = BoxText(1, box, Deg(30));
+    const auto flatText = BoxText(2, flat, 0);
+    const clsDPoint middle = turned(20, 5), onEdge = turned(20, 0);
+
+    struct Case {
+        const char* what;
+        clsText* text;
+        Rectangle rect;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"turned: rectangle wholly inside the box", turnedText.get(), Around(middle.x / 1e6, middle.y / 1e6), true},
+        {"turned: over an edge", turnedText.get(), Around(onEdge.x / 1e6, onEdge.y / 1e6), true},
+        {"turned: inside the bounds, outside the box", turnedText.get(), Around(30, 3), false},
+        {"turned: apart", turnedText.get(), Around(80, 80), false},
+        // The candidate step has already compared an unturned box, which is its bounds.
+        {"unturned: any rectangle", flatText.get(), Around(80, 80), true},
+    };
+    for (const Case& k : cases) {
+        clsHitQuery query;
+        query.SetRect(k.rect);
+        EXPECT_EQ(query.HitTest(k.text, nullptr), k.hit) << k.what;
+    }
+
+    // In a run the bounds decide first: the turned text met only by its bounds is left out.
+    clsFeatureList all;
+    all.Add(turnedText.get());
+    all.Add(flatText.get());
+    clsHitQuery query(&results);
+    query.SetRect(Around(30, 3));
+    Run(query, all);
+    EXPECT_EQ(ResultObjects(), std::vector<clsDrawnObject*>{flatText.get()});
+    all.RemoveAll();
+    results.RemoveAll();
+}
+
+TEST(HitDetection, SymbolsThroughTheMembersOfVectorAndTemplateShapes) {
+    // The members in shape units (metres here), each away from the others once placed at
+    // (100, 100) with scale 2 and a quarter turn, which takes (x, y) to (100 - 2y, 100 + 2x).
+    auto fill = [](clsVectorShape* shape, clsShape* inner) {
+        WithLine(shape, 1, M(5, -10), M(10, -10));  // placed: (120, 110) to (120, 120)
+        const clsDPoint corners[4] = {M(2, 2), M(6, 2), M(6, 4), M(2, 4)};  // placed: x 92..96, y 104..112
+        shape->AddElement(BoxText(2, corners, 0).release());
+        shape->AddElement(new clsCircularArc(3, M(0, -10), 3e6, 0, 0));  // placed: about (120, 100), radius 6
+        // East to north, placed north to west about (80, 100), radius 6.
+        shape->AddElement(new clsCircularArc(4, M(0, 10), 3e6, 0, 0x40000000u));
+        const clsDPoint ring[4] = {M(10, 10), M(14, 10), M(14, 14), M(10, 14)};  // placed: x 72..80, y 120..128
+        const clsRingRange rings[] = {{0, 4}};
+        shape->AddElement(new clsNTPolygon(5, rings, 1, 4, ring));
+        // The inner shape's line (0, 0) to (2, 0) at (-6, -6): placed (112, 88) to (112, 92).
+        shape->AddElement(new clsSymbol(6, M(-6, -6), inner, 1.0, 1.0));
+        return shape;
+    };
+    HeldShape inner(WithLine(new clsVectorShape("Inner"), 1, M(0, 0), M(2, 0)));
+    HeldShape vector(fill(new clsVectorShape("Vector"), inner.shape));
+    HeldShape pattern(fill(new clsTemplateShape("Template"), inner.shape));
+    const double diagonal = 6 / std::sqrt(2.0);
+
+    struct Case {
+        const char* what;
+        Rectangle rect;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"line", Around(120, 115), true},
+        {"text box round the rectangle", Around(94, 108), true},
+        {"circle's outline, radius scaled", Around(126, 100), true},
+        {"inside the scaled circle, on the unscaled one", Around(123, 100), false},
+        {"arc within its turned range", Around(80 - diagonal, 100 + diagonal), true},
+        {"circle of the arc where the unturned range was", Around(80 + diagonal, 100 + diagonal), false},
+        {"polygon edge", Around(72, 124), true},
+        {"polygon inside: members have no inside", Around(76, 124), false},
+        {"nested symbol, its own placing first", Around(112, 90), true},
+        {"insertion point, no member near", Around(100, 100), true},
+        {"nothing", Around(100, 130), false},
+    };
+    for (clsShape* shape : {vector.shape, pattern.shape}) {
+        clsSymbol symbol(1, M(100, 100), shape, 2.0, 2.0, 0x40000000);
+        for (const Case& k : cases) {
+            clsHitQuery query;
+            query.SetRect(k.rect);
+            bool proceed = false;
+            EXPECT_EQ(query.HitTest(&symbol, &proceed), k.hit) << shape->GetNameRef() << ": " << k.what;
+            EXPECT_TRUE(proceed);
+        }
+    }
+}
+
+TEST(HitDetection, SymbolsThroughBitmapProxyAndMissingShapes) {
+    // A 16-pixel bitmap centred on its point; under a view of 1 m a pixel (y down) it covers
+    // 8 m either way of the symbol's point whatever the symbol's scale and angle.
+    auto* bitmapShape = new clsBitmapShape("Bitmap");
+    bitmapShape->SetBounds(Rectangle(-8, -8, 16, 16));
+    HeldShape bitmap(bitmapShape);
+    const clsTransform view(1e-6, 0, 0, -1e-6, 0, 0);
+    clsSymbol bitmapSymbol(1, M(100, 100), bitmap.shape, 2.0, 2.0, 0x40000000);
+    const Rectangle extent = GetBitmapScreenExtent(bitmap.shape, M(100, 100), view);
+    EXPECT_NEAR(extent.MinX(), 92e6, 1e-3);
+    EXPECT_NEAR(extent.MinY(), 92e6, 1e-3);
+    EXPECT_NEAR(extent.Width(), 16e6, 1e-3);
+    EXPECT_NEAR(extent.Height(), 16e6, 1e-3);
+
+    // A proxy choosing a line to the east only while the variable exceeds 5, and a line to
+    // the north always.
+    clsNamedVariant level("level", MakeDoubleVariant(10));
+    auto* proxyShape = new clsProxyShape("Proxy");
+    proxyShape->AddRule(WithLine(new clsVectorShape("East"), 1, M(10, 0), M(20, 0)),
+                        clsShapeRuleCondition(&level, SHAPE_OP_GT, 5));
+    proxyShape->AddRule(WithLine(new clsVectorShape("North"), 1, M(0, 10), M(0, 20)), clsShapeRuleCondition());
+    HeldShape proxy(proxyShape);
+    clsSymbol proxySymbol(2, M(100, 100), proxy.shape, 1.0, 1.0);
+
+    struct Case {
+        const char* what;
+        clsSymbol* symbol;
+        bool withView;
+        double variable;
+        Rectangle rect;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"bitmap without a view: the point", &bitmapSymbol, false, 0, Around(100, 100), true},
+        {"bitmap without a view: beside the point", &bitmapSymbol, false, 0, Around(105, 105), false},
+        {"bitmap with a view: inside its extent", &bitmapSymbol, true, 0, Around(105, 105), true},
+        {"bitmap with a view: outside its extent", &bitmapSymbol, true, 0, Around(110, 100), false},
+        {"proxy: the first shape chosen", &proxySymbol, false, 10, Around(115, 100), true},
+        {"proxy: the second shape chosen", &proxySymbol, false, 10, Around(100, 115), true},
+        {"proxy: a shape its rules leave out", &proxySymbol, false, 0, Around(115, 100), false},
+        {"proxy: the point, through a chosen shape", &proxySymbol, false, 0, Around(100, 100), true},
+    };
+    for (const Case& k : cases) {
+        static_cast<clsVariant&>(level) = MakeDoubleVariant(k.variable);
+        clsHitQuery query;
+        if (k.withView) query.SetViewTransform(&view);
+        query.SetRect(k.rect);
+        EXPECT_EQ(query.HitTest(k.symbol, nullptr), k.hit) << k.what;
+        EXPECT_EQ(k.symbol->GetShape(), k.symbol == &proxySymbol ? proxy.shape : bitmap.shape) << k.what;
+    }
+
+    // Without a shape (and without a document's default) the point decides.
+    clsSymbol bare(3, M(100, 100));
+    ASSERT_EQ(bare.GetShape(), nullptr);
+    clsHitQuery query;
+    query.SetRect(Around(100, 100));
+    EXPECT_TRUE(query.HitTest(&bare, nullptr));
+    query.SetRect(Around(102, 100));
+    EXPECT_FALSE(query.HitTest(&bare, nullptr));
+
+    // A shape of no kind a symbol can be drawn through is reported and not hit.
+    HeldShape unresolved(new clsUnresolvedShape("Later"));
+    clsSymbol waiting(4, M(100, 100), unresolved.shape, 1.0, 1.0);
+    query.SetRect(Around(100, 100));
+    scriptedPrompter().expect(ui::IDOK, "Unknown shape type!");
+    EXPECT_FALSE(query.HitTest(&waiting, nullptr));
+}
+
+TEST(HitDetection, ShapesThatReachThemselvesEndWithoutAHit) {
+    // A shape whose only member is a symbol of the shape itself.
+    HeldShape loop(new clsVectorShape("Loop"));
+    auto* self = static_cast<clsVectorShape*>(loop.shape);
+    self->AddElement(new clsSymbol(1, M(1, 1), self, 1.0, 1.0));
+    clsSymbol symbol(1, M(100, 100), self, 1.0, 1.0);
+    clsHitQuery query;
+    query.SetRect(Around(150, 150));
+    EXPECT_FALSE(query.HitTest(&symbol, nullptr));
+    query.SetRect(Around(100, 100));
+    EXPECT_TRUE(query.HitTest(&symbol, nullptr));
+    // The member keeps a reference on its own shape: let it go before the shape.
+    self->RemoveAllElements();
+}
+
+namespace {
+
+// A component's outer object answering only the rectangle hit test, as it is told to.
+class HitOuter final : public IMapSelfHitDetect {
+public:
+    bool writes = true;  // whether the answer is written
+    VARIANT_BOOL answer = VARIANT_TRUE;
+    HRESULT result = S_OK;
+    int calls = 0;
+    VARIANT_BOOL seenOnEntry = VARIANT_TRUE;
+    Rectangle asked;
+    ULONG count = 1;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (!IsEqualGUID(iid, IID_IUnknown) && !IsEqualGUID(iid, IID_IMapSelfHitDetect)) return E_NOINTERFACE;
+        *out = static_cast<IMapSelfHitDetect*>(this);
+        ++count;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++count; }
+    ULONG Release() override { return --count; }  // lives on the stack
+    HRESULT HitTest(IMapPoint*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT HitTestRectangle(IMapRectangle* rectangle, VARIANT_BOOL* hit) override {
+        ++calls;
+        seenOnEntry = *hit;
+        MapRectangleToRectangle(rectangle, &asked);
+        if (writes) *hit = answer;
+        return result;
+    }
+};
+
+}  // namespace
+
+TEST_F(HitQueryTest, UserObjectsAnswerThroughTheirOwnRectangleTest) {
+    const clsDPoint points[2] = {M(0, 5), M(10, 5)};
+    struct Case {
+        const char* what;
+        bool writes;
+        VARIANT_BOOL answer;
+        HRESULT result;
+        bool hit, proceed;
+    };
+    const Case cases[] = {
+        {"hit", true, VARIANT_TRUE, S_OK, true, true},
+        {"no hit", true, VARIANT_FALSE, S_OK, false, true},
+        {"failure without an answer", false, VARIANT_TRUE, E_FAIL, false, true},
+        {"failure with an answer: the answer stands", true, VARIANT_TRUE, E_FAIL, true, true},
+        {"S_FALSE with a hit stops the query", true, VARIANT_TRUE, S_FALSE, true, false},
+        {"S_FALSE without a hit stops it too", true, VARIANT_FALSE, S_FALSE, false, false},
+    };
+    for (const Case& k : cases) {
+        HitOuter outer;
+        outer.writes = k.writes;
+        outer.answer = k.answer;
+        outer.result = k.result;
+        clsUserObject user;
+        user.AddPoints(2, points);
+        user.SetOuter(&outer);
+        clsHitQuery query;
+        query.SetRect(Rectangle(M(20, 20), M(22, 23)));  // away from the points: only the answer counts
+        bool proceed = true;
+        EXPECT_EQ(query.HitTest(&user, &proceed), k.hit) << k.what;
+        EXPECT_EQ(proceed, k.proceed) << k.what;
+        EXPECT_EQ(outer.calls, 1) << k.what;
+        EXPECT_EQ(outer.seenOnEntry, VARIANT_FALSE) << k.what;
+        // The rectangle crosses in interface units.
+        const double f = GetUnitFactor();
+        ExpectBounds(outer.asked, 20e6 / f, 20e6 / f, 2e6 / f, 3e6 / f);
+    }
+
+    // Without the face the object is tested by its points.
+    clsUserObject plain;
+    plain.AddPoints(2, points);
+    clsHitQuery query;
+    query.SetRect(Around(5, 5));
+    EXPECT_TRUE(query.HitTest(&plain, nullptr));
+    query.SetRect(Around(5, 7));
+    EXPECT_FALSE(query.HitTest(&plain, nullptr));
+
+    // In a run, the first S_FALSE ends it: of two such objects only one is asked and kept.
+    HitOuter first, second;
+    first.result = second.result = S_FALSE;
+    clsUserObject a, b;
+    clsFeatureList all;
+    std::int32_t id = 1;
+    for (auto [user, outer] : {std::pair{&a, &first}, std::pair{&b, &second}}) {
+        user->SetID(id++);
+        user->SetAreaID(2);
+        user->AddPoints(2, points);
+        user->SetOuter(outer);
+        all.Add(user);
+    }
+    clsHitQuery run(&results);
+    run.SetRect(Around(5, 5));
+    Run(run, all);
+    EXPECT_EQ(first.calls + second.calls, 1);
+    EXPECT_EQ(results.GetCount(), 1);
+    all.RemoveAll();
+    results.RemoveAll();
 }
