@@ -85,10 +85,7 @@ void clsSymbol::SetAngle(BinaryAngle angle) {
 }
 
 std::int32_t clsSymbol::TranslateBy(double dx, double dy, double dz) {
-    BeginGeometryChange();
-    OffsetBy(clsDPoint(dx, dy, dz));
-    NotifyChange(NOTIFY_MOVED);
-    return 0;
+    return clsFeature::TranslateBy(clsDPoint(dx, dy, dz));
 }
 
 clsTransform clsSymbol::GetPlacingTransform() const {

@@ -35,18 +35,9 @@ void clsUserObject::ReleaseFaces() {
 // ---- Automation link: the wrapper is part of the component's outer object, so it holds
 // no core reference on the user object ----
 
-std::int32_t clsUserObject::AttachWrapper(clsWrapperBase* wrapper) { return SetWrapper(wrapper); }
+std::int32_t clsUserObject::AttachWrapper(clsWrapperBase* wrapper) { return clsAutomationLink::AttachWrapper(wrapper); }
 
-std::int32_t clsUserObject::SetWrapper(clsWrapperBase* wrapper) {
-    m_pWrapper = wrapper;
-    return 0;
-}
-
-clsWrapperBase* clsUserObject::DetachWrapper() {
-    clsWrapperBase* previous = m_pWrapper;
-    m_pWrapper = nullptr;
-    return previous;
-}
+clsWrapperBase* clsUserObject::DetachWrapper() { return clsAutomationLink::DetachWrapper(); }
 
 clsWrapperBase* clsUserObject::CreateWrapper() { return NewMapObjectWrapper(); }
 

@@ -44,9 +44,9 @@ public:
     // Releases position, self hit detect, self render 2, self render and outer, in that order.
     ~clsUserObject() override;
 
-    // A user object's wrapper holds no core reference on it.
+    // A user object's wrapper holds no core reference on it: attaching and detaching only
+    // store the pointer, as the automation link's own operations do.
     std::int32_t AttachWrapper(clsWrapperBase* wrapper) override;
-    std::int32_t SetWrapper(clsWrapperBase* wrapper) override;
     clsWrapperBase* DetachWrapper() override;
     clsWrapperBase* CreateWrapper() override;
     // None: user-object wrappers are not recycled.
