@@ -328,37 +328,21 @@ bool clsRingNode::Insert(clsRingNode* node) {
     }
     if (!Contains(node, true)) return false;
     node->m_pParent = this;
-    // Each earlier child is offered once; those taken leave this list, the rest keep order.
-    if (index && index->Held(node->m_Bounds, m_Children.size(), candidates)) {
-        std::size_t taken = 0;
-        for (clsRingNode* child : candidates) {
-            if (!node->Insert(child)) continue;
-            child->m_bTaken = true;
-            index->Remove(child);
-            ++taken;
-        }
-        if (taken > 0) {
-            std::size_t kept = 0;
-            for (std::size_t k = 0; k < m_Children.size(); ++k) {
-                if (m_Children[k]->m_bTaken) {
-                    m_Children[k]->m_bTaken = false;
-                    continue;
-                }
-                m_Children[kept] = m_Children[k];
-                m_Bridges[kept] = m_Bridges[k];
-                ++kept;
-            }
-            m_Children.resize(kept);
-            m_Bridges.resize(kept);
-        }
-    } else {
+    // Each earlier child is offered once; those taken leave this list and the index, the rest
+    // keep their order. The index names the children whose bounds may lie within the ring's:
+    // the others it could not take.
+    const bool named = index && index->Held(node->m_Bounds, m_Children.size(), candidates);
+    std::size_t taken = 0;
+    for (clsRingNode* child : named ? candidates : m_Children) {
+        if (!node->Insert(child)) continue;
+        if (m_pIndex) m_pIndex->Remove(child);
+        ++taken;
+    }
+    // A taken child has its parent below the ring now, whatever moved it further on the way.
+    if (taken > 0) {
         std::size_t kept = 0;
         for (std::size_t k = 0; k < m_Children.size(); ++k) {
-            if (node->Insert(m_Children[k])) {
-                // The index stays in step even when this ring could not use it.
-                if (m_pIndex) m_pIndex->Remove(m_Children[k]);
-                continue;
-            }
+            if (m_Children[k]->m_pParent != this) continue;
             m_Children[kept] = m_Children[k];
             m_Bridges[kept] = m_Bridges[k];
             ++kept;

@@ -104,7 +104,6 @@ private:
     std::unique_ptr<ChildIndex> m_pIndex;
     std::uint64_t m_nOrder = 0;      // place among its parent's children (rising with the list)
     std::uint64_t m_nNextOrder = 0;  // the next child's place
-    bool m_bTaken = false;           // moved below a new ring during Insert
 };
 
 // A bridge from outer vertex *a to inner vertex *b: first from the links for this pair of
