@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/automation/OAPOINT.h"
+#include "core/objects/tests/objects_testing.h"
 
 namespace {
 
@@ -81,12 +82,7 @@ TEST(UserObject, WithoutPositionFaceActsAsAPlainDrawnObject) {
         clsDPoint a, b;
         Rectangle ra, rb;
         EXPECT_EQ(*user.GetPosition(&a), *plain.GetPosition(&b));
-        user.GetBounds(&ra);
-        plain.GetBounds(&rb);
-        EXPECT_EQ(ra.MinX(), rb.MinX());
-        EXPECT_EQ(ra.MinY(), rb.MinY());
-        EXPECT_EQ(ra.Width(), rb.Width());
-        EXPECT_EQ(ra.Height(), rb.Height());
+        ExpectSameRect(*user.GetBounds(&ra), *plain.GetBounds(&rb));
     }
 }
 
@@ -111,11 +107,7 @@ TEST(UserObject, PositionFaceAnswersMovesPositionAndBoundsInInterfaceUnits) {
         EXPECT_EQ(position.x, 1000.0);
         EXPECT_EQ(position.y, 2000.0);
         Rectangle bounds;
-        user.GetBounds(&bounds);
-        EXPECT_EQ(bounds.MinX(), 1000.0);
-        EXPECT_EQ(bounds.MinY(), 2000.0);
-        EXPECT_EQ(bounds.Width(), 3000.0);
-        EXPECT_EQ(bounds.Height(), 4000.0);
+        ExpectBounds(*user.GetBounds(&bounds), 1000.0, 2000.0, 3000.0, 4000.0);
 
         // A failed or empty answer gives the drawn object's values over its own points.
         clsDrawnObject plain;
@@ -131,10 +123,9 @@ TEST(UserObject, PositionFaceAnswersMovesPositionAndBoundsInInterfaceUnits) {
             Rectangle r(-5.0, -5.0, -5.0, -5.0);
             user.GetPosition(&p);
             user.GetBounds(&r);
-            EXPECT_EQ(p, own) << failed;
-            EXPECT_EQ(r.MinX(), ownBounds.MinX()) << failed;
-            EXPECT_EQ(r.Width(), ownBounds.Width()) << failed;
-            EXPECT_EQ(r.Height(), ownBounds.Height()) << failed;
+            SCOPED_TRACE(failed ? "failed get" : "empty answer");
+            EXPECT_EQ(p, own);
+            ExpectSameRect(r, ownBounds);
         }
         EXPECT_GT(outer.count, 1u);
     }
