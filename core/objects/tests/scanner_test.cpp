@@ -102,7 +102,13 @@ TEST(ScanLine, IntegersHexCharactersAndCounts) {
     EXPECT_EQ(j, 8);
 }
 
+// The "C" locale comes back however the test ends.
+struct CLocaleAtExit {
+    ~CLocaleAtExit() { std::setlocale(LC_ALL, "C"); }
+};
+
 TEST(ScanLine, ReadsEnglishNumbersUnderACommaLocale) {
+    const CLocaleAtExit restore;
     const char* names[] = {"de_DE.UTF-8", "de_DE.utf8"};
     const char* set = nullptr;
     for (const char* name : names)
@@ -120,7 +126,6 @@ TEST(ScanLine, ReadsEnglishNumbersUnderACommaLocale) {
     EXPECT_EQ(ScanLine("-1234.125e-1,7", "%f,%d", &a, &n), 2);
     EXPECT_EQ(a, -123.4125);
     EXPECT_EQ(n, 7);
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(ScanHelpers, SkipCharsInSetAndParseHex) {
