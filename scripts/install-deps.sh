@@ -18,17 +18,23 @@ for p in "${packages[@]}"; do
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 
-# The statement scanner's tests read numbers under a locale with a decimal comma.
-has_comma_locale() { locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; }
+# The statement scanner's tests read numbers under a locale with a decimal comma (they are
+# skipped without it). The locale is listed in /etc/locale.gen too, so that a later
+# locale-gen (an upgrade of the locales package rebuilds the archive from that list) keeps it.
+has_comma_locale() { locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; }
 make_comma_locale() {
-  has_comma_locale || localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || echo "Could not generate de_DE.UTF-8" >&2
+  has_comma_locale && return 0
+  sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen 2>/dev/null || true
+  grep -qx 'de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen --keep-existing >/dev/null || echo "Could not generate de_DE.UTF-8" >&2
 }
 
 if [ ${#missing[@]} -eq 0 ]; then
   has_comma_locale && exit 0
   if [ "$(id -u)" -ne 0 ]; then
-    echo "Run as root:  localedef -i de_DE -c -f UTF-8 de_DE.UTF-8" >&2
-    exit 1
+    echo "The de_DE.UTF-8 locale is missing; its scanner test will be skipped. As root:" >&2
+    echo "  echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen && locale-gen --keep-existing" >&2
+    exit 0
   fi
   make_comma_locale
   exit 0
