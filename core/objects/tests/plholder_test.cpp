@@ -362,6 +362,14 @@ TEST_F(PointListHolder, AssignmentCopiesTheWholeGeometry) {
     clsPointListHolder empty;
     empty = source;
     EXPECT_TRUE(SamePoints(empty.GetList(), {A, B, C}));
+
+    // Copying no points leaves a one-point geometry empty, not holding a stale point.
+    clsPointListHolder none, single;
+    none.Create(0, nullptr);
+    single.Create(1, &D);
+    single = none;
+    EXPECT_EQ(single.GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST);
+    EXPECT_EQ(single.GetList()->GetCount(), 0);
 }
 
 TEST_F(PointListHolder, HolderAndSinglePointListUseThePointLimitToo) {
