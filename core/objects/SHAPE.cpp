@@ -18,7 +18,7 @@ namespace {
 // Engine-wide depth of ComputeBounds calls through symbol elements (UI thread only).
 std::int32_t ShapeNestingDepth = 0;
 
-// The shape index of an iterator element of a shape list.
+// The shape an element of a shape set (the address of a shape pointer) names.
 clsShape* ShapeOfElement(const void* element) { return *static_cast<clsShape* const*>(element); }
 
 int CompareShapeElements(const void* a, const void* b, std::intptr_t) {
@@ -525,7 +525,7 @@ std::int32_t clsShapeDictionary::Add(clsShape* shape) {
         CoreError("SHAPE", 1048, CORE_ERROR, "clsShapeDictionary: tried to add with bad name/shape\n");
         return -1;
     }
-    if (Find(shape->GetName())) return LIST_ALREADY_PRESENT;
+    // The set answers 2, adding nothing, for a name already there.
     const std::int32_t result = clsSortedSet::Add(&shape);
     if (result == 0) shape->CoreAddRef();
     return result;
@@ -549,19 +549,11 @@ std::int32_t clsShapeDictionary::AddAll(const clsShapeDictionary& other) {
 }
 
 clsShape* clsShapeDictionary::Find(const char* name) const {
-    std::int32_t low = 0;
-    std::int32_t high = GetCount() - 1;
-    while (low <= high) {
-        const std::int32_t middle = low + (high - low) / 2;
-        clsShape* shape = ShapeAt(middle);
-        const int order = CompareShapeNames(name, shape->GetName());
-        if (order == 0) return shape;
-        if (order < 0)
-            high = middle - 1;
-        else
-            low = middle + 1;
-    }
-    return nullptr;
+    // A probe of this call's own, not one shared by the engine, so Find stays reentrant.
+    const clsShape probe(name);
+    const clsShape* key = &probe;
+    clsShape* found = nullptr;
+    return LookupKey(&key, &found) == LIST_DONE ? found : nullptr;
 }
 
 // ---- The document's dictionary and default shape ----

@@ -124,7 +124,8 @@ public:
     void SetBounds(const Rectangle& bounds) { m_Bounds = bounds; }
     clsDPoint GetAnchorCopy() const { return m_Anchor; }
     clsDPoint GetAnchor() const { return m_Anchor; }
-    void SetAnchor(const clsDPoint& anchor) { m_Anchor = anchor; }
+    // SetAnchor is the transfer interface's (always S_OK): a by-reference twin here would
+    // make every call ambiguous.
     // The element list of a vector or template shape; none for the other kinds.
     clsFeatureList* GetFeatureList();
     const clsFeatureList* GetFeatureList() const;
@@ -324,7 +325,7 @@ public:
     std::int32_t Remove(const void* element) override { return Remove(*static_cast<clsShape* const*>(element)); }
     // Add of every shape of the other; refusals ignored; 0.
     std::int32_t AddAll(const clsShapeDictionary& other);
-    // The shape of that name, or none. Reentrant: no shared probe shape.
+    // The shape of that name, or none. Reentrant: the probe shape it looks up is its own.
     clsShape* Find(const char* name) const;
     using clsSortedSet::Find;
     using clsSortedSet::NewIterator;

@@ -397,6 +397,9 @@ TEST(ShapeTransfer, ElementsThroughTheInterfaces) {
     EXPECT_EQ(face->GetName(&name), S_OK);
     EXPECT_STREQ(name, "X");
     face->Release();
+    // Engine code sets the anchor on the shape itself with the same call.
+    EXPECT_EQ(shape->SetAnchor(P(6, 7)), S_OK);
+    EXPECT_EQ(shape->GetAnchor().y, 7000);
     elements->Release();
     EXPECT_EQ(shape->GetCOMRefCount(), 0);
     clsShape::ReleaseAndDestroy(shape);
