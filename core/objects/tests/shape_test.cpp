@@ -9,6 +9,7 @@
 #include "core/objects/SYMBOL.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/BMPFILE.h"
+#include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
 #include "platform/testing/testing.h"
 
@@ -489,6 +490,48 @@ TEST(BitmapShape, LoadsABmpWithMasksFromTheTransparentColour) {
     ExpectBounds(shape.GetBounds(), -1, -2, 3, 2);
     EXPECT_EQ(shape.GetBitmap(), holder);
     EXPECT_EQ(shape.GetFileName(), "small.bmp");
+}
+
+TEST(BitmapShape, IndexedFilesAndMonochromeBitmapsGetMasksToo) {
+    // A 4-bit file of 3 x 1 pixels through its colour table: white, red, white.
+    platform::gdi::Dib dib;
+    dib.header.biWidth = 3;
+    dib.header.biHeight = 1;
+    dib.header.biBitCount = 4;
+    dib.colours.assign(16, 0);
+    dib.colours[1] = 0xFFFFFF;
+    dib.colours[2] = 0x0000FF;
+    dib.bits = {0x12, 0x10, 0, 0};
+    const auto path = platform::testing::testHome() / "indexed.bmp";
+    ASSERT_TRUE(platform::gdi::writeBmpFile(path, dib));
+    clsBitmapTriple indexed;
+    ASSERT_EQ(clsBmpFile(path.string()).LoadBitmap(&indexed), 0);
+    std::uint8_t pixels[12] = {};
+    ASSERT_EQ(platform::gdi::GetBitmapBits(indexed.GetBitmap(), 12, pixels), 12);
+    EXPECT_EQ(pixels[4], 0);  // blue, green, red of the middle pixel
+    EXPECT_EQ(pixels[6], 0xFF);
+    std::uint8_t mask[2] = {};
+    ASSERT_EQ(platform::gdi::GetBitmapBits(indexed.GetMask(), 2, mask), 2);
+    EXPECT_EQ(mask[0] & 0xE0, 0xA0);
+
+    // A monochrome bitmap: white, black, white. White or black may be transparent; any other
+    // colour leaves every pixel showing.
+    const std::uint8_t bits[2] = {0xA0, 0};
+    clsBitmapTriple mono;
+    mono.Attach(platform::gdi::CreateBitmap(3, 1, 1, 1, bits));
+    EXPECT_EQ(mono.GetRect().Width(), 3);
+    struct Case {
+        std::uint32_t transparent;
+        std::uint8_t mask;
+    } cases[] = {{0xFFFFFF, 0xA0}, {0x000000, 0x40}, {0x0000FF, 0x00}};
+    for (const Case& c : cases) {
+        mono.SetTransparentColour(c.transparent);
+        std::uint8_t inverse[2] = {};
+        ASSERT_EQ(platform::gdi::GetBitmapBits(mono.GetMask(), 2, mask), 2);
+        ASSERT_EQ(platform::gdi::GetBitmapBits(mono.GetInverseMask(), 2, inverse), 2);
+        EXPECT_EQ(mask[0] & 0xE0, c.mask) << std::hex << c.transparent;
+        EXPECT_EQ(inverse[0] & 0xE0, ~c.mask & 0xE0) << std::hex << c.transparent;
+    }
 }
 
 TEST(BitmapShape, AFileThatIsNoBitmapIsRefused) {
