@@ -4,6 +4,7 @@
 
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/storage/QUERY.h"
 #include "core/view/COREAPP.h"
 
 namespace {
@@ -263,3 +264,36 @@ clsDrawnObject* clsCoreDoc::TryFindFeature(std::int32_t id, std::int32_t areaID,
 bool clsCoreDoc::HoldsFeature(const clsDrawnObject* feature) const { return m_KeyOf.count(feature) != 0; }
 
 bool clsCoreDoc::IsUndoOpen() const { return m_pUndo->IsUndoing(); }
+
+// ---- Queries and links ----
+
+std::int32_t clsCoreDoc::RunQuery(clsQuery* query, std::int32_t) {
+    if (!query) return 0;
+    // A snapshot: a query's visit must not see the table change under it.
+    std::vector<clsDrawnObject*> objects;
+    objects.reserve(m_Features.size());
+    for (const auto& entry : m_Features) objects.push_back(entry.second);
+    query->Begin();
+    std::int32_t offered = 0;
+    for (clsDrawnObject* object : objects) {
+        ++offered;
+        if (query->Examine(object)) break;
+    }
+    query->End();
+    return offered;
+}
+
+void clsCoreDoc::CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t vertex,
+                                       std::vector<clsLinkedVertex>* out) const {
+    clsDPoint at;
+    if (!feature || !out || feature->GetPoint(vertex, &at) != 0) return;
+    for (const auto& entry : m_Features) {
+        clsDrawnObject* other = entry.second;
+        if (other == feature || !other->IsKindOf(CLASSID_FEATURE)) continue;
+        const std::int32_t n = other->GetCount();
+        for (std::int32_t i = 0; i < n; ++i) {
+            clsDPoint q;
+            if (other->GetPoint(i, &q) == 0 && q == at) out->push_back(clsLinkedVertex{other, i});
+        }
+    }
+}

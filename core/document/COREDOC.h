@@ -27,6 +27,7 @@ class clsDatasource;
 class clsDrawnObject;
 class clsFeature;
 class clsFontMap;
+class clsQuery;
 class clsShape;
 class clsShapeDictionary;
 class clsShapeVariables;
@@ -47,6 +48,44 @@ inline constexpr std::int32_t NOTIFY_OPERATION_BEGUN = 0x930001;
 inline constexpr std::int32_t NOTIFY_OPERATION_ENDED = 0x930002;
 // Property set whose Locked flag decides whether a feature may change.
 inline constexpr std::int32_t LOCK_PROPERTY_SET = 2;
+
+// The document's requests to its listeners (0x20007), with a clsDocumentRequest: request 5
+// asks whether a feature's vertices may change (words: area ID, ID, vertex indexes), request
+// 8 whether one linked vertex may move (area ID, ID, vertex index). A listener refuses by
+// clearing the request code.
+inline constexpr std::int32_t NOTIFY_DOCUMENT_REQUEST = 0x20007;
+inline constexpr std::int32_t REQUEST_FEATURE_EDIT = 5;
+inline constexpr std::int32_t REQUEST_LINKED_VERTEX_MOVE = 8;
+struct clsDocumentRequest {
+    std::int32_t request;
+    const std::vector<std::int32_t>* words;
+};
+// Sent round an edit that moves the vertices of several features: 8 as it begins, 9 as it
+// ends with the address of a 32-bit flag, 1 when it was cancelled.
+inline constexpr std::int32_t NOTIFY_EDIT_BEGINS = 8;
+inline constexpr std::int32_t NOTIFY_EDIT_ENDS = 9;
+
+// A question put to the host application (clsCoreDoc::QueryHost): the code says what is shown
+// (4 a rectangle's length and width, 7 and 8 a check's side and distance), the values are in
+// the automation interface's units, and the host sets the answer flags it accepts.
+struct clsQueryInfo {
+    std::int32_t code = 0;
+    double value1 = 0.0;
+    double value2 = 0.0;
+    bool answer1 = false;
+    bool answer2 = false;
+    explicit clsQueryInfo(std::int32_t c) : code(c) {}
+    void SetValue1(double v) { value1 = v; }
+    void SetValue2(double v) { value2 = v; }
+    bool GetAnswer1() const { return answer1; }
+    bool GetAnswer2() const { return answer2; }
+};
+
+// A vertex of another feature linked at a feature's vertex.
+struct clsLinkedVertex {
+    clsDrawnObject* feature;
+    std::int32_t vertex;
+};
 
 // Points along a circle or arc when the document does not use true arcs.
 inline constexpr std::int32_t ARC_POLYLINE_POINTS = 64;
@@ -159,6 +198,23 @@ public:
     clsDrawnObject* TryFindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* location) const;
     bool HoldsFeature(const clsDrawnObject* feature) const;
     std::int32_t GetFeatureCount() const { return static_cast<std::int32_t>(m_Features.size()); }
+
+    // ---- Queries, requests and the host ----
+    // Offers every held object to the query between its Begin and End; the count offered.
+    std::int32_t RunQuery(clsQuery* query, std::int32_t flags);
+    // Appends the vertices of other held features that lie on the feature's vertex (the
+    // document keeps no topology yet: coincidence links them).
+    void CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t vertex, std::vector<clsLinkedVertex>* out) const;
+    // The IMapDocument ErrorStatus word.
+    void SetErrorStatus(std::int32_t value) { m_nErrorStatus = value; }
+    std::int32_t GetErrorStatus() const { return m_nErrorStatus; }
+    // Puts the question to the host's handler; without one nothing is accepted.
+    void QueryHost(clsQueryInfo* info) {
+        if (info && m_HostQuery) m_HostQuery(*info);
+    }
+    void SetHostQueryHandler(std::function<void(clsQueryInfo&)> handler) { m_HostQuery = std::move(handler); }
+    // The document keeps no selection yet; the view's selection will hang here.
+    virtual void ClearSelection() {}
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
@@ -287,6 +343,8 @@ private:
     bool m_bTrueArcs = false;
     clsPropertyMap m_ReferenceProperties;
     clsTapStack m_Taps;
+    std::int32_t m_nErrorStatus = 0;
+    std::function<void(clsQueryInfo&)> m_HostQuery;
     template <class T>
     using Owned = std::unique_ptr<T, void (*)(T*)>;
     Owned<clsFontMap> m_pFontMap{nullptr, nullptr};
