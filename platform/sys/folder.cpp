@@ -40,8 +40,15 @@ int copyOver(const fs::path& from, const fs::path& to) {
     fs::path temp;
     int out = -1;
     for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
-        temp = folder / ("." + to.filename().string() + "." + std::to_string(::getpid()) + "." +
-                         std::to_string(serial++) + ".tmp");
+        // Appended piece by piece: gcc 12 at -O2 misreads "literal" + string&& (-Wrestrict).
+        std::string name(".");
+        name += to.filename().string();
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '.';
+        name += std::to_string(serial++);
+        name += ".tmp";
+        temp = folder / name;
         out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
         if (out < 0 && errno != EEXIST) break;
     }
