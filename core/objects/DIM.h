@@ -116,9 +116,6 @@ public:
     // ---- Drawn-object operations ----
     clsWrapperBase* CreateWrapper() override;
     clsWrapperPool* GetWrapperPool() override;
-    // Stops following the targets (an undo record's copy): the references keep their keys,
-    // so the copy puts the targets back when it is written into the live dimension.
-    void Detach() override;
     // Looks each target up by its key and listens to it again; a target that is gone
     // marks the dimension deleted. Then the drawn object's annotation reconnect.
     void ReconnectAnnotation() override;
@@ -188,6 +185,11 @@ public:
     void DisconnectTargets();
     // Every reference unattached, keeping its point; the listening is not touched.
     void DetachPointRefs();
+    // Stops following the targets until the next ConnectTargets (an undo record's copy):
+    // the references keep their keys, so that the copy, written back into the live
+    // dimension, puts its targets back.
+    void StopFollowing();
+    bool IsFollowing() const { return m_bFollowing; }
     // A new, non-owning list of the attached references' objects (the caller deletes it).
     clsFeatureList* GetTargets() const;
     clsFeaturePointRef GetStartRef() const;
@@ -259,11 +261,6 @@ public:
     static bool ConfirmFeatureEdit(const std::vector<std::int32_t>& words);
     static bool ConfirmLinkedVertexMove(clsDrawnObject* feature, std::int32_t vertex);
 
-protected:
-    // Listening follows the flag: an undo record's copy (Detach) keeps its references but
-    // holds no target.
-    bool IsConnected() const { return m_bConnected; }
-
 private:
     clsCoreDoc* CurrentDoc() const;
     void CopyDimensionState(const clsDimension& other);
@@ -274,7 +271,11 @@ private:
     void DropTarget(void* object);
 
     std::vector<clsFeaturePointRef> m_Refs;
-    clsDimensionGrid m_Grid;
+    // The objects listened to, once per core reference taken: what is let go is exactly
+    // what was taken, even after a target left the document or changed its key.
+    std::vector<clsDrawnObject*> m_Connected;
+    // The bounds and the grid outline bring the grid up to date.
+    mutable clsDimensionGrid m_Grid;
     std::int16_t m_nGridExtentVisible = 2;
     std::uint8_t m_bMarkedDeleted = 0;
     std::int32_t m_nEffect = DIM_EFFECT_MOVE_NODE;
@@ -282,7 +283,7 @@ private:
     std::int32_t m_nLastUndoSerial = -1;
     std::uint8_t m_bMadeReferenceMeasurement = 0;
     double m_dGroundMeasurement = -1.0;
-    bool m_bConnected = true;
+    bool m_bFollowing = true;
 };
 
 // ---- Undo records; each finds the live dimension by its key and does nothing when it
