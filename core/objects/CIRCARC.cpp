@@ -425,18 +425,6 @@ std::int32_t clsCircularArc::IndexOf(clsFeaturePointRef* ref, std::int32_t start
     return clsFeature::IndexOf(ref, start);
 }
 
-namespace {
-
-// Key, area, display properties and char size of the arc on a feature made from it.
-void TakeIdentity(clsFeature* made, const clsFeature* arc) {
-    made->SetID(arc->GetID());
-    made->SetAreaID(arc->GetAreaID());
-    made->SetProperties(*arc->GetPropertyRef());
-    made->SetCharSize(static_cast<std::int8_t>(arc->GetCharSize()));
-}
-
-}  // namespace
-
 clsFeature* clsCircularArc::ToRectilinear(std::uint8_t closed, const BinaryAngle*) {
     Rectangle b;
     GetBounds(&b);
@@ -446,7 +434,7 @@ clsFeature* clsCircularArc::ToRectilinear(std::uint8_t closed, const BinaryAngle
                                   clsDPoint(right, bottom, UNASSIGNED_DOUBLE, m_Centre.precision),
                                   clsDPoint(left, bottom, UNASSIGNED_DOUBLE, m_Centre.precision)};
     auto* line = new clsPolyline(GetID(), 4, corners, closed != 0);
-    TakeIdentity(line, this);
+    GiveIdentityTo(line);
     return line;
 }
 
@@ -470,13 +458,13 @@ clsFeature* clsCircularArc::ToNTPolygon() {
     const std::int32_t n = static_cast<std::int32_t>(points.size());
     const clsRingRange ring(0, n);
     auto* polygon = new clsNTPolygon(0, &ring, 1, n, points.data());
-    TakeIdentity(polygon, this);
+    GiveIdentityTo(polygon);
     return polygon;
 }
 
 clsList* clsCircularArc::ToPolylines(std::int32_t curvePoints) {
     const std::vector<clsDPoint> points = PointsAlong(std::max(curvePoints, ARC_GEOMETRY_MIN_POINTS));
     auto* line = new clsPolyline(GetID(), static_cast<std::int32_t>(points.size()), points.data(), IsCircle());
-    TakeIdentity(line, this);
+    GiveIdentityTo(line);
     return ListOfOne(line);
 }

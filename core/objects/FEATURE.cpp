@@ -361,6 +361,13 @@ bool clsFeature::PositionOnSegment(std::int32_t, const clsDPoint&, double* fract
 
 std::int16_t clsFeature::GetPrecision() const { return List()->GetPrecision(); }
 
+void clsFeature::GiveIdentityTo(clsFeature* made) const {
+    made->SetID(GetID());
+    made->SetAreaID(GetAreaID());
+    made->SetProperties(*GetPropertyRef());
+    made->SetCharSize(static_cast<std::int8_t>(GetCharSize()));
+}
+
 void clsFeature::FillStateHeader(clsTrevastObjectState* state) const {
     if (!state) return;
     clsDrawnObject::FillStateHeader(state);

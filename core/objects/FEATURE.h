@@ -113,6 +113,9 @@ public:
     Rectangle* GetBoundsRect(Rectangle* out) const { return GetBounds(out); }
     std::int16_t GetPrecision() const;
     void FillStateHeader(clsTrevastObjectState* state) const;
+    // A feature made from this one (a conversion) takes its ID, area ID, display properties
+    // and char size.
+    void GiveIdentityTo(clsFeature* made) const;
     // Places a text or symbol relative to the target; other features are left alone.
     void AutoPosition(clsDrawnObject* target, std::int32_t flags, const clsDPoint& offset);
 

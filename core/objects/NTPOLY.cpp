@@ -49,13 +49,6 @@ bool InRun(const PointRun& run, const clsDPoint& p, std::int32_t mode) {
     return InByClass(ClassifyPointInRing(&run, p), mode);
 }
 
-void TakeIdentityOf(clsFeature* made, const clsFeature* from) {
-    made->SetID(from->GetID());
-    made->SetAreaID(from->GetAreaID());
-    made->SetProperties(*from->GetPropertyRef());
-    made->SetCharSize(static_cast<std::int8_t>(from->GetCharSize()));
-}
-
 }  // namespace
 
 // ---- Construction ----
@@ -607,7 +600,7 @@ clsList* clsNTPolygon::ToPolylines(std::int32_t) {
     for (std::int32_t r = 0; r < m_nRingCount; ++r) {
         const PointRun run = RunOf(p.data(), n, m_pRings[r]);
         clsFeature* line = new clsPolyline(0, run.count, run.points, true);
-        if (r == 0) TakeIdentityOf(line, this);
+        if (r == 0) GiveIdentityTo(line);
         list->Add(&line);
     }
     return list;
@@ -627,7 +620,7 @@ clsList* clsNTPolygon::ToCircles() {
         if (FitCircleToPoints(&run, &centre, &radius) != 0) continue;
         clsFeature* circle = doc->NewCircle(centre, radius);
         if (!circle) continue;
-        if (list->GetCount() == 0) TakeIdentityOf(circle, this);
+        if (list->GetCount() == 0) GiveIdentityTo(circle);
         list->Add(&circle);
     }
     return list;

@@ -513,12 +513,7 @@ clsList* clsPolyline::ToCircles() {
     clsFeature* circle = nullptr;
     clsCoreDoc* doc = fitted ? GetCurrentDoc() : nullptr;
     if (doc) circle = doc->NewCircle(centre, radius);
-    if (circle) {
-        circle->SetID(GetID());
-        circle->SetAreaID(GetAreaID());
-        circle->SetProperties(*GetPropertyRef());
-        circle->SetCharSize(static_cast<std::int8_t>(GetCharSize()));
-    }
+    if (circle) GiveIdentityTo(circle);
     auto* list = new clsList(static_cast<std::int16_t>(sizeof(clsFeature*)), nullptr);
     list->Add(&circle);
     return list;
@@ -530,10 +525,7 @@ clsFeature* clsPolyline::ToNTPolygon() {
     const std::int32_t n = static_cast<std::int32_t>(p.size());
     const clsRingRange ring(0, n);
     auto* polygon = new clsNTPolygon(0, &ring, 1, n, p.data());
-    polygon->SetID(GetID());
-    polygon->SetAreaID(GetAreaID());
-    polygon->SetProperties(*GetPropertyRef());
-    polygon->SetCharSize(static_cast<std::int8_t>(GetCharSize()));
+    GiveIdentityTo(polygon);
     return polygon;
 }
 
@@ -560,10 +552,7 @@ clsFeature* clsPolyline::ToArc() {
         arc = doc->NewArc(centre, radius, start < end ? start : end, start < end ? end : start, shorter);
     }
     if (!arc) return nullptr;
-    arc->SetID(GetID());
-    arc->SetAreaID(GetAreaID());
-    arc->SetProperties(*GetPropertyRef());
-    arc->SetCharSize(static_cast<std::int8_t>(GetCharSize()));
+    GiveIdentityTo(arc);
     return arc;
 }
 

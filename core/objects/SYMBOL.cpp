@@ -105,10 +105,8 @@ std::int32_t clsSymbol::GetElementPoints(const clsDrawnObject* element, clsDPoin
 
 clsList* clsSymbol::ToPointPolyline() const {
     const clsDPoint p = InsertionPoint();
-    auto* line = new clsPolyline(GetID(), 1, &p, false);
-    line->SetAreaID(GetAreaID());
-    line->SetProperties(*GetPropertyRef());
-    line->SetCharSize(static_cast<std::int8_t>(GetCharSize()));
+    auto* line = new clsPolyline(0, 1, &p, false);
+    GiveIdentityTo(line);
     clsList* list = NewFeatureList();
     clsFeature* feature = line;
     list->Add(&feature);
