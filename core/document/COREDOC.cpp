@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/document/UNDO.h"
+#include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/storage/QUERY.h"
 #include "core/view/COREAPP.h"
@@ -20,7 +21,8 @@ bool CountsAsChanged(const clsDrawnObject* object) {
 
 clsCoreDoc::clsCoreDoc()
     : m_ChangedFeatures(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr),
-      m_pUndo(std::make_unique<clsUndoManager>()) {
+      m_pUndo(std::make_unique<clsUndoManager>()),
+      m_pDimensions(std::make_unique<clsDimensionList>()) {
     m_Areas[SYSTEM_AREA_ID] = true;
 }
 
@@ -29,6 +31,7 @@ clsCoreDoc::~clsCoreDoc() {
     if (app && app->GetDoc() == this) app->SetDoc(nullptr);
     // Undo records may refer to the features: they go first.
     m_pUndo->ClearTransactions();
+    m_pDimensions->RemoveAll();
     m_ChangedFeatures.RemoveAll();
     m_Operations.clear();
     // Taken out first, so that a listener that asks the document while a feature goes finds
@@ -67,6 +70,7 @@ bool clsCoreDoc::IsAreaWritable(std::int32_t areaID) const {
 void clsCoreDoc::BeginOperation(std::int32_t code) {
     if (m_Operations.empty()) {
         std::int32_t copy = code;
+        NotifyDimensions(NOTIFY_OPERATION_BEGUN, &copy);
         Notify(NOTIFY_OPERATION_BEGUN, &copy);
         m_ChangedFeatures.RemoveAll();
     }
@@ -81,10 +85,42 @@ void clsCoreDoc::EndOperation() {
     std::int32_t code = m_Operations.back();
     m_Operations.pop_back();
     if (!m_Operations.empty()) return;
+    NotifyDimensions(NOTIFY_OPERATION_ENDED, &code);
     Notify(NOTIFY_OPERATION_ENDED, &code);
     // Listeners read the list while the end is broadcast; kept longer, it would point at
     // features that may since have been deleted.
     m_ChangedFeatures.RemoveAll();
+}
+
+void clsCoreDoc::NotifyDimensions(std::int32_t code, void* parameter) {
+    // A copy: a dimension may leave the list while it hears the notification.
+    std::vector<clsDrawnObject*> dimensions;
+    for (std::int32_t i = 0; i < m_pDimensions->GetCount(); ++i) {
+        clsDrawnObject* dimension = nullptr;
+        if (m_pDimensions->GetAt(i, &dimension) == 0 && dimension) dimensions.push_back(dimension);
+    }
+    for (clsDrawnObject* dimension : dimensions) {
+        if (!HoldsFeature(dimension)) continue;
+        bool stop = false;
+        dimension->OnNotify(code, parameter, this, &stop);
+    }
+}
+
+void clsCoreDoc::ResortDimensions() {
+    // The list is ordered by key: a dimension whose key changed is filed again.
+    std::vector<clsDrawnObject*> dimensions;
+    for (std::int32_t i = 0; i < m_pDimensions->GetCount(); ++i) {
+        clsDrawnObject* dimension = nullptr;
+        if (m_pDimensions->GetAt(i, &dimension) == 0 && dimension) {
+            dimension->AddRef();
+            dimensions.push_back(dimension);
+        }
+    }
+    m_pDimensions->RemoveAll();
+    for (clsDrawnObject* dimension : dimensions) {
+        m_pDimensions->Add(dimension);
+        dimension->Release();
+    }
 }
 
 bool clsCoreDoc::InOperation(const clsDrawnObject* feature) const {
@@ -140,6 +176,7 @@ std::int32_t clsCoreDoc::Enter(clsDrawnObject* feature, std::int32_t areaID, boo
     m_KeyOf[feature] = {areaID, id};
     m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), feature), m_Pending.end());
     feature->AddRef();
+    if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Add(feature);
     RecordChanged(feature);
     return DOC_DONE;
 }
@@ -184,6 +221,7 @@ std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject* feature, std::int32_t s
         feature->SetID(id);
         m_Features[{area, id}] = feature;
         held->second = {area, id};
+        if (feature->IsKindOf(CLASSID_DIMENSION)) ResortDimensions();
     }
     RecordChanged(feature);
     return DOC_DONE;

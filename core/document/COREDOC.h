@@ -24,6 +24,7 @@
 
 class clsDataset;
 class clsDatasource;
+class clsDimensionList;
 class clsDrawnObject;
 class clsFeature;
 class clsFontMap;
@@ -198,6 +199,18 @@ public:
     clsDrawnObject* TryFindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* location) const;
     bool HoldsFeature(const clsDrawnObject* feature) const;
     std::int32_t GetFeatureCount() const { return static_cast<std::int32_t>(m_Features.size()); }
+    // The dimensions the document holds (entered with them, never owned by the list); they
+    // also hear the operation bracket's notifications before its other listeners.
+    clsDimensionList* GetDimensionList() { return m_pDimensions.get(); }
+    // The pivot of rotations that the view shows; none until one is set.
+    void SetTransformationPoint(const clsDPoint* point) {
+        m_bHasTransformationPoint = point != nullptr;
+        if (point) m_TransformationPoint = *point;
+    }
+    bool GetTransformationPoint(clsDPoint* out) const {
+        if (m_bHasTransformationPoint && out) *out = m_TransformationPoint;
+        return m_bHasTransformationPoint;
+    }
 
     // ---- Queries, requests and the host ----
     // Offers every held object to the query between its Begin and End; the count offered.
@@ -330,6 +343,9 @@ private:
     std::int32_t Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection);
     std::int32_t NextFreeID(std::int32_t areaID) const;
     void RecordChanged(clsDrawnObject* feature);
+    // The dimensions hear the operation bracket first, with the document as sender.
+    void NotifyDimensions(std::int32_t code, void* parameter);
+    void ResortDimensions();
 
     std::map<std::int32_t, bool> m_Areas;               // area ID -> writable
     std::int32_t m_nDefaultArea = UNASSIGNED_LONG;
@@ -339,6 +355,9 @@ private:
     std::vector<std::int32_t> m_Operations;             // open codes, innermost last
     clsList m_ChangedFeatures;                          // of clsDrawnObject*, not owned
     std::unique_ptr<clsUndoManager> m_pUndo;
+    std::unique_ptr<clsDimensionList> m_pDimensions;
+    clsDPoint m_TransformationPoint;
+    bool m_bHasTransformationPoint = false;
     clsNotifier m_Notifier;
     bool m_bTrueArcs = false;
     clsPropertyMap m_ReferenceProperties;
