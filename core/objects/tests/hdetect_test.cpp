@@ -745,15 +745,17 @@ TEST(HitDetection, ShapesThatReachThemselvesEndWithoutAHit) {
     // A shape whose only member is a symbol of the shape itself.
     HeldShape loop(new clsVectorShape("Loop"));
     auto* self = static_cast<clsVectorShape*>(loop.shape);
-    self->AddElement(new clsSymbol(1, M(1, 1), self, 1.0, 1.0));
+    auto* member = new clsSymbol(1, M(1, 1), self, 1.0, 1.0);
+    self->AddElement(member);
     clsSymbol symbol(1, M(100, 100), self, 1.0, 1.0);
     clsHitQuery query;
     query.SetRect(Around(150, 150));
     EXPECT_FALSE(query.HitTest(&symbol, nullptr));
     query.SetRect(Around(100, 100));
     EXPECT_TRUE(query.HitTest(&symbol, nullptr));
-    // The member keeps a reference on its own shape: let it go before the shape.
+    // The member holds a reference on its own shape: it goes first, or neither would.
     self->RemoveAllElements();
+    delete member;
 }
 
 namespace {
