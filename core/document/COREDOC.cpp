@@ -28,7 +28,11 @@ clsCoreDoc::clsCoreDoc()
 
 clsCoreDoc::~clsCoreDoc() {
     clsCoreApp* app = GetCoreApp();
-    if (app && app->GetDoc() == this) app->SetDoc(nullptr);
+    // While its features go, no document is current: what they hand to the current
+    // document (a dependant marked deleted joins its pending list) must not reach another
+    // one, which would own it twice. Another current document comes back at the end.
+    clsCoreDoc* other = app ? app->SetDoc(nullptr) : nullptr;
+    if (other == this) other = nullptr;
     // Undo records may refer to the features: they go first.
     m_pUndo->ClearTransactions();
     m_pDimensions->RemoveAll();
@@ -41,13 +45,17 @@ clsCoreDoc::~clsCoreDoc() {
     m_Features.clear();
     m_KeyOf.clear();
     m_Pending.clear();
+    // Every feature is told it leaves before any goes, so that its dependants (annotation,
+    // dimensions) let go of their targets while all of them still live, whatever their keys'
+    // order.
+    for (auto& [key, feature] : features) feature->NotifyRemoved();
     for (auto& [key, feature] : features) {
-        feature->NotifyRemoved();
         feature->Release();
         pending.erase(std::remove(pending.begin(), pending.end(), feature), pending.end());
         delete feature;
     }
     for (clsDrawnObject* object : pending) delete object;
+    if (other) app->SetDoc(other);
 }
 
 // ---- Areas ----

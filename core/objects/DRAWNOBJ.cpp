@@ -6,6 +6,7 @@
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/objects/ANNOT.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
 
@@ -551,8 +552,27 @@ void clsDrawnObject::SetClassProperty(std::int32_t index, const clsProperty& pro
 
 // ---- Annotation ----
 
-clsAnnotation* clsDrawnObject::Annotate(const char*, const char*, double, std::int16_t, const clsDPoint&) {
-    return nullptr;  // the annotation class comes later
+clsAnnotation* clsDrawnObject::Annotate(const char* text, const char* font, double size, std::int16_t flags,
+                                        const clsDPoint& offset) {
+    // The position flags travel as 16 bits; the word keeps their bits as they are.
+    const auto positionFlags = static_cast<std::uint32_t>(static_cast<std::uint16_t>(flags));
+    if (auto* annotation = dynamic_cast<clsAnnotation*>(GetAnnotation())) {
+        annotation->SetText(text);
+        if (font) annotation->SetFont(font);
+        annotation->SetFontSize(size);
+        annotation->SetPosition(positionFlags, offset);
+        return annotation;
+    }
+    auto* annotation = new clsAnnotation(0, this, text, font, size, positionFlags, offset);
+    annotation->SetAreaID(SYSTEM_AREA_ID);
+    if (AddFeatureToCurrentDoc(annotation, 0) != 0) {
+        // Nobody would own it: it lets go of this object and goes.
+        delete annotation;
+        return nullptr;
+    }
+    m_nAnnotationID = annotation->GetID();
+    Notify(NOTIFY_GEOMETRY_CHANGED, this);
+    return annotation;
 }
 
 clsDrawnObject* clsDrawnObject::GetAnnotation() {

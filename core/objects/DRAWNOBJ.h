@@ -350,8 +350,9 @@ public:
     void SetClassProperty(std::int32_t index, const clsProperty& property) const;
 
     // ---- Annotation ----
-    // The annotation classes come later: Annotate answers null, GetAnnotation asks the
-    // listeners and otherwise finds nothing.
+    // Annotate changes the annotation there is, or makes one in the system area of the
+    // current document (null without a document that takes it). GetAnnotation asks the
+    // listeners, then the current document.
     clsAnnotation* Annotate(const char* text, const char* font, double size, std::int16_t flags,
                             const clsDPoint& offset);
     void Unannotate();
