@@ -2,6 +2,9 @@
 
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
+#include "core/objects/HDETECT.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
 
 clsFeatureQuery::clsFeatureQuery(clsFeatureList* results, std::int16_t mode) : m_pResults(results), m_nMode(mode) {}
 
@@ -37,9 +40,21 @@ void clsFeatureQuery::End() {
     for (std::int32_t i = 0; m_pResults->GetAt(i, &object) == 0; ++i) FindVerticesInRect(object, rect, true);
 }
 
+// A bitmap symbol keeps its pixel size whatever the zoom: with a view its extent is where
+// its bitmap lands on screen, as hit detection tests it.
 Rectangle clsFeatureQuery::GetTestBounds(clsDrawnObject* object) const {
     Rectangle bounds;
-    if (object) object->GetBounds(&bounds);
+    if (!object) return bounds;
+    if (m_pViewTransform && object->IsKindOf(CLASSID_SYMBOL)) {
+        const auto* symbol = static_cast<const clsSymbol*>(object);
+        const clsShape* shape = symbol->GetShape();
+        if (shape && shape->IsKindOf(CLASSID_BITMAP_SHAPE)) {
+            clsDPoint position;
+            symbol->GetPosition(&position);
+            return GetBitmapScreenExtent(shape, position, *m_pViewTransform);
+        }
+    }
+    object->GetBounds(&bounds);
     return bounds;
 }
 

@@ -10,6 +10,8 @@
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
 
 namespace {
 
@@ -157,4 +159,25 @@ TEST(QueryContext, TestsByFilterAndSequence) {
     for (const Case& c : {Case{true, -1, true}, Case{false, -1, true}, Case{true, 1, true}, Case{false, 1, false},
                           Case{false, 0, true}, Case{true, 0, false}, Case{true, 2, false}})
         EXPECT_EQ(clsQueryContext::Passes(c.flag, c.filter), c.passes) << c.flag << " " << c.filter;
+}
+
+TEST(FeatureQuery, BitmapSymbolsAreFoundWhereTheirBitmapLandsUnderAView) {
+    // A 16-pixel bitmap on a symbol at (100, 100) m: its placed bounds are a few microns, but
+    // under a view of 1 m a pixel it covers 8 m either way on screen.
+    auto* shape = new clsBitmapShape("Bitmap");
+    shape->SetBounds(Rectangle(-8, -8, 16, 16));
+    shape->CoreAddRef();
+    {
+        clsSymbol symbol(1, M(100, 100), shape, 2.0, 2.0, 0x40000000);
+        const clsTransform view(1e-6, 0, 0, -1e-6, 0, 0);
+        for (const bool withView : {false, true}) {
+            SCOPED_TRACE(withView);
+            clsFeatureQuery query(nullptr, FQ_BOUNDS_MEET);
+            query.SetRect(Rectangle(M(104, 104).x, M(104, 104).y, 2e6, 2e6));
+            if (withView) query.SetViewTransform(&view);
+            RunQuery(query, {&symbol});
+            EXPECT_EQ(IDs(query.GetResults()), withView ? std::vector<std::int32_t>{1} : std::vector<std::int32_t>{});
+        }
+    }
+    clsShape::ReleaseAndDestroy(shape);
 }
