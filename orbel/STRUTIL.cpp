@@ -28,8 +28,11 @@ std::int32_t ParseLong(const std::string& text) {
     return static_cast<std::int32_t>(v);
 }
 
-// What atof reads at the start of a value, in the English format whatever the locale.
-double ParseDouble(const std::string& text) {
+}  // namespace
+
+// ---- Strings and paths ----
+
+double ParseLeadingDouble(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && IsCSpace(text[i])) ++i;
     bool negative = false;
@@ -38,21 +41,25 @@ double ParseDouble(const std::string& text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;
     double v = 0;
     const char* first = text.data() + i;
-    auto [end, ec] = std::from_chars(first, text.data() + text.size(), v, std::chars_format::general);
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
     if (end == first) return 0.0;  // no number at all
     if (ec == std::errc::result_out_of_range) {
-        // Tell overflow from underflow by the exponent's sign.
+        // Underflow has a negative exponent, or no exponent and no digit but zeros before
+        // the point ("0.000...1"); anything else overflowed.
         const std::string_view digits(first, static_cast<std::size_t>(end - first));
         const auto e = digits.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+        bool tiny;
+        if (e != std::string_view::npos) {
+            tiny = e + 1 < digits.size() && digits[e + 1] == '-';
+        } else {
+            const std::string_view whole = digits.substr(0, digits.find('.'));
+            tiny = whole.find_first_of("123456789") == std::string_view::npos;
+        }
         v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
     return negative ? -v : v;
 }
-
-}  // namespace
-
-// ---- Strings and paths ----
 
 std::int32_t ReplaceAll(std::string& text, const char* oldText, const char* newText) {
     if (!oldText || !*oldText) return 0;
@@ -216,7 +223,7 @@ std::int32_t clsKeyValueText::GetLong(const char* key) {
 
 double clsKeyValueText::GetDouble(const char* key) {
     std::string value;
-    return Lookup(key, value) ? ParseDouble(value) : 0.0;
+    return Lookup(key, value) ? ParseLeadingDouble(value) : 0.0;
 }
 
 bool clsKeyValueText::HasKey(const char* key) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "orbel/COREVAR.h"
 #include "orbel/export.h"
@@ -28,6 +29,10 @@ ORBEL_CORE_API std::string GetFileTitle(const std::string& path);
 // The extension, or "." and the kind named after a "|" that follows the last dot
 // ("a.dat|dxf" gives ".dxf"); "" when the last dot belongs to a directory.
 ORBEL_CORE_API std::string GetExtensionAlternative(const std::string& path);
+// The number at the start of the text as the C library's atof reads it in the "C" locale:
+// leading white space, one optional sign, the English decimal point; 0 when no number stands
+// there; too large gives infinity and too small 0. Never follows the process locale.
+ORBEL_CORE_API double ParseLeadingDouble(std::string_view text);
 // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, upper case.
 ORBEL_CORE_API std::string GuidToString(const GUID& id);
 

@@ -1,9 +1,9 @@
 #include "core/objects/SCANNER.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstring>
-#include <charconv>
+
+#include "orbel/STRUTIL.h"
 
 namespace {
 
@@ -13,39 +13,6 @@ constexpr const char* HEX_CHARS = "0123456789ABCDEFabcdef";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The leading number of the text as the C library's atof reads it in the "C" locale:
-// leading white space, an optional sign, the English decimal point; 0 when no number
-// stands there. Never follows the process locale.
-double ReadDouble(const char* text) {
-    while (IsSpace(*text)) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') {
-        negative = *text == '-';
-        ++text;
-    }
-    // A second sign is no number (from_chars would take "-" after "+").
-    if (*text == '+' || *text == '-') return 0.0;
-    const char* end = text + std::strlen(text);
-    double value = 0.0;
-    auto [ptr, ec] = std::from_chars(text, end, value, std::chars_format::general);
-    if (ec == std::errc::invalid_argument) return 0.0;
-    if (ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: atof gives infinity or 0.
-        bool tiny = false;
-        const char* e = text;
-        while (e < ptr && *e != 'e' && *e != 'E') ++e;
-        if (e < ptr) {
-            tiny = e + 1 < ptr && e[1] == '-';
-        } else {
-            tiny = true;
-            for (const char* p = text; p < ptr && *p != '.'; ++p)
-                if (*p >= '1' && *p <= '9') tiny = false;
-        }
-        value = tiny ? 0.0 : HUGE_VAL;
-    }
-    return negative ? -value : value;
-}
 
 // The leading integer as atoi reads it; wraps to 32 bits.
 std::int32_t ReadInteger(const char* text) {
@@ -113,7 +80,7 @@ std::int32_t ScanLine(const char* line, const char* format, ...) {
             case 'l': modifier = 1; break;
             case 'L': modifier = 2; break;
             case 'f': case 'e': case 'g': case 'E': case 'G':
-                *va_arg(args, double*) = ReadDouble(in);
+                *va_arg(args, double*) = ParseLeadingDouble(in);
                 in = SkipCharsInSet(in, FLOAT_CHARS);
                 ++count;
                 open = false;

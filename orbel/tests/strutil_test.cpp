@@ -202,6 +202,17 @@ TEST(KeyValueText, NumbersAsTheCLibraryReadsThem) {
     }
 }
 
+TEST(StrUtil, LeadingNumbersOutOfRange) {
+    // Without an exponent, only zeros before the point mean too small, not too large.
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::string huge = "1" + std::string(400, '0') + ".5";
+    EXPECT_EQ(ParseLeadingDouble(tiny), 0.0);
+    EXPECT_EQ(ParseLeadingDouble("-" + tiny), 0.0);
+    EXPECT_EQ(ParseLeadingDouble(huge), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ParseLeadingDouble("-" + huge), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ParseLeadingDouble(" \t12.5,7"), 12.5);
+}
+
 TEST(KeyValueText, NextTokenStaysInItsBuffer) {
     clsKeyValueText text("a;b;;c");
     std::vector<std::string> tokens;
