@@ -12,44 +12,8 @@
 const char* const DEFAULT_LOGICAL_FONT = "Roman";
 const char* const DEFAULT_PHYSICAL_FONT = "Times New Roman";
 
-namespace {
-
-// The code points of a UTF-8 text, read as the drawing surface reads them: a well-formed
-// sequence is one character, any other byte the character of its own number, so an 8-bit
-// text of another origin still measures one character a byte.
-template <class Visit>
-void ForEachCharacter(std::string_view text, Visit visit) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t c = 0, min = 0;
-        if (b >= 0xC2 && b <= 0xDF) length = 2, c = b & 0x1F, min = 0x80;
-        else if (b >= 0xE0 && b <= 0xEF) length = 3, c = b & 0x0F, min = 0x800;
-        else if (b >= 0xF0 && b <= 0xF4) length = 4, c = b & 0x07, min = 0x10000;
-        bool ok = length > 0 && i + length <= text.size();
-        for (int k = 1; ok && k < length; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80) ok = false;
-            c = c << 6 | (cont & 0x3F);
-        }
-        ok = ok && c >= min && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        if (ok) {
-            visit(c);
-            i += static_cast<std::size_t>(length);
-        } else {
-            visit(static_cast<char32_t>(b));
-            ++i;
-        }
-    }
-}
-
-}  // namespace
-
 std::size_t CountTextCharacters(std::string_view text) {
-    std::size_t n = 0;
-    ForEachCharacter(text, [&n](char32_t) { ++n; });
-    return n;
+    return platform::gdi::decodeText(text).size();
 }
 
 // ---- clsFontDef ----
@@ -96,7 +60,7 @@ clsFontMetrics clsFontDef::GetMetrics(double scaledSize) const {
 
 clsDSize clsFontDef::MeasureText(std::string_view text, double scaledSize) const {
     double sum = 0.0;
-    ForEachCharacter(text, [&](char32_t c) { sum += c < 256 ? m_Widths[c] : m_dAverageWidth; });
+    for (const char32_t c : platform::gdi::decodeText(text)) sum += c < 256 ? m_Widths[c] : m_dAverageWidth;
     return clsDSize(sum * scaledSize * m_dWidthFactor, scaledSize * m_Metrics.height / FONT_MEASURE_SIZE);
 }
 

@@ -107,6 +107,11 @@ enum class FontFamily { Sans, Serif, Mono };
 PLATFORM_GDI_API FontFamily mapFace(std::string_view face, std::uint8_t pitchAndFamily);
 PLATFORM_GDI_API std::string fontFileName(FontFamily family, bool bold, bool italic);
 
+// The characters of a text as the surface measures and draws it: UTF-8, where a well-formed
+// sequence is one character and any other byte the character of its own number, so 8-bit
+// texts of another origin still take one character a byte.
+PLATFORM_GDI_API std::u32string decodeText(std::string_view text);
+
 // The folders searched for the font files, in order ($ORBEL_FONT_DIR when set, then the
 // system's folder of the Liberation 2 files), and the file found for a family and style:
 // empty when it is in none of them. A face is read once per process.

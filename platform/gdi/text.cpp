@@ -17,38 +17,6 @@ namespace platform::gdi {
 
 namespace {
 
-// UTF-8 text as code points. A byte that does not begin a well-formed sequence stands for
-// the character of its own number, so 8-bit texts of another origin still measure and draw
-// one character a byte.
-std::u32string decode(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int length = 0;
-        char32_t c = 0, min = 0;
-        if (b >= 0xC2 && b <= 0xDF) length = 2, c = b & 0x1F, min = 0x80;
-        else if (b >= 0xE0 && b <= 0xEF) length = 3, c = b & 0x0F, min = 0x800;
-        else if (b >= 0xF0 && b <= 0xF4) length = 4, c = b & 0x07, min = 0x10000;
-        bool ok = length > 0 && i + length <= text.size();
-        for (int k = 1; ok && k < length; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80) ok = false;
-            c = c << 6 | (cont & 0x3F);
-        }
-        ok = ok && c >= min && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-        if (ok) {
-            out.push_back(c);
-            i += length;
-        } else {
-            out.push_back(b);
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::shared_ptr<const FontInstance> defaultFont() {
     static const std::shared_ptr<const FontInstance> font = [] {
         auto stock = std::dynamic_pointer_cast<FontObject>(makeStockFont(SYSTEM_FONT));
@@ -123,6 +91,35 @@ std::int32_t toLogical(double v, double scale) {
 
 }  // namespace
 
+std::u32string decodeText(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int length = 0;
+        char32_t c = 0, min = 0;
+        if (b >= 0xC2 && b <= 0xDF) length = 2, c = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF) length = 3, c = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4) length = 4, c = b & 0x07, min = 0x10000;
+        bool ok = length > 0 && i + length <= text.size();
+        for (int k = 1; ok && k < length; ++k) {
+            const auto cont = static_cast<unsigned char>(text[i + k]);
+            if ((cont & 0xC0) != 0x80) ok = false;
+            c = c << 6 | (cont & 0x3F);
+        }
+        ok = ok && c >= min && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+        if (ok) {
+            out.push_back(c);
+            i += length;
+        } else {
+            out.push_back(b);
+            ++i;
+        }
+    }
+    return out;
+}
+
 Colour DeviceContext::SetTextColor(Colour c) {
     const Colour old = state_.textColour;
     state_.textColour = c;
@@ -160,7 +157,7 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect
                                const int* dx) {
     const auto font = deviceFont(*this);
     if (!font->valid()) return false;
-    const std::u32string chars = decode(text);
+    const std::u32string chars = decodeText(text);
     const std::vector<int> steps = advances(*this, *font, chars, dx);
     const long extent = sum(steps);
     const TextMetric& tm = font->metrics();
@@ -244,7 +241,7 @@ bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect
 Size DeviceContext::GetTextExtentPoint(std::string_view text) const {
     const auto font = deviceFont(*this);
     if (!font->valid()) return {};
-    const std::u32string chars = decode(text);
+    const std::u32string chars = decodeText(text);
     return {toLogical(static_cast<double>(sum(advances(*this, *font, chars, nullptr))), scaleX()),
             toLogical(font->metrics().tmHeight, scaleY())};
 }
