@@ -5,6 +5,7 @@
 
 #include "core/automation/OADOC.h"
 #include "core/objects/CIRCARC.h"
+#include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
@@ -207,6 +208,14 @@ bool clsHitQuery::HitTest(clsDrawnObject* object, bool* proceed) {
         if (sweep == 0) return HitTestCircle(arc->GetCentre(), arc->GetRadius());
         return HitTestArc(arc->GetCentre(), arc->GetRadius(), start, SweepEnd(start, sweep));
     }
+    case CLASSID_DIMENSION:
+    case CLASSID_NETWORK_DIMENSION_BASE:
+    case CLASSID_NETWORK_DIMENSION: {
+        const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
+        if (HitTestPolyline(m_pPoints, n, object->IsClosed())) return true;
+        const auto* dimension = dynamic_cast<const clsDimension*>(object);
+        return dimension && HitTestGrid(dimension);
+    }
     case CLASSID_NT_POLYGON: {
         const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
         return NTPolygonHit(*this, static_cast<clsNTPolygon*>(object), m_pPoints, n);
@@ -230,6 +239,22 @@ bool clsHitQuery::HitTest(clsDrawnObject* object, bool* proceed) {
     }
     const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nCapacity);
     return HitTestPolyline(m_pPoints, n, object->IsClosed());
+}
+
+bool clsHitQuery::HitTestGrid(const clsDimension* dimension) {
+    if (!dimension || !dimension->HasGrid()) return false;
+    const Rectangle rect = GetRect();
+    if (const clsList* lines = dimension->GetGridLines()) {
+        for (std::int32_t i = lines->GetCount() - 1; i >= 0; --i) {
+            clsSegment line;
+            if (lines->GetAt(i, &line) != LIST_DONE) continue;
+            if (rect.SegmentIntersects(line.GetStart(), line.GetEnd())) return true;
+        }
+    }
+    clsDPoint c[4];
+    dimension->GetGridOutline(c);
+    return rect.SegmentIntersects(c[0], c[1]) || rect.SegmentIntersects(c[1], c[2]) ||
+           rect.SegmentIntersects(c[2], c[3]) || rect.SegmentIntersects(c[3], c[0]);
 }
 
 bool clsHitQuery::HitTestSymbol(const clsSymbol* symbol, const clsTransform& t) {

@@ -12,6 +12,7 @@
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 
+class clsDimension;
 class clsDrawnObject;
 class clsFeatureList;
 class clsList;
@@ -94,6 +95,9 @@ public:
     // point without a view; a proxy by each shape its rules choose now. Nesting deeper than
     // SHAPE_NESTING_LIMIT is not followed.
     bool HitTestSymbol(const clsSymbol* symbol, const clsTransform& t);
+    // A dimension's grid of two or more lines: its lines, last first, then the edges of
+    // its extent.
+    bool HitTestGrid(const clsDimension* dimension);
 
     // ---- Searches over the results: 0 found, -3 nothing found, -4 nothing to search ----
     std::int32_t FindNearestVertex(clsFeaturePoint* record);

@@ -10,6 +10,7 @@
 
 #include "core/automation/OADOC.h"
 #include "core/objects/CIRCARC.h"
+#include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
@@ -858,4 +859,44 @@ TEST_F(HitQueryTest, UserObjectsAnswerThroughTheirOwnRectangleTest) {
     EXPECT_EQ(results.GetCount(), 1);
     all.RemoveAll();
     results.RemoveAll();
+}
+
+TEST(HitDetection, DimensionsByTheirLineThenGridLinesThenGridOutline) {
+    // A floating dimension 30 m along x; its grid runs from -10 m to 40 m along it and 15 m
+    // to either side.
+    clsDimension dimension(0, clsFeaturePointRef(M(0, 0), nullptr), clsFeaturePointRef(M(30, 0), nullptr));
+    clsDimensionGrid& grid = dimension.GetGrid();
+    grid.SetLimit(-100e6, 100e6, -100e6, 100e6);
+    grid.SetExtent(-15e6, -10e6, 15e6, 40e6);
+    struct Case {
+        clsDPoint at;
+        bool withoutGrid;
+        bool withGrid;
+    };
+    const Case cases[] = {
+        {M(20, 0), true, true},     // the measured line
+        {M(10, 8), false, true},    // the perpendicular at 10 m
+        {M(25, 15), false, true},   // the outline's side
+        {M(-10, 5), false, true},   // the outline's end
+        {M(25, 8), false, false},   // inside the grid, on no line
+        {M(50, 0), false, false},   // outside it
+    };
+    for (int withGrid = 0; withGrid < 2; ++withGrid) {
+        if (withGrid) {
+            ASSERT_NE(grid.SetParallels(0.0, 0.0), 0);
+            ASSERT_NE(grid.SetPerpendiculars(10e6, 0.0), 0);
+        }
+        for (const Case& c : cases) {
+            clsHitQuery query;
+            query.SetRect(Rectangle(clsDPoint(c.at.x - 1e6, c.at.y - 1e6), 2e6, 2e6));
+            EXPECT_EQ(query.HitTest(&dimension, nullptr), withGrid ? c.withGrid : c.withoutGrid)
+                << c.at.x / 1e6 << "," << c.at.y / 1e6 << " grid " << withGrid;
+        }
+    }
+    // One line alone (the base parallel) is no grid: the outline is not tested.
+    grid.ClearLines();
+    ASSERT_NE(grid.SetParallels(0.0, 0.0), 0);
+    clsHitQuery query;
+    query.SetRect(Rectangle(M(24, 14), 2e6, 2e6));
+    EXPECT_FALSE(query.HitTestGrid(&dimension));
 }
