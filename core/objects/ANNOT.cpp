@@ -2,6 +2,7 @@
 
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
+#include "core/objects/DIM.h"
 #include "core/objects/NTPOLY.h"
 #include "core/view/COREAPP.h"
 
@@ -9,83 +10,8 @@ namespace {
 
 clsWrapperPool g_AnnotationWrapperPool;
 
-// Fields of the position flags, as AutoPosition reads them.
-constexpr std::uint32_t POSITION_MODE_MASK = 0xF;
-constexpr std::uint32_t POSITION_ABSOLUTE_OFFSET = 0x4;
-constexpr std::uint32_t POSITION_RELATIVE = 0x2;
-constexpr std::uint32_t POSITION_VERTICAL_MASK = 0xF0;
-constexpr std::uint32_t POSITION_HORIZONTAL_AND_PART_MASK = 0xFF00;
-constexpr std::uint32_t POSITION_TOP = 0x10;
-constexpr std::uint32_t POSITION_MIDDLE = 0x20;
-constexpr std::uint32_t POSITION_ANNOTATION_VERTICAL = 0x40;
-constexpr std::uint32_t POSITION_LEFT = 0x100;
-constexpr std::uint32_t POSITION_CENTRE = 0x200;
-constexpr std::uint32_t POSITION_OTHER_HORIZONTAL = 0x400;
-constexpr std::uint32_t POSITION_FIRST_SEGMENT = 0x1000;
-constexpr std::uint32_t POSITION_MIDDLE_SEGMENT = 0x2000;
-constexpr std::uint32_t POSITION_CENTROID = 0x4000;
-constexpr std::uint32_t POSITION_SEED_POINT = 0x5000;
-
 // The half-size square the search hint grows by, in micro-units.
 constexpr double HINT_MARGIN = 10.0;
-
-bool IsLineTarget(const clsDrawnObject* target) {
-    return target->IsKindOf(CLASSID_POLYLINE) || target->IsKindOf(CLASSID_DIMENSION) ||
-           target->IsKindOf(CLASSID_NETWORK_DIMENSION_BASE) || target->IsKindOf(CLASSID_NETWORK_DIMENSION);
-}
-
-// The defaults the target's kind gives to the fields left 0, as AutoPosition gives them;
-// kept as the annotation's own flags, so that later placements read them resolved. An
-// absolute offset becomes one relative to the target's position.
-std::uint32_t ResolveFlags(const clsDrawnObject* target, std::uint32_t flags, clsDPoint* offset) {
-    if ((flags & POSITION_MODE_MASK) == 0) flags |= ANNOTATION_AUTO_ALIGN;
-    std::uint32_t vertical = POSITION_MIDDLE;
-    std::uint32_t horizontal = POSITION_OTHER_HORIZONTAL;
-    if (IsLineTarget(target)) {
-        vertical = POSITION_TOP;
-        horizontal = POSITION_MIDDLE_SEGMENT;
-    } else if (target->IsKindOf(CLASSID_ANNOTATION)) {
-        flags &= ~ANNOTATION_ALONG_SEGMENT;
-        vertical = POSITION_ANNOTATION_VERTICAL;
-        horizontal = POSITION_CENTRE;
-    } else if (target->IsKindOf(CLASSID_NT_POLYGON)) {
-        vertical = POSITION_TOP;
-        horizontal = POSITION_SEED_POINT;
-    } else {
-        flags &= ~ANNOTATION_ALONG_SEGMENT;
-    }
-    if ((flags & POSITION_VERTICAL_MASK) == 0) flags |= vertical;
-    if ((flags & POSITION_HORIZONTAL_AND_PART_MASK) == 0) flags |= horizontal;
-    if (flags & POSITION_ABSOLUTE_OFFSET) {
-        flags = (flags & ~POSITION_MODE_MASK) | POSITION_RELATIVE;
-        clsDPoint at;
-        target->GetPosition(&at);
-        *offset = clsDPoint(offset->x - at.x, offset->y - at.y, UNASSIGNED_DOUBLE, offset->precision);
-    }
-    return flags;
-}
-
-void AlignmentOf(std::uint32_t flags, std::int32_t* vertical, std::int32_t* horizontal) {
-    if ((flags & ANNOTATION_AUTO_ALIGN) == 0) {
-        *vertical = TEXT_VALIGN_BASELINE;
-        *horizontal = TEXT_HALIGN_LEFT;
-        return;
-    }
-    if ((flags & POSITION_FIRST_SEGMENT) || (flags & POSITION_CENTROID)) {
-        *vertical = TEXT_VALIGN_MID_ASCENDER;
-        *horizontal = TEXT_HALIGN_CENTRE;
-        return;
-    }
-    *vertical = (flags & POSITION_TOP)      ? TEXT_VALIGN_DESCENDER
-                : (flags & POSITION_MIDDLE) ? TEXT_VALIGN_BASELINE
-                                            : TEXT_VALIGN_TOP;
-    if (flags & ANNOTATION_ALONG_SEGMENT)
-        *horizontal = TEXT_HALIGN_CENTRE;
-    else
-        *horizontal = (flags & POSITION_LEFT)     ? TEXT_HALIGN_RIGHT
-                      : (flags & POSITION_CENTRE) ? TEXT_HALIGN_CENTRE
-                                                  : TEXT_HALIGN_LEFT;
-}
 
 // The object a change record names: its first word, or the parameter itself when that is
 // null.
@@ -121,8 +47,7 @@ clsAnnotation::clsAnnotation(std::int32_t id, clsDrawnObject* target, const char
     SetFontSize(fontSize);
     SetFontItalic(1);
     SetText(text);
-    if (target) m_nFlags = ResolveFlags(target, m_nFlags, &m_Offset);
-    AlignFromFlags();
+    ResolveAndAlign(target);
     SetTarget(target);
 }
 
@@ -278,9 +203,9 @@ std::uint32_t clsAnnotation::GetPositionFlags(clsDPoint* offset) const {
 void clsAnnotation::SetPosition(std::uint32_t flags, const clsDPoint& offset) {
     clsDrawnObject* target = CurrentTarget();
     if (!target) return;
+    m_nFlags = flags;
     m_Offset = offset;
-    m_nFlags = ResolveFlags(target, flags, &m_Offset);
-    AlignFromFlags();
+    ResolveAndAlign(target);
     PlaceAt(target);
 }
 
@@ -288,7 +213,8 @@ void clsAnnotation::MarkDeleted() {
     if (m_bDeleted) return;
     m_bDeleted = 1;
     AddPendingToCurrentDoc(this);
-    Notify(NOTIFY_MARKED_DELETED, this);
+    // The code a dimension marked for deletion sends too.
+    Notify(NOTIFY_DIMENSION_DELETED, this);
 }
 
 // ---- Listening ----
@@ -326,9 +252,13 @@ clsDrawnObject* clsAnnotation::CurrentTarget() const {
     return GetTarget(false);
 }
 
-void clsAnnotation::AlignFromFlags() {
+void clsAnnotation::ResolveAndAlign(const clsDrawnObject* target) {
+    if (target) {
+        const std::int32_t flags = ResolvePositionFlags(target, static_cast<std::int32_t>(m_nFlags), &m_Offset);
+        m_nFlags = static_cast<std::uint32_t>(flags);
+    }
     std::int32_t vertical = 0, horizontal = 0;
-    AlignmentOf(m_nFlags, &vertical, &horizontal);
+    AlignmentFromFlags(static_cast<std::int32_t>(m_nFlags), &vertical, &horizontal);
     clsText::SetAlignment(vertical, horizontal);
 }
 

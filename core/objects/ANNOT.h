@@ -16,9 +16,6 @@
 class clsWrapperBase;
 class clsWrapperPool;
 
-// Sent by an annotation (and a dimension) marked for deletion; the parameter is itself.
-inline constexpr std::int32_t NOTIFY_MARKED_DELETED = 0x290002;
-
 // Position flags the annotation tests itself; the others are AutoPosition's.
 inline constexpr std::uint32_t ANNOTATION_AUTO_ALIGN = 0x0001;
 inline constexpr std::uint32_t ANNOTATION_ALONG_SEGMENT = 0xF000;
@@ -72,7 +69,8 @@ public:
     // Without a target nothing happens; else both stored, resolved for the target, and the
     // text aligned and placed again.
     void SetPosition(std::uint32_t flags, const clsDPoint& offset);
-    // Once: the mark, the current document's pending list and NOTIFY_MARKED_DELETED.
+    // Once: the mark, the current document's pending list and NOTIFY_DIMENSION_DELETED (DIM.h),
+    // the code a dimension marked for deletion sends.
     void MarkDeleted();
     bool IsMarkedDeleted() const { return m_bDeleted != 0; }
 
@@ -92,8 +90,9 @@ private:
     // The target as connected, else as found.
     clsDrawnObject* CurrentTarget() const;
     bool IsTarget(const clsDrawnObject* object) const { return object && object->GetKey() == m_Target; }
-    // The alignment the flags give, set past the guard.
-    void AlignFromFlags();
+    // The flags and offset resolved for the target (kept so, so that later placements read
+    // them resolved), then the alignment they give, set past the guard.
+    void ResolveAndAlign(const clsDrawnObject* target);
 
     clsObjectKey m_Target;
     std::uint32_t m_nFlags = ANNOTATION_DEFAULT_FLAGS;

@@ -380,6 +380,7 @@ namespace {
 
 // Fields of the position flags.
 constexpr std::int32_t POSITION_AUTOMATIC = 0x1;
+constexpr std::int32_t POSITION_RELATIVE = 0x2;
 constexpr std::int32_t POSITION_ABSOLUTE_OFFSET = 0x4;
 constexpr std::int32_t POSITION_MODE_MASK = 0xF;
 constexpr std::int32_t POSITION_VERTICAL_MASK = 0xF0;
@@ -402,9 +403,11 @@ bool IsLineTarget(const clsDrawnObject* target) {
            target->IsKindOf(CLASSID_NETWORK_DIMENSION_BASE) || target->IsKindOf(CLASSID_NETWORK_DIMENSION);
 }
 
-// The defaults each kind of target gives to the fields left 0. The fields are judged after
-// the part bits a target does not use are dropped, so a part alone still gets the default.
-std::int32_t ResolvePositionFlags(const clsDrawnObject* target, std::int32_t flags) {
+}  // namespace
+
+// The fields are judged after the part bits a target does not use are dropped, so a part
+// alone still gets the default.
+std::int32_t clsFeature::ResolvePositionFlags(const clsDrawnObject* target, std::int32_t flags, clsDPoint* offset) {
     if ((flags & POSITION_MODE_MASK) == 0) flags |= POSITION_AUTOMATIC;
     std::int32_t vertical = POSITION_MIDDLE;
     std::int32_t horizontal = POSITION_OTHER_HORIZONTAL;
@@ -423,11 +426,16 @@ std::int32_t ResolvePositionFlags(const clsDrawnObject* target, std::int32_t fla
     }
     if ((flags & POSITION_VERTICAL_MASK) == 0) flags |= vertical;
     if ((flags & POSITION_HORIZONTAL_AND_PART_MASK) == 0) flags |= horizontal;
+    if (flags & POSITION_ABSOLUTE_OFFSET) {
+        flags = (flags & ~POSITION_MODE_MASK) | POSITION_RELATIVE;
+        clsDPoint at;
+        target->GetPosition(&at);
+        *offset = clsDPoint(offset->x - at.x, offset->y - at.y, UNASSIGNED_DOUBLE, offset->precision);
+    }
     return flags;
 }
 
-// The text alignment (vertical, horizontal) the flags ask for.
-void AlignmentFromFlags(std::int32_t flags, std::int32_t* vertical, std::int32_t* horizontal) {
+void clsFeature::AlignmentFromFlags(std::int32_t flags, std::int32_t* vertical, std::int32_t* horizontal) {
     if ((flags & POSITION_AUTOMATIC) == 0) {
         *vertical = TEXT_VALIGN_BASELINE;
         *horizontal = TEXT_HALIGN_LEFT;
@@ -449,21 +457,13 @@ void AlignmentFromFlags(std::int32_t flags, std::int32_t* vertical, std::int32_t
                                                   : TEXT_HALIGN_LEFT;
 }
 
-}  // namespace
-
 void clsFeature::AutoPosition(clsDrawnObject* target, std::int32_t flags, const clsDPoint& offset) {
     auto* text = dynamic_cast<clsText*>(this);
     auto* symbol = dynamic_cast<clsSymbol*>(this);
     if (!target || (!text && !symbol)) return;
 
-    flags = ResolvePositionFlags(target, flags);
     clsDPoint shift = offset;
-    if (flags & POSITION_ABSOLUTE_OFFSET) {
-        flags = (flags & ~POSITION_MODE_MASK) | 2;
-        clsDPoint at;
-        target->GetPosition(&at);
-        shift = clsDPoint(offset.x - at.x, offset.y - at.y, UNASSIGNED_DOUBLE, offset.precision);
-    }
+    flags = ResolvePositionFlags(target, flags, &shift);
     if (text) {
         std::int32_t vertical = 0, horizontal = 0;
         AlignmentFromFlags(flags, &vertical, &horizontal);

@@ -118,6 +118,12 @@ public:
     void GiveIdentityTo(clsFeature* made) const;
     // Places a text or symbol relative to the target; other features are left alone.
     void AutoPosition(clsDrawnObject* target, std::int32_t flags, const clsDPoint& offset);
+    // The position flags with the defaults the target's kind gives to the fields left 0. An
+    // absolute offset becomes one relative to the target's position: the flags say relative
+    // and *offset is moved.
+    static std::int32_t ResolvePositionFlags(const clsDrawnObject* target, std::int32_t flags, clsDPoint* offset);
+    // The text alignment (vertical, horizontal) the position flags ask for.
+    static void AlignmentFromFlags(std::int32_t flags, std::int32_t* vertical, std::int32_t* horizontal);
 
 protected:
     // Record {this, first, count, IsClosed()} sent through NotifyChange.

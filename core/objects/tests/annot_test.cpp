@@ -7,6 +7,7 @@
 
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
+#include "core/objects/DIM.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
@@ -171,7 +172,7 @@ TEST_F(AnnotationTest, MarkedDeletedAndDeafWhenTheTargetGoes) {
         EXPECT_TRUE(annotation->GetTargetKey().IsUnassigned());
         EXPECT_EQ(annotation->GetTarget(true), nullptr);
         EXPECT_EQ(line->GetRefCount(), 1);
-        EXPECT_EQ(heard.Codes(), (std::vector<std::int32_t>{NOTIFY_MARKED_DELETED, NOTIFY_EFFECTS_CHANGED}));
+        EXPECT_EQ(heard.Codes(), (std::vector<std::int32_t>{NOTIFY_DIMENSION_DELETED, NOTIFY_EFFECTS_CHANGED}));
 
         // Deaf: neither its old target nor any object moves it now, even when told directly.
         line->TranslateBy(P(0, 5000));
@@ -336,7 +337,6 @@ TEST_F(AnnotationTest, DocumentGoesWithAnnotatedFeatures) {
     doc->AddArea(2, true);
     doc->SetDefaultArea(2);
     GetCoreApp()->SetDoc(doc);
-    std::vector<clsPolyline*> lines;
     for (int i = 0; i < 3; ++i) {
         const clsDPoint points[] = {P(i * 1000, 0), P(i * 1000 + 500, 0)};
         auto* line = new clsPolyline(0, 2, points, false);
