@@ -75,10 +75,11 @@ inline constexpr std::int32_t DIM_ERR_TAP_ON_END = -30;
 inline constexpr std::int32_t DIM_ERR_PART_SQUARE_PLAIN = -31;
 inline constexpr std::int32_t DIM_ERR_NO_DIMENSION = -32;
 
-// Square flags.
-inline constexpr std::int32_t SQUARE_REFERENCE_POINTS = 1;
-inline constexpr std::int32_t SQUARE_PART = 2;
-inline constexpr std::int32_t SQUARE_WHOLE = 4;
+// Square flags, as the dimension takes them (the point-array squaring routine has its own
+// 16-bit names).
+inline constexpr std::int32_t DIM_SQUARE_REFERENCE_POINTS = 1;
+inline constexpr std::int32_t DIM_SQUARE_PART = 2;
+inline constexpr std::int32_t DIM_SQUARE_WHOLE = 4;
 
 // The state of the plus measurement: the leg the next step turns off, the total measured
 // and the number of steps.

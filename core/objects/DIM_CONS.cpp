@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DIM.h"
+#include "core/objects/DIM_NET.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
 #include "core/objects/POLYLINE.h"
@@ -18,12 +21,8 @@
 #include "core/objects/SYMBOL.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS.h"
+#include "orbel/GEORECT_EDIT.h"
 #include "orbel/LINE.h"
-
-// The point-array squaring routine (orbel/GEORECT_EDIT.h, whose flag names DIM.h repeats with
-// the dimension's own type).
-ORBEL_CORE_API std::int32_t SquarePoints(std::int16_t flags, clsDPoint* pts, std::int32_t n, std::uint8_t closed,
-                                         const clsDPoint& refA, const clsDPoint& refB);
 
 namespace {
 
@@ -560,13 +559,94 @@ bool clsDimension::ConfirmLinkedVertexMove(clsDrawnObject* feature, std::int32_t
 
 // ---- Squaring ----
 
+namespace {
+
+// The point-array squaring of the points in place, towards the direction from the first
+// reference point to the second when the flags ask for it and both are given.
+std::int32_t SquareInPlace(std::int32_t flags, std::vector<clsDPoint>* points, bool closed, const clsDPoint* reference1,
+                           const clsDPoint* reference2) {
+    const bool withReferences = (flags & DIM_SQUARE_REFERENCE_POINTS) && reference1 && reference2;
+    return SquarePoints(static_cast<std::int16_t>(flags), points->data(), static_cast<std::int32_t>(points->size()),
+                        closed ? 1 : 0, withReferences ? *reference1 : clsDPoint(),
+                        withReferences ? *reference2 : clsDPoint());
+}
+
+// A feature joins the square's changed features: recorded as changed in the operation with
+// a copy for undo, once however many of its vertices move.
+void TakeForSquare(clsCoreDoc* doc, clsDrawnObject* feature, std::vector<clsDrawnObject*>* changed) {
+    if (std::find(changed->begin(), changed->end(), feature) != changed->end()) return;
+    doc->AddToChangedFeatures(feature);
+    doc->GetUndoManager().Add(new clsFeatureChangeUndo(doc, feature, 1));
+    changed->push_back(feature);
+}
+
+void MoveVertexTo(clsFeature* feature, std::int32_t vertex, const clsDPoint& point) {
+    clsFeaturePointRef moved;
+    moved.Set(point, feature->GetAreaID(), feature->GetID(), vertex);
+    feature->MovePointTo(moved);
+}
+
+// Whether the vertex is an end of the feature that the move shifts in x or y; its links are
+// collected where it stands before it moves.
+bool EndMoves(const clsDrawnObject& feature, std::int32_t vertex, const clsDPoint& to) {
+    if (vertex != 0 && vertex != feature.GetCount() - 1) return false;
+    clsDPoint old;
+    feature.GetPoint(vertex, &old);
+    return old.x != to.x || old.y != to.y;
+}
+
+// A vertex linked to a squared end follows it when the document allows (request 8).
+void MoveLinkedVertex(clsCoreDoc* doc, const clsLinkedVertex& link, const clsDPoint& to,
+                      std::vector<clsDrawnObject*>* changed) {
+    if (!link.feature->IsKindOf(CLASSID_FEATURE) || !clsDimension::ConfirmLinkedVertexMove(link.feature, link.vertex))
+        return;
+    TakeForSquare(doc, link.feature, changed);
+    MoveVertexTo(static_cast<clsFeature*>(link.feature), link.vertex, to);
+}
+
+// Ends the square's transaction and offers every changed feature to the document; a refusal
+// undoes the transaction (-22). Otherwise the edit is finished inside the transaction and the
+// first `committed` features are committed, each commit's step folded into the square's so
+// that one undo reverses the whole square. Closes the operation the square opened. The
+// first failing commit's result, else 0.
+std::int32_t FinishSquare(clsCoreDoc* doc, const std::vector<clsDrawnObject*>& changed, std::size_t committed) {
+    clsUndoManager& undo = doc->GetUndoManager();
+    undo.End();
+    bool accepted = true;
+    for (std::size_t i = 0; accepted && i < changed.size(); ++i)
+        accepted = doc->RemoveFeatureForEdit(changed[i], ::Rectangle(), true);
+    if (!accepted) {
+        std::int32_t cancelled = 1;
+        doc->Notify(NOTIFY_EDIT_ENDS, &cancelled);
+        doc->EndOperation();
+        return DIM_ERR_REFUSED;
+    }
+    std::int32_t finished = 0;
+    undo.ReopenTransaction();
+    doc->Notify(NOTIFY_EDIT_ENDS, &finished);
+    undo.End();
+    const std::int32_t square = undo.GetSerial();
+    std::int32_t result = 0;
+    for (std::size_t i = 0; i < committed && i < changed.size(); ++i) {
+        const std::int32_t done = doc->CommitFeatureChange(changed[i], 0);
+        if (result == 0) result = done;
+        const std::int32_t count = undo.GetCount();
+        if (undo.GetSerial() != square && count >= 2 && undo.GetAt(count - 2)->GetSerial() == square)
+            undo.MergeTransactions();
+    }
+    doc->EndOperation();
+    return result;
+}
+
+}  // namespace
+
 std::int32_t clsDimension::Square(std::int32_t flags, const clsDPoint* reference1, const clsDPoint* reference2) {
-    if (GetClassID() == CLASSID_DIMENSION && !(flags & SQUARE_WHOLE)) return DIM_ERR_PART_SQUARE_PLAIN;
+    if (GetClassID() == CLASSID_DIMENSION && !(flags & DIM_SQUARE_WHOLE)) return DIM_ERR_PART_SQUARE_PLAIN;
     clsCoreDoc* doc = GetCurrentDoc();
     clsDrawnObject* object = GetEndRef().GetObject();
     if (!doc || !object || object->GetClassID() != CLASSID_POLYLINE) return DIM_ERR_FAILED;
     auto* target = static_cast<clsFeature*>(object);
-    const bool whole = (flags & SQUARE_WHOLE) != 0;
+    const bool whole = (flags & DIM_SQUARE_WHOLE) != 0;
 
     std::vector<clsDPoint> points = whole ? PointsOf(*target) : PointsOf(*this);
     const auto n = static_cast<std::int32_t>(points.size());
@@ -584,70 +664,104 @@ std::int32_t clsDimension::Square(std::int32_t flags, const clsDPoint* reference
         words.push_back(vertex);
     }
     if (n < 2 || !ConfirmFeatureEdit(words)) return DIM_ERR_FAILED;
-    const bool withReferences = (flags & SQUARE_REFERENCE_POINTS) && reference1 && reference2;
-    const std::int32_t squared =
-        SquarePoints(static_cast<std::int16_t>(flags), points.data(), n, closed ? 1 : 0,
-                     withReferences ? *reference1 : clsDPoint(), withReferences ? *reference2 : clsDPoint());
+    const std::int32_t squared = SquareInPlace(flags, &points, closed, reference1, reference2);
     if (squared != 0) return squared;
 
-    clsUndoManager& undo = doc->GetUndoManager();
     doc->BeginOperation(OPERATION_SQUARE);
-    undo.Begin(whole ? UNDO_SQUARE_FEATURE : UNDO_PART_SQUARE);
-    doc->AddToChangedFeatures(target);
-    undo.Add(new clsFeatureChangeUndo(doc, target, 1));
+    doc->GetUndoManager().Begin(whole ? UNDO_SQUARE_FEATURE : UNDO_PART_SQUARE);
+    std::vector<clsDrawnObject*> changed;
+    TakeForSquare(doc, target, &changed);
     doc->Notify(NOTIFY_EDIT_BEGINS, nullptr);
     const std::int32_t lastVertex = target->GetCount() - 1;
     std::vector<clsLinkedVertex> atFirst, atLast;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t vertex = vertices[static_cast<std::size_t>(i)];
-        clsDPoint old;
-        target->GetPoint(vertex, &old);
-        const clsDPoint& now = At(points, i);
-        // Links are found where the end stands before it moves.
-        if ((vertex == 0 || vertex == lastVertex) && (old.x != now.x || old.y != now.y))
+        if (EndMoves(*target, vertex, At(points, i)))
             doc->CollectLinkedFeatures(target, vertex, vertex == 0 ? &atFirst : &atLast);
-        clsFeaturePointRef moved;
-        moved.Set(now, target->GetAreaID(), target->GetID(), vertex);
-        target->MovePointTo(moved);
+        MoveVertexTo(target, vertex, At(points, i));
     }
-    std::vector<clsDrawnObject*> linked;
     for (const auto* list : {&atLast, &atFirst}) {
         clsDPoint end;
         target->GetPoint(list == &atLast ? lastVertex : 0, &end);
-        for (const clsLinkedVertex& link : *list) {
-            if (!link.feature->IsKindOf(CLASSID_FEATURE) || !ConfirmLinkedVertexMove(link.feature, link.vertex))
-                continue;
-            auto* feature = static_cast<clsFeature*>(link.feature);
-            doc->AddToChangedFeatures(feature);
-            undo.Add(new clsFeatureChangeUndo(doc, feature, 1));
-            clsFeaturePointRef moved;
-            moved.Set(end, feature->GetAreaID(), feature->GetID(), link.vertex);
-            feature->MovePointTo(moved);
-            if (std::find(linked.begin(), linked.end(), feature) == linked.end()) linked.push_back(feature);
-        }
+        for (const clsLinkedVertex& link : *list) MoveLinkedVertex(doc, link, end, &changed);
     }
-    undo.End();
+    // The linked features are offered with the target; only the target is committed.
+    return FinishSquare(doc, changed, 1);
+}
 
-    std::int32_t cancelled = 1;
-    bool accepted = doc->RemoveFeatureForEdit(target, ::Rectangle(), true);
-    for (std::size_t i = 0; accepted && i < linked.size(); ++i)
-        accepted = doc->RemoveFeatureForEdit(linked[i], ::Rectangle(), true);
-    if (!accepted) {
-        doc->Notify(NOTIFY_EDIT_ENDS, &cancelled);
-        doc->EndOperation();
-        return DIM_ERR_REFUSED;
+std::int32_t clsNetworkDimension::Square(std::int32_t flags, const clsDPoint* reference1,
+                                         const clsDPoint* reference2) {
+    std::vector<clsDimensionPathStep> steps;
+    std::vector<clsDimensionJunction> junctions;
+    if (!BuildPath(GetRefs(), &steps, &junctions) || steps.empty()) return DIM_ERR_FAILED;
+    const auto onFirst = [&](const clsDimensionPathStep& step) { return step.object == steps.front().object; };
+    if (std::all_of(steps.begin(), steps.end(), onFirst))
+        return clsNetworkDimensionBase::Square(flags, reference1, reference2);
+    clsCoreDoc* doc = GetCurrentDoc();
+    if (!doc) return DIM_ERR_FAILED;
+
+    // The path's points as a rebuild draws them (equal neighbours once), read from the
+    // features now rather than from points a deferred rebuild may not have refreshed; each
+    // step's vertex goes to the squared point at its position among them.
+    std::vector<clsDPoint> points;
+    std::vector<std::size_t> position;
+    for (const clsDimensionPathStep& step : steps) {
+        clsDPoint point;
+        if (!step.object->IsKindOf(CLASSID_FEATURE) || step.object->GetPoint(step.vertex, &point) != 0)
+            return DIM_ERR_FAILED;
+        if (points.empty() || !(point == points.back())) points.push_back(point);
+        position.push_back(points.size() - 1);
     }
-    std::int32_t finished = 0;
-    undo.ReopenTransaction();
-    doc->Notify(NOTIFY_EDIT_ENDS, &finished);
-    undo.End();
-    const std::int32_t result = doc->CommitFeatureChange(target, 0);
-    doc->EndOperation();
-    return result;
+    if (points.size() < 2) return DIM_ERR_FAILED;
+    // Each run asks for its own feature's vertices; the first refusal ends the asking.
+    for (std::size_t i = 0; i < steps.size();) {
+        clsDrawnObject* feature = steps[i].object;
+        std::vector<std::int32_t> words{feature->GetAreaID(), feature->GetID()};
+        for (; i < steps.size() && steps[i].object == feature; ++i) words.push_back(steps[i].vertex);
+        if (!ConfirmFeatureEdit(words)) return DIM_ERR_FAILED;
+    }
+    const std::int32_t squared = SquareInPlace(flags, &points, false, reference1, reference2);
+    if (squared != 0) return squared;
+
+    doc->BeginOperation(OPERATION_SQUARE);
+    doc->GetUndoManager().Begin((flags & DIM_SQUARE_WHOLE) ? UNDO_SQUARE_FEATURE : UNDO_PART_SQUARE);
+    doc->Notify(NOTIFY_EDIT_BEGINS, nullptr);
+    std::vector<clsDrawnObject*> changed;
+    using Vertex = std::pair<clsDrawnObject*, std::int32_t>;
+    std::set<Vertex> onPath;
+    for (const clsDimensionPathStep& step : steps) {
+        TakeForSquare(doc, step.object, &changed);
+        onPath.insert({step.object, step.vertex});
+    }
+    // A vertex linked to an end that moves follows that end's squared point, unless the path
+    // moves it already or another end collected it first.
+    struct Link {
+        clsLinkedVertex vertex;
+        std::size_t point;
+    };
+    std::vector<Link> links;
+    std::set<Vertex> moved, handled;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        auto* feature = static_cast<clsFeature*>(steps[i].object);
+        const std::int32_t vertex = steps[i].vertex;
+        // Round a ring the closing vertex comes twice: it moves with its first position.
+        if (!moved.insert({feature, vertex}).second) continue;
+        const clsDPoint& to = points[position[i]];
+        if (EndMoves(*feature, vertex, to) && handled.insert({feature, vertex}).second) {
+            std::vector<clsLinkedVertex> found;
+            doc->CollectLinkedFeatures(feature, vertex, &found);
+            for (const clsLinkedVertex& link : found)
+                if (!onPath.count({link.feature, link.vertex}) && handled.insert({link.feature, link.vertex}).second)
+                    links.push_back({link, position[i]});
+        }
+        MoveVertexTo(feature, vertex, to);
+    }
+    for (const Link& link : links) MoveLinkedVertex(doc, link.vertex, points[link.point], &changed);
+    return FinishSquare(doc, changed, changed.size());
 }
 
 std::int32_t clsDimension::SquareToSelf(std::int32_t type) {
-    return Square(type != 0 ? SQUARE_WHOLE : SQUARE_PART, nullptr, nullptr);
+    return Square(type != 0 ? DIM_SQUARE_WHOLE : DIM_SQUARE_PART, nullptr, nullptr);
 }
 
 std::int32_t clsDimension::SquareToAlignment(std::int32_t type) {
@@ -660,7 +774,7 @@ std::int32_t clsDimension::SquareToAlignment(std::int32_t type) {
     clsDPoint start, end;
     hit->GetFirstPoint(&start);
     hit->GetLastPoint(&end);
-    return Square((type != 0 ? SQUARE_WHOLE : SQUARE_PART) + SQUARE_REFERENCE_POINTS, &start, &end);
+    return Square((type != 0 ? DIM_SQUARE_WHOLE : DIM_SQUARE_PART) + DIM_SQUARE_REFERENCE_POINTS, &start, &end);
 }
 
 // ---- Grid commands ----

@@ -92,6 +92,10 @@ public:
     bool IsValid() const override;
     bool IsValidNow() override;
     std::int32_t MoveEnd() override;
+    // Squares the path's points as one open run and moves every path vertex, and the vertices
+    // linked to the ends that move, to them (the square of a plain dimension when the path
+    // stays on one object). -1 when the path cannot be built or a feature's edit is refused.
+    std::int32_t Square(std::int32_t flags, const clsDPoint* reference1, const clsDPoint* reference2) override;
     using clsNetworkDimensionBase::Assign;
     // The base's Assign: the deferral, the pending flag and the junctions stay this one's.
     virtual clsNetworkDimension* Assign(const clsNetworkDimension* other);

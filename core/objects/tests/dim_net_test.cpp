@@ -441,3 +441,124 @@ TEST_F(ChainTest, ACopyIsAChainOfTheSameReferences) {
 }
 
 }  // namespace
+
+// ---- Squaring a chain ----
+
+namespace {
+
+// Answers the document's requests of one code, recording the words of each.
+struct RequestAnswer {
+    std::int32_t request;
+    bool allow;
+    std::vector<std::vector<std::int32_t>> asked;
+
+    static void Handle(std::int32_t code, void* parameter, void*, void* listener, bool*) {
+        auto* self = static_cast<RequestAnswer*>(listener);
+        auto* request = static_cast<clsDocumentRequest*>(parameter);
+        if (code != NOTIFY_DOCUMENT_REQUEST || request->request != self->request) return;
+        self->asked.push_back(*request->words);
+        if (!self->allow) request->request = 0;
+    }
+};
+
+// A skewed corner walked over two features, with a fence ending where the first starts and
+// a post ending where the second ends.
+class ChainSquareTest : public NetworkDimensionTest {
+protected:
+    void SetUp() override {
+        NetworkDimensionTest::SetUp();
+        first = Line({M(0, 0), M(10, 0.2), M(10.1, 10)});
+        second = Line({M(10.1, 10), M(0, 10.2)});
+        fence = Line({M(-5, -5), M(0, 0)});
+        post = Line({M(-5, 15), M(0, 10.2), M(-5, 20)});
+        before = {PointsOf(first), PointsOf(second), PointsOf(fence), PointsOf(post)};
+    }
+    clsNetworkDimension* Chain() {
+        return Dimension(new clsNetworkDimension(0, {Ref(first, 0), Ref(first, 2), Ref(second, 0), Ref(second, 1)}));
+    }
+    std::vector<std::vector<clsDPoint>> Now() {
+        return {PointsOf(first), PointsOf(second), PointsOf(fence), PointsOf(post)};
+    }
+    std::int32_t Transactions() { return m_pDoc->GetUndoManager().GetCount(); }
+
+    clsPolyline *first = nullptr, *second = nullptr, *fence = nullptr, *post = nullptr;
+    std::vector<std::vector<clsDPoint>> before;
+};
+
+}  // namespace
+
+TEST_F(ChainSquareTest, FailuresChangeNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<clsPolyline*, std::int32_t>> refs;
+        bool refuse;
+        std::size_t asked;
+    } cases[] = {
+        {"no references", {}, false, 0},
+        {"a run of one vertex", {{first, 0}, {first, 2}, {second, 0}}, false, 0},
+        {"the first run refused", {{first, 0}, {first, 2}, {second, 0}, {second, 1}}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<clsFeaturePointRef> refs;
+        for (const auto& [line, vertex] : c.refs) refs.push_back(Ref(line, vertex));
+        clsNetworkDimension dim(0, refs);
+        RequestAnswer edits{REQUEST_FEATURE_EDIT, !c.refuse, {}};
+        m_pDoc->AddHandler(&edits, &RequestAnswer::Handle);
+        EXPECT_EQ(dim.SquareToSelf(0), DIM_ERR_FAILED);
+        m_pDoc->RemoveHandler(&edits);
+        EXPECT_EQ(edits.asked.size(), c.asked);
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(Transactions(), 0);
+    }
+}
+
+TEST_F(ChainSquareTest, OnOneFeatureItSquaresAsAPlainDimension) {
+    // Whole squaring of the end target moves the vertex the path leaves out.
+    clsNetworkDimension* dim = Dimension(new clsNetworkDimension(0, {Ref(first, 0), Ref(first, 1)}));
+    ASSERT_EQ(dim->SquareToSelf(1), 0);
+    EXPECT_NE(PointsOf(first)[2], before[0][2]);
+    EXPECT_EQ(m_pDoc->GetUndoManager().GetNewest()->GetLabel(), UNDO_SQUARE_FEATURE);
+}
+
+TEST_F(ChainSquareTest, SquaresEveryPathVertexAndTheLinkedEndsItMayMove) {
+    for (const bool allowLinked : {true, false}) {
+        SCOPED_TRACE(allowLinked ? "linked moves allowed" : "linked moves refused");
+        m_pDoc->GetUndoManager().ClearTransactions();
+        clsNetworkDimension* dim = Chain();
+        RequestAnswer edits{REQUEST_FEATURE_EDIT, true, {}};
+        RequestAnswer links{REQUEST_LINKED_VERTEX_MOVE, allowLinked, {}};
+        m_pDoc->AddHandler(&edits, &RequestAnswer::Handle);
+        m_pDoc->AddHandler(&links, &RequestAnswer::Handle);
+        ASSERT_EQ(dim->SquareToSelf(0), 0);
+        m_pDoc->RemoveHandler(&edits);
+        m_pDoc->RemoveHandler(&links);
+
+        // One request per run, naming the feature's vertices on the path.
+        const std::vector<std::vector<std::int32_t>> runs{{first->GetAreaID(), first->GetID(), 0, 1, 2},
+                                                          {second->GetAreaID(), second->GetID(), 0, 1}};
+        EXPECT_EQ(edits.asked, runs);
+        // The path's corners are right angles now, and the dimension runs through them.
+        const std::vector<clsDPoint> path{PointsOf(first)[0], PointsOf(first)[1], PointsOf(first)[2],
+                                          PointsOf(second)[1]};
+        EXPECT_EQ(PointsOf(second)[0], path[2]);
+        for (std::size_t i = 0; i + 2 < path.size(); ++i) {
+            const clsDPoint &a = path[i], &b = path[i + 1], &c = path[i + 2];
+            EXPECT_NEAR((b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y), 0.0, 3e10) << "corner " << i + 1;
+        }
+        EXPECT_THAT(PointsOf(dim), ElementsAreArray(path));
+        ASSERT_NE(path[0], before[0][0]);
+        ASSERT_NE(path[3], before[1][1]);
+        // The fence's and the post's linked vertices follow the ends only when allowed.
+        EXPECT_EQ(links.asked.size(), 2u);
+        EXPECT_EQ(PointsOf(fence)[1], allowLinked ? path[0] : before[2][1]);
+        EXPECT_EQ(PointsOf(post)[1], allowLinked ? path[3] : before[3][1]);
+        EXPECT_EQ(PointsOf(post)[0], before[3][0]);
+
+        // One undo step puts every feature back.
+        ASSERT_EQ(Transactions(), 1);
+        EXPECT_EQ(m_pDoc->GetUndoManager().GetNewest()->GetLabel(), UNDO_PART_SQUARE);
+        EXPECT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
+        EXPECT_EQ(Now(), before);
+    }
+}
