@@ -194,6 +194,27 @@ TEST(Constrainer, EachModePlacesTheSharedEndAsOneUndoableMove) {
     }
 }
 
+// A bearing due north or south from a start off the axis: the line of the bearing is cut
+// along its own direction, so rounding in its far point loses nothing.
+TEST(Constrainer, TargetBearingDueNorthOrSouthOffTheAxis) {
+    struct Case {
+        double bearing;
+        clsDPoint expected;
+    };
+    for (const Case& k : {Case{90, M(6, 3)}, Case{-90, M(6, -3)}}) {
+        SCOPED_TRACE(k.bearing);
+        Scene s;
+        // The target's start moves to (6, 0); the target follows it.
+        clsFeaturePointRef to;
+        to.Set(M(6, 0), s.start->GetAreaID(), s.start->GetID(), 0);
+        s.start->MovePointTo(to);
+        ASSERT_TRUE(Near(s.target->GetStartRef().GetPoint(), M(6, 0)));
+        clsConstrainer c(s.target);
+        EXPECT_EQ(c.Bilateration4(Deg(k.bearing), 5e6, 0), 1);
+        EXPECT_TRUE(Near(Vertex(s.end, 0), k.expected));
+    }
+}
+
 // The effect decides what moves: the whole end feature only for move feature across two
 // features; a vertex otherwise, each as its own transaction.
 TEST(Constrainer, TheEffectMovesTheVertexOrTheWholeFeature) {
