@@ -13,15 +13,6 @@ clsWrapperPool g_AnnotationWrapperPool;
 // The half-size square the search hint grows by, in micro-units.
 constexpr double HINT_MARGIN = 10.0;
 
-// The object a change record names: its first word, or the parameter itself when that is
-// null.
-clsDrawnObject* ObjectOfRecord(void* parameter, bool parameterWhenNull) {
-    if (!parameter) return nullptr;
-    clsDrawnObject* object = *static_cast<clsDrawnObject**>(parameter);
-    if (!object && parameterWhenNull) object = static_cast<clsDrawnObject*>(parameter);
-    return object;
-}
-
 }  // namespace
 
 clsWrapperPool* clsAnnotation::AnnotationWrapperPool() { return &g_AnnotationWrapperPool; }
@@ -124,10 +115,11 @@ void clsAnnotation::OnNotify(std::int32_t code, void* parameter, void*, bool* st
     case NOTIFY_POINTS_ADDED:
     case NOTIFY_POINTS_REMOVED:
     case NOTIFY_REBIND:
-        object = ObjectOfRecord(parameter, true);
+        // A record that names no object is not taken for one: it is a record.
+        if (parameter) object = static_cast<clsFeatureChangeRecord*>(parameter)->object;
         break;
     case NOTIFY_NTPOLYGON_MERGED:
-        object = ObjectOfRecord(parameter, false);
+        if (parameter) object = static_cast<clsNTPolygonMergeRecord*>(parameter)->polygon;
         break;
     case NOTIFY_FIND_ANNOTATION:
         if (parameter) *static_cast<clsDrawnObject**>(parameter) = this;

@@ -117,10 +117,6 @@ TEST_F(AnnotationTest, FollowsItsTarget) {
 
     clsFeatureChangeRecord lineRecord{line, 0, 1, 0};
     clsFeatureChangeRecord neighbourRecord{neighbour, 0, 1, 0};
-    clsNTPolygonMergeRecord lineMerge{};
-    lineMerge.polygon = reinterpret_cast<clsNTPolygon*>(line);
-    clsNTPolygonMergeRecord neighbourMerge{};
-    neighbourMerge.polygon = reinterpret_cast<clsNTPolygon*>(neighbour);
     struct Case {
         std::int32_t code;
         void* own;
@@ -134,7 +130,6 @@ TEST_F(AnnotationTest, FollowsItsTarget) {
         {NOTIFY_POINTS_ADDED, &lineRecord, &neighbourRecord},
         {NOTIFY_POINTS_REMOVED, &lineRecord, &neighbourRecord},
         {NOTIFY_REBIND, &lineRecord, &neighbourRecord},
-        {NOTIFY_NTPOLYGON_MERGED, &lineMerge, &neighbourMerge},
     };
     double y = 10000;
     for (const Case& c : cases) {
@@ -147,6 +142,31 @@ TEST_F(AnnotationTest, FollowsItsTarget) {
         ExpectAt(annotation, P(50000, y), what);
     }
     neighbour->RemoveHandler(annotation);
+    // A record that names no object is no object: nothing moves.
+    MoveSilently(line, P(0, 1000));
+    clsFeatureChangeRecord blank{nullptr, 0, 1, 0};
+    line->Notify(NOTIFY_POINT_MOVED, &blank);
+    ExpectAt(annotation, P(50000, y), "a record naming nothing");
+
+    // A region operation's record names the NT polygon it changed.
+    const clsDPoint ring[] = {P(0, 0), P(100000, 0), P(100000, 100000), P(0, 100000)};
+    const clsRingRange rings[] = {{0, 4}};
+    auto* polygon = Held(new clsNTPolygon(0, rings, 1, 4, ring));
+    auto* otherPolygon = Held(new clsNTPolygon(0, rings, 1, 4, ring));
+    clsAnnotation* label = polygon->Annotate("Park", nullptr, SIZE, 0, clsDPoint());
+    ASSERT_NE(label, nullptr);
+    otherPolygon->AddHandler(label, clsDrawnObject::GetNotifyCallback());
+    const clsDPoint at = Insertion(label);
+    MoveSilently(polygon, P(0, 1000));
+    clsNTPolygonMergeRecord otherMerge{};
+    otherMerge.polygon = otherPolygon;
+    otherPolygon->Notify(NOTIFY_NTPOLYGON_MERGED, &otherMerge);
+    ExpectAt(label, at, "region operation on the neighbour");
+    clsNTPolygonMergeRecord merge{};
+    merge.polygon = polygon;
+    polygon->Notify(NOTIFY_NTPOLYGON_MERGED, &merge);
+    ExpectAt(label, clsDPoint(at.x, at.y + 1e6), "region operation on the target");
+    otherPolygon->RemoveHandler(label);
 }
 
 // A target that leaves the document, or drops its annotation, leaves the annotation marked
