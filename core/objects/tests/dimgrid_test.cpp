@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/objects/DIMGRID.h"
+#include "core/objects/tests/objects_testing.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ const clsSegment BASE(S, clsDPoint(S.x + 60e3, S.y + 80e3));
 // The point at chainage c and offset o of that frame.
 clsDPoint At(double c, double o) { return clsDPoint(S.x + 0.6 * c + 0.8 * o, S.y + 0.8 * c - 0.6 * o); }
 
-::testing::AssertionResult Near(const clsDPoint& got, const clsDPoint& want) {
-    if (std::fabs(got.x - want.x) < 1e-6 && std::fabs(got.y - want.y) < 1e-6) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << want.x << ", "
-                                         << want.y << ")";
-}
+::testing::AssertionResult Near(const clsDPoint& got, const clsDPoint& want) { return NearPoint(got, want, 1e-6); }
 
 std::vector<clsSegment> SegmentsOf(const clsList* list) {
     std::vector<clsSegment> out(list ? static_cast<std::size_t>(list->GetCount()) : 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "core/objects/tests/random_walk.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
+#include "orbel/BASEKITS_LIST.h"
 #include "orbel/DRECT.h"
 
 inline constexpr double NUL = UNASSIGNED_DOUBLE;
@@ -144,6 +146,25 @@ inline Bytes Hex(const std::string& text) {
 
 // A point in metres, on the micron grid.
 inline clsDPoint M(double xm, double ym) { return clsDPoint(xm * 1e6, ym * 1e6); }
+
+// Two points agree in x and y within the tolerance (map units).
+inline ::testing::AssertionResult NearPoint(const clsDPoint& got, const clsDPoint& want, double tolerance) {
+    if (std::fabs(got.x - want.x) <= tolerance && std::fabs(got.y - want.y) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << want.x << ", "
+                                         << want.y << ")";
+}
+
+// The drawn objects a list of object pointers holds, in order; the list stays the caller's.
+inline std::vector<clsDrawnObject*> ObjectsOf(const clsList* list) {
+    std::vector<clsDrawnObject*> out;
+    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
+        clsDrawnObject* object = nullptr;
+        list->GetAt(i, &object);
+        out.push_back(object);
+    }
+    return out;
+}
 
 // Codes whose parameter is a clsFeatureChangeRecord.
 inline bool CarriesChangeRecord(std::int32_t code) {

@@ -33,12 +33,7 @@ clsPolyline* Line(std::int32_t id, std::vector<clsDPoint> points) {
 
 // The list's objects, deleted with the list.
 std::vector<clsDrawnObject*> TakeObjects(clsList* list) {
-    std::vector<clsDrawnObject*> out;
-    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
-        clsDrawnObject* object = nullptr;
-        list->GetAt(i, &object);
-        out.push_back(object);
-    }
+    std::vector<clsDrawnObject*> out = ObjectsOf(list);
     delete list;
     return out;
 }

@@ -44,10 +44,7 @@ clsShape* BoxShape(const Rectangle& bounds, const clsDPoint& anchor = clsDPoint(
 }
 
 ::testing::AssertionResult Near(const clsDPoint& got, const clsDPoint& want, double tolerance = 1e-3) {
-    if (std::fabs(got.x - want.x) <= tolerance && std::fabs(got.y - want.y) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << want.x << ", "
-                                         << want.y << ")";
+    return NearPoint(got, want, tolerance);
 }
 
 clsDPoint PositionOf(const clsDrawnObject& o) {
@@ -56,18 +53,8 @@ clsDPoint PositionOf(const clsDrawnObject& o) {
     return p;
 }
 
-std::vector<clsDrawnObject*> Items(clsList* list) {
-    std::vector<clsDrawnObject*> out;
-    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
-        clsDrawnObject* o = nullptr;
-        list->GetAt(i, &o);
-        out.push_back(o);
-    }
-    return out;
-}
-
 void DeleteAll(clsList* list) {
-    for (clsDrawnObject* o : Items(list)) delete o;
+    for (clsDrawnObject* o : ObjectsOf(list)) delete o;
     delete list;
 }
 
@@ -381,7 +368,7 @@ TEST(Symbol, ExplodeAndElementPointsPlaceTheShapesElements) {
 
     clsList* exploded = symbol.Explode();
     ASSERT_NE(exploded, nullptr);
-    const auto items = Items(exploded);
+    const auto items = ObjectsOf(exploded);
     ASSERT_EQ(items.size(), 1u);
     ASSERT_EQ(items[0]->GetCount(), 3);
     EXPECT_NE(items[0], line);
@@ -410,7 +397,7 @@ TEST(Symbol, ToPolylinesGivesOnePointLineWithTheSymbolsKey) {
     symbol.SetAreaID(4);
     symbol.SetCharSize(7);
     clsList* list = symbol.ToPolylines(0);
-    const auto items = Items(list);
+    const auto items = ObjectsOf(list);
     ASSERT_EQ(items.size(), 1u);
     ASSERT_EQ(items[0]->GetClassID(), CLASSID_POLYLINE);
     EXPECT_EQ(items[0]->GetID(), 12);
