@@ -292,7 +292,8 @@ TEST_F(AnnotationTest, DefaultAnnotation) {
 }
 
 // Attaching again to the current target, and reconnecting, leave one registration and one
-// reference; a stored annotation reconnects to the target it names; Detach lets go.
+// reference; a stored annotation reconnects to the target it names; Detach lets go; the
+// target finds its annotation by ID when it is not heard, and forgets one it cannot find.
 TEST_F(AnnotationTest, RegisteredOnceAndReconnected) {
     clsPolyline* line = Line();
     clsAnnotation* annotation = line->Annotate("Mill Lane", nullptr, SIZE, 0, clsDPoint());
@@ -324,6 +325,17 @@ TEST_F(AnnotationTest, RegisteredOnceAndReconnected) {
     EXPECT_EQ(line->GetRefCount(), 2);
     line->TranslateBy(P(0, 3000));
     ExpectAt(stored, P(50000, 6000), "detached");
+
+    // Unheard, the first annotation is found by its ID and heard again.
+    EXPECT_EQ(line->GetAnnotation(), annotation);
+    line->TranslateBy(P(0, 3000));
+    ExpectAt(annotation, P(50000, 12000), "heard again");
+    // Reconnecting where its annotation cannot be found, the target forgets it.
+    GetCoreApp()->SetDoc(nullptr);
+    line->ReconnectAnnotation();
+    GetCoreApp()->SetDoc(m_pDoc);
+    EXPECT_FALSE(line->IsAnnotated());
+    EXPECT_EQ(line->GetAnnotation(), nullptr);
 }
 
 // The annotation answers the target's query whatever names it; its copy carries the
