@@ -132,6 +132,9 @@ struct clsRingRange {
     clsRingRange() = default;
     clsRingRange(std::int32_t firstIndex, std::int32_t pointCount) : first(firstIndex), count(pointCount) {}
     std::int32_t Last() const { return first + count - 1; }
+    // The run holds points and lies within a list of n points (a table out of step with its
+    // points, stored or given from outside, fails this and is read as a ring of no points).
+    bool LiesWithin(std::int32_t n) const { return first >= 0 && count > 0 && count <= n - first; }
 };
 static_assert(sizeof(clsRingRange) == 8);
 

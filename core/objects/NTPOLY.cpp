@@ -26,12 +26,6 @@ namespace {
 constexpr std::int32_t INDEX_AFTER_QUERIES = 2;
 constexpr std::int32_t INDEX_MIN_POINTS = 64;
 
-// A ring's run within n points; a run that does not lie within them counts as no points.
-PointRun RunOf(const clsDPoint* points, std::int32_t n, const clsRingRange& ring) {
-    if (ring.first < 0 || ring.count <= 0 || static_cast<std::int64_t>(ring.first) + ring.count > n) return {};
-    return PointRun{const_cast<clsDPoint*>(points) + ring.first, ring.count};
-}
-
 clsDPoint EmptyPoint() { return clsDPoint(); }
 
 // A ring classification under edge modes 1 and 2.
@@ -333,7 +327,7 @@ std::vector<clsDPoint> clsNTPolygon::CopyPoints() const {
 double clsNTPolygon::GetLength() const {
     if (m_nRingCount == 0) return 0.0;
     const std::vector<clsDPoint> p = CopyPoints();
-    const PointRun run = RunOf(p.data(), static_cast<std::int32_t>(p.size()), m_pRings[0]);
+    const PointRun run = RingRunOf(p.data(), static_cast<std::int32_t>(p.size()), m_pRings[0]);
     double length = 0.0;
     for (std::int32_t i = 1; i < run.count; ++i) length += run.points[i - 1].Distance(run.points[i]);
     return length;
@@ -345,7 +339,7 @@ double clsNTPolygon::Area(std::uint8_t) const {
     const std::int32_t n = static_cast<std::int32_t>(p.size());
     double area = 0.0;
     for (std::int32_t r = 0; r < m_nRingCount; ++r) {
-        const PointRun run = RunOf(p.data(), n, m_pRings[r]);
+        const PointRun run = RingRunOf(p.data(), n, m_pRings[r]);
         const double a = RingArea(&run);
         area += r == 0 ? a : -a;
     }
@@ -358,7 +352,7 @@ clsDPoint* clsNTPolygon::Centroid(clsDPoint* out) const {
         return out;
     }
     const std::vector<clsDPoint> p = CopyPoints();
-    const PointRun run = RunOf(p.data(), static_cast<std::int32_t>(p.size()), m_pRings[0]);
+    const PointRun run = RingRunOf(p.data(), static_cast<std::int32_t>(p.size()), m_pRings[0]);
     return PolygonCentroid(out, &run);
 }
 
@@ -383,7 +377,7 @@ namespace {
 // The answer of one ring for one point, from the index when there is one.
 bool InRing(const clsRingEdgeIndex* index, const clsDPoint* points, std::int32_t n, const clsRingRange* rings,
             std::int32_t r, const clsDPoint& p, std::int32_t mode) {
-    if (!index) return InRun(RunOf(points, n, rings[r]), p, mode);
+    if (!index) return InRun(RingRunOf(points, n, rings[r]), p, mode);
     if (mode == EDGE_PLAIN) {
         std::int32_t status = RING_OUTSIDE;
         index->PointInPolygon(r, p, &status);
@@ -440,14 +434,14 @@ bool clsNTPolygon::ContainsPointBoundaryOutside(const clsDPoint& point) const {
 bool clsNTPolygon::RingContainsPoint(std::int32_t i, const clsDPoint& point) const {
     if (i < 0 || i >= m_nRingCount) return false;
     const std::vector<clsDPoint> p = CopyPoints();
-    return InRun(RunOf(p.data(), static_cast<std::int32_t>(p.size()), m_pRings[i]), point, EDGE_BOUNDARY_INSIDE);
+    return InRun(RingRunOf(p.data(), static_cast<std::int32_t>(p.size()), m_pRings[i]), point, EDGE_BOUNDARY_INSIDE);
 }
 
 std::int32_t clsNTPolygon::RingIDContaining(const clsDPoint& point) const {
     // RingContainsPoint ring by ring, over one copy of the points.
     const std::vector<clsDPoint> p = CopyPoints();
     const std::int32_t n = static_cast<std::int32_t>(p.size());
-    auto holds = [&](std::int32_t r) { return InRun(RunOf(p.data(), n, m_pRings[r]), point, EDGE_BOUNDARY_INSIDE); };
+    auto holds = [&](std::int32_t r) { return InRun(RingRunOf(p.data(), n, m_pRings[r]), point, EDGE_BOUNDARY_INSIDE); };
     if (m_nRingCount == 0 || !holds(0)) return -1;
     for (std::int32_t r = 1; r < m_nRingCount; ++r) {
         if (holds(r)) return r;
@@ -497,7 +491,7 @@ clsDPoint* clsNTPolygon::SeedPoint(clsDPoint* out) const {
     finder.BeginBatch();
     finder.AddRing(g_scanSegment, 2, false, true, -1);
     for (std::int32_t r = 0; r < m_nRingCount; ++r) {
-        const PointRun run = RunOf(p.data(), n, m_pRings[r]);
+        const PointRun run = RingRunOf(p.data(), n, m_pRings[r]);
         if (run.count > 0) finder.AddRing(run.points, run.count, true, false, 0);
     }
     finder.EndBatch();
@@ -527,7 +521,7 @@ bool clsNTPolygon::FindDefect() const {
     const std::int32_t n = static_cast<std::int32_t>(p.size());
     std::vector<PointRun> runs(static_cast<std::size_t>(m_nRingCount));
     for (std::int32_t r = 0; r < m_nRingCount; ++r) {
-        runs[r] = RunOf(p.data(), n, m_pRings[r]);
+        runs[r] = RingRunOf(p.data(), n, m_pRings[r]);
         // A ring that does not lie within the points is as short as one can be.
         if (runs[r].count < 3) return true;
         if (CountSelfIntersections(&runs[r]) != 0) return true;
@@ -558,9 +552,9 @@ clsPolyRegion* clsNTPolygon::AsPolyRegion() const {
     if (m_nRingCount == 0 || GetCount() == 0) return nullptr;
     std::vector<clsDPoint> p = CopyPoints();
     const std::int32_t n = static_cast<std::int32_t>(p.size());
-    auto* region = new clsPolyRegion(RunOf(p.data(), n, m_pRings[0]));
+    auto* region = new clsPolyRegion(RingRunOf(p.data(), n, m_pRings[0]));
     for (std::int32_t r = 1; r < m_nRingCount; ++r) {
-        const PointRun hole = RunOf(p.data(), n, m_pRings[r]);
+        const PointRun hole = RingRunOf(p.data(), n, m_pRings[r]);
         if (hole.count > 0) region->SubtractRing(hole);
     }
     return region;
@@ -576,7 +570,7 @@ clsFeature* clsNTPolygon::FilterVertices(std::int16_t halfWindow, std::int16_t m
     std::int32_t removed = 0;
     for (const clsRingRange& ring : rings) {
         DirectionBreaks breaks;
-        breaks.points = RunOf(all.data(), n, ring);
+        breaks.points = RingRunOf(all.data(), n, ring);
         if (breaks.points.count == 0) continue;
         if (FindDirectionBreaks(&breaks, halfWindow, minimumCount, tolerance) != 0) continue;
         if (!before) before = static_cast<clsFeature*>(Clone(nullptr));
@@ -598,7 +592,7 @@ clsList* clsNTPolygon::ToPolylines(std::int32_t) {
     const std::int32_t n = static_cast<std::int32_t>(p.size());
     auto* list = new clsList(static_cast<std::int16_t>(sizeof(clsFeature*)), nullptr);
     for (std::int32_t r = 0; r < m_nRingCount; ++r) {
-        const PointRun run = RunOf(p.data(), n, m_pRings[r]);
+        const PointRun run = RingRunOf(p.data(), n, m_pRings[r]);
         clsFeature* line = new clsPolyline(0, run.count, run.points, true);
         if (r == 0) GiveIdentityTo(line);
         list->Add(&line);
@@ -613,7 +607,7 @@ clsList* clsNTPolygon::ToCircles() {
     auto* list = new clsList(static_cast<std::int16_t>(sizeof(clsFeature*)), nullptr);
     clsCoreDoc* doc = GetCurrentDoc();
     for (std::int32_t r = 0; r < m_nRingCount && doc; ++r) {
-        const PointRun run = RunOf(p.data(), n, m_pRings[r]);
+        const PointRun run = RingRunOf(p.data(), n, m_pRings[r]);
         if (run.count == 0) continue;
         clsDPoint centre;
         double radius = 0.0;

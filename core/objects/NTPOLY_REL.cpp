@@ -63,13 +63,6 @@ clsNTPolygon* PieceAt(const clsList* pieces, std::int32_t i) {
     return static_cast<clsNTPolygon*>(piece);
 }
 
-// A ring's run within n points; a run that does not lie within them (a ring table out of
-// step with the points) counts as no points, so nothing reads beyond them.
-PointRun RingRun(const clsDPoint* points, std::int32_t n, const clsRingRange& ring) {
-    if (ring.first < 0 || ring.count <= 0 || ring.count > n - ring.first) return {};
-    return PointRun{const_cast<clsDPoint*>(points) + ring.first, ring.count};
-}
-
 // Every point of the run passes the test; false for a run of no points.
 template <typename Test>
 bool AllPoints(const PointRun& run, Test test) {
@@ -161,11 +154,11 @@ bool clsNTPolygon::BoundariesCross(const clsDrawnObject* other) const {
     if (!BoundsOf(this).Touches(BoundsOf(other))) return false;
     const std::vector<clsDPoint> own = CopyPoints();
     const auto ownRing = [&](std::int32_t r) {
-        return RingRun(own.data(), static_cast<std::int32_t>(own.size()), m_pRings[r]);
+        return RingRunOf(own.data(), static_cast<std::int32_t>(own.size()), m_pRings[r]);
     };
     const clsNTPolygon* otherPolygon = AsNTPolygon(other);
     const PointsOf theirs(other);
-    const auto theirRing = [&](std::int32_t r) { return RingRun(theirs.Data(), theirs.Count(), otherPolygon->GetRing(r)); };
+    const auto theirRing = [&](std::int32_t r) { return RingRunOf(theirs.Data(), theirs.Count(), otherPolygon->GetRing(r)); };
     const bool thisMarked = GetCount() < other->GetCount();
 
     clsCrossingFinder finder;
@@ -255,10 +248,10 @@ bool clsNTPolygon::Touches(const clsDrawnObject* other) const {
     clsCoverageSweep sweep;
     sweep.BeginBatch();
     for (std::int32_t r = 0; r < m_nRingCount; ++r)
-        sweep.AddRing(RingRun(own.data(), static_cast<std::int32_t>(own.size()), m_pRings[r]), true, true, OWNER_THIS);
+        sweep.AddRing(RingRunOf(own.data(), static_cast<std::int32_t>(own.size()), m_pRings[r]), true, true, OWNER_THIS);
     if (const clsNTPolygon* otherPolygon = AsNTPolygon(other)) {
         for (std::int32_t r = 0; r < otherPolygon->GetRingCount(); ++r)
-            sweep.AddRing(RingRun(theirs.Data(), theirs.Count(), otherPolygon->GetRing(r)), true, false, OWNER_OTHER);
+            sweep.AddRing(RingRunOf(theirs.Data(), theirs.Count(), otherPolygon->GetRing(r)), true, false, OWNER_OTHER);
     } else {
         sweep.AddRing(PointRun{const_cast<clsDPoint*>(theirs.Data()), theirs.Count()}, other->IsClosed(), false,
                       OWNER_OTHER);

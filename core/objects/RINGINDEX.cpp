@@ -168,7 +168,7 @@ clsRingEdgeIndex::clsRingEdgeIndex(const clsDPoint* points, std::int32_t pointCo
         m_rings.push_back(std::make_unique<Ring>());
         Ring* ring = m_rings.back().get();
         const clsRingRange& range = rings[i];
-        if (range.first < 0 || range.count <= 0 || range.first > total || range.count > total - range.first) continue;
+        if (!range.LiesWithin(total)) continue;
         ring->first = range.first;
         ring->count = range.count;
         ring->Build(m_points.data() + ring->first);
