@@ -169,28 +169,43 @@ clsDPoint* clsDimension::GetPosition(clsDPoint* out) const {
     return out;
 }
 
+std::vector<clsDPoint> clsDimension::PointsOf(const clsDrawnObject& object) {
+    const std::int32_t n = object.GetCount();
+    std::vector<clsDPoint> p(static_cast<std::size_t>(std::max(n, 0)));
+    if (n > 0 && object.GetPoints(p.data(), 0, n) != n) p.clear();
+    return p;
+}
+
+std::int32_t clsDimension::CrossPath(const std::vector<clsDPoint>& path, clsSegmentProbe* probe) {
+    if (!probe) return -3;
+    const clsSegment probeSegment(probe->start, probe->end);
+    bool found = false;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if (path[i] == path[i - 1]) continue;
+        const clsSegment segment(path[i - 1], path[i]);
+        clsDPoint crossing;
+        if (!segment.clsLine::Intersect(probeSegment, &crossing)) continue;
+        if (!probe->rect.Contains(crossing) || !segment.Contains(crossing)) continue;
+        if (!probe->infinite && !probeSegment.Contains(crossing)) continue;
+        if (found && !probe->collector) break;
+        found = true;
+        probe->segment = static_cast<std::int32_t>(i - 1);
+        probe->point = crossing;
+        probe->angle = LineAngleBetween(segment.GetBinaryAngle(), probeSegment.GetBinaryAngle());
+        if (probe->collector) {
+            const clsIntersectionEntry entry{crossing, probe->angle, probe->segment};
+            probe->collector->Add(&entry);
+        }
+    }
+    return found ? 0 : -3;
+}
+
 std::int32_t clsDimension::IntersectSegment(clsSegmentProbe* probe) {
-    if (!probe || GetCount() < 2) return -3;
+    if (GetCount() < 2) return -3;
     clsDPoint first, last;
     GetFirstPoint(&first);
     GetLastPoint(&last);
-    const clsSegment own(first, last);
-    const clsSegment other(probe->start, probe->end);
-    clsDPoint crossing;
-    if (!own.clsLine::Intersect(other, &crossing)) return -3;
-    if (!probe->rect.Contains(crossing) || !own.Contains(crossing)) return -3;
-    if (!probe->infinite && !other.Contains(crossing)) return -3;
-    probe->segment = 0;
-    probe->point = crossing;
-    probe->angle = LineAngleBetween(own.GetBinaryAngle(), other.GetBinaryAngle());
-    if (probe->collector) {
-        clsIntersectionEntry entry;
-        entry.point = crossing;
-        entry.angle = probe->angle;
-        entry.segment = 0;
-        probe->collector->Add(&entry);
-    }
-    return 0;
+    return CrossPath({first, last}, probe);
 }
 
 std::int32_t clsDimension::IntersectObject(clsSegmentProbe* probe) {

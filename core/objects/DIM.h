@@ -262,6 +262,15 @@ public:
     static bool ConfirmFeatureEdit(const std::vector<std::int32_t>& words);
     static bool ConfirmLinkedVertexMove(clsDrawnObject* feature, std::int32_t vertex);
 
+protected:
+    // Every point of the object, or none when they cannot be read.
+    static std::vector<clsDPoint> PointsOf(const clsDrawnObject& object);
+    // The crossing of the probe with the segments between consecutive distinct points of
+    // the path, in order (FindCrossing): each hit keeps its point, the undirected angle and
+    // its segment index in the probe and joins the probe's collector; without a collector
+    // the first hit is kept and the walk ends at the second. 0 or -3.
+    static std::int32_t CrossPath(const std::vector<clsDPoint>& path, clsSegmentProbe* probe);
+
 private:
     clsCoreDoc* CurrentDoc() const;
     void CopyDimensionState(const clsDimension& other);

@@ -36,13 +36,6 @@ constexpr std::int32_t QUERY_RECTANGLE = 4;
 constexpr std::int32_t QUERY_CHECK_LINE = 7;
 constexpr std::int32_t QUERY_CHECK_MIDPOINT = 8;
 
-std::vector<clsDPoint> PointsOf(const clsDrawnObject& object) {
-    const std::int32_t n = object.GetCount();
-    std::vector<clsDPoint> p(static_cast<std::size_t>(std::max(n, 0)));
-    if (n > 0 && object.GetPoints(p.data(), 0, n) != n) p.clear();
-    return p;
-}
-
 const clsDPoint& At(const std::vector<clsDPoint>& p, std::int32_t i) { return p[static_cast<std::size_t>(i)]; }
 
 // The foot of the perpendicular from q on the line through a and b (a itself when they meet).

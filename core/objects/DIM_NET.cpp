@@ -41,11 +41,16 @@ bool InRing(std::int32_t k, std::int32_t first, std::int32_t count) {
     return k >= first && static_cast<std::int64_t>(k) < static_cast<std::int64_t>(first) + count;
 }
 
-// The dimension's own points (consecutive points of a path are already distinct).
-std::vector<clsDPoint> PathPoints(const clsDrawnObject* object) {
-    std::vector<clsDPoint> points(static_cast<std::size_t>(object->GetCount()));
-    if (!points.empty()) object->GetPoints(points.data(), 0, static_cast<std::int32_t>(points.size()));
-    return points;
+// The steps from vertex s round the ring [first, first + count) by d (+1 or -1) up to goal,
+// both included. Every index of the ring comes within one turn, so the walk ends.
+void WalkRing(std::vector<clsDimensionPathStep>* steps, clsDrawnObject* object, std::int32_t s, std::int32_t goal,
+              std::int32_t d, std::int32_t first, std::int32_t count) {
+    steps->push_back({object, s});
+    std::int32_t k = s;
+    do {
+        k = WrapIntoRing(static_cast<std::int64_t>(k) + d, first, count);
+        steps->push_back({object, k});
+    } while (k != goal);
 }
 
 // The junction rule of the path: wherever the references pass from one object to another
@@ -132,21 +137,25 @@ void clsNetworkDimensionBase::RebuildGeometry() {
     const std::int32_t d =
         ValueInPeriodicRange(s, e, via.GetVertexIndex(), static_cast<double>(ring.first) + ring.count, ring.first);
 
+    std::vector<clsDimensionPathStep> steps;
+    WalkRing(&steps, target, s, e, d, ring.first, ring.count);
     Notify(NOTIFY_GEOMETRY_CHANGING, this);
+    SetPathPoints(steps);
+}
+
+void clsNetworkDimensionBase::SetPathPoints(const std::vector<clsDimensionPathStep>& steps) {
     SuspendNotifications();
     RemoveAllPoints();
     clsDPoint previous;
-    target->GetPoint(s, &previous);
-    AddPoint(previous);
-    std::int32_t k = s;
-    do {
-        k = WrapIntoRing(static_cast<std::int64_t>(k) + d, ring.first, ring.count);
+    bool any = false;
+    for (const clsDimensionPathStep& step : steps) {
         clsDPoint point;
-        if (target->GetPoint(k, &point) == 0 && point != previous) {
-            AddPoint(point);
-            previous = point;
-        }
-    } while (k != e);
+        if (step.object->GetPoint(step.vertex, &point) != 0) continue;
+        if (any && point == previous) continue;
+        AddPoint(point);
+        previous = point;
+        any = true;
+    }
     ResumeNotifications();
 }
 
@@ -254,8 +263,12 @@ std::int32_t clsNetworkDimensionBase::MoveEnd() {
             feature->GetPoint(s, &a);
             feature->GetPoint(next, &b);
             const clsDPoint middle((a.x + b.x) / 2, (a.y + b.y) / 2, UNASSIGNED_DOUBLE, a.Precision());
-            // Nothing to insert between two vertices that coincide: stop rather than loop.
-            if (feature->InsertVertexNear(middle, nullptr, nullptr, nullptr, false, false) == FEATURE_ON_VERTEX) break;
+            // Nothing inserted (the two vertices coincide, or the feature refuses the point):
+            // stop rather than loop.
+            const std::int32_t count = feature->GetCount();
+            if (feature->InsertVertexNear(middle, nullptr, nullptr, nullptr, false, false) == FEATURE_ON_VERTEX ||
+                feature->GetCount() == count)
+                break;
             inserted = true;
         }
         start = GetRef(0);
@@ -274,33 +287,12 @@ std::int32_t clsNetworkDimensionBase::MoveEnd() {
 }
 
 std::int32_t clsNetworkDimensionBase::IntersectSegment(clsSegmentProbe* probe) {
-    if (!probe) return -1;
-    const std::vector<clsDPoint> p = PathPoints(this);
-    const clsSegment probeSegment(probe->start, probe->end);
-    bool found = false;
-    for (std::size_t i = 1; i < p.size(); ++i) {
-        if (p[i] == p[i - 1]) continue;
-        const clsSegment segment(p[i - 1], p[i]);
-        clsDPoint crossing;
-        if (!segment.clsLine::Intersect(probeSegment, &crossing)) continue;
-        if (!probe->rect.Contains(crossing) || !segment.Contains(crossing)) continue;
-        if (!probe->infinite && !probeSegment.Contains(crossing)) continue;
-        if (found && !probe->collector) break;
-        found = true;
-        probe->segment = static_cast<std::int32_t>(i - 1);
-        probe->point = crossing;
-        probe->angle = LineAngleBetween(segment.GetBinaryAngle(), probeSegment.GetBinaryAngle());
-        if (probe->collector) {
-            const clsIntersectionEntry entry{crossing, probe->angle, probe->segment};
-            probe->collector->Add(&entry);
-        }
-    }
-    return found ? 0 : -3;
+    return CrossPath(PointsOf(*this), probe);
 }
 
 std::int32_t clsNetworkDimensionBase::IntersectObject(clsSegmentProbe* probe) {
     if (!probe || !probe->object) return -1;
-    const std::vector<clsDPoint> p = PathPoints(this);
+    const std::vector<clsDPoint> p = PointsOf(*this);
     std::int32_t accepted = 0;
     for (std::size_t i = 1; i < p.size() && accepted < 2; ++i) {
         if (p[i] == p[i - 1]) continue;
@@ -387,12 +379,7 @@ bool clsNetworkDimension::AppendRun(std::vector<clsDimensionPathStep>* steps, co
         goal = WrapIntoRing(end.GetVertexIndex(), first, count);
         d = ValueInPeriodicRange(s, goal, v, static_cast<double>(first) + count, 0);
     }
-    steps->push_back({target, s});
-    std::int32_t k = s;
-    do {
-        k = WrapIntoRing(static_cast<std::int64_t>(k) + d, first, count);
-        steps->push_back({target, k});
-    } while (k != goal);
+    WalkRing(steps, target, s, goal, d, first, count);
     return true;
 }
 
@@ -400,7 +387,7 @@ bool clsNetworkDimension::BuildPath(const std::vector<clsFeaturePointRef>& refer
                                     std::vector<clsDimensionPathStep>* steps,
                                     std::vector<clsDimensionJunction>* junctions) {
     steps->clear();
-    junctions->clear();
+    *junctions = JunctionsOf(references);
     clsFeaturePointRef previous;
     clsFeaturePointRef start, via, end;
     std::int32_t distinct = 0;
@@ -419,9 +406,6 @@ bool clsNetworkDimension::BuildPath(const std::vector<clsFeaturePointRef>& refer
                     end = current;
             }
         } else {
-            if (!previous.IsUnattached())
-                junctions->push_back({previous.GetObject(), previous.GetVertexIndex(), current.GetObject(),
-                                      current.GetVertexIndex()});
             if (open && !closeRun()) return false;
             start = current;
             via = clsFeaturePointRef();
@@ -446,19 +430,7 @@ void clsNetworkDimension::RebuildGeometry() {
     if (!BuildPath(GetRefs(), &steps, &junctions)) return;
     m_Junctions = std::move(junctions);
     Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    SuspendNotifications();
-    RemoveAllPoints();
-    clsDPoint previous;
-    bool any = false;
-    for (const clsDimensionPathStep& step : steps) {
-        clsDPoint point;
-        if (step.object->GetPoint(step.vertex, &point) != 0) continue;
-        if (any && point == previous) continue;
-        AddPoint(point);
-        previous = point;
-        any = true;
-    }
-    ResumeNotifications();
+    SetPathPoints(steps);
     Notify(NOTIFY_GEOMETRY_CHANGED, this);
     m_bRebuildPending = 0;
 }

@@ -69,6 +69,11 @@ public:
     virtual clsNetworkDimensionBase* Assign(const clsDimension* other);
     // The three references stored; the path walked again.
     void SetRefs(const clsFeaturePointRef& start, const clsFeaturePointRef& via, const clsFeaturePointRef& end);
+
+protected:
+    // The points become the steps' vertex points, each once where neighbours are equal;
+    // nothing is sent meanwhile.
+    void SetPathPoints(const std::vector<clsDimensionPathStep>& steps);
 };
 
 class ORBEL_API clsNetworkDimension : public clsNetworkDimensionBase {

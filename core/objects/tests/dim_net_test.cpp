@@ -258,6 +258,24 @@ TEST_F(NetworkDimensionTest, MoveEndTappedOnTheVertexAfterTheStartInsertsAMidpoi
     EXPECT_DOUBLE_EQ(dim->GetMeasurement(), 10e6);
 }
 
+// A line whose point list takes no more points.
+class FullLine : public clsPolyline {
+public:
+    using clsPolyline::clsPolyline;
+    void InsertPoint(std::int32_t, const clsDPoint&) override {}
+};
+
+TEST_F(NetworkDimensionTest, MoveEndEndsWhenTheFeatureTakesNoMidpoint) {
+    auto* line = Held(new FullLine(0, static_cast<std::int32_t>(kZigzag.size()), kZigzag.data(), false));
+    auto* dim = Dimension(new clsNetworkDimensionBase(0, Ref(line, 0), Ref(line, 2), Ref(line, 3)));
+    m_pDoc->GetTapStack()->Push(clsTap(M(10, 0), 1e6, 1e6));
+    const std::int32_t transactions = m_pDoc->GetUndoManager().GetCount();
+    EXPECT_EQ(dim->MoveEnd(), 0);
+    EXPECT_EQ(line->GetCount(), 5);
+    EXPECT_EQ(dim->GetRef(2).GetVertexIndex(), 1);
+    EXPECT_EQ(m_pDoc->GetUndoManager().GetCount(), transactions);
+}
+
 TEST_F(NetworkDimensionTest, MoveEndToATapOnAnExistingVertexRecordsNothing) {
     clsPolyline* line = Line(kZigzag);
     auto* dim = Dimension(new clsNetworkDimensionBase(0, Ref(line, 0), Ref(line, 1), Ref(line, 2)));
