@@ -783,78 +783,75 @@ void RecordGridUndo(clsUndoRecord* record, std::int32_t label) {
         delete record;
 }
 
+// A grid line added by `add` (its handle, 0 when none) after the change notice; a line
+// added is recorded for undo and announced. True when a line was added.
+template <class Add>
+bool AddGridLine(clsDimension* dimension, std::int32_t label, Add add) {
+    dimension->Notify(NOTIFY_GEOMETRY_CHANGING, dimension);
+    const std::int32_t handle = add();
+    if (!handle) return false;
+    RecordGridUndo(new clsDimensionGridLineUndo(GetCurrentDoc(), dimension, handle), label);
+    dimension->Notify(NOTIFY_DIMENSION_CHANGED, dimension);
+    return true;
+}
+
+// The grid changed by `change` after a copy of it is recorded for undo, between the change
+// notifications.
+template <class Change>
+void ChangeGrid(clsDimension* dimension, std::int32_t label, Change change) {
+    dimension->Notify(NOTIFY_GEOMETRY_CHANGING, dimension);
+    RecordGridUndo(new clsDimensionGridUndo(GetCurrentDoc(), dimension), label);
+    change();
+    dimension->Notify(NOTIFY_DIMENSION_CHANGED, dimension);
+}
+
 }  // namespace
 
 bool clsDimension::GridParallel(double offset) {
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    const std::int32_t handle = m_Grid.SetParallels(offset, 0.0);
-    if (!handle) return false;
-    RecordGridUndo(new clsDimensionGridLineUndo(GetCurrentDoc(), this, handle), UNDO_ADD_GRID_PARALLEL);
-    Notify(NOTIFY_DIMENSION_CHANGED, this);
-    return true;
+    return AddGridLine(this, UNDO_ADD_GRID_PARALLEL, [&] { return m_Grid.SetParallels(offset, 0.0); });
 }
 
 bool clsDimension::GridParallelThrough(const clsDPoint& point) {
     const clsProjectionResult at = ProjectPoint(point, 0);
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    const std::int32_t handle = m_Grid.SetParallels(SignedOffset(at), at.chainage);
-    if (!handle) return false;
-    RecordGridUndo(new clsDimensionGridLineUndo(GetCurrentDoc(), this, handle), UNDO_ADD_GRID_PARALLEL);
-    Notify(NOTIFY_DIMENSION_CHANGED, this);
-    return true;
+    return AddGridLine(this, UNDO_ADD_GRID_PARALLEL,
+                       [&] { return m_Grid.SetParallels(SignedOffset(at), at.chainage); });
 }
 
 bool clsDimension::GridPerpendicular(double spacing) {
     if (m_dGroundMeasurement > 0) spacing *= GetMeasurement() / m_dGroundMeasurement;
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    const std::int32_t handle = m_Grid.SetPerpendiculars(spacing, 0.0);
-    if (!handle) return false;
-    RecordGridUndo(new clsDimensionGridLineUndo(GetCurrentDoc(), this, handle), UNDO_ADD_GRID_PERPENDICULAR);
-    Notify(NOTIFY_DIMENSION_CHANGED, this);
-    return true;
+    return AddGridLine(this, UNDO_ADD_GRID_PERPENDICULAR, [&] { return m_Grid.SetPerpendiculars(spacing, 0.0); });
 }
 
 bool clsDimension::GridPerpendicularThrough(const clsDPoint& point) {
     const clsProjectionResult at = ProjectPoint(point, 0);
     double chainage = at.chainage;
     if (m_dGroundMeasurement > 0) chainage *= GetMeasurement() / m_dGroundMeasurement;
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    const std::int32_t handle = m_Grid.SetPerpendiculars(chainage, SignedOffset(at));
-    if (!handle) return false;
-    RecordGridUndo(new clsDimensionGridLineUndo(GetCurrentDoc(), this, handle), UNDO_ADD_GRID_PERPENDICULAR);
-    Notify(NOTIFY_DIMENSION_CHANGED, this);
-    return true;
+    return AddGridLine(this, UNDO_ADD_GRID_PERPENDICULAR,
+                       [&] { return m_Grid.SetPerpendiculars(chainage, SignedOffset(at)); });
 }
 
 void clsDimension::ClearGrid() {
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    RecordGridUndo(new clsDimensionGridUndo(GetCurrentDoc(), this), UNDO_CLEAR_GRID);
-    m_Grid.ClearLines();
-    m_Grid.SetParallels(0.0, 0.0);
-    Notify(NOTIFY_DIMENSION_CHANGED, this);
+    ChangeGrid(this, UNDO_CLEAR_GRID, [&] {
+        m_Grid.ClearLines();
+        m_Grid.SetParallels(0.0, 0.0);
+    });
 }
 
 void clsDimension::SetGridExtent(const clsDPoint& point1, const clsDPoint& point2) {
     const clsProjectionResult a = ProjectPoint(point1, 0);
     const clsProjectionResult b = ProjectPoint(point2, 0);
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    RecordGridUndo(new clsDimensionGridUndo(GetCurrentDoc(), this), UNDO_CHANGE_GRID_EXTENT);
-    m_Grid.SetExtent(SignedOffset(a), a.chainage, SignedOffset(b), b.chainage);
-    Notify(NOTIFY_DIMENSION_CHANGED, this);
+    ChangeGrid(this, UNDO_CHANGE_GRID_EXTENT,
+               [&] { m_Grid.SetExtent(SignedOffset(a), a.chainage, SignedOffset(b), b.chainage); });
 }
 
 void clsDimension::ResetGridExtent(double perpendicularMin, double perpendicularMax, double parallelMin,
                                    double parallelMax) {
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    RecordGridUndo(new clsDimensionGridUndo(GetCurrentDoc(), this), UNDO_CHANGE_GRID_EXTENT);
-    m_Grid.SetExtent(parallelMin, perpendicularMin, parallelMax, perpendicularMax);
-    Notify(NOTIFY_DIMENSION_CHANGED, this);
+    ChangeGrid(this, UNDO_CHANGE_GRID_EXTENT,
+               [&] { m_Grid.SetExtent(parallelMin, perpendicularMin, parallelMax, perpendicularMax); });
 }
 
 void clsDimension::SetGridLimit(double perpendicularMin, double perpendicularMax, double parallelMin,
                                 double parallelMax) {
-    Notify(NOTIFY_GEOMETRY_CHANGING, this);
-    RecordGridUndo(new clsDimensionGridUndo(GetCurrentDoc(), this), UNDO_CHANGE_GRID_EXTENT);
-    m_Grid.SetLimit(perpendicularMin, perpendicularMax, parallelMin, parallelMax);
-    Notify(NOTIFY_DIMENSION_CHANGED, this);
+    ChangeGrid(this, UNDO_CHANGE_GRID_EXTENT,
+               [&] { m_Grid.SetLimit(perpendicularMin, perpendicularMax, parallelMin, parallelMax); });
 }
