@@ -1,0 +1,145 @@
+// The content file: every map object, area, quadtree node and view state kept in a document
+// storage goes through one of these. It buffers a storage stream, checks and writes the
+// stream's header, fixes the little-endian encoding of every value, reads the end-of-record
+// block word, and, while any content file is open, collects the objects that must be
+// reconnected to one another once all reading is done.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/export.h"
+#include "core/objects/OBJKEY.h"
+#include "core/objects/PROPERTY.h"
+#include "core/storage/BLKFILE.h"
+#include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+#include "orbel/NOTIFY.h"
+#include "platform/com/variant.h"
+
+class clsDrawnObject;
+class clsFeatureList;
+class clsTimestamp;
+
+// Header of every content stream: the five characters and the three control bytes, then the
+// version as an i16.
+inline constexpr std::uint8_t TVX_HEADER[8] = {'O', 'R', 'B', 'E', 'L', 0x0D, 0x0A, 0x1A};
+inline constexpr std::int16_t TVX_VERSION = 512;
+inline constexpr std::uint32_t TVX_HEADER_SIZE = 10;
+// The byte a true flag is written as; any non-zero byte reads as true.
+inline constexpr std::uint8_t TVX_FLAG_TRUE = 0x0F;
+// Block word bits: an extension of (word & TVX_BLOCK_LENGTH) bytes follows; it may be skipped.
+inline constexpr std::uint32_t TVX_BLOCK_EXTENSION = 0x80000000u;
+inline constexpr std::uint32_t TVX_BLOCK_OPTIONAL = 0x40000000u;
+inline constexpr std::uint32_t TVX_BLOCK_LENGTH = 0x00FFFFFFu;
+// The notice sent while an area record without an area ID is read.
+inline constexpr std::int32_t TVX_NOTICE_AREA_WITHOUT_ID = 0x20002;
+
+class ORBEL_API clsTvxFile : public clsStreamBlockFile {
+public:
+    static constexpr std::int32_t BUFFER_SIZE = 16384;
+
+    // Checks the header and version at the start of the stream; none (nothing reported) when
+    // they differ or cannot be read. The stream stays the caller's and must outlive the file.
+    static std::unique_ptr<clsTvxFile> OpenForRead(File* stream);
+    // Writes the header and version, then builds a content file over the stream.
+    static std::unique_ptr<clsTvxFile> Create(File* stream);
+
+    // Runs the reconnection pass when this is the last content file, then writes out what is
+    // buffered; the stream is neither closed nor freed.
+    ~clsTvxFile() override;
+    clsTvxFile(const clsTvxFile&) = delete;
+    clsTvxFile& operator=(const clsTvxFile&) = delete;
+
+    // ---- Notices ----
+    void AddHandler(NotifyCallback callback, void* context);
+    void RemoveHandler(void* context);
+    // Sends with this content file as the sender; true when a handler stopped the delivery.
+    bool Notify(std::int32_t code, void* data);
+    // Does nothing; a hook for derived files.
+    virtual void OnNotify(std::int32_t code, void* data, void* sender, bool* handled);
+
+    // ---- Reconnection (class-wide) ----
+    // Registers the object once (by key); it is reconnected when the last content file closes.
+    void RegisterForReconnect(clsDrawnObject* object);
+    static std::int32_t GetOpenCount();
+    static bool IsReconnecting();
+    // Objects awaiting reconnection, in the order they were registered.
+    static std::int32_t GetReconnectCount();
+
+    // ---- Default properties ----
+    // The property list every new content file copies (the current document's property map);
+    // none gives an empty list. The caller keeps the list alive while files are built.
+    static void SetCurrentPropertyMap(const clsPropertyList* list);
+    const clsPropertyList& GetDefaultProperties() const { return m_DefaultProperties; }
+
+    // ---- Value encodings ----
+    // Writers pass the stream's FileException on; readers answer false when the value could
+    // not be read whole (the target then holds a cleared value).
+    void WriteByte(std::uint8_t value);
+    bool ReadByte(std::uint8_t& value);
+    void WriteFlag(bool value);
+    bool ReadFlag(bool& value);
+    void WriteI16(std::int16_t value);
+    bool ReadI16(std::int16_t& value);
+    void WriteU16(std::uint16_t value);
+    bool ReadU16(std::uint16_t& value);
+    void WriteI32(std::int32_t value);
+    bool ReadI32(std::int32_t& value);
+    void WriteU32(std::uint32_t value);
+    bool ReadU32(std::uint32_t& value);
+    void WriteF32(float value);
+    bool ReadF32(float& value);
+    void WriteF64(double value);
+    bool ReadF64(double& value);
+    // i16 length, then the bytes (our UTF-8), no terminator. A text longer than 32767 bytes
+    // is not written (false, nothing written); a negative length read fails.
+    bool WriteString(const std::string& text);
+    bool WriteString(const char* text);
+    bool ReadString(std::string& text);
+    // x, y, z; the precision is not stored and a point read gets precision index 3.
+    void WritePoint(const clsDPoint& point);
+    bool ReadPoint(clsDPoint& point);
+    // Origin x, y, z, then width and height.
+    void WriteRect(const Rectangle& rect);
+    bool ReadRect(Rectangle& rect);
+    void WriteTimestamp(const clsTimestamp& stamp);
+    bool ReadTimestamp(clsTimestamp& stamp);
+    // Area ID, then object ID.
+    void WriteObjectKey(const clsObjectKey& key);
+    bool ReadObjectKey(clsObjectKey& key);
+    // Point, vertex index, object key.
+    void WritePointRef(const clsFeaturePointRef& reference);
+    bool ReadPointRef(clsFeaturePointRef& reference);
+    // i32 byte length, then the bytes as they are (UTF-16, low byte first); odd lengths kept.
+    void WriteByteString(const std::string& bytes);
+    bool ReadByteString(std::string& bytes);
+    // u16 type, then the value of types 2, 3, 4, 5, 8 and 11. Dates and currency go as
+    // doubles (5), other integers as longs (3) when they fit 32 bits, else as doubles; any
+    // other type goes as its type alone. Reading clears the target first; types 0, 1, 2, 3,
+    // 4, 5, 8 and 11 come back as written, any other as empty.
+    void WriteVariant(const VARIANT& value);
+    bool ReadVariant(VARIANT& value);
+
+    // ---- Block word ----
+    // Ends a record: 0.
+    void WriteBlockWord();
+    // Reads the word and skips the extension it announces. False when the word could not be
+    // read, the extension was cut short, or it was not optional (the bytes are consumed all
+    // the same, so the stream stays in step).
+    bool ReadBlockWord();
+
+    // Reads count bytes into the target; false when fewer came.
+    bool ReadExact(void* target, std::uint32_t count);
+
+    // ===== Feature records (TVXFILE_REC.cpp) =====
+    // ===== end of feature records =====
+
+protected:
+    explicit clsTvxFile(File* stream);
+
+private:
+    clsPropertyList m_DefaultProperties;
+    clsNotifier m_Notifier;
+};
