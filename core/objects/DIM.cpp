@@ -9,6 +9,7 @@
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/FEATURE.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS.h"
@@ -230,14 +231,15 @@ void clsDimension::OnNotify(std::int32_t code, void* parameter, void* sender, bo
         case NOTIFY_TRANSFORMED:
             FollowObject(parameter ? parameter : sender);
             return;
-        case NOTIFY_POLYGON_REPLACED:
-            FollowObject(sender);
+        case NOTIFY_NTPOLYGON_MERGED:
+            FollowObject(parameter ? static_cast<clsNTPolygonMergeRecord*>(parameter)->polygon : sender);
             return;
         case NOTIFY_REMOVING:
             DropTarget(parameter ? parameter : sender);
             return;
         case NOTIFY_WRAPPER_REATTACH:
-            DropTarget(sender);
+            // The object replaced is the record's old one.
+            DropTarget(parameter ? static_cast<clsObjectReplacement*>(parameter)->oldObject : sender);
             return;
         case NOTIFY_POINT_MOVED:
         case NOTIFY_POINTS_ADDED:
@@ -336,12 +338,13 @@ void clsDimension::DropTarget(void* parameter) {
     auto* object = static_cast<clsDrawnObject*>(parameter);
     if (!object) return;
     const clsObjectKey key = object->GetKey();
-    for (auto& reference : m_Refs) {
-        if (!reference.IsUnattached() && reference.GetKey() == key) {
-            reference = Unattached(reference);
-            break;
-        }
-    }
+    const auto on = std::find_if(m_Refs.begin(), m_Refs.end(), [&](const clsFeaturePointRef& reference) {
+        return !reference.IsUnattached() && reference.GetKey() == key;
+    });
+    const bool held = std::find(m_Connected.begin(), m_Connected.end(), object) != m_Connected.end();
+    // A notice about an object the dimension does not measure changes nothing.
+    if (on == m_Refs.end() && !held) return;
+    if (on != m_Refs.end()) *on = Unattached(*on);
     // Every hold on the leaving object goes, so none is left on an object that may be
     // deleted next.
     while (std::find(m_Connected.begin(), m_Connected.end(), object) != m_Connected.end()) DisconnectTarget(object);

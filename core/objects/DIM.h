@@ -28,8 +28,6 @@ inline constexpr std::int32_t NOTIFY_DIMENSION_CHANGED = 0x290001;
 inline constexpr std::int32_t NOTIFY_DIMENSION_DELETED = 0x290002;
 // A drag of the sender begins.
 inline constexpr std::int32_t NOTIFY_DRAG_BEGIN = 0x30003;
-// NT polygon geometry replaced (the parameter points to the object).
-inline constexpr std::int32_t NOTIFY_POLYGON_REPLACED = 0x940001;
 
 // Effects of a length or direction change on the end target.
 inline constexpr std::int32_t DIM_EFFECT_MOVE_NODE = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DIM.h"
@@ -115,6 +116,22 @@ TEST_F(DimensionTest, ARemovedTargetLeavesAFloatingReference) {
     m_pA->SetPoint(1, M(6, 0));
     Undo().End();
     EXPECT_EQ(DimensionCopies(Undo()), 0);
+}
+
+TEST_F(DimensionTest, AReplacedTargetIsTheRecordsOldObject) {
+    clsPolyline* stranger = Held(new clsPolyline(0, 2, std::vector<clsDPoint>{M(0, 50), M(9, 50)}.data(), false));
+    // Sent by a target about an object the dimension does not measure: nothing happens.
+    clsObjectReplacement other{stranger, m_pA};
+    m_pB->Notify(NOTIFY_WRAPPER_REATTACH, &other);
+    EXPECT_FALSE(m_pDim->IsMarkedDeleted());
+    EXPECT_FALSE(m_pDim->IsEndFloating());
+
+    clsObjectReplacement replaced{m_pB, stranger};
+    m_pB->Notify(NOTIFY_WRAPPER_REATTACH, &replaced);
+    EXPECT_TRUE(m_pDim->IsMarkedDeleted());
+    EXPECT_TRUE(m_pDim->IsEndFloating());
+    EXPECT_FALSE(m_pDim->IsStartFloating());
+    EXPECT_EQ(m_pB->GetRefCount(), 1);
 }
 
 TEST_F(DimensionTest, OneUndoCopyPerTransactionWhateverChanges) {
