@@ -21,6 +21,7 @@
 class clsDrawnObject;
 class clsFeatureList;
 class clsTimestamp;
+struct clsTextStyle;
 
 // Header of every content stream: the five characters and the three control bytes, then the
 // version as an i16.
@@ -134,6 +135,16 @@ public:
     bool ReadExact(void* target, std::uint32_t count);
 
     // ===== Feature records (TVXFILE_REC.cpp) =====
+    // One record: head, class part, property references, block word. A class without a
+    // record layout writes nothing and answers false.
+    bool WriteFeature(clsDrawnObject* object);
+    // The class ID has been read by the caller. The object is handed out as soon as it
+    // exists, also when a later part of the record fails; false for class ID 0 ("zero
+    // sentinel") and, without a message, for a class without a layout.
+    bool ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawnObject** out);
+    // The 32-byte text style block; the reserved bytes are written zero and not read.
+    void WriteTextStyle(const clsTextStyle& style);
+    bool ReadTextStyle(clsTextStyle* style);
     // ===== end of feature records =====
 
 protected:
