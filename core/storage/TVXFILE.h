@@ -76,8 +76,8 @@ public:
     const clsPropertyList& GetDefaultProperties() const { return m_DefaultProperties; }
 
     // ---- Value encodings ----
-    // Writers pass the stream's FileException on; readers answer false when the value could
-    // not be read whole (the target then holds a cleared value).
+    // Writers and readers pass the stream's FileException on; readers answer false when the
+    // value could not be read whole (the target then holds a cleared value).
     void WriteByte(std::uint8_t value);
     bool ReadByte(std::uint8_t& value);
     void WriteFlag(bool value);
