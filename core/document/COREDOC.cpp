@@ -100,14 +100,18 @@ void clsCoreDoc::EndOperation() {
     m_ChangedFeatures.RemoveAll();
 }
 
-void clsCoreDoc::NotifyDimensions(std::int32_t code, void* parameter) {
-    // A copy: a dimension may leave the list while it hears the notification.
+std::vector<clsDrawnObject*> clsCoreDoc::DimensionsNow() const {
     std::vector<clsDrawnObject*> dimensions;
     for (std::int32_t i = 0; i < m_pDimensions->GetCount(); ++i) {
         clsDrawnObject* dimension = nullptr;
         if (m_pDimensions->GetAt(i, &dimension) == 0 && dimension) dimensions.push_back(dimension);
     }
-    for (clsDrawnObject* dimension : dimensions) {
+    return dimensions;
+}
+
+void clsCoreDoc::NotifyDimensions(std::int32_t code, void* parameter) {
+    // A snapshot: a dimension may leave the list while it hears the notification.
+    for (clsDrawnObject* dimension : DimensionsNow()) {
         if (!HoldsFeature(dimension)) continue;
         bool stop = false;
         dimension->OnNotify(code, parameter, this, &stop);
@@ -115,20 +119,11 @@ void clsCoreDoc::NotifyDimensions(std::int32_t code, void* parameter) {
 }
 
 void clsCoreDoc::ResortDimensions() {
-    // The list is ordered by key: a dimension whose key changed is filed again.
-    std::vector<clsDrawnObject*> dimensions;
-    for (std::int32_t i = 0; i < m_pDimensions->GetCount(); ++i) {
-        clsDrawnObject* dimension = nullptr;
-        if (m_pDimensions->GetAt(i, &dimension) == 0 && dimension) {
-            dimension->AddRef();
-            dimensions.push_back(dimension);
-        }
-    }
+    // The list is ordered by key: a dimension whose key changed is filed again. The
+    // document's own hold keeps each alive while the list lets go.
+    const std::vector<clsDrawnObject*> dimensions = DimensionsNow();
     m_pDimensions->RemoveAll();
-    for (clsDrawnObject* dimension : dimensions) {
-        m_pDimensions->Add(dimension);
-        dimension->Release();
-    }
+    for (clsDrawnObject* dimension : dimensions) m_pDimensions->Add(dimension);
 }
 
 bool clsCoreDoc::InOperation(const clsDrawnObject* feature) const {

@@ -346,6 +346,7 @@ private:
     // The dimensions hear the operation bracket first, with the document as sender.
     void NotifyDimensions(std::int32_t code, void* parameter);
     void ResortDimensions();
+    std::vector<clsDrawnObject*> DimensionsNow() const;
 
     std::map<std::int32_t, bool> m_Areas;               // area ID -> writable
     std::int32_t m_nDefaultArea = UNASSIGNED_LONG;

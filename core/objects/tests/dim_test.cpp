@@ -65,6 +65,14 @@ TEST_F(DimensionTest, MeasuresItsTargetsAndIsListedByTheDocument) {
     EXPECT_EQ(m_pA->GetRefCount(), 2);
     std::unique_ptr<clsFeatureList> targets(m_pDim->GetTargets());
     EXPECT_EQ(targets->GetCount(), 2);
+
+    // A dimension whose key changes is filed again under the new one.
+    clsDimension* other = Held(new clsDimension(0, RefTo(m_pA, 0), RefTo(m_pB, 1)));
+    m_pDim->SetID(other->GetID() + 10);
+    ASSERT_EQ(m_pDoc->ReassignFeature(m_pDim, 0), DOC_DONE);
+    EXPECT_TRUE(m_pDoc->GetDimensionList()->ContainsKey(m_pDim->GetKey()));
+    EXPECT_TRUE(m_pDoc->GetDimensionList()->ContainsKey(other->GetKey()));
+    EXPECT_EQ(m_pDoc->GetDimensionList()->GetCount(), 2);
 }
 
 TEST_F(DimensionTest, FollowsVertexEditsOfItsTargets) {
