@@ -304,6 +304,8 @@ public:
     std::int32_t CompactPoints();
     clsDPoint* CopyOrigin(clsDPoint* out) const { return GetPosition(out); }
     std::int32_t GetAnnotationID() const { return m_nAnnotationID; }
+    // As read from a store; the annotation is found again when the reading is done.
+    void SetAnnotationID(std::int32_t id) { m_nAnnotationID = id; }
     const clsEffectEntry* GetEffects() const { return m_pEffects; }
 
     // ---- Reference counting (never deletes) ----

@@ -69,7 +69,10 @@ clsDPoint clsSymbol::InsertionPoint() const {
 
 // ---- Own operations ----
 
-clsShape* clsSymbol::GetShape() const { return m_pShape ? m_pShape : ::GetDefaultShape(); }
+clsShape* clsSymbol::GetShape() const {
+    if (!m_pShape || m_pShape->GetClassID() == CLASSID_UNRESOLVED_SHAPE) return ::GetDefaultShape();
+    return m_pShape;
+}
 
 void clsSymbol::SetShape(clsShape* shape) {
     BeginGeometryChange();

@@ -53,8 +53,12 @@ public:
     ~clsSymbol() override;
 
     // ---- Own operations ----
-    // The shape, or the current document's default shape when the symbol has none.
+    // The shape, or the current document's default shape when the symbol has none or holds
+    // only the name of a shape the document lacks.
     clsShape* GetShape() const;
+    // The shape as held, an unresolved one included (none when the symbol has none): what a
+    // store writes, so that a missing shape's name is kept.
+    clsShape* GetHeldShape() const { return m_pShape; }
     // Null is reported ("Shape set to NULL") and then stored: the symbol shows the default.
     void SetShape(clsShape* shape);
     double GetScaleX() const { return m_dScaleX; }

@@ -734,11 +734,15 @@ TEST(HitDetection, SymbolsThroughBitmapProxyAndMissingShapes) {
     query.SetRect(Around(102, 100));
     EXPECT_FALSE(query.HitTest(&bare, nullptr));
 
-    // A shape of no kind a symbol can be drawn through is reported and not hit.
+    // A shape known only by its name stands in for the default: here none, so the point
+    // decides as for the bare symbol.
     HeldShape unresolved(new clsUnresolvedShape("Later"));
     clsSymbol waiting(4, M(100, 100), unresolved.shape, 1.0, 1.0);
+    EXPECT_EQ(waiting.GetShape(), nullptr);
+    EXPECT_EQ(waiting.GetHeldShape(), unresolved.shape);
     query.SetRect(Around(100, 100));
-    scriptedPrompter().expect(ui::IDOK, "Unknown shape type!");
+    EXPECT_TRUE(query.HitTest(&waiting, nullptr));
+    query.SetRect(Around(102, 100));
     EXPECT_FALSE(query.HitTest(&waiting, nullptr));
 }
 

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/PROPERTY.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "core/storage/TVXFILE.h"
+#include "core/storage/tests/storage_testing.h"
+
+namespace {
+
+using platform::sys::File;
+
+class MemoryFile : public File {
+public:
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
+        const std::uint64_t n = pos < data.size() ? std::min<std::uint64_t>(count, data.size() - pos) : 0;
+        if (n > 0) std::memcpy(buffer, data.data() + pos, n);
+        pos += n;
+        return static_cast<std::uint32_t>(n);
+    }
+    void Write(const void* buffer, std::uint32_t count) override {
+        if (pos + count > data.size()) data.resize(pos + count);
+        if (count > 0) std::memcpy(data.data() + pos, buffer, count);
+        pos += count;
+    }
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from) override {
+        const std::int64_t base = from == begin ? 0 : from == current ? static_cast<std::int64_t>(pos)
+                                                                     : static_cast<std::int64_t>(data.size());
+        pos = static_cast<std::uint64_t>(base + offset);
+        return pos;
+    }
+    std::uint64_t GetPosition() const override { return pos; }
+    std::uint64_t GetLength() const override { return data.size(); }
+    void SetLength(std::uint64_t length) override { data.resize(length); }
+    void Flush() override {}
+
+    std::vector<std::uint8_t> data;
+    std::uint64_t pos = 0;
+};
+
+// The record bytes of one object (header left out); empty when the writer answered false.
+std::vector<std::uint8_t> RecordOf(clsDrawnObject* object, bool* answered = nullptr) {
+    MemoryFile stream;
+    bool ok = false;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        ok = file->WriteFeature(object);
+    }
+    if (answered) *answered = ok;
+    return std::vector<std::uint8_t>(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
+}
+
+// Reads one record (class ID first, as a feature list does) from the bytes.
+bool ReadRecord(const std::vector<std::uint8_t>& record, clsDrawnObject** out, std::int32_t areaID = 7) {
+    MemoryFile stream;
+    stream.data.assign(TVX_HEADER, TVX_HEADER + 8);
+    stream.data.push_back(0x00);
+    stream.data.push_back(0x02);
+    stream.data.insert(stream.data.end(), record.begin(), record.end());
+    std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(&stream);
+    if (!file) return false;
+    std::int32_t classID = 0;
+    if (!file->ReadI32(classID)) return false;
+    return file->ReadFeature(areaID, classID, out);
+}
+
+// Points are kept at precision 3 (steps of 1000); the test points lie on that grid and off
+// zero, so what is written first is what the object holds.
+std::vector<clsDPoint> Square(double x, double y, double side) {
+    return {clsDPoint(x, y), clsDPoint(x + side, y), clsDPoint(x + side, y + side), clsDPoint(x, y + side)};
+}
+
+clsNTPolygon* PolygonOfRings(std::int32_t rings) {
+    std::vector<clsDPoint> points;
+    std::vector<clsRingRange> table;
+    for (std::int32_t i = 0; i < rings; ++i) {
+        table.emplace_back(static_cast<std::int32_t>(points.size()), 4);
+        for (const clsDPoint& p : Square(i * 10000.0 + 1000.0, 1000.0, 5000.0)) points.push_back(p);
+    }
+    return new clsNTPolygon(31, table.data(), rings, static_cast<std::int32_t>(points.size()), points.data());
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::function<clsDrawnObject*()> make;
+};
+
+TEST(FeatureRecord, WriteReadWriteGivesTheSameBytesForEveryClassWithALayout) {
+    const std::vector<RoundTripCase> cases = {
+        {"open polyline",
+         [] {
+             auto pts = Square(1500.0, -2000.0, 3000.0);
+             return new clsPolyline(11, 4, pts.data(), false);
+         }},
+        {"closed polyline with 3D points",
+         [] {
+             std::vector<clsDPoint> pts = {clsDPoint(1000, 2000, 5000), clsDPoint(100000, 2000, 6000), clsDPoint(100000, 100000, 7000)};
+             return new clsPolyline(12, 3, pts.data(), true);
+         }},
+        {"one-point polyline",
+         [] {
+             clsDPoint p(42000.0, 43000.0);
+             return new clsPolyline(13, 1, &p, false);
+         }},
+        {"NT polygon of 64 rings", [] { return PolygonOfRings(64); }},
+        {"NT polygon of 65 rings", [] { return PolygonOfRings(65); }},
+        {"symbol of a missing shape",
+         [] {
+             auto* shape = new clsUnresolvedShape("NoSuchShape");
+             auto* symbol = new clsSymbol(21, clsDPoint(10000.0, 20000.0), shape, 2.0, 0.5, 0x20000000);
+             shape->Release();
+             return symbol;
+         }},
+    };
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsDrawnObject* original = c.make();
+        original->SetMarkupFilter(0x1234);
+        original->SetClientData(99);
+        original->SetTimestamp(clsTimestamp(1700000000u));
+        bool answered = false;
+        const std::vector<std::uint8_t> first = RecordOf(original, &answered);
+        EXPECT_TRUE(answered);
+        ASSERT_GT(first.size(), 4u);
+
+        clsDrawnObject* read = nullptr;
+        ASSERT_TRUE(ReadRecord(first, &read));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetClassID(), original->GetClassID());
+        EXPECT_EQ(read->GetAreaID(), 7);
+        EXPECT_EQ(read->GetID(), original->GetID());
+        EXPECT_EQ(read->GetMarkupFilter(), 0x1234);
+        EXPECT_EQ(read->GetClientData(), 99);
+        EXPECT_EQ(read->GetTimestamp().GetValue(), 1700000000u);
+        const std::vector<std::uint8_t> second = RecordOf(read);
+        EXPECT_EQ(second.size(), first.size());
+        const auto diff = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+        EXPECT_TRUE(diff.first == first.end()) << "first difference at byte " << (diff.first - first.begin());
+        delete read;
+        delete original;
+    }
+}
+
+TEST(FeatureRecord, ASymbolOfAMissingShapeDrawsTheDefaultAndKeepsTheName) {
+    const char name[] = "GoneShape";
+    auto* shape = new clsUnresolvedShape(name);
+    auto* symbol = new clsSymbol(5, clsDPoint(1.0, 2.0), shape, 1.0, 1.0);
+    shape->Release();
+    const std::vector<std::uint8_t> record = RecordOf(symbol);
+    // The counted name follows the head (seven fields, 26 bytes) and the position point.
+    const std::size_t at = 26 + 24;
+    ASSERT_GT(record.size(), at + 2 + sizeof name - 1);
+    EXPECT_EQ(record[at], sizeof name - 1);
+    EXPECT_EQ(std::string(record.begin() + at + 2, record.begin() + at + 2 + sizeof name - 1), name);
+
+    clsDrawnObject* read = nullptr;
+    ASSERT_TRUE(ReadRecord(record, &read));
+    auto* back = static_cast<clsSymbol*>(read);
+    EXPECT_EQ(back->GetShape(), GetDefaultShape());
+    ASSERT_NE(back->GetHeldShape(), nullptr);
+    EXPECT_STREQ(back->GetHeldShape()->GetName(), name);
+    delete read;
+    delete symbol;
+}
+
+TEST(FeatureRecord, AClassWithoutALayoutWritesNothingAndClassZeroOrUnknownReadsNothing) {
+    auto* text = new clsText(3, "label", clsDPoint(0.0, 0.0));
+    bool answered = true;
+    EXPECT_TRUE(RecordOf(text, &answered).empty());
+    EXPECT_FALSE(answered);
+    delete text;
+
+    stgtest::QuietReports quiet;
+    for (std::int32_t classID : {0, 0x7A0000}) {
+        SCOPED_TRACE(classID);
+        MemoryFile stream;
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        clsDrawnObject* out = reinterpret_cast<clsDrawnObject*>(1);
+        EXPECT_FALSE(file->ReadFeature(1, classID, &out));
+        EXPECT_EQ(out, nullptr);
+    }
+    // Only class ID 0 is reported.
+    EXPECT_EQ(quiet.Texts().size(), 1u);
+}
+
+TEST(FeatureRecord, TheBlockWordSkipsAnOptionalExtensionAndFailsAfterAnotherWithTheObjectHandedOut) {
+    auto pts = Square(1000.0, 1000.0, 1000.0);
+    auto* polyline = new clsPolyline(8, 4, pts.data(), false);
+    const std::vector<std::uint8_t> record = RecordOf(polyline);
+    delete polyline;
+    struct Case {
+        std::uint32_t word;
+        bool ok;
+    };
+    for (const Case c : {Case{0xC0000004u, true}, Case{0x80000004u, false}}) {
+        SCOPED_TRACE(c.word);
+        std::vector<std::uint8_t> changed(record.begin(), record.end() - 4);
+        for (int i = 0; i < 4; ++i) changed.push_back(static_cast<std::uint8_t>(c.word >> (8 * i)));
+        for (int i = 0; i < 4; ++i) changed.push_back(0xEE);
+        stgtest::QuietReports quiet;
+        clsDrawnObject* read = nullptr;
+        EXPECT_EQ(ReadRecord(changed, &read), c.ok);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetID(), 8);
+        EXPECT_EQ(quiet.Texts().size(), c.ok ? 0u : 1u);
+        delete read;
+    }
+}
+
+TEST(FeatureRecord, PropertyReferencesAreKeptAndPlainPropertiesComeBackAsDefaults) {
+    auto pts = Square(1000.0, 1000.0, 1000.0);
+    auto* polyline = new clsPolyline(9, 4, pts.data(), false);
+    const std::int32_t ids[] = {1, 2};
+    polyline->GetPropertyRef()->SetSize(2, ids);
+    const clsProperty reference(0x55u);
+    polyline->GetPropertyRef()->Set(1, &reference);
+    const clsProperty plain;
+    polyline->GetPropertyRef()->Set(2, &plain);
+    const std::vector<std::uint8_t> record = RecordOf(polyline);
+    // The tail: count 2, (1, 0x55), (2, 0), block word 0.
+    const std::vector<std::uint8_t> tail = {2, 0, 1, 0, 0, 0, 0x55, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_GE(record.size(), tail.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(record.end() - static_cast<std::ptrdiff_t>(tail.size()), record.end()),
+              tail);
+    delete polyline;
+}
+
+TEST(FeatureRecord, TheTextStyleIsThirtyTwoBytesWithItsReservedBytesZero) {
+    clsTextStyle style;
+    style.angle = 0x40000000;
+    style.vAlignment = 3;
+    style.hAlignment = 2;
+    style.fontSize = 1.5;
+    style.fontWeight = 700;
+    style.italic = 1;
+    style.underline = 0;
+    style.strikeout = 1;
+    MemoryFile stream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        file->WriteTextStyle(style);
+    }
+    const std::vector<std::uint8_t> expected = {0, 0, 0, 0x40, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                                0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 0xBC, 2, 0, 0, 1, 0, 1, 0};
+    ASSERT_EQ(stream.data.size(), TVX_HEADER_SIZE + 32);
+    EXPECT_EQ(std::vector<std::uint8_t>(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end()), expected);
+
+    // Reserved bytes set by another writer are not looked at.
+    stream.data[TVX_HEADER_SIZE + 12] = 0x77;
+    stream.data[TVX_HEADER_SIZE + 31] = 0x77;
+    stream.pos = 0;
+    std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(&stream);
+    ASSERT_TRUE(file);
+    clsTextStyle back;
+    ASSERT_TRUE(file->ReadTextStyle(&back));
+    EXPECT_EQ(back.angle, style.angle);
+    EXPECT_EQ(back.vAlignment, 3);
+    EXPECT_EQ(back.hAlignment, 2);
+    EXPECT_EQ(back.fontSize, 1.5);
+    EXPECT_EQ(back.fontWeight, 700);
+    EXPECT_EQ(back.italic, 1);
+    EXPECT_EQ(back.underline, 0);
+    EXPECT_EQ(back.strikeout, 1);
+    EXPECT_FALSE(file->ReadTextStyle(&back));
+}
+
+}  // namespace
