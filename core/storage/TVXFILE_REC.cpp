@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/PACKCOORD.h"
@@ -159,6 +160,7 @@ void PutObjectKey(clsBlockFile& f, std::int32_t areaID, std::int32_t id) {
 bool HasLayout(std::int32_t classID) {
     switch (classID) {
     case CLASSID_POLYLINE:
+    case CLASSID_CIRCULAR_ARC:
     case CLASSID_SYMBOL:
     case CLASSID_NT_POLYGON:
         return true;
@@ -170,6 +172,22 @@ bool HasLayout(std::int32_t classID) {
 void PutClassPart(clsBlockFile& f, clsDrawnObject* object, std::int32_t classID) {
     switch (classID) {
     case CLASSID_POLYLINE: {
+        PutGeometry(f, object);
+        Rectangle bounds;
+        object->GetGeometry()->GetList()->CopyBounds(&bounds);
+        PutRect(f, bounds);
+        PutFlag(f, object->GetGeometry()->GetList()->IsClosed());
+        break;
+    }
+    case CLASSID_CIRCULAR_ARC: {
+        auto* arc = static_cast<clsCircularArc*>(object);
+        BinaryAngle start = 0;
+        std::uint32_t sweep = 0;
+        arc->GetAngles(&start, &sweep);
+        PutValue<std::int32_t>(f, start);
+        PutValue<std::uint32_t>(f, sweep);
+        PutPoint(f, arc->GetCentre());
+        PutValue(f, arc->GetRadius());
         PutGeometry(f, object);
         Rectangle bounds;
         object->GetGeometry()->GetList()->CopyBounds(&bounds);
@@ -231,6 +249,27 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
             new clsPolyline(areaID, id, g.count, g.Data(), g.size, bounds, closed, CharSizeByte(charSize));
         g.Settle(polyline);
         return polyline;
+    }
+    case CLASSID_CIRCULAR_ARC: {
+        const BinaryAngle start = GetValue<std::int32_t>(f);
+        const std::uint32_t sweep = GetValue<std::uint32_t>(f);
+        const clsDPoint centre = GetPoint(f);
+        const double radius = GetValue<double>(f);
+        auto* arc = new clsCircularArc(id, centre, radius, start, sweep);
+        arc->SetAreaID(areaID);
+        StoredGeometry g;
+        if (!GetGeometry(f, &g)) {
+            // The arc exists: it is handed out with the points it made itself.
+            *ok = false;
+            return arc;
+        }
+        const Rectangle bounds = GetRect(f);
+        const bool closed = GetFlag(f);
+        // The stored points replace the ones the arc made; a block the list refuses stays
+        // with the arc's own points.
+        arc->GetGeometry()->CreateFromStored(g.count, g.Data(), g.size, bounds, closed);
+        g.Settle(arc);
+        return arc;
     }
     case CLASSID_SYMBOL: {
         const clsDPoint position = GetPoint(f);
@@ -366,6 +405,7 @@ bool clsTvxFile::ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawn
         object = ReadClassPart(*this, areaID, classID, id, charSize, &ok);
         if (!object) return false;
         if (out) *out = object;
+        if (!ok) return false;
         object->SetAnnotationID(annotationID);
         object->SetCharSize(CharSizeByte(charSize));
         object->SetMarkupFilter(markup);
@@ -381,9 +421,20 @@ bool clsTvxFile::ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawn
             const clsProperty reference(static_cast<std::uint32_t>(style));
             object->GetPropertyRef()->Set(set, &reference);
         }
-        if (!ReadBlockWord()) {
-            CoreError("TVXFILE", __LINE__, CORE_ERROR, "FF_OPTIONALBLOCK failed");
-            return false;
+        // The word is read here rather than through ReadBlockWord so that a record cut short
+        // fails quietly and only an extension that is not optional is reported.
+        const std::uint32_t word = GetValue<std::uint32_t>(*this);
+        if (word & TVX_BLOCK_EXTENSION) {
+            std::uint8_t skip[256];
+            for (std::uint32_t left = word & TVX_BLOCK_LENGTH; left > 0;) {
+                const std::uint32_t n = left < sizeof skip ? left : static_cast<std::uint32_t>(sizeof skip);
+                Get(*this, skip, n);
+                left -= n;
+            }
+            if (!(word & TVX_BLOCK_OPTIONAL)) {
+                CoreError("TVXFILE", __LINE__, CORE_ERROR, "FF_OPTIONALBLOCK failed");
+                return false;
+            }
         }
     } catch (const ShortRead&) {
         return false;

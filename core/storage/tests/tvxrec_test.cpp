@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
@@ -114,6 +115,9 @@ TEST(FeatureRecord, WriteReadWriteGivesTheSameBytesForEveryClassWithALayout) {
              clsDPoint p(42000.0, 43000.0);
              return new clsPolyline(13, 1, &p, false);
          }},
+        {"circular arc",
+         [] { return new clsCircularArc(14, clsDPoint(50000.0, 60000.0), 20000.0, 0x10000000, 0x60000000u); }},
+        {"full circle", [] { return new clsCircularArc(15, clsDPoint(-50000.0, 60000.0), 7000.0, 0, 0u); }},
         {"NT polygon of 64 rings", [] { return PolygonOfRings(64); }},
         {"NT polygon of 65 rings", [] { return PolygonOfRings(65); }},
         {"symbol of a missing shape",
@@ -274,6 +278,26 @@ TEST(FeatureRecord, TheTextStyleIsThirtyTwoBytesWithItsReservedBytesZero) {
     EXPECT_EQ(back.underline, 0);
     EXPECT_EQ(back.strikeout, 1);
     EXPECT_FALSE(file->ReadTextStyle(&back));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FeatureRecord, EveryCutShortRecordAnswersFalseWithoutHarm) {
+    auto pts = Square(1000.0, 1000.0, 2000.0);
+    std::vector<clsDrawnObject*> objects = {new clsPolyline(1, 4, pts.data(), true), PolygonOfRings(3),
+                                            new clsCircularArc(2, clsDPoint(9000.0, 9000.0), 4000.0, 0, 0x40000000u)};
+    for (clsDrawnObject* object : objects) {
+        SCOPED_TRACE(object->GetClassID());
+        const std::vector<std::uint8_t> record = RecordOf(object);
+        for (std::size_t cut = 4; cut < record.size(); ++cut) {
+            clsDrawnObject* read = nullptr;
+            EXPECT_FALSE(ReadRecord(std::vector<std::uint8_t>(record.begin(), record.begin() + cut), &read)) << cut;
+            delete read;
+        }
+        delete object;
+    }
 }
 
 }  // namespace
