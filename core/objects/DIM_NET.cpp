@@ -245,9 +245,9 @@ std::int32_t clsNetworkDimensionBase::MoveEnd() {
         std::int32_t tappedIndex = 0;
         std::int32_t next = 0;
         for (;;) {
-            if (feature->InsertVertexNear(tap.GetPoint(), &tapped, &tappedIndex, nullptr, false, false) !=
-                FEATURE_ON_VERTEX)
-                inserted = true;
+            const std::int32_t put = feature->InsertVertexNear(tap.GetPoint(), &tapped, &tappedIndex, nullptr, false, false);
+            if (put == FEATURE_NOT_INSERTED) break;
+            if (put == 0) inserted = true;
             // The references followed the insertion.
             const std::int32_t s = GetRef(0).GetVertexIndex();
             const std::int32_t v = GetRef(1).GetVertexIndex();
@@ -265,10 +265,7 @@ std::int32_t clsNetworkDimensionBase::MoveEnd() {
             const clsDPoint middle((a.x + b.x) / 2, (a.y + b.y) / 2, UNASSIGNED_DOUBLE, a.Precision());
             // Nothing inserted (the two vertices coincide, or the feature refuses the point):
             // stop rather than loop.
-            const std::int32_t count = feature->GetCount();
-            if (feature->InsertVertexNear(middle, nullptr, nullptr, nullptr, false, false) == FEATURE_ON_VERTEX ||
-                feature->GetCount() == count)
-                break;
+            if (feature->InsertVertexNear(middle, nullptr, nullptr, nullptr, false, false) != 0) break;
             inserted = true;
         }
         start = GetRef(0);

@@ -314,7 +314,10 @@ std::int32_t clsFeature::InsertVertexNear(const clsDPoint& point, clsDPoint* nea
         index = s;
     } else if (nearest != b) {
         result = 0;
-        if (!testOnly) InsertPoint(s + 1, nearest);
+        if (!testOnly) {
+            InsertPoint(s + 1, nearest);
+            if (GetCount() == n) result = FEATURE_NOT_INSERTED;
+        }
         index = s + 1;
     }
     if (distanceOut) *distanceOut = point.Distance(nearest);
@@ -334,8 +337,9 @@ std::int32_t clsFeature::AddVertex(double x, double y) {
     GetVertex(s, &a);
     GetVertex((s + 1) % GetCount(), &b);
     if (nearest == a || nearest == b) return FEATURE_ON_VERTEX;
+    const std::int32_t n = GetCount();
     InsertPoint(s + 1, nearest);
-    return 0;
+    return GetCount() == n ? FEATURE_NOT_INSERTED : 0;
 }
 
 clsFeature* clsFeature::FilterVertices(std::int16_t, std::int16_t, BinaryAngle) { return nullptr; }

@@ -39,6 +39,8 @@ inline constexpr std::int8_t DEFAULT_CHAR_SIZE = -3;
 
 // Results of the segment searches.
 inline constexpr std::int32_t FEATURE_ON_VERTEX = -2;
+// The point list took no point (a damaged stored stream refuses changes).
+inline constexpr std::int32_t FEATURE_NOT_INSERTED = -1;
 
 class ORBEL_API clsFeature : public clsDrawnObject {
 public:
@@ -94,7 +96,8 @@ public:
     // 0 with the segment that holds the point and the fraction along it, or -3.
     virtual std::int32_t LocatePoint(const clsDPoint& point, std::int32_t* segment, double* fraction) const;
     virtual double DistanceTo(const clsDPoint& point) const;
-    // 0 when a vertex was (or, testing, would be) inserted; -2 when the point falls on a vertex.
+    // 0 when a vertex was (or, testing, would be) inserted; -2 when the point falls on a vertex;
+    // -1 when the point list refused the vertex.
     virtual std::int32_t InsertVertexNear(const clsDPoint& point, clsDPoint* nearest, std::int32_t* index,
                                           double* distance, bool keepPoint, bool testOnly);
     virtual std::int32_t AddVertex(double x, double y);

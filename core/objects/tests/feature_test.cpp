@@ -336,6 +336,23 @@ TEST(Feature, InsertVertexNear) {
     }
 }
 
+// A feature whose point list takes no more points.
+class FullFeature : public StraightFeature {
+public:
+    using StraightFeature::StraightFeature;
+    void InsertPoint(std::int32_t, const clsDPoint&) override {}
+};
+
+TEST(Feature, RefusedVerticesAreNotReportedInserted) {
+    FullFeature feature(kFive);
+    std::int32_t index = -99;
+    EXPECT_EQ(feature.InsertVertexNear(M(5, 2), nullptr, &index, nullptr, false, false), FEATURE_NOT_INSERTED);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(feature.InsertVertexNear(M(5, 2), nullptr, nullptr, nullptr, false, true), 0);
+    EXPECT_EQ(feature.AddVertex(25e6, 12e6), FEATURE_NOT_INSERTED);
+    EXPECT_EQ(feature.GetCount(), 5);
+}
+
 TEST(Feature, AddVertexInsertsOnlyBetweenVertices) {
     StraightFeature feature(kFive);
     NotificationLog log(&feature);
