@@ -125,7 +125,7 @@ void clsUndoManager::Trim() {
 // ---- Records of the object model's edits ----
 
 clsFeatureChangeUndo::clsFeatureChangeUndo(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t copy)
-    : m_pDoc(doc), m_pCopy(copy ? (feature ? feature->Clone(nullptr) : nullptr) : feature) {}
+    : m_pDoc(doc), m_pCopy(copy ? (feature ? feature->CopyForUndo() : nullptr) : feature) {}
 
 clsFeatureChangeUndo::~clsFeatureChangeUndo() { delete m_pCopy; }
 

@@ -360,10 +360,7 @@ void clsDimension::RecordChange(bool force) {
     if (serial == m_nLastUndoSerial && !force) return;
     m_nLastUndoSerial = serial;
     if (!IsValidNow()) return;
-    // The record's copy must not follow the targets itself.
-    auto* copy = static_cast<clsDimension*>(Clone(nullptr));
-    copy->StopFollowing();
-    undo.Add(new clsFeatureChangeUndo(doc, copy, 0));
+    undo.Add(new clsFeatureChangeUndo(doc, this, 1));
 }
 
 // ---- Dimension operations ----
@@ -553,6 +550,12 @@ void clsDimension::DetachPointRefs() {
     for (auto& reference : m_Refs) reference = Unattached(reference);
 }
 
+clsDrawnObject* clsDimension::CopyForUndo() const {
+    auto* copy = static_cast<clsDimension*>(Clone(nullptr));
+    if (copy) copy->StopFollowing();
+    return copy;
+}
+
 void clsDimension::StopFollowing() {
     DisconnectTargets();
     m_bFollowing = false;
@@ -666,8 +669,7 @@ void clsDimension::MoveRefWithEffect(std::int32_t index, const clsDPoint& point,
             return;
         }
     }
-    auto* copy = static_cast<clsDimension*>(Clone(nullptr));
-    copy->StopFollowing();
+    auto* copy = static_cast<clsDimension*>(CopyForUndo());
     reference = MovedTo(reference, point);
     ::Rectangle dirty;
     bool dirtyEmpty = true;

@@ -120,6 +120,8 @@ public:
     void ReconnectAnnotation() override;
     void Reconnect() { ReconnectAnnotation(); }
     clsDrawnObject* Clone(clsDrawnObject* target = nullptr) const override;
+    // A clone that does not follow the targets (see StopFollowing).
+    clsDrawnObject* CopyForUndo() const override;
     // A dimension copies the dimension's own state first, then the drawn object's.
     clsDrawnObject* CopyFrom(const clsDrawnObject* other) override;
     std::int32_t GetClassID() const override;

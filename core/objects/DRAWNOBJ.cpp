@@ -126,6 +126,8 @@ void clsDrawnObject::ReconnectAnnotation() {
     AddHandler(annotation, &NotifyCallback);
 }
 
+clsDrawnObject* clsDrawnObject::CopyForUndo() const { return Clone(nullptr); }
+
 clsDrawnObject* clsDrawnObject::Clone(clsDrawnObject*) const {
     CORE_REPORT(CORE_ERROR, "clsDrawnObject::Clone unimplemented method call!");
     return nullptr;

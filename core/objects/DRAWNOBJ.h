@@ -203,6 +203,8 @@ public:
     // The target (a new object when null) made a copy of this one; the base reports and
     // answers null.
     virtual clsDrawnObject* Clone(clsDrawnObject* target = nullptr) const;
+    // A copy kept by an undo record: a clone that takes no part in what the original follows.
+    virtual clsDrawnObject* CopyForUndo() const;
     virtual clsDrawnObject* CopyFrom(const clsDrawnObject* other);
     virtual std::int32_t GetClassID() const;
     virtual bool IsKindOf(std::int32_t classID) const;

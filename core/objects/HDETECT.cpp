@@ -69,7 +69,7 @@ clsFeature* AsFeature(clsDrawnObject* object) {
 bool NTPolygonRingsHit(clsHitQuery& query, const clsNTPolygon* polygon, const clsDPoint* points, std::int32_t n) {
     for (std::int32_t i = polygon->GetRingCount() - 1; i >= 0; --i) {
         const clsRingRange ring = polygon->GetRing(i);
-        if (ring.first < 0 || ring.count <= 0 || ring.count > n - ring.first) continue;
+        if (!ring.LiesWithin(n)) continue;
         if (query.HitTestPolyline(points + ring.first, ring.count, true)) return true;
     }
     return false;

@@ -343,6 +343,17 @@ TEST_F(DimensionTest, ACloneListensUntilItStopsFollowing) {
     EXPECT_EQ(copy->GetStartRef().GetKey(), m_pA->GetKey());
 }
 
+TEST_F(DimensionTest, AnUndoRecordsCopyDoesNotFollow) {
+    // However the record is made, the copy it keeps holds no target.
+    {
+        clsFeatureChangeUndo record(m_pDoc, m_pDim, 1);
+        EXPECT_EQ(m_pA->GetRefCount(), 2);
+        m_pA->SetPoint(1, M(3, 0));
+        EXPECT_EQ(PointOf(m_pDim, 0), M(3, 0));
+    }
+    EXPECT_EQ(m_pA->GetRefCount(), 2);
+}
+
 TEST(Dimension, DefaultHasTwoFloatingReferences) {
     clsDimension dimension;
     EXPECT_EQ(dimension.GetRefCount(), 2);
