@@ -257,14 +257,22 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
         const double radius = GetValue<double>(f);
         auto* arc = new clsCircularArc(id, centre, radius, start, sweep);
         arc->SetAreaID(areaID);
+        // From here on the arc exists: a record that fails is handed out with the points the
+        // arc made itself.
         StoredGeometry g;
-        if (!GetGeometry(f, &g)) {
-            // The arc exists: it is handed out with the points it made itself.
+        Rectangle bounds;
+        bool closed = false;
+        try {
+            if (!GetGeometry(f, &g)) {
+                *ok = false;
+                return arc;
+            }
+            bounds = GetRect(f);
+            closed = GetFlag(f);
+        } catch (const ShortRead&) {
             *ok = false;
             return arc;
         }
-        const Rectangle bounds = GetRect(f);
-        const bool closed = GetFlag(f);
         // The stored points replace the ones the arc made; a block the list refuses stays
         // with the arc's own points.
         arc->GetGeometry()->CreateFromStored(g.count, g.Data(), g.size, bounds, closed);
@@ -279,10 +287,9 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
         const BinaryAngle angle = GetValue<std::int32_t>(f);
         clsShape* shape = FindShapeInCurrentDoc(name.c_str());
         // An unknown name stays with the symbol, which draws the default shape meanwhile.
-        clsUnresolvedShape* unresolved = nullptr;
-        if (!shape && !name.empty()) shape = unresolved = new clsUnresolvedShape(name.c_str());
+        // The symbol's core reference is the new shape's only one.
+        if (!shape && !name.empty()) shape = new clsUnresolvedShape(name.c_str());
         auto* symbol = new clsSymbol(id, position, shape, scaleX, scaleY, angle);
-        if (unresolved) unresolved->Release();
         symbol->SetAreaID(areaID);
         return symbol;
     }

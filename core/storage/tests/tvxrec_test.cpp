@@ -124,7 +124,6 @@ TEST(FeatureRecord, WriteReadWriteGivesTheSameBytesForEveryClassWithALayout) {
          [] {
              auto* shape = new clsUnresolvedShape("NoSuchShape");
              auto* symbol = new clsSymbol(21, clsDPoint(10000.0, 20000.0), shape, 2.0, 0.5, 0x20000000);
-             shape->Release();
              return symbol;
          }},
     };
@@ -161,7 +160,6 @@ TEST(FeatureRecord, ASymbolOfAMissingShapeDrawsTheDefaultAndKeepsTheName) {
     const char name[] = "GoneShape";
     auto* shape = new clsUnresolvedShape(name);
     auto* symbol = new clsSymbol(5, clsDPoint(1.0, 2.0), shape, 1.0, 1.0);
-    shape->Release();
     const std::vector<std::uint8_t> record = RecordOf(symbol);
     // The counted name follows the head (seven fields, 26 bytes) and the position point.
     const std::size_t at = 26 + 24;
