@@ -640,17 +640,5 @@ double clsNTPolygon::DistanceToSegment(std::int32_t segment, const clsDPoint& po
 bool clsNTPolygon::PositionOnSegment(std::int32_t segment, const clsDPoint& point, double* fraction) const {
     clsDPoint a, b;
     if (!GetRingSegment(segment, &a, &b)) return false;
-    if (point == a) {
-        *fraction = 0.0;
-        return true;
-    }
-    if (point == b) {
-        *fraction = 1.0;
-        return true;
-    }
-    const clsSegment line(a, b);
-    const double length = line.Length();
-    if (length == 0.0 || !line.Contains(point)) return false;
-    *fraction = a.Distance(point) / length;
-    return true;
+    return PositionAlongSegment(a, b, point, fraction);
 }

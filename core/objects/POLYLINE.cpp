@@ -156,6 +156,22 @@ clsList* NewIntersectionCollector() {
     return new clsList(static_cast<std::int16_t>(sizeof(clsIntersectionEntry)), nullptr);
 }
 
+bool PositionAlongSegment(const clsDPoint& a, const clsDPoint& b, const clsDPoint& point, double* fraction) {
+    if (point == a) {
+        *fraction = 0.0;
+        return true;
+    }
+    if (point == b) {
+        *fraction = 1.0;
+        return true;
+    }
+    const clsSegment line(a, b);
+    const double length = line.Length();
+    if (length == 0.0 || !line.Contains(point)) return false;
+    *fraction = a.Distance(point) / length;
+    return true;
+}
+
 BinaryAngle LineAngleBetween(BinaryAngle a, BinaryAngle b) {
     // Lines have no direction: the difference is taken modulo a half turn.
     const std::int64_t halfTurn = std::int64_t{1} << 31;
@@ -583,20 +599,7 @@ bool clsPolyline::PositionOnSegment(std::int32_t segment, const clsDPoint& point
     clsDPoint a, b;
     GetPoint(segment, &a);
     GetPoint((segment + 1) % n, &b);
-    if (point == a) {
-        *fraction = 0.0;
-        return true;
-    }
-    if (point == b) {
-        *fraction = 1.0;
-        return true;
-    }
-    const clsSegment line(a, b);
-    const double length = line.Length();
-    // A zero-length segment holds only its own point, found above.
-    if (length == 0.0 || !line.Contains(point)) return false;
-    *fraction = a.Distance(point) / length;
-    return true;
+    return PositionAlongSegment(a, b, point, fraction);
 }
 
 clsPolyline* clsPolyline::CopyFrom(const clsPolyline* other) {

@@ -54,6 +54,10 @@ ORBEL_API clsList* NewIntersectionCollector();
 // The smaller angle between two undirected lines given by their directions: 0 to a
 // quarter turn.
 ORBEL_API BinaryAngle LineAngleBetween(BinaryAngle a, BinaryAngle b);
+// Where the point lies on the segment a-b: 0 at a, 1 at b, else the distance from a over the
+// length when the segment holds the point. False when it does not (a zero-length segment
+// holds only its own point).
+ORBEL_API bool PositionAlongSegment(const clsDPoint& a, const clsDPoint& b, const clsDPoint& point, double* fraction);
 
 // Modes of clsExtendCutbackRequest: mode 2 is refused.
 inline constexpr std::int32_t EXTEND_CUTBACK_REFUSED_MODE = 2;
