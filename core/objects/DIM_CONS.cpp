@@ -112,6 +112,19 @@ std::int32_t AssignNew(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t la
     return result;
 }
 
+// A parallel goes to the current document in its own operation, one undo step.
+std::int32_t AssignParallel(clsPolyline* parallel) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    if (!parallel || !doc) {
+        delete parallel;
+        return DIM_ERR_FAILED;
+    }
+    doc->BeginOperation(OPERATION_PARALLEL);
+    const std::int32_t result = AssignNew(doc, parallel, UNDO_CREATE_PARALLEL);
+    doc->EndOperation();
+    return result;
+}
+
 // The top tap's point; false without a tap.
 bool TopTap(clsCoreDoc* doc, clsTap* tap) {
     return doc && doc->GetTapStack()->GetCount() > 0 && doc->GetTapStack()->GetAt(0, tap) == 0;
@@ -256,15 +269,7 @@ std::int32_t clsDimension::CreateParallel(double offset, std::int32_t side, bool
     if (list) list->SetClosed(closedRun);
     clsPolyline* parallel = BuildParallel(p, offset, side, keepZ, SpansClosedFeature());
     if (list) list->SetClosed(wasClosed);
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!parallel || !doc) {
-        delete parallel;
-        return DIM_ERR_FAILED;
-    }
-    doc->BeginOperation(OPERATION_PARALLEL);
-    const std::int32_t result = AssignNew(doc, parallel, UNDO_CREATE_PARALLEL);
-    doc->EndOperation();
-    return result;
+    return AssignParallel(parallel);
 }
 
 std::int32_t clsDimension::CreateParallelBetween(double offset, std::int32_t side, double from, double to) {
@@ -299,15 +304,7 @@ std::int32_t clsDimension::CreateParallelBetween(double offset, std::int32_t sid
         if (from < at[static_cast<std::size_t>(k)] && at[static_cast<std::size_t>(k)] < to) run.push_back(At(p, k));
     run.push_back(pointAt(last, to));
     clsPolyline* parallel = BuildParallel(run, offset, side, false, false);
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!parallel || !doc) {
-        delete parallel;
-        return DIM_ERR_FAILED;
-    }
-    doc->BeginOperation(OPERATION_PARALLEL);
-    const std::int32_t result = AssignNew(doc, parallel, UNDO_CREATE_PARALLEL);
-    doc->EndOperation();
-    return result;
+    return AssignParallel(parallel);
 }
 
 // ---- Plus measurements ----
