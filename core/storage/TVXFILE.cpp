@@ -160,7 +160,7 @@ void clsTvxFile::WriteF64(double value) { WriteBytes(&value, 8); }
 bool clsTvxFile::ReadF64(double& value) { return ReadValue(*this, value); }
 
 bool clsTvxFile::WriteString(const std::string& text) {
-    if (text.size() > 32767) return false;
+    if (text.size() > TVX_STRING_MAX) return false;
     WriteI16(static_cast<std::int16_t>(text.size()));
     WriteBytes(text.data(), static_cast<std::uint32_t>(text.size()));
     return true;
@@ -363,7 +363,8 @@ bool clsTvxFile::ReadVariant(VARIANT& value) {
 
 void clsTvxFile::WriteBlockWord() { WriteU32(0); }
 
-bool clsTvxFile::ReadBlockWord() {
+bool clsTvxFile::ReadBlockWord(bool* refused) {
+    if (refused) *refused = false;
     std::uint32_t word = 0;
     if (!ReadU32(word)) return false;
     if (!(word & TVX_BLOCK_EXTENSION)) return true;
@@ -374,5 +375,7 @@ bool clsTvxFile::ReadBlockWord() {
         if (!ReadExact(piece, take)) return false;
         left -= take;
     }
-    return (word & TVX_BLOCK_OPTIONAL) != 0;
+    if (word & TVX_BLOCK_OPTIONAL) return true;
+    if (refused) *refused = true;
+    return false;
 }

@@ -5,6 +5,7 @@
 // reconnected to one another once all reading is done.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,8 @@ struct clsTextStyle;
 inline constexpr std::uint8_t TVX_HEADER[8] = {'O', 'R', 'B', 'E', 'L', 0x0D, 0x0A, 0x1A};
 inline constexpr std::int16_t TVX_VERSION = 512;
 inline constexpr std::uint32_t TVX_HEADER_SIZE = 10;
+// The longest text a counted string holds (its count is an i16).
+inline constexpr std::size_t TVX_STRING_MAX = 32767;
 // The byte a true flag is written as; any non-zero byte reads as true.
 inline constexpr std::uint8_t TVX_FLAG_TRUE = 0x0F;
 // Block word bits: an extension of (word & TVX_BLOCK_LENGTH) bytes follows; it may be skipped.
@@ -128,8 +131,9 @@ public:
     void WriteBlockWord();
     // Reads the word and skips the extension it announces. False when the word could not be
     // read, the extension was cut short, or it was not optional (the bytes are consumed all
-    // the same, so the stream stays in step).
-    bool ReadBlockWord();
+    // the same, so the stream stays in step). refused, when given, is set for that last case
+    // only, so a caller can report it and let a stream cut short fail quietly.
+    bool ReadBlockWord(bool* refused = nullptr);
 
     // Reads count bytes into the target; false when fewer came.
     bool ReadExact(void* target, std::uint32_t count);

@@ -1,6 +1,5 @@
 // Feature records of the content file: a common head, the class part, the property
-// references and the block word. Values are read and written one at a time through the
-// content file's buffer.
+// references and the block word, each value in the content file's own encoding.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,91 +20,39 @@ namespace {
 
 using platform::sys::FileException;
 
-// Thrown by the readers below when the stream ends inside a value.
+// Thrown when the stream ends inside a value; the record reader turns it into a quiet false.
 struct ShortRead {};
 
-void Put(clsBlockFile& f, const void* p, std::uint32_t n) { f.WriteBytes(p, n); }
-void Get(clsBlockFile& f, void* p, std::uint32_t n) {
-    if (f.ReadBytes(p, n) != n) throw ShortRead{};
-}
-
-template <class T>
-void PutValue(clsBlockFile& f, T v) {
-    Put(f, &v, sizeof v);
-}
-template <class T>
-T GetValue(clsBlockFile& f) {
-    T v{};
-    Get(f, &v, sizeof v);
-    return v;
-}
-
-void PutFlag(clsBlockFile& f, bool v) { PutValue<std::uint8_t>(f, v ? 0x0F : 0x00); }
-bool GetFlag(clsBlockFile& f) { return GetValue<std::uint8_t>(f) != 0; }
-
-void PutString(clsBlockFile& f, const std::string& s) {
-    // A longer text cannot be counted in 16 bits; it is cut rather than miscounted.
-    const std::size_t n = s.size() > 32767 ? 32767 : s.size();
-    PutValue<std::int16_t>(f, static_cast<std::int16_t>(n));
-    Put(f, s.data(), static_cast<std::uint32_t>(n));
-}
-std::string GetString(clsBlockFile& f) {
-    const std::int16_t n = GetValue<std::int16_t>(f);
-    if (n <= 0) return {};
-    std::string s(static_cast<std::size_t>(n), '\0');
-    Get(f, s.data(), static_cast<std::uint32_t>(n));
-    return s;
-}
-
-void PutPoint(clsBlockFile& f, const clsDPoint& p) {
-    PutValue(f, p.x);
-    PutValue(f, p.y);
-    PutValue(f, p.z);
-}
-clsDPoint GetPoint(clsBlockFile& f) {
-    const double x = GetValue<double>(f);
-    const double y = GetValue<double>(f);
-    const double z = GetValue<double>(f);
-    return clsDPoint(x, y, z, DEFAULT_PRECISION);
-}
-
-void PutRect(clsBlockFile& f, const Rectangle& r) {
-    PutPoint(f, r.Origin());
-    PutValue(f, r.Width());
-    PutValue(f, r.Height());
-}
-Rectangle GetRect(clsBlockFile& f) {
-    const clsDPoint o = GetPoint(f);
-    const double w = GetValue<double>(f);
-    const double h = GetValue<double>(f);
-    return Rectangle(o, w, h);
+// The content file's readers answer false for a value they could not read whole.
+void Need(bool ok) {
+    if (!ok) throw ShortRead{};
 }
 
 // The geometry block: count, byte length, the list's stored form. A list that stays
 // generic after compaction is packed here, so the block is always the stored form.
-void PutGeometry(clsBlockFile& f, clsDrawnObject* object) {
+void PutGeometry(clsTvxFile& f, clsDrawnObject* object) {
     object->CompactPoints();
     const clsPointList* list = object->GetGeometry()->GetList();
     const std::int32_t count = list ? list->GetCount() : 0;
     if (count == 0) {
-        PutValue<std::int32_t>(f, 0);
-        PutValue<std::int32_t>(f, 0);
+        f.WriteI32(0);
+        f.WriteI32(0);
         return;
     }
     if (list->GetClassID() == CLASSID_GENERIC_POINT_LIST && count > 1) {
         std::uint8_t* packed = EncodeCoordinateStreamFromList(list);
         const std::size_t size = PackedStreamBlockSize(packed);
-        PutValue<std::int32_t>(f, count);
-        PutValue<std::int32_t>(f, static_cast<std::int32_t>(size));
-        Put(f, packed, static_cast<std::uint32_t>(size));
+        f.WriteI32(count);
+        f.WriteI32(static_cast<std::int32_t>(size));
+        f.WriteBytes(packed, static_cast<std::uint32_t>(size));
         FreePackedStream(packed);
         return;
     }
     const void* data = nullptr;
     const std::size_t size = list->GetRawData(&data);
-    PutValue<std::int32_t>(f, count);
-    PutValue<std::int32_t>(f, static_cast<std::int32_t>(size));
-    if (size) Put(f, data, static_cast<std::uint32_t>(size));
+    f.WriteI32(count);
+    f.WriteI32(static_cast<std::int32_t>(size));
+    if (size) f.WriteBytes(data, static_cast<std::uint32_t>(size));
 }
 
 // The geometry block as read: a packed stream block for two points or more, the stored
@@ -134,26 +81,22 @@ struct StoredGeometry {
     }
 };
 
-bool GetGeometry(clsBlockFile& f, StoredGeometry* g) {
-    g->count = GetValue<std::int32_t>(f);
-    const std::int32_t length = GetValue<std::int32_t>(f);
+bool GetGeometry(clsTvxFile& f, StoredGeometry* g) {
+    std::int32_t length = 0;
+    Need(f.ReadI32(g->count));
+    Need(f.ReadI32(length));
     if (g->count < 0 || length < 0) return false;
     g->size = static_cast<std::size_t>(length);
     if (length == 0) return true;
     if (g->count > 1) {
         g->block = AllocPackedStream(g->size);
         if (!g->block) return false;
-        Get(f, g->block, static_cast<std::uint32_t>(length));
+        Need(f.ReadExact(g->block, static_cast<std::uint32_t>(length)));
     } else {
         g->single.resize(g->size);
-        Get(f, g->single.data(), static_cast<std::uint32_t>(length));
+        Need(f.ReadExact(g->single.data(), static_cast<std::uint32_t>(length)));
     }
     return true;
-}
-
-void PutObjectKey(clsBlockFile& f, std::int32_t areaID, std::int32_t id) {
-    PutValue(f, areaID);
-    PutValue(f, id);
 }
 
 // The record's class part. False, nothing written, for a class without a layout.
@@ -169,57 +112,69 @@ bool HasLayout(std::int32_t classID) {
     }
 }
 
-void PutClassPart(clsBlockFile& f, clsDrawnObject* object, std::int32_t classID) {
+// The name a symbol's record stores: that of the shape it holds, unresolved ones included.
+const std::string& ShapeNameOf(const clsSymbol* symbol) {
+    static const std::string none;
+    const clsShape* shape = symbol->GetHeldShape();
+    if (!shape) shape = symbol->GetShape();
+    return shape ? shape->GetNameRef() : none;
+}
+
+// Checked before the first byte goes out, so that a record is written whole or not at all:
+// the class has a layout, and a symbol's shape name fits its 16-bit count.
+bool CanWriteWhole(const clsDrawnObject* object, std::int32_t classID) {
+    if (!HasLayout(classID)) return false;
+    if (classID == CLASSID_SYMBOL) return ShapeNameOf(static_cast<const clsSymbol*>(object)).size() <= TVX_STRING_MAX;
+    return true;
+}
+
+// The geometry block, the list's bounds, and (for lines) whether it is closed.
+void PutStoredList(clsTvxFile& f, clsDrawnObject* object, bool withClosed) {
+    PutGeometry(f, object);
+    Rectangle bounds;
+    object->GetGeometry()->GetList()->CopyBounds(&bounds);
+    f.WriteRect(bounds);
+    if (withClosed) f.WriteFlag(object->GetGeometry()->GetList()->IsClosed());
+}
+
+void PutClassPart(clsTvxFile& f, clsDrawnObject* object, std::int32_t classID) {
     switch (classID) {
-    case CLASSID_POLYLINE: {
-        PutGeometry(f, object);
-        Rectangle bounds;
-        object->GetGeometry()->GetList()->CopyBounds(&bounds);
-        PutRect(f, bounds);
-        PutFlag(f, object->GetGeometry()->GetList()->IsClosed());
+    case CLASSID_POLYLINE:
+        PutStoredList(f, object, true);
         break;
-    }
     case CLASSID_CIRCULAR_ARC: {
         auto* arc = static_cast<clsCircularArc*>(object);
         BinaryAngle start = 0;
         std::uint32_t sweep = 0;
         arc->GetAngles(&start, &sweep);
-        PutValue<std::int32_t>(f, start);
-        PutValue<std::uint32_t>(f, sweep);
-        PutPoint(f, arc->GetCentre());
-        PutValue(f, arc->GetRadius());
-        PutGeometry(f, object);
-        Rectangle bounds;
-        object->GetGeometry()->GetList()->CopyBounds(&bounds);
-        PutRect(f, bounds);
-        PutFlag(f, object->GetGeometry()->GetList()->IsClosed());
+        f.WriteI32(start);
+        f.WriteU32(sweep);
+        f.WritePoint(arc->GetCentre());
+        f.WriteF64(arc->GetRadius());
+        PutStoredList(f, object, true);
         break;
     }
     case CLASSID_SYMBOL: {
         auto* symbol = static_cast<clsSymbol*>(object);
         clsDPoint position;
         symbol->GetPoint(0, &position);
-        PutPoint(f, position);
-        // The shape the symbol holds, unresolved ones included, keeps its name.
-        const clsShape* shape = symbol->GetHeldShape();
-        if (!shape) shape = symbol->GetShape();
-        PutString(f, shape ? shape->GetNameRef() : std::string());
-        PutValue(f, symbol->GetScaleX());
-        PutValue(f, symbol->GetScaleY());
-        PutValue<std::int32_t>(f, symbol->GetAngle());
+        f.WritePoint(position);
+        // CanWriteWhole has seen to the length, so the name is not refused here.
+        f.WriteString(ShapeNameOf(symbol));
+        f.WriteF64(symbol->GetScaleX());
+        f.WriteF64(symbol->GetScaleY());
+        f.WriteI32(symbol->GetAngle());
         break;
     }
     case CLASSID_NT_POLYGON: {
         auto* polygon = static_cast<clsNTPolygon*>(object);
-        PutGeometry(f, object);
-        Rectangle bounds;
-        object->GetGeometry()->GetList()->CopyBounds(&bounds);
-        PutRect(f, bounds);
+        PutStoredList(f, object, false);
         const std::int32_t rings = polygon->GetRingCount();
-        PutValue(f, rings);
+        f.WriteI32(rings);
         for (std::int32_t i = 0; i < rings; ++i) {
             const clsRingRange ring = polygon->GetRing(i);
-            PutObjectKey(f, ring.first, ring.count);
+            f.WriteI32(ring.first);
+            f.WriteI32(ring.count);
         }
         break;
     }
@@ -233,7 +188,7 @@ std::int8_t CharSizeByte(std::int16_t value) { return static_cast<std::int8_t>(v
 // Ring tables up to this many rings are read into a fixed array.
 constexpr std::int32_t FIXED_RINGS = 64;
 
-clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t classID, std::int32_t id,
+clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t classID, std::int32_t id,
                               std::int16_t charSize, bool* ok) {
     *ok = true;
     switch (classID) {
@@ -243,18 +198,24 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
             *ok = false;
             return nullptr;
         }
-        const Rectangle bounds = GetRect(f);
-        const bool closed = GetFlag(f);
+        Rectangle bounds;
+        bool closed = false;
+        Need(f.ReadRect(bounds));
+        Need(f.ReadFlag(closed));
         auto* polyline =
             new clsPolyline(areaID, id, g.count, g.Data(), g.size, bounds, closed, CharSizeByte(charSize));
         g.Settle(polyline);
         return polyline;
     }
     case CLASSID_CIRCULAR_ARC: {
-        const BinaryAngle start = GetValue<std::int32_t>(f);
-        const std::uint32_t sweep = GetValue<std::uint32_t>(f);
-        const clsDPoint centre = GetPoint(f);
-        const double radius = GetValue<double>(f);
+        BinaryAngle start = 0;
+        std::uint32_t sweep = 0;
+        clsDPoint centre;
+        double radius = 0.0;
+        Need(f.ReadI32(start));
+        Need(f.ReadU32(sweep));
+        Need(f.ReadPoint(centre));
+        Need(f.ReadF64(radius));
         auto* arc = new clsCircularArc(id, centre, radius, start, sweep);
         arc->SetAreaID(areaID);
         // From here on the arc exists: a record that fails is handed out with the points the
@@ -267,8 +228,8 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
                 *ok = false;
                 return arc;
             }
-            bounds = GetRect(f);
-            closed = GetFlag(f);
+            Need(f.ReadRect(bounds));
+            Need(f.ReadFlag(closed));
         } catch (const ShortRead&) {
             *ok = false;
             return arc;
@@ -280,11 +241,17 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
         return arc;
     }
     case CLASSID_SYMBOL: {
-        const clsDPoint position = GetPoint(f);
-        const std::string name = GetString(f);
-        const double scaleX = GetValue<double>(f);
-        const double scaleY = GetValue<double>(f);
-        const BinaryAngle angle = GetValue<std::int32_t>(f);
+        clsDPoint position;
+        std::string name;
+        double scaleX = 0.0;
+        double scaleY = 0.0;
+        BinaryAngle angle = 0;
+        Need(f.ReadPoint(position));
+        // A negative count fails the record like a cut one.
+        Need(f.ReadString(name));
+        Need(f.ReadF64(scaleX));
+        Need(f.ReadF64(scaleY));
+        Need(f.ReadI32(angle));
         clsShape* shape = FindShapeInCurrentDoc(name.c_str());
         // An unknown name stays with the symbol, which draws the default shape meanwhile.
         // The symbol's core reference is the new shape's only one.
@@ -299,8 +266,10 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
             *ok = false;
             return nullptr;
         }
-        const Rectangle bounds = GetRect(f);
-        const std::int32_t rings = GetValue<std::int32_t>(f);
+        Rectangle bounds;
+        std::int32_t rings = 0;
+        Need(f.ReadRect(bounds));
+        Need(f.ReadI32(rings));
         if (rings < 0) {
             *ok = false;
             return nullptr;
@@ -313,8 +282,8 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
             table = many.data();
         }
         for (std::int32_t i = 0; i < rings; ++i) {
-            table[i].first = GetValue<std::int32_t>(f);
-            table[i].count = GetValue<std::int32_t>(f);
+            Need(f.ReadI32(table[i].first));
+            Need(f.ReadI32(table[i].count));
         }
         auto* polygon = new clsNTPolygon(areaID, id, g.count, g.Data(), g.size, bounds, CharSizeByte(charSize),
                                          table, rings);
@@ -331,21 +300,21 @@ clsDrawnObject* ReadClassPart(clsBlockFile& f, std::int32_t areaID, std::int32_t
 // ---- Text style ----
 
 void clsTvxFile::WriteTextStyle(const clsTextStyle& style) {
-    PutValue<std::int32_t>(*this, style.angle);
-    PutValue<std::int32_t>(*this, style.vAlignment);
-    PutValue<std::int32_t>(*this, style.hAlignment);
-    PutValue<std::int32_t>(*this, 0);
-    PutValue<double>(*this, style.fontSize);
-    PutValue<std::int32_t>(*this, style.fontWeight);
-    PutValue<std::uint8_t>(*this, style.italic);
-    PutValue<std::uint8_t>(*this, style.underline);
-    PutValue<std::uint8_t>(*this, style.strikeout);
-    PutValue<std::uint8_t>(*this, 0);
+    WriteI32(style.angle);
+    WriteI32(style.vAlignment);
+    WriteI32(style.hAlignment);
+    WriteI32(0);
+    WriteF64(style.fontSize);
+    WriteI32(style.fontWeight);
+    WriteByte(style.italic);
+    WriteByte(style.underline);
+    WriteByte(style.strikeout);
+    WriteByte(0);
 }
 
 bool clsTvxFile::ReadTextStyle(clsTextStyle* style) {
     std::uint8_t raw[32];
-    if (ReadBytes(raw, sizeof raw) != sizeof raw) return false;
+    if (!ReadExact(raw, sizeof raw)) return false;
     clsTextStyle s;
     std::memcpy(&s.angle, raw + 0, 4);
     std::memcpy(&s.vAlignment, raw + 4, 4);
@@ -366,26 +335,30 @@ bool clsTvxFile::WriteFeature(clsDrawnObject* object) {
     const std::int32_t classID = object->GetClassID();
     // A record is written whole or not at all.
     if (!HasLayout(classID)) return false;
+    if (!CanWriteWhole(object, classID)) {
+        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing feature to file.");
+        return false;
+    }
     try {
-        PutValue(*this, classID);
-        PutValue(*this, object->GetID());
-        PutValue(*this, object->GetAnnotationID());
-        PutValue<std::int16_t>(*this, object->GetCharSize());
-        PutValue<std::int32_t>(*this, static_cast<std::int32_t>(object->GetTimestamp().GetValue()));
-        PutValue(*this, object->GetMarkupFilter());
-        PutValue(*this, object->GetClientData());
+        WriteI32(classID);
+        WriteI32(object->GetID());
+        WriteI32(object->GetAnnotationID());
+        WriteI16(object->GetCharSize());
+        WriteTimestamp(object->GetTimestamp());
+        WriteI32(object->GetMarkupFilter());
+        WriteI32(object->GetClientData());
         PutClassPart(*this, object, classID);
         const clsPropertyList* list = object->GetPropertyRef();
         const std::int16_t n = list->GetCount();
-        PutValue(*this, n);
+        WriteI16(n);
         for (std::int16_t i = 0; i < n; ++i) {
             std::int32_t set = 0;
             const clsProperty* property = list->GetAt(i, &set);
             const std::uint32_t style = property && property->IsReference() ? property->GetReference() : 0;
-            PutValue(*this, set);
-            PutValue<std::int32_t>(*this, static_cast<std::int32_t>(style));
+            WriteI32(set);
+            WriteU32(style);
         }
-        PutValue<std::int32_t>(*this, 0);
+        WriteBlockWord();
     } catch (const FileException&) {
         CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing feature to file.");
         return false;
@@ -402,12 +375,18 @@ bool clsTvxFile::ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawn
     if (!HasLayout(classID)) return false;
     clsDrawnObject* object = nullptr;
     try {
-        const std::int32_t id = GetValue<std::int32_t>(*this);
-        const std::int32_t annotationID = GetValue<std::int32_t>(*this);
-        const std::int16_t charSize = GetValue<std::int16_t>(*this);
-        const std::int32_t timestamp = GetValue<std::int32_t>(*this);
-        const std::int32_t markup = GetValue<std::int32_t>(*this);
-        const std::int32_t clientData = GetValue<std::int32_t>(*this);
+        std::int32_t id = 0;
+        std::int32_t annotationID = 0;
+        std::int16_t charSize = 0;
+        clsTimestamp timestamp;
+        std::int32_t markup = 0;
+        std::int32_t clientData = 0;
+        Need(ReadI32(id));
+        Need(ReadI32(annotationID));
+        Need(ReadI16(charSize));
+        Need(ReadTimestamp(timestamp));
+        Need(ReadI32(markup));
+        Need(ReadI32(clientData));
         bool ok = true;
         object = ReadClassPart(*this, areaID, classID, id, charSize, &ok);
         if (!object) return false;
@@ -416,32 +395,26 @@ bool clsTvxFile::ReadFeature(std::int32_t areaID, std::int32_t classID, clsDrawn
         object->SetAnnotationID(annotationID);
         object->SetCharSize(CharSizeByte(charSize));
         object->SetMarkupFilter(markup);
-        object->SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(timestamp)));
+        object->SetTimestamp(timestamp);
         object->SetClientData(clientData);
         if (annotationID != UNASSIGNED_LONG) RegisterForReconnect(object);
         object->SetProperties(GetDefaultProperties());
-        const std::int16_t n = GetValue<std::int16_t>(*this);
+        std::int16_t n = 0;
+        Need(ReadI16(n));
         for (std::int16_t i = 0; i < n; ++i) {
-            const std::int32_t set = GetValue<std::int32_t>(*this);
-            const std::int32_t style = GetValue<std::int32_t>(*this);
+            std::int32_t set = 0;
+            std::uint32_t style = 0;
+            Need(ReadI32(set));
+            Need(ReadU32(style));
             if (style == 0) continue;
-            const clsProperty reference(static_cast<std::uint32_t>(style));
+            const clsProperty reference(style);
             object->GetPropertyRef()->Set(set, &reference);
         }
-        // The word is read here rather than through ReadBlockWord so that a record cut short
-        // fails quietly and only an extension that is not optional is reported.
-        const std::uint32_t word = GetValue<std::uint32_t>(*this);
-        if (word & TVX_BLOCK_EXTENSION) {
-            std::uint8_t skip[256];
-            for (std::uint32_t left = word & TVX_BLOCK_LENGTH; left > 0;) {
-                const std::uint32_t n = left < sizeof skip ? left : static_cast<std::uint32_t>(sizeof skip);
-                Get(*this, skip, n);
-                left -= n;
-            }
-            if (!(word & TVX_BLOCK_OPTIONAL)) {
-                CoreError("TVXFILE", __LINE__, CORE_ERROR, "FF_OPTIONALBLOCK failed");
-                return false;
-            }
+        // A stream cut short fails quietly; only an extension that is not optional is reported.
+        bool refused = false;
+        if (!ReadBlockWord(&refused)) {
+            if (refused) CoreError("TVXFILE", __LINE__, CORE_ERROR, "FF_OPTIONALBLOCK failed");
+            return false;
         }
     } catch (const ShortRead&) {
         return false;

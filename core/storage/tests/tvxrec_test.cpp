@@ -285,7 +285,9 @@ namespace {
 TEST(FeatureRecord, EveryCutShortRecordAnswersFalseWithoutHarm) {
     auto pts = Square(1000.0, 1000.0, 2000.0);
     std::vector<clsDrawnObject*> objects = {new clsPolyline(1, 4, pts.data(), true), PolygonOfRings(3),
-                                            new clsCircularArc(2, clsDPoint(9000.0, 9000.0), 4000.0, 0, 0x40000000u)};
+                                            new clsCircularArc(2, clsDPoint(9000.0, 9000.0), 4000.0, 0, 0x40000000u),
+                                            new clsSymbol(3, clsDPoint(1000.0, 2000.0), new clsUnresolvedShape("Cut"),
+                                                          1.0, 1.0)};
     for (clsDrawnObject* object : objects) {
         SCOPED_TRACE(object->GetClassID());
         const std::vector<std::uint8_t> record = RecordOf(object);
@@ -295,6 +297,38 @@ TEST(FeatureRecord, EveryCutShortRecordAnswersFalseWithoutHarm) {
             delete read;
         }
         delete object;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A shape name must fit its 16-bit count: the longest one is stored, a longer one makes the
+// whole record fail with nothing written (and is never cut to fit).
+TEST(FeatureRecord, AShapeNameTooLongForItsCountFailsTheWholeRecord) {
+    struct Case {
+        std::size_t length;
+        bool written;
+    };
+    for (const Case c : {Case{TVX_STRING_MAX, true}, Case{TVX_STRING_MAX + 1, false}}) {
+        SCOPED_TRACE(c.length);
+        const std::string name(c.length, 'N');
+        auto* symbol = new clsSymbol(6, clsDPoint(1000.0, 2000.0), new clsUnresolvedShape(name.c_str()), 1.0, 1.0);
+        stgtest::QuietReports quiet;
+        bool answered = !c.written;
+        const std::vector<std::uint8_t> record = RecordOf(symbol, &answered);
+        EXPECT_EQ(answered, c.written);
+        EXPECT_EQ(record.empty(), !c.written);
+        EXPECT_EQ(quiet.Texts().size(), c.written ? 0u : 1u);
+        if (c.written) {
+            clsDrawnObject* read = nullptr;
+            ASSERT_TRUE(ReadRecord(record, &read));
+            ASSERT_NE(static_cast<clsSymbol*>(read)->GetHeldShape(), nullptr);
+            EXPECT_EQ(static_cast<clsSymbol*>(read)->GetHeldShape()->GetNameRef(), name);
+            delete read;
+        }
+        delete symbol;
     }
 }
 
