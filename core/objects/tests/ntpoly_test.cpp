@@ -389,7 +389,7 @@ TEST(NTPolygonTest, PolylineAndArcConversions) {
 
 namespace {
 
-// The Part's rule over plain point-array tests, independent of the polygon's index.
+// The containment rule over plain point-array tests, independent of the polygon's index.
 bool PlainContains(const clsNTPolygon& p, const clsDPoint& q, std::int32_t mode) {
     std::vector<clsDPoint> pts(static_cast<std::size_t>(p.GetCount()));
     p.GetPoints(pts.data(), 0, p.GetCount());
