@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/document/COREDOC.h"
+#include "core/objects/ANNOT.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
@@ -106,6 +108,8 @@ bool HasLayout(std::int32_t classID) {
     case CLASSID_CIRCULAR_ARC:
     case CLASSID_SYMBOL:
     case CLASSID_NT_POLYGON:
+    case CLASSID_TEXT:
+    case CLASSID_ANNOTATION:
         return true;
     default:
         return false;
@@ -125,6 +129,10 @@ const std::string& ShapeNameOf(const clsSymbol* symbol) {
 bool CanWriteWhole(const clsDrawnObject* object, std::int32_t classID) {
     if (!HasLayout(classID)) return false;
     if (classID == CLASSID_SYMBOL) return ShapeNameOf(static_cast<const clsSymbol*>(object)).size() <= TVX_STRING_MAX;
+    if (classID == CLASSID_TEXT || classID == CLASSID_ANNOTATION) {
+        const auto* text = static_cast<const clsText*>(object);
+        return text->GetText().size() <= TVX_STRING_MAX && std::strlen(text->GetFontName()) <= TVX_STRING_MAX;
+    }
     return true;
 }
 
@@ -176,6 +184,33 @@ void PutClassPart(clsTvxFile& f, clsDrawnObject* object, std::int32_t classID) {
             f.WriteI32(ring.first);
             f.WriteI32(ring.count);
         }
+        break;
+    }
+    case CLASSID_TEXT:
+    case CLASSID_ANNOTATION: {
+        auto* text = static_cast<clsText*>(object);
+        clsTextStyle style;
+        text->GetTextStyle(&style);
+        // CanWriteWhole has seen to both lengths.
+        f.WriteString(text->GetText());
+        f.WriteString(text->GetFontName());
+        f.WriteTextStyle(style);
+        clsDPoint insertion;
+        text->GetInsertionPoint(&insertion);
+        f.WritePoint(insertion);
+        if (classID == CLASSID_TEXT) {
+            PutStoredList(f, object, false);
+            f.WriteF64(text->GetCharacterSpacing());
+            break;
+        }
+        auto* annotation = static_cast<clsAnnotation*>(object);
+        clsDPoint offset;
+        const std::uint32_t flags = annotation->GetPositionFlags(&offset);
+        f.WriteF64(text->GetCharacterSpacing());
+        f.WriteU32(flags);
+        f.WritePoint(offset);
+        f.WriteObjectKey(annotation->GetTargetKey());
+        f.WriteFlag(annotation->IsMarkedDeleted());
         break;
     }
     default:
@@ -289,6 +324,66 @@ clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t c
                                          table, rings);
         g.Settle(polygon);
         return polygon;
+    }
+    case CLASSID_TEXT: {
+        std::string text;
+        std::string fontName;
+        clsTextStyle style;
+        clsDPoint insertion;
+        Need(f.ReadString(text));
+        Need(f.ReadString(fontName));
+        Need(f.ReadTextStyle(&style));
+        Need(f.ReadPoint(insertion));
+        StoredGeometry g;
+        if (!GetGeometry(f, &g)) {
+            *ok = false;
+            return nullptr;
+        }
+        Rectangle bounds;
+        double spacing = 0.0;
+        Need(f.ReadRect(bounds));
+        Need(f.ReadF64(spacing));
+        // The stored corners are those of the font measures of the writer; the setting asks
+        // for them to be laid out again with ours.
+        if (RemeasurePagedText)
+            return new clsText(areaID, id, insertion, text.c_str(), fontName.c_str(), 0, style, spacing,
+                               CharSizeByte(charSize));
+        auto* stored = new clsText(areaID, id, 1, &insertion, bounds, text.c_str(), fontName.c_str(), 0, style,
+                                   spacing, CharSizeByte(charSize));
+        // The stored points replace the insertion point alone; a block the list refuses
+        // leaves the text with that point.
+        stored->GetGeometry()->CreateFromStored(g.count, g.Data(), g.size, bounds, false);
+        g.Settle(stored);
+        return stored;
+    }
+    case CLASSID_ANNOTATION: {
+        std::string text;
+        std::string fontName;
+        clsTextStyle style;
+        clsDPoint insertion;
+        double spacing = 0.0;
+        std::uint32_t flags = 0;
+        clsDPoint offset;
+        clsObjectKey target;
+        bool deleted = false;
+        Need(f.ReadString(text));
+        Need(f.ReadString(fontName));
+        Need(f.ReadTextStyle(&style));
+        Need(f.ReadPoint(insertion));
+        Need(f.ReadF64(spacing));
+        Need(f.ReadU32(flags));
+        Need(f.ReadPoint(offset));
+        Need(f.ReadObjectKey(target));
+        Need(f.ReadFlag(deleted));
+        const Rectangle bounds(insertion, 0.0, 0.0);
+        auto* annotation = new clsAnnotation(areaID, id, 1, &insertion, bounds, text.c_str(), fontName.c_str(), 0,
+                                             style, 0.0, CharSizeByte(charSize), target, flags, offset);
+        if (deleted) annotation->MarkDeleted();
+        annotation->SetCharacterSpacing(spacing);
+        annotation->SetFontItalic(style.italic);
+        // Annotations find their target once all reading is done.
+        f.RegisterForReconnect(annotation);
+        return annotation;
     }
     default:
         return nullptr;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/document/COREDOC.h"
+#include "core/objects/ANNOT.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
@@ -16,6 +18,7 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/storage/RASTER.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/storage_testing.h"
 
@@ -93,6 +96,37 @@ clsNTPolygon* PolygonOfRings(std::int32_t rings) {
     return new clsNTPolygon(31, table.data(), rings, static_cast<std::int32_t>(points.size()), points.data());
 }
 
+// Sets the process-wide switch for one scope.
+class Remeasure {
+public:
+    explicit Remeasure(bool on) : m_bWas(RemeasurePagedText) { RemeasurePagedText = on; }
+    ~Remeasure() { RemeasurePagedText = m_bWas; }
+    Remeasure(const Remeasure&) = delete;
+    Remeasure& operator=(const Remeasure&) = delete;
+
+private:
+    bool m_bWas;
+};
+
+clsTextStyle SampleStyle() {
+    clsTextStyle style;
+    style.angle = 0x10000000;
+    style.vAlignment = TEXT_VALIGN_BASELINE;
+    style.hAlignment = TEXT_HALIGN_LEFT;
+    style.fontSize = 2.5;
+    style.fontWeight = 700;
+    style.italic = 1;
+    style.underline = 1;
+    return style;
+}
+
+// A text as read from a store: insertion point and corners as given, not laid out.
+clsText* StoredText(std::int32_t id, const std::vector<clsDPoint>& points) {
+    return new clsText(3, id, static_cast<std::int32_t>(points.size()), points.data(),
+                       Rectangle(points.data(), static_cast<std::int32_t>(points.size())), "Main Street", "", 0,
+                       SampleStyle(), 0.0, -3);
+}
+
 struct RoundTripCase {
     const char* name;
     std::function<clsDrawnObject*()> make;
@@ -126,9 +160,22 @@ TEST(FeatureRecord, WriteReadWriteGivesTheSameBytesForEveryClassWithALayout) {
              auto* symbol = new clsSymbol(21, clsDPoint(10000.0, 20000.0), shape, 2.0, 0.5, 0x20000000);
              return symbol;
          }},
+        {"laid-out text",
+         [] {
+             return new clsText(3, 22, clsDPoint(30000.0, 40000.0), "Main Street", "", 0, SampleStyle(), 0.0, -3);
+         }},
+        {"annotation",
+         [] {
+             const clsDPoint at(15000.0, 25000.0);
+             return new clsAnnotation(3, 23, 1, &at, Rectangle(at, 0.0, 0.0), "Bridge", "", 0, SampleStyle(), 0.0,
+                                      -3, clsObjectKey(3, 11), ANNOTATION_DEFAULT_FLAGS, clsDPoint(2000.0, -1000.0));
+         }},
     };
+    for (const bool remeasure : {false, true})
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(remeasure ? "remeasured" : "stored corners");
+        const Remeasure setting(remeasure);
         clsDrawnObject* original = c.make();
         original->SetMarkupFilter(0x1234);
         original->SetClientData(99);
@@ -178,11 +225,12 @@ TEST(FeatureRecord, ASymbolOfAMissingShapeDrawsTheDefaultAndKeepsTheName) {
 }
 
 TEST(FeatureRecord, AClassWithoutALayoutWritesNothingAndClassZeroOrUnknownReadsNothing) {
-    auto* text = new clsText(3, "label", clsDPoint(0.0, 0.0));
+    auto corners = Square(1000.0, 1000.0, 4000.0);
+    auto* raster = new clsRaster(3, 4, corners.data(), "image.bmp");
     bool answered = true;
-    EXPECT_TRUE(RecordOf(text, &answered).empty());
+    EXPECT_TRUE(RecordOf(raster, &answered).empty());
     EXPECT_FALSE(answered);
-    delete text;
+    delete raster;
 
     stgtest::QuietReports quiet;
     for (std::int32_t classID : {0, 0x7A0000}) {
@@ -287,7 +335,8 @@ TEST(FeatureRecord, EveryCutShortRecordAnswersFalseWithoutHarm) {
     std::vector<clsDrawnObject*> objects = {new clsPolyline(1, 4, pts.data(), true), PolygonOfRings(3),
                                             new clsCircularArc(2, clsDPoint(9000.0, 9000.0), 4000.0, 0, 0x40000000u),
                                             new clsSymbol(3, clsDPoint(1000.0, 2000.0), new clsUnresolvedShape("Cut"),
-                                                          1.0, 1.0)};
+                                                          1.0, 1.0),
+                                            StoredText(4, Square(1000.0, 1000.0, 3000.0))};
     for (clsDrawnObject* object : objects) {
         SCOPED_TRACE(object->GetClassID());
         const std::vector<std::uint8_t> record = RecordOf(object);
@@ -330,6 +379,86 @@ TEST(FeatureRecord, AShapeNameTooLongForItsCountFailsTheWholeRecord) {
         }
         delete symbol;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Stored corners that no layout would give: kept as they are by default, laid out anew from
+// the insertion point with the switch on; text, font and style the same either way.
+TEST(FeatureRecord, ATextKeepsItsStoredCornersUnlessItIsToBeRemeasured) {
+    std::vector<clsDPoint> points = {clsDPoint(30000.0, 40000.0)};
+    for (const clsDPoint& p : Square(90000.0, 90000.0, 7000.0)) points.push_back(p);
+    clsText* original = StoredText(24, points);
+    const std::vector<std::uint8_t> record = RecordOf(original);
+    clsText* fresh = new clsText(3, 25, points[0], "Main Street", "", 0, SampleStyle(), 0.0, -3);
+
+    for (const bool remeasure : {false, true}) {
+        SCOPED_TRACE(remeasure);
+        const Remeasure setting(remeasure);
+        clsDrawnObject* read = nullptr;
+        ASSERT_TRUE(ReadRecord(record, &read));
+        ASSERT_EQ(read->GetClassID(), CLASSID_TEXT);
+        auto* text = static_cast<clsText*>(read);
+        EXPECT_EQ(text->GetText(), "Main Street");
+        EXPECT_STREQ(text->GetFontName(), original->GetFontName());
+        EXPECT_EQ(text->GetFontCode(), original->GetFontCode());
+        clsTextStyle want;
+        clsTextStyle got;
+        original->GetTextStyle(&want);
+        text->GetTextStyle(&got);
+        EXPECT_EQ(got.angle, want.angle);
+        EXPECT_EQ(got.vAlignment, want.vAlignment);
+        EXPECT_EQ(got.hAlignment, want.hAlignment);
+        EXPECT_EQ(got.fontSize, want.fontSize);
+        EXPECT_EQ(got.fontWeight, want.fontWeight);
+        EXPECT_EQ(got.italic, want.italic);
+        EXPECT_EQ(got.underline, want.underline);
+        EXPECT_EQ(got.strikeout, want.strikeout);
+        clsDPoint insertion;
+        text->GetInsertionPoint(&insertion);
+        EXPECT_EQ(insertion.x, 30000.0);
+        EXPECT_EQ(insertion.y, 40000.0);
+        const clsText* expected = remeasure ? fresh : original;
+        for (std::int32_t corner = 1; corner <= 4; ++corner) {
+            SCOPED_TRACE(corner);
+            clsDPoint a;
+            clsDPoint b;
+            ASSERT_EQ(text->GetCorner(corner, &a), 0);
+            ASSERT_EQ(expected->GetCorner(corner, &b), 0);
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+        }
+        if (!remeasure) {
+            EXPECT_EQ(RecordOf(read), record);
+        }
+        delete read;
+    }
+    delete fresh;
+    delete original;
+}
+
+TEST(FeatureRecord, AnAnnotationComesBackWithItsTargetPositionAndStyle) {
+    const clsDPoint at(15000.0, 25000.0);
+    auto* original = new clsAnnotation(3, 26, 1, &at, Rectangle(at, 0.0, 0.0), "Bridge", "", 0, SampleStyle(), 0.0,
+                                       -3, clsObjectKey(3, 11), 0x0021u, clsDPoint(2000.0, -1000.0));
+    clsDrawnObject* read = nullptr;
+    ASSERT_TRUE(ReadRecord(RecordOf(original), &read));
+    ASSERT_EQ(read->GetClassID(), CLASSID_ANNOTATION);
+    auto* back = static_cast<clsAnnotation*>(read);
+    EXPECT_EQ(back->GetText(), "Bridge");
+    EXPECT_TRUE(back->GetTargetKey() == clsObjectKey(3, 11));
+    clsDPoint offset;
+    EXPECT_EQ(back->GetPositionFlags(&offset), 0x0021u);
+    EXPECT_EQ(offset.x, 2000.0);
+    EXPECT_EQ(offset.y, -1000.0);
+    EXPECT_TRUE(back->GetFontItalic());
+    EXPECT_TRUE(back->IsUnderline());
+    EXPECT_EQ(back->GetFontWeight(), 700);
+    EXPECT_FALSE(back->IsMarkedDeleted());
+    delete read;
+    delete original;
 }
 
 }  // namespace
