@@ -1,5 +1,6 @@
 // Feature records of the content file: a common head, the class part, the property
 // references and the block word, each value in the content file's own encoding.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -83,6 +84,18 @@ struct StoredGeometry {
     }
 };
 
+// A length read from the stream is not trusted with memory: the bytes come in steps, so a
+// length the stream does not hold fails on the bytes that are there.
+void ReadStepwise(clsTvxFile& f, std::vector<std::uint8_t>& bytes, std::size_t length) {
+    constexpr std::size_t STEP = 65536;
+    while (bytes.size() < length) {
+        const std::size_t at = bytes.size();
+        const std::size_t n = std::min(STEP, length - at);
+        bytes.resize(at + n);
+        Need(f.ReadExact(bytes.data() + at, static_cast<std::uint32_t>(n)));
+    }
+}
+
 bool GetGeometry(clsTvxFile& f, StoredGeometry* g) {
     std::int32_t length = 0;
     Need(f.ReadI32(g->count));
@@ -90,13 +103,14 @@ bool GetGeometry(clsTvxFile& f, StoredGeometry* g) {
     if (g->count < 0 || length < 0) return false;
     g->size = static_cast<std::size_t>(length);
     if (length == 0) return true;
+    std::vector<std::uint8_t> bytes;
+    ReadStepwise(f, bytes, g->size);
     if (g->count > 1) {
         g->block = AllocPackedStream(g->size);
         if (!g->block) return false;
-        Need(f.ReadExact(g->block, static_cast<std::uint32_t>(length)));
+        std::memcpy(g->block, bytes.data(), g->size);
     } else {
-        g->single.resize(g->size);
-        Need(f.ReadExact(g->single.data(), static_cast<std::uint32_t>(length)));
+        g->single = std::move(bytes);
     }
     return true;
 }
@@ -312,14 +326,17 @@ clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t c
         clsRingRange fixed[FIXED_RINGS];
         std::vector<clsRingRange> many;
         clsRingRange* table = fixed;
-        if (rings > FIXED_RINGS) {
-            many.resize(static_cast<std::size_t>(rings));
-            table = many.data();
-        }
+        // A longer table grows with the entries read, not with the count the stream claims.
         for (std::int32_t i = 0; i < rings; ++i) {
-            Need(f.ReadI32(table[i].first));
-            Need(f.ReadI32(table[i].count));
+            clsRingRange ring;
+            Need(f.ReadI32(ring.first));
+            Need(f.ReadI32(ring.count));
+            if (rings > FIXED_RINGS)
+                many.push_back(ring);
+            else
+                fixed[i] = ring;
         }
+        if (rings > FIXED_RINGS) table = many.data();
         auto* polygon = new clsNTPolygon(areaID, id, g.count, g.Data(), g.size, bounds, CharSizeByte(charSize),
                                          table, rings);
         g.Settle(polygon);

@@ -462,3 +462,42 @@ TEST(FeatureRecord, AnAnnotationComesBackWithItsTargetPositionAndStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts and lengths come from the stream: one far larger than the bytes that follow fails
+// the record on those bytes, without first reserving what it claims.
+TEST(FeatureRecord, ACountLargerThanTheStreamFailsWithoutReservingIt) {
+    struct Case {
+        const char* name;
+        std::int32_t classID;
+        std::vector<std::int32_t> geometry;  // count, byte length
+        bool withRings;
+    };
+    const std::vector<Case> cases = {
+        {"ring count", CLASSID_NT_POLYGON, {0, 0}, true},
+        {"packed geometry length", CLASSID_POLYLINE, {2, 0x7FFFFFFF}, false},
+        {"one-point geometry length", CLASSID_POLYLINE, {1, 0x7FFFFFFF}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> record;
+        auto put = [&record](std::int32_t v) {
+            for (int i = 0; i < 4; ++i) record.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i)));
+        };
+        put(c.classID);
+        record.resize(record.size() + 22, 0);  // the head
+        for (std::int32_t v : c.geometry) put(v);
+        if (c.withRings) {
+            record.resize(record.size() + 40, 0);  // the bounds
+            put(0x7FFFFFFF);
+            put(0);
+            put(4);
+        }
+        clsDrawnObject* read = nullptr;
+        EXPECT_FALSE(ReadRecord(record, &read));
+        delete read;
+    }
+}
+
+}  // namespace
