@@ -11,42 +11,13 @@
 #include "core/objects/POLYLINE.h"
 #include "core/storage/TVXFILE.h"
 #include "platform/com/bstr.h"
+#include "platform/sys/memfile.h"
 
 using platform::sys::FileException;
 
 namespace {
 
-// A stream in memory.
-class MemoryFile : public File {
-public:
-    explicit MemoryFile(std::string bytes = {}) : data(std::move(bytes)) {}
-
-    std::uint32_t Read(void* buffer, std::uint32_t count) override {
-        const std::uint64_t n = pos < data.size() ? std::min<std::uint64_t>(count, data.size() - pos) : 0;
-        if (n > 0) std::memcpy(buffer, data.data() + pos, n);
-        pos += n;
-        return static_cast<std::uint32_t>(n);
-    }
-    void Write(const void* buffer, std::uint32_t count) override {
-        if (pos + count > data.size()) data.resize(pos + count);
-        if (count > 0) std::memcpy(data.data() + pos, buffer, count);
-        pos += count;
-    }
-    std::uint64_t Seek(std::int64_t offset, SeekPosition from) override {
-        const std::int64_t base = from == begin ? 0 : from == current ? static_cast<std::int64_t>(pos)
-                                                                     : static_cast<std::int64_t>(data.size());
-        if (base + offset < 0) throw FileException(FileException::badSeek);
-        pos = static_cast<std::uint64_t>(base + offset);
-        return pos;
-    }
-    std::uint64_t GetPosition() const override { return pos; }
-    std::uint64_t GetLength() const override { return data.size(); }
-    void SetLength(std::uint64_t length) override { data.resize(length); }
-    void Flush() override {}
-
-    std::string data;
-    std::uint64_t pos = 0;
-};
+using platform::sys::MemoryFile;
 
 const std::string kHeader("ORBEL\x0D\x0A\x1A\x00\x02", 10);
 
@@ -57,8 +28,8 @@ std::string Written(const std::function<void(clsTvxFile&)>& write) {
         auto file = clsTvxFile::Create(&stream);
         write(*file);
     }
-    EXPECT_EQ(stream.data.substr(0, 10), kHeader);
-    return stream.data.substr(10);
+    EXPECT_EQ(stream.Text().substr(0, 10), kHeader);
+    return stream.Text().substr(10);
 }
 
 // A content file reading the bytes after a header; the stream lives as long as the file.
@@ -85,7 +56,7 @@ std::string F64(double v) { return std::string(reinterpret_cast<const char*>(&v)
 TEST(TvxFile, HeaderOpensAndRefuses) {
     MemoryFile written;
     clsTvxFile::Create(&written).reset();
-    EXPECT_EQ(Hex(written.data), "4f5242454c0d0a1a0002");
+    EXPECT_EQ(Hex(written.Text()), "4f5242454c0d0a1a0002");
 
     struct Case {
         std::string bytes;

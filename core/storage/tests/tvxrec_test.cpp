@@ -21,38 +21,11 @@
 #include "core/storage/RASTER.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/storage_testing.h"
+#include "platform/sys/memfile.h"
 
 namespace {
 
-using platform::sys::File;
-
-class MemoryFile : public File {
-public:
-    std::uint32_t Read(void* buffer, std::uint32_t count) override {
-        const std::uint64_t n = pos < data.size() ? std::min<std::uint64_t>(count, data.size() - pos) : 0;
-        if (n > 0) std::memcpy(buffer, data.data() + pos, n);
-        pos += n;
-        return static_cast<std::uint32_t>(n);
-    }
-    void Write(const void* buffer, std::uint32_t count) override {
-        if (pos + count > data.size()) data.resize(pos + count);
-        if (count > 0) std::memcpy(data.data() + pos, buffer, count);
-        pos += count;
-    }
-    std::uint64_t Seek(std::int64_t offset, SeekPosition from) override {
-        const std::int64_t base = from == begin ? 0 : from == current ? static_cast<std::int64_t>(pos)
-                                                                     : static_cast<std::int64_t>(data.size());
-        pos = static_cast<std::uint64_t>(base + offset);
-        return pos;
-    }
-    std::uint64_t GetPosition() const override { return pos; }
-    std::uint64_t GetLength() const override { return data.size(); }
-    void SetLength(std::uint64_t length) override { data.resize(length); }
-    void Flush() override {}
-
-    std::vector<std::uint8_t> data;
-    std::uint64_t pos = 0;
-};
+using platform::sys::MemoryFile;
 
 // The record bytes of one object (header left out); empty when the writer answered false.
 std::vector<std::uint8_t> RecordOf(clsDrawnObject* object, bool* answered = nullptr) {
