@@ -302,36 +302,36 @@ void clsCircularArc::Transform(const clsTransform& transform, std::int32_t after
 std::vector<clsDPoint> clsCircularArc::PointsAlong(std::int32_t count) const {
     count = std::clamp(count, ARC_GEOMETRY_MIN_POINTS, ARC_GEOMETRY_MAX_POINTS);
     std::vector<clsDPoint> points(static_cast<std::size_t>(count), clsDPoint(m_Centre.precision));
-    EllipticalArcSpec spec;
-    spec.centre = m_Centre;
-    spec.a = m_dRadius;
-    spec.b = 0.0;
-    spec.rotation = 0;
+    EllipticalArcSpec along;
+    along.centre = m_Centre;
+    along.a = m_dRadius;
+    along.b = 0.0;
+    along.rotation = 0;
     if (IsCircle()) {
-        spec.start = WHOLE_ELLIPSE_START;
-        spec.end = WHOLE_ELLIPSE_END;
+        along.start = WHOLE_ELLIPSE_START;
+        along.end = WHOLE_ELLIPSE_END;
     } else {
-        spec.start = m_nStart;
-        spec.end = Wrap(Unsigned(m_nStart) + m_nSweep);
+        along.start = m_nStart;
+        along.end = Wrap(Unsigned(m_nStart) + m_nSweep);
     }
     // The generator runs between the lower and the higher signed angle, taking the shorter or
     // longer way by `minor`; choose it so the points run counter-clockwise from start to end.
     // Sweep under a half turn alone decides this wrongly for exactly a half turn that
     // crosses the signed wrap.
     if (!IsCircle()) {
-        const bool ordered = spec.start <= spec.end;
-        const std::uint32_t span = ordered ? Unsigned(spec.end) - Unsigned(spec.start)
-                                           : Unsigned(spec.start) - Unsigned(spec.end);
-        spec.minor = (span <= 0x7FFFFFFFu) == ordered ? 1 : 0;
+        const bool ordered = along.start <= along.end;
+        const std::uint32_t span = ordered ? Unsigned(along.end) - Unsigned(along.start)
+                                           : Unsigned(along.start) - Unsigned(along.end);
+        along.minor = (span <= 0x7FFFFFFFu) == ordered ? 1 : 0;
     } else {
-        spec.minor = IsSweepUnderHalfTurn() ? 1 : 0;
+        along.minor = IsSweepUnderHalfTurn() ? 1 : 0;
     }
-    spec.circle = 1;
-    spec.byCount = 1;
-    spec.count = static_cast<std::int16_t>(count);
-    spec.points = points.data();
-    if (ArcToPoints(&spec) != 0) return {};
-    points.resize(static_cast<std::size_t>(std::max<std::int16_t>(spec.count, 0)));
+    along.circle = 1;
+    along.byCount = 1;
+    along.count = static_cast<std::int16_t>(count);
+    along.points = points.data();
+    if (ArcToPoints(&along) != 0) return {};
+    points.resize(static_cast<std::size_t>(std::max<std::int16_t>(along.count, 0)));
     return points;
 }
 
