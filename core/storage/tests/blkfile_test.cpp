@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/storage/BLKFILE.h"
+#include "platform/sys/memfile.h"
 #include "platform/testing/testing.h"
 
 using platform::sys::FileException;
@@ -22,47 +23,28 @@ namespace {
 
 // A file in memory that counts the calls reaching it; writes can be made to fail, after
 // storing part of their bytes.
-class MemoryFile : public File {
+class MemoryFile : public platform::sys::MemoryFile {
 public:
-    explicit MemoryFile(std::string text = {}) : data(text.begin(), text.end()) {}
+    using platform::sys::MemoryFile::MemoryFile;
 
     std::uint32_t Read(void* buffer, std::uint32_t count) override {
         ++reads;
-        const std::uint64_t n = pos < data.size() ? std::min<std::uint64_t>(count, data.size() - pos) : 0;
-        if (n > 0) std::memcpy(buffer, data.data() + pos, n);
-        pos += n;
-        return static_cast<std::uint32_t>(n);
+        return platform::sys::MemoryFile::Read(buffer, count);
     }
     void Write(const void* buffer, std::uint32_t count) override {
         ++writes;
-        std::uint32_t n = count;
-        if (failingWrites > 0) n = std::min(count, storedByFailingWrite);
-        if (pos + n > data.size()) data.resize(pos + n);
-        if (n > 0) std::memcpy(data.data() + pos, buffer, n);
-        pos += n;
-        if (failingWrites > 0) {
-            --failingWrites;
-            throw FileException(FileException::diskFull);
-        }
+        if (failingWrites == 0) return platform::sys::MemoryFile::Write(buffer, count);
+        --failingWrites;
+        platform::sys::MemoryFile::Write(buffer, std::min(count, storedByFailingWrite));
+        throw FileException(FileException::diskFull);
     }
     std::uint64_t Seek(std::int64_t offset, SeekPosition from) override {
         ++seeks;
-        const std::int64_t base = from == begin ? 0 : from == current ? static_cast<std::int64_t>(pos)
-                                                                     : static_cast<std::int64_t>(data.size());
-        if (base + offset < 0) throw FileException(FileException::badSeek);
-        pos = static_cast<std::uint64_t>(base + offset);
-        return pos;
+        return platform::sys::MemoryFile::Seek(offset, from);
     }
-    std::uint64_t GetPosition() const override { return pos; }
-    std::uint64_t GetLength() const override { return data.size(); }
-    void SetLength(std::uint64_t length) override { data.resize(length); }
-    void Flush() override {}
 
-    std::string Text() const { return std::string(data.begin(), data.end()); }
     int Calls() const { return reads + writes + seeks; }
 
-    std::vector<std::uint8_t> data;
-    std::uint64_t pos = 0;
     int reads = 0, writes = 0, seeks = 0;
     int failingWrites = 0;
     std::uint32_t storedByFailingWrite = 0;
