@@ -19,6 +19,7 @@
 #include "orbel/NOTIFY.h"
 #include "platform/com/variant.h"
 
+class clsDimensionGrid;
 class clsDrawnObject;
 class clsFeatureList;
 class clsTimestamp;
@@ -149,6 +150,14 @@ public:
     // The 32-byte text style block; the reserved bytes are written zero and not read.
     void WriteTextStyle(const clsTextStyle& style);
     bool ReadTextStyle(clsTextStyle* style);
+    // The grid of a dimension record: extent and limit (four f64 each, in the order the
+    // grid's SetExtent and SetLimit take them), then the parallels and the perpendiculars,
+    // each as an i32 count and the positions from the list's last line to its first. The
+    // writer answers true and lets the stream's FileException through. The reader answers
+    // false, leaving the grid as it was, when the record could not be read whole; it keeps
+    // every stored line, also one that lies outside the stored limit.
+    bool WriteGrid(const clsDimensionGrid& grid);
+    bool ReadGrid(clsDimensionGrid* grid);
     // ===== end of feature records =====
 
 protected:

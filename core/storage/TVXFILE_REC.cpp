@@ -2,6 +2,7 @@
 // references and the block word, each value in the content file's own encoding.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/ANNOT.h"
 #include "core/objects/CIRCARC.h"
+#include "core/objects/DIM.h"
+#include "core/objects/DIMGRID.h"
+#include "core/objects/DIM_NET.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/PACKCOORD.h"
@@ -17,7 +21,9 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/storage/RASTER.h"
 #include "core/storage/TVXFILE.h"
+#include "core/view/COREAPP.h"
 
 namespace {
 
@@ -124,11 +130,18 @@ bool HasLayout(std::int32_t classID) {
     case CLASSID_NT_POLYGON:
     case CLASSID_TEXT:
     case CLASSID_ANNOTATION:
+    case CLASSID_RASTER:
+    case CLASSID_DIMENSION:
+    case CLASSID_NETWORK_DIMENSION_BASE:
+    case CLASSID_NETWORK_DIMENSION:
         return true;
     default:
         return false;
     }
 }
+
+// A raster record holds four corners and the tile numbers in 16 bits.
+constexpr std::int32_t RASTER_CORNERS = 4;
 
 // The name a symbol's record stores: that of the shape it holds, unresolved ones included.
 const std::string& ShapeNameOf(const clsSymbol* symbol) {
@@ -147,6 +160,10 @@ bool CanWriteWhole(const clsDrawnObject* object, std::int32_t classID) {
         const auto* text = static_cast<const clsText*>(object);
         return text->GetText().size() <= TVX_STRING_MAX && std::strlen(text->GetFontName()) <= TVX_STRING_MAX;
     }
+    if (classID == CLASSID_RASTER) {
+        const auto* raster = static_cast<const clsRaster*>(object);
+        return raster->GetImagePath().size() <= TVX_STRING_MAX && raster->GetCount() >= RASTER_CORNERS;
+    }
     return true;
 }
 
@@ -154,9 +171,56 @@ bool CanWriteWhole(const clsDrawnObject* object, std::int32_t classID) {
 void PutStoredList(clsTvxFile& f, clsDrawnObject* object, bool withClosed) {
     PutGeometry(f, object);
     Rectangle bounds;
-    object->GetGeometry()->GetList()->CopyBounds(&bounds);
+    const clsPointList* list = object->GetGeometry()->GetList();
+    if (list) list->CopyBounds(&bounds);
     f.WriteRect(bounds);
-    if (withClosed) f.WriteFlag(object->GetGeometry()->GetList()->IsClosed());
+    if (withClosed) f.WriteFlag(list && list->IsClosed());
+}
+
+void PutRaster(clsTvxFile& f, clsRaster* raster) {
+    // CanWriteWhole has seen to the path's length and the four corners.
+    f.WriteString(raster->GetImagePath());
+    for (std::int32_t i = 0; i < RASTER_CORNERS; ++i) {
+        clsDPoint corner;
+        raster->GetPoint(i, &corner);
+        f.WritePoint(corner);
+    }
+    f.WriteI32(raster->GetImageWidth());
+    f.WriteI32(raster->GetImageHeight());
+    f.WriteI32(raster->GetTileWidth());
+    f.WriteI32(raster->GetTileHeight());
+    const std::vector<std::int32_t>& scales = raster->GetScaleList();
+    f.WriteI32(static_cast<std::int32_t>(scales.size()));
+    for (std::int32_t scale : scales) f.WriteI32(scale);
+    const std::vector<clsRasterTile*>& tiles = raster->GetTileList();
+    f.WriteI32(static_cast<std::int32_t>(tiles.size()));
+    for (const clsRasterTile* tile : tiles) {
+        f.WriteI16(tile->GetRasterNumber());
+        f.WriteI16(tile->GetTileIndex());
+        f.WriteI16(tile->GetColumn());
+        f.WriteI16(tile->GetRow());
+        f.WriteI32(tile->GetWidth());
+        f.WriteI32(tile->GetHeight());
+        f.WriteI32(tile->GetScaleFactor());
+    }
+}
+
+// The end of a dimension record; readers do not check it.
+constexpr std::int32_t DIMENSION_END_MARK = 0x0000F0F0;
+
+void PutDimension(clsTvxFile& f, clsDimension* dimension) {
+    PutStoredList(f, dimension, true);
+    // The references are a vector, so the count written is the number walked.
+    const std::vector<clsFeaturePointRef>& refs = dimension->GetRefs();
+    f.WriteI32(static_cast<std::int32_t>(refs.size()));
+    for (const clsFeaturePointRef& ref : refs) f.WritePointRef(ref);
+    f.WriteGrid(dimension->GetGrid());
+    f.WriteI16(dimension->GetGridExtentVisible());
+    f.WriteFlag(dimension->IsMarkedDeleted());
+    f.WriteFlag(dimension->GetMadeReferenceMeasurement());
+    f.WriteF64(dimension->GetGroundMeasurement());
+    f.WriteI32(dimension->GetEffect());
+    f.WriteI32(DIMENSION_END_MARK);
 }
 
 void PutClassPart(clsTvxFile& f, clsDrawnObject* object, std::int32_t classID) {
@@ -227,9 +291,109 @@ void PutClassPart(clsTvxFile& f, clsDrawnObject* object, std::int32_t classID) {
         f.WriteFlag(annotation->IsMarkedDeleted());
         break;
     }
+    case CLASSID_RASTER:
+        PutRaster(f, static_cast<clsRaster*>(object));
+        break;
+    case CLASSID_DIMENSION:
+    case CLASSID_NETWORK_DIMENSION_BASE:
+    case CLASSID_NETWORK_DIMENSION:
+        PutDimension(f, static_cast<clsDimension*>(object));
+        break;
     default:
         break;
     }
+}
+
+// The raster built from its head; scales and tiles follow. Counts grow with the values
+// read, never with the count the stream claims. The raster takes the number of the last
+// tile read; without tiles it keeps the one it was built with.
+bool GetRasterParts(clsTvxFile& f, clsRaster* raster) {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Need(f.ReadI32(width));
+    Need(f.ReadI32(height));
+    raster->SetImageSize(width, height);
+    Need(f.ReadI32(width));
+    Need(f.ReadI32(height));
+    raster->SetTileSize(width, height);
+    std::int32_t count = 0;
+    Need(f.ReadI32(count));
+    if (count < 0) return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t scale = 0;
+        Need(f.ReadI32(scale));
+        raster->GetScaleList().push_back(scale);
+    }
+    Need(f.ReadI32(count));
+    if (count < 0) return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int16_t number = 0;
+        std::int16_t index = 0;
+        std::int16_t column = 0;
+        std::int16_t row = 0;
+        std::int32_t scale = 0;
+        Need(f.ReadI16(number));
+        Need(f.ReadI16(index));
+        Need(f.ReadI16(column));
+        Need(f.ReadI16(row));
+        Need(f.ReadI32(width));
+        Need(f.ReadI32(height));
+        Need(f.ReadI32(scale));
+        raster->AddTile(new clsRasterTile(width, height, column, row, scale, number, index));
+        raster->SetRasterNumber(number);
+    }
+    return true;
+}
+
+clsDimension* NewDimension(std::int32_t classID) {
+    if (classID == CLASSID_DIMENSION) return new clsDimension();
+    if (classID == CLASSID_NETWORK_DIMENSION_BASE) return new clsNetworkDimensionBase();
+    return new clsNetworkDimension();
+}
+
+// Everything of a dimension record after its construction.
+bool GetDimensionParts(clsTvxFile& f, clsDimension* dimension) {
+    StoredGeometry g;
+    if (!GetGeometry(f, &g)) return false;
+    Rectangle bounds;
+    bool closed = false;
+    Need(f.ReadRect(bounds));
+    Need(f.ReadFlag(closed));
+    dimension->GetGeometry()->CreateFromStored(g.count, g.Data(), g.size, bounds, closed);
+    g.Settle(dimension);
+    std::int32_t count = 0;
+    Need(f.ReadI32(count));
+    if (count < 0) return false;
+    dimension->ClearRefs();
+    for (std::int32_t i = 0; i < count; ++i) {
+        clsFeaturePointRef ref;
+        Need(f.ReadPointRef(ref));
+        dimension->AddRef(ref);
+    }
+    if (!f.ReadGrid(&dimension->GetGrid())) return false;
+    std::int16_t visible = 0;
+    bool deleted = false;
+    bool madeReference = false;
+    double ground = 0.0;
+    std::int32_t effect = 0;
+    std::int32_t endMark = 0;
+    Need(f.ReadI16(visible));
+    Need(f.ReadFlag(deleted));
+    Need(f.ReadFlag(madeReference));
+    Need(f.ReadF64(ground));
+    Need(f.ReadI32(effect));
+    Need(f.ReadI32(endMark));
+    dimension->SetGridExtentVisible(visible);
+    if (deleted) dimension->MarkDeleted();
+    dimension->SetMadeReferenceMeasurement(madeReference);
+    dimension->SetGroundMeasurement(ground);
+    dimension->SetEffect(effect);
+    // The targets are found again once all reading is done.
+    f.RegisterForReconnect(dimension);
+    if (clsCoreDoc* doc = GetCurrentDoc()) {
+        if (clsDimensionList* list = doc->GetDimensionList()) list->AddObject(dimension);
+    }
+    return true;
 }
 
 std::int8_t CharSizeByte(std::int16_t value) { return static_cast<std::int8_t>(value); }
@@ -402,6 +566,33 @@ clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t c
         f.RegisterForReconnect(annotation);
         return annotation;
     }
+    case CLASSID_RASTER: {
+        std::string path;
+        clsDPoint corners[RASTER_CORNERS];
+        Need(f.ReadString(path));
+        for (clsDPoint& corner : corners) Need(f.ReadPoint(corner));
+        auto* raster = new clsRaster(id, RASTER_CORNERS, corners, path);
+        raster->SetAreaID(areaID);
+        try {
+            *ok = GetRasterParts(f, raster);
+        } catch (const ShortRead&) {
+            *ok = false;
+        }
+        return raster;
+    }
+    case CLASSID_DIMENSION:
+    case CLASSID_NETWORK_DIMENSION_BASE:
+    case CLASSID_NETWORK_DIMENSION: {
+        clsDimension* dimension = NewDimension(classID);
+        dimension->SetAreaID(areaID);
+        dimension->SetID(id);
+        try {
+            *ok = GetDimensionParts(f, dimension);
+        } catch (const ShortRead&) {
+            *ok = false;
+        }
+        return dimension;
+    }
     default:
         return nullptr;
     }
@@ -437,6 +628,72 @@ bool clsTvxFile::ReadTextStyle(clsTextStyle* style) {
     s.underline = raw[29];
     s.strikeout = raw[30];
     *style = s;
+    return true;
+}
+
+// ---- Dimension grid ----
+
+namespace {
+
+void PutGridLines(clsTvxFile& f, const clsSortedList* lines) {
+    const std::int32_t count = lines ? lines->GetCount() : 0;
+    f.WriteI32(count);
+    for (std::int32_t i = count - 1; i >= 0; --i) {
+        clsGridLineEntry entry{0, 0.0};
+        lines->GetAt(i, &entry);
+        f.WriteF64(entry.position);
+    }
+}
+
+// A count from the stream: the positions are gathered one by one.
+void GetGridLines(clsTvxFile& f, std::vector<double>* positions) {
+    std::int32_t count = 0;
+    Need(f.ReadI32(count));
+    if (count < 0) throw ShortRead{};
+    for (std::int32_t i = 0; i < count; ++i) {
+        double position = 0.0;
+        Need(f.ReadF64(position));
+        positions->push_back(position);
+    }
+}
+
+}  // namespace
+
+bool clsTvxFile::WriteGrid(const clsDimensionGrid& grid) {
+    WriteF64(grid.GetExtentAcrossA());
+    WriteF64(grid.GetExtentAlongMin());
+    WriteF64(grid.GetExtentAcrossB());
+    WriteF64(grid.GetExtentAlongMax());
+    double limit[4] = {};
+    grid.GetLimit(&limit[0], &limit[1], &limit[2], &limit[3]);
+    for (double value : limit) WriteF64(value);
+    PutGridLines(*this, grid.GetParallels());
+    PutGridLines(*this, grid.GetPerpendiculars());
+    return true;
+}
+
+bool clsTvxFile::ReadGrid(clsDimensionGrid* grid) {
+    double extent[4] = {};
+    double limit[4] = {};
+    std::vector<double> parallels;
+    std::vector<double> perpendiculars;
+    try {
+        for (double& value : extent) Need(ReadF64(value));
+        for (double& value : limit) Need(ReadF64(value));
+        GetGridLines(*this, &parallels);
+        GetGridLines(*this, &perpendiculars);
+    } catch (const ShortRead&) {
+        return false;
+    }
+    if (!grid) return true;
+    // The lines go in under a limit that refuses none: a line the stored limit leaves out
+    // (a limit narrowed after the line was drawn) is kept as the grid kept it.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    grid->SetLimit(-inf, inf, -inf, inf);
+    grid->SetExtent(extent[0], extent[1], extent[2], extent[3]);
+    for (double offset : parallels) grid->SetParallels(offset, 0.0);
+    for (double chainage : perpendiculars) grid->SetPerpendiculars(chainage, 0.0);
+    grid->SetLimit(limit[0], limit[1], limit[2], limit[3]);
     return true;
 }
 

@@ -11,6 +11,9 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/ANNOT.h"
 #include "core/objects/CIRCARC.h"
+#include "core/objects/DIM.h"
+#include "core/objects/DIMGRID.h"
+#include "core/objects/DIM_NET.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
@@ -18,9 +21,11 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/objects/USEROBJ.h"
 #include "core/storage/RASTER.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/storage_testing.h"
+#include "core/view/COREAPP.h"
 #include "platform/sys/memfile.h"
 
 namespace {
@@ -100,6 +105,42 @@ clsText* StoredText(std::int32_t id, const std::vector<clsDPoint>& points) {
                        SampleStyle(), 0.0, -3);
 }
 
+// A raster whose tiles carry raster numbers 40, 41, ...; the last tile's is 39 + tiles.
+clsRaster* RasterOfTiles(std::int32_t tiles) {
+    auto corners = Square(1000.0, 2000.0, 64000.0);
+    auto* raster = new clsRaster(32, 4, corners.data(), "photo.bmp");
+    raster->SetImageSize(640, 480);
+    raster->SetTileSize(256, 256);
+    raster->GetScaleList().push_back(1);
+    raster->GetScaleList().push_back(4);
+    for (std::int32_t i = 0; i < tiles; ++i)
+        raster->AddTile(new clsRasterTile(256, 200 + i, static_cast<std::int16_t>(i), 1, 4,
+                                          static_cast<std::int16_t>(40 + i), static_cast<std::int16_t>(i)));
+    return raster;
+}
+
+// Points of unattached references: a dimension read without its targets stays whole.
+clsFeaturePointRef Floating(double x, double y) {
+    clsFeaturePointRef ref;
+    ref.Set(clsDPoint(x, y), UNASSIGNED_LONG, UNASSIGNED_LONG, UNASSIGNED_LONG);
+    return ref;
+}
+
+// Lines of both kinds, a limit and an extent, and every stored field away from its default.
+template <class D>
+D* WithGridAndState(D* dimension) {
+    clsDimensionGrid& grid = dimension->GetGrid();
+    grid.SetLimit(-50000.0, 90000.0, -20000.0, 20000.0);
+    grid.SetExtent(-10000.0, -5000.0, 15000.0, 60000.0);
+    for (double offset : {3000.0, -2000.0, 0.0}) grid.SetParallels(offset, 0.0);
+    for (double chainage : {25000.0, 10000.0}) grid.SetPerpendiculars(chainage, 0.0);
+    dimension->SetGridExtentVisible(1);
+    dimension->SetMadeReferenceMeasurement(true);
+    dimension->SetGroundMeasurement(41000.0);
+    dimension->SetEffect(DIM_EFFECT_MOVE_FEATURE);
+    return dimension;
+}
+
 struct RoundTripCase {
     const char* name;
     std::function<clsDrawnObject*()> make;
@@ -143,6 +184,25 @@ TEST(FeatureRecord, WriteReadWriteGivesTheSameBytesForEveryClassWithALayout) {
              return new clsAnnotation(3, 23, 1, &at, Rectangle(at, 0.0, 0.0), "Bridge", "", 0, SampleStyle(), 0.0,
                                       -3, clsObjectKey(3, 11), ANNOTATION_DEFAULT_FLAGS, clsDPoint(2000.0, -1000.0));
          }},
+        {"raster without tiles", [] { return RasterOfTiles(0); }},
+        {"raster of 3 tiles", [] { return RasterOfTiles(3); }},
+        {"dimension",
+         [] {
+             return WithGridAndState(new clsDimension(33, Floating(1000.0, 1000.0), Floating(41000.0, 1000.0)));
+         }},
+        {"network dimension base",
+         [] {
+             return WithGridAndState(new clsNetworkDimensionBase(34, Floating(1000.0, 1000.0),
+                                                                 Floating(5000.0, 1000.0), Floating(9000.0, 1000.0)));
+         }},
+        {"network dimension",
+         [] {
+             auto* dimension = WithGridAndState(new clsNetworkDimension(
+                 35, {Floating(1000.0, 1000.0), Floating(5000.0, 1000.0), Floating(9000.0, 1000.0)}));
+             auto pts = Square(1000.0, 1000.0, 8000.0);
+             dimension->GetGeometry()->Create(4, pts.data());
+             return dimension;
+         }},
     };
     for (const bool remeasure : {false, true})
     for (const RoundTripCase& c : cases) {
@@ -171,6 +231,8 @@ TEST(FeatureRecord, WriteReadWriteGivesTheSameBytesForEveryClassWithALayout) {
         EXPECT_EQ(second.size(), first.size());
         const auto diff = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
         EXPECT_TRUE(diff.first == first.end()) << "first difference at byte " << (diff.first - first.begin());
+        // A raster with tiles but no tile cache says so as it goes.
+        stgtest::QuietReports quiet;
         delete read;
         delete original;
     }
@@ -198,12 +260,11 @@ TEST(FeatureRecord, ASymbolOfAMissingShapeDrawsTheDefaultAndKeepsTheName) {
 }
 
 TEST(FeatureRecord, AClassWithoutALayoutWritesNothingAndClassZeroOrUnknownReadsNothing) {
-    auto corners = Square(1000.0, 1000.0, 4000.0);
-    auto* raster = new clsRaster(3, 4, corners.data(), "image.bmp");
+    auto* user = new clsUserObject();
     bool answered = true;
-    EXPECT_TRUE(RecordOf(raster, &answered).empty());
+    EXPECT_TRUE(RecordOf(user, &answered).empty());
     EXPECT_FALSE(answered);
-    delete raster;
+    delete user;
 
     stgtest::QuietReports quiet;
     for (std::int32_t classID : {0, 0x7A0000}) {
@@ -309,7 +370,10 @@ TEST(FeatureRecord, EveryCutShortRecordAnswersFalseWithoutHarm) {
                                             new clsCircularArc(2, clsDPoint(9000.0, 9000.0), 4000.0, 0, 0x40000000u),
                                             new clsSymbol(3, clsDPoint(1000.0, 2000.0), new clsUnresolvedShape("Cut"),
                                                           1.0, 1.0),
-                                            StoredText(4, Square(1000.0, 1000.0, 3000.0))};
+                                            StoredText(4, Square(1000.0, 1000.0, 3000.0)), RasterOfTiles(2),
+                                            WithGridAndState(new clsNetworkDimension(
+                                                5, {Floating(1000.0, 1000.0), Floating(9000.0, 1000.0)}))};
+    stgtest::QuietReports quiet;
     for (clsDrawnObject* object : objects) {
         SCOPED_TRACE(object->GetClassID());
         const std::vector<std::uint8_t> record = RecordOf(object);
@@ -471,6 +535,186 @@ TEST(FeatureRecord, ACountLargerThanTheStreamFailsWithoutReservingIt) {
         EXPECT_FALSE(ReadRecord(record, &read));
         delete read;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterRecord, TheRasterNumberIsTheLastTilesOrTheOneItWasBuiltWith) {
+    for (const std::int32_t tiles : {0, 3}) {
+        SCOPED_TRACE(tiles);
+        clsRaster* original = RasterOfTiles(tiles);
+        const std::vector<std::uint8_t> record = RecordOf(original);
+        const std::int16_t next = clsRaster::GetRasterSequence();
+        clsDrawnObject* read = nullptr;
+        ASSERT_TRUE(ReadRecord(record, &read));
+        auto* raster = static_cast<clsRaster*>(read);
+        EXPECT_EQ(raster->GetRasterNumber(), tiles ? 39 + tiles : next);
+        EXPECT_EQ(raster->GetImagePath(), "photo.bmp");
+        EXPECT_EQ(raster->GetImageWidth(), 640);
+        EXPECT_EQ(raster->GetImageHeight(), 480);
+        EXPECT_EQ(raster->GetTileWidth(), 256);
+        EXPECT_EQ(raster->GetScaleList(), (std::vector<std::int32_t>{1, 4}));
+        ASSERT_EQ(raster->GetTileList().size(), static_cast<std::size_t>(tiles));
+        for (std::int32_t i = 0; i < tiles; ++i) {
+            const clsRasterTile* tile = raster->GetTileList()[static_cast<std::size_t>(i)];
+            EXPECT_EQ(tile->GetTileIndex(), i);
+            EXPECT_EQ(tile->GetColumn(), i);
+            EXPECT_EQ(tile->GetRow(), 1);
+            EXPECT_EQ(tile->GetHeight(), 200 + i);
+            EXPECT_EQ(tile->GetScaleFactor(), 4);
+        }
+        clsDPoint corner;
+        ASSERT_EQ(raster->GetCount(), 4);
+        raster->GetPoint(2, &corner);
+        EXPECT_EQ(corner.x, 65000.0);
+        EXPECT_EQ(corner.y, 66000.0);
+        stgtest::QuietReports quiet;
+        delete read;
+        delete original;
+    }
+}
+
+// The grid's lines go out from its last to its first and come back in the grid's own order;
+// a line the stored limit leaves out is still a line of the grid read.
+TEST(DimensionGridRecord, LinesAreWrittenLastToFirstAndReadBackInOrder) {
+    clsDimensionGrid grid;
+    grid.SetLimit(-50000.0, 90000.0, -20000.0, 20000.0);
+    for (double offset : {3000.0, -2000.0, 0.0, 19000.0}) grid.SetParallels(offset, 0.0);
+    grid.SetPerpendiculars(25000.0, 0.0);
+    grid.SetPerpendiculars(10000.0, 0.0);
+    grid.SetLimit(-50000.0, 90000.0, -20000.0, 10000.0);
+    grid.SetExtent(-10000.0, -5000.0, 15000.0, 60000.0);
+    MemoryFile stream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        EXPECT_TRUE(file->WriteGrid(grid));
+    }
+    auto f64 = [&stream](std::size_t index) {
+        double value = 0.0;
+        std::memcpy(&value, stream.data.data() + TVX_HEADER_SIZE + 8 * index, 8);
+        return value;
+    };
+    auto i32 = [&stream](std::size_t at) {
+        std::int32_t value = 0;
+        std::memcpy(&value, stream.data.data() + TVX_HEADER_SIZE + at, 4);
+        return value;
+    };
+    ASSERT_EQ(stream.data.size(), TVX_HEADER_SIZE + 64 + 4 + 4 * 8 + 4 + 2 * 8);
+    // Extent: larger offset, first chainage, smaller offset, last chainage; the limit as set.
+    EXPECT_EQ(f64(0), 10000.0);
+    EXPECT_EQ(f64(1), -5000.0);
+    EXPECT_EQ(f64(2), -10000.0);
+    EXPECT_EQ(f64(3), 60000.0);
+    EXPECT_EQ(f64(4), -50000.0);
+    EXPECT_EQ(f64(7), 10000.0);
+    EXPECT_EQ(i32(64), 4);
+    std::vector<double> offsets;
+    for (std::size_t i = 0; i < 4; ++i) {
+        double value = 0.0;
+        std::memcpy(&value, stream.data.data() + TVX_HEADER_SIZE + 68 + 8 * i, 8);
+        offsets.push_back(value);
+    }
+    EXPECT_EQ(offsets, (std::vector<double>{19000.0, 3000.0, 0.0, -2000.0}));
+    EXPECT_EQ(i32(100), 2);
+
+    stream.pos = 0;
+    std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(&stream);
+    ASSERT_TRUE(file);
+    clsDimensionGrid back;
+    ASSERT_TRUE(file->ReadGrid(&back));
+    auto positions = [](const clsSortedList* lines) {
+        std::vector<double> out;
+        for (std::int32_t i = 0; lines && i < lines->GetCount(); ++i) {
+            clsGridLineEntry entry{0, 0.0};
+            lines->GetAt(i, &entry);
+            out.push_back(entry.position);
+        }
+        return out;
+    };
+    EXPECT_EQ(positions(back.GetParallels()), (std::vector<double>{-2000.0, 0.0, 3000.0, 19000.0}));
+    EXPECT_EQ(positions(back.GetPerpendiculars()), (std::vector<double>{10000.0, 25000.0}));
+    EXPECT_EQ(back.GetExtentAcrossA(), 10000.0);
+    EXPECT_EQ(back.GetExtentAlongMax(), 60000.0);
+    double limit[4] = {};
+    back.GetLimit(&limit[0], &limit[1], &limit[2], &limit[3]);
+    EXPECT_EQ(limit[3], 10000.0);
+    // Nothing more to read: the grid stays as it was.
+    EXPECT_FALSE(file->ReadGrid(&back));
+    EXPECT_EQ(back.GetLineCount(), 6);
+}
+
+// The end mark is written as the format has it and not looked at on reading.
+TEST(DimensionRecord, AnEndMarkOtherThanTheUsualOneStillReads) {
+    auto* dimension = new clsDimension(36, Floating(1000.0, 1000.0), Floating(9000.0, 1000.0));
+    std::vector<std::uint8_t> record = RecordOf(dimension);
+    // End mark, property count (none), block word.
+    const std::size_t at = record.size() - 10;
+    ASSERT_EQ(std::vector<std::uint8_t>(record.begin() + static_cast<std::ptrdiff_t>(at),
+                                        record.begin() + static_cast<std::ptrdiff_t>(at + 4)),
+              (std::vector<std::uint8_t>{0xF0, 0xF0, 0, 0}));
+    record[at] = 0x12;
+    record[at + 3] = 0x80;
+    clsDrawnObject* read = nullptr;
+    ASSERT_TRUE(ReadRecord(record, &read));
+    EXPECT_EQ(read->GetClassID(), CLASSID_DIMENSION);
+    EXPECT_EQ(static_cast<clsDimension*>(read)->GetRefCount(), 2);
+    delete read;
+    delete dimension;
+}
+
+// A dimension read joins the current document's dimensions and finds its targets again
+// when the content file closes.
+TEST(DimensionRecord, ADimensionReadJoinsTheDocumentsDimensionsAndItsTargets) {
+    clsCoreDoc* doc = new clsCoreDoc;
+    doc->AddArea(2, true);
+    doc->SetDefaultArea(2);
+    clsCoreDoc* previous = GetCoreApp()->SetDoc(doc);
+    auto pts = Square(1000.0, 1000.0, 8000.0);
+    auto* target = new clsPolyline(0, 4, pts.data(), false);
+    ASSERT_EQ(doc->AddFeature(target, 0), 0);
+    auto* original = new clsDimension(0, clsFeaturePointRef(pts[0], target), clsFeaturePointRef(pts[2], target));
+    original->SetAreaID(2);
+    original->SetID(900);
+    const std::vector<std::uint8_t> record = RecordOf(original);
+    delete original;
+
+    clsDrawnObject* read = nullptr;
+    ASSERT_TRUE(ReadRecord(record, &read, 2));
+    auto* dimension = static_cast<clsDimension*>(read);
+    clsDimensionList* list = doc->GetDimensionList();
+    EXPECT_TRUE(list->Contains(dimension));
+    EXPECT_FALSE(dimension->IsMarkedDeleted());
+    EXPECT_EQ(dimension->GetRef(0).GetObject(), target);
+    EXPECT_EQ(dimension->GetRef(1).GetVertexIndex(), 2);
+
+    list->Remove(static_cast<clsDrawnObject*>(dimension));
+    delete read;
+    GetCoreApp()->SetDoc(previous);
+    delete doc;
+}
+
+// Counts from the stream that the bytes after them cannot hold fail on those bytes.
+TEST(RasterRecord, ScaleAndTileCountsLargerThanTheStreamFailWithoutReservingThem) {
+    clsRaster* raster = RasterOfTiles(0);
+    raster->GetScaleList().clear();
+    const std::vector<std::uint8_t> record = RecordOf(raster);
+    // Head, the counted path, four corners, four sizes: then the scale count and tile count.
+    const std::size_t scales = 26 + 2 + 9 + 4 * 24 + 16;
+    for (const std::size_t at : {scales, scales + 4}) {
+        SCOPED_TRACE(at);
+        std::vector<std::uint8_t> changed(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(at));
+        for (const std::uint8_t b : {0xFF, 0xFF, 0xFF, 0x7F}) changed.push_back(b);
+        if (at == scales) changed.insert(changed.end(), 4, 0);
+        changed.insert(changed.end(), 24, 0x11);
+        clsDrawnObject* read = nullptr;
+        EXPECT_FALSE(ReadRecord(changed, &read));
+        ASSERT_NE(read, nullptr);
+        stgtest::QuietReports quiet;
+        delete read;
+    }
+    delete raster;
 }
 
 }  // namespace
