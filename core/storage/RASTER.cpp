@@ -4,9 +4,13 @@
 #include <memory>
 
 #include "core/automation/OAWRAP.h"
+#include "core/exchange/MODMAN.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/STGMGR.h"
+#include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
+#include "core/view/IMAGEIO.h"
+#include "orbel/COREVAR.h"
 #include "platform/sys/file.h"
 
 namespace {
@@ -32,8 +36,12 @@ PixelScale ScaleOf(const clsRaster& raster) {
     return s;
 }
 
-// The image module binding is not part of this tree yet, so no lazy image can be made.
-bool MakeLazyImage() { return false; }
+// The header block of the export under way.
+const std::vector<std::uint8_t>* s_pExportHeader = nullptr;
+
+void PutLE(std::uint8_t* p, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 
 }  // namespace
 
@@ -126,11 +134,41 @@ bool clsRasterTileCache::GetRasterTileImageData(clsRaster* raster, clsRasterTile
         CoreError(SOURCE, __LINE__, CORE_ERROR, "Raster tile not found in storages, no lazy tiling image available.");
         failed = true;
     }
-    if (!failed && !s_Lazy.hasImage) {
-        if (!MakeLazyImage()) {
+    if (!failed && !s_Lazy.image) {
+        auto image = std::make_unique<clsImageFile>();
+        const bool bound = image->CreateLibraryObject();
+        if (!bound) {
+            image.reset();
             CoreError(SOURCE, __LINE__, CORE_ERROR, "LazyTile init failed\n");
+            failed = true;
+        } else if (raster) {
+            clsNamedValueArray options;
+            clsVariant bounds(CV_RECTANGLE);
+            raster->GetBounds(&bounds.Value.Rect);
+            options.SetValue(clsNamedValue("BOUNDS", bounds));
+            if (image->ReadBoundsFile(raster->GetImagePath().c_str(), &options) != 0) {
+                CoreError(SOURCE, __LINE__, CORE_ERROR, "Lazy tile open failed\n");
+            } else {
+                std::int32_t width = 0;
+                std::int32_t height = 0;
+                image->GetImageSize(&width, &height);
+                // The window counts rows from the bottom; the image from the top.
+                if (!image->LoadRegion(s_Lazy.left, height - s_Lazy.upper, s_Lazy.right, height - s_Lazy.lower)) {
+                    CoreError(SOURCE, __LINE__, CORE_ERROR, "Lazy tile load failed\n");
+                    failed = true;
+                }
+            }
+        }
+        if (!bound)
             CoreError(SOURCE, __LINE__, CORE_ERROR, "Raster tile not found in storages, cannot open\noriginal image %s",
                       raster ? raster->GetImagePath().c_str() : "");
+        s_Lazy.image = image.release();
+    }
+    if (!failed && s_Lazy.image) {
+        if (s_Lazy.image->CutTile(s_Lazy.raster, tile) != 0) {
+            CoreError(SOURCE, __LINE__, CORE_ERROR,
+                      "Raster tile not found in storages, cannot create\ntile from original image %s",
+                      s_Lazy.image->GetPath().c_str());
             failed = true;
         }
     }
@@ -292,18 +330,21 @@ bool clsRaster::BeginLazyTiling(const Rectangle& region) {
     s_Lazy.lower = static_cast<std::int32_t>(y - 10 > 0 ? y - 10 : 0);
     s_Lazy.right = static_cast<std::int32_t>(x + w + 20 < m_nImageWidth ? x + w + 20 : m_nImageWidth);
     s_Lazy.upper = static_cast<std::int32_t>(y + h + 20 < m_nImageHeight ? y + h + 20 : m_nImageHeight);
-    s_Lazy.hasImage = false;
+    s_Lazy.image = nullptr;
     s_Lazy.raster = this;
     return true;
 }
 
 void clsRaster::EndLazyTiling() {
-    s_Lazy.hasImage = false;
+    delete s_Lazy.image;
+    s_Lazy.image = nullptr;
     s_Lazy.activeRaster = -1;
     s_Lazy.raster = nullptr;
 }
 
 const clsLazyTilingState& GetLazyTilingState() { return s_Lazy; }
+
+const std::vector<std::uint8_t>* GetRasterExportHeader() { return s_pExportHeader; }
 
 bool clsRaster::DestroyTileStreams() {
     clsRasterTileCache* cache = GetTileCache();
@@ -311,7 +352,6 @@ bool clsRaster::DestroyTileStreams() {
 }
 
 std::int32_t clsRaster::Export(const std::string& fileName) {
-    (void)fileName;
     if (m_Tiles.empty()) return RASTER_NO_TILES;
     std::int32_t status = 0;
     clsRasterTile* first = m_Tiles.front();
@@ -322,9 +362,34 @@ std::int32_t clsRaster::Export(const std::string& fileName) {
         const std::int32_t bits = first->GetBitCount();
         if (bits != 1 && bits != 8 && bits != 24) status = -1;
     }
-    // The module manager and the image modules' export interface are not part of this tree
-    // yet: with no manager to ask, the export fails as it does without one.
-    if (status == 0) status = -1;
+    clsModuleManager* manager = status == 0 ? GetModuleManager() : nullptr;
+    if (!manager) status = -1;
+    IImageExport* exporter = nullptr;
+    if (status == 0) {
+        clsModule* module = nullptr;
+        while (!exporter && manager->FindModule("Image", &module)) {
+            if (FAILED(module->CreateInstance(IID_IImageExport, reinterpret_cast<void**>(&exporter))))
+                exporter = nullptr;
+        }
+        if (!exporter) status = -1;
+    }
+    std::vector<std::uint8_t> header;
+    if (status == 0) {
+        const std::int32_t colours = clsDIB::ColoursFor(first->GetBitCount());
+        header.assign(DIB_HEADER_SIZE + 4u * static_cast<std::uint32_t>(colours), 0);
+        PutLE(&header[0], DIB_HEADER_SIZE, 4);
+        // The full 32-bit size: images past 65535 pixels keep their width and height.
+        PutLE(&header[4], static_cast<std::uint32_t>(m_nImageWidth), 4);
+        PutLE(&header[8], static_cast<std::uint32_t>(m_nImageHeight), 4);
+        PutLE(&header[12], 1, 2);
+        PutLE(&header[14], static_cast<std::uint32_t>(first->GetBitCount()), 2);
+        if (colours > 0 && first->GetColourTable())
+            std::copy_n(first->GetColourTable(), 4 * colours, header.begin() + DIB_HEADER_SIZE);
+        s_pExportHeader = &header;
+        if (FAILED(exporter->Export(fileName.c_str(), this))) status = -1;
+    }
+    if (exporter) exporter->Release();
+    s_pExportHeader = nullptr;
     if (locked) UnlockTile(first);
     return status;
 }

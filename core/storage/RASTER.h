@@ -15,6 +15,7 @@
 #include "core/view/DIB.h"
 #include "orbel/DRECT.h"
 
+class clsImageFile;
 class clsRaster;
 class clsStorageManager;
 
@@ -126,7 +127,9 @@ public:
     bool BeginLazyTiling(const Rectangle& region);
     static void EndLazyTiling();
     bool DestroyTileStreams();
-    // 0 or a negative status (RASTER_NO_TILES without tiles).
+    // Through the first module of category "Image" that offers the export interface: 0,
+    // RASTER_NO_TILES without tiles, -1 otherwise (a first tile of 4 bits per pixel, no
+    // module, a failed export).
     std::int32_t Export(const std::string& fileName);
 
     std::string GetImagePath() const { return m_strImagePath; }
@@ -168,6 +171,11 @@ struct clsLazyTilingState {
     std::int32_t upper = 0;
     std::int32_t right = 0;
     std::int32_t lower = 0;
-    bool hasImage = false;
+    // The source image, made at the first tile that needs it; owned until EndLazyTiling.
+    clsImageFile* image = nullptr;
 };
 ORBEL_API const clsLazyTilingState& GetLazyTilingState();
+
+// The bitmap information header (and colour table) that the running export hands to the
+// image module; null while no export runs.
+ORBEL_API const std::vector<std::uint8_t>* GetRasterExportHeader();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/document/COREDOC.h"
+#include "core/exchange/MODMAN.h"
 #include "core/objects/GENPLIST.h"
 
 // ---- Compaction queue ----
@@ -41,7 +42,9 @@ namespace {
 clsCoreApp* g_pCoreApp = nullptr;
 }  // namespace
 
-clsCoreApp::clsCoreApp() : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK) {
+clsCoreApp::clsCoreApp()
+    : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK),
+      m_pModuleManager(std::make_unique<clsModuleManager>()) {
     if (!g_pCoreApp) g_pCoreApp = this;
 }
 
@@ -53,6 +56,11 @@ clsCoreApp::~clsCoreApp() {
 static clsCoreApp TheCoreApp;
 
 clsCoreApp* GetCoreApp() { return g_pCoreApp; }
+
+clsModuleManager* GetModuleManager() {
+    clsCoreApp* app = GetCoreApp();
+    return app ? app->GetModuleManager() : nullptr;
+}
 
 std::uint8_t FastDrawingSwitch = 0;
 

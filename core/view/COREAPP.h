@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "core/export.h"
@@ -15,6 +16,7 @@
 class clsPointList;
 class clsCoreDoc;
 class clsDrawnObject;
+class clsModuleManager;
 
 // Expanded (generic) point lists waiting to be compacted again, oldest first. A list
 // enters when a read-only list expands into it and leaves when it is compacted or
@@ -61,6 +63,8 @@ public:
     // application does not own it; a document forgets itself here when it is destroyed.
     clsCoreDoc* SetDoc(clsCoreDoc* doc);
     clsCompactionQueue& GetCompactionQueue() { return m_CompactionQueue; }
+    // The application's module registry (owned).
+    clsModuleManager* GetModuleManager() const { return m_pModuleManager.get(); }
 
     // Class-default display properties by class ID and property-set index: the stored
     // property, or none.
@@ -76,12 +80,15 @@ private:
     clsCompactionQueue m_CompactionQueue;
     std::map<std::pair<std::int32_t, std::int32_t>, clsProperty> m_ClassProperties;
     std::int32_t m_nSerial = 0;
+    std::unique_ptr<clsModuleManager> m_pModuleManager;
 };
 
 // The module's core application; null before it is made and after it is gone.
 ORBEL_API clsCoreApp* GetCoreApp();
 // The document of the core application, or null.
 ORBEL_API clsCoreDoc* GetCurrentDoc();
+// The module manager of the core application, or null.
+ORBEL_API clsModuleManager* GetModuleManager();
 
 // The current document takes the feature (clsCoreDoc::AddFeature): 0, or -1 without a
 // document or when it refuses.

@@ -1,0 +1,329 @@
+#include "core/view/IMAGEIO.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/document/COREDOC.h"
+#include "core/exchange/MODMAN.h"
+#include "core/objects/AREA.h"
+#include "core/storage/RASTER.h"
+#include "core/view/COREAPP.h"
+#include "core/view/GLOBALS.h"
+#include "orbel/COREVAR.h"
+#include "platform/sys/file.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+constexpr const char* SOURCE = "IMAGEIO";
+
+template <class T>
+void SafeRelease(T*& p) {
+    if (p) p->Release();
+    p = nullptr;
+}
+
+// Ceiling of a positive quotient.
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
+
+// The settings file of the document, else the current document's.
+const char* SettingsOf(clsCoreDoc* doc) {
+    if (doc && !doc->GetIniFileName().empty()) return doc->GetIniFileName().c_str();
+    return nullptr;
+}
+
+}  // namespace
+
+clsImageFile::clsImageFile() = default;
+
+clsImageFile::~clsImageFile() {
+    CloseImage();
+    ReleaseInterfaces();
+}
+
+void clsImageFile::ReleaseInterfaces() {
+    SafeRelease(m_pReader);
+    SafeRelease(m_pSource);
+    SafeRelease(m_pLibrary);
+}
+
+bool clsImageFile::CreateLibraryObject() {
+    if (m_pLibrary) return true;
+    clsModuleManager* manager = GetModuleManager();
+    if (!manager) {
+        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - No module manager found.");
+        return false;
+    }
+    clsModule* module = nullptr;
+    if (!manager->FindModule("Image", &module)) {
+        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - No image library module found.");
+        return false;
+    }
+    IImageModule* imageModule = nullptr;
+    if (FAILED(module->CreateInstance(IID_IImageModule, reinterpret_cast<void**>(&imageModule))) || !imageModule) {
+        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - Couldn't create image library object.");
+        return false;
+    }
+    IUnknown* library = nullptr;
+    if (FAILED(imageModule->CreateImageLibrary(&library))) SafeRelease(library);
+    imageModule->Release();
+    // The library object is used through its own method order; the module vouches for it.
+    m_pLibrary = static_cast<IImageLibrary*>(library);
+    if (m_pLibrary) {
+        const bool source = SUCCEEDED(m_pLibrary->QueryInterface(IID_IImageSource, reinterpret_cast<void**>(&m_pSource)));
+        const bool reader =
+            SUCCEEDED(m_pLibrary->QueryInterface(IID_IImageRegionReader, reinterpret_cast<void**>(&m_pReader)));
+        if (!source || !reader || !m_pSource || !m_pReader) ReleaseInterfaces();
+    }
+    return m_pLibrary != nullptr;
+}
+
+std::int32_t clsImageFile::PrepareImage(const char* fileName, clsNamedValueArray* options) {
+    if (!m_pLibrary) return IMAGEFILE_NO_LIBRARY;
+    if (!options || !fileName) return -1;
+    const clsNamedValue* bounds = options->Find("BOUNDS", CV_RECTANGLE);
+    if (!bounds || bounds->GetType() != CV_RECTANGLE) return -1;
+    std::string name = fileName;
+    std::size_t cut = name.find(',');
+    if (cut == std::string::npos) cut = name.find('|');
+    const std::string plain = name.substr(0, cut);
+    {
+        platform::sys::File test;
+        if (!test.Open(platform::sys::normalizeSeparators(plain), platform::sys::File::modeRead))
+            return IMAGEFILE_UNREADABLE;
+        test.Abort();
+    }
+    const Rectangle& r = bounds->Value.Rect;
+    m_Corners[0] = clsDPoint(r.MinX(), r.MinY());
+    m_Corners[1] = clsDPoint(r.MinX(), r.MaxY());
+    m_Corners[2] = clsDPoint(r.MaxX(), r.MaxY());
+    m_Corners[3] = clsDPoint(r.MaxX(), r.MinY());
+    m_strFileName = name;
+    m_Rasters.clear();
+    return 0;
+}
+
+bool clsImageFile::OpenImage() {
+    CloseImage();
+    return m_pSource && m_pSource->Open(m_strFileName.c_str(), nullptr) == 0;
+}
+
+bool clsImageFile::OpenImageWithRecord(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+    CloseImage();
+    const ImageOpenRecord record{{a, b, c, d}, 1};
+    return m_pSource && m_pSource->Open(m_strFileName.c_str(), &record) == 0;
+}
+
+void clsImageFile::CloseImage() {
+    if (m_pLibrary) m_pLibrary->Close();
+    m_bRegionLoaded = false;
+}
+
+void clsImageFile::Reset() {
+    CloseImage();
+    m_strFileName.clear();
+}
+
+bool clsImageFile::GetImageSize(std::int32_t* width, std::int32_t* height) {
+    if (!m_pLibrary) return false;
+    ImageInfo info{};
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    if (m_pLibrary->GetInfo(&info) == 0) {
+        w = info.field[0];
+        h = info.field[1];
+    } else {
+        ImageSize size{0, 0};
+        if (!m_pSource || m_pSource->GetImageSize(m_strFileName.c_str(), &size) != 0) return false;
+        w = size.width;
+        h = size.height;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    return true;
+}
+
+void clsImageFile::OnNotify(std::int32_t code, void* parameter, void*, bool*) {
+    if (code == IMAGEFILE_NOTIFY_PROGRESS) Notify(code, parameter);
+}
+
+void clsImageFile::NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {
+    if (context) static_cast<clsImageFile*>(context)->OnNotify(code, parameter, sender, stop);
+}
+
+std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& listener, clsArea* area,
+                                      clsNamedValueArray* options) {
+    const char* settings = SettingsOf(doc);
+    bool lazy;
+    if (!options) {
+        lazy = ReadProfileInt("Rasters", "LazyTiling", 1, settings) != 0;
+    } else {
+        const clsNamedValue* value = options->Find("LAZYTILING", CV_ANY);
+        lazy = value && value->Type != CV_NONE && value->AsByte() != 0;
+    }
+    if (!lazy && !OpenImage()) return 0;
+    std::int32_t W = 0;
+    std::int32_t H = 0;
+    if (!GetImageSize(&W, &H) || W <= 0 || H <= 0) return 0;
+
+    const std::int32_t id = area ? static_cast<std::int32_t>(area->NextFeatureID()) : 0;
+    auto* raster = new clsRaster(id, 4, m_Corners, m_strFileName);
+    if (options) {
+        const clsNamedValue* colour = options->Find("COLOR", CV_ANY);
+        if (colour && (colour->Type == CV_LONG || colour->Type == CV_SHORT)) raster->SetColourOption(colour->AsLong());
+    }
+    const bool listens = listener.context && listener.callback;
+    if (listens) raster->AddHandler(listener.context, listener.callback);
+    const std::int32_t tw = std::max<std::int32_t>(ReadProfileInt("Rasters", "TileWidth", 320, settings), 1);
+    const std::int32_t th = std::max<std::int32_t>(ReadProfileInt("Rasters", "TileHeight", 200, settings), 1);
+    const std::int32_t f = std::max<std::int32_t>(ReadProfileInt("Rasters", "ScaleFactor", 2, settings), 1);
+    const std::int32_t n = std::max<std::int32_t>(ReadProfileInt("Rasters", "ScaleSetCount", 3, settings), 1);
+    raster->SetImageSize(W, H);
+    raster->SetTileSize(tw, th);
+
+    // Magnifications grow in 64 bits and stop before they pass any image.
+    std::vector<std::int64_t> sets;
+    for (std::int64_t s = 0, m = 1; s < n; ++s, m *= f) {
+        sets.push_back(m);
+        if (m > (std::int64_t{1} << 32)) break;
+    }
+    std::int64_t total = 0;
+    for (std::int64_t m : sets) total += CeilDiv(W, tw * m) * CeilDiv(H, th * m);
+
+    std::int64_t done = 0;
+    std::int16_t lastProgress = -1;
+    std::int16_t tileNumber = 0;
+    bool someFailed = false;
+    for (std::int64_t m : sets) {
+        raster->GetScaleList().push_back(static_cast<std::int32_t>(m));
+        std::int16_t row = 0;
+        for (std::int64_t y = 0; y < H; y += th * m, ++row) {
+            std::int16_t column = 0;
+            for (std::int64_t x = 0; x < W; x += tw * m, ++column) {
+                const std::int64_t width = std::min<std::int64_t>(tw * m, W - x);
+                const std::int64_t height = std::min<std::int64_t>(th * m, H - y);
+                auto* tile = new clsRasterTile(static_cast<std::int32_t>(CeilDiv(width, m)),
+                                               static_cast<std::int32_t>(CeilDiv(height, m)), column, row,
+                                               static_cast<std::int32_t>(m), raster->GetRasterNumber(), tileNumber++);
+                if (lazy) {
+                    raster->AddTile(tile);
+                } else if (ReadTile(raster, tile) == 0) {
+                    raster->AddTile(tile);
+                } else {
+                    delete tile;
+                    someFailed = true;
+                }
+                ++done;
+                std::int16_t progress = static_cast<std::int16_t>(50 + done * 50 / std::max<std::int64_t>(total, 1));
+                if (progress != lastProgress) {
+                    lastProgress = progress;
+                    Notify(IMAGEFILE_NOTIFY_PROGRESS, &progress);
+                }
+            }
+        }
+    }
+    if (someFailed)
+        CoreError(SOURCE, __LINE__, CORE_ERROR, "WARNING - some or all raster tiles were not correctly generated.");
+
+    CloseImage();
+    if (area) raster->SetAreaID(area->GetAreaID());
+    platform::sys::FileStatus status;
+    const std::string plain = m_strFileName.substr(0, m_strFileName.find(','));
+    if (platform::sys::fileStatus(platform::sys::normalizeSeparators(plain), status) == 0)
+        raster->SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(status.modified)));
+
+    clsImageRasterNotice notice{raster, 0};
+    raster->Notify(IMAGEFILE_NOTIFY_NEW_RASTER, &notice);
+
+    std::string layer = "Rasters";
+    if (options) {
+        const clsNamedValue* value = options->Find("LAYER", CV_ANY);
+        if (value && value->GetText() && *value->GetText()) layer = value->GetText();
+    }
+    const std::string criterion = "Name=" + layer;
+    clsAttributeBlock block{"Layers", criterion.c_str(), 0x7FFFFFFF};
+    raster->Notify(IMAGEFILE_NOTIFY_ATTRIBUTES, &block);
+    block.id = raster->GetID();
+    raster->Notify(IMAGEFILE_NOTIFY_ATTRIBUTES, &block);
+
+    m_Rasters.push_back(raster);
+    if (listens) raster->RemoveHandler(listener.context);
+    return 0;
+}
+
+bool clsImageFile::TileRegion(const clsRaster* raster, const clsRasterTile* tile, std::int32_t width,
+                              std::int32_t height, ImageRegion* region, ImageOutputSize* size) const {
+    const std::int64_t m = std::max<std::int32_t>(tile->GetScaleFactor(), 1);
+    const std::int64_t tw = raster->GetTileWidth();
+    const std::int64_t th = raster->GetTileHeight();
+    const std::int64_t x = tw * tile->GetColumn() * m;
+    const std::int64_t w = std::min<std::int64_t>(tw * m, width - x);
+    std::int64_t y = height - (tile->GetRow() + 1) * th * m;
+    std::int64_t h = th * m;
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (w <= 0 || h <= 0 || x + w > INT32_MAX || y + h > INT32_MAX) return false;
+    *region = ImageRegion{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                          static_cast<std::int32_t>(x + w), static_cast<std::int32_t>(y + h)};
+    *size = ImageOutputSize{static_cast<std::int32_t>(CeilDiv(w, m)), -static_cast<std::int32_t>(CeilDiv(h, m))};
+    return true;
+}
+
+std::int32_t clsImageFile::ReadInto(clsRasterTile* tile, const ImageRegion& region, const ImageOutputSize& size) {
+    if (!m_pReader) return -1;
+    ImagePackedDIB dib{nullptr, 0};
+    const HRESULT hr = m_pReader->ReadRegion(&region, &size, &dib);
+    std::vector<std::uint8_t> packed;
+    if (hr == 0 && dib.bits) packed.assign(dib.bits, dib.bits + dib.size);
+    CoTaskMemFree(dib.bits);
+    if (hr != 0 || packed.empty()) return -1;
+    tile->Free();
+    return tile->Attach(std::move(packed)) == 0 ? 0 : -1;
+}
+
+std::int32_t clsImageFile::ReadTile(clsRaster* raster, clsRasterTile* tile) {
+    if (!raster || !tile || !m_pLibrary) return -1;
+    ImageInfo info{};
+    if (m_pLibrary->GetInfo(&info) != 0) {
+        if (!OpenImage() || m_pLibrary->GetInfo(&info) != 0) return -1;
+    }
+    ImageRegion region;
+    ImageOutputSize size;
+    if (!TileRegion(raster, tile, info.field[4], info.field[5], &region, &size)) return -1;
+    if (region.left < info.field[6] && region.right >= info.field[8] && region.top < info.field[7] &&
+        region.bottom >= info.field[9]) {
+        if (!OpenImage()) return -1;
+    }
+    return ReadInto(tile, region, size);
+}
+
+std::int32_t clsImageFile::ReadBoundsFile(const char* path, clsNamedValueArray* options) {
+    const std::int32_t status = PrepareImage(path, options);
+    if (status != 0) return status;
+    return OpenImage() ? 0 : -1;
+}
+
+bool clsImageFile::LoadRegion(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (!GetImageSize(&width, &height)) return false;
+    if (left < 0 || top < 0 || right <= left || bottom <= top || right > width || bottom > height) return false;
+    m_Region = ImageRegion{left, top, right, bottom};
+    m_bRegionLoaded = true;
+    return true;
+}
+
+std::int32_t clsImageFile::CutTile(clsRaster* raster, clsRasterTile* tile) {
+    if (!m_bRegionLoaded || !raster || !tile) return -1;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (!GetImageSize(&width, &height)) return -1;
+    ImageRegion region;
+    ImageOutputSize size;
+    if (!TileRegion(raster, tile, width, height, &region, &size)) return -1;
+    if (ReadInto(tile, region, size) != 0) return -1;
+    tile->SetDirty(true);
+    return 0;
+}

@@ -1,0 +1,278 @@
+#include "core/view/IMAGEIO.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/exchange/MODMAN.h"
+#include "core/storage/RASTER.h"
+#include "core/storage/tests/storage_testing.h"
+#include "core/view/COREAPP.h"
+#include "core/view/tests/image_module.h"
+#include "orbel/COREVAR.h"
+#include "platform/testing/testing.h"
+
+using image_test::CLSID_TestBlank;
+using image_test::CLSID_TestImage;
+using stgtest::QuietReports;
+
+namespace {
+
+std::string PathIn(const std::string& name) { return (platform::testing::testHome() / name).string(); }
+
+// An image file of the test module: its size as text.
+std::string WriteImage(std::int32_t width, std::int32_t height, const std::string& name = "image.txt") {
+    const std::string path = PathIn(name);
+    std::ofstream(path) << width << " " << height;
+    return path;
+}
+
+// What reaches a listener: progress values and the raster notices.
+struct Heard {
+    std::vector<std::int16_t> progress;
+    std::vector<std::int32_t> codes;
+    std::vector<std::int32_t> attributeIDs;
+    std::vector<std::string> criteria;
+    clsRaster* raster = nullptr;
+    clsRasterTileCache* cache = nullptr;
+
+    static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        auto* self = static_cast<Heard*>(context);
+        if (code == IMAGEFILE_NOTIFY_PROGRESS) {
+            self->progress.push_back(*static_cast<std::int16_t*>(parameter));
+            return;
+        }
+        if (code == NOTIFY_RASTER_GET_TILE_CACHE) {
+            *static_cast<clsRasterTileCache**>(parameter) = self->cache;
+            return;
+        }
+        self->codes.push_back(code);
+        if (code == IMAGEFILE_NOTIFY_NEW_RASTER) self->raster = static_cast<clsImageRasterNotice*>(parameter)->raster;
+        if (code == IMAGEFILE_NOTIFY_ATTRIBUTES) {
+            auto* block = static_cast<clsAttributeBlock*>(parameter);
+            EXPECT_STREQ(block->table, "Layers");
+            self->criteria.push_back(block->criterion);
+            self->attributeIDs.push_back(block->id);
+        }
+    }
+};
+
+class ImageFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(module_.Open(IMAGE_TEST_MODULE)) << module_.error();
+        GetCoreApp()->SetDoc(&doc_);
+    }
+    void TearDown() override {
+        GetModuleManager()->RemoveAll();
+        GetCoreApp()->SetDoc(nullptr);
+    }
+    void Settings(const std::string& text) {
+        const std::string ini = PathIn("image.ini");
+        std::ofstream(ini) << text;
+        doc_.SetIniFileName(ini.c_str());
+    }
+    static void AddImageModule(const CLSID& clsid = CLSID_TestImage) {
+        GetModuleManager()->AddModule("Image", 1, "TESTIMAGE", 0, "TESTIMAGE", clsid);
+    }
+    // Bounds (0, 0) to (100, 50); more options as given.
+    static std::unique_ptr<clsNamedValueArray> Options(bool withBounds = true) {
+        auto options = std::make_unique<clsNamedValueArray>();
+        if (withBounds) {
+            clsVariant bounds(CV_RECTANGLE);
+            bounds.Value.Rect = Rectangle(0, 0, 100, 50);
+            options->SetValue(clsNamedValue("BOUNDS", bounds));
+        }
+        return options;
+    }
+
+    image_test::LoadedModule module_;
+    clsCoreDoc doc_;
+};
+
+}  // namespace
+
+TEST_F(ImageFile, BindingFailuresAreReportedAndLeaveNoLibrary) {
+    struct Case {
+        bool addModule;
+        CLSID clsid;
+        const char* report;
+    };
+    const Case cases[] = {
+        {false, CLSID_TestImage, "clsImageFile - No image library module found."},
+        {true, CLSID_TestBlank, "clsImageFile - Couldn't create image library object."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        GetModuleManager()->RemoveAll();
+        if (c.addModule) AddImageModule(c.clsid);
+        QuietReports quiet;
+        clsImageFile image;
+        EXPECT_FALSE(image.CreateLibraryObject());
+        ASSERT_EQ(quiet.Texts().size(), 1u);
+        EXPECT_NE(quiet.Texts()[0].find(c.report), std::string::npos) << quiet.Texts()[0];
+        auto options = Options();
+        EXPECT_EQ(image.PrepareImage(WriteImage(10, 10).c_str(), options.get()), IMAGEFILE_NO_LIBRARY);
+    }
+    GetModuleManager()->RemoveAll();
+    AddImageModule();
+    clsImageFile image;
+    EXPECT_TRUE(image.CreateLibraryObject());
+    EXPECT_TRUE(image.CreateLibraryObject());  // bound already
+}
+
+TEST_F(ImageFile, PrepareImageChecksOptionsAndFileAndKeepsTheSuffix) {
+    AddImageModule();
+    clsImageFile image;
+    ASSERT_TRUE(image.CreateLibraryObject());
+    const std::string file = WriteImage(10, 10);
+    EXPECT_EQ(image.PrepareImage(file.c_str(), nullptr), -1);
+    EXPECT_EQ(image.PrepareImage(file.c_str(), Options(false).get()), -1);
+    EXPECT_EQ(image.PrepareImage(PathIn("missing.txt").c_str(), Options().get()), IMAGEFILE_UNREADABLE);
+
+    // The suffix is not part of the file tested, but is kept.
+    const std::string suffixed = file + ",2";
+    ASSERT_EQ(image.PrepareImage(suffixed.c_str(), Options().get()), 0);
+    EXPECT_EQ(image.GetPath(), suffixed);
+    const clsDPoint* corners = image.GetCorners();
+    const double expected[4][2] = {{0, 0}, {0, 50}, {100, 50}, {100, 0}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(corners[i].x, expected[i][0]) << i;
+        EXPECT_EQ(corners[i].y, expected[i][1]) << i;
+    }
+    EXPECT_TRUE(image.OpenImage());
+    std::int32_t w = 0, h = 0;
+    EXPECT_TRUE(image.GetImageSize(&w, &h));
+    EXPECT_EQ(w, 10);
+    EXPECT_EQ(h, 10);
+    image.Reset();
+    EXPECT_EQ(image.GetPath(), "");
+}
+
+TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
+    struct Case {
+        const char* settings;
+        bool lazy;
+        std::vector<std::int32_t> scales;
+        std::size_t tiles;
+        std::int16_t firstProgress;
+    };
+    const Case cases[] = {
+        {"", false, {1, 2, 4}, 12 + 4 + 1, 52},
+        {"[Rasters]\nScaleSetCount=1\n", true, {1}, 12, 54},
+    };
+    AddImageModule();
+    const std::string file = WriteImage(1000, 500) + ",1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Settings(c.settings);
+        clsRasterTileCache cache(nullptr);
+        Heard heard;
+        heard.cache = &cache;
+        clsImageFile image;
+        image.AddHandler(&heard, &Heard::Hear);
+        ASSERT_TRUE(image.CreateLibraryObject());
+        auto options = Options();
+        options->SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(c.lazy)));
+        options->SetValue(clsNamedValue("COLOR", MakeLongVariant(0x123456)));
+        ASSERT_EQ(image.PrepareImage(file.c_str(), options.get()), 0);
+        const std::int32_t readsBefore = module_.log().regionReads;
+        EXPECT_EQ(image.TileRaster(&doc_, clsHandlerPair{&heard, &Heard::Hear}, nullptr, options.get()), 0);
+
+        ASSERT_EQ(image.GetRasters().size(), 1u);
+        std::unique_ptr<clsRaster> raster(image.GetRasters()[0]);
+        EXPECT_EQ(heard.raster, raster.get());
+        EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{IMAGEFILE_NOTIFY_NEW_RASTER, IMAGEFILE_NOTIFY_ATTRIBUTES,
+                                                          IMAGEFILE_NOTIFY_ATTRIBUTES}));
+        EXPECT_EQ(heard.attributeIDs, (std::vector<std::int32_t>{0x7FFFFFFF, raster->GetID()}));
+        EXPECT_EQ(heard.criteria, (std::vector<std::string>{"Name=Rasters", "Name=Rasters"}));
+        EXPECT_EQ(raster->GetNotifier().GetHandlerCount(), 0);  // the listener left again
+        raster->AddHandler(&heard, &Heard::Hear);                 // as its data set would
+
+        EXPECT_EQ(raster->GetImagePath(), file);
+        EXPECT_EQ(raster->GetImageWidth(), 1000);
+        EXPECT_EQ(raster->GetImageHeight(), 500);
+        EXPECT_EQ(raster->GetTileWidth(), 320);
+        EXPECT_EQ(raster->GetTileHeight(), 200);
+        EXPECT_EQ(raster->GetColourOption(), 0x123456);
+        EXPECT_EQ(raster->GetScaleList(), c.scales);
+        ASSERT_EQ(raster->GetTileList().size(), c.tiles);
+        EXPECT_EQ(module_.log().regionReads - readsBefore, c.lazy ? 0 : static_cast<std::int32_t>(c.tiles));
+
+        ASSERT_FALSE(heard.progress.empty());
+        EXPECT_EQ(heard.progress.front(), c.firstProgress);
+        EXPECT_EQ(heard.progress.back(), 100);
+        for (std::size_t i = 1; i < heard.progress.size(); ++i) EXPECT_GT(heard.progress[i], heard.progress[i - 1]);
+
+        // Tile numbers run over all sets; the top row is cut to the image.
+        for (std::size_t i = 0; i < c.tiles; ++i) {
+            const clsRasterTile* tile = raster->GetTileList()[i];
+            EXPECT_EQ(tile->GetTileIndex(), static_cast<std::int16_t>(i));
+            EXPECT_EQ(tile->HasImage(), !c.lazy);
+        }
+        const clsRasterTile* top = raster->GetTileList()[8];  // full resolution, row 2, column 0
+        EXPECT_EQ(top->GetRow(), 2);
+        EXPECT_EQ(top->GetColumn(), 0);
+        EXPECT_EQ(top->GetHeight(), 100);
+        EXPECT_EQ(top->GetWidth(), 320);
+        if (!c.lazy) {
+            // Column 1 of row 0: image x from 320, the bottom row (y 499 from the top) first.
+            const clsRasterTile* tile = raster->GetTileList()[1];
+            const std::uint8_t* px = tile->GetPackedImage().data() + DIB_HEADER_SIZE;
+            EXPECT_EQ(px[0], image_test::BlueAt(320));
+            EXPECT_EQ(px[1], image_test::GreenAt(499));
+            const clsRasterTile* last = raster->GetTileList().back();  // the whole image at 4
+            EXPECT_EQ(last->GetWidth(), 250);
+            EXPECT_EQ(last->GetHeight(), 125);
+        }
+        raster.reset();
+    }
+}
+
+TEST_F(ImageFile, ReadTileCutsATileReachingAboveTheImageTop) {
+    AddImageModule();
+    clsImageFile image;
+    ASSERT_TRUE(image.CreateLibraryObject());
+    ASSERT_EQ(image.PrepareImage(WriteImage(1000, 500).c_str(), Options().get()), 0);
+    const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(0, 50), clsDPoint(100, 50), clsDPoint(100, 0)};
+    clsRaster raster(1, 4, corners, image.GetPath());
+    raster.SetImageSize(1000, 500);
+    raster.SetTileSize(320, 200);
+    struct Case {
+        std::int16_t column, row;
+        std::int32_t scale;
+        std::int32_t region[4];
+        std::int32_t size[2];
+    };
+    const Case cases[] = {
+        {0, 0, 1, {0, 300, 320, 500}, {320, -200}},
+        {0, 2, 1, {0, 0, 320, 100}, {320, -100}},       // 100 rows above the top
+        {3, 1, 2, {1920, 0, 1000, 100}, {0, 0}},        // past the right edge: no region
+        {1, 0, 2, {640, 100, 1000, 500}, {180, -200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << "," << c.row << "@" << c.scale);
+        clsRasterTile tile(1, 1, c.column, c.row, c.scale, raster.GetRasterNumber(), 0);
+        const std::int32_t status = image.ReadTile(&raster, &tile);
+        if (c.size[0] == 0) {
+            EXPECT_EQ(status, -1);
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        const auto& log = module_.log();
+        EXPECT_EQ(std::vector<std::int32_t>(log.lastRegion, log.lastRegion + 4),
+                  std::vector<std::int32_t>(c.region, c.region + 4));
+        EXPECT_EQ(log.lastSize[0], c.size[0]);
+        EXPECT_EQ(log.lastSize[1], c.size[1]);
+        EXPECT_EQ(tile.GetWidth(), c.size[0]);
+        EXPECT_EQ(tile.GetHeight(), -c.size[1]);
+    }
+    module_.log().failReads = true;
+    clsRasterTile tile(1, 1, 0, 0, 1, raster.GetRasterNumber(), 0);
+    EXPECT_EQ(image.ReadTile(&raster, &tile), -1);
+    EXPECT_FALSE(tile.HasImage());
+}
