@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,7 +13,9 @@
 #include "core/storage/FSSTG.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/tests/storage_testing.h"
+#include "core/exchange/MODMAN.h"
 #include "core/view/COREAPP.h"
+#include "core/view/tests/image_module.h"
 
 using namespace stgtest;
 
@@ -271,4 +274,165 @@ TEST(Raster, ExportRefusesWithoutTilesOrWithFourBitTiles) {
     EXPECT_EQ(raster->Export(PathIn("out.bmp")), -1);
     EXPECT_EQ(tile->GetLockCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(PathIn("out.bmp")));
+}
+
+namespace {
+
+// The test image module loaded, registered and listed under "Image" (by the class given)
+// for as long as the object lives.
+class ImageModule {
+public:
+    explicit ImageModule(const CLSID& clsid = image_test::CLSID_TestImage) {
+        EXPECT_TRUE(m_Module.Open(IMAGE_TEST_MODULE)) << m_Module.error();
+        GetModuleManager()->AddModule("Image", 1, "TESTIMAGE", 0, "TESTIMAGE", clsid);
+    }
+    ~ImageModule() { GetModuleManager()->RemoveAll(); }
+    image_test::Log& Log() { return m_Module.log(); }
+
+private:
+    image_test::LoadedModule m_Module;
+};
+
+std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+}  // namespace
+
+TEST(Raster, LazyTileIsCutFromTheSourceImageAndWrittenLater) {
+    RasterDocument doc;
+    ImageModule module;
+    const std::string source = PathIn("source.txt");
+    std::ofstream(source) << "1000 500";
+    clsStorageManager manager("");
+    clsRasterTileCache cache(&manager);
+    const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(100 * M, 0), clsDPoint(100 * M, 50 * M),
+                                  clsDPoint(0, 50 * M)};
+    clsRaster raster(1, 4, corners, source);
+    raster.SetImageSize(1000, 500);
+    raster.SetTileSize(256, 256);
+    raster.AddHandler(&cache, &AnswerCache);
+    // Column 2, row 1: reaches 12 pixels above the image top.
+    auto* tile = new clsRasterTile(256, 256, 2, 1, 1, raster.GetRasterNumber(), 6);
+    raster.AddTile(tile);
+
+    ASSERT_TRUE(raster.BeginLazyTiling(raster.GetTileRect(tile)));
+    EXPECT_EQ(GetLazyTilingState().image, nullptr);  // made at the first tile that needs it
+    ASSERT_TRUE(raster.LockTile(tile));
+    ASSERT_NE(GetLazyTilingState().image, nullptr);
+    EXPECT_TRUE(tile->IsDirty());
+    EXPECT_EQ(tile->GetWidth(), 256);
+    EXPECT_EQ(tile->GetHeight(), 244);
+    EXPECT_EQ(std::vector<std::int32_t>(module.Log().lastRegion, module.Log().lastRegion + 4),
+              (std::vector<std::int32_t>{512, 0, 768, 244}));
+    const std::uint8_t* px = tile->GetPackedImage().data() + DIB_HEADER_SIZE;  // bottom row first
+    EXPECT_EQ(px[0], image_test::BlueAt(512));
+    EXPECT_EQ(px[1], image_test::GreenAt(243));
+    EXPECT_EQ(module.Log().opens, 1);
+
+    // A second tile uses the same image.
+    auto* second = new clsRasterTile(256, 256, 1, 1, 1, raster.GetRasterNumber(), 5);
+    raster.AddTile(second);
+    EXPECT_TRUE(raster.LockTile(second));
+    EXPECT_EQ(module.Log().opens, 1);
+
+    clsRaster::EndLazyTiling();
+    EXPECT_EQ(GetLazyTilingState().image, nullptr);
+    EXPECT_EQ(GetLazyTilingState().activeRaster, -1);
+
+    // Pruning writes the cut tile to its stream.
+    raster.UnlockTile(tile);
+    raster.UnlockTile(second);
+    cache.AddTile(tile);
+    while (cache.PruneRasterTileCache(clsRasterTileCache::PRUNE_UNLOAD)) {
+    }
+    EXPECT_FALSE(tile->IsDirty());
+    EXPECT_NE(ReadTileStream(doc.Storage(), RasterTileStreamName(raster.GetRasterNumber(), 6)), "<missing>");
+}
+
+TEST(Raster, LazyTileFailuresGiveABlankTile) {
+    struct Case {
+        const char* name;
+        bool withModule;
+        bool sourceExists;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"no image module", false, true, "LazyTile init failed"},
+        {"source missing", true, false, "Lazy tile open failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterDocument doc;
+        std::unique_ptr<ImageModule> module;
+        if (c.withModule) module = std::make_unique<ImageModule>();
+        const std::string source = PathIn("lazy.txt");
+        std::filesystem::remove(source);
+        if (c.sourceExists) std::ofstream(source) << "1000 500";
+        clsStorageManager manager("");
+        clsRasterTileCache cache(&manager);
+        const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(100 * M, 0), clsDPoint(100 * M, 50 * M),
+                                      clsDPoint(0, 50 * M)};
+        clsRaster raster(1, 4, corners, source);
+        raster.SetImageSize(1000, 500);
+        raster.SetTileSize(256, 256);
+        raster.AddHandler(&cache, &AnswerCache);
+        auto* tile = new clsRasterTile(256, 256, 0, 0, 1, raster.GetRasterNumber(), 0);
+        raster.AddTile(tile);
+        ASSERT_TRUE(raster.BeginLazyTiling(raster.GetTileRect(tile)));
+        QuietReports quiet;
+        EXPECT_FALSE(cache.GetRasterTileImageData(&raster, tile));
+        EXPECT_TRUE(std::any_of(quiet.Texts().begin(), quiet.Texts().end(),
+                                [&](const std::string& text) { return text.find(c.report) != std::string::npos; }));
+        EXPECT_EQ(tile->GetBitCount(), 1);
+        EXPECT_FALSE(tile->IsDirty());
+        clsRaster::EndLazyTiling();
+    }
+}
+
+TEST(Raster, ExportGoesThroughTheFirstImageModuleOfferingIt) {
+    RasterDocument doc("", false);
+    clsRasterTileCache cache(nullptr);
+    {
+        // No module offers the interface: -1, and the tile is unlocked again.
+        ImageModule blank(image_test::CLSID_TestBlank);
+        auto raster = MakeRaster(&cache);
+        clsRasterTile* tile = LoadedTile(0, raster->GetRasterNumber(), 8);
+        raster->AddTile(tile);
+        EXPECT_EQ(raster->Export(PathIn("out.img")), -1);
+        EXPECT_EQ(tile->GetLockCount(), 0);
+    }
+    ImageModule module;
+    // A four-bit first tile asks no module.
+    {
+        auto raster = MakeRaster(&cache);
+        raster->AddTile(LoadedTile(0, raster->GetRasterNumber(), 4));
+        EXPECT_EQ(raster->Export(PathIn("out.img")), -1);
+        EXPECT_EQ(module.Log().exports, 0);
+    }
+    // Sizes past 16 bits reach the module whole.
+    auto raster = MakeRaster(&cache);
+    raster->SetImageSize(70000, 66000);
+    clsRasterTile* tile = LoadedTile(0, raster->GetRasterNumber(), 8);
+    raster->AddTile(tile);
+    ASSERT_EQ(raster->Export(PathIn("out.img")), 0);
+    EXPECT_EQ(module.Log().exports, 1);
+    EXPECT_EQ(module.Log().exportFile, PathIn("out.img"));
+    EXPECT_EQ(module.Log().exportRaster, raster.get());
+    const std::vector<std::uint8_t>& header = module.Log().exportHeader;
+    ASSERT_EQ(header.size(), 40u + 4 * 256);
+    EXPECT_EQ(U32At(header, 0), 40u);
+    EXPECT_EQ(U32At(header, 4), 70000u);
+    EXPECT_EQ(U32At(header, 8), 66000u);
+    EXPECT_EQ(header[12] | header[13] << 8, 1);
+    EXPECT_EQ(header[14] | header[15] << 8, 8);
+    EXPECT_EQ(U32At(header, 16), 0u);
+    EXPECT_TRUE(std::equal(header.begin() + 40, header.end(), tile->GetColourTable()));
+    EXPECT_EQ(GetRasterExportHeader(), nullptr);
+    EXPECT_EQ(tile->GetLockCount(), 0);
+
+    // The module's failure is the export's.
+    module.Log().exportAnswer = E_FAIL;
+    EXPECT_EQ(raster->Export(PathIn("out.img")), -1);
+    EXPECT_EQ(tile->GetLockCount(), 0);
 }
