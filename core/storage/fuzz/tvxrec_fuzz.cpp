@@ -26,8 +26,10 @@ public:
     void beep() override {}
 };
 
-constexpr std::int32_t CLASSES[] = {CLASSID_POLYLINE, CLASSID_CIRCULAR_ARC, CLASSID_SYMBOL,
-                                    CLASSID_NT_POLYGON, CLASSID_TEXT, CLASSID_ANNOTATION};
+constexpr std::int32_t CLASSES[] = {CLASSID_POLYLINE,    CLASSID_CIRCULAR_ARC, CLASSID_SYMBOL,
+                                    CLASSID_NT_POLYGON,  CLASSID_TEXT,         CLASSID_ANNOTATION,
+                                    CLASSID_RASTER,      CLASSID_DIMENSION,    CLASSID_NETWORK_DIMENSION_BASE,
+                                    CLASSID_NETWORK_DIMENSION};
 constexpr int MAX_RECORDS = 64;
 
 }  // namespace
