@@ -19,6 +19,9 @@
 #include "orbel/NOTIFY.h"
 #include "platform/com/variant.h"
 
+namespace platform::com {
+class IClassFactory;
+}
 class clsDimensionGrid;
 class clsDrawnObject;
 class clsFeatureList;
@@ -166,4 +169,59 @@ protected:
 private:
     clsPropertyList m_DefaultProperties;
     clsNotifier m_Notifier;
+
+    // ===== User objects (TVXFILE_USR.cpp) =====
+public:
+    static constexpr std::int32_t FACTORY_CACHE_SIZE = 10;
+    // The longest type name a cache entry holds; a longer one is no look-up key.
+    static constexpr std::size_t TYPE_NAME_MAX = 255;
+
+    // The class factory registered for a type name (a program identifier), with a reference
+    // for the caller: from this file's cache, else from the platform, and then kept. None,
+    // without a message, for a name the platform does not know or one that is no look-up key
+    // (empty, longer than TYPE_NAME_MAX, with a path or control character); none, reported,
+    // when the class has no factory.
+    platform::com::IClassFactory* GetClassFactory(const char* typeName);
+    // Releases every cached factory and empties the cache.
+    void ReleaseFactoryCache();
+    // The round-robin position shared by every content file's cache.
+    static std::int32_t GetFactoryRoundRobin();
+
+    // Hooks of the record writer and reader. Before the head: fetches the type name the
+    // record will carry; false when the outer object gives none or it cannot be counted.
+    bool PrepareUserObjectRecord(clsDrawnObject* object);
+    // The class part around the geometry: the name before it, the persisted data after it.
+    void WriteUserObjectName();
+    void WriteUserObjectData(clsDrawnObject* object);
+    // Reads the type name and makes the object through its class; none (false) when that
+    // fails, reported where a platform step failed. The object gets the area ID.
+    clsDrawnObject* CreateUserObject(std::int32_t areaID);
+    // Reads the persisted data into the new object; false when it could not be read whole.
+    bool ReadUserObjectData(clsDrawnObject* object);
+
+private:
+    struct FactoryCacheEntry {
+        char name[TYPE_NAME_MAX + 1] = {};
+        platform::com::IClassFactory* factory = nullptr;
+    };
+    // Releases its factories when the file goes.
+    struct FactoryCache {
+        FactoryCache() = default;
+        FactoryCache(const FactoryCache&) = delete;
+        FactoryCache& operator=(const FactoryCache&) = delete;
+        ~FactoryCache();
+        void Clear();
+        FactoryCacheEntry entries[FACTORY_CACHE_SIZE];
+    };
+    FactoryCache m_FactoryCache;
+    std::string m_UserTypeName;
+    // ===== end of user objects =====
 };
+
+// ===== User objects (TVXFILE_USR.cpp) =====
+// Converts a zero-terminated text of the system code page (UTF-8) into wide characters in the
+// caller's buffer, terminator included; the buffer holds one wide character per byte of the
+// text plus one. The buffer, or null for a null text or buffer.
+ORBEL_API OLECHAR* AnsiToWide(const char* text, OLECHAR* buffer);
+// ===== end of user objects =====
+

@@ -134,6 +134,7 @@ bool HasLayout(std::int32_t classID) {
     case CLASSID_DIMENSION:
     case CLASSID_NETWORK_DIMENSION_BASE:
     case CLASSID_NETWORK_DIMENSION:
+    case CLASSID_USER_OBJECT:
         return true;
     default:
         return false;
@@ -298,6 +299,12 @@ void PutClassPart(clsTvxFile& f, clsDrawnObject* object, std::int32_t classID) {
     case CLASSID_NETWORK_DIMENSION_BASE:
     case CLASSID_NETWORK_DIMENSION:
         PutDimension(f, static_cast<clsDimension*>(object));
+        break;
+    case CLASSID_USER_OBJECT:
+        // The type name was fetched before the head (PrepareUserObjectRecord).
+        f.WriteUserObjectName();
+        PutStoredList(f, object, true);
+        f.WriteUserObjectData(object);
         break;
     default:
         break;
@@ -593,6 +600,35 @@ clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t c
         }
         return dimension;
     }
+    case CLASSID_USER_OBJECT: {
+        clsDrawnObject* user = f.CreateUserObject(areaID);
+        if (!user) {
+            *ok = false;
+            return nullptr;
+        }
+        try {
+            StoredGeometry g;
+            Rectangle bounds;
+            bool closed = false;
+            if (!GetGeometry(f, &g)) {
+                *ok = false;
+                return user;
+            }
+            Need(f.ReadRect(bounds));
+            Need(f.ReadFlag(closed));
+            user->SetID(id);
+            user->GetGeometry()->CreateFromStored(g.count, g.Data(), g.size, bounds, closed);
+            g.Settle(user);
+        } catch (const ShortRead&) {
+            *ok = false;
+            return user;
+        } catch (const FileException&) {
+            *ok = false;
+            return user;
+        }
+        *ok = f.ReadUserObjectData(user);
+        return user;
+    }
     default:
         return nullptr;
     }
@@ -708,6 +744,7 @@ bool clsTvxFile::WriteFeature(clsDrawnObject* object) {
         CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing feature to file.");
         return false;
     }
+    if (classID == CLASSID_USER_OBJECT && !PrepareUserObjectRecord(object)) return false;
     try {
         WriteI32(classID);
         WriteI32(object->GetID());
