@@ -1,25 +1,10 @@
 #include "core/exchange/MODMAN.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/com/runtime.h"
-
-namespace {
-
-int Lower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
-// Case-blind order of categories, then sequence numbers.
-int CompareCategories(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int ca = Lower(static_cast<unsigned char>(a[i]));
-        const int cb = Lower(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-}  // namespace
+#include "platform/sys/sys.h"
 
 // ---- Module record ----
 
@@ -76,8 +61,9 @@ clsModule* clsModuleManager::AddModule(const std::string& category, std::int32_t
     auto record = std::make_unique<clsModule>(category, sequence, module, flags, className, classID);
     auto at = std::upper_bound(m_Modules.begin(), m_Modules.end(), record,
                                [](const std::unique_ptr<clsModule>& a, const std::unique_ptr<clsModule>& b) {
-                                   const int c = CompareCategories(a->GetCategory(), b->GetCategory());
-                                   return c != 0 ? c < 0 : a->GetSequence() < b->GetSequence();
+                                   // Category without regard to case, then sequence.
+                                   return std::pair(platform::sys::lowerAscii(a->GetCategory()), a->GetSequence()) <
+                                          std::pair(platform::sys::lowerAscii(b->GetCategory()), b->GetSequence());
                                });
     clsModule* added = record.get();
     m_Modules.insert(at, std::move(record));
@@ -98,7 +84,7 @@ bool clsModuleManager::FindModule(const char* category, clsModule** module) cons
         ++i;  // after the one given (past the end when it is not ours)
     }
     for (; i < m_Modules.size(); ++i) {
-        if (CompareCategories(m_Modules[i]->GetCategory(), wanted) == 0) {
+        if (platform::sys::equalsNoCase(m_Modules[i]->GetCategory(), wanted)) {
             *module = m_Modules[i].get();
             return true;
         }
