@@ -11,6 +11,7 @@
 #include "core/view/GLOBALS.h"
 #include "core/view/IMAGEIO.h"
 #include "orbel/COREVAR.h"
+#include "platform/sys/bytes.h"
 #include "platform/sys/file.h"
 
 namespace {
@@ -38,10 +39,6 @@ PixelScale ScaleOf(const clsRaster& raster) {
 
 // The header block of the export under way.
 const std::vector<std::uint8_t>* s_pExportHeader = nullptr;
-
-void PutLE(std::uint8_t* p, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -377,12 +374,12 @@ std::int32_t clsRaster::Export(const std::string& fileName) {
     if (status == 0) {
         const std::int32_t colours = clsDIB::ColoursFor(first->GetBitCount());
         header.assign(DIB_HEADER_SIZE + 4u * static_cast<std::uint32_t>(colours), 0);
-        PutLE(&header[0], DIB_HEADER_SIZE, 4);
+        platform::sys::putLE32(&header[0], DIB_HEADER_SIZE);
         // The full 32-bit size: images past 65535 pixels keep their width and height.
-        PutLE(&header[4], static_cast<std::uint32_t>(m_nImageWidth), 4);
-        PutLE(&header[8], static_cast<std::uint32_t>(m_nImageHeight), 4);
-        PutLE(&header[12], 1, 2);
-        PutLE(&header[14], static_cast<std::uint32_t>(first->GetBitCount()), 2);
+        platform::sys::putLE32(&header[4], static_cast<std::uint32_t>(m_nImageWidth));
+        platform::sys::putLE32(&header[8], static_cast<std::uint32_t>(m_nImageHeight));
+        platform::sys::putLE16(&header[12], 1);
+        platform::sys::putLE16(&header[14], static_cast<std::uint16_t>(first->GetBitCount()));
         if (colours > 0 && first->GetColourTable())
             std::copy_n(first->GetColourTable(), 4 * colours, header.begin() + DIB_HEADER_SIZE);
         s_pExportHeader = &header;

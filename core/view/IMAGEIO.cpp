@@ -9,6 +9,7 @@
 #include "core/storage/RASTER.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
+#include "orbel/COMUTIL.h"
 #include "orbel/COREVAR.h"
 #include "platform/sys/file.h"
 #include "platform/sys/sys.h"
@@ -17,19 +18,20 @@ namespace {
 
 constexpr const char* SOURCE = "IMAGEIO";
 
-template <class T>
-void SafeRelease(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
-}
-
 // Ceiling of a positive quotient.
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return b > 0 ? (a + b - 1) / b : 0; }
 
-// The settings file of the document, else the current document's.
+// The settings file of the document, else none (the current document's is read).
 const char* SettingsOf(clsCoreDoc* doc) {
     if (doc && !doc->GetIniFileName().empty()) return doc->GetIniFileName().c_str();
     return nullptr;
+}
+
+// The file behind an image name: the name up to its first ",", or else its first "|".
+std::string FileOfImageName(const std::string& name) {
+    std::size_t cut = name.find(',');
+    if (cut == std::string::npos) cut = name.find('|');
+    return platform::sys::normalizeSeparators(name.substr(0, cut));
 }
 
 }  // namespace
@@ -83,14 +85,10 @@ std::int32_t clsImageFile::PrepareImage(const char* fileName, clsNamedValueArray
     if (!options || !fileName) return -1;
     const clsNamedValue* bounds = options->Find("BOUNDS", CV_RECTANGLE);
     if (!bounds || bounds->GetType() != CV_RECTANGLE) return -1;
-    std::string name = fileName;
-    std::size_t cut = name.find(',');
-    if (cut == std::string::npos) cut = name.find('|');
-    const std::string plain = name.substr(0, cut);
+    const std::string name = fileName;
     {
         platform::sys::File test;
-        if (!test.Open(platform::sys::normalizeSeparators(plain), platform::sys::File::modeRead))
-            return IMAGEFILE_UNREADABLE;
+        if (!test.Open(FileOfImageName(name), platform::sys::File::modeRead)) return IMAGEFILE_UNREADABLE;
         test.Abort();
     }
     const Rectangle& r = bounds->Value.Rect;
@@ -228,8 +226,7 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
     CloseImage();
     if (area) raster->SetAreaID(area->GetAreaID());
     platform::sys::FileStatus status;
-    const std::string plain = m_strFileName.substr(0, m_strFileName.find(','));
-    if (platform::sys::fileStatus(platform::sys::normalizeSeparators(plain), status) == 0)
+    if (platform::sys::fileStatus(FileOfImageName(m_strFileName), status) == 0)
         raster->SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(status.modified)));
 
     clsImageRasterNotice notice{raster, 0};
@@ -279,7 +276,6 @@ std::int32_t clsImageFile::ReadInto(clsRasterTile* tile, const ImageRegion& regi
     if (hr == 0 && dib.bits) packed.assign(dib.bits, dib.bits + dib.size);
     CoTaskMemFree(dib.bits);
     if (hr != 0 || packed.empty()) return -1;
-    tile->Free();
     return tile->Attach(std::move(packed)) == 0 ? 0 : -1;
 }
 
