@@ -1,12 +1,29 @@
 #include "core/document/ACTX.h"
 
 #include "core/objects/DRAWNOBJ.h"
+#include "core/storage/DATASRC.h"
+
+namespace {
+// A limit of 0 (or less) leaves that side open.
+bool ScaleInside(std::int32_t scale, std::int32_t low, std::int32_t high) {
+    return (low <= 0 || scale >= low) && (high <= 0 || scale <= high);
+}
+}  // namespace
 
 void clsQueryContext::ResetFilters() {
     m_nVisible = m_nHitable = m_nSelectable = m_nEditable = m_nScaleFilter = -1;
 }
 
 std::int32_t clsQueryContext::TestArea(std::int32_t) { return qryMatch; }
+
+std::int32_t clsQueryContext::TestDatasource(const clsDatasource* source) const {
+    if (!source) return qryMatch;
+    if (!source->IsEnabled() || !Passes(source->IsVisible(), m_nVisible)) return qryNoMatch;
+    if (m_nScale != -1 &&
+        !Passes(ScaleInside(m_nScale, source->GetMinScale(), source->GetMaxScale()), m_nScaleFilter))
+        return qryNoMatch;
+    return qryMatch;
+}
 
 std::int32_t clsQueryContext::TestProperty(clsDrawnObject* object, std::int32_t propertySet,
                                            std::int16_t sequence) const {
@@ -15,10 +32,22 @@ std::int32_t clsQueryContext::TestProperty(clsDrawnObject* object, std::int32_t 
     const clsProperty* property = object->GetEffectiveProperty(propertySet);
     const std::uint16_t own = property->GetSequence();
     if (own != static_cast<std::uint16_t>(sequence) && own != ANY_SEQUENCE) return qryOtherSequence;
-    // The display property carries no visible, hitable or selectable bits yet: every
-    // object counts as visible, hitable and selectable; a locked one is not editable.
-    if (!Passes(true, m_nVisible) || !Passes(true, m_nHitable) || !Passes(true, m_nSelectable) ||
-        !Passes(!property->IsLocked(), m_nEditable))
+    if (!Passes(property->IsVisible(), m_nVisible) || !Passes(property->IsHitable(), m_nHitable) ||
+        !Passes(property->IsSelectable(), m_nSelectable) || !Passes(!property->IsLocked(), m_nEditable))
+        return qryNoMatch;
+    if (m_nScale != -1 &&
+        !Passes(ScaleInside(m_nScale, property->GetMinScale(), property->GetMaxScale()), m_nScaleFilter))
         return qryNoMatch;
     return qryMatch;
+}
+
+std::int32_t clsQueryContext::CompareDataSources(const clsDatasource* first, const clsDatasource* second) const {
+    std::int32_t order = 0;
+    if (first && second) {
+        const std::int16_t a = first->GetPriority(), b = second->GetPriority();
+        order = a > b ? -1 : (a < b ? 1 : 0);
+    } else if (first != second) {
+        order = first ? -1 : 1;
+    }
+    return m_nOrder == -1 ? -order : order;
 }

@@ -5,6 +5,9 @@
 #include "core/document/UNDO.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/PROPERTY.h"
+#include "core/storage/DATASET.h"
 #include "core/storage/QUERY.h"
 #include "core/view/COREAPP.h"
 
@@ -322,6 +325,27 @@ std::int32_t clsCoreDoc::RunQuery(clsQuery* query, std::int32_t) {
     }
     query->End();
     return offered;
+}
+
+std::int16_t clsCoreDoc::GetCurrentSequence(std::int32_t propertySet) const {
+    auto it = m_Sequences.find(propertySet);
+    return it == m_Sequences.end() ? UNKNOWN_SEQUENCE : static_cast<std::int16_t>(it->second);
+}
+
+void clsCoreDoc::SetCurrentSequence(std::int32_t propertySet, std::uint16_t sequence) {
+    m_Sequences[propertySet] = static_cast<std::uint16_t>(sequence & PROPERTY_SEQUENCE_MASK);
+}
+
+void clsCoreDoc::RefreshProperties(std::int32_t propertySet, clsFeatureList* list) {
+    if (!list || list->GetCount() == 0) return;
+    clsPropertyRefresh refresh{list, propertySet, GetCurrentSequence(propertySet)};
+    if (clsDataset* world = GetWorldDataSource()) {
+        world->Lock();
+        world->Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
+        world->Unlock();
+    } else {
+        Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
+    }
 }
 
 void clsCoreDoc::CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t vertex,

@@ -27,6 +27,7 @@ class clsDatasource;
 class clsDimensionList;
 class clsDrawnObject;
 class clsFeature;
+class clsFeatureList;
 class clsFontMap;
 class clsQuery;
 class clsShape;
@@ -81,6 +82,18 @@ struct clsQueryInfo {
     bool GetAnswer1() const { return answer1; }
     bool GetAnswer2() const { return answer2; }
 };
+
+// Brings the display properties of listed objects up to date for a property set
+// (clsCoreDoc::RefreshProperties): the record carries the list, the set and the set's
+// current sequence.
+inline constexpr std::int32_t NOTIFY_REFRESH_PROPERTIES = 0x3D0003;
+struct clsPropertyRefresh {
+    clsFeatureList* list;
+    std::int32_t propertySet;
+    std::int16_t sequence;
+};
+// What GetCurrentSequence answers for a property set the document does not know.
+inline constexpr std::int16_t UNKNOWN_SEQUENCE = static_cast<std::int16_t>(0xFFFF);
 
 // A vertex of another feature linked at a feature's vertex.
 struct clsLinkedVertex {
@@ -229,6 +242,17 @@ public:
     // The document keeps no selection yet; the view's selection will hang here.
     virtual void ClearSelection() {}
 
+    // ---- Property sets ----
+    // The current sequence of the set; UNKNOWN_SEQUENCE when the document does not know it.
+    std::int16_t GetCurrentSequence(std::int32_t propertySet) const;
+    // Makes the set known with its current sequence (its low six bits); what registers a
+    // property set with the document calls it.
+    void SetCurrentSequence(std::int32_t propertySet, std::uint16_t sequence);
+    // Unless the list is empty: sends NOTIFY_REFRESH_PROPERTIES with a clsPropertyRefresh,
+    // through the world data source (locked around it) when there is one, else to the
+    // document's own listeners.
+    void RefreshProperties(std::int32_t propertySet, clsFeatureList* list);
+
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
     // True while the undo manager is undoing a step.
@@ -365,6 +389,7 @@ private:
     clsTapStack m_Taps;
     std::int32_t m_nErrorStatus = 0;
     std::function<void(clsQueryInfo&)> m_HostQuery;
+    std::map<std::int32_t, std::uint16_t> m_Sequences;  // property set -> current sequence
     template <class T>
     using Owned = std::unique_ptr<T, void (*)(T*)>;
     Owned<clsFontMap> m_pFontMap{nullptr, nullptr};

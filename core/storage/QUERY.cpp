@@ -2,8 +2,13 @@
 
 #include <vector>
 
+#include "core/document/COREDOC.h"
+#include "core/document/FQUERY.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
+#include "core/objects/HDETECT.h"
+#include "core/objects/PROPERTY.h"
+#include "core/storage/DATASET.h"
 #include "orbel/STRLIST.h"
 
 clsQuery::clsQuery() = default;
@@ -26,13 +31,19 @@ void clsQuery::Begin() {
         m_pOrdered = std::make_unique<clsBucketArray>(DRAWING_PRIORITIES,
                                                       static_cast<std::int16_t>(sizeof(clsDrawnObject*)));
     EmptyCollections();
-    m_Context.ResetCache();
+    m_Context.ClearCache();
     m_bNoFinish = false;
 }
 
 void clsQuery::End() {
     if (!m_bNoFinish) Finish();
     EmptyCollections();
+}
+
+std::int32_t clsQuery::RunOn(clsDataset* dataset, std::int16_t flags) {
+    if (!dataset) return DS_FAILED;
+    if (clsDatasource* source = dataset->GetNextDatasource(nullptr); source && TestDatasource(source) != 0) return 0;
+    return dataset->RunQuery(this, flags);
 }
 
 bool clsQuery::Examine(clsDrawnObject*) { return true; }
@@ -43,6 +54,7 @@ void clsQuery::Finish() {
     if (m_pResults && m_pResults->GetCount() > 0) {
         // A second look may hold an object back again: walk a copy, then empty the list.
         if (m_nPropertySet != 0x7fffffff) {
+            if (m_pDocument) m_pDocument->RefreshProperties(m_nPropertySet, m_pResults.get());
             std::vector<clsDrawnObject*> held;
             clsDrawnObject* object = nullptr;
             for (std::int32_t i = 0; m_pResults->GetAt(i, &object) == 0; ++i) held.push_back(object);
@@ -80,4 +92,78 @@ bool clsQuery::AddByPriority(std::int32_t priority, clsDrawnObject* object) {
 
 std::int32_t clsQuery::GetCollectedCount() const {
     return (m_pResults ? m_pResults->GetCount() : 0) + (m_pOrdered ? m_pOrdered->GetTotalCount() : 0);
+}
+
+// ---- The view query ----
+
+clsViewQuery::clsViewQuery(clsQuery* target) : m_pTarget(target) {}
+
+clsViewQuery::~clsViewQuery() = default;
+
+void clsViewQuery::Begin() {
+    clsQuery::Begin();
+    if (GetPropertyFilter() == UNASSIGNED_LONG && GetDocument()) {
+        // A sequence the document does not know would send every object to the second look
+        // and then out of the results: the view then searches without a property filter.
+        const std::int16_t sequence = GetDocument()->GetCurrentSequence(2);
+        if (sequence != UNKNOWN_SEQUENCE) SetPropertyFilter(2, sequence);
+    }
+    GetContext().SetViewFlag(1);
+    if (!m_pTarget) return;
+    std::int16_t sequence = 0;
+    const std::int32_t set = GetPropertyFilter(&sequence);
+    m_pTarget->SetDocument(GetDocument());
+    m_pTarget->SetPropertyFilter(set, sequence);
+    m_pTarget->SetRect(GetRect());
+    m_pTarget->Begin();
+}
+
+bool clsViewQuery::Examine(clsDrawnObject* object) {
+    if (!object || !m_pTarget) return false;
+    Rectangle bounds;
+    object->GetBounds(&bounds);
+    if (!GetRect().Overlaps(bounds)) return false;
+    if (TestProperty(object) == qryNoMatch) return false;
+    return m_pTarget->Examine(object);
+}
+
+void clsViewQuery::End() {
+    if (m_pTarget) {
+        // The target's held-back objects, before its End empties them; the list keeps them
+        // alive through the target's second look.
+        clsFeatureList held;
+        if (clsFeatureList* own = m_pTarget->GetResultList()) held.AddList(own);
+        m_pTarget->End();
+        auto* target = dynamic_cast<clsFeatureQuery*>(m_pTarget);
+        clsFeatureList* results = target ? target->GetResults() : nullptr;
+        clsDrawnObject* object = nullptr;
+        for (std::int32_t i = 0; results && held.GetAt(i, &object) == 0; ++i)
+            if (TestProperty(object) != qryMatch) results->Remove(object);
+    }
+    clsQuery::End();
+}
+
+std::int32_t clsViewQuery::DropHitsBelowFilledPolygon() {
+    if (!m_pTarget) return 0;
+    const std::int32_t type = m_pTarget->GetType();
+    if (type != HIT_QUERY_TYPE && type != TAP_HIT_QUERY_TYPE) return 0;
+    auto* target = dynamic_cast<clsHitQuery*>(m_pTarget);
+    const std::int32_t set = GetPropertyFilter();
+    if (!target || set == UNASSIGNED_LONG || !target->GetResults()) return 0;
+    clsList* hits = target->GetObjectList();
+    std::vector<clsDrawnObject*> order;
+    clsDrawnObject* object = nullptr;
+    for (std::int32_t i = 0; hits->GetAt(i, &object) == 0; ++i) order.push_back(object);
+    std::size_t found = order.size();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (order[k]->GetClassID() == CLASSID_NT_POLYGON && order[k]->GetEffectiveProperty(set)->IsFilled()) {
+            found = k;
+            break;
+        }
+    }
+    if (found == order.size()) return 0;
+    std::int32_t removed = 0;
+    for (std::size_t k = found == 0 ? 1 : found; k < order.size(); ++k)
+        if (target->GetResults()->Remove(order[k]) == 0) ++removed;
+    return removed;
 }

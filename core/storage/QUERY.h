@@ -3,7 +3,9 @@
 // must match, and the size bounds of the spatial-bag filter. Containers offer it their
 // objects one by one (Examine); what a query keeps for later sits in two collections that
 // End delivers: objects held back for a second look (their property belongs to another
-// sequence) and objects ordered by drawing priority, delivered from priority 0 up.
+// sequence) and objects ordered by drawing priority, delivered from priority 0 up. A run:
+// Begin, each data set's AcceptQuery (which calls RunOn), End. The view query wraps another
+// query in the view's own filters.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,13 @@
 
 class clsBucketArray;
 class clsCoreDoc;
+class clsDataset;
+class clsDatasource;
 class clsDrawnObject;
 class clsFeatureList;
 
 inline constexpr std::int32_t QUERY_TYPE = 0x2A0000;
+inline constexpr std::int32_t VIEW_QUERY_TYPE = 0x420000;
 inline constexpr std::int32_t DRAWING_PRIORITIES = 256;
 
 class ORBEL_API clsQuery {
@@ -37,14 +42,18 @@ public:
     virtual void Begin();
     // Finish unless the no-finish flag is set; then both collections are emptied.
     virtual void End();
+    // 0 without asking the data set when its first data source record is refused
+    // (TestDatasource); else the data set's RunQuery.
+    virtual std::int32_t RunOn(clsDataset* dataset, std::int16_t flags);
     // An object offered by a container; true stops the offering. The base stops at once.
     virtual bool Examine(clsDrawnObject* object);
     // A held-back object offered again after its properties were brought up to date.
     virtual bool ExamineAgain(clsDrawnObject* object) { return Examine(object); }
     // A collected object handed over at the end of the run; true ends the delivery.
     virtual bool Deliver(clsDrawnObject* object);
-    // Held-back objects to ExamineAgain, then the ordered objects to Deliver, priority 0
-    // first, each pass ending at the first true answer; both emptied.
+    // With a property set: the document brings the held-back objects' display properties
+    // up to date (RefreshProperties) and they go to ExamineAgain. Then the ordered objects
+    // to Deliver, priority 0 first. Each pass ends at the first true answer; both emptied.
     virtual void Finish();
     virtual bool ExamineOther(clsDrawnObject* object) { return Examine(object); }
 
@@ -88,6 +97,8 @@ public:
 
     // ---- Tests and collection ----
     std::int32_t TestArea(std::int32_t areaID) { return m_Context.TestArea(areaID); }
+    // Non-zero: skip the data source.
+    std::int32_t TestDatasource(const clsDatasource* source) const { return m_Context.TestDatasource(source); }
     std::int32_t TestProperty(clsDrawnObject* object) const {
         return m_Context.TestProperty(object, m_nPropertySet, m_nSequence);
     }
@@ -118,4 +129,34 @@ private:
     double m_dScale = 0.0;
     bool m_bNoFinish = false;
     std::uint32_t m_nOverrideMask = 0;
+};
+
+// The query the view points and selects with: it wraps a target query (not owned), hands
+// it only objects whose bounds meet the rectangle and whose display property the context
+// does not refuse, and after the run takes out of the target's results the held-back
+// objects whose property still does not match.
+class ORBEL_API clsViewQuery : public clsQuery {
+public:
+    explicit clsViewQuery(clsQuery* target);
+    ~clsViewQuery() override;
+
+    std::int32_t GetType() const override { return VIEW_QUERY_TYPE; }
+    // Without a property filter: property set 2 at the document's current sequence (the
+    // filter stays none while the document does not know set 2). Marks the context as the
+    // view's; gives the target the document, the filter and the rectangle and begins it.
+    void Begin() override;
+    // Ends the target; then every object it had held back whose property this query's
+    // TestProperty does not pass leaves the target's feature-query results.
+    void End() override;
+    bool Examine(clsDrawnObject* object) override;
+
+    clsQuery* GetTarget() const { return m_pTarget; }
+    // After End, for a hit-query target: walks its hits in order to the first node-topology
+    // polygon filled under this query's property set. Found first, the hits after it leave
+    // the target's results; found later, it and the hits after it leave. The number of
+    // objects removed.
+    std::int32_t DropHitsBelowFilledPolygon();
+
+private:
+    clsQuery* m_pTarget;
 };
