@@ -311,9 +311,19 @@ void PutClassPart(clsTvxFile& f, clsDrawnObject* object, std::int32_t classID) {
     }
 }
 
-// The raster built from its head; scales and tiles follow. Counts grow with the values
-// read, never with the count the stream claims. The raster takes the number of the last
-// tile read; without tiles it keeps the one it was built with.
+// An i32 count and that many values, each handed to readOne as it is read, so memory grows
+// with the values read, never with the count the stream claims. False for a negative count.
+template <class ReadOne>
+bool GetCounted(clsTvxFile& f, ReadOne readOne) {
+    std::int32_t count = 0;
+    Need(f.ReadI32(count));
+    if (count < 0) return false;
+    for (std::int32_t i = 0; i < count; ++i) readOne();
+    return true;
+}
+
+// The raster built from its head; scales and tiles follow. The raster takes the number of
+// the last tile read; without tiles it keeps the one it was built with.
 bool GetRasterParts(clsTvxFile& f, clsRaster* raster) {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -323,17 +333,13 @@ bool GetRasterParts(clsTvxFile& f, clsRaster* raster) {
     Need(f.ReadI32(width));
     Need(f.ReadI32(height));
     raster->SetTileSize(width, height);
-    std::int32_t count = 0;
-    Need(f.ReadI32(count));
-    if (count < 0) return false;
-    for (std::int32_t i = 0; i < count; ++i) {
+    const bool scalesRead = GetCounted(f, [&] {
         std::int32_t scale = 0;
         Need(f.ReadI32(scale));
         raster->GetScaleList().push_back(scale);
-    }
-    Need(f.ReadI32(count));
-    if (count < 0) return false;
-    for (std::int32_t i = 0; i < count; ++i) {
+    });
+    if (!scalesRead) return false;
+    return GetCounted(f, [&] {
         std::int16_t number = 0;
         std::int16_t index = 0;
         std::int16_t column = 0;
@@ -348,8 +354,7 @@ bool GetRasterParts(clsTvxFile& f, clsRaster* raster) {
         Need(f.ReadI32(scale));
         raster->AddTile(new clsRasterTile(width, height, column, row, scale, number, index));
         raster->SetRasterNumber(number);
-    }
-    return true;
+    });
 }
 
 clsDimension* NewDimension(std::int32_t classID) {
@@ -368,16 +373,13 @@ bool GetDimensionParts(clsTvxFile& f, clsDimension* dimension) {
     Need(f.ReadFlag(closed));
     dimension->GetGeometry()->CreateFromStored(g.count, g.Data(), g.size, bounds, closed);
     g.Settle(dimension);
-    std::int32_t count = 0;
-    Need(f.ReadI32(count));
-    if (count < 0) return false;
     dimension->ClearRefs();
-    for (std::int32_t i = 0; i < count; ++i) {
+    const bool refsRead = GetCounted(f, [&] {
         clsFeaturePointRef ref;
         Need(f.ReadPointRef(ref));
         dimension->AddRef(ref);
-    }
-    if (!f.ReadGrid(&dimension->GetGrid())) return false;
+    });
+    if (!refsRead || !f.ReadGrid(&dimension->GetGrid())) return false;
     std::int16_t visible = 0;
     bool deleted = false;
     bool madeReference = false;
@@ -681,16 +683,12 @@ void PutGridLines(clsTvxFile& f, const clsSortedList* lines) {
     }
 }
 
-// A count from the stream: the positions are gathered one by one.
-void GetGridLines(clsTvxFile& f, std::vector<double>* positions) {
-    std::int32_t count = 0;
-    Need(f.ReadI32(count));
-    if (count < 0) throw ShortRead{};
-    for (std::int32_t i = 0; i < count; ++i) {
+bool GetGridLines(clsTvxFile& f, std::vector<double>* positions) {
+    return GetCounted(f, [&] {
         double position = 0.0;
         Need(f.ReadF64(position));
         positions->push_back(position);
-    }
+    });
 }
 
 }  // namespace
@@ -716,8 +714,7 @@ bool clsTvxFile::ReadGrid(clsDimensionGrid* grid) {
     try {
         for (double& value : extent) Need(ReadF64(value));
         for (double& value : limit) Need(ReadF64(value));
-        GetGridLines(*this, &parallels);
-        GetGridLines(*this, &perpendiculars);
+        if (!GetGridLines(*this, &parallels) || !GetGridLines(*this, &perpendiculars)) return false;
     } catch (const ShortRead&) {
         return false;
     }
