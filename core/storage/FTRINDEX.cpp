@@ -1,0 +1,663 @@
+#include "core/storage/FTRINDEX.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/view/COREAPP.h"
+#include "orbel/BASEKITS.h"
+#include "orbel/BASEKITS_LIST.h"
+#include "orbel/BASEKITS_SORTED.h"
+
+using platform::sys::File;
+using platform::sys::FileException;
+
+namespace {
+
+constexpr char INDEX_TAG[] = "FIDX";
+constexpr char INDEX_MAGIC[] = "FIDX20";
+constexpr std::uint32_t VERSION_OFFSET = 6;
+constexpr std::uint32_t DELETED_OFFSET = 8;
+// Bytes read at a time when a whole stream is walked.
+constexpr std::uint32_t READ_CHUNK = 65536;
+
+std::int32_t g_BatchArea = FIDX_NONE;
+bool g_LookupReport = true;
+bool g_ResetSuppressed = false;
+
+std::int16_t GetI16(const std::uint8_t* p) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+}
+
+std::int32_t GetI32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutI16(std::uint8_t* p, std::int16_t v) {
+    const auto u = static_cast<std::uint16_t>(v);
+    p[0] = static_cast<std::uint8_t>(u);
+    p[1] = static_cast<std::uint8_t>(u >> 8);
+}
+
+void PutI32(std::uint8_t* p, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+void PutRecord(std::uint8_t* p, const clsFeatureIndexRecord& r) {
+    PutI32(p, r.featureID);
+    PutI32(p + 4, r.quadrantID);
+}
+
+clsFeatureIndexRecord GetRecord(const std::uint8_t* p) { return {GetI32(p), GetI32(p + 4)}; }
+
+void FreshHeader(std::uint8_t* header) {
+    std::memset(header, 0, FIDX_HEADER_SIZE);
+    std::memcpy(header, INDEX_MAGIC, 6);
+    PutI16(header + VERSION_OFFSET, FIDX_VERSION);
+}
+
+int CompareRecords(const void* a, const void* b, std::intptr_t) {
+    clsFeatureIndexRecord x;
+    clsFeatureIndexRecord y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x.featureID < y.featureID ? -1 : x.featureID > y.featureID ? 1 : 0;
+}
+
+// The batch list lives for the whole run; its records belong to the batch area only.
+clsSortedList& BatchList() {
+    static clsSortedList list(static_cast<std::int16_t>(sizeof(clsFeatureIndexRecord)), CompareRecords);
+    return list;
+}
+
+// The batch list's record of the feature: its index, or -1.
+std::int32_t FindInBatch(std::int32_t featureID) {
+    const clsFeatureIndexRecord key{featureID, 0};
+    std::int32_t index = -1;
+    return BatchList().Find(&key, &index) == LIST_FOUND ? index : -1;
+}
+
+bool ReadRecordAt(File& stream, std::uint64_t position, clsFeatureIndexRecord* record) {
+    std::uint8_t bytes[FIDX_RECORD_SIZE];
+    try {
+        stream.Seek(static_cast<std::int64_t>(position), File::begin);
+        if (stream.Read(bytes, FIDX_RECORD_SIZE) != FIDX_RECORD_SIZE) return false;
+    } catch (const FileException&) {
+        return false;
+    }
+    *record = GetRecord(bytes);
+    return true;
+}
+
+void WriteRecordAt(File& stream, std::uint64_t position, const clsFeatureIndexRecord& record) {
+    std::uint8_t bytes[FIDX_RECORD_SIZE];
+    PutRecord(bytes, record);
+    stream.Seek(static_cast<std::int64_t>(position), File::begin);
+    stream.Write(bytes, FIDX_RECORD_SIZE);
+}
+
+// Closes a stream that is given up on; its failures no longer matter.
+void Drop(std::unique_ptr<File>& stream) {
+    if (stream) stream->Abort();
+    stream.reset();
+}
+
+void ReportFileFailure(std::int32_t areaID, const FileException& e) {
+    CORE_REPORT(CORE_ERROR, "Index stream %s could not be read or written (%s)",
+                GetFeatureIndexPath(areaID).c_str(), e.what());
+}
+
+// The whole records of a stream from the offset on, in order.
+template <class Visit>
+void ForEachRecord(File& stream, std::uint64_t from, Visit visit) {
+    std::vector<std::uint8_t> buffer(READ_CHUNK);
+    std::size_t kept = 0;
+    stream.Seek(static_cast<std::int64_t>(from), File::begin);
+    for (;;) {
+        const std::uint32_t got =
+            stream.Read(buffer.data() + kept, static_cast<std::uint32_t>(buffer.size() - kept));
+        if (got == 0) break;
+        const std::size_t have = kept + got;
+        const std::size_t whole = have - have % FIDX_RECORD_SIZE;
+        for (std::size_t at = 0; at < whole; at += FIDX_RECORD_SIZE) visit(GetRecord(buffer.data() + at));
+        kept = have - whole;
+        std::memmove(buffer.data(), buffer.data() + whole, kept);
+    }
+}
+
+// The record count of a current stream; reports a length that is not whole records.
+std::uint64_t RecordCount(File& stream) {
+    const std::uint64_t length = stream.GetLength();
+    if (length < FIDX_HEADER_SIZE) return 0;
+    if ((length - FIDX_HEADER_SIZE) % FIDX_RECORD_SIZE != 0) CORE_REPORT(CORE_ERROR, "Incorrectly sized index file!");
+    return (length - FIDX_HEADER_SIZE) / FIDX_RECORD_SIZE;
+}
+
+// Header, then the records, in one write; the stream is cut after them.
+void WriteWholeIndex(File& stream, const std::vector<clsFeatureIndexRecord>& records) {
+    std::vector<std::uint8_t> bytes(FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * records.size());
+    FreshHeader(bytes.data());
+    std::uint8_t* p = bytes.data() + FIDX_HEADER_SIZE;
+    for (const clsFeatureIndexRecord& r : records) {
+        PutRecord(p, r);
+        p += FIDX_RECORD_SIZE;
+    }
+    stream.Seek(0, File::begin);
+    stream.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    stream.SetLength(bytes.size());
+}
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string LastPartOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+clsIndexStreams::~clsIndexStreams() = default;
+clsIndexHolder::~clsIndexHolder() = default;
+
+std::string GetFeatureIndexPath(std::int32_t areaID) {
+    return std::to_string(areaID / 100) + "IDX\\" + std::to_string(areaID % 100);
+}
+
+bool SetFeatureLookupReport(bool on) {
+    const bool previous = g_LookupReport;
+    g_LookupReport = on;
+    return previous;
+}
+
+bool SetIndexResetSuppressed(bool on) {
+    const bool previous = g_ResetSuppressed;
+    g_ResetSuppressed = on;
+    return previous;
+}
+
+std::unique_ptr<File> copy_convert(clsIndexStreams* manager, std::unique_ptr<File> old, const clsStreamRef* ref) {
+    if (!manager || !old || !ref) {
+        CORE_REPORT(CORE_SEVERE, "NULL parameter passed to copy_convert()");
+        Drop(old);
+        return nullptr;
+    }
+    std::unique_ptr<clsStreamRef> tempRef;
+    std::unique_ptr<File> temp;
+    try {
+        const std::int16_t version = clsFeatureIndex::ReadVersion(*old);
+        if (version == FIDX_VERSION) {
+            old->Seek(0, File::begin);
+            return old;
+        }
+        const std::string parent = ParentOf(ref->path);
+        temp = manager->CreateStream(parent.empty() ? FIDX_TEMP_NAME : parent + "\\" + FIDX_TEMP_NAME, &tempRef);
+        if (!temp || !tempRef) {
+            CORE_REPORT(CORE_ERROR, "copy_convert() cannot create index stream");
+            Drop(old);
+            Drop(temp);
+            return nullptr;
+        }
+        if (version != 0 && version != 10) {
+            Drop(old);
+            Drop(temp);
+            manager->DestroyRef(*tempRef);
+            CORE_REPORT(CORE_ERROR, "copy_convert() found unknown index version");
+            return nullptr;
+        }
+        std::vector<clsFeatureIndexRecord> kept;
+        if (version == 10) {
+            ForEachRecord(*old, 0, [&](const clsFeatureIndexRecord& r) {
+                if (r.quadrantID != FIDX_NONE) kept.push_back(r);
+            });
+            // A feature listed twice keeps the record stored last, so no feature has two.
+            std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.featureID < b.featureID; });
+            std::vector<clsFeatureIndexRecord> unique;
+            unique.reserve(kept.size());
+            for (const clsFeatureIndexRecord& r : kept) {
+                if (!unique.empty() && unique.back().featureID == r.featureID) unique.back() = r;
+                else unique.push_back(r);
+            }
+            kept.swap(unique);
+        }
+        WriteWholeIndex(*temp, kept);
+        temp->Close();
+        temp.reset();
+        old->Close();
+        old.reset();
+    } catch (const FileException& e) {
+        // The old stream is left as it was; only the temporary one goes.
+        CORE_REPORT(CORE_ERROR, "Index stream %s could not be converted (%s)", ref->path.c_str(), e.what());
+        Drop(old);
+        Drop(temp);
+        if (tempRef) manager->DestroyRef(*tempRef);
+        return nullptr;
+    }
+    manager->DestroyRef(*ref);
+    if (!manager->RenameRef(*tempRef, LastPartOf(ref->path))) {
+        CORE_REPORT(CORE_ERROR, "copy_convert() cannot create index stream");
+        return nullptr;
+    }
+    std::unique_ptr<File> converted = manager->OpenWorkStream(ref->path, nullptr);
+    if (converted) converted->Seek(0, File::begin);
+    return converted;
+}
+
+clsFeatureIndex::clsFeatureIndex(std::int32_t areaID, clsIndexHolder* owner) : m_pOwner(owner), m_nAreaID(areaID) {}
+
+clsIndexStreams* clsFeatureIndex::GetStreams() {
+    clsIndexStreams* streams = m_pOwner ? m_pOwner->GetIndexStreams() : nullptr;
+    if (!streams && m_pQuadrant) streams = m_pQuadrant->GetIndexStreams();
+    if (!streams) CORE_REPORT(CORE_ERROR, "Can't get storage manager for index steam!");
+    return streams;
+}
+
+bool clsFeatureIndex::InBatch() const { return g_BatchArea != FIDX_NONE && g_BatchArea == m_nAreaID; }
+
+std::int16_t clsFeatureIndex::ReadVersion(File& stream) {
+    if (stream.GetLength() == 0) return 0;
+    std::uint8_t header[FIDX_HEADER_SIZE];
+    if (!ReadHeader(stream, header) || std::memcmp(header, INDEX_TAG, 4) != 0) return 10;
+    return GetI16(header + VERSION_OFFSET);
+}
+
+bool clsFeatureIndex::ReadHeader(File& stream, std::uint8_t* header) {
+    stream.Seek(0, File::begin);
+    std::uint32_t got = 0;
+    // A stream may hand out fewer bytes than asked before its end.
+    while (got < FIDX_HEADER_SIZE) {
+        const std::uint32_t n = stream.Read(header + got, FIDX_HEADER_SIZE - got);
+        if (n == 0) break;
+        got += n;
+    }
+    return got == FIDX_HEADER_SIZE;
+}
+
+void clsFeatureIndex::WriteHeader(File& stream, const std::uint8_t* header) {
+    stream.Seek(0, File::begin);
+    stream.Write(header, FIDX_HEADER_SIZE);
+}
+
+clsFeatureIndex::SearchResult clsFeatureIndex::Search(File& stream, std::int32_t featureID, std::uint64_t* position) {
+    const std::uint64_t n = RecordCount(stream);
+    std::int64_t low = 0;
+    std::int64_t high = static_cast<std::int64_t>(n) - 1;
+    std::int64_t mid = 0;
+    bool after = false;
+    while (low <= high) {
+        mid = (low + high) / 2;
+        clsFeatureIndexRecord record;
+        if (!ReadRecordAt(stream, FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(mid), &record)) {
+            CORE_REPORT(CORE_ERROR, "Index file search broken!");
+            *position = FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(mid);
+            return SearchResult::broken;
+        }
+        if (featureID < record.featureID) {
+            high = mid - 1;
+            after = false;
+        } else if (featureID > record.featureID) {
+            low = mid + 1;
+            after = true;
+        } else {
+            *position = FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(mid);
+            return SearchResult::found;
+        }
+    }
+    *position = FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(mid) + (after ? FIDX_RECORD_SIZE : 0);
+    return SearchResult::notFound;
+}
+
+std::unique_ptr<File> clsFeatureIndex::OpenForRead() {
+    clsIndexStreams* streams = GetStreams();
+    if (!streams) return nullptr;
+    const std::string path = GetFeatureIndexPath(m_nAreaID);
+    std::unique_ptr<File> stream = streams->OpenStreamForRead(path, nullptr);
+    if (!stream) return nullptr;
+    if (ReadVersion(*stream) != FIDX_VERSION) {
+        stream->Close();
+        stream.reset();
+        std::unique_ptr<clsStreamRef> ref;
+        stream = streams->OpenWorkStream(path, &ref);
+        if (!stream) return nullptr;
+        stream = copy_convert(streams, std::move(stream), ref.get());
+        if (!stream) return nullptr;
+    }
+    stream->Seek(0, File::begin);
+    return stream;
+}
+
+std::unique_ptr<File> clsFeatureIndex::OpenForUpdate() {
+    clsIndexStreams* streams = GetStreams();
+    if (!streams) return nullptr;
+    std::unique_ptr<clsStreamRef> ref;
+    std::unique_ptr<File> stream = streams->OpenWorkStream(GetFeatureIndexPath(m_nAreaID), &ref);
+    if (!stream) {
+        CORE_REPORT(CORE_ERROR, "Unable to open index stream for update");
+        return nullptr;
+    }
+    if (ReadVersion(*stream) != FIDX_VERSION) {
+        stream = copy_convert(streams, std::move(stream), ref.get());
+        if (!stream) return nullptr;
+    }
+    stream->Seek(0, File::begin);
+    return stream;
+}
+
+std::int32_t clsFeatureIndex::Lookup(std::int32_t featureID) {
+    std::int32_t quadrant = FIDX_NONE;
+    bool found = false;
+    if (InBatch()) {
+        const std::int32_t index = FindInBatch(featureID);
+        clsFeatureIndexRecord record;
+        if (index >= 0 && BatchList().GetAt(index, &record) == LIST_DONE) {
+            quadrant = record.quadrantID;
+            found = true;
+        }
+    } else {
+        std::unique_ptr<File> stream;
+        try {
+            if (!GetStreams()) return FIDX_NONE;
+            stream = OpenForRead();
+            if (!stream) {
+                CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
+                return FIDX_NONE;
+            }
+            std::uint64_t position = 0;
+            clsFeatureIndexRecord record;
+            if (Search(*stream, featureID, &position) == SearchResult::found) {
+                if (ReadRecordAt(*stream, position, &record)) {
+                    quadrant = record.quadrantID;
+                    found = true;
+                }
+            }
+            stream->Close();
+        } catch (const FileException& e) {
+            ReportFileFailure(m_nAreaID, e);
+            Drop(stream);
+        }
+    }
+    if (!found && g_LookupReport) CORE_REPORT(CORE_ERROR, "Feature %ld not found in indexes.", static_cast<long>(featureID));
+    return quadrant;
+}
+
+void clsFeatureIndex::SetEntry(std::int32_t featureID, std::int32_t quadrantID) {
+    if (InBatch()) {
+        clsSortedList& list = BatchList();
+        const std::int32_t index = FindInBatch(featureID);
+        // One record per feature; a deleted one is simply left out of the stream to be written.
+        if (index >= 0) list.RemoveAt(index);
+        if (quadrantID != FIDX_NONE) {
+            const clsFeatureIndexRecord record{featureID, quadrantID};
+            list.Add(&record);
+        }
+        return;
+    }
+    std::unique_ptr<File> stream;
+    try {
+        if (!GetStreams()) return;
+        stream = OpenForUpdate();
+        if (!stream) {
+            CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
+            return;
+        }
+        std::uint8_t header[FIDX_HEADER_SIZE];
+        if (!ReadHeader(*stream, header)) {
+            CORE_REPORT(CORE_ERROR, "Could not access Index Stream");
+            Drop(stream);
+            return;
+        }
+        const std::int16_t deleted = GetI16(header + DELETED_OFFSET);
+        std::int16_t newDeleted = deleted;
+        std::uint64_t position = 0;
+        const SearchResult result = Search(*stream, featureID, &position);
+        if (result == SearchResult::broken) {
+            // Where the record belongs is unknown: writing anywhere could break the order.
+            Drop(stream);
+            return;
+        }
+        const std::uint64_t length = stream->GetLength();
+        const clsFeatureIndexRecord record{featureID, quadrantID};
+        if (quadrantID == FIDX_NONE) {
+            newDeleted = static_cast<std::int16_t>(static_cast<std::uint16_t>(newDeleted) + 1u);
+            if (result == SearchResult::notFound) CORE_REPORT(CORE_ERROR, "Appending/Inserting a deleted record!");
+        }
+        if (result == SearchResult::found) {
+            clsFeatureIndexRecord old;
+            if (!ReadRecordAt(*stream, position, &old)) {
+                CORE_REPORT(CORE_ERROR, "Could not access Index Stream");
+                Drop(stream);
+                return;
+            }
+            if (old.quadrantID == FIDX_NONE) newDeleted = static_cast<std::int16_t>(static_cast<std::uint16_t>(newDeleted) - 1u);
+            WriteRecordAt(*stream, position, record);
+        } else if (position >= length) {
+            WriteRecordAt(*stream, position, record);
+        } else {
+            // The tail is read whole before anything is written, so a failed read changes nothing.
+            std::vector<std::uint8_t> bytes(FIDX_RECORD_SIZE + (length - position));
+            PutRecord(bytes.data(), record);
+            stream->Seek(static_cast<std::int64_t>(position), File::begin);
+            const auto tail = static_cast<std::uint32_t>(length - position);
+            std::uint32_t got = 0;
+            while (got < tail) {
+                const std::uint32_t n = stream->Read(bytes.data() + FIDX_RECORD_SIZE + got, tail - got);
+                if (n == 0) break;
+                got += n;
+            }
+            if (got != tail) {
+                CORE_REPORT(CORE_ERROR, "Could not access Index Stream");
+                Drop(stream);
+                return;
+            }
+            stream->Seek(static_cast<std::int64_t>(position), File::begin);
+            stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        }
+        if (newDeleted != deleted) {
+            PutI16(header + DELETED_OFFSET, newDeleted);
+            WriteHeader(*stream, header);
+        }
+        stream->Close();
+    } catch (const FileException& e) {
+        ReportFileFailure(m_nAreaID, e);
+        Drop(stream);
+    }
+}
+
+void clsFeatureIndex::DeleteEntry(std::int32_t featureID, std::int16_t thresholdPercent) {
+    SetEntry(featureID, FIDX_NONE);
+    if (g_ResetSuppressed || thresholdPercent > 100) return;
+    std::int32_t live = 0;
+    std::int32_t deleted = 0;
+    GetCounts(&live, &deleted);
+    const std::int64_t total = static_cast<std::int64_t>(live) + deleted;
+    if (total >= 1 && static_cast<std::int64_t>(deleted) * 100 / total > thresholdPercent && live == 0) Reset();
+}
+
+void clsFeatureIndex::GetCounts(std::int32_t* live, std::int32_t* deleted) {
+    std::int32_t nLive = 0;
+    std::int32_t nDeleted = 0;
+    if (InBatch()) {
+        nLive = BatchList().GetCount();
+    } else {
+        std::unique_ptr<File> stream;
+        try {
+            if (GetStreams()) {
+                stream = OpenForRead();
+                std::uint8_t header[FIDX_HEADER_SIZE];
+                if (!stream || !ReadHeader(*stream, header)) {
+                    CORE_REPORT(CORE_ERROR, "Failed to access index file!");
+                } else {
+                    const std::uint64_t records = RecordCount(*stream);
+                    nDeleted = GetI16(header + DELETED_OFFSET);
+                    nLive = static_cast<std::int32_t>(records) - nDeleted;
+                    stream->Close();
+                }
+            }
+        } catch (const FileException& e) {
+            ReportFileFailure(m_nAreaID, e);
+            Drop(stream);
+            nLive = nDeleted = 0;
+        }
+    }
+    if (live) *live = nLive;
+    if (deleted) *deleted = nDeleted;
+}
+
+std::int32_t clsFeatureIndex::GetLiveCount() {
+    std::int32_t live = 0;
+    GetCounts(&live, nullptr);
+    return live;
+}
+
+std::unique_ptr<clsList> clsFeatureIndex::GetLiveFeatureIDs() {
+    auto ids = std::make_unique<clsList>(static_cast<std::int16_t>(sizeof(std::int32_t)), nullptr);
+    if (InBatch()) {
+        clsSortedList& list = BatchList();
+        const std::int32_t n = list.GetCount();
+        for (std::int32_t i = 0; i < n; ++i) {
+            clsFeatureIndexRecord record;
+            list.GetAt(i, &record);
+            ids->Add(&record.featureID);
+        }
+        return ids;
+    }
+    std::unique_ptr<File> stream;
+    try {
+        if (!GetStreams()) return nullptr;
+        stream = OpenForRead();
+        if (!stream) {
+            CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
+            return nullptr;
+        }
+        ForEachRecord(*stream, FIDX_HEADER_SIZE, [&](const clsFeatureIndexRecord& r) {
+            if (r.quadrantID != FIDX_NONE) ids->Add(&r.featureID);
+        });
+        stream->Close();
+    } catch (const FileException& e) {
+        ReportFileFailure(m_nAreaID, e);
+        Drop(stream);
+        return nullptr;
+    }
+    return ids;
+}
+
+void clsFeatureIndex::LoadInto(std::unique_ptr<clsSortedList>& list) {
+    if (!list) list = std::make_unique<clsSortedList>(static_cast<std::int16_t>(sizeof(clsFeatureIndexRecord)), CompareRecords);
+    if (InBatch()) {
+        clsSortedList& batch = BatchList();
+        const std::int32_t n = batch.GetCount();
+        for (std::int32_t i = 0; i < n; ++i) {
+            clsFeatureIndexRecord record;
+            batch.GetAt(i, &record);
+            list->Add(&record);
+        }
+        return;
+    }
+    LoadFromStream(*list);
+}
+
+void clsFeatureIndex::LoadFromStream(clsSortedList& list) {
+    std::unique_ptr<File> stream;
+    try {
+        if (!GetStreams()) return;
+        stream = OpenForRead();
+        if (!stream) {
+            CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
+            return;
+        }
+        // Gathered first, so that a failed read leaves the list as it was.
+        std::vector<clsFeatureIndexRecord> live;
+        ForEachRecord(*stream, FIDX_HEADER_SIZE, [&](const clsFeatureIndexRecord& r) {
+            if (r.quadrantID != FIDX_NONE) live.push_back(r);
+        });
+        stream->Close();
+        for (const clsFeatureIndexRecord& r : live) list.Add(&r);
+    } catch (const FileException& e) {
+        ReportFileFailure(m_nAreaID, e);
+        Drop(stream);
+    }
+}
+
+void clsFeatureIndex::Reset() {
+    if (InBatch()) BatchList().RemoveAll();
+    std::unique_ptr<File> stream;
+    try {
+        stream = OpenForUpdate();
+        if (!stream) return;
+        std::uint8_t header[FIDX_HEADER_SIZE];
+        if (!ReadHeader(*stream, header)) FreshHeader(header);
+        PutI16(header + DELETED_OFFSET, 0);
+        WriteHeader(*stream, header);
+        stream->SetLength(FIDX_HEADER_SIZE);
+        stream->Close();
+    } catch (const FileException& e) {
+        ReportFileFailure(m_nAreaID, e);
+        Drop(stream);
+    }
+}
+
+void clsFeatureIndex::DestroyIndexStream() {
+    if (InBatch()) BatchList().RemoveAll();
+    if (clsIndexStreams* streams = GetStreams()) streams->DestroyStream(GetFeatureIndexPath(m_nAreaID));
+}
+
+bool clsFeatureIndex::CreateIndex(std::int32_t areaID, clsIndexHolder* owner) {
+    clsFeatureIndex index(areaID, owner);
+    if (index.InBatch()) BatchList().RemoveAll();
+    std::unique_ptr<File> stream;
+    try {
+        stream = index.OpenForUpdate();
+        if (!stream) return false;
+        if (clsCoreDoc* doc = GetCurrentDoc()) {
+            const std::string name = index.GetStreams()->GetName();
+            const std::string path = GetFeatureIndexPath(areaID);
+            doc->RemoveFromDeletedList((name.empty() ? path : name + "\\" + path).c_str());
+        }
+        WriteWholeIndex(*stream, {});
+        stream->Close();
+    } catch (const FileException& e) {
+        ReportFileFailure(areaID, e);
+        Drop(stream);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t clsFeatureIndex::SetBatchArea(std::int32_t areaID, clsIndexHolder* owner) {
+    const std::int32_t previous = g_BatchArea;
+    // Loading the same area again would only duplicate what the list holds.
+    if (areaID == previous) return previous;
+    g_BatchArea = areaID;
+    clsSortedList& list = BatchList();
+    if (previous != FIDX_NONE) {
+        if (owner) {
+            std::vector<clsFeatureIndexRecord> records(static_cast<std::size_t>(list.GetCount()));
+            for (std::size_t i = 0; i < records.size(); ++i) list.GetAt(static_cast<std::int32_t>(i), &records[i]);
+            clsFeatureIndex index(previous, owner);
+            std::unique_ptr<File> stream;
+            try {
+                stream = index.OpenForUpdate();
+                if (!stream) {
+                    CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
+                } else {
+                    WriteWholeIndex(*stream, records);
+                    stream->Close();
+                }
+            } catch (const FileException& e) {
+                ReportFileFailure(previous, e);
+                Drop(stream);
+            }
+        }
+        // Its records belong to the previous area only.
+        list.RemoveAll();
+    }
+    if (areaID != FIDX_NONE) clsFeatureIndex(areaID, owner).LoadFromStream(list);
+    return previous;
+}
+
+std::int32_t clsFeatureIndex::GetBatchArea() { return g_BatchArea; }

@@ -1,0 +1,134 @@
+// The feature index of an area: one stream of fixed-size records, sorted by feature ID, that
+// tells which quadrant holds each feature, so that a feature is found without paging in
+// every quadrant. The index reaches its streams through the storage manager of the tree (or
+// quadrant) that holds it, so changes go to the work storage. Streams of the older layouts
+// are converted the first time they are opened.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/export.h"
+#include "core/storage/STGMGR.h"
+#include "platform/sys/file.h"
+
+class clsList;
+class clsSortedList;
+
+// Quadrant ID of a deleted record, and the batch area when no batch is open.
+inline constexpr std::int32_t FIDX_NONE = 0x7fffffff;
+inline constexpr std::int16_t FIDX_VERSION = 20;
+inline constexpr std::uint32_t FIDX_HEADER_SIZE = 128;
+inline constexpr std::uint32_t FIDX_RECORD_SIZE = 8;
+// The stream a conversion writes before it takes the index's name.
+inline constexpr const char* FIDX_TEMP_NAME = "$$FIDX$$.TMP";
+
+// A record of the index, and an element of the lists LoadInto fills (8 bytes).
+struct clsFeatureIndexRecord {
+    std::int32_t featureID;
+    std::int32_t quadrantID;
+};
+
+// What the index uses of a storage manager. Paths are inside the manager's storages, parts
+// joined by '\'. A reference is handed out only with a stream and holds the path asked for.
+class ORBEL_API clsIndexStreams {
+public:
+    virtual ~clsIndexStreams();
+    // The work storage's stream, else the document's; none (and nothing made) when neither has it.
+    virtual std::unique_ptr<platform::sys::File> OpenStreamForRead(const std::string& path,
+                                                                   std::unique_ptr<clsStreamRef>* ref) = 0;
+    // The work storage's stream, copied there on first use, created when missing.
+    virtual std::unique_ptr<platform::sys::File> OpenWorkStream(const std::string& path,
+                                                                std::unique_ptr<clsStreamRef>* ref) = 0;
+    virtual std::unique_ptr<platform::sys::File> CreateStream(const std::string& path,
+                                                              std::unique_ptr<clsStreamRef>* ref) = 0;
+    virtual bool DestroyRef(const clsStreamRef& ref) = 0;
+    // Renames the last part of the reference's path.
+    virtual bool RenameRef(const clsStreamRef& ref, const std::string& newName) = 0;
+    // Destroys the stream in the document's way (the deletion is recorded with the document).
+    virtual bool DestroyStream(const std::string& path) = 0;
+    // The manager's sub-storage name, which prefixes the path in the document's deleted list.
+    virtual std::string GetName() const = 0;
+};
+
+// The tree or quadrant an index belongs to: it hands out its storage manager.
+class ORBEL_API clsIndexHolder {
+public:
+    virtual ~clsIndexHolder();
+    // None while it has no storage manager.
+    virtual clsIndexStreams* GetIndexStreams() = 0;
+};
+
+// The index path of an area: "<A div 100>IDX\<A mod 100>".
+ORBEL_API std::string GetFeatureIndexPath(std::int32_t areaID);
+
+// Reports every feature a lookup misses; answers the previous value (initially on).
+ORBEL_API bool SetFeatureLookupReport(bool on);
+// Keeps DeleteEntry from emptying an index; answers the previous value (initially off).
+ORBEL_API bool SetIndexResetSuppressed(bool on);
+
+// Converts the stream of an older layout (its reference names the index path) to the
+// current one and answers the index opened as a work stream; the old stream is consumed.
+// An index already current comes back as it was. None when an argument is missing, the
+// temporary stream cannot be made or the version is unknown (no temporary stream is left).
+ORBEL_API std::unique_ptr<platform::sys::File> copy_convert(clsIndexStreams* manager,
+                                                            std::unique_ptr<platform::sys::File> old,
+                                                            const clsStreamRef* ref);
+
+// An index object, made for each operation. Every operation opens the stream, works and
+// closes it. While a batch is open for the area its entries live in memory only (the
+// batch list), and the operations below answer from that list.
+class ORBEL_API clsFeatureIndex {
+public:
+    clsFeatureIndex(std::int32_t areaID, clsIndexHolder* owner);
+
+    // Used to reach the storage manager when there is no owner.
+    void SetQuadrant(clsIndexHolder* quadrant) { m_pQuadrant = quadrant; }
+
+    // The quadrant ID, or FIDX_NONE when the feature has no live record.
+    std::int32_t Lookup(std::int32_t featureID);
+    // Adds or replaces the feature's record; FIDX_NONE deletes it.
+    void SetEntry(std::int32_t featureID, std::int32_t quadrantID);
+    // Deletes the record, and empties the index when nothing live is left and the deleted
+    // share is above thresholdPercent.
+    void DeleteEntry(std::int32_t featureID, std::int16_t thresholdPercent);
+    void GetCounts(std::int32_t* live, std::int32_t* deleted);
+    std::int32_t GetLiveCount();
+    // The live feature IDs (i32) in ascending order; none when the index cannot be read.
+    std::unique_ptr<clsList> GetLiveFeatureIDs();
+    // Adds every live record (clsFeatureIndexRecord) to the list, made when there is none.
+    void LoadInto(std::unique_ptr<clsSortedList>& list);
+    // Cuts the stream back to its header with deleted count 0.
+    void Reset();
+    void DestroyIndexStream();
+
+    // Opens the area's index for update (creating it), takes it off the document's deleted
+    // list and empties it; true when the stream could be opened.
+    static bool CreateIndex(std::int32_t areaID, clsIndexHolder* owner);
+    // Makes the area the batch area (FIDX_NONE ends the batch) and answers the previous one.
+    // The previous area's stream is written once, from the batch list, when an owner is given.
+    static std::int32_t SetBatchArea(std::int32_t areaID, clsIndexHolder* owner);
+    static std::int32_t GetBatchArea();
+
+    // ---- Inner operations ----
+    enum class SearchResult { found, notFound, broken };
+    std::unique_ptr<platform::sys::File> OpenForRead();
+    std::unique_ptr<platform::sys::File> OpenForUpdate();
+    // 0 for an empty stream, 10 for a stream without header, else the header's version.
+    static std::int16_t ReadVersion(platform::sys::File& stream);
+    // The record's position when found, else where it belongs.
+    static SearchResult Search(platform::sys::File& stream, std::int32_t featureID, std::uint64_t* position);
+    // The 128 header bytes; false when fewer could be read.
+    static bool ReadHeader(platform::sys::File& stream, std::uint8_t* header);
+    static void WriteHeader(platform::sys::File& stream, const std::uint8_t* header);
+
+private:
+    clsIndexStreams* GetStreams();
+    bool InBatch() const;
+    void LoadFromStream(clsSortedList& list);
+
+    clsIndexHolder* m_pOwner;
+    clsIndexHolder* m_pQuadrant = nullptr;
+    std::int32_t m_nAreaID;
+};

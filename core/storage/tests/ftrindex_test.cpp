@@ -1,0 +1,485 @@
+#include "core/storage/FTRINDEX.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "core/storage/tests/storage_testing.h"
+#include "orbel/BASEKITS_LIST.h"
+#include "orbel/BASEKITS_SORTED.h"
+
+using namespace stgtest;
+
+namespace {
+
+std::string Le32(std::int32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
+    return s;
+}
+
+std::string Header(std::int16_t deleted, std::int16_t version = 20, const char* magic = "FIDX20") {
+    std::string h = magic;
+    h += static_cast<char>(version & 0xff);
+    h += static_cast<char>((version >> 8) & 0xff);
+    h += static_cast<char>(deleted & 0xff);
+    h += static_cast<char>((deleted >> 8) & 0xff);
+    h.resize(128, '\0');
+    return h;
+}
+
+std::string Records(std::initializer_list<std::pair<std::int32_t, std::int32_t>> records) {
+    std::string s;
+    for (auto [f, q] : records) s += Le32(f) + Le32(q);
+    return s;
+}
+
+// Fails reads of index records (past the header) or every write, to show how failures end.
+class FailingStream : public File {
+public:
+    FailingStream(std::unique_ptr<File> inner, bool failRecordReads, bool failWrites)
+        : m_inner(std::move(inner)), m_failReads(failRecordReads), m_failWrites(failWrites) {}
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
+        if (m_failReads && m_inner->GetPosition() >= 128) throw FileException(FileException::hardIO);
+        return m_inner->Read(buffer, count);
+    }
+    void Write(const void* buffer, std::uint32_t count) override {
+        if (m_failWrites) throw FileException(FileException::diskFull);
+        m_inner->Write(buffer, count);
+    }
+    std::uint64_t Seek(std::int64_t offset, SeekPosition from) override { return m_inner->Seek(offset, from); }
+    std::uint64_t GetPosition() const override { return m_inner->GetPosition(); }
+    std::uint64_t GetLength() const override { return m_inner->GetLength(); }
+    void SetLength(std::uint64_t length) override {
+        if (m_failWrites) throw FileException(FileException::diskFull);
+        m_inner->SetLength(length);
+    }
+    void Close() override { m_inner->Close(); }
+    void Abort() override { m_inner->Abort(); }
+
+private:
+    std::unique_ptr<File> m_inner;
+    bool m_failReads;
+    bool m_failWrites;
+};
+
+// A storage manager over the root of one storage: the work and the document storage are one.
+class Host : public clsIndexStreams, public clsIndexHolder {
+public:
+    explicit Host(clsStorage* root) : m_root(root) {}
+
+    clsIndexStreams* GetIndexStreams() override { return m_root ? this : nullptr; }
+
+    std::unique_ptr<File> OpenStreamForRead(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
+        ++reads;
+        return Wrap(OpenStreamByPath(m_root, path, 0), path, ref);
+    }
+    std::unique_ptr<File> OpenWorkStream(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
+        ++workOpens;
+        return Wrap(OpenStreamByPath(m_root, path, STG_OPEN_CREATE), path, ref);
+    }
+    std::unique_ptr<File> CreateStream(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
+        ++creates;
+        if (refuseCreate) return nullptr;
+        return Wrap(OpenStreamByPath(m_root, path, STG_OPEN_CREATE), path, ref);
+    }
+    bool DestroyRef(const clsStreamRef& ref) override { return DestroyElementByPath(m_root, ref.path); }
+    bool RenameRef(const clsStreamRef& ref, const std::string& newName) override {
+        return RenameElementByPath(m_root, ref.path, newName.c_str());
+    }
+    bool DestroyStream(const std::string& path) override {
+        destroyed.push_back(path);
+        return DestroyElementByPath(m_root, path);
+    }
+    std::string GetName() const override { return "Native"; }
+
+    void SetRoot(clsStorage* root) { m_root = root; }
+
+    int reads = 0;
+    int workOpens = 0;
+    int creates = 0;
+    bool refuseCreate = false;
+    bool failRecordReads = false;
+    bool failWrites = false;
+    std::vector<std::string> destroyed;
+
+private:
+    std::unique_ptr<File> Wrap(std::unique_ptr<File> stream, const std::string& path, std::unique_ptr<clsStreamRef>* ref) {
+        if (!stream) return nullptr;
+        if (ref) {
+            *ref = std::make_unique<clsStreamRef>();
+            (*ref)->path = path;
+        }
+        if (!failRecordReads && !failWrites) return stream;
+        return std::make_unique<FailingStream>(std::move(stream), failRecordReads, failWrites);
+    }
+
+    clsStorage* m_root;
+};
+
+class FeatureIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_file.Open(PathIn("index.qdf"), STG_OPEN_CREATE)); }
+    void TearDown() override {
+        clsFeatureIndex::SetBatchArea(FIDX_NONE, nullptr);
+        if (m_file.IsOpen()) m_file.Close(0);
+    }
+
+    // A fresh index of the area holding the features given.
+    void Fill(std::int32_t area, std::initializer_list<std::pair<std::int32_t, std::int32_t>> entries) {
+        ASSERT_TRUE(clsFeatureIndex::CreateIndex(area, &m_host));
+        clsFeatureIndex index(area, &m_host);
+        for (auto [f, q] : entries) index.SetEntry(f, q);
+    }
+
+    std::string Bytes(std::int32_t area) {
+        std::string path = GetFeatureIndexPath(area);
+        path[path.find('\\')] = '/';
+        Tree tree = Snapshot(m_file);
+        auto it = tree.find(path);
+        return it == tree.end() ? "<missing>" : it->second;
+    }
+
+    clsQdfFile m_file;
+    Host m_host{&m_file};
+};
+
+TEST_F(FeatureIndexTest, IndexLivesInTheSubStorageOfItsHundreds) {
+    const struct {
+        std::int32_t area;
+        const char* path;
+    } cases[] = {{7, "0IDX/7"}, {100, "1IDX/0"}, {12345, "123IDX/45"}};
+    for (const auto& c : cases) {
+        Fill(c.area, {{1, 2}});
+        EXPECT_EQ(Bytes(c.area), Header(0) + Records({{1, 2}})) << c.path;
+        EXPECT_TRUE(Snapshot(m_file).count(c.path)) << c.path;
+    }
+    EXPECT_EQ(Snapshot(m_file).size(), 6u);  // three storages, three streams
+}
+
+TEST_F(FeatureIndexTest, LookupInMissingStreamReportsAndCreatesNothing) {
+    QuietReports quiet;
+    clsFeatureIndex index(7, &m_host);
+    EXPECT_EQ(index.Lookup(5), FIDX_NONE);
+    ASSERT_EQ(quiet.Texts().size(), 1u);
+    EXPECT_NE(quiet.Texts()[0].find("Could not open Index Stream"), std::string::npos);
+    EXPECT_TRUE(Snapshot(m_file).empty());
+    EXPECT_EQ(m_host.workOpens + m_host.creates, 0);
+}
+
+TEST_F(FeatureIndexTest, MissingFeatureIsReportedWhileTheSwitchIsOn) {
+    Fill(7, {{3, 30}});
+    QuietReports quiet;
+    clsFeatureIndex index(7, &m_host);
+    EXPECT_EQ(index.Lookup(5), FIDX_NONE);
+    ASSERT_EQ(quiet.Texts().size(), 1u);
+    EXPECT_NE(quiet.Texts()[0].find("Feature 5 not found in indexes."), std::string::npos);
+    EXPECT_TRUE(SetFeatureLookupReport(false));
+    EXPECT_EQ(index.Lookup(5), FIDX_NONE);
+    EXPECT_EQ(quiet.Texts().size(), 1u);
+    EXPECT_FALSE(SetFeatureLookupReport(true));
+}
+
+TEST_F(FeatureIndexTest, FirstEntryOfNewIndexMakes136Bytes) {
+    ASSERT_TRUE(clsFeatureIndex::CreateIndex(7, &m_host));
+    EXPECT_EQ(Bytes(7), Header(0));
+    clsFeatureIndex index(7, &m_host);
+    index.SetEntry(42, 3);
+    EXPECT_EQ(Bytes(7).size(), 136u);
+    EXPECT_EQ(index.Lookup(42), 3);
+    std::int32_t live = -1, deleted = -1;
+    index.GetCounts(&live, &deleted);
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(deleted, 0);
+}
+
+TEST_F(FeatureIndexTest, EntriesStaySortedOnInsertAppendAndReplace) {
+    Fill(7, {{3, 30}, {7, 70}});
+    clsFeatureIndex index(7, &m_host);
+    index.SetEntry(5, 50);
+    EXPECT_EQ(Bytes(7), Header(0) + Records({{3, 30}, {5, 50}, {7, 70}}));
+    index.SetEntry(9, 90);
+    index.SetEntry(1, 10);
+    index.SetEntry(5, 55);
+    EXPECT_EQ(Bytes(7), Header(0) + Records({{1, 10}, {3, 30}, {5, 55}, {7, 70}, {9, 90}}));
+    const std::pair<std::int32_t, std::int32_t> expect[] = {{1, 10}, {3, 30}, {5, 55}, {7, 70}, {9, 90}};
+    for (auto [f, q] : expect) EXPECT_EQ(index.Lookup(f), q) << f;
+    std::unique_ptr<clsList> ids = index.GetLiveFeatureIDs();
+    ASSERT_TRUE(ids);
+    std::vector<std::int32_t> got(static_cast<std::size_t>(ids->GetCount()));
+    for (std::size_t i = 0; i < got.size(); ++i) ids->GetAt(static_cast<std::int32_t>(i), &got[i]);
+    EXPECT_EQ(got, (std::vector<std::int32_t>{1, 3, 5, 7, 9}));
+}
+
+TEST_F(FeatureIndexTest, DeletingMarksTheRecordAndCountsIt) {
+    Fill(7, {{3, 30}, {7, 70}});
+    clsFeatureIndex index(7, &m_host);
+    index.DeleteEntry(3, 50);
+    EXPECT_EQ(Bytes(7), Header(1) + Records({{3, FIDX_NONE}, {7, 70}}));
+    EXPECT_EQ(index.Lookup(7), 70);
+    {
+        QuietReports quiet;
+        EXPECT_EQ(index.Lookup(3), FIDX_NONE);
+        EXPECT_TRUE(quiet.Texts().empty());  // a deleted record is found, not missing
+    }
+    std::int32_t live = 0, deleted = 0;
+    index.GetCounts(&live, &deleted);
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(deleted, 1);
+    index.DeleteEntry(3, 50);  // deleting a deleted record changes no count
+    EXPECT_EQ(Bytes(7), Header(1) + Records({{3, FIDX_NONE}, {7, 70}}));
+
+    index.SetEntry(3, 31);
+    EXPECT_EQ(Bytes(7), Header(0) + Records({{3, 31}, {7, 70}}));
+
+    // A feature without a record gets a deleted one in its place.
+    QuietReports quiet;
+    index.SetEntry(5, FIDX_NONE);
+    ASSERT_EQ(quiet.Texts().size(), 1u);
+    EXPECT_NE(quiet.Texts()[0].find("Appending/Inserting a deleted record!"), std::string::npos);
+    EXPECT_EQ(Bytes(7), Header(1) + Records({{3, 31}, {5, FIDX_NONE}, {7, 70}}));
+    EXPECT_EQ(index.GetLiveCount(), 2);
+}
+
+TEST_F(FeatureIndexTest, DeletingTheLastLiveFeatureResetsAboveTheThreshold) {
+    const struct {
+        std::int16_t threshold;
+        bool suppressed;
+        bool reset;
+    } cases[] = {{50, false, true}, {99, false, true}, {100, false, false}, {150, false, false}, {50, true, false}};
+    for (const auto& c : cases) {
+        Fill(7, {{3, 30}, {7, 70}});
+        clsFeatureIndex index(7, &m_host);
+        const bool previous = SetIndexResetSuppressed(c.suppressed);
+        index.DeleteEntry(3, c.threshold);
+        EXPECT_EQ(Bytes(7).size(), 144u) << "one live feature left, threshold " << c.threshold;
+        index.DeleteEntry(7, c.threshold);
+        SetIndexResetSuppressed(previous);
+        if (c.reset)
+            EXPECT_EQ(Bytes(7), Header(0)) << c.threshold;
+        else
+            EXPECT_EQ(Bytes(7), Header(2) + Records({{3, FIDX_NONE}, {7, FIDX_NONE}})) << c.threshold;
+    }
+}
+
+TEST_F(FeatureIndexTest, OlderLayoutsAreConvertedOnFirstOpen) {
+    const struct {
+        const char* what;
+        std::string stored;
+        std::string converted;
+    } cases[] = {
+        {"version 10", Records({{4, 2}, {1, FIDX_NONE}, {2, 9}}), Header(0) + Records({{2, 9}, {4, 2}})},
+        {"version 10 with a cut record", Records({{4, 2}}) + "abc", Header(0) + Records({{4, 2}})},
+        {"version 10, a feature twice", Records({{4, 2}, {4, 5}}), Header(0) + Records({{4, 5}})},
+        {"version 0", "", Header(0)},
+        {"short stream with the tag", "FIDX20", Header(0)},
+    };
+    for (const auto& c : cases) {
+        m_file.DestroyElement("*");
+        Build(m_file, {{"0IDX/7", c.stored}});
+        clsFeatureIndex index(7, &m_host);
+        std::int32_t live = -1, deleted = -1;
+        index.GetCounts(&live, &deleted);  // opening for reading converts
+        EXPECT_EQ(Bytes(7), c.converted) << c.what;
+        EXPECT_EQ(deleted, 0) << c.what;
+        EXPECT_EQ(Snapshot(m_file).size(), 2u) << c.what << ": no temporary stream is left";
+    }
+    // Opening for update converts too.
+    m_file.DestroyElement("*");
+    Build(m_file, {{"0IDX/7", Records({{4, 2}, {1, FIDX_NONE}, {2, 9}})}});
+    clsFeatureIndex(7, &m_host).SetEntry(3, 1);
+    EXPECT_EQ(Bytes(7), Header(0) + Records({{2, 9}, {3, 1}, {4, 2}}));
+}
+
+TEST_F(FeatureIndexTest, UnknownVersionIsRefusedAndLeavesNoTemporaryStream) {
+    const std::string stored = Header(0, 30) + Records({{1, 2}});
+    Build(m_file, {{"0IDX/7", stored}});
+    QuietReports quiet;
+    clsFeatureIndex index(7, &m_host);
+    EXPECT_EQ(index.Lookup(1), FIDX_NONE);
+    index.SetEntry(2, 3);
+    EXPECT_FALSE(clsFeatureIndex::CreateIndex(7, &m_host));
+    EXPECT_EQ(Snapshot(m_file), (Tree{{"0IDX/", ""}, {"0IDX/7", stored}}));
+    ASSERT_FALSE(quiet.Texts().empty());
+    EXPECT_NE(quiet.Texts()[0].find("copy_convert() found unknown index version"), std::string::npos);
+    EXPECT_EQ(m_host.creates, 3);
+}
+
+TEST_F(FeatureIndexTest, ConversionFailuresAnswerNone) {
+    Build(m_file, {{"0IDX/7", Records({{4, 2}})}});
+    QuietReports quiet;
+    clsStreamRef ref;
+    ref.path = "0IDX\\7";
+    const struct {
+        const char* what;
+        bool manager, stream, reference;
+    } missing[] = {{"manager", false, true, true}, {"stream", true, false, true}, {"reference", true, true, false}};
+    for (const auto& c : missing) {
+        std::unique_ptr<File> old = c.stream ? OpenStreamByPath(&m_file, "0IDX\\7", 0) : nullptr;
+        EXPECT_FALSE(copy_convert(c.manager ? &m_host : nullptr, std::move(old), c.reference ? &ref : nullptr)) << c.what;
+        ASSERT_FALSE(quiet.Texts().empty());
+        EXPECT_NE(quiet.Texts().back().find("NULL parameter passed to copy_convert()"), std::string::npos) << c.what;
+    }
+    m_host.refuseCreate = true;
+    EXPECT_FALSE(copy_convert(&m_host, OpenStreamByPath(&m_file, "0IDX\\7", 0), &ref));
+    EXPECT_NE(quiet.Texts().back().find("copy_convert() cannot create index stream"), std::string::npos);
+    EXPECT_EQ(Bytes(7), Records({{4, 2}}));
+}
+
+TEST_F(FeatureIndexTest, FailingStreamsEndTheOperationAndChangeNothing) {
+    Fill(7, {{3, 30}, {7, 70}});
+    const std::string before = Bytes(7);
+    QuietReports quiet;
+    clsFeatureIndex index(7, &m_host);
+
+    m_host.failRecordReads = true;
+    EXPECT_EQ(index.Lookup(7), FIDX_NONE);
+    ASSERT_EQ(quiet.Texts().size(), 2u);
+    EXPECT_NE(quiet.Texts()[0].find("Index file search broken!"), std::string::npos);
+    EXPECT_NE(quiet.Texts()[1].find("Feature 7 not found in indexes."), std::string::npos);
+    index.SetEntry(5, 50);
+    EXPECT_NE(quiet.Texts().back().find("Index file search broken!"), std::string::npos);
+    EXPECT_FALSE(index.GetLiveFeatureIDs());
+
+    m_host.failRecordReads = false;
+    m_host.failWrites = true;
+    index.SetEntry(5, 50);
+    index.Reset();
+    EXPECT_NE(quiet.Texts().back().find("could not be read or written"), std::string::npos);
+    EXPECT_FALSE(clsFeatureIndex::CreateIndex(7, &m_host));
+
+    m_host.failWrites = false;
+    EXPECT_EQ(Bytes(7), before);
+    EXPECT_EQ(index.Lookup(7), 70);
+}
+
+TEST_F(FeatureIndexTest, StorageManagerComesFromOwnerOrQuadrant) {
+    Host none(nullptr);
+    {
+        QuietReports quiet;
+        clsFeatureIndex index(7, &none);
+        EXPECT_EQ(index.Lookup(1), FIDX_NONE);
+        index.SetEntry(1, 2);
+        EXPECT_FALSE(clsFeatureIndex::CreateIndex(7, nullptr));
+        ASSERT_EQ(quiet.Texts().size(), 3u);
+        for (const std::string& t : quiet.Texts())
+            EXPECT_NE(t.find("Can't get storage manager for index steam!"), std::string::npos) << t;
+    }
+    Fill(7, {{1, 2}});
+    clsFeatureIndex index(7, nullptr);
+    index.SetQuadrant(&m_host);
+    EXPECT_EQ(index.Lookup(1), 2);
+    index.DestroyIndexStream();
+    EXPECT_EQ(m_host.destroyed, (std::vector<std::string>{"0IDX\\7"}));
+    EXPECT_EQ(Bytes(7), "<missing>");
+}
+
+TEST_F(FeatureIndexTest, BatchWritesTheStreamOnce) {
+    Fill(7, {{2, 20}, {4, 40}, {6, 60}});
+    Fill(8, {{1, 10}});
+    std::map<std::int32_t, std::int32_t> model{{2, 20}, {4, 40}, {6, 60}};
+
+    EXPECT_EQ(clsFeatureIndex::SetBatchArea(7, &m_host), FIDX_NONE);
+    int opens = m_host.workOpens;
+    const std::string before = Bytes(7);
+    clsFeatureIndex index(7, &m_host);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 500; ++i) {
+        const std::int32_t f = static_cast<std::int32_t>(rng() % 300);
+        if (rng() % 4 == 0) {
+            index.DeleteEntry(f, 50);
+            model.erase(f);
+        } else {
+            index.SetEntry(f, i);
+            model[f] = i;
+        }
+    }
+    EXPECT_EQ(m_host.workOpens, opens);
+    EXPECT_EQ(Bytes(7), before);
+    // While the batch is open the index answers from it.
+    for (auto [f, q] : model) ASSERT_EQ(index.Lookup(f), q) << f;
+    EXPECT_EQ(index.GetLiveCount(), static_cast<std::int32_t>(model.size()));
+    // Another area is not in the batch.
+    clsFeatureIndex(8, &m_host).SetEntry(3, 30);
+    EXPECT_EQ(Bytes(8), Header(0) + Records({{1, 10}, {3, 30}}));
+    opens = m_host.workOpens;
+
+    EXPECT_EQ(clsFeatureIndex::SetBatchArea(7, &m_host), 7);  // the same area again changes nothing
+    EXPECT_EQ(clsFeatureIndex::SetBatchArea(FIDX_NONE, &m_host), 7);
+    EXPECT_EQ(m_host.workOpens, opens + 1);
+    std::string expected = Header(0);
+    for (auto [f, q] : model) expected += Le32(f) + Le32(q);
+    EXPECT_EQ(Bytes(7), expected);
+    for (auto [f, q] : model) ASSERT_EQ(index.Lookup(f), q) << f;
+
+    // Moving the batch to another area writes the first one and loads the next.
+    clsFeatureIndex::SetBatchArea(8, &m_host);
+    clsFeatureIndex(8, &m_host).SetEntry(2, 20);
+    std::unique_ptr<clsSortedList> loaded;
+    clsFeatureIndex(8, &m_host).LoadInto(loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetCount(), 3);
+    QuietReports quiet;  // area 9 has no index yet
+    EXPECT_EQ(clsFeatureIndex::SetBatchArea(9, &m_host), 8);
+    EXPECT_EQ(Bytes(8), Header(0) + Records({{1, 10}, {2, 20}, {3, 30}}));
+    clsFeatureIndex::SetBatchArea(FIDX_NONE, &m_host);
+    EXPECT_EQ(Bytes(9), Header(0));
+}
+
+TEST_F(FeatureIndexTest, RandomChangesAgreeWithAMapAcrossCommitAndReopen) {
+    QuietReports quiet;
+    SetFeatureLookupReport(false);
+    const std::string path = m_file.GetPath();
+    std::map<std::int32_t, std::map<std::int32_t, std::int32_t>> model;
+    const std::int32_t areas[] = {7, 107, 65543};
+    for (std::int32_t a : areas) ASSERT_TRUE(clsFeatureIndex::CreateIndex(a, &m_host));
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 400; ++i) {
+            const std::int32_t area = areas[rng() % 3];
+            clsFeatureIndex index(area, &m_host);
+            const std::int32_t f = static_cast<std::int32_t>(rng() % 200) - 20;
+            switch (rng() % 4) {
+                case 0:
+                    if (model[area].count(f)) {
+                        index.DeleteEntry(f, 50);
+                        model[area].erase(f);
+                    }
+                    break;
+                case 1:
+                    ASSERT_EQ(index.Lookup(f), model[area].count(f) ? model[area][f] : FIDX_NONE) << area << ":" << f;
+                    break;
+                default: {
+                    const std::int32_t q = static_cast<std::int32_t>(rng() % 1000);
+                    index.SetEntry(f, q);
+                    model[area][f] = q;
+                }
+            }
+        }
+        if (round % 2 == 0) {
+            m_file.Commit(0);
+        } else {
+            m_file.Close(0);
+            ASSERT_TRUE(m_file.Open(path, 0));
+        }
+        for (std::int32_t a : areas) {
+            clsFeatureIndex index(a, &m_host);
+            std::unique_ptr<clsList> ids = index.GetLiveFeatureIDs();
+            ASSERT_TRUE(ids);
+            std::vector<std::int32_t> got(static_cast<std::size_t>(ids->GetCount()));
+            for (std::size_t i = 0; i < got.size(); ++i) ids->GetAt(static_cast<std::int32_t>(i), &got[i]);
+            std::vector<std::int32_t> want;
+            for (auto [f, q] : model[a]) {
+                want.push_back(f);
+                ASSERT_EQ(index.Lookup(f), q);
+            }
+            ASSERT_EQ(got, want) << "area " << a;
+            EXPECT_EQ(index.GetLiveCount(), static_cast<std::int32_t>(want.size()));
+        }
+    }
+    EXPECT_TRUE(quiet.Texts().empty());
+}
+
+}  // namespace
