@@ -16,6 +16,7 @@
 #include "core/exchange/MODMAN.h"
 #include "core/view/COREAPP.h"
 #include "core/view/tests/image_module.h"
+#include "platform/sys/bytes.h"
 
 using namespace stgtest;
 
@@ -68,10 +69,10 @@ void AnswerCache(std::int32_t code, void* parameter, void*, void* context, bool*
 constexpr double M = 1e6;
 
 // A raster of 1000 x 500 pixels over (0, 0) to (100, 50) metres with tiles of 256 x 256.
-std::unique_ptr<clsRaster> MakeRaster(clsRasterTileCache* cache) {
+std::unique_ptr<clsRaster> MakeRaster(clsRasterTileCache* cache, const std::string& source = "source.bmp") {
     const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(100 * M, 0), clsDPoint(100 * M, 50 * M),
                                   clsDPoint(0, 50 * M)};
-    auto raster = std::make_unique<clsRaster>(1, 4, corners, "source.bmp");
+    auto raster = std::make_unique<clsRaster>(1, 4, corners, source);
     raster->SetImageSize(1000, 500);
     raster->SetTileSize(256, 256);
     if (cache) raster->AddHandler(cache, &AnswerCache);
@@ -293,10 +294,6 @@ private:
     image_test::LoadedModule m_Module;
 };
 
-std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
 }  // namespace
 
 TEST(Raster, LazyTileIsCutFromTheSourceImageAndWrittenLater) {
@@ -306,12 +303,8 @@ TEST(Raster, LazyTileIsCutFromTheSourceImageAndWrittenLater) {
     std::ofstream(source) << "1000 500";
     clsStorageManager manager("");
     clsRasterTileCache cache(&manager);
-    const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(100 * M, 0), clsDPoint(100 * M, 50 * M),
-                                  clsDPoint(0, 50 * M)};
-    clsRaster raster(1, 4, corners, source);
-    raster.SetImageSize(1000, 500);
-    raster.SetTileSize(256, 256);
-    raster.AddHandler(&cache, &AnswerCache);
+    std::unique_ptr<clsRaster> made = MakeRaster(&cache, source);
+    clsRaster& raster = *made;
     // Column 2, row 1: reaches 12 pixels above the image top.
     auto* tile = new clsRasterTile(256, 256, 2, 1, 1, raster.GetRasterNumber(), 6);
     raster.AddTile(tile);
@@ -371,12 +364,8 @@ TEST(Raster, LazyTileFailuresGiveABlankTile) {
         if (c.sourceExists) std::ofstream(source) << "1000 500";
         clsStorageManager manager("");
         clsRasterTileCache cache(&manager);
-        const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(100 * M, 0), clsDPoint(100 * M, 50 * M),
-                                      clsDPoint(0, 50 * M)};
-        clsRaster raster(1, 4, corners, source);
-        raster.SetImageSize(1000, 500);
-        raster.SetTileSize(256, 256);
-        raster.AddHandler(&cache, &AnswerCache);
+        std::unique_ptr<clsRaster> made = MakeRaster(&cache, source);
+        clsRaster& raster = *made;
         auto* tile = new clsRasterTile(256, 256, 0, 0, 1, raster.GetRasterNumber(), 0);
         raster.AddTile(tile);
         ASSERT_TRUE(raster.BeginLazyTiling(raster.GetTileRect(tile)));
@@ -421,12 +410,12 @@ TEST(Raster, ExportGoesThroughTheFirstImageModuleOfferingIt) {
     EXPECT_EQ(module.Log().exportRaster, raster.get());
     const std::vector<std::uint8_t>& header = module.Log().exportHeader;
     ASSERT_EQ(header.size(), 40u + 4 * 256);
-    EXPECT_EQ(U32At(header, 0), 40u);
-    EXPECT_EQ(U32At(header, 4), 70000u);
-    EXPECT_EQ(U32At(header, 8), 66000u);
-    EXPECT_EQ(header[12] | header[13] << 8, 1);
-    EXPECT_EQ(header[14] | header[15] << 8, 8);
-    EXPECT_EQ(U32At(header, 16), 0u);
+    EXPECT_EQ(platform::sys::getLE32(&header[0]), 40u);
+    EXPECT_EQ(platform::sys::getLE32(&header[4]), 70000u);
+    EXPECT_EQ(platform::sys::getLE32(&header[8]), 66000u);
+    EXPECT_EQ(platform::sys::getLE16(&header[12]), 1);
+    EXPECT_EQ(platform::sys::getLE16(&header[14]), 8);
+    EXPECT_EQ(platform::sys::getLE32(&header[16]), 0u);
     EXPECT_TRUE(std::equal(header.begin() + 40, header.end(), tile->GetColourTable()));
     EXPECT_EQ(GetRasterExportHeader(), nullptr);
     EXPECT_EQ(tile->GetLockCount(), 0);

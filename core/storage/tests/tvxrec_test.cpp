@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +26,7 @@
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
+#include "platform/sys/bytes.h"
 #include "platform/sys/memfile.h"
 
 namespace {
@@ -591,31 +592,24 @@ TEST(DimensionGridRecord, LinesAreWrittenLastToFirstAndReadBackInOrder) {
         std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
         EXPECT_TRUE(file->WriteGrid(grid));
     }
-    auto f64 = [&stream](std::size_t index) {
-        double value = 0.0;
-        std::memcpy(&value, stream.data.data() + TVX_HEADER_SIZE + 8 * index, 8);
-        return value;
+    // Values at byte offsets after the file header.
+    auto f64 = [&stream](std::size_t at) {
+        return std::bit_cast<double>(platform::sys::getLE64(stream.data.data() + TVX_HEADER_SIZE + at));
     };
     auto i32 = [&stream](std::size_t at) {
-        std::int32_t value = 0;
-        std::memcpy(&value, stream.data.data() + TVX_HEADER_SIZE + at, 4);
-        return value;
+        return static_cast<std::int32_t>(platform::sys::getLE32(stream.data.data() + TVX_HEADER_SIZE + at));
     };
     ASSERT_EQ(stream.data.size(), TVX_HEADER_SIZE + 64 + 4 + 4 * 8 + 4 + 2 * 8);
     // Extent: larger offset, first chainage, smaller offset, last chainage; the limit as set.
     EXPECT_EQ(f64(0), 10000.0);
-    EXPECT_EQ(f64(1), -5000.0);
-    EXPECT_EQ(f64(2), -10000.0);
-    EXPECT_EQ(f64(3), 60000.0);
-    EXPECT_EQ(f64(4), -50000.0);
-    EXPECT_EQ(f64(7), 10000.0);
+    EXPECT_EQ(f64(8), -5000.0);
+    EXPECT_EQ(f64(16), -10000.0);
+    EXPECT_EQ(f64(24), 60000.0);
+    EXPECT_EQ(f64(32), -50000.0);
+    EXPECT_EQ(f64(56), 10000.0);
     EXPECT_EQ(i32(64), 4);
     std::vector<double> offsets;
-    for (std::size_t i = 0; i < 4; ++i) {
-        double value = 0.0;
-        std::memcpy(&value, stream.data.data() + TVX_HEADER_SIZE + 68 + 8 * i, 8);
-        offsets.push_back(value);
-    }
+    for (std::size_t i = 0; i < 4; ++i) offsets.push_back(f64(68 + 8 * i));
     EXPECT_EQ(offsets, (std::vector<double>{19000.0, 3000.0, 0.0, -2000.0}));
     EXPECT_EQ(i32(100), 2);
 
