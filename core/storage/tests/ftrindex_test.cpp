@@ -355,6 +355,16 @@ TEST_F(FeatureIndexTest, FailingStreamsEndTheOperationAndChangeNothing) {
     EXPECT_EQ(index.Lookup(7), 70);
 }
 
+TEST_F(FeatureIndexTest, PartRecordAtTheEndIsReportedAndWholeRecordsUsed) {
+    Build(m_file, {{"0IDX/7", Header(0) + Records({{1, 2}, {4, 5}}) + "xyz"}});
+    QuietReports quiet;
+    clsFeatureIndex index(7, &m_host);
+    EXPECT_EQ(index.Lookup(4), 5);
+    EXPECT_EQ(index.GetLiveCount(), 2);
+    ASSERT_EQ(quiet.Texts().size(), 2u);
+    for (const std::string& t : quiet.Texts()) EXPECT_NE(t.find("Incorrectly sized index file!"), std::string::npos) << t;
+}
+
 TEST_F(FeatureIndexTest, StorageManagerComesFromOwnerOrQuadrant) {
     Host none(nullptr);
     {
