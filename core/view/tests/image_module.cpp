@@ -62,6 +62,7 @@ public:
     }
     HRESULT Open(const char* fileName, const ImageOpenRecord* record) override {
         ++g_log.opens;
+        for (int i = 0; i < 5; ++i) g_log.lastOpenRecord[i] = !record ? 0 : i < 4 ? record->value[i] : record->one;
         if (!ReadSize(fileName, &width_, &height_)) return E_FAIL;
         for (int i = 0; i < 4; ++i) window_[i] = record ? record->value[i] : 0;
         open_ = true;

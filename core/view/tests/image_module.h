@@ -24,6 +24,7 @@ inline std::uint8_t GreenAt(std::int32_t y) { return static_cast<std::uint8_t>(y
 struct Log {
     std::int32_t classObjectRequests = 0;
     std::int32_t opens = 0;
+    std::int32_t lastOpenRecord[5] = {0, 0, 0, 0, 0};  // all 0 for an open without a record
     std::int32_t regionReads = 0;
     std::int32_t lastRegion[4] = {0, 0, 0, 0};
     std::int32_t lastSize[2] = {0, 0};
@@ -38,7 +39,8 @@ struct Log {
 using LogFunction = Log* (*)();
 using LocksFunction = long (*)();
 
-// The module loaded and its classes registered in the store (for tests).
+// The module loaded, its classes registered in the store and its record of calls cleared
+// (for tests).
 class LoadedModule {
 public:
     // False, with the reason in error(), when the module cannot be loaded or registered.
@@ -49,6 +51,7 @@ public:
         locks_ = library_.function<LocksFunction>("test_image_locks");
         if (!reg || !log || !locks_ || reg() != S_OK) return false;
         log_ = log();
+        *log_ = Log{};  // each user starts from a clean record, whatever ran before in the process
         return true;
     }
     std::string error() const { return library_.error(); }

@@ -160,10 +160,12 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
         std::vector<std::int32_t> scales;
         std::size_t tiles;
         std::int16_t firstProgress;
+        const char* layer;  // the "LAYER" option given; empty leaves the default
+        const char* criterion;
     };
     const Case cases[] = {
-        {"", false, {1, 2, 4}, 12 + 4 + 1, 52},
-        {"[Rasters]\nScaleSetCount=1\n", true, {1}, 12, 54},
+        {"", false, {1, 2, 4}, 12 + 4 + 1, 52, "", "Name=Rasters"},
+        {"[Rasters]\nScaleSetCount=1\n", true, {1}, 12, 54, "Photos", "Name=Photos"},
     };
     AddImageModule();
     const std::string file = WriteImage(1000, 500) + ",1";
@@ -179,6 +181,7 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
         auto options = Options();
         options->SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(c.lazy)));
         options->SetValue(clsNamedValue("COLOR", MakeLongVariant(0x123456)));
+        if (c.layer) options->SetValue(clsNamedValue("LAYER", MakeTextVariant(c.layer)));
         ASSERT_EQ(image.PrepareImage(file.c_str(), options.get()), 0);
         const std::int32_t readsBefore = module_.log().regionReads;
         EXPECT_EQ(image.TileRaster(&doc_, clsHandlerPair{&heard, &Heard::Hear}, nullptr, options.get()), 0);
@@ -189,7 +192,7 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
         EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{IMAGEFILE_NOTIFY_NEW_RASTER, IMAGEFILE_NOTIFY_ATTRIBUTES,
                                                           IMAGEFILE_NOTIFY_ATTRIBUTES}));
         EXPECT_EQ(heard.attributeIDs, (std::vector<std::int32_t>{0x7FFFFFFF, raster->GetID()}));
-        EXPECT_EQ(heard.criteria, (std::vector<std::string>{"Name=Rasters", "Name=Rasters"}));
+        EXPECT_EQ(heard.criteria, (std::vector<std::string>{c.criterion, c.criterion}));
         EXPECT_EQ(raster->GetNotifier().GetHandlerCount(), 0);  // the listener left again
         raster->AddHandler(&heard, &Heard::Hear);                 // as its data set would
 
@@ -275,4 +278,55 @@ TEST_F(ImageFile, ReadTileCutsATileReachingAboveTheImageTop) {
     clsRasterTile tile(1, 1, 0, 0, 1, raster.GetRasterNumber(), 0);
     EXPECT_EQ(image.ReadTile(&raster, &tile), -1);
     EXPECT_FALSE(tile.HasImage());
+}
+
+TEST_F(ImageFile, OpensWithARecordAndReadTileOpensAgainForATileCoveringTheWindow) {
+    AddImageModule();
+    clsImageFile image;
+    ASSERT_TRUE(image.CreateLibraryObject());
+    ASSERT_EQ(image.PrepareImage(WriteImage(1000, 500).c_str(), Options().get()), 0);
+    // Not open: the size is the image source's answer.
+    std::int32_t w = 0, h = 0;
+    ASSERT_TRUE(image.GetImageSize(&w, &h));
+    EXPECT_EQ(w, 1000);
+    EXPECT_EQ(h, 500);
+
+    image_test::Log& log = module_.log();
+    ASSERT_TRUE(image.OpenImageWithRecord(10, 10, 300, 90));
+    EXPECT_EQ(std::vector<std::int32_t>(log.lastOpenRecord, log.lastOpenRecord + 5),
+              (std::vector<std::int32_t>{10, 10, 300, 90, 1}));
+    const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(0, 50), clsDPoint(100, 50), clsDPoint(100, 0)};
+    clsRaster raster(1, 4, corners, image.GetPath());
+    raster.SetImageSize(1000, 500);
+    raster.SetTileSize(320, 200);
+    struct Case {
+        std::int16_t column;
+        std::int32_t opens;  // opens the read adds
+    };
+    // Row 2 covers image rows 0 to 100 from the top: column 1 (x from 320) leaves the
+    // window's left part out, column 0 covers the whole window and opens the image again.
+    const Case cases[] = {{1, 0}, {0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const std::int32_t before = log.opens;
+        clsRasterTile tile(1, 1, c.column, 2, 1, raster.GetRasterNumber(), 0);
+        EXPECT_EQ(image.ReadTile(&raster, &tile), 0);
+        EXPECT_EQ(log.opens - before, c.opens);
+    }
+    EXPECT_EQ(std::vector<std::int32_t>(log.lastOpenRecord, log.lastOpenRecord + 5),
+              (std::vector<std::int32_t>(5, 0)));
+}
+
+TEST_F(ImageFile, PassesOnOnlyTheProgressThatReachesIt) {
+    clsImageFile image;
+    Heard heard;
+    image.AddHandler(&heard, &Heard::Hear);
+    clsNotifier source;
+    source.AddHandler(&image, &clsImageFile::NotifyCallback);
+    std::int16_t progress = 70;
+    clsImageRasterNotice notice{nullptr, 0};
+    source.Notify(IMAGEFILE_NOTIFY_PROGRESS, &progress, nullptr);
+    source.Notify(IMAGEFILE_NOTIFY_NEW_RASTER, &notice, nullptr);
+    EXPECT_EQ(heard.progress, (std::vector<std::int16_t>{70}));
+    EXPECT_TRUE(heard.codes.empty());
 }
