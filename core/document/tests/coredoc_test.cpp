@@ -8,6 +8,7 @@
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
+#include "core/objects/FLIST.h"
 #include "core/view/COREAPP.h"
 #include "platform/testing/testing.h"
 
@@ -461,4 +462,36 @@ TEST(CurrentDoc, AChangeTheDocumentRefusesStillClosesItsOperation) {
         if (stored) delete slot;
     }
     GetCoreApp()->SetDoc(nullptr);
+}
+
+TEST(CoreDocPropertySets, SequencesAndTheRefreshNotice) {
+    clsCoreDoc doc;
+    EXPECT_EQ(doc.GetCurrentSequence(2), UNKNOWN_SEQUENCE);
+    doc.SetCurrentSequence(2, 64 + 7);  // six bits are kept
+    EXPECT_EQ(doc.GetCurrentSequence(2), 7);
+    EXPECT_EQ(doc.GetCurrentSequence(3), UNKNOWN_SEQUENCE);
+
+    struct Heard {
+        int notices = 0;
+        clsPropertyRefresh last{};
+        static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
+            if (code != NOTIFY_REFRESH_PROPERTIES) return;
+            ++static_cast<Heard*>(context)->notices;
+            static_cast<Heard*>(context)->last = *static_cast<clsPropertyRefresh*>(parameter);
+        }
+    } heard;
+    doc.AddHandler(&heard, &Heard::Hear);
+    clsFeatureList list;
+    doc.RefreshProperties(2, &list);  // empty: nothing is sent
+    doc.RefreshProperties(2, nullptr);
+    EXPECT_EQ(heard.notices, 0);
+    clsFeature feature(1);
+    list.Add(&feature);
+    doc.RefreshProperties(2, &list);
+    EXPECT_EQ(heard.notices, 1);
+    EXPECT_EQ(heard.last.list, &list);
+    EXPECT_EQ(heard.last.propertySet, 2);
+    EXPECT_EQ(heard.last.sequence, 7);
+    list.RemoveAll();
+    doc.RemoveHandler(&heard);
 }
