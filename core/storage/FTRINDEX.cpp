@@ -136,18 +136,19 @@ std::uint64_t RecordCount(File& stream) {
     return (length - FIDX_HEADER_SIZE) / FIDX_RECORD_SIZE;
 }
 
-// Header, then the records, in one write; the stream is cut after them.
+// Header, then the records; the stream is cut after them.
 void WriteWholeIndex(File& stream, const std::vector<clsFeatureIndexRecord>& records) {
-    std::vector<std::uint8_t> bytes(FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * records.size());
-    FreshHeader(bytes.data());
-    std::uint8_t* p = bytes.data() + FIDX_HEADER_SIZE;
+    std::uint8_t header[FIDX_HEADER_SIZE];
+    FreshHeader(header);
+    std::vector<std::uint8_t> bytes(FIDX_RECORD_SIZE * records.size());
+    std::size_t at = 0;
     for (const clsFeatureIndexRecord& r : records) {
-        PutRecord(p, r);
-        p += FIDX_RECORD_SIZE;
+        PutRecord(bytes.data() + at, r);
+        at += FIDX_RECORD_SIZE;
     }
-    stream.Seek(0, File::begin);
-    stream.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    stream.SetLength(bytes.size());
+    clsFeatureIndex::WriteHeader(stream, header);
+    if (!bytes.empty()) stream.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    stream.SetLength(FIDX_HEADER_SIZE + bytes.size());
 }
 
 std::string ParentOf(const std::string& path) {
