@@ -37,6 +37,19 @@ void Need(bool ok) {
     if (!ok) throw ShortRead{};
 }
 
+// The reads that follow an object already built: a failure of any kind is answered, never
+// thrown, so the object still reaches the caller.
+template <typename Reads>
+bool AfterBuilt(Reads&& reads) {
+    try {
+        return reads();
+    } catch (const ShortRead&) {
+        return false;
+    } catch (const FileException&) {
+        return false;
+    }
+}
+
 // The geometry block: count, byte length, the list's stored form. A list that stays
 // generic after compaction is packed here, so the block is always the stored form.
 void PutGeometry(clsTvxFile& f, clsDrawnObject* object) {
@@ -445,14 +458,7 @@ clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t c
         StoredGeometry g;
         Rectangle bounds;
         bool closed = false;
-        try {
-            if (!GetGeometry(f, &g)) {
-                *ok = false;
-                return arc;
-            }
-            Need(f.ReadRect(bounds));
-            Need(f.ReadFlag(closed));
-        } catch (const ShortRead&) {
+        if (!AfterBuilt([&] { return GetGeometry(f, &g) && f.ReadRect(bounds) && f.ReadFlag(closed); })) {
             *ok = false;
             return arc;
         }
@@ -582,11 +588,7 @@ clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t c
         for (clsDPoint& corner : corners) Need(f.ReadPoint(corner));
         auto* raster = new clsRaster(id, RASTER_CORNERS, corners, path);
         raster->SetAreaID(areaID);
-        try {
-            *ok = GetRasterParts(f, raster);
-        } catch (const ShortRead&) {
-            *ok = false;
-        }
+        *ok = AfterBuilt([&] { return GetRasterParts(f, raster); });
         return raster;
     }
     case CLASSID_DIMENSION:
@@ -595,11 +597,7 @@ clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t c
         clsDimension* dimension = NewDimension(classID);
         dimension->SetAreaID(areaID);
         dimension->SetID(id);
-        try {
-            *ok = GetDimensionParts(f, dimension);
-        } catch (const ShortRead&) {
-            *ok = false;
-        }
+        *ok = AfterBuilt([&] { return GetDimensionParts(f, dimension); });
         return dimension;
     }
     case CLASSID_USER_OBJECT: {
@@ -608,23 +606,17 @@ clsDrawnObject* ReadClassPart(clsTvxFile& f, std::int32_t areaID, std::int32_t c
             *ok = false;
             return nullptr;
         }
-        try {
+        const bool whole = AfterBuilt([&] {
             StoredGeometry g;
             Rectangle bounds;
             bool closed = false;
-            if (!GetGeometry(f, &g)) {
-                *ok = false;
-                return user;
-            }
-            Need(f.ReadRect(bounds));
-            Need(f.ReadFlag(closed));
+            if (!GetGeometry(f, &g) || !f.ReadRect(bounds) || !f.ReadFlag(closed)) return false;
             user->SetID(id);
             user->GetGeometry()->CreateFromStored(g.count, g.Data(), g.size, bounds, closed);
             g.Settle(user);
-        } catch (const ShortRead&) {
-            *ok = false;
-            return user;
-        } catch (const FileException&) {
+            return true;
+        });
+        if (!whole) {
             *ok = false;
             return user;
         }

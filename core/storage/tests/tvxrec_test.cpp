@@ -45,9 +45,22 @@ std::vector<std::uint8_t> RecordOf(clsDrawnObject* object, bool* answered = null
     return std::vector<std::uint8_t>(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
 }
 
-// Reads one record (class ID first, as a feature list does) from the bytes.
-bool ReadRecord(const std::vector<std::uint8_t>& record, clsDrawnObject** out, std::int32_t areaID = 7) {
-    MemoryFile stream;
+// A stream whose reads past its end fail as a device error does, not as an end of file.
+class FailingTail : public MemoryFile {
+public:
+    std::uint32_t Read(void* buffer, std::uint32_t count) override {
+        if (count > 0 && pos >= data.size()) throw platform::sys::FileException(platform::sys::FileException::hardIO);
+        return MemoryFile::Read(buffer, count);
+    }
+};
+
+// Reads one record (class ID first, as a feature list does) from the bytes; with failingTail
+// a read past them throws.
+bool ReadRecord(const std::vector<std::uint8_t>& record, clsDrawnObject** out, std::int32_t areaID = 7,
+                bool failingTail = false) {
+    FailingTail failing;
+    MemoryFile plain;
+    MemoryFile& stream = failingTail ? failing : plain;
     stream.data.assign(TVX_HEADER, TVX_HEADER + 8);
     stream.data.push_back(0x00);
     stream.data.push_back(0x02);
@@ -379,8 +392,14 @@ TEST(FeatureRecord, EveryCutShortRecordAnswersFalseWithoutHarm) {
         SCOPED_TRACE(object->GetClassID());
         const std::vector<std::uint8_t> record = RecordOf(object);
         for (std::size_t cut = 4; cut < record.size(); ++cut) {
+            const std::vector<std::uint8_t> part(record.begin(), record.begin() + cut);
             clsDrawnObject* read = nullptr;
-            EXPECT_FALSE(ReadRecord(std::vector<std::uint8_t>(record.begin(), record.begin() + cut), &read)) << cut;
+            EXPECT_FALSE(ReadRecord(part, &read)) << cut;
+            delete read;
+            // A device that fails where the bytes end: an object already built still reaches
+            // the caller (the leak check of the sanitizer build sees one that does not).
+            read = nullptr;
+            EXPECT_FALSE(ReadRecord(part, &read, 7, true)) << cut;
             delete read;
         }
         delete object;
