@@ -1,7 +1,9 @@
 #include "core/document/ACTX.h"
 
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/PROXYSHP.h"
 #include "core/storage/DATASRC.h"
+#include "orbel/COREVAR.h"
 
 namespace {
 // A limit of 0 (or less) leaves that side open.
@@ -12,6 +14,12 @@ bool ScaleInside(std::int32_t scale, std::int32_t low, std::int32_t high) {
 
 void clsQueryContext::ResetFilters() {
     m_nVisible = m_nHitable = m_nSelectable = m_nEditable = m_nScaleFilter = -1;
+}
+
+void clsQueryContext::SetScale(std::int32_t scale) {
+    m_nScale = scale;
+    if (clsShapeVariables* variables = GetCurrentDocShapeVariables())
+        variables->Set(SHAPE_VARIABLE_SCALE, scale == -1 ? clsVariant() : MakeDoubleVariant(scale));
 }
 
 std::int32_t clsQueryContext::TestArea(std::int32_t) { return qryMatch; }

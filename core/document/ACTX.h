@@ -31,7 +31,9 @@ public:
         return filter == -1 || (filter == 1 && flag) || (filter == 0 && !flag);
     }
 
-    void SetScale(std::int32_t scale) { m_nScale = scale; }
+    // Also sets the current document's shape variable "_SCALE" to the scale (empty for -1),
+    // which proxy shape rules read.
+    void SetScale(std::int32_t scale);
     std::int32_t GetScale() const { return m_nScale; }
     void SetVisibleFilter(std::int32_t value) { m_nVisible = value; }
     void SetHitableFilter(std::int32_t value) { m_nHitable = value; }

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "core/document/COREDOC.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/PROXYSHP.h"
 #include "core/storage/DATASRC.h"
+#include "core/view/COREAPP.h"
 
 TEST(QueryContext, CompareDataSourcesPutsTheHigherPriorityFirst) {
     clsDatasource high, low, same;
@@ -69,4 +72,22 @@ TEST(QueryContext, DataSourceAndPropertyVerdictsFollowTheFilters) {
     EXPECT_EQ(pick.TestProperty(&feature, 2, 4), qryMatch);
     property->SetSequence(ANY_SEQUENCE);
     EXPECT_EQ(pick.TestProperty(&feature, 2, 9), qryMatch);
+}
+
+TEST(QueryContext, ScaleSetsTheCurrentDocumentsScaleVariable) {
+    clsQueryContext context;
+    context.SetScale(5000);  // no current document: only the context keeps it
+    EXPECT_EQ(context.GetScale(), 5000);
+
+    clsCoreDoc doc;
+    GetCoreApp()->SetDoc(&doc);
+    clsShapeVariables* variables = doc.GetShapeVariables();
+    context.SetScale(25000);
+    clsVariant scale = variables->Get(SHAPE_VARIABLE_SCALE);
+    ASSERT_EQ(scale.GetType(), CV_DOUBLE);
+    EXPECT_EQ(scale.Value.Double, 25000.0);
+    context.SetScale(-1);  // no scale: the variable is emptied
+    EXPECT_EQ(variables->Get(SHAPE_VARIABLE_SCALE).GetType(), CV_EMPTY);
+    EXPECT_EQ(context.GetScale(), -1);
+    GetCoreApp()->SetDoc(nullptr);
 }
