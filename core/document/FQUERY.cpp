@@ -3,6 +3,7 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
+#include "core/objects/PROPERTY.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 
@@ -26,8 +27,7 @@ void clsFeatureQuery::Begin() {
     }
     if (m_nMode == FQ_VERTEX_INSIDE) m_FoundVertices.clear();
     m_bCoincide = true;
-    // The document keeps no property sets yet, so there is no current sequence of set 2
-    // to search: a query without a property set searches without one.
+    TakeDefaultPropertyFilter();
     GetContext().SetVisibleFilter(1);
     GetContext().SetHitableFilter(1);
 }
@@ -70,9 +70,7 @@ bool clsFeatureQuery::Examine(clsDrawnObject* object) {
         AddUnmatched(object);
         return false;
     }
-    // The display property does not yet give its drawing priority: every object waits
-    // at priority 0, in the order it was offered.
-    AddByPriority(0, object);
+    AddByPriority(object->GetEffectiveProperty(GetPropertyFilter())->GetPriority(), object);
     return false;
 }
 

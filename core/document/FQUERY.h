@@ -31,7 +31,8 @@ public:
 
     std::int32_t GetType() const override { return FEATURE_QUERY_TYPE; }
     // The base's Begin; a result list when there is none; in mode 2 the found vertices
-    // emptied; the coincide flag set; visible and hitable objects only.
+    // emptied; the coincide flag set; the default property filter; visible and hitable
+    // objects only.
     void Begin() override;
     // The base's End; then in mode 2 the vertices inside the rectangle collected from every
     // result.
@@ -51,8 +52,8 @@ public:
     // The view's world-to-device transform, none when the query runs without a view.
     const clsTransform* GetViewTransform() const { return m_pViewTransform; }
     void SetViewTransform(const clsTransform* transform) { m_pViewTransform = transform; }
-    // The bounds the candidate step tests: the object's bounds (symbols drawn at their
-    // device size come with the symbol classes).
+    // The bounds the candidate step tests: the object's bounds, or with a view transform a
+    // bitmap symbol's extent where its bitmap lands on screen.
     Rectangle GetTestBounds(clsDrawnObject* object) const;
     // Whether a vertex of the object lies inside or on the rectangle (a circular arc's
     // centre counts); with collect, every such vertex is recorded.

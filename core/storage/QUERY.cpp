@@ -35,6 +35,12 @@ void clsQuery::Begin() {
     m_bNoFinish = false;
 }
 
+void clsQuery::TakeDefaultPropertyFilter() {
+    if (m_nPropertySet != UNASSIGNED_LONG || !m_pDocument) return;
+    const std::int16_t sequence = m_pDocument->GetCurrentSequence(2);
+    if (sequence != UNKNOWN_SEQUENCE) SetPropertyFilter(2, sequence);
+}
+
 void clsQuery::End() {
     if (!m_bNoFinish) Finish();
     EmptyCollections();
@@ -102,12 +108,7 @@ clsViewQuery::~clsViewQuery() = default;
 
 void clsViewQuery::Begin() {
     clsQuery::Begin();
-    if (GetPropertyFilter() == UNASSIGNED_LONG && GetDocument()) {
-        // A sequence the document does not know would send every object to the second look
-        // and then out of the results: the view then searches without a property filter.
-        const std::int16_t sequence = GetDocument()->GetCurrentSequence(2);
-        if (sequence != UNKNOWN_SEQUENCE) SetPropertyFilter(2, sequence);
-    }
+    TakeDefaultPropertyFilter();
     GetContext().SetViewFlag(1);
     if (!m_pTarget) return;
     std::int16_t sequence = 0;
@@ -151,19 +152,13 @@ std::int32_t clsViewQuery::DropHitsBelowFilledPolygon() {
     const std::int32_t set = GetPropertyFilter();
     if (!target || set == UNASSIGNED_LONG || !target->GetResults()) return 0;
     clsList* hits = target->GetObjectList();
-    std::vector<clsDrawnObject*> order;
     clsDrawnObject* object = nullptr;
-    for (std::int32_t i = 0; hits->GetAt(i, &object) == 0; ++i) order.push_back(object);
-    std::size_t found = order.size();
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (order[k]->GetClassID() == CLASSID_NT_POLYGON && order[k]->GetEffectiveProperty(set)->IsFilled()) {
-            found = k;
-            break;
-        }
-    }
-    if (found == order.size()) return 0;
+    std::int32_t found = 0;
+    for (; hits->GetAt(found, &object) == 0; ++found)
+        if (object->GetClassID() == CLASSID_NT_POLYGON && object->GetEffectiveProperty(set)->IsFilled()) break;
+    if (found == hits->GetCount()) return 0;
     std::int32_t removed = 0;
-    for (std::size_t k = found == 0 ? 1 : found; k < order.size(); ++k)
-        if (target->GetResults()->Remove(order[k]) == 0) ++removed;
+    for (std::int32_t k = found == 0 ? 1 : found; hits->GetAt(k, &object) == 0; ++k)
+        if (target->GetResults()->Remove(object) == 0) ++removed;
     return removed;
 }

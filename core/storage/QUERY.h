@@ -114,6 +114,12 @@ public:
     // Objects held back and ordered now.
     std::int32_t GetCollectedCount() const;
 
+protected:
+    // Without a property filter: property set 2 at the document's current sequence. While
+    // the document does not know set 2 the filter stays none, since every object would
+    // otherwise count as of another sequence and leave the results.
+    void TakeDefaultPropertyFilter();
+
 private:
     void EmptyCollections();
 
@@ -141,9 +147,8 @@ public:
     ~clsViewQuery() override;
 
     std::int32_t GetType() const override { return VIEW_QUERY_TYPE; }
-    // Without a property filter: property set 2 at the document's current sequence (the
-    // filter stays none while the document does not know set 2). Marks the context as the
-    // view's; gives the target the document, the filter and the rectangle and begins it.
+    // Takes the default property filter; marks the context as the view's; gives the target
+    // the document, the filter and the rectangle and begins it.
     void Begin() override;
     // Ends the target; then every object it had held back whose property this query's
     // TestProperty does not pass leaves the target's feature-query results.

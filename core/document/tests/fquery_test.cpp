@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "core/document/ACTX.h"
+#include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/PROPERTY.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 
@@ -136,6 +138,47 @@ TEST(FeatureQuery, CandidateStepFiltersAndResultFilters) {
     EXPECT_EQ(query.DropResultsOfClass(CLASSID_POLYLINE), -4);
     EXPECT_EQ(query.KeepResultsOfArea(2), -4);  // empty: left alone
     EXPECT_EQ(line->GetRefCount(), 0);
+}
+
+TEST(FeatureQuery, TakesTheDocumentsSetTwoAndDeliversByDrawingPriority) {
+    clsCoreDoc doc;
+    struct Recording : clsFeatureQuery {
+        bool Deliver(clsDrawnObject* object) override {
+            delivered.push_back(object->GetID());
+            return clsFeatureQuery::Deliver(object);
+        }
+        std::vector<std::int32_t> delivered;
+    } query;
+    query.SetDocument(&doc);
+    query.Begin();  // the document does not know set 2: no property filter
+    EXPECT_EQ(query.GetPropertyFilter(), 0x7fffffff);
+    query.End();
+    doc.SetCurrentSequence(2, 3);
+    query.SetPropertyFilter(4, 1);  // a filter given is kept
+    query.Begin();
+    EXPECT_EQ(query.GetPropertyFilter(), 4);
+    query.End();
+
+    // Each line's own property of set 2 at the current sequence, with its drawing priority.
+    const std::uint8_t priorities[] = {9, 0, 4, 0};
+    std::vector<std::unique_ptr<clsPolyline>> lines;
+    std::vector<clsDrawnObject*> offered;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        lines.push_back(Line(i + 1, {M(1, 1), M(2, 2)}));
+        const std::int32_t ids[] = {2};
+        lines.back()->GetPropertyRef()->SetSize(1, ids);
+        lines.back()->GetProperties(2, 3)->SetPriority(priorities[i]);
+        offered.push_back(lines.back().get());
+    }
+    query.SetPropertyFilter(0x7fffffff, 0);
+    query.SetRect(Rectangle(0, 0, 10e6, 10e6));
+    RunQuery(query, offered);
+    std::int16_t sequence = 0;
+    EXPECT_EQ(query.GetPropertyFilter(&sequence), 2);
+    EXPECT_EQ(sequence, 3);
+    EXPECT_EQ(query.delivered, (std::vector<std::int32_t>{2, 4, 3, 1}));
+    EXPECT_EQ(query.GetResults()->GetCount(), 4);
+    query.GetResults()->RemoveAll();
 }
 
 TEST(QueryContext, TestsByFilterAndSequence) {
