@@ -290,6 +290,26 @@ TEST(Query, SecondLookAsksTheDocumentToRefreshFirst) {
     EXPECT_EQ(heard.sets, (std::vector<std::int32_t>{4}));
     EXPECT_EQ(heard.count, 1);
     EXPECT_EQ(query.again, (std::vector<clsDrawnObject*>{a.get()}));
+
+    // With a world data source the notice goes through it, locked meanwhile.
+    auto* world = new dstest::TestDataset;
+    doc.SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(world));
+    struct Locked {
+        clsDataset* world;
+        std::vector<bool> locked;
+        static void Hear(std::int32_t code, void*, void*, void* context, bool*) {
+            auto* self = static_cast<Locked*>(context);
+            if (code == NOTIFY_REFRESH_PROPERTIES) self->locked.push_back(self->world->IsLocked());
+        }
+    } locked{world, {}};
+    world->AddHandler(&locked, &Locked::Hear);
+    query.Begin();
+    query.Examine(a.get());
+    query.End();
+    EXPECT_EQ(locked.locked, (std::vector<bool>{true}));
+    EXPECT_FALSE(world->IsLocked());
+    EXPECT_EQ(heard.sets.size(), 1u);  // the document's own listeners hear nothing more
+    world->RemoveHandler(&locked);
     doc.RemoveHandler(&heard);
 }
 
