@@ -9,6 +9,7 @@
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/BASEKITS_SORTED.h"
+#include "platform/sys/bytes.h"
 
 using platform::sys::File;
 using platform::sys::FileException;
@@ -21,30 +22,21 @@ constexpr std::uint32_t VERSION_OFFSET = 6;
 constexpr std::uint32_t DELETED_OFFSET = 8;
 // Bytes read at a time when a whole stream is walked.
 constexpr std::uint32_t READ_CHUNK = 65536;
+// Records a search reads in one go once its range has narrowed to them: the last probes of a
+// search lie close together, and one read of a few KiB costs less than a read per probe.
+constexpr std::int64_t SEARCH_WINDOW = 512;
 
 std::int32_t g_BatchArea = FIDX_NONE;
 bool g_LookupReport = true;
 bool g_ResetSuppressed = false;
 
-std::int16_t GetI16(const std::uint8_t* p) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
-}
+std::int16_t GetI16(const std::uint8_t* p) { return static_cast<std::int16_t>(platform::sys::getLE16(p)); }
 
-std::int32_t GetI32(const std::uint8_t* p) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
+std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(platform::sys::getLE32(p)); }
 
-void PutI16(std::uint8_t* p, std::int16_t v) {
-    const auto u = static_cast<std::uint16_t>(v);
-    p[0] = static_cast<std::uint8_t>(u);
-    p[1] = static_cast<std::uint8_t>(u >> 8);
-}
+void PutI16(std::uint8_t* p, std::int16_t v) { platform::sys::putLE16(p, static_cast<std::uint16_t>(v)); }
 
-void PutI32(std::uint8_t* p, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
+void PutI32(std::uint8_t* p, std::int32_t v) { platform::sys::putLE32(p, static_cast<std::uint32_t>(v)); }
 
 void PutRecord(std::uint8_t* p, const clsFeatureIndexRecord& r) {
     PutI32(p, r.featureID);
@@ -80,16 +72,27 @@ std::int32_t FindInBatch(std::int32_t featureID) {
     return BatchList().Find(&key, &index) == LIST_FOUND ? index : -1;
 }
 
-bool ReadRecordAt(File& stream, std::uint64_t position, clsFeatureIndexRecord* record) {
-    std::uint8_t bytes[FIDX_RECORD_SIZE];
+// As many of count bytes as the stream holds: a stream may hand out fewer than asked before
+// its end.
+std::uint32_t ReadFully(File& stream, void* buffer, std::uint32_t count) {
+    auto* bytes = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t got = 0;
+    while (got < count) {
+        const std::uint32_t n = stream.Read(bytes + got, count - got);
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
+// Reads count whole records from the position; false, and nothing thrown, when they are not all there.
+bool ReadRecordsAt(File& stream, std::uint64_t position, std::uint8_t* bytes, std::uint32_t count) {
     try {
         stream.Seek(static_cast<std::int64_t>(position), File::begin);
-        if (stream.Read(bytes, FIDX_RECORD_SIZE) != FIDX_RECORD_SIZE) return false;
+        return ReadFully(stream, bytes, FIDX_RECORD_SIZE * count) == FIDX_RECORD_SIZE * count;
     } catch (const FileException&) {
         return false;
     }
-    *record = GetRecord(bytes);
-    return true;
 }
 
 void WriteRecordAt(File& stream, std::uint64_t position, const clsFeatureIndexRecord& record) {
@@ -103,6 +106,23 @@ void WriteRecordAt(File& stream, std::uint64_t position, const clsFeatureIndexRe
 void Drop(std::unique_ptr<File>& stream) {
     if (stream) stream->Abort();
     stream.reset();
+}
+
+std::unique_ptr<File> Rewound(std::unique_ptr<File> stream) {
+    stream->Seek(0, File::begin);
+    return stream;
+}
+
+// An index stream of an older layout, converted; with the converted header when asked.
+std::unique_ptr<File> Converted(clsIndexStreams& streams, std::unique_ptr<File> stream, const clsStreamRef* ref,
+                                std::uint8_t* header) {
+    stream = copy_convert(&streams, std::move(stream), ref);
+    if (!stream) return nullptr;
+    if (header && !clsFeatureIndex::ReadHeader(*stream, header)) {
+        Drop(stream);
+        return nullptr;
+    }
+    return Rewound(std::move(stream));
 }
 
 void ReportFileFailure(std::int32_t areaID, const FileException& e) {
@@ -260,23 +280,17 @@ clsIndexStreams* clsFeatureIndex::GetStreams() {
 
 bool clsFeatureIndex::InBatch() const { return g_BatchArea != FIDX_NONE && g_BatchArea == m_nAreaID; }
 
-std::int16_t clsFeatureIndex::ReadVersion(File& stream) {
+std::int16_t clsFeatureIndex::ReadVersion(File& stream, std::uint8_t* header) {
     if (stream.GetLength() == 0) return 0;
-    std::uint8_t header[FIDX_HEADER_SIZE];
+    std::uint8_t own[FIDX_HEADER_SIZE];
+    if (!header) header = own;
     if (!ReadHeader(stream, header) || std::memcmp(header, INDEX_TAG, 4) != 0) return 10;
     return GetI16(header + VERSION_OFFSET);
 }
 
 bool clsFeatureIndex::ReadHeader(File& stream, std::uint8_t* header) {
     stream.Seek(0, File::begin);
-    std::uint32_t got = 0;
-    // A stream may hand out fewer bytes than asked before its end.
-    while (got < FIDX_HEADER_SIZE) {
-        const std::uint32_t n = stream.Read(header + got, FIDX_HEADER_SIZE - got);
-        if (n == 0) break;
-        got += n;
-    }
-    return got == FIDX_HEADER_SIZE;
+    return ReadFully(stream, header, FIDX_HEADER_SIZE) == FIDX_HEADER_SIZE;
 }
 
 void clsFeatureIndex::WriteHeader(File& stream, const std::uint8_t* header) {
@@ -284,20 +298,36 @@ void clsFeatureIndex::WriteHeader(File& stream, const std::uint8_t* header) {
     stream.Write(header, FIDX_HEADER_SIZE);
 }
 
-clsFeatureIndex::SearchResult clsFeatureIndex::Search(File& stream, std::int32_t featureID, std::uint64_t* position) {
+clsFeatureIndex::SearchResult clsFeatureIndex::Search(File& stream, std::int32_t featureID, std::uint64_t* position,
+                                                      clsFeatureIndexRecord* found) {
     const std::uint64_t n = RecordCount(stream);
     std::int64_t low = 0;
     std::int64_t high = static_cast<std::int64_t>(n) - 1;
     std::int64_t mid = 0;
     bool after = false;
+    auto at = [](std::int64_t i) { return FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(i); };
+    // The records low..high, read whole once the range is small enough; later probes stay inside.
+    std::uint8_t window[FIDX_RECORD_SIZE * SEARCH_WINDOW];
+    std::int64_t windowFirst = -1;
     while (low <= high) {
         mid = (low + high) / 2;
-        clsFeatureIndexRecord record;
-        if (!ReadRecordAt(stream, FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(mid), &record)) {
+        std::uint8_t probe[FIDX_RECORD_SIZE];
+        bool read = true;
+        if (windowFirst < 0) {
+            if (high - low < SEARCH_WINDOW) {
+                read = ReadRecordsAt(stream, at(low), window, static_cast<std::uint32_t>(high - low + 1));
+                windowFirst = low;
+            } else {
+                read = ReadRecordsAt(stream, at(mid), probe, 1);
+            }
+        }
+        if (!read) {
             CORE_REPORT(CORE_ERROR, "Index file search broken!");
-            *position = FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(mid);
+            *position = at(mid);
             return SearchResult::broken;
         }
+        const std::uint8_t* bytes = windowFirst >= 0 ? window + FIDX_RECORD_SIZE * (mid - windowFirst) : probe;
+        const clsFeatureIndexRecord record = GetRecord(bytes);
         if (featureID < record.featureID) {
             high = mid - 1;
             after = false;
@@ -305,48 +335,47 @@ clsFeatureIndex::SearchResult clsFeatureIndex::Search(File& stream, std::int32_t
             low = mid + 1;
             after = true;
         } else {
-            *position = FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(mid);
+            *position = at(mid);
+            if (found) *found = record;
             return SearchResult::found;
         }
     }
-    *position = FIDX_HEADER_SIZE + FIDX_RECORD_SIZE * static_cast<std::uint64_t>(mid) + (after ? FIDX_RECORD_SIZE : 0);
+    *position = at(mid) + (after ? FIDX_RECORD_SIZE : 0);
     return SearchResult::notFound;
 }
 
-std::unique_ptr<File> clsFeatureIndex::OpenForRead() {
+std::unique_ptr<File> clsFeatureIndex::OpenForRead(std::uint8_t* header) {
     clsIndexStreams* streams = GetStreams();
-    if (!streams) return nullptr;
-    const std::string path = GetFeatureIndexPath(m_nAreaID);
-    std::unique_ptr<File> stream = streams->OpenStreamForRead(path, nullptr);
-    if (!stream) return nullptr;
-    if (ReadVersion(*stream) != FIDX_VERSION) {
-        stream->Close();
-        stream.reset();
-        std::unique_ptr<clsStreamRef> ref;
-        stream = streams->OpenWorkStream(path, &ref);
-        if (!stream) return nullptr;
-        stream = copy_convert(streams, std::move(stream), ref.get());
-        if (!stream) return nullptr;
-    }
-    stream->Seek(0, File::begin);
-    return stream;
+    return streams ? OpenForRead(*streams, header) : nullptr;
 }
 
-std::unique_ptr<File> clsFeatureIndex::OpenForUpdate() {
+std::unique_ptr<File> clsFeatureIndex::OpenForUpdate(std::uint8_t* header) {
     clsIndexStreams* streams = GetStreams();
-    if (!streams) return nullptr;
+    return streams ? OpenForUpdate(*streams, header) : nullptr;
+}
+
+std::unique_ptr<File> clsFeatureIndex::OpenForRead(clsIndexStreams& streams, std::uint8_t* header) {
+    const std::string path = GetFeatureIndexPath(m_nAreaID);
+    std::unique_ptr<File> stream = streams.OpenStreamForRead(path, nullptr);
+    if (!stream) return nullptr;
+    if (ReadVersion(*stream, header) == FIDX_VERSION) return Rewound(std::move(stream));
+    stream->Close();
+    stream.reset();
     std::unique_ptr<clsStreamRef> ref;
-    std::unique_ptr<File> stream = streams->OpenWorkStream(GetFeatureIndexPath(m_nAreaID), &ref);
+    stream = streams.OpenWorkStream(path, &ref);
+    if (!stream) return nullptr;
+    return Converted(streams, std::move(stream), ref.get(), header);
+}
+
+std::unique_ptr<File> clsFeatureIndex::OpenForUpdate(clsIndexStreams& streams, std::uint8_t* header) {
+    std::unique_ptr<clsStreamRef> ref;
+    std::unique_ptr<File> stream = streams.OpenWorkStream(GetFeatureIndexPath(m_nAreaID), &ref);
     if (!stream) {
         CORE_REPORT(CORE_ERROR, "Unable to open index stream for update");
         return nullptr;
     }
-    if (ReadVersion(*stream) != FIDX_VERSION) {
-        stream = copy_convert(streams, std::move(stream), ref.get());
-        if (!stream) return nullptr;
-    }
-    stream->Seek(0, File::begin);
-    return stream;
+    if (ReadVersion(*stream, header) == FIDX_VERSION) return Rewound(std::move(stream));
+    return Converted(streams, std::move(stream), ref.get(), header);
 }
 
 std::int32_t clsFeatureIndex::Lookup(std::int32_t featureID) {
@@ -362,19 +391,18 @@ std::int32_t clsFeatureIndex::Lookup(std::int32_t featureID) {
     } else {
         std::unique_ptr<File> stream;
         try {
-            if (!GetStreams()) return FIDX_NONE;
-            stream = OpenForRead();
+            clsIndexStreams* streams = GetStreams();
+            if (!streams) return FIDX_NONE;
+            stream = OpenForRead(*streams, nullptr);
             if (!stream) {
                 CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
                 return FIDX_NONE;
             }
             std::uint64_t position = 0;
             clsFeatureIndexRecord record;
-            if (Search(*stream, featureID, &position) == SearchResult::found) {
-                if (ReadRecordAt(*stream, position, &record)) {
-                    quadrant = record.quadrantID;
-                    found = true;
-                }
+            if (Search(*stream, featureID, &position, &record) == SearchResult::found) {
+                quadrant = record.quadrantID;
+                found = true;
             }
             stream->Close();
         } catch (const FileException& e) {
@@ -389,33 +417,35 @@ std::int32_t clsFeatureIndex::Lookup(std::int32_t featureID) {
 void clsFeatureIndex::SetEntry(std::int32_t featureID, std::int32_t quadrantID) {
     if (InBatch()) {
         clsSortedList& list = BatchList();
-        const std::int32_t index = FindInBatch(featureID);
+        const clsFeatureIndexRecord record{featureID, quadrantID};
+        std::int32_t status = 0;
+        const std::int32_t index = list.FindPosition(&record, &status);
         // One record per feature; a deleted one is simply left out of the stream to be written.
-        if (index >= 0) list.RemoveAt(index);
-        if (quadrantID != FIDX_NONE) {
-            const clsFeatureIndexRecord record{featureID, quadrantID};
-            list.Add(&record);
+        if (status != LIST_DONE) {
+            if (quadrantID != FIDX_NONE) list.Insert(&record, index);
+        } else if (quadrantID == FIDX_NONE) {
+            list.RemoveAt(index);
+        } else {
+            list.clsList::SetAt(&record, index);  // the same feature, so the order holds
         }
         return;
     }
     std::unique_ptr<File> stream;
     try {
-        if (!GetStreams()) return;
-        stream = OpenForUpdate();
+        clsIndexStreams* streams = GetStreams();
+        if (!streams) return;
+        // The header comes with the stream: it was read to learn the layout.
+        std::uint8_t header[FIDX_HEADER_SIZE];
+        stream = OpenForUpdate(*streams, header);
         if (!stream) {
             CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
-            return;
-        }
-        std::uint8_t header[FIDX_HEADER_SIZE];
-        if (!ReadHeader(*stream, header)) {
-            CORE_REPORT(CORE_ERROR, "Could not access Index Stream");
-            Drop(stream);
             return;
         }
         const std::int16_t deleted = GetI16(header + DELETED_OFFSET);
         std::int16_t newDeleted = deleted;
         std::uint64_t position = 0;
-        const SearchResult result = Search(*stream, featureID, &position);
+        clsFeatureIndexRecord old{};
+        const SearchResult result = Search(*stream, featureID, &position, &old);
         if (result == SearchResult::broken) {
             // Where the record belongs is unknown: writing anywhere could break the order.
             Drop(stream);
@@ -428,12 +458,6 @@ void clsFeatureIndex::SetEntry(std::int32_t featureID, std::int32_t quadrantID) 
             if (result == SearchResult::notFound) CORE_REPORT(CORE_ERROR, "Appending/Inserting a deleted record!");
         }
         if (result == SearchResult::found) {
-            clsFeatureIndexRecord old;
-            if (!ReadRecordAt(*stream, position, &old)) {
-                CORE_REPORT(CORE_ERROR, "Could not access Index Stream");
-                Drop(stream);
-                return;
-            }
             if (old.quadrantID == FIDX_NONE) newDeleted = static_cast<std::int16_t>(static_cast<std::uint16_t>(newDeleted) - 1u);
             WriteRecordAt(*stream, position, record);
         } else if (position >= length) {
@@ -444,13 +468,7 @@ void clsFeatureIndex::SetEntry(std::int32_t featureID, std::int32_t quadrantID) 
             PutRecord(bytes.data(), record);
             stream->Seek(static_cast<std::int64_t>(position), File::begin);
             const auto tail = static_cast<std::uint32_t>(length - position);
-            std::uint32_t got = 0;
-            while (got < tail) {
-                const std::uint32_t n = stream->Read(bytes.data() + FIDX_RECORD_SIZE + got, tail - got);
-                if (n == 0) break;
-                got += n;
-            }
-            if (got != tail) {
+            if (ReadFully(*stream, bytes.data() + FIDX_RECORD_SIZE, tail) != tail) {
                 CORE_REPORT(CORE_ERROR, "Could not access Index Stream");
                 Drop(stream);
                 return;
@@ -487,10 +505,10 @@ void clsFeatureIndex::GetCounts(std::int32_t* live, std::int32_t* deleted) {
     } else {
         std::unique_ptr<File> stream;
         try {
-            if (GetStreams()) {
-                stream = OpenForRead();
+            if (clsIndexStreams* streams = GetStreams()) {
                 std::uint8_t header[FIDX_HEADER_SIZE];
-                if (!stream || !ReadHeader(*stream, header)) {
+                stream = OpenForRead(*streams, header);
+                if (!stream) {
                     CORE_REPORT(CORE_ERROR, "Failed to access index file!");
                 } else {
                     const std::uint64_t records = RecordCount(*stream);
@@ -529,8 +547,9 @@ std::unique_ptr<clsList> clsFeatureIndex::GetLiveFeatureIDs() {
     }
     std::unique_ptr<File> stream;
     try {
-        if (!GetStreams()) return nullptr;
-        stream = OpenForRead();
+        clsIndexStreams* streams = GetStreams();
+        if (!streams) return nullptr;
+        stream = OpenForRead(*streams, nullptr);
         if (!stream) {
             CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
             return nullptr;
@@ -565,8 +584,9 @@ void clsFeatureIndex::LoadInto(std::unique_ptr<clsSortedList>& list) {
 void clsFeatureIndex::LoadFromStream(clsSortedList& list) {
     std::unique_ptr<File> stream;
     try {
-        if (!GetStreams()) return;
-        stream = OpenForRead();
+        clsIndexStreams* streams = GetStreams();
+        if (!streams) return;
+        stream = OpenForRead(*streams, nullptr);
         if (!stream) {
             CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
             return;
@@ -588,10 +608,9 @@ void clsFeatureIndex::Reset() {
     if (InBatch()) BatchList().RemoveAll();
     std::unique_ptr<File> stream;
     try {
-        stream = OpenForUpdate();
-        if (!stream) return;
         std::uint8_t header[FIDX_HEADER_SIZE];
-        if (!ReadHeader(*stream, header)) FreshHeader(header);
+        stream = OpenForUpdate(header);
+        if (!stream) return;
         PutI16(header + DELETED_OFFSET, 0);
         WriteHeader(*stream, header);
         stream->SetLength(FIDX_HEADER_SIZE);
@@ -610,12 +629,14 @@ void clsFeatureIndex::DestroyIndexStream() {
 bool clsFeatureIndex::CreateIndex(std::int32_t areaID, clsIndexHolder* owner) {
     clsFeatureIndex index(areaID, owner);
     if (index.InBatch()) BatchList().RemoveAll();
+    clsIndexStreams* streams = index.GetStreams();
+    if (!streams) return false;
     std::unique_ptr<File> stream;
     try {
-        stream = index.OpenForUpdate();
+        stream = index.OpenForUpdate(*streams, nullptr);
         if (!stream) return false;
         if (clsCoreDoc* doc = GetCurrentDoc()) {
-            const std::string name = index.GetStreams()->GetName();
+            const std::string name = streams->GetName();
             const std::string path = GetFeatureIndexPath(areaID);
             doc->RemoveFromDeletedList((name.empty() ? path : name + "\\" + path).c_str());
         }

@@ -113,18 +113,24 @@ public:
 
     // ---- Inner operations ----
     enum class SearchResult { found, notFound, broken };
-    std::unique_ptr<platform::sys::File> OpenForRead();
-    std::unique_ptr<platform::sys::File> OpenForUpdate();
-    // 0 for an empty stream, 10 for a stream without header, else the header's version.
-    static std::int16_t ReadVersion(platform::sys::File& stream);
-    // The record's position when found, else where it belongs.
-    static SearchResult Search(platform::sys::File& stream, std::int32_t featureID, std::uint64_t* position);
+    // The stream of the current layout, positioned at 0. The header, when asked for, receives
+    // the 128 bytes its layout was learnt from.
+    std::unique_ptr<platform::sys::File> OpenForRead(std::uint8_t* header = nullptr);
+    std::unique_ptr<platform::sys::File> OpenForUpdate(std::uint8_t* header = nullptr);
+    // 0 for an empty stream, 10 for a stream without header, else the header's version. The
+    // header, when asked for, receives the bytes read.
+    static std::int16_t ReadVersion(platform::sys::File& stream, std::uint8_t* header = nullptr);
+    // The record's position when found (and the record, when asked for), else where it belongs.
+    static SearchResult Search(platform::sys::File& stream, std::int32_t featureID, std::uint64_t* position,
+                               clsFeatureIndexRecord* found = nullptr);
     // The 128 header bytes; false when fewer could be read.
     static bool ReadHeader(platform::sys::File& stream, std::uint8_t* header);
     static void WriteHeader(platform::sys::File& stream, const std::uint8_t* header);
 
 private:
     clsIndexStreams* GetStreams();
+    std::unique_ptr<platform::sys::File> OpenForRead(clsIndexStreams& streams, std::uint8_t* header);
+    std::unique_ptr<platform::sys::File> OpenForUpdate(clsIndexStreams& streams, std::uint8_t* header);
     bool InBatch() const;
     void LoadFromStream(clsSortedList& list);
 

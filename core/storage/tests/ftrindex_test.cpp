@@ -213,6 +213,34 @@ TEST_F(FeatureIndexTest, EntriesStaySortedOnInsertAppendAndReplace) {
     EXPECT_EQ(got, (std::vector<std::int32_t>{1, 3, 5, 7, 9}));
 }
 
+
+// Thousands of records: a search probes the stream one record at a time before it narrows
+// to a range it reads whole; every feature, present or not, and an insert far from the ends
+// must land where the order says.
+TEST_F(FeatureIndexTest, LargeIndexIsSearchedAcrossItsWholeLength) {
+    constexpr std::int32_t N = 5000;
+    std::string records;
+    for (std::int32_t i = 1; i <= N; ++i) records += Le32(2 * i) + Le32(i);
+    Build(m_file, {{"0IDX/7", Header(0) + records}});
+    QuietReports quiet;
+    SetFeatureLookupReport(false);
+    clsFeatureIndex index(7, &m_host);
+    for (std::int32_t f = 0; f <= 2 * N + 1; ++f) ASSERT_EQ(index.Lookup(f), f % 2 == 0 && f > 0 ? f / 2 : FIDX_NONE) << f;
+    index.SetEntry(1001, 7);
+    const std::string bytes = Bytes(7);
+    ASSERT_EQ(bytes.size(), 128u + 8u * (N + 1));
+    EXPECT_EQ(bytes.substr(128 + 8 * 499, 24), Records({{1000, 500}, {1001, 7}, {1002, 501}}));
+    EXPECT_EQ(index.Lookup(1001), 7);
+    EXPECT_EQ(index.Lookup(2 * N), N);
+    SetFeatureLookupReport(true);
+    EXPECT_TRUE(quiet.Texts().empty());
+
+    // A record that cannot be read ends the search while it still probes one at a time.
+    m_host.failRecordReads = true;
+    EXPECT_EQ(index.Lookup(2), FIDX_NONE);
+    ASSERT_FALSE(quiet.Texts().empty());
+    EXPECT_NE(quiet.Texts()[0].find("Index file search broken!"), std::string::npos);
+}
 TEST_F(FeatureIndexTest, DeletingMarksTheRecordAndCountsIt) {
     Fill(7, {{3, 30}, {7, 70}});
     clsFeatureIndex index(7, &m_host);
