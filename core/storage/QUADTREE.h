@@ -1,0 +1,336 @@
+// The paged quadtree: the spatial index and in-memory cache of the features of one native
+// data set. Every feature lives in exactly one quadrant; a quadrant's features are held in
+// memory (paged in) or only in the quadrant's own stream (paged out). Walks, lookups and
+// drawing page quadrants in on demand; a recently-used list and the Swapping settings decide
+// which are written back and dropped. The tree's shape is saved separately (SaveState).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/export.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/PROPERTY.h"
+#include "core/storage/FTRINDEX.h"
+#include "orbel/DRECT.h"
+#include "orbel/NOTIFY.h"
+
+class clsCoreDoc;
+class clsDrawnObject;
+class clsFeatureList;
+class clsQuery;
+class clsQuadtree;
+class clsStorageManager;
+class clsTvxFile;
+
+// ---- Notification codes ----
+inline constexpr std::int32_t QTN_FEATURE_ADDED = 0xE0001;    // the feature (sent by the tree)
+inline constexpr std::int32_t QTN_FEATURE_REMOVED = 0xE0002;  // the feature
+inline constexpr std::int32_t QTN_TOUCHED = 0xE0003;
+inline constexpr std::int32_t QTN_PAGED_IN = 0xE0005;
+inline constexpr std::int32_t QTN_PAGED_OUT = 0xE0006;        // paged out or freed
+inline constexpr std::int32_t QTN_TREE_REQUEST = 0xE0007;     // clsQuadtree** answered
+inline constexpr std::int32_t QTN_STORAGE_REQUEST = 0x750001; // clsStorageRequest*
+inline constexpr std::int32_t QTN_DEBUG_TEXT = 7;             // const char*
+inline constexpr std::int32_t QTN_ROOT_CHANGED = 0xD0001;     // sent by the tree
+
+// The walk's marker, and the status of a walk or drawing run stopped early.
+inline constexpr std::int32_t QT_WALK_MARKER = static_cast<std::int32_t>(0xF78DFFFF);
+
+// Iterator flags.
+inline constexpr std::uint16_t QTI_DEFER_PAGED_OUT = 0x01;
+inline constexpr std::uint16_t QTI_SKIP_PAGED_OUT = 0x02;
+inline constexpr std::uint16_t QTI_SKIP_PAGED_IN = 0x04;
+inline constexpr std::uint16_t QTI_PREORDER = 0x08;
+inline constexpr std::uint16_t QTI_POSTORDER = 0x20;
+inline constexpr std::uint16_t QTI_MARKER = 0x40;
+inline constexpr std::uint16_t QTI_WIDTH_RANGE = 0x80;
+
+// PageOut modes.
+inline constexpr std::int16_t QT_PAGEOUT_FREE = 0;
+inline constexpr std::int16_t QT_PAGEOUT_SAVE = 1;
+inline constexpr std::int16_t QT_PAGEOUT_FLUSH = 2;
+
+// Settings defaults (section Swapping).
+inline constexpr std::int16_t QT_DEFAULT_MIN_PAGED_IN = 60;
+inline constexpr std::int16_t QT_DEFAULT_MAX_PAGED_IN = 120;
+inline constexpr std::int16_t QT_DEFAULT_MAX_DIRTY_PAGES = 5;
+inline constexpr std::int16_t QT_DEFAULT_PAGE_IN_QUERY_LIMIT = 60;
+
+// Sizes of the placement rule, in document units.
+inline constexpr double QT_CELL_UNIT = 1000000000.0;
+inline constexpr double QT_SMALLEST_HALVING = 15625.0;
+
+// The record of a storage request: the asker is filled in by the tree, the manager by the
+// listener that answers.
+struct clsStorageRequest {
+    void* asker = nullptr;
+    clsStorageManager* manager = nullptr;
+};
+
+// The callback of the feature walks: anything but 0 stops the walk and is answered.
+using QuadtreeFeatureFunc = std::int32_t (*)(clsDrawnObject* feature, void* context);
+
+// The stream name of a quadrant: "<ID div 100>\<ID mod 100>".
+ORBEL_API std::string QuadrantStreamName(std::int32_t id);
+// The process-wide quadrant ID counter (the next new quadrant's ID).
+ORBEL_API std::int32_t GetNextQuadrantID();
+ORBEL_API void SetNextQuadrantID(std::int32_t id);
+// The process-wide quadrant-outline drawing switch (the document's debug command sets it).
+ORBEL_API bool SetQuadrantOutlineDebug(bool on);
+ORBEL_API bool GetQuadrantOutlineDebug();
+
+class ORBEL_API clsQuadrant : public clsIndexHolder {
+public:
+    // id -1: a new quadrant (next ID, empty list, paged in, dirty). Any other ID: a stored
+    // quadrant, paged out, with that ID and feature count. The property summary starts as a
+    // copy of the owner's property map (when an owner is given).
+    clsQuadrant(std::int32_t id, std::int32_t storedCount, clsQuadtree* owner = nullptr);
+    // A paged-in quadrant sends QTN_PAGED_OUT first; children and held features go with it.
+    virtual ~clsQuadrant();
+    clsQuadrant(const clsQuadrant&) = delete;
+    clsQuadrant& operator=(const clsQuadrant&) = delete;
+
+    virtual void OnNotify(std::int32_t code, void* param, void* sender, bool* stop);
+    static void HandlerThunk(std::int32_t code, void* param, void* sender, void* context, bool* stop);
+
+    // ---- Paging ----
+    bool PageIn();
+    bool PageOut(std::int16_t mode);
+    bool IsPagedIn() const { return m_pFeatures != nullptr; }
+
+    // ---- Features ----
+    // 0, or -1 (refused: page-in failed or the key is held already).
+    std::int32_t AddFeature(clsDrawnObject* feature);
+    std::int32_t RemoveFeature(clsDrawnObject* feature);
+    std::int32_t RemoveFeatureByKey(std::int32_t featureID, std::int32_t areaID);
+    clsDrawnObject* FindFeature(std::int32_t featureID, std::int32_t areaID);
+    std::int32_t ForEachFeature(QuadtreeFeatureFunc callback, void* context);
+    // Offers each held feature to the query's Examine: 0, -1 when one answered true or the
+    // page-in failed.
+    std::int32_t Query(clsQuery* query);
+    // Records every held feature's ID with this quadrant's ID in its area's index.
+    bool Reindex(bool markDirty);
+    // The held list while paged in, else none.
+    clsFeatureList* GetFeatures() const { return m_pFeatures; }
+
+    // ---- Shape ----
+    clsQuadrant* CreateChild(std::int16_t slot);
+    // A null quadrant over a held child destroys the child's stream first (refused without
+    // a storage manager).
+    bool SetChild(std::int16_t slot, clsQuadrant* quadrant);
+    clsQuadrant* GetChild(std::int16_t slot) const;
+    bool HasChildren() const;
+    // Takes the child out of its slot without destroying it or its stream.
+    clsQuadrant* ReleaseChild(std::int16_t slot);
+    const Rectangle& GetBounds() const { return m_Bounds; }
+    void SetBounds(const Rectangle& bounds) { m_Bounds = bounds; }
+    // The bounds of a child slot, and the slot of a point.
+    Rectangle GetChildBounds(std::int16_t slot) const;
+    std::int16_t GetChildSlot(const clsDPoint& point) const;
+
+    // ---- State ----
+    std::int32_t GetID() const { return m_nID; }
+    std::int32_t GetFeatureCount() const;
+    std::int32_t GetStoredCount() const { return m_nStoredCount; }
+    std::int32_t GetNumLocked() const { return m_nNumLocked; }
+    clsPropertyList& GetPropertySummary() { return m_PropertySummary; }
+    const clsPropertyList& GetPropertySummary() const { return m_PropertySummary; }
+    bool IsDirty() const { return m_bDirty; }
+    void SetDirty(bool dirty = true) { m_bDirty = dirty; }
+    bool IsFromState() const { return m_bFromState; }
+    const clsTimestamp& GetLastPageIn() const { return m_LastPageIn; }
+    // Sends QTN_TOUCHED unless this is the most recently used quadrant.
+    void Touch();
+    clsQuadtree* GetOwner() const { return m_pOwner; }
+    void SetOwner(clsQuadtree* owner);
+    std::string GetStreamName() const { return QuadrantStreamName(m_nID); }
+
+    // The storage manager the tree's listeners give; none when nobody answers.
+    bool GetStorage(clsStorageManager** out);
+    clsIndexStreams* GetIndexStreams() override;
+
+    void AddHandler(void* listener, NotifyCallback callback) { m_Notifier.AddHandler(listener, callback); }
+    void RemoveHandler(void* listener) { m_Notifier.RemoveHandler(listener); }
+    bool Notify(std::int32_t code, void* param) { return m_Notifier.Notify(code, param, this); }
+
+private:
+    friend class clsQuadtree;
+    bool ReadStream(std::unique_ptr<clsFeatureList>& list, const char** failure);
+    bool WriteStream(clsStorageManager* manager);
+    void MergeChangedMarks();
+    void Listen(clsDrawnObject* feature);
+    void StopListening(clsDrawnObject* feature);
+    void FreeFeatures();
+    void SeriousError(const char* message);
+
+    clsQuadtree* m_pOwner;
+    Rectangle m_Bounds;
+    clsQuadrant* m_pChildren[4] = {nullptr, nullptr, nullptr, nullptr};
+    clsFeatureList* m_pFeatures = nullptr;
+    clsQuadrant* m_pNext = nullptr;  // older in the recently-used list
+    clsQuadrant* m_pPrev = nullptr;  // newer
+    std::int32_t m_nID;
+    bool m_bDirty = false;
+    clsPropertyList m_PropertySummary;
+    bool m_bFromState = false;
+    std::int32_t m_nStoredCount = 0;
+    std::int32_t m_nNumLocked = 0;
+    clsTimestamp m_LastPageIn;
+    clsNotifier m_Notifier;
+};
+
+class ORBEL_API clsQuadtree : public clsIndexHolder {
+public:
+    // Reads the Swapping settings (from the given settings file, else the current
+    // document's); no root.
+    explicit clsQuadtree(const char* settingsFile = nullptr);
+    virtual ~clsQuadtree();
+    clsQuadtree(const clsQuadtree&) = delete;
+    clsQuadtree& operator=(const clsQuadtree&) = delete;
+
+    virtual void OnNotify(std::int32_t code, void* param, void* sender, bool* stop);
+    static void HandlerThunk(std::int32_t code, void* param, void* sender, void* context, bool* stop);
+
+    // ---- Root ----
+    bool CreateRoot(const Rectangle& bounds);
+    void SetRoot(clsQuadrant* root);
+    clsQuadrant* GetRoot() const { return m_pRoot; }
+    void GetBounds(Rectangle* out) const;
+
+    // ---- Features ----
+    clsQuadrant* FindQuadrantFor(clsDrawnObject* feature, bool create);
+    // 0, or -1 (index left as it was) when no quadrant takes the feature.
+    std::int32_t AddFeature(clsDrawnObject* feature);
+    std::int32_t AddFeatures(clsFeatureList* list);
+    std::int32_t RemoveFeature(clsDrawnObject* feature);
+    std::int32_t RemoveFeatureByKey(std::int32_t featureID, std::int32_t areaID, const Rectangle* rect);
+    std::int32_t RemoveFeatures(clsFeatureList* list);
+    clsDrawnObject* FindFeature(std::int32_t featureID, std::int32_t areaID, const Rectangle* rect,
+                                bool inMemoryOnly);
+    // flags -1 means QTI_DEFER_PAGED_OUT.
+    std::int32_t ForEachFeature(QuadtreeFeatureFunc callback, void* context, const Rectangle* rect,
+                                std::int16_t flags);
+    // flags -1 means 0xC1.
+    std::int32_t QueryForDraw(clsQuery* query, std::int16_t flags);
+
+    // ---- Shape and state ----
+    std::int32_t GetNumQuadrants();
+    std::int32_t PruneEmpty();
+    bool ReindexAll(bool markDirty);
+    bool SaveState(clsTvxFile* writer);
+    bool Trim();
+    void BeginBulk() { ++m_nBulkCount; }
+    void EndBulk();
+    std::int32_t GetBulkCount() const { return m_nBulkCount; }
+
+    // ---- Settings and paging state ----
+    void SetPageInQueryLimit(std::int32_t limit) { m_nPageInQueryLimit = limit; }
+    std::int32_t GetPageInQueryLimit() const { return m_nPageInQueryLimit; }
+    std::int32_t GetMinPagedIn() const { return m_nMinPagedIn; }
+    std::int32_t GetMaxPagedIn() const { return m_nMaxPagedIn; }
+    std::int32_t GetMaxDirtyPages() const { return m_nMaxDirtyPages; }
+    std::int32_t GetPagedInCount() const { return m_nPagedInCount; }
+    // The most recently used quadrant and the least.
+    clsQuadrant* GetMruHead() const { return m_pMruHead; }
+    clsQuadrant* GetMruTail() const { return m_pMruTail; }
+    void SuspendTrim() { ++m_nTrimSuspend; }
+    void ResumeTrim() { --m_nTrimSuspend; }
+    std::int16_t GetTrimSuspend() const { return m_nTrimSuspend; }
+
+    // After the user cancelled an unreadable quadrant, nothing more is paged in or out and
+    // the state is not saved: the document keeps its last good state.
+    bool IsHalted() const { return m_bHalted; }
+    void Halt() { m_bHalted = true; }
+
+    // The document's property map new quadrants copy into their summary (kept by the caller).
+    void SetPropertyMap(const clsPropertyList* map) { m_pPropertyMap = map; }
+    const clsPropertyList* GetPropertyMap() const { return m_pPropertyMap; }
+    // The document whose settings and compression apply (may be none).
+    void SetDocument(clsCoreDoc* document) { m_pDocument = document; }
+    clsCoreDoc* GetDocument() const { return m_pDocument; }
+
+    bool GetStorage(clsStorageManager** out);
+    clsIndexStreams* GetIndexStreams() override;
+
+    void AddHandler(void* listener, NotifyCallback callback) { m_Notifier.AddHandler(listener, callback); }
+    void RemoveHandler(void* listener) { m_Notifier.RemoveHandler(listener); }
+    bool Notify(std::int32_t code, void* param) { return m_Notifier.Notify(code, param, this); }
+
+private:
+    friend class clsQuadrant;
+    void MoveToHead(clsQuadrant* quadrant);
+    void Unlink(clsQuadrant* quadrant);
+    bool ReplaceFeature(clsQuadrant* from, clsDrawnObject* feature);
+    bool GrowRoot(const Rectangle& bounds, bool create);
+    std::unique_ptr<clsIndexStreams> m_pIndexStreams;
+    clsStorageManager* m_pIndexManager = nullptr;
+
+    clsQuadrant* m_pRoot = nullptr;
+    clsQuadrant* m_pMruHead = nullptr;
+    clsQuadrant* m_pMruTail = nullptr;
+    std::int32_t m_nPagedInCount = 0;
+    std::int16_t m_nTrimSuspend = 0;
+    std::int32_t m_nMinPagedIn;
+    std::int32_t m_nMaxDirtyPages;
+    std::int32_t m_nMaxPagedIn;
+    std::int32_t m_nPageInQueryLimit;
+    std::int32_t m_nBulkCount = 0;
+    bool m_bHalted = false;
+    const clsPropertyList* m_pPropertyMap = nullptr;
+    clsCoreDoc* m_pDocument = nullptr;
+    clsNotifier m_Notifier;
+};
+
+class ORBEL_API clsQuadrantIterator {
+public:
+    // Holds the tree's trimming off while it lives.
+    clsQuadrantIterator(clsQuadtree* tree, std::uint16_t flags, const Rectangle* rect);
+    virtual ~clsQuadrantIterator();
+    clsQuadrantIterator(const clsQuadrantIterator&) = delete;
+    clsQuadrantIterator& operator=(const clsQuadrantIterator&) = delete;
+
+    // 0 with a quadrant, QT_WALK_MARKER once (flag 0x40), -3 at the end, -4 without a root,
+    // -1 when the root does not meet the rectangle.
+    std::int32_t Next(clsQuadrant** out);
+    // The parent and child slot of the quadrant last returned; -1 when deferring or at the root.
+    std::int32_t GetParent(clsQuadrant** parent, std::int16_t* slot) const;
+    void SetWidthRange(double maxWidth, double minWidth);
+    // Moves the iterator to another tree (the walk starts again).
+    void SetTree(clsQuadtree* tree);
+
+private:
+    struct Step {
+        clsQuadrant* quadrant;  // null: the start marker
+        std::int16_t position;
+    };
+    bool Accept(clsQuadrant* candidate);
+
+    clsQuadtree* m_pTree;
+    std::vector<Step> m_Stack;
+    std::vector<clsQuadrant*> m_Deferred;
+    std::uint16_t m_nFlags;
+    bool m_bHasRect;
+    Rectangle m_Rect;
+    double m_dMinWidth = -1e308;
+    double m_dMaxWidth = 1e308;
+    bool m_bStarted = false;
+    clsQuadrant* m_pLast = nullptr;
+    clsQuadrant* m_pLastParent = nullptr;
+    std::int16_t m_nLastSlot = -1;
+};
+
+// The features to visit: those of the list when one is given, else those of the area, else
+// every feature of the document.
+class ORBEL_API clsFeatureScope {
+public:
+    clsFeatureScope(clsCoreDoc* document, std::int32_t areaID, clsFeatureList* list = nullptr);
+    std::int32_t ForEach(QuadtreeFeatureFunc callback, void* context);
+
+private:
+    clsCoreDoc* m_pDocument;
+    clsFeatureList* m_pList;
+    std::int32_t m_nAreaID;
+};
