@@ -25,6 +25,8 @@ class IClassFactory;
 class clsDimensionGrid;
 class clsDrawnObject;
 class clsFeatureList;
+class clsQuadrant;
+class clsQuadtree;
 class clsTimestamp;
 struct clsTextStyle;
 
@@ -162,6 +164,16 @@ public:
     bool WriteGrid(const clsDimensionGrid& grid);
     bool ReadGrid(clsDimensionGrid* grid);
     // ===== end of feature records =====
+
+    // ===== Quadtree node records (TVXFILE_QT.cpp) =====
+    // Pre-order: presence byte, then bounds, ID, feature count, the property summary (i16
+    // count, then set i32 and Changed byte per entry), block word and the four children.
+    // Each quadrant is saved to its own stream (PageOut save) before its record is written.
+    // None writes the single byte 0.
+    bool WriteQuadtree(clsQuadrant* quadrant);
+    // Builds the quadrants paged out, owned by the tree, the tree listening to each.
+    bool ReadQuadtree(clsQuadrant** out, clsQuadtree* tree);
+    // ===== end of quadtree node records =====
 
 protected:
     explicit clsTvxFile(File* stream);
