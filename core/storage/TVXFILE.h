@@ -165,6 +165,41 @@ public:
     bool ReadGrid(clsDimensionGrid* grid);
     // ===== end of feature records =====
 
+    // ===== Feature lists (TVXFILE_LST.cpp) =====
+    // A list: i32 count, then per object its area ID and its record, then the block word.
+    // An object whose record cannot be written is left out (reported with its key) and the
+    // count written is always the number of records that follow: the list's count goes
+    // first and is put right afterwards by going back to it. False (reported) for no list
+    // and when the stream fails; the bytes on the stream are then no whole list.
+    bool WriteFeatures(clsFeatureList* list);
+    // Reads a list into a container of drawn objects with SetCount(n) and Add(object), Add
+    // answering 0 when it takes the object (a clsFeatureList does). Objects of areas the
+    // current document holds are added, an empty property list first given the current
+    // property map; the others are destroyed (unless the reading has handed them on, to the
+    // reconnection set or the document's dimensions, which keep them). Reading stops at a
+    // record that gives no object. True only when every entry was read and the block word
+    // accepted.
+    template <class Container>
+    bool ReadFeatures(Container* container);
+    // A new, not owning clsFeatureList, handed out (the caller's) before it is filled as by
+    // ReadFeatures; false with none for no out address.
+    bool ReadFeaturesIntoNewList(clsFeatureList** out);
+
+private:
+    // Where ReadFeatures puts what it reads.
+    class FeatureSink {
+    public:
+        virtual void SetCount(std::int32_t n) = 0;
+        virtual bool Add(clsDrawnObject* object) = 0;
+
+    protected:
+        ~FeatureSink() = default;
+    };
+    bool ReadFeatureEntries(FeatureSink& sink);
+
+public:
+    // ===== end of feature lists =====
+
     // ===== Quadtree node records (TVXFILE_QT.cpp) =====
     // Pre-order: presence byte, then bounds, ID, feature count, the property summary (i16
     // count, then set i32 and Changed byte per entry), block word and the four children.
@@ -237,3 +272,21 @@ private:
 ORBEL_API OLECHAR* AnsiToWide(const char* text, OLECHAR* buffer);
 // ===== end of user objects =====
 
+
+// ===== Feature lists (TVXFILE_LST.cpp) =====
+template <class Container>
+bool clsTvxFile::ReadFeatures(Container* container) {
+    class Sink final : public FeatureSink {
+    public:
+        explicit Sink(Container* c) : m_pContainer(c) {}
+        void SetCount(std::int32_t n) override { m_pContainer->SetCount(n); }
+        bool Add(clsDrawnObject* object) override { return m_pContainer->Add(object) == 0; }
+
+    private:
+        Container* m_pContainer;
+    };
+    if (!container) return false;
+    Sink sink(container);
+    return ReadFeatureEntries(sink);
+}
+// ===== end of feature lists =====

@@ -1,0 +1,136 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "core/objects/AREA.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FLIST.h"
+#include "core/storage/TVXFILE.h"
+
+namespace {
+
+using platform::sys::File;
+using platform::sys::FileException;
+
+constexpr std::int32_t NO_AREA = 0x7fffffff;
+// The fewest bytes an entry takes: its area ID and its record's class ID.
+constexpr std::uint64_t ENTRY_MIN_BYTES = 8;
+
+void ReportLeftOut(const clsDrawnObject* object) {
+    CoreError("TVXFILE", __LINE__, CORE_ERROR, "Feature Write Failed (feature %ld:%ld left out of the list)",
+              static_cast<long>(object->GetAreaID()), static_cast<long>(object->GetID()));
+}
+
+// An object no one took: deleted, unless the reading handed it on (the reconnection set, the
+// document's dimensions), whose holders keep it.
+void Discard(clsDrawnObject* object) {
+    if (object->GetRefCount() == 0) delete object;
+}
+
+}  // namespace
+
+bool clsTvxFile::WriteFeatures(clsFeatureList* list) {
+    if (!list) {
+        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing features to file.");
+        return false;
+    }
+    const std::int32_t n = list->GetCount();
+    std::int32_t written = 0;
+    try {
+        const std::uint64_t countAt = GetPosition();
+        WriteI32(n);
+        for (std::int32_t i = 0; i < n; ++i) {
+            clsDrawnObject* object = nullptr;
+            if (list->GetAt(i, &object) != 0 || !object) continue;
+            const std::uint64_t entryAt = GetPosition();
+            WriteI32(object->GetAreaID());
+            const std::uint64_t recordAt = GetPosition();
+            if (WriteFeature(object)) {
+                ++written;
+                continue;
+            }
+            ReportLeftOut(object);
+            // A record refused before its first byte leaves the stream whole: its area ID is
+            // taken back. One cut off by the stream leaves no list to trust.
+            if (GetPosition() != recordAt || !IsGood()) {
+                CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing features to file.");
+                return false;
+            }
+            Seek(static_cast<std::int64_t>(entryAt), File::begin);
+        }
+        WriteBlockWord();
+        if (written != n) {
+            const std::uint64_t endAt = GetPosition();
+            Seek(static_cast<std::int64_t>(countAt), File::begin);
+            WriteI32(written);
+            Seek(static_cast<std::int64_t>(endAt), File::begin);
+        }
+        Flush();
+    } catch (const FileException&) {
+        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Error writing features to file.");
+        return false;
+    }
+    return IsGood();
+}
+
+bool clsTvxFile::ReadFeatureEntries(FeatureSink& sink) {
+    std::int32_t n = 0;
+    std::int32_t read = 0;
+    try {
+        if (!ReadI32(n)) n = -1;
+        // A damaged count reserves no more than the stream's bytes could hold.
+        if (n > 0) {
+            const std::uint64_t length = GetLength();
+            const std::uint64_t at = GetPosition();
+            const std::uint64_t room = length > at ? (length - at) / ENTRY_MIN_BYTES : 0;
+            sink.SetCount(static_cast<std::int32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(n), room)));
+        } else {
+            sink.SetCount(0);
+        }
+        const clsPropertyList& propertyMap = GetDefaultProperties();
+        std::int32_t previousAreaID = NO_AREA;
+        clsArea* area = nullptr;
+        while (read < n && IsGood()) {
+            std::int32_t areaID = 0;
+            std::int32_t classID = 0;
+            if (!ReadI32(areaID)) break;
+            if (areaID != previousAreaID) {
+                area = GetAreaInCurrentDoc(areaID);
+                previousAreaID = areaID;
+            }
+            if (!ReadI32(classID)) break;
+            clsDrawnObject* object = nullptr;
+            ReadFeature(areaID, classID, &object);
+            if (!object) {
+                CoreError("TVXFILE", __LINE__, CORE_ERROR, "Feature read failed");
+                break;
+            }
+            ++read;
+            if (!area) {
+                Discard(object);
+                continue;
+            }
+            if (object->GetPropertyRef()->GetCount() == 0) object->SetProperties(propertyMap);
+            if (!sink.Add(object)) {
+                // Two entries under one key: the list keeps the first.
+                CoreError("TVXFILE", __LINE__, CORE_ERROR, "Feature %ld:%ld is listed twice",
+                          static_cast<long>(object->GetAreaID()), static_cast<long>(object->GetID()));
+                Discard(object);
+            }
+        }
+        if (read < n || n < 0) {
+            CoreError("TVXFILE", __LINE__, CORE_ERROR, "Incomplete quadrant pagein due to bad file..");
+            return false;
+        }
+        return ReadBlockWord();
+    } catch (const FileException&) {
+        CoreError("TVXFILE", __LINE__, CORE_ERROR, "Incomplete quadrant pagein due to bad file..");
+        return false;
+    }
+}
+
+bool clsTvxFile::ReadFeaturesIntoNewList(clsFeatureList** out) {
+    if (!out) return false;
+    *out = new clsFeatureList();
+    (*out)->SetOwnsObjects(false);
+    return ReadFeatures(*out);
+}

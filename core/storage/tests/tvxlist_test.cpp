@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/objects/AREA.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/PROPERTY.h"
+#include "core/objects/USEROBJ.h"
+#include "core/storage/TVXFILE.h"
+#include "core/storage/tests/storage_testing.h"
+#include "core/view/COREAPP.h"
+#include "platform/sys/memfile.h"
+
+namespace {
+
+using platform::sys::FileException;
+using platform::sys::MemoryFile;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t NO_AREA = 0x7fffffff;
+
+void PutI32(Bytes& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+clsPolyline* Line(std::int32_t areaID, std::int32_t id) {
+    const clsDPoint points[] = {clsDPoint(1000.0 * id, 1000.0), clsDPoint(1000.0 * id + 2000.0, 3000.0)};
+    auto* line = new clsPolyline(id, 2, points, false);
+    line->SetAreaID(areaID);
+    return line;
+}
+
+// The record of one object as the content file writes it (header left out).
+Bytes RecordOf(clsDrawnObject* object) {
+    MemoryFile stream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        EXPECT_TRUE(file->WriteFeature(object));
+    }
+    return Bytes(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
+}
+
+Bytes RecordOfLine(std::int32_t areaID, std::int32_t id) {
+    clsPolyline* line = Line(areaID, id);
+    Bytes record = RecordOf(line);
+    delete line;
+    return record;
+}
+
+// The message of each report, without the source place appended to it.
+std::vector<std::string> Messages(const stgtest::QuietReports& quiet) {
+    std::vector<std::string> out;
+    for (const std::string& text : quiet.Texts()) out.push_back(text.substr(0, text.find('\n')));
+    return out;
+}
+
+// The stream bytes after the header.
+Bytes Body(const MemoryFile& stream) { return Bytes(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end()); }
+
+// A content stream holding the body.
+std::unique_ptr<MemoryFile> StreamOf(const Bytes& body) {
+    auto stream = std::make_unique<MemoryFile>();
+    stream->data.assign(TVX_HEADER, TVX_HEADER + 8);
+    stream->data.push_back(0x00);
+    stream->data.push_back(0x02);
+    stream->data.insert(stream->data.end(), body.begin(), body.end());
+    return stream;
+}
+
+// A document holding areas 2 and 3, current while the test runs.
+class FeatureListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pDoc = new clsCoreDoc;
+        for (std::int32_t id : {2, 3}) {
+            m_Areas.push_back(new clsArea("a.dat", id, false));
+            AddAreaToDoc(m_pDoc, m_Areas.back());
+        }
+        m_pPrevious = GetCoreApp()->SetDoc(m_pDoc);
+    }
+    void TearDown() override {
+        GetCoreApp()->SetDoc(m_pPrevious);
+        for (clsArea* area : m_Areas) area->Release();
+        delete m_pDoc;
+    }
+
+    // Reads the body into a new list; the keys read, in order, and the answer.
+    struct Outcome {
+        bool ok = false;
+        std::vector<std::pair<std::int32_t, std::int32_t>> keys;
+    };
+    static Outcome Read(const Bytes& body) {
+        Outcome outcome;
+        std::unique_ptr<MemoryFile> stream = StreamOf(body);
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
+        EXPECT_TRUE(file);
+        clsFeatureList* list = nullptr;
+        outcome.ok = file->ReadFeaturesIntoNewList(&list);
+        EXPECT_NE(list, nullptr);
+        if (!list) return outcome;
+        EXPECT_FALSE(list->OwnsObjects());
+        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+            clsDrawnObject* object = nullptr;
+            list->GetAt(i, &object);
+            outcome.keys.emplace_back(object->GetAreaID(), object->GetID());
+        }
+        list->SetOwnsObjects(true);
+        delete list;
+        return outcome;
+    }
+
+    clsCoreDoc* m_pDoc = nullptr;
+    clsCoreDoc* m_pPrevious = nullptr;
+    std::vector<clsArea*> m_Areas;
+};
+
+TEST_F(FeatureListTest, AListIsItsCountThenAreaIDAndRecordPerObjectThenTheBlockWord) {
+    clsFeatureList list;
+    list.SetOwnsObjects(true);
+    list.Add(Line(3, 20));
+    list.Add(Line(2, 11));
+    MemoryFile stream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        ASSERT_TRUE(file->WriteFeatures(&list));
+    }
+    // In the list's order (by key): area 2 first.
+    Bytes expected;
+    PutI32(expected, 2);
+    PutI32(expected, 2);
+    const Bytes first = RecordOfLine(2, 11);
+    expected.insert(expected.end(), first.begin(), first.end());
+    PutI32(expected, 3);
+    const Bytes second = RecordOfLine(3, 20);
+    expected.insert(expected.end(), second.begin(), second.end());
+    PutI32(expected, 0);
+    EXPECT_EQ(Body(stream), expected);
+
+    clsFeatureList empty;
+    MemoryFile emptyStream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&emptyStream);
+        ASSERT_TRUE(file->WriteFeatures(&empty));
+    }
+    EXPECT_EQ(Body(emptyStream), Bytes(8, 0));
+}
+
+TEST_F(FeatureListTest, EntriesGoToTheListByTheirAreaAndAReadFailureStopsIt) {
+    struct Entry {
+        std::int32_t areaID;
+        std::int32_t id;  // 0: a record with class ID 0
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        std::int32_t count;  // -1: the number of entries
+        bool ok;
+        std::vector<std::pair<std::int32_t, std::int32_t>> keys;
+        std::vector<std::string> reports;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, -1, true, {}, {}},
+        {"leading unassigned areas find none",
+         {{NO_AREA, 1}, {NO_AREA, 2}, {2, 3}},
+         -1,
+         true,
+         {{2, 3}},
+         {}},
+        {"areas changing back and forth",
+         {{2, 1}, {2, 2}, {3, 3}, {2, 4}, {3, 5}},
+         -1,
+         true,
+         {{2, 1}, {2, 2}, {2, 4}, {3, 3}, {3, 5}},
+         {}},
+        {"an area the document lacks is skipped", {{2, 1}, {9, 2}, {2, 3}}, -1, true, {{2, 1}, {2, 3}}, {}},
+        {"class ID 0 stops the list",
+         {{2, 1}, {2, 2}, {2, 0}, {2, 4}},
+         -1,
+         false,
+         {{2, 1}, {2, 2}},
+         {"zero sentinel", "Feature read failed", "Incomplete quadrant pagein due to bad file.."}},
+        {"a count the stream does not hold",
+         {{2, 1}},
+         3,
+         false,
+         {{2, 1}},
+         {"Incomplete quadrant pagein due to bad file.."}},
+        {"a damaged count reserves nothing", {}, 0x7fffffff, false, {}, {"Incomplete quadrant pagein due to bad file.."}},
+        {"an entry listed twice keeps the first",
+         {{2, 1}, {2, 1}, {2, 2}},
+         -1,
+         true,
+         {{2, 1}, {2, 2}},
+         {"Feature 2:1 is listed twice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes body;
+        PutI32(body, static_cast<std::uint32_t>(c.count < 0 ? static_cast<std::int32_t>(c.entries.size()) : c.count));
+        for (const Entry& e : c.entries) {
+            PutI32(body, static_cast<std::uint32_t>(e.areaID));
+            if (e.id == 0) {
+                PutI32(body, 0);
+                continue;
+            }
+            const Bytes record = RecordOfLine(e.areaID, e.id);
+            body.insert(body.end(), record.begin(), record.end());
+        }
+        if (c.count < 0) PutI32(body, 0);
+        stgtest::QuietReports quiet;
+        const Outcome outcome = Read(body);
+        EXPECT_EQ(outcome.ok, c.ok);
+        EXPECT_EQ(outcome.keys, c.keys);
+        EXPECT_EQ(Messages(quiet), c.reports);
+    }
+}
+
+TEST_F(FeatureListTest, ABlockWordWithAnExtensionNotOptionalFailsTheListButKeepsItsObjects) {
+    Bytes body;
+    PutI32(body, 1);
+    PutI32(body, 2);
+    const Bytes record = RecordOfLine(2, 5);
+    body.insert(body.end(), record.begin(), record.end());
+    PutI32(body, 0x80000002u);
+    body.push_back(0xEE);
+    body.push_back(0xEE);
+    const Outcome outcome = Read(body);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.keys, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 5}}));
+}
+
+TEST_F(FeatureListTest, AnObjectWithoutPropertiesTakesTheCurrentPropertyMap) {
+    clsPropertyList map;
+    const std::int32_t sets[] = {4, 7};
+    map.SetSize(2, sets);
+    const clsProperty reference(0x33u);
+    map.Set(7, &reference);
+    clsTvxFile::SetCurrentPropertyMap(&map);
+
+    clsFeatureList list;
+    list.SetOwnsObjects(true);
+    list.Add(Line(2, 1));
+    MemoryFile stream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        ASSERT_TRUE(file->WriteFeatures(&list));
+    }
+    stream.pos = 0;
+    clsFeatureList read;
+    read.SetOwnsObjects(true);
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(&stream);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->ReadFeatures(&read));
+    }
+    clsTvxFile::SetCurrentPropertyMap(nullptr);
+    ASSERT_EQ(read.GetCount(), 1);
+    clsDrawnObject* object = nullptr;
+    read.GetAt(0, &object);
+    const clsPropertyList* properties = object->GetPropertyRef();
+    ASSERT_EQ(properties->GetCount(), 2);
+    ASSERT_NE(properties->Find(7), nullptr);
+    EXPECT_TRUE(properties->Find(7)->IsReference());
+    EXPECT_EQ(properties->Find(7)->GetReference(), 0x33u);
+}
+
+TEST_F(FeatureListTest, AnObjectThatCannotBeWrittenIsLeftOutWithATrueCountAndTheListReadsBackWhole) {
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "left out last" : "left out in the middle");
+        clsFeatureList list;
+        list.SetOwnsObjects(true);
+        list.Add(Line(2, 1));
+        list.Add(Line(2, last ? 2 : 3));
+        auto* user = new clsUserObject();  // no type name: it has no record
+        user->SetAreaID(2);
+        user->SetID(last ? 3 : 2);
+        list.Add(user);
+        MemoryFile stream;
+        stgtest::QuietReports quiet;
+        {
+            std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+            EXPECT_TRUE(file->WriteFeatures(&list));
+        }
+        const std::string key = last ? "2:3" : "2:2";
+        EXPECT_EQ(Messages(quiet),
+                  std::vector<std::string>{"Feature Write Failed (feature " + key + " left out of the list)"});
+
+        // The same bytes as a list of the two lines alone.
+        clsFeatureList whole;
+        whole.SetOwnsObjects(true);
+        whole.Add(Line(2, 1));
+        whole.Add(Line(2, last ? 2 : 3));
+        MemoryFile expected;
+        {
+            std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&expected);
+            ASSERT_TRUE(file->WriteFeatures(&whole));
+        }
+        EXPECT_EQ(Body(stream), Body(expected));
+        const Outcome outcome = Read(Body(stream));
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.keys,
+                  (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 1}, {2, last ? 2 : 3}}));
+    }
+}
+
+// A stream whose writes fail while it is full, as a full device does.
+class FullStream : public MemoryFile {
+public:
+    void Write(const void* buffer, std::uint32_t count) override {
+        if (full) throw FileException(FileException::diskFull);
+        MemoryFile::Write(buffer, count);
+    }
+    bool full = false;
+};
+
+TEST_F(FeatureListTest, AStreamThatFailsOrNoListFailsTheWriteReported) {
+    stgtest::QuietReports quiet;
+    clsFeatureList list;
+    list.SetOwnsObjects(true);
+    list.Add(Line(2, 1));
+    FullStream stream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        ASSERT_TRUE(file);
+        stream.full = true;
+        EXPECT_FALSE(file->WriteFeatures(&list));
+        EXPECT_FALSE(file->WriteFeatures(nullptr));
+        stream.full = false;
+    }
+    EXPECT_EQ(Messages(quiet), std::vector<std::string>(2, "Error writing features to file."));
+}
+
+}  // namespace
