@@ -10,12 +10,12 @@
 // faster than the reference); the integer drawing path carries "x general" likewise.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "bench/loop_clock.h"
 #include "core/objects/COMPLIST.h"
 #include "core/view/COREAPP.h"
 #include "core/objects/PACKCOORD.h"
@@ -51,19 +51,6 @@ void Counters(benchmark::State& state, std::size_t bytes) {
     state.counters["bytes/point"] = static_cast<double>(bytes) / POINTS;
     state.counters["size vs raw"] = static_cast<double>(bytes) / (24.0 * POINTS);
 }
-
-// Wall time per iteration of a benchmark loop, for the ratios between benchmarks.
-class LoopClock {
-public:
-    LoopClock() : m_start(std::chrono::steady_clock::now()) {}
-    double PerIteration(const benchmark::State& state) const {
-        const std::chrono::duration<double> total = std::chrono::steady_clock::now() - m_start;
-        return state.iterations() > 0 ? total.count() / static_cast<double>(state.iterations()) : 0.0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-};
 
 // Seconds per iteration of the reference benchmarks run so far (0: not run).
 double g_ReferenceEncode = 0.0;

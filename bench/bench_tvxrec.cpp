@@ -8,13 +8,13 @@
 // (reference time / ours: the share of the raw copy's speed the record format keeps).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/loop_clock.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
@@ -108,18 +108,6 @@ const std::vector<std::uint8_t>& Written() {
     }();
     return bytes;
 }
-
-class LoopClock {
-public:
-    LoopClock() : m_start(std::chrono::steady_clock::now()) {}
-    double PerIteration(const benchmark::State& state) const {
-        const std::chrono::duration<double> total = std::chrono::steady_clock::now() - m_start;
-        return state.iterations() > 0 ? total.count() / static_cast<double>(state.iterations()) : 0.0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-};
 
 double g_ReferenceWrite = 0.0;
 double g_ReferenceRead = 0.0;
