@@ -11,12 +11,12 @@
 
 #include <geos_c.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/loop_clock.h"
 #include "core/objects/COMPLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/random_walk.h"
@@ -104,18 +104,6 @@ Geos& GeosData() {
 // Seconds per iteration of each GEOS benchmark run so far (0: not run).
 double g_GeosVertex = 0, g_GeosVertexPrepared = 0, g_GeosSegment = 0, g_GeosSegmentPrepared = 0;
 
-class Timer {
-public:
-    Timer() : m_start(std::chrono::steady_clock::now()) {}
-    double PerIteration(const benchmark::State& state) const {
-        const std::chrono::duration<double> total = std::chrono::steady_clock::now() - m_start;
-        return state.iterations() > 0 ? total.count() / static_cast<double>(state.iterations()) : 0.0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-};
-
 // Ratios of the GEOS runs' time to ours; both ask every query point each iteration.
 void Counters(benchmark::State& state, double ours, double geos, double geosPrepared) {
     state.counters["queries/s"] =
@@ -130,7 +118,7 @@ template <bool Prepared>
 void GeosDistance(benchmark::State& state, GEOSGeometry* Geos::*geometry, const GEOSPreparedGeometry* Geos::*prepared,
                   double* seconds) {
     Geos& geos = GeosData();
-    Timer timer;
+    const LoopClock timer;
     for (auto _ : state) {
         double total = 0;
         for (auto* q : geos.queries) {
@@ -172,7 +160,7 @@ BENCHMARK(BM_GeosLineDistancePrepared)->Unit(benchmark::kMillisecond);
 
 void IndexOfNearest(benchmark::State& state, clsPolyline& line) {
     const auto& data = Data();
-    Timer timer;
+    const LoopClock timer;
     for (auto _ : state) {
         double total = 0;
         for (const auto& q : data.queries) {
@@ -190,7 +178,7 @@ void IndexOfNearest(benchmark::State& state, clsPolyline& line) {
 template <class BeforeEach>
 void SegmentNearest(benchmark::State& state, clsPolyline& line, BeforeEach beforeEach) {
     const auto& data = Data();
-    Timer timer;
+    const LoopClock timer;
     for (auto _ : state) {
         double total = 0;
         for (const auto& q : data.queries) {
