@@ -8,6 +8,7 @@
 #include "core/objects/FLIST.h"
 #include "core/objects/PROPERTY.h"
 #include "core/storage/DATASET.h"
+#include "core/storage/MARKSTG.h"
 #include "core/storage/QUERY.h"
 #include "core/view/COREAPP.h"
 
@@ -27,6 +28,10 @@ clsCoreDoc::clsCoreDoc()
       m_pUndo(std::make_unique<clsUndoManager>()),
       m_pDimensions(std::make_unique<clsDimensionList>()) {
     m_Areas[SYSTEM_AREA_ID] = true;
+    m_pMarkStore = std::make_unique<clsMarkStore>();
+    m_pMarkStore->AddHandler(this, [](std::int32_t code, void* parameter, void*, void* context, bool*) {
+        if (code == NOTIFY_MARKERS_CHANGED) static_cast<clsCoreDoc*>(context)->Notify(code, parameter);
+    });
 }
 
 clsCoreDoc::~clsCoreDoc() {
@@ -36,6 +41,8 @@ clsCoreDoc::~clsCoreDoc() {
     // one, which would own it twice. Another current document comes back at the end.
     clsCoreDoc* other = app ? app->SetDoc(nullptr) : nullptr;
     if (other == this) other = nullptr;
+    // Markers hold shapes of the document's dictionary: they go while it is still there.
+    m_pMarkStore.reset();
     // Undo records may refer to the features: they go first.
     m_pUndo->ClearTransactions();
     m_pDimensions->RemoveAll();

@@ -32,6 +32,7 @@ class clsFontMap;
 class clsQuery;
 class clsShape;
 class clsShapeDictionary;
+class clsMarkStore;
 class clsShapeVariables;
 class clsUndoManager;
 
@@ -273,6 +274,11 @@ public:
     clsShapeVariables* GetShapeVariables();
     clsShape* GetDefaultShape();
 
+    // ---- Markers ----
+    // The document's marker store, made with the document; its change notices (0x550001) go
+    // on to the document's own listeners.
+    clsMarkStore* GetMarkStore() const { return m_pMarkStore.get(); }
+
     // ---- Settings and makers ----
     bool UseTrueArcs() const { return m_bTrueArcs; }
     void SetUseTrueArcs(bool on) { m_bTrueArcs = on; }
@@ -422,4 +428,5 @@ private:
     static bool ReadDocumentMode();
     std::unique_ptr<clsDataset, clsDatasetDeleter> m_pWorld;
     std::vector<std::unique_ptr<clsSubstitution>> m_Substitutions;
+    std::unique_ptr<clsMarkStore> m_pMarkStore;
 };
