@@ -237,7 +237,9 @@ public:
     clsQuadrant* GetMruHead() const { return m_pMruHead; }
     clsQuadrant* GetMruTail() const { return m_pMruTail; }
     void SuspendTrim() { ++m_nTrimSuspend; }
-    void ResumeTrim() { --m_nTrimSuspend; }
+    // When the last suspension ends, quadrants paged in meanwhile are trimmed back to the
+    // limit, so that walk after walk cannot pile them up.
+    void ResumeTrim();
     std::int16_t GetTrimSuspend() const { return m_nTrimSuspend; }
 
     // After the user cancelled an unreadable quadrant, nothing more is paged in or out and
@@ -281,6 +283,8 @@ private:
     bool m_bHalted = false;
     const clsPropertyList* m_pPropertyMap = nullptr;
     clsCoreDoc* m_pDocument = nullptr;
+    // The quadrant whose page-in is being announced: trimming passes it over.
+    clsQuadrant* m_pPagingIn = nullptr;
     clsNotifier m_Notifier;
 };
 

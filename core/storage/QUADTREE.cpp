@@ -1,0 +1,1156 @@
+// The paged quadtree: placement, paging, the recently-used list and the walks.
+#include "core/storage/QUADTREE.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+
+#include "core/document/COREDOC.h"
+#include "core/objects/AREA.h"
+#include "core/objects/FLIST.h"
+#include "core/storage/DATASET.h"
+#include "core/storage/QUERY.h"
+#include "core/storage/STGMGR.h"
+#include "core/storage/TVXFILE.h"
+#include "core/view/GLOBALS.h"
+#include "core/view/SURFACE.h"
+#include "orbel/BASEKITS.h"
+#include "platform/sys/file.h"
+#include "platform/ui/prompter.h"
+
+using platform::sys::File;
+using platform::sys::FileException;
+
+namespace {
+
+std::int32_t g_nNextQuadrantID = 0;
+bool g_bOutlineDebug = false;
+
+constexpr const char* FATAL_TEXT =
+    "\nCannot continue without potentially serious data loss.\nPlease reboot your computer NOW and then revert to "
+    "the\nlast saved state.\n\nIf this error persists, please make a backup of the\ncurrent state, and contact "
+    "technical support, and then\nrevert to a previous backup.";
+
+void QtReport(std::int32_t line, CoreErrorLevel level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void QtReport(std::int32_t line, CoreErrorLevel level, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    CoreError("QUADTREE", line, level, "%s", text);
+}
+
+// Shows a box through the prompter with the reporter's box flag up meanwhile.
+int ShowBox(const std::string& text, unsigned style) {
+    const std::uint8_t previous = CoreErrorShowing;
+    CoreErrorShowing = 1;
+    const int answer = platform::ui::messageBox(text, CORE_ERROR_CAPTION, style);
+    CoreErrorShowing = previous;
+    return answer;
+}
+
+std::string QuadrantText(const char* format, std::int32_t id, const char* message) {
+    char text[1024];
+    std::snprintf(text, sizeof text, format, static_cast<long>(id), message);
+    return text;
+}
+
+// Every field that is neither 0 nor 31 becomes 1; a value with none of its low 25 bits set stays.
+std::int32_t NormalizeFilter(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    if ((bits & 0x1FFFFFFu) == 0) return value;
+    std::uint32_t out = bits & ~0x1FFFFFFu;
+    for (int field = 0; field < 5; ++field) {
+        std::uint32_t level = (bits >> (5 * field)) & 31u;
+        if (level != 0 && level != 31) level = 1;
+        out |= level << (5 * field);
+    }
+    return static_cast<std::int32_t>(out);
+}
+
+bool Finite(const Rectangle& r) {
+    return std::isfinite(r.MinX()) && std::isfinite(r.MinY()) && std::isfinite(r.Width()) &&
+           std::isfinite(r.Height());
+}
+
+// Inclusive: a feature on an edge counts for both sides.
+bool Meets(const Rectangle& a, const Rectangle& b) { return a.Touches(b); }
+
+double MinimumCell(clsDrawnObject* feature) {
+    return std::ldexp(QT_CELL_UNIT, feature->GetCharSize());
+}
+
+double SizeExtent(double extent, double minimum) {
+    double s = QT_CELL_UNIT;
+    while (s > extent && s > QT_SMALLEST_HALVING) s /= 2;
+    while (s < extent && std::isfinite(s)) s *= 2;
+    return std::max(s, minimum);
+}
+
+// The manager's members the feature index uses.
+class ManagerIndexStreams : public clsIndexStreams {
+public:
+    explicit ManagerIndexStreams(clsStorageManager* manager) : m_pManager(manager) {}
+    std::unique_ptr<File> OpenStreamForRead(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
+        return m_pManager->OpenStreamForRead(path, ref);
+    }
+    std::unique_ptr<File> OpenWorkStream(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
+        return m_pManager->OpenWorkStream(path, ref);
+    }
+    std::unique_ptr<File> CreateStream(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
+        return m_pManager->CreateStream(path, ref);
+    }
+    bool DestroyRef(const clsStreamRef& ref) override { return m_pManager->DestroyRef(ref); }
+    bool RenameRef(const clsStreamRef& ref, const std::string& newName) override {
+        return m_pManager->RenameRef(ref, newName);
+    }
+    bool DestroyStream(const std::string& path) override { return m_pManager->DestroyStream(path); }
+    std::string GetName() const override { return m_pManager->GetName(); }
+    clsStorageManager* Manager() const { return m_pManager; }
+
+private:
+    clsStorageManager* m_pManager;
+};
+
+// The search rectangle of an area: its feature bounds widened by 1,000 units; none without area.
+bool AreaSearchRect(std::int32_t areaID, Rectangle* out) {
+    clsArea* area = GetAreaInCurrentDoc(areaID);
+    if (!area) return false;
+    Rectangle bounds = area->GetFeatureBounds();
+    // An area that has not measured its features yet gives no rectangle to search within.
+    if (bounds.IsEmpty() && bounds.MinX() == 0 && bounds.MinY() == 0) return false;
+    bounds.Inflate(1000.0, 1000.0);
+    *out = bounds;
+    return true;
+}
+
+clsDrawnObject* ObjectAt(clsFeatureList* list, std::int32_t index) {
+    clsDrawnObject* object = nullptr;
+    list->GetAt(index, &object);
+    return object;
+}
+
+}  // namespace
+
+std::string QuadrantStreamName(std::int32_t id) {
+    return std::to_string(id / 100) + "\\" + std::to_string(id % 100);
+}
+std::int32_t GetNextQuadrantID() { return g_nNextQuadrantID; }
+void SetNextQuadrantID(std::int32_t id) { g_nNextQuadrantID = id; }
+bool SetQuadrantOutlineDebug(bool on) {
+    const bool previous = g_bOutlineDebug;
+    g_bOutlineDebug = on;
+    return previous;
+}
+bool GetQuadrantOutlineDebug() { return g_bOutlineDebug; }
+
+// ===================================================================================
+// clsQuadrant
+// ===================================================================================
+
+clsQuadrant::clsQuadrant(std::int32_t id, std::int32_t storedCount, clsQuadtree* owner) : m_pOwner(owner) {
+    if (id == -1) {
+        m_nID = g_nNextQuadrantID++;
+        m_pFeatures = new clsFeatureList();
+        m_bDirty = true;
+    } else {
+        m_nID = id;
+        if (g_nNextQuadrantID <= id) g_nNextQuadrantID = id + 1;
+        m_nStoredCount = storedCount;
+        m_bFromState = true;
+    }
+    if (owner && owner->GetPropertyMap()) m_PropertySummary.Assign(*owner->GetPropertyMap());
+}
+
+clsQuadrant::~clsQuadrant() {
+    if (m_pFeatures) Notify(QTN_PAGED_OUT, nullptr);
+    for (clsQuadrant*& child : m_pChildren) {
+        delete child;
+        child = nullptr;
+    }
+    FreeFeatures();
+}
+
+void clsQuadrant::SetOwner(clsQuadtree* owner) {
+    m_pOwner = owner;
+    if (owner && owner->GetPropertyMap() && m_PropertySummary.GetCount() == 0)
+        m_PropertySummary.Assign(*owner->GetPropertyMap());
+}
+
+void clsQuadrant::HandlerThunk(std::int32_t code, void* param, void* sender, void* context, bool* stop) {
+    static_cast<clsQuadrant*>(context)->OnNotify(code, param, sender, stop);
+}
+
+void clsQuadrant::Listen(clsDrawnObject* feature) { feature->AddHandler(this, &clsQuadrant::HandlerThunk); }
+void clsQuadrant::StopListening(clsDrawnObject* feature) { feature->RemoveHandler(this); }
+
+void clsQuadrant::SeriousError(const char* message) {
+    ShowBox(QuadrantText("A SERIOUS ERROR HAS OCCURRED IN QUADRANT #%ld:\n%s", m_nID, message),
+            platform::ui::MB_OK | platform::ui::MB_SYSTEMMODAL);
+}
+
+bool clsQuadrant::GetStorage(clsStorageManager** out) {
+    clsStorageRequest request;
+    request.asker = this;
+    Notify(QTN_STORAGE_REQUEST, &request);
+    if (out) *out = request.manager;
+    return request.manager != nullptr;
+}
+
+clsIndexStreams* clsQuadrant::GetIndexStreams() { return m_pOwner ? m_pOwner->GetIndexStreams() : nullptr; }
+
+std::int32_t clsQuadrant::GetFeatureCount() const {
+    return m_pFeatures ? m_pFeatures->GetCount() : m_nStoredCount;
+}
+
+void clsQuadrant::Touch() {
+    if (m_pOwner && m_pOwner->GetMruHead() == this) return;
+    Notify(QTN_TOUCHED, nullptr);
+}
+
+void clsQuadrant::MergeChangedMarks() {
+    if (!m_pFeatures) return;
+    for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i)
+        if (clsDrawnObject* feature = ObjectAt(m_pFeatures, i))
+            m_PropertySummary.MarkChangedFrom(*feature->GetPropertyRef());
+}
+
+void clsQuadrant::FreeFeatures() {
+    if (!m_pFeatures) return;
+    for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i)
+        if (clsDrawnObject* feature = ObjectAt(m_pFeatures, i)) StopListening(feature);
+    m_pFeatures->SetOwnsObjects(true);
+    m_pFeatures->DetachAll();
+    delete m_pFeatures;
+    m_pFeatures = nullptr;
+    m_nNumLocked = 0;
+}
+
+bool clsQuadrant::ReadStream(std::unique_ptr<clsFeatureList>& list, const char** failure) {
+    clsStorageManager* manager = nullptr;
+    if (!GetStorage(&manager)) {
+        *failure = "Attempted pagein without storages";
+        return false;
+    }
+    std::unique_ptr<File> stream = manager->OpenStreamForRead(GetStreamName());
+    if (!stream) {
+        *failure = "Pagein failed - missing quadrant stream";
+        return false;
+    }
+    clsFeatureList* read = nullptr;
+    bool ok = false;
+    try {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
+        if (!file) {
+            *failure = "Pagein failed - unreadable quadrant";
+            stream->Close();
+            return false;
+        }
+        ok = file->ReadFeaturesIntoNewList(&read);
+    } catch (const FileException&) {
+        ok = false;
+    }
+    try {
+        stream->Close();
+    } catch (const FileException&) {
+    }
+    if (!ok) {
+        if (read) {
+            read->SetOwnsObjects(true);
+            read->DetachAll();
+            delete read;
+        }
+        *failure = "Pagein failed - unreadable features";
+        return false;
+    }
+    list.reset(read);
+    return true;
+}
+
+bool clsQuadrant::PageIn() {
+    if (m_pFeatures) {
+        Touch();
+        return true;
+    }
+    if (m_pOwner && m_pOwner->IsHalted()) return false;
+    if (m_nNumLocked != 0) {
+        QtReport(__LINE__, CORE_WARNING, "I thought some were locked and they were paged out");
+        m_nNumLocked = 0;
+    }
+    if (CoreTraceFlags & TRACE_PAGING) {
+        char text[128];
+        std::snprintf(text, sizeof text, "QueryType=CoreError;;;Level=0;Message=Paging IN quadrant #%ld",
+                      static_cast<long>(m_nID));
+        Notify(QTN_DEBUG_TEXT, text);
+    }
+    clsStorageManager* manager = nullptr;
+    if (!GetStorage(&manager)) {
+        SeriousError("Attempted pagein without storages");
+        return false;
+    }
+    std::unique_ptr<clsFeatureList> list;
+    for (;;) {
+        const char* failure = nullptr;
+        if (ReadStream(list, &failure)) break;
+        const int answer = ShowBox(
+            QuadrantText("A SERIOUS ERROR HAS OCCURRED IN QUADRANT #%ld:\n%s\nDo you want to retry?", m_nID, failure),
+            platform::ui::MB_RETRYCANCEL | platform::ui::MB_SYSTEMMODAL);
+        if (answer == platform::ui::IDRETRY) continue;
+        SeriousError(FATAL_TEXT);
+        if (m_pOwner) m_pOwner->Halt();
+        return false;
+    }
+    m_pFeatures = list.release();
+    m_bDirty = false;
+    m_LastPageIn.SetNow();
+    // The tree may trim while it hears of this page-in; it never picks the quadrant being paged in.
+    clsQuadrant* previous = nullptr;
+    if (m_pOwner) {
+        previous = m_pOwner->m_pPagingIn;
+        m_pOwner->m_pPagingIn = this;
+    }
+    Notify(QTN_PAGED_IN, nullptr);
+    if (m_pOwner) m_pOwner->m_pPagingIn = previous;
+
+    const std::int32_t count = m_pFeatures->GetCount();
+    if (count < m_nStoredCount) {
+        QtReport(__LINE__, CORE_FATAL, "Paged in LESS features than expected (%ld < %ld)", static_cast<long>(count),
+                 static_cast<long>(m_nStoredCount));
+        m_bDirty = true;
+    } else if (count > m_nStoredCount) {
+        QtReport(__LINE__, CORE_FATAL, "Paged in MORE features than expected (%ld > %ld)", static_cast<long>(count),
+                 static_cast<long>(m_nStoredCount));
+        m_bDirty = true;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        if (!feature) continue;
+        Listen(feature);
+        if (feature->GetRefCount() >= 2) ++m_nNumLocked;
+        m_PropertySummary.MarkChangedFrom(*feature->GetPropertyRef());
+        if (m_bFromState) feature->SetMarkupFilter(NormalizeFilter(feature->GetMarkupFilter()));
+    }
+    m_bFromState = false;
+    return true;
+}
+
+bool clsQuadrant::WriteStream(clsStorageManager* manager) {
+    std::unique_ptr<File> stream = manager->CreateStream(GetStreamName());
+    if (!stream) {
+        SeriousError("Pageout failed - unable to create stream.");
+        return false;
+    }
+    bool ok = false;
+    try {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(stream.get());
+        ok = file && file->WriteFeatures(m_pFeatures);
+        if (ok) file->Flush();
+        file.reset();
+        stream->Close();
+    } catch (const FileException&) {
+        ok = false;
+    }
+    if (!ok) {
+        SeriousError("Pageout failed - failed to write features.");
+        return false;
+    }
+    m_nStoredCount = m_pFeatures->GetCount();
+    for (std::int32_t i = 0; i < m_PropertySummary.GetCount(); ++i)
+        if (clsPropertyEntry* entry = m_PropertySummary.EntryAt(i)) entry->property.SetChanged(false);
+    for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        if (!feature) continue;
+        clsPropertyList* properties = feature->GetPropertyRef();
+        for (std::int32_t k = 0; k < properties->GetCount(); ++k)
+            if (clsPropertyEntry* entry = properties->EntryAt(k)) entry->property.SetChanged(false);
+    }
+    m_bDirty = false;
+    return true;
+}
+
+bool clsQuadrant::PageOut(std::int16_t mode) {
+    if (!m_pFeatures) return mode == QT_PAGEOUT_SAVE;
+    if (m_pOwner && m_pOwner->IsHalted()) return false;
+    if (!m_bDirty && mode != QT_PAGEOUT_FREE) {
+        if (mode == QT_PAGEOUT_FLUSH) return false;
+        MergeChangedMarks();
+        return true;
+    }
+    if (m_nNumLocked != 0 && mode != QT_PAGEOUT_SAVE) return false;
+    bool locked = false;
+    for (std::int32_t i = 0; i < m_pFeatures->GetCount() && !locked; ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        locked = feature && feature->GetRefCount() > 1;
+    }
+    if (locked && m_nNumLocked == 0) {
+        QtReport(__LINE__, CORE_ERROR, "Features referenced without me knowing");
+        ++m_nNumLocked;
+    } else if (!locked && m_nNumLocked != 0) {
+        QtReport(__LINE__, CORE_ERROR, "Features not Referenced, and I thought they were!");
+        --m_nNumLocked;
+    }
+    if (locked && mode != QT_PAGEOUT_SAVE) return false;
+    clsStorageManager* manager = nullptr;
+    if (!GetStorage(&manager)) {
+        SeriousError("Attempted pageout without storages");
+        return false;
+    }
+    bool written = false;
+    if (m_bDirty || !manager->StreamExists(GetStreamName())) {
+        if (CoreTraceFlags & TRACE_PAGING) {
+            char text[128];
+            std::snprintf(text, sizeof text, "QueryType=CoreError;;;Level=0;Message=Paging OUT quadrant #%ld",
+                          static_cast<long>(m_nID));
+            Notify(QTN_DEBUG_TEXT, text);
+        }
+        if (!WriteStream(manager)) return false;
+        written = true;
+    }
+    if (!written && mode != QT_PAGEOUT_FLUSH) MergeChangedMarks();
+    if (mode == QT_PAGEOUT_FREE && !locked) {
+        if ((CoreTraceFlags & TRACE_PAGING) && !written) {
+            char text[128];
+            std::snprintf(text, sizeof text, "QueryType=CoreError;;;Level=0;Message=FREEING quadrant #%ld",
+                          static_cast<long>(m_nID));
+            Notify(QTN_DEBUG_TEXT, text);
+        }
+        if (m_nNumLocked != 0) QtReport(__LINE__, CORE_ERROR, "NumLocked should be 0");
+        FreeFeatures();
+        Notify(QTN_PAGED_OUT, nullptr);
+    }
+    return true;
+}
+
+std::int32_t clsQuadrant::AddFeature(clsDrawnObject* feature) {
+    if (!feature || !PageIn()) return -1;
+    if (m_pFeatures->Add(feature) != 0) return -1;
+    Listen(feature);
+    m_bDirty = true;
+    if (feature->GetRefCount() >= 2) ++m_nNumLocked;
+    return 0;
+}
+
+std::int32_t clsQuadrant::RemoveFeature(clsDrawnObject* feature) {
+    if (!feature || !PageIn()) return -1;
+    if (!m_pFeatures->Contains(feature)) return -1;
+    // Not listening while the list lets go, so its reference change is counted once, here.
+    StopListening(feature);
+    if (m_pFeatures->Remove(feature) != 0) {
+        Listen(feature);
+        return -1;
+    }
+    Notify(QTN_FEATURE_REMOVED, feature);
+    if (feature->GetRefCount() >= 1 && m_nNumLocked > 0) --m_nNumLocked;
+    m_bDirty = true;
+    return 0;
+}
+
+std::int32_t clsQuadrant::RemoveFeatureByKey(std::int32_t featureID, std::int32_t areaID) {
+    if (!PageIn()) return -1;
+    clsDrawnObject* feature = m_pFeatures->FindObject(featureID, areaID);
+    if (!feature) return -1;
+    return RemoveFeature(feature);
+}
+
+clsDrawnObject* clsQuadrant::FindFeature(std::int32_t featureID, std::int32_t areaID) {
+    if (!PageIn()) return nullptr;
+    clsDrawnObject* feature = m_pFeatures->FindObject(featureID, areaID);
+    if (feature) Touch();
+    return feature;
+}
+
+std::int32_t clsQuadrant::ForEachFeature(QuadtreeFeatureFunc callback, void* context) {
+    if (!PageIn()) return -1;
+    for (std::int32_t i = 0; m_pFeatures && i < m_pFeatures->GetCount(); ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        if (!feature) continue;
+        if (const std::int32_t result = callback(feature, context)) return result;
+    }
+    return 0;
+}
+
+std::int32_t clsQuadrant::Query(clsQuery* query) {
+    if (!PageIn()) return -1;
+    return m_pFeatures->Query(query);
+}
+
+bool clsQuadrant::Reindex(bool markDirty) {
+    if (!PageIn()) return false;
+    if (markDirty) m_bDirty = true;
+    for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        if (!feature) continue;
+        clsFeatureIndex index(feature->GetAreaID(), m_pOwner);
+        index.SetQuadrant(this);
+        index.SetEntry(feature->GetID(), m_nID);
+    }
+    return true;
+}
+
+Rectangle clsQuadrant::GetChildBounds(std::int16_t slot) const {
+    const double w = m_Bounds.Width() / 2;
+    const double h = m_Bounds.Height() / 2;
+    const double x = m_Bounds.MinX();
+    const double y = m_Bounds.MinY();
+    switch (slot) {
+    case 1: return Rectangle(x, y + h, w, h);
+    case 2: return Rectangle(x + w, y + h, w, h);
+    case 3: return Rectangle(x + w, y, w, h);
+    default: return Rectangle(x, y, w, h);
+    }
+}
+
+std::int16_t clsQuadrant::GetChildSlot(const clsDPoint& point) const {
+    const double midX = m_Bounds.MinX() + m_Bounds.Width() / 2;
+    const double midY = m_Bounds.MinY() + m_Bounds.Height() / 2;
+    if (point.x < midX) return point.y < midY ? 0 : 1;
+    return point.y < midY ? 3 : 2;
+}
+
+clsQuadrant* clsQuadrant::CreateChild(std::int16_t slot) {
+    if (slot < 0 || slot > 3) return nullptr;
+    if (m_pChildren[slot]) return m_pChildren[slot];
+    auto* child = new clsQuadrant(-1, 0, m_pOwner);
+    child->SetBounds(GetChildBounds(slot));
+    m_pChildren[slot] = child;
+    if (m_pOwner) child->AddHandler(m_pOwner, &clsQuadtree::HandlerThunk);
+    child->Notify(QTN_PAGED_IN, nullptr);
+    return child;
+}
+
+bool clsQuadrant::SetChild(std::int16_t slot, clsQuadrant* quadrant) {
+    if (slot < 0 || slot > 3) return false;
+    clsQuadrant* old = m_pChildren[slot];
+    if (old == quadrant) return true;
+    if (old && !quadrant) {
+        clsStorageManager* manager = nullptr;
+        if (!GetStorage(&manager)) {
+            QtReport(__LINE__, CORE_ERROR, "Attempted quadrant delete without storage");
+            return false;
+        }
+        manager->DestroyStream(old->GetStreamName());
+    }
+    delete old;
+    m_pChildren[slot] = quadrant;
+    return true;
+}
+
+clsQuadrant* clsQuadrant::ReleaseChild(std::int16_t slot) {
+    if (slot < 0 || slot > 3) return nullptr;
+    clsQuadrant* child = m_pChildren[slot];
+    m_pChildren[slot] = nullptr;
+    return child;
+}
+
+clsQuadrant* clsQuadrant::GetChild(std::int16_t slot) const {
+    return slot >= 0 && slot <= 3 ? m_pChildren[slot] : nullptr;
+}
+
+bool clsQuadrant::HasChildren() const {
+    for (clsQuadrant* child : m_pChildren)
+        if (child) return true;
+    return false;
+}
+
+void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* stop) {
+    enum class Effect { none, lock, unlock, dirty };
+    Effect effect = Effect::dirty;
+    clsDrawnObject* object = nullptr;
+    switch (code) {
+    case 0x20001: case 0x20002: case 0x20003: case 0x20004: case 0x20006: case 0x20007: case 0x20065:
+    case 0x30003: case 0x50003: case 0x60001: case 0x60009: case 0x6000A: case 0x6000E: case 0x60011:
+    case 0x60018: case 0x510001: case 0x510002: case 0x730007: case 0x840001:
+        effect = Effect::none;
+        break;
+    case NOTIFY_REFERENCED: effect = Effect::lock; break;
+    case NOTIFY_UNREFERENCED: effect = Effect::unlock; break;
+    case 0x60004: case 0x60005: case 0x60006: case 0x6000B: case 0x6000C: case 0x60017: case 0x6001E:
+        object = param ? *static_cast<clsDrawnObject**>(param) : nullptr;
+        break;
+    case 0x940001:
+        object = param ? *static_cast<clsDrawnObject**>(param) : nullptr;
+        if (!object) object = static_cast<clsDrawnObject*>(param);
+        break;
+    default: object = static_cast<clsDrawnObject*>(param); break;
+    }
+    if (effect == Effect::lock) ++m_nNumLocked;
+    if (effect == Effect::unlock && m_nNumLocked > 0) --m_nNumLocked;
+    if (effect == Effect::dirty) {
+        if (!m_pFeatures) {
+            QtReport(__LINE__, CORE_ERROR, "Received notification when paged out??");
+            PageIn();
+        }
+        if (m_pFeatures) m_bDirty = true;
+    }
+    // Only the feature that spoke is ever moved: a parameter that is not the sender is no
+    // object of ours to look into.
+    if (effect == Effect::dirty && object && object == sender && m_pFeatures && m_pOwner &&
+        m_pFeatures->FindObject(object->GetID(), object->GetAreaID()) == object) {
+        bool move;
+        if (code == NOTIFY_CHAR_SIZE_CHANGED) {
+            move = m_pOwner->FindQuadrantFor(object, false) != this;
+        } else {
+            Rectangle bounds;
+            object->GetBounds(&bounds);
+            move = !m_Bounds.Encloses(bounds);
+        }
+        if (move) m_pOwner->ReplaceFeature(this, object);
+    }
+    if (Notify(code, param) && stop) *stop = true;
+}
+
+// ===================================================================================
+// clsQuadtree
+// ===================================================================================
+
+clsQuadtree::clsQuadtree(const char* settingsFile) {
+    m_nMinPagedIn = std::abs(static_cast<std::int32_t>(
+        ReadProfileInt("Swapping", "MinPagedIn", QT_DEFAULT_MIN_PAGED_IN, settingsFile)));
+    m_nMaxPagedIn = std::abs(static_cast<std::int32_t>(
+        ReadProfileInt("Swapping", "MaxPagedIn", QT_DEFAULT_MAX_PAGED_IN, settingsFile)));
+    m_nMaxDirtyPages =
+        std::max<std::int32_t>(1, ReadProfileInt("Swapping", "MaxDirtyPages", QT_DEFAULT_MAX_DIRTY_PAGES, settingsFile));
+    m_nPageInQueryLimit = std::max<std::int32_t>(
+        25, ReadProfileInt("Swapping", "PageInQueryLimit", QT_DEFAULT_PAGE_IN_QUERY_LIMIT, settingsFile));
+    if (m_nMaxPagedIn < m_nMinPagedIn) m_nMaxPagedIn = m_nMinPagedIn + 10;
+}
+
+clsQuadtree::~clsQuadtree() {
+    clsQuadrant* root = m_pRoot;
+    m_pRoot = nullptr;
+    delete root;
+}
+
+void clsQuadtree::HandlerThunk(std::int32_t code, void* param, void* sender, void* context, bool* stop) {
+    static_cast<clsQuadtree*>(context)->OnNotify(code, param, sender, stop);
+}
+
+bool clsQuadtree::GetStorage(clsStorageManager** out) {
+    clsStorageRequest request;
+    request.asker = this;
+    m_Notifier.Notify(QTN_STORAGE_REQUEST, &request, this);
+    if (out) *out = request.manager;
+    return request.manager != nullptr;
+}
+
+clsIndexStreams* clsQuadtree::GetIndexStreams() {
+    clsStorageManager* manager = nullptr;
+    if (!GetStorage(&manager)) return nullptr;
+    if (!m_pIndexStreams || m_pIndexManager != manager) {
+        m_pIndexStreams = std::make_unique<ManagerIndexStreams>(manager);
+        m_pIndexManager = manager;
+    }
+    return m_pIndexStreams.get();
+}
+
+void clsQuadtree::OnNotify(std::int32_t code, void* param, void* sender, bool* stop) {
+    auto* quadrant = static_cast<clsQuadrant*>(sender);
+    switch (code) {
+    case QTN_PAGED_IN:
+        ++m_nPagedInCount;
+        MoveToHead(quadrant);
+        if (m_nPagedInCount > m_nMaxPagedIn) Trim();
+        return;
+    case QTN_TOUCHED: MoveToHead(quadrant); return;
+    case QTN_PAGED_OUT:
+        --m_nPagedInCount;
+        Unlink(quadrant);
+        return;
+    case QTN_TREE_REQUEST:
+        if (param) *static_cast<clsQuadtree**>(param) = this;
+        if (stop) *stop = true;
+        return;
+    case QTN_STORAGE_REQUEST: {
+        auto* request = static_cast<clsStorageRequest*>(param);
+        if (!request) return;
+        request->asker = this;
+        m_Notifier.Notify(code, param, this);
+        if (request->manager && stop) *stop = true;
+        return;
+    }
+    default:
+        if (m_Notifier.Notify(code, param, this) && stop) *stop = true;
+        return;
+    }
+}
+
+void clsQuadtree::Unlink(clsQuadrant* q) {
+    if (q->m_pPrev) q->m_pPrev->m_pNext = q->m_pNext;
+    else if (m_pMruHead == q) m_pMruHead = q->m_pNext;
+    if (q->m_pNext) q->m_pNext->m_pPrev = q->m_pPrev;
+    else if (m_pMruTail == q) m_pMruTail = q->m_pPrev;
+    q->m_pNext = nullptr;
+    q->m_pPrev = nullptr;
+}
+
+void clsQuadtree::MoveToHead(clsQuadrant* q) {
+    if (!m_pMruHead) {
+        m_pMruHead = m_pMruTail = q;
+        q->m_pNext = q->m_pPrev = nullptr;
+        return;
+    }
+    if (q == m_pMruHead) return;
+    Unlink(q);
+    q->m_pNext = m_pMruHead;
+    q->m_pPrev = nullptr;
+    m_pMruHead->m_pPrev = q;
+    m_pMruHead = q;
+    if (!m_pMruTail) m_pMruTail = q;
+}
+
+void clsQuadtree::ResumeTrim() {
+    if (--m_nTrimSuspend > 0) return;
+    while (m_nPagedInCount > m_nMaxPagedIn && Trim()) {
+    }
+}
+
+bool clsQuadtree::Trim() {
+    if (m_nTrimSuspend > 0) return false;
+    std::int32_t i = 0;
+    std::int32_t dirty = 0;
+    for (clsQuadrant* q = m_pMruTail; q; ++i) {
+        clsQuadrant* newer = q->m_pPrev;
+        // The most recent quadrant is the one its caller is working in.
+        if (q != m_pPagingIn && q != m_pMruHead) {
+            if (m_nPagedInCount - i > m_nMinPagedIn && q->PageOut(QT_PAGEOUT_FREE)) return true;
+            if (q->IsPagedIn() && q->IsDirty() && ++dirty > m_nMaxDirtyPages && q->PageOut(QT_PAGEOUT_FLUSH))
+                return true;
+        }
+        q = newer;
+    }
+    return false;
+}
+
+bool clsQuadtree::CreateRoot(const Rectangle& bounds) {
+    auto* root = new clsQuadrant(-1, 0, this);
+    root->SetBounds(bounds);
+    root->AddHandler(this, &clsQuadtree::HandlerThunk);
+    m_pRoot = root;
+    root->Notify(QTN_PAGED_IN, nullptr);
+    Notify(QTN_ROOT_CHANGED, root);
+    return true;
+}
+
+void clsQuadtree::SetRoot(clsQuadrant* root) {
+    if (root != m_pRoot) {
+        clsQuadrant* old = m_pRoot;
+        m_pRoot = root;
+        delete old;
+    }
+    if (root) root->SetOwner(this);
+    Notify(QTN_ROOT_CHANGED, root);
+}
+
+void clsQuadtree::GetBounds(Rectangle* out) const {
+    if (!out) return;
+    *out = m_pRoot ? m_pRoot->GetBounds() : Rectangle(0, 0, 0, 0);
+}
+
+clsQuadrant* clsQuadtree::FindQuadrantFor(clsDrawnObject* feature, bool create) {
+    if (!feature) return nullptr;
+    Rectangle b;
+    feature->GetBounds(&b);
+    const double m = MinimumCell(feature);
+    if (!Finite(b) || !std::isfinite(m)) return nullptr;
+    if (!m_pRoot) {
+        if (!create) return nullptr;
+        double x0 = std::floor(b.MinX());
+        double y0 = std::floor(b.MinY());
+        double w = SizeExtent(std::max(m, std::ceil(b.Width())), m);
+        double h = SizeExtent(std::max(m, std::ceil(b.Height())), m);
+        w = h = std::max(w, h);
+        if (!std::isfinite(w)) return nullptr;
+        y0 = std::floor(y0 / h) * h;
+        if (y0 < 0) y0 += h;
+        x0 = std::floor(x0 / w) * w;
+        if (x0 < 0) x0 += w;
+        if (!CreateRoot(Rectangle(x0, y0, w, h))) return nullptr;
+    }
+    while (!m_pRoot->GetBounds().Encloses(b)) {
+        if (!create) return nullptr;
+        const Rectangle r = m_pRoot->GetBounds();
+        if (!std::isfinite(2 * r.Width()) || !std::isfinite(2 * r.Height())) return nullptr;
+        double x = r.MinX();
+        double y = r.MinY();
+        std::int16_t slot = 0;
+        if (r.MinX() > b.MinX() && r.MinY() > b.MinY()) {
+            x -= r.Width();
+            y -= r.Height();
+            slot = 2;
+        } else if (r.MinX() > b.MinX()) {
+            x -= r.Width();
+            slot = 3;
+        } else if (r.MinY() > b.MinY()) {
+            y -= r.Height();
+            slot = 1;
+        }
+        clsQuadrant* old = m_pRoot;
+        if (!CreateRoot(Rectangle(x, y, 2 * r.Width(), 2 * r.Height()))) return nullptr;
+        m_pRoot->SetChild(slot, old);
+    }
+    clsQuadrant* q = m_pRoot;
+    for (;;) {
+        const std::int16_t slot = q->GetChildSlot(b.Origin());
+        const Rectangle c = q->GetChildBounds(slot);
+        if (!c.Encloses(b) || c.Width() < m || c.Height() < m) return q;
+        clsQuadrant* child = q->GetChild(slot);
+        if (!child) {
+            if (!create) return nullptr;
+            child = q->CreateChild(slot);
+            if (!child) return nullptr;
+        }
+        q = child;
+    }
+}
+
+std::int32_t clsQuadtree::AddFeature(clsDrawnObject* feature) {
+    if (!feature || m_bHalted) return -1;
+    if (feature->GetAreaID() == 0x7FFFFFFF)
+        QtReport(__LINE__, CORE_ERROR, "Adding a feature with unassigned SheetID");
+    clsQuadrant* q = FindQuadrantFor(feature, true);
+    if (!q) return -1;
+    if (q->AddFeature(feature) != 0) return -1;
+    clsFeatureIndex(feature->GetAreaID(), this).SetEntry(feature->GetID(), q->GetID());
+    Notify(QTN_FEATURE_ADDED, feature);
+    return 0;
+}
+
+// The feature has left its quadrant: placed anew first, let go by the old quadrant only then.
+bool clsQuadtree::ReplaceFeature(clsQuadrant* from, clsDrawnObject* feature) {
+    SuspendTrim();
+    const bool locked = feature->GetRefCount() >= 2;
+    from->StopListening(feature);
+    if (locked && from->m_nNumLocked > 0) --from->m_nNumLocked;
+    clsQuadrant* to = FindQuadrantFor(feature, true);
+    bool placed = false;
+    if (to && to != from && to->AddFeature(feature) == 0) {
+        clsFeatureIndex(feature->GetAreaID(), this).SetEntry(feature->GetID(), to->GetID());
+        placed = true;
+    }
+    if (placed) {
+        from->m_pFeatures->Remove(feature);
+        from->m_bDirty = true;
+        Notify(QTN_FEATURE_ADDED, feature);
+    } else {
+        from->Listen(feature);
+        if (locked) ++from->m_nNumLocked;
+        if (to != from)
+            QtReport(__LINE__, CORE_ERROR, "Failed to re-add %ld:%ld to quadtree",
+                     static_cast<long>(feature->GetAreaID()), static_cast<long>(feature->GetID()));
+    }
+    // The caller is still inside the old quadrant's notice: trimming waits for the next page-in.
+    --m_nTrimSuspend;
+    return placed;
+}
+
+std::int32_t clsQuadtree::AddFeatures(clsFeatureList* list) {
+    if (!list) return 0;
+    for (std::int32_t i = 0; i < list->GetCount(); ++i)
+        if (clsDrawnObject* feature = ObjectAt(list, i))
+            if (const std::int32_t result = AddFeature(feature)) return result;
+    return 0;
+}
+
+std::int32_t clsQuadtree::RemoveFeature(clsDrawnObject* feature) {
+    if (!feature) return -1;
+    if (clsQuadrant* q = FindQuadrantFor(feature, false)) {
+        if (q->RemoveFeature(feature) == 0) {
+            clsFeatureIndex(feature->GetAreaID(), this).DeleteEntry(feature->GetID(), 25);
+            return 0;
+        }
+    }
+    return RemoveFeatureByKey(feature->GetID(), feature->GetAreaID(), nullptr);
+}
+
+std::int32_t clsQuadtree::RemoveFeatureByKey(std::int32_t featureID, std::int32_t areaID, const Rectangle* rect) {
+    if (!m_pRoot) return -1;
+    const std::int32_t indexed = clsFeatureIndex(areaID, this).Lookup(featureID);
+    Rectangle area;
+    if (!rect && AreaSearchRect(areaID, &area)) rect = &area;
+    clsQuadrantIterator walk(this, QTI_DEFER_PAGED_OUT, rect);
+    clsQuadrant* q = nullptr;
+    while (walk.Next(&q) == 0) {
+        if (indexed != FIDX_NONE && q->GetID() != indexed) continue;
+        if (!q->FindFeature(featureID, areaID)) continue;
+        if (q->RemoveFeatureByKey(featureID, areaID) != 0) return -1;
+        clsFeatureIndex(areaID, this).DeleteEntry(featureID, 25);
+        return 0;
+    }
+    return -1;
+}
+
+std::int32_t clsQuadtree::RemoveFeatures(clsFeatureList* list) {
+    if (!list) return 0;
+    // Removing from the list itself would shift it under the walk: walk a copy of the pointers.
+    std::vector<clsDrawnObject*> features;
+    for (std::int32_t i = 0; i < list->GetCount(); ++i)
+        if (clsDrawnObject* feature = ObjectAt(list, i)) features.push_back(feature);
+    for (clsDrawnObject* feature : features)
+        if (const std::int32_t result = RemoveFeature(feature)) return result;
+    return 0;
+}
+
+clsDrawnObject* clsQuadtree::FindFeature(std::int32_t featureID, std::int32_t areaID, const Rectangle* rect,
+                                         bool inMemoryOnly) {
+    if (!m_pRoot) return nullptr;
+    std::vector<clsQuadrant*> recent;
+    for (clsQuadrant* q = m_pMruHead; q && recent.size() < 5; q = q->m_pNext) recent.push_back(q);
+    for (clsQuadrant* q : recent)
+        if (q->IsPagedIn())
+            if (clsDrawnObject* found = q->FindFeature(featureID, areaID)) return found;
+    const std::int32_t indexed = clsFeatureIndex(areaID, this).Lookup(featureID);
+    if (indexed == FIDX_NONE) return nullptr;
+    Rectangle area;
+    if (!rect && AreaSearchRect(areaID, &area)) rect = &area;
+    clsQuadrantIterator walk(this, inMemoryOnly ? QTI_SKIP_PAGED_OUT : QTI_DEFER_PAGED_OUT, rect);
+    clsQuadrant* q = nullptr;
+    while (walk.Next(&q) == 0) {
+        if (q->GetID() != indexed) continue;
+        return q->FindFeature(featureID, areaID);
+    }
+    return nullptr;
+}
+
+std::int32_t clsQuadtree::ForEachFeature(QuadtreeFeatureFunc callback, void* context, const Rectangle* rect,
+                                         std::int16_t flags) {
+    if (!callback) return 0;
+    clsQuadrantIterator walk(this, flags == -1 ? QTI_DEFER_PAGED_OUT : static_cast<std::uint16_t>(flags), rect);
+    clsQuadrant* q = nullptr;
+    for (;;) {
+        const std::int32_t step = walk.Next(&q);
+        if (step == QT_WALK_MARKER) continue;
+        if (step != 0) return 0;
+        if (const std::int32_t result = q->ForEachFeature(callback, context)) return result;
+    }
+}
+
+std::int32_t clsQuadtree::QueryForDraw(clsQuery* query, std::int16_t flags) {
+    if (!query) return -1;
+    const Rectangle rect = query->GetRect();
+    clsQuadrantIterator walk(this, flags == -1 ? 0xC1 : static_cast<std::uint16_t>(flags), &rect);
+    walk.SetWidthRange(query->GetScaleLimit(), query->GetScale());
+    const bool outline = g_bOutlineDebug && query->GetType() == DRAW_QUERY_TYPE;
+    clsQuadrant* q = nullptr;
+    for (;;) {
+        const std::int32_t step = walk.Next(&q);
+        if (query->IsCancelled()) return QT_WALK_MARKER;
+        if (step == QT_WALK_MARKER) continue;
+        if (step != 0) return 0;
+        const std::int32_t result = q->Query(query);
+        if (outline) {
+            if (clsGdiSurface* surface = static_cast<clsDrawQuery*>(query)->GetSurface()) {
+                const Rectangle& b = q->GetBounds();
+                surface->SetPen(q->GetFeatureCount() > 0 ? SURFACE_PEN_SOLID : SURFACE_PEN_DOT, 0, 0x0000FF);
+                surface->OutlineRect(Rectangle(b.MinX() + 5e6, b.MinY() + 5e6, b.Width() - 1e7, b.Height() - 1e7));
+                char id[16];
+                std::snprintf(id, sizeof id, "%lx", static_cast<unsigned long>(static_cast<std::uint32_t>(q->GetID())));
+                surface->SetFont("Courier New", 2e7);
+                surface->SetTextAlign(SURFACE_ALIGN_CENTER | SURFACE_ALIGN_BASELINE);
+                surface->SetTextColour(PackedColourToRGB(RGBToPackedColour(0xAAAAAA)));
+                surface->DrawText(b.Centre(), id);
+            }
+        }
+        if (result != 0) return result;
+    }
+}
+
+std::int32_t clsQuadtree::GetNumQuadrants() {
+    clsQuadrantIterator walk(this, QTI_PREORDER, nullptr);
+    clsQuadrant* q = nullptr;
+    std::int32_t count = 0;
+    while (walk.Next(&q) == 0) ++count;
+    return count;
+}
+
+std::int32_t clsQuadtree::PruneEmpty() {
+    clsQuadrantIterator walk(this, QTI_POSTORDER, nullptr);
+    clsQuadrant* q = nullptr;
+    std::int32_t removed = 0;
+    while (walk.Next(&q) == 0) {
+        if (q == m_pRoot || q->GetFeatureCount() != 0 || q->HasChildren()) continue;
+        clsQuadrant* parent = nullptr;
+        std::int16_t slot = -1;
+        if (walk.GetParent(&parent, &slot) != 0 || parent->GetChild(slot) != q) {
+            if (parent) parent->SeriousError("ParentAndIndex returned wrong quadrant");
+            continue;
+        }
+        if (parent->SetChild(slot, nullptr)) ++removed;
+    }
+    return removed;
+}
+
+bool clsQuadtree::ReindexAll(bool markDirty) {
+    const bool report = SetFeatureLookupReport(false);
+    bool all = true;
+    clsQuadrantIterator walk(this, QTI_DEFER_PAGED_OUT, nullptr);
+    clsQuadrant* q = nullptr;
+    for (;;) {
+        const std::int32_t step = walk.Next(&q);
+        if (step == QT_WALK_MARKER) continue;
+        if (step != 0) break;
+        if (!q->Reindex(markDirty)) all = false;
+    }
+    SetFeatureLookupReport(report);
+    return all;
+}
+
+bool clsQuadtree::SaveState(clsTvxFile* writer) {
+    if (!writer || m_bHalted || !writer->WriteQuadtree(m_pRoot)) {
+        QtReport(__LINE__, CORE_ERROR, "State save failed - incomplete quadtree");
+        return false;
+    }
+    return true;
+}
+
+void clsQuadtree::EndBulk() {
+    if (--m_nBulkCount < 0) QtReport(__LINE__, CORE_ERROR, "BulkMode < 0 (%ld)", static_cast<long>(m_nBulkCount));
+}
+
+// ===================================================================================
+// clsQuadrantIterator
+// ===================================================================================
+
+clsQuadrantIterator::clsQuadrantIterator(clsQuadtree* tree, std::uint16_t flags, const Rectangle* rect)
+    : m_pTree(tree), m_nFlags(flags), m_bHasRect(rect != nullptr), m_Rect(rect ? *rect : Rectangle()) {
+    if ((m_nFlags & (QTI_PREORDER | QTI_POSTORDER)) == 0) m_nFlags |= QTI_PREORDER;
+    if (m_pTree) m_pTree->SuspendTrim();
+}
+
+clsQuadrantIterator::~clsQuadrantIterator() {
+    if (m_pTree) m_pTree->ResumeTrim();
+}
+
+void clsQuadrantIterator::SetTree(clsQuadtree* tree) {
+    if (m_pTree) m_pTree->ResumeTrim();
+    m_pTree = tree;
+    if (m_pTree) m_pTree->SuspendTrim();
+    m_Stack.clear();
+    m_Deferred.clear();
+    m_bStarted = false;
+    m_pLast = m_pLastParent = nullptr;
+}
+
+void clsQuadrantIterator::SetWidthRange(double maxWidth, double minWidth) {
+    m_dMaxWidth = maxWidth;
+    m_dMinWidth = minWidth;
+}
+
+bool clsQuadrantIterator::Accept(clsQuadrant* candidate) {
+    const double width = candidate->GetBounds().Width();
+    if ((m_nFlags & QTI_WIDTH_RANGE) && (width < m_dMinWidth || width > m_dMaxWidth)) return false;
+    const bool in = candidate->IsPagedIn();
+    if (!in && (m_nFlags & QTI_SKIP_PAGED_OUT)) return false;
+    if (in && (m_nFlags & QTI_SKIP_PAGED_IN)) return false;
+    if (!in && (m_nFlags & QTI_DEFER_PAGED_OUT)) {
+        m_Deferred.push_back(candidate);
+        return false;
+    }
+    return true;
+}
+
+std::int32_t clsQuadrantIterator::Next(clsQuadrant** out) {
+    if (out) *out = nullptr;
+    if (!m_pTree || !m_pTree->GetRoot()) return -4;
+    if (!m_bStarted) {
+        m_bStarted = true;
+        clsQuadrant* root = m_pTree->GetRoot();
+        if (m_bHasRect && !Meets(root->GetBounds(), m_Rect)) return -1;
+        m_Stack.push_back({root, -1});
+        if ((m_nFlags & QTI_PREORDER) && Accept(root)) {
+            m_pLast = root;
+            m_pLastParent = nullptr;
+            if (out) *out = root;
+            return 0;
+        }
+    }
+    while (!m_Stack.empty()) {
+        Step& top = m_Stack.back();
+        clsQuadrant* q = top.quadrant;
+        if (top.position + 1 < 4) {
+            const std::int16_t slot = ++top.position;
+            clsQuadrant* child = q->GetChild(slot);
+            if (child && (!m_bHasRect || Meets(child->GetBounds(), m_Rect))) {
+                m_Stack.push_back({child, -1});
+                if ((m_nFlags & QTI_PREORDER) && Accept(child)) {
+                    m_pLast = child;
+                    m_pLastParent = q;
+                    m_nLastSlot = slot;
+                    if (out) *out = child;
+                    return 0;
+                }
+            }
+        } else {
+            m_Stack.pop_back();
+            if ((m_nFlags & QTI_POSTORDER) && Accept(q)) {
+                m_pLast = q;
+                m_pLastParent = m_Stack.empty() ? nullptr : m_Stack.back().quadrant;
+                m_nLastSlot = m_Stack.empty() ? -1 : m_Stack.back().position;
+                if (out) *out = q;
+                return 0;
+            }
+        }
+    }
+    if (m_nFlags & QTI_MARKER) {
+        m_nFlags &= static_cast<std::uint16_t>(~QTI_MARKER);
+        return QT_WALK_MARKER;
+    }
+    if (!m_Deferred.empty()) {
+        clsQuadrant* q = m_Deferred.back();
+        m_Deferred.pop_back();
+        m_pLast = q;
+        m_pLastParent = nullptr;
+        if (out) *out = q;
+        return 0;
+    }
+    return -3;
+}
+
+std::int32_t clsQuadrantIterator::GetParent(clsQuadrant** parent, std::int16_t* slot) const {
+    if (parent) *parent = nullptr;
+    if (slot) *slot = -1;
+    if ((m_nFlags & QTI_DEFER_PAGED_OUT) || !m_pLastParent) return -1;
+    if (parent) *parent = m_pLastParent;
+    if (slot) *slot = m_nLastSlot;
+    return 0;
+}
+
+// ===================================================================================
+// clsFeatureScope
+// ===================================================================================
+
+clsFeatureScope::clsFeatureScope(clsCoreDoc* document, std::int32_t areaID, clsFeatureList* list)
+    : m_pDocument(document), m_pList(list), m_nAreaID(areaID) {}
+
+namespace {
+struct AreaFilter {
+    QuadtreeFeatureFunc callback;
+    void* context;
+    std::int32_t areaID;
+};
+std::int32_t PassAreaOnly(clsDrawnObject* feature, void* context) {
+    auto* filter = static_cast<AreaFilter*>(context);
+    if (feature->GetAreaID() != filter->areaID) return 0;
+    return filter->callback(feature, filter->context);
+}
+}  // namespace
+
+std::int32_t clsFeatureScope::ForEach(QuadtreeFeatureFunc callback, void* context) {
+    if (!callback) return 0;
+    if (m_pList) {
+        for (std::int32_t i = 0; i < m_pList->GetCount(); ++i)
+            if (clsDrawnObject* feature = ObjectAt(m_pList, i))
+                if (const std::int32_t result = callback(feature, context)) return result;
+        return 0;
+    }
+    clsDataset* world = m_pDocument ? m_pDocument->GetWorldDataSource() : nullptr;
+    if (!world) return 0;
+    if (m_nAreaID == 0x7FFFFFFF) return world->ForEachFeature(callback, context, world->GetBounds(), -1);
+    clsArea* area = world->GetArea(m_nAreaID);
+    if (!area) return 0;
+    Rectangle bounds;
+    area->GetFeatureBounds(&bounds);
+    AreaFilter filter{callback, context, m_nAreaID};
+    return world->ForEachFeature(&PassAreaOnly, &filter, bounds, -1);
+}

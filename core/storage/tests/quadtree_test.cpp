@@ -1,0 +1,753 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/objects/AREA.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/PROPERTY.h"
+#include "core/storage/FSSTG.h"
+#include "core/storage/FTRINDEX.h"
+#include "core/storage/QUADTREE.h"
+#include "core/storage/STGMGR.h"
+#include "core/storage/TVXFILE.h"
+#include "core/view/COREAPP.h"
+#include "core/view/SURFACE.h"
+#include "platform/sys/memfile.h"
+#include "platform/testing/testing.h"
+
+namespace {
+
+using platform::sys::MemoryFile;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t AREA = 2;
+constexpr const char* SUB = "QT";
+
+// Answers every box: retry boxes from a queue (Cancel when it runs dry), the rest OK; a hook
+// runs before a retry box is answered.
+class BoxRecorder : public platform::ui::Prompter {
+public:
+    int messageBox(const platform::ui::MessageBoxRequest& r) override {
+        texts.push_back(r.text);
+        if (r.buttons != platform::ui::Buttons::RetryCancel) return platform::ui::IDOK;
+        ++retryBoxes;
+        if (onRetryBox) onRetryBox();
+        if (answers.empty()) return platform::ui::IDCANCEL;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void beep() override {}
+    bool Saw(const std::string& part) const {
+        for (const std::string& text : texts)
+            if (text.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<std::string> texts;
+    std::deque<int> answers;
+    std::function<void()> onRetryBox;
+    int retryBoxes = 0;
+};
+
+clsPolyline* Line(std::int32_t id, double x, double y, double w, double h, std::int8_t charSize) {
+    const clsDPoint points[] = {clsDPoint(x, y), clsDPoint(x + w, y + h)};
+    auto* line = new clsPolyline(id, 2, points, false);
+    line->SetAreaID(AREA);
+    line->SetCharSize(charSize);
+    return line;
+}
+
+// Moves the line whole, then tells of the change once.
+void MoveLine(clsDrawnObject* line, double x, double y, double w, double h) {
+    line->SuspendNotifications();
+    line->SetPoint(0, clsDPoint(x, y));
+    line->SetPoint(1, clsDPoint(x + w, y + h));
+    line->ResumeNotifications();
+    line->NotifyChange();
+}
+
+Rectangle BoundsOf(clsDrawnObject* object) {
+    Rectangle r;
+    object->GetBounds(&r);
+    return r;
+}
+
+bool SameRect(const Rectangle& a, const Rectangle& b) {
+    return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
+}
+
+// A document with area 2 (current), a work and a document folder storage, a storage manager
+// working in their sub-storage "QT", and a tree that asks for it.
+class QuadtreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto recorder = std::make_unique<BoxRecorder>();
+        boxes = recorder.get();
+        m_pPreviousPrompter = platform::ui::installPrompter(std::move(recorder));
+        m_pDoc = new clsCoreDoc;
+        m_pArea = new clsArea("a.dat", AREA, false);
+        AddAreaToDoc(m_pDoc, m_pArea);
+        m_pPreviousDoc = GetCoreApp()->SetDoc(m_pDoc);
+        const auto home = platform::testing::testHome();
+        m_Work.Open((home / "work").string(), STG_OPEN_CREATE);
+        m_Document.Open((home / "doc").string(), STG_OPEN_CREATE);
+        clsDocumentStorageAccess access;
+        access.getStorages = [this](clsStorage** work, clsStorage** document, bool* readOnly) {
+            if (work) *work = &m_Work;
+            if (document) *document = &m_Document;
+            if (readOnly) *readOnly = false;
+            return true;
+        };
+        access.destroyStream = [this](const std::string& path) { DestroyElementByPath(&m_Work, path); };
+        m_PreviousAccess = SetDocumentStorageAccess(std::move(access));
+        manager = std::make_unique<clsStorageManager>(SUB);
+        tree = NewTree();
+    }
+    void TearDown() override {
+        tree.reset();
+        manager.reset();
+        SetDocumentStorageAccess(std::move(m_PreviousAccess));
+        GetCoreApp()->SetDoc(m_pPreviousDoc);
+        m_pArea->Release();
+        delete m_pDoc;
+        platform::ui::installPrompter(std::move(m_pPreviousPrompter));
+    }
+
+    static void AnswerStorage(std::int32_t code, void* param, void*, void* context, bool* stop) {
+        auto* self = static_cast<QuadtreeTest*>(context);
+        if (code == QTN_STORAGE_REQUEST && self->storageOn) {
+            static_cast<clsStorageRequest*>(param)->manager = self->manager.get();
+            *stop = true;
+        }
+        self->notices.push_back(code);
+    }
+
+    std::unique_ptr<clsQuadtree> NewTree(const char* settings = nullptr) {
+        auto made = std::make_unique<clsQuadtree>(settings);
+        made->AddHandler(this, &QuadtreeTest::AnswerStorage);
+        return made;
+    }
+
+    std::string SettingsFile(const std::string& body) {
+        const std::string path = (platform::testing::testHome() / "orbel.ini").string();
+        std::ofstream(path) << body;
+        return path;
+    }
+
+    bool StreamExists(std::int32_t id) { return manager->StreamExists(QuadrantStreamName(id)); }
+    std::string StreamPath(std::int32_t id) {
+        std::string name = QuadrantStreamName(id);
+        name.replace(name.find('\\'), 1, "/");
+        return (platform::testing::testHome() / "work" / SUB / name).string();
+    }
+    std::int32_t Indexed(std::int32_t id) { return clsFeatureIndex(AREA, tree.get()).Lookup(id); }
+
+    // The state of the tree as written by SaveState.
+    Bytes SaveState() {
+        MemoryFile stream;
+        {
+            std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+            EXPECT_TRUE(tree->SaveState(file.get()));
+        }
+        return Bytes(stream.data.begin(), stream.data.end());
+    }
+    // A new tree read from the state.
+    void Reload(const Bytes& state, const char* settings = nullptr, const clsPropertyList* map = nullptr) {
+        tree.reset();
+        tree = NewTree(settings);
+        tree->SetPropertyMap(map);
+        MemoryFile stream;
+        stream.data.assign(state.begin(), state.end());
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(&stream);
+        ASSERT_TRUE(file);
+        clsQuadrant* root = nullptr;
+        ASSERT_TRUE(file->ReadQuadtree(&root, tree.get()));
+        tree->SetRoot(root);
+    }
+
+    BoxRecorder* boxes = nullptr;
+    std::unique_ptr<clsStorageManager> manager;
+    std::unique_ptr<clsQuadtree> tree;
+    bool storageOn = true;
+    std::vector<std::int32_t> notices;
+
+private:
+    std::unique_ptr<platform::ui::Prompter> m_pPreviousPrompter;
+    clsCoreDoc* m_pDoc = nullptr;
+    clsCoreDoc* m_pPreviousDoc = nullptr;
+    clsArea* m_pArea = nullptr;
+    clsFileSystemStorage m_Work;
+    clsFileSystemStorage m_Document;
+    clsDocumentStorageAccess m_PreviousAccess;
+};
+
+TEST(QuadrantStreamName, IsTheIDDividedAndTheRemainderBy100) {
+    const std::pair<std::int32_t, const char*> cases[] = {{5, "0\\5"}, {100, "1\\0"}, {1234, "12\\34"}, {0, "0\\0"}};
+    for (const auto& [id, name] : cases) EXPECT_EQ(QuadrantStreamName(id), name) << id;
+}
+
+TEST_F(QuadtreeTest, TheFirstFeatureSizesTheRootAndFeaturesDescendByTheirMinimumCell) {
+    struct Case {
+        const char* name;
+        double x, y, w, h;
+        std::int8_t charSize;
+        Rectangle root;
+        int depth;  // of the quadrant that takes it
+    };
+    const Case cases[] = {
+        {"a small feature far out", 1234567890, 42, 250, 100, 0, Rectangle(1e9, 0, 1e9, 1e9), 0},
+        {"negative coordinates grow the root towards the feature", -5e8, 100, 10, 10, 0,
+         Rectangle(-1e9, 0, 2e9, 2e9), 1},
+        {"a small minimum cell makes a smaller root", 1.01e9, 1e7, 1e6, 1e6, -3, Rectangle(1e9, 0, 1.25e8, 1.25e8),
+         0},
+        {"the halving stops at the first size not above 15,625", 40000, 40000, 1, 1, -20,
+         Rectangle(30517.578125, 30517.578125, 15258.7890625, 15258.7890625), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree = NewTree();
+        clsPolyline* line = Line(1, c.x, c.y, c.w, c.h, c.charSize);
+        ASSERT_EQ(tree->AddFeature(line), 0);
+        Rectangle root;
+        tree->GetBounds(&root);
+        EXPECT_TRUE(SameRect(root, c.root)) << root.MinX() << "," << root.MinY() << " " << root.Width();
+        clsQuadrant* q = tree->FindQuadrantFor(line, false);
+        ASSERT_NE(q, nullptr);
+        int depth = 0;
+        for (double w = root.Width(); w > q->GetBounds().Width(); w /= 2) ++depth;
+        if (c.depth >= 0) {
+            EXPECT_EQ(depth, c.depth);
+        }
+        EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false), line);
+    }
+    // The root that was first made for the feature went into slot 3 of the grown one.
+    tree = NewTree();
+    ASSERT_EQ(tree->AddFeature(Line(1, -5e8, 100, 10, 10, 0)), 0);
+    ASSERT_NE(tree->GetRoot()->GetChild(3), nullptr);
+    EXPECT_TRUE(SameRect(tree->GetRoot()->GetChild(3)->GetBounds(), Rectangle(0, 0, 1e9, 1e9)));
+}
+
+TEST_F(QuadtreeTest, FeaturesAcrossTheMiddleOrAsLargeAsTheCellStayInTheRoot) {
+    ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
+    clsPolyline* straddling = Line(2, 1.4e9, 4e8, 2e8, 2e8, -10);
+    clsPolyline* cellSized = Line(3, 1.1e9, 1e8, 10, 10, 0);
+    ASSERT_EQ(tree->AddFeature(straddling), 0);
+    ASSERT_EQ(tree->AddFeature(cellSized), 0);
+    EXPECT_EQ(tree->FindQuadrantFor(straddling, false), tree->GetRoot());
+    EXPECT_EQ(tree->FindQuadrantFor(cellSized, false), tree->GetRoot());
+    EXPECT_EQ(tree->GetNumQuadrants(), 1);
+
+    // Without create, a feature that would go to a missing child has no quadrant, and its
+    // removal falls back on the key search.
+    clsPolyline* deep = Line(4, 1.01e9, 1e7, 1e6, 1e6, -3);
+    EXPECT_EQ(tree->FindQuadrantFor(deep, false), nullptr);
+    ASSERT_EQ(tree->AddFeature(deep), 0);
+    clsQuadrant* holder = tree->FindQuadrantFor(deep, false);
+    ASSERT_NE(holder, tree->GetRoot());
+    deep->SuspendNotifications();
+    deep->SetPoint(0, clsDPoint(1.9e9, 9e8));  // moved quietly: its bounds now name no quadrant
+    deep->SetPoint(1, clsDPoint(1.9e9 + 1e6, 9e8 + 1e6));
+    deep->ResumeNotifications();
+    EXPECT_EQ(tree->FindQuadrantFor(deep, false), nullptr);
+    EXPECT_EQ(tree->RemoveFeature(deep), 0);
+    EXPECT_FALSE(holder->GetFeatures()->ContainsKey(4, AREA));
+    EXPECT_EQ(Indexed(4), FIDX_NONE);
+    delete deep;
+}
+
+// Quadrants made one by one under a root; each is announced as paged in.
+std::vector<clsQuadrant*> Grow(clsQuadtree& tree, int count) {
+    std::vector<clsQuadrant*> made;
+    std::vector<clsQuadrant*> level{tree.GetRoot()};
+    made.push_back(tree.GetRoot());
+    while (static_cast<int>(made.size()) < count) {
+        std::vector<clsQuadrant*> next;
+        for (clsQuadrant* parent : level)
+            for (std::int16_t slot = 0; slot < 4 && static_cast<int>(made.size()) < count; ++slot) {
+                next.push_back(parent->CreateChild(slot));
+                made.push_back(next.back());
+            }
+        level = next;
+    }
+    return made;
+}
+
+TEST_F(QuadtreeTest, The121stPageInPagesOutTheOldestQuadrantWithoutLockedFeatures) {
+    EXPECT_EQ(tree->GetMinPagedIn(), 60);
+    EXPECT_EQ(tree->GetMaxPagedIn(), 120);
+    EXPECT_EQ(tree->GetMaxDirtyPages(), 5);
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "oldest locked" : "oldest free");
+        tree = NewTree();
+        ASSERT_TRUE(tree->CreateRoot(Rectangle(0, 0, 1e12, 1e12)));
+        clsPolyline* held = Line(1, 10, 10, 10, 10, 40);  // larger than the root: stays there
+        ASSERT_EQ(tree->AddFeature(held), 0);
+        if (locked) held->AddRef();
+        std::vector<clsQuadrant*> made = Grow(*tree, 120);
+        EXPECT_EQ(tree->GetPagedInCount(), 120);
+        EXPECT_EQ(tree->GetMruTail(), made[0]);
+        for (clsQuadrant* q : made) EXPECT_TRUE(q->IsPagedIn());
+        made.push_back(made.back()->CreateChild(0));  // the 121st
+        EXPECT_EQ(tree->GetPagedInCount(), 120);
+        const std::size_t out = locked ? 1 : 0;
+        for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->IsPagedIn(), i != out) << i;
+        EXPECT_TRUE(StreamExists(made[out]->GetID()));
+        if (locked) {
+            // Saving still writes it, and keeps it in memory.
+            EXPECT_FALSE(made[0]->PageOut(QT_PAGEOUT_FREE));
+            EXPECT_TRUE(made[0]->PageOut(QT_PAGEOUT_SAVE));
+            EXPECT_TRUE(StreamExists(made[0]->GetID()));
+            EXPECT_TRUE(made[0]->IsPagedIn());
+            held->Release();
+        }
+    }
+}
+
+TEST_F(QuadtreeTest, SwappingSettingsAreReadAndHeldToTheirBounds) {
+    struct Case {
+        const char* body;
+        std::int32_t min, max, dirty, limit;
+    };
+    const Case cases[] = {
+        {"[Swapping]\nMinPagedIn=-4\nMaxPagedIn=-8\nMaxDirtyPages=0\nPageInQueryLimit=3\n", 4, 8, 1, 25},
+        {"[Swapping]\nMinPagedIn=50\nMaxPagedIn=20\n", 50, 60, 5, 60},
+    };
+    for (const Case& c : cases) {
+        const std::string path = SettingsFile(c.body);
+        clsQuadtree made(path.c_str());
+        EXPECT_EQ(made.GetMinPagedIn(), c.min);
+        EXPECT_EQ(made.GetMaxPagedIn(), c.max);
+        EXPECT_EQ(made.GetMaxDirtyPages(), c.dirty);
+        EXPECT_EQ(made.GetPageInQueryLimit(), c.limit);
+    }
+}
+
+TEST_F(QuadtreeTest, ACleanQuadrantWhoseStreamWentIsRewrittenByThePageOut) {
+    ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
+    clsQuadrant* root = tree->GetRoot();
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+    ASSERT_TRUE(root->PageIn());
+    EXPECT_FALSE(root->IsDirty());
+    ASSERT_TRUE(manager->DestroyStream(root->GetStreamName()));
+    ASSERT_FALSE(StreamExists(root->GetID()));
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+    EXPECT_TRUE(StreamExists(root->GetID()));
+    EXPECT_NE(tree->FindFeature(1, AREA, nullptr, false), nullptr);
+}
+
+void PutI32(Bytes& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+TEST_F(QuadtreeTest, TreeRecordsAreWrittenInPreOrderAndReadBackPagedOut) {
+    // The empty tree is one byte 0.
+    EXPECT_EQ(SaveState(), [] {
+        Bytes b(TVX_HEADER, TVX_HEADER + 8);
+        b.push_back(0);
+        b.push_back(2);
+        b.push_back(0);
+        return b;
+    }());
+
+    clsPropertyList map;
+    const std::int32_t sets[] = {7, 9};
+    map.SetSize(2, sets);
+    tree->SetPropertyMap(&map);
+    ASSERT_TRUE(tree->CreateRoot(Rectangle(1e9, 0, 1e9, 1e9)));
+    clsQuadrant* root = tree->GetRoot();
+    // A write clears the marks; a clean quadrant keeps them for the record.
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_SAVE));
+    root->GetPropertySummary().Set(7, &clsDrawnObject::DefaultProperty())->SetChanged(true);
+    const Bytes state = SaveState();
+    EXPECT_TRUE(StreamExists(root->GetID()));  // saved before its record
+
+    MemoryFile rect;
+    clsTvxFile::Create(&rect)->WriteRect(Rectangle(1e9, 0, 1e9, 1e9));
+    Bytes expected(TVX_HEADER, TVX_HEADER + 8);
+    expected.push_back(0);
+    expected.push_back(2);
+    expected.push_back(1);
+    expected.insert(expected.end(), rect.data.begin() + TVX_HEADER_SIZE, rect.data.end());
+    PutI32(expected, static_cast<std::uint32_t>(root->GetID()));
+    PutI32(expected, 0);
+    expected.push_back(2);
+    expected.push_back(0);
+    PutI32(expected, 7);
+    expected.push_back(1);
+    PutI32(expected, 9);
+    expected.push_back(0);
+    PutI32(expected, 0);
+    for (int i = 0; i < 4; ++i) expected.push_back(0);
+    EXPECT_EQ(state, expected);
+
+    const std::int32_t id = root->GetID();
+    Reload(state, nullptr, &map);
+    clsQuadrant* read = tree->GetRoot();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetID(), id);
+    EXPECT_FALSE(read->IsPagedIn());
+    EXPECT_TRUE(read->IsFromState());
+    EXPECT_GT(GetNextQuadrantID(), id);
+    const clsPropertyEntry* seven = read->GetPropertySummary().EntryAt(0);
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->id, 7);
+    EXPECT_TRUE(seven->property.IsChanged());
+    EXPECT_FALSE(read->GetPropertySummary().EntryAt(1)->property.IsChanged());
+    EXPECT_TRUE(read->PageIn());
+    EXPECT_FALSE(read->IsFromState());
+    tree->SetPropertyMap(nullptr);
+}
+
+TEST_F(QuadtreeTest, DamagedTreeRecordsAreRefused) {
+    const std::vector<Bytes> bodies = {
+        {1},                                            // cut after the presence byte
+        [] {  // a negative quadrant ID
+            Bytes b{1};
+            for (int i = 0; i < 40; ++i) b.push_back(0);
+            PutI32(b, 0xFFFFFFFF);
+            PutI32(b, 0);
+            b.push_back(0);
+            b.push_back(0);
+            PutI32(b, 0);
+            return b;
+        }(),
+        [] {  // nesting deeper than any tree
+            Bytes b;
+            for (int depth = 0; depth < 1300; ++depth) {
+                b.push_back(1);
+                for (int i = 0; i < 40; ++i) b.push_back(0);
+                PutI32(b, 1);
+                PutI32(b, 0);
+                b.push_back(0);
+                b.push_back(0);
+                PutI32(b, 0);
+            }
+            return b;
+        }(),
+    };
+    for (const Bytes& body : bodies) {
+        MemoryFile stream;
+        stream.data.assign(TVX_HEADER, TVX_HEADER + 8);
+        stream.data.push_back(0);
+        stream.data.push_back(2);
+        stream.data.insert(stream.data.end(), body.begin(), body.end());
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(&stream);
+        clsQuadrant* root = nullptr;
+        EXPECT_FALSE(file->ReadQuadtree(&root, tree.get()));
+        delete root;
+    }
+}
+
+TEST_F(QuadtreeTest, AnUnreadableQuadrantIsRetriedAndAfterCancelNothingMoreIsReadOrWritten) {
+    ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
+    clsQuadrant* root = tree->GetRoot();
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+    const std::string path = StreamPath(root->GetID());
+    const std::string good = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "garbage";
+
+    // Retry reads again: mended meanwhile, the page-in goes through.
+    boxes->answers = {platform::ui::IDRETRY};
+    boxes->onRetryBox = [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << good; };
+    ASSERT_TRUE(root->PageIn());
+    EXPECT_EQ(boxes->retryBoxes, 1);
+    EXPECT_TRUE(boxes->Saw("A SERIOUS ERROR HAS OCCURRED IN QUADRANT #"));
+    EXPECT_TRUE(boxes->Saw("Pagein failed - unreadable quadrant\nDo you want to retry?"));
+    EXPECT_NE(root->FindFeature(1, AREA), nullptr);
+
+    // Cancel: the fatal box, and the tree refuses all paging from then on.
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "garbage";
+    boxes->onRetryBox = nullptr;
+    boxes->answers = {platform::ui::IDRETRY, platform::ui::IDCANCEL};
+    boxes->texts.clear();
+    EXPECT_FALSE(root->PageIn());
+    EXPECT_EQ(boxes->retryBoxes, 3);
+    EXPECT_TRUE(boxes->Saw("Cannot continue without potentially serious data loss."));
+    EXPECT_TRUE(tree->IsHalted());
+    EXPECT_FALSE(root->IsPagedIn());
+
+    const std::size_t shown = boxes->texts.size();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
+    EXPECT_FALSE(root->PageIn());
+    EXPECT_EQ(tree->AddFeature(Line(2, 1234567890, 42, 250, 100, 0)), -1);
+    EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false), nullptr);
+    EXPECT_EQ(boxes->retryBoxes, 3);
+    MemoryFile state;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&state);
+        EXPECT_FALSE(tree->SaveState(file.get()));
+    }
+    EXPECT_TRUE(boxes->Saw("State save failed - incomplete quadtree"));
+    EXPECT_EQ(boxes->texts.size(), shown + 1);
+}
+
+TEST_F(QuadtreeTest, AFeatureItsQuadrantRefusesLeavesTheIndexAsItWas) {
+    clsPolyline* first = Line(1, 1234567890, 42, 250, 100, 0);
+    ASSERT_EQ(tree->AddFeature(first), 0);
+    const std::int32_t rootID = tree->GetRoot()->GetID();
+    EXPECT_EQ(Indexed(1), rootID);
+
+    // A second object under a held key.
+    notices.clear();
+    clsPolyline* twin = Line(1, 1234567890, 42, 250, 100, 0);
+    EXPECT_EQ(tree->AddFeature(twin), -1);
+    EXPECT_EQ(tree->GetRoot()->GetFeatureCount(), 1);
+    for (std::int32_t code : notices) EXPECT_NE(code, QTN_FEATURE_ADDED);
+    delete twin;
+
+    // A quadrant that cannot be paged in.
+    ASSERT_TRUE(tree->GetRoot()->PageOut(QT_PAGEOUT_FREE));
+    manager->DestroyStream(QuadrantStreamName(rootID));
+    clsPolyline* refused = Line(2, 1234567890, 4200, 250, 100, 0);
+    EXPECT_EQ(tree->AddFeature(refused), -1);
+    EXPECT_TRUE(boxes->Saw("Pagein failed - missing quadrant stream"));
+    EXPECT_EQ(Indexed(2), FIDX_NONE);
+    EXPECT_EQ(Indexed(1), rootID);
+    delete refused;
+}
+
+TEST_F(QuadtreeTest, AMovedFeatureIsPlacedAnewAndAFailedPlacementLosesNothing) {
+    ASSERT_EQ(tree->AddFeature(Line(9, 1e9, 0, 10, 10, 0)), 0);  // root (1e9, 0, 1e9)
+    clsPolyline* line = Line(1, 1.01e9, 1e7, 1e6, 1e6, -3);
+    ASSERT_EQ(tree->AddFeature(line), 0);
+    clsQuadrant* from = tree->FindQuadrantFor(line, false);
+    ASSERT_NE(from, tree->GetRoot());
+
+    // Out of its quadrant and out of the root: the root grows, the feature moves.
+    MoveLine(line, -3e9, 1e7, 1e6, 1e6);
+    clsQuadrant* to = tree->FindQuadrantFor(line, false);
+    ASSERT_NE(to, nullptr);
+    EXPECT_NE(to, from);
+    EXPECT_FALSE(from->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_TRUE(to->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_EQ(Indexed(1), to->GetID());
+    Rectangle root;
+    tree->GetBounds(&root);
+    EXPECT_TRUE(root.Encloses(BoundsOf(line)));
+
+    // Nowhere to go: it stays where it was, reported, still indexed and found.
+    MoveLine(line, INFINITY, 0, 1, 1);
+    EXPECT_TRUE(boxes->Saw("Failed to re-add 2:1 to quadtree"));
+    EXPECT_TRUE(to->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_EQ(Indexed(1), to->GetID());
+    EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false), line);
+
+    // A change of size moves it only when its proper quadrant changed.
+    MoveLine(line, 1.01e9, 1e7, 1e6, 1e6);
+    clsQuadrant* small = tree->FindQuadrantFor(line, false);
+    line->SetCharSize(-3);
+    line->Notify(NOTIFY_CHAR_SIZE_CHANGED, line);
+    EXPECT_TRUE(small->GetFeatures()->ContainsKey(1, AREA));
+    line->SetCharSize(2);
+    line->Notify(NOTIFY_CHAR_SIZE_CHANGED, line);
+    EXPECT_FALSE(small->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_NE(tree->FindQuadrantFor(line, false), small);
+    EXPECT_TRUE(tree->FindQuadrantFor(line, false)->GetFeatures()->ContainsKey(1, AREA));
+}
+
+TEST_F(QuadtreeTest, PruningAnEmptiedTreeKeepsOnlyTheRoot) {
+    std::vector<clsPolyline*> lines;
+    for (int i = 0; i < 4; ++i) {
+        lines.push_back(Line(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4));
+        ASSERT_EQ(tree->AddFeature(lines.back()), 0);
+    }
+    const std::int32_t count = tree->GetNumQuadrants();
+    ASSERT_GT(count, 4);
+    std::vector<std::int32_t> ids;
+    clsQuadrantIterator walk(tree.get(), QTI_PREORDER, nullptr);
+    for (clsQuadrant* q = nullptr; walk.Next(&q) == 0;) {
+        ASSERT_TRUE(q->PageOut(QT_PAGEOUT_SAVE));
+        ids.push_back(q->GetID());
+    }
+    for (clsPolyline* line : lines) {
+        ASSERT_EQ(tree->RemoveFeature(line), 0);
+        delete line;
+    }
+    EXPECT_EQ(tree->PruneEmpty(), count - 1);
+    EXPECT_EQ(tree->GetNumQuadrants(), 1);
+    for (std::int32_t id : ids) EXPECT_EQ(StreamExists(id), id == tree->GetRoot()->GetID()) << id;
+}
+
+TEST_F(QuadtreeTest, TheIteratorDefersPagedOutQuadrantsAfterItsMarker) {
+    ASSERT_TRUE(tree->CreateRoot(Rectangle(0, 0, 1e9, 1e9)));
+    std::vector<clsQuadrant*> made = Grow(*tree, 5);
+    ASSERT_TRUE(made[1]->PageOut(QT_PAGEOUT_FREE));
+    ASSERT_TRUE(made[3]->PageOut(QT_PAGEOUT_FREE));
+    clsQuadrantIterator walk(tree.get(), QTI_DEFER_PAGED_OUT | QTI_MARKER, nullptr);
+    EXPECT_EQ(tree->GetTrimSuspend(), 1);
+    std::vector<std::int32_t> order;
+    clsQuadrant* q = nullptr;
+    for (std::int32_t step; (step = walk.Next(&q)) != -3;) order.push_back(step == 0 ? q->GetID() : -1);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{made[0]->GetID(), made[2]->GetID(), made[4]->GetID(), -1,
+                                                made[3]->GetID(), made[1]->GetID()}));
+
+    // Post-order names each quadrant's parent and slot; a rectangle off the root gives -1.
+    clsQuadrantIterator post(tree.get(), QTI_POSTORDER, nullptr);
+    ASSERT_EQ(post.Next(&q), 0);
+    EXPECT_EQ(q, made[1]);
+    clsQuadrant* parent = nullptr;
+    std::int16_t slot = -1;
+    ASSERT_EQ(post.GetParent(&parent, &slot), 0);
+    EXPECT_EQ(parent, made[0]);
+    EXPECT_EQ(slot, 0);
+    const Rectangle away(5e9, 5e9, 1, 1);
+    clsQuadrantIterator off(tree.get(), 0, &away);
+    EXPECT_EQ(off.Next(&q), -1);
+    clsQuadtree empty;
+    clsQuadrantIterator none(&empty, 0, nullptr);
+    EXPECT_EQ(none.Next(&q), -4);
+}
+
+// Records the surface calls as text.
+class RecordingSurface : public clsGdiSurface {
+public:
+    void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) override {
+        calls.push_back("pen " + std::to_string(style) + " " + std::to_string(width) + " " + Hex(colour));
+    }
+    void OutlineRect(const Rectangle& r) override {
+        calls.push_back("rect " + Num(r.MinX()) + " " + Num(r.MinY()) + " " + Num(r.Width()) + " " + Num(r.Height()));
+    }
+    void SetFont(const char* face, double height) override { calls.push_back(std::string("font ") + face + " " + Num(height)); }
+    void SetTextAlign(std::uint32_t align) override { calls.push_back("align " + std::to_string(align)); }
+    void SetTextColour(std::uint32_t colour) override { calls.push_back("colour " + Hex(colour)); }
+    void DrawText(const clsDPoint& at, const char* text) override {
+        calls.push_back("text " + Num(at.x) + " " + Num(at.y) + " " + text);
+    }
+    static std::string Num(double v) { return std::to_string(static_cast<long long>(v)); }
+    static std::string Hex(std::uint32_t v) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%06x", v);
+        return b;
+    }
+    std::vector<std::string> calls;
+};
+
+class CountingDrawQuery : public clsDrawQuery {
+public:
+    using clsDrawQuery::clsDrawQuery;
+    bool Examine(clsDrawnObject*) override {
+        ++examined;
+        return false;
+    }
+    int examined = 0;
+};
+
+TEST_F(QuadtreeTest, TheOutlineDrawingMarksEachVisitedQuadrant) {
+    ASSERT_TRUE(tree->CreateRoot(Rectangle(0, 0, 1e9, 1e9)));
+    ASSERT_EQ(tree->AddFeature(Line(1, 1e8, 5e8, 1e8, 1e8, 0)), 0);
+    clsQuadrant* child = tree->GetRoot()->CreateChild(2);
+    RecordingSurface surface;
+    CountingDrawQuery query(&surface);
+    query.SetRect(Rectangle(0, 0, 1e9, 1e9));
+    const bool previous = SetQuadrantOutlineDebug(true);
+    EXPECT_EQ(tree->QueryForDraw(&query, -1), 0);
+    SetQuadrantOutlineDebug(previous);
+    EXPECT_EQ(query.examined, 1);
+    char rootID[16], childID[16];
+    std::snprintf(rootID, sizeof rootID, "%lx", static_cast<unsigned long>(tree->GetRoot()->GetID()));
+    std::snprintf(childID, sizeof childID, "%lx", static_cast<unsigned long>(child->GetID()));
+    const std::vector<std::string> expected = {
+        "pen 0 0 0000ff", "rect 5000000 5000000 990000000 990000000", "font Courier New 20000000", "align 30",
+        "colour a8a8a8", std::string("text 500000000 500000000 ") + rootID,
+        "pen 2 0 0000ff", "rect 505000000 505000000 490000000 490000000", "font Courier New 20000000", "align 30",
+        "colour a8a8a8", std::string("text 750000000 750000000 ") + childID,
+    };
+    EXPECT_EQ(surface.calls, expected);
+
+    // Without the switch, or for another kind of query, nothing is drawn.
+    surface.calls.clear();
+    EXPECT_EQ(tree->QueryForDraw(&query, -1), 0);
+    EXPECT_TRUE(surface.calls.empty());
+    query.Cancel();
+    EXPECT_EQ(tree->QueryForDraw(&query, -1), QT_WALK_MARKER);
+}
+
+// Random adds, moves, removals and finds against a plain model, across page-outs, saves and
+// reloads, with a small paging budget so that quadrants come and go all the time.
+TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads) {
+    const std::string settings = SettingsFile("[Swapping]\nMinPagedIn=3\nMaxPagedIn=6\nMaxDirtyPages=2\n");
+    tree = NewTree(settings.c_str());
+    clsFeatureIndex::SetBatchArea(AREA, tree.get());
+    std::mt19937 random(1234);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    std::map<std::int32_t, Rectangle> model;
+    std::int32_t nextID = 1;
+    auto place = [&](double* x, double* y, double* w) {
+        *x = uniform(0, 8e9);
+        *y = uniform(0, 8e9);
+        *w = uniform(1e3, 2e8);
+    };
+    auto pick = [&]() {
+        auto it = model.begin();
+        std::advance(it, std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(random));
+        return it->first;
+    };
+    auto check = [&](std::int32_t id) {
+        clsDrawnObject* found = tree->FindFeature(id, AREA, nullptr, false);
+        ASSERT_NE(found, nullptr) << id;
+        EXPECT_TRUE(SameRect(BoundsOf(found), model[id])) << id;
+    };
+    std::int32_t maxPagedIn = 0;
+    for (int step = 0; step < 10000; ++step) {
+        const int op = model.size() < 20 ? 0 : std::uniform_int_distribution<int>(0, 9)(random);
+        double x, y, w;
+        if (op <= 3) {
+            place(&x, &y, &w);
+            clsPolyline* line = Line(nextID, x, y, w, w / 2, -4);
+            ASSERT_EQ(tree->AddFeature(line), 0);
+            model[nextID++] = BoundsOf(line);
+        } else if (op <= 5) {
+            const std::int32_t id = pick();
+            clsDrawnObject* found = tree->FindFeature(id, AREA, nullptr, false);
+            ASSERT_NE(found, nullptr);
+            place(&x, &y, &w);
+            MoveLine(found, x, y, w, w / 2);
+            model[id] = BoundsOf(found);
+        } else if (op <= 7) {
+            const std::int32_t id = pick();
+            clsDrawnObject* found = tree->FindFeature(id, AREA, nullptr, false);
+            ASSERT_NE(found, nullptr);
+            ASSERT_EQ(tree->RemoveFeature(found), 0);
+            delete found;
+            model.erase(id);
+            EXPECT_EQ(tree->FindFeature(id, AREA, nullptr, false), nullptr);
+        } else {
+            check(pick());
+        }
+        maxPagedIn = std::max(maxPagedIn, tree->GetPagedInCount());
+        if (step % 2500 == 2499) {
+            clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
+            Reload(SaveState(), settings.c_str());
+            clsFeatureIndex::SetBatchArea(AREA, tree.get());
+        }
+    }
+    EXPECT_LE(maxPagedIn, 16);
+    for (const auto& entry : model) check(entry.first);
+    std::map<std::int32_t, int> seen;
+    tree->ForEachFeature(
+        [](clsDrawnObject* f, void* context) {
+            ++(*static_cast<std::map<std::int32_t, int>*>(context))[f->GetID()];
+            return 0;
+        },
+        &seen, nullptr, -1);
+    EXPECT_EQ(seen.size(), model.size());
+    for (const auto& entry : seen) EXPECT_EQ(entry.second, 1);
+    clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
+}
+
+}  // namespace
