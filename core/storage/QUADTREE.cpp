@@ -162,10 +162,15 @@ clsQuadrant::clsQuadrant(std::int32_t id, std::int32_t storedCount, clsQuadtree*
         m_bFromState = true;
     }
     if (owner && owner->GetPropertyMap()) m_PropertySummary.Assign(*owner->GetPropertyMap());
+    if (owner) owner->m_Quadrants.emplace(m_nID, this);
 }
 
 clsQuadrant::~clsQuadrant() {
     if (m_pFeatures) Notify(QTN_PAGED_OUT, nullptr);
+    if (m_pOwner) {
+        auto it = m_pOwner->m_Quadrants.find(m_nID);
+        if (it != m_pOwner->m_Quadrants.end() && it->second == this) m_pOwner->m_Quadrants.erase(it);
+    }
     for (clsQuadrant*& child : m_pChildren) {
         delete child;
         child = nullptr;
@@ -174,7 +179,13 @@ clsQuadrant::~clsQuadrant() {
 }
 
 void clsQuadrant::SetOwner(clsQuadtree* owner) {
+    if (owner == m_pOwner) return;
+    if (m_pOwner) {
+        auto it = m_pOwner->m_Quadrants.find(m_nID);
+        if (it != m_pOwner->m_Quadrants.end() && it->second == this) m_pOwner->m_Quadrants.erase(it);
+    }
     m_pOwner = owner;
+    if (owner) owner->m_Quadrants.emplace(m_nID, this);
     if (owner && owner->GetPropertyMap() && m_PropertySummary.GetCount() == 0)
         m_PropertySummary.Assign(*owner->GetPropertyMap());
 }
@@ -621,6 +632,8 @@ clsQuadtree::~clsQuadtree() {
     clsQuadrant* root = m_pRoot;
     m_pRoot = nullptr;
     delete root;
+    // Quadrants read but never installed outlive the tree without reaching back to it.
+    for (auto& entry : m_Quadrants) entry.second->m_pOwner = nullptr;
 }
 
 void clsQuadtree::HandlerThunk(std::int32_t code, void* param, void* sender, void* context, bool* stop) {
@@ -713,7 +726,7 @@ bool clsQuadtree::Trim() {
     for (clsQuadrant* q = m_pMruTail; q; ++i) {
         clsQuadrant* newer = q->m_pPrev;
         // The most recent quadrant is the one its caller is working in.
-        if (q != m_pPagingIn && q != m_pMruHead) {
+        if (q != m_pPagingIn && q != m_pPinned && q != m_pMruHead) {
             if (m_nPagedInCount - i > m_nMinPagedIn && q->PageOut(QT_PAGEOUT_FREE)) return true;
             if (q->IsPagedIn() && q->IsDirty() && ++dirty > m_nMaxDirtyPages && q->PageOut(QT_PAGEOUT_FLUSH))
                 return true;
@@ -819,6 +832,9 @@ std::int32_t clsQuadtree::AddFeature(clsDrawnObject* feature) {
 
 // The feature has left its quadrant: placed anew first, let go by the old quadrant only then.
 bool clsQuadtree::ReplaceFeature(clsQuadrant* from, clsDrawnObject* feature) {
+    // The old quadrant is still telling of the change: it stays in memory until this is done.
+    clsQuadrant* pinned = m_pPinned;
+    m_pPinned = from;
     SuspendTrim();
     const bool locked = feature->GetRefCount() >= 2;
     from->StopListening(feature);
@@ -840,8 +856,8 @@ bool clsQuadtree::ReplaceFeature(clsQuadrant* from, clsDrawnObject* feature) {
             QtReport(__LINE__, CORE_ERROR, "Failed to re-add %ld:%ld to quadtree",
                      static_cast<long>(feature->GetAreaID()), static_cast<long>(feature->GetID()));
     }
-    // The caller is still inside the old quadrant's notice: trimming waits for the next page-in.
-    --m_nTrimSuspend;
+    ResumeTrim();
+    m_pPinned = pinned;
     return placed;
 }
 
@@ -869,10 +885,15 @@ std::int32_t clsQuadtree::RemoveFeatureByKey(std::int32_t featureID, std::int32_
     const std::int32_t indexed = clsFeatureIndex(areaID, this).Lookup(featureID);
     Rectangle area;
     if (!rect && AreaSearchRect(areaID, &area)) rect = &area;
+    if (indexed != FIDX_NONE) {
+        clsQuadrant* q = IndexedQuadrant(indexed, rect);
+        if (!q || !q->FindFeature(featureID, areaID) || q->RemoveFeatureByKey(featureID, areaID) != 0) return -1;
+        clsFeatureIndex(areaID, this).DeleteEntry(featureID, 25);
+        return 0;
+    }
     clsQuadrantIterator walk(this, QTI_DEFER_PAGED_OUT, rect);
     clsQuadrant* q = nullptr;
     while (walk.Next(&q) == 0) {
-        if (indexed != FIDX_NONE && q->GetID() != indexed) continue;
         if (!q->FindFeature(featureID, areaID)) continue;
         if (q->RemoveFeatureByKey(featureID, areaID) != 0) return -1;
         clsFeatureIndex(areaID, this).DeleteEntry(featureID, 25);
@@ -904,13 +925,21 @@ clsDrawnObject* clsQuadtree::FindFeature(std::int32_t featureID, std::int32_t ar
     if (indexed == FIDX_NONE) return nullptr;
     Rectangle area;
     if (!rect && AreaSearchRect(areaID, &area)) rect = &area;
-    clsQuadrantIterator walk(this, inMemoryOnly ? QTI_SKIP_PAGED_OUT : QTI_DEFER_PAGED_OUT, rect);
-    clsQuadrant* q = nullptr;
-    while (walk.Next(&q) == 0) {
-        if (q->GetID() != indexed) continue;
-        return q->FindFeature(featureID, areaID);
-    }
-    return nullptr;
+    clsQuadrant* q = IndexedQuadrant(indexed, rect);
+    if (!q || (inMemoryOnly && !q->IsPagedIn())) return nullptr;
+    return q->FindFeature(featureID, areaID);
+}
+
+clsQuadrant* clsQuadtree::GetQuadrant(std::int32_t id) const {
+    auto it = m_Quadrants.find(id);
+    return it == m_Quadrants.end() ? nullptr : it->second;
+}
+
+clsQuadrant* clsQuadtree::IndexedQuadrant(std::int32_t id, const Rectangle* rect) const {
+    clsQuadrant* q = GetQuadrant(id);
+    // A quadrant is in the tree only while its root is; a stray one (of a removed branch) is none.
+    if (!q || !m_pRoot || (rect && !Meets(q->GetBounds(), *rect))) return nullptr;
+    return q;
 }
 
 std::int32_t clsQuadtree::ForEachFeature(QuadtreeFeatureFunc callback, void* context, const Rectangle* rect,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/export.h"
@@ -254,6 +255,9 @@ public:
     void SetDocument(clsCoreDoc* document) { m_pDocument = document; }
     clsCoreDoc* GetDocument() const { return m_pDocument; }
 
+    // The tree's quadrant of that ID, or none.
+    clsQuadrant* GetQuadrant(std::int32_t id) const;
+
     bool GetStorage(clsStorageManager** out);
     clsIndexStreams* GetIndexStreams() override;
 
@@ -263,6 +267,10 @@ public:
 
 private:
     friend class clsQuadrant;
+    // The quadrant the index names, when it lies within the search rectangle.
+    clsQuadrant* IndexedQuadrant(std::int32_t id, const Rectangle* rect) const;
+    // Quadrants by ID, so that the one the index names is found without a walk.
+    std::unordered_map<std::int32_t, clsQuadrant*> m_Quadrants;
     void MoveToHead(clsQuadrant* quadrant);
     void Unlink(clsQuadrant* quadrant);
     bool ReplaceFeature(clsQuadrant* from, clsDrawnObject* feature);
@@ -285,6 +293,8 @@ private:
     clsCoreDoc* m_pDocument = nullptr;
     // The quadrant whose page-in is being announced: trimming passes it over.
     clsQuadrant* m_pPagingIn = nullptr;
+    // The quadrant a feature is leaving while it is placed anew: trimming passes it over too.
+    clsQuadrant* m_pPinned = nullptr;
     clsNotifier m_Notifier;
 };
 

@@ -736,7 +736,7 @@ TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads)
             clsFeatureIndex::SetBatchArea(AREA, tree.get());
         }
     }
-    EXPECT_LE(maxPagedIn, 16);
+    EXPECT_LE(maxPagedIn, 7);
     for (const auto& entry : model) check(entry.first);
     std::map<std::int32_t, int> seen;
     tree->ForEachFeature(
