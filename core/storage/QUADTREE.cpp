@@ -10,6 +10,7 @@
 #include "core/objects/AREA.h"
 #include "core/objects/FLIST.h"
 #include "core/storage/DATASET.h"
+#include "core/storage/MARKSTG.h"
 #include "core/storage/QUERY.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/TVXFILE.h"
@@ -55,19 +56,6 @@ std::string QuadrantText(const char* format, std::int32_t id, const char* messag
     char text[1024];
     std::snprintf(text, sizeof text, format, static_cast<long>(id), message);
     return text;
-}
-
-// Every field that is neither 0 nor 31 becomes 1; a value with none of its low 25 bits set stays.
-std::int32_t NormalizeFilter(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    if ((bits & 0x1FFFFFFu) == 0) return value;
-    std::uint32_t out = bits & ~0x1FFFFFFu;
-    for (int field = 0; field < 5; ++field) {
-        std::uint32_t level = (bits >> (5 * field)) & 31u;
-        if (level != 0 && level != 31) level = 1;
-        out |= level << (5 * field);
-    }
-    return static_cast<std::int32_t>(out);
 }
 
 bool Finite(const Rectangle& r) {
@@ -341,7 +329,7 @@ bool clsQuadrant::PageIn() {
         Listen(feature);
         if (feature->GetRefCount() >= 2) ++m_nNumLocked;
         m_PropertySummary.MarkChangedFrom(*feature->GetPropertyRef());
-        if (m_bFromState) feature->SetMarkupFilter(NormalizeFilter(feature->GetMarkupFilter()));
+        if (m_bFromState) feature->SetMarkupFilter(NormalizeMarkupFilter(feature->GetMarkupFilter()));
     }
     m_bFromState = false;
     return true;

@@ -409,6 +409,24 @@ TEST_F(QuadtreeTest, TreeRecordsAreWrittenInPreOrderAndReadBackPagedOut) {
     tree->SetPropertyMap(nullptr);
 }
 
+TEST_F(QuadtreeTest, MarkupFiltersAreNormalisedOnlyAtTheFirstPageInAfterTheStateWasRead) {
+    const std::int32_t mixed = 5 | (31 << 5) | (7 << 10);
+    clsPolyline* line = Line(1, 1234567890, 42, 250, 100, 0);
+    line->SetMarkupFilter(mixed);
+    ASSERT_EQ(tree->AddFeature(line), 0);
+    Reload(SaveState());
+    clsDrawnObject* read = tree->FindFeature(1, AREA, nullptr, false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetMarkupFilter(), 1 | (31 << 5) | (1 << 10));
+
+    read->SetMarkupFilter(mixed);
+    clsQuadrant* root = tree->GetRoot();
+    root->SetDirty();
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+    ASSERT_TRUE(root->PageIn());
+    EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false)->GetMarkupFilter(), mixed);
+}
+
 TEST_F(QuadtreeTest, DamagedTreeRecordsAreRefused) {
     const std::vector<Bytes> bodies = {
         {1},                                            // cut after the presence byte
