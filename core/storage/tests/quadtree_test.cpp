@@ -502,7 +502,8 @@ TEST_F(QuadtreeTest, AnUnreadableQuadrantIsRetriedAndAfterCancelNothingMoreIsRea
     const std::size_t shown = boxes->texts.size();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
     EXPECT_FALSE(root->PageIn());
-    EXPECT_EQ(tree->AddFeature(Line(2, 1234567890, 42, 250, 100, 0)), -1);
+    std::unique_ptr<clsPolyline> refused(Line(2, 1234567890, 42, 250, 100, 0));
+    EXPECT_EQ(tree->AddFeature(refused.get()), -1);
     EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false), nullptr);
     EXPECT_EQ(boxes->retryBoxes, 3);
     MemoryFile state;
