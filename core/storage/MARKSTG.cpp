@@ -24,8 +24,6 @@ namespace {
 
 constexpr double CELL_SIZE = 1e9;  // one kilometre in micro-units
 constexpr double CELL_OFFSET = 32767.5;
-// Above this many cells a search walks the cells that exist instead of probing each one.
-constexpr double PROBE_LIMIT = 100000.0;
 constexpr double UNBOUNDED = 1e307;
 constexpr std::int16_t BAG_DEPTH = 5;
 constexpr std::size_t SHAPE_NAME_MAX = 512;
@@ -40,6 +38,9 @@ std::int32_t ClampToInt32(double v) {
 bool IsPending(const clsMarker* marker) { return marker->IsTracking() && (marker->GetFlags() & TRACK_PENDING); }
 
 std::int32_t Clamp(std::int32_t index, std::int32_t n) { return index < 0 ? 0 : index > n - 1 ? n - 1 : index; }
+
+// A position that is not finite would give the grid an origin or a cell it cannot use.
+bool IsPlaceable(const clsDPoint& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
 BinaryAngle DegreesToBinaryAngle(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
 
@@ -114,9 +115,11 @@ bool clsMarkerGrid::Remove(clsMarker* marker) {
 std::vector<clsMarkerBag*> clsMarkerGrid::CellsIn(const clsMarkerCell& first, const clsMarkerCell& last) const {
     std::vector<clsMarkerBag*> cells;
     if (first.column > last.column || first.row > last.row) return cells;
+    // Probing costs a look-up per cell of the range, walking one step per cell made: the
+    // cheaper is taken, so a wide search costs no more than the cells that exist.
     const double count =
         (static_cast<double>(last.column) - first.column + 1) * (static_cast<double>(last.row) - first.row + 1);
-    if (count <= PROBE_LIMIT) {
+    if (count <= static_cast<double>(m_Cells.size())) {
         for (std::int64_t row = first.row; row <= last.row; ++row)
             for (std::int64_t column = first.column; column <= last.column; ++column)
                 if (clsMarkerBag* bag = FindCell(clsMarkerCell{static_cast<std::int32_t>(column),
@@ -220,12 +223,6 @@ clsMarker* clsMarkStore::FindMarker(std::uint32_t serial) const {
     return it == group.end() ? nullptr : it->second;
 }
 
-clsMarker* clsMarkStore::FirstFrom(std::uint32_t serial) const {
-    const Group& group = m_Groups[serial >> 24];
-    const auto it = group.lower_bound(serial);
-    return it == group.end() ? nullptr : it->second;
-}
-
 void clsMarkStore::GridAdd(clsMarker* marker) {
     if (IsPending(marker) || IsDetached(marker)) return;
     m_Grid.Add(marker);
@@ -260,6 +257,7 @@ std::uint32_t clsMarkStore::AddNew(clsMarker* marker, clsMarker** out) {
 }
 
 std::uint32_t clsMarkStore::CreateSimpleMarker(std::uint32_t serial, const clsDPoint& point, clsMarker** out) {
+    if (!IsPlaceable(point)) return 0;
     serial = ChooseSerial(serial);
     if (serial == 0) return 0;
     return AddNew(new clsMarker(serial, point), out);
@@ -267,6 +265,7 @@ std::uint32_t clsMarkStore::CreateSimpleMarker(std::uint32_t serial, const clsDP
 
 std::uint32_t clsMarkStore::CreateMarker(std::uint32_t serial, const clsDPoint& point, clsShape* shape,
                                          clsMarker** out) {
+    if (!IsPlaceable(point)) return 0;
     serial = ChooseSerial(serial);
     if (serial == 0) return 0;
     return AddNew(new clsShapedMarker(serial, point, shape), out);
@@ -274,6 +273,7 @@ std::uint32_t clsMarkStore::CreateMarker(std::uint32_t serial, const clsDPoint& 
 
 std::uint32_t clsMarkStore::CreateExtendedMark(std::uint32_t serial, const clsDPoint& point, double scale,
                                                BinaryAngle angle, clsShape* shape, clsMarker** out) {
+    if (!IsPlaceable(point)) return 0;
     serial = ChooseSerial(serial);
     if (serial == 0) return 0;
     auto* marker = new clsExtendedMarker(serial, point, shape);
@@ -295,6 +295,7 @@ std::uint32_t clsMarkStore::CreateTrackingMark(std::uint32_t serial, const clsOb
 
 std::uint32_t clsMarkStore::CreatePointOfInterest(std::uint32_t serial, const clsDPoint& point,
                                                   std::int32_t markupFilter, std::int32_t tag) {
+    if (!IsPlaceable(point)) return 0;
     const Group& group = m_Groups[POI_GROUP];
     if ((serial & 0xFFFFFF) == 0) {
         if (group.empty()) {
@@ -396,7 +397,7 @@ std::int32_t clsMarkStore::UnmarkGroup(std::uint32_t serial) {
 // ---- Changes ----
 
 std::int32_t clsMarkStore::PositionMarker(clsMarker* marker, const clsDPoint& point) {
-    if (!Holds(marker)) return 0;
+    if (!Holds(marker) || !IsPlaceable(point)) return 0;
     Rectangle before, after;
     marker->GetExtent(before);
     GridRemove(marker);
@@ -449,6 +450,7 @@ bool clsMarkStore::Tracks(const FeatureKey& key, clsMarker* marker) const {
 }
 
 bool clsMarkStore::GetTarget(const clsMarker* marker, clsObjectKey* out) const {
+    if (!marker->IsTracking()) return false;
     for (const auto& [key, tracked] : m_Tracking)
         if (tracked == marker) {
             if (out) out->Set(key.first, key.second);
@@ -458,6 +460,8 @@ bool clsMarkStore::GetTarget(const clsMarker* marker, clsObjectKey* out) const {
 }
 
 std::int32_t clsMarkStore::UntargetMarker(clsMarker* marker) {
+    // Only tracking markers have entries: the others are spared the walk.
+    if (!marker->IsTracking()) return 0;
     for (auto it = m_Tracking.begin(); it != m_Tracking.end(); ++it) {
         if (it->second != marker) continue;
         const FeatureKey key = it->first;
@@ -509,7 +513,7 @@ std::int32_t clsMarkStore::Target(clsMarker* marker, const clsObjectKey& feature
     m_Groups[marker->GetGroup()][marker->GetID()] = marker;
     if (object) PlacePending(object);
     if (wasPlaced) Announce(before);
-    if (!IsPending(marker) && (isNew || wasPlaced || object)) {
+    if (!IsPending(marker)) {
         Rectangle after;
         Announce(marker->GetExtent(after));
     }
@@ -617,12 +621,8 @@ void clsMarkStore::PointsMoved(clsDrawnObject* feature, std::int32_t first, std:
 }
 
 void clsMarkStore::PointsDeleted(clsDrawnObject* feature, std::int32_t first, std::int32_t count) {
+    PlacePending(feature);
     const FeatureKey key(feature->GetAreaID(), feature->GetID());
-    for (clsMarker* marker : TrackersOf(key))
-        if (Tracks(key, marker) && IsPending(marker)) {
-            PlacePending(feature);
-            break;
-        }
     const std::int32_t n = feature->GetCount();
     const std::int64_t end = static_cast<std::int64_t>(first) + count;  // one past the deleted range
     for (clsMarker* marker : TrackersOf(key)) {
@@ -761,10 +761,24 @@ void clsMarkStore::ReattachMarkers() {
 
 // ---- The array calls ----
 
+namespace {
+
+// The indexes to read, lower..last: at most count elements from the lower bound on. False
+// for an array that is not one of records of that size.
+bool RecordRange(SAFEARRAY* array, std::size_t recordSize, std::int32_t count, std::int32_t* lower,
+                 std::int32_t* last) {
+    std::int32_t upper = 0;
+    if (ValidateHAD(array, recordSize, 1, lower, &upper) != HAD_OK) return false;
+    *last = count <= 0 ? *lower - 1
+                       : static_cast<std::int32_t>(std::min<std::int64_t>(upper, std::int64_t{*lower} + count - 1));
+    return true;
+}
+
+}  // namespace
+
 std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32_t count) {
-    std::int32_t lower = 0, upper = 0;
-    if (ValidateHAD(array, sizeof(MARK_INFO), 1, &lower, &upper) != HAD_OK) return 0;
-    const std::int32_t last = count <= 0 ? lower - 1 : static_cast<std::int32_t>(std::min<std::int64_t>(upper, static_cast<std::int64_t>(lower) + count - 1));
+    std::int32_t lower = 0, last = 0;
+    if (!RecordRange(array, sizeof(MARK_INFO), count, &lower, &last)) return 0;
     const double factor = GetUnitFactor();
     std::int32_t made = 0;
     Rectangle all;
@@ -821,9 +835,8 @@ std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32
 }
 
 std::int32_t NewPointsOfInterestFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32_t count) {
-    std::int32_t lower = 0, upper = 0;
-    if (ValidateHAD(array, sizeof(POI_INFO), 1, &lower, &upper) != HAD_OK) return 0;
-    const std::int32_t last = count <= 0 ? lower - 1 : static_cast<std::int32_t>(std::min<std::int64_t>(upper, static_cast<std::int64_t>(lower) + count - 1));
+    std::int32_t lower = 0, last = 0;
+    if (!RecordRange(array, sizeof(POI_INFO), count, &lower, &last)) return 0;
     const double factor = GetUnitFactor();
     std::int32_t made = 0;
     for (std::int32_t index = lower; index <= last; ++index) {

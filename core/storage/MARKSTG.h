@@ -182,7 +182,7 @@ public:
     bool Add(clsMarker* marker);
     // Takes the marker out of the cell of its position; false when it is not there.
     bool Remove(clsMarker* marker);
-    // Clamped to the 32-bit range; a coordinate that is not a number gives the origin's cell.
+    // Clamped to the 32-bit range; a coordinate that is not a number gives column (row) 0.
     clsMarkerCell CellOf(double x, double y) const;
     Rectangle CellRect(const clsMarkerCell& cell) const;
     clsMarkerBag* FindCell(const clsMarkerCell& cell) const;
@@ -245,7 +245,7 @@ public:
     clsMarkStore(const clsMarkStore&) = delete;
     clsMarkStore& operator=(const clsMarkStore&) = delete;
 
-    // ---- Creation: the serial made, or 0 ----
+    // ---- Creation: the serial made, or 0 (also for a position that is not finite) ----
     std::uint32_t CreateSimpleMarker(std::uint32_t serial, const clsDPoint& point, clsMarker** out = nullptr);
     std::uint32_t CreateMarker(std::uint32_t serial, const clsDPoint& point, clsShape* shape,
                                clsMarker** out = nullptr);
@@ -264,8 +264,6 @@ public:
     // of every marker from first to last, in serial order either way.
     std::unique_ptr<clsSortedSet> MarkersInRange(std::uint32_t first, std::uint32_t last, bool asMarkers) const;
     std::unique_ptr<clsMarkerSearch> SearchMarkers(const Rectangle& rect) const;
-    // The first marker of the group at or after the serial, or null.
-    clsMarker* FirstFrom(std::uint32_t serial) const;
 
     // ---- Removal: 1, or 0 for a marker the store does not hold ----
     std::int32_t RemoveMarker(clsMarker* marker);
@@ -273,7 +271,7 @@ public:
     std::int32_t UnmarkRange(std::uint32_t first, std::uint32_t last);
     std::int32_t UnmarkGroup(std::uint32_t serial);
 
-    // ---- Changes: 1, or 0 for a marker the store does not hold ----
+    // ---- Changes: 1, or 0 for a marker the store does not hold (or a position that is not finite) ----
     std::int32_t PositionMarker(clsMarker* marker, const clsDPoint& point);
     std::int32_t ChangeMarker(clsMarker* marker, clsShape* shape);
     std::int32_t SetMarkerScaleAndAngle(clsMarker* marker, double scale, BinaryAngle angle);

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "core/automation/OAHAD.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
+#include "core/objects/DIM.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
@@ -220,8 +224,30 @@ TEST_F(MarkStoreTest, ChangesAnnounceOldAndNewExtents) {
     EXPECT_TRUE(Search(Rectangle(900, 900, 200, 200)).empty()) << "the grid follows the move";
     EXPECT_EQ(store().SetMarkerScaleAndAngle(marker, 2.0, QUARTER), 1);
     ExpectRect(heard.rects.back(), 4990, 4980, 5010, 5020);
+    heard.rects.clear();
+    EXPECT_EQ(store().ChangeMarker(marker, nullptr), 1);
+    ASSERT_EQ(heard.rects.size(), 1u) << "one notice with the union of the old and new extents";
+    ExpectRect(heard.rects[0], 4990, 4980, 5010, 5020);
     EXPECT_EQ(store().RemoveMarker(marker), 1);
     EXPECT_TRUE(Search(Rectangle(4000, 4000, 2000, 2000)).empty());
+}
+
+TEST_F(MarkStoreTest, PositionsThatAreNotFiniteAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    ShapeHolder box;
+    for (const clsDPoint& bad : {P(nan, 5), P(5, nan), P(inf, 0), P(0, -inf)}) {
+        EXPECT_EQ(store().CreateSimpleMarker(0, bad), 0u);
+        EXPECT_EQ(store().CreateMarker(0, bad, box.shape), 0u);
+        EXPECT_EQ(store().CreateExtendedMark(0, bad, 2.0, QUARTER, box.shape), 0u);
+        EXPECT_EQ(store().CreatePointOfInterest(0, bad, 0, 0), 0u);
+    }
+    EXPECT_EQ(store().GetMarkerCount(), 0);
+    EXPECT_EQ(store().GetGrid().GetCellCount(), 0) << "no origin taken from a bad position";
+    clsMarker* marker = nullptr;
+    const std::uint32_t serial = store().CreateSimpleMarker(0, P(10, 10), &marker);
+    EXPECT_EQ(store().PositionMarker(marker, P(nan, 0)), 0);
+    EXPECT_TRUE(marker->GetPosition() == P(10, 10));
+    EXPECT_EQ(Search(Rectangle(0, 0, 100, 100)), std::set<std::uint32_t>{serial});
 }
 
 // ---- Searches ----
@@ -389,6 +415,53 @@ TEST_F(MarkStoreTest, DestroyedFeatureDropsMarkersUnlessFlagSixteen) {
     clsObjectKey target;
     EXPECT_FALSE(store().GetTarget(stays, &target));
     EXPECT_EQ(store().GetTrackingCount(), 0);
+}
+
+TEST_F(MarkStoreTest, EveryFeatureNoticeReachesItsFeature) {
+    // The marker tracks vertex 0 and is then moved beside vertex 2: a replacement snaps it
+    // there, a drop destroys it, any other notice leaves it alone.
+    enum Parameter { FEATURE, CHANGE, REPLACEMENT, MERGE };
+    enum Action { REPLACE, DROP, NOTHING };
+    const struct {
+        std::int32_t code;
+        Parameter parameter;
+        Action action;
+    } cases[] = {
+        {0x60001, FEATURE, NOTHING},
+        {NOTIFY_REMOVING, FEATURE, DROP},
+        {NOTIFY_WRAPPER_REATTACH, REPLACEMENT, DROP},
+        {NOTIFY_POINTS_ADDED, CHANGE, REPLACE},
+        {NOTIFY_REVERSED, CHANGE, REPLACE},
+        {NOTIFY_ROTATED, CHANGE, REPLACE},
+        {NOTIFY_REBIND, CHANGE, REPLACE},
+        {NOTIFY_CLOSED_CHANGED, CHANGE, REPLACE},
+        {NOTIFY_COMMITTED, FEATURE, REPLACE},
+        {NOTIFY_MOVED, FEATURE, REPLACE},
+        {NOTIFY_TRANSFORMED, FEATURE, REPLACE},
+        {NOTIFY_SYMBOL_CHANGED, FEATURE, REPLACE},
+        {NOTIFY_DIMENSION_CHANGED, FEATURE, REPLACE},
+        {NOTIFY_NTPOLYGON_MERGED, MERGE, REPLACE},
+    };
+    const clsDPoint ring[] = {V(0, 0), V(100, 0), V(100, 100), V(0, 100)};
+    const clsRingRange rings[] = {{0, 4}};
+    for (const auto& c : cases) {
+        clsNTPolygon* polygon = Held(new clsNTPolygon(0, rings, 1, 4, ring));
+        clsMarker* marker = Track(polygon, 0, 0);
+        const std::uint32_t serial = marker->GetID();
+        store().PositionMarker(marker, V(90, 90));
+        clsFeatureChangeRecord change{polygon, 0, 0, 1};
+        clsObjectReplacement replacement{polygon, nullptr};
+        clsNTPolygonMergeRecord merge{polygon, pboUnion, nullptr};
+        void* parameters[] = {polygon, &change, &replacement, &merge};
+        store().OnFeatureNotify(c.code, parameters[c.parameter]);
+        if (c.action == DROP) {
+            EXPECT_FALSE(store().MarkExists(serial)) << std::hex << c.code;
+            continue;
+        }
+        ASSERT_TRUE(store().MarkExists(serial)) << std::hex << c.code;
+        EXPECT_EQ(marker->GetPointIndex(), c.action == REPLACE ? 2 : 0) << std::hex << c.code;
+        EXPECT_TRUE(marker->GetPosition() == (c.action == REPLACE ? V(100, 100) : V(90, 90))) << std::hex << c.code;
+    }
 }
 
 TEST_F(MarkStoreTest, TrackingMarksNoticeRemovesByGroup) {
