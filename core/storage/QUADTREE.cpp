@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "core/document/COREDOC.h"
@@ -112,6 +113,15 @@ bool AreaSearchRect(std::int32_t areaID, Rectangle* out) {
     bounds.Inflate(1000.0, 1000.0);
     *out = bounds;
     return true;
+}
+
+// The paging trace of the Debug settings: "<what> quadrant #<ID>" to the quadrant's listeners.
+void TracePaging(clsQuadrant& quadrant, const char* what) {
+    if (!(CoreTraceFlags & TRACE_PAGING)) return;
+    char text[128];
+    std::snprintf(text, sizeof text, "QueryType=CoreError;;;Level=0;Message=%s quadrant #%ld", what,
+                  static_cast<long>(quadrant.GetID()));
+    quadrant.Notify(QTN_DEBUG_TEXT, text);
 }
 
 clsDrawnObject* ObjectAt(clsFeatureList* list, std::int32_t index) {
@@ -227,12 +237,8 @@ void clsQuadrant::FreeFeatures() {
     m_nNumLocked = 0;
 }
 
-bool clsQuadrant::ReadStream(std::unique_ptr<clsFeatureList>& list, const char** failure) {
-    clsStorageManager* manager = nullptr;
-    if (!GetStorage(&manager)) {
-        *failure = "Attempted pagein without storages";
-        return false;
-    }
+bool clsQuadrant::ReadStream(clsStorageManager* manager, std::unique_ptr<clsFeatureList>& list,
+                             const char** failure) {
     std::unique_ptr<File> stream = manager->OpenStreamForRead(GetStreamName());
     if (!stream) {
         *failure = "Pagein failed - missing quadrant stream";
@@ -278,12 +284,7 @@ bool clsQuadrant::PageIn() {
         QtReport(__LINE__, CORE_WARNING, "I thought some were locked and they were paged out");
         m_nNumLocked = 0;
     }
-    if (CoreTraceFlags & TRACE_PAGING) {
-        char text[128];
-        std::snprintf(text, sizeof text, "QueryType=CoreError;;;Level=0;Message=Paging IN quadrant #%ld",
-                      static_cast<long>(m_nID));
-        Notify(QTN_DEBUG_TEXT, text);
-    }
+    TracePaging(*this, "Paging IN");
     clsStorageManager* manager = nullptr;
     if (!GetStorage(&manager)) {
         SeriousError("Attempted pagein without storages");
@@ -292,7 +293,7 @@ bool clsQuadrant::PageIn() {
     std::unique_ptr<clsFeatureList> list;
     for (;;) {
         const char* failure = nullptr;
-        if (ReadStream(list, &failure)) break;
+        if (ReadStream(manager, list, &failure)) break;
         const int answer = ShowBox(
             QuadrantText("A SERIOUS ERROR HAS OCCURRED IN QUADRANT #%ld:\n%s\nDo you want to retry?", m_nID, failure),
             platform::ui::MB_RETRYCANCEL | platform::ui::MB_SYSTEMMODAL);
@@ -344,6 +345,8 @@ bool clsQuadrant::WriteStream(clsStorageManager* manager) {
     bool ok = false;
     try {
         std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(stream.get());
+        if (file && m_pOwner && m_pOwner->GetDocument())
+            file->SetCompressionLevel(m_pOwner->GetDocument()->GetCompression());
         ok = file && file->WriteFeatures(m_pFeatures);
         if (ok) file->Flush();
         file.reset();
@@ -398,23 +401,13 @@ bool clsQuadrant::PageOut(std::int16_t mode) {
     }
     bool written = false;
     if (m_bDirty || !manager->StreamExists(GetStreamName())) {
-        if (CoreTraceFlags & TRACE_PAGING) {
-            char text[128];
-            std::snprintf(text, sizeof text, "QueryType=CoreError;;;Level=0;Message=Paging OUT quadrant #%ld",
-                          static_cast<long>(m_nID));
-            Notify(QTN_DEBUG_TEXT, text);
-        }
+        TracePaging(*this, "Paging OUT");
         if (!WriteStream(manager)) return false;
         written = true;
     }
     if (!written && mode != QT_PAGEOUT_FLUSH) MergeChangedMarks();
     if (mode == QT_PAGEOUT_FREE && !locked) {
-        if ((CoreTraceFlags & TRACE_PAGING) && !written) {
-            char text[128];
-            std::snprintf(text, sizeof text, "QueryType=CoreError;;;Level=0;Message=FREEING quadrant #%ld",
-                          static_cast<long>(m_nID));
-            Notify(QTN_DEBUG_TEXT, text);
-        }
+        if (!written) TracePaging(*this, "FREEING");
         if (m_nNumLocked != 0) QtReport(__LINE__, CORE_ERROR, "NumLocked should be 0");
         FreeFeatures();
         Notify(QTN_PAGED_OUT, nullptr);
@@ -741,6 +734,15 @@ void clsQuadtree::SetRoot(clsQuadrant* root) {
         delete old;
     }
     if (root) root->SetOwner(this);
+    // Quadrants read while the old root still held their IDs (the state read again into its
+    // own tree) were not entered by ID; the new root's quadrants answer for their IDs now.
+    for (std::vector<clsQuadrant*> open{root}; !open.empty();) {
+        clsQuadrant* q = open.back();
+        open.pop_back();
+        if (!q) continue;
+        m_Quadrants[q->m_nID] = q;
+        open.insert(open.end(), std::begin(q->m_pChildren), std::end(q->m_pChildren));
+    }
     Notify(QTN_ROOT_CHANGED, root);
 }
 
@@ -808,7 +810,7 @@ clsQuadrant* clsQuadtree::FindQuadrantFor(clsDrawnObject* feature, bool create) 
 
 std::int32_t clsQuadtree::AddFeature(clsDrawnObject* feature) {
     if (!feature || m_bHalted) return -1;
-    if (feature->GetAreaID() == 0x7FFFFFFF)
+    if (feature->GetAreaID() == UNASSIGNED_AREA_ID)
         QtReport(__LINE__, CORE_ERROR, "Adding a feature with unassigned SheetID");
     clsQuadrant* q = FindQuadrantFor(feature, true);
     if (!q) return -1;
@@ -1163,7 +1165,12 @@ std::int32_t clsFeatureScope::ForEach(QuadtreeFeatureFunc callback, void* contex
     }
     clsDataset* world = m_pDocument ? m_pDocument->GetWorldDataSource() : nullptr;
     if (!world) return 0;
-    if (m_nAreaID == 0x7FFFFFFF) return world->ForEachFeature(callback, context, world->GetBounds(), -1);
+    if (m_nAreaID == UNASSIGNED_AREA_ID) {
+        // The document's extent: the sheet of its area 1, all zero without one.
+        Rectangle extent(0, 0, 0, 0);
+        if (clsArea* first = world->GetArea(1)) first->GetSheetBounds(&extent);
+        return world->ForEachFeature(callback, context, extent, -1);
+    }
     clsArea* area = world->GetArea(m_nAreaID);
     if (!area) return 0;
     Rectangle bounds;

@@ -159,7 +159,7 @@ public:
 
 private:
     friend class clsQuadtree;
-    bool ReadStream(std::unique_ptr<clsFeatureList>& list, const char** failure);
+    bool ReadStream(clsStorageManager* manager, std::unique_ptr<clsFeatureList>& list, const char** failure);
     bool WriteStream(clsStorageManager* manager);
     void MergeChangedMarks();
     void Listen(clsDrawnObject* feature);

@@ -21,6 +21,7 @@
 #include "core/storage/QUADTREE.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/TVXFILE.h"
+#include "core/storage/tests/dataset_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/SURFACE.h"
 #include "platform/sys/memfile.h"
@@ -130,6 +131,7 @@ protected:
             static_cast<clsStorageRequest*>(param)->manager = self->manager.get();
             *stop = true;
         }
+        if (code == QTN_DEBUG_TEXT) self->debugTexts.push_back(static_cast<const char*>(param));
         self->notices.push_back(code);
     }
 
@@ -181,6 +183,7 @@ protected:
     std::unique_ptr<clsQuadtree> tree;
     bool storageOn = true;
     std::vector<std::int32_t> notices;
+    std::vector<std::string> debugTexts;
 
 private:
     std::unique_ptr<platform::ui::Prompter> m_pPreviousPrompter;
@@ -304,7 +307,9 @@ TEST_F(QuadtreeTest, The121stPageInPagesOutTheOldestQuadrantWithoutLockedFeature
         for (std::size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->IsPagedIn(), i != out) << i;
         EXPECT_TRUE(StreamExists(made[out]->GetID()));
         if (locked) {
-            // Saving still writes it, and keeps it in memory.
+            // Neither paged out nor flushed; saving still writes it, and keeps it in memory.
+            EXPECT_TRUE(made[0]->IsDirty());
+            EXPECT_FALSE(made[0]->PageOut(QT_PAGEOUT_FLUSH));
             EXPECT_FALSE(made[0]->PageOut(QT_PAGEOUT_FREE));
             EXPECT_TRUE(made[0]->PageOut(QT_PAGEOUT_SAVE));
             EXPECT_TRUE(StreamExists(made[0]->GetID()));
@@ -344,6 +349,43 @@ TEST_F(QuadtreeTest, ACleanQuadrantWhoseStreamWentIsRewrittenByThePageOut) {
     ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
     EXPECT_TRUE(StreamExists(root->GetID()));
     EXPECT_NE(tree->FindFeature(1, AREA, nullptr, false), nullptr);
+}
+
+TEST_F(QuadtreeTest, ThePagingTraceNamesEachPageInWriteAndRelease) {
+    ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
+    clsQuadrant* root = tree->GetRoot();
+    const std::string id = std::to_string(root->GetID());
+    const std::uint32_t previous = CoreTraceFlags;
+    CoreTraceFlags |= TRACE_PAGING;
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));  // dirty: written, then freed
+    ASSERT_TRUE(root->PageIn());
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));  // clean with its stream: freed only
+    CoreTraceFlags = previous;
+    const std::string head = "QueryType=CoreError;;;Level=0;Message=";
+    EXPECT_EQ(debugTexts, (std::vector<std::string>{head + "Paging OUT quadrant #" + id,
+                                                    head + "Paging IN quadrant #" + id,
+                                                    head + "FREEING quadrant #" + id}));
+}
+
+// Reading the state again into the tree that holds it (a revert): the quadrants read are the
+// ones the index leads to, not those they replace.
+TEST_F(QuadtreeTest, AStateReadIntoItsOwnTreeIsFoundThroughTheIndex) {
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(tree->AddFeature(Line(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4)), 0);
+    ASSERT_GT(tree->GetNumQuadrants(), 4);
+    const Bytes state = SaveState();
+    MemoryFile stream;
+    stream.data.assign(state.begin(), state.end());
+    std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(&stream);
+    ASSERT_TRUE(file);
+    clsQuadrant* root = nullptr;
+    ASSERT_TRUE(file->ReadQuadtree(&root, tree.get()));
+    tree->SetRoot(root);
+    EXPECT_EQ(tree->GetPagedInCount(), 0);
+    for (std::int32_t id = 1; id <= 4; ++id) {
+        clsDrawnObject* found = tree->FindFeature(id, AREA, nullptr, false);
+        ASSERT_NE(found, nullptr) << id;
+        EXPECT_EQ(tree->GetQuadrant(Indexed(id))->GetFeatures()->FindObject(id, AREA), found) << id;
+    }
 }
 
 void PutI32(Bytes& bytes, std::uint32_t value) {
@@ -767,6 +809,115 @@ TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads)
     EXPECT_EQ(seen.size(), model.size());
     for (const auto& entry : seen) EXPECT_EQ(entry.second, 1);
     clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
+}
+
+// A world data source over a plain list: it records the rectangles and modes asked for and
+// hands on the features whose bounds meet the rectangle.
+class ListWorld : public dstest::TestDataset {
+public:
+    std::int32_t ForEachFeature(DatasetFeatureFunc callback, void* context, const Rectangle& region,
+                                std::int16_t mode) override {
+        asked.push_back(region);
+        modes.push_back(mode);
+        for (clsDrawnObject* feature : features)
+            if (BoundsOf(feature).Touches(region))
+                if (const std::int32_t result = callback(feature, context)) return result;
+        return 0;
+    }
+    clsArea* GetArea(std::int32_t areaID) override {
+        auto it = held.find(areaID);
+        return it == held.end() ? nullptr : it->second;
+    }
+    std::vector<clsDrawnObject*> features;
+    std::map<std::int32_t, clsArea*> held;
+    std::vector<Rectangle> asked;
+    std::vector<std::int16_t> modes;
+};
+
+struct Visits {
+    std::vector<std::int32_t> ids;
+    std::int32_t stopAt = 0;  // the ID whose visit answers 7
+    static std::int32_t Visit(clsDrawnObject* feature, void* context) {
+        auto* self = static_cast<Visits*>(context);
+        self->ids.push_back(feature->GetID());
+        return feature->GetID() == self->stopAt ? 7 : 0;
+    }
+};
+
+TEST(FeatureScope, VisitsTheListOrTheAreaOrTheDocumentExtent) {
+    clsCoreDoc doc;
+    auto* world = new ListWorld;
+    doc.SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(world));
+    std::vector<std::unique_ptr<clsPolyline>> lines;
+    auto add = [&](std::int32_t id, std::int32_t area, double x) {
+        lines.emplace_back(Line(id, x, 0, 10, 10, 0));
+        lines.back()->SetAreaID(area);
+        world->features.push_back(lines.back().get());
+    };
+    add(1, 2, 0);
+    add(2, 3, 1e5);
+    add(3, 2, 2e5);
+    add(4, 2, 5e6);  // outside area 1's sheet
+    auto* sheet = new clsArea("sheet.dat", 1, false);
+    sheet->SetSheetBounds(Rectangle(0, 0, 1e6, 1e6));
+    auto* two = new clsArea("two.dat", 2, false);
+    two->SetFeatureBounds(Rectangle(0, 0, 3e5, 3e5));
+    world->held = {{1, sheet}, {2, two}};
+
+    clsFeatureList list;
+    list.Add(lines[2].get());
+    list.Add(lines[1].get());
+
+    struct Case {
+        const char* name;
+        std::int32_t area;
+        bool withList;
+        std::int32_t stopAt;
+        std::vector<std::int32_t> visited;
+        std::int32_t result;
+        bool asksWorld;
+        Rectangle region;
+    };
+    const Case cases[] = {
+        {"the list, in its order, asking no one", UNASSIGNED_AREA_ID, true, 0, {3, 2}, 0, false, Rectangle()},
+        {"the list stops at the first non-zero answer", 2, true, 3, {3}, 7, false, Rectangle()},
+        {"the document: within area 1's sheet", UNASSIGNED_AREA_ID, false, 0, {1, 2, 3}, 0, true,
+         Rectangle(0, 0, 1e6, 1e6)},
+        {"an area: its feature bounds, its features only", 2, false, 0, {1, 3}, 0, true, Rectangle(0, 0, 3e5, 3e5)},
+        {"an area stops at the first non-zero answer", 2, false, 1, {1}, 7, true, Rectangle(0, 0, 3e5, 3e5)},
+        {"an area the world does not hold", 9, false, 0, {}, 0, false, Rectangle()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world->asked.clear();
+        world->modes.clear();
+        Visits visits;
+        visits.stopAt = c.stopAt;
+        clsFeatureScope scope(&doc, c.area, c.withList ? &list : nullptr);
+        EXPECT_EQ(scope.ForEach(&Visits::Visit, &visits), c.result);
+        EXPECT_EQ(visits.ids, c.visited);
+        ASSERT_EQ(world->asked.size(), c.asksWorld ? 1u : 0u);
+        if (c.asksWorld) {
+            EXPECT_TRUE(SameRect(world->asked[0], c.region));
+            EXPECT_EQ(world->modes[0], -1);
+        }
+    }
+
+    // Without area 1 the document's extent is the all-zero rectangle; without a world or a
+    // document nothing is visited.
+    world->held.erase(1);
+    Visits visits;
+    EXPECT_EQ(clsFeatureScope(&doc, UNASSIGNED_AREA_ID).ForEach(&Visits::Visit, &visits), 0);
+    ASSERT_EQ(world->asked.size(), 1u);
+    EXPECT_TRUE(SameRect(world->asked[0], Rectangle(0, 0, 0, 0)));
+    EXPECT_EQ(visits.ids, std::vector<std::int32_t>{1});
+    EXPECT_EQ(clsFeatureScope(nullptr, UNASSIGNED_AREA_ID).ForEach(&Visits::Visit, &visits), 0);
+    doc.SetWorldDataSource(nullptr);
+    EXPECT_EQ(clsFeatureScope(&doc, 2).ForEach(&Visits::Visit, &visits), 0);
+    EXPECT_EQ(visits.ids, std::vector<std::int32_t>{1});
+    list.RemoveAll();
+    sheet->Release();
+    two->Release();
 }
 
 }  // namespace
