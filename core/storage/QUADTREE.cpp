@@ -529,13 +529,6 @@ bool clsQuadrant::SetChild(std::int16_t slot, clsQuadrant* quadrant) {
     return true;
 }
 
-clsQuadrant* clsQuadrant::ReleaseChild(std::int16_t slot) {
-    if (slot < 0 || slot > 3) return nullptr;
-    clsQuadrant* child = m_pChildren[slot];
-    m_pChildren[slot] = nullptr;
-    return child;
-}
-
 clsQuadrant* clsQuadrant::GetChild(std::int16_t slot) const {
     return slot >= 0 && slot <= 3 ? m_pChildren[slot] : nullptr;
 }
@@ -614,7 +607,10 @@ clsQuadtree::~clsQuadtree() {
     m_pRoot = nullptr;
     delete root;
     // Quadrants read but never installed outlive the tree without reaching back to it.
-    for (auto& entry : m_Quadrants) entry.second->m_pOwner = nullptr;
+    for (auto& entry : m_Quadrants) {
+        entry.second->m_pOwner = nullptr;
+        entry.second->RemoveHandler(this);
+    }
 }
 
 void clsQuadtree::HandlerThunk(std::int32_t code, void* param, void* sender, void* context, bool* stop) {

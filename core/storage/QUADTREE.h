@@ -124,8 +124,6 @@ public:
     bool SetChild(std::int16_t slot, clsQuadrant* quadrant);
     clsQuadrant* GetChild(std::int16_t slot) const;
     bool HasChildren() const;
-    // Takes the child out of its slot without destroying it or its stream.
-    clsQuadrant* ReleaseChild(std::int16_t slot);
     const Rectangle& GetBounds() const { return m_Bounds; }
     void SetBounds(const Rectangle& bounds) { m_Bounds = bounds; }
     // The bounds of a child slot, and the slot of a point.

@@ -52,7 +52,6 @@ bool ReadNode(clsTvxFile& file, clsQuadrant** out, clsQuadtree* tree, int depth)
     if (id < 0 || id == 0x7FFFFFFF || count < 0) return false;
     auto* quadrant = new clsQuadrant(id, count, tree);
     *out = quadrant;
-    quadrant->SetOwner(tree);
     quadrant->SetBounds(bounds);
     std::int16_t entries = 0;
     if (!file.ReadI16(entries) || entries < 0) return false;

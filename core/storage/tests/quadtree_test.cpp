@@ -733,6 +733,11 @@ TEST_F(QuadtreeTest, TheOutlineDrawingMarksEachVisitedQuadrant) {
     // Without the switch, or for another kind of query, nothing is drawn.
     surface.calls.clear();
     EXPECT_EQ(tree->QueryForDraw(&query, -1), 0);
+    clsQuery other;  // takes the first feature offered
+    other.SetRect(Rectangle(0, 0, 1e9, 1e9));
+    SetQuadrantOutlineDebug(true);
+    EXPECT_EQ(tree->QueryForDraw(&other, -1), -1);
+    SetQuadrantOutlineDebug(previous);
     EXPECT_TRUE(surface.calls.empty());
     query.Cancel();
     EXPECT_EQ(tree->QueryForDraw(&query, -1), QT_WALK_MARKER);
