@@ -269,6 +269,36 @@ TEST_F(QuadtreeTest, FeaturesAcrossTheMiddleOrAsLargeAsTheCellStayInTheRoot) {
     delete deep;
 }
 
+std::vector<clsQuadrant*> AllQuadrants(clsQuadtree& tree) {
+    std::vector<clsQuadrant*> all;
+    clsQuadrantIterator walk(&tree, QTI_PREORDER, nullptr);
+    for (clsQuadrant* q = nullptr; walk.Next(&q) == 0;) all.push_back(q);
+    return all;
+}
+
+TEST_F(QuadtreeTest, ReindexingRecordsEveryFeatureWithItsQuadrant) {
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(tree->AddFeature(Line(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4)), 0);
+    std::map<std::int32_t, std::int32_t> holders;
+    for (std::int32_t id = 1; id <= 4; ++id) holders[id] = Indexed(id);
+    const std::vector<clsQuadrant*> quadrants = AllQuadrants(*tree);
+    ASSERT_GT(quadrants.size(), 4u);
+    for (clsQuadrant* q : quadrants) ASSERT_TRUE(q->PageOut(QT_PAGEOUT_SAVE));
+    clsFeatureIndex(AREA, tree.get()).Reset();
+    ASSERT_EQ(Indexed(1), FIDX_NONE);
+
+    const bool report = SetFeatureLookupReport(true);
+    EXPECT_TRUE(tree->ReindexAll(true));
+    EXPECT_TRUE(SetFeatureLookupReport(report));  // the switch is given back
+    for (const auto& [id, holder] : holders) EXPECT_EQ(Indexed(id), holder) << id;
+    for (clsQuadrant* q : quadrants) EXPECT_TRUE(q->IsDirty()) << q->GetID();
+
+    // A quadrant that cannot be paged in makes the answer false.
+    clsQuadrant* held = tree->GetQuadrant(holders[1]);
+    ASSERT_TRUE(held->PageOut(QT_PAGEOUT_FREE));
+    manager->DestroyStream(held->GetStreamName());
+    EXPECT_FALSE(tree->ReindexAll(false));
+}
+
 // Quadrants made one by one under a root; each is announced as paged in.
 std::vector<clsQuadrant*> Grow(clsQuadtree& tree, int count) {
     std::vector<clsQuadrant*> made;
@@ -342,6 +372,8 @@ TEST_F(QuadtreeTest, ACleanQuadrantWhoseStreamWentIsRewrittenByThePageOut) {
     ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
     clsQuadrant* root = tree->GetRoot();
     ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+    EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, true), nullptr);  // in memory only
+    EXPECT_FALSE(root->IsPagedIn());
     ASSERT_TRUE(root->PageIn());
     EXPECT_FALSE(root->IsDirty());
     ASSERT_TRUE(manager->DestroyStream(root->GetStreamName()));
@@ -630,8 +662,7 @@ TEST_F(QuadtreeTest, PruningAnEmptiedTreeKeepsOnlyTheRoot) {
     const std::int32_t count = tree->GetNumQuadrants();
     ASSERT_GT(count, 4);
     std::vector<std::int32_t> ids;
-    clsQuadrantIterator walk(tree.get(), QTI_PREORDER, nullptr);
-    for (clsQuadrant* q = nullptr; walk.Next(&q) == 0;) {
+    for (clsQuadrant* q : AllQuadrants(*tree)) {
         ASSERT_TRUE(q->PageOut(QT_PAGEOUT_SAVE));
         ids.push_back(q->GetID());
     }
