@@ -774,6 +774,12 @@ TEST_F(QuadtreeTest, TheOutlineDrawingMarksEachVisitedQuadrant) {
     EXPECT_EQ(tree->QueryForDraw(&query, -1), QT_WALK_MARKER);
 }
 
+// Counts the visits of each feature ID in a std::map<std::int32_t, int>.
+std::int32_t CountVisit(clsDrawnObject* feature, void* context) {
+    ++(*static_cast<std::map<std::int32_t, int>*>(context))[feature->GetID()];
+    return 0;
+}
+
 // Random adds, moves, removals and finds against a plain model, across page-outs, saves and
 // reloads, with a small paging budget so that quadrants come and go all the time.
 TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads) {
@@ -836,14 +842,25 @@ TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads)
     EXPECT_LE(maxPagedIn, 7);
     for (const auto& entry : model) check(entry.first);
     std::map<std::int32_t, int> seen;
-    tree->ForEachFeature(
-        [](clsDrawnObject* f, void* context) {
-            ++(*static_cast<std::map<std::int32_t, int>*>(context))[f->GetID()];
-            return 0;
-        },
-        &seen, nullptr, -1);
+    tree->ForEachFeature(&CountVisit, &seen, nullptr, -1);
     EXPECT_EQ(seen.size(), model.size());
     for (const auto& entry : seen) EXPECT_EQ(entry.second, 1);
+
+    // A walk over a window meets every feature whose bounds meet it.
+    int met = 0;
+    for (int window = 0; window < 20; ++window) {
+        double x, y, w;
+        place(&x, &y, &w);
+        const Rectangle rect(x, y, w * 5, w * 5);
+        seen.clear();
+        tree->ForEachFeature(&CountVisit, &seen, &rect, -1);
+        for (const auto& [id, bounds] : model) {
+            if (!bounds.Touches(rect)) continue;
+            ++met;
+            EXPECT_EQ(seen.count(id), 1u) << id;
+        }
+    }
+    EXPECT_GT(met, 0);
     clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
 }
 
