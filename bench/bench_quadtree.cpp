@@ -1,0 +1,310 @@
+// Window queries over 1,000,000 small polylines spread over a city-size extent (40 km square,
+// some 600 features a square kilometre, as in a large-scale town map), through the paged
+// quadtree with the default Swapping settings, its quadrants paged to a single-file storage
+// in the temporary folder (the document and work storage, built once per run, the features
+// added in the spatial order an import of map sheets gives), against SQLite's R*Tree (CREATE VIRTUAL TABLE ... USING rtree, in memory, a
+// prepared statement) on the same rectangles. Both count the features whose bounds meet the
+// window. The reference runs first; ours carries "x sqlite" (reference time / ours: above 1
+// is faster than the reference), queries per second for both, and the peak of paged-in
+// quadrants seen while querying.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/objects/AREA.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/POLYLINE.h"
+#include "core/storage/QDFSTG.h"
+#include "core/storage/QUADTREE.h"
+#include "core/storage/STGMGR.h"
+#include "core/view/COREAPP.h"
+#include "platform/sys/sys.h"
+
+namespace {
+
+constexpr std::int32_t FEATURES = 1000000;
+constexpr std::int32_t QUERIES = 1000;
+constexpr std::int32_t AREA = 7;
+// Micro-units: 40 km across, lines up to 100 m long, windows of 500 m.
+constexpr double EXTENT = 4.0e10;
+constexpr double LINE_SPAN = 1.0e8;
+constexpr double WINDOW = 5.0e8;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+// The lines' bounds, the same for both indexes.
+const std::vector<Box>& Lines() {
+    static const std::vector<Box> boxes = [] {
+        std::mt19937_64 random(23);
+        std::uniform_real_distribution<double> where(0.0, EXTENT - LINE_SPAN);
+        std::uniform_real_distribution<double> span(1.0e6, LINE_SPAN);
+        std::vector<Box> v(FEATURES);
+        for (Box& b : v) {
+            // Whole millimetres, as the points are kept.
+            b.x0 = std::floor(where(random) / 1000.0) * 1000.0;
+            b.y0 = std::floor(where(random) / 1000.0) * 1000.0;
+            b.x1 = b.x0 + std::floor(span(random) / 1000.0) * 1000.0;
+            b.y1 = b.y0 + std::floor(span(random) / 1000.0) * 1000.0;
+        }
+        return v;
+    }();
+    return boxes;
+}
+
+const std::vector<Box>& Windows() {
+    static const std::vector<Box> windows = [] {
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> where(0.0, EXTENT - WINDOW);
+        std::vector<Box> v(QUERIES);
+        for (Box& w : v) {
+            w.x0 = where(random);
+            w.y0 = where(random);
+            w.x1 = w.x0 + WINDOW;
+            w.y1 = w.y0 + WINDOW;
+        }
+        return v;
+    }();
+    return windows;
+}
+
+// The lines in the order of their origins along a Z curve over 100 m cells.
+std::vector<std::int32_t> SpatialOrder() {
+    auto morton = [](const Box& b) {
+        const auto column = static_cast<std::uint32_t>(b.x0 / 1.0e8);
+        const auto row = static_cast<std::uint32_t>(b.y0 / 1.0e8);
+        std::uint64_t code = 0;
+        for (int bit = 0; bit < 16; ++bit) {
+            code |= static_cast<std::uint64_t>((column >> bit) & 1u) << (2 * bit);
+            code |= static_cast<std::uint64_t>((row >> bit) & 1u) << (2 * bit + 1);
+        }
+        return code;
+    };
+    std::vector<std::uint64_t> codes;
+    codes.reserve(Lines().size());
+    for (const Box& b : Lines()) codes.push_back(morton(b));
+    std::vector<std::int32_t> order(Lines().size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+        return codes[static_cast<std::size_t>(a)] < codes[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
+bool Meets(const Rectangle& r, const Box& w) {
+    return r.MinX() <= w.x1 && r.MaxX() >= w.x0 && r.MinY() <= w.y1 && r.MaxY() >= w.y0;
+}
+
+// The document storage: one single file, standing as work and document storage, holding the
+// tree's quadrant streams and index; the tree's storage requests are answered with a manager
+// over it.
+struct PagedTree {
+    PagedTree() {
+        path = platform::sys::tempFolder() / "bench_quadtree.qdf";
+        std::filesystem::remove(path);
+        file.Open(path.string(), STG_OPEN_CREATE);
+        clsDocumentStorageAccess access;
+        access.getStorages = [this](clsStorage** work, clsStorage** document, bool* readOnly) {
+            if (work) *work = &file;
+            if (document) *document = &file;
+            if (readOnly) *readOnly = false;
+            return true;
+        };
+        access.destroyStream = [this](const std::string& p) { DestroyElementByPath(&file, p); };
+        previous = SetDocumentStorageAccess(access);
+        // Features are read back only for areas the current document holds.
+        doc = new clsCoreDoc;
+        area = new clsArea("bench.dat", AREA, false);
+        AddAreaToDoc(doc, area);
+        previousDoc = GetCoreApp()->SetDoc(doc);
+        manager = std::make_unique<clsStorageManager>("Native");
+        tree = std::make_unique<clsQuadtree>();
+        tree->AddHandler(this, &Answer);
+        tree->CreateRoot(Rectangle(0.0, 0.0, EXTENT, EXTENT));
+        tree->BeginBulk();
+        // Feature IDs follow the order of adding, as an import hands them out, so the
+        // feature index grows at its end.
+        std::int32_t id = 0;
+        for (const std::int32_t index : SpatialOrder()) {
+            const Box& b = Lines()[static_cast<std::size_t>(index)];
+            const clsDPoint points[] = {clsDPoint(b.x0, b.y0), clsDPoint(b.x1, b.y1)};
+            auto* line = new clsPolyline(++id, 2, points, false);
+            line->SetAreaID(AREA);
+            if (tree->AddFeature(line) != 0) {
+                delete line;
+                ok = false;
+                break;
+            }
+            if (id % 50000 == 0) Reopen();
+        }
+        tree->EndBulk();
+        tree->Trim();
+        Reopen();
+    }
+    // Quadrants written again during the build leave their old bytes behind until the file
+    // is committed and opened anew (the manager opens its storages again on its next use).
+    void Reopen() {
+        file.Close(0);
+        file.Open(path.string(), 0);
+    }
+    ~PagedTree() {
+        tree.reset();
+        manager.reset();
+        SetDocumentStorageAccess(previous);
+        GetCoreApp()->SetDoc(previousDoc);
+        area->Release();
+        delete doc;
+        file.m_bCommitOnClose = false;
+        file.Close(0);
+        std::filesystem::remove(path);
+    }
+    static void Answer(std::int32_t code, void* param, void*, void* self, bool* stop) {
+        if (code != QTN_STORAGE_REQUEST) return;
+        static_cast<clsStorageRequest*>(param)->manager = static_cast<PagedTree*>(self)->manager.get();
+        if (stop) *stop = true;
+    }
+
+    std::filesystem::path path;
+    clsQdfFile file;
+    clsDocumentStorageAccess previous;
+    clsCoreDoc* doc = nullptr;
+    clsCoreDoc* previousDoc = nullptr;
+    clsArea* area = nullptr;
+    std::unique_ptr<clsStorageManager> manager;
+    std::unique_ptr<clsQuadtree> tree;
+    bool ok = true;
+};
+
+PagedTree& Tree() {
+    static PagedTree* tree = new PagedTree();  // lives to the end of the run
+    return *tree;
+}
+
+struct RTree {
+    RTree() {
+        sqlite3_open(":memory:", &db);
+        sqlite3_exec(db, "CREATE VIRTUAL TABLE lines USING rtree(id, x0, x1, y0, y1)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO lines VALUES(?, ?, ?, ?, ?)", -1, &insert, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        std::int64_t id = 0;
+        for (const Box& b : Lines()) {
+            sqlite3_bind_int64(insert, 1, ++id);
+            sqlite3_bind_double(insert, 2, b.x0);
+            sqlite3_bind_double(insert, 3, b.x1);
+            sqlite3_bind_double(insert, 4, b.y0);
+            sqlite3_bind_double(insert, 5, b.y1);
+            if (sqlite3_step(insert) != SQLITE_DONE) ok = false;
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(insert);
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM lines WHERE x0 <= ? AND x1 >= ? AND y0 <= ? AND y1 >= ?", -1,
+                           &select, nullptr);
+    }
+    ~RTree() {
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+    }
+    std::int64_t Count(const Box& w) {
+        sqlite3_bind_double(select, 1, w.x1);
+        sqlite3_bind_double(select, 2, w.x0);
+        sqlite3_bind_double(select, 3, w.y1);
+        sqlite3_bind_double(select, 4, w.y0);
+        std::int64_t n = -1;
+        if (sqlite3_step(select) == SQLITE_ROW) n = sqlite3_column_int64(select, 0);
+        sqlite3_reset(select);
+        return n;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    bool ok = true;
+};
+
+double g_Reference = 0;
+std::int64_t g_ReferenceHits = 0;
+
+void Report(benchmark::State& state, double seconds, double reference) {
+    const double perIteration = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0;
+    if (perIteration <= 0) return;
+    state.counters["queries/s"] = QUERIES / perIteration;
+    if (reference > 0) state.counters["x sqlite"] = reference / perIteration;
+}
+
+void BM_Sqlite_RTree_Window(benchmark::State& state) {
+    RTree rtree;
+    if (!rtree.ok) return state.SkipWithError("insert");
+    double seconds = 0;
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        const auto start = Clock::now();
+        for (const Box& w : Windows()) hits += rtree.Count(w);
+        seconds += Seconds(Clock::now() - start);
+    }
+    g_Reference = seconds / static_cast<double>(state.iterations());
+    g_ReferenceHits = hits;
+    state.counters["hits/query"] = static_cast<double>(hits) / QUERIES;
+    Report(state, seconds, 0);
+}
+
+struct Walk {
+    const Box* window;
+    std::int64_t hits;
+    clsQuadtree* tree;
+    std::int32_t peak;
+};
+
+std::int32_t CountMeeting(clsDrawnObject* feature, void* context) {
+    auto* walk = static_cast<Walk*>(context);
+    Rectangle bounds;
+    feature->GetBounds(&bounds);
+    if (Meets(bounds, *walk->window)) ++walk->hits;
+    walk->peak = std::max(walk->peak, walk->tree->GetPagedInCount());
+    return 0;
+}
+
+void BM_Quadtree_Window(benchmark::State& state) {
+    PagedTree& paged = Tree();
+    if (!paged.ok) return state.SkipWithError("add");
+    Walk walk{nullptr, 0, paged.tree.get(), 0};
+    double seconds = 0;
+    for (auto _ : state) {
+        walk.hits = 0;
+        const auto start = Clock::now();
+        for (const Box& w : Windows()) {
+            walk.window = &w;
+            const Rectangle rect(w.x0, w.y0, w.x1 - w.x0, w.y1 - w.y0);
+            if (paged.tree->ForEachFeature(&CountMeeting, &walk, &rect, -1) != 0) return state.SkipWithError("walk");
+        }
+        seconds += Seconds(Clock::now() - start);
+    }
+    if (g_ReferenceHits > 0 && walk.hits != g_ReferenceHits) {
+        // The R*Tree keeps its bounds as 32-bit floats, rounded outward: it may count a line
+        // just outside a window.
+        state.counters["hits vs sqlite"] = static_cast<double>(walk.hits) / static_cast<double>(g_ReferenceHits);
+    }
+    state.counters["hits/query"] = static_cast<double>(walk.hits) / QUERIES;
+    state.counters["peak paged in"] = walk.peak;
+    Report(state, seconds, g_Reference);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Sqlite_RTree_Window)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Quadtree_Window)->Unit(benchmark::kMillisecond)->UseRealTime();
