@@ -6,6 +6,12 @@ clsTypeTag::~clsTypeTag() = default;
 
 clsInfoBlock::~clsInfoBlock() = default;
 
+clsDXFInfoBlock::~clsDXFInfoBlock() = default;
+
+clsLegacyFileInfo::clsLegacyFileInfo() : clsInfoBlock(LEGACY_INFO_TYPE) { timestamp.SetNow(); }
+
+clsLegacyFileInfo::~clsLegacyFileInfo() = default;
+
 clsInfoBlocks::clsInfoBlocks() : clsInfoBlock(INFO_BLOCKS_TYPE) { m_cRef = 1; }
 
 clsInfoBlocks::~clsInfoBlocks() = default;

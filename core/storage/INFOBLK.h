@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/objects/DRAWNOBJ.h"
 #include "orbel/BASEKITS.h"
 
 // The typed part of a file-information object: a type code first, and a virtual destructor
@@ -33,6 +34,37 @@ class ORBEL_API clsInfoBlock : public clsTypeTag {
 public:
     explicit clsInfoBlock(std::uint32_t type) : clsTypeTag(type) {}
     ~clsInfoBlock() override;
+};
+
+// Information kept with an area read from a DXF file. The content file copies both values to
+// and from its record; nothing else reads them.
+inline constexpr std::uint32_t DXF_INFO_TYPE = 0x160000;
+class ORBEL_API clsDXFInfoBlock : public clsInfoBlock {
+public:
+    clsDXFInfoBlock() : clsInfoBlock(DXF_INFO_TYPE) {}
+    ~clsDXFInfoBlock() override;
+
+    std::uint8_t byteValue = 0;
+    std::int32_t longValue = 0x7fffffff;
+};
+
+// File information of an older layout whose contents the engine does not interpret: the
+// content file copies the fields to and from its record one to one, in this order.
+inline constexpr std::uint32_t LEGACY_INFO_TYPE = 0x3F0000;
+class ORBEL_API clsLegacyFileInfo : public clsInfoBlock {
+public:
+    // The timestamp is the time of construction; every other field is zero.
+    clsLegacyFileInfo();
+    ~clsLegacyFileInfo() override;
+
+    std::int16_t code = 0;
+    std::uint8_t head[8] = {};
+    std::uint8_t body[246] = {};
+    std::uint8_t valueA[4] = {};
+    std::uint8_t valueB[4] = {};
+    std::uint8_t byteA = 0;
+    std::uint8_t byteB = 0;
+    clsTimestamp timestamp;
 };
 
 inline constexpr std::uint32_t INFO_BLOCKS_TYPE = 0x670000;

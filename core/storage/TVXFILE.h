@@ -22,7 +22,11 @@
 namespace platform::com {
 class IClassFactory;
 }
+class clsArea;
+class clsCoreView;
 class clsDimensionGrid;
+class clsList;
+class clsTypeTag;
 class clsDrawnObject;
 class clsFeatureList;
 class clsQuadrant;
@@ -45,6 +49,17 @@ inline constexpr std::uint32_t TVX_BLOCK_OPTIONAL = 0x40000000u;
 inline constexpr std::uint32_t TVX_BLOCK_LENGTH = 0x00FFFFFFu;
 // The notice sent while an area record without an area ID is read.
 inline constexpr std::int32_t TVX_NOTICE_AREA_WITHOUT_ID = 0x20002;
+
+// ===== Area, file-information and view-state records (TVXFILE_AREA.cpp) =====
+// The record of the document notice sent while an area without an ID is read: the area's
+// name and the ID proposed; a handler may put another ID into it.
+struct ORBEL_API clsAreaNotice {
+    std::string name;
+    std::int32_t areaID = 0x7fffffff;
+};
+// The older numbered-blocks file information: read into a clsInfoBlocks, never written.
+inline constexpr std::uint32_t TVX_OLD_INFO_BLOCKS_TYPE = 0x630000;
+// ===== end of area records =====
 
 class ORBEL_API clsTvxFile : public clsStreamBlockFile {
 public:
@@ -199,6 +214,32 @@ private:
 
 public:
     // ===== end of feature lists =====
+
+    // ===== Area, file-information and view-state records (TVXFILE_AREA.cpp) =====
+    // A list of clsArea*: i32 count, the area records, the block word. An area whose record
+    // cannot be written leaves the list cut short; the answer is then false.
+    bool WriteAreas(clsList* areas);
+    // Appends every area read to the list (the list's Add), also one whose record failed;
+    // reading stops at the first record that fails. True only when the whole list and its
+    // block word were read.
+    bool ReadAreas(clsList* areas);
+    bool WriteArea(clsArea* area);
+    // The area is handed out (the caller's) as soon as it exists, also when a later field
+    // fails. An area stored without an ID sends TVX_NOTICE_AREA_WITHOUT_ID with a
+    // clsAreaNotice first and takes the ID the handlers left in it.
+    bool ReadArea(clsArea** out);
+    // The object's type, then its fields; none writes type 0. Another type is written and
+    // then refused (reported).
+    bool WriteFileInfo(clsTypeTag* info);
+    // The caller sets out to none beforehand; type 0 leaves it so. A new object is the
+    // caller's, also when its fields were cut short (then false).
+    bool ReadFileInfo(clsTypeTag** out);
+    // Reference point, zoom, block word.
+    bool WriteViewState(clsCoreView* view);
+    // Sets the zoom (the view ignores one out of its range), then moves the reference point
+    // with flag 0; a record that cannot be read whole leaves the view as it was.
+    bool ReadViewState(clsCoreView* view);
+    // ===== end of area records =====
 
     // ===== Quadtree node records (TVXFILE_QT.cpp) =====
     // Pre-order: presence byte, then bounds, ID, feature count, the property summary (i16
