@@ -20,7 +20,8 @@ using namespace platform::unzip;
 
 namespace {
 
-fs::path fixture(const char* name) { return platform::testing::testData() / "zip" / name; }
+// The build names the fixtures' folder, so the tests find it from any working folder.
+fs::path fixture(const char* name) { return fs::path(ZIP_TESTDATA) / name; }
 
 std::string get(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

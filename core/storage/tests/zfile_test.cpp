@@ -18,7 +18,8 @@ using namespace stgtest;
 
 namespace {
 
-std::string Fixture(const char* name) { return (platform::testing::testData() / "zip" / name).string(); }
+// The build names the fixtures' folder, so the tests find it from any working folder.
+std::string Fixture(const char* name) { return (fs::path(ZIP_TESTDATA) / name).string(); }
 
 // The folder Extract works under.
 fs::path TempRoot() {
