@@ -93,7 +93,8 @@ bool clsZipFile::Extract(const char* archive, std::int32_t index, std::string& p
     CORE_REPORT(CORE_NOTE, "Decompressing: %s", name.c_str());
 
     // A folder of its own, so that the file is made new and nobody else's file is touched.
-    char temp[512];
+    // Room for any path the system allows, so the temporary folder is never cut to a shorter one.
+    char temp[4096];
     std::filesystem::path folder;
     if (name.empty() || platform::sys::makePrivateFolder(GetTempDirectory(temp, sizeof temp), "orbelzip", folder) != 0 ||
         !ExtractMember(archive, info.name, folder.c_str(), false)) {
