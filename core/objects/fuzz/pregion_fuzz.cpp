@@ -13,7 +13,7 @@
 
 #include "core/objects/PREGION.h"
 #include "platform/sys/file.h"
-#include "platform/ui/prompter.h"
+#include "platform/testing/quiet_prompter.h"
 
 namespace {
 
@@ -21,11 +21,7 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-class Quiet : public platform::ui::Prompter {
-public:
-    int messageBox(const platform::ui::MessageBoxRequest&) override { return platform::ui::IDOK; }
-    void beep() override {}
-};
+using Quiet = platform::testing::QuietPrompter;
 
 // A file over bytes in memory: reads stop at the end, writes append.
 class MemoryFile : public platform::sys::File {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/storage/QDFSTG.h"
-#include "platform/ui/prompter.h"
+#include "platform/testing/quiet_prompter.h"
 
 namespace {
 
@@ -22,11 +22,7 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-class Quiet : public platform::ui::Prompter {
-public:
-    int messageBox(const platform::ui::MessageBoxRequest&) override { return platform::ui::IDOK; }
-    void beep() override {}
-};
+using Quiet = platform::testing::QuietPrompter;
 
 std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

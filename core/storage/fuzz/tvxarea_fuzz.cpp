@@ -10,17 +10,13 @@
 #include "core/storage/TVXFILE.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/sys/memfile.h"
-#include "platform/ui/prompter.h"
+#include "platform/testing/quiet_prompter.h"
 
 namespace {
 
 using platform::sys::MemoryFile;
 
-class Quiet : public platform::ui::Prompter {
-public:
-    int messageBox(const platform::ui::MessageBoxRequest&) override { return platform::ui::IDOK; }
-    void beep() override {}
-};
+using Quiet = platform::testing::QuietPrompter;
 
 void GiveID(std::int32_t code, void* data, void*, void*, bool*) {
     if (code == TVX_NOTICE_AREA_WITHOUT_ID) static_cast<clsAreaNotice*>(data)->areaID = 9;

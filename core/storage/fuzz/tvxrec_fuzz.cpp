@@ -14,17 +14,13 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/storage/TVXFILE.h"
 #include "platform/sys/memfile.h"
-#include "platform/ui/prompter.h"
+#include "platform/testing/quiet_prompter.h"
 
 namespace {
 
 using platform::sys::MemoryFile;
 
-class Quiet : public platform::ui::Prompter {
-public:
-    int messageBox(const platform::ui::MessageBoxRequest&) override { return platform::ui::IDOK; }
-    void beep() override {}
-};
+using Quiet = platform::testing::QuietPrompter;
 
 constexpr std::int32_t CLASSES[] = {CLASSID_POLYLINE,    CLASSID_CIRCULAR_ARC, CLASSID_SYMBOL,
                                     CLASSID_NT_POLYGON,  CLASSID_TEXT,         CLASSID_ANNOTATION,

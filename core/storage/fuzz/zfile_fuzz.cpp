@@ -14,17 +14,13 @@
 #include "core/storage/ZFILE.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/tempfolder.h"
-#include "platform/ui/prompter.h"
+#include "platform/testing/quiet_prompter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Quiet : public platform::ui::Prompter {
-public:
-    int messageBox(const platform::ui::MessageBoxRequest&) override { return platform::ui::IDOK; }
-    void beep() override {}
-};
+using Quiet = platform::testing::QuietPrompter;
 
 constexpr std::int32_t MAX_MEMBERS = 16;
 
