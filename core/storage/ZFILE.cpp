@@ -102,7 +102,10 @@ bool clsZipFile::Extract(const char* archive, std::int32_t index, std::string& p
             std::error_code ignored;
             std::filesystem::remove(folder, ignored);
         }
-        CORE_REPORT(CORE_ERROR, "Failed to extract %s from archive %s", name.empty() ? info.name : name.c_str(), archive);
+        // A refused name may hold control characters: they are not passed on to the report.
+        std::string shown = name.empty() ? std::string(info.name) : name;
+        std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
+        CORE_REPORT(CORE_ERROR, "Failed to extract %s from archive %s", shown.c_str(), archive);
         return false;
     }
     path = (folder / name).string();

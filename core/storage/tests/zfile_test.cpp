@@ -170,7 +170,10 @@ TEST(ZipMembers, HostileNamesNeverLeaveTheirFolder) {
     }
     EXPECT_EQ(extracted, 5);
     EXPECT_EQ(quiet.Texts().size(), 6u);
-    for (const std::string& text : quiet.Texts()) EXPECT_EQ(text.rfind("Failed to extract ", 0), 0u) << text;
+    for (const std::string& text : quiet.Texts()) {
+        EXPECT_EQ(text.rfind("Failed to extract ", 0), 0u) << text;
+        EXPECT_EQ(text.find('\x01'), std::string::npos) << "a control character reached the report";
+    }
     // Five folders with one file each, nothing beside them.
     const std::set<std::string> entries = Entries(TempRoot());
     EXPECT_EQ(entries.size(), 10u);
