@@ -34,6 +34,8 @@ clsPolyline* Line(std::int32_t areaID, std::int32_t id) {
     const clsDPoint points[] = {clsDPoint(1000.0 * id, 1000.0), clsDPoint(1000.0 * id + 2000.0, 3000.0)};
     auto* line = new clsPolyline(id, 2, points, false);
     line->SetAreaID(areaID);
+    // A fixed time stamp: records made a second apart must still compare equal.
+    line->SetTimestamp(clsTimestamp(1700000000u));
     return line;
 }
 
