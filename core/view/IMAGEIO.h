@@ -130,9 +130,12 @@ inline constexpr std::int32_t IMAGEFILE_NOTIFY_ATTRIBUTES = 0x3D0002;
 
 struct clsImageRasterNotice {
     clsRaster* raster;
-    std::int32_t flag;  // 0
+    // The tiler always sends 0; listeners do not read it yet.
+    std::int32_t flag;
 };
-// Table "Layers", criterion "Name=<layer>"; first with ID 0x7FFFFFFF, then the raster's.
+// Assigns the raster to its layer: table "Layers", criterion "Name=<layer>". The tiler sends
+// it twice, first with the ID 0x7FFFFFFF (no feature: the layer record itself), then with
+// the raster's ID.
 struct clsAttributeBlock {
     const char* table;
     const char* criterion;

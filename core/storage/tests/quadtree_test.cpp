@@ -234,7 +234,8 @@ TEST_F(QuadtreeTest, TheFirstFeatureSizesTheRootAndFeaturesDescendByTheirMinimum
         }
         EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false), line);
     }
-    // The root that was first made for the feature went into slot 3 of the grown one.
+    // A feature left of the first root grows the tree westward: the first root becomes the
+    // new root's lower-right child, the slot the saved tree records number 3.
     tree = NewTree();
     ASSERT_EQ(tree->AddFeature(Line(1, -5e8, 100, 10, 10, 0)), 0);
     ASSERT_NE(tree->GetRoot()->GetChild(3), nullptr);
