@@ -26,7 +26,8 @@ bool CountsAsChanged(const clsDrawnObject* object) {
 clsCoreDoc::clsCoreDoc()
     : m_ChangedFeatures(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr),
       m_pUndo(std::make_unique<clsUndoManager>()),
-      m_pDimensions(std::make_unique<clsDimensionList>()) {
+      m_pDimensions(std::make_unique<clsDimensionList>()),
+      m_pPropertyMap(std::make_unique<clsPropertyList>()) {
     m_Areas[SYSTEM_AREA_ID] = true;
     m_pMarkStore = std::make_unique<clsMarkStore>();
     m_pMarkStore->AddHandler(this, [](std::int32_t code, void* parameter, void*, void* context, bool*) {
@@ -354,6 +355,20 @@ void clsCoreDoc::RefreshProperties(std::int32_t propertySet, clsFeatureList* lis
         Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
     }
 }
+
+void clsCoreDoc::AnnounceFeatures(clsFeatureList* list) {
+    if (!list || list->GetCount() == 0) return;
+    clsPropertyRefresh refresh{list, 5, 63};
+    if (clsDataset* world = GetWorldDataSource()) {
+        world->Lock();
+        world->Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
+        world->Unlock();
+    } else {
+        Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
+    }
+}
+
+void clsCoreDoc::FlushPendingFeatures() {}
 
 void clsCoreDoc::CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t vertex,
                                        std::vector<clsLinkedVertex>* out) const {

@@ -29,6 +29,7 @@ class clsDrawnObject;
 class clsFeature;
 class clsFeatureList;
 class clsFontMap;
+class clsPropertyList;
 class clsQuery;
 class clsShape;
 class clsShapeDictionary;
@@ -253,6 +254,16 @@ public:
     // through the world data source (locked around it) when there is one, else to the
     // document's own listeners.
     void RefreshProperties(std::int32_t propertySet, clsFeatureList* list);
+    // New features came in (an import): unless the list is empty, NOTIFY_REFRESH_PROPERTIES
+    // with the list, property set 5 and sequence 63, delivered as RefreshProperties does, so
+    // that their display properties are brought up to date.
+    void AnnounceFeatures(clsFeatureList* list);
+    // Commits the features held waiting for commit; nothing while an undo step is open. The
+    // document commits each change as it comes, so none waits yet.
+    void FlushPendingFeatures();
+    // The document's property map: one entry per property set registered with it, handed
+    // to new features to resolve their display properties.
+    clsPropertyList* GetPropertyMap() { return m_pPropertyMap.get(); }
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
@@ -311,6 +322,8 @@ public:
     std::int32_t GetCopyBufferSize() const { return m_nCopyBufferSize; }
     bool GetDontCheckDLDFiles() const { return m_bDontCheckDLDFiles; }
     bool GetAllowImportIfNotEmpty() const { return m_bAllowImportIfNotEmpty; }
+    // [General] DLDRastersAreICFs: every file imported into a raster area is a raster list.
+    bool GetDLDRastersAreICFs() const { return m_bDLDRastersAreICFs; }
 
     // ---- The document file (CDFILE.cpp) ----
     // Each answers false (with the message where there is one) and leaves the document as
@@ -396,6 +409,7 @@ private:
     std::int32_t m_nErrorStatus = 0;
     std::function<void(clsQueryInfo&)> m_HostQuery;
     std::map<std::int32_t, std::uint16_t> m_Sequences;  // property set -> current sequence
+    std::unique_ptr<clsPropertyList> m_pPropertyMap;
     template <class T>
     using Owned = std::unique_ptr<T, void (*)(T*)>;
     Owned<clsFontMap> m_pFontMap{nullptr, nullptr};
@@ -416,6 +430,7 @@ private:
     bool m_bSavePointsOfInterest = true;
     bool m_bDontCheckDLDFiles = false;
     bool m_bAllowImportIfNotEmpty = false;
+    bool m_bDLDRastersAreICFs = false;
     std::int32_t m_nCopyBufferSize = 16384;
 
     // The document file (CDFILE.cpp).

@@ -79,6 +79,7 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
         ClampedNumber(GetConfigString("General", "CopyBufferSize", "16384", file), 16384, COPY_BUFFER_MIN, COPY_BUFFER_MAX);
     m_bDontCheckDLDFiles = IsOn("General", "DLDDontCheckFilesExist", 0, file);
     m_bAllowImportIfNotEmpty = IsOn("General", "AllowImportIfNotEmpty", 0, file);
+    m_bDLDRastersAreICFs = IsOn("General", "DLDRastersAreICFs", 0, file);
 
     // Paths are written with '/'; an empty state folder stays empty, so that the storages
     // are named relative to the working directory rather than the root.

@@ -187,6 +187,8 @@ void clsArea::ResetNextFeatureID() {
         m_nFeatureIDCounter = NO_FEATURE_ID;
 }
 
+std::int32_t clsArea::ReserveFeatureID(std::uint32_t id) { return m_pIDPool && m_pIDPool->Take(id) ? 0 : -1; }
+
 // ---- Annotation ----
 
 void clsArea::SetAnnotation(const std::string& text, std::int16_t tilesX, std::int16_t tilesY, double maxHeight,

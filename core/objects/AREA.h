@@ -86,6 +86,11 @@ protected:
     ~IMapTransferArea() = default;
 };
 
+// Tile kinds of an area.
+inline constexpr std::int32_t AREA_TILE_ORDINARY = 0;
+inline constexpr std::int32_t AREA_TILE_VECTOR = 1;  // a demand-loaded vector tile, or a native area
+inline constexpr std::int32_t AREA_TILE_RASTER = 2;  // a raster area or raster tile
+
 class ORBEL_API clsArea : public clsUnknown, public IMapTransferArea {
 public:
     static constexpr std::uint32_t NO_FEATURE_ID = 0x7fffffff;
@@ -121,6 +126,13 @@ public:
     const std::string& GetSheetName() const { return m_strSheetName; }
     void SetSheetName(const std::string& name) { m_strSheetName = name; }
     const std::string& GetFileName() const { return m_strFileName; }
+    void SetFileName(const std::string& name) { m_strFileName = name; }
+    // Free text kept with the area (a raster list's note, for one).
+    const std::string& GetNote() const { return m_strNote; }
+    void SetNote(const std::string& note) { m_strNote = note; }
+    // What the area holds: AREA_TILE_ORDINARY, AREA_TILE_VECTOR or AREA_TILE_RASTER.
+    std::int32_t GetTileKind() const { return m_nTileKind; }
+    void SetTileKind(std::int32_t kind) { m_nTileKind = kind; }
     clsPolyRegion& GetCoverage() { return m_Coverage; }
     clsPolyRegion& Coverage() { return m_Coverage; }
     bool IsReadOnly() const { return m_bReadOnly; }
@@ -149,6 +161,8 @@ public:
     void SetNextFeatureID(std::uint32_t id);
     // All pool IDs free again, or the counter unassigned.
     void ResetNextFeatureID();
+    // 0 when the pool gave that ID; -1 when it could not or the area has no pool.
+    std::int32_t ReserveFeatureID(std::uint32_t id);
 
     // ---- Annotation ----
     // Stores the settings and drops the cached tile mask.
@@ -187,6 +201,8 @@ private:
 
     std::string m_strFileName;
     std::string m_strSheetName;
+    std::string m_strNote;
+    std::int32_t m_nTileKind = 0;
     Rectangle m_SheetBounds;
     Rectangle m_FeatureBounds;
     clsPolyRegion m_Coverage;

@@ -217,3 +217,13 @@ clsDataset* CreateDataset(std::uint32_t typeID, std::uint32_t datasetID) {
             return nullptr;
     }
 }
+
+clsDatasetCursor::clsDatasetCursor(clsDataset* owner, const Rectangle* rect)
+    : m_pOwner(owner), m_pRect(rect ? std::make_unique<Rectangle>(*rect) : nullptr) {}
+
+clsDatasetCursor::~clsDatasetCursor() = default;
+
+std::int32_t clsDatasetCursor::Next(clsArea** area) {
+    if (area) *area = nullptr;
+    return AREA_CURSOR_END;
+}

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "core/export.h"
 #include "orbel/DRECT.h"
@@ -19,6 +21,7 @@ class clsDrawnObject;
 class clsFeatureList;
 class clsList;
 class clsNamedValueArray;
+class clsPropertyList;
 class clsPolyRegion;
 class clsQuery;
 class clsStorage;
@@ -97,6 +100,37 @@ inline constexpr std::uint32_t DATASET_DEFAULT_LIFETIME = 120000;
 inline constexpr std::int32_t DATASET_NO_IDLE_WORK = static_cast<std::int32_t>(0x80000000u);
 
 class clsDataset;
+
+// The parameter of DSN_CREATE_AREA: a listener may supply the area in `answer`.
+struct ORBEL_API clsAreaCreateRequest {
+    std::int32_t areaID;
+    std::string fileName;
+    std::string sheetName;
+    clsArea* answer = nullptr;
+    // Set when the dataset built the area itself.
+    bool created = false;
+};
+
+// The base of the cursors NewAreaCursor hands out (the caller deletes them). The rectangle
+// is a copy; none means every area.
+class ORBEL_API clsDatasetCursor {
+public:
+    clsDatasetCursor(clsDataset* owner, const Rectangle* rect);
+    virtual ~clsDatasetCursor();
+    clsDatasetCursor(const clsDatasetCursor&) = delete;
+    clsDatasetCursor& operator=(const clsDatasetCursor&) = delete;
+
+    // 0 with the next area; AREA_CURSOR_END (and null) at the end. The base has none.
+    virtual std::int32_t Next(clsArea** area);
+
+    clsDataset* GetOwner() const { return m_pOwner; }
+    const Rectangle* GetRect() const { return m_pRect.get(); }
+
+private:
+    clsDataset* m_pOwner;
+    std::unique_ptr<Rectangle> m_pRect;
+};
+inline constexpr std::int32_t AREA_CURSOR_END = -4;
 
 // The parameter of the notifications that name a dataset and one other thing.
 struct ORBEL_API clsDatasetPair {
@@ -210,6 +244,28 @@ public:
     // Answers DSN_WHICH_DATASET with itself (handled); passes every other code to its own
     // listeners, handled when one of them stopped the delivery.
     virtual void OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled);
+
+    // ---- Shared by the dataset classes ----
+    // An area for CreateArea: asks the listeners first (DSN_CREATE_AREA), else builds one
+    // (without feature-ID pool) with that sheet name; unless [Compatibility] PreDatasetVB
+    // is on, the document's area notice may then refuse it. 0 with the area, else -1 and
+    // none. `created` (may be null) tells whether the dataset built it.
+    std::int32_t CreateAreaObject(const char* fileName, const char* sheetName, std::int32_t areaID, clsArea** area,
+                                  bool* created);
+    // Imports a file into an area: raster lists resolved, raster areas through the image
+    // tiler, zip members extracted to a private temporary file, import modules first, then
+    // the NTF reader (vector datasets) or the tiler (raster datasets). The status of the
+    // step that ended it.
+    std::int32_t ImportIntoArea(const char* path, clsNamedValueArray* options, clsArea* area,
+                                clsPropertyList* propertyMap);
+    std::int32_t ImportWithModule(const char* path, clsNamedValueArray* options, clsArea* area,
+                                  clsPropertyList* propertyMap);
+    std::int32_t ImportRaster(const char* path, clsNamedValueArray* options, clsArea* area);
+    // The file a raster list names (its first tile), with the tile's settings written into
+    // the options when given and the list's note kept in the area; empty when none.
+    std::string ResolveCatalogue(const char* path, clsNamedValueArray* options, clsArea* area);
+    // The path, or for an NTF file (".ntf" in any case) its section reference.
+    static std::string GetAreaNameForFile(const char* path);
 
     // ---- Not virtual ----
     std::uint32_t GetID() const { return m_nID; }

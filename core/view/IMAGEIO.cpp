@@ -238,7 +238,7 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
         if (value && value->GetText() && *value->GetText()) layer = value->GetText();
     }
     const std::string criterion = "Name=" + layer;
-    clsAttributeBlock block{"Layers", criterion.c_str(), 0x7FFFFFFF};
+    clsAttributeBlock block{"Layers", criterion.c_str(), 0, 0x7FFFFFFF};
     raster->Notify(IMAGEFILE_NOTIFY_ATTRIBUTES, &block);
     block.id = raster->GetID();
     raster->Notify(IMAGEFILE_NOTIFY_ATTRIBUTES, &block);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exchange/NOTICES.h"
 #include "core/export.h"
 #include "orbel/DPOINT.h"
 #include "orbel/NOTIFY.h"
@@ -133,14 +134,9 @@ struct clsImageRasterNotice {
     // The tiler always sends 0; listeners do not read it yet.
     std::int32_t flag;
 };
-// Assigns the raster to its layer: table "Layers", criterion "Name=<layer>". The tiler sends
-// it twice, first with the ID 0x7FFFFFFF (no feature: the layer record itself), then with
-// the raster's ID.
-struct clsAttributeBlock {
-    const char* table;
-    const char* criterion;
-    std::int32_t id;
-};
+// The raster's layer goes in a clsAttributeBlock (core/exchange/NOTICES.h): table "Layers",
+// text "Name=<layer>". The tiler sends it twice, first with the ID 0x7FFFFFFF (no feature:
+// the layer record itself), then with the raster's ID.
 
 // Statuses.
 inline constexpr std::int32_t IMAGEFILE_NO_LIBRARY = -48;

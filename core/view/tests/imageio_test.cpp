@@ -55,7 +55,7 @@ struct Heard {
         if (code == IMAGEFILE_NOTIFY_ATTRIBUTES) {
             auto* block = static_cast<clsAttributeBlock*>(parameter);
             EXPECT_STREQ(block->table, "Layers");
-            self->criteria.push_back(block->criterion);
+            self->criteria.push_back(block->text);
             self->attributeIDs.push_back(block->id);
         }
     }
