@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "orbel/BASEKITS.h"
 #include "platform/com/runtime.h"
+#include "platform/registry/registry.h"
 #include "platform/sys/sys.h"
 
 // ---- Module record ----
@@ -42,6 +44,21 @@ HRESULT clsModule::CreateInstance(REFIID iid, void** out) {
     const HRESULT hr = m_pFactory->CreateInstance(nullptr, iid, out);
     if (m_nFlags & MODULE_RELEASE_FACTORY) ReleaseFactory();
     return hr;
+}
+
+std::string clsModule::GetRegistryValue(const char* valueName) const {
+    using platform::registry::Key;
+    const std::string path = "SOFTWARE\\Orbel\\Modules\\" + m_strModule + "\\" + m_strClass;
+    std::optional<Key> key = Key::open(platform::registry::HKEY_LOCAL_MACHINE, path);
+    if (!key) {
+        CORE_REPORT(CORE_ERROR, "Module %s has no registry entry under SOFTWARE\\Orbel\\Modules\\%s\\%s",
+                    m_strModule.c_str(), m_strModule.c_str(), m_strClass.c_str());
+        return {};
+    }
+    if (!valueName || !*valueName) return {};
+    std::optional<Key> sub = key->openSub(valueName);
+    if (!sub) return {};
+    return sub->getString().value_or(std::string());
 }
 
 // ---- Manager ----

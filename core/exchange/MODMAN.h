@@ -32,6 +32,10 @@ public:
     // False when a factory is already held or the class object cannot be had; otherwise the
     // class object of the class ID, locked, and true.
     bool GetClassFactory();
+    // The default value of the sub-key of that name under the class's key,
+    // HKEY_LOCAL_MACHINE\SOFTWARE\Orbel\Modules\<module>\<class>; empty when there is none.
+    // A class without that key is reported (level 2).
+    std::string GetRegistryValue(const char* valueName) const;
 
     const std::string& GetCategory() const { return m_strCategory; }
     std::int32_t GetSequence() const { return m_nSequence; }

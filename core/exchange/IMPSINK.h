@@ -1,0 +1,196 @@
+// The import sink: the engine's side of an import through a filter module. It picks the
+// import filters that the module registry offers for a file, passes them the options and
+// lets each try the file in turn; a filter calls back through the sink's interfaces to make
+// core objects and add them, set the area's details and report progress. The sink keeps the
+// objects it was given and passes everything else to its listeners as notices.
+//
+// The interfaces below are a binary contract with separately built filter modules: their
+// identifiers and the order of their members are fixed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/automation/OAWRAP.h"
+#include "core/export.h"
+#include "core/storage/PROGRESS.h"
+#include "orbel/BASEKITS.h"
+#include "orbel/COREVAR.h"
+#include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+#include "orbel/NOTIFY.h"
+#include "platform/com/com.h"
+
+class clsArea;
+class clsCoreDoc;
+class clsDrawnObject;
+class clsList;
+class clsNamedValueArray;
+class clsPropertyList;
+struct clsTrevastObjectState;
+
+// ---- Interfaces of the filter contract ----
+
+inline constexpr IID IID_IMapImportFilter{0x89BE4CC6, 0x2A0C, 0xE6C8, {0x3B, 0x4E, 0x3B, 0x84, 0xEE, 0xB6, 0x64, 0x36}};
+inline constexpr IID IID_IMapImportSink{0x89BE4CC8, 0x2A0C, 0xE6C8, {0x3B, 0x4E, 0x3B, 0x84, 0xEE, 0xB6, 0x64, 0x36}};
+inline constexpr IID IID_IMapImportArea{0x4890AFB8, 0xC8FF, 0x6E0C, {0x47, 0x80, 0x06, 0x2B, 0x93, 0x9F, 0xAD, 0x10}};
+inline constexpr IID IID_IMapImportStatus{0x03BA749C, 0x2BC8, 0x3C8D, {0x37, 0x49, 0x6A, 0xF9, 0xCB, 0x21, 0x85, 0xF4}};
+inline constexpr IID IID_IMapRecordsetSource{0x2B715661, 0xC65E, 0x6DC6, {0x5E, 0x88, 0x6E, 0x34, 0x51, 0x3C, 0xF4, 0xAF}};
+
+// Class identifiers of the kinds CreateObject makes (the polyline's is CLSID_MapPolyline).
+inline constexpr CLSID CLSID_MapSymbol{0x8A070344, 0xED1A, 0xF64F, {0xC2, 0x81, 0x78, 0x0C, 0x48, 0xE0, 0xEC, 0xE8}};
+inline constexpr CLSID CLSID_MapCircularArc{0xF062D9AD, 0xB693, 0x2D2A, {0x5B, 0x7F, 0x71, 0xBE, 0x76, 0x08, 0x41, 0xFE}};
+inline constexpr CLSID CLSID_MapText{0x8A070342, 0xED1A, 0xF64F, {0xC2, 0x81, 0x78, 0x0C, 0x48, 0xE0, 0xEC, 0xE8}};
+
+// Implemented by import filters.
+class IMapImportFilter : public IUnknown {
+public:
+    // S_OK when the file was imported; E_ACCESSDENIED ends the import (no further filter is
+    // tried); any other failure lets the next filter try.
+    virtual HRESULT Import(const char* path, IUnknown* sink) = 0;
+    // The record is the callee's. A success answer means the filter takes the option.
+    virtual HRESULT SetOption(clsNamedValue option) = 0;
+    // Never called by the engine; filters answer E_NOTIMPL.
+    virtual HRESULT Reserved(std::int32_t value) = 0;
+
+protected:
+    ~IMapImportFilter() = default;
+};
+
+// The record of SetAreaDetails.
+struct clsImportAreaDetails {
+    const char* sheetName = nullptr;  // none or empty: unchanged
+    Rectangle sheetBounds;            // a width of 0: unchanged
+    std::int16_t characteristicSize = -999;  // -999: unchanged
+};
+
+class IMapImportSink : public IUnknown {
+public:
+    // An attribute row, a layer definition or a layer assignment, in an array of named
+    // values ended by a record without a name.
+    virtual HRESULT Query(clsNamedValue* values) = 0;
+    // A new core object of the kind the state record names (the class ID when there is no
+    // record), not yet part of any area; *out its interface asked for.
+    virtual HRESULT CreateObject(CLSID classID, REFIID iid, void** out, const clsTrevastObjectState* state) = 0;
+    // Adds an object made by CreateObject to the import.
+    virtual HRESULT AddObject(IUnknown* object, const char* text) = 0;
+    virtual HRESULT SetAreaDetails(const clsImportAreaDetails* details) = 0;
+    // The document's vector shape of that name.
+    virtual HRESULT GetShape(const char* name, IUnknown** out) = 0;
+    // An import switch ("NOTIFYFEATURECREATED", byte).
+    virtual HRESULT Notify(clsNamedValue value) = 0;
+
+protected:
+    ~IMapImportSink() = default;
+};
+
+class IMapImportArea : public IUnknown {
+public:
+    virtual HRESULT GetAreaID(std::int32_t* id) = 0;
+
+protected:
+    ~IMapImportArea() = default;
+};
+
+class IMapImportStatus : public IUnknown {
+public:
+    virtual HRESULT SetProgress(std::int16_t percent) = 0;
+    virtual HRESULT ShowStatus(const char* text) = 0;
+    // Level 0 a warning, 1 an error; other levels are ignored.
+    virtual HRESULT ReportMessage(const char* text, std::int32_t level) = 0;
+
+protected:
+    ~IMapImportStatus() = default;
+};
+
+class IMapRecordsetSource : public IUnknown {
+public:
+    virtual HRESULT OpenRecordset(const char* table, IUnknown** out) = 0;
+
+protected:
+    ~IMapRecordsetSource() = default;
+};
+
+// ---- The sink ----
+
+// What RunImport answers when a filter refused the file for good.
+inline constexpr std::int32_t IMPORT_ACCESS_DENIED = static_cast<std::int32_t>(0xF77FFFF8u);
+// Progress notice: the parameter points to the 16-bit percentage.
+inline constexpr std::int32_t IMPORT_NOTIFY_PROGRESS = 6;
+
+class ORBEL_API clsImportSink : public clsUnknown {
+public:
+    // Reference count 1; the current document; translation (0, 0).
+    clsImportSink();
+    // Deletes the objects still in the created list (see GetCreatedObjects).
+    ~clsImportSink() override;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override { return clsUnknown::AddRef(); }
+    ULONG Release() override { return clsUnknown::Release(); }
+
+    void SetFileName(const char* path);
+    const std::string& GetFileName() const { return m_strFileName; }
+    // The file name without folder and extension.
+    std::string GetFileTitle() const;
+
+    // 0 when a filter imported the file; -1 without module manager or when no filter did;
+    // IMPORT_ACCESS_DENIED when one refused it for good. Filters registered for the file's
+    // extension (or "*.*") go first, the others after them, each group in the manager's order.
+    std::int32_t RunImport(clsArea* area, clsNamedValueArray* options, clsPropertyList* propertyMap);
+
+    // The objects added, in order (clsDrawnObject*). They are the sink's, each with a core
+    // reference the sink took, until someone takes them out of the list; the destructor
+    // deletes the rest.
+    clsList* GetCreatedObjects() { return m_pCreated; }
+    // Drops the sink's core reference on every object in the list (once).
+    void ReleaseCreatedObjects();
+
+    void AddHandler(void* context, NotifyCallback callback) { m_Notifier.AddHandler(context, callback); }
+    void RemoveHandler(void* context) { m_Notifier.RemoveHandler(context); }
+    bool Notify(std::int32_t code, void* parameter) { return m_Notifier.Notify(code, parameter, this); }
+    // Progress from the sink's reporter goes on to the sink's listeners.
+    virtual void OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop);
+    static void NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
+
+    const clsDPoint& GetTranslation() const { return m_Translation; }
+    clsDrawnObject* GetLastObject() const { return m_pLastObject; }
+
+private:
+    struct SinkFace;
+    struct AreaFace;
+    struct StatusFace;
+    struct RecordsetFace;
+
+    // The interface operations, shared by the faces.
+    HRESULT DoQuery(clsNamedValue* values);
+    HRESULT DoCreateObject(const CLSID& classID, REFIID iid, void** out, const clsTrevastObjectState* state);
+    HRESULT DoAddObject(IUnknown* object, const char* text);
+    HRESULT DoSetAreaDetails(const clsImportAreaDetails* details);
+    HRESULT DoGetShape(const char* name, IUnknown** out);
+    HRESULT DoNotify(const clsNamedValue& value);
+    HRESULT DoGetAreaID(std::int32_t* id);
+    HRESULT DoSetProgress(std::int16_t percent);
+    HRESULT DoShowStatus(const char* text);
+    HRESULT DoReportMessage(const char* text, std::int32_t level);
+    clsPropertyList* PropertyMap() const;
+    // Deletes the objects of the created list from that index on.
+    void DiscardCreatedFrom(std::int32_t first);
+
+    SinkFace* m_pSinkFace;
+    AreaFace* m_pAreaFace;
+    StatusFace* m_pStatusFace;
+    RecordsetFace* m_pRecordsetFace;
+    std::string m_strFileName;
+    std::string m_strSheetName;
+    clsArea* m_pArea = nullptr;
+    clsDrawnObject* m_pLastObject = nullptr;
+    clsProgressReporter m_Progress{1, 0, 100};
+    clsList* m_pCreated;
+    bool m_bReferencesReleased = false;
+    clsDPoint m_Translation;
+    clsCoreDoc* m_pDoc;
+    clsPropertyList* m_pPropertyMap = nullptr;
+    bool m_bNotifyCreated = true;
+    clsNotifier m_Notifier;
+};

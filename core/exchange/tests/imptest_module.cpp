@@ -1,0 +1,172 @@
+// Import-filter test components (see imptest_module.h). They reach the engine only through
+// the sink's interfaces, as a filter built apart from the engine does.
+#include <array>
+#include <filesystem>
+#include <utility>
+
+#include "core/exchange/IMPSINK.h"
+#include "core/exchange/tests/imptest_module.h"
+#include "core/objects/CIRCARC.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "platform/com/factory.h"
+
+namespace {
+
+using namespace platform::com;
+using imptest::Kind;
+
+imptest::Log g_log;
+
+constexpr std::int32_t NO_ID = 0x7fffffff;
+
+// Creates the object of the record (or of the class without one) and adds it.
+HRESULT Add(IMapImportSink* sink, const CLSID& kind, const clsTrevastObjectState* state) {
+    IUnknown* object = nullptr;
+    HRESULT hr = sink->CreateObject(kind, IID_IUnknown, reinterpret_cast<void**>(&object), state);
+    if (FAILED(hr)) return hr;
+    hr = sink->AddObject(object, nullptr);
+    object->Release();
+    return hr;
+}
+
+template <class Record>
+Record NewRecord(const GUID& kind, std::int32_t id) {
+    Record record;
+    record.header.version = 256;
+    record.header.size = static_cast<std::int32_t>(sizeof(Record));
+    record.header.stateType = kind;
+    record.header.id = id;
+    record.header.timestamp = 1;
+    return record;
+}
+
+HRESULT AddLine(IMapImportSink* sink, std::int32_t id, double x, double y) {
+    clsDPoint points[] = {clsDPoint(x, y), clsDPoint(x + 1000.0, y + 2000.0)};
+    auto record = NewRecord<clsPolylineState>(CLSID_MapPolyline, id);
+    record.points = points;
+    record.count = 2;
+    return Add(sink, CLSID_MapPolyline, &record.header);
+}
+
+HRESULT AddKinds(IMapImportSink* sink) {
+    auto symbol = NewRecord<clsSymbolState>(CLSID_MapSymbol, 11);
+    symbol.position = clsDPoint(100.0, 200.0);
+    symbol.scaleX = 2.0;
+    HRESULT hr = Add(sink, CLSID_MapSymbol, &symbol.header);
+    if (FAILED(hr)) return hr;
+    auto arc = NewRecord<clsCircularArcState>(CLSID_MapCircularArc, 12);
+    arc.centre = clsDPoint(5000.0, 5000.0);
+    arc.radius = 3000.0;
+    hr = Add(sink, CLSID_MapCircularArc, &arc.header);
+    if (FAILED(hr)) return hr;
+    auto text = NewRecord<clsTextState>(CLSID_MapText, 13);
+    text.text = "Quay";
+    text.position = clsDPoint(7000.0, 8000.0);
+    text.fontSizeAgain = 2000.0;
+    hr = Add(sink, CLSID_MapText, &text.header);
+    if (FAILED(hr)) return hr;
+    for (const CLSID& kind : {CLSID_MapPolyline, CLSID_MapSymbol, CLSID_MapCircularArc, CLSID_MapText}) {
+        hr = Add(sink, kind, nullptr);
+        if (FAILED(hr)) return hr;
+    }
+    clsImportAreaDetails details;
+    details.sheetName = "SHEET 7";
+    details.characteristicSize = 9;
+    return sink->SetAreaDetails(&details);
+}
+
+class Filter final : public IMapImportFilter {
+public:
+    Filter(ModuleState& module, int index) : lock_(module), index_(index) {}
+
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IMapImportFilter) return E_NOINTERFACE;
+        *out = static_cast<IMapImportFilter*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++count_; }
+    ULONG Release() override {
+        const ULONG c = --count_;
+        if (c == 0) delete this;
+        return c;
+    }
+
+    HRESULT Import(const char* path, IUnknown* unknown) override {
+        g_log.imports.push_back(index_);
+        g_log.lastPath = path ? path : "";
+        std::error_code ignored;
+        g_log.lastPathExisted = std::filesystem::exists(g_log.lastPath, ignored);
+        IMapImportSink* sink = nullptr;
+        IMapImportArea* area = nullptr;
+        if (FAILED(unknown->QueryInterface(IID_IMapImportSink, reinterpret_cast<void**>(&sink)))) return E_FAIL;
+        if (SUCCEEDED(unknown->QueryInterface(IID_IMapImportArea, reinterpret_cast<void**>(&area)))) {
+            area->GetAreaID(&g_log.areaID);
+            area->Release();
+        }
+        HRESULT hr = S_OK;
+        switch (imptest::kClasses[index_].kind) {
+            case Kind::Lines:
+                if (g_log.quiet) {
+                    clsNamedValue off("NOTIFYFEATURECREATED", CV_BYTE);
+                    off.Value.Byte = 0;
+                    sink->Notify(off);
+                }
+                hr = AddLine(sink, NO_ID, 0.0, 0.0);
+                if (SUCCEEDED(hr)) hr = AddLine(sink, 42, 5000.0, 5000.0);
+                break;
+            case Kind::Fail:
+                AddLine(sink, NO_ID, 0.0, 0.0);
+                hr = E_FAIL;
+                break;
+            case Kind::Deny:
+                hr = E_ACCESSDENIED;
+                break;
+            case Kind::Kinds:
+                hr = AddKinds(sink);
+                break;
+        }
+        sink->Release();
+        return hr;
+    }
+    HRESULT SetOption(clsNamedValue option) override {
+        const std::string name = option.GetName() ? option.GetName() : "";
+        g_log.options.push_back(name);
+        if (name == "TRANSLATE") return g_log.acceptTranslate ? S_OK : E_INVALIDARG;
+        return name == "UNITS" ? S_OK : E_INVALIDARG;
+    }
+    HRESULT Reserved(std::int32_t) override { return E_NOTIMPL; }
+
+private:
+    ModuleLock lock_;
+    int index_;
+    ULONG count_ = 0;
+};
+
+template <int Index>
+HRESULT make(ModuleState& module, IUnknown*, IUnknown** object) {
+    *object = new Filter(module, Index);
+    (*object)->AddRef();
+    return S_OK;
+}
+
+template <int... I>
+constexpr auto MakeTable(std::integer_sequence<int, I...>) {
+    return std::array<ModuleClass, sizeof...(I)>{ModuleClass{imptest::ClassID(I), &make<I>, false, nullptr}...};
+}
+
+const auto classes = MakeTable(std::make_integer_sequence<int, imptest::kClassCount>{});
+
+ModuleState state{classes};
+
+}  // namespace
+
+PLATFORM_MODULE_ENTRY HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+    return state.get_class_object(clsid, iid, out);
+}
+PLATFORM_MODULE_ENTRY HRESULT DllCanUnloadNow() { return state.can_unload_now(); }
+PLATFORM_MODULE_ENTRY imptest::Log* imptest_log() { return &g_log; }

@@ -1,0 +1,55 @@
+// The import-filter test module: filter classes that import two polylines, every object kind,
+// or fail in a chosen way. Its record of calls and its switches are reached through
+// imptest_log().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/com.h"
+
+namespace imptest {
+
+enum class Kind {
+    Lines,  // two polylines, one without ID; S_OK
+    Fail,   // adds one polyline, then E_FAIL
+    Deny,   // E_ACCESSDENIED
+    Kinds,  // a symbol, an arc and a text from records, one object of each kind without; S_OK
+};
+
+struct ClassInfo {
+    const char* name;
+    Kind kind;
+};
+
+// Class i has the identifier ClassID(i) and the module name kClasses[i].name.
+inline constexpr ClassInfo kClasses[] = {
+    {"IMPTEST_LINES", Kind::Lines},
+    {"IMPTEST_FAIL", Kind::Fail},
+    {"IMPTEST_DENY", Kind::Deny},
+    {"IMPTEST_KINDS", Kind::Kinds},
+};
+inline constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
+
+constexpr CLSID ClassID(int index) {
+    return CLSID{0x7D410000u + static_cast<std::uint32_t>(index), 0x2E15, 0x4A77, {0x81, 0x3C, 0x5B, 0x02, 0x9D, 0x6E, 0x44, 0x10}};
+}
+
+struct Log {
+    // Class indices in the order their Import ran.
+    std::vector<int> imports;
+    // Names of the options each filter was given, in order.
+    std::vector<std::string> options;
+    // The path the last Import was given, whether that file existed then, and the area ID
+    // the sink answered.
+    std::string lastPath;
+    bool lastPathExisted = false;
+    std::int32_t areaID = 0;
+    // Switches: whether filters take "TRANSLATE"; whether Lines turns feature notices off.
+    bool acceptTranslate = false;
+    bool quiet = false;
+};
+using LogFunction = Log* (*)();
+
+}  // namespace imptest
