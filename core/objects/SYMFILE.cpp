@@ -177,6 +177,36 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     }
 }
 
+
+// Whether the shape leads to the target through the shapes its symbols place and its rules
+// choose (the shape itself included).
+bool Reaches(const clsShape* shape, const clsShape* target, std::vector<const clsShape*>& seen) {
+    if (!shape) return false;
+    if (shape == target) return true;
+    if (std::find(seen.begin(), seen.end(), shape) != seen.end()) return false;
+    seen.push_back(shape);
+    if (shape->IsKindOf(CLASSID_VECTOR_SHAPE)) {
+        const auto* vector = static_cast<const clsVectorShape*>(shape);
+        for (std::int32_t i = 0; i < vector->Elements().GetCount(); ++i) {
+            clsDrawnObject* element = nullptr;
+            if (vector->Elements().GetAt(i, &element) != 0 || !element || !element->IsKindOf(CLASSID_SYMBOL)) continue;
+            if (Reaches(static_cast<const clsSymbol*>(element)->GetHeldShape(), target, seen)) return true;
+        }
+    } else if (shape->GetClassID() == CLASSID_PROXY_SHAPE) {
+        const auto* proxy = static_cast<const clsProxyShape*>(shape);
+        for (std::int32_t i = 0; i < proxy->GetRuleCount(); ++i) {
+            clsShapeRule rule;
+            if (proxy->GetRule(i, &rule) == 0 && Reaches(rule.shape, target, seen)) return true;
+        }
+    }
+    return false;
+}
+
+bool Reaches(const clsShape* shape, const clsShape* target) {
+    std::vector<const clsShape*> seen;
+    return Reaches(shape, target, seen);
+}
+
 // A path with "\" taken as a separator too.
 std::string NativePath(const std::string& path) {
     std::string out = path;
@@ -198,6 +228,7 @@ const char* SymbolFileMessage(std::int32_t code) {
     case SYMFILE_BAD_ARGUMENTS: return "Wrong number or malformed statement arguments.";
     case SYMFILE_LINE_TOO_LONG: return "Line is too long (>1024 characters).";
     case SYMFILE_BAD_UNITS: return "Bad values in UNITS or FONTUNITS statement.";
+    case SYMFILE_CIRCULAR: return "Shape would contain itself.";
     default: return "Unknown error.";
     }
 }
@@ -347,6 +378,9 @@ std::int32_t clsSymbolFile::Read(clsShapeDictionary* dictionary, clsShapeDiction
     }
     SettleRules();
     SettleUnresolved(fallback);
+    std::stable_sort(m_Reports.begin(), m_Reports.end(),
+                     [](const Report& a, const Report& b) { return a.line < b.line; });
+    if (!m_Reports.empty()) first = m_Reports.front().code;
     for (const Report& report : m_Reports) {
         CoreError("SYMFILE", 179, CORE_WARNING, "Error in symbol file\n '%s' line %ld:\n %s", m_strFileName.c_str(),
                   static_cast<long>(report.line), SymbolFileMessage(report.code));
@@ -361,7 +395,13 @@ void clsSymbolFile::SettleRules() {
         if (!rule.proxy) continue;
         if (std::find(proxies.begin(), proxies.end(), rule.proxy) == proxies.end()) proxies.push_back(rule.proxy);
         clsShape* shape = m_pDictionary->Find(rule.shapeName.c_str());
-        if (shape) rule.proxy->AddRule(shape, rule.condition);
+        if (!shape) continue;
+        // A rule that leads back to its proxy would choose for ever.
+        if (Reaches(shape, rule.proxy)) {
+            m_Reports.push_back({SYMFILE_CIRCULAR, rule.line});
+            continue;
+        }
+        rule.proxy->AddRule(shape, rule.condition);
     }
     m_Rules.clear();
     for (clsProxyShape* proxy : proxies) proxy->UpdateBounds();
@@ -369,13 +409,18 @@ void clsSymbolFile::SettleRules() {
 
 void clsSymbolFile::SettleUnresolved(clsShapeDictionary* fallback) {
     if (m_Unresolved.empty()) return;
-    for (clsSymbol* symbol : m_Unresolved) {
-        clsShape* placeholder = symbol->GetHeldShape();
+    for (const UnresolvedInsert& insert : m_Unresolved) {
+        clsShape* placeholder = insert.symbol->GetHeldShape();
         if (!placeholder) continue;
         clsShape* shape = m_pDictionary->Find(placeholder->GetName());
         if (!shape && fallback) shape = fallback->Find(placeholder->GetName());
+        if (!shape) continue;
+        if (Reaches(shape, insert.owner)) {
+            m_Reports.push_back({SYMFILE_CIRCULAR, insert.line});
+            continue;
+        }
         // The symbol lets go of the placeholder, which goes with its last holder.
-        if (shape) symbol->SetShape(shape);
+        insert.symbol->SetShape(shape);
     }
     m_Unresolved.clear();
     for (std::int32_t i = 0; i < m_pDictionary->GetCount(); ++i) {
@@ -705,6 +750,7 @@ std::int32_t clsSymbolFile::InsertStatement(const char* operands) {
     if (!m_pVector) return 0;
     const clsDPoint at(x * m_dUnitScale, y * m_dUnitScale, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
     clsShape* shape = m_pDictionary->Find(name.get());
+    if (shape && Reaches(shape, m_pVector)) return SYMFILE_CIRCULAR;
     const bool unresolved = shape == nullptr;
     if (unresolved) shape = new clsUnresolvedShape(name.get());
     auto* symbol = new clsSymbol(0, at, shape, scaleX, scaleY, DegreesToBinaryAngle(angle));
@@ -713,7 +759,7 @@ std::int32_t clsSymbolFile::InsertStatement(const char* operands) {
     m_CurrentStyle.SetColor(0xFFFFFFFF);
     const std::int32_t added = AddElement(symbol);
     m_CurrentStyle.SetColor(colour);
-    if (added == 0 && unresolved) m_Unresolved.push_back(symbol);
+    if (added == 0 && unresolved) m_Unresolved.push_back({symbol, m_pVector, m_nLineNumber});
     return 0;
 }
 
@@ -771,7 +817,7 @@ std::int32_t clsSymbolFile::UseStatement(const char* line) {
     if (!m_pProxy) return -1;
     std::unique_ptr<char[]> name(new char[std::strlen(line) + 1]);
     if (ScanLine(line, "USE %s", name.get()) != 1 || name[0] == '\0') return -1;
-    m_Rules.push_back({m_pProxy, clsShapeRuleCondition(), name.get()});
+    m_Rules.push_back({m_pProxy, clsShapeRuleCondition(), name.get(), m_nLineNumber});
     return 0;
 }
 
@@ -801,7 +847,7 @@ std::int32_t clsSymbolFile::IfStatement(const char* line) {
     clsNamedVariant* variable = m_pVariables ? m_pVariables->Find(variableName.get()) : nullptr;
     if (!variable) return SYMFILE_BAD_ARGUMENTS;
     // Kept whole, however long.
-    m_Rules.push_back({m_pProxy, clsShapeRuleCondition(variable, op, low, high), line + nameAt});
+    m_Rules.push_back({m_pProxy, clsShapeRuleCondition(variable, op, low, high), line + nameAt, m_nLineNumber});
     return 0;
 }
 
@@ -917,10 +963,13 @@ bool clsSymbolFile::WriteShape(clsShape* shape) {
     case CLASSID_TEMPLATE_SHAPE: {
         auto* shapeTemplate = static_cast<clsTemplateShape*>(shape);
         if (!PutFormatted("DEFINE TEMPLATE %s", name)) return false;
+        // A segment whose ends meet at whole millimetres would not be read back: left out,
+        // the reader takes the default anchor.
         const clsSegment anchor = shapeTemplate->GetAnchorSegment();
-        if (!PutFormatted("  BASELINE %.0f,%.0f %.0f,%.0f", Mm(anchor.GetStart().x), Mm(anchor.GetStart().y),
-                          Mm(anchor.GetEnd().x), Mm(anchor.GetEnd().y)))
-            return false;
+        char ends[2][64];
+        std::snprintf(ends[0], sizeof ends[0], "%.0f,%.0f", Mm(anchor.GetStart().x), Mm(anchor.GetStart().y));
+        std::snprintf(ends[1], sizeof ends[1], "%.0f,%.0f", Mm(anchor.GetEnd().x), Mm(anchor.GetEnd().y));
+        if (std::strcmp(ends[0], ends[1]) != 0 && !PutFormatted("  BASELINE %s %s", ends[0], ends[1])) return false;
         for (std::int32_t i = 0; i < shapeTemplate->Elements().GetCount(); ++i) {
             clsDrawnObject* element = nullptr;
             if (shapeTemplate->Elements().GetAt(i, &element) != 0 || !element) continue;

@@ -31,6 +31,9 @@ inline constexpr std::int32_t SYMFILE_BAD_ARGUMENTS = 1007;
 inline constexpr std::int32_t SYMFILE_LINE_TOO_LONG = 1008;
 inline constexpr std::int32_t SYMFILE_BAD_UNITS = 1009;
 inline constexpr std::int32_t SYMFILE_UNKNOWN = 1010;
+// An insert or rule that would lead a shape back to itself (the shapes would hold each other
+// for ever and drawing them would never end).
+inline constexpr std::int32_t SYMFILE_CIRCULAR = 1011;
 
 // The longest line allowed, and the buffer that holds one with room to see it is longer.
 inline constexpr std::int32_t SYMFILE_MAX_LINE = 1024;
@@ -99,6 +102,12 @@ private:
         clsProxyShape* proxy;
         clsShapeRuleCondition condition;
         std::string shapeName;
+        std::int32_t line;
+    };
+    struct UnresolvedInsert {
+        clsSymbol* symbol;
+        clsVectorShape* owner;
+        std::int32_t line;
     };
     struct Report {
         std::int32_t code;
@@ -155,7 +164,7 @@ private:
     std::string m_strPendingAttribute;
     std::vector<clsDPoint> m_Points;
     bool m_bPointsClosed = false;
-    std::vector<clsSymbol*> m_Unresolved;
+    std::vector<UnresolvedInsert> m_Unresolved;
     std::vector<RuleLine> m_Rules;
     std::uint32_t m_nTransparent = 0xFFFFFF;
     std::int32_t m_nNextID = 1;

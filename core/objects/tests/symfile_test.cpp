@@ -399,6 +399,25 @@ TEST_F(SymbolFileTest, RuleShapeNamesAreKeptWhole) {
     EXPECT_EQ(rule.shape->GetNameRef(), name);
 }
 
+TEST_F(SymbolFileTest, ShapesThatWouldContainThemselvesAreRefused) {
+    struct Case {
+        std::string text;
+        int line;
+    } cases[] = {
+        {"DEFINE VECTOR A\r\nINSERT 0,0 1 1 0 A\r\nEND\r\n", 2},
+        // Found only once the file is read: the later link is the one refused.
+        {"DEFINE VECTOR A\r\nINSERT 0,0 1 1 0 B\r\nEND\r\nDEFINE VECTOR B\r\nINSERT 0,0 1 1 0 A\r\nEND\r\n", 2},
+        {"DEFINE PROXY P\r\nUSE V\r\nEND\r\nDEFINE VECTOR V\r\nINSERT 0,0 1 1 0 P\r\nEND\r\n", 2},
+        {"DEFINE PROXY P\r\nUSE P\r\nEND\r\n", 2},
+        {"DEFINE PROXY P\r\nUSE Q\r\nEND\r\nDEFINE PROXY Q\r\nIF _SCALE > 1 USE P\r\nEND\r\n", 5},
+    };
+    for (const Case& c : cases) {
+        clsShapeDictionary dictionary("Lib");
+        EXPECT_EQ(ReadText(c.text, dictionary, {{c.line, SYMFILE_CIRCULAR}}), SYMFILE_CIRCULAR) << c.text;
+        // Every shape goes with the dictionary (the leak check of the sanitizer build sees to it).
+    }
+}
+
 // ---- A bad statement loses only the rest of its definition ----
 
 TEST_F(SymbolFileTest, ABadLineLosesOnlyTheRestOfItsDefinition) {
@@ -468,6 +487,7 @@ TEST_F(SymbolFileTest, WriteReadWriteOfEveryKindGivesTheSameText) {
         "DEFINE TEMPLATE Fence\r\nBASELINE 0,0 0,10\r\nATTR 'height' 2 m\r\nPOLYLINE\r\n0,0\r\n0,10\r\nBREAK\r\n"
         "CIRCLE 0,5 1\r\nEND\r\n"
         "DEFINE BITMAP Pic\r\nTRANSPARENT 0xFF\r\nEXTERNAL 1,1 pic.bmp\r\nEND\r\n"
+        "DEFINE TEMPLATE Bare\r\nEND\r\n"
         "DEFINE PROXY Any\r\nIF Zoom IN (1,2) USE Tree\r\nIF Zoom > 3 USE Rock\r\nUSE Tree\r\nEND\r\n";
     clsShapeDictionary first("Lib");
     {
@@ -499,6 +519,8 @@ TEST_F(SymbolFileTest, WriteReadWriteOfEveryKindGivesTheSameText) {
              "BREAK\r\n  INSERT 1,2 2.000 3.000 45.000 Rock\r\nEND\r\n\r\n",
              "DEFINE TEMPLATE Fence\r\n  BASELINE 0,0 0,10\r\n  ATTR 'height' 2 m\r\n  POLYLINE\r\n",
              "DEFINE BITMAP Pic\r\n  TRANSPARENT 0xFF\r\n  EXTERNAL 1,1 pic.bmp\r\nEND\r\n\r\n",
+             // An anchor whose ends meet would not read back: no BASELINE line.
+             "DEFINE TEMPLATE Bare\r\nEND\r\n\r\n",
              "DEFINE PROXY Any\r\n  IF Zoom IN (1.000000,2.000000) USE Tree\r\n  IF Zoom > 3.000000 USE Rock\r\n"
              "  USE Tree\r\nEND\r\n\r\n",
          }) {
