@@ -39,6 +39,8 @@ void DestroyUntaken(clsDataset* dataset, clsList* features) {
         features->GetAt(i, &feature);
         if (!feature) continue;
         if (dataset->FindFeatureResident(feature->GetID(), feature->GetAreaID(), nullptr) == feature) continue;
+        // Going, it may still ask for what the document lends (a raster its tile cache).
+        feature->AddHandler(dataset, clsDataset::GetNotifyCallback());
         delete feature;
     }
     features->RemoveAll();

@@ -123,6 +123,7 @@ TEST_F(ImportSink, FiltersForTheExtensionGoFirstAndFailuresPassToTheNext) {
     const Case cases[] = {
         // The extension's and the "*.*" module in list order, ahead of an earlier other one.
         {"x.dxf", {{LINES, "SHP|*.shp"}, {FAIL, "All|*.*"}, {KINDS, "DXF|*.DXF"}}, {FAIL, KINDS}, 0, 7},
+        {"x.dxf", {{FAIL, "DXF|*.dxf"}, {LINES, "*.*"}}, {FAIL, LINES}, 0, 2},
         // A module that matches nothing is still tried, last.
         {"x.dxf", {{LINES, "SHP|*.shp"}, {FAIL, "DXF|*.dxf"}}, {FAIL, LINES}, 0, 2},
         // A refusal for good stops the walk.

@@ -15,10 +15,13 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/storage/AREAITER.h"
 #include "core/storage/DATASET.h"
+#include "core/storage/RASTER.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/dataset_testing.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
+#include "core/view/IMAGEIO.h"
+#include "core/view/tests/image_module.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/COREVAR.h"
 #include "platform/com/loader.h"
@@ -47,6 +50,7 @@ public:
             clsDrawnObject* feature = nullptr;
             created->GetAt(0, &feature);
             created->RemoveAt(0);
+            feature->AddHandler(this, GetNotifyCallback());
             kept.emplace_back(feature);
             ++taken;
         }
@@ -363,4 +367,46 @@ TEST_F(DatasetImport, ARasterListInAnyCaseNamesTheFileToImportAndItsNote) {
     SetFileBytes(PathIn("empty.ICF"), "NOTE nothing\n");
     EXPECT_EQ(ds.ImportIntoArea(PathIn("empty.ICF").c_str(), nullptr, &area, nullptr), DS_FAILED);
     EXPECT_EQ(ModuleLog().imports.size(), 1u);
+}
+
+TEST_F(DatasetImport, ARasterAreaImportsThroughTheImageTilerAndUntakenRastersGo) {
+    image_test::LoadedModule module;
+    ASSERT_TRUE(module.Open(IMAGE_TEST_MODULE)) << module.error();
+    GetModuleManager()->AddModule("Image", 1, "TESTIMAGE", 0, "TESTIMAGE", image_test::CLSID_TestImage);
+    CurrentDocument doc("");
+    SetFileBytes(PathIn("photo.txt"), "400 200");
+    // The document hands new rasters their tile cache, through the dataset.
+    clsRasterTileCache cache(nullptr);
+    auto giveCache = [](std::int32_t code, void* parameter, void*, void* context, bool* stop) {
+        if (code != NOTIFY_RASTER_GET_TILE_CACHE) return;
+        *static_cast<clsRasterTileCache**>(parameter) = static_cast<clsRasterTileCache*>(context);
+        *stop = true;
+    };
+    for (const std::int32_t take : {1, 0}) {
+        SCOPED_TRACE(take);
+        clsNamedValueArray options;
+        clsVariant bounds(CV_RECTANGLE);
+        bounds.Value.Rect = Rectangle(0, 0, 100, 50);
+        options.SetValue(clsNamedValue("BOUNDS", bounds));
+        options.SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(true)));
+        ImportingDataset ds;
+        ds.take = take;
+        ds.AddHandler(&cache, giveCache);
+        clsArea area("", AREA, false);
+        area.SetTileKind(AREA_TILE_RASTER);
+        EXPECT_EQ(ds.ImportIntoArea((PathIn("photo.txt") + ",1").c_str(), &options, &area, nullptr),
+                  take ? DS_OK : DS_FAILED);
+        ASSERT_EQ(ds.kept.size(), static_cast<std::size_t>(take));
+        if (take) {
+            EXPECT_EQ(ds.kept[0]->GetClassID(), CLASSID_RASTER);
+        }
+    }
+    // Without the image library nothing is imported.
+    GetModuleManager()->RemoveAll();
+    QuietReports quiet;
+    ImportingDataset ds;
+    clsArea area("", AREA, false);
+    area.SetTileKind(AREA_TILE_RASTER);
+    EXPECT_EQ(ds.ImportIntoArea(PathIn("photo.txt").c_str(), nullptr, &area, nullptr), DS_FAILED);
+    EXPECT_EQ(ds.calls, 0);
 }
