@@ -375,6 +375,30 @@ TEST_F(NtfReaderTest, LevelThreeSuppressesTheLayerOfEachFeature) {
     }
 }
 
+// Geometry 22 carries heights, millimetres times the Z multiplier; a break may come before
+// a Z field too.
+TEST_F(NtfReaderTest, TriplesGiveHeights) {
+    const std::string point = Rec("15" + Num(1, 6) + "OR" + Num(0, 6) + Num(1, 4) + "  260101 000000") +
+                              Rec("22" + Num(1, 6) + "1" + Num(1, 4) + Co(1, 8) + Co(2, 8) + " " + Co(-3, 8) + " ");
+    const std::string line = Rec("23" + Num(2, 6) + std::string(8, ' ') + Num(1, 4) + "  260101 000000") +
+                             Rec("22" + Num(2, 6) + "2" + Num(2, 4) + Co(4, 8) + Co(5, 8) + " " + Co(6, 8) + " " +
+                                     Co(7, 8) + Co(8, 8) + " ",
+                                 '1') +
+                             Rec("00" + Co(9, 8) + " ");
+    clsNTFReader reader;
+    ASSERT_EQ(Import(reader, Write(Volume() + Section("S", 0, 0, 2500) + point + line + END)), 0);
+    ASSERT_EQ(Created(reader).size(), 2u);
+    const std::vector<clsDPoint> symbol = PointsOf(Created(reader)[0]);
+    ASSERT_EQ(symbol.size(), 1u);
+    EXPECT_DOUBLE_EQ(symbol[0].y, 2 * MM);
+    EXPECT_DOUBLE_EQ(symbol[0].z, -3 * MM);
+    const std::vector<clsDPoint> points = PointsOf(Created(reader)[1]);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].z, 6 * MM);
+    EXPECT_DOUBLE_EQ(points[1].x, 7 * MM);
+    EXPECT_DOUBLE_EQ(points[1].z, 9 * MM);
+}
+
 // Position codes beyond 8 are outside the format: they align as code 0.
 TEST_F(NtfReaderTest, PositionCodeGivesTheAlignments) {
     const std::pair<char, std::pair<int, int>> cases[] = {
