@@ -6,6 +6,7 @@
 #include "core/objects/PREGION.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/NATIVEDS.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
 #include "platform/sys/sys.h"
@@ -196,9 +197,9 @@ void clsDataset::OnNotify(std::int32_t code, void* parameter, void*, bool* handl
 }
 
 clsDataset* CreateDataset(std::uint32_t typeID, std::uint32_t datasetID) {
-    (void)datasetID;
     switch (typeID) {
         case DSCLASS_NATIVE:
+            return new clsNativeDataset(datasetID);
         case DSCLASS_DEMAND_VECTOR:
         case DSCLASS_DEMAND_MANAGER:
         case DSCLASS_NATIVE_RASTER:
