@@ -288,3 +288,24 @@ TEST_F(ImportSink, QueryPassesRowsWithTheAreaIDFilledIn) {
     sink->RemoveHandler(&heard);
     EXPECT_EQ(sink->Release(), 0u);
 }
+
+TEST_F(ImportSink, AnICFFileIsReportedYetOfferedAndFilterMessagesAreShownAsGiven) {
+    RegisterFilter("LINES", LINES, "*.*", 1);
+    clsArea area("area", 0x10002, false);
+    auto* sink = new clsImportSink;
+    sink->SetFileName("list.Icf");
+    Reports reports;
+    EXPECT_EQ(sink->RunImport(&area, nullptr, nullptr), 0);
+
+    IMapImportStatus* status = nullptr;
+    ASSERT_EQ(sink->QueryInterface(IID_IMapImportStatus, reinterpret_cast<void**>(&status)), S_OK);
+    EXPECT_EQ(status->ReportMessage("bad %s record", 1), S_OK);
+    EXPECT_EQ(status->ReportMessage("odd %d value", 0), S_OK);
+    EXPECT_EQ(status->ReportMessage("ignored", 2), S_OK);
+    EXPECT_EQ(status->ShowStatus("reading %s"), S_OK);  // level 0: not shown
+    status->Release();
+    EXPECT_EQ(reports.Texts(), (std::vector<std::string>{"clsImportSink - given ICF file!!!", "bad %s record",
+                                                          "odd %d value"}));
+    // Its count back to one, the sink goes with its last release.
+    EXPECT_EQ(sink->Release(), 0u);
+}
