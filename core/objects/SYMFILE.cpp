@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <system_error>
 
@@ -110,6 +111,14 @@ double UnitNameScale(const char* word) {
 
 // Degrees (any value) as a binary angle.
 BinaryAngle DegreesToBinaryAngle(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
+
+// Numbers that are no numbers (atof reads "inf" and "nan") or that overflow when scaled make
+// elements nothing can measure: the statement is refused.
+bool AllFinite(std::initializer_list<double> values) {
+    for (const double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 
 // Micro-units as the whole millimetres the writer gives, never as "-0".
 double Mm(double microUnits) {
@@ -494,8 +503,10 @@ std::int32_t clsSymbolFile::RunStatement(char* line) {
 std::int32_t clsSymbolFile::ReadPointLine(const char* line, clsDPoint* out) const {
     const char* comma = std::strchr(line, ',');
     if (!comma) return SYMFILE_MALFORMED;
-    *out = clsDPoint(ParseLeadingDouble(line) * m_dUnitScale, ParseLeadingDouble(comma + 1) * m_dUnitScale,
-                     UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+    const double x = ParseLeadingDouble(line) * m_dUnitScale;
+    const double y = ParseLeadingDouble(comma + 1) * m_dUnitScale;
+    if (!AllFinite({x, y})) return SYMFILE_MALFORMED;
+    *out = clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
     return 0;
 }
 
@@ -636,7 +647,7 @@ std::int32_t clsSymbolFile::UnitsStatement(const char* operands) {
     std::unique_ptr<char[]> word(new char[std::strlen(operands) + 1]);
     if (ScanLine(operands, " %s", word.get()) != 1) return SYMFILE_BAD_ARGUMENTS;
     const double scale = SymbolFileUnitScale(word.get());
-    if (!(scale > 0.0)) return SYMFILE_BAD_UNITS;
+    if (!(scale > 0.0) || !std::isfinite(scale)) return SYMFILE_BAD_UNITS;
     m_dUnitScale = scale;
     return 0;
 }
@@ -655,7 +666,7 @@ std::int32_t clsSymbolFile::FontUnitsStatement(const char* operands) {
     } else {
         return SYMFILE_BAD_ARGUMENTS;
     }
-    if (!(scale > 0.0)) return SYMFILE_BAD_UNITS;
+    if (!(scale > 0.0) || !std::isfinite(scale)) return SYMFILE_BAD_UNITS;
     m_dFontUnitScale = scale;
     return 0;
 }
@@ -713,6 +724,8 @@ std::int32_t clsSymbolFile::ArcStatement(const char* operands, bool circle) {
     } else if (ScanLine(operands, " %f,%f %f %f %f", &x, &y, &radius, &start, &end) != 5) {
         return SYMFILE_BAD_ARGUMENTS;
     }
+    if (!AllFinite({x * m_dUnitScale, y * m_dUnitScale, radius * m_dUnitScale, start, end, end - start}))
+        return SYMFILE_BAD_ARGUMENTS;
     if (!m_pVector) return 0;
     const clsDPoint centre(x * m_dUnitScale, y * m_dUnitScale, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
     const BinaryAngle first = circle ? 0 : DegreesToBinaryAngle(start);
@@ -731,6 +744,7 @@ std::int32_t clsSymbolFile::TextStatement(const char* line, const char* operands
     const char* from = operands + start;
     const char* last = std::strrchr(line, '\'');
     const std::string text = last && last >= from ? std::string(from, last) : std::string(from);
+    if (!AllFinite({x * m_dUnitScale, y * m_dUnitScale, size * m_dFontUnitScale, angle})) return SYMFILE_BAD_ARGUMENTS;
     if (!m_pVector) return 0;
     clsTextStyle style;
     style.angle = DegreesToBinaryAngle(angle);
@@ -747,6 +761,7 @@ std::int32_t clsSymbolFile::InsertStatement(const char* operands) {
     std::unique_ptr<char[]> name(new char[std::strlen(operands) + 1]);
     if (ScanLine(operands, " %f,%f %f %f %f %s", &x, &y, &scaleX, &scaleY, &angle, name.get()) != 6)
         return SYMFILE_BAD_ARGUMENTS;
+    if (!AllFinite({x * m_dUnitScale, y * m_dUnitScale, scaleX, scaleY, angle})) return SYMFILE_BAD_ARGUMENTS;
     if (!m_pVector) return 0;
     const clsDPoint at(x * m_dUnitScale, y * m_dUnitScale, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
     clsShape* shape = m_pDictionary->Find(name.get());
@@ -767,6 +782,8 @@ std::int32_t clsSymbolFile::BaselineStatement(const char* operands) {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (ScanLine(operands, " %f,%f %f,%f", &x1, &y1, &x2, &y2) != 4) return SYMFILE_BAD_ARGUMENTS;
     if (x1 == x2 && y1 == y2) return SYMFILE_BAD_ARGUMENTS;
+    if (!AllFinite({x1 * m_dUnitScale, y1 * m_dUnitScale, x2 * m_dUnitScale, y2 * m_dUnitScale}))
+        return SYMFILE_BAD_ARGUMENTS;
     if (m_pTemplate) {
         m_pTemplate->SetAnchorSegment(clsSegment(clsDPoint(x1 * m_dUnitScale, y1 * m_dUnitScale),
                                                  clsDPoint(x2 * m_dUnitScale, y2 * m_dUnitScale)));
@@ -844,6 +861,7 @@ std::int32_t clsSymbolFile::IfStatement(const char* line) {
     } else {
         low = high = ParseLeadingDouble(valueText.get());
     }
+    if (!AllFinite({low, high})) return SYMFILE_BAD_ARGUMENTS;
     clsNamedVariant* variable = m_pVariables ? m_pVariables->Find(variableName.get()) : nullptr;
     if (!variable) return SYMFILE_BAD_ARGUMENTS;
     // Kept whole, however long.

@@ -194,6 +194,13 @@ TEST_F(SymbolFileTest, StatementsAnswerTheirCodesOnTheirLines) {
         {"DEFINE VECTOR T\r\nPOLYGON 1\r\nEND\r\n", SYMFILE_BAD_ARGUMENTS, {{2, SYMFILE_BAD_ARGUMENTS}}},
         {"DEFINE VECTOR T\r\nPOLYGON 1 3\r\n0,0\r\n1\r\n", SYMFILE_BAD_ARGUMENTS, {{4, SYMFILE_BAD_ARGUMENTS}}},
         {"DEFINE VECTOR T\r\nPOLYGON 1 3\r\n0,0\r\n", SYMFILE_BAD_ARGUMENTS, {{3, SYMFILE_BAD_ARGUMENTS}}},
+        // Numbers that are no numbers, or overflow once scaled, make nothing.
+        {"DEFINE VECTOR T\r\nARC nan,0 1 0 90\r\nEND\r\n", SYMFILE_BAD_ARGUMENTS, {{2, SYMFILE_BAD_ARGUMENTS}}},
+        {"DEFINE VECTOR T\r\nTEXT 0,0 1 inf 0 1 0 'x'\r\nEND\r\n", SYMFILE_BAD_ARGUMENTS, {{2, SYMFILE_BAD_ARGUMENTS}}},
+        {"DEFINE VECTOR T\r\nINSERT 0,1e306 1 1 0 T\r\nEND\r\n", SYMFILE_BAD_ARGUMENTS, {{2, SYMFILE_BAD_ARGUMENTS}}},
+        {"inf,1\r\n", SYMFILE_MALFORMED, {{1, SYMFILE_MALFORMED}}},
+        {"UNITS 1" + std::string(400, '0') + "\r\n", SYMFILE_BAD_UNITS, {{1, SYMFILE_BAD_UNITS}}},
+        {"DEFINE PROXY P\r\nIF _SCALE < nan USE Tree\r\nEND\r\n", SYMFILE_BAD_ARGUMENTS, {{2, SYMFILE_BAD_ARGUMENTS}}},
         // Every bad statement is reported, each with its own line.
         {"UNITS FURLONGS\r\nINTERNAL\r\nDEFINE VECTOR T\r\nARC 1\r\n0,0\r\nEND\r\nREMARK\r\nARCS\r\n",
          SYMFILE_BAD_UNITS,
