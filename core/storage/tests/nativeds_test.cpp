@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,8 +11,10 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/exchange/NTFREAD.h"
 #include "core/objects/AREA.h"
 #include "core/objects/POLYLINE.h"
+#include "orbel/COREVAR.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/FTRINDEX.h"
 #include "core/storage/NATIVEDS.h"
@@ -570,6 +574,59 @@ TEST_P(NativeDatasetTest, StorageRequestsAreAnsweredWithTheDatasetsManager) {
     EXPECT_EQ(clsNativeDataset::GetFirstQuadtree(), dataset->GetQuadtree());
     ASSERT_EQ(dataset->Disconnect(), DS_OK);
     EXPECT_EQ(clsNativeDataset::GetFirstQuadtree(), nullptr);
+}
+
+std::string NTFSheet() { return (std::filesystem::path(NTF_TESTDATA) / "sheet.ntf").string(); }
+
+TEST_P(NativeDatasetTest, AnNTFFileImportsThroughTheReaderIntoAnAreaItNames) {
+    Connect();
+    clsNTFReader reader;
+    ASSERT_EQ(reader.Open(NTFSheet().c_str(), 0), 0);
+    const std::string section = reader.ReadSectionReference();
+    reader.Close();
+    std::int32_t areaID = 0;
+    ASSERT_EQ(dataset->ImportFile(NTFSheet().c_str(), SOURCE, ANY_AREA_NUMBER, nullptr, &areaID), DS_OK);
+    EXPECT_EQ(areaID, MakeAreaID(SOURCE, 1));
+    clsArea* area = dataset->GetArea(areaID);
+    ASSERT_NE(area, nullptr);
+    // The reader keeps the section field as it stands, blanks and all.
+    std::string name = area->GetSheetName();
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    EXPECT_EQ(name, section);
+    EXPECT_NE(section, NTFSheet());
+    EXPECT_GT(dataset->GetFeatureCount(areaID), 0);
+    EXPECT_EQ(static_cast<std::size_t>(dataset->GetFeatureCount(areaID)), Features().size());
+}
+
+TEST_P(NativeDatasetTest, ImportingIntoAHeldAreaWithFeaturesSetsOptionsOnlyWhenAllowed) {
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        const std::string ini = (platform::testing::testHome() / "doc.ini").string();
+        std::ofstream(ini) << "[General]\nAllowImportIfNotEmpty=" << (allowed ? 1 : 0) << "\n";
+        m_pDoc->SetIniFileName(ini.c_str());
+        dataset = std::make_unique<clsNativeDataset>();
+        dataset->AddHandler(this, &NativeDatasetTest::Heard);
+        Connect();
+        const std::int32_t held = NewArea("held", 4);
+        ASSERT_EQ(Import(held, 1000, 5), DS_OK);
+        clsNamedValueArray options;
+        std::int32_t areaID = 0;
+        ASSERT_EQ(dataset->ImportFile(NTFSheet().c_str(), SOURCE, 4, &options, &areaID), DS_OK);
+        EXPECT_EQ(areaID, held);
+        EXPECT_EQ(dataset->GetAreaCount(), 1);
+        EXPECT_GT(dataset->GetFeatureCount(held), 5);
+        if (!allowed) {
+            EXPECT_EQ(options.GetCount(), 0);
+            continue;
+        }
+        const clsNamedValue* empty = options.Find("EMPTY", CV_ANY);
+        const clsNamedValue* first = options.Find("MINFEATUREID", CV_ANY);
+        ASSERT_NE(empty, &NullNamedValue);
+        ASSERT_NE(first, &NullNamedValue);
+        EXPECT_EQ(empty->AsByte(), 0);
+        EXPECT_EQ(first->AsLong(), 1005);
+    }
 }
 
 }  // namespace
