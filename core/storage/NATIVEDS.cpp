@@ -684,6 +684,8 @@ std::int32_t clsNativeDataset::SaveStateTo(clsBlockFile* file) {
 }
 
 std::int32_t clsNativeDataset::LoadStateFrom(clsBlockFile* file) {
+    // A connected dataset keeps the record its tree and areas belong to.
+    if (m_pQuadtree) return DS_STILL_CONNECTED;
     if (clsDataset::LoadStateFrom(file) != DS_OK) return DS_FAILED;
     auto source = std::make_unique<clsDatasource>();
     try {
@@ -691,8 +693,6 @@ std::int32_t clsNativeDataset::LoadStateFrom(clsBlockFile* file) {
     } catch (const platform::sys::FileException&) {
         return DS_FAILED;
     }
-    // A connected dataset keeps the record its tree and areas belong to.
-    if (m_pQuadtree) return DS_STILL_CONNECTED;
     delete m_pDatasource;
     m_pDatasource = source.release();
     return DS_OK;

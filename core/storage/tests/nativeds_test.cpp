@@ -428,6 +428,31 @@ TEST_P(NativeDatasetTest, FlushDisconnectAndReconnectGiveBackAreasFeaturesAndInd
     EXPECT_TRUE(SameRect(BoundsOf(found), Rectangle(-3e8, -2e8, 1e5, 1e5)));
 }
 
+TEST_P(NativeDatasetTest, ASavedStateCarriesTheRecordANewDatasetReconnectsWith) {
+    Connect();
+    const std::int32_t areaID = NewArea("kept", 5);
+    ASSERT_EQ(Import(areaID, 1, 12), DS_OK);
+    ASSERT_EQ(dataset->Flush(), DS_OK);
+    ASSERT_EQ(dataset->SaveState(m_pWork.get()), DS_OK);
+    EXPECT_EQ(dataset->LoadState(m_pWork.get()), DS_STILL_CONNECTED);
+    const std::uint32_t savedID = dataset->GetID();
+    dataset.reset();
+
+    dataset = std::make_unique<clsNativeDataset>();
+    dataset->AddHandler(this, &NativeDatasetTest::Heard);
+    ASSERT_EQ(dataset->LoadState(m_pWork.get()), DS_OK);
+    EXPECT_EQ(dataset->GetID(), savedID);
+    clsDatasource* source = dataset->GetDatasource(SOURCE);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetSourceName(), "Roads");
+    EXPECT_EQ(source->GetConnectString(), "Native");
+    ASSERT_EQ(dataset->Reconnect(), DS_OK);
+    EXPECT_EQ(dataset->GetFeatureCount(areaID), 12);
+    // The pool remembers the area's number.
+    std::int32_t id = 0;
+    EXPECT_EQ(dataset->CreateArea("again", SOURCE, 5, &id), DS_NO_AREA_NUMBER);
+}
+
 TEST_P(NativeDatasetTest, ReconnectWithoutStateStaysDisconnected) {
     Connect();
     NewArea("lost");
