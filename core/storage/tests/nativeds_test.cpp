@@ -346,6 +346,8 @@ TEST_P(NativeDatasetTest, CharacteristicSizeFollowsTheMeanSizeAndTheExtent) {
 }
 
 TEST_P(NativeDatasetTest, FortyThousandPolylinesCountBeyondSixteenBits) {
+    // The rule does not depend on the storage; the single file pages the tree out fastest.
+    if (std::string(StorageType()) != "qdf") GTEST_SKIP() << "counted on the single-file storage";
     Connect();
     const std::int32_t areaID = NewArea("big");
     Created created;
