@@ -305,11 +305,9 @@ void clsSymbolFile::FinishReplacement(bool sound) {
     m_strReplaceTarget.clear();
     std::error_code ec;
     if (sound) {
-        std::filesystem::perms perms = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                       std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+        // The new file keeps the old one's permissions; a new one those it was made with.
         const auto status = std::filesystem::status(target, ec);
-        if (!ec && std::filesystem::exists(status)) perms = status.permissions();
-        std::filesystem::permissions(temporary, perms, ec);
+        if (!ec && std::filesystem::exists(status)) std::filesystem::permissions(temporary, status.permissions(), ec);
         ec.clear();
         std::filesystem::rename(temporary, target, ec);
         if (!ec) return;

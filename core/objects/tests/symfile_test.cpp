@@ -636,7 +636,9 @@ TEST_F(SymbolFileTest, AFailedWriteLeavesTheOldFileByteForByte) {
         EXPECT_EQ(Get(path), original) << good;
         EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{"lib.sym"}) << good;
     }
-    // A sound write replaces it, and one left to the destructor too.
+    // A sound write replaces it, keeping its permissions, and one left to the destructor too.
+    const auto ownOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    std::filesystem::permissions(path, ownOnly);
     {
         clsSymbolFile file;
         ASSERT_TRUE(file.Open(path.string(), clsSymbolFile::modeCreate | clsSymbolFile::modeWrite));
@@ -644,4 +646,5 @@ TEST_F(SymbolFileTest, AFailedWriteLeavesTheOldFileByteForByte) {
     }
     EXPECT_NE(Get(path).find("DEFINE VECTOR Bush\r\nEND\r\n"), std::string::npos);
     EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{"lib.sym"});
+    EXPECT_EQ(std::filesystem::status(path).permissions(), ownOnly);
 }
