@@ -276,6 +276,7 @@ void clsSymbolFile::ResetFileState() {
     m_nLineNumber = 0;
     m_bInDefinition = false;
     m_bCollecting = false;
+    m_bRefused = false;
     m_Points.clear();
     m_bPointsClosed = false;
     m_bWriteFailed = false;
@@ -563,6 +564,7 @@ std::int32_t clsSymbolFile::Define(const char* line) {
     // A name already taken: the definition is read and dropped.
     if (m_pDictionary->Add(shape) != 0) {
         delete shape;
+        m_bRefused = true;
         return 0;
     }
     switch (kind) {
@@ -586,6 +588,7 @@ void clsSymbolFile::EndDefinition() {
     m_pProxy = nullptr;
     m_pVariable = nullptr;
     m_bInDefinition = false;
+    m_bRefused = false;
 }
 
 std::int32_t clsSymbolFile::FlushPolyline() {
@@ -829,7 +832,8 @@ std::int32_t clsSymbolFile::ExternalStatement(const char* operands) {
 }
 
 std::int32_t clsSymbolFile::UseStatement(const char* line) {
-    if (!m_pProxy) return -1;
+    // The rules of a proxy whose name was taken go with it, as any refused definition's do.
+    if (!m_pProxy) return m_bRefused ? 0 : -1;
     std::unique_ptr<char[]> name(new char[std::strlen(line) + 1]);
     if (ScanLine(line, "USE %s", name.get()) != 1 || name[0] == '\0') return -1;
     m_Rules.push_back({m_pProxy, clsShapeRuleCondition(), name.get(), m_nLineNumber});
@@ -837,7 +841,7 @@ std::int32_t clsSymbolFile::UseStatement(const char* line) {
 }
 
 std::int32_t clsSymbolFile::IfStatement(const char* line) {
-    if (!m_pProxy) return -1;
+    if (!m_pProxy) return m_bRefused ? 0 : -1;
     const std::size_t size = std::strlen(line) + 1;
     std::unique_ptr<char[]> variableName(new char[size]);
     std::unique_ptr<char[]> opName(new char[size]);

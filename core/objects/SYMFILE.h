@@ -174,6 +174,8 @@ private:
     char m_Line[SYMFILE_MAX_LINE + 2] = {};
     bool m_bInDefinition = false;
     bool m_bCollecting = false;
+    // The open definition's shape was refused (its name was taken): its statements are dropped.
+    bool m_bRefused = false;
     std::vector<Report> m_Reports;
 
     // A replacing write: the file it replaces and whether every line went out.

@@ -262,8 +262,9 @@ TEST_F(SymbolFileTest, DefineFormsMakeTheirKindsAndATakenNameIsPassedOver) {
         "DEFINE BITMAP Pic\r\nEND\r\n"
         "DEFINE PROXY Any\r\nEND\r\n"
         "DEFINE VARIABLE Zoom\r\nVALUE 2.5\r\nEND\r\n"
-        // Taken: read and dropped, no error.
-        "DEFINE VECTOR tree\r\nCIRCLE 0,0 9\r\nCIRCLE 0,0 8\r\nEND\r\n";
+        // Taken: read and dropped, no error, a proxy's rules too.
+        "DEFINE VECTOR tree\r\nCIRCLE 0,0 9\r\nCIRCLE 0,0 8\r\nEND\r\n"
+        "DEFINE PROXY ANY\r\nUSE Tree\r\nIF _SCALE > 2 USE Tree\r\nEND\r\n";
     EXPECT_EQ(ReadText(text, dictionary), SYMFILE_END);
     ASSERT_NE(dictionary.Find("Tree"), nullptr);
     EXPECT_EQ(dictionary.Find("Tree")->GetClassID(), CLASSID_VECTOR_SHAPE);
@@ -273,6 +274,7 @@ TEST_F(SymbolFileTest, DefineFormsMakeTheirKindsAndATakenNameIsPassedOver) {
     EXPECT_EQ(dictionary.Find("Hedge")->GetClassID(), CLASSID_TEMPLATE_SHAPE);
     EXPECT_EQ(dictionary.Find("Pic")->GetClassID(), CLASSID_BITMAP_SHAPE);
     EXPECT_EQ(dictionary.Find("Any")->GetClassID(), CLASSID_PROXY_SHAPE);
+    EXPECT_EQ(static_cast<clsProxyShape*>(dictionary.Find("Any"))->GetRuleCount(), 0);
     const clsVariant zoom = m_pDoc->GetShapeVariables()->Get("Zoom");
     ASSERT_EQ(zoom.GetType(), CV_DOUBLE);
     EXPECT_EQ(zoom.Value.Double, 2.5);
