@@ -358,6 +358,28 @@ public:
     bool GetDocumentMode() const { return m_bDocumentMode; }
     void SetDocumentMode(bool on) { m_bDocumentMode = on; }
 
+    // ---- Working state (CDSTATE.cpp) ----
+    bool RestoreState();
+    bool IsStateRestorable();
+    std::string GetStateDocument();
+
+    // ---- Quick checkpoints (CDCHKPT.cpp) ----
+    bool CheckpointState(const char* externalFiles);
+    bool IsCheckpointRestorable();
+    std::string GetCheckpointDocument();
+    bool RevertDocument();
+
+    // ---- Compaction, conversion, moving and deleting (CDMAINT.cpp) ----
+    bool CompactDocument(const char* externalFiles);
+    // path empty: the document's working and checkpoint storages.
+    std::int32_t IsStorageConversionRequired(const char* path);
+    bool ConvertStorage(const char* path);
+    // 1 conversion required, 0 not, 2 no storage at the path, -1 of unknown type.
+    std::int32_t CheckStorageType(const char* path, const char* key);
+    bool ConvertStorageTo(const char* path, const char* type);
+    bool MoveDocument(const char* newFileName, bool copy);
+    bool DeleteDocument(const char* fileName);
+
     // ---- Packed external files (CDFILE.cpp) ----
     bool PackFiles(clsStorage* target, const char* fileList, clsStorageProgress* progress, const char* targetName);
     bool UnpackFiles(clsStorage* source, const char* names, const char* targetName);
