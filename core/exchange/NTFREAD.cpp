@@ -22,6 +22,7 @@
 #include "core/objects/TEXT.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/PROGRESS.h"
+#include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
@@ -34,6 +35,8 @@ constexpr std::int32_t NTF_BUFFER_SIZE = 32767;
 // Columns a line gives to its record data before the continuation mark.
 constexpr std::int32_t LINE_BUDGET = 78;
 constexpr std::int32_t NO_ID = 0x7fffffff;
+// What a descriptor that is no record's reads as (descriptors are two digits).
+constexpr std::int32_t UNKNOWN_DESCRIPTOR = 100;
 constexpr char SEPARATOR = '\x01';
 // Points are kept to the millimetre.
 constexpr int POINT_PRECISION = 3;
@@ -125,6 +128,8 @@ struct clsNTFReader::State {
     // Grown as points arrive; kept between records.
     std::vector<clsDPoint> points;
     std::string fieldText;
+    // The columns of a line that ended before them: its bytes, then blanks.
+    std::string shortLine;
     // A read ran into the end of the file.
     bool ended = false;
 
@@ -158,19 +163,53 @@ struct clsNTFReader::State {
         if (!p && n > 0) ended = true;
         return p;
     }
-    // Reads n bytes into the field text; false when the file ended.
-    bool TakeInto(std::string& out, std::int32_t n) {
+    // The next n columns of the current line. A line that ends first (at its line feed or
+    // the file's end) gives the bytes it has, then blanks, and *cut is set; its line feed
+    // stays for SkipLine, so a short record never takes the next record's columns. None at
+    // the end of the file.
+    const std::uint8_t* Columns(std::int32_t n, bool* cut = nullptr) {
+        if (cut) *cut = false;
+        if (!block || n < 0) {
+            ended = true;
+            return nullptr;
+        }
+        std::int32_t lineFeed = block->FindInBuffer('\n');
+        if (lineFeed < 0) lineFeed = block->FindByte('\n');
+        if (lineFeed < 0 || lineFeed >= n) {
+            if (const std::uint8_t* p = block->ReadPointer(static_cast<std::uint32_t>(n))) return p;
+        }
+        // The line ends before n columns: take what it has.
+        shortLine.clear();
+        while (static_cast<std::int32_t>(shortLine.size()) < n) {
+            const std::uint8_t* c = block->ReadPointer(0);
+            if (!c || *c == '\n') break;
+            shortLine.push_back(static_cast<char>(*c));
+            block->ReadPointer(1);
+        }
+        if (shortLine.empty() && !block->ReadPointer(0)) {
+            ended = true;
+            return nullptr;
+        }
+        if (cut) *cut = true;
+        shortLine.resize(static_cast<std::size_t>(n), ' ');
+        return reinterpret_cast<const std::uint8_t*>(shortLine.data());
+    }
+    // n columns of a coordinate list into the field text; false when the line or the file
+    // ends inside them.
+    bool CoordinateColumns(std::int32_t n) {
         if (n == 0) return true;
-        const std::uint8_t* p = Take(n);
-        if (!p) return false;
-        out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+        bool cut = false;
+        const std::uint8_t* p = Columns(n, &cut);
+        if (!p || cut) return false;
+        fieldText.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
         return true;
     }
-    // -1 when the file ended.
+    // -1 when the file ended; UNKNOWN_DESCRIPTOR for two characters that are no record's.
     std::int32_t ReadDescriptor() {
-        const std::uint8_t* p = Take(2);
+        const std::uint8_t* p = Columns(2);
         if (!p) return -1;
-        return (p[0] - '0') * 10 + (p[1] - '0');
+        const std::int32_t d = (p[0] - '0') * 10 + (p[1] - '0');
+        return d >= 0 && d < UNKNOWN_DESCRIPTOR ? d : UNKNOWN_DESCRIPTOR;
     }
     std::int32_t PeekDescriptor() {
         const std::uint64_t position = block->GetPosition();
@@ -206,16 +245,15 @@ struct clsNTFReader::State {
     // rest; after a line end the whole field from the next line. The field lands in fieldText.
     bool ReadBrokenField(std::int32_t width, bool breakHere, std::int32_t* budget) {
         fieldText.clear();
-        const std::uint8_t* p = Take(2);
-        if (!p) return false;
-        if (p[1] == endOfRecord || breakHere) {
+        if (!CoordinateColumns(2)) return false;
+        if (static_cast<std::uint8_t>(fieldText[1]) == endOfRecord || breakHere) {
+            fieldText.clear();
             if (SkipLine() != 0) return false;
             if (ReadDescriptor() < 0) return false;
             *budget = LINE_BUDGET;
-            return TakeInto(fieldText, width);
+            return CoordinateColumns(width);
         }
-        fieldText.append(reinterpret_cast<const char*>(p), 2);
-        return TakeInto(fieldText, width - 2);
+        return CoordinateColumns(width - 2);
     }
     double FieldValue() const {
         return static_cast<double>(
@@ -232,12 +270,12 @@ struct clsNTFReader::State {
             const double x = FieldValue();
             if (!ReadBrokenField(xyLen, false, &budget)) return false;
             const double y = FieldValue();
-            if (!Take(1)) return false;
+            if (!Columns(1)) return false;
             double z = UNASSIGNED_DOUBLE;
             if (triples) {
                 if (!ReadBrokenField(zLen, false, &budget)) return false;
                 z = FieldValue() * zMultiplier;
-                if (!Take(1)) return false;
+                if (!Columns(1)) return false;
             }
             points.emplace_back(origin.x + x * xyMultiplier, origin.y + y * xyMultiplier, z, POINT_PRECISION);
             budget -= width;
@@ -246,8 +284,9 @@ struct clsNTFReader::State {
     }
     // One pair or triple read as one piece, against the given origin.
     bool ReadOnePoint(bool triple, const clsDPoint& base, clsDPoint* out) {
-        const std::uint8_t* p = Take(triple ? tripleWidth : pairWidth);
-        if (!p) return false;
+        bool cut = false;
+        const std::uint8_t* p = Columns(triple ? tripleWidth : pairWidth, &cut);
+        if (!p || cut) return false;
         const double x = static_cast<double>(DecodeField(p, xyLen));
         const double y = static_cast<double>(DecodeField(p + xyLen, xyLen));
         double z = UNASSIGNED_DOUBLE;
@@ -280,7 +319,7 @@ struct clsNTFReader::State {
     // ---- Records ----
 
     std::int32_t VolumeHeader() {
-        const std::uint8_t* p = Take(62);  // columns 3-64
+        const std::uint8_t* p = Columns(62);  // columns 3-64
         if (!p) return -1;
         level = static_cast<std::int16_t>(DigitOf(p[57 - 3]));
         version = static_cast<std::int16_t>(DecodeInt(p + 59 - 3, 3));
@@ -293,19 +332,21 @@ struct clsNTFReader::State {
     }
 
     std::int32_t FeatureClass() {
-        const std::uint8_t* p = Take(4);
+        const std::uint8_t* p = Columns(4);
         if (!p) return -1;
         const std::int32_t code = DecodeInt(p, 4);
-        if (!Take(30)) return -1;
+        if (!Columns(30)) return -1;
         std::string name;
         while (name.size() < 100) {
-            const std::uint8_t* c = block->ReadPointer(1);
+            const std::uint8_t* c = block->ReadPointer(0);
             if (!c) {
                 ended = true;
                 break;
             }
-            if (*c == endOfRecord) break;
+            // A line without its end-of-record character ends the name at its line feed.
+            if (*c == endOfRecord || *c == '\n') break;
             name.push_back(static_cast<char>(*c));
+            block->ReadPointer(1);
         }
         if (!name.empty()) name.pop_back();
         name = name.substr(0, name.find(':'));
@@ -334,7 +375,7 @@ struct clsNTFReader::State {
     }
 
     std::int32_t SectionHeader() {
-        const std::uint8_t* p = Take(74);  // columns 3-76
+        const std::uint8_t* p = Columns(74);  // columns 3-76
         if (!p) return -1;
         if (SectionFormats(p) != 0) return -1;
         area->SetSheetName(std::string(reinterpret_cast<const char*>(p), 10));
@@ -348,7 +389,7 @@ struct clsNTFReader::State {
         std::int64_t scale = 0;
         if (PeekDescriptor() == 0) {
             ReadDescriptor();
-            const std::uint8_t* q = Take(76);  // columns 3-78
+            const std::uint8_t* q = Columns(76);  // columns 3-78
             if (!q) return -1;
             const double x0 = static_cast<double>(DecodeField(q, 10));
             const double y0 = static_cast<double>(DecodeField(q + 10, 10));
@@ -357,7 +398,7 @@ struct clsNTFReader::State {
             if (SkipLine() != 0) return -1;
             if (PeekDescriptor() == 0) {
                 ReadDescriptor();
-                const std::uint8_t* s = Take(38);  // columns 3-40
+                const std::uint8_t* s = Columns(38);  // columns 3-40
                 if (!s) return -1;
                 scale = version >= 200 ? DecodeField(s + 31 - 3, 9) : DecodeField(s + 31 - 3, 6);
                 if (SkipLine() != 0) return -1;
@@ -388,13 +429,18 @@ struct clsNTFReader::State {
 
     // Columns 3-14 of a name record and its text; false when the file ended.
     bool NameHead(std::int32_t* id, std::int32_t* code, std::string* text) {
-        const std::uint8_t* p = Take(12);
+        const std::uint8_t* p = Columns(12);
         if (!p) return false;
         *id = DecodeInt(p, 6);
         *code = DecodeInt(p + 6, 4);
         const std::int32_t length = std::clamp(DecodeInt(p + 10, 2), 0, 99);
         text->clear();
-        return TakeInto(*text, length);
+        if (length == 0) return true;
+        // The text runs on whatever the line ends are.
+        const std::uint8_t* t = Take(length);
+        if (!t) return false;
+        text->assign(reinterpret_cast<const char*>(t), static_cast<std::size_t>(length));
+        return true;
     }
 
     std::int32_t Name() {
@@ -409,7 +455,7 @@ struct clsNTFReader::State {
             d = ReadDescriptor();
         }
         if (d != 12) return -1;
-        const std::uint8_t* p = Take(14);  // columns 3-16
+        const std::uint8_t* p = Columns(14);  // columns 3-16
         if (!p) return -1;
         const std::int32_t fontCode = DecodeInt(p, 4);
         const std::int32_t points = PointSizeOf(DecodeInt(p + 7 - 3, 3));
@@ -423,7 +469,7 @@ struct clsNTFReader::State {
         style.fontWeight = 0;
         if (SkipLine() != 0) return -1;
         if (ReadDescriptor() != 21) return -1;
-        if (!Take(11)) return -1;
+        if (!Columns(11)) return -1;
         clsDPoint point;
         if (!ReadOnePoint(false, origin, &point)) return -1;
         auto* feature = new clsText(id, text.c_str(), nullptr, point, fontCode, style);
@@ -433,7 +479,7 @@ struct clsNTFReader::State {
     }
 
     std::int32_t Point() {
-        const std::uint8_t* p = Take(35);  // columns 3-37
+        const std::uint8_t* p = Columns(35);  // columns 3-37
         if (!p) return -1;
         const std::int32_t id = DecodeInt(p, 6);
         const BinaryAngle angle = TenthsToBinaryAngle(DecodeInt(p + 11 - 3, 6));
@@ -441,7 +487,7 @@ struct clsNTFReader::State {
         if (SkipLine() != 0) return -1;
         const std::int32_t d = ReadDescriptor();
         if (d != 21 && d != 22) return -1;
-        if (!Take(11)) return -1;
+        if (!Columns(11)) return -1;
         clsDPoint point;
         if (!ReadOnePoint(d == 22, origin, &point)) return -1;
         if (point.x == UNASSIGNED_DOUBLE) return -1;
@@ -455,14 +501,14 @@ struct clsNTFReader::State {
     }
 
     std::int32_t Line() {
-        const std::uint8_t* p = Take(35);  // columns 3-37
+        const std::uint8_t* p = Columns(35);  // columns 3-37
         if (!p) return -1;
         const std::int32_t id = DecodeInt(p, 6);
         const std::int32_t code = DecodeInt(p + 17 - 3, 4);
         if (SkipLine() != 0) return -1;
         const std::int32_t d = ReadDescriptor();
         if (d != 21 && d != 22) return -1;
-        const std::uint8_t* g = Take(11);  // columns 3-13
+        const std::uint8_t* g = Columns(11);  // columns 3-13
         if (!g) return -1;
         const std::int32_t count = DecodeInt(g + 10 - 3, 4);
         if (!ReadCoordinateList(d == 22, count)) return -1;
@@ -485,10 +531,10 @@ struct clsNTFReader::State {
         if (!NameHead(&id, &code, &text)) return -1;
         if (SkipLine() != 0) return -1;
         if (ReadDescriptor() != 12) return -1;
-        if (!Take(14)) return -1;
+        if (!Columns(14)) return -1;
         if (SkipLine() != 0) return -1;
         if (ReadDescriptor() != 21) return -1;
-        if (!Take(11)) return -1;
+        if (!Columns(11)) return -1;
         clsDPoint point;
         if (!ReadOnePoint(false, textOrigin, &point)) return -1;
         double factor = std::trunc(GetUnitFactor());
@@ -503,7 +549,7 @@ struct clsNTFReader::State {
     }
 
     std::int32_t TextSectionHeader() {
-        const std::uint8_t* p = Take(74);
+        const std::uint8_t* p = Columns(74);
         if (!p) return -1;
         if (SectionFormats(p) != 0) return -1;
         textOrigin = clsDPoint(static_cast<double>(DecodeField(p + 47 - 3, 10)) * MICRONS_PER_METRE,
@@ -650,16 +696,14 @@ std::string clsNTFReader::ReadSectionReference() {
         while (found && !s.ended) {
             const std::int32_t d = s.ReadDescriptor();
             if (d == 7) {
-                if (const std::uint8_t* p = s.Take(10)) {
-                    result.assign(reinterpret_cast<const char*>(p), 10);
-                    const char* blanks = " \t\n\v\f\r";
-                    const std::size_t first = result.find_first_not_of(blanks);
-                    if (first == std::string::npos) {
+                if (const std::uint8_t* p = s.Columns(10)) {
+                    char reference[11] = {};
+                    std::copy_n(p, 10, reference);
+                    result = TrimWhitespace(reference);
+                    if (result.empty()) {
                         std::error_code ec;
                         const std::filesystem::path full = std::filesystem::absolute(s.path, ec);
                         result = ec ? s.path : full.string();
-                    } else {
-                        result = result.substr(first, result.find_last_not_of(blanks) - first + 1);
                     }
                 }
                 break;

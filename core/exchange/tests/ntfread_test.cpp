@@ -441,6 +441,56 @@ TEST_F(NtfReaderTest, DamagedFilesEndTheReadingWithMinusOne) {
     }
 }
 
+// A record's columns come from its own line: a short line reads blank past its end and
+// leaves the next record whole; a line that is no record's is skipped alone. A coordinate
+// cut by a line end fails.
+TEST_F(NtfReaderTest, ShortLinesKeepToTheirOwnColumns) {
+    const std::string head = Volume() + Section("S", 0, 0, 2500);
+    const std::string point = PointRecord(1, 1, 5, 5);
+    const std::string shortPoint = Rec("15" + Num(1, 6) + "OR" + Num(900, 6) + Num(1, 4)) +
+                                   point.substr(point.find("21"));
+    struct Case {
+        const char* what;
+        std::string content;
+        std::int32_t result;
+        std::size_t kept;
+        const char* layer;  // the layer row expected, if any
+    } cases[] = {
+        {"point line without its date", head + shortPoint + END, 0, 1, nullptr},
+        {"blank line", head + "\r\n" + point + END, 0, 1, nullptr},
+        {"line starting with blanks", head + "  x\r\n" + point + END, 0, 1, nullptr},
+        {"layer line without an end-of-record character",
+         head + "05" + Num(1, 4) + std::string(30, ' ') + "Roads\r\n" + point + END, 0, 1, "Name=Roads\x01" "Code=1"},
+        {"section line without its datum",
+         Volume() + Rec("07" + Pad("S", 10) + "21" + Num(8, 5) + "2" + Num(1, 10) + Num(8, 5) + "2" + Num(1, 10) +
+                        Co(0, 10) + Co(0, 10)) +
+             point + END,
+         0, 1, nullptr},
+        {"coordinate cut by the line end",
+         head + Rec("23" + Num(2, 6) + std::string(8, ' ') + Num(1, 4) + "  260101 000000") + "21" + Num(2, 6) + "2" +
+             Num(2, 4) + Co(1, 8) + Co(2, 8) + " 0001\r\n" + "00" + Co(4, 8) + " 0%\r\n" + END,
+         -1, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        heard = Heard();
+        clsNTFReader reader;
+        EXPECT_EQ(Import(reader, Write(c.content)), c.result) << c.what;
+        ASSERT_EQ(Created(reader).size(), c.kept) << c.what;
+        if (c.kept) {
+            EXPECT_DOUBLE_EQ(PointsOf(Created(reader)[0])[0].x, 5 * MM) << c.what;
+            EXPECT_EQ(heard.RowsOf("Layers", 1), std::vector<std::string>{"Code=1"}) << c.what;
+        }
+        if (c.layer) {
+            EXPECT_EQ(heard.RowsOf("Layers", 0x7fffffff), std::vector<std::string>{c.layer}) << c.what;
+        }
+    }
+    // The short point line still gives its orientation.
+    clsNTFReader reader;
+    ASSERT_EQ(Import(reader, Write(head + shortPoint + END)), 0);
+    ASSERT_EQ(Created(reader).size(), 1u);
+    EXPECT_EQ(dynamic_cast<clsSymbol&>(*Created(reader)[0]).GetAngle(), QUARTER);
+}
+
 TEST_F(NtfReaderTest, OpenFailsOnAMissingFile) {
     clsNTFReader reader;
     EXPECT_EQ(reader.Open((folder / "missing.ntf").string().c_str(), 0), -1);
