@@ -346,15 +346,14 @@ TEST_P(NativeDatasetTest, CharacteristicSizeFollowsTheMeanSizeAndTheExtent) {
 }
 
 TEST_P(NativeDatasetTest, FortyThousandPolylinesCountBeyondSixteenBits) {
-    // The rule does not depend on the storage; the single file pages the tree out fastest.
-    if (std::string(StorageType()) != "qdf") GTEST_SKIP() << "counted on the single-file storage";
     Connect();
     const std::int32_t areaID = NewArea("big");
     Created created;
-    // 200 x 200 lines of 1e6 x 1e6 over 4e9 x 4e9: mean 2e6, extent 8e9, so -5 as above.
+    // Lines of 1e6 x 1e6, half at each of two opposite corners of 4e9 x 4e9: mean 2e6,
+    // extent 8e9, so -5 as above. Two places keep the tree to a few quadrants.
     for (std::int32_t i = 0; i < 40000; ++i) {
-        const double x = (i % 200) * (4e9 - 1e6) / 199, y = (i / 200) * (4e9 - 1e6) / 199;
-        created.Add(Line(areaID, i + 1, x, y, 1e6, 1e6));
+        const double corner = i % 2 == 0 ? 0 : 4e9 - 1e6;
+        created.Add(Line(areaID, i + 1, corner, corner, 1e6, 1e6));
     }
     clsArea* area = dataset->GetArea(areaID);
     ASSERT_EQ(dataset->AddImportedFeatures(&created.list, area), DS_OK);
