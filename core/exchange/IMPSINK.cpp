@@ -110,6 +110,7 @@ clsImportSink::clsImportSink()
 
 clsImportSink::~clsImportSink() {
     m_Progress.RemoveHandler(this);
+    DiscardUnadded();
     // What nobody took goes with the sink.
     const std::int32_t n = m_pCreated->GetCount();
     for (std::int32_t i = 0; i < n; ++i) {
@@ -169,10 +170,16 @@ void clsImportSink::DiscardCreatedFrom(std::int32_t first) {
         m_pCreated->GetAt(last, &object);
         m_pCreated->RemoveAt(last);
         if (!object) continue;
+        m_Added.erase(object);
         if (!m_bReferencesReleased) object->Release();
         delete object;
     }
     m_pLastObject = nullptr;
+}
+
+void clsImportSink::DiscardUnadded() {
+    for (clsDrawnObject* object : m_Unadded) delete object;
+    m_Unadded.clear();
 }
 
 void clsImportSink::NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {
@@ -236,6 +243,7 @@ std::int32_t clsImportSink::RunImport(clsArea* area, clsNamedValueArray* options
         const std::int32_t before = m_pCreated->GetCount();
         const HRESULT hr = filter->Import(m_strFileName.c_str(), static_cast<IUnknown*>(this));
         filter->Release();
+        DiscardUnadded();
         if (hr == S_OK) {
             result = 0;
             break;
@@ -248,6 +256,7 @@ std::int32_t clsImportSink::RunImport(clsArea* area, clsNamedValueArray* options
         }
     }
     Release();
+    m_Added.clear();
 
     // The transform's parameters are for one import only.
     if (options) {
@@ -372,6 +381,7 @@ HRESULT clsImportSink::DoCreateObject(const CLSID& classID, REFIID iid, void** o
         delete object;
         return E_NOINTERFACE;
     }
+    m_Unadded.insert(object);
     return S_OK;
 }
 
@@ -383,7 +393,8 @@ HRESULT clsImportSink::DoAddObject(IUnknown* object, const char* text) {
     // Exploding a symbol into its shape's members is not offered.
     if (text && text[0] == 1 && drawn->IsKindOf(CLASSID_SYMBOL)) return E_NOTIMPL;
     // An object is added once: the list owns it.
-    if (m_pCreated->Contains(&drawn)) return E_FAIL;
+    if (!m_Added.insert(drawn).second) return E_FAIL;
+    m_Unadded.erase(drawn);
     if (m_pArea) {
         drawn->SetAreaID(m_pArea->GetAreaID());
         if (drawn->GetID() == NO_ID) drawn->SetID(static_cast<std::int32_t>(m_pArea->NextFeatureID()));

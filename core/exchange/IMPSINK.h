@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "core/automation/OAWRAP.h"
 #include "core/export.h"
@@ -176,6 +177,8 @@ private:
     clsPropertyList* PropertyMap() const;
     // Deletes the objects of the created list from that index on.
     void DiscardCreatedFrom(std::int32_t first);
+    // Deletes what the filter made and never added: nobody else holds it.
+    void DiscardUnadded();
 
     SinkFace* m_pSinkFace;
     AreaFace* m_pAreaFace;
@@ -187,6 +190,10 @@ private:
     clsDrawnObject* m_pLastObject = nullptr;
     clsProgressReporter m_Progress{1, 0, 100};
     clsList* m_pCreated;
+    // While filters run: the objects in the created list (an object is added once), and those
+    // made but not added yet.
+    std::unordered_set<clsDrawnObject*> m_Added;
+    std::unordered_set<clsDrawnObject*> m_Unadded;
     bool m_bReferencesReleased = false;
     clsDPoint m_Translation;
     clsCoreDoc* m_pDoc;

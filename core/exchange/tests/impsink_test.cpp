@@ -72,7 +72,7 @@ void RegisterFilter(const std::string& name, int classIndex, const char* formats
     GetModuleManager()->AddModule("Import", sequence, name, 0, name, imptest::ClassID(classIndex));
 }
 
-constexpr int LINES = 0, FAIL = 1, DENY = 2, KINDS = 3;
+constexpr int LINES = 0, FAIL = 1, DENY = 2, KINDS = 3, STRAY = 4;
 
 std::vector<clsDrawnObject*> Objects(clsList* list) {
     std::vector<clsDrawnObject*> out;
@@ -230,6 +230,21 @@ TEST_F(ImportSink, FiltersMakeEveryKindWithAndWithoutARecordAndSetTheAreaDetails
     EXPECT_EQ(objects[2]->GetID(), 13);
     EXPECT_EQ(area.GetSheetName(), "SHEET 7");
     EXPECT_EQ(area.GetCharacteristicSize(), 9);
+}
+
+TEST_F(ImportSink, AnObjectIsAddedOnceAndWhatAFilterNeverAddedGoesWithTheAttempt) {
+    RegisterFilter("STRAY", STRAY, "*.*", 1);
+    clsArea area("area", 0x10002, false);
+    clsImportSink sink;
+    sink.SetFileName("x.any");
+    ASSERT_EQ(sink.RunImport(&area, nullptr, nullptr), 0);
+    // Exploding is not offered; the second add of the same polyline is refused.
+    EXPECT_EQ(ModuleLog().addResults, (std::vector<HRESULT>{E_NOTIMPL, S_OK, E_FAIL}));
+    const std::vector<clsDrawnObject*> objects = Objects(sink.GetCreatedObjects());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->GetClassID(), CLASSID_POLYLINE);
+    EXPECT_EQ(objects[0]->GetRefCount(), 1);  // the sink's one reference
+    // The polyline and the symbol never added are gone already (the leak check sees them).
 }
 
 TEST_F(ImportSink, TheRegistryValueOfAModuleClass) {

@@ -77,6 +77,25 @@ HRESULT AddKinds(IMapImportSink* sink) {
     return sink->SetAreaDetails(&details);
 }
 
+// Objects the sink is left holding without their having been added, and an object offered
+// twice; the sink's answers go to the log.
+HRESULT AddStrays(IMapImportSink* sink) {
+    IUnknown* object = nullptr;
+    if (FAILED(sink->CreateObject(CLSID_MapPolyline, IID_IUnknown, reinterpret_cast<void**>(&object), nullptr)))
+        return E_FAIL;
+    object->Release();
+    if (FAILED(sink->CreateObject(CLSID_MapSymbol, IID_IUnknown, reinterpret_cast<void**>(&object), nullptr)))
+        return E_FAIL;
+    g_log.addResults.push_back(sink->AddObject(object, "\x01"));
+    object->Release();
+    if (FAILED(sink->CreateObject(CLSID_MapPolyline, IID_IUnknown, reinterpret_cast<void**>(&object), nullptr)))
+        return E_FAIL;
+    g_log.addResults.push_back(sink->AddObject(object, nullptr));
+    g_log.addResults.push_back(sink->AddObject(object, nullptr));
+    object->Release();
+    return S_OK;
+}
+
 class Filter final : public IMapImportFilter {
 public:
     Filter(ModuleState& module, int index) : lock_(module), index_(index) {}
@@ -128,6 +147,9 @@ public:
                 break;
             case Kind::Kinds:
                 hr = AddKinds(sink);
+                break;
+            case Kind::Stray:
+                hr = AddStrays(sink);
                 break;
         }
         sink->Release();

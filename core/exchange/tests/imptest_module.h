@@ -16,6 +16,8 @@ enum class Kind {
     Fail,   // adds one polyline, then E_FAIL
     Deny,   // E_ACCESSDENIED
     Kinds,  // a symbol, an arc and a text from records, one object of each kind without; S_OK
+    Stray,  // makes a polyline it never adds, a symbol it asks to explode, and adds one
+            // polyline twice; S_OK
 };
 
 struct ClassInfo {
@@ -29,6 +31,7 @@ inline constexpr ClassInfo kClasses[] = {
     {"IMPTEST_FAIL", Kind::Fail},
     {"IMPTEST_DENY", Kind::Deny},
     {"IMPTEST_KINDS", Kind::Kinds},
+    {"IMPTEST_STRAY", Kind::Stray},
 };
 inline constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
 
@@ -49,6 +52,8 @@ struct Log {
     // Switches: whether filters take "TRANSLATE"; whether Lines turns feature notices off.
     bool acceptTranslate = false;
     bool quiet = false;
+    // What the sink answered to Stray's AddObject calls, in order.
+    std::vector<HRESULT> addResults;
 };
 using LogFunction = Log* (*)();
 
