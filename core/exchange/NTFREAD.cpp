@@ -304,9 +304,9 @@ struct clsNTFReader::State {
     void SendLayerOf(std::int32_t code, std::int32_t id) {
         if (level < 3) SendAttribute("Layers", "Code=" + std::to_string(code), 0, id);
     }
-    // Gives the feature the area, size, properties and time, keeps it in the created list
-    // and announces it.
-    void Finish(clsDrawnObject* feature) {
+    // Gives the feature the area, size, properties and time, keeps it in the created list,
+    // announces it with its layer and skips the rest of its line.
+    std::int32_t Announce(clsDrawnObject* feature, std::int32_t code) {
         feature->SetAreaID(area->GetAreaID());
         feature->SetCharSize(static_cast<std::int8_t>(charSize));
         if (doc && doc->GetPropertyMap()) feature->SetProperties(*doc->GetPropertyMap());
@@ -314,6 +314,8 @@ struct clsNTFReader::State {
         created->Add(&feature);
         clsNewFeatureNotice notice{feature, 0};
         notifier.Notify(IMPORT_NOTIFY_NEW_FEATURE, &notice, reader);
+        SendLayerOf(code, feature->GetID());
+        return SkipLine();
     }
 
     // ---- Records ----
@@ -374,14 +376,19 @@ struct clsNTFReader::State {
         return 0;
     }
 
+    // The section origin, whole metres in the first line; p is column 3.
+    static clsDPoint SectionOrigin(const std::uint8_t* p) {
+        return clsDPoint(static_cast<double>(DecodeField(p + 47 - 3, 10)) * MICRONS_PER_METRE,
+                         static_cast<double>(DecodeField(p + 57 - 3, 10)) * MICRONS_PER_METRE, UNASSIGNED_DOUBLE,
+                         POINT_PRECISION);
+    }
+
     std::int32_t SectionHeader() {
         const std::uint8_t* p = Columns(74);  // columns 3-76
         if (!p) return -1;
         if (SectionFormats(p) != 0) return -1;
         area->SetSheetName(std::string(reinterpret_cast<const char*>(p), 10));
-        origin = clsDPoint(static_cast<double>(DecodeField(p + 47 - 3, 10)) * MICRONS_PER_METRE,
-                           static_cast<double>(DecodeField(p + 57 - 3, 10)) * MICRONS_PER_METRE, UNASSIGNED_DOUBLE,
-                           POINT_PRECISION);
+        origin = SectionOrigin(p);
         if (SkipLine() != 0) return -1;
 
         double boundsWidth = 0.0;
@@ -473,9 +480,7 @@ struct clsNTFReader::State {
         clsDPoint point;
         if (!ReadOnePoint(false, origin, &point)) return -1;
         auto* feature = new clsText(id, text.c_str(), nullptr, point, fontCode, style);
-        Finish(feature);
-        SendLayerOf(code, id);
-        return SkipLine();
+        return Announce(feature, code);
     }
 
     std::int32_t Point() {
@@ -495,9 +500,7 @@ struct clsNTFReader::State {
         if (auto it = layers.find(code); it != layers.end() && doc && doc->GetShapeDictionary())
             shape = doc->GetShapeDictionary()->Find(it->second.c_str());
         auto* feature = new clsSymbol(id, point, shape, 1.0, 1.0, angle);
-        Finish(feature);
-        SendLayerOf(code, id);
-        return SkipLine();
+        return Announce(feature, code);
     }
 
     std::int32_t Line() {
@@ -519,9 +522,7 @@ struct clsNTFReader::State {
         }
         if (points.empty()) return -1;
         auto* feature = new clsPolyline(id, static_cast<std::int32_t>(points.size()), points.data(), closed);
-        Finish(feature);
-        SendLayerOf(code, id);
-        return SkipLine();
+        return Announce(feature, code);
     }
 
     std::int32_t GazetteerEntry() {
@@ -552,9 +553,7 @@ struct clsNTFReader::State {
         const std::uint8_t* p = Columns(74);
         if (!p) return -1;
         if (SectionFormats(p) != 0) return -1;
-        textOrigin = clsDPoint(static_cast<double>(DecodeField(p + 47 - 3, 10)) * MICRONS_PER_METRE,
-                               static_cast<double>(DecodeField(p + 57 - 3, 10)) * MICRONS_PER_METRE,
-                               UNASSIGNED_DOUBLE, POINT_PRECISION);
+        textOrigin = SectionOrigin(p);
         return SkipLine();
     }
 
