@@ -321,7 +321,7 @@ TEST_F(DatasetImport, NTFFilesFallBackToTheReaderWhateverTheCaseOfTheExtension) 
         EXPECT_EQ(result, c.read ? DS_OK : DS_FAILED);
         EXPECT_EQ(!ds.kept.empty(), c.read);
         // The NTF file names its area by its section reference.
-        EXPECT_EQ(clsDataset::GetAreaNameForFile(PathIn(c.name).c_str()) != PathIn(c.name), c.read);
+        EXPECT_EQ(clsDataset::GetAreaNameForFile(PathIn(c.name).c_str()), c.read ? "TQ4020" : PathIn(c.name));
     }
     // Features the dataset refuses go with the import.
     ImportingDataset refusing;
