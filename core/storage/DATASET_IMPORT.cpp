@@ -57,10 +57,10 @@ public:
 
     std::string& Path() { return m_strPath; }
 
+private:
     void Remove() {
         if (m_strPath.empty()) return;
-        const std::string file = std::move(m_strPath);
-        m_strPath.clear();
+        const std::string& file = m_strPath;
         try {
             namespace fs = std::filesystem;
             const fs::path path(file);
@@ -86,7 +86,6 @@ public:
         }
     }
 
-private:
     std::string m_strPath;
 };
 
@@ -182,7 +181,7 @@ std::int32_t clsDataset::ImportIntoArea(const char* path, clsNamedValueArray* op
                 clsNTFReader reader;
                 if (reader.OpenWithProgress(file.c_str(), 0) == 0) {
                     reader.AddHandler(this, GetNotifyCallback());
-                    reader.ReadIntoArea(GetCurrentDoc(), area);
+                    reader.ReadIntoArea(doc, area);
                     reader.RemoveHandler(this);
                     std::unique_ptr<clsList> features(reader.TakeCreatedFeatures());
                     result = AddImportedFeatures(features.get(), area);
@@ -193,7 +192,6 @@ std::int32_t clsDataset::ImportIntoArea(const char* path, clsNamedValueArray* op
             result = ImportRaster(file.c_str(), options, area);
         }
     }
-    extracted.Remove();
     return result;
 }
 

@@ -140,17 +140,6 @@ std::string StoredZip(const std::string& name, const std::string& data) {
     return zip;
 }
 
-// The private extraction folders under the temporary folder.
-int ExtractionFolders() {
-    char buffer[512];
-    fs::path root = GetTempDirectory(buffer, sizeof buffer);
-    int n = 0;
-    std::error_code ignored;
-    for (const auto& e : fs::directory_iterator(root, ignored))
-        if (e.path().filename().string().rfind("orbelzip", 0) == 0) ++n;
-    return n;
-}
-
 std::string NTFFixture() { return (fs::path(NTF_TESTDATA) / "sheet.ntf").string(); }
 
 class DatasetImport : public testing::Test {
@@ -339,7 +328,6 @@ TEST_F(DatasetImport, AZipMemberIsImportedFromAFileThatIsRemovedAfterwards) {
         log = imptest::Log{};
         RegisterFilter("F", filter, "DXF|*.dxf");
         SetFileBytes(PathIn("pack.zip"), StoredZip("inner/SHEET.DXF", "0\nEOF\n"));
-        const int before = ExtractionFolders();
         ImportingDataset ds;
         clsArea area("", AREA, false);
         EXPECT_EQ(ds.ImportIntoArea(PathIn("pack.zip").c_str(), nullptr, &area, nullptr),
@@ -347,7 +335,11 @@ TEST_F(DatasetImport, AZipMemberIsImportedFromAFileThatIsRemovedAfterwards) {
         EXPECT_EQ(fs::path(log.lastPath).filename(), "SHEET.DXF");
         EXPECT_TRUE(log.lastPathExisted);
         EXPECT_FALSE(fs::exists(log.lastPath));
-        EXPECT_EQ(ExtractionFolders(), before);
+        // Its private folder goes too; looking at that folder alone, other imports running
+        // meanwhile do not matter.
+        const fs::path folder = fs::path(log.lastPath).parent_path();
+        EXPECT_EQ(folder.filename().string().rfind("orbelzip", 0), 0u) << folder;
+        EXPECT_FALSE(fs::exists(folder));
     }
 }
 
