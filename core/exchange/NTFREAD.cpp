@@ -208,8 +208,8 @@ struct clsNTFReader::State {
     std::int32_t ReadDescriptor() {
         const std::uint8_t* p = Columns(2);
         if (!p) return -1;
-        const std::int32_t d = (p[0] - '0') * 10 + (p[1] - '0');
-        return d >= 0 && d < UNKNOWN_DESCRIPTOR ? d : UNKNOWN_DESCRIPTOR;
+        if (!IsDigit(p[0]) || !IsDigit(p[1])) return UNKNOWN_DESCRIPTOR;
+        return (p[0] - '0') * 10 + (p[1] - '0');
     }
     std::int32_t PeekDescriptor() {
         const std::uint64_t position = block->GetPosition();

@@ -459,6 +459,8 @@ TEST_F(NtfReaderTest, ShortLinesKeepToTheirOwnColumns) {
         {"point line without its date", head + shortPoint + END, 0, 1, nullptr},
         {"blank line", head + "\r\n" + point + END, 0, 1, nullptr},
         {"line starting with blanks", head + "  x\r\n" + point + END, 0, 1, nullptr},
+        // Counted as digits, ";" after "1" would make a name record.
+        {"descriptor of other characters", head + "1;" + Num(3, 6) + "\r\n" + point + END, 0, 1, nullptr},
         {"layer line without an end-of-record character",
          head + "05" + Num(1, 4) + std::string(30, ' ') + "Roads\r\n" + point + END, 0, 1, "Name=Roads\x01" "Code=1"},
         {"section line without its datum",
