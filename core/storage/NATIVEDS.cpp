@@ -703,7 +703,12 @@ std::int32_t clsNativeDataset::GetConnectionStatus() { return m_pQuadtree ? DS_O
 std::int32_t clsNativeDataset::Flush() {
     if (!m_pQuadtree || !m_pStorage) return DS_NOT_SUPPORTED;
     std::unique_ptr<clsStreamRef> ref;
-    std::unique_ptr<platform::sys::File> stream = m_pStorage->CreateStream(NATIVE_STATE_STREAM, &ref);
+    std::unique_ptr<platform::sys::File> stream;
+    try {
+        stream = m_pStorage->CreateStream(NATIVE_STATE_STREAM, &ref);
+    } catch (const platform::sys::FileException&) {
+        stream.reset();
+    }
     if (!stream) return DS_FAILED;
     bool ok = false;
     bool opened = false;
@@ -715,12 +720,10 @@ std::int32_t clsNativeDataset::Flush() {
             if (clsCoreDoc* doc = GetCurrentDoc()) file->SetCompressionLevel(doc->GetCompression());
             file->AddHandler(GetNotifyCallback(), this);
             ok = file->WriteAreas(m_pAreas) && m_pQuadtree->SaveState(file.get());
-            if (!ok) CORE_REPORT(CORE_ERROR, "Quadtree commit failed!");
             file->RemoveHandler(this);
             if (ok) file->Flush();
         }
     } catch (const platform::sys::FileException&) {
-        if (opened && ok) CORE_REPORT(CORE_ERROR, "Quadtree commit failed!");
         ok = false;
     }
     try {
@@ -729,7 +732,14 @@ std::int32_t clsNativeDataset::Flush() {
         ok = false;
     }
     stream.reset();
-    if (!ok && ref) m_pStorage->DestroyRef(*ref);
+    // A write that threw (a full disk) or a close that did is as failed a commit as a refused one.
+    if (opened && !ok) CORE_REPORT(CORE_ERROR, "Quadtree commit failed!");
+    if (!ok && ref) {
+        try {
+            m_pStorage->DestroyRef(*ref);
+        } catch (const platform::sys::FileException&) {
+        }
+    }
     return ok ? DS_OK : DS_FAILED;
 }
 

@@ -18,6 +18,7 @@
 #include "core/storage/DATASRC.h"
 #include "core/storage/FTRINDEX.h"
 #include "core/storage/NATIVEDS.h"
+#include "core/storage/QDFSTG.h"
 #include "core/storage/PROGRESS.h"
 #include "core/storage/QUADTREE.h"
 #include "core/storage/STGMGR.h"
@@ -490,6 +491,41 @@ TEST_P(NativeDatasetTest, ADamagedStateStreamIsRefusedWhole) {
     EXPECT_EQ(dataset->GetAreaCount(), 0);
     EXPECT_EQ(GetAreaInDoc(m_pDoc, MakeAreaID(SOURCE, 1)), nullptr);
     EXPECT_EQ(notices, (std::vector<std::int32_t>{DSN_AREA_ADDED, DSN_AREA_DROPPED}));
+}
+
+// The single-file storage takes a data file that fails; the folder storage has no such hook.
+class NativeDatasetFullDiskTest : public NativeDatasetTest {};
+INSTANTIATE_TEST_SUITE_P(SingleFile, NativeDatasetFullDiskTest, ::testing::Values("qdf"));
+
+TEST_P(NativeDatasetFullDiskTest, AFlushThatFillsTheDiskFailsAndLeavesNoHalfState) {
+    // The disk fills at the stream's first room (no content file yet, nothing to report), or
+    // once the state is being written.
+    for (const auto& [failAfter, reported] : {std::pair{1, 0}, std::pair{3, 1}}) {
+        SCOPED_TRACE(failAfter);
+        auto plan = std::make_shared<stgtest::FaultPlan>();
+        m_pWork->Close(0);
+        m_pWork = std::make_unique<clsQdfFile>(stgtest::Faulty(plan));
+        const std::string name = "faulty" + std::to_string(failAfter) + ".qdf";
+        ASSERT_TRUE(m_pWork->Open((platform::testing::testHome() / name).string(), STG_OPEN_CREATE));
+        dataset = std::make_unique<clsNativeDataset>();
+        Connect();
+        ASSERT_EQ(Import(NewArea("a"), 1, 20), DS_OK);
+        plan->failAt = plan->writes + failAfter;
+        {
+            QuietReports reports;
+            EXPECT_EQ(dataset->Flush(), DS_FAILED);
+            EXPECT_EQ(CountSeen(reports.Texts(), "Quadtree commit failed!"), reported);
+        }
+        // Still connected, with everything in memory.
+        EXPECT_EQ(dataset->GetConnectionStatus(), DS_OK);
+        EXPECT_EQ(Features().size(), 20u);
+        ASSERT_EQ(dataset->Disconnect(), DS_OK);
+        plan->dead = false;
+        plan->failAt = 0;
+        QuietReports reports;
+        EXPECT_EQ(dataset->Reconnect(), DS_FAILED);
+        EXPECT_TRUE(Saw(reports.Texts(), "No quadtree state stream found."));
+    }
 }
 
 TEST_P(NativeDatasetTest, EmptyAndUnloadTakeOnlyTheirAreasFeatures) {
