@@ -2,7 +2,6 @@
 #include "core/storage/NATIVEDS.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -27,6 +26,7 @@
 #include "orbel/BASEKITS.h"
 #include "orbel/COREVAR.h"
 #include "platform/sys/file.h"
+#include "platform/sys/sys.h"
 
 namespace {
 
@@ -49,15 +49,13 @@ clsDrawnObject* ObjectAt(const clsList* list, std::int32_t index) {
     return object;
 }
 
-bool IsDrivePath(const std::string& text) {
-    return text.find(":\\") != std::string::npos || text.find(":/") != std::string::npos;
-}
-
-// ASCII letters compared without regard to case.
-bool SameText(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
+// The name becomes a sub-storage of the document's storages: nothing may reach outside.
+// A refused name is reported.
+bool IsUsableConnection(const std::string& text) {
+    const bool drivePath = text.find(":\\") != std::string::npos || text.find(":/") != std::string::npos;
+    if (!drivePath && clsFileSystemStorage::IsValidName(text.c_str())) return true;
+    CORE_REPORT(CORE_ERROR, "Unsupported connection string");
+    return false;
 }
 
 std::int32_t RoundedLog2(double value) { return static_cast<std::int32_t>(std::round(std::log2(value))); }
@@ -95,7 +93,7 @@ std::int32_t clsNativeAreaCursor::Next(clsArea** area) {
 clsNativeDataset::clsNativeDataset(std::uint32_t id) : clsDataset(id) {}
 
 clsNativeDataset::~clsNativeDataset() {
-    DropTree();
+    DropTree(false);
     delete m_pDatasource;
     m_pDatasource = nullptr;
 }
@@ -131,7 +129,7 @@ void clsNativeDataset::DropAreas(bool announce) {
     m_pAreas = nullptr;
 }
 
-void clsNativeDataset::DropTree() {
+void clsNativeDataset::DropTree(bool announce) {
     if (m_pQuadtree) {
         m_pQuadtree->RemoveHandler(this);
         if (g_pFirstQuadtree == m_pQuadtree) g_pFirstQuadtree = nullptr;
@@ -140,7 +138,7 @@ void clsNativeDataset::DropTree() {
         delete m_pQuadtree;
         m_pQuadtree = nullptr;
     }
-    DropAreas(false);
+    DropAreas(announce);
     delete m_pStorage;
     m_pStorage = nullptr;
 }
@@ -545,12 +543,7 @@ std::int32_t clsNativeDataset::CanConnect(clsDatasource* source) {
 
 std::int32_t clsNativeDataset::Connect(clsDatasource* source) {
     if (!source) return DS_FAILED;
-    const std::string& connection = source->GetConnectString();
-    // The name becomes a sub-storage of the document's storages: nothing may reach outside.
-    if (IsDrivePath(connection) || !clsFileSystemStorage::IsValidName(connection.c_str())) {
-        CORE_REPORT(CORE_ERROR, "Unsupported connection string");
-        return DS_FAILED;
-    }
+    if (!IsUsableConnection(source->GetConnectString())) return DS_FAILED;
     if (m_pQuadtree) return DS_ALREADY_CONNECTED;
     if (source->GetType() != DSTYPE_NATIVE) return DS_WRONG_SOURCE;
     if (m_pDatasource != source) delete m_pDatasource;
@@ -576,13 +569,7 @@ std::int32_t clsNativeDataset::DisconnectSource(std::uint16_t sourceID) {
 std::int32_t clsNativeDataset::Disconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
     if (!m_pQuadtree) return DS_NOT_SUPPORTED;
-    m_pQuadtree->RemoveHandler(this);
-    if (g_pFirstQuadtree == m_pQuadtree) g_pFirstQuadtree = nullptr;
-    delete m_pQuadtree;
-    m_pQuadtree = nullptr;
-    DropAreas(true);
-    delete m_pStorage;
-    m_pStorage = nullptr;
+    DropTree(true);
     clsDatasetPair pair{this, m_pDatasource};
     Notify(DSN_SOURCE_DISCONNECTED, &pair);
     return DS_OK;
@@ -596,11 +583,8 @@ std::int32_t clsNativeDataset::ReconnectSource(std::uint16_t sourceID) {
 std::int32_t clsNativeDataset::Reconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
     if (m_pQuadtree) return DS_ALREADY_CONNECTED;
-    const std::string& connection = m_pDatasource->GetConnectString();
-    if (IsDrivePath(connection) || !clsFileSystemStorage::IsValidName(connection.c_str())) {
-        CORE_REPORT(CORE_ERROR, "Unsupported connection string");
-        return DS_FAILED;
-    }
+    // A record read from a saved state may carry any name.
+    if (!IsUsableConnection(m_pDatasource->GetConnectString())) return DS_FAILED;
     BuildTree();
     bool ok = false;
     std::vector<clsArea*> announced;
@@ -649,19 +633,11 @@ std::int32_t clsNativeDataset::Reconnect() {
     }
     if (!ok) {
         // The areas already announced are taken back before they go.
-        if (m_pQuadtree) {
-            m_pQuadtree->RemoveHandler(this);
-            if (g_pFirstQuadtree == m_pQuadtree) g_pFirstQuadtree = nullptr;
-            delete m_pQuadtree;
-            m_pQuadtree = nullptr;
-        }
         for (clsArea* area : announced) {
             clsDatasetPair pair{this, area};
             Notify(DSN_AREA_DROPPED, &pair);
         }
-        DropAreas(false);
-        delete m_pStorage;
-        m_pStorage = nullptr;
+        DropTree(false);
         return DS_FAILED;
     }
     clsDatasetPair pair{this, m_pDatasource};
@@ -795,7 +771,7 @@ void clsNativeDataset::CheckForMultiRefs(bool silent) {
 
 void clsNativeDataset::SetOption(const char* name, void* value) {
     if (!name) return;
-    auto is = [name](const char* option) { return SameText(name, option); };
+    auto is = [name](const char* option) { return platform::sys::equalsNoCase(name, option); };
     if (is("PageInQueryLimit")) {
         if (!value || !m_pQuadtree) return;
         std::int32_t limit = *static_cast<const std::int32_t*>(value);
@@ -806,7 +782,7 @@ void clsNativeDataset::SetOption(const char* name, void* value) {
     } else if (is("BulkMode")) {
         if (!m_pQuadtree) return;
         const char* text = static_cast<const char*>(value);
-        if (text && SameText(text, "On"))
+        if (text && platform::sys::equalsNoCase(text, "On"))
             m_pQuadtree->BeginBulk();
         else
             m_pQuadtree->EndBulk();

@@ -107,8 +107,9 @@ public:
 private:
     struct UnloadWalk;
     void BuildTree();
-    // Drops the tree, the areas list and the storage manager (areas released, nothing sent).
-    void DropTree();
+    // Drops the tree, the areas list and the storage manager (areas released, each announced
+    // as dropped when asked).
+    void DropTree(bool announce);
     void DropAreas(bool announce);
     std::int32_t Unload(std::int32_t areaID, bool unloadArea);
     void UnloadFeatures(UnloadWalk& walk, const Rectangle& rect);
