@@ -27,6 +27,7 @@
 #include "orbel/STRUTIL.h"
 #include "platform/gdi/objects.h"
 #include "platform/sys/atomicfile.h"
+#include "platform/sys/sys.h"
 
 using platform::sys::FileException;
 
@@ -97,16 +98,17 @@ bool IsAllDigits(const char* text) {
     return true;
 }
 
-bool EqualsNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
-
 double UnitNameScale(const char* word) {
     for (const Unit& u : UNITS)
-        if (EqualsNoCase(word, u.name)) return u.scale;
+        if (platform::sys::equalsNoCase(word, u.name)) return u.scale;
     return 0.0;
+}
+
+// The style of elements before any STYLE line: an unassigned display property.
+clsProperty DefaultStyle() {
+    clsProperty style;
+    style.SetSequence(PROPERTY_ANY_SEQUENCE);
+    return style;
 }
 
 // Degrees (any value) as a binary angle.
@@ -216,14 +218,6 @@ bool Reaches(const clsShape* shape, const clsShape* target) {
     return Reaches(shape, target, seen);
 }
 
-// A path with "\" taken as a separator too.
-std::string NativePath(const std::string& path) {
-    std::string out = path;
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
-
 }  // namespace
 
 const char* SymbolFileMessage(std::int32_t code) {
@@ -253,7 +247,7 @@ double SymbolFileUnitScale(const char* word) {
 clsSymbolFile::clsSymbolFile() : clsLineFile(SYMFILE_BUFFER_SIZE), m_pVariables(GetCurrentDocShapeVariables()) {
     const std::int32_t ids[1] = {SYMFILE_PROPERTY_SET};
     m_PropertyList.SetSize(1, ids);
-    m_CurrentStyle.SetSequence(PROPERTY_ANY_SEQUENCE);
+    m_CurrentStyle = DefaultStyle();
 }
 
 clsSymbolFile::~clsSymbolFile() {
@@ -291,13 +285,13 @@ bool clsSymbolFile::Open(const std::string& fileName, unsigned openFlags, FileEx
     const bool writing = access == modeWrite || access == modeReadWrite;
     if (writing && (openFlags & modeCreate) && !(openFlags & modeNoTruncate)) {
         // Replacing: the old file stays untouched until the new one is whole.
-        const std::filesystem::path target = platform::sys::linkedFile(NativePath(fileName));
+        const std::filesystem::path target = platform::sys::linkedFile(platform::sys::normalizeSeparators(fileName));
         const std::filesystem::path temporary = TemporaryBeside(target);
         if (!clsLineFile::Open(temporary.string(), openFlags | modeNoFollow, error)) return false;
         m_strReplaceTarget = target.string();
         return true;
     }
-    return clsLineFile::Open(NativePath(fileName), openFlags, error);
+    return clsLineFile::Open(platform::sys::normalizeSeparators(fileName), openFlags, error);
 }
 
 void clsSymbolFile::FinishReplacement(bool sound) {
@@ -535,19 +529,16 @@ std::int32_t clsSymbolFile::Define(const char* line) {
         shape = new clsBitmapShape(name.c_str());
         break;
     case ST_VECTOR:
-        m_CurrentStyle = clsProperty();
-        m_CurrentStyle.SetSequence(PROPERTY_ANY_SEQUENCE);
+        m_CurrentStyle = DefaultStyle();
         shape = new clsVectorShape(name.c_str());
         break;
     case ST_TEMPLATE:
-        m_CurrentStyle = clsProperty();
-        m_CurrentStyle.SetSequence(PROPERTY_ANY_SEQUENCE);
+        m_CurrentStyle = DefaultStyle();
         m_strPendingAttribute.clear();
         shape = new clsTemplateShape(name.c_str());
         break;
     case ST_PROXY:
-        m_CurrentStyle = clsProperty();
-        m_CurrentStyle.SetSequence(PROPERTY_ANY_SEQUENCE);
+        m_CurrentStyle = DefaultStyle();
         shape = new clsProxyShape(name.c_str());
         break;
     case ST_VARIABLE: {
@@ -623,8 +614,7 @@ std::int32_t clsSymbolFile::StyleStatement(const char* operands, bool style2) {
                                              &thickness, &lineStyle, &fillStyle)
                                   : ScanLine(operands, " 0x%lx %d %u %u", &colour, &thickness, &lineStyle, &fillStyle);
     if (n == 0) {
-        m_CurrentStyle = clsProperty();
-        m_CurrentStyle.SetSequence(PROPERTY_ANY_SEQUENCE);
+        m_CurrentStyle = DefaultStyle();
         return 0;
     }
     if (n != (style2 ? 6 : 4)) return SYMFILE_BAD_ARGUMENTS;
@@ -709,7 +699,12 @@ std::int32_t clsSymbolFile::PolygonStatement(const char* operands) {
         if (got == LINE_LAST) return SYMFILE_BAD_ARGUMENTS;
         if (got == LINE_CUT) return SYMFILE_LINE_TOO_LONG;
         clsDPoint point;
-        if (ReadPointLine(m_Line, &point) != 0) return SYMFILE_BAD_ARGUMENTS;
+        if (ReadPointLine(m_Line, &point) != 0) {
+            // The definition's own END cut the points short: it still closes the definition,
+            // so reading goes on with the next one rather than passing it over.
+            if (KeywordOf(m_Line) == ST_END) EndDefinition();
+            return SYMFILE_BAD_ARGUMENTS;
+        }
         points.push_back(point);
     }
     if (!m_pVector) return 0;
@@ -807,28 +802,24 @@ std::int32_t clsSymbolFile::ExternalStatement(const char* operands) {
     if (ScanLine(operands, " %ld,%ld %s", &hotX, &hotY, name.get()) != 3) return SYMFILE_BAD_ARGUMENTS;
     if (!m_pBitmap) return 0;
     if (m_pBitmap->GetBitmap()) return -1;
-    const std::string path = NativePath(MakeFullPath(m_strBitmapFolder, name.get()));
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        // The placeholder keeps the name as written, so that saving keeps the reference.
-        m_pBitmap->SetBitmap(NewMissingBitmap());
-        m_pBitmap->SetFileName(name.get());
-        return SYMFILE_BITMAP_NOT_FOUND;
-    }
+    const std::string path = platform::sys::normalizeSeparators(MakeFullPath(m_strBitmapFolder, name.get()));
     auto* holder = new clsBitmapTriple;
     holder->SetTransparentColour(m_nTransparent);
-    clsBmpFile file(path);
-    if (file.LoadBitmap(holder) != 0) {
+    // A file that is not there is not handed to the loader, which would report it again.
+    std::error_code ec;
+    const bool loaded = std::filesystem::is_regular_file(path, ec) && clsBmpFile(path).LoadBitmap(holder) == 0;
+    if (!loaded) {
+        // The placeholder keeps the name, hot spot and transparent colour as written, so
+        // that saving writes the reference back whole.
         delete holder;
-        m_pBitmap->SetBitmap(NewMissingBitmap());
-        m_pBitmap->SetFileName(name.get());
-        return SYMFILE_BITMAP_NOT_FOUND;
+        holder = NewMissingBitmap();
+        holder->SetTransparentColour(m_nTransparent);
     }
     holder->OffsetRect(static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(hotX)),
                        static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(hotY)));
     m_pBitmap->SetBitmap(holder);
     m_pBitmap->SetFileName(name.get());
-    return 0;
+    return loaded ? 0 : SYMFILE_BITMAP_NOT_FOUND;
 }
 
 std::int32_t clsSymbolFile::UseStatement(const char* line) {
@@ -911,6 +902,10 @@ bool clsSymbolFile::Write(clsShapeDictionary* dictionary) {
                  PutFormatted("# Units are mm, font size in plot mm") && PutFormatted("#") && PutFormatted("%s", "") &&
                  WriteHeaderUnits() && PutFormatted("%s", "");
     for (std::int32_t i = 0; sound && i < dictionary->GetCount(); ++i) sound = WriteShape(dictionary->ShapeAt(i));
+    return FlushWritten(sound);
+}
+
+bool clsSymbolFile::FlushWritten(bool sound) {
     if (sound) {
         try {
             Flush();
@@ -938,15 +933,7 @@ bool clsSymbolFile::BeginAppend(clsShapeDictionary* dictionary, const char* shap
             PutFormatted("# %s Appended %02d/%02d/%02d %02d:%02d", shapeName ? shapeName : "", local.tm_mday,
                          local.tm_mon + 1, local.tm_year % 100, local.tm_hour, local.tm_min) &&
             WriteHeaderUnits() && WriteShape(shape);
-    if (sound) {
-        try {
-            Flush();
-        } catch (const FileException&) {
-            sound = false;
-        }
-    }
-    if (!sound) m_bWriteFailed = true;
-    return sound;
+    return FlushWritten(sound);
 }
 
 bool clsSymbolFile::WriteShape(clsShape* shape) {
@@ -956,8 +943,7 @@ bool clsSymbolFile::WriteShape(clsShape* shape) {
     case CLASSID_VECTOR_SHAPE: {
         auto* vector = static_cast<clsVectorShape*>(shape);
         if (!PutFormatted("DEFINE VECTOR %s", name)) return false;
-        clsProperty last;
-        last.SetSequence(PROPERTY_ANY_SEQUENCE);
+        clsProperty last = DefaultStyle();
         for (std::int32_t i = 0; i < vector->Elements().GetCount(); ++i) {
             clsDrawnObject* element = nullptr;
             if (vector->Elements().GetAt(i, &element) != 0 || !element) continue;
@@ -1117,7 +1103,7 @@ bool clsSymbolFile::WriteElement(const clsDrawnObject* element) {
 bool clsSymbolFile::RewriteSymbolFile(const std::string& path, const char* shapeName) {
     const std::string name = shapeName ? shapeName : "";
     clsLineFile source(SYMFILE_BUFFER_SIZE);
-    if (!source.Open(NativePath(path), modeRead)) return false;
+    if (!source.Open(platform::sys::normalizeSeparators(path), modeRead)) return false;
     if (!Open(path, modeCreate | modeWrite)) return false;
 
     const std::string marker = "# " + name + " Appended";

@@ -149,6 +149,8 @@ private:
     bool WriteShape(clsShape* shape);
     bool WriteElement(const clsDrawnObject* element);
     bool PutFormatted(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Flushes what a sound write put out; a failed write or flush marks the file failed.
+    bool FlushWritten(bool sound);
 
     clsShapeDictionary* m_pDictionary = nullptr;
     clsShapeVariables* m_pVariables = nullptr;

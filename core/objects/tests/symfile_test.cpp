@@ -440,6 +440,14 @@ TEST_F(SymbolFileTest, ABadLineLosesOnlyTheRestOfItsDefinition) {
     // Saving writes both back, nothing shorter.
     const std::string written = WriteText(dictionary);
     EXPECT_NE(written.find("DEFINE VECTOR Second"), std::string::npos);
+    // A polygon short of points ends at its definition's END, and the next one is read.
+    clsShapeDictionary cut("Cut");
+    const std::string shortPolygon =
+        "DEFINE VECTOR Short\r\nCIRCLE 0,0 1\r\nPOLYGON 1 3\r\n0,0\r\nEND\r\n"
+        "DEFINE VECTOR Next\r\nCIRCLE 0,0 3\r\nEND\r\n";
+    EXPECT_EQ(ReadText(shortPolygon, cut, {{5, SYMFILE_BAD_ARGUMENTS}}), SYMFILE_BAD_ARGUMENTS);
+    EXPECT_EQ(Elements(Vector(cut, "Short")).size(), 1u);
+    EXPECT_EQ(Elements(Vector(cut, "Next")).size(), 1u);
 }
 
 TEST_F(SymbolFileTest, AMissingBitmapGetsThePlaceholderAndKeepsItsName) {
@@ -474,7 +482,9 @@ TEST_F(SymbolFileTest, AMissingBitmapGetsThePlaceholderAndKeepsItsName) {
     const std::string written = WriteText(dictionary);
     EXPECT_NE(written.find("DEFINE BITMAP Found\r\n  TRANSPARENT 0xFF00\r\n  EXTERNAL 1,0 found.bmp\r\nEND\r\n"),
               std::string::npos);
-    EXPECT_NE(written.find("  EXTERNAL 0,0 missing.bmp\r\n"), std::string::npos);
+    EXPECT_NE(written.find("DEFINE BITMAP Lost\r\n  TRANSPARENT 0xFF\r\n  EXTERNAL 1,1 missing.bmp\r\nEND\r\n"),
+              std::string::npos)
+        << written;
 }
 
 // ---- Writing ----
