@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes to the symbol file reader as a library, then writes what it read and
 // reads that back: whatever the reader takes in, the writer's own output must read again with
 // no error but a missing bitmap file or a shape that would contain itself, and give as many
-// shapes. Shapes and the elements they
-// made go with the dictionary (the leak check sees to it).
+// shapes. Shapes and the elements they made go with the dictionary (the leak check sees to it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
