@@ -517,19 +517,17 @@ std::int32_t clsNativeDataset::AddImportedFeatures(clsList* created, clsArea* ar
 // Regions
 // ===================================================================================
 
-const clsPolyRegion* clsNativeDataset::GetWriteableRegion() {
-    return m_pDatasource && m_pDatasource->GetSourceID() != 0 ? &m_WriteableRegion : clsDataset::GetWriteableRegion();
-}
+// The dataset's own regions while a source other than 0 is held, else the shared empty ones.
 const clsPolyRegion* clsNativeDataset::GetWriteableRegion() const {
     return m_pDatasource && m_pDatasource->GetSourceID() != 0 ? &m_WriteableRegion : clsDataset::GetWriteableRegion();
 }
-const clsPolyRegion* clsNativeDataset::GetWriteableRegionTextAndSymbols() {
-    return m_pDatasource && m_pDatasource->GetSourceID() != 0 ? &m_WriteableRegionTextAndSymbols
-                                                              : clsDataset::GetWriteableRegionTextAndSymbols();
-}
+const clsPolyRegion* clsNativeDataset::GetWriteableRegion() { return std::as_const(*this).GetWriteableRegion(); }
 const clsPolyRegion* clsNativeDataset::GetWriteableRegionTextAndSymbols() const {
     return m_pDatasource && m_pDatasource->GetSourceID() != 0 ? &m_WriteableRegionTextAndSymbols
                                                               : clsDataset::GetWriteableRegionTextAndSymbols();
+}
+const clsPolyRegion* clsNativeDataset::GetWriteableRegionTextAndSymbols() {
+    return std::as_const(*this).GetWriteableRegionTextAndSymbols();
 }
 
 // ===================================================================================

@@ -129,12 +129,13 @@ protected:
             RemoveAreaFromDoc(self->m_pDoc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
     }
 
-    static clsDatasource* Source(const char* connection, std::int32_t type = DSTYPE_NATIVE) {
+    static clsDatasource* Source(const char* connection, std::int32_t type = DSTYPE_NATIVE,
+                                 std::uint16_t sourceID = SOURCE) {
         auto* source = new clsDatasource;
         source->SetSourceName("Roads");
         source->SetConnectString(connection);
         source->SetType(type);
-        source->SetSourceID(SOURCE);
+        source->SetSourceID(sourceID);
         return source;
     }
     void Connect() { ASSERT_EQ(dataset->Connect(Source("Native")), DS_OK); }
@@ -622,6 +623,25 @@ TEST_P(NativeDatasetTest, RebuildFeatureIndexIndexesEveryFeatureAgain) {
     EXPECT_EQ(dataset->GetFeatureCount(areaID), 0);
     EXPECT_TRUE(dataset->RebuildFeatureIndex(true));
     EXPECT_EQ(IndexedIDs(areaID), ids);
+}
+
+TEST_P(NativeDatasetTest, WriteableRegionsAreItsOwnOnlyForASourceOtherThanZero) {
+    // Without a record: the shared empty regions.
+    const clsPolyRegion* emptyRegion = dataset->GetWriteableRegion();
+    const clsPolyRegion* emptyText = dataset->GetWriteableRegionTextAndSymbols();
+    EXPECT_NE(emptyRegion, emptyText);
+    for (const std::uint16_t id : {std::uint16_t{0}, SOURCE}) {
+        SCOPED_TRACE(id);
+        dataset = std::make_unique<clsNativeDataset>();
+        ASSERT_EQ(dataset->Connect(Source("Native", DSTYPE_NATIVE, id)), DS_OK);
+        const bool own = id != 0;
+        const clsNativeDataset& constant = *dataset;
+        EXPECT_EQ(dataset->GetWriteableRegion() == emptyRegion, !own);
+        EXPECT_EQ(dataset->GetWriteableRegionTextAndSymbols() == emptyText, !own);
+        EXPECT_EQ(constant.GetWriteableRegion(), dataset->GetWriteableRegion());
+        EXPECT_EQ(constant.GetWriteableRegionTextAndSymbols(), dataset->GetWriteableRegionTextAndSymbols());
+        EXPECT_NE(dataset->GetWriteableRegion(), dataset->GetWriteableRegionTextAndSymbols());
+    }
 }
 
 TEST_P(NativeDatasetTest, StorageRequestsAreAnsweredWithTheDatasetsManager) {
