@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -364,6 +365,27 @@ TEST_P(NativeDatasetTest, FortyThousandPolylinesCountBeyondSixteenBits) {
     EXPECT_EQ(dataset->GetFeatureCount(UNASSIGNED_AREA_ID), 40000);
     EXPECT_TRUE(SameRect(area->GetFeatureBounds(), Rectangle(0, 0, 4e9, 4e9)));
     EXPECT_TRUE(SameRect(area->GetSheetBounds(), Rectangle(0, 0, 4e9, 4e9)));
+}
+
+TEST_P(NativeDatasetTest, AFeatureTheTreeRefusesAndThoseAfterItStayTheListOwners) {
+    Connect();
+    const std::int32_t areaID = NewArea("a");
+    clsArea* area = dataset->GetArea(areaID);
+    Created created;
+    created.Add(Line(areaID, 1, 0, 0, 1e6, 1e6));
+    // No quadrant takes a line without finite bounds.
+    created.Add(Line(areaID, 2, std::numeric_limits<double>::infinity(), 0, 1e6, 1e6));
+    created.Add(Line(areaID, 3, 5e6, 0, 1e6, 1e6));
+    QuietReports reports;
+    EXPECT_EQ(dataset->AddImportedFeatures(&created.list, area), DS_FAILED);
+    ASSERT_EQ(created.list.GetCount(), 2);
+    clsDrawnObject* left = nullptr;
+    created.list.GetAt(0, &left);
+    EXPECT_EQ(left->GetID(), 2);
+    EXPECT_NE(dataset->FindFeature(1, areaID, nullptr), nullptr);
+    EXPECT_EQ(dataset->FindFeature(3, areaID, nullptr), nullptr);
+    // The refused line does not spoil the area's bounds.
+    EXPECT_TRUE(SameRect(area->GetFeatureBounds(), Rectangle(0, 0, 6e6, 1e6)));
 }
 
 TEST_P(NativeDatasetTest, FlushDisconnectAndReconnectGiveBackAreasFeaturesAndIndex) {
