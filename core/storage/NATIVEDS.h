@@ -70,8 +70,9 @@ public:
     bool CanImport(const char* extension, std::uint16_t sourceID) override;
     std::int32_t ImportFile(const char* path, std::uint16_t sourceID, std::uint16_t areaNumber,
                             clsNamedValueArray* options, std::int32_t* areaID) override;
-    // Takes every feature of the list into the area (the list's count of them, not the list
-    // itself); the features are the dataset's from then on, also when it answers -1.
+    // Takes the list's features into the area, removing each one the tree took from the list
+    // (the list itself stays the caller's). When the tree refuses one the answer is -1, and
+    // that feature and those after it stay in the list, the caller's to destroy.
     std::int32_t AddImportedFeatures(clsList* created, clsArea* area) override;
     const clsPolyRegion* GetWriteableRegion() override;
     const clsPolyRegion* GetWriteableRegion() const override;
