@@ -64,18 +64,12 @@ struct Created {
     clsList list;
 };
 
-bool Saw(const std::vector<std::string>& texts, const std::string& part) {
-    for (const std::string& text : texts)
-        if (text.find(part) != std::string::npos) return true;
-    return false;
+int CountSeen(const std::vector<std::string>& texts, const std::string& part) {
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+                                          [&](const std::string& text) { return text.find(part) != std::string::npos; }));
 }
 
-int CountSeen(const std::vector<std::string>& texts, const std::string& part) {
-    int n = 0;
-    for (const std::string& text : texts)
-        if (text.find(part) != std::string::npos) ++n;
-    return n;
-}
+bool Saw(const std::vector<std::string>& texts, const std::string& part) { return CountSeen(texts, part) > 0; }
 
 // A current document with work and document storages of the given type, and what stands in
 // for the world dataset: areas announced by the dataset join the document, dropped ones leave.
