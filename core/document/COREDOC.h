@@ -36,6 +36,7 @@ class clsShapeDictionary;
 class clsMarkStore;
 class clsShapeVariables;
 class clsUndoManager;
+class clsCoreView;
 
 // Results of the edit operations.
 inline constexpr std::int32_t DOC_DONE = 0;
@@ -349,9 +350,9 @@ public:
     void DeleteStream(const char* name);
     bool RemoveFromDeletedList(const char* name);
     void PurgeDeletedStreams(clsStorage* target, bool drop);
-    // The working state's writer; none answers false (an update then fails untouched).
+    // Saves the working state (CDSTATE.cpp); false leaves the state marker, so that an
+    // update stops before it touches the document.
     bool WriteState();
-    void SetStateWriter(std::function<bool(clsCoreDoc&)> writer) { m_StateWriter = std::move(writer); }
     const std::string& GetDocumentFileName() const { return m_strDocumentFileName; }
     std::int32_t GetCompression() const { return m_nCompression; }
     void SetCompression(std::int32_t level) { m_nCompression = level; }
@@ -362,6 +363,16 @@ public:
     bool RestoreState();
     bool IsStateRestorable();
     std::string GetStateDocument();
+    // The view whose centre and zoom the working state keeps; made on first use.
+    clsCoreView* GetCurrentView();
+    // Gives every marker with a shape the shape of that name in the shape dictionary (the
+    // default shape when the dictionary has none of the name).
+    void LoadMarkerShapes();
+
+private:
+    std::unique_ptr<clsCoreView, void (*)(clsCoreView*)> m_pView{nullptr, nullptr};
+
+public:
 
     // ---- Quick checkpoints (CDCHKPT.cpp) ----
     bool CheckpointState(const char* externalFiles);
@@ -459,7 +470,6 @@ private:
     bool RunUpdateSteps(const std::string& fileName, const std::string& fileList, bool quiet);
     std::string StatePath(const char* name) const;
     std::string m_strDocumentFileName;
-    std::function<bool(clsCoreDoc&)> m_StateWriter;
     std::int32_t m_nCompression = 66;
     bool m_bDocumentMode = ReadDocumentMode();
     static bool ReadDocumentMode();

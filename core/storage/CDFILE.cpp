@@ -427,8 +427,6 @@ std::int16_t clsCoreDoc::GetDocumentVersion(const char* fileName) { return fileN
 
 bool clsCoreDoc::SupportsDocumentVersion(std::int16_t version) { return version == DOCUMENT_VERSION; }
 
-bool clsCoreDoc::WriteState() { return m_StateWriter ? m_StateWriter(*this) : false; }
-
 // ---- Deleted streams ----
 
 void clsCoreDoc::DeleteStream(const char* name) {
@@ -582,6 +580,14 @@ bool clsCoreDoc::CreateDocument(const char* fileName) {
         }
     }
     m_strDocumentFileName = fileName;
+    // A document that was never updated holds no state and would not open: the create ends
+    // with a quiet update, and its failure fails the create as the steps before do.
+    if (!UpdateDocument("", true)) {
+        CORE_REPORT(CORE_ERROR, "Unable to write the new document");
+        m_strDocumentFileName.clear();
+        CloseUncommitted(doc);
+        return fail();
+    }
     return true;
 }
 

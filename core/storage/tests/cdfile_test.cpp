@@ -23,9 +23,11 @@ using namespace stgtest;
 
 namespace {
 
-// A world data source that takes every data source and area it is given.
+// A world data source that takes every data source and area it is given. Its saved state
+// is the text it is given ("state" without one), so that tests can tell two states apart.
 class TestContainer : public clsDataset {
 public:
+    explicit TestContainer(const std::string* stateText = nullptr) : m_pStateText(stateText) {}
     ~TestContainer() override {
         for (clsDatasource* source : m_Sources) delete source;
     }
@@ -53,9 +55,16 @@ public:
             if (id == areaID) return reinterpret_cast<clsArea*>(&m_Token);
         return nullptr;
     }
+    std::int32_t Flush() override { return failFlush ? DS_FAILED : DS_OK; }
+    std::int32_t SaveState(clsStorage* storage) override {
+        WriteStream(*storage, "State", m_pStateText ? *m_pStateText : "state");
+        return DS_OK;
+    }
     std::vector<clsDatasource*> m_Sources;
     std::vector<std::int32_t> m_Areas;
     int m_Token = 0;
+    bool failFlush = false;
+    const std::string* m_pStateText;
 };
 
 std::string Home(const std::string& name) { return (platform::testing::testHome() / name).string(); }
@@ -77,27 +86,15 @@ std::unique_ptr<clsCoreDoc> MakeDoc(const Settings& settings, std::string* state
                        << settings.extra;
     auto doc = std::make_unique<clsCoreDoc>();
     doc->SetIniFileName(ini.c_str());
-    doc->SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(new TestContainer));
-    doc->SetStateWriter([stateText](clsCoreDoc& d) {
-        std::unique_ptr<File> s = d.OpenStateStream("DocState", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
-        if (!s) return false;
-        const std::string text = stateText ? *stateText : "state";
-        s->SetLength(0);
-        s->Write(text.data(), static_cast<std::uint32_t>(text.size()));
-        clsStorage* holder = d.GetWorkStorage() && d.GetWorkStorage()->IsOpen() ? d.GetWorkStorage()
-                                                                                 : d.GetDocumentStorage();
-        std::unique_ptr<clsStorage> geo = holder->OpenStorage("GeoWorld", STG_OPEN_CREATE);
-        if (!geo) return false;
-        WriteStream(*geo, "State", text);
-        geo->Close(0);
-        return true;
-    });
+    doc->SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(new TestContainer(stateText)));
     return doc;
 }
 
-// The element names of a storage tree, without the signature, which changes each update.
+// The element names of a storage tree, without the signature and the packed state symbol
+// file, which carry the time of each update.
 Tree Contents(Tree tree) {
     tree.erase("EXTERNAL.SIG");
+    std::erase_if(tree, [](const auto& element) { return element.first.rfind("External/STATE.SYM/", 0) == 0; });
     return tree;
 }
 
@@ -236,7 +233,8 @@ TEST(DocumentFile, StatesOnEachStorageType) {
             }
             Tree tree = Snapshot(*doc->GetDocumentStorage());
             EXPECT_EQ(tree["Content"], "v1");
-            EXPECT_EQ(tree["DocState"], "state");
+            EXPECT_EQ(tree.count("DocState"), 1u);
+            EXPECT_EQ(tree["GeoWorld/State"], "state");
             EXPECT_EQ(tree.count("External/"), 1u);
             EXPECT_EQ(tree.count("DelList"), 0u);
         }
@@ -251,7 +249,7 @@ TEST(DocumentFile, StatesOnEachStorageType) {
             if (doc->GetWorkStorage()) {
                 Tree work = Snapshot(*doc->GetWorkStorage());
                 EXPECT_EQ(work["Document"], DocumentNameBytes(path));
-                EXPECT_EQ(work["DocState"], "state");
+                EXPECT_EQ(work["DocState"], DocumentFile(path, c.documentType)["DocState"]);
                 EXPECT_EQ(work["GeoWorld/State"], "state");
             }
             EXPECT_FALSE(doc->UpdateDocument("", true));  // not in use
@@ -278,14 +276,15 @@ TEST(DocumentFile, RefusalsAndTheirMessages) {
         EXPECT_FALSE(doc->GetWorkStorage()->IsOpen());
     }
     {
-        // Without a state writer an update fails before touching the document.
+        // A state that cannot be saved fails the update before it touches the document.
         auto doc = MakeDoc({});
         ASSERT_TRUE(doc->CreateDocument(Home("b.doc").c_str()));
-        doc->SetStateWriter(nullptr);
+        static_cast<TestContainer*>(doc->GetWorldDataSource())->failFlush = true;
         const Tree before = Snapshot(*doc->GetDocumentStorage());
         EXPECT_FALSE(doc->UpdateDocument("", true));
         EXPECT_EQ(Snapshot(*doc->GetDocumentStorage()), before);
         EXPECT_FALSE(fs::exists(InState(UPDATE_MARKER)));
+        EXPECT_TRUE(fs::exists(InState("fubar.ss")));
     }
     {
         // A file that is no document is neither opened nor created over.
@@ -365,6 +364,7 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
             const std::string path = Home("map.doc");
             std::string state = "state1";
             bool finished = false;
+            bool markerWritten = false;
             // An external file packed in two parts, so that a stop falls between them too.
             const Settings settings{type, "filesystem", "ExtFileChunkSize=16384\n"};
             const std::string external = Home("ext.bin");
@@ -381,8 +381,9 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
                 SetFileBytes(external, Pattern(20000, 2));
                 state = "state2";
                 int step = 0;
-                SetUpdateProbe([&](const char*) {
+                SetUpdateProbe([&](const char* what) {
                     if (++step == stopAt) throw Crash{};
+                    if (std::string(what) == "write marker") markerWritten = true;
                 });
                 try {
                     finished = doc->UpdateDocument(external.c_str(), true);
@@ -402,16 +403,16 @@ TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
                 newTree = opened;
                 EXPECT_EQ(newTree["A"], Pattern(40000, 1));
                 EXPECT_EQ(newTree.count("C"), 0u);
-                EXPECT_EQ(newTree["DocState"], "state2");
+                EXPECT_EQ(newTree["GeoWorld/State"], "state2");
                 EXPECT_EQ(newTree["External/ext.bin/Part1"] + newTree["External/ext.bin/Part2"], Pattern(20000, 2));
                 // Every stop after the first step rolled forward to this.
                 break;
             }
             // Stopped before the marker was written: the old document; after: the new one.
-            if (stopAt <= 2) {
+            if (!markerWritten) {
                 EXPECT_EQ(opened, oldTree);
             } else {
-                EXPECT_EQ(opened["DocState"], "state2");
+                EXPECT_EQ(opened["GeoWorld/State"], "state2");
                 EXPECT_EQ(opened["A"], Pattern(40000, 1));
                 EXPECT_EQ(opened["B"], "new");
                 EXPECT_EQ(opened.count("C"), 0u);
@@ -515,6 +516,8 @@ TEST(PackedFiles, HostileNamesStayInTheStateFolder) {
     QuietReports quiet;
     auto doc = MakeDoc({"qdf", "none", ""});
     ASSERT_TRUE(doc->CreateDocument(Home("map.doc").c_str()));
+    // Only the records written here are unpacked: not the state symbol file the create packed.
+    ASSERT_TRUE(doc->GetDocumentStorage()->DestroyElement("External"));
     fs::create_directories(Home("elsewhere"));
     SetFileBytes(Home("elsewhere/target"), "keep");
     fs::create_symlink(Home("elsewhere/target"), InState("linked"));
