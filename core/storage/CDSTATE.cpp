@@ -34,6 +34,7 @@ namespace {
 constexpr const char* MARKER_STATE = "fubar.ss";
 constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
 constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
+constexpr const char* SIGNATURE_FILE = "EXTERNAL.SIG";
 constexpr std::uint32_t POI_RECORD_SIZE = 32;
 
 // The update probe is shared with the other document file operations; it is reached
@@ -200,6 +201,10 @@ bool clsCoreDoc::WriteState() {
 
     Probe("state shapes");
     {
+        // The state folder's files stop matching the document's packed copies here: without
+        // the signature the next open unpacks them again instead of taking these shapes up
+        // with the document's older content.
+        platform::sys::removeFile(StatePath(SIGNATURE_FILE));
         clsSymbolFile symbols;
         bool written = symbols.Open(StatePath(STATE_SYMBOL_FILE), File::modeCreate | File::modeWrite);
         if (written) {
@@ -209,6 +214,11 @@ bool clsCoreDoc::WriteState() {
             } catch (const FileException&) {
                 written = false;
             }
+            // A replacement that could not be put in place is reported by the symbol file
+            // but not answered: what is at the path must be the file.
+            platform::sys::FileStatus status;
+            if (platform::sys::fileStatus(StatePath(STATE_SYMBOL_FILE), status) != 0 || status.isDirectory)
+                written = false;
         }
         if (!written) {
             CORE_REPORT(CORE_ERROR, "Can't write symbol state file!");

@@ -202,7 +202,8 @@ inline void AddContent(TestDocument& d, int seed = 0) {
     }
     clsMarkStore* marks = d->GetMarkStore();
     ASSERT_NE(marks->CreateSimpleMarker(0x01000000, clsDPoint(1.0 + seed, 2.0)), 0u);
-    ASSERT_NE(marks->CreatePointOfInterest(0, clsDPoint(10.5 + seed, -20.25), 0x210842, 7 + seed), 0u);
+    // A markup filter in the form a restore gives it (every level field 0, 1 or 31).
+    ASSERT_NE(marks->CreatePointOfInterest(0, clsDPoint(10.5 + seed, -20.25), 0x10843F, 7 + seed), 0u);
     ASSERT_NE(marks->CreatePointOfInterest(0, clsDPoint(-3e6, 4e6 + seed), 0, -1), 0u);
     auto* shape = new clsVectorShape(("Shape" + std::to_string(seed)).c_str());
     const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(3, 4 + seed)};
