@@ -378,7 +378,15 @@ public:
     bool CheckpointState(const char* externalFiles);
     bool IsCheckpointRestorable();
     std::string GetCheckpointDocument();
+    // Builds the reverted working storage and unpacks beside the working state; a failure
+    // changes nothing, the markers included.
     bool RevertDocument();
+
+private:
+    // Unpacks a storage's external files into the folder instead of the state folder.
+    bool UnpackFilesInto(clsStorage* source, const std::string& folder);
+
+public:
 
     // ---- Compaction, conversion, moving and deleting (CDMAINT.cpp) ----
     bool CompactDocument(const char* externalFiles);

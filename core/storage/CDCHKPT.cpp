@@ -1,0 +1,397 @@
+// Quick checkpoints and revert: the working state and storage copied into the checkpoint
+// storage with the external files packed beside them, and the way back. Members of
+// clsCoreDoc; see core/storage/README.md for the decisions.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/storage/CDFILE.h"
+#include "core/storage/STGMGR.h"
+#include "core/view/GLOBALS.h"
+#include "orbel/BASEKITS.h"
+#include "platform/sys/file.h"
+#include "platform/sys/folder.h"
+#include "platform/sys/sys.h"
+
+using platform::sys::File;
+using platform::sys::FileException;
+
+namespace {
+
+constexpr const char* MARKER_STATE = "fubar.ss";
+constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
+constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
+// Beside the working storage while a revert builds and swaps it: the reverted storage, the
+// old one during the swap, the unpacked external files and the state-folder files they
+// replace.
+constexpr const char* REVERT_STORAGE = "$REVERT$.STG";
+constexpr const char* REVERT_OLD_STORAGE = "$OLDWRK$.STG";
+constexpr const char* REVERT_FILES = "$REVERT$.EXT";
+constexpr const char* REVERT_BACKUP = "$REVERT$.BAK";
+
+// The update's probe, so that tests can stop a checkpoint or a revert at each step.
+void Probe(const char* what) {
+    UpdateProbe probe = SetUpdateProbe(nullptr);
+    SetUpdateProbe(probe);
+    if (probe) probe(what);
+}
+
+void Probe(const std::string& what) { Probe(what.c_str()); }
+
+bool Exists(const std::string& path) {
+    platform::sys::EntryStatus status;
+    return platform::sys::entryStatus(path, status) == 0;
+}
+
+bool MakeMarker(const std::string& path) {
+    File file;
+    if (!file.Open(path, File::modeCreate | File::modeWrite)) return false;
+    try {
+        file.Close();
+    } catch (const FileException&) {
+        file.Abort();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ElementNames(clsStorage* storage) {
+    std::vector<std::string> names;
+    for (const clsElementInfo* e = storage->FindElement("*", 0); e; e = storage->FindElement(nullptr, 0))
+        names.push_back(e->name);
+    return names;
+}
+
+bool IsPacking(std::string_view name) {
+    return platform::sys::equalsNoCase(name, "ExtFiles") || platform::sys::equalsNoCase(name, "External");
+}
+
+// The list with the state folder's symbol file added, by the rule of the update: unless an
+// entry up to the first empty one names a file "STATE.SYM" and when [Paths] State (read
+// afresh) holds one.
+std::string WithStateSymbol(const std::string& list, const std::string& iniFile) {
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = list.find(';', at);
+        if (end == std::string::npos) end = list.size();
+        if (end == at) break;
+        if (platform::sys::equalsNoCase(platform::sys::lastComponent(std::string_view(list).substr(at, end - at)),
+                                        STATE_SYMBOL_FILE))
+            return list;
+        at = end + 1;
+    }
+    std::string folder =
+        platform::sys::normalizeSeparators(GetConfigString("Paths", "State", "C:\\TVXSTATE", iniFile.c_str()));
+    std::string path = folder.empty() ? std::string(STATE_SYMBOL_FILE)
+                                      : folder + (folder.back() == '/' ? "" : "/") + STATE_SYMBOL_FILE;
+    platform::sys::FileStatus status;
+    if (platform::sys::fileStatus(path, status) != 0) return list;
+    std::string out = list;
+    if (!out.empty() && out.back() != ';') out += ';';
+    return out + path;
+}
+
+bool CloseStorage(clsStorage* storage) {
+    if (!storage || !storage->IsOpen()) return true;
+    try {
+        storage->Close(0);
+    } catch (const FileException& e) {
+        CORE_REPORT(CORE_ERROR, "%s", e.what());
+        return false;
+    }
+    return true;
+}
+
+// The type name of a storage ("filesystem", "qdf"): its descriptor up to the first ';'.
+std::string TypeName(const clsStorage& storage) {
+    const std::string_view descriptor = storage.GetTypeDescriptor();
+    return std::string(descriptor.substr(0, descriptor.find(';')));
+}
+
+// Removes a storage of the type at the path (a folder with everything in it, or a file);
+// true when nothing is left there.
+bool RemoveStorageAt(const std::string& type, const std::string& path) {
+    if (!Exists(path)) return true;
+    if (std::unique_ptr<clsStorage> storage = NewStorageOfType(type.c_str())) {
+        if (storage->Open(path, 0)) storage->Destroy();
+    }
+    if (Exists(path)) platform::sys::removeFile(path);
+    return !Exists(path);
+}
+
+// Removes a folder of plain files and the folder; true when nothing is left.
+bool RemoveFileFolder(const std::string& folder) {
+    std::vector<platform::sys::FolderEntry> entries;
+    if (platform::sys::listFolder(folder, entries) == 0)
+        for (const platform::sys::FolderEntry& entry : entries) platform::sys::removeFile(folder + "/" + entry.name);
+    platform::sys::removeFolder(folder);
+    return !Exists(folder);
+}
+
+// Puts a marker back as it was before an operation that failed.
+void RestoreMarker(const std::string& path, bool existed) {
+    if (existed) MakeMarker(path);
+    else platform::sys::removeFile(path);
+}
+
+}  // namespace
+
+// ---- Taking a checkpoint ----
+
+bool clsCoreDoc::CheckpointState(const char* externalFiles) {
+    clsStorage* doc = m_pDocumentStorage.get();
+    clsStorage* work = m_pWorkStorage.get();
+    clsStorage* checkpoint = m_pCheckpointStorage.get();
+    if (!doc || !doc->IsOpen()) return false;
+    if (!work && !checkpoint) return UpdateDocument(externalFiles, true);
+    if (!work || !work->IsOpen() || !checkpoint || checkpoint->IsOpen()) return false;
+    const std::string list = WithStateSymbol(externalFiles ? externalFiles : "", m_strIniFileName);
+
+    Probe("checkpoint open");
+    if (!checkpoint->Open(m_strCheckpointStoragePath, STG_OPEN_CREATE)) {
+        CORE_REPORT(CORE_ERROR, "Couldn't create checkpoint storage");
+        CORE_REPORT(CORE_ERROR, "Failure while checkpointing");
+        return false;
+    }
+    // The state is saved before the checkpoint is marked, so that whatever stops the
+    // checkpoint there is always a working state or a checkpoint to offer. Without its
+    // marker a checkpoint cut short would be offered: nothing is changed then.
+    Probe("checkpoint save state");
+    bool ok = WriteState();
+    const std::string marker = StatePath(MARKER_CHECKPOINT);
+    if (ok) {
+        Probe("checkpoint marker");
+        ok = MakeMarker(marker);
+    }
+    if (ok) {
+        for (const char* packing : {"External", "ExtFiles"}) {
+            Probe(std::string("checkpoint destroy ") + packing);
+            checkpoint->DestroyElement(packing);
+        }
+        // Folder storages know what changed since the last checkpoint: the rest is there.
+        const std::uint16_t mode =
+            work->SupportsFeature(STG_FEATURE_CHANGE_FLAGS) ? STG_COPY_SKIP_UNCHANGED_CLEAR : std::uint16_t{0};
+        Probe("checkpoint copy");
+        ok = work->CopyStorage("*", checkpoint, mode);
+    }
+    if (ok) {
+        Probe("checkpoint pack");
+        ok = PackFiles(checkpoint, list.c_str(), nullptr, nullptr);
+    }
+    // A single file holds the checkpoint only once it is committed: the marker goes after.
+    Probe("checkpoint close");
+    ok = CloseStorage(checkpoint) && ok;
+    if (ok) {
+        Probe("checkpoint remove marker");
+        ok = platform::sys::removeFile(marker) == 0;
+    }
+    if (!ok) {
+        CORE_REPORT(CORE_ERROR, "Failure while checkpointing");
+        return false;
+    }
+    // Only now that the checkpoint is offered does the working state stop being offered.
+    Probe("checkpoint destroy state");
+    if (work->GetElementInfo("DocState", nullptr) && !work->DestroyElement("DocState"))
+        CORE_REPORT(CORE_ERROR, "failed to destroy Document State in working stg");
+    return true;
+}
+
+// ---- Questions ----
+
+bool clsCoreDoc::IsCheckpointRestorable() {
+    clsStorage* checkpoint = m_pCheckpointStorage.get();
+    if (!m_pWorkStorage || !checkpoint || checkpoint->IsOpen()) return false;
+    if (!checkpoint->Open(m_strCheckpointStoragePath, STG_OPEN_READONLY)) return false;
+    const bool complete = checkpoint->GetElementInfo("Document", nullptr) &&
+                          checkpoint->GetElementInfo("DocState", nullptr) &&
+                          (checkpoint->GetElementInfo("ExtFiles", nullptr) ||
+                           checkpoint->GetElementInfo("External", nullptr));
+    CloseStorage(checkpoint);
+    if (!complete) return false;
+    if (Exists(StatePath(MARKER_CHECKPOINT))) {
+        platform::sys::debugOutput("checkpoint state may be invalid - ignoring\n");
+        return false;
+    }
+    // An update under way is finished by the next open and empties the checkpoint then.
+    return !Exists(StatePath(UPDATE_MARKER));
+}
+
+std::string clsCoreDoc::GetCheckpointDocument() {
+    if (!IsCheckpointRestorable()) return {};
+    clsStorage* checkpoint = m_pCheckpointStorage.get();
+    if (!checkpoint->Open(m_strCheckpointStoragePath, STG_OPEN_READONLY)) return {};
+    std::string name;
+    if (std::unique_ptr<File> stream = checkpoint->OpenStream("Document", STG_OPEN_READONLY, STG_NO_SIZE_HINT)) {
+        try {
+            std::uint8_t head[2];
+            if (stream->Read(head, 2) == 2) {
+                const std::int16_t n = static_cast<std::int16_t>(head[0] | head[1] << 8);
+                if (n > 0) {
+                    name.assign(static_cast<std::size_t>(n), '\0');
+                    name.resize(stream->Read(name.data(), static_cast<std::uint32_t>(n)));
+                    // The stream carries the name's zero byte.
+                    if (const std::size_t end = name.find('\0'); end != std::string::npos) name.resize(end);
+                }
+            }
+        } catch (const FileException&) {
+            name.clear();
+        }
+    }
+    CloseStorage(checkpoint);
+    return name;
+}
+
+// ---- Reverting ----
+
+bool clsCoreDoc::UnpackFilesInto(clsStorage* source, const std::string& folder) {
+    // The unpacking writes into the state folder; for the revert that is a private one.
+    struct Redirect {
+        std::string& slot;
+        std::string saved;
+        ~Redirect() { slot = std::move(saved); }
+    } redirect{m_strStateFolder, std::exchange(m_strStateFolder, folder + "/")};
+    return UnpackFiles(source, nullptr, nullptr);
+}
+
+bool clsCoreDoc::RevertDocument() {
+    clsStorage* doc = m_pDocumentStorage.get();
+    clsStorage* work = m_pWorkStorage.get();
+    clsStorage* checkpoint = m_pCheckpointStorage.get();
+    if (!doc || doc->IsOpen() || !work || (checkpoint && checkpoint->IsOpen())) return false;
+    if (OpenWorkStorage() != 0) return false;
+    if (!IsCheckpointRestorable()) {
+        CORE_REPORT(CORE_ERROR, "Asked to revert to invalid checkpoint - ignored.");
+        return false;
+    }
+    Probe("revert open checkpoint");
+    if (!checkpoint->Open(m_strCheckpointStoragePath, STG_OPEN_READONLY)) {
+        CORE_REPORT(CORE_ERROR, "Couldn't open checkpoint storage");
+        return false;
+    }
+
+    // The reverted working storage and the unpacked files are made beside the working
+    // state, which stays as it is until everything is ready.
+    const std::string type = TypeName(*work);
+    const std::string revertPath = StatePath(REVERT_STORAGE);
+    const std::string oldPath = StatePath(REVERT_OLD_STORAGE);
+    const std::string filesFolder = StatePath(REVERT_FILES);
+    const std::string backupFolder = StatePath(REVERT_BACKUP);
+    auto cleanUp = [&] {
+        RemoveStorageAt(type, revertPath);
+        RemoveFileFolder(filesFolder);
+        RemoveFileFolder(backupFolder);
+    };
+    Probe("revert prepare");
+    cleanUp();
+    std::unique_ptr<clsStorage> reverted = NewStorageOfType(type.c_str());
+    bool ok = reverted && RemoveStorageAt(type, oldPath) && platform::sys::makeFolder(filesFolder) == 0 &&
+              platform::sys::makeFolder(backupFolder) == 0 && reverted->Open(revertPath, STG_OPEN_CREATE);
+    if (ok) {
+        Probe("revert unpack");
+        ok = UnpackFilesInto(checkpoint, filesFolder);
+    }
+    for (const std::string& name : ok ? ElementNames(checkpoint) : std::vector<std::string>{}) {
+        if (IsPacking(name)) continue;
+        Probe("revert copy " + name);
+        if (!checkpoint->CopyElement(name.c_str(), reverted.get(), 0, nullptr)) {
+            ok = false;
+            break;
+        }
+    }
+    CloseStorage(checkpoint);
+    if (reverted) ok = CloseStorage(reverted.get()) && ok;
+    std::vector<platform::sys::FolderEntry> files;
+    if (ok) ok = platform::sys::listFolder(filesFolder, files) == 0;
+    // An unpacked file never replaces what the revert itself works with.
+    for (const platform::sys::FolderEntry& file : ok ? files : std::vector<platform::sys::FolderEntry>{}) {
+        const std::string target = StatePath(file.name.c_str());
+        for (const std::string& own : {m_strWorkStoragePath, m_strCheckpointStoragePath, revertPath, oldPath,
+                                       filesFolder, backupFolder, StatePath(MARKER_STATE),
+                                       StatePath(MARKER_CHECKPOINT), StatePath(UPDATE_MARKER)})
+            if (file.isDirectory || platform::sys::equalsNoCase(target, own)) ok = false;
+        platform::sys::EntryStatus status;
+        if (platform::sys::entryStatus(target, status) == 0 && status.isDirectory) ok = false;
+        if (!ok) CORE_REPORT(CORE_ERROR, "Could not unpack %s", file.name.c_str());
+        if (!ok) break;
+    }
+    if (!ok) {
+        cleanUp();
+        return false;
+    }
+
+    // The swap: a crash in it leaves both markers, so that neither the working state nor
+    // the checkpoint is offered half taken; a failure puts everything back.
+    const std::string stateMarker = StatePath(MARKER_STATE);
+    const std::string checkpointMarker = StatePath(MARKER_CHECKPOINT);
+    const bool hadStateMarker = Exists(stateMarker);
+    const bool hadCheckpointMarker = Exists(checkpointMarker);
+    Probe("revert markers");
+    ok = MakeMarker(stateMarker) && MakeMarker(checkpointMarker);
+
+    struct Moved {
+        std::string name;
+        bool backedUp;
+    };
+    std::vector<Moved> moved;
+    for (const platform::sys::FolderEntry& file : ok ? files : std::vector<platform::sys::FolderEntry>{}) {
+        const std::string target = StatePath(file.name.c_str());
+        const bool backUp = Exists(target);
+        Probe("revert move " + file.name);
+        if (backUp && platform::sys::moveFile(target, backupFolder + "/" + file.name) != 0) {
+            ok = false;
+            break;
+        }
+        if (platform::sys::moveFile(filesFolder + "/" + file.name, target) != 0) {
+            if (backUp) platform::sys::moveFile(backupFolder + "/" + file.name, target);
+            ok = false;
+            break;
+        }
+        moved.push_back({file.name, backUp});
+    }
+
+    bool workMoved = false;
+    bool revertedIn = false;
+    if (ok) {
+        Probe("revert close working storage");
+        ok = CloseStorage(work);
+    }
+    const std::string workPath = platform::sys::findPath(platform::sys::fromText(m_strWorkStoragePath)).string();
+    if (ok) {
+        Probe("revert move working storage");
+        workMoved = platform::sys::renameNoReplace(workPath, oldPath) == 0;
+        ok = workMoved;
+    }
+    if (ok) {
+        Probe("revert move reverted storage");
+        revertedIn = platform::sys::renameNoReplace(revertPath, workPath) == 0;
+        ok = revertedIn;
+    }
+    if (ok) {
+        Probe("revert reopen");
+        ok = work->Open(m_strWorkStoragePath, 0);
+    }
+    if (!ok) {
+        CloseStorage(work);
+        if (revertedIn) platform::sys::renameNoReplace(workPath, revertPath);
+        if (workMoved) platform::sys::renameNoReplace(oldPath, workPath);
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            const std::string target = StatePath(it->name.c_str());
+            if (it->backedUp) platform::sys::moveFile(backupFolder + "/" + it->name, target);
+            else platform::sys::removeFile(target);
+        }
+        OpenWorkStorage();
+        RestoreMarker(stateMarker, hadStateMarker);
+        RestoreMarker(checkpointMarker, hadCheckpointMarker);
+        cleanUp();
+        return false;
+    }
+    Probe("revert remove markers");
+    platform::sys::removeFile(stateMarker);
+    platform::sys::removeFile(checkpointMarker);
+    Probe("revert clean up");
+    RemoveStorageAt(type, oldPath);
+    cleanUp();
+    return true;
+}
