@@ -238,8 +238,10 @@ TEST(Compaction, UnopenableResultPutsTheOldDocumentBack) {
 // Stopped at each of its steps as a crash would stop it: the document opens to its old or
 // new content; the working state, once saved, is offered and restores the new content until
 // the compacted document holds it; a second compaction clears what the first left.
-TEST(Compaction, StoppedAtEveryStep) {
-    for (const char* type : {"filesystem", "qdf"}) {
+namespace {
+
+void CompactionStoppedAtEveryStep(const char* type) {
+    {
         const DocumentSettings settings{type, "filesystem", ""};
         // The changed document's working state saved once, restored for each stop.
         QuietReports quietSetUp;
@@ -305,6 +307,11 @@ TEST(Compaction, StoppedAtEveryStep) {
     }
 }
 
+}  // namespace
+
+TEST(Compaction, StoppedAtEveryStepOfAFolderDocument) { CompactionStoppedAtEveryStep("filesystem"); }
+TEST(Compaction, StoppedAtEveryStepOfASingleFileDocument) { CompactionStoppedAtEveryStep("qdf"); }
+
 // Failing at each write of a new single file: false, and nothing changed, neither the
 // document nor its working storage, nor what is in use; nothing left in the state folder.
 TEST(Compaction, FailingAtEveryWriteOfTheNewFile) {
@@ -315,7 +322,7 @@ TEST(Compaction, FailingAtEveryWriteOfTheNewFile) {
         ResetHome();
         TestDocument d(settings);
         ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
-        WriteStream(*d->GetWorkStorage(), "Kept", Pattern(40000, 1));
+        WriteStream(*d->GetWorkStorage(), "Kept", "old");
         ASSERT_TRUE(d->UpdateDocument("", true));
         WriteStream(*d->GetWorkStorage(), "Kept", "new");
         WriteStream(*d->GetWorkStorage(), "Added", "new");
