@@ -1,9 +1,7 @@
 #include "core/objects/SYMFILE.h"
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -177,17 +175,12 @@ std::string TrimRight(std::string text) {
 
 // A name for the temporary that replaces the file, beside it and used by nobody else.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path folder = target.parent_path();
     for (;;) {
-        const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                 std::to_string(counter++) + ".tmp";
-        std::filesystem::path candidate = folder / name;
+        std::filesystem::path candidate = platform::sys::temporaryBeside(target);
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
     }
 }
-
 
 // Whether the shape leads to the target through the shapes its symbols place and its rules
 // choose (the shape itself included).

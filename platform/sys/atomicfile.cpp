@@ -65,24 +65,22 @@ fs::path linkedFile(const fs::path& path) {
     return path;
 }
 
-bool replaceFileAtomically(const fs::path& target, std::string_view bytes, std::string* error, int* openFile) {
+fs::path temporaryBeside(const fs::path& file) {
     static std::atomic<unsigned> serial{0};
-    const fs::path file = linkedFile(target);
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return folder / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
+                     std::to_string(serial++) + ".tmp");
+}
+
+bool replaceFileAtomically(const fs::path& target, std::string_view bytes, std::string* error, int* openFile) {
+    const fs::path file = linkedFile(target);
     struct stat old {};
     const bool keepMode = ::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        std::string name = ".";
-        name += file.filename().string();
-        name += '.';
-        name += std::to_string(::getpid());
-        name += '.';
-        name += std::to_string(serial++);
-        name += ".tmp";
-        temp = folder / name;
+        temp = temporaryBeside(file);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }

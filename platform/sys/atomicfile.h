@@ -24,6 +24,10 @@ PLATFORM_SYS_API std::filesystem::path linkedFile(const std::filesystem::path& p
 PLATFORM_SYS_API int readWholeFile(const std::filesystem::path& path, std::string& out,
                                    int* openFile = nullptr, struct stat* status = nullptr);
 
+// A name for a temporary file beside file (`.NAME.<pid>.<n>.tmp`), new at each call within
+// the process; the caller creates it exclusively and tries another name if it exists.
+PLATFORM_SYS_API std::filesystem::path temporaryBeside(const std::filesystem::path& file);
+
 // Writes bytes to a new temporary file beside the target (`.NAME.<pid>.<n>.tmp`), gives it
 // the old file's mode, flushes it to disk and renames it over the target (over the file a
 // symbolic link names). On failure nothing is left behind and the target is untouched;
