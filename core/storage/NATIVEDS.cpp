@@ -391,10 +391,12 @@ std::int32_t clsNativeDataset::ImportFile(const char* path, std::uint16_t source
         if (area && options && doc && doc->GetAllowImportIfNotEmpty() &&
             clsFeatureIndex(id, m_pQuadtree).GetLiveCount() > 0) {
             // The import goes on after the features already there.
+            // With a pool: one past the low end of its last free range, as import modules
+            // have always been told; the lower bound when nothing is free.
             std::uint32_t first = 0;
-            if (clsIDPool* pool = area->GetFeatureIDPool())
-                pool->GetLastFreeStart(&first);
-            else
+            if (clsIDPool* pool = area->GetFeatureIDPool()) {
+                if (pool->GetLastFreeStart(&first)) ++first;
+            } else
                 first = area->PeekNextFeatureID();
             options->SetValue(clsNamedValue("EMPTY", MakeBoolVariant(false)));
             options->SetValue(clsNamedValue("MINFEATUREID", MakeLongVariant(static_cast<std::int32_t>(first))));
