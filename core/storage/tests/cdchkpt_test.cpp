@@ -51,6 +51,18 @@ std::set<std::string> Names(const Tree& tree) {
     return names;
 }
 
+// The document and its state folder, kept aside once and put back for each stop point.
+const char* const SEEDED[] = {"state", "map.doc"};
+void KeepSeed() {
+    for (const char* name : SEEDED) fs::copy(Home(name), Home(std::string("seed-") + name), fs::copy_options::recursive);
+}
+void FromSeed() {
+    for (const char* name : SEEDED) {
+        fs::remove_all(Home(name));
+        fs::copy(Home(std::string("seed-") + name), Home(name), fs::copy_options::recursive);
+    }
+}
+
 std::string WorkPath() { return InState("WORK.STG"); }
 std::string CheckpointPath() { return InState("CHKPT.STG"); }
 
@@ -286,14 +298,23 @@ TEST(Checkpoint, StoppedAtEveryStepOffersNoHalfCheckpoint) {
         for (int stopAt = 1;; ++stopAt) {
             SCOPED_TRACE(stopAt);
             QuietReports quiet;
-            ResetHome();
-            bool finished = false;
-            std::vector<std::string> seen;
-            {
+            if (stopAt == 1) {
+                ResetHome();
                 TestDocument d({type, type, ""});
                 MakeWorkedDocument(d);
                 SetFileBytes(Home("ext.dat"), Pattern(40000, 3));
                 ASSERT_TRUE(d->CheckpointState(""));
+                KeepSeed();
+            } else {
+                FromSeed();
+            }
+            bool finished = false;
+            std::vector<std::string> seen;
+            {
+                // The document in use again, as the first checkpoint left it.
+                TestDocument d({type, type, ""});
+                ASSERT_TRUE(d->RevertDocument());
+                ASSERT_TRUE(d->RestoreState());
                 AddContent(d, 2);
                 WriteStream(*d->GetWorkStorage(), "Late", "later");
                 SetUpdateProbe([&](const char* what) {
@@ -343,15 +364,20 @@ TEST(Revert, StoppedAtEveryStepKeepsTheCheckpoint) {
         for (int stopAt = 1;; ++stopAt) {
             SCOPED_TRACE(stopAt);
             QuietReports quiet;
-            ResetHome();
-            {
-                TestDocument d({type, type, ""});
-                MakeWorkedDocument(d);
-                SetFileBytes(InState("ext.dat"), "checkpointed");
-                ASSERT_TRUE(d->CheckpointState(InState("ext.dat").c_str()));
-                WriteStream(*d->GetWorkStorage(), "Late", "after the checkpoint");
+            if (stopAt == 1) {
+                ResetHome();
+                {
+                    TestDocument d({type, type, ""});
+                    MakeWorkedDocument(d);
+                    SetFileBytes(InState("ext.dat"), "checkpointed");
+                    ASSERT_TRUE(d->CheckpointState(InState("ext.dat").c_str()));
+                    WriteStream(*d->GetWorkStorage(), "Late", "after the checkpoint");
+                }
+                SetFileBytes(InState("ext.dat"), "current");
+                KeepSeed();
+            } else {
+                FromSeed();
             }
-            SetFileBytes(InState("ext.dat"), "current");
             const Tree work = TreeAt(WorkPath(), type);
             const Tree checkpoint = TreeAt(CheckpointPath(), type);
             bool finished = false;
