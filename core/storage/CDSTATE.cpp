@@ -305,6 +305,11 @@ bool clsCoreDoc::RestoreState() {
     clsDataset* world = m_pWorld.get();
     if (!doc || (world && world->IsConnected())) return false;
     if (OpenWorkStorage() != 0) return false;
+    // An update cut short is finished first: its state then lives in the document.
+    if (!FinishInterruptedUpdate()) {
+        CloseStateStorages();
+        return false;
+    }
     if (!IsStateRestorable()) {
         CORE_REPORT(CORE_ERROR, "Asked to restore an invalid state - ignoring");
         CloseStateStorages();

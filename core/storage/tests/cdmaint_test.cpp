@@ -140,11 +140,16 @@ bool SameDocumentContent(Picture a, Picture b) {
 // ---- Compaction ----
 
 TEST(Compaction, KeepsChangesDropsDeletedStreamsAndLeavesOnlyTheName) {
-    for (const char* type : {"filesystem", "qdf"}) {
-        SCOPED_TRACE(type);
+    struct Case {
+        const char* documentType;
+        const char* workType;
+    };
+    for (const Case& c : {Case{"filesystem", "filesystem"}, Case{"qdf", "filesystem"}, Case{"filesystem", "none"},
+                          Case{"qdf", "none"}}) {
+        SCOPED_TRACE(std::string(c.documentType) + "/" + c.workType);
         QuietReports quiet;
         ResetHome();
-        const DocumentSettings settings{type, "filesystem", ""};
+        const DocumentSettings settings{c.documentType, c.workType, ""};
         Picture changed;
         {
             TestDocument d(settings);
@@ -156,9 +161,11 @@ TEST(Compaction, KeepsChangesDropsDeletedStreamsAndLeavesOnlyTheName) {
                 ExpectSamePicture(TakePicture(d), changed);
             }
             EXPECT_TRUE(d->GetDocumentStorage()->IsOpen());
-            Tree work = Snapshot(*d->GetWorkStorage());
-            EXPECT_EQ(work.size(), 1u);
-            EXPECT_EQ(work["Document"], DocumentNameBytes(DocumentPath()));
+            if (d->GetWorkStorage()) {
+                Tree work = Snapshot(*d->GetWorkStorage());
+                EXPECT_EQ(work.size(), 1u);
+                EXPECT_EQ(work["Document"], DocumentNameBytes(DocumentPath()));
+            }
             Tree tree = Snapshot(*d->GetDocumentStorage());
             EXPECT_EQ(tree["Kept"], "new");
             EXPECT_EQ(tree["Added"], "new");

@@ -353,3 +353,34 @@ TEST(WorkingState, RestoreStoppedAtEveryStepLeavesTheDocumentOpenable) {
         }
     }
 }
+
+// An update cut short after its marker is finished before a state is taken up: the state then
+// lives in the document, which opens to the new content.
+TEST(WorkingState, RestoreFinishesAnInterruptedUpdateFirst) {
+    QuietReports quiet;
+    ResetHome();
+    Picture updated;
+    {
+        TestDocument d;
+        ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
+        AddContent(d);
+        updated = TakePicture(d);
+        bool marked = false;
+        SetUpdateProbe([&](const char* what) {
+            if (marked) throw Stop{};
+            marked = std::string(what) == "write marker";
+        });
+        EXPECT_THROW(d->UpdateDocument("", true), Stop);
+        SetUpdateProbe(nullptr);
+        ASSERT_TRUE(std::filesystem::exists(InState(UPDATE_MARKER)));
+    }
+    {
+        TestDocument d;
+        EXPECT_FALSE(d->RestoreState());
+        EXPECT_FALSE(std::filesystem::exists(InState(UPDATE_MARKER)));
+    }
+    TestDocument d;
+    ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+    ASSERT_TRUE(d->RestoreState());
+    ExpectSamePicture(TakePicture(d), updated);
+}
