@@ -319,21 +319,23 @@ void CompactionStoppedAtEveryStep(const char* type) {
 TEST(Compaction, StoppedAtEveryStepOfAFolderDocument) { CompactionStoppedAtEveryStep("filesystem"); }
 TEST(Compaction, StoppedAtEveryStepOfASingleFileDocument) { CompactionStoppedAtEveryStep("qdf"); }
 
-// Failing at each write of a new single file: false, and nothing changed, neither the
-// document nor its working storage, nor what is in use; nothing left in the state folder.
+// Failing at each write of a new single file, one run after the other on one document:
+// false, and nothing changed, neither the document nor its working storage nor what is in
+// use; nothing left in the state folder; the run that meets no failure compacts.
 TEST(Compaction, FailingAtEveryWriteOfTheNewFile) {
-    const DocumentSettings settings{"qdf", "filesystem", ""};
+    QuietReports quiet;
+    TestDocument d({"qdf", "filesystem", ""});
+    ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
+    AddContent(d, 0);
+    WriteStream(*d->GetWorkStorage(), "Kept", "old");
+    ASSERT_TRUE(d->UpdateDocument("", true));
+    AddContent(d, 1);
+    WriteStream(*d->GetWorkStorage(), "Kept", "new");
+    WriteStream(*d->GetWorkStorage(), "Added", "new");
+    const Picture changed = TakePicture(d);
+    const Tree document = StorageAt(DocumentPath());
     for (int failAt = 1;; ++failAt) {
         SCOPED_TRACE(failAt);
-        QuietReports quiet;
-        ResetHome();
-        TestDocument d(settings);
-        ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
-        WriteStream(*d->GetWorkStorage(), "Kept", "old");
-        ASSERT_TRUE(d->UpdateDocument("", true));
-        WriteStream(*d->GetWorkStorage(), "Kept", "new");
-        WriteStream(*d->GetWorkStorage(), "Added", "new");
-        const Tree document = StorageAt(DocumentPath());
         auto plan = std::make_shared<FaultPlan>();
         plan->failAt = failAt;
         bool finished = false;
@@ -341,19 +343,20 @@ TEST(Compaction, FailingAtEveryWriteOfTheNewFile) {
             FailingWrites failing(plan);
             finished = d->CompactDocument("");
         }
+        ExpectNoTemporaries();
         if (finished) {
             EXPECT_EQ(StorageAt(DocumentPath())["Kept"], "new");
-            ExpectNoTemporaries();
+            EXPECT_EQ(plan->writes, failAt - 1);  // the new file was the failing one
+            EXPECT_GT(failAt, 10) << failAt;
             break;
         }
-        EXPECT_TRUE(d->GetDocumentStorage()->IsOpen());
+        ASSERT_TRUE(d->GetDocumentStorage()->IsOpen());
         EXPECT_EQ(StorageAt(DocumentPath()), document);
         EXPECT_EQ(ReadStream(*d->GetWorkStorage(), "Kept"), "new");
         EXPECT_EQ(ReadStream(*d->GetWorkStorage(), "Added"), "new");
-        ExpectNoTemporaries();
+        ExpectSamePicture(TakePicture(d), changed);
     }
 }
-
 
 // ---- Storage types and conversion ----
 
