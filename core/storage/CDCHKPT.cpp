@@ -304,17 +304,20 @@ bool clsCoreDoc::RevertDocument() {
     if (reverted) ok = CloseStorage(reverted.get()) && ok;
     std::vector<platform::sys::FolderEntry> files;
     if (ok) ok = platform::sys::listFolder(filesFolder, files) == 0;
-    // An unpacked file never replaces what the revert itself works with.
+    // An unpacked file never replaces what the revert itself works with, nor a folder.
     for (const platform::sys::FolderEntry& file : ok ? files : std::vector<platform::sys::FolderEntry>{}) {
         const std::string target = StatePath(file.name.c_str());
+        platform::sys::EntryStatus status;
+        bool refused = file.isDirectory || (platform::sys::entryStatus(target, status) == 0 && status.isDirectory);
         for (const std::string& own : {m_strWorkStoragePath, m_strCheckpointStoragePath, revertPath, oldPath,
                                        filesFolder, backupFolder, StatePath(MARKER_STATE),
                                        StatePath(MARKER_CHECKPOINT), StatePath(UPDATE_MARKER)})
-            if (file.isDirectory || platform::sys::equalsNoCase(target, own)) ok = false;
-        platform::sys::EntryStatus status;
-        if (platform::sys::entryStatus(target, status) == 0 && status.isDirectory) ok = false;
-        if (!ok) CORE_REPORT(CORE_ERROR, "Could not unpack %s", file.name.c_str());
-        if (!ok) break;
+            refused = refused || platform::sys::equalsNoCase(target, own);
+        if (refused) {
+            CORE_REPORT(CORE_ERROR, "Could not unpack %s", file.name.c_str());
+            ok = false;
+            break;
+        }
     }
     if (!ok) {
         cleanUp();
