@@ -204,9 +204,11 @@ bool clsCoreDoc::WriteState() {
         // The state folder's files stop matching the document's packed copies here: without
         // the signature the next open unpacks them again instead of taking these shapes up
         // with the document's older content.
-        platform::sys::removeFile(StatePath(SIGNATURE_FILE));
+        // A signature that cannot be removed would keep vouching for the old shapes.
+        const std::string signature = StatePath(SIGNATURE_FILE);
+        bool written = platform::sys::removeFile(signature) == 0 || !Exists(signature);
         clsSymbolFile symbols;
-        bool written = symbols.Open(StatePath(STATE_SYMBOL_FILE), File::modeCreate | File::modeWrite);
+        written = written && symbols.Open(StatePath(STATE_SYMBOL_FILE), File::modeCreate | File::modeWrite);
         if (written) {
             written = symbols.Write(GetShapeDictionary());
             try {

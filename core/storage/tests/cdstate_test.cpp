@@ -239,8 +239,8 @@ TEST(WorkingState, EdgeCases) {
 // Each failure fails the save: the state marker stays, so the update stops before it
 // touches the document, and the state is not offered.
 TEST(WorkingState, FailuresOfTheWorldOrTheShapesFailTheSave) {
-    enum Fault { flush, world, shapes };
-    for (Fault fault : {flush, world, shapes}) {
+    enum Fault { flush, world, shapes, signature };
+    for (Fault fault : {flush, world, shapes, signature}) {
         SCOPED_TRACE(static_cast<int>(fault));
         QuietReports quiet;
         ResetHome();
@@ -256,12 +256,17 @@ TEST(WorkingState, FailuresOfTheWorldOrTheShapesFailTheSave) {
             std::filesystem::remove(InState("STATE.SYM"));
             std::filesystem::create_directories(InState("STATE.SYM/in"));
         }
+        // A signature that cannot be removed would vouch for shapes it does not match.
+        if (fault == signature) {
+            std::filesystem::remove(InState("EXTERNAL.SIG"));
+            std::filesystem::create_directories(InState("EXTERNAL.SIG/in"));
+        }
         EXPECT_FALSE(d->WriteState());
         EXPECT_TRUE(std::filesystem::exists(InState("fubar.ss")));
         if (fault == world) {
             EXPECT_FALSE(d->GetWorkStorage()->GetElementInfo("GeoWorld", nullptr));
         }
-        if (fault == shapes) {
+        if (fault == shapes || fault == signature) {
             EXPECT_TRUE(Saw(quiet, "Can't write symbol state file!"));
         }
         EXPECT_FALSE(d->UpdateDocument("", true));
@@ -274,14 +279,41 @@ TEST(WorkingState, FailuresOfTheWorldOrTheShapesFailTheSave) {
     }
 }
 
+// A saved state's shapes are not the document's: the save drops the state folder's
+// signature, so that an open takes the document's own shapes up again instead.
+TEST(WorkingState, ASaveMakesTheNextOpenUnpackTheDocumentsShapes) {
+    QuietReports quiet;
+    ResetHome();
+    const Picture updated = MakeUpdatedDocument({});
+    ASSERT_TRUE(std::filesystem::exists(InState("EXTERNAL.SIG")));
+    {
+        TestDocument d;
+        ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+        ASSERT_TRUE(d->RestoreState());
+        d->GetShapeDictionary()->Add(new clsVectorShape("Unsaved"));
+        ASSERT_TRUE(d->WriteState());
+        EXPECT_FALSE(std::filesystem::exists(InState("EXTERNAL.SIG")));
+    }
+    TestDocument d;
+    ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+    ASSERT_TRUE(d->RestoreState());
+    EXPECT_EQ(TakePicture(d).shapes, updated.shapes);
+}
+
 // A save stopped at each of its steps, as a crash would stop it: the document opens to its
 // last update and the half-saved state is never offered.
 TEST(WorkingState, SaveStoppedAtEveryStepLeavesTheDocumentAndOffersNothing) {
+    Picture saved;
     for (int stopAt = 1;; ++stopAt) {
         SCOPED_TRACE(stopAt);
         QuietReports quiet;
-        ResetHome();
-        const Picture saved = MakeUpdatedDocument({});
+        if (stopAt == 1) {
+            ResetHome();
+            saved = MakeUpdatedDocument({});
+            KeepDocumentAside();
+        } else {
+            PutDocumentBack();
+        }
         bool finished = false;
         {
             TestDocument d;
@@ -318,11 +350,17 @@ TEST(WorkingState, RestoreStoppedAtEveryStepLeavesTheDocumentOpenable) {
     for (const char* type : {"filesystem", "qdf"}) {
         SCOPED_TRACE(type);
         const DocumentSettings settings{type, "filesystem", ""};
+        Picture saved;
         for (int stopAt = 1;; ++stopAt) {
             SCOPED_TRACE(stopAt);
             QuietReports quiet;
-            ResetHome();
-            const Picture saved = MakeUpdatedDocument(settings);
+            if (stopAt == 1) {
+                ResetHome();
+                saved = MakeUpdatedDocument(settings);
+                KeepDocumentAside();
+            } else {
+                PutDocumentBack();
+            }
             bool finished = false;
             bool begun = false;
             {

@@ -174,6 +174,19 @@ private:
 
 inline std::string DocumentPath() { return Home("map.doc"); }
 
+// The document and its state folder, kept aside once, so that each run of a table of stop
+// points starts from the same files without building them again.
+inline void KeepDocumentAside() {
+    for (const char* name : {"state", "map.doc"})
+        fs::copy(Home(name), Home(std::string("kept-") + name), fs::copy_options::recursive);
+}
+inline void PutDocumentBack() {
+    for (const char* name : {"state", "map.doc"}) {
+        fs::remove_all(Home(name));
+        fs::copy(Home(std::string("kept-") + name), Home(name), fs::copy_options::recursive);
+    }
+}
+
 // The second area of the content: number 2 of the default data source.
 inline constexpr std::int32_t SECOND_AREA = (0 << 16) | 2;
 inline constexpr std::int32_t DEFAULT_AREA = (0 << 16) | 1;
