@@ -276,6 +276,17 @@ TEST(DocumentFile, RefusalsAndTheirMessages) {
         EXPECT_FALSE(doc->GetWorkStorage()->IsOpen());
     }
     {
+        // A create ends with an update; when that fails, so does the create, and nothing is
+        // left open or named.
+        auto doc = MakeDoc({});
+        static_cast<TestContainer*>(doc->GetWorldDataSource())->failFlush = true;
+        EXPECT_FALSE(doc->CreateDocument(Home("c.doc").c_str()));
+        EXPECT_NE(quiet.Texts().back().find("Unable to write the new document"), std::string::npos);
+        EXPECT_FALSE(doc->GetDocumentStorage()->IsOpen());
+        EXPECT_FALSE(doc->GetWorkStorage()->IsOpen());
+        EXPECT_EQ(doc->GetDocumentFileName(), "");
+    }
+    {
         // A state that cannot be saved fails the update before it touches the document.
         auto doc = MakeDoc({});
         ASSERT_TRUE(doc->CreateDocument(Home("b.doc").c_str()));
