@@ -171,8 +171,12 @@ bool clsCoreDoc::CheckpointState(const char* externalFiles) {
             checkpoint->DestroyElement(packing);
         }
         // Folder storages know what changed since the last checkpoint: the rest is there.
-        const std::uint16_t mode =
-            work->SupportsFeature(STG_FEATURE_CHANGE_FLAGS) ? STG_COPY_SKIP_UNCHANGED_CLEAR : std::uint16_t{0};
+        // The flags are cleared as each stream is copied, so only a checkpoint that holds it
+        // at once may take that: a single file holds nothing until its commit, and a stop
+        // before it would leave the older bytes passed over for good.
+        const bool changeFlags = work->SupportsFeature(STG_FEATURE_CHANGE_FLAGS) &&
+                                 checkpoint->SupportsFeature(STG_FEATURE_CHANGE_FLAGS);
+        const std::uint16_t mode = changeFlags ? STG_COPY_SKIP_UNCHANGED_CLEAR : std::uint16_t{0};
         Probe("checkpoint copy");
         ok = work->CopyStorage("*", checkpoint, mode);
     }

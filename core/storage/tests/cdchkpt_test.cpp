@@ -199,6 +199,34 @@ TEST(Checkpoint, SecondCheckpointOfAFolderCopiesOnlyWhatChanged) {
     }
 }
 
+// A folder working storage checkpointed into a single file: a checkpoint that stops before
+// the file is committed must not leave the copied streams marked as taken, or the next
+// checkpoint would pass over them and offer their older bytes.
+TEST(Checkpoint, CheckpointIntoASingleFileStoppedBeforeItsCommitIsTakenAgain) {
+    QuietReports quiet;
+    ResetHome();
+    TestDocument d;
+    SetStateTypes(d, "filesystem", "qdf");
+    ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
+    WriteStream(*d->GetWorkStorage(), "A", "a1");
+    ASSERT_TRUE(d->CheckpointState(""));
+    WriteStream(*d->GetWorkStorage(), "A", "a2");
+    SetUpdateProbe([](const char* what) {
+        if (std::string(what) == "checkpoint close") throw Crash{};
+    });
+    EXPECT_THROW(d->CheckpointState(""), Crash);
+    SetUpdateProbe(nullptr);
+    // The file as a crash leaves it: its commit never happened.
+    const std::string uncommitted = FileBytes(CheckpointPath());
+    d->GetCheckpointStorage()->Close(0);
+    SetFileBytes(CheckpointPath(), uncommitted);
+    ASSERT_EQ(At(TreeAt(CheckpointPath(), "qdf"), "A"), "a1");
+
+    ASSERT_TRUE(d->CheckpointState(""));
+    EXPECT_EQ(At(TreeAt(CheckpointPath(), "qdf"), "A"), "a2");
+    EXPECT_TRUE(d->IsCheckpointRestorable());
+}
+
 // ---- Reverting ----
 
 TEST(Revert, RevertAndRestoreBringBackTheCheckpointedDocument) {
