@@ -279,6 +279,68 @@ TEST(WorkingState, FailuresOfTheWorldOrTheShapesFailTheSave) {
     }
 }
 
+// A restore that fails closes every storage without committing and keeps both markers, so
+// the state is not offered again; an open of the document then restores it as it was saved.
+TEST(WorkingState, FailedRestoresCloseEverythingAndKeepTheMarkers) {
+    struct Case {
+        const char* fault;
+        const char* report;  // "" when the restore fails without one
+    };
+    for (const Case& c : {Case{"no symbol file", ""}, Case{"view not a content file", "Unable to read state stream"},
+                          Case{"world state lost", "Can't reconnect datasets!"}}) {
+        SCOPED_TRACE(c.fault);
+        QuietReports quiet;
+        ResetHome();
+        const Picture saved = MakeUpdatedDocument({});
+        {
+            TestDocument d;
+            ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+            clsStorage* work = d->GetWorkStorage();
+            if (c.fault == std::string("no symbol file")) {
+                std::filesystem::remove(InState("STATE.SYM"));
+                std::filesystem::remove(InState("EXTERNAL.SIG"));  // the next open unpacks it again
+            }
+            if (c.fault == std::string("view not a content file")) WriteStream(*work, "DocState", "not a view");
+            if (c.fault == std::string("world state lost")) {
+                ASSERT_TRUE(work->DestroyElement("GeoWorld"));
+            }
+            const std::size_t before = quiet.Texts().size();
+            EXPECT_FALSE(d->RestoreState());
+            if (*c.report) EXPECT_TRUE(Saw(quiet, c.report));
+            else EXPECT_EQ(quiet.Texts().size(), before);
+            EXPECT_FALSE(d->GetDocumentStorage()->IsOpen());
+            EXPECT_FALSE(work->IsOpen());
+            EXPECT_TRUE(std::filesystem::exists(InState("fubar.ss")));
+            EXPECT_TRUE(std::filesystem::exists(InState("fubar.chk")));
+        }
+        {
+            TestDocument d;
+            EXPECT_FALSE(d->IsStateRestorable());
+        }
+        TestDocument d;
+        ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+        ASSERT_TRUE(d->RestoreState());
+        ExpectSamePicture(TakePicture(d), saved);
+    }
+    {
+        // Without a working storage the view lives in the document storage.
+        QuietReports quiet;
+        ResetHome();
+        const DocumentSettings settings{"qdf", "none", ""};
+        {
+            TestDocument d(settings);
+            ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
+            ASSERT_TRUE(d->GetDocumentStorage()->DestroyElement("DocState"));
+            d->GetDocumentStorage()->m_bCommitOnClose = true;
+        }
+        TestDocument d(settings);
+        ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+        EXPECT_FALSE(d->RestoreState());
+        EXPECT_TRUE(Saw(quiet, "No state stream found."));
+        EXPECT_FALSE(d->GetDocumentStorage()->IsOpen());
+    }
+}
+
 // A saved state's shapes are not the document's: the save drops the state folder's
 // signature, so that an open takes the document's own shapes up again instead.
 TEST(WorkingState, ASaveMakesTheNextOpenUnpackTheDocumentsShapes) {
