@@ -25,13 +25,25 @@ namespace {
 
 struct Crash {};
 
-// Throws at the stopAt-th step of whatever runs while it is alive; 0 never. Keeps the
-// labels it was called with.
+// The loop a step repeated for each element belongs to; empty for a single step.
+std::string LoopOf(const std::string& label) {
+    for (const char* loop : {"copy document ", "copy working ", "copy ", "empty ", "convert "})
+        if (label.rfind(loop, 0) == 0) return loop;
+    return {};
+}
+
+// Throws at the stopAt-th stop point of whatever runs while it is alive; 0 never. A loop
+// over elements gives two stop points, before its first and its second element: a stop
+// later in the loop leaves the same kind of half-done work. Keeps every label.
 class StopAt {
 public:
     explicit StopAt(int stopAt) {
         SetUpdateProbe([this, stopAt](const char* what) {
             labels.emplace_back(what);
+            const std::string loop = LoopOf(what);
+            m_nInLoop = !loop.empty() && loop == m_strLoop ? m_nInLoop + 1 : 1;
+            m_strLoop = loop;
+            if (m_nInLoop > 2) return;
             if (++steps == stopAt) throw Crash{};
         });
     }
@@ -45,6 +57,10 @@ public:
     }
     int steps = 0;
     std::vector<std::string> labels;
+
+private:
+    std::string m_strLoop;
+    int m_nInLoop = 0;
 };
 
 // New storages of these operations fail at the plan's write when they are single files.
@@ -688,4 +704,26 @@ TEST(DeleteDocument, DocumentsAndFilesGoPlainFoldersStay) {
     }
     EXPECT_EQ(FileBytes(Home("folder/sub/keep")), "keep");
     EXPECT_EQ(FileBytes(Home("folder/Version")), "not a header at all");
+}
+
+// Links are removed themselves, never what they name: a link to a folder document, and a
+// folder document holding a link to a folder outside it.
+TEST(DeleteDocument, NeverFollowsALinkOut) {
+    QuietReports quiet;
+    {
+        TestDocument d;
+        ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
+        ASSERT_TRUE(d->UpdateDocument("", true));
+    }
+    fs::create_directories(Home("outside"));
+    SetFileBytes(Home("outside/keep"), "keep");
+    fs::create_directory_symlink(Home("outside"), DocumentPath() + "/link");
+    fs::create_directory_symlink(DocumentPath(), Home("link.doc"));
+    TestDocument d;
+    EXPECT_TRUE(d->DeleteDocument(Home("link.doc").c_str()));
+    EXPECT_FALSE(fs::is_symlink(Home("link.doc")));
+    EXPECT_TRUE(fs::is_directory(DocumentPath()));
+    EXPECT_TRUE(d->DeleteDocument(DocumentPath().c_str()));
+    EXPECT_FALSE(fs::exists(DocumentPath()));
+    EXPECT_EQ(FileBytes(Home("outside/keep")), "keep");
 }
