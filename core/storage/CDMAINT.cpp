@@ -198,9 +198,9 @@ bool clsCoreDoc::CompactDocument(const char* externalFiles) {
     // own file under a second name, or when the swap was over (no new storage is left); one
     // left between the two renames of a swap may be the only copy of a document, and stays.
     if (EntryExists(oldPath)) {
-        const bool stale = SameEntry(oldPath, docPath) || !EntryExists(newPath);
-        if (!stale || (SameEntry(oldPath, docPath) ? platform::sys::removeFile(oldPath) != 0
-                                                   : !RemoveStorageAt(oldPath))) {
+        const bool removed = SameEntry(oldPath, docPath) ? platform::sys::removeFile(oldPath) == 0
+                                                         : !EntryExists(newPath) && RemoveStorageAt(oldPath);
+        if (!removed) {
             CORE_REPORT(CORE_ERROR, "Cannot compact: '%s' is in the way", oldPath.c_str());
             return false;
         }
@@ -450,7 +450,8 @@ bool clsCoreDoc::MoveDocument(const char* newFileName, bool copy) {
     if (!newFileName || !*newFileName || !doc || !doc->IsOpen()) return false;
     if (!copy && m_bReadOnly) return false;
     const std::string target = OnDisk(newFileName);
-    if (DetectStorageType(target) || EntryExists(target)) return false;
+    // Nothing at the new name is replaced: no document, no file, not even a dangling link.
+    if (EntryExists(target)) return false;
     std::string type = doc->GetTypeDescriptor();
     type = type.substr(0, type.find(';'));
 
