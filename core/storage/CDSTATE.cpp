@@ -288,15 +288,18 @@ bool clsCoreDoc::IsStateRestorable() {
 }
 
 std::string clsCoreDoc::GetStateDocument() {
-    if (!IsStateRestorable()) return {};
+    if (!m_pDocumentStorage || m_pDocumentStorage->IsOpen()) return {};
     clsStorage* work = m_pWorkStorage.get();
-    if (!work) return m_strDocumentFileName;
+    if (!work) return IsStateRestorable() ? m_strDocumentFileName : std::string();
+    // Opened once for the question and the name.
     const bool wasOpen = work->IsOpen();
     if (!wasOpen && OpenWorkStorage() != 0) return {};
     std::string name;
-    if (std::unique_ptr<File> stream = work->OpenStream("Document", 0, STG_NO_SIZE_HINT)) {
-        if (!ReadDocumentName(*stream, name)) name.clear();
-        CloseQuietly(*stream);
+    if (IsStateRestorable()) {
+        if (std::unique_ptr<File> stream = work->OpenStream("Document", 0, STG_NO_SIZE_HINT)) {
+            if (!ReadDocumentName(*stream, name)) name.clear();
+            CloseQuietly(*stream);
+        }
     }
     if (!wasOpen) CloseStateStorages();
     return name;
