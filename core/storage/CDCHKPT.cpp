@@ -17,6 +17,7 @@
 
 using platform::sys::File;
 using platform::sys::FileException;
+using namespace cdfile;
 
 namespace {
 
@@ -30,68 +31,6 @@ constexpr const char* REVERT_STORAGE = "$REVERT$.STG";
 constexpr const char* REVERT_OLD_STORAGE = "$OLDWRK$.STG";
 constexpr const char* REVERT_FILES = "$REVERT$.EXT";
 constexpr const char* REVERT_BACKUP = "$REVERT$.BAK";
-
-// The update's probe, so that tests can stop a checkpoint or a revert at each step.
-void Probe(const char* what) {
-    UpdateProbe probe = SetUpdateProbe(nullptr);
-    SetUpdateProbe(probe);
-    if (probe) probe(what);
-}
-
-void Probe(const std::string& what) { Probe(what.c_str()); }
-
-bool Exists(const std::string& path) {
-    platform::sys::EntryStatus status;
-    return platform::sys::entryStatus(path, status) == 0;
-}
-
-bool MakeMarker(const std::string& path) {
-    File file;
-    if (!file.Open(path, File::modeCreate | File::modeWrite)) return false;
-    try {
-        file.Close();
-    } catch (const FileException&) {
-        file.Abort();
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::string> ElementNames(clsStorage* storage) {
-    std::vector<std::string> names;
-    for (const clsElementInfo* e = storage->FindElement("*", 0); e; e = storage->FindElement(nullptr, 0))
-        names.push_back(e->name);
-    return names;
-}
-
-bool IsPacking(std::string_view name) {
-    return platform::sys::equalsNoCase(name, "ExtFiles") || platform::sys::equalsNoCase(name, "External");
-}
-
-// The list with the state folder's symbol file added, by the rule of the update: unless an
-// entry up to the first empty one names a file "STATE.SYM" and when [Paths] State (read
-// afresh) holds one.
-std::string WithStateSymbol(const std::string& list, const std::string& iniFile) {
-    std::size_t at = 0;
-    while (at < list.size()) {
-        std::size_t end = list.find(';', at);
-        if (end == std::string::npos) end = list.size();
-        if (end == at) break;
-        if (platform::sys::equalsNoCase(platform::sys::lastComponent(std::string_view(list).substr(at, end - at)),
-                                        STATE_SYMBOL_FILE))
-            return list;
-        at = end + 1;
-    }
-    std::string folder =
-        platform::sys::normalizeSeparators(GetConfigString("Paths", "State", "C:\\TVXSTATE", iniFile.c_str()));
-    std::string path = folder.empty() ? std::string(STATE_SYMBOL_FILE)
-                                      : folder + (folder.back() == '/' ? "" : "/") + STATE_SYMBOL_FILE;
-    platform::sys::FileStatus status;
-    if (platform::sys::fileStatus(path, status) != 0) return list;
-    std::string out = list;
-    if (!out.empty() && out.back() != ';') out += ';';
-    return out + path;
-}
 
 bool CloseStorage(clsStorage* storage) {
     if (!storage || !storage->IsOpen()) return true;
@@ -113,12 +52,12 @@ std::string TypeName(const clsStorage& storage) {
 // Removes a storage of the type at the path (a folder with everything in it, or a file);
 // true when nothing is left there.
 bool RemoveStorageAt(const std::string& type, const std::string& path) {
-    if (!Exists(path)) return true;
+    if (!EntryExists(path)) return true;
     if (std::unique_ptr<clsStorage> storage = NewStorageOfType(type.c_str())) {
         if (storage->Open(path, 0)) storage->Destroy();
     }
-    if (Exists(path)) platform::sys::removeFile(path);
-    return !Exists(path);
+    if (EntryExists(path)) platform::sys::removeFile(path);
+    return !EntryExists(path);
 }
 
 // Removes a folder of plain files and the folder; true when nothing is left.
@@ -127,7 +66,7 @@ bool RemoveFileFolder(const std::string& folder) {
     if (platform::sys::listFolder(folder, entries) == 0)
         for (const platform::sys::FolderEntry& entry : entries) platform::sys::removeFile(folder + "/" + entry.name);
     platform::sys::removeFolder(folder);
-    return !Exists(folder);
+    return !EntryExists(folder);
 }
 
 // Puts a marker back as it was before an operation that failed.
@@ -214,12 +153,12 @@ bool clsCoreDoc::IsCheckpointRestorable() {
                            checkpoint->GetElementInfo("External", nullptr));
     CloseStorage(checkpoint);
     if (!complete) return false;
-    if (Exists(StatePath(MARKER_CHECKPOINT))) {
+    if (EntryExists(StatePath(MARKER_CHECKPOINT))) {
         platform::sys::debugOutput("checkpoint state may be invalid - ignoring\n");
         return false;
     }
     // An update under way is finished by the next open and empties the checkpoint then.
-    return !Exists(StatePath(UPDATE_MARKER));
+    return !EntryExists(StatePath(UPDATE_MARKER));
 }
 
 std::string clsCoreDoc::GetCheckpointDocument() {
@@ -227,22 +166,8 @@ std::string clsCoreDoc::GetCheckpointDocument() {
     clsStorage* checkpoint = m_pCheckpointStorage.get();
     if (!checkpoint->Open(m_strCheckpointStoragePath, STG_OPEN_READONLY)) return {};
     std::string name;
-    if (std::unique_ptr<File> stream = checkpoint->OpenStream("Document", STG_OPEN_READONLY, STG_NO_SIZE_HINT)) {
-        try {
-            std::uint8_t head[2];
-            if (stream->Read(head, 2) == 2) {
-                const std::int16_t n = static_cast<std::int16_t>(head[0] | head[1] << 8);
-                if (n > 0) {
-                    name.assign(static_cast<std::size_t>(n), '\0');
-                    name.resize(stream->Read(name.data(), static_cast<std::uint32_t>(n)));
-                    // The stream carries the name's zero byte.
-                    if (const std::size_t end = name.find('\0'); end != std::string::npos) name.resize(end);
-                }
-            }
-        } catch (const FileException&) {
-            name.clear();
-        }
-    }
+    if (std::unique_ptr<File> stream = checkpoint->OpenStream("Document", STG_OPEN_READONLY, STG_NO_SIZE_HINT))
+        if (!ReadDocumentName(*stream, name)) name.clear();
     CloseStorage(checkpoint);
     return name;
 }
@@ -332,8 +257,8 @@ bool clsCoreDoc::RevertDocument() {
     // the checkpoint is offered half taken; a failure puts everything back.
     const std::string stateMarker = StatePath(MARKER_STATE);
     const std::string checkpointMarker = StatePath(MARKER_CHECKPOINT);
-    const bool hadStateMarker = Exists(stateMarker);
-    const bool hadCheckpointMarker = Exists(checkpointMarker);
+    const bool hadStateMarker = EntryExists(stateMarker);
+    const bool hadCheckpointMarker = EntryExists(checkpointMarker);
     Probe("revert markers");
     ok = MakeMarker(stateMarker) && MakeMarker(checkpointMarker);
 
@@ -344,7 +269,7 @@ bool clsCoreDoc::RevertDocument() {
     std::vector<Moved> moved;
     for (const platform::sys::FolderEntry& file : ok ? files : std::vector<platform::sys::FolderEntry>{}) {
         const std::string target = StatePath(file.name.c_str());
-        const bool backUp = Exists(target);
+        const bool backUp = EntryExists(target);
         Probe("revert move " + file.name);
         if (backUp && platform::sys::moveFile(target, backupFolder + "/" + file.name) != 0) {
             ok = false;

@@ -31,6 +31,7 @@
 
 using platform::sys::File;
 using platform::sys::FileException;
+using namespace cdfile;
 
 void clsDatasetDeleter::operator()(clsDataset* dataset) const noexcept { delete dataset; }
 
@@ -53,9 +54,6 @@ UpdateProbe& ProbeSlot() {
     return probe;
 }
 
-void Probe(const char* what) {
-    if (ProbeSlot()) ProbeSlot()(what);
-}
 
 std::uint32_t SignatureTime() {
     if (ClockSlot()) return ClockSlot()();
@@ -99,26 +97,8 @@ bool ReadFilePrefix(const std::string& path, std::string& out, std::uint32_t max
     return true;
 }
 
-bool Exists(const std::string& path) {
-    platform::sys::FileStatus status;
-    return platform::sys::fileStatus(path, status) == 0;
-}
 
 // ---- Streams ----
-
-bool WriteStreamBytes(clsStorage* storage, const char* name, const std::string& bytes, std::int32_t hint) {
-    std::unique_ptr<File> stream = storage->OpenStream(name, STG_OPEN_CREATE, hint);
-    if (!stream) return false;
-    try {
-        stream->SetLength(0);
-        stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        stream->Close();
-    } catch (const FileException&) {
-        stream->Abort();
-        return false;
-    }
-    return true;
-}
 
 bool ReadStreamPrefix(clsStorage* storage, const char* name, std::string& out, std::uint32_t max) {
     std::unique_ptr<File> stream = storage->OpenStream(name, STG_OPEN_READONLY, STG_NO_SIZE_HINT);
@@ -142,13 +122,6 @@ void WriteI16(File& file, std::int16_t value) {
     std::uint8_t b[2];
     platform::sys::putLE16(b, static_cast<std::uint16_t>(value));
     file.Write(b, 2);
-}
-
-std::vector<std::string> ElementNames(clsStorage* storage) {
-    std::vector<std::string> names;
-    for (const clsElementInfo* e = storage->FindElement("*", 0); e; e = storage->FindElement(nullptr, 0))
-        names.push_back(e->name);
-    return names;
 }
 
 bool KeptByUpdate(const std::string& name) {
@@ -184,20 +157,6 @@ bool SelectedForUnpacking(const std::string& list, const std::string& name) {
     return false;
 }
 
-// The list with the state folder's symbol file added, unless an entry already names a file
-// of that name.
-std::string WithStateSymbol(const std::string& list, const std::string& iniFile) {
-    for (const std::string& entry : PackingList(list))
-        if (platform::sys::equalsNoCase(platform::sys::lastComponent(entry), STATE_SYMBOL_FILE)) return list;
-    std::string folder =
-        platform::sys::normalizeSeparators(GetConfigString("Paths", "State", "C:\\TVXSTATE", iniFile.c_str()));
-    std::string path = folder.empty() ? std::string(STATE_SYMBOL_FILE)
-                                      : folder + (folder.back() == '/' ? "" : "/") + STATE_SYMBOL_FILE;
-    if (!Exists(path)) return list;
-    std::string out = list;
-    if (!out.empty() && out.back() != ';') out += ';';
-    return out + path;
-}
 
 // The update marker: u32 length and the file name, u32 length and the file list.
 std::string MarkerBytes(const std::string& fileName, const std::string& list) {
@@ -282,6 +241,110 @@ const bool g_DestroyerInstalled = [] {
 
 }  // namespace
 
+// ---- Shared by the units of the document file ----
+
+namespace cdfile {
+
+void Probe(const char* what) {
+    if (ProbeSlot()) ProbeSlot()(what);
+}
+
+bool Exists(const std::string& path) {
+    platform::sys::FileStatus status;
+    return platform::sys::fileStatus(path, status) == 0;
+}
+
+bool EntryExists(const std::string& path, platform::sys::EntryStatus* status) {
+    platform::sys::EntryStatus st;
+    const bool there = platform::sys::entryStatus(path, st) == 0;
+    if (status) *status = st;
+    return there;
+}
+
+bool MakeMarker(const std::string& path) {
+    File file;
+    if (!file.Open(path, File::modeCreate | File::modeWrite)) return false;
+    try {
+        file.Close();
+    } catch (const FileException&) {
+        file.Abort();
+        return false;
+    }
+    return true;
+}
+
+void CloseUncommitted(clsStorage* storage) {
+    if (!storage || !storage->IsOpen()) return;
+    storage->m_bCommitOnClose = false;
+    try {
+        storage->Close(QDF_CLOSE_KEEP_FREE_SPACE);
+    } catch (const FileException&) {
+    }
+}
+
+std::string WithStateSymbol(const std::string& list, const std::string& iniFile) {
+    for (const std::string& entry : PackingList(list))
+        if (platform::sys::equalsNoCase(platform::sys::lastComponent(entry), STATE_SYMBOL_FILE)) return list;
+    std::string folder =
+        platform::sys::normalizeSeparators(GetConfigString("Paths", "State", "C:\\TVXSTATE", iniFile.c_str()));
+    std::string path = folder.empty() ? std::string(STATE_SYMBOL_FILE)
+                                      : folder + (folder.back() == '/' ? "" : "/") + STATE_SYMBOL_FILE;
+    if (!Exists(path)) return list;
+    std::string out = list;
+    if (!out.empty() && out.back() != ';') out += ';';
+    return out + path;
+}
+
+bool WriteStreamBytes(clsStorage* storage, const char* name, const std::string& bytes, std::int32_t hint) {
+    std::unique_ptr<File> stream = storage->OpenStream(name, STG_OPEN_CREATE, hint);
+    if (!stream) return false;
+    try {
+        stream->SetLength(0);
+        stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        stream->Close();
+    } catch (const FileException&) {
+        stream->Abort();
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ElementNames(clsStorage* storage) {
+    std::vector<std::string> names;
+    for (const clsElementInfo* e = storage->FindElement("*", 0); e; e = storage->FindElement(nullptr, 0))
+        names.push_back(e->name);
+    return names;
+}
+
+bool IsPacking(std::string_view name) {
+    return platform::sys::equalsNoCase(name, "External") || platform::sys::equalsNoCase(name, "ExtFiles");
+}
+
+void RenameLegacyElements(clsStorage* doc) {
+    static const char* const names[][2] = {
+        {"Document State", "DocState"}, {"External Files", "ExtFiles"}, {"External Undos", "ExtUndos"}};
+    for (const auto& pair : names)
+        if (doc->GetElementInfo(pair[0], nullptr)) doc->RenameElement(pair[0], pair[1]);
+}
+
+bool ReadDocumentName(File& stream, std::string& name) {
+    try {
+        std::uint8_t count[2];
+        if (stream.Read(count, 2) != 2) return false;
+        const std::int16_t n = static_cast<std::int16_t>(platform::sys::getLE16(count));
+        if (n < 0) return false;
+        std::string bytes(static_cast<std::size_t>(n), '\0');
+        if (n > 0 && stream.Read(bytes.data(), static_cast<std::uint32_t>(n)) != static_cast<std::uint32_t>(n))
+            return false;
+        name = bytes.substr(0, bytes.find('\0'));
+    } catch (const FileException&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cdfile
+
 // ---- Formats ----
 
 std::string VersionStreamBytes() {
@@ -359,15 +422,6 @@ std::int32_t clsCoreDoc::OpenDocumentStorage(const char* fileName, bool allowRea
 
 namespace {
 
-// Closes without writing what was changed since the last commit.
-void CloseUncommitted(clsStorage* storage) {
-    if (!storage || !storage->IsOpen()) return;
-    storage->m_bCommitOnClose = false;
-    try {
-        storage->Close(QDF_CLOSE_KEEP_FREE_SPACE);
-    } catch (const FileException&) {
-    }
-}
 
 // Empties the checkpoint storage when it opens, and closes it with the change kept; false
 // only when it opened and could not be emptied.
@@ -384,12 +438,6 @@ bool EmptyCheckpoint(clsStorage* checkpoint, const std::string& path, bool trace
     return emptied;
 }
 
-void RenameLegacyElements(clsStorage* doc) {
-    static const char* const names[][2] = {
-        {"Document State", "DocState"}, {"External Files", "ExtFiles"}, {"External Undos", "ExtUndos"}};
-    for (const auto& pair : names)
-        if (doc->GetElementInfo(pair[0], nullptr)) doc->RenameElement(pair[0], pair[1]);
-}
 
 }  // namespace
 

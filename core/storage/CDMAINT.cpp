@@ -20,6 +20,7 @@
 
 using platform::sys::File;
 using platform::sys::FileException;
+using namespace cdfile;
 
 namespace {
 
@@ -34,13 +35,6 @@ std::unique_ptr<clsStorage> MakeStorage(const char* typeName) {
     return MakerSlot() ? MakerSlot()(typeName) : NewStorageOfType(typeName);
 }
 
-// The update's probe stops these operations at the same kind of points.
-void Probe(const std::string& what) {
-    UpdateProbe probe = SetUpdateProbe(nullptr);
-    SetUpdateProbe(probe);
-    if (probe) probe(what.c_str());
-}
-
 void ForwardProgress(std::int32_t code, void* data, void*, void* listener, bool*) {
     static_cast<clsCoreDoc*>(listener)->Notify(code, data);
 }
@@ -48,34 +42,6 @@ void ForwardProgress(std::int32_t code, void* data, void*, void* listener, bool*
 // The path as it is on disk: either separator, any case of an existing name.
 std::string OnDisk(const std::string& path) {
     return platform::sys::findPath(platform::sys::fromText(path)).string();
-}
-
-bool EntryExists(const std::string& path, platform::sys::EntryStatus* status = nullptr) {
-    platform::sys::EntryStatus st;
-    const bool there = platform::sys::entryStatus(path, st) == 0;
-    if (status) *status = st;
-    return there;
-}
-
-std::vector<std::string> ElementNames(clsStorage* storage) {
-    std::vector<std::string> names;
-    for (const clsElementInfo* e = storage->FindElement("*", 0); e; e = storage->FindElement(nullptr, 0))
-        names.push_back(e->name);
-    return names;
-}
-
-bool IsPacking(const std::string& name) {
-    return platform::sys::equalsNoCase(name, "External") || platform::sys::equalsNoCase(name, "ExtFiles");
-}
-
-// Closes without committing: what the storage holds beyond its last commit is not wanted.
-void CloseUncommitted(clsStorage* storage) {
-    if (!storage || !storage->IsOpen()) return;
-    storage->m_bCommitOnClose = false;
-    try {
-        storage->Close(0);
-    } catch (const FileException&) {
-    }
 }
 
 // Commits and closes; false when the commit failed.
@@ -123,44 +89,6 @@ void Discard(std::unique_ptr<clsStorage>& storage, const std::string& path) {
     if (storage && storage->IsOpen()) CloseUncommitted(storage.get());
     storage.reset();
     RemoveStorageAt(path);
-}
-
-bool WriteNameStream(clsStorage* storage, const std::string& fileName) {
-    std::unique_ptr<File> stream = storage->OpenStream("Document", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
-    if (!stream) return false;
-    const std::string bytes = DocumentNameBytes(fileName);
-    try {
-        stream->SetLength(0);
-        stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        stream->Close();
-    } catch (const FileException&) {
-        stream->Abort();
-        return false;
-    }
-    return true;
-}
-
-// The packing list with the state folder's symbol file, as an update makes it.
-std::string WithStateSymbol(const std::string& list, const std::string& iniFile) {
-    std::size_t at = 0;
-    while (at < list.size()) {
-        std::size_t end = list.find(';', at);
-        if (end == std::string::npos) end = list.size();
-        if (end == at) break;
-        if (platform::sys::equalsNoCase(platform::sys::lastComponent(std::string_view(list).substr(at, end - at)),
-                                        STATE_SYMBOL_FILE))
-            return list;
-        at = end + 1;
-    }
-    std::string folder =
-        platform::sys::normalizeSeparators(GetConfigString("Paths", "State", "C:\\TVXSTATE", iniFile.c_str()));
-    std::string path = folder.empty() ? std::string(STATE_SYMBOL_FILE)
-                                      : folder + (folder.back() == '/' ? "" : "/") + STATE_SYMBOL_FILE;
-    platform::sys::FileStatus status;
-    if (platform::sys::fileStatus(path, status) != 0) return list;
-    std::string out = list;
-    if (!out.empty() && out.back() != ';') out += ';';
-    return out + path;
 }
 
 // True when the two paths name one entry on disk.
@@ -493,7 +421,7 @@ bool clsCoreDoc::MoveDocument(const char* newFileName, bool copy) {
     const std::string oldName = std::exchange(m_strDocumentFileName, newFileName);
     if (clsStorage* work = m_pWorkStorage.get(); work && work->IsOpen()) {
         Probe("document name");
-        if (!WriteNameStream(work, m_strDocumentFileName))
+        if (!WriteStreamBytes(work, "Document", DocumentNameBytes(m_strDocumentFileName), STG_NO_SIZE_HINT))
             CORE_REPORT(CORE_ERROR, "Unable to write document name stream");
     }
     if (!copy) {

@@ -28,6 +28,7 @@
 
 using platform::sys::File;
 using platform::sys::FileException;
+using namespace cdfile;
 
 namespace {
 
@@ -36,31 +37,6 @@ constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
 constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
 constexpr const char* SIGNATURE_FILE = "EXTERNAL.SIG";
 constexpr std::uint32_t POI_RECORD_SIZE = 32;
-
-// The update probe is shared with the other document file operations; it is reached
-// through its setter so that the state steps can be stopped as a crash would stop them.
-void Probe(const char* what) {
-    UpdateProbe probe = SetUpdateProbe(nullptr);
-    SetUpdateProbe(probe);
-    if (probe) probe(what);
-}
-
-bool Exists(const std::string& path) {
-    platform::sys::FileStatus status;
-    return platform::sys::fileStatus(path, status) == 0;
-}
-
-bool MakeMarker(const std::string& path) {
-    File file;
-    if (!file.Open(path, File::modeCreate | File::modeWrite)) return false;
-    try {
-        file.Close();
-    } catch (const FileException&) {
-        file.Abort();
-        return false;
-    }
-    return true;
-}
 
 void ForwardNotice(std::int32_t code, void* data, void*, void* listener, bool*) {
     static_cast<clsCoreDoc*>(listener)->Notify(code, data);
@@ -71,34 +47,6 @@ void CloseQuietly(File& stream) {
         stream.Close();
     } catch (const FileException&) {
     }
-}
-
-// Closes without writing what was changed since the last commit.
-void CloseUncommitted(clsStorage* storage) {
-    if (!storage || !storage->IsOpen()) return;
-    storage->m_bCommitOnClose = false;
-    try {
-        storage->Close(QDF_CLOSE_KEEP_FREE_SPACE);
-    } catch (const FileException&) {
-    }
-}
-
-// The file name a "Document" stream holds: an i16 count, then that many bytes, the last of
-// them a zero. False when the count or the bytes cannot be read whole.
-bool ReadDocumentName(File& stream, std::string& name) {
-    try {
-        std::uint8_t count[2];
-        if (stream.Read(count, 2) != 2) return false;
-        const std::int16_t n = static_cast<std::int16_t>(platform::sys::getLE16(count));
-        if (n < 0) return false;
-        std::string bytes(static_cast<std::size_t>(n), '\0');
-        if (n > 0 && stream.Read(bytes.data(), static_cast<std::uint32_t>(n)) != static_cast<std::uint32_t>(n))
-            return false;
-        name = bytes.substr(0, bytes.find('\0'));
-    } catch (const FileException&) {
-        return false;
-    }
-    return true;
 }
 
 std::string PoiRecord(std::uint32_t serial, double x, double y, std::int32_t filter, std::int32_t tag) {
@@ -338,10 +286,7 @@ bool clsCoreDoc::RestoreState() {
         if (!read || OpenDocumentStorage(name.c_str(), true) != 0) return false;
         m_strDocumentFileName = name;
         if (!m_bReadOnly) {
-            static const char* const legacy[][2] = {
-                {"Document State", "DocState"}, {"External Files", "ExtFiles"}, {"External Undos", "ExtUndos"}};
-            for (const auto& pair : legacy)
-                if (doc->GetElementInfo(pair[0], nullptr)) doc->RenameElement(pair[0], pair[1]);
+            RenameLegacyElements(doc);
         }
     }
     doc->m_bCommitOnClose = false;
