@@ -51,18 +51,6 @@ std::set<std::string> Names(const Tree& tree) {
     return names;
 }
 
-// The document and its state folder, kept aside once and put back for each stop point.
-const char* const SEEDED[] = {"state", "map.doc"};
-void KeepSeed() {
-    for (const char* name : SEEDED) fs::copy(Home(name), Home(std::string("seed-") + name), fs::copy_options::recursive);
-}
-void FromSeed() {
-    for (const char* name : SEEDED) {
-        fs::remove_all(Home(name));
-        fs::copy(Home(std::string("seed-") + name), Home(name), fs::copy_options::recursive);
-    }
-}
-
 std::string WorkPath() { return InState("WORK.STG"); }
 std::string CheckpointPath() { return InState("CHKPT.STG"); }
 
@@ -332,9 +320,9 @@ TEST(Checkpoint, StoppedAtEveryStepOffersNoHalfCheckpoint) {
                 MakeWorkedDocument(d);
                 SetFileBytes(Home("ext.dat"), Pattern(40000, 3));
                 ASSERT_TRUE(d->CheckpointState(""));
-                KeepSeed();
+                KeepDocumentAside();
             } else {
-                FromSeed();
+                PutDocumentBack();
             }
             bool finished = false;
             std::vector<std::string> seen;
@@ -402,9 +390,9 @@ TEST(Revert, StoppedAtEveryStepKeepsTheCheckpoint) {
                     WriteStream(*d->GetWorkStorage(), "Late", "after the checkpoint");
                 }
                 SetFileBytes(InState("ext.dat"), "current");
-                KeepSeed();
+                KeepDocumentAside();
             } else {
-                FromSeed();
+                PutDocumentBack();
             }
             const Tree work = TreeAt(WorkPath(), type);
             const Tree checkpoint = TreeAt(CheckpointPath(), type);
