@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/document/COREDOC.h"
+#include "core/storage/CDFILE.h"
 #include "core/storage/QDFSTG.h"
 #include "core/storage/STGMGR.h"
 #include "core/view/GLOBALS.h"
@@ -44,7 +45,7 @@ std::int32_t ClampedNumber(const std::string& text, std::int32_t defaultValue, s
 // none with the report for a type that is not known.
 std::unique_ptr<clsStorage> StorageOfType(const std::string& type, bool noneAllowed, const char* unknownMessage) {
     if (noneAllowed && platform::sys::equalsNoCase(type, "none")) return nullptr;
-    std::unique_ptr<clsStorage> storage = NewStorageOfType(type.c_str());
+    std::unique_ptr<clsStorage> storage = cdfile::MakeStorage(type.c_str());
     if (!storage) CORE_REPORT(CORE_ERROR, "%s", unknownMessage);
     return storage;
 }

@@ -214,7 +214,7 @@ bool clsCoreDoc::RevertDocument() {
     };
     Probe("revert prepare");
     cleanUp();
-    std::unique_ptr<clsStorage> reverted = NewStorageOfType(type.c_str());
+    std::unique_ptr<clsStorage> reverted = MakeStorage(type.c_str());
     bool ok = reverted && RemoveStorageAt(type, oldPath) && platform::sys::makeFolder(filesFolder) == 0 &&
               platform::sys::makeFolder(backupFolder) == 0 && reverted->Open(revertPath, STG_OPEN_CREATE);
     if (ok) {

@@ -49,6 +49,11 @@ SignatureClock& ClockSlot() {
     return clock;
 }
 
+StorageMaker& MakerSlot() {
+    static StorageMaker maker;
+    return maker;
+}
+
 UpdateProbe& ProbeSlot() {
     static UpdateProbe probe;
     return probe;
@@ -249,6 +254,10 @@ void Probe(const char* what) {
     if (ProbeSlot()) ProbeSlot()(what);
 }
 
+std::unique_ptr<clsStorage> MakeStorage(const char* typeName) {
+    return MakerSlot() ? MakerSlot()(typeName) : NewStorageOfType(typeName);
+}
+
 bool Exists(const std::string& path) {
     platform::sys::FileStatus status;
     return platform::sys::fileStatus(path, status) == 0;
@@ -375,6 +384,8 @@ std::string SignatureBytes(std::uint32_t time, std::uint32_t tick) {
 SignatureClock SetSignatureClock(SignatureClock clock) { return std::exchange(ClockSlot(), std::move(clock)); }
 
 UpdateProbe SetUpdateProbe(UpdateProbe probe) { return std::exchange(ProbeSlot(), std::move(probe)); }
+
+StorageMaker SetStorageMaker(StorageMaker maker) { return std::exchange(MakerSlot(), std::move(maker)); }
 
 std::string UnpackedFileName(std::string_view packedName) {
     std::size_t at = packedName.find_last_of("\\/");

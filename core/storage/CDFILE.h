@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,13 @@ ORBEL_API SignatureClock SetSignatureClock(SignatureClock clock);
 using UpdateProbe = std::function<void(const char* what)>;
 ORBEL_API UpdateProbe SetUpdateProbe(UpdateProbe probe);
 
+// Makes every new, closed storage of a type a document keeps or writes into: its document,
+// working and checkpoint storages, a revert's working storage and the storages of compaction,
+// conversion and moving; none for an unknown type. By default NewStorageOfType; tests give
+// storages that fail. Answers the maker it replaces; none puts the default back.
+using StorageMaker = std::function<std::unique_ptr<clsStorage>(const char* typeName)>;
+ORBEL_API StorageMaker SetStorageMaker(StorageMaker maker);
+
 // The file name an unpacked element may take in the state folder: the part after the last
 // '\' or '/'; empty when that part is empty, ".", ".." or holds a zero byte.
 ORBEL_API std::string UnpackedFileName(std::string_view packedName);
@@ -78,6 +86,8 @@ ORBEL_API std::string UnpackedFileName(std::string_view packedName);
 namespace cdfile {
 // Calls the update probe (SetUpdateProbe) with the label.
 void Probe(const char* what);
+// A new storage through the maker of SetStorageMaker.
+std::unique_ptr<clsStorage> MakeStorage(const char* typeName);
 inline void Probe(const std::string& what) { Probe(what.c_str()); }
 // Whether a file or folder is at the path (through a symbolic link).
 bool Exists(const std::string& path);

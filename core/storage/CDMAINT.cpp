@@ -26,15 +26,6 @@ namespace {
 
 constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
 
-MaintenanceStorageMaker& MakerSlot() {
-    static MaintenanceStorageMaker maker;
-    return maker;
-}
-
-std::unique_ptr<clsStorage> MakeStorage(const char* typeName) {
-    return MakerSlot() ? MakerSlot()(typeName) : NewStorageOfType(typeName);
-}
-
 void ForwardProgress(std::int32_t code, void* data, void*, void* listener, bool*) {
     static_cast<clsCoreDoc*>(listener)->Notify(code, data);
 }
@@ -98,10 +89,6 @@ bool SameEntry(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-MaintenanceStorageMaker SetMaintenanceStorageMaker(MaintenanceStorageMaker maker) {
-    return std::exchange(MakerSlot(), std::move(maker));
-}
 
 // ---- Compaction ----
 

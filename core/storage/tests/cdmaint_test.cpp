@@ -67,12 +67,12 @@ private:
 class FailingWrites {
 public:
     explicit FailingWrites(std::shared_ptr<FaultPlan> plan) {
-        SetMaintenanceStorageMaker([plan](const char* type) -> std::unique_ptr<clsStorage> {
+        SetStorageMaker([plan](const char* type) -> std::unique_ptr<clsStorage> {
             if (type && platform::sys::equalsNoCase(type, "qdf")) return std::make_unique<clsQdfFile>(Faulty(plan));
             return NewStorageOfType(type);
         });
     }
-    ~FailingWrites() { SetMaintenanceStorageMaker(nullptr); }
+    ~FailingWrites() { SetStorageMaker(nullptr); }
     FailingWrites(const FailingWrites&) = delete;
     FailingWrites& operator=(const FailingWrites&) = delete;
 };
