@@ -83,7 +83,9 @@ void clsCoreDoc::LoadMarkerShapes() {
 
 // ---- Saving ----
 
-bool clsCoreDoc::WriteState() {
+// A storage that fails under a step (a stream it cannot create, a directory it cannot
+// write) fails the save like a failed write; the marker stays.
+bool clsCoreDoc::WriteState() try {
     clsStorage* doc = m_pDocumentStorage.get();
     clsStorage* work = m_pWorkStorage.get();
     if (!doc || !doc->IsOpen() || (work && !work->IsOpen())) return false;
@@ -177,7 +179,9 @@ bool clsCoreDoc::WriteState() {
     }
 
     Probe("raster sequence");
-    if (std::unique_ptr<File> seqs = OpenStateStream("Seqs", STG_OPEN_CREATE, 4)) {
+    {
+        std::unique_ptr<File> seqs = OpenStateStream("Seqs", STG_OPEN_CREATE, 4);
+        if (!seqs) return false;
         std::uint8_t bytes[4];
         platform::sys::putLE32(bytes, static_cast<std::uint32_t>(static_cast<std::int32_t>(clsRaster::GetRasterSequence())));
         try {
@@ -191,7 +195,9 @@ bool clsCoreDoc::WriteState() {
 
     if (m_bSavePointsOfInterest) {
         Probe("points of interest");
-        if (std::unique_ptr<File> pois = OpenStateStream("POIS", STG_OPEN_CREATE, STG_NO_SIZE_HINT)) {
+        {
+            std::unique_ptr<File> pois = OpenStateStream("POIS", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
+            if (!pois) return false;
             std::string bytes;
             std::unique_ptr<clsSortedSet> points =
                 GetMarkStore()->MarkersInRange(POI_GROUP << 24, 0xFFFFFFFFu, true);
@@ -214,10 +220,19 @@ bool clsCoreDoc::WriteState() {
         }
     }
 
+    // A single file holds what was written only once committed: until then a failure or a
+    // crash would leave the last state but the marker gone, or the new shapes beside it.
+    if (auto* file = dynamic_cast<clsQdfFile*>(work)) {
+        Probe("state commit");
+        file->Commit(0);
+    }
     Probe("state done");
     if (!work) doc->m_bCommitOnClose = true;
     platform::sys::removeFile(StatePath(MARKER_STATE));
     return true;
+} catch (const FileException& e) {
+    CORE_REPORT(CORE_ERROR, "%s", e.what());
+    return false;
 }
 
 // ---- Restoring ----

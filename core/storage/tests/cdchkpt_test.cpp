@@ -436,3 +436,118 @@ TEST(Revert, StoppedAtEveryStepKeepsTheCheckpoint) {
         }
     }
 }
+
+// ---- Failing at every write of a single file ----
+
+// A checkpoint into single-file state storages failing at each of their writes: the
+// checkpoint offered is the old one or the new one whole; when none is, the working state is
+// offered and holds everything.
+TEST(Checkpoint, FailingAtEveryWriteOfASingleFileOffersNoHalfCheckpoint) {
+    const DocumentSettings settings{"filesystem", "qdf", ""};
+    QuietReports quiet;
+    ResetHome();
+    {
+        TestDocument d(settings);
+        MakeWorkedDocument(d);
+        SetFileBytes(Home("ext.dat"), Pattern(40000, 3));
+        ASSERT_TRUE(d->CheckpointState(""));
+    }
+    KeepDocumentAside();
+    for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        PutDocumentBack();
+        auto plan = std::make_shared<FaultPlan>();
+        bool finished = false;
+        Picture changed;
+        {
+            FailingWrites failing(plan);
+            TestDocument d(settings);
+            ASSERT_TRUE(d->RevertDocument());
+            ASSERT_TRUE(d->RestoreState());
+            AddContent(d, 2);
+            WriteStream(*d->GetWorkStorage(), "Late", "later");
+            changed = TakePicture(d);
+            plan->failAt = plan->writes + failAt;
+            finished = d->CheckpointState(Home("ext.dat").c_str());
+            EXPECT_EQ(finished, !plan->dead);
+            plan->failAt = 0;
+        }
+        const Tree checkpoint = TreeAt(CheckpointPath(), "qdf");
+        TestDocument d(settings);
+        if (finished) {
+            ASSERT_TRUE(d->IsCheckpointRestorable());
+            EXPECT_EQ(At(checkpoint, "Late"), "later");
+            EXPECT_EQ(checkpoint.count("External/ext.dat/Part1"), 1u);
+            EXPECT_GT(failAt, 2);
+            break;
+        }
+        if (d->IsCheckpointRestorable()) {
+            const std::string late = At(checkpoint, "Late");
+            EXPECT_TRUE(late == "late" || late == "later") << late;
+            ASSERT_TRUE(d->RevertDocument());
+            ASSERT_TRUE(d->RestoreState());
+            EXPECT_EQ(ReadStream(*d->GetWorkStorage(), "Late"), late);
+        } else {
+            EXPECT_TRUE(fs::exists(InState("fubar.chk")));
+            ASSERT_TRUE(d->IsStateRestorable());
+            ASSERT_TRUE(d->RestoreState());
+            ExpectSamePicture(TakePicture(d), changed);
+            EXPECT_EQ(ReadStream(*d->GetWorkStorage(), "Late"), "later");
+        }
+        ASSERT_LT(failAt, 400);
+    }
+}
+
+// A revert into a single-file working storage failing at each of its writes changes nothing:
+// working storage, checkpoint, unpacked file and markers stay, and the revert can be asked
+// for again.
+TEST(Revert, FailingAtEveryWriteOfASingleFileChangesNothing) {
+    const DocumentSettings settings{"filesystem", "qdf", ""};
+    QuietReports quiet;
+    ResetHome();
+    {
+        TestDocument d(settings);
+        MakeWorkedDocument(d);
+        SetFileBytes(InState("ext.dat"), "checkpointed");
+        ASSERT_TRUE(d->CheckpointState(InState("ext.dat").c_str()));
+        WriteStream(*d->GetWorkStorage(), "Late", "after the checkpoint");
+    }
+    SetFileBytes(InState("ext.dat"), "current");
+    KeepDocumentAside();
+    const Tree work = TreeAt(WorkPath(), "qdf");
+    const Tree checkpoint = TreeAt(CheckpointPath(), "qdf");
+    ASSERT_EQ(At(work, "Late"), "after the checkpoint");
+    for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        PutDocumentBack();
+        auto plan = std::make_shared<FaultPlan>();
+        bool finished = false;
+        Tree reverted;
+        {
+            FailingWrites failing(plan);
+            TestDocument d(settings);
+            plan->failAt = plan->writes + failAt;
+            finished = d->RevertDocument();
+            EXPECT_EQ(finished, !plan->dead);
+            plan->failAt = 0;
+            if (finished) reverted = Snapshot(*d->GetWorkStorage());
+        }
+        EXPECT_EQ(TreeAt(CheckpointPath(), "qdf"), checkpoint);
+        for (const char* temporary : {"$REVERT$.STG", "$OLDWRK$.STG", "$REVERT$.EXT", "$REVERT$.BAK"})
+            EXPECT_FALSE(fs::exists(InState(temporary))) << temporary;
+        if (finished) {
+            EXPECT_EQ(reverted, WithoutPacking(checkpoint));
+            EXPECT_EQ(FileBytes(InState("ext.dat")), "checkpointed");
+            EXPECT_GT(failAt, 2);
+            break;
+        }
+        EXPECT_EQ(TreeAt(WorkPath(), "qdf"), work);
+        EXPECT_EQ(FileBytes(InState("ext.dat")), "current");
+        TestDocument d(settings);
+        ASSERT_TRUE(d->IsCheckpointRestorable());
+        ASSERT_TRUE(d->RevertDocument());
+        EXPECT_EQ(ReadStream(*d->GetWorkStorage(), "Late"), "late");
+        EXPECT_EQ(FileBytes(InState("ext.dat")), "checkpointed");
+        ASSERT_LT(failAt, 400);
+    }
+}

@@ -63,20 +63,6 @@ private:
     int m_nInLoop = 0;
 };
 
-// New storages of these operations fail at the plan's write when they are single files.
-class FailingWrites {
-public:
-    explicit FailingWrites(std::shared_ptr<FaultPlan> plan) {
-        SetStorageMaker([plan](const char* type) -> std::unique_ptr<clsStorage> {
-            if (type && platform::sys::equalsNoCase(type, "qdf")) return std::make_unique<clsQdfFile>(Faulty(plan));
-            return NewStorageOfType(type);
-        });
-    }
-    ~FailingWrites() { SetStorageMaker(nullptr); }
-    FailingWrites(const FailingWrites&) = delete;
-    FailingWrites& operator=(const FailingWrites&) = delete;
-};
-
 Tree StorageAt(const std::string& path) {
     std::unique_ptr<clsStorage> storage = OpenStorageOfType(path, STG_OPEN_READONLY, nullptr);
     if (!storage) return {{"<unopenable>", ""}};

@@ -406,6 +406,48 @@ TEST(WorkingState, SaveStoppedAtEveryStepLeavesTheDocumentAndOffersNothing) {
     }
 }
 
+// A save into a single-file working storage failing at each of its writes: it answers false,
+// the half-saved state is never offered and the document opens to its last update.
+TEST(WorkingState, SaveFailingAtEveryWriteOfASingleFileOffersNothingHalfSaved) {
+    const DocumentSettings settings{"filesystem", "qdf", ""};
+    QuietReports quiet;
+    ResetHome();
+    const Picture saved = MakeUpdatedDocument(settings);
+    KeepDocumentAside();
+    for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        PutDocumentBack();
+        auto plan = std::make_shared<stgtest::FaultPlan>();
+        bool finished = false;
+        Picture changed;
+        {
+            FailingWrites failing(plan);
+            TestDocument d(settings);
+            ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+            ASSERT_TRUE(d->RestoreState());
+            AddContent(d, 1);
+            changed = TakePicture(d);
+            plan->failAt = plan->writes + failAt;
+            finished = d->WriteState();
+            EXPECT_EQ(finished, !plan->dead);
+            plan->failAt = 0;
+        }
+        TestDocument d(settings);
+        if (finished) {
+            EXPECT_GT(failAt, 2);
+            ASSERT_TRUE(d->IsStateRestorable());
+            ASSERT_TRUE(d->RestoreState());
+            ExpectSamePicture(TakePicture(d), changed);
+            break;
+        }
+        EXPECT_FALSE(d->IsStateRestorable());
+        ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+        ASSERT_TRUE(d->RestoreState());
+        ExpectSamePicture(TakePicture(d), saved);
+        ASSERT_LT(failAt, 400);
+    }
+}
+
 // A restore stopped at each of its steps: the state is not offered again, and the document
 // opens and restores as it was saved.
 TEST(WorkingState, RestoreStoppedAtEveryStepLeavesTheDocumentOpenable) {

@@ -20,14 +20,18 @@
 #include "core/objects/AREA.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SHAPE.h"
+#include "core/storage/CDFILE.h"
 #include "core/storage/CNTNRDS.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/MARKSTG.h"
 #include "core/storage/NATIVEDS.h"
+#include "core/storage/QDFSTG.h"
+#include "core/storage/STGMGR.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
+#include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 
 namespace doctest_fixture {
@@ -186,6 +190,22 @@ inline void PutDocumentBack() {
         fs::copy(Home(std::string("kept-") + name), Home(name), fs::copy_options::recursive);
     }
 }
+
+// While alive, every single-file storage a document makes (its own state storages included
+// when made meanwhile) fails at the plan's write.
+class FailingWrites {
+public:
+    explicit FailingWrites(std::shared_ptr<stgtest::FaultPlan> plan) {
+        SetStorageMaker([plan](const char* type) -> std::unique_ptr<clsStorage> {
+            if (type && platform::sys::equalsNoCase(type, "qdf"))
+                return std::make_unique<clsQdfFile>(stgtest::Faulty(plan));
+            return NewStorageOfType(type);
+        });
+    }
+    ~FailingWrites() { SetStorageMaker(nullptr); }
+    FailingWrites(const FailingWrites&) = delete;
+    FailingWrites& operator=(const FailingWrites&) = delete;
+};
 
 // The second area of the content: number 2 of the default data source.
 inline constexpr std::int32_t SECOND_AREA = (0 << 16) | 2;
