@@ -21,9 +21,6 @@ using namespace cdfile;
 
 namespace {
 
-constexpr const char* MARKER_STATE = "fubar.ss";
-constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
-constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
 // Beside the working storage while a revert builds and swaps it: the reverted storage, the
 // old one during the swap, the unpacked external files and the state-folder files they
 // replace.

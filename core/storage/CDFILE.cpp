@@ -37,11 +37,7 @@ void clsDatasetDeleter::operator()(clsDataset* dataset) const noexcept { delete 
 
 namespace {
 
-constexpr const char* MARKER_STATE = "fubar.ss";
-constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
-constexpr const char* SIGNATURE_FILE = "EXTERNAL.SIG";
 constexpr const char* POSSIBLE_SIGNATURE_FILE = "POSSIBLE.SIG";
-constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
 constexpr std::int32_t OPEN_FAILED = -49;
 
 SignatureClock& ClockSlot() {

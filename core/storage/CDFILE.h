@@ -54,6 +54,13 @@ inline constexpr std::int32_t EXT_COMPRESS_THRESHOLD = 75;
 // Marker file of an update under way: the document file name and the external file list,
 // written before the update touches the document and removed when it is complete.
 inline constexpr const char* UPDATE_MARKER = "fubar.upd";
+// The other files of the state folder: the markers of a state save or restore and of a
+// checkpoint or revert under way, the signature of the unpacked external files, and the
+// document's shapes saved with its state.
+inline constexpr const char* MARKER_STATE = "fubar.ss";
+inline constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
+inline constexpr const char* SIGNATURE_FILE = "EXTERNAL.SIG";
+inline constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
 
 // The bytes of the small streams.
 ORBEL_API std::string VersionStreamBytes();

@@ -24,7 +24,6 @@ using namespace cdfile;
 
 namespace {
 
-constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
 
 void ForwardProgress(std::int32_t code, void* data, void*, void* listener, bool*) {
     static_cast<clsCoreDoc*>(listener)->Notify(code, data);

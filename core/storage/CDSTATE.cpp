@@ -32,10 +32,6 @@ using namespace cdfile;
 
 namespace {
 
-constexpr const char* MARKER_STATE = "fubar.ss";
-constexpr const char* MARKER_CHECKPOINT = "fubar.chk";
-constexpr const char* STATE_SYMBOL_FILE = "STATE.SYM";
-constexpr const char* SIGNATURE_FILE = "EXTERNAL.SIG";
 constexpr std::uint32_t POI_RECORD_SIZE = 32;
 
 void ForwardNotice(std::int32_t code, void* data, void*, void* listener, bool*) {
