@@ -28,6 +28,7 @@
 #include "core/storage/STGMGR.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "bench/random_lines.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -41,35 +42,14 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct Box {
-    double x0, y0, x1, y1;
-};
+using Box = LineBox;
 
 // The lines, in the order of their origins along a Z curve over 100 m cells.
 const std::vector<Box>& Lines() {
     static const std::vector<Box> boxes = [] {
-        std::mt19937_64 random(31);
-        std::uniform_real_distribution<double> where(0.0, EXTENT - LINE_SPAN);
-        std::uniform_real_distribution<double> span(1.0e6, LINE_SPAN);
-        std::vector<Box> v(FEATURES);
-        for (Box& b : v) {
-            // Whole millimetres, as the points are kept.
-            b.x0 = std::floor(where(random) / 1000.0) * 1000.0;
-            b.y0 = std::floor(where(random) / 1000.0) * 1000.0;
-            b.x1 = b.x0 + std::floor(span(random) / 1000.0) * 1000.0;
-            b.y1 = b.y0 + std::floor(span(random) / 1000.0) * 1000.0;
-        }
-        auto morton = [](const Box& b) {
-            const auto column = static_cast<std::uint32_t>(b.x0 / 1.0e8);
-            const auto row = static_cast<std::uint32_t>(b.y0 / 1.0e8);
-            std::uint64_t code = 0;
-            for (int bit = 0; bit < 16; ++bit) {
-                code |= static_cast<std::uint64_t>((column >> bit) & 1u) << (2 * bit);
-                code |= static_cast<std::uint64_t>((row >> bit) & 1u) << (2 * bit + 1);
-            }
-            return code;
-        };
-        std::stable_sort(v.begin(), v.end(), [&](const Box& a, const Box& b) { return morton(a) < morton(b); });
+        std::vector<Box> v = RandomLineBoxes(FEATURES, 31, EXTENT, LINE_SPAN);
+        std::stable_sort(v.begin(), v.end(),
+                         [](const Box& a, const Box& b) { return ZOrderKey(a, 1.0e8) < ZOrderKey(b, 1.0e8); });
         return v;
     }();
     return boxes;

@@ -28,6 +28,7 @@
 #include "core/storage/QUADTREE.h"
 #include "core/storage/STGMGR.h"
 #include "core/view/COREAPP.h"
+#include "bench/random_lines.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -44,26 +45,11 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-struct Box {
-    double x0, y0, x1, y1;
-};
+using Box = LineBox;
 
 // The lines' bounds, the same for both indexes.
 const std::vector<Box>& Lines() {
-    static const std::vector<Box> boxes = [] {
-        std::mt19937_64 random(23);
-        std::uniform_real_distribution<double> where(0.0, EXTENT - LINE_SPAN);
-        std::uniform_real_distribution<double> span(1.0e6, LINE_SPAN);
-        std::vector<Box> v(FEATURES);
-        for (Box& b : v) {
-            // Whole millimetres, as the points are kept.
-            b.x0 = std::floor(where(random) / 1000.0) * 1000.0;
-            b.y0 = std::floor(where(random) / 1000.0) * 1000.0;
-            b.x1 = b.x0 + std::floor(span(random) / 1000.0) * 1000.0;
-            b.y1 = b.y0 + std::floor(span(random) / 1000.0) * 1000.0;
-        }
-        return v;
-    }();
+    static const std::vector<Box> boxes = RandomLineBoxes(FEATURES, 23, EXTENT, LINE_SPAN);
     return boxes;
 }
 
@@ -85,19 +71,9 @@ const std::vector<Box>& Windows() {
 
 // The lines in the order of their origins along a Z curve over 100 m cells.
 std::vector<std::int32_t> SpatialOrder() {
-    auto morton = [](const Box& b) {
-        const auto column = static_cast<std::uint32_t>(b.x0 / 1.0e8);
-        const auto row = static_cast<std::uint32_t>(b.y0 / 1.0e8);
-        std::uint64_t code = 0;
-        for (int bit = 0; bit < 16; ++bit) {
-            code |= static_cast<std::uint64_t>((column >> bit) & 1u) << (2 * bit);
-            code |= static_cast<std::uint64_t>((row >> bit) & 1u) << (2 * bit + 1);
-        }
-        return code;
-    };
     std::vector<std::uint64_t> codes;
     codes.reserve(Lines().size());
-    for (const Box& b : Lines()) codes.push_back(morton(b));
+    for (const Box& b : Lines()) codes.push_back(ZOrderKey(b, 1.0e8));
     std::vector<std::int32_t> order(Lines().size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
     std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {

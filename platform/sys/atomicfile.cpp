@@ -68,8 +68,15 @@ fs::path linkedFile(const fs::path& path) {
 fs::path temporaryBeside(const fs::path& file) {
     static std::atomic<unsigned> serial{0};
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    return folder / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(serial++) + ".tmp");
+    // Appended piece by piece: GCC's -Wrestrict misreads a chain of string additions.
+    std::string name = ".";
+    name += file.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '.';
+    name += std::to_string(serial++);
+    name += ".tmp";
+    return folder / name;
 }
 
 bool replaceFileAtomically(const fs::path& target, std::string_view bytes, std::string* error, int* openFile) {
