@@ -1044,7 +1044,10 @@ bool clsSymbolFile::WriteElement(const clsDrawnObject* element) {
     case CLASSID_NT_POLYGON: {
         const auto* polygon = static_cast<const clsNTPolygon*>(element);
         std::string line = "  POLYGON " + std::to_string(polygon->GetRingCount());
-        for (std::int32_t i = 0; i < polygon->GetRingCount(); ++i) line += " " + std::to_string(polygon->GetRing(i).count);
+        for (std::int32_t i = 0; i < polygon->GetRingCount(); ++i) {
+            line += ' ';
+            line += std::to_string(polygon->GetRing(i).count);
+        }
         if (!PutFormatted("%s", line.c_str())) return false;
         for (std::int32_t r = 0; r < polygon->GetRingCount(); ++r) {
             const clsRingRange ring = polygon->GetRing(r);
