@@ -346,19 +346,15 @@ void clsCoreDoc::SetCurrentSequence(std::int32_t propertySet, std::uint16_t sequ
 
 void clsCoreDoc::RefreshProperties(std::int32_t propertySet, clsFeatureList* list) {
     if (!list || list->GetCount() == 0) return;
-    clsPropertyRefresh refresh{list, propertySet, GetCurrentSequence(propertySet)};
-    if (clsDataset* world = GetWorldDataSource()) {
-        world->Lock();
-        world->Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
-        world->Unlock();
-    } else {
-        Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
-    }
+    DeliverRefresh({list, propertySet, GetCurrentSequence(propertySet)});
 }
 
 void clsCoreDoc::AnnounceFeatures(clsFeatureList* list) {
     if (!list || list->GetCount() == 0) return;
-    clsPropertyRefresh refresh{list, 5, 63};
+    DeliverRefresh({list, 5, 63});
+}
+
+void clsCoreDoc::DeliverRefresh(clsPropertyRefresh refresh) {
     if (clsDataset* world = GetWorldDataSource()) {
         world->Lock();
         world->Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);

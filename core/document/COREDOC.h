@@ -371,6 +371,9 @@ public:
 
 private:
     std::unique_ptr<clsCoreView, void (*)(clsCoreView*)> m_pView{nullptr, nullptr};
+    // Sends NOTIFY_REFRESH_PROPERTIES through the world data source (locked around it) when
+    // there is one, else to the document's own listeners.
+    void DeliverRefresh(clsPropertyRefresh refresh);
 
 public:
 

@@ -29,17 +29,6 @@ constexpr const char* REVERT_OLD_STORAGE = "$OLDWRK$.STG";
 constexpr const char* REVERT_FILES = "$REVERT$.EXT";
 constexpr const char* REVERT_BACKUP = "$REVERT$.BAK";
 
-bool CloseStorage(clsStorage* storage) {
-    if (!storage || !storage->IsOpen()) return true;
-    try {
-        storage->Close(0);
-    } catch (const FileException& e) {
-        CORE_REPORT(CORE_ERROR, "%s", e.what());
-        return false;
-    }
-    return true;
-}
-
 // The type name of a storage ("filesystem", "qdf"): its descriptor up to the first ';'.
 std::string TypeName(const clsStorage& storage) {
     const std::string_view descriptor = storage.GetTypeDescriptor();
@@ -122,7 +111,7 @@ bool clsCoreDoc::CheckpointState(const char* externalFiles) {
     }
     // A single file holds the checkpoint only once it is committed: the marker goes after.
     Probe("checkpoint close");
-    ok = CloseStorage(checkpoint) && ok;
+    ok = CloseCommitted(checkpoint) && ok;
     if (ok) {
         Probe("checkpoint remove marker");
         ok = platform::sys::removeFile(marker) == 0;
@@ -148,7 +137,7 @@ bool clsCoreDoc::IsCheckpointRestorable() {
                           checkpoint->GetElementInfo("DocState", nullptr) &&
                           (checkpoint->GetElementInfo("ExtFiles", nullptr) ||
                            checkpoint->GetElementInfo("External", nullptr));
-    CloseStorage(checkpoint);
+    CloseCommitted(checkpoint);
     if (!complete) return false;
     if (EntryExists(StatePath(MARKER_CHECKPOINT))) {
         platform::sys::debugOutput("checkpoint state may be invalid - ignoring\n");
@@ -165,7 +154,7 @@ std::string clsCoreDoc::GetCheckpointDocument() {
     std::string name;
     if (std::unique_ptr<File> stream = checkpoint->OpenStream("Document", STG_OPEN_READONLY, STG_NO_SIZE_HINT))
         if (!ReadDocumentName(*stream, name)) name.clear();
-    CloseStorage(checkpoint);
+    CloseCommitted(checkpoint);
     return name;
 }
 
@@ -226,8 +215,8 @@ bool clsCoreDoc::RevertDocument() {
             break;
         }
     }
-    CloseStorage(checkpoint);
-    if (reverted) ok = CloseStorage(reverted.get()) && ok;
+    CloseCommitted(checkpoint);
+    if (reverted) ok = CloseCommitted(reverted.get()) && ok;
     std::vector<platform::sys::FolderEntry> files;
     if (ok) ok = platform::sys::listFolder(filesFolder, files) == 0;
     // An unpacked file never replaces what the revert itself works with, nor a folder.
@@ -284,7 +273,7 @@ bool clsCoreDoc::RevertDocument() {
     bool revertedIn = false;
     if (ok) {
         Probe("revert close working storage");
-        ok = CloseStorage(work);
+        ok = CloseCommitted(work);
     }
     const std::string workPath = platform::sys::findPath(platform::sys::fromText(m_strWorkStoragePath)).string();
     if (ok) {
@@ -302,7 +291,7 @@ bool clsCoreDoc::RevertDocument() {
         ok = work->Open(m_strWorkStoragePath, 0);
     }
     if (!ok) {
-        CloseStorage(work);
+        CloseCommitted(work);
         if (revertedIn) platform::sys::renameNoReplace(workPath, revertPath);
         if (workMoved) platform::sys::renameNoReplace(oldPath, workPath);
         for (auto it = moved.rbegin(); it != moved.rend(); ++it) {

@@ -278,6 +278,17 @@ bool MakeMarker(const std::string& path) {
     return true;
 }
 
+bool CloseCommitted(clsStorage* storage) {
+    if (!storage || !storage->IsOpen()) return true;
+    try {
+        storage->Close(0);
+    } catch (const FileException& e) {
+        CORE_REPORT(CORE_ERROR, "%s", e.what());
+        return false;
+    }
+    return true;
+}
+
 void CloseUncommitted(clsStorage* storage) {
     if (!storage || !storage->IsOpen()) return;
     storage->m_bCommitOnClose = false;

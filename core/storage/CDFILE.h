@@ -105,6 +105,8 @@ bool EntryExists(const std::string& path, platform::sys::EntryStatus* status = n
 bool MakeMarker(const std::string& path);
 // Closes a storage without writing what was changed since its last commit.
 void CloseUncommitted(clsStorage* storage);
+// Commits and closes an open storage (reporting a failed commit); false when it failed.
+bool CloseCommitted(clsStorage* storage);
 // The external file list with the state folder's symbol file added (when [Paths] State of
 // the settings file holds one), unless an entry before the first empty one already names a
 // file of that name.

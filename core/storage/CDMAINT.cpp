@@ -34,17 +34,6 @@ std::string OnDisk(const std::string& path) {
     return platform::sys::findPath(platform::sys::fromText(path)).string();
 }
 
-// Commits and closes; false when the commit failed.
-bool CloseCommitted(clsStorage* storage) {
-    try {
-        storage->Close(0);
-    } catch (const FileException& e) {
-        CORE_REPORT(CORE_ERROR, "%s", e.what());
-        return false;
-    }
-    return true;
-}
-
 // Lets a storage go of a progress object on every way out, an exception included.
 class ProgressAttached {
 public:
