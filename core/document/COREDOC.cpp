@@ -11,6 +11,7 @@
 #include "core/storage/MARKSTG.h"
 #include "core/storage/QUERY.h"
 #include "core/view/COREAPP.h"
+#include "orbel/COREVAR.h"
 
 namespace {
 
@@ -365,6 +366,20 @@ void clsCoreDoc::DeliverRefresh(clsPropertyRefresh refresh) {
 }
 
 void clsCoreDoc::FlushPendingFeatures() {}
+
+void clsCoreDoc::BuildImportOptions(clsNamedValueArray* options) {
+    if (!options) return;
+    options->SetValue(clsNamedVariant("UNITS", MakeDoubleVariant(m_dImportUnits)));
+    options->SetValue(clsNamedVariant("READZ", MakeBoolVariant(true)));
+    options->SetValue(clsNamedVariant("UNITSPERMETRE", MakeDoubleVariant(1000000.0)));
+    options->SetValue(clsNamedVariant("EXPLODEDXFBLOCKS", MakeBoolVariant(m_bExplodeDXFBlocks)));
+    options->SetValue(clsNamedVariant("INIFILEPATH", MakeOwnedTextVariant(m_strIniFileName.c_str())));
+    options->SetValue(clsNamedVariant("USETRUEARCS", MakeBoolVariant(m_bTrueArcs)));
+    if (!m_strHelmert.empty()) {
+        options->SetValue(clsNamedVariant("HELMERTPARAMETERS", MakeOwnedTextVariant(m_strHelmert.c_str())));
+        m_strHelmert.clear();
+    }
+}
 
 void clsCoreDoc::CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t vertex,
                                        std::vector<clsLinkedVertex>* out) const {

@@ -34,6 +34,7 @@ class clsQuery;
 class clsShape;
 class clsShapeDictionary;
 class clsMarkStore;
+class clsNamedValueArray;
 class clsShapeVariables;
 class clsUndoManager;
 class clsCoreView;
@@ -301,6 +302,20 @@ public:
     clsFeature* NewArc(const clsDPoint& centre, double radius, std::int32_t low, std::int32_t high,
                        std::uint8_t shorter);
 
+    // ---- Import options ----
+    // Units of imported coordinates (1 until set) and whether importers explode DXF blocks.
+    double GetImportUnits() const { return m_dImportUnits; }
+    void SetImportUnits(double units) { m_dImportUnits = units; }
+    bool GetExplodeDXFBlocks() const { return m_bExplodeDXFBlocks; }
+    void SetExplodeDXFBlocks(bool on) { m_bExplodeDXFBlocks = on; }
+    // The Helmert transform of the next import only (empty: none).
+    const std::string& GetHelmertText() const { return m_strHelmert; }
+    void SetHelmertText(const std::string& text) { m_strHelmert = text; }
+    // Appends what import modules are handed: "UNITS", "READZ" (1), "UNITSPERMETRE"
+    // (1000000), "EXPLODEDXFBLOCKS", "INIFILEPATH", "USETRUEARCS", then "HELMERTPARAMETERS"
+    // when a Helmert text is set, which it then forgets (it applies to one import).
+    void BuildImportOptions(clsNamedValueArray* options);
+
     // ---- Settings file and storages ----
     // Stores the settings file's name, records the working directory as the application
     // folder ($app) and reads the document's settings from the file: the process-wide
@@ -448,6 +463,9 @@ private:
     bool m_bHasTransformationPoint = false;
     clsNotifier m_Notifier;
     bool m_bTrueArcs = false;
+    double m_dImportUnits = 1.0;
+    bool m_bExplodeDXFBlocks = false;
+    std::string m_strHelmert;
     clsPropertyMap m_ReferenceProperties;
     clsTapStack m_Taps;
     std::int32_t m_nErrorStatus = 0;

@@ -137,6 +137,9 @@ public:
     clsPolyRegion& Coverage() { return m_Coverage; }
     bool IsReadOnly() const { return m_bReadOnly; }
     bool IsSystemArea() const { return m_bSystemArea; }
+    // A word for the dataset that serves the area; only ever cleared.
+    std::int32_t GetAuxValue() const { return m_nAuxValue; }
+    void ClearAuxValue() { m_nAuxValue = 0; }
     std::int32_t GetScale() const { return m_nScale; }
     void SetScale(std::int32_t scale) { m_nScale = scale; }
     clsTimestamp GetTimestamp() const { return m_Timestamp; }
@@ -214,6 +217,7 @@ private:
     std::int16_t m_nCharacteristicSize = 0;
     clsTimestamp m_Timestamp;
     bool m_bSystemArea;
+    std::int32_t m_nAuxValue = 0;
     clsTypeTag* m_pInfoObject = nullptr;
     std::string m_strText;
     std::int16_t m_nTilesX = 1;

@@ -37,6 +37,13 @@ void SetCoreGlobal(std::int32_t index, std::int32_t value) {
     if (index >= 0 && index < CORE_GLOBAL_COUNT) g_CoreGlobals[index] = value;
 }
 
+namespace {
+bool g_bTapInProgress = false;
+}
+
+bool TapInProgress() { return g_bTapInProgress; }
+void SetTapInProgress(bool on) { g_bTapInProgress = on; }
+
 const char* DrawnObjectTypeName(std::int32_t classID) {
     for (const TypeName& t : TYPE_NAMES)
         if (t.classID == classID) return t.name;

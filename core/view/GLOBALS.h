@@ -22,6 +22,11 @@ ORBEL_API void SetCoreGlobal(std::int32_t index, std::int32_t value);
 // without one.
 ORBEL_API const char* DrawnObjectTypeName(std::int32_t classID);
 
+// Set by the view around its search for what a tap hit: datasets that answer only drawing
+// queries answer any query meanwhile.
+ORBEL_API bool TapInProgress();
+ORBEL_API void SetTapInProgress(bool on);
+
 // ---- Settings ----
 
 class clsStorage;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -10,6 +11,7 @@
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/view/COREAPP.h"
+#include "orbel/COREVAR.h"
 #include "platform/testing/testing.h"
 
 using platform::testing::scriptedPrompter;
@@ -494,4 +496,31 @@ TEST(CoreDocPropertySets, SequencesAndTheRefreshNotice) {
     EXPECT_EQ(heard.last.sequence, 7);
     list.RemoveAll();
     doc.RemoveHandler(&heard);
+}
+
+TEST(CoreDocImportOptions, InOrderAndTheHelmertTextAppliesToOneImport) {
+    clsCoreDoc doc;
+    doc.SetImportUnits(0.5);
+    doc.SetUseTrueArcs(true);
+    doc.SetHelmertText("SIMILARITYFIT.1,1,2,3,4");
+    const auto names = [](const clsNamedValueArray& options) {
+        std::vector<std::string> out;
+        for (std::int32_t i = 0; i < options.GetCount(); ++i)
+            out.emplace_back(static_cast<const clsNamedValue*>(options.ElementPtr(i))->GetName());
+        return out;
+    };
+    clsNamedValueArray first;
+    doc.BuildImportOptions(&first);
+    EXPECT_EQ(names(first), (std::vector<std::string>{"UNITS", "READZ", "UNITSPERMETRE", "EXPLODEDXFBLOCKS",
+                                                      "INIFILEPATH", "USETRUEARCS", "HELMERTPARAMETERS"}));
+    EXPECT_EQ(first.Find("UNITS", CV_DOUBLE)->Value.Double, 0.5);
+    EXPECT_EQ(first.Find("UNITSPERMETRE", CV_DOUBLE)->Value.Double, 1000000.0);
+    EXPECT_EQ(first.Find("READZ", CV_BYTE)->Value.Byte, 1);
+    EXPECT_EQ(first.Find("USETRUEARCS", CV_BYTE)->Value.Byte, 1);
+    EXPECT_EQ(first.Find("EXPLODEDXFBLOCKS", CV_BYTE)->Value.Byte, 0);
+    EXPECT_STREQ(first.Find("HELMERTPARAMETERS", CV_ANY)->GetText(), "SIMILARITYFIT.1,1,2,3,4");
+    clsNamedValueArray second;
+    doc.BuildImportOptions(&second);
+    EXPECT_EQ(second.GetCount(), 6);
+    EXPECT_EQ(doc.GetHelmertText(), "");
 }
