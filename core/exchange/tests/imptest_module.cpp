@@ -96,6 +96,29 @@ HRESULT AddStrays(IMapImportSink* sink) {
     return S_OK;
 }
 
+// Polylines with IDs 1..n side by side, each with its attribute row right after it, so the
+// sink ties the row to that line.
+HRESULT AddAttributedLines(IMapImportSink* sink) {
+    const double size = g_log.attrLineSize;
+    for (std::int32_t i = 0; i < g_log.attrCount; ++i) {
+        const double x = 2.0 * size * i;
+        clsDPoint points[] = {clsDPoint(x, 0.0), clsDPoint(x + size, size)};
+        auto record = NewRecord<clsPolylineState>(CLSID_MapPolyline, i + 1);
+        record.points = points;
+        record.count = 2;
+        HRESULT hr = Add(sink, CLSID_MapPolyline, &record.header);
+        if (FAILED(hr)) return hr;
+        if (g_log.attrCodes.empty()) continue;
+        const std::string& code = g_log.attrCodes[static_cast<std::size_t>(i) % g_log.attrCodes.size()];
+        clsNamedValue row[3] = {clsNamedValue("Table", CV_TEXT), clsNamedValue("CODE", CV_TEXT), clsNamedValue()};
+        row[0].Value.Text = g_log.attrTable.c_str();
+        row[1].Value.Text = code.c_str();
+        hr = sink->Query(row);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
 class Filter final : public IMapImportFilter {
 public:
     Filter(ModuleState& module, int index) : lock_(module), index_(index) {}
@@ -150,6 +173,9 @@ public:
                 break;
             case Kind::Stray:
                 hr = AddStrays(sink);
+                break;
+            case Kind::Attrs:
+                hr = AddAttributedLines(sink);
                 break;
         }
         sink->Release();

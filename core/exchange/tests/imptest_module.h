@@ -18,6 +18,8 @@ enum class Kind {
     Kinds,  // a symbol, an arc and a text from records, one object of each kind without; S_OK
     Stray,  // makes a polyline it never adds, a symbol it asks to explode, and adds one
             // polyline twice; S_OK
+    Attrs,  // Log::attrCount two-point polylines, IDs 1..n, each followed by an attribute row
+            // (table Log::attrTable, one field CODE cycling through Log::attrCodes); S_OK
 };
 
 struct ClassInfo {
@@ -32,6 +34,7 @@ inline constexpr ClassInfo kClasses[] = {
     {"IMPTEST_DENY", Kind::Deny},
     {"IMPTEST_KINDS", Kind::Kinds},
     {"IMPTEST_STRAY", Kind::Stray},
+    {"IMPTEST_ATTRS", Kind::Attrs},
 };
 inline constexpr int kClassCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
 
@@ -54,6 +57,13 @@ struct Log {
     bool quiet = false;
     // What the sink answered to Stray's AddObject calls, in order.
     std::vector<HRESULT> addResults;
+    // What Attrs imports: how many polylines, the length of each along both axes in
+    // micro-units (line i starts at (i * 2 * size, 0) and ends size further in x and y),
+    // the table its rows name, and the CODE values, used in turn.
+    std::int32_t attrCount = 3;
+    double attrLineSize = 1000000.0;
+    std::string attrTable = "ROADS";
+    std::vector<std::string> attrCodes = {"1", "2", "3"};
 };
 using LogFunction = Log* (*)();
 
