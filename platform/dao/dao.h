@@ -1,0 +1,332 @@
+// The database object model the components were written against (engine, workspace,
+// databases, table definitions, table-type recordsets), over SQLite files that keep the
+// names the components give them (".mdb" included).
+//
+// Every failure throws `Error` with the engine's own number and text (3021 "No current
+// record." and the rest). Values are VARIANTs. Names of tables, fields and indexes are
+// found without regard to ASCII case and reported as they were defined. Nothing here keeps
+// an SQLite statement open between calls. Use from one thread (the UI thread).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/com.h"
+#include "platform/com/variant.h"
+#include "platform/dao/export.h"
+
+namespace platform::dao {
+
+using com::Variant;
+
+// ---------------------------------------------------------------------------------------
+// Errors
+
+// A database error: the engine's number, the object that raised it and the text. Kept free of
+// this layer's internals so that it can become the language runtime's error class later.
+class PLATFORM_DAO_API Error : public std::runtime_error {
+public:
+    Error(int number, std::string source, std::string description);
+    int number() const noexcept { return number_; }
+    const std::string& source() const noexcept { return source_; }
+    const std::string& description() const noexcept { return description_; }
+
+private:
+    int number_;
+    std::string source_;
+    std::string description_;
+};
+
+// The engine's text for an error number, "|" replaced by `name` (a table, index or path).
+// An unknown number gives "Unknown error |." with the number.
+PLATFORM_DAO_API std::string error_text(int number, std::string_view name = {});
+// Builds the error with its standard text.
+PLATFORM_DAO_API Error make_error(int number, std::string_view name = {},
+                                  std::string_view source = "DAO.Database");
+
+// The automation status of an error: 0x800A0000 + number.
+constexpr com::HRESULT to_hresult(int number) {
+    return com::make_hresult(0x800A0000u + static_cast<std::uint32_t>(number & 0xFFFF));
+}
+inline com::HRESULT to_hresult(const Error& e) { return to_hresult(e.number()); }
+
+// Error numbers raised by this layer.
+namespace err {
+inline constexpr int InvalidArgument = 3001;        // "Invalid argument."
+inline constexpr int TableExists = 3010;            // "Table '|' already exists."
+inline constexpr int ObjectNotFound = 3011;         // "Couldn't find object '|'."
+inline constexpr int NotAnIndex = 3015;             // "'|' isn't an index in this table."
+inline constexpr int NoCurrentIndex = 3019;         // "Operation invalid without a current index."
+inline constexpr int UpdateWithoutAddNew = 3020;    // "Update or CancelUpdate without AddNew or Edit."
+inline constexpr int NoCurrentRecord = 3021;        // "No current record."
+inline constexpr int DuplicateKey = 3022;           // "Can't have duplicate key; ..."
+inline constexpr int FileNotFound = 3024;           // "Couldn't find file '|'."
+inline constexpr int ReadOnly = 3027;               // "Can't update. Database or object is read-only."
+inline constexpr int TooManyDatabases = 3048;       // "Can't open any more databases."
+inline constexpr int NotADatabase = 3049;           // "Can't open database '|'. ..."
+inline constexpr int CannotOpenFile = 3051;         // "Couldn't open file '|'."
+inline constexpr int FieldTooSmall = 3163;          // "The field is too small ..."
+inline constexpr int RecordDeleted = 3167;          // "Record is deleted."
+inline constexpr int FieldDefinedTwice = 3191;      // "Can't define field more than once."
+inline constexpr int DatabaseExists = 3204;         // "Database already exists."
+inline constexpr int NotSupported = 3251;           // "Operation is not supported for this type of object."
+inline constexpr int Locked = 3260;                 // "Couldn't update; currently locked."
+inline constexpr int NoField = 3264;                // "No field defined--cannot append TableDef or Index."
+inline constexpr int ItemNotFound = 3265;           // "Item not found in this collection."
+inline constexpr int IndexExists = 3284;            // "Index already exists."
+inline constexpr int ObjectInvalid = 3420;          // "Object invalid or no longer set."
+inline constexpr int ConversionError = 3421;        // "Data type conversion error."
+inline constexpr int InvalidName = 3125;            // "'|' isn't a valid name."
+}  // namespace err
+
+// ---------------------------------------------------------------------------------------
+// Schema
+
+// The field types built so far, with the engine's type codes.
+enum class FieldType : int {
+    Boolean = 1,  // VT_BOOL, stored -1/0
+    Byte = 2,     // VT_UI1
+    Integer = 3,  // VT_I2
+    Long = 4,     // VT_I4
+    Single = 6,   // VT_R4
+    Double = 7,   // VT_R8
+    Date = 8,     // VT_DATE, stored as the day number
+    Text = 10,    // VT_BSTR, at most `size` characters (1-255; 0 means 255); compares case-blind
+    Memo = 12,    // VT_BSTR, any length; compares case-blind
+};
+
+struct PLATFORM_DAO_API FieldDef {
+    std::string name;
+    FieldType type = FieldType::Text;
+    int size = 0;  // Text only
+};
+
+struct PLATFORM_DAO_API IndexKey {
+    std::string field;
+    bool descending = false;
+};
+
+struct PLATFORM_DAO_API IndexDef {
+    std::string name;  // per table: two tables may each have an index "NameIDX"
+    std::vector<IndexKey> keys;
+    bool unique = false;
+    bool primary = false;  // implies unique
+
+    // "A;B" or "+A;-B" ("-" descending). An empty name in the list is 3001.
+    static IndexDef make(std::string name, std::string_view fields, bool unique = false,
+                         bool primary = false);
+    // "+A;-B", as the engine reports an index's fields.
+    std::string fields_text() const;
+};
+
+struct PLATFORM_DAO_API TableDef {
+    std::string name;
+    std::vector<FieldDef> fields;  // in table order
+    std::vector<IndexDef> indexes;
+
+    TableDef() = default;
+    explicit TableDef(std::string table_name) : name(std::move(table_name)) {}
+    TableDef& add_field(std::string field, FieldType type, int size = 0);
+    TableDef& add_index(IndexDef index);
+};
+
+class Database;
+class Recordset;
+
+namespace detail {
+struct DatabaseState;
+struct RecordsetState;
+}  // namespace detail
+
+// The tables of a database, in the order they were made. System and internal tables are
+// never listed.
+class PLATFORM_DAO_API TableList {
+public:
+    int count() const;
+    TableDef at(int i) const;                  // 3265 out of range
+    TableDef find(std::string_view name) const;  // case-blind; 3265 when missing
+    bool contains(std::string_view name) const;
+    // Makes the table with its fields and indexes: 3010 when a table of that name exists,
+    // 3264 without fields, 3191 for a field named twice, 3027 on a read-only database.
+    void append(const TableDef& table);
+
+private:
+    friend class Database;
+    explicit TableList(std::shared_ptr<detail::DatabaseState> db) : db_(std::move(db)) {}
+    std::shared_ptr<detail::DatabaseState> db_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Engine, workspace, databases
+
+struct PLATFORM_DAO_API OpenFlags {
+    bool read_only = false;
+};
+
+// A database handle. Closing it (or dropping the last reference) leaves other handles on the
+// same file open; recordsets opened through it fail with 3420 afterwards.
+class PLATFORM_DAO_API Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // The path as it was passed to open or create.
+    const std::string& name() const;
+    bool read_only() const;
+    bool is_open() const;
+    void close();
+
+    TableList tables();
+
+    enum class Kind : int { Table = 1 };
+    enum Options : int { None = 0, ReadOnlyOption = 4 };
+    // A table-type recordset on a table found by name, case-blind (3011 when missing),
+    // positioned on its first record. Only the table type is built (others are 3001).
+    std::unique_ptr<Recordset> open_recordset(std::string_view table, Kind kind = Kind::Table,
+                                              int options = None);
+
+private:
+    friend class Workspace;
+    explicit Database(std::shared_ptr<detail::DatabaseState> state);
+    std::shared_ptr<detail::DatabaseState> state_;
+};
+
+// The default workspace: databases opened for writing share its one SQLite connection (one
+// attachment per file, whatever the number of handles); read-only ones that are not already
+// attached get a connection of their own.
+class PLATFORM_DAO_API Workspace {
+public:
+    // Opens an existing file, found whatever the case of its name on disk. 3024 when it is
+    // missing, 3049 when it is not a database, 3051 when a read-only file is opened for
+    // writing, 3048 past the attachment limit.
+    std::shared_ptr<Database> open(std::string_view path, OpenFlags flags = {});
+    // Makes a new empty database and opens it for writing. 3204 when the file exists.
+    std::shared_ptr<Database> create(std::string_view path);
+    // Handles open now.
+    int database_count() const;
+
+private:
+    friend class Engine;
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+};
+
+// One engine per process, made on first use.
+class PLATFORM_DAO_API Engine {
+public:
+    static Engine& instance();
+    Workspace& workspace();  // workspace 0
+    std::shared_ptr<Database> open(std::string_view path, OpenFlags flags = {}) {
+        return workspace().open(path, flags);
+    }
+    std::shared_ptr<Database> create(std::string_view path) { return workspace().create(path); }
+
+private:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+};
+
+// ---------------------------------------------------------------------------------------
+// Recordsets
+
+// A field of a recordset's current record (or of the record being added).
+class PLATFORM_DAO_API Field {
+public:
+    const std::string& name() const;
+    FieldType type() const;
+    int size() const;
+    // 3021 without a current record; VT_NULL for a Null. During AddNew the pending value.
+    Variant value() const;
+    // Only during AddNew (else 3020); the value is converted to the field's type (3421 when
+    // it cannot be, 3163 for text longer than the field). VT_EMPTY and VT_NULL store Null.
+    void set_value(const VARIANT& value);
+
+private:
+    friend class FieldList;
+    friend class Recordset;
+    Field(Recordset* rs, int index) : rs_(rs), index_(index) {}
+    Recordset* rs_;
+    int index_;
+};
+
+class PLATFORM_DAO_API FieldList {
+public:
+    int count() const;
+    Field at(int i) const;                 // 3265 out of range
+    Field find(std::string_view name) const;  // case-blind; 3265 when missing
+
+private:
+    friend class Recordset;
+    explicit FieldList(Recordset* rs) : rs_(rs) {}
+    Recordset* rs_;
+};
+
+// The comparison of a Seek: "=", ">=", ">", "<=", "<" (anything else is 3001).
+enum class Compare { Equal, GreaterEqual, Greater, LessEqual, Less };
+PLATFORM_DAO_API Compare parse_compare(std::string_view text);
+
+// A table-type recordset: live on its table, walked in the order of the current index (or
+// the stored order without one). Each move queries the table afresh by key and row.
+class PLATFORM_DAO_API Recordset {
+public:
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // The table's name as defined.
+    const std::string& name() const;
+    bool read_only() const;
+
+    // The index Seek uses and moves follow, by name case-blind (3015 when the table has none
+    // of that name); "" walks in stored order again. The current record stays current.
+    void set_index(std::string_view index);
+    // The current index's name ("" without one).
+    std::string index() const;
+
+    // Seeks on the current index (3019 without one) with one key per leading index field
+    // (more than the index has is 3001). "=", ">=" and ">" find the first record in index
+    // order that satisfies the comparison, "<=" and "<" the last. Text keys compare
+    // case-blind; a Null key matches Null. Answers whether one was found; when none was
+    // there is no current record and EOF is true.
+    bool seek(Compare compare, std::span<const Variant> keys);
+    bool seek(std::string_view compare, const VARIANT& key);
+    bool seek(std::string_view compare, const VARIANT& key1, const VARIANT& key2);
+    bool no_match() const;
+
+    void move_first();  // 3021 on an empty table
+    void move_next();   // 3021 when already past the end (or without a current record)
+    bool eof() const;
+    bool bof() const;
+
+    // Starts a new record (3027 on a read-only recordset); the current record stays current
+    // once it is stored. `update` stores it (3020 without AddNew, 3022 for a duplicate key,
+    // the new record kept pending so that it can be corrected and stored again).
+    void add_new();
+    void update();
+
+    FieldList fields() { return FieldList(this); }
+    Field operator[](std::string_view field) { return fields().find(field); }
+
+    // After close every call but close is 3420.
+    void close();
+    bool is_open() const;
+
+private:
+    friend class Database;
+    friend class Field;
+    friend class FieldList;
+    explicit Recordset(std::unique_ptr<detail::RecordsetState> state);
+    std::unique_ptr<detail::RecordsetState> state_;
+};
+
+}  // namespace platform::dao
