@@ -7,6 +7,7 @@
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/NATIVEDS.h"
+#include "core/storage/RASTERDS.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
 #include "platform/sys/sys.h"
@@ -200,9 +201,10 @@ clsDataset* CreateDataset(std::uint32_t typeID, std::uint32_t datasetID) {
     switch (typeID) {
         case DSCLASS_NATIVE:
             return new clsNativeDataset(datasetID);
+        case DSCLASS_NATIVE_RASTER:
+            return new clsNativeRaster(datasetID);
         case DSCLASS_DEMAND_VECTOR:
         case DSCLASS_DEMAND_MANAGER:
-        case DSCLASS_NATIVE_RASTER:
         case DSCLASS_DEMAND_RASTER:
             // Each class joins here when its unit is built.
             return nullptr;

@@ -66,8 +66,13 @@ public:
     clsRasterTileCache* GetTileCache() const { return m_pTileCache; }
 
 protected:
+    // Deletes the cache held before.
     void SetTileCache(clsRasterTileCache* cache);
+    // Writes and unloads what the cache still lists, then deletes it.
     void DeleteTileCache();
+    // Deletes the raster list and its rasters (each taking its tiles out of the cache first);
+    // the dataset is then not connected.
+    void DropRasters();
 
 private:
     clsFeatureList* m_pRasters = nullptr;
@@ -76,5 +81,76 @@ private:
 };
 
 // ---- Native raster dataset ----
+
+class clsNativeRaster;
+
+// Walks the dataset's areas, all of them or those whose sheet bounds meet the rectangle.
+class ORBEL_API clsNativeRasterCursor : public clsDatasetCursor {
+public:
+    // The list is the dataset's (none: no areas); the cursor must not outlive it.
+    clsNativeRasterCursor(clsNativeRaster* owner, clsList* areas, const Rectangle* rect);
+    ~clsNativeRasterCursor() override;
+
+    std::int32_t Next(clsArea** area) override;
+
+private:
+    std::unique_ptr<clsIteratorHolder> m_pIterator;
+};
+
+// Rasters, areas and tiles of a data source of type 2, kept in the document under the
+// sub-storage its connection string names. Owns its storage manager and its areas (one
+// reference each) while connected. Connect starts empty; Reconnect reads back the areas and
+// rasters of the last Flush.
+class ORBEL_API clsNativeRaster : public clsRasterDataset {
+public:
+    explicit clsNativeRaster(std::uint32_t id = DATASET_ALLOCATE_ID);
+    ~clsNativeRaster() override;
+
+    const char* GetTypeName() const override;
+    std::uint32_t GetTypeID() const override;
+    bool IsKindOf(std::uint32_t typeID) const override;
+    clsDatasetCursor* NewAreaCursor(const Rectangle* rect) override;
+    clsArea* GetNextArea(clsArea* area) override;
+    std::int32_t GetAreaCount() override;
+    clsArea* GetArea(std::int32_t areaID) override;
+    std::int32_t CreateArea(const char* name, std::uint16_t sourceID, std::uint16_t areaNumber,
+                            std::int32_t* areaID) override;
+    std::int32_t EmptyArea(std::int32_t areaID) override;
+    std::int32_t UnloadArea(std::int32_t areaID) override;
+    bool CanImport(const char* extension, std::uint16_t sourceID) override;
+    std::int32_t ImportFile(const char* path, std::uint16_t sourceID, std::uint16_t areaNumber,
+                            clsNamedValueArray* options, std::int32_t* areaID) override;
+    // Takes every raster of the list (removing each one taken from the list); a list holding
+    // anything but rasters is refused whole (-1), left to the caller.
+    std::int32_t AddImportedFeatures(clsList* created, clsArea* area) override;
+    std::int32_t CanConnect(clsDatasource* source) override;
+    // The dataset owns the record once it answered 0 (until ReleaseDatasource); a refused
+    // record stays the caller's.
+    std::int32_t Connect(clsDatasource* source) override;
+    // Writes the dirty tiles first, then drops rasters, areas, cache and storage manager.
+    std::int32_t Disconnect() override;
+    std::int32_t Reconnect() override;
+    std::int32_t Flush() override;
+    void OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) override;
+
+    bool HasArea(std::int32_t areaID) { return GetArea(areaID) != nullptr; }
+    clsStorageManager* GetStorageManager() const { return m_pStorage; }
+
+    // 0 for a record of type 2, else DS_WRONG_SOURCE.
+    static std::int32_t AcceptsDatasource(clsDatasource* source);
+    // Builds the connection (record kept, raster list, storage manager, cache, area list)
+    // without announcing it.
+    std::int32_t ConnectStorage(clsDatasource* source);
+    // The number asked for while still free; ANY_AREA_NUMBER takes the lowest free one.
+    // ANY_AREA_NUMBER when neither could be had.
+    std::uint16_t AllocateAreaNumber(std::uint16_t number);
+
+private:
+    // Drops areas (each announced as dropped), cache and storage manager.
+    void DropConnection(bool announce);
+
+    clsStorageManager* m_pStorage = nullptr;
+    clsList* m_pAreas = nullptr;
+};
 
 // ---- Demand raster dataset ----

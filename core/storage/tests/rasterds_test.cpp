@@ -1,0 +1,282 @@
+// The raster dataset base and the native raster dataset: connection, areas, the area cursor,
+// images imported into areas, and the feature state and tiles kept across a reconnection.
+#include "core/storage/RASTERDS.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/exchange/MODMAN.h"
+#include "core/objects/AREA.h"
+#include "core/objects/FLIST.h"
+#include "core/storage/DATASRC.h"
+#include "core/storage/RASTER.h"
+#include "core/storage/STGMGR.h"
+#include "core/storage/tests/storage_testing.h"
+#include "core/view/COREAPP.h"
+#include "core/view/tests/image_module.h"
+#include "orbel/COREVAR.h"
+#include "platform/testing/testing.h"
+
+namespace {
+
+using stgtest::PathIn;
+using stgtest::QuietReports;
+
+constexpr std::uint16_t SOURCE = 5;
+
+bool Saw(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& text : texts)
+        if (text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+bool SameRect(const Rectangle& a, const Rectangle& b) {
+    return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
+}
+
+clsDatasource* Source(const char* connection, std::int32_t type = DSTYPE_NATIVE_RASTER,
+                      std::uint16_t sourceID = SOURCE) {
+    auto* source = new clsDatasource;
+    source->SetSourceName("Photos");
+    source->SetConnectString(connection);
+    source->SetType(type);
+    source->SetSourceID(sourceID);
+    return source;
+}
+
+// A current document with work and document storages, and what stands in for the world
+// dataset: areas the dataset announces join the document, dropped ones leave it.
+class NativeRasterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pDoc = new clsCoreDoc;
+        const std::string ini = PathIn("rasterds.ini");
+        std::ofstream(ini, std::ios::binary) << "";
+        m_pDoc->SetIniFileName(ini.c_str());
+        m_pPreviousDoc = GetCoreApp()->SetDoc(m_pDoc);
+        const auto home = platform::testing::testHome();
+        m_pWork = NewStorageOfType("filesystem");
+        m_pDocument = NewStorageOfType("filesystem");
+        ASSERT_TRUE(m_pWork && m_pDocument);
+        ASSERT_TRUE(m_pWork->Open((home / "work").string(), STG_OPEN_CREATE));
+        ASSERT_TRUE(m_pDocument->Open((home / "doc").string(), STG_OPEN_CREATE));
+        clsDocumentStorageAccess access;
+        access.getStorages = [this](clsStorage** work, clsStorage** document, bool* readOnly) {
+            if (work) *work = m_pWork.get();
+            if (document) *document = m_pDocument.get();
+            if (readOnly) *readOnly = false;
+            return m_pDocument != nullptr;
+        };
+        access.destroyStream = [this](const std::string& path) { DestroyElementByPath(m_pWork.get(), path); };
+        m_PreviousAccess = SetDocumentStorageAccess(std::move(access));
+        dataset = std::make_unique<clsNativeRaster>();
+        dataset->AddHandler(this, &NativeRasterTest::Heard);
+    }
+    void TearDown() override {
+        dataset.reset();
+        if (m_pWork) m_pWork->Close(0);
+        if (m_pDocument) m_pDocument->Close(0);
+        m_pWork.reset();
+        m_pDocument.reset();
+        SetDocumentStorageAccess(std::move(m_PreviousAccess));
+        GetCoreApp()->SetDoc(m_pPreviousDoc);
+        delete m_pDoc;
+    }
+
+    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        auto* self = static_cast<NativeRasterTest*>(context);
+        self->notices.push_back(code);
+        if (code == DSN_AREA_ADDED)
+            AddAreaToDoc(self->m_pDoc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
+        if (code == DSN_AREA_DROPPED)
+            RemoveAreaFromDoc(self->m_pDoc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
+    }
+
+    void Connect() { ASSERT_EQ(dataset->Connect(Source("Rasters")), DS_OK); }
+    std::int32_t NewArea(const char* name, std::uint16_t number = ANY_AREA_NUMBER) {
+        std::int32_t id = 0;
+        EXPECT_EQ(dataset->CreateArea(name, SOURCE, number, &id), DS_OK);
+        return id;
+    }
+    std::vector<clsArea*> Areas() {
+        std::vector<clsArea*> areas;
+        for (clsArea* area = dataset->GetNextArea(nullptr); area; area = dataset->GetNextArea(area))
+            areas.push_back(area);
+        return areas;
+    }
+
+    std::unique_ptr<clsNativeRaster> dataset;
+    std::vector<std::int32_t> notices;
+    clsCoreDoc* m_pDoc = nullptr;
+    std::unique_ptr<clsStorage> m_pWork;
+    std::unique_ptr<clsStorage> m_pDocument;
+
+private:
+    clsCoreDoc* m_pPreviousDoc = nullptr;
+    clsDocumentStorageAccess m_PreviousAccess;
+};
+
+}  // namespace
+
+TEST(NativeRasterFactory, MakesANativeRasterWithTheIDGiven) {
+    std::unique_ptr<clsDataset> made(CreateDataset(DSCLASS_NATIVE_RASTER, 9));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetTypeName(), "DSNtvRas");
+    EXPECT_EQ(made->GetID(), 9u);
+    for (const std::uint32_t type : {DSCLASS_NATIVE_RASTER, DSCLASS_RASTER, DSCLASS_ROOT})
+        EXPECT_TRUE(made->IsKindOf(type)) << type;
+    EXPECT_FALSE(made->IsKindOf(DSCLASS_NATIVE));
+    EXPECT_FALSE(made->IsKindOf(DSCLASS_DEMAND_RASTER));
+}
+
+TEST_F(NativeRasterTest, ConnectionStringsNameAStorageInsideTheDocument) {
+    struct Case {
+        const char* connection;
+        std::int32_t type;
+        std::int32_t result;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"C:Photos", DSTYPE_NATIVE_RASTER, DS_FAILED, true},
+        {"C:\\Photos", DSTYPE_NATIVE_RASTER, DS_FAILED, true},
+        {"Photos\\2020", DSTYPE_NATIVE_RASTER, DS_FAILED, true},
+        {"a/b", DSTYPE_NATIVE_RASTER, DS_FAILED, true},
+        {"..", DSTYPE_NATIVE_RASTER, DS_FAILED, true},
+        {"", DSTYPE_NATIVE_RASTER, DS_FAILED, true},
+        {"Rasters", DSTYPE_NATIVE, DS_WRONG_SOURCE, false},
+        {"Rasters", DSTYPE_NATIVE_RASTER, DS_OK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connection);
+        QuietReports reports;
+        std::unique_ptr<clsDatasource> source(Source(c.connection, c.type));
+        EXPECT_EQ(dataset->CanConnect(source.get()), c.type == DSTYPE_NATIVE_RASTER ? DS_OK : DS_WRONG_SOURCE);
+        EXPECT_EQ(dataset->Connect(source.get()), c.result);
+        if (c.result == DS_OK) source.release();
+        EXPECT_EQ(Saw(reports.Texts(), std::string("Unsupported connection string:\n") + c.connection), c.reported);
+    }
+    EXPECT_EQ(dataset->GetConnectionStatus(), DS_OK);
+    EXPECT_EQ(dataset->GetAreaCount(), 0);
+    EXPECT_EQ(dataset->GetNextArea(nullptr), nullptr);
+    EXPECT_EQ(dataset->GetFeatureCount(UNASSIGNED_AREA_ID), 0);
+    std::unique_ptr<clsDatasource> another(Source("Other"));
+    EXPECT_EQ(dataset->CanConnect(another.get()), DS_ALREADY_CONNECTED);
+    EXPECT_EQ(notices, std::vector<std::int32_t>{DSN_SOURCE_CONNECTED});
+}
+
+TEST_F(NativeRasterTest, NotConnectedTheFeatureOperationsAnswerNotSupported) {
+    EXPECT_EQ(dataset->AddFeature(nullptr), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->RemoveFeatureByID(1, 1, nullptr), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->ForEachFeature(nullptr, nullptr, Rectangle(0, 0, 1, 1), -1), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->RunQuery(nullptr, 0), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->FindFeature(1, 1, nullptr), nullptr);
+    EXPECT_EQ(dataset->GetFeatureCount(UNASSIGNED_AREA_ID), -1);
+    EXPECT_TRUE(SameRect(dataset->GetBounds(), Rectangle(0, 0, 0, 0)));
+    EXPECT_EQ(dataset->GetConnectionStatus(), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->Flush(), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->Disconnect(), DS_WRONG_SOURCE);
+    EXPECT_EQ(dataset->Reconnect(), DS_WRONG_SOURCE);
+    std::int32_t id = 0;
+    EXPECT_EQ(dataset->CreateArea("a", SOURCE, 1, &id), DS_NOT_SUPPORTED);
+    EXPECT_EQ(id, UNASSIGNED_AREA_ID);
+}
+
+TEST_F(NativeRasterTest, AreaIDsTakeTheSourceAndANumberFromItsPool) {
+    Connect();
+    struct Case {
+        std::uint16_t source;
+        std::uint16_t number;
+        std::int32_t result;
+        std::int32_t id;
+    };
+    const Case cases[] = {
+        {SOURCE, 3, DS_OK, 0x00050003},
+        {SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050001},
+        {SOURCE, 3, DS_NO_AREA_NUMBER, UNASSIGNED_AREA_ID},
+        {SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050002},
+        {SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050004},
+        {SOURCE + 1, ANY_AREA_NUMBER, DS_WRONG_SOURCE, UNASSIGNED_AREA_ID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        std::int32_t id = 0;
+        EXPECT_EQ(dataset->CreateArea("sheet", c.source, c.number, &id), c.result);
+        EXPECT_EQ(id, c.id);
+        if (c.result == DS_OK) {
+            ASSERT_NE(dataset->GetArea(c.id), nullptr);
+            EXPECT_EQ(dataset->GetArea(c.id)->GetTileKind(), AREA_TILE_RASTER);
+        }
+    }
+    EXPECT_EQ(static_cast<std::uint32_t>(DS_NO_AREA_NUMBER), 0xf78cfff5u);
+    EXPECT_EQ(dataset->GetAreaCount(), 4);
+}
+
+TEST_F(NativeRasterTest, GetNextAreaAndTheCursorWalkTheAreaList) {
+    Connect();
+    const std::int32_t ids[] = {NewArea("a"), NewArea("b"), NewArea("c")};
+    // Sheets side by side: 0-10, 20-30, 40-50.
+    for (int i = 0; i < 3; ++i) dataset->GetArea(ids[i])->SetSheetBounds(Rectangle(i * 20.0, 0, 10, 10));
+    clsArea* first = dataset->GetArea(ids[0]);
+    clsArea* last = dataset->GetArea(ids[2]);
+    clsArea stranger("", 0x70001, false);
+    EXPECT_EQ(dataset->GetNextArea(nullptr), first);
+    EXPECT_EQ(dataset->GetNextArea(first), dataset->GetArea(ids[1]));
+    EXPECT_EQ(dataset->GetNextArea(last), nullptr);
+    EXPECT_EQ(dataset->GetNextArea(&stranger), first);
+
+    struct Case {
+        const char* what;
+        std::unique_ptr<Rectangle> rect;
+        std::vector<std::int32_t> expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"all", nullptr, {ids[0], ids[1], ids[2]}});
+    cases.push_back({"middle", std::make_unique<Rectangle>(15, 2, 10, 2), {ids[1]}});
+    cases.push_back({"last two", std::make_unique<Rectangle>(25, 2, 20, 2), {ids[1], ids[2]}});
+    cases.push_back({"none", std::make_unique<Rectangle>(100, 100, 5, 5), {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<clsDatasetCursor> cursor(dataset->NewAreaCursor(c.rect.get()));
+        std::vector<std::int32_t> seen;
+        clsArea* area = nullptr;
+        while (cursor->Next(&area) == 0) seen.push_back(area->GetAreaID());
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(area, nullptr);
+        EXPECT_EQ(cursor->Next(&area), AREA_CURSOR_END);
+    }
+    // Without an area list there is nothing to walk.
+    clsNativeRaster idle;
+    std::unique_ptr<clsDatasetCursor> cursor(idle.NewAreaCursor(nullptr));
+    clsArea* area = first;
+    EXPECT_EQ(cursor->Next(&area), AREA_CURSOR_END);
+    EXPECT_EQ(area, nullptr);
+}
+
+TEST_F(NativeRasterTest, ReleaseDatasourceHandsTheRecordBackOnlyWhenDisconnected) {
+    clsDatasource* record = Source("Rasters");
+    std::unique_ptr<clsDatasource> stranger(Source("Other"));
+    EXPECT_EQ(dataset->ReleaseDatasource(record), DS_NOT_MINE);  // none held yet
+    ASSERT_EQ(dataset->Connect(record), DS_OK);
+    struct Case {
+        clsDatasource* record;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case{stranger.get(), DS_NOT_MINE}, Case{record, DS_STILL_CONNECTED}}) {
+        EXPECT_EQ(dataset->ReleaseDatasource(c.record), c.result);
+    }
+    EXPECT_EQ(dataset->DisconnectSource(SOURCE + 1), DS_WRONG_SOURCE);
+    EXPECT_EQ(dataset->DisconnectSource(SOURCE), DS_OK);
+    EXPECT_EQ(dataset->GetDatasource(SOURCE), record);  // kept across Disconnect
+    EXPECT_EQ(dataset->ReleaseDatasource(stranger.get()), DS_NOT_MINE);
+    EXPECT_EQ(dataset->ReleaseDatasource(record), DS_OK);
+    EXPECT_EQ(dataset->GetDatasource(SOURCE), nullptr);
+    delete record;
+}
