@@ -1,0 +1,429 @@
+// Table-type recordsets. The position is the current row's rowid and its key values under
+// the current index; every move and seek asks the table afresh for the next row in index
+// order (the index keys, then the rowid), so no statement is left open between calls and
+// changes made through other handles are seen.
+#include <algorithm>
+#include <optional>
+
+#include "platform/com/bstr.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/internal.h"
+#include "platform/sys/sys.h"
+
+namespace platform::dao {
+
+using namespace detail;
+
+namespace detail {
+
+struct RecordsetState {
+    std::shared_ptr<DatabaseState> db;
+    std::string table;  // as defined
+    std::vector<ColumnInfo> columns;
+    bool read_only = false;
+    bool open = true;
+
+    std::string index_name;             // as shown; "" without an index
+    std::vector<std::pair<int, bool>> keys;  // column, descending
+
+    bool has_current = false;
+    std::int64_t rowid = 0;
+    std::vector<Value> key_values;  // of the current row, one per key
+    bool bof = false;
+    bool eof = false;
+    bool no_match = false;
+
+    bool adding = false;
+    std::vector<std::optional<Variant>> pending;
+
+    void check_open() const {
+        if (!open || !db->open) raise(err::ObjectInvalid, kRecordset);
+    }
+    sqlite3* conn() const { return db->db(); }
+    std::string from() const { return " FROM " + db->table_ref(table); }
+
+    std::string column_expr(int column) const {
+        const auto& c = columns[static_cast<std::size_t>(column)];
+        return quote(c.name) + (c.nocase() ? " COLLATE NOCASE" : "");
+    }
+    // The walk order: the index keys, then the rowid; `reverse` walks backwards.
+    std::string order_by(bool reverse) const {
+        std::string out = " ORDER BY ";
+        for (auto [column, desc] : keys) out += column_expr(column) + ((desc != reverse) ? " DESC, " : ", ");
+        out += reverse ? "rowid DESC" : "rowid";
+        return out;
+    }
+    std::string select_position() const {
+        std::string out = "SELECT rowid";
+        for (auto [column, desc] : keys) out += ", " + quote(columns[static_cast<std::size_t>(column)].name);
+        return out;
+    }
+    // Takes the row the statement stands on as the current record.
+    void take_row(Stmt& s) {
+        rowid = sqlite3_column_int64(s.get(), 0);
+        key_values.clear();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            key_values.emplace_back(sqlite3_column_value(s.get(), static_cast<int>(i) + 1));
+        has_current = true;
+        bof = false;
+        eof = false;
+    }
+    void lose_current() {
+        has_current = false;
+        key_values.clear();
+    }
+    // Leaving the record being added discards it, as moving does in the engine.
+    void drop_pending() {
+        adding = false;
+        pending.clear();
+    }
+    int find_column(std::string_view name) const {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (sys::equalsNoCase(columns[i].name, name)) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+// One key of a comparison in index order: its column expression, direction, whether the value
+// compared with is Null, and the parameter that holds the value.
+struct KeyTerm {
+    std::string expr;
+    bool desc = false;
+    bool null = false;
+    int param = 0;
+};
+
+std::string p(int n) { return "?" + std::to_string(n); }
+
+std::string eq(const KeyTerm& k) { return k.null ? k.expr + " IS NULL" : k.expr + " = " + p(k.param); }
+// Strictly after the value in index order (Null sorts first).
+std::string after(const KeyTerm& k) {
+    if (!k.desc) return k.null ? k.expr + " IS NOT NULL" : k.expr + " > " + p(k.param);
+    return k.null ? "0" : "(" + k.expr + " < " + p(k.param) + " OR " + k.expr + " IS NULL)";
+}
+std::string after_or_at(const KeyTerm& k) {
+    if (!k.desc) return k.null ? "1" : k.expr + " >= " + p(k.param);
+    return k.null ? k.expr + " IS NULL" : "(" + k.expr + " <= " + p(k.param) + " OR " + k.expr + " IS NULL)";
+}
+std::string before(const KeyTerm& k) {
+    if (!k.desc) return k.null ? "0" : "(" + k.expr + " < " + p(k.param) + " OR " + k.expr + " IS NULL)";
+    return k.null ? k.expr + " IS NOT NULL" : k.expr + " > " + p(k.param);
+}
+std::string before_or_at(const KeyTerm& k) {
+    if (!k.desc) return k.null ? k.expr + " IS NULL" : "(" + k.expr + " <= " + p(k.param) + " OR " + k.expr + " IS NULL)";
+    return k.null ? "1" : k.expr + " >= " + p(k.param);
+}
+
+// The condition that a row's keys stand in `compare` to the values, comparing the keys in
+// order (a tuple comparison that keeps each key's direction and Nulls).
+std::string condition(const std::vector<KeyTerm>& ks, Compare compare) {
+    std::string prefix;  // equality of the keys before the one looked at
+    if (compare == Compare::Equal) {
+        std::string out;
+        for (const auto& k : ks) out += (out.empty() ? "" : " AND ") + eq(k);
+        return out;
+    }
+    bool forward = compare == Compare::Greater || compare == Compare::GreaterEqual;
+    bool inclusive = compare == Compare::GreaterEqual || compare == Compare::LessEqual;
+    std::string out;
+    for (std::size_t i = 0; i < ks.size(); ++i) {
+        bool last = i + 1 == ks.size();
+        std::string term;
+        if (last && inclusive)
+            term = forward ? after_or_at(ks[i]) : before_or_at(ks[i]);
+        else
+            term = forward ? after(ks[i]) : before(ks[i]);
+        out += (out.empty() ? "(" : " OR (") + prefix + term + ")";
+        prefix += eq(ks[i]) + " AND ";
+    }
+    return out;
+}
+
+}  // namespace
+
+Compare parse_compare(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text == "=") return Compare::Equal;
+    if (text == ">=") return Compare::GreaterEqual;
+    if (text == ">") return Compare::Greater;
+    if (text == "<=") return Compare::LessEqual;
+    if (text == "<") return Compare::Less;
+    raise(err::InvalidArgument, kRecordset);
+}
+
+// ---------------------------------------------------------------------------------------
+
+std::unique_ptr<Recordset> Database::open_recordset(std::string_view table, Kind kind, int options) {
+    state_->check_open();
+    if (kind != Kind::Table) raise(err::InvalidArgument, kDatabase);
+    if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
+    auto found = find_table(*state_, table);
+    if (!found) raise(err::ObjectNotFound, kDatabase, table);
+    auto rs = std::make_unique<RecordsetState>();
+    rs->db = state_;
+    rs->table = *found;
+    rs->columns = read_columns(*state_, *found);
+    rs->read_only = state_->read_only || (options & ReadOnlyOption) != 0;
+    std::unique_ptr<Recordset> out(new Recordset(std::move(rs)));
+    // Opens on the first record; an empty table is at both ends.
+    auto& s = *out->state_;
+    Stmt q(s.conn(), s.select_position() + s.from() + s.order_by(false) + " LIMIT 1", kRecordset);
+    if (q.step())
+        s.take_row(q);
+    else
+        s.bof = s.eof = true;
+    return out;
+}
+
+Recordset::Recordset(std::unique_ptr<detail::RecordsetState> state) : state_(std::move(state)) {}
+Recordset::~Recordset() = default;
+
+const std::string& Recordset::name() const { return state_->table; }
+bool Recordset::read_only() const { return state_->read_only; }
+bool Recordset::is_open() const { return state_->open && state_->db->open; }
+
+void Recordset::close() {
+    state_->open = false;
+    state_->drop_pending();
+    state_->lose_current();
+}
+
+std::string Recordset::index() const {
+    state_->check_open();
+    return state_->index_name;
+}
+
+void Recordset::set_index(std::string_view index) {
+    auto& s = *state_;
+    s.check_open();
+    std::vector<std::pair<int, bool>> keys;
+    std::string shown;
+    if (!index.empty()) {
+        bool found = false;
+        for (auto& info : read_indexes(*s.db, s.table)) {
+            if (!sys::equalsNoCase(info.name, index)) continue;
+            if (!info.usable) break;
+            for (auto& [column, desc] : info.keys) {
+                int c = s.find_column(column);
+                if (c < 0) break;
+                keys.emplace_back(c, desc);
+            }
+            found = keys.size() == info.keys.size();
+            shown = info.name;
+            break;
+        }
+        if (!found) raise(err::NotAnIndex, kRecordset, index);
+    }
+    s.keys = std::move(keys);
+    s.index_name = std::move(shown);
+    // The current record stays current: its key values are read under the new index.
+    if (s.has_current) {
+        Stmt q(s.conn(), s.select_position() + s.from() + " WHERE rowid = ?1", kRecordset);
+        q.bind_int(1, s.rowid);
+        if (q.step())
+            s.take_row(q);
+        else
+            s.lose_current();
+    }
+}
+
+bool Recordset::seek(Compare compare, std::span<const Variant> values) {
+    auto& s = *state_;
+    s.check_open();
+    if (s.keys.empty()) raise(err::NoCurrentIndex, kRecordset);
+    if (values.empty() || values.size() > s.keys.size()) raise(err::InvalidArgument, kRecordset);
+    s.drop_pending();
+
+    std::vector<KeyTerm> terms;
+    std::vector<Variant> bound;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto& column = s.columns[static_cast<std::size_t>(s.keys[i].first)];
+        Variant v = to_column(column, values[i], kRecordset);
+        KeyTerm t;
+        t.expr = s.column_expr(s.keys[i].first);
+        t.desc = s.keys[i].second;
+        t.null = v.vt == VT_NULL;
+        t.param = static_cast<int>(i) + 1;
+        terms.push_back(std::move(t));
+        bound.push_back(std::move(v));
+    }
+    bool backward = compare == Compare::Less || compare == Compare::LessEqual;
+    Stmt q(s.conn(),
+           s.select_position() + s.from() + " WHERE " + condition(terms, compare) + s.order_by(backward) +
+               " LIMIT 1",
+           kRecordset);
+    for (std::size_t i = 0; i < bound.size(); ++i)
+        if (!terms[i].null) bind_variant(q, static_cast<int>(i) + 1, bound[i]);
+    if (q.step()) {
+        s.take_row(q);
+        s.no_match = false;
+        return true;
+    }
+    // No current record after a failed seek.
+    s.lose_current();
+    s.no_match = true;
+    s.eof = true;
+    s.bof = false;
+    return false;
+}
+
+bool Recordset::seek(std::string_view compare, const VARIANT& key) {
+    Compare c = parse_compare(compare);
+    Variant keys[] = {Variant(key)};
+    return seek(c, keys);
+}
+
+bool Recordset::seek(std::string_view compare, const VARIANT& key1, const VARIANT& key2) {
+    Compare c = parse_compare(compare);
+    Variant keys[] = {Variant(key1), Variant(key2)};
+    return seek(c, keys);
+}
+
+bool Recordset::no_match() const {
+    state_->check_open();
+    return state_->no_match;
+}
+
+void Recordset::move_first() {
+    auto& s = *state_;
+    s.check_open();
+    s.drop_pending();
+    Stmt q(s.conn(), s.select_position() + s.from() + s.order_by(false) + " LIMIT 1", kRecordset);
+    if (q.step()) {
+        s.take_row(q);
+        return;
+    }
+    s.lose_current();
+    s.bof = s.eof = true;
+    raise(err::NoCurrentRecord, kRecordset);
+}
+
+void Recordset::move_next() {
+    auto& s = *state_;
+    s.check_open();
+    s.drop_pending();
+    if (!s.has_current) raise(err::NoCurrentRecord, kRecordset);
+    std::vector<KeyTerm> terms;
+    for (std::size_t i = 0; i < s.keys.size(); ++i) {
+        KeyTerm t;
+        t.expr = s.column_expr(s.keys[i].first);
+        t.desc = s.keys[i].second;
+        t.null = s.key_values[i].is_null();
+        t.param = static_cast<int>(i) + 1;
+        terms.push_back(std::move(t));
+    }
+    KeyTerm row;
+    row.expr = "rowid";
+    row.param = static_cast<int>(s.keys.size()) + 1;
+    terms.push_back(row);
+    Stmt q(s.conn(),
+           s.select_position() + s.from() + " WHERE " + condition(terms, Compare::Greater) + s.order_by(false) +
+               " LIMIT 1",
+           kRecordset);
+    for (std::size_t i = 0; i < s.keys.size(); ++i)
+        if (!terms[i].null) q.bind_value(static_cast<int>(i) + 1, s.key_values[i]);
+    q.bind_int(row.param, s.rowid);
+    if (q.step()) {
+        s.take_row(q);
+        return;
+    }
+    s.lose_current();
+    s.eof = true;
+}
+
+bool Recordset::eof() const {
+    state_->check_open();
+    return state_->eof;
+}
+
+bool Recordset::bof() const {
+    state_->check_open();
+    return state_->bof;
+}
+
+void Recordset::add_new() {
+    auto& s = *state_;
+    s.check_open();
+    if (s.read_only) raise(err::ReadOnly, kRecordset);
+    s.adding = true;
+    s.pending.assign(s.columns.size(), std::nullopt);
+}
+
+void Recordset::update() {
+    auto& s = *state_;
+    s.check_open();
+    if (!s.adding) raise(err::UpdateWithoutAddNew, kRecordset);
+    std::string names, params;
+    int n = 0;
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        if (!s.pending[i]) continue;
+        ++n;
+        names += (n > 1 ? ", " : "") + quote(s.columns[i].name);
+        params += (n > 1 ? ", " : "") + p(n);
+    }
+    std::string sql = "INSERT INTO " + s.db->table_ref(s.table) +
+                      (n == 0 ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + params + ")");
+    Stmt q(s.conn(), sql, kRecordset);
+    n = 0;
+    for (std::size_t i = 0; i < s.columns.size(); ++i)
+        if (s.pending[i]) bind_variant(q, ++n, *s.pending[i]);
+    q.step();  // a failure keeps the new record pending, to be corrected and stored again
+    s.drop_pending();
+}
+
+// ---------------------------------------------------------------------------------------
+// Fields
+
+int FieldList::count() const {
+    rs_->state_->check_open();
+    return static_cast<int>(rs_->state_->columns.size());
+}
+
+Field FieldList::at(int i) const {
+    rs_->state_->check_open();
+    if (i < 0 || i >= static_cast<int>(rs_->state_->columns.size())) raise(err::ItemNotFound, kFields);
+    return Field(rs_, i);
+}
+
+Field FieldList::find(std::string_view name) const {
+    rs_->state_->check_open();
+    int i = rs_->state_->find_column(name);
+    if (i < 0) raise(err::ItemNotFound, kFields);
+    return Field(rs_, i);
+}
+
+const std::string& Field::name() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].name; }
+FieldType Field::type() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].type; }
+int Field::size() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].size; }
+
+Variant Field::value() const {
+    auto& s = *rs_->state_;
+    s.check_open();
+    const auto& column = s.columns[static_cast<std::size_t>(index_)];
+    if (s.adding) {
+        const auto& v = s.pending[static_cast<std::size_t>(index_)];
+        if (v) return *v;
+        if (column.typed && column.type == FieldType::Boolean) return Variant(false);
+        return Variant::null();
+    }
+    if (!s.has_current) raise(err::NoCurrentRecord, kField);
+    Stmt q(s.conn(), "SELECT " + quote(column.name) + s.from() + " WHERE rowid = ?1", kField);
+    q.bind_int(1, s.rowid);
+    if (!q.step()) raise(err::RecordDeleted, kField);
+    return read_value(column, sqlite3_column_value(q.get(), 0));
+}
+
+void Field::set_value(const VARIANT& value) {
+    auto& s = *rs_->state_;
+    s.check_open();
+    if (s.read_only) raise(err::ReadOnly, kField);
+    if (!s.adding) raise(err::UpdateWithoutAddNew, kField);
+    s.pending[static_cast<std::size_t>(index_)] = to_column(s.columns[static_cast<std::size_t>(index_)], value, kField);
+}
+
+}  // namespace platform::dao

@@ -1,0 +1,488 @@
+// The database layer on real SQLite files in the test's own folder.
+#include "platform/dao/dao.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/com/bstr.h"
+#include "platform/testing/testing.h"
+
+namespace dao = platform::dao;
+using dao::Compare;
+using dao::FieldType;
+using platform::com::Variant;
+
+namespace {
+
+std::string path_of(const std::string& name) { return (platform::testing::testHome() / name).string(); }
+
+// Runs `f` and answers the number of the database error it throws (0 when none).
+int error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const dao::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+Variant text(const char* s) { return Variant::from_utf8(s); }
+std::string utf8(const Variant& v) {
+    EXPECT_EQ(v.vt, VT_BSTR);
+    return v.vt == VT_BSTR ? platform::com::bstr_to_utf8(v.bstrVal) : std::string();
+}
+std::int32_t as_long(const Variant& v) {
+    Variant c(v);
+    EXPECT_EQ(c.change_type(VT_I4), S_OK);
+    return c.lVal;
+}
+
+// A table "Items": ID Long, AreaID Long, Name Text(20), with indexes on ID, on
+// (AreaID, ID) and on Name, filled with `rows` (ID, AreaID, Name) in the order given.
+struct Row {
+    int id;
+    int area;
+    const char* name;
+};
+
+std::shared_ptr<dao::Database> make_items(const std::string& file, const std::vector<Row>& rows) {
+    auto db = dao::Engine::instance().create(path_of(file));
+    dao::TableDef t("Items");
+    t.add_field("ID", FieldType::Long)
+        .add_field("AreaID", FieldType::Long)
+        .add_field("Name", FieldType::Text, 20)
+        .add_index(dao::IndexDef::make("PrimaryKey", "ID", true, true))
+        .add_index(dao::IndexDef::make("AreaIDX", "AreaID;ID"))
+        .add_index(dao::IndexDef::make("NameIDX", "Name"));
+    db->tables().append(t);
+    auto rs = db->open_recordset("Items");
+    for (const auto& r : rows) {
+        rs->add_new();
+        (*rs)["ID"].set_value(Variant(r.id));
+        (*rs)["AreaID"].set_value(Variant(r.area));
+        (*rs)["Name"].set_value(text(r.name));
+        rs->update();
+    }
+    return db;
+}
+
+const std::vector<Row> kRows = {{3, 1, "cedar"}, {1, 2, "Alder"}, {4, 2, "birch"}, {2, 1, "Ash"}, {5, 3, "elm"}};
+
+// The IDs met walking from the current record to the end.
+std::vector<int> walk(dao::Recordset& rs) {
+    std::vector<int> ids;
+    while (!rs.eof()) {
+        ids.push_back(as_long(rs["ID"].value()));
+        rs.move_next();
+    }
+    return ids;
+}
+
+int raw_count(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK);
+    int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return n;
+}
+
+}  // namespace
+
+TEST(DaoErrors, NumbersTextsAndStatus) {
+    auto e = dao::make_error(3024, "C:\\X.MDB", "DAO.DBEngine");
+    EXPECT_EQ(e.number(), 3024);
+    EXPECT_EQ(e.source(), "DAO.DBEngine");
+    EXPECT_EQ(e.description(), "Couldn't find file 'C:\\X.MDB'.");
+    EXPECT_EQ(dao::error_text(3021), "No current record.");
+    EXPECT_EQ(dao::error_text(3015, "NameIDX"), "'NameIDX' isn't an index in this table.");
+    EXPECT_EQ(static_cast<std::uint32_t>(dao::to_hresult(e)), 0x800A0BD0u);
+    EXPECT_EQ(static_cast<std::uint32_t>(dao::to_hresult(3021)), 0x800A0BCDu);
+}
+
+TEST(DaoOpen, FailuresCarryTheEngineNumbers) {
+    make_items("good.mdb", {})->close();
+    { std::ofstream(path_of("notes.mdb")) << "this is no database, only some text of a file\n"; }
+    { std::ofstream(path_of("empty.mdb")); }
+    std::filesystem::create_directory(path_of("folder.mdb"));
+    make_items("locked.mdb", {})->close();
+    ::chmod(path_of("locked.mdb").c_str(), 0444);
+    bool root = ::geteuid() == 0;
+
+    struct Case {
+        const char* file;
+        bool read_only;
+        int expected;
+    } cases[] = {
+        {"missing.mdb", false, 3024}, {"missing.mdb", true, 3024}, {"notes.mdb", false, 3049},
+        {"notes.mdb", true, 3049},    {"empty.mdb", true, 3049},   {"folder.mdb", false, 3049},
+        {"locked.mdb", false, root ? 0 : 3051}, {"locked.mdb", true, 0},
+        {"GOOD.MDB", false, 0},       {"Good.mdb", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::shared_ptr<dao::Database> db;
+        EXPECT_EQ(error_of([&] { db = dao::Engine::instance().open(path_of(c.file), {c.read_only}); }), c.expected);
+        if (db) {
+            EXPECT_EQ(db->name(), path_of(c.file));  // the name as asked
+            EXPECT_TRUE(db->tables().contains("items"));
+            db->close();
+        }
+    }
+    try {
+        dao::Engine::instance().open(path_of("missing.mdb"));
+        FAIL();
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.description(), "Couldn't find file '" + path_of("missing.mdb") + "'.");
+    }
+    EXPECT_EQ(dao::Engine::instance().workspace().database_count(), 0);
+}
+
+TEST(DaoOpen, CreateRefusesAnExistingFileAndMakesADatabase) {
+    auto db = dao::Engine::instance().create(path_of("new.mdb"));
+    db->close();
+    EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("new.mdb")); }), 3204);
+    EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("NEW.MDB")); }), 3204);  // found whatever the case
+    // An empty new database is still a database when opened again.
+    auto again = dao::Engine::instance().open(path_of("new.mdb"), {true});
+    EXPECT_EQ(again->tables().count(), 0);
+    EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("nofolder/x.mdb")); }), 3051);
+    EXPECT_FALSE(std::filesystem::exists(path_of("nofolder")));
+}
+
+TEST(DaoOpen, ReadOnlyHandlesRefuseWrites) {
+    make_items("data.mdb", {{1, 1, "a"}})->close();
+    auto ro = dao::Engine::instance().open(path_of("data.mdb"), {true});
+    EXPECT_TRUE(ro->read_only());
+    auto rs = ro->open_recordset("Items");
+    EXPECT_TRUE(rs->read_only());
+    EXPECT_EQ(error_of([&] { rs->add_new(); }), 3027);
+    EXPECT_EQ(error_of([&] { ro->tables().append(dao::TableDef("T").add_field("A", FieldType::Long)); }), 3027);
+    // A writable handle on the same file, and a read-only one sharing its attachment.
+    auto rw = dao::Engine::instance().open(path_of("data.mdb"));
+    auto shared_ro = dao::Engine::instance().open(path_of("DATA.mdb"), {true});
+    EXPECT_EQ(error_of([&] { shared_ro->open_recordset("items")->add_new(); }), 3027);
+    auto rw_rs = rw->open_recordset("items", dao::Database::Kind::Table, dao::Database::ReadOnlyOption);
+    EXPECT_EQ(error_of([&] { rw_rs->add_new(); }), 3027);
+    auto writer = rw->open_recordset("items");
+    writer->add_new();
+    writer->fields().find("id").set_value(Variant(2));
+    writer->update();
+    // Each handle sees what the other wrote.
+    ro->open_recordset("Items");
+    EXPECT_EQ(walk(*ro->open_recordset("Items")), (std::vector<int>{1, 2}));
+    EXPECT_EQ(walk(*shared_ro->open_recordset("Items")), (std::vector<int>{1, 2}));
+}
+
+TEST(DaoOpen, HandlesCloseOneByOne) {
+    make_items("data.mdb", {{1, 1, "a"}})->close();
+    auto a = dao::Engine::instance().open(path_of("data.mdb"));
+    auto b = dao::Engine::instance().open(path_of("data.mdb"));
+    auto rs = a->open_recordset("Items");
+    EXPECT_EQ(dao::Engine::instance().workspace().database_count(), 2);
+    a->close();
+    EXPECT_EQ(error_of([&] { rs->move_first(); }), 3420);
+    EXPECT_EQ(error_of([&] { a->tables(); }), 3420);
+    EXPECT_EQ(walk(*b->open_recordset("Items")), (std::vector<int>{1}));
+    b.reset();
+    EXPECT_EQ(dao::Engine::instance().workspace().database_count(), 0);
+}
+
+TEST(DaoSchema, IndexNamesArePerTable) {
+    auto db = dao::Engine::instance().create(path_of("s.mdb"));
+    for (const char* name : {"Layers", "LayerScheme: roads"}) {
+        db->tables().append(dao::TableDef(name)
+                                .add_field("Name", FieldType::Text, 50)
+                                .add_field("N", FieldType::Long)
+                                .add_index(dao::IndexDef::make("NameIDX", "Name", true)));
+    }
+    EXPECT_EQ(raw_count(path_of("s.mdb"),
+                        "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                        "('Layers$NameIDX', 'LayerScheme: roads$NameIDX')"),
+              2);
+    auto def = db->tables().find("LAYERS");
+    EXPECT_EQ(def.name, "Layers");
+    ASSERT_EQ(def.indexes.size(), 1u);
+    EXPECT_EQ(def.indexes[0].name, "NameIDX");
+    EXPECT_EQ(def.indexes[0].fields_text(), "+Name");
+    EXPECT_TRUE(def.indexes[0].unique);
+    EXPECT_EQ(db->tables().at(1).name, "LayerScheme: roads");
+    auto rs = db->open_recordset("layerscheme: ROADS");
+    rs->set_index("nameidx");
+    EXPECT_EQ(rs->index(), "NameIDX");
+    EXPECT_EQ(error_of([&] { rs->set_index("AreaIDX"); }), 3015);
+    EXPECT_EQ(error_of([&] { db->tables().append(dao::TableDef("layers").add_field("A", FieldType::Long)); }), 3010);
+    EXPECT_EQ(error_of([&] { db->tables().append(dao::TableDef("Empty")); }), 3264);
+    EXPECT_EQ(error_of([&] {
+                  db->tables().append(dao::TableDef("Twice").add_field("A", FieldType::Long).add_field("a", FieldType::Byte));
+              }),
+              3191);
+    EXPECT_EQ(db->tables().count(), 2);
+}
+
+TEST(DaoSchema, FieldTypesRoundTrip) {
+    auto db = dao::Engine::instance().create(path_of("t.mdb"));
+    db->tables().append(dao::TableDef("All")
+                            .add_field("B", FieldType::Boolean)
+                            .add_field("Y", FieldType::Byte)
+                            .add_field("I", FieldType::Integer)
+                            .add_field("L", FieldType::Long)
+                            .add_field("S", FieldType::Single)
+                            .add_field("D", FieldType::Double)
+                            .add_field("T", FieldType::Text, 5)
+                            .add_field("M", FieldType::Memo)
+                            .add_field("W", FieldType::Date));
+    auto rs = db->open_recordset("All");
+    rs->add_new();
+    rs->fields().find("B").set_value(text("1"));
+    rs->fields().find("Y").set_value(Variant(200));
+    rs->fields().find("I").set_value(text("-1234"));
+    rs->fields().find("L").set_value(Variant(2000000000));
+    rs->fields().find("S").set_value(Variant(1.5));
+    rs->fields().find("D").set_value(Variant(-2.25));
+    rs->fields().find("T").set_value(text("abcde"));
+    rs->fields().find("M").set_value(Variant::from_utf8(std::string(1000, 'm')));
+    rs->fields().find("W").set_value(Variant::from_date(45000.5));
+    EXPECT_EQ(error_of([&] { rs->fields().find("T").set_value(text("abcdef")); }), 3163);
+    EXPECT_EQ(error_of([&] { rs->fields().find("Y").set_value(Variant(256)); }), 3421);
+    EXPECT_EQ(error_of([&] { rs->fields().find("L").set_value(text("twelve")); }), 3421);
+    EXPECT_EQ(error_of([&] { rs->fields().find("X"); }), 3265);
+    EXPECT_EQ(as_long(rs->fields().find("Y").value()), 200);  // the pending value
+    rs->update();
+    rs->move_first();
+    struct Expect {
+        const char* field;
+        VARTYPE vt;
+    } expects[] = {{"b", VT_BOOL}, {"y", VT_UI1}, {"i", VT_I2}, {"l", VT_I4}, {"s", VT_R4},
+                   {"d", VT_R8},   {"t", VT_BSTR}, {"m", VT_BSTR}, {"w", VT_DATE}};
+    for (const auto& e : expects) EXPECT_EQ(rs->fields().find(e.field).value().vt, e.vt) << e.field;
+    EXPECT_EQ(rs->fields().find("B").value().boolVal, VARIANT_TRUE);
+    EXPECT_EQ(rs->fields().find("I").value().iVal, -1234);
+    EXPECT_EQ(rs->fields().find("L").value().lVal, 2000000000);
+    EXPECT_EQ(rs->fields().find("S").value().fltVal, 1.5f);
+    EXPECT_EQ(rs->fields().find("D").value().dblVal, -2.25);
+    EXPECT_EQ(utf8(rs->fields().find("T").value()), "abcde");
+    EXPECT_EQ(utf8(rs->fields().find("M").value()).size(), 1000u);
+    EXPECT_EQ(rs->fields().find("W").value().date, 45000.5);
+    EXPECT_EQ(rs->fields().find("T").size(), 5);
+    EXPECT_EQ(rs->fields().find("w").type(), FieldType::Date);
+    // A row stored with nothing set: Null everywhere but the Yes/No field, which is False.
+    rs->add_new();
+    rs->update();
+    rs->move_first();
+    rs->move_next();
+    EXPECT_EQ(rs->fields().find("B").value().boolVal, VARIANT_FALSE);
+    EXPECT_EQ(rs->fields().find("T").value().vt, VT_NULL);
+    EXPECT_EQ(rs->fields().count(), 9);
+    EXPECT_EQ(rs->fields().at(8).name(), "W");
+}
+
+TEST(DaoRecordset, WalksInStoredOrderOrInIndexOrder) {
+    auto db = make_items("w.mdb", kRows);
+    auto rs = db->open_recordset("Items");
+    EXPECT_FALSE(rs->bof());
+    EXPECT_EQ(walk(*rs), (std::vector<int>{3, 1, 4, 2, 5}));
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(error_of([&] { rs->move_next(); }), 3021);
+    EXPECT_EQ(error_of([&] { rs->fields().find("ID").value(); }), 3021);
+    struct Case {
+        const char* index;
+        std::vector<int> ids;
+    } cases[] = {{"PrimaryKey", {1, 2, 3, 4, 5}}, {"AreaIDX", {2, 3, 1, 4, 5}}, {"NameIDX", {1, 2, 4, 3, 5}}};
+    for (const auto& c : cases) {
+        rs->set_index(c.index);
+        rs->move_first();
+        EXPECT_EQ(walk(*rs), c.ids) << c.index;
+    }
+    // Setting the index keeps the current record.
+    rs->set_index("PrimaryKey");
+    ASSERT_TRUE(rs->seek("=", Variant(4)));
+    rs->set_index("NameIDX");
+    EXPECT_EQ(as_long(rs->fields().find("ID").value()), 4);
+    rs->move_next();
+    EXPECT_EQ(as_long(rs->fields().find("ID").value()), 3);  // birch, then cedar
+}
+
+TEST(DaoRecordset, EmptyTableIsAtBothEnds) {
+    auto db = make_items("e.mdb", {});
+    auto rs = db->open_recordset("Items");
+    EXPECT_TRUE(rs->bof());
+    EXPECT_TRUE(rs->eof());
+    EXPECT_EQ(error_of([&] { rs->move_first(); }), 3021);
+    EXPECT_EQ(error_of([&] { rs->move_next(); }), 3021);
+    EXPECT_EQ(error_of([&] { rs->fields().find("Name").value(); }), 3021);
+    EXPECT_EQ(error_of([&] { rs->seek("=", Variant(1)); }), 3019);  // no index yet
+}
+
+TEST(DaoRecordset, SeekWithOneKey) {
+    auto db = make_items("k.mdb", {{10, 1, "a"}, {30, 1, "c"}, {20, 1, "b"}});
+    auto rs = db->open_recordset("Items");
+    rs->set_index("PrimaryKey");
+    struct Case {
+        const char* op;
+        int key;
+        int found;  // 0: no match
+    } cases[] = {
+        {"=", 20, 20}, {"=", 25, 0},  {">=", 20, 20}, {">=", 21, 30}, {">=", 31, 0}, {">", 20, 30},
+        {">", 30, 0},  {"<=", 20, 20}, {"<=", 19, 10}, {"<=", 9, 0},  {"<", 20, 10}, {"<", 10, 0},
+        {" = ", 30, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.key));
+        bool found = rs->seek(c.op, Variant(c.key));
+        EXPECT_EQ(found, c.found != 0);
+        EXPECT_EQ(rs->no_match(), c.found == 0);
+        EXPECT_EQ(rs->eof(), c.found == 0);
+        if (c.found)
+            EXPECT_EQ(as_long(rs->fields().find("ID").value()), c.found);
+        else
+            EXPECT_EQ(error_of([&] { rs->fields().find("ID").value(); }), 3021);
+    }
+    EXPECT_EQ(error_of([&] { rs->seek("=>", Variant(1)); }), 3001);
+    EXPECT_EQ(error_of([&] { rs->seek("=", Variant(1), Variant(2)); }), 3001);  // more keys than fields
+    // After a failed seek there is nothing to move from.
+    EXPECT_FALSE(rs->seek("=", Variant(99)));
+    EXPECT_EQ(error_of([&] { rs->move_next(); }), 3021);
+    rs->move_first();
+    EXPECT_FALSE(rs->eof());
+}
+
+TEST(DaoRecordset, SeekWithTwoKeysAndPrefix) {
+    auto db = make_items("k2.mdb", {{1, 2, "a"}, {5, 1, "b"}, {3, 2, "c"}, {2, 1, "d"}, {4, 3, "e"}});
+    auto rs = db->open_recordset("Items");
+    rs->set_index("AreaIDX");  // order: (1,2) (1,5) (2,1) (2,3) (3,4)
+    struct Case {
+        const char* op;
+        int area;
+        int id;
+        int found;
+    } cases[] = {
+        {"=", 2, 3, 3},  {"=", 2, 2, 0},  {">=", 2, 2, 3}, {">=", 1, 6, 1}, {">", 2, 3, 4}, {">", 3, 4, 0},
+        {"<=", 2, 2, 1}, {"<=", 1, 1, 0}, {"<", 2, 1, 5},  {"<", 9, 9, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.area) + "," + std::to_string(c.id));
+        bool found = rs->seek(c.op, Variant(c.area), Variant(c.id));
+        EXPECT_EQ(found, c.found != 0);
+        EXPECT_EQ(rs->no_match(), c.found == 0);
+        if (c.found) { EXPECT_EQ(as_long(rs->fields().find("ID").value()), c.found); }
+    }
+    // One key on a two-field index: the first (or, backwards, the last) of the area.
+    EXPECT_TRUE(rs->seek("=", Variant(2)));
+    EXPECT_EQ(as_long(rs->fields().find("ID").value()), 1);
+    EXPECT_EQ(walk(*rs), (std::vector<int>{1, 3, 4}));
+    EXPECT_TRUE(rs->seek("<=", Variant(1)));
+    EXPECT_EQ(as_long(rs->fields().find("ID").value()), 5);
+    // Keys are converted to the field's type.
+    EXPECT_TRUE(rs->seek("=", text("2"), text("3")));
+    EXPECT_EQ(error_of([&] { rs->seek("=", text("two")); }), 3421);
+}
+
+TEST(DaoRecordset, TextKeysCompareCaseBlindAndNullsMatchNull) {
+    auto db = make_items("t.mdb", {{1, 1, "Oak"}, {2, 1, "pine"}, {3, 1, "Yew"}});
+    auto rs = db->open_recordset("Items");
+    rs->add_new();
+    rs->fields().find("ID").set_value(Variant(4));
+    rs->update();  // Name stays Null
+    rs->set_index("NameIDX");
+    struct Case {
+        const char* op;
+        const char* key;
+        int found;
+    } cases[] = {{"=", "OAK", 1}, {"=", "PINE", 2}, {">", "oak", 2}, {">=", "PINEs", 3}, {"<", "yew", 2}, {"=", "elm", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + c.key);
+        EXPECT_EQ(rs->seek(c.op, text(c.key)), c.found != 0);
+        if (c.found) { EXPECT_EQ(as_long(rs->fields().find("ID").value()), c.found); }
+    }
+    EXPECT_TRUE(rs->seek("=", Variant::null()));
+    EXPECT_EQ(as_long(rs->fields().find("ID").value()), 4);
+    EXPECT_EQ(walk(*rs), (std::vector<int>{4, 1, 2, 3}));  // Null sorts first
+    EXPECT_TRUE(rs->seek("<", text("a")));
+    EXPECT_EQ(as_long(rs->fields().find("ID").value()), 4);
+}
+
+TEST(DaoRecordset, DescendingIndexWalksAndSeeksBackwards) {
+    auto db = dao::Engine::instance().create(path_of("d.mdb"));
+    db->tables().append(dao::TableDef("T").add_field("K", FieldType::Long).add_index(dao::IndexDef::make("KDesc", "-K")));
+    auto rs = db->open_recordset("T");
+    for (int k : {2, 9, 5}) {
+        rs->add_new();
+        rs->fields().find("K").set_value(Variant(k));
+        rs->update();
+    }
+    rs->set_index("KDesc");
+    EXPECT_EQ(db->tables().find("T").indexes[0].fields_text(), "-K");
+    rs->move_first();
+    std::vector<int> ks;
+    while (!rs->eof()) {
+        ks.push_back(as_long(rs->fields().find("K").value()));
+        rs->move_next();
+    }
+    EXPECT_EQ(ks, (std::vector<int>{9, 5, 2}));
+    ASSERT_TRUE(rs->seek(">", Variant(5)));  // after 5 in index order
+    EXPECT_EQ(as_long(rs->fields().find("K").value()), 2);
+    ASSERT_TRUE(rs->seek("<", Variant(5)));
+    EXPECT_EQ(as_long(rs->fields().find("K").value()), 9);
+}
+
+TEST(DaoRecordset, AddNewKeepsThePositionAndADuplicateStaysPending) {
+    auto db = make_items("a.mdb", {{1, 1, "a"}, {2, 1, "b"}});
+    auto rs = db->open_recordset("Items");
+    rs->set_index("PrimaryKey");
+    ASSERT_TRUE(rs->seek("=", Variant(2)));
+    EXPECT_EQ(error_of([&] { rs->update(); }), 3020);
+    EXPECT_EQ(error_of([&] { rs->fields().find("ID").set_value(Variant(7)); }), 3020);
+    rs->add_new();
+    rs->fields().find("ID").set_value(Variant(1));
+    rs->fields().find("Name").set_value(text("dup"));
+    EXPECT_EQ(error_of([&] { rs->update(); }), 3022);
+    EXPECT_EQ(utf8(rs->fields().find("Name").value()), "dup");  // still pending
+    rs->fields().find("ID").set_value(Variant(3));
+    rs->update();
+    EXPECT_EQ(as_long(rs->fields().find("ID").value()), 2);  // back on the record current before
+    rs->move_first();
+    EXPECT_EQ(walk(*rs), (std::vector<int>{1, 2, 3}));
+    // Moving away discards a pending new record.
+    rs->add_new();
+    rs->fields().find("ID").set_value(Variant(9));
+    rs->move_first();
+    EXPECT_EQ(walk(*rs), (std::vector<int>{1, 2, 3}));
+    rs->close();
+    EXPECT_FALSE(rs->is_open());
+    EXPECT_EQ(error_of([&] { rs->move_first(); }), 3420);
+}
+
+TEST(DaoRecordset, NamesFromOutsideAreNeverSql) {
+    auto db = make_items("q.mdb", {{1, 1, "a"}});
+    const char* hostile[] = {"Items\"; DROP TABLE \"Items\"; --", "Items; DELETE FROM Items", "\"Items\"", "Items'"};
+    for (const char* name : hostile) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(error_of([&] { db->open_recordset(name); }), 3011);
+        auto rs = db->open_recordset("Items");
+        EXPECT_EQ(error_of([&] { rs->set_index(name); }), 3015);
+        EXPECT_EQ(error_of([&] { rs->fields().find(name); }), 3265);
+    }
+    EXPECT_EQ(walk(*db->open_recordset("Items")), (std::vector<int>{1}));
+    // Such a name is a name like any other.
+    const std::string odd = "Odd \"quoted\"; name";
+    db->tables().append(dao::TableDef(odd)
+                            .add_field("Field \"x\"", FieldType::Long)
+                            .add_index(dao::IndexDef::make("Idx \"y\";", "Field \"x\"")));
+    auto rs = db->open_recordset(odd);
+    rs->add_new();
+    rs->fields().find("field \"X\"").set_value(Variant(42));
+    rs->update();
+    rs->set_index("idx \"Y\";");
+    EXPECT_TRUE(rs->seek("=", Variant(42)));
+    EXPECT_EQ(db->tables().count(), 2);
+    EXPECT_EQ(raw_count(path_of("q.mdb"), "SELECT count(*) FROM Items"), 1);
+}
