@@ -371,7 +371,7 @@ Variant read_value(const ColumnInfo& c, sqlite3_value* v) {
 
 // A value to store in a column: converted to the column's type; Null stays Null except in a
 // Yes/No column, which is never Null.
-Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view source) {
+Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view source, bool check_size) {
     Variant v(in);
     if ((v.vt & VT_BYREF) != 0 && v.change_type(static_cast<VARTYPE>(v.vt & VT_TYPEMASK)) != S_OK)
         raise(err::ConversionError, source);
@@ -389,7 +389,7 @@ Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view sourc
     } else if (v.change_type(target) != S_OK) {
         raise(err::ConversionError, source);
     }
-    if (c.type == FieldType::Text && c.size > 0 && com::bstr_view(v.bstrVal).size() > static_cast<std::size_t>(c.size))
+    if (check_size && c.type == FieldType::Text && c.size > 0 && com::bstr_view(v.bstrVal).size() > static_cast<std::size_t>(c.size))
         raise(err::FieldTooSmall, source);
     return v;
 }
@@ -567,10 +567,21 @@ void TableList::append(const TableDef& table) {
                 isql += quote(x.keys[i].field) + (x.keys[i].descending ? " DESC" : "");
             }
             isql += ")";
-            try {
-                exec(db, isql, kTableDefs);
-            } catch (const Error&) {
-                raise(err::IndexExists, kTableDefs);
+            {
+                // Index names are one namespace per file in SQLite.
+                Stmt e(db, "SELECT 1 FROM " + quote(db_->schema) +
+                               ".sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE",
+                       kTableDefs);
+                e.bind_text(1, physical);
+                if (e.step()) raise(err::IndexExists, kTableDefs);
+            }
+            exec(db, isql, kTableDefs);
+            if (!x.primary && catalog_exists(*db_)) {
+                Stmt s(db, "DELETE FROM " + quote(db_->schema) + "." + quote(kCatalog) +
+                               " WHERE kind = 'index' AND name = ?1",
+                       kTableDefs);
+                s.bind_text(1, physical);
+                s.step();
             }
             if (x.primary) {
                 exec(db,

@@ -168,8 +168,9 @@ struct PLATFORM_DAO_API OpenFlags {
     bool read_only = false;
 };
 
-// A database handle. Closing it (or dropping the last reference) leaves other handles on the
-// same file open; recordsets opened through it fail with 3420 afterwards.
+// A database handle. Closing it leaves other handles on the same file open, and recordsets
+// opened through it fail with 3420 afterwards. A recordset keeps its database open when the
+// handle itself is dropped without closing it.
 class PLATFORM_DAO_API Database {
 public:
     ~Database();
@@ -239,7 +240,8 @@ private:
 // ---------------------------------------------------------------------------------------
 // Recordsets
 
-// A field of a recordset's current record (or of the record being added).
+// A field of a recordset's current record (or of the record being added). Fields and field
+// lists refer to their recordset and are valid while it lives.
 class PLATFORM_DAO_API Field {
 public:
     const std::string& name() const;

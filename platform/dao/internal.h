@@ -174,8 +174,9 @@ std::optional<std::string> find_table(const DatabaseState& db, std::string_view 
 
 // A value read from a column, as the column's type.
 Variant read_value(const ColumnInfo& c, sqlite3_value* v);
-// A value to store in a column, converted to its type (3421, 3163).
-Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view source);
+// A value to store in a column, converted to its type (3421; 3163 for text longer than the
+// field when `check_size`: a key sought may be longer than any value stored).
+Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view source, bool check_size = true);
 void bind_variant(Stmt& s, int i, const VARIANT& v);
 
 }  // namespace platform::dao::detail

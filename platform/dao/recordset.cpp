@@ -243,7 +243,7 @@ bool Recordset::seek(Compare compare, std::span<const Variant> values) {
     std::vector<Variant> bound;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto& column = s.columns[static_cast<std::size_t>(s.keys[i].first)];
-        Variant v = to_column(column, values[i], kRecordset);
+        Variant v = to_column(column, values[i], kRecordset, false);
         KeyTerm t;
         t.expr = s.column_expr(s.keys[i].first);
         t.desc = s.keys[i].second;

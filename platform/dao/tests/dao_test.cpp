@@ -225,7 +225,33 @@ TEST(DaoSchema, IndexNamesArePerTable) {
                   db->tables().append(dao::TableDef("Twice").add_field("A", FieldType::Long).add_field("a", FieldType::Byte));
               }),
               3191);
+    EXPECT_EQ(error_of([&] {
+                  db->tables().append(dao::TableDef("Two")
+                                          .add_field("A", FieldType::Long)
+                                          .add_index(dao::IndexDef::make("X", "A"))
+                                          .add_index(dao::IndexDef::make("x", "A")));
+              }),
+              3284);
+    EXPECT_EQ(error_of([&] {
+                  db->tables().append(dao::TableDef("Bad").add_field("A", FieldType::Long).add_index(
+                      dao::IndexDef::make("X", "B")));
+              }),
+              3265);
     EXPECT_EQ(db->tables().count(), 2);
+    // Primary and unique marks read back.
+    db->tables().append(dao::TableDef("Keys")
+                            .add_field("A", FieldType::Long)
+                            .add_field("B", FieldType::Long)
+                            .add_index(dao::IndexDef::make("PrimaryKey", "A;-B", false, true))
+                            .add_index(dao::IndexDef::make("BIDX", "B")));
+    auto keys = db->tables().find("keys");
+    ASSERT_EQ(keys.indexes.size(), 2u);
+    EXPECT_TRUE(keys.indexes[0].primary);
+    EXPECT_TRUE(keys.indexes[0].unique);
+    EXPECT_EQ(keys.indexes[0].fields_text(), "+A;-B");
+    EXPECT_FALSE(keys.indexes[1].primary);
+    EXPECT_FALSE(keys.indexes[1].unique);
+    EXPECT_EQ(db->tables().count(), 3);  // the hidden catalogue is not listed
 }
 
 TEST(DaoSchema, FieldTypesRoundTrip) {
@@ -408,13 +434,15 @@ TEST(DaoRecordset, TextKeysCompareCaseBlindAndNullsMatchNull) {
     EXPECT_EQ(walk(*rs), (std::vector<int>{4, 1, 2, 3}));  // Null sorts first
     EXPECT_TRUE(rs->seek("<", text("a")));
     EXPECT_EQ(as_long(rs->fields().find("ID").value()), 4);
+    // A key longer than the field matches nothing rather than failing.
+    EXPECT_FALSE(rs->seek("=", Variant::from_utf8(std::string(30, 'o'))));
 }
 
 TEST(DaoRecordset, DescendingIndexWalksAndSeeksBackwards) {
     auto db = dao::Engine::instance().create(path_of("d.mdb"));
     db->tables().append(dao::TableDef("T").add_field("K", FieldType::Long).add_index(dao::IndexDef::make("KDesc", "-K")));
     auto rs = db->open_recordset("T");
-    for (int k : {2, 9, 5}) {
+    for (int k : {5, 2, 9, 5}) {
         rs->add_new();
         rs->fields().find("K").set_value(Variant(k));
         rs->update();
@@ -427,11 +455,16 @@ TEST(DaoRecordset, DescendingIndexWalksAndSeeksBackwards) {
         ks.push_back(as_long(rs->fields().find("K").value()));
         rs->move_next();
     }
-    EXPECT_EQ(ks, (std::vector<int>{9, 5, 2}));
-    ASSERT_TRUE(rs->seek(">", Variant(5)));  // after 5 in index order
+    EXPECT_EQ(ks, (std::vector<int>{9, 5, 5, 2}));  // equal keys in stored order
+    ASSERT_TRUE(rs->seek(">", Variant(5)));         // after 5 in index order
     EXPECT_EQ(as_long(rs->fields().find("K").value()), 2);
     ASSERT_TRUE(rs->seek("<", Variant(5)));
     EXPECT_EQ(as_long(rs->fields().find("K").value()), 9);
+    ASSERT_TRUE(rs->seek("=", Variant(5)));
+    rs->move_next();
+    EXPECT_EQ(as_long(rs->fields().find("K").value()), 5);
+    rs->move_next();
+    EXPECT_EQ(as_long(rs->fields().find("K").value()), 2);
 }
 
 TEST(DaoRecordset, AddNewKeepsThePositionAndADuplicateStaysPending) {
