@@ -97,7 +97,11 @@ struct KeyTerm {
     int param = 0;
 };
 
-std::string p(int n) { return "?" + std::to_string(n); }
+std::string p(int n) {
+    std::string out(1, '?');
+    out += std::to_string(n);
+    return out;
+}
 
 std::string eq(const KeyTerm& k) { return k.null ? k.expr + " IS NULL" : k.expr + " = " + p(k.param); }
 // Strictly after the value in index order (Null sorts first).
@@ -363,8 +367,12 @@ void Recordset::update() {
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
         if (!s.pending[i]) continue;
         ++n;
-        names += (n > 1 ? ", " : "") + quote(s.columns[i].name);
-        params += (n > 1 ? ", " : "") + p(n);
+        if (n > 1) {
+            names += ", ";
+            params += ", ";
+        }
+        names += quote(s.columns[i].name);
+        params += p(n);
     }
     std::string sql = "INSERT INTO " + s.db->table_ref(s.table) +
                       (n == 0 ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + params + ")");
