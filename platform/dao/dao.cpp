@@ -101,9 +101,11 @@ Error make_error(int number, std::string_view name, std::string_view source) {
 
 namespace detail {
 
+// Never destroyed, so that a database handle that outlives the other static objects still
+// closes cleanly; what it holds stays reachable until the process ends.
 EngineState& engine_state() {
-    static EngineState state;
-    return state;
+    static EngineState* state = new EngineState;
+    return *state;
 }
 
 [[noreturn]] void raise(int number, std::string_view source, std::string_view name) {
@@ -708,6 +710,7 @@ std::shared_ptr<Database> Workspace::open(std::string_view path, OpenFlags flags
     std::error_code ec;
     auto st = fs::status(found, ec);
     if (ec || !fs::exists(st)) raise(err::FileNotFound, kEngine, name);
+    if (fs::is_regular_file(st) && ::access(found.c_str(), R_OK) != 0) raise(err::CannotOpenFile, kEngine, name);
     if (!fs::is_regular_file(st) || !looks_like_database(found)) raise(err::NotADatabase, kEngine, name);
     if (!flags.read_only && ::access(found.c_str(), W_OK) != 0) raise(err::CannotOpenFile, kEngine, name);
 

@@ -20,6 +20,7 @@ struct RecordsetState {
     std::shared_ptr<DatabaseState> db;
     std::string table;  // as defined
     std::vector<ColumnInfo> columns;
+    std::string row_id = "rowid";  // a name of the rowid that no column shadows
     bool read_only = false;
     bool open = true;
 
@@ -50,11 +51,11 @@ struct RecordsetState {
     std::string order_by(bool reverse) const {
         std::string out = " ORDER BY ";
         for (auto [column, desc] : keys) out += column_expr(column) + ((desc != reverse) ? " DESC, " : ", ");
-        out += reverse ? "rowid DESC" : "rowid";
+        out += row_id + (reverse ? " DESC" : "");
         return out;
     }
     std::string select_position() const {
-        std::string out = "SELECT rowid";
+        std::string out = "SELECT " + row_id;
         for (auto [column, desc] : keys) out += ", " + quote(columns[static_cast<std::size_t>(column)].name);
         return out;
     }
@@ -173,6 +174,15 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view table, Kind
     rs->table = *found;
     rs->columns = read_columns(*state_, *found);
     rs->read_only = state_->read_only || (options & ReadOnlyOption) != 0;
+    // A table made elsewhere may have a column named like the rowid: take another of its names.
+    rs->row_id.clear();
+    for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+        if (rs->find_column(alias) < 0) {
+            rs->row_id = alias;
+            break;
+        }
+    }
+    if (rs->row_id.empty()) raise(err::NotSupported, kDatabase);
     std::unique_ptr<Recordset> out(new Recordset(std::move(rs)));
     // Opens on the first record; an empty table is at both ends.
     auto& s = *out->state_;
@@ -227,7 +237,7 @@ void Recordset::set_index(std::string_view index) {
     s.index_name = std::move(shown);
     // The current record stays current: its key values are read under the new index.
     if (s.has_current) {
-        Stmt q(s.conn(), s.select_position() + s.from() + " WHERE rowid = ?1", kRecordset);
+        Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
         q.bind_int(1, s.rowid);
         if (q.step())
             s.take_row(q);
@@ -322,7 +332,7 @@ void Recordset::move_next() {
         terms.push_back(std::move(t));
     }
     KeyTerm row;
-    row.expr = "rowid";
+    row.expr = s.row_id;
     row.param = static_cast<int>(s.keys.size()) + 1;
     terms.push_back(row);
     Stmt q(s.conn(),
@@ -420,7 +430,7 @@ Variant Field::value() const {
         return Variant::null();
     }
     if (!s.has_current) raise(err::NoCurrentRecord, kField);
-    Stmt q(s.conn(), "SELECT " + quote(column.name) + s.from() + " WHERE rowid = ?1", kField);
+    Stmt q(s.conn(), "SELECT " + quote(column.name) + s.from() + " WHERE " + s.row_id + " = ?1", kField);
     q.bind_int(1, s.rowid);
     if (!q.step()) raise(err::RecordDeleted, kField);
     return read_value(column, sqlite3_column_value(q.get(), 0));

@@ -115,6 +115,8 @@ TEST(DaoOpen, FailuresCarryTheEngineNumbers) {
     std::filesystem::create_directory(path_of("folder.mdb"));
     make_items("locked.mdb", {})->close();
     ::chmod(path_of("locked.mdb").c_str(), 0444);
+    make_items("hidden.mdb", {})->close();
+    ::chmod(path_of("hidden.mdb").c_str(), 0);
     bool root = ::geteuid() == 0;
 
     struct Case {
@@ -124,7 +126,7 @@ TEST(DaoOpen, FailuresCarryTheEngineNumbers) {
     } cases[] = {
         {"missing.mdb", false, 3024}, {"missing.mdb", true, 3024}, {"notes.mdb", false, 3049},
         {"notes.mdb", true, 3049},    {"empty.mdb", true, 3049},   {"folder.mdb", false, 3049},
-        {"locked.mdb", false, root ? 0 : 3051}, {"locked.mdb", true, 0},
+        {"locked.mdb", false, root ? 0 : 3051}, {"locked.mdb", true, 0}, {"hidden.mdb", true, root ? 0 : 3051},
         {"GOOD.MDB", false, 0},       {"Good.mdb", true, 0},
     };
     for (const auto& c : cases) {
@@ -518,4 +520,34 @@ TEST(DaoRecordset, NamesFromOutsideAreNeverSql) {
     EXPECT_TRUE(rs->seek("=", Variant(42)));
     EXPECT_EQ(db->tables().count(), 2);
     EXPECT_EQ(raw_count(path_of("q.mdb"), "SELECT count(*) FROM Items"), 1);
+}
+
+TEST(DaoRecordset, TablesMadeElsewhereReadAsWhatTheyHold) {
+    const std::string file = path_of("other.mdb");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE Tiles (X INTEGER, Width, FileName VARCHAR(20), rowid TEXT);"
+                           "INSERT INTO Tiles VALUES (5000000000, 2.5, 'b.tif', 'first');"
+                           "INSERT INTO Tiles VALUES (7, 'wide', NULL, 'second');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    auto db = dao::Engine::instance().open(file, {true});
+    auto rs = db->open_recordset("TILES");
+    EXPECT_EQ(rs->fields().find("x").type(), FieldType::Long);
+    EXPECT_EQ(rs->fields().find("FileName").type(), FieldType::Memo);
+    auto x = rs->fields().find("X").value();
+    EXPECT_EQ(x.vt, VT_R8);  // too wide for a Long: not cut to 32 bits
+    EXPECT_EQ(x.dblVal, 5000000000.0);
+    EXPECT_EQ(rs->fields().find("Width").value().dblVal, 2.5);
+    EXPECT_EQ(utf8(rs->fields().find("filename").value()), "b.tif");
+    EXPECT_EQ(utf8(rs->fields().find("rowid").value()), "first");  // a column, not the row number
+    rs->move_next();
+    EXPECT_EQ(rs->fields().find("X").value().lVal, 7);
+    EXPECT_EQ(utf8(rs->fields().find("Width").value()), "wide");
+    EXPECT_EQ(rs->fields().find("FileName").value().vt, VT_NULL);
+    EXPECT_EQ(utf8(rs->fields().find("rowid").value()), "second");
+    rs->move_next();
+    EXPECT_TRUE(rs->eof());
 }
