@@ -6,10 +6,8 @@
 
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -31,6 +29,8 @@ using stgtest::PathIn;
 using stgtest::QuietReports;
 
 constexpr std::uint16_t SOURCE = 5;
+// One metre, in micro-units.
+constexpr double M = 1e6;
 
 bool Saw(const std::vector<std::string>& texts, const std::string& part) {
     for (const std::string& text : texts)
@@ -279,4 +279,166 @@ TEST_F(NativeRasterTest, ReleaseDatasourceHandsTheRecordBackOnlyWhenDisconnected
     EXPECT_EQ(dataset->ReleaseDatasource(record), DS_OK);
     EXPECT_EQ(dataset->GetDatasource(SOURCE), nullptr);
     delete record;
+}
+
+namespace {
+
+// The test image module loaded and listed under "Image" for as long as the object lives.
+class ImageModule {
+public:
+    ImageModule() {
+        EXPECT_TRUE(m_Module.Open(IMAGE_TEST_MODULE)) << m_Module.error();
+        GetModuleManager()->AddModule("Image", 1, "TESTIMAGE", 0, "TESTIMAGE", image_test::CLSID_TestImage);
+    }
+    ~ImageModule() { GetModuleManager()->RemoveAll(); }
+
+private:
+    image_test::LoadedModule m_Module;
+};
+
+// What a raster dataset holds, compared after a reconnection: the areas with their bounds,
+// each raster with its bounds, and every tile with its image bytes (a checksum).
+using Snapshot = std::vector<std::string>;
+
+std::string Describe(const Rectangle& r) {
+    return std::to_string(r.MinX()) + "," + std::to_string(r.MinY()) + " " + std::to_string(r.Width()) + "x" +
+           std::to_string(r.Height());
+}
+
+std::string Describe(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t sum = 1469598103934665603ull;
+    for (std::uint8_t b : bytes) sum = (sum ^ b) * 1099511628211ull;
+    return std::to_string(bytes.size()) + " bytes #" + std::to_string(sum);
+}
+
+clsRaster* RasterOf(clsDataset* dataset, std::int32_t areaID) {
+    struct Find {
+        std::int32_t areaID;
+        clsRaster* found = nullptr;
+    } find{areaID};
+    dataset->ForEachFeature(
+        [](clsDrawnObject* feature, void* context) -> std::int32_t {
+            auto* f = static_cast<Find*>(context);
+            if (feature->GetAreaID() != f->areaID) return 0;
+            f->found = static_cast<clsRaster*>(feature);
+            return 1;
+        },
+        &find, Rectangle(), -1);
+    return find.found;
+}
+
+// The tile's image bytes, loaded through its raster as drawing does.
+std::vector<std::uint8_t> TileBytes(clsRaster* raster, clsRasterTile* tile) {
+    if (!raster->LockTile(tile)) return {};
+    std::vector<std::uint8_t> bytes = tile->GetPackedImage();
+    raster->UnlockTile(tile);
+    return bytes;
+}
+
+Snapshot Take(clsNativeRaster* dataset) {
+    Snapshot s;
+    for (clsArea* area = dataset->GetNextArea(nullptr); area; area = dataset->GetNextArea(area))
+        s.push_back("area " + std::to_string(area->GetAreaID()) + " " + area->GetSheetName() + " sheet " +
+                    Describe(area->GetSheetBounds()) + " features " + Describe(area->GetFeatureBounds()));
+    std::vector<clsRaster*> rasters;
+    dataset->ForEachFeature(
+        [](clsDrawnObject* feature, void* context) -> std::int32_t {
+            static_cast<std::vector<clsRaster*>*>(context)->push_back(static_cast<clsRaster*>(feature));
+            return 0;
+        },
+        &rasters, Rectangle(), -1);
+    for (clsRaster* raster : rasters) {
+        Rectangle r;
+        raster->GetBounds(&r);
+        const std::string key = std::to_string(raster->GetAreaID()) + ":" + std::to_string(raster->GetID());
+        s.push_back("raster " + key + " " + Describe(r));
+        for (clsRasterTile* tile : raster->GetTileList())
+            s.push_back("tile " + key + "/" + std::to_string(tile->GetTileIndex()) + " " +
+                        Describe(TileBytes(raster, tile)));
+    }
+    return s;
+}
+
+}  // namespace
+
+class NativeRasterImportTest : public NativeRasterTest {
+protected:
+    // A synthetic image of 400 x 200 pixels over (x, 0) to (x + 100, 50), imported into a new
+    // area, then drawn: its tiles at three scales are cut from the image, marked to be written.
+    std::int32_t Import(const char* name, double x) {
+        const std::string path = PathIn(name);
+        std::ofstream(path) << "400 200";
+        clsNamedValueArray options;
+        clsVariant bounds(CV_RECTANGLE);
+        bounds.Value.Rect = Rectangle(x * M, 0, 100 * M, 50 * M);
+        options.SetValue(clsNamedValue("BOUNDS", bounds));
+        options.SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(true)));
+        std::int32_t id = 0;
+        EXPECT_EQ(dataset->ImportFile(path.c_str(), SOURCE, ANY_AREA_NUMBER, &options, &id), DS_OK);
+        clsRaster* raster = RasterOf(dataset.get(), id);
+        EXPECT_NE(raster, nullptr);
+        for (clsRasterTile* tile : raster ? raster->GetTileList() : std::vector<clsRasterTile*>{}) {
+            EXPECT_TRUE(raster->BeginLazyTiling(raster->GetTileRect(tile)));
+            EXPECT_TRUE(raster->LockTile(tile));
+            EXPECT_TRUE(tile->IsDirty());
+            raster->UnlockTile(tile);
+            clsRaster::EndLazyTiling();
+        }
+        return id;
+    }
+    ImageModule module;
+};
+
+TEST_F(NativeRasterImportTest, FlushDisconnectAndReconnectGiveBackAreasRastersAndTiles) {
+    Connect();
+    const std::int32_t first = Import("first.txt", 0);
+    const std::int32_t second = Import("second.txt", 200);
+    ASSERT_EQ(first, MakeAreaID(SOURCE, 1));
+    ASSERT_EQ(second, MakeAreaID(SOURCE, 2));
+    EXPECT_EQ(dataset->GetFeatureCount(UNASSIGNED_AREA_ID), 2);
+    EXPECT_EQ(dataset->GetFeatureCount(first), 1);
+    ASSERT_NE(RasterOf(dataset.get(), first), nullptr);
+    EXPECT_FALSE(RasterOf(dataset.get(), first)->GetTileList().empty());
+    EXPECT_TRUE(SameRect(dataset->GetArea(first)->GetFeatureBounds(), Rectangle(0, 0, 100 * M, 50 * M)));
+    const Snapshot before = Take(dataset.get());
+    ASSERT_EQ(before.size(), 2u + 2u + 8u);
+
+    ASSERT_EQ(dataset->Flush(), DS_OK);
+    ASSERT_EQ(dataset->Disconnect(), DS_OK);
+    EXPECT_EQ(dataset->GetAreaCount(), 0);
+    EXPECT_EQ(dataset->GetConnectionStatus(), DS_NOT_SUPPORTED);
+    EXPECT_EQ(GetAreaInCurrentDoc(first), nullptr);  // dropped from the document with the dataset
+
+    notices.clear();
+    ASSERT_EQ(dataset->Reconnect(), DS_OK);
+    EXPECT_EQ(notices, (std::vector<std::int32_t>{DSN_AREA_ADDED, DSN_AREA_ADDED, DSN_SOURCE_CONNECTED}));
+    EXPECT_EQ(Take(dataset.get()), before);
+    // The area numbers are still the record's: a new area takes the next one.
+    EXPECT_EQ(NewArea("third"), MakeAreaID(SOURCE, 3));
+    EXPECT_EQ(dataset->Reconnect(), DS_ALREADY_CONNECTED);
+}
+
+TEST_F(NativeRasterImportTest, ATileMarkedUpAfterTheFlushKeepsItsMarkUpAcrossReconnect) {
+    Connect();
+    const std::int32_t area = Import("photo.txt", 0);
+    ASSERT_EQ(dataset->Flush(), DS_OK);
+    clsRaster* raster = RasterOf(dataset.get(), area);
+    ASSERT_NE(raster, nullptr);
+    clsRasterTile* tile = raster->GetTileList().front();
+    ASSERT_TRUE(raster->LockTile(tile));
+    std::vector<std::uint8_t> marked = tile->Detach();
+    ASSERT_GT(marked.size(), 100u);
+    marked.back() ^= 0xFF;
+    marked[marked.size() - 2] ^= 0xFF;
+    ASSERT_EQ(tile->Attach(marked), 0);
+    tile->SetDirty(true);
+    raster->UnlockTile(tile);
+    const Snapshot before = Take(dataset.get());
+
+    ASSERT_EQ(dataset->Disconnect(), DS_OK);
+    ASSERT_EQ(dataset->Reconnect(), DS_OK);
+    EXPECT_EQ(Take(dataset.get()), before);
+    raster = RasterOf(dataset.get(), area);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_EQ(TileBytes(raster, raster->GetTileList().front()), marked);
 }
