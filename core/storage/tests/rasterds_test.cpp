@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/exchange/MODMAN.h"
 #include "core/objects/AREA.h"
 #include "core/objects/FLIST.h"
+#include "core/objects/POLYLINE.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/RASTER.h"
 #include "core/storage/STGMGR.h"
@@ -21,6 +23,7 @@
 #include "core/view/COREAPP.h"
 #include "core/view/tests/image_module.h"
 #include "orbel/COREVAR.h"
+#include "platform/sys/file.h"
 #include "platform/testing/testing.h"
 
 namespace {
@@ -441,4 +444,175 @@ TEST_F(NativeRasterImportTest, ATileMarkedUpAfterTheFlushKeepsItsMarkUpAcrossRec
     raster = RasterOf(dataset.get(), area);
     ASSERT_NE(raster, nullptr);
     EXPECT_EQ(TileBytes(raster, raster->GetTileList().front()), marked);
+}
+
+namespace {
+
+// A raster of 1 x 1 metre at (x, 0), of the area, without tiles.
+clsRaster* SmallRaster(std::int32_t areaID, std::int32_t id, double x) {
+    const clsDPoint corners[4] = {clsDPoint(x * M, 0), clsDPoint(x * M, M), clsDPoint((x + 1) * M, M),
+                                  clsDPoint((x + 1) * M, 0)};
+    auto* raster = new clsRaster(id, 4, corners, "none.txt");
+    raster->SetAreaID(areaID);
+    return raster;
+}
+
+// A list of objects as an import hands them on; deletes what nobody took.
+struct Created {
+    Created() : list(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr) {}
+    ~Created() {
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            clsDrawnObject* object = nullptr;
+            list.GetAt(i, &object);
+            delete object;
+        }
+    }
+    void Add(clsDrawnObject* object) { list.Add(&object); }
+    clsList list;
+};
+
+std::vector<std::uint8_t> StreamBytes(clsStorageManager& manager, const char* name) {
+    std::unique_ptr<platform::sys::File> stream = manager.OpenStreamForRead(name);
+    std::vector<std::uint8_t> bytes;
+    if (!stream) return bytes;
+    bytes.resize(static_cast<std::size_t>(stream->GetLength()));
+    bytes.resize(stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    stream->Close();
+    return bytes;
+}
+
+void SetStreamBytes(clsStorageManager& manager, const char* name, const std::vector<std::uint8_t>& bytes) {
+    std::unique_ptr<platform::sys::File> stream = manager.CreateStream(name);
+    ASSERT_NE(stream, nullptr);
+    stream->SetLength(0);
+    stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    stream->Close();
+}
+
+}  // namespace
+
+TEST_F(NativeRasterTest, ImportedRastersJoinTheirAreaAndAnythingElseIsRefusedWhole) {
+    Connect();
+    const std::int32_t area = NewArea("sheet");
+    {
+        Created created;
+        created.Add(SmallRaster(area, 4, 0));
+        created.Add(SmallRaster(area, 9, 3));
+        ASSERT_EQ(dataset->AddImportedFeatures(&created.list, dataset->GetArea(area)), DS_OK);
+        EXPECT_EQ(created.list.GetCount(), 0);
+    }
+    EXPECT_EQ(dataset->GetFeatureCount(area), 2);
+    EXPECT_NE(dataset->FindFeature(9, area, nullptr), nullptr);
+    EXPECT_EQ(dataset->GetArea(area)->PeekNextFeatureID(), 10u);
+    EXPECT_TRUE(SameRect(dataset->GetArea(area)->GetFeatureBounds(), Rectangle(0, 0, 4 * M, M)));
+    EXPECT_TRUE(SameRect(dataset->GetBounds(), Rectangle(0, 0, 4 * M, M)));
+
+    // A list holding anything but rasters is left as it came.
+    Created mixed;
+    mixed.Add(SmallRaster(area, 11, 0));
+    const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(M, M)};
+    mixed.Add(new clsPolyline(12, 2, points, false));
+    EXPECT_EQ(dataset->AddImportedFeatures(&mixed.list, dataset->GetArea(area)), DS_FAILED);
+    EXPECT_EQ(mixed.list.GetCount(), 2);
+    EXPECT_EQ(dataset->GetFeatureCount(area), 2);
+}
+
+TEST_F(NativeRasterTest, UnloadAreaDropsAnAreaButOnlyEmptiesTheSystemArea) {
+    struct Case {
+        const char* what;
+        std::uint16_t source;
+        bool kept;
+    };
+    for (const Case& c : {Case{"system area", 0, true}, Case{"ordinary area", SOURCE, false}}) {
+        SCOPED_TRACE(c.what);
+        dataset = std::make_unique<clsNativeRaster>();
+        dataset->AddHandler(this, &NativeRasterTest::Heard);
+        ASSERT_EQ(dataset->Connect(Source("Rasters", DSTYPE_NATIVE_RASTER, c.source)), DS_OK);
+        std::int32_t id = 0;
+        ASSERT_EQ(dataset->CreateArea("sheet", c.source, 1, &id), DS_OK);
+        ASSERT_EQ(dataset->GetArea(id)->IsSystemArea(), c.kept);
+        Created created;
+        created.Add(SmallRaster(id, 1, 0));
+        ASSERT_EQ(dataset->AddImportedFeatures(&created.list, dataset->GetArea(id)), DS_OK);
+        notices.clear();
+        EXPECT_EQ(dataset->UnloadArea(id), DS_OK);
+        EXPECT_EQ(dataset->GetFeatureCount(UNASSIGNED_AREA_ID), 0);
+        EXPECT_EQ(dataset->GetArea(id) != nullptr, c.kept);
+        std::int32_t again = 0;
+        // A kept area keeps its number; a dropped one gives it back.
+        EXPECT_EQ(dataset->CreateArea("again", c.source, 1, &again), c.kept ? DS_NO_AREA_NUMBER : DS_OK);
+        const bool dropped = std::find(notices.begin(), notices.end(), DSN_AREA_DROPPED) != notices.end();
+        EXPECT_EQ(dropped, !c.kept);
+        EXPECT_EQ(dataset->UnloadArea(0x7777), DS_NOT_SUPPORTED);
+        EXPECT_EQ(dataset->EmptyArea(0x7777), DS_NOT_SUPPORTED);
+    }
+}
+
+TEST_F(NativeRasterTest, AMissingOrDamagedStateLeavesTheDatasetDisconnected) {
+    Connect();
+    Created created;
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t id = NewArea("sheet");
+        created.Add(SmallRaster(id, 1, i * 2));
+        ASSERT_EQ(dataset->AddImportedFeatures(&created.list, dataset->GetArea(id)), DS_OK);
+    }
+    {
+        QuietReports reports;
+        ASSERT_EQ(dataset->Disconnect(), DS_OK);
+        EXPECT_EQ(dataset->Reconnect(), DS_FAILED);  // never flushed
+        EXPECT_TRUE(Saw(reports.Texts(), "No state stream found."));
+        EXPECT_EQ(dataset->GetConnectionStatus(), DS_NOT_SUPPORTED);
+    }
+    ASSERT_EQ(dataset->Connect(Source("Rasters")), DS_OK);
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t id = NewArea("sheet");
+        created.Add(SmallRaster(id, 1, i * 2));
+        ASSERT_EQ(dataset->AddImportedFeatures(&created.list, dataset->GetArea(id)), DS_OK);
+    }
+    ASSERT_EQ(dataset->Flush(), DS_OK);
+    ASSERT_EQ(dataset->Disconnect(), DS_OK);
+    clsStorageManager manager("Rasters");
+    const std::vector<std::uint8_t> whole = StreamBytes(manager, RASTER_STATE_STREAM);
+    ASSERT_GT(whole.size(), 40u);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"foreign", {'j', 'u', 'n', 'k'}, "Unable to read state stream"},
+        {"cut short", std::vector<std::uint8_t>(whole.begin(), whole.end() - 30), "Unable to read state stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetStreamBytes(manager, RASTER_STATE_STREAM, c.bytes);
+        QuietReports reports;
+        notices.clear();
+        EXPECT_EQ(dataset->Reconnect(), DS_FAILED);
+        EXPECT_TRUE(Saw(reports.Texts(), c.report));
+        EXPECT_EQ(dataset->GetConnectionStatus(), DS_NOT_SUPPORTED);
+        EXPECT_EQ(dataset->GetAreaCount(), 0);
+        // Whatever area was announced is taken back.
+        EXPECT_EQ(std::count(notices.begin(), notices.end(), DSN_AREA_ADDED),
+                  std::count(notices.begin(), notices.end(), DSN_AREA_DROPPED));
+        EXPECT_EQ(GetAreaInCurrentDoc(MakeAreaID(SOURCE, 1)), nullptr);
+    }
+    SetStreamBytes(manager, RASTER_STATE_STREAM, whole);
+    ASSERT_EQ(dataset->Reconnect(), DS_OK);
+    EXPECT_EQ(dataset->GetAreaCount(), 3);
+    EXPECT_EQ(dataset->GetFeatureCount(UNASSIGNED_AREA_ID), 3);
+}
+
+TEST_F(NativeRasterTest, TheStateIsTheIDAndTheRecordAndIsNotLoadedWhileConnected) {
+    Connect();
+    NewArea("sheet", 4);
+    ASSERT_EQ(dataset->SaveState(m_pDocument.get()), DS_OK);
+    clsNativeRaster loaded(77);
+    ASSERT_EQ(loaded.LoadState(m_pDocument.get()), DS_OK);
+    EXPECT_EQ(loaded.GetID(), dataset->GetID());
+    clsDatasource* record = loaded.GetDatasource(SOURCE);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetConnectString(), "Rasters");
+    EXPECT_TRUE(record->GetAreaNumbers().IsUsed(4));
+    EXPECT_NE(dataset->LoadState(m_pDocument.get()), DS_OK);
 }
