@@ -74,6 +74,7 @@ inline constexpr std::int32_t NOTIFY_EDIT_ENDS = 9;
 // A question put to the host application (clsCoreDoc::QueryHost): the code says what is shown
 // (4 a rectangle's length and width, 7 and 8 a check's side and distance), the values are in
 // the automation interface's units, and the host sets the answer flags it accepts.
+inline constexpr std::int32_t NOTIFY_HOST_QUERY = static_cast<std::int32_t>(0xA0000000);
 struct clsQueryInfo {
     std::int32_t code = 0;
     double value1 = 0.0;
@@ -238,9 +239,13 @@ public:
     // The IMapDocument ErrorStatus word.
     void SetErrorStatus(std::int32_t value) { m_nErrorStatus = value; }
     std::int32_t GetErrorStatus() const { return m_nErrorStatus; }
-    // Puts the question to the host's handler; without one nothing is accepted.
+    // Puts the question to the listeners as NOTIFY_HOST_QUERY (the control hands it to its
+    // host), then to the handler a host set on the document itself, which has the last word.
+    // With neither, nothing is accepted.
     void QueryHost(clsQueryInfo* info) {
-        if (info && m_HostQuery) m_HostQuery(*info);
+        if (!info) return;
+        Notify(NOTIFY_HOST_QUERY, info);
+        if (m_HostQuery) m_HostQuery(*info);
     }
     void SetHostQueryHandler(std::function<void(clsQueryInfo&)> handler) { m_HostQuery = std::move(handler); }
     // The document keeps no selection yet; the view's selection will hang here.
