@@ -203,9 +203,10 @@ clsDataset* CreateDataset(std::uint32_t typeID, std::uint32_t datasetID) {
             return new clsNativeDataset(datasetID);
         case DSCLASS_NATIVE_RASTER:
             return new clsNativeRaster(datasetID);
+        case DSCLASS_DEMAND_RASTER:
+            return new clsDemandRaster(datasetID);
         case DSCLASS_DEMAND_VECTOR:
         case DSCLASS_DEMAND_MANAGER:
-        case DSCLASS_DEMAND_RASTER:
             // Each class joins here when its unit is built.
             return nullptr;
         case DSCLASS_ROOT:

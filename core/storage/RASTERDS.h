@@ -154,3 +154,102 @@ private:
 };
 
 // ---- Demand raster dataset ----
+
+class clsDemandRaster;
+
+// Hands out the dataset's one area once, then AREA_CURSOR_END.
+class ORBEL_API clsDemandRasterCursor : public clsDatasetCursor {
+public:
+    explicit clsDemandRasterCursor(clsDemandRaster* owner);
+    ~clsDemandRasterCursor() override;
+
+    std::int32_t Next(clsArea** area) override;
+
+private:
+    bool m_bDone = false;
+};
+
+// One image file (a data source of type 6) shown as one area. Connecting reads nothing: the
+// image is imported, its tiles cut lazily and never stored, at the first look-up, query,
+// walk or edit that needs it. A failed import leaves it not loaded, so the next use tries
+// again; Disconnect forgets the import, so a reconnected dataset imports afresh. Keeps
+// nothing in the document (Flush answers 0).
+class ORBEL_API clsDemandRaster : public clsRasterDataset {
+public:
+    explicit clsDemandRaster(std::uint32_t id = DATASET_ALLOCATE_ID);
+    ~clsDemandRaster() override;
+
+    Rectangle GetBounds() override;
+    // -1 while not loaded (nothing is loaded to answer).
+    std::int32_t GetFeatureCount(std::int32_t areaID) override;
+    clsDrawnObject* FindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* hint) override;
+    // Never loads: none while not loaded.
+    clsDrawnObject* FindFeatureResident(std::int32_t id, std::int32_t areaID, const Rectangle* hint) override;
+    std::int32_t ForEachFeature(DatasetFeatureFunc callback, void* context, const Rectangle& region,
+                                std::int16_t mode) override;
+    // Not loaded: a query that refuses the data source loads nothing; otherwise the load
+    // offers each raster to the query as it is made.
+    std::int32_t RunQuery(clsQuery* query, std::int16_t flags) override;
+    std::int32_t AddFeature(clsDrawnObject* feature) override;
+    std::int32_t AddFeatures(clsFeatureList* features) override;
+    std::int32_t RemoveFeature(clsDrawnObject* feature) override;
+    std::int32_t RemoveFeatureByID(std::int32_t id, std::int32_t areaID, const Rectangle* hint) override;
+    std::int32_t RemoveFeatures(clsFeatureList* features) override;
+
+    const char* GetTypeName() const override;
+    std::uint32_t GetTypeID() const override;
+    bool IsKindOf(std::uint32_t typeID) const override;
+    // The rectangle is not used: there is one area.
+    clsDatasetCursor* NewAreaCursor(const Rectangle* rect) override;
+    clsArea* GetNextArea(clsArea* area) override;
+    std::int32_t GetAreaCount() override;
+    clsArea* GetArea(std::int32_t areaID) override;
+    // Takes every raster of the list (removing each one taken from the list), unannounced; a
+    // list holding anything but rasters is refused whole (-1), left to the caller.
+    std::int32_t AddImportedFeatures(clsList* created, clsArea* area) override;
+    std::int32_t CanConnect(clsDatasource* source) override;
+    // Connects with what ParseConnection gives; the dataset owns the record once it answered
+    // 0 (until ReleaseDatasource); a refused record stays the caller's.
+    std::int32_t Connect(clsDatasource* source) override;
+    std::int32_t Disconnect() override;
+    // Connects again with the kept record.
+    std::int32_t Reconnect() override;
+    std::int32_t Flush() override;
+    void OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) override;
+
+    bool HasArea(std::int32_t areaID) const;
+    bool IsLoaded() const { return m_bLoaded; }
+    const std::string& GetImagePath() const { return m_strImagePath; }
+    const clsPropertyList& GetDisplayProperties() const { return m_DisplayProperties; }
+
+    // 0 for a record of type 6, else DS_WRONG_SOURCE.
+    static std::int32_t AcceptsDatasource(const clsDatasource* source);
+    // The image, its sheet bounds and its area number from the connection string: either a
+    // path (in double quotes when it holds blanks) and origin x, origin y, width and height
+    // in thousands of micro-units (area number UNASSIGNED_AREA_ID: the record's lowest free
+    // one), or a DLD catalogue and an entity name (none: its first DLD entity), giving that
+    // entity's first tile. 0, or DS_WRONG_SOURCE.
+    static std::int32_t ParseConnection(const clsDatasource* source, std::string* path, Rectangle* rect,
+                                        std::int32_t* areaNumber);
+    // Imports the image on first need; refreshes the last-use time. 0, or the import's
+    // status (the dataset then stays not loaded); DS_NOT_SUPPORTED without an area.
+    std::int32_t EnsureLoaded();
+
+private:
+    // Undoes a connection that failed after the base took the record (which goes back to
+    // the caller unless it was the kept one).
+    void AbandonConnection(clsDatasource* source, bool wasKept);
+    void ReleaseArea();
+
+    clsArea* m_pArea = nullptr;
+    bool m_bAreaOwned = false;
+    // The area number was taken from the record's free numbers and goes back at Disconnect.
+    bool m_bNumberTaken = false;
+    std::uint32_t m_nAreaNumber = 0;
+    std::string m_strImagePath;
+    clsQuery* m_pWaitingQuery = nullptr;
+    bool m_bWaitingStopped = false;
+    bool m_bLoaded = false;
+    bool m_bLoading = false;
+    clsPropertyList m_DisplayProperties;
+};

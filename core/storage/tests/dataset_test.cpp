@@ -126,7 +126,6 @@ TEST(DatasetFactory, BuildsNothingItMayNotAndReportsMisuse) {
         // Classes whose units are not built yet.
         {DSCLASS_DEMAND_VECTOR, nullptr},
         {DSCLASS_DEMAND_MANAGER, nullptr},
-        {DSCLASS_DEMAND_RASTER, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeID);
