@@ -437,9 +437,11 @@ void clsDemandRaster::OnNotify(std::int32_t code, void* parameter, void* sender,
             Unlock();
             return;
         case IMAGEFILE_NOTIFY_NEW_RASTER: {
+            // The tiler's raster announces itself; the same code from another reader (the
+            // import sink, whose notice is of another kind) is not read here.
             auto* notice = static_cast<clsImageRasterNotice*>(parameter);
             clsDrawnObject* raster = notice ? notice->raster : nullptr;
-            if (!raster) return;
+            if (!raster || static_cast<void*>(raster) != sender) return;
             raster->SetProperties(m_DisplayProperties);
             if (m_pWaitingQuery && !m_bWaitingStopped) m_bWaitingStopped = m_pWaitingQuery->Examine(raster);
             return;
