@@ -182,6 +182,16 @@ public:
     // pending list (which owns it); on another error the closed transaction is undone.
     virtual std::int32_t AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
                                                std::int32_t flag);
+    // Takes a held feature out of the document, tells it it leaves and deletes it (undoing an
+    // addition). 0; -1 when the document does not hold it.
+    std::int32_t DeleteFeature(clsDrawnObject* feature);
+    // Nodes the polylines and NT polygons of the list (clsStructurer) in one operation and
+    // one undo step. The plain form meets them with each other only; WithExisting also
+    // with the document's other lines and polygons whose bounds come near theirs (which the
+    // answers to the pair questions may split too). 0; -1 for no list or a clean tolerance
+    // that is negative or no number.
+    std::int32_t StructureFeatures(clsFeatureList* features, double cleanTolerance);
+    std::int32_t StructureFeaturesWithExisting(clsFeatureList* features, double cleanTolerance);
     // Enters a held feature again under its current key (its area may have changed; an
     // unassigned or taken ID is replaced by the area's next free one). 0; -1 when the
     // document does not hold it; -22 when its area is missing or, unless skipProtection,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -61,6 +62,7 @@ std::int32_t clsCrossingFinder::AddRing(const clsDPoint* points, std::int32_t co
     const bool wraps = closed && count > 2;
     const std::int32_t segments = count < 2 ? 0 : (wraps ? count : count - 1);
     std::int32_t last = -1;
+    std::int32_t ordinal = 0;
     for (std::int32_t k = 0; k < segments; ++k) {
         const clsDPoint& a = points[k];
         const clsDPoint& b = points[(k + 1) % count];
@@ -69,10 +71,10 @@ std::int32_t clsCrossingFinder::AddRing(const clsDPoint* points, std::int32_t co
         // meets nothing.
         if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) continue;
         m_segments.push_back(Segment{a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                                     std::max(a.y, b.y), run, k});
+                                     std::max(a.y, b.y), run, k, ordinal++});
         last = k;
     }
-    m_runs.push_back(Run{runID, last, wraps, marked});
+    m_runs.push_back(Run{runID, last, ordinal, wraps, marked});
     return 0;
 }
 
@@ -85,9 +87,16 @@ void clsCrossingFinder::EndBatch() {
 
 std::int32_t clsCrossingFinder::ResolveCrossings(std::int32_t mode) {
     m_results.clear();
+    // Each meeting's decision, asked once at its first record in order; -1 not yet asked.
+    std::vector<std::int8_t> decisions(m_records.size() / 2, -1);
     std::int32_t delivered = 0;
     for (const clsCrossingRecord& r : m_records) {
         if (mode == 0 && r.touching) continue;
+        std::int8_t& decision = decisions[static_cast<std::size_t>(r.pair)];
+        if (decision < 0)
+            decision = static_cast<std::int8_t>(
+                (r.first ? DecidePair(r.runID, r.otherRunID) : DecidePair(r.otherRunID, r.runID)) & 3);
+        if ((decision & (r.first ? 1 : 2)) == 0) continue;
         Deliver(r);
         ++delivered;
     }
@@ -95,6 +104,15 @@ std::int32_t clsCrossingFinder::ResolveCrossings(std::int32_t mode) {
 }
 
 void clsCrossingFinder::Deliver(const clsCrossingRecord& record) { m_results.push_back(record); }
+
+std::int32_t clsCrossingFinder::DecidePair(std::int32_t, std::int32_t) { return 3; }
+
+bool clsCrossingFinder::AreNeighbours(const Segment& s, const Segment& t) const {
+    if (s.run != t.run) return false;
+    const std::int32_t d = std::abs(s.ordinal - t.ordinal);
+    const Run& r = m_runs[static_cast<std::size_t>(s.run)];
+    return d == 1 || (r.wraps && d == r.segments - 1);
+}
 
 void clsCrossingFinder::FindCrossings() {
     // Sweep in x over each side's segments: a segment meets only those of the other side that
@@ -137,6 +155,19 @@ void clsCrossingFinder::FindCrossings() {
     };
     pass(marked, unmarked, false);
     pass(unmarked, marked, true);
+    if (!m_bMarkedMeet) return;
+    // Marked against marked: each pair once, from the one that comes first in the sweep.
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        const Segment& s = m_segments[static_cast<std::size_t>(marked[i])];
+        for (std::size_t j = i + 1; j < marked.size(); ++j) {
+            const Segment& t = m_segments[static_cast<std::size_t>(marked[j])];
+            if (t.minX > s.maxX) break;
+            if (t.minY > s.maxY || t.maxY < s.minY) continue;
+            if (s.run == t.run && (!m_bSelfCrossings || AreNeighbours(s, t))) continue;
+            if (marked[i] < marked[j]) AddPair(s, t);
+            else AddPair(t, s);
+        }
+    }
 }
 
 void clsCrossingFinder::AddPair(const Segment& s, const Segment& t) {
@@ -232,6 +263,8 @@ void clsCrossingFinder::AddRecordPair(const Segment& s, double fs, const Segment
     b.run = t.run;
     b.otherRun = s.run;
     b.marked = rt.marked;
+    a.first = true;
+    a.pair = b.pair = static_cast<std::int32_t>(m_records.size() / 2);
 
     m_records.push_back(a);
     m_records.push_back(b);

@@ -24,6 +24,8 @@ struct ORBEL_API clsCrossingRecord {
     std::int32_t otherRun = 0;
     bool marked = false;          // this record's run is on the marked side
     bool touching = false;        // the point is an end of one of the segments, or they overlap
+    bool first = false;           // on the segment of the pair that was added first
+    std::int32_t pair = 0;        // the two records of one meeting share this number
 };
 
 // Strict orders of records ("a goes before b").
@@ -56,8 +58,17 @@ public:
     void EndBatch();
     // Clears the results, then passes every record that counts, in order, to Deliver.
     // Mode 1: every record (crossings and touches); mode 0: proper crossings only (the point
-    // inside both segments). Answers the number of records delivered.
+    // inside both segments). At the first record of each meeting DecidePair is asked once;
+    // the record on the first-added segment counts for its bit 0, the other for bit 1.
+    // Answers the number of records delivered.
     std::int32_t ResolveCrossings(std::int32_t mode);
+
+    // Options, for the next batch (set them before its runs are added). Marked runs meet
+    // each other as well as unmarked runs (unmarked runs still never meet each other).
+    void SetMarkedMeetEachOther(bool on) { m_bMarkedMeet = on; }
+    // With the above: a marked run meets itself where two segments that do not follow one
+    // another meet.
+    void SetSelfCrossings(bool on) { m_bSelfCrossings = on; }
 
     bool InBatch() const { return m_depth > 0; }
     // The sorted records of the last batch.
@@ -70,6 +81,9 @@ public:
 protected:
     // The hook that receives each record that counts; the default appends it to the results.
     virtual void Deliver(const clsCrossingRecord& record);
+    // Which records of a meeting count: bit 0 the one on the first-added segment's run
+    // (firstRunID), bit 1 the other's. The default, 3, keeps both.
+    virtual std::int32_t DecidePair(std::int32_t firstRunID, std::int32_t secondRunID);
 
 private:
     struct Segment {
@@ -77,22 +91,28 @@ private:
         clsDPoint b;
         double minX, maxX, minY, maxY;
         std::int32_t run;
-        std::int32_t index;  // segment index within its run
+        std::int32_t index;    // segment index within its run
+        std::int32_t ordinal;  // among the run's segments of non-zero length
     };
     struct Run {
         std::int32_t runID;
         std::int32_t lastSegment;  // index of its last segment of non-zero length, -1 none
+        std::int32_t segments;     // of non-zero length
         bool wraps;                // closed with a closing segment: its last end is its first start
         bool marked;
     };
 
     void FindCrossings();
     void AddPair(const Segment& s, const Segment& t);
+    // Two segments of one run that follow one another (round a closed run too).
+    bool AreNeighbours(const Segment& s, const Segment& t) const;
     void AddRecordPair(const Segment& s, double ts, const Segment& t, double tt, double x, double y,
                        bool touching);
 
     CrossingOrder m_order;
     std::int32_t m_depth = 0;
+    bool m_bMarkedMeet = false;
+    bool m_bSelfCrossings = false;
     std::vector<Run> m_runs;
     std::vector<Segment> m_segments;
     std::vector<clsCrossingRecord> m_records;

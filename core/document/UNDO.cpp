@@ -160,3 +160,9 @@ std::int32_t clsPointUndo::Undo() {
     object->Notify(NOTIFY_COMMITTED, object);
     return 0;
 }
+
+std::int32_t clsAddUndo::Undo() {
+    clsDrawnObject* object = m_pDoc ? m_pDoc->TryFindFeature(m_nID, m_nAreaID, nullptr) : nullptr;
+    if (!object) return -1;
+    return m_pDoc->DeleteFeature(object) == DOC_DONE ? 0 : -1;
+}

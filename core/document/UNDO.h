@@ -148,3 +148,16 @@ private:
     clsDPoint m_OldPoint;
     std::uint32_t m_nTimestamp;  // seconds since 1970
 };
+
+// A feature added to the document. Undoing finds it by its key and has the document remove
+// and delete it.
+class ORBEL_API clsAddUndo : public clsUndoRecord {
+public:
+    clsAddUndo(clsCoreDoc* doc, std::int32_t areaID, std::int32_t id) : m_pDoc(doc), m_nAreaID(areaID), m_nID(id) {}
+    std::int32_t Undo() override;
+
+private:
+    clsCoreDoc* m_pDoc;
+    std::int32_t m_nAreaID;
+    std::int32_t m_nID;
+};

@@ -1,0 +1,81 @@
+// The document's topology edits: structuring a list of lines and polygons, and taking out a
+// feature again (what undoing an addition does).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
+#include "core/objects/DIM.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/STRCTRER.h"
+
+std::int32_t clsCoreDoc::DeleteFeature(clsDrawnObject* feature) {
+    auto held = feature ? m_KeyOf.find(feature) : m_KeyOf.end();
+    if (held == m_KeyOf.end()) return DOC_FAILED;
+    m_Features.erase(held->second);
+    m_KeyOf.erase(held);
+    if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Remove(feature);
+    // The open operation must not keep pointing at it.
+    m_ChangedFeatures.Remove(&feature);
+    feature->NotifyRemoved();
+    feature->Release();
+    delete feature;
+    return DOC_DONE;
+}
+
+namespace {
+
+bool Structurable(const clsDrawnObject* object) {
+    return object && (object->IsKindOf(CLASSID_POLYLINE) || object->IsKindOf(CLASSID_NT_POLYGON));
+}
+
+std::vector<clsDrawnObject*> ObjectsOf(const clsFeatureList* list) {
+    std::vector<clsDrawnObject*> out;
+    if (!list) return out;
+    for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+        clsDrawnObject* object = nullptr;
+        if (list->GetAt(i, &object) == 0 && object) out.push_back(object);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::int32_t clsCoreDoc::StructureFeatures(clsFeatureList* features, double cleanTolerance) {
+    if (!features || !(cleanTolerance >= 0.0) || !std::isfinite(cleanTolerance)) return DOC_FAILED;
+    clsStructurer structurer(this, cleanTolerance);
+    structurer.Structure({}, ObjectsOf(features));
+    return DOC_DONE;
+}
+
+std::int32_t clsCoreDoc::StructureFeaturesWithExisting(clsFeatureList* features, double cleanTolerance) {
+    if (!features || !(cleanTolerance >= 0.0) || !std::isfinite(cleanTolerance)) return DOC_FAILED;
+    const std::vector<clsDrawnObject*> given = ObjectsOf(features);
+    // The held lines and polygons near the given ones: their bounds meet the union of the
+    // given bounds grown by the tolerance.
+    Rectangle reach;
+    bool any = false;
+    for (clsDrawnObject* object : given) {
+        if (!Structurable(object)) continue;
+        Rectangle bounds;
+        object->GetBounds(&bounds);
+        if (!any) reach = bounds;
+        else reach.Union(bounds);
+        any = true;
+    }
+    std::vector<clsDrawnObject*> existing;
+    if (any) {
+        reach.Inflate(cleanTolerance, cleanTolerance);
+        for (const auto& [key, object] : m_Features) {
+            if (!Structurable(object) || std::find(given.begin(), given.end(), object) != given.end()) continue;
+            Rectangle bounds;
+            object->GetBounds(&bounds);
+            if (reach.Touches(bounds)) existing.push_back(object);
+        }
+    }
+    clsStructurer structurer(this, cleanTolerance);
+    structurer.Structure(existing, given);
+    return DOC_DONE;
+}

@@ -1,0 +1,398 @@
+// The structurer and the polygon split, in a current document with area 2. Noding of random
+// lines is checked against GEOS.
+#include <geos_c.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/STRCTRER.h"
+#include "core/objects/tests/objects_testing.h"
+
+namespace {
+
+using XY = std::pair<double, double>;
+using Line = std::vector<XY>;
+
+// Coordinates of the tables are in metres: stored points are whole millimetres.
+constexpr double U = 1.0e6;
+
+std::vector<clsDPoint> ToPoints(const Line& line, double scale) {
+    std::vector<clsDPoint> out;
+    for (const XY& p : line) out.emplace_back(p.first * scale, p.second * scale);
+    return out;
+}
+
+Line ToLine(const clsDrawnObject* object, double scale = U) {
+    Line out;
+    for (std::int32_t i = 0; i < object->GetCount(); ++i) {
+        clsDPoint p;
+        object->GetPoint(i, &p);
+        out.emplace_back(p.x / scale, p.y / scale);
+    }
+    return out;
+}
+
+// Every held feature: key -> (points, closed).
+using Snapshot = std::map<std::pair<std::int32_t, std::int32_t>, std::pair<Line, bool>>;
+
+class StructurerTest : public DocumentTest {
+protected:
+    clsPolyline* AddLine(const Line& line, bool closed = false, double scale = U) {
+        const std::vector<clsDPoint> p = ToPoints(line, scale);
+        return Held(new clsPolyline(0, static_cast<std::int32_t>(p.size()), p.data(), closed));
+    }
+    clsNTPolygon* AddPolygon(const std::vector<Line>& rings, double scale = U) {
+        auto* polygon = new clsNTPolygon();
+        for (const Line& ring : rings) {
+            const std::vector<clsDPoint> p = ToPoints(ring, scale);
+            polygon->AddRingPoints(p.data(), static_cast<std::int32_t>(p.size()));
+        }
+        return Held(polygon);
+    }
+    // The held features, each with its points.
+    std::vector<clsDrawnObject*> Features() const {
+        std::vector<clsDrawnObject*> out;
+        for (std::int32_t id = 1; id <= 1000; ++id)
+            if (clsDrawnObject* f = m_pDoc->TryFindFeature(id, 2, nullptr)) out.push_back(f);
+        return out;
+    }
+    Snapshot Take() const {
+        Snapshot s;
+        for (clsDrawnObject* f : Features()) s[{f->GetAreaID(), f->GetID()}] = {ToLine(f), f->IsClosed()};
+        return s;
+    }
+    std::vector<Line> SortedLines(double scale = U) const {
+        std::vector<Line> out;
+        for (clsDrawnObject* f : Features()) out.push_back(ToLine(f, scale));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    void Structure(const std::vector<clsDrawnObject*>& features, double tolerance) {
+        clsFeatureList list;
+        for (clsDrawnObject* f : features) list.Add(f);
+        ASSERT_EQ(m_pDoc->StructureFeatures(&list, tolerance), DOC_DONE);
+        list.DetachAll();
+    }
+};
+
+// ---- Structurer ----
+
+struct StructureCase {
+    const char* name;
+    std::vector<Line> lines;
+    std::vector<bool> closed;
+    double tolerance;
+    std::vector<Line> expected;  // every feature afterwards, sorted
+};
+
+TEST_F(StructurerTest, TableOfCases) {
+    const std::vector<StructureCase> cases = {
+        {"overshoot below the tolerance is cut",
+         {{{0, -5}, {0, 10}}, {{-1, 0}, {10, 0}}},
+         {false, false},
+         2.0,
+         {{{0, -5}, {0, 0}}, {{0, 0}, {0, 10}}, {{0, 0}, {10, 0}}}},
+        {"overshoot of exactly the tolerance stays",
+         {{{0, -5}, {0, 10}}, {{-1, 0}, {10, 0}}},
+         {false, false},
+         1.0,
+         {{{-1, 0}, {0, 0}}, {{0, -5}, {0, 0}}, {{0, 0}, {0, 10}}, {{0, 0}, {10, 0}}}},
+        {"overshoot along several vertices is cut",
+         {{{0, -5}, {0, 10}}, {{-2, 1}, {-1, 0}, {10, 0}}},
+         {false, false},
+         3.0,
+         {{{0, -5}, {0, 0}}, {{0, 0}, {0, 10}}, {{0, 0}, {10, 0}}}},
+        {"end overshoot is cut",
+         {{{0, -5}, {0, 10}}, {{-10, 0}, {1, 0}}},
+         {false, false},
+         2.0,
+         {{{-10, 0}, {0, 0}}, {{0, -5}, {0, 0}}, {{0, 0}, {0, 10}}}},
+        {"a line crossing two others gives three features",
+         {{{0, 0}, {30, 0}}, {{10, -5}, {10, 5}}, {{20, -5}, {20, 5}}},
+         {false, false, false},
+         0.0,
+         {{{0, 0}, {10, 0}},
+          {{10, -5}, {10, 0}},
+          {{10, 0}, {10, 5}},
+          {{10, 0}, {20, 0}},
+          {{20, -5}, {20, 0}},
+          {{20, 0}, {20, 5}},
+          {{20, 0}, {30, 0}}}},
+        {"a closed line crossed twice opens at the first crossing",
+         {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{5, -5}, {5, 15}}},
+         {true, false},
+         0.0,
+         {{{5, -5}, {5, 0}},
+          {{5, 0}, {5, 10}},
+          {{5, 0}, {10, 0}, {10, 10}, {5, 10}},
+          {{5, 10}, {0, 10}, {0, 0}, {5, 0}},
+          {{5, 10}, {5, 15}}}},
+        {"three lines through one point cut each line once",
+         {{{-5, 0}, {5, 0}}, {{0, -5}, {0, 5}}, {{-5, -5}, {5, 5}}},
+         {false, false, false},
+         0.0,
+         {{{-5, -5}, {0, 0}},
+          {{-5, 0}, {0, 0}},
+          {{0, -5}, {0, 0}},
+          {{0, 0}, {0, 5}},
+          {{0, 0}, {5, 0}},
+          {{0, 0}, {5, 5}}}},
+        {"a line ending on another splits only the other",
+         {{{0, 0}, {10, 0}}, {{5, 0}, {5, 5}}},
+         {false, false},
+         0.0,
+         {{{0, 0}, {5, 0}}, {{5, 0}, {5, 5}}, {{5, 0}, {10, 0}}}},
+        {"a line crossing itself is cut at the crossing",
+         {{{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}}},
+         {false},
+         0.0,
+         {{{0, 0}, {5, 0}}, {{5, 0}, {5, -5}}, {{5, 0}, {10, 0}, {10, 10}, {5, 10}, {5, 0}}}},
+    };
+    for (const StructureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<clsDrawnObject*> lines;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) lines.push_back(AddLine(c.lines[i], c.closed[i]));
+        Structure(lines, c.tolerance * U);
+        EXPECT_EQ(SortedLines(), c.expected);
+        for (clsDrawnObject* f : Features()) EXPECT_FALSE(f->IsClosed());
+    }
+}
+
+TEST_F(StructurerTest, PolygonOnlyGetsTheCrossingsAsVertices) {
+    clsNTPolygon* polygon = AddPolygon({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{2, 2}, {2, 8}, {8, 8}, {8, 2}}});
+    clsPolyline* line = AddLine({{5, -5}, {5, 5}});
+    Structure({polygon, line}, 0.0);
+    EXPECT_EQ(ToLine(polygon), (Line{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 2}, {2, 8}, {8, 8}, {8, 2}, {5, 2}}));
+    EXPECT_EQ(polygon->GetRingCount(), 2);
+    EXPECT_EQ(polygon->GetRing(0).count, 5);
+    EXPECT_EQ(SortedLines().size(), 4u);  // the polygon and the line in three
+}
+
+TEST_F(StructurerTest, ReceiverAnsweringOneSplitsOnlyTheFirst) {
+    clsPolyline* first = AddLine({{0, 0}, {10, 0}});
+    clsPolyline* second = AddLine({{5, -5}, {5, 5}});
+    std::vector<std::vector<std::int32_t>> asked;
+    auto answer = [](std::int32_t code, void* parameter, void*, void* context, bool*) {
+        if (code != NOTIFY_DOCUMENT_REQUEST) return;
+        auto* request = static_cast<clsDocumentRequest*>(parameter);
+        static_cast<std::vector<std::vector<std::int32_t>>*>(context)->push_back(*request->words);
+        EXPECT_EQ(request->request, STRUCTURE_SPLIT_BOTH);
+        request->request = 1;
+    };
+    m_pDoc->AddHandler(&asked, answer);
+    Structure({first, second}, 0.0);
+    m_pDoc->RemoveHandler(&asked);
+    ASSERT_EQ(asked.size(), 1u);  // one question for the pair
+    EXPECT_EQ(asked[0], (std::vector<std::int32_t>{2, first->GetID(), 2, second->GetID()}));
+    EXPECT_EQ(ToLine(first), (Line{{5, 0}, {10, 0}}));
+    EXPECT_EQ(ToLine(second), (Line{{5, -5}, {5, 5}}));
+    EXPECT_EQ(m_pDoc->GetFeatureCount(), 3);
+}
+
+TEST(StructurerAnswers, DecisionAndExchangedBits) {
+    const std::int32_t decisions[16] = {0, 1, 2, 3, 1, 1, 3, 3, 2, 3, 2, 3, 3, 3, 3, 3};
+    for (std::int32_t a = 0; a < 16; ++a) {
+        EXPECT_EQ(StructureDecision(a), decisions[a]) << a;
+        const std::int32_t d = StructureDecision(SwapPairAnswer(a));
+        EXPECT_EQ(d, ((decisions[a] & 1) << 1) | ((decisions[a] & 2) >> 1)) << a;
+    }
+}
+
+std::vector<Line> RandomLines(std::uint64_t seed, int count, int maxPoints) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> at(0.0, 1.0e8), step(-2.0e7, 2.0e7);
+    std::uniform_int_distribution<int> points(2, maxPoints);
+    std::vector<Line> out;
+    for (int i = 0; i < count; ++i) {
+        auto mm = [](double v) { return std::round(v / 1000.0) * 1000.0; };
+        Line line{{mm(at(random)), mm(at(random))}};
+        const int n = points(random);
+        for (int k = 1; k < n; ++k)
+            line.emplace_back(mm(line.back().first + step(random)), mm(line.back().second + step(random)));
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(StructurerTest, OneUndoRestoresEveryFeatureAndRemovesThePieces) {
+    const std::vector<Line> lines = RandomLines(7, 40, 4);
+    std::vector<clsDrawnObject*> held;
+    for (std::size_t i = 0; i < lines.size(); ++i) held.push_back(AddLine(lines[i], i % 5 == 0, 1.0));
+    held.push_back(AddPolygon({{{1e7, 1e7}, {9e7, 1e7}, {9e7, 9e7}, {1e7, 9e7}}}, 1.0));
+    const Snapshot before = Take();
+    const std::int32_t transactions = m_pDoc->GetUndoManager().GetCount();
+    Structure(held, 1.0e5);
+    ASSERT_GT(m_pDoc->GetFeatureCount(), static_cast<std::int32_t>(held.size()));
+    ASSERT_EQ(m_pDoc->GetUndoManager().GetCount(), transactions + 1);
+    EXPECT_EQ(m_pDoc->GetUndoManager().GetCurrentCode(), UNDO_STRUCTURE);
+    ASSERT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
+    EXPECT_EQ(m_pDoc->GetFeatureCount(), static_cast<std::int32_t>(held.size()));
+    EXPECT_EQ(Take(), before);
+}
+
+// The nodes of a set of lines: every end of every piece.
+std::vector<XY> EndsOf(const std::vector<Line>& pieces) {
+    std::vector<XY> out;
+    for (const Line& piece : pieces) {
+        out.push_back(piece.front());
+        out.push_back(piece.back());
+    }
+    return out;
+}
+
+std::vector<Line> GeosNode(const std::vector<Line>& lines) {
+    GEOSContextHandle_t h = GEOS_init_r();
+    std::vector<GEOSGeometry*> parts;
+    for (const Line& line : lines) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(line.size()), 2);
+        for (std::size_t i = 0; i < line.size(); ++i)
+            GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), line[i].first, line[i].second);
+        parts.push_back(GEOSGeom_createLineString_r(h, seq));
+    }
+    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    GEOSGeometry* noded = GEOSNode_r(h, all);
+    std::vector<Line> out;
+    for (int i = 0; noded && i < GEOSGetNumGeometries_r(h, noded); ++i) {
+        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h, GEOSGetGeometryN_r(h, noded, i));
+        unsigned n = 0;
+        GEOSCoordSeq_getSize_r(h, seq, &n);
+        Line piece;
+        for (unsigned k = 0; k < n; ++k) {
+            double x = 0, y = 0;
+            GEOSCoordSeq_getXY_r(h, seq, k, &x, &y);
+            piece.emplace_back(x, y);
+        }
+        out.push_back(piece);
+    }
+    if (noded) GEOSGeom_destroy_r(h, noded);
+    GEOSGeom_destroy_r(h, all);
+    GEOS_finish_r(h);
+    return out;
+}
+
+// Every point of one set lies within the tolerance of a point of the other.
+::testing::AssertionResult SameNodes(std::vector<XY> a, std::vector<XY> b, double tolerance) {
+    auto covered = [tolerance](const std::vector<XY>& from, const std::vector<XY>& in) -> const XY* {
+        for (const XY& p : from) {
+            const bool near = std::any_of(in.begin(), in.end(), [&](const XY& q) {
+                return std::hypot(p.first - q.first, p.second - q.second) <= tolerance;
+            });
+            if (!near) return &p;
+        }
+        return nullptr;
+    };
+    if (const XY* p = covered(a, b)) return ::testing::AssertionFailure() << "ours (" << p->first << ", " << p->second << ") has no GEOS node";
+    if (const XY* p = covered(b, a)) return ::testing::AssertionFailure() << "GEOS (" << p->first << ", " << p->second << ") has no node of ours";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(StructurerTest, RandomLinesAreNodedAsGeosNodesThem) {
+    const double tolerance = 1000.0;
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        TearDown();
+        SetUp();
+        const std::vector<Line> lines = RandomLines(seed, 60, 5);
+        std::vector<clsDrawnObject*> held;
+        for (const Line& line : lines) held.push_back(AddLine(line, false, 1.0));
+        Structure(held, tolerance);
+        const std::vector<Line> ours = SortedLines(1.0);
+        const std::vector<Line> geos = GeosNode(lines);
+        EXPECT_EQ(ours.size(), geos.size());
+        EXPECT_TRUE(SameNodes(EndsOf(ours), EndsOf(geos), tolerance));
+    }
+}
+
+// ---- Polygon split ----
+
+Line Square(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+struct SplitCase {
+    const char* name;
+    std::vector<Line> holes;
+    Line line;           // in metres
+    bool splits;
+    double sourceArea;   // square metres
+    double pieceArea;
+    std::int32_t sourceRings;
+    std::int32_t pieceRings;
+};
+
+TEST_F(StructurerTest, SplitTable) {
+    const std::vector<SplitCase> cases = {
+        {"a line across", {}, {{50, -10}, {50, 110}}, true, 5000, 5000, 1, 1},
+        {"ends short of the ring by less than the reach", {}, {{50, 0.5}, {50, 99.5}}, true, 5000, 5000, 1, 1},
+        {"an end short by more than the reach", {}, {{50, 1.5}, {50, 99.5}}, false, 0, 0, 0, 0},
+        {"a bent line", {}, {{30, -10}, {30, 50}, {70, 50}, {70, 110}}, true, 30 * 50 + 70 * 50, 70 * 50 + 30 * 50, 1, 1},
+        {"an inner point outside", {}, {{50, -10}, {50, 50}, {150, 50}, {60, 110}}, false, 0, 0, 0, 0},
+        {"through a hole, another hole uncrossed",
+         {Square(40, 40, 60, 60), Square(10, 10, 20, 20)},
+         {{50, -10}, {50, 110}},
+         true, 5000 - 200 - 100, 5000 - 200, 2, 1},
+        {"a line ending in a hole", {Square(40, 40, 60, 60)}, {{50, -10}, {50, 50}}, false, 0, 0, 0, 0},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::vector<Line> rings{Square(0, 0, 100, 100)};
+        rings.insert(rings.end(), c.holes.begin(), c.holes.end());
+        clsNTPolygon* polygon = AddPolygon(rings);
+        const Snapshot before = Take();
+        const std::int32_t transactions = m_pDoc->GetUndoManager().GetCount();
+        std::vector<clsDPoint> line;
+        for (const XY& p : c.line) line.emplace_back(p.first * U, p.second * U);
+        clsNTPolygon* piece = SplitPolygonWithLine(polygon, line.data(), static_cast<std::int32_t>(line.size()));
+        if (!c.splits) {
+            EXPECT_EQ(piece, nullptr);
+            EXPECT_EQ(Take(), before);
+            EXPECT_EQ(m_pDoc->GetUndoManager().GetCount(), transactions);
+            continue;
+        }
+        ASSERT_NE(piece, nullptr);
+        EXPECT_TRUE(m_pDoc->HoldsFeature(piece));
+        EXPECT_EQ(piece->GetAreaID(), 2);
+        EXPECT_NEAR(polygon->Area(0), c.sourceArea * U * U, 1e-6 * U * U);
+        EXPECT_NEAR(piece->Area(0), c.pieceArea * U * U, 1e-6 * U * U);
+        EXPECT_EQ(polygon->GetRingCount(), c.sourceRings);
+        EXPECT_EQ(piece->GetRingCount(), c.pieceRings);
+        EXPECT_FALSE(polygon->FindDefect());
+        EXPECT_FALSE(piece->FindDefect());
+    }
+}
+
+TEST_F(StructurerTest, OneUndoRestoresTheSplitPolygon) {
+    clsNTPolygon* polygon = AddPolygon({Square(0, 0, 100, 100), Square(40, 40, 60, 60), Square(10, 10, 20, 20)});
+    const Snapshot before = Take();
+    // What the split announced: the operation and the pieces listed.
+    std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+    polygon->AddHandler(&heard, [](std::int32_t code, void* parameter, void*, void* context, bool*) {
+        if (code != NOTIFY_NTPOLYGON_MERGED) return;
+        const auto* record = static_cast<clsNTPolygonMergeRecord*>(parameter);
+        static_cast<std::vector<std::pair<std::int32_t, std::int32_t>>*>(context)->emplace_back(
+            record->operation, record->pieces ? record->pieces->GetCount() : -1);
+    });
+    const std::vector<clsDPoint> line{clsDPoint(50 * U, -10 * U), clsDPoint(50 * U, 110 * U)};
+    clsNTPolygon* piece = SplitPolygonWithLine(polygon, line.data(), 2);
+    ASSERT_NE(piece, nullptr);
+    polygon->RemoveHandler(&heard);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::int32_t, std::int32_t>>{{POLYGON_SPLIT, 1}}));
+    EXPECT_EQ(m_pDoc->GetUndoManager().GetCurrentCode(), UNDO_SPLIT_POLYGON);
+    ASSERT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
+    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(polygon->GetRingCount(), 3);
+    EXPECT_EQ(m_pDoc->GetFeatureCount(), 1);
+}
+
+}  // namespace
