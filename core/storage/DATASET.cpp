@@ -6,6 +6,7 @@
 #include "core/objects/PREGION.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/DEMANDDS.h"
 #include "core/storage/NATIVEDS.h"
 #include "core/storage/RASTERDS.h"
 #include "core/storage/STG.h"
@@ -206,6 +207,7 @@ clsDataset* CreateDataset(std::uint32_t typeID, std::uint32_t datasetID) {
         case DSCLASS_DEMAND_RASTER:
             return new clsDemandRaster(datasetID);
         case DSCLASS_DEMAND_VECTOR:
+            return new clsDemandDataset(datasetID);
         case DSCLASS_DEMAND_MANAGER:
             // Each class joins here when its unit is built.
             return nullptr;

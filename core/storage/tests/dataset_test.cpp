@@ -124,7 +124,6 @@ TEST(DatasetFactory, BuildsNothingItMayNotAndReportsMisuse) {
         {0x790000, "Unknown dataset class id!"},
         {0, "Unknown dataset class id!"},
         // Classes whose units are not built yet.
-        {DSCLASS_DEMAND_VECTOR, nullptr},
         {DSCLASS_DEMAND_MANAGER, nullptr},
     };
     for (const Case& c : cases) {
