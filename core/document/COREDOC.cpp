@@ -167,12 +167,20 @@ void clsCoreDoc::RecordChanged(clsDrawnObject* feature) {
 // ---- Features ----
 
 std::int32_t clsCoreDoc::NextFreeID(std::int32_t areaID) const {
-    std::int32_t id = 1;
-    for (auto it = m_Features.lower_bound({areaID, 1}); it != m_Features.end() && it->first.first == areaID; ++it) {
+    // The walk starts where the last one ended: every ID below that is still taken.
+    auto hint = m_FreeIDHint.find(areaID);
+    std::int32_t id = hint == m_FreeIDHint.end() ? 1 : hint->second;
+    for (auto it = m_Features.lower_bound({areaID, id}); it != m_Features.end() && it->first.first == areaID; ++it) {
         if (it->first.second != id) break;
         ++id;
     }
+    m_FreeIDHint[areaID] = id;
     return id;
+}
+
+void clsCoreDoc::ReleaseID(std::int32_t areaID, std::int32_t id) {
+    auto hint = m_FreeIDHint.find(areaID);
+    if (hint != m_FreeIDHint.end() && id < hint->second) hint->second = std::max(id, 1);
 }
 
 std::int32_t clsCoreDoc::Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection) {
@@ -231,6 +239,7 @@ std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject* feature, std::int32_t s
     std::int32_t id = feature->GetID();
     if (Key{area, id} != oldKey) {
         m_Features.erase(oldKey);
+        ReleaseID(oldKey.first, oldKey.second);
         // Two features never share a key: a taken or missing ID is replaced.
         if (IsFreshID(id) || m_Features.count({area, id})) id = NextFreeID(area);
         feature->SetID(id);

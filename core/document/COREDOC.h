@@ -459,6 +459,8 @@ private:
     // reference on it.
     std::int32_t Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection);
     std::int32_t NextFreeID(std::int32_t areaID) const;
+    // A key left the table: its ID may be handed out again.
+    void ReleaseID(std::int32_t areaID, std::int32_t id);
     void RecordChanged(clsDrawnObject* feature);
     // The dimensions hear the operation bracket first, with the document as sender.
     void NotifyDimensions(std::int32_t code, void* parameter);
@@ -469,6 +471,7 @@ private:
     std::int32_t m_nDefaultArea = UNASSIGNED_LONG;
     std::map<Key, clsDrawnObject*> m_Features;          // owned
     std::map<const clsDrawnObject*, Key> m_KeyOf;       // the key each held feature is under
+    mutable std::map<std::int32_t, std::int32_t> m_FreeIDHint;  // area ID -> every ID below is taken
     std::vector<clsDrawnObject*> m_Pending;             // owned unless also held
     std::vector<std::int32_t> m_Operations;             // open codes, innermost last
     clsList m_ChangedFeatures;                          // of clsDrawnObject*, not owned

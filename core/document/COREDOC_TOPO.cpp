@@ -2,6 +2,7 @@
 // feature again (what undoing an addition does).
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -15,6 +16,7 @@ std::int32_t clsCoreDoc::DeleteFeature(clsDrawnObject* feature) {
     auto held = feature ? m_KeyOf.find(feature) : m_KeyOf.end();
     if (held == m_KeyOf.end()) return DOC_FAILED;
     m_Features.erase(held->second);
+    ReleaseID(held->second.first, held->second.second);
     m_KeyOf.erase(held);
     if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Remove(feature);
     // The open operation must not keep pointing at it.
@@ -66,10 +68,11 @@ std::int32_t clsCoreDoc::StructureFeaturesWithExisting(clsFeatureList* features,
         any = true;
     }
     std::vector<clsDrawnObject*> existing;
+    const std::unordered_set<const clsDrawnObject*> givenSet(given.begin(), given.end());
     if (any) {
         reach.Inflate(cleanTolerance, cleanTolerance);
         for (const auto& [key, object] : m_Features) {
-            if (!Structurable(object) || std::find(given.begin(), given.end(), object) != given.end()) continue;
+            if (!Structurable(object) || givenSet.count(object)) continue;
             Rectangle bounds;
             object->GetBounds(&bounds);
             if (reach.Touches(bounds)) existing.push_back(object);

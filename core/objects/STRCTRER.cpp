@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
@@ -78,13 +79,15 @@ void clsStructurer::Structure(const std::vector<clsDrawnObject*>& existing,
                               const std::vector<clsDrawnObject*>& features) {
     std::vector<clsDrawnObject*> order;
     std::vector<bool> fresh;
+    std::unordered_set<const clsDrawnObject*> seen;
+    const std::unordered_set<const clsDrawnObject*> given(features.begin(), features.end());
     auto take = [&](clsDrawnObject* object, bool isNew) {
-        if (!Structurable(object) || std::find(order.begin(), order.end(), object) != order.end()) return;
+        if (!Structurable(object) || !seen.insert(object).second) return;
         order.push_back(object);
         fresh.push_back(isNew);
     };
     for (clsDrawnObject* object : existing)
-        if (std::find(features.begin(), features.end(), object) == features.end()) take(object, false);
+        if (!given.count(object)) take(object, false);
     const std::size_t firstNew = order.size();
     for (clsDrawnObject* object : features) take(object, true);
     if (order.size() == firstNew || !m_pDoc) return;

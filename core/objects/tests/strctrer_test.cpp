@@ -80,7 +80,6 @@ protected:
         clsFeatureList list;
         for (clsDrawnObject* f : features) list.Add(f);
         ASSERT_EQ(m_pDoc->StructureFeatures(&list, tolerance), DOC_DONE);
-        list.DetachAll();
     }
 };
 
