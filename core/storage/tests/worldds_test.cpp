@@ -1,0 +1,475 @@
+#include "core/storage/WORLDDS.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/document/ACTX.h"
+#include "core/document/COREDOC.h"
+#include "core/objects/AREA.h"
+#include "core/storage/DATASRC.h"
+#include "core/storage/NATIVEDS.h"
+#include "core/storage/QUERY.h"
+#include "core/storage/STGMGR.h"
+#include "core/storage/tests/dataset_testing.h"
+#include "core/storage/tests/storage_testing.h"
+#include "core/view/COREAPP.h"
+#include "platform/testing/testing.h"
+
+using stgtest::QuietReports;
+
+namespace {
+
+bool Saw(const QuietReports& quiet, const std::string& part) {
+    return std::any_of(quiet.Texts().begin(), quiet.Texts().end(),
+                       [&](const std::string& text) { return text.find(part) != std::string::npos; });
+}
+
+clsDatasource* Record(const char* connection, std::int32_t type = DSTYPE_NATIVE) {
+    auto* source = new clsDatasource;
+    source->SetSourceName("Roads");
+    source->SetConnectString(connection);
+    source->SetType(type);
+    return source;
+}
+
+// A child whose answers the test sets: connection, bounds, imports, idle work.
+class ScriptedChild : public dstest::TestDataset {
+public:
+    explicit ScriptedChild(std::uint32_t id = DATASET_ALLOCATE_ID) : dstest::TestDataset(id) {}
+    ~ScriptedChild() override { delete m_pRecord; }
+
+    Rectangle GetBounds() override { return hasBounds ? bounds : dstest::TestDataset::GetBounds(); }
+    clsDatasource* GetNextDatasource(clsDatasource* source) override { return source ? nullptr : m_pRecord; }
+    clsDatasource* GetDatasource(std::uint16_t) override { return m_pRecord; }
+    std::int32_t GetConnectionStatus() override { return connected ? DS_OK : DS_NOT_SUPPORTED; }
+    std::int32_t Disconnect() override {
+        ++disconnects;
+        if (disconnectResult == DS_OK) connected = false;
+        return disconnectResult;
+    }
+    std::int32_t Reconnect() override {
+        ++reconnects;
+        if (reconnectResult == DS_OK) connected = true;
+        return reconnectResult;
+    }
+    std::int32_t CreateArea(const char*, std::uint16_t, std::uint16_t, std::int32_t*) override {
+        ++areasCreated;
+        return DS_OK;
+    }
+    void SetOption(const char* name, void* value) override {
+        if (std::string(name) == "BulkMode") bulk.push_back(static_cast<const char*>(value));
+    }
+    std::int32_t ImportFile(const char*, std::uint16_t, std::uint16_t, clsNamedValueArray*, std::int32_t*) override {
+        bulk.push_back("import");
+        return importResult;
+    }
+    std::int32_t GetIdlePriority() override { return idlePriority; }
+    bool DoIdleWork() override {
+        ++idleCalls;
+        return hasWork;
+    }
+    // Takes the record (with its source ID) as a connected child would.
+    void Own(clsDatasource* record) {
+        delete m_pRecord;
+        m_pRecord = record;
+    }
+
+    bool connected = false;
+    std::int32_t disconnectResult = DS_OK;
+    std::int32_t reconnectResult = DS_OK;
+    int disconnects = 0;
+    int reconnects = 0;
+    int areasCreated = 0;
+    std::vector<std::string> bulk;
+    std::int32_t importResult = DS_OK;
+    std::int32_t idlePriority = 1;
+    bool hasWork = true;
+    int idleCalls = 0;
+    bool hasBounds = false;
+    Rectangle bounds;
+
+private:
+    clsDatasource* m_pRecord = nullptr;
+};
+
+// A world with a current document and the document's storages, so that native children
+// connect for real.
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_pDoc = new clsCoreDoc;
+        m_pPreviousDoc = GetCoreApp()->SetDoc(m_pDoc);
+        const auto home = platform::testing::testHome();
+        m_pWork = NewStorageOfType("filesystem");
+        m_pDocument = NewStorageOfType("filesystem");
+        ASSERT_TRUE(m_pWork->Open((home / "work").string(), STG_OPEN_CREATE));
+        ASSERT_TRUE(m_pDocument->Open((home / "doc").string(), STG_OPEN_CREATE));
+        clsDocumentStorageAccess access;
+        access.getStorages = [this](clsStorage** work, clsStorage** document, bool* readOnly) {
+            if (work) *work = m_pWork.get();
+            if (document) *document = m_pDocument.get();
+            if (readOnly) *readOnly = false;
+            return true;
+        };
+        access.destroyStream = [this](const std::string& path) { DestroyElementByPath(m_pWork.get(), path); };
+        m_PreviousAccess = SetDocumentStorageAccess(std::move(access));
+        world = std::make_unique<clsWorldDataset>();
+    }
+    void TearDown() override {
+        world.reset();
+        m_pWork->Close(0);
+        m_pDocument->Close(0);
+        SetDocumentStorageAccess(std::move(m_PreviousAccess));
+        GetCoreApp()->SetDoc(m_pPreviousDoc);
+        delete m_pDoc;
+    }
+
+    // A scripted child attached to the world, connected to its own record of that source.
+    ScriptedChild* Child(std::uint16_t sourceID, std::int16_t priority = 128) {
+        auto* child = new ScriptedChild;
+        auto* record = Record("x");
+        record->SetRenderMetrics(0, 0, 0, priority);
+        record->SetSourceID(sourceID);
+        child->Own(record);
+        world->AttachDataset(child);
+        child->connected = true;
+        world->SetSourceDataset(sourceID, child);
+        return child;
+    }
+
+    std::unique_ptr<clsWorldDataset> world;
+    std::unique_ptr<clsStorage> m_pWork;
+    std::unique_ptr<clsStorage> m_pDocument;
+
+private:
+    clsCoreDoc* m_pDoc = nullptr;
+    clsCoreDoc* m_pPreviousDoc = nullptr;
+    clsDocumentStorageAccess m_PreviousAccess;
+};
+
+TEST_F(WorldTest, NewRecordsTakeTheLowestFreeSourceIDAndARecordInUseIsRefused) {
+    QuietReports quiet;
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(world->Connect(Record(("N" + std::to_string(i)).c_str())), DS_OK);
+    clsDatasource* record = Record("Fifth");
+    ASSERT_EQ(world->Connect(record), DS_OK);
+    EXPECT_EQ(record->GetSourceID(), 5);
+    EXPECT_EQ(world->GetDatasource(5), record);
+    EXPECT_TRUE(world->GetSourceIDs().IsUsed(5));
+    EXPECT_TRUE(world->IsConnected());
+
+    EXPECT_EQ(world->Connect(record), DS_SOURCE_ID_IN_USE);
+    EXPECT_TRUE(Saw(quiet, "DataSource-ID for 'Roads' (5) is already in use - not connecting."));
+    EXPECT_EQ(world->GetChildren().size(), 6u);
+
+    // Children walk in order of their dataset ID; a disconnected source's ID is free again.
+    const auto& children = world->GetChildren();
+    EXPECT_TRUE(std::is_sorted(children.begin(), children.end(),
+                               [](clsDataset* a, clsDataset* b) { return a->GetID() < b->GetID(); }));
+    ASSERT_EQ(world->DisconnectSource(5), DS_OK);
+    EXPECT_FALSE(world->GetSourceIDs().IsUsed(5));
+}
+
+TEST_F(WorldTest, ARefusedRecordLeavesTheWorldAsItWas) {
+    struct Case {
+        std::int32_t type;
+        const char* connection;
+        std::int32_t expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {5, "Five", DS_WRONG_SOURCE, "Could not find a DataSet type compatible with this DataSource: 'Roads'"},
+        // A native dataset refuses a connection string that is no element name.
+        {DSTYPE_NATIVE, "a/b", DS_FAILED, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QuietReports quiet;
+        std::unique_ptr<clsDatasource> record(Record(c.connection, c.type));
+        EXPECT_EQ(world->Connect(record.get()), c.expected);
+        if (c.message) {
+            EXPECT_TRUE(Saw(quiet, c.message));
+        }
+        EXPECT_TRUE(world->GetChildren().empty());
+        EXPECT_TRUE(world->GetSpatialOrder().empty());
+        EXPECT_EQ(world->GetSourceMap().GetCount(), 0);
+        std::uint32_t next = 99;
+        ASSERT_TRUE(world->GetSourceIDs().PeekNext(&next));
+        EXPECT_EQ(next, 0u);
+    }
+}
+
+TEST_F(WorldTest, RoutesAreasAndFeaturesOfARealChild) {
+    clsDatasource* record = Record("Native");
+    ASSERT_EQ(world->Connect(record), DS_OK);
+    std::int32_t id = 0;
+    ASSERT_EQ(world->CreateArea("First", 0, 1, &id), DS_OK);
+    EXPECT_EQ(id, MakeAreaID(0, 1));
+    ASSERT_NE(world->GetArea(id), nullptr);
+    EXPECT_EQ(world->FindDatasetOfArea(id), world->GetChildren()[0]);
+    EXPECT_EQ(world->CreateArea("Again", 0, 1, &id), DS_AREA_NUMBER_IN_USE);
+    EXPECT_EQ(world->CreateArea("None", 9, 1, &id), DS_NOT_SUPPORTED);
+    EXPECT_EQ(world->GetAreaCount(), 1);
+
+    // The world's cursor walks the child's areas.
+    std::unique_ptr<clsDatasetCursor> cursor(world->NewAreaCursor(nullptr));
+    clsArea* area = nullptr;
+    ASSERT_EQ(cursor->Next(&area), 0);
+    EXPECT_EQ(area, world->GetArea(MakeAreaID(0, 1)));
+    EXPECT_EQ(cursor->Next(&area), AREA_CURSOR_END);
+
+    // Disconnecting drops the areas from the map and frees the ID; reconnecting brings both back.
+    ASSERT_EQ(world->Flush(), DS_OK);
+    ASSERT_EQ(world->Disconnect(), DS_OK);
+    EXPECT_FALSE(world->IsConnected());
+    EXPECT_EQ(world->GetAreaCount(), 0);
+    EXPECT_FALSE(world->GetSourceIDs().IsUsed(0));
+    ASSERT_EQ(world->Reconnect(), DS_OK);
+    EXPECT_NE(world->GetArea(MakeAreaID(0, 1)), nullptr);
+    EXPECT_TRUE(world->GetSourceIDs().IsUsed(0));
+}
+
+TEST_F(WorldTest, CreateAreaOfAnAreaThatExistsDoesNotAskTheChild) {
+    ScriptedChild* child = Child(2);
+    child->GiveArea(0x20003);
+    world->SetAreaDataset(0x20003, child);
+    std::int32_t id = 0;
+    EXPECT_EQ(world->CreateArea("x", 2, 3, &id), DS_AREA_NUMBER_IN_USE);
+    EXPECT_EQ(child->areasCreated, 0);
+    EXPECT_EQ(world->CreateArea("x", 2, 4, &id), DS_OK);
+    EXPECT_EQ(world->CreateArea("x", 2, ANY_AREA_NUMBER, &id), DS_OK);
+    EXPECT_EQ(child->areasCreated, 2);
+}
+
+TEST_F(WorldTest, ImportTurnsBulkModeOffAfterwardsWhateverTheResult) {
+    for (std::int32_t result : {DS_OK, DS_FAILED}) {
+        SCOPED_TRACE(result);
+        world = std::make_unique<clsWorldDataset>();
+        ScriptedChild* child = Child(3);
+        child->importResult = result;
+        EXPECT_EQ(world->ImportFile("f.ntf", 3, ANY_AREA_NUMBER, nullptr, nullptr), result);
+        EXPECT_EQ(child->bulk, (std::vector<std::string>{"On", "import", "Off"}));
+        EXPECT_EQ(world->ImportFile("f.ntf", 4, ANY_AREA_NUMBER, nullptr, nullptr), DS_NOT_SUPPORTED);
+    }
+}
+
+TEST_F(WorldTest, BoundsLeaveOutEmptyAndWholeWorldChildren) {
+    ScriptedChild* whole = Child(1);
+    EXPECT_TRUE(world->GetBounds().IsEmpty());
+    ScriptedChild* empty = Child(2);
+    empty->hasBounds = true;
+    empty->bounds = Rectangle(0, 0, 0, 0);
+    ScriptedChild* placed = Child(3);
+    placed->hasBounds = true;
+    placed->bounds = Rectangle(10, 20, 30, 40);
+    ScriptedChild* other = Child(4);
+    other->hasBounds = true;
+    other->bounds = Rectangle(-5, 0, 5, 5);
+    const Rectangle b = world->GetBounds();
+    EXPECT_EQ(b.MinX(), -5);
+    EXPECT_EQ(b.MinY(), 0);
+    EXPECT_EQ(b.MaxX(), 40);
+    EXPECT_EQ(b.MaxY(), 60);
+    (void)whole;
+}
+
+TEST_F(WorldTest, QueriesGoToTheChildrenMeetingTheRegionByPriority) {
+    ScriptedChild* low = Child(1, 10);
+    ScriptedChild* high = Child(2, 200);
+    ScriptedChild* away = Child(3, 255);
+    ScriptedChild* middle = Child(4, 100);
+    for (ScriptedChild* c : {low, high, away, middle}) c->hasBounds = true;
+    low->bounds = Rectangle(0, 0, 10, 10);
+    high->bounds = Rectangle(5, 5, 10, 10);
+    away->bounds = Rectangle(100, 100, 10, 10);
+    middle->bounds = Rectangle(0, 8, 10, 10);
+    // Re-sorted once their bounds are known.
+    for (ScriptedChild* c : {low, high, away, middle}) world->OnNotify(DSN_BOUNDS_CHANGED, c, c, nullptr);
+    EXPECT_EQ(world->GetSpatialOrder(), (std::vector<clsDataset*>{low, high, middle, away}));
+
+    clsQueryContext context;
+    EXPECT_EQ(world->SelectDatasetsForRegion(Rectangle(1, 1, 20, 20), context),
+              (std::vector<clsDataset*>{high, middle, low}));
+    context.SetOrder(-1);
+    EXPECT_EQ(world->SelectDatasetsForRegion(Rectangle(1, 1, 20, 20), context),
+              (std::vector<clsDataset*>{low, middle, high}));
+    // A region below every child reaches none.
+    EXPECT_TRUE(world->SelectDatasetsForRegion(Rectangle(0, -50, 10, 10), context).empty());
+
+    clsQuery query;
+    query.SetRect(Rectangle(1, 1, 20, 20));
+    EXPECT_EQ(world->RunQuery(&query, 7), DS_OK);
+    EXPECT_EQ(world->RunQueryOverChildren(&query, 7), DS_OK);
+    for (ScriptedChild* c : {low, high, middle}) EXPECT_EQ(c->queries, 2);
+    EXPECT_EQ(away->queries, 0);
+}
+
+TEST_F(WorldTest, AFailedDisconnectReconnectsThoseBeforeIt) {
+    ScriptedChild* first = Child(1);
+    ScriptedChild* second = Child(2);
+    ScriptedChild* third = Child(3);
+    second->disconnectResult = -7;
+    EXPECT_EQ(world->Disconnect(), -7);
+    EXPECT_EQ(first->disconnects, 1);
+    EXPECT_EQ(first->reconnects, 1);
+    EXPECT_TRUE(first->connected);
+    EXPECT_EQ(third->disconnects, 0);
+    EXPECT_TRUE(third->connected);
+
+    // A reconnection that fails too is reported.
+    {
+        QuietReports quiet;
+        first->reconnectResult = -9;
+        EXPECT_EQ(world->Disconnect(), -7);
+        EXPECT_TRUE(Saw(quiet, "Cannot reconnect after failed disconnect!"));
+        first->reconnectResult = DS_OK;
+        first->connected = true;
+    }
+
+    second->disconnectResult = DS_OK;
+    EXPECT_EQ(world->Disconnect(), DS_OK);
+    EXPECT_FALSE(world->IsConnected());
+
+    // A failed reconnection lets go again of those it had reconnected.
+    second->reconnectResult = -5;
+    EXPECT_EQ(world->Reconnect(), -5);
+    EXPECT_FALSE(first->connected);
+    EXPECT_EQ(third->reconnects, 0);
+    second->reconnectResult = DS_OK;
+    EXPECT_EQ(world->Reconnect(), DS_OK);
+    EXPECT_TRUE(first->connected && second->connected && third->connected);
+}
+
+TEST_F(WorldTest, IdleWorkAlternatesBetweenChildrenWithWork) {
+    ScriptedChild* a = Child(1);
+    ScriptedChild* b = Child(2);
+    ScriptedChild* none = Child(3);
+    none->idlePriority = 0;
+    std::vector<clsDataset*> workers;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(world->DoIdleWork());
+        workers.push_back(world->GetIdleCursor());
+    }
+    EXPECT_EQ(workers, (std::vector<clsDataset*>{a, b, a, b}));
+    EXPECT_EQ(none->idleCalls, 0);
+
+    world->Lock();
+    EXPECT_FALSE(world->DoIdleWork());
+    world->Unlock();
+    a->hasWork = b->hasWork = false;
+    EXPECT_FALSE(world->DoIdleWork());
+}
+
+TEST_F(WorldTest, SourceIDNoticesKeepThePool) {
+    ScriptedChild* child = Child(6);
+    clsDatasource* record = child->GetDatasource(6);
+    clsDatasetPair pair{child, record};
+    struct Step {
+        std::int32_t code;
+        bool used;
+        const char* message;
+    };
+    const Step steps[] = {
+        {DSN_SOURCE_CONNECTED, true, nullptr},
+        {DSN_SOURCE_CONNECTED, true, "SourceID already in use on connection!"},
+        {DSN_SOURCE_DISCONNECTED, false, nullptr},
+        {DSN_SOURCE_DISCONNECTED, false, "SourceID not in use on disconnection!"},
+    };
+    for (const Step& step : steps) {
+        QuietReports quiet;
+        child->Notify(step.code, &pair);
+        EXPECT_EQ(world->GetSourceIDs().IsUsed(6), step.used);
+        EXPECT_EQ(quiet.Texts().empty(), step.message == nullptr);
+        if (step.message) {
+            EXPECT_TRUE(Saw(quiet, step.message));
+        }
+    }
+}
+
+TEST_F(WorldTest, StateHoldsTheChildrenAndLoadsThemUnconnected) {
+    for (const char* name : {"One", "Two", "Three"}) ASSERT_EQ(world->Connect(Record(name)), DS_OK);
+    std::vector<std::uint32_t> ids;
+    std::vector<std::string> names;
+    for (clsDataset* child : world->GetChildren()) {
+        ids.push_back(child->GetID());
+        names.push_back(clsContainerDataset::MakeStorageName(child));
+    }
+    ASSERT_EQ(world->Flush(), DS_OK);
+    std::unique_ptr<clsStorage> geo = m_pWork->OpenStorage("GeoWorld", STG_OPEN_CREATE);
+    ASSERT_TRUE(geo);
+    ASSERT_EQ(world->SaveState(geo.get()), DS_OK);
+
+    clsElementInfo info;
+    ASSERT_TRUE(geo->GetElementInfo("State", &info));
+    EXPECT_EQ(info.size, 10u + 4u + 8u + 192u);
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.substr(0, 5), "DSNat");
+        ASSERT_TRUE(geo->GetElementInfo(name.c_str(), &info));
+        EXPECT_TRUE(info.IsStorage());
+    }
+
+    // The counter stored is raised past anything handed out here; loading raises it.
+    const std::uint32_t stored = clsDataset::GetIDCounter() + 1000;
+    {
+        std::unique_ptr<platform::sys::File> stream = geo->OpenStream("State", 0, STG_NO_SIZE_HINT);
+        ASSERT_TRUE(stream);
+        stream->Seek(14, platform::sys::File::begin);
+        const unsigned char bytes[4] = {static_cast<unsigned char>(stored), static_cast<unsigned char>(stored >> 8),
+                                        static_cast<unsigned char>(stored >> 16),
+                                        static_cast<unsigned char>(stored >> 24)};
+        stream->Write(bytes, 4);
+        stream->Close();
+    }
+    clsWorldDataset loaded(DATASET_ALLOCATE_ID);
+    ASSERT_EQ(loaded.LoadState(geo.get()), DS_OK);
+    EXPECT_EQ(loaded.GetID(), world->GetID());
+    EXPECT_GE(clsDataset::GetIDCounter(), stored);
+    ASSERT_EQ(loaded.GetChildren().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(loaded.GetChildren()[i]->GetID(), ids[i]);
+        EXPECT_EQ(loaded.GetChildren()[i]->GetTypeID(), DSCLASS_NATIVE);
+        EXPECT_FALSE(loaded.GetChildren()[i]->IsConnected());
+    }
+    EXPECT_FALSE(loaded.IsConnected());
+    geo->Close(0);
+}
+
+TEST_F(WorldTest, AStateCutShortMakesNoChildren) {
+    ASSERT_EQ(world->Connect(Record("One")), DS_OK);
+    ASSERT_EQ(world->Connect(Record("Two")), DS_OK);
+    ASSERT_EQ(world->Flush(), DS_OK);
+    std::unique_ptr<clsStorage> geo = m_pWork->OpenStorage("GeoWorld", STG_OPEN_CREATE);
+    ASSERT_EQ(world->SaveState(geo.get()), DS_OK);
+    {
+        std::unique_ptr<platform::sys::File> stream = geo->OpenStream("State", 0, STG_NO_SIZE_HINT);
+        stream->SetLength(10 + 4 + 8 + 64 + 20);
+        stream->Close();
+    }
+    clsWorldDataset loaded(DATASET_ALLOCATE_ID);
+    EXPECT_EQ(loaded.LoadState(geo.get()), DS_FAILED);
+    EXPECT_TRUE(loaded.GetChildren().empty());
+    EXPECT_EQ(loaded.GetAreaCount(), 0);
+    geo->Close(0);
+}
+
+TEST(WorldDataset, TypeAndRefusals) {
+    clsWorldDataset world;
+    EXPECT_STREQ(world.GetTypeName(), "DSWorld");
+    EXPECT_EQ(world.GetTypeID(), DSCLASS_WORLD);
+    EXPECT_TRUE(world.IsKindOf(DSCLASS_CONTAINER));
+    EXPECT_EQ(world.CanConnect(nullptr), DS_CONNECT_REFUSED);
+    EXPECT_EQ(world.RemoveFeatureByID(1, 0x10001, nullptr), DS_NO_DATASET);
+    EXPECT_EQ(world.EmptyArea(0x10001), DS_NOT_SUPPORTED);
+    EXPECT_EQ(world.GetDatasource(3), nullptr);
+    EXPECT_EQ(world.DetachDataset(&world), -3);
+    auto* child = new dstest::TestDataset;
+    EXPECT_EQ(world.AttachDataset(child), DS_OK);
+    EXPECT_EQ(world.AttachDataset(child), 2);
+}
+
+}  // namespace
