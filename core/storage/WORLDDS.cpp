@@ -12,6 +12,7 @@
 #include "core/storage/AREAITER.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/DEMANDDS.h"
 #include "core/storage/NATIVEDS.h"
 #include "core/storage/QUERY.h"
 #include "core/storage/RASTERDS.h"
@@ -151,6 +152,7 @@ clsDataset* clsWorldDataset::ChooseDatasetFor(clsDatasource* source) {
     if (source->GetType() == DSTYPE_NATIVE) return new clsNativeDataset(DATASET_ALLOCATE_ID);
     if (clsNativeRaster::AcceptsDatasource(source) == DS_OK) return new clsNativeRaster(DATASET_ALLOCATE_ID);
     if (clsDemandRaster::AcceptsDatasource(source) == DS_OK) return new clsDemandRaster(DATASET_ALLOCATE_ID);
+    if (clsDemandDataset::AcceptsDatasource(source) == DS_OK) return new clsDemandDataset(DATASET_ALLOCATE_ID);
     return nullptr;
 }
 

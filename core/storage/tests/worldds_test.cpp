@@ -472,4 +472,29 @@ TEST(WorldDataset, TypeAndRefusals) {
     EXPECT_EQ(world.AttachDataset(child), 2);
 }
 
+
+TEST(WorldDataset, ChoosesTheChildClassByDataSourceType) {
+    const std::pair<std::int32_t, std::uint32_t> cases[] = {
+        {DSTYPE_NATIVE, DSCLASS_NATIVE},
+        {DSTYPE_NATIVE_RASTER, DSCLASS_NATIVE_RASTER},
+        {DSTYPE_DEMAND_RASTER, DSCLASS_DEMAND_RASTER},
+        {DSTYPE_DEMAND_VECTOR, DSCLASS_DEMAND_VECTOR},
+        {5, 0},
+    };
+    for (const auto& [type, expected] : cases) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<clsDatasource> record(Record("x", type));
+        const std::uint32_t before = clsDataset::GetIDCounter();
+        std::unique_ptr<clsDataset> child(clsWorldDataset::ChooseDatasetFor(record.get()));
+        if (!expected) {
+            EXPECT_EQ(child, nullptr);
+            continue;
+        }
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetTypeID(), expected);
+        EXPECT_GT(child->GetID(), before);
+        EXPECT_FALSE(child->IsConnected());
+    }
+}
+
 }  // namespace
