@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
+#include "core/view/COREAPP.h"
 #include "platform/com/bstr.h"
 
 static_assert(std::endian::native == std::endian::little, "values are stored as they lie in memory");
@@ -59,7 +61,11 @@ clsTvxFile::clsTvxFile(File* stream) : clsStreamBlockFile(stream, BUFFER_SIZE) {
         s.set = new clsFeatureList();
         s.order = new std::vector<clsDrawnObject*>();
     }
-    if (s.currentMap) m_DefaultProperties.Assign(*s.currentMap);
+    if (s.currentMap) {
+        m_DefaultProperties.Assign(*s.currentMap);
+    } else if (clsCoreDoc* doc = GetCurrentDoc(); doc && doc->GetPropertyMap()) {
+        m_DefaultProperties.Assign(*doc->GetPropertyMap());
+    }
 }
 
 clsTvxFile::~clsTvxFile() {

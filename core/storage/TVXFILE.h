@@ -94,8 +94,9 @@ public:
     static std::int32_t GetReconnectCount();
 
     // ---- Default properties ----
-    // The property list every new content file copies (the current document's property map);
-    // none gives an empty list. The caller keeps the list alive while files are built.
+    // The property list every new content file copies in place of the current document's
+    // property map; none goes back to the document's (an empty list without a current
+    // document). The caller keeps the list alive while files are built.
     static void SetCurrentPropertyMap(const clsPropertyList* list);
     const clsPropertyList& GetDefaultProperties() const { return m_DefaultProperties; }
 
