@@ -28,9 +28,11 @@
 #include "core/storage/NATIVEDS.h"
 #include "core/storage/QDFSTG.h"
 #include "core/storage/STGMGR.h"
+#include "core/storage/TVXFILE.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
+#include "platform/sys/memfile.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 
@@ -253,11 +255,38 @@ struct Picture {
     std::vector<double> view;  // reference x, y, zoom
     std::vector<std::string> shapes;
     std::vector<std::tuple<std::uint32_t, double, double, std::int32_t, std::int32_t>> points;  // of interest
+    // Each feature's content record (class, ID, geometry, sizes, time stamp, property
+    // references) by area and ID; each area's record with its ID pool (bounds, free ranges).
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::string>> records;
+    std::vector<std::tuple<std::int32_t, std::string, std::vector<std::uint32_t>>> areaRecords;
 };
+
+// The bytes a content file writes for a feature or an area (its header left out).
+template <class Write>
+std::string ContentRecord(Write&& write) {
+    platform::sys::MemoryFile stream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        EXPECT_TRUE(write(*file));
+    }
+    return std::string(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
+}
+
+inline std::vector<std::uint32_t> PoolOf(const clsArea* area) {
+    const clsIDPool* pool = area->GetFeatureIDPool();
+    if (!pool) return {};
+    std::vector<std::uint32_t> out = {pool->GetLowerBound(), pool->GetUpperBound()};
+    for (std::int32_t i = 0; i < pool->GetCount(); ++i) {
+        out.push_back(pool->RangeAt(i).low);
+        out.push_back(pool->RangeAt(i).high);
+    }
+    return out;
+}
 
 inline Picture TakePicture(TestDocument& d) {
     Picture p;
-    d.world().ForEachFeature(
+    clsDataset& world = *d->GetWorldDataSource();
+    world.ForEachFeature(
         [](clsDrawnObject* feature, void* context) -> std::int32_t {
             Rectangle r;
             feature->GetBounds(&r);
@@ -267,8 +296,18 @@ inline Picture TakePicture(TestDocument& d) {
         },
         &p, Rectangle(-1e12, -1e12, 2e12, 2e12), -1);
     std::sort(p.features.begin(), p.features.end());
-    for (clsArea* a = d.world().GetNextArea(nullptr); a; a = d.world().GetNextArea(a))
+    for (const auto& feature : p.features) {
+        clsDrawnObject* object = world.FindFeature(std::get<1>(feature), std::get<0>(feature), nullptr);
+        EXPECT_NE(object, nullptr);
+        if (!object) continue;
+        p.records.emplace_back(std::get<0>(feature), std::get<1>(feature),
+                               ContentRecord([object](clsTvxFile& file) { return file.WriteFeature(object); }));
+    }
+    for (clsArea* a = world.GetNextArea(nullptr); a; a = world.GetNextArea(a)) {
         p.areas.emplace_back(a->GetAreaID(), a->GetSheetName());
+        p.areaRecords.emplace_back(a->GetAreaID(), ContentRecord([a](clsTvxFile& file) { return file.WriteArea(a); }),
+                                   PoolOf(a));
+    }
     const clsDPoint ref = d->GetCurrentView()->GetReferencePoint();
     p.view = {ref.x, ref.y, d->GetCurrentView()->GetZoom()};
     clsShapeDictionary* shapes = d->GetShapeDictionary();
@@ -290,6 +329,30 @@ inline void ExpectSamePicture(const Picture& a, const Picture& b) {
     EXPECT_EQ(a.view, b.view);
     EXPECT_EQ(a.shapes, b.shapes);
     EXPECT_EQ(a.points, b.points);
+    // Records are compared by key, naming the first byte that differs (whole records would
+    // bury the report).
+    auto keys = [](const auto& list) {
+        std::vector<std::pair<std::int32_t, std::int32_t>> out;
+        for (const auto& entry : list) out.emplace_back(std::get<0>(entry), std::get<1>(entry));
+        return out;
+    };
+    ASSERT_EQ(keys(a.records), keys(b.records));
+    for (std::size_t i = 0; i < a.records.size(); ++i) {
+        const std::string& x = std::get<2>(a.records[i]);
+        const std::string& y = std::get<2>(b.records[i]);
+        const auto at = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+        EXPECT_TRUE(x == y) << "feature " << std::get<0>(a.records[i]) << ":" << std::get<1>(a.records[i]) << ", "
+                            << x.size() << " and " << y.size() << " bytes, first difference at "
+                            << (at.first - x.begin());
+    }
+    ASSERT_EQ(a.areaRecords.size(), b.areaRecords.size());
+    for (std::size_t i = 0; i < a.areaRecords.size(); ++i) {
+        EXPECT_EQ(std::get<0>(a.areaRecords[i]), std::get<0>(b.areaRecords[i]));
+        EXPECT_TRUE(std::get<1>(a.areaRecords[i]) == std::get<1>(b.areaRecords[i]))
+            << "area record " << std::get<0>(a.areaRecords[i]);
+        EXPECT_EQ(std::get<2>(a.areaRecords[i]), std::get<2>(b.areaRecords[i]))
+            << "pool of area " << std::get<0>(a.areaRecords[i]);
+    }
 }
 
 }  // namespace doctest_fixture
