@@ -276,7 +276,11 @@ std::int32_t clsImageFile::ReadInto(clsRasterTile* tile, const ImageRegion& regi
     if (hr == 0 && dib.bits) packed.assign(dib.bits, dib.bits + dib.size);
     CoTaskMemFree(dib.bits);
     if (hr != 0 || packed.empty()) return -1;
-    return tile->Attach(std::move(packed)) == 0 ? 0 : -1;
+    if (tile->Attach(std::move(packed)) != 0) return -1;
+    // An image read from the source is not yet in the tile's stream: marked, so that the cache
+    // writes it before it unloads the tile, whether it was cut at import or while drawing.
+    tile->SetDirty(true);
+    return 0;
 }
 
 std::int32_t clsImageFile::ReadTile(clsRaster* raster, clsRasterTile* tile) {
@@ -319,7 +323,5 @@ std::int32_t clsImageFile::CutTile(clsRaster* raster, clsRasterTile* tile) {
     ImageRegion region;
     ImageOutputSize size;
     if (!TileRegion(raster, tile, width, height, &region, &size)) return -1;
-    if (ReadInto(tile, region, size) != 0) return -1;
-    tile->SetDirty(true);
-    return 0;
+    return ReadInto(tile, region, size);
 }

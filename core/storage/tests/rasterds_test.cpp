@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -367,20 +368,26 @@ Snapshot Take(clsNativeRaster* dataset) {
 class NativeRasterImportTest : public NativeRasterTest {
 protected:
     // A synthetic image of 400 x 200 pixels over (x, 0) to (x + 100, 50), imported into a new
-    // area, then drawn: its tiles at three scales are cut from the image, marked to be written.
-    std::int32_t Import(const char* name, double x) {
+    // area: its tiles at three scales are cut from the image, marked to be written, either at
+    // the import or, with lazy tiling, as they are drawn.
+    std::int32_t Import(const char* name, double x, bool lazy = true) {
         const std::string path = PathIn(name);
         std::ofstream(path) << "400 200";
         clsNamedValueArray options;
         clsVariant bounds(CV_RECTANGLE);
         bounds.Value.Rect = Rectangle(x * M, 0, 100 * M, 50 * M);
         options.SetValue(clsNamedValue("BOUNDS", bounds));
-        options.SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(true)));
+        options.SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(lazy)));
         std::int32_t id = 0;
         EXPECT_EQ(dataset->ImportFile(path.c_str(), SOURCE, ANY_AREA_NUMBER, &options, &id), DS_OK);
         clsRaster* raster = RasterOf(dataset.get(), id);
         EXPECT_NE(raster, nullptr);
         for (clsRasterTile* tile : raster ? raster->GetTileList() : std::vector<clsRasterTile*>{}) {
+            if (!lazy) {
+                EXPECT_TRUE(tile->HasImage());
+                EXPECT_TRUE(tile->IsDirty());
+                continue;
+            }
             EXPECT_TRUE(raster->BeginLazyTiling(raster->GetTileRect(tile)));
             EXPECT_TRUE(raster->LockTile(tile));
             EXPECT_TRUE(tile->IsDirty());
@@ -419,6 +426,24 @@ TEST_F(NativeRasterImportTest, FlushDisconnectAndReconnectGiveBackAreasRastersAn
     // The area numbers are still the record's: a new area takes the next one.
     EXPECT_EQ(NewArea("third"), MakeAreaID(SOURCE, 3));
     EXPECT_EQ(dataset->Reconnect(), DS_ALREADY_CONNECTED);
+}
+
+TEST_F(NativeRasterImportTest, TilesCutAtImportAreWrittenByTheFlushAndComeBackWithoutTheirImage) {
+    Connect();
+    const std::int32_t area = Import("sheet.txt", 0, false);
+    const Snapshot before = Take(dataset.get());
+    ASSERT_EQ(before.size(), 1u + 1u + 4u);
+    ASSERT_EQ(dataset->Flush(), DS_OK);
+    ASSERT_EQ(dataset->Disconnect(), DS_OK);
+    // Nothing can be cut again: the tiles come from their streams or not at all.
+    ASSERT_TRUE(std::filesystem::remove(PathIn("sheet.txt")));
+    ASSERT_EQ(dataset->Reconnect(), DS_OK);
+    EXPECT_EQ(Take(dataset.get()), before);
+    clsRaster* raster = RasterOf(dataset.get(), area);
+    ASSERT_NE(raster, nullptr);
+    for (clsRasterTile* tile : raster->GetTileList())
+        EXPECT_TRUE(dataset->GetStorageManager()->StreamExists(
+            RasterTileStreamName(raster->GetRasterNumber(), tile->GetTileIndex())));
 }
 
 TEST_F(NativeRasterImportTest, ATileMarkedUpAfterTheFlushKeepsItsMarkUpAcrossReconnect) {

@@ -216,6 +216,7 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
             const clsRasterTile* tile = raster->GetTileList()[i];
             EXPECT_EQ(tile->GetTileIndex(), static_cast<std::int16_t>(i));
             EXPECT_EQ(tile->HasImage(), !c.lazy);
+            EXPECT_EQ(tile->IsDirty(), !c.lazy);  // not yet in its stream
         }
         const clsRasterTile* top = raster->GetTileList()[8];  // full resolution, row 2, column 0
         EXPECT_EQ(top->GetRow(), 2);
@@ -273,11 +274,13 @@ TEST_F(ImageFile, ReadTileCutsATileReachingAboveTheImageTop) {
         EXPECT_EQ(log.lastSize[1], c.size[1]);
         EXPECT_EQ(tile.GetWidth(), c.size[0]);
         EXPECT_EQ(tile.GetHeight(), -c.size[1]);
+        EXPECT_TRUE(tile.IsDirty());
     }
     module_.log().failReads = true;
     clsRasterTile tile(1, 1, 0, 0, 1, raster.GetRasterNumber(), 0);
     EXPECT_EQ(image.ReadTile(&raster, &tile), -1);
     EXPECT_FALSE(tile.HasImage());
+    EXPECT_FALSE(tile.IsDirty());
 }
 
 TEST_F(ImageFile, OpensWithARecordAndReadTileOpensAgainForATileCoveringTheWindow) {
