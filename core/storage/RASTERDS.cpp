@@ -192,6 +192,35 @@ void clsRasterDataset::DropRasters() {
     m_pRasters = nullptr;
 }
 
+bool clsRasterDataset::AdmitImportedRasters(const clsList* created, clsArea* area) {
+    Rectangle all;
+    std::uint32_t highest = 0;
+    bool any = false;
+    for (std::int32_t i = 0; i < created->GetCount(); ++i) {
+        clsDrawnObject* feature = ObjectAt(created, i);
+        if (!feature || !feature->IsKindOf(CLASSID_RASTER)) return false;
+        Rectangle bounds;
+        feature->GetBounds(&bounds);
+        all.Union(bounds);
+        highest = std::max(highest, static_cast<std::uint32_t>(feature->GetID()));
+        any = true;
+    }
+    if (!any) return true;
+    if (area->GetAreaID() != 1) {
+        if (highest < 0xFFFFFFFFu) area->SetNextFeatureID(highest + 1);
+        all.Union(area->GetFeatureBounds());
+        area->SetFeatureBounds(all);
+        if (area->GetSheetBounds().IsEmpty()) area->SetSheetBounds(all);
+    }
+    if (clsArea* system = GetAreaInCurrentDoc(1)) {
+        all.Union(system->GetSheetBounds());
+        all.Union(system->GetFeatureBounds());
+        system->SetFeatureBounds(all);
+        system->SetSheetBounds(all);
+    }
+    return true;
+}
+
 std::int32_t clsRasterDataset::Disconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
     if (!m_pRasters) return DS_NOT_SUPPORTED;
@@ -624,38 +653,13 @@ std::int32_t clsNativeRaster::AddImportedFeatures(clsList* created, clsArea* are
     if (!created || !area) return DS_FAILED;
     clsFeatureList* rasters = GetRasters();
     if (!rasters) return DS_NOT_SUPPORTED;
-    const std::int32_t count = created->GetCount();
     // Checked before anything is announced or taken: a refused list is left as it came.
-    Rectangle all;
-    std::uint32_t highest = 0;
-    bool any = false;
-    for (std::int32_t i = 0; i < count; ++i) {
-        clsDrawnObject* feature = ObjectAt(created, i);
-        if (!feature || !feature->IsKindOf(CLASSID_RASTER)) return DS_FAILED;
-        Rectangle bounds;
-        feature->GetBounds(&bounds);
-        all.Union(bounds);
-        highest = std::max(highest, static_cast<std::uint32_t>(feature->GetID()));
-        any = true;
-    }
+    if (!AdmitImportedRasters(created, area)) return DS_FAILED;
+    const std::int32_t count = created->GetCount();
     if (clsCoreDoc* doc = GetCurrentDoc(); doc && count > 0) {
         clsFeatureList announced;
         for (std::int32_t i = 0; i < count; ++i) announced.Add(ObjectAt(created, i));
         doc->AnnounceFeatures(&announced);
-    }
-    if (any) {
-        if (area->GetAreaID() != 1) {
-            if (highest < 0xFFFFFFFFu) area->SetNextFeatureID(highest + 1);
-            all.Union(area->GetFeatureBounds());
-            area->SetFeatureBounds(all);
-            if (area->GetSheetBounds().IsEmpty()) area->SetSheetBounds(all);
-        }
-        if (clsArea* system = GetAreaInCurrentDoc(1)) {
-            all.Union(system->GetSheetBounds());
-            all.Union(system->GetFeatureBounds());
-            system->SetFeatureBounds(all);
-            system->SetSheetBounds(all);
-        }
     }
     std::int32_t result = DS_OK;
     std::int32_t taken = 0;

@@ -73,6 +73,11 @@ protected:
     // Deletes the raster list and its rasters (each taking its tiles out of the cache first);
     // the dataset is then not connected.
     void DropRasters();
+    // The first half of taking an import's list: false, with nothing changed, unless every
+    // object is a raster. Otherwise the area (unless it is the system area) takes the next
+    // feature ID after the largest one and feature bounds that cover the rasters (and sheet
+    // bounds when it has none), and the document's system area grows to cover them too.
+    static bool AdmitImportedRasters(const clsList* created, clsArea* area);
 
 private:
     clsFeatureList* m_pRasters = nullptr;

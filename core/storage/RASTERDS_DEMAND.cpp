@@ -245,7 +245,6 @@ std::int32_t clsDemandRaster::Disconnect() {
     if (m_bNumberTaken) source->ReleaseAreaNumber(m_nAreaNumber);
     m_bNumberTaken = false;
     m_bLoaded = false;
-    DeleteTileCache();
     clsDatasetPair pair{this, source};
     Notify(DSN_SOURCE_DISCONNECTED, &pair);
     return DS_OK;
@@ -289,34 +288,7 @@ std::int32_t clsDemandRaster::EnsureLoaded() {
 std::int32_t clsDemandRaster::AddImportedFeatures(clsList* created, clsArea* area) {
     clsFeatureList* rasters = GetRasters();
     if (!created || !area || !rasters) return DS_FAILED;
-    std::uint32_t largest = 0;
-    Rectangle united(0, 0, 0, 0);
-    bool any = false;
-    for (std::int32_t i = 0; i < created->GetCount(); ++i) {
-        clsDrawnObject* object = ObjectAt(created, i);
-        if (!object || !object->IsKindOf(CLASSID_RASTER)) return DS_FAILED;
-        const std::uint32_t id = static_cast<std::uint32_t>(object->GetID());
-        if (id > largest) largest = id;
-        Rectangle bounds;
-        object->GetBounds(&bounds);
-        if (!any)
-            united = bounds;
-        else
-            united.Union(bounds);
-        any = true;
-    }
-    if (area->GetAreaID() != 1) {
-        area->SetNextFeatureID(largest + 1);
-        united.Union(area->GetFeatureBounds());
-        area->SetFeatureBounds(united);
-        if (area->GetSheetBounds().IsEmpty()) area->SetSheetBounds(united);
-    }
-    if (clsArea* system = GetAreaInCurrentDoc(1)) {
-        united.Union(system->GetSheetBounds());
-        united.Union(system->GetFeatureBounds());
-        system->SetFeatureBounds(united);
-        system->SetSheetBounds(united);
-    }
+    if (!AdmitImportedRasters(created, area)) return DS_FAILED;
     while (created->GetCount() > 0) {
         clsDrawnObject* raster = ObjectAt(created, 0);
         // Subscribed first, so that what the raster says while it is added reaches the dataset.
