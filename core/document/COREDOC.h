@@ -439,7 +439,8 @@ public:
     bool DeletePackedFile(const char* name);
 
     // ---- Data sources (CDFILE.cpp) ----
-    // The document owns its world data source; none until one is given.
+    // The document owns its world data source: a world dataset made with the document,
+    // which the document listens to. Only tests give another one (or none) through the setter.
     clsDataset* GetWorldDataSource() const { return m_pWorld.get(); }
     void SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter> world) { m_pWorld = std::move(world); }
     // 0 when the registered data source of that name was connected; the record goes to
