@@ -146,9 +146,9 @@ protected:
     std::unique_ptr<clsWorldDataset> world;
     std::unique_ptr<clsStorage> m_pWork;
     std::unique_ptr<clsStorage> m_pDocument;
+    clsCoreDoc* m_pDoc = nullptr;
 
 private:
-    clsCoreDoc* m_pDoc = nullptr;
     clsCoreDoc* m_pPreviousDoc = nullptr;
     clsDocumentStorageAccess m_PreviousAccess;
 };
@@ -455,6 +455,33 @@ TEST_F(WorldTest, AStateCutShortMakesNoChildren) {
     EXPECT_TRUE(loaded.GetChildren().empty());
     EXPECT_EQ(loaded.GetAreaCount(), 0);
     geo->Close(0);
+}
+
+TEST_F(WorldTest, TheDocumentOwnsAWorldThatTellsItOfAreasAndNotices) {
+    clsDataset* own = m_pDoc->GetWorldDataSource();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->IsKindOf(DSCLASS_WORLD));
+    struct Heard {
+        std::vector<std::int32_t> codes;
+        static void Hear(std::int32_t code, void*, void*, void* context, bool*) {
+            static_cast<Heard*>(context)->codes.push_back(code);
+        }
+    } heard;
+    m_pDoc->AddHandler(&heard, &Heard::Hear);
+    ASSERT_EQ(own->Connect(Record("Own")), DS_OK);
+    std::int32_t id = 0;
+    ASSERT_EQ(own->CreateArea("A", 0, 1, &id), DS_OK);
+    ASSERT_NE(own->GetArea(id), nullptr);
+    EXPECT_EQ(GetAreaInDoc(m_pDoc, id), own->GetArea(id));
+    ASSERT_EQ(own->Flush(), DS_OK);
+    ASSERT_EQ(own->Disconnect(), DS_OK);
+    EXPECT_EQ(GetAreaInDoc(m_pDoc, id), nullptr);
+    EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{DSN_SOURCE_CONNECTED, DSN_AREA_ADDED, DSN_AREA_DROPPED,
+                                                      DSN_SOURCE_DISCONNECTED}));
+    m_pDoc->RemoveHandler(&heard);
+    // Connected again, its areas go with the document.
+    ASSERT_EQ(own->Reconnect(), DS_OK);
+    EXPECT_NE(GetAreaInDoc(m_pDoc, id), nullptr);
 }
 
 TEST(WorldDataset, TypeAndRefusals) {
