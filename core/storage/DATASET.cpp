@@ -7,6 +7,7 @@
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/DEMANDDS.h"
+#include "core/storage/DMNDMGR.h"
 #include "core/storage/NATIVEDS.h"
 #include "core/storage/RASTERDS.h"
 #include "core/storage/STG.h"
@@ -209,8 +210,7 @@ clsDataset* CreateDataset(std::uint32_t typeID, std::uint32_t datasetID) {
         case DSCLASS_DEMAND_VECTOR:
             return new clsDemandDataset(datasetID);
         case DSCLASS_DEMAND_MANAGER:
-            // Each class joins here when its unit is built.
-            return nullptr;
+            return new clsDemandManager(datasetID);
         case DSCLASS_ROOT:
         case DSCLASS_CONTAINER:
             CORE_REPORT(CORE_ERROR, "Attempt to instantiate abstract dataset class!");

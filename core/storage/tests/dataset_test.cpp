@@ -123,8 +123,6 @@ TEST(DatasetFactory, BuildsNothingItMayNotAndReportsMisuse) {
         {DSCLASS_RASTER, "Unknown dataset class id!"},
         {0x790000, "Unknown dataset class id!"},
         {0, "Unknown dataset class id!"},
-        // Classes whose units are not built yet.
-        {DSCLASS_DEMAND_MANAGER, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeID);
