@@ -322,9 +322,19 @@ std::int32_t clsFeatureBag::RemoveByKey(std::int32_t id, std::int32_t areaID, co
     return LIST_DONE;
 }
 
+// Appended, then sorted once: a sorted insert per object grows with the square of a long list.
 std::int32_t clsFeatureBag::AddList(clsList* list) {
-    for (clsDrawnObject* object : ObjectsOf(list)) Add(object);
-    return LIST_DONE;
+    std::int32_t result = LIST_DONE;
+    for (clsDrawnObject* object : ObjectsOf(list)) {
+        if (!object || !AppendItem(object)) {
+            result = LIST_FAILED;
+            continue;
+        }
+        object->AddHandler(this, &NotifyCallback);
+        object->AddRef();
+    }
+    Resort();
+    return result;
 }
 
 std::int32_t clsFeatureBag::RemoveList(clsList* list) {

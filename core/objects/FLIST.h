@@ -122,6 +122,7 @@ public:
     std::int32_t Remove(clsDrawnObject* object);
     // 0 with the object let go (to the out address when one is given), or -3.
     std::int32_t RemoveByKey(std::int32_t id, std::int32_t areaID, const Rectangle* hint, clsDrawnObject** out);
+    // Each object taken as Add takes it; 0, or -1 when the bag refused one (the others are in).
     std::int32_t AddList(clsList* list);
     std::int32_t RemoveList(clsList* list);
     // Every object let go, told it leaves (0x60002, 0x6000F) and deleted; 0.

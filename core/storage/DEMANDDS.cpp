@@ -312,21 +312,17 @@ std::int32_t clsDemandDataset::AddImportedFeatures(clsList* created, clsArea* ar
     DropFeatures();
     m_pFeatures = new clsFeatureBag(area->GetSheetBounds(), BAG_DEPTH, cells, cells);
     m_pFeatures->AddHandler(this, GetNotifyCallback());
+    const bool tookAll = m_pFeatures->AddList(created) == LIST_DONE;
     std::vector<clsDrawnObject*> taken;
     taken.reserve(static_cast<std::size_t>(count));
-    // Appended, then sorted once: one sorted insert per feature grows with the square of a
-    // large file. Each feature is held as the bag's Add holds it.
+    clsSpatialBagEntry entry;
     for (std::int32_t i = 0; i < count; ++i) {
         clsDrawnObject* feature = nullptr;
         created->GetAt(i, &feature);
-        if (!feature || !m_pFeatures->AppendItem(feature)) continue;
-        feature->AddHandler(m_pFeatures, clsFeatureBag::GetNotifyCallback());
-        feature->AddRef();
-        taken.push_back(feature);
+        if (feature && (tookAll || m_pFeatures->FindEntry(feature, &entry))) taken.push_back(feature);
     }
-    m_pFeatures->Resort();
     // What the bag took is ours; a feature it refused stays for the driver to destroy.
-    if (static_cast<std::int32_t>(taken.size()) == count) {
+    if (tookAll) {
         created->RemoveAll();
     } else {
         const std::unordered_set<clsDrawnObject*> ours(taken.begin(), taken.end());

@@ -10,6 +10,7 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
+#include "core/storage/ATTRMAP.h"
 #include "core/view/COREAPP.h"
 #include "orbel/COREVAR.h"
 #include "platform/testing/testing.h"
@@ -442,6 +443,14 @@ TEST(CurrentDoc, HelpersReachTheCurrentDocumentUntilItGoes) {
 
     doc.reset();
     EXPECT_EQ(GetCurrentDoc(), nullptr) << "a destroyed document is not current";
+}
+
+TEST(CurrentDoc, ADocumentThatGoesFreesTheAttributeMaps) {
+    auto doc = std::make_unique<clsCoreDoc>();
+    LoadPropertyMap(nullptr, nullptr);  // no settings file: an empty set, loaded all the same
+    ASSERT_NE(GetAttributeMapSet(), nullptr);
+    doc.reset();
+    EXPECT_EQ(GetAttributeMapSet(), nullptr) << "the next import loads the maps again";
 }
 
 TEST(CurrentDoc, AChangeTheDocumentRefusesStillClosesItsOperation) {
