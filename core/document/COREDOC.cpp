@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/document/UNDO.h"
+#include "core/objects/AREA.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
@@ -11,12 +12,27 @@
 #include "core/storage/DATASET.h"
 #include "core/storage/MARKSTG.h"
 #include "core/storage/QUERY.h"
+#include "core/storage/WORLDDS.h"
 #include "core/view/COREAPP.h"
 #include "orbel/COREVAR.h"
 
 namespace {
 
 bool IsFreshID(std::int32_t id) { return id == 0 || id == UNASSIGNED_LONG; }
+
+// What the world data source tells the document: the areas its datasets announce join or
+// leave the document; every notice then reaches the document's own receivers.
+void HearWorld(std::int32_t code, void* parameter, void*, void* context, bool* stop) {
+    auto* doc = static_cast<clsCoreDoc*>(context);
+    if ((code == DSN_AREA_ADDED || code == DSN_AREA_DROPPED) && parameter) {
+        auto* area = static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second);
+        if (code == DSN_AREA_ADDED)
+            AddAreaToDoc(doc, area);
+        else
+            RemoveAreaFromDoc(doc, area);
+    }
+    if (doc->Notify(code, parameter) && stop) *stop = true;
+}
 
 // Only features count as changed in an operation; user objects do not.
 bool CountsAsChanged(const clsDrawnObject* object) {
@@ -35,9 +51,15 @@ clsCoreDoc::clsCoreDoc()
     m_pMarkStore->AddHandler(this, [](std::int32_t code, void* parameter, void*, void* context, bool*) {
         if (code == NOTIFY_MARKERS_CHANGED) static_cast<clsCoreDoc*>(context)->Notify(code, parameter);
     });
+    auto* world = new clsWorldDataset(DATASET_ALLOCATE_ID);
+    world->AddHandler(this, &HearWorld);
+    m_pWorld.reset(world);
 }
 
 clsCoreDoc::~clsCoreDoc() {
+    // The world goes first, while the document is whole and still current: the areas and
+    // features of its datasets leave a document that is still there.
+    m_pWorld.reset();
     clsCoreApp* app = GetCoreApp();
     // While its features go, no document is current: what they hand to the current
     // document (a dependant marked deleted joins its pending list) must not reach another
