@@ -72,6 +72,7 @@ clsCoreDoc::~clsCoreDoc() {
     m_pUndo->ClearTransactions();
     m_pDimensions->RemoveAll();
     m_ChangedFeatures.RemoveAll();
+    m_ChangedSet.clear();
     m_Operations.clear();
     // Taken out first, so that a listener that asks the document while a feature goes finds
     // it empty rather than half torn down.
@@ -120,6 +121,7 @@ void clsCoreDoc::BeginOperation(std::int32_t code) {
         NotifyDimensions(NOTIFY_OPERATION_BEGUN, &copy);
         Notify(NOTIFY_OPERATION_BEGUN, &copy);
         m_ChangedFeatures.RemoveAll();
+        m_ChangedSet.clear();
     }
     m_Operations.push_back(code);
 }
@@ -137,6 +139,7 @@ void clsCoreDoc::EndOperation() {
     // Listeners read the list while the end is broadcast; kept longer, it would point at
     // features that may since have been deleted.
     m_ChangedFeatures.RemoveAll();
+    m_ChangedSet.clear();
 }
 
 std::vector<clsDrawnObject*> clsCoreDoc::DimensionsNow() const {
@@ -168,7 +171,7 @@ void clsCoreDoc::ResortDimensions() {
 bool clsCoreDoc::InOperation(const clsDrawnObject* feature) const {
     if (m_Operations.empty()) return false;
     if (!feature) return !m_ChangedFeatures.IsEmpty();
-    return m_ChangedFeatures.Contains(&feature);
+    return m_ChangedSet.count(feature) != 0;
 }
 
 void clsCoreDoc::GetOperations(std::int32_t* outer, std::int32_t* inner) const {
@@ -185,8 +188,10 @@ void clsCoreDoc::AddToChangedFeatures(clsDrawnObject* feature) {
 }
 
 void clsCoreDoc::RecordChanged(clsDrawnObject* feature) {
-    if (m_Operations.empty() || !CountsAsChanged(feature) || m_ChangedFeatures.Contains(&feature)) return;
-    if (m_ChangedFeatures.Add(&feature) != LIST_DONE)
+    if (m_Operations.empty() || !CountsAsChanged(feature) || m_ChangedSet.count(feature)) return;
+    if (m_ChangedFeatures.Add(&feature) == LIST_DONE)
+        m_ChangedSet.insert(feature);
+    else
         CORE_REPORT(CORE_ERROR, "Failure to record changed feature %ld,%ld", static_cast<long>(feature->GetAreaID()),
                     static_cast<long>(feature->GetID()));
 }

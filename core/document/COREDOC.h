@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -476,6 +477,7 @@ private:
     std::vector<clsDrawnObject*> m_Pending;             // owned unless also held
     std::vector<std::int32_t> m_Operations;             // open codes, innermost last
     clsList m_ChangedFeatures;                          // of clsDrawnObject*, not owned
+    std::unordered_set<const clsDrawnObject*> m_ChangedSet;  // the same, to look up
     std::unique_ptr<clsUndoManager> m_pUndo;
     std::unique_ptr<clsDimensionList> m_pDimensions;
     clsDPoint m_TransformationPoint;

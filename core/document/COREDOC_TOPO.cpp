@@ -20,7 +20,7 @@ std::int32_t clsCoreDoc::DeleteFeature(clsDrawnObject* feature) {
     m_KeyOf.erase(held);
     if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Remove(feature);
     // The open operation must not keep pointing at it.
-    m_ChangedFeatures.Remove(&feature);
+    if (m_ChangedSet.erase(feature)) m_ChangedFeatures.Remove(&feature);
     feature->NotifyRemoved();
     feature->Release();
     delete feature;

@@ -147,8 +147,10 @@ void clsStructurer::Structure(const std::vector<clsDrawnObject*>& existing,
 
 void clsStructurer::Rebuild(std::int32_t item, std::int32_t first, std::int32_t count) {
     clsDrawnObject* object = m_Items[static_cast<std::size_t>(item)];
-    // A held feature that its area does not let change stays as it is.
-    if (m_pDoc->HoldsFeature(object) && object->GetAreaID() != SYSTEM_AREA_ID) {
+    // Only the document's features change (its undo finds them by key), and only where
+    // their area lets them; others still cut the features they cross.
+    if (!m_pDoc->HoldsFeature(object)) return;
+    if (object->GetAreaID() != SYSTEM_AREA_ID) {
         Rectangle bounds;
         object->GetBounds(&bounds);
         if (m_pDoc->CheckFeatureUpdatable(object, bounds, 0, 0) != DOC_DONE) return;

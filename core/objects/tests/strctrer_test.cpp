@@ -199,6 +199,24 @@ TEST_F(StructurerTest, ReceiverAnsweringOneSplitsOnlyTheFirst) {
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 3);
 }
 
+TEST_F(StructurerTest, WithExistingCutsByFeaturesItMayNotChange) {
+    // An existing line in a read-only area, another writable one, and the new line.
+    ASSERT_EQ(m_pDoc->AddArea(3, false), 0);
+    const std::vector<clsDPoint> fixed = ToPoints({{5, -5}, {5, 5}}, U);
+    auto* locked = new clsPolyline(0, 2, fixed.data(), false);
+    locked->SetAreaID(3);
+    ASSERT_EQ(m_pDoc->AssignFeatureUndoable(locked, 3, UNDO_CREATE_FEATURE, 1), DOC_DONE);
+    clsPolyline* existing = AddLine({{8, -5}, {8, 5}});
+    clsPolyline* line = AddLine({{0, 0}, {10, 0}});
+    clsFeatureList list;
+    list.Add(line);
+    ASSERT_EQ(m_pDoc->StructureFeaturesWithExisting(&list, 0.0), DOC_DONE);
+    EXPECT_EQ(ToLine(locked), (Line{{5, -5}, {5, 5}}));
+    EXPECT_EQ(ToLine(existing), (Line{{8, 0}, {8, 5}}));
+    EXPECT_EQ(ToLine(line), (Line{{8, 0}, {10, 0}}));
+    EXPECT_EQ(m_pDoc->GetFeatureCount(), 6);  // the line in three, the writable one in two
+}
+
 TEST(StructurerAnswers, DecisionAndExchangedBits) {
     const std::int32_t decisions[16] = {0, 1, 2, 3, 1, 1, 3, 3, 2, 3, 2, 3, 3, 3, 3, 3};
     for (std::int32_t a = 0; a < 16; ++a) {
