@@ -202,7 +202,7 @@ void clsDemandManager::DropAllChildren() {
 
 void clsDemandManager::DropTiles() {
     for (auto& [areaID, entry] : m_TileByID) {
-        if (m_pDatasource) m_pDatasource->ReleaseAreaNumber(AreaNumberOfArea(areaID));
+        if (m_pDatasource && entry.reserved) m_pDatasource->ReleaseAreaNumber(AreaNumberOfArea(areaID));
         entry.area->Release();
     }
     m_TileByID.clear();
@@ -734,8 +734,8 @@ void clsDemandManager::BuildTiles(clsDatasource* source, const Rectangle& bounds
         tile->SetTileKind(spec.kind);
         tile->SetSheetBounds(spec.bounds);
         tile->SetFeatureBounds(spec.bounds);
-        source->ReserveAreaNumber(spec.id);
-        m_TileByID[areaID] = TileEntry{tile, spec.bounds, title};
+        const bool reserved = source->ReserveAreaNumber(spec.id);
+        m_TileByID[areaID] = TileEntry{tile, spec.bounds, title, reserved};
         m_pTiles->AppendTile(tile, spec.bounds);
         SetAreaDataset(areaID, this);
         clsDatasetPair pair{this, tile};

@@ -173,6 +173,8 @@ private:
         clsArea* area;
         Rectangle bounds;
         std::string title;
+        // The tile ID was reserved in the record's pool here, and goes back with the tile.
+        bool reserved;
     };
     std::map<std::int32_t, TileEntry> m_TileByID;
     Rectangle m_Bounds{0, 0, 0, 0};

@@ -249,7 +249,9 @@ TEST(DemandManager, ADLDCatalogueInADottedFolderGivesOneAreaPerTile) {
         ASSERT_GE(heard.size(), 2u);
         EXPECT_EQ(heard[heard.size() - 2].first, DSN_SOURCE_AREAS_DROPPED);
         EXPECT_EQ(heard.back().first, DSN_SOURCE_CONNECTED + 1);
-        // The record stays for Reconnect.
+        // The record stays for Reconnect, its tile numbers given back.
+        ASSERT_TRUE(manager.GetRecord()->ReserveAreaNumber(7));
+        manager.GetRecord()->ReleaseAreaNumber(7);
         ASSERT_EQ(manager.Reconnect(), DS_OK);
         EXPECT_EQ(manager.GetAreaCount(), 2);
         ASSERT_EQ(manager.Disconnect(), DS_OK);
