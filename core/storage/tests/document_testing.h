@@ -140,6 +140,7 @@ struct DocumentSettings {
     std::string documentType = "filesystem";  // or "qdf"
     std::string workType = "filesystem";      // "none": no working storage
     std::string extra;                        // more lines of [General]
+    bool ownWorld = false;                    // the document's own world dataset, not the test world
 };
 
 // A document made current for its lifetime, with the settings file "doc.ini" and the state
@@ -156,6 +157,7 @@ public:
         m_pDoc = std::make_unique<clsCoreDoc>();
         m_pPrevious = GetCoreApp()->SetDoc(m_pDoc.get());
         m_pDoc->SetIniFileName(ini.c_str());
+        if (settings.ownWorld) return;
         m_pWorld = new NativeWorld;
         m_pDoc->SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(m_pWorld));
     }
@@ -170,6 +172,7 @@ public:
 
     clsCoreDoc& doc() { return *m_pDoc; }
     clsCoreDoc* operator->() { return m_pDoc.get(); }
+    // The test world; not with the document's own world.
     NativeWorld& world() { return *m_pWorld; }
 
 private:

@@ -15,6 +15,7 @@
 #include "core/objects/TEXT.h"
 #include "core/storage/MARKSTG.h"
 #include "core/storage/RASTER.h"
+#include "core/storage/WORLDDS.h"
 #include "core/storage/tests/document_testing.h"
 #include "core/storage/tests/storage_testing.h"
 
@@ -76,13 +77,25 @@ void MakePooledArea(std::int32_t code, void* parameter, void*, void*, bool*) {
     request->answer = area;
 }
 
+// The world's native dataset, which asks for its new areas (the world keeps such requests to
+// itself).
+clsDataset* NativeChild(TestDocument& d) {
+    auto* world = dynamic_cast<clsWorldDataset*>(d->GetWorldDataSource());
+    if (!world) return nullptr;
+    for (clsDataset* child : world->GetChildren())
+        if (child->IsKindOf(DSCLASS_NATIVE)) return child;
+    return nullptr;
+}
+
 void AddEverything(TestDocument& d) {
     GivePropertySets(d);
     std::int32_t second = 0;
     int cookie = 0;
-    World(d).AddHandler(&cookie, &MakePooledArea);
+    clsDataset* native = NativeChild(d);
+    ASSERT_NE(native, nullptr);
+    native->AddHandler(&cookie, &MakePooledArea);
     const std::int32_t made = World(d).CreateArea("Second", 0, 2, &second);
-    World(d).RemoveHandler(&cookie);
+    native->RemoveHandler(&cookie);
     ASSERT_EQ(made, DS_OK);
     ASSERT_EQ(second, SECOND_AREA);
     ASSERT_TRUE(World(d).GetArea(SECOND_AREA)->HasFeatureIDPool());
@@ -132,7 +145,7 @@ TEST(MainRoad, ADocumentComesBackAsItWasSavedAfterEachUpdate) {
         SCOPED_TRACE(type);
         stgtest::QuietReports quiet;
         ResetHome();
-        const DocumentSettings settings{type, type, ""};
+        const DocumentSettings settings{type, type, "", true};
 
         Picture saved;
         {
