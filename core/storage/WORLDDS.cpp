@@ -13,6 +13,7 @@
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/DEMANDDS.h"
+#include "core/storage/DMNDMGR.h"
 #include "core/storage/NATIVEDS.h"
 #include "core/storage/QUERY.h"
 #include "core/storage/RASTERDS.h"
@@ -153,6 +154,7 @@ clsDataset* clsWorldDataset::ChooseDatasetFor(clsDatasource* source) {
     if (clsNativeRaster::AcceptsDatasource(source) == DS_OK) return new clsNativeRaster(DATASET_ALLOCATE_ID);
     if (clsDemandRaster::AcceptsDatasource(source) == DS_OK) return new clsDemandRaster(DATASET_ALLOCATE_ID);
     if (clsDemandDataset::AcceptsDatasource(source) == DS_OK) return new clsDemandDataset(DATASET_ALLOCATE_ID);
+    if (clsDemandManager::AcceptsDatasource(source) == DS_OK) return new clsDemandManager(DATASET_ALLOCATE_ID);
     return nullptr;
 }
 

@@ -506,6 +506,7 @@ TEST(WorldDataset, ChoosesTheChildClassByDataSourceType) {
         {DSTYPE_NATIVE_RASTER, DSCLASS_NATIVE_RASTER},
         {DSTYPE_DEMAND_RASTER, DSCLASS_DEMAND_RASTER},
         {DSTYPE_DEMAND_VECTOR, DSCLASS_DEMAND_VECTOR},
+        {DSTYPE_DEMAND_MANAGER, DSCLASS_DEMAND_MANAGER},
         {5, 0},
     };
     for (const auto& [type, expected] : cases) {
