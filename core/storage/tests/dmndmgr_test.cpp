@@ -233,7 +233,8 @@ TEST(DemandManager, ADLDCatalogueInADottedFolderGivesOneAreaPerTile) {
         }
         EXPECT_EQ(manager.GetArea(MakeAreaID(SOURCE + 1, 4)), nullptr);
         // The cursor gives the tiles a rectangle meets.
-        std::unique_ptr<clsDatasetCursor> cursor(manager.NewAreaCursor(new Rectangle(12000, 1000, 100, 100)));
+        const Rectangle window(12000, 1000, 100, 100);
+        std::unique_ptr<clsDatasetCursor> cursor(manager.NewAreaCursor(&window));
         clsArea* area = nullptr;
         ASSERT_EQ(cursor->Next(&area), DS_OK);
         EXPECT_EQ(area->GetAreaID(), TileArea(7));
