@@ -125,6 +125,13 @@ void clsNTPolygon::SetRings(std::int32_t count, const clsRingRange* entries) {
 void clsNTPolygon::AddRingEntry(std::int32_t first, std::int32_t count) {
     DropIndex();
     if (m_nRingCount < 2) {
+        // Deleted rings can leave a short table on the heap: it comes back inline, where
+        // the entry is written.
+        if (m_pRings != m_Inline) {
+            std::copy(m_pRings, m_pRings + m_nRingCount, m_Inline);
+            delete[] m_pRings;
+            m_pRings = m_Inline;
+        }
         m_Inline[m_nRingCount++] = clsRingRange(first, count);
         return;
     }

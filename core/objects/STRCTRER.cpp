@@ -481,9 +481,7 @@ clsNTPolygon* SplitPolygonWithLine(clsNTPolygon* polygon, const clsDPoint* point
     };
 
     polygon->SuspendNotifications();
-    // Every ring goes: all points and the whole table at once.
-    if (polygon->GetCount() > 0) polygon->RemoveAllPoints();
-    polygon->SetRings(0, nullptr);
+    for (std::int32_t r = polygon->GetRingCount() - 1; r >= 0; --r) polygon->DeleteRing(r);
     polygon->AddRingPoints(boundary0.data(), static_cast<std::int32_t>(boundary0.size()));
     addUncrossedHoles(polygon);
 

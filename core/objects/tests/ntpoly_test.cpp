@@ -155,6 +155,26 @@ TEST(NTPolygonTest, ShortRingsAndTableStorage) {
     EXPECT_TRUE(p->IsClosed());
 }
 
+TEST(NTPolygonTest, RingsAddedAfterTheTableEmptiedOnTheHeap) {
+    // Three rings put the table on the heap; deleting them all leaves it there, and new
+    // rings must still land in the table that is read.
+    auto p = SquareWithTwoHoles();
+    for (std::int32_t r = p->GetRingCount() - 1; r >= 0; --r) p->DeleteRing(r);
+    EXPECT_EQ(p->GetRingCount(), 0);
+    EXPECT_EQ(p->GetCount(), 0);
+    // Ring sizes unlike the deleted ones, so stale entries cannot pass for new ones.
+    const std::vector<clsDPoint> outer = {M(0, 0), M(10, 0), M(10, 10), M(5, 12), M(0, 10)};
+    const std::vector<clsDPoint> hole = {M(2, 2), M(5, 2), M(2, 5)};
+    p->AddRingPoints(outer.data(), 5);
+    p->AddRingPoints(hole.data(), 3);
+    EXPECT_EQ(Table(*p), (RingTable{{0, 5}, {5, 3}}));
+    EXPECT_TRUE(p->ContainsPoint(M(8, 8)));
+    EXPECT_FALSE(p->ContainsPoint(M(3, 3)));
+    const std::vector<clsDPoint> third = Square(6, 6, 2);
+    p->AddRingPoints(third.data(), 4);
+    EXPECT_EQ(Table(*p), (RingTable{{0, 5}, {5, 3}, {8, 4}}));
+}
+
 TEST(NTPolygonTest, AreaLengthAndRingLookups) {
     auto p = Polygon({Square(0, 0, 10), Square(4, 4, 2)});
     EXPECT_DOUBLE_EQ(p->Area(0), 96e12);
