@@ -36,13 +36,21 @@ constexpr double EXTENT = GRID * TILE_MM * MICRONS_PER_UNIT;
 constexpr int WINDOWS = 256;
 constexpr std::int32_t DRAWING_QUERY = 0x2B0000;
 
+// The run's own folder, removed at exit.
+struct Scratch {
+    Scratch() : path(fs::temp_directory_path() / ("bench_dmndmgr." + std::to_string(std::random_device{}()))) {
+        fs::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
 fs::path Folder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("bench_dmndmgr." + std::to_string(std::random_device{}()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
+    static const Scratch scratch;
+    return scratch.path;
 }
 
 // The catalogue: every tile the same small sheet.
