@@ -2,7 +2,6 @@
 // feature again (what undoing an addition does).
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -28,10 +27,6 @@ std::int32_t clsCoreDoc::DeleteFeature(clsDrawnObject* feature) {
 }
 
 namespace {
-
-bool Structurable(const clsDrawnObject* object) {
-    return object && (object->IsKindOf(CLASSID_POLYLINE) || object->IsKindOf(CLASSID_NT_POLYGON));
-}
 
 std::vector<clsDrawnObject*> ObjectsOf(const clsFeatureList* list) {
     std::vector<clsDrawnObject*> out;
@@ -60,19 +55,19 @@ std::int32_t clsCoreDoc::StructureFeaturesWithExisting(clsFeatureList* features,
     Rectangle reach;
     bool any = false;
     for (clsDrawnObject* object : given) {
-        if (!Structurable(object)) continue;
+        if (!clsStructurer::Takes(object)) continue;
         Rectangle bounds;
         object->GetBounds(&bounds);
         if (!any) reach = bounds;
         else reach.Union(bounds);
         any = true;
     }
+    // The structurer passes over those that are given as well.
     std::vector<clsDrawnObject*> existing;
-    const std::unordered_set<const clsDrawnObject*> givenSet(given.begin(), given.end());
     if (any) {
         reach.Inflate(cleanTolerance, cleanTolerance);
         for (const auto& [key, object] : m_Features) {
-            if (!Structurable(object) || givenSet.count(object)) continue;
+            if (!clsStructurer::Takes(object)) continue;
             Rectangle bounds;
             object->GetBounds(&bounds);
             if (reach.Touches(bounds)) existing.push_back(object);

@@ -20,10 +20,6 @@ namespace {
 
 bool IsPolygon(const clsDrawnObject* object) { return object->IsKindOf(CLASSID_NT_POLYGON); }
 
-bool Structurable(const clsDrawnObject* object) {
-    return object && (object->IsKindOf(CLASSID_POLYLINE) || IsPolygon(object));
-}
-
 std::vector<clsDPoint> PointsOf(const clsDrawnObject* object) {
     const std::int32_t n = object->GetCount();
     std::vector<clsDPoint> points(static_cast<std::size_t>(std::max(n, 0)));
@@ -59,6 +55,10 @@ clsStructurer::clsStructurer(clsCoreDoc* doc, double cleanTolerance)
 
 clsStructurer::~clsStructurer() = default;
 
+bool clsStructurer::Takes(const clsDrawnObject* object) {
+    return object && (object->IsKindOf(CLASSID_POLYLINE) || IsPolygon(object));
+}
+
 std::int32_t clsStructurer::DecidePair(std::int32_t firstRunID, std::int32_t secondRunID) {
     auto found = m_Answers.find({firstRunID, secondRunID});
     if (found != m_Answers.end()) return StructureDecision(found->second);
@@ -82,7 +82,7 @@ void clsStructurer::Structure(const std::vector<clsDrawnObject*>& existing,
     std::unordered_set<const clsDrawnObject*> seen;
     const std::unordered_set<const clsDrawnObject*> given(features.begin(), features.end());
     auto take = [&](clsDrawnObject* object, bool isNew) {
-        if (!Structurable(object) || !seen.insert(object).second) return;
+        if (!Takes(object) || !seen.insert(object).second) return;
         order.push_back(object);
         fresh.push_back(isNew);
     };

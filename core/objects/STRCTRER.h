@@ -53,6 +53,8 @@ public:
     void Structure(const std::vector<clsDrawnObject*>& existing, const std::vector<clsDrawnObject*>& features);
 
     double GetCleanTolerance() const { return m_dCleanTolerance; }
+    // Polylines and NT polygons; other objects are passed over.
+    static bool Takes(const clsDrawnObject* object);
 
 protected:
     std::int32_t DecidePair(std::int32_t firstRunID, std::int32_t secondRunID) override;
