@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
 #include "core/storage/DATASRC.h"
@@ -118,10 +119,14 @@ void clsContainerDataset::OnNotify(std::int32_t code, void* parameter, void*, bo
                 RemoveEntry(m_SourceMap, static_cast<clsDatasource*>(pair->second)->GetSourceID(), pair->dataset);
             break;
         case DSN_AREA_ADDED:
+            // Replacing: an area announced again is not listed twice.
+            if (pair && pair->second) SetAreaDataset(static_cast<clsArea*>(pair->second)->GetAreaID(), pair->dataset);
+            break;
         case DSN_AREA_DROPPED:
-            // The area's ID is read through the map area class, which is not built yet;
-            // until it is, children keep the area map with SetAreaDataset and
-            // RemoveAreaDataset.
+            // Another child's area of that ID stays.
+            if (pair && pair->second)
+                RemoveEntry(m_AreaMap, static_cast<std::uint32_t>(static_cast<clsArea*>(pair->second)->GetAreaID()),
+                            pair->dataset);
             break;
         case DSN_EXCHANGE_AREA_MAPS:
             if (!parameter)

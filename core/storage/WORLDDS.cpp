@@ -100,12 +100,6 @@ bool clsWorldDataset::IsChild(const clsDataset* child) const {
     return child && std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end();
 }
 
-clsDataset* clsWorldDataset::ChildOfNotice(void* sender, clsDataset* named) const {
-    auto* from = static_cast<clsDataset*>(sender);
-    if (from != this && IsChild(from)) return from;
-    return named;
-}
-
 void clsWorldDataset::AddToSpatialOrder(clsDataset* child) {
     const Rectangle bounds = child->GetBounds();
     // After every child that compares equal, so that among equals the earlier stays first.
@@ -608,7 +602,7 @@ void clsWorldDataset::OnNotify(std::int32_t code, void* parameter, void* sender,
             return;
         case DSN_SOURCE_CONNECTED:
             if (!pair) return;
-            resort(ChildOfNotice(sender, pair->dataset));
+            resort(pair->dataset);
             if (pair->second && !m_SourceIDs.Take(static_cast<clsDatasource*>(pair->second)->GetSourceID()))
                 CORE_REPORT(CORE_SEVERE, "SourceID already in use on connection!");
             clsContainerDataset::OnNotify(code, parameter, sender, handled);
@@ -624,16 +618,7 @@ void clsWorldDataset::OnNotify(std::int32_t code, void* parameter, void* sender,
         case DSN_AREA_ADDED:
         case DSN_AREA_DROPPED:
             clsContainerDataset::OnNotify(code, parameter, sender, handled);
-            if (!pair || !pair->second) return;
-            // The area's ID is read here; the document keeps its areas from these notices.
-            if (code == DSN_AREA_ADDED) {
-                if (clsDataset* child = ChildOfNotice(sender, pair->dataset))
-                    SetAreaDataset(static_cast<clsArea*>(pair->second)->GetAreaID(), child);
-            } else {
-                const std::int32_t id = static_cast<clsArea*>(pair->second)->GetAreaID();
-                // Another child's area of that ID stays.
-                if (FindDatasetOfArea(id) == ChildOfNotice(sender, pair->dataset)) RemoveAreaDataset(id);
-            }
+            // The document keeps its areas from these notices.
             if (Notify(code, parameter) && handled) *handled = true;
             return;
         case DSN_EXCHANGE_AREA_MAPS:

@@ -128,8 +128,6 @@ private:
     void AddToSpatialOrder(clsDataset* child);
     void RemoveFromSpatialOrder(clsDataset* child);
     std::int32_t RunOverChildren(clsQuery* query, std::int16_t flags, bool accept);
-    // The direct child a notification is about: the sender when it is one, else the pair's.
-    clsDataset* ChildOfNotice(void* sender, clsDataset* named) const;
 
     std::vector<clsDataset*> m_Children;
     std::vector<clsDataset*> m_Spatial;

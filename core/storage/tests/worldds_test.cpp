@@ -391,6 +391,33 @@ TEST_F(WorldTest, SourceIDNoticesKeepThePool) {
     }
 }
 
+TEST_F(WorldTest, AreaNoticesKeepTheAreaMapAndADropTakesOnlyTheSendersEntry) {
+    ScriptedChild* first = Child(2);
+    ScriptedChild* second = Child(3);
+    clsArea area("a.tvx", MakeAreaID(2, 7), false);
+    clsDatasetPair fromFirst{first, &area};
+    clsDatasetPair fromSecond{second, &area};
+    first->Notify(DSN_AREA_ADDED, &fromFirst);
+    first->Notify(DSN_AREA_ADDED, &fromFirst);
+    EXPECT_EQ(world->FindDatasetOfArea(area.GetAreaID()), first);
+    EXPECT_EQ(world->GetAreaCount(), 1);
+    second->Notify(DSN_AREA_DROPPED, &fromSecond);
+    EXPECT_EQ(world->FindDatasetOfArea(area.GetAreaID()), first);
+    first->Notify(DSN_AREA_DROPPED, &fromFirst);
+    EXPECT_EQ(world->FindDatasetOfArea(area.GetAreaID()), nullptr);
+}
+
+TEST_F(WorldTest, ChildrenAreWalkedInOrderOfTheirDatasetID) {
+    const std::uint32_t base = clsDataset::GetIDCounter() + 100;
+    std::vector<clsDataset*> made;
+    for (std::uint32_t id : {base + 2, base, base + 1}) {
+        made.push_back(new ScriptedChild(id));
+        ASSERT_EQ(world->AttachDataset(made.back()), DS_OK);
+    }
+    EXPECT_EQ(world->AttachDataset(made.front()), 2);
+    EXPECT_EQ(world->GetChildren(), (std::vector<clsDataset*>{made[1], made[2], made[0]}));
+}
+
 TEST_F(WorldTest, StateHoldsTheChildrenAndLoadsThemUnconnected) {
     for (const char* name : {"One", "Two", "Three"}) ASSERT_EQ(world->Connect(Record(name)), DS_OK);
     std::vector<std::uint32_t> ids;
