@@ -131,13 +131,11 @@ void MoveAndDelete(TestDocument& d) {
     }
 }
 
-Picture Reopen(const DocumentSettings& settings) {
-    clsRaster::SetRasterSequence(0);
-    TestDocument d(settings);
+// Opens the saved document into a new document object and restores its state.
+void Open(TestDocument& d) {
     GivePropertySets(d);
-    EXPECT_TRUE(d->OpenDocument(DocumentPath().c_str()));
-    EXPECT_TRUE(d->RestoreState());
-    return TakePicture(d);
+    ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+    ASSERT_TRUE(d->RestoreState());
 }
 
 TEST(MainRoad, ADocumentComesBackAsItWasSavedAfterEachUpdate) {
@@ -168,9 +166,8 @@ TEST(MainRoad, ADocumentComesBackAsItWasSavedAfterEachUpdate) {
         {
             clsRaster::SetRasterSequence(0);
             TestDocument d(settings);
-            GivePropertySets(d);
-            ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
-            ASSERT_TRUE(d->RestoreState());
+            Open(d);
+            if (HasFatalFailure()) return;
             ExpectSamePicture(TakePicture(d), saved);
             MoveAndDelete(d);
             if (HasFatalFailure()) return;
@@ -179,7 +176,11 @@ TEST(MainRoad, ADocumentComesBackAsItWasSavedAfterEachUpdate) {
         }
         ASSERT_EQ(edited.features.size(), 24u);
         EXPECT_NE(edited.records, saved.records);
-        ExpectSamePicture(Reopen(settings), edited);
+        clsRaster::SetRasterSequence(0);
+        TestDocument d(settings);
+        Open(d);
+        if (HasFatalFailure()) return;
+        ExpectSamePicture(TakePicture(d), edited);
     }
 }
 
