@@ -19,6 +19,7 @@
 #include "core/storage/RASTERDS.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
+#include "platform/sys/bytes.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -472,13 +473,9 @@ std::int32_t clsWorldDataset::SaveStateTo(clsBlockFile* file) {
         WriteLong(*file, static_cast<std::int32_t>(GetIDCounter()));
         WriteLong(*file, static_cast<std::int32_t>(m_Children.size()));
         for (clsDataset* child : m_Children) {
-            char record[WORLD_CHILD_RECORD_SIZE] = {};
-            const auto type = static_cast<std::uint32_t>(child->GetTypeID());
-            const auto id = static_cast<std::uint32_t>(child->GetID());
-            for (int i = 0; i < 4; ++i) {
-                record[i] = static_cast<char>((type >> (8 * i)) & 0xFF);
-                record[4 + i] = static_cast<char>((id >> (8 * i)) & 0xFF);
-            }
+            std::uint8_t record[WORLD_CHILD_RECORD_SIZE] = {};
+            platform::sys::putLE32(record, child->GetTypeID());
+            platform::sys::putLE32(record + 4, child->GetID());
             const std::string name = MakeStorageName(child);
             std::memcpy(record + CHILD_NAME_OFFSET, name.data(), std::min(name.size(), CHILD_NAME_BYTES - 1));
             WriteBytes(*file, record, sizeof record);
@@ -515,17 +512,13 @@ std::int32_t clsWorldDataset::LoadStateFrom(clsBlockFile* file) {
             RaiseIDCounter(static_cast<std::uint32_t>(counter));
             good = true;
             for (std::int32_t i = 0; i < count; ++i) {
-                unsigned char record[WORLD_CHILD_RECORD_SIZE];
+                std::uint8_t record[WORLD_CHILD_RECORD_SIZE];
                 if (file->ReadBytes(record, sizeof record) != sizeof record) {
                     good = false;
                     break;
                 }
-                std::uint32_t type = 0;
-                std::uint32_t id = 0;
-                for (int b = 3; b >= 0; --b) {
-                    type = (type << 8) | record[b];
-                    id = (id << 8) | record[4 + b];
-                }
+                const std::uint32_t type = platform::sys::getLE32(record);
+                const std::uint32_t id = platform::sys::getLE32(record + 4);
                 // A child of that ID is here already: it takes the stored state.
                 if (std::any_of(m_Children.begin(), m_Children.end(),
                                 [id](const clsDataset* child) { return child->GetID() == id; }))
