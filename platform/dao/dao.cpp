@@ -188,18 +188,17 @@ std::string declared_type(const FieldDef& f) {
 ColumnInfo column_from_declared(std::string name, std::string_view declared) {
     ColumnInfo c;
     c.name = std::move(name);
-    std::string t;
-    for (char ch : declared) t += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+    const std::string t = sys::lowerAscii(declared);
     c.typed = true;
-    if (t == "BIT") c.type = FieldType::Boolean;
-    else if (t == "BYTE") c.type = FieldType::Byte;
-    else if (t == "SHORT") c.type = FieldType::Integer;
-    else if (t == "LONG") c.type = FieldType::Long;
-    else if (t == "SINGLE") c.type = FieldType::Single;
-    else if (t == "DOUBLE") c.type = FieldType::Double;
-    else if (t == "DATETIME") c.type = FieldType::Date;
-    else if (t == "MEMO") c.type = FieldType::Memo;
-    else if (t.starts_with("TEXT(") && t.ends_with(")") && t.size() > 6) {
+    if (t == "bit") c.type = FieldType::Boolean;
+    else if (t == "byte") c.type = FieldType::Byte;
+    else if (t == "short") c.type = FieldType::Integer;
+    else if (t == "long") c.type = FieldType::Long;
+    else if (t == "single") c.type = FieldType::Single;
+    else if (t == "double") c.type = FieldType::Double;
+    else if (t == "datetime") c.type = FieldType::Date;
+    else if (t == "memo") c.type = FieldType::Memo;
+    else if (t.starts_with("text(") && t.ends_with(")") && t.size() > 6) {
         c.type = FieldType::Text;
         c.size = 0;
         for (std::size_t i = 5; i + 1 < t.size(); ++i) {
@@ -217,9 +216,9 @@ ColumnInfo column_from_declared(std::string name, std::string_view declared) {
     } else {
         // Columns made elsewhere: SQLite's own affinity rules name the nearest type.
         c.typed = false;
-        if (t.find("INT") != std::string::npos) c.type = FieldType::Long;
-        else if (t.find("CHAR") != std::string::npos || t.find("CLOB") != std::string::npos ||
-                 t.find("TEXT") != std::string::npos)
+        if (t.find("int") != std::string::npos) c.type = FieldType::Long;
+        else if (t.find("char") != std::string::npos || t.find("clob") != std::string::npos ||
+                 t.find("text") != std::string::npos)
             c.type = FieldType::Memo;
         else
             c.type = FieldType::Double;
@@ -431,10 +430,10 @@ bool looks_like_database(const fs::path& path) {
 }
 
 fs::path resolve(std::string_view text) {
+    fs::path found = sys::findPath(sys::fromText(text));
     std::error_code ec;
-    fs::path p = fs::absolute(sys::findPath(sys::fromText(text)), ec);
-    if (ec) p = sys::findPath(sys::fromText(text));
-    return p;
+    fs::path absolute = fs::absolute(found, ec);
+    return ec ? found : absolute;
 }
 
 }  // namespace detail
@@ -453,9 +452,7 @@ IndexDef IndexDef::make(std::string name, std::string_view fields, bool unique, 
     while (start <= fields.size()) {
         std::size_t end = fields.find(';', start);
         if (end == std::string_view::npos) end = fields.size();
-        std::string_view part = fields.substr(start, end - start);
-        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        std::string_view part = trim_blanks(fields.substr(start, end - start));
         IndexKey k;
         if (!part.empty() && (part.front() == '+' || part.front() == '-')) {
             k.descending = part.front() == '-';
@@ -628,12 +625,16 @@ int Workspace::database_count() const { return detail::engine_state().open_handl
 
 namespace {
 
-std::shared_ptr<DatabaseState> attach(const std::string& name, const fs::path& path, bool read_only) {
-    auto& engine = detail::engine_state();
+// The key of a file's attachment: its canonical path, so that every spelling of one file
+// shares one attachment.
+std::string attachment_key(const fs::path& path) {
     std::error_code ec;
     fs::path canon = fs::canonical(path, ec);
-    std::string key = ec ? path.string() : canon.string();
+    return ec ? path.string() : canon.string();
+}
 
+std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string& key, bool read_only) {
+    auto& engine = detail::engine_state();
     auto state = std::make_shared<DatabaseState>();
     state->name = name;
     state->read_only = read_only;
@@ -714,13 +715,10 @@ std::shared_ptr<Database> Workspace::open(std::string_view path, OpenFlags flags
     if (!fs::is_regular_file(st) || !looks_like_database(found)) raise(err::NotADatabase, kEngine, name);
     if (!flags.read_only && ::access(found.c_str(), W_OK) != 0) raise(err::CannotOpenFile, kEngine, name);
 
-    std::error_code cec;
-    fs::path canon = fs::canonical(found, cec);
-    std::string key = cec ? found.string() : canon.string();
-    auto& engine = detail::engine_state();
+    std::string key = attachment_key(found);
     std::shared_ptr<DatabaseState> state;
-    if (!flags.read_only || engine.attachments.count(key))
-        state = attach(name, found, flags.read_only);
+    if (!flags.read_only || detail::engine_state().attachments.count(key))
+        state = attach(name, key, flags.read_only);
     else
         state = open_own(name, found);
     return std::shared_ptr<Database>(new Database(std::move(state)));
@@ -738,7 +736,7 @@ std::shared_ptr<Database> Workspace::create(std::string_view path) {
     ::close(fd);
     std::shared_ptr<DatabaseState> state;
     try {
-        state = attach(name, target, false);
+        state = attach(name, attachment_key(target), false);
         // Writes the header, so that the new file is a database from now on.
         exec(state->db(), "PRAGMA " + quote(state->schema) + ".user_version = 1", kEngine);
         exec(state->db(), "PRAGMA " + quote(state->schema) + ".user_version = 0", kEngine);

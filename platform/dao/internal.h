@@ -32,6 +32,12 @@ inline constexpr std::string_view kCatalog = "_dao_objects";
 [[noreturn]] void raise_sqlite(int code, std::string_view source, std::string_view name = {});
 // A quoted identifier: double quotes around, inner ones doubled.
 std::string quote(std::string_view name);
+// The text without the blanks around it.
+inline std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
 
 // Owned copy of a value read from a row.
 struct Value {

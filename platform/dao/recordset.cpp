@@ -151,8 +151,7 @@ std::string condition(const std::vector<KeyTerm>& ks, Compare compare) {
 }  // namespace
 
 Compare parse_compare(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = trim_blanks(text);
     if (text == "=") return Compare::Equal;
     if (text == ">=") return Compare::GreaterEqual;
     if (text == ">") return Compare::Greater;

@@ -198,6 +198,26 @@ TEST(DaoOpen, HandlesCloseOneByOne) {
     EXPECT_EQ(dao::Engine::instance().workspace().database_count(), 0);
 }
 
+// Writable databases share the workspace's one connection, which holds only so many files;
+// read-only opens of files not attached take a connection of their own and are not counted.
+TEST(DaoOpen, PastTheAttachmentLimitIs3048) {
+    make_items("reader.mdb", {})->close();
+    std::vector<std::shared_ptr<dao::Database>> open;
+    int error = 0;
+    std::string last;
+    for (int i = 0; i < 64 && error == 0; ++i) {
+        last = path_of(std::to_string(i) + ".mdb");
+        error = error_of([&] { open.push_back(dao::Engine::instance().create(last)); });
+    }
+    EXPECT_EQ(error, 3048);
+    EXPECT_FALSE(std::filesystem::exists(last));  // the file made for it goes again
+    EXPECT_EQ(error_of([&] { dao::Engine::instance().open(path_of("reader.mdb")); }), 3048);
+    auto reader = dao::Engine::instance().open(path_of("reader.mdb"), {true});
+    EXPECT_TRUE(reader->tables().contains("Items"));
+    open.back()->close();
+    EXPECT_EQ(error_of([&] { dao::Engine::instance().open(path_of("reader.mdb"))->close(); }), 0);
+}
+
 TEST(DaoSchema, IndexNamesArePerTable) {
     auto db = dao::Engine::instance().create(path_of("s.mdb"));
     for (const char* name : {"Layers", "LayerScheme: roads"}) {
