@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/objects/AREA.h"
 #include "core/objects/PREGION.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
@@ -12,6 +13,7 @@
 #include "core/storage/RASTERDS.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
+#include "orbel/BASEKITS_LIST.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -231,5 +233,43 @@ clsDatasetCursor::~clsDatasetCursor() = default;
 
 std::int32_t clsDatasetCursor::Next(clsArea** area) {
     if (area) *area = nullptr;
+    return AREA_CURSOR_END;
+}
+
+std::int32_t clsDataset::WriteRecord(clsBlockFile* file, const clsDatasource* record) {
+    if (!file || !record) return DS_FAILED;
+    try {
+        return record->WriteTo(*file) ? DS_OK : DS_FAILED;
+    } catch (const platform::sys::FileException&) {
+        return DS_FAILED;
+    }
+}
+
+std::unique_ptr<clsDatasource> clsDataset::ReadRecord(clsBlockFile* file) {
+    if (!file) return nullptr;
+    auto source = std::make_unique<clsDatasource>();
+    try {
+        if (!source->ReadFrom(*file)) return nullptr;
+    } catch (const platform::sys::FileException&) {
+        return nullptr;
+    }
+    return source;
+}
+
+clsAreaListCursor::clsAreaListCursor(clsDataset* owner, clsList* areas, const Rectangle* rect)
+    : clsDatasetCursor(owner, rect), m_pIterator(areas ? std::make_unique<clsIteratorHolder>(areas) : nullptr) {}
+
+clsAreaListCursor::~clsAreaListCursor() = default;
+
+std::int32_t clsAreaListCursor::Next(clsArea** area) {
+    if (area) *area = nullptr;
+    if (!m_pIterator || !m_pIterator->GetList()) return AREA_CURSOR_END;
+    clsArea* candidate = nullptr;
+    while (m_pIterator->Next(&candidate) == LIST_DONE) {
+        if (!candidate) continue;
+        if (const Rectangle* rect = GetRect(); rect && !candidate->GetSheetBounds().Touches(*rect)) continue;
+        if (area) *area = candidate;
+        return 0;
+    }
     return AREA_CURSOR_END;
 }

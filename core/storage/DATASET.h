@@ -132,6 +132,21 @@ private:
 };
 inline constexpr std::int32_t AREA_CURSOR_END = -4;
 
+class clsIteratorHolder;
+
+// A cursor over a list of areas that the dataset keeps (none: no areas): all of them, or
+// those whose sheet bounds meet the rectangle. It must not outlive the list.
+class ORBEL_API clsAreaListCursor : public clsDatasetCursor {
+public:
+    clsAreaListCursor(clsDataset* owner, clsList* areas, const Rectangle* rect);
+    ~clsAreaListCursor() override;
+
+    std::int32_t Next(clsArea** area) override;
+
+private:
+    std::unique_ptr<clsIteratorHolder> m_pIterator;
+};
+
 // The parameter of the notifications that name a dataset and one other thing.
 struct ORBEL_API clsDatasetPair {
     clsDataset* dataset;
@@ -295,6 +310,11 @@ public:
 protected:
     // A loaded state may carry another ID.
     void SetID(std::uint32_t id) { m_nID = id; }
+    // The data source record of a dataset's state, after the base's fields: 0, or -1 without
+    // a record or when the file did not take it all.
+    static std::int32_t WriteRecord(clsBlockFile* file, const clsDatasource* record);
+    // A record read whole from the file, or none.
+    static std::unique_ptr<clsDatasource> ReadRecord(clsBlockFile* file);
 
 private:
     friend class clsContainerDataset;

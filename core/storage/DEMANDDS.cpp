@@ -601,24 +601,15 @@ std::int32_t clsDemandDataset::Reconnect() {
 
 std::int32_t clsDemandDataset::SaveStateTo(clsBlockFile* file) {
     if (clsDataset::SaveStateTo(file) != DS_OK) return DS_FAILED;
-    if (!m_pDatasource) return DS_FAILED;
-    try {
-        return m_pDatasource->WriteTo(*file) ? DS_OK : DS_FAILED;
-    } catch (const platform::sys::FileException&) {
-        return DS_FAILED;
-    }
+    return WriteRecord(file, m_pDatasource);
 }
 
 std::int32_t clsDemandDataset::LoadStateFrom(clsBlockFile* file) {
     // A connected dataset keeps the record its area belongs to.
     if (m_pArea) return DS_STILL_CONNECTED;
     if (clsDataset::LoadStateFrom(file) != DS_OK) return DS_FAILED;
-    auto source = std::make_unique<clsDatasource>();
-    try {
-        if (!source->ReadFrom(*file)) return DS_FAILED;
-    } catch (const platform::sys::FileException&) {
-        return DS_FAILED;
-    }
+    std::unique_ptr<clsDatasource> source = ReadRecord(file);
+    if (!source) return DS_FAILED;
     delete m_pDatasource;
     m_pDatasource = source.release();
     return DS_OK;

@@ -63,30 +63,6 @@ std::int32_t RoundedLog2(double value) { return static_cast<std::int32_t>(std::r
 }  // namespace
 
 // ===================================================================================
-// clsNativeAreaCursor
-// ===================================================================================
-
-clsNativeAreaCursor::clsNativeAreaCursor(clsNativeDataset* owner, clsList* areas, const Rectangle* rect)
-    : clsDatasetCursor(owner, rect), m_pIterator(areas ? std::make_unique<clsIteratorHolder>(areas) : nullptr) {}
-
-clsNativeAreaCursor::~clsNativeAreaCursor() = default;
-
-std::int32_t clsNativeAreaCursor::Next(clsArea** area) {
-    if (area) *area = nullptr;
-    if (!m_pIterator || !m_pIterator->GetList()) return AREA_CURSOR_END;
-    clsArea* candidate = nullptr;
-    while (m_pIterator->Next(&candidate) == LIST_DONE) {
-        if (!candidate) continue;
-        if (const Rectangle* rect = GetRect()) {
-            if (!candidate->GetSheetBounds().Touches(*rect)) continue;
-        }
-        if (area) *area = candidate;
-        return 0;
-    }
-    return AREA_CURSOR_END;
-}
-
-// ===================================================================================
 // clsNativeDataset: life
 // ===================================================================================
 
@@ -651,24 +627,15 @@ std::int32_t clsNativeDataset::Reconnect() {
 
 std::int32_t clsNativeDataset::SaveStateTo(clsBlockFile* file) {
     if (clsDataset::SaveStateTo(file) != DS_OK) return DS_FAILED;
-    if (!m_pDatasource) return DS_FAILED;
-    try {
-        return m_pDatasource->WriteTo(*file) ? DS_OK : DS_FAILED;
-    } catch (const platform::sys::FileException&) {
-        return DS_FAILED;
-    }
+    return WriteRecord(file, m_pDatasource);
 }
 
 std::int32_t clsNativeDataset::LoadStateFrom(clsBlockFile* file) {
     // A connected dataset keeps the record its tree and areas belong to.
     if (m_pQuadtree) return DS_STILL_CONNECTED;
     if (clsDataset::LoadStateFrom(file) != DS_OK) return DS_FAILED;
-    auto source = std::make_unique<clsDatasource>();
-    try {
-        if (!source->ReadFrom(*file)) return DS_FAILED;
-    } catch (const platform::sys::FileException&) {
-        return DS_FAILED;
-    }
+    std::unique_ptr<clsDatasource> source = ReadRecord(file);
+    if (!source) return DS_FAILED;
     delete m_pDatasource;
     m_pDatasource = source.release();
     return DS_OK;

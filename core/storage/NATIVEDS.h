@@ -18,19 +18,10 @@ class clsStorageManager;
 // The name of the stream Flush writes and Reconnect reads.
 inline constexpr const char* NATIVE_STATE_STREAM = "QtState";
 
-class clsNativeDataset;
-
 // Walks the dataset's areas, all of them or those whose sheet bounds meet the rectangle.
-class ORBEL_API clsNativeAreaCursor : public clsDatasetCursor {
+class ORBEL_API clsNativeAreaCursor : public clsAreaListCursor {
 public:
-    // The list is the dataset's; the cursor must not outlive it.
-    clsNativeAreaCursor(clsNativeDataset* owner, clsList* areas, const Rectangle* rect);
-    ~clsNativeAreaCursor() override;
-
-    std::int32_t Next(clsArea** area) override;
-
-private:
-    std::unique_ptr<clsIteratorHolder> m_pIterator;
+    using clsAreaListCursor::clsAreaListCursor;
 };
 
 // Owns its quadtree, its areas (one reference each), its storage manager and its data source

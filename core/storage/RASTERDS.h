@@ -87,19 +87,10 @@ private:
 
 // ---- Native raster dataset ----
 
-class clsNativeRaster;
-
 // Walks the dataset's areas, all of them or those whose sheet bounds meet the rectangle.
-class ORBEL_API clsNativeRasterCursor : public clsDatasetCursor {
+class ORBEL_API clsNativeRasterCursor : public clsAreaListCursor {
 public:
-    // The list is the dataset's (none: no areas); the cursor must not outlive it.
-    clsNativeRasterCursor(clsNativeRaster* owner, clsList* areas, const Rectangle* rect);
-    ~clsNativeRasterCursor() override;
-
-    std::int32_t Next(clsArea** area) override;
-
-private:
-    std::unique_ptr<clsIteratorHolder> m_pIterator;
+    using clsAreaListCursor::clsAreaListCursor;
 };
 
 // Rasters, areas and tiles of a data source of type 2, kept in the document under the
