@@ -199,6 +199,25 @@ TEST_F(StructurerTest, ReceiverAnsweringOneSplitsOnlyTheFirst) {
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 3);
 }
 
+TEST_F(StructurerTest, PiecesLookLikeTheirLine) {
+    clsPolyline* line = AddLine({{0, 0}, {10, 0}});
+    clsPolyline* other = AddLine({{5, -5}, {5, 5}});
+    const std::int32_t sets[] = {3};
+    line->GetPropertyRef()->SetSize(1, sets);
+    clsProperty styled;
+    styled.SetStyle(77);
+    line->GetPropertyRef()->Set(3, &styled);
+    Structure({line, other}, 0.0);
+    std::int32_t styledPieces = 0;
+    for (clsDrawnObject* f : Features()) {
+        const clsProperty* look = f->GetPropertyRef()->Find(3);
+        if (look && look->GetStyle() == 77) ++styledPieces;
+    }
+    // The shortened line and the piece cut from it.
+    EXPECT_EQ(m_pDoc->GetFeatureCount(), 4);
+    EXPECT_EQ(styledPieces, 2);
+}
+
 TEST_F(StructurerTest, WithExistingCutsByFeaturesItMayNotChange) {
     // An existing line in a read-only area, another writable one, and the new line.
     ASSERT_EQ(m_pDoc->AddArea(3, false), 0);
