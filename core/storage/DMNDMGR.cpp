@@ -127,12 +127,6 @@ bool clsTileBag::AppendTile(clsArea* tile, const Rectangle& bounds) {
     return AppendItem(tile);
 }
 
-clsArea* clsTileBag::TileAt(std::int32_t index) const {
-    clsSpatialBagEntry entry;
-    if (GetEntries().clsList::GetAt(index, &entry) != LIST_DONE) return nullptr;
-    return static_cast<clsArea*>(entry.item);
-}
-
 // ===================================================================================
 // clsDemandAreaCursor
 // ===================================================================================
@@ -222,15 +216,6 @@ bool clsDemandManager::IsKindOf(std::uint32_t typeID) const {
 
 Rectangle clsDemandManager::GetBounds() { return m_Bounds; }
 
-bool clsDemandManager::GetTileInfo(const clsArea* tile, Rectangle* bounds, std::string* title) const {
-    if (!tile) return false;
-    auto it = m_TileByID.find(tile->GetAreaID());
-    if (it == m_TileByID.end() || it->second.area != tile) return false;
-    if (bounds) *bounds = it->second.bounds;
-    if (title) *title = it->second.title;
-    return true;
-}
-
 clsDataset* clsDemandManager::GetChildOfArea(std::int32_t areaID) const {
     clsDataset* child = FindDatasetOfArea(areaID);
     return child == this ? nullptr : child;
@@ -240,15 +225,15 @@ clsDataset* clsDemandManager::GetChildOfArea(std::int32_t areaID) const {
 // Paging
 // ===================================================================================
 
-clsDatasource* clsDemandManager::MakeTileDatasource(const clsArea* tile) const {
+clsDatasource* clsDemandManager::MakeTileDatasource(clsArea* tile) const {
     if (!tile || !m_pDatasource) return nullptr;
     const std::int32_t kind = tile->GetTileKind();
     if (kind != AREA_TILE_VECTOR && kind != AREA_TILE_RASTER) return nullptr;
+    // What the catalogue gave the tile: an import rewrites the area's own sheet name and bounds.
     Rectangle sheet = tile->GetSheetBounds();
-    std::string title = tile->GetSheetName();
-    GetTileInfo(tile, &sheet, &title);
+    if (m_pTiles) m_pTiles->GetItemBounds(sheet, tile);
     auto* source = new clsDatasource(m_pDatasource);
-    source->SetSourceName(title);
+    source->SetSourceName(GetFileTitle(tile->GetFileName()));
     source->SetParentSourceID(SourceID());
     const char* format = "\"%s\" %.3f %.3f %.3f %.3f";
     const std::string& file = tile->GetFileName();
@@ -290,7 +275,6 @@ clsDataset* clsDemandManager::PageIn(clsArea* tile) {
     SetAreaDataset(tile->GetAreaID(), child);
     if (GetMRUCount() >= m_Settings.maxPagedIn) FreeOneTile(true);
     TouchMRU(child);
-    ++m_nPagedInThisQuery;
     return child;
 }
 
@@ -430,8 +414,8 @@ std::int32_t clsDemandManager::RunQuery(clsQuery* query, std::int16_t flags) {
     const std::int32_t type = query->GetType();
     const bool limited = type == DRAWING_QUERY_TYPE && (flags & QUERY_LIMITED_FLAG);
     const bool noPageIn = !m_Settings.autoPageIn && type == VIEW_QUERY_TYPE;
-    const std::int32_t pagedBefore = m_nPagedInThisQuery;
-    m_nPagedInThisQuery = 0;
+    // The tiles this run paged in, which the limit bounds.
+    std::int32_t pagedIn = 0;
     std::set<std::int32_t> asked;
     std::int32_t result = DS_OK;
     for (const Entry& e : entries) {
@@ -440,19 +424,21 @@ std::int32_t clsDemandManager::RunQuery(clsQuery* query, std::int16_t flags) {
             break;
         }
         if (!m_pTiles) break;
-        if (!GetChildOfArea(e.areaID)) {
+        const bool resident = GetChildOfArea(e.areaID) != nullptr;
+        if (!resident) {
             if (noPageIn) continue;
-            if (limited && m_nPagedInThisQuery >= m_Settings.pageInQueryLimit) {
+            if (limited && pagedIn >= m_Settings.pageInQueryLimit) {
                 result = DS_STOP;
                 break;
             }
         }
         clsDataset* child = ResolveDataset(e.areaID);
-        if (!child || !asked.insert(e.areaID).second) continue;
+        if (!child) continue;
+        if (!resident) ++pagedIn;
+        if (!asked.insert(e.areaID).second) continue;
         result = child->RunQuery(query, flags);
         if (result != 0) break;
     }
-    m_nPagedInThisQuery = pagedBefore;
     return result;
 }
 
@@ -729,13 +715,12 @@ void clsDemandManager::BuildTiles(clsDatasource* source, const Rectangle& bounds
         const std::int32_t areaID = MakeAreaID(sourceID, spec.id);
         if (m_TileByID.count(areaID)) continue;
         auto* tile = new clsArea(spec.path, areaID, false);
-        const std::string title = GetFileTitle(spec.path);
-        tile->SetSheetName(title);
+        tile->SetSheetName(GetFileTitle(spec.path));
         tile->SetTileKind(spec.kind);
         tile->SetSheetBounds(spec.bounds);
         tile->SetFeatureBounds(spec.bounds);
         const bool reserved = source->ReserveAreaNumber(spec.id);
-        m_TileByID[areaID] = TileEntry{tile, spec.bounds, title, reserved};
+        m_TileByID[areaID] = TileEntry{tile, reserved};
         m_pTiles->AppendTile(tile, spec.bounds);
         SetAreaDataset(areaID, this);
         clsDatasetPair pair{this, tile};

@@ -37,7 +37,6 @@ public:
     bool AppendTile(clsArea* tile, const Rectangle& bounds);
     // The square a bag over the catalogue bounds covers (a side of at least 1).
     static Rectangle SquareOver(const Rectangle& bounds);
-    clsArea* TileAt(std::int32_t index) const;
 
 private:
     std::map<const void*, Rectangle> m_TileBounds;
@@ -142,16 +141,13 @@ public:
     bool FreeOneTile(bool forced);
     // The data source a paged-in tile connects with (the caller's); none for a tile of
     // another kind.
-    clsDatasource* MakeTileDatasource(const clsArea* tile) const;
+    clsDatasource* MakeTileDatasource(clsArea* tile) const;
 
     clsTileBag* GetTileBag() const { return m_pTiles.get(); }
     clsDatasource* GetRecord() const { return m_pDatasource; }
     const clsTileSettings& GetSettings() const { return m_Settings; }
     // The child holding the tile's area, or null while the tile is not paged in.
     clsDataset* GetChildOfArea(std::int32_t areaID) const;
-    // The bounds and the file title the catalogue gave the tile (an import may change the
-    // area's own); false for an area that is no tile of this manager.
-    bool GetTileInfo(const clsArea* tile, Rectangle* bounds, std::string* title) const;
 
 private:
     struct TileSpec;
@@ -168,17 +164,13 @@ private:
 
     clsDatasource* m_pDatasource = nullptr;
     std::unique_ptr<clsTileBag> m_pTiles;
-    // The tiles by area ID, holding one reference each, with what the catalogue gave them.
+    // The tiles by area ID, holding one reference each.
     struct TileEntry {
         clsArea* area;
-        Rectangle bounds;
-        std::string title;
         // The tile ID was reserved in the record's pool here, and goes back with the tile.
         bool reserved;
     };
     std::map<std::int32_t, TileEntry> m_TileByID;
     Rectangle m_Bounds{0, 0, 0, 0};
     clsTileSettings m_Settings;
-    // Tiles paged in by the query run under way, counted against the page-in limit.
-    std::int32_t m_nPagedInThisQuery = 0;
 };
