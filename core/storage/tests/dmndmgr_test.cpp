@@ -243,6 +243,13 @@ TEST(DemandManager, ADLDCatalogueInADottedFolderGivesOneAreaPerTile) {
 
         heard.clear();
         ASSERT_NE(manager.ResolveDataset(TileArea(4)), nullptr);
+        // A paged-in tile's record carries the name and bounds the catalogue gave the tile.
+        std::unique_ptr<clsDatasource> tileRecord(manager.MakeTileDatasource(manager.GetArea(TileArea(4))));
+        ASSERT_NE(tileRecord, nullptr);
+        EXPECT_EQ(tileRecord->GetSourceName(), "a");
+        const std::string connect = tileRecord->GetConnectString();
+        const std::string place = "\" 0.000 0.000 10.000 10.000";
+        EXPECT_EQ(connect.substr(connect.size() - std::min(connect.size(), place.size())), place) << connect;
         ASSERT_EQ(manager.Disconnect(), DS_OK);
         EXPECT_EQ(manager.GetAreaCount(), 0);
         EXPECT_EQ(manager.GetAreaMap().GetCount(), 0);
