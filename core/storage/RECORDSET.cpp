@@ -1,7 +1,7 @@
 #include "core/storage/RECORDSET.h"
 
-#include <atomic>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "platform/dao/dao.h"
@@ -9,8 +9,6 @@
 namespace {
 
 using platform::dao::Error;
-
-std::atomic<long> g_ModuleLocks{0};
 
 std::string_view Text(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 
@@ -28,10 +26,10 @@ HRESULT Guarded(platform::dao::Recordset* recordset, Call&& call) {
 
 }  // namespace
 
-long GetModuleLockCount() { return g_ModuleLocks.load(); }
-
-clsModuleLock::clsModuleLock() noexcept { ++g_ModuleLocks; }
-clsModuleLock::~clsModuleLock() { --g_ModuleLocks; }
+platform::com::ModuleState& EngineModule() {
+    static platform::com::ModuleState module{std::span<const platform::com::ModuleClass>()};
+    return module;
+}
 
 clsRecordsetAccess::clsRecordsetAccess() = default;
 clsRecordsetAccess::~clsRecordsetAccess() = default;

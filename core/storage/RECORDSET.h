@@ -12,6 +12,7 @@
 
 #include "core/export.h"
 #include "platform/com/com.h"
+#include "platform/com/factory.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 
@@ -46,17 +47,10 @@ protected:
     ~IMapRecordset() = default;
 };
 
-// The engine's module lock count: the engine's live COM objects that keep the module loaded.
-ORBEL_API long GetModuleLockCount();
-
-// Holds one lock on the engine's module while it lives.
-class ORBEL_API clsModuleLock {
-public:
-    clsModuleLock() noexcept;
-    ~clsModuleLock();
-    clsModuleLock(const clsModuleLock&) = delete;
-    clsModuleLock& operator=(const clsModuleLock&) = delete;
-};
+// The engine's own module state: each live engine object handed out to a filter module
+// holds a lock on it (`platform::com::ModuleLock`), so that the engine reports it cannot be
+// unloaded while one lives. It serves no classes yet.
+ORBEL_API platform::com::ModuleState& EngineModule();
 
 class ORBEL_API clsRecordsetAccess final : public platform::com::ObjectBase<clsRecordsetAccess, IMapRecordset> {
 public:
@@ -82,7 +76,7 @@ public:
     static platform::com::InterfaceMap interface_map();
 
 private:
-    clsModuleLock m_Lock;
+    platform::com::ModuleLock m_Lock{EngineModule()};
     std::unique_ptr<platform::dao::Recordset> m_pRecordset;
 };
 

@@ -211,9 +211,10 @@ TEST_F(RecordsetAccess, ErrorsAreFailures) {
 
 // The object holds the engine's module and its recordset until its last reference goes.
 TEST_F(RecordsetAccess, LastReleaseDeletesTheRecordset) {
-    const long locks = GetModuleLockCount();
+    const long locks = EngineModule().objects();
     const int databases = dao::Engine::instance().workspace().database_count();
     ASSERT_GE(locks, 1);
+    EXPECT_EQ(EngineModule().can_unload_now(), S_FALSE);
     ASSERT_GE(databases, 1);
 
     Ptr<IUnknown> unknown = Ptr<IUnknown>::query(access.get(), IID_IUnknown);
@@ -222,16 +223,17 @@ TEST_F(RecordsetAccess, LastReleaseDeletesTheRecordset) {
     EXPECT_FALSE(Ptr<IUnknown>::query(access.get(), IID_IDispatch));
     access.reset();
     unknown.reset();
-    EXPECT_EQ(GetModuleLockCount(), locks);
+    EXPECT_EQ(EngineModule().objects(), locks);
     EXPECT_EQ(dao::Engine::instance().workspace().database_count(), databases);
     EXPECT_EQ(again->MoveFirst(), S_OK);
 
     again.reset();
-    EXPECT_EQ(GetModuleLockCount(), locks - 1);
+    EXPECT_EQ(EngineModule().objects(), locks - 1);
+    EXPECT_EQ(EngineModule().can_unload_now(), locks == 1 ? S_OK : S_FALSE);
     EXPECT_EQ(dao::Engine::instance().workspace().database_count(), databases - 1);
 
     EXPECT_EQ(CreateRecordsetAccess(nullptr), nullptr);
-    EXPECT_EQ(GetModuleLockCount(), locks - 1);
+    EXPECT_EQ(EngineModule().objects(), locks - 1);
 }
 
 }  // namespace
