@@ -769,23 +769,15 @@ std::int32_t clsDemandManager::Reconnect() {
 // ===================================================================================
 
 std::int32_t clsDemandManager::SaveStateTo(clsBlockFile* file) {
-    if (clsContainerDataset::SaveStateTo(file) != DS_OK || !m_pDatasource) return DS_FAILED;
-    try {
-        return m_pDatasource->WriteTo(*file) ? DS_OK : DS_FAILED;
-    } catch (const platform::sys::FileException&) {
-        return DS_FAILED;
-    }
+    if (clsContainerDataset::SaveStateTo(file) != DS_OK) return DS_FAILED;
+    return WriteRecord(file, m_pDatasource);
 }
 
 std::int32_t clsDemandManager::LoadStateFrom(clsBlockFile* file) {
     if (m_pTiles) return DS_STILL_CONNECTED;
     if (clsContainerDataset::LoadStateFrom(file) != DS_OK) return DS_FAILED;
-    auto source = std::make_unique<clsDatasource>();
-    try {
-        if (!source->ReadFrom(*file)) return DS_FAILED;
-    } catch (const platform::sys::FileException&) {
-        return DS_FAILED;
-    }
+    std::unique_ptr<clsDatasource> source = ReadRecord(file);
+    if (!source) return DS_FAILED;
     TakeRecord(source.release());
     return DS_OK;
 }
