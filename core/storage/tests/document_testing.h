@@ -244,7 +244,8 @@ inline void AddContent(TestDocument& d, int seed = 0) {
     ASSERT_NE(marks->CreatePointOfInterest(0, clsDPoint(10.5 + seed, -20.25), 0x10843F, 7 + seed), 0u);
     ASSERT_NE(marks->CreatePointOfInterest(0, clsDPoint(-3e6, 4e6 + seed), 0, -1), 0u);
     auto* shape = new clsVectorShape(("Shape" + std::to_string(seed)).c_str());
-    const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(3, 4 + seed)};
+    // Whole millimetres: the symbol file keeps no finer coordinates.
+    const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(3000, 4000 + 1000 * seed)};
     shape->AddElement(new clsPolyline(1, 2, points, false));
     d->GetShapeDictionary()->Add(shape);
     d->GetCurrentView()->SetZoom(2.5 + seed);
@@ -257,6 +258,8 @@ struct Picture {
     std::vector<std::pair<std::int32_t, std::string>> areas;
     std::vector<double> view;  // reference x, y, zoom
     std::vector<std::string> shapes;
+    // The points of each vector shape's elements, x then y, shape by shape.
+    std::vector<std::vector<double>> shapePoints;
     std::vector<std::tuple<std::uint32_t, double, double, std::int32_t, std::int32_t>> points;  // of interest
     // Each feature's content record (class, ID, geometry, sizes, time stamp, property
     // references) by area and ID; each area's record with its ID pool (bounds, free ranges).
@@ -314,7 +317,23 @@ inline Picture TakePicture(TestDocument& d) {
     const clsDPoint ref = d->GetCurrentView()->GetReferencePoint();
     p.view = {ref.x, ref.y, d->GetCurrentView()->GetZoom()};
     clsShapeDictionary* shapes = d->GetShapeDictionary();
-    for (std::int32_t i = 0; i < shapes->GetCount(); ++i) p.shapes.push_back(shapes->ShapeAt(i)->GetName());
+    for (std::int32_t i = 0; i < shapes->GetCount(); ++i) {
+        clsShape* shape = shapes->ShapeAt(i);
+        p.shapes.push_back(shape->GetName());
+        std::vector<double> coordinates;
+        if (auto* vector = dynamic_cast<clsVectorShape*>(shape)) {
+            for (std::int32_t e = 0; e < vector->Elements().GetCount(); ++e) {
+                clsDrawnObject* element = nullptr;
+                vector->Elements().GetAt(e, &element);
+                for (std::int32_t k = 0; element && k < element->GetCount(); ++k) {
+                    clsDPoint at;
+                    element->GetPoint(k, &at);
+                    coordinates.insert(coordinates.end(), {at.x, at.y});
+                }
+            }
+        }
+        p.shapePoints.push_back(std::move(coordinates));
+    }
     std::unique_ptr<clsSortedSet> pois = d->GetMarkStore()->MarkersInRange(POI_GROUP << 24, 0xFFFFFFFFu, true);
     for (std::int32_t i = 0; pois && i < pois->GetCount(); ++i) {
         clsMarker* marker = nullptr;
@@ -331,6 +350,7 @@ inline void ExpectSamePicture(const Picture& a, const Picture& b) {
     EXPECT_EQ(a.areas, b.areas);
     EXPECT_EQ(a.view, b.view);
     EXPECT_EQ(a.shapes, b.shapes);
+    EXPECT_EQ(a.shapePoints, b.shapePoints);
     EXPECT_EQ(a.points, b.points);
     // Records are compared by key, naming the first byte that differs (whole records would
     // bury the report).

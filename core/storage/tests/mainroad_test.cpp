@@ -107,7 +107,7 @@ void AddEverything(TestDocument& d) {
     ASSERT_NE(marks->CreatePointOfInterest(0, clsDPoint(10.5, -20.25), 0x10843F, 7), 0u);
     ASSERT_NE(marks->CreatePointOfInterest(0, clsDPoint(-3e6, 4e6), 0, -1), 0u);
     auto* shape = new clsVectorShape("Arrow");
-    const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(3, 4)};
+    const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(3000, 4000)};
     shape->AddElement(new clsPolyline(1, 2, points, false));
     d->GetShapeDictionary()->Add(shape);
     d->GetCurrentView()->SetZoom(2.5);
