@@ -91,9 +91,14 @@ std::size_t ReadNumbers(std::string_view text, double* out, std::size_t count) {
     return n;
 }
 
-// The current document's substitutions, walked in order; the first pair that replaces
-// anything ends the walk.
-void Substitute(std::string& path) {
+void UpperAscii(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+}  // namespace
+
+void SubstitutePath(std::string& path) {
     clsCoreDoc* doc = GetCurrentDoc();
     if (!doc) return;
     for (const auto& pair : doc->GetPathSubstitutions()) {
@@ -101,13 +106,6 @@ void Substitute(std::string& path) {
         if (ReplaceAll(path, pair->from.c_str(), pair->to.c_str()) > 0) break;
     }
 }
-
-void UpperAscii(std::string& text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-}
-
-}  // namespace
 
 double DLDUnitFactor(const std::string& word) {
     for (const UnitEntry& unit : UNITS)
@@ -391,7 +389,7 @@ std::int32_t clsDLDReader::ParseTileLine(const std::string& line) {
 
     m_nTileID = id;
     m_strTilePath = MakeFullPath(m_strPath, fileName.c_str());
-    Substitute(m_strTilePath);
+    SubstitutePath(m_strTilePath);
     for (char& c : m_strTilePath)
         if (c == '\\') c = '/';
     UpperAscii(m_strTilePath);
@@ -479,7 +477,7 @@ std::int32_t clsDLDReader::ParseNote(const std::string& line) {
 
 std::int32_t clsDLDReader::ParsePath(const std::string& line) {
     m_strPath = Trim(ArgumentAt(line, 4));
-    Substitute(m_strPath);
+    SubstitutePath(m_strPath);
     if (m_strPath.find(':') == std::string::npos && m_strPath.find("\\\\") == std::string::npos)
         m_strPath = m_strDrive + m_strPath;
     return DLD_OK;

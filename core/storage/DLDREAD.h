@@ -70,6 +70,10 @@ inline constexpr std::uint16_t DLD_NO_TILE_ID = 0xFFFF;
 // Micro-units per unit of the word (case-insensitive, the whole word), -1 when unknown.
 ORBEL_API double DLDUnitFactor(const std::string& word);
 
+// Applies the current document's path substitutions in order; the first pair that replaces
+// anything ends the walk.
+ORBEL_API void SubstitutePath(std::string& path);
+
 class ORBEL_API clsDLDReader {
 public:
     static constexpr std::int32_t LINE_BUFFER = 1024;

@@ -74,15 +74,6 @@ bool IsExpired(clsDataset* child) {
     return platform::sys::GetTickCount() - child->GetLastUse() > child->GetLifetime();
 }
 
-void Substitute(std::string& path) {
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!doc) return;
-    for (const auto& pair : doc->GetPathSubstitutions()) {
-        if (!pair || pair->from.empty()) continue;
-        if (ReplaceAll(path, pair->from.c_str(), pair->to.c_str()) > 0) break;
-    }
-}
-
 // The field's value as a number; false for a Null or a value that is not one.
 bool NumberOf(const platform::dao::Variant& value, double* out) {
     platform::dao::Variant copy(value);
@@ -692,7 +683,7 @@ std::int32_t clsDemandManager::ConnectTable(const std::string& file, const std::
             const Rectangle rect(v[0] * MICRONS_PER_TABLE_UNIT, v[1] * MICRONS_PER_TABLE_UNIT,
                                  v[2] * MICRONS_PER_TABLE_UNIT, v[3] * MICRONS_PER_TABLE_UNIT);
             bounds.Union(rect);
-            Substitute(path);
+            SubstitutePath(path);
             path = platform::sys::findPath(platform::sys::fromText(path)).string();
             tiles.push_back({static_cast<std::uint16_t>(nextID++), kind, path, rect});
         }
