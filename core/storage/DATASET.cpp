@@ -256,6 +256,25 @@ std::unique_ptr<clsDatasource> clsDataset::ReadRecord(clsBlockFile* file) {
     return source;
 }
 
+clsArea* AreaAt(const clsList* areas, std::int32_t index) {
+    clsArea* area = nullptr;
+    if (areas) areas->GetAt(index, &area);
+    return area;
+}
+
+clsArea* NextAreaInList(const clsList* areas, const clsArea* area) {
+    if (!areas || areas->GetCount() == 0) return nullptr;
+    for (std::int32_t i = 0; i < areas->GetCount(); ++i)
+        if (AreaAt(areas, i) == area) return AreaAt(areas, i + 1);
+    return AreaAt(areas, 0);
+}
+
+clsArea* FindAreaInList(const clsList* areas, std::int32_t areaID) {
+    for (std::int32_t i = 0; areas && i < areas->GetCount(); ++i)
+        if (clsArea* area = AreaAt(areas, i); area && area->GetAreaID() == areaID) return area;
+    return nullptr;
+}
+
 clsAreaListCursor::clsAreaListCursor(clsDataset* owner, clsList* areas, const Rectangle* rect)
     : clsDatasetCursor(owner, rect), m_pIterator(areas ? std::make_unique<clsIteratorHolder>(areas) : nullptr) {}
 

@@ -37,12 +37,6 @@ clsQuadtree* g_pFirstQuadtree = nullptr;
 constexpr double UNLOAD_MARGIN = 1000000.0;
 constexpr double SIZE_UNIT = 1000000000.0;
 
-clsArea* AreaAt(const clsList* list, std::int32_t index) {
-    clsArea* area = nullptr;
-    if (list) list->GetAt(index, &area);
-    return area;
-}
-
 clsDrawnObject* ObjectAt(const clsList* list, std::int32_t index) {
     clsDrawnObject* object = nullptr;
     if (list) list->GetAt(index, &object);
@@ -198,23 +192,11 @@ clsDatasetCursor* clsNativeDataset::NewAreaCursor(const Rectangle* rect) {
     return new clsNativeAreaCursor(this, m_pAreas, rect);
 }
 
-clsArea* clsNativeDataset::GetNextArea(clsArea* area) {
-    if (!m_pAreas || m_pAreas->GetCount() == 0) return nullptr;
-    for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i)
-        if (AreaAt(m_pAreas, i) == area) return i + 1 < m_pAreas->GetCount() ? AreaAt(m_pAreas, i + 1) : nullptr;
-    return AreaAt(m_pAreas, 0);
-}
+clsArea* clsNativeDataset::GetNextArea(clsArea* area) { return NextAreaInList(m_pAreas, area); }
 
 std::int32_t clsNativeDataset::GetAreaCount() { return m_pAreas ? m_pAreas->GetCount() : 0; }
 
-clsArea* clsNativeDataset::GetArea(std::int32_t areaID) {
-    if (!m_pAreas) return nullptr;
-    for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i) {
-        clsArea* area = AreaAt(m_pAreas, i);
-        if (area && area->GetAreaID() == areaID) return area;
-    }
-    return nullptr;
-}
+clsArea* clsNativeDataset::GetArea(std::int32_t areaID) { return FindAreaInList(m_pAreas, areaID); }
 
 clsDatasource* clsNativeDataset::GetNextDatasource(clsDatasource* source) {
     return source == m_pDatasource ? nullptr : m_pDatasource;

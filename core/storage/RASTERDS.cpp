@@ -25,12 +25,6 @@
 
 namespace {
 
-clsArea* AreaAt(const clsList* list, std::int32_t index) {
-    clsArea* area = nullptr;
-    if (list) list->GetAt(index, &area);
-    return area;
-}
-
 clsDrawnObject* ObjectAt(const clsList* list, std::int32_t index) {
     clsDrawnObject* object = nullptr;
     if (list) list->GetAt(index, &object);
@@ -504,23 +498,11 @@ clsDatasetCursor* clsNativeRaster::NewAreaCursor(const Rectangle* rect) {
     return new clsNativeRasterCursor(this, m_pAreas, rect);
 }
 
-clsArea* clsNativeRaster::GetNextArea(clsArea* area) {
-    if (!m_pAreas || m_pAreas->GetCount() == 0) return nullptr;
-    for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i)
-        if (AreaAt(m_pAreas, i) == area) return i + 1 < m_pAreas->GetCount() ? AreaAt(m_pAreas, i + 1) : nullptr;
-    return AreaAt(m_pAreas, 0);
-}
+clsArea* clsNativeRaster::GetNextArea(clsArea* area) { return NextAreaInList(m_pAreas, area); }
 
 std::int32_t clsNativeRaster::GetAreaCount() { return m_pAreas ? m_pAreas->GetCount() : 0; }
 
-clsArea* clsNativeRaster::GetArea(std::int32_t areaID) {
-    if (!m_pAreas) return nullptr;
-    for (std::int32_t i = 0; i < m_pAreas->GetCount(); ++i) {
-        clsArea* area = AreaAt(m_pAreas, i);
-        if (area && area->GetAreaID() == areaID) return area;
-    }
-    return nullptr;
-}
+clsArea* clsNativeRaster::GetArea(std::int32_t areaID) { return FindAreaInList(m_pAreas, areaID); }
 
 std::uint16_t clsNativeRaster::AllocateAreaNumber(std::uint16_t number) {
     clsDatasource* source = GetRecord();
