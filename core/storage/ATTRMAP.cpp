@@ -8,7 +8,6 @@
 #include <functional>
 #include <string_view>
 
-#include "core/document/COREDOC.h"
 #include "core/objects/PROPERTY.h"
 #include "core/storage/BLKFILE.h"
 #include "core/view/COREAPP.h"
@@ -109,8 +108,7 @@ clsProperty InitialDefaultProperty() {
 // order, each set to what make answers for its index.
 std::unique_ptr<clsPropertyList> DocumentShapedList(const std::function<clsProperty(std::int32_t)>& make) {
     auto list = std::make_unique<clsPropertyList>();
-    clsCoreDoc* doc = GetCurrentDoc();
-    const clsPropertyList* sets = doc ? doc->GetPropertyMap() : nullptr;
+    const clsPropertyList* sets = GetCurrentPropertyMap();
     const std::int16_t count = sets ? sets->GetCount() : 0;
     if (count <= 0) return list;
     std::vector<std::int32_t> ids(static_cast<std::size_t>(count));

@@ -369,8 +369,7 @@ std::int32_t clsNativeDataset::ImportFile(const char* path, std::uint16_t source
         area = GetArea(made);
         if (!area) return DS_FAILED;
     }
-    clsCoreDoc* doc = GetCurrentDoc();
-    const std::int32_t result = ImportIntoArea(path, options, area, doc ? doc->GetPropertyMap() : nullptr);
+    const std::int32_t result = ImportIntoArea(path, options, area, GetCurrentPropertyMap());
     if (result == DS_OK && areaID) *areaID = area->GetAreaID();
     return result;
 }

@@ -596,8 +596,7 @@ std::int32_t clsNativeRaster::ImportFile(const char* path, std::uint16_t sourceI
     if (created != DS_OK) return created;
     clsArea* area = GetArea(made);
     if (!area) return DS_FAILED;
-    clsCoreDoc* doc = GetCurrentDoc();
-    const std::int32_t result = ImportIntoArea(path, options, area, doc ? doc->GetPropertyMap() : nullptr);
+    const std::int32_t result = ImportIntoArea(path, options, area, GetCurrentPropertyMap());
     if (result == DS_OK && areaID) *areaID = made;
     return result;
 }

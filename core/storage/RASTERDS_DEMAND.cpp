@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
@@ -124,8 +123,7 @@ std::int32_t clsDemandRasterCursor::Next(clsArea** area) {
 clsDemandRaster::clsDemandRaster(std::uint32_t id) : clsRasterDataset(id) {
     // Every raster shows with default properties of any sequence, one per property set the
     // document knows.
-    clsCoreDoc* doc = GetCurrentDoc();
-    const clsPropertyList* map = doc ? doc->GetPropertyMap() : nullptr;
+    const clsPropertyList* map = GetCurrentPropertyMap();
     if (!map) return;
     m_DisplayProperties.Assign(*map);
     clsProperty plain;
@@ -274,10 +272,8 @@ std::int32_t clsDemandRaster::EnsureLoaded() {
     bounds.Value.Rect = m_pArea->GetSheetBounds();
     options.SetValue(clsNamedValue("BOUNDS", bounds));
     options.SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(true)));
-    clsCoreDoc* doc = GetCurrentDoc();
     m_bLoading = true;
-    const std::int32_t status =
-        ImportIntoArea(m_strImagePath.c_str(), &options, m_pArea, doc ? doc->GetPropertyMap() : nullptr);
+    const std::int32_t status = ImportIntoArea(m_strImagePath.c_str(), &options, m_pArea, GetCurrentPropertyMap());
     m_bLoading = false;
     SetLastUse(platform::sys::GetTickCount());
     // A failed import is tried again at the next use.

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
 #include "core/view/COREAPP.h"
@@ -63,8 +62,8 @@ clsTvxFile::clsTvxFile(File* stream) : clsStreamBlockFile(stream, BUFFER_SIZE) {
     }
     if (s.currentMap) {
         m_DefaultProperties.Assign(*s.currentMap);
-    } else if (clsCoreDoc* doc = GetCurrentDoc(); doc && doc->GetPropertyMap()) {
-        m_DefaultProperties.Assign(*doc->GetPropertyMap());
+    } else if (const clsPropertyList* map = GetCurrentPropertyMap()) {
+        m_DefaultProperties.Assign(*map);
     }
 }
 

@@ -69,6 +69,11 @@ clsCoreDoc* GetCurrentDoc() {
     return app ? app->GetDoc() : nullptr;
 }
 
+clsPropertyList* GetCurrentPropertyMap() {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->GetPropertyMap() : nullptr;
+}
+
 clsCoreDoc* clsCoreApp::SetDoc(clsCoreDoc* doc) {
     clsCoreDoc* previous = m_pDoc;
     m_pDoc = doc;

@@ -87,6 +87,8 @@ private:
 ORBEL_API clsCoreApp* GetCoreApp();
 // The document of the core application, or null.
 ORBEL_API clsCoreDoc* GetCurrentDoc();
+// The current document's property map (one entry per property set it knows), or null.
+ORBEL_API clsPropertyList* GetCurrentPropertyMap();
 // The module manager of the core application, or null.
 ORBEL_API clsModuleManager* GetModuleManager();
 
