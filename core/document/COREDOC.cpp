@@ -10,6 +10,7 @@
 #include "core/objects/PROPERTY.h"
 #include "core/storage/ATTRMAP.h"
 #include "core/storage/DATASET.h"
+#include "core/storage/FTRINDEX.h"
 #include "core/storage/MARKSTG.h"
 #include "core/storage/QUERY.h"
 #include "core/storage/WORLDDS.h"
@@ -361,20 +362,40 @@ bool clsCoreDoc::IsUndoOpen() const { return m_pUndo->IsUndoing(); }
 
 // ---- Queries and links ----
 
-std::int32_t clsCoreDoc::RunQuery(clsQuery* query, std::int32_t) {
+std::int32_t clsCoreDoc::RunQuery(clsQuery* query, std::int32_t flags) {
     if (!query) return 0;
-    // A snapshot: a query's visit must not see the table change under it.
+    clsDataset* world = GetWorldDataSource();
+    // A snapshot: a query's visit must not see the table change under it. A held object
+    // that the world's datasets hold as well is theirs to offer, so it is offered once.
     std::vector<clsDrawnObject*> objects;
     objects.reserve(m_Features.size());
-    for (const auto& entry : m_Features) objects.push_back(entry.second);
+    {
+        // Asking the datasets about a feature they do not hold is no fault to report.
+        const bool report = SetFeatureLookupReport(false);
+        for (const auto& entry : m_Features) {
+            clsDrawnObject* object = entry.second;
+            if (world && world->FindFeatureResident(object->GetID(), object->GetAreaID(), nullptr) == object) continue;
+            objects.push_back(object);
+        }
+        SetFeatureLookupReport(report);
+    }
+    // One run: the datasets do not begin or end the query themselves.
     query->Begin();
-    std::int32_t offered = 0;
+    std::int32_t result = DS_OK;
     for (clsDrawnObject* object : objects) {
-        ++offered;
-        if (query->Examine(object)) break;
+        if (query->IsCancelled() || query->Examine(object)) {
+            result = DS_STOP;
+            break;
+        }
+    }
+    if (result == DS_OK && query->IsCancelled()) result = DS_STOP;
+    if (result == DS_OK && world) {
+        const auto wordFlags = static_cast<std::int16_t>(flags);
+        auto* worldDataset = dynamic_cast<clsWorldDataset*>(world);
+        result = worldDataset ? worldDataset->RunQueryOverChildren(query, wordFlags) : world->AcceptQuery(query, wordFlags);
     }
     query->End();
-    return offered;
+    return result;
 }
 
 std::int16_t clsCoreDoc::GetCurrentSequence(std::int32_t propertySet) const {

@@ -242,7 +242,10 @@ public:
     }
 
     // ---- Queries, requests and the host ----
-    // Offers every held object to the query between its Begin and End; the count offered.
+    // One Begin and End around the held objects the world's datasets do not hold (every one
+    // offered), then the world's run over its datasets. DS_STOP when a held object's Examine
+    // answered true or the query was cancelled before the world's turn; else the world's
+    // answer (0 without a world).
     std::int32_t RunQuery(clsQuery* query, std::int32_t flags);
     // Appends the vertices of other held features that lie on the feature's vertex (the
     // document keeps no topology yet: coincidence links them).

@@ -10,6 +10,7 @@
 #include "core/storage/DEMANDDS.h"
 #include "core/storage/DMNDMGR.h"
 #include "core/storage/NATIVEDS.h"
+#include "core/storage/QUERY.h"
 #include "core/storage/RASTERDS.h"
 #include "core/storage/STG.h"
 #include "orbel/BASEKITS.h"
@@ -178,9 +179,9 @@ std::int32_t clsDataset::Flush() { return DS_FAILED; }
 std::int32_t clsDataset::FlushReserved() { return DS_FAILED; }
 
 std::int32_t clsDataset::AcceptQuery(clsQuery* query, std::int16_t flags) {
-    // The query base runs itself over a dataset through RunQuery.
+    // The query decides: it passes over a dataset whose data source it does not want.
     if (!query) return DS_FAILED;
-    return RunQuery(query, flags);
+    return query->RunOn(this, flags);
 }
 
 bool clsDataset::RebuildFeatureIndex(bool) { return true; }

@@ -7,6 +7,7 @@
 
 #include "core/objects/PREGION.h"
 #include "core/storage/FSSTG.h"
+#include "core/storage/QUERY.h"
 #include "core/storage/tests/dataset_testing.h"
 #include "core/storage/tests/storage_testing.h"
 
@@ -105,7 +106,8 @@ TEST(Dataset, LockCountNests) {
 
 TEST(Dataset, AcceptQueryRunsTheQueryOverTheDataset) {
     TestDataset ds(1);
-    EXPECT_EQ(ds.AcceptQuery(reinterpret_cast<clsQuery*>(&ds), 0x12), 0);
+    clsQuery query;
+    EXPECT_EQ(ds.AcceptQuery(&query, 0x12), 0);
     EXPECT_EQ(ds.queries, 1);
     EXPECT_EQ(ds.lastQueryFlags, 0x12);
     EXPECT_EQ(ds.AcceptQuery(nullptr, 0), DS_FAILED);
