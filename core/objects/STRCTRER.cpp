@@ -60,18 +60,18 @@ bool clsStructurer::Takes(const clsDrawnObject* object) {
 }
 
 std::int32_t clsStructurer::DecidePair(std::int32_t firstRunID, std::int32_t secondRunID) {
-    auto found = m_Answers.find({firstRunID, secondRunID});
-    if (found != m_Answers.end()) return StructureDecision(found->second);
-    found = m_Answers.find({secondRunID, firstRunID});
-    if (found != m_Answers.end()) return StructureDecision(SwapPairAnswer(found->second));
-
     const clsDrawnObject* a = m_Items[static_cast<std::size_t>(firstRunID)];
     const clsDrawnObject* b = m_Items[static_cast<std::size_t>(secondRunID)];
+    auto found = m_Answers.find({a, b});
+    if (found != m_Answers.end()) return StructureDecision(found->second);
+    found = m_Answers.find({b, a});
+    if (found != m_Answers.end()) return StructureDecision(SwapPairAnswer(found->second));
+
     m_Question = {a->GetAreaID(), a->GetID(), b->GetAreaID(), b->GetID()};
     clsDocumentRequest ask{STRUCTURE_SPLIT_BOTH, &m_Question};
     if (m_pDoc) m_pDoc->Notify(NOTIFY_DOCUMENT_REQUEST, &ask);
     const auto answer = static_cast<std::uint8_t>(ask.request & 15);
-    m_Answers[{firstRunID, secondRunID}] = answer;
+    m_Answers[{a, b}] = answer;
     return StructureDecision(answer);
 }
 
@@ -108,7 +108,6 @@ void clsStructurer::Structure(const std::vector<clsDrawnObject*>& existing,
         m_Items[r] = order[byKey[r]];
     }
     m_Runs.clear();
-    m_Answers.clear();
 
     BeginBatch();
     clsDPoint* buffer = nullptr;
@@ -135,25 +134,32 @@ void clsStructurer::Structure(const std::vector<clsDrawnObject*>& existing,
     clsUndoManager& undo = m_pDoc->GetUndoManager();
     m_pDoc->BeginOperation(OPERATION_STRUCTURE);
     undo.Begin(UNDO_STRUCTURE);
+    const std::int32_t transaction = undo.GetSerial();
     for (std::int32_t first = 0; first < GetResultCount();) {
         std::int32_t end = first + 1;
         while (end < GetResultCount() && GetResult(end).runID == GetResult(first).runID) ++end;
-        Rebuild(GetResult(first).runID, first, end - first);
+        if (!Rebuild(GetResult(first).runID, first, end - first)) {
+            // A refused piece aborts the open transaction, whose records would be dropped
+            // without being undone: the edit so far is undone now (unless the document
+            // already did), so nothing is left half-done.
+            if (undo.GetSerial() == transaction) undo.Undo();
+            break;
+        }
         first = end;
     }
     undo.End();
     m_pDoc->EndOperation();
 }
 
-void clsStructurer::Rebuild(std::int32_t item, std::int32_t first, std::int32_t count) {
+bool clsStructurer::Rebuild(std::int32_t item, std::int32_t first, std::int32_t count) {
     clsDrawnObject* object = m_Items[static_cast<std::size_t>(item)];
     // Only the document's features change (its undo finds them by key), and only where
     // their area lets them; others still cut the features they cross.
-    if (!m_pDoc->HoldsFeature(object)) return;
+    if (!m_pDoc->HoldsFeature(object)) return true;
     if (object->GetAreaID() != SYSTEM_AREA_ID) {
         Rectangle bounds;
         object->GetBounds(&bounds);
-        if (m_pDoc->CheckFeatureUpdatable(object, bounds, 0, 0) != DOC_DONE) return;
+        if (m_pDoc->CheckFeatureUpdatable(object, bounds, 0, 0) != DOC_DONE) return true;
     }
     m_pDoc->GetUndoManager().Add(new clsFeatureChangeUndo(m_pDoc, object, 1));
     m_pDoc->AddToChangedFeatures(object);
@@ -167,19 +173,16 @@ void clsStructurer::Rebuild(std::int32_t item, std::int32_t first, std::int32_t 
                 cuts.push_back({GetResult(k).position, GetResult(k).point});
             InsertIntoPolygon(static_cast<clsNTPolygon*>(object), m_Runs[static_cast<std::size_t>(run)].ring, cuts);
         }
-        return;
+        return true;
     }
     std::vector<Cut> cuts;
     for (std::int32_t k = first; k < first + count; ++k) cuts.push_back({GetResult(k).position, GetResult(k).point});
-    if (object->IsClosed()) {
-        SplitClosed(object, cuts);
-        return;
-    }
+    if (object->IsClosed()) return SplitClosed(object, cuts);
     CleanStart(object, cuts);
     if (object->GetCount() < 2) CORE_REPORT(CORE_ERROR, "clean_start produced single point poly!");
     CleanEnd(object, cuts);
     if (object->GetCount() < 2) CORE_REPORT(CORE_ERROR, "clean_end produced single point poly!");
-    if (!cuts.empty()) SplitOpen(object, cuts);
+    return cuts.empty() || SplitOpen(object, cuts);
 }
 
 void clsStructurer::InsertIntoPolygon(clsNTPolygon* polygon, std::int32_t ring, const std::vector<Cut>& cuts) {
@@ -253,7 +256,7 @@ void clsStructurer::CleanEnd(clsDrawnObject* line, std::vector<Cut>& cuts) {
     cuts.erase(cuts.begin() + passed, cuts.end());
 }
 
-void clsStructurer::SplitOpen(clsDrawnObject* line, const std::vector<Cut>& cuts) {
+bool clsStructurer::SplitOpen(clsDrawnObject* line, const std::vector<Cut>& cuts) {
     std::int32_t inserted = 0;
     std::int32_t previous = 0;
     for (const Cut& cut : cuts) {
@@ -275,10 +278,9 @@ void clsStructurer::SplitOpen(clsDrawnObject* line, const std::vector<Cut>& cuts
         copy->SetAreaID(UNASSIGNED_LONG);
         const std::int32_t assigned = m_pDoc->AssignFeatureUndoable(copy, line->GetAreaID(), UNDO_CREATE_FEATURE, 0);
         if (assigned != DOC_DONE) {
-            // A refused piece is the document's (pending); the line keeps its points from
-            // the last cut made.
+            // A refused piece is the document's (pending).
             if (assigned != DOC_REFUSED) delete copy;
-            break;
+            return false;
         }
         m_pDoc->GetUndoManager().Add(new clsAddUndo(m_pDoc, copy->GetAreaID(), copy->GetID()));
         clsFeatureHandOverRecord record{};
@@ -296,12 +298,13 @@ void clsStructurer::SplitOpen(clsDrawnObject* line, const std::vector<Cut>& cuts
     }
     if (previous > 0) line->RemovePoints(0, previous - 1);
     if (line->GetCount() < 2) CORE_REPORT(CORE_ERROR, "structure produced single point poly!");
+    return true;
 }
 
-void clsStructurer::SplitClosed(clsDrawnObject* line, std::vector<Cut>& cuts) {
+bool clsStructurer::SplitClosed(clsDrawnObject* line, std::vector<Cut>& cuts) {
     std::vector<clsDPoint> p = PointsOf(line);
     const auto n = static_cast<std::int32_t>(p.size());
-    if (n < 2 || cuts.empty()) return;
+    if (n < 2 || cuts.empty()) return true;
     const Cut opening = cuts.front();
     const std::int32_t k = std::clamp(Floor(opening.position), 0, n - 1);
     std::int32_t start = k;
@@ -317,7 +320,7 @@ void clsStructurer::SplitClosed(clsDrawnObject* line, std::vector<Cut>& cuts) {
     // Positions measured from the opening crossing; those before it come round the end.
     std::vector<Cut> rest(cuts.begin() + 1, cuts.end());
     for (Cut& cut : rest) cut.position = cut.position - k + (cut.position < opening.position ? n : 0);
-    if (!rest.empty()) SplitOpen(line, rest);
+    return rest.empty() || SplitOpen(line, rest);
 }
 
 // ---- Polygon split ----
@@ -463,6 +466,7 @@ clsNTPolygon* SplitPolygonWithLine(clsNTPolygon* polygon, const clsDPoint* point
     if (boundary0.size() < 3 || boundary1.size() < 3) return nullptr;
 
     clsUndoManager& undo = doc->GetUndoManager();
+    const bool ownTransaction = !undo.IsTransactionOpen();
     doc->BeginOperation(OPERATION_SPLIT_POLYGON);
     undo.Begin(UNDO_SPLIT_POLYGON);
     // Kept to put the polygon back should the document refuse the new one.
@@ -499,7 +503,9 @@ clsNTPolygon* SplitPolygonWithLine(clsNTPolygon* polygon, const clsDPoint* point
         polygon->ResumeNotifications();
         delete piece;
         delete before;
-        undo.Abort();
+        // A caller's transaction keeps its records: the record added here puts back what
+        // is there already.
+        if (ownTransaction) undo.Abort();
         undo.End();
         doc->EndOperation();
         return nullptr;

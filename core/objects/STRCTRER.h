@@ -69,19 +69,21 @@ private:
         std::int32_t ring;
     };
 
-    void Rebuild(std::int32_t item, std::int32_t first, std::int32_t count);
+    // False when the document refused a piece (which aborts its open transaction).
+    bool Rebuild(std::int32_t item, std::int32_t first, std::int32_t count);
     void InsertIntoPolygon(clsNTPolygon* polygon, std::int32_t ring, const std::vector<Cut>& cuts);
     void CleanStart(clsDrawnObject* line, std::vector<Cut>& cuts);
     void CleanEnd(clsDrawnObject* line, std::vector<Cut>& cuts);
-    void SplitOpen(clsDrawnObject* line, const std::vector<Cut>& cuts);
-    void SplitClosed(clsDrawnObject* line, std::vector<Cut>& cuts);
+    bool SplitOpen(clsDrawnObject* line, const std::vector<Cut>& cuts);
+    bool SplitClosed(clsDrawnObject* line, std::vector<Cut>& cuts);
 
     clsCoreDoc* m_pDoc;
     double m_dCleanTolerance;
     std::vector<clsDrawnObject*> m_Items;  // by run ID: the key order
     std::vector<RunOwner> m_Runs;          // by run number
-    // The answers obtained, by (first, second) item as asked.
-    std::map<std::pair<std::int32_t, std::int32_t>, std::uint8_t> m_Answers;
+    // The answers obtained, by the (first, second) features as asked; kept as long as the
+    // structurer, so that a later run reuses them in either order.
+    std::map<std::pair<const clsDrawnObject*, const clsDrawnObject*>, std::uint8_t> m_Answers;
     std::vector<std::int32_t> m_Question;  // area ID and ID of the first, then of the second
 };
 

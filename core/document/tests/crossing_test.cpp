@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -297,4 +298,80 @@ TEST(CrossingFinder, HookReceivesRecordsInOrder) {
     for (std::size_t i = 1; i < c.ys.size(); ++i) EXPECT_GE(c.ys[i - 1], c.ys[i]);
     EXPECT_DOUBLE_EQ(6.0, c.ys[0]);
     EXPECT_DOUBLE_EQ(1.5, c.ys[5]);
+}
+
+TEST(CrossingFinder, OptionsAndPairDecisionsTable) {
+    // A finder that answers every meeting with one decision and keeps what it was asked.
+    struct Deciding : clsCrossingFinder {
+        explicit Deciding(std::int32_t d) : decision(d) {}
+        std::int32_t decision;
+        std::vector<std::pair<std::int32_t, std::int32_t>> asked;
+        std::int32_t DecidePair(std::int32_t first, std::int32_t second) override {
+            asked.emplace_back(first, second);
+            return decision;
+        }
+    };
+    struct Run {
+        std::vector<clsDPoint> points;
+        bool closed;
+        bool marked;
+        std::int32_t id;
+    };
+    using Asked = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;  // in adding order
+        bool markedMeet;
+        bool self;
+        std::int32_t decision;
+        Asked asked;                         // one question per meeting
+        std::vector<std::int32_t> delivered;  // run IDs of the delivered records, in order
+    };
+    const std::vector<clsDPoint> up{{0, 0}, {10, 10}};
+    const std::vector<clsDPoint> down{{0, 10}, {10, 0}};
+    // Segments 0 and 2 cross at (5, 5); the closed one adds a closing side that meets nothing.
+    const std::vector<clsDPoint> bowTie{{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    const std::vector<clsDPoint> vee{{0, 0}, {5, 5}, {10, 0}};
+    const std::vector<clsDPoint> triangle{{20, 0}, {30, 0}, {25, 5}};
+    // Crosses the line at x 7.5 and 12.5 and ends on it at x 20: three meetings.
+    const std::vector<clsDPoint> line{{0, 0}, {30, 0}};
+    const std::vector<clsDPoint> zigzag{{5, -5}, {10, 5}, {15, -5}, {20, 0}};
+    const std::vector<Case> cases = {
+        {"marked runs do not meet by default", {{up, false, true, 1}, {down, false, true, 2}}, false, false, 3, {}, {}},
+        {"marked runs meet with the option", {{up, false, true, 1}, {down, false, true, 2}}, true, false, 3,
+         {{1, 2}}, {1, 2}},
+        {"unmarked runs never meet", {{up, false, false, 1}, {down, false, false, 2}}, true, true, 3, {}, {}},
+        {"a marked run does not meet itself without self crossings", {{bowTie, false, true, 5}}, true, false, 3, {}, {}},
+        {"self crossings need marked runs to meet", {{bowTie, false, true, 5}}, false, true, 3, {}, {}},
+        {"a marked run meets itself", {{bowTie, false, true, 5}}, true, true, 3, {{5, 5}}, {5, 5}},
+        {"a closed marked run meets itself", {{bowTie, true, true, 5}}, true, true, 3, {{5, 5}}, {5, 5}},
+        {"an unmarked run never meets itself", {{bowTie, false, false, 5}}, true, true, 3, {}, {}},
+        {"segments that follow one another do not meet", {{vee, false, true, 6}, {triangle, true, true, 7}}, true, true, 3,
+         {}, {}},
+        {"decision 0 delivers nothing", {{up, false, true, 1}, {down, false, false, 2}}, false, false, 0, {{1, 2}}, {}},
+        {"decision 1 delivers the first-added run's record", {{up, false, true, 1}, {down, false, false, 2}}, false, false,
+         1, {{1, 2}}, {1}},
+        {"decision 2 delivers the other's", {{up, false, true, 1}, {down, false, false, 2}}, false, false, 2, {{1, 2}},
+         {2}},
+        {"the run added first is asked first, marked or not", {{down, false, false, 2}, {up, false, true, 1}}, false,
+         false, 1, {{2, 1}}, {2}},
+        {"one question per meeting, touches included", {{line, false, true, 1}, {zigzag, false, false, 2}}, false, false,
+         2, {{1, 2}, {1, 2}, {1, 2}}, {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deciding f(c.decision);
+        f.SetMarkedMeetEachOther(c.markedMeet);
+        f.SetSelfCrossings(c.self);
+        f.BeginBatch();
+        for (const Run& r : c.runs)
+            ASSERT_EQ(0, f.AddRing(r.points.data(), static_cast<std::int32_t>(r.points.size()), r.closed, r.marked, r.id));
+        f.EndBatch();
+        const std::int32_t delivered = f.ResolveCrossings(1);
+        EXPECT_EQ(f.asked, c.asked);
+        std::vector<std::int32_t> ids;
+        for (std::int32_t i = 0; i < f.GetResultCount(); ++i) ids.push_back(f.GetResult(i).runID);
+        EXPECT_EQ(ids, c.delivered);
+        EXPECT_EQ(delivered, static_cast<std::int32_t>(c.delivered.size()));
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <random>
 #include <utility>
@@ -43,6 +44,59 @@ Line ToLine(const clsDrawnObject* object, double scale = U) {
 
 // Every held feature: key -> (points, closed).
 using Snapshot = std::map<std::pair<std::int32_t, std::int32_t>, std::pair<Line, bool>>;
+
+
+// What the document's listeners hear of operations: (notification, code) in order, and the
+// features recorded as changed when the outermost one ends.
+struct OperationLog {
+    explicit OperationLog(clsCoreDoc* d) : doc(d) { doc->AddHandler(this, Hear); }
+    ~OperationLog() { doc->RemoveHandler(this); }
+    OperationLog(const OperationLog&) = delete;
+    OperationLog& operator=(const OperationLog&) = delete;
+
+    static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        auto* self = static_cast<OperationLog*>(context);
+        if (code != NOTIFY_OPERATION_BEGUN && code != NOTIFY_OPERATION_ENDED) return;
+        self->heard.emplace_back(code, *static_cast<const std::int32_t*>(parameter));
+        if (code != NOTIFY_OPERATION_ENDED) return;
+        const clsList& list = self->doc->GetChangedFeatures();
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            clsDrawnObject* f = nullptr;
+            list.GetAt(i, &f);
+            self->changed.push_back(f);
+        }
+    }
+    static std::vector<std::pair<std::int32_t, std::int32_t>> Bracket(std::int32_t operation) {
+        return {{NOTIFY_OPERATION_BEGUN, operation}, {NOTIFY_OPERATION_ENDED, operation}};
+    }
+
+    clsCoreDoc* doc;
+    std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+    std::vector<const clsDrawnObject*> changed;
+};
+
+// Takes the first `allowed` new features; then either refuses the next as a read-only area
+// does, or fails it as a taken key does.
+class RefusingDoc : public clsCoreDoc {
+public:
+    static constexpr std::int32_t READ_ONLY_AREA = 3;
+    std::int32_t allowed = 0;
+    bool fail = false;
+    std::int32_t AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
+                                       std::int32_t flag) override {
+        if (allowed > 0) {
+            --allowed;
+            return clsCoreDoc::AssignFeatureUndoable(feature, areaHint, undoLabel, flag);
+        }
+        if (fail) {
+            feature->SetAreaID(2);
+            feature->SetID(1);
+        } else {
+            feature->SetAreaID(READ_ONLY_AREA);
+        }
+        return clsCoreDoc::AssignFeatureUndoable(feature, feature->GetAreaID(), undoLabel, flag);
+    }
+};
 
 class StructurerTest : public DocumentTest {
 protected:
@@ -245,6 +299,179 @@ TEST(StructurerAnswers, DecisionAndExchangedBits) {
     }
 }
 
+TEST_F(StructurerTest, ListenersHearTheOperationAndEachPieceCut) {
+    clsPolyline* line = AddLine({{0, 0}, {30, 0}});
+    AddLine({{10, -5}, {10, 5}});
+    AddLine({{20, -5}, {20, 5}});
+    struct Notice {
+        const clsFeature* source;
+        std::int32_t first;
+        std::int32_t count;
+        std::uint8_t closed;
+        clsFeature* piece;
+        std::int32_t pieceCount;  // the piece's points when it is announced
+    };
+    std::vector<Notice> notices;
+    line->AddHandler(&notices, [](std::int32_t code, void* parameter, void*, void* context, bool*) {
+        if (code != NOTIFY_POINTS_HANDED_OVER) return;
+        const auto* r = static_cast<const clsFeatureHandOverRecord*>(parameter);
+        static_cast<std::vector<Notice>*>(context)->push_back(
+            {r->object, r->first, r->count, r->closed, r->second, r->second ? r->second->GetCount() : -1});
+    });
+    std::vector<const clsDrawnObject*> changed;
+    {
+        OperationLog log(m_pDoc);
+        Structure(Features(), 0.0);
+        EXPECT_EQ(log.heard, OperationLog::Bracket(OPERATION_STRUCTURE));
+        changed = log.changed;
+    }
+    line->RemoveHandler(&notices);
+    // The line is cut at x 10 and 20: each piece is announced with the place it came from
+    // (vertex index and segments in the line as it then is) before it is trimmed.
+    ASSERT_EQ(notices.size(), 2u);
+    const std::int32_t firsts[] = {0, 1};
+    const Line pieces[] = {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(notices[k].source, line);
+        EXPECT_EQ(notices[k].first, firsts[k]);
+        EXPECT_EQ(notices[k].count, 1);
+        EXPECT_EQ(notices[k].closed, 0);
+        EXPECT_EQ(notices[k].pieceCount, 3 + static_cast<std::int32_t>(k));  // the whole line so far
+        ASSERT_NE(notices[k].piece, nullptr);
+        EXPECT_TRUE(m_pDoc->HoldsFeature(notices[k].piece));
+        EXPECT_EQ(ToLine(notices[k].piece), pieces[k]);
+    }
+    EXPECT_EQ(ToLine(line), (Line{{20, 0}, {30, 0}}));
+    // Every feature changed or made is reported at the end of the operation.
+    const std::vector<clsDrawnObject*> held = Features();
+    std::vector<const clsDrawnObject*> all(held.begin(), held.end());
+    std::sort(all.begin(), all.end());
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ(all.size(), 7u);
+    EXPECT_EQ(changed, all);
+}
+
+TEST_F(StructurerTest, APieceTheDocumentDoesNotTakeLeavesEveryFeatureAsItWas) {
+    struct Case {
+        const char* name;
+        std::int32_t allowed;  // pieces taken before the one that is not
+        bool fail;
+        std::int32_t pending;  // refused pieces stay the document's
+    };
+    const Case cases[] = {
+        {"the first piece refused", 0, false, 1},
+        {"a piece refused after one was taken", 1, false, 1},
+        {"the last piece refused", 3, false, 1},
+        {"a piece failed after one was taken", 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        auto* doc = new RefusingDoc;
+        doc->AddArea(2, true);
+        doc->SetDefaultArea(2);
+        doc->AddArea(RefusingDoc::READ_ONLY_AREA, false);
+        m_pDoc = doc;
+        m_pPrevious = GetCoreApp()->SetDoc(doc);
+        // Four pieces: the line in three, each cross line in two.
+        AddLine({{0, 0}, {30, 0}});
+        AddLine({{10, -5}, {10, 5}});
+        AddLine({{20, -5}, {20, 5}});
+        clsUndoManager& undo = doc->GetUndoManager();
+        undo.Begin(99);  // an earlier step, which must stay
+        undo.End();
+        const Snapshot before = Take();
+        doc->allowed = c.allowed;
+        doc->fail = c.fail;
+        {
+            OperationLog log(doc);
+            Structure(Features(), 0.0);
+            EXPECT_EQ(log.heard, OperationLog::Bracket(OPERATION_STRUCTURE));
+        }
+        EXPECT_EQ(Take(), before);
+        EXPECT_EQ(doc->GetFeatureCount(), 3);
+        EXPECT_EQ(doc->GetPendingCount(), c.pending);
+        EXPECT_FALSE(undo.IsTransactionOpen());
+        ASSERT_EQ(undo.GetCount(), 1);
+        EXPECT_EQ(undo.GetCurrentCode(), 99);
+    }
+}
+
+TEST_F(StructurerTest, RefusedArgumentsChangeNothing) {
+    clsPolyline* a = AddLine({{0, 0}, {10, 0}});
+    clsPolyline* b = AddLine({{5, -5}, {5, 5}});
+    clsFeatureList list;
+    list.Add(a);
+    list.Add(b);
+    const Snapshot before = Take();
+    struct Case {
+        const char* name;
+        bool withList;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"no list", false, 0.0},
+        {"a negative tolerance", true, -1.0},
+        {"a tolerance that is no number", true, std::numeric_limits<double>::quiet_NaN()},
+        {"an infinite tolerance", true, std::numeric_limits<double>::infinity()},
+    };
+    using Run = std::int32_t (clsCoreDoc::*)(clsFeatureList*, double);
+    for (Run run : {&clsCoreDoc::StructureFeatures, &clsCoreDoc::StructureFeaturesWithExisting}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            OperationLog log(m_pDoc);
+            EXPECT_EQ((m_pDoc->*run)(c.withList ? &list : nullptr, c.tolerance), DOC_FAILED);
+            EXPECT_TRUE(log.heard.empty());
+            EXPECT_EQ(Take(), before);
+            EXPECT_EQ(m_pDoc->GetUndoManager().GetCount(), 0);
+        }
+    }
+}
+
+TEST_F(StructurerTest, AnAnswerServesThePairAskedTheOtherWayRound) {
+    // One structurer runs twice: first over (a, b), then over (b, a), where b's segments come
+    // first and the pair is asked as (b, a). The stored answer serves with its bits
+    // exchanged: the feature it spared is not cut the second time, and nobody is asked again.
+    struct Case {
+        std::int32_t answer;
+        Line a;
+        Line b;
+    };
+    const Case cases[] = {
+        {1, {{10, 0}, {20, 0}}, {{10, -5}, {10, 5}}},
+        {2, {{0, 0}, {20, 0}}, {{10, 0}, {10, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        TearDown();
+        SetUp();
+        clsPolyline* a = AddLine({{0, 0}, {20, 0}});
+        clsPolyline* b = AddLine({{10, -5}, {10, 5}});
+        struct Asker {
+            std::int32_t answer;
+            std::int32_t asked = 0;
+        } asker{c.answer};
+        m_pDoc->AddHandler(&asker, [](std::int32_t code, void* parameter, void*, void* context, bool*) {
+            if (code != NOTIFY_DOCUMENT_REQUEST) return;
+            auto* self = static_cast<Asker*>(context);
+            ++self->asked;
+            static_cast<clsDocumentRequest*>(parameter)->request = self->answer;
+        });
+        clsStructurer structurer(m_pDoc, 0.0);
+        structurer.Structure({}, {a, b});
+        EXPECT_EQ(ToLine(a), c.a);
+        EXPECT_EQ(ToLine(b), c.b);
+        // Now they meet where the first run cut one of them.
+        structurer.Structure({}, {b, a});
+        m_pDoc->RemoveHandler(&asker);
+        EXPECT_EQ(asker.asked, 1);
+        EXPECT_EQ(ToLine(a), c.a);
+        EXPECT_EQ(ToLine(b), c.b);
+        EXPECT_EQ(m_pDoc->GetFeatureCount(), 3);
+    }
+}
+
 std::vector<Line> RandomLines(std::uint64_t seed, int count, int maxPoints) {
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> at(0.0, 1.0e8), step(-2.0e7, 2.0e7);
@@ -377,6 +604,12 @@ TEST_F(StructurerTest, SplitTable) {
          {{50, -10}, {50, 110}},
          true, 5000 - 200 - 100, 5000 - 200, 2, 1},
         {"a line ending in a hole", {Square(40, 40, 60, 60)}, {{50, -10}, {50, 50}}, false, 0, 0, 0, 0},
+        {"an uncrossed hole on the new polygon's side", {Square(70, 40, 80, 60)}, {{50, -10}, {50, 110}}, true, 5000,
+         5000 - 200, 1, 2},
+        {"a diagonal through two corners", {}, {{-10, -10}, {110, 110}}, true, 5000, 5000, 1, 1},
+        {"through a corner and across a side", {}, {{-10, -5}, {110, 55}}, true, 7500, 2500, 1, 1},
+        {"through two vertices of a hole", {{{50, 30}, {60, 40}, {50, 50}, {40, 40}}}, {{50, -10}, {50, 110}}, true,
+         5000 - 100, 5000 - 100, 1, 1},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,6 +641,53 @@ TEST_F(StructurerTest, SplitTable) {
     }
 }
 
+TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
+    // The polygon lies in a read-only area, which takes no new polygon; alone, and inside a
+    // caller's open transaction, which keeps its records.
+    for (bool insideCallersStep : {false, true}) {
+        SCOPED_TRACE(insideCallersStep);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(m_pDoc->AddArea(3, false), 0);
+        auto* polygon = new clsNTPolygon();
+        for (const Line& ring : {Square(0, 0, 100, 100), Square(40, 40, 60, 60), Square(10, 10, 20, 20)}) {
+            const std::vector<clsDPoint> p = ToPoints(ring, U);
+            polygon->AddRingPoints(p.data(), static_cast<std::int32_t>(p.size()));
+        }
+        polygon->SetAreaID(3);
+        ASSERT_EQ(m_pDoc->AssignFeatureUndoable(polygon, 3, UNDO_CREATE_FEATURE, 1), DOC_DONE);
+        const Line points = ToLine(polygon);
+        const std::int32_t id = polygon->GetID();
+        clsUndoManager& undo = m_pDoc->GetUndoManager();
+        if (insideCallersStep) undo.Begin(99);
+        const std::int32_t transactions = undo.GetCount();
+        std::int32_t merged = 0;
+        polygon->AddHandler(&merged, [](std::int32_t code, void*, void*, void* context, bool*) {
+            if (code == NOTIFY_NTPOLYGON_MERGED) ++*static_cast<std::int32_t*>(context);
+        });
+        const std::vector<clsDPoint> line{clsDPoint(50 * U, -10 * U), clsDPoint(50 * U, 110 * U)};
+        {
+            OperationLog log(m_pDoc);
+            EXPECT_EQ(SplitPolygonWithLine(polygon, line.data(), 2), nullptr);
+            EXPECT_EQ(log.heard, OperationLog::Bracket(OPERATION_SPLIT_POLYGON));
+        }
+        polygon->RemoveHandler(&merged);
+        EXPECT_EQ(merged, 0);
+        EXPECT_EQ(ToLine(polygon), points);
+        EXPECT_EQ(polygon->GetRingCount(), 3);
+        EXPECT_EQ(polygon->GetAreaID(), 3);
+        EXPECT_EQ(polygon->GetID(), id);
+        EXPECT_FALSE(polygon->FindDefect());
+        EXPECT_EQ(m_pDoc->GetFeatureCount(), 1);
+        EXPECT_EQ(undo.GetCount(), transactions);
+        if (insideCallersStep) {
+            undo.End();
+            EXPECT_EQ(undo.GetCount(), transactions);
+            EXPECT_EQ(undo.GetCurrentCode(), 99);
+        }
+    }
+}
+
 TEST_F(StructurerTest, OneUndoRestoresTheSplitPolygon) {
     clsNTPolygon* polygon = AddPolygon({Square(0, 0, 100, 100), Square(40, 40, 60, 60), Square(10, 10, 20, 20)});
     const Snapshot before = Take();
@@ -420,7 +700,13 @@ TEST_F(StructurerTest, OneUndoRestoresTheSplitPolygon) {
             record->operation, record->pieces ? record->pieces->GetCount() : -1);
     });
     const std::vector<clsDPoint> line{clsDPoint(50 * U, -10 * U), clsDPoint(50 * U, 110 * U)};
-    clsNTPolygon* piece = SplitPolygonWithLine(polygon, line.data(), 2);
+    clsNTPolygon* piece = nullptr;
+    {
+        OperationLog log(m_pDoc);
+        piece = SplitPolygonWithLine(polygon, line.data(), 2);
+        EXPECT_EQ(log.heard, OperationLog::Bracket(OPERATION_SPLIT_POLYGON));
+        EXPECT_EQ(log.changed, (std::vector<const clsDrawnObject*>{polygon, piece}));
+    }
     ASSERT_NE(piece, nullptr);
     polygon->RemoveHandler(&heard);
     EXPECT_EQ(heard, (std::vector<std::pair<std::int32_t, std::int32_t>>{{POLYGON_SPLIT, 1}}));
