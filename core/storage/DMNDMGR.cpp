@@ -220,14 +220,17 @@ clsDatasource* clsDemandManager::MakeTileDatasource(clsArea* tile) const {
     if (!tile || !m_pDatasource) return nullptr;
     const std::int32_t kind = tile->GetTileKind();
     if (kind != AREA_TILE_VECTOR && kind != AREA_TILE_RASTER) return nullptr;
-    // What the catalogue gave the tile: an import rewrites the area's own sheet name and bounds.
+    // What the catalogue gave the tile: an import rewrites the area's own file name (to its
+    // title), sheet name and bounds, and a tile paged in again must find its file.
     Rectangle sheet = tile->GetSheetBounds();
     if (m_pTiles) m_pTiles->GetItemBounds(sheet, tile);
+    auto entry = m_TileByID.find(tile->GetAreaID());
+    const std::string file =
+        entry != m_TileByID.end() && entry->second.area == tile ? entry->second.path : tile->GetFileName();
     auto* source = new clsDatasource(m_pDatasource);
-    source->SetSourceName(GetFileTitle(tile->GetFileName()));
+    source->SetSourceName(GetFileTitle(file));
     source->SetParentSourceID(SourceID());
     const char* format = "\"%s\" %.3f %.3f %.3f %.3f";
-    const std::string& file = tile->GetFileName();
     const double values[4] = {sheet.MinX() / CONNECTION_UNIT, sheet.MinY() / CONNECTION_UNIT,
                               sheet.Width() / CONNECTION_UNIT, sheet.Height() / CONNECTION_UNIT};
     const int length = std::snprintf(nullptr, 0, format, file.c_str(), values[0], values[1], values[2], values[3]);
@@ -378,8 +381,11 @@ std::int32_t clsDemandManager::RunQuery(clsQuery* query, std::int16_t flags) {
     if (!m_pTiles) return DS_OK;
     if (flags == -1) flags = 1;
     const Rectangle rect = query->GetRect();
-    clsSpatialBagSearch search(m_pTiles.get(), &rect, BAG_SEARCH_FLAGS);
-    if (flags & QUERY_SCALE_FLAG) search.SetFilter(1e308, query->GetScale());
+    // The bag's size filter works only with its own flag on: 0x80 alone would leave it off.
+    const bool scaled = (flags & QUERY_SCALE_FLAG) != 0;
+    clsSpatialBagSearch search(m_pTiles.get(), &rect,
+                               static_cast<std::int16_t>(BAG_SEARCH_FLAGS | (scaled ? SPATIAL_SEARCH_SIZE_FILTER : 0)));
+    if (scaled) search.SetFilter(1e308, query->GetScale());
 
     struct Entry {
         std::int32_t areaID;
@@ -586,6 +592,13 @@ std::int32_t clsDemandManager::ConnectCatalogue(clsDatasource* source) {
     if (status != DS_OK) return status;
     bool handled = false;
     OnNotify(DSN_EXCHANGE_AREA_MAPS, nullptr, this, &handled);
+    // The map reaches the listeners' area maps only; those that keep the areas themselves (the
+    // document, through the world) take each tile from its notice. After the map, so that a
+    // listener's map already holds the tile and is not given it twice.
+    for (const auto& [areaID, entry] : m_TileByID) {
+        clsDatasetPair tile{this, entry.area};
+        Notify(DSN_AREA_ADDED, &tile);
+    }
     clsDatasetPair pair{this, m_pDatasource};
     Notify(DSN_SOURCE_CONNECTED, &pair);
     return DS_OK;
@@ -711,7 +724,7 @@ void clsDemandManager::BuildTiles(clsDatasource* source, const Rectangle& bounds
         tile->SetSheetBounds(spec.bounds);
         tile->SetFeatureBounds(spec.bounds);
         const bool reserved = source->ReserveAreaNumber(spec.id);
-        m_TileByID[areaID] = TileEntry{tile, reserved};
+        m_TileByID[areaID] = TileEntry{tile, reserved, spec.path};
         m_pTiles->AppendTile(tile, spec.bounds);
         SetAreaDataset(areaID, this);
         clsDatasetPair pair{this, tile};
@@ -737,8 +750,13 @@ std::int32_t clsDemandManager::Disconnect() {
     if (!m_pDatasource) return DS_WRONG_SOURCE;
     if (!m_pTiles) return DS_NOT_SUPPORTED;
     DropAllChildren();
-    clsDatasetPair pair{this, m_pDatasource};
     bool handled = false;
+    // Each tile leaves the listeners that took it from its notice before it is destroyed.
+    for (const auto& [areaID, entry] : m_TileByID) {
+        clsDatasetPair tile{this, entry.area};
+        OnNotify(DSN_AREA_DROPPED, &tile, this, &handled);
+    }
+    clsDatasetPair pair{this, m_pDatasource};
     OnNotify(DSN_SOURCE_AREAS_DROPPED, &pair, this, &handled);
     DropTiles();
     Notify(DSN_SOURCE_DISCONNECTED, &pair);

@@ -169,6 +169,8 @@ private:
         clsArea* area;
         // The tile ID was reserved in the record's pool here, and goes back with the tile.
         bool reserved;
+        // The tile's file as the catalogue gave it: an import renames the area's file.
+        std::string path;
     };
     std::map<std::int32_t, TileEntry> m_TileByID;
     Rectangle m_Bounds{0, 0, 0, 0};

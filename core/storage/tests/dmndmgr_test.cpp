@@ -1,6 +1,7 @@
 // The demand manager: catalogue connection strings, DLD and table catalogues (in a dotted
 // folder), the reports of bad catalogues and missing tiles, the swapping settings, paging
-// tiles in and out under the limits, and the order in which a query reaches the tiles.
+// tiles in and out under the limits, the order in which a query reaches the tiles, feature
+// operations forwarded to the tiles, and a catalogue connected through the document's world.
 #include "core/storage/DMNDMGR.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,13 @@
 #include "core/exchange/MODMAN.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/POLYLINE.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/QUERY.h"
+#include "core/storage/TVXFILE.h"
+#include "core/storage/WORLDDS.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
@@ -62,6 +67,8 @@ public:
         platform::sys::useManualClock(false);
         SetTapInProgress(false);
     }
+
+    clsCoreDoc& doc() { return m_Doc; }
 
 private:
     clsCoreDoc m_Doc;
@@ -126,6 +133,35 @@ std::string ThreeVectorTiles() {
                                         {"VECTOR", VectorTile("c.ntf"), 20, 3}});
 }
 
+// Vector tiles 1 to n, each a copy of the sheet placed where its features lie (400 km east,
+// 200 km north), so that a bounds hint taken from the catalogue holds them.
+const Rectangle SHEET(4e11, 2e11, 1e6, 1e6);
+std::string SheetTiles(const std::string& name, int n) {
+    std::string text = "ENTITY DLD Sheets\n  BOUNDS 400000000 200000000 1000 1000\n";
+    for (int id = 1; id <= n; ++id)
+        text += "  VECTOR " + VectorTile("s" + std::to_string(id) + ".ntf") + " ID " + std::to_string(id) + "\n";
+    SetFileBytes(InFolder(name), text + "END\n");
+    return InFolder(name);
+}
+
+// A feature of the sheet, and a new line of the area.
+constexpr std::int32_t SHEET_FEATURE = 2;
+clsDrawnObject* NewLine(std::int32_t areaID, std::int32_t id) {
+    const clsDPoint points[] = {clsDPoint(4e11, 2e11), clsDPoint(4e11 + 1000, 2e11 + 500)};
+    auto* line = new clsPolyline(id, 2, points, false);
+    line->SetAreaID(areaID);
+    return line;
+}
+
+// Tile 2, a raster whose file name holds a double quote: its record's connection string does
+// not parse, so its child cannot connect. The file is not looked for.
+const char* const UNCHECKED = "[General]\nDLDDontCheckFilesExist=1\n";
+std::string BrokenTile(const std::string& name) {
+    SetFileBytes(InFolder(name), "ENTITY DLD Sheets\n  BOUNDS 400000000 200000000 1000 1000\n  RASTER " +
+                                     InFolder("q\"uote.txt") + " ID 2\nEND\n");
+    return InFolder(name);
+}
+
 // Records the area of every object it is offered, once per run of one area.
 class AreaQuery : public clsQuery {
 public:
@@ -133,9 +169,14 @@ public:
     std::int32_t GetType() const override { return m_nType; }
     bool Examine(clsDrawnObject* object) override {
         if (areas.empty() || areas.back() != object->GetAreaID()) areas.push_back(object->GetAreaID());
+        ids.push_back(object->GetID());
         return false;
     }
+    // Cancelled once this many areas were met (never while negative).
+    bool IsCancelled() override { return cancelAfter >= 0 && static_cast<int>(areas.size()) >= cancelAfter; }
     std::vector<std::int32_t> areas;
+    std::vector<std::int32_t> ids;
+    int cancelAfter = -1;
 
 private:
     std::int32_t m_nType;
@@ -211,10 +252,12 @@ TEST(DemandManager, ADLDCatalogueInADottedFolderGivesOneAreaPerTile) {
         EXPECT_EQ(manager.GetConnectionStatus(), DS_OK);
         EXPECT_EQ(manager.GetAreaCount(), 2);
         EXPECT_EQ(manager.GetBounds().Width(), 20000);
-        // The whole area map, then the connection, reach the listeners.
-        ASSERT_EQ(heard.size(), 2u);
+        // The whole area map, each tile as an area, then the connection reach the listeners.
+        ASSERT_EQ(heard.size(), 4u);
         EXPECT_EQ(heard[0], std::make_pair(DSN_EXCHANGE_AREA_MAPS, 2));
-        EXPECT_EQ(heard[1].first, DSN_SOURCE_CONNECTED);
+        EXPECT_EQ(heard[1].first, DSN_AREA_ADDED);
+        EXPECT_EQ(heard[2].first, DSN_AREA_ADDED);
+        EXPECT_EQ(heard[3].first, DSN_SOURCE_CONNECTED);
         struct Expect {
             int id;
             std::int32_t kind;
@@ -254,7 +297,10 @@ TEST(DemandManager, ADLDCatalogueInADottedFolderGivesOneAreaPerTile) {
         EXPECT_EQ(manager.GetAreaCount(), 0);
         EXPECT_EQ(manager.GetAreaMap().GetCount(), 0);
         EXPECT_EQ(manager.GetMRUCount(), 0);
-        ASSERT_GE(heard.size(), 2u);
+        // Each tile leaves as an area, then the source's areas and the source go.
+        ASSERT_GE(heard.size(), 4u);
+        EXPECT_EQ(heard[heard.size() - 4].first, DSN_AREA_DROPPED);
+        EXPECT_EQ(heard[heard.size() - 3].first, DSN_AREA_DROPPED);
         EXPECT_EQ(heard[heard.size() - 2].first, DSN_SOURCE_AREAS_DROPPED);
         EXPECT_EQ(heard.back().first, DSN_SOURCE_CONNECTED + 1);
         // The record stays for Reconnect, its tile numbers given back.
@@ -269,6 +315,9 @@ TEST(DemandManager, ADLDCatalogueInADottedFolderGivesOneAreaPerTile) {
 TEST(DemandManager, BadCataloguesAreReportedAndTheRecordStaysTheCallers) {
     World world;
     WriteCatalogue("cat.dld", {});
+    const std::string tile = VectorTile("a.ntf");
+    SetFileBytes(InFolder("bounds.dld"), "ENTITY DLD Sheets\n  BOUNDS 0 0 ten 10\n  VECTOR " + tile + " ID 1\nEND\n");
+    SetFileBytes(InFolder("line.dld"), "ENTITY DLD Sheets\n  BOUNDS 0 0 10 10\n  WHAT\n  VECTOR " + tile + " ID 1\nEND\n");
     const std::string db = InFolder("grid.mdb");
     fs::remove(db);
     {
@@ -289,6 +338,9 @@ TEST(DemandManager, BadCataloguesAreReportedAndTheRecordStaysTheCallers) {
         {InFolder("cat.dld") + " Pictures", "DLD File for Data-Source 'Tiles' contains non-DLD entity."},
         {InFolder("cat.dld") + " Sheets", "No files found in DLD File for Data-Source 'Tiles'"},
         {InFolder("cat.dld") + " Empty", "No files found in DLD File for Data-Source 'Tiles'"},
+        {InFolder("bounds.dld") + " Sheets", "Failed to retreive bounds information for entity 'Sheets' in DLD file '" +
+                                                 InFolder("bounds.DLD") + "' for Data-Source 'Tiles'"},
+        {InFolder("line.dld"), "DLD File for Data-Source 'Tiles' contains malformed line."},
         {InFolder("none.mdb") + " Grid", "Failed to open database: "},
         {InFolder("grid"), "Failed to open database: "},  // one field: a table of no name
         {InFolder("grid") + " Nothing", "Failed to open database: "},
@@ -308,6 +360,16 @@ TEST(DemandManager, BadCataloguesAreReportedAndTheRecordStaysTheCallers) {
         EXPECT_EQ(manager.GetAreaCount(), 0);
         ASSERT_EQ(reports.Texts().size(), 1u);
         EXPECT_NE(reports.Texts()[0].find(c.report), std::string::npos) << reports.Texts()[0];
+    }
+    // A problem after the first tile only ends the list of tiles, unreported.
+    {
+        QuietReports reports;
+        SetFileBytes(InFolder("late.dld"), "ENTITY DLD Sheets\n  BOUNDS 0 0 10 10\n  VECTOR " + tile +
+                                               " ID 1\n  WHAT\n  VECTOR " + tile + " ID 2\nEND\n");
+        clsDemandManager manager;
+        ASSERT_EQ(ConnectTo(manager, InFolder("late.dld")), DS_OK);
+        EXPECT_EQ(manager.GetAreaCount(), 1);
+        EXPECT_TRUE(reports.Texts().empty());
     }
     // The table is still there, unchanged.
     auto db2 = dao::Engine::instance().open(db, dao::OpenFlags{true});
@@ -632,4 +694,258 @@ TEST(DemandManager, TheFactoryMakesItAndItsStateKeepsTheRecord) {
     EXPECT_EQ(loaded.GetRecord()->GetConnectString(), catalogue);
     ASSERT_EQ(loaded.ReconnectSource(SOURCE), DS_OK);
     EXPECT_EQ(loaded.GetAreaCount(), 3);
+}
+
+TEST(DemandManager, TheDocumentsWorldConnectsACatalogueAndRoutesIntoItsTiles) {
+    World world;
+    auto* worldDS = static_cast<clsWorldDataset*>(world.doc().GetWorldDataSource());
+    ASSERT_NE(worldDS, nullptr);
+    const std::string catalogue = SheetTiles("world.dld", 2);
+    auto record = Record(catalogue);
+    ASSERT_EQ(worldDS->Connect(record.get()), DS_OK);
+    record.release();
+    auto* manager = dynamic_cast<clsDemandManager*>(worldDS->FindDatasetOfSource(SOURCE));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(worldDS->GetChildren().size(), 1u);
+    EXPECT_TRUE(worldDS->GetSourceIDs().IsUsed(SOURCE));
+    const Rectangle bounds = worldDS->GetBounds();
+    EXPECT_EQ(std::vector<double>({bounds.MinX(), bounds.MinY(), bounds.Width(), bounds.Height()}),
+              std::vector<double>({4e11, 2e11, 1e6, 1e6}));
+    // Every tile is in the world's area map (held by the manager) and among the document's areas.
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        clsArea* tile = manager->GetArea(TileArea(id));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(worldDS->FindDatasetOfArea(TileArea(id)), manager);
+        EXPECT_EQ(worldDS->GetArea(TileArea(id)), tile);
+        EXPECT_EQ(GetAreaInDoc(&world.doc(), TileArea(id)), tile);
+    }
+    EXPECT_TRUE(PagedIn(*manager, 2).empty());
+
+    // A drawing query through the world pages both tiles in and meets their features.
+    AreaQuery query(DRAWING, SHEET);
+    query.Begin();
+    ASSERT_EQ(worldDS->RunQuery(&query, 0), DS_OK);
+    query.End();
+    EXPECT_EQ(query.areas, (std::vector<std::int32_t>{TileArea(1), TileArea(2)}));
+    EXPECT_EQ(PagedIn(*manager, 2), (std::vector<int>{1, 2}));
+    ASSERT_FALSE(query.ids.empty());
+    const std::int32_t feature = query.ids.back();
+
+    // Looked up by area through the world, a freed tile is paged in again and loads its file
+    // again (its first import renamed the tile area's file).
+    while (manager->FreeOneTile(true)) {
+    }
+    clsDrawnObject* found = worldDS->FindFeature(feature, TileArea(2), nullptr);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetAreaID(), TileArea(2));
+    EXPECT_EQ(PagedIn(*manager, 2), (std::vector<int>{2}));
+    EXPECT_EQ(worldDS->FindFeature(feature, TileArea(3), nullptr), nullptr);
+
+    // Disconnected through the world, the tiles leave the world's map and the document, and
+    // the source ID is free again; reconnecting brings them back.
+    ASSERT_EQ(worldDS->DisconnectSource(SOURCE), DS_OK);
+    EXPECT_EQ(manager->GetMRUCount(), 0);
+    EXPECT_EQ(worldDS->GetAreaMap().GetCount(), 0);
+    EXPECT_FALSE(worldDS->GetSourceIDs().IsUsed(SOURCE));
+    for (int id : {1, 2}) {
+        EXPECT_EQ(worldDS->FindDatasetOfArea(TileArea(id)), nullptr);
+        EXPECT_EQ(GetAreaInDoc(&world.doc(), TileArea(id)), nullptr);
+    }
+    ASSERT_EQ(worldDS->Reconnect(), DS_OK);
+    EXPECT_EQ(worldDS->FindDatasetOfArea(TileArea(2)), manager);
+    EXPECT_EQ(GetAreaInDoc(&world.doc(), TileArea(2)), manager->GetArea(TileArea(2)));
+    EXPECT_TRUE(worldDS->GetSourceIDs().IsUsed(SOURCE));
+}
+
+TEST(DemandManager, FeatureOperationsReachTheTilesChildOrFailWithoutOne) {
+    // Each operation on a feature of the area; 0 when it did its work.
+    using Operation = std::int32_t (*)(clsDemandManager&, std::int32_t areaID);
+    // The sheet's feature, or a stray line of the area when there is none to find.
+    struct Target {
+        clsDrawnObject* feature;
+        std::unique_ptr<clsDrawnObject> stray;
+        Target(clsDemandManager& m, std::int32_t areaID) : feature(m.FindFeature(SHEET_FEATURE, areaID, nullptr)) {
+            if (!feature) stray.reset(feature = NewLine(areaID, SHEET_FEATURE));
+        }
+        // Once removed, the feature is the caller's; the answer 0 when it left the tile.
+        std::int32_t Removed(clsDemandManager& m, std::int32_t areaID, std::int32_t status) {
+            if (status != DS_OK) return status;
+            const bool gone = m.FindFeatureResident(SHEET_FEATURE, areaID, nullptr) == nullptr;
+            delete feature;
+            return gone ? DS_OK : -2;
+        }
+    };
+    struct Case {
+        const char* name;
+        Operation run;
+        std::int32_t refused;  // the answer when no child holds the area
+    };
+    const Case cases[] = {
+        {"FindFeature",
+         [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
+             clsDrawnObject* f = m.FindFeature(SHEET_FEATURE, a, nullptr);
+             return f && f->GetAreaID() == a ? DS_OK : DS_FAILED;
+         },
+         DS_FAILED},
+        {"FindFeatureResident",
+         [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
+             if (!m.ResolveDataset(a)) return DS_FAILED;
+             // Paged in, not loaded yet: a resident look-up loads nothing.
+             if (m.FindFeatureResident(SHEET_FEATURE, a, nullptr)) return -2;
+             m.FindFeature(SHEET_FEATURE, a, nullptr);
+             return m.FindFeatureResident(SHEET_FEATURE, a, nullptr) ? DS_OK : -3;
+         },
+         DS_FAILED},
+        {"AddFeature",
+         [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
+             clsDrawnObject* line = NewLine(a, 900);
+             const std::int32_t status = m.AddFeature(line);
+             if (status != DS_OK) {
+                 delete line;
+                 return status;
+             }
+             return m.FindFeatureResident(900, a, nullptr) == line ? DS_OK : -2;
+         },
+         DS_FAILED},
+        {"AddFeatures",
+         [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
+             clsDrawnObject* lines[] = {NewLine(a, 901), NewLine(a, 902)};
+             std::int32_t status = DS_OK;
+             {
+                 clsFeatureList list;
+                 for (clsDrawnObject* line : lines) list.Add(line);
+                 status = m.AddFeatures(&list);
+             }
+             if (status != DS_OK) {
+                 for (clsDrawnObject* line : lines) delete line;
+                 return status;
+             }
+             return m.FindFeatureResident(902, a, nullptr) == lines[1] ? DS_OK : -2;
+         },
+         DS_FAILED},
+        {"RemoveFeature",
+         [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
+             Target target(m, a);
+             return target.Removed(m, a, m.RemoveFeature(target.feature));
+         },
+         DS_NO_DATASET},
+        {"RemoveFeatureByID",
+         [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
+             Target target(m, a);
+             return target.Removed(m, a, m.RemoveFeatureByID(SHEET_FEATURE, a, nullptr));
+         },
+         DS_NO_DATASET},
+        {"RemoveFeatures",
+         [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
+             Target target(m, a);
+             std::int32_t status = DS_OK;
+             {
+                 clsFeatureList list;
+                 list.Add(target.feature);
+                 status = m.RemoveFeatures(&list);
+             }
+             return target.Removed(m, a, status);
+         },
+         DS_NO_DATASET},
+    };
+    // The tile's area; an area of the catalogue's source that no tile holds; another source's
+    // area; a tile whose child cannot connect.
+    enum Where { Tile, NoTile, OtherSource, Refused };
+    for (const Case& c : cases) {
+        for (const Where where : {Tile, NoTile, OtherSource, Refused}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(where));
+            World world(where == Refused ? UNCHECKED : "");
+            QuietReports reports;
+            clsDemandManager manager;
+            ASSERT_EQ(ConnectTo(manager, where == Refused ? BrokenTile("ops.dld") : SheetTiles("ops.dld", 2)), DS_OK);
+            const std::int32_t area = where == Tile || where == Refused ? TileArea(2)
+                                      : where == NoTile                 ? TileArea(3)
+                                                                        : MakeAreaID(SOURCE + 1, 2);
+            EXPECT_EQ(c.run(manager, area), where == Tile ? DS_OK : c.refused);
+            EXPECT_EQ(PagedIn(manager, 2), where == Tile ? std::vector<int>{2} : std::vector<int>{});
+            EXPECT_EQ(manager.GetMRUCount(), where == Tile ? 1 : 0);
+        }
+    }
+}
+
+TEST(DemandManager, FeatureCountsAddUpTheLoadedTilesOnly) {
+    World world;
+    clsDemandManager manager;
+    ASSERT_EQ(ConnectTo(manager, SheetTiles("count.dld", 2)), DS_OK);
+    EXPECT_EQ(manager.GetFeatureCount(UNASSIGNED_AREA_ID), 0);
+    // Paged in, not loaded: the child's -1 is left out.
+    ASSERT_NE(manager.ResolveDataset(TileArea(1)), nullptr);
+    EXPECT_EQ(manager.GetFeatureCount(UNASSIGNED_AREA_ID), 0);
+    ASSERT_NE(manager.FindFeature(SHEET_FEATURE, TileArea(1), nullptr), nullptr);
+    const std::int32_t one = manager.GetFeatureCount(UNASSIGNED_AREA_ID);
+    EXPECT_GT(one, 0);
+    ASSERT_NE(manager.FindFeature(SHEET_FEATURE, TileArea(2), nullptr), nullptr);
+    EXPECT_EQ(manager.GetFeatureCount(UNASSIGNED_AREA_ID), 2 * one);
+    EXPECT_EQ(manager.GetFeatureCount(TileArea(2)), one);
+}
+
+TEST(DemandManager, ATileWhoseChildCannotConnectIsNeverPagedIn) {
+    World world(UNCHECKED);
+    QuietReports reports;
+    clsDemandManager manager;
+    ASSERT_EQ(ConnectTo(manager, BrokenTile("refused.dld")), DS_OK);
+    // The child made for the tile is destroyed again (nothing leaks), and every use fails.
+    EXPECT_EQ(manager.PageIn(manager.GetArea(TileArea(2))), nullptr);
+    EXPECT_EQ(manager.ResolveDataset(TileArea(2)), nullptr);
+    EXPECT_EQ(manager.FindDatasetOfArea(TileArea(2)), &manager);
+    EXPECT_EQ(manager.ForEachFeature([](clsDrawnObject*, void*) -> std::int32_t { return 0; }, nullptr, SHEET, 0),
+              DS_FAILED);
+    AreaQuery query(DRAWING, SHEET);
+    query.Begin();
+    EXPECT_EQ(manager.RunQuery(&query, 0), DS_OK);
+    query.End();
+    EXPECT_TRUE(query.areas.empty());
+    EXPECT_EQ(manager.GetMRUCount(), 0);
+    EXPECT_TRUE(Has(reports.Texts(), "Unsupported connection string"));
+
+    // A tile of another kind gets no record and no child.
+    auto* odd = new clsArea(InFolder("odd.xyz"), TileArea(7), false);
+    EXPECT_EQ(manager.MakeTileDatasource(odd), nullptr);
+    EXPECT_EQ(manager.PageIn(odd), nullptr);
+    odd->Release();
+}
+
+TEST(DemandManager, TheScaleFilterPassesOverSmallTilesAndACancelledQueryStops) {
+    World world;
+    // A tile of the catalogue's size and a small one inside it.
+    const std::string catalogue = InFolder("scales.dld");
+    SetFileBytes(catalogue, "ENTITY DLD Sheets\n  BOUNDS 0 0 40 40\n  VECTOR " + VectorTile("big.ntf") +
+                                " ID 1\n  BOUNDS 1 1 2 2\n  VECTOR " + VectorTile("small.ntf") + " ID 2\nEND\n");
+    struct Case {
+        std::int16_t flags;
+        double scale;
+        int cancelAfter;
+        std::int32_t status;
+        std::vector<int> paged;
+    };
+    const Case cases[] = {
+        {0x80, 15000, -1, DS_OK, {1}},      // the small tile lies below the scale
+        {0x80, 100, -1, DS_OK, {1, 2}},     // a fine scale keeps it
+        {0, 15000, -1, DS_OK, {1, 2}},      // without the flag the scale is not looked at
+        {0x80, 50000, -1, DS_OK, {}},       // the whole catalogue is below the scale
+        {0, 0, 1, DS_STOP, {1}},            // cancelled after the first tile
+        {0, 0, 0, DS_STOP, {}},             // cancelled before any
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " scale " + std::to_string(c.scale) + " cancel " +
+                     std::to_string(c.cancelAfter));
+        clsDemandManager manager;
+        ASSERT_EQ(ConnectTo(manager, catalogue), DS_OK);
+        AreaQuery query(DRAWING, Rectangle(0, 0, 40000, 40000));
+        query.SetScale(c.scale);
+        query.cancelAfter = c.cancelAfter;
+        query.Begin();
+        EXPECT_EQ(manager.RunQuery(&query, c.flags), c.status);
+        query.End();
+        EXPECT_EQ(PagedIn(manager, 2), c.paged);
+        std::vector<std::int32_t> areas;
+        for (int id : c.paged) areas.push_back(TileArea(id));
+        EXPECT_EQ(query.areas, areas);
+    }
 }
