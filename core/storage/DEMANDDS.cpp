@@ -601,7 +601,13 @@ std::int32_t clsDemandDataset::Reconnect() {
 
 std::int32_t clsDemandDataset::SaveStateTo(clsBlockFile* file) {
     if (clsDataset::SaveStateTo(file) != DS_OK) return DS_FAILED;
-    return WriteRecord(file, m_pDatasource);
+    // Stored without the area number this connection holds, so that a restored dataset
+    // connects under the same area ID instead of the next one.
+    const bool held = m_pDatasource && m_nTakenNumber;
+    if (held) m_pDatasource->ReleaseAreaNumber(m_nTakenNumber);
+    const std::int32_t result = WriteRecord(file, m_pDatasource);
+    if (held) m_pDatasource->ReserveAreaNumber(m_nTakenNumber);
+    return result;
 }
 
 std::int32_t clsDemandDataset::LoadStateFrom(clsBlockFile* file) {

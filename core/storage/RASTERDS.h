@@ -239,9 +239,6 @@ private:
 
     clsArea* m_pArea = nullptr;
     bool m_bAreaOwned = false;
-    // The area number was taken from the record's free numbers and goes back at Disconnect.
-    bool m_bNumberTaken = false;
-    std::uint32_t m_nAreaNumber = 0;
     std::string m_strImagePath;
     clsQuery* m_pWaitingQuery = nullptr;
     bool m_bWaitingStopped = false;

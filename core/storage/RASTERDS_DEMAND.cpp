@@ -180,8 +180,6 @@ std::int32_t clsDemandRaster::CanConnect(clsDatasource* source) {
 
 void clsDemandRaster::AbandonConnection(clsDatasource* source, bool wasKept) {
     ReleaseArea();
-    if (m_bNumberTaken && source) source->ReleaseAreaNumber(m_nAreaNumber);
-    m_bNumberTaken = false;
     clsRasterDataset::Disconnect();
     if (!wasKept) ReleaseDatasource(source);
 }
@@ -202,15 +200,15 @@ std::int32_t clsDemandRaster::Connect(clsDatasource* source) {
     SetTileCache(new clsRasterTileCache(nullptr));
     m_strImagePath = path;
     m_bLoaded = false;
-    m_bNumberTaken = false;
     if (number == UNASSIGNED_AREA_ID) {
         std::uint32_t free = 0;
         if (!source->TakeAreaNumber(&free)) {
             AbandonConnection(source, wasKept);
             return DS_NO_AREA_NUMBER;
         }
-        m_bNumberTaken = true;
-        m_nAreaNumber = free;
+        // Not kept taken: the record, saved while connected, must give a restored dataset
+        // the same number. Nothing else numbers areas from a record of this type.
+        source->ReleaseAreaNumber(free);
         number = static_cast<std::int32_t>(free);
     }
     const std::int32_t areaID = MakeAreaID(source->GetSourceID(), static_cast<std::uint16_t>(number & 0xFFFF));
@@ -225,6 +223,12 @@ std::int32_t clsDemandRaster::Connect(clsDatasource* source) {
     if (owned) m_pArea->SetTileKind(AREA_TILE_RASTER);
     // The image is placed over the sheet the connection names unless the area has its own.
     if (m_pArea->GetSheetBounds().IsEmpty()) m_pArea->SetSheetBounds(sheet);
+    // Announced as Disconnect announces their end, so that a parent maps the area and marks
+    // the source ID as used (the demand manager keeps its own account and passes them over).
+    clsDatasetPair areaPair{this, m_pArea};
+    Notify(DSN_AREA_ADDED, &areaPair);
+    clsDatasetPair sourcePair{this, source};
+    Notify(DSN_SOURCE_CONNECTED, &sourcePair);
     return DS_OK;
 }
 
@@ -239,9 +243,6 @@ std::int32_t clsDemandRaster::Disconnect() {
         Notify(DSN_AREA_DROPPED, &pair);
         ReleaseArea();
     }
-    // A reconnection gets the same area number back.
-    if (m_bNumberTaken) source->ReleaseAreaNumber(m_nAreaNumber);
-    m_bNumberTaken = false;
     m_bLoaded = false;
     clsDatasetPair pair{this, source};
     Notify(DSN_SOURCE_DISCONNECTED, &pair);

@@ -1,6 +1,7 @@
 // The demand-loaded vector dataset: connection strings, loading on first use only, the import
 // through a module with attribute maps, the characteristic-size rule, expiry and the locks
-// that keep features, and connecting again with the kept record.
+// that keep features (also against the demand manager's forced free), connecting again with
+// the kept record, and a restore through the world dataset's state.
 #include "core/storage/DEMANDDS.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,11 @@
 #include "core/objects/PROPERTY.h"
 #include "core/storage/ATTRMAP.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/DMNDMGR.h"
 #include "core/storage/QUERY.h"
+#include "core/storage/STG.h"
+#include "core/storage/STGMGR.h"
+#include "core/storage/WORLDDS.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
@@ -540,4 +545,160 @@ TEST_F(DemandDataset, TheCursorGivesTheAreaOnceWhenItsSheetMeetsTheRectangle) {
     EXPECT_EQ(ds.GetNextDatasource(nullptr), ds.GetDatasource(SOURCE));
     EXPECT_EQ(ds.GetNextDatasource(ds.GetDatasource(SOURCE)), nullptr);
     EXPECT_EQ(ds.Flush(), DS_OK);
+}
+
+TEST_F(DemandDataset, AnEditedTileSurvivesTheManagersForcedFree) {
+    // Two tiles at most: paging in a third forces the least recently used unlocked one out.
+    CurrentDocument doc("[Swapping]\nTileMaxPagedIn=2\n");
+    ModuleLog().attrLineSize = 1000;  // the lines lie well inside a tile
+    std::string catalogue = "ENTITY DLD Sheets\n";
+    for (int id = 1; id <= 3; ++id) {
+        const std::string file = PathIn(("tile" + std::to_string(id) + ".dat").c_str());
+        SetFileBytes(file, "lines\n");
+        catalogue += "  BOUNDS " + std::to_string(id * 100) + " 0 100 100\n  VECTOR " + file + " ID " +
+                     std::to_string(id) + "\n";
+    }
+    SetFileBytes(PathIn("tiles.dld"), catalogue + "END\n");
+    constexpr std::uint16_t MANAGER_SOURCE = 4;
+    auto tileArea = [](int id) { return MakeAreaID(MANAGER_SOURCE, static_cast<std::uint16_t>(id)); };
+
+    enum Action { Add, Remove, RemoveByID, Change, Nothing };
+    for (const Action action : {Add, Remove, RemoveByID, Change, Nothing}) {
+        SCOPED_TRACE(action);
+        ModuleLog().imports.clear();
+        clsDemandManager manager;
+        auto record = std::make_unique<clsDatasource>();
+        record->SetSourceName("Tiles");
+        record->SetConnectString(PathIn("tiles.dld") + " Sheets");
+        record->SetType(DSTYPE_DEMAND_MANAGER);
+        record->SetSourceID(MANAGER_SOURCE);
+        ASSERT_EQ(manager.Connect(record.get()), DS_OK);
+        record.release();
+
+        clsDrawnObject* feature = manager.FindFeature(1, tileArea(1), nullptr);
+        ASSERT_NE(feature, nullptr);
+        switch (action) {
+            case Add: {
+                clsDPoint points[] = {clsDPoint(100000, 0), clsDPoint(100005, 5)};
+                auto* line = new clsPolyline(50, 2, points, false);
+                line->SetAreaID(tileArea(1));
+                EXPECT_EQ(manager.AddFeature(line), 0);
+                break;
+            }
+            case Remove:
+                EXPECT_EQ(manager.RemoveFeature(feature), 0);
+                delete feature;
+                break;
+            case RemoveByID:
+                EXPECT_EQ(manager.RemoveFeatureByID(1, tileArea(1), nullptr), 0);
+                delete feature;
+                break;
+            case Change:
+                feature->NotifyChange();
+                break;
+            case Nothing:
+                break;
+        }
+        // Tile 1 is now the least recently used of the two paged in.
+        ASSERT_NE(manager.FindFeature(1, tileArea(2), nullptr), nullptr);
+        ASSERT_NE(manager.FindFeature(1, tileArea(3), nullptr), nullptr);
+        ASSERT_EQ(ModuleLog().imports.size(), 3u);
+        const bool kept = action != Nothing;
+        EXPECT_EQ(manager.GetChildOfArea(tileArea(1)) != nullptr, kept);
+        EXPECT_EQ(manager.GetChildOfArea(tileArea(2)) != nullptr, !kept);
+        if (!kept) continue;
+
+        // The edit is still there, and nothing was read again.
+        auto* child = static_cast<clsDemandDataset*>(manager.GetChildOfArea(tileArea(1)));
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(child->IsLoaded());
+        EXPECT_EQ(child->GetLockCount(), 1);
+        switch (action) {
+            case Add:
+                EXPECT_NE(manager.FindFeature(50, tileArea(1), nullptr), nullptr);
+                EXPECT_EQ(manager.GetFeatureCount(tileArea(1)), 4);
+                break;
+            case Remove:
+            case RemoveByID:
+                EXPECT_EQ(manager.FindFeature(1, tileArea(1), nullptr), nullptr);
+                EXPECT_EQ(manager.GetFeatureCount(tileArea(1)), 2);
+                break;
+            default:
+                EXPECT_EQ(manager.FindFeature(1, tileArea(1), nullptr), feature);
+                break;
+        }
+        EXPECT_EQ(ModuleLog().imports.size(), 3u);
+        // Nor does idle work free it once its lifetime is long past.
+        platform::sys::useManualClock(true);
+        platform::sys::advanceManualClock(manager.GetSettings().nominalLifetime + 1000);
+        manager.DoIdleWork();
+        manager.DoIdleWork();
+        EXPECT_NE(manager.GetChildOfArea(tileArea(1)), nullptr);
+        EXPECT_FALSE(manager.FreeOneTile(true));
+        platform::sys::useManualClock(false);
+        EXPECT_EQ(ModuleLog().imports.size(), 3u);
+    }
+}
+
+TEST_F(DemandDataset, AWorldRestoresItAndItsFeaturesLoadAgainOnFirstUse) {
+    CurrentDocument doc("");
+    auto world = std::make_unique<clsWorldDataset>();
+    auto record = std::make_unique<clsDatasource>();
+    record->SetSourceName("Tile");
+    record->SetConnectString("\"" + Lines() + "\" 0 0 10 10");
+    record->SetType(DSTYPE_DEMAND_VECTOR);
+    ASSERT_EQ(world->Connect(record.get()), DS_OK);
+    record.release();
+    ASSERT_EQ(world->GetChildren().size(), 1u);
+    clsDataset* child = world->GetChildren().front();
+    ASSERT_EQ(child->GetTypeID(), DSCLASS_DEMAND_VECTOR);
+    clsArea* area = child->GetNextArea(nullptr);
+    ASSERT_NE(area, nullptr);
+    const std::int32_t areaID = area->GetAreaID();
+    const std::uint32_t childID = child->GetID();
+    ASSERT_NE(world->FindFeature(1, areaID, nullptr), nullptr);
+    ASSERT_EQ(ModuleLog().imports.size(), 1u);
+
+    std::unique_ptr<clsStorage> storage = NewStorageOfType("filesystem");
+    ASSERT_TRUE(storage->Open(PathIn("restore"), STG_OPEN_CREATE));
+    ASSERT_EQ(world->SaveState(storage.get()), DS_OK);
+    // Saving leaves the dataset as it was.
+    EXPECT_TRUE(child->IsConnected());
+    EXPECT_EQ(child->GetNextArea(nullptr), area);
+    world.reset();
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        clsWorldDataset restored(DATASET_ALLOCATE_ID);
+        ASSERT_EQ(restored.LoadState(storage.get()), DS_OK);
+        ASSERT_EQ(restored.GetChildren().size(), 1u);
+        clsDataset* again = restored.GetChildren().front();
+        EXPECT_EQ(again->GetTypeID(), DSCLASS_DEMAND_VECTOR);
+        EXPECT_EQ(again->GetID(), childID);
+        EXPECT_FALSE(again->IsConnected());
+        ASSERT_NE(again->GetNextDatasource(nullptr), nullptr);
+        EXPECT_EQ(again->GetNextDatasource(nullptr)->GetConnectString(), "\"" + Lines() + "\" 0 0 10 10");
+
+        ASSERT_EQ(restored.Reconnect(), DS_OK);
+        EXPECT_TRUE(again->IsConnected());
+        // The area comes back under the ID it had when saved, and nothing is read yet.
+        ASSERT_NE(restored.GetArea(areaID), nullptr);
+        EXPECT_EQ(restored.GetFeatureCount(UNASSIGNED_AREA_ID), 0);
+        EXPECT_EQ(again->GetFeatureCount(areaID), -1);
+        EXPECT_EQ(ModuleLog().imports.size(), static_cast<std::size_t>(round));
+        // The first use imports the file again.
+        EXPECT_NE(restored.FindFeature(1, areaID, nullptr), nullptr);
+        EXPECT_EQ(ModuleLog().imports.size(), static_cast<std::size_t>(round + 1));
+        EXPECT_EQ(again->GetFeatureCount(areaID), 3);
+
+        // A connected dataset keeps its record: loading the state again is refused.
+        EXPECT_EQ(restored.LoadState(storage.get()), DS_STILL_CONNECTED);
+        EXPECT_EQ(restored.GetChildren().size(), 1u);
+        EXPECT_TRUE(again->IsConnected());
+        EXPECT_NE(restored.FindFeature(1, areaID, nullptr), nullptr);
+        // Saved again, restored again (next round): the area keeps its ID.
+        ASSERT_EQ(restored.SaveState(storage.get()), DS_OK);
+        EXPECT_EQ(restored.Disconnect(), DS_OK);
+    }
+    storage->Close(0);
 }

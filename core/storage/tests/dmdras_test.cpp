@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,12 @@
 #include "core/storage/QUERY.h"
 #include "core/storage/RASTER.h"
 #include "core/storage/RASTERDS.h"
+#include "core/storage/STG.h"
+#include "core/storage/STGMGR.h"
+#include "core/storage/WORLDDS.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
+#include "core/view/IMAGEIO.h"
 #include "core/view/tests/image_module.h"
 #include "platform/sys/clock.h"
 
@@ -103,10 +108,12 @@ public:
     bool Examine(clsDrawnObject* object) override {
         seen.push_back(object);
         directWhileSeen.push_back(GetDirect());
+        if (hook) hook(object);
         return false;
     }
     std::vector<clsDrawnObject*> seen;
     std::vector<std::int16_t> directWhileSeen;
+    std::function<void(clsDrawnObject*)> hook;
 };
 
 void RecordNotice(std::int32_t code, void*, void*, void* context, bool*) {
@@ -336,7 +343,12 @@ TEST(DemandRaster, DisconnectAndReconnectImportAgain) {
     // Twice, so a reconnection that kept anything of the last one would show.
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
+        notices.clear();
         ASSERT_EQ(dataset->Reconnect(), DS_OK);
+        // The area and the connection are announced, last, for a parent to map them.
+        ASSERT_GE(notices.size(), 2u);
+        EXPECT_EQ(std::vector<std::int32_t>(notices.end() - 2, notices.end()),
+                  (std::vector<std::int32_t>{DSN_AREA_ADDED, DSN_SOURCE_CONNECTED}));
         EXPECT_EQ(dataset->GetRecord(), record);
         EXPECT_EQ(AreaIDOf(*dataset), areaID);  // the area number came back at the disconnect
         EXPECT_EQ(dataset->GetFeatureCount(areaID), -1);
@@ -398,4 +410,153 @@ TEST(DemandRaster, FactoryMakesIt) {
     EXPECT_TRUE(dataset->IsKindOf(DSCLASS_DEMAND_RASTER));
     EXPECT_TRUE(dataset->IsKindOf(DSCLASS_RASTER));
     EXPECT_FALSE(dataset->IsKindOf(DSCLASS_NATIVE_RASTER));
+}
+
+TEST(DemandRaster, AWorldRestoresItAndTheImageLoadsAgainOnFirstUse) {
+    DemandWorld world;
+    const std::string image = WriteImage("img.txt");
+    auto parent = std::make_unique<clsWorldDataset>();
+    auto record = std::make_unique<clsDatasource>();
+    record->SetType(6);
+    record->SetSourceName("tiles");
+    record->SetConnectString("\"" + image + "\" 0 0 100 50");
+    ASSERT_EQ(parent->Connect(record.get()), DS_OK);
+    record.release();
+    ASSERT_EQ(parent->GetChildren().size(), 1u);
+    clsDataset* child = parent->GetChildren().front();
+    ASSERT_EQ(child->GetTypeID(), DSCLASS_DEMAND_RASTER);
+    const std::int32_t areaID = AreaIDOf(*static_cast<clsDemandRaster*>(child));
+    const std::uint32_t childID = child->GetID();
+    // The world knows the area and the source: it routes to the dataset.
+    ASSERT_NE(parent->GetArea(areaID), nullptr);
+    const std::uint16_t sourceID = child->GetNextDatasource(nullptr)->GetSourceID();
+    EXPECT_EQ(parent->GetDatasource(sourceID), child->GetNextDatasource(nullptr));
+    ASSERT_NE(parent->FindFeature(1, areaID, nullptr), nullptr);
+    EXPECT_EQ(world.Opens(), 1);
+
+    std::unique_ptr<clsStorage> storage = NewStorageOfType("filesystem");
+    ASSERT_TRUE(storage->Open(PathIn("restore"), STG_OPEN_CREATE));
+    ASSERT_EQ(parent->SaveState(storage.get()), DS_OK);
+    {
+        QuietReports quiet;
+        parent.reset();
+        EXPECT_TRUE(quiet.Texts().empty());
+    }
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        clsWorldDataset restored(DATASET_ALLOCATE_ID);
+        ASSERT_EQ(restored.LoadState(storage.get()), DS_OK);
+        ASSERT_EQ(restored.GetChildren().size(), 1u);
+        auto* again = static_cast<clsDemandRaster*>(restored.GetChildren().front());
+        EXPECT_EQ(again->GetTypeID(), DSCLASS_DEMAND_RASTER);
+        EXPECT_EQ(again->GetID(), childID);
+        EXPECT_FALSE(again->IsConnected());
+        ASSERT_NE(again->GetRecord(), nullptr);
+        EXPECT_EQ(again->GetRecord()->GetSourceID(), sourceID);
+
+        QuietReports quiet;
+        ASSERT_EQ(restored.Reconnect(), DS_OK);
+        EXPECT_TRUE(again->IsConnected());
+        // The same area ID as when saved; nothing read yet.
+        ASSERT_NE(restored.GetArea(areaID), nullptr);
+        EXPECT_EQ(restored.GetDatasource(sourceID), again->GetRecord());
+        EXPECT_EQ(again->GetFeatureCount(areaID), -1);
+        EXPECT_EQ(world.Opens(), round);
+        // The first use through the world imports the image again.
+        clsDrawnObject* raster = restored.FindFeature(1, areaID, nullptr);
+        ASSERT_NE(raster, nullptr);
+        EXPECT_EQ(raster->GetAreaID(), areaID);
+        EXPECT_EQ(world.Opens(), round + 1);
+
+        // A connected dataset keeps its record: loading the state again is refused.
+        EXPECT_EQ(restored.LoadState(storage.get()), DS_STILL_CONNECTED);
+        EXPECT_TRUE(again->IsConnected());
+        EXPECT_EQ(restored.FindFeature(1, areaID, nullptr), raster);
+        // Saved again and restored again in the next round: the area keeps its ID.
+        ASSERT_EQ(restored.SaveState(storage.get()), DS_OK);
+        EXPECT_EQ(restored.Disconnect(), DS_OK);
+        EXPECT_TRUE(quiet.Texts().empty());
+    }
+    storage->Close(0);
+}
+
+TEST(DemandRaster, AnEmptyImportedListLeavesTheAreaAlone) {
+    DemandWorld world;
+    auto dataset = Connected(WriteImage("img.txt"));
+    clsArea* area = dataset->GetNextArea(nullptr);
+    area->SetNextFeatureID(17);
+    const Rectangle features = area->GetFeatureBounds();
+    const Rectangle sheet = area->GetSheetBounds();
+    clsList created(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr);
+    EXPECT_EQ(dataset->AddImportedFeatures(&created, area), DS_OK);
+    EXPECT_EQ(area->PeekNextFeatureID(), 17u);
+    EXPECT_TRUE(SameRect(area->GetFeatureBounds(), features));
+    EXPECT_TRUE(SameRect(area->GetSheetBounds(), sheet));
+    EXPECT_EQ(dataset->GetRasters()->GetCount(), 0);
+    // A list with a raster moves it on past the raster's ID (the import numbered it from 17).
+    ASSERT_EQ(dataset->EnsureLoaded(), DS_OK);
+    ASSERT_EQ(dataset->GetRasters()->GetCount(), 1);
+    clsDrawnObject* raster = nullptr;
+    dataset->GetRasters()->GetAt(0, &raster);
+    ASSERT_NE(raster, nullptr);
+    EXPECT_GE(raster->GetID(), 17);
+    EXPECT_EQ(area->PeekNextFeatureID(), static_cast<std::uint32_t>(raster->GetID()) + 1);
+}
+
+// Gives each display property of the raster a sequence the dataset never sets.
+void MarkProperties(clsDrawnObject* raster) {
+    clsPropertyList* list = raster->GetPropertyRef();
+    ASSERT_GT(list->GetCount(), 0);
+    for (std::int32_t i = 0; i < list->GetCount(); ++i) list->GetAt(i, nullptr)->SetSequence(1);
+}
+bool Marked(const clsDrawnObject* raster) {
+    const clsPropertyList* list = raster->GetPropertyRef();
+    for (std::int32_t i = 0; i < list->GetCount(); ++i)
+        if (list->GetAt(i, nullptr)->GetSequence() != 1) return false;
+    return list->GetCount() > 0;
+}
+
+TEST(DemandRaster, OnlyARastersOwnAnnouncementIsReadAsOne) {
+    DemandWorld world;
+    // Two property sets, so that the display properties show.
+    const std::int32_t sets[] = {2, 3};
+    GetCurrentDoc()->GetPropertyMap()->SetSize(2, sets);
+    clsDatasource* record = nullptr;
+    auto dataset = Connected(WriteImage("img.txt"), &record);
+    const std::int32_t areaID = AreaIDOf(*dataset);
+
+    // While the query waits for the load, another sender's announcement of the raster (the
+    // import sink's has the same code) is neither offered nor styles the raster.
+    RecordingQuery waiting;
+    int foreignSent = 0;
+    waiting.hook = [&](clsDrawnObject* raster) {
+        if (foreignSent++) return;
+        MarkProperties(raster);
+        clsImageRasterNotice notice{static_cast<clsRaster*>(raster), 0};
+        dataset->OnNotify(IMAGEFILE_NOTIFY_NEW_RASTER, &notice, &waiting, nullptr);
+        EXPECT_TRUE(Marked(raster));
+    };
+    ASSERT_EQ(dataset->RunQuery(&waiting, 0), DS_OK);
+    EXPECT_EQ(foreignSent, 1);
+    ASSERT_EQ(waiting.seen.size(), 1u);
+    clsDrawnObject* raster = dataset->FindFeature(1, areaID, nullptr);
+    ASSERT_EQ(waiting.seen[0], raster);
+
+    // Outside a load too; the raster's own announcement gives it the display properties (one
+    // default property of any sequence per set).
+    clsImageRasterNotice notice{static_cast<clsRaster*>(raster), 0};
+    MarkProperties(raster);
+    dataset->OnNotify(IMAGEFILE_NOTIFY_NEW_RASTER, &notice, nullptr, nullptr);
+    dataset->OnNotify(IMAGEFILE_NOTIFY_NEW_RASTER, &notice, record, nullptr);
+    EXPECT_TRUE(Marked(raster));
+    dataset->OnNotify(IMAGEFILE_NOTIFY_NEW_RASTER, &notice, raster, nullptr);
+    const clsPropertyList* list = raster->GetPropertyRef();
+    ASSERT_EQ(list->GetCount(), 2);
+    for (std::int32_t i = 0; i < 2; ++i) {
+        std::int32_t set = 0;
+        EXPECT_EQ(list->GetAt(i, &set)->GetSequence(), PROPERTY_ANY_SEQUENCE);
+        EXPECT_EQ(set, sets[i]);
+    }
+    EXPECT_EQ(waiting.seen.size(), 1u);
 }
