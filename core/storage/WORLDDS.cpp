@@ -388,7 +388,16 @@ std::int32_t clsWorldDataset::Connect(clsDatasource* source) {
 }
 
 std::int32_t clsWorldDataset::ReleaseDatasource(clsDatasource* source) {
-    clsDataset* child = source ? FindDatasetOfSource(source->GetSourceID()) : nullptr;
+    if (!source) return DS_NOT_SUPPORTED;
+    const std::uint16_t sourceID = source->GetSourceID();
+    clsDataset* child = FindDatasetOfSource(sourceID);
+    // The source map knows connected children only, and a child lets go of its record only
+    // once disconnected: that child is found by the record it still holds.
+    if (!child) {
+        auto holder = std::find_if(m_Children.begin(), m_Children.end(),
+                                   [sourceID](clsDataset* c) { return c->GetDatasource(sourceID) != nullptr; });
+        if (holder != m_Children.end()) child = *holder;
+    }
     return child ? child->ReleaseDatasource(source) : DS_NOT_SUPPORTED;
 }
 

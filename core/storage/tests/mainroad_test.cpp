@@ -169,6 +169,8 @@ TEST(MainRoad, ADocumentComesBackAsItWasSavedAfterEachUpdate) {
             Open(d);
             if (HasFatalFailure()) return;
             ExpectSamePicture(TakePicture(d), saved);
+            // The plain markers lived in memory only: the points of interest alone come back.
+            EXPECT_EQ(d->GetMarkStore()->GetMarkerCount(), static_cast<std::int32_t>(saved.points.size()));
             MoveAndDelete(d);
             if (HasFatalFailure()) return;
             edited = TakePicture(d);
@@ -181,6 +183,7 @@ TEST(MainRoad, ADocumentComesBackAsItWasSavedAfterEachUpdate) {
         Open(d);
         if (HasFatalFailure()) return;
         ExpectSamePicture(TakePicture(d), edited);
+        EXPECT_EQ(d->GetMarkStore()->GetMarkerCount(), static_cast<std::int32_t>(edited.points.size()));
     }
 }
 

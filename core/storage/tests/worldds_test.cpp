@@ -12,8 +12,11 @@
 #include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
+#include "core/objects/POLYLINE.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/FTRINDEX.h"
 #include "core/storage/NATIVEDS.h"
+#include "core/storage/QUADTREE.h"
 #include "core/storage/QUERY.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/tests/dataset_testing.h"
@@ -69,6 +72,10 @@ public:
         bulk.push_back("import");
         return importResult;
     }
+    bool RebuildFeatureIndex(bool) override {
+        ++rebuilds;
+        return rebuildResult;
+    }
     std::int32_t GetIdlePriority() override { return idlePriority; }
     bool DoIdleWork() override {
         ++idleCalls;
@@ -91,6 +98,8 @@ public:
     std::int32_t idlePriority = 1;
     bool hasWork = true;
     int idleCalls = 0;
+    bool rebuildResult = true;
+    int rebuilds = 0;
     bool hasBounds = false;
     Rectangle bounds;
 
@@ -141,6 +150,41 @@ protected:
         child->connected = true;
         world->SetSourceDataset(sourceID, child);
         return child;
+    }
+
+    // A native child connected through the world, with an area of lines with IDs 1 .. n
+    // side by side from x0, handed over as an import hands them on. Answers the area's ID.
+    std::int32_t NativeWithLines(const char* connection, std::int32_t n, double x0) {
+        clsDatasource* record = Record(connection);
+        EXPECT_EQ(world->Connect(record), DS_OK);
+        std::int32_t areaID = 0;
+        EXPECT_EQ(world->CreateArea(connection, record->GetSourceID(), 1, &areaID), DS_OK);
+        clsList created(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr);
+        for (std::int32_t i = 0; i < n; ++i) {
+            const double x = x0 + i * 2e6;
+            const double y = 1e6 * (i % 7);
+            const clsDPoint points[] = {clsDPoint(x, y), clsDPoint(x + 1e6, y + 5e5)};
+            clsDrawnObject* line = new clsPolyline(i + 1, 2, points, false);
+            line->SetAreaID(areaID);
+            created.Add(&line);
+        }
+        EXPECT_EQ(world->AddImportedFeatures(&created, world->GetArea(areaID)), DS_OK);
+        for (std::int32_t i = 0; i < created.GetCount(); ++i) {
+            clsDrawnObject* left = nullptr;
+            created.GetAt(i, &left);
+            delete left;
+        }
+        return areaID;
+    }
+    // The areas the world's cursor hands out for the rectangle (null: all).
+    std::vector<std::int32_t> CursorAreas(const Rectangle* rect) {
+        std::unique_ptr<clsDatasetCursor> cursor(world->NewAreaCursor(rect));
+        std::vector<std::int32_t> ids;
+        clsArea* area = nullptr;
+        while (cursor->Next(&area) == 0) ids.push_back(area->GetAreaID());
+        EXPECT_EQ(area, nullptr);
+        EXPECT_EQ(cursor->Next(&area), AREA_CURSOR_END);
+        return ids;
     }
 
     std::unique_ptr<clsWorldDataset> world;
@@ -509,6 +553,180 @@ TEST_F(WorldTest, TheDocumentOwnsAWorldThatTellsItOfAreasAndNotices) {
     // Connected again, its areas go with the document.
     ASSERT_EQ(own->Reconnect(), DS_OK);
     EXPECT_NE(GetAreaInDoc(m_pDoc, id), nullptr);
+}
+
+TEST_F(WorldTest, CountsAndFindsFeaturesOfEachNativeChild) {
+    const std::int32_t west = NativeWithLines("West", 30, 0);
+    const std::int32_t east = NativeWithLines("East", 12, 5e8);
+    ASSERT_EQ(world->GetChildren().size(), 2u);
+    ASSERT_NE(west, east);
+
+    const std::pair<std::int32_t, std::int32_t> counts[] = {
+        {west, 30}, {east, 12}, {UNASSIGNED_AREA_ID, 42}, {MakeAreaID(9, 1), 0}};
+    for (const auto& [area, expected] : counts) {
+        SCOPED_TRACE(area);
+        EXPECT_EQ(world->GetFeatureCount(area), expected);
+    }
+
+    // The native child reports an ID its index does not hold.
+    QuietReports quiet;
+    const Rectangle eastBounds = world->FindDatasetOfArea(east)->GetBounds();
+    struct Case {
+        std::int32_t id;
+        std::int32_t area;
+        const Rectangle* hint;
+        bool found;
+    };
+    const Case cases[] = {
+        {1, west, nullptr, true},   {30, west, nullptr, true},     {31, west, nullptr, false},
+        {12, east, nullptr, true},  {7, east, &eastBounds, true},  {13, east, nullptr, false},
+        {1, MakeAreaID(9, 1), nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.area) + ":" + std::to_string(c.id));
+        for (bool resident : {false, true}) {
+            clsDrawnObject* feature = resident ? world->FindFeatureResident(c.id, c.area, c.hint)
+                                               : world->FindFeature(c.id, c.area, c.hint);
+            ASSERT_EQ(feature != nullptr, c.found);
+            if (feature) {
+                EXPECT_EQ(feature->GetID(), c.id);
+                EXPECT_EQ(feature->GetAreaID(), c.area);
+            }
+        }
+    }
+}
+
+TEST_F(WorldTest, TheCursorWalksTheAreasOfEveryChildInTurn) {
+    const std::int32_t west = NativeWithLines("West", 3, 0);
+    // A child with no areas, between the others, is passed over.
+    ASSERT_EQ(world->Connect(Record("Empty")), DS_OK);
+    const std::int32_t east = NativeWithLines("East", 3, 5e8);
+    std::int32_t second = 0;
+    ASSERT_EQ(world->CreateArea("West2", 0, 2, &second), DS_OK);
+    ASSERT_EQ(world->GetChildren().size(), 3u);
+    world->GetArea(west)->SetSheetBounds(Rectangle(0, 0, 100, 100));
+    world->GetArea(second)->SetSheetBounds(Rectangle(1000, 1000, 100, 100));
+    world->GetArea(east)->SetSheetBounds(Rectangle(50, 50, 100, 100));
+
+    const Rectangle nearOrigin(0, 0, 60, 60);
+    const Rectangle farAway(5000, 5000, 10, 10);
+    const Rectangle aroundSecond(990, 990, 20, 20);
+    struct Case {
+        const Rectangle* rect;
+        std::vector<std::int32_t> areas;
+    };
+    const Case cases[] = {
+        {nullptr, {west, second, east}},
+        {&nearOrigin, {west, east}},
+        {&aroundSecond, {second}},
+        {&farAway, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect ? c.rect->MinX() : -1);
+        EXPECT_EQ(CursorAreas(c.rect), c.areas);
+    }
+}
+
+TEST_F(WorldTest, EmptyAndUnloadReachTheChildHoldingTheArea) {
+    const std::int32_t west = NativeWithLines("West", 20, 0);
+    const std::int32_t east = NativeWithLines("East", 10, 5e8);
+    clsDataset* eastChild = world->FindDatasetOfArea(east);
+
+    QuietReports quiet;
+    EXPECT_EQ(world->EmptyArea(west), DS_OK);
+    EXPECT_NE(world->GetArea(west), nullptr);
+    EXPECT_EQ(world->GetFeatureCount(west), 0);
+    EXPECT_EQ(world->FindFeature(3, west, nullptr), nullptr);
+    EXPECT_EQ(world->GetFeatureCount(east), 10);
+
+    EXPECT_EQ(world->UnloadArea(east), DS_OK);
+    EXPECT_EQ(world->GetArea(east), nullptr);
+    EXPECT_FALSE(world->HasArea(east));
+    EXPECT_EQ(world->GetAreaCount(), 1);
+    EXPECT_EQ(eastChild->GetAreaCount(), 0);
+    EXPECT_EQ(world->GetFeatureCount(UNASSIGNED_AREA_ID), 0);
+    EXPECT_EQ(CursorAreas(nullptr), (std::vector<std::int32_t>{west}));
+
+    // An area no child holds.
+    for (std::int32_t gone : {east, MakeAreaID(9, 1)}) {
+        EXPECT_EQ(world->EmptyArea(gone), DS_NOT_SUPPORTED);
+        EXPECT_EQ(world->UnloadArea(gone), DS_NOT_SUPPORTED);
+    }
+    // The unloaded area's number is free again in its source.
+    std::int32_t again = 0;
+    EXPECT_EQ(world->CreateArea("again", 1, 1, &again), DS_OK);
+    EXPECT_EQ(again, east);
+}
+
+TEST_F(WorldTest, RebuildFeatureIndexAsksEveryChildUntilOneFails) {
+    const std::int32_t west = NativeWithLines("West", 15, 0);
+    const std::int32_t east = NativeWithLines("East", 6, 5e8);
+    for (std::int32_t area : {west, east}) {
+        auto* child = static_cast<clsNativeDataset*>(world->FindDatasetOfArea(area));
+        clsFeatureIndex(area, child->GetQuadtree()).Reset();
+    }
+    EXPECT_EQ(world->GetFeatureCount(UNASSIGNED_AREA_ID), 0);
+    EXPECT_TRUE(world->RebuildFeatureIndex(true));
+    EXPECT_EQ(world->GetFeatureCount(west), 15);
+    EXPECT_EQ(world->GetFeatureCount(east), 6);
+    EXPECT_NE(world->FindFeature(15, west, nullptr), nullptr);
+
+    // Children are asked in their order; the first that fails ends the walk.
+    world = std::make_unique<clsWorldDataset>();
+    ScriptedChild* first = Child(1);
+    ScriptedChild* second = Child(2);
+    ScriptedChild* third = Child(3);
+    struct Case {
+        bool secondAnswers;
+        bool expected;
+        int thirdAsked;
+    };
+    const Case cases[] = {{true, true, 1}, {false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.secondAnswers);
+        first->rebuilds = second->rebuilds = third->rebuilds = 0;
+        second->rebuildResult = c.secondAnswers;
+        EXPECT_EQ(world->RebuildFeatureIndex(false), c.expected);
+        EXPECT_EQ(first->rebuilds, 1);
+        EXPECT_EQ(second->rebuilds, 1);
+        EXPECT_EQ(third->rebuilds, c.thirdAsked);
+    }
+    // Reserved room is never the world's to flush.
+    EXPECT_EQ(world->FlushReserved(), DS_OK);
+}
+
+TEST_F(WorldTest, ReleaseDatasourceHandsARecordBackOnlyOnceItsChildIsDisconnected) {
+    NativeWithLines("West", 2, 0);
+    NativeWithLines("East", 2, 5e8);
+    clsDatasource* west = world->GetDatasource(0);
+    clsDatasource* east = world->GetDatasource(1);
+    ASSERT_NE(west, nullptr);
+    ASSERT_NE(east, nullptr);
+    std::unique_ptr<clsDatasource> stranger(Record("Stranger"));
+    ASSERT_TRUE(stranger->SetSourceID(7));
+
+    EXPECT_EQ(world->ReleaseDatasource(nullptr), DS_NOT_SUPPORTED);
+    EXPECT_EQ(world->ReleaseDatasource(stranger.get()), DS_NOT_SUPPORTED);
+    EXPECT_EQ(world->ReleaseDatasource(east), DS_STILL_CONNECTED);
+
+    ASSERT_EQ(world->Flush(), DS_OK);
+    ASSERT_EQ(world->DisconnectSource(1), DS_OK);
+    clsDataset* eastChild = nullptr;
+    for (clsDataset* child : world->GetChildren())
+        if (child->GetDatasource(1) == east) eastChild = child;
+    ASSERT_NE(eastChild, nullptr);
+    // Another record with the ID of the disconnected one is not its child's.
+    std::unique_ptr<clsDatasource> namesake(Record("Namesake"));
+    ASSERT_TRUE(namesake->SetSourceID(1));
+    EXPECT_EQ(world->ReleaseDatasource(namesake.get()), DS_NOT_MINE);
+    // The disconnected child lets go of its record, which is the caller's from now on.
+    EXPECT_EQ(world->ReleaseDatasource(east), DS_OK);
+    std::unique_ptr<clsDatasource> released(east);
+    EXPECT_EQ(eastChild->GetDatasource(1), nullptr);
+    EXPECT_EQ(world->ReleaseDatasource(east), DS_NOT_SUPPORTED);
+    // The connected child keeps its own.
+    EXPECT_EQ(world->ReleaseDatasource(west), DS_STILL_CONNECTED);
+    EXPECT_EQ(world->GetDatasource(0), west);
 }
 
 TEST(WorldDataset, TypeAndRefusals) {

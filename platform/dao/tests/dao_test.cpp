@@ -414,14 +414,18 @@ TEST(DaoRecordset, SeekWithTwoKeysAndPrefix) {
         int found;
     } cases[] = {
         {"=", 2, 3, 3},  {"=", 2, 2, 0},  {">=", 2, 2, 3}, {">=", 1, 6, 1}, {">", 2, 3, 4}, {">", 3, 4, 0},
-        {"<=", 2, 2, 1}, {"<=", 1, 1, 0}, {"<", 2, 1, 5},  {"<", 9, 9, 4},
+        {"<=", 2, 2, 1}, {"<=", 1, 1, 0}, {"<", 2, 1, 5},  {"<", 9, 9, 4}, {">=", 3, 5, 0}, {"<", 1, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.area) + "," + std::to_string(c.id));
         bool found = rs->seek(c.op, Variant(c.area), Variant(c.id));
         EXPECT_EQ(found, c.found != 0);
         EXPECT_EQ(rs->no_match(), c.found == 0);
-        if (c.found) { EXPECT_EQ(as_long(rs->fields().find("ID").value()), c.found); }
+        EXPECT_EQ(rs->eof(), c.found == 0);
+        if (c.found)
+            EXPECT_EQ(as_long(rs->fields().find("ID").value()), c.found);
+        else
+            EXPECT_EQ(error_of([&] { rs->fields().find("ID").value(); }), 3021);
     }
     // One key on a two-field index: the first (or, backwards, the last) of the area.
     EXPECT_TRUE(rs->seek("=", Variant(2)));
