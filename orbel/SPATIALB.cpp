@@ -384,8 +384,16 @@ std::int32_t clsSpatialBagSearch::Next(clsSpatialBagEntry* out) {
     const std::int16_t across = m_pBag->GetCellsAcross();
     const std::int16_t down = m_pBag->GetCellsDown();
     clsSpatialBagSearchFrame frame;
+    const clsSortedList& entries = m_pBag->GetEntries();
     while (m_Stack.Pop(&frame) == LIST_DONE) {
         if (!m_Rect.Overlaps(frame.cell)) continue;
+        // The cell's run starts at the first key not below its own; the keys of everything
+        // at or below the cell lie between its key and its key with the lower levels' bits
+        // set, so a first key past that means an empty subtree: nothing to read or enter.
+        const clsSpatialBagEntry probe(nullptr, frame.key);
+        const std::int32_t position = entries.FindPosition(&probe, nullptr);
+        clsSpatialBagEntry first;
+        if (entries.GetAt(position, &first) != LIST_DONE || first.key > (frame.key | frame.mask)) continue;
         m_nCurrentKey = frame.key;
         if (m_Rect.Encloses(frame.cell)) {
             m_nCurrentMask = ~frame.mask;
@@ -410,8 +418,7 @@ std::int32_t clsSpatialBagSearch::Next(clsSpatialBagEntry* out) {
                     }
             }
         }
-        const clsSpatialBagEntry probe(nullptr, m_nCurrentKey);
-        m_nPosition = m_pBag->GetEntries().FindPosition(&probe, nullptr);
+        m_nPosition = position;
         if (NextInCell(out)) return LIST_DONE;
     }
     return LIST_END;
