@@ -257,6 +257,14 @@ std::unique_ptr<clsDatasource> clsDataset::ReadRecord(clsBlockFile* file) {
     return source;
 }
 
+std::int32_t clsDataset::ReplaceRecordFrom(clsBlockFile* file, clsDatasource*& held) {
+    std::unique_ptr<clsDatasource> source = ReadRecord(file);
+    if (!source) return DS_FAILED;
+    delete held;
+    held = source.release();
+    return DS_OK;
+}
+
 clsArea* AreaAt(const clsList* areas, std::int32_t index) {
     clsArea* area = nullptr;
     if (areas) areas->GetAt(index, &area);

@@ -322,6 +322,9 @@ protected:
     static std::int32_t WriteRecord(clsBlockFile* file, const clsDatasource* record);
     // A record read whole from the file, or none.
     static std::unique_ptr<clsDatasource> ReadRecord(clsBlockFile* file);
+    // Reads a record whole and only then puts it in place of the held one (deleted): 0, or
+    // -1 with the held record kept.
+    static std::int32_t ReplaceRecordFrom(clsBlockFile* file, clsDatasource*& held);
 
 private:
     friend class clsContainerDataset;

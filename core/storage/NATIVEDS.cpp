@@ -615,11 +615,7 @@ std::int32_t clsNativeDataset::LoadStateFrom(clsBlockFile* file) {
     // A connected dataset keeps the record its tree and areas belong to.
     if (m_pQuadtree) return DS_STILL_CONNECTED;
     if (clsDataset::LoadStateFrom(file) != DS_OK) return DS_FAILED;
-    std::unique_ptr<clsDatasource> source = ReadRecord(file);
-    if (!source) return DS_FAILED;
-    delete m_pDatasource;
-    m_pDatasource = source.release();
-    return DS_OK;
+    return ReplaceRecordFrom(file, m_pDatasource);
 }
 
 std::int32_t clsNativeDataset::GetConnectionStatus() { return m_pQuadtree ? DS_OK : DS_NOT_SUPPORTED; }

@@ -242,11 +242,7 @@ std::int32_t clsRasterDataset::LoadStateFrom(clsBlockFile* file) {
     // A connected dataset keeps the record its areas took their numbers from.
     if (m_pRasters) return DS_STILL_CONNECTED;
     if (clsDataset::LoadStateFrom(file) != DS_OK) return DS_FAILED;
-    std::unique_ptr<clsDatasource> source = ReadRecord(file);
-    if (!source) return DS_FAILED;
-    delete m_pDatasource;
-    m_pDatasource = source.release();
-    return DS_OK;
+    return ReplaceRecordFrom(file, m_pDatasource);
 }
 
 std::int32_t clsRasterDataset::GetConnectionStatus() { return m_pRasters ? DS_OK : DS_NOT_SUPPORTED; }
