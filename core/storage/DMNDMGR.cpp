@@ -166,7 +166,7 @@ clsTileSettings clsTileSettings::Read() {
 // clsDemandManager: life
 // ===================================================================================
 
-struct clsDemandManager::TileSpec {
+struct clsDemandManager::CatalogueTile {
     std::uint16_t id;
     std::int32_t kind;
     std::string path;
@@ -640,7 +640,7 @@ std::int32_t clsDemandManager::ConnectDLD(const std::string& file, const std::st
     clsCoreDoc* doc = GetCurrentDoc();
     bool checkFiles = !(doc && doc->GetDontCheckDLDFiles());
     bool asked = false;
-    std::vector<TileSpec> tiles;
+    std::vector<CatalogueTile> tiles;
     while (reader.NextTile() == DLD_OK) {
         const std::string path = reader.GetTileFilePath();
         if (checkFiles && !PathExists(path.c_str())) {
@@ -667,7 +667,7 @@ std::int32_t clsDemandManager::ConnectDLD(const std::string& file, const std::st
 
 std::int32_t clsDemandManager::ConnectTable(const std::string& file, const std::string& table, clsDatasource* source) {
     namespace dao = platform::dao;
-    std::vector<TileSpec> tiles;
+    std::vector<CatalogueTile> tiles;
     Rectangle bounds(0, 0, 0, 0);
     std::uint32_t nextID = 0;
     try {
@@ -710,22 +710,22 @@ std::int32_t clsDemandManager::ConnectTable(const std::string& file, const std::
     return DS_OK;
 }
 
-void clsDemandManager::BuildTiles(clsDatasource* source, const Rectangle& bounds, const std::vector<TileSpec>& tiles) {
+void clsDemandManager::BuildTiles(clsDatasource* source, const Rectangle& bounds, const std::vector<CatalogueTile>& tiles) {
     TakeRecord(source);
     m_Bounds = bounds;
     m_pTiles = std::make_unique<clsTileBag>(bounds);
     const std::uint16_t sourceID = source->GetSourceID();
-    for (const TileSpec& spec : tiles) {
-        const std::int32_t areaID = MakeAreaID(sourceID, spec.id);
+    for (const CatalogueTile& listed : tiles) {
+        const std::int32_t areaID = MakeAreaID(sourceID, listed.id);
         if (m_TileByID.count(areaID)) continue;
-        auto* tile = new clsArea(spec.path, areaID, false);
-        tile->SetSheetName(GetFileTitle(spec.path));
-        tile->SetTileKind(spec.kind);
-        tile->SetSheetBounds(spec.bounds);
-        tile->SetFeatureBounds(spec.bounds);
-        const bool reserved = source->ReserveAreaNumber(spec.id);
-        m_TileByID[areaID] = TileEntry{tile, reserved, spec.path};
-        m_pTiles->AppendTile(tile, spec.bounds);
+        auto* tile = new clsArea(listed.path, areaID, false);
+        tile->SetSheetName(GetFileTitle(listed.path));
+        tile->SetTileKind(listed.kind);
+        tile->SetSheetBounds(listed.bounds);
+        tile->SetFeatureBounds(listed.bounds);
+        const bool reserved = source->ReserveAreaNumber(listed.id);
+        m_TileByID[areaID] = TileEntry{tile, reserved, listed.path};
+        m_pTiles->AppendTile(tile, listed.bounds);
         SetAreaDataset(areaID, this);
         clsDatasetPair pair{this, tile};
         bool handled = false;

@@ -150,12 +150,12 @@ public:
     clsDataset* GetChildOfArea(std::int32_t areaID) const;
 
 private:
-    struct TileSpec;
+    struct CatalogueTile;
     std::int32_t ConnectCatalogue(clsDatasource* source);
     std::int32_t ConnectDLD(const std::string& file, const std::string& entity, clsDatasource* source);
     std::int32_t ConnectTable(const std::string& file, const std::string& table, clsDatasource* source);
     // Takes the record and builds the tiles; announces them and the connection.
-    void BuildTiles(clsDatasource* source, const Rectangle& bounds, const std::vector<TileSpec>& tiles);
+    void BuildTiles(clsDatasource* source, const Rectangle& bounds, const std::vector<CatalogueTile>& tiles);
     void TakeRecord(clsDatasource* source);
     void DropAllChildren();
     void DropTiles();
