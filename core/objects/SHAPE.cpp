@@ -57,9 +57,10 @@ clsShape::clsShape(const char* name) : m_strName(name ? name : "") {}
 
 clsShape::~clsShape() {
     if (m_nCoreRefCount > 0 || m_cRef > 0) {
-        const std::int32_t mode = GetCoreGlobal(1);
-        if (mode == 0 || mode == 1) {
-            if (mode == 1) SetCoreGlobal(1, 2);
+        const std::int32_t mode = GetCoreGlobal(ShapeReferenceReportMode);
+        if (mode == REFERENCE_REPORT_ALL || mode == REFERENCE_REPORT_FIRST) {
+            if (mode == REFERENCE_REPORT_FIRST) SetCoreGlobal(ShapeReferenceReportMode, REFERENCE_REPORT_NONE);
+            // The file and line shown are fixed, not this source's: users know the report by them.
             CoreError("SHAPE", 159, CORE_ERROR,
                       "Shape '%s' appears to be referenced on destruction\nCoreRefCount=%ld  COMRefCount=%ld",
                       m_strName.c_str(), static_cast<long>(m_nCoreRefCount), static_cast<long>(m_cRef));
