@@ -63,8 +63,8 @@ public:
     // Lengths in micro-units, bearings binary angles. Each answers the number of solutions
     // found (1 or 2) when the point moved, 0 when there is none, BILATERATION_NOT_APPLICABLE
     // when bilateration does not apply, the two dimensions share no end or the document
-    // refused the edit. With cycle
-    // set and the point already on one of two solutions, it goes to the other one.
+    // refused the edit. With cycle set and the point already on one of two solutions, it
+    // goes to the other one.
     std::uint16_t Bilateration1(double targetLength, double otherLength, std::uint8_t cycle);
     std::uint16_t Bilateration2(BinaryAngle targetBearing, BinaryAngle otherBearing, std::uint8_t cycle);
     std::uint16_t Bilateration3(double targetLength, BinaryAngle otherBearing, std::uint8_t cycle);
