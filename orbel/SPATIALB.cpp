@@ -55,6 +55,7 @@ clsSpatialBag::clsSpatialBag(const Rectangle& bounds, std::int16_t depth, std::i
     if (depth < 1) depth = 1;
     if (bits * depth > 32) {
         depth = static_cast<std::int16_t>(32 / bits);
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError(REPORT_FILE, TOO_DEEP_LINE, CORE_ERROR, "Spatial bag too deep! Reset depth to %d", depth);
     }
     m_nCellsAcross = cellsAcross;
@@ -252,6 +253,7 @@ void clsSpatialBag::DumpKeys(const char* fileName) const {
     using platform::sys::FileException;
     File file;
     if (!file.Open(fileName, File::modeCreate | File::modeWrite | File::shareExclusive)) {
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError(REPORT_FILE, DUMP_FAILED_LINE, CORE_ERROR, "Can't dump keys to %s", fileName);
         return;
     }
@@ -269,6 +271,7 @@ void clsSpatialBag::DumpKeys(const char* fileName) const {
     } catch (const FileException&) {
         // A file that took only part of the keys is as good as none.
         file.Abort();
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError(REPORT_FILE, DUMP_FAILED_LINE, CORE_ERROR, "Can't dump keys to %s", fileName);
     }
 }

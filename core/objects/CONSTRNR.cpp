@@ -96,22 +96,22 @@ bool clsConstrainer::ApplicableConstraint(std::int32_t type) const { return m_pC
 
 std::uint16_t clsConstrainer::Bilateration1(double targetLength, double otherLength, std::uint8_t cycle) {
     if (!ApplicableConstraint(CONSTRAINT_BILATERATION)) return BILATERATION_NOT_APPLICABLE;
-    return Solve(targetLength, otherLength, 0, 0, cycle, 1);
+    return Solve(targetLength, otherLength, 0, 0, cycle, BILATERATE_LENGTHS);
 }
 
 std::uint16_t clsConstrainer::Bilateration2(BinaryAngle targetBearing, BinaryAngle otherBearing, std::uint8_t cycle) {
     if (!ApplicableConstraint(CONSTRAINT_BILATERATION)) return BILATERATION_NOT_APPLICABLE;
-    return Solve(0, 0, targetBearing, otherBearing, cycle, 2);
+    return Solve(0, 0, targetBearing, otherBearing, cycle, BILATERATE_BEARINGS);
 }
 
 std::uint16_t clsConstrainer::Bilateration3(double targetLength, BinaryAngle otherBearing, std::uint8_t cycle) {
     if (!ApplicableConstraint(CONSTRAINT_BILATERATION)) return BILATERATION_NOT_APPLICABLE;
-    return Solve(targetLength, 0, 0, otherBearing, cycle, 3);
+    return Solve(targetLength, 0, 0, otherBearing, cycle, BILATERATE_LENGTH_BEARING);
 }
 
 std::uint16_t clsConstrainer::Bilateration4(BinaryAngle targetBearing, double otherLength, std::uint8_t cycle) {
     if (!ApplicableConstraint(CONSTRAINT_BILATERATION)) return BILATERATION_NOT_APPLICABLE;
-    return Solve(0, otherLength, targetBearing, 0, cycle, 4);
+    return Solve(0, otherLength, targetBearing, 0, cycle, BILATERATE_BEARING_LENGTH);
 }
 
 bool clsConstrainer::FindFixedEnds(const clsDimension* target, const clsDimension* other, clsDPoint centres[2],
@@ -159,25 +159,26 @@ std::uint16_t clsConstrainer::Solve(double targetLength, double otherLength, Bin
     // A length that is negative or no number has no solution (a circle's radius squared
     // would hide the sign).
     const auto noLength = [](double length) { return !(length >= 0.0) || !std::isfinite(length); };
-    if (((mode == 1 || mode == 3) && noLength(targetLength)) || ((mode == 1 || mode == 4) && noLength(otherLength)))
-        return 0;
+    const bool targetLengthGiven = mode == BILATERATE_LENGTHS || mode == BILATERATE_LENGTH_BEARING;
+    const bool otherLengthGiven = mode == BILATERATE_LENGTHS || mode == BILATERATE_BEARING_LENGTH;
+    if ((targetLengthGiven && noLength(targetLength)) || (otherLengthGiven && noLength(otherLength))) return 0;
 
     clsDPoint candidates[2];
     std::int32_t count = 0;
     switch (mode) {
-        case 1: {
+        case BILATERATE_LENGTHS: {
             const double radii[2] = {targetLength, otherLength};
             count = IntersectCircles(centres, radii, candidates);
             break;
         }
-        case 2: {
+        case BILATERATE_BEARINGS: {
             clsLine targetLine, otherLine;
             targetLine.SetPolar(centres[0], targetBearing);
             otherLine.SetPolar(centres[1], otherBearing);
             if (targetLine.Intersect(otherLine, &candidates[0])) count = 1;
             break;
         }
-        case 3: {
+        case BILATERATE_LENGTH_BEARING: {
             count = CutLineWithCircle(centres[1], otherBearing, centres[0], targetLength, candidates);
             // The shared point lies behind the other's bearing when it is the other's start;
             // unsigned so that the half turn wraps.
@@ -186,7 +187,7 @@ std::uint16_t clsConstrainer::Solve(double targetLength, double otherLength, Bin
             count = KeepSolutionsOnBearing(along, centres[1], candidates, count);
             break;
         }
-        case 4: {
+        case BILATERATE_BEARING_LENGTH: {
             count = CutLineWithCircle(centres[0], targetBearing, centres[1], otherLength, candidates);
             count = KeepSolutionsOnBearing(targetBearing, centres[0], candidates, count);
             break;

@@ -21,6 +21,13 @@ inline constexpr std::uint16_t BILATERATION_NOT_APPLICABLE = 65535;
 // How far a candidate's direction may stray from a bearing and still lie on it, in radians.
 inline constexpr double BILATERATION_BEARING_TOLERANCE = 0.005;
 
+// What Solve is given, for the target and the other dimension in that order: two lengths,
+// two bearings, a length and a bearing, a bearing and a length (Bilateration1 to 4).
+inline constexpr std::int32_t BILATERATE_LENGTHS = 1;
+inline constexpr std::int32_t BILATERATE_BEARINGS = 2;
+inline constexpr std::int32_t BILATERATE_LENGTH_BEARING = 3;
+inline constexpr std::int32_t BILATERATE_BEARING_LENGTH = 4;
+
 class ORBEL_API clsConstrainer {
 public:
     // Collects the dependents of the target from the current document and the constraints
@@ -54,9 +61,10 @@ public:
     clsDimensionList* GetDependents() const { return m_pDependents; }
 
     // Lengths in micro-units, bearings binary angles. Each answers the number of solutions
-    // found (1 or 2) when the point moved, 0 when there is none, 65535 when bilateration does
-    // not apply, the two dimensions share no end or the document refused the edit. With cycle
-    // set and the point already on one of two solutions, it goes to the other one.
+    // found (1 or 2) when the point moved, 0 when there is none, BILATERATION_NOT_APPLICABLE
+    // when bilateration does not apply, the two dimensions share no end or the document
+    // refused the edit. With cycle set and the point already on one of two solutions, it
+    // goes to the other one.
     std::uint16_t Bilateration1(double targetLength, double otherLength, std::uint8_t cycle);
     std::uint16_t Bilateration2(BinaryAngle targetBearing, BinaryAngle otherBearing, std::uint8_t cycle);
     std::uint16_t Bilateration3(double targetLength, BinaryAngle otherBearing, std::uint8_t cycle);
@@ -65,8 +73,9 @@ public:
     std::uint16_t Solve(double targetLength, double otherLength, BinaryAngle targetBearing, BinaryAngle otherBearing,
                         std::uint8_t cycle, std::int32_t mode);
 
-    // 0x20001: the target sends one redraw of the union of every dependent's and its own
-    // bounds; 0x290001: each dependent, then the target, sends it with itself; else nothing.
+    // NOTIFY_REDRAW: the target sends one redraw of the union of every dependent's and its own
+    // bounds; NOTIFY_DIMENSION_CHANGED: each dependent, then the target, sends it with itself;
+    // else nothing.
     void NotifyDependents(std::int32_t code);
     // Suspends (begin) or resumes the notifications of the dependents and the target; with
     // redraw, one redraw goes out before the begin and after the end.

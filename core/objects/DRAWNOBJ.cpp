@@ -690,8 +690,8 @@ void clsDrawnObject::DestroyTrackingMarks(std::int16_t group) {
 
 void clsDrawnObject::ReportReferences(const char* context) {
     const std::int32_t mode = GetCoreGlobal(ReferenceReportMode);
-    if (mode == 1) SetCoreGlobal(ReferenceReportMode, 2);
-    if (mode == 0 || mode == 1) {
+    if (mode == REFERENCE_REPORT_FIRST) SetCoreGlobal(ReferenceReportMode, REFERENCE_REPORT_NONE);
+    if (mode == REFERENCE_REPORT_ALL || mode == REFERENCE_REPORT_FIRST) {
         // The wrapper's count as one AddRef and one Release would give it, read without
         // the pair: at count 1 that Release would detach the wrapper.
         const long comCount = m_pWrapper ? static_cast<long>(m_pWrapper->GetRefCount()) : 0;

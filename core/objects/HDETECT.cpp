@@ -195,6 +195,7 @@ bool clsHitQuery::HitTest(clsDrawnObject* object, bool* proceed) {
             case CLASSID_PROXY_SHAPE:
                 return HitTestSymbol(symbol, symbol->GetPlacingTransform());
             default:
+                // The file and line shown are fixed, not this source's: users know the report by them.
                 CoreError("HDETECT", 514, CORE_ERROR, "Unknown shape type!");
                 return false;
             }

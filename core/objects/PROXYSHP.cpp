@@ -59,6 +59,7 @@ const char* OpCodeName(std::int32_t code) {
 bool clsShapeRuleCondition::Evaluate() const {
     if (m_nOpCode == SHAPE_OP_NONE || !m_pVariable || m_pVariable->GetType() == CV_EMPTY) return true;
     if (m_nOpCode < SHAPE_OP_EQ || m_nOpCode > SHAPE_OP_OUT) {
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("SHAPE", 740, CORE_ERROR, "Bad Shape Rule OpCode");
         return false;
     }
@@ -135,6 +136,7 @@ clsList* clsProxyShape::Collect(const clsShapeRule& rule, clsList* list, bool ne
     else if (nested)
         list->RemoveAll();
     if (++ProxyDepth >= PROXY_NESTING_LIMIT) {
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("SHAPE", 763, CORE_ERROR, "Proxy shape nesting too deep, or circular reference");
         --ProxyDepth;
         return nullptr;

@@ -57,9 +57,10 @@ clsShape::clsShape(const char* name) : m_strName(name ? name : "") {}
 
 clsShape::~clsShape() {
     if (m_nCoreRefCount > 0 || m_cRef > 0) {
-        const std::int32_t mode = GetCoreGlobal(1);
-        if (mode == 0 || mode == 1) {
-            if (mode == 1) SetCoreGlobal(1, 2);
+        const std::int32_t mode = GetCoreGlobal(ShapeReferenceReportMode);
+        if (mode == REFERENCE_REPORT_ALL || mode == REFERENCE_REPORT_FIRST) {
+            if (mode == REFERENCE_REPORT_FIRST) SetCoreGlobal(ShapeReferenceReportMode, REFERENCE_REPORT_NONE);
+            // The file and line shown are fixed, not this source's: users know the report by them.
             CoreError("SHAPE", 159, CORE_ERROR,
                       "Shape '%s' appears to be referenced on destruction\nCoreRefCount=%ld  COMRefCount=%ld",
                       m_strName.c_str(), static_cast<long>(m_nCoreRefCount), static_cast<long>(m_cRef));
@@ -73,6 +74,7 @@ void clsShape::DestroyIfUnreferenced() {
 
 std::int32_t clsShape::CoreRelease() {
     --m_nCoreRefCount;
+    // The file and line shown are fixed, not this source's: users know the report by them.
     if (m_nCoreRefCount < 0)
         CoreError("SHAPE", 140, CORE_ERROR, "Shape reference count = %ld", static_cast<long>(m_nCoreRefCount));
     return m_nCoreRefCount;
@@ -169,6 +171,7 @@ clsList* clsVectorShape::CloneElements() const {
         if (m_Elements.GetAt(i, &element) != 0 || !element) continue;
         clsDrawnObject* clone = element->Clone(nullptr);
         if (!clone) {
+            // The file and line shown are fixed, not this source's: users know the report by them.
             CoreError("SHAPE", 342, CORE_ERROR, "Failed to clone shape feature!");
             continue;
         }
@@ -231,6 +234,7 @@ void clsVectorShape::RecomputeBounds() {
 
 void clsVectorShape::ComputeBounds() {
     if (ShapeNestingDepth > SHAPE_NESTING_LIMIT) {
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("SHAPE", 248, CORE_ERROR, "Potential circular reference in nested shape!");
         return;
     }
@@ -522,6 +526,7 @@ clsShape* clsShapeDictionary::ShapeAt(std::int32_t index) const {
 
 std::int32_t clsShapeDictionary::Add(clsShape* shape) {
     if (!shape) {
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("SHAPE", 1048, CORE_ERROR, "clsShapeDictionary: tried to add with bad name/shape\n");
         return -1;
     }

@@ -76,6 +76,7 @@ clsShape* clsSymbol::GetShape() const {
 
 void clsSymbol::SetShape(clsShape* shape) {
     BeginGeometryChange();
+    // The file and line shown are fixed, not this source's: users know the report by them.
     if (!shape) CoreError("SYMBOL", 292, CORE_ERROR, "Shape set to NULL");
     TakeShape(shape);
     NotifyChange(NOTIFY_SYMBOL_CHANGED);

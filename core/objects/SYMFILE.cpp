@@ -299,6 +299,7 @@ void clsSymbolFile::FinishReplacement(bool sound) {
         ec.clear();
         std::filesystem::rename(temporary, target, ec);
         if (!ec) return;
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("SYMFILE", 2029, CORE_ERROR, "Error renaming temporary file: %d", ec.value());
         m_bWriteFailed = true;
     }
@@ -377,6 +378,7 @@ std::int32_t clsSymbolFile::Read(clsShapeDictionary* dictionary, clsShapeDiction
                      [](const Report& a, const Report& b) { return a.line < b.line; });
     if (!m_Reports.empty()) first = m_Reports.front().code;
     for (const Report& report : m_Reports) {
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("SYMFILE", 179, CORE_WARNING, "Error in symbol file\n '%s' line %ld:\n %s", m_strFileName.c_str(),
                   static_cast<long>(report.line), SymbolFileMessage(report.code));
     }
@@ -977,6 +979,7 @@ bool clsSymbolFile::WriteShape(clsShape* shape) {
             if (!attribute.empty()) {
                 const std::size_t bar = attribute.find('|', 1);
                 if (bar == std::string::npos) {
+                    // The file and line shown are fixed, not this source's: users know the report by them.
                     CoreError("SYMFILE", 1586, CORE_ERROR, "Malformatted attribute string");
                 } else if (!PutFormatted("  ATTR '%s' %s", attribute.substr(0, bar).c_str(),
                                          attribute.substr(bar + 1).c_str())) {
@@ -1021,9 +1024,11 @@ bool clsSymbolFile::WriteShape(clsShape* shape) {
         return PutFormatted("END") && PutFormatted("%s", "");
     }
     case CLASSID_UNRESOLVED_SHAPE:
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("SYMFILE", 1625, CORE_ERROR, "Unresolved shape kicking about in the shape dictionary!");
         return true;
     default:
+        // The file and line shown are fixed, not this source's: users know the report by them.
         CoreError("SYMFILE", 1629, CORE_ERROR, "Unknown shape type!");
         return true;
     }

@@ -1,7 +1,7 @@
-// The demand-loaded vector dataset: the features of one vector file (a data source of type 3,
-// or a vector tile of the demand manager), read through the import driver the first time a
-// feature, a count or a query needs them and dropped again when unused for their lifetime.
-// Connecting only makes (or finds) the file's area.
+// The demand-loaded vector dataset: the features of one vector file (a data source of type
+// DSTYPE_DEMAND_VECTOR, or a vector tile of the demand manager), read through the import
+// driver the first time a feature, a count or a query needs them and dropped again when unused
+// for their lifetime. Connecting only makes (or finds) the file's area.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +88,7 @@ public:
     bool DoIdleWork() override;
     void OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) override;
 
-    // 0 for a data source of type 3, else DS_WRONG_SOURCE.
+    // 0 for a data source of type DSTYPE_DEMAND_VECTOR, else DS_WRONG_SOURCE.
     static std::int32_t AcceptsDatasource(clsDatasource* source);
     // The file, bounds and area number the record's connection string names; 0 or
     // DS_WRONG_SOURCE.

@@ -36,6 +36,11 @@ constexpr std::int32_t DRAWING_QUERY_TYPE = 0x2B0000;
 constexpr std::int16_t QUERY_LIMITED_FLAG = 0x40;
 constexpr std::int16_t QUERY_SCALE_FLAG = 0x80;
 constexpr std::int16_t BAG_SEARCH_FLAGS = 0x80;
+// Walk modes and query flags: what is not paged in (tiles, or a child's quadrants) waits
+// until what is was walked, or is passed over; -1 asks for the first.
+constexpr std::int16_t USE_DEFAULT = -1;
+constexpr std::int16_t DEFER_NOT_PAGED_IN = 1;
+constexpr std::int16_t SKIP_NOT_PAGED_IN = 2;
 constexpr int ANSWER_YES = 6;
 // Connection strings of tile data sources are in thousands of micro-units.
 constexpr double CONNECTION_UNIT = 1000.0;
@@ -338,7 +343,7 @@ clsDrawnObject* clsDemandManager::FindFeatureResident(std::int32_t id, std::int3
 std::int32_t clsDemandManager::ForEachFeature(DatasetFeatureFunc callback, void* context, const Rectangle& region,
                                               std::int16_t mode) {
     if (!m_pTiles) return DS_OK;
-    if (mode == -1) mode = 1;
+    if (mode == USE_DEFAULT) mode = DEFER_NOT_PAGED_IN;
     std::vector<std::int32_t> found;
     clsSpatialBagSearch search(m_pTiles.get(), &region, BAG_SEARCH_FLAGS);
     clsSpatialBagEntry entry;
@@ -353,8 +358,8 @@ std::int32_t clsDemandManager::ForEachFeature(DatasetFeatureFunc callback, void*
         if (!m_pTiles) return DS_OK;
         clsDataset* child = GetChildOfArea(areaID);
         if (!child) {
-            if (mode & 2) continue;
-            if (mode & 1) {
+            if (mode & SKIP_NOT_PAGED_IN) continue;
+            if (mode & DEFER_NOT_PAGED_IN) {
                 pending.push_back(areaID);
                 continue;
             }
@@ -379,7 +384,7 @@ std::int32_t clsDemandManager::ForEachFeature(DatasetFeatureFunc callback, void*
 std::int32_t clsDemandManager::RunQuery(clsQuery* query, std::int16_t flags) {
     if (!query) return DS_FAILED;
     if (!m_pTiles) return DS_OK;
-    if (flags == -1) flags = 1;
+    if (flags == USE_DEFAULT) flags = DEFER_NOT_PAGED_IN;
     const Rectangle rect = query->GetRect();
     // The bag's size filter works only with its own flag on: 0x80 alone would leave it off.
     const bool scaled = (flags & QUERY_SCALE_FLAG) != 0;

@@ -1,8 +1,8 @@
-// The demand manager: the container behind a data source of demand-loaded tiles (type 4). It
-// reads a catalogue of tiles, a DLD catalogue or a database table, into one map area per tile
-// kept in a spatial bag, and pages the tiles in as child datasets when a query, a look-up or
-// an edit reaches them (demand vector datasets for vector tiles, demand rasters for raster
-// tiles), freeing the least recently used ones again.
+// The demand manager: the container behind a data source of demand-loaded tiles
+// (DSTYPE_DEMAND_MANAGER). It reads a catalogue of tiles, a DLD catalogue or a database table,
+// into one map area per tile kept in a spatial bag, and pages the tiles in as child datasets
+// when a query, a look-up or an edit reaches them (demand vector datasets for vector tiles,
+// demand rasters for raster tiles), freeing the least recently used ones again.
 #pragma once
 
 #include <cstdint>
@@ -119,7 +119,7 @@ public:
     void SetOption(const char* name, void* value) override;
     void OnNotify(std::int32_t code, void* parameter, void* sender, bool* handled) override;
 
-    // 0 for a record of type 4, else DS_WRONG_SOURCE.
+    // 0 for a record of type DSTYPE_DEMAND_MANAGER, else DS_WRONG_SOURCE.
     static std::int32_t AcceptsDatasource(const clsDatasource* source);
 
     // What a connection string names: the catalogue file (the base name with ".DLD" or

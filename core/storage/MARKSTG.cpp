@@ -165,14 +165,14 @@ std::int32_t clsMarkerSearch::Next(clsMarker** out) {
 // ---- Group iterator ----
 
 clsMarkerGroupIterator::clsMarkerGroupIterator(const clsMarkStore& store, std::int32_t groups)
-    : m_Store(store), m_nGroups(std::clamp(groups, 0, 256)) {}
+    : m_Store(store), m_nGroups(std::clamp<std::int32_t>(groups, 0, MARKER_GROUP_COUNT)) {}
 
 std::int32_t clsMarkerGroupIterator::Next(clsMarker** out) {
-    while (m_nNext < (static_cast<std::uint64_t>(m_nGroups) << 24)) {
-        const auto& group = m_Store.m_Groups[m_nNext >> 24];
+    while (m_nNext < (static_cast<std::uint64_t>(m_nGroups) << MARKER_GROUP_SHIFT)) {
+        const auto& group = m_Store.m_Groups[m_nNext >> MARKER_GROUP_SHIFT];
         const auto it = group.lower_bound(static_cast<std::uint32_t>(m_nNext));
         if (it == group.end()) {
-            m_nNext = ((m_nNext >> 24) + 1) << 24;
+            m_nNext = ((m_nNext >> MARKER_GROUP_SHIFT) + 1) << MARKER_GROUP_SHIFT;
             continue;
         }
         m_nNext = static_cast<std::uint64_t>(it->first) + 1;
@@ -189,7 +189,7 @@ clsMarkStore::clsMarkStore() = default;
 clsMarkStore::~clsMarkStore() {
     // Listeners may be going too: nothing is announced any more.
     m_Notifier.Suspend();
-    for (std::uint32_t group = 0; group < 256; ++group) UnmarkGroup(group << 24);
+    for (std::uint32_t group = 0; group < MARKER_GROUP_COUNT; ++group) UnmarkGroup(group << MARKER_GROUP_SHIFT);
 }
 
 std::int32_t clsMarkStore::GetMarkerCount() const {
@@ -218,7 +218,7 @@ bool clsMarkStore::Holds(const clsMarker* marker) const {
 }
 
 clsMarker* clsMarkStore::FindMarker(std::uint32_t serial) const {
-    const Group& group = m_Groups[serial >> 24];
+    const Group& group = m_Groups[serial >> MARKER_GROUP_SHIFT];
     const auto it = group.find(serial);
     return it == group.end() ? nullptr : it->second;
 }
@@ -234,14 +234,14 @@ void clsMarkStore::GridRemove(clsMarker* marker) {
 }
 
 std::uint32_t clsMarkStore::ChooseSerial(std::uint32_t serial) const {
-    const std::uint32_t group = serial >> 24;
+    const std::uint32_t group = serial >> MARKER_GROUP_SHIFT;
     if (group == POI_GROUP) return 0;
-    if ((serial & 0xFFFFFF) == 0) {
+    if ((serial & MARKER_NUMBER_MASK) == 0) {
         const Group& markers = m_Groups[group];
         if (markers.empty()) return serial + 1;
         const std::uint32_t last = markers.rbegin()->first;
         // A full group takes no more: the next number would fall into the next group.
-        if ((last & 0xFFFFFF) == 0xFFFFFF) return 0;
+        if ((last & MARKER_NUMBER_MASK) == MARKER_NUMBER_MASK) return 0;
         return last + 1;
     }
     return FindMarker(serial) ? 0 : serial;
@@ -297,16 +297,16 @@ std::uint32_t clsMarkStore::CreatePointOfInterest(std::uint32_t serial, const cl
                                                   std::int32_t markupFilter, std::int32_t tag) {
     if (!IsPlaceable(point)) return 0;
     const Group& group = m_Groups[POI_GROUP];
-    if ((serial & 0xFFFFFF) == 0) {
+    if ((serial & MARKER_NUMBER_MASK) == 0) {
         if (group.empty()) {
-            serial = (POI_GROUP << 24) | 1;
+            serial = (POI_GROUP << MARKER_GROUP_SHIFT) | 1;
         } else {
             const std::uint32_t last = group.rbegin()->first;
-            if (last == 0xFFFFFFFF) return 0;
+            if (last == ((POI_GROUP << MARKER_GROUP_SHIFT) | MARKER_NUMBER_MASK)) return 0;
             serial = last + 1;
         }
     } else {
-        serial = (POI_GROUP << 24) | (serial & 0xFFFFFF);
+        serial = (POI_GROUP << MARKER_GROUP_SHIFT) | (serial & MARKER_NUMBER_MASK);
         if (FindMarker(serial)) return 0;
     }
     auto* poi = new clsPointOfInterest(serial, point);
@@ -335,7 +335,7 @@ std::unique_ptr<clsSortedSet> clsMarkStore::MarkersInRange(std::uint32_t first, 
                                                           CompareMarkerSerials)
                          : std::make_unique<clsSortedSet>(static_cast<std::int16_t>(sizeof(std::uint32_t)),
                                                           CompareSerials);
-    for (std::uint32_t g = first >> 24; g <= (last >> 24) && first <= last; ++g) {
+    for (std::uint32_t g = first >> MARKER_GROUP_SHIFT; g <= (last >> MARKER_GROUP_SHIFT) && first <= last; ++g) {
         const Group& group = m_Groups[g];
         for (auto it = group.lower_bound(first); it != group.end() && it->first <= last; ++it) {
             if (asMarkers) set->Add(&it->second);
@@ -376,7 +376,7 @@ std::int32_t clsMarkStore::UnmarkRange(std::uint32_t first, std::uint32_t last) 
     if (first > last) return 0;
     // Tracking entries go first, so that no removal finds another marker half taken out.
     std::vector<clsMarker*> markers;
-    for (std::uint32_t g = first >> 24; g <= (last >> 24); ++g) {
+    for (std::uint32_t g = first >> MARKER_GROUP_SHIFT; g <= (last >> MARKER_GROUP_SHIFT); ++g) {
         const Group& group = m_Groups[g];
         for (auto it = group.lower_bound(first); it != group.end() && it->first <= last; ++it)
             markers.push_back(it->second);
@@ -390,8 +390,8 @@ std::int32_t clsMarkStore::UnmarkRange(std::uint32_t first, std::uint32_t last) 
 }
 
 std::int32_t clsMarkStore::UnmarkGroup(std::uint32_t serial) {
-    const std::uint32_t group = serial >> 24;
-    return UnmarkRange(group << 24, (group << 24) | 0xFFFFFF);
+    const std::uint32_t group = serial >> MARKER_GROUP_SHIFT;
+    return UnmarkRange(group << MARKER_GROUP_SHIFT, (group << MARKER_GROUP_SHIFT) | MARKER_NUMBER_MASK);
 }
 
 // ---- Changes ----
@@ -553,19 +553,19 @@ void clsMarkStore::PlaceOnFeature(clsMarker* marker, clsDrawnObject* feature) {
         if (i < n - 1 || closed) feature->GetPoint((i + 1) % n, &next);
         if (i >= 1 || closed) feature->GetPoint((i - 1 + n) % n, &previous);
         std::int32_t mode = marker->GetFlags() & TRACK_MODE_MASK;
-        if (mode != 0) {
+        if (mode != TRACK_MODE_KEEP) {
             if (feature->IsKindOf(CLASSID_TEXT) || feature->IsKindOf(CLASSID_SYMBOL)) {
                 if (auto* text = dynamic_cast<clsText*>(feature)) marker->SetAngle(text->GetAngle());
                 else if (auto* symbol = dynamic_cast<clsSymbol*>(feature)) marker->SetAngle(symbol->GetAngle());
             } else {
                 const bool previousSame = previous == p, nextSame = next == p;
-                if (previousSame && nextSame) mode = 0;
-                else if (previousSame) mode = 1;
-                else if (nextSame) mode = 3;
+                if (previousSame && nextSame) mode = TRACK_MODE_KEEP;
+                else if (previousSame) mode = TRACK_MODE_NEXT;
+                else if (nextSame) mode = TRACK_MODE_PREVIOUS;
                 const BinaryAngle forward = p.BinaryAngleTo(next), backward = previous.BinaryAngleTo(p);
-                if (mode == 1) marker->SetAngle(forward);
-                else if (mode == 3) marker->SetAngle(backward);
-                else if (mode == 2) {
+                if (mode == TRACK_MODE_NEXT) marker->SetAngle(forward);
+                else if (mode == TRACK_MODE_PREVIOUS) marker->SetAngle(backward);
+                else if (mode == TRACK_MODE_BISECTOR) {
                     const auto sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(forward) +
                                                                static_cast<std::uint32_t>(backward));
                     marker->SetAngle(sum / 2);
@@ -665,8 +665,9 @@ void clsMarkStore::Drop(clsDrawnObject* feature) {
 
 void clsMarkStore::RemoveTrackers(clsDrawnObject* feature, std::int16_t group) {
     const FeatureKey key(feature->GetAreaID(), feature->GetID());
+    const bool everyGroup = group == TRACKING_MARKS_ALL_GROUPS;
     for (clsMarker* marker : TrackersOf(key))
-        if (Tracks(key, marker) && (group == 0xFF || marker->GetGroup() == static_cast<std::uint32_t>(group)))
+        if (Tracks(key, marker) && (everyGroup || marker->GetGroup() == static_cast<std::uint32_t>(group)))
             RemoveMarker(marker);
 }
 

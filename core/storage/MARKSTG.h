@@ -31,7 +31,14 @@ inline constexpr std::int32_t CLASSID_EXTENDED_MARKER = 0x650000;
 inline constexpr std::int32_t CLASSID_TRACKING_MARKER = 0x660000;
 inline constexpr std::int32_t CLASSID_POINT_OF_INTEREST = 0x880000;
 
-inline constexpr std::uint16_t TRACK_MODE_MASK = 3;           // 0 keep, 1 next, 2 bisector, 3 previous
+inline constexpr std::uint16_t TRACK_MODE_MASK = 3;
+// The modes under the mask: the marker keeps its angle, or takes the bearing of the segment
+// to the next vertex, the bisector of the two, or that of the segment from the previous one.
+inline constexpr std::uint16_t TRACK_MODE_KEEP = 0;
+inline constexpr std::uint16_t TRACK_MODE_NEXT = 1;
+inline constexpr std::uint16_t TRACK_MODE_BISECTOR = 2;
+inline constexpr std::uint16_t TRACK_MODE_PREVIOUS = 3;
+
 inline constexpr std::uint16_t TRACK_KEEP_INDEX = 4;          // no re-snapping when the geometry is replaced
 inline constexpr std::uint16_t TRACK_DELETE_WITH_VERTEX = 8;
 inline constexpr std::uint16_t TRACK_KEEP_ON_DESTROY = 0x10;
@@ -40,7 +47,13 @@ inline constexpr std::uint16_t TRACK_PENDING = 0x20;
 // The store's change notice; the parameter is the Rectangle to redraw.
 inline constexpr std::int32_t NOTIFY_MARKERS_CHANGED = 0x550001;
 
+// A serial's top byte is its group, the rest its number in the group.
+inline constexpr std::uint32_t MARKER_GROUP_COUNT = 256;
+inline constexpr int MARKER_GROUP_SHIFT = 24;
+inline constexpr std::uint32_t MARKER_NUMBER_MASK = 0xFFFFFF;
 inline constexpr std::uint32_t POI_GROUP = 255;
+// The group of a NOTIFY_TRACKING_MARKS notice that stands for every group.
+inline constexpr std::int16_t TRACKING_MARKS_ALL_GROUPS = 0xFF;
 inline constexpr std::int32_t MARKER_NO_INDEX = 0x7FFFFFFF;
 inline constexpr std::int32_t MARKER_SCALE_ONE = 1000;
 
@@ -71,7 +84,7 @@ public:
     virtual std::uint16_t GetFlags() const { return 0; }
 
     std::uint32_t GetID() const { return m_nSerial; }
-    std::uint32_t GetGroup() const { return m_nSerial >> 24; }
+    std::uint32_t GetGroup() const { return m_nSerial >> MARKER_GROUP_SHIFT; }
     // z unassigned, precision index 3.
     clsDPoint GetPosition() const;
     void SetPosition(const clsDPoint& point);
@@ -328,7 +341,7 @@ private:
 
     friend class clsMarkerGroupIterator;
 
-    Group m_Groups[256];
+    Group m_Groups[MARKER_GROUP_COUNT];
     clsMarkerGrid m_Grid;
     std::multimap<FeatureKey, clsMarker*> m_Tracking;
     std::map<FeatureKey, std::uint16_t> m_PendingFeatures;

@@ -1,4 +1,4 @@
-// The native dataset: the document's own vector features and areas (data sources of type 1).
+// The native dataset: the document's own vector features and areas (data sources of type DSTYPE_NATIVE).
 // Its features live in a paged quadtree whose quadrant streams, feature indexes and saved
 // state ("QtState": the area list, then the tree's node records) sit in a sub-storage of the
 // document's storages named by the data source's connection string.

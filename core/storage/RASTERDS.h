@@ -1,10 +1,10 @@
 // Raster datasets: datasets that hold raster objects instead of vector features. The base
 // keeps the rasters of one data source in a plain feature list with the data source record
-// and the tile cache. The native raster dataset (data sources of type 2) keeps its areas,
-// rasters and tiles inside the document, under a sub-storage named by the connection string
-// ("FtrState": the area list, then the rasters). The demand raster dataset (type 6) shows one
-// image file as one area and imports it on first use, its tiles cut from the image as they
-// are drawn.
+// and the tile cache. The native raster dataset (data sources of type DSTYPE_NATIVE_RASTER)
+// keeps its areas, rasters and tiles inside the document, under a sub-storage named by the
+// connection string ("FtrState": the area list, then the rasters). The demand raster dataset
+// (DSTYPE_DEMAND_RASTER) shows one image file as one area and imports it on first use, its
+// tiles cut from the image as they are drawn.
 #pragma once
 
 #include <cstdint>
@@ -93,10 +93,10 @@ public:
     using clsAreaListCursor::clsAreaListCursor;
 };
 
-// Rasters, areas and tiles of a data source of type 2, kept in the document under the
-// sub-storage its connection string names. Owns its storage manager and its areas (one
-// reference each) while connected. Connect starts empty; Reconnect reads back the areas and
-// rasters of the last Flush.
+// Rasters, areas and tiles of a data source of type DSTYPE_NATIVE_RASTER, kept in the document
+// under the sub-storage its connection string names. Owns its storage manager and its areas
+// (one reference each) while connected. Connect starts empty; Reconnect reads back the areas
+// and rasters of the last Flush.
 class ORBEL_API clsNativeRaster : public clsRasterDataset {
 public:
     explicit clsNativeRaster(std::uint32_t id = DATASET_ALLOCATE_ID);
@@ -132,7 +132,7 @@ public:
     bool HasArea(std::int32_t areaID) { return GetArea(areaID) != nullptr; }
     clsStorageManager* GetStorageManager() const { return m_pStorage; }
 
-    // 0 for a record of type 2, else DS_WRONG_SOURCE.
+    // 0 for a record of type DSTYPE_NATIVE_RASTER, else DS_WRONG_SOURCE.
     static std::int32_t AcceptsDatasource(clsDatasource* source);
     // Builds the connection (record kept, raster list, storage manager, cache, area list)
     // without announcing it.
@@ -165,11 +165,11 @@ private:
     bool m_bDone = false;
 };
 
-// One image file (a data source of type 6) shown as one area. Connecting reads nothing: the
-// image is imported, its tiles cut lazily and never stored, at the first look-up, query,
-// walk or edit that needs it. A failed import leaves it not loaded, so the next use tries
-// again; Disconnect forgets the import, so a reconnected dataset imports afresh. Keeps
-// nothing in the document (Flush answers 0).
+// One image file (a data source of type DSTYPE_DEMAND_RASTER) shown as one area. Connecting
+// reads nothing: the image is imported, its tiles cut lazily and never stored, at the first
+// look-up, query, walk or edit that needs it. A failed import leaves it not loaded, so the
+// next use tries again; Disconnect forgets the import, so a reconnected dataset imports
+// afresh. Keeps nothing in the document (Flush answers 0).
 class ORBEL_API clsDemandRaster : public clsRasterDataset {
 public:
     explicit clsDemandRaster(std::uint32_t id = DATASET_ALLOCATE_ID);
@@ -218,7 +218,7 @@ public:
     const std::string& GetImagePath() const { return m_strImagePath; }
     const clsPropertyList& GetDisplayProperties() const { return m_DisplayProperties; }
 
-    // 0 for a record of type 6, else DS_WRONG_SOURCE.
+    // 0 for a record of type DSTYPE_DEMAND_RASTER, else DS_WRONG_SOURCE.
     static std::int32_t AcceptsDatasource(const clsDatasource* source);
     // The image, its sheet bounds and its area number from the connection string: either a
     // path (in double quotes when it holds blanks) and origin x, origin y, width and height

@@ -21,8 +21,6 @@
 
 namespace {
 
-// Type of the data sources this dataset serves.
-constexpr std::int32_t DEMAND_RASTER_SOURCE_TYPE = 6;
 // The demand manager writes bounds in thousands of micro-units.
 constexpr double CONNECTION_UNIT = 1000.0;
 
@@ -143,7 +141,7 @@ void clsDemandRaster::ReleaseArea() {
 bool clsDemandRaster::HasArea(std::int32_t areaID) const { return m_pArea && m_pArea->GetAreaID() == areaID; }
 
 std::int32_t clsDemandRaster::AcceptsDatasource(const clsDatasource* source) {
-    return source && source->GetType() == DEMAND_RASTER_SOURCE_TYPE ? DS_OK : DS_WRONG_SOURCE;
+    return source && source->GetType() == DSTYPE_DEMAND_RASTER ? DS_OK : DS_WRONG_SOURCE;
 }
 
 std::int32_t clsDemandRaster::ParseConnection(const clsDatasource* source, std::string* path, Rectangle* rect,

@@ -116,7 +116,7 @@ const clsFontDef* clsFontMap::GetDefaultFont(std::int32_t code) const {
     auto it = m_Entries.find(code);
     if (it == m_Entries.end()) it = m_Entries.find(DEFAULT_FONT_CODE);
     if (it != m_Entries.end()) return it->second.get();
-    // Users know this report by its file and line.
+    // The file and line shown are fixed, not this source's: users know the report by them.
     CoreError("FMAP", 254, CORE_ERROR, "Font mapper unable to get default font definition to measure text with.");
     return nullptr;
 }

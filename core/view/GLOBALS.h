@@ -8,10 +8,17 @@
 
 #include "core/export.h"
 
-// Index of the core global that decides how a drawn object destroyed while referenced is
-// reported: 0 reports, 1 reports once and then switches to 2, 2 and above stay silent.
+// Indexes of the core globals that decide how a drawn object (a shape) destroyed while
+// referenced is reported.
 inline constexpr std::int32_t ReferenceReportMode = 0;
+inline constexpr std::int32_t ShapeReferenceReportMode = 1;
 inline constexpr std::int32_t CORE_GLOBAL_COUNT = 2;
+
+// Their values: every one reported; the first reported, then the mode moves to
+// REFERENCE_REPORT_NONE; none (so is any other value).
+inline constexpr std::int32_t REFERENCE_REPORT_ALL = 0;
+inline constexpr std::int32_t REFERENCE_REPORT_FIRST = 1;
+inline constexpr std::int32_t REFERENCE_REPORT_NONE = 2;
 
 // Settings 0 and 1 (0 at start); other indexes read 0.
 ORBEL_API std::int32_t GetCoreGlobal(std::int32_t index);

@@ -137,9 +137,9 @@ struct ModeCase {
 std::uint16_t RunMode(clsConstrainer& c, const ModeCase& k) {
     const std::uint8_t cycle = k.cycle ? 1 : 0;
     switch (k.mode) {
-        case 1: return c.Bilateration1(k.a * 1e6, k.b * 1e6, cycle);
-        case 2: return c.Bilateration2(Deg(k.a), Deg(k.b), cycle);
-        case 3: return c.Bilateration3(k.a * 1e6, Deg(k.b), cycle);
+        case BILATERATE_LENGTHS: return c.Bilateration1(k.a * 1e6, k.b * 1e6, cycle);
+        case BILATERATE_BEARINGS: return c.Bilateration2(Deg(k.a), Deg(k.b), cycle);
+        case BILATERATE_LENGTH_BEARING: return c.Bilateration3(k.a * 1e6, Deg(k.b), cycle);
         default: return c.Bilateration4(Deg(k.a), k.b * 1e6, cycle);
     }
 }
@@ -147,23 +147,23 @@ std::uint16_t RunMode(clsConstrainer& c, const ModeCase& k) {
 const double ROOT65 = std::sqrt(65.0);
 
 const ModeCase MODE_CASES[] = {
-    {"two lengths", 1, 6, 8, false, false, 2, M(3.6, 4.8)},
-    {"lengths as they are stay", 1, 5, ROOT65, false, false, 2, M(3, 4)},
-    {"lengths as they are cycle", 1, 5, ROOT65, true, false, 2, M(3, -4)},
-    {"circles apart", 1, 1, 1, false, false, 0, M(3, 4)},
-    {"negative length", 3, -5, 180, false, false, 0, M(3, 4)},
-    {"length no number", 3, std::nan(""), 180, false, false, 0, M(3, 4)},
-    {"other length infinite", 4, 0, HUGE_VAL, false, false, 0, M(3, 4)},
-    {"two bearings", 2, 90, 135, false, false, 1, M(0, 10)},
-    {"parallel bearings", 2, 0, 180, false, false, 0, M(3, 4)},
-    {"length and other bearing", 3, 5, 180, false, false, 2, M(5, 0)},
-    {"due north meets once", 3, 12, 90, false, false, 1, M(10, 6.633)},  // on the millimetre
-    {"circle behind other end", 3, 5, 0, false, false, 0, M(3, 4)},
-    {"reversed other bearing", 3, 5, 0, false, true, 2, M(5, 0)},
-    {"reversed circle behind", 3, 5, 180, false, true, 0, M(3, 4)},
-    {"bearing and other length", 4, 0, 5, false, false, 2, M(5, 0)},
-    {"target bearing meets once", 4, 90, 10 * std::sqrt(2.0), false, false, 1, M(0, 10)},
-    {"circle behind start", 4, 180, 5, false, false, 0, M(3, 4)},
+    {"two lengths", BILATERATE_LENGTHS, 6, 8, false, false, 2, M(3.6, 4.8)},
+    {"lengths as they are stay", BILATERATE_LENGTHS, 5, ROOT65, false, false, 2, M(3, 4)},
+    {"lengths as they are cycle", BILATERATE_LENGTHS, 5, ROOT65, true, false, 2, M(3, -4)},
+    {"circles apart", BILATERATE_LENGTHS, 1, 1, false, false, 0, M(3, 4)},
+    {"negative length", BILATERATE_LENGTH_BEARING, -5, 180, false, false, 0, M(3, 4)},
+    {"length no number", BILATERATE_LENGTH_BEARING, std::nan(""), 180, false, false, 0, M(3, 4)},
+    {"other length infinite", BILATERATE_BEARING_LENGTH, 0, HUGE_VAL, false, false, 0, M(3, 4)},
+    {"two bearings", BILATERATE_BEARINGS, 90, 135, false, false, 1, M(0, 10)},
+    {"parallel bearings", BILATERATE_BEARINGS, 0, 180, false, false, 0, M(3, 4)},
+    {"length and other bearing", BILATERATE_LENGTH_BEARING, 5, 180, false, false, 2, M(5, 0)},
+    {"due north meets once", BILATERATE_LENGTH_BEARING, 12, 90, false, false, 1, M(10, 6.633)},  // on the millimetre
+    {"circle behind other end", BILATERATE_LENGTH_BEARING, 5, 0, false, false, 0, M(3, 4)},
+    {"reversed other bearing", BILATERATE_LENGTH_BEARING, 5, 0, false, true, 2, M(5, 0)},
+    {"reversed circle behind", BILATERATE_LENGTH_BEARING, 5, 180, false, true, 0, M(3, 4)},
+    {"bearing and other length", BILATERATE_BEARING_LENGTH, 0, 5, false, false, 2, M(5, 0)},
+    {"target bearing meets once", BILATERATE_BEARING_LENGTH, 90, 10 * std::sqrt(2.0), false, false, 1, M(0, 10)},
+    {"circle behind start", BILATERATE_BEARING_LENGTH, 180, 5, false, false, 0, M(3, 4)},
 };
 
 TEST(Constrainer, EachModePlacesTheSharedEndAsOneUndoableMove) {
@@ -316,7 +316,7 @@ TEST(Constrainer, NetworkDimensionsTakeNoConstraint) {
 const std::vector<std::int32_t> AROUND_THE_MOVE{NOTIFY_REDRAW, NOTIFY_REDRAW, NOTIFY_DIMENSION_CHANGED};
 
 // A refused edit, an end that no longer meets the other dimension and an end on no object
-// answer 65535 and move nothing; the dimensions still send their change.
+// answer BILATERATION_NOT_APPLICABLE and move nothing; the dimensions still send their change.
 TEST(Constrainer, RefusalsMoveNothing) {
     for (const std::int32_t effect : {DIM_EFFECT_MOVE_NODE, DIM_EFFECT_MOVE_FEATURE}) {
         SCOPED_TRACE(effect);

@@ -140,27 +140,27 @@ TEST(DrawnObject, ReferenceCountsTellWhenOthersHoldTheObject) {
 
 TEST(DrawnObject, DestructionReportNamesTheClassAndFollowsTheMode) {
     auto& prompter = scriptedPrompter();
-    CoreGlobalScope mode(ReferenceReportMode, 0);
-    // Mode 0: every referenced object is reported, under its own class.
+    CoreGlobalScope mode(ReferenceReportMode, REFERENCE_REPORT_ALL);
+    // Every referenced object is reported, under its own class.
     auto* feature = new clsFeature(7);
     feature->SetAreaID(2);
     feature->AddRef();
     prompter.expect(1, "Feature 2:7 ref'd on destruction\nType=0x60000 RefCount=1 COMRefCount=0\nIn ~clsDrawnObject");
     delete feature;
     EXPECT_EQ(ClassIDBeingDestroyed, 0);
-    EXPECT_EQ(GetCoreGlobal(ReferenceReportMode), 0);
+    EXPECT_EQ(GetCoreGlobal(ReferenceReportMode), REFERENCE_REPORT_ALL);
 
     // An unreferenced feature leaves no class behind for the next report.
     delete new clsFeature(8);
     EXPECT_EQ(ClassIDBeingDestroyed, 0);
 
-    // Mode 1: the first report switches to 2, after which nothing is reported.
-    SetCoreGlobal(ReferenceReportMode, 1);
+    // The first report switches to none, after which nothing is reported.
+    SetCoreGlobal(ReferenceReportMode, REFERENCE_REPORT_FIRST);
     auto* first = new clsDrawnObject(1);
     first->AddRef();
     prompter.expect(1, "Type=0x50000 RefCount=1");
     delete first;
-    EXPECT_EQ(GetCoreGlobal(ReferenceReportMode), 2);
+    EXPECT_EQ(GetCoreGlobal(ReferenceReportMode), REFERENCE_REPORT_NONE);
     auto* second = new clsDrawnObject(2);
     second->AddRef();
     delete second;
@@ -168,7 +168,7 @@ TEST(DrawnObject, DestructionReportNamesTheClassAndFollowsTheMode) {
 }
 
 TEST(DrawnObject, DestroyedFeatureReportsItsClientAndLeavesTheWrapperFailing) {
-    CoreGlobalScope mode(ReferenceReportMode, 0);
+    CoreGlobalScope mode(ReferenceReportMode, REFERENCE_REPORT_ALL);
     auto* feature = new clsFeature(3);
     void* out = nullptr;
     ASSERT_EQ(feature->GetInterface(IID_IUnknown, &out), S_OK);

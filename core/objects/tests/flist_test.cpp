@@ -250,7 +250,7 @@ TEST(FeatureList, DestructorReleasesOrDeletes) {
 
     // Owning: each object is deleted without telling its listeners; one still referenced
     // elsewhere is reported and deleted all the same.
-    CoreGlobalScope mode(ReferenceReportMode, 0);
+    CoreGlobalScope mode(ReferenceReportMode, REFERENCE_REPORT_ALL);
     std::vector<std::string> log;
     auto* shared = new LoggedFeature(2, 5, &log);
     shared->AddRef();
@@ -421,7 +421,7 @@ TEST(FeatureBag, DeleteAllAndTheDestructors) {
     }
 
     // Owning (the default): deleted silently; one still referenced is reported first.
-    CoreGlobalScope mode(ReferenceReportMode, 0);
+    CoreGlobalScope mode(ReferenceReportMode, REFERENCE_REPORT_ALL);
     log.clear();
     auto* shared = new LoggedFeature(2, 5, &log);
     shared->AddRef();

@@ -140,15 +140,15 @@ TEST(Shape, CountsBelowZeroAndDestructionWhileReferencedAreReported) {
     EXPECT_EQ(shape->CoreRelease(), -1);
     shape->CoreAddRef();
 
-    // Reported under the shapes' own mode (core global 1): mode 1 reports once and moves to 2.
-    CoreGlobalScope mode(1, 1);
+    // Reported under the shapes' own mode, which reports once and moves to none.
+    CoreGlobalScope mode(ShapeReferenceReportMode, REFERENCE_REPORT_FIRST);
     shape->CoreAddRef();
     scriptedPrompter().expect(1, "Shape 'Odd' appears to be referenced on destruction\nCoreRefCount=1  COMRefCount=0");
     delete shape;
-    EXPECT_EQ(GetCoreGlobal(1), 2);
+    EXPECT_EQ(GetCoreGlobal(ShapeReferenceReportMode), REFERENCE_REPORT_NONE);
     auto* quiet = new clsVectorShape("Quiet");
     quiet->CoreAddRef();
-    delete quiet;  // mode 2: no box
+    delete quiet;  // no box
 }
 
 // ---- Vector and template shapes ----

@@ -134,8 +134,8 @@ TEST(Datasource, AnAssignedSourceIDLocksTheGuardedSetters) {
     EXPECT_FALSE(record.SetSourceID(8));
     EXPECT_FALSE(record.SetSourceName("Other"));
     EXPECT_FALSE(record.SetConnectString("x"));
-    EXPECT_FALSE(record.SetType(3));
-    EXPECT_FALSE(record.SetMetrics(3, 1, 1));
+    EXPECT_FALSE(record.SetType(DSTYPE_DEMAND_VECTOR));
+    EXPECT_FALSE(record.SetMetrics(DSTYPE_DEMAND_VECTOR, 1, 1));
     EXPECT_FALSE(record.SetRenderMetrics(5, 6, 7, 8));
     EXPECT_FALSE(record.SetAttributeDatabase("other.mdb"));
     EXPECT_EQ(record.GetSourceID(), 7);

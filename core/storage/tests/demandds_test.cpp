@@ -201,7 +201,7 @@ TEST_F(DemandDataset, ConnectionStringsGiveFileBoundsAndArea) {
         EXPECT_EQ(ConnectTo(ds, c.connect), DS_ALREADY_CONNECTED);
         EXPECT_EQ(ds.IsLoaded(), false);  // connecting reads nothing of the file
     }
-    // Only type 3 is taken.
+    // Only DSTYPE_DEMAND_VECTOR is taken.
     clsDemandDataset ds(1);
     auto native = Source(Lines(), DSTYPE_NATIVE);
     EXPECT_EQ(clsDemandDataset::AcceptsDatasource(native.get()), DS_WRONG_SOURCE);

@@ -66,7 +66,7 @@ std::string WriteImage(const char* name) {
     return path;
 }
 
-std::unique_ptr<clsDatasource> Record(const std::string& connection, std::int32_t type = 6) {
+std::unique_ptr<clsDatasource> Record(const std::string& connection, std::int32_t type = DSTYPE_DEMAND_RASTER) {
     auto record = std::make_unique<clsDatasource>();
     record->SetType(type);
     record->SetSourceName("tiles");
@@ -163,7 +163,7 @@ TEST(DemandRaster, ConnectionStringForms) {
         std::string path;
         std::int32_t areaNumber;
         Rectangle sheet;
-        std::int32_t type = 6;
+        std::int32_t type = DSTYPE_DEMAND_RASTER;
     };
     const Case cases[] = {
         {"\"" + spaced + "\" 0 0 100 50", DS_OK, spaced, lowest, written},
@@ -182,21 +182,21 @@ TEST(DemandRaster, ConnectionStringForms) {
         {catalogue + " Lists", DS_WRONG_SOURCE, "", 0, {}},  // not a DLD entity
         {catalogue + " Empty", DS_WRONG_SOURCE, "", 0, {}},  // no tile
         {PathIn("missing.dld") + " Sheets", DS_WRONG_SOURCE, "", 0, {}},
-        {"\"" + image + "\" 0 0 100 50", DS_WRONG_SOURCE, "", 0, {}, 2},  // another type of source
+        {"\"" + image + "\" 0 0 100 50", DS_WRONG_SOURCE, "", 0, {}, DSTYPE_NATIVE_RASTER},  // another type of source
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connection + " type " + std::to_string(c.type));
         clsDemandRaster dataset;
         auto record = Record(c.connection, c.type);
         QuietReports quiet;
-        EXPECT_EQ(dataset.CanConnect(record.get()), c.type == 6 ? DS_OK : DS_WRONG_SOURCE);
+        EXPECT_EQ(dataset.CanConnect(record.get()), c.type == DSTYPE_DEMAND_RASTER ? DS_OK : DS_WRONG_SOURCE);
         ASSERT_EQ(dataset.Connect(record.get()), c.status);
         if (c.status != DS_OK) {
             // Refused: nothing kept, the record is still the caller's.
             EXPECT_EQ(dataset.GetRecord(), nullptr);
             EXPECT_EQ(dataset.GetAreaCount(), 0);
             EXPECT_NE(dataset.GetConnectionStatus(), DS_OK);
-            if (c.type == 6) {
+            if (c.type == DSTYPE_DEMAND_RASTER) {
                 EXPECT_FALSE(quiet.Texts().empty());
             }
             continue;
@@ -417,7 +417,7 @@ TEST(DemandRaster, AWorldRestoresItAndTheImageLoadsAgainOnFirstUse) {
     const std::string image = WriteImage("img.txt");
     auto parent = std::make_unique<clsWorldDataset>();
     auto record = std::make_unique<clsDatasource>();
-    record->SetType(6);
+    record->SetType(DSTYPE_DEMAND_RASTER);
     record->SetSourceName("tiles");
     record->SetConnectString("\"" + image + "\" 0 0 100 50");
     ASSERT_EQ(parent->Connect(record.get()), DS_OK);

@@ -376,7 +376,7 @@ TEST(DemandManager, BadCataloguesAreReportedAndTheRecordStaysTheCallers) {
     EXPECT_TRUE(db2->tables().contains("Grid"));
     EXPECT_EQ(db2->tables().count(), 1);
     db2->close();
-    // Only type 4 is taken.
+    // Only DSTYPE_DEMAND_MANAGER is taken.
     clsDemandManager manager;
     auto record = Record(InFolder("cat.dld"));
     clsDatasource other;

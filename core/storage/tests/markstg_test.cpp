@@ -285,14 +285,14 @@ TEST_F(MarkStoreTest, TrackingModesOnLines) {
         std::uint16_t mode;
         BinaryAngle angle;
     } cases[] = {
-        {open, 0, 2, east},                 // no previous: along the first segment
-        {open, 2, 2, north},                // no next: along the last segment
-        {open, 1, 1, north},
-        {open, 1, 3, east},
-        {open, 1, 2, QUARTER / 2},
-        {open, 1, 0, 0},
-        {closed, 0, 3, southWest},          // the closing segment comes in
-        {closed, 2, 1, southWest},
+        {open, 0, TRACK_MODE_BISECTOR, east},        // no previous: along the first segment
+        {open, 2, TRACK_MODE_BISECTOR, north},       // no next: along the last segment
+        {open, 1, TRACK_MODE_NEXT, north},
+        {open, 1, TRACK_MODE_PREVIOUS, east},
+        {open, 1, TRACK_MODE_BISECTOR, QUARTER / 2},
+        {open, 1, TRACK_MODE_KEEP, 0},
+        {closed, 0, TRACK_MODE_PREVIOUS, southWest},  // the closing segment comes in
+        {closed, 2, TRACK_MODE_NEXT, southWest},
     };
     for (const auto& c : cases) {
         clsMarker* marker = Track(c.feature, c.index, c.mode);
@@ -308,14 +308,14 @@ TEST_F(MarkStoreTest, TrackingModesOnLines) {
 TEST_F(MarkStoreTest, TrackingTextsAndSymbolsTakeTheirAngle) {
     auto* symbol = Held(new clsSymbol(0, V(300, 400)));
     symbol->SetAngle(QUARTER / 4);
-    clsMarker* onSymbol = Track(symbol, 0, 1);
+    clsMarker* onSymbol = Track(symbol, 0, TRACK_MODE_NEXT);
     EXPECT_EQ(onSymbol->GetAngle(), QUARTER / 4);
-    clsMarker* kept = Track(symbol, 0, 0);
-    EXPECT_EQ(kept->GetAngle(), 0) << "mode 0 keeps the marker's angle";
+    clsMarker* kept = Track(symbol, 0, TRACK_MODE_KEEP);
+    EXPECT_EQ(kept->GetAngle(), 0) << "TRACK_MODE_KEEP keeps the marker's angle";
 
     auto* text = Held(new clsText(0, nullptr, V(700, 800)));
     text->SetAngle(-QUARTER);
-    clsMarker* onText = Track(text, 0, 2);
+    clsMarker* onText = Track(text, 0, TRACK_MODE_BISECTOR);
     EXPECT_EQ(onText->GetAngle(), -QUARTER);
     EXPECT_TRUE(onText->GetPosition() == V(700, 800));
 }
@@ -472,7 +472,7 @@ TEST_F(MarkStoreTest, TrackingMarksNoticeRemovesByGroup) {
     store().OnFeatureNotify(NOTIFY_TRACKING_MARKS, &one);
     EXPECT_FALSE(store().MarkExists(0x01000001));
     EXPECT_TRUE(store().MarkExists(0x02000001));
-    clsTrackingMarks every{line, 0xFF};
+    clsTrackingMarks every{line, TRACKING_MARKS_ALL_GROUPS};
     store().OnFeatureNotify(NOTIFY_TRACKING_MARKS, &every);
     EXPECT_EQ(store().GetMarkerCount(), 0);
 }

@@ -16,17 +16,17 @@
 using platform::testing::scriptedPrompter;
 
 TEST(CoreGlobals, TwoSettingsOthersReadZeroAndAreIgnored) {
-    EXPECT_EQ(GetCoreGlobal(ReferenceReportMode), 0);
-    SetCoreGlobal(0, 2);
-    SetCoreGlobal(1, -5);
+    EXPECT_EQ(GetCoreGlobal(ReferenceReportMode), REFERENCE_REPORT_ALL);
+    SetCoreGlobal(ReferenceReportMode, 2);
+    SetCoreGlobal(ShapeReferenceReportMode, -5);
     SetCoreGlobal(2, 9);
     SetCoreGlobal(-1, 9);
-    EXPECT_EQ(GetCoreGlobal(0), 2);
-    EXPECT_EQ(GetCoreGlobal(1), -5);
+    EXPECT_EQ(GetCoreGlobal(ReferenceReportMode), 2);
+    EXPECT_EQ(GetCoreGlobal(ShapeReferenceReportMode), -5);
     EXPECT_EQ(GetCoreGlobal(2), 0);
     EXPECT_EQ(GetCoreGlobal(-1), 0);
-    SetCoreGlobal(0, 0);
-    SetCoreGlobal(1, 0);
+    SetCoreGlobal(ReferenceReportMode, REFERENCE_REPORT_ALL);
+    SetCoreGlobal(ShapeReferenceReportMode, REFERENCE_REPORT_ALL);
 }
 
 TEST(CoreGlobals, TypeNamesOfTheDrawnObjectClasses) {
