@@ -29,7 +29,7 @@ function(part_of rel out)
 endfunction()
 
 function(is_test_path rel out)
-  if(rel MATCHES "(^|/)(tests|bench|fuzz)/")
+  if(rel MATCHES "(^|/)(tests|testdata|bench|fuzz)/")
     set(${out} TRUE PARENT_SCOPE)
   else()
     set(${out} FALSE PARENT_SCOPE)
