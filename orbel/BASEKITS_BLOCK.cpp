@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "orbel/BASEKITS_internal.h"
+
 namespace {
 
 constexpr std::int32_t MAX_COUNT = std::numeric_limits<std::int32_t>::max();

@@ -12,22 +12,6 @@
 // pointer-sized so that a caller may hand an address through it.
 using ListCompareFunc = int (*)(const void* a, const void* b, std::intptr_t context);
 
-// A scratch copy of one element: on the stack up to 128 bytes, on the heap above.
-class ORBEL_CORE_API clsElementScratch {
-public:
-    explicit clsElementScratch(std::size_t size);
-    ~clsElementScratch();
-    clsElementScratch(const clsElementScratch&) = delete;
-    clsElementScratch& operator=(const clsElementScratch&) = delete;
-    // Null when the heap refused a large element.
-    void* Get() const { return m_pData; }
-
-private:
-    alignas(std::max_align_t) unsigned char m_Local[128];
-    unsigned char* m_pHeap = nullptr;
-    void* m_pData = nullptr;
-};
-
 class ORBEL_CORE_API clsBlockArray {
 public:
     // How blocks are obtained and resized (realloc semantics: null means nothing changed).

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "orbel/BASEKITS_internal.h"
+
 namespace {
 
 // Index arithmetic in 64 bits, stored back in 32.

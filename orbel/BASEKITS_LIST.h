@@ -39,9 +39,6 @@ using ListVisitFunc = int (*)(void* element, ListVisit* visit);
 // The function of ApplyInto, SelectInto, RejectInto and FindFirstThat.
 using ListElementFunc = int (*)(void* element, void* data);
 
-// Bytewise comparison of two elements; the context is the element size.
-ORBEL_CORE_API int CompareElementBytes(const void* a, const void* b, std::intptr_t elementSize);
-
 class ORBEL_CORE_API clsListBase {
 public:
     clsListBase() = default;

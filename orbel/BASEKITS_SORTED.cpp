@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "orbel/BASEKITS_internal.h"
+
 // ---- clsSortedList ----
 
 clsSortedList::clsSortedList(std::int16_t elementSize, ListCompareFunc compare) : clsList(elementSize, compare) {}

@@ -6,6 +6,7 @@
 #include <new>
 #include <numeric>
 
+#include "core/objects/GENPLIST_internal.h"
 #include "core/objects/PACKCOORD.h"
 #include "core/objects/PLHOLDER.h"
 

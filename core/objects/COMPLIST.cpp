@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "core/objects/GENPLIST_internal.h"
 #include "core/view/COREAPP.h"
 #include "core/objects/PLHOLDER.h"
 #include "orbel/DXFORM.h"

@@ -8,6 +8,7 @@
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/objects/DIM_internal.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"

@@ -11,7 +11,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
-#include "core/objects/DIM.h"
+#include "core/objects/DIM_internal.h"
 #include "core/objects/DIM_NET.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"

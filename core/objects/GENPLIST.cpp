@@ -5,6 +5,7 @@
 
 #include "core/objects/BIGPLIST.h"
 #include "core/objects/COMPLIST.h"
+#include "core/objects/GENPLIST_internal.h"
 #include "core/view/COREAPP.h"
 #include "core/objects/PLHOLDER.h"
 

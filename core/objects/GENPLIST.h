@@ -60,18 +60,8 @@ ORBEL_API PointArrayAllocFunc SetPointArrayAllocator(PointArrayAllocFunc allocat
 // Grows bounds to take in a point's assigned ordinates; the point alone when the list was empty.
 ORBEL_API void ExtendBoundsBy(Rectangle& bounds, const clsDPoint& point, bool wasEmpty);
 
-// Makes *array (of *capacity points) hold at least n points, replacing it by a new array
-// from AllocPointArray when it is missing or too small; false when that allocation fails.
-ORBEL_API bool EnsurePointArray(clsDPoint** array, std::int32_t* capacity, std::int32_t n);
-
 // n rounded up to a multiple of 25: the capacity of a generic list's array.
 inline constexpr std::int32_t PointCapacity(std::int32_t n) { return ((n + 24) / 25) * 25; }
-
-// i taken into 0..count-1 (count > 0): the point kinds' index wrap.
-inline std::int32_t WrapIndex(std::int32_t i, std::int32_t count) {
-    const std::int32_t r = i % count;
-    return r < 0 ? r + count : r;
-}
 
 // Running minimum and maximum of assigned ordinates: the bounds of a run of points.
 struct ORBEL_API BoundsBuilder {
@@ -91,20 +81,6 @@ struct ORBEL_API BoundsBuilder {
         for (std::int32_t i = from; i <= to; ++i) Add(points[i]);
     }
     Rectangle Result() const { return Rectangle(minX, minY, maxX - minX, maxY - minY); }
-};
-
-// The move of MoveTo: x and y by the distance from the bounds origin to the target. An
-// ordinate unassigned in either, or in the point moved, comes out unassigned; heights stay
-// (the bounds origin has no z to take a difference from).
-struct PointShift {
-    double dx, dy;
-    PointShift(const clsDPoint& origin, const clsDPoint& target)
-        : dx(IsNullOrdinate(target.x) || IsNullOrdinate(origin.x) ? UNASSIGNED_DOUBLE : target.x - origin.x),
-          dy(IsNullOrdinate(target.y) || IsNullOrdinate(origin.y) ? UNASSIGNED_DOUBLE : target.y - origin.y) {}
-    void Apply(clsDPoint& p) const {
-        p.x = IsNullOrdinate(p.x) || IsNullOrdinate(dx) ? UNASSIGNED_DOUBLE : p.x + dx;
-        p.y = IsNullOrdinate(p.y) || IsNullOrdinate(dy) ? UNASSIGNED_DOUBLE : p.y + dy;
-    }
 };
 
 // ToDevicePoints writes one pair of 32-bit device coordinates per point into the first
@@ -305,14 +281,6 @@ protected:
     std::uint8_t m_bClosed = 0;
     std::int16_t m_nPrecision = DEFAULT_PRECISION;
 };
-
-// Bounds of points from..to of an array of n (both taken modulo n; from > to wraps past
-// the end); `whole` when the indexes are equal or there are no points.
-ORBEL_API Rectangle RangeBoundsOf(const clsDPoint* points, std::int32_t n, std::int32_t from, std::int32_t to,
-                                  const Rectangle& whole);
-// Length along points from..to of an array of n (both taken modulo n; when to <= from the
-// way goes on past the last point round to `to`); 0 without points.
-ORBEL_API double LengthAlong(const clsDPoint* points, std::int32_t n, std::int32_t from, std::int32_t to);
 
 // ---- The generic list ----
 class ORBEL_API clsGenericPointList : public clsBoundedPointList {

@@ -9,6 +9,7 @@
 
 #include "core/document/COREDOC.h"
 #include "core/document/CROSSING.h"
+#include "core/objects/NTPOLY_internal.h"
 #include "core/objects/PLHOLDER.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PREGION.h"

@@ -41,13 +41,6 @@ inline constexpr std::int32_t EDGE_PLAIN = 0;             // crossing test; a ve
 inline constexpr std::int32_t EDGE_BOUNDARY_INSIDE = 1;
 inline constexpr std::int32_t EDGE_BOUNDARY_OUTSIDE = 2;
 
-// A ring's run within n points; a run that does not lie within them (a ring table out of
-// step with the points) counts as no points, so nothing reads beyond them.
-inline PointRun RingRunOf(const clsDPoint* points, std::int32_t n, const clsRingRange& ring) {
-    if (!ring.LiesWithin(n)) return {};
-    return PointRun{const_cast<clsDPoint*>(points) + ring.first, ring.count};
-}
-
 class clsNTPolygon;
 
 // The parameter of NOTIFY_NTPOLYGON_MERGED: the polygon, the PolygonBooleanOperation and

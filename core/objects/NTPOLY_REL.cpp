@@ -7,7 +7,7 @@
 #include "core/document/CROSSING.h"
 #include "core/objects/AREA.h"
 #include "core/objects/GENPLIST.h"
-#include "core/objects/NTPOLY.h"
+#include "core/objects/NTPOLY_internal.h"
 #include "core/objects/PREGION.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"

@@ -6,6 +6,7 @@
 
 #include "core/objects/BIGPLIST.h"
 #include "core/objects/COMPLIST.h"
+#include "core/objects/GENPLIST_internal.h"
 #include "platform/sys/bytes.h"
 
 namespace {

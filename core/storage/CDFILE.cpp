@@ -14,6 +14,7 @@
 
 #include "core/document/COREDOC.h"
 #include "core/storage/BLKFILE.h"
+#include "core/storage/CDFILE_internal.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/DSREG.h"

@@ -11,7 +11,7 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMFILE.h"
 #include "core/storage/BLKFILE.h"
-#include "core/storage/CDFILE.h"
+#include "core/storage/CDFILE_internal.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/MARKSTG.h"
 #include "core/storage/QDFSTG.h"

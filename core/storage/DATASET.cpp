@@ -6,6 +6,7 @@
 #include "core/objects/AREA.h"
 #include "core/objects/PREGION.h"
 #include "core/storage/BLKFILE.h"
+#include "core/storage/DATASET_internal.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/DEMANDDS.h"
 #include "core/storage/DMNDMGR.h"

@@ -134,13 +134,6 @@ inline constexpr std::int32_t AREA_CURSOR_END = -4;
 
 class clsIteratorHolder;
 
-// A dataset's list of areas (clsArea* elements; none is an empty list): the area at an
-// index (none outside), the one after an area (the first for an area the list does not
-// hold, none after the last) and the one of an ID.
-ORBEL_API clsArea* AreaAt(const clsList* areas, std::int32_t index);
-ORBEL_API clsArea* NextAreaInList(const clsList* areas, const clsArea* area);
-ORBEL_API clsArea* FindAreaInList(const clsList* areas, std::int32_t areaID);
-
 // A cursor over a list of areas that the dataset keeps (none: no areas): all of them, or
 // those whose sheet bounds meet the rectangle. It must not outlive the list.
 class ORBEL_API clsAreaListCursor : public clsDatasetCursor {

@@ -13,6 +13,7 @@
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
+#include "core/storage/DATASET_internal.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/FSSTG.h"
 #include "core/storage/FTRINDEX.h"
