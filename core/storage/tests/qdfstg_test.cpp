@@ -554,7 +554,8 @@ TEST(QdfStorage, RenameAndDestroyTheFile) {
     EXPECT_TRUE(file.Rename(moved));
     EXPECT_EQ(file.GetPath(), moved);
     EXPECT_FALSE(std::filesystem::exists(path));
-    // A rename that cannot be done keeps the file open where it is, changes and all.
+    // A rename that cannot be done is reported and keeps the file open where it is, changes and all.
+    scriptedPrompter().expect(ui::IDOK, "Couldn't rename document file");
     EXPECT_FALSE(file.Rename(PathIn("no/such/folder/x.qdf")));
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(file.GetPath(), moved);
@@ -566,6 +567,28 @@ TEST(QdfStorage, RenameAndDestroyTheFile) {
     EXPECT_TRUE(file.Destroy());
     EXPECT_FALSE(std::filesystem::exists(moved));
     EXPECT_FALSE(file.Destroy());
+}
+
+TEST(QdfStorage, RenameOntoAnExistingFileFailsAndLeavesBoth) {
+    const std::string path = PathIn("mine.qdf");
+    const std::string other = PathIn("other.qdf");
+    MakeFile(path, {{"s", "mine"}});
+    MakeFile(other, {{"t", "theirs"}});
+    const std::string mine = FileBytes(path);
+    const std::string theirs = FileBytes(other);
+    clsQdfFile file;
+    ASSERT_TRUE(file.Open(path, 0));
+    scriptedPrompter().expect(ui::IDOK, "Couldn't rename document file");
+    EXPECT_FALSE(file.Rename(other));
+    EXPECT_EQ(FileBytes(path), mine);
+    EXPECT_EQ(FileBytes(other), theirs);
+    // Still open at its own path, and usable there.
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetPath(), path);
+    WriteStream(file, "u", "more");
+    file.Close(0);
+    EXPECT_EQ(Reopened(path), (Tree{{"s", "mine"}, {"u", "more"}}));
+    EXPECT_EQ(FileBytes(other), theirs);
 }
 
 TEST(QdfStorage, FreeListDump) {
