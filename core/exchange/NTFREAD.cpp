@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <new>
 #include <string>
@@ -699,11 +698,7 @@ std::string clsNTFReader::ReadSectionReference() {
                     char reference[11] = {};
                     std::copy_n(p, 10, reference);
                     result = TrimWhitespace(reference);
-                    if (result.empty()) {
-                        std::error_code ec;
-                        const std::filesystem::path full = std::filesystem::absolute(s.path, ec);
-                        result = ec ? s.path : full.string();
-                    }
+                    if (result.empty()) result = platform::sys::absolutePath(s.path).string();
                 }
                 break;
             }

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
-#include <system_error>
 
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -25,6 +24,7 @@
 #include "orbel/STRUTIL.h"
 #include "platform/gdi/objects.h"
 #include "platform/sys/atomicfile.h"
+#include "platform/sys/folder.h"
 #include "platform/sys/sys.h"
 
 using platform::sys::FileException;
@@ -177,8 +177,8 @@ std::string TrimRight(std::string text) {
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
     for (;;) {
         std::filesystem::path candidate = platform::sys::temporaryBeside(target);
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
+        platform::sys::EntryStatus status;
+        if (platform::sys::entryStatus(candidate, status) != 0) return candidate;
     }
 }
 
@@ -291,19 +291,15 @@ void clsSymbolFile::FinishReplacement(bool sound) {
     const std::string temporary = GetFilePath();
     const std::string target = m_strReplaceTarget;
     m_strReplaceTarget.clear();
-    std::error_code ec;
     if (sound) {
         // The new file keeps the old one's permissions; a new one those it was made with.
-        const auto status = std::filesystem::status(target, ec);
-        if (!ec && std::filesystem::exists(status)) std::filesystem::permissions(temporary, status.permissions(), ec);
-        ec.clear();
-        std::filesystem::rename(temporary, target, ec);
-        if (!ec) return;
+        const int err = platform::sys::replaceFileWith(target, temporary);
+        if (err == 0) return;
         // The file and line shown are fixed, not this source's: users know the report by them.
-        CoreError("SYMFILE", 2029, CORE_ERROR, "Error renaming temporary file: %d", ec.value());
+        CoreError("SYMFILE", 2029, CORE_ERROR, "Error renaming temporary file: %d", err);
         m_bWriteFailed = true;
     }
-    std::filesystem::remove(temporary, ec);
+    platform::sys::removeFile(temporary);
 }
 
 void clsSymbolFile::Close() {
@@ -801,8 +797,9 @@ std::int32_t clsSymbolFile::ExternalStatement(const char* operands) {
     auto* holder = new clsBitmapTriple;
     holder->SetTransparentColour(m_nTransparent);
     // A file that is not there is not handed to the loader, which would report it again.
-    std::error_code ec;
-    const bool loaded = std::filesystem::is_regular_file(path, ec) && clsBmpFile(path).LoadBitmap(holder) == 0;
+    platform::sys::EntryStatus status;
+    const bool loaded = platform::sys::entryStatus(path, status) == 0 && status.isRegular &&
+                        clsBmpFile(path).LoadBitmap(holder) == 0;
     if (!loaded) {
         // The placeholder keeps the name, hot spot and transparent colour as written, so
         // that saving writes the reference back whole.

@@ -751,10 +751,7 @@ bool clsCoreDoc::UpdateDocument(const char* externalFiles, bool quiet) {
         }
     }
     if (!RunUpdateSteps(m_strDocumentFileName, list, quiet)) return false;
-    if (work) {
-        Probe("remove marker");
-        platform::sys::removeFile(StatePath(UPDATE_MARKER));
-    }
+    if (work) platform::sys::removeFile(StatePath(UPDATE_MARKER));
     return true;
 }
 
@@ -780,20 +777,15 @@ bool clsCoreDoc::RunUpdateSteps(const std::string& fileName, const std::string& 
     clsStorage* doc = m_pDocumentStorage.get();
     clsStorage* work = m_pWorkStorage.get();
 
-    for (const char* packing : {"External", "ExtFiles"}) {
-        Probe(packing);
-        doc->DestroyElement(packing);
-    }
+    for (const char* packing : {"External", "ExtFiles"}) doc->DestroyElement(packing);
 
     clsStorageProgress progress;
     if (!quiet) progress.AddHandler(this, ForwardProgress);
     while (progress.GetStage() < 2) {
-        const bool counting = progress.IsCounting();
         if (work) {
             work->SetProgress(&progress);
             for (const std::string& name : ElementNames(work)) {
                 if (KeptByUpdate(name)) continue;
-                if (!counting) Probe(("copy " + name).c_str());
                 if (!work->CopyElement(name.c_str(), doc, 0, nullptr)) {
                     work->SetProgress(nullptr);
                     CORE_REPORT(CORE_ERROR, "Save State failed!!");
@@ -811,12 +803,8 @@ bool clsCoreDoc::RunUpdateSteps(const std::string& fileName, const std::string& 
     PurgeDeletedStreams(doc, false);
 
     const std::string signature = SignatureBytes(SignatureTime(), platform::sys::GetTickCount());
-    Probe("signature file");
-    if (!m_bDocumentMode || !WriteWholeFile(StatePath(SIGNATURE_FILE), signature)) {
-        Probe("possible signature file");
+    if (!m_bDocumentMode || !WriteWholeFile(StatePath(SIGNATURE_FILE), signature))
         WriteWholeFile(StatePath(POSSIBLE_SIGNATURE_FILE), signature);
-    }
-    Probe("signature stream");
     WriteStreamBytes(doc, SIGNATURE_FILE, signature, STG_NO_SIZE_HINT);
 
     Probe("commit");
@@ -839,7 +827,6 @@ bool clsCoreDoc::RunUpdateSteps(const std::string& fileName, const std::string& 
         work->NotifyClosing();
         for (const std::string& name : ElementNames(work)) {
             if (KeptByUpdate(name)) continue;
-            Probe(("empty " + name).c_str());
             if (!work->DestroyElement(name.c_str())) return false;
         }
     }

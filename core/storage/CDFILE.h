@@ -68,9 +68,11 @@ ORBEL_API std::string SignatureBytes(std::uint32_t time, std::uint32_t tick);
 using SignatureClock = std::function<std::uint32_t()>;
 ORBEL_API SignatureClock SetSignatureClock(SignatureClock clock);
 
-// Called with a short label before every step of an update and every change it makes to a
-// storage or to the state folder; a test throws from it to stop the update there as a
-// crash would. Answers the probe it replaces.
+// Called with a short label at the steps of an update, a state save or restore, a checkpoint
+// or revert and the maintenance of a document; a test throws from it to stop the work there
+// as a crash would. Every change to a file is a fault point of the platform's hook as well
+// (platform/sys/faults.h), so no label stands before a single file change of an update.
+// Answers the probe it replaces.
 using UpdateProbe = std::function<void(const char* what)>;
 ORBEL_API UpdateProbe SetUpdateProbe(UpdateProbe probe);
 

@@ -185,10 +185,8 @@ bool clsCoreDoc::CompactDocument(const char* externalFiles) {
     };
     platform::sys::EntryStatus docStatus;
     const bool isFile = EntryExists(docPath, &docStatus) && !docStatus.isDirectory && !docStatus.isLink;
-    std::error_code linkError;
     Probe("keep old document");
-    if (isFile) std::filesystem::create_hard_link(docPath, oldPath, linkError);
-    if (isFile && !linkError) {
+    if (isFile && platform::sys::makeHardLink(docPath, oldPath) == 0) {
         // A single file is replaced in one step; the old one stays reachable under the
         // second name until the compacted one has opened.
         Probe("replace document");

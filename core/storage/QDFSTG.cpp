@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -11,6 +10,7 @@
 #include "orbel/BASEKITS.h"
 #include "orbel/STRUTIL.h"
 #include "platform/sys/bytes.h"
+#include "platform/sys/folder.h"
 #include "platform/sys/sys.h"
 
 using platform::sys::File;
@@ -495,8 +495,7 @@ bool clsQdfFile::Open(const std::string& path, std::uint16_t mode) {
         if (!made) {
             m_pDataFile->Abort();
             m_pDataFile.reset();
-            std::error_code ec;
-            std::filesystem::remove(path, ec);
+            platform::sys::removeFile(path);
             CORE_REPORT(CORE_ERROR, "Couldn't create document file %s", path.c_str());
             return false;
         }
@@ -975,18 +974,21 @@ bool clsQdfFile::Rename(const std::string& newPath) {
     } catch (const FileException&) {
         m_pDataFile->Abort();
     }
-    std::error_code ec;
-    std::filesystem::rename(m_strPath, newPath, ec);
+    // A move, never a replacement: a file already at the new path is another document.
+    const int err = platform::sys::renameNoReplace(m_strPath, newPath);
+    if (err != 0)
+        CORE_REPORT(CORE_ERROR, "Couldn't rename document file %s to %s: %s", m_strPath.c_str(), newPath.c_str(),
+                    std::strerror(err));
     // A failed rename keeps the file where it was, open with its changes.
-    const std::string& path = ec ? m_strPath : newPath;
+    const std::string& path = err ? m_strPath : newPath;
     if (!m_pDataFile->Open(path, m_nOpenFlags)) {
         CORE_REPORT(CORE_ERROR, "Couldn't reopen document file %s", path.c_str());
         Teardown();
         return false;
     }
-    if (!ec) m_strPath = newPath;
+    if (!err) m_strPath = newPath;
     m_pRoot.reset(new clsQdfStorage(this, rootDir));
-    return !ec;
+    return !err;
 }
 
 bool clsQdfFile::Destroy() {
@@ -996,8 +998,7 @@ bool clsQdfFile::Destroy() {
         Close(0);
     } catch (const FileException&) {
     }
-    std::error_code ec;
-    return !path.empty() && std::filesystem::remove(path, ec) && !ec;
+    return !path.empty() && platform::sys::removeFile(path) == 0;
 }
 
 std::unique_ptr<clsStorage> clsQdfFile::OpenStorage(const char* name, std::uint16_t mode) {

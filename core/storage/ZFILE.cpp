@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "core/document/COREDOC.h"
 #include "core/view/COREAPP.h"
 #include "platform/ini/ini.h"
+#include "platform/sys/file.h"
+#include "platform/sys/folder.h"
 #include "platform/sys/tempfolder.h"
 
 using platform::unzip::DunzipCommand;
@@ -36,9 +36,14 @@ void InitCommand(DunzipCommand& command, const char* archive, const std::string&
 bool IsZipFile(const char* path) {
     if (!path) return false;
     if (QuickZipTest) {
-        std::ifstream in(path, std::ios::binary);
+        platform::sys::File in;
         char magic[2] = {};
-        return in.read(magic, 2) && magic[0] == 'P' && magic[1] == 'K';
+        try {
+            return in.Open(path, platform::sys::File::modeRead) && in.Read(magic, 2) == 2 && magic[0] == 'P' &&
+                   magic[1] == 'K';
+        } catch (const platform::sys::FileException&) {
+            return false;
+        }
     }
     return CountMembers(path) >= 0;
 }
@@ -98,10 +103,7 @@ bool clsZipFile::Extract(const char* archive, std::int32_t index, std::string& p
     std::filesystem::path folder;
     if (name.empty() || platform::sys::makePrivateFolder(GetTempDirectory(temp, sizeof temp), "orbelzip", folder) != 0 ||
         !ExtractMember(archive, info.name, folder.c_str(), false)) {
-        if (!folder.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(folder, ignored);
-        }
+        if (!folder.empty()) platform::sys::removeFolder(folder);
         // A refused name may hold control characters: they are not passed on to the report.
         std::string shown = name.empty() ? std::string(info.name) : name;
         std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');

@@ -1,9 +1,7 @@
 #include "core/view/GLOBALS.h"
 
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "core/document/COREDOC.h"
 #include "core/view/COREAPP.h"
@@ -114,9 +112,8 @@ std::string GetConfigString(const char* section, const char* key, const char* de
 }
 
 std::string GetWorkingFolder() {
-    std::error_code error;
-    std::string cwd = std::filesystem::current_path(error).string();
-    if (error || cwd.size() >= WORKING_FOLDER_MAX) return {};
+    std::string cwd = platform::sys::currentFolder().string();
+    if (cwd.empty() || cwd.size() >= WORKING_FOLDER_MAX) return {};
     return cwd;
 }
 

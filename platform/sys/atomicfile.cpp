@@ -10,6 +10,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/sys/faultpoints.h"
+#include "platform/sys/folder.h"
+
 namespace platform::sys {
 
 namespace fs = std::filesystem;
@@ -29,6 +32,35 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 std::string reason(const std::string& what, int err) { return what + " (" + std::strerror(err) + ")"; }
+
+// The bytes of a new file and their flush, each a fault point. 0 or the errno.
+int writeAndFlush(int fd, const fs::path& path, std::string_view bytes) {
+    FaultHook::Answer fault;
+    if (faultsInstalled()) [[unlikely]] {
+        fault = FaultHook::check(FileCall::write, path.string());
+        if (fault.verdict == FaultHook::fail) return fault.error;
+        FaultHook::changing(fd);
+        if (fault.verdict == FaultHook::cut) {
+            (void)writeAll(fd, bytes.substr(0, bytes.size() / 512 * 512));  // the whole sectors only
+            return fault.error;
+        }
+    }
+    if (!writeAll(fd, bytes)) return errno;
+    if (faultsInstalled()) [[unlikely]] {
+        fault = FaultHook::check(FileCall::flush, path.string());
+        if (fault.verdict == FaultHook::fail) return fault.error;
+    }
+    if (::fsync(fd) != 0) return errno;
+    if (faultsInstalled()) [[unlikely]] {
+        FaultHook::flushed(fd);
+        if (fault.verdict == FaultHook::cut) return fault.error;
+    }
+    return 0;
+}
+
+int renameOver(const fs::path& from, const fs::path& to) {
+    return hookedCall(FileCall::rename, from, to, [&] { return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno; });
+}
 
 }  // namespace
 
@@ -86,31 +118,49 @@ bool replaceFileAtomically(const fs::path& target, std::string_view bytes, std::
 
     fs::path temp;
     int fd = -1;
+    int err = 0;
+    FaultHook::Answer created;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temp = temporaryBeside(file);
+        if (attempt == 0 && faultsInstalled()) [[unlikely]] {
+            created = FaultHook::check(FileCall::create, temp.string());
+            if (created.verdict == FaultHook::fail) {
+                err = created.error;
+                break;
+            }
+        }
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+        if (fd < 0 && (err = errno) != EEXIST) break;
+    }
+    if (fd >= 0 && created.verdict == FaultHook::cut) {
+        ::close(fd);
+        fd = -1;
+        err = created.error;
     }
     if (fd < 0) {
-        const int err = errno;
         if (error) *error = reason("cannot write " + temp.string(), err);
         errno = err;
         return false;
     }
-    const auto fail = [&](const std::string& what) {
-        const int err = errno;
+    const auto fail = [&](const std::string& what, int cause) {
         ::close(fd);
-        ::unlink(temp.c_str());
-        if (error) *error = reason(what, err);
-        errno = err;
+        removeFile(temp);
+        if (error) *error = reason(what, cause);
+        errno = cause;
         return false;
     };
     if (keepMode) (void)::fchmod(fd, old.st_mode & 07777);  // best effort, as a copy would
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) return fail("cannot write " + temp.string());
-    if (::rename(temp.c_str(), file.c_str()) != 0) return fail("cannot replace " + file.string());
+    if (const int cause = writeAndFlush(fd, temp, bytes)) return fail("cannot write " + temp.string(), cause);
+    if (const int cause = renameOver(temp, file)) return fail("cannot replace " + file.string(), cause);
     if (openFile) *openFile = fd;
     else ::close(fd);  // the data is on disk already: a late close error loses nothing
     return true;
+}
+
+int replaceFileWith(const fs::path& target, const fs::path& temporary) {
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::chmod(temporary.c_str(), old.st_mode & 07777);
+    return renameOver(temporary, target);
 }
 
 ExclusiveLock::ExclusiveLock(const fs::path& path, bool create)

@@ -37,6 +37,11 @@ PLATFORM_SYS_API std::filesystem::path temporaryBeside(const std::filesystem::pa
 PLATFORM_SYS_API bool replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                             std::string* error = nullptr, int* openFile = nullptr);
 
+// Puts a finished temporary file (beside the target) in the target's place: gives it the
+// old file's mode and renames it over target itself (resolve a link with linkedFile first).
+// 0 or the errno of the failure; then the temporary is still there for the caller to remove.
+PLATFORM_SYS_API int replaceFileWith(const std::filesystem::path& target, const std::filesystem::path& temporary);
+
 // An exclusive advisory lock (flock) on a folder or a lock file, held until destroyed; the
 // lock file is made when create is set (its folder must exist). Another process (or
 // another opening in this one) that asks for it waits.

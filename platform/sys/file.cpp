@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/sys/faultpoints.h"
+
 namespace platform::sys {
 
 namespace {
@@ -66,10 +68,23 @@ bool File::Open(const std::string& fileName, unsigned flags, FileException* erro
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
+    FaultHook::Answer fault;
+    if ((flags & modeCreate) && faultsInstalled()) [[unlikely]] {
+        fault = FaultHook::check(FileCall::create, fileName);
+        if (fault.verdict == FaultHook::fail) {
+            if (error) *error = FileException(FileException::causeFromErrno(fault.error), fault.error, fileName);
+            return false;
+        }
+    }
     int fd = ::open(fileName.c_str(), oflags, 0666);
     if (fd < 0) {
         int err = errno;
         if (error) *error = FileException(FileException::causeFromErrno(err), err, fileName);
+        return false;
+    }
+    if (fault.verdict == FaultHook::cut) {
+        ::close(fd);
+        if (error) *error = FileException(FileException::causeFromErrno(fault.error), fault.error, fileName);
         return false;
     }
     struct stat st {};
@@ -100,8 +115,26 @@ std::uint32_t File::Read(void* buffer, std::uint32_t count) {
 
 void File::Write(const void* buffer, std::uint32_t count) {
     if (m_hFile == hFileNull) throw FileException(FileException::invalidFile, EBADF, m_strFileName);
-    std::uint32_t done = 0;
+    const int fd = static_cast<int>(m_hFile);
     const auto* p = static_cast<const char*>(buffer);
+    if (faultsInstalled()) [[unlikely]] {
+        const FaultHook::Answer fault = FaultHook::check(FileCall::write, m_strFileName);
+        if (fault.verdict == FaultHook::fail) throwErrno(fault.error);
+        FaultHook::changing(fd);
+        if (fault.verdict == FaultHook::cut) {
+            // A torn write: the whole sectors it reached are on the file, the rest is not.
+            const off_t at = ::lseek(fd, 0, SEEK_CUR);
+            const std::uint64_t end = (static_cast<std::uint64_t>(at) + count) / 512 * 512;
+            if (at >= 0 && end > static_cast<std::uint64_t>(at))
+                writeAll(p, static_cast<std::uint32_t>(end - static_cast<std::uint64_t>(at)));
+            throwErrno(fault.error);
+        }
+    }
+    writeAll(p, count);
+}
+
+void File::writeAll(const char* p, std::uint32_t count) {
+    std::uint32_t done = 0;
     while (done < count) {
         ssize_t n = ::write(static_cast<int>(m_hFile), p + done, count - done);
         if (n < 0) {
@@ -132,12 +165,30 @@ std::uint64_t File::GetLength() const {
 }
 
 void File::SetLength(std::uint64_t length) {
-    if (::ftruncate(static_cast<int>(m_hFile), static_cast<off_t>(length)) != 0) throwErrno(errno);
+    const int fd = static_cast<int>(m_hFile);
+    FaultHook::Answer fault;
+    if (faultsInstalled() && m_hFile != hFileNull) [[unlikely]] {
+        fault = FaultHook::check(FileCall::setLength, m_strFileName);
+        if (fault.verdict == FaultHook::fail) throwErrno(fault.error);
+        FaultHook::changing(fd);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(length)) != 0) throwErrno(errno);
+    if (fault.verdict == FaultHook::cut) throwErrno(fault.error);
 }
 
 void File::Flush() {
-    if (m_hFile != hFileNull && ::fsync(static_cast<int>(m_hFile)) != 0 && errno != EINVAL)
-        throwErrno(errno);
+    if (m_hFile == hFileNull) return;
+    const int fd = static_cast<int>(m_hFile);
+    FaultHook::Answer fault;
+    if (faultsInstalled()) [[unlikely]] {
+        fault = FaultHook::check(FileCall::flush, m_strFileName);
+        if (fault.verdict == FaultHook::fail) throwErrno(fault.error);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) throwErrno(errno);
+    if (faultsInstalled()) [[unlikely]] {
+        FaultHook::flushed(fd);
+        if (fault.verdict == FaultHook::cut) throwErrno(fault.error);
+    }
 }
 
 void File::LockRange(std::uint64_t position, std::uint64_t count) {

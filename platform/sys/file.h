@@ -1,6 +1,7 @@
 // The engine's file: open with mode and share flags, read, write, seek, set length,
 // lock a range, duplicate; failures throw FileException carrying the cause.
-// Storage streams and archive members derive from it.
+// Storage streams and archive members derive from it. Creating opens, writes, length changes
+// and flushes are fault points of the test hook (faults.h).
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,9 @@ public:
 protected:
     [[noreturn]] void throwErrno(int err) const;
     std::string m_strFileName;
+
+private:
+    void writeAll(const char* bytes, std::uint32_t count);
 };
 
 }  // namespace platform::sys

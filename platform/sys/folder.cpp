@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/sys/faultpoints.h"
+
 namespace platform::sys {
 
 namespace fs = std::filesystem;
@@ -123,13 +125,26 @@ int entryStatus(const fs::path& path, EntryStatus& out) {
     return 0;
 }
 
-int makeFolder(const fs::path& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
+int makeFolder(const fs::path& path) {
+    return hookedCall(FileCall::create, path, {}, [&] { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; });
+}
 
-int removeFile(const fs::path& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int makeHardLink(const fs::path& existing, const fs::path& link) {
+    return hookedCall(FileCall::create, existing, link,
+                      [&] { return ::link(existing.c_str(), link.c_str()) == 0 ? 0 : errno; });
+}
 
-int removeFolder(const fs::path& path) { return ::rmdir(path.c_str()) == 0 ? 0 : errno; }
+int removeFile(const fs::path& path) {
+    return hookedCall(FileCall::remove, path, {}, [&] { return ::unlink(path.c_str()) == 0 ? 0 : errno; });
+}
 
-int renameNoReplace(const fs::path& from, const fs::path& to) {
+int removeFolder(const fs::path& path) {
+    return hookedCall(FileCall::remove, path, {}, [&] { return ::rmdir(path.c_str()) == 0 ? 0 : errno; });
+}
+
+namespace {
+
+int renameNoReplaceNow(const fs::path& from, const fs::path& to) {
     struct stat a {}, b {};
     // The same entry under another spelling (a filesystem that folds case): rename in place.
     if (::lstat(from.c_str(), &a) == 0 && ::lstat(to.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
@@ -143,11 +158,21 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int moveFile(const fs::path& from, const fs::path& to) {
+int moveFileNow(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) == 0) return 0;
     if (errno != EXDEV) return errno;
     if (const int err = copyOver(from, to)) return err;
     return ::unlink(from.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+    return hookedCall(FileCall::rename, from, to, [&] { return renameNoReplaceNow(from, to); });
+}
+
+int moveFile(const fs::path& from, const fs::path& to) {
+    return hookedCall(FileCall::rename, from, to, [&] { return moveFileNow(from, to); });
 }
 
 }  // namespace platform::sys

@@ -1,7 +1,8 @@
 // Folders and the entries in them, as the folder storage needs them: listing, status with
 // the modification time to the nanosecond, making one folder level, removing, and renames
 // that either refuse an existing target or move a file across filesystems.
-// Every call answers 0 or the errno of the failure; nothing throws.
+// Every call answers 0 or the errno of the failure; nothing throws. Those that change the
+// folder are fault points of the test hook (faults.h).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ PLATFORM_SYS_API int entryStatus(const std::filesystem::path& path, EntryStatus&
 
 // Makes the last level only: the parent must exist. EEXIST when something is there.
 PLATFORM_SYS_API int makeFolder(const std::filesystem::path& path);
+// A second name for an existing file (a hard link); EEXIST when something has that name.
+PLATFORM_SYS_API int makeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link);
 // A file (or link) / an empty folder.
 PLATFORM_SYS_API int removeFile(const std::filesystem::path& path);
 PLATFORM_SYS_API int removeFolder(const std::filesystem::path& path);

@@ -34,6 +34,18 @@ fs::path programFolder() {
     return exe.parent_path();
 }
 
+fs::path currentFolder() {
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return ec ? fs::path() : cwd;
+}
+
+fs::path absolutePath(const fs::path& path) {
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    return ec ? path : full;
+}
+
 fs::path dataFolder() {
     fs::path p;
     if (auto home = getEnv("ORBEL_HOME"); home && !home->empty()) {

@@ -25,6 +25,10 @@ PLATFORM_SYS_API void unsetEnv(const char* name);
 PLATFORM_SYS_API fs::path tempFolder();
 // The folder of the running executable.
 PLATFORM_SYS_API fs::path programFolder();
+// The process's current folder; empty when it cannot be read.
+PLATFORM_SYS_API fs::path currentFolder();
+// The path made absolute against the current folder; as given when that cannot be read.
+PLATFORM_SYS_API fs::path absolutePath(const fs::path& path);
 // The data folder: $ORBEL_HOME, else ~/.local/share/orbel. Created when missing.
 PLATFORM_SYS_API fs::path dataFolder();
 

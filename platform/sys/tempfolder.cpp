@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/sys/faultpoints.h"
+
 namespace platform::sys {
 
 int makePrivateFolder(const std::filesystem::path& parent, const std::string& prefix, std::filesystem::path& out) {
@@ -14,9 +16,11 @@ int makePrivateFolder(const std::filesystem::path& parent, const std::string& pr
     text += "XXXXXX";
     std::vector<char> name(text.begin(), text.end());
     name.push_back('\0');
-    if (!::mkdtemp(name.data())) return errno;  // mkdtemp makes it 0700
-    out = std::filesystem::path(name.data());
-    return 0;
+    return hookedCall(FileCall::create, text, {}, [&] {
+        if (!::mkdtemp(name.data())) return errno;  // mkdtemp makes it 0700
+        out = std::filesystem::path(name.data());
+        return 0;
+    });
 }
 
 }  // namespace platform::sys

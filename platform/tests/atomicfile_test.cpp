@@ -78,6 +78,22 @@ TEST(AtomicFile, ReplaceKeepsModeFollowsLinksAndLeavesNoTemporary) {
     EXPECT_EQ(entries(home / "real"), 3u);
 }
 
+TEST(AtomicFile, ReplaceWithATemporaryKeepsTheOldModeOrFailsLeavingIt) {
+    const auto home = platform::testing::testHome();
+    std::ofstream(home / "a.txt") << "old";
+    ASSERT_EQ(::chmod((home / "a.txt").c_str(), 0640), 0);
+    std::ofstream(home / ".a.tmp") << "new";
+    ASSERT_EQ(sys::replaceFileWith(home / "a.txt", home / ".a.tmp"), 0);
+    EXPECT_EQ(readText(home / "a.txt"), "new");
+    EXPECT_EQ(fs::status(home / "a.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_FALSE(fs::exists(home / ".a.tmp"));
+    // Nowhere to go: the temporary stays for its writer to remove.
+    std::ofstream(home / ".b.tmp") << "x";
+    EXPECT_EQ(sys::replaceFileWith(home / "missing" / "b.txt", home / ".b.tmp"), ENOENT);
+    EXPECT_TRUE(fs::exists(home / ".b.tmp"));
+}
+
 TEST(AtomicFile, ReadWholeFileReadsRegularFilesOnlyAndNeverWaits) {
     const auto home = platform::testing::testHome();
     const std::string big(200000, 'x');  // more than one read

@@ -86,6 +86,20 @@ TEST(Folder, RenameNeverReplacesButChangesCaseInPlace) {
     EXPECT_EQ(renameNoReplace(home / "gone", home / "c"), ENOENT);
 }
 
+TEST(Folder, HardLinkGivesTheSameFileASecondNameAndNeverReplaces) {
+    const fs::path home = platform::testing::testHome();
+    put(home / "a", "bytes");
+    put(home / "taken", "other");
+    ASSERT_EQ(makeHardLink(home / "a", home / "b"), 0);
+    EntryStatus a, b;
+    ASSERT_EQ(entryStatus(home / "a", a), 0);
+    ASSERT_EQ(entryStatus(home / "b", b), 0);
+    EXPECT_EQ(a.inode, b.inode);
+    EXPECT_EQ(makeHardLink(home / "a", home / "taken"), EEXIST);
+    EXPECT_EQ(get(home / "taken"), "other");
+    EXPECT_EQ(makeHardLink(home / "none", home / "c"), ENOENT);
+}
+
 TEST(Folder, MoveFileReplacesTheTarget) {
     const fs::path home = platform::testing::testHome();
     put(home / "a", "new");

@@ -54,6 +54,16 @@ TEST(Folders, DataFolderFollowsOrbelHome) {
     EXPECT_FALSE(sys::tempFolder().string().ends_with("/"));
 }
 
+TEST(Folders, CurrentFolderAndAbsolutePaths) {
+    const auto home = std::filesystem::canonical(platform::testing::testHome());
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(home);
+    EXPECT_EQ(sys::currentFolder(), home);
+    EXPECT_EQ(sys::absolutePath("a/b.ntf"), home / "a/b.ntf");
+    EXPECT_EQ(sys::absolutePath("/x/y"), std::filesystem::path("/x/y"));
+    std::filesystem::current_path(before);
+}
+
 TEST(Environment, SetGetUnset) {
     sys::setEnv("ORBEL_TEST_VAR", "value");
     EXPECT_EQ(sys::getEnv("ORBEL_TEST_VAR"), "value");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "core/storage/STGMGR.h"
 #include "core/storage/tests/storage_testing.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/faults.h"
 #include "platform/testing/testing.h"
 
 namespace fs = std::filesystem;
@@ -56,8 +58,17 @@ public:
         return nullptr;
     }
     std::int32_t Flush() override { return failFlush ? DS_FAILED : DS_OK; }
+    // As a data set does, a stream that cannot be made or written fails the save.
     std::int32_t SaveState(clsStorage* storage) override {
-        WriteStream(*storage, "State", m_pStateText ? *m_pStateText : "state");
+        const std::string text = m_pStateText ? *m_pStateText : "state";
+        std::unique_ptr<platform::sys::File> stream = storage->OpenStream("State", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
+        if (!stream) return DS_FAILED;
+        try {
+            stream->SetLength(0);
+            stream->Write(text.data(), static_cast<std::uint32_t>(text.size()));
+        } catch (const platform::sys::FileException&) {
+            return DS_FAILED;
+        }
         return DS_OK;
     }
     std::vector<clsDatasource*> m_Sources;
@@ -360,78 +371,108 @@ TEST(DocumentFile, DeletedAndRemadeStreamsAtUpdate) {
     EXPECT_EQ(tree["Back"], "2");
 }
 
-// An update stopped at each of its steps (as a crash would stop it), then an open: the
-// document is the old one or the new one, never a mix.
+// An update stopped at each of its file calls (and those of closing the document after it),
+// each failed or cut, the process dying there and a power cut perhaps taking what was not
+// flushed, then an open: the document is the old one while the marker was not in place, else
+// the new one, never a mix.
 TEST(DocumentFile, UpdateStoppedAtEveryStepOpensOldOrNew) {
-    struct Crash {};
-    for (const char* type : {"filesystem", "qdf"}) {
-        SCOPED_TRACE(type);
-        Tree oldTree, newTree;
-        for (int stopAt = 1;; ++stopAt) {
-            SCOPED_TRACE(stopAt);
+    namespace sys = platform::sys;
+    // A folder storage never flushes its files, so only single files go through the power cut.
+    struct Case {
+        const char* type;
+        const char* workType;
+        bool powerCut;
+    };
+    for (const Case& c : {Case{"filesystem", "filesystem", false}, Case{"qdf", "filesystem", false},
+                          Case{"qdf", "qdf", true}}) {
+        const char* type = c.type;
+        SCOPED_TRACE(std::string(type) + " document, " + c.workType + " working storage");
+        const std::string path = Home("map.doc");
+        const std::string external = Home("ext.bin");
+        // An external file packed in two parts, so that a stop falls between them too.
+        const Settings settings{type, c.workType, "ExtFileChunkSize=16384\n"};
+        std::string state;
+        std::unique_ptr<clsCoreDoc> doc;
+        // The document as the update finds it: created, updated once, then changed.
+        const auto prepare = [&] {
             QuietReports quiet;
             fs::remove_all(platform::testing::testHome());
             fs::create_directories(platform::testing::testHome());
-            const std::string path = Home("map.doc");
-            std::string state = "state1";
-            bool finished = false;
-            bool markerWritten = false;
-            // An external file packed in two parts, so that a stop falls between them too.
-            const Settings settings{type, "filesystem", "ExtFileChunkSize=16384\n"};
-            const std::string external = Home("ext.bin");
-            {
-                auto doc = MakeDoc(settings, &state);
-                ASSERT_TRUE(doc->CreateDocument(path.c_str()));
-                WriteWork(*doc, "A", "v1");
-                WriteWork(*doc, "C", "v1");
-                SetFileBytes(external, "old");
-                ASSERT_TRUE(doc->UpdateDocument(external.c_str(), true));
-                WriteWork(*doc, "A", Pattern(40000, 1));
-                WriteWork(*doc, "B", "new");
-                doc->DeleteStream("C");
-                SetFileBytes(external, Pattern(20000, 2));
-                state = "state2";
-                int step = 0;
-                SetUpdateProbe([&](const char* what) {
-                    if (++step == stopAt) throw Crash{};
-                    if (std::string(what) == "write marker") markerWritten = true;
-                });
-                try {
-                    finished = doc->UpdateDocument(external.c_str(), true);
-                } catch (const Crash&) {
-                }
-                SetUpdateProbe(nullptr);
-                if (finished) {
-                    ASSERT_EQ(step, stopAt - 1);
-                }
-            }
-            Tree tree = Contents(DocumentFile(path, type));
-            if (stopAt == 1) oldTree = tree;
-            auto doc = MakeDoc(settings);
-            EXPECT_TRUE(doc->OpenDocument(path.c_str()));
-            Tree opened = Contents(DocumentFile(path, type));
-            if (finished) {
-                newTree = opened;
-                EXPECT_EQ(newTree["A"], Pattern(40000, 1));
-                EXPECT_EQ(newTree.count("C"), 0u);
-                EXPECT_EQ(newTree["GeoWorld/State"], "state2");
-                EXPECT_EQ(newTree["External/ext.bin/Part1"] + newTree["External/ext.bin/Part2"], Pattern(20000, 2));
-                // Every stop after the first step rolled forward to this.
-                break;
-            }
-            // Stopped before the marker was written: the old document; after: the new one.
-            if (!markerWritten) {
-                EXPECT_EQ(opened, oldTree);
-            } else {
-                EXPECT_EQ(opened["GeoWorld/State"], "state2");
-                EXPECT_EQ(opened["A"], Pattern(40000, 1));
-                EXPECT_EQ(opened["B"], "new");
-                EXPECT_EQ(opened.count("C"), 0u);
-                EXPECT_EQ(opened["External/ext.bin/Part1"] + opened["External/ext.bin/Part2"], Pattern(20000, 2));
-            }
-            EXPECT_FALSE(fs::exists(InState(UPDATE_MARKER)));
+            state = "state1";
+            doc = MakeDoc(settings, &state);
+            ASSERT_TRUE(doc->CreateDocument(path.c_str()));
+            WriteWork(*doc, "A", "v1");
+            WriteWork(*doc, "C", "v1");
+            SetFileBytes(external, "old");
+            ASSERT_TRUE(doc->UpdateDocument(external.c_str(), true));
+            WriteWork(*doc, "A", Pattern(40000, 1));
+            WriteWork(*doc, "B", "new");
+            doc->DeleteStream("C");
+            SetFileBytes(external, Pattern(20000, 2));
+            state = "state2";
+        };
+        const auto expectNew = [](Tree opened) {
+            EXPECT_EQ(opened["GeoWorld/State"], "state2");
+            EXPECT_EQ(opened["A"], Pattern(40000, 1));
+            EXPECT_EQ(opened["B"], "new");
+            EXPECT_EQ(opened.count("C"), 0u);
+            EXPECT_EQ(opened["External/ext.bin/Part1"] + opened["External/ext.bin/Part2"], Pattern(20000, 2));
+        };
+
+        // A run without faults: the calls of the script and which of them puts the marker in place.
+        prepare();
+        ASSERT_FALSE(HasFatalFailure());
+        const Tree oldTree = Contents(DocumentFile(path, type));
+        std::vector<sys::FileCallRecord> script;
+        {
+            QuietReports quiet;
+            sys::ScopedFaults counting;
+            ASSERT_TRUE(doc->UpdateDocument(external.c_str(), true));
+            doc.reset();
+            script = counting.plan.log;
         }
-        EXPECT_EQ(newTree["B"], "new");
+        const auto marker = std::find_if(script.begin(), script.end(), [](const sys::FileCallRecord& call) {
+            return call.kind == sys::FileCall::rename && fs::path(call.to).filename() == UPDATE_MARKER;
+        });
+        ASSERT_NE(marker, script.end());
+        const int markerAt = static_cast<int>(marker - script.begin()) + 1;
+        {
+            auto reopened = MakeDoc(settings);
+            ASSERT_TRUE(reopened->OpenDocument(path.c_str()));
+        }
+        expectNew(Contents(DocumentFile(path, type)));
+
+        for (int mode = 0; mode < (c.powerCut ? 4 : 2); ++mode) {
+            const bool cut = mode & 1;
+            const bool loseUnflushed = mode & 2;
+            for (int n = 1; n <= static_cast<int>(script.size()); ++n) {
+                const sys::FileCallRecord& call = script[static_cast<std::size_t>(n) - 1];
+                SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(script.size()) + ", " +
+                             sys::fileCallName(call.kind) + " " + call.path + (cut ? ", cut" : ", failed") +
+                             (loseUnflushed ? ", unflushed writes lost" : ""));
+                prepare();
+                ASSERT_FALSE(HasFatalFailure());
+                {
+                    QuietReports quiet;
+                    sys::ScopedFaults faults({.failAt = n, .cut = cut});
+                    try {
+                        doc->UpdateDocument(external.c_str(), true);
+                    } catch (const platform::sys::FileException&) {
+                    }
+                    doc.reset();
+                    ASSERT_TRUE(faults.plan.faulted);
+                    if (loseUnflushed) faults.loseUnflushedWrites();
+                }
+                QuietReports quiet;
+                auto reopened = MakeDoc(settings);
+                EXPECT_TRUE(reopened->OpenDocument(path.c_str()));
+                const Tree opened = Contents(DocumentFile(path, type));
+                // Once the marker is in place the next open finishes the update.
+                if (n > markerAt || (n == markerAt && cut)) expectNew(opened);
+                else EXPECT_EQ(opened, oldTree);
+                EXPECT_FALSE(fs::exists(InState(UPDATE_MARKER)));
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/storage/tests/storage_testing.h"
+#include "platform/sys/faults.h"
 
 using namespace stgtest;
 using platform::testing::scriptedPrompter;
@@ -554,7 +555,8 @@ TEST(QdfStorage, RenameAndDestroyTheFile) {
     EXPECT_TRUE(file.Rename(moved));
     EXPECT_EQ(file.GetPath(), moved);
     EXPECT_FALSE(std::filesystem::exists(path));
-    // A rename that cannot be done keeps the file open where it is, changes and all.
+    // A rename that cannot be done is reported and keeps the file open where it is, changes and all.
+    scriptedPrompter().expect(ui::IDOK, "Couldn't rename document file");
     EXPECT_FALSE(file.Rename(PathIn("no/such/folder/x.qdf")));
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(file.GetPath(), moved);
@@ -566,6 +568,28 @@ TEST(QdfStorage, RenameAndDestroyTheFile) {
     EXPECT_TRUE(file.Destroy());
     EXPECT_FALSE(std::filesystem::exists(moved));
     EXPECT_FALSE(file.Destroy());
+}
+
+TEST(QdfStorage, RenameOntoAnExistingFileFailsAndLeavesBoth) {
+    const std::string path = PathIn("mine.qdf");
+    const std::string other = PathIn("other.qdf");
+    MakeFile(path, {{"s", "mine"}});
+    MakeFile(other, {{"t", "theirs"}});
+    const std::string mine = FileBytes(path);
+    const std::string theirs = FileBytes(other);
+    clsQdfFile file;
+    ASSERT_TRUE(file.Open(path, 0));
+    scriptedPrompter().expect(ui::IDOK, "Couldn't rename document file");
+    EXPECT_FALSE(file.Rename(other));
+    EXPECT_EQ(FileBytes(path), mine);
+    EXPECT_EQ(FileBytes(other), theirs);
+    // Still open at its own path, and usable there.
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetPath(), path);
+    WriteStream(file, "u", "more");
+    file.Close(0);
+    EXPECT_EQ(Reopened(path), (Tree{{"s", "mine"}, {"u", "more"}}));
+    EXPECT_EQ(FileBytes(other), theirs);
 }
 
 TEST(QdfStorage, FreeListDump) {
@@ -706,37 +730,39 @@ TEST(QdfCrash, EveryWriteInterruptedLeavesTheOldOrTheNewState) {
     MakeFile(start, {});
     auto sessions = Sessions();
 
-    // A run without faults gives the states and the number of writes.
+    // A run without faults gives the states and the file calls of the script.
     std::vector<Tree> states{Tree{}};
-    auto plan = std::make_shared<FaultPlan>();
+    int calls = 0;
     std::filesystem::copy_file(start, path, std::filesystem::copy_options::overwrite_existing);
     for (auto& session : sessions) {
-        clsQdfFile file(Faulty(plan));
-        ASSERT_TRUE(file.Open(path, 0));
-        session(file);
-        file.Close(0);
+        platform::sys::ScopedFaults counting;
+        {
+            clsQdfFile file;
+            ASSERT_TRUE(file.Open(path, 0));
+            session(file);
+            file.Close(0);
+        }
+        calls += counting.plan.total();
         states.push_back(Reopened(path));
     }
-    const int writes = plan->writes;
-    ASSERT_GT(writes, 20);
+    ASSERT_GT(calls, 20);
     ASSERT_EQ(states.back(), (Tree{{"z", Pattern(12000, 7)}}));
 
+    // Each call of the script fails or is cut, the process dies there, and a power cut may
+    // take what was not flushed.
     for (int mode = 0; mode < 4; ++mode) {
         const bool cut = mode & 1;
         const bool loseUnflushed = mode & 2;
-        for (int n = 1; n <= writes; ++n) {
-            SCOPED_TRACE("write " + std::to_string(n) + (cut ? " cut" : " failed") +
-                         (loseUnflushed ? ", unflushed writes lost" : ""));
+        for (int n = 1; n <= calls; ++n) {
             std::filesystem::copy_file(start, path, std::filesystem::copy_options::overwrite_existing);
-            auto faults = std::make_shared<FaultPlan>();
-            faults->failAt = n;
-            faults->cut = cut;
             std::size_t committed = 0;
+            std::string faulted;
             {
+                platform::sys::ScopedFaults faults({.failAt = n, .cut = cut});
                 QuietReports quiet;
                 try {
                     for (auto& session : sessions) {
-                        clsQdfFile file(Faulty(faults));
+                        clsQdfFile file;
                         ASSERT_TRUE(file.Open(path, 0));
                         session(file);
                         file.Close(0);
@@ -744,9 +770,12 @@ TEST(QdfCrash, EveryWriteInterruptedLeavesTheOldOrTheNewState) {
                     }
                 } catch (const FileException&) {
                 }
+                ASSERT_TRUE(faults.plan.faulted) << "call " << n;
+                faulted = platform::sys::fileCallName(faults.plan.log[static_cast<std::size_t>(n) - 1].kind);
+                if (loseUnflushed) faults.loseUnflushedWrites();
             }
-            ASSERT_TRUE(faults->dead);
-            if (loseUnflushed) SetFileBytes(path, faults->durable);
+            SCOPED_TRACE("call " + std::to_string(n) + " (" + faulted + (cut ? ") cut" : ") failed") +
+                         (loseUnflushed ? ", unflushed writes lost" : ""));
             // Reopening gives no report at all, and one whole state.
             clsQdfFile file;
             ASSERT_TRUE(file.Open(path, 0));
@@ -762,11 +791,11 @@ TEST(QdfCrash, AFailedCommitLeavesTheFileAsItWasAndIsPassedOn) {
     std::string path = PathIn("fc.qdf");
     MakeFile(path, {{"a", "old"}});
     std::string before = FileBytes(path);
-    auto plan = std::make_shared<FaultPlan>();
-    clsQdfFile file(Faulty(plan));
+    platform::sys::ScopedFaults faults({.kinds = platform::sys::fileCallBit(platform::sys::FileCall::write)});
+    clsQdfFile file;
     ASSERT_TRUE(file.Open(path, 0));
     WriteStream(file, "a", "new");
-    plan->failAt = plan->writes + 1;  // the first write of the commit
+    faults.plan.failAt = faults.plan.counted + 1;  // the first write of the commit
     EXPECT_THROW(file.Close(0), FileException);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(Reopened(path), (Tree{{"a", "old"}}));

@@ -153,7 +153,8 @@ private:
 };
 
 // What a FaultyFile is told to do, and what it saw. Writes and length changes are counted
-// together; the failing one is write number failAt (1-based).
+// together; the failing one is write number failAt (1-based). It aims at one data file while
+// the others work; platform::sys::ScopedFaults faults every file call of the process instead.
 struct FaultPlan {
     int failAt = 0;         // 0: never
     bool cut = false;       // the failing write keeps the whole 512-byte sectors it reached
