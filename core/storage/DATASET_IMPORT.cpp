@@ -1,6 +1,7 @@
 // What every dataset class shares for making areas and importing files into them: the area
 // request to the listeners, and the driver that takes a file through raster lists, zip
 // members, import modules, the NTF reader and the image tiler.
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/COREVAR.h"
+#include "platform/sys/folder.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -60,29 +62,20 @@ public:
 private:
     void Remove() {
         if (m_strPath.empty()) return;
-        const std::string& file = m_strPath;
-        try {
-            namespace fs = std::filesystem;
-            const fs::path path(file);
-            std::error_code error;
-            fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, error);
-            if (error) CORE_REPORT(CORE_ERROR, "Failed to change permissions on %s", file.c_str());
-            error.clear();
-            fs::remove(path, error);
-            if (error) {
-                CORE_REPORT(CORE_ERROR, "Failed to delete %s; %s", file.c_str(), error.message().substr(0, 100).c_str());
-                return;
-            }
-            // Only the folder the extraction made for it.
-            const fs::path folder = path.parent_path();
-            if (folder.filename().string().rfind("orbelzip", 0) == 0) {
-                fs::remove(folder, error);
-                if (error)
-                    CORE_REPORT(CORE_ERROR, "Failed to delete %s; %s", folder.string().c_str(),
-                                error.message().substr(0, 100).c_str());
-            }
-        } catch (...) {
-            CORE_REPORT(CORE_ERROR, "Failed to delete temporary file!");
+        // Removing a file needs no write permission on the file itself here, only on its
+        // folder, which the extraction made private for it.
+        const std::filesystem::path path(m_strPath);
+        if (const int err = platform::sys::removeFile(path); err != 0 && err != ENOENT) {
+            CORE_REPORT(CORE_ERROR, "Failed to delete %s; %s", m_strPath.c_str(),
+                        std::generic_category().message(err).substr(0, 100).c_str());
+            return;
+        }
+        // Only the folder the extraction made for it.
+        const std::filesystem::path folder = path.parent_path();
+        if (folder.filename().string().rfind("orbelzip", 0) == 0) {
+            if (const int err = platform::sys::removeFolder(folder); err != 0 && err != ENOENT)
+                CORE_REPORT(CORE_ERROR, "Failed to delete %s; %s", folder.string().c_str(),
+                            std::generic_category().message(err).substr(0, 100).c_str());
         }
     }
 
