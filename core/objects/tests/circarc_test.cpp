@@ -17,19 +17,13 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double R = 10e6;  // ten metres: rounding to the millimetre stays far below the checks
 constexpr BinaryAngle NORTH = 0x40000000;
 constexpr BinaryAngle SOUTH = static_cast<BinaryAngle>(0xC0000000u);
-constexpr std::uint32_t QUARTER = 0x40000000u, HALF = 0x80000000u;
+// Sweeps are unsigned.
+constexpr std::uint32_t QUARTER_TURN = 0x40000000u, HALF_TURN = 0x80000000u;
 
 using Points = std::vector<clsDPoint>;
-
-Points PointsOf(const clsDrawnObject& o) {
-    Points p(static_cast<std::size_t>(o.GetCount()));
-    if (!p.empty()) o.GetPoints(p.data(), 0, o.GetCount());
-    return p;
-}
 
 std::unique_ptr<clsCircularArc> Arc(BinaryAngle start, std::uint32_t sweep, double r = R,
                                     clsDPoint centre = clsDPoint()) {
@@ -60,13 +54,6 @@ void ExpectConsistent(const clsCircularArc& arc) {
     EXPECT_EQ(arc.IsClosed(), arc.IsCircle());
 }
 
-template <typename T>
-T At(const void* record, std::size_t offset) {
-    T value;
-    std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof(T));
-    return value;
-}
-
 // A document made current for the length of a test.
 struct CurrentDocument {
     clsCoreDoc doc;
@@ -83,10 +70,10 @@ TEST(BinaryAngle, ConversionsBetweenUnits) {
         double radians, degrees;
     } cases[] = {
         {0, 0.0, 0.0},
-        {NORTH, kPi / 2, 90.0},
-        {INT32_MIN, -kPi, -180.0},
-        {SOUTH, -kPi / 2, -90.0},
-        {INT32_MAX, kPi - kPi / 2147483648.0, 180.0 - 180.0 / 2147483648.0},
+        {NORTH, PI / 2, 90.0},
+        {INT32_MIN, -PI, -180.0},
+        {SOUTH, -PI / 2, -90.0},
+        {INT32_MAX, PI - PI / 2147483648.0, 180.0 - 180.0 / 2147483648.0},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(BinaryAngleToRadians(c.a), c.radians) << c.a;
@@ -95,9 +82,9 @@ TEST(BinaryAngle, ConversionsBetweenUnits) {
     EXPECT_DOUBLE_EQ(NormalizeDegrees(-90.0), 270.0);
     EXPECT_DOUBLE_EQ(NormalizeDegrees(720.0), 0.0);
     EXPECT_DOUBLE_EQ(NormalizeDegrees(1000.0), 280.0);
-    EXPECT_DOUBLE_EQ(NormalizeRadians(-kPi / 2), 1.5 * kPi);
-    EXPECT_NEAR(NormalizeRadians(5 * kPi), kPi, 1e-12);
-    EXPECT_EQ(NormalizeRadians(2 * kPi), 0.0);
+    EXPECT_DOUBLE_EQ(NormalizeRadians(-PI / 2), 1.5 * PI);
+    EXPECT_NEAR(NormalizeRadians(5 * PI), PI, 1e-12);
+    EXPECT_EQ(NormalizeRadians(2 * PI), 0.0);
     EXPECT_EQ(NormalizeDegrees(-1e-300), 0.0);  // the tiniest negative does not come back as 360
     EXPECT_TRUE(std::isnan(NormalizeDegrees(std::nan(""))));
 }
@@ -128,7 +115,7 @@ TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
         {SOUTH, 0, -R, 0, R, 0, R},
     };
     for (const Case& c : cases) {
-        auto arc = Arc(c.start, HALF);
+        auto arc = Arc(c.start, HALF_TURN);
         ExpectConsistent(*arc);
         const Points p = PointsOf(*arc);
         ASSERT_EQ(p.size(), 2u);
@@ -140,7 +127,7 @@ TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
         EXPECT_NEAR(b.MaxX(), c.maxX, 2);
         EXPECT_NEAR(b.MinY(), -R, 2);
         EXPECT_NEAR(b.MaxY(), R, 2);
-        EXPECT_NEAR(arc->GetLength(), kPi * R, 1);
+        EXPECT_NEAR(arc->GetLength(), PI * R, 1);
         clsDPoint position;
         arc->GetPosition(&position);
         EXPECT_TRUE(Near(position, c.minX, -R));
@@ -155,12 +142,12 @@ TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
 }
 
 TEST(CircularArc, SetAnglesDropsOnlyInteriorPointsOutsideTheRange) {
-    auto arc = Arc(0, HALF);
+    auto arc = Arc(0, HALF_TURN);
     const double d45 = R / std::sqrt(2.0);
     arc->InsertPoint(1, clsDPoint(d45, d45));    // 45 degrees
     arc->InsertPoint(2, clsDPoint(-d45, d45));   // 135 degrees
     ASSERT_EQ(arc->GetCount(), 4);
-    arc->SetAngles(0, QUARTER + QUARTER / 4);    // to 112.5 degrees
+    arc->SetAngles(0, QUARTER_TURN + QUARTER_TURN / 4);    // to 112.5 degrees
     const Points p = PointsOf(*arc);
     ASSERT_EQ(p.size(), 3u);
     EXPECT_TRUE(Near(p[1], d45, d45, 1000));  // stored to the millimetre
@@ -172,26 +159,26 @@ TEST(CircularArc, SetAnglesDropsOnlyInteriorPointsOutsideTheRange) {
 }
 
 TEST(CircularArc, AreaByBranch) {
-    EXPECT_NEAR(Arc(0, 0)->Area(0), kPi * R * R, 1);
-    EXPECT_EQ(Arc(0, QUARTER)->Area(0), 0.0);
+    EXPECT_NEAR(Arc(0, 0)->Area(0), PI * R * R, 1);
+    EXPECT_EQ(Arc(0, QUARTER_TURN)->Area(0), 0.0);
     // The chord formula r^2/2 (theta - sin theta) on both sides of the half turn.
-    for (std::uint32_t sweep : {QUARTER, HALF, HALF + QUARTER, 0xF0000000u}) {
-        const double theta = static_cast<double>(sweep) * kPi / 2147483648.0;
+    for (std::uint32_t sweep : {QUARTER_TURN, HALF_TURN, HALF_TURN + QUARTER_TURN, 0xF0000000u}) {
+        const double theta = static_cast<double>(sweep) * PI / 2147483648.0;
         EXPECT_NEAR(Arc(NORTH, sweep)->Area(1), R * R / 2 * (theta - std::sin(theta)), R * R * 1e-12) << sweep;
     }
 }
 
 TEST(CircularArc, LengthBetweenVerticesFollowsTheArc) {
-    auto half = Arc(NORTH, HALF);
+    auto half = Arc(NORTH, HALF_TURN);
     const double d45 = R / std::sqrt(2.0);
     half->InsertPoint(1, clsDPoint(-d45, d45));  // a quarter of the way round
-    EXPECT_NEAR(half->GetLengthBetween(0, 2), kPi * R, 1);
-    EXPECT_NEAR(half->GetLengthBetween(0, 1), kPi * R / 4, 1);
-    EXPECT_NEAR(half->GetLengthBetween(2, 1), 3 * kPi * R / 4, 1);
+    EXPECT_NEAR(half->GetLengthBetween(0, 2), PI * R, 1);
+    EXPECT_NEAR(half->GetLengthBetween(0, 1), PI * R / 4, 1);
+    EXPECT_NEAR(half->GetLengthBetween(2, 1), 3 * PI * R / 4, 1);
     EXPECT_EQ(half->GetLengthBetween(0, 3), 0.0);
     EXPECT_EQ(half->GetLengthBetween(-1, 1), 0.0);
     auto circle = Arc(SOUTH, 0);
-    EXPECT_NEAR(circle->GetLengthBetween(0, 1), 2 * kPi * R, 1);
+    EXPECT_NEAR(circle->GetLengthBetween(0, 1), 2 * PI * R, 1);
     EXPECT_EQ(circle->GetLengthBetween(1, 1), 0.0);
 }
 
@@ -202,10 +189,10 @@ TEST(CircularArc, FitToPointsPicksTheCounterClockwiseArcThroughTheMiddle) {
         BinaryAngle start;
         std::uint32_t sweep;
     } cases[] = {
-        {east, north, west, 0, HALF},              // counter-clockwise as given
-        {west, north, east, 0, HALF},              // clockwise: starts at p3
-        {north, west, south, NORTH, HALF},         // across the half turn
-        {south, east, north, SOUTH, HALF},         // across the wrap
+        {east, north, west, 0, HALF_TURN},              // counter-clockwise as given
+        {west, north, east, 0, HALF_TURN},              // clockwise: starts at p3
+        {north, west, south, NORTH, HALF_TURN},         // across the half turn
+        {south, east, north, SOUTH, HALF_TURN},         // across the wrap
     };
     for (const Case& c : cases) {
         clsCircularArc arc;
@@ -219,7 +206,7 @@ TEST(CircularArc, FitToPointsPicksTheCounterClockwiseArcThroughTheMiddle) {
         EXPECT_NEAR(arc.GetRadius(), R, 2);
         ExpectConsistent(arc);
     }
-    auto arc = Arc(0, QUARTER);
+    auto arc = Arc(0, QUARTER_TURN);
     EXPECT_FALSE(arc->FitToPoints(clsDPoint(0, 0), clsDPoint(1e6, 1e6), clsDPoint(2e6, 2e6)));
     EXPECT_NEAR(arc->GetRadius(), R, 1);
     EXPECT_EQ(arc->GetCount(), 2);
@@ -234,12 +221,12 @@ TEST(CircularArc, MovePointToByIndex) {
         std::uint32_t sweep;
         double radius;
     } cases[] = {
-        {0, clsDPoint(0, R), NORTH, QUARTER, R},
-        {1, clsDPoint(-2 * d45, -2 * d45), 0, HALF + QUARTER / 2, R},
-        {7, clsDPoint(0, -R), 0, HALF + QUARTER, R},
+        {0, clsDPoint(0, R), NORTH, QUARTER_TURN, R},
+        {1, clsDPoint(-2 * d45, -2 * d45), 0, HALF_TURN + QUARTER_TURN / 2, R},
+        {7, clsDPoint(0, -R), 0, HALF_TURN + QUARTER_TURN, R},
     };
     for (const Case& c : cases) {
-        auto arc = Arc(0, HALF);
+        auto arc = Arc(0, HALF_TURN);
         clsFeaturePointRef ref;
         ref.Set(c.to, 0, 7, c.index);
         EXPECT_EQ(arc->MovePointTo(ref), 0);
@@ -252,7 +239,7 @@ TEST(CircularArc, MovePointToByIndex) {
         ExpectConsistent(*arc);
     }
     // An interior point only changes the radius.
-    auto arc = Arc(0, HALF);
+    auto arc = Arc(0, HALF_TURN);
     arc->InsertPoint(1, clsDPoint(0, R));
     clsFeaturePointRef ref;
     ref.Set(clsDPoint(0, 2 * R), 0, 7, 1);
@@ -261,7 +248,7 @@ TEST(CircularArc, MovePointToByIndex) {
     std::uint32_t sweep;
     arc->GetAngles(&start, &sweep);
     EXPECT_EQ(start, 0);
-    EXPECT_EQ(sweep, HALF);
+    EXPECT_EQ(sweep, HALF_TURN);
     EXPECT_NEAR(arc->GetRadius(), 2 * R, 2);
     // The centre moves the whole arc.
     ref.Set(clsDPoint(3e6, 4e6), 0, 7, -1);
@@ -280,13 +267,13 @@ TEST(CircularArc, MovePointToByIndex) {
 }
 
 TEST(CircularArc, MirrorKeepsTheArcCounterClockwiseAndReversesItsPoints) {
-    auto arc = Arc(0, QUARTER);  // east to north
+    auto arc = Arc(0, QUARTER_TURN);  // east to north
     arc->Transform(clsTransform(-1, 0, 0, 1, 0, 0), 0);  // mirror in the y axis
     BinaryAngle start;
     std::uint32_t sweep;
     arc->GetAngles(&start, &sweep);
     EXPECT_NEAR(static_cast<double>(start), NORTH, 2);
-    EXPECT_EQ(sweep, QUARTER);
+    EXPECT_EQ(sweep, QUARTER_TURN);
     const Points p = PointsOf(*arc);
     EXPECT_TRUE(Near(p.front(), 0, R));
     EXPECT_TRUE(Near(p.back(), -R, 0));
@@ -294,7 +281,7 @@ TEST(CircularArc, MirrorKeepsTheArcCounterClockwiseAndReversesItsPoints) {
 }
 
 TEST(CircularArc, SetRadiusScalesAboutTheCentre) {
-    auto arc = Arc(0, QUARTER, R, clsDPoint(1e6, 1e6));
+    auto arc = Arc(0, QUARTER_TURN, R, clsDPoint(1e6, 1e6));
     arc->SetRadius(0.0);
     arc->SetRadius(std::nan(""));
     EXPECT_NEAR(arc->GetRadius(), R, 1);
@@ -331,7 +318,7 @@ TEST(CircularArc, GeometryPointCountIsHeldWithinTheGeneratorsRange) {
 }
 
 TEST(CircularArc, ConversionsLeaveTheArcAndCarryItsIdentity) {
-    auto arc = Arc(NORTH, HALF);
+    auto arc = Arc(NORTH, HALF_TURN);
     arc->SetAreaID(3);
     std::unique_ptr<clsList> lines(arc->ToPolylines(2));
     ASSERT_EQ(lines->GetCount(), 1);
@@ -377,12 +364,12 @@ TEST(CircularArc, ConversionsLeaveTheArcAndCarryItsIdentity) {
     BinaryAngle s0;
     arc->GetAngles(&s0, &sweep);
     EXPECT_EQ(s0, NORTH);
-    EXPECT_EQ(sweep, HALF);
+    EXPECT_EQ(sweep, HALF_TURN);
     EXPECT_EQ(arc->AsPolyRegion(), nullptr);
 }
 
 TEST(CircularArc, StateRecordAndRefusals) {
-    auto arc = Arc(NORTH, HALF, R, clsDPoint(2e6, 1e6));
+    auto arc = Arc(NORTH, HALF_TURN, R, clsDPoint(2e6, 1e6));
     arc->SetAreaID(5);
     for (const GUID* type : {static_cast<const GUID*>(nullptr), &CIRCULAR_ARC_STATE_TYPE}) {
         clsTrevastObjectState* state = nullptr;
@@ -395,7 +382,7 @@ TEST(CircularArc, StateRecordAndRefusals) {
         EXPECT_TRUE(Near(At<clsDPoint>(state, 40), 2e6, 1e6, 0));
         EXPECT_NEAR(At<double>(state, 72), R, 1);
         EXPECT_EQ(At<BinaryAngle>(state, 80), NORTH);
-        EXPECT_EQ(At<std::uint32_t>(state, 84), HALF);
+        EXPECT_EQ(At<std::uint32_t>(state, 84), HALF_TURN);
         EXPECT_NEAR(At<Rectangle>(state, 88).MinX(), 2e6 - R, 2);
         EXPECT_EQ(arc->FreeState(state), S_OK);
     }
@@ -413,7 +400,7 @@ TEST(CircularArc, StateRecordAndRefusals) {
 }
 
 TEST(CircularArc, CentreTakesPartInNearestAndIndexOf) {
-    auto arc = Arc(0, QUARTER);
+    auto arc = Arc(0, QUARTER_TURN);
     clsPointPair query;
     query.target = clsDPoint(1e6, 1e6);
     arc->IndexOfNearest(&query, 0);
@@ -433,7 +420,7 @@ TEST(CircularArc, CentreTakesPartInNearestAndIndexOf) {
 
 TEST(CircularArc, PointsAlongRunFromStartToEndWhateverTheSweep) {
     for (BinaryAngle start : {0, NORTH, INT32_MIN, SOUTH, 0x70000000}) {
-        for (std::uint32_t sweep : {QUARTER / 8, QUARTER, HALF, HALF + QUARTER}) {
+        for (std::uint32_t sweep : {QUARTER_TURN / 8, QUARTER_TURN, HALF_TURN, HALF_TURN + QUARTER_TURN}) {
             auto arc = Arc(start, sweep);
             std::unique_ptr<clsList> lines(arc->ToPolylines(9));
             clsFeature* f = nullptr;
@@ -468,12 +455,12 @@ TEST(CoreDocArcs, TrueArcsGoTheWayThePolylineMakerGoes) {
         BinaryAngle start;
         std::uint32_t sweep;
     } cases[] = {
-        {0, NORTH, 1, 0, QUARTER},
-        {0, NORTH, 0, NORTH, HALF + QUARTER},
+        {0, NORTH, 1, 0, QUARTER_TURN},
+        {0, NORTH, 0, NORTH, HALF_TURN + QUARTER_TURN},
         {-0x70000000, 0x70000000, 1, 0x70000000, 0x20000000},
         {-0x70000000, 0x70000000, 0, -0x70000000, 0xE0000000u},
-        {SOUTH, NORTH, 0, SOUTH, HALF},
-        {SOUTH, NORTH, 1, NORTH, HALF},
+        {SOUTH, NORTH, 0, SOUTH, HALF_TURN},
+        {SOUTH, NORTH, 1, NORTH, HALF_TURN},
     };
     for (const Case& c : cases) {
         doc.SetUseTrueArcs(true);
@@ -513,7 +500,7 @@ TEST(PolylineToArc, ThroughThreePointsWithTrueArcsFittedOtherwise) {
         std::uint32_t sweep;
         arc->GetAngles(&start, &sweep);
         EXPECT_NEAR(static_cast<double>(start), 0.0, 1e3);
-        EXPECT_NEAR(static_cast<double>(sweep), static_cast<double>(HALF), 1e3);
+        EXPECT_NEAR(static_cast<double>(sweep), static_cast<double>(HALF_TURN), 1e3);
         EXPECT_NEAR(arc->GetRadius(), R, 2);
         const clsDPoint flat[3] = {clsDPoint(0, 0), clsDPoint(1e6, 0), clsDPoint(2e6, 0)};
         clsPolyline straight(1, 3, flat, false);
