@@ -18,11 +18,10 @@
 
 using image_test::CLSID_TestBlank;
 using image_test::CLSID_TestImage;
+using stgtest::PathIn;
 using stgtest::QuietReports;
 
 namespace {
-
-std::string PathIn(const std::string& name) { return (platform::testing::testHome() / name).string(); }
 
 // An image file of the test module: its size as text.
 std::string WriteImage(std::int32_t width, std::int32_t height, const std::string& name = "image.txt") {
