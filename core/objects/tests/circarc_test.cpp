@@ -30,7 +30,7 @@ std::unique_ptr<clsCircularArc> Arc(BinaryAngle start, std::uint32_t sweep, doub
     return std::make_unique<clsCircularArc>(7, centre, r, start, sweep);
 }
 
-::testing::AssertionResult Near(const clsDPoint& got, double x, double y, double tolerance = 2.0) {
+::testing::AssertionResult NearXY(const clsDPoint& got, double x, double y, double tolerance = 2.0) {
     if (std::fabs(got.x - x) <= tolerance && std::fabs(got.y - y) <= tolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << x << ", " << y << ")";
 }
@@ -47,8 +47,8 @@ void ExpectConsistent(const clsCircularArc& arc) {
     const double r = arc.GetRadius();
     const double s = BinaryAngleToRadians(start), e = BinaryAngleToRadians(static_cast<BinaryAngle>(
                                                       static_cast<std::uint32_t>(start) + sweep));
-    EXPECT_TRUE(Near(p.front(), c.x + r * std::cos(s), c.y + r * std::sin(s), 1000));
-    EXPECT_TRUE(Near(p.back(), c.x + r * std::cos(e), c.y + r * std::sin(e), 1000));
+    EXPECT_TRUE(NearXY(p.front(), c.x + r * std::cos(s), c.y + r * std::sin(s), 1000));
+    EXPECT_TRUE(NearXY(p.back(), c.x + r * std::cos(e), c.y + r * std::sin(e), 1000));
     const BinaryAngle end = static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
     for (std::size_t i = 1; i + 1 < p.size(); ++i) EXPECT_TRUE(InCircularRange(start, end, c.BinaryAngleTo(p[i])));
     EXPECT_EQ(arc.IsClosed(), arc.IsCircle());
@@ -97,12 +97,12 @@ TEST(CircularArc, DefaultIsSmallFullCircle) {
     EXPECT_DOUBLE_EQ(arc.GetRadius(), 1000.0);
     const Points p = PointsOf(arc);
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_TRUE(Near(p[0], 1000, 0, 0));
-    EXPECT_TRUE(Near(p[1], 1000, 0, 0));
+    EXPECT_TRUE(NearXY(p[0], 1000, 0, 0));
+    EXPECT_TRUE(NearXY(p[1], 1000, 0, 0));
     EXPECT_TRUE(arc.IsClosed());
     clsDPoint centre;
     ASSERT_EQ(arc.GetPoint(-1, &centre), 0);
-    EXPECT_TRUE(Near(centre, 0, 0, 0));
+    EXPECT_TRUE(NearXY(centre, 0, 0, 0));
 }
 
 TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
@@ -119,8 +119,8 @@ TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
         ExpectConsistent(*arc);
         const Points p = PointsOf(*arc);
         ASSERT_EQ(p.size(), 2u);
-        EXPECT_TRUE(Near(p[0], c.x0, c.y0));
-        EXPECT_TRUE(Near(p[1], c.x1, c.y1));
+        EXPECT_TRUE(NearXY(p[0], c.x0, c.y0));
+        EXPECT_TRUE(NearXY(p[1], c.x1, c.y1));
         Rectangle b;
         arc->GetBounds(&b);
         EXPECT_NEAR(b.MinX(), c.minX, 2);
@@ -130,7 +130,7 @@ TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
         EXPECT_NEAR(arc->GetLength(), PI * R, 1);
         clsDPoint position;
         arc->GetPosition(&position);
-        EXPECT_TRUE(Near(position, c.minX, -R));
+        EXPECT_TRUE(NearXY(position, c.minX, -R));
     }
     // A short arc's bounds still hold its centre.
     auto small = Arc(0x10000000, 0x10000000);
@@ -150,7 +150,7 @@ TEST(CircularArc, SetAnglesDropsOnlyInteriorPointsOutsideTheRange) {
     arc->SetAngles(0, QUARTER_TURN + QUARTER_TURN / 4);    // to 112.5 degrees
     const Points p = PointsOf(*arc);
     ASSERT_EQ(p.size(), 3u);
-    EXPECT_TRUE(Near(p[1], d45, d45, 1000));  // stored to the millimetre
+    EXPECT_TRUE(NearXY(p[1], d45, d45, 1000));  // stored to the millimetre
     ExpectConsistent(*arc);
     arc->SetAngles(0, 0);
     EXPECT_TRUE(arc->IsCircle());
@@ -202,7 +202,7 @@ TEST(CircularArc, FitToPointsPicksTheCounterClockwiseArcThroughTheMiddle) {
         arc.GetAngles(&start, &sweep);
         EXPECT_NEAR(static_cast<double>(start), static_cast<double>(c.start), 1e4);
         EXPECT_NEAR(static_cast<double>(sweep), static_cast<double>(c.sweep), 1e4);
-        EXPECT_TRUE(Near(arc.GetCentre(), 5e6, 3e6));
+        EXPECT_TRUE(NearXY(arc.GetCentre(), 5e6, 3e6));
         EXPECT_NEAR(arc.GetRadius(), R, 2);
         ExpectConsistent(arc);
     }
@@ -253,8 +253,8 @@ TEST(CircularArc, MovePointToByIndex) {
     // The centre moves the whole arc.
     ref.Set(clsDPoint(3e6, 4e6), 0, 7, -1);
     arc->MovePointTo(ref);
-    EXPECT_TRUE(Near(arc->GetCentre(), 3e6, 4e6));
-    EXPECT_TRUE(Near(PointsOf(*arc).front(), 3e6 + 2 * R, 4e6));
+    EXPECT_TRUE(NearXY(arc->GetCentre(), 3e6, 4e6));
+    EXPECT_TRUE(NearXY(PointsOf(*arc).front(), 3e6 + 2 * R, 4e6));
     // A full circle scales and turns so that its start lands on the point.
     auto circle = Arc(0, 0);
     ref.Set(clsDPoint(0, 3 * R), 0, 7, 0);
@@ -263,7 +263,7 @@ TEST(CircularArc, MovePointToByIndex) {
     EXPECT_NEAR(static_cast<double>(start), NORTH, 1e3);
     EXPECT_EQ(sweep, 0u);
     EXPECT_NEAR(circle->GetRadius(), 3 * R, 2);
-    EXPECT_TRUE(Near(PointsOf(*circle).front(), 0, 3 * R));
+    EXPECT_TRUE(NearXY(PointsOf(*circle).front(), 0, 3 * R));
 }
 
 TEST(CircularArc, MirrorKeepsTheArcCounterClockwiseAndReversesItsPoints) {
@@ -275,8 +275,8 @@ TEST(CircularArc, MirrorKeepsTheArcCounterClockwiseAndReversesItsPoints) {
     EXPECT_NEAR(static_cast<double>(start), NORTH, 2);
     EXPECT_EQ(sweep, QUARTER_TURN);
     const Points p = PointsOf(*arc);
-    EXPECT_TRUE(Near(p.front(), 0, R));
-    EXPECT_TRUE(Near(p.back(), -R, 0));
+    EXPECT_TRUE(NearXY(p.front(), 0, R));
+    EXPECT_TRUE(NearXY(p.back(), -R, 0));
     ExpectConsistent(*arc);
 }
 
@@ -287,7 +287,7 @@ TEST(CircularArc, SetRadiusScalesAboutTheCentre) {
     EXPECT_NEAR(arc->GetRadius(), R, 1);
     arc->SetRadius(2 * R);
     EXPECT_NEAR(arc->GetRadius(), 2 * R, 2);
-    EXPECT_TRUE(Near(arc->GetCentre(), 1e6, 1e6));
+    EXPECT_TRUE(NearXY(arc->GetCentre(), 1e6, 1e6));
     ExpectConsistent(*arc);
     arc->SetRadius(-R);  // a half turn
     EXPECT_NEAR(arc->GetRadius(), R, 2);
@@ -295,7 +295,7 @@ TEST(CircularArc, SetRadiusScalesAboutTheCentre) {
     std::uint32_t sweep;
     arc->GetAngles(&start, &sweep);
     EXPECT_NEAR(static_cast<double>(start), static_cast<double>(INT32_MIN), 2);
-    EXPECT_TRUE(Near(PointsOf(*arc).front(), 1e6 - R, 1e6));
+    EXPECT_TRUE(NearXY(PointsOf(*arc).front(), 1e6 - R, 1e6));
     ExpectConsistent(*arc);
 }
 
@@ -331,8 +331,8 @@ TEST(CircularArc, ConversionsLeaveTheArcAndCarryItsIdentity) {
     EXPECT_EQ(line->GetID(), 7);
     EXPECT_EQ(line->GetAreaID(), 3);
     const Points p = PointsOf(*line);
-    EXPECT_TRUE(Near(p.front(), 0, R));
-    EXPECT_TRUE(Near(p.back(), 0, -R));
+    EXPECT_TRUE(NearXY(p.front(), 0, R));
+    EXPECT_TRUE(NearXY(p.back(), 0, -R));
 
     EXPECT_EQ(arc->ToArc(), nullptr);
     std::unique_ptr<clsList> circles(arc->ToCircles());
@@ -357,8 +357,8 @@ TEST(CircularArc, ConversionsLeaveTheArcAndCarryItsIdentity) {
     std::unique_ptr<clsFeature> box(arc->ToRectilinear(1, nullptr));
     const Points corners = PointsOf(*box);
     ASSERT_EQ(corners.size(), 4u);
-    EXPECT_TRUE(Near(corners[0], -R, R));
-    EXPECT_TRUE(Near(corners[2], 0, -R));
+    EXPECT_TRUE(NearXY(corners[0], -R, R));
+    EXPECT_TRUE(NearXY(corners[2], 0, -R));
     EXPECT_TRUE(box->IsClosed());
 
     BinaryAngle s0;
@@ -379,7 +379,7 @@ TEST(CircularArc, StateRecordAndRefusals) {
         EXPECT_EQ(At<GUID>(state, 8), CIRCULAR_ARC_STATE_TYPE);
         EXPECT_EQ(At<std::int32_t>(state, 24), 5);
         EXPECT_EQ(At<std::int32_t>(state, 28), 7);
-        EXPECT_TRUE(Near(At<clsDPoint>(state, 40), 2e6, 1e6, 0));
+        EXPECT_TRUE(NearXY(At<clsDPoint>(state, 40), 2e6, 1e6, 0));
         EXPECT_NEAR(At<double>(state, 72), R, 1);
         EXPECT_EQ(At<BinaryAngle>(state, 80), NORTH);
         EXPECT_EQ(At<std::uint32_t>(state, 84), HALF_TURN);
@@ -428,8 +428,8 @@ TEST(CircularArc, PointsAlongRunFromStartToEndWhateverTheSweep) {
             std::unique_ptr<clsFeature> line(f);
             const Points along = PointsOf(*line), ends = PointsOf(*arc);
             ASSERT_EQ(along.size(), 9u);
-            EXPECT_TRUE(Near(along.front(), ends.front().x, ends.front().y, 1000)) << start << " " << sweep;
-            EXPECT_TRUE(Near(along.back(), ends.back().x, ends.back().y, 1000)) << start << " " << sweep;
+            EXPECT_TRUE(NearXY(along.front(), ends.front().x, ends.front().y, 1000)) << start << " " << sweep;
+            EXPECT_TRUE(NearXY(along.back(), ends.back().x, ends.back().y, 1000)) << start << " " << sweep;
             const BinaryAngle end = static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
             EXPECT_TRUE(InCircularRange(start, end, clsDPoint().BinaryAngleTo(along[4]))) << start << " " << sweep;
         }
@@ -446,7 +446,7 @@ TEST(CoreDocArcs, TrueArcsGoTheWayThePolylineMakerGoes) {
     auto* circle = static_cast<clsCircularArc*>(made.get());
     EXPECT_TRUE(circle->IsCircle());
     EXPECT_NEAR(circle->GetRadius(), R, 1);
-    EXPECT_TRUE(Near(circle->GetCentre(), 1e6, 2e6, 0));
+    EXPECT_TRUE(NearXY(circle->GetCentre(), 1e6, 2e6, 0));
     EXPECT_EQ(doc.NewCircle(centre, -1), nullptr);
 
     struct Case {

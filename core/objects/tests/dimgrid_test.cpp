@@ -31,7 +31,7 @@ const clsDPoint S(1e6, 2e6);
 const clsSegment BASE(S, clsDPoint(S.x + 60e3, S.y + 80e3));
 
 // The point at chainage c and offset o of that frame.
-clsDPoint At(double c, double o) { return clsDPoint(S.x + 0.6 * c + 0.8 * o, S.y + 0.8 * c - 0.6 * o); }
+clsDPoint FrameAt(double c, double o) { return clsDPoint(S.x + 0.6 * c + 0.8 * o, S.y + 0.8 * c - 0.6 * o); }
 
 std::vector<clsSegment> SegmentsOf(const clsList* list) {
     std::vector<clsSegment> out(list ? static_cast<std::size_t>(list->GetCount()) : 0);
@@ -158,32 +158,32 @@ TEST(DimensionGrid, RebuildLaysCornersAndInnerLinesInTheSegmentsFrame) {
     // Corner 0 lies 5 mm back along the segment from S and 10 mm to its right.
     const clsDPoint* corners = grid.GetCorners();
     EXPECT_TRUE(NearPoint(corners[0], clsDPoint(S.x + 5e3, S.y - 10e3), 1e-6));
-    EXPECT_TRUE(NearPoint(corners[0], At(-5e3, 10e3), 1e-6));
-    EXPECT_TRUE(NearPoint(corners[1], At(30e3, 10e3), 1e-6));
-    EXPECT_TRUE(NearPoint(corners[2], At(30e3, -10e3), 1e-6));
-    EXPECT_TRUE(NearPoint(corners[3], At(-5e3, -10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(corners[0], FrameAt(-5e3, 10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(corners[1], FrameAt(30e3, 10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(corners[2], FrameAt(30e3, -10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(corners[3], FrameAt(-5e3, -10e3), 1e-6));
     const Rectangle r = grid.GetExtentRect();
-    EXPECT_NEAR(r.MinX(), At(-5e3, -10e3).x, 1e-6);
-    EXPECT_NEAR(r.MaxX(), At(30e3, 10e3).x, 1e-6);
-    EXPECT_NEAR(r.MinY(), At(-5e3, 10e3).y, 1e-6);
-    EXPECT_NEAR(r.MaxY(), At(30e3, -10e3).y, 1e-6);
+    EXPECT_NEAR(r.MinX(), FrameAt(-5e3, -10e3).x, 1e-6);
+    EXPECT_NEAR(r.MaxX(), FrameAt(30e3, 10e3).x, 1e-6);
+    EXPECT_NEAR(r.MinY(), FrameAt(-5e3, 10e3).y, 1e-6);
+    EXPECT_NEAR(r.MaxY(), FrameAt(30e3, -10e3).y, 1e-6);
 
     // Parallels in offset order, then the perpendiculars.
     const std::vector<clsSegment> lines = SegmentsOf(grid.GetLines());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(NearPoint(lines[0].GetStart(), At(-5e3, 0), 1e-6));
-    EXPECT_TRUE(NearPoint(lines[0].GetEnd(), At(30e3, 0), 1e-6));
-    EXPECT_TRUE(NearPoint(lines[1].GetStart(), At(-5e3, 4e3), 1e-6));
-    EXPECT_TRUE(NearPoint(lines[1].GetEnd(), At(30e3, 4e3), 1e-6));
-    EXPECT_TRUE(NearPoint(lines[2].GetStart(), At(10e3, -10e3), 1e-6));
-    EXPECT_TRUE(NearPoint(lines[2].GetEnd(), At(10e3, 10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[0].GetStart(), FrameAt(-5e3, 0), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[0].GetEnd(), FrameAt(30e3, 0), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[1].GetStart(), FrameAt(-5e3, 4e3), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[1].GetEnd(), FrameAt(30e3, 4e3), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[2].GetStart(), FrameAt(10e3, -10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[2].GetEnd(), FrameAt(10e3, 10e3), 1e-6));
 
     // Two parallels and one perpendicular: two crossings, each once per order of the pair.
     EXPECT_TRUE(grid.GetCrossings()->IsEmpty());
     grid.BuildCrossings();
     const std::vector<clsDPoint> crossings = ListedPoints(grid.GetCrossings());
     ASSERT_EQ(crossings.size(), 4u);
-    for (const clsDPoint& want : {At(10e3, 0), At(10e3, 4e3)})
+    for (const clsDPoint& want : {FrameAt(10e3, 0), FrameAt(10e3, 4e3)})
         EXPECT_EQ(std::count_if(crossings.begin(), crossings.end(),
                                 [&](const clsDPoint& p) { return bool(NearPoint(p, want, 1e-6)); }),
                   2);
@@ -216,7 +216,7 @@ TEST(DimensionGrid, RebuildRecomputesOnlyForAnotherSegmentOrAfterAChange) {
         +[](clsDimensionGrid& g) { g.SetExtent(-9e3, -5e3, 9e3, 30e3); },
         +[](clsDimensionGrid& g) { g.SetLimit(-60e3, 150e3, -50e3, 50e3); },
         +[](clsDimensionGrid& g) { g.RemoveLine(1); },
-        +[](clsDimensionGrid& g) { g.AdjustForReverse(clsSegment(S, At(20e3, 0))); },
+        +[](clsDimensionGrid& g) { g.AdjustForReverse(clsSegment(S, FrameAt(20e3, 0))); },
     };
     for (auto change : changes) {
         grid.BuildCrossings();

@@ -26,7 +26,7 @@ using Ring = std::vector<std::pair<double, double>>;  // metres
 Ring Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 // A polygon of rings in metres, the first the exterior.
-std::unique_ptr<clsNTPolygon> Polygon(const std::vector<Ring>& rings) {
+std::unique_ptr<clsNTPolygon> MetrePolygon(const std::vector<Ring>& rings) {
     std::vector<std::vector<clsDPoint>> points;
     for (const Ring& ring : rings) points.push_back(PointsOf(ring, METRE));
     return Polygon(points);
@@ -165,8 +165,8 @@ TEST(NTPolygonRelations, TableOfPolygonPairs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto a = Polygon(c.a);
-        auto b = Polygon(c.b);
+        auto a = MetrePolygon(c.a);
+        auto b = MetrePolygon(c.b);
         EXPECT_EQ(a->Relationship(b.get()), c.relationship);
         EXPECT_EQ(a->Contains(b.get()), c.contains);
         EXPECT_EQ(a->Intersects(b.get()), c.intersects);
@@ -180,7 +180,7 @@ TEST(NTPolygonRelations, TableOfPolygonPairs) {
 }
 
 TEST(NTPolygonRelations, LinesAndPointsOfOtherObjects) {
-    auto square = Polygon({OUTER, Box(4, 4, 6, 6)});
+    auto square = MetrePolygon({OUTER, Box(4, 4, 6, 6)});
     struct Case {
         const char* name;
         Ring line;
@@ -218,9 +218,9 @@ TEST(NTPolygonRelations, RingTableOutOfStepReadsNothingBeyondThePoints) {
     const std::vector<clsDPoint> points = PointsOf(OUTER, METRE);
     const clsRingRange rings[] = {{0, 4}, {4, 4}, {2, 1000}};
     const clsNTPolygon broken(1, rings, 3, 4, points.data());
-    auto inside = Polygon({Box(2, 2, 4, 4)});
-    auto overlapping = Polygon({Box(5, 5, 15, 15)});
-    auto neighbour = Polygon({Box(10, 0, 20, 10)});
+    auto inside = MetrePolygon({Box(2, 2, 4, 4)});
+    auto overlapping = MetrePolygon({Box(5, 5, 15, 15)});
+    auto neighbour = MetrePolygon({Box(10, 0, 20, 10)});
     EXPECT_TRUE(broken.Contains(inside.get()));
     EXPECT_TRUE(broken.Intersects(overlapping.get()));
     EXPECT_TRUE(overlapping->Intersects(&broken));
@@ -249,9 +249,9 @@ TEST(NTPolygonBooleans, ResultAreasAgreeWithGeos) {
     for (const Case& c : cases) {
         for (PolygonBooleanOperation op : {pboUnion, pboIntersect, pboSubtract, pboXOR}) {
             SCOPED_TRACE(std::string(c.name) + ", " + OpName(op));
-            auto a = Polygon(c.a);
+            auto a = MetrePolygon(c.a);
             a->SetAreaID(2);
-            auto b = Polygon(c.b);
+            auto b = MetrePolygon(c.b);
             MergeListener listener;
             a->AddHandler(&listener, &MergeListener::Callback);
             OwnedPieces out;
@@ -292,9 +292,9 @@ TEST(NTPolygonBooleans, ResultAreasAgreeWithGeos) {
 
 TEST(NTPolygonBooleans, PiecesGoToTheDocumentOneUndoStepEach) {
     AreaDoc current;
-    auto a = Polygon({OUTER, Box(4, 4, 6, 6)});
+    auto a = MetrePolygon({OUTER, Box(4, 4, 6, 6)});
     a->SetAreaID(2);
-    auto strip = Polygon({Box(2, -2, 8, 12)});
+    auto strip = MetrePolygon({Box(2, -2, 8, 12)});
     const std::int32_t steps = current.doc.GetUndoManager().GetCount();
     clsList* pieces = nullptr;
     ASSERT_EQ(a->Subtract(strip.get(), &pieces), pmrIntersection);
@@ -308,9 +308,9 @@ TEST(NTPolygonBooleans, PiecesGoToTheDocumentOneUndoStepEach) {
 
 TEST(NTPolygonBooleans, RefusedPiecesStayWithTheDocumentAndLeaveTheList) {
     AreaDoc current(false);  // area 2 is read-only: the document keeps refused pieces pending
-    auto a = Polygon({OUTER});
+    auto a = MetrePolygon({OUTER});
     a->SetAreaID(2);
-    auto strip = Polygon({Box(2, -2, 8, 12)});
+    auto strip = MetrePolygon({Box(2, -2, 8, 12)});
     clsList* pieces = nullptr;
     ASSERT_EQ(a->Subtract(strip.get(), &pieces), pmrIntersection);
     ASSERT_NE(pieces, nullptr);
@@ -321,14 +321,14 @@ TEST(NTPolygonBooleans, RefusedPiecesStayWithTheDocumentAndLeaveTheList) {
 
 TEST(NTPolygonBooleans, WithoutADocumentThePiecesStayTheCallers) {
     clsCoreDoc* previous = GetCoreApp()->SetDoc(nullptr);
-    auto a = Polygon({OUTER});
-    auto strip = Polygon({Box(2, -2, 8, 12)});
+    auto a = MetrePolygon({OUTER});
+    auto strip = MetrePolygon({Box(2, -2, 8, 12)});
     OwnedPieces out;
     EXPECT_EQ(a->Subtract(strip.get(), &out.list), pmrIntersection);
     ASSERT_EQ(Pieces(out.list).size(), 1u);
     EXPECT_NEAR(SquareMetres(Pieces(out.list)[0]->Area(0)), 20.0, 1e-9);
     // No list wanted: the pieces go with it.
-    auto b = Polygon({OUTER});
+    auto b = MetrePolygon({OUTER});
     EXPECT_EQ(b->Subtract(strip.get(), nullptr), pmrIntersection);
     GetCoreApp()->SetDoc(previous);
 }
@@ -336,7 +336,7 @@ TEST(NTPolygonBooleans, WithoutADocumentThePiecesStayTheCallers) {
 // The polygon keeps its points, its rings and its silence.
 ::testing::AssertionResult Unchanged(const clsNTPolygon& polygon, const std::vector<Ring>& rings,
                                      const MergeListener& listener) {
-    auto expected = Polygon(rings);
+    auto expected = MetrePolygon(rings);
     if (polygon.GetRingCount() != expected->GetRingCount()) return ::testing::AssertionFailure() << "ring count";
     if (polygon.GetCount() != expected->GetCount()) return ::testing::AssertionFailure() << "point count";
     for (std::int32_t i = 0; i < polygon.GetCount(); ++i) {
@@ -370,9 +370,9 @@ TEST(NTPolygonBooleans, OperationsThatChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto a = Polygon(c.a);
+        auto a = MetrePolygon(c.a);
         a->SetAreaID(2);
-        auto b = Polygon(c.b);
+        auto b = MetrePolygon(c.b);
         MergeListener listener;
         a->AddHandler(&listener, &MergeListener::Callback);
         clsList* pieces = reinterpret_cast<clsList*>(&listener);  // must be cleared
@@ -386,9 +386,9 @@ TEST(NTPolygonBooleans, OperationsThatChangeNothing) {
 
 TEST(NTPolygonBooleans, TouchOnlyPairRefusesSubtractButTakesXor) {
     AreaDoc current;
-    auto a = Polygon({OUTER});
+    auto a = MetrePolygon({OUTER});
     a->SetAreaID(2);
-    auto b = Polygon({Box(10, 0, 20, 10)});
+    auto b = MetrePolygon({Box(10, 0, 20, 10)});
     ASSERT_EQ(a->Relationship(b.get()), REL_TOUCHES);
     EXPECT_EQ(a->Subtract(b.get(), nullptr), pmrNoIntersection);
     clsList* pieces = nullptr;
@@ -402,7 +402,7 @@ TEST(NTPolygonBooleans, TouchOnlyPairRefusesSubtractButTakesXor) {
 
 TEST(NTPolygonBooleans, RegionOperandsAndRefusals) {
     AreaDoc current;
-    auto a = Polygon({OUTER});
+    auto a = MetrePolygon({OUTER});
     a->SetAreaID(2);
     clsList* pieces = nullptr;
     EXPECT_EQ(a->UnionRegion(nullptr, &pieces), pmrInvalidOther);
@@ -437,7 +437,7 @@ TEST(NTPolygonBooleans, TakeLargestPieceDropsPiecesOfNoArea) {
     };
     std::vector<clsNTPolygon*> made;
     for (const auto& rings : shapes) {
-        clsFeature* piece = Polygon(rings).release();
+        clsFeature* piece = MetrePolygon(rings).release();
         made.push_back(static_cast<clsNTPolygon*>(piece));
         list->Add(&piece);
     }

@@ -50,7 +50,7 @@ std::string TextOf(std::initializer_list<clsPointRing> rings) {
     return text;
 }
 
-std::vector<clsDPoint> PointsOf(const clsPolyRegion& region, std::int32_t ring) {
+std::vector<clsDPoint> RingPoints(const clsPolyRegion& region, std::int32_t ring) {
     PointRun run;
     EXPECT_TRUE(region.GetRing(&run, ring));
     return std::vector<clsDPoint>(run.points, run.points + run.count);
@@ -134,7 +134,7 @@ TEST(PolyRegion, BooleansGiveTheSetOperationsAtEveryGridPoint) {
             EXPECT_EQ(wrong, 0);
             // The result's points are the region's own kind.
             for (std::int32_t i = 0; i < r.GetRingCount(); ++i) {
-                for (const clsDPoint& p : PointsOf(r, i)) {
+                for (const clsDPoint& p : RingPoints(r, i)) {
                     EXPECT_TRUE(IsNullOrdinate(p.z));
                     EXPECT_EQ(p.precision, 3);
                 }
@@ -274,21 +274,21 @@ TEST(PolyRegion, GrowingMovesOuterBoundariesOutAndHolesIn) {
         r.TakeDirtyFlag();
         ASSERT_TRUE(r.GrowBy(2000));
         EXPECT_TRUE(r.TakeDirtyFlag());
-        const Rectangle o(PointsOf(r, 0).data(), 4), h(PointsOf(r, 1).data(), 4);
+        const Rectangle o(RingPoints(r, 0).data(), 4), h(RingPoints(r, 1).data(), 4);
         EXPECT_EQ(o.MinX(), -2000);
         EXPECT_EQ(o.MaxY(), 22000);
         EXPECT_EQ(h.MinX(), 7000);
         EXPECT_EQ(h.MaxX(), 13000);
         EXPECT_EQ(h.MaxY(), 13000);
         // Corners sit where the moved sides meet.
-        for (const clsDPoint& p : PointsOf(r, 0)) {
+        for (const clsDPoint& p : RingPoints(r, 0)) {
             EXPECT_TRUE(std::fabs(p.x) == 2000 || p.x == 22000);
             EXPECT_TRUE(std::fabs(p.y) == 2000 || p.y == 22000);
         }
         // And back.
         ASSERT_TRUE(r.GrowBy(-2000));
-        EXPECT_EQ(Rectangle(PointsOf(r, 1).data(), 4).MinX(), 5000);
-        EXPECT_EQ(Rectangle(PointsOf(r, 0).data(), 4).MaxX(), 20000);
+        EXPECT_EQ(Rectangle(RingPoints(r, 1).data(), 4).MinX(), 5000);
+        EXPECT_EQ(Rectangle(RingPoints(r, 0).data(), 4).MaxX(), 20000);
     }
 }
 
@@ -385,7 +385,7 @@ TEST(PolyRegion, TextFormAsWrittenAndRead) {
     const clsPolyRegion back(many.AsString());
     ASSERT_EQ(back.GetRingCount(), many.GetRingCount());
     for (std::int32_t i = 0; i < many.GetRingCount(); ++i) {
-        const std::vector<clsDPoint> a = PointsOf(many, i), b = PointsOf(back, i);
+        const std::vector<clsDPoint> a = RingPoints(many, i), b = RingPoints(back, i);
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t k = 0; k < a.size(); ++k) {
             EXPECT_EQ(b[k].x, std::round(a[k].x));
@@ -401,7 +401,7 @@ TEST(PolyRegion, TextFormAsWrittenAndRead) {
     EXPECT_EQ(clsPolyRegion(many.AsString()).AsString(), many.AsString());
     const clsPolyRegion decimals("1 3 0.5,1e3 0,0 1000.25,0 0,1000");
     ASSERT_EQ(decimals.GetRingCount(), 1);
-    EXPECT_EQ(PointsOf(decimals, 0)[1].x, 1000.75);
+    EXPECT_EQ(RingPoints(decimals, 0)[1].x, 1000.75);
 }
 
 TEST(PolyRegion, TextThatDoesNotFollowTheFormLeavesTheRegionEmpty) {
@@ -536,5 +536,5 @@ TEST(PolyRegion, ARecordTheBytesCannotHoldLeavesTheRegionEmpty) {
     File file;
     ASSERT_TRUE(file.Open(RecordPath().string(), File::modeRead));
     ASSERT_TRUE(r.Read(file));
-    EXPECT_EQ(PointsOf(r, 0)[0].precision, DEFAULT_PRECISION);
+    EXPECT_EQ(RingPoints(r, 0)[0].precision, DEFAULT_PRECISION);
 }

@@ -14,11 +14,15 @@
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/STGMGR.h"
+#include "core/storage/tests/document_testing.h"
 #include "core/storage/tests/storage_testing.h"
 #include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 
 namespace fs = std::filesystem;
+using doctest_fixture::Home;
+using doctest_fixture::InState;
+using doctest_fixture::StateDir;
 using namespace stgtest;
 
 namespace {
@@ -66,10 +70,6 @@ public:
     bool failFlush = false;
     const std::string* m_pStateText;
 };
-
-std::string Home(const std::string& name) { return (platform::testing::testHome() / name).string(); }
-std::string StateDir() { return Home("state"); }
-std::string InState(const std::string& name) { return StateDir() + "/" + name; }
 
 struct Settings {
     std::string documentType = "filesystem";
