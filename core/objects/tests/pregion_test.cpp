@@ -44,7 +44,8 @@ std::string TextOf(std::initializer_list<clsPointRing> rings) {
     for (const clsPointRing& ring : rings) {
         text += " " + std::to_string(ring.count) + " 0,0";
         for (std::int32_t i = 0; i < ring.count; ++i) {
-            text += " " + std::to_string(std::llround(ring.points[i].x)) + "," + std::to_string(std::llround(ring.points[i].y));
+            text += " " + std::to_string(std::llround(ring.points[i].x)) + "," +
+                    std::to_string(std::llround(ring.points[i].y));
         }
     }
     return text;
@@ -216,7 +217,8 @@ TEST(PolyRegion, AClipOutOfMemoryKeepsTheRegion) {
     for (int n = 1; n < 10000 && !succeeded; ++n) {
         clsPolyRegion r(before);
         auto* counting = new Counting;
-        std::unique_ptr<platform::ui::Prompter> previousPrompter = platform::ui::installPrompter(std::unique_ptr<Counting>(counting));
+        std::unique_ptr<platform::ui::Prompter> previousPrompter =
+            platform::ui::installPrompter(std::unique_ptr<Counting>(counting));
         countdown = n;
         PolygonClipAllocFunc previous = SetPolygonClipAllocator(failing);
         succeeded = r.Union(other);
@@ -295,7 +297,8 @@ TEST(PolyRegion, GrowingMovesOuterBoundariesOutAndHolesIn) {
 TEST(PolyRegion, AGrowThatWouldTangleARingIsRefused) {
     // A slot 10 mm wide: growing by 6 mm makes its sides cross; shrinking a 10 mm square by
     // 6 mm turns it inside out.
-    const std::string slot = TextOf({MmRing({{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}})});
+    const std::string slot =
+        TextOf({MmRing({{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}})});
     const std::string small = TextOf({SquareRing(0, 0, 10)});
     for (auto [text, d] : {std::pair{slot, 6000.0}, std::pair{small, -6000.0}}) {
         clsPolyRegion r(text);

@@ -313,7 +313,8 @@ TEST(ShapeTransfer, ElementsThroughTheInterfaces) {
     EXPECT_EQ(shape->QueryInterface(IID_IMapTransferShapeName, &none), E_NOINTERFACE);
     EXPECT_EQ(none, nullptr);
 
-    clsPolyline* lines[3] = {NewLine({P(0, 0), P(1, 0)}, false, 1), NewLine({P(0, 0), P(0, 2)}, false, 2), NewLine({P(0, 0), P(3, 3)}, false, 3)};
+    clsPolyline* lines[3] = {NewLine({P(0, 0), P(1, 0)}, false, 1), NewLine({P(0, 0), P(0, 2)}, false, 2),
+                             NewLine({P(0, 0), P(3, 3)}, false, 3)};
     for (clsPolyline* line : lines) {
         IUnknown* unknown = nullptr;
         ASSERT_EQ(line->GetInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);

@@ -226,7 +226,8 @@ TEST_F(StructurerTest, PolygonOnlyGetsTheCrossingsAsVertices) {
     clsNTPolygon* polygon = AddPolygon({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{2, 2}, {2, 8}, {8, 8}, {8, 2}}});
     clsPolyline* line = AddLine({{5, -5}, {5, 5}});
     Structure({polygon, line}, 0.0);
-    EXPECT_EQ(ToLine(polygon), (Coords{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 2}, {2, 8}, {8, 8}, {8, 2}, {5, 2}}));
+    EXPECT_EQ(ToLine(polygon),
+              (Coords{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 2}, {2, 8}, {8, 8}, {8, 2}, {5, 2}}));
     EXPECT_EQ(polygon->GetRingCount(), 2);
     EXPECT_EQ(polygon->GetRing(0).count, 5);
     EXPECT_EQ(SortedLines().size(), 4u);  // the polygon and the line in three
@@ -523,7 +524,8 @@ std::vector<Coords> GeosNode(const std::vector<Coords>& lines) {
             GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), line[i].first, line[i].second);
         parts.push_back(GEOSGeom_createLineString_r(h, seq));
     }
-    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    GEOSGeometry* all =
+        GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
     GEOSGeometry* noded = GEOSNode_r(h, all);
     std::vector<Coords> out;
     for (int i = 0; noded && i < GEOSGetNumGeometries_r(h, noded); ++i) {
@@ -555,8 +557,10 @@ std::vector<Coords> GeosNode(const std::vector<Coords>& lines) {
         }
         return nullptr;
     };
-    if (const XY* p = covered(a, b)) return ::testing::AssertionFailure() << "ours (" << p->first << ", " << p->second << ") has no GEOS node";
-    if (const XY* p = covered(b, a)) return ::testing::AssertionFailure() << "GEOS (" << p->first << ", " << p->second << ") has no node of ours";
+    if (const XY* p = covered(a, b))
+        return ::testing::AssertionFailure() << "ours (" << p->first << ", " << p->second << ") has no GEOS node";
+    if (const XY* p = covered(b, a))
+        return ::testing::AssertionFailure() << "GEOS (" << p->first << ", " << p->second << ") has no node of ours";
     return ::testing::AssertionSuccess();
 }
 
@@ -597,19 +601,42 @@ TEST_F(StructurerTest, SplitTable) {
         {"a line across", {}, {{50, -10}, {50, 110}}, true, 5000, 5000, 1, 1},
         {"ends short of the ring by less than the reach", {}, {{50, 0.5}, {50, 99.5}}, true, 5000, 5000, 1, 1},
         {"an end short by more than the reach", {}, {{50, 1.5}, {50, 99.5}}, false, 0, 0, 0, 0},
-        {"a bent line", {}, {{30, -10}, {30, 50}, {70, 50}, {70, 110}}, true, 30 * 50 + 70 * 50, 70 * 50 + 30 * 50, 1, 1},
+        {"a bent line",
+         {},
+         {{30, -10}, {30, 50}, {70, 50}, {70, 110}},
+         true,
+         30 * 50 + 70 * 50,
+         70 * 50 + 30 * 50,
+         1,
+         1},
         {"an inner point outside", {}, {{50, -10}, {50, 50}, {150, 50}, {60, 110}}, false, 0, 0, 0, 0},
         {"through a hole, another hole uncrossed",
          {SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)},
          {{50, -10}, {50, 110}},
-         true, 5000 - 200 - 100, 5000 - 200, 2, 1},
+         true,
+         5000 - 200 - 100,
+         5000 - 200,
+         2,
+         1},
         {"a line ending in a hole", {SquareCoords(40, 40, 60, 60)}, {{50, -10}, {50, 50}}, false, 0, 0, 0, 0},
-        {"an uncrossed hole on the new polygon's side", {SquareCoords(70, 40, 80, 60)}, {{50, -10}, {50, 110}}, true, 5000,
-         5000 - 200, 1, 2},
+        {"an uncrossed hole on the new polygon's side",
+         {SquareCoords(70, 40, 80, 60)},
+         {{50, -10}, {50, 110}},
+         true,
+         5000,
+         5000 - 200,
+         1,
+         2},
         {"a diagonal through two corners", {}, {{-10, -10}, {110, 110}}, true, 5000, 5000, 1, 1},
         {"through a corner and across a side", {}, {{-10, -5}, {110, 55}}, true, 7500, 2500, 1, 1},
-        {"through two vertices of a hole", {{{50, 30}, {60, 40}, {50, 50}, {40, 40}}}, {{50, -10}, {50, 110}}, true,
-         5000 - 100, 5000 - 100, 1, 1},
+        {"through two vertices of a hole",
+         {{{50, 30}, {60, 40}, {50, 50}, {40, 40}}},
+         {{50, -10}, {50, 110}},
+         true,
+         5000 - 100,
+         5000 - 100,
+         1,
+         1},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -650,7 +677,8 @@ TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
         SetUp();
         ASSERT_EQ(m_pDoc->AddArea(3, false), 0);
         auto* polygon = new clsNTPolygon();
-        for (const Coords& ring : {SquareCoords(0, 0, 100, 100), SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)}) {
+        for (const Coords& ring :
+             {SquareCoords(0, 0, 100, 100), SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)}) {
             const std::vector<clsDPoint> p = ToPoints(ring, U);
             polygon->AddRingPoints(p.data(), static_cast<std::int32_t>(p.size()));
         }
@@ -689,7 +717,8 @@ TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
 }
 
 TEST_F(StructurerTest, OneUndoRestoresTheSplitPolygon) {
-    clsNTPolygon* polygon = AddPolygon({SquareCoords(0, 0, 100, 100), SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)});
+    clsNTPolygon* polygon =
+        AddPolygon({SquareCoords(0, 0, 100, 100), SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)});
     const Snapshot before = Take();
     // What the split announced: the operation and the pieces listed.
     std::vector<std::pair<std::int32_t, std::int32_t>> heard;

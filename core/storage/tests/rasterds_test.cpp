@@ -279,7 +279,7 @@ namespace {
 
 // What a raster dataset holds, compared after a reconnection: the areas with their bounds,
 // each raster with its bounds, and every tile with its image bytes (a checksum).
-using Snapshot = std::vector<std::string>;
+using RasterSnapshot = std::vector<std::string>;
 
 std::string Describe(const Rectangle& r) {
     return std::to_string(r.MinX()) + "," + std::to_string(r.MinY()) + " " + std::to_string(r.Width()) + "x" +
@@ -316,8 +316,8 @@ std::vector<std::uint8_t> TileBytes(clsRaster* raster, clsRasterTile* tile) {
     return bytes;
 }
 
-Snapshot Take(clsNativeRaster* dataset) {
-    Snapshot s;
+RasterSnapshot Take(clsNativeRaster* dataset) {
+    RasterSnapshot s;
     for (clsArea* area = dataset->GetNextArea(nullptr); area; area = dataset->GetNextArea(area))
         s.push_back("area " + std::to_string(area->GetAreaID()) + " " + area->GetSheetName() + " sheet " +
                     Describe(area->GetSheetBounds()) + " features " + Describe(area->GetFeatureBounds()));
@@ -387,7 +387,7 @@ TEST_F(NativeRasterImportTest, FlushDisconnectAndReconnectGiveBackAreasRastersAn
     ASSERT_NE(RasterOf(dataset.get(), first), nullptr);
     EXPECT_FALSE(RasterOf(dataset.get(), first)->GetTileList().empty());
     EXPECT_TRUE(SameRect(dataset->GetArea(first)->GetFeatureBounds(), Rectangle(0, 0, 100 * METRE, 50 * METRE)));
-    const Snapshot before = Take(dataset.get());
+    const RasterSnapshot before = Take(dataset.get());
     ASSERT_EQ(before.size(), 2u + 2u + 8u);
 
     ASSERT_EQ(dataset->Flush(), DS_OK);
@@ -408,7 +408,7 @@ TEST_F(NativeRasterImportTest, FlushDisconnectAndReconnectGiveBackAreasRastersAn
 TEST_F(NativeRasterImportTest, TilesCutAtImportAreWrittenByTheFlushAndComeBackWithoutTheirImage) {
     Connect();
     const std::int32_t area = Import("sheet.txt", 0, false);
-    const Snapshot before = Take(dataset.get());
+    const RasterSnapshot before = Take(dataset.get());
     ASSERT_EQ(before.size(), 1u + 1u + 4u);
     ASSERT_EQ(dataset->Flush(), DS_OK);
     ASSERT_EQ(dataset->Disconnect(), DS_OK);
@@ -438,7 +438,7 @@ TEST_F(NativeRasterImportTest, ATileMarkedUpAfterTheFlushKeepsItsMarkUpAcrossRec
     ASSERT_EQ(tile->Attach(marked), 0);
     tile->SetDirty(true);
     raster->UnlockTile(tile);
-    const Snapshot before = Take(dataset.get());
+    const RasterSnapshot before = Take(dataset.get());
 
     ASSERT_EQ(dataset->Disconnect(), DS_OK);
     ASSERT_EQ(dataset->Reconnect(), DS_OK);
