@@ -110,6 +110,11 @@ inline std::vector<clsDPoint> Square(double x, double y, double side, double uni
             clsDPoint((x + side) * unit, (y + side) * unit), clsDPoint(x * unit, (y + side) * unit)};
 }
 
+// A box as a closed run of x, y pairs: clockwise from (x0, y0), which comes again at the end.
+inline std::vector<std::pair<double, double>> ClosedBox(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+}
+
 // Shapes in metres: an open zigzag of five points, and a square of ten metres.
 inline const std::vector<clsDPoint> kFive = {M(0, 0), M(10, 0), M(20, 0), M(20, 10), M(30, 10)};
 inline const std::vector<clsDPoint> kSquare = {M(0, 0), M(10, 0), M(10, 10), M(0, 10)};

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/objects/tests/objects_testing.h"
+
 namespace {
 
 using Pts = std::vector<std::pair<double, double>>;
@@ -23,10 +25,6 @@ std::unique_ptr<clsRingNode> MakeRing(std::int16_t number, const Pts& pts) {
     EXPECT_TRUE(node->AllocPoints(static_cast<std::int32_t>(pts.size())));
     for (std::size_t i = 0; i < pts.size(); ++i) node->SetPoint(static_cast<std::int32_t>(i), pts[i].first, pts[i].second);
     return node;
-}
-
-Pts ClosedBox(double x0, double y0, double x1, double y1) {
-    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
 }
 
 }  // namespace
