@@ -25,9 +25,9 @@ const IID IID_Extra{0x1111, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8}};
 const IID IID_Missing{0x2222, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 // One object answering IUnknown, IID_Extra, ISequentialStream and the control faces.
-class FakeObject : public IUnknown {
+class FakeUnknown : public IUnknown {
 public:
-    virtual ~FakeObject() = default;
+    virtual ~FakeUnknown() = default;
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_Extra) {
@@ -120,7 +120,7 @@ public:
 }  // namespace
 
 TEST(ComUtil, NullSafeInterfaceCalls) {
-    FakeObject object;
+    FakeUnknown object;
     void* out = reinterpret_cast<void*>(1);
     EXPECT_EQ(SafeQueryInterface(nullptr, IID_IUnknown, &out), E_FAIL);
     EXPECT_EQ(out, nullptr);
@@ -138,7 +138,7 @@ TEST(ComUtil, NullSafeInterfaceCalls) {
 }
 
 TEST(ComUtil, QueryInterfacesStrictAndTolerant) {
-    FakeObject object;
+    FakeUnknown object;
     void* out[4];
     std::fill(std::begin(out), std::end(out), reinterpret_cast<void*>(1));
     // Strict: a refusal clears the rest and gives back what was obtained.

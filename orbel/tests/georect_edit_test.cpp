@@ -19,7 +19,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr double M = 1e6;  // microns per metre
 constexpr double DEG = PI / 180.0;
 
 BinaryAngle Degrees(double d) { return HalfTurnsToBinaryAngle(d / 180.0); }

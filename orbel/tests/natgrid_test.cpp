@@ -7,12 +7,11 @@
 #include <string>
 
 #include "orbel/NATGRID.h"
+#include "orbel/tests/orbel_testing.h"
 
 namespace {
 
 constexpr double KM = 1e9;  // microns
-constexpr double M = 1e6;
-constexpr double MM = 1e3;
 
 }  // namespace
 

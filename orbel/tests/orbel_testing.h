@@ -16,6 +16,10 @@
 
 inline constexpr double NUL = UNASSIGNED_DOUBLE;
 
+// Map units (microns) per metre and per millimetre.
+inline constexpr double M = 1e6;
+inline constexpr double MM = 1e3;
+
 inline constexpr BinaryAngle QUARTER = 0x40000000;
 inline constexpr BinaryAngle EIGHTH = 0x20000000;
 

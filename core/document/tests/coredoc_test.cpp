@@ -10,6 +10,7 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
+#include "core/objects/tests/objects_testing.h"
 #include "core/storage/ATTRMAP.h"
 #include "core/view/COREAPP.h"
 #include "orbel/COREVAR.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr std::int32_t AREA = 7;
 constexpr std::int32_t READ_ONLY_AREA = 8;
 
-clsDPoint Mm(double x, double y) { return clsDPoint(x * 1000, y * 1000); }
-
 // A three-point feature; it tells when it is destroyed.
 class Tracked : public clsFeature {
 public:
@@ -32,18 +31,18 @@ public:
     ~Tracked() override {
         if (m_gone) *m_gone = true;
     }
-    static std::vector<clsDPoint> Points() { return {Mm(0, 0), Mm(10, 0), Mm(10, 10)}; }
+    static std::vector<clsDPoint> Points() { return {P(0, 0), P(10, 0), P(10, 10)}; }
 
 private:
     bool* m_gone;
 };
 
 // Every notification a listener hears, with an integer parameter where one is given.
-struct Heard {
+struct HeardCodes {
     std::vector<std::int32_t> codes;
     std::vector<std::int32_t> values;
     static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        auto* self = static_cast<Heard*>(context);
+        auto* self = static_cast<HeardCodes*>(context);
         self->codes.push_back(code);
         const bool operation = code == NOTIFY_OPERATION_BEGUN || code == NOTIFY_OPERATION_ENDED;
         self->values.push_back(operation ? *static_cast<std::int32_t*>(parameter) : 0);
@@ -77,8 +76,8 @@ using FeatureUndo = DocFixture;
 }  // namespace
 
 TEST_F(CoreDoc, NestedOperationsBroadcastOnceWithTheOuterCode) {
-    Heard heard;
-    doc.AddHandler(&heard, &Heard::Callback);
+    HeardCodes heard;
+    doc.AddHandler(&heard, &HeardCodes::Callback);
     std::int32_t outer = -1, inner = -1;
     doc.GetOperations(&outer, &inner);
     EXPECT_EQ(outer, 0);
@@ -323,11 +322,11 @@ TEST_F(CoreDoc, ModifyChecksFollowTheLockAndTheArea) {
     readOnly.SetAreaID(READ_ONLY_AREA);
     EXPECT_EQ(doc.CheckFeatureUpdatable(&readOnly, none, 0, 0), DOC_REFUSED);
     EXPECT_FALSE(doc.RemoveFeatureForEdit(&readOnly, none, false));
-    EXPECT_FALSE(doc.RemoveFeatureForEdit(&readOnly, 0, Mm(0, 0), Mm(1, 1), false));
+    EXPECT_FALSE(doc.RemoveFeatureForEdit(&readOnly, 0, P(0, 0), P(1, 1), false));
     clsFeature writable(0, 3, Tracked::Points().data(), true);
     writable.SetAreaID(AREA);
     for (std::int32_t vertex : {0, 1, 2})
-        EXPECT_TRUE(doc.RemoveFeatureForEdit(&writable, vertex, Mm(0, 0), Mm(1, 1), false)) << vertex;
+        EXPECT_TRUE(doc.RemoveFeatureForEdit(&writable, vertex, P(0, 0), P(1, 1), false)) << vertex;
 }
 
 TEST_F(FeatureUndo, ARefusedEditWithCancelPutsTheCopyBack) {
@@ -338,14 +337,14 @@ TEST_F(FeatureUndo, ARefusedEditWithCancelPutsTheCopyBack) {
     f->GetPropertyRef()->SetSize(1, sets);
     f->GetPropertyRef()->Set(LOCK_PROPERTY_SET, &locked);
     doc.GetUndoManager().AddAsTransaction(UNDO_FEATURE_CHANGE, new clsFeatureChangeUndo(&doc, f, 1));
-    f->SetPoint(1, Mm(50, 50));
+    f->SetPoint(1, P(50, 50));
 
     EXPECT_FALSE(doc.RemoveFeatureForEdit(f, Rectangle(), true));
     EXPECT_EQ(doc.GetUndoManager().GetCount(), 0);
     clsDPoint p;
     ASSERT_EQ(f->GetPoint(1, &p), 0);
-    EXPECT_EQ(p.x, Mm(10, 0).x);
-    EXPECT_EQ(p.y, Mm(10, 0).y);
+    EXPECT_EQ(p.x, P(10, 0).x);
+    EXPECT_EQ(p.y, P(10, 0).y);
     EXPECT_EQ(doc.TryFindFeature(f->GetID(), AREA, nullptr), f) << "the live object keeps its identity";
 }
 
@@ -356,11 +355,11 @@ TEST_F(FeatureUndo, ChangeRecordRestoresTheLiveFeatureAndAnnouncesIt) {
     EXPECT_NE(record->GetCopy(), f);
     doc.GetUndoManager().AddAsTransaction(UNDO_FEATURE_CHANGE, record);
 
-    f->AddPoint(Mm(0, 10));
+    f->AddPoint(P(0, 10));
     f->SetClosed(true);
-    Heard fromFeature, fromDoc;
-    f->AddHandler(&fromFeature, &Heard::Callback);
-    doc.AddHandler(&fromDoc, &Heard::Callback);
+    HeardCodes fromFeature, fromDoc;
+    f->AddHandler(&fromFeature, &HeardCodes::Callback);
+    doc.AddHandler(&fromDoc, &HeardCodes::Callback);
 
     EXPECT_EQ(doc.GetUndoManager().Undo(), 0);
     EXPECT_EQ(f->GetCount(), 3);
@@ -390,32 +389,32 @@ TEST_F(FeatureUndo, PointRecordPutsBackAVertexOrTheWholePosition) {
     clsFeature* f = Held();
     const std::uint32_t stamp = 12345;
     f->SetTimestamp(clsTimestamp(stamp));
-    clsPointUndo vertex(&doc, f, Mm(10, 0), 1);
-    clsPointUndo whole(&doc, f, Mm(0, 0), UNDO_WHOLE_OBJECT);
+    clsPointUndo vertex(&doc, f, P(10, 0), 1);
+    clsPointUndo whole(&doc, f, P(0, 0), UNDO_WHOLE_OBJECT);
 
-    f->SetPoint(1, Mm(30, 30));
-    Heard heard;
-    f->AddHandler(&heard, &Heard::Callback);
+    f->SetPoint(1, P(30, 30));
+    HeardCodes heard;
+    f->AddHandler(&heard, &HeardCodes::Callback);
     EXPECT_EQ(vertex.Undo(), 0);
     clsDPoint p;
     f->GetPoint(1, &p);
-    EXPECT_EQ(p.x, Mm(10, 0).x);
-    EXPECT_EQ(p.y, Mm(10, 0).y);
+    EXPECT_EQ(p.x, P(10, 0).x);
+    EXPECT_EQ(p.y, P(10, 0).y);
     EXPECT_EQ(f->GetTimestamp().GetValue(), stamp);
     EXPECT_EQ(heard.Count(NOTIFY_COMMITTED), 1);
 
-    f->MoveTo(Mm(100, 100));
+    f->MoveTo(P(100, 100));
     EXPECT_EQ(whole.Undo(), 0);
     f->GetPosition(&p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
     f->GetPoint(2, &p);
-    EXPECT_EQ(p.x, Mm(10, 10).x) << "the shape moved as a whole";
+    EXPECT_EQ(p.x, P(10, 10).x) << "the shape moved as a whole";
     f->RemoveHandler(&heard);
 
     clsFeature loose(77);  // a key the document does not hold
     loose.SetAreaID(AREA);
-    clsPointUndo missing(&doc, &loose, Mm(0, 0), 0);
+    clsPointUndo missing(&doc, &loose, P(0, 0), 0);
     EXPECT_EQ(missing.Undo(), -1);
 }
 
@@ -459,8 +458,8 @@ TEST(CurrentDoc, AChangeTheDocumentRefusesStillClosesItsOperation) {
     GetCoreApp()->SetDoc(&doc);
     // A new object (unassigned ID) is refused its area; a stored one is refused its edit.
     for (const bool stored : {false, true}) {
-        Heard heard;
-        doc.AddHandler(&heard, &Heard::Callback);
+        HeardCodes heard;
+        doc.AddHandler(&heard, &HeardCodes::Callback);
         clsDrawnObject* slot = new clsFeature(stored ? 3 : UNASSIGNED_LONG, 3, Tracked::Points().data(), false);
         slot->SetAreaID(READ_ONLY_AREA);
         ASSERT_EQ(clsDrawnObject::BeginChange(&slot, nullptr, true), 0);
@@ -482,16 +481,16 @@ TEST(CoreDocPropertySets, SequencesAndTheRefreshNotice) {
     EXPECT_EQ(doc.GetCurrentSequence(2), 7);
     EXPECT_EQ(doc.GetCurrentSequence(3), UNKNOWN_SEQUENCE);
 
-    struct Heard {
+    struct HeardCodes {
         int notices = 0;
         clsPropertyRefresh last{};
         static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
             if (code != NOTIFY_REFRESH_PROPERTIES) return;
-            ++static_cast<Heard*>(context)->notices;
-            static_cast<Heard*>(context)->last = *static_cast<clsPropertyRefresh*>(parameter);
+            ++static_cast<HeardCodes*>(context)->notices;
+            static_cast<HeardCodes*>(context)->last = *static_cast<clsPropertyRefresh*>(parameter);
         }
     } heard;
-    doc.AddHandler(&heard, &Heard::Hear);
+    doc.AddHandler(&heard, &HeardCodes::Hear);
     clsFeatureList list;
     doc.RefreshProperties(2, &list);  // empty: nothing is sent
     doc.RefreshProperties(2, nullptr);

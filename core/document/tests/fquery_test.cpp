@@ -14,13 +14,13 @@
 #include "core/objects/PROPERTY.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
+#include "core/objects/tests/objects_testing.h"
 
 namespace {
 
-clsDPoint M(double x, double y) { return clsDPoint(x * 1e6, y * 1e6); }
-
-std::unique_ptr<clsPolyline> Line(std::int32_t id, std::vector<clsDPoint> points) {
-    auto line = std::make_unique<clsPolyline>(id, static_cast<std::int32_t>(points.size()), points.data(), false);
+// A line of area 2.
+std::unique_ptr<clsPolyline> AreaLine(std::int32_t id, const std::vector<clsDPoint>& points) {
+    auto line = Line(points, false, id);
     line->SetAreaID(2);
     return line;
 }
@@ -46,11 +46,11 @@ std::vector<std::int32_t> IDs(const clsFeatureList* list) {
 
 TEST(FeatureQuery, ModesDecideWhatIsFound) {
     // Query rectangle (0, 0)-(10, 10) metres.
-    auto inside = Line(1, {M(1, 1), M(2, 2)});
-    auto crossing = Line(2, {M(-5, 5), M(5, 15)});      // bounds meet; no vertex inside
-    auto cornerIn = Line(3, {M(9, 9), M(20, 20)});       // one vertex inside
-    auto outside = Line(4, {M(11, 11), M(12, 12)});
-    auto edge = Line(5, {M(0, 0), M(0, 10)});            // on the left edge
+    auto inside = AreaLine(1, {M(1, 1), M(2, 2)});
+    auto crossing = AreaLine(2, {M(-5, 5), M(5, 15)});      // bounds meet; no vertex inside
+    auto cornerIn = AreaLine(3, {M(9, 9), M(20, 20)});       // one vertex inside
+    auto outside = AreaLine(4, {M(11, 11), M(12, 12)});
+    auto edge = AreaLine(5, {M(0, 0), M(0, 10)});            // on the left edge
     const std::vector<clsDrawnObject*> all{inside.get(), crossing.get(), cornerIn.get(), outside.get(), edge.get()};
     struct Case {
         std::int16_t mode;
@@ -71,9 +71,9 @@ TEST(FeatureQuery, ModesDecideWhatIsFound) {
 }
 
 TEST(FeatureQuery, VertexModeCollectsTheVerticesFoundAndWhetherTheyCoincide) {
-    auto a = Line(1, {M(5, 5), M(20, 20)});
-    auto b = Line(2, {M(-20, 0), M(5, 5)});
-    auto c = Line(3, {M(30, 30), M(5.5, 5.5)});
+    auto a = AreaLine(1, {M(5, 5), M(20, 20)});
+    auto b = AreaLine(2, {M(-20, 0), M(5, 5)});
+    auto c = AreaLine(3, {M(30, 30), M(5.5, 5.5)});
     clsFeatureQuery query(nullptr, FQ_VERTEX_INSIDE);
     query.SetRect(Rectangle(4e6, 4e6, 2e6, 2e6));
     RunQuery(query, {a.get(), b.get()});
@@ -86,7 +86,7 @@ TEST(FeatureQuery, VertexModeCollectsTheVerticesFoundAndWhetherTheyCoincide) {
 }
 
 TEST(FeatureQuery, GivenListIsKeptAndUseResultListDropsTheOwnedOne) {
-    auto a = Line(1, {M(1, 1), M(2, 2)});
+    auto a = AreaLine(1, {M(1, 1), M(2, 2)});
     clsFeatureList given;
     {
         clsFeatureQuery query(&given);
@@ -109,7 +109,7 @@ TEST(FeatureQuery, GivenListIsKeptAndUseResultListDropsTheOwnedOne) {
 }
 
 TEST(FeatureQuery, CandidateStepFiltersAndResultFilters) {
-    auto line = Line(1, {M(1, 1), M(2, 2)});
+    auto line = AreaLine(1, {M(1, 1), M(2, 2)});
     auto plain = std::make_unique<clsFeature>(2, 2, std::vector<clsDPoint>{M(1, 1), M(3, 3)}.data(), false);
     plain->SetAreaID(3);
     clsFeatureQuery query;
@@ -164,7 +164,7 @@ TEST(FeatureQuery, TakesTheDocumentsSetTwoAndDeliversByDrawingPriority) {
     std::vector<std::unique_ptr<clsPolyline>> lines;
     std::vector<clsDrawnObject*> offered;
     for (std::int32_t i = 0; i < 4; ++i) {
-        lines.push_back(Line(i + 1, {M(1, 1), M(2, 2)}));
+        lines.push_back(AreaLine(i + 1, {M(1, 1), M(2, 2)}));
         const std::int32_t ids[] = {2};
         lines.back()->GetPropertyRef()->SetSize(1, ids);
         lines.back()->GetProperties(2, 3)->SetPriority(priorities[i]);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/objects/tests/objects_testing.h"
 #include "platform/ui/prompter.h"
 
 namespace {
@@ -56,10 +57,6 @@ Conversion Convert(const std::vector<Pts>& rings, const std::vector<RingLink>& l
     return c;
 }
 
-Pts Square(double x0, double y0, double x1, double y1) {
-    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
-}
-
 const Pts kOuter = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
 const Pts kHole = {{4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}};
 
@@ -90,7 +87,7 @@ TEST(PolylineToFeatures, SingleRingAndDisjointRingsComeOutSeparatelyAndClockwise
 
 TEST(PolylineToFeatures, ThreeDeepNestingIsOneSequenceInDepthOrder) {
     // Given innermost first: each later ring takes the earlier ones below it.
-    Conversion c = Convert({Square(4, 4, 6, 6), Square(2, 2, 8, 8), Square(0, 0, 10, 10)});
+    Conversion c = Convert({ClosedBox(4, 4, 6, 6), ClosedBox(2, 2, 8, 8), ClosedBox(0, 0, 10, 10)});
     ASSERT_EQ(c.result, 0);
     ASSERT_EQ(c.positions.size(), 6u);
     // Outer 5 + hole 5 + island 5 + one repeat per bridge.
@@ -148,7 +145,7 @@ TEST(PolylineToFeatures, OutputPastSixteenBitLimitsFails) {
         ring.emplace_back(100, 100);
         ring.emplace_back(0, 100);
         ring.emplace_back(0, 0);
-        return std::vector<Pts>{ring, Square(20, 20, 30, 30), Square(20, 60, 30, 70)};
+        return std::vector<Pts>{ring, ClosedBox(20, 20, 30, 30), ClosedBox(20, 60, 30, 70)};
     };
     Conversion atLimit = Convert(framed(32751));
     ASSERT_EQ(atLimit.result, 0);

@@ -84,12 +84,12 @@ std::vector<clsDrawnObject*> Objects(clsList* list) {
     return out;
 }
 
-struct Heard {
+struct Announced {
     int features = 0;
     std::vector<std::string> rows;
 };
 void Listen(std::int32_t code, void* parameter, void*, void* context, bool*) {
-    auto* heard = static_cast<Heard*>(context);
+    auto* heard = static_cast<Announced*>(context);
     if (code == IMPORT_NOTIFY_NEW_FEATURE) ++heard->features;
     if (code == IMPORT_NOTIFY_ATTRIBUTES) {
         auto* block = static_cast<clsAttributeBlock*>(parameter);
@@ -160,7 +160,7 @@ TEST_F(ImportSink, AddedFeaturesTakeTheAreaAndAnIDAndAreAnnounced) {
         clsArea area("area", 0x10002, false);
         area.SetNextFeatureID(100);
         clsImportSink sink;
-        Heard heard;
+        Announced heard;
         sink.AddHandler(&heard, &Listen);
         sink.SetFileName("/data/x.dxf");
         ASSERT_EQ(sink.RunImport(&area, nullptr, nullptr), 0);
@@ -268,7 +268,7 @@ TEST_F(ImportSink, QueryPassesRowsWithTheAreaIDFilledIn) {
     EXPECT_EQ(sink->GetFileTitle(), "sheet.one");
     Reports reports;
     ASSERT_EQ(sink->RunImport(&area, nullptr, nullptr), -1);  // no filter: only the area is kept
-    Heard heard;
+    Announced heard;
     sink->AddHandler(&heard, &Listen);
     IMapImportSink* face = nullptr;
     ASSERT_EQ(sink->QueryInterface(IID_IMapImportSink, reinterpret_cast<void**>(&face)), S_OK);

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/objects/tests/objects_testing.h"
 #include "core/storage/INFOBLK.h"
 #include "core/view/COREAPP.h"
 
 namespace {
-
-constexpr double M = 1e6;  // a metre in micro-units
 
 // A document made current for the scope, with areas registered in it.
 struct CurrentDocAreas {
@@ -83,7 +82,7 @@ TEST(Area, ConstructionSetsTheFieldsAndStampsTheTime) {
     EXPECT_EQ(text, "");
     EXPECT_EQ(tx, 1);
     EXPECT_EQ(ty, 1);
-    EXPECT_EQ(h, 20 * M);
+    EXPECT_EQ(h, 20 * METRE);
     EXPECT_EQ(wf, 1.0);
     EXPECT_GE(area->GetTimestamp().GetValue(), before);
     EXPECT_LE(area->GetTimestamp().GetValue(), after);
@@ -133,21 +132,21 @@ TEST(AreaFeatureIDs, PoolHandsOutWhatACounterWouldUntilIDsAreTakenElsewhere) {
 }
 
 TEST(AreaNeighbours, EdgeFlagsFromBothSides) {
-    const Rectangle sheet(0, 0, 100 * M, 100 * M);
+    const Rectangle sheet(0, 0, 100 * METRE, 100 * METRE);
     struct Case {
         const char* name;
         Rectangle other;
         std::int16_t mine, theirs;
     };
     const Case cases[] = {
-        {"above, overlapping in x", Rectangle(50 * M, 100 * M, 100 * M, 100 * M), noNorth, noSouth},
-        {"stacked exactly above", Rectangle(0, 100 * M, 100 * M, 100 * M), noNorth, noSouth},
-        {"below", Rectangle(0, -100 * M, 100 * M, 100 * M), noSouth, noNorth},
-        {"left", Rectangle(-100 * M, 20 * M, 100 * M, 10 * M), noWest, noEast},
-        {"right", Rectangle(100 * M, -50 * M, 100 * M, 100 * M), noEast, noWest},
-        {"corner only", Rectangle(100 * M, 100 * M, 100 * M, 100 * M), 0, 0},
-        {"gap", Rectangle(0, 100 * M + 1, 100 * M, 100 * M), 0, 0},
-        {"overlapping sheets", Rectangle(50 * M, 50 * M, 100 * M, 100 * M), 0, 0},
+        {"above, overlapping in x", Rectangle(50 * METRE, 100 * METRE, 100 * METRE, 100 * METRE), noNorth, noSouth},
+        {"stacked exactly above", Rectangle(0, 100 * METRE, 100 * METRE, 100 * METRE), noNorth, noSouth},
+        {"below", Rectangle(0, -100 * METRE, 100 * METRE, 100 * METRE), noSouth, noNorth},
+        {"left", Rectangle(-100 * METRE, 20 * METRE, 100 * METRE, 10 * METRE), noWest, noEast},
+        {"right", Rectangle(100 * METRE, -50 * METRE, 100 * METRE, 100 * METRE), noEast, noWest},
+        {"corner only", Rectangle(100 * METRE, 100 * METRE, 100 * METRE, 100 * METRE), 0, 0},
+        {"gap", Rectangle(0, 100 * METRE + 1, 100 * METRE, 100 * METRE), 0, 0},
+        {"overlapping sheets", Rectangle(50 * METRE, 50 * METRE, 100 * METRE, 100 * METRE), 0, 0},
     };
     for (const Case& c : cases) {
         CurrentDocAreas docs;
@@ -159,8 +158,8 @@ TEST(AreaNeighbours, EdgeFlagsFromBothSides) {
 }
 
 TEST(AreaNeighbours, NoAnswerForItselfTheSystemAreaMissingAreasOrNoDocument) {
-    const Rectangle sheet(0, 0, 100 * M, 100 * M);
-    const Rectangle above(0, 100 * M, 100 * M, 100 * M);
+    const Rectangle sheet(0, 0, 100 * METRE, 100 * METRE);
+    const Rectangle above(0, 100 * METRE, 100 * METRE, 100 * METRE);
     {
         CurrentDocAreas docs;
         clsArea* a = docs.Add(2, sheet);
@@ -182,11 +181,11 @@ TEST(AreaNeighbours, NoAnswerForItselfTheSystemAreaMissingAreasOrNoDocument) {
 
 TEST(AreaNeighbours, ListsTheAreasOnTheSidesAskedOnceEach) {
     CurrentDocAreas docs;
-    clsArea* a = docs.Add(2, Rectangle(0, 0, 100 * M, 100 * M));
-    clsArea* north = docs.Add(3, Rectangle(0, 100 * M, 100 * M, 100 * M));
-    clsArea* west = docs.Add(4, Rectangle(-100 * M, 0, 100 * M, 100 * M));
-    clsArea* east = docs.Add(5, Rectangle(100 * M, 0, 100 * M, 100 * M));
-    docs.Add(6, Rectangle(500 * M, 500 * M, 10 * M, 10 * M));  // far away
+    clsArea* a = docs.Add(2, Rectangle(0, 0, 100 * METRE, 100 * METRE));
+    clsArea* north = docs.Add(3, Rectangle(0, 100 * METRE, 100 * METRE, 100 * METRE));
+    clsArea* west = docs.Add(4, Rectangle(-100 * METRE, 0, 100 * METRE, 100 * METRE));
+    clsArea* east = docs.Add(5, Rectangle(100 * METRE, 0, 100 * METRE, 100 * METRE));
+    docs.Add(6, Rectangle(500 * METRE, 500 * METRE, 10 * METRE, 10 * METRE));  // far away
 
     std::unique_ptr<clsList> all(a->NeighboursOf(noNorth | noSouth | noEast | noWest, nullptr));
     EXPECT_EQ(Areas(all.get()), (std::vector<clsArea*>{north, west, east}));
@@ -210,23 +209,23 @@ TEST(AreaTileMask, EmptyCoverageCountsEveryTile) {
     EXPECT_EQ(two[0], 0xFFFFFFFFu);
     EXPECT_EQ(two[1], 0xFFFFFFFFu);
     area.SetAnnotation("t", 0, -3, 1.0, 0.5);  // no tiles: one word, nothing read past it
-    AddSquare(area.GetCoverage(), 0, 0, 10 * M, 10 * M);
+    AddSquare(area.GetCoverage(), 0, 0, 10 * METRE, 10 * METRE);
     ASSERT_EQ(area.GetAnnotationTileMaskWords(), 1);
     EXPECT_EQ(area.GetAnnotationTileMask()[0], 0u);
 }
 
 TEST(AreaTileMask, BitsFollowTheCoverageRowsFromTheTopAndFollowItsChanges) {
     clsArea area("a", 2, false);
-    area.SetSheetBounds(Rectangle(0, 0, 400 * M, 200 * M));
+    area.SetSheetBounds(Rectangle(0, 0, 400 * METRE, 200 * METRE));
     area.SetAnnotation("", 4, 2, 1.0, 1.0);
     // The top-left tile (row 0 is the top) and the bottom-right one.
-    AddSquare(area.GetCoverage(), 0, 100 * M, 100 * M, 200 * M);
-    AddSquare(area.GetCoverage(), 300 * M, 0, 400 * M, 100 * M);
+    AddSquare(area.GetCoverage(), 0, 100 * METRE, 100 * METRE, 200 * METRE);
+    AddSquare(area.GetCoverage(), 300 * METRE, 0, 400 * METRE, 100 * METRE);
     EXPECT_EQ(area.GetAnnotationTileMask()[0], (1u << 0) | (1u << 7));
     const std::uint32_t* cached = area.GetAnnotationTileMask();
     EXPECT_EQ(cached, area.GetAnnotationTileMask());
 
-    AddSquare(area.GetCoverage(), 100 * M, 0, 300 * M, 200 * M);  // the middle columns too
+    AddSquare(area.GetCoverage(), 100 * METRE, 0, 300 * METRE, 200 * METRE);  // the middle columns too
     EXPECT_EQ(area.GetAnnotationTileMask()[0], 0xFFu & ~((1u << 3) | (1u << 4)));
 }
 
@@ -293,16 +292,16 @@ TEST(AreaTransfer, InfoObjectIsTakenOverAndAnsweredByType) {
 
 TEST(AreaCoverageNeighbours, CoveragesThatTouchOrCrossMeetThoseApartDoNot) {
     CurrentDocAreas docs;
-    clsArea* a = docs.Add(2, Rectangle(0, 0, 100 * M, 100 * M));
-    clsArea* touching = docs.Add(3, Rectangle(100 * M, 0, 100 * M, 100 * M));
-    clsArea* apart = docs.Add(4, Rectangle(100 * M, 0, 100 * M, 100 * M));
-    clsArea* crossing = docs.Add(5, Rectangle(0, 100 * M, 100 * M, 100 * M));
-    clsArea* system = docs.Add(1, Rectangle(0, 0, 100 * M, 100 * M));
-    AddSquare(a->GetCoverage(), 0, 0, 100 * M, 100 * M);
-    AddSquare(touching->GetCoverage(), 100 * M, 20 * M, 200 * M, 80 * M);
-    AddSquare(apart->GetCoverage(), 150 * M, 0, 200 * M, 100 * M);
-    AddSquare(crossing->GetCoverage(), 50 * M, 90 * M, 150 * M, 200 * M);
-    AddSquare(system->GetCoverage(), 0, 0, 100 * M, 100 * M);
+    clsArea* a = docs.Add(2, Rectangle(0, 0, 100 * METRE, 100 * METRE));
+    clsArea* touching = docs.Add(3, Rectangle(100 * METRE, 0, 100 * METRE, 100 * METRE));
+    clsArea* apart = docs.Add(4, Rectangle(100 * METRE, 0, 100 * METRE, 100 * METRE));
+    clsArea* crossing = docs.Add(5, Rectangle(0, 100 * METRE, 100 * METRE, 100 * METRE));
+    clsArea* system = docs.Add(1, Rectangle(0, 0, 100 * METRE, 100 * METRE));
+    AddSquare(a->GetCoverage(), 0, 0, 100 * METRE, 100 * METRE);
+    AddSquare(touching->GetCoverage(), 100 * METRE, 20 * METRE, 200 * METRE, 80 * METRE);
+    AddSquare(apart->GetCoverage(), 150 * METRE, 0, 200 * METRE, 100 * METRE);
+    AddSquare(crossing->GetCoverage(), 50 * METRE, 90 * METRE, 150 * METRE, 200 * METRE);
+    AddSquare(system->GetCoverage(), 0, 0, 100 * METRE, 100 * METRE);
 
     EXPECT_TRUE(a->IsNeighbourOfCoverage(3));
     EXPECT_TRUE(touching->IsNeighbourOfCoverage(2));
@@ -327,7 +326,7 @@ TEST(AreaCoverageNeighbours, CoveragesThatTouchOrCrossMeetThoseApartDoNot) {
     for (std::int32_t i = 0; i < edges->GetCount(); ++i) {
         clsSegment s;
         edges->GetAt(i, &s);
-        EXPECT_TRUE(s.GetStart().x == 100 * M || s.GetEnd().x == 100 * M);
+        EXPECT_TRUE(s.GetStart().x == 100 * METRE || s.GetEnd().x == 100 * METRE);
     }
     std::unique_ptr<clsList> all(a->NeighboursOfCoverageEdges(clsArea::ALL_AREAS, nullptr));
     EXPECT_GT(all->GetCount(), edges->GetCount());

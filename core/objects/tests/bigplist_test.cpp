@@ -22,7 +22,7 @@ constexpr const char* INSTANTIATED = "clsBigPointList instantiated";
 // Whole millimetres, so rounding to precision 3 keeps them; all distinct in x.
 clsDPoint Nth(std::int32_t i) { return clsDPoint(i * 1000.0, (i % 97) * 1000.0 - 5000.0); }
 
-std::vector<clsDPoint> Points(std::int32_t n, std::int32_t first = 0) {
+std::vector<clsDPoint> NthPoints(std::int32_t n, std::int32_t first = 0) {
     std::vector<clsDPoint> v;
     for (std::int32_t i = 0; i < n; ++i) v.push_back(Nth(first + i));
     return v;
@@ -86,7 +86,7 @@ TEST(BigPointList, EveryConstructorShowsItsBoxOnce) {
     // From a generic list: its points, closed flag and holder; bounds over the points.
     clsPointListHolder holder;
     ASSERT_EQ(holder.Create(0, nullptr), PL_DONE);
-    const auto points = Points(40);
+    const auto points = NthPoints(40);
     holder.GetMutableList()->AddPoints(40, points.data(), false);
     holder.GetMutableList()->SetClosed(true);
     prompter.expect(ui::IDOK, INSTANTIATED);
@@ -117,7 +117,7 @@ TEST(BigPointList, EveryConstructorShowsItsBoxOnce) {
 }
 
 TEST(BigPointList, NeverChangesKind) {
-    auto big = MakeBig(Points(3));
+    auto big = MakeBig(NthPoints(3));
     EXPECT_EQ(big->Compact(), big.get());
     EXPECT_EQ(big->GetEditable(), big.get());
     EXPECT_EQ(big->GetClassID(), CLASSID_BIG_POINT_LIST);
@@ -129,7 +129,7 @@ TEST(BigPointList, GenericListBecomesBigAtTheLimitAndKeepsItsPoints) {
     const PointLimit limit(3000);
     clsPointListHolder holder;
     ASSERT_EQ(holder.Create(0, nullptr), PL_DONE);
-    const auto points = Points(3100);
+    const auto points = NthPoints(3100);
     auto& prompter = scriptedPrompter();
     for (std::int32_t i = 0; i < 3100; ++i) {
         if (i == 2999) prompter.expect(ui::IDOK, INSTANTIATED);
@@ -148,7 +148,7 @@ TEST(BigPointList, GenericListBecomesBigAtTheLimitAndKeepsItsPoints) {
 
 TEST(BigPointList, HolderMakesABigListFromTheLimitOn) {
     const PointLimit limit(2500);
-    const auto points = Points(2500);
+    const auto points = NthPoints(2500);
     clsPointListHolder holder;
     scriptedPrompter().expect(ui::IDOK, INSTANTIATED);
     ASSERT_EQ(holder.Create(2500, points.data()), PL_DONE);
@@ -162,7 +162,7 @@ TEST(BigPointList, HolderMakesABigListFromTheLimitOn) {
 
 TEST(BigPointList, ReadsAcrossBlockEdges) {
     const std::int32_t edge = BlockLimit();
-    const auto points = Points(2 * edge + 300);
+    const auto points = NthPoints(2 * edge + 300);
     auto big = MakeBig(points);
     ExpectPoints(*big, points);
 
@@ -208,9 +208,9 @@ TEST(BigPointList, ReadsAcrossBlockEdges) {
 
 TEST(BigPointList, InsertsAndRemovesAcrossBlockEdgesLikeAnArray) {
     const std::int32_t edge = BlockLimit();
-    std::vector<clsDPoint> model = Points(2 * edge - 5);
+    std::vector<clsDPoint> model = NthPoints(2 * edge - 5);
     auto big = MakeBig(model);
-    const auto extra = Points(12, 100000);
+    const auto extra = NthPoints(12, 100000);
 
     auto insert = [&](std::int32_t at, std::int32_t count, std::int32_t stride) {
         ASSERT_EQ(big->InsertPoints(at, extra.data(), count, stride), PL_DONE);
@@ -245,7 +245,7 @@ TEST(BigPointList, InsertsAndRemovesAcrossBlockEdgesLikeAnArray) {
 
 TEST(BigPointList, ReverseAndRotateAcrossBlockEdges) {
     const std::int32_t edge = BlockLimit();
-    std::vector<clsDPoint> model = Points(2 * edge + 100);
+    std::vector<clsDPoint> model = NthPoints(2 * edge + 100);
     const std::int32_t n = static_cast<std::int32_t>(model.size());
     auto big = MakeBig(model);
 
@@ -270,8 +270,8 @@ TEST(BigPointList, ReverseAndRotateAcrossBlockEdges) {
 // ---- Appends ----
 
 TEST(BigPointList, ReversedAddIsRefusedAndSkipRepeatsIsNotLookedAt) {
-    auto big = MakeBig(Points(3));
-    auto other = MakeBig(Points(4, 10));
+    auto big = MakeBig(NthPoints(3));
+    auto other = MakeBig(NthPoints(4, 10));
     EXPECT_EQ(big->AddPointListReversed(other.get()), PL_FAILED);
     EXPECT_EQ(big->GetCount(), 3);
 
@@ -310,10 +310,10 @@ TEST(BigPointList, AppendsRoundAndBoundsFollow) {
 }
 
 TEST(BigPointList, RefusedGrowthLeavesTheListAsItWas) {
-    const auto points = Points(30);
+    const auto points = NthPoints(30);
     auto big = MakeBig(points);
     const Rectangle bounds = big->GetBounds();
-    const auto more = Points(BlockLimit() * 2, 500);
+    const auto more = NthPoints(BlockLimit() * 2, 500);
     {
         const RefusingBlocks refusing;
         EXPECT_EQ(big->AddPoints(static_cast<std::int32_t>(more.size()), more.data(), false), PL_FAILED);
@@ -336,7 +336,7 @@ TEST(BigPointList, RefusedGrowthLeavesTheListAsItWas) {
 // ---- Bounds of indexes ----
 
 TEST(BigPointList, IndexesOutsideTheList) {
-    auto big = MakeBig(Points(5));
+    auto big = MakeBig(NthPoints(5));
     clsDPoint p;
     struct Case { std::int32_t index; std::int32_t get, replace, remove; };
     const Case cases[] = {{-1, PL_NOT_FOUND, PL_NOT_FOUND, PL_NOT_FOUND},
@@ -367,7 +367,7 @@ TEST(BigPointList, InsertionOutOfRangeIsReportedAndRefused) {
     struct Case { std::int32_t index, count; };
     const Case cases[] = {{7, 5}, {-1, 5}, {-12, 5}, {INT32_MIN, 5}, {3, 0}};
     for (const auto& c : cases) {
-        auto big = MakeBig(Points(c.count));
+        auto big = MakeBig(NthPoints(c.count));
         scriptedPrompter().expect(ui::IDOK, "InsertPoints at index out of range");
         const clsDPoint one = Nth(77);
         EXPECT_EQ(big->InsertPoints(c.index, &one, 1, 1), PL_NOT_FOUND) << c.index;
@@ -427,7 +427,7 @@ TEST(BigPointList, MoveToKeepsHeightsAndTransformRecomputesBounds) {
 // ---- Copies ----
 
 TEST(BigPointList, CopiesGoBothWays) {
-    const auto points = Points(BlockLimit() + 10);
+    const auto points = NthPoints(BlockLimit() + 10);
     auto big = MakeBig(points);
     big->SetClosed(true);
 
@@ -445,7 +445,7 @@ TEST(BigPointList, CopiesGoBothWays) {
     ASSERT_EQ(big->CloneInto(&generic), &generic);
     ExpectPoints(generic, points);
     EXPECT_TRUE(generic.IsClosed());
-    auto other = MakeBig(Points(3, 900));
+    auto other = MakeBig(NthPoints(3, 900));
     generic.SetClosed(false);
     ASSERT_EQ(other->CopyFrom(&generic), PL_DONE);
     ExpectPoints(*other, points);
@@ -457,7 +457,7 @@ TEST(BigPointList, CopiesGoBothWays) {
 
 TEST(BigPointList, RawDataIsTheStoredFormAndReadsBackThroughTheHolder) {
     const PointLimit limit(3000);
-    std::vector<clsDPoint> points = Points(BlockLimit() * 2 + 50);
+    std::vector<clsDPoint> points = NthPoints(BlockLimit() * 2 + 50);
     points[5].z = 2000.0;
     points[2500].z = -123000.0;
     clsPointListHolder holder;
@@ -500,7 +500,7 @@ TEST(BigPointList, RawDataIsTheStoredFormAndReadsBackThroughTheHolder) {
 }
 
 TEST(BigPointList, AdoptsAPointArray) {
-    auto big = MakeBig(Points(3));
+    auto big = MakeBig(NthPoints(3));
     const Rectangle bounds = big->GetBounds();
     const std::int32_t n = BlockLimit() + 5;
     clsDPoint* array = AllocPointArray(PointCapacity(n));
@@ -508,9 +508,9 @@ TEST(BigPointList, AdoptsAPointArray) {
     const std::size_t size = PointCapacity(n) * sizeof(clsDPoint);
     // Smaller than its count: refused, the list and the array stay as they were.
     EXPECT_EQ(big->AdoptPointArray(array, size, PointCapacity(n) + 1), PL_FAILED);
-    ExpectPoints(*big, Points(3));
+    ExpectPoints(*big, NthPoints(3));
     EXPECT_EQ(big->AdoptPointArray(array, size, n), PL_DONE);  // freed by the list (the sanitizer build checks)
-    ExpectPoints(*big, Points(n, 40));
+    ExpectPoints(*big, NthPoints(n, 40));
     ExpectSameRect(big->GetBounds(), bounds);
     EXPECT_EQ(big->AdoptPointArray(nullptr, 0, 0), PL_DONE);
     EXPECT_EQ(big->GetCount(), 0);

@@ -17,26 +17,20 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double R = 10e6;  // ten metres: rounding to the millimetre stays far below the checks
 constexpr BinaryAngle NORTH = 0x40000000;
 constexpr BinaryAngle SOUTH = static_cast<BinaryAngle>(0xC0000000u);
-constexpr std::uint32_t QUARTER = 0x40000000u, HALF = 0x80000000u;
+// Sweeps are unsigned.
+constexpr std::uint32_t QUARTER_TURN = 0x40000000u, HALF_TURN = 0x80000000u;
 
 using Points = std::vector<clsDPoint>;
-
-Points PointsOf(const clsDrawnObject& o) {
-    Points p(static_cast<std::size_t>(o.GetCount()));
-    if (!p.empty()) o.GetPoints(p.data(), 0, o.GetCount());
-    return p;
-}
 
 std::unique_ptr<clsCircularArc> Arc(BinaryAngle start, std::uint32_t sweep, double r = R,
                                     clsDPoint centre = clsDPoint()) {
     return std::make_unique<clsCircularArc>(7, centre, r, start, sweep);
 }
 
-::testing::AssertionResult Near(const clsDPoint& got, double x, double y, double tolerance = 2.0) {
+::testing::AssertionResult NearXY(const clsDPoint& got, double x, double y, double tolerance = 2.0) {
     if (std::fabs(got.x - x) <= tolerance && std::fabs(got.y - y) <= tolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << x << ", " << y << ")";
 }
@@ -53,18 +47,11 @@ void ExpectConsistent(const clsCircularArc& arc) {
     const double r = arc.GetRadius();
     const double s = BinaryAngleToRadians(start), e = BinaryAngleToRadians(static_cast<BinaryAngle>(
                                                       static_cast<std::uint32_t>(start) + sweep));
-    EXPECT_TRUE(Near(p.front(), c.x + r * std::cos(s), c.y + r * std::sin(s), 1000));
-    EXPECT_TRUE(Near(p.back(), c.x + r * std::cos(e), c.y + r * std::sin(e), 1000));
+    EXPECT_TRUE(NearXY(p.front(), c.x + r * std::cos(s), c.y + r * std::sin(s), 1000));
+    EXPECT_TRUE(NearXY(p.back(), c.x + r * std::cos(e), c.y + r * std::sin(e), 1000));
     const BinaryAngle end = static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
     for (std::size_t i = 1; i + 1 < p.size(); ++i) EXPECT_TRUE(InCircularRange(start, end, c.BinaryAngleTo(p[i])));
     EXPECT_EQ(arc.IsClosed(), arc.IsCircle());
-}
-
-template <typename T>
-T At(const void* record, std::size_t offset) {
-    T value;
-    std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof(T));
-    return value;
 }
 
 // A document made current for the length of a test.
@@ -83,10 +70,10 @@ TEST(BinaryAngle, ConversionsBetweenUnits) {
         double radians, degrees;
     } cases[] = {
         {0, 0.0, 0.0},
-        {NORTH, kPi / 2, 90.0},
-        {INT32_MIN, -kPi, -180.0},
-        {SOUTH, -kPi / 2, -90.0},
-        {INT32_MAX, kPi - kPi / 2147483648.0, 180.0 - 180.0 / 2147483648.0},
+        {NORTH, PI / 2, 90.0},
+        {INT32_MIN, -PI, -180.0},
+        {SOUTH, -PI / 2, -90.0},
+        {INT32_MAX, PI - PI / 2147483648.0, 180.0 - 180.0 / 2147483648.0},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(BinaryAngleToRadians(c.a), c.radians) << c.a;
@@ -95,9 +82,9 @@ TEST(BinaryAngle, ConversionsBetweenUnits) {
     EXPECT_DOUBLE_EQ(NormalizeDegrees(-90.0), 270.0);
     EXPECT_DOUBLE_EQ(NormalizeDegrees(720.0), 0.0);
     EXPECT_DOUBLE_EQ(NormalizeDegrees(1000.0), 280.0);
-    EXPECT_DOUBLE_EQ(NormalizeRadians(-kPi / 2), 1.5 * kPi);
-    EXPECT_NEAR(NormalizeRadians(5 * kPi), kPi, 1e-12);
-    EXPECT_EQ(NormalizeRadians(2 * kPi), 0.0);
+    EXPECT_DOUBLE_EQ(NormalizeRadians(-PI / 2), 1.5 * PI);
+    EXPECT_NEAR(NormalizeRadians(5 * PI), PI, 1e-12);
+    EXPECT_EQ(NormalizeRadians(2 * PI), 0.0);
     EXPECT_EQ(NormalizeDegrees(-1e-300), 0.0);  // the tiniest negative does not come back as 360
     EXPECT_TRUE(std::isnan(NormalizeDegrees(std::nan(""))));
 }
@@ -110,12 +97,12 @@ TEST(CircularArc, DefaultIsSmallFullCircle) {
     EXPECT_DOUBLE_EQ(arc.GetRadius(), 1000.0);
     const Points p = PointsOf(arc);
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_TRUE(Near(p[0], 1000, 0, 0));
-    EXPECT_TRUE(Near(p[1], 1000, 0, 0));
+    EXPECT_TRUE(NearXY(p[0], 1000, 0, 0));
+    EXPECT_TRUE(NearXY(p[1], 1000, 0, 0));
     EXPECT_TRUE(arc.IsClosed());
     clsDPoint centre;
     ASSERT_EQ(arc.GetPoint(-1, &centre), 0);
-    EXPECT_TRUE(Near(centre, 0, 0, 0));
+    EXPECT_TRUE(NearXY(centre, 0, 0, 0));
 }
 
 TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
@@ -128,22 +115,22 @@ TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
         {SOUTH, 0, -R, 0, R, 0, R},
     };
     for (const Case& c : cases) {
-        auto arc = Arc(c.start, HALF);
+        auto arc = Arc(c.start, HALF_TURN);
         ExpectConsistent(*arc);
         const Points p = PointsOf(*arc);
         ASSERT_EQ(p.size(), 2u);
-        EXPECT_TRUE(Near(p[0], c.x0, c.y0));
-        EXPECT_TRUE(Near(p[1], c.x1, c.y1));
+        EXPECT_TRUE(NearXY(p[0], c.x0, c.y0));
+        EXPECT_TRUE(NearXY(p[1], c.x1, c.y1));
         Rectangle b;
         arc->GetBounds(&b);
         EXPECT_NEAR(b.MinX(), c.minX, 2);
         EXPECT_NEAR(b.MaxX(), c.maxX, 2);
         EXPECT_NEAR(b.MinY(), -R, 2);
         EXPECT_NEAR(b.MaxY(), R, 2);
-        EXPECT_NEAR(arc->GetLength(), kPi * R, 1);
+        EXPECT_NEAR(arc->GetLength(), PI * R, 1);
         clsDPoint position;
         arc->GetPosition(&position);
-        EXPECT_TRUE(Near(position, c.minX, -R));
+        EXPECT_TRUE(NearXY(position, c.minX, -R));
     }
     // A short arc's bounds still hold its centre.
     auto small = Arc(0x10000000, 0x10000000);
@@ -155,15 +142,15 @@ TEST(CircularArc, HalfCirclesPointsBoundsAndLength) {
 }
 
 TEST(CircularArc, SetAnglesDropsOnlyInteriorPointsOutsideTheRange) {
-    auto arc = Arc(0, HALF);
+    auto arc = Arc(0, HALF_TURN);
     const double d45 = R / std::sqrt(2.0);
     arc->InsertPoint(1, clsDPoint(d45, d45));    // 45 degrees
     arc->InsertPoint(2, clsDPoint(-d45, d45));   // 135 degrees
     ASSERT_EQ(arc->GetCount(), 4);
-    arc->SetAngles(0, QUARTER + QUARTER / 4);    // to 112.5 degrees
+    arc->SetAngles(0, QUARTER_TURN + QUARTER_TURN / 4);    // to 112.5 degrees
     const Points p = PointsOf(*arc);
     ASSERT_EQ(p.size(), 3u);
-    EXPECT_TRUE(Near(p[1], d45, d45, 1000));  // stored to the millimetre
+    EXPECT_TRUE(NearXY(p[1], d45, d45, 1000));  // stored to the millimetre
     ExpectConsistent(*arc);
     arc->SetAngles(0, 0);
     EXPECT_TRUE(arc->IsCircle());
@@ -172,26 +159,26 @@ TEST(CircularArc, SetAnglesDropsOnlyInteriorPointsOutsideTheRange) {
 }
 
 TEST(CircularArc, AreaByBranch) {
-    EXPECT_NEAR(Arc(0, 0)->Area(0), kPi * R * R, 1);
-    EXPECT_EQ(Arc(0, QUARTER)->Area(0), 0.0);
+    EXPECT_NEAR(Arc(0, 0)->Area(0), PI * R * R, 1);
+    EXPECT_EQ(Arc(0, QUARTER_TURN)->Area(0), 0.0);
     // The chord formula r^2/2 (theta - sin theta) on both sides of the half turn.
-    for (std::uint32_t sweep : {QUARTER, HALF, HALF + QUARTER, 0xF0000000u}) {
-        const double theta = static_cast<double>(sweep) * kPi / 2147483648.0;
+    for (std::uint32_t sweep : {QUARTER_TURN, HALF_TURN, HALF_TURN + QUARTER_TURN, 0xF0000000u}) {
+        const double theta = static_cast<double>(sweep) * PI / 2147483648.0;
         EXPECT_NEAR(Arc(NORTH, sweep)->Area(1), R * R / 2 * (theta - std::sin(theta)), R * R * 1e-12) << sweep;
     }
 }
 
 TEST(CircularArc, LengthBetweenVerticesFollowsTheArc) {
-    auto half = Arc(NORTH, HALF);
+    auto half = Arc(NORTH, HALF_TURN);
     const double d45 = R / std::sqrt(2.0);
     half->InsertPoint(1, clsDPoint(-d45, d45));  // a quarter of the way round
-    EXPECT_NEAR(half->GetLengthBetween(0, 2), kPi * R, 1);
-    EXPECT_NEAR(half->GetLengthBetween(0, 1), kPi * R / 4, 1);
-    EXPECT_NEAR(half->GetLengthBetween(2, 1), 3 * kPi * R / 4, 1);
+    EXPECT_NEAR(half->GetLengthBetween(0, 2), PI * R, 1);
+    EXPECT_NEAR(half->GetLengthBetween(0, 1), PI * R / 4, 1);
+    EXPECT_NEAR(half->GetLengthBetween(2, 1), 3 * PI * R / 4, 1);
     EXPECT_EQ(half->GetLengthBetween(0, 3), 0.0);
     EXPECT_EQ(half->GetLengthBetween(-1, 1), 0.0);
     auto circle = Arc(SOUTH, 0);
-    EXPECT_NEAR(circle->GetLengthBetween(0, 1), 2 * kPi * R, 1);
+    EXPECT_NEAR(circle->GetLengthBetween(0, 1), 2 * PI * R, 1);
     EXPECT_EQ(circle->GetLengthBetween(1, 1), 0.0);
 }
 
@@ -202,10 +189,10 @@ TEST(CircularArc, FitToPointsPicksTheCounterClockwiseArcThroughTheMiddle) {
         BinaryAngle start;
         std::uint32_t sweep;
     } cases[] = {
-        {east, north, west, 0, HALF},              // counter-clockwise as given
-        {west, north, east, 0, HALF},              // clockwise: starts at p3
-        {north, west, south, NORTH, HALF},         // across the half turn
-        {south, east, north, SOUTH, HALF},         // across the wrap
+        {east, north, west, 0, HALF_TURN},              // counter-clockwise as given
+        {west, north, east, 0, HALF_TURN},              // clockwise: starts at p3
+        {north, west, south, NORTH, HALF_TURN},         // across the half turn
+        {south, east, north, SOUTH, HALF_TURN},         // across the wrap
     };
     for (const Case& c : cases) {
         clsCircularArc arc;
@@ -215,11 +202,11 @@ TEST(CircularArc, FitToPointsPicksTheCounterClockwiseArcThroughTheMiddle) {
         arc.GetAngles(&start, &sweep);
         EXPECT_NEAR(static_cast<double>(start), static_cast<double>(c.start), 1e4);
         EXPECT_NEAR(static_cast<double>(sweep), static_cast<double>(c.sweep), 1e4);
-        EXPECT_TRUE(Near(arc.GetCentre(), 5e6, 3e6));
+        EXPECT_TRUE(NearXY(arc.GetCentre(), 5e6, 3e6));
         EXPECT_NEAR(arc.GetRadius(), R, 2);
         ExpectConsistent(arc);
     }
-    auto arc = Arc(0, QUARTER);
+    auto arc = Arc(0, QUARTER_TURN);
     EXPECT_FALSE(arc->FitToPoints(clsDPoint(0, 0), clsDPoint(1e6, 1e6), clsDPoint(2e6, 2e6)));
     EXPECT_NEAR(arc->GetRadius(), R, 1);
     EXPECT_EQ(arc->GetCount(), 2);
@@ -234,12 +221,12 @@ TEST(CircularArc, MovePointToByIndex) {
         std::uint32_t sweep;
         double radius;
     } cases[] = {
-        {0, clsDPoint(0, R), NORTH, QUARTER, R},
-        {1, clsDPoint(-2 * d45, -2 * d45), 0, HALF + QUARTER / 2, R},
-        {7, clsDPoint(0, -R), 0, HALF + QUARTER, R},
+        {0, clsDPoint(0, R), NORTH, QUARTER_TURN, R},
+        {1, clsDPoint(-2 * d45, -2 * d45), 0, HALF_TURN + QUARTER_TURN / 2, R},
+        {7, clsDPoint(0, -R), 0, HALF_TURN + QUARTER_TURN, R},
     };
     for (const Case& c : cases) {
-        auto arc = Arc(0, HALF);
+        auto arc = Arc(0, HALF_TURN);
         clsFeaturePointRef ref;
         ref.Set(c.to, 0, 7, c.index);
         EXPECT_EQ(arc->MovePointTo(ref), 0);
@@ -252,7 +239,7 @@ TEST(CircularArc, MovePointToByIndex) {
         ExpectConsistent(*arc);
     }
     // An interior point only changes the radius.
-    auto arc = Arc(0, HALF);
+    auto arc = Arc(0, HALF_TURN);
     arc->InsertPoint(1, clsDPoint(0, R));
     clsFeaturePointRef ref;
     ref.Set(clsDPoint(0, 2 * R), 0, 7, 1);
@@ -261,13 +248,13 @@ TEST(CircularArc, MovePointToByIndex) {
     std::uint32_t sweep;
     arc->GetAngles(&start, &sweep);
     EXPECT_EQ(start, 0);
-    EXPECT_EQ(sweep, HALF);
+    EXPECT_EQ(sweep, HALF_TURN);
     EXPECT_NEAR(arc->GetRadius(), 2 * R, 2);
     // The centre moves the whole arc.
     ref.Set(clsDPoint(3e6, 4e6), 0, 7, -1);
     arc->MovePointTo(ref);
-    EXPECT_TRUE(Near(arc->GetCentre(), 3e6, 4e6));
-    EXPECT_TRUE(Near(PointsOf(*arc).front(), 3e6 + 2 * R, 4e6));
+    EXPECT_TRUE(NearXY(arc->GetCentre(), 3e6, 4e6));
+    EXPECT_TRUE(NearXY(PointsOf(*arc).front(), 3e6 + 2 * R, 4e6));
     // A full circle scales and turns so that its start lands on the point.
     auto circle = Arc(0, 0);
     ref.Set(clsDPoint(0, 3 * R), 0, 7, 0);
@@ -276,31 +263,31 @@ TEST(CircularArc, MovePointToByIndex) {
     EXPECT_NEAR(static_cast<double>(start), NORTH, 1e3);
     EXPECT_EQ(sweep, 0u);
     EXPECT_NEAR(circle->GetRadius(), 3 * R, 2);
-    EXPECT_TRUE(Near(PointsOf(*circle).front(), 0, 3 * R));
+    EXPECT_TRUE(NearXY(PointsOf(*circle).front(), 0, 3 * R));
 }
 
 TEST(CircularArc, MirrorKeepsTheArcCounterClockwiseAndReversesItsPoints) {
-    auto arc = Arc(0, QUARTER);  // east to north
+    auto arc = Arc(0, QUARTER_TURN);  // east to north
     arc->Transform(clsTransform(-1, 0, 0, 1, 0, 0), 0);  // mirror in the y axis
     BinaryAngle start;
     std::uint32_t sweep;
     arc->GetAngles(&start, &sweep);
     EXPECT_NEAR(static_cast<double>(start), NORTH, 2);
-    EXPECT_EQ(sweep, QUARTER);
+    EXPECT_EQ(sweep, QUARTER_TURN);
     const Points p = PointsOf(*arc);
-    EXPECT_TRUE(Near(p.front(), 0, R));
-    EXPECT_TRUE(Near(p.back(), -R, 0));
+    EXPECT_TRUE(NearXY(p.front(), 0, R));
+    EXPECT_TRUE(NearXY(p.back(), -R, 0));
     ExpectConsistent(*arc);
 }
 
 TEST(CircularArc, SetRadiusScalesAboutTheCentre) {
-    auto arc = Arc(0, QUARTER, R, clsDPoint(1e6, 1e6));
+    auto arc = Arc(0, QUARTER_TURN, R, clsDPoint(1e6, 1e6));
     arc->SetRadius(0.0);
     arc->SetRadius(std::nan(""));
     EXPECT_NEAR(arc->GetRadius(), R, 1);
     arc->SetRadius(2 * R);
     EXPECT_NEAR(arc->GetRadius(), 2 * R, 2);
-    EXPECT_TRUE(Near(arc->GetCentre(), 1e6, 1e6));
+    EXPECT_TRUE(NearXY(arc->GetCentre(), 1e6, 1e6));
     ExpectConsistent(*arc);
     arc->SetRadius(-R);  // a half turn
     EXPECT_NEAR(arc->GetRadius(), R, 2);
@@ -308,7 +295,7 @@ TEST(CircularArc, SetRadiusScalesAboutTheCentre) {
     std::uint32_t sweep;
     arc->GetAngles(&start, &sweep);
     EXPECT_NEAR(static_cast<double>(start), static_cast<double>(INT32_MIN), 2);
-    EXPECT_TRUE(Near(PointsOf(*arc).front(), 1e6 - R, 1e6));
+    EXPECT_TRUE(NearXY(PointsOf(*arc).front(), 1e6 - R, 1e6));
     ExpectConsistent(*arc);
 }
 
@@ -331,7 +318,7 @@ TEST(CircularArc, GeometryPointCountIsHeldWithinTheGeneratorsRange) {
 }
 
 TEST(CircularArc, ConversionsLeaveTheArcAndCarryItsIdentity) {
-    auto arc = Arc(NORTH, HALF);
+    auto arc = Arc(NORTH, HALF_TURN);
     arc->SetAreaID(3);
     std::unique_ptr<clsList> lines(arc->ToPolylines(2));
     ASSERT_EQ(lines->GetCount(), 1);
@@ -344,8 +331,8 @@ TEST(CircularArc, ConversionsLeaveTheArcAndCarryItsIdentity) {
     EXPECT_EQ(line->GetID(), 7);
     EXPECT_EQ(line->GetAreaID(), 3);
     const Points p = PointsOf(*line);
-    EXPECT_TRUE(Near(p.front(), 0, R));
-    EXPECT_TRUE(Near(p.back(), 0, -R));
+    EXPECT_TRUE(NearXY(p.front(), 0, R));
+    EXPECT_TRUE(NearXY(p.back(), 0, -R));
 
     EXPECT_EQ(arc->ToArc(), nullptr);
     std::unique_ptr<clsList> circles(arc->ToCircles());
@@ -370,19 +357,19 @@ TEST(CircularArc, ConversionsLeaveTheArcAndCarryItsIdentity) {
     std::unique_ptr<clsFeature> box(arc->ToRectilinear(1, nullptr));
     const Points corners = PointsOf(*box);
     ASSERT_EQ(corners.size(), 4u);
-    EXPECT_TRUE(Near(corners[0], -R, R));
-    EXPECT_TRUE(Near(corners[2], 0, -R));
+    EXPECT_TRUE(NearXY(corners[0], -R, R));
+    EXPECT_TRUE(NearXY(corners[2], 0, -R));
     EXPECT_TRUE(box->IsClosed());
 
     BinaryAngle s0;
     arc->GetAngles(&s0, &sweep);
     EXPECT_EQ(s0, NORTH);
-    EXPECT_EQ(sweep, HALF);
+    EXPECT_EQ(sweep, HALF_TURN);
     EXPECT_EQ(arc->AsPolyRegion(), nullptr);
 }
 
 TEST(CircularArc, StateRecordAndRefusals) {
-    auto arc = Arc(NORTH, HALF, R, clsDPoint(2e6, 1e6));
+    auto arc = Arc(NORTH, HALF_TURN, R, clsDPoint(2e6, 1e6));
     arc->SetAreaID(5);
     for (const GUID* type : {static_cast<const GUID*>(nullptr), &CIRCULAR_ARC_STATE_TYPE}) {
         clsTrevastObjectState* state = nullptr;
@@ -392,10 +379,10 @@ TEST(CircularArc, StateRecordAndRefusals) {
         EXPECT_EQ(At<GUID>(state, 8), CIRCULAR_ARC_STATE_TYPE);
         EXPECT_EQ(At<std::int32_t>(state, 24), 5);
         EXPECT_EQ(At<std::int32_t>(state, 28), 7);
-        EXPECT_TRUE(Near(At<clsDPoint>(state, 40), 2e6, 1e6, 0));
+        EXPECT_TRUE(NearXY(At<clsDPoint>(state, 40), 2e6, 1e6, 0));
         EXPECT_NEAR(At<double>(state, 72), R, 1);
         EXPECT_EQ(At<BinaryAngle>(state, 80), NORTH);
-        EXPECT_EQ(At<std::uint32_t>(state, 84), HALF);
+        EXPECT_EQ(At<std::uint32_t>(state, 84), HALF_TURN);
         EXPECT_NEAR(At<Rectangle>(state, 88).MinX(), 2e6 - R, 2);
         EXPECT_EQ(arc->FreeState(state), S_OK);
     }
@@ -413,7 +400,7 @@ TEST(CircularArc, StateRecordAndRefusals) {
 }
 
 TEST(CircularArc, CentreTakesPartInNearestAndIndexOf) {
-    auto arc = Arc(0, QUARTER);
+    auto arc = Arc(0, QUARTER_TURN);
     clsPointPair query;
     query.target = clsDPoint(1e6, 1e6);
     arc->IndexOfNearest(&query, 0);
@@ -433,7 +420,7 @@ TEST(CircularArc, CentreTakesPartInNearestAndIndexOf) {
 
 TEST(CircularArc, PointsAlongRunFromStartToEndWhateverTheSweep) {
     for (BinaryAngle start : {0, NORTH, INT32_MIN, SOUTH, 0x70000000}) {
-        for (std::uint32_t sweep : {QUARTER / 8, QUARTER, HALF, HALF + QUARTER}) {
+        for (std::uint32_t sweep : {QUARTER_TURN / 8, QUARTER_TURN, HALF_TURN, HALF_TURN + QUARTER_TURN}) {
             auto arc = Arc(start, sweep);
             std::unique_ptr<clsList> lines(arc->ToPolylines(9));
             clsFeature* f = nullptr;
@@ -441,8 +428,8 @@ TEST(CircularArc, PointsAlongRunFromStartToEndWhateverTheSweep) {
             std::unique_ptr<clsFeature> line(f);
             const Points along = PointsOf(*line), ends = PointsOf(*arc);
             ASSERT_EQ(along.size(), 9u);
-            EXPECT_TRUE(Near(along.front(), ends.front().x, ends.front().y, 1000)) << start << " " << sweep;
-            EXPECT_TRUE(Near(along.back(), ends.back().x, ends.back().y, 1000)) << start << " " << sweep;
+            EXPECT_TRUE(NearXY(along.front(), ends.front().x, ends.front().y, 1000)) << start << " " << sweep;
+            EXPECT_TRUE(NearXY(along.back(), ends.back().x, ends.back().y, 1000)) << start << " " << sweep;
             const BinaryAngle end = static_cast<BinaryAngle>(static_cast<std::uint32_t>(start) + sweep);
             EXPECT_TRUE(InCircularRange(start, end, clsDPoint().BinaryAngleTo(along[4]))) << start << " " << sweep;
         }
@@ -459,7 +446,7 @@ TEST(CoreDocArcs, TrueArcsGoTheWayThePolylineMakerGoes) {
     auto* circle = static_cast<clsCircularArc*>(made.get());
     EXPECT_TRUE(circle->IsCircle());
     EXPECT_NEAR(circle->GetRadius(), R, 1);
-    EXPECT_TRUE(Near(circle->GetCentre(), 1e6, 2e6, 0));
+    EXPECT_TRUE(NearXY(circle->GetCentre(), 1e6, 2e6, 0));
     EXPECT_EQ(doc.NewCircle(centre, -1), nullptr);
 
     struct Case {
@@ -468,12 +455,12 @@ TEST(CoreDocArcs, TrueArcsGoTheWayThePolylineMakerGoes) {
         BinaryAngle start;
         std::uint32_t sweep;
     } cases[] = {
-        {0, NORTH, 1, 0, QUARTER},
-        {0, NORTH, 0, NORTH, HALF + QUARTER},
+        {0, NORTH, 1, 0, QUARTER_TURN},
+        {0, NORTH, 0, NORTH, HALF_TURN + QUARTER_TURN},
         {-0x70000000, 0x70000000, 1, 0x70000000, 0x20000000},
         {-0x70000000, 0x70000000, 0, -0x70000000, 0xE0000000u},
-        {SOUTH, NORTH, 0, SOUTH, HALF},
-        {SOUTH, NORTH, 1, NORTH, HALF},
+        {SOUTH, NORTH, 0, SOUTH, HALF_TURN},
+        {SOUTH, NORTH, 1, NORTH, HALF_TURN},
     };
     for (const Case& c : cases) {
         doc.SetUseTrueArcs(true);
@@ -513,7 +500,7 @@ TEST(PolylineToArc, ThroughThreePointsWithTrueArcsFittedOtherwise) {
         std::uint32_t sweep;
         arc->GetAngles(&start, &sweep);
         EXPECT_NEAR(static_cast<double>(start), 0.0, 1e3);
-        EXPECT_NEAR(static_cast<double>(sweep), static_cast<double>(HALF), 1e3);
+        EXPECT_NEAR(static_cast<double>(sweep), static_cast<double>(HALF_TURN), 1e3);
         EXPECT_NEAR(arc->GetRadius(), R, 2);
         const clsDPoint flat[3] = {clsDPoint(0, 0), clsDPoint(1e6, 0), clsDPoint(2e6, 0)};
         clsPolyline straight(1, 3, flat, false);

@@ -19,12 +19,6 @@
 using platform::testing::scriptedPrompter;
 namespace ui = platform::ui;
 
-namespace {
-
-std::vector<clsDPoint> Square() { return {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}; }
-
-}  // namespace
-
 TEST(CompressedPointList, ADamagedStreamIsKeptWholeAndRefusedForAdoption) {
     const Bytes b = Hex("0C000000 0E000000 0310 0102 0308 0308");  // 3 points, X payload cut
     auto& prompter = scriptedPrompter();
@@ -52,7 +46,7 @@ TEST(CompressedPointList, ADamagedStreamIsKeptWholeAndRefusedForAdoption) {
 
     std::uint8_t* block = CopyPackedStream(b.data(), b.size());
     // Adoption refuses it too and keeps the list's own stream.
-    const auto square = Square();
+    const auto square = Square(0, 0, 10000);
     clsCompressedPointList list(square.data(), 4);
     prompter.expect(ui::IDOK, "Packed coordinate stream damaged (3 points).");
     EXPECT_EQ(list.AdoptPointArray(block, b.size(), 3), PL_FAILED);
@@ -297,7 +291,7 @@ TEST(CompressedPointList, RawDataRebuildsTheSameListFromStoredBytes) {
 
 TEST(CompressedPointList, AnswersReadsFromTheStream) {
     clsPointListHolder holder;
-    auto square = Square();
+    auto square = Square(0, 0, 10000);
     square[1].x = 10400;  // bounds snap to whole millimetres around the points
     holder.Create(4, square.data());
     clsPointList* list = holder.GetList();
@@ -333,7 +327,7 @@ TEST(CompressedPointList, AnswersReadsFromTheStream) {
 
 TEST(CompressedPointList, FindPointReportsBoundsThatLookUnsnapped) {
     clsPointListHolder holder;
-    const auto square = Square();
+    const auto square = Square(0, 0, 10000);
     holder.Create(4, square.data());
     const clsPointList* list = holder.GetList();
     std::int32_t index = -1;
@@ -352,7 +346,7 @@ TEST(CompressedPointList, FindPointReportsBoundsThatLookUnsnapped) {
 
 TEST(CompressedPointList, ClonesAndCopiesIntoOtherLists) {
     clsPointListHolder holder;
-    const auto square = Square();
+    const auto square = Square(0, 0, 10000);
     holder.Create(4, square.data());
     holder.GetList()->SetClosed(true);
     std::unique_ptr<clsPointList> copy(holder.GetList()->CloneInto(nullptr));
@@ -409,7 +403,7 @@ TEST(CompressedPointList, BoundsFollowTheGenericRulesWithUnassignedOrdinates) {
 
 TEST(CompressedPointList, ChangesForwardToTheExpandedList) {
     QueueDrain drain;
-    const auto square = Square();
+    const auto square = Square(0, 0, 10000);
     struct Case {
         const char* what;
         std::int32_t (*change)(clsPointList*);
@@ -450,7 +444,7 @@ TEST(CompressedPointList, ExpandingWithAFullQueueNeverLosesTheListBeingRead) {
     // The oldest queued list is the one the change reads from; making room in the queue
     // compacts it, which must not happen while the change still reads it.
     QueueDrain drain;
-    const auto square = Square();
+    const auto square = Square(0, 0, 10000);
     std::vector<std::unique_ptr<clsPointListHolder>> queued;
     for (std::int32_t i = 0; i < COMPACTION_UPPER_MARK; ++i) {
         queued.push_back(std::make_unique<clsPointListHolder>());
@@ -509,7 +503,7 @@ TEST(CompressedPointList, DrawsLikeTheGenericList) {
 namespace {
 
 // Points on the millimetre grid, with a z on two of every three.
-std::vector<clsDPoint> Line(std::int32_t n, int seed) {
+std::vector<clsDPoint> ZPoints(std::int32_t n, int seed) {
     std::vector<clsDPoint> points;
     for (std::int32_t i = 0; i < n; ++i)
         points.push_back(P(seed * 1000 + i * 3, seed * 7 + (i * i) % 11, i % 3 == 0 ? NUL : (seed + i) * 1000.0));
@@ -547,7 +541,7 @@ std::unique_ptr<clsGenericPointList> GenericOf(const std::vector<clsDPoint>& poi
 
 TEST(CompressedPointList, PointsReadOneByOneNeverComeFromAnotherStream) {
     auto& prompter = scriptedPrompter();
-    const auto a = Line(40, 1), b = Line(50, 2), c = Line(60, 3), d = Line(45, 4), e = Line(60, 5);
+    const auto a = ZPoints(40, 1), b = ZPoints(50, 2), c = ZPoints(60, 3), d = ZPoints(45, 4), e = ZPoints(60, 5);
     alignas(clsCompressedPointList) unsigned char storage[sizeof(clsCompressedPointList)];
 
     auto* first = new (storage) clsCompressedPointList(a.data(), 40);
@@ -606,7 +600,7 @@ TEST(CompressedPointList, PointsReadOneByOneNeverComeFromAnotherStream) {
 // for lists of every length around the one from which points are kept, and for streams with
 // raw values and unassigned ordinates.
 TEST(CompressedPointList, PointsReadOneByOneAreThoseOfTheStream) {
-    std::vector<clsDPoint> raw = Line(300, 6);
+    std::vector<clsDPoint> raw = ZPoints(300, 6);
     raw[10].x = 4e18;  // beyond a 32-bit delta: raw doubles
     raw[11].x = -4e18;
     raw[200].y = 1.5e19;
@@ -614,7 +608,7 @@ TEST(CompressedPointList, PointsReadOneByOneAreThoseOfTheStream) {
         const char* what;
         std::vector<clsDPoint> points;
     } cases[] = {
-        {"short", Line(15, 1)},  {"at the threshold", Line(16, 2)}, {"just beyond", Line(17, 3)},
+        {"short", ZPoints(15, 1)},  {"at the threshold", ZPoints(16, 2)}, {"just beyond", ZPoints(17, 3)},
         {"raw values", raw},     {"a long walk", RandomWalk(1201, 9)},
     };
     for (const auto& c : cases) {

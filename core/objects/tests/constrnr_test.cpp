@@ -14,32 +14,13 @@
 namespace {
 
 // Degrees to a binary angle, wrapping as the angle does.
-BinaryAngle Deg(double degrees) {
+BinaryAngle WrappedDeg(double degrees) {
     const auto units = static_cast<std::int64_t>(std::llround(degrees / 180.0 * 2147483648.0));
     return static_cast<BinaryAngle>(static_cast<std::uint32_t>(units));
 }
 
-::testing::AssertionResult Near(const clsDPoint& got, const clsDPoint& expected) {
-    if (std::fabs(got.x - expected.x) < 1.0 && std::fabs(got.y - expected.y) < 1.0)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << expected.x << ", "
-                                         << expected.y << ")";
-}
-
-clsDPoint Vertex(const clsDrawnObject* object, std::int32_t index) {
-    clsDPoint p;
-    object->GetPoint(index, &p);
-    return p;
-}
-
-clsFeaturePointRef Ref(clsDrawnObject* object, std::int32_t vertex) {
-    clsFeaturePointRef ref;
-    ref.Set(Vertex(object, vertex), object, vertex);
-    return ref;
-}
-
 // A document that can refuse every edit release.
-class RefusingDoc : public clsCoreDoc {
+class RefusingReleaseDoc : public clsCoreDoc {
 public:
     bool RemoveFeatureForEdit(clsDrawnObject* feature, const Rectangle& affected, bool cancel) override {
         return !refuse && clsCoreDoc::RemoveFeatureForEdit(feature, affected, cancel);
@@ -111,7 +92,7 @@ public:
     }
     clsUndoManager& Undo() { return doc->GetUndoManager(); }
 
-    RefusingDoc* doc = new RefusingDoc;
+    RefusingReleaseDoc* doc = new RefusingReleaseDoc;
     clsFeature* start = nullptr;
     clsFeature* fixed = nullptr;
     clsFeature* end = nullptr;
@@ -138,9 +119,9 @@ std::uint16_t RunMode(clsConstrainer& c, const ModeCase& k) {
     const std::uint8_t cycle = k.cycle ? 1 : 0;
     switch (k.mode) {
         case BILATERATE_LENGTHS: return c.Bilateration1(k.a * 1e6, k.b * 1e6, cycle);
-        case BILATERATE_BEARINGS: return c.Bilateration2(Deg(k.a), Deg(k.b), cycle);
-        case BILATERATE_LENGTH_BEARING: return c.Bilateration3(k.a * 1e6, Deg(k.b), cycle);
-        default: return c.Bilateration4(Deg(k.a), k.b * 1e6, cycle);
+        case BILATERATE_BEARINGS: return c.Bilateration2(WrappedDeg(k.a), WrappedDeg(k.b), cycle);
+        case BILATERATE_LENGTH_BEARING: return c.Bilateration3(k.a * 1e6, WrappedDeg(k.b), cycle);
+        default: return c.Bilateration4(WrappedDeg(k.a), k.b * 1e6, cycle);
     }
 }
 
@@ -210,7 +191,7 @@ TEST(Constrainer, TargetBearingDueNorthOrSouthOffTheAxis) {
         s.start->MovePointTo(to);
         ASSERT_TRUE(Near(s.target->GetStartRef().GetPoint(), M(6, 0)));
         clsConstrainer c(s.target);
-        EXPECT_EQ(c.Bilateration4(Deg(k.bearing), 5e6, 0), 1);
+        EXPECT_EQ(c.Bilateration4(WrappedDeg(k.bearing), 5e6, 0), 1);
         EXPECT_TRUE(Near(Vertex(s.end, 0), k.expected));
     }
 }
@@ -281,9 +262,9 @@ TEST(Constrainer, BilaterationAppliesToOnePlainDependentOnly) {
     EXPECT_EQ(c.ConstraintCount(), 0);
     const std::int32_t before = s.Undo().GetCount();
     EXPECT_EQ(c.Bilateration1(6e6, 8e6, 0), BILATERATION_NOT_APPLICABLE);
-    EXPECT_EQ(c.Bilateration2(Deg(90), Deg(135), 0), BILATERATION_NOT_APPLICABLE);
-    EXPECT_EQ(c.Bilateration3(5e6, Deg(180), 0), BILATERATION_NOT_APPLICABLE);
-    EXPECT_EQ(c.Bilateration4(Deg(0), 5e6, 0), BILATERATION_NOT_APPLICABLE);
+    EXPECT_EQ(c.Bilateration2(WrappedDeg(90), WrappedDeg(135), 0), BILATERATION_NOT_APPLICABLE);
+    EXPECT_EQ(c.Bilateration3(5e6, WrappedDeg(180), 0), BILATERATION_NOT_APPLICABLE);
+    EXPECT_EQ(c.Bilateration4(WrappedDeg(0), 5e6, 0), BILATERATION_NOT_APPLICABLE);
     EXPECT_EQ(s.Undo().GetCount(), before);
     EXPECT_TRUE(Near(Vertex(s.end, 0), M(3, 4)));
 
@@ -393,20 +374,20 @@ TEST(Constrainer, OneRedrawAroundTheMove) {
 
 TEST(Constrainer, SolutionsOnABearing) {
     clsDPoint candidates[2] = {M(5, 0), M(-5, 0)};
-    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(Deg(180), M(10, 0), candidates, 2), 2);
-    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(Deg(0), M(0, 0), candidates, 2), 1);
+    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(WrappedDeg(180), M(10, 0), candidates, 2), 2);
+    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(WrappedDeg(0), M(0, 0), candidates, 2), 1);
     EXPECT_TRUE(Near(candidates[0], M(5, 0)));
     clsDPoint behind[2] = {M(-5, 0), M(5, 0)};
     // Only the second lies ahead: it moves to the front.
-    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(Deg(0), M(0, 0), behind, 2), 1);
+    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(WrappedDeg(0), M(0, 0), behind, 2), 1);
     EXPECT_TRUE(Near(behind[0], M(5, 0)));
     // Due west, a candidate a hair above the axis and one a hair below both lie on the
     // bearing, though their directions read pi and -pi.
     clsDPoint west[2] = {clsDPoint(-5e6, 1e-3), clsDPoint(-5e6, -1e-3)};
-    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(Deg(180), M(0, 0), west, 2), 2);
+    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(WrappedDeg(180), M(0, 0), west, 2), 2);
     clsDPoint nearWest[2] = {clsDPoint(-5e6, -1e-3), clsDPoint(-5e6, 1e-3)};
-    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(Deg(179.9999), M(0, 0), nearWest, 2), 2);
-    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(Deg(0), M(0, 0), west, 0), 0);
+    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(WrappedDeg(179.9999), M(0, 0), nearWest, 2), 2);
+    EXPECT_EQ(clsConstrainer::KeepSolutionsOnBearing(WrappedDeg(0), M(0, 0), west, 0), 0);
 
     const double pi = std::acos(-1.0);
     EXPECT_DOUBLE_EQ(NormalizeRadiansSigned(pi), -pi);

@@ -19,27 +19,6 @@
 
 namespace {
 
-std::vector<clsDPoint> Points(const clsDrawnObject& o) {
-    std::vector<clsDPoint> out(static_cast<std::size_t>(o.GetCount()));
-    if (!out.empty()) o.GetPoints(out.data(), 0, o.GetCount());
-    return out;
-}
-
-::testing::AssertionResult Same(const std::vector<clsDPoint>& got, const std::vector<clsDPoint>& want) {
-    if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " points, not " << want.size();
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (!(got[i] == want[i]))
-            return ::testing::AssertionFailure() << "point " << i << " is (" << got[i].x / 1e6 << ", " << got[i].y / 1e6
-                                                 << ") m";
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult Near(const clsDPoint& got, const clsDPoint& want) {
-    if (std::fabs(got.x - want.x) < 1.0 && std::fabs(got.y - want.y) < 1.0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.x / 1e6 << ", " << got.y / 1e6 << ") m, not (" << want.x / 1e6
-                                         << ", " << want.y / 1e6 << ") m";
-}
-
 // Every object the document holds, of one class.
 struct Collect : clsQuery {
     std::int32_t classID;
@@ -239,7 +218,7 @@ TEST_F(DimensionConstructions, ParallelsAreAssignedAsOneUndoableStep) {
         ASSERT_EQ(result, 0);
         const auto lines = Of(CLASSID_POLYLINE);
         ASSERT_EQ(lines.size(), before + 1);
-        EXPECT_TRUE(Same(Points(*lines.back()), c.want));
+        EXPECT_TRUE(Same(PointsOf(*lines.back()), c.want));
         EXPECT_EQ(NewestLabel(), UNDO_CREATE_PARALLEL);
     }
     EXPECT_EQ(dim->CreateParallelBetween(1e6, 0, 5e6, 5e6), DIM_ERR_FAILED);
@@ -257,7 +236,7 @@ TEST_F(DimensionConstructions, ParallelRoundAClosedFeatureIsClosedWithoutADuplic
     ASSERT_EQ(lines.size(), 2u);
     clsDrawnObject* parallel = lines[0] == square ? lines[1] : lines[0];
     EXPECT_TRUE(parallel->IsClosed());
-    EXPECT_TRUE(Same(Points(*parallel), {M(-1, -1), M(11, -1), M(11, 11), M(-1, 11)}));
+    EXPECT_TRUE(Same(PointsOf(*parallel), {M(-1, -1), M(11, -1), M(11, 11), M(-1, 11)}));
 }
 
 TEST_F(DimensionConstructions, PlusMeasurementsStepAtRightAnglesAndUndo) {
@@ -334,7 +313,7 @@ TEST_F(DimensionConstructions, RectanglesAskTheHostFirst) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(cases[i].result, 0);
         EXPECT_TRUE(made[i]->IsClosed());
-        EXPECT_TRUE(Same(Points(*made[i]), cases[i].want));
+        EXPECT_TRUE(Same(PointsOf(*made[i]), cases[i].want));
     }
     EXPECT_EQ(NewestLabel(), UNDO_CREATE_RECTANGLE);
     EXPECT_EQ(doc->GetTapStack()->GetCount(), 0);  // the tap is used up
@@ -393,7 +372,7 @@ TEST_F(DimensionConstructions, DividingByCutsSplitsTheTappedFeature) {
     EXPECT_NEAR(kept.MinX(), 6e6, 1.0);  // the feature keeps the part beyond the last cut
     EXPECT_EQ(NewestLabel(), UNDO_DIVIDE_LINE);
     doc->GetUndoManager().Undo();
-    EXPECT_TRUE(Same(Points(*lot), {M(0, 0), M(9, 0), M(9, 9), M(0, 9)}));
+    EXPECT_TRUE(Same(PointsOf(*lot), {M(0, 0), M(9, 0), M(9, 9), M(0, 9)}));
 }
 
 TEST_F(DimensionConstructions, DividingByCutsRollsBackWhenACutMisses) {
@@ -403,7 +382,7 @@ TEST_F(DimensionConstructions, DividingByCutsRollsBackWhenACutMisses) {
     const std::int32_t transactions = doc->GetUndoManager().GetCount();
     EXPECT_EQ(dim->Divide(3, 1, nullptr), DIM_ERR_CUT_MISSED);
     EXPECT_EQ(Of(CLASSID_POLYLINE).size(), 1u);
-    EXPECT_TRUE(Same(Points(*lot), {M(0, 0), M(9, 0), M(9, 9), M(0, 9)}));
+    EXPECT_TRUE(Same(PointsOf(*lot), {M(0, 0), M(9, 0), M(9, 9), M(0, 9)}));
     EXPECT_EQ(doc->GetUndoManager().GetCount(), transactions);
 }
 
@@ -453,10 +432,10 @@ TEST_F(DimensionConstructions, SquaringTheWholeTargetMovesItsLinkedEnds) {
     doc->AddHandler(&refused, &Refuse);
     EXPECT_EQ(dim->SquareToSelf(1), DIM_ERR_FAILED);
     doc->RemoveHandler(&refused);
-    EXPECT_TRUE(Same(Points(*lot), skewed));
+    EXPECT_TRUE(Same(PointsOf(*lot), skewed));
 
     ASSERT_EQ(dim->SquareToSelf(1), 0);
-    const std::vector<clsDPoint> now = Points(*lot);
+    const std::vector<clsDPoint> now = PointsOf(*lot);
     for (std::size_t i = 0; i < now.size(); ++i) {
         const clsDPoint& a = now[i];
         const clsDPoint& b = now[(i + 1) % now.size()];
@@ -481,7 +460,7 @@ TEST_F(DimensionConstructions, SquaringRefusedByTheAreaIsUndone) {
     clsDimension* dim = Dim({M(0, 10), M(10, 10)}, lot);
     doc->refuseEdits = true;
     EXPECT_EQ(dim->SquareToSelf(1), DIM_ERR_REFUSED);
-    EXPECT_TRUE(Same(Points(*lot), skewed));
+    EXPECT_TRUE(Same(PointsOf(*lot), skewed));
     doc->refuseEdits = false;
 
     EXPECT_EQ(dim->SquareToAlignment(1), DIM_ERR_NO_TAP);

@@ -20,20 +20,6 @@ using ::testing::ElementsAreArray;
 using platform::testing::scriptedPrompter;
 namespace ui = platform::ui;
 
-clsFeaturePointRef Ref(clsDrawnObject* object, std::int32_t vertex) {
-    clsDPoint point;
-    EXPECT_EQ(object->GetPoint(vertex, &point), 0);
-    clsFeaturePointRef ref;
-    ref.Set(point, object, vertex);
-    return ref;
-}
-
-std::vector<clsDPoint> PointsOf(const clsDrawnObject* object) {
-    std::vector<clsDPoint> points(static_cast<std::size_t>(object->GetCount()));
-    if (!points.empty()) object->GetPoints(points.data(), 0, object->GetCount());
-    return points;
-}
-
 std::vector<clsDPoint> Vertices(const clsDrawnObject* object, const std::vector<std::int32_t>& indexes) {
     std::vector<clsDPoint> points;
     for (std::int32_t i : indexes) {
@@ -69,7 +55,6 @@ protected:
 };
 
 const std::vector<clsDPoint> kZigzag{M(0, 0), M(10, 0), M(10, 10), M(20, 10), M(20, 20)};
-const std::vector<clsDPoint> kSquare{M(0, 0), M(10, 0), M(10, 10), M(0, 10)};
 
 // ---- Along one feature ----
 

@@ -14,20 +14,6 @@
 
 namespace {
 
-clsFeaturePointRef RefTo(clsDrawnObject* object, std::int32_t vertex) {
-    clsDPoint point;
-    object->GetPoint(vertex, &point);
-    clsFeaturePointRef reference;
-    reference.Set(point, object, vertex);
-    return reference;
-}
-
-clsDPoint PointOf(const clsDrawnObject* object, std::int32_t index) {
-    clsDPoint point;
-    object->GetPoint(index, &point);
-    return point;
-}
-
 // Dimension copies among the newest transaction's records.
 int DimensionCopies(const clsUndoManager& undo) {
     const clsUndoTransaction* newest = undo.GetNewest();
@@ -48,7 +34,7 @@ protected:
         const std::vector<clsDPoint> b{M(40, 0), M(40, 10)};
         m_pA = Held(new clsPolyline(0, 3, a.data(), false));
         m_pB = Held(new clsPolyline(0, 2, b.data(), false));
-        m_pDim = Held(new clsDimension(0, RefTo(m_pA, 1), RefTo(m_pB, 0)));
+        m_pDim = Held(new clsDimension(0, Ref(m_pA, 1), Ref(m_pB, 0)));
     }
     clsUndoManager& Undo() { return m_pDoc->GetUndoManager(); }
 
@@ -67,7 +53,7 @@ TEST_F(DimensionTest, MeasuresItsTargetsAndIsListedByTheDocument) {
     EXPECT_EQ(targets->GetCount(), 2);
 
     // A dimension whose key changes is filed again under the new one.
-    clsDimension* other = Held(new clsDimension(0, RefTo(m_pA, 0), RefTo(m_pB, 1)));
+    clsDimension* other = Held(new clsDimension(0, Ref(m_pA, 0), Ref(m_pB, 1)));
     m_pDim->SetID(other->GetID() + 10);
     ASSERT_EQ(m_pDoc->ReassignFeature(m_pDim, 0), DOC_DONE);
     EXPECT_TRUE(m_pDoc->GetDimensionList()->ContainsKey(m_pDim->GetKey()));
@@ -78,18 +64,18 @@ TEST_F(DimensionTest, MeasuresItsTargetsAndIsListedByTheDocument) {
 TEST_F(DimensionTest, FollowsVertexEditsOfItsTargets) {
     NotificationLog log(m_pDim);
     m_pA->SetPoint(1, M(5, 0));
-    EXPECT_EQ(PointOf(m_pDim, 0), M(5, 0));
+    EXPECT_EQ(Vertex(m_pDim, 0), M(5, 0));
     EXPECT_EQ(log.Codes(), (std::vector<std::int32_t>{NOTIFY_GEOMETRY_CHANGING, NOTIFY_DIMENSION_CHANGED}));
 
     // Points inserted before the vertex: the same vertex is measured at its new index.
     const clsDPoint extra = M(2, 0);
     m_pA->InsertPoints(0, &extra, 1, 1);
     EXPECT_EQ(m_pDim->GetStartRef().GetVertexIndex(), 2);
-    EXPECT_EQ(PointOf(m_pDim, 0), M(5, 0));
+    EXPECT_EQ(Vertex(m_pDim, 0), M(5, 0));
 
     // A translated target carries the reference with it.
     m_pB->TranslateBy(M(1, 1));
-    EXPECT_EQ(PointOf(m_pDim, 1), M(41, 1));
+    EXPECT_EQ(Vertex(m_pDim, 1), M(41, 1));
     EXPECT_FALSE(m_pDim->IsMarkedDeleted());
 }
 
@@ -99,7 +85,7 @@ TEST_F(DimensionTest, LosingTheReferencedVertexMarksItDeleted) {
     m_pA->RemovePoints(1, 1);
     EXPECT_FALSE(m_pDim->IsMarkedDeleted());
     EXPECT_EQ(m_pDim->GetStartRef().GetVertexIndex(), 0);
-    EXPECT_EQ(PointOf(m_pDim, 0), M(0, 0));
+    EXPECT_EQ(Vertex(m_pDim, 0), M(0, 0));
 
     // With no vertex left the reference cannot follow.
     NotificationLog log(m_pDim);
@@ -152,12 +138,12 @@ TEST_F(DimensionTest, OneUndoCopyPerTransactionWhateverChanges) {
 
     // Undoing puts the dimension back as it was before the transaction.
     Undo().Undo();
-    EXPECT_EQ(PointOf(m_pDim, 0), M(10, 0));
-    EXPECT_EQ(PointOf(m_pDim, 1), M(40, 0));
+    EXPECT_EQ(Vertex(m_pDim, 0), M(10, 0));
+    EXPECT_EQ(Vertex(m_pDim, 1), M(40, 0));
     // The copy written back follows the targets again; the record's copy did not.
     EXPECT_EQ(m_pA->GetRefCount(), 2);
     m_pA->SetPoint(1, M(7, 0));
-    EXPECT_EQ(PointOf(m_pDim, 0), M(7, 0));
+    EXPECT_EQ(Vertex(m_pDim, 0), M(7, 0));
 }
 
 TEST_F(DimensionTest, SplitsAndMergesAlwaysAddACopy) {
@@ -196,7 +182,7 @@ TEST_F(DimensionTest, SetEffectFallsBack) {
         {symbol, 0, 7, 7, 0},
     };
     for (const Case& c : cases) {
-        m_pDim->SetEnds(RefTo(m_pA, 1), RefTo(c.end, c.endVertex));
+        m_pDim->SetEnds(Ref(m_pA, 1), Ref(c.end, c.endVertex));
         EXPECT_EQ(m_pDim->SetEffect(c.asked), c.result) << c.asked;
         EXPECT_EQ(m_pDim->GetEffect(), c.stored) << c.asked;
     }
@@ -208,22 +194,22 @@ TEST_F(DimensionTest, SetLengthMovesTheEndNode) {
     EXPECT_EQ(Undo().GetCount(), 0);
 
     m_pDim->SetLength(20e6);
-    EXPECT_EQ(PointOf(m_pB, 0), M(30, 0));
-    EXPECT_EQ(PointOf(m_pB, 1), M(40, 10));
-    EXPECT_EQ(PointOf(m_pDim, 1), M(30, 0));
+    EXPECT_EQ(Vertex(m_pB, 0), M(30, 0));
+    EXPECT_EQ(Vertex(m_pB, 1), M(40, 10));
+    EXPECT_EQ(Vertex(m_pDim, 1), M(30, 0));
     ASSERT_GE(Undo().GetCount(), 1);
     EXPECT_EQ(Undo().GetNewest()->GetLabel(), UNDO_MOVE_NODE);
 
     Undo().Undo();
-    EXPECT_EQ(PointOf(m_pB, 0), M(40, 0));
-    EXPECT_EQ(PointOf(m_pDim, 1), M(40, 0));
+    EXPECT_EQ(Vertex(m_pB, 0), M(40, 0));
+    EXPECT_EQ(Vertex(m_pDim, 1), M(40, 0));
 }
 
 TEST_F(DimensionTest, SetLengthMovesTheEndFeature) {
     ASSERT_EQ(m_pDim->SetEffect(DIM_EFFECT_MOVE_FEATURE), 0);
     m_pDim->SetLength(25e6);
-    EXPECT_EQ(PointOf(m_pB, 0), M(35, 0));
-    EXPECT_EQ(PointOf(m_pB, 1), M(35, 10));
+    EXPECT_EQ(Vertex(m_pB, 0), M(35, 0));
+    EXPECT_EQ(Vertex(m_pB, 1), M(35, 10));
     EXPECT_DOUBLE_EQ(m_pDim->GetMeasurement(), 25e6);
     EXPECT_EQ(Undo().GetNewest()->GetLabel(), UNDO_MOVE_FEATURE);
 }
@@ -235,15 +221,15 @@ TEST_F(DimensionTest, SetLengthRotatesTheEndFeature) {
     m_pDoc->SetTransformationPoint(&pivot);
     m_pDim->SetLength(35e6);
     EXPECT_NEAR(m_pDim->GetMeasurement(), 35e6, 2e3);
-    EXPECT_NEAR(PointOf(m_pB, 1).Distance(pivot), 0.0, 2e3);
-    EXPECT_NEAR(PointOf(m_pB, 0).Distance(pivot), 10e6, 2e3);
+    EXPECT_NEAR(Vertex(m_pB, 1).Distance(pivot), 0.0, 2e3);
+    EXPECT_NEAR(Vertex(m_pB, 0).Distance(pivot), 10e6, 2e3);
     EXPECT_EQ(Undo().GetNewest()->GetLabel(), UNDO_ROTATE_FEATURE);
 
     // Out of reach of the circle (|cosine| above 1): nothing changes, no transaction.
     const std::int32_t transactions = Undo().GetCount();
-    const clsDPoint before = PointOf(m_pB, 0);
+    const clsDPoint before = Vertex(m_pB, 0);
     m_pDim->SetLength(80e6);
-    EXPECT_EQ(PointOf(m_pB, 0), before);
+    EXPECT_EQ(Vertex(m_pB, 0), before);
     EXPECT_EQ(Undo().GetCount(), transactions);
 }
 
@@ -253,15 +239,15 @@ TEST_F(DimensionTest, RotationAboutTheFixedEnd) {
     m_pDoc->SetTransformationPoint(&pivot);
     // A new length becomes a translation.
     m_pDim->SetLength(20e6);
-    EXPECT_EQ(PointOf(m_pB, 0), M(30, 0));
-    EXPECT_EQ(PointOf(m_pB, 1), M(30, 10));
+    EXPECT_EQ(Vertex(m_pB, 0), M(30, 0));
+    EXPECT_EQ(Vertex(m_pB, 1), M(30, 10));
     EXPECT_EQ(Undo().GetNewest()->GetLabel(), UNDO_MOVE_FEATURE);
     // A new direction turns the end feature about that point.
     m_pDim->SetBearing(BINARY_ANGLE_NORTH);
-    EXPECT_NEAR(PointOf(m_pB, 0).x, 10e6, 2e3);
-    EXPECT_NEAR(PointOf(m_pB, 0).y, 20e6, 2e3);
-    EXPECT_NEAR(PointOf(m_pB, 1).x, 0.0, 2e3);
-    EXPECT_NEAR(PointOf(m_pB, 1).y, 20e6, 2e3);
+    EXPECT_NEAR(Vertex(m_pB, 0).x, 10e6, 2e3);
+    EXPECT_NEAR(Vertex(m_pB, 0).y, 20e6, 2e3);
+    EXPECT_NEAR(Vertex(m_pB, 1).x, 0.0, 2e3);
+    EXPECT_NEAR(Vertex(m_pB, 1).y, 20e6, 2e3);
     EXPECT_EQ(Undo().GetNewest()->GetLabel(), UNDO_ROTATE_FEATURE);
 }
 
@@ -276,7 +262,7 @@ TEST_F(DimensionTest, ReverseSwapsTheEndsAndClearsThePlusState) {
     m_pDim->GetGrid().SetParallels(2e6, 0.0);
     ASSERT_TRUE(m_pDim->HasGrid());
     m_pDim->Reverse();
-    EXPECT_EQ(PointOf(m_pDim, 0), M(40, 0));
+    EXPECT_EQ(Vertex(m_pDim, 0), M(40, 0));
     EXPECT_EQ(m_pDim->GetStartRef().GetKey(), m_pB->GetKey());
     EXPECT_EQ(m_pDim->GetPlusCount(), 0);
     EXPECT_EQ(m_pDim->GetPlusTotalMeasurement(), 0.0);
@@ -287,7 +273,7 @@ TEST_F(DimensionTest, ReverseSwapsTheEndsAndClearsThePlusState) {
     EXPECT_DOUBLE_EQ(entry.position, 20e6);
     // Still following: the new start is B's vertex.
     m_pB->SetPoint(0, M(41, 0));
-    EXPECT_EQ(PointOf(m_pDim, 0), M(41, 0));
+    EXPECT_EQ(Vertex(m_pDim, 0), M(41, 0));
 }
 
 TEST_F(DimensionTest, DefaultGridExtentInTheBounds) {
@@ -310,12 +296,12 @@ TEST_F(DimensionTest, DefaultGridExtentInTheBounds) {
 
 TEST_F(DimensionTest, SetEndTargetIsOneUndoStep) {
     EXPECT_EQ(m_pDim->SetEndTarget(m_pB, 5), -1);
-    EXPECT_EQ(PointOf(m_pDim, 1), M(40, 0));
+    EXPECT_EQ(Vertex(m_pDim, 1), M(40, 0));
     ASSERT_EQ(m_pDim->SetEndTarget(m_pB, 1), 0);
-    EXPECT_EQ(PointOf(m_pDim, 1), M(40, 10));
+    EXPECT_EQ(Vertex(m_pDim, 1), M(40, 10));
     EXPECT_EQ(Undo().GetNewest()->GetLabel(), UNDO_SET_DIMENSION_TARGET);
     Undo().Undo();
-    EXPECT_EQ(PointOf(m_pDim, 1), M(40, 0));
+    EXPECT_EQ(Vertex(m_pDim, 1), M(40, 0));
     EXPECT_EQ(m_pDim->GetEndRef().GetVertexIndex(), 0);
 }
 
@@ -339,7 +325,7 @@ TEST_F(DimensionTest, ACloneListensUntilItStopsFollowing) {
     copy->StopFollowing();
     EXPECT_EQ(m_pA->GetRefCount(), 2);
     m_pA->SetPoint(1, M(3, 0));
-    EXPECT_EQ(PointOf(copy.get(), 0), M(10, 0));
+    EXPECT_EQ(Vertex(copy.get(), 0), M(10, 0));
     EXPECT_EQ(copy->GetStartRef().GetKey(), m_pA->GetKey());
 }
 
@@ -349,7 +335,7 @@ TEST_F(DimensionTest, AnUndoRecordsCopyDoesNotFollow) {
         clsFeatureChangeUndo record(m_pDoc, m_pDim, 1);
         EXPECT_EQ(m_pA->GetRefCount(), 2);
         m_pA->SetPoint(1, M(3, 0));
-        EXPECT_EQ(PointOf(m_pDim, 0), M(3, 0));
+        EXPECT_EQ(Vertex(m_pDim, 0), M(3, 0));
     }
     EXPECT_EQ(m_pA->GetRefCount(), 2);
 }

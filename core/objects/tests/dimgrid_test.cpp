@@ -12,10 +12,10 @@
 
 namespace {
 
-using Line = std::pair<std::int32_t, double>;  // handle, position
+using GridLine = std::pair<std::int32_t, double>;  // handle, position
 
-std::vector<Line> LinesOf(const clsList* list) {
-    std::vector<Line> out;
+std::vector<GridLine> LinesOf(const clsList* list) {
+    std::vector<GridLine> out;
     if (!list) return out;
     for (std::int32_t i = 0; i < list->GetCount(); ++i) {
         clsGridLineEntry e{};
@@ -31,9 +31,7 @@ const clsDPoint S(1e6, 2e6);
 const clsSegment BASE(S, clsDPoint(S.x + 60e3, S.y + 80e3));
 
 // The point at chainage c and offset o of that frame.
-clsDPoint At(double c, double o) { return clsDPoint(S.x + 0.6 * c + 0.8 * o, S.y + 0.8 * c - 0.6 * o); }
-
-::testing::AssertionResult Near(const clsDPoint& got, const clsDPoint& want) { return NearPoint(got, want, 1e-6); }
+clsDPoint FrameAt(double c, double o) { return clsDPoint(S.x + 0.6 * c + 0.8 * o, S.y + 0.8 * c - 0.6 * o); }
 
 std::vector<clsSegment> SegmentsOf(const clsList* list) {
     std::vector<clsSegment> out(list ? static_cast<std::size_t>(list->GetCount()) : 0);
@@ -41,7 +39,7 @@ std::vector<clsSegment> SegmentsOf(const clsList* list) {
     return out;
 }
 
-std::vector<clsDPoint> PointsOf(const clsList* list) {
+std::vector<clsDPoint> ListedPoints(const clsList* list) {
     std::vector<clsDPoint> out(list ? static_cast<std::size_t>(list->GetCount()) : 0);
     for (std::size_t i = 0; i < out.size(); ++i) list->GetAt(static_cast<std::int32_t>(i), &out[i]);
     return out;
@@ -96,15 +94,15 @@ TEST(DimensionGrid, LinesAreAddedOnlyWithinTheLimitAndOncePerPosition) {
     EXPECT_EQ(grid.SetPerpendiculars(5, -20), 4);
     EXPECT_EQ(grid.SetParallels(-20, 0), 5);
     EXPECT_EQ(grid.GetLineCount(), 5);
-    EXPECT_EQ(LinesOf(grid.GetParallels()), (std::vector<Line>{{5, -20}, {1, 0}, {2, 5}})) << "by offset";
-    EXPECT_EQ(LinesOf(grid.GetPerpendiculars()), (std::vector<Line>{{4, 5}, {3, 100}})) << "by chainage";
+    EXPECT_EQ(LinesOf(grid.GetParallels()), (std::vector<GridLine>{{5, -20}, {1, 0}, {2, 5}})) << "by offset";
+    EXPECT_EQ(LinesOf(grid.GetPerpendiculars()), (std::vector<GridLine>{{4, 5}, {3, 100}})) << "by chainage";
 
     grid.RemoveLine(99);
     EXPECT_EQ(grid.GetLineCount(), 5) << "unknown handle";
     grid.RemoveLine(4);
     grid.RemoveLine(2);
-    EXPECT_EQ(LinesOf(grid.GetParallels()), (std::vector<Line>{{5, -20}, {1, 0}}));
-    EXPECT_EQ(LinesOf(grid.GetPerpendiculars()), (std::vector<Line>{{3, 100}}));
+    EXPECT_EQ(LinesOf(grid.GetParallels()), (std::vector<GridLine>{{5, -20}, {1, 0}}));
+    EXPECT_EQ(LinesOf(grid.GetPerpendiculars()), (std::vector<GridLine>{{3, 100}}));
     EXPECT_EQ(grid.SetParallels(5, 0), 6) << "a removed position is free again";
 
     grid.ClearLines();
@@ -159,35 +157,35 @@ TEST(DimensionGrid, RebuildLaysCornersAndInnerLinesInTheSegmentsFrame) {
 
     // Corner 0 lies 5 mm back along the segment from S and 10 mm to its right.
     const clsDPoint* corners = grid.GetCorners();
-    EXPECT_TRUE(Near(corners[0], clsDPoint(S.x + 5e3, S.y - 10e3)));
-    EXPECT_TRUE(Near(corners[0], At(-5e3, 10e3)));
-    EXPECT_TRUE(Near(corners[1], At(30e3, 10e3)));
-    EXPECT_TRUE(Near(corners[2], At(30e3, -10e3)));
-    EXPECT_TRUE(Near(corners[3], At(-5e3, -10e3)));
+    EXPECT_TRUE(NearPoint(corners[0], clsDPoint(S.x + 5e3, S.y - 10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(corners[0], FrameAt(-5e3, 10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(corners[1], FrameAt(30e3, 10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(corners[2], FrameAt(30e3, -10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(corners[3], FrameAt(-5e3, -10e3), 1e-6));
     const Rectangle r = grid.GetExtentRect();
-    EXPECT_NEAR(r.MinX(), At(-5e3, -10e3).x, 1e-6);
-    EXPECT_NEAR(r.MaxX(), At(30e3, 10e3).x, 1e-6);
-    EXPECT_NEAR(r.MinY(), At(-5e3, 10e3).y, 1e-6);
-    EXPECT_NEAR(r.MaxY(), At(30e3, -10e3).y, 1e-6);
+    EXPECT_NEAR(r.MinX(), FrameAt(-5e3, -10e3).x, 1e-6);
+    EXPECT_NEAR(r.MaxX(), FrameAt(30e3, 10e3).x, 1e-6);
+    EXPECT_NEAR(r.MinY(), FrameAt(-5e3, 10e3).y, 1e-6);
+    EXPECT_NEAR(r.MaxY(), FrameAt(30e3, -10e3).y, 1e-6);
 
     // Parallels in offset order, then the perpendiculars.
     const std::vector<clsSegment> lines = SegmentsOf(grid.GetLines());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_TRUE(Near(lines[0].GetStart(), At(-5e3, 0)));
-    EXPECT_TRUE(Near(lines[0].GetEnd(), At(30e3, 0)));
-    EXPECT_TRUE(Near(lines[1].GetStart(), At(-5e3, 4e3)));
-    EXPECT_TRUE(Near(lines[1].GetEnd(), At(30e3, 4e3)));
-    EXPECT_TRUE(Near(lines[2].GetStart(), At(10e3, -10e3)));
-    EXPECT_TRUE(Near(lines[2].GetEnd(), At(10e3, 10e3)));
+    EXPECT_TRUE(NearPoint(lines[0].GetStart(), FrameAt(-5e3, 0), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[0].GetEnd(), FrameAt(30e3, 0), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[1].GetStart(), FrameAt(-5e3, 4e3), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[1].GetEnd(), FrameAt(30e3, 4e3), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[2].GetStart(), FrameAt(10e3, -10e3), 1e-6));
+    EXPECT_TRUE(NearPoint(lines[2].GetEnd(), FrameAt(10e3, 10e3), 1e-6));
 
     // Two parallels and one perpendicular: two crossings, each once per order of the pair.
     EXPECT_TRUE(grid.GetCrossings()->IsEmpty());
     grid.BuildCrossings();
-    const std::vector<clsDPoint> crossings = PointsOf(grid.GetCrossings());
+    const std::vector<clsDPoint> crossings = ListedPoints(grid.GetCrossings());
     ASSERT_EQ(crossings.size(), 4u);
-    for (const clsDPoint& want : {At(10e3, 0), At(10e3, 4e3)})
+    for (const clsDPoint& want : {FrameAt(10e3, 0), FrameAt(10e3, 4e3)})
         EXPECT_EQ(std::count_if(crossings.begin(), crossings.end(),
-                                [&](const clsDPoint& p) { return bool(Near(p, want)); }),
+                                [&](const clsDPoint& p) { return bool(NearPoint(p, want, 1e-6)); }),
                   2);
 }
 
@@ -218,7 +216,7 @@ TEST(DimensionGrid, RebuildRecomputesOnlyForAnotherSegmentOrAfterAChange) {
         +[](clsDimensionGrid& g) { g.SetExtent(-9e3, -5e3, 9e3, 30e3); },
         +[](clsDimensionGrid& g) { g.SetLimit(-60e3, 150e3, -50e3, 50e3); },
         +[](clsDimensionGrid& g) { g.RemoveLine(1); },
-        +[](clsDimensionGrid& g) { g.AdjustForReverse(clsSegment(S, At(20e3, 0))); },
+        +[](clsDimensionGrid& g) { g.AdjustForReverse(clsSegment(S, FrameAt(20e3, 0))); },
     };
     for (auto change : changes) {
         grid.BuildCrossings();
@@ -251,15 +249,15 @@ TEST(DimensionGrid, AdjustForReverseMirrorsThePositionsAndKeepsHandlesAndExtent)
     const std::int32_t c10 = grid.SetPerpendiculars(10e3, 0);
 
     grid.AdjustForReverse(BASE);  // 100 mm long
-    EXPECT_EQ(LinesOf(grid.GetParallels()), (std::vector<Line>{{p4, -4e3}, {pm2, 2e3}}));
-    EXPECT_EQ(LinesOf(grid.GetPerpendiculars()), (std::vector<Line>{{c30, 70e3}, {c10, 90e3}}));
+    EXPECT_EQ(LinesOf(grid.GetParallels()), (std::vector<GridLine>{{p4, -4e3}, {pm2, 2e3}}));
+    EXPECT_EQ(LinesOf(grid.GetPerpendiculars()), (std::vector<GridLine>{{c30, 70e3}, {c10, 90e3}}));
     EXPECT_EQ(grid.GetExtentAcrossA(), 10e3);
     EXPECT_EQ(grid.GetExtentAlongMin(), -5e3);
     EXPECT_EQ(grid.GetExtentAcrossB(), -10e3);
     EXPECT_EQ(grid.GetExtentAlongMax(), 30e3);
 
     grid.RemoveLine(c30);
-    EXPECT_EQ(LinesOf(grid.GetPerpendiculars()), (std::vector<Line>{{c10, 90e3}}));
+    EXPECT_EQ(LinesOf(grid.GetPerpendiculars()), (std::vector<GridLine>{{c10, 90e3}}));
 
     // A grid with no lines turns round to no lines.
     clsDimensionGrid empty;

@@ -9,20 +9,6 @@
 #include "core/objects/tests/objects_testing.h"
 #include "platform/testing/testing.h"
 
-namespace {
-
-// An open zigzag of five points, metres apart.
-const std::vector<clsDPoint> kFive = {M(0, 0), M(10, 0), M(20, 0), M(20, 10), M(30, 10)};
-const std::vector<clsDPoint> kSquare = {M(0, 0), M(10, 0), M(10, 10), M(0, 10)};
-
-std::vector<clsDPoint> PointsOf(const clsDrawnObject& object) {
-    std::vector<clsDPoint> out(static_cast<std::size_t>(object.GetCount()));
-    for (std::size_t i = 0; i < out.size(); ++i) object.GetPoint(static_cast<std::int32_t>(i), &out[i]);
-    return out;
-}
-
-}  // namespace
-
 TEST(Feature, EachGeometryEditSaysWhichPointsChanged) {
     const clsDPoint two[2] = {M(40, 0), M(50, 0)};
     clsPointListHolder holder;

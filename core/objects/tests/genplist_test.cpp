@@ -18,8 +18,6 @@ using GenericPointList = PointListTest;
 
 clsDPoint* FailingAlloc(std::int32_t) { return nullptr; }
 
-const clsDPoint A = P(1, 1), B = P(2, 1), C = P(2, 2), D = P(1, 2);
-
 }  // namespace
 
 TEST_F(GenericPointList, ArrayGrowsAndShrinksInStepsOf25) {

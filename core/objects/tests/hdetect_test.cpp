@@ -32,9 +32,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-// Binary angles of whole degrees.
-BinaryAngle Deg(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
-
 // A raster stand-in: only its class ID matters to the hit test.
 class RasterLike : public clsFeature {
 public:
@@ -563,18 +560,8 @@ std::unique_ptr<clsText> BoxText(std::int32_t id, const clsDPoint corners[4], Bi
     return text;
 }
 
-// Holds one core reference on a shape until the end of the test.
-struct HeldShape {
-    explicit HeldShape(clsShape* s) : shape(s) { shape->CoreAddRef(); }
-    ~HeldShape() { clsShape::ReleaseAndDestroy(shape); }
-    HeldShape(const HeldShape&) = delete;
-    HeldShape& operator=(const HeldShape&) = delete;
-    clsShape* shape;
-};
-
 clsVectorShape* WithLine(clsVectorShape* shape, std::int32_t id, const clsDPoint& a, const clsDPoint& b) {
-    const clsDPoint points[2] = {a, b};
-    shape->AddElement(new clsPolyline(id, 2, points, false));
+    shape->AddElement(NewLine({a, b}, false, id));
     return shape;
 }
 

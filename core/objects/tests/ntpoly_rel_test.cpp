@@ -16,30 +16,20 @@
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PREGION.h"
 #include "core/view/COREAPP.h"
+#include "core/objects/tests/objects_testing.h"
 #include "orbel/BASEKITS_LIST.h"
 
 namespace {
-
-constexpr double METRE = 1e6;  // map units
 
 using Ring = std::vector<std::pair<double, double>>;  // metres
 
 Ring Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
-std::vector<clsDPoint> PointsOf(const Ring& ring) {
-    std::vector<clsDPoint> points;
-    for (auto [x, y] : ring) points.emplace_back(x * METRE, y * METRE);
-    return points;
-}
-
-// A polygon of the rings, the first the exterior.
-std::unique_ptr<clsNTPolygon> Polygon(const std::vector<Ring>& rings) {
-    auto polygon = std::make_unique<clsNTPolygon>();
-    for (const Ring& ring : rings) {
-        const std::vector<clsDPoint> points = PointsOf(ring);
-        polygon->AddRingPoints(points.data(), static_cast<std::int32_t>(points.size()));
-    }
-    return polygon;
+// A polygon of rings in metres, the first the exterior.
+std::unique_ptr<clsNTPolygon> MetrePolygon(const std::vector<Ring>& rings) {
+    std::vector<std::vector<clsDPoint>> points;
+    for (const Ring& ring : rings) points.push_back(PointsOf(ring, METRE));
+    return Polygon(points);
 }
 
 std::vector<clsNTPolygon*> Pieces(const clsList* list) {
@@ -133,12 +123,9 @@ const char* OpName(PolygonBooleanOperation op) {
     return names[op];
 }
 
-// A current document for the scope with a writable area 2.
-struct CurrentDoc {
-    clsCoreDoc doc;
-    clsCoreDoc* previous;
-    explicit CurrentDoc(bool writable = true) : previous(GetCoreApp()->SetDoc(&doc)) { doc.AddArea(2, writable); }
-    ~CurrentDoc() { GetCoreApp()->SetDoc(previous); }
+// A current document for the scope with area 2, writable unless asked otherwise.
+struct AreaDoc : CurrentDoc {
+    explicit AreaDoc(bool writable = true) { doc.AddArea(2, writable); }
 };
 
 const Ring OUTER = Box(0, 0, 10, 10);
@@ -178,8 +165,8 @@ TEST(NTPolygonRelations, TableOfPolygonPairs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto a = Polygon(c.a);
-        auto b = Polygon(c.b);
+        auto a = MetrePolygon(c.a);
+        auto b = MetrePolygon(c.b);
         EXPECT_EQ(a->Relationship(b.get()), c.relationship);
         EXPECT_EQ(a->Contains(b.get()), c.contains);
         EXPECT_EQ(a->Intersects(b.get()), c.intersects);
@@ -193,7 +180,7 @@ TEST(NTPolygonRelations, TableOfPolygonPairs) {
 }
 
 TEST(NTPolygonRelations, LinesAndPointsOfOtherObjects) {
-    auto square = Polygon({OUTER, Box(4, 4, 6, 6)});
+    auto square = MetrePolygon({OUTER, Box(4, 4, 6, 6)});
     struct Case {
         const char* name;
         Ring line;
@@ -210,7 +197,7 @@ TEST(NTPolygonRelations, LinesAndPointsOfOtherObjects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<clsDPoint> points = PointsOf(c.line);
+        const std::vector<clsDPoint> points = PointsOf(c.line, METRE);
         clsPolyline line;
         line.AddPoints(static_cast<std::int32_t>(points.size()), points.data());
         line.SetClosed(c.closed);
@@ -228,12 +215,12 @@ TEST(NTPolygonRelations, LinesAndPointsOfOtherObjects) {
 TEST(NTPolygonRelations, RingTableOutOfStepReadsNothingBeyondThePoints) {
     // Four points, but a table naming a hole after them and a ring reaching past them: those
     // rings count as no points, so the polygon relates as its exterior alone.
-    const std::vector<clsDPoint> points = PointsOf(OUTER);
+    const std::vector<clsDPoint> points = PointsOf(OUTER, METRE);
     const clsRingRange rings[] = {{0, 4}, {4, 4}, {2, 1000}};
     const clsNTPolygon broken(1, rings, 3, 4, points.data());
-    auto inside = Polygon({Box(2, 2, 4, 4)});
-    auto overlapping = Polygon({Box(5, 5, 15, 15)});
-    auto neighbour = Polygon({Box(10, 0, 20, 10)});
+    auto inside = MetrePolygon({Box(2, 2, 4, 4)});
+    auto overlapping = MetrePolygon({Box(5, 5, 15, 15)});
+    auto neighbour = MetrePolygon({Box(10, 0, 20, 10)});
     EXPECT_TRUE(broken.Contains(inside.get()));
     EXPECT_TRUE(broken.Intersects(overlapping.get()));
     EXPECT_TRUE(overlapping->Intersects(&broken));
@@ -245,7 +232,7 @@ TEST(NTPolygonRelations, RingTableOutOfStepReadsNothingBeyondThePoints) {
 // ---- Booleans ----
 
 TEST(NTPolygonBooleans, ResultAreasAgreeWithGeos) {
-    CurrentDoc current;
+    AreaDoc current;
     const Geos geos;
     struct Case {
         const char* name;
@@ -262,9 +249,9 @@ TEST(NTPolygonBooleans, ResultAreasAgreeWithGeos) {
     for (const Case& c : cases) {
         for (PolygonBooleanOperation op : {pboUnion, pboIntersect, pboSubtract, pboXOR}) {
             SCOPED_TRACE(std::string(c.name) + ", " + OpName(op));
-            auto a = Polygon(c.a);
+            auto a = MetrePolygon(c.a);
             a->SetAreaID(2);
-            auto b = Polygon(c.b);
+            auto b = MetrePolygon(c.b);
             MergeListener listener;
             a->AddHandler(&listener, &MergeListener::Callback);
             OwnedPieces out;
@@ -304,10 +291,10 @@ TEST(NTPolygonBooleans, ResultAreasAgreeWithGeos) {
 }
 
 TEST(NTPolygonBooleans, PiecesGoToTheDocumentOneUndoStepEach) {
-    CurrentDoc current;
-    auto a = Polygon({OUTER, Box(4, 4, 6, 6)});
+    AreaDoc current;
+    auto a = MetrePolygon({OUTER, Box(4, 4, 6, 6)});
     a->SetAreaID(2);
-    auto strip = Polygon({Box(2, -2, 8, 12)});
+    auto strip = MetrePolygon({Box(2, -2, 8, 12)});
     const std::int32_t steps = current.doc.GetUndoManager().GetCount();
     clsList* pieces = nullptr;
     ASSERT_EQ(a->Subtract(strip.get(), &pieces), pmrIntersection);
@@ -320,10 +307,10 @@ TEST(NTPolygonBooleans, PiecesGoToTheDocumentOneUndoStepEach) {
 }
 
 TEST(NTPolygonBooleans, RefusedPiecesStayWithTheDocumentAndLeaveTheList) {
-    CurrentDoc current(false);  // area 2 is read-only: the document keeps refused pieces pending
-    auto a = Polygon({OUTER});
+    AreaDoc current(false);  // area 2 is read-only: the document keeps refused pieces pending
+    auto a = MetrePolygon({OUTER});
     a->SetAreaID(2);
-    auto strip = Polygon({Box(2, -2, 8, 12)});
+    auto strip = MetrePolygon({Box(2, -2, 8, 12)});
     clsList* pieces = nullptr;
     ASSERT_EQ(a->Subtract(strip.get(), &pieces), pmrIntersection);
     ASSERT_NE(pieces, nullptr);
@@ -334,14 +321,14 @@ TEST(NTPolygonBooleans, RefusedPiecesStayWithTheDocumentAndLeaveTheList) {
 
 TEST(NTPolygonBooleans, WithoutADocumentThePiecesStayTheCallers) {
     clsCoreDoc* previous = GetCoreApp()->SetDoc(nullptr);
-    auto a = Polygon({OUTER});
-    auto strip = Polygon({Box(2, -2, 8, 12)});
+    auto a = MetrePolygon({OUTER});
+    auto strip = MetrePolygon({Box(2, -2, 8, 12)});
     OwnedPieces out;
     EXPECT_EQ(a->Subtract(strip.get(), &out.list), pmrIntersection);
     ASSERT_EQ(Pieces(out.list).size(), 1u);
     EXPECT_NEAR(SquareMetres(Pieces(out.list)[0]->Area(0)), 20.0, 1e-9);
     // No list wanted: the pieces go with it.
-    auto b = Polygon({OUTER});
+    auto b = MetrePolygon({OUTER});
     EXPECT_EQ(b->Subtract(strip.get(), nullptr), pmrIntersection);
     GetCoreApp()->SetDoc(previous);
 }
@@ -349,7 +336,7 @@ TEST(NTPolygonBooleans, WithoutADocumentThePiecesStayTheCallers) {
 // The polygon keeps its points, its rings and its silence.
 ::testing::AssertionResult Unchanged(const clsNTPolygon& polygon, const std::vector<Ring>& rings,
                                      const MergeListener& listener) {
-    auto expected = Polygon(rings);
+    auto expected = MetrePolygon(rings);
     if (polygon.GetRingCount() != expected->GetRingCount()) return ::testing::AssertionFailure() << "ring count";
     if (polygon.GetCount() != expected->GetCount()) return ::testing::AssertionFailure() << "point count";
     for (std::int32_t i = 0; i < polygon.GetCount(); ++i) {
@@ -363,7 +350,7 @@ TEST(NTPolygonBooleans, WithoutADocumentThePiecesStayTheCallers) {
 }
 
 TEST(NTPolygonBooleans, OperationsThatChangeNothing) {
-    CurrentDoc current;
+    AreaDoc current;
     // The first vertex is the tip of a spike of no width, which no piece of the union keeps.
     const std::vector<Ring> spiked = {{{15, 5}, {10, 5}, {10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 5}}};
     struct Case {
@@ -383,9 +370,9 @@ TEST(NTPolygonBooleans, OperationsThatChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto a = Polygon(c.a);
+        auto a = MetrePolygon(c.a);
         a->SetAreaID(2);
-        auto b = Polygon(c.b);
+        auto b = MetrePolygon(c.b);
         MergeListener listener;
         a->AddHandler(&listener, &MergeListener::Callback);
         clsList* pieces = reinterpret_cast<clsList*>(&listener);  // must be cleared
@@ -398,10 +385,10 @@ TEST(NTPolygonBooleans, OperationsThatChangeNothing) {
 }
 
 TEST(NTPolygonBooleans, TouchOnlyPairRefusesSubtractButTakesXor) {
-    CurrentDoc current;
-    auto a = Polygon({OUTER});
+    AreaDoc current;
+    auto a = MetrePolygon({OUTER});
     a->SetAreaID(2);
-    auto b = Polygon({Box(10, 0, 20, 10)});
+    auto b = MetrePolygon({Box(10, 0, 20, 10)});
     ASSERT_EQ(a->Relationship(b.get()), REL_TOUCHES);
     EXPECT_EQ(a->Subtract(b.get(), nullptr), pmrNoIntersection);
     clsList* pieces = nullptr;
@@ -414,8 +401,8 @@ TEST(NTPolygonBooleans, TouchOnlyPairRefusesSubtractButTakesXor) {
 }
 
 TEST(NTPolygonBooleans, RegionOperandsAndRefusals) {
-    CurrentDoc current;
-    auto a = Polygon({OUTER});
+    AreaDoc current;
+    auto a = MetrePolygon({OUTER});
     a->SetAreaID(2);
     clsList* pieces = nullptr;
     EXPECT_EQ(a->UnionRegion(nullptr, &pieces), pmrInvalidOther);
@@ -423,7 +410,7 @@ TEST(NTPolygonBooleans, RegionOperandsAndRefusals) {
     EXPECT_EQ(a->IntersectRegion(nullptr, &pieces), pmrInvalidOther);
     EXPECT_EQ(a->XorRegion(nullptr, &pieces), pmrInvalidOther);
     // Intersecting with a region elsewhere leaves nothing of any area.
-    const std::vector<clsDPoint> far = PointsOf(Box(20, 20, 30, 30));
+    const std::vector<clsDPoint> far = PointsOf(Box(20, 20, 30, 30), METRE);
     const clsPolyRegion region(PointRun{const_cast<clsDPoint*>(far.data()), 4});
     EXPECT_EQ(a->IntersectRegion(&region, &pieces), pmrEmptyResult);
     EXPECT_NEAR(SquareMetres(a->Area(0)), 100.0, 1e-9);
@@ -432,7 +419,7 @@ TEST(NTPolygonBooleans, RegionOperandsAndRefusals) {
     EXPECT_EQ(empty.UnionRegion(&region, &pieces), pmrInvalidThis);
     // Other kinds of object are no operand.
     clsPolyline line;
-    const std::vector<clsDPoint> points = PointsOf(Box(2, -2, 8, 12));
+    const std::vector<clsDPoint> points = PointsOf(Box(2, -2, 8, 12), METRE);
     line.AddPoints(4, points.data());
     line.SetClosed(true);
     EXPECT_EQ(a->Subtract(&line, &pieces), pmrNoIntersection);
@@ -450,7 +437,7 @@ TEST(NTPolygonBooleans, TakeLargestPieceDropsPiecesOfNoArea) {
     };
     std::vector<clsNTPolygon*> made;
     for (const auto& rings : shapes) {
-        clsFeature* piece = Polygon(rings).release();
+        clsFeature* piece = MetrePolygon(rings).release();
         made.push_back(static_cast<clsNTPolygon*>(piece));
         list->Add(&piece);
     }

@@ -22,20 +22,9 @@
 
 namespace {
 
-std::vector<clsDPoint> Square(double x, double y, double side) {
-    return {M(x, y), M(x + side, y), M(x + side, y + side), M(x, y + side)};
-}
-
-// Rings given as point lists, one after the other.
-std::unique_ptr<clsNTPolygon> Polygon(const std::vector<std::vector<clsDPoint>>& rings) {
-    auto polygon = std::make_unique<clsNTPolygon>();
-    for (const auto& ring : rings) polygon->AddRingPoints(ring.data(), static_cast<std::int32_t>(ring.size()));
-    return polygon;
-}
-
 // 10 x 10 m with holes 2 x 2 at (1, 1) and (6, 6).
 std::unique_ptr<clsNTPolygon> SquareWithTwoHoles() {
-    return Polygon({Square(0, 0, 10), Square(1, 1, 2), Square(6, 6, 2)});
+    return Polygon({Square(0, 0, 10, METRE), Square(1, 1, 2, METRE), Square(6, 6, 2, METRE)});
 }
 
 std::vector<std::pair<std::int32_t, std::int32_t>> Table(const clsNTPolygon& p) {
@@ -94,8 +83,8 @@ TEST(NTPolygonTest, RingTableFollowsPointEdits) {
 // A list that refuses every change (a damaged stream read from a document) leaves the ring
 // table as it was, whatever the edit, so that saving writes a table in step with the points.
 TEST(NTPolygonTest, RefusedEditsLeaveTheTableInStep) {
-    std::vector<clsDPoint> points = Square(0, 0, 10);
-    const std::vector<clsDPoint> hole = Square(1, 1, 2);
+    std::vector<clsDPoint> points = Square(0, 0, 10, METRE);
+    const std::vector<clsDPoint> hole = Square(1, 1, 2, METRE);
     points.insert(points.end(), hole.begin(), hole.end());
     Bytes cut = BytesOf(Encode(points));
     cut.resize(cut.size() - 3);
@@ -170,16 +159,16 @@ TEST(NTPolygonTest, RingsAddedAfterTheTableEmptiedOnTheHeap) {
     EXPECT_EQ(Table(*p), (RingTable{{0, 5}, {5, 3}}));
     EXPECT_TRUE(p->ContainsPoint(M(8, 8)));
     EXPECT_FALSE(p->ContainsPoint(M(3, 3)));
-    const std::vector<clsDPoint> third = Square(6, 6, 2);
+    const std::vector<clsDPoint> third = Square(6, 6, 2, METRE);
     p->AddRingPoints(third.data(), 4);
     EXPECT_EQ(Table(*p), (RingTable{{0, 5}, {5, 3}, {8, 4}}));
 }
 
 TEST(NTPolygonTest, AreaLengthAndRingLookups) {
-    auto p = Polygon({Square(0, 0, 10), Square(4, 4, 2)});
+    auto p = Polygon({Square(0, 0, 10, METRE), Square(4, 4, 2, METRE)});
     EXPECT_DOUBLE_EQ(p->Area(0), 96e12);
     EXPECT_DOUBLE_EQ(p->GetLength(), 30e6);
-    std::vector<clsDPoint> closedRing = Square(0, 0, 10);
+    std::vector<clsDPoint> closedRing = Square(0, 0, 10, METRE);
     closedRing.push_back(closedRing.front());
     EXPECT_DOUBLE_EQ(Polygon({closedRing})->GetLength(), 40e6);
     EXPECT_EQ(clsNTPolygon().GetLength(), 0.0);
@@ -250,11 +239,11 @@ TEST(NTPolygonTest, FindDefect) {
         bool defect;
     };
     const std::vector<Case> cases = {
-        {"clean with holes", {Square(0, 0, 10), Square(1, 1, 2), Square(6, 6, 2)}, false},
-        {"holes overlapping each other", {Square(0, 0, 10), Square(1, 1, 3), Square(2, 2, 3)}, true},
-        {"hole outside the exterior", {Square(0, 0, 10), Square(12, 1, 2)}, true},
-        {"hole across the exterior's edge", {Square(0, 0, 10), Square(9, 1, 2)}, true},
-        {"ring of two points", {Square(0, 0, 10), {M(1, 1), M(2, 2)}}, true},
+        {"clean with holes", {Square(0, 0, 10, METRE), Square(1, 1, 2, METRE), Square(6, 6, 2, METRE)}, false},
+        {"holes overlapping each other", {Square(0, 0, 10, METRE), Square(1, 1, 3, METRE), Square(2, 2, 3, METRE)}, true},
+        {"hole outside the exterior", {Square(0, 0, 10, METRE), Square(12, 1, 2, METRE)}, true},
+        {"hole across the exterior's edge", {Square(0, 0, 10, METRE), Square(9, 1, 2, METRE)}, true},
+        {"ring of two points", {Square(0, 0, 10, METRE), {M(1, 1), M(2, 2)}}, true},
         {"bow tie", {{M(0, 0), M(4, 4), M(4, 0), M(0, 4)}}, true},
     };
     for (const Case& c : cases) {
@@ -263,7 +252,7 @@ TEST(NTPolygonTest, FindDefect) {
     }
     EXPECT_FALSE(clsNTPolygon().FindDefect());
     // A ring table that runs past the points is a defect, not a read beyond them.
-    auto p = Polygon({Square(0, 0, 10)});
+    auto p = Polygon({Square(0, 0, 10, METRE)});
     p->AddRingEntry(4, 10);
     EXPECT_TRUE(p->FindDefect());
 }
@@ -271,7 +260,7 @@ TEST(NTPolygonTest, FindDefect) {
 TEST(NTPolygonTest, SeedPoint) {
     // Centroid and bounds centre coincide: the scan is horizontal through the middle; its
     // longest inside stretch is left of the hole.
-    auto p = Polygon({Square(0, 0, 10), Square(6, 4, 2)});
+    auto p = Polygon({Square(0, 0, 10, METRE), Square(6, 4, 2, METRE)});
     clsDPoint seed;
     p->SeedPoint(&seed);
     EXPECT_NEAR(seed.y, 5e6, 1.0);
@@ -307,7 +296,7 @@ TEST(NTPolygonTest, CopiesConversionsAndRegions) {
     EXPECT_EQ(copy->GetClassID(), CLASSID_NT_POLYGON);
     EXPECT_TRUE(copy->IsKindOf(CLASSID_FEATURE));
 
-    auto other = Polygon({Square(20, 20, 4)});
+    auto other = Polygon({Square(20, 20, 4, METRE)});
     copy->AssignGeometry(other.get());
     EXPECT_EQ(Table(*copy), (RingTable{{0, 4}}));
     EXPECT_DOUBLE_EQ(copy->Area(0), 16e12);
@@ -381,7 +370,7 @@ TEST(NTPolygonTest, FilterVerticesThinsEveryRing) {
 }
 
 TEST(NTPolygonTest, PolylineAndArcConversions) {
-    const std::vector<clsDPoint> pts = Square(0, 0, 4);
+    const std::vector<clsDPoint> pts = Square(0, 0, 4, METRE);
     clsPolyline line(5, 4, pts.data(), true);
     std::unique_ptr<clsFeature> polygon(line.ToNTPolygon());
     ASSERT_TRUE(polygon);
@@ -530,7 +519,7 @@ TEST(NTPolygonTest, IndexedAnswersFollowEveryEdit) {
 }
 
 TEST(NTPolygonTest, GeometryStampMovesWithChanges) {
-    auto p = Polygon({Square(0, 0, 10)});
+    auto p = Polygon({Square(0, 0, 10, METRE)});
     const clsNTPolygon& view = *p;
     std::uint64_t stamp = view.GetGeometryStamp();
     view.GetGeometry();

@@ -1,13 +1,16 @@
 // Helpers shared by the object-model tests: points on the millimetre grid, point and
-// bounds comparisons, the point-limit guard, the compaction queue, and packed streams.
+// bounds comparisons, builders of point runs, squares, lines and polygons, the point-limit
+// guard, the compaction queue, and packed streams.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -15,8 +18,12 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/GENPLIST.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/OBJKEY.h"
 #include "core/objects/PACKCOORD.h"
 #include "core/objects/PLHOLDER.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/SHAPE.h"
 #include "core/objects/tests/random_walk.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
@@ -24,6 +31,9 @@
 #include "orbel/DRECT.h"
 
 inline constexpr double NUL = UNASSIGNED_DOUBLE;
+inline constexpr double METRE = 1e6;  // map units
+inline constexpr double MILLIMETRE = 1000;
+inline constexpr BinaryAngle QUARTER = 0x40000000;
 
 // ---- Points and bounds ----
 
@@ -31,6 +41,9 @@ inline constexpr double NUL = UNASSIGNED_DOUBLE;
 inline clsDPoint P(double xmm, double ymm, double z = UNASSIGNED_DOUBLE) {
     return clsDPoint(xmm * 1000, ymm * 1000, z);
 }
+
+// A point in metres, on the micron grid.
+inline clsDPoint M(double xm, double ym) { return clsDPoint(xm * 1e6, ym * 1e6); }
 
 // The list's points as its iterator yields them.
 inline std::vector<clsDPoint> PointsOf(const clsPointList* list) {
@@ -53,6 +66,15 @@ inline ::testing::AssertionResult SamePoints(const clsPointList* list, const std
     return ::testing::AssertionSuccess();
 }
 
+// The points are the expected ones, each equal by the precision rule.
+inline ::testing::AssertionResult Same(const std::vector<clsDPoint>& got, const std::vector<clsDPoint>& want) {
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " points, not " << want.size();
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!(got[i] == want[i]))
+            return ::testing::AssertionFailure() << "point " << i << " is (" << got[i].x << ", " << got[i].y << ")";
+    return ::testing::AssertionSuccess();
+}
+
 inline void ExpectBounds(const Rectangle& r, double x, double y, double w, double h) {
     EXPECT_DOUBLE_EQ(r.MinX(), x);
     EXPECT_DOUBLE_EQ(r.MinY(), y);
@@ -62,6 +84,84 @@ inline void ExpectBounds(const Rectangle& r, double x, double y, double w, doubl
 
 inline void ExpectSameRect(const Rectangle& a, const Rectangle& b) {
     ExpectBounds(a, b.MinX(), b.MinY(), b.Width(), b.Height());
+}
+
+// ---- Builders ----
+
+// Points from x, y pairs in units of `unit` map units (METRE for metres).
+inline std::vector<clsDPoint> PointsOf(const std::vector<std::pair<double, double>>& xy, double unit = 1.0) {
+    std::vector<clsDPoint> points;
+    for (auto [x, y] : xy) points.emplace_back(x * unit, y * unit);
+    return points;
+}
+
+// The object's vertices, in order.
+inline std::vector<clsDPoint> PointsOf(const clsDrawnObject& object) {
+    std::vector<clsDPoint> points(static_cast<std::size_t>(object.GetCount()));
+    if (!points.empty()) object.GetPoints(points.data(), 0, object.GetCount());
+    return points;
+}
+inline std::vector<clsDPoint> PointsOf(const clsDrawnObject* object) { return PointsOf(*object); }
+
+// A square ring, counter-clockwise from its lower-left corner (x, y), in units of `unit` map
+// units.
+inline std::vector<clsDPoint> Square(double x, double y, double side, double unit = 1.0) {
+    return {clsDPoint(x * unit, y * unit), clsDPoint((x + side) * unit, y * unit),
+            clsDPoint((x + side) * unit, (y + side) * unit), clsDPoint(x * unit, (y + side) * unit)};
+}
+
+// A box as a closed run of x, y pairs: clockwise from (x0, y0), which comes again at the end.
+inline std::vector<std::pair<double, double>> ClosedBox(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+}
+
+// Shapes in metres: an open zigzag of five points, and a square of ten metres.
+inline const std::vector<clsDPoint> kFive = {M(0, 0), M(10, 0), M(20, 0), M(20, 10), M(30, 10)};
+inline const std::vector<clsDPoint> kSquare = {M(0, 0), M(10, 0), M(10, 10), M(0, 10)};
+
+// A polyline through the points, the test's own.
+inline std::unique_ptr<clsPolyline> Line(const std::vector<clsDPoint>& points, bool closed = false,
+                                         std::int32_t id = 0) {
+    return std::make_unique<clsPolyline>(id, static_cast<std::int32_t>(points.size()), points.data(), closed);
+}
+
+// A polyline through the points, for a shape, a list or a document to take.
+inline clsPolyline* NewLine(const std::vector<clsDPoint>& points, bool closed = false, std::int32_t id = 0) {
+    return Line(points, closed, id).release();
+}
+
+// A polygon of the rings, the first the exterior.
+inline std::unique_ptr<clsNTPolygon> Polygon(const std::vector<std::vector<clsDPoint>>& rings) {
+    auto polygon = std::make_unique<clsNTPolygon>();
+    for (const auto& ring : rings) polygon->AddRingPoints(ring.data(), static_cast<std::int32_t>(ring.size()));
+    return polygon;
+}
+
+// Degrees as a binary angle.
+inline BinaryAngle Deg(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
+
+// The object's vertex at the index.
+inline clsDPoint Vertex(const clsDrawnObject* object, std::int32_t index) {
+    clsDPoint point;
+    object->GetPoint(index, &point);
+    return point;
+}
+
+// A reference to the object's vertex, as a dimension or a constraint holds it.
+inline clsFeaturePointRef Ref(clsDrawnObject* object, std::int32_t vertex) {
+    clsDPoint point;
+    EXPECT_EQ(object->GetPoint(vertex, &point), 0);
+    clsFeaturePointRef ref;
+    ref.Set(point, object, vertex);
+    return ref;
+}
+
+// A field of a state record, read at its byte offset.
+template <typename T>
+T At(const void* record, std::size_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
+    return value;
 }
 
 // ---- Point limit and compaction queue ----
@@ -93,6 +193,9 @@ struct QueueDrain {
 // the standard point-array allocator.
 class PointListTest : public ::testing::Test {
 protected:
+    // The corners of a square, counter-clockwise.
+    static inline const clsDPoint A = P(1, 1), B = P(2, 1), C = P(2, 2), D = P(1, 2);
+
     void SetUp() override {
         ASSERT_NE(GetCoreApp(), nullptr);
         ASSERT_EQ(Queue().GetCount(), 0);
@@ -144,13 +247,17 @@ inline Bytes Hex(const std::string& text) {
 
 // ---- Drawn objects and features ----
 
-// A point in metres, on the micron grid.
-inline clsDPoint M(double xm, double ym) { return clsDPoint(xm * 1e6, ym * 1e6); }
-
 // Two points agree in x and y within the tolerance (map units).
 inline ::testing::AssertionResult NearPoint(const clsDPoint& got, const clsDPoint& want, double tolerance) {
     if (std::fabs(got.x - want.x) <= tolerance && std::fabs(got.y - want.y) <= tolerance)
         return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << want.x << ", "
+                                         << want.y << ")";
+}
+
+// Two points less than a map unit apart in x and in y.
+inline ::testing::AssertionResult Near(const clsDPoint& got, const clsDPoint& want) {
+    if (std::fabs(got.x - want.x) < 1.0 && std::fabs(got.y - want.y) < 1.0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ") instead of (" << want.x << ", "
                                          << want.y << ")";
 }
@@ -276,6 +383,26 @@ private:
     }
 
     std::int32_t m_nClassID;
+};
+
+// The core application's current document for a scope; the previous one comes back after.
+struct CurrentDoc {
+    CurrentDoc() : previous(GetCoreApp()->SetDoc(&doc)) {}
+    ~CurrentDoc() { GetCoreApp()->SetDoc(previous); }
+    CurrentDoc(const CurrentDoc&) = delete;
+    CurrentDoc& operator=(const CurrentDoc&) = delete;
+
+    clsCoreDoc doc;
+    clsCoreDoc* previous;
+};
+
+// Holds one core reference on a shape until the end of the test.
+struct HeldShape {
+    explicit HeldShape(clsShape* s) : shape(s) { shape->CoreAddRef(); }
+    ~HeldShape() { clsShape::ReleaseAndDestroy(shape); }
+    HeldShape(const HeldShape&) = delete;
+    HeldShape& operator=(const HeldShape&) = delete;
+    clsShape* shape;
 };
 
 // Sets a core global for one scope and puts the old value back, so that a test leaves no

@@ -8,8 +8,6 @@
 
 namespace {
 
-const std::vector<clsDPoint> kFive = {M(0, 0), M(10, 0), M(20, 0), M(20, 10), M(30, 10)};
-
 // Keeps a point reference in step with its feature as the reference's owners do: each
 // change notification goes to its handler.
 struct Follower {

@@ -17,28 +17,28 @@ using platform::testing::scriptedPrompter;
 
 namespace {
 
-using Ring = std::vector<gpc_point>;
-using Rings = std::vector<Ring>;
+using GpcRing = std::vector<gpc_point>;
+using GpcRings = std::vector<GpcRing>;
 
 const gpc_op kOps[] = {GPC_DIFF, GPC_INT, GPC_XOR, GPC_UNION};
 const char* const kOpNames[] = {"difference", "intersection", "exclusive-or", "union"};
 
 // A polygon built with gpc_append_contour, freed with the test.
-struct Polygon {
+struct GpcPolygon {
     gpc_polygon p{0, nullptr, nullptr};
-    Polygon() = default;
-    explicit Polygon(const Rings& rings, const std::vector<int>& holes = {}) {
+    GpcPolygon() = default;
+    explicit GpcPolygon(const GpcRings& rings, const std::vector<int>& holes = {}) {
         for (std::size_t i = 0; i < rings.size(); ++i) {
             gpc_contour c{static_cast<std::int32_t>(rings[i].size()), const_cast<gpc_point*>(rings[i].data())};
             EXPECT_TRUE(gpc_append_contour(&p, &c, i < holes.size() ? holes[i] : 0));
         }
     }
-    ~Polygon() { gpc_free_polygon(&p); }
-    Polygon(const Polygon&) = delete;
-    Polygon& operator=(const Polygon&) = delete;
+    ~GpcPolygon() { gpc_free_polygon(&p); }
+    GpcPolygon(const GpcPolygon&) = delete;
+    GpcPolygon& operator=(const GpcPolygon&) = delete;
 };
 
-Ring Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+GpcRing GpcBox(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 double RingArea(const gpc_point* v, int n) {
     double a = 0;
@@ -60,12 +60,12 @@ double FlaggedArea(const gpc_polygon& p) {
     return a;
 }
 
-class Geos {
+class GpcGeos {
 public:
-    Geos() : h(GEOS_init_r()) {}
-    ~Geos() { GEOS_finish_r(h); }
-    Geos(const Geos&) = delete;
-    Geos& operator=(const Geos&) = delete;
+    GpcGeos() : h(GEOS_init_r()) {}
+    ~GpcGeos() { GEOS_finish_r(h); }
+    GpcGeos(const GpcGeos&) = delete;
+    GpcGeos& operator=(const GpcGeos&) = delete;
 
     // The even-odd area of the contours: each ring made valid, then all of them XORed.
     GEOSGeometry* FromPolygon(const gpc_polygon& p) {
@@ -106,7 +106,7 @@ public:
 
 // Every operation on subject and clip agrees with GEOS: the result's area (by its hole flags)
 // and the area of its symmetric difference with GEOS's result, within 1e-9 of the input area.
-::testing::AssertionResult AgreesWithGeos(Geos& geos, const gpc_polygon& subject, const gpc_polygon& clip) {
+::testing::AssertionResult AgreesWithGeos(GpcGeos& geos, const gpc_polygon& subject, const gpc_polygon& clip) {
     GEOSGeometry* s = geos.FromPolygon(subject);
     GEOSGeometry* c = geos.FromPolygon(clip);
     const double tolerance = 1e-9 * std::max(geos.Area(s) + geos.Area(c), 1e-300);
@@ -142,12 +142,12 @@ public:
 
 // A polygon star-shaped about its centre: n vertices at increasing angles, radii between
 // r/3 and r. Simple, often far from convex.
-Ring Star(std::mt19937_64& rng, double cx, double cy, double r, int n) {
+GpcRing GpcStar(std::mt19937_64& rng, double cx, double cy, double r, int n) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<double> angles(static_cast<std::size_t>(n));
     for (double& a : angles) a = unit(rng) * 2 * M_PI;
     std::sort(angles.begin(), angles.end());
-    Ring ring;
+    GpcRing ring;
     for (double a : angles) {
         const double radius = r * (1.0 / 3 + unit(rng) * 2.0 / 3);
         ring.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
@@ -155,8 +155,8 @@ Ring Star(std::mt19937_64& rng, double cx, double cy, double r, int n) {
     return ring;
 }
 
-Ring Circle(double cx, double cy, double r, int n) {
-    Ring ring;
+GpcRing Circle(double cx, double cy, double r, int n) {
+    GpcRing ring;
     for (int i = 0; i < n; ++i) ring.push_back({cx + r * std::cos(2 * M_PI * i / n), cy + r * std::sin(2 * M_PI * i / n)});
     return ring;
 }
@@ -166,33 +166,33 @@ Ring Circle(double cx, double cy, double r, int n) {
 TEST(PolygonClip, AwkwardPairsAgreeWithGeos) {
     struct Case {
         const char* name;
-        Rings subject;
-        Rings clip;
+        GpcRings subject;
+        GpcRings clip;
     };
-    const Ring selfTouching = {{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}};
+    const GpcRing selfTouching = {{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}};
     const Case cases[] = {
-        {"disjoint", {Box(0, 0, 1, 1)}, {Box(3, 3, 4, 4)}},
-        {"nested", {Box(0, 0, 10, 10)}, {Box(2, 3, 4, 5)}},
-        {"nested the other way", {Box(2, 3, 4, 5)}, {Box(0, 0, 10, 10)}},
-        {"touching at a vertex", {Box(0, 0, 1, 1)}, {Box(1, 1, 2, 2)}},
-        {"sharing an edge", {Box(0, 0, 1, 1)}, {Box(1, 0, 2, 1)}},
-        {"sharing part of an edge", {Box(0, 0, 2, 2)}, {Box(2, 1, 3, 4)}},
-        {"identical", {Box(0, 0, 1, 1)}, {Box(0, 0, 1, 1)}},
-        {"horizontal edges at equal y", {Box(0, 0, 2, 2)}, {Box(1, 0, 3, 2)}},
-        {"subject with a hole", {Box(0, 0, 10, 10), Box(3, 3, 7, 7)}, {Box(5, -1, 12, 5)}},
-        {"both with holes", {Box(0, 0, 10, 10), Box(2, 2, 8, 8)}, {Box(4, 4, 14, 14), Box(6, 6, 12, 12)}},
-        {"clip inside the hole", {Box(0, 0, 10, 10), Box(2, 2, 8, 8)}, {Box(3, 3, 7, 7)}},
-        {"self-touching ring", {selfTouching}, {Box(0.5, 0.5, 3, 1.5)}},
-        {"crossing ring", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, {Box(0.5, -1, 1.5, 3)}},
-        {"triangle across a square", {Box(0, 0, 4, 4)}, {{{-1, 2}, {5, 2}, {2, 6}}}},
-        {"overlapping contours of one input", {Box(0, 0, 4, 4), Box(2, 2, 6, 6)}, {Box(1, 1, 5, 3)}},
+        {"disjoint", {GpcBox(0, 0, 1, 1)}, {GpcBox(3, 3, 4, 4)}},
+        {"nested", {GpcBox(0, 0, 10, 10)}, {GpcBox(2, 3, 4, 5)}},
+        {"nested the other way", {GpcBox(2, 3, 4, 5)}, {GpcBox(0, 0, 10, 10)}},
+        {"touching at a vertex", {GpcBox(0, 0, 1, 1)}, {GpcBox(1, 1, 2, 2)}},
+        {"sharing an edge", {GpcBox(0, 0, 1, 1)}, {GpcBox(1, 0, 2, 1)}},
+        {"sharing part of an edge", {GpcBox(0, 0, 2, 2)}, {GpcBox(2, 1, 3, 4)}},
+        {"identical", {GpcBox(0, 0, 1, 1)}, {GpcBox(0, 0, 1, 1)}},
+        {"horizontal edges at equal y", {GpcBox(0, 0, 2, 2)}, {GpcBox(1, 0, 3, 2)}},
+        {"subject with a hole", {GpcBox(0, 0, 10, 10), GpcBox(3, 3, 7, 7)}, {GpcBox(5, -1, 12, 5)}},
+        {"both with holes", {GpcBox(0, 0, 10, 10), GpcBox(2, 2, 8, 8)}, {GpcBox(4, 4, 14, 14), GpcBox(6, 6, 12, 12)}},
+        {"clip inside the hole", {GpcBox(0, 0, 10, 10), GpcBox(2, 2, 8, 8)}, {GpcBox(3, 3, 7, 7)}},
+        {"self-touching ring", {selfTouching}, {GpcBox(0.5, 0.5, 3, 1.5)}},
+        {"crossing ring", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, {GpcBox(0.5, -1, 1.5, 3)}},
+        {"triangle across a square", {GpcBox(0, 0, 4, 4)}, {{{-1, 2}, {5, 2}, {2, 6}}}},
+        {"overlapping contours of one input", {GpcBox(0, 0, 4, 4), GpcBox(2, 2, 6, 6)}, {GpcBox(1, 1, 5, 3)}},
         {"many vertices", {Circle(0, 0, 10, 500)}, {Circle(5, 1, 8, 400)}},
         {"a spike into a notch", {{{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}}, {{{1, 3}, {2, 0.5}, {3, 3}, {2, 5}}}},
     };
-    Geos geos;
+    GpcGeos geos;
     for (const Case& c : cases) {
-        Polygon s(c.subject, {0, 1});
-        Polygon k(c.clip, {0, 1});
+        GpcPolygon s(c.subject, {0, 1});
+        GpcPolygon k(c.clip, {0, 1});
         EXPECT_TRUE(AgreesWithGeos(geos, s.p, k.p)) << c.name;
         EXPECT_TRUE(AgreesWithGeos(geos, k.p, s.p)) << c.name << " swapped";
     }
@@ -202,15 +202,15 @@ TEST(PolygonClip, RandomStarPairsAgreeWithGeos) {
     std::mt19937_64 rng(20240614);
     std::uniform_real_distribution<double> offset(-1.0, 1.0);
     std::uniform_int_distribution<int> count(3, 40);
-    Geos geos;
+    GpcGeos geos;
     int failures = 0;
     for (int pair = 0; pair < 1000 && failures < 5; ++pair) {
         const int ns = count(rng);
-        Polygon s({Star(rng, 0, 0, 1, ns)});
+        GpcPolygon s({GpcStar(rng, 0, 0, 1, ns)});
         const double cx = offset(rng);
         const double cy = offset(rng);
         const int nc = count(rng);
-        Polygon c({Star(rng, cx, cy, 1, nc)});
+        GpcPolygon c({GpcStar(rng, cx, cy, 1, nc)});
         const auto verdict = AgreesWithGeos(geos, s.p, c.p);
         if (!verdict) ++failures;
         EXPECT_TRUE(verdict) << "pair " << pair;
@@ -218,8 +218,8 @@ TEST(PolygonClip, RandomStarPairsAgreeWithGeos) {
 }
 
 TEST(PolygonClip, EmptyInputsAndEmptyResults) {
-    Polygon none;
-    Polygon square({Box(0, 0, 2, 2)});
+    GpcPolygon none;
+    GpcPolygon square({GpcBox(0, 0, 2, 2)});
     struct Case {
         gpc_op op;
         const gpc_polygon* subject;
@@ -246,17 +246,17 @@ TEST(PolygonClip, EmptyInputsAndEmptyResults) {
 }
 
 TEST(PolygonClip, FarContoursAndDegenerateContours) {
-    Polygon square({Box(0, 0, 2, 2)});
-    Polygon far({Box(100, 100, 101, 101)});
+    GpcPolygon square({GpcBox(0, 0, 2, 2)});
+    GpcPolygon far({GpcBox(100, 100, 101, 101)});
     gpc_polygon result{0, nullptr, nullptr};
 
     // Boxes apart: no contour, and a far clip leaves a difference as it was.
     ASSERT_TRUE(gpc_polygon_clip(GPC_INT, &square.p, &far.p, &result));
     EXPECT_EQ(result.contour_count, 0);
-    Polygon squareAndFar({Box(0, 0, 2, 2), Box(100, 100, 101, 101)});
+    GpcPolygon squareAndFar({GpcBox(0, 0, 2, 2), GpcBox(100, 100, 101, 101)});
     ASSERT_TRUE(gpc_polygon_clip(GPC_DIFF, &square.p, &squareAndFar.p, &result));
     EXPECT_EQ(result.contour_count, 0);
-    Polygon nearAndFar({Box(1, 1, 3, 3), Box(100, 100, 101, 101)});
+    GpcPolygon nearAndFar({GpcBox(1, 1, 3, 3), GpcBox(100, 100, 101, 101)});
     ASSERT_TRUE(gpc_polygon_clip(GPC_DIFF, &square.p, &nearAndFar.p, &result));
     EXPECT_DOUBLE_EQ(FlaggedArea(result), 3);
     gpc_free_polygon(&result);
@@ -265,7 +265,7 @@ TEST(PolygonClip, FarContoursAndDegenerateContours) {
     gpc_free_polygon(&result);
 
     // A flat contour and a two-vertex contour add nothing; results under 3 vertices are dropped.
-    Polygon flat({{{0, 5}, {3, 5}, {7, 5}}, {{0, 0}, {1, 1}}});
+    GpcPolygon flat({{{0, 5}, {3, 5}, {7, 5}}, {{0, 0}, {1, 1}}});
     ASSERT_TRUE(gpc_polygon_clip(GPC_UNION, &flat.p, &far.p, &result));
     ASSERT_EQ(result.contour_count, 1);
     EXPECT_DOUBLE_EQ(FlaggedArea(result), 1);
@@ -275,8 +275,8 @@ TEST(PolygonClip, FarContoursAndDegenerateContours) {
 }
 
 TEST(PolygonClip, HoleSurvivesUnionWithFlagSet) {
-    Polygon framed({Box(0, 0, 10, 10), Box(3, 3, 7, 7)});
-    Polygon other({Box(20, 0, 25, 5)});
+    GpcPolygon framed({GpcBox(0, 0, 10, 10), GpcBox(3, 3, 7, 7)});
+    GpcPolygon other({GpcBox(20, 0, 25, 5)});
     gpc_polygon result{0, nullptr, nullptr};
     ASSERT_TRUE(gpc_polygon_clip(GPC_UNION, &framed.p, &other.p, &result));
     ASSERT_EQ(result.contour_count, 3);
@@ -292,8 +292,8 @@ TEST(PolygonClip, HoleSurvivesUnionWithFlagSet) {
 }
 
 TEST(PolygonClip, ResultMayBeAnInput) {
-    Polygon a({Box(0, 0, 2, 2)});
-    Polygon b({Box(1, 0, 3, 2)});
+    GpcPolygon a({GpcBox(0, 0, 2, 2)});
+    GpcPolygon b({GpcBox(1, 0, 3, 2)});
     ASSERT_TRUE(gpc_polygon_clip(GPC_UNION, &a.p, &b.p, &a.p));
     EXPECT_DOUBLE_EQ(FlaggedArea(a.p), 6);
     ASSERT_TRUE(gpc_polygon_clip(GPC_DIFF, &a.p, &b.p, &b.p));
@@ -302,9 +302,9 @@ TEST(PolygonClip, ResultMayBeAnInput) {
 }
 
 TEST(PolygonClip, NonFiniteCoordinatesAreRefused) {
-    Polygon bad({{{0, 0}, {NAN, 0}, {1, 1}}});
-    Polygon square({Box(0, 0, 2, 2)});
-    Polygon kept({Box(5, 5, 6, 6)});
+    GpcPolygon bad({{{0, 0}, {NAN, 0}, {1, 1}}});
+    GpcPolygon square({GpcBox(0, 0, 2, 2)});
+    GpcPolygon kept({GpcBox(5, 5, 6, 6)});
     scriptedPrompter().expect(platform::ui::IDOK, "not a finite number").expect(platform::ui::IDOK, "not a finite number");
     gpc_polygon result{0, nullptr, nullptr};
     EXPECT_FALSE(gpc_polygon_clip(GPC_UNION, &square.p, &bad.p, &result));
@@ -335,8 +335,8 @@ struct AllocatorGuard {
 // made (LeakSanitizer watches), leaves a separate result empty and an aliased input whole.
 TEST(PolygonClip, EveryFailedAllocationIsSurvived) {
     std::mt19937_64 rng(7);
-    Polygon s({Star(rng, 0, 0, 1, 300), Box(-0.1, -0.1, 0.1, 0.1)});
-    Polygon c({Star(rng, 0.3, 0.2, 1, 300), Box(5, 5, 6, 6)});
+    GpcPolygon s({GpcStar(rng, 0, 0, 1, 300), GpcBox(-0.1, -0.1, 0.1, 0.1)});
+    GpcPolygon c({GpcStar(rng, 0.3, 0.2, 1, 300), GpcBox(5, 5, 6, 6)});
     for (gpc_op op : kOps) {
         gpc_polygon expected{0, nullptr, nullptr};
         ASSERT_TRUE(gpc_polygon_clip(op, &s.p, &c.p, &expected));
@@ -362,7 +362,7 @@ TEST(PolygonClip, EveryFailedAllocationIsSurvived) {
             EXPECT_EQ(result.contours, nullptr);
         }
         // A result that is an input keeps that input when the call fails.
-        Polygon copy({Box(0, 0, 1, 1)});
+        GpcPolygon copy({GpcBox(0, 0, 1, 1)});
         {
             AllocatorGuard guard;
             g_AllocCount = 0;
@@ -376,8 +376,8 @@ TEST(PolygonClip, EveryFailedAllocationIsSurvived) {
     EXPECT_EQ(scriptedPrompter().pending(), 0u);
 
     // Appending reports and leaves the polygon as it was.
-    Polygon one({Box(0, 0, 1, 1)});
-    Ring ring = Box(2, 2, 3, 3);
+    GpcPolygon one({GpcBox(0, 0, 1, 1)});
+    GpcRing ring = GpcBox(2, 2, 3, 3);
     gpc_contour contour{4, ring.data()};
     for (long n = 1; n <= 3; ++n) {
         AllocatorGuard guard;

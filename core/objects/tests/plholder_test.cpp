@@ -22,8 +22,6 @@ namespace {
 using SinglePointList = PointListTest;
 using PointListHolder = PointListTest;
 
-const clsDPoint A = P(1, 1), B = P(2, 1), C = P(2, 2), D = P(1, 2);
-
 }  // namespace
 
 // ---- Single-point list ----

@@ -22,16 +22,6 @@ namespace {
 
 using Points = std::vector<clsDPoint>;
 
-std::unique_ptr<clsPolyline> Line(const Points& p, bool closed = false) {
-    return std::make_unique<clsPolyline>(0, static_cast<std::int32_t>(p.size()), p.data(), closed);
-}
-
-Points PointsOf(const clsDrawnObject& o) {
-    Points p(static_cast<std::size_t>(o.GetCount()));
-    if (!p.empty()) o.GetPoints(p.data(), 0, o.GetCount());
-    return p;
-}
-
 // x and y of every point within half a millimetre: stored points are rounded to it.
 ::testing::AssertionResult SameXY(const Points& got, const Points& expected) {
     if (got.size() != expected.size())
@@ -64,15 +54,6 @@ struct Recorder {
         for (const auto& e : entries) out.push_back(e.code);
         return out;
     }
-};
-
-// A core application's document for the tests that make circles; the previous one comes
-// back at the end of the scope.
-struct CurrentDoc {
-    clsCoreDoc doc;
-    clsCoreDoc* previous;
-    CurrentDoc() : previous(GetCoreApp()->SetDoc(&doc)) {}
-    ~CurrentDoc() { GetCoreApp()->SetDoc(previous); }
 };
 
 }  // namespace
@@ -745,17 +726,6 @@ TEST(Polyline, TrimReversedSegmentsDropsSegmentsRunningAgainstTheSource) {
 }
 
 // ---- State records ----
-
-namespace {
-
-template <class T>
-T At(const void* record, std::size_t offset) {
-    T value;
-    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
-    return value;
-}
-
-}  // namespace
 
 TEST(Polyline, StateRecordAtItsOffsets) {
     const Points p{P(0, 0), P(30, 0), P(30, 20)};

@@ -10,28 +10,6 @@
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/objects_testing.h"
 
-namespace {
-
-std::vector<clsDPoint> Points(const clsDrawnObject& o) {
-    std::vector<clsDPoint> out(static_cast<std::size_t>(o.GetCount()));
-    if (!out.empty()) o.GetPoints(out.data(), 0, o.GetCount());
-    return out;
-}
-
-std::unique_ptr<clsPolyline> Line(std::vector<clsDPoint> p, bool closed) {
-    return std::make_unique<clsPolyline>(7, static_cast<std::int32_t>(p.size()), p.data(), closed);
-}
-
-::testing::AssertionResult Same(const std::vector<clsDPoint>& got, const std::vector<clsDPoint>& want) {
-    if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " points, not " << want.size();
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (!(got[i] == want[i]))
-            return ::testing::AssertionFailure() << "point " << i << " is (" << got[i].x << ", " << got[i].y << ")";
-    return ::testing::AssertionSuccess();
-}
-
-}  // namespace
-
 TEST(PolylineSplit, CutsWhereTheLineCrossesAndHandsOutTheLeftPart) {
     const std::vector<clsDPoint> open{M(0, 0), M(10, 0), M(20, 0)};
     const std::vector<clsDPoint> square{M(0, 0), M(10, 0), M(10, 10), M(0, 10)};
@@ -61,13 +39,13 @@ TEST(PolylineSplit, CutsWhereTheLineCrossesAndHandsOutTheLeftPart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto line = Line(c.points, c.closed);
+        auto line = Line(c.points, c.closed, 7);
         clsPolyline* piece = nullptr;
         ASSERT_EQ(SplitPolylineByLine(line.get(), c.a, c.b, c.start, &piece), 0);
         std::unique_ptr<clsPolyline> owned(piece);
         ASSERT_NE(piece, nullptr);
-        EXPECT_TRUE(Same(Points(*piece), c.piece));
-        EXPECT_TRUE(Same(Points(*line), c.kept));
+        EXPECT_TRUE(Same(PointsOf(*piece), c.piece));
+        EXPECT_TRUE(Same(PointsOf(*line), c.kept));
         EXPECT_EQ(piece->IsClosed(), c.closed);
         EXPECT_EQ(line->IsClosed(), c.closed);
         EXPECT_EQ(piece->GetID(), 0);
@@ -95,11 +73,11 @@ TEST(PolylineSplit, MissesAndFailuresLeaveThePolylineAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto line = Line(c.points, c.closed);
+        auto line = Line(c.points, c.closed, 7);
         clsPolyline* piece = reinterpret_cast<clsPolyline*>(line.get());
         EXPECT_EQ(SplitPolylineByLine(line.get(), c.a, c.b, 0, &piece), c.result);
         EXPECT_EQ(piece, nullptr);
-        EXPECT_TRUE(Same(Points(*line), c.points));
+        EXPECT_TRUE(Same(PointsOf(*line), c.points));
     }
     clsPolyline* piece = nullptr;
     EXPECT_EQ(SplitPolylineByLine(nullptr, M(0, 0), M(1, 1), 0, &piece), SPLIT_FAILED);
@@ -107,7 +85,7 @@ TEST(PolylineSplit, MissesAndFailuresLeaveThePolylineAlone) {
 
 TEST(PolylineSplit, HeightsAlongTheCutSegmentAreInterpolated) {
     std::vector<clsDPoint> p{clsDPoint(0, 0, 100e6), clsDPoint(10e6, 0, 200e6)};
-    auto line = Line(p, false);
+    auto line = Line(p, false, 7);
     clsPolyline* piece = nullptr;
     ASSERT_EQ(SplitPolylineByLine(line.get(), M(2.5, -1), M(2.5, 1), 0, &piece), 0);
     std::unique_ptr<clsPolyline> owned(piece);

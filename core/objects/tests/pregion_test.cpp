@@ -16,6 +16,7 @@
 
 #include "core/objects/PCLIP.h"
 #include "core/objects/PREGION.h"
+#include "core/objects/tests/objects_testing.h"
 #include "platform/sys/bytes.h"
 #include "platform/sys/file.h"
 #include "platform/testing/testing.h"
@@ -25,19 +26,17 @@ using platform::testing::scriptedPrompter;
 
 namespace {
 
-// Millimetres, so that the default precision (a millimetre) never merges two points.
-clsDPoint M(double xmm, double ymm) { return clsDPoint(xmm * 1000, ymm * 1000); }
-
-clsPointRing Ring(std::initializer_list<std::pair<double, double>> mm) {
-    clsPointRing ring(static_cast<std::int32_t>(mm.size()));
-    std::int32_t i = 0;
-    for (auto [x, y] : mm) ring.points[i++] = M(x, y);
+// Points are in millimetres (P), so that the default precision (a millimetre) never merges
+// two of them.
+clsPointRing RingOf(const std::vector<clsDPoint>& points) {
+    clsPointRing ring(static_cast<std::int32_t>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) ring.points[i] = points[i];
     return ring;
 }
 
-clsPointRing Square(double x, double y, double side) {
-    return Ring({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}});
-}
+clsPointRing MmRing(std::initializer_list<std::pair<double, double>> mm) { return RingOf(PointsOf(mm, MILLIMETRE)); }
+
+clsPointRing SquareRing(double x, double y, double side) { return RingOf(Square(x, y, side, MILLIMETRE)); }
 
 // A region holding exactly these rings, in order, as the text form carries them.
 std::string TextOf(std::initializer_list<clsPointRing> rings) {
@@ -45,13 +44,14 @@ std::string TextOf(std::initializer_list<clsPointRing> rings) {
     for (const clsPointRing& ring : rings) {
         text += " " + std::to_string(ring.count) + " 0,0";
         for (std::int32_t i = 0; i < ring.count; ++i) {
-            text += " " + std::to_string(std::llround(ring.points[i].x)) + "," + std::to_string(std::llround(ring.points[i].y));
+            text += " " + std::to_string(std::llround(ring.points[i].x)) + "," +
+                    std::to_string(std::llround(ring.points[i].y));
         }
     }
     return text;
 }
 
-std::vector<clsDPoint> PointsOf(const clsPolyRegion& region, std::int32_t ring) {
+std::vector<clsDPoint> RingPoints(const clsPolyRegion& region, std::int32_t ring) {
     PointRun run;
     EXPECT_TRUE(region.GetRing(&run, ring));
     return std::vector<clsDPoint>(run.points, run.points + run.count);
@@ -62,7 +62,7 @@ std::vector<clsDPoint> PointsOf(const clsPolyRegion& region, std::int32_t ring) 
 template <typename Check>
 void ForGrid(double from, double to, Check check) {
     for (double x = from + 5; x < to; x += 10)
-        for (double y = from + 5; y < to; y += 10) check(M(x, y));
+        for (double y = from + 5; y < to; y += 10) check(P(x, y));
 }
 
 }  // namespace
@@ -80,15 +80,15 @@ TEST(PointRing, RectangleCircleAndPointClasses) {
         EXPECT_EQ(rect.points[i].precision, 3);
     }
 
-    const clsPointRing circle(M(100, 100), 50000);
+    const clsPointRing circle(P(100, 100), 50000);
     ASSERT_EQ(circle.count, 100);
-    for (std::int32_t i = 0; i < circle.count; ++i) EXPECT_NEAR(circle.points[i].Distance(M(100, 100)), 50000, 1e-6);
+    for (std::int32_t i = 0; i < circle.count; ++i) EXPECT_NEAR(circle.points[i].Distance(P(100, 100)), 50000, 1e-6);
     EXPECT_FALSE(IsRingClockwise(&circle));
 
-    const clsPointRing square = Square(0, 0, 10);
-    EXPECT_EQ(square.Classify(M(5, 5)), POINT_RING_INSIDE);
-    EXPECT_EQ(square.Classify(M(15, 5)), POINT_RING_OUTSIDE);
-    EXPECT_EQ(square.Classify(M(10, 10)), POINT_RING_ON_VERTEX);
+    const clsPointRing square = SquareRing(0, 0, 10);
+    EXPECT_EQ(square.Classify(P(5, 5)), POINT_RING_INSIDE);
+    EXPECT_EQ(square.Classify(P(15, 5)), POINT_RING_OUTSIDE);
+    EXPECT_EQ(square.Classify(P(10, 10)), POINT_RING_ON_VERTEX);
 
     // Copies own their points; a moved-from ring is empty.
     clsPointRing copy = square;
@@ -108,10 +108,10 @@ TEST(PolyRegion, BooleansGiveTheSetOperationsAtEveryGridPoint) {
         std::string a, b;
     };
     const Case cases[] = {
-        {"overlap", TextOf({Square(0, 0, 100)}), TextOf({Square(50, 50, 100)})},
-        {"hole", TextOf({Square(0, 0, 200), Square(50, 50, 100)}), TextOf({Square(80, -20, 40)})},
-        {"disjoint", TextOf({Square(0, 0, 50)}), TextOf({Square(100, 100, 50)})},
-        {"shared edge", TextOf({Square(0, 0, 100)}), TextOf({Square(100, 0, 100)})},
+        {"overlap", TextOf({SquareRing(0, 0, 100)}), TextOf({SquareRing(50, 50, 100)})},
+        {"hole", TextOf({SquareRing(0, 0, 200), SquareRing(50, 50, 100)}), TextOf({SquareRing(80, -20, 40)})},
+        {"disjoint", TextOf({SquareRing(0, 0, 50)}), TextOf({SquareRing(100, 100, 50)})},
+        {"shared edge", TextOf({SquareRing(0, 0, 100)}), TextOf({SquareRing(100, 0, 100)})},
     };
     using Op = std::function<bool(bool, bool)>;
     const std::pair<const char*, Op> ops[] = {
@@ -135,7 +135,7 @@ TEST(PolyRegion, BooleansGiveTheSetOperationsAtEveryGridPoint) {
             EXPECT_EQ(wrong, 0);
             // The result's points are the region's own kind.
             for (std::int32_t i = 0; i < r.GetRingCount(); ++i) {
-                for (const clsDPoint& p : PointsOf(r, i)) {
+                for (const clsDPoint& p : RingPoints(r, i)) {
                     EXPECT_TRUE(IsNullOrdinate(p.z));
                     EXPECT_EQ(p.precision, 3);
                 }
@@ -148,7 +148,7 @@ TEST(PolyRegion, BooleansGiveTheSetOperationsAtEveryGridPoint) {
 }
 
 TEST(PolyRegion, EmptyOperandsFollowTheSetRules) {
-    const std::string square = TextOf({Square(0, 0, 10)});
+    const std::string square = TextOf({SquareRing(0, 0, 10)});
     const clsPolyRegion other(square), empty;
     auto ringsOf = [](const clsPolyRegion& r) { return r.AsString(); };
 
@@ -169,12 +169,12 @@ TEST(PolyRegion, EmptyOperandsFollowTheSetRules) {
     EXPECT_EQ(ringsOf(e), square);
 
     clsPolyRegion s;
-    const clsPointRing ring = Square(0, 0, 10);
+    const clsPointRing ring = SquareRing(0, 0, 10);
     EXPECT_TRUE(s.SubtractRing(ring));
     EXPECT_TRUE(s.IsEmpty());
     EXPECT_TRUE(s.UnionRing(ring));
     ASSERT_EQ(s.GetRingCount(), 1);
-    EXPECT_TRUE(s.ContainsPoint(M(5, 5)));
+    EXPECT_TRUE(s.ContainsPoint(P(5, 5)));
     const clsPolyRegion fromRing(ring);
     EXPECT_EQ(fromRing.GetRingCount(), 1);
     EXPECT_NEAR(RingArea(&ring), 1e8, 1e-3);
@@ -184,13 +184,13 @@ TEST(PolyRegion, EmptyOperandsFollowTheSetRules) {
     EXPECT_EQ(none.MinY(), 0);
     EXPECT_EQ(none.Width(), 0);
     EXPECT_EQ(none.Height(), 0);
-    const Rectangle both = clsPolyRegion(TextOf({Square(0, 0, 10), Square(20, 5, 10)})).GetBounds();
+    const Rectangle both = clsPolyRegion(TextOf({SquareRing(0, 0, 10), SquareRing(20, 5, 10)})).GetBounds();
     EXPECT_EQ(both.MaxX(), 30000);
     EXPECT_EQ(both.MaxY(), 15000);
 }
 
 TEST(PolyRegion, AssignCopiesThePoints) {
-    const clsPolyRegion source(TextOf({Square(0, 0, 10), Square(2, 2, 2)}));
+    const clsPolyRegion source(TextOf({SquareRing(0, 0, 10), SquareRing(2, 2, 2)}));
     clsPolyRegion copy;
     EXPECT_TRUE(copy.Assign(source));
     EXPECT_EQ(copy.AsString(), source.AsString());
@@ -211,13 +211,14 @@ TEST(PolyRegion, AClipOutOfMemoryKeepsTheRegion) {
         void beep() override {}
         int boxes = 0;
     };
-    const std::string before = clsPolyRegion(TextOf({Square(0, 0, 10), Square(2, 2, 3)})).AsString();
-    const clsPolyRegion other(TextOf({Square(5, 5, 10), Square(30, 30, 5)}));
+    const std::string before = clsPolyRegion(TextOf({SquareRing(0, 0, 10), SquareRing(2, 2, 3)})).AsString();
+    const clsPolyRegion other(TextOf({SquareRing(5, 5, 10), SquareRing(30, 30, 5)}));
     bool succeeded = false;
     for (int n = 1; n < 10000 && !succeeded; ++n) {
         clsPolyRegion r(before);
         auto* counting = new Counting;
-        std::unique_ptr<platform::ui::Prompter> previousPrompter = platform::ui::installPrompter(std::unique_ptr<Counting>(counting));
+        std::unique_ptr<platform::ui::Prompter> previousPrompter =
+            platform::ui::installPrompter(std::unique_ptr<Counting>(counting));
         countdown = n;
         PolygonClipAllocFunc previous = SetPolygonClipAllocator(failing);
         succeeded = r.Union(other);
@@ -229,7 +230,7 @@ TEST(PolyRegion, AClipOutOfMemoryKeepsTheRegion) {
             EXPECT_EQ(boxes, 1) << "failing allocation " << n;
         } else {
             EXPECT_EQ(boxes, 0);
-            EXPECT_TRUE(r.ContainsPoint(M(12, 12)));
+            EXPECT_TRUE(r.ContainsPoint(P(12, 12)));
         }
     }
     EXPECT_TRUE(succeeded);
@@ -238,17 +239,17 @@ TEST(PolyRegion, AClipOutOfMemoryKeepsTheRegion) {
 // ---- Point tests ----
 
 TEST(PolyRegion, PointsInHolesAndOnEdges) {
-    const clsPolyRegion r(TextOf({Square(0, 0, 20), Square(5, 5, 10)}));
+    const clsPolyRegion r(TextOf({SquareRing(0, 0, 20), SquareRing(5, 5, 10)}));
     struct Case {
         clsDPoint p;
         bool contains, inclusive, onEdge;
     };
     const Case cases[] = {
-        {M(2, 2), true, true, false},     // between the rings
-        {M(10, 10), false, false, false}, // in the hole: inside two rings
-        {M(5, 10), false, true, true},    // on the hole's edge
-        {M(0, 10), false, true, true},    // on the outer edge
-        {M(30, 10), false, false, false}, // outside
+        {P(2, 2), true, true, false},     // between the rings
+        {P(10, 10), false, false, false}, // in the hole: inside two rings
+        {P(5, 10), false, true, true},    // on the hole's edge
+        {P(0, 10), false, true, true},    // on the outer edge
+        {P(30, 10), false, false, false}, // outside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
@@ -265,7 +266,7 @@ TEST(PolyRegion, PointsInHolesAndOnEdges) {
 TEST(PolyRegion, GrowingMovesOuterBoundariesOutAndHolesIn) {
     // Either orientation of either ring grows the same way.
     for (bool reversed : {false, true}) {
-        clsPointRing outer = Square(0, 0, 20), hole = Square(5, 5, 10);
+        clsPointRing outer = SquareRing(0, 0, 20), hole = SquareRing(5, 5, 10);
         if (reversed) {
             std::swap(outer.points[1], outer.points[3]);
         } else {
@@ -275,29 +276,30 @@ TEST(PolyRegion, GrowingMovesOuterBoundariesOutAndHolesIn) {
         r.TakeDirtyFlag();
         ASSERT_TRUE(r.GrowBy(2000));
         EXPECT_TRUE(r.TakeDirtyFlag());
-        const Rectangle o(PointsOf(r, 0).data(), 4), h(PointsOf(r, 1).data(), 4);
+        const Rectangle o(RingPoints(r, 0).data(), 4), h(RingPoints(r, 1).data(), 4);
         EXPECT_EQ(o.MinX(), -2000);
         EXPECT_EQ(o.MaxY(), 22000);
         EXPECT_EQ(h.MinX(), 7000);
         EXPECT_EQ(h.MaxX(), 13000);
         EXPECT_EQ(h.MaxY(), 13000);
         // Corners sit where the moved sides meet.
-        for (const clsDPoint& p : PointsOf(r, 0)) {
+        for (const clsDPoint& p : RingPoints(r, 0)) {
             EXPECT_TRUE(std::fabs(p.x) == 2000 || p.x == 22000);
             EXPECT_TRUE(std::fabs(p.y) == 2000 || p.y == 22000);
         }
         // And back.
         ASSERT_TRUE(r.GrowBy(-2000));
-        EXPECT_EQ(Rectangle(PointsOf(r, 1).data(), 4).MinX(), 5000);
-        EXPECT_EQ(Rectangle(PointsOf(r, 0).data(), 4).MaxX(), 20000);
+        EXPECT_EQ(Rectangle(RingPoints(r, 1).data(), 4).MinX(), 5000);
+        EXPECT_EQ(Rectangle(RingPoints(r, 0).data(), 4).MaxX(), 20000);
     }
 }
 
 TEST(PolyRegion, AGrowThatWouldTangleARingIsRefused) {
     // A slot 10 mm wide: growing by 6 mm makes its sides cross; shrinking a 10 mm square by
     // 6 mm turns it inside out.
-    const std::string slot = TextOf({Ring({{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}})});
-    const std::string small = TextOf({Square(0, 0, 10)});
+    const std::string slot =
+        TextOf({MmRing({{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}})});
+    const std::string small = TextOf({SquareRing(0, 0, 10)});
     for (auto [text, d] : {std::pair{slot, 6000.0}, std::pair{small, -6000.0}}) {
         clsPolyRegion r(text);
         r.TakeDirtyFlag();
@@ -368,7 +370,7 @@ private:
 }  // namespace
 
 TEST(PolyRegion, TextFormAsWrittenAndRead) {
-    const clsPolyRegion one(TextOf({Ring({{0.1, 0.2}, {0.3, 0.2}, {0.3, 0.5}})}));
+    const clsPolyRegion one(TextOf({MmRing({{0.1, 0.2}, {0.3, 0.2}, {0.3, 0.5}})}));
     EXPECT_EQ(one.AsString(), "1 3 100,200 0,0 200,0 200,300");
 
     EXPECT_EQ(clsPolyRegion().AsString(), "0");
@@ -382,11 +384,11 @@ TEST(PolyRegion, TextFormAsWrittenAndRead) {
     }
     clsPolyRegion many;
     many.UnionRing(ring);
-    many.UnionRing(Square(-3000, -3000, 10));
+    many.UnionRing(SquareRing(-3000, -3000, 10));
     const clsPolyRegion back(many.AsString());
     ASSERT_EQ(back.GetRingCount(), many.GetRingCount());
     for (std::int32_t i = 0; i < many.GetRingCount(); ++i) {
-        const std::vector<clsDPoint> a = PointsOf(many, i), b = PointsOf(back, i);
+        const std::vector<clsDPoint> a = RingPoints(many, i), b = RingPoints(back, i);
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t k = 0; k < a.size(); ++k) {
             EXPECT_EQ(b[k].x, std::round(a[k].x));
@@ -402,7 +404,7 @@ TEST(PolyRegion, TextFormAsWrittenAndRead) {
     EXPECT_EQ(clsPolyRegion(many.AsString()).AsString(), many.AsString());
     const clsPolyRegion decimals("1 3 0.5,1e3 0,0 1000.25,0 0,1000");
     ASSERT_EQ(decimals.GetRingCount(), 1);
-    EXPECT_EQ(PointsOf(decimals, 0)[1].x, 1000.75);
+    EXPECT_EQ(RingPoints(decimals, 0)[1].x, 1000.75);
 }
 
 TEST(PolyRegion, TextThatDoesNotFollowTheFormLeavesTheRegionEmpty) {
@@ -465,7 +467,7 @@ void PutFile(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 TEST(PolyRegion, BinaryRecordFieldByField) {
-    clsPolyRegion region(TextOf({Square(0, 0, 10), Ring({{1, 1}, {2, 1}, {1, 2}})}));
+    clsPolyRegion region(TextOf({SquareRing(0, 0, 10), MmRing({{1, 1}, {2, 1}, {1, 2}})}));
     const std::vector<std::uint8_t> bytes = WriteRecord(region);
     ASSERT_EQ(bytes.size(), 4u + 4 + 4 * 32 + 4 + 3 * 32);
     EXPECT_EQ(platform::sys::getLE32(bytes.data()), 2u);
@@ -483,7 +485,7 @@ TEST(PolyRegion, BinaryRecordFieldByField) {
     }
 
     // Round trip, into a region that had rings of its own.
-    clsPolyRegion back(TextOf({Square(50, 50, 1)}));
+    clsPolyRegion back(TextOf({SquareRing(50, 50, 1)}));
     File file;
     ASSERT_TRUE(file.Open(RecordPath().string(), File::modeRead));
     ASSERT_TRUE(back.Read(file));
@@ -500,7 +502,7 @@ TEST(PolyRegion, BinaryRecordFieldByField) {
 }
 
 TEST(PolyRegion, ARecordTheBytesCannotHoldLeavesTheRegionEmpty) {
-    const std::vector<std::uint8_t> good = WriteRecord(clsPolyRegion(TextOf({Square(0, 0, 10)})));
+    const std::vector<std::uint8_t> good = WriteRecord(clsPolyRegion(TextOf({SquareRing(0, 0, 10)})));
     auto with = [&](std::size_t at, std::uint32_t v) {
         std::vector<std::uint8_t> b = good;
         platform::sys::putLE32(b.data() + at, v);
@@ -524,7 +526,7 @@ TEST(PolyRegion, ARecordTheBytesCannotHoldLeavesTheRegionEmpty) {
     for (const std::vector<std::uint8_t>& bytes : damaged) {
         SCOPED_TRACE(bytes.size());
         PutFile(bytes);
-        clsPolyRegion r(TextOf({Square(0, 0, 1)}));
+        clsPolyRegion r(TextOf({SquareRing(0, 0, 1)}));
         File file;
         ASSERT_TRUE(file.Open(RecordPath().string(), File::modeRead));
         EXPECT_FALSE(r.Read(file));
@@ -537,5 +539,5 @@ TEST(PolyRegion, ARecordTheBytesCannotHoldLeavesTheRegionEmpty) {
     File file;
     ASSERT_TRUE(file.Open(RecordPath().string(), File::modeRead));
     ASSERT_TRUE(r.Read(file));
-    EXPECT_EQ(PointsOf(r, 0)[0].precision, DEFAULT_PRECISION);
+    EXPECT_EQ(RingPoints(r, 0)[0].precision, DEFAULT_PRECISION);
 }

@@ -29,8 +29,7 @@ using Names = std::vector<std::string>;
 
 clsVectorShape* ShapeWithLine(const char* name, const clsDPoint& a, const clsDPoint& b) {
     auto* shape = new clsVectorShape(name);
-    const clsDPoint points[2] = {a, b};
-    shape->AddElement(new clsPolyline(1, 2, points, false));
+    shape->AddElement(NewLine({a, b}, false, 1));
     return shape;
 }
 

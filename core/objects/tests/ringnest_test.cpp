@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/objects/tests/objects_testing.h"
+
 namespace {
 
 using Pts = std::vector<std::pair<double, double>>;
@@ -25,18 +27,14 @@ std::unique_ptr<clsRingNode> MakeRing(std::int16_t number, const Pts& pts) {
     return node;
 }
 
-Pts Square(double x0, double y0, double x1, double y1) {
-    return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
-}
-
 }  // namespace
 
 TEST(RingNode, InsertPlacesRingsAtTheDeepestContainerAndMovesEarlierOnesBelow) {
-    auto a = MakeRing(0, Square(1, 1, 2, 2));
-    auto b = MakeRing(1, Square(3, 3, 4, 4));
-    auto c = MakeRing(2, Square(5, 5, 6, 6));
-    auto outer = MakeRing(3, Square(0, 0, 10, 10));
-    auto inner = MakeRing(4, Square(5.2, 5.2, 5.8, 5.8));
+    auto a = MakeRing(0, ClosedBox(1, 1, 2, 2));
+    auto b = MakeRing(1, ClosedBox(3, 3, 4, 4));
+    auto c = MakeRing(2, ClosedBox(5, 5, 6, 6));
+    auto outer = MakeRing(3, ClosedBox(0, 0, 10, 10));
+    auto inner = MakeRing(4, ClosedBox(5.2, 5.2, 5.8, 5.8));
     clsRingNode root;
     for (auto* n : {a.get(), b.get(), c.get(), outer.get(), inner.get()}) EXPECT_TRUE(root.Insert(n));
     ASSERT_EQ(root.GetChildCount(), 1);
@@ -51,7 +49,7 @@ TEST(RingNode, InsertPlacesRingsAtTheDeepestContainerAndMovesEarlierOnesBelow) {
 }
 
 TEST(RingNode, RingsSharingAVertexStaySiblings) {
-    auto big = MakeRing(0, Square(0, 0, 10, 10));
+    auto big = MakeRing(0, ClosedBox(0, 0, 10, 10));
     auto corner = MakeRing(1, {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}});
     clsRingNode root;
     root.Insert(big.get());
@@ -139,7 +137,7 @@ TEST(RingNode, ManyChildrenNestExactlyAsThePlainWalk) {
             pts = {{x, y}, {x + size / 2, -std::numeric_limits<double>::infinity()}, {x + size, y},
                    {x + size, y + size}, {x, y + size}, {x, y}};
         } else if (i % 3 == 0) {
-            pts = Square(x, y, x + size, y + size * (0.5 + unit(rng)));
+            pts = ClosedBox(x, y, x + size, y + size * (0.5 + unit(rng)));
         } else {
             const int m = 3 + static_cast<int>(unit(rng) * 8);
             for (int k = 0; k < m; ++k) {
@@ -188,11 +186,11 @@ TEST(RingNode, RingTakingManySiblingsAtOnceLeavesEachRingInOnePlace) {
     std::vector<std::unique_ptr<clsRingNode>> nodes;
     for (int i = 0; i < 400; ++i) {
         const double x = 2.0 * (i % 20), y = 2.0 * (i / 20);
-        nodes.push_back(MakeRing(static_cast<std::int16_t>(i), Square(x + 1, y + 1, x + 2, y + 2)));
+        nodes.push_back(MakeRing(static_cast<std::int16_t>(i), ClosedBox(x + 1, y + 1, x + 2, y + 2)));
     }
-    nodes.push_back(MakeRing(400, Square(10.5, 10.5, 30.5, 22.5)));
-    nodes.push_back(MakeRing(401, Square(10, 10, 31, 23)));
-    nodes.push_back(MakeRing(402, Square(15.2, 13.2, 15.8, 13.8)));
+    nodes.push_back(MakeRing(400, ClosedBox(10.5, 10.5, 30.5, 22.5)));
+    nodes.push_back(MakeRing(401, ClosedBox(10, 10, 31, 23)));
+    nodes.push_back(MakeRing(402, ClosedBox(15.2, 13.2, 15.8, 13.8)));
     clsRingNode root;
     PlainNest plainRoot;
     std::vector<PlainNest> plain(nodes.size());
@@ -225,7 +223,7 @@ TEST(RingNode, OrientAlternatesWithDepthAndLeavesZeroAreaAlone) {
 }
 
 TEST(RingNode, CrossesSegmentCountsTouchingButNotCollinearOverlap) {
-    auto ring = MakeRing(0, Square(0, 0, 10, 10));
+    auto ring = MakeRing(0, ClosedBox(0, 0, 10, 10));
     EXPECT_TRUE(ring->CrossesSegment(clsDPoint(5, 5), clsDPoint(15, 5)));
     EXPECT_TRUE(ring->CrossesSegment(clsDPoint(5, 5), clsDPoint(10, 5)));   // ends on an edge
     EXPECT_FALSE(ring->CrossesSegment(clsDPoint(2, 2), clsDPoint(8, 8)));
@@ -233,9 +231,9 @@ TEST(RingNode, CrossesSegmentCountsTouchingButNotCollinearOverlap) {
 }
 
 TEST(RingNode, FindBridgeTakesAClearLinkAndSkipsOneThatCrossesAThirdRing) {
-    auto outer = MakeRing(0, Square(0, 0, 10, 10));
+    auto outer = MakeRing(0, ClosedBox(0, 0, 10, 10));
     auto hole = MakeRing(1, {{6, 4}, {8, 4}, {8, 6}, {6, 6}, {6, 4}});
-    auto wall = MakeRing(2, Square(3, 1, 4, 9));
+    auto wall = MakeRing(2, ClosedBox(3, 1, 4, 9));
     clsRingNode root;
     for (auto* n : {outer.get(), hole.get(), wall.get()}) root.Insert(n);
     ASSERT_EQ(outer->GetChildCount(), 2);

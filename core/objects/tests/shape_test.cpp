@@ -27,10 +27,6 @@ private:
     bool* m_pGone;
 };
 
-clsPolyline* Line(std::int32_t id, std::vector<clsDPoint> points) {
-    return new clsPolyline(id, static_cast<std::int32_t>(points.size()), points.data(), false);
-}
-
 // The list's objects, deleted with the list.
 std::vector<clsDrawnObject*> TakeObjects(clsList* list) {
     std::vector<clsDrawnObject*> out = ObjectsOf(list);
@@ -156,14 +152,14 @@ TEST(Shape, CountsBelowZeroAndDestructionWhileReferencedAreReported) {
 TEST(VectorShape, BoundsFollowTheElements) {
     clsVectorShape shape("V");
     EXPECT_TRUE(shape.GetBounds().IsEmpty());
-    clsPolyline* line = Line(1, {P(10, 20), P(30, 60)});
+    clsPolyline* line = NewLine({P(10, 20), P(30, 60)}, false, 1);
     EXPECT_EQ(shape.AddElement(line), 0);
     ExpectBounds(shape.GetBounds(), 10000, 20000, 20000, 40000);
     EXPECT_EQ(line->GetRefCount(), 1);
-    clsPolyline* same = Line(1, {P(0, 0), P(1, 1)});
+    clsPolyline* same = NewLine({P(0, 0), P(1, 1)}, false, 1);
     EXPECT_EQ(shape.AddElement(same), 2);
     delete same;
-    clsPolyline* second = Line(2, {P(-10, 0), P(0, 5)});
+    clsPolyline* second = NewLine({P(-10, 0), P(0, 5)}, false, 2);
     EXPECT_EQ(shape.AddElement(second), 0);
     ExpectBounds(shape.GetBounds(), -10000, 0, 40000, 60000);
     EXPECT_EQ(shape.GetFeatureCount(), 2);
@@ -188,9 +184,9 @@ TEST(VectorShape, BoundsFollowTheElements) {
 
 TEST(TemplateShape, AttributesBelongToTheirElements) {
     clsTemplateShape shape("T");
-    clsPolyline* a = Line(1, {P(0, 0), P(1, 0)});
-    clsPolyline* b = Line(2, {P(0, 1), P(1, 1)});
-    clsPolyline* c = Line(3, {P(0, 2), P(1, 2)});
+    clsPolyline* a = NewLine({P(0, 0), P(1, 0)}, false, 1);
+    clsPolyline* b = NewLine({P(0, 1), P(1, 1)}, false, 2);
+    clsPolyline* c = NewLine({P(0, 2), P(1, 2)}, false, 3);
     shape.AddElement(c);
     shape.AddElement(a);
     shape.AddElement(b);
@@ -222,7 +218,7 @@ TEST(TemplateShape, AttributesBelongToTheirElements) {
 
 TEST(TemplateShape, AnchorSegmentDefaultsToTheMiddleOfTheBounds) {
     clsTemplateShape shape("T");
-    shape.AddElement(Line(1, {P(0, -5), P(100, 5)}));
+    shape.AddElement(NewLine({P(0, -5), P(100, 5)}, false, 1));
     const clsSegment anchor = shape.GetAnchorSegment();
     EXPECT_EQ(anchor.GetStart().x, 0);
     EXPECT_EQ(anchor.GetStart().y, 0);
@@ -255,7 +251,7 @@ TEST(TemplateShape, FitToSegmentScalesTurnsMovesAndMirrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clsTemplateShape shape("T");
-        shape.AddElement(Line(1, {P(0, -5), P(100, 5)}));
+        shape.AddElement(NewLine({P(0, -5), P(100, 5)}, false, 1));
         if (c.setAnchor) shape.SetAnchorSegment(c.anchor);
         auto clones = TakeObjects(shape.FitToSegment(c.target, c.mirror));
         ASSERT_EQ(clones.size(), 1u);
@@ -273,7 +269,7 @@ TEST(TemplateShape, FitToSegmentScalesTurnsMovesAndMirrors) {
 TEST(VectorShape, ComputeBoundsFollowsInsertedShapesAndStopsAtTheNestingLimit) {
     // Two levels: the outer shape's bounds come from the inner shape's, computed first.
     auto* inner = new clsVectorShape("Inner");
-    inner->AddElement(Line(1, {P(0, 0), P(10, 10)}));
+    inner->AddElement(NewLine({P(0, 0), P(10, 10)}, false, 1));
     auto* outer = new clsVectorShape("Outer");
     outer->AddElement(new clsSymbol(1, P(100, 100), inner, 1.0, 1.0));
     inner->SetBounds(Rectangle());
@@ -285,7 +281,7 @@ TEST(VectorShape, ComputeBoundsFollowsInsertedShapesAndStopsAtTheNestingLimit) {
     // A chain of 60 shapes each placing the next: 51 levels computed, one report.
     std::vector<clsVectorShape*> chain;
     for (int i = 0; i < 60; ++i) chain.push_back(new clsVectorShape(("Link" + std::to_string(i)).c_str()));
-    chain.back()->AddElement(Line(1, {P(0, 0), P(1, 1)}));
+    chain.back()->AddElement(NewLine({P(0, 0), P(1, 1)}, false, 1));
     for (int i = 0; i < 59; ++i) chain[i]->AddElement(new clsSymbol(1, P(0, 0), chain[i + 1], 1.0, 1.0));
     scriptedPrompter().expect(1, "Potential circular reference in nested shape!");
     chain[0]->ComputeBounds();
@@ -317,7 +313,8 @@ TEST(ShapeTransfer, ElementsThroughTheInterfaces) {
     EXPECT_EQ(shape->QueryInterface(IID_IMapTransferShapeName, &none), E_NOINTERFACE);
     EXPECT_EQ(none, nullptr);
 
-    clsPolyline* lines[3] = {Line(1, {P(0, 0), P(1, 0)}), Line(2, {P(0, 0), P(0, 2)}), Line(3, {P(0, 0), P(3, 3)})};
+    clsPolyline* lines[3] = {NewLine({P(0, 0), P(1, 0)}, false, 1), NewLine({P(0, 0), P(0, 2)}, false, 2),
+                             NewLine({P(0, 0), P(3, 3)}, false, 3)};
     for (clsPolyline* line : lines) {
         IUnknown* unknown = nullptr;
         ASSERT_EQ(line->GetInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);

@@ -21,19 +21,19 @@
 namespace {
 
 using XY = std::pair<double, double>;
-using Line = std::vector<XY>;
+using Coords = std::vector<XY>;
 
 // Coordinates of the tables are in metres: stored points are whole millimetres.
 constexpr double U = 1.0e6;
 
-std::vector<clsDPoint> ToPoints(const Line& line, double scale) {
+std::vector<clsDPoint> ToPoints(const Coords& line, double scale) {
     std::vector<clsDPoint> out;
     for (const XY& p : line) out.emplace_back(p.first * scale, p.second * scale);
     return out;
 }
 
-Line ToLine(const clsDrawnObject* object, double scale = U) {
-    Line out;
+Coords ToLine(const clsDrawnObject* object, double scale = U) {
+    Coords out;
     for (std::int32_t i = 0; i < object->GetCount(); ++i) {
         clsDPoint p;
         object->GetPoint(i, &p);
@@ -43,7 +43,7 @@ Line ToLine(const clsDrawnObject* object, double scale = U) {
 }
 
 // Every held feature: key -> (points, closed).
-using Snapshot = std::map<std::pair<std::int32_t, std::int32_t>, std::pair<Line, bool>>;
+using Snapshot = std::map<std::pair<std::int32_t, std::int32_t>, std::pair<Coords, bool>>;
 
 
 // What the document's listeners hear of operations: (notification, code) in order, and the
@@ -100,13 +100,13 @@ public:
 
 class StructurerTest : public DocumentTest {
 protected:
-    clsPolyline* AddLine(const Line& line, bool closed = false, double scale = U) {
+    clsPolyline* AddLine(const Coords& line, bool closed = false, double scale = U) {
         const std::vector<clsDPoint> p = ToPoints(line, scale);
         return Held(new clsPolyline(0, static_cast<std::int32_t>(p.size()), p.data(), closed));
     }
-    clsNTPolygon* AddPolygon(const std::vector<Line>& rings, double scale = U) {
+    clsNTPolygon* AddPolygon(const std::vector<Coords>& rings, double scale = U) {
         auto* polygon = new clsNTPolygon();
-        for (const Line& ring : rings) {
+        for (const Coords& ring : rings) {
             const std::vector<clsDPoint> p = ToPoints(ring, scale);
             polygon->AddRingPoints(p.data(), static_cast<std::int32_t>(p.size()));
         }
@@ -124,8 +124,8 @@ protected:
         for (clsDrawnObject* f : Features()) s[{f->GetAreaID(), f->GetID()}] = {ToLine(f), f->IsClosed()};
         return s;
     }
-    std::vector<Line> SortedLines(double scale = U) const {
-        std::vector<Line> out;
+    std::vector<Coords> SortedLines(double scale = U) const {
+        std::vector<Coords> out;
         for (clsDrawnObject* f : Features()) out.push_back(ToLine(f, scale));
         std::sort(out.begin(), out.end());
         return out;
@@ -141,10 +141,10 @@ protected:
 
 struct StructureCase {
     const char* name;
-    std::vector<Line> lines;
+    std::vector<Coords> lines;
     std::vector<bool> closed;
     double tolerance;
-    std::vector<Line> expected;  // every feature afterwards, sorted
+    std::vector<Coords> expected;  // every feature afterwards, sorted
 };
 
 TEST_F(StructurerTest, TableOfCases) {
@@ -226,7 +226,8 @@ TEST_F(StructurerTest, PolygonOnlyGetsTheCrossingsAsVertices) {
     clsNTPolygon* polygon = AddPolygon({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{2, 2}, {2, 8}, {8, 8}, {8, 2}}});
     clsPolyline* line = AddLine({{5, -5}, {5, 5}});
     Structure({polygon, line}, 0.0);
-    EXPECT_EQ(ToLine(polygon), (Line{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 2}, {2, 8}, {8, 8}, {8, 2}, {5, 2}}));
+    EXPECT_EQ(ToLine(polygon),
+              (Coords{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {2, 2}, {2, 8}, {8, 8}, {8, 2}, {5, 2}}));
     EXPECT_EQ(polygon->GetRingCount(), 2);
     EXPECT_EQ(polygon->GetRing(0).count, 5);
     EXPECT_EQ(SortedLines().size(), 4u);  // the polygon and the line in three
@@ -248,8 +249,8 @@ TEST_F(StructurerTest, ReceiverAnsweringOneSplitsOnlyTheFirst) {
     m_pDoc->RemoveHandler(&asked);
     ASSERT_EQ(asked.size(), 1u);  // one question for the pair
     EXPECT_EQ(asked[0], (std::vector<std::int32_t>{2, first->GetID(), 2, second->GetID()}));
-    EXPECT_EQ(ToLine(first), (Line{{5, 0}, {10, 0}}));
-    EXPECT_EQ(ToLine(second), (Line{{5, -5}, {5, 5}}));
+    EXPECT_EQ(ToLine(first), (Coords{{5, 0}, {10, 0}}));
+    EXPECT_EQ(ToLine(second), (Coords{{5, -5}, {5, 5}}));
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 3);
 }
 
@@ -284,9 +285,9 @@ TEST_F(StructurerTest, WithExistingCutsByFeaturesItMayNotChange) {
     clsFeatureList list;
     list.Add(line);
     ASSERT_EQ(m_pDoc->StructureFeaturesWithExisting(&list, 0.0), DOC_DONE);
-    EXPECT_EQ(ToLine(locked), (Line{{5, -5}, {5, 5}}));
-    EXPECT_EQ(ToLine(existing), (Line{{8, 0}, {8, 5}}));
-    EXPECT_EQ(ToLine(line), (Line{{8, 0}, {10, 0}}));
+    EXPECT_EQ(ToLine(locked), (Coords{{5, -5}, {5, 5}}));
+    EXPECT_EQ(ToLine(existing), (Coords{{8, 0}, {8, 5}}));
+    EXPECT_EQ(ToLine(line), (Coords{{8, 0}, {10, 0}}));
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 6);  // the line in three, the writable one in two
 }
 
@@ -330,7 +331,7 @@ TEST_F(StructurerTest, ListenersHearTheOperationAndEachPieceCut) {
     // (vertex index and segments in the line as it then is) before it is trimmed.
     ASSERT_EQ(notices.size(), 2u);
     const std::int32_t firsts[] = {0, 1};
-    const Line pieces[] = {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}};
+    const Coords pieces[] = {{{0, 0}, {10, 0}}, {{10, 0}, {20, 0}}};
     for (std::size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(notices[k].source, line);
@@ -342,7 +343,7 @@ TEST_F(StructurerTest, ListenersHearTheOperationAndEachPieceCut) {
         EXPECT_TRUE(m_pDoc->HoldsFeature(notices[k].piece));
         EXPECT_EQ(ToLine(notices[k].piece), pieces[k]);
     }
-    EXPECT_EQ(ToLine(line), (Line{{20, 0}, {30, 0}}));
+    EXPECT_EQ(ToLine(line), (Coords{{20, 0}, {30, 0}}));
     // Every feature changed or made is reported at the end of the operation.
     const std::vector<clsDrawnObject*> held = Features();
     std::vector<const clsDrawnObject*> all(held.begin(), held.end());
@@ -435,8 +436,8 @@ TEST_F(StructurerTest, AnAnswerServesThePairAskedTheOtherWayRound) {
     // exchanged: the feature it spared is not cut the second time, and nobody is asked again.
     struct Case {
         std::int32_t answer;
-        Line a;
-        Line b;
+        Coords a;
+        Coords b;
     };
     const Case cases[] = {
         {1, {{10, 0}, {20, 0}}, {{10, -5}, {10, 5}}},
@@ -472,14 +473,14 @@ TEST_F(StructurerTest, AnAnswerServesThePairAskedTheOtherWayRound) {
     }
 }
 
-std::vector<Line> RandomLines(std::uint64_t seed, int count, int maxPoints) {
+std::vector<Coords> RandomLines(std::uint64_t seed, int count, int maxPoints) {
     std::mt19937_64 random(seed);
     std::uniform_real_distribution<double> at(0.0, 1.0e8), step(-2.0e7, 2.0e7);
     std::uniform_int_distribution<int> points(2, maxPoints);
-    std::vector<Line> out;
+    std::vector<Coords> out;
     for (int i = 0; i < count; ++i) {
         auto mm = [](double v) { return std::round(v / 1000.0) * 1000.0; };
-        Line line{{mm(at(random)), mm(at(random))}};
+        Coords line{{mm(at(random)), mm(at(random))}};
         const int n = points(random);
         for (int k = 1; k < n; ++k)
             line.emplace_back(mm(line.back().first + step(random)), mm(line.back().second + step(random)));
@@ -489,7 +490,7 @@ std::vector<Line> RandomLines(std::uint64_t seed, int count, int maxPoints) {
 }
 
 TEST_F(StructurerTest, OneUndoRestoresEveryFeatureAndRemovesThePieces) {
-    const std::vector<Line> lines = RandomLines(7, 40, 4);
+    const std::vector<Coords> lines = RandomLines(7, 40, 4);
     std::vector<clsDrawnObject*> held;
     for (std::size_t i = 0; i < lines.size(); ++i) held.push_back(AddLine(lines[i], i % 5 == 0, 1.0));
     held.push_back(AddPolygon({{{1e7, 1e7}, {9e7, 1e7}, {9e7, 9e7}, {1e7, 9e7}}}, 1.0));
@@ -505,32 +506,33 @@ TEST_F(StructurerTest, OneUndoRestoresEveryFeatureAndRemovesThePieces) {
 }
 
 // The nodes of a set of lines: every end of every piece.
-std::vector<XY> EndsOf(const std::vector<Line>& pieces) {
+std::vector<XY> EndsOf(const std::vector<Coords>& pieces) {
     std::vector<XY> out;
-    for (const Line& piece : pieces) {
+    for (const Coords& piece : pieces) {
         out.push_back(piece.front());
         out.push_back(piece.back());
     }
     return out;
 }
 
-std::vector<Line> GeosNode(const std::vector<Line>& lines) {
+std::vector<Coords> GeosNode(const std::vector<Coords>& lines) {
     GEOSContextHandle_t h = GEOS_init_r();
     std::vector<GEOSGeometry*> parts;
-    for (const Line& line : lines) {
+    for (const Coords& line : lines) {
         GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(line.size()), 2);
         for (std::size_t i = 0; i < line.size(); ++i)
             GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(i), line[i].first, line[i].second);
         parts.push_back(GEOSGeom_createLineString_r(h, seq));
     }
-    GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
+    GEOSGeometry* all =
+        GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, parts.data(), static_cast<unsigned>(parts.size()));
     GEOSGeometry* noded = GEOSNode_r(h, all);
-    std::vector<Line> out;
+    std::vector<Coords> out;
     for (int i = 0; noded && i < GEOSGetNumGeometries_r(h, noded); ++i) {
         const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(h, GEOSGetGeometryN_r(h, noded, i));
         unsigned n = 0;
         GEOSCoordSeq_getSize_r(h, seq, &n);
-        Line piece;
+        Coords piece;
         for (unsigned k = 0; k < n; ++k) {
             double x = 0, y = 0;
             GEOSCoordSeq_getXY_r(h, seq, k, &x, &y);
@@ -555,8 +557,10 @@ std::vector<Line> GeosNode(const std::vector<Line>& lines) {
         }
         return nullptr;
     };
-    if (const XY* p = covered(a, b)) return ::testing::AssertionFailure() << "ours (" << p->first << ", " << p->second << ") has no GEOS node";
-    if (const XY* p = covered(b, a)) return ::testing::AssertionFailure() << "GEOS (" << p->first << ", " << p->second << ") has no node of ours";
+    if (const XY* p = covered(a, b))
+        return ::testing::AssertionFailure() << "ours (" << p->first << ", " << p->second << ") has no GEOS node";
+    if (const XY* p = covered(b, a))
+        return ::testing::AssertionFailure() << "GEOS (" << p->first << ", " << p->second << ") has no node of ours";
     return ::testing::AssertionSuccess();
 }
 
@@ -566,12 +570,12 @@ TEST_F(StructurerTest, RandomLinesAreNodedAsGeosNodesThem) {
         SCOPED_TRACE(seed);
         TearDown();
         SetUp();
-        const std::vector<Line> lines = RandomLines(seed, 60, 5);
+        const std::vector<Coords> lines = RandomLines(seed, 60, 5);
         std::vector<clsDrawnObject*> held;
-        for (const Line& line : lines) held.push_back(AddLine(line, false, 1.0));
+        for (const Coords& line : lines) held.push_back(AddLine(line, false, 1.0));
         Structure(held, tolerance);
-        const std::vector<Line> ours = SortedLines(1.0);
-        const std::vector<Line> geos = GeosNode(lines);
+        const std::vector<Coords> ours = SortedLines(1.0);
+        const std::vector<Coords> geos = GeosNode(lines);
         EXPECT_EQ(ours.size(), geos.size());
         EXPECT_TRUE(SameNodes(EndsOf(ours), EndsOf(geos), tolerance));
     }
@@ -579,12 +583,12 @@ TEST_F(StructurerTest, RandomLinesAreNodedAsGeosNodesThem) {
 
 // ---- Polygon split ----
 
-Line Square(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+Coords SquareCoords(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 struct SplitCase {
     const char* name;
-    std::vector<Line> holes;
-    Line line;           // in metres
+    std::vector<Coords> holes;
+    Coords line;           // in metres
     bool splits;
     double sourceArea;   // square metres
     double pieceArea;
@@ -597,25 +601,48 @@ TEST_F(StructurerTest, SplitTable) {
         {"a line across", {}, {{50, -10}, {50, 110}}, true, 5000, 5000, 1, 1},
         {"ends short of the ring by less than the reach", {}, {{50, 0.5}, {50, 99.5}}, true, 5000, 5000, 1, 1},
         {"an end short by more than the reach", {}, {{50, 1.5}, {50, 99.5}}, false, 0, 0, 0, 0},
-        {"a bent line", {}, {{30, -10}, {30, 50}, {70, 50}, {70, 110}}, true, 30 * 50 + 70 * 50, 70 * 50 + 30 * 50, 1, 1},
+        {"a bent line",
+         {},
+         {{30, -10}, {30, 50}, {70, 50}, {70, 110}},
+         true,
+         30 * 50 + 70 * 50,
+         70 * 50 + 30 * 50,
+         1,
+         1},
         {"an inner point outside", {}, {{50, -10}, {50, 50}, {150, 50}, {60, 110}}, false, 0, 0, 0, 0},
         {"through a hole, another hole uncrossed",
-         {Square(40, 40, 60, 60), Square(10, 10, 20, 20)},
+         {SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)},
          {{50, -10}, {50, 110}},
-         true, 5000 - 200 - 100, 5000 - 200, 2, 1},
-        {"a line ending in a hole", {Square(40, 40, 60, 60)}, {{50, -10}, {50, 50}}, false, 0, 0, 0, 0},
-        {"an uncrossed hole on the new polygon's side", {Square(70, 40, 80, 60)}, {{50, -10}, {50, 110}}, true, 5000,
-         5000 - 200, 1, 2},
+         true,
+         5000 - 200 - 100,
+         5000 - 200,
+         2,
+         1},
+        {"a line ending in a hole", {SquareCoords(40, 40, 60, 60)}, {{50, -10}, {50, 50}}, false, 0, 0, 0, 0},
+        {"an uncrossed hole on the new polygon's side",
+         {SquareCoords(70, 40, 80, 60)},
+         {{50, -10}, {50, 110}},
+         true,
+         5000,
+         5000 - 200,
+         1,
+         2},
         {"a diagonal through two corners", {}, {{-10, -10}, {110, 110}}, true, 5000, 5000, 1, 1},
         {"through a corner and across a side", {}, {{-10, -5}, {110, 55}}, true, 7500, 2500, 1, 1},
-        {"through two vertices of a hole", {{{50, 30}, {60, 40}, {50, 50}, {40, 40}}}, {{50, -10}, {50, 110}}, true,
-         5000 - 100, 5000 - 100, 1, 1},
+        {"through two vertices of a hole",
+         {{{50, 30}, {60, 40}, {50, 50}, {40, 40}}},
+         {{50, -10}, {50, 110}},
+         true,
+         5000 - 100,
+         5000 - 100,
+         1,
+         1},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        std::vector<Line> rings{Square(0, 0, 100, 100)};
+        std::vector<Coords> rings{SquareCoords(0, 0, 100, 100)};
         rings.insert(rings.end(), c.holes.begin(), c.holes.end());
         clsNTPolygon* polygon = AddPolygon(rings);
         const Snapshot before = Take();
@@ -650,13 +677,14 @@ TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
         SetUp();
         ASSERT_EQ(m_pDoc->AddArea(3, false), 0);
         auto* polygon = new clsNTPolygon();
-        for (const Line& ring : {Square(0, 0, 100, 100), Square(40, 40, 60, 60), Square(10, 10, 20, 20)}) {
+        for (const Coords& ring :
+             {SquareCoords(0, 0, 100, 100), SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)}) {
             const std::vector<clsDPoint> p = ToPoints(ring, U);
             polygon->AddRingPoints(p.data(), static_cast<std::int32_t>(p.size()));
         }
         polygon->SetAreaID(3);
         ASSERT_EQ(m_pDoc->AssignFeatureUndoable(polygon, 3, UNDO_CREATE_FEATURE, 1), DOC_DONE);
-        const Line points = ToLine(polygon);
+        const Coords points = ToLine(polygon);
         const std::int32_t id = polygon->GetID();
         clsUndoManager& undo = m_pDoc->GetUndoManager();
         if (insideCallersStep) undo.Begin(99);
@@ -689,7 +717,8 @@ TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
 }
 
 TEST_F(StructurerTest, OneUndoRestoresTheSplitPolygon) {
-    clsNTPolygon* polygon = AddPolygon({Square(0, 0, 100, 100), Square(40, 40, 60, 60), Square(10, 10, 20, 20)});
+    clsNTPolygon* polygon =
+        AddPolygon({SquareCoords(0, 0, 100, 100), SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)});
     const Snapshot before = Take();
     // What the split announced: the operation and the pieces listed.
     std::vector<std::pair<std::int32_t, std::int32_t>> heard;

@@ -21,30 +21,13 @@ using platform::testing::scriptedPrompter;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr BinaryAngle QUARTER = 0x40000000;
-
-BinaryAngle Degrees(double d) { return HalfTurnsToBinaryAngle(d / 180.0); }
-
-// A vector shape with the given bounds and anchor, held by the test (one core reference)
-// until the holder lets go; the symbols' references come on top.
-struct ShapeHolder {
-    explicit ShapeHolder(clsShape* s) : shape(s) { shape->CoreAddRef(); }
-    ~ShapeHolder() { clsShape::ReleaseAndDestroy(shape); }
-    ShapeHolder(const ShapeHolder&) = delete;
-    ShapeHolder& operator=(const ShapeHolder&) = delete;
-    clsShape* shape;
-};
-
+// A vector shape with the given bounds and anchor; tests hold it (HeldShape) until they let
+// go, the symbols' references coming on top.
 clsShape* BoxShape(const Rectangle& bounds, const clsDPoint& anchor = clsDPoint()) {
     auto* shape = new clsVectorShape("box");
     shape->SetBounds(bounds);
     static_cast<IMapTransferShape*>(shape)->SetAnchor(anchor);
     return shape;
-}
-
-::testing::AssertionResult Near(const clsDPoint& got, const clsDPoint& want, double tolerance = 1e-3) {
-    return NearPoint(got, want, tolerance);
 }
 
 clsDPoint PositionOf(const clsDrawnObject& o) {
@@ -82,7 +65,7 @@ TEST(Symbol, PlacedBoundsFollowScalesAngleAndAnchor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShapeHolder held(BoxShape(c.shapeBounds, c.anchor));
+        HeldShape held(BoxShape(c.shapeBounds, c.anchor));
         clsSymbol symbol(1, P(100, 100), held.shape, c.sx, c.sy, c.angle);
         Rectangle r;
         symbol.GetBounds(&r);
@@ -97,16 +80,16 @@ TEST(Symbol, PlacedBoundsFollowScalesAngleAndAnchor) {
 }
 
 TEST(Symbol, BaselineIsTheShapesBottomEdgePlaced) {
-    ShapeHolder held(BoxShape(Rectangle(0, 0, 10000, 4000)));
+    HeldShape held(BoxShape(Rectangle(0, 0, 10000, 4000)));
     clsSymbol turned(1, P(100, 100), held.shape, 2, 1, QUARTER);
     clsSegment base;
     turned.GetBaseline(&base);
-    EXPECT_TRUE(Near(base.GetStart(), P(100, 100)));
-    EXPECT_TRUE(Near(base.GetEnd(), P(100, 120)));
+    EXPECT_TRUE(NearPoint(base.GetStart(), P(100, 100), 1e-3));
+    EXPECT_TRUE(NearPoint(base.GetEnd(), P(100, 120), 1e-3));
     clsSymbol bare(1, P(7, 8));
     bare.GetBaseline(&base);
-    EXPECT_TRUE(Near(base.GetStart(), P(7, 8)));
-    EXPECT_TRUE(Near(base.GetEnd(), P(7, 8)));
+    EXPECT_TRUE(NearPoint(base.GetStart(), P(7, 8), 1e-3));
+    EXPECT_TRUE(NearPoint(base.GetEnd(), P(7, 8), 1e-3));
 }
 
 // After a transform the symbol draws its shape where the transform takes the old drawing:
@@ -117,11 +100,11 @@ TEST(Symbol, TransformKeepsTheDrawingInStep) {
         clsTransform t;
     };
     clsTransform turn30;
-    turn30.Rotate(Degrees(30));
+    turn30.Rotate(Deg(30));
     clsTransform turn200;
-    turn200.Rotate(Degrees(200));
+    turn200.Rotate(Deg(200));
     clsTransform mirrorThenTurn(-1, 0, 0, 1, 5000, -3000);
-    mirrorThenTurn.Rotate(Degrees(75));
+    mirrorThenTurn.Rotate(Deg(75));
     const Case cases[] = {
         {"mirror about the y axis", clsTransform(-1, 0, 0, 1, 0, 0)},
         {"mirror about the x axis", clsTransform(1, 0, 0, -1, 0, 0)},
@@ -131,11 +114,11 @@ TEST(Symbol, TransformKeepsTheDrawingInStep) {
         {"mirror, move and turn", mirrorThenTurn},
     };
     const std::vector<clsDPoint> shapePoints = {P(10, 0), P(0, 4), P(7, -3)};
-    const BinaryAngle starts[] = {0, Degrees(40), Degrees(-120)};
+    const BinaryAngle starts[] = {0, Deg(40), Deg(-120)};
     for (const Case& c : cases) {
         for (BinaryAngle start : starts) {
             SCOPED_TRACE(::testing::Message() << c.name << ", start angle " << start);
-            ShapeHolder held(BoxShape(Rectangle(0, 0, 10000, 4000)));
+            HeldShape held(BoxShape(Rectangle(0, 0, 10000, 4000)));
             clsSymbol symbol(1, P(100, 50), held.shape, 2, 0.5, start);
             // Relative to the insertion point, which the point list rounds to the millimetre.
             std::vector<clsDPoint> expected;
@@ -144,28 +127,28 @@ TEST(Symbol, TransformKeepsTheDrawingInStep) {
             for (const clsDPoint& q : shapePoints)
                 expected.push_back(c.t.TransformPoint(before.TransformPoint(q)) - movedPoint);
             symbol.Transform(c.t, 0);
-            EXPECT_TRUE(Near(PositionOf(symbol), movedPoint, 500.0));
+            EXPECT_TRUE(NearPoint(PositionOf(symbol), movedPoint, 500.0));
             const clsTransform after = symbol.GetPlacingTransform();
             for (std::size_t i = 0; i < shapePoints.size(); ++i)
-                EXPECT_TRUE(Near(after.TransformPoint(shapePoints[i]) - PositionOf(symbol), expected[i], 1.0))
+                EXPECT_TRUE(NearPoint(after.TransformPoint(shapePoints[i]) - PositionOf(symbol), expected[i], 1.0))
                     << "point " << i;
         }
     }
 }
 
 TEST(Symbol, TransformCases) {
-    ShapeHolder held(BoxShape(Rectangle(0, 0, 10000, 4000)));
+    HeldShape held(BoxShape(Rectangle(0, 0, 10000, 4000)));
     // Mirrored about the y axis at angle 0: the angle stays, x scale turns negative.
     clsSymbol mirrored(1, P(10, 20), held.shape, 1, 1, 0);
     mirrored.Transform(clsTransform(-1, 0, 0, 1, 0, 0), 0);
     EXPECT_EQ(mirrored.GetAngle(), 0);
     EXPECT_DOUBLE_EQ(mirrored.GetScaleX(), -1.0);
     EXPECT_DOUBLE_EQ(mirrored.GetScaleY(), 1.0);
-    EXPECT_TRUE(Near(PositionOf(mirrored), P(-10, 20)));
+    EXPECT_TRUE(NearPoint(PositionOf(mirrored), P(-10, 20), 1e-3));
     // A plain turn of 30 degrees adds 30 degrees and leaves the scales.
-    clsSymbol turned(1, P(10, 0), held.shape, 2, 3, Degrees(10));
+    clsSymbol turned(1, P(10, 0), held.shape, 2, 3, Deg(10));
     clsTransform turn;
-    turn.Rotate(Degrees(30));
+    turn.Rotate(Deg(30));
     {
         NotificationLog log(&turned);
         turned.Transform(turn, NOTIFY_GEOMETRY_CHANGED);
@@ -174,13 +157,13 @@ TEST(Symbol, TransformCases) {
     EXPECT_NEAR(BinaryAngleToDegrees(turned.GetAngle()), 40.0, 1e-6);
     EXPECT_DOUBLE_EQ(turned.GetScaleX(), 2.0);
     EXPECT_DOUBLE_EQ(turned.GetScaleY(), 3.0);
-    EXPECT_TRUE(Near(PositionOf(turned), clsDPoint(10000 * std::cos(kPi / 6), 10000 * std::sin(kPi / 6)), 1000));
+    EXPECT_TRUE(NearPoint(PositionOf(turned), clsDPoint(10000 * std::cos(PI / 6), 10000 * std::sin(PI / 6)), 1000));
 }
 
 TEST(Symbol, BitmapShapeKeepsScalesAndAngleUnderTransform) {
     auto* bitmap = new clsBitmapShape("picture");
     bitmap->SetBounds(Rectangle(0, 0, 16, 16));
-    ShapeHolder held(bitmap);
+    HeldShape held(bitmap);
     clsSymbol symbol(1, P(10, 10), held.shape, 1, 1, 0);
     clsTransform t(2, 0, 0, 2, 0, 0);
     t.Rotate(QUARTER);
@@ -188,12 +171,12 @@ TEST(Symbol, BitmapShapeKeepsScalesAndAngleUnderTransform) {
     EXPECT_DOUBLE_EQ(symbol.GetScaleX(), 1.0);
     EXPECT_DOUBLE_EQ(symbol.GetScaleY(), 1.0);
     EXPECT_EQ(symbol.GetAngle(), 0);
-    EXPECT_TRUE(Near(PositionOf(symbol), P(-20, 20)));
+    EXPECT_TRUE(NearPoint(PositionOf(symbol), P(-20, 20), 1e-3));
 }
 
 TEST(Symbol, ShapeReferencesFollowTheHolders) {
-    ShapeHolder a(BoxShape(Rectangle(0, 0, 1000, 1000)));
-    ShapeHolder b(BoxShape(Rectangle(0, 0, 2000, 2000)));
+    HeldShape a(BoxShape(Rectangle(0, 0, 1000, 1000)));
+    HeldShape b(BoxShape(Rectangle(0, 0, 2000, 2000)));
     auto symbol = std::make_unique<clsSymbol>(1, P(0, 0), a.shape, 1, 1, 0);
     EXPECT_EQ(a.shape->GetCoreRefCount(), 2);
     {
@@ -217,7 +200,7 @@ TEST(Symbol, ShapeReferencesFollowTheHolders) {
     EXPECT_DOUBLE_EQ(copy->GetScaleY(), 3.0);
     EXPECT_EQ(copy->GetAngle(), QUARTER);
     EXPECT_EQ(copy->GetID(), 5);
-    EXPECT_TRUE(Near(PositionOf(*copy), P(3, 4)));
+    EXPECT_TRUE(NearPoint(PositionOf(*copy), P(3, 4), 1e-3));
     // CopyFrom moves the reference from the old shape to the other's.
     symbol->CopyFrom(&source);
     EXPECT_EQ(b.shape->GetCoreRefCount(), 1);
@@ -245,7 +228,7 @@ TEST_F(SymbolInDocument, NullShapeIsReportedAndStandsForTheDefault) {
     ASSERT_NE(fallback, nullptr);
     clsSymbol fresh;
     EXPECT_EQ(fresh.GetShape(), fallback);
-    ShapeHolder held(BoxShape(Rectangle(0, 0, 1000, 1000)));
+    HeldShape held(BoxShape(Rectangle(0, 0, 1000, 1000)));
     clsSymbol symbol(1, P(1, 1), held.shape, 1, 1, 0);
     scriptedPrompter().expect(1, "Shape set to NULL");
     symbol.SetShape(nullptr);
@@ -254,7 +237,7 @@ TEST_F(SymbolInDocument, NullShapeIsReportedAndStandsForTheDefault) {
 }
 
 TEST(Symbol, PointOperations) {
-    ShapeHolder held(BoxShape(Rectangle(0, 0, 1000, 1000)));
+    HeldShape held(BoxShape(Rectangle(0, 0, 1000, 1000)));
     clsSymbol symbol(1, P(10, 20), held.shape, 1, 1, 0);
 
     // Only vertex 0 moves.
@@ -271,7 +254,7 @@ TEST(Symbol, PointOperations) {
         EXPECT_EQ(log.heard[1].record.count, 1);
         EXPECT_EQ(log.heard[1].record.closed, 0);
     }
-    EXPECT_TRUE(Near(PositionOf(symbol), P(30, 40)));
+    EXPECT_TRUE(NearPoint(PositionOf(symbol), P(30, 40), 1e-3));
 
     // IndexOf: the insertion point with a start of 0 or unassigned.
     struct Find {
@@ -292,7 +275,7 @@ TEST(Symbol, PointOperations) {
     symbol.IndexOfNearest(&query, 0);
     EXPECT_DOUBLE_EQ(query.distance, 5000.0);
     EXPECT_EQ(query.index, 0);
-    EXPECT_TRUE(Near(query.found, P(30, 40)));
+    EXPECT_TRUE(NearPoint(query.found, P(30, 40), 1e-3));
 
     // TranslateBy moves the point between the two notifications.
     {
@@ -300,7 +283,7 @@ TEST(Symbol, PointOperations) {
         EXPECT_EQ(symbol.TranslateBy(1000, -2000, 0), 0);
         EXPECT_EQ(log.Codes(), (std::vector<std::int32_t>{NOTIFY_GEOMETRY_CHANGING, NOTIFY_MOVED}));
     }
-    EXPECT_TRUE(Near(PositionOf(symbol), P(31, 38)));
+    EXPECT_TRUE(NearPoint(PositionOf(symbol), P(31, 38), 1e-3));
 
     // Touches: another symbol at the same point; no other relation holds.
     clsSymbol same(2, P(31, 38)), elsewhere(3, P(0, 0));
@@ -315,7 +298,7 @@ TEST(Symbol, PointOperations) {
 }
 
 TEST(Symbol, StateRecordCarriesThePlacementAndTheShapeInterface) {
-    ShapeHolder held(BoxShape(Rectangle(0, 0, 10000, 4000)));
+    HeldShape held(BoxShape(Rectangle(0, 0, 10000, 4000)));
     clsSymbol symbol(9, P(100, 100), held.shape, 2, 1, QUARTER);
     symbol.SetAreaID(3);
     const ULONG comBefore = static_cast<ULONG>(held.shape->GetCOMRefCount());
@@ -333,7 +316,7 @@ TEST(Symbol, StateRecordCarriesThePlacementAndTheShapeInterface) {
     EXPECT_EQ(record->header.size, static_cast<std::int32_t>(sizeof(clsSymbolState)));
     EXPECT_EQ(record->header.id, 9);
     EXPECT_EQ(record->header.areaID, 3);
-    EXPECT_TRUE(Near(record->position, P(100, 100)));
+    EXPECT_TRUE(NearPoint(record->position, P(100, 100), 1e-3));
     EXPECT_EQ(record->angle, QUARTER);
     EXPECT_DOUBLE_EQ(record->scaleX, 2.0);
     EXPECT_DOUBLE_EQ(record->scaleY, 1.0);
@@ -359,7 +342,7 @@ TEST(Symbol, StateRecordCarriesThePlacementAndTheShapeInterface) {
 
 TEST(Symbol, ExplodeAndElementPointsPlaceTheShapesElements) {
     auto* shape = new clsVectorShape("arrow");
-    ShapeHolder held(shape);
+    HeldShape held(shape);
     const clsDPoint linePoints[] = {P(0, 0), P(10, 0), P(10, 5)};
     auto* line = new clsPolyline(1, 3, linePoints, false);
     ASSERT_EQ(shape->AddElement(line), 0);
@@ -375,18 +358,18 @@ TEST(Symbol, ExplodeAndElementPointsPlaceTheShapesElements) {
     for (std::int32_t i = 0; i < 3; ++i) {
         clsDPoint p;
         items[0]->GetPoint(i, &p);
-        EXPECT_TRUE(Near(p, placed[static_cast<std::size_t>(i)])) << "point " << i;
+        EXPECT_TRUE(NearPoint(p, placed[static_cast<std::size_t>(i)], 1e-3)) << "point " << i;
     }
     DeleteAll(exploded);
     // The shape's own element is left where it was.
     clsDPoint first;
     line->GetPoint(1, &first);
-    EXPECT_TRUE(Near(first, P(10, 0)));
+    EXPECT_TRUE(NearPoint(first, P(10, 0), 1e-3));
 
     clsDPoint* buffer = nullptr;
     std::int32_t capacity = 0;
     ASSERT_EQ(symbol.GetElementPoints(line, &buffer, &capacity), 3);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(Near(buffer[i], placed[i], 1.0)) << "point " << i;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(NearPoint(buffer[i], placed[i], 1.0)) << "point " << i;
     clsSymbol notALine(2, P(0, 0));
     EXPECT_EQ(symbol.GetElementPoints(&notALine, &buffer, &capacity), 0);
     FreePointArray(buffer);
@@ -404,7 +387,7 @@ TEST(Symbol, ToPolylinesGivesOnePointLineWithTheSymbolsKey) {
     EXPECT_EQ(items[0]->GetAreaID(), 4);
     EXPECT_EQ(items[0]->GetCharSize(), 7);
     ASSERT_EQ(items[0]->GetCount(), 1);
-    EXPECT_TRUE(Near(PositionOf(*items[0]), P(5, 6)));
+    EXPECT_TRUE(NearPoint(PositionOf(*items[0]), P(5, 6), 1e-3));
     DeleteAll(list);
 }
 
@@ -443,7 +426,7 @@ TEST(AutoPosition, PlacesTextsAndSymbolsByTargetAndFlags) {
     const std::vector<clsDPoint> squarePoints = {P(0, 0), P(10, 0), P(10, 10), P(0, 10)};
     // A target of no special class: placed by its bounds (0..20, 40..50).
     clsSymbol other(2, P(0, 40), BoxShape(Rectangle(0, 0, 20000, 10000)), 1, 1, 0);
-    const BinaryAngle upLeftFolded = Degrees(135 - 180);
+    const BinaryAngle upLeftFolded = Deg(135 - 180);
     // Stand-ins for the annotation (bounds 0..20, 60..70) and dimension classes.
     StraightFeature annotation({P(0, 60), P(20, 70)}, false, CLASSID_ANNOTATION);
     StraightFeature dimension({P(0, 0), P(10, 0), P(10, 10)}, false, CLASSID_DIMENSION);
@@ -465,7 +448,7 @@ TEST(AutoPosition, PlacesTextsAndSymbolsByTargetAndFlags) {
         {"polyline, horizontal only: by its bounds", line.get(), 0x101, P(-10, 20), 0, 2, false, 0},
         {"NT polygon, centroid", lShape.get(), 0x4000, P(11, 11), 2, 1, false, 0},
         {"NT polygon, defaults: seed point", lShape.get(), 0, seed, 2, 1, false, 0},
-        {"NT polygon, middle segment", lShape.get(), 0x2000, P(20, 10), 0, 1, true, Degrees(180 - 180)},
+        {"NT polygon, middle segment", lShape.get(), 0x2000, P(20, 10), 0, 1, true, Deg(180 - 180)},
         {"other class, defaults: middle right", &other, 0, P(20, 45), 1, 0, false, 0},
         {"other class, top left", &other, 0x111, P(0, 50), 0, 2, false, 0},
         {"other class, part bits dropped, centre", &other, 0x4201, P(10, 45), 1, 1, false, 0},
@@ -478,7 +461,7 @@ TEST(AutoPosition, PlacesTextsAndSymbolsByTargetAndFlags) {
         SCOPED_TRACE(c.name);
         clsText text(5, "Label", P(-7, 3));
         text.AutoPosition(c.target, c.flags, offset);
-        EXPECT_TRUE(Near(Point0(text), c.expected + offset, 1.0));
+        EXPECT_TRUE(NearPoint(Point0(text), c.expected + offset, 1.0));
         std::int32_t vertical = -1, horizontal = -1;
         text.GetAlignment(&vertical, &horizontal);
         EXPECT_EQ(vertical, c.vertical);
@@ -487,7 +470,7 @@ TEST(AutoPosition, PlacesTextsAndSymbolsByTargetAndFlags) {
 
         clsSymbol symbol(6, P(50, -60));
         symbol.AutoPosition(c.target, c.flags, offset);
-        EXPECT_TRUE(Near(Point0(symbol), c.expected + offset, 1.0));
+        EXPECT_TRUE(NearPoint(Point0(symbol), c.expected + offset, 1.0));
         EXPECT_EQ(symbol.GetAngle(), c.turned ? c.angle : 0);
     }
 }
@@ -501,7 +484,7 @@ TEST(AutoPosition, AbsoluteOffsetAndItemsThatAreNotPlaced) {
         symbol.AutoPosition(line.get(), 0x4, P(33, 44));
         EXPECT_EQ(log.Codes(), (std::vector<std::int32_t>{NOTIFY_GEOMETRY_CHANGING, NOTIFY_MOVED}));
     }
-    EXPECT_TRUE(Near(Point0(symbol), P(33, 44)));
+    EXPECT_TRUE(NearPoint(Point0(symbol), P(33, 44), 1e-3));
     EXPECT_EQ(symbol.GetAngle(), 0);
 
     // A line of one point has no segment: the item goes to its position.
@@ -509,7 +492,7 @@ TEST(AutoPosition, AbsoluteOffsetAndItemsThatAreNotPlaced) {
     clsPolyline dot(2, 1, &one, false);
     clsSymbol onDot(7, P(0, 0));
     onDot.AutoPosition(&dot, 0, clsDPoint(DEFAULT_PRECISION));
-    EXPECT_TRUE(Near(Point0(onDot), P(8, 9)));
+    EXPECT_TRUE(NearPoint(Point0(onDot), P(8, 9), 1e-3));
 
     // Features other than texts and symbols, and no target, are left alone.
     const clsDPoint start = P(1, 1);
@@ -520,6 +503,6 @@ TEST(AutoPosition, AbsoluteOffsetAndItemsThatAreNotPlaced) {
         symbol.AutoPosition(nullptr, 0, P(5, 5));
         EXPECT_TRUE(log.heard.empty());
     }
-    EXPECT_TRUE(Near(Point0(item), P(1, 1)));
-    EXPECT_TRUE(Near(Point0(symbol), P(33, 44)));
+    EXPECT_TRUE(NearPoint(Point0(item), P(1, 1), 1e-3));
+    EXPECT_TRUE(NearPoint(Point0(symbol), P(33, 44), 1e-3));
 }

@@ -16,7 +16,6 @@ namespace {
 
 // Stored points are rounded to the default precision step (a millimetre).
 constexpr double STEP = 1000.0;
-constexpr BinaryAngle QUARTER = 0x40000000;
 
 class TextTest : public ::testing::Test {
 protected:

@@ -3,27 +3,28 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/storage/BLKFILE.h"
+#include "core/storage/tests/storage_testing.h"
 #include "platform/sys/memfile.h"
 #include "platform/testing/testing.h"
 
 using platform::sys::FileException;
 using platform::testing::scriptedPrompter;
-using platform::testing::testHome;
+using stgtest::FileBytes;
+using stgtest::PathIn;
+using stgtest::SetFileBytes;
 namespace ui = platform::ui;
 
 namespace {
 
 // A file in memory that counts the calls reaching it; writes can be made to fail, after
 // storing part of their bytes.
-class MemoryFile : public platform::sys::MemoryFile {
+class CountingFile : public platform::sys::MemoryFile {
 public:
     using platform::sys::MemoryFile::MemoryFile;
 
@@ -50,19 +51,10 @@ public:
     std::uint32_t storedByFailingWrite = 0;
 };
 
-std::string Pattern(std::size_t n) {
+std::string Letters(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
     return s;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Spit(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // ---- Block file ----
@@ -71,8 +63,8 @@ TEST(BlockFile, WritesAndReadsBackAcrossBufferBoundariesInAnyRunSize) {
     for (std::int32_t bufferSize : {16, 100, 16384}) {
         for (std::uint32_t run : {1u, 7u, 99u, 100u, 101u, 5000u, 40000u}) {
             SCOPED_TRACE("buffer " + std::to_string(bufferSize) + " run " + std::to_string(run));
-            const std::string text = Pattern(3 * static_cast<std::size_t>(bufferSize) + 40017);
-            MemoryFile inner;
+            const std::string text = Letters(3 * static_cast<std::size_t>(bufferSize) + 40017);
+            CountingFile inner;
             {
                 clsBlockFile file(&inner, bufferSize);
                 for (std::size_t at = 0; at < text.size(); at += run)
@@ -106,7 +98,7 @@ TEST(BlockFile, WritesAndReadsBackAcrossBufferBoundariesInAnyRunSize) {
 }
 
 TEST(BlockFile, ReadPointerRefusesRunsTheFileDoesNotHoldAndStaysPut) {
-    MemoryFile inner(Pattern(50));
+    CountingFile inner(Letters(50));
     clsBlockFile file(&inner, 16);
     ASSERT_NE(file.ReadPointer(10), nullptr);
     // A damaged count: nothing is allocated or read, the position stays.
@@ -115,13 +107,13 @@ TEST(BlockFile, ReadPointerRefusesRunsTheFileDoesNotHoldAndStaysPut) {
     EXPECT_EQ(file.GetPosition(), 10u);
     const std::uint8_t* p = file.ReadPointer(40);  // past the buffer: the scratch copy
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 40), Pattern(50).substr(10));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 40), Letters(50).substr(10));
     EXPECT_EQ(file.ReadPointer(0), nullptr);
     EXPECT_EQ(file.ReadPointer(1), nullptr);
 }
 
 TEST(BlockFile, ReadAnswersTheBytesReadNotTheCountAsked) {
-    MemoryFile inner("0123456789");
+    CountingFile inner("0123456789");
     clsBlockFile file(&inner, 4);
     File& asFile = file;
     char buffer[32] = {};
@@ -133,7 +125,7 @@ TEST(BlockFile, ReadAnswersTheBytesReadNotTheCountAsked) {
 }
 
 TEST(BlockFile, SeekWhileReadingMovesInsideTheBufferOrRefillsAtTheTarget) {
-    const std::string text = Pattern(100);
+    const std::string text = Letters(100);
     struct Case {
         std::int64_t offset;
         File::SeekPosition from;
@@ -150,7 +142,7 @@ TEST(BlockFile, SeekWhileReadingMovesInsideTheBufferOrRefillsAtTheTarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset) + " from " + std::to_string(c.from));
-        MemoryFile inner(text);
+        CountingFile inner(text);
         inner.pos = 20;
         clsBlockFile file(&inner, 16);
         char skip[5];
@@ -165,7 +157,7 @@ TEST(BlockFile, SeekWhileReadingMovesInsideTheBufferOrRefillsAtTheTarget) {
             EXPECT_EQ(byte, text[c.position]);
         }
     }
-    MemoryFile inner(text);
+    CountingFile inner(text);
     clsBlockFile file(&inner, 16);
     file.ReadPointer(0);
     EXPECT_THROW(file.Seek(-1, File::begin), FileException);
@@ -174,7 +166,7 @@ TEST(BlockFile, SeekWhileReadingMovesInsideTheBufferOrRefillsAtTheTarget) {
 
 TEST(BlockFile, SeekWhileWritingPassesTheBufferedBytesOnFirst) {
     // Ten bytes written, back to 0, two more: ten bytes with the first two replaced.
-    MemoryFile inner;
+    CountingFile inner;
     {
         clsBlockFile file(&inner, 16);
         file.WriteBytes("0123456789", 10);
@@ -194,7 +186,7 @@ TEST(BlockFile, SeekWhileWritingPassesTheBufferedBytesOnFirst) {
 }
 
 TEST(BlockFile, SwitchingBetweenReadingAndWritingKeepsThePosition) {
-    MemoryFile inner(Pattern(40));
+    CountingFile inner(Letters(40));
     {
         clsBlockFile file(&inner, 16);
         char three[3];
@@ -203,17 +195,17 @@ TEST(BlockFile, SwitchingBetweenReadingAndWritingKeepsThePosition) {
         EXPECT_EQ(file.GetPosition(), 5u);
         char next = 0;
         ASSERT_EQ(file.ReadBytes(&next, 1), 1u);  // the pending bytes go out first
-        EXPECT_EQ(next, Pattern(40)[5]);
-        EXPECT_EQ(inner.Text().substr(0, 6), Pattern(40).substr(0, 3) + "##" + Pattern(40)[5]);
+        EXPECT_EQ(next, Letters(40)[5]);
+        EXPECT_EQ(inner.Text().substr(0, 6), Letters(40).substr(0, 3) + "##" + Letters(40)[5]);
         // Raw transfers go past the buffer at the same position.
         file.WriteBytes("++", 2);
         EXPECT_EQ(file.WriteRaw("==", 2), 2u);
         EXPECT_EQ(file.GetPosition(), 10u);
         ASSERT_EQ(file.ReadBytes(&next, 1), 1u);
-        EXPECT_EQ(next, Pattern(40)[10]);
+        EXPECT_EQ(next, Letters(40)[10]);
         char raw[2];
         EXPECT_EQ(file.ReadRaw(raw, 2), 2u);
-        EXPECT_EQ(std::string(raw, 2), Pattern(40).substr(11, 2));
+        EXPECT_EQ(std::string(raw, 2), Letters(40).substr(11, 2));
         EXPECT_EQ(file.GetPosition(), 13u);
     }
     EXPECT_EQ(inner.Text().substr(6, 4), "++==");
@@ -221,7 +213,7 @@ TEST(BlockFile, SwitchingBetweenReadingAndWritingKeepsThePosition) {
 }
 
 TEST(BlockFile, AttachStartsAtTheFilePositionAndDetachLeavesTheFileWhereReadingStopped) {
-    MemoryFile inner(Pattern(64));
+    CountingFile inner(Letters(64));
     inner.pos = 7;
     clsBlockFile file(&inner, 16);
     EXPECT_EQ(file.GetPosition(), 7u);
@@ -237,7 +229,7 @@ TEST(BlockFile, AttachStartsAtTheFilePositionAndDetachLeavesTheFileWhereReadingS
     EXPECT_THROW(file.Seek(0, File::begin), FileException);
 
     // A second file: what was written for the first is passed on before it is let go.
-    MemoryFile other;
+    CountingFile other;
     ASSERT_TRUE(file.Attach(&inner, 16));
     file.WriteBytes("!!", 2);
     EXPECT_TRUE(file.Attach(&other, 16));
@@ -246,7 +238,7 @@ TEST(BlockFile, AttachStartsAtTheFilePositionAndDetachLeavesTheFileWhereReadingS
 }
 
 TEST(BlockFile, OnlyOneFileAtATimeHoldsTheSharedBuffer) {
-    MemoryFile a, b, c;
+    CountingFile a, b, c;
     auto first = std::make_unique<clsBlockFile>(&a, 16384);
     clsBlockFile second(&b, 16384);
     EXPECT_TRUE(first->HoldsSharedBuffer());
@@ -265,7 +257,7 @@ TEST(BlockFile, OnlyOneFileAtATimeHoldsTheSharedBuffer) {
 
 TEST(BlockFile, FindByteLooksBeyondTheBufferWithoutMovingThePosition) {
     const std::string text = "0123456789abcdef" "ghij#klmnopqrest";
-    MemoryFile inner(text);
+    CountingFile inner(text);
     clsBlockFile file(&inner, 16);
     EXPECT_EQ(file.FindInBuffer('#'), -1);  // nothing read yet
     char ten[10];
@@ -281,7 +273,7 @@ TEST(BlockFile, FindByteLooksBeyondTheBufferWithoutMovingThePosition) {
 }
 
 TEST(BlockFile, AFailedWriteOutKeepsTheBytesForAnotherTry) {
-    MemoryFile inner;
+    CountingFile inner;
     clsBlockFile file(&inner, 16);
     file.WriteBytes("head", 4);
     file.Flush();
@@ -299,12 +291,12 @@ TEST(BlockFile, AFailedWriteOutKeepsTheBytesForAnotherTry) {
 
     // A run as large as the buffer goes straight through; its failure is thrown too.
     inner.failingWrites = 1;
-    EXPECT_THROW(file.WriteBytes(Pattern(40).data(), 40), FileException);
+    EXPECT_THROW(file.WriteBytes(Letters(40).data(), 40), FileException);
     EXPECT_FALSE(file.IsGood());
 }
 
 TEST(BlockFile, BytesThatCannotBeWrittenAtDestructionAreReported) {
-    MemoryFile inner;
+    CountingFile inner;
     {
         clsBlockFile file(&inner, 16);
         file.WriteBytes("lost", 4);
@@ -315,7 +307,7 @@ TEST(BlockFile, BytesThatCannotBeWrittenAtDestructionAreReported) {
 }
 
 TEST(BlockFile, TheFileInterfaceDoesNothingThatBelongsToTheInnerFile) {
-    MemoryFile inner("abc");
+    CountingFile inner("abc");
     clsBlockFile file(&inner, 16);
     EXPECT_FALSE(file.Open("x", File::modeRead));
     EXPECT_EQ(file.Duplicate(), nullptr);
@@ -345,7 +337,7 @@ struct LineCase {
 };
 
 std::vector<LineCase> LineCases() {
-    const std::string longLine = Pattern(2000);
+    const std::string longLine = Letters(2000);
     return {
         {"LF ends", "a\nbb\nccc\n", 1024, {{"a", true}, {"bb", true}, {"ccc", true}}},
         {"CR LF ends", "one\r\ntwo\r\n\r\n", 1024, {{"one", true}, {"two", true}, {"", true}}},
@@ -370,7 +362,7 @@ TEST(BlockFileLines, ReadLineGivesEachLineOnceWhateverTheBufferSize) {
     for (const LineCase& c : LineCases()) {
         for (std::int32_t bufferSize : {3, 16, 16384}) {
             SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(bufferSize));
-            MemoryFile inner(c.text);
+            CountingFile inner(c.text);
             clsBlockFile file(&inner, bufferSize);
             std::vector<char> buffer(static_cast<std::size_t>(c.max));
             for (const auto& [text, whole] : c.lines) {
@@ -387,14 +379,14 @@ TEST(BlockFileLines, ReadLineGivesEachLineOnceWhateverTheBufferSize) {
 }
 
 TEST(BlockFileLines, WriteLineEndsEachTextWithCrLf) {
-    MemoryFile inner;
+    CountingFile inner;
     {
         clsBlockFile file(&inner, 16);
         file.WriteLine("first");
         file.WriteLine("");
-        file.WriteLine(Pattern(40).c_str());
+        file.WriteLine(Letters(40).c_str());
     }
-    EXPECT_EQ(inner.Text(), "first\r\n\r\n" + Pattern(40) + "\r\n");
+    EXPECT_EQ(inner.Text(), "first\r\n\r\n" + Letters(40) + "\r\n");
 }
 
 // ---- Text block file ----
@@ -411,7 +403,7 @@ std::string NextLine(clsTextBlockFile& file) {
 }
 
 TEST(TextBlockFile, CountsWholeLinesReadAndWritten) {
-    MemoryFile inner("short\n" + Pattern(3000) + "\nthird\nlast");
+    CountingFile inner("short\n" + Letters(3000) + "\nthird\nlast");
     clsTextBlockFile file(&inner, 16);
     EXPECT_EQ(file.GetLineCount(), 0u);
     char buffer[1024];
@@ -419,7 +411,7 @@ TEST(TextBlockFile, CountsWholeLinesReadAndWritten) {
     }
     EXPECT_EQ(file.GetLineCount(), 4u);  // the long line once, the last line without end too
 
-    MemoryFile out;
+    CountingFile out;
     clsTextBlockFile writer(&out, 16);
     writer.SetLineCount(10);
     writer.WriteLine("a");
@@ -443,7 +435,7 @@ TEST(TextBlockFile, SeekToLineReadsForwardOrRewinds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("after " + std::to_string(c.readFirst) + " to " + std::to_string(c.line));
-        MemoryFile inner(NumberedLines(12));
+        CountingFile inner(NumberedLines(12));
         clsTextBlockFile file(&inner, 16);
         for (int i = 0; i < c.readFirst; ++i) NextLine(file);
         EXPECT_EQ(file.SeekToLine(c.line, -1), c.answer);
@@ -453,7 +445,7 @@ TEST(TextBlockFile, SeekToLineReadsForwardOrRewinds) {
         EXPECT_EQ(NextLine(file), c.next);
     }
     // A line past the end of a three-line file: not found, and the count becomes unknown.
-    MemoryFile three(NumberedLines(3));
+    CountingFile three(NumberedLines(3));
     clsTextBlockFile file(&three, 16);
     EXPECT_EQ(file.SeekToLine(5, -1), -1);
     EXPECT_EQ(file.GetLineCount(), clsTextBlockFile::LINE_UNKNOWN);
@@ -462,7 +454,7 @@ TEST(TextBlockFile, SeekToLineReadsForwardOrRewinds) {
 }
 
 TEST(TextBlockFile, SeekToLineAtAKnownPositionTakesTheLineAsGiven) {
-    MemoryFile inner(NumberedLines(30));
+    CountingFile inner(NumberedLines(30));
     clsTextBlockFile file(&inner, 16);
     for (int i = 0; i < 20; ++i) NextLine(file);
     const std::uint64_t at20 = file.GetPosition();
@@ -484,7 +476,7 @@ TEST(TextBlockFile, SeekToLineAtAKnownPositionTakesTheLineAsGiven) {
 }
 
 TEST(StreamBlockFile, CarriesACompressionLevelAndWritesOutWhenDestroyed) {
-    MemoryFile stream;
+    CountingFile stream;
     {
         clsStreamBlockFile file(&stream, 16);
         EXPECT_EQ(file.GetStream(), &stream);
@@ -508,7 +500,7 @@ struct LineFileCase {
 };
 
 TEST(LineFile, ReadsLinesWithAnyLineEnd) {
-    const std::string longLine = Pattern(100);
+    const std::string longLine = Letters(100);
     const LineFileCase cases[] = {
         {"spaces dropped", "  abc  \r\n", 1024, false, {{0, "abc"}, {2, ""}}},
         {"spaces kept by blocks", "  abc  \r\nx", 1024, true, {{0, "  abc  "}, {2, "x"}}},
@@ -524,8 +516,8 @@ TEST(LineFile, ReadsLinesWithAnyLineEnd) {
     for (const LineFileCase& c : cases) {
         for (std::uint32_t bufferSize : {16u, 32768u}) {
             SCOPED_TRACE(std::string(c.name) + ", buffer " + std::to_string(bufferSize));
-            const std::string path = (testHome() / "lines.txt").string();
-            Spit(path, c.text);
+            const std::string path = PathIn("lines.txt");
+            SetFileBytes(path, c.text);
             clsLineFile file(bufferSize);
             ASSERT_TRUE(file.Open(path, File::modeRead));
             EXPECT_EQ(file.GetMode(), clsLineFile::modeReading);
@@ -542,8 +534,8 @@ TEST(LineFile, ReadsLinesWithAnyLineEnd) {
 
 TEST(LineFile, CrLfSplitByARefillIsOneLineEnd) {
     // With a 16-byte buffer the CR is the last byte of the first fill.
-    const std::string path = (testHome() / "split.txt").string();
-    Spit(path, std::string(15, 'x') + "\r\nnext\r\n");
+    const std::string path = PathIn("split.txt");
+    SetFileBytes(path, std::string(15, 'x') + "\r\nnext\r\n");
     clsLineFile file(16);
     ASSERT_TRUE(file.Open(path, File::modeRead));
     char buffer[64];
@@ -559,8 +551,8 @@ TEST(LineFile, CrLfSplitByARefillIsOneLineEnd) {
 }
 
 TEST(LineFile, WritesLinesLongTextsThroughAndKeepsTheOrder) {
-    const std::string path = (testHome() / "out.txt").string();
-    const std::string longText = Pattern(100);
+    const std::string path = PathIn("out.txt");
+    const std::string longText = Letters(100);
     {
         clsLineFile file(16);
         ASSERT_TRUE(file.Open(path, File::modeCreate | File::modeWrite));
@@ -574,13 +566,13 @@ TEST(LineFile, WritesLinesLongTextsThroughAndKeepsTheOrder) {
         file.Write("raw", 3);
         file.Close();
     }
-    EXPECT_EQ(Slurp(path), "a\r\nbc" + longText + "\r\n0123456789\r\nraw");
+    EXPECT_EQ(FileBytes(path), "a\r\nbc" + longText + "\r\n0123456789\r\nraw");
     {
         clsLineFile file(16);  // closing at destruction writes out the rest
         ASSERT_TRUE(file.Open(path, File::modeCreate | File::modeWrite));
         EXPECT_EQ(file.WriteLine("tail"), 0);
     }
-    EXPECT_EQ(Slurp(path), "tail\r\n");
+    EXPECT_EQ(FileBytes(path), "tail\r\n");
     clsLineFile reader(16);
     ASSERT_TRUE(reader.Open(path, File::modeRead));
     EXPECT_EQ(reader.WriteLine("no"), clsLineFile::WRITE_FAILED);
@@ -592,7 +584,7 @@ TEST(LineFile, AFailedWriteOutRefusesLaterTextsAndIsThrownByFlushAndClose) {
     EXPECT_EQ(file.WriteLine("0123456"), 0);  // buffered
     EXPECT_EQ(file.WriteLine("0123456"), 3);  // the write-out fails
     EXPECT_EQ(file.WriteLine("x"), 3);        // would leave a gap
-    EXPECT_EQ(file.WriteLine(Pattern(40).c_str()), 3);
+    EXPECT_EQ(file.WriteLine(Letters(40).c_str()), 3);
     try {
         file.Flush();
         FAIL() << "flush after a failed write-out";
@@ -607,7 +599,7 @@ TEST(LineFile, AFailedWriteOutRefusesLaterTextsAndIsThrownByFlushAndClose) {
     {
         clsLineFile direct(16);
         ASSERT_TRUE(direct.Open("/dev/full", File::modeWrite));
-        EXPECT_EQ(direct.WriteLine(Pattern(40).c_str()), 3);
+        EXPECT_EQ(direct.WriteLine(Letters(40).c_str()), 3);
         scriptedPrompter().expect(ui::IDOK, "Buffered lines could not be written");
     }
     EXPECT_EQ(scriptedPrompter().pending(), 0u);

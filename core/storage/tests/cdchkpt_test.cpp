@@ -22,8 +22,6 @@ using namespace stgtest;
 
 namespace {
 
-struct Crash {};
-
 // The tree of the storage at the path, opened read-only; "<missing>" when it does not open.
 Tree TreeAt(const std::string& path, const std::string& type) {
     std::unique_ptr<clsStorage> storage = OpenStorageOfType(path, STG_OPEN_READONLY, type.c_str());

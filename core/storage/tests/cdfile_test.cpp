@@ -15,22 +15,26 @@
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/STGMGR.h"
+#include "core/storage/tests/document_testing.h"
 #include "core/storage/tests/storage_testing.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/faults.h"
 #include "platform/testing/testing.h"
 
 namespace fs = std::filesystem;
+using doctest_fixture::Home;
+using doctest_fixture::InState;
+using doctest_fixture::StateDir;
 using namespace stgtest;
 
 namespace {
 
 // A world data source that takes every data source and area it is given. Its saved state
 // is the text it is given ("state" without one), so that tests can tell two states apart.
-class TestContainer : public clsDataset {
+class StateContainer : public clsDataset {
 public:
-    explicit TestContainer(const std::string* stateText = nullptr) : m_pStateText(stateText) {}
-    ~TestContainer() override {
+    explicit StateContainer(const std::string* stateText = nullptr) : m_pStateText(stateText) {}
+    ~StateContainer() override {
         for (clsDatasource* source : m_Sources) delete source;
     }
     clsDrawnObject* FindFeature(std::int32_t, std::int32_t, const Rectangle*) override { return nullptr; }
@@ -78,10 +82,6 @@ public:
     const std::string* m_pStateText;
 };
 
-std::string Home(const std::string& name) { return (platform::testing::testHome() / name).string(); }
-std::string StateDir() { return Home("state"); }
-std::string InState(const std::string& name) { return StateDir() + "/" + name; }
-
 struct Settings {
     std::string documentType = "filesystem";
     std::string workType = "filesystem";
@@ -97,7 +97,7 @@ std::unique_ptr<clsCoreDoc> MakeDoc(const Settings& settings, std::string* state
                        << settings.extra;
     auto doc = std::make_unique<clsCoreDoc>();
     doc->SetIniFileName(ini.c_str());
-    doc->SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(new TestContainer(stateText)));
+    doc->SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(new StateContainer(stateText)));
     return doc;
 }
 
@@ -290,7 +290,7 @@ TEST(DocumentFile, RefusalsAndTheirMessages) {
         // A create ends with an update; when that fails, so does the create, and nothing is
         // left open or named.
         auto doc = MakeDoc({});
-        static_cast<TestContainer*>(doc->GetWorldDataSource())->failFlush = true;
+        static_cast<StateContainer*>(doc->GetWorldDataSource())->failFlush = true;
         EXPECT_FALSE(doc->CreateDocument(Home("c.doc").c_str()));
         EXPECT_NE(quiet.Texts().back().find("Unable to write the new document"), std::string::npos);
         EXPECT_FALSE(doc->GetDocumentStorage()->IsOpen());
@@ -301,7 +301,7 @@ TEST(DocumentFile, RefusalsAndTheirMessages) {
         // A state that cannot be saved fails the update before it touches the document.
         auto doc = MakeDoc({});
         ASSERT_TRUE(doc->CreateDocument(Home("b.doc").c_str()));
-        static_cast<TestContainer*>(doc->GetWorldDataSource())->failFlush = true;
+        static_cast<StateContainer*>(doc->GetWorldDataSource())->failFlush = true;
         const Tree before = Snapshot(*doc->GetDocumentStorage());
         EXPECT_FALSE(doc->UpdateDocument("", true));
         EXPECT_EQ(Snapshot(*doc->GetDocumentStorage()), before);
@@ -339,7 +339,7 @@ TEST(DocumentFile, CreateConnectsRegisteredSourcesOnlyWithoutPreDatasetVB) {
         fs::remove_all(StateDir());
         fs::remove_all(Home("map.doc"));
         auto doc = MakeDoc({.extra = c.settings});
-        auto* world = new TestContainer;
+        auto* world = new StateContainer;
         doc->SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(world));
         ASSERT_TRUE(doc->CreateDocument(Home("map.doc").c_str()));
         std::vector<std::string> names;

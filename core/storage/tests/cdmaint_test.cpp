@@ -23,8 +23,6 @@ using namespace stgtest;
 
 namespace {
 
-struct Crash {};
-
 // The loop a step repeated for each element belongs to; empty for a single step.
 std::string LoopOf(const std::string& label) {
     for (const char* loop : {"copy document ", "copy working ", "copy ", "empty ", "convert "})

@@ -20,11 +20,12 @@ using namespace doctest_fixture;
 using stgtest::FileBytes;
 using stgtest::QuietReports;
 using stgtest::ReadStream;
+using stgtest::Saw;
 using stgtest::WriteStream;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
+std::string Chars(std::initializer_list<int> values) {
     std::string out;
     for (int v : values) out += static_cast<char>(v);
     return out;
@@ -36,12 +37,6 @@ std::string LE64(double value) {
     std::string out;
     for (int i = 0; i < 8; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xff);
     return out;
-}
-
-bool Saw(const QuietReports& quiet, const std::string& part) {
-    for (const std::string& text : quiet.Texts())
-        if (text.find(part) != std::string::npos) return true;
-    return false;
 }
 
 // A created document with content in two areas, updated; answers its picture.
@@ -71,11 +66,11 @@ TEST(WorkingStateFormats, SeqsAndPoisByteForByte) {
     clsRaster::SetRasterSequence(static_cast<std::int16_t>(0x8001));
     ASSERT_TRUE(d->WriteState());
     // Sign-extended from 16 bits.
-    EXPECT_EQ(ReadStream(*d->GetWorkStorage(), "Seqs"), Bytes({0x01, 0x80, 0xff, 0xff}));
-    const std::string first = Bytes({1, 0, 0, 0xff, 0, 0, 0, 0}) + LE64(0.0) + LE64(3.0) + Bytes({0, 0, 0, 0}) +
-                              Bytes({0xff, 0xff, 0xff, 0xff});
-    const std::string second = Bytes({2, 0, 0, 0xff, 0, 0, 0, 0}) + LE64(1.5) + LE64(-2.0) +
-                               Bytes({0x42, 0x08, 0x21, 0}) + Bytes({9, 0, 0, 0});
+    EXPECT_EQ(ReadStream(*d->GetWorkStorage(), "Seqs"), Chars({0x01, 0x80, 0xff, 0xff}));
+    const std::string first = Chars({1, 0, 0, 0xff, 0, 0, 0, 0}) + LE64(0.0) + LE64(3.0) + Chars({0, 0, 0, 0}) +
+                              Chars({0xff, 0xff, 0xff, 0xff});
+    const std::string second = Chars({2, 0, 0, 0xff, 0, 0, 0, 0}) + LE64(1.5) + LE64(-2.0) +
+                               Chars({0x42, 0x08, 0x21, 0}) + Chars({9, 0, 0, 0});
     EXPECT_EQ(ReadStream(*d->GetWorkStorage(), "POIS"), first + second + std::string(32, '\0'));
     EXPECT_FALSE(std::filesystem::exists(InState("fubar.ss")));
 }

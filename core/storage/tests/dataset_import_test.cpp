@@ -18,6 +18,7 @@
 #include "core/storage/RASTER.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/dataset_testing.h"
+#include "core/storage/tests/module_testing.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/IMAGEIO.h"
@@ -25,18 +26,14 @@
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/COREVAR.h"
 #include "platform/com/loader.h"
-#include "platform/registry/registry.h"
 #include "platform/sys/library.h"
 
 namespace fs = std::filesystem;
 using namespace stgtest;
-using platform::registry::HKEY_CLASSES_ROOT;
-using platform::registry::HKEY_LOCAL_MACHINE;
-using platform::registry::Key;
 
 namespace {
 
-constexpr std::int32_t AREA = 0x10002;
+constexpr std::int32_t IMPORT_AREA = 0x10002;
 constexpr int LINES = 0, FAIL = 1;
 
 // A dataset that takes the first `take` features handed to it (out of the list, as every
@@ -79,39 +76,6 @@ public:
     bool cursor = true;
     std::vector<clsArea*> cursorAreas;
 };
-
-// A current document whose settings file holds the text.
-class CurrentDocument {
-public:
-    explicit CurrentDocument(const std::string& settings) {
-        SetFileBytes(PathIn("doc.ini"), settings);
-        m_pPrevious = GetCoreApp()->SetDoc(&m_Doc);
-        m_Doc.SetIniFileName(PathIn("doc.ini").c_str());
-    }
-    ~CurrentDocument() { GetCoreApp()->SetDoc(m_pPrevious); }
-
-private:
-    clsCoreDoc m_Doc;
-    clsCoreDoc* m_pPrevious = nullptr;
-};
-
-imptest::Log& ModuleLog() {
-    platform::sys::NativeLibrary* module = platform::com::ModuleLoader::load(IMPTEST_MODULE);
-    EXPECT_NE(module, nullptr);
-    return *module->function<imptest::LogFunction>("imptest_log")();
-}
-
-void RegisterFilter(const std::string& name, int classIndex, const char* formats) {
-    const std::string clsid = imptest::ClassID(classIndex).to_string();
-    auto server = Key::create(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32");
-    ASSERT_TRUE(server);
-    ASSERT_TRUE(server->setString("", IMPTEST_MODULE));
-    auto key = Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orbel\\Modules\\" + name + "\\" + name + "\\FileFormats");
-    ASSERT_TRUE(key);
-    ASSERT_TRUE(key->setString("", formats));
-    GetModuleManager()->AddModule("Import", GetModuleManager()->GetCount() + 1, name, 0, name,
-                                  imptest::ClassID(classIndex));
-}
 
 // A zip archive holding one stored member.
 std::string StoredZip(const std::string& name, const std::string& data) {
@@ -194,12 +158,12 @@ TEST(DatasetBase, CreateAreaObjectAsksTheListenersAndMayBeRefused) {
         std::unique_ptr<CurrentDocument> doc;
         if (c.settings) doc = std::make_unique<CurrentDocument>(c.settings);
         dstest::TestDataset ds(1);
-        clsArea supplied("supplied", AREA, false);
+        clsArea supplied("supplied", IMPORT_AREA, false);
         AreaListener listener{c.supply ? &supplied : nullptr, c.refuse, {}};
         ds.AddHandler(&listener, &ListenForAreas);
         clsArea* area = reinterpret_cast<clsArea*>(&listener);
         bool created = !c.created;
-        EXPECT_EQ(ds.CreateAreaObject("file.dat", "Sheet 1", AREA, &area, &created), c.result);
+        EXPECT_EQ(ds.CreateAreaObject("file.dat", "Sheet 1", IMPORT_AREA, &area, &created), c.result);
         EXPECT_EQ(created, c.created);
         EXPECT_EQ(listener.notices.size(), c.notices);
         if (c.notices) {
@@ -213,7 +177,7 @@ TEST(DatasetBase, CreateAreaObjectAsksTheListenersAndMayBeRefused) {
             ASSERT_NE(area, nullptr);
             EXPECT_EQ(area->GetFileName(), "file.dat");
             EXPECT_EQ(area->GetSheetName(), "Sheet 1");
-            EXPECT_EQ(area->GetAreaID(), AREA);
+            EXPECT_EQ(area->GetAreaID(), IMPORT_AREA);
             EXPECT_EQ(area->Release(), 0u);
         }
         ds.RemoveHandler(&listener);
@@ -272,12 +236,12 @@ TEST_F(DatasetImport, ModulesFeedTheDatasetAndWhatItDoesNotTakeIsDestroyed) {
     for (const Case c : {Case{100, DS_OK, 2}, Case{1, DS_FAILED, 1}, Case{0, DS_FAILED, 0}}) {
         ImportingDataset ds;
         ds.take = c.take;
-        clsArea area("", AREA, false);
+        clsArea area("", IMPORT_AREA, false);
         EXPECT_EQ(ds.ImportIntoArea("/maps/Sheet 4.dxf", nullptr, &area, nullptr), c.result) << c.take;
         EXPECT_EQ(ds.kept.size(), c.kept);
         EXPECT_EQ(area.GetFileName(), "Sheet 4");
         for (const auto& feature : ds.kept) {
-            EXPECT_EQ(feature->GetAreaID(), AREA);
+            EXPECT_EQ(feature->GetAreaID(), IMPORT_AREA);
             EXPECT_EQ(feature->GetRefCount(), 0);  // the sink's reference is dropped
         }
     }
@@ -286,7 +250,7 @@ TEST_F(DatasetImport, ModulesFeedTheDatasetAndWhatItDoesNotTakeIsDestroyed) {
 TEST_F(DatasetImport, AFailedModuleImportLeavesNothingAndTheDatasetIsNotAsked) {
     RegisterFilter("FAIL", FAIL, "*.*");
     ImportingDataset ds;
-    clsArea area("", AREA, false);
+    clsArea area("", IMPORT_AREA, false);
     EXPECT_EQ(ds.ImportIntoArea("x.dxf", nullptr, &area, nullptr), DS_FAILED);
     EXPECT_EQ(ds.calls, 0);
     EXPECT_EQ(ModuleLog().imports, (std::vector<int>{FAIL}));
@@ -305,7 +269,7 @@ TEST_F(DatasetImport, NTFFilesFallBackToTheReaderWhateverTheCaseOfTheExtension) 
         SCOPED_TRACE(c.name);
         SetFileBytes(PathIn(c.name), bytes);
         ImportingDataset ds;
-        clsArea area("", AREA, false);
+        clsArea area("", IMPORT_AREA, false);
         const std::int32_t result = ds.ImportIntoArea(PathIn(c.name).c_str(), nullptr, &area, nullptr);
         EXPECT_EQ(result, c.read ? DS_OK : DS_FAILED);
         EXPECT_EQ(!ds.kept.empty(), c.read);
@@ -315,7 +279,7 @@ TEST_F(DatasetImport, NTFFilesFallBackToTheReaderWhateverTheCaseOfTheExtension) 
     // Features the dataset refuses go with the import.
     ImportingDataset refusing;
     refusing.take = 0;
-    clsArea area("", AREA, false);
+    clsArea area("", IMPORT_AREA, false);
     EXPECT_EQ(refusing.ImportIntoArea(PathIn("SHEET.ntf").c_str(), nullptr, &area, nullptr), DS_FAILED);
     EXPECT_EQ(refusing.calls, 1);
 }
@@ -329,7 +293,7 @@ TEST_F(DatasetImport, AZipMemberIsImportedFromAFileThatIsRemovedAfterwards) {
         RegisterFilter("F", filter, "DXF|*.dxf");
         SetFileBytes(PathIn("pack.zip"), StoredZip("inner/SHEET.DXF", "0\nEOF\n"));
         ImportingDataset ds;
-        clsArea area("", AREA, false);
+        clsArea area("", IMPORT_AREA, false);
         EXPECT_EQ(ds.ImportIntoArea(PathIn("pack.zip").c_str(), nullptr, &area, nullptr),
                   filter == LINES ? DS_OK : DS_FAILED);
         EXPECT_EQ(fs::path(log.lastPath).filename(), "SHEET.DXF");
@@ -348,7 +312,7 @@ TEST_F(DatasetImport, ARasterListInAnyCaseNamesTheFileToImportAndItsNote) {
     SetFileBytes(PathIn("tile.dxf"), "0\nEOF\n");
     SetFileBytes(PathIn("list.icf"), "NOTE Survey of 1990\nRASTER " + PathIn("tile.dxf") + "\nBOUNDS 0 0 1 1\n");
     ImportingDataset ds;
-    clsArea area("", AREA, false);
+    clsArea area("", IMPORT_AREA, false);
     clsNamedValueArray options;
     EXPECT_EQ(ds.ImportIntoArea(PathIn("list.icf").c_str(), &options, &area, nullptr), DS_OK);
     EXPECT_EQ(fs::path(ModuleLog().lastPath), fs::path(PathIn("tile.dxf")));
@@ -384,7 +348,7 @@ TEST_F(DatasetImport, ARasterAreaImportsThroughTheImageTilerAndUntakenRastersGo)
         ImportingDataset ds;
         ds.take = take;
         ds.AddHandler(&cache, giveCache);
-        clsArea area("", AREA, false);
+        clsArea area("", IMPORT_AREA, false);
         area.SetTileKind(AREA_TILE_RASTER);
         EXPECT_EQ(ds.ImportIntoArea((PathIn("photo.txt") + ",1").c_str(), &options, &area, nullptr),
                   take ? DS_OK : DS_FAILED);
@@ -397,7 +361,7 @@ TEST_F(DatasetImport, ARasterAreaImportsThroughTheImageTilerAndUntakenRastersGo)
     GetModuleManager()->RemoveAll();
     QuietReports quiet;
     ImportingDataset ds;
-    clsArea area("", AREA, false);
+    clsArea area("", IMPORT_AREA, false);
     area.SetTileKind(AREA_TILE_RASTER);
     EXPECT_EQ(ds.ImportIntoArea(PathIn("photo.txt").c_str(), nullptr, &area, nullptr), DS_FAILED);
     EXPECT_EQ(ds.calls, 0);

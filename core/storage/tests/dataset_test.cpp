@@ -17,15 +17,7 @@ using stgtest::PathIn;
 using stgtest::QuietReports;
 using stgtest::SetFileBytes;
 
-namespace {
-
-std::unique_ptr<clsStorage> FolderStorage(const char* name) {
-    auto storage = std::make_unique<clsFileSystemStorage>();
-    EXPECT_TRUE(storage->Open(PathIn(name), STG_OPEN_CREATE));
-    return storage;
-}
-
-}  // namespace
+using stgtest::FolderStorage;
 
 TEST(Dataset, IDsAreTakenFromTheCounterOnlyWhenAsked) {
     TestDataset first;

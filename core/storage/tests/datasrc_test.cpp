@@ -10,6 +10,7 @@
 #include "core/view/COREAPP.h"
 
 using platform::testing::scriptedPrompter;
+using stgtest::CurrentDocument;
 using stgtest::FileBytes;
 using stgtest::PathIn;
 using stgtest::SetFileBytes;
@@ -17,40 +18,13 @@ using stgtest::SetFileBytes;
 namespace {
 
 std::string Written(const clsDatasource& record) {
-    const std::string path = PathIn("record.bin");
-    File file;
-    EXPECT_TRUE(file.Open(path, File::modeCreate | File::modeReadWrite));
-    {
-        clsBlockFile block(&file);
-        EXPECT_TRUE(record.WriteTo(block));
-        block.Flush();
-    }
-    file.Close();
-    return FileBytes(path);
+    return stgtest::BlockFileBytes("record.bin", [&](clsBlockFile& block) { return record.WriteTo(block); });
 }
 
 bool ReadInto(clsDatasource& record, const std::string& bytes) {
-    const std::string path = PathIn("record.bin");
-    SetFileBytes(path, bytes);
-    File file;
-    EXPECT_TRUE(file.Open(path, File::modeRead));
-    clsBlockFile block(&file);
-    return record.ReadFrom(block);
+    return stgtest::ReadThroughBlockFile("record.bin", bytes,
+                                         [&](clsBlockFile& block) { return record.ReadFrom(block); });
 }
-
-// A current document whose settings file holds the text; gone with the object.
-class CurrentDocument {
-public:
-    explicit CurrentDocument(const std::string& settings) {
-        SetFileBytes(PathIn("doc.ini"), settings);
-        GetCoreApp()->SetDoc(&m_Doc);
-        m_Doc.SetIniFileName(PathIn("doc.ini").c_str());
-    }
-    ~CurrentDocument() { GetCoreApp()->SetDoc(nullptr); }
-
-private:
-    clsCoreDoc m_Doc;
-};
 
 // A file whose writes fail.
 class FailingFile : public File {

@@ -28,69 +28,36 @@
 #include "core/storage/STG.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/WORLDDS.h"
+#include "core/storage/tests/module_testing.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
 #include "core/view/SURFACE.h"
 #include "platform/com/loader.h"
-#include "platform/registry/registry.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/library.h"
 
-using platform::registry::HKEY_CLASSES_ROOT;
-using platform::registry::HKEY_LOCAL_MACHINE;
-using platform::registry::Key;
+using stgtest::ModuleLog;
 using stgtest::PathIn;
+using stgtest::RegisterFilter;
 using stgtest::SetFileBytes;
 
 namespace {
 
 constexpr int ATTRS = 5;
-constexpr std::uint16_t SOURCE = 7;
-
-imptest::Log& ModuleLog() {
-    platform::sys::NativeLibrary* module = platform::com::ModuleLoader::load(IMPTEST_MODULE);
-    EXPECT_NE(module, nullptr);
-    return *module->function<imptest::LogFunction>("imptest_log")();
-}
-
-void RegisterFilter(const std::string& name, int classIndex, const char* formats) {
-    const std::string clsid = imptest::ClassID(classIndex).to_string();
-    auto server = Key::create(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32");
-    ASSERT_TRUE(server);
-    ASSERT_TRUE(server->setString("", IMPTEST_MODULE));
-    auto key = Key::create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orbel\\Modules\\" + name + "\\" + name + "\\FileFormats");
-    ASSERT_TRUE(key);
-    ASSERT_TRUE(key->setString("", formats));
-    GetModuleManager()->AddModule("Import", GetModuleManager()->GetCount() + 1, name, 0, name,
-                                  imptest::ClassID(classIndex));
-}
+constexpr std::uint16_t TILE_SOURCE = 7;
 
 // A current document whose settings file holds the text; two property sets (IDs 2 and 3).
-class CurrentDocument {
+class DocumentWithSets : public stgtest::CurrentDocument {
 public:
-    explicit CurrentDocument(const std::string& settings) {
-        SetFileBytes(PathIn("doc.ini"), settings);
-        m_pPrevious = GetCoreApp()->SetDoc(&m_Doc);
-        m_Doc.SetIniFileName(PathIn("doc.ini").c_str());
+    explicit DocumentWithSets(const std::string& settings) : CurrentDocument(settings) {
         const std::int32_t sets[] = {2, 3};
-        m_Doc.GetPropertyMap()->SetSize(2, sets);
+        Doc().GetPropertyMap()->SetSize(2, sets);
     }
-    ~CurrentDocument() { GetCoreApp()->SetDoc(m_pPrevious); }
-    clsCoreDoc& Doc() { return m_Doc; }
-
-private:
-    clsCoreDoc m_Doc;
-    clsCoreDoc* m_pPrevious = nullptr;
 };
 
 std::unique_ptr<clsDatasource> Source(const std::string& connect, std::int32_t type = DSTYPE_DEMAND_VECTOR) {
-    auto source = std::make_unique<clsDatasource>();
-    source->SetSourceName("Tile");
-    source->SetConnectString(connect);
-    source->SetType(type);
-    source->SetSourceID(SOURCE);
-    return source;
+    return stgtest::SourceRecord("Tile", connect, type, TILE_SOURCE);
 }
 
 // Connects the dataset to a new record (the dataset's once taken); the status.
@@ -186,7 +153,7 @@ TEST_F(DemandDataset, ConnectionStringsGiveFileBoundsAndArea) {
         EXPECT_EQ(ds.GetFilePath(), c.path);
         clsArea* area = ds.GetAreaObject();
         ASSERT_NE(area, nullptr);
-        EXPECT_EQ(area->GetAreaID(), MakeAreaID(SOURCE, c.number));
+        EXPECT_EQ(area->GetAreaID(), MakeAreaID(TILE_SOURCE, c.number));
         EXPECT_EQ(area->GetSheetName(), "Tile");
         for (const Rectangle& r : {area->GetSheetBounds(), area->GetFeatureBounds()}) {
             EXPECT_DOUBLE_EQ(r.MinX(), c.bounds.MinX());
@@ -194,7 +161,7 @@ TEST_F(DemandDataset, ConnectionStringsGiveFileBoundsAndArea) {
             EXPECT_DOUBLE_EQ(r.Width(), c.bounds.Width());
             EXPECT_DOUBLE_EQ(r.Height(), c.bounds.Height());
         }
-        EXPECT_EQ(ds.GetDatasource(SOURCE), record);
+        EXPECT_EQ(ds.GetDatasource(TILE_SOURCE), record);
         EXPECT_EQ(ds.GetArea(area->GetAreaID()), area);
         EXPECT_EQ(ds.GetConnectionStatus(), DS_OK);
         EXPECT_EQ(ds.CanConnect(record), DS_ALREADY_CONNECTED);
@@ -224,7 +191,7 @@ TEST_F(DemandDataset, ConnectionStringsGiveFileBoundsAndArea) {
 }
 
 TEST_F(DemandDataset, FeaturesLoadOnFirstUseAndOnlyForAQueryThatIsAnswered) {
-    CurrentDocument doc("");
+    DocumentWithSets doc("");
     clsDemandDataset ds(1);
     ASSERT_EQ(ConnectTo(ds, Lines()), DS_OK);
     const std::int32_t area = ds.GetAreaObject()->GetAreaID();
@@ -239,11 +206,11 @@ TEST_F(DemandDataset, FeaturesLoadOnFirstUseAndOnlyForAQueryThatIsAnswered) {
     EXPECT_FALSE(ds.IsLoaded());
     // A drawing query that refuses the data source does not load.
     CountingQuery drawing(DRAW_QUERY_TYPE);
-    ds.GetDatasource(SOURCE)->SetEnabled(false);
+    ds.GetDatasource(TILE_SOURCE)->SetEnabled(false);
     EXPECT_EQ(ds.RunQuery(&drawing, 0), DS_OK);
     EXPECT_FALSE(ds.IsLoaded());
     EXPECT_TRUE(ModuleLog().imports.empty());
-    ds.GetDatasource(SOURCE)->SetEnabled(true);
+    ds.GetDatasource(TILE_SOURCE)->SetEnabled(true);
 
     // Inside a tap any query loads, and every imported feature reaches it, delivered at once.
     SetTapInProgress(true);
@@ -277,7 +244,7 @@ TEST_F(DemandDataset, FeaturesLoadOnFirstUseAndOnlyForAQueryThatIsAnswered) {
 }
 
 TEST_F(DemandDataset, AFailedImportLeavesTheDatasetNotLoadedAndTheNextUseTriesAgain) {
-    CurrentDocument doc("");
+    DocumentWithSets doc("");
     GetModuleManager()->RemoveAll();
     RegisterFilter("IMPTEST_FAIL", 1, "DAT|*.dat");
     clsDemandDataset ds(1);
@@ -298,7 +265,7 @@ TEST_F(DemandDataset, AFailedImportLeavesTheDatasetNotLoadedAndTheNextUseTriesAg
 TEST_F(DemandDataset, ImportedLinesTakeThePropertyListTheirCodeMapsTo) {
     SetFileBytes(PathIn("roads.map"), "ROADS\nCODE\n1 -> 10\n2 -> 20\n");
     SetFileBytes(PathIn("props.map"), "10 -> 1A,1B\n20 -> 2A\n* -> 5,6\n");
-    CurrentDocument doc("[Mappings]\nRoads=" + PathIn("roads.map") + "\nProperties=" + PathIn("props.map") + "\n");
+    DocumentWithSets doc("[Mappings]\nRoads=" + PathIn("roads.map") + "\nProperties=" + PathIn("props.map") + "\n");
     ModuleLog().attrCodes = {"1", "2", "9"};
     ModuleLog().attrCount = 4;
     clsDemandDataset ds(1);
@@ -328,7 +295,7 @@ TEST_F(DemandDataset, ImportedLinesTakeThePropertyListTheirCodeMapsTo) {
 }
 
 TEST_F(DemandDataset, TheCharacteristicSizeFollowsTheMeanSizeOfTheImportedLines) {
-    CurrentDocument doc("");
+    DocumentWithSets doc("");
     struct Case {
         double lineSize;
         std::int32_t count;
@@ -368,7 +335,7 @@ TEST_F(DemandDataset, TheCharacteristicSizeFollowsTheMeanSizeOfTheImportedLines)
 TEST_F(DemandDataset, ProgressIsReportedAsAShareOfTheLoadOnlyWhileImporting) {
     for (const bool report : {true, false}) {
         SCOPED_TRACE(report);
-        CurrentDocument doc(report ? "[General]\nDemandLoadProgress=1\n" : "");
+        DocumentWithSets doc(report ? "[General]\nDemandLoadProgress=1\n" : "");
         clsDemandDataset ds(1);
         ASSERT_EQ(ConnectTo(ds, Lines()), DS_OK);
         std::vector<std::int16_t> heard;
@@ -399,7 +366,7 @@ TEST_F(DemandDataset, ProgressIsReportedAsAShareOfTheLoadOnlyWhileImporting) {
 }
 
 TEST_F(DemandDataset, FeaturesExpireAfterTheirLifetimeAcrossTheWrapOfTheClock) {
-    CurrentDocument doc("");
+    DocumentWithSets doc("");
     platform::sys::useManualClock(true);
     platform::sys::setManualTickCount(0xFFFFFFFFu - 100);
     clsDemandDataset ds(1);
@@ -430,7 +397,7 @@ TEST_F(DemandDataset, FeaturesExpireAfterTheirLifetimeAcrossTheWrapOfTheClock) {
 }
 
 TEST_F(DemandDataset, AReferencedOrEditedFeatureKeepsTheDatasetLoaded) {
-    CurrentDocument doc("");
+    DocumentWithSets doc("");
     platform::sys::useManualClock(true);
     enum Action { Reference, Add, Remove, RemoveByID, Change };
     for (const Action action : {Reference, Add, Remove, RemoveByID, Change}) {
@@ -487,7 +454,7 @@ TEST_F(DemandDataset, AReferencedOrEditedFeatureKeepsTheDatasetLoaded) {
 }
 
 TEST_F(DemandDataset, ReconnectConnectsAgainWithTheKeptRecord) {
-    CurrentDocument doc("");
+    DocumentWithSets doc("");
     clsDemandDataset ds(1);
     std::vector<std::int32_t> notices;
     ds.AddHandler(&notices, [](std::int32_t code, void*, void*, void* context, bool*) {
@@ -496,20 +463,20 @@ TEST_F(DemandDataset, ReconnectConnectsAgainWithTheKeptRecord) {
     EXPECT_EQ(ds.Reconnect(), DS_WRONG_SOURCE);
     EXPECT_EQ(ds.Disconnect(), DS_WRONG_SOURCE);
     ASSERT_EQ(ConnectTo(ds, Lines()), DS_OK);
-    clsDatasource* record = ds.GetDatasource(SOURCE);
+    clsDatasource* record = ds.GetDatasource(TILE_SOURCE);
     const std::int32_t areaID = ds.GetAreaObject()->GetAreaID();
     ASSERT_EQ(ds.EnsureLoaded(), DS_OK);
     EXPECT_EQ(ds.Reconnect(), DS_ALREADY_CONNECTED);
     EXPECT_EQ(ds.ReleaseDatasource(record), DS_STILL_CONNECTED);
-    EXPECT_EQ(ds.DisconnectSource(SOURCE + 1), DS_WRONG_SOURCE);
-    EXPECT_EQ(ds.DisconnectSource(SOURCE), DS_OK);
+    EXPECT_EQ(ds.DisconnectSource(TILE_SOURCE + 1), DS_WRONG_SOURCE);
+    EXPECT_EQ(ds.DisconnectSource(TILE_SOURCE), DS_OK);
     EXPECT_FALSE(ds.IsLoaded());
     EXPECT_EQ(ds.GetAreaCount(), 0);
     EXPECT_EQ(ds.Disconnect(), DS_NOT_SUPPORTED);
-    EXPECT_EQ(ds.ReconnectSource(SOURCE + 1), DS_WRONG_SOURCE);
+    EXPECT_EQ(ds.ReconnectSource(TILE_SOURCE + 1), DS_WRONG_SOURCE);
     for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(round ? ds.ReconnectSource(SOURCE) : ds.Reconnect(), DS_OK);
-        EXPECT_EQ(ds.GetDatasource(SOURCE), record);
+        ASSERT_EQ(round ? ds.ReconnectSource(TILE_SOURCE) : ds.Reconnect(), DS_OK);
+        EXPECT_EQ(ds.GetDatasource(TILE_SOURCE), record);
         EXPECT_EQ(ds.GetAreaObject()->GetAreaID(), areaID);
         EXPECT_EQ(ds.GetFeatureCount(UNASSIGNED_AREA_ID), -1);
         EXPECT_NE(ds.FindFeature(1, areaID, nullptr), nullptr);
@@ -522,7 +489,7 @@ TEST_F(DemandDataset, ReconnectConnectsAgainWithTheKeptRecord) {
     ds.RemoveHandler(&notices);
     // Disconnected, the record may be taken back.
     EXPECT_EQ(ds.ReleaseDatasource(record), DS_OK);
-    EXPECT_EQ(ds.GetDatasource(SOURCE), nullptr);
+    EXPECT_EQ(ds.GetDatasource(TILE_SOURCE), nullptr);
     delete record;
 }
 
@@ -542,14 +509,14 @@ TEST_F(DemandDataset, TheCursorGivesTheAreaOnceWhenItsSheetMeetsTheRectangle) {
     }
     EXPECT_EQ(ds.GetNextArea(nullptr), ds.GetAreaObject());
     EXPECT_EQ(ds.GetNextArea(ds.GetAreaObject()), nullptr);
-    EXPECT_EQ(ds.GetNextDatasource(nullptr), ds.GetDatasource(SOURCE));
-    EXPECT_EQ(ds.GetNextDatasource(ds.GetDatasource(SOURCE)), nullptr);
+    EXPECT_EQ(ds.GetNextDatasource(nullptr), ds.GetDatasource(TILE_SOURCE));
+    EXPECT_EQ(ds.GetNextDatasource(ds.GetDatasource(TILE_SOURCE)), nullptr);
     EXPECT_EQ(ds.Flush(), DS_OK);
 }
 
 TEST_F(DemandDataset, AnEditedTileSurvivesTheManagersForcedFree) {
     // Two tiles at most: paging in a third forces the least recently used unlocked one out.
-    CurrentDocument doc("[Swapping]\nTileMaxPagedIn=2\n");
+    DocumentWithSets doc("[Swapping]\nTileMaxPagedIn=2\n");
     ModuleLog().attrLineSize = 1000;  // the lines lie well inside a tile
     std::string catalogue = "ENTITY DLD Sheets\n";
     for (int id = 1; id <= 3; ++id) {
@@ -641,7 +608,7 @@ TEST_F(DemandDataset, AnEditedTileSurvivesTheManagersForcedFree) {
 }
 
 TEST_F(DemandDataset, AWorldRestoresItAndItsFeaturesLoadAgainOnFirstUse) {
-    CurrentDocument doc("");
+    DocumentWithSets doc("");
     auto world = std::make_unique<clsWorldDataset>();
     auto record = std::make_unique<clsDatasource>();
     record->SetSourceName("Tile");

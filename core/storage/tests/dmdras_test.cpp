@@ -29,10 +29,11 @@
 
 using stgtest::PathIn;
 using stgtest::QuietReports;
+using stgtest::SameRect;
 
 namespace {
 
-constexpr std::uint16_t SOURCE = 5;
+constexpr std::uint16_t RASTER_SOURCE = 5;
 
 // A current document (with an empty settings file) and the test image module listed under
 // "Image" for as long as the object lives.
@@ -66,13 +67,8 @@ std::string WriteImage(const char* name) {
     return path;
 }
 
-std::unique_ptr<clsDatasource> Record(const std::string& connection, std::int32_t type = DSTYPE_DEMAND_RASTER) {
-    auto record = std::make_unique<clsDatasource>();
-    record->SetType(type);
-    record->SetSourceName("tiles");
-    record->SetConnectString(connection);
-    record->SetSourceID(SOURCE);  // last: a record with its ID takes no other changes
-    return record;
+std::unique_ptr<clsDatasource> TilesRecord(const std::string& connection, std::int32_t type = DSTYPE_DEMAND_RASTER) {
+    return stgtest::SourceRecord("tiles", connection, type, RASTER_SOURCE);
 }
 
 // The record's lowest free area number, as a fresh record gives it.
@@ -86,7 +82,7 @@ std::uint16_t FirstFreeNumber() {
 // The dataset connected to the image through the demand manager's form of string.
 std::unique_ptr<clsDemandRaster> Connected(const std::string& image, clsDatasource** kept = nullptr) {
     auto dataset = std::make_unique<clsDemandRaster>();
-    auto record = Record("\"" + image + "\" 0 0 100 50");
+    auto record = TilesRecord("\"" + image + "\" 0 0 100 50");
     EXPECT_EQ(dataset->Connect(record.get()), DS_OK);
     if (kept) *kept = record.get();
     record.release();
@@ -96,10 +92,6 @@ std::unique_ptr<clsDemandRaster> Connected(const std::string& image, clsDatasour
 std::int32_t AreaIDOf(clsDemandRaster& dataset) {
     clsArea* area = dataset.GetNextArea(nullptr);
     return area ? area->GetAreaID() : UNASSIGNED_AREA_ID;
-}
-
-bool SameRect(const Rectangle& a, const Rectangle& b) {
-    return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
 }
 
 // Records what it is offered and whether delivery was direct meanwhile.
@@ -187,7 +179,7 @@ TEST(DemandRaster, ConnectionStringForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connection + " type " + std::to_string(c.type));
         clsDemandRaster dataset;
-        auto record = Record(c.connection, c.type);
+        auto record = TilesRecord(c.connection, c.type);
         QuietReports quiet;
         EXPECT_EQ(dataset.CanConnect(record.get()), c.type == DSTYPE_DEMAND_RASTER ? DS_OK : DS_WRONG_SOURCE);
         ASSERT_EQ(dataset.Connect(record.get()), c.status);
@@ -204,7 +196,7 @@ TEST(DemandRaster, ConnectionStringForms) {
         clsDatasource* kept = record.release();
         EXPECT_EQ(dataset.GetRecord(), kept);
         EXPECT_EQ(std::filesystem::path(dataset.GetImagePath()), std::filesystem::path(c.path));
-        EXPECT_EQ(AreaIDOf(dataset), MakeAreaID(SOURCE, static_cast<std::uint16_t>(c.areaNumber)));
+        EXPECT_EQ(AreaIDOf(dataset), MakeAreaID(RASTER_SOURCE, static_cast<std::uint16_t>(c.areaNumber)));
         EXPECT_TRUE(SameRect(dataset.GetNextArea(nullptr)->GetSheetBounds(), c.sheet));
         EXPECT_EQ(dataset.CanConnect(kept), DS_ALREADY_CONNECTED);
         EXPECT_EQ(dataset.Connect(kept), DS_ALREADY_CONNECTED);

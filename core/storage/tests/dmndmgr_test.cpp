@@ -76,7 +76,7 @@ private:
     image_test::LoadedModule m_Module;
 };
 
-// Tile files: a small NTF sheet for a vector tile, an image of the test module for a raster.
+// TileEntry files: a small NTF sheet for a vector tile, an image of the test module for a raster.
 std::string VectorTile(const std::string& name) {
     static const std::string bytes = FileBytes((fs::path(NTF_TESTDATA) / "sheet.ntf").string());
     EXPECT_FALSE(bytes.empty());
@@ -88,7 +88,7 @@ std::string RasterTile(const std::string& name) {
     return InFolder(name);
 }
 
-struct Tile {
+struct TileEntry {
     const char* kind;  // "VECTOR" or "RASTER"
     std::string path;
     int x;  // millimetres; every tile 10 x 10
@@ -96,9 +96,9 @@ struct Tile {
 };
 
 // A DLD catalogue of one entity "Sheets" (and an ICF entity and an empty one).
-std::string WriteCatalogue(const std::string& name, const std::vector<Tile>& tiles) {
+std::string WriteCatalogue(const std::string& name, const std::vector<TileEntry>& tiles) {
     std::string text = "ENTITY ICF Pictures\n  BOUNDS 0 0 1 1\n  RASTER p.tif ID 3\nEND\nENTITY DLD Sheets\n";
-    for (const Tile& t : tiles)
+    for (const TileEntry& t : tiles)
         text += "  BOUNDS " + std::to_string(t.x) + " 0 10 10\n  " + t.kind + " " + t.path + " ID " +
                 std::to_string(t.id) + "\n";
     text += "END\nENTITY DLD Empty\nEND\n";
@@ -106,7 +106,7 @@ std::string WriteCatalogue(const std::string& name, const std::vector<Tile>& til
     return InFolder(name);
 }
 
-std::unique_ptr<clsDatasource> Record(const std::string& connection) {
+std::unique_ptr<clsDatasource> ManagerRecord(const std::string& connection) {
     auto record = std::make_unique<clsDatasource>();
     record->SetType(DSTYPE_DEMAND_MANAGER);
     record->SetSourceName("Tiles");
@@ -118,7 +118,7 @@ std::unique_ptr<clsDatasource> Record(const std::string& connection) {
 
 // Connects the manager to a new record (the manager's once taken); the status.
 std::int32_t ConnectTo(clsDemandManager& manager, const std::string& connection) {
-    auto record = Record(connection);
+    auto record = ManagerRecord(connection);
     const std::int32_t status = manager.Connect(record.get());
     if (status == DS_OK) record.release();
     return status;
@@ -146,14 +146,11 @@ std::string SheetTiles(const std::string& name, int n) {
 
 // A feature of the sheet, and a new line of the area.
 constexpr std::int32_t SHEET_FEATURE = 2;
-clsDrawnObject* NewLine(std::int32_t areaID, std::int32_t id) {
-    const clsDPoint points[] = {clsDPoint(4e11, 2e11), clsDPoint(4e11 + 1000, 2e11 + 500)};
-    auto* line = new clsPolyline(id, 2, points, false);
-    line->SetAreaID(areaID);
-    return line;
+clsDrawnObject* SheetLine(std::int32_t areaID, std::int32_t id) {
+    return stgtest::NewLine(areaID, id, clsDPoint(4e11, 2e11), clsDPoint(4e11 + 1000, 2e11 + 500));
 }
 
-// Tile 2, a raster whose file name holds a double quote: its record's connection string does
+// TileEntry 2, a raster whose file name holds a double quote: its record's connection string does
 // not parse, so its child cannot connect. The file is not looked for.
 const char* const UNCHECKED = "[General]\nDLDDontCheckFilesExist=1\n";
 std::string BrokenTile(const std::string& name) {
@@ -195,7 +192,7 @@ bool Has(const std::vector<std::string>& texts, const std::string& part) {
     return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
 }
 
-void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
+void RecordHeard(std::int32_t code, void* parameter, void*, void* context, bool*) {
     auto* log = static_cast<std::vector<std::pair<std::int32_t, std::int32_t>>*>(context);
     std::int32_t detail = 0;
     if (code == DSN_EXCHANGE_AREA_MAPS && parameter) detail = static_cast<clsDatasetMap*>(parameter)->GetCount();
@@ -243,7 +240,7 @@ TEST(DemandManager, ADLDCatalogueInADottedFolderGivesOneAreaPerTile) {
         WriteCatalogue("Tiles.dld", {{"VECTOR", VectorTile("a.ntf"), 0, 4}, {"RASTER", RasterTile("r.txt"), 10, 7}});
     clsDemandManager manager;
     std::vector<std::pair<std::int32_t, std::int32_t>> heard;
-    manager.AddHandler(&heard, &Heard);
+    manager.AddHandler(&heard, &RecordHeard);
     // The catalogue is found whatever the case of its name, given with or without entity.
     for (const std::string& connection : {InFolder("TILES.DLD"), InFolder("tiles.dld") + " Sheets"}) {
         SCOPED_TRACE(connection);
@@ -353,7 +350,7 @@ TEST(DemandManager, BadCataloguesAreReportedAndTheRecordStaysTheCallers) {
         SCOPED_TRACE(c.connection);
         QuietReports reports;
         clsDemandManager manager;
-        auto record = Record(c.connection);
+        auto record = ManagerRecord(c.connection);
         EXPECT_EQ(manager.Connect(record.get()), DS_FAILED);
         EXPECT_EQ(manager.GetRecord(), nullptr);
         EXPECT_EQ(manager.GetConnectionStatus(), DS_NOT_SUPPORTED);
@@ -378,7 +375,7 @@ TEST(DemandManager, BadCataloguesAreReportedAndTheRecordStaysTheCallers) {
     db2->close();
     // Only DSTYPE_DEMAND_MANAGER is taken.
     clsDemandManager manager;
-    auto record = Record(InFolder("cat.dld"));
+    auto record = ManagerRecord(InFolder("cat.dld"));
     clsDatasource other;
     other.SetType(DSTYPE_DEMAND_VECTOR);
     EXPECT_EQ(manager.Connect(&other), DS_WRONG_SOURCE);
@@ -701,7 +698,7 @@ TEST(DemandManager, TheDocumentsWorldConnectsACatalogueAndRoutesIntoItsTiles) {
     auto* worldDS = static_cast<clsWorldDataset*>(world.doc().GetWorldDataSource());
     ASSERT_NE(worldDS, nullptr);
     const std::string catalogue = SheetTiles("world.dld", 2);
-    auto record = Record(catalogue);
+    auto record = ManagerRecord(catalogue);
     ASSERT_EQ(worldDS->Connect(record.get()), DS_OK);
     record.release();
     auto* manager = dynamic_cast<clsDemandManager*>(worldDS->FindDatasetOfSource(SOURCE));
@@ -766,7 +763,7 @@ TEST(DemandManager, FeatureOperationsReachTheTilesChildOrFailWithoutOne) {
         clsDrawnObject* feature;
         std::unique_ptr<clsDrawnObject> stray;
         Target(clsDemandManager& m, std::int32_t areaID) : feature(m.FindFeature(SHEET_FEATURE, areaID, nullptr)) {
-            if (!feature) stray.reset(feature = NewLine(areaID, SHEET_FEATURE));
+            if (!feature) stray.reset(feature = SheetLine(areaID, SHEET_FEATURE));
         }
         // Once removed, the feature is the caller's; the answer 0 when it left the tile.
         std::int32_t Removed(clsDemandManager& m, std::int32_t areaID, std::int32_t status) {
@@ -799,7 +796,7 @@ TEST(DemandManager, FeatureOperationsReachTheTilesChildOrFailWithoutOne) {
          DS_FAILED},
         {"AddFeature",
          [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
-             clsDrawnObject* line = NewLine(a, 900);
+             clsDrawnObject* line = SheetLine(a, 900);
              const std::int32_t status = m.AddFeature(line);
              if (status != DS_OK) {
                  delete line;
@@ -810,7 +807,7 @@ TEST(DemandManager, FeatureOperationsReachTheTilesChildOrFailWithoutOne) {
          DS_FAILED},
         {"AddFeatures",
          [](clsDemandManager& m, std::int32_t a) -> std::int32_t {
-             clsDrawnObject* lines[] = {NewLine(a, 901), NewLine(a, 902)};
+             clsDrawnObject* lines[] = {SheetLine(a, 901), SheetLine(a, 902)};
              std::int32_t status = DS_OK;
              {
                  clsFeatureList list;
@@ -851,20 +848,20 @@ TEST(DemandManager, FeatureOperationsReachTheTilesChildOrFailWithoutOne) {
     };
     // The tile's area; an area of the catalogue's source that no tile holds; another source's
     // area; a tile whose child cannot connect.
-    enum Where { Tile, NoTile, OtherSource, Refused };
+    enum Where { TileEntry, NoTile, OtherSource, Refused };
     for (const Case& c : cases) {
-        for (const Where where : {Tile, NoTile, OtherSource, Refused}) {
+        for (const Where where : {TileEntry, NoTile, OtherSource, Refused}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(where));
             World world(where == Refused ? UNCHECKED : "");
             QuietReports reports;
             clsDemandManager manager;
             ASSERT_EQ(ConnectTo(manager, where == Refused ? BrokenTile("ops.dld") : SheetTiles("ops.dld", 2)), DS_OK);
-            const std::int32_t area = where == Tile || where == Refused ? TileArea(2)
+            const std::int32_t area = where == TileEntry || where == Refused ? TileArea(2)
                                       : where == NoTile                 ? TileArea(3)
                                                                         : MakeAreaID(SOURCE + 1, 2);
-            EXPECT_EQ(c.run(manager, area), where == Tile ? DS_OK : c.refused);
-            EXPECT_EQ(PagedIn(manager, 2), where == Tile ? std::vector<int>{2} : std::vector<int>{});
-            EXPECT_EQ(manager.GetMRUCount(), where == Tile ? 1 : 0);
+            EXPECT_EQ(c.run(manager, area), where == TileEntry ? DS_OK : c.refused);
+            EXPECT_EQ(PagedIn(manager, 2), where == TileEntry ? std::vector<int>{2} : std::vector<int>{});
+            EXPECT_EQ(manager.GetMRUCount(), where == TileEntry ? 1 : 0);
         }
     }
 }

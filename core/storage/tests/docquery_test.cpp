@@ -14,22 +14,17 @@
 #include "core/storage/QUERY.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/WORLDDS.h"
+#include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "platform/testing/testing.h"
 
-namespace {
+using stgtest::M;
+using stgtest::NewLine;
 
-clsDPoint M(double x, double y) { return clsDPoint(x * 1e6, y * 1e6); }
+namespace {
 
 constexpr std::int32_t WORLD_AREA = MakeAreaID(0, 2);
 constexpr std::int32_t HELD_AREA = MakeAreaID(9, 1);
-
-clsPolyline* Line(std::int32_t id, std::int32_t areaID, const clsDPoint& from, const clsDPoint& to) {
-    const clsDPoint points[] = {from, to};
-    auto* line = new clsPolyline(id, 2, points, false);
-    line->SetAreaID(areaID);
-    return line;
-}
 
 // Records what it is offered and how it is run; stops after a number of offers, or is
 // cancelled from the start.
@@ -90,12 +85,12 @@ protected:
         std::int32_t id = 0;
         ASSERT_EQ(world->CreateArea("First", 0, 2, &id), DS_OK);
         ASSERT_EQ(id, WORLD_AREA);
-        first = Line(1, WORLD_AREA, M(0, 0), M(10, 0));
-        second = Line(2, WORLD_AREA, M(20, 0), M(30, 5));
+        first = NewLine(WORLD_AREA, 1, M(0, 0), M(10, 0));
+        second = NewLine(WORLD_AREA, 2, M(20, 0), M(30, 5));
         ASSERT_EQ(world->AddFeature(first), DS_OK);
         ASSERT_EQ(world->AddFeature(second), DS_OK);
         ASSERT_EQ(m_pDoc->AddArea(HELD_AREA, true), 0);
-        held = Line(1, HELD_AREA, M(40, 0), M(50, 0));
+        held = NewLine(HELD_AREA, 1, M(40, 0), M(50, 0));
         ASSERT_EQ(m_pDoc->AddFeature(held, 0), 0);
     }
     void TearDown() override {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -136,6 +137,9 @@ private:
     std::unique_ptr<clsNativeDataset> m_pNative;
 };
 
+// Thrown by a probe to stop an operation at a chosen step, as a crash would.
+struct Crash {};
+
 struct DocumentSettings {
     std::string documentType = "filesystem";  // or "qdf"
     std::string workType = "filesystem";      // "none": no working storage
@@ -218,9 +222,7 @@ inline constexpr std::int32_t DEFAULT_AREA = (0 << 16) | 1;
 
 // A line of the area; the dataset takes it.
 inline bool AddLine(TestDocument& d, std::int32_t areaID, std::int32_t id, double x, double y) {
-    const clsDPoint points[] = {clsDPoint(x, y), clsDPoint(x + 1e6, y + 5e5)};
-    auto* line = new clsPolyline(id, 2, points, false);
-    line->SetAreaID(areaID);
+    clsPolyline* line = stgtest::NewLine(areaID, id, x, y, 1e6, 5e5);
     if (d.world().AddFeature(line) == 0) return true;
     delete line;
     return false;
@@ -270,12 +272,8 @@ struct Picture {
 // The bytes a content file writes for a feature or an area (its header left out).
 template <class Write>
 std::string ContentRecord(Write&& write) {
-    platform::sys::MemoryFile stream;
-    {
-        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
-        EXPECT_TRUE(write(*file));
-    }
-    return std::string(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
+    const stgtest::Bytes body = stgtest::ContentBody(std::forward<Write>(write));
+    return std::string(body.begin(), body.end());
 }
 
 inline std::vector<std::uint32_t> PoolOf(const clsArea* area) {

@@ -17,6 +17,7 @@
 
 using stgtest::PathIn;
 using stgtest::QuietReports;
+using stgtest::Saw;
 using stgtest::SetFileBytes;
 
 namespace {
@@ -36,14 +37,14 @@ public:
     std::vector<std::unique_ptr<clsDatasource>> owned;
 };
 
-struct Fixture {
+struct DocAndWorld {
     std::unique_ptr<clsCoreDoc> doc;
     RecordingWorld* world = nullptr;
 };
 
 // A document whose settings file holds the text; the registration file, when given, is
 // written beside it and named by [Connections] Registry.
-Fixture MakeDoc(const std::string& settings, const std::string* registration = nullptr) {
+DocAndWorld RegistryDoc(const std::string& settings, const std::string* registration = nullptr) {
     const std::string ini = PathIn("doc.ini");
     std::string text = settings;
     if (registration) {
@@ -51,7 +52,7 @@ Fixture MakeDoc(const std::string& settings, const std::string* registration = n
         text = "[Connections]\nRegistry=" + PathIn("sources.ini") + "\n" + text;
     }
     SetFileBytes(ini, text);
-    Fixture f;
+    DocAndWorld f;
     f.doc = std::make_unique<clsCoreDoc>();
     f.doc->SetIniFileName(ini.c_str());
     f.world = new RecordingWorld;
@@ -73,12 +74,6 @@ std::vector<std::pair<std::string, std::string>> Pairs(clsCoreDoc& doc) {
     return pairs;
 }
 
-bool Reported(const QuietReports& reports, const std::string& text) {
-    for (const std::string& t : reports.Texts())
-        if (t.find(text) != std::string::npos) return true;
-    return false;
-}
-
 }  // namespace
 
 TEST(RegisteredDatasources, WhichSectionsAreConnected) {
@@ -87,7 +82,7 @@ TEST(RegisteredDatasources, WhichSectionsAreConnected) {
                                      Section("zero", "0", "1") + Section("word", "manual", "1") +
                                      Section("no autoconnect", "Auto", nullptr) + Section("off", "Auto", "0") +
                                      Section("negative", "-3", "1");
-    Fixture f = MakeDoc("", &registration);
+    DocAndWorld f = RegistryDoc("", &registration);
     QuietReports reports;
     f.doc->LoadRegisteredDatasources();
     EXPECT_EQ(f.world->connected,
@@ -127,7 +122,7 @@ TEST(RegisteredDatasources, ManySectionNamesAreAllSeen) {
         registration += Section(name, "Auto", "1");
         expected.push_back(name);
     }
-    Fixture f = MakeDoc("", &registration);
+    DocAndWorld f = RegistryDoc("", &registration);
     f.doc->LoadRegisteredDatasources();
     EXPECT_EQ(f.world->connected, expected);
 }
@@ -156,7 +151,7 @@ TEST(RegisteredDatasources, MissingSettingsAndFilesAreReportedAndConnectNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Fixture f = MakeDoc(c.settings + "[Substitutions]\nC:\\=/mnt/c/\n");
+        DocAndWorld f = RegistryDoc(c.settings + "[Substitutions]\nC:\\=/mnt/c/\n");
         QuietReports reports;
         f.doc->LoadRegisteredDatasources();
         ASSERT_EQ(reports.Texts().size(), 1u);
@@ -170,16 +165,16 @@ TEST(RegisteredDatasources, MissingSettingsAndFilesAreReportedAndConnectNothing)
 TEST(RegisteredDatasources, AFileThatCannotBeOpenedStillLoadsTheSubstitutions) {
     // A folder exists at the path but cannot be read as a file.
     std::filesystem::create_directories(PathIn("folder.ini"));
-    Fixture f = MakeDoc("[Connections]\nRegistry=" + PathIn("folder.ini") + "\n[Substitutions]\nC:\\=/mnt/c/\n");
+    DocAndWorld f = RegistryDoc("[Connections]\nRegistry=" + PathIn("folder.ini") + "\n[Substitutions]\nC:\\=/mnt/c/\n");
     QuietReports reports;
     f.doc->LoadRegisteredDatasources();
-    EXPECT_TRUE(Reported(reports, "Can't access Datasource registration file"));
+    EXPECT_TRUE(Saw(reports, "Can't access Datasource registration file"));
     EXPECT_EQ(Pairs(*f.doc).size(), 1u);
 }
 
 TEST(RegisteredDatasources, AFileHeldOpenElsewhereIsStillRead) {
     const std::string registration = Section("one", "Auto", "1");
-    Fixture f = MakeDoc("", &registration);
+    DocAndWorld f = RegistryDoc("", &registration);
     File writer;
     ASSERT_TRUE(writer.Open(PathIn("sources.ini"), File::modeReadWrite | File::shareExclusive));
     writer.LockRange(0, 4);
@@ -192,7 +187,7 @@ TEST(RegisteredDatasources, AFileHeldOpenElsewhereIsStillRead) {
 TEST(RegisteredDatasources, AFailedConnectionIsReportedAndTheRestGoOn) {
     const std::string registration = Section("first", "Auto", "1") + Section("bad", "Auto", "1") +
                                      Section("last", "Auto", "1");
-    Fixture f = MakeDoc("", &registration);
+    DocAndWorld f = RegistryDoc("", &registration);
     f.world->refuse = "bad";
     QuietReports reports;
     f.doc->LoadRegisteredDatasources();
@@ -206,7 +201,7 @@ TEST(RegisteredDatasources, AFailedConnectionIsReportedAndTheRestGoOn) {
 
 TEST(PathSubstitutions, PairsInKeyOrderEmptyValuesSkippedLoadedOnce) {
     const std::string registration = "";
-    Fixture f = MakeDoc("[Substitutions]\nC:\\DATA=/srv/data\nEMPTY=\nD:\\=/mnt/d/\n" "LONG=" +
+    DocAndWorld f = RegistryDoc("[Substitutions]\nC:\\DATA=/srv/data\nEMPTY=\nD:\\=/mnt/d/\n" "LONG=" +
                             std::string(300, 'v') + "\n",
                         &registration);
     f.doc->LoadRegisteredDatasources();
@@ -220,7 +215,7 @@ TEST(PathSubstitutions, PairsInKeyOrderEmptyValuesSkippedLoadedOnce) {
 }
 
 TEST(PathSubstitutions, AMissingSectionLeavesTheListEmptyAndIsTriedAgain) {
-    Fixture f = MakeDoc("[General]\nX=1\n");
+    DocAndWorld f = RegistryDoc("[General]\nX=1\n");
     f.doc->LoadSubstitutions();
     EXPECT_TRUE(f.doc->GetPathSubstitutions().empty());
     SetFileBytes(PathIn("doc.ini"), "[Substitutions]\nA=/b\n");

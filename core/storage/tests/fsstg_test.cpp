@@ -13,15 +13,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-fs::path Home() { return platform::testing::testHome(); }
-
-// A root folder storage on a new folder of the test's home.
-std::unique_ptr<clsFileSystemStorage> OpenRoot(const char* name) {
-    auto storage = std::make_unique<clsFileSystemStorage>();
-    EXPECT_TRUE(storage->Open((Home() / name).string(), STG_OPEN_CREATE)) << name;
-    return storage;
-}
-
 bool Changed(clsStorage& storage, const char* name) {
     return (storage.GetElementAttributes(name) & STG_ELEMENT_CHANGED) != 0;
 }
@@ -74,9 +65,9 @@ TEST(FolderStorage, OpenRules) {
 }
 
 TEST(FolderStorage, HostileNamesAreRefusedEverywhere) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     WriteStream(*storage, "good", "bytes");
-    std::unique_ptr<clsFileSystemStorage> other = OpenRoot("other");
+    std::unique_ptr<clsFileSystemStorage> other = FolderStorage("other");
     const char* const names[] = {nullptr, "", ".", "..", "../out", "..\\out", "a/b", "a\\b", "/abs",
                                  "line\nbreak", "tab\there", "del\x7f", FSSTG_FLAGS_NAME, ".STGFLAGS",
                                  "..stgflags.1.2.tmp"};
@@ -110,7 +101,7 @@ TEST(FolderStorage, HostileNamesAreRefusedEverywhere) {
 }
 
 TEST(FolderStorage, NamesMatchWithoutCaseAndKeepTheirCase) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     WriteStream(*storage, "Quad0", "first");
     WriteStream(*storage, "QUAD0", "second");  // the same stream
     std::unique_ptr<clsStorage> sub = storage->OpenStorage("Areas", STG_OPEN_CREATE);
@@ -127,7 +118,7 @@ TEST(FolderStorage, NamesMatchWithoutCaseAndKeepTheirCase) {
 }
 
 TEST(FolderStorage, RenamesNeverReplace) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     WriteStream(*storage, "a", "A");
     WriteStream(*storage, "b", "B");
     ASSERT_TRUE(storage->OpenStorage("S", STG_OPEN_CREATE));
@@ -159,7 +150,7 @@ TEST(FolderStorage, RenamesNeverReplace) {
 }
 
 TEST(FolderStorage, CloseWaitsForSubStoragesAndTellsListeners) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     std::unique_ptr<clsStorage> sub = storage->OpenStorage("S", STG_OPEN_CREATE);
     std::unique_ptr<clsStorage> deeper = sub->OpenStorage("T", STG_OPEN_CREATE);
     ASSERT_TRUE(deeper);
@@ -185,7 +176,7 @@ TEST(FolderStorage, CloseWaitsForSubStoragesAndTellsListeners) {
 }
 
 TEST(FolderStorage, SubStoragesOutlivingTheirRootFailQuietly) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     std::unique_ptr<clsStorage> sub = storage->OpenStorage("S", STG_OPEN_CREATE);
     scriptedPrompter().expect(ui::IDOK, "FSStg - Can't close while storages are open");
     storage.reset();
@@ -195,7 +186,7 @@ TEST(FolderStorage, SubStoragesOutlivingTheirRootFailQuietly) {
 }
 
 TEST(FolderStorage, StreamsOpenWithoutTruncatingAndReadOnlyRefusesWrites) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     WriteStream(*storage, "s", "0123456789");
     std::unique_ptr<File> again = storage->OpenStream("s", STG_OPEN_CREATE, 4);
     ASSERT_TRUE(again);
@@ -221,7 +212,7 @@ TEST(FolderStorage, StreamsOpenWithoutTruncatingAndReadOnlyRefusesWrites) {
 }
 
 TEST(FolderStorage, FindElementListsEveryElementButTheManifest) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     Build(*storage, {{"b", "22"}, {"a", "1"}, {"S/", ""}, {"S/x", "333"}});
     ASSERT_TRUE(storage->SetElementAttributes("a", 0));  // makes the manifest
     ASSERT_TRUE(fs::exists(Home() / "stg" / FSSTG_FLAGS_NAME));
@@ -238,7 +229,7 @@ TEST(FolderStorage, FindElementListsEveryElementButTheManifest) {
 }
 
 TEST(FolderStorage, ChangeFlags) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     const fs::path file = Home() / "stg" / "s";
     WriteStream(*storage, "s", "bytes");
     EXPECT_TRUE(storage->SupportsFeature(STG_FEATURE_CHANGE_FLAGS));
@@ -309,8 +300,8 @@ TEST(FolderStorage, ChangeFlags) {
 }
 
 TEST(FolderStorage, CopyOfChangedStreamsOnly) {
-    auto work = OpenRoot("work");
-    auto checkpoint = OpenRoot("chk");
+    auto work = FolderStorage("work");
+    auto checkpoint = FolderStorage("chk");
     Build(*work, {{"a", "A1"}, {"b", "B1"}, {"S/", ""}, {"S/x", "X1"}});
     // First copy: everything, and every flag is cleared.
     ASSERT_TRUE(work->CopyStorage("*", checkpoint.get(), STG_COPY_SKIP_UNCHANGED_CLEAR));
@@ -338,8 +329,8 @@ TEST(FolderStorage, CopyOfChangedStreamsOnly) {
 }
 
 TEST(FolderStorage, AFailedCopyKeepsTheFlag) {
-    auto work = OpenRoot("work");
-    auto checkpoint = OpenRoot("chk");
+    auto work = FolderStorage("work");
+    auto checkpoint = FolderStorage("chk");
     WriteStream(*work, "a", "A");
     ASSERT_TRUE(checkpoint->OpenStorage("a", STG_OPEN_CREATE));  // the copy cannot open its stream
     EXPECT_FALSE(work->CopyStorage("*", checkpoint.get(), STG_COPY_SKIP_UNCHANGED_CLEAR));
@@ -347,8 +338,8 @@ TEST(FolderStorage, AFailedCopyKeepsTheFlag) {
 }
 
 TEST(FolderStorage, ACopyOverALongerStreamLeavesExactlyTheCopiedBytes) {
-    auto source = OpenRoot("src");
-    auto target = OpenRoot("dst");
+    auto source = FolderStorage("src");
+    auto target = FolderStorage("dst");
     const std::string big = Pattern(40000, 7);
     WriteStream(*source, "s", "short");
     WriteStream(*source, "e", "");
@@ -359,8 +350,8 @@ TEST(FolderStorage, ACopyOverALongerStreamLeavesExactlyTheCopiedBytes) {
 }
 
 TEST(FolderStorage, MovesRenameBetweenFolderStorages) {
-    auto source = OpenRoot("src");
-    auto target = OpenRoot("dst");
+    auto source = FolderStorage("src");
+    auto target = FolderStorage("dst");
     WriteStream(*source, "clean", "C");
     WriteStream(*source, "dirty", "D");
     WriteStream(*source, "kept", "K");
@@ -381,8 +372,8 @@ TEST(FolderStorage, MovesRenameBetweenFolderStorages) {
 }
 
 TEST(FolderStorage, MovesAndDestroysOfWholeStorages) {
-    auto source = OpenRoot("src");
-    auto target = OpenRoot("dst");
+    auto source = FolderStorage("src");
+    auto target = FolderStorage("dst");
     Build(*source, {{"a", "A"}, {"b", "B"}, {"S/", ""}, {"S/x", "X"}});
     ASSERT_TRUE(source->CopyStorage("*", target.get(), STG_COPY_STREAMS_ONLY));
     EXPECT_EQ(Snapshot(*source), (Tree{{"S/", ""}, {"S/x", "X"}}));
@@ -396,7 +387,7 @@ TEST(FolderStorage, MovesAndDestroysOfWholeStorages) {
 }
 
 TEST(FolderStorage, DestroyRemovesTheTreeButNotWhatLinksName) {
-    auto storage = OpenRoot("stg");
+    auto storage = FolderStorage("stg");
     Build(*storage, {{"a", "A"}, {"S/", ""}, {"S/x", "X"}});
     fs::create_directory(Home() / "outside");
     SetFileBytes((Home() / "outside" / "keep").string(), "keep");
@@ -408,7 +399,7 @@ TEST(FolderStorage, DestroyRemovesTheTreeButNotWhatLinksName) {
 
     clsFileSystemStorage closed;
     EXPECT_FALSE(closed.Destroy());
-    auto root = OpenRoot("again");
+    auto root = FolderStorage("again");
     std::unique_ptr<clsStorage> sub = root->OpenStorage("S", STG_OPEN_CREATE);
     EXPECT_FALSE(sub->Destroy()) << "roots only";
     EXPECT_FALSE(sub->Rename((Home() / "elsewhere").string()));

@@ -14,13 +14,7 @@ using namespace stgtest;
 
 namespace {
 
-std::string Le32(std::int32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
-    return s;
-}
-
-std::string Header(std::int16_t deleted, std::int16_t version = 20, const char* magic = "FIDX20") {
+std::string IndexHeader(std::int16_t deleted, std::int16_t version = 20, const char* magic = "FIDX20") {
     std::string h = magic;
     h += static_cast<char>(version & 0xff);
     h += static_cast<char>((version >> 8) & 0xff);
@@ -153,7 +147,7 @@ TEST_F(FeatureIndexTest, IndexLivesInTheSubStorageOfItsHundreds) {
     } cases[] = {{7, "0IDX/7"}, {100, "1IDX/0"}, {12345, "123IDX/45"}};
     for (const auto& c : cases) {
         Fill(c.area, {{1, 2}});
-        EXPECT_EQ(Bytes(c.area), Header(0) + Records({{1, 2}})) << c.path;
+        EXPECT_EQ(Bytes(c.area), IndexHeader(0) + Records({{1, 2}})) << c.path;
         EXPECT_TRUE(Snapshot(m_file).count(c.path)) << c.path;
     }
     EXPECT_EQ(Snapshot(m_file).size(), 6u);  // three storages, three streams
@@ -184,7 +178,7 @@ TEST_F(FeatureIndexTest, MissingFeatureIsReportedWhileTheSwitchIsOn) {
 
 TEST_F(FeatureIndexTest, FirstEntryOfNewIndexMakes136Bytes) {
     ASSERT_TRUE(clsFeatureIndex::CreateIndex(7, &m_host));
-    EXPECT_EQ(Bytes(7), Header(0));
+    EXPECT_EQ(Bytes(7), IndexHeader(0));
     clsFeatureIndex index(7, &m_host);
     index.SetEntry(42, 3);
     EXPECT_EQ(Bytes(7).size(), 136u);
@@ -199,11 +193,11 @@ TEST_F(FeatureIndexTest, EntriesStaySortedOnInsertAppendAndReplace) {
     Fill(7, {{3, 30}, {7, 70}});
     clsFeatureIndex index(7, &m_host);
     index.SetEntry(5, 50);
-    EXPECT_EQ(Bytes(7), Header(0) + Records({{3, 30}, {5, 50}, {7, 70}}));
+    EXPECT_EQ(Bytes(7), IndexHeader(0) + Records({{3, 30}, {5, 50}, {7, 70}}));
     index.SetEntry(9, 90);
     index.SetEntry(1, 10);
     index.SetEntry(5, 55);
-    EXPECT_EQ(Bytes(7), Header(0) + Records({{1, 10}, {3, 30}, {5, 55}, {7, 70}, {9, 90}}));
+    EXPECT_EQ(Bytes(7), IndexHeader(0) + Records({{1, 10}, {3, 30}, {5, 55}, {7, 70}, {9, 90}}));
     const std::pair<std::int32_t, std::int32_t> expect[] = {{1, 10}, {3, 30}, {5, 55}, {7, 70}, {9, 90}};
     for (auto [f, q] : expect) EXPECT_EQ(index.Lookup(f), q) << f;
     std::unique_ptr<clsList> ids = index.GetLiveFeatureIDs();
@@ -221,7 +215,7 @@ TEST_F(FeatureIndexTest, LargeIndexIsSearchedAcrossItsWholeLength) {
     constexpr std::int32_t N = 5000;
     std::string records;
     for (std::int32_t i = 1; i <= N; ++i) records += Le32(2 * i) + Le32(i);
-    Build(m_file, {{"0IDX/7", Header(0) + records}});
+    Build(m_file, {{"0IDX/7", IndexHeader(0) + records}});
     QuietReports quiet;
     SetFeatureLookupReport(false);
     clsFeatureIndex index(7, &m_host);
@@ -245,7 +239,7 @@ TEST_F(FeatureIndexTest, DeletingMarksTheRecordAndCountsIt) {
     Fill(7, {{3, 30}, {7, 70}});
     clsFeatureIndex index(7, &m_host);
     index.DeleteEntry(3, 50);
-    EXPECT_EQ(Bytes(7), Header(1) + Records({{3, FIDX_NONE}, {7, 70}}));
+    EXPECT_EQ(Bytes(7), IndexHeader(1) + Records({{3, FIDX_NONE}, {7, 70}}));
     EXPECT_EQ(index.Lookup(7), 70);
     {
         QuietReports quiet;
@@ -257,17 +251,17 @@ TEST_F(FeatureIndexTest, DeletingMarksTheRecordAndCountsIt) {
     EXPECT_EQ(live, 1);
     EXPECT_EQ(deleted, 1);
     index.DeleteEntry(3, 50);  // deleting a deleted record changes no count
-    EXPECT_EQ(Bytes(7), Header(1) + Records({{3, FIDX_NONE}, {7, 70}}));
+    EXPECT_EQ(Bytes(7), IndexHeader(1) + Records({{3, FIDX_NONE}, {7, 70}}));
 
     index.SetEntry(3, 31);
-    EXPECT_EQ(Bytes(7), Header(0) + Records({{3, 31}, {7, 70}}));
+    EXPECT_EQ(Bytes(7), IndexHeader(0) + Records({{3, 31}, {7, 70}}));
 
     // A feature without a record gets a deleted one in its place.
     QuietReports quiet;
     index.SetEntry(5, FIDX_NONE);
     ASSERT_EQ(quiet.Texts().size(), 1u);
     EXPECT_NE(quiet.Texts()[0].find("Appending/Inserting a deleted record!"), std::string::npos);
-    EXPECT_EQ(Bytes(7), Header(1) + Records({{3, 31}, {5, FIDX_NONE}, {7, 70}}));
+    EXPECT_EQ(Bytes(7), IndexHeader(1) + Records({{3, 31}, {5, FIDX_NONE}, {7, 70}}));
     EXPECT_EQ(index.GetLiveCount(), 2);
 }
 
@@ -286,9 +280,9 @@ TEST_F(FeatureIndexTest, DeletingTheLastLiveFeatureResetsAboveTheThreshold) {
         index.DeleteEntry(7, c.threshold);
         SetIndexResetSuppressed(previous);
         if (c.reset)
-            EXPECT_EQ(Bytes(7), Header(0)) << c.threshold;
+            EXPECT_EQ(Bytes(7), IndexHeader(0)) << c.threshold;
         else
-            EXPECT_EQ(Bytes(7), Header(2) + Records({{3, FIDX_NONE}, {7, FIDX_NONE}})) << c.threshold;
+            EXPECT_EQ(Bytes(7), IndexHeader(2) + Records({{3, FIDX_NONE}, {7, FIDX_NONE}})) << c.threshold;
     }
 }
 
@@ -298,11 +292,11 @@ TEST_F(FeatureIndexTest, OlderLayoutsAreConvertedOnFirstOpen) {
         std::string stored;
         std::string converted;
     } cases[] = {
-        {"version 10", Records({{4, 2}, {1, FIDX_NONE}, {2, 9}}), Header(0) + Records({{2, 9}, {4, 2}})},
-        {"version 10 with a cut record", Records({{4, 2}}) + "abc", Header(0) + Records({{4, 2}})},
-        {"version 10, a feature twice", Records({{4, 2}, {4, 5}}), Header(0) + Records({{4, 5}})},
-        {"version 0", "", Header(0)},
-        {"short stream with the tag", "FIDX20", Header(0)},
+        {"version 10", Records({{4, 2}, {1, FIDX_NONE}, {2, 9}}), IndexHeader(0) + Records({{2, 9}, {4, 2}})},
+        {"version 10 with a cut record", Records({{4, 2}}) + "abc", IndexHeader(0) + Records({{4, 2}})},
+        {"version 10, a feature twice", Records({{4, 2}, {4, 5}}), IndexHeader(0) + Records({{4, 5}})},
+        {"version 0", "", IndexHeader(0)},
+        {"short stream with the tag", "FIDX20", IndexHeader(0)},
     };
     for (const auto& c : cases) {
         m_file.DestroyElement("*");
@@ -318,11 +312,11 @@ TEST_F(FeatureIndexTest, OlderLayoutsAreConvertedOnFirstOpen) {
     m_file.DestroyElement("*");
     Build(m_file, {{"0IDX/7", Records({{4, 2}, {1, FIDX_NONE}, {2, 9}})}});
     clsFeatureIndex(7, &m_host).SetEntry(3, 1);
-    EXPECT_EQ(Bytes(7), Header(0) + Records({{2, 9}, {3, 1}, {4, 2}}));
+    EXPECT_EQ(Bytes(7), IndexHeader(0) + Records({{2, 9}, {3, 1}, {4, 2}}));
 }
 
 TEST_F(FeatureIndexTest, UnknownVersionIsRefusedAndLeavesNoTemporaryStream) {
-    const std::string stored = Header(0, 30) + Records({{1, 2}});
+    const std::string stored = IndexHeader(0, 30) + Records({{1, 2}});
     Build(m_file, {{"0IDX/7", stored}});
     QuietReports quiet;
     clsFeatureIndex index(7, &m_host);
@@ -384,7 +378,7 @@ TEST_F(FeatureIndexTest, FailingStreamsEndTheOperationAndChangeNothing) {
 }
 
 TEST_F(FeatureIndexTest, PartRecordAtTheEndIsReportedAndWholeRecordsUsed) {
-    Build(m_file, {{"0IDX/7", Header(0) + Records({{1, 2}, {4, 5}}) + "xyz"}});
+    Build(m_file, {{"0IDX/7", IndexHeader(0) + Records({{1, 2}, {4, 5}}) + "xyz"}});
     QuietReports quiet;
     clsFeatureIndex index(7, &m_host);
     EXPECT_EQ(index.Lookup(4), 5);
@@ -441,13 +435,13 @@ TEST_F(FeatureIndexTest, BatchWritesTheStreamOnce) {
     EXPECT_EQ(index.GetLiveCount(), static_cast<std::int32_t>(model.size()));
     // Another area is not in the batch.
     clsFeatureIndex(8, &m_host).SetEntry(3, 30);
-    EXPECT_EQ(Bytes(8), Header(0) + Records({{1, 10}, {3, 30}}));
+    EXPECT_EQ(Bytes(8), IndexHeader(0) + Records({{1, 10}, {3, 30}}));
     opens = m_host.workOpens;
 
     EXPECT_EQ(clsFeatureIndex::SetBatchArea(7, &m_host), 7);  // the same area again changes nothing
     EXPECT_EQ(clsFeatureIndex::SetBatchArea(FIDX_NONE, &m_host), 7);
     EXPECT_EQ(m_host.workOpens, opens + 1);
-    std::string expected = Header(0);
+    std::string expected = IndexHeader(0);
     for (auto [f, q] : model) expected += Le32(f) + Le32(q);
     EXPECT_EQ(Bytes(7), expected);
     for (auto [f, q] : model) ASSERT_EQ(index.Lookup(f), q) << f;
@@ -461,9 +455,9 @@ TEST_F(FeatureIndexTest, BatchWritesTheStreamOnce) {
     EXPECT_EQ(loaded->GetCount(), 3);
     QuietReports quiet;  // area 9 has no index yet
     EXPECT_EQ(clsFeatureIndex::SetBatchArea(9, &m_host), 8);
-    EXPECT_EQ(Bytes(8), Header(0) + Records({{1, 10}, {2, 20}, {3, 30}}));
+    EXPECT_EQ(Bytes(8), IndexHeader(0) + Records({{1, 10}, {2, 20}, {3, 30}}));
     clsFeatureIndex::SetBatchArea(FIDX_NONE, &m_host);
-    EXPECT_EQ(Bytes(9), Header(0));
+    EXPECT_EQ(Bytes(9), IndexHeader(0));
 }
 
 TEST_F(FeatureIndexTest, RandomChangesAgreeWithAMapAcrossCommitAndReopen) {

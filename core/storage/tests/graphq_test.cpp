@@ -15,11 +15,12 @@
 #include "core/objects/OBJKEY.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/TEXT.h"
+#include "core/storage/tests/storage_testing.h"
 #include "platform/testing/testing.h"
 
-namespace {
+using stgtest::M;
 
-clsDPoint M(double x, double y) { return clsDPoint(x * 1e6, y * 1e6); }
+namespace {
 
 constexpr std::int32_t OPEN = 1, CLOSED = 2, RING = 3, SHORT = 4;
 

@@ -32,25 +32,11 @@ std::string U32s(std::initializer_list<std::uint32_t> values) {
 }
 
 std::string SavedBytes(const clsIDPool& pool) {
-    const std::string path = PathIn("pool.bin");
-    File file;
-    EXPECT_TRUE(file.Open(path, File::modeCreate | File::modeReadWrite));
-    {
-        clsBlockFile block(&file);
-        EXPECT_TRUE(pool.Save(block));
-        block.Flush();
-    }
-    file.Close();
-    return FileBytes(path);
+    return stgtest::BlockFileBytes("pool.bin", [&](clsBlockFile& block) { return pool.Save(block); });
 }
 
 bool LoadBytes(clsIDPool& pool, const std::string& bytes) {
-    const std::string path = PathIn("pool.bin");
-    SetFileBytes(path, bytes);
-    File file;
-    EXPECT_TRUE(file.Open(path, File::modeRead));
-    clsBlockFile block(&file);
-    return pool.Load(block);
+    return stgtest::ReadThroughBlockFile("pool.bin", bytes, [&](clsBlockFile& block) { return pool.Load(block); });
 }
 
 // A pool over the bounds with the IDs taken.

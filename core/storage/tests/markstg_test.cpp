@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr std::int32_t AREA = 7;
+constexpr std::int32_t MARK_AREA = 7;
 constexpr BinaryAngle QUARTER = 0x40000000;
 constexpr double KM = 1e9;
 
@@ -41,8 +41,8 @@ struct Notices {
 // A current document with the store it owns; features are held by the document.
 struct MarkStoreTest : ::testing::Test {
     MarkStoreTest() {
-        doc.AddArea(AREA, true);
-        doc.SetDefaultArea(AREA);
+        doc.AddArea(MARK_AREA, true);
+        doc.SetDefaultArea(MARK_AREA);
         previous = GetCoreApp()->SetDoc(&doc);
         store().AddHandler(&heard, Notices::Callback);
     }
@@ -322,7 +322,7 @@ TEST_F(MarkStoreTest, TrackingTextsAndSymbolsTakeTheirAngle) {
 
 TEST_F(MarkStoreTest, PendingMarkersAndTheirCounts) {
     auto* line = new clsFeature(0, 2, std::vector<clsDPoint>{V(10, 10), V(20, 10)}.data(), false);
-    line->SetAreaID(AREA);
+    line->SetAreaID(MARK_AREA);
     line->SetID(42);  // not in the document yet
     clsMarker* first = Track(line, 1, 0);
     clsMarker* second = Track(line, 5, 0);
@@ -480,7 +480,7 @@ TEST_F(MarkStoreTest, TrackingMarksNoticeRemovesByGroup) {
 TEST_F(MarkStoreTest, TrackingIndexHoldsAreasOfHighSources) {
     // Area IDs of sources 0x8000 and up are negative as 32-bit numbers; the features are
     // placed by hand, as the document takes no such areas.
-    const std::int32_t areas[] = {AREA, static_cast<std::int32_t>(0x80000001u), 0x7FFF0001,
+    const std::int32_t areas[] = {MARK_AREA, static_cast<std::int32_t>(0x80000001u), 0x7FFF0001,
                                   static_cast<std::int32_t>(0xFFFE0001u), 0x00010001};
     std::vector<std::unique_ptr<clsFeature>> lines;
     std::vector<clsMarker*> markers;
@@ -559,7 +559,7 @@ TEST_F(MarkStoreTest, MarkersFromAnArray) {
     infos[0] = MARK_INFO{0, CLASSID_MARKER, 1, 2, nullptr, 0, 0, 0, 0, 0, 0, 0};
     infos[1] = MARK_INFO{0x05000000, CLASSID_SHAPED_MARKER, 3, 4, name.get(), 0, 0, 0, 0, 0, 0, 0};
     infos[2] = MARK_INFO{0, CLASSID_EXTENDED_MARKER, 0, 0, name.get(), 0, 0, 0, 0, 0, 2.0, 90.0};
-    infos[3] = MARK_INFO{0, CLASSID_TRACKING_MARKER, 0, 0, nullptr, AREA, line->GetID(), 1, 0, 0, 0, 0};
+    infos[3] = MARK_INFO{0, CLASSID_TRACKING_MARKER, 0, 0, nullptr, MARK_AREA, line->GetID(), 1, 0, 0, 0, 0};
     infos[4] = MARK_INFO{0, 0x123, 0, 0, nullptr, 0, 0, 0, 0, 0, 0, 0};
     infos[5] = MARK_INFO{0, CLASSID_POINT_OF_INTEREST, 5, 6, nullptr, 0, 0, 0, 0, 0, 0, 0};
     heard.rects.clear();

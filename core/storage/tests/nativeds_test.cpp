@@ -29,47 +29,19 @@
 
 namespace {
 
+using stgtest::BoundsOf;
+using stgtest::Created;
+using stgtest::NewLine;
 using stgtest::QuietReports;
+using stgtest::SameRect;
+using stgtest::Saw;
 
-constexpr std::uint16_t SOURCE = 3;
-
-clsPolyline* Line(std::int32_t areaID, std::int32_t id, double x, double y, double w, double h) {
-    const clsDPoint points[] = {clsDPoint(x, y), clsDPoint(x + w, y + h)};
-    auto* line = new clsPolyline(id, 2, points, false);
-    line->SetAreaID(areaID);
-    return line;
-}
-
-Rectangle BoundsOf(const clsDrawnObject* object) {
-    Rectangle r;
-    object->GetBounds(&r);
-    return r;
-}
-
-bool SameRect(const Rectangle& a, const Rectangle& b) {
-    return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
-}
-
-// A list of features as an import hands them on; deletes what nobody took.
-struct Created {
-    Created() : list(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr) {}
-    ~Created() {
-        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            clsDrawnObject* object = nullptr;
-            list.GetAt(i, &object);
-            delete object;
-        }
-    }
-    void Add(clsDrawnObject* object) { list.Add(&object); }
-    clsList list;
-};
+constexpr std::uint16_t NATIVE_SOURCE = 3;
 
 int CountSeen(const std::vector<std::string>& texts, const std::string& part) {
     return static_cast<int>(std::count_if(texts.begin(), texts.end(),
                                           [&](const std::string& text) { return text.find(part) != std::string::npos; }));
 }
-
-bool Saw(const std::vector<std::string>& texts, const std::string& part) { return CountSeen(texts, part) > 0; }
 
 // A current document with work and document storages of the given type, and what stands in
 // for the world dataset: areas announced by the dataset join the document, dropped ones leave.
@@ -125,24 +97,19 @@ protected:
     }
 
     static clsDatasource* Source(const char* connection, std::int32_t type = DSTYPE_NATIVE,
-                                 std::uint16_t sourceID = SOURCE) {
-        auto* source = new clsDatasource;
-        source->SetSourceName("Roads");
-        source->SetConnectString(connection);
-        source->SetType(type);
-        source->SetSourceID(sourceID);
-        return source;
+                                 std::uint16_t sourceID = NATIVE_SOURCE) {
+        return stgtest::SourceRecord("Roads", connection, type, sourceID).release();
     }
     void Connect() { ASSERT_EQ(dataset->Connect(Source("Native")), DS_OK); }
     std::int32_t NewArea(const char* name, std::uint16_t number = ANY_AREA_NUMBER) {
         std::int32_t id = 0;
-        EXPECT_EQ(dataset->CreateArea(name, SOURCE, number, &id), DS_OK);
+        EXPECT_EQ(dataset->CreateArea(name, NATIVE_SOURCE, number, &id), DS_OK);
         return id;
     }
     // Lines of the area with IDs first .. first + n - 1, side by side.
     std::int32_t Import(std::int32_t areaID, std::int32_t first, std::int32_t n, double x0 = 0) {
         Created created;
-        for (std::int32_t i = 0; i < n; ++i) created.Add(Line(areaID, first + i, x0 + i * 2e6, 1e6 * (i % 7), 1e6, 5e5));
+        for (std::int32_t i = 0; i < n; ++i) created.Add(NewLine(areaID, first + i, x0 + i * 2e6, 1e6 * (i % 7), 1e6, 5e5));
         const std::int32_t result = dataset->AddImportedFeatures(&created.list, dataset->GetArea(areaID));
         EXPECT_EQ(created.list.GetCount(), 0);
         return result;
@@ -234,7 +201,7 @@ TEST_P(NativeDatasetTest, OperationsWithoutTreeAnswerNotSupported) {
     EXPECT_EQ(dataset->Disconnect(), DS_WRONG_SOURCE);
     EXPECT_EQ(dataset->Reconnect(), DS_WRONG_SOURCE);
     std::int32_t id = 0;
-    EXPECT_EQ(dataset->CreateArea("a", SOURCE, 1, &id), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->CreateArea("a", NATIVE_SOURCE, 1, &id), DS_NOT_SUPPORTED);
     EXPECT_EQ(id, UNASSIGNED_AREA_ID);
     EXPECT_TRUE(SameRect(dataset->GetBounds(), Rectangle(0, 0, 0, 0)));
 }
@@ -248,12 +215,12 @@ TEST_P(NativeDatasetTest, AreaNumbersComeFromTheSourcesPool) {
         std::int32_t id;
     };
     const Case cases[] = {
-        {SOURCE, ANY_AREA_NUMBER, DS_OK, MakeAreaID(SOURCE, 1)},
-        {SOURCE, 7, DS_OK, MakeAreaID(SOURCE, 7)},
-        {SOURCE, 7, DS_NO_AREA_NUMBER, UNASSIGNED_AREA_ID},
-        {SOURCE, 1, DS_NO_AREA_NUMBER, UNASSIGNED_AREA_ID},
-        {SOURCE, ANY_AREA_NUMBER, DS_OK, MakeAreaID(SOURCE, 2)},
-        {SOURCE + 1, ANY_AREA_NUMBER, DS_WRONG_SOURCE, UNASSIGNED_AREA_ID},
+        {NATIVE_SOURCE, ANY_AREA_NUMBER, DS_OK, MakeAreaID(NATIVE_SOURCE, 1)},
+        {NATIVE_SOURCE, 7, DS_OK, MakeAreaID(NATIVE_SOURCE, 7)},
+        {NATIVE_SOURCE, 7, DS_NO_AREA_NUMBER, UNASSIGNED_AREA_ID},
+        {NATIVE_SOURCE, 1, DS_NO_AREA_NUMBER, UNASSIGNED_AREA_ID},
+        {NATIVE_SOURCE, ANY_AREA_NUMBER, DS_OK, MakeAreaID(NATIVE_SOURCE, 2)},
+        {NATIVE_SOURCE + 1, ANY_AREA_NUMBER, DS_WRONG_SOURCE, UNASSIGNED_AREA_ID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -324,7 +291,7 @@ TEST_P(NativeDatasetTest, CharacteristicSizeFollowsTheMeanSizeAndTheExtent) {
         std::int32_t id = 1;
         for (const Rectangle& r : c.lines) {
             if (r.Width() >= 0) {
-                created.Add(Line(areaID, id++, r.MinX(), r.MinY(), r.Width(), r.Height()));
+                created.Add(NewLine(areaID, id++, r.MinX(), r.MinY(), r.Width(), r.Height()));
                 continue;
             }
             auto* empty = new clsPolyline(id++);
@@ -350,7 +317,7 @@ TEST_P(NativeDatasetTest, FortyThousandPolylinesCountBeyondSixteenBits) {
     // extent 8e9, so -5 as above. Two places keep the tree to a few quadrants.
     for (std::int32_t i = 0; i < 40000; ++i) {
         const double corner = i % 2 == 0 ? 0 : 4e9 - 1e6;
-        created.Add(Line(areaID, i + 1, corner, corner, 1e6, 1e6));
+        created.Add(NewLine(areaID, i + 1, corner, corner, 1e6, 1e6));
     }
     clsArea* area = dataset->GetArea(areaID);
     ASSERT_EQ(dataset->AddImportedFeatures(&created.list, area), DS_OK);
@@ -366,10 +333,10 @@ TEST_P(NativeDatasetTest, AFeatureTheTreeRefusesAndThoseAfterItStayTheListOwners
     const std::int32_t areaID = NewArea("a");
     clsArea* area = dataset->GetArea(areaID);
     Created created;
-    created.Add(Line(areaID, 1, 0, 0, 1e6, 1e6));
+    created.Add(NewLine(areaID, 1, 0, 0, 1e6, 1e6));
     // No quadrant takes a line without finite bounds.
-    created.Add(Line(areaID, 2, std::numeric_limits<double>::infinity(), 0, 1e6, 1e6));
-    created.Add(Line(areaID, 3, 5e6, 0, 1e6, 1e6));
+    created.Add(NewLine(areaID, 2, std::numeric_limits<double>::infinity(), 0, 1e6, 1e6));
+    created.Add(NewLine(areaID, 3, 5e6, 0, 1e6, 1e6));
     QuietReports reports;
     EXPECT_EQ(dataset->AddImportedFeatures(&created.list, area), DS_FAILED);
     ASSERT_EQ(created.list.GetCount(), 2);
@@ -389,7 +356,7 @@ TEST_P(NativeDatasetTest, FlushDisconnectAndReconnectGiveBackAreasFeaturesAndInd
     ASSERT_EQ(Import(first, 1, 300), DS_OK);
     ASSERT_EQ(Import(second, 10, 50, 7e8), DS_OK);
     // A feature added on its own after the import.
-    clsPolyline* extra = Line(second, 500, -3e8, -2e8, 1e5, 1e5);
+    clsPolyline* extra = NewLine(second, 500, -3e8, -2e8, 1e5, 1e5);
     ASSERT_EQ(dataset->AddFeature(extra), 0);
     EXPECT_NE(std::count(notices.begin(), notices.end(), DSN_BOUNDS_CHANGED), 0);
 
@@ -461,7 +428,7 @@ TEST_P(NativeDatasetTest, ASavedStateCarriesTheRecordANewDatasetReconnectsWith) 
     dataset->AddHandler(this, &NativeDatasetTest::Heard);
     ASSERT_EQ(dataset->LoadState(m_pWork.get()), DS_OK);
     EXPECT_EQ(dataset->GetID(), savedID);
-    clsDatasource* source = dataset->GetDatasource(SOURCE);
+    clsDatasource* source = dataset->GetDatasource(NATIVE_SOURCE);
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->GetSourceName(), "Roads");
     EXPECT_EQ(source->GetConnectString(), "Native");
@@ -469,7 +436,7 @@ TEST_P(NativeDatasetTest, ASavedStateCarriesTheRecordANewDatasetReconnectsWith) 
     EXPECT_EQ(dataset->GetFeatureCount(areaID), 12);
     // The pool remembers the area's number.
     std::int32_t id = 0;
-    EXPECT_EQ(dataset->CreateArea("again", SOURCE, 5, &id), DS_NO_AREA_NUMBER);
+    EXPECT_EQ(dataset->CreateArea("again", NATIVE_SOURCE, 5, &id), DS_NO_AREA_NUMBER);
 }
 
 TEST_P(NativeDatasetTest, ReconnectWithoutStateStaysDisconnected) {
@@ -482,11 +449,11 @@ TEST_P(NativeDatasetTest, ReconnectWithoutStateStaysDisconnected) {
     EXPECT_EQ(dataset->GetConnectionStatus(), DS_NOT_SUPPORTED);
     EXPECT_EQ(dataset->GetAreaCount(), 0);
     // The record stays until it is released.
-    clsDatasource* source = dataset->GetDatasource(SOURCE);
+    clsDatasource* source = dataset->GetDatasource(NATIVE_SOURCE);
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(dataset->ReleaseDatasource(source), DS_OK);
     delete source;
-    EXPECT_EQ(dataset->GetDatasource(SOURCE), nullptr);
+    EXPECT_EQ(dataset->GetDatasource(NATIVE_SOURCE), nullptr);
 }
 
 TEST_P(NativeDatasetTest, ADamagedStateStreamIsRefusedWhole) {
@@ -506,7 +473,7 @@ TEST_P(NativeDatasetTest, ADamagedStateStreamIsRefusedWhole) {
     EXPECT_EQ(dataset->Reconnect(), DS_FAILED);
     EXPECT_TRUE(Saw(reports.Texts(), "Unable to read quadtree state stream"));
     EXPECT_EQ(dataset->GetAreaCount(), 0);
-    EXPECT_EQ(GetAreaInDoc(m_pDoc, MakeAreaID(SOURCE, 1)), nullptr);
+    EXPECT_EQ(GetAreaInDoc(m_pDoc, MakeAreaID(NATIVE_SOURCE, 1)), nullptr);
     EXPECT_EQ(notices, (std::vector<std::int32_t>{DSN_AREA_ADDED, DSN_AREA_DROPPED}));
 }
 
@@ -579,7 +546,7 @@ TEST_P(NativeDatasetTest, EmptyAndUnloadTakeOnlyTheirAreasFeatures) {
     // Its number is free again.
     EXPECT_EQ(NewArea("again", AreaNumberOfArea(unloaded)), unloaded);
     EXPECT_EQ(dataset->GetFeatureCount(unloaded), 0);
-    EXPECT_EQ(dataset->EmptyArea(MakeAreaID(SOURCE, 77)), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->EmptyArea(MakeAreaID(NATIVE_SOURCE, 77)), DS_NOT_SUPPORTED);
 }
 
 TEST_P(NativeDatasetTest, OptionsBulkModeAndTheMultiReferenceCheck) {
@@ -622,7 +589,7 @@ TEST_P(NativeDatasetTest, OptionsBulkModeAndTheMultiReferenceCheck) {
         SCOPED_TRACE(c.option);
         // A copy under a feature's key, far away, lands in another quadrant.
         for (int i = 0; i < c.copies; ++i)
-            ASSERT_EQ(dataset->AddFeature(Line(areaID, 3 + i, 9e9 + i * 1e6, 9e9, 1e5, 1e5)), 0);
+            ASSERT_EQ(dataset->AddFeature(NewLine(areaID, 3 + i, 9e9 + i * 1e6, 9e9, 1e5, 1e5)), 0);
         QuietReports reports;
         dataset->SetOption(c.option, nullptr);
         EXPECT_EQ(reports.Texts().size(), c.reports.size());
@@ -646,7 +613,7 @@ TEST_P(NativeDatasetTest, WriteableRegionsAreItsOwnOnlyForASourceOtherThanZero) 
     const clsPolyRegion* emptyRegion = dataset->GetWriteableRegion();
     const clsPolyRegion* emptyText = dataset->GetWriteableRegionTextAndSymbols();
     EXPECT_NE(emptyRegion, emptyText);
-    for (const std::uint16_t id : {std::uint16_t{0}, SOURCE}) {
+    for (const std::uint16_t id : {std::uint16_t{0}, NATIVE_SOURCE}) {
         SCOPED_TRACE(id);
         dataset = std::make_unique<clsNativeDataset>();
         ASSERT_EQ(dataset->Connect(Source("Native", DSTYPE_NATIVE, id)), DS_OK);
@@ -683,8 +650,8 @@ TEST_P(NativeDatasetTest, AnNTFFileImportsThroughTheReaderIntoAnAreaItNames) {
     const std::string section = reader.ReadSectionReference();
     reader.Close();
     std::int32_t areaID = 0;
-    ASSERT_EQ(dataset->ImportFile(NTFSheet().c_str(), SOURCE, ANY_AREA_NUMBER, nullptr, &areaID), DS_OK);
-    EXPECT_EQ(areaID, MakeAreaID(SOURCE, 1));
+    ASSERT_EQ(dataset->ImportFile(NTFSheet().c_str(), NATIVE_SOURCE, ANY_AREA_NUMBER, nullptr, &areaID), DS_OK);
+    EXPECT_EQ(areaID, MakeAreaID(NATIVE_SOURCE, 1));
     clsArea* area = dataset->GetArea(areaID);
     ASSERT_NE(area, nullptr);
     // The reader keeps the section field as it stands, blanks and all.
@@ -710,7 +677,7 @@ TEST_P(NativeDatasetTest, ImportingIntoAHeldAreaWithFeaturesSetsOptionsOnlyWhenA
         ASSERT_EQ(Import(held, 1000, 5), DS_OK);
         clsNamedValueArray options;
         std::int32_t areaID = 0;
-        ASSERT_EQ(dataset->ImportFile(NTFSheet().c_str(), SOURCE, 4, &options, &areaID), DS_OK);
+        ASSERT_EQ(dataset->ImportFile(NTFSheet().c_str(), NATIVE_SOURCE, 4, &options, &areaID), DS_OK);
         EXPECT_EQ(areaID, held);
         EXPECT_EQ(dataset->GetAreaCount(), 1);
         EXPECT_GT(dataset->GetFeatureCount(held), 5);

@@ -22,6 +22,7 @@
 #include "core/storage/STGMGR.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/dataset_testing.h"
+#include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/SURFACE.h"
 #include "platform/sys/memfile.h"
@@ -30,9 +31,12 @@
 namespace {
 
 using platform::sys::MemoryFile;
-using Bytes = std::vector<std::uint8_t>;
+using stgtest::BoundsOf;
+using stgtest::Bytes;
+using stgtest::PutI32;
+using stgtest::SameRect;
 
-constexpr std::int32_t AREA = 2;
+constexpr std::int32_t TREE_AREA = 2;
 constexpr const char* SUB = "QT";
 
 // Answers every box: retry boxes from a queue (Cancel when it runs dry), the rest OK; a hook
@@ -61,10 +65,9 @@ public:
     int retryBoxes = 0;
 };
 
-clsPolyline* Line(std::int32_t id, double x, double y, double w, double h, std::int8_t charSize) {
-    const clsDPoint points[] = {clsDPoint(x, y), clsDPoint(x + w, y + h)};
-    auto* line = new clsPolyline(id, 2, points, false);
-    line->SetAreaID(AREA);
+// A line of the tree's area across the box, of the character size given.
+clsPolyline* SizedLine(std::int32_t id, double x, double y, double w, double h, std::int8_t charSize) {
+    clsPolyline* line = stgtest::NewLine(TREE_AREA, id, x, y, w, h);
     line->SetCharSize(charSize);
     return line;
 }
@@ -78,16 +81,6 @@ void MoveLine(clsDrawnObject* line, double x, double y, double w, double h) {
     line->NotifyChange();
 }
 
-Rectangle BoundsOf(clsDrawnObject* object) {
-    Rectangle r;
-    object->GetBounds(&r);
-    return r;
-}
-
-bool SameRect(const Rectangle& a, const Rectangle& b) {
-    return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
-}
-
 // A document with area 2 (current), a work and a document folder storage, a storage manager
 // working in their sub-storage "QT", and a tree that asks for it.
 class QuadtreeTest : public ::testing::Test {
@@ -97,7 +90,7 @@ protected:
         boxes = recorder.get();
         m_pPreviousPrompter = platform::ui::installPrompter(std::move(recorder));
         m_pDoc = new clsCoreDoc;
-        m_pArea = new clsArea("a.dat", AREA, false);
+        m_pArea = new clsArea("a.dat", TREE_AREA, false);
         AddAreaToDoc(m_pDoc, m_pArea);
         m_pPreviousDoc = GetCoreApp()->SetDoc(m_pDoc);
         const auto home = platform::testing::testHome();
@@ -153,7 +146,7 @@ protected:
         name.replace(name.find('\\'), 1, "/");
         return (platform::testing::testHome() / "work" / SUB / name).string();
     }
-    std::int32_t Indexed(std::int32_t id) { return clsFeatureIndex(AREA, tree.get()).Lookup(id); }
+    std::int32_t Indexed(std::int32_t id) { return clsFeatureIndex(TREE_AREA, tree.get()).Lookup(id); }
 
     // The state of the tree as written by SaveState.
     Bytes SaveState() {
@@ -220,7 +213,7 @@ TEST_F(QuadtreeTest, TheFirstFeatureSizesTheRootAndFeaturesDescendByTheirMinimum
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tree = NewTree();
-        clsPolyline* line = Line(1, c.x, c.y, c.w, c.h, c.charSize);
+        clsPolyline* line = SizedLine(1, c.x, c.y, c.w, c.h, c.charSize);
         ASSERT_EQ(tree->AddFeature(line), 0);
         Rectangle root;
         tree->GetBounds(&root);
@@ -232,20 +225,20 @@ TEST_F(QuadtreeTest, TheFirstFeatureSizesTheRootAndFeaturesDescendByTheirMinimum
         if (c.depth >= 0) {
             EXPECT_EQ(depth, c.depth);
         }
-        EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false), line);
+        EXPECT_EQ(tree->FindFeature(1, TREE_AREA, nullptr, false), line);
     }
     // A feature left of the first root grows the tree westward: the first root becomes the
     // new root's lower-right child, the slot the saved tree records number 3.
     tree = NewTree();
-    ASSERT_EQ(tree->AddFeature(Line(1, -5e8, 100, 10, 10, 0)), 0);
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, -5e8, 100, 10, 10, 0)), 0);
     ASSERT_NE(tree->GetRoot()->GetChild(3), nullptr);
     EXPECT_TRUE(SameRect(tree->GetRoot()->GetChild(3)->GetBounds(), Rectangle(0, 0, 1e9, 1e9)));
 }
 
 TEST_F(QuadtreeTest, FeaturesAcrossTheMiddleOrAsLargeAsTheCellStayInTheRoot) {
-    ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
-    clsPolyline* straddling = Line(2, 1.4e9, 4e8, 2e8, 2e8, -10);
-    clsPolyline* cellSized = Line(3, 1.1e9, 1e8, 10, 10, 0);
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, 1234567890, 42, 250, 100, 0)), 0);
+    clsPolyline* straddling = SizedLine(2, 1.4e9, 4e8, 2e8, 2e8, -10);
+    clsPolyline* cellSized = SizedLine(3, 1.1e9, 1e8, 10, 10, 0);
     ASSERT_EQ(tree->AddFeature(straddling), 0);
     ASSERT_EQ(tree->AddFeature(cellSized), 0);
     EXPECT_EQ(tree->FindQuadrantFor(straddling, false), tree->GetRoot());
@@ -254,7 +247,7 @@ TEST_F(QuadtreeTest, FeaturesAcrossTheMiddleOrAsLargeAsTheCellStayInTheRoot) {
 
     // Without create, a feature that would go to a missing child has no quadrant, and its
     // removal falls back on the key search.
-    clsPolyline* deep = Line(4, 1.01e9, 1e7, 1e6, 1e6, -3);
+    clsPolyline* deep = SizedLine(4, 1.01e9, 1e7, 1e6, 1e6, -3);
     EXPECT_EQ(tree->FindQuadrantFor(deep, false), nullptr);
     ASSERT_EQ(tree->AddFeature(deep), 0);
     clsQuadrant* holder = tree->FindQuadrantFor(deep, false);
@@ -265,7 +258,7 @@ TEST_F(QuadtreeTest, FeaturesAcrossTheMiddleOrAsLargeAsTheCellStayInTheRoot) {
     deep->ResumeNotifications();
     EXPECT_EQ(tree->FindQuadrantFor(deep, false), nullptr);
     EXPECT_EQ(tree->RemoveFeature(deep), 0);
-    EXPECT_FALSE(holder->GetFeatures()->ContainsKey(4, AREA));
+    EXPECT_FALSE(holder->GetFeatures()->ContainsKey(4, TREE_AREA));
     EXPECT_EQ(Indexed(4), FIDX_NONE);
     delete deep;
 }
@@ -278,13 +271,13 @@ std::vector<clsQuadrant*> AllQuadrants(clsQuadtree& tree) {
 }
 
 TEST_F(QuadtreeTest, ReindexingRecordsEveryFeatureWithItsQuadrant) {
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(tree->AddFeature(Line(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4)), 0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(tree->AddFeature(SizedLine(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4)), 0);
     std::map<std::int32_t, std::int32_t> holders;
     for (std::int32_t id = 1; id <= 4; ++id) holders[id] = Indexed(id);
     const std::vector<clsQuadrant*> quadrants = AllQuadrants(*tree);
     ASSERT_GT(quadrants.size(), 4u);
     for (clsQuadrant* q : quadrants) ASSERT_TRUE(q->PageOut(QT_PAGEOUT_SAVE));
-    clsFeatureIndex(AREA, tree.get()).Reset();
+    clsFeatureIndex(TREE_AREA, tree.get()).Reset();
     ASSERT_EQ(Indexed(1), FIDX_NONE);
 
     const bool report = SetFeatureLookupReport(true);
@@ -325,7 +318,7 @@ TEST_F(QuadtreeTest, The121stPageInPagesOutTheOldestQuadrantWithoutLockedFeature
         SCOPED_TRACE(locked ? "oldest locked" : "oldest free");
         tree = NewTree();
         ASSERT_TRUE(tree->CreateRoot(Rectangle(0, 0, 1e12, 1e12)));
-        clsPolyline* held = Line(1, 10, 10, 10, 10, 40);  // larger than the root: stays there
+        clsPolyline* held = SizedLine(1, 10, 10, 10, 10, 40);  // larger than the root: stays there
         ASSERT_EQ(tree->AddFeature(held), 0);
         if (locked) held->AddRef();
         std::vector<clsQuadrant*> made = Grow(*tree, 120);
@@ -370,10 +363,10 @@ TEST_F(QuadtreeTest, SwappingSettingsAreReadAndHeldToTheirBounds) {
 }
 
 TEST_F(QuadtreeTest, ACleanQuadrantWhoseStreamWentIsRewrittenByThePageOut) {
-    ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, 1234567890, 42, 250, 100, 0)), 0);
     clsQuadrant* root = tree->GetRoot();
     ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
-    EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, true), nullptr);  // in memory only
+    EXPECT_EQ(tree->FindFeature(1, TREE_AREA, nullptr, true), nullptr);  // in memory only
     EXPECT_FALSE(root->IsPagedIn());
     ASSERT_TRUE(root->PageIn());
     EXPECT_FALSE(root->IsDirty());
@@ -381,11 +374,11 @@ TEST_F(QuadtreeTest, ACleanQuadrantWhoseStreamWentIsRewrittenByThePageOut) {
     ASSERT_FALSE(StreamExists(root->GetID()));
     ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
     EXPECT_TRUE(StreamExists(root->GetID()));
-    EXPECT_NE(tree->FindFeature(1, AREA, nullptr, false), nullptr);
+    EXPECT_NE(tree->FindFeature(1, TREE_AREA, nullptr, false), nullptr);
 }
 
 TEST_F(QuadtreeTest, ThePagingTraceNamesEachPageInWriteAndRelease) {
-    ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, 1234567890, 42, 250, 100, 0)), 0);
     clsQuadrant* root = tree->GetRoot();
     const std::string id = std::to_string(root->GetID());
     const std::uint32_t previous = CoreTraceFlags;
@@ -403,7 +396,7 @@ TEST_F(QuadtreeTest, ThePagingTraceNamesEachPageInWriteAndRelease) {
 // Reading the state again into the tree that holds it (a revert): the quadrants read are the
 // ones the index leads to, not those they replace.
 TEST_F(QuadtreeTest, AStateReadIntoItsOwnTreeIsFoundThroughTheIndex) {
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(tree->AddFeature(Line(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4)), 0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(tree->AddFeature(SizedLine(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4)), 0);
     ASSERT_GT(tree->GetNumQuadrants(), 4);
     const Bytes state = SaveState();
     MemoryFile stream;
@@ -415,14 +408,10 @@ TEST_F(QuadtreeTest, AStateReadIntoItsOwnTreeIsFoundThroughTheIndex) {
     tree->SetRoot(root);
     EXPECT_EQ(tree->GetPagedInCount(), 0);
     for (std::int32_t id = 1; id <= 4; ++id) {
-        clsDrawnObject* found = tree->FindFeature(id, AREA, nullptr, false);
+        clsDrawnObject* found = tree->FindFeature(id, TREE_AREA, nullptr, false);
         ASSERT_NE(found, nullptr) << id;
-        EXPECT_EQ(tree->GetQuadrant(Indexed(id))->GetFeatures()->FindObject(id, AREA), found) << id;
+        EXPECT_EQ(tree->GetQuadrant(Indexed(id))->GetFeatures()->FindObject(id, TREE_AREA), found) << id;
     }
-}
-
-void PutI32(Bytes& bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 TEST_F(QuadtreeTest, TreeRecordsAreWrittenInPreOrderAndReadBackPagedOut) {
@@ -486,11 +475,11 @@ TEST_F(QuadtreeTest, TreeRecordsAreWrittenInPreOrderAndReadBackPagedOut) {
 
 TEST_F(QuadtreeTest, MarkupFiltersAreNormalisedOnlyAtTheFirstPageInAfterTheStateWasRead) {
     const std::int32_t mixed = 5 | (31 << 5) | (7 << 10);
-    clsPolyline* line = Line(1, 1234567890, 42, 250, 100, 0);
+    clsPolyline* line = SizedLine(1, 1234567890, 42, 250, 100, 0);
     line->SetMarkupFilter(mixed);
     ASSERT_EQ(tree->AddFeature(line), 0);
     Reload(SaveState());
-    clsDrawnObject* read = tree->FindFeature(1, AREA, nullptr, false);
+    clsDrawnObject* read = tree->FindFeature(1, TREE_AREA, nullptr, false);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetMarkupFilter(), 1 | (31 << 5) | (1 << 10));
 
@@ -499,7 +488,7 @@ TEST_F(QuadtreeTest, MarkupFiltersAreNormalisedOnlyAtTheFirstPageInAfterTheState
     root->SetDirty();
     ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
     ASSERT_TRUE(root->PageIn());
-    EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false)->GetMarkupFilter(), mixed);
+    EXPECT_EQ(tree->FindFeature(1, TREE_AREA, nullptr, false)->GetMarkupFilter(), mixed);
 }
 
 TEST_F(QuadtreeTest, DamagedTreeRecordsAreRefused) {
@@ -543,7 +532,7 @@ TEST_F(QuadtreeTest, DamagedTreeRecordsAreRefused) {
 }
 
 TEST_F(QuadtreeTest, AnUnreadableQuadrantIsRetriedAndAfterCancelNothingMoreIsReadOrWritten) {
-    ASSERT_EQ(tree->AddFeature(Line(1, 1234567890, 42, 250, 100, 0)), 0);
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, 1234567890, 42, 250, 100, 0)), 0);
     clsQuadrant* root = tree->GetRoot();
     ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
     const std::string path = StreamPath(root->GetID());
@@ -560,7 +549,7 @@ TEST_F(QuadtreeTest, AnUnreadableQuadrantIsRetriedAndAfterCancelNothingMoreIsRea
     EXPECT_EQ(boxes->retryBoxes, 1);
     EXPECT_TRUE(boxes->Saw("A SERIOUS ERROR HAS OCCURRED IN QUADRANT #"));
     EXPECT_TRUE(boxes->Saw("Pagein failed - unreadable quadrant\nDo you want to retry?"));
-    EXPECT_NE(root->FindFeature(1, AREA), nullptr);
+    EXPECT_NE(root->FindFeature(1, TREE_AREA), nullptr);
 
     // Cancel: the fatal box, and the tree refuses all paging from then on.
     ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
@@ -577,9 +566,9 @@ TEST_F(QuadtreeTest, AnUnreadableQuadrantIsRetriedAndAfterCancelNothingMoreIsRea
     const std::size_t shown = boxes->texts.size();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << good;
     EXPECT_FALSE(root->PageIn());
-    std::unique_ptr<clsPolyline> refused(Line(2, 1234567890, 42, 250, 100, 0));
+    std::unique_ptr<clsPolyline> refused(SizedLine(2, 1234567890, 42, 250, 100, 0));
     EXPECT_EQ(tree->AddFeature(refused.get()), -1);
-    EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false), nullptr);
+    EXPECT_EQ(tree->FindFeature(1, TREE_AREA, nullptr, false), nullptr);
     EXPECT_EQ(boxes->retryBoxes, 3);
     MemoryFile state;
     {
@@ -591,14 +580,14 @@ TEST_F(QuadtreeTest, AnUnreadableQuadrantIsRetriedAndAfterCancelNothingMoreIsRea
 }
 
 TEST_F(QuadtreeTest, AFeatureItsQuadrantRefusesLeavesTheIndexAsItWas) {
-    clsPolyline* first = Line(1, 1234567890, 42, 250, 100, 0);
+    clsPolyline* first = SizedLine(1, 1234567890, 42, 250, 100, 0);
     ASSERT_EQ(tree->AddFeature(first), 0);
     const std::int32_t rootID = tree->GetRoot()->GetID();
     EXPECT_EQ(Indexed(1), rootID);
 
     // A second object under a held key.
     notices.clear();
-    clsPolyline* twin = Line(1, 1234567890, 42, 250, 100, 0);
+    clsPolyline* twin = SizedLine(1, 1234567890, 42, 250, 100, 0);
     EXPECT_EQ(tree->AddFeature(twin), -1);
     EXPECT_EQ(tree->GetRoot()->GetFeatureCount(), 1);
     for (std::int32_t code : notices) EXPECT_NE(code, QTN_FEATURE_ADDED);
@@ -607,7 +596,7 @@ TEST_F(QuadtreeTest, AFeatureItsQuadrantRefusesLeavesTheIndexAsItWas) {
     // A quadrant that cannot be paged in.
     ASSERT_TRUE(tree->GetRoot()->PageOut(QT_PAGEOUT_FREE));
     manager->DestroyStream(QuadrantStreamName(rootID));
-    clsPolyline* refused = Line(2, 1234567890, 4200, 250, 100, 0);
+    clsPolyline* refused = SizedLine(2, 1234567890, 4200, 250, 100, 0);
     EXPECT_EQ(tree->AddFeature(refused), -1);
     EXPECT_TRUE(boxes->Saw("Pagein failed - missing quadrant stream"));
     EXPECT_EQ(Indexed(2), FIDX_NONE);
@@ -616,8 +605,8 @@ TEST_F(QuadtreeTest, AFeatureItsQuadrantRefusesLeavesTheIndexAsItWas) {
 }
 
 TEST_F(QuadtreeTest, AMovedFeatureIsPlacedAnewAndAFailedPlacementLosesNothing) {
-    ASSERT_EQ(tree->AddFeature(Line(9, 1e9, 0, 10, 10, 0)), 0);  // root (1e9, 0, 1e9)
-    clsPolyline* line = Line(1, 1.01e9, 1e7, 1e6, 1e6, -3);
+    ASSERT_EQ(tree->AddFeature(SizedLine(9, 1e9, 0, 10, 10, 0)), 0);  // root (1e9, 0, 1e9)
+    clsPolyline* line = SizedLine(1, 1.01e9, 1e7, 1e6, 1e6, -3);
     ASSERT_EQ(tree->AddFeature(line), 0);
     clsQuadrant* from = tree->FindQuadrantFor(line, false);
     ASSERT_NE(from, tree->GetRoot());
@@ -627,8 +616,8 @@ TEST_F(QuadtreeTest, AMovedFeatureIsPlacedAnewAndAFailedPlacementLosesNothing) {
     clsQuadrant* to = tree->FindQuadrantFor(line, false);
     ASSERT_NE(to, nullptr);
     EXPECT_NE(to, from);
-    EXPECT_FALSE(from->GetFeatures()->ContainsKey(1, AREA));
-    EXPECT_TRUE(to->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_FALSE(from->GetFeatures()->ContainsKey(1, TREE_AREA));
+    EXPECT_TRUE(to->GetFeatures()->ContainsKey(1, TREE_AREA));
     EXPECT_EQ(Indexed(1), to->GetID());
     Rectangle root;
     tree->GetBounds(&root);
@@ -637,27 +626,27 @@ TEST_F(QuadtreeTest, AMovedFeatureIsPlacedAnewAndAFailedPlacementLosesNothing) {
     // Nowhere to go: it stays where it was, reported, still indexed and found.
     MoveLine(line, INFINITY, 0, 1, 1);
     EXPECT_TRUE(boxes->Saw("Failed to re-add 2:1 to quadtree"));
-    EXPECT_TRUE(to->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_TRUE(to->GetFeatures()->ContainsKey(1, TREE_AREA));
     EXPECT_EQ(Indexed(1), to->GetID());
-    EXPECT_EQ(tree->FindFeature(1, AREA, nullptr, false), line);
+    EXPECT_EQ(tree->FindFeature(1, TREE_AREA, nullptr, false), line);
 
     // A change of size moves it only when its proper quadrant changed.
     MoveLine(line, 1.01e9, 1e7, 1e6, 1e6);
     clsQuadrant* small = tree->FindQuadrantFor(line, false);
     line->SetCharSize(-3);
     line->Notify(NOTIFY_CHAR_SIZE_CHANGED, line);
-    EXPECT_TRUE(small->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_TRUE(small->GetFeatures()->ContainsKey(1, TREE_AREA));
     line->SetCharSize(2);
     line->Notify(NOTIFY_CHAR_SIZE_CHANGED, line);
-    EXPECT_FALSE(small->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_FALSE(small->GetFeatures()->ContainsKey(1, TREE_AREA));
     EXPECT_NE(tree->FindQuadrantFor(line, false), small);
-    EXPECT_TRUE(tree->FindQuadrantFor(line, false)->GetFeatures()->ContainsKey(1, AREA));
+    EXPECT_TRUE(tree->FindQuadrantFor(line, false)->GetFeatures()->ContainsKey(1, TREE_AREA));
 }
 
 TEST_F(QuadtreeTest, PruningAnEmptiedTreeKeepsOnlyTheRoot) {
     std::vector<clsPolyline*> lines;
     for (int i = 0; i < 4; ++i) {
-        lines.push_back(Line(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4));
+        lines.push_back(SizedLine(i + 1, 1e9 + i * 2.4e8 + 1e6, 1e6, 1e6, 1e6, -4));
         ASSERT_EQ(tree->AddFeature(lines.back()), 0);
     }
     const std::int32_t count = tree->GetNumQuadrants();
@@ -742,7 +731,7 @@ public:
 
 TEST_F(QuadtreeTest, TheOutlineDrawingMarksEachVisitedQuadrant) {
     ASSERT_TRUE(tree->CreateRoot(Rectangle(0, 0, 1e9, 1e9)));
-    ASSERT_EQ(tree->AddFeature(Line(1, 1e8, 5e8, 1e8, 1e8, 0)), 0);
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, 1e8, 5e8, 1e8, 1e8, 0)), 0);
     clsQuadrant* child = tree->GetRoot()->CreateChild(2);
     RecordingSurface surface;
     CountingDrawQuery query(&surface);
@@ -786,7 +775,7 @@ std::int32_t CountVisit(clsDrawnObject* feature, void* context) {
 TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads) {
     const std::string settings = SettingsFile("[Swapping]\nMinPagedIn=3\nMaxPagedIn=6\nMaxDirtyPages=2\n");
     tree = NewTree(settings.c_str());
-    clsFeatureIndex::SetBatchArea(AREA, tree.get());
+    clsFeatureIndex::SetBatchArea(TREE_AREA, tree.get());
     std::mt19937 random(1234);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     std::map<std::int32_t, Rectangle> model;
@@ -802,7 +791,7 @@ TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads)
         return it->first;
     };
     auto check = [&](std::int32_t id) {
-        clsDrawnObject* found = tree->FindFeature(id, AREA, nullptr, false);
+        clsDrawnObject* found = tree->FindFeature(id, TREE_AREA, nullptr, false);
         ASSERT_NE(found, nullptr) << id;
         EXPECT_TRUE(SameRect(BoundsOf(found), model[id])) << id;
     };
@@ -812,24 +801,24 @@ TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads)
         double x, y, w;
         if (op <= 3) {
             place(&x, &y, &w);
-            clsPolyline* line = Line(nextID, x, y, w, w / 2, -4);
+            clsPolyline* line = SizedLine(nextID, x, y, w, w / 2, -4);
             ASSERT_EQ(tree->AddFeature(line), 0);
             model[nextID++] = BoundsOf(line);
         } else if (op <= 5) {
             const std::int32_t id = pick();
-            clsDrawnObject* found = tree->FindFeature(id, AREA, nullptr, false);
+            clsDrawnObject* found = tree->FindFeature(id, TREE_AREA, nullptr, false);
             ASSERT_NE(found, nullptr);
             place(&x, &y, &w);
             MoveLine(found, x, y, w, w / 2);
             model[id] = BoundsOf(found);
         } else if (op <= 7) {
             const std::int32_t id = pick();
-            clsDrawnObject* found = tree->FindFeature(id, AREA, nullptr, false);
+            clsDrawnObject* found = tree->FindFeature(id, TREE_AREA, nullptr, false);
             ASSERT_NE(found, nullptr);
             ASSERT_EQ(tree->RemoveFeature(found), 0);
             delete found;
             model.erase(id);
-            EXPECT_EQ(tree->FindFeature(id, AREA, nullptr, false), nullptr);
+            EXPECT_EQ(tree->FindFeature(id, TREE_AREA, nullptr, false), nullptr);
         } else {
             check(pick());
         }
@@ -837,7 +826,7 @@ TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads)
         if (step % 2500 == 2499) {
             clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
             Reload(SaveState(), settings.c_str());
-            clsFeatureIndex::SetBatchArea(AREA, tree.get());
+            clsFeatureIndex::SetBatchArea(TREE_AREA, tree.get());
         }
     }
     EXPECT_LE(maxPagedIn, 7);
@@ -904,7 +893,7 @@ TEST(FeatureScope, VisitsTheListOrTheAreaOrTheDocumentExtent) {
     doc.SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(world));
     std::vector<std::unique_ptr<clsPolyline>> lines;
     auto add = [&](std::int32_t id, std::int32_t area, double x) {
-        lines.emplace_back(Line(id, x, 0, 10, 10, 0));
+        lines.emplace_back(SizedLine(id, x, 0, 10, 10, 0));
         lines.back()->SetAreaID(area);
         world->features.push_back(lines.back().get());
     };

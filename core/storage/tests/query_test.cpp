@@ -16,7 +16,11 @@
 #include "core/objects/PROPERTY.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/tests/dataset_testing.h"
+#include "core/storage/tests/storage_testing.h"
 #include "orbel/STRLIST.h"
+
+using stgtest::M;
+using stgtest::NewLine;
 
 namespace {
 
@@ -176,7 +180,7 @@ public:
     clsDatasource* source = nullptr;
 };
 
-class CountingQuery : public clsQuery {
+class ExamineRecorder : public clsQuery {
 public:
     bool Examine(clsDrawnObject* object) override {
         examined.push_back(object);
@@ -193,7 +197,7 @@ TEST(Query, RunOnStopsAtTheFirstCandidateAndSkipsRefusedSources) {
     OfferingDataset dataset;
     dataset.objects = {a.get(), b.get()};
     dataset.source = &source;
-    CountingQuery query;
+    ExamineRecorder query;
     query.Begin();
     EXPECT_EQ(dataset.AcceptQuery(&query, 7), DS_STOP);
     EXPECT_EQ(query.examined, (std::vector<clsDrawnObject*>{a.get()}));
@@ -223,7 +227,7 @@ TEST(Query, RunOnStopsAtTheFirstCandidateAndSkipsRefusedSources) {
         OfferingDataset other;
         other.objects = {a.get()};
         other.source = &refused;
-        CountingQuery q;
+        ExamineRecorder q;
         r.set(refused, q.GetContext());
         q.Begin();
         EXPECT_EQ(q.RunOn(&other, 0), 0) << r.name;
@@ -315,8 +319,6 @@ TEST(Query, SecondLookAsksTheDocumentToRefreshFirst) {
 
 namespace {
 
-clsDPoint M(double x, double y) { return clsDPoint(x * 1e6, y * 1e6); }
-
 // The object's own display property of set 2, at the sequence given.
 clsProperty* Style(clsDrawnObject* object, std::int16_t sequence) {
     if (object->GetPropertyRef()->IndexOf(2) == clsPropertyList::NOT_FOUND) {
@@ -327,10 +329,7 @@ clsProperty* Style(clsDrawnObject* object, std::int16_t sequence) {
 }
 
 std::unique_ptr<clsDrawnObject> Line(std::int32_t id, double shift = 0) {
-    const clsDPoint points[] = {M(1 + shift, 1 + shift), M(9 + shift, 9 + shift)};
-    auto line = std::make_unique<clsPolyline>(id, 2, points, false);
-    line->SetAreaID(2);
-    return line;
+    return std::unique_ptr<clsDrawnObject>(NewLine(2, id, M(1 + shift, 1 + shift), M(9 + shift, 9 + shift)));
 }
 
 std::unique_ptr<clsDrawnObject> Polygon(std::int32_t id, bool filled, std::int16_t sequence) {

@@ -12,6 +12,7 @@
 #include "core/document/COREDOC.h"
 #include "core/storage/FSSTG.h"
 #include "core/storage/STGMGR.h"
+#include "core/storage/tests/module_testing.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/exchange/MODMAN.h"
 #include "core/view/COREAPP.h"
@@ -65,13 +66,10 @@ void AnswerCache(std::int32_t code, void* parameter, void*, void* context, bool*
         *static_cast<clsRasterTileCache**>(parameter) = static_cast<clsRasterTileCache*>(context);
 }
 
-// One metre, in micro-units: bounds are kept to whole millimetres.
-constexpr double M = 1e6;
-
 // A raster of 1000 x 500 pixels over (0, 0) to (100, 50) metres with tiles of 256 x 256.
 std::unique_ptr<clsRaster> MakeRaster(clsRasterTileCache* cache, const std::string& source = "source.bmp") {
-    const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(100 * M, 0), clsDPoint(100 * M, 50 * M),
-                                  clsDPoint(0, 50 * M)};
+    const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(100 * METRE, 0), clsDPoint(100 * METRE, 50 * METRE),
+                                  clsDPoint(0, 50 * METRE)};
     auto raster = std::make_unique<clsRaster>(1, 4, corners, source);
     raster->SetImageSize(1000, 500);
     raster->SetTileSize(256, 256);
@@ -232,10 +230,10 @@ TEST(Raster, TileRectangleIsCutToTheBounds) {
     auto raster = MakeRaster(nullptr);
     const clsRasterTile tile(256, 256, 2, 1, 1, raster->GetRasterNumber(), 0);
     const Rectangle r = raster->GetTileRect(&tile);
-    EXPECT_NEAR(r.MinX(), 51.2 * M, 1e-6);
-    EXPECT_NEAR(r.MinY(), 25.6 * M, 1e-6);
-    EXPECT_NEAR(r.Width(), 25.6 * M, 1e-6);
-    EXPECT_NEAR(r.Height(), 24.4 * M, 1e-6);
+    EXPECT_NEAR(r.MinX(), 51.2 * METRE, 1e-6);
+    EXPECT_NEAR(r.MinY(), 25.6 * METRE, 1e-6);
+    EXPECT_NEAR(r.Width(), 25.6 * METRE, 1e-6);
+    EXPECT_NEAR(r.Height(), 24.4 * METRE, 1e-6);
 }
 
 TEST(Raster, LazyWindowHasAMarginAndStaysInTheImage) {
@@ -246,9 +244,9 @@ TEST(Raster, LazyWindowHasAMarginAndStaysInTheImage) {
         std::int32_t left, lower, right, upper;
     };
     const Case cases[] = {
-        {Rectangle(0.5 * M, 0.5 * M, 10 * M, 10 * M), 0, 0, 125, 125},
-        {Rectangle(30 * M, 20 * M, 10 * M, 5 * M), 290, 190, 420, 270},
-        {Rectangle(90 * M, 45 * M, 10 * M, 5 * M), 890, 440, 1000, 500},
+        {Rectangle(0.5 * METRE, 0.5 * METRE, 10 * METRE, 10 * METRE), 0, 0, 125, 125},
+        {Rectangle(30 * METRE, 20 * METRE, 10 * METRE, 5 * METRE), 290, 190, 420, 270},
+        {Rectangle(90 * METRE, 45 * METRE, 10 * METRE, 5 * METRE), 890, 440, 1000, 500},
     };
     QuietReports quiet;
     for (const Case& c : cases) {
@@ -276,25 +274,6 @@ TEST(Raster, ExportRefusesWithoutTilesOrWithFourBitTiles) {
     EXPECT_EQ(tile->GetLockCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(PathIn("out.bmp")));
 }
-
-namespace {
-
-// The test image module loaded, registered and listed under "Image" (by the class given)
-// for as long as the object lives.
-class ImageModule {
-public:
-    explicit ImageModule(const CLSID& clsid = image_test::CLSID_TestImage) {
-        EXPECT_TRUE(m_Module.Open(IMAGE_TEST_MODULE)) << m_Module.error();
-        GetModuleManager()->AddModule("Image", 1, "TESTIMAGE", 0, "TESTIMAGE", clsid);
-    }
-    ~ImageModule() { GetModuleManager()->RemoveAll(); }
-    image_test::Log& Log() { return m_Module.log(); }
-
-private:
-    image_test::LoadedModule m_Module;
-};
-
-}  // namespace
 
 TEST(Raster, LazyTileIsCutFromTheSourceImageAndWrittenLater) {
     RasterDocument doc;

@@ -20,6 +20,7 @@
 #include "core/storage/DATASRC.h"
 #include "core/storage/RASTER.h"
 #include "core/storage/STGMGR.h"
+#include "core/storage/tests/module_testing.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/tests/image_module.h"
@@ -29,31 +30,20 @@
 
 namespace {
 
+using stgtest::Created;
+using stgtest::ImageModule;
+using stgtest::METRE;
 using stgtest::PathIn;
 using stgtest::QuietReports;
+using stgtest::SameRect;
+using stgtest::Saw;
 
-constexpr std::uint16_t SOURCE = 5;
-// One metre, in micro-units.
-constexpr double M = 1e6;
+constexpr std::uint16_t PHOTO_SOURCE = 5;
 
-bool Saw(const std::vector<std::string>& texts, const std::string& part) {
-    for (const std::string& text : texts)
-        if (text.find(part) != std::string::npos) return true;
-    return false;
-}
-
-bool SameRect(const Rectangle& a, const Rectangle& b) {
-    return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
-}
-
-clsDatasource* Source(const char* connection, std::int32_t type = DSTYPE_NATIVE_RASTER,
-                      std::uint16_t sourceID = SOURCE) {
-    auto* source = new clsDatasource;
-    source->SetSourceName("Photos");
-    source->SetConnectString(connection);
-    source->SetType(type);
-    source->SetSourceID(sourceID);
-    return source;
+// A record of the photos, for a dataset to take.
+clsDatasource* Photos(const char* connection, std::int32_t type = DSTYPE_NATIVE_RASTER,
+                      std::uint16_t sourceID = PHOTO_SOURCE) {
+    return stgtest::SourceRecord("Photos", connection, type, sourceID).release();
 }
 
 // A current document with work and document storages, and what stands in for the world
@@ -104,10 +94,10 @@ protected:
             RemoveAreaFromDoc(self->m_pDoc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
     }
 
-    void Connect() { ASSERT_EQ(dataset->Connect(Source("Rasters")), DS_OK); }
+    void Connect() { ASSERT_EQ(dataset->Connect(Photos("Rasters")), DS_OK); }
     std::int32_t NewArea(const char* name, std::uint16_t number = ANY_AREA_NUMBER) {
         std::int32_t id = 0;
-        EXPECT_EQ(dataset->CreateArea(name, SOURCE, number, &id), DS_OK);
+        EXPECT_EQ(dataset->CreateArea(name, PHOTO_SOURCE, number, &id), DS_OK);
         return id;
     }
     std::vector<clsArea*> Areas() {
@@ -161,7 +151,7 @@ TEST_F(NativeRasterTest, ConnectionStringsNameAStorageInsideTheDocument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connection);
         QuietReports reports;
-        std::unique_ptr<clsDatasource> source(Source(c.connection, c.type));
+        std::unique_ptr<clsDatasource> source(Photos(c.connection, c.type));
         EXPECT_EQ(dataset->CanConnect(source.get()), c.type == DSTYPE_NATIVE_RASTER ? DS_OK : DS_WRONG_SOURCE);
         EXPECT_EQ(dataset->Connect(source.get()), c.result);
         if (c.result == DS_OK) source.release();
@@ -171,7 +161,7 @@ TEST_F(NativeRasterTest, ConnectionStringsNameAStorageInsideTheDocument) {
     EXPECT_EQ(dataset->GetAreaCount(), 0);
     EXPECT_EQ(dataset->GetNextArea(nullptr), nullptr);
     EXPECT_EQ(dataset->GetFeatureCount(UNASSIGNED_AREA_ID), 0);
-    std::unique_ptr<clsDatasource> another(Source("Other"));
+    std::unique_ptr<clsDatasource> another(Photos("Other"));
     EXPECT_EQ(dataset->CanConnect(another.get()), DS_ALREADY_CONNECTED);
     EXPECT_EQ(notices, std::vector<std::int32_t>{DSN_SOURCE_CONNECTED});
 }
@@ -189,7 +179,7 @@ TEST_F(NativeRasterTest, NotConnectedTheFeatureOperationsAnswerNotSupported) {
     EXPECT_EQ(dataset->Disconnect(), DS_WRONG_SOURCE);
     EXPECT_EQ(dataset->Reconnect(), DS_WRONG_SOURCE);
     std::int32_t id = 0;
-    EXPECT_EQ(dataset->CreateArea("a", SOURCE, 1, &id), DS_NOT_SUPPORTED);
+    EXPECT_EQ(dataset->CreateArea("a", PHOTO_SOURCE, 1, &id), DS_NOT_SUPPORTED);
     EXPECT_EQ(id, UNASSIGNED_AREA_ID);
 }
 
@@ -202,12 +192,12 @@ TEST_F(NativeRasterTest, AreaIDsTakeTheSourceAndANumberFromItsPool) {
         std::int32_t id;
     };
     const Case cases[] = {
-        {SOURCE, 3, DS_OK, 0x00050003},
-        {SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050001},
-        {SOURCE, 3, DS_NO_AREA_NUMBER, UNASSIGNED_AREA_ID},
-        {SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050002},
-        {SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050004},
-        {SOURCE + 1, ANY_AREA_NUMBER, DS_WRONG_SOURCE, UNASSIGNED_AREA_ID},
+        {PHOTO_SOURCE, 3, DS_OK, 0x00050003},
+        {PHOTO_SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050001},
+        {PHOTO_SOURCE, 3, DS_NO_AREA_NUMBER, UNASSIGNED_AREA_ID},
+        {PHOTO_SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050002},
+        {PHOTO_SOURCE, ANY_AREA_NUMBER, DS_OK, 0x00050004},
+        {PHOTO_SOURCE + 1, ANY_AREA_NUMBER, DS_WRONG_SOURCE, UNASSIGNED_AREA_ID},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -265,8 +255,8 @@ TEST_F(NativeRasterTest, GetNextAreaAndTheCursorWalkTheAreaList) {
 }
 
 TEST_F(NativeRasterTest, ReleaseDatasourceHandsTheRecordBackOnlyWhenDisconnected) {
-    clsDatasource* record = Source("Rasters");
-    std::unique_ptr<clsDatasource> stranger(Source("Other"));
+    clsDatasource* record = Photos("Rasters");
+    std::unique_ptr<clsDatasource> stranger(Photos("Other"));
     EXPECT_EQ(dataset->ReleaseDatasource(record), DS_NOT_MINE);  // none held yet
     ASSERT_EQ(dataset->Connect(record), DS_OK);
     struct Case {
@@ -276,33 +266,20 @@ TEST_F(NativeRasterTest, ReleaseDatasourceHandsTheRecordBackOnlyWhenDisconnected
     for (const Case& c : {Case{stranger.get(), DS_NOT_MINE}, Case{record, DS_STILL_CONNECTED}}) {
         EXPECT_EQ(dataset->ReleaseDatasource(c.record), c.result);
     }
-    EXPECT_EQ(dataset->DisconnectSource(SOURCE + 1), DS_WRONG_SOURCE);
-    EXPECT_EQ(dataset->DisconnectSource(SOURCE), DS_OK);
-    EXPECT_EQ(dataset->GetDatasource(SOURCE), record);  // kept across Disconnect
+    EXPECT_EQ(dataset->DisconnectSource(PHOTO_SOURCE + 1), DS_WRONG_SOURCE);
+    EXPECT_EQ(dataset->DisconnectSource(PHOTO_SOURCE), DS_OK);
+    EXPECT_EQ(dataset->GetDatasource(PHOTO_SOURCE), record);  // kept across Disconnect
     EXPECT_EQ(dataset->ReleaseDatasource(stranger.get()), DS_NOT_MINE);
     EXPECT_EQ(dataset->ReleaseDatasource(record), DS_OK);
-    EXPECT_EQ(dataset->GetDatasource(SOURCE), nullptr);
+    EXPECT_EQ(dataset->GetDatasource(PHOTO_SOURCE), nullptr);
     delete record;
 }
 
 namespace {
 
-// The test image module loaded and listed under "Image" for as long as the object lives.
-class ImageModule {
-public:
-    ImageModule() {
-        EXPECT_TRUE(m_Module.Open(IMAGE_TEST_MODULE)) << m_Module.error();
-        GetModuleManager()->AddModule("Image", 1, "TESTIMAGE", 0, "TESTIMAGE", image_test::CLSID_TestImage);
-    }
-    ~ImageModule() { GetModuleManager()->RemoveAll(); }
-
-private:
-    image_test::LoadedModule m_Module;
-};
-
 // What a raster dataset holds, compared after a reconnection: the areas with their bounds,
 // each raster with its bounds, and every tile with its image bytes (a checksum).
-using Snapshot = std::vector<std::string>;
+using RasterSnapshot = std::vector<std::string>;
 
 std::string Describe(const Rectangle& r) {
     return std::to_string(r.MinX()) + "," + std::to_string(r.MinY()) + " " + std::to_string(r.Width()) + "x" +
@@ -339,8 +316,8 @@ std::vector<std::uint8_t> TileBytes(clsRaster* raster, clsRasterTile* tile) {
     return bytes;
 }
 
-Snapshot Take(clsNativeRaster* dataset) {
-    Snapshot s;
+RasterSnapshot Take(clsNativeRaster* dataset) {
+    RasterSnapshot s;
     for (clsArea* area = dataset->GetNextArea(nullptr); area; area = dataset->GetNextArea(area))
         s.push_back("area " + std::to_string(area->GetAreaID()) + " " + area->GetSheetName() + " sheet " +
                     Describe(area->GetSheetBounds()) + " features " + Describe(area->GetFeatureBounds()));
@@ -375,11 +352,11 @@ protected:
         std::ofstream(path) << "400 200";
         clsNamedValueArray options;
         clsVariant bounds(CV_RECTANGLE);
-        bounds.Value.Rect = Rectangle(x * M, 0, 100 * M, 50 * M);
+        bounds.Value.Rect = Rectangle(x * METRE, 0, 100 * METRE, 50 * METRE);
         options.SetValue(clsNamedValue("BOUNDS", bounds));
         options.SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(lazy)));
         std::int32_t id = 0;
-        EXPECT_EQ(dataset->ImportFile(path.c_str(), SOURCE, ANY_AREA_NUMBER, &options, &id), DS_OK);
+        EXPECT_EQ(dataset->ImportFile(path.c_str(), PHOTO_SOURCE, ANY_AREA_NUMBER, &options, &id), DS_OK);
         clsRaster* raster = RasterOf(dataset.get(), id);
         EXPECT_NE(raster, nullptr);
         for (clsRasterTile* tile : raster ? raster->GetTileList() : std::vector<clsRasterTile*>{}) {
@@ -403,14 +380,14 @@ TEST_F(NativeRasterImportTest, FlushDisconnectAndReconnectGiveBackAreasRastersAn
     Connect();
     const std::int32_t first = Import("first.txt", 0);
     const std::int32_t second = Import("second.txt", 200);
-    ASSERT_EQ(first, MakeAreaID(SOURCE, 1));
-    ASSERT_EQ(second, MakeAreaID(SOURCE, 2));
+    ASSERT_EQ(first, MakeAreaID(PHOTO_SOURCE, 1));
+    ASSERT_EQ(second, MakeAreaID(PHOTO_SOURCE, 2));
     EXPECT_EQ(dataset->GetFeatureCount(UNASSIGNED_AREA_ID), 2);
     EXPECT_EQ(dataset->GetFeatureCount(first), 1);
     ASSERT_NE(RasterOf(dataset.get(), first), nullptr);
     EXPECT_FALSE(RasterOf(dataset.get(), first)->GetTileList().empty());
-    EXPECT_TRUE(SameRect(dataset->GetArea(first)->GetFeatureBounds(), Rectangle(0, 0, 100 * M, 50 * M)));
-    const Snapshot before = Take(dataset.get());
+    EXPECT_TRUE(SameRect(dataset->GetArea(first)->GetFeatureBounds(), Rectangle(0, 0, 100 * METRE, 50 * METRE)));
+    const RasterSnapshot before = Take(dataset.get());
     ASSERT_EQ(before.size(), 2u + 2u + 8u);
 
     ASSERT_EQ(dataset->Flush(), DS_OK);
@@ -424,14 +401,14 @@ TEST_F(NativeRasterImportTest, FlushDisconnectAndReconnectGiveBackAreasRastersAn
     EXPECT_EQ(notices, (std::vector<std::int32_t>{DSN_AREA_ADDED, DSN_AREA_ADDED, DSN_SOURCE_CONNECTED}));
     EXPECT_EQ(Take(dataset.get()), before);
     // The area numbers are still the record's: a new area takes the next one.
-    EXPECT_EQ(NewArea("third"), MakeAreaID(SOURCE, 3));
+    EXPECT_EQ(NewArea("third"), MakeAreaID(PHOTO_SOURCE, 3));
     EXPECT_EQ(dataset->Reconnect(), DS_ALREADY_CONNECTED);
 }
 
 TEST_F(NativeRasterImportTest, TilesCutAtImportAreWrittenByTheFlushAndComeBackWithoutTheirImage) {
     Connect();
     const std::int32_t area = Import("sheet.txt", 0, false);
-    const Snapshot before = Take(dataset.get());
+    const RasterSnapshot before = Take(dataset.get());
     ASSERT_EQ(before.size(), 1u + 1u + 4u);
     ASSERT_EQ(dataset->Flush(), DS_OK);
     ASSERT_EQ(dataset->Disconnect(), DS_OK);
@@ -461,7 +438,7 @@ TEST_F(NativeRasterImportTest, ATileMarkedUpAfterTheFlushKeepsItsMarkUpAcrossRec
     ASSERT_EQ(tile->Attach(marked), 0);
     tile->SetDirty(true);
     raster->UnlockTile(tile);
-    const Snapshot before = Take(dataset.get());
+    const RasterSnapshot before = Take(dataset.get());
 
     ASSERT_EQ(dataset->Disconnect(), DS_OK);
     ASSERT_EQ(dataset->Reconnect(), DS_OK);
@@ -475,26 +452,12 @@ namespace {
 
 // A raster of 1 x 1 metre at (x, 0), of the area, without tiles.
 clsRaster* SmallRaster(std::int32_t areaID, std::int32_t id, double x) {
-    const clsDPoint corners[4] = {clsDPoint(x * M, 0), clsDPoint(x * M, M), clsDPoint((x + 1) * M, M),
-                                  clsDPoint((x + 1) * M, 0)};
+    const clsDPoint corners[4] = {clsDPoint(x * METRE, 0), clsDPoint(x * METRE, METRE), clsDPoint((x + 1) * METRE, METRE),
+                                  clsDPoint((x + 1) * METRE, 0)};
     auto* raster = new clsRaster(id, 4, corners, "none.txt");
     raster->SetAreaID(areaID);
     return raster;
 }
-
-// A list of objects as an import hands them on; deletes what nobody took.
-struct Created {
-    Created() : list(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr) {}
-    ~Created() {
-        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
-            clsDrawnObject* object = nullptr;
-            list.GetAt(i, &object);
-            delete object;
-        }
-    }
-    void Add(clsDrawnObject* object) { list.Add(&object); }
-    clsList list;
-};
 
 std::vector<std::uint8_t> StreamBytes(clsStorageManager& manager, const char* name) {
     std::unique_ptr<platform::sys::File> stream = manager.OpenStreamForRead(name);
@@ -529,13 +492,13 @@ TEST_F(NativeRasterTest, ImportedRastersJoinTheirAreaAndAnythingElseIsRefusedWho
     EXPECT_EQ(dataset->GetFeatureCount(area), 2);
     EXPECT_NE(dataset->FindFeature(9, area, nullptr), nullptr);
     EXPECT_EQ(dataset->GetArea(area)->PeekNextFeatureID(), 10u);
-    EXPECT_TRUE(SameRect(dataset->GetArea(area)->GetFeatureBounds(), Rectangle(0, 0, 4 * M, M)));
-    EXPECT_TRUE(SameRect(dataset->GetBounds(), Rectangle(0, 0, 4 * M, M)));
+    EXPECT_TRUE(SameRect(dataset->GetArea(area)->GetFeatureBounds(), Rectangle(0, 0, 4 * METRE, METRE)));
+    EXPECT_TRUE(SameRect(dataset->GetBounds(), Rectangle(0, 0, 4 * METRE, METRE)));
 
     // A list holding anything but rasters is left as it came.
     Created mixed;
     mixed.Add(SmallRaster(area, 11, 0));
-    const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(M, M)};
+    const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(METRE, METRE)};
     mixed.Add(new clsPolyline(12, 2, points, false));
     EXPECT_EQ(dataset->AddImportedFeatures(&mixed.list, dataset->GetArea(area)), DS_FAILED);
     EXPECT_EQ(mixed.list.GetCount(), 2);
@@ -548,11 +511,11 @@ TEST_F(NativeRasterTest, UnloadAreaDropsAnAreaButOnlyEmptiesTheSystemArea) {
         std::uint16_t source;
         bool kept;
     };
-    for (const Case& c : {Case{"system area", 0, true}, Case{"ordinary area", SOURCE, false}}) {
+    for (const Case& c : {Case{"system area", 0, true}, Case{"ordinary area", PHOTO_SOURCE, false}}) {
         SCOPED_TRACE(c.what);
         dataset = std::make_unique<clsNativeRaster>();
         dataset->AddHandler(this, &NativeRasterTest::Heard);
-        ASSERT_EQ(dataset->Connect(Source("Rasters", DSTYPE_NATIVE_RASTER, c.source)), DS_OK);
+        ASSERT_EQ(dataset->Connect(Photos("Rasters", DSTYPE_NATIVE_RASTER, c.source)), DS_OK);
         std::int32_t id = 0;
         ASSERT_EQ(dataset->CreateArea("sheet", c.source, 1, &id), DS_OK);
         ASSERT_EQ(dataset->GetArea(id)->IsSystemArea(), c.kept);
@@ -588,7 +551,7 @@ TEST_F(NativeRasterTest, AMissingOrDamagedStateLeavesTheDatasetDisconnected) {
         EXPECT_TRUE(Saw(reports.Texts(), "No state stream found."));
         EXPECT_EQ(dataset->GetConnectionStatus(), DS_NOT_SUPPORTED);
     }
-    ASSERT_EQ(dataset->Connect(Source("Rasters")), DS_OK);
+    ASSERT_EQ(dataset->Connect(Photos("Rasters")), DS_OK);
     for (int i = 0; i < 3; ++i) {
         const std::int32_t id = NewArea("sheet");
         created.Add(SmallRaster(id, 1, i * 2));
@@ -620,7 +583,7 @@ TEST_F(NativeRasterTest, AMissingOrDamagedStateLeavesTheDatasetDisconnected) {
         // Whatever area was announced is taken back.
         EXPECT_EQ(std::count(notices.begin(), notices.end(), DSN_AREA_ADDED),
                   std::count(notices.begin(), notices.end(), DSN_AREA_DROPPED));
-        EXPECT_EQ(GetAreaInCurrentDoc(MakeAreaID(SOURCE, 1)), nullptr);
+        EXPECT_EQ(GetAreaInCurrentDoc(MakeAreaID(PHOTO_SOURCE, 1)), nullptr);
     }
     SetStreamBytes(manager, RASTER_STATE_STREAM, whole);
     ASSERT_EQ(dataset->Reconnect(), DS_OK);
@@ -635,7 +598,7 @@ TEST_F(NativeRasterTest, TheStateIsTheIDAndTheRecordAndIsNotLoadedWhileConnected
     clsNativeRaster loaded(77);
     ASSERT_EQ(loaded.LoadState(m_pDocument.get()), DS_OK);
     EXPECT_EQ(loaded.GetID(), dataset->GetID());
-    clsDatasource* record = loaded.GetDatasource(SOURCE);
+    clsDatasource* record = loaded.GetDatasource(PHOTO_SOURCE);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->GetConnectString(), "Rasters");
     EXPECT_TRUE(record->GetAreaNumbers().IsUsed(4));

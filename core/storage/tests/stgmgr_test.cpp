@@ -14,8 +14,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-fs::path Home() { return platform::testing::testHome(); }
-
 std::string ReadAllOf(std::unique_ptr<File> stream) { return stream ? ReadAll(*stream) : "<none>"; }
 
 // The current document as the manager sees it: a document storage, an optional work
@@ -47,12 +45,6 @@ private:
     bool m_bReadOnly;
     clsDocumentStorageAccess m_Previous;
 };
-
-std::unique_ptr<clsFileSystemStorage> Folder(const char* name) {
-    auto storage = std::make_unique<clsFileSystemStorage>();
-    EXPECT_TRUE(storage->Open((Home() / name).string(), STG_OPEN_CREATE));
-    return storage;
-}
 
 // A stream that gives one block and then fails, as a damaged disk may.
 class BreakingStream : public File {
@@ -141,7 +133,7 @@ TEST(StorageTypes, MadeByNameOrFoundOnDisk) {
 }
 
 TEST(StoragePaths, WalkThroughBothKinds) {
-    auto folder = Folder("folder");
+    auto folder = FolderStorage("folder");
     clsQdfFile qdf;
     ASSERT_TRUE(qdf.Open((Home() / "doc.qdf").string(), STG_OPEN_CREATE));
     for (clsStorage* storage : {static_cast<clsStorage*>(folder.get()), static_cast<clsStorage*>(&qdf)}) {
@@ -184,7 +176,7 @@ TEST(StorageManager, WithoutADocument) {
 }
 
 TEST(StorageManager, WithoutAWorkStorageActsOnTheDocument) {
-    auto document = Folder("doc");
+    auto document = FolderStorage("doc");
     WriteStream(*document, "s", "doc");
     {
         FakeDocument current(nullptr, document.get());
@@ -211,8 +203,8 @@ TEST(StorageManager, WithoutAWorkStorageActsOnTheDocument) {
 }
 
 TEST(StorageManager, CopyOnWrite) {
-    auto work = Folder("work");
-    auto document = Folder("doc");
+    auto work = FolderStorage("work");
+    auto document = FolderStorage("doc");
     Build(*document, {{"Raster/", ""}, {"Raster/T/", ""}, {"Raster/T/s", Pattern(40000, 3)}});
     FakeDocument current(work.get(), document.get());
     clsStorageManager manager("Raster");
@@ -264,9 +256,9 @@ TEST(StorageManager, CopyOnWrite) {
 }
 
 TEST(StorageManager, AFailedCopyOnWriteLeavesNoWorkStream) {
-    auto work = Folder("work");
+    auto work = FolderStorage("work");
     {
-        auto plain = Folder("doc");
+        auto plain = FolderStorage("doc");
         WriteStream(*plain, "big", Pattern(3 * STG_COPY_BLOCK, 4));
         ASSERT_TRUE(plain->OpenStorage("unopenable", STG_OPEN_CREATE));  // exists, yet opens as no stream
     }
@@ -292,8 +284,8 @@ TEST(StorageManager, AFailedCopyOnWriteLeavesNoWorkStream) {
 }
 
 TEST(StorageManager, LetsGoWhenAStorageClosesAndOpensAgain) {
-    auto work = Folder("work");
-    auto document = Folder("doc");
+    auto work = FolderStorage("work");
+    auto document = FolderStorage("doc");
     Build(*document, {{"Q/", ""}, {"Q/s", "doc"}});
     FakeDocument current(work.get(), document.get());
     clsStorageManager manager("Q");
@@ -320,7 +312,7 @@ TEST(StorageManager, EmptyNameListensToTheStoragesThemselves) {
     clsQdfFile document;
     ASSERT_TRUE(document.Open((Home() / "doc.qdf").string(), STG_OPEN_CREATE));
     WriteStream(document, "s", "doc");
-    auto work = Folder("work");
+    auto work = FolderStorage("work");
     FakeDocument current(work.get(), &document);
     clsStorageManager manager("");
     EXPECT_EQ(ReadAllOf(manager.OpenWorkStream("s")), "doc");
@@ -335,7 +327,7 @@ TEST(StorageManager, ASingleFileDocumentClosesUnderANamedManager) {
     {
         clsQdfFile document;
         ASSERT_TRUE(document.Open(path, STG_OPEN_CREATE));
-        auto work = Folder("work");
+        auto work = FolderStorage("work");
         FakeDocument current(work.get(), &document);
         clsStorageManager manager("Q");
         std::unique_ptr<File> created = manager.CreateStream("s");  // in the work storage

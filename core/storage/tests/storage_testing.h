@@ -1,6 +1,7 @@
-// Helpers of the storage tests: whole storage trees as maps of paths to bytes, a data file
-// that fails or is cut at a chosen write and can lose what was not flushed, a prompter that
-// takes every report quietly, and an independent reader of the single-file format.
+// Helpers of the storage tests: files and bytes in the test home, whole storage trees as maps
+// of paths to bytes, features and data source records to store, a current document, a data
+// file that fails or is cut at a chosen write and can lose what was not flushed, a prompter
+// that takes every report quietly, and an independent reader of the single-file format.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,9 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "core/document/COREDOC.h"
+#include "core/objects/POLYLINE.h"
+#include "core/storage/BLKFILE.h"
+#include "core/storage/DATASRC.h"
+#include "core/storage/FSSTG.h"
 #include "core/storage/QDFSTG.h"
 #include "core/storage/STG.h"
+#include "core/storage/TVXFILE.h"
+#include "core/view/COREAPP.h"
+#include "orbel/BASEKITS_LIST.h"
 #include "platform/sys/file.h"
+#include "platform/sys/memfile.h"
 #include "platform/testing/testing.h"
 #include "platform/ui/prompter.h"
 
@@ -32,7 +42,9 @@ using platform::sys::FileException;
 // empty storages are seen too).
 using Tree = std::map<std::string, std::string>;
 
-inline std::string PathIn(const char* name) { return (platform::testing::testHome() / name).string(); }
+// The test home folder, and a file in it.
+inline std::filesystem::path Home() { return platform::testing::testHome(); }
+inline std::string PathIn(const std::string& name) { return (Home() / name).string(); }
 
 inline std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -47,6 +59,71 @@ inline void SetFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A folder storage on a new folder of the test home.
+inline std::unique_ptr<clsFileSystemStorage> FolderStorage(const char* name) {
+    auto storage = std::make_unique<clsFileSystemStorage>();
+    EXPECT_TRUE(storage->Open(PathIn(name), STG_OPEN_CREATE)) << name;
+    return storage;
+}
+
+// The bytes that `write` puts through a block file on the file `name` of the test home.
+template <class Write>
+std::string BlockFileBytes(const char* name, Write&& write) {
+    const std::string path = PathIn(name);
+    File file;
+    EXPECT_TRUE(file.Open(path, File::modeCreate | File::modeReadWrite));
+    {
+        clsBlockFile block(&file);
+        EXPECT_TRUE(write(block));
+        block.Flush();
+    }
+    file.Close();
+    return FileBytes(path);
+}
+
+// What `read` answers through a block file over the bytes, put in the file `name` of the
+// test home.
+template <class Read>
+bool ReadThroughBlockFile(const char* name, const std::string& bytes, Read&& read) {
+    const std::string path = PathIn(name);
+    SetFileBytes(path, bytes);
+    File file;
+    EXPECT_TRUE(file.Open(path, File::modeRead));
+    clsBlockFile block(&file);
+    return read(block);
+}
+
+// ---- Bytes ----
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The area ID of a record that names no area.
+inline constexpr std::int32_t NO_AREA = 0x7fffffff;
+
+// Little-endian fields, as the stored formats write them.
+inline std::string Le16(std::uint16_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; }
+inline std::string Le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+inline void PutI32(Bytes& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The bytes in lower-case hexadecimal, two digits each.
+inline std::string Hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// ---- Storage trees ----
 
 inline void WriteStream(clsStorage& storage, const std::string& name, const std::string& bytes,
                         std::int32_t hint = STG_NO_SIZE_HINT) {
@@ -126,6 +203,119 @@ inline std::string Pattern(std::size_t n, unsigned seed) {
     return s;
 }
 
+// ---- Content files ----
+
+// What a writer puts on a new content file after the header; the writer answers as expected.
+template <class Write>
+Bytes ContentBody(Write&& write, bool expected = true) {
+    platform::sys::MemoryFile stream;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        EXPECT_EQ(write(*file), expected);
+    }
+    return Bytes(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
+}
+
+// The record of one object as a content file writes it (header left out); `answered` gets
+// what the writer answered.
+inline Bytes RecordOf(clsDrawnObject* object, bool* answered = nullptr) {
+    platform::sys::MemoryFile stream;
+    bool ok = false;
+    {
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        ok = file->WriteFeature(object);
+    }
+    if (answered) *answered = ok;
+    return Bytes(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
+}
+
+// A content stream holding the body after a header of the current version.
+inline std::unique_ptr<platform::sys::MemoryFile> ContentStream(const Bytes& body) {
+    auto stream = std::make_unique<platform::sys::MemoryFile>();
+    stream->data.assign(TVX_HEADER, TVX_HEADER + 8);
+    stream->data.push_back(static_cast<std::uint8_t>(TVX_VERSION & 0xFF));
+    stream->data.push_back(static_cast<std::uint8_t>(TVX_VERSION >> 8));
+    stream->data.insert(stream->data.end(), body.begin(), body.end());
+    return stream;
+}
+
+// ---- Features, records and documents ----
+
+inline constexpr double METRE = 1e6;  // map units
+
+// A point in metres.
+inline clsDPoint M(double x, double y) { return clsDPoint(x * METRE, y * METRE); }
+
+// A two-point line of the area, for a dataset, a tree or a document to take.
+inline clsPolyline* NewLine(std::int32_t areaID, std::int32_t id, const clsDPoint& from, const clsDPoint& to) {
+    const clsDPoint points[] = {from, to};
+    auto* line = new clsPolyline(id, 2, points, false);
+    line->SetAreaID(areaID);
+    return line;
+}
+// The same across the box from (x, y) to (x + w, y + h).
+inline clsPolyline* NewLine(std::int32_t areaID, std::int32_t id, double x, double y, double w, double h) {
+    return NewLine(areaID, id, clsDPoint(x, y), clsDPoint(x + w, y + h));
+}
+
+inline Rectangle BoundsOf(const clsDrawnObject* object) {
+    Rectangle r;
+    object->GetBounds(&r);
+    return r;
+}
+
+// A list of features as an import hands them on; deletes what nobody took.
+struct Created {
+    Created() : list(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr) {}
+    ~Created() {
+        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+            clsDrawnObject* object = nullptr;
+            list.GetAt(i, &object);
+            delete object;
+        }
+    }
+    void Add(clsDrawnObject* object) { list.Add(&object); }
+    clsList list;
+};
+
+// Exactly the same rectangle.
+inline bool SameRect(const Rectangle& a, const Rectangle& b) {
+    return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.Width() == b.Width() && a.Height() == b.Height();
+}
+
+// A data source record named and connected as given; its ID is set last, as a record with
+// its ID takes no other changes.
+inline std::unique_ptr<clsDatasource> SourceRecord(const std::string& name, const std::string& connection,
+                                                   std::int32_t type, std::uint16_t sourceID) {
+    auto record = std::make_unique<clsDatasource>();
+    record->SetSourceName(name);
+    record->SetConnectString(connection);
+    record->SetType(type);
+    record->SetSourceID(sourceID);
+    return record;
+}
+
+// The core application's current document for a scope, its settings file "doc.ini" in the
+// test home holding the text; the previous document comes back after.
+class CurrentDocument {
+public:
+    explicit CurrentDocument(const std::string& settings) {
+        SetFileBytes(PathIn("doc.ini"), settings);
+        m_pPrevious = GetCoreApp()->SetDoc(&m_Doc);
+        m_Doc.SetIniFileName(PathIn("doc.ini").c_str());
+    }
+    ~CurrentDocument() { GetCoreApp()->SetDoc(m_pPrevious); }
+    CurrentDocument(const CurrentDocument&) = delete;
+    CurrentDocument& operator=(const CurrentDocument&) = delete;
+    clsCoreDoc& Doc() { return m_Doc; }
+
+private:
+    clsCoreDoc m_Doc;
+    clsCoreDoc* m_pPrevious = nullptr;
+};
+
+// ---- Reports ----
+
 // Takes every report box quietly (a crashed writer reports as it goes down), then puts the
 // test's prompter back.
 class QuietReports {
@@ -151,6 +341,21 @@ private:
     Recorder* m_pRecorder;
     std::unique_ptr<platform::ui::Prompter> m_pPrevious;
 };
+
+// Some text holds the part.
+inline bool Saw(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& text : texts)
+        if (text.find(part) != std::string::npos) return true;
+    return false;
+}
+inline bool Saw(const QuietReports& quiet, const std::string& part) { return Saw(quiet.Texts(), part); }
+
+// The reports' first lines (the reporter adds where each came from).
+inline std::vector<std::string> Messages(const QuietReports& quiet) {
+    std::vector<std::string> out;
+    for (const std::string& text : quiet.Texts()) out.push_back(text.substr(0, text.find('\n')));
+    return out;
+}
 
 // What a FaultyFile is told to do, and what it saw. Writes and length changes are counted
 // together; the failing one is write number failAt (1-based). It aims at one data file while

@@ -21,9 +21,11 @@ namespace {
 
 using platform::sys::FileException;
 using platform::sys::MemoryFile;
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr std::int32_t NO_AREA = 0x7fffffff;
+using stgtest::Bytes;
+using stgtest::ContentBody;
+using stgtest::ContentStream;
+using stgtest::Messages;
+using stgtest::NO_AREA;
 
 // Little-endian bytes built by hand, independent of the content file's own writers.
 struct Out {
@@ -50,33 +52,6 @@ struct Out {
         return *this;
     }
 };
-
-// Runs a writer on a new content file and answers what it wrote after the header.
-template <class F>
-Bytes Written(F write, bool expected = true) {
-    MemoryFile stream;
-    {
-        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
-        EXPECT_EQ(write(*file), expected);
-    }
-    return Bytes(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
-}
-
-// A content stream holding the bytes after its header.
-std::unique_ptr<MemoryFile> Stream(const Bytes& body) {
-    auto stream = std::make_unique<MemoryFile>();
-    stream->data.assign(TVX_HEADER, TVX_HEADER + 8);
-    stream->data.push_back(static_cast<std::uint8_t>(TVX_VERSION & 0xFF));
-    stream->data.push_back(static_cast<std::uint8_t>(TVX_VERSION >> 8));
-    stream->data.insert(stream->data.end(), body.begin(), body.end());
-    return stream;
-}
-
-std::vector<std::string> Messages(const stgtest::QuietReports& quiet) {
-    std::vector<std::string> out;
-    for (const std::string& text : quiet.Texts()) out.push_back(text.substr(0, text.find('\n')));
-    return out;
-}
 
 // Deletes the areas a test reads.
 struct AreaHolder {
@@ -120,14 +95,14 @@ TEST(TvxAreaRecord, GoldenBytesWithAndWithoutPool) {
         std::unique_ptr<clsArea> area = PlainArea(false);
         Out o = PlainHead(5, false, 42);
         o.I32(0).I32(0).U8(0);  // no file information, block word, outline byte
-        EXPECT_EQ(Written([&](clsTvxFile& f) { return f.WriteArea(area.get()); }), o.b);
+        EXPECT_EQ(ContentBody([&](clsTvxFile& f) { return f.WriteArea(area.get()); }), o.b);
     }
     {
         std::unique_ptr<clsArea> area = PlainArea(true);
         Out o = PlainHead(5, true, 3);
         // The pool follows the block word: one free range 3 .. 0x7fffffff.
         o.I32(0).I32(0).I32(1).I32(0x7fffffff).I32(1).I32(3).I32(0x7fffffff).U8(0);
-        EXPECT_EQ(Written([&](clsTvxFile& f) { return f.WriteArea(area.get()); }), o.b);
+        EXPECT_EQ(ContentBody([&](clsTvxFile& f) { return f.WriteArea(area.get()); }), o.b);
     }
 }
 
@@ -140,7 +115,7 @@ TEST(TvxAreaRecord, RoundTripKeepsEveryField) {
         area->GetCoverage().Assign(square);
         if (withPool) area->GetFeatureIDPool()->Take(10);
         std::unique_ptr<MemoryFile> stream =
-            Stream(Written([&](clsTvxFile& f) { return f.WriteArea(area.get()); }));
+            ContentStream(ContentBody([&](clsTvxFile& f) { return f.WriteArea(area.get()); }));
 
         clsArea* read = nullptr;
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
@@ -281,12 +256,12 @@ TEST(TvxAreaRecord, FileInformationGoldenBytesAndRoundTripInAnArea) {
         clsTypeTag* info = c.make();
         Out want;
         want.I32(static_cast<std::int32_t>(c.type)).Raw(c.fields.data(), c.fields.size());
-        EXPECT_EQ(Written([&](clsTvxFile& f) { return f.WriteFileInfo(info); }), want.b);
+        EXPECT_EQ(ContentBody([&](clsTvxFile& f) { return f.WriteFileInfo(info); }), want.b);
 
         std::unique_ptr<clsArea> area = PlainArea(false);
         area->SetInfoBlocks(info);  // the area deletes it
         std::unique_ptr<MemoryFile> stream =
-            Stream(Written([&](clsTvxFile& f) { return f.WriteArea(area.get()); }));
+            ContentStream(ContentBody([&](clsTvxFile& f) { return f.WriteArea(area.get()); }));
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
         clsArea* read = nullptr;
         EXPECT_TRUE(file->ReadArea(&read));
@@ -302,7 +277,7 @@ TEST(TvxAreaRecord, OldNumberedBlocksAreReadInOrderFromZero) {
     Out o;
     o.I32(static_cast<std::int32_t>(TVX_OLD_INFO_BLOCKS_TYPE)).I32(3);
     o.U16(1).Raw("a", 1).U16(0).U16(3).Raw("xyz", 3);
-    std::unique_ptr<MemoryFile> stream = Stream(o.b);
+    std::unique_ptr<MemoryFile> stream = ContentStream(o.b);
     std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
     clsTypeTag* info = nullptr;
     EXPECT_TRUE(file->ReadFileInfo(&info));
@@ -318,7 +293,7 @@ TEST(TvxAreaRecord, OldNumberedBlocksAreReadInOrderFromZero) {
     blocks->GetBlock(1, &size);
     EXPECT_EQ(size, 0);
     // Read only: written back it is an ordinary container.
-    Bytes again = Written([&](clsTvxFile& f) { return f.WriteFileInfo(info); });
+    Bytes again = ContentBody([&](clsTvxFile& f) { return f.WriteFileInfo(info); });
     ASSERT_GE(again.size(), 4u);
     EXPECT_EQ(Bytes(again.begin(), again.begin() + 4), Out().I32(static_cast<std::int32_t>(INFO_BLOCKS_TYPE)).b);
 }
@@ -345,7 +320,7 @@ TEST(TvxAreaRecord, DamagedFileInformationIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stgtest::QuietReports quiet;
-        std::unique_ptr<MemoryFile> stream = Stream(c.bytes);
+        std::unique_ptr<MemoryFile> stream = ContentStream(c.bytes);
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
         clsTypeTag* info = nullptr;
         EXPECT_FALSE(file->ReadFileInfo(&info));
@@ -362,7 +337,7 @@ TEST(TvxAreaRecord, DamagedFileInformationIsRefused) {
 TEST(TvxAreaRecord, FileInformationOfAnotherTypeIsWrittenAsTypeAndRefused) {
     stgtest::QuietReports quiet;
     clsInfoBlock other(0x123);
-    EXPECT_EQ(Written([&](clsTvxFile& f) { return f.WriteFileInfo(&other); }, false), Out().I32(0x123).b);
+    EXPECT_EQ(ContentBody([&](clsTvxFile& f) { return f.WriteFileInfo(&other); }, false), Out().I32(0x123).b);
     EXPECT_EQ(Messages(quiet), std::vector<std::string>{"Error writing file-info to file"});
 }
 
@@ -401,13 +376,13 @@ TEST(TvxAreaRecord, AreaWithoutIDTakesTheIDOfTheNotice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<clsArea> area = PlainArea(false);
-        Bytes record = Written([&](clsTvxFile& f) { return f.WriteArea(area.get()); });
+        Bytes record = ContentBody([&](clsTvxFile& f) { return f.WriteArea(area.get()); });
         // Field 3 follows the two counted strings "A.DAT" and "S1"; field 4 after it.
         const std::size_t idAt = 2 + 5 + 2 + 2;
         const Bytes noID = Out().I32(NO_AREA).b;
         std::copy(noID.begin(), noID.end(), record.begin() + idAt);
         record[idAt + 4] = c.systemByte;
-        std::unique_ptr<MemoryFile> stream = Stream(record);
+        std::unique_ptr<MemoryFile> stream = ContentStream(record);
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
         NoticeSeen seen;
         seen.answer = c.answer;
@@ -432,7 +407,7 @@ TEST(TvxAreaRecord, RequiredExtensionEndsTheAreaQuietlyButHandsItOut) {
     Out o = PlainHead(5, false, 42);
     o.I32(0).I32(static_cast<std::int32_t>(TVX_BLOCK_EXTENSION | 2)).U16(0).U8(1);
     stgtest::QuietReports quiet;
-    std::unique_ptr<MemoryFile> stream = Stream(o.b);
+    std::unique_ptr<MemoryFile> stream = ContentStream(o.b);
     std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
     clsArea* read = nullptr;
     EXPECT_FALSE(file->ReadArea(&read));
@@ -451,7 +426,7 @@ TEST(TvxAreaList, RoundTripAndDamage) {
     given.Add(&a);
     a = second.get();
     given.Add(&a);
-    const Bytes list = Written([&](clsTvxFile& f) { return f.WriteAreas(&given); });
+    const Bytes list = ContentBody([&](clsTvxFile& f) { return f.WriteAreas(&given); });
     ASSERT_GE(list.size(), 8u);
     EXPECT_EQ(Bytes(list.begin(), list.begin() + 4), Out().I32(2).b);
     EXPECT_EQ(Bytes(list.end() - 4, list.end()), Out().I32(0).b);
@@ -483,7 +458,7 @@ TEST(TvxAreaList, RoundTripAndDamage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<MemoryFile> stream = Stream(c.bytes);
+        std::unique_ptr<MemoryFile> stream = ContentStream(c.bytes);
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
         clsList areas(sizeof(clsArea*), nullptr);
         EXPECT_EQ(file->ReadAreas(&areas), c.ok);
@@ -561,9 +536,9 @@ TEST(TvxViewState, RoundTripAndZoomOutOfRange) {
         source.MoveReferencePoint(clsDPoint(100, 200, 3), 0);
         source.SetZoom(c.zoom);
         if (c.zoom == c.expectZoom) {
-            EXPECT_EQ(Written([&](clsTvxFile& f) { return f.WriteViewState(&source); }), golden);
+            EXPECT_EQ(ContentBody([&](clsTvxFile& f) { return f.WriteViewState(&source); }), golden);
         }
-        std::unique_ptr<MemoryFile> stream = Stream(golden);
+        std::unique_ptr<MemoryFile> stream = ContentStream(golden);
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
         clsCoreView view;
         view.SetZoom(7.0);
@@ -579,7 +554,7 @@ TEST(TvxViewState, DamagedRecordLeavesTheViewAlone) {
     const Bytes whole = Out().F64(100).F64(200).F64(3).F64(2.0).I32(0).b;
     const Bytes required = Out().F64(100).F64(200).F64(3).F64(2.0).I32(static_cast<std::int32_t>(TVX_BLOCK_EXTENSION | 1)).U8(0).b;
     for (const Bytes& bytes : {Bytes(whole.begin(), whole.end() - 6), required}) {
-        std::unique_ptr<MemoryFile> stream = Stream(bytes);
+        std::unique_ptr<MemoryFile> stream = ContentStream(bytes);
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
         clsCoreView view;
         view.SetZoom(7.0);

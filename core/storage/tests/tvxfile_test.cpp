@@ -10,6 +10,7 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/POLYLINE.h"
 #include "core/storage/TVXFILE.h"
+#include "core/storage/tests/storage_testing.h"
 #include "platform/com/bstr.h"
 #include "platform/sys/memfile.h"
 
@@ -18,6 +19,7 @@ using platform::sys::FileException;
 namespace {
 
 using platform::sys::MemoryFile;
+using stgtest::Hex;
 
 const std::string kHeader("ORBEL\x0D\x0A\x1A\x00\x02", 10);
 
@@ -38,16 +40,6 @@ struct Reader {
     MemoryFile stream;
     std::unique_ptr<clsTvxFile> file;
 };
-
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 std::string F64(double v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
 

@@ -22,59 +22,33 @@ namespace {
 
 using platform::sys::FileException;
 using platform::sys::MemoryFile;
-using Bytes = std::vector<std::uint8_t>;
+using stgtest::Bytes;
+using stgtest::ContentStream;
+using stgtest::Messages;
+using stgtest::NO_AREA;
+using stgtest::PutI32;
 
-constexpr std::int32_t NO_AREA = 0x7fffffff;
-
-void PutI32(Bytes& bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-clsPolyline* Line(std::int32_t areaID, std::int32_t id) {
-    const clsDPoint points[] = {clsDPoint(1000.0 * id, 1000.0), clsDPoint(1000.0 * id + 2000.0, 3000.0)};
-    auto* line = new clsPolyline(id, 2, points, false);
-    line->SetAreaID(areaID);
+// A line of the area placed by its ID.
+clsPolyline* StampedLine(std::int32_t areaID, std::int32_t id) {
+    clsPolyline* line =
+        stgtest::NewLine(areaID, id, clsDPoint(1000.0 * id, 1000.0), clsDPoint(1000.0 * id + 2000.0, 3000.0));
     // A fixed time stamp: records made a second apart must still compare equal.
     line->SetTimestamp(clsTimestamp(1700000000u));
     return line;
 }
 
-// The record of one object as the content file writes it (header left out).
-Bytes RecordOf(clsDrawnObject* object) {
-    MemoryFile stream;
-    {
-        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
-        EXPECT_TRUE(file->WriteFeature(object));
-    }
-    return Bytes(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
-}
-
+// The record of the line as the content file writes it (header left out).
 Bytes RecordOfLine(std::int32_t areaID, std::int32_t id) {
-    clsPolyline* line = Line(areaID, id);
-    Bytes record = RecordOf(line);
+    clsPolyline* line = StampedLine(areaID, id);
+    bool written = false;
+    Bytes record = stgtest::RecordOf(line, &written);
+    EXPECT_TRUE(written);
     delete line;
     return record;
 }
 
-// The message of each report, without the source place appended to it.
-std::vector<std::string> Messages(const stgtest::QuietReports& quiet) {
-    std::vector<std::string> out;
-    for (const std::string& text : quiet.Texts()) out.push_back(text.substr(0, text.find('\n')));
-    return out;
-}
-
 // The stream bytes after the header.
 Bytes Body(const MemoryFile& stream) { return Bytes(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end()); }
-
-// A content stream holding the body.
-std::unique_ptr<MemoryFile> StreamOf(const Bytes& body) {
-    auto stream = std::make_unique<MemoryFile>();
-    stream->data.assign(TVX_HEADER, TVX_HEADER + 8);
-    stream->data.push_back(0x00);
-    stream->data.push_back(0x02);
-    stream->data.insert(stream->data.end(), body.begin(), body.end());
-    return stream;
-}
 
 // A document holding areas 2 and 3, current while the test runs.
 class FeatureListTest : public ::testing::Test {
@@ -100,7 +74,7 @@ protected:
     };
     static Outcome Read(const Bytes& body) {
         Outcome outcome;
-        std::unique_ptr<MemoryFile> stream = StreamOf(body);
+        std::unique_ptr<MemoryFile> stream = ContentStream(body);
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
         EXPECT_TRUE(file);
         clsFeatureList* list = nullptr;
@@ -126,8 +100,8 @@ protected:
 TEST_F(FeatureListTest, AListIsItsCountThenAreaIDAndRecordPerObjectThenTheBlockWord) {
     clsFeatureList list;
     list.SetOwnsObjects(true);
-    list.Add(Line(3, 20));
-    list.Add(Line(2, 11));
+    list.Add(StampedLine(3, 20));
+    list.Add(StampedLine(2, 11));
     MemoryFile stream;
     {
         std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
@@ -248,7 +222,7 @@ TEST_F(FeatureListTest, AnObjectWithoutPropertiesTakesTheCurrentPropertyMap) {
 
     clsFeatureList list;
     list.SetOwnsObjects(true);
-    list.Add(Line(2, 1));
+    list.Add(StampedLine(2, 1));
     MemoryFile stream;
     {
         std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
@@ -278,8 +252,8 @@ TEST_F(FeatureListTest, AnObjectThatCannotBeWrittenIsLeftOutWithATrueCountAndThe
         SCOPED_TRACE(last ? "left out last" : "left out in the middle");
         clsFeatureList list;
         list.SetOwnsObjects(true);
-        list.Add(Line(2, 1));
-        list.Add(Line(2, last ? 2 : 3));
+        list.Add(StampedLine(2, 1));
+        list.Add(StampedLine(2, last ? 2 : 3));
         auto* user = new clsUserObject();  // no type name: it has no record
         user->SetAreaID(2);
         user->SetID(last ? 3 : 2);
@@ -297,8 +271,8 @@ TEST_F(FeatureListTest, AnObjectThatCannotBeWrittenIsLeftOutWithATrueCountAndThe
         // The same bytes as a list of the two lines alone.
         clsFeatureList whole;
         whole.SetOwnsObjects(true);
-        whole.Add(Line(2, 1));
-        whole.Add(Line(2, last ? 2 : 3));
+        whole.Add(StampedLine(2, 1));
+        whole.Add(StampedLine(2, last ? 2 : 3));
         MemoryFile expected;
         {
             std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&expected);
@@ -326,7 +300,7 @@ TEST_F(FeatureListTest, AStreamThatFailsOrNoListFailsTheWriteReported) {
     stgtest::QuietReports quiet;
     clsFeatureList list;
     list.SetOwnsObjects(true);
-    list.Add(Line(2, 1));
+    list.Add(StampedLine(2, 1));
     FullStream stream;
     {
         std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);

@@ -32,18 +32,7 @@
 namespace {
 
 using platform::sys::MemoryFile;
-
-// The record bytes of one object (header left out); empty when the writer answered false.
-std::vector<std::uint8_t> RecordOf(clsDrawnObject* object, bool* answered = nullptr) {
-    MemoryFile stream;
-    bool ok = false;
-    {
-        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
-        ok = file->WriteFeature(object);
-    }
-    if (answered) *answered = ok;
-    return std::vector<std::uint8_t>(stream.data.begin() + TVX_HEADER_SIZE, stream.data.end());
-}
+using stgtest::RecordOf;
 
 // A stream whose reads past its end fail as a device error does, not as an end of file.
 class FailingTail : public MemoryFile {

@@ -25,15 +25,11 @@
 #include "platform/testing/testing.h"
 
 using stgtest::QuietReports;
+using stgtest::Saw;
 
 namespace {
 
-bool Saw(const QuietReports& quiet, const std::string& part) {
-    return std::any_of(quiet.Texts().begin(), quiet.Texts().end(),
-                       [&](const std::string& text) { return text.find(part) != std::string::npos; });
-}
-
-clsDatasource* Record(const char* connection, std::int32_t type = DSTYPE_NATIVE) {
+clsDatasource* RoadsRecord(const char* connection, std::int32_t type = DSTYPE_NATIVE) {
     auto* source = new clsDatasource;
     source->SetSourceName("Roads");
     source->SetConnectString(connection);
@@ -142,7 +138,7 @@ protected:
     // A scripted child attached to the world, connected to its own record of that source.
     ScriptedChild* Child(std::uint16_t sourceID, std::int16_t priority = 128) {
         auto* child = new ScriptedChild;
-        auto* record = Record("x");
+        auto* record = RoadsRecord("x");
         record->SetRenderMetrics(0, 0, 0, priority);
         record->SetSourceID(sourceID);
         child->Own(record);
@@ -155,7 +151,7 @@ protected:
     // A native child connected through the world, with an area of lines with IDs 1 .. n
     // side by side from x0, handed over as an import hands them on. Answers the area's ID.
     std::int32_t NativeWithLines(const char* connection, std::int32_t n, double x0) {
-        clsDatasource* record = Record(connection);
+        clsDatasource* record = RoadsRecord(connection);
         EXPECT_EQ(world->Connect(record), DS_OK);
         std::int32_t areaID = 0;
         EXPECT_EQ(world->CreateArea(connection, record->GetSourceID(), 1, &areaID), DS_OK);
@@ -199,8 +195,8 @@ private:
 
 TEST_F(WorldTest, NewRecordsTakeTheLowestFreeSourceIDAndARecordInUseIsRefused) {
     QuietReports quiet;
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(world->Connect(Record(("N" + std::to_string(i)).c_str())), DS_OK);
-    clsDatasource* record = Record("Fifth");
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(world->Connect(RoadsRecord(("N" + std::to_string(i)).c_str())), DS_OK);
+    clsDatasource* record = RoadsRecord("Fifth");
     ASSERT_EQ(world->Connect(record), DS_OK);
     EXPECT_EQ(record->GetSourceID(), 5);
     EXPECT_EQ(world->GetDatasource(5), record);
@@ -234,7 +230,7 @@ TEST_F(WorldTest, ARefusedRecordLeavesTheWorldAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         QuietReports quiet;
-        std::unique_ptr<clsDatasource> record(Record(c.connection, c.type));
+        std::unique_ptr<clsDatasource> record(RoadsRecord(c.connection, c.type));
         EXPECT_EQ(world->Connect(record.get()), c.expected);
         if (c.message) {
             EXPECT_TRUE(Saw(quiet, c.message));
@@ -249,7 +245,7 @@ TEST_F(WorldTest, ARefusedRecordLeavesTheWorldAsItWas) {
 }
 
 TEST_F(WorldTest, RoutesAreasAndFeaturesOfARealChild) {
-    clsDatasource* record = Record("Native");
+    clsDatasource* record = RoadsRecord("Native");
     ASSERT_EQ(world->Connect(record), DS_OK);
     std::int32_t id = 0;
     ASSERT_EQ(world->CreateArea("First", 0, 1, &id), DS_OK);
@@ -463,7 +459,7 @@ TEST_F(WorldTest, ChildrenAreWalkedInOrderOfTheirDatasetID) {
 }
 
 TEST_F(WorldTest, StateHoldsTheChildrenAndLoadsThemUnconnected) {
-    for (const char* name : {"One", "Two", "Three"}) ASSERT_EQ(world->Connect(Record(name)), DS_OK);
+    for (const char* name : {"One", "Two", "Three"}) ASSERT_EQ(world->Connect(RoadsRecord(name)), DS_OK);
     std::vector<std::uint32_t> ids;
     std::vector<std::string> names;
     for (clsDataset* child : world->GetChildren()) {
@@ -511,8 +507,8 @@ TEST_F(WorldTest, StateHoldsTheChildrenAndLoadsThemUnconnected) {
 }
 
 TEST_F(WorldTest, AStateCutShortMakesNoChildren) {
-    ASSERT_EQ(world->Connect(Record("One")), DS_OK);
-    ASSERT_EQ(world->Connect(Record("Two")), DS_OK);
+    ASSERT_EQ(world->Connect(RoadsRecord("One")), DS_OK);
+    ASSERT_EQ(world->Connect(RoadsRecord("Two")), DS_OK);
     ASSERT_EQ(world->Flush(), DS_OK);
     std::unique_ptr<clsStorage> geo = m_pWork->OpenStorage("GeoWorld", STG_OPEN_CREATE);
     ASSERT_EQ(world->SaveState(geo.get()), DS_OK);
@@ -539,7 +535,7 @@ TEST_F(WorldTest, TheDocumentOwnsAWorldThatTellsItOfAreasAndNotices) {
         }
     } heard;
     m_pDoc->AddHandler(&heard, &Heard::Hear);
-    ASSERT_EQ(own->Connect(Record("Own")), DS_OK);
+    ASSERT_EQ(own->Connect(RoadsRecord("Own")), DS_OK);
     std::int32_t id = 0;
     ASSERT_EQ(own->CreateArea("A", 0, 1, &id), DS_OK);
     ASSERT_NE(own->GetArea(id), nullptr);
@@ -599,7 +595,7 @@ TEST_F(WorldTest, CountsAndFindsFeaturesOfEachNativeChild) {
 TEST_F(WorldTest, TheCursorWalksTheAreasOfEveryChildInTurn) {
     const std::int32_t west = NativeWithLines("West", 3, 0);
     // A child with no areas, between the others, is passed over.
-    ASSERT_EQ(world->Connect(Record("Empty")), DS_OK);
+    ASSERT_EQ(world->Connect(RoadsRecord("Empty")), DS_OK);
     const std::int32_t east = NativeWithLines("East", 3, 5e8);
     std::int32_t second = 0;
     ASSERT_EQ(world->CreateArea("West2", 0, 2, &second), DS_OK);
@@ -702,7 +698,7 @@ TEST_F(WorldTest, ReleaseDatasourceHandsARecordBackOnlyOnceItsChildIsDisconnecte
     clsDatasource* east = world->GetDatasource(1);
     ASSERT_NE(west, nullptr);
     ASSERT_NE(east, nullptr);
-    std::unique_ptr<clsDatasource> stranger(Record("Stranger"));
+    std::unique_ptr<clsDatasource> stranger(RoadsRecord("Stranger"));
     ASSERT_TRUE(stranger->SetSourceID(7));
 
     EXPECT_EQ(world->ReleaseDatasource(nullptr), DS_NOT_SUPPORTED);
@@ -716,7 +712,7 @@ TEST_F(WorldTest, ReleaseDatasourceHandsARecordBackOnlyOnceItsChildIsDisconnecte
         if (child->GetDatasource(1) == east) eastChild = child;
     ASSERT_NE(eastChild, nullptr);
     // Another record with the ID of the disconnected one is not its child's.
-    std::unique_ptr<clsDatasource> namesake(Record("Namesake"));
+    std::unique_ptr<clsDatasource> namesake(RoadsRecord("Namesake"));
     ASSERT_TRUE(namesake->SetSourceID(1));
     EXPECT_EQ(world->ReleaseDatasource(namesake.get()), DS_NOT_MINE);
     // The disconnected child lets go of its record, which is the caller's from now on.
@@ -756,7 +752,7 @@ TEST(WorldDataset, ChoosesTheChildClassByDataSourceType) {
     };
     for (const auto& [type, expected] : cases) {
         SCOPED_TRACE(type);
-        std::unique_ptr<clsDatasource> record(Record("x", type));
+        std::unique_ptr<clsDatasource> record(RoadsRecord("x", type));
         const std::uint32_t before = clsDataset::GetIDCounter();
         std::unique_ptr<clsDataset> child(clsWorldDataset::ChooseDatasetFor(record.get()));
         if (!expected) {

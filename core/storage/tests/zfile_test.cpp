@@ -29,13 +29,6 @@ fs::path TempRoot() {
     return fs::path(text);
 }
 
-// The reports' first lines (the reporter adds where each came from).
-std::vector<std::string> Messages(const QuietReports& quiet) {
-    std::vector<std::string> out;
-    for (const std::string& text : quiet.Texts()) out.push_back(text.substr(0, text.find('\n')));
-    return out;
-}
-
 std::set<std::string> Entries(const fs::path& folder) {
     std::set<std::string> out;
     if (!fs::exists(folder)) return out;
@@ -43,22 +36,12 @@ std::set<std::string> Entries(const fs::path& folder) {
     return out;
 }
 
-// A current document whose settings file holds the text; gone with the object, and the
-// process-wide switch it set with it.
-class CurrentDocument {
+// A current document whose settings file holds the text; the process-wide switch it set
+// goes with it.
+class ZipDocument : public CurrentDocument {
 public:
-    explicit CurrentDocument(const std::string& settings) {
-        SetFileBytes(PathIn("doc.ini"), settings);
-        GetCoreApp()->SetDoc(&m_Doc);
-        m_Doc.SetIniFileName(PathIn("doc.ini").c_str());
-    }
-    ~CurrentDocument() {
-        GetCoreApp()->SetDoc(nullptr);
-        QuickZipTest = false;
-    }
-
-private:
-    clsCoreDoc m_Doc;
+    using CurrentDocument::CurrentDocument;
+    ~ZipDocument() { QuickZipTest = false; }
 };
 
 }  // namespace
@@ -204,11 +187,11 @@ TEST(ZipMembers, EncryptedMembersUseThePasswordSetting) {
     std::string path;
     EXPECT_FALSE(clsZipFile::Extract(archive.c_str(), 0, path));
     {
-        CurrentDocument doc("[General]\nZipPassword=Wrongword\n");
+        ZipDocument doc("[General]\nZipPassword=Wrongword\n");
         EXPECT_FALSE(clsZipFile::Extract(archive.c_str(), 0, path));
     }
     {
-        CurrentDocument doc("[General]\nZipPassword=Parchment\n");
+        ZipDocument doc("[General]\nZipPassword=Parchment\n");
         ASSERT_TRUE(clsZipFile::Extract(archive.c_str(), 0, path));
         EXPECT_EQ(FileBytes(path), "Hello, zip.\n");
         clsZipFile member;

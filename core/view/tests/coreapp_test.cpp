@@ -6,16 +6,8 @@
 
 #include "core/objects/GENPLIST.h"
 #include "core/objects/PLHOLDER.h"
+#include "core/objects/tests/objects_testing.h"
 #include "core/view/COREAPP.h"
-
-namespace {
-
-clsCompactionQueue& Queue() { return GetCoreApp()->GetCompactionQueue(); }
-
-// A point on the millimetre grid.
-clsDPoint Mm(double xmm, double ymm) { return clsDPoint(xmm * 1000, ymm * 1000); }
-
-}  // namespace
 
 TEST(CoreApp, ExistsWithoutADocumentAndKeepsTheQueueMarks) {
     ASSERT_NE(GetCoreApp(), nullptr);
@@ -46,15 +38,15 @@ TEST(CompactionQueue, TheSeventySixthExpandedListCompactsTheOldest) {
     std::vector<std::unique_ptr<clsPointListHolder>> holders;
     for (int i = 0; i < N; ++i) {
         holders.push_back(std::make_unique<clsPointListHolder>());
-        const clsDPoint first = Mm(i, 0);
+        const clsDPoint first = P(i, 0);
         holders[i]->Create(1, &first);
     }
-    for (int i = 0; i < 75; ++i) holders[i]->GetMutableList()->AddPoint(Mm(i, 1));
+    for (int i = 0; i < 75; ++i) holders[i]->GetMutableList()->AddPoint(P(i, 1));
     EXPECT_EQ(Queue().GetCount(), 75);
     for (int i = 0; i < 75; ++i)
         EXPECT_EQ(holders[i]->GetList()->GetClassID(), CLASSID_GENERIC_POINT_LIST);
 
-    holders[75]->GetMutableList()->AddPoint(Mm(75, 1));
+    holders[75]->GetMutableList()->AddPoint(P(75, 1));
     EXPECT_EQ(Queue().GetCount(), 75);
     EXPECT_EQ(holders[0]->GetList()->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
     ASSERT_EQ(holders[0]->GetList()->GetCount(), 2);

@@ -18,11 +18,10 @@
 
 using image_test::CLSID_TestBlank;
 using image_test::CLSID_TestImage;
+using stgtest::PathIn;
 using stgtest::QuietReports;
 
 namespace {
-
-std::string PathIn(const std::string& name) { return (platform::testing::testHome() / name).string(); }
 
 // An image file of the test module: its size as text.
 std::string WriteImage(std::int32_t width, std::int32_t height, const std::string& name = "image.txt") {
@@ -32,7 +31,7 @@ std::string WriteImage(std::int32_t width, std::int32_t height, const std::strin
 }
 
 // What reaches a listener: progress values and the raster notices.
-struct Heard {
+struct ImageHeard {
     std::vector<std::int16_t> progress;
     std::vector<std::int32_t> codes;
     std::vector<std::int32_t> attributeIDs;
@@ -41,7 +40,7 @@ struct Heard {
     clsRasterTileCache* cache = nullptr;
 
     static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        auto* self = static_cast<Heard*>(context);
+        auto* self = static_cast<ImageHeard*>(context);
         if (code == IMAGEFILE_NOTIFY_PROGRESS) {
             self->progress.push_back(*static_cast<std::int16_t*>(parameter));
             return;
@@ -173,10 +172,10 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
         SCOPED_TRACE(c.settings);
         Settings(c.settings);
         clsRasterTileCache cache(nullptr);
-        Heard heard;
+        ImageHeard heard;
         heard.cache = &cache;
         clsImageFile image;
-        image.AddHandler(&heard, &Heard::Hear);
+        image.AddHandler(&heard, &ImageHeard::Hear);
         ASSERT_TRUE(image.CreateLibraryObject());
         auto options = Options();
         options->SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(c.lazy)));
@@ -184,7 +183,7 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
         if (c.layer) options->SetValue(clsNamedValue("LAYER", MakeTextVariant(c.layer)));
         ASSERT_EQ(image.PrepareImage(file.c_str(), options.get()), 0);
         const std::int32_t readsBefore = module_.log().regionReads;
-        EXPECT_EQ(image.TileRaster(&doc_, clsHandlerPair{&heard, &Heard::Hear}, nullptr, options.get()), 0);
+        EXPECT_EQ(image.TileRaster(&doc_, clsHandlerPair{&heard, &ImageHeard::Hear}, nullptr, options.get()), 0);
 
         ASSERT_EQ(image.GetRasters().size(), 1u);
         std::unique_ptr<clsRaster> raster(image.GetRasters()[0]);
@@ -194,7 +193,7 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
         EXPECT_EQ(heard.attributeIDs, (std::vector<std::int32_t>{0x7FFFFFFF, raster->GetID()}));
         EXPECT_EQ(heard.criteria, (std::vector<std::string>{c.criterion, c.criterion}));
         EXPECT_EQ(raster->GetNotifier().GetHandlerCount(), 0);  // the listener left again
-        raster->AddHandler(&heard, &Heard::Hear);                 // as its data set would
+        raster->AddHandler(&heard, &ImageHeard::Hear);                 // as its data set would
 
         EXPECT_EQ(raster->GetImagePath(), file);
         EXPECT_EQ(raster->GetImageWidth(), 1000);
@@ -322,8 +321,8 @@ TEST_F(ImageFile, OpensWithARecordAndReadTileOpensAgainForATileCoveringTheWindow
 
 TEST_F(ImageFile, PassesOnOnlyTheProgressThatReachesIt) {
     clsImageFile image;
-    Heard heard;
-    image.AddHandler(&heard, &Heard::Hear);
+    ImageHeard heard;
+    image.AddHandler(&heard, &ImageHeard::Hear);
     clsNotifier source;
     source.AddHandler(&image, &clsImageFile::NotifyCallback);
     std::int16_t progress = 70;

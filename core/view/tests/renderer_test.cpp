@@ -4,15 +4,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/objects/tests/objects_testing.h"
 #include "core/view/RENDERER.h"
 
 namespace {
 
-// A point in millimetres, well above the default precision at which points compare equal.
-clsDPoint M(double xmm, double ymm) { return clsDPoint(xmm * 1000, ymm * 1000); }
-
-// A square ring of side s with its lower-left corner at (x, y), counter-clockwise; millimetres.
-std::vector<clsDPoint> Square(double x, double y, double s) { return {M(x, y), M(x + s, y), M(x + s, y + s), M(x, y + s)}; }
+// Points are in millimetres (P), well above the default precision at which points compare
+// equal.
 
 // Borrowing nodes over the given rings, inserted in order; the rings outlive the tree.
 class Nest {
@@ -43,7 +41,8 @@ private:
 
 TEST(RingTree, NestsRingsWhateverTheOrderOfInsertion) {
     // 0 is an island in the hole 2 of 1; 3 lies apart; 1 comes after what it contains.
-    Nest nest({Square(40, 40, 10), Square(0, 0, 100), Square(20, 20, 60), Square(200, 0, 10)});
+    Nest nest({Square(40, 40, 10, MILLIMETRE), Square(0, 0, 100, MILLIMETRE), Square(20, 20, 60, MILLIMETRE),
+               Square(200, 0, 10, MILLIMETRE)});
     EXPECT_EQ(nest.ParentOf(1), -1);
     EXPECT_EQ(nest.ParentOf(3), -1);
     EXPECT_EQ(nest.ParentOf(2), 1);
@@ -54,7 +53,8 @@ TEST(RingTree, NestsRingsWhateverTheOrderOfInsertion) {
 }
 
 TEST(RingTree, ContainedRingsMoveBelowALaterRingThatHoldsThem) {
-    Nest nest({Square(10, 10, 10), Square(50, 50, 10), Square(300, 0, 10), Square(0, 0, 100)});
+    Nest nest({Square(10, 10, 10, MILLIMETRE), Square(50, 50, 10, MILLIMETRE), Square(300, 0, 10, MILLIMETRE),
+               Square(0, 0, 100, MILLIMETRE)});
     EXPECT_EQ(nest.ParentOf(0), 3);
     EXPECT_EQ(nest.ParentOf(1), 3);
     EXPECT_EQ(nest.ParentOf(2), -1);
@@ -64,21 +64,22 @@ TEST(RingTree, ContainedRingsMoveBelowALaterRingThatHoldsThem) {
 TEST(RingTree, BoundaryPointsAreJudgedByTheirEdgeMidpoints) {
     // A triangle touching its container at a corner, and one along the container's edge, are
     // inside; a square sharing just one edge from outside is not.
-    Nest nest({Square(0, 0, 100), {M(0, 0), M(50, 10), M(10, 50)}, {M(20, 0), M(60, 0), M(40, 30)},
-               Square(100, 0, 100)});
+    Nest nest({Square(0, 0, 100, MILLIMETRE), {P(0, 0), P(50, 10), P(10, 50)}, {P(20, 0), P(60, 0), P(40, 30)},
+               Square(100, 0, 100, MILLIMETRE)});
     EXPECT_EQ(nest.ParentOf(1), 0);
     EXPECT_EQ(nest.ParentOf(2), 0);
     EXPECT_EQ(nest.ParentOf(3), -1);
 
     // Every vertex of the triangle lies on the L's boundary, but its long edge crosses the
     // notch: the midpoint finds it outside.
-    Nest notch({{M(0, 0), M(100, 0), M(100, 50), M(50, 50), M(50, 100), M(0, 100)},
-                {M(100, 0), M(100, 50), M(50, 100)}});
+    Nest notch({{P(0, 0), P(100, 0), P(100, 50), P(50, 50), P(50, 100), P(0, 100)},
+                {P(100, 0), P(100, 50), P(50, 100)}});
     EXPECT_EQ(notch.ParentOf(1), -1);
 }
 
 TEST(RingTree, EnclosesAskedOfARingAndOfTheRoot) {
-    std::vector<clsDPoint> outer = Square(0, 0, 100), inner = Square(10, 10, 10), apart = Square(500, 0, 10);
+    std::vector<clsDPoint> outer = Square(0, 0, 100, MILLIMETRE), inner = Square(10, 10, 10, MILLIMETRE),
+                           apart = Square(500, 0, 10, MILLIMETRE);
     clsRingTreeNode root;
     clsRingTreeNode ring(outer.data(), 4, 0, false);
     EXPECT_TRUE(root.Encloses(apart.data(), 4));
@@ -94,7 +95,7 @@ TEST(RingTree, EnclosesAskedOfARingAndOfTheRoot) {
 TEST(RingTree, DeletingFreesOwnedPointsAndClearsTheHolder) {
     clsRingTree tree;
     for (double x : {0.0, 1000.0}) {
-        std::vector<clsDPoint> square = Square(x, 0, 500);
+        std::vector<clsDPoint> square = Square(x, 0, 500, MILLIMETRE);
         auto* points = new clsDPoint[4];
         std::copy(square.begin(), square.end(), points);
         ASSERT_TRUE(tree.Insert(new clsRingTreeNode(points, 4, 0, true)));
@@ -104,7 +105,7 @@ TEST(RingTree, DeletingFreesOwnedPointsAndClearsTheHolder) {
     clsRingTreeNode::DeleteTree(&tree, tree.GetRoot());
     EXPECT_EQ(tree.GetRoot(), nullptr);
     // A tree used again starts a new root; its destructor frees what is left.
-    std::vector<clsDPoint> square = Square(0, 0, 10);
+    std::vector<clsDPoint> square = Square(0, 0, 10, MILLIMETRE);
     EXPECT_TRUE(tree.Insert(new clsRingTreeNode(square.data(), 4, 0, false)));
     EXPECT_NE(tree.GetRoot(), nullptr);
 }
