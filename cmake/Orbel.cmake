@@ -1,4 +1,5 @@
-# Shared build settings: warnings, ccache, sanitizers and the test helper.
+# Shared build settings: warnings, ccache, sanitizers, precompiled headers and unity
+# batches, and the helpers that make tests, modules and fuzz targets.
 
 add_compile_options(-Wall -Wextra -Woverloaded-virtual)
 
@@ -9,13 +10,22 @@ set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # ccache keyed on paths relative to the source root, so that a clone in another
-# folder hits the same cache.
+# folder hits the same cache. The sloppiness lets it cache precompiled headers and the
+# units that use them (a header just written is otherwise "too new" to cache).
 find_program(ORBEL_CCACHE ccache)
 if(ORBEL_CCACHE)
   set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
-      CCACHE_SLOPPINESS=pch_defines,time_macros ${ORBEL_CCACHE})
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${ORBEL_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+# mold links when it is there (scripts/install-deps.sh installs it): several times faster
+# than the default linker on programs with debug information.
+find_program(ORBEL_MOLD ld.mold)
+if(ORBEL_MOLD)
+  add_link_options(-fuse-ld=mold)
 endif()
 
 if(ORBEL_FUZZ)
@@ -29,14 +39,163 @@ if(ORBEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Build speed. Libraries and test programs compile their units in unity batches (several
+# units to one compiler run) on a precompiled header made once for every library
+# (orbel_lib_pch) and once for every test program (orbel_test_pch). Those headers hold
+# other projects' headers only (the standard library, GoogleTest): CMake marks what they
+# include as system headers, which would hide the warnings of the tree's own headers.
+# Units must still include what they use: configure with -DORBEL_UNITY=OFF
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to check that, or to rebuild one unit at a time
+# while editing.
+option(ORBEL_UNITY "Compile the units of libraries and tests in unity batches" ON)
+set(ORBEL_UNITY_BATCH 6 CACHE STRING "Most units in one unity batch")
+
+# The standard headers that most units of the tree include.
+set(ORBEL_PCH_STD
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <functional> <map> <memory> <optional> <set> <sstream> <stdexcept> <string> <string_view>
+  <unordered_map> <unordered_set> <utility> <vector>)
+
+# orbel_pch_donor(<name> HEADERS ... [LIBS ...]): a precompiled header made once, for the
+# targets that take it with orbel_use_pch, with the usage requirements of LIBS. A header
+# is only taken with the flags it was made with; it is made position-independent, as the
+# libraries are (and every user of Qt must be), and executables that take it are
+# compiled so too.
+function(orbel_pch_donor name)
+  cmake_parse_arguments(P "" "" "HEADERS;LIBS" ${ARGN})
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp
+    CONTENT "// Nothing: ${name} only makes a precompiled header.\n")
+  add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+endfunction()
+
+# orbel_use_pch(<donor> <target>...): the targets take the donor's precompiled header.
+function(orbel_use_pch donor)
+  foreach(target ${ARGN})
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_compile_options(${target} PRIVATE -fPIC)
+    endif()
+  endforeach()
+endfunction()
+
+# orbel_unity(<target>...): the targets compile their units in unity batches of up to
+# ORBEL_UNITY_BATCH units, in the order the target lists them, but units declared apart
+# (orbel_unity_apart) never share a batch; a unit marked SKIP_UNITY_BUILD_INCLUSION
+# (orbel_unity_alone) is compiled on its own. The batches are made at the end of the
+# configuration, when every target has all its units.
+function(orbel_unity)
+  set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ${ORBEL_UNITY} UNITY_BUILD_MODE GROUP)
+  set_property(GLOBAL APPEND PROPERTY ORBEL_UNITY_TARGETS ${ARGN})
+  if(ORBEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes a unit included into a unity file for a header, and warns of its classes
+    # with a base in its anonymous namespace as it would in a header.
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endforeach()
+  endif()
+endfunction()
+
+# orbel_unity_apart(<target> <source>...): no two of these units of the target share a
+# unity batch. For units that define file-local helpers (anonymous namespace, static)
+# under the same name: in one batch they would clash or, worse, overload each other
+# quietly. Say which names where it is called.
+function(orbel_unity_apart target)
+  get_property(set GLOBAL PROPERTY ORBEL_UNITY_APART_SETS)
+  math(EXPR set "${set} + 1")
+  set_property(GLOBAL PROPERTY ORBEL_UNITY_APART_SETS ${set})
+  foreach(source ${ARGN})
+    get_filename_component(path ${source} ABSOLUTE)
+    set_property(TARGET ${target} APPEND PROPERTY ORBEL_UNITY_APART "${set}=${path}")
+  endforeach()
+endfunction()
+
+# orbel_unity_alone(<target> <source>...): the target compiles these units on their own,
+# outside its unity batches (say why where it is called).
+function(orbel_unity_alone target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# Puts each unit of a target in the first batch that has room and none of the units it is
+# apart from (UNITY_GROUP batch<n>).
+function(_orbel_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
+  get_target_property(apart ${target} ORBEL_UNITY_APART)
+  set(count 0)
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+    get_source_file_property(alone ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      continue()
+    endif()
+    set(sets "")
+    foreach(entry ${apart})
+      if(entry MATCHES "^([0-9]+)=(.*)$" AND CMAKE_MATCH_2 STREQUAL path)
+        list(APPEND sets ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    set(chosen ${count})
+    foreach(batch RANGE ${count})
+      if(batch EQUAL count)
+        break()
+      endif()
+      list(LENGTH units_${batch} size)
+      if(size LESS ORBEL_UNITY_BATCH)
+        set(free TRUE)
+        foreach(s ${sets})
+          if(s IN_LIST sets_${batch})
+            set(free FALSE)
+          endif()
+        endforeach()
+        if(free)
+          set(chosen ${batch})
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(chosen EQUAL count)
+      math(EXPR count "${count} + 1")
+    endif()
+    list(APPEND units_${chosen} ${path})
+    list(APPEND sets_${chosen} ${sets})
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+      PROPERTIES UNITY_GROUP batch${chosen})
+  endforeach()
+endfunction()
+
+function(_orbel_unity_all_batches)
+  get_property(targets GLOBAL PROPERTY ORBEL_UNITY_TARGETS)
+  foreach(target ${targets})
+    _orbel_unity_batches(${target})
+  endforeach()
+endfunction()
+set_property(GLOBAL PROPERTY ORBEL_UNITY_APART_SETS 0)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _orbel_unity_all_batches)
+
+# orbel_fast_library(<target>...): a library on the shared precompiled header, in batches.
+orbel_pch_donor(orbel_lib_pch HEADERS ${ORBEL_PCH_STD})
+function(orbel_fast_library)
+  orbel_use_pch(orbel_lib_pch ${ARGN})
+  orbel_unity(${ARGN})
+endfunction()
+
 # orbel_test(<name> SOURCES ... LIBS ...): one GoogleTest program per folder, each test
 # case registered with CTest (so CTest runs them in parallel), run headless, each with its
-# own ORBEL_HOME (see platform/testing).
+# own ORBEL_HOME (see platform/testing). Compiled in unity batches on orbel_test_pch.
 include(GoogleTest)
 function(orbel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform_testmain GTest::gtest GTest::gmock)
+  orbel_use_pch(orbel_test_pch ${name})
+  orbel_unity(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
@@ -62,11 +221,28 @@ function(orbel_module name)
   endif()
 endfunction()
 
-# orbel_fuzz(<name> SOURCES ... LIBS ...): a libFuzzer target (clang only), run by make fuzz.
+# orbel_fuzz(<name> SOURCES ... LIBS ...): a fuzz target, with its seed corpus in
+# fuzz/corpus/<name> and its saved finds in fuzz/finds/<name> of the calling folder. With
+# ORBEL_FUZZ it is a libFuzzer program (clang), run by make fuzz; in the test build it is a
+# plain program with our replay main, and the test <name>_replay feeds it every file of
+# both folders, so a find stays a regression test and the target never rots unbuilt.
 function(orbel_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${F_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(ORBEL_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  elseif(ORBEL_TESTS)
+    add_executable(${name} ${F_SOURCES})
+    # On the tests' precompiled header, whose GoogleTest it then needs (it uses none of it).
+    target_link_libraries(${name} PRIVATE platform_fuzz_replay GTest::gtest GTest::gmock)
+    orbel_use_pch(orbel_test_pch ${name})
+    add_test(NAME ${name}_replay COMMAND ${name}
+      ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/finds/${name})
+    set_tests_properties(${name}_replay PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+  else()
+    return()
+  endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
 endfunction()
