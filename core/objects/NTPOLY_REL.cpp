@@ -200,9 +200,9 @@ bool InsidesOnOneSide(const Boundary& piece, double middle, const clsDPoint& at,
 
 // Cuts run i where the records lie on it and judges each piece's middle against the judge
 // polygon (runs judgeFirst .. judgeEnd - 1 are its rings). otherSide: run i is the other's.
-void JudgePieces(const std::vector<Boundary>& runs, std::int32_t i, const std::vector<const clsCrossingRecord*>& records,
-                 const clsNTPolygon& judge, std::int32_t judgeFirst, std::int32_t judgeEnd, bool otherSide,
-                 Contact& contact) {
+void JudgePieces(const std::vector<Boundary>& runs, std::int32_t i,
+                 const std::vector<const clsCrossingRecord*>& records, const clsNTPolygon& judge,
+                 std::int32_t judgeFirst, std::int32_t judgeEnd, bool otherSide, Contact& contact) {
     const Boundary& b = runs[static_cast<std::size_t>(i)];
     const std::int32_t n = b.run.count;
     if (n <= 0) return;

@@ -142,7 +142,8 @@ public:
         p.overlapping = GEOSGeomTypeId_r(m_h, b) == GEOS_POLYGON ? GEOSOverlaps_r(m_h, a, b) == 1
                                                                   : GEOSCrosses_r(m_h, a, b) == 1;
         GEOSGeometry* edge = GEOSBoundary_r(m_h, a);
-        GEOSGeometry* otherEdge = GEOSGeomTypeId_r(m_h, b) == GEOS_POLYGON ? GEOSBoundary_r(m_h, b) : GEOSGeom_clone_r(m_h, b);
+        GEOSGeometry* otherEdge =
+            GEOSGeomTypeId_r(m_h, b) == GEOS_POLYGON ? GEOSBoundary_r(m_h, b) : GEOSGeom_clone_r(m_h, b);
         p.boundariesMeet = GEOSIntersects_r(m_h, edge, otherEdge) == 1;
         GEOSGeom_destroy_r(m_h, otherEdge);
         GEOSGeom_destroy_r(m_h, edge);
@@ -362,7 +363,8 @@ TEST(NTPolygonRelations, LinesOnTheBoundaryAnswerAsGeosPredicates) {
             EXPECT_EQ(polygon->Touches(&line), p.boundariesMeet);
             EXPECT_EQ(polygon->ContainsOrIntersects(&line), p.contains || p.overlapping);
             // The line sees it the other way round.
-            EXPECT_EQ(line.Relationship(polygon.get()), c.relationship == REL_CONTAINS ? REL_CONTAINED_BY : c.relationship);
+            EXPECT_EQ(line.Relationship(polygon.get()),
+                      c.relationship == REL_CONTAINS ? REL_CONTAINED_BY : c.relationship);
         }
     }
 }
