@@ -43,23 +43,30 @@ void CrossingStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& 
     }
 }
 
-// An edge whose ends differ in y by less than this (coordinate units) is taken as level: it
-// crosses no horizontal, so the walk looks at it for the boundary on its own.
-constexpr double LEVEL_EDGE_TOLERANCE = 1e-6;
-
-// p on the edge a-b as clsSegment::Contains has it (on the line within half a precision
-// step, and inside the ends' box grown by a step). The box's x range is tried first: most
-// edges the walk meets lie wholly to one side of p, and they need no line.
-bool OnEdge(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p) {
+// p closer than its precision step s to the segment a-b, its ends included: the distance to
+// the segment's nearest point, taken relative to a so that survey coordinates keep their
+// digits. The box test first: most edges lie wholly away from p. A NaN anywhere, or an edge
+// too long for its squared length, is never near.
+bool NearEdge(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p) {
     const double s = p.GetPrecisionStep();
-    if (p.x < std::fmin(a.x, b.x) - s || p.x > std::fmax(a.x, b.x) + s) return false;
-    return clsSegment(a, b).Contains(p);
+    if (p.y <= std::fmin(a.y, b.y) - s || p.y >= std::fmax(a.y, b.y) + s) return false;
+    if (p.x <= std::fmin(a.x, b.x) - s || p.x >= std::fmax(a.x, b.x) + s) return false;
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double dx = p.x - a.x, dy = p.y - a.y;
+    const double length2 = ex * ex + ey * ey;
+    if (!std::isfinite(length2)) return false;
+    const double along = dx * ex + dy * ey;
+    if (along <= 0.0 || length2 == 0.0) return std::sqrt(dx * dx + dy * dy) < s;
+    if (along >= length2) {
+        const double fx = p.x - b.x, fy = p.y - b.y;
+        return std::sqrt(fx * fx + fy * fy) < s;
+    }
+    return std::fabs(dx * ey - dy * ex) / std::sqrt(length2) < s;
 }
 
 // The crossing-number walk over the run taken as closed: RING_INSIDE, RING_OUTSIDE, or
-// RING_BOUNDARY as soon as a vertex equals p. With EdgesCount the edges are boundary too:
-// a level edge at any height, any other where it crosses the horizontal through p, each
-// tested as a segment so that a point far along an edge's line stays clear of it.
+// RING_BOUNDARY as soon as p is found on the boundary. Without EdgesCount that is a vertex
+// equal to p (point equality); with it, an edge (ends included) closer to p than p's step.
 template <bool EdgesCount>
 std::int32_t WalkRing(const PointRun* run, const clsDPoint& p) {
     const std::int32_t n = run->count;
@@ -70,14 +77,13 @@ std::int32_t WalkRing(const PointRun* run, const clsDPoint& p) {
     bool yPrev = p.y <= prev->y;
     for (std::int32_t i = 0; i < n; ++i) {
         const clsDPoint* cur = &pts[i];
-        if (*cur == p) return RING_BOUNDARY;
-        const bool yCur = p.y <= cur->y;
-        const bool straddles = yPrev != yCur;
         if constexpr (EdgesCount) {
-            const bool level = std::fabs(prev->y - cur->y) < LEVEL_EDGE_TOLERANCE && *prev != *cur;
-            if ((level || straddles) && OnEdge(*prev, *cur, p)) return RING_BOUNDARY;
+            if (NearEdge(*prev, *cur, p)) return RING_BOUNDARY;
+        } else {
+            if (*cur == p) return RING_BOUNDARY;
         }
-        if (straddles) CrossingStep(*prev, *cur, p, inside);
+        const bool yCur = p.y <= cur->y;
+        if (yPrev != yCur) CrossingStep(*prev, *cur, p, inside);
         yPrev = yCur;
         prev = cur;
     }
@@ -301,6 +307,8 @@ bool PointInPolygon(const PointRun* run, const clsDPoint& p, std::int32_t* statu
 }
 
 std::int32_t ClassifyPointInRing(const PointRun* run, const clsDPoint& p) { return WalkRing<true>(run, p); }
+
+bool PointNearRingEdge(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b) { return NearEdge(a, b, p); }
 
 std::int16_t CountSelfIntersections(const PointRun* run) {
     std::int16_t count = 0;

@@ -62,9 +62,13 @@ ORBEL_CORE_API clsDPoint* PolygonCentroid(clsDPoint* out, const PointRun* run);
 // RING_BOUNDARY when p equals a vertex (then the answer is false).
 ORBEL_CORE_API bool PointInPolygon(const PointRun* run, const clsDPoint& p, std::int32_t* status = nullptr);
 // The crossing-number test with boundary detection: RING_INSIDE, RING_OUTSIDE or
-// RING_BOUNDARY (on a vertex, or on an edge as a segment, within p's precision: a point far
-// along an edge's line is not on the edge).
+// RING_BOUNDARY when p is closer than its precision step to the ring (to an edge as a
+// segment, ends included: a point far along an edge's line is not on the edge). A point a
+// whole step away is not on it, as it is not equal to a point a step away.
 ORBEL_CORE_API std::int32_t ClassifyPointInRing(const PointRun* run, const clsDPoint& p);
+// The boundary test of ClassifyPointInRing for one edge a-b: p closer than its precision
+// step to the segment. For edge indexes that must answer as the walk does.
+ORBEL_CORE_API bool PointNearRingEdge(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b);
 // Crossing pairs of the run taken as closed. Saturates at INT16_MAX rather than wrapping,
 // so a tangled run never reads as free of crossings.
 ORBEL_CORE_API std::int16_t CountSelfIntersections(const PointRun* run);

@@ -86,6 +86,9 @@ public:
     clsDPoint* Centroid(clsDPoint* out) const override;
     // Ring 0 less every hole; the caller owns it. Null without rings or points.
     clsPolyRegion* AsPolyRegion() const override;
+    // Relations answer as the standard predicates: the other lies wholly in this polygon and
+    // their interiors meet (touching the boundary from inside is held); interiors that do not
+    // meet only touch. Touches: the boundaries meet.
     bool Contains(const clsDrawnObject* other) const override;
     bool Intersects(const clsDrawnObject* other) const override;
     bool Touches(const clsDrawnObject* other) const override;
@@ -142,7 +145,9 @@ public:
     void AssignGeometry(const clsNTPolygon* other);
 
     // ---- Relations ----
+    // Every vertex of the other inside or on the boundary (a symbol: its first vertex inside).
     bool ContainsAllPointsOf(const clsDrawnObject* other) const;
+    // The interiors meet and neither polygon holds the other; a line runs inside and outside.
     bool BoundariesCross(const clsDrawnObject* other) const;
 
     // ---- Region operations: pieces gets the caller's list of further pieces (or null) ----

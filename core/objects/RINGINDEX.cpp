@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "orbel/GEORECT.h"
-#include "orbel/LINE.h"
 
 namespace {
 
@@ -19,15 +18,13 @@ constexpr double LARGEST_INDEXED_ORDINATE = 1e150;
 constexpr double ROUNDING_SLACK = 1e-12;
 // Index entries allowed per edge of a ring; fewer rows when long edges would cross more.
 constexpr double ENTRIES_PER_EDGE = 32.0;
-// As in the walk: an edge whose ends differ in y by less than this is level.
-constexpr double LEVEL_EDGE_TOLERANCE = 1e-6;
 
 bool Indexable(double v) { return std::isfinite(v) && std::fabs(v) <= LARGEST_INDEXED_ORDINATE; }
 
 bool ValidPrecision(const clsDPoint& p) { return p.Precision() >= 0 && p.Precision() < PRECISION_COUNT; }
 
-// The walk's own steps, the same operations in the same order so the answers match bit for
-// bit: the crossing test at or right of p, and p on an edge as a segment.
+// The walk's own crossing step, the same operations in the same order so the answers match
+// bit for bit: the crossing test at or right of p.
 void CrossingStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& p, bool& inside) {
     const bool xPrev = p.x <= prev.x;
     const bool xCur = p.x <= cur.x;
@@ -38,22 +35,16 @@ void CrossingStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& 
     }
 }
 
-bool OnEdge(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p) {
-    const double s = p.GetPrecisionStep();
-    if (p.x < std::fmin(a.x, b.x) - s || p.x > std::fmax(a.x, b.x) + s) return false;
-    return clsSegment(a, b).Contains(p);
-}
-
-// One edge of the walk; true when it finds p on the boundary.
+// One edge of the walk; true when it finds p on the boundary: a vertex equal to p for
+// PointInPolygon, the edge within p's step for ClassifyPointInRing (orbel's own test).
 template <bool EdgesCount>
 bool EdgeStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& p, bool& inside) {
-    if (cur == p) return true;
-    const bool straddles = (p.y <= prev.y) != (p.y <= cur.y);
     if constexpr (EdgesCount) {
-        const bool level = std::fabs(prev.y - cur.y) < LEVEL_EDGE_TOLERANCE && prev != cur;
-        if ((level || straddles) && OnEdge(prev, cur, p)) return true;
+        if (PointNearRingEdge(p, prev, cur)) return true;
+    } else {
+        if (cur == p) return true;
     }
-    if (straddles) CrossingStep(prev, cur, p, inside);
+    if ((p.y <= prev.y) != (p.y <= cur.y)) CrossingStep(prev, cur, p, inside);
     return false;
 }
 

@@ -104,10 +104,18 @@ std::int32_t clsSolver::SolveQuadratic() {
     }
     const double d = b * b - 4 * a * c;
     if (!(d >= 0.0)) return 0;
+    if (d == 0.0) {
+        Push(-b / (2 * a));
+        return 1;
+    }
+    // The root where -b and the square root add up keeps its digits; the other, where they
+    // would cancel, comes from the product of the roots, c / a.
     const double root = std::sqrt(d);
-    Push((-b - root) / (2 * a));
-    if (d == 0.0) return 1;
-    Push((-b + root) / (2 * a));
+    const double q = b < 0.0 ? (root - b) / 2 : -(b + root) / 2;
+    const double larger = q / a, smaller = c / q;
+    // Pushed as the formula orders them: (-b - root) / 2a first.
+    Push(b < 0.0 ? smaller : larger);
+    Push(b < 0.0 ? larger : smaller);
     return 2;
 }
 

@@ -50,8 +50,9 @@ public:
     // SOLVER_HOST_REFUSED and pushes nothing. Otherwise the last error is 0.
 
     // a, b, c of a x^2 + b x + c = 0: (-b - sqrt D)/2a, then (-b + sqrt D)/2a when D > 0;
-    // the answer is how many were pushed (0 when D < 0). With a = 0 the linear equation:
-    // -c/b (1), or nothing (0) when b is 0 as well.
+    // the answer is how many were pushed (0 when D < 0). The root of smaller magnitude comes
+    // from the product of the two (c/a), so it keeps its digits beside a large one. With
+    // a = 0 the linear equation: -c/b (1), or nothing (0) when b is 0 as well.
     std::int32_t SolveQuadratic();
     // x1, y1, r1, x2, y2, r2, then a reference point xr, yr: the circles' common points
     // (x, y each), the one nearer the reference last. 0, 1 or 2 points.

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -63,7 +65,34 @@ struct MergeListener {
     }
 };
 
-// The reference: GEOS areas of the same shapes, in square metres.
+// What GEOS's standard predicates say of a to b.
+struct Predicates {
+    bool contains = false, within = false, touches = false, disjoint = false;
+    bool overlapping = false;     // interiors meet and neither holds the other
+    bool boundariesMeet = false;  // a's boundary meets b's boundary (or b, a line)
+};
+
+// The engine's relationship code for those predicates: a polygon that holds the other
+// contains it (even where their boundaries meet), and shapes whose interiors do not meet
+// only touch.
+std::int32_t RelationshipOf(const Predicates& p) {
+    if (p.disjoint) return REL_DISJOINT;
+    if (p.contains) return REL_CONTAINS;
+    if (p.within) return REL_CONTAINED_BY;
+    if (p.touches) return REL_TOUCHES;
+    return REL_INTERSECTS;
+}
+
+// The rings moved by (dx, dy) metres; reversed when asked.
+std::vector<Ring> Moved(std::vector<Ring> rings, double d, bool reversed) {
+    for (Ring& ring : rings) {
+        for (auto& [x, y] : ring) x += d, y += d;
+        if (reversed) std::reverse(ring.begin(), ring.end());
+    }
+    return rings;
+}
+
+// The reference: GEOS areas and predicates of the same shapes, in metres.
 class Geos {
 public:
     Geos() : m_h(GEOS_init_r()) {}
@@ -82,6 +111,35 @@ public:
             linear.push_back(GEOSGeom_createLinearRing_r(m_h, seq));
         }
         return GEOSGeom_createPolygon_r(m_h, linear[0], linear.data() + 1, static_cast<unsigned>(linear.size() - 1));
+    }
+
+    GEOSGeometry* Line(const Ring& points) const {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(points.size()), 2);
+        for (std::size_t k = 0; k < points.size(); ++k)
+            GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(k), points[k].first, points[k].second);
+        return GEOSGeom_createLineString_r(m_h, seq);
+    }
+
+    // The standard predicates of a to b; takes both geometries.
+    Predicates Relate(GEOSGeometry* a, GEOSGeometry* b) const {
+        Predicates p;
+        p.contains = GEOSContains_r(m_h, a, b) == 1;
+        p.within = GEOSWithin_r(m_h, a, b) == 1;
+        p.touches = GEOSTouches_r(m_h, a, b) == 1;
+        p.disjoint = GEOSDisjoint_r(m_h, a, b) == 1;
+        // Interiors meet, and each has points outside the other: overlaps for two areas,
+        // crosses for an area and a line.
+        p.overlapping = GEOSGeomTypeId_r(m_h, b) == GEOS_POLYGON ? GEOSOverlaps_r(m_h, a, b) == 1
+                                                                  : GEOSCrosses_r(m_h, a, b) == 1;
+        GEOSGeometry* edge = GEOSBoundary_r(m_h, a);
+        GEOSGeometry* otherEdge =
+            GEOSGeomTypeId_r(m_h, b) == GEOS_POLYGON ? GEOSBoundary_r(m_h, b) : GEOSGeom_clone_r(m_h, b);
+        p.boundariesMeet = GEOSIntersects_r(m_h, edge, otherEdge) == 1;
+        GEOSGeom_destroy_r(m_h, otherEdge);
+        GEOSGeom_destroy_r(m_h, edge);
+        GEOSGeom_destroy_r(m_h, a);
+        GEOSGeom_destroy_r(m_h, b);
+        return p;
     }
 
     double Area(const std::vector<Ring>& a, const std::vector<Ring>& b, PolygonBooleanOperation op) const {
@@ -177,6 +235,170 @@ TEST(NTPolygonRelations, TableOfPolygonPairs) {
         EXPECT_EQ(a->Overlaps(b.get()), c.relationship == REL_INTERSECTS || c.relationship == REL_CONTAINS ||
                                             c.relationship == REL_CONTAINED_BY);
     }
+}
+
+// Polygons whose boundaries share edges, corners, a whole outline or a hole's outline, each
+// way round, against GEOS's predicates: near the origin and 500 km out, with the second
+// polygon's rings taken either way round.
+TEST(NTPolygonRelations, TouchingBoundariesAnswerAsGeosPredicates) {
+    const Geos geos;
+    const Ring ell = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+    const Ring outerWithMidpoints = {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}};
+    struct Case {
+        const char* name;
+        std::vector<Ring> a, b;
+        std::int32_t relationship;  // of a to b
+    };
+    const std::vector<Case> cases = {
+        {"a square in a corner", {OUTER}, {Box(0, 0, 4, 4)}, REL_CONTAINS},
+        {"a square along one edge", {OUTER}, {Box(3, 0, 6, 4)}, REL_CONTAINS},
+        {"a triangle in a corner", {OUTER}, {{{0, 0}, {4, 0}, {0, 4}}}, REL_CONTAINS},
+        {"a triangle touching two sides", {OUTER}, {{{0, 5}, {5, 0}, {5, 5}}}, REL_CONTAINS},
+        {"a triangle on a whole side", {OUTER}, {{{0, 5}, {10, 0}, {10, 10}}}, REL_CONTAINS},
+        {"a diamond touching every side", {OUTER}, {{{5, 0}, {10, 5}, {5, 10}, {0, 5}}}, REL_CONTAINS},
+        {"touching a side from inside at a corner", {OUTER}, {{{10, 5}, {5, 3}, {5, 7}}}, REL_CONTAINS},
+        {"a square in a corner, with a hole", {OUTER}, {Box(0, 0, 4, 4), Box(1, 1, 2, 2)}, REL_CONTAINS},
+        {"the same outline", {OUTER}, {OUTER}, REL_CONTAINS},
+        {"the same outline with more vertices", {OUTER}, {outerWithMidpoints}, REL_CONTAINS},
+        {"a hole in the same outline", {OUTER, Box(4, 4, 6, 6)}, {OUTER}, REL_CONTAINED_BY},
+        {"the same outline round a hole", {OUTER}, {OUTER, Box(4, 4, 6, 6)}, REL_CONTAINS},
+        {"the same outline, a larger hole", {OUTER, Box(4, 4, 6, 6)}, {OUTER, Box(3, 3, 7, 7)}, REL_CONTAINS},
+        {"the same hole", {OUTER, Box(4, 4, 6, 6)}, {Box(2, 2, 8, 8), Box(4, 4, 6, 6)}, REL_CONTAINS},
+        {"filling the hole", {OUTER, Box(4, 4, 6, 6)}, {Box(4, 4, 6, 6)}, REL_TOUCHES},
+        {"in the hole, on its edge", {OUTER, Box(2, 2, 8, 8)}, {Box(2, 4, 4, 6)}, REL_TOUCHES},
+        {"in the hole's corner", {OUTER, Box(2, 2, 8, 8)}, {Box(5, 5, 8, 8)}, REL_TOUCHES},
+        {"over the hole's corner", {OUTER, Box(4, 4, 6, 6)}, {Box(4, 4, 8, 8)}, REL_INTERSECTS},
+        {"sharing an edge", {OUTER}, {Box(10, 0, 20, 10)}, REL_TOUCHES},
+        {"sharing an edge with a vertex inside it", {outerWithMidpoints}, {Box(10, 0, 20, 10)}, REL_TOUCHES},
+        {"sharing part of an edge", {OUTER}, {Box(10, 2, 20, 8)}, REL_TOUCHES},
+        {"sharing a corner", {OUTER}, {Box(10, 10, 20, 20)}, REL_TOUCHES},
+        {"a corner on an edge", {OUTER}, {{{10, 5}, {15, 0}, {15, 10}}}, REL_TOUCHES},
+        {"filling the notch", {ell}, {Box(10, 10, 20, 20)}, REL_TOUCHES},
+        {"across the notch", {ell}, {Box(5, 5, 15, 15)}, REL_INTERSECTS},
+        {"overlapping along two edges", {OUTER}, {Box(5, 0, 15, 10)}, REL_INTERSECTS},
+        {"overlapping at a corner", {OUTER}, {Box(5, 5, 15, 15)}, REL_INTERSECTS},
+        {"inside, apart", {OUTER}, {Box(2, 2, 4, 4)}, REL_CONTAINS},
+        {"apart", {OUTER}, {Box(20, 0, 30, 10)}, REL_DISJOINT},
+    };
+    for (const Case& c : cases) {
+        for (const double offset : {0.0, 5e5}) {
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << (reversed ? ", reversed" : "") << ", offset " << offset);
+                const std::vector<Ring> ra = Moved(c.a, offset, false), rb = Moved(c.b, offset, reversed);
+                const Predicates ab = geos.Relate(geos.Polygon(ra), geos.Polygon(rb));
+                const Predicates ba = geos.Relate(geos.Polygon(rb), geos.Polygon(ra));
+                ASSERT_EQ(RelationshipOf(ab), c.relationship) << "the table disagrees with GEOS";
+                auto a = Polygon(ra);
+                auto b = Polygon(rb);
+                for (const auto& [x, y, p] : {std::tuple{a.get(), b.get(), ab}, std::tuple{b.get(), a.get(), ba}}) {
+                    SCOPED_TRACE(x == a.get() ? "a to b" : "b to a");
+                    EXPECT_EQ(x->Relationship(y), RelationshipOf(p));
+                    EXPECT_EQ(x->Contains(y), p.contains);
+                    EXPECT_EQ(x->ContainedBy(y), p.within);
+                    EXPECT_EQ(x->Intersects(y), p.overlapping);
+                    EXPECT_EQ(x->Touches(y), p.boundariesMeet);
+                    EXPECT_EQ(x->Overlaps(y), !p.disjoint && !p.touches);
+                    EXPECT_EQ(x->ContainsOrIntersects(y), p.contains || p.overlapping);
+                }
+            }
+        }
+    }
+}
+
+// Lines that lie along the boundary, end on it or pass through a vertex, both ways round,
+// against GEOS's predicates.
+TEST(NTPolygonRelations, LinesOnTheBoundaryAnswerAsGeosPredicates) {
+    const Geos geos;
+    const std::vector<Ring> holed = {OUTER, Box(4, 4, 6, 6)};
+    struct Case {
+        const char* name;
+        Ring line;
+        std::int32_t relationship;  // of the polygon to the line
+    };
+    const std::vector<Case> cases = {
+        {"along an edge", {{2, 0}, {8, 0}}, REL_TOUCHES},
+        {"along an edge and past the corner", {{5, 0}, {15, 0}}, REL_TOUCHES},
+        {"round the whole outline", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, REL_TOUCHES},
+        {"out from a corner", {{10, 10}, {15, 15}}, REL_TOUCHES},
+        {"along the hole's edge", {{4, 4}, {6, 4}}, REL_TOUCHES},
+        {"across the hole, corner to corner", {{4, 4}, {6, 6}}, REL_TOUCHES},
+        {"from the hole's edge into it", {{5, 4}, {5, 5}}, REL_TOUCHES},
+        {"from inside to an edge", {{5, 2}, {5, 0}}, REL_CONTAINS},
+        {"along an edge, then inside", {{2, 0}, {5, 0}, {5, 2}}, REL_CONTAINS},
+        {"inside, touching two edges", {{0, 2}, {2, 2}, {2, 0}}, REL_CONTAINS},
+        {"from the hole's edge outwards", {{5, 4}, {5, 2}}, REL_CONTAINS},
+        {"through a corner", {{8, 8}, {10, 10}, {12, 12}}, REL_INTERSECTS},
+        {"through the hole's corner", {{3, 3}, {5, 5}}, REL_INTERSECTS},
+        {"along an edge, then out", {{2, 0}, {5, 0}, {5, -2}}, REL_TOUCHES},
+        {"in and out along an edge", {{2, 2}, {2, 0}, {12, 0}}, REL_INTERSECTS},
+        {"apart", {{12, 0}, {12, 10}}, REL_DISJOINT},
+    };
+    for (const Case& c : cases) {
+        for (const double offset : {0.0, 5e5}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", offset " << offset);
+            const std::vector<Ring> rings = Moved(holed, offset, false);
+            const Ring points = Moved({c.line}, offset, false)[0];
+            const Predicates p = geos.Relate(geos.Polygon(rings), geos.Line(points));
+            ASSERT_EQ(RelationshipOf(p), c.relationship) << "the table disagrees with GEOS";
+            auto polygon = Polygon(rings);
+            const std::vector<clsDPoint> vertices = PointsOf(points);
+            clsPolyline line;
+            line.AddPoints(static_cast<std::int32_t>(vertices.size()), vertices.data());
+            EXPECT_EQ(polygon->Relationship(&line), c.relationship);
+            EXPECT_EQ(polygon->Contains(&line), p.contains);
+            EXPECT_EQ(polygon->Intersects(&line), p.overlapping);
+            EXPECT_EQ(polygon->Touches(&line), p.boundariesMeet);
+            EXPECT_EQ(polygon->ContainsOrIntersects(&line), p.contains || p.overlapping);
+            // The line sees it the other way round.
+            EXPECT_EQ(line.Relationship(polygon.get()),
+                      c.relationship == REL_CONTAINS ? REL_CONTAINED_BY : c.relationship);
+        }
+    }
+}
+
+// Shapes on a coarse grid, so that their boundaries often share edges, corners and vertices:
+// every relation of every pair as GEOS's predicates have it.
+TEST(NTPolygonRelations, ShapesOnACoarseGridAnswerAsGeosPredicates) {
+    const Geos geos;
+    std::mt19937 random(2121);
+    std::uniform_int_distribution<int> coordinate(0, 6);
+    const auto shape = [&]() -> std::vector<Ring> {
+        for (;;) {
+            const int kind = std::uniform_int_distribution<int>(0, 2)(random);
+            if (kind == 2) {
+                Ring triangle;
+                for (int k = 0; k < 3; ++k) triangle.emplace_back(coordinate(random), coordinate(random));
+                const auto [ax, ay] = triangle[0];
+                const auto [bx, by] = triangle[1];
+                const auto [cx, cy] = triangle[2];
+                if ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax) != 0) return {triangle};
+                continue;
+            }
+            int x0 = coordinate(random), x1 = coordinate(random), y0 = coordinate(random), y1 = coordinate(random);
+            if (x0 == x1 || y0 == y1) continue;
+            if (x0 > x1) std::swap(x0, x1);
+            if (y0 > y1) std::swap(y0, y1);
+            if (kind == 0 || x1 - x0 < 3 || y1 - y0 < 3) return {Box(x0, y0, x1, y1)};
+            // A hole clear of the exterior, on the grid's half steps.
+            return {Box(x0, y0, x1, y1), Box(x0 + 1, y0 + 1, x1 - 1.5, y1 - 1)};
+        }
+    };
+    int counts[16] = {};
+    for (int k = 0; k < 1500; ++k) {
+        const std::vector<Ring> ra = shape(), rb = shape();
+        const Predicates ab = geos.Relate(geos.Polygon(ra), geos.Polygon(rb));
+        auto a = Polygon(ra);
+        auto b = Polygon(rb);
+        const std::int32_t want = RelationshipOf(ab);
+        ++counts[want];
+        EXPECT_EQ(a->Relationship(b.get()), want) << "pair " << k;
+        EXPECT_EQ(a->Intersects(b.get()), ab.overlapping) << "pair " << k;
+        EXPECT_EQ(a->Touches(b.get()), ab.boundariesMeet) << "pair " << k;
+        EXPECT_EQ(a->Overlaps(b.get()), !ab.disjoint && !ab.touches) << "pair " << k;
+    }
+    // The grid gives every answer.
+    for (std::int32_t code : {REL_DISJOINT, REL_INTERSECTS, REL_CONTAINS, REL_CONTAINED_BY, REL_TOUCHES})
+        EXPECT_GT(counts[code], 30) << code << ": " << counts[code];
 }
 
 TEST(NTPolygonRelations, LinesAndPointsOfOtherObjects) {

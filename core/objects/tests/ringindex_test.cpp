@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/objects/tests/star_rings.h"
@@ -155,6 +157,69 @@ TEST(RingEdgeIndexTest, AnswersAsThePlainWalkOnEveryProbe) {
             EXPECT_GT(counts[RING_INSIDE], 100);
             EXPECT_GT(counts[RING_OUTSIDE], 100);
             EXPECT_GT(counts[RING_BOUNDARY], n);
+        }
+    }
+}
+
+// The index answers boundary exactly where the walk does: closer than the point's step to
+// the ring, just inside the step on the ring and just beyond it off, from edges, corners and
+// a slanted edge, at fine and coarse steps, near the origin and 500 km out.
+TEST(RingEdgeIndexTest, BoundaryEndsAtThePointsStep) {
+    // Corners in steps, with points along each side so that the ring is indexed.
+    const auto ringOf = [](const std::vector<std::pair<double, double>>& corners, double step, double offset,
+                           int precision) {
+        std::vector<clsDPoint> ring;
+        const std::size_t n = corners.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto [x0, y0] = corners[i];
+            const auto [x1, y1] = corners[(i + 1) % n];
+            for (int k = 0; k < 16; ++k)
+                ring.emplace_back(offset + (x0 + (x1 - x0) * k / 16) * step, offset + (y0 + (y1 - y0) * k / 16) * step,
+                                  UNASSIGNED_DOUBLE, precision);
+        }
+        return ring;
+    };
+    const double diagonal = 1 / std::sqrt(2.0);
+    struct Case {
+        const char* what;
+        bool slanted;    // the triangle 0..1000 with its slant, else the square 0..1000
+        double x, y;     // a place on the ring, in steps
+        double dx, dy;   // the way out of it (or in)
+        std::int32_t beyond;
+    };
+    const Case cases[] = {
+        {"out from an edge", false, 500, 0, 0, -1, RING_OUTSIDE},
+        {"in from an edge", false, 437.5, 1000, 0, -1, RING_INSIDE},
+        {"out from a corner, diagonally", false, 0, 0, -diagonal, -diagonal, RING_OUTSIDE},
+        {"out from a corner along the edge's line", false, 1000, 0, 1, 0, RING_OUTSIDE},
+        {"out from a slanted edge", true, 500, 500, diagonal, diagonal, RING_OUTSIDE},
+        {"in from a slanted edge", true, 468.75, 531.25, -diagonal, -diagonal, RING_INSIDE},
+        {"out from the slant's corner", true, 0, 1000, -0.5, 1, RING_OUTSIDE},
+    };
+    for (int precision : {0, 3, 5}) {
+        const double step = PrecisionStep[precision];
+        const int ringPrecision = std::max(precision, DEFAULT_PRECISION);  // so that the index serves the point
+        for (double offset : {0.0, 5e11}) {
+            const std::vector<clsDPoint> square =
+                ringOf({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, step, offset, ringPrecision);
+            const std::vector<clsDPoint> triangle = ringOf({{0, 0}, {1000, 0}, {0, 1000}}, step, offset, ringPrecision);
+            for (const Case& c : cases) {
+                const std::vector<clsDPoint>& ring = c.slanted ? triangle : square;
+                const auto n = static_cast<std::int32_t>(ring.size());
+                const clsRingRange own[] = {{0, n}};
+                const clsRingEdgeIndex index(ring.data(), n, own, 1);
+                PointRun run{const_cast<clsDPoint*>(ring.data()), n};
+                const double norm = std::hypot(c.dx, c.dy);
+                for (const auto& [distance, answer] : std::vector<std::pair<double, std::int32_t>>{
+                         {0.0, RING_BOUNDARY}, {0.999, RING_BOUNDARY}, {1.001, c.beyond}, {3.0, c.beyond}}) {
+                    const clsDPoint p(offset + (c.x + c.dx / norm * distance) * step,
+                                      offset + (c.y + c.dy / norm * distance) * step, UNASSIGNED_DOUBLE, precision);
+                    SCOPED_TRACE(testing::Message() << c.what << ", " << distance << " steps, precision " << precision
+                                                    << ", offset " << offset);
+                    EXPECT_EQ(index.ClassifyPointInRing(0, p), answer);
+                    EXPECT_EQ(ClassifyPointInRing(&run, p), answer);
+                }
+            }
         }
     }
 }

@@ -128,6 +128,33 @@ TEST_F(SolverTest, QuadraticAndLinearRoots) {
     EXPECT_TRUE(asked.empty());
 }
 
+// Roots far apart in size: the one nearer zero keeps its digits (the formula alone, where -b
+// and the square root cancel, gave 1.49e-8 for 1e-8 beside 1e8). The coefficients are
+// a (x - r1)(x - r2), rounded as any caller's would be.
+TEST_F(SolverTest, QuadraticRootsOfWidelyDifferentSize) {
+    struct Case {
+        double r1, r2, a;
+    };
+    const Case cases[] = {
+        {1e-8, 1e8, 1},     {-1e-8, -1e8, 1},     {1e-8, -1e8, 1},   {-1e-8, 1e8, 1},
+        {1e-12, 1e6, 3},    {2e-10, 5e10, -0.5},  {-3e-9, 7e9, -2},  {1e-150, 1e150, 1},
+        {0.001, 1e15, 1e-6}, {1e8, 2e8, 1},       {0, 5e7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "roots " << c.r1 << " and " << c.r2 << ", a = " << c.a);
+        PushAll({c.a, -c.a * (c.r1 + c.r2), c.a * c.r1 * c.r2});
+        ASSERT_EQ(solver.SolveQuadratic(), 2);
+        EXPECT_EQ(solver.LastError(), 0);
+        // (-b - sqrt D) / 2a is pushed first: the lower root when a > 0, the higher when a < 0.
+        const double low = std::fmin(c.r1, c.r2), high = std::fmax(c.r1, c.r2);
+        const std::vector<double> want = c.a > 0 ? std::vector<double>{high, low} : std::vector<double>{low, high};
+        const std::vector<double> got = Results();
+        ASSERT_EQ(got.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(got[i], want[i], std::fabs(want[i]) * 1e-14) << "result " << i;
+        solver.Push(kSentinel);
+    }
+}
+
 TEST_F(SolverTest, EverySolveWithTooFewInputsPushesNothing) {
     struct Case {
         Solve solve;
