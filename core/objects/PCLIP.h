@@ -46,6 +46,12 @@ enum gpc_op : std::int32_t {
 ORBEL_API bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip,
                                 gpc_polygon* result);
 
+// As gpc_polygon_clip, with every vertex of the result on the grid of the given step (a
+// multiple of it), crossings and all, when the step is coarser than the finest grid the
+// coordinates allow: a result clean at a precision. Inside the engine only.
+bool gpc_polygon_clip_on_grid(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* result,
+                              double step);
+
 // Frees every contour's vertices, the hole flags and the contours; the polygon is left empty.
 ORBEL_API void gpc_free_polygon(gpc_polygon* polygon);
 
