@@ -53,23 +53,71 @@ T* AllocArray(std::size_t n, const char* what) {
     return static_cast<T*>(p);
 }
 
-// A growable array of plain records on the clipper's allocator.
+// Every working array of one call comes from that call's arena: chunks from the clipper's
+// allocator, freed together when the call ends, so that a call makes few allocations
+// whatever its size.
+class Arena {
+public:
+    Arena() = default;
+    ~Arena() {
+        while (m_chunks != nullptr) {
+            Chunk* next = m_chunks->next;
+            std::free(m_chunks);
+            m_chunks = next;
+        }
+    }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    void* Take(std::size_t bytes, const char* what) {
+        bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+        if (bytes > m_nextSize / 4) return NewChunk(bytes, what);  // a large array has a chunk of its own
+        if (bytes > m_left) {
+            m_at = static_cast<char*>(NewChunk(m_nextSize, what));
+            m_left = m_nextSize;
+            m_nextSize = std::min<std::size_t>(m_nextSize * 2, std::size_t{1} << 22);
+        }
+        void* p = m_at;
+        m_at += bytes;
+        m_left -= bytes;
+        return p;
+    }
+
+private:
+    static constexpr std::size_t kAlign = 16;
+    struct alignas(16) Chunk {
+        Chunk* next;
+    };
+    void* NewChunk(std::size_t bytes, const char* what) {
+        void* p = Allocate(sizeof(Chunk) + bytes);
+        if (p == nullptr) throw AllocFailure{what};
+        auto* chunk = static_cast<Chunk*>(p);
+        chunk->next = m_chunks;
+        m_chunks = chunk;
+        return chunk + 1;
+    }
+
+    Chunk* m_chunks = nullptr;
+    char* m_at = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_nextSize = 16384;
+};
+
+// A growable array of plain records in the call's arena. What it outgrows stays in the arena.
 template <typename T>
 class Buffer {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
-    explicit Buffer(const char* what) : m_what(what) {}
-    ~Buffer() { std::free(m_data); }
+    Buffer(Arena& arena, const char* what) : m_arena(&arena), m_what(what) {}
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
     void Reserve(std::size_t n) {
         if (n <= m_capacity) return;
         const std::size_t capacity = std::max(n, m_capacity * 2);
-        T* grown = AllocArray<T>(capacity, m_what);
+        T* grown = static_cast<T*>(m_arena->Take(capacity * sizeof(T), m_what));
         if (m_size != 0) std::memcpy(static_cast<void*>(grown), m_data, m_size * sizeof(T));
-        std::free(m_data);
         m_data = grown;
         m_capacity = capacity;
     }
@@ -83,10 +131,11 @@ public:
         std::fill(m_data, m_data + n, value);
     }
     void Push(const T& value) {
-        if (m_size == m_capacity) Reserve(m_capacity == 0 ? 64 : m_capacity * 2);
+        if (m_size == m_capacity) Reserve(m_capacity == 0 ? 16 : m_capacity * 2);
         m_data[m_size++] = value;
     }
     void Swap(Buffer& other) {
+        std::swap(m_arena, other.m_arena);
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
@@ -99,6 +148,7 @@ public:
     T* end() { return m_data + m_size; }
 
 private:
+    Arena* m_arena;
     const char* m_what;
     T* m_data = nullptr;
     std::size_t m_size = 0;
@@ -111,6 +161,8 @@ using Id = std::uint32_t;
 constexpr Id kNone = 0xFFFFFFFFu;
 
 enum : int { CLIP = 0, SUBJ = 1 };
+// What a vertex is.
+enum : std::uint8_t { CROSSING = 0, INPUT = 1, MERGED = 2 };
 // Which inputs an edge or piece belongs to, or which a face lies inside.
 enum : std::uint8_t { IN_SUBJ = 1, IN_CLIP = 2 };
 
@@ -130,17 +182,23 @@ Wide Cross(const IPoint& o, const IPoint& a, const IPoint& b) {
 
 int Sign(Wide v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
-// Grid coordinates often end in many zero bits (whole units scaled up): every bit is mixed
-// into the low ones.
-std::uint64_t Mix(std::uint64_t z) {
-    z ^= z >> 30;
-    z *= 0xBF58476D1CE4E5B9ull;
-    z ^= z >> 27;
-    z *= 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
+// The value to the floating type's precision, from the two halves (quicker than the library's
+// conversion of 128 bits).
+template <typename F>
+F ToFloating(Wide v) {
+    const auto high = static_cast<std::int64_t>(v >> 64);
+    const auto low = static_cast<std::uint64_t>(v);
+    return static_cast<F>(high) * static_cast<F>(18446744073709551616.0) + static_cast<F>(low);
 }
 
-std::uint64_t HashOf(const IPoint& p) { return Mix(static_cast<std::uint64_t>(p.x) + Mix(static_cast<std::uint64_t>(p.y))); }
+// Grid coordinates often end in many zero bits (whole units scaled up): the high bits, where
+// the multiplication gathers every bit, are folded into the low ones.
+std::uint64_t HashOf(const IPoint& p) {
+    std::uint64_t h = static_cast<std::uint64_t>(p.x) * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(p.y);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+}
 
 // Hot pixels are squares of half-width 1/2 + 1/64 grid units about their grid point: the
 // margin covers the error of a rounded crossing (long double), so both edges of a crossing
@@ -154,7 +212,13 @@ struct InEdge {
     Id va;
     Id vb;
     Int xmin, xmax, ymin, ymax;
+    Int reach;  // kHalfWidthNum (|dx| + |dy|): a point p is in reach when |Cross(a, b, p)| kHalfWidthDen <= reach
     std::uint8_t mask;
+};
+
+struct EdgePair {
+    Id first;
+    Id second;
 };
 
 struct Split {
@@ -198,6 +262,10 @@ Box BoxOf(const gpc_contour& c) {
 // Everything one call builds; the members free themselves on every way out.
 class Clipper {
 public:
+    Clipper() = default;
+    Clipper(const Clipper&) = delete;
+    Clipper& operator=(const Clipper&) = delete;
+
     void Run(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, double step, gpc_polygon* out);
 
 private:
@@ -205,24 +273,30 @@ private:
     void Prefilter(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip);
     void ChooseGrid(const gpc_polygon* subject, const gpc_polygon* clip, double step);
     void BuildEdges(const gpc_polygon* p, int type);
-    Id Intern(const IPoint& p, bool input);
-    void GrowTable();
+    Id Intern(const IPoint& p);
+    void ReserveVertices(const gpc_polygon* subject, const gpc_polygon* clip);
+    void GrowTable(std::size_t size, std::size_t count);
 
     void BuildCells();
     Id CellOf(const IPoint& p) const;
     template <typename Visit>
     void ForEachCell(const InEdge& e, Visit visit) const;
     void FindCrossings();
+    void MergeCrossings();
     void TestPair(Id i, Id j, Id cell);
     void AddSplit(Id edge, Id vertex, Id cell);
+    void AddSnap(Id edge, Id vertex, Id cell);
     void SnapToHotPixels();
     void BuildPieces();
     void BuildGraph();
+    void MergePieces();
     void TraceFaces();
     void FindParities();
     std::uint8_t RayParity(Id vertex, Id query);
     void Output(gpc_op op, gpc_polygon* out);
     void EmitRing(const Id* ring, std::size_t n);
+
+    Arena m_arena;  // first: the arrays below live in it
 
     // Grid: a coordinate v is the integer round(v * m_scale), or round(v / m_unit) for a step
     // asked for (whose inverse may not be a double); back, X * m_unit.
@@ -232,44 +306,47 @@ private:
 
     Box* m_boxes[2] = {nullptr, nullptr};
     unsigned char* m_skip[2] = {nullptr, nullptr};
-    Buffer<Box> m_boxStore[2] = {Buffer<Box>("Bounding box creation"), Buffer<Box>("Bounding box creation")};
-    Buffer<unsigned char> m_skipStore[2] = {Buffer<unsigned char>("overlap table creation"),
-                                            Buffer<unsigned char>("overlap table creation")};
+    Buffer<Box> m_boxStore[2] = {Buffer<Box>(m_arena, "Bounding box creation"), Buffer<Box>(m_arena, "Bounding box creation")};
+    Buffer<unsigned char> m_skipStore[2] = {Buffer<unsigned char>(m_arena, "overlap table creation"),
+                                            Buffer<unsigned char>(m_arena, "overlap table creation")};
 
-    Buffer<InEdge> m_edges{"edge table creation"};
-    Buffer<IPoint> m_vertices{"vertex node creation"};
-    Buffer<std::uint8_t> m_inputVertex{"vertex node creation"};
-    Buffer<Id> m_table{"vertex node creation"};  // open addressing: vertex id + 1, 0 empty
+    Buffer<InEdge> m_edges{m_arena, "edge table creation"};
+    Buffer<IPoint> m_vertices{m_arena, "vertex node creation"};
+    Buffer<std::uint8_t> m_inputVertex{m_arena, "vertex node creation"};  // INPUT, CROSSING or MERGED
+    std::size_t m_inputCount = 0;  // the input vertices come first
+    Buffer<EdgePair> m_madeBy{m_arena, "vertex node creation"};  // a crossing's first two edges
+    Buffer<Id> m_table{m_arena, "vertex node creation"};  // open addressing: vertex id + 1, 0 empty
     std::size_t m_tableMask = 0;
 
     // Cells: a uniform grid over the edges' bounds, each edge listed in every cell it passes
     // within kMargin grid units.
     double m_ox = 0, m_oy = 0, m_cellSize = 1, m_inverse = 1, m_margin = 2;
     Id m_nx = 1, m_ny = 1;
-    Buffer<Id> m_cellStart{"ST insertion"};
-    Buffer<Id> m_cellEdges{"ST insertion"};
-    Buffer<CellEntry> m_entries{"ST insertion"};
+    Buffer<Id> m_cellStart{m_arena, "ST insertion"};
+    Buffer<Id> m_cellEdges{m_arena, "ST insertion"};
+    Buffer<CellEntry> m_entries{m_arena, "ST insertion"};
 
-    Buffer<Split> m_splits{"IT insertion"};
+    Buffer<Split> m_splits{m_arena, "IT insertion"};
+    bool m_mayCoincide = false;  // some pieces may run along others
 
     // Pieces in edge order; m_pieceStart[e] .. m_pieceStart[e + 1] are edge e's.
-    Buffer<Piece> m_pieces{"edge table creation"};
-    Buffer<Id> m_pieceStart{"edge table creation"};
-    Buffer<Id> m_pieceEdge{"edge table creation"};
+    Buffer<Piece> m_pieces{m_arena, "edge table creation"};
+    Buffer<Id> m_pieceStart{m_arena, "edge table creation"};
+    Buffer<Id> m_pieceEdge{m_arena, "edge table creation"};
 
     // The graph: half-edge 2g runs u -> v of edge g, 2g + 1 back.
-    Buffer<GraphEdge> m_graph{"LMT insertion"};
-    Buffer<Id> m_outStart{"LMT insertion"};  // per vertex, into m_out
-    Buffer<Id> m_out{"LMT insertion"};        // half-edges leaving each vertex, counter-clockwise
-    Buffer<Id> m_next{"LMT insertion"};       // next half-edge round the face on the left
-    Buffer<Id> m_face{"polygon node creation"};
-    Buffer<Id> m_faceFirst{"polygon node creation"};
-    Buffer<std::uint8_t> m_parity{"polygon node creation"};
-    Buffer<Id> m_stamp{"polygon node creation"};
+    Buffer<GraphEdge> m_graph{m_arena, "LMT insertion"};
+    Buffer<Id> m_outStart{m_arena, "LMT insertion"};  // per vertex, into m_out
+    Buffer<Id> m_out{m_arena, "LMT insertion"};        // half-edges leaving each vertex, counter-clockwise
+    Buffer<Id> m_next{m_arena, "LMT insertion"};       // next half-edge round the face on the left
+    Buffer<Id> m_face{m_arena, "polygon node creation"};
+    Buffer<Id> m_faceFirst{m_arena, "polygon node creation"};
+    Buffer<std::uint8_t> m_parity{m_arena, "polygon node creation"};
+    Buffer<Id> m_stamp{m_arena, "polygon node creation"};
 
     // Output rings as vertex ids, one after another.
-    Buffer<Id> m_ringVertices{"vertex creation"};
-    Buffer<Id> m_ringStart{"contour creation"};
+    Buffer<Id> m_ringVertices{m_arena, "vertex creation"};
+    Buffer<Id> m_ringStart{m_arena, "contour creation"};
 };
 
 bool Clipper::Used(int type, const gpc_polygon* p, std::int32_t c) const {
@@ -335,12 +412,28 @@ void Clipper::ChooseGrid(const gpc_polygon* subject, const gpc_polygon* clip, do
     m_scale = 1 / m_unit;
 }
 
-void Clipper::GrowTable() {
-    const std::size_t size = m_tableMask == 0 ? 1024 : (m_tableMask + 1) * 2;
-    Buffer<Id> grown("vertex node creation");
+// Room for the inputs' vertices and as many crossings again, so that most calls never rehash.
+void Clipper::ReserveVertices(const gpc_polygon* subject, const gpc_polygon* clip) {
+    std::size_t n = 0;
+    const gpc_polygon* inputs[2] = {clip, subject};
+    for (int type = 0; type < 2; ++type)
+        for (std::int32_t c = 0; c < inputs[type]->contour_count; ++c)
+            if (Used(type, inputs[type], c)) n += static_cast<std::size_t>(inputs[type]->contours[c].vertex_count);
+    m_vertices.Reserve(2 * n);
+    m_inputVertex.Reserve(2 * n);
+    m_madeBy.Reserve(2 * n);
+    m_edges.Reserve(n);
+    std::size_t size = 64;
+    while (size < 4 * n) size *= 2;
+    GrowTable(size, 0);
+}
+
+// A table of `size` slots (a power of two) holding the first `count` vertices.
+void Clipper::GrowTable(std::size_t size, std::size_t count) {
+    Buffer<Id> grown(m_arena, "vertex node creation");
     grown.Fill(size, 0);
     const std::size_t mask = size - 1;
-    for (std::size_t id = 0; id < m_vertices.Size(); ++id) {
+    for (std::size_t id = 0; id < count; ++id) {
         const IPoint& p = m_vertices[id];
         std::size_t slot = static_cast<std::size_t>(HashOf(p)) & mask;
         while (grown[slot] != 0) slot = (slot + 1) & mask;
@@ -350,21 +443,19 @@ void Clipper::GrowTable() {
     m_tableMask = mask;
 }
 
-// The vertex at p, made when it is new; input vertices are marked as such.
-Id Clipper::Intern(const IPoint& p, bool input) {
-    if ((m_vertices.Size() + 1) * 2 > m_tableMask + 1) GrowTable();
+// The input vertex at p, made when it is new.
+Id Clipper::Intern(const IPoint& p) {
+    if ((m_vertices.Size() + 1) * 2 > m_tableMask + 1) GrowTable(m_tableMask == 0 ? 64 : (m_tableMask + 1) * 2, m_vertices.Size());
     std::size_t slot = static_cast<std::size_t>(HashOf(p)) & m_tableMask;
     while (m_table[slot] != 0) {
         const Id id = m_table[slot] - 1;
-        if (m_vertices[id] == p) {
-            if (input) m_inputVertex[id] = 1;
-            return id;
-        }
+        if (m_vertices[id] == p) return id;
         slot = (slot + 1) & m_tableMask;
     }
     const Id id = static_cast<Id>(m_vertices.Size());
     m_vertices.Push(p);
-    m_inputVertex.Push(input ? 1 : 0);
+    m_inputVertex.Push(INPUT);
+    m_madeBy.Push(EdgePair{kNone, kNone});
     m_table[slot] = id + 1;
     return id;
 }
@@ -382,14 +473,15 @@ void Clipper::BuildEdges(const gpc_polygon* p, int type) {
         };
         const IPoint first = grid(0);
         IPoint a = first;
-        Id va = Intern(a, true);
+        Id va = Intern(a);
         const Id vfirst = va;
         for (std::int32_t i = 1; i <= n; ++i) {
             const IPoint b = i < n ? grid(i) : first;
             if (b == a) continue;
-            const Id vb = i < n ? Intern(b, true) : vfirst;
+            const Id vb = i < n ? Intern(b) : vfirst;
+            const Int reach = kHalfWidthNum * ((std::max(a.x, b.x) - std::min(a.x, b.x)) + (std::max(a.y, b.y) - std::min(a.y, b.y)));
             m_edges.Push(InEdge{a, b, va, vb, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                                std::max(a.y, b.y), mask});
+                                std::max(a.y, b.y), reach, mask});
             a = b;
             va = vb;
         }
@@ -399,6 +491,7 @@ void Clipper::BuildEdges(const gpc_polygon* p, int type) {
 // ---- Cells ----
 
 Id Clipper::CellOf(const IPoint& p) const {
+    if (m_nx == 1 && m_ny == 1) return 0;
     const double fx = (static_cast<double>(p.x) - m_ox) * m_inverse;
     const double fy = (static_cast<double>(p.y) - m_oy) * m_inverse;
     const Id cx = fx <= 0 ? 0 : std::min(static_cast<Id>(fx), m_nx - 1);
@@ -498,7 +591,7 @@ void Clipper::BuildCells() {
     for (std::size_t c = 0; c < cells; ++c) m_cellStart[c + 1] += m_cellStart[c];
     m_cellEdges.Resize(m_entries.Size());
     // Entries were made edge by edge, so each cell lists its edges in ascending order.
-    Buffer<Id> fill("ST insertion");
+    Buffer<Id> fill(m_arena, "ST insertion");
     fill.Resize(cells);
     std::memcpy(fill.Data(), m_cellStart.Data(), cells * sizeof(Id));
     for (const CellEntry& entry : m_entries) m_cellEdges[fill[entry.cell]++] = entry.item;
@@ -512,25 +605,55 @@ void Clipper::AddSplit(Id edge, Id vertex, Id cell) {
     m_splits.Push(Split{edge, vertex});
 }
 
+// A split at a pixel the edge passes off its line bends it: pieces may then coincide.
+void Clipper::AddSnap(Id edge, Id vertex, Id cell) {
+    if (CellOf(m_vertices[vertex]) != cell) return;
+    m_splits.Push(Split{edge, vertex});
+    m_mayCoincide = true;
+}
+
 // Within the edge's extent along its line, ends excluded (p lies on the line).
 bool StrictlyWithin(const InEdge& e, const IPoint& p) {
     if (e.a.x != e.b.x) return e.xmin < p.x && p.x < e.xmax;
     return e.ymin < p.y && p.y < e.ymax;
 }
 
+// p lies in e's box and the line of e passes p's pixel.
+bool InReach(const InEdge& e, const IPoint& p, Wide cross) {
+    if ((p.x < e.xmin) | (p.x > e.xmax) | (p.y < e.ymin) | (p.y > e.ymax)) return false;
+    if (cross < 0) cross = -cross;
+    return cross * kHalfWidthDen <= e.reach;
+}
+
+// Splits both edges where they cross or touch, and each where it passes the pixel of an end
+// of the other (the ends' share of the hot pixels; the crossings' share comes after).
 void Clipper::TestPair(Id i, Id j, Id cell) {
     const InEdge& e = m_edges[i];
     const InEdge& f = m_edges[j];
-    if (e.xmax < f.xmin || f.xmax < e.xmin || e.ymax < f.ymin || f.ymax < e.ymin) return;
-    const int s1 = Sign(Cross(e.a, e.b, f.a));
-    const int s2 = Sign(Cross(e.a, e.b, f.b));
-    if (s1 * s2 > 0) return;
+    if ((e.xmax + 1 < f.xmin) | (f.xmax + 1 < e.xmin) | (e.ymax + 1 < f.ymin) | (f.ymax + 1 < e.ymin)) return;
+    const Wide o1 = Cross(e.a, e.b, f.a);
+    const Wide o2 = Cross(e.a, e.b, f.b);
+    const int s1 = Sign(o1), s2 = Sign(o2);
+    if (s1 != 0 && f.va != e.va && f.va != e.vb && InReach(e, f.a, o1)) AddSnap(i, f.va, cell);
+    if (s2 != 0 && f.vb != e.va && f.vb != e.vb && InReach(e, f.b, o2)) AddSnap(i, f.vb, cell);
+    auto endsOfE = [&](Wide o3, Wide o4) {
+        if (o3 != 0 && e.va != f.va && e.va != f.vb && InReach(f, e.a, o3)) AddSnap(j, e.va, cell);
+        if (o4 != 0 && e.vb != f.va && e.vb != f.vb && InReach(f, e.b, o4)) AddSnap(j, e.vb, cell);
+    };
+    if (s1 * s2 > 0) {
+        const bool aNear = e.a.x >= f.xmin && e.a.x <= f.xmax && e.a.y >= f.ymin && e.a.y <= f.ymax;
+        const bool bNear = e.b.x >= f.xmin && e.b.x <= f.xmax && e.b.y >= f.ymin && e.b.y <= f.ymax;
+        if (aNear || bNear) endsOfE(aNear ? Cross(f.a, f.b, e.a) : 0, bNear ? Cross(f.a, f.b, e.b) : 0);
+        return;
+    }
     const Wide o3 = Cross(f.a, f.b, e.a);
     const Wide o4 = Cross(f.a, f.b, e.b);
     const int s3 = Sign(o3), s4 = Sign(o4);
+    endsOfE(o3, o4);
     if (s3 * s4 > 0) return;
     if (s1 == 0 && s2 == 0) {
-        // Collinear: each end lying inside the other edge splits it.
+        // Collinear: each end lying inside the other edge splits it; pieces may coincide.
+        m_mayCoincide = true;
         if (StrictlyWithin(e, f.a)) AddSplit(i, f.va, cell);
         if (StrictlyWithin(e, f.b)) AddSplit(i, f.vb, cell);
         if (StrictlyWithin(f, e.a)) AddSplit(j, e.va, cell);
@@ -546,64 +669,154 @@ void Clipper::TestPair(Id i, Id j, Id cell) {
         if (s4 == 0 && e.b != f.a && e.b != f.b) AddSplit(j, e.vb, cell);
         return;
     }
-    // A proper crossing, at e.a + t (e.b - e.a) with t = o3 / (o3 - o4), rounded to the grid.
-    const long double t = static_cast<long double>(o3) / (static_cast<long double>(o3) - static_cast<long double>(o4));
-    const IPoint p{e.a.x + static_cast<Int>(std::llround(t * static_cast<long double>(e.b.x - e.a.x))),
-                   e.a.y + static_cast<Int>(std::llround(t * static_cast<long double>(e.b.y - e.a.y)))};
+    // A proper crossing, along the shorter edge g from g.a by t (g.b - g.a), with t the ratio
+    // of the other edge's sides, rounded to the grid. Doubles hold it to 1/128 of a unit while
+    // the edge spans under 2^44 units, long doubles beyond.
+    const bool alongE = (e.xmax - e.xmin) + (e.ymax - e.ymin) <= (f.xmax - f.xmin) + (f.ymax - f.ymin);
+    const InEdge& g = alongE ? e : f;
+    const Wide near = alongE ? o3 : o1, far = alongE ? o4 : o2;
+    const Int dx = g.b.x - g.a.x, dy = g.b.y - g.a.y;
+    IPoint p;
+    if (g.xmax - g.xmin < (Int{1} << 44) && g.ymax - g.ymin < (Int{1} << 44)) {
+        const double t = ToFloating<double>(near) / ToFloating<double>(near - far);
+        p = IPoint{g.a.x + std::llrint(t * static_cast<double>(dx)), g.a.y + std::llrint(t * static_cast<double>(dy))};
+    } else {
+        const long double t = ToFloating<long double>(near) / ToFloating<long double>(near - far);
+        p = IPoint{g.a.x + std::llrint(t * static_cast<long double>(dx)), g.a.y + std::llrint(t * static_cast<long double>(dy))};
+    }
     if (CellOf(p) != cell) return;
-    const Id v = Intern(p, false);
+    // One vertex per crossing for now; MergeCrossings makes those at one point one.
+    const Id v = static_cast<Id>(m_vertices.Size());
+    m_vertices.Push(p);
+    m_inputVertex.Push(CROSSING);
+    m_madeBy.Push(EdgePair{i, j});
     if (p != e.a && p != e.b) m_splits.Push(Split{i, v});
     if (p != f.a && p != f.b) m_splits.Push(Split{j, v});
 }
 
+// Edge pairs of each cell; a crowded cell's edges are taken in order of their left ends, so
+// that only pairs overlapping in x are tested.
 void Clipper::FindCrossings() {
+    struct Span {
+        Int xmin, xmax, ymin, ymax;
+        Id edge;
+    };
+    Buffer<Span> spans(m_arena, "IT insertion");
+    Buffer<Id> partners(m_arena, "IT insertion");
     const std::size_t cells = static_cast<std::size_t>(m_nx) * m_ny;
     for (std::size_t c = 0; c < cells; ++c) {
         const Id from = m_cellStart[c], to = m_cellStart[c + 1];
-        for (Id a = from; a + 1 < to; ++a)
-            for (Id b = a + 1; b < to; ++b) TestPair(m_cellEdges[a], m_cellEdges[b], static_cast<Id>(c));
+        const Id cell = static_cast<Id>(c);
+        if (to - from <= 8) {
+            for (Id a = from; a + 1 < to; ++a)
+                for (Id b = a + 1; b < to; ++b) TestPair(m_cellEdges[a], m_cellEdges[b], cell);
+            continue;
+        }
+        spans.Resize(0);
+        for (Id k = from; k < to; ++k) {
+            const InEdge& e = m_edges[m_cellEdges[k]];
+            spans.Push(Span{e.xmin, e.xmax + 1, e.ymin, e.ymax + 1, m_cellEdges[k]});
+        }
+        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.xmin < b.xmin; });
+        // The partners overlapping in y are gathered without a branch, then tested.
+        partners.Resize(spans.Size());
+        for (std::size_t a = 0; a < spans.Size(); ++a) {
+            const Span& sa = spans[a];
+            std::size_t found = 0;
+            for (std::size_t b = a + 1; b < spans.Size() && spans[b].xmin <= sa.xmax; ++b) {
+                partners[found] = spans[b].edge;
+                found += (spans[b].ymin <= sa.ymax) & (sa.ymin <= spans[b].ymax);
+            }
+            for (std::size_t k = 0; k < found; ++k) TestPair(sa.edge, partners[k], cell);
+        }
     }
 }
 
+// Crossings that rounded to one grid point, or to an input vertex, become one vertex: the
+// others are marked merged and the splits name the one kept (which keeps its first edges).
+void Clipper::MergeCrossings() {
+    const std::size_t nv = m_vertices.Size();
+    if (nv == m_inputCount) return;
+    // The input vertices are in the table already; it grows once, to hold all.
+    if (2 * nv > m_tableMask + 1) {
+        std::size_t size = m_tableMask + 1;
+        while (size < 2 * nv) size *= 2;
+        GrowTable(size, m_inputCount);
+    }
+    Buffer<Id> kept(m_arena, "vertex node creation");
+    kept.Resize(nv);
+    for (std::size_t v = 0; v < m_inputCount; ++v) kept[v] = static_cast<Id>(v);
+    for (std::size_t v = m_inputCount; v < nv; ++v) {
+        const IPoint& p = m_vertices[v];
+        std::size_t slot = static_cast<std::size_t>(HashOf(p)) & m_tableMask;
+        kept[v] = static_cast<Id>(v);
+        while (m_table[slot] != 0) {
+            const Id other = m_table[slot] - 1;
+            if (m_vertices[other] == p) {
+                kept[v] = other;
+                break;
+            }
+            slot = (slot + 1) & m_tableMask;
+        }
+        if (kept[v] == v) {
+            m_table[slot] = static_cast<Id>(v + 1);
+        } else {
+            m_inputVertex[v] = MERGED;
+        }
+    }
+    for (Split& split : m_splits) split.vertex = kept[split.vertex];
+}
+
 // Every edge is split at every hot pixel whose square it passes, not only at its own
-// crossings: that is what keeps the bent edges from crossing.
+// crossings: that is what keeps the bent edges from crossing. The input vertices' share was
+// taken with the pairs; here the rounded crossings'.
 void Clipper::SnapToHotPixels() {
+    struct Pixel {
+        Int x, y;
+        Id id;
+    };
     const std::size_t cells = static_cast<std::size_t>(m_nx) * m_ny;
     const std::size_t nv = m_vertices.Size();
-    Buffer<Id> start("IT insertion");
-    Buffer<Id> ids("IT insertion");
-    Buffer<Id> cellOf("IT insertion");
+    Buffer<Id> start(m_arena, "IT insertion");
+    Buffer<Pixel> pixels(m_arena, "IT insertion");
+    Buffer<Id> cellOf(m_arena, "IT insertion");
     start.Fill(cells + 1, 0);
     cellOf.Resize(nv);
+    std::size_t crossings = 0;
     for (std::size_t v = 0; v < nv; ++v) {
+        if (m_inputVertex[v] != CROSSING) continue;
         cellOf[v] = CellOf(m_vertices[v]);
         ++start[cellOf[v] + 1];
+        ++crossings;
     }
+    if (crossings == 0) return;
     for (std::size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
-    ids.Resize(nv);
+    pixels.Resize(crossings);
     {
-        Buffer<Id> fill("IT insertion");
+        Buffer<Id> fill(m_arena, "IT insertion");
         fill.Resize(cells);
         std::memcpy(fill.Data(), start.Data(), cells * sizeof(Id));
-        for (std::size_t v = 0; v < nv; ++v) ids[fill[cellOf[v]]++] = static_cast<Id>(v);
+        for (std::size_t v = 0; v < nv; ++v)
+            if (m_inputVertex[v] == CROSSING) pixels[fill[cellOf[v]]++] = Pixel{m_vertices[v].x, m_vertices[v].y, static_cast<Id>(v)};
     }
     for (std::size_t c = 0; c < cells; ++c) {
-        const Id vfrom = start[c], vto = start[c + 1];
-        if (vfrom == vto) continue;
+        Pixel* first = pixels.Data() + start[c];
+        Pixel* last = pixels.Data() + start[c + 1];
+        if (first == last) continue;
+        // A crowded cell's pixels in x order: each edge looks at those within its x range.
+        const bool sorted = last - first > 8;
+        if (sorted) std::sort(first, last, [](const Pixel& a, const Pixel& b) { return a.x < b.x; });
         for (Id k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
             const Id ei = m_cellEdges[k];
             const InEdge& e = m_edges[ei];
-            const Int dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
-            const Wide reach = static_cast<Wide>(kHalfWidthNum) * (static_cast<Wide>(dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy));
-            for (Id m = vfrom; m < vto; ++m) {
-                const Id v = ids[m];
-                if (v == e.va || v == e.vb) continue;
-                const IPoint& p = m_vertices[v];
-                if (p.x < e.xmin || p.x > e.xmax || p.y < e.ymin || p.y > e.ymax) continue;
-                Wide cross = Cross(e.a, e.b, p);
-                if (cross < 0) cross = -cross;
-                if (cross * kHalfWidthDen > reach) continue;
-                m_splits.Push(Split{ei, v});
+            const Pixel* p = sorted ? std::lower_bound(first, last, e.xmin, [](const Pixel& q, Int x) { return q.x < x; }) : first;
+            for (; p != last; ++p) {
+                if (sorted && p->x > e.xmax) break;
+                const IPoint at{p->x, p->y};
+                if (m_madeBy[p->id].first == ei || m_madeBy[p->id].second == ei) continue;  // its own
+                if (p->id == e.va || p->id == e.vb || !InReach(e, at, Cross(e.a, e.b, at))) continue;
+                m_splits.Push(Split{ei, p->id});
+                m_mayCoincide = true;
             }
         }
     }
@@ -614,14 +827,14 @@ void Clipper::SnapToHotPixels() {
 // Each edge becomes the chain of its hot pixels in order along it.
 void Clipper::BuildPieces() {
     const std::size_t n = m_edges.Size();
-    Buffer<Id> start("IT insertion");
-    Buffer<Id> sorted("IT insertion");
+    Buffer<Id> start(m_arena, "IT insertion");
+    Buffer<Id> sorted(m_arena, "IT insertion");
     start.Fill(n + 1, 0);
     for (const Split& s : m_splits) ++start[s.edge + 1];
     for (std::size_t e = 0; e < n; ++e) start[e + 1] += start[e];
     sorted.Resize(m_splits.Size());
     {
-        Buffer<Id> fill("IT insertion");
+        Buffer<Id> fill(m_arena, "IT insertion");
         fill.Resize(n);
         std::memcpy(fill.Data(), start.Data(), n * sizeof(Id));
         for (const Split& s : m_splits) sorted[fill[s.edge]++] = s.vertex;
@@ -652,19 +865,19 @@ void Clipper::BuildPieces() {
     m_pieceStart[n] = static_cast<Id>(m_pieces.Size());
 }
 
-// Coinciding pieces merge into one graph edge that belongs to each input an odd number of
-// times; those that cancel go. Then each vertex's edges are put in counter-clockwise order.
-void Clipper::BuildGraph() {
+// Pieces that coincide become one graph edge, which belongs to each input an odd number of
+// times; those that cancel go.
+void Clipper::MergePieces() {
     const std::size_t nv = m_vertices.Size();
     const std::size_t np = m_pieces.Size();
-    Buffer<Id> start("LMT insertion");
-    Buffer<Id> byLow("LMT insertion");
+    Buffer<Id> start(m_arena, "LMT insertion");
+    Buffer<Id> byLow(m_arena, "LMT insertion");
     start.Fill(nv + 1, 0);
     for (const Piece& p : m_pieces) ++start[std::min(p.u, p.v) + 1];
     for (std::size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
     byLow.Resize(np);
     {
-        Buffer<Id> fill("LMT insertion");
+        Buffer<Id> fill(m_arena, "LMT insertion");
         fill.Resize(nv);
         std::memcpy(fill.Data(), start.Data(), nv * sizeof(Id));
         for (std::size_t k = 0; k < np; ++k) byLow[fill[std::min(m_pieces[k].u, m_pieces[k].v)]++] = static_cast<Id>(k);
@@ -687,6 +900,19 @@ void Clipper::BuildGraph() {
             for (; group != k; ++group) m_pieceEdge[*group] = g;
         }
     }
+}
+
+// The graph of the pieces, each vertex's edges in counter-clockwise order.
+void Clipper::BuildGraph() {
+    const std::size_t nv = m_vertices.Size();
+    const std::size_t np = m_pieces.Size();
+    if (!m_mayCoincide) {
+        // No two input edges overlap and none was bent: every piece is an edge of its own.
+        m_graph.Resize(np);
+        for (std::size_t k = 0; k < np; ++k) m_graph[k] = GraphEdge{m_pieces[k].u, m_pieces[k].v, m_pieces[k].mask};
+    } else {
+        MergePieces();
+    }
 
     const std::size_t ng = m_graph.Size();
     m_outStart.Fill(nv + 1, 0);
@@ -697,7 +923,7 @@ void Clipper::BuildGraph() {
     for (std::size_t v = 0; v < nv; ++v) m_outStart[v + 1] += m_outStart[v];
     m_out.Resize(2 * ng);
     {
-        Buffer<Id> fill("LMT insertion");
+        Buffer<Id> fill(m_arena, "LMT insertion");
         fill.Resize(nv);
         std::memcpy(fill.Data(), m_outStart.Data(), nv * sizeof(Id));
         for (std::size_t g = 0; g < ng; ++g) {
@@ -710,7 +936,7 @@ void Clipper::BuildGraph() {
     for (std::size_t v = 0; v < nv; ++v) {
         Id* first = m_out.Data() + m_outStart[v];
         Id* last = m_out.Data() + m_outStart[v + 1];
-        if (last - first < 2) continue;
+        if (last - first < 3) continue;  // two edges are in order either way round
         const IPoint& o = m_vertices[v];
         auto lower = [&](Id h) {
             const IPoint& p = m_vertices[head(h)];
@@ -722,25 +948,18 @@ void Clipper::BuildGraph() {
             return Cross(o, m_vertices[head(a)], m_vertices[head(b)]) > 0;
         });
     }
+    // The face on the left of a half-edge goes on, at its head, along the half-edge leaving
+    // there first clockwise from the way back: round each vertex, the one before.
+    m_next.Resize(2 * ng);
+    for (std::size_t v = 0; v < nv; ++v) {
+        const Id from = m_outStart[v], to = m_outStart[v + 1];
+        for (Id k = from; k < to; ++k) m_next[m_out[k] ^ 1] = m_out[k == from ? to - 1 : k - 1];
+    }
 }
 
-// The face on the left of each half-edge, traced round: the next half-edge leaves the head
-// of this one as the first clockwise from the way back.
+// The face on the left of each half-edge, traced round.
 void Clipper::TraceFaces() {
     const std::size_t nh = 2 * m_graph.Size();
-    const std::size_t nv = m_vertices.Size();
-    Buffer<Id> position("polygon node creation");
-    position.Resize(nh);
-    for (std::size_t v = 0; v < nv; ++v)
-        for (Id k = m_outStart[v]; k < m_outStart[v + 1]; ++k) position[m_out[k]] = k;
-    m_next.Resize(nh);
-    for (std::size_t h = 0; h < nh; ++h) {
-        const Id back = static_cast<Id>(h ^ 1);
-        const GraphEdge& g = m_graph[h >> 1];
-        const Id v = (h & 1) == 0 ? g.v : g.u;
-        const Id k = position[back];
-        m_next[h] = m_out[k == m_outStart[v] ? m_outStart[v + 1] - 1 : k - 1];
-    }
     m_face.Fill(nh, kNone);
     for (std::size_t h = 0; h < nh; ++h) {
         if (m_face[h] != kNone) continue;
@@ -763,7 +982,7 @@ std::uint8_t Clipper::RayParity(Id vertex, Id query) {
         for (Id k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
             const Id ei = m_cellEdges[k];
             for (Id piece = m_pieceStart[ei]; piece < m_pieceStart[ei + 1]; ++piece) {
-                const Id g = m_pieceEdge[piece];
+                const Id g = m_mayCoincide ? m_pieceEdge[piece] : piece;
                 if (g == kNone || m_stamp[g] == query) continue;
                 m_stamp[g] = query;
                 const IPoint* a = &m_vertices[m_graph[g].u];
@@ -784,47 +1003,23 @@ void Clipper::FindParities() {
     const std::size_t nv = m_vertices.Size();
     const std::size_t nf = m_faceFirst.Size();
     m_parity.Fill(nf, 0xFF);
-    m_stamp.Fill(m_graph.Size(), kNone);
-    Buffer<Id> queue("polygon node creation");
-    Buffer<std::uint8_t> seen("polygon node creation");
-    Buffer<Id> lowest("polygon node creation");
-    seen.Fill(nv, 0);
-    queue.Reserve(nv);
-    // The parts, by a walk over the vertices; each part's lowest (then leftmost) vertex.
-    for (std::size_t s = 0; s < nv; ++s) {
-        if (seen[s] != 0 || m_outStart[s] == m_outStart[s + 1]) continue;
-        queue.Resize(0);
-        queue.Push(static_cast<Id>(s));
-        seen[s] = 1;
-        Id low = static_cast<Id>(s);
-        for (std::size_t q = 0; q < queue.Size(); ++q) {
-            const Id v = queue[q];
-            const IPoint& p = m_vertices[v];
-            const IPoint& l = m_vertices[low];
-            if (p.y < l.y || (p.y == l.y && p.x < l.x)) low = v;
-            for (Id k = m_outStart[v]; k < m_outStart[v + 1]; ++k) {
-                const Id h = m_out[k];
-                const Id w = (h & 1) == 0 ? m_graph[h >> 1].v : m_graph[h >> 1].u;
-                if (seen[w] == 0) {
-                    seen[w] = 1;
-                    queue.Push(w);
-                }
-            }
-        }
-        lowest.Push(low);
-    }
-    Id globalLow = lowest[0];
-    for (Id v : lowest) {
-        const IPoint& p = m_vertices[v];
-        const IPoint& l = m_vertices[globalLow];
-        if (p.y < l.y || (p.y == l.y && p.x < l.x)) globalLow = v;
-    }
-    for (std::size_t part = 0; part < lowest.Size(); ++part) {
-        const Id v = lowest[part];
-        // Every edge at the lowest vertex points into [0, pi): the last counter-clockwise
-        // has the outer face on its left.
-        const Id outer = m_face[m_out[m_outStart[v + 1] - 1]];
-        m_parity[outer] = v == globalLow ? 0 : RayParity(v, static_cast<Id>(part));
+    Buffer<Id> queue(m_arena, "polygon node creation");
+    queue.Reserve(nf);
+    std::size_t reached = 0;
+    auto lower = [&](Id a, Id b) {
+        const IPoint& p = m_vertices[a];
+        const IPoint& q = m_vertices[b];
+        return p.y < q.y || (p.y == q.y && p.x < q.x);
+    };
+    // From the part's outer face, which lies below its lowest vertex: every edge there points
+    // into [0, pi), and the last counter-clockwise has that face on its left.
+    auto spread = [&](Id low, std::uint8_t parity) {
+        Id last = m_out[m_outStart[low]];
+        const auto head = [&](Id h) { return m_vertices[(h & 1) == 0 ? m_graph[h >> 1].v : m_graph[h >> 1].u]; };
+        for (Id k = m_outStart[low] + 1; k < m_outStart[low + 1]; ++k)
+            if (Cross(m_vertices[low], head(last), head(m_out[k])) > 0) last = m_out[k];
+        const Id outer = m_face[last];
+        m_parity[outer] = parity;
         queue.Resize(0);
         queue.Push(outer);
         for (std::size_t q = 0; q < queue.Size(); ++q) {
@@ -840,6 +1035,40 @@ void Clipper::FindParities() {
                 h = m_next[h];
             } while (h != first);
         }
+        reached += queue.Size();
+    };
+    // The part holding the lowest vertex of all lies outside every other.
+    Id globalLow = kNone;
+    for (std::size_t v = 0; v < nv; ++v)
+        if (m_outStart[v] != m_outStart[v + 1] && (globalLow == kNone || lower(static_cast<Id>(v), globalLow))) globalLow = static_cast<Id>(v);
+    spread(globalLow, 0);
+    if (reached == nf) return;
+
+    // Other parts: found by a walk over their vertices, each started by a ray from its lowest.
+    m_stamp.Fill(m_graph.Size(), kNone);
+    Buffer<std::uint8_t> seen(m_arena, "polygon node creation");
+    Buffer<Id> part(m_arena, "polygon node creation");
+    seen.Fill(nv, 0);
+    Id query = 0;
+    for (std::size_t s = 0; s < nv; ++s) {
+        if (seen[s] != 0 || m_outStart[s] == m_outStart[s + 1] || m_parity[m_face[m_out[m_outStart[s]]]] != 0xFF) continue;
+        part.Resize(0);
+        part.Push(static_cast<Id>(s));
+        seen[s] = 1;
+        Id low = static_cast<Id>(s);
+        for (std::size_t q = 0; q < part.Size(); ++q) {
+            const Id v = part[q];
+            if (lower(v, low)) low = v;
+            for (Id k = m_outStart[v]; k < m_outStart[v + 1]; ++k) {
+                const Id h = m_out[k];
+                const Id w = (h & 1) == 0 ? m_graph[h >> 1].v : m_graph[h >> 1].u;
+                if (seen[w] == 0) {
+                    seen[w] = 1;
+                    part.Push(w);
+                }
+            }
+        }
+        spread(low, RayParity(low, query++));
     }
 }
 
@@ -850,7 +1079,7 @@ void Clipper::EmitRing(const Id* ring, std::size_t n) {
     const std::size_t before = m_ringVertices.Size();
     for (std::size_t i = 0; i < n; ++i) {
         const Id v = ring[i];
-        if (m_inputVertex[v] == 0) {
+        if (m_inputVertex[v] == CROSSING) {
             const IPoint& prev = m_vertices[ring[i == 0 ? n - 1 : i - 1]];
             const IPoint& next = m_vertices[ring[i + 1 == n ? 0 : i + 1]];
             if (Cross(prev, m_vertices[v], next) == 0 && m_outStart[v + 1] - m_outStart[v] == 2) continue;
@@ -868,7 +1097,7 @@ void Clipper::Output(gpc_op op, gpc_polygon* out) {
     const std::size_t nf = m_faceFirst.Size();
     const std::size_t nh = 2 * m_graph.Size();
     const std::size_t nv = m_vertices.Size();
-    Buffer<std::uint8_t> in("polygon node creation");
+    Buffer<std::uint8_t> in(m_arena, "polygon node creation");
     in.Resize(nf);
     for (std::size_t f = 0; f < nf; ++f) {
         const bool s = (m_parity[f] & IN_SUBJ) != 0, c = (m_parity[f] & IN_CLIP) != 0;
@@ -882,9 +1111,9 @@ void Clipper::Output(gpc_op op, gpc_polygon* out) {
     auto boundary = [&](Id h) { return in[m_face[h]] != 0 && in[m_face[h ^ 1]] == 0; };
     auto tail = [&](Id h) { return (h & 1) == 0 ? m_graph[h >> 1].u : m_graph[h >> 1].v; };
 
-    Buffer<std::uint8_t> used("vertex node creation");
-    Buffer<Id> ring("vertex node creation");
-    Buffer<Id> place("vertex node creation");  // a vertex's position in `ring` while on it
+    Buffer<std::uint8_t> used(m_arena, "vertex node creation");
+    Buffer<Id> ring(m_arena, "vertex node creation");
+    Buffer<Id> place(m_arena, "vertex node creation");  // a vertex's position in `ring` while on it
     used.Fill(nh, 0);
     place.Fill(nv, kNone);
     for (std::size_t start = 0; start < nh; ++start) {
@@ -952,11 +1181,14 @@ void Clipper::Run(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip
     if ((op == GPC_DIFF || op == GPC_INT) && subject->contour_count > 0 && clip->contour_count > 0)
         Prefilter(op, subject, clip);
     ChooseGrid(subject, clip, step);
+    ReserveVertices(subject, clip);
     BuildEdges(subject, SUBJ);
     BuildEdges(clip, CLIP);
+    m_inputCount = m_vertices.Size();
     if (m_edges.Size() == 0) return;
     BuildCells();
     FindCrossings();
+    MergeCrossings();
     SnapToHotPixels();
     BuildPieces();
     BuildGraph();
