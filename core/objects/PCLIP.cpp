@@ -16,8 +16,9 @@
 //  2. Every edge is tested against every other edge whose cells it shares, the edges of one
 //     input among themselves as well, exactly. Crossing points are rounded to the grid.
 //  3. Snap rounding: every edge is bent through each grid point (hot pixel: an input vertex or
-//     a rounded crossing) whose unit square it passes. The bent edges meet only at grid points,
-//     so what follows works on a true plane graph and cannot be misled by rounding.
+//     a rounded crossing) whose unit square it passes; the input vertices are found with the
+//     edge pairs, the crossings after. The bent edges meet only at grid points, so what follows
+//     works on a true plane graph and cannot be misled by rounding.
 //  4. Pieces that coincide are merged, each input counting how many of its edges run along
 //     the piece: an even count cancels (even-odd rule).
 //  5. The faces of the graph are traced; each face's inside-ness for each input comes from the
@@ -69,11 +70,14 @@ public:
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
-    void* Take(std::size_t bytes, const char* what) {
+    // Room for `bytes`. A large array has a chunk of its own (`own` set), which Release gives
+    // back at once, so that arrays outgrown or done with do not pile up.
+    void* Take(std::size_t bytes, const char* what, bool* own) {
         bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
-        if (bytes > m_nextSize / 4) return NewChunk(bytes, what);  // a large array has a chunk of its own
+        *own = bytes > m_nextSize / 4;
+        if (*own) return NewChunk(bytes, what) + 1;
         if (bytes > m_left) {
-            m_at = static_cast<char*>(NewChunk(m_nextSize, what));
+            m_at = reinterpret_cast<char*>(NewChunk(m_nextSize, what) + 1);
             m_left = m_nextSize;
             m_nextSize = std::min<std::size_t>(m_nextSize * 2, std::size_t{1} << 22);
         }
@@ -82,19 +86,32 @@ public:
         m_left -= bytes;
         return p;
     }
+    // Frees a large array's own chunk (see Take).
+    void Release(void* p) {
+        Chunk* chunk = static_cast<Chunk*>(p) - 1;
+        if (chunk->prev != nullptr)
+            chunk->prev->next = chunk->next;
+        else
+            m_chunks = chunk->next;
+        if (chunk->next != nullptr) chunk->next->prev = chunk->prev;
+        std::free(chunk);
+    }
 
 private:
     static constexpr std::size_t kAlign = 16;
     struct alignas(16) Chunk {
+        Chunk* prev;
         Chunk* next;
     };
-    void* NewChunk(std::size_t bytes, const char* what) {
+    Chunk* NewChunk(std::size_t bytes, const char* what) {
         void* p = Allocate(sizeof(Chunk) + bytes);
         if (p == nullptr) throw AllocFailure{what};
         auto* chunk = static_cast<Chunk*>(p);
+        chunk->prev = nullptr;
         chunk->next = m_chunks;
+        if (m_chunks != nullptr) m_chunks->prev = chunk;
         m_chunks = chunk;
-        return chunk + 1;
+        return chunk;
     }
 
     Chunk* m_chunks = nullptr;
@@ -110,16 +127,22 @@ class Buffer {
 
 public:
     Buffer(Arena& arena, const char* what) : m_arena(&arena), m_what(what) {}
+    ~Buffer() {
+        if (m_own) m_arena->Release(m_data);
+    }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
     void Reserve(std::size_t n) {
         if (n <= m_capacity) return;
         const std::size_t capacity = std::max(n, m_capacity * 2);
-        T* grown = static_cast<T*>(m_arena->Take(capacity * sizeof(T), m_what));
+        bool own = false;
+        T* grown = static_cast<T*>(m_arena->Take(capacity * sizeof(T), m_what, &own));
         if (m_size != 0) std::memcpy(static_cast<void*>(grown), m_data, m_size * sizeof(T));
+        if (m_own) m_arena->Release(m_data);
         m_data = grown;
         m_capacity = capacity;
+        m_own = own;
     }
     // Grows or shrinks; new records are not initialised.
     void Resize(std::size_t n) {
@@ -134,8 +157,16 @@ public:
         if (m_size == m_capacity) Reserve(m_capacity == 0 ? 16 : m_capacity * 2);
         m_data[m_size++] = value;
     }
+    // Empty, and a large array's room given back.
+    void Free() {
+        if (m_own) m_arena->Release(m_data);
+        m_own = false;
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
     void Swap(Buffer& other) {
         std::swap(m_arena, other.m_arena);
+        std::swap(m_own, other.m_own);
         std::swap(m_data, other.m_data);
         std::swap(m_size, other.m_size);
         std::swap(m_capacity, other.m_capacity);
@@ -150,6 +181,7 @@ public:
 private:
     Arena* m_arena;
     const char* m_what;
+    bool m_own = false;  // the array has an arena chunk of its own
     T* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
@@ -159,6 +191,7 @@ using Int = std::int64_t;
 using Wide = __int128;
 using Id = std::uint32_t;
 constexpr Id kNone = 0xFFFFFFFFu;
+constexpr Id kAnyCell = 0xFFFFFFFEu;  // a pair met once only reports from wherever it is
 
 enum : int { CLIP = 0, SUBJ = 1 };
 // What a vertex is.
@@ -213,6 +246,7 @@ struct InEdge {
     Id vb;
     Int xmin, xmax, ymin, ymax;
     Int reach;  // kHalfWidthNum (|dx| + |dy|): a point p is in reach when |Cross(a, b, p)| kHalfWidthDen <= reach
+    Id next;    // the edge after it round its ring
     std::uint8_t mask;
 };
 
@@ -231,17 +265,13 @@ struct CellEntry {
     Id item;
 };
 
-struct Piece {
-    Id u;
-    Id v;
-    std::uint8_t mask;
-};
-
+// A piece of an input edge between two hot pixels, and an edge of the graph (pieces merged).
 struct GraphEdge {
     Id u;
     Id v;
     std::uint8_t mask;
 };
+using Piece = GraphEdge;
 
 struct Box {
     double xmin, ymin, xmax, ymax;
@@ -284,6 +314,7 @@ private:
     void FindCrossings();
     void MergeCrossings();
     void TestPair(Id i, Id j, Id cell);
+    void TestAdjacent(Id i, Id j);
     void AddSplit(Id edge, Id vertex, Id cell);
     void AddSnap(Id edge, Id vertex, Id cell);
     void SnapToHotPixels();
@@ -324,7 +355,6 @@ private:
     Id m_nx = 1, m_ny = 1;
     Buffer<Id> m_cellStart{m_arena, "ST insertion"};
     Buffer<Id> m_cellEdges{m_arena, "ST insertion"};
-    Buffer<CellEntry> m_entries{m_arena, "ST insertion"};
 
     Buffer<Split> m_splits{m_arena, "IT insertion"};
     bool m_mayCoincide = false;  // some pieces may run along others
@@ -468,10 +498,10 @@ void Clipper::BuildEdges(const gpc_polygon* p, int type) {
         const std::int32_t n = contour.vertex_count;
         auto grid = [&](std::int32_t i) {
             const double x = contour.vertices[i].x, y = contour.vertices[i].y;
-            return m_divide ? IPoint{static_cast<Int>(std::nearbyint(x / m_unit)), static_cast<Int>(std::nearbyint(y / m_unit))}
-                            : IPoint{static_cast<Int>(std::nearbyint(x * m_scale)), static_cast<Int>(std::nearbyint(y * m_scale))};
+            return m_divide ? IPoint{std::llrint(x / m_unit), std::llrint(y / m_unit)} : IPoint{std::llrint(x * m_scale), std::llrint(y * m_scale)};
         };
         const IPoint first = grid(0);
+        const Id firstEdge = static_cast<Id>(m_edges.Size());
         IPoint a = first;
         Id va = Intern(a);
         const Id vfirst = va;
@@ -481,10 +511,11 @@ void Clipper::BuildEdges(const gpc_polygon* p, int type) {
             const Id vb = i < n ? Intern(b) : vfirst;
             const Int reach = kHalfWidthNum * ((std::max(a.x, b.x) - std::min(a.x, b.x)) + (std::max(a.y, b.y) - std::min(a.y, b.y)));
             m_edges.Push(InEdge{a, b, va, vb, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                                std::max(a.y, b.y), reach, mask});
+                                std::max(a.y, b.y), reach, static_cast<Id>(m_edges.Size() + 1), mask});
             a = b;
             va = vb;
         }
+        if (m_edges.Size() > firstEdge) m_edges[m_edges.Size() - 1].next = firstEdge;
     }
 }
 
@@ -581,33 +612,42 @@ void Clipper::BuildCells() {
     }
     m_inverse = 1.0 / m_cellSize;
     const std::size_t cells = static_cast<std::size_t>(m_nx) * m_ny;
+    if (cells == 1) {
+        m_cellStart.Resize(2);
+        m_cellStart[0] = 0;
+        m_cellStart[1] = static_cast<Id>(n);
+        m_cellEdges.Resize(n);
+        for (std::size_t i = 0; i < n; ++i) m_cellEdges[i] = static_cast<Id>(i);
+        return;
+    }
 
-    m_entries.Reserve(n * 2);
+    Buffer<CellEntry> entries(m_arena, "ST insertion");
+    entries.Reserve(n * 2);
     for (std::size_t i = 0; i < n; ++i) {
-        ForEachCell(m_edges[i], [&](Id cell) { m_entries.Push(CellEntry{cell, static_cast<Id>(i)}); });
+        ForEachCell(m_edges[i], [&](Id cell) { entries.Push(CellEntry{cell, static_cast<Id>(i)}); });
     }
     m_cellStart.Fill(cells + 1, 0);
-    for (const CellEntry& entry : m_entries) ++m_cellStart[entry.cell + 1];
+    for (const CellEntry& entry : entries) ++m_cellStart[entry.cell + 1];
     for (std::size_t c = 0; c < cells; ++c) m_cellStart[c + 1] += m_cellStart[c];
-    m_cellEdges.Resize(m_entries.Size());
+    m_cellEdges.Resize(entries.Size());
     // Entries were made edge by edge, so each cell lists its edges in ascending order.
     Buffer<Id> fill(m_arena, "ST insertion");
     fill.Resize(cells);
     std::memcpy(fill.Data(), m_cellStart.Data(), cells * sizeof(Id));
-    for (const CellEntry& entry : m_entries) m_cellEdges[fill[entry.cell]++] = entry.item;
+    for (const CellEntry& entry : entries) m_cellEdges[fill[entry.cell]++] = entry.item;
 }
 
 // ---- Crossings ----
 
 // A vertex splits an edge once: it is reported from the cell that holds the vertex.
 void Clipper::AddSplit(Id edge, Id vertex, Id cell) {
-    if (CellOf(m_vertices[vertex]) != cell) return;
+    if (cell != kAnyCell && CellOf(m_vertices[vertex]) != cell) return;
     m_splits.Push(Split{edge, vertex});
 }
 
 // A split at a pixel the edge passes off its line bends it: pieces may then coincide.
 void Clipper::AddSnap(Id edge, Id vertex, Id cell) {
-    if (CellOf(m_vertices[vertex]) != cell) return;
+    if (cell != kAnyCell && CellOf(m_vertices[vertex]) != cell) return;
     m_splits.Push(Split{edge, vertex});
     m_mayCoincide = true;
 }
@@ -652,12 +692,15 @@ void Clipper::TestPair(Id i, Id j, Id cell) {
     endsOfE(o3, o4);
     if (s3 * s4 > 0) return;
     if (s1 == 0 && s2 == 0) {
-        // Collinear: each end lying inside the other edge splits it; pieces may coincide.
-        m_mayCoincide = true;
-        if (StrictlyWithin(e, f.a)) AddSplit(i, f.va, cell);
-        if (StrictlyWithin(e, f.b)) AddSplit(i, f.vb, cell);
-        if (StrictlyWithin(f, e.a)) AddSplit(j, e.va, cell);
-        if (StrictlyWithin(f, e.b)) AddSplit(j, e.vb, cell);
+        // Collinear: each end lying inside the other edge splits it. Edges that overlap (or
+        // are the same) leave pieces that coincide.
+        const bool inside[4] = {StrictlyWithin(e, f.a), StrictlyWithin(e, f.b), StrictlyWithin(f, e.a), StrictlyWithin(f, e.b)};
+        if (inside[0]) AddSplit(i, f.va, cell);
+        if (inside[1]) AddSplit(i, f.vb, cell);
+        if (inside[2]) AddSplit(j, e.va, cell);
+        if (inside[3]) AddSplit(j, e.vb, cell);
+        const bool same = (e.va == f.va && e.vb == f.vb) || (e.va == f.vb && e.vb == f.va);
+        if (same || inside[0] || inside[1] || inside[2] || inside[3]) m_mayCoincide = true;
         return;
     }
     if (s1 == 0 || s2 == 0 || s3 == 0 || s4 == 0) {
@@ -684,7 +727,7 @@ void Clipper::TestPair(Id i, Id j, Id cell) {
         const long double t = ToFloating<long double>(near) / ToFloating<long double>(near - far);
         p = IPoint{g.a.x + std::llrint(t * static_cast<long double>(dx)), g.a.y + std::llrint(t * static_cast<long double>(dy))};
     }
-    if (CellOf(p) != cell) return;
+    if (cell != kAnyCell && CellOf(p) != cell) return;
     // One vertex per crossing for now; MergeCrossings makes those at one point one.
     const Id v = static_cast<Id>(m_vertices.Size());
     m_vertices.Push(p);
@@ -694,13 +737,30 @@ void Clipper::TestPair(Id i, Id j, Id cell) {
     if (p != f.a && p != f.b) m_splits.Push(Split{j, v});
 }
 
+// Edge j follows edge i round a ring, from i's end. They meet elsewhere only when they lie on
+// one line; otherwise each may yet pass the pixel of the other's far end.
+void Clipper::TestAdjacent(Id i, Id j) {
+    const InEdge& e = m_edges[i];
+    const InEdge& f = m_edges[j];
+    const Wide far = Cross(e.a, e.b, f.b);
+    if (far == 0) {
+        TestPair(i, j, kAnyCell);
+        return;
+    }
+    if (f.vb != e.va && InReach(e, f.b, far)) AddSnap(i, f.vb, kAnyCell);
+    const Wide back = Cross(f.a, f.b, e.a);
+    if (e.va != f.vb && InReach(f, e.a, back)) AddSnap(j, e.va, kAnyCell);
+}
+
 // Edge pairs of each cell; a crowded cell's edges are taken in order of their left ends, so
 // that only pairs overlapping in x are tested.
 void Clipper::FindCrossings() {
     struct Span {
         Int xmin, xmax, ymin, ymax;
-        Id edge;
+        Id edge, next;
     };
+    // Neighbours round a ring are met once, below, not in every cell they share.
+    auto apart = [&](Id a, Id b) { return m_edges[a].next != b && m_edges[b].next != a; };
     Buffer<Span> spans(m_arena, "IT insertion");
     Buffer<Id> partners(m_arena, "IT insertion");
     const std::size_t cells = static_cast<std::size_t>(m_nx) * m_ny;
@@ -709,26 +769,33 @@ void Clipper::FindCrossings() {
         const Id cell = static_cast<Id>(c);
         if (to - from <= 8) {
             for (Id a = from; a + 1 < to; ++a)
-                for (Id b = a + 1; b < to; ++b) TestPair(m_cellEdges[a], m_cellEdges[b], cell);
+                for (Id b = a + 1; b < to; ++b)
+                    if (apart(m_cellEdges[a], m_cellEdges[b])) TestPair(m_cellEdges[a], m_cellEdges[b], cell);
             continue;
         }
         spans.Resize(0);
         for (Id k = from; k < to; ++k) {
             const InEdge& e = m_edges[m_cellEdges[k]];
-            spans.Push(Span{e.xmin, e.xmax + 1, e.ymin, e.ymax + 1, m_cellEdges[k]});
+            spans.Push(Span{e.xmin, e.xmax + 1, e.ymin, e.ymax + 1, m_cellEdges[k], e.next});
         }
         std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.xmin < b.xmin; });
-        // The partners overlapping in y are gathered without a branch, then tested.
+        // The partners overlapping in y, neighbours aside, are gathered without a branch.
         partners.Resize(spans.Size());
         for (std::size_t a = 0; a < spans.Size(); ++a) {
             const Span& sa = spans[a];
             std::size_t found = 0;
             for (std::size_t b = a + 1; b < spans.Size() && spans[b].xmin <= sa.xmax; ++b) {
-                partners[found] = spans[b].edge;
-                found += (spans[b].ymin <= sa.ymax) & (sa.ymin <= spans[b].ymax);
+                const Span& sb = spans[b];
+                partners[found] = sb.edge;
+                found += (sb.ymin <= sa.ymax) & (sa.ymin <= sb.ymax) & (sb.edge != sa.next) & (sb.next != sa.edge);
             }
             for (std::size_t k = 0; k < found; ++k) TestPair(sa.edge, partners[k], cell);
         }
+    }
+    // A ring of two edges has them neighbours both ways: met once.
+    for (std::size_t i = 0; i < m_edges.Size(); ++i) {
+        const Id j = m_edges[i].next;
+        if (j != i && (m_edges[j].next != i || i < j)) TestAdjacent(static_cast<Id>(i), j);
     }
 }
 
@@ -905,13 +972,12 @@ void Clipper::MergePieces() {
 // The graph of the pieces, each vertex's edges in counter-clockwise order.
 void Clipper::BuildGraph() {
     const std::size_t nv = m_vertices.Size();
-    const std::size_t np = m_pieces.Size();
     if (!m_mayCoincide) {
         // No two input edges overlap and none was bent: every piece is an edge of its own.
-        m_graph.Resize(np);
-        for (std::size_t k = 0; k < np; ++k) m_graph[k] = GraphEdge{m_pieces[k].u, m_pieces[k].v, m_pieces[k].mask};
+        m_graph.Swap(m_pieces);
     } else {
         MergePieces();
+        m_pieces.Free();
     }
 
     const std::size_t ng = m_graph.Size();
@@ -1189,8 +1255,11 @@ void Clipper::Run(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip
     BuildCells();
     FindCrossings();
     MergeCrossings();
+    m_table.Free();
     SnapToHotPixels();
+    m_madeBy.Free();
     BuildPieces();
+    m_splits.Free();
     BuildGraph();
     if (m_graph.Size() == 0) return;
     TraceFaces();

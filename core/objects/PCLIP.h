@@ -1,5 +1,6 @@
 // The polygon clipper: difference, intersection, exclusive-or and union of two polygons of
-// several contours, with holes, by a scan-beam sweep. Regions do all their booleans here.
+// several contours, each read by the even-odd rule, by noding all their edges exactly on an
+// integer grid and walking the faces. Regions do all their booleans here.
 //
 // Plain code over doubles. Every array it hands out comes from its allocator (malloc unless a
 // test replaces it) and goes back with free; a polygon's arrays belong to whoever holds it.
