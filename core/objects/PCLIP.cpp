@@ -208,7 +208,7 @@ bool operator==(const IPoint& a, const IPoint& b) { return a.x == b.x && a.y == 
 bool operator!=(const IPoint& a, const IPoint& b) { return !(a == b); }
 
 // Twice the signed area of o, a, b: positive when b lies left of o->a. Exact: the grid keeps
-// coordinates within 2^52, so differences fit 54 bits and products 108.
+// coordinates within 2^53, so differences stay within 2^54 and the result within 2^109.
 Wide Cross(const IPoint& o, const IPoint& a, const IPoint& b) {
     return static_cast<Wide>(a.x - o.x) * (b.y - o.y) - static_cast<Wide>(a.y - o.y) * (b.x - o.x);
 }

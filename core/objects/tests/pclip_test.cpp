@@ -1,5 +1,6 @@
-// The polygon clipper against GEOS: every operation on a table of awkward pairs and on random
-// star polygons, the empty and prefiltered cases, and failing allocations.
+// The polygon clipper against GEOS: every operation on a table of awkward pairs, on inputs whose
+// own rings overlap or cross, on results meeting at a point and on random inputs, the empty and
+// prefiltered cases, and failing allocations.
 #include "core/objects/PCLIP.h"
 
 #include <geos_c.h>
