@@ -5,27 +5,32 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "orbel/BASEKITS.h"
 
+// How a call runs:
+//  1. The vertices go onto an integer grid as fine as the doubles allow at the inputs' largest
+//     coordinate (its unit in the last place), so every grid point is a double again and no
+//     exact answer below needs more than 128 bits.
+//  2. Every edge is tested against every other edge whose cells it shares, the edges of one
+//     input among themselves as well, exactly. Crossing points are rounded to the grid.
+//  3. Snap rounding: every edge is bent through each grid point (hot pixel: an input vertex or
+//     a rounded crossing) whose unit square it passes; the input vertices are found with the
+//     edge pairs, the crossings after. The bent edges meet only at grid points, so what follows
+//     works on a true plane graph and cannot be misled by rounding.
+//  4. Pieces that coincide are merged, each input counting how many of its edges run along
+//     the piece: an even count cancels (even-odd rule).
+//  5. The faces of the graph are traced; each face's inside-ness for each input comes from the
+//     face beside it, across an edge, and for each separate part of the graph from a ray cast
+//     down from its lowest vertex.
+//  6. Edges with the result on one side only are the output. They are joined into rings with
+//     the result on their left, taking at each vertex the next such edge clockwise, and a ring
+//     that comes back to a vertex is cut there into two, so that no ring touches itself. Outer
+//     rings run counter-clockwise, holes clockwise; the hole flags say which are which.
 namespace {
 
-constexpr double kEpsilon = DBL_EPSILON;
-constexpr double kMax = DBL_MAX;
-
 PolygonClipAllocFunc g_Allocator = nullptr;
-
-enum : int { CLIP = 0, SUBJ = 1 };
-enum : int { ABOVE = 0, BELOW = 1 };
-enum : int { SINGLE = 0, BUNDLE_HEAD = 1, BUNDLE_TAIL = 2 };
-enum : int { H_NONE = 0, H_BOTTOM = 1, H_TOP = 2 };
-
-// Horizontal state of one input, advanced at each edge by [state][2 * (exists - 1) + parity].
-constexpr int kNextHorizontal[3][6] = {
-    {H_BOTTOM, H_TOP, H_TOP, H_BOTTOM, H_NONE, H_NONE},
-    {H_NONE, H_NONE, H_NONE, H_NONE, H_TOP, H_TOP},
-    {H_NONE, H_NONE, H_NONE, H_NONE, H_BOTTOM, H_BOTTOM},
-};
 
 // Thrown inside one call only, caught at its top: a working allocation failed.
 struct AllocFailure {
@@ -49,269 +54,231 @@ T* AllocArray(std::size_t n, const char* what) {
     return static_cast<T*>(p);
 }
 
-struct OutVertex {
-    double x;
-    double y;
-    OutVertex* next;
-};
-
-// An output contour while it grows. proxy leads to the record that holds the merged vertex
-// list (itself at first); records merged away point on to the survivor and so read inactive.
-struct OutPolygon {
-    int active;
-    int hole;
-    std::int32_t count;
-    OutVertex* head;
-    OutVertex* tail;
-    OutPolygon* next;
-    OutPolygon* proxy;
-};
-
-struct Edge {
-    gpc_point vertex;
-    gpc_point bot;
-    gpc_point top;
-    double xb;
-    double xt;
-    double dx;
-    int type;
-    int bundle[2][2];
-    int bside[2];
-    int bstate[2];
-    OutPolygon* outp[2];
-    Edge* prev;
-    Edge* next;
-    Edge* pred;
-    Edge* succ;
-    Edge* nextBound;
-};
-
-struct LmtNode {
-    double y;
-    Edge* firstBound;
-};
-
-struct StNode {
-    Edge* edge;
-    double xb;
-    double xt;
-    double dx;
-    StNode* prev;
-};
-
-struct ItNode {
-    Edge* e0;
-    Edge* e1;
-    double x;
-    double y;
-    ItNode* next;
-};
-
-// Chunks of records of one kind, each chunk one allocation, all freed together.
-template <typename T, std::size_t kChunk>
-class Pool {
+// Every working array of one call comes from that call's arena: chunks from the clipper's
+// allocator, freed together when the call ends, so that a call makes few allocations
+// whatever its size.
+class Arena {
 public:
-    explicit Pool(const char* what) : m_what(what) {}
-    ~Pool() {
-        Reset();
-        std::free(m_chunks);
-    }
-    Pool(const Pool&) = delete;
-    Pool& operator=(const Pool&) = delete;
-
-    T* Take() {
-        if (m_used == kChunk || m_chunks == nullptr) {
-            auto* chunk = static_cast<Chunk*>(Allocate(sizeof(Chunk)));
-            if (chunk == nullptr) throw AllocFailure{m_what};
-            chunk->next = m_chunks;
-            m_chunks = chunk;
-            m_used = 0;
-        }
-        return &m_chunks->items[m_used++];
-    }
-    // Everything taken is given back; one chunk stays for the next round.
-    void Reset() {
-        while (m_chunks != nullptr && m_chunks->next != nullptr) {
+    Arena() = default;
+    ~Arena() {
+        while (m_chunks != nullptr) {
             Chunk* next = m_chunks->next;
             std::free(m_chunks);
             m_chunks = next;
         }
-        m_used = 0;
+    }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    // Room for `bytes`. A large array has a chunk of its own (`own` set), which Release gives
+    // back at once, so that arrays outgrown or done with do not pile up.
+    void* Take(std::size_t bytes, const char* what, bool* own) {
+        bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+        *own = bytes > m_nextSize / 4;
+        if (*own) return NewChunk(bytes, what) + 1;
+        if (bytes > m_left) {
+            m_at = reinterpret_cast<char*>(NewChunk(m_nextSize, what) + 1);
+            m_left = m_nextSize;
+            m_nextSize = std::min<std::size_t>(m_nextSize * 2, std::size_t{1} << 22);
+        }
+        void* p = m_at;
+        m_at += bytes;
+        m_left -= bytes;
+        return p;
+    }
+    // Frees a large array's own chunk (see Take).
+    void Release(void* p) {
+        Chunk* chunk = static_cast<Chunk*>(p) - 1;
+        if (chunk->prev != nullptr)
+            chunk->prev->next = chunk->next;
+        else
+            m_chunks = chunk->next;
+        if (chunk->next != nullptr) chunk->next->prev = chunk->prev;
+        std::free(chunk);
     }
 
 private:
-    struct Chunk {
+    static constexpr std::size_t kAlign = 16;
+    struct alignas(16) Chunk {
+        Chunk* prev;
         Chunk* next;
-        T items[kChunk];
     };
-    const char* m_what;
+    Chunk* NewChunk(std::size_t bytes, const char* what) {
+        void* p = Allocate(sizeof(Chunk) + bytes);
+        if (p == nullptr) throw AllocFailure{what};
+        auto* chunk = static_cast<Chunk*>(p);
+        chunk->prev = nullptr;
+        chunk->next = m_chunks;
+        if (m_chunks != nullptr) m_chunks->prev = chunk;
+        m_chunks = chunk;
+        return chunk;
+    }
+
     Chunk* m_chunks = nullptr;
-    std::size_t m_used = 0;
+    char* m_at = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_nextSize = 16384;
 };
 
-bool Equal(double a, double b) { return std::fabs(a - b) <= kEpsilon; }
+// A growable array of plain records in the call's arena. What it outgrows stays in the arena.
+template <typename T>
+class Buffer {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    Buffer(Arena& arena, const char* what) : m_arena(&arena), m_what(what) {}
+    ~Buffer() {
+        if (m_own) m_arena->Release(m_data);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    void Reserve(std::size_t n) {
+        if (n <= m_capacity) return;
+        const std::size_t capacity = std::max(n, m_capacity * 2);
+        bool own = false;
+        T* grown = static_cast<T*>(m_arena->Take(capacity * sizeof(T), m_what, &own));
+        if (m_size != 0) std::memcpy(static_cast<void*>(grown), m_data, m_size * sizeof(T));
+        if (m_own) m_arena->Release(m_data);
+        m_data = grown;
+        m_capacity = capacity;
+        m_own = own;
+    }
+    // Grows or shrinks; new records are not initialised.
+    void Resize(std::size_t n) {
+        Reserve(n);
+        m_size = n;
+    }
+    void Fill(std::size_t n, const T& value) {
+        Resize(n);
+        std::fill(m_data, m_data + n, value);
+    }
+    void Push(const T& value) {
+        if (m_size == m_capacity) Reserve(m_capacity == 0 ? 16 : m_capacity * 2);
+        m_data[m_size++] = value;
+    }
+    // Empty, and a large array's room given back.
+    void Free() {
+        if (m_own) m_arena->Release(m_data);
+        m_own = false;
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
+    void Swap(Buffer& other) {
+        std::swap(m_arena, other.m_arena);
+        std::swap(m_own, other.m_own);
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_capacity, other.m_capacity);
+    }
+    T& operator[](std::size_t i) { return m_data[i]; }
+    const T& operator[](std::size_t i) const { return m_data[i]; }
+    std::size_t Size() const { return m_size; }
+    T* Data() { return m_data; }
+    T* begin() { return m_data; }
+    T* end() { return m_data + m_size; }
+
+private:
+    Arena* m_arena;
+    const char* m_what;
+    bool m_own = false;  // the array has an arena chunk of its own
+    T* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+using Int = std::int64_t;
+using Wide = __int128;
+using Id = std::uint32_t;
+constexpr Id kNone = 0xFFFFFFFFu;
+constexpr Id kAnyCell = 0xFFFFFFFEu;  // a pair met once only reports from wherever it is
+
+enum : int { CLIP = 0, SUBJ = 1 };
+// What a vertex is.
+enum : std::uint8_t { CROSSING = 0, INPUT = 1, MERGED = 2 };
+// Which inputs an edge or piece belongs to, or which a face lies inside.
+enum : std::uint8_t { IN_SUBJ = 1, IN_CLIP = 2 };
+
+struct IPoint {
+    Int x;
+    Int y;
+};
+
+bool operator==(const IPoint& a, const IPoint& b) { return a.x == b.x && a.y == b.y; }
+bool operator!=(const IPoint& a, const IPoint& b) { return !(a == b); }
+
+// Twice the signed area of o, a, b: positive when b lies left of o->a. Exact: the grid keeps
+// coordinates within 2^53, so differences stay within 2^54 and the result within 2^109.
+Wide Cross(const IPoint& o, const IPoint& a, const IPoint& b) {
+    return static_cast<Wide>(a.x - o.x) * (b.y - o.y) - static_cast<Wide>(a.y - o.y) * (b.x - o.x);
+}
+
+int Sign(Wide v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+// The value to the floating type's precision, from the two halves (quicker than the library's
+// conversion of 128 bits).
+template <typename F>
+F ToFloating(Wide v) {
+    const auto high = static_cast<std::int64_t>(v >> 64);
+    const auto low = static_cast<std::uint64_t>(v);
+    return static_cast<F>(high) * static_cast<F>(18446744073709551616.0) + static_cast<F>(low);
+}
+
+// Grid coordinates often end in many zero bits (whole units scaled up): the high bits, where
+// the multiplication gathers every bit, are folded into the low ones.
+std::uint64_t HashOf(const IPoint& p) {
+    std::uint64_t h = static_cast<std::uint64_t>(p.x) * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(p.y);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+}
+
+// Hot pixels are squares of half-width 1/2 + 1/64 grid units about their grid point: the
+// margin covers the error of a rounded crossing (long double), so both edges of a crossing
+// always pass through the pixel it was rounded to.
+constexpr Int kHalfWidthNum = 33;
+constexpr Int kHalfWidthDen = 64;
+
+struct InEdge {
+    IPoint a;
+    IPoint b;
+    Id va;
+    Id vb;
+    Int xmin, xmax, ymin, ymax;
+    Int reach;  // kHalfWidthNum (|dx| + |dy|): a point p is in reach when |Cross(a, b, p)| kHalfWidthDen <= reach
+    Id next;    // the edge after it round its ring
+    std::uint8_t mask;
+};
+
+struct EdgePair {
+    Id first;
+    Id second;
+};
+
+struct Split {
+    Id edge;
+    Id vertex;
+};
+
+struct CellEntry {
+    Id cell;
+    Id item;
+};
+
+// A piece of an input edge between two hot pixels, and an edge of the graph (pieces merged).
+struct GraphEdge {
+    Id u;
+    Id v;
+    std::uint8_t mask;
+};
+using Piece = GraphEdge;
 
 struct Box {
     double xmin, ymin, xmax, ymax;
 };
 
-// Everything one call builds; the destructor frees it on every way out.
-class Clipper {
-public:
-    Clipper() = default;
-    ~Clipper() {
-        std::free(m_edges[0]);
-        std::free(m_edges[1]);
-        std::free(m_scratch);
-        std::free(m_bounds);
-        std::free(m_boundScratch);
-        std::free(m_lmt);
-        std::free(m_sbt);
-        std::free(m_st);
-        std::free(m_skip[0]);
-        std::free(m_skip[1]);
-        std::free(m_boxes[0]);
-        std::free(m_boxes[1]);
-    }
-    Clipper(const Clipper&) = delete;
-    Clipper& operator=(const Clipper&) = delete;
-
-    void Run(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* out);
-
-private:
-    void Prefilter(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip);
-    void BuildEdges(const gpc_polygon* p, int type, gpc_op op);
-    void AddBound(Edge* first);
-    gpc_point* GrowScratch(std::size_t n);
-    void AddY(double y);
-    void BuildLmt();
-    void Sweep(gpc_op op);
-    void BuildIntersections(Edge* aet, double dy);
-    void Output(gpc_polygon* out);
-
-    OutPolygon* NewMinimum(Edge* edge, double x, double y);
-    static OutPolygon* Find(OutPolygon* p);
-    void AddLeft(OutPolygon* p, double x, double y);
-    void AddRight(OutPolygon* p, double x, double y);
-    static void MergeLeft(OutPolygon* p, OutPolygon* q);
-    static void MergeRight(OutPolygon* p, OutPolygon* q);
-
-    Edge* m_edges[2] = {nullptr, nullptr};
-    gpc_point* m_scratch = nullptr;  // one contour's kept vertices while its edges are made
-    std::size_t m_scratchCapacity = 0;
-    unsigned char* m_skip[2] = {nullptr, nullptr};
-    Box* m_boxes[2] = {nullptr, nullptr};
-
-    // Bounds in the order they are made; sorted into the local minima table.
-    Edge** m_bounds = nullptr;
-    Edge** m_boundScratch = nullptr;
-    std::size_t m_boundCount = 0;
-    std::size_t m_boundCapacity = 0;
-    LmtNode* m_lmt = nullptr;
-    std::size_t m_lmtCount = 0;
-
-    // The beam boundaries: every kept vertex y, then sorted and made distinct.
-    double* m_sbt = nullptr;
-    std::size_t m_sbtCount = 0;
-    std::size_t m_sbtCapacity = 0;
-
-    StNode* m_st = nullptr;  // one node per edge, reused every beam
-    std::size_t m_edgeCount = 0;
-
-    Pool<ItNode, 256> m_it{"IT insertion"};
-    ItNode* m_itList = nullptr;
-    Pool<OutPolygon, 256> m_polygons{"polygon node creation"};
-    Pool<OutVertex, 1024> m_vertices{"vertex node creation"};
-    OutPolygon* m_outList = nullptr;
-};
-
-OutPolygon* Clipper::Find(OutPolygon* p) {
-    OutPolygon* root = p;
-    while (root->proxy != root) root = root->proxy;
-    while (p->proxy != root) {
-        OutPolygon* next = p->proxy;
-        p->proxy = root;
-        p = next;
-    }
-    return root;
-}
-
-OutPolygon* Clipper::NewMinimum(Edge* edge, double x, double y) {
-    OutPolygon* p = m_polygons.Take();
-    OutVertex* v = m_vertices.Take();
-    *v = OutVertex{x, y, nullptr};
-    *p = OutPolygon{1, 0, 1, v, v, m_outList, nullptr};
-    p->proxy = p;
-    m_outList = p;
-    edge->outp[ABOVE] = p;
-    return p;
-}
-
-void Clipper::AddLeft(OutPolygon* p, double x, double y) {
-    if (p == nullptr) return;
-    OutPolygon* r = Find(p);
-    OutVertex* v = m_vertices.Take();
-    *v = OutVertex{x, y, r->head};
-    r->head = v;
-    if (r->tail == nullptr) r->tail = v;
-    ++r->count;
-}
-
-void Clipper::AddRight(OutPolygon* p, double x, double y) {
-    if (p == nullptr) return;
-    OutPolygon* r = Find(p);
-    OutVertex* v = m_vertices.Take();
-    *v = OutVertex{x, y, nullptr};
-    if (r->tail != nullptr)
-        r->tail->next = v;
-    else
-        r->head = v;
-    r->tail = v;
-    ++r->count;
-}
-
-// p's list goes in front of q's; q's contour is a hole.
-void Clipper::MergeLeft(OutPolygon* p, OutPolygon* q) {
-    if (p == nullptr || q == nullptr) return;
-    OutPolygon* target = Find(q);
-    target->hole = 1;
-    OutPolygon* source = Find(p);
-    if (source == target) return;
-    if (source->head != nullptr) {
-        source->tail->next = target->head;
-        if (target->tail == nullptr) target->tail = source->tail;
-        target->head = source->head;
-    }
-    target->count += source->count;
-    source->head = source->tail = nullptr;
-    source->count = 0;
-    source->active = 0;
-    source->proxy = target;
-}
-
-// p's list goes behind q's; q's contour is not a hole.
-void Clipper::MergeRight(OutPolygon* p, OutPolygon* q) {
-    if (p == nullptr || q == nullptr) return;
-    OutPolygon* target = Find(q);
-    target->hole = 0;
-    OutPolygon* source = Find(p);
-    if (source == target) return;
-    if (source->head != nullptr) {
-        if (target->tail != nullptr)
-            target->tail->next = source->head;
-        else
-            target->head = source->head;
-        target->tail = source->tail;
-    }
-    target->count += source->count;
-    source->head = source->tail = nullptr;
-    source->count = 0;
-    source->active = 0;
-    source->proxy = target;
-}
-
 Box BoxOf(const gpc_contour& c) {
-    Box b{kMax, kMax, -kMax, -kMax};
+    Box b{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
     if (c.vertices == nullptr) return b;
     for (std::int32_t i = 0; i < c.vertex_count; ++i) {
         b.xmin = std::min(b.xmin, c.vertices[i].x);
@@ -322,19 +289,117 @@ Box BoxOf(const gpc_contour& c) {
     return b;
 }
 
-// Contours whose boxes meet nothing of the other input are marked to be skipped: a clip contour
-// for difference and intersection, a subject contour for intersection.
+// Everything one call builds; the members free themselves on every way out.
+class Clipper {
+public:
+    Clipper() = default;
+    Clipper(const Clipper&) = delete;
+    Clipper& operator=(const Clipper&) = delete;
+
+    void Run(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, double step, gpc_polygon* out);
+
+private:
+    bool Used(int type, const gpc_polygon* p, std::int32_t c) const;
+    void Prefilter(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip);
+    void ChooseGrid(const gpc_polygon* subject, const gpc_polygon* clip, double step);
+    void BuildEdges(const gpc_polygon* p, int type);
+    Id Intern(const IPoint& p);
+    void ReserveVertices(const gpc_polygon* subject, const gpc_polygon* clip);
+    void GrowTable(std::size_t size, std::size_t count);
+
+    void BuildCells();
+    Id CellOf(const IPoint& p) const;
+    template <typename Visit>
+    void ForEachCell(const InEdge& e, Visit visit) const;
+    void FindCrossings();
+    void MergeCrossings();
+    void TestPair(Id i, Id j, Id cell);
+    void TestAdjacent(Id i, Id j);
+    void AddSplit(Id edge, Id vertex, Id cell);
+    void AddSnap(Id edge, Id vertex, Id cell);
+    void SnapToHotPixels();
+    void BuildPieces();
+    void BuildGraph();
+    void MergePieces();
+    void TraceFaces();
+    void FindParities();
+    std::uint8_t RayParity(Id vertex, Id query);
+    void Output(gpc_op op, gpc_polygon* out);
+    void EmitRing(const Id* ring, std::size_t n);
+
+    Arena m_arena;  // first: the arrays below live in it
+
+    // Grid: a coordinate v is the integer round(v * m_scale), or round(v / m_unit) for a step
+    // asked for (whose inverse may not be a double); back, X * m_unit.
+    double m_scale = 1;
+    double m_unit = 1;
+    bool m_divide = false;
+
+    Box* m_boxes[2] = {nullptr, nullptr};
+    unsigned char* m_skip[2] = {nullptr, nullptr};
+    Buffer<Box> m_boxStore[2] = {Buffer<Box>(m_arena, "Bounding box creation"), Buffer<Box>(m_arena, "Bounding box creation")};
+    Buffer<unsigned char> m_skipStore[2] = {Buffer<unsigned char>(m_arena, "overlap table creation"),
+                                            Buffer<unsigned char>(m_arena, "overlap table creation")};
+
+    Buffer<InEdge> m_edges{m_arena, "edge table creation"};
+    Buffer<IPoint> m_vertices{m_arena, "vertex node creation"};
+    Buffer<std::uint8_t> m_inputVertex{m_arena, "vertex node creation"};  // INPUT, CROSSING or MERGED
+    std::size_t m_inputCount = 0;  // the input vertices come first
+    Buffer<EdgePair> m_madeBy{m_arena, "vertex node creation"};  // a crossing's first two edges
+    Buffer<Id> m_table{m_arena, "vertex node creation"};  // open addressing: vertex id + 1, 0 empty
+    std::size_t m_tableMask = 0;
+
+    // Cells: a uniform grid over the edges' bounds, each edge listed in every cell it passes
+    // within kMargin grid units.
+    double m_ox = 0, m_oy = 0, m_cellSize = 1, m_inverse = 1, m_margin = 2;
+    Id m_nx = 1, m_ny = 1;
+    Buffer<Id> m_cellStart{m_arena, "ST insertion"};
+    Buffer<Id> m_cellEdges{m_arena, "ST insertion"};
+
+    Buffer<Split> m_splits{m_arena, "IT insertion"};
+    bool m_mayCoincide = false;  // some pieces may run along others
+
+    // Pieces in edge order; m_pieceStart[e] .. m_pieceStart[e + 1] are edge e's.
+    Buffer<Piece> m_pieces{m_arena, "edge table creation"};
+    Buffer<Id> m_pieceStart{m_arena, "edge table creation"};
+    Buffer<Id> m_pieceEdge{m_arena, "edge table creation"};
+
+    // The graph: half-edge 2g runs u -> v of edge g, 2g + 1 back.
+    Buffer<GraphEdge> m_graph{m_arena, "LMT insertion"};
+    Buffer<Id> m_outStart{m_arena, "LMT insertion"};  // per vertex, into m_out
+    Buffer<Id> m_out{m_arena, "LMT insertion"};        // half-edges leaving each vertex, counter-clockwise
+    Buffer<Id> m_next{m_arena, "LMT insertion"};       // next half-edge round the face on the left
+    Buffer<Id> m_face{m_arena, "polygon node creation"};
+    Buffer<Id> m_faceFirst{m_arena, "polygon node creation"};
+    Buffer<std::uint8_t> m_parity{m_arena, "polygon node creation"};
+    Buffer<Id> m_stamp{m_arena, "polygon node creation"};
+
+    // Output rings as vertex ids, one after another.
+    Buffer<Id> m_ringVertices{m_arena, "vertex creation"};
+    Buffer<Id> m_ringStart{m_arena, "contour creation"};
+};
+
+bool Clipper::Used(int type, const gpc_polygon* p, std::int32_t c) const {
+    const gpc_contour& contour = p->contours[c];
+    return contour.vertex_count > 0 && contour.vertices != nullptr && (m_skip[type] == nullptr || m_skip[type][c] == 0);
+}
+
+// Contours whose boxes meet nothing of the other input are skipped: a clip contour for
+// difference and intersection, a subject contour for intersection. Under the even-odd rule a
+// contour changes the input only inside itself, where the other input is empty.
 void Clipper::Prefilter(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip) {
     const std::size_t ns = static_cast<std::size_t>(subject->contour_count);
     const std::size_t nc = static_cast<std::size_t>(clip->contour_count);
-    m_boxes[SUBJ] = AllocArray<Box>(ns, "Bounding box creation");
-    m_boxes[CLIP] = AllocArray<Box>(nc, "Bounding box creation");
-    m_skip[SUBJ] = AllocArray<unsigned char>(ns, "overlap table creation");
-    m_skip[CLIP] = AllocArray<unsigned char>(nc, "overlap table creation");
+    m_boxStore[SUBJ].Resize(ns);
+    m_boxStore[CLIP].Resize(nc);
+    m_skipStore[SUBJ].Fill(ns, 1);
+    m_skipStore[CLIP].Fill(nc, 1);
+    m_boxes[SUBJ] = m_boxStore[SUBJ].Data();
+    m_boxes[CLIP] = m_boxStore[CLIP].Data();
+    m_skip[SUBJ] = m_skipStore[SUBJ].Data();
+    m_skip[CLIP] = m_skipStore[CLIP].Data();
     for (std::size_t i = 0; i < ns; ++i) m_boxes[SUBJ][i] = BoxOf(subject->contours[i]);
     for (std::size_t i = 0; i < nc; ++i) m_boxes[CLIP][i] = BoxOf(clip->contours[i]);
-    std::memset(m_skip[SUBJ], 1, ns);
-    std::memset(m_skip[CLIP], 1, nc);
     for (std::size_t s = 0; s < ns; ++s) {
         const Box& a = m_boxes[SUBJ][s];
         for (std::size_t c = 0; c < nc; ++c) {
@@ -349,588 +414,857 @@ void Clipper::Prefilter(gpc_op op, const gpc_polygon* subject, const gpc_polygon
     if (op != GPC_INT) std::memset(m_skip[SUBJ], 0, ns);
 }
 
-void Clipper::AddY(double y) {
-    if (m_sbtCount == m_sbtCapacity) {
-        const std::size_t capacity = m_sbtCapacity == 0 ? 256 : m_sbtCapacity * 2;
-        double* grown = AllocArray<double>(capacity, "scanbeam tree insertion");
-        if (m_sbtCount != 0) std::memcpy(grown, m_sbt, m_sbtCount * sizeof(double));
-        std::free(m_sbt);
-        m_sbt = grown;
-        m_sbtCapacity = capacity;
+// The grid unit is the unit in the last place of the largest coordinate: every vertex keeps
+// its value (those much nearer 0 move by less than that unit) and every grid point within
+// 2^53 units is a double. A coarser step asked for is taken when it is at least that unit.
+void Clipper::ChooseGrid(const gpc_polygon* subject, const gpc_polygon* clip, double step) {
+    double largest = 0;
+    const gpc_polygon* inputs[2] = {clip, subject};
+    for (int type = 0; type < 2; ++type) {
+        const gpc_polygon* p = inputs[type];
+        for (std::int32_t c = 0; c < p->contour_count; ++c) {
+            if (!Used(type, p, c)) continue;
+            const gpc_contour& contour = p->contours[c];
+            for (std::int32_t i = 0; i < contour.vertex_count; ++i) {
+                largest = std::max(largest, std::fabs(contour.vertices[i].x));
+                largest = std::max(largest, std::fabs(contour.vertices[i].y));
+            }
+        }
     }
-    m_sbt[m_sbtCount++] = y;
+    int exponent = 0;
+    if (largest > 0) std::frexp(largest, &exponent);  // largest < 2^exponent
+    m_unit = std::ldexp(1.0, exponent - 53);
+    m_divide = false;
+    if (step > m_unit && std::isfinite(step)) {
+        m_unit = step;
+        m_divide = true;
+    }
+    m_scale = 1 / m_unit;
 }
 
-void Clipper::AddBound(Edge* first) {
-    if (m_boundCount == m_boundCapacity) {
-        const std::size_t capacity = m_boundCapacity == 0 ? 64 : m_boundCapacity * 2;
-        Edge** grown = AllocArray<Edge*>(capacity, "LMT insertion");
-        if (m_boundCount != 0) std::memcpy(grown, m_bounds, m_boundCount * sizeof(Edge*));
-        std::free(m_bounds);
-        m_bounds = grown;
-        m_boundCapacity = capacity;
-    }
-    m_bounds[m_boundCount++] = first;
+// Room for the inputs' vertices and as many crossings again, so that most calls never rehash.
+void Clipper::ReserveVertices(const gpc_polygon* subject, const gpc_polygon* clip) {
+    std::size_t n = 0;
+    const gpc_polygon* inputs[2] = {clip, subject};
+    for (int type = 0; type < 2; ++type)
+        for (std::int32_t c = 0; c < inputs[type]->contour_count; ++c)
+            if (Used(type, inputs[type], c)) n += static_cast<std::size_t>(inputs[type]->contours[c].vertex_count);
+    m_vertices.Reserve(2 * n);
+    m_inputVertex.Reserve(2 * n);
+    m_madeBy.Reserve(2 * n);
+    m_edges.Reserve(n);
+    std::size_t size = 64;
+    while (size < 4 * n) size *= 2;
+    GrowTable(size, 0);
 }
 
-void Clipper::BuildEdges(const gpc_polygon* p, int type, gpc_op op) {
-    auto used = [&](std::int32_t c) {
+// A table of `size` slots (a power of two) holding the first `count` vertices.
+void Clipper::GrowTable(std::size_t size, std::size_t count) {
+    Buffer<Id> grown(m_arena, "vertex node creation");
+    grown.Fill(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t id = 0; id < count; ++id) {
+        const IPoint& p = m_vertices[id];
+        std::size_t slot = static_cast<std::size_t>(HashOf(p)) & mask;
+        while (grown[slot] != 0) slot = (slot + 1) & mask;
+        grown[slot] = static_cast<Id>(id + 1);
+    }
+    m_table.Swap(grown);
+    m_tableMask = mask;
+}
+
+// The input vertex at p, made when it is new.
+Id Clipper::Intern(const IPoint& p) {
+    if ((m_vertices.Size() + 1) * 2 > m_tableMask + 1) GrowTable(m_tableMask == 0 ? 64 : (m_tableMask + 1) * 2, m_vertices.Size());
+    std::size_t slot = static_cast<std::size_t>(HashOf(p)) & m_tableMask;
+    while (m_table[slot] != 0) {
+        const Id id = m_table[slot] - 1;
+        if (m_vertices[id] == p) return id;
+        slot = (slot + 1) & m_tableMask;
+    }
+    const Id id = static_cast<Id>(m_vertices.Size());
+    m_vertices.Push(p);
+    m_inputVertex.Push(INPUT);
+    m_madeBy.Push(EdgePair{kNone, kNone});
+    m_table[slot] = id + 1;
+    return id;
+}
+
+void Clipper::BuildEdges(const gpc_polygon* p, int type) {
+    const std::uint8_t mask = type == SUBJ ? IN_SUBJ : IN_CLIP;
+    for (std::int32_t c = 0; c < p->contour_count; ++c) {
+        if (!Used(type, p, c)) continue;
         const gpc_contour& contour = p->contours[c];
-        return contour.vertex_count > 0 && contour.vertices != nullptr &&
-               (m_skip[type] == nullptr || m_skip[type][c] == 0);
-    };
-    // A vertex is kept unless both its neighbours share its y.
-    auto kept = [](const gpc_contour& contour, std::int32_t i) {
         const std::int32_t n = contour.vertex_count;
-        const double y = contour.vertices[i].y;
-        return contour.vertices[(i + n - 1) % n].y != y || contour.vertices[(i + 1) % n].y != y;
-    };
-    std::size_t total = 0;
-    for (std::int32_t c = 0; c < p->contour_count; ++c) {
-        if (!used(c)) continue;
-        for (std::int32_t i = 0; i < p->contours[c].vertex_count; ++i)
-            if (kept(p->contours[c], i)) ++total;
-    }
-    // A contour has no more edges than kept vertices.
-    m_edges[type] = AllocArray<Edge>(total, "edge table creation");
-    Edge* table = m_edges[type];
-    m_edgeCount += total;
-    std::size_t nextEdge = 0;
-    for (std::int32_t c = 0; c < p->contour_count; ++c) {
-        if (!used(c)) continue;
-        const gpc_contour& contour = p->contours[c];
-        std::size_t n = 0;
-        for (std::int32_t i = 0; i < contour.vertex_count; ++i)
-            if (kept(contour, i)) ++n;
-        if (n == 0) continue;
-        if (m_scratchCapacity < n) GrowScratch(n);
-        n = 0;
-        for (std::int32_t i = 0; i < contour.vertex_count; ++i) {
-            if (!kept(contour, i)) continue;
-            m_scratch[n++] = contour.vertices[i];
-            AddY(contour.vertices[i].y);
-        }
-        const gpc_point* pts = m_scratch;
-        auto Y = [&](std::size_t i) { return pts[i % n].y; };
-        auto makeEdge = [&](std::size_t from, std::size_t to) {
-            Edge* e = &table[nextEdge++];
-            std::memset(static_cast<void*>(e), 0, sizeof(Edge));
-            e->vertex = pts[from];
-            e->bot = pts[from];
-            e->top = pts[to];
-            e->xb = e->bot.x;
-            e->dx = (e->top.x - e->bot.x) / (e->top.y - e->bot.y);
-            e->type = type;
-            e->bside[CLIP] = op == GPC_DIFF ? 1 : 0;
-            e->bside[SUBJ] = 0;
-            return e;
+        auto grid = [&](std::int32_t i) {
+            const double x = contour.vertices[i].x, y = contour.vertices[i].y;
+            return m_divide ? IPoint{std::llrint(x / m_unit), std::llrint(y / m_unit)} : IPoint{std::llrint(x * m_scale), std::llrint(y * m_scale)};
         };
-        for (std::size_t i = 0; i < n; ++i) {
-            if (Y(i + n - 1) >= Y(i) && Y(i + 1) > Y(i)) {
-                Edge* last = nullptr;
-                std::size_t k = i;
-                do {
-                    Edge* e = makeEdge(k % n, (k + 1) % n);
-                    if (last != nullptr)
-                        last->succ = e;
-                    else
-                        AddBound(e);
-                    e->pred = last;
-                    last = e;
-                    ++k;
-                } while (Y(k + 1) > Y(k));
-            }
+        const IPoint first = grid(0);
+        const Id firstEdge = static_cast<Id>(m_edges.Size());
+        IPoint a = first;
+        Id va = Intern(a);
+        const Id vfirst = va;
+        for (std::int32_t i = 1; i <= n; ++i) {
+            const IPoint b = i < n ? grid(i) : first;
+            if (b == a) continue;
+            const Id vb = i < n ? Intern(b) : vfirst;
+            const Int reach = kHalfWidthNum * ((std::max(a.x, b.x) - std::min(a.x, b.x)) + (std::max(a.y, b.y) - std::min(a.y, b.y)));
+            m_edges.Push(InEdge{a, b, va, vb, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
+                                std::max(a.y, b.y), reach, static_cast<Id>(m_edges.Size() + 1), mask});
+            a = b;
+            va = vb;
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            if (Y(i + n - 1) > Y(i) && Y(i + 1) >= Y(i)) {
-                Edge* last = nullptr;
-                std::size_t k = i + n;  // kept at n or more while walking back
-                do {
-                    Edge* e = makeEdge(k % n, (k - 1) % n);
-                    if (last != nullptr)
-                        last->succ = e;
-                    else
-                        AddBound(e);
-                    e->pred = last;
-                    last = e;
-                    --k;
-                    if (k < n) k += n;
-                } while (Y(k - 1) > Y(k));
-            }
-        }
+        if (m_edges.Size() > firstEdge) m_edges[m_edges.Size() - 1].next = firstEdge;
     }
 }
 
-gpc_point* Clipper::GrowScratch(std::size_t n) {
-    std::free(m_scratch);
-    m_scratch = nullptr;
-    m_scratchCapacity = 0;
-    m_scratch = AllocArray<gpc_point>(n, "edge table creation");
-    m_scratchCapacity = n;
-    return m_scratch;
+// ---- Cells ----
+
+Id Clipper::CellOf(const IPoint& p) const {
+    if (m_nx == 1 && m_ny == 1) return 0;
+    const double fx = (static_cast<double>(p.x) - m_ox) * m_inverse;
+    const double fy = (static_cast<double>(p.y) - m_oy) * m_inverse;
+    const Id cx = fx <= 0 ? 0 : std::min(static_cast<Id>(fx), m_nx - 1);
+    const Id cy = fy <= 0 ? 0 : std::min(static_cast<Id>(fy), m_ny - 1);
+    return cy * m_nx + cx;
 }
 
-// The bounds sorted by minimum y, then bot.x, then dx, keeping the order of making among
-// equals (the place each would be inserted at in turn), grouped into one node per y.
-void Clipper::BuildLmt() {
-    const std::size_t n = m_boundCount;
-    if (n == 0) return;
-    auto less = [](const Edge* a, const Edge* b) {
-        if (a->bot.y != b->bot.y) return a->bot.y < b->bot.y;
-        if (a->bot.x != b->bot.x) return a->bot.x < b->bot.x;
-        return a->dx < b->dx;
+// Every cell that comes within m_margin grid units of the edge (a cover that may take a cell
+// more, never one less).
+template <typename Visit>
+void Clipper::ForEachCell(const InEdge& e, Visit visit) const {
+    if (m_nx == 1 && m_ny == 1) {
+        visit(Id{0});
+        return;
+    }
+    double x0 = static_cast<double>(e.a.x) - m_ox, y0 = static_cast<double>(e.a.y) - m_oy;
+    double x1 = static_cast<double>(e.b.x) - m_ox, y1 = static_cast<double>(e.b.y) - m_oy;
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    auto column = [&](double x) {
+        const double f = x * m_inverse;
+        return f <= 0 ? Id{0} : std::min(static_cast<Id>(f), m_nx - 1);
     };
-    m_boundScratch = AllocArray<Edge*>(n, "LMT insertion");
-    // Bottom-up merge sort: stable and free of any assumption about the comparison.
-    Edge** from = m_bounds;
-    Edge** to = m_boundScratch;
-    for (std::size_t width = 1; width < n; width *= 2) {
-        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-            const std::size_t mid = std::min(lo + width, n);
-            const std::size_t hi = std::min(lo + 2 * width, n);
-            std::size_t a = lo, b = mid, o = lo;
-            while (a < mid && b < hi) to[o++] = less(from[b], from[a]) ? from[b++] : from[a++];
-            while (a < mid) to[o++] = from[a++];
-            while (b < hi) to[o++] = from[b++];
-        }
-        std::swap(from, to);
+    auto row = [&](double y) {
+        const double f = y * m_inverse;
+        return f <= 0 ? Id{0} : std::min(static_cast<Id>(f), m_ny - 1);
+    };
+    const Id c0 = column(x0 - m_margin), c1 = column(x1 + m_margin);
+    const double slope = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0.0;
+    for (Id c = c0; c <= c1; ++c) {
+        double xl = std::max(x0, c * m_cellSize - m_margin);
+        double xr = std::min(x1, (c + 1) * m_cellSize + m_margin);
+        if (c == c0) xl = x0;
+        if (c == c1) xr = x1;
+        if (xl > xr) xl = xr = std::clamp(xl, x0, x1);
+        double ya = y0 + (xl - x0) * slope, yb = y0 + (xr - x0) * slope;
+        if (x1 == x0) ya = y0, yb = y1;
+        if (ya > yb) std::swap(ya, yb);
+        const Id r0 = row(ya - m_margin), r1 = row(yb + m_margin);
+        for (Id r = r0; r <= r1; ++r) visit(r * m_nx + c);
     }
-    m_lmt = AllocArray<LmtNode>(n, "LMT insertion");
+}
+
+// A uniform grid whose cells hold about two edges each, taking the edges' lengths into
+// account; small inputs use one cell.
+void Clipper::BuildCells() {
+    const std::size_t n = m_edges.Size();
+    Int xmin = m_edges[0].xmin, xmax = m_edges[0].xmax, ymin = m_edges[0].ymin, ymax = m_edges[0].ymax;
+    double length = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        Edge* e = from[i];
-        e->nextBound = nullptr;
-        if (m_lmtCount > 0 && m_lmt[m_lmtCount - 1].y == e->bot.y) {
-            from[i - 1]->nextBound = e;
-        } else {
-            m_lmt[m_lmtCount++] = LmtNode{e->bot.y, e};
+        const InEdge& e = m_edges[i];
+        xmin = std::min(xmin, e.xmin);
+        xmax = std::max(xmax, e.xmax);
+        ymin = std::min(ymin, e.ymin);
+        ymax = std::max(ymax, e.ymax);
+        length += static_cast<double>(e.xmax - e.xmin) + static_cast<double>(e.ymax - e.ymin);
+    }
+    m_ox = static_cast<double>(xmin);
+    m_oy = static_cast<double>(ymin);
+    const double w = std::max(static_cast<double>(xmax - xmin), 1.0);
+    const double h = std::max(static_cast<double>(ymax - ymin), 1.0);
+    // Rounding in the cover is far below this margin, which also holds the bent edges.
+    m_margin = 2 + (w + h) * 1e-12;
+    m_nx = m_ny = 1;
+    m_cellSize = std::max(w, h) + 1;
+    if (n >= 48) {
+        // Cells of side s take about (length / s + n) entries over w h / s^2 cells.
+        const double perCell = 2.0;
+        const double dn = static_cast<double>(n);
+        double s = (-length + std::sqrt(length * length + 4 * dn * perCell * w * h)) / (2 * dn);
+        s = std::max(s, 4 * m_margin);
+        // At most 8 cells an edge: grow the cells until they fit.
+        const double most = 8 * dn + 64;
+        double nx = std::ceil(w / s), ny = std::ceil(h / s);
+        while (nx * ny > most) {
+            s *= 1.1;
+            nx = std::ceil(w / s);
+            ny = std::ceil(h / s);
+        }
+        if (nx * ny > 1) {
+            m_nx = static_cast<Id>(nx);
+            m_ny = static_cast<Id>(ny);
+            m_cellSize = s;
         }
     }
-}
-
-void Clipper::BuildIntersections(Edge* aet, double dy) {
-    StNode* st = nullptr;
-    std::size_t used = 0;
-    for (Edge* edge = aet; edge != nullptr; edge = edge->next) {
-        if (edge->bstate[ABOVE] != BUNDLE_HEAD && edge->bundle[ABOVE][CLIP] == 0 && edge->bundle[ABOVE][SUBJ] == 0)
-            continue;
-        StNode** slot = &st;
-        while (*slot != nullptr) {
-            StNode* s = *slot;
-            const double den = (s->xt - s->xb) - (edge->xt - edge->xb);
-            if (edge->xt >= s->xt || edge->dx == s->dx || std::fabs(den) <= kEpsilon) break;
-            const double r = (edge->xb - s->xb) / den;
-            ItNode* it = m_it.Take();
-            *it = ItNode{s->edge, edge, s->xb + r * (s->xt - s->xb), r * dy, nullptr};
-            ItNode** at = &m_itList;
-            while (*at != nullptr && (*at)->y <= it->y) at = &(*at)->next;
-            it->next = *at;
-            *at = it;
-            slot = &s->prev;
-        }
-        StNode* node = &m_st[used++];
-        *node = StNode{edge, edge->xb, edge->xt, edge->dx, *slot};
-        *slot = node;
+    m_inverse = 1.0 / m_cellSize;
+    const std::size_t cells = static_cast<std::size_t>(m_nx) * m_ny;
+    if (cells == 1) {
+        m_cellStart.Resize(2);
+        m_cellStart[0] = 0;
+        m_cellStart[1] = static_cast<Id>(n);
+        m_cellEdges.Resize(n);
+        for (std::size_t i = 0; i < n; ++i) m_cellEdges[i] = static_cast<Id>(i);
+        return;
     }
+
+    Buffer<CellEntry> entries(m_arena, "ST insertion");
+    entries.Reserve(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        ForEachCell(m_edges[i], [&](Id cell) { entries.Push(CellEntry{cell, static_cast<Id>(i)}); });
+    }
+    m_cellStart.Fill(cells + 1, 0);
+    for (const CellEntry& entry : entries) ++m_cellStart[entry.cell + 1];
+    for (std::size_t c = 0; c < cells; ++c) m_cellStart[c + 1] += m_cellStart[c];
+    m_cellEdges.Resize(entries.Size());
+    // Entries were made edge by edge, so each cell lists its edges in ascending order.
+    Buffer<Id> fill(m_arena, "ST insertion");
+    fill.Resize(cells);
+    std::memcpy(fill.Data(), m_cellStart.Data(), cells * sizeof(Id));
+    for (const CellEntry& entry : entries) m_cellEdges[fill[entry.cell]++] = entry.item;
 }
 
-void Clipper::Sweep(gpc_op op) {
-    int parity[2] = {op == GPC_DIFF ? 1 : 0, 0};  // [clip, subject]
-    Edge* aet = nullptr;
-    std::size_t nextLmt = 0;
-    auto combine = [op](int c, int s) {
-        switch (op) {
-        case GPC_DIFF:
-        case GPC_INT: return c & s;
-        case GPC_XOR: return c ^ s;
-        default: return c | s;
-        }
+// ---- Crossings ----
+
+// A vertex splits an edge once: it is reported from the cell that holds the vertex.
+void Clipper::AddSplit(Id edge, Id vertex, Id cell) {
+    if (cell != kAnyCell && CellOf(m_vertices[vertex]) != cell) return;
+    m_splits.Push(Split{edge, vertex});
+}
+
+// A split at a pixel the edge passes off its line bends it: pieces may then coincide.
+void Clipper::AddSnap(Id edge, Id vertex, Id cell) {
+    if (cell != kAnyCell && CellOf(m_vertices[vertex]) != cell) return;
+    m_splits.Push(Split{edge, vertex});
+    m_mayCoincide = true;
+}
+
+// Within the edge's extent along its line, ends excluded (p lies on the line).
+bool StrictlyWithin(const InEdge& e, const IPoint& p) {
+    if (e.a.x != e.b.x) return e.xmin < p.x && p.x < e.xmax;
+    return e.ymin < p.y && p.y < e.ymax;
+}
+
+// p lies in e's box and the line of e passes p's pixel.
+bool InReach(const InEdge& e, const IPoint& p, Wide cross) {
+    if ((p.x < e.xmin) | (p.x > e.xmax) | (p.y < e.ymin) | (p.y > e.ymax)) return false;
+    if (cross < 0) cross = -cross;
+    return cross * kHalfWidthDen <= e.reach;
+}
+
+// Splits both edges where they cross or touch, and each where it passes the pixel of an end
+// of the other (the ends' share of the hot pixels; the crossings' share comes after).
+void Clipper::TestPair(Id i, Id j, Id cell) {
+    const InEdge& e = m_edges[i];
+    const InEdge& f = m_edges[j];
+    if ((e.xmax + 1 < f.xmin) | (f.xmax + 1 < e.xmin) | (e.ymax + 1 < f.ymin) | (f.ymax + 1 < e.ymin)) return;
+    const Wide o1 = Cross(e.a, e.b, f.a);
+    const Wide o2 = Cross(e.a, e.b, f.b);
+    const int s1 = Sign(o1), s2 = Sign(o2);
+    if (s1 != 0 && f.va != e.va && f.va != e.vb && InReach(e, f.a, o1)) AddSnap(i, f.va, cell);
+    if (s2 != 0 && f.vb != e.va && f.vb != e.vb && InReach(e, f.b, o2)) AddSnap(i, f.vb, cell);
+    auto endsOfE = [&](Wide o3, Wide o4) {
+        if (o3 != 0 && e.va != f.va && e.va != f.vb && InReach(f, e.a, o3)) AddSnap(j, e.va, cell);
+        if (o4 != 0 && e.vb != f.va && e.vb != f.vb && InReach(f, e.b, o4)) AddSnap(j, e.vb, cell);
     };
+    if (s1 * s2 > 0) {
+        const bool aNear = e.a.x >= f.xmin && e.a.x <= f.xmax && e.a.y >= f.ymin && e.a.y <= f.ymax;
+        const bool bNear = e.b.x >= f.xmin && e.b.x <= f.xmax && e.b.y >= f.ymin && e.b.y <= f.ymax;
+        if (aNear || bNear) endsOfE(aNear ? Cross(f.a, f.b, e.a) : 0, bNear ? Cross(f.a, f.b, e.b) : 0);
+        return;
+    }
+    const Wide o3 = Cross(f.a, f.b, e.a);
+    const Wide o4 = Cross(f.a, f.b, e.b);
+    const int s3 = Sign(o3), s4 = Sign(o4);
+    endsOfE(o3, o4);
+    if (s3 * s4 > 0) return;
+    if (s1 == 0 && s2 == 0) {
+        // Collinear: each end lying inside the other edge splits it. Edges that overlap (or
+        // are the same) leave pieces that coincide.
+        const bool inside[4] = {StrictlyWithin(e, f.a), StrictlyWithin(e, f.b), StrictlyWithin(f, e.a), StrictlyWithin(f, e.b)};
+        if (inside[0]) AddSplit(i, f.va, cell);
+        if (inside[1]) AddSplit(i, f.vb, cell);
+        if (inside[2]) AddSplit(j, e.va, cell);
+        if (inside[3]) AddSplit(j, e.vb, cell);
+        const bool same = (e.va == f.va && e.vb == f.vb) || (e.va == f.vb && e.vb == f.va);
+        if (same || inside[0] || inside[1] || inside[2] || inside[3]) m_mayCoincide = true;
+        return;
+    }
+    if (s1 == 0 || s2 == 0 || s3 == 0 || s4 == 0) {
+        // They meet at an end of one of them, which splits the other unless it is an end of
+        // that one too.
+        if (s1 == 0 && f.a != e.a && f.a != e.b) AddSplit(i, f.va, cell);
+        if (s2 == 0 && f.b != e.a && f.b != e.b) AddSplit(i, f.vb, cell);
+        if (s3 == 0 && e.a != f.a && e.a != f.b) AddSplit(j, e.va, cell);
+        if (s4 == 0 && e.b != f.a && e.b != f.b) AddSplit(j, e.vb, cell);
+        return;
+    }
+    // A proper crossing, along the shorter edge g from g.a by t (g.b - g.a), with t the ratio
+    // of the other edge's sides, rounded to the grid. Doubles hold it to 1/128 of a unit while
+    // the edge spans under 2^44 units, long doubles beyond.
+    const bool alongE = (e.xmax - e.xmin) + (e.ymax - e.ymin) <= (f.xmax - f.xmin) + (f.ymax - f.ymin);
+    const InEdge& g = alongE ? e : f;
+    const Wide near = alongE ? o3 : o1, far = alongE ? o4 : o2;
+    const Int dx = g.b.x - g.a.x, dy = g.b.y - g.a.y;
+    IPoint p;
+    if (g.xmax - g.xmin < (Int{1} << 44) && g.ymax - g.ymin < (Int{1} << 44)) {
+        const double t = ToFloating<double>(near) / ToFloating<double>(near - far);
+        p = IPoint{g.a.x + std::llrint(t * static_cast<double>(dx)), g.a.y + std::llrint(t * static_cast<double>(dy))};
+    } else {
+        const long double t = ToFloating<long double>(near) / ToFloating<long double>(near - far);
+        p = IPoint{g.a.x + std::llrint(t * static_cast<long double>(dx)), g.a.y + std::llrint(t * static_cast<long double>(dy))};
+    }
+    if (cell != kAnyCell && CellOf(p) != cell) return;
+    // One vertex per crossing for now; MergeCrossings makes those at one point one.
+    const Id v = static_cast<Id>(m_vertices.Size());
+    m_vertices.Push(p);
+    m_inputVertex.Push(CROSSING);
+    m_madeBy.Push(EdgePair{i, j});
+    if (p != e.a && p != e.b) m_splits.Push(Split{i, v});
+    if (p != f.a && p != f.b) m_splits.Push(Split{j, v});
+}
 
-    for (std::size_t beam = 0; beam < m_sbtCount; ++beam) {
-        const double yb = m_sbt[beam];
-        const bool hasTop = beam + 1 < m_sbtCount;
-        const double yt = hasTop ? m_sbt[beam + 1] : yb;
-        const double dy = yt - yb;
+// Edge j follows edge i round a ring, from i's end. They meet elsewhere only when they lie on
+// one line; otherwise each may yet pass the pixel of the other's far end.
+void Clipper::TestAdjacent(Id i, Id j) {
+    const InEdge& e = m_edges[i];
+    const InEdge& f = m_edges[j];
+    const Wide far = Cross(e.a, e.b, f.b);
+    if (far == 0) {
+        TestPair(i, j, kAnyCell);
+        return;
+    }
+    if (f.vb != e.va && InReach(e, f.b, far)) AddSnap(i, f.vb, kAnyCell);
+    const Wide back = Cross(f.a, f.b, e.a);
+    if (e.va != f.vb && InReach(f, e.a, back)) AddSnap(j, e.va, kAnyCell);
+}
 
-        // New bounds join the active edges, ordered by x, then slope.
-        if (nextLmt < m_lmtCount && m_lmt[nextLmt].y == yb) {
-            for (Edge* bound = m_lmt[nextLmt].firstBound; bound != nullptr; bound = bound->nextBound) {
-                Edge** slot = &aet;
-                Edge* before = nullptr;
-                while (*slot != nullptr && !(bound->xb < (*slot)->xb || (bound->xb == (*slot)->xb && bound->dx < (*slot)->dx))) {
-                    before = *slot;
-                    slot = &(*slot)->next;
-                }
-                bound->next = *slot;
-                bound->prev = before;
-                if (*slot != nullptr) (*slot)->prev = bound;
-                *slot = bound;
-            }
-            ++nextLmt;
+// Edge pairs of each cell; a crowded cell's edges are taken in order of their left ends, so
+// that only pairs overlapping in x are tested.
+void Clipper::FindCrossings() {
+    struct Span {
+        Int xmin, xmax, ymin, ymax;
+        Id edge, next;
+    };
+    // Neighbours round a ring are met once, below, not in every cell they share.
+    auto apart = [&](Id a, Id b) { return m_edges[a].next != b && m_edges[b].next != a; };
+    Buffer<Span> spans(m_arena, "IT insertion");
+    Buffer<Id> partners(m_arena, "IT insertion");
+    const std::size_t cells = static_cast<std::size_t>(m_nx) * m_ny;
+    for (std::size_t c = 0; c < cells; ++c) {
+        const Id from = m_cellStart[c], to = m_cellStart[c + 1];
+        const Id cell = static_cast<Id>(c);
+        if (to - from <= 8) {
+            for (Id a = from; a + 1 < to; ++a)
+                for (Id b = a + 1; b < to; ++b)
+                    if (apart(m_cellEdges[a], m_cellEdges[b])) TestPair(m_cellEdges[a], m_cellEdges[b], cell);
+            continue;
         }
-
-        // Coincident edges going on above the beam are bundled: the last of a run is the head
-        // and carries the run's flags.
-        for (Edge* e = aet; e != nullptr; e = e->next) {
-            e->bundle[ABOVE][e->type] = e->top.y != yb ? 1 : 0;
-            e->bundle[ABOVE][!e->type] = 0;
-            e->bstate[ABOVE] = SINGLE;
+        spans.Resize(0);
+        for (Id k = from; k < to; ++k) {
+            const InEdge& e = m_edges[m_cellEdges[k]];
+            spans.Push(Span{e.xmin, e.xmax + 1, e.ymin, e.ymax + 1, m_cellEdges[k], e.next});
         }
-        if (aet != nullptr) {
-            Edge* e0 = aet;
-            for (Edge* e = aet->next; e != nullptr; e = e->next) {
-                if (e->bundle[ABOVE][e->type] == 0) continue;
-                if (Equal(e0->xb, e->xb) && Equal(e0->dx, e->dx) && e0->top.y != yb) {
-                    e->bundle[ABOVE][e->type] ^= e0->bundle[ABOVE][e->type];
-                    e->bundle[ABOVE][!e->type] = e0->bundle[ABOVE][!e->type];
-                    e->bstate[ABOVE] = BUNDLE_HEAD;
-                    e0->bundle[ABOVE][CLIP] = 0;
-                    e0->bundle[ABOVE][SUBJ] = 0;
-                    e0->bstate[ABOVE] = BUNDLE_TAIL;
-                }
-                e0 = e;
+        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.xmin < b.xmin; });
+        // The partners overlapping in y, neighbours aside, are gathered without a branch.
+        partners.Resize(spans.Size());
+        for (std::size_t a = 0; a < spans.Size(); ++a) {
+            const Span& sa = spans[a];
+            std::size_t found = 0;
+            for (std::size_t b = a + 1; b < spans.Size() && spans[b].xmin <= sa.xmax; ++b) {
+                const Span& sb = spans[b];
+                partners[found] = sb.edge;
+                found += (sb.ymin <= sa.ymax) & (sa.ymin <= sb.ymax) & (sb.edge != sa.next) & (sb.next != sa.edge);
             }
+            for (std::size_t k = 0; k < found; ++k) TestPair(sa.edge, partners[k], cell);
         }
+    }
+    // A ring of two edges has them neighbours both ways: met once.
+    for (std::size_t i = 0; i < m_edges.Size(); ++i) {
+        const Id j = m_edges[i].next;
+        if (j != i && (m_edges[j].next != i || i < j)) TestAdjacent(static_cast<Id>(i), j);
+    }
+}
 
-        int horiz[2] = {H_NONE, H_NONE};
-        OutPolygon* cf = nullptr;
-        double px = -kMax;
-        for (Edge* edge = aet; edge != nullptr; edge = edge->next) {
-            int exists[2];
-            exists[CLIP] = edge->bundle[ABOVE][CLIP] + (edge->bundle[BELOW][CLIP] << 1);
-            exists[SUBJ] = edge->bundle[ABOVE][SUBJ] + (edge->bundle[BELOW][SUBJ] << 1);
-            if (exists[CLIP] == 0 && exists[SUBJ] == 0) continue;
-
-            edge->bside[CLIP] = parity[CLIP];
-            edge->bside[SUBJ] = parity[SUBJ];
-            int h[2] = {horiz[CLIP] != H_NONE ? 1 : 0, horiz[SUBJ] != H_NONE ? 1 : 0};
-            bool contributing;
-            switch (op) {
-            case GPC_DIFF:
-            case GPC_INT:
-                contributing = (exists[CLIP] && (parity[SUBJ] || h[SUBJ])) ||
-                               (exists[SUBJ] && (parity[CLIP] || h[CLIP])) ||
-                               (exists[CLIP] && exists[SUBJ] && parity[CLIP] == parity[SUBJ]);
-                break;
-            case GPC_XOR: contributing = exists[CLIP] || exists[SUBJ]; break;
-            default:
-                contributing = (exists[CLIP] && (!parity[SUBJ] || h[SUBJ])) ||
-                               (exists[SUBJ] && (!parity[CLIP] || h[CLIP])) ||
-                               (exists[CLIP] && exists[SUBJ] && parity[CLIP] == parity[SUBJ]);
+// Crossings that rounded to one grid point, or to an input vertex, become one vertex: the
+// others are marked merged and the splits name the one kept (which keeps its first edges).
+void Clipper::MergeCrossings() {
+    const std::size_t nv = m_vertices.Size();
+    if (nv == m_inputCount) return;
+    // The input vertices are in the table already; it grows once, to hold all.
+    if (2 * nv > m_tableMask + 1) {
+        std::size_t size = m_tableMask + 1;
+        while (size < 2 * nv) size *= 2;
+        GrowTable(size, m_inputCount);
+    }
+    Buffer<Id> kept(m_arena, "vertex node creation");
+    kept.Resize(nv);
+    for (std::size_t v = 0; v < m_inputCount; ++v) kept[v] = static_cast<Id>(v);
+    for (std::size_t v = m_inputCount; v < nv; ++v) {
+        const IPoint& p = m_vertices[v];
+        std::size_t slot = static_cast<std::size_t>(HashOf(p)) & m_tableMask;
+        kept[v] = static_cast<Id>(v);
+        while (m_table[slot] != 0) {
+            const Id other = m_table[slot] - 1;
+            if (m_vertices[other] == p) {
+                kept[v] = other;
                 break;
             }
-            int P[2], B[2], T[2], L[2];
-            for (int k = 0; k < 2; ++k) {
-                P[k] = parity[k];
-                B[k] = parity[k] ^ edge->bundle[ABOVE][k];
-                T[k] = parity[k] ^ h[k];
-                L[k] = parity[k] ^ h[k] ^ edge->bundle[BELOW][k];
-            }
-            const int br = combine(P[CLIP], P[SUBJ]);
-            const int bl = combine(B[CLIP], B[SUBJ]);
-            const int tr = combine(T[CLIP], T[SUBJ]);
-            const int tl = combine(L[CLIP], L[SUBJ]);
-
-            parity[CLIP] ^= edge->bundle[ABOVE][CLIP];
-            parity[SUBJ] ^= edge->bundle[ABOVE][SUBJ];
-            for (int k = 0; k < 2; ++k)
-                if (exists[k] != 0) horiz[k] = kNextHorizontal[horiz[k]][2 * (exists[k] - 1) + parity[k]];
-
-            if (!contributing) continue;
-            const double x = edge->xb;
-            const double y = yb;
-            switch (tr + (tl << 1) + (br << 2) + (bl << 3)) {
-            case 1:  // external maximum
-                if (x != px) {
-                    AddLeft(cf, x, y);
-                    px = x;
-                }
-                MergeRight(cf, edge->outp[BELOW]);
-                cf = nullptr;
-                break;
-            case 2:  // external left intermediate
-                AddLeft(edge->outp[BELOW], x, y);
-                px = x;
-                cf = edge->outp[BELOW];
-                break;
-            case 4:  // external right intermediate
-                if (x != px) {
-                    AddRight(cf, x, y);
-                    px = x;
-                }
-                edge->outp[ABOVE] = cf;
-                cf = nullptr;
-                break;
-            case 5:  // right edge
-                if (edge->bot.y == yb) AddRight(edge->outp[BELOW], x, y);
-                edge->outp[ABOVE] = edge->outp[BELOW];
-                px = x;
-                break;
-            case 6:  // internal maximum and minimum
-                if (x != px) {
-                    AddRight(cf, x, y);
-                    px = x;
-                }
-                MergeLeft(cf, edge->outp[BELOW]);
-                edge->outp[BELOW] = nullptr;
-                cf = NewMinimum(edge, x, y);
-                break;
-            case 7:  // internal minimum
-            case 8:  // external minimum
-                cf = NewMinimum(edge, x, y);
-                px = x;
-                break;
-            case 9:  // external maximum and minimum
-                if (x != px) {
-                    AddLeft(cf, x, y);
-                    px = x;
-                }
-                MergeRight(cf, edge->outp[BELOW]);
-                edge->outp[BELOW] = nullptr;
-                cf = NewMinimum(edge, x, y);
-                break;
-            case 10:  // left edge
-                if (edge->bot.y == yb) AddLeft(edge->outp[BELOW], x, y);
-                edge->outp[ABOVE] = edge->outp[BELOW];
-                px = x;
-                break;
-            case 11:  // internal left intermediate
-                if (x != px) {
-                    AddLeft(cf, x, y);
-                    px = x;
-                }
-                edge->outp[ABOVE] = cf;
-                cf = nullptr;
-                break;
-            case 13:  // internal right intermediate
-                AddRight(edge->outp[BELOW], x, y);
-                px = x;
-                cf = edge->outp[BELOW];
-                edge->outp[BELOW] = nullptr;
-                break;
-            case 14:  // internal maximum
-                if (x != px) {
-                    AddRight(cf, x, y);
-                    px = x;
-                }
-                MergeLeft(cf, edge->outp[BELOW]);
-                cf = nullptr;
-                edge->outp[BELOW] = nullptr;
-                break;
-            default: break;
-            }
+            slot = (slot + 1) & m_tableMask;
         }
-
-        // Edges ending here leave; the rest get their x at the top of the beam.
-        for (Edge* edge = aet; edge != nullptr;) {
-            Edge* next = edge->next;
-            if (edge->top.y == yb) {
-                Edge* prev = edge->prev;
-                if (prev != nullptr)
-                    prev->next = next;
-                else
-                    aet = next;
-                if (next != nullptr) next->prev = prev;
-                if (edge->bstate[BELOW] == BUNDLE_HEAD && prev != nullptr && prev->bstate[BELOW] == BUNDLE_TAIL) {
-                    prev->outp[BELOW] = edge->outp[BELOW];
-                    prev->bstate[BELOW] = SINGLE;
-                    if (prev->prev != nullptr && prev->prev->bstate[BELOW] == BUNDLE_TAIL)
-                        prev->bstate[BELOW] = BUNDLE_HEAD;
-                }
-            } else if (hasTop) {
-                edge->xt = edge->top.y == yt ? edge->top.x : edge->bot.x + edge->dx * (yt - edge->bot.y);
-            }
-            edge = next;
+        if (kept[v] == v) {
+            m_table[slot] = static_cast<Id>(v + 1);
+        } else {
+            m_inputVertex[v] = MERGED;
         }
-        if (!hasTop) continue;
+    }
+    for (Split& split : m_splits) split.vertex = kept[split.vertex];
+}
 
-        m_it.Reset();
-        m_itList = nullptr;
-        BuildIntersections(aet, dy);
-        for (ItNode* node = m_itList; node != nullptr; node = node->next) {
-            Edge* e0 = node->e0;
-            Edge* e1 = node->e1;
-            const bool above0 = e0->bundle[ABOVE][CLIP] || e0->bundle[ABOVE][SUBJ];
-            const bool above1 = e1->bundle[ABOVE][CLIP] || e1->bundle[ABOVE][SUBJ];
-            if (above0 && above1) {
-                OutPolygon* p = e0->outp[ABOVE];
-                OutPolygon* q = e1->outp[ABOVE];
-                const double x = node->x;
-                const double y = node->y + yb;
-                int in[2];
-                for (int k = 0; k < 2; ++k) {
-                    in[k] = (e0->bundle[ABOVE][k] && !e0->bside[k]) || (e1->bundle[ABOVE][k] && e1->bside[k]) ||
-                            (!e0->bundle[ABOVE][k] && !e1->bundle[ABOVE][k] && e0->bside[k] && e1->bside[k]);
-                }
-                const int tr = combine(in[CLIP], in[SUBJ]);
-                const int tl = combine(in[CLIP] ^ e1->bundle[ABOVE][CLIP], in[SUBJ] ^ e1->bundle[ABOVE][SUBJ]);
-                const int br = combine(in[CLIP] ^ e0->bundle[ABOVE][CLIP], in[SUBJ] ^ e0->bundle[ABOVE][SUBJ]);
-                const int bl = combine(in[CLIP] ^ e1->bundle[ABOVE][CLIP] ^ e0->bundle[ABOVE][CLIP],
-                                       in[SUBJ] ^ e1->bundle[ABOVE][SUBJ] ^ e0->bundle[ABOVE][SUBJ]);
-                switch (tr + (tl << 1) + (br << 2) + (bl << 3)) {
-                case 1:
-                    if (p && q) {
-                        AddLeft(p, x, y);
-                        MergeRight(p, q);
-                        e0->outp[ABOVE] = nullptr;
-                        e1->outp[ABOVE] = nullptr;
-                    }
-                    break;
-                case 2:
-                    if (q) {
-                        AddLeft(q, x, y);
-                        e0->outp[ABOVE] = q;
-                        e1->outp[ABOVE] = nullptr;
-                    }
-                    break;
-                case 4:
-                    if (p) {
-                        AddRight(p, x, y);
-                        e1->outp[ABOVE] = p;
-                        e0->outp[ABOVE] = nullptr;
-                    }
-                    break;
-                case 6:
-                    if (p && q) {
-                        AddRight(p, x, y);
-                        MergeLeft(p, q);
-                        NewMinimum(e0, x, y);
-                        e1->outp[ABOVE] = e0->outp[ABOVE];
-                    }
-                    break;
-                case 7:
-                case 8:
-                    NewMinimum(e0, x, y);
-                    e1->outp[ABOVE] = e0->outp[ABOVE];
-                    break;
-                case 9:
-                    if (p && q) {
-                        AddLeft(p, x, y);
-                        MergeRight(p, q);
-                        NewMinimum(e0, x, y);
-                        e1->outp[ABOVE] = e0->outp[ABOVE];
-                    }
-                    break;
-                case 11:
-                    if (p) {
-                        AddLeft(p, x, y);
-                        e1->outp[ABOVE] = p;
-                        e0->outp[ABOVE] = nullptr;
-                    }
-                    break;
-                case 13:
-                    if (q) {
-                        AddRight(q, x, y);
-                        e0->outp[ABOVE] = q;
-                        e1->outp[ABOVE] = nullptr;
-                    }
-                    break;
-                case 14:
-                    if (p && q) {
-                        AddRight(p, x, y);
-                        MergeLeft(p, q);
-                        e0->outp[ABOVE] = nullptr;
-                        e1->outp[ABOVE] = nullptr;
-                    }
-                    break;
-                default: break;
-                }
+// Every edge is split at every hot pixel whose square it passes, not only at its own
+// crossings: that is what keeps the bent edges from crossing. The input vertices' share was
+// taken with the pairs; here the rounded crossings'.
+void Clipper::SnapToHotPixels() {
+    struct Pixel {
+        Int x, y;
+        Id id;
+    };
+    const std::size_t cells = static_cast<std::size_t>(m_nx) * m_ny;
+    const std::size_t nv = m_vertices.Size();
+    Buffer<Id> start(m_arena, "IT insertion");
+    Buffer<Pixel> pixels(m_arena, "IT insertion");
+    Buffer<Id> cellOf(m_arena, "IT insertion");
+    start.Fill(cells + 1, 0);
+    cellOf.Resize(nv);
+    std::size_t crossings = 0;
+    for (std::size_t v = 0; v < nv; ++v) {
+        if (m_inputVertex[v] != CROSSING) continue;
+        cellOf[v] = CellOf(m_vertices[v]);
+        ++start[cellOf[v] + 1];
+        ++crossings;
+    }
+    if (crossings == 0) return;
+    for (std::size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    pixels.Resize(crossings);
+    {
+        Buffer<Id> fill(m_arena, "IT insertion");
+        fill.Resize(cells);
+        std::memcpy(fill.Data(), start.Data(), cells * sizeof(Id));
+        for (std::size_t v = 0; v < nv; ++v)
+            if (m_inputVertex[v] == CROSSING) pixels[fill[cellOf[v]]++] = Pixel{m_vertices[v].x, m_vertices[v].y, static_cast<Id>(v)};
+    }
+    for (std::size_t c = 0; c < cells; ++c) {
+        Pixel* first = pixels.Data() + start[c];
+        Pixel* last = pixels.Data() + start[c + 1];
+        if (first == last) continue;
+        // A crowded cell's pixels in x order: each edge looks at those within its x range.
+        const bool sorted = last - first > 8;
+        if (sorted) std::sort(first, last, [](const Pixel& a, const Pixel& b) { return a.x < b.x; });
+        for (Id k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
+            const Id ei = m_cellEdges[k];
+            const InEdge& e = m_edges[ei];
+            const Pixel* p = sorted ? std::lower_bound(first, last, e.xmin, [](const Pixel& q, Int x) { return q.x < x; }) : first;
+            for (; p != last; ++p) {
+                if (sorted && p->x > e.xmax) break;
+                const IPoint at{p->x, p->y};
+                if (m_madeBy[p->id].first == ei || m_madeBy[p->id].second == ei) continue;  // its own
+                if (p->id == e.va || p->id == e.vb || !InReach(e, at, Cross(e.a, e.b, at))) continue;
+                m_splits.Push(Split{ei, p->id});
+                m_mayCoincide = true;
             }
-
-            for (int k = 0; k < 2; ++k) {
-                if (e0->bundle[ABOVE][k]) e1->bside[k] = !e1->bside[k];
-                if (e1->bundle[ABOVE][k]) e0->bside[k] = !e0->bside[k];
-            }
-
-            // e1, with the tails of its bundle between e0 and it, goes in front of e0's bundle.
-            Edge* first = e0;
-            while (first->prev != nullptr && first->prev->bstate[ABOVE] == BUNDLE_TAIL) first = first->prev;
-            Edge* runStart = e0->next;
-            while (runStart != nullptr && runStart != e1 && runStart->bstate[ABOVE] == BUNDLE_TAIL)
-                runStart = runStart->next;
-            runStart = runStart == e1 ? e0->next : e1;
-            if (runStart == first) continue;
-            // Unlink runStart..e1.
-            Edge* before = runStart->prev;
-            Edge* after = e1->next;
-            if (before != nullptr)
-                before->next = after;
-            else
-                aet = after;
-            if (after != nullptr) after->prev = before;
-            // Link it in front of first.
-            Edge* firstPrev = first->prev;
-            runStart->prev = firstPrev;
-            if (firstPrev != nullptr)
-                firstPrev->next = runStart;
-            else
-                aet = runStart;
-            e1->next = first;
-            first->prev = e1;
-        }
-
-        // Bounds go on with their next edge where an edge ends at the top of the beam.
-        for (Edge* edge = aet; edge != nullptr;) {
-            Edge* next = edge->next;
-            Edge* succ = edge->succ;
-            if (edge->top.y == yt && succ != nullptr) {
-                succ->outp[BELOW] = edge->outp[ABOVE];
-                succ->bstate[BELOW] = edge->bstate[ABOVE];
-                succ->bundle[BELOW][CLIP] = edge->bundle[ABOVE][CLIP];
-                succ->bundle[BELOW][SUBJ] = edge->bundle[ABOVE][SUBJ];
-                Edge* prev = edge->prev;
-                if (prev != nullptr)
-                    prev->next = succ;
-                else
-                    aet = succ;
-                if (next != nullptr) next->prev = succ;
-                succ->prev = prev;
-                succ->next = next;
-            } else {
-                edge->outp[BELOW] = edge->outp[ABOVE];
-                edge->bstate[BELOW] = edge->bstate[ABOVE];
-                edge->bundle[BELOW][CLIP] = edge->bundle[ABOVE][CLIP];
-                edge->bundle[BELOW][SUBJ] = edge->bundle[ABOVE][SUBJ];
-                edge->xb = edge->xt;
-            }
-            edge->outp[ABOVE] = nullptr;
-            edge = next;
         }
     }
 }
 
-void Clipper::Output(gpc_polygon* out) {
-    std::size_t count = 0;
-    for (OutPolygon* p = m_outList; p != nullptr; p = p->next) {
-        if (p->active != 0 && p->proxy == p && p->count > 2) {
-            p->active = p->count;
-            ++count;
-        } else {
-            p->active = 0;
+// ---- The graph ----
+
+// Each edge becomes the chain of its hot pixels in order along it.
+void Clipper::BuildPieces() {
+    const std::size_t n = m_edges.Size();
+    Buffer<Id> start(m_arena, "IT insertion");
+    Buffer<Id> sorted(m_arena, "IT insertion");
+    start.Fill(n + 1, 0);
+    for (const Split& s : m_splits) ++start[s.edge + 1];
+    for (std::size_t e = 0; e < n; ++e) start[e + 1] += start[e];
+    sorted.Resize(m_splits.Size());
+    {
+        Buffer<Id> fill(m_arena, "IT insertion");
+        fill.Resize(n);
+        std::memcpy(fill.Data(), start.Data(), n * sizeof(Id));
+        for (const Split& s : m_splits) sorted[fill[s.edge]++] = s.vertex;
+    }
+    m_pieceStart.Resize(n + 1);
+    m_pieces.Reserve(n + m_splits.Size());
+    for (std::size_t ei = 0; ei < n; ++ei) {
+        m_pieceStart[ei] = static_cast<Id>(m_pieces.Size());
+        const InEdge& e = m_edges[ei];
+        Id* first = sorted.Data() + start[ei];
+        Id* last = sorted.Data() + start[ei + 1];
+        if (last - first > 1) {
+            const Int dx = e.b.x - e.a.x, dy = e.b.y - e.a.y;
+            auto along = [&](Id v) {
+                const IPoint& p = m_vertices[v];
+                return static_cast<Wide>(p.x - e.a.x) * dx + static_cast<Wide>(p.y - e.a.y) * dy;
+            };
+            std::sort(first, last, [&](Id a, Id b) { return along(a) < along(b); });
+        }
+        Id from = e.va;
+        for (Id* k = first; k != last; ++k) {
+            if (*k == from) continue;
+            m_pieces.Push(Piece{from, *k, e.mask});
+            from = *k;
+        }
+        if (from != e.vb) m_pieces.Push(Piece{from, e.vb, e.mask});
+    }
+    m_pieceStart[n] = static_cast<Id>(m_pieces.Size());
+}
+
+// Pieces that coincide become one graph edge, which belongs to each input an odd number of
+// times; those that cancel go.
+void Clipper::MergePieces() {
+    const std::size_t nv = m_vertices.Size();
+    const std::size_t np = m_pieces.Size();
+    Buffer<Id> start(m_arena, "LMT insertion");
+    Buffer<Id> byLow(m_arena, "LMT insertion");
+    start.Fill(nv + 1, 0);
+    for (const Piece& p : m_pieces) ++start[std::min(p.u, p.v) + 1];
+    for (std::size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+    byLow.Resize(np);
+    {
+        Buffer<Id> fill(m_arena, "LMT insertion");
+        fill.Resize(nv);
+        std::memcpy(fill.Data(), start.Data(), nv * sizeof(Id));
+        for (std::size_t k = 0; k < np; ++k) byLow[fill[std::min(m_pieces[k].u, m_pieces[k].v)]++] = static_cast<Id>(k);
+    }
+    m_pieceEdge.Fill(np, kNone);
+    m_graph.Reserve(np);
+    for (std::size_t u = 0; u < nv; ++u) {
+        Id* first = byLow.Data() + start[u];
+        Id* last = byLow.Data() + start[u + 1];
+        auto high = [&](Id k) { return std::max(m_pieces[k].u, m_pieces[k].v); };
+        if (last - first > 1) std::sort(first, last, [&](Id a, Id b) { return high(a) < high(b); });
+        for (Id* k = first; k != last;) {
+            const Id v = high(*k);
+            std::uint8_t mask = 0;
+            Id* group = k;
+            for (; k != last && high(*k) == v; ++k) mask ^= m_pieces[*k].mask;
+            if (mask == 0) continue;
+            const Id g = static_cast<Id>(m_graph.Size());
+            m_graph.Push(GraphEdge{static_cast<Id>(u), v, mask});
+            for (; group != k; ++group) m_pieceEdge[*group] = g;
         }
     }
+}
+
+// The graph of the pieces, each vertex's edges in counter-clockwise order.
+void Clipper::BuildGraph() {
+    const std::size_t nv = m_vertices.Size();
+    if (!m_mayCoincide) {
+        // No two input edges overlap and none was bent: every piece is an edge of its own.
+        m_graph.Swap(m_pieces);
+    } else {
+        MergePieces();
+        m_pieces.Free();
+    }
+
+    const std::size_t ng = m_graph.Size();
+    m_outStart.Fill(nv + 1, 0);
+    for (const GraphEdge& g : m_graph) {
+        ++m_outStart[g.u + 1];
+        ++m_outStart[g.v + 1];
+    }
+    for (std::size_t v = 0; v < nv; ++v) m_outStart[v + 1] += m_outStart[v];
+    m_out.Resize(2 * ng);
+    {
+        Buffer<Id> fill(m_arena, "LMT insertion");
+        fill.Resize(nv);
+        std::memcpy(fill.Data(), m_outStart.Data(), nv * sizeof(Id));
+        for (std::size_t g = 0; g < ng; ++g) {
+            m_out[fill[m_graph[g].u]++] = static_cast<Id>(2 * g);
+            m_out[fill[m_graph[g].v]++] = static_cast<Id>(2 * g + 1);
+        }
+    }
+    // Counter-clockwise from east: directions in [0, pi) first, then by the turn between them.
+    auto head = [&](Id h) { return (h & 1) == 0 ? m_graph[h >> 1].v : m_graph[h >> 1].u; };
+    for (std::size_t v = 0; v < nv; ++v) {
+        Id* first = m_out.Data() + m_outStart[v];
+        Id* last = m_out.Data() + m_outStart[v + 1];
+        if (last - first < 3) continue;  // two edges are in order either way round
+        const IPoint& o = m_vertices[v];
+        auto lower = [&](Id h) {
+            const IPoint& p = m_vertices[head(h)];
+            return p.y < o.y || (p.y == o.y && p.x < o.x);
+        };
+        std::sort(first, last, [&](Id a, Id b) {
+            const bool la = lower(a), lb = lower(b);
+            if (la != lb) return lb;
+            return Cross(o, m_vertices[head(a)], m_vertices[head(b)]) > 0;
+        });
+    }
+    // The face on the left of a half-edge goes on, at its head, along the half-edge leaving
+    // there first clockwise from the way back: round each vertex, the one before.
+    m_next.Resize(2 * ng);
+    for (std::size_t v = 0; v < nv; ++v) {
+        const Id from = m_outStart[v], to = m_outStart[v + 1];
+        for (Id k = from; k < to; ++k) m_next[m_out[k] ^ 1] = m_out[k == from ? to - 1 : k - 1];
+    }
+}
+
+// The face on the left of each half-edge, traced round.
+void Clipper::TraceFaces() {
+    const std::size_t nh = 2 * m_graph.Size();
+    m_face.Fill(nh, kNone);
+    for (std::size_t h = 0; h < nh; ++h) {
+        if (m_face[h] != kNone) continue;
+        const Id f = static_cast<Id>(m_faceFirst.Size());
+        m_faceFirst.Push(static_cast<Id>(h));
+        for (Id k = static_cast<Id>(h); m_face[k] == kNone; k = m_next[k]) m_face[k] = f;
+    }
+}
+
+// Which inputs hold the point just below the vertex: the ray down from it, counting the
+// edges it crosses (an edge counts when its x range holds the vertex's x, the right end
+// excluded, so a ray through a vertex counts once), through the cells of its column.
+std::uint8_t Clipper::RayParity(Id vertex, Id query) {
+    const IPoint& p = m_vertices[vertex];
+    const Id cell = CellOf(p);
+    const Id column = cell % m_nx;
+    std::uint8_t parity = 0;
+    for (Id r = cell / m_nx + 1; r-- > 0;) {
+        const Id c = r * m_nx + column;
+        for (Id k = m_cellStart[c]; k < m_cellStart[c + 1]; ++k) {
+            const Id ei = m_cellEdges[k];
+            for (Id piece = m_pieceStart[ei]; piece < m_pieceStart[ei + 1]; ++piece) {
+                const Id g = m_mayCoincide ? m_pieceEdge[piece] : piece;
+                if (g == kNone || m_stamp[g] == query) continue;
+                m_stamp[g] = query;
+                const IPoint* a = &m_vertices[m_graph[g].u];
+                const IPoint* b = &m_vertices[m_graph[g].v];
+                if (a->x > b->x) std::swap(a, b);
+                if (!(a->x <= p.x && p.x < b->x)) continue;
+                if (Cross(*a, *b, p) > 0) parity ^= m_graph[g].mask;
+            }
+        }
+    }
+    return parity;
+}
+
+// Each face's inputs. Across an edge they change by the edge's inputs. Every separate part of
+// the graph starts from its outer face, which lies below its lowest vertex: outside everything
+// for the part that holds the lowest vertex of all, else found by a ray.
+void Clipper::FindParities() {
+    const std::size_t nv = m_vertices.Size();
+    const std::size_t nf = m_faceFirst.Size();
+    m_parity.Fill(nf, 0xFF);
+    Buffer<Id> queue(m_arena, "polygon node creation");
+    queue.Reserve(nf);
+    std::size_t reached = 0;
+    auto lower = [&](Id a, Id b) {
+        const IPoint& p = m_vertices[a];
+        const IPoint& q = m_vertices[b];
+        return p.y < q.y || (p.y == q.y && p.x < q.x);
+    };
+    // From the part's outer face, which lies below its lowest vertex: every edge there points
+    // into [0, pi), and the last counter-clockwise has that face on its left.
+    auto spread = [&](Id low, std::uint8_t parity) {
+        Id last = m_out[m_outStart[low]];
+        const auto head = [&](Id h) { return m_vertices[(h & 1) == 0 ? m_graph[h >> 1].v : m_graph[h >> 1].u]; };
+        for (Id k = m_outStart[low] + 1; k < m_outStart[low + 1]; ++k)
+            if (Cross(m_vertices[low], head(last), head(m_out[k])) > 0) last = m_out[k];
+        const Id outer = m_face[last];
+        m_parity[outer] = parity;
+        queue.Resize(0);
+        queue.Push(outer);
+        for (std::size_t q = 0; q < queue.Size(); ++q) {
+            const Id f = queue[q];
+            const Id first = m_faceFirst[f];
+            Id h = first;
+            do {
+                const Id across = m_face[h ^ 1];
+                if (m_parity[across] == 0xFF) {
+                    m_parity[across] = m_parity[f] ^ m_graph[h >> 1].mask;
+                    queue.Push(across);
+                }
+                h = m_next[h];
+            } while (h != first);
+        }
+        reached += queue.Size();
+    };
+    // The part holding the lowest vertex of all lies outside every other.
+    Id globalLow = kNone;
+    for (std::size_t v = 0; v < nv; ++v)
+        if (m_outStart[v] != m_outStart[v + 1] && (globalLow == kNone || lower(static_cast<Id>(v), globalLow))) globalLow = static_cast<Id>(v);
+    spread(globalLow, 0);
+    if (reached == nf) return;
+
+    // Other parts: found by a walk over their vertices, each started by a ray from its lowest.
+    m_stamp.Fill(m_graph.Size(), kNone);
+    Buffer<std::uint8_t> seen(m_arena, "polygon node creation");
+    Buffer<Id> part(m_arena, "polygon node creation");
+    seen.Fill(nv, 0);
+    Id query = 0;
+    for (std::size_t s = 0; s < nv; ++s) {
+        if (seen[s] != 0 || m_outStart[s] == m_outStart[s + 1] || m_parity[m_face[m_out[m_outStart[s]]]] != 0xFF) continue;
+        part.Resize(0);
+        part.Push(static_cast<Id>(s));
+        seen[s] = 1;
+        Id low = static_cast<Id>(s);
+        for (std::size_t q = 0; q < part.Size(); ++q) {
+            const Id v = part[q];
+            if (lower(v, low)) low = v;
+            for (Id k = m_outStart[v]; k < m_outStart[v + 1]; ++k) {
+                const Id h = m_out[k];
+                const Id w = (h & 1) == 0 ? m_graph[h >> 1].v : m_graph[h >> 1].u;
+                if (seen[w] == 0) {
+                    seen[w] = 1;
+                    part.Push(w);
+                }
+            }
+        }
+        spread(low, RayParity(low, query++));
+    }
+}
+
+// ---- Output ----
+
+void Clipper::EmitRing(const Id* ring, std::size_t n) {
+    // Vertices the clipper made where the boundary runs straight on go; input vertices stay.
+    const std::size_t before = m_ringVertices.Size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Id v = ring[i];
+        if (m_inputVertex[v] == CROSSING) {
+            const IPoint& prev = m_vertices[ring[i == 0 ? n - 1 : i - 1]];
+            const IPoint& next = m_vertices[ring[i + 1 == n ? 0 : i + 1]];
+            if (Cross(prev, m_vertices[v], next) == 0 && m_outStart[v + 1] - m_outStart[v] == 2) continue;
+        }
+        m_ringVertices.Push(v);
+    }
+    if (m_ringVertices.Size() - before < 3) {
+        m_ringVertices.Resize(before);
+        return;
+    }
+    m_ringStart.Push(static_cast<Id>(before));
+}
+
+void Clipper::Output(gpc_op op, gpc_polygon* out) {
+    const std::size_t nf = m_faceFirst.Size();
+    const std::size_t nh = 2 * m_graph.Size();
+    const std::size_t nv = m_vertices.Size();
+    Buffer<std::uint8_t> in(m_arena, "polygon node creation");
+    in.Resize(nf);
+    for (std::size_t f = 0; f < nf; ++f) {
+        const bool s = (m_parity[f] & IN_SUBJ) != 0, c = (m_parity[f] & IN_CLIP) != 0;
+        switch (op) {
+        case GPC_DIFF: in[f] = s && !c; break;
+        case GPC_INT: in[f] = s && c; break;
+        case GPC_XOR: in[f] = s != c; break;
+        default: in[f] = s || c; break;
+        }
+    }
+    auto boundary = [&](Id h) { return in[m_face[h]] != 0 && in[m_face[h ^ 1]] == 0; };
+    auto tail = [&](Id h) { return (h & 1) == 0 ? m_graph[h >> 1].u : m_graph[h >> 1].v; };
+
+    Buffer<std::uint8_t> used(m_arena, "vertex node creation");
+    Buffer<Id> ring(m_arena, "vertex node creation");
+    Buffer<Id> place(m_arena, "vertex node creation");  // a vertex's position in `ring` while on it
+    used.Fill(nh, 0);
+    place.Fill(nv, kNone);
+    for (std::size_t start = 0; start < nh; ++start) {
+        if (used[start] != 0 || !boundary(static_cast<Id>(start))) continue;
+        // Round the region's boundary with the region on the left: at each vertex the next
+        // boundary half-edge clockwise from the way back. A vertex met again closes a loop,
+        // which leaves as a ring of its own.
+        ring.Resize(0);
+        Id h = static_cast<Id>(start);
+        do {
+            used[h] = 1;
+            const Id v = tail(h);
+            if (place[v] != kNone) {
+                const std::size_t from = place[v];
+                EmitRing(ring.Data() + from, ring.Size() - from);
+                for (std::size_t k = from + 1; k < ring.Size(); ++k) place[ring[k]] = kNone;
+                ring.Resize(from + 1);
+            } else {
+                place[v] = static_cast<Id>(ring.Size());
+                ring.Push(v);
+            }
+            Id g = m_next[h];
+            while (!boundary(g)) g = m_next[g ^ 1];
+            h = g;
+        } while (h != start && used[h] == 0);
+        EmitRing(ring.Data(), ring.Size());
+        for (Id v : ring) place[v] = kNone;
+    }
+
+    const std::size_t count = m_ringStart.Size();
+    m_ringStart.Push(static_cast<Id>(m_ringVertices.Size()));
     gpc_polygon result{0, nullptr, nullptr};
     try {
         result.hole = AllocArray<std::int32_t>(count, "hole flag table creation");
         result.contours = AllocArray<gpc_contour>(count, "contour creation");
-        std::size_t c = 0;
-        for (OutPolygon* p = m_outList; p != nullptr; p = p->next) {
-            if (p->active == 0) continue;
+        for (std::size_t c = 0; c < count; ++c) {
+            const Id from = m_ringStart[c], to = m_ringStart[c + 1];
+            const std::size_t n = to - from;
             gpc_contour& contour = result.contours[c];
             contour.vertex_count = 0;
-            contour.vertices = AllocArray<gpc_point>(static_cast<std::size_t>(p->count), "vertex creation");
-            contour.vertex_count = p->count;
-            result.hole[c] = p->hole;
-            std::int32_t at = p->count - 1;
-            for (OutVertex* v = p->head; v != nullptr && at >= 0; v = v->next) contour.vertices[at--] = gpc_point{v->x, v->y};
-            ++c;
-            result.contour_count = static_cast<std::int32_t>(c);
+            contour.vertices = nullptr;
+            result.contour_count = static_cast<std::int32_t>(c + 1);
+            contour.vertices = AllocArray<gpc_point>(n, "vertex creation");
+            contour.vertex_count = static_cast<std::int32_t>(n);
+            // The turn at the lowest vertex gives the way round: clockwise rings are holes.
+            std::size_t low = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const IPoint& p = m_vertices[m_ringVertices[from + k]];
+                const IPoint& l = m_vertices[m_ringVertices[from + low]];
+                if (p.y < l.y || (p.y == l.y && p.x < l.x)) low = k;
+                contour.vertices[k] = gpc_point{static_cast<double>(p.x) * m_unit, static_cast<double>(p.y) * m_unit};
+            }
+            const IPoint& prev = m_vertices[m_ringVertices[from + (low == 0 ? n - 1 : low - 1)]];
+            const IPoint& next = m_vertices[m_ringVertices[from + (low + 1 == n ? 0 : low + 1)]];
+            result.hole[c] = Cross(prev, m_vertices[m_ringVertices[from + low]], next) < 0 ? 1 : 0;
         }
     } catch (const AllocFailure&) {
         gpc_free_polygon(&result);
         throw;
     }
     *out = result;
+}
+
+void Clipper::Run(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, double step, gpc_polygon* out) {
+    if ((op == GPC_DIFF || op == GPC_INT) && subject->contour_count > 0 && clip->contour_count > 0)
+        Prefilter(op, subject, clip);
+    ChooseGrid(subject, clip, step);
+    ReserveVertices(subject, clip);
+    BuildEdges(subject, SUBJ);
+    BuildEdges(clip, CLIP);
+    m_inputCount = m_vertices.Size();
+    if (m_edges.Size() == 0) return;
+    BuildCells();
+    FindCrossings();
+    MergeCrossings();
+    m_table.Free();
+    SnapToHotPixels();
+    m_madeBy.Free();
+    BuildPieces();
+    m_splits.Free();
+    BuildGraph();
+    if (m_graph.Size() == 0) return;
+    TraceFaces();
+    FindParities();
+    Output(op, out);
 }
 
 bool Finite(const gpc_polygon* p) {
@@ -943,23 +1277,10 @@ bool Finite(const gpc_polygon* p) {
     return true;
 }
 
-void Clipper::Run(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* out) {
-    if ((op == GPC_DIFF || op == GPC_INT) && subject->contour_count > 0 && clip->contour_count > 0)
-        Prefilter(op, subject, clip);
-    BuildEdges(subject, SUBJ, op);
-    BuildEdges(clip, CLIP, op);
-    if (m_boundCount == 0) return;
-    BuildLmt();
-    std::sort(m_sbt, m_sbt + m_sbtCount);
-    m_sbtCount = static_cast<std::size_t>(std::unique(m_sbt, m_sbt + m_sbtCount) - m_sbt);
-    m_st = AllocArray<StNode>(m_edgeCount, "ST insertion");
-    Sweep(op);
-    Output(out);
-}
-
 }  // namespace
 
-bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* result) {
+bool gpc_polygon_clip_on_grid(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* result,
+                              double step) {
     const gpc_polygon none{0, nullptr, nullptr};
     if (subject == nullptr) subject = &none;
     if (clip == nullptr) clip = &none;
@@ -977,7 +1298,7 @@ bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* 
         }
         try {
             Clipper clipper;
-            clipper.Run(op, subject, clip, &made);
+            clipper.Run(op, subject, clip, step, &made);
         } catch (const AllocFailure& failure) {
             ReportAllocFailure(failure.what);
             if (!aliased) *result = gpc_polygon{0, nullptr, nullptr};
@@ -987,6 +1308,10 @@ bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* 
     if (aliased) gpc_free_polygon(result);
     *result = made;
     return true;
+}
+
+bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* result) {
+    return gpc_polygon_clip_on_grid(op, subject, clip, result, 0);
 }
 
 void gpc_free_polygon(gpc_polygon* polygon) {

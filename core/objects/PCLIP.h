@@ -1,5 +1,6 @@
 // The polygon clipper: difference, intersection, exclusive-or and union of two polygons of
-// several contours, with holes, by a scan-beam sweep. Regions do all their booleans here.
+// several contours, each read by the even-odd rule, by noding all their edges exactly on an
+// integer grid and walking the faces. Regions do all their booleans here.
 //
 // Plain code over doubles. Every array it hands out comes from its allocator (malloc unless a
 // test replaces it) and goes back with free; a polygon's arrays belong to whoever holds it.
@@ -45,6 +46,12 @@ enum gpc_op : std::int32_t {
 // and a result that is one of the inputs keeps that input as it was.
 ORBEL_API bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip,
                                 gpc_polygon* result);
+
+// As gpc_polygon_clip, with every vertex of the result on the grid of the given step (a
+// multiple of it), crossings and all, when the step is coarser than the finest grid the
+// coordinates allow: a result clean at a precision. Inside the engine only.
+bool gpc_polygon_clip_on_grid(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* result,
+                              double step);
 
 // Frees every contour's vertices, the hole flags and the contours; the polygon is left empty.
 ORBEL_API void gpc_free_polygon(gpc_polygon* polygon);

@@ -1,5 +1,6 @@
 #include "core/objects/PREGION.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -519,39 +520,201 @@ bool clsPolyRegion::GrowBy(double d) {
 
 namespace {
 
+// The rings of one polygon to be: the outer ring first, then its holes.
+using RingSet = std::vector<PointRun>;
+
 // A node reached with no current polygon starts one with its ring; a node reached with one
 // adds its ring to it as a hole, and the rings inside that hole start polygons of their own.
-void CollectPieces(const clsRingTreeNode* node, clsNTPolygon* current, clsList* list) {
+void CollectRingSets(const clsRingTreeNode* node, RingSet* current, std::vector<RingSet>& sets) {
     for (std::int32_t i = 0; i < node->GetChildCount(); ++i) {
         const clsRingTreeNode* child = node->GetChild(i);
+        const PointRun run{child->GetPoints(), child->GetCount()};
         if (!current) {
-            auto* polygon = new clsNTPolygon();
-            polygon->AddRingPoints(child->GetPoints(), child->GetCount());
-            clsFeature* feature = polygon;
-            list->Add(&feature);
-            CollectPieces(child, polygon, list);
+            // The walk below adds sets, which may move this one: it is filled aside.
+            RingSet own{run};
+            const std::size_t at = sets.size();
+            sets.emplace_back();
+            CollectRingSets(child, &own, sets);
+            sets[at] = std::move(own);
         } else {
-            current->AddRingPoints(child->GetPoints(), child->GetCount());
-            CollectPieces(child, nullptr, list);
+            current->push_back(run);
+            CollectRingSets(child, nullptr, sets);
         }
     }
+}
+
+// A vertex of one hole that equals (as points compare, within their precision) a vertex of
+// another hole, which the engine's defect test takes for holes overlapping: its hole and place.
+bool FindTouchingHoles(const RingSet& set, std::size_t* hole, std::int32_t* at) {
+    struct Vertex {
+        const clsDPoint* p;
+        std::size_t ring;
+        std::int32_t index;
+    };
+    std::vector<Vertex> vertices;
+    for (std::size_t r = 1; r < set.size(); ++r)
+        for (std::int32_t k = 0; k < set[r].count; ++k) vertices.push_back(Vertex{&set[r].points[k], r, k});
+    std::sort(vertices.begin(), vertices.end(), [](const Vertex& a, const Vertex& b) { return a.p->x < b.p->x; });
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        for (std::size_t j = i + 1; j < vertices.size(); ++j) {
+            const double reach = std::max(vertices[i].p->GetPrecisionStep(), vertices[j].p->GetPrecisionStep());
+            if (vertices[j].p->x - vertices[i].p->x >= reach) break;
+            if (vertices[i].ring != vertices[j].ring && *vertices[i].p == *vertices[j].p) {
+                *hole = vertices[i].ring;
+                *at = vertices[i].index;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// op on the rings (subject) and the clip rings, on the grid of the precision's step; the
+// result's contours become rings of points of that precision in `out`. False when the
+// clipper fails (it has reported why).
+bool ClipOnGrid(gpc_op op, const RingSet& rings, const RingSet& clip, int precision,
+                std::vector<std::vector<clsDPoint>>* out) {
+    ClipInput subject, other;
+    const auto ringOf = [](const RingSet& set) {
+        return [&set](std::int32_t i) -> const PointRun& { return set[static_cast<std::size_t>(i)]; };
+    };
+    if (!subject.Build(static_cast<std::int32_t>(rings.size()), ringOf(rings)) ||
+        !other.Build(static_cast<std::int32_t>(clip.size()), ringOf(clip))) {
+        CORE_REPORT(CORE_ERROR, "Not enough memory to clip a polygon region.");
+        return false;
+    }
+    gpc_polygon result{0, nullptr, nullptr};
+    if (!gpc_polygon_clip_on_grid(op, subject.Get(), other.Get(), &result, PrecisionStep[precision])) return false;
+    for (std::int32_t c = 0; c < result.contour_count; ++c) {
+        std::vector<clsDPoint> ring;
+        for (std::int32_t k = 0; k < result.contours[c].vertex_count; ++k)
+            ring.emplace_back(result.contours[c].vertices[k].x, result.contours[c].vertices[k].y, UNASSIGNED_DOUBLE, precision);
+        out->push_back(std::move(ring));
+    }
+    gpc_free_polygon(&result);
+    return true;
+}
+
+RingSet RunsOf(std::vector<std::vector<clsDPoint>>& rings) {
+    RingSet runs;
+    for (std::vector<clsDPoint>& r : rings) runs.push_back(PointRun{r.data(), static_cast<std::int32_t>(r.size())});
+    return runs;
+}
+
+// The half-plane left of a line through vertex `at` of the hole that runs into the hole
+// there, as a polygon reaching beyond the polygon's rings. Of a few such lines the one passing
+// furthest from the other vertices is taken, so that the cut makes no vertex next to another.
+void CutThrough(const RingSet& set, const PointRun& hole, std::int32_t at, clsDPoint* cut) {
+    const std::int32_t n = hole.count;
+    const clsDPoint& v = hole.points[at];
+    const clsDPoint& next = hole.points[at + 1 < n ? at + 1 : 0];
+    const clsDPoint& prev = hole.points[at > 0 ? at - 1 : n - 1];
+    // The hole lies left of its edges when it runs counter-clockwise: from the way out,
+    // turning counter-clockwise to the way back; the other way round when clockwise.
+    double from = std::atan2(next.y - v.y, next.x - v.x), to = std::atan2(prev.y - v.y, prev.x - v.x);
+    if (IsRingClockwise(&hole)) std::swap(from, to);
+    double sweep = std::remainder(to - from, 2 * M_PI);
+    if (sweep <= 0) sweep += 2 * M_PI;
+    const Rectangle bounds(set[0].points, set[0].count);
+    const double reach =
+        2 * (std::hypot(bounds.Width(), bounds.Height()) + std::hypot(bounds.MinX() - v.x, bounds.MinY() - v.y)) + 1;
+    constexpr int CANDIDATES = 15;
+    double best = -1, angle = from + sweep / 2;
+    for (int k = 1; k <= CANDIDATES; ++k) {
+        const double a = from + sweep * k / (CANDIDATES + 1);
+        const double dx = std::cos(a), dy = std::sin(a);
+        double nearest = INFINITY;
+        for (const PointRun& ring : set)
+            for (std::int32_t i = 0; i < ring.count; ++i) {
+                const clsDPoint& p = ring.points[i];
+                if (p != v) nearest = std::min(nearest, std::fabs((p.x - v.x) * dy - (p.y - v.y) * dx));
+            }
+        if (nearest > best) {
+            best = nearest;
+            angle = a;
+        }
+    }
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    cut[0] = RegionPoint(v.x - reach * ux, v.y - reach * uy);
+    cut[1] = v;
+    cut[2] = RegionPoint(v.x + reach * ux, v.y + reach * uy);
+    cut[3] = RegionPoint(v.x + reach * (ux - uy), v.y + reach * (uy + ux));
+    cut[4] = RegionPoint(v.x - reach * (ux + uy), v.y - reach * (uy - ux));
+}
+
+void AddPolygon(const RingSet& set, clsList* list) {
+    auto* polygon = new clsNTPolygon();
+    for (const PointRun& ring : set) polygon->AddRingPoints(ring.points, ring.count);
+    clsFeature* feature = polygon;
+    list->Add(&feature);
+}
+
+// Nests the rings and adds one polygon per outer ring with the rings directly inside it as
+// holes. A polygon two of whose holes touch is cut in two first, along a line through the
+// touching vertex that runs into one of them: that hole opens onto the cut in both halves,
+// and a hole touching only the cut touches its outer ring, which the defect test allows.
+// Each cut leaves fewer holes that touch; `cuts` bounds them all the same. False when the
+// nesting cannot be stored.
+bool AddPolygons(const RingSet& rings, int precision, int cuts, clsList* list) {
+    clsRingTree tree;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        auto* node = new clsRingTreeNode(rings[i].points, rings[i].count, static_cast<std::int32_t>(i), false);
+        if (!tree.Insert(node)) {
+            delete node;
+            return false;
+        }
+    }
+    std::vector<RingSet> sets;
+    if (tree.GetRoot()) CollectRingSets(tree.GetRoot(), nullptr, sets);
+    for (const RingSet& set : sets) {
+        std::size_t hole = 0;
+        std::int32_t at = 0;
+        if (set.size() < 3 || cuts == 0 || !FindTouchingHoles(set, &hole, &at)) {
+            AddPolygon(set, list);
+            continue;
+        }
+        clsDPoint cut[5];
+        CutThrough(set, set[hole], at, cut);
+        const RingSet half{PointRun{cut, 5}};
+        std::vector<std::vector<clsDPoint>> left, right;
+        if (!ClipOnGrid(GPC_INT, set, half, precision, &left) || !ClipOnGrid(GPC_DIFF, set, half, precision, &right)) {
+            AddPolygon(set, list);  // whole, as the clipper could not cut it
+            continue;
+        }
+        if (!AddPolygons(RunsOf(left), precision, cuts - 1, list) || !AddPolygons(RunsOf(right), precision, cuts - 1, list))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 clsList* clsPolyRegion::AsFeatures() const {
-    // The nodes borrow the region's points; the polygons copy them.
-    clsRingTree tree;
+    // The polygons keep their points to their precision: the rings go onto that grid first,
+    // through the clipper, so that no ring crosses or touches itself once rounded and a sliver
+    // thinner than the step goes. Should that fail, the rings are nested as they stand.
+    RingSet rings;
+    int precision = 0;
     for (std::int32_t i = 0; i < GetRingCount(); ++i) {
         const PointRun* ring = RingAt(i);
-        auto* node = new clsRingTreeNode(ring->points, ring->count, i, false);
-        if (!tree.Insert(node)) {
-            delete node;
-            return nullptr;
-        }
+        rings.push_back(*ring);
+        for (std::int32_t k = 0; k < ring->count; ++k)
+            if (ring->points[k].precision > precision && ring->points[k].precision < PRECISION_COUNT)
+                precision = ring->points[k].precision;
     }
+    std::vector<std::vector<clsDPoint>> snapped;
+    const bool onGrid = !rings.empty() && ClipOnGrid(GPC_UNION, rings, RingSet{}, precision, &snapped);
     auto* list = new clsList(static_cast<std::int16_t>(sizeof(clsFeature*)), nullptr);
-    if (tree.GetRoot()) CollectPieces(tree.GetRoot(), nullptr, list);
+    // Cuts of polygons whose holes touch: far more than any region needs.
+    if (!AddPolygons(onGrid ? RunsOf(snapped) : rings, precision, 64, list)) {
+        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+            clsFeature* feature = nullptr;
+            list->GetAt(i, &feature);
+            delete feature;
+        }
+        delete list;
+        return nullptr;
+    }
     return list;
 }
 

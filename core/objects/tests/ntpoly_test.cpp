@@ -287,6 +287,41 @@ TEST(NTPolygonTest, SeedPoint) {
     EXPECT_EQ(flatSeed.y, centroid.y);
 }
 
+// Booleans whose result meets itself at a single point: exclusive or of two triangles whose
+// pieces touch at (2.5, 3). Each piece is a polygon of its own, and every one, the kept
+// polygon too, is clean by the engine's own defect test; the area is 1993/182 m2 but for the
+// pieces' points kept to the millimetre.
+TEST(NTPolygonTest, BooleanPiecesMeetingAtAPointAreClean) {
+    auto a = Polygon({{M(2, 0), M(6, 2), M(3, 6)}});
+    auto b = Polygon({{M(4, 4), M(1, 2), M(6, 6)}});
+    clsList* list = nullptr;
+    ASSERT_EQ(a->XOR(b.get(), &list), pmrIntersection);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(a->FindDefect());
+    double area = a->Area(0);
+    int touching = 0;
+    std::vector<std::unique_ptr<clsNTPolygon>> pieces;
+    for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+        clsFeature* piece = nullptr;
+        list->GetAt(i, &piece);
+        pieces.emplace_back(static_cast<clsNTPolygon*>(piece));
+    }
+    delete list;
+    pieces.emplace_back(a.release());
+    for (const auto& piece : pieces) {
+        EXPECT_FALSE(piece->FindDefect());
+        if (piece.get() != pieces.back().get()) area += piece->Area(0);
+        for (std::int32_t k = 0; k < piece->GetCount(); ++k) {
+            clsDPoint p;
+            piece->GetPoint(k, &p);
+            if (p == M(2.5, 3)) ++touching;
+        }
+    }
+    EXPECT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(touching, 2);
+    EXPECT_NEAR(area, 1993.0 / 182 * 1e12, 0.01 * 1e12);
+}
+
 TEST(NTPolygonTest, CopiesConversionsAndRegions) {
     auto p = SquareWithTwoHoles();
     p->SetID(17);

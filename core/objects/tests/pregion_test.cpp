@@ -1,5 +1,7 @@
+#include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -9,14 +11,17 @@
 #include <functional>
 #include <locale>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/objects/NTPOLY.h"
 #include "core/objects/PCLIP.h"
 #include "core/objects/PREGION.h"
 #include "core/objects/tests/objects_testing.h"
+#include "orbel/BASEKITS_LIST.h"
 #include "platform/sys/bytes.h"
 #include "platform/sys/file.h"
 #include "platform/testing/testing.h"
@@ -144,6 +149,222 @@ TEST(PolyRegion, BooleansGiveTheSetOperationsAtEveryGridPoint) {
                 EXPECT_TRUE(r.TakeDirtyFlag());
             }
         }
+    }
+}
+
+namespace {
+
+using MicronRing = std::vector<std::pair<double, double>>;  // whole microns
+
+// The text form of rings in whole microns, as they stand (overlapping or crossing).
+std::string TextOfMicrons(const std::vector<MicronRing>& rings) {
+    std::string text = std::to_string(rings.size());
+    for (const MicronRing& ring : rings) {
+        text += " " + std::to_string(ring.size()) + " 0,0";
+        for (auto [x, y] : ring) text += " " + std::to_string(std::llround(x)) + "," + std::to_string(std::llround(y));
+    }
+    return text;
+}
+
+// Random rings in whole microns: overlapping and self-crossing rings, rectangles and rings on a
+// metre grid (shared edges, vertices on edges), within 8 units of `unit` microns from `origin`.
+std::vector<MicronRing> RandomRings(std::mt19937_64& rng, double unit, double origin) {
+    std::uniform_real_distribution<double> any(0.0, 8.0);
+    std::uniform_int_distribution<int> grid(0, 4);
+    auto at = [&](double x, double y) { return std::make_pair(std::round(origin + x * unit), std::round(origin + y * unit)); };
+    std::vector<MicronRing> rings;
+    const int count = 1 + static_cast<int>(rng() % 3);
+    const unsigned kind = static_cast<unsigned>(rng() % 3);
+    for (int r = 0; r < count; ++r) {
+        MicronRing ring;
+        if (kind == 1) {
+            const double x0 = grid(rng), y0 = grid(rng);
+            const double x1 = x0 + 1 + static_cast<double>(rng() % 3), y1 = y0 + 1 + static_cast<double>(rng() % 3);
+            ring = {at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+        } else {
+            for (int n = 3 + static_cast<int>(rng() % 4); n > 0; --n)
+                ring.push_back(kind == 0 ? at(any(rng), any(rng)) : at(grid(rng), grid(rng)));
+        }
+        rings.push_back(ring);
+    }
+    return rings;
+}
+
+bool OddlyInside(const std::vector<MicronRing>& rings, double x, double y) {
+    bool inside = false;
+    for (const MicronRing& ring : rings)
+        for (std::size_t k = 0, j = ring.size() - 1; k < ring.size(); j = k++) {
+            const auto [ax, ay] = ring[j];
+            const auto [bx, by] = ring[k];
+            if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+        }
+    return inside;
+}
+
+// GEOS's area of an operation on the even-odd readings of two sets of rings: each set's lines
+// noded and made into faces, the faces inside an odd number of its rings kept.
+class GeosReference {
+public:
+    GeosReference() : m_h(GEOS_init_r()) {}
+    ~GeosReference() { GEOS_finish_r(m_h); }
+    GeosReference(const GeosReference&) = delete;
+    GeosReference& operator=(const GeosReference&) = delete;
+
+    double Area(const std::vector<MicronRing>& a, const std::vector<MicronRing>& b, int op) {
+        GEOSGeometry* ga = EvenOdd(a);
+        GEOSGeometry* gb = EvenOdd(b);
+        GEOSGeometry* r = op == 0 ? GEOSUnion_r(m_h, ga, gb)
+                          : op == 1 ? GEOSDifference_r(m_h, ga, gb)
+                          : op == 2 ? GEOSIntersection_r(m_h, ga, gb)
+                                    : GEOSSymDifference_r(m_h, ga, gb);
+        double area = -1;
+        if (r) GEOSArea_r(m_h, r, &area);
+        for (GEOSGeometry* g : {ga, gb, r})
+            if (g) GEOSGeom_destroy_r(m_h, g);
+        return area;
+    }
+    double Area(const std::vector<MicronRing>& a) {
+        GEOSGeometry* g = EvenOdd(a);
+        double area = 0;
+        GEOSArea_r(m_h, g, &area);
+        GEOSGeom_destroy_r(m_h, g);
+        return area;
+    }
+
+private:
+    GEOSGeometry* EvenOdd(const std::vector<MicronRing>& rings) {
+        std::vector<GEOSGeometry*> lines;
+        for (const MicronRing& ring : rings) {
+            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(ring.size() + 1), 2);
+            for (std::size_t k = 0; k <= ring.size(); ++k)
+                GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(k), ring[k % ring.size()].first, ring[k % ring.size()].second);
+            lines.push_back(GEOSGeom_createLineString_r(m_h, seq));
+        }
+        GEOSGeometry* all = GEOSGeom_createCollection_r(m_h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
+        GEOSGeometry* noded = GEOSUnaryUnion_r(m_h, all);
+        GEOSGeom_destroy_r(m_h, all);
+        const GEOSGeometry* input[] = {noded};
+        GEOSGeometry* faces = GEOSPolygonize_r(m_h, input, 1);
+        GEOSGeom_destroy_r(m_h, noded);
+        std::vector<GEOSGeometry*> kept;
+        for (int i = 0; i < GEOSGetNumGeometries_r(m_h, faces); ++i) {
+            const GEOSGeometry* face = GEOSGetGeometryN_r(m_h, faces, i);
+            GEOSGeometry* inner = GEOSPointOnSurface_r(m_h, face);
+            double x = 0, y = 0;
+            GEOSGeomGetX_r(m_h, inner, &x);
+            GEOSGeomGetY_r(m_h, inner, &y);
+            GEOSGeom_destroy_r(m_h, inner);
+            if (OddlyInside(rings, x, y)) kept.push_back(GEOSGeom_clone_r(m_h, face));
+        }
+        GEOSGeom_destroy_r(m_h, faces);
+        if (kept.empty()) return GEOSGeom_createEmptyPolygon_r(m_h);
+        GEOSGeometry* set = GEOSGeom_createCollection_r(m_h, GEOS_GEOMETRYCOLLECTION, kept.data(), static_cast<unsigned>(kept.size()));
+        GEOSGeometry* united = GEOSUnaryUnion_r(m_h, set);
+        GEOSGeom_destroy_r(m_h, set);
+        return united;
+    }
+
+    GEOSContextHandle_t m_h;
+};
+
+// The polygon moved by (dx, dy), ring by ring.
+std::unique_ptr<clsNTPolygon> MovedBy(const clsNTPolygon& polygon, double dx, double dy) {
+    std::vector<clsDPoint> points(static_cast<std::size_t>(polygon.GetCount()));
+    polygon.GetPoints(points.data(), 0, polygon.GetCount());
+    for (clsDPoint& p : points) p = clsDPoint(p.x + dx, p.y + dy, p.z, p.precision);
+    auto moved = std::make_unique<clsNTPolygon>();
+    for (std::int32_t r = 0; r < polygon.GetRingCount(); ++r)
+        moved->AddRingPoints(points.data() + polygon.GetRing(r).first, polygon.GetRing(r).count);
+    return moved;
+}
+
+}  // namespace
+
+// A randomized comparison, repeatable by its seed, of regions read from text with
+// overlapping, self-crossing and grid-aligned rings, in metres and near 1e7 m: every
+// boolean's rings have GEOS's area within 1e-9 of the operands' area, and its pieces as
+// polygons are clean by FindDefect. Near 1e7 m the pieces are judged moved to the origin (an
+// exact move there): FindDefect's own line test loses about 0.1 mm at that distance and sees
+// nearly collinear edges of one ring meet.
+TEST(PolyRegion, RandomBooleansMakeCleanPolygonsOfGeosArea) {
+    std::mt19937_64 rng(20260102);
+    GeosReference geos;
+    const char* const names[] = {"union", "subtract", "intersect", "xor"};
+    int failures = 0;
+    for (int pair = 0; pair < 200 && failures < 5; ++pair) {
+        const bool far = pair % 2 == 1;
+        const double unit = far ? 1e8 : 1e6, origin = far ? 1e13 : 0;
+        const std::vector<MicronRing> a = RandomRings(rng, unit, origin), b = RandomRings(rng, unit, origin);
+        const double tolerance = 1e-9 * (geos.Area(a) + geos.Area(b));
+        const clsPolyRegion other(TextOfMicrons(b));
+        for (int op = 0; op < 4; ++op) {
+            clsPolyRegion r(TextOfMicrons(a));
+            ASSERT_FALSE(r.IsEmpty());
+            const bool done = op == 0 ? r.Union(other) : op == 1 ? r.Subtract(other) : op == 2 ? r.Intersect(other) : r.XOR(other);
+            ASSERT_TRUE(done);
+            std::vector<MicronRing> rings;
+            for (std::int32_t i = 0; i < r.GetRingCount(); ++i) {
+                MicronRing ring;
+                for (const clsDPoint& p : PointsOf(r, i)) ring.emplace_back(p.x, p.y);
+                rings.push_back(ring);
+            }
+            const double area = rings.empty() ? 0.0 : geos.Area(rings);
+            std::unique_ptr<clsList> pieces(r.AsFeatures());
+            ASSERT_TRUE(pieces);
+            int unclean = 0;
+            for (std::int32_t i = 0; i < pieces->GetCount(); ++i) {
+                clsFeature* feature = nullptr;
+                pieces->GetAt(i, &feature);
+                const std::unique_ptr<clsNTPolygon> piece(static_cast<clsNTPolygon*>(feature));
+                if (MovedBy(*piece, -origin, -origin)->FindDefect()) ++unclean;
+            }
+            const double expected = geos.Area(a, b, op);
+            const bool good = unclean == 0 && std::fabs(area - expected) <= tolerance;
+            EXPECT_TRUE(good) << "pair " << pair << " " << names[op] << ": " << unclean << " pieces not clean, area " << area
+                              << " against GEOS " << expected << "; " << TextOfMicrons(a) << " | " << TextOfMicrons(b);
+            if (!good) {
+                ++failures;
+                break;
+            }
+        }
+    }
+}
+
+// Holes that touch one another make no clean polygon: the polygon is cut in two through the
+// touching point, and each half keeps one hole touching its outer ring there, or the hole
+// opens onto the cut. Rings are put on the millimetre grid first, so that a sliver thinner
+// than that goes instead of crossing itself once the polygons round their points.
+TEST(PolyRegion, FeaturesAreCleanWhereHolesTouchAndSliversAreThin) {
+    struct Case {
+        const char* name;
+        std::string rings;
+        double area;  // mm2
+        int pieces;  // at least
+    };
+    const Case cases[] = {
+        {"holes touching at a corner", TextOf({Square(0, 0, 100), Square(20, 20, 30), Square(50, 50, 30)}), 10000 - 1800, 2},
+        {"three holes at one point",
+         TextOf({Square(0, 0, 100), Square(20, 20, 30), Square(50, 50, 30), Ring({{50, 50}, {80, 20}, {80, 40}})}),
+         10000 - 1800 - 300, 2},
+        {"hole touching the outer ring", TextOf({Square(0, 0, 100), Ring({{50, 0}, {60, 20}, {40, 20}})}), 10000 - 200, 1},
+        // A triangle 0.3 mm thick at its widest collapses onto its base.
+        {"sliver", TextOf({Square(0, 0, 100), Ring({{100, 0}, {160, 0}, {130, 0.3}})}), 10000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const clsPolyRegion r(c.rings);
+        std::unique_ptr<clsList> list(r.AsFeatures());
+        ASSERT_TRUE(list);
+        double area = 0;
+        for (std::int32_t i = 0; i < list->GetCount(); ++i) {
+            clsFeature* feature = nullptr;
+            list->GetAt(i, &feature);
+            const std::unique_ptr<clsNTPolygon> piece(static_cast<clsNTPolygon*>(feature));
+            EXPECT_FALSE(piece->FindDefect()) << "piece " << i;
+            area += piece->Area(0);
+        }
+        EXPECT_NEAR(area, c.area * 1e6, 1e-3);
+        EXPECT_GE(list->GetCount(), c.pieces);
     }
 }
 
