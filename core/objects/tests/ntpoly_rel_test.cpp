@@ -288,8 +288,8 @@ TEST(NTPolygonRelations, TouchingBoundariesAnswerAsGeosPredicates) {
                 const Predicates ab = geos.Relate(geos.Polygon(ra), geos.Polygon(rb));
                 const Predicates ba = geos.Relate(geos.Polygon(rb), geos.Polygon(ra));
                 ASSERT_EQ(RelationshipOf(ab), c.relationship) << "the table disagrees with GEOS";
-                auto a = Polygon(ra);
-                auto b = Polygon(rb);
+                auto a = MetrePolygon(ra);
+                auto b = MetrePolygon(rb);
                 for (const auto& [x, y, p] : {std::tuple{a.get(), b.get(), ab}, std::tuple{b.get(), a.get(), ba}}) {
                     SCOPED_TRACE(x == a.get() ? "a to b" : "b to a");
                     EXPECT_EQ(x->Relationship(y), RelationshipOf(p));
@@ -340,8 +340,8 @@ TEST(NTPolygonRelations, LinesOnTheBoundaryAnswerAsGeosPredicates) {
             const Ring points = Moved({c.line}, offset, false)[0];
             const Predicates p = geos.Relate(geos.Polygon(rings), geos.Line(points));
             ASSERT_EQ(RelationshipOf(p), c.relationship) << "the table disagrees with GEOS";
-            auto polygon = Polygon(rings);
-            const std::vector<clsDPoint> vertices = PointsOf(points);
+            auto polygon = MetrePolygon(rings);
+            const std::vector<clsDPoint> vertices = PointsOf(points, METRE);
             clsPolyline line;
             line.AddPoints(static_cast<std::int32_t>(vertices.size()), vertices.data());
             EXPECT_EQ(polygon->Relationship(&line), c.relationship);
@@ -387,8 +387,8 @@ TEST(NTPolygonRelations, ShapesOnACoarseGridAnswerAsGeosPredicates) {
     for (int k = 0; k < 1500; ++k) {
         const std::vector<Ring> ra = shape(), rb = shape();
         const Predicates ab = geos.Relate(geos.Polygon(ra), geos.Polygon(rb));
-        auto a = Polygon(ra);
-        auto b = Polygon(rb);
+        auto a = MetrePolygon(ra);
+        auto b = MetrePolygon(rb);
         const std::int32_t want = RelationshipOf(ab);
         ++counts[want];
         EXPECT_EQ(a->Relationship(b.get()), want) << "pair " << k;
@@ -484,10 +484,9 @@ TEST(NTPolygonBooleans, ResultAreasAgreeWithGeos) {
             double total = a->Area(0);
             for (clsNTPolygon* piece : Pieces(out.list)) total += piece->Area(0);
             EXPECT_NEAR(SquareMetres(total), geos.Area(c.a, c.b, op), 1e-6);
-            // Exclusive or may leave a hole touching the exterior at a point, which is not clean.
-            if (op != pboXOR) {
-                EXPECT_FALSE(a->FindDefect());
-            }
+            // Every piece is clean, even where exclusive or leaves regions meeting at a point.
+            EXPECT_FALSE(a->FindDefect());
+            for (clsNTPolygon* piece : Pieces(out.list)) EXPECT_FALSE(piece->FindDefect());
 
             ASSERT_EQ(listener.records.size(), 1u);
             EXPECT_EQ(listener.records[0].polygon, a.get());

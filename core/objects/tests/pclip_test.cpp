@@ -230,8 +230,8 @@ GpcRing Circle(double cx, double cy, double r, int n) {
     return ring;
 }
 
-Rings Scaled(const Rings& rings, double scale, double offset) {
-    Rings out = rings;
+GpcRings Scaled(const GpcRings& rings, double scale, double offset) {
+    GpcRings out = rings;
     for (GpcRing& ring : out)
         for (gpc_point& p : ring) p = {p.x * scale + offset, p.y * scale + offset};
     return out;
@@ -379,10 +379,10 @@ TEST(PolygonClip, OperandsWithOverlappingRingsAreReadEvenOdd) {
     struct Case {
         const char* name;
         gpc_op op;
-        Rings subject, clip;
+        GpcRings subject, clip;
         double area;  // at unit scale; 0 when only GEOS is asked
     };
-    const Rings twoTriangles = {{{2, 0}, {1, 2}, {3, 4}}, {{3, 2}, {0, 2}, {4, 1}}};
+    const GpcRings twoTriangles = {{{2, 0}, {1, 2}, {3, 4}}, {{3, 2}, {0, 2}, {4, 1}}};
     const Case cases[] = {
         {"overlapping triangles of the subject", GPC_INT, {{{2, 1}, {6, 0}, {4, 6}}, {{4, 4}, {1, 1}, {1, 2}}},
          {{{6, 4}, {1, 2}, {7, 2}}}, 3.180},
@@ -402,8 +402,8 @@ TEST(PolygonClip, OperandsWithOverlappingRingsAreReadEvenOdd) {
     for (const Case& c : cases) {
         for (const auto& at : scales) {
             SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(at.scale));
-            Polygon s(Scaled(c.subject, at.scale, at.offset));
-            Polygon k(Scaled(c.clip, at.scale, at.offset));
+            GpcPolygon s(Scaled(c.subject, at.scale, at.offset));
+            GpcPolygon k(Scaled(c.clip, at.scale, at.offset));
             gpc_polygon result{0, nullptr, nullptr};
             ASSERT_TRUE(gpc_polygon_clip(c.op, &s.p, &k.p, &result));
             if (c.area > 0) {
@@ -441,7 +441,7 @@ TEST(PolygonClip, ResultsMeetingAtAPointComeOutAsSeparateContours) {
 
     // A notch that reaches the edge at one point: the square and a hole touching it there.
     GpcPolygon square({GpcBox(0, 0, 4, 4)});
-    Polygon notch({{{2, 0}, {3, 2}, {1, 2}}});
+    GpcPolygon notch({{{2, 0}, {3, 2}, {1, 2}}});
     ASSERT_TRUE(gpc_polygon_clip(GPC_DIFF, &square.p, &notch.p, &result));
     ASSERT_EQ(result.contour_count, 2);
     EXPECT_TRUE(NoContourTouchesItself(result));
@@ -463,10 +463,10 @@ namespace {
 // Random inputs of the kinds that trouble clippers: rings overlapping one another, rings that
 // cross themselves, rectangles and polygons on a coarse grid (shared and overlapping edges,
 // vertices on edges), and stars.
-Rings RandomInput(std::mt19937_64& rng) {
+GpcRings RandomInput(std::mt19937_64& rng) {
     std::uniform_real_distribution<double> unit(0.0, 8.0);
     std::uniform_int_distribution<int> grid(0, 4);
-    Rings rings;
+    GpcRings rings;
     const int count = 1 + static_cast<int>(rng() % 3);
     switch (rng() % 4) {
     case 0:  // overlapping, often self-crossing rings
@@ -490,7 +490,7 @@ Rings RandomInput(std::mt19937_64& rng) {
         }
         break;
     default:
-        rings.push_back(Star(rng, unit(rng) / 2 + 2, unit(rng) / 2 + 2, 3, 3 + static_cast<int>(rng() % 10)));
+        rings.push_back(GpcStar(rng, unit(rng) / 2 + 2, unit(rng) / 2 + 2, 3, 3 + static_cast<int>(rng() % 10)));
         break;
     }
     return rings;
@@ -511,8 +511,8 @@ TEST(PolygonClip, RandomAwkwardInputsAgreeWithGeos) {
     int failures = 0;
     for (int pair = 0; pair < 300 && failures < 5; ++pair) {
         const auto& at = scales[pair % 3];
-        Polygon s(Scaled(RandomInput(rng), at.scale, at.offset));
-        Polygon c(Scaled(RandomInput(rng), at.scale, at.offset));
+        GpcPolygon s(Scaled(RandomInput(rng), at.scale, at.offset));
+        GpcPolygon c(Scaled(RandomInput(rng), at.scale, at.offset));
         ::testing::AssertionResult verdict = AgreesWithGeos(geos, s.p, c.p);
         for (gpc_op op : kOps) {
             gpc_polygon result{0, nullptr, nullptr};

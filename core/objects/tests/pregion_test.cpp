@@ -305,7 +305,7 @@ TEST(PolyRegion, RandomBooleansMakeCleanPolygonsOfGeosArea) {
             std::vector<MicronRing> rings;
             for (std::int32_t i = 0; i < r.GetRingCount(); ++i) {
                 MicronRing ring;
-                for (const clsDPoint& p : PointsOf(r, i)) ring.emplace_back(p.x, p.y);
+                for (const clsDPoint& p : RingPoints(r, i)) ring.emplace_back(p.x, p.y);
                 rings.push_back(ring);
             }
             const double area = rings.empty() ? 0.0 : geos.Area(rings);
@@ -342,13 +342,13 @@ TEST(PolyRegion, FeaturesAreCleanWhereHolesTouchAndSliversAreThin) {
         int pieces;  // at least
     };
     const Case cases[] = {
-        {"holes touching at a corner", TextOf({Square(0, 0, 100), Square(20, 20, 30), Square(50, 50, 30)}), 10000 - 1800, 2},
+        {"holes touching at a corner", TextOf({SquareRing(0, 0, 100), SquareRing(20, 20, 30), SquareRing(50, 50, 30)}), 10000 - 1800, 2},
         {"three holes at one point",
-         TextOf({Square(0, 0, 100), Square(20, 20, 30), Square(50, 50, 30), Ring({{50, 50}, {80, 20}, {80, 40}})}),
+         TextOf({SquareRing(0, 0, 100), SquareRing(20, 20, 30), SquareRing(50, 50, 30), MmRing({{50, 50}, {80, 20}, {80, 40}})}),
          10000 - 1800 - 300, 2},
-        {"hole touching the outer ring", TextOf({Square(0, 0, 100), Ring({{50, 0}, {60, 20}, {40, 20}})}), 10000 - 200, 1},
+        {"hole touching the outer ring", TextOf({SquareRing(0, 0, 100), MmRing({{50, 0}, {60, 20}, {40, 20}})}), 10000 - 200, 1},
         // A triangle 0.3 mm thick at its widest collapses onto its base.
-        {"sliver", TextOf({Square(0, 0, 100), Ring({{100, 0}, {160, 0}, {130, 0.3}})}), 10000, 1},
+        {"sliver", TextOf({SquareRing(0, 0, 100), MmRing({{100, 0}, {160, 0}, {130, 0.3}})}), 10000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
