@@ -600,8 +600,9 @@ bool clsCoreDoc::CreateDocument(const char* fileName) {
         CORE_REPORT(CORE_ERROR, "Document storage '%s' already exists", fileName);
         return fail();
     }
-    // A file that is there but no document of this type is not created over either.
-    if (Exists(fileName) || !doc->Open(fileName, STG_OPEN_CREATE)) {
+    // A file that is there but no document of this type is not created over either: the
+    // storage refuses it, and makes anew only what a creation of its own cut short left.
+    if (!doc->Open(fileName, STG_OPEN_CREATE)) {
         CORE_REPORT(CORE_ERROR, "Unable to create document storage");
         return fail();
     }

@@ -15,6 +15,7 @@
 #include "core/document/COREDOC.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/QDFSTG.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/tests/document_testing.h"
 #include "core/storage/tests/storage_testing.h"
@@ -316,6 +317,19 @@ TEST(DocumentFile, RefusalsAndTheirMessages) {
         EXPECT_FALSE(doc->OpenDocument(Home("plain.txt").c_str()));
         EXPECT_FALSE(doc->CreateDocument(Home("plain.txt").c_str()));
         EXPECT_EQ(FileBytes(Home("plain.txt")), "text");
+    }
+    {
+        // What a creation cut short left (a header alone) holds no document: it is made anew.
+        const std::string left = Home("left.doc");
+        {
+            clsQdfFile file;
+            ASSERT_TRUE(file.Open(left, STG_OPEN_CREATE));
+        }
+        SetFileBytes(left, FileBytes(left).substr(0, 1024));
+        auto doc = MakeDoc({"qdf", "filesystem", ""});
+        EXPECT_FALSE(doc->OpenDocument(left.c_str()));
+        EXPECT_TRUE(doc->CreateDocument(left.c_str()));
+        EXPECT_EQ(doc->GetDocumentFileName(), left);
     }
 }
 
