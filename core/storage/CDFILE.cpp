@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -597,8 +600,9 @@ bool clsCoreDoc::CreateDocument(const char* fileName) {
         CORE_REPORT(CORE_ERROR, "Document storage '%s' already exists", fileName);
         return fail();
     }
-    // A file that is there but no document of this type is not created over either.
-    if (Exists(fileName) || !doc->Open(fileName, STG_OPEN_CREATE)) {
+    // A file that is there but no document of this type is not created over either: the
+    // storage refuses it, and makes anew only what a creation of its own cut short left.
+    if (!doc->Open(fileName, STG_OPEN_CREATE)) {
         CORE_REPORT(CORE_ERROR, "Unable to create document storage");
         return fail();
     }
@@ -661,6 +665,20 @@ bool clsCoreDoc::CreateDocument(const char* fileName) {
 bool clsCoreDoc::OpenDocument(const char* fileName) {
     clsStorage* doc = m_pDocumentStorage.get();
     if (!doc || doc->IsOpen() || !fileName) return false;
+    // A folder storage opens for writing whatever the folder allows (a single file falls
+    // back to read-only instead): a folder this user may not change is refused before
+    // anything is made in the state folder.
+    if (std::string_view(doc->GetTypeDescriptor()).substr(0, 10) == "filesystem") {
+        const std::filesystem::path folder = platform::sys::findPath(platform::sys::fromText(fileName));
+        platform::sys::EntryStatus status;
+        if (platform::sys::entryStatus(folder, status) == 0 && status.isDirectory) {
+            if (const int err = platform::sys::probeFolderWritable(folder)) {
+                CORE_REPORT(CORE_ERROR, "Unable to open document '%s': the folder cannot be written (%s)", fileName,
+                            std::strerror(err));
+                return false;
+            }
+        }
+    }
     if (OpenWorkStorage() != 0) return false;
     m_strDocumentFileName.clear();
     Trace("Opening document '%s'", fileName);

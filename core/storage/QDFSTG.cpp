@@ -1,8 +1,10 @@
 #include "core/storage/QDFSTG.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -473,32 +475,28 @@ bool clsQdfFile::Open(const std::string& path, std::uint16_t mode) {
     if (IsOpen()) return false;
     platform::sys::FileStatus status;
     bool exists = platform::sys::fileStatus(path, status) == 0;
-    if (exists && (status.isDirectory || !IsQdfFile(path.c_str(), nullptr))) return false;
+    if (exists && status.isDirectory) return false;
 
     m_strPath.clear();
     m_bReadOnly = (mode & STG_OPEN_READONLY) != 0;
     m_nOpenFlags = (m_bReadOnly ? File::modeRead : File::modeReadWrite) |
                    ((mode & STG_OPEN_SHARE) ? File::shareDenyNone : File::shareExclusive);
-    m_pDataFile = m_MakeDataFile();
-    if (!m_pDataFile->Open(path, m_nOpenFlags)) {
-        // Only a file that is not there is made; an existing one is never truncated.
-        if (m_bReadOnly || !(mode & STG_OPEN_CREATE) || exists ||
-            !m_pDataFile->Open(path, m_nOpenFlags | File::modeCreate)) {
-            m_pDataFile.reset();
-            return false;
-        }
-        bool made = false;
-        try {
-            made = InitialiseNewFile();
-        } catch (const FileException&) {
-        }
-        if (!made) {
-            m_pDataFile->Abort();
-            m_pDataFile.reset();
-            platform::sys::removeFile(path);
+    const bool create = !m_bReadOnly && (mode & STG_OPEN_CREATE);
+    // A file with a committed state is never made anew; what a creation cut short left is.
+    const bool leftover = exists && create && IsCreationLeftover(path);
+    if (!exists || leftover) {
+        if (!create) return false;
+        if (!CreateNewFile(path, leftover)) {
             CORE_REPORT(CORE_ERROR, "Couldn't create document file %s", path.c_str());
             return false;
         }
+    }
+    // Made here, or by another process that won the race to the name.
+    if (!IsQdfFile(path.c_str(), nullptr)) return false;
+    m_pDataFile = m_MakeDataFile();
+    if (!m_pDataFile->Open(path, m_nOpenFlags)) {
+        m_pDataFile.reset();
+        return false;
     }
 
     bool loaded = false;
@@ -515,19 +513,82 @@ bool clsQdfFile::Open(const std::string& path, std::uint16_t mode) {
     return true;
 }
 
-bool clsQdfFile::InitialiseNewFile() {
-    std::memset(m_Header, 0, sizeof m_Header);
-    std::memcpy(m_Header, QDF_MAGIC, 4);
-    std::memcpy(m_Header + 4, QDF_VERSION_DIGITS, 2);
-    putLE16(m_Header + 6, QDF_HEADER_WORD);
-    putLE32(m_Header + QDF_ROOT_OFFSET_AT, QDF_HEADER_SIZE);
-    putLE32(m_Header + 12, 0);
-    m_pDataFile->Write(m_Header, QDF_HEADER_SIZE);
-    std::uint8_t emptyDirectory[4] = {0, 0, 0, 0};
-    m_pDataFile->Write(emptyDirectory, 4);
-    m_pDataFile->Flush();
-    SeekData(0);
+namespace {
+
+// The new file's image: the header and an empty root directory right after it.
+std::vector<std::uint8_t> NewFileImage() {
+    std::vector<std::uint8_t> image(QDF_HEADER_SIZE + 4, 0);
+    std::memcpy(image.data(), QDF_MAGIC, 4);
+    std::memcpy(image.data() + 4, QDF_VERSION_DIGITS, 2);
+    putLE16(image.data() + 6, QDF_HEADER_WORD);
+    putLE32(image.data() + QDF_ROOT_OFFSET_AT, QDF_HEADER_SIZE);
+    return image;
+}
+
+}  // namespace
+
+std::string clsQdfFile::CreationTempPath(const std::string& path) {
+    const std::filesystem::path target(path);
+    // One name per target, so that a creation cut short leaves one file the next one clears.
+    return (target.parent_path() / ("." + target.filename().string() + ".creating")).string();
+}
+
+bool clsQdfFile::IsCreationLeftover(const std::string& path) {
+    // Anything shorter than the new file's image has no root directory, so no committed
+    // state; its bytes are those of the image (or zeros a crash left), else it is not ours.
+    const std::vector<std::uint8_t> image = NewFileImage();
+    platform::sys::EntryStatus status;
+    if (platform::sys::entryStatus(path, status) != 0 || !status.isRegular || status.size >= image.size())
+        return false;
+    std::string bytes;
+    File file;
+    if (!file.Open(path, File::modeRead | File::shareDenyNone)) return false;
+    try {
+        bytes.resize(image.size());
+        bytes.resize(file.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+    } catch (const FileException&) {
+        return false;
+    }
+    if (bytes.size() >= image.size()) return false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (b != image[i] && b != 0) return false;
+    }
     return true;
+}
+
+bool clsQdfFile::CreateNewFile(const std::string& path, bool replaceLeftover) {
+    // The file is made whole under a temporary name beside the target and only then takes
+    // its name, so the target is either missing or a whole empty file, whatever stops us.
+    const std::string temp = CreationTempPath(path);
+    platform::sys::EntryStatus tempStatus;
+    if (platform::sys::entryStatus(temp, tempStatus) == 0 || tempStatus.isLink) {
+        if (platform::sys::removeFile(temp) != 0) return false;
+    }
+    std::unique_ptr<File> file = m_MakeDataFile();
+    if (!file->Open(temp, File::modeReadWrite | File::modeCreate | File::modeNoFollow)) return false;
+    try {
+        const std::vector<std::uint8_t> image = NewFileImage();
+        file->Write(image.data(), QDF_HEADER_SIZE);
+        file->Write(image.data() + QDF_HEADER_SIZE, static_cast<std::uint32_t>(image.size() - QDF_HEADER_SIZE));
+        file->Flush();
+        file->Close();
+    } catch (const FileException&) {
+        file->Abort();
+        platform::sys::removeFile(temp);
+        return false;
+    }
+    if (replaceLeftover) {
+        const int err = platform::sys::removeFile(path);
+        if (err != 0 && err != ENOENT) {
+            platform::sys::removeFile(temp);
+            return false;
+        }
+    }
+    const int err = platform::sys::renameNoReplace(temp, path);
+    if (err != 0) platform::sys::removeFile(temp);
+    // Another process made the file meanwhile: that one is opened.
+    return err == 0 || err == EEXIST;
 }
 
 bool clsQdfFile::LoadTree() {

@@ -202,7 +202,10 @@ public:
     bool SupportsFeature(int) const override { return false; }
     bool IsOpen() const override { return m_pRoot != nullptr; }
     // Opens (with STG_OPEN_CREATE creates) the file. A file that is not of this format, or
-    // whose header or directories are damaged, is not opened (and not written).
+    // whose header or directories are damaged, is not opened (and not written). A new file
+    // is made whole beside path (CreationTempPath) and then given its name, never over a
+    // file; only a leftover of a creation cut short, which holds no committed state, is
+    // made anew.
     bool Open(const std::string& path, std::uint16_t mode) override;
     bool Rename(const std::string& newPath) override;
     bool Destroy() override;
@@ -227,6 +230,8 @@ public:
     bool DumpFreeList(const char* path);
 
     const std::string& GetPath() const { return m_strPath; }
+    // The name a new file at path is built under.
+    static std::string CreationTempPath(const std::string& path);
     const clsFreeExtentList& GetFreeList() const { return m_FreeList; }
     std::size_t GetCacheSize() const { return m_Cache.size(); }
     std::int32_t GetRootDirectoryID() const;
@@ -239,7 +244,12 @@ private:
     friend class clsQdfStream;
 
     bool OpenDataFile(const std::string& path, bool readOnly, bool shared, bool create);
-    bool InitialiseNewFile();
+    // Makes the new file whole under a temporary name beside path and moves it there,
+    // never over a file (a leftover to replace is removed first); false when it could not.
+    bool CreateNewFile(const std::string& path, bool replaceLeftover);
+    // What a creation cut short left at path: empty, or a start of a new file's image
+    // without its root directory. No committed state can be in it.
+    static bool IsCreationLeftover(const std::string& path);
     // Refuses (false, reported) a file whose header or directory tree is damaged.
     bool LoadTree();
     void Teardown();

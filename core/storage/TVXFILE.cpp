@@ -1,5 +1,6 @@
 #include "core/storage/TVXFILE.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -116,6 +117,15 @@ void clsTvxFile::RegisterForReconnect(clsDrawnObject* object) {
     if (!object || !s.set) return;
     if (s.set->Add(object) == 2) return;
     s.order->push_back(object);
+}
+
+void clsTvxFile::UnregisterForReconnect(clsDrawnObject* object) {
+    ClassState& s = State();
+    if (!object || !s.set || s.reconnecting) return;
+    // Another object may be registered under the same key: only this very one is taken out.
+    if (s.set->FindObject(object->GetID(), object->GetAreaID()) != object) return;
+    s.set->Remove(object);
+    s.order->erase(std::remove(s.order->begin(), s.order->end(), object), s.order->end());
 }
 
 std::int32_t clsTvxFile::GetOpenCount() { return State().openCount; }

@@ -88,6 +88,9 @@ public:
     // ---- Reconnection (class-wide) ----
     // Registers the object once (by key); it is reconnected when the last content file closes.
     void RegisterForReconnect(clsDrawnObject* object);
+    // Takes a registered object out again (its reference released), when it is given up
+    // before the pass; nothing for an object not registered or while the pass runs.
+    static void UnregisterForReconnect(clsDrawnObject* object);
     static std::int32_t GetOpenCount();
     static bool IsReconnecting();
     // Objects awaiting reconnection, in the order they were registered.
@@ -191,8 +194,8 @@ public:
     // Reads a list into a container of drawn objects with SetCount(n) and Add(object), Add
     // answering 0 when it takes the object (a clsFeatureList does). Objects of areas the
     // current document holds are added, an empty property list first given the current
-    // property map; the others are destroyed (unless the reading has handed them on, to the
-    // reconnection set or the document's dimensions, which keep them). Reading stops at a
+    // property map; the others are destroyed (the reconnection set lets go of them; one the
+    // reading handed to the document's dimensions stays there). Reading stops at a
     // record that gives no object. True only when every entry was read and the block word
     // accepted.
     template <class Container>

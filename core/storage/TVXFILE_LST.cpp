@@ -20,9 +20,11 @@ void ReportLeftOut(const clsDrawnObject* object) {
               static_cast<long>(object->GetAreaID()), static_cast<long>(object->GetID()));
 }
 
-// An object no one took: deleted, unless the reading handed it on (the reconnection set, the
-// document's dimensions), whose holders keep it.
+// An object no one took is deleted. The reconnection set only waits on it, so when it is
+// the one holder it lets go first; an object another holder keeps (the document's
+// dimensions) stays with it, registered.
 void Discard(clsDrawnObject* object) {
+    if (object->GetRefCount() == 1) clsTvxFile::UnregisterForReconnect(object);
     if (object->GetRefCount() == 0) delete object;
 }
 

@@ -67,22 +67,33 @@ bool DescribeMember(const char* archive, ZipMemberInfo* description, std::int32_
     return platform::unzip::dunzip(command) == 0;
 }
 
-bool ExtractMember(const char* archive, const char* member, const char* folder, bool overwrite) {
+namespace {
+
+// The member of that name; with an index (not -1) that very member, since a name may be
+// stored twice.
+bool ExtractNamed(const char* archive, const char* member, std::int32_t index, const char* folder, bool overwrite) {
     const std::string password = Password();
     DunzipCommand command;
     InitCommand(command, archive, password);
     command.request = platform::unzip::DUNZIP_EXTRACT;
     command.memberName = member;
+    command.index = index;
     command.destination = folder;
     command.overwrite = overwrite ? 1 : 0;
     command.flag48 = 1;
     return platform::unzip::dunzip(command) == 0;
 }
 
+}  // namespace
+
+bool ExtractMember(const char* archive, const char* member, const char* folder, bool overwrite) {
+    return ExtractNamed(archive, member, -1, folder, overwrite);
+}
+
 bool ExtractMemberByIndex(const char* archive, std::int32_t index, const char* folder, bool overwrite) {
     ZipMemberInfo info;
     if (!DescribeMember(archive, &info, index)) return false;
-    return ExtractMember(archive, info.name, folder, overwrite);
+    return ExtractNamed(archive, info.name, index, folder, overwrite);
 }
 
 // ---- clsZipFile ----
@@ -102,7 +113,7 @@ bool clsZipFile::Extract(const char* archive, std::int32_t index, std::string& p
     char temp[4096];
     std::filesystem::path folder;
     if (name.empty() || platform::sys::makePrivateFolder(GetTempDirectory(temp, sizeof temp), "orbelzip", folder) != 0 ||
-        !ExtractMember(archive, info.name, folder.c_str(), false)) {
+        !ExtractNamed(archive, info.name, index, folder.c_str(), false)) {
         if (!folder.empty()) platform::sys::removeFolder(folder);
         // A refused name may hold control characters: they are not passed on to the report.
         std::string shown = name.empty() ? std::string(info.name) : name;

@@ -20,10 +20,11 @@ ORBEL_API bool IsZipFile(const char* path);
 // The number of members, or -1 when the archive cannot be read.
 ORBEL_API std::int16_t CountMembers(const char* archive);
 ORBEL_API bool DescribeMember(const char* archive, ZipMemberInfo* description, std::int32_t index);
-// Extracts the member stored under that name into the folder, under the last part of its
-// name. Names that cannot be a file name there are refused; a file that is there is replaced
-// only with the overwrite flag.
+// Extracts the member stored under that name (the first, when the name is stored twice) into
+// the folder, under the last part of its name. Names that cannot be a file name there are
+// refused; a file that is there is replaced only with the overwrite flag.
 ORBEL_API bool ExtractMember(const char* archive, const char* member, const char* folder, bool overwrite);
+// The same for the member of that index, whatever other member shares its name.
 ORBEL_API bool ExtractMemberByIndex(const char* archive, std::int32_t index, const char* folder, bool overwrite);
 
 class ORBEL_API clsZipFile : public platform::sys::File {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "platform/sys/faultpoints.h"
 
@@ -166,6 +167,29 @@ int moveFileNow(const fs::path& from, const fs::path& to) {
 }
 
 }  // namespace
+
+int probeFolderWritable(const fs::path& folder) {
+    static std::atomic<unsigned> serial{0};
+    auto probeName = [&] {
+        std::string name = ".orbel-probe.";
+        name += std::to_string(::getpid());
+        name += '.';
+        name += std::to_string(serial++);
+        return folder / name;
+    };
+    fs::path probe = probeName();
+    return hookedCall(FileCall::create, probe, {}, [&] {
+        for (int attempt = 0; attempt < 100; ++attempt, probe = probeName()) {
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) return errno;
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return 0;
+        }
+        return EEXIST;
+    });
+}
 
 int renameNoReplace(const fs::path& from, const fs::path& to) {
     return hookedCall(FileCall::rename, from, to, [&] { return renameNoReplaceNow(from, to); });

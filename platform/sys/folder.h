@@ -45,6 +45,12 @@ PLATFORM_SYS_API int makeHardLink(const std::filesystem::path& existing, const s
 PLATFORM_SYS_API int removeFile(const std::filesystem::path& path);
 PLATFORM_SYS_API int removeFolder(const std::filesystem::path& path);
 
+// Whether this process may make files in the folder: a new file is made there (exclusively,
+// a hidden name) and removed again, so that ownership, permission bits, access lists and a
+// read-only mount all count as they would for the real change. 0, or the errno of the
+// creation. The creation is a fault point (create), through which tests refuse it.
+PLATFORM_SYS_API int probeFolderWritable(const std::filesystem::path& folder);
+
 // Renames a file or folder; EEXIST when the target exists (a target that is the same entry
 // under another case of its name is no obstacle: the name changes in place). Never replaces.
 PLATFORM_SYS_API int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);

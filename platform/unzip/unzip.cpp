@@ -118,7 +118,16 @@ std::int32_t Extract(DunzipCommand& command) {
     if (!command.memberName || !command.destination || !*command.destination) return DUNZIP_BAD_BLOCK;
     Archive archive = OpenArchive(command.archive);
     if (!archive) return DUNZIP_NO_ARCHIVE;
-    const zip_int64_t found = FindMember(archive.get(), command.memberName);
+    // With an index that very member, which must carry the name: a name may be stored twice.
+    zip_int64_t found = -1;
+    if (command.index >= 0) {
+        if (!ValidIndex(archive.get(), command.index)) return DUNZIP_NO_MEMBER;
+        const char* stored = zip_get_name(archive.get(), static_cast<zip_uint64_t>(command.index), ZIP_FL_ENC_RAW);
+        if (!stored || std::strcmp(stored, command.memberName) != 0) return DUNZIP_NO_MEMBER;
+        found = command.index;
+    } else {
+        found = FindMember(archive.get(), command.memberName);
+    }
     if (found < 0) return DUNZIP_NO_MEMBER;
     const std::string name = memberFileName(command.memberName);
     if (name.empty()) return DUNZIP_BAD_NAME;

@@ -24,7 +24,8 @@ struct ZipMemberInfo {
 enum DunzipRequest : std::int32_t {
     DUNZIP_COUNT = 1,     // members into count
     DUNZIP_DESCRIBE = 7,  // member index into *description
-    DUNZIP_EXTRACT = 8,   // member named memberName into destination
+    DUNZIP_EXTRACT = 8,   // member named memberName (the first of that name, or with an
+                          // index >= 0 that member, which must carry the name) into destination
     DUNZIP_READ = 9,      // bytesWanted bytes from byteOffset of member index into buffer
 };
 

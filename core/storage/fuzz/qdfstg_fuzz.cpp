@@ -75,13 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
         }
         Walk(qdf, "", before, 0);
         clsElementInfo info;
-        if (!qdf.GetElementInfo("fuzz-new", &info) || !info.IsStorage()) {
+        const bool found = qdf.GetElementInfo("fuzz-new", &info);
+        if (!found || !info.IsStorage()) {
             std::unique_ptr<platform::sys::File> stream = qdf.OpenStream("fuzz-new", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
             Check(stream != nullptr);
             stream->SetLength(0);
             stream->Write("added", 5);
-            before.erase(info.name);
-            before["fuzz-new"] = "added";
+            // Names are found whatever their case: a stream that was there keeps its own.
+            before[found ? info.name : "fuzz-new"] = "added";
         }
         qdf.Close(0);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "core/document/COREDOC.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/QDFSTG.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/tests/document_testing.h"
 #include "core/storage/tests/storage_testing.h"
@@ -316,6 +318,19 @@ TEST(DocumentFile, RefusalsAndTheirMessages) {
         EXPECT_FALSE(doc->CreateDocument(Home("plain.txt").c_str()));
         EXPECT_EQ(FileBytes(Home("plain.txt")), "text");
     }
+    {
+        // What a creation cut short left (a header alone) holds no document: it is made anew.
+        const std::string left = Home("left.doc");
+        {
+            clsQdfFile file;
+            ASSERT_TRUE(file.Open(left, STG_OPEN_CREATE));
+        }
+        SetFileBytes(left, FileBytes(left).substr(0, 1024));
+        auto doc = MakeDoc({"qdf", "filesystem", ""});
+        EXPECT_FALSE(doc->OpenDocument(left.c_str()));
+        EXPECT_TRUE(doc->CreateDocument(left.c_str()));
+        EXPECT_EQ(doc->GetDocumentFileName(), left);
+    }
 }
 
 TEST(DocumentFile, CreateConnectsRegisteredSourcesOnlyWithoutPreDatasetVB) {
@@ -508,6 +523,57 @@ TEST(DocumentFile, SignatureDecidesWhetherOpenUnpacks) {
         auto doc = MakeDoc({});
         ASSERT_TRUE(doc->OpenDocument(path.c_str()));
         EXPECT_EQ(FileBytes(InState("ext.dat")), change == none ? "local" : "packed");
+    }
+}
+
+TEST(DocumentFile, AFolderDocumentThatCannotBeWrittenIsRefusedAndLeavesNoState) {
+    // Tests run as root, where permission bits stop no write: the seam refuses the file the
+    // check makes in the folder, as a folder this user may not write would.
+    namespace sys = platform::sys;
+    const sys::FaultPlan refused{.failAt = 1, .kinds = sys::fileCallBit(sys::FileCall::create), .crash = false,
+                                 .error = EACCES};
+    for (const char* type : {"filesystem", "qdf"}) {
+        SCOPED_TRACE(type);
+        fs::remove_all(platform::testing::testHome());
+        fs::create_directories(platform::testing::testHome());
+        const std::string path = Home("map.doc");
+        {
+            QuietReports quiet;
+            auto doc = MakeDoc({type, "filesystem", ""});
+            ASSERT_TRUE(doc->CreateDocument(path.c_str()));
+        }
+        // The state folder as on a machine that never opened the document.
+        fs::remove_all(StateDir());
+        fs::create_directories(StateDir());
+        const Tree before = DocumentFile(path, type);
+        auto doc = MakeDoc({type, "filesystem", ""});
+        QuietReports quiet;
+        if (std::string(type) == "filesystem") {
+            {
+                sys::ScopedFaults faults(refused);
+                EXPECT_FALSE(doc->OpenDocument(path.c_str()));
+                ASSERT_TRUE(faults.plan.faulted);
+                EXPECT_EQ(fs::path(faults.plan.log.front().path).parent_path(), fs::path(path));
+            }
+            ASSERT_EQ(quiet.Texts().size(), 1u);
+            EXPECT_NE(quiet.Texts()[0].find("cannot be written"), std::string::npos);
+            EXPECT_NE(quiet.Texts()[0].find(path), std::string::npos);
+            EXPECT_TRUE(fs::is_empty(StateDir()));
+            EXPECT_EQ(doc->GetDocumentFileName(), "");
+            EXPECT_FALSE(doc->GetDocumentStorage()->IsOpen());
+            EXPECT_FALSE(doc->GetWorkStorage()->IsOpen());
+            EXPECT_EQ(DocumentFile(path, type), before);
+            // A folder that may be written opens, and the check leaves nothing in it.
+            ASSERT_TRUE(doc->OpenDocument(path.c_str()));
+        } else {
+            // A single file asks no such question: it falls back to read-only by itself.
+            sys::ScopedFaults counting;
+            ASSERT_TRUE(doc->OpenDocument(path.c_str()));
+            for (const sys::FileCallRecord& call : counting.plan.log)
+                EXPECT_EQ(call.path.find(".orbel-probe"), std::string::npos) << call.path;
+        }
+        EXPECT_FALSE(doc->IsReadOnly());
+        EXPECT_EQ(DocumentFile(path, type), before);
     }
 }
 

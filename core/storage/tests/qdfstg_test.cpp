@@ -153,9 +153,7 @@ TEST(QdfFormat, ForeignFileIsNeitherOpenedNorTouched) {
     EXPECT_FALSE(file.Open(path, STG_OPEN_CREATE));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(FileBytes(path), "just some text, not a document");
-    SetFileBytes(path, "");
-    EXPECT_FALSE(file.Open(path, STG_OPEN_CREATE));
-    EXPECT_EQ(FileBytes(path), "");
+    // (An empty file is what a creation cut short leaves: see QdfCrash.LeftoversOfACreation.)
     EXPECT_FALSE(file.Open(PathIn("missing.qdf"), 0));  // without create nothing is made
     EXPECT_FALSE(std::filesystem::exists(PathIn("missing.qdf")));
 }
@@ -786,6 +784,174 @@ TEST(QdfCrash, AFailedCommitLeavesTheFileAsItWasAndIsPassedOn) {
     Parsed parsed = ParseQdf(FileBytes(path));
     for (const Extent& e : parsed.used)
         EXPECT_EQ(FileBytes(path).substr(e.start, e.length), before.substr(e.start, e.length));
+}
+
+namespace {
+
+// The first life of a file: created, given a tree, closed (its first commit).
+const Tree kFirstTree{{"a", Pattern(300, 1)}, {"S/", ""}, {"S/b", Pattern(6000, 2)}};
+
+void CreateAndFill(const std::string& path) {
+    clsQdfFile file;
+    if (!file.Open(path, STG_OPEN_CREATE)) throw FileException(FileException::genericException, 0, path);
+    Build(file, kFirstTree);
+    file.Close(0);
+}
+
+}  // namespace
+
+TEST(QdfCrash, ACreationCutShortNeverBlocksThePath) {
+    const std::string path = PathIn("first.qdf");
+    const std::string temp = clsQdfFile::CreationTempPath(path);
+    int calls = 0;
+    {
+        platform::sys::ScopedFaults counting;
+        CreateAndFill(path);
+        calls = counting.plan.total();
+    }
+    ASSERT_GE(calls, 5);  // the temporary's creation, its writes and flush, the rename, the commit
+    EXPECT_FALSE(std::filesystem::exists(temp));
+
+    for (int mode = 0; mode < 4; ++mode) {
+        const bool cut = mode & 1;
+        const bool loseUnflushed = mode & 2;
+        for (int n = 1; n <= calls; ++n) {
+            std::filesystem::remove(path);
+            std::string faulted;
+            {
+                platform::sys::ScopedFaults faults({.failAt = n, .cut = cut});
+                QuietReports quiet;
+                try {
+                    CreateAndFill(path);
+                } catch (const FileException&) {
+                }
+                ASSERT_TRUE(faults.plan.faulted) << "call " << n;
+                faulted = platform::sys::fileCallName(faults.plan.log[static_cast<std::size_t>(n) - 1].kind);
+                if (loseUnflushed) faults.loseUnflushedWrites();
+            }
+            SCOPED_TRACE("call " + std::to_string(n) + " (" + faulted + (cut ? ") cut" : ") failed") +
+                         (loseUnflushed ? ", unflushed writes lost" : ""));
+            // The target is missing or a whole file: empty, or as the first commit left it.
+            if (std::filesystem::exists(path)) {
+                const Tree got = Reopened(path);
+                EXPECT_TRUE(got == Tree{} || got == kFirstTree) << got.size() << " elements";
+            }
+            // Creating again at the path works, clears the temporary and keeps a committed state.
+            clsQdfFile file;
+            ASSERT_TRUE(file.Open(path, STG_OPEN_CREATE));
+            const Tree got = Snapshot(file);
+            EXPECT_TRUE(got == Tree{} || got == kFirstTree);
+            EXPECT_TRUE(FreeListIsUnreferenced(file));
+            file.Close(0);
+            EXPECT_FALSE(std::filesystem::exists(temp));
+        }
+    }
+}
+
+TEST(QdfCrash, ACreateNeverOverwritesACommittedState) {
+    // A create at a path that holds a document opens it; cut at any call, the document keeps
+    // its state or the session's.
+    const std::string path = PathIn("kept.qdf");
+    const std::string start = PathIn("kept-start.qdf");
+    MakeFile(start, {{"old", Pattern(5000, 3)}});
+    const Tree before = Reopened(start);
+    Tree after = before;
+    after["new"] = "session";
+    auto session = [&] {
+        clsQdfFile file;
+        if (!file.Open(path, STG_OPEN_CREATE)) throw FileException(FileException::genericException, 0, path);
+        WriteStream(file, "new", "session");
+        file.Close(0);
+    };
+    std::filesystem::copy_file(start, path, std::filesystem::copy_options::overwrite_existing);
+    int calls = 0;
+    {
+        platform::sys::ScopedFaults counting;
+        session();
+        calls = counting.plan.total();
+    }
+    ASSERT_EQ(Reopened(path), after);
+    for (const bool cut : {false, true}) {
+        for (int n = 1; n <= calls; ++n) {
+            SCOPED_TRACE("call " + std::to_string(n) + (cut ? " cut" : " failed"));
+            std::filesystem::copy_file(start, path, std::filesystem::copy_options::overwrite_existing);
+            {
+                platform::sys::ScopedFaults faults({.failAt = n, .cut = cut});
+                QuietReports quiet;
+                try {
+                    session();
+                } catch (const FileException&) {
+                }
+                faults.loseUnflushedWrites();
+            }
+            clsQdfFile file;
+            ASSERT_TRUE(file.Open(path, STG_OPEN_CREATE));
+            const Tree got = Snapshot(file);
+            EXPECT_TRUE(got == before || got == after);
+            file.Close(0);
+        }
+    }
+}
+
+TEST(QdfCrash, LeftoversOfACreation) {
+    const std::string image = Header(1024) + Le32(0);
+    const std::string path = PathIn("left.qdf");
+    const std::string temp = clsQdfFile::CreationTempPath(path);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool made;  // a create makes a new file there; else the file is refused and left as it is
+    };
+    std::string damaged = image + Pattern(100, 4);
+    damaged.replace(8, 4, Le32(5000));  // a committed root directory that is gone
+    const Case cases[] = {
+        {"empty", "", true},
+        {"part of the magic", "QDO", true},
+        {"part of the header", image.substr(0, 600), true},
+        {"the header alone", image.substr(0, 1024), true},
+        {"a torn root directory", image.substr(0, 1026), true},
+        {"zeros a power cut left", std::string(1024, '\0'), true},
+        {"a foreign short file", "text", false},
+        {"a header that is not the new file's", Header(2000).substr(0, 1024), false},
+        {"a committed state that is damaged", damaged, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFileBytes(path, c.bytes);
+        {
+            // Without create, and read-only, nothing is made.
+            QuietReports quiet;
+            clsQdfFile file;
+            EXPECT_FALSE(file.Open(path, 0));
+            EXPECT_FALSE(file.Open(path, STG_OPEN_CREATE | STG_OPEN_READONLY));
+            EXPECT_EQ(FileBytes(path), c.bytes);
+        }
+        // A temporary a crash left beside the target is cleared whatever it holds.
+        SetFileBytes(temp, "stale");
+        QuietReports quiet;
+        clsQdfFile file;
+        EXPECT_EQ(file.Open(path, STG_OPEN_CREATE), c.made);
+        if (c.made) {
+            EXPECT_EQ(Snapshot(file), Tree{});
+            file.Close(0);
+            EXPECT_EQ(FileBytes(path), image);
+            EXPECT_FALSE(std::filesystem::exists(temp));
+        } else {
+            EXPECT_EQ(FileBytes(path), c.bytes);
+        }
+        std::filesystem::remove(temp);
+    }
+    // A temporary that is a link is removed, never followed.
+    const std::string other = PathIn("other.txt");
+    SetFileBytes(other, "keep");
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(other, temp);
+    clsQdfFile file;
+    ASSERT_TRUE(file.Open(path, STG_OPEN_CREATE));
+    file.Close(0);
+    EXPECT_EQ(FileBytes(other), "keep");
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_FALSE(std::filesystem::is_symlink(temp));
 }
 
 // ---- Random work against a model ----

@@ -198,6 +198,42 @@ TEST_F(FeatureListTest, EntriesGoToTheListByTheirAreaAndAReadFailureStopsIt) {
     }
 }
 
+TEST_F(FeatureListTest, ObjectsOfAnAreaTheDocumentLacksAreReleasedAlsoWhenWaitingForReconnection) {
+    // Lines with an annotation wait for the reconnection pass; those of area 9 (not in the
+    // document) are given up at once and deleted (the leak check of the sanitizer build sees
+    // the rest).
+    Bytes body;
+    const std::pair<std::int32_t, std::int32_t> keys[] = {{9, 1}, {2, 2}, {9, 3}, {9, 2}};
+    PutI32(body, 4);
+    for (const auto& [areaID, id] : keys) {
+        clsPolyline* line = StampedLine(areaID, id);
+        line->SetAnnotationID(100 + id);
+        bool written = false;
+        const Bytes record = stgtest::RecordOf(line, &written);
+        EXPECT_TRUE(written);
+        delete line;
+        PutI32(body, static_cast<std::uint32_t>(areaID));
+        body.insert(body.end(), record.begin(), record.end());
+    }
+    PutI32(body, 0);
+    stgtest::QuietReports quiet;
+    std::unique_ptr<MemoryFile> stream = ContentStream(body);
+    std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(stream.get());
+    ASSERT_TRUE(file);
+    const std::int32_t waiting = clsTvxFile::GetReconnectCount();
+    clsFeatureList* list = nullptr;
+    ASSERT_TRUE(file->ReadFeaturesIntoNewList(&list));
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(clsTvxFile::GetReconnectCount(), waiting + 1);  // only the line kept waits
+    file.reset();                                               // the reconnection pass
+    clsDrawnObject* kept = nullptr;
+    list->GetAt(0, &kept);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetRefCount(), 1);  // the list's alone
+    list->SetOwnsObjects(true);
+    delete list;
+}
+
 TEST_F(FeatureListTest, ABlockWordWithAnExtensionNotOptionalFailsTheListButKeepsItsObjects) {
     Bytes body;
     PutI32(body, 1);

@@ -169,6 +169,28 @@ TEST(ZipMembers, HostileNamesNeverLeaveTheirFolder) {
     }
 }
 
+TEST(ZipMembers, AMemberTakenByIndexIsThatMemberWhenItsNameIsStoredTwice) {
+    const std::string archive = Fixture("same_name.zip");
+    ASSERT_EQ(CountMembers(archive.c_str()), 2);
+    const char* bytes[] = {"first\n", "the second one\n"};
+    for (std::int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        std::string path;
+        ASSERT_TRUE(clsZipFile::Extract(archive.c_str(), i, path));
+        EXPECT_EQ(FileBytes(path), bytes[i]);
+        fs::remove_all(fs::path(path).parent_path());
+        const fs::path folder = TempRoot() / ("byindex" + std::to_string(i));
+        fs::create_directories(folder);
+        ASSERT_TRUE(ExtractMemberByIndex(archive.c_str(), i, folder.c_str(), false));
+        EXPECT_EQ(FileBytes((folder / "twin.txt").string()), bytes[i]);
+    }
+    // By name: the first member of the name.
+    const fs::path folder = TempRoot() / "byname";
+    fs::create_directories(folder);
+    ASSERT_TRUE(ExtractMember(archive.c_str(), "twin.txt", folder.c_str(), false));
+    EXPECT_EQ(FileBytes((folder / "twin.txt").string()), "first\n");
+}
+
 TEST(ZipMembers, DamagedMembersFailAndLeaveNothing) {
     QuietReports quiet;
     for (const char* name : {"bad_crc.zip", "too_long.zip"}) {
