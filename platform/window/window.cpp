@@ -1207,10 +1207,21 @@ bool InvalidateRect(HWND window, const RECT* rect, bool erase) {
     if (!p) return false;
     if (!rect) {
         p->invalidate(QRegion(p->clientRect()), erase);
-    } else if (rect->right > rect->left && rect->bottom > rect->top) {
-        p->invalidate(QRegion(toQRect(*rect)), erase);
+        return true;
     }
+    const RECT r{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom), std::max(rect->left, rect->right),
+                 std::max(rect->top, rect->bottom)};
+    if (r.right > r.left && r.bottom > r.top) p->invalidate(QRegion(toQRect(r)), erase);
     return true;
+}
+
+bool InvalidateRect(HWND window, double left, double top, double right, double bottom, bool erase) {
+    auto side = [](double v) {
+        return static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+    };
+    if (!(left == left && top == top && right == right && bottom == bottom)) return false;  // NaN names nothing
+    const RECT r{side(left), side(top), side(right), side(bottom)};
+    return InvalidateRect(window, &r, erase);
 }
 
 bool ValidateRect(HWND window, const RECT* rect) {

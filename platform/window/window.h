@@ -125,7 +125,10 @@ PLATFORM_WINDOW_API HWND GetCapture();
 
 // Painting. Rectangles are client coordinates; InvalidateRect with null means all. One
 // WM_ERASEBKGND (inside BeginPaint) and one WM_PAINT a loop turn over the union.
+// Swapped corners name the same rectangle; an empty one invalidates nothing.
 PLATFORM_WINDOW_API bool InvalidateRect(HWND window, const RECT* rect, bool erase);
+// A rectangle of doubles (a view rectangle), each side truncated toward zero.
+PLATFORM_WINDOW_API bool InvalidateRect(HWND window, double left, double top, double right, double bottom, bool erase);
 PLATFORM_WINDOW_API bool ValidateRect(HWND window, const RECT* rect);
 PLATFORM_WINDOW_API bool GetUpdateRect(HWND window, RECT* out, bool erase);
 PLATFORM_WINDOW_API bool UpdateWindow(HWND window);  // paints at once when anything is invalid

@@ -248,6 +248,17 @@ TEST_F(Windows, InvalidationsGiveOneEraseAndOnePaintOverTheUnion) {
     drain();
     EXPECT_EQ(clipBox, (RECT{0, 0, 120, 100}));
     EXPECT_TRUE(messagesOf(h, WM_ERASEBKGND).empty());
+    // Swapped corners, and doubles truncated toward zero.
+    struct Sides {
+        double l, t, r, b;
+        RECT box;
+    };
+    for (const Sides& c : {Sides{-0.9, 0.9, 10.7, 5.99, {0, 0, 10, 5}}, Sides{30.5, 40.2, 20.9, 10.1, {20, 10, 30, 40}},
+                           Sides{-5.5, -7.2, 3.3, 2.8, {0, 0, 3, 2}}}) {
+        EXPECT_TRUE(InvalidateRect(h, c.l, c.t, c.r, c.b, false));
+        drain();
+        EXPECT_EQ(clipBox, c.box) << c.l << " " << c.t << " " << c.r << " " << c.b;
+    }
     // Nothing invalid: no paint at all.
     paints = 0;
     drain();
