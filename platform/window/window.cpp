@@ -900,14 +900,11 @@ bool DestroyWindow(HWND window) {
         d.children.clear();
         d.update = QRegion();
         d.forgetHandle();
-        if (d.systemOwned) {
+        if (d.systemOwned)
             w->deleteLater();
-        } else if (w->parentWidget() && w->handle() == 0 && w != gone.front()) {
+        else if (w->parentWidget())
             w->setParent(nullptr);  // its owner deletes it, not the parent widget
-        }
     }
-    if (!gone.empty() && !gone.front()->d().systemOwned && gone.front()->parentWidget())
-        gone.front()->setParent(nullptr);
     return true;
 }
 
@@ -1149,7 +1146,7 @@ HWND WindowFromPoint(POINT screen) {
     const QPoint s(screen.x, screen.y);
     for (HWND h : topLevelWindows()) {
         Window::Private* p = priv(h);
-        if (QRect(screenOrigin(*p), p->size).contains(s)) return childAt(h, s);
+        if (p->enabled && QRect(screenOrigin(*p), p->size).contains(s)) return childAt(h, s);
     }
     return 0;
 }

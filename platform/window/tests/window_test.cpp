@@ -640,3 +640,42 @@ TEST_F(Windows, CreateRefusedByItsProcedure) {
     EXPECT_EQ(ids(log.empty() ? 0 : log.front().window),
               (std::vector<std::uint32_t>{WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
 }
+
+namespace {
+// A window of its own class, as views and controls derive theirs.
+class CountingWindow : public Window {
+public:
+    std::intptr_t windowProc(const Message& m, bool& handled) override {
+        if (m.id == WM_USER) {
+            handled = true;
+            return ++count;
+        }
+        handled = false;
+        return 0;
+    }
+    int count = 0;
+};
+}  // namespace
+
+TEST_F(Windows, SubclassObjectsStayWithTheirOwnerAfterTheWindowEnds) {
+    const HWND parent = make();
+    auto child = std::make_unique<CountingWindow>();
+    ASSERT_TRUE(child->createWindow(className, WS_CHILD | WS_VISIBLE, 0, 0, 0, 20, 20, parent));
+    const HWND h = child->handle();
+    EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 1);
+    EXPECT_EQ(Window::fromHandle(h), child.get());
+    DestroyWindow(parent);  // the child's window ends, its object stays
+    made.clear();
+    drain();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(child->handle(), 0u);
+    EXPECT_EQ(child->parentWidget(), nullptr);
+    EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 0);
+    child.reset();  // the owner deletes it
+    // A live one deleted by its owner ends its window too.
+    auto other = std::make_unique<CountingWindow>();
+    ASSERT_TRUE(other->createWindow(className, WS_VISIBLE, 0, 0, 0, 20, 20));
+    const HWND o = other->handle();
+    other.reset();
+    EXPECT_FALSE(IsWindow(o));
+}
