@@ -679,3 +679,28 @@ TEST_F(Windows, SubclassObjectsStayWithTheirOwnerAfterTheWindowEnds) {
     other.reset();
     EXPECT_FALSE(IsWindow(o));
 }
+
+TEST_F(Windows, PaintingNeverLeavesTheUpdateRegion) {
+    const HWND h = make(WS_VISIBLE, 60, 40);
+    drain();
+    onMessage = [&](HWND hw, const Message& m, bool& handled) {
+        handled = m.id == WM_PAINT;
+        if (!handled) return std::intptr_t{0};
+        PAINTSTRUCT ps;
+        auto* dc = gdi::DeviceContext::fromHandle(BeginPaint(hw, &ps));
+        dc->SelectClipRgn(0);  // removes what was selected, not the update region
+        const int saved = dc->SaveDC();
+        dc->RestoreDC(saved);
+        dc->FillRect({0, 0, 60, 40}, gdi::GetStockObject(gdi::BLACK_BRUSH));
+        EndPaint(hw, &ps);
+        return std::intptr_t{0};
+    };
+    const RECT r{10, 10, 20, 15};
+    InvalidateRect(h, &r, false);
+    drain();
+    EXPECT_EQ(pixel(h, 10, 10), gdi::RGB(0, 0, 0));
+    EXPECT_EQ(pixel(h, 19, 14), gdi::RGB(0, 0, 0));
+    EXPECT_EQ(pixel(h, 20, 14), gdi::RGB(255, 255, 255));
+    EXPECT_EQ(pixel(h, 9, 10), gdi::RGB(255, 255, 255));
+    EXPECT_EQ(pixel(h, 10, 15), gdi::RGB(255, 255, 255));
+}
