@@ -230,6 +230,12 @@ bool liveInputFromServer() {
     return XServer::instance() != nullptr;
 }
 
+POINT cursorPos() {
+    int x = 0, y = 0;
+    detail::liveCursorPos(x, y);
+    return {x, y};
+}
+
 KeyStateTable& injectedKeys() {
     return injected();
 }

@@ -19,6 +19,9 @@ PLATFORM_WINDOW_API void installQtLoopHost();
 // Whether live input reads the X server (false offscreen or without a display).
 PLATFORM_WINDOW_API bool liveInputFromServer();
 
+// The pointer's screen position now (GetCursorPos for our own code).
+PLATFORM_WINDOW_API POINT cursorPos();
+
 // The state live input reads without an X server: keys and buttons down now, the pointer.
 PLATFORM_WINDOW_API KeyStateTable& injectedKeys();
 PLATFORM_WINDOW_API void setInjectedCursorPos(POINT screen);

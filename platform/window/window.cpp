@@ -392,6 +392,8 @@ bool Window::createWindow(std::string_view className, std::uint32_t style, std::
     } else {
         p.owner = IsWindow(owner) ? owner : 0;
         g().topOrder.insert(g().topOrder.begin(), handle_);
+        // A pop-up draws its own frame, if any: none from the window manager.
+        if (style & WS_POPUP) setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     }
     setEnabled(p.enabled);
     p.placeWidget();

@@ -148,6 +148,7 @@ TEST_F(Windows, OffscreenLiveInputReadsTheInjectedState) {
     POINT p{};
     EXPECT_TRUE(GetCursorPos(&p));
     EXPECT_EQ(p, (POINT{321, 123}));
+    EXPECT_EQ(cursorPos(), (POINT{321, 123}));
 }
 
 TEST_F(Windows, BusyCursorFromAWorkerButNeverUnderCapture) {
