@@ -220,9 +220,13 @@ struct Window::Private : WindowTarget {
 
     std::intptr_t deliver(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
     std::intptr_t deliverFromOtherThread(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        // By handle: the window may be gone by the time the loop's thread gets to it.
+        const HWND window = q->handle_;
         std::promise<std::intptr_t> answer;
         auto future = answer.get_future();
-        MessageLoop::post([&] { answer.set_value(SendMessage(q->handle_, message, wParam, lParam)); });
+        MessageLoop::post([&answer, window, message, wParam, lParam] {
+            answer.set_value(SendMessage(window, message, wParam, lParam));
+        });
         return future.get();
     }
 
