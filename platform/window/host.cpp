@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,6 +15,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include "platform/sys/sys.h"
 #include "platform/win/loop.h"
 #include "platform/window/window.h"
 #include "platform/window/window_internal.h"
@@ -85,8 +88,16 @@ public:
             xcb_close_font(conn_, font);
         }
         const std::uint32_t value = busy ? watch_ : static_cast<std::uint32_t>(XCB_CURSOR_NONE);
-        for (std::uint32_t w : windows) xcb_change_window_attributes(conn_, w, XCB_CW_CURSOR, &value);
-        xcb_flush(conn_);
+        std::vector<xcb_void_cookie_t> asked;
+        for (std::uint32_t w : windows)
+            asked.push_back(xcb_change_window_attributes_checked(conn_, w, XCB_CW_CURSOR, &value));
+        for (xcb_void_cookie_t c : asked)
+            if (xcb_generic_error_t* e = xcb_request_check(conn_, c)) {
+                // A window that went meanwhile: the others still change.
+                sys::debugOutput("busy cursor: the X server refused a window (error " +
+                                 std::to_string(e->error_code) + ")\n");
+                std::free(e);
+            }
     }
 
 private:
