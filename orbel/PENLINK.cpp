@@ -108,7 +108,7 @@ bool InitPen() {
 }
 
 HPENDATA PenGetInkHandle(platform::win::HWND penEdit) {
-    if (!PenAvailable || penEdit == nullptr) return 0;
+    if (!PenAvailable || penEdit == 0) return 0;
     return static_cast<HPENDATA>(platform::win::SendMessage(penEdit, WM_PENCTL, HE_GETINKHANDLE, 0));
 }
 

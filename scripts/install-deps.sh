@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev libproj-dev libsqlite3-dev
   libzip-dev zip unzip
   qt6-base-dev fonts-liberation fonts-liberation2
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev
   xvfb xauth
   locales
 )

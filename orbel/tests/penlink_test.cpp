@@ -58,7 +58,7 @@ std::vector<std::intmax_t> CallEverySlot() {
         t.DestroyHRC(1),
         t.SetGuideHRC(1, nullptr, 0),
         t.GetGuideHRC(1, nullptr, &firstVisible),
-        t.DoDefaultPenInput(nullptr, 0),
+        t.DoDefaultPenInput(0, 0),
         static_cast<std::intmax_t>(t.CreatePenDataHRC(1)),
         t.DestroyPenData(1),
         t.IsPenEvent(0x201, 0),
@@ -128,13 +128,12 @@ TEST_F(PenLink, NoPenSetToAnyValueKeepsThePenOff) {
 
 TEST_F(PenLink, UnavailablePenNeverReachesTheLink) {
     // Any slot called here would show a box the prompter refuses.
-    int dummy = 0;
-    const auto window = reinterpret_cast<platform::win::HWND>(&dummy);
+    const platform::win::HWND window = 0x00100001;  // forged: no window has it
     for (bool initialised : {false, true}) {
         UnlinkPen();
         if (initialised) InitPen();
         EXPECT_EQ(PenGetInkHandle(window), 0u);
-        EXPECT_EQ(PenGetInkHandle(nullptr), 0u);
+        EXPECT_EQ(PenGetInkHandle(0), 0u);
         PenDestroyHRC(1);
         PenDestroyHRC(0);
     }
@@ -152,12 +151,11 @@ TEST_F(PenLink, DestroyHRCGoesThroughTheLinkOnlyForAContext) {
 }
 
 TEST_F(PenLink, InkCallsGetNoAnswerWhileNoWindowExists) {
-    int dummy = 0;
-    const auto window = reinterpret_cast<platform::win::HWND>(&dummy);
+    const platform::win::HWND window = 0x00100001;  // forged: no window has it
     InitPen();
     PenAvailable = 1;
     EXPECT_EQ(PenGetInkHandle(window), 0u);
-    EXPECT_EQ(PenGetInkHandle(nullptr), 0u);
+    EXPECT_EQ(PenGetInkHandle(0), 0u);
     EXPECT_FALSE(PenSetInkMode(window, 1));
     EXPECT_TRUE(scriptedPrompter().boxes().empty());
 }

@@ -109,6 +109,14 @@ std::unique_ptr<DeviceContext> DeviceContext::memory(const DeviceContext*) {
         new DeviceContext(true, objectAs<BitmapObject>(h, OBJ_BITMAP), h));
 }
 
+std::unique_ptr<DeviceContext> DeviceContext::onSurface(std::shared_ptr<BitmapObject> surface,
+                                                        const QRegion* visible) {
+    if (!surface) return nullptr;
+    std::unique_ptr<DeviceContext> dc(new DeviceContext(false, std::move(surface), 0));
+    if (visible) dc->visible_ = *visible;
+    return dc;
+}
+
 DeviceContext* DeviceContext::fromHandle(Handle h) {
     auto o = objectOf(h);
     if (!o || (o->type() != OBJ_DC && o->type() != OBJ_MEMDC)) return nullptr;
@@ -394,7 +402,8 @@ RectL DeviceContext::deviceRect(int left, int top, int right, int bottom) const 
 // --- clipping ---
 
 QRegion DeviceContext::deviceClip() const {
-    const QRegion bounds(surface().rect());
+    QRegion bounds(surface().rect());
+    if (visible_) bounds = bounds.intersected(*visible_);
     return state_.clip ? bounds.intersected(*state_.clip) : bounds;
 }
 

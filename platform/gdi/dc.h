@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     // CreateCompatibleDC: a memory device context holding the stock one-pixel monochrome
     // bitmap until a bitmap is selected. The reference may be null (the display).
     static std::unique_ptr<DeviceContext> memory(const DeviceContext* reference = nullptr);
+    // A device context drawing on a window's retained image (GetDC, BeginPaint): visible,
+    // when given, bounds every drawing in device units whatever clip is selected (the
+    // update region while painting), as the window system's visible region does.
+    static std::unique_ptr<DeviceContext> onSurface(std::shared_ptr<BitmapObject> surface,
+                                                    const QRegion* visible = nullptr);
     // The device context behind a handle: null for 0, forged and stale handles.
     static DeviceContext* fromHandle(Handle h);
 
@@ -179,6 +185,7 @@ public:
     double scaleY() const;
     // The drawable part of the surface in device units: its bounds within the clip.
     QRegion deviceClip() const;
+    bool hasVisibleRegion() const { return visible_.has_value(); }
     // The rasteriser's scratch space (private to the library).
     struct Raster;
 
@@ -194,6 +201,7 @@ private:
     DcState state_;
     std::vector<DcState> saved_;
     std::unique_ptr<Raster> raster_;  // scratch buffers of the rasteriser
+    std::optional<QRegion> visible_;  // outside the state: SaveDC and RestoreDC keep it
 };
 
 }  // namespace platform::gdi

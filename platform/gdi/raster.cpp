@@ -102,10 +102,10 @@ public:
         stride_ = img.bytesPerLine();
         const QRect bounds = img.rect();
         r.clip.clear();
-        if (!dc.state().clip) {
+        if (!dc.state().clip && !dc.hasVisibleRegion()) {
             r.clip.push_back(bounds);
         } else {
-            for (const QRect& q : dc.state().clip->intersected(QRegion(bounds))) r.clip.push_back(q);
+            for (const QRect& q : dc.deviceClip()) r.clip.push_back(q);
         }
         r.clipBounds = QRect();
         for (const QRect& q : r.clip) r.clipBounds |= q;

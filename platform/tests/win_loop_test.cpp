@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -256,4 +257,21 @@ TEST(LoopRunningClock, AdvanceRunsTimersAsTimePasses) {
     EXPECT_GE(tickCount64() - before, 35u);
     EXPECT_GE(ticks, 1);  // at least one; how many depends on the machine's load
     killThreadTimer(id);
+}
+
+TEST_F(Loop, ThreadTimerIdsStayBelow0x10000AndSkipLiveOnes) {
+    // 70,000 starts wrap the ids; one timer kept live all along is never handed out again.
+    const std::uintptr_t kept = arm(1000, "kept");
+    std::uintptr_t highest = 0;
+    bool reusedKept = false;
+    for (int i = 0; i < 70000; ++i) {
+        const std::uintptr_t id = startThreadTimer(1000, [](std::uintptr_t) {});
+        ASSERT_NE(id, 0u);
+        highest = std::max(highest, id);
+        reusedKept = reusedKept || id == kept;
+        killThreadTimer(id);
+    }
+    EXPECT_LT(highest, 0x10000u);
+    EXPECT_EQ(highest, 0xFFFFu);  // the ids did wrap
+    EXPECT_FALSE(reusedKept);
 }

@@ -4,6 +4,8 @@
 
 #include "platform/win/display.h"
 #include "platform/win/keystate.h"
+#include "platform/win/loop.h"
+#include "platform/win/window.h"
 
 using namespace platform::win;
 
@@ -124,4 +126,40 @@ TEST(Display, InstalledSourceAndItsGaps) {
     // The pen metric is passed on as the source gives it.
     screen->set({0, 0, 0, 0, 1});
     EXPECT_EQ(displayProfile(), (DisplayProfile{1024, 768, 96, 96, 1}));
+}
+
+namespace {
+struct Echo : WindowTarget {
+    std::intptr_t deliver(std::uint32_t message, std::uintptr_t, std::intptr_t) override { return message + 1; }
+    std::intptr_t deliverFromOtherThread(std::uint32_t m, std::uintptr_t w, std::intptr_t l) override {
+        return deliver(m, w, l);
+    }
+};
+}  // namespace
+
+TEST(WindowHandles, ForgedAndStaleHandlesFindNothing) {
+    Echo echo;
+    const HWND live = registerWindowTarget(&echo);
+    ASSERT_NE(live, 0u);
+    EXPECT_LE(live, 0x7FFFFFFFu);  // a positive 32-bit long
+    EXPECT_EQ(SendMessage(live, 41, 0, 0), 42);
+    EXPECT_TRUE(PostMessage(live, 1, 0, 0));
+
+    const HWND forged[] = {0, live + 1, live ^ (1u << 20), live | 0x80000000u, 0xFFFFFFFFu};
+    for (HWND h : forged) {
+        EXPECT_FALSE(IsWindow(h)) << h;
+        EXPECT_EQ(SendMessage(h, 41, 0, 0), 0) << h;
+        EXPECT_FALSE(PostMessage(h, 41, 0, 0)) << h;
+    }
+    unregisterWindowTarget(live);
+    // The slot is used again under a new generation: the old handle stays dead.
+    Echo other;
+    const HWND next = registerWindowTarget(&other);
+    EXPECT_NE(next, live);
+    EXPECT_EQ(next & 0xFFFFF, live & 0xFFFFF);
+    EXPECT_FALSE(IsWindow(live));
+    EXPECT_EQ(SendMessage(live, 41, 0, 0), 0);
+    unregisterWindowTarget(next);
+    // The message posted while the window lived is dropped, not delivered to a stranger.
+    EXPECT_NO_THROW(MessageLoop::pumpOnce());
 }

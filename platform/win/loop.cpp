@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/sys/clock.h"
@@ -21,6 +22,7 @@ struct LoopState {
     // Replaced and used on the loop's thread; wake is also called from posting threads,
     // under the lock.
     std::unique_ptr<LoopHost> host;
+    std::thread::id hostThread;
 };
 
 LoopState& loop() {
@@ -54,6 +56,7 @@ std::unique_ptr<LoopHost> installLoopHost(std::unique_ptr<LoopHost> next) {
         LoopState& s = loop();
         std::lock_guard guard(s.lock);
         previous = std::exchange(s.host, std::move(next));
+        s.hostThread = std::this_thread::get_id();
     }
     wakeHost();
     return previous;
@@ -119,6 +122,12 @@ std::int64_t MessageLoop::millisecondsToNextTimer() {
     if (!detail::nextTimerDue(due)) return -1;
     const std::uint64_t now = sys::tickCount64();
     return due <= now ? 0 : static_cast<std::int64_t>(due - now);
+}
+
+bool MessageLoop::onLoopThread() {
+    LoopState& s = loop();
+    std::lock_guard guard(s.lock);
+    return !s.host || s.hostThread == std::this_thread::get_id();
 }
 
 void MessageLoop::useManualClock(bool on) {

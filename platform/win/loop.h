@@ -52,6 +52,10 @@ public:
     // Milliseconds until the earliest timer is due (0 when it is due now), -1 without timers.
     static std::int64_t millisecondsToNextTimer();
 
+    // Whether the caller runs on the loop's thread: the thread that installed the host;
+    // without a host every thread is.
+    static bool onLoopThread();
+
     // Switches the clock of platform/sys (GetTickCount, Sleep and the timers) to manual or
     // back to the running clock.
     static void useManualClock(bool on);

@@ -22,6 +22,8 @@ struct Timer {
     std::shared_ptr<TimerCallback> callback;
 };
 
+constexpr std::uintptr_t kMaxTimerId = 0xFFFF;
+
 struct TimerTable {
     std::mutex lock;
     std::map<std::uintptr_t, Timer> timers;
@@ -46,9 +48,17 @@ std::uintptr_t startThreadTimer(unsigned ms, TimerCallback callback, std::uintpt
         if (reuse != 0 && t.timers.count(reuse)) {
             id = reuse;
         } else {
-            do {
-                id = ++t.lastId;
-            } while (id == 0 || t.timers.count(id));
+            // Ids stay below 0x10000, as callers keep them in 16 bits: the next one after
+            // the last, wrapping, skipping live ones.
+            for (std::uintptr_t tries = 0; tries < kMaxTimerId; ++tries) {
+                const std::uintptr_t next = t.lastId % kMaxTimerId + 1;
+                t.lastId = next;
+                if (!t.timers.count(next)) {
+                    id = next;
+                    break;
+                }
+            }
+            if (id == 0) return 0;  // every id is live
         }
         Timer& timer = t.timers[id];
         timer.period = period;

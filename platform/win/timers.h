@@ -16,7 +16,8 @@ using TimerCallback = std::function<void(std::uintptr_t id)>;
 inline constexpr unsigned TIMER_MINIMUM_MS = 10;
 inline constexpr unsigned TIMER_MAXIMUM_MS = 0x7FFFFFFF;
 
-// Arms a timer that first fires ms after now and then every ms, and answers its id (never 0).
+// Arms a timer that first fires ms after now and then every ms, and answers its id (never 0,
+// always below 0x10000: ids wrap and skip live ones; 0 when all 65535 are live).
 // reuse: the id of a live timer to restart instead, with the new period and callback,
 // counted from now; an id that is no live timer is ignored and a new id made. An empty
 // callback makes nothing and answers 0.
