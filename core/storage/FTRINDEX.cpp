@@ -561,7 +561,16 @@ void clsFeatureIndex::SetEntry(std::int32_t featureID, std::int32_t quadrantID) 
         std::int16_t newDeleted = deleted;
         std::uint64_t position = 0;
         clsFeatureIndexRecord old{};
-        const SearchResult result = Search(*stream, featureID, &position, &old);
+        // New features come in ascending order: one that goes after the last record is
+        // appended without a search (where the search would have put it).
+        SearchResult result = SearchResult::notFound;
+        const std::uint64_t streamLength = stream->GetLength();
+        std::uint8_t last[FIDX_RECORD_SIZE];
+        if (streamLength > FIDX_HEADER_SIZE && (streamLength - FIDX_HEADER_SIZE) % FIDX_RECORD_SIZE == 0 &&
+            ReadRecordsAt(*stream, streamLength - FIDX_RECORD_SIZE, last, 1) && GetRecord(last).featureID < featureID)
+            position = streamLength;
+        else
+            result = Search(*stream, featureID, &position, &old);
         if (result == SearchResult::broken) return;  // where the record belongs is unknown
         const std::uint64_t length = stream->GetLength();
         const clsFeatureIndexRecord record{featureID, quadrantID};
