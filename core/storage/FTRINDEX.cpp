@@ -183,8 +183,123 @@ std::string LastPartOf(const std::string& path) {
 
 }  // namespace
 
-clsIndexStreams::~clsIndexStreams() = default;
+// ---- Held streams ----
+
+namespace {
+
+// Every manager alive, so that a storage's closing reaches the streams each holds.
+std::vector<clsIndexStreams*>& Managers() {
+    static std::vector<clsIndexStreams*> managers;
+    return managers;
+}
+
+void ReleaseEveryHeldStream() {
+    for (clsIndexStreams* streams : Managers()) streams->ReleaseHeldStreams();
+}
+
+void CloseHeld(std::unique_ptr<File>& stream) {
+    if (!stream) return;
+    try {
+        stream->Close();
+    } catch (const FileException&) {
+        stream->Abort();
+    }
+    stream.reset();
+}
+
+}  // namespace
+
+clsIndexStreams::clsIndexStreams() {
+    static const bool hooked = (AddStorageClosingHook(ReleaseEveryHeldStream), true);
+    (void)hooked;
+    Managers().push_back(this);
+}
+
+clsIndexStreams::~clsIndexStreams() {
+    ReleaseHeldStreams();
+    std::vector<clsIndexStreams*>& managers = Managers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+void clsIndexStreams::ReleaseHeldStreams() {
+    ++m_nGeneration;
+    // Taken out first: closing a stream may tell its storage, which must not find it listed.
+    std::vector<HeldStream> held;
+    held.swap(m_Held);
+    for (HeldStream& h : held) CloseHeld(h.stream);
+}
+
+void clsIndexStreams::ReleaseHeld(std::int32_t areaID) {
+    auto it = std::find_if(m_Held.begin(), m_Held.end(), [areaID](const HeldStream& h) { return h.areaID == areaID; });
+    if (it == m_Held.end()) return;
+    std::unique_ptr<File> stream = std::move(it->stream);
+    m_Held.erase(it);
+    CloseHeld(stream);
+}
+
+std::unique_ptr<File> clsIndexStreams::TakeHeld(std::int32_t areaID, bool update, bool* forUpdate) {
+    auto it = std::find_if(m_Held.begin(), m_Held.end(), [areaID](const HeldStream& h) { return h.areaID == areaID; });
+    if (it == m_Held.end()) return nullptr;
+    std::unique_ptr<File> stream = std::move(it->stream);
+    const bool heldForUpdate = it->update;
+    m_Held.erase(it);
+    // A stream opened for reading may be the document's: changes go to the work stream.
+    if (update && !heldForUpdate) {
+        CloseHeld(stream);
+        return nullptr;
+    }
+    if (forUpdate) *forUpdate = heldForUpdate;
+    return stream;
+}
+
+void clsIndexStreams::Hold(std::int32_t areaID, std::unique_ptr<File> stream, bool update, std::uint64_t generation) {
+    if (!stream) return;
+    if (generation != m_nGeneration) {
+        CloseHeld(stream);  // its storage announced its closing meanwhile
+        return;
+    }
+    ReleaseHeld(areaID);
+    if (m_Held.size() >= FIDX_HELD_STREAMS) {
+        auto oldest = std::min_element(m_Held.begin(), m_Held.end(),
+                                       [](const HeldStream& a, const HeldStream& b) { return a.lastUse < b.lastUse; });
+        std::unique_ptr<File> evicted = std::move(oldest->stream);
+        m_Held.erase(oldest);
+        CloseHeld(evicted);
+    }
+    m_Held.push_back({areaID, std::move(stream), update, ++m_nUseClock});
+}
+
 clsIndexHolder::~clsIndexHolder() = default;
+
+// The area's stream for one operation: the one its manager holds, else opened (for reading,
+// or as the work stream for update). Keep gives it back to be held; otherwise it is closed
+// when the operation ends, as a stream that failed must be.
+class clsFeatureIndex::Lease {
+public:
+    Lease(clsFeatureIndex& index, clsIndexStreams& streams, bool update)
+        : m_Streams(streams), m_nAreaID(index.m_nAreaID), m_nGeneration(streams.GetGeneration()) {
+        m_pStream = streams.TakeHeld(m_nAreaID, update, &m_bUpdate);
+        if (!m_pStream) {
+            m_pStream = update ? index.OpenForUpdate(streams, nullptr) : index.OpenForRead(streams, nullptr);
+            m_bUpdate = update;
+        }
+    }
+    ~Lease() { Drop(m_pStream); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    explicit operator bool() const { return m_pStream != nullptr; }
+    File& operator*() const { return *m_pStream; }
+    File* operator->() const { return m_pStream.get(); }
+    void Keep() { m_Streams.Hold(m_nAreaID, std::move(m_pStream), m_bUpdate, m_nGeneration); }
+
+private:
+    clsIndexStreams& m_Streams;
+    std::int32_t m_nAreaID;
+    std::uint64_t m_nGeneration;
+    std::unique_ptr<File> m_pStream;
+    bool m_bUpdate = false;
+};
 
 std::string GetFeatureIndexPath(std::int32_t areaID) {
     return std::to_string(areaID / 100) + "IDX\\" + std::to_string(areaID % 100);
@@ -389,25 +504,24 @@ std::int32_t clsFeatureIndex::Lookup(std::int32_t featureID) {
             found = true;
         }
     } else {
-        std::unique_ptr<File> stream;
+        clsIndexStreams* streams = GetStreams();
+        if (!streams) return FIDX_NONE;
         try {
-            clsIndexStreams* streams = GetStreams();
-            if (!streams) return FIDX_NONE;
-            stream = OpenForRead(*streams, nullptr);
+            Lease stream(*this, *streams, false);
             if (!stream) {
                 CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
                 return FIDX_NONE;
             }
             std::uint64_t position = 0;
             clsFeatureIndexRecord record;
-            if (Search(*stream, featureID, &position, &record) == SearchResult::found) {
+            const SearchResult result = Search(*stream, featureID, &position, &record);
+            if (result == SearchResult::found) {
                 quadrant = record.quadrantID;
                 found = true;
             }
-            stream->Close();
+            if (result != SearchResult::broken) stream.Keep();
         } catch (const FileException& e) {
             ReportFileFailure(m_nAreaID, e);
-            Drop(stream);
         }
     }
     if (!found && g_LookupReport) CORE_REPORT(CORE_ERROR, "Feature %ld not found in indexes.", static_cast<long>(featureID));
@@ -430,27 +544,34 @@ void clsFeatureIndex::SetEntry(std::int32_t featureID, std::int32_t quadrantID) 
         }
         return;
     }
-    std::unique_ptr<File> stream;
+    clsIndexStreams* streams = GetStreams();
+    if (!streams) return;
     try {
-        clsIndexStreams* streams = GetStreams();
-        if (!streams) return;
-        // The header comes with the stream: it was read to learn the layout.
-        std::uint8_t header[FIDX_HEADER_SIZE];
-        stream = OpenForUpdate(*streams, header);
+        Lease stream(*this, *streams, true);
         if (!stream) {
             CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
+            return;
+        }
+        std::uint8_t header[FIDX_HEADER_SIZE];
+        if (!ReadHeader(*stream, header)) {
+            CORE_REPORT(CORE_ERROR, "Could not access Index Stream");
             return;
         }
         const std::int16_t deleted = GetI16(header + DELETED_OFFSET);
         std::int16_t newDeleted = deleted;
         std::uint64_t position = 0;
         clsFeatureIndexRecord old{};
-        const SearchResult result = Search(*stream, featureID, &position, &old);
-        if (result == SearchResult::broken) {
-            // Where the record belongs is unknown: writing anywhere could break the order.
-            Drop(stream);
-            return;
-        }
+        // New features come in ascending order: one that goes after the last record is
+        // appended without a search (where the search would have put it).
+        SearchResult result = SearchResult::notFound;
+        const std::uint64_t streamLength = stream->GetLength();
+        std::uint8_t last[FIDX_RECORD_SIZE];
+        if (streamLength > FIDX_HEADER_SIZE && (streamLength - FIDX_HEADER_SIZE) % FIDX_RECORD_SIZE == 0 &&
+            ReadRecordsAt(*stream, streamLength - FIDX_RECORD_SIZE, last, 1) && GetRecord(last).featureID < featureID)
+            position = streamLength;
+        else
+            result = Search(*stream, featureID, &position, &old);
+        if (result == SearchResult::broken) return;  // where the record belongs is unknown
         const std::uint64_t length = stream->GetLength();
         const clsFeatureIndexRecord record{featureID, quadrantID};
         if (quadrantID == FIDX_NONE) {
@@ -470,7 +591,6 @@ void clsFeatureIndex::SetEntry(std::int32_t featureID, std::int32_t quadrantID) 
             const auto tail = static_cast<std::uint32_t>(length - position);
             if (ReadFully(*stream, bytes.data() + FIDX_RECORD_SIZE, tail) != tail) {
                 CORE_REPORT(CORE_ERROR, "Could not access Index Stream");
-                Drop(stream);
                 return;
             }
             stream->Seek(static_cast<std::int64_t>(position), File::begin);
@@ -480,10 +600,9 @@ void clsFeatureIndex::SetEntry(std::int32_t featureID, std::int32_t quadrantID) 
             PutI16(header + DELETED_OFFSET, newDeleted);
             WriteHeader(*stream, header);
         }
-        stream->Close();
+        stream.Keep();
     } catch (const FileException& e) {
         ReportFileFailure(m_nAreaID, e);
-        Drop(stream);
     }
 }
 
@@ -502,24 +621,20 @@ void clsFeatureIndex::GetCounts(std::int32_t* live, std::int32_t* deleted) {
     std::int32_t nDeleted = 0;
     if (InBatch()) {
         nLive = BatchList().GetCount();
-    } else {
-        std::unique_ptr<File> stream;
+    } else if (clsIndexStreams* streams = GetStreams()) {
         try {
-            if (clsIndexStreams* streams = GetStreams()) {
-                std::uint8_t header[FIDX_HEADER_SIZE];
-                stream = OpenForRead(*streams, header);
-                if (!stream) {
-                    CORE_REPORT(CORE_ERROR, "Failed to access index file!");
-                } else {
-                    const std::uint64_t records = RecordCount(*stream);
-                    nDeleted = GetI16(header + DELETED_OFFSET);
-                    nLive = static_cast<std::int32_t>(records) - nDeleted;
-                    stream->Close();
-                }
+            Lease stream(*this, *streams, false);
+            std::uint8_t header[FIDX_HEADER_SIZE];
+            if (!stream || !ReadHeader(*stream, header)) {
+                CORE_REPORT(CORE_ERROR, "Failed to access index file!");
+            } else {
+                const std::uint64_t records = RecordCount(*stream);
+                nDeleted = GetI16(header + DELETED_OFFSET);
+                nLive = static_cast<std::int32_t>(records) - nDeleted;
+                stream.Keep();
             }
         } catch (const FileException& e) {
             ReportFileFailure(m_nAreaID, e);
-            Drop(stream);
             nLive = nDeleted = 0;
         }
     }
@@ -545,11 +660,10 @@ std::unique_ptr<clsList> clsFeatureIndex::GetLiveFeatureIDs() {
         }
         return ids;
     }
-    std::unique_ptr<File> stream;
+    clsIndexStreams* streams = GetStreams();
+    if (!streams) return nullptr;
     try {
-        clsIndexStreams* streams = GetStreams();
-        if (!streams) return nullptr;
-        stream = OpenForRead(*streams, nullptr);
+        Lease stream(*this, *streams, false);
         if (!stream) {
             CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
             return nullptr;
@@ -557,10 +671,9 @@ std::unique_ptr<clsList> clsFeatureIndex::GetLiveFeatureIDs() {
         ForEachRecord(*stream, FIDX_HEADER_SIZE, [&](const clsFeatureIndexRecord& r) {
             if (r.quadrantID != FIDX_NONE) ids->Add(&r.featureID);
         });
-        stream->Close();
+        stream.Keep();
     } catch (const FileException& e) {
         ReportFileFailure(m_nAreaID, e);
-        Drop(stream);
         return nullptr;
     }
     return ids;
@@ -581,12 +694,11 @@ void clsFeatureIndex::LoadInto(std::unique_ptr<clsSortedList>& list) {
     LoadFromStream(*list);
 }
 
-void clsFeatureIndex::LoadFromStream(clsSortedList& list) {
-    std::unique_ptr<File> stream;
+void clsFeatureIndex::LoadFromStream(clsSortedList& list, bool releaseAfter) {
+    clsIndexStreams* streams = GetStreams();
+    if (!streams) return;
     try {
-        clsIndexStreams* streams = GetStreams();
-        if (!streams) return;
-        stream = OpenForRead(*streams, nullptr);
+        Lease stream(*this, *streams, false);
         if (!stream) {
             CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
             return;
@@ -596,34 +708,36 @@ void clsFeatureIndex::LoadFromStream(clsSortedList& list) {
         ForEachRecord(*stream, FIDX_HEADER_SIZE, [&](const clsFeatureIndexRecord& r) {
             if (r.quadrantID != FIDX_NONE) live.push_back(r);
         });
-        stream->Close();
+        if (!releaseAfter) stream.Keep();
         for (const clsFeatureIndexRecord& r : live) list.Add(&r);
     } catch (const FileException& e) {
         ReportFileFailure(m_nAreaID, e);
-        Drop(stream);
     }
 }
 
 void clsFeatureIndex::Reset() {
     if (InBatch()) BatchList().RemoveAll();
-    std::unique_ptr<File> stream;
+    clsIndexStreams* streams = GetStreams();
+    if (!streams) return;
     try {
+        Lease stream(*this, *streams, true);
         std::uint8_t header[FIDX_HEADER_SIZE];
-        stream = OpenForUpdate(header);
-        if (!stream) return;
+        if (!stream || !ReadHeader(*stream, header)) return;
         PutI16(header + DELETED_OFFSET, 0);
         WriteHeader(*stream, header);
         stream->SetLength(FIDX_HEADER_SIZE);
-        stream->Close();
+        stream.Keep();
     } catch (const FileException& e) {
         ReportFileFailure(m_nAreaID, e);
-        Drop(stream);
     }
 }
 
 void clsFeatureIndex::DestroyIndexStream() {
     if (InBatch()) BatchList().RemoveAll();
-    if (clsIndexStreams* streams = GetStreams()) streams->DestroyStream(GetFeatureIndexPath(m_nAreaID));
+    if (clsIndexStreams* streams = GetStreams()) {
+        streams->ReleaseHeld(m_nAreaID);
+        streams->DestroyStream(GetFeatureIndexPath(m_nAreaID));
+    }
 }
 
 bool clsFeatureIndex::CreateIndex(std::int32_t areaID, clsIndexHolder* owner) {
@@ -631,9 +745,8 @@ bool clsFeatureIndex::CreateIndex(std::int32_t areaID, clsIndexHolder* owner) {
     if (index.InBatch()) BatchList().RemoveAll();
     clsIndexStreams* streams = index.GetStreams();
     if (!streams) return false;
-    std::unique_ptr<File> stream;
     try {
-        stream = index.OpenForUpdate(*streams, nullptr);
+        Lease stream(index, *streams, true);
         if (!stream) return false;
         if (clsCoreDoc* doc = GetCurrentDoc()) {
             const std::string name = streams->GetName();
@@ -641,10 +754,9 @@ bool clsFeatureIndex::CreateIndex(std::int32_t areaID, clsIndexHolder* owner) {
             doc->RemoveFromDeletedList((name.empty() ? path : name + "\\" + path).c_str());
         }
         WriteWholeIndex(*stream, {});
-        stream->Close();
+        stream.Keep();
     } catch (const FileException& e) {
         ReportFileFailure(areaID, e);
-        Drop(stream);
         return false;
     }
     return true;
@@ -661,24 +773,25 @@ std::int32_t clsFeatureIndex::SetBatchArea(std::int32_t areaID, clsIndexHolder* 
             std::vector<clsFeatureIndexRecord> records(static_cast<std::size_t>(list.GetCount()));
             for (std::size_t i = 0; i < records.size(); ++i) list.GetAt(static_cast<std::int32_t>(i), &records[i]);
             clsFeatureIndex index(previous, owner);
-            std::unique_ptr<File> stream;
-            try {
-                stream = index.OpenForUpdate();
-                if (!stream) {
-                    CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
-                } else {
-                    WriteWholeIndex(*stream, records);
-                    stream->Close();
+            if (clsIndexStreams* streams = index.GetStreams()) {
+                try {
+                    Lease stream(index, *streams, true);
+                    if (!stream) {
+                        CORE_REPORT(CORE_ERROR, "Could not open Index Stream");
+                    } else {
+                        WriteWholeIndex(*stream, records);
+                        stream.Keep();
+                    }
+                } catch (const FileException& e) {
+                    ReportFileFailure(previous, e);
                 }
-            } catch (const FileException& e) {
-                ReportFileFailure(previous, e);
-                Drop(stream);
             }
         }
         // Its records belong to the previous area only.
         list.RemoveAll();
     }
-    if (areaID != FIDX_NONE) clsFeatureIndex(areaID, owner).LoadFromStream(list);
+    // The batch list answers for the area from now on: its stream is not held meanwhile.
+    if (areaID != FIDX_NONE) clsFeatureIndex(areaID, owner).LoadFromStream(list, true);
     return previous;
 }
 

@@ -3,11 +3,19 @@
 // every quadrant. The index reaches its streams through the storage manager of the tree (or
 // quadrant) that holds it, so changes go to the work storage. Streams of the older layouts
 // are converted the first time they are opened.
+//
+// An area's index stream stays open between operations: the storage manager the index
+// reaches it through holds it (a few areas at a time) until the manager goes (the tree is
+// unloaded), any storage announces its closing (a document closing, updating, checkpointing
+// or compacting), or the index itself destroys it. A stream held for reading is given up for
+// the work stream at the first change. While a batch is open for an area its stream is not
+// held.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/export.h"
 #include "core/storage/STGMGR.h"
@@ -16,6 +24,8 @@
 class clsList;
 class clsSortedList;
 
+// Index streams a storage manager keeps open at most (the least recently used goes).
+inline constexpr std::size_t FIDX_HELD_STREAMS = 8;
 // Quadrant ID of a deleted record, and the batch area when no batch is open.
 inline constexpr std::int32_t FIDX_NONE = 0x7fffffff;
 inline constexpr std::int16_t FIDX_VERSION = 20;
@@ -32,9 +42,13 @@ struct clsFeatureIndexRecord {
 
 // What the index uses of a storage manager. Paths are inside the manager's storages, parts
 // joined by '\'. A reference is handed out only with a stream and holds the path asked for.
+// It also keeps the index streams open between operations, and closes them when it goes.
 class ORBEL_API clsIndexStreams {
 public:
+    clsIndexStreams();
     virtual ~clsIndexStreams();
+    clsIndexStreams(const clsIndexStreams&) = delete;
+    clsIndexStreams& operator=(const clsIndexStreams&) = delete;
     // The work storage's stream, else the document's; none (and nothing made) when neither has it.
     virtual std::unique_ptr<platform::sys::File> OpenStreamForRead(const std::string& path,
                                                                    std::unique_ptr<clsStreamRef>* ref) = 0;
@@ -50,6 +64,34 @@ public:
     virtual bool DestroyStream(const std::string& path) = 0;
     // The manager's sub-storage name, which prefixes the path in the document's deleted list.
     virtual std::string GetName() const = 0;
+
+    // Closes the index streams held open here; the next operation opens them again. Whoever
+    // changes an index stream other than through the index (or the storages it lives in)
+    // calls this first.
+    void ReleaseHeldStreams();
+    std::size_t GetHeldStreamCount() const { return m_Held.size(); }
+
+    // For the index. The area's held stream, taken out of the manager's hands: none when none
+    // is held, or when one held for reading only would be needed for update (it is closed).
+    std::unique_ptr<platform::sys::File> TakeHeld(std::int32_t areaID, bool update, bool* forUpdate);
+    // Holds the stream (update: opened as the work stream) unless the held streams were
+    // released since generation (then it is closed).
+    void Hold(std::int32_t areaID, std::unique_ptr<platform::sys::File> stream, bool update, std::uint64_t generation);
+    // Closes the area's held stream.
+    void ReleaseHeld(std::int32_t areaID);
+    // Counts the releases of every held stream.
+    std::uint64_t GetGeneration() const { return m_nGeneration; }
+
+private:
+    struct HeldStream {
+        std::int32_t areaID;
+        std::unique_ptr<platform::sys::File> stream;
+        bool update;
+        std::uint64_t lastUse;
+    };
+    std::vector<HeldStream> m_Held;
+    std::uint64_t m_nUseClock = 0;
+    std::uint64_t m_nGeneration = 0;
 };
 
 // The tree or quadrant an index belongs to: it hands out its storage manager.
@@ -76,9 +118,10 @@ ORBEL_API std::unique_ptr<platform::sys::File> copy_convert(clsIndexStreams* man
                                                             std::unique_ptr<platform::sys::File> old,
                                                             const clsStreamRef* ref);
 
-// An index object, made for each operation. Every operation opens the stream, works and
-// closes it. While a batch is open for the area its entries live in memory only (the
-// batch list), and the operations below answer from that list.
+// An index object, made for each operation. Every operation takes the stream its storage
+// manager holds (opening it when none is held), works and gives it back to be held; a stream
+// that failed is closed instead. While a batch is open for the area its entries live in
+// memory only (the batch list), and the operations below answer from that list.
 class ORBEL_API clsFeatureIndex {
 public:
     clsFeatureIndex(std::int32_t areaID, clsIndexHolder* owner);
@@ -132,7 +175,9 @@ private:
     std::unique_ptr<platform::sys::File> OpenForRead(clsIndexStreams& streams, std::uint8_t* header);
     std::unique_ptr<platform::sys::File> OpenForUpdate(clsIndexStreams& streams, std::uint8_t* header);
     bool InBatch() const;
-    void LoadFromStream(clsSortedList& list);
+    // releaseAfter: the stream is closed afterwards rather than held (a batch begins).
+    void LoadFromStream(clsSortedList& list, bool releaseAfter = false);
+    class Lease;
 
     clsIndexHolder* m_pOwner;
     clsIndexHolder* m_pQuadrant = nullptr;

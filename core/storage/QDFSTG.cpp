@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <unordered_map>
 
 #include "core/storage/BLKFILE.h"
 #include "orbel/BASEKITS.h"
@@ -333,8 +334,7 @@ std::uint32_t clsQdfStream::Read(void* buffer, std::uint32_t count) {
     clsQdfDirEntry& entry = *m_pEntry;
     if (count == 0 || m_nPosition >= entry.length) return 0;
     std::uint32_t n = std::min(count, entry.length - m_nPosition);
-    m_pFile->SeekData(static_cast<std::int64_t>(entry.offset) + m_nPosition);
-    std::uint32_t got = m_pFile->m_pDataFile->Read(buffer, n);
+    std::uint32_t got = m_pFile->ReadData(static_cast<std::int64_t>(entry.offset) + m_nPosition, buffer, n);
     m_nPosition += got;
     return got;
 }
@@ -348,8 +348,7 @@ void clsQdfStream::Write(const void* buffer, std::uint32_t count) {
     if (end > static_cast<std::uint64_t>(MAX_OFFSET)) ThrowDiskFull(m_strFileName);
     // A gap left by seeking past the end reads as zeros, not as what the space held before.
     MakeRoom(end, m_nPosition);
-    m_pFile->SeekData(static_cast<std::int64_t>(entry.offset) + m_nPosition);
-    m_pFile->m_pDataFile->Write(buffer, count);
+    m_pFile->WriteData(static_cast<std::int64_t>(entry.offset) + m_nPosition, buffer, count);
     m_nPosition = static_cast<std::uint32_t>(end);
     if (m_nPosition > entry.length) entry.length = m_nPosition;
     if (m_pDir) m_pDir->m_bDirty = true;
@@ -423,11 +422,172 @@ void clsQdfStream::Close() { m_hFile = hFileNull; }
 
 void clsQdfStream::Abort() { m_hFile = hFileNull; }
 
+// ---- The page cache ----
+
+// Whole pages of the data file, read in one positioned read each. Writes pass through it
+// (the file first, then the pages it holds), so a page never holds older bytes than the
+// file; a page whose write failed, or that a write would leave with a hole, is dropped. When
+// full, the clock hand evicts the first page not used since it last passed.
+class clsQdfFile::PageCache {
+public:
+    std::size_t Count() const { return m_Where.size(); }
+
+    void Clear() {
+        m_Where.clear();
+        for (Page& page : m_Pages) page.number = -1;
+    }
+
+    // The bytes at the position, as many as the file holds of count.
+    std::uint32_t Read(File& file, std::int64_t position, void* buffer, std::uint32_t count) {
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        std::uint32_t done = 0;
+        while (done < count) {
+            const std::int64_t at = position + done;
+            const std::int64_t number = at / QDF_PAGE_SIZE;
+            const auto within = static_cast<std::uint32_t>(at % QDF_PAGE_SIZE);
+            const std::uint32_t want = std::min(count - done, QDF_PAGE_SIZE - within);
+            Page* page = Find(number);
+            if (!page || page->valid < within + want) page = Load(file, number, page);
+            const std::uint32_t have = page->valid > within ? std::min(want, page->valid - within) : 0;
+            std::memcpy(out + done, page->bytes.data() + within, have);
+            done += have;
+            if (have < want) break;  // the file ends here
+        }
+        return done;
+    }
+
+    // Brings the held pages in line with bytes just written at the position.
+    void Written(std::int64_t position, const void* buffer, std::uint32_t count) {
+        const auto* in = static_cast<const std::uint8_t*>(buffer);
+        for (std::int64_t number = position / QDF_PAGE_SIZE; number * QDF_PAGE_SIZE < position + count; ++number) {
+            Page* page = Find(number);
+            if (!page) continue;
+            const std::int64_t start = number * QDF_PAGE_SIZE;
+            const auto from = static_cast<std::uint32_t>(std::max<std::int64_t>(position, start) - start);
+            const auto to = static_cast<std::uint32_t>(std::min<std::int64_t>(position + count, start + QDF_PAGE_SIZE) - start);
+            if (from > page->valid) {
+                Drop(*page);  // bytes between what it holds and the write are not known here
+                continue;
+            }
+            std::memcpy(page->bytes.data() + from, in + (start + from - position), to - from);
+            page->valid = std::max(page->valid, to);
+        }
+    }
+
+    // Drops the pages that meet the range (a write that may have been left half done).
+    void Forget(std::int64_t position, std::uint32_t count) {
+        for (std::int64_t number = position / QDF_PAGE_SIZE; number * QDF_PAGE_SIZE < position + count; ++number)
+            if (Page* page = Find(number)) Drop(*page);
+    }
+
+    // The file's length became (or may have become) length: nothing past it is held.
+    void Cut(std::uint64_t length) {
+        for (Page& page : m_Pages) {
+            if (page.number < 0) continue;
+            const auto start = static_cast<std::uint64_t>(page.number) * QDF_PAGE_SIZE;
+            if (start >= length) Drop(page);
+            else page.valid = static_cast<std::uint32_t>(std::min<std::uint64_t>(page.valid, length - start));
+        }
+    }
+
+private:
+    struct Page {
+        std::int64_t number = -1;  // -1: free
+        std::uint32_t valid = 0;   // bytes held from the page's start (short at the file's end)
+        bool used = false;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    Page* Find(std::int64_t number) {
+        auto it = m_Where.find(number);
+        if (it == m_Where.end()) return nullptr;
+        Page& page = m_Pages[it->second];
+        page.used = true;
+        return &page;
+    }
+
+    void Drop(Page& page) {
+        m_Where.erase(page.number);
+        page.number = -1;
+        page.valid = 0;
+    }
+
+    // Reads the page whole into the page given (a stale copy of it), a free one or the evicted one.
+    Page* Load(File& file, std::int64_t number, Page* page) {
+        if (!page) {
+            page = Free();
+            page->number = number;
+            page->valid = 0;
+            m_Where[number] = static_cast<std::size_t>(page - m_Pages.data());
+        }
+        try {
+            page->valid = file.ReadAt(page->bytes.data(), QDF_PAGE_SIZE, static_cast<std::uint64_t>(number) * QDF_PAGE_SIZE);
+        } catch (const FileException&) {
+            Drop(*page);
+            throw;
+        }
+        page->used = true;
+        return page;
+    }
+
+    Page* Free() {
+        if (m_Pages.size() < QDF_PAGE_CACHE_PAGES && m_Where.size() == m_Pages.size()) {
+            m_Pages.emplace_back();
+            m_Pages.back().bytes.resize(QDF_PAGE_SIZE);
+            return &m_Pages.back();
+        }
+        for (Page& page : m_Pages)
+            if (page.number < 0) return &page;
+        for (;;) {
+            Page& page = m_Pages[m_nHand];
+            m_nHand = (m_nHand + 1) % m_Pages.size();
+            if (page.used) {
+                page.used = false;
+                continue;
+            }
+            Drop(page);
+            return &page;
+        }
+    }
+
+    std::vector<Page> m_Pages;
+    std::unordered_map<std::int64_t, std::size_t> m_Where;  // page number -> index in m_Pages
+    std::size_t m_nHand = 0;
+};
+
+std::uint32_t clsQdfFile::ReadData(std::int64_t position, void* buffer, std::uint32_t count) {
+    if (count > QDF_PAGE_READ_MAX) return m_pDataFile->ReadAt(buffer, count, static_cast<std::uint64_t>(position));
+    return m_pPages->Read(*m_pDataFile, position, buffer, count);
+}
+
+void clsQdfFile::WriteData(std::int64_t position, const void* buffer, std::uint32_t count) {
+    try {
+        if (position < 0) throw FileException(FileException::badSeek, 0, m_strPath);
+        m_pDataFile->WriteAt(buffer, count, static_cast<std::uint64_t>(position));
+    } catch (const FileException&) {
+        m_pPages->Forget(position, count);
+        throw;
+    }
+    m_pPages->Written(position, buffer, count);
+}
+
+void clsQdfFile::SetDataLength(std::uint64_t length) {
+    // Whether or not the change took, nothing held past the new length is trusted.
+    struct Cut {
+        PageCache& pages;
+        std::uint64_t length;
+        ~Cut() { pages.Cut(length); }
+    } cut{*m_pPages, length};
+    m_pDataFile->SetLength(length);
+}
+
+std::size_t clsQdfFile::GetCachedPageCount() const { return m_pPages->Count(); }
+
 // ---- clsQdfFile ----
 
 clsQdfFile::clsQdfFile() : clsQdfFile(nullptr) {}
 
-clsQdfFile::clsQdfFile(DataFileFactory factory) : m_MakeDataFile(std::move(factory)) {
+clsQdfFile::clsQdfFile(DataFileFactory factory) : m_MakeDataFile(std::move(factory)), m_pPages(std::make_unique<PageCache>()) {
     if (!m_MakeDataFile) m_MakeDataFile = [] { return std::make_unique<File>(); };
 }
 
@@ -783,7 +943,7 @@ void clsQdfFile::SeekData(std::int64_t position) {
 
 void clsQdfFile::LengthenData(std::int64_t newLength) {
     if (newLength > MAX_OFFSET) ThrowDiskFull(m_strPath);
-    m_pDataFile->SetLength(static_cast<std::uint64_t>(newLength));
+    SetDataLength(static_cast<std::uint64_t>(newLength));
 }
 
 std::int32_t clsQdfFile::AppendRoom(std::int64_t size) {
@@ -852,8 +1012,7 @@ void clsQdfFile::CopyBytes(std::int32_t from, std::int32_t to, std::uint32_t len
         SeekData(from + done);
         std::uint32_t got = m_pDataFile->Read(block.data(), want);
         if (got == 0) break;
-        SeekData(to + done);
-        m_pDataFile->Write(block.data(), got);
+        WriteData(to + done, block.data(), got);
         done += got;
     }
 }
@@ -861,11 +1020,10 @@ void clsQdfFile::CopyBytes(std::int32_t from, std::int32_t to, std::uint32_t len
 void clsQdfFile::WriteZeros(std::int64_t at, std::uint32_t count) {
     if (count == 0) return;
     std::vector<std::uint8_t> zeros(std::min<std::uint32_t>(count, STG_COPY_BLOCK), 0);
-    SeekData(at);
-    for (std::uint32_t left = count; left > 0;) {
-        std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(zeros.size()));
-        m_pDataFile->Write(zeros.data(), n);
-        left -= n;
+    for (std::uint32_t done = 0; done < count;) {
+        std::uint32_t n = std::min<std::uint32_t>(count - done, static_cast<std::uint32_t>(zeros.size()));
+        WriteData(at + done, zeros.data(), n);
+        done += n;
     }
 }
 
@@ -873,21 +1031,24 @@ void clsQdfFile::Commit(std::uint16_t flags) {
     if (!m_pRoot || !IsWritable() || m_bCommitting) return;
     struct Guard {
         bool& flag;
-        ~Guard() { flag = false; }
-    } guard{m_bCommitting = true};
+        PageCache& pages;
+        ~Guard() {
+            flag = false;
+            pages.Clear();
+        }
+    } guard{m_bCommitting = true, *m_pPages};
 
     std::int64_t end = 0;
     WriteDirectories(*m_pRoot, nullptr, std::string(), end);
     // The new directories and every stream's bytes are durable before the header points at them.
     m_pDataFile->Flush();
-    SeekData(0);
-    m_pDataFile->Write(m_Header, QDF_HEADER_SIZE);
+    WriteData(0, m_Header, QDF_HEADER_SIZE);
     m_pDataFile->Flush();
     AfterCommit();
 
     // Only now is the old state given up: the tail is cut and free space cleared.
     end = std::max<std::int64_t>(end, QDF_HEADER_SIZE);
-    m_pDataFile->SetLength(static_cast<std::uint64_t>(end));
+    SetDataLength(static_cast<std::uint64_t>(end));
     // Free room past the new end went with the cut. The extents are sorted: the first from
     // the back that ends in time ends the walk.
     for (std::int32_t i = m_FreeList.GetCount() - 1; i >= 0; --i) {
@@ -957,8 +1118,7 @@ void clsQdfFile::WriteDirectories(clsQdfStorage& storage, clsQdfStorage* parent,
         } else {
             std::int32_t start = 0;
             if (m_FreeList.Allocate(&start, size, FREE_EXTENT_TAKE) != 0) start = AppendRoom(size);
-            SeekData(start);
-            m_pDataFile->Write(bytes.data(), static_cast<std::uint32_t>(size));
+            WriteData(start, bytes.data(), static_cast<std::uint32_t>(size));
             putLE32(m_Header + QDF_ROOT_OFFSET_AT, static_cast<std::uint32_t>(start));
             m_nRootDirEnd = static_cast<std::uint32_t>(start + size);
             ChangeDirectoryID(dir->GetID(), start);
@@ -998,6 +1158,7 @@ void clsQdfFile::Teardown() {
         m_pDataFile.reset();
     }
     m_Cache.clear();
+    m_pPages->Clear();
     m_FreeList.RemoveAll();
     m_strPath.clear();
 }
@@ -1030,6 +1191,7 @@ bool clsQdfFile::Rename(const std::string& newPath) {
     m_bClosing = true;
     m_pRoot.reset();
     m_bClosing = false;
+    m_pPages->Clear();
     try {
         m_pDataFile->Close();
     } catch (const FileException&) {

@@ -37,6 +37,11 @@ inline constexpr std::int32_t QDF_DEFAULT_RESERVATION = 4096;
 inline constexpr std::size_t QDF_CACHE_TRIM_ABOVE = 20;
 inline constexpr std::size_t QDF_CACHE_TRIM_TO = 10;
 inline constexpr std::size_t QDF_AUTOCOMMIT_ABOVE = 7000;
+// The page cache of a file's data: pages of this size, at most this many, for reads of at
+// most QDF_PAGE_READ_MAX bytes (longer reads go to the file, and take no pages from others).
+inline constexpr std::uint32_t QDF_PAGE_SIZE = 4096;
+inline constexpr std::size_t QDF_PAGE_CACHE_PAGES = 256;
+inline constexpr std::uint32_t QDF_PAGE_READ_MAX = 8192;
 // Close flag: leave free space as it is instead of clearing it.
 inline constexpr std::uint16_t QDF_CLOSE_KEEP_FREE_SPACE = 0x0001;
 
@@ -234,6 +239,8 @@ public:
     static std::string CreationTempPath(const std::string& path);
     const clsFreeExtentList& GetFreeList() const { return m_FreeList; }
     std::size_t GetCacheSize() const { return m_Cache.size(); }
+    // Pages of the data file held for reads.
+    std::size_t GetCachedPageCount() const;
     std::int32_t GetRootDirectoryID() const;
     std::size_t GetOpenStreamCount() const { return m_OpenStreams.size(); }
     // Sub-storages open (the root not counted).
@@ -274,6 +281,11 @@ private:
     void WriteZeros(std::int64_t at, std::uint32_t count);
     void SeekData(std::int64_t position);
     void LengthenData(std::int64_t newLength);
+    // Every read of stream bytes and every write and length change of the data file goes
+    // through these, so that the page cache never holds bytes the file no longer has.
+    std::uint32_t ReadData(std::int64_t position, void* buffer, std::uint32_t count);
+    void WriteData(std::int64_t position, const void* buffer, std::uint32_t count);
+    void SetDataLength(std::uint64_t length);
     // Room of size bytes at the end of the file, which grows by it.
     std::int32_t AppendRoom(std::int64_t size);
 
@@ -301,6 +313,10 @@ private:
     std::unique_ptr<clsQdfStorage> m_pRoot;
     std::uint32_t m_nRootDirEnd = 0;
     std::map<std::int32_t, std::unique_ptr<clsQdfDirectory>> m_Cache;
+    // Pages of the data file as it is now (written through), dropped at every commit and
+    // when the file closes.
+    class PageCache;
+    std::unique_ptr<PageCache> m_pPages;
     std::vector<clsQdfStream*> m_OpenStreams;
     std::vector<clsQdfStorage*> m_OpenStorages;
 };

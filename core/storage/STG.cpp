@@ -47,7 +47,27 @@ void clsStorageProgress::NextStage() {
 
 // ---- clsStorage ----
 
+namespace {
+
+std::vector<StorageClosingHook>& ClosingHooks() {
+    static std::vector<StorageClosingHook> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void AddStorageClosingHook(StorageClosingHook hook) {
+    std::vector<StorageClosingHook>& hooks = ClosingHooks();
+    if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
 clsStorage::~clsStorage() = default;
+
+bool clsStorage::Notify(std::int32_t code, void* data) {
+    if (code == StorageClosing)
+        for (StorageClosingHook hook : ClosingHooks()) hook();
+    return m_Notifier.Notify(code, data, this);
+}
 
 bool clsStorage::SupportsFeature(int) const { return false; }
 

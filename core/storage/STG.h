@@ -14,6 +14,12 @@
 // Sent before a root storage closes or moves to a new path: data and sender are the storage.
 inline constexpr std::int32_t StorageClosing = 0x710001;
 
+// Called with every StorageClosing a storage sends, before its listeners hear it, by whatever
+// keeps streams open across its own calls without listening to their storages (the feature
+// index): it lets them go there. Added once for the whole process; never removed.
+using StorageClosingHook = void (*)();
+ORBEL_API void AddStorageClosingHook(StorageClosingHook hook);
+
 // Open-mode bits of Open, OpenStorage and OpenStream.
 inline constexpr std::uint16_t STG_OPEN_CREATE = 0x0001;
 inline constexpr std::uint16_t STG_OPEN_READONLY = 0x0002;
@@ -146,7 +152,8 @@ public:
 
     void AddHandler(void* listener, NotifyCallback callback) { m_Notifier.AddHandler(listener, callback); }
     void RemoveHandler(void* listener) { m_Notifier.RemoveHandler(listener); }
-    bool Notify(std::int32_t code, void* data) { return m_Notifier.Notify(code, data, this); }
+    // StorageClosing runs the closing hooks first.
+    bool Notify(std::int32_t code, void* data);
     // The callback through which a storage listens to a notifier: calls the listening
     // storage's OnNotify with the stop flag as the extra argument.
     static void HandlerThunk(std::int32_t code, void* data, void* sender, void* listener, bool* stop);

@@ -19,7 +19,7 @@ namespace platform::sys {
 enum class FileCall : unsigned {
     create,     // File::Open with modeCreate, an atomic replacement's temporary, makeFolder,
                 // makeHardLink, makePrivateFolder
-    write,      // File::Write, the bytes of an atomic replacement
+    write,      // File::Write, File::WriteAt, the bytes of an atomic replacement
     setLength,  // File::SetLength
     flush,      // File::Flush, the flush of an atomic replacement
     rename,     // renameNoReplace, moveFile, replaceFileWith, an atomic replacement's rename

@@ -113,6 +113,22 @@ std::uint32_t File::Read(void* buffer, std::uint32_t count) {
     return done;
 }
 
+std::uint32_t File::ReadAt(void* buffer, std::uint32_t count, std::uint64_t position) {
+    if (m_hFile == hFileNull) throw FileException(FileException::invalidFile, EBADF, m_strFileName);
+    std::uint32_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::pread(static_cast<int>(m_hFile), p + done, count - done, static_cast<off_t>(position + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::uint32_t>(n);
+    }
+    return done;
+}
+
 void File::Write(const void* buffer, std::uint32_t count) {
     if (m_hFile == hFileNull) throw FileException(FileException::invalidFile, EBADF, m_strFileName);
     const int fd = static_cast<int>(m_hFile);
@@ -131,6 +147,34 @@ void File::Write(const void* buffer, std::uint32_t count) {
         }
     }
     writeAll(p, count);
+}
+
+void File::WriteAt(const void* buffer, std::uint32_t count, std::uint64_t position) {
+    if (m_hFile == hFileNull) throw FileException(FileException::invalidFile, EBADF, m_strFileName);
+    const auto* p = static_cast<const char*>(buffer);
+    if (faultsInstalled()) [[unlikely]] {
+        const FaultHook::Answer fault = FaultHook::check(FileCall::write, m_strFileName);
+        if (fault.verdict == FaultHook::fail) throwErrno(fault.error);
+        FaultHook::changing(static_cast<int>(m_hFile));
+        if (fault.verdict == FaultHook::cut) {
+            const std::uint64_t end = (position + count) / 512 * 512;
+            if (end > position) writeAllAt(p, static_cast<std::uint32_t>(end - position), position);
+            throwErrno(fault.error);
+        }
+    }
+    writeAllAt(p, count, position);
+}
+
+void File::writeAllAt(const char* p, std::uint32_t count, std::uint64_t position) {
+    std::uint32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(static_cast<int>(m_hFile), p + done, count - done, static_cast<off_t>(position + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throwErrno(errno);
+        }
+        done += static_cast<std::uint32_t>(n);
+    }
 }
 
 void File::writeAll(const char* p, std::uint32_t count) {

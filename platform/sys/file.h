@@ -49,7 +49,13 @@ public:
     // False (with the cause in *error when given) when the file cannot be opened.
     virtual bool Open(const std::string& fileName, unsigned openFlags, FileException* error = nullptr);
     virtual std::uint32_t Read(void* buffer, std::uint32_t count);  // bytes read; 0 at the end
+    // Reads at the position in one call, without moving the file's position; bytes read, short
+    // only at the end. A file that reads from elsewhere than its handle overrides it.
+    virtual std::uint32_t ReadAt(void* buffer, std::uint32_t count, std::uint64_t position);
     virtual void Write(const void* buffer, std::uint32_t count);
+    // Writes at the position in one call, without moving the file's position; a fault point
+    // as Write is (a cut one keeps the whole sectors it reached from the position).
+    virtual void WriteAt(const void* buffer, std::uint32_t count, std::uint64_t position);
     virtual std::uint64_t Seek(std::int64_t offset, SeekPosition from);
     void SeekToBegin() { Seek(0, begin); }
     std::uint64_t SeekToEnd() { return Seek(0, end); }
@@ -72,6 +78,7 @@ protected:
 
 private:
     void writeAll(const char* bytes, std::uint32_t count);
+    void writeAllAt(const char* bytes, std::uint32_t count, std::uint64_t position);
 };
 
 }  // namespace platform::sys

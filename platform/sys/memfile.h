@@ -23,11 +23,20 @@ public:
         pos += n;
         return static_cast<std::uint32_t>(n);
     }
+    std::uint32_t ReadAt(void* buffer, std::uint32_t count, std::uint64_t position) override {
+        const std::uint64_t n = position < data.size() ? std::min<std::uint64_t>(count, data.size() - position) : 0;
+        if (n > 0) std::memcpy(buffer, data.data() + position, n);
+        return static_cast<std::uint32_t>(n);
+    }
     // Writing past the end grows the bytes; a gap left by a seek beyond the end reads as zeros.
     void Write(const void* buffer, std::uint32_t count) override {
         if (pos + count > data.size()) data.resize(pos + count);
         if (count > 0) std::memcpy(data.data() + pos, buffer, count);
         pos += count;
+    }
+    void WriteAt(const void* buffer, std::uint32_t count, std::uint64_t position) override {
+        if (position + count > data.size()) data.resize(position + count);
+        if (count > 0) std::memcpy(data.data() + position, buffer, count);
     }
     std::uint64_t Seek(std::int64_t offset, SeekPosition from) override {
         const std::int64_t base = from == begin     ? 0

@@ -68,6 +68,10 @@ TEST(FileFaults, EachKindFailsWithoutEffectOrTakesEffectWhenCut) {
         {FileCall::write, [] {},
          [&] { return Succeeds([&] { file.Write(page.data(), static_cast<std::uint32_t>(page.size())); }); },
          [] { return Bytes(At("f.bin")); }, "", page, std::string(512, 'x')},
+        {FileCall::write, [&] { file.Write("0123456789", 10); },  // at a position: sectors from there
+         [&] { return Succeeds([&] { file.WriteAt(page.data(), static_cast<std::uint32_t>(page.size()), 100); }); },
+         [] { return Bytes(At("f.bin")); }, "0123456789", std::string("0123456789") + std::string(90, '\0') + page,
+         std::string("0123456789") + std::string(90, '\0') + std::string(924, 'x')},
         {FileCall::setLength, [&] { file.Write("0123456789", 10); }, [&] { return Succeeds([&] { file.SetLength(3); }); },
          [] { return Bytes(At("f.bin")); }, "0123456789", "012", ""},
         {FileCall::rename, [] { Put(At("a"), "a"); },
@@ -114,6 +118,7 @@ TEST(FileFaults, CountsEveryCallByKindInOrder) {
     File reader;  // reads and plain opens are no changes
     ASSERT_TRUE(reader.Open(At("g.bin").string(), File::modeRead));
     EXPECT_EQ(reader.Read(buffer, 4), 3u);
+    EXPECT_EQ(reader.ReadAt(buffer, 4, 1), 2u);
 
     const std::vector<FileCall> expected{FileCall::create, FileCall::write,  FileCall::write,
                                          FileCall::setLength, FileCall::flush, FileCall::create,

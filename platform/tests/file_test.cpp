@@ -1,12 +1,39 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "platform/sys/file.h"
 #include "platform/testing/testing.h"
 
 using platform::sys::File;
 using platform::sys::FileException;
+
+TEST(File, ReadAtAndWriteAtLeaveThePosition) {
+    auto path = (platform::testing::testHome() / "at.bin").string();
+    File f;
+    ASSERT_TRUE(f.Open(path, File::modeCreate | File::modeReadWrite));
+    f.Write("hello world", 11);
+    EXPECT_EQ(f.Seek(2, File::begin), 2u);
+    char buf[16] = {};
+    EXPECT_EQ(f.ReadAt(buf, 5, 6), 5u);
+    EXPECT_EQ(std::string(buf, 5), "world");
+    EXPECT_EQ(f.GetPosition(), 2u);  // a positioned read moves nothing
+    EXPECT_EQ(f.ReadAt(buf, 16, 9), 2u);  // short at the end
+    EXPECT_EQ(std::string(buf, 2), "ld");
+    EXPECT_EQ(f.ReadAt(buf, 4, 11), 0u);
+    EXPECT_EQ(f.ReadAt(buf, 4, 100), 0u);
+    EXPECT_EQ(f.Read(buf, 3), 3u);  // reading goes on where it was
+    EXPECT_EQ(std::string(buf, 3), "llo");
+    f.WriteAt("W", 1, 6);  // so does a positioned write
+    f.WriteAt("!", 1, 13);  // past the end: a gap of zeros
+    EXPECT_EQ(f.GetPosition(), 5u);
+    EXPECT_EQ(f.ReadAt(buf, 16, 0), 14u);
+    EXPECT_EQ(std::string(buf, 14), std::string("hello World\0\0!", 14));
+    f.Close();
+    EXPECT_THROW(f.ReadAt(buf, 1, 0), FileException);
+    EXPECT_THROW(f.WriteAt(buf, 1, 0), FileException);
+}
 
 TEST(File, WriteSeekReadAndLength) {
     auto path = (platform::testing::testHome() / "data.bin").string();

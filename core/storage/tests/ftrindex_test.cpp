@@ -64,7 +64,15 @@ class Host : public clsIndexStreams, public clsIndexHolder {
 public:
     explicit Host(clsStorage* root) : m_root(root) {}
 
-    clsIndexStreams* GetIndexStreams() override { return m_root ? this : nullptr; }
+    clsIndexStreams* GetIndexStreams() override {
+        // A failing stream is one opened from the change on: those held were opened before.
+        if (failRecordReads != m_heldFailReads || failWrites != m_heldFailWrites) {
+            ReleaseHeldStreams();
+            m_heldFailReads = failRecordReads;
+            m_heldFailWrites = failWrites;
+        }
+        return m_root ? this : nullptr;
+    }
 
     std::unique_ptr<File> OpenStreamForRead(const std::string& path, std::unique_ptr<clsStreamRef>* ref) override {
         ++reads;
@@ -111,6 +119,8 @@ private:
     }
 
     clsStorage* m_root;
+    bool m_heldFailReads = false;
+    bool m_heldFailWrites = false;
 };
 
 class FeatureIndexTest : public ::testing::Test {
@@ -300,6 +310,7 @@ TEST_F(FeatureIndexTest, OlderLayoutsAreConvertedOnFirstOpen) {
     };
     for (const auto& c : cases) {
         m_file.DestroyElement("*");
+        m_host.ReleaseHeldStreams();  // the stream held was destroyed behind the index's back
         Build(m_file, {{"0IDX/7", c.stored}});
         clsFeatureIndex index(7, &m_host);
         std::int32_t live = -1, deleted = -1;
@@ -310,6 +321,7 @@ TEST_F(FeatureIndexTest, OlderLayoutsAreConvertedOnFirstOpen) {
     }
     // Opening for update converts too.
     m_file.DestroyElement("*");
+    m_host.ReleaseHeldStreams();
     Build(m_file, {{"0IDX/7", Records({{4, 2}, {1, FIDX_NONE}, {2, 9}})}});
     clsFeatureIndex(7, &m_host).SetEntry(3, 1);
     EXPECT_EQ(Bytes(7), IndexHeader(0) + Records({{2, 9}, {3, 1}, {4, 2}}));
@@ -512,6 +524,189 @@ TEST_F(FeatureIndexTest, RandomChangesAgreeWithAMapAcrossCommitAndReopen) {
         }
     }
     EXPECT_TRUE(quiet.Texts().empty());
+}
+
+// The stream is opened once and held: operations of every kind reuse it, commits leave it
+// open, a change gives up a stream held for reading for the work stream, and it is let go
+// when its area's batch begins, when the index destroys it, when its manager goes and when
+// any storage announces its closing (so that no closing storage finds it open).
+TEST_F(FeatureIndexTest, StreamIsOpenedOnceAndHeldUntilLetGo) {
+    Fill(7, {{1, 10}, {2, 20}});
+    int reads = m_host.reads, work = m_host.workOpens;
+    clsFeatureIndex index(7, &m_host);
+    for (std::int32_t f = 100; f > 2; --f) index.SetEntry(f, f);
+    index.DeleteEntry(50, 25);
+    EXPECT_EQ(index.Lookup(100), 100);
+    EXPECT_EQ(index.GetLiveCount(), 99);
+    EXPECT_EQ(index.GetLiveFeatureIDs()->GetCount(), 99);
+    std::unique_ptr<clsSortedList> loaded;
+    index.LoadInto(loaded);
+    EXPECT_EQ(loaded->GetCount(), 99);
+    EXPECT_EQ(m_host.reads, reads);
+    EXPECT_EQ(m_host.workOpens, work);
+    EXPECT_EQ(m_file.GetOpenStreamCount(), 1u);
+    m_file.Commit(0);
+    EXPECT_EQ(m_file.GetOpenStreamCount(), 1u);
+    index.SetEntry(101, 1);
+    EXPECT_EQ(index.Lookup(101), 1);
+    EXPECT_EQ(m_host.workOpens, work);
+
+    m_host.ReleaseHeldStreams();
+    EXPECT_EQ(m_file.GetOpenStreamCount(), 0u);
+    EXPECT_EQ(index.Lookup(5), 5);
+    EXPECT_EQ(m_host.reads, reads + 1);
+    index.SetEntry(5, 6);
+    EXPECT_EQ(m_host.workOpens, work + 1);
+    EXPECT_EQ(index.Lookup(5), 6);
+    EXPECT_EQ(m_host.reads, reads + 1);
+    EXPECT_EQ(m_file.GetOpenStreamCount(), 1u);
+
+    // A few areas at a time; the least recently used goes.
+    for (std::int32_t area = 100; area < 100 + static_cast<std::int32_t>(FIDX_HELD_STREAMS) + 3; ++area)
+        ASSERT_TRUE(clsFeatureIndex::CreateIndex(area, &m_host));
+    EXPECT_EQ(m_host.GetHeldStreamCount(), FIDX_HELD_STREAMS);
+    EXPECT_EQ(m_file.GetOpenStreamCount(), FIDX_HELD_STREAMS);
+    work = m_host.workOpens;
+    clsFeatureIndex(100 + static_cast<std::int32_t>(FIDX_HELD_STREAMS) + 2, &m_host).SetEntry(1, 1);
+    EXPECT_EQ(m_host.workOpens, work);
+    clsFeatureIndex(100, &m_host).SetEntry(1, 1);
+    EXPECT_EQ(m_host.workOpens, work + 1);
+    clsFeatureIndex(100, &m_host).DestroyIndexStream();
+    EXPECT_EQ(m_host.GetHeldStreamCount(), FIDX_HELD_STREAMS - 1);
+    EXPECT_EQ(Bytes(100), "<missing>");
+
+    // Any storage closing lets every held stream go.
+    {
+        clsQdfFile other;
+        ASSERT_TRUE(other.Open(PathIn("other.qdf"), STG_OPEN_CREATE));
+        other.Close(0);
+    }
+    EXPECT_EQ(m_host.GetHeldStreamCount(), 0u);
+    EXPECT_EQ(m_file.GetOpenStreamCount(), 0u);
+
+    // A batch answers from its list: its area's stream is not held meanwhile, and is written
+    // once at its end.
+    EXPECT_EQ(index.Lookup(5), 6);
+    clsFeatureIndex::SetBatchArea(7, &m_host);
+    EXPECT_EQ(m_host.GetHeldStreamCount(), 0u);
+    index.SetEntry(102, 2);
+    work = m_host.workOpens;
+    clsFeatureIndex::SetBatchArea(FIDX_NONE, &m_host);
+    EXPECT_EQ(m_host.workOpens, work + 1);
+    EXPECT_EQ(m_host.GetHeldStreamCount(), 1u);
+    EXPECT_EQ(index.Lookup(102), 2);
+    EXPECT_EQ(m_host.workOpens, work + 1);
+
+    // A manager that goes closes what it holds.
+    {
+        Host other(&m_file);
+        EXPECT_EQ(clsFeatureIndex(7, &other).Lookup(102), 2);
+        EXPECT_EQ(m_file.GetOpenStreamCount(), 2u);
+    }
+    EXPECT_EQ(m_file.GetOpenStreamCount(), 1u);
+
+    // The file's own closing: nothing is found open.
+    QuietReports quiet;
+    m_file.Close(0);
+    EXPECT_TRUE(quiet.Texts().empty());
+    EXPECT_EQ(m_host.GetHeldStreamCount(), 0u);
+}
+
+// Random sets, deletes, look-ups, counts and batches over three areas, with the streams held
+// across commits, reverts (closing without a commit) and reopens: the index answers what a
+// map of the committed and the later changes says.
+TEST_F(FeatureIndexTest, HeldStreamsAgreeWithAMapAcrossCommitsRevertsAndReopens) {
+    QuietReports quiet;
+    SetFeatureLookupReport(false);
+    const std::string path = m_file.GetPath();
+    using Model = std::map<std::int32_t, std::map<std::int32_t, std::int32_t>>;
+    const std::int32_t areas[] = {7, 8, 12345};
+    Model model;
+    for (std::int32_t a : areas) ASSERT_TRUE(clsFeatureIndex::CreateIndex(a, &m_host));
+    m_file.Commit(0);
+    Model committed = model;
+    std::mt19937 rng(77);
+    auto change = [&](clsFeatureIndex& index, std::map<std::int32_t, std::int32_t>& m) {
+        const std::int32_t f = static_cast<std::int32_t>(rng() % 300) - 10;
+        if (rng() % 3 == 0) {
+            index.DeleteEntry(f, 25);
+            m.erase(f);
+        } else {
+            const std::int32_t q = static_cast<std::int32_t>(rng() % 5000);
+            index.SetEntry(f, q);
+            m[f] = q;
+        }
+    };
+    auto agrees = [&](std::int32_t area) -> ::testing::AssertionResult {
+        clsFeatureIndex index(area, &m_host);
+        const std::map<std::int32_t, std::int32_t>& m = model[area];
+        std::unique_ptr<clsList> ids = index.GetLiveFeatureIDs();
+        if (!ids) return ::testing::AssertionFailure() << "no IDs";
+        std::vector<std::int32_t> got(static_cast<std::size_t>(ids->GetCount()));
+        for (std::size_t i = 0; i < got.size(); ++i) ids->GetAt(static_cast<std::int32_t>(i), &got[i]);
+        std::vector<std::int32_t> want;
+        for (auto [f, q] : m) want.push_back(f);
+        if (got != want) return ::testing::AssertionFailure() << "IDs of area " << area;
+        if (index.GetLiveCount() != static_cast<std::int32_t>(m.size()))
+            return ::testing::AssertionFailure() << "count of area " << area;
+        for (auto [f, q] : m)
+            if (index.Lookup(f) != q) return ::testing::AssertionFailure() << area << ":" << f;
+        return ::testing::AssertionSuccess();
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::int32_t area = areas[rng() % 3];
+        clsFeatureIndex index(area, &m_host);
+        std::map<std::int32_t, std::int32_t>& m = model[area];
+        switch (rng() % 24) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            change(index, m);
+            break;
+        case 6: {  // a batch of changes
+            clsFeatureIndex::SetBatchArea(area, &m_host);
+            for (int i = 0; i < 40; ++i) change(index, m);
+            clsFeatureIndex::SetBatchArea(FIDX_NONE, &m_host);
+            break;
+        }
+        case 7: {  // the streams held stay open
+            const std::size_t held = m_host.GetHeldStreamCount();
+            m_file.Commit(0);
+            committed = model;
+            ASSERT_EQ(m_host.GetHeldStreamCount(), held);
+            ASSERT_EQ(m_file.GetOpenStreamCount(), held);
+            break;
+        }
+        case 8: {  // revert
+            m_file.m_bCommitOnClose = false;
+            m_file.Close(0);
+            m_file.m_bCommitOnClose = true;
+            ASSERT_EQ(m_host.GetHeldStreamCount(), 0u);
+            ASSERT_TRUE(m_file.Open(path, 0));
+            model = committed;
+            break;
+        }
+        case 9:  // reopen
+            m_file.Close(0);
+            ASSERT_TRUE(m_file.Open(path, 0));
+            committed = model;
+            break;
+        case 10:
+            ASSERT_TRUE(agrees(area)) << "step " << step;
+            break;
+        default: {
+            const std::int32_t f = static_cast<std::int32_t>(rng() % 300) - 10;
+            const auto it = m.find(f);
+            ASSERT_EQ(index.Lookup(f), it == m.end() ? FIDX_NONE : it->second) << "step " << step << ", " << area << ":" << f;
+        }
+        }
+    }
+    for (std::int32_t a : areas) EXPECT_TRUE(agrees(a));
+    SetFeatureLookupReport(true);
+    for (const std::string& t : quiet.Texts()) EXPECT_NE(t.find("Appending/Inserting a deleted record!"), std::string::npos) << t;
 }
 
 }  // namespace

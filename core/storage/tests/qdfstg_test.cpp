@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
 
+#include "core/storage/STGMGR.h"
 #include "core/storage/tests/storage_testing.h"
 #include "platform/sys/faults.h"
 
@@ -1112,4 +1115,177 @@ TEST(QdfRandom, AutoCommitLeavesNothingOwned) {
     file.Close(0);
     Tree reopened = Reopened(path);
     EXPECT_EQ(reopened["x"], original);
+}
+
+// ---- The page cache ----
+
+// Streams kept open across commits are written, cut, destroyed and read at random, while
+// commits drop the pages and reverts (a close without commit) go back to the last commit:
+// every read answers what the model holds, whichever pages the cache kept or evicted.
+TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
+    const std::string path = PathIn("pages.qdf");
+    const char* names[] = {"a", "b", "c", "S\\d", "big"};
+    std::map<std::string, std::string> model;
+    auto file = std::make_unique<clsQdfFile>();
+    ASSERT_TRUE(file->Open(path, STG_OPEN_CREATE));
+    // More pages than the cache holds, so that reads of it evict.
+    model["big"] = Pattern(QDF_PAGE_SIZE * (QDF_PAGE_CACHE_PAGES + 64) + 100, 5);
+    {
+        auto big = file->OpenStream("big", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
+        big->Write(model["big"].data(), static_cast<std::uint32_t>(model["big"].size()));
+    }
+    file->Commit(0);
+    std::map<std::string, std::string> committed = model;
+    std::map<std::string, std::unique_ptr<File>> open;
+    auto streamOf = [&](const std::string& name) -> File& {
+        std::unique_ptr<File>& s = open[name];
+        if (!s) s = OpenStreamByPath(file.get(), name, STG_OPEN_CREATE);
+        return *s;
+    };
+    std::mt19937 rng(11);
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = names[rng() % 5];
+        const std::string& content = model[name];  // a stream not there reads as empty
+        switch (rng() % 14) {
+        case 0:
+        case 1:
+        case 2: {  // write, mostly a few bytes, sometimes past the reads the cache takes
+            const std::size_t at = rng() % (content.size() + 50);
+            const std::size_t n = rng() % 4 == 0 ? rng() % 20000 : rng() % 64;
+            const std::string bytes = Pattern(n, static_cast<unsigned>(step));
+            File& s = streamOf(name);
+            s.Seek(static_cast<std::int64_t>(at), File::begin);
+            s.Write(bytes.data(), static_cast<std::uint32_t>(n));
+            std::string& c = model[name];
+            if (n > 0) {
+                if (c.size() < at) c.resize(at, '\0');
+                c.replace(at, std::min(n, c.size() - at), bytes);
+            }
+            break;
+        }
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 11:
+        case 12:
+        case 13: {  // read
+            const std::size_t at = rng() % (content.size() + 10);
+            const std::size_t n = rng() % 5 == 0 ? rng() % 12000 : rng() % 600;
+            File& s = streamOf(name);
+            std::string got(n, '\0');
+            s.Seek(static_cast<std::int64_t>(at), File::begin);
+            got.resize(s.Read(got.data(), static_cast<std::uint32_t>(n)));
+            const std::string want = at < content.size() ? content.substr(at, n) : std::string();
+            ASSERT_EQ(got, want) << "step " << step << ": " << name << " at " << at << ", " << n << " bytes";
+            break;
+        }
+        case 7: {  // cut or lengthen
+            const std::size_t length = rng() % (content.size() + 3000);
+            streamOf(name).SetLength(length);
+            model[name].resize(length, '\0');
+            break;
+        }
+        case 8:  // destroy: its room is given to the next streams that need some
+            if (name == "big") break;
+            open.erase(name);
+            DestroyElementByPath(file.get(), name);
+            model.erase(name);
+            break;
+        case 9:  // commit with the streams open
+            file->Commit(static_cast<std::uint16_t>(rng() % 2));
+            EXPECT_EQ(file->GetCachedPageCount(), 0u);
+            committed = model;
+            break;
+        case 10: {  // revert, or close and reopen
+            open.clear();
+            const bool revert = rng() % 2 == 0;
+            file->m_bCommitOnClose = !revert;
+            file->Close(0);
+            if (revert) model = committed;
+            else committed = model;
+            file = std::make_unique<clsQdfFile>();
+            ASSERT_TRUE(file->Open(path, 0));
+            break;
+        }
+        }
+        ASSERT_LE(file->GetCachedPageCount(), QDF_PAGE_CACHE_PAGES);
+    }
+    open.clear();
+    file->Close(0);
+}
+
+// A write the disk took only in part (whole sectors of it) leaves no page holding what was
+// there before: reads answer the bytes the file now has.
+TEST(QdfPageCache, AWriteCutShortLeavesNoStalePage) {
+    const std::string path = PathIn("cut.qdf");
+    auto plan = std::make_shared<FaultPlan>();
+    clsQdfFile file(Faulty(plan));
+    ASSERT_TRUE(file.Open(path, STG_OPEN_CREATE));
+    auto stream = file.OpenStream("x", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
+    const std::string before = Pattern(10000, 1);
+    stream->Write(before.data(), 10000);
+    auto readAll = [&] {
+        std::string got;
+        for (std::uint32_t at = 0; at < 10000; at += 1000) {
+            char piece[1000];
+            stream->Seek(at, File::begin);
+            got.append(piece, stream->Read(piece, 1000));
+        }
+        return got;
+    };
+    ASSERT_EQ(readAll(), before);
+    EXPECT_GT(file.GetCachedPageCount(), 0u);
+    plan->cut = true;
+    plan->failAt = plan->writes + 1;
+    const std::string after = Pattern(3000, 2);
+    stream->Seek(100, File::begin);
+    EXPECT_THROW(stream->Write(after.data(), 3000), FileException);
+    const std::int32_t offset = static_cast<clsQdfStream&>(*stream).GetEntry().offset;
+    const std::string onDisk = FileBytes(path).substr(static_cast<std::size_t>(offset), 10000);
+    ASSERT_NE(onDisk, before);  // some sectors took the new bytes
+    EXPECT_EQ(readAll(), onDisk);
+    stream.reset();
+    file.m_bCommitOnClose = false;
+    file.Close(0);
+}
+
+// Small reads of the same bytes reach the file once (one positioned read of a page); a
+// commit drops the pages; long reads go to the file each time.
+TEST(QdfPageCache, RepeatedReadsReachTheFileOnce) {
+    const std::string path = PathIn("once.qdf");
+    auto plan = std::make_shared<FaultPlan>();
+    plan->failReadAt = 1 << 30;  // counts reads, fails none
+    clsQdfFile file(Faulty(plan));
+    ASSERT_TRUE(file.Open(path, STG_OPEN_CREATE));
+    const std::string bytes = Pattern(20000, 3);
+    WriteStream(file, "x", bytes);
+    file.Commit(0);
+    auto stream = file.OpenStream("x", STG_OPEN_READONLY, STG_NO_SIZE_HINT);
+    std::mt19937 rng(4);
+    auto probe = [&](std::uint32_t at, std::uint32_t n) {
+        std::string got(n, '\0');
+        stream->Seek(at, File::begin);
+        got.resize(stream->Read(got.data(), n));
+        return got == bytes.substr(at, n);
+    };
+    int reads = plan->reads;
+    for (int i = 0; i < 200; ++i) {
+        const std::uint32_t at = static_cast<std::uint32_t>(rng() % 5992);
+        ASSERT_TRUE(probe(at, 8)) << at;
+    }
+    // Its first 6000 bytes touch at most three pages.
+    EXPECT_GE(plan->reads - reads, 2);
+    EXPECT_LE(plan->reads - reads, 3);
+    file.Commit(0);
+    EXPECT_EQ(file.GetCachedPageCount(), 0u);
+    reads = plan->reads;
+    ASSERT_TRUE(probe(0, 8));
+    ASSERT_TRUE(probe(0, 8));
+    EXPECT_EQ(plan->reads - reads, 1);
+    reads = plan->reads;
+    ASSERT_TRUE(probe(0, QDF_PAGE_READ_MAX + 1));
+    ASSERT_TRUE(probe(0, QDF_PAGE_READ_MAX + 1));
+    EXPECT_EQ(plan->reads - reads, 2);
+    stream.reset();
 }

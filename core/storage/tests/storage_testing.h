@@ -386,6 +386,11 @@ public:
             throw FileException(FileException::hardIO, 0, m_strFileName);
         return File::Read(buffer, count);
     }
+    std::uint32_t ReadAt(void* buffer, std::uint32_t count, std::uint64_t position) override {
+        if (m_pPlan->failReadAt && ++m_pPlan->reads == m_pPlan->failReadAt)
+            throw FileException(FileException::hardIO, 0, m_strFileName);
+        return File::ReadAt(buffer, count, position);
+    }
     void Write(const void* buffer, std::uint32_t count) override {
         Step();
         if (m_pPlan->writes == m_pPlan->failAt) {
@@ -398,6 +403,18 @@ public:
             throw FileException(FileException::diskFull, 0, m_strFileName);
         }
         File::Write(buffer, count);
+    }
+    void WriteAt(const void* buffer, std::uint32_t count, std::uint64_t position) override {
+        Step();
+        if (m_pPlan->writes == m_pPlan->failAt) {
+            m_pPlan->dead = true;
+            if (m_pPlan->cut) {
+                std::uint64_t keep = ((position + count) / 512) * 512;
+                if (keep > position) File::WriteAt(buffer, static_cast<std::uint32_t>(keep - position), position);
+            }
+            throw FileException(FileException::diskFull, 0, m_strFileName);
+        }
+        File::WriteAt(buffer, count, position);
     }
     void SetLength(std::uint64_t length) override {
         Step();
