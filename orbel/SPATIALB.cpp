@@ -401,20 +401,23 @@ void clsSpatialBagSearch::SetFilter(double, double minimumSize) {
 }
 
 bool clsSpatialBagSearch::NextInCell(clsSpatialBagEntry* out) {
-    if (!m_pBag) return false;
+    if (!m_pBag || m_nPosition == NO_POSITION) return false;
     const clsSortedList& entries = m_pBag->GetEntries();
-    clsSpatialBagEntry entry;
+    const bool tight = (m_nFlags & SPATIAL_SEARCH_ITEM_BOUNDS) != 0;
+    const double x0 = m_Rect.MinX(), y0 = m_Rect.MinY(), x1 = m_Rect.MaxX(), y1 = m_Rect.MaxY();
+    // Read in place, a block's run at a time.
     for (;;) {
-        if (m_nPosition == NO_POSITION || entries.GetAt(m_nPosition, &entry) != LIST_DONE) return false;
-        ++m_nPosition;
-        if ((entry.key & m_nCurrentMask) != m_nCurrentKey) return false;
-        if ((m_nFlags & SPATIAL_SEARCH_ITEM_BOUNDS) &&
-            !(entry.maxX >= m_Rect.MinX() && m_Rect.MaxX() >= entry.minX && entry.maxY >= m_Rect.MinY() &&
-              m_Rect.MaxY() >= entry.minY))
-            continue;
-        if ((entry.key & m_nSkipMask) == 0) {
-            if (out) *out = entry;
-            return true;
+        std::int32_t run = 0;
+        const auto* entry = static_cast<const clsSpatialBagEntry*>(entries.ElementRun(m_nPosition, &run));
+        if (!entry) return false;
+        for (const clsSpatialBagEntry* end = entry + run; entry != end; ++entry) {
+            ++m_nPosition;
+            if ((entry->key & m_nCurrentMask) != m_nCurrentKey) return false;
+            if (tight && !(entry->maxX >= x0 && x1 >= entry->minX && entry->maxY >= y0 && y1 >= entry->minY)) continue;
+            if ((entry->key & m_nSkipMask) == 0) {
+                if (out) *out = *entry;
+                return true;
+            }
         }
     }
 }

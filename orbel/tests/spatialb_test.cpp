@@ -334,8 +334,8 @@ TEST(SpatialBag, SearchesMatchABruteForceScanUnderChurn) {
                 for (void* item : due) {
                     const bool delivered = std::binary_search(kept.begin(), kept.end(), item);
                     const Rectangle& r = *static_cast<Rectangle*>(item);
-                    if (r.Touches(w)) EXPECT_TRUE(delivered) << "item-bounds search, round " << round;
-                    if (delivered) EXPECT_TRUE(r.Touches(near)) << "item-bounds search, round " << round;
+                    EXPECT_TRUE(delivered || !r.Touches(w)) << "item-bounds search, round " << round;
+                    EXPECT_TRUE(!delivered || r.Touches(near)) << "item-bounds search, round " << round;
                 }
                 EXPECT_TRUE(std::includes(due.begin(), due.end(), kept.begin(), kept.end()));
             }

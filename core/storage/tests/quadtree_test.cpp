@@ -870,6 +870,7 @@ TEST_F(QuadtreeTest, WindowWalksAnswerExactlyTheFeaturesMeetingTheWindow) {
         *h = std::round(uniform(0, 3e8) / 1e6) * 1e6;
     };
     std::map<std::int32_t, Rectangle> model;
+    std::vector<std::int32_t> moved;
     for (std::int32_t id = 1; id <= 400; ++id) {
         double x, y, w, h;
         randomBox(&x, &y, &w, &h);
@@ -884,10 +885,15 @@ TEST_F(QuadtreeTest, WindowWalksAnswerExactlyTheFeaturesMeetingTheWindow) {
             randomBox(&x, &y, &w, &h);
             windows.emplace_back(x, y, w * 2, i % 8 == 0 ? 0.0 : h * 2);
         }
-        // Windows whose edges lie on a feature's edges.
-        const Rectangle& some = model.begin()->second;
-        windows.emplace_back(some.MaxX(), some.MaxY(), 1e8, 1e8);
-        windows.emplace_back(some.MinX() - 1e8, some.MinY() - 1e8, 1e8, 1e8);
+        // Windows whose edges lie on features' edges, the moved ones' among them.
+        std::vector<std::int32_t> edged = moved;
+        edged.push_back(model.begin()->first);
+        for (const std::int32_t id : edged) {
+            if (!model.count(id)) continue;
+            const Rectangle& some = model[id];
+            windows.emplace_back(some.MaxX(), some.MaxY(), 1e8, 1e8);
+            windows.emplace_back(some.MinX() - 1e8, some.MinY() - 1e8, 1e8, 1e8);
+        }
         for (const Rectangle& window : windows) {
             std::map<std::int32_t, int> seen;
             EXPECT_EQ(tree->ForEachFeature(&CountVisit, &seen, &window, -1), 0);
@@ -913,6 +919,7 @@ TEST_F(QuadtreeTest, WindowWalksAnswerExactlyTheFeaturesMeetingTheWindow) {
         if (i % 2 == 0) x = it->second.MinX() + 3e6, y = it->second.MinY(), w = it->second.Width(), h = it->second.Height();
         MoveLine(found, x, y, w, h);
         it->second = BoundsOf(found);
+        if (i % 2 == 0 && moved.size() < 8) moved.push_back(it->first);
     }
     checkWindows("after moves");
     for (int i = 0; i < 60; ++i) {
