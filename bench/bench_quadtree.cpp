@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -178,6 +179,8 @@ struct PagedTree {
 
 PagedTree& Tree() {
     static PagedTree* tree = new PagedTree();  // lives to the end of the run
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Tree().path); });
+    (void)removeAtExit;
     return *tree;
 }
 
@@ -342,6 +345,8 @@ std::int32_t QuadrantCount(clsQuadtree* tree) { return tree->GetNumQuadrants(); 
 
 FileRTree& FileReference() {
     static FileRTree* rtree = new FileRTree();  // built once, for every run of the benchmark
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(FileReference().path); });
+    (void)removeAtExit;
     return *rtree;
 }
 
