@@ -202,7 +202,8 @@ sqlite3_stmt* Rtree() {
 
 void QueryBag(const Rectangle& w, std::vector<int>& kept) {
     Tiles& t = TileSet();
-    clsSpatialBagSearch search(t.bag.get(), &w, 0x80);
+    // The flags the demand manager searches its tiles with.
+    clsSpatialBagSearch search(t.bag.get(), &w, 0x80 | SPATIAL_SEARCH_ITEM_BOUNDS);
     clsSpatialBagEntry entry;
     Rectangle bounds;
     while (search.Next(&entry) == 0)

@@ -2,10 +2,11 @@
 // throughput in points per second, the packed size against 24 bytes a raw point (x, y, z
 // doubles), and drawing straight from the stream by the general and the integer path.
 //
-// The reference is a plain delta coder of the same points in the same run: each ordinate
+// The reference is a lean delta coder of the same points in the same run: each ordinate
 // quantised to int64 millimetres as the stream does, differences zigzagged and written as
-// LEB128 varints, one x, one y and one z stream (an unassigned z travels as the least
-// int64); its decoder gives the int64 millimetres back in three arrays.
+// LEB128 varints, one x and one y stream, and a z stream only when some point has a height
+// (an unassigned z then travels as the least int64), led by one byte saying which; its
+// decoder gives the int64 millimetres back in two or three arrays.
 // Our benchmarks run after it and carry "x reference" (reference time / ours: above 1 is
 // faster than the reference); the integer drawing path carries "x general" likewise.
 #include <benchmark/benchmark.h>
@@ -97,14 +98,18 @@ std::uint8_t* EncodeAxis(const clsDPoint* points, std::int32_t n, std::uint8_t* 
     return w;
 }
 
-// x, y and z streams one after the other (a varint is at most 10 bytes).
+// A leading byte (1: heights follow), then the x, y and, with heights, z streams one after
+// the other (a varint is at most 10 bytes).
 Encoded Encode(const clsDPoint* points, std::int32_t n) {
     Encoded out;
-    out.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(30 * static_cast<std::size_t>(n));
+    bool heights = false;
+    for (std::int32_t i = 0; i < n && !heights; ++i) heights = !IsNullOrdinate(points[i].z);
+    out.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(1 + (heights ? 30 : 20) * static_cast<std::size_t>(n));
     std::uint8_t* w = out.bytes.get();
+    *w++ = heights ? 1 : 0;
     w = EncodeAxis<&clsDPoint::x>(points, n, w);
     w = EncodeAxis<&clsDPoint::y>(points, n, w);
-    w = EncodeAxis<&clsDPoint::z>(points, n, w);
+    if (heights) w = EncodeAxis<&clsDPoint::z>(points, n, w);
     out.size = static_cast<std::size_t>(w - out.bytes.get());
     return out;
 }
@@ -126,12 +131,15 @@ const std::uint8_t* DecodeAxis(const std::uint8_t* p, const std::uint8_t* end, s
     return p;
 }
 
-// x, y and z into out[0..n-1], out[n..2n-1] and out[2n..3n-1]; false for a damaged stream.
+// x, y and (with heights) z into out[0..n-1], out[n..2n-1] and out[2n..3n-1]; false for a
+// damaged stream.
 bool Decode(const std::uint8_t* data, std::size_t size, std::int32_t n, std::int64_t* out) {
+    if (size == 0 || data[0] > 1) return false;
+    const bool heights = data[0] == 1;
     const std::uint8_t* end = data + size;
-    const std::uint8_t* p = DecodeAxis(data, end, n, out);
+    const std::uint8_t* p = DecodeAxis(data + 1, end, n, out);
     if (p != nullptr) p = DecodeAxis(p, end, n, out + n);
-    if (p != nullptr) p = DecodeAxis(p, end, n, out + 2 * n);
+    if (p != nullptr && heights) p = DecodeAxis(p, end, n, out + 2 * n);
     return p == end;
 }
 

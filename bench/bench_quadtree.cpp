@@ -1,19 +1,29 @@
 // Window queries over 1,000,000 small polylines spread over a city-size extent (40 km square,
 // some 600 features a square kilometre, as in a large-scale town map), through the paged
 // quadtree with the default Swapping settings, its quadrants paged to a single-file storage
-// in the temporary folder (the document and work storage, built once per run, the features
-// added in the spatial order an import of map sheets gives), against SQLite's R*Tree (CREATE VIRTUAL TABLE ... USING rtree, in memory, a
-// prepared statement) on the same rectangles. Both count the features whose bounds meet the
-// window. The reference runs first; ours carries "x sqlite" (reference time / ours: above 1
-// is faster than the reference), queries per second for both, and the peak of paged-in
-// quadrants seen while querying.
+// in the temporary folder (named by the process, so that runs side by side never share a
+// file; the document and work storage, built once per run, the features
+// added in the spatial order an import of map sheets gives). Two references answer the same
+// rectangles with prepared statements:
+// - what a user would otherwise pick for a paged store: an SQLite file database in the
+//   temporary folder holding each feature's bounds in an R*Tree and its packed points as a
+//   blob (rows in the same spatial order), the query reading every hit's blob, its page cache
+//   (cache_size) holding the same share of the data as MaxPagedIn quadrants hold of the tree;
+// - an in-memory R*Tree of the boxes alone, for the case where everything is resident.
+// Ours runs paged (the default limits) and with every quadrant resident (trimming held off
+// after one walk over everything, as MaxPagedIn above the quadrant count would keep them).
+// All count the features whose bounds meet the window. The references run first; ours carry
+// "x sqlite file" and "x sqlite memory" (reference time / ours: above 1 is faster), queries
+// per second, and the peak of paged-in quadrants seen while querying.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -23,6 +33,7 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/PACKCOORD.h"
 #include "core/objects/POLYLINE.h"
 #include "core/storage/QDFSTG.h"
 #include "core/storage/QUADTREE.h"
@@ -91,7 +102,7 @@ bool Meets(const Rectangle& r, const Box& w) {
 // over it.
 struct PagedTree {
     PagedTree() {
-        path = platform::sys::tempFolder() / "bench_quadtree.qdf";
+        path = platform::sys::tempFolder() / ("bench_quadtree_" + std::to_string(getpid()) + ".qdf");
         std::filesystem::remove(path);
         file.Open(path.string(), STG_OPEN_CREATE);
         clsDocumentStorageAccess access;
@@ -168,9 +179,12 @@ struct PagedTree {
 
 PagedTree& Tree() {
     static PagedTree* tree = new PagedTree();  // lives to the end of the run
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Tree().path); });
+    (void)removeAtExit;
     return *tree;
 }
 
+// The boxes alone, in memory.
 struct RTree {
     RTree() {
         sqlite3_open(":memory:", &db);
@@ -212,14 +226,101 @@ struct RTree {
     bool ok = true;
 };
 
-double g_Reference = 0;
+// The file database: bounds in an R*Tree, the packed points as a blob of a plain table, both
+// keyed by the feature ID and written in the quadtree's adding order. The page cache is set
+// after the build (cachePages) so that the queries run under the quadtree's budget.
+struct FileRTree {
+    FileRTree() {
+        path = platform::sys::tempFolder() / ("bench_quadtree_" + std::to_string(getpid()) + ".sqlite");
+        std::filesystem::remove(path);
+        if (sqlite3_open(path.string().c_str(), &db) != SQLITE_OK) {
+            ok = false;
+            return;
+        }
+        sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE shapes(id INTEGER PRIMARY KEY, points BLOB)", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE VIRTUAL TABLE bounds USING rtree(id, x0, x1, y0, y1)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* shape = nullptr;
+        sqlite3_stmt* box = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO shapes VALUES(?, ?)", -1, &shape, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO bounds VALUES(?, ?, ?, ?, ?)", -1, &box, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        std::int64_t id = 0;
+        for (const std::int32_t index : SpatialOrder()) {
+            const Box& b = Lines()[static_cast<std::size_t>(index)];
+            const clsDPoint points[] = {clsDPoint(b.x0, b.y0), clsDPoint(b.x1, b.y1)};
+            std::uint8_t* packed = EncodeCoordinateStream(points, 2);
+            sqlite3_bind_int64(shape, 1, ++id);
+            sqlite3_bind_blob(shape, 2, packed, static_cast<int>(PackedStreamBlockSize(packed)), SQLITE_TRANSIENT);
+            if (sqlite3_step(shape) != SQLITE_DONE) ok = false;
+            sqlite3_reset(shape);
+            FreePackedStream(packed);
+            sqlite3_bind_int64(box, 1, id);
+            sqlite3_bind_double(box, 2, b.x0);
+            sqlite3_bind_double(box, 3, b.x1);
+            sqlite3_bind_double(box, 4, b.y0);
+            sqlite3_bind_double(box, 5, b.y1);
+            if (sqlite3_step(box) != SQLITE_DONE) ok = false;
+            sqlite3_reset(box);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(shape);
+        sqlite3_finalize(box);
+        // Opened anew, so that nothing of the build stays cached.
+        sqlite3_close(db);
+        db = nullptr;
+        fileBytes = static_cast<double>(std::filesystem::file_size(path));
+        if (sqlite3_open_v2(path.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) ok = false;
+        sqlite3_prepare_v2(db,
+                           "SELECT shapes.points FROM bounds JOIN shapes ON shapes.id = bounds.id "
+                           "WHERE bounds.x0 <= ? AND bounds.x1 >= ? AND bounds.y0 <= ? AND bounds.y1 >= ?",
+                           -1, &select, nullptr);
+    }
+    ~FileRTree() {
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        std::filesystem::remove(path);
+    }
+    // The cache in KiB (a negative cache_size counts KiB).
+    void SetCacheBytes(double bytes) {
+        const std::string pragma = "PRAGMA cache_size=-" + std::to_string(static_cast<std::int64_t>(bytes / 1024) + 1);
+        sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+    }
+    // Every hit's blob is read; the sum of its bytes keeps the reads from being dropped.
+    std::int64_t Count(const Box& w, std::uint64_t* checksum) {
+        sqlite3_bind_double(select, 1, w.x1);
+        sqlite3_bind_double(select, 2, w.x0);
+        sqlite3_bind_double(select, 3, w.y1);
+        sqlite3_bind_double(select, 4, w.y0);
+        std::int64_t n = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(select, 0));
+            const int bytes = sqlite3_column_bytes(select, 0);
+            for (int i = 0; i < bytes; ++i) *checksum += blob[i];
+            ++n;
+        }
+        sqlite3_reset(select);
+        return n;
+    }
+    std::filesystem::path path;
+    double fileBytes = 0;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    bool ok = true;
+};
+
+double g_MemoryReference = 0;
+double g_FileReference = 0;
 std::int64_t g_ReferenceHits = 0;
 
-void Report(benchmark::State& state, double seconds, double reference) {
+// Ratios only for ours (withRatios), against the references of this run.
+void Report(benchmark::State& state, double seconds, bool withRatios = true) {
     const double perIteration = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) : 0;
     if (perIteration <= 0) return;
     state.counters["queries/s"] = QUERIES / perIteration;
-    if (reference > 0) state.counters["x sqlite"] = reference / perIteration;
+    if (!withRatios) return;
+    if (g_FileReference > 0) state.counters["x sqlite file"] = g_FileReference / perIteration;
+    if (g_MemoryReference > 0) state.counters["x sqlite memory"] = g_MemoryReference / perIteration;
 }
 
 void BM_Sqlite_RTree_Window(benchmark::State& state) {
@@ -233,10 +334,46 @@ void BM_Sqlite_RTree_Window(benchmark::State& state) {
         for (const Box& w : Windows()) hits += rtree.Count(w);
         seconds += Seconds(Clock::now() - start);
     }
-    g_Reference = seconds / static_cast<double>(state.iterations());
     g_ReferenceHits = hits;
     state.counters["hits/query"] = static_cast<double>(hits) / QUERIES;
-    Report(state, seconds, 0);
+    Report(state, seconds, false);
+    g_MemoryReference = seconds / static_cast<double>(state.iterations());
+}
+
+// Quadrants the tree holds, from a walk that pages none in.
+std::int32_t QuadrantCount(clsQuadtree* tree) { return tree->GetNumQuadrants(); }
+
+FileRTree& FileReference() {
+    static FileRTree* rtree = new FileRTree();  // built once, for every run of the benchmark
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(FileReference().path); });
+    (void)removeAtExit;
+    return *rtree;
+}
+
+void BM_Sqlite_RTree_File_Window(benchmark::State& state) {
+    FileRTree& rtree = FileReference();
+    if (!rtree.ok) return state.SkipWithError("insert");
+    // The same share of the data resident as MaxPagedIn quadrants are of the tree's.
+    PagedTree& paged = Tree();
+    const std::int32_t quadrants = QuadrantCount(paged.tree.get());
+    const double share =
+        quadrants > 0 ? std::min(1.0, static_cast<double>(paged.tree->GetMaxPagedIn()) / quadrants) : 1.0;
+    rtree.SetCacheBytes(rtree.fileBytes * share);
+    double seconds = 0;
+    std::int64_t hits = 0;
+    std::uint64_t checksum = 0;
+    for (auto _ : state) {
+        hits = 0;
+        const auto start = Clock::now();
+        for (const Box& w : Windows()) hits += rtree.Count(w, &checksum);
+        seconds += Seconds(Clock::now() - start);
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["hits/query"] = static_cast<double>(hits) / QUERIES;
+    state.counters["cache MB"] = rtree.fileBytes * share / 1e6;
+    state.counters["file MB"] = rtree.fileBytes / 1e6;
+    g_FileReference = seconds / static_cast<double>(state.iterations());
+    Report(state, seconds, false);
 }
 
 struct Walk {
@@ -255,9 +392,7 @@ std::int32_t CountMeeting(clsDrawnObject* feature, void* context) {
     return 0;
 }
 
-void BM_Quadtree_Window(benchmark::State& state) {
-    PagedTree& paged = Tree();
-    if (!paged.ok) return state.SkipWithError("add");
+void RunQuadtree(benchmark::State& state, PagedTree& paged) {
     Walk walk{nullptr, 0, paged.tree.get(), 0};
     double seconds = 0;
     for (auto _ : state) {
@@ -277,10 +412,30 @@ void BM_Quadtree_Window(benchmark::State& state) {
     }
     state.counters["hits/query"] = static_cast<double>(walk.hits) / QUERIES;
     state.counters["peak paged in"] = walk.peak;
-    Report(state, seconds, g_Reference);
+    Report(state, seconds);
+}
+
+void BM_Quadtree_Window(benchmark::State& state) {
+    PagedTree& paged = Tree();
+    if (!paged.ok) return state.SkipWithError("add");
+    RunQuadtree(state, paged);
+}
+
+std::int32_t Nothing(clsDrawnObject*, void*) { return 0; }
+
+// Every quadrant paged in by one walk, and none let go while the queries run.
+void BM_Quadtree_Window_Resident(benchmark::State& state) {
+    PagedTree& paged = Tree();
+    if (!paged.ok) return state.SkipWithError("add");
+    paged.tree->SuspendTrim();
+    paged.tree->ForEachFeature(&Nothing, nullptr, nullptr, -1);
+    RunQuadtree(state, paged);
+    paged.tree->ResumeTrim();
 }
 
 }  // namespace
 
 BENCHMARK(BM_Sqlite_RTree_Window)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sqlite_RTree_File_Window)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Quadtree_Window)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Quadtree_Window_Resident)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,9 @@
 // (the window overlaps the rectangle, Rectangle::Overlaps), and before timing both are
 // checked to keep the same rectangles for every window.
 //
+// The bag is searched with SPATIAL_SEARCH_ITEM_BOUNDS, as callers that test the items
+// themselves do: it passes over entries whose filed bounds miss the window.
+//
 // The rectangles lie in a 10 km square, each side log-uniform from 1 m to 100 m; windows
 // are squares of the given side in metres, placed at random. The bag is bulk loaded
 // (AppendItem, then Resort) and searched with clsSpatialBagSearch, as the feature bag
@@ -117,7 +120,7 @@ struct Answer {
 // Indexes of the rectangles kept, in the order found.
 void QueryBag(RectBag& bag, const Rectangle& window, Answer& out) {
     const Rectangle* base = Items().data();
-    clsSpatialBagSearch search(&bag, &window, 0);
+    clsSpatialBagSearch search(&bag, &window, SPATIAL_SEARCH_ITEM_BOUNDS);
     clsSpatialBagEntry entry;
     while (search.Next(&entry) == 0) {
         ++out.candidates;

@@ -103,6 +103,7 @@ void clsBlockArray::RelinkTail(Block* moved, bool wasFound) {
     else
         m_pFirstBlock = moved;
     m_pLastBlock = moved;
+    if (!m_Blocks.empty()) m_Blocks.back() = moved;
     if (wasFound) m_pFoundBlock = moved;
 }
 
@@ -127,6 +128,12 @@ bool clsBlockArray::AddCapacity(std::int64_t extra) {
         auto capacity = static_cast<std::int32_t>(std::min<std::int64_t>(extra, limit));
         auto* block = static_cast<Block*>(blockAllocator(nullptr, BlockBytes(sizeof(Block), capacity, m_nElementSize)));
         if (!block) return false;
+        try {
+            m_Blocks.push_back(block);
+        } catch (const std::bad_alloc&) {
+            std::free(block);
+            return false;
+        }
         block->next = nullptr;
         block->prev = m_pLastBlock;
         block->used = 0;
@@ -198,6 +205,7 @@ void clsBlockArray::ReleaseCapacity(std::int32_t release) {
             release -= tail->capacity;
             m_nCapacity -= tail->capacity;
             m_pLastBlock = tail->prev;
+            if (!m_Blocks.empty()) m_Blocks.pop_back();
             if (m_pLastBlock)
                 m_pLastBlock->next = nullptr;
             else
@@ -247,6 +255,15 @@ bool clsBlockArray::Reserve(std::int32_t n) { return Grow(n, false, true); }
 
 clsBlockArray::Block* clsBlockArray::FindBlock(std::int32_t i, std::int32_t* base) const {
     if (i < 0 || i >= m_nCount) return nullptr;
+    const std::int32_t limit = GetBlockLimit();
+    if (limit > 0 && static_cast<std::size_t>(i / limit) < m_Blocks.size()) {
+        Block* block = m_Blocks[static_cast<std::size_t>(i / limit)];
+        const std::int32_t start = i / limit * limit;
+        if (i < start + block->used) {
+            *base = start;
+            return block;
+        }
+    }
     // Walk from the nearest known start: the head, the block last found or the tail. Every
     // block but the tail is of one size, so elements apart measure blocks apart.
     Block* block = m_pFirstBlock;
@@ -282,6 +299,15 @@ void* clsBlockArray::ElementPtr(std::int32_t i) {
     std::int32_t base = 0;
     Block* block = FindBlock(i, &base);
     return block ? Slot(block, i - base) : nullptr;
+}
+
+const void* clsBlockArray::ElementRun(std::int32_t i, std::int32_t* count) const {
+    *count = 0;
+    std::int32_t base = 0;
+    Block* block = FindBlock(i, &base);
+    if (!block) return nullptr;
+    *count = block->used - (i - base);
+    return Slot(block, i - base);
 }
 
 bool clsBlockArray::GetAt(std::int32_t i, void* out) const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "orbel/BASEKITS.h"
 #include "orbel/export.h"
@@ -41,6 +42,9 @@ public:
     virtual void Sort(ListCompareFunc compare, std::intptr_t context);
 
     const void* ElementPtr(std::int32_t i) const { return const_cast<clsBlockArray*>(this)->ElementPtr(i); }
+    // Element i and, in *count, how many elements lie one after another from it in its block
+    // (null and 0 out of range); valid until the array next changes.
+    const void* ElementRun(std::int32_t i, std::int32_t* count) const;
     bool Reserve(std::int32_t n);
     std::int16_t GetElementSize() const { return m_nElementSize; }
     std::int32_t GetCapacity() const { return m_nCapacity; }
@@ -75,4 +79,7 @@ private:
     // always right: every change of the chain or of the blocks' used counts keeps it so.
     mutable Block* m_pFoundBlock = nullptr;
     mutable std::int32_t m_nFoundBase = 0;
+    // The chain's blocks in order: as every block before the last element's is full of the
+    // block limit, element i lies in block i / limit, found without a walk.
+    std::vector<Block*> m_Blocks;
 };

@@ -101,6 +101,9 @@ public:
     virtual std::int32_t Sort(ListCompareFunc compare, std::intptr_t context);
 
     std::int32_t GetAt(std::int32_t index, void* out) const;
+    // Element index in place and how many follow it in memory (the block array's run), for
+    // walks that read many elements; valid until the list next changes.
+    const void* ElementRun(std::int32_t index, std::int32_t* count) const { return m_Store.ElementRun(index, count); }
     clsIteratorHolder GetIterator();
     clsListIterator GetRangeIterator(std::int32_t from, std::int32_t to);
 

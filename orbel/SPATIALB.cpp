@@ -1,5 +1,6 @@
 #include "orbel/SPATIALB.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,20 @@ std::int16_t ClampCells(std::int16_t n) {
 // Shifts that reach the word's width give 0 instead of undefined behaviour.
 std::uint32_t ShiftLeft(std::uint32_t v, int shift) { return shift >= 32 || shift < 0 ? 0 : v << shift; }
 std::uint32_t ShiftRight(std::uint32_t v, int shift) { return shift >= 32 || shift < 0 ? 0 : v >> shift; }
+
+// Floats at or beyond the value, so that a box in floats holds the box in doubles.
+float FloatBelow(double v) {
+    if (std::isnan(v)) return -HUGE_VALF;
+    auto f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -HUGE_VALF);
+    return f;
+}
+float FloatAbove(double v) {
+    if (std::isnan(v)) return HUGE_VALF;
+    auto f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) f = std::nextafter(f, HUGE_VALF);
+    return f;
+}
 
 std::int16_t ClampIndex(double v, std::int16_t count) {
     // NaN and far-away points clamp like any other value outside the grid.
@@ -140,19 +155,39 @@ std::uint32_t clsSpatialBag::KeyOfRect(const Rectangle& rect) const {
     return key;
 }
 
+clsSpatialBagEntry clsSpatialBag::WithBounds(const clsSpatialBagEntry& entry) {
+    clsSpatialBagEntry out = entry;
+    Rectangle bounds;
+    GetItemBounds(bounds, entry.item);
+    // Both corners, so that a rectangle of negative size is held whole.
+    out.minX = FloatBelow(std::min(bounds.MinX(), bounds.MaxX()));
+    out.minY = FloatBelow(std::min(bounds.MinY(), bounds.MaxY()));
+    out.maxX = FloatAbove(std::max(bounds.MinX(), bounds.MaxX()));
+    out.maxY = FloatAbove(std::max(bounds.MinY(), bounds.MaxY()));
+    if (std::isnan(bounds.MinX()) || std::isnan(bounds.MaxX())) out.minX = -HUGE_VALF, out.maxX = HUGE_VALF;
+    if (std::isnan(bounds.MinY()) || std::isnan(bounds.MaxY())) out.minY = -HUGE_VALF, out.maxY = HUGE_VALF;
+    return out;
+}
+
 bool clsSpatialBag::Add(void* item) {
     Rectangle bounds;
     return AddEntry(clsSpatialBagEntry(item, KeyOfRect(GetItemBounds(bounds, item))));
 }
 
-bool clsSpatialBag::AddEntry(const clsSpatialBagEntry& entry) { return m_Entries.Add(&entry) == LIST_DONE; }
+bool clsSpatialBag::AddEntry(const clsSpatialBagEntry& entry) {
+    const clsSpatialBagEntry filed = WithBounds(entry);
+    return m_Entries.Add(&filed) == LIST_DONE;
+}
 
 bool clsSpatialBag::AppendItem(void* item) {
     Rectangle bounds;
     return AppendEntry(clsSpatialBagEntry(item, KeyOfRect(GetItemBounds(bounds, item))));
 }
 
-bool clsSpatialBag::AppendEntry(const clsSpatialBagEntry& entry) { return m_Entries.Append(&entry) == LIST_DONE; }
+bool clsSpatialBag::AppendEntry(const clsSpatialBagEntry& entry) {
+    const clsSpatialBagEntry filed = WithBounds(entry);
+    return m_Entries.Append(&filed) == LIST_DONE;
+}
 
 bool clsSpatialBag::Resort() { return m_Entries.Resort() == LIST_DONE; }
 
@@ -366,16 +401,23 @@ void clsSpatialBagSearch::SetFilter(double, double minimumSize) {
 }
 
 bool clsSpatialBagSearch::NextInCell(clsSpatialBagEntry* out) {
-    if (!m_pBag) return false;
+    if (!m_pBag || m_nPosition == NO_POSITION) return false;
     const clsSortedList& entries = m_pBag->GetEntries();
-    clsSpatialBagEntry entry;
+    const bool tight = (m_nFlags & SPATIAL_SEARCH_ITEM_BOUNDS) != 0;
+    const double x0 = m_Rect.MinX(), y0 = m_Rect.MinY(), x1 = m_Rect.MaxX(), y1 = m_Rect.MaxY();
+    // Read in place, a block's run at a time.
     for (;;) {
-        if (m_nPosition == NO_POSITION || entries.GetAt(m_nPosition, &entry) != LIST_DONE) return false;
-        ++m_nPosition;
-        if ((entry.key & m_nCurrentMask) != m_nCurrentKey) return false;
-        if ((entry.key & m_nSkipMask) == 0) {
-            if (out) *out = entry;
-            return true;
+        std::int32_t run = 0;
+        const auto* entry = static_cast<const clsSpatialBagEntry*>(entries.ElementRun(m_nPosition, &run));
+        if (!entry) return false;
+        for (const clsSpatialBagEntry* end = entry + run; entry != end; ++entry) {
+            ++m_nPosition;
+            if ((entry->key & m_nCurrentMask) != m_nCurrentKey) return false;
+            if (tight && !(entry->maxX >= x0 && x1 >= entry->minX && entry->maxY >= y0 && y1 >= entry->minY)) continue;
+            if ((entry->key & m_nSkipMask) == 0) {
+                if (out) *out = *entry;
+                return true;
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 // key 0 is the root.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "orbel/BASEKITS.h"
@@ -25,6 +26,9 @@ struct ORBEL_CORE_API clsSpatialBagEntry {
 
     std::uint32_t key = 0;
     void* item = nullptr;
+    // The item's bounds when it was filed, rounded outward to floats (unbounded until the
+    // bag files it): a search with SPATIAL_SEARCH_ITEM_BOUNDS tests these, not the item.
+    float minX = -HUGE_VALF, minY = -HUGE_VALF, maxX = HUGE_VALF, maxY = HUGE_VALF;
 };
 
 // Orders entries by key alone, as unsigned 32-bit numbers: -1, 0 or 1.
@@ -44,7 +48,7 @@ public:
     virtual Rectangle& GetItemBounds(Rectangle& out, void* item) = 0;
     // Files the item under the key of its present bounds; true when the list took it.
     virtual bool Add(void* item);
-    // In key order, after the entries of equal key.
+    // In key order, after the entries of equal key; the entry keeps the item's present bounds.
     virtual bool AddEntry(const clsSpatialBagEntry& entry);
     // Linear: the first entry of this item, whatever its key.
     virtual bool Remove(void* item);
@@ -95,6 +99,9 @@ public:
     std::int16_t GetDepth() const { return m_nDepth; }
     std::int16_t GetBitsPerLevel() const { return m_nBitsPerLevel; }
 
+    // The entry with the item's present bounds as its box.
+    clsSpatialBagEntry WithBounds(const clsSpatialBagEntry& entry);
+
 private:
     // Index of the first entry of this item in the run of its present key, or -1.
     std::int32_t FindByKey(void* item) const;
@@ -120,6 +127,11 @@ struct ORBEL_CORE_API clsSpatialBagSearchFrame {
 
 // Search flag: the minimum-size filter of SetFilter is on.
 inline constexpr std::int16_t SPATIAL_SEARCH_SIZE_FILTER = 1;
+// Search flag: of the entries whose cells meet the rectangle, only those whose filed bounds
+// meet it too (touching counts) are delivered, tested on the bag's own copy of the bounds.
+// For callers that test the items' bounds themselves and never move an item without filing
+// it again.
+inline constexpr std::int16_t SPATIAL_SEARCH_ITEM_BOUNDS = 2;
 
 // A walk over the entries whose cells meet a rectangle, one per Next, with its own stack of
 // cells, so that several walks may be open and resumed later. It holds its bag by pointer

@@ -1,7 +1,10 @@
 #include "core/objects/POLYLINE.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <typeinfo>
 #include <memory>
 #include <vector>
 
@@ -591,6 +594,70 @@ double clsPolyline::DistanceToSegment(std::int32_t segment, const clsDPoint& poi
     GetPoint(segment, &a);
     GetPoint((segment + 1) % n, &b);
     return PointDist(point, a, b);
+}
+
+std::int32_t clsPolyline::SegmentNearest(const clsDPoint& point, clsDPoint* nearest, double* distance,
+                                         bool skipEnds) const {
+    // A derived line may measure its segments in its own way: it keeps the feature's walk.
+    if (typeid(*this) != typeid(clsPolyline)) return clsFeature::SegmentNearest(point, nearest, distance, skipEnds);
+    if (distance) *distance = LARGEST_DOUBLE;
+    const clsPointList* list = List();
+    const std::int32_t n = list->GetCount();
+    if (n < 2) return -1;
+    // PointDist answers only where the foot lies within the segment's box widened by the
+    // coarser precision step of the points it compares; a box that far out can hold no foot
+    // nearer than the best.
+    const double stepOfPoint = point.GetPrecisionStep();
+    double best = LARGEST_DOUBLE;
+    double bestSquared = std::numeric_limits<double>::infinity();
+    std::int32_t result = -1;
+    constexpr std::int32_t RUN = 512;
+    clsDPoint run[RUN];
+    // previous: the start of the segment as the walk sees it (a repeated point does not move
+    // it); prior: the point before this one, which the segment's distance is measured from.
+    clsDPoint previous, prior;
+    const std::int32_t m = IsClosed() ? n + 1 : n;
+    // Runs of points in order; a packed list decodes once and answers the later runs from its
+    // decoded points.
+    std::int32_t runStart = 0, runCount = 0;
+    for (std::int32_t i = 0; i < m; ++i) {
+        const std::int32_t index = i % n;
+        if (index < runStart || index >= runStart + runCount) {
+            runStart = index;
+            runCount = list->GetPoints(run, index, std::min(RUN, n - index));
+            // A list that cannot hand its points out (a damaged stream) is read as before.
+            if (runCount <= 0) return clsFeature::SegmentNearest(point, nearest, distance, skipEnds);
+        }
+        const clsDPoint current = run[index - runStart];
+        if (i == 0) {
+            previous = prior = current;
+            continue;
+        }
+        if (current == previous) {
+            prior = current;
+            continue;
+        }
+        if (!(skipEnds && (point == previous || point == current))) {
+            const double widen = 2 * std::max({stepOfPoint, prior.GetPrecisionStep(), current.GetPrecisionStep()});
+            const double dx = std::max({std::min(prior.x, current.x) - widen - point.x, 0.0,
+                                        point.x - std::max(prior.x, current.x) - widen});
+            const double dy = std::max({std::min(prior.y, current.y) - widen - point.y, 0.0,
+                                        point.y - std::max(prior.y, current.y) - widen});
+            if (dx * dx + dy * dy <= bestSquared) {
+                const double d = PointDist(point, prior, current);
+                if (d < best) {
+                    best = d;
+                    // A margin for the rounding of both distances.
+                    bestSquared = best * best * (1 + 1e-9) + 1.0;
+                    result = i - 1;
+                }
+            }
+        }
+        previous = prior = current;
+    }
+    if (result >= 0 && nearest) NearestPointOnSegment(nearest, result, point);
+    if (distance) *distance = best;
+    return result;
 }
 
 bool clsPolyline::PositionOnSegment(std::int32_t segment, const clsDPoint& point, double* fraction) const {

@@ -189,6 +189,10 @@ public:
     clsDPoint* NearestPointOnSegment(clsDPoint* out, std::int32_t segment, const clsDPoint& point) const override;
     double DistanceToSegment(std::int32_t segment, const clsDPoint& point) const override;
     bool PositionOnSegment(std::int32_t segment, const clsDPoint& point, double* fraction) const override;
+    // The feature's walk and answers (ties to the first segment), over the points read in
+    // runs from the list, passing over segments whose box lies farther than the best so far.
+    std::int32_t SegmentNearest(const clsDPoint& point, clsDPoint* nearest, double* distance,
+                                bool skipEnds) const override;
 
     using clsFeature::CopyFrom;
     virtual clsPolyline* CopyFrom(const clsPolyline* other);

@@ -35,7 +35,9 @@ constexpr const char* SWAPPING = "Swapping";
 constexpr std::int32_t DRAWING_QUERY_TYPE = 0x2B0000;
 constexpr std::int16_t QUERY_LIMITED_FLAG = 0x40;
 constexpr std::int16_t QUERY_SCALE_FLAG = 0x80;
-constexpr std::int16_t BAG_SEARCH_FLAGS = 0x80;
+// Tiles never move in the bag, and every search tests the tiles it gets: the bag passes over
+// those whose bounds miss without the caller reading them.
+constexpr std::int16_t BAG_SEARCH_FLAGS = 0x80 | SPATIAL_SEARCH_ITEM_BOUNDS;
 // Walk modes and query flags: what is not paged in (tiles, or a child's quadrants) waits
 // until what is was walked, or is passed over; -1 asks for the first.
 constexpr std::int16_t USE_DEFAULT = -1;
@@ -130,7 +132,7 @@ bool clsTileBag::AppendTile(clsArea* tile, const Rectangle& bounds) {
 clsDemandAreaCursor::clsDemandAreaCursor(clsDemandManager* owner, const Rectangle* rect)
     : clsDatasetCursor(owner, rect) {
     if (owner && owner->GetTileBag())
-        m_pSearch = std::make_unique<clsSpatialBagSearch>(owner->GetTileBag(), rect, std::int16_t{0});
+        m_pSearch = std::make_unique<clsSpatialBagSearch>(owner->GetTileBag(), rect, SPATIAL_SEARCH_ITEM_BOUNDS);
 }
 
 clsDemandAreaCursor::~clsDemandAreaCursor() = default;

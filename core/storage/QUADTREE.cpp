@@ -1,6 +1,7 @@
 // The paged quadtree: placement, paging, the recently-used list and the walks.
 #include "core/storage/QUADTREE.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -153,6 +154,8 @@ clsQuadrant::clsQuadrant(std::int32_t id, std::int32_t storedCount, clsQuadtree*
         m_nID = g_nNextQuadrantID++;
         m_pFeatures = new clsFeatureList();
         m_bDirty = true;
+        m_bBoxesValid = true;
+        m_bExtentKnown = true;
     } else {
         m_nID = id;
         if (g_nNextQuadrantID <= id) g_nNextQuadrantID = id + 1;
@@ -226,8 +229,51 @@ void clsQuadrant::MergeChangedMarks() {
             m_PropertySummary.MarkChangedFrom(*feature->GetPropertyRef());
 }
 
+void clsQuadrant::RefreshBounds() {
+    m_Boxes.clear();
+    m_bExtentEmpty = true;
+    for (std::int32_t i = 0, n = m_pFeatures ? m_pFeatures->GetCount() : 0; i < n; ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        if (!feature) {
+            m_Boxes.push_back({0, 0, 0, 0, nullptr});
+            continue;
+        }
+        Rectangle bounds;
+        feature->GetBounds(&bounds);
+        const FeatureBox box{bounds.MinX(), bounds.MinY(), bounds.MaxX(), bounds.MaxY(), feature};
+        m_Boxes.push_back(box);
+        if (m_bExtentEmpty) {
+            m_ExtentMinX = box.minX;
+            m_ExtentMinY = box.minY;
+            m_ExtentMaxX = box.maxX;
+            m_ExtentMaxY = box.maxY;
+            m_bExtentEmpty = false;
+        } else {
+            m_ExtentMinX = std::min(m_ExtentMinX, box.minX);
+            m_ExtentMinY = std::min(m_ExtentMinY, box.minY);
+            m_ExtentMaxX = std::max(m_ExtentMaxX, box.maxX);
+            m_ExtentMaxY = std::max(m_ExtentMaxY, box.maxY);
+        }
+    }
+    m_bBoxesValid = m_pFeatures != nullptr;
+    m_bExtentKnown = true;
+}
+
+bool clsQuadrant::MayHoldIn(const Rectangle& rect) {
+    if (m_pFeatures && !m_bBoxesValid) RefreshBounds();
+    if (!m_bExtentKnown) return true;
+    if (m_bExtentEmpty) return false;
+    return m_ExtentMaxX >= rect.MinX() && rect.MaxX() >= m_ExtentMinX && m_ExtentMaxY >= rect.MinY() &&
+           rect.MaxY() >= m_ExtentMinY;
+}
+
 void clsQuadrant::FreeFeatures() {
     if (!m_pFeatures) return;
+    // The extent outlives the features, so that walks pass over the quadrant while it is out.
+    if (!m_bBoxesValid) RefreshBounds();
+    m_Boxes.clear();
+    m_Boxes.shrink_to_fit();
+    m_bBoxesValid = false;
     for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i)
         if (clsDrawnObject* feature = ObjectAt(m_pFeatures, i)) StopListening(feature);
     m_pFeatures->SetOwnsObjects(true);
@@ -333,6 +379,7 @@ bool clsQuadrant::PageIn() {
         if (m_bFromState) feature->SetMarkupFilter(NormalizeMarkupFilter(feature->GetMarkupFilter()));
     }
     m_bFromState = false;
+    RefreshBounds();
     return true;
 }
 
@@ -418,6 +465,7 @@ bool clsQuadrant::PageOut(std::int16_t mode) {
 std::int32_t clsQuadrant::AddFeature(clsDrawnObject* feature) {
     if (!feature || !PageIn()) return -1;
     if (m_pFeatures->Add(feature) != 0) return -1;
+    ForgetBounds();
     Listen(feature);
     m_bDirty = true;
     if (feature->GetRefCount() >= 2) ++m_nNumLocked;
@@ -433,6 +481,7 @@ std::int32_t clsQuadrant::RemoveFeature(clsDrawnObject* feature) {
         Listen(feature);
         return -1;
     }
+    ForgetBounds();
     Notify(QTN_FEATURE_REMOVED, feature);
     if (feature->GetRefCount() >= 1 && m_nNumLocked > 0) --m_nNumLocked;
     m_bDirty = true;
@@ -457,6 +506,30 @@ std::int32_t clsQuadrant::ForEachFeature(QuadtreeFeatureFunc callback, void* con
     if (!PageIn()) return -1;
     for (std::int32_t i = 0; m_pFeatures && i < m_pFeatures->GetCount(); ++i) {
         clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
+        if (!feature) continue;
+        if (const std::int32_t result = callback(feature, context)) return result;
+    }
+    return 0;
+}
+
+std::int32_t clsQuadrant::ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect) {
+    if (!PageIn()) return -1;
+    if (!m_bBoxesValid) RefreshBounds();
+    const double x0 = rect.MinX(), y0 = rect.MinY(), x1 = rect.MaxX(), y1 = rect.MaxY();
+    // The callback may change the list: from then on each feature is asked for its bounds.
+    for (std::int32_t i = 0; m_pFeatures && i < m_pFeatures->GetCount(); ++i) {
+        clsDrawnObject* feature = nullptr;
+        if (m_bBoxesValid && static_cast<std::size_t>(i) < m_Boxes.size()) {
+            const FeatureBox& box = m_Boxes[static_cast<std::size_t>(i)];
+            if (!(box.maxX >= x0 && x1 >= box.minX && box.maxY >= y0 && y1 >= box.minY)) continue;
+            feature = box.feature;
+        } else {
+            feature = ObjectAt(m_pFeatures, i);
+            if (!feature) continue;
+            Rectangle bounds;
+            feature->GetBounds(&bounds);
+            if (!bounds.Touches(rect)) continue;
+        }
         if (!feature) continue;
         if (const std::int32_t result = callback(feature, context)) return result;
     }
@@ -560,6 +633,8 @@ void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* s
         break;
     default: object = static_cast<clsDrawnObject*>(param); break;
     }
+    // A feature that spoke may have changed its bounds.
+    if (effect != Effect::lock && effect != Effect::unlock) ForgetBounds();
     if (effect == Effect::lock) ++m_nNumLocked;
     if (effect == Effect::unlock && m_nNumLocked > 0) --m_nNumLocked;
     if (effect == Effect::dirty) {
@@ -833,6 +908,7 @@ bool clsQuadtree::ReplaceFeature(clsQuadrant* from, clsDrawnObject* feature) {
     }
     if (placed) {
         from->m_pFeatures->Remove(feature);
+        from->ForgetBounds();
         from->m_bDirty = true;
         Notify(QTN_FEATURE_ADDED, feature);
     } else {
@@ -937,7 +1013,12 @@ std::int32_t clsQuadtree::ForEachFeature(QuadtreeFeatureFunc callback, void* con
         const std::int32_t step = walk.Next(&q);
         if (step == QT_WALK_MARKER) continue;
         if (step != 0) return 0;
-        if (const std::int32_t result = q->ForEachFeature(callback, context)) return result;
+        // A window walk hands on the features whose bounds meet the window, and never reads a
+        // quadrant none of whose features can.
+        if (rect && !q->MayHoldIn(*rect)) continue;
+        const std::int32_t result =
+            rect ? q->ForEachFeatureIn(callback, context, *rect) : q->ForEachFeature(callback, context);
+        if (result) return result;
     }
 }
 

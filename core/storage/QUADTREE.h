@@ -109,6 +109,13 @@ public:
     std::int32_t RemoveFeatureByKey(std::int32_t featureID, std::int32_t areaID);
     clsDrawnObject* FindFeature(std::int32_t featureID, std::int32_t areaID);
     std::int32_t ForEachFeature(QuadtreeFeatureFunc callback, void* context);
+    // The same for the held features whose bounds meet the rectangle (inclusive), tested on
+    // the bounds kept beside the list, so that features that miss are never touched.
+    std::int32_t ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect);
+    // False only when none of the quadrant's features can meet the rectangle (inclusive), as
+    // far as the quadrant knows without reading its stream: the extent of its features is
+    // known from its last page-in on (or its making) and kept while it is paged out.
+    bool MayHoldIn(const Rectangle& rect);
     // Offers each held feature to the query's Examine: 0, -1 when one answered true or the
     // page-in failed.
     std::int32_t Query(clsQuery* query);
@@ -164,6 +171,11 @@ private:
     void StopListening(clsDrawnObject* feature);
     void FreeFeatures();
     void SeriousError(const char* message);
+    // The held features' bounds, in list order, and their extent: rebuilt from the list after
+    // any change of the list or of a feature (ForgetBounds), when a walk needs them and when
+    // the features are let go.
+    void RefreshBounds();
+    void ForgetBounds() { m_bBoxesValid = false; }
 
     clsQuadtree* m_pOwner;
     Rectangle m_Bounds;
@@ -179,6 +191,17 @@ private:
     std::int32_t m_nNumLocked = 0;
     clsTimestamp m_LastPageIn;
     clsNotifier m_Notifier;
+    struct FeatureBox {
+        double minX, minY, maxX, maxY;
+        clsDrawnObject* feature;
+    };
+    std::vector<FeatureBox> m_Boxes;
+    bool m_bBoxesValid = false;
+    // The extent of the features (none held: empty), a superset after removals; unknown for
+    // a quadrant read from the state until its first page-in.
+    bool m_bExtentKnown = false;
+    bool m_bExtentEmpty = true;
+    double m_ExtentMinX = 0, m_ExtentMinY = 0, m_ExtentMaxX = 0, m_ExtentMaxY = 0;
 };
 
 class ORBEL_API clsQuadtree : public clsIndexHolder {

@@ -251,7 +251,8 @@ TEST(SpatialBag, RemoveAndFindByKeyOnlyWhileTheBoundsGiveTheSameKey) {
 
 // Random inserts, moves and deletes; after each round every window's search and QueryRect
 // must deliver exactly the live items whose cell meets the window, each once, and every
-// item that really meets the window must be among them.
+// item that really meets the window must be among them; a search with the item-bounds flag
+// delivers those of them whose bounds touch the window.
 TEST(SpatialBag, SearchesMatchABruteForceScanUnderChurn) {
     struct Grid { std::int16_t depth, across, down; };
     const Grid grids[] = {{6, 2, 2}, {4, 3, 3}, {3, 8, 5}};
@@ -324,6 +325,19 @@ TEST(SpatialBag, SearchesMatchABruteForceScanUnderChurn) {
                 std::vector<void*> collected;
                 bag.QueryRect(w, &collected);
                 EXPECT_EQ(Sorted(collected), due) << "QueryRect, round " << round;
+                // With the item-bounds flag: of those, every item that touches the window, and
+                // no other beyond the rounding of the bag's float boxes.
+                clsSpatialBagSearch tight(&bag, &w, SPATIAL_SEARCH_ITEM_BOUNDS);
+                const std::vector<void*> kept = Sorted(Walk(tight));
+                Rectangle near = w;
+                near.Inflate(1e-3, 1e-3);
+                for (void* item : due) {
+                    const bool delivered = std::binary_search(kept.begin(), kept.end(), item);
+                    const Rectangle& r = *static_cast<Rectangle*>(item);
+                    EXPECT_TRUE(delivered || !r.Touches(w)) << "item-bounds search, round " << round;
+                    EXPECT_TRUE(!delivered || r.Touches(near)) << "item-bounds search, round " << round;
+                }
+                EXPECT_TRUE(std::includes(due.begin(), due.end(), kept.begin(), kept.end()));
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,51 @@ TEST(Polyline, LocatesThroughItsSegmentsAndFindsTheClosingSide) {
     EXPECT_EQ(segment, 3);
     EXPECT_DOUBLE_EQ(fraction, 0.6);
     EXPECT_EQ(square->SegmentNearest(P(-1, 5), nullptr, nullptr, false), 3);
+}
+
+// The feature's own walk, for comparison: a derived line keeps it.
+class FeatureWalkLine : public clsPolyline {
+public:
+    using clsPolyline::clsPolyline;
+};
+
+// The polyline's nearest-segment search answers as the feature's walk does, bit for bit:
+// repeated points, ties, closing sides, skipped ends, runs of points past one read, packed
+// and expanded lists.
+TEST(Polyline, SegmentNearestAnswersAsTheFeaturesWalk) {
+    std::mt19937 random(5);
+    auto lattice = [&](int range) { return std::uniform_int_distribution<int>(0, range)(random); };
+    for (const std::int32_t count : {2, 3, 40, 1500}) {
+        // Points on a coarse lattice, so that repeats and equal distances are common.
+        Points points;
+        for (std::int32_t i = 0; i < count; ++i)
+            points.push_back(i % 7 == 3 ? points.back() : P(lattice(30) * 5, lattice(30) * 5));
+        for (const bool closed : {false, true}) {
+            for (const bool expanded : {false, true}) {
+                clsPolyline ours(1, count, points.data(), closed);
+                FeatureWalkLine theirs(2, count, points.data(), closed);
+                if (expanded) {
+                    ours.SetPoint(0, points[0]);
+                    theirs.SetPoint(0, points[0]);
+                }
+                for (int q = 0; q < 60; ++q) {
+                    const clsDPoint point = q % 3 == 0 ? points[static_cast<std::size_t>(lattice(count - 1))]
+                                                       : P(lattice(160) - 5, lattice(160) - 5);
+                    for (const bool skipEnds : {false, true}) {
+                        clsDPoint a, b;
+                        double da = -1, db = -1;
+                        const std::int32_t sa = ours.SegmentNearest(point, &a, &da, skipEnds);
+                        const std::int32_t sb = theirs.SegmentNearest(point, &b, &db, skipEnds);
+                        ASSERT_EQ(sa, sb) << count << (closed ? " closed" : " open") << (expanded ? " expanded" : "");
+                        EXPECT_EQ(da, db);
+                        if (sa >= 0) {
+                            EXPECT_TRUE(a.x == b.x && a.y == b.y);
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(Polyline, ContainmentAndCentroid) {

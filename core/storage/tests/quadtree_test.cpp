@@ -854,6 +854,113 @@ TEST_F(QuadtreeTest, RandomEditsAgreeWithAPlainModelAcrossPagingSavesAndReloads)
     clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
 }
 
+// A window walk hands on exactly the features whose bounds meet the window (touching
+// counts), each once, whether their quadrants are in memory, paged out, or read from the
+// state and never paged in, and after moves and removals.
+TEST_F(QuadtreeTest, WindowWalksAnswerExactlyTheFeaturesMeetingTheWindow) {
+    const std::string settings = SettingsFile("[Swapping]\nMinPagedIn=2\nMaxPagedIn=4\nMaxDirtyPages=1\n");
+    tree = NewTree(settings.c_str());
+    clsFeatureIndex::SetBatchArea(TREE_AREA, tree.get());
+    std::mt19937 random(99);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    auto randomBox = [&](double* x, double* y, double* w, double* h) {
+        *x = std::round(uniform(0, 4e9) / 1e6) * 1e6;
+        *y = std::round(uniform(0, 4e9) / 1e6) * 1e6;
+        *w = std::round(uniform(0, 3e8) / 1e6) * 1e6;
+        *h = std::round(uniform(0, 3e8) / 1e6) * 1e6;
+    };
+    std::map<std::int32_t, Rectangle> model;
+    std::vector<std::int32_t> moved;
+    for (std::int32_t id = 1; id <= 400; ++id) {
+        double x, y, w, h;
+        randomBox(&x, &y, &w, &h);
+        clsPolyline* line = SizedLine(id, x, y, w, h, -4);
+        ASSERT_EQ(tree->AddFeature(line), 0);
+        model[id] = BoundsOf(line);
+    }
+    auto checkWindows = [&](const char* phase) {
+        std::vector<Rectangle> windows;
+        for (int i = 0; i < 40; ++i) {
+            double x, y, w, h;
+            randomBox(&x, &y, &w, &h);
+            windows.emplace_back(x, y, w * 2, i % 8 == 0 ? 0.0 : h * 2);
+        }
+        // Windows whose edges lie on features' edges, the moved ones' among them.
+        std::vector<std::int32_t> edged = moved;
+        edged.push_back(model.begin()->first);
+        for (const std::int32_t id : edged) {
+            if (!model.count(id)) continue;
+            const Rectangle& some = model[id];
+            windows.emplace_back(some.MaxX(), some.MaxY(), 1e8, 1e8);
+            windows.emplace_back(some.MinX() - 1e8, some.MinY() - 1e8, 1e8, 1e8);
+        }
+        for (const Rectangle& window : windows) {
+            std::map<std::int32_t, int> seen;
+            EXPECT_EQ(tree->ForEachFeature(&CountVisit, &seen, &window, -1), 0);
+            std::map<std::int32_t, int> due;
+            for (const auto& [id, bounds] : model)
+                if (bounds.Touches(window)) due[id] = 1;
+            EXPECT_EQ(seen, due) << phase;
+        }
+    };
+    checkWindows("in memory");
+    while (tree->Trim()) {
+    }
+    EXPECT_LE(tree->GetPagedInCount(), 4);
+    checkWindows("paged out and in");
+    for (int i = 0; i < 60; ++i) {
+        auto it = model.begin();
+        std::advance(it, std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(random));
+        clsDrawnObject* found = tree->FindFeature(it->first, TREE_AREA, nullptr, false);
+        ASSERT_NE(found, nullptr);
+        double x, y, w, h;
+        randomBox(&x, &y, &w, &h);
+        // Half the moves stay within a few units, inside the same quadrant.
+        if (i % 2 == 0) x = it->second.MinX() + 3e6, y = it->second.MinY(), w = it->second.Width(), h = it->second.Height();
+        MoveLine(found, x, y, w, h);
+        it->second = BoundsOf(found);
+        if (i % 2 == 0 && moved.size() < 8) moved.push_back(it->first);
+    }
+    checkWindows("after moves");
+    for (int i = 0; i < 60; ++i) {
+        auto it = model.begin();
+        std::advance(it, std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(random));
+        clsDrawnObject* found = tree->FindFeature(it->first, TREE_AREA, nullptr, false);
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(tree->RemoveFeature(found), 0);
+        delete found;
+        model.erase(it);
+    }
+    checkWindows("after removals");
+    clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
+    Reload(SaveState(), settings.c_str());
+    clsFeatureIndex::SetBatchArea(TREE_AREA, tree.get());
+    checkWindows("read from the state");
+    checkWindows("paged in since");
+    clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
+}
+
+// A quadrant paged out keeps the extent of its features: a window that meets its cell but
+// none of its features does not read it again.
+TEST_F(QuadtreeTest, AWindowMissingEveryFeatureOfAPagedOutQuadrantDoesNotReadIt) {
+    tree->CreateRoot(Rectangle(0, 0, 1e9, 1e9));
+    // Across the middle: held by the root.
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, 1e8, 1e8, 5e8, 5e8, 0)), 0);
+    clsQuadrant* root = tree->GetRoot();
+    ASSERT_EQ(root->GetFeatureCount(), 1);
+    ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+    ASSERT_FALSE(root->IsPagedIn());
+    std::map<std::int32_t, int> seen;
+    const Rectangle missing(8e8, 1e8, 1e8, 1e8);
+    EXPECT_EQ(tree->ForEachFeature(&CountVisit, &seen, &missing, -1), 0);
+    EXPECT_FALSE(root->IsPagedIn());
+    EXPECT_TRUE(seen.empty());
+    const Rectangle touching(6e8, 6e8, 1e8, 1e8);
+    EXPECT_EQ(tree->ForEachFeature(&CountVisit, &seen, &touching, -1), 0);
+    EXPECT_TRUE(root->IsPagedIn());
+    EXPECT_EQ(seen, (std::map<std::int32_t, int>{{1, 1}}));
+}
+
 // A world data source over a plain list: it records the rectangles and modes asked for and
 // hands on the features whose bounds meet the rectangle.
 class ListWorld : public dstest::TestDataset {
