@@ -84,7 +84,7 @@ void store_through(const VARIANT& ref, Variant& value) {
 }
 
 // The value a by-reference argument points at, as a by-value copy.
-HRESULT read_through(const VARIANT& src, Variant& out) {
+HRESULT read_through(const VARIANT& src, VARIANT& out) {
     if (src.vt == (VT_BYREF | VT_VARIANT)) return VariantCopy(&out, src.pvarVal);
     if (src.vt & VT_BYREF) return VariantChangeType(&out, &src, 0, static_cast<VARTYPE>(src.vt & ~VT_BYREF));
     return VariantCopy(&out, &src);
@@ -161,6 +161,9 @@ HRESULT MemberTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* param
     const Slots& slots = found->second;
     static DISPPARAMS none{};
     if (!params) params = &none;
+    if ((params->cArgs && !params->rgvarg) || (params->cNamedArgs && !params->rgdispidNamedArgs) ||
+        params->cNamedArgs > params->cArgs)
+        return E_INVALIDARG;
 
     int index = -1;
     bool put = (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) != 0;
@@ -197,7 +200,15 @@ HRESULT MemberTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* param
     for (UINT j = positional; j < positionalDeclared; ++j)
         if (!(declared[j]->flags & PARAM_OPTIONAL)) return DISP_E_BADPARAMCOUNT;
 
-    Variant locals[32];
+    // Converted values, made only for the arguments that need them and cleared on the way out.
+    VARIANT locals[32];
+    struct Clear {
+        VARIANT* v;
+        UINT& n;
+        ~Clear() { for (UINT i = 0; i < n; ++i) VariantClear(&v[i]); }
+    };
+    UINT made = 0;
+    Clear clearLocals{locals, made};
     VARIANT args[32];
     UINT source[32];  // index in rgvarg, or UINT(-1) for an omitted one
     for (UINT j = 0; j < n; ++j) {
@@ -227,6 +238,11 @@ HRESULT MemberTable::invoke(void* self, DISPID id, WORD flags, DISPPARAMS* param
             args[j] = src;  // the callee writes straight into the caller's value
             continue;
         }
+        if (!byref && (src.vt == p.vt || (p.vt == VT_VARIANT && !(src.vt & VT_BYREF)))) {
+            args[j] = src;  // borrowed as it stands, as the caller's arguments always are
+            continue;
+        }
+        for (; made <= j; ++made) VariantInit(&locals[made]);
         HRESULT hr;
         if (p.vt == VT_VARIANT) hr = read_through(src, locals[j]);
         else hr = VariantChangeType(&locals[j], &src, 0, p.vt);

@@ -288,6 +288,38 @@ TEST(Dispatch, FailuresAnswerTheirCodes) {
     EXPECT_FALSE(take_error_info()) << "the record went into EXCEPINFO";
 }
 
+TEST(Dispatch, ArgumentsConvertToTheirParameterTypes) {
+    Ptr<Thing> thing = makeThing();
+    struct Case {
+        const char* what;
+        Variant value;
+        HRESULT hr;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {"true is -1", Variant(true), S_OK, -1},
+        {"2.5 rounds to even", Variant(2.5), S_OK, 2},
+        {"3.5 rounds to even", Variant(3.5), S_OK, 4},
+        {"English number text", Variant::from_utf8("12"), S_OK, 12},
+        {"short", Variant(std::int16_t{-7}), S_OK, -7},
+        {"null", Variant::null(), DISP_E_TYPEMISMATCH, 0},
+        {"not a number", Variant::from_utf8("twelve"), DISP_E_TYPEMISMATCH, 0},
+        {"out of range", Variant(1e12), DISP_E_OVERFLOW, 0},
+    };
+    for (const Case& c : cases) {
+        thing->count = 0;
+        Invoked r = invoke(disp(thing), 0x60020002, DISPATCH_PROPERTYPUT, {c.value}, true);
+        EXPECT_EQ(r.hr, c.hr) << c.what;
+        EXPECT_EQ(thing->count, c.count) << c.what;
+        if (FAILED(c.hr)) {
+            EXPECT_EQ(r.argError, 0u) << c.what;
+        }
+    }
+    DISPPARAMS broken{nullptr, nullptr, 1, 0};
+    EXPECT_EQ(disp(thing)->Invoke(0x6002000A, IID_NULL, 0, DISPATCH_METHOD, &broken, nullptr, nullptr, nullptr),
+              E_INVALIDARG);
+}
+
 TEST(Dispatch, GetPutAndPutrefStayApart) {
     Ptr<Thing> thing = makeThing();
     VARIANT font;
