@@ -305,7 +305,8 @@ std::vector<std::string> member_table_differences(const MemberTable& table, cons
                           static_cast<unsigned>(want));
             out.push_back(at + text);
         }
-        if (m.kind != f.kind) out.push_back(at + "kind " + std::to_string(m.kind) + ", interface " + std::to_string(f.kind));
+        if (m.kind != f.kind)
+            out.push_back(at + "kind " + std::to_string(m.kind) + ", interface " + std::to_string(f.kind));
         if (m.params.size() != f.params.size()) {
             out.push_back(at + "parameters " + std::to_string(m.params.size()) + ", interface " +
                           std::to_string(f.params.size()));

@@ -149,7 +149,8 @@ PLATFORM_COM_API HRESULT make_type_info(const InterfaceDesc* itf, ITypeInfo** ou
 PLATFORM_COM_API HRESULT make_type_info(const CoClassDesc* coclass, ITypeInfo** out);
 
 // ---- IProvideClassInfo(2) ----
-inline constexpr IID IID_IProvideClassInfo{0xB196B283, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+inline constexpr IID IID_IProvideClassInfo{0xB196B283, 0xBAB4, 0x101A,
+                                           {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 inline constexpr IID IID_IProvideClassInfo2{0xA6BC3AC0, 0xDBAA, 0x11CE,
                                             {0x9D, 0xE3, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
 inline constexpr DWORD GUIDKIND_DEFAULT_SOURCE_DISP_IID = 1;

@@ -24,7 +24,7 @@ namespace {
 
 constexpr IID IID_IThing{0x5A5A0001, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x01}};
 constexpr IID IID_ThingEvents{0x5A5A0002, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x02}};
-constexpr CLSID CLSID_Thing{0x5A5A0003, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x03}};
+constexpr CLSID CLSID_Sample{0x5A5A0003, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x03}};
 constexpr GUID LIBID_Things{0x5A5A0004, 0x1111, 0x2222, {0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x04}};
 constexpr HRESULT E_INVALID_APPLICATION = make_hresult(0x800A4E20u);  // 20000
 
@@ -75,7 +75,7 @@ constexpr InterfaceDesc thingInterface{"IThing", IID_IThing, InterfaceKind::Dual
 constexpr InterfaceDesc thingEvents{"_ThingEvents", IID_ThingEvents, InterfaceKind::DispatchOnly, {}};
 constexpr ImplDesc thingImpls[] = {{&thingInterface, IMPLTYPEFLAG_FDEFAULT},
                                    {&thingEvents, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}};
-constexpr CoClassDesc thingClasses[] = {{"Thing", CLSID_Thing, true, thingImpls, "A thing"}};
+constexpr CoClassDesc thingClasses[] = {{"Sample", CLSID_Sample, true, thingImpls, "A thing"}};
 constexpr const InterfaceDesc* thingInterfaces[] = {&thingInterface, &thingEvents};
 constexpr EnumValue sizes[] = {{"Small", 0}, {"Large", 1}, {"Default", 0}};
 constexpr EnumDesc thingEnums[] = {{"ThingSize", sizes}};
@@ -92,8 +92,8 @@ int toVariant(const std::int32_t& value, VARIANT* out) {
     return 0;
 }
 
-class Thing final : public ObjectBase<Thing, DispatchImpl<Thing, IThing>, SupportErrorInfoImpl<Thing>,
-                                      ProvideClassInfoImpl<Thing>, PersistImpl<Thing>> {
+class Sample final : public ObjectBase<Sample, DispatchImpl<Sample, IThing>, SupportErrorInfoImpl<Sample>,
+                                      ProvideClassInfoImpl<Sample>, PersistImpl<Sample>> {
 public:
     std::u16string name = u"first";
     std::int32_t count = 0;
@@ -104,14 +104,14 @@ public:
 
     static InterfaceMap interface_map() {
         static const InterfaceEntry map[] = {
-            own<Thing, IThing>(IID_IThing),
-            own<Thing, IThing>(IID_IDispatch),
-            own<Thing, ISupportErrorInfo>(IID_ISupportErrorInfo),
-            own<Thing, IProvideClassInfo2>(IID_IProvideClassInfo),
-            own<Thing, IProvideClassInfo2>(IID_IProvideClassInfo2),
-            own<Thing, IPersistPropertyBag>(IID_IPersistPropertyBag),
-            own<Thing, IPersistStreamInit>(IID_IPersistStreamInit),
-            own<Thing, IPersistStorage>(IID_IPersistStorage),
+            own<Sample, IThing>(IID_IThing),
+            own<Sample, IThing>(IID_IDispatch),
+            own<Sample, ISupportErrorInfo>(IID_ISupportErrorInfo),
+            own<Sample, IProvideClassInfo2>(IID_IProvideClassInfo),
+            own<Sample, IProvideClassInfo2>(IID_IProvideClassInfo2),
+            own<Sample, IPersistPropertyBag>(IID_IPersistPropertyBag),
+            own<Sample, IPersistStreamInit>(IID_IPersistStreamInit),
+            own<Sample, IPersistStorage>(IID_IPersistStorage),
         };
         return map;
     }
@@ -122,7 +122,7 @@ public:
     }
     static const CoClassDesc& coclass_desc() { return thingClasses[0]; }
     static std::span<const PropertyMapEntry> property_map() { return thingProperties; }
-    static const CLSID& class_id() { return CLSID_Thing; }
+    static const CLSID& class_id() { return CLSID_Sample; }
 
     HRESULT get_Name(BSTR* out) override { *out = SysAllocStringLen(name.data(), UINT(name.size())); return S_OK; }
     HRESULT put_Name(BSTR value) override { name = bstr_view(value); set_dirty(true); return S_OK; }
@@ -148,7 +148,7 @@ public:
         return S_OK;
     }
     HRESULT Fail() override {
-        set_error_info(make_error_info({GUID_NULL, "Thing", "Invalid application object", "", 0}));
+        set_error_info(make_error_info({GUID_NULL, "Sample", "Invalid application object", "", 0}));
         return E_INVALID_APPLICATION;
     }
     HRESULT get__NewEnum(IUnknown** out) override {
@@ -159,7 +159,7 @@ public:
     HRESULT put_Enabled(VARIANT_BOOL value) override { enabled = value != 0; set_dirty(true); return S_OK; }
 };
 
-Thing& self(void* p) { return *static_cast<Thing*>(p); }
+Sample& self(void* p) { return *static_cast<Sample*>(p); }
 
 constexpr Member thingMembers[] = {
     {"Name", DISPID_VALUE, INVOKE_PROPERTYGET, retBstr,
@@ -191,14 +191,14 @@ constexpr Member thingMembers[] = {
      [](void* s, const Call& c) { return self(s).put_Enabled(c.arg(0).boolVal); }},
 };
 
-const MemberTable& Thing::member_table() {
+const MemberTable& Sample::member_table() {
     static const MemberTable table(thingMembers, &thingInterface);
     return table;
 }
 
-Ptr<Thing> makeThing() { return make_object<Thing>(); }
+Ptr<Sample> makeThing() { return make_object<Sample>(); }
 
-IDispatch* disp(const Ptr<Thing>& t) { return static_cast<IThing*>(t.get()); }
+IDispatch* disp(const Ptr<Sample>& t) { return static_cast<IThing*>(t.get()); }
 
 // Invoke with arguments in natural order (reversed here) and an optional put value.
 struct Invoked {
@@ -222,13 +222,13 @@ Invoked invoke(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> ar
     return out;
 }
 
-VARIANT i4(std::int32_t v) { VARIANT x; x.vt = VT_I4; x.lVal = v; return x; }
+VARIANT argI4(std::int32_t v) { VARIANT x; x.vt = VT_I4; x.lVal = v; return x; }
 VARIANT missing() { VARIANT x; x.vt = VT_ERROR; x.scode = DISP_E_PARAMNOTFOUND; return x; }
 
 }  // namespace
 
 TEST(Dispatch, NamesMatchWhateverTheirCase) {
-    Ptr<Thing> thing = makeThing();
+    Ptr<Sample> thing = makeThing();
     struct Case { std::u16string name; DISPID id; };
     const Case cases[] = {{u"Name", 0}, {u"NAME", 0}, {u"count", 0x60020002}, {u"iTeM", 0x60020007},
                           {u"_newenum", DISPID_NEWENUM}, {u"ENABLED", -514}, {u"Fail", 0x6002000B}};
@@ -253,7 +253,7 @@ TEST(Dispatch, NamesMatchWhateverTheirCase) {
 }
 
 TEST(Dispatch, FailuresAnswerTheirCodes) {
-    Ptr<Thing> thing = makeThing();
+    Ptr<Sample> thing = makeThing();
     Variant text = Variant::from_utf8("x");
     struct Case {
         const char* what;
@@ -264,17 +264,18 @@ TEST(Dispatch, FailuresAnswerTheirCodes) {
         HRESULT hr;
         UINT argError;
     };
+    constexpr UINT none = UINT(-1);  // no argument named
     const Case cases[] = {
-        {"unknown id", 999, DISPATCH_METHOD, {}, false, DISP_E_MEMBERNOTFOUND, UINT(-1)},
-        {"put of a method", 0x6002000B, DISPATCH_PROPERTYPUT, {i4(1)}, true, DISP_E_MEMBERNOTFOUND, UINT(-1)},
-        {"putref of a let-only", 0x60020002, DISPATCH_PROPERTYPUTREF, {i4(1)}, true, DISP_E_MEMBERNOTFOUND, UINT(-1)},
-        {"put without its named value", 0x60020002, DISPATCH_PROPERTYPUT, {i4(1)}, false, DISP_E_PARAMNOTFOUND, UINT(-1)},
-        {"named argument to a get", 0x60020002, DISPATCH_PROPERTYGET, {i4(1)}, true, DISP_E_NONAMEDARGS, UINT(-1)},
-        {"too few", 0x6002000A, DISPATCH_METHOD, {}, false, DISP_E_BADPARAMCOUNT, UINT(-1)},
-        {"too many", 0x6002000A, DISPATCH_METHOD, {i4(1), i4(2), i4(3)}, false, DISP_E_BADPARAMCOUNT, UINT(-1)},
-        {"text for a number", 0x6002000A, DISPATCH_METHOD, {text, i4(2)}, false, DISP_E_TYPEMISMATCH, 1},
+        {"unknown id", 999, DISPATCH_METHOD, {}, false, DISP_E_MEMBERNOTFOUND, none},
+        {"put of a method", 0x6002000B, DISPATCH_PROPERTYPUT, {argI4(1)}, true, DISP_E_MEMBERNOTFOUND, none},
+        {"putref of a let-only", 0x60020002, DISPATCH_PROPERTYPUTREF, {argI4(1)}, true, DISP_E_MEMBERNOTFOUND, none},
+        {"put, value not named", 0x60020002, DISPATCH_PROPERTYPUT, {argI4(1)}, false, DISP_E_PARAMNOTFOUND, none},
+        {"named argument to a get", 0x60020002, DISPATCH_PROPERTYGET, {argI4(1)}, true, DISP_E_NONAMEDARGS, none},
+        {"too few", 0x6002000A, DISPATCH_METHOD, {}, false, DISP_E_BADPARAMCOUNT, none},
+        {"too many", 0x6002000A, DISPATCH_METHOD, {argI4(1), argI4(2), argI4(3)}, false, DISP_E_BADPARAMCOUNT, none},
+        {"text for a number", 0x6002000A, DISPATCH_METHOD, {text, argI4(2)}, false, DISP_E_TYPEMISMATCH, 1},
         {"required left out", 0x6002000A, DISPATCH_METHOD, {missing()}, false, DISP_E_PARAMNOTFOUND, 0},
-        {"raised inside", 0x6002000B, DISPATCH_METHOD, {}, false, DISP_E_EXCEPTION, UINT(-1)},
+        {"raised inside", 0x6002000B, DISPATCH_METHOD, {}, false, DISP_E_EXCEPTION, none},
     };
     for (const Case& c : cases) {
         Invoked r = invoke(disp(thing), c.id, c.flags, c.args, c.named);
@@ -283,13 +284,13 @@ TEST(Dispatch, FailuresAnswerTheirCodes) {
     }
     Invoked raised = invoke(disp(thing), 0x6002000B, DISPATCH_METHOD, {});
     EXPECT_EQ(HRESULT(raised.exception.help_context), E_INVALID_APPLICATION);  // the scode
-    EXPECT_EQ(raised.exception.source, "Thing");
+    EXPECT_EQ(raised.exception.source, "Sample");
     EXPECT_EQ(raised.exception.description, "Invalid application object");
     EXPECT_FALSE(take_error_info()) << "the record went into EXCEPINFO";
 }
 
 TEST(Dispatch, ArgumentsConvertToTheirParameterTypes) {
-    Ptr<Thing> thing = makeThing();
+    Ptr<Sample> thing = makeThing();
     struct Case {
         const char* what;
         Variant value;
@@ -321,7 +322,7 @@ TEST(Dispatch, ArgumentsConvertToTheirParameterTypes) {
 }
 
 TEST(Dispatch, GetPutAndPutrefStayApart) {
-    Ptr<Thing> thing = makeThing();
+    Ptr<Sample> thing = makeThing();
     VARIANT font;
     font.vt = VT_DISPATCH;
     font.pdispVal = disp(thing);
@@ -329,14 +330,14 @@ TEST(Dispatch, GetPutAndPutrefStayApart) {
     EXPECT_EQ(invoke(disp(thing), 0x60020004, DISPATCH_PROPERTYPUTREF, {font}, true).hr, S_OK);
     EXPECT_EQ(thing->fontCalls, (std::vector<std::string>{"put", "putref"}));
 
-    EXPECT_EQ(invoke(disp(thing), 0x60020002, DISPATCH_PROPERTYPUT, {i4(42)}, true).hr, S_OK);
+    EXPECT_EQ(invoke(disp(thing), 0x60020002, DISPATCH_PROPERTYPUT, {argI4(42)}, true).hr, S_OK);
     Invoked got = invoke(disp(thing), 0x60020002, DISPATCH_PROPERTYGET | DISPATCH_METHOD, {});
     EXPECT_EQ(got.result.vt, VT_I4);
     EXPECT_EQ(got.result.lVal, 42);
 }
 
 TEST(Dispatch, ByRefArgumentsComeBackInTheCallersType) {
-    Ptr<Thing> thing = makeThing();
+    Ptr<Sample> thing = makeThing();
     std::int32_t same = 4;
     std::int16_t narrow = 5;
     Variant inner(std::int32_t{6});
@@ -349,26 +350,26 @@ TEST(Dispatch, ByRefArgumentsComeBackInTheCallersType) {
     EXPECT_EQ(narrow, 10);
     EXPECT_EQ(inner.vt, VT_I4);
     EXPECT_EQ(inner.lVal, 12);
-    VARIANT byValue = i4(7);
+    VARIANT byValue = argI4(7);
     EXPECT_EQ(invoke(disp(thing), 0x60020009, DISPATCH_METHOD, {byValue}).hr, S_OK);  // nothing to write back
 }
 
 TEST(Dispatch, OmittedOptionalAndIndexedProperty) {
-    Ptr<Thing> thing = makeThing();
-    EXPECT_EQ(invoke(disp(thing), 0x6002000A, DISPATCH_METHOD, {i4(5)}).result.lVal, 105);
-    EXPECT_EQ(invoke(disp(thing), 0x6002000A, DISPATCH_METHOD, {i4(5), missing()}).result.lVal, 105);
-    EXPECT_EQ(invoke(disp(thing), 0x6002000A, DISPATCH_METHOD, {i4(5), i4(2)}).result.lVal, 7);
+    Ptr<Sample> thing = makeThing();
+    EXPECT_EQ(invoke(disp(thing), 0x6002000A, DISPATCH_METHOD, {argI4(5)}).result.lVal, 105);
+    EXPECT_EQ(invoke(disp(thing), 0x6002000A, DISPATCH_METHOD, {argI4(5), missing()}).result.lVal, 105);
+    EXPECT_EQ(invoke(disp(thing), 0x6002000A, DISPATCH_METHOD, {argI4(5), argI4(2)}).result.lVal, 7);
 
     Variant text = Variant::from_utf8("two");
-    EXPECT_EQ(invoke(disp(thing), 0x60020007, DISPATCH_PROPERTYPUT, {i4(2), text}, true).hr, S_OK);
-    Invoked got = invoke(disp(thing), 0x60020007, DISPATCH_PROPERTYGET, {i4(2)});
+    EXPECT_EQ(invoke(disp(thing), 0x60020007, DISPATCH_PROPERTYPUT, {argI4(2), text}, true).hr, S_OK);
+    Invoked got = invoke(disp(thing), 0x60020007, DISPATCH_PROPERTYGET, {argI4(2)});
     EXPECT_EQ(got.hr, S_OK);
     EXPECT_EQ(bstr_to_utf8(got.result.bstrVal), "two");
-    EXPECT_EQ(invoke(disp(thing), 0x60020007, DISPATCH_PROPERTYGET, {i4(1)}).result.vt, VT_EMPTY);
+    EXPECT_EQ(invoke(disp(thing), 0x60020007, DISPATCH_PROPERTYGET, {argI4(1)}).result.vt, VT_EMPTY);
 }
 
 TEST(Late, ByNameOverTheTable) {
-    Ptr<Thing> thing = makeThing();
+    Ptr<Sample> thing = makeThing();
     Late late(disp(thing));
     EXPECT_EQ(bstr_to_utf8(late.get("NAME").bstrVal), "first");
     late.put("count", Variant(std::int32_t{5}));
@@ -388,7 +389,7 @@ TEST(Late, ByNameOverTheTable) {
         ADD_FAILURE() << "no error";
     } catch (const ComError& e) {
         EXPECT_EQ(e.hr(), E_INVALID_APPLICATION);
-        EXPECT_EQ(e.source(), "Thing");
+        EXPECT_EQ(e.source(), "Sample");
         EXPECT_EQ(e.description(), "Invalid application object");
     }
     EXPECT_THROW(
@@ -422,14 +423,14 @@ TEST(ErrorInfo, RaisedRecordsAndTakingThem) {
     EXPECT_EQ(read_error_info(take_error_info().get()).description, "Unknown Error");
 
     // A class with a program name gives it as the source.
-    auto key = reg::Key::create(reg::HKEY_CLASSES_ROOT, "CLSID\\" + CLSID_Thing.to_string() + "\\ProgID");
-    ASSERT_TRUE(key && key->setString({}, "Things.Thing.1"));
-    EXPECT_EQ(raise_com_error(1, "x", &CLSID_Thing), make_hresult(0x80040001u));
-    EXPECT_EQ(read_error_info(take_error_info().get()).source, "Things.Thing.1");
+    auto key = reg::Key::create(reg::HKEY_CLASSES_ROOT, "CLSID\\" + CLSID_Sample.to_string() + "\\ProgID");
+    ASSERT_TRUE(key && key->setString({}, "Things.Sample.1"));
+    EXPECT_EQ(raise_com_error(1, "x", &CLSID_Sample), make_hresult(0x80040001u));
+    EXPECT_EQ(read_error_info(take_error_info().get()).source, "Things.Sample.1");
 }
 
 TEST(ErrorInfo, UsedOnlyWhereTheObjectSupportsIt) {
-    Ptr<Thing> thing = makeThing();
+    Ptr<Sample> thing = makeThing();
     raise_com_error(512, "Invalid object", nullptr);
     EXPECT_TRUE(take_error_info_for(disp(thing), IID_IThing));
     raise_com_error(512, "Invalid object", nullptr);
@@ -502,7 +503,7 @@ TEST(VariantEnum, EdgeCases) {
 }
 
 TEST(TypeLib, MemberTableMatchesItsInterface) {
-    EXPECT_EQ(member_table_differences(Thing::member_table(), thingInterface), std::vector<std::string>{});
+    EXPECT_EQ(member_table_differences(Sample::member_table(), thingInterface), std::vector<std::string>{});
     // The check sees a swapped pair and a wrong identifier.
     static constexpr Member swapped[] = {thingMembers[1], thingMembers[0]};
     static constexpr FuncDesc two[] = {thingFuncs[0], {"Name", 7, INVOKE_PROPERTYPUT, inBstr}};
@@ -516,7 +517,7 @@ TEST(TypeLib, MemberTableMatchesItsInterface) {
 }
 
 TEST(TypeLib, ClassInfoAndTypeInfo) {
-    Ptr<Thing> thing = makeThing();
+    Ptr<Sample> thing = makeThing();
     Ptr<IProvideClassInfo2> provide = Ptr<IProvideClassInfo2>::query(disp(thing), IID_IProvideClassInfo2);
     ASSERT_TRUE(provide);
     GUID source;
@@ -532,7 +533,7 @@ TEST(TypeLib, ClassInfoAndTypeInfo) {
     TYPEKIND kind;
     info->GetTypeKind(&kind);
     EXPECT_EQ(kind, TKIND_DISPATCH);
-    EXPECT_EQ(find_coclass(thingLibrary, CLSID_Thing), &thingClasses[0]);
+    EXPECT_EQ(find_coclass(thingLibrary, CLSID_Sample), &thingClasses[0]);
 }
 
 TEST(TypeLib, RegistrationWritesKeysThatUnregistrationKeeps) {
@@ -557,7 +558,7 @@ TEST(TypeLib, RegistrationWritesKeysThatUnregistrationKeeps) {
 }
 
 TEST(Persist, PropertyBagRoundTrip) {
-    Ptr<Thing> a = makeThing();
+    Ptr<Sample> a = makeThing();
     a->name = u"alpha";
     a->count = 7;
     a->enabled = false;
@@ -569,7 +570,7 @@ TEST(Persist, PropertyBagRoundTrip) {
     EXPECT_EQ(utf8_from_utf16(bag->name(0)), "Name");
     EXPECT_EQ(utf8_from_utf16(bag->name(2)), "Enabled");
 
-    Ptr<Thing> b = makeThing();
+    Ptr<Sample> b = makeThing();
     b->set_dirty(true);
     ASSERT_EQ(static_cast<IPersistPropertyBag*>(b.get())->Load(bag.get(), nullptr), S_OK);
     EXPECT_EQ(b->name, u"alpha");
@@ -581,7 +582,7 @@ TEST(Persist, PropertyBagRoundTrip) {
     Ptr<PropertyBag> partial = PropertyBag::make();
     Variant count(std::int32_t{3});
     partial->Write(u"COUNT", &count);
-    Ptr<Thing> c = makeThing();
+    Ptr<Sample> c = makeThing();
     ASSERT_EQ(static_cast<IPersistPropertyBag*>(c.get())->Load(partial.get(), nullptr), S_OK);
     EXPECT_EQ(c->count, 3);
     EXPECT_EQ(c->name, u"first");
@@ -604,7 +605,7 @@ public:
 }  // namespace
 
 TEST(Persist, FirstRefusedWriteStopsTheSave) {
-    Ptr<Thing> a = makeThing();
+    Ptr<Sample> a = makeThing();
     a->set_dirty(true);
     Ptr<RefusingBag> bag = make_object<RefusingBag>();
     EXPECT_EQ(static_cast<IPersistPropertyBag*>(a.get())->Save(bag.get(), 1, 1), E_ACCESSDENIED);
@@ -613,7 +614,7 @@ TEST(Persist, FirstRefusedWriteStopsTheSave) {
 }
 
 TEST(Persist, StreamRoundTripAndDamagedStreams) {
-    Ptr<Thing> a = makeThing();
+    Ptr<Sample> a = makeThing();
     a->name = u"beta";
     a->count = -2;
     a->set_extent({1000, 2000});
@@ -624,7 +625,7 @@ TEST(Persist, StreamRoundTripAndDamagedStreams) {
     std::uint64_t size;
     EXPECT_EQ(a->GetSizeMax(&size), E_NOTIMPL);
 
-    Ptr<Thing> b = makeThing();
+    Ptr<Sample> b = makeThing();
     b->set_dirty(true);
     stream->Seek(0, STREAM_SEEK_SET, nullptr);
     ASSERT_EQ(static_cast<IPersistStreamInit*>(b.get())->Load(stream.get()), S_OK);
@@ -637,7 +638,7 @@ TEST(Persist, StreamRoundTripAndDamagedStreams) {
     const std::vector<std::uint8_t>& whole = stream->bytes();
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(whole.begin(), whole.begin() + long(cut));
-        Ptr<Thing> c = makeThing();
+        Ptr<Sample> c = makeThing();
         EXPECT_EQ(static_cast<IPersistStreamInit*>(c.get())->Load(MemStream::make(bytes).get()), STG_E_READFAULT)
             << cut;
         EXPECT_EQ(c->name, u"first");
@@ -647,7 +648,7 @@ TEST(Persist, StreamRoundTripAndDamagedStreams) {
     auto newer = std::make_shared<std::vector<std::uint8_t>>(whole);
     (*newer)[0] = 0x03;
     newer->erase(newer->begin() + 4, newer->begin() + 12);
-    Ptr<Thing> d = makeThing();
+    Ptr<Sample> d = makeThing();
     EXPECT_EQ(static_cast<IPersistStreamInit*>(d.get())->Load(MemStream::make(newer).get()), S_OK);
     EXPECT_EQ(d->name, u"beta");
     EXPECT_EQ(d->extent().cx, 5080);
@@ -657,14 +658,14 @@ TEST(Persist, StreamRoundTripAndDamagedStreams) {
 }
 
 TEST(Persist, StorageThroughContents) {
-    Ptr<Thing> a = makeThing();
+    Ptr<Sample> a = makeThing();
     a->count = 99;
     Ptr<MemStorage> storage = MemStorage::make();
     EXPECT_EQ(static_cast<IPersistStorage*>(makeThing().get())->Load(storage.get()), STG_E_FILENOTFOUND);
     ASSERT_EQ(static_cast<IPersistStorage*>(a.get())->Save(storage.get(), 1), S_OK);
     Ptr<IStream> contents;
     EXPECT_EQ(storage->OpenStream(u"Contents", nullptr, STGM_READ, 0, contents.put()), S_OK);
-    Ptr<Thing> b = makeThing();
+    Ptr<Sample> b = makeThing();
     ASSERT_EQ(static_cast<IPersistStorage*>(b.get())->Load(storage.get()), S_OK);
     EXPECT_EQ(b->count, 99);
 }
