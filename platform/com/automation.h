@@ -102,8 +102,9 @@ public:
     }
     HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
         if (out) *out = nullptr;
-        if (index != 0) return DISP_E_BADINDEX;
-        return make_type_info(D::member_table().interface_desc(), out);
+        const InterfaceDesc* itf = D::member_table().interface_desc();
+        if (index != 0 || !itf) return DISP_E_BADINDEX;
+        return make_type_info(itf, out);
     }
     HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
         if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;

@@ -206,6 +206,7 @@ struct Invoked {
     Variant result;
     UINT argError = UINT(-1);
     ErrorRecord exception;
+    SCODE scode = 0;
 };
 
 Invoked invoke(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> args, bool named = false) {
@@ -217,7 +218,7 @@ Invoked invoke(IDispatch* object, DISPID id, WORD flags, std::vector<VARIANT> ar
     out.hr = object->Invoke(id, IID_NULL, 0, flags, &params, &out.result, &info, &out.argError);
     out.exception.description = bstr_to_utf8(info.bstrDescription);
     out.exception.source = bstr_to_utf8(info.bstrSource);
-    out.exception.help_context = static_cast<DWORD>(info.scode);
+    out.scode = info.scode;
     clear_excepinfo(&info);
     return out;
 }
@@ -283,7 +284,7 @@ TEST(Dispatch, FailuresAnswerTheirCodes) {
         EXPECT_EQ(r.argError, c.argError) << c.what;
     }
     Invoked raised = invoke(disp(thing), 0x6002000B, DISPATCH_METHOD, {});
-    EXPECT_EQ(HRESULT(raised.exception.help_context), E_INVALID_APPLICATION);  // the scode
+    EXPECT_EQ(raised.scode, E_INVALID_APPLICATION);
     EXPECT_EQ(raised.exception.source, "Sample");
     EXPECT_EQ(raised.exception.description, "Invalid application object");
     EXPECT_FALSE(take_error_info()) << "the record went into EXCEPINFO";
