@@ -4,6 +4,7 @@
 
 #include "platform/com/loader.h"
 #include "platform/com/regscript.h"
+#include "platform/com/typelibreg.h"
 #include "platform/sys/sys.h"
 
 namespace platform::com {
@@ -73,7 +74,8 @@ HRESULT ClassFactory::LockServer(BOOL lock) {
 
 // ---- ModuleState ----
 
-ModuleState::ModuleState(std::span<const ModuleClass> classes) : classes_(classes) {
+ModuleState::ModuleState(std::span<const ModuleClass> classes, const TypeLibDesc* typelib)
+    : classes_(classes), typelib_(typelib) {
     factories_.reserve(classes_.size());
     for (const auto& moduleClass : classes_) factories_.push_back(std::make_unique<ClassFactory>(moduleClass, *this));
 }
@@ -151,7 +153,11 @@ HRESULT runScripts(const ModuleState& module, bool remove) {
 
 }  // namespace
 
-HRESULT ModuleState::register_server() { return runScripts(*this, false); }
+HRESULT ModuleState::register_server() {
+    HRESULT hr = runScripts(*this, false);
+    if (SUCCEEDED(hr) && typelib_) hr = register_type_library(*typelib_, path());
+    return hr;
+}
 
 HRESULT ModuleState::unregister_server() { return runScripts(*this, true); }
 

@@ -7,6 +7,8 @@
 //     const platform::com::ModuleClass classes[] = {{CLSID_Thing, &makeThing, false, script}};
 //     ORB_COM_MODULE(classes)
 //
+// or, with a type library (typelib.h), ORB_COM_MODULE(classes, &library).
+//
 // The state lives in the module (each module counts its own objects and locks); the code
 // behind it is platform_com_runtime's.
 #pragma once
@@ -38,6 +40,7 @@ protected:
 };
 
 class ModuleState;
+struct TypeLibDesc;
 
 // One class a module serves.
 struct ModuleClass {
@@ -84,7 +87,8 @@ private:
 // What a component module knows of itself.
 class PLATFORM_COM_RUNTIME_API ModuleState {
 public:
-    explicit ModuleState(std::span<const ModuleClass> classes);
+    // A module with a type library registers it with its classes (and leaves it registered).
+    explicit ModuleState(std::span<const ModuleClass> classes, const TypeLibDesc* typelib = nullptr);
     ~ModuleState();
     ModuleState(const ModuleState&) = delete;
     ModuleState& operator=(const ModuleState&) = delete;
@@ -109,6 +113,7 @@ public:
 
 private:
     std::span<const ModuleClass> classes_;
+    const TypeLibDesc* typelib_;
     std::vector<std::unique_ptr<ClassFactory>> factories_;
     std::atomic<long> objects_{0};
     std::atomic<long> locks_{0};
@@ -140,9 +145,9 @@ using platform::com::IID_IClassFactory;
 
 // The module's state over its class table and its four standard entry points. Use once per
 // module, at namespace scope, after the table.
-#define ORB_COM_MODULE(classTable)                                                           \
+#define ORB_COM_MODULE(classTable, ...)                                                      \
     namespace {                                                                              \
-    ::platform::com::ModuleState orb_com_module_state{classTable};                           \
+    ::platform::com::ModuleState orb_com_module_state{classTable __VA_OPT__(, __VA_ARGS__)};  \
     }                                                                                        \
     PLATFORM_MODULE_ENTRY ::platform::com::HRESULT DllGetClassObject(                        \
         ::platform::com::REFCLSID clsid, ::platform::com::REFIID iid, void** out) {          \
