@@ -133,7 +133,7 @@ void ConnectionPoint::fire(DISPID id, EventArgs& args) {
     for (const Sink& s : sinks_) snapshot.push_back(s.sink);
     DISPPARAMS params = args.params();
     for (const Ptr<IDispatch>& sink : snapshot)
-        sink->Invoke(id, GUID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+        sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
 }
 
 void ConnectionPoint::fire(DISPID id) {

@@ -17,7 +17,6 @@ namespace platform::com {
 namespace {
 
 constexpr double kHimetricPerInch = 2540.0;
-constexpr HRESULT kBadParamCount = make_hresult(0x8002000Eu);  // DISP_E_BADPARAMCOUNT
 
 std::int32_t truncated(double v) {
     constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
@@ -186,7 +185,7 @@ public:
                    UINT*) override {
         if (!params) return E_POINTER;
         if (flags & DISPATCH_PROPERTYGET) {
-            if (params->cArgs != 0) return kBadParamCount;
+            if (params->cArgs != 0) return DISP_E_BADPARAMCOUNT;
             Variant value;
             switch (id) {
             case DISPID_PICT_HANDLE: value = Variant(static_cast<std::int32_t>(bitmap_)); break;
@@ -203,7 +202,7 @@ public:
             return S_OK;
         }
         if ((flags & DISPATCH_PROPERTYPUT) && id == DISPID_PICT_HPAL) {
-            if (params->cArgs != 1) return kBadParamCount;
+            if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
             Variant palette;
             if (FAILED(VariantChangeType(&palette, &params->rgvarg[0], 0, VT_I4))) return DISP_E_TYPEMISMATCH;
             palette_ = static_cast<OLE_HANDLE>(palette.lVal);
