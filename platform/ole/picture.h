@@ -9,7 +9,7 @@
 
 #include "platform/com/com.h"
 #include "platform/com/dispatch.h"
-#include "platform/com/ole_export.h"
+#include "platform/ole/export.h"
 #include "platform/gdi/gdi.h"
 
 namespace platform::com {
@@ -50,7 +50,7 @@ struct PICTDESC {
     } bmp;
 };
 
-class PLATFORM_COM_OLE_API IPicture : public IUnknown {
+class PLATFORM_OLE_API IPicture : public IUnknown {
 public:
     virtual HRESULT get_Handle(OLE_HANDLE* out) = 0;
     virtual HRESULT get_hPal(OLE_HANDLE* out) = 0;
@@ -78,7 +78,7 @@ protected:
 };
 
 // The dispatch face: Handle, hPal, Type, Width, Height as properties (hPal also put).
-class PLATFORM_COM_OLE_API IPictureDisp : public IDispatch {
+class PLATFORM_OLE_API IPictureDisp : public IDispatch {
 protected:
     ~IPictureDisp() = default;
 };
@@ -88,11 +88,11 @@ protected:
 // failure the caller still owns the handle). A null description makes an uninitialised
 // picture. Errors: E_POINTER (null out), E_INVALIDARG (size field, unknown type, a handle
 // that is no bitmap), E_NOTIMPL (metafiles, icons), E_NOINTERFACE.
-PLATFORM_COM_OLE_API HRESULT OleCreatePictureIndirect(const PICTDESC* desc, REFIID iid, BOOL own, void** out);
+PLATFORM_OLE_API HRESULT OleCreatePictureIndirect(const PICTDESC* desc, REFIID iid, BOOL own, void** out);
 
 // HIMETRIC from pixels and back at a number of dots per inch, truncated toward zero.
-PLATFORM_COM_OLE_API std::int32_t himetric_from_pixels(std::int32_t pixels, int dpi);
-PLATFORM_COM_OLE_API std::int32_t pixels_from_himetric(std::int32_t himetric, int dpi);
+PLATFORM_OLE_API std::int32_t himetric_from_pixels(std::int32_t pixels, int dpi);
+PLATFORM_OLE_API std::int32_t pixels_from_himetric(std::int32_t himetric, int dpi);
 
 }  // namespace platform::com
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/object.h"
-#include "platform/com/picture.h"
+#include "platform/ole/picture.h"
 #include "platform/com/variant.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
@@ -15,7 +15,7 @@ using namespace platform::com;
 namespace gdi = platform::gdi;
 namespace win = platform::win;
 
-namespace com_picture_test {
+namespace ole_picture_test {
 
 constexpr gdi::Colour kRed = gdi::RGB(255, 0, 0);
 constexpr gdi::Colour kBlue = gdi::RGB(0, 0, 255);
@@ -233,4 +233,4 @@ TEST(Picture, TheDispatchFaceReadsTheProperties) {
     EXPECT_EQ(id, DISPID_UNKNOWN);
 }
 
-}  // namespace com_picture_test
+}  // namespace ole_picture_test

@@ -1,4 +1,4 @@
-#include "platform/com/picture.h"
+#include "platform/ole/picture.h"
 
 #include <cmath>
 #include <limits>
