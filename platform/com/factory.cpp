@@ -1,5 +1,7 @@
 #include "platform/com/factory.h"
 
+#include "platform/com/classreg.h"
+
 #include <new>
 
 #include "platform/com/loader.h"
@@ -80,7 +82,10 @@ ModuleState::ModuleState(std::span<const ModuleClass> classes, const TypeLibDesc
     for (const auto& moduleClass : classes_) factories_.push_back(std::make_unique<ClassFactory>(moduleClass, *this));
 }
 
-ModuleState::~ModuleState() = default;
+ModuleState::~ModuleState() {
+    // Publications of the module's class objects end with the module.
+    for (auto& factory : factories_) LocalClassRegistry::revoke_object(factory.get());
+}
 
 void ModuleState::add_object() noexcept { ++objects_; }
 

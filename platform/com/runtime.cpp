@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/com/classreg.h"
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "platform/registry/registry.h"
@@ -14,6 +15,7 @@ namespace platform::com {
 namespace {
 
 thread_local long initCount = 0;
+thread_local long oleInitCount = 0;
 
 // Version-independent names rarely lead to more than one other; a loop of CurVer keys
 // must not run away.
@@ -162,15 +164,67 @@ HRESULT CoGetClassObject(REFCLSID clsid, CLSCTX context, void* serverInfo, REFII
     if (!out) return E_POINTER;
     *out = nullptr;
     if (serverInfo) return E_INVALIDARG;
-    if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-    return Runtime::class_object(clsid, iid, out);
+    return Runtime::class_object(clsid, context, iid, out);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, CLSCTX context, REFIID iid, void** out) {
+    return Runtime::create(clsid, context, outer, iid, out);
+}
+
+// ---- by context ----
+
+HRESULT Runtime::class_object(REFCLSID clsid, CLSCTX context, REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
+    if ((context & CLSCTX_LOCAL_SERVER) && LocalClassRegistry::is_published(clsid)) {
+        HRESULT result = LocalClassRegistry::class_object(clsid, iid, out);
+        // Revoked in between: the in-process server may still serve it.
+        if (result != REGDB_E_CLASSNOTREG || !(context & CLSCTX_INPROC_SERVER)) return result;
+    }
     if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-    return Runtime::create(clsid, outer, iid, out);
+    return class_object(clsid, iid, out);
 }
+
+HRESULT Runtime::create(REFCLSID clsid, CLSCTX context, IUnknown* outer, REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if ((context & CLSCTX_LOCAL_SERVER) && LocalClassRegistry::is_published(clsid)) {
+        if (outer) return CLASS_E_NOAGGREGATION;
+        IClassFactory* factory = nullptr;
+        HRESULT result = LocalClassRegistry::class_object(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+        if (SUCCEEDED(result)) {
+            result = factory->CreateInstance(nullptr, iid, out);
+            factory->Release();
+            if (FAILED(result)) *out = nullptr;
+            return result;
+        }
+        if (result != REGDB_E_CLASSNOTREG || !(context & CLSCTX_INPROC_SERVER)) return result;
+    }
+    if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+    return create(clsid, outer, iid, out);
+}
+
+// ---- initialisation counts ----
+
+long Runtime::init_count() { return initCount; }
+
+HRESULT Runtime::ole_init() {
+    HRESULT result = init();
+    if (FAILED(result)) return result;
+    return oleInitCount++ == 0 ? S_OK : S_FALSE;
+}
+
+void Runtime::ole_uninit() {
+    // An uninit without an init changes nothing, here as for the plain count.
+    if (oleInitCount == 0) return;
+    --oleInitCount;
+    uninit();
+}
+
+long Runtime::ole_init_count() { return oleInitCount; }
+
+HRESULT OleInitialize(void*) { return Runtime::ole_init(); }
+
+void OleUninitialize() { Runtime::ole_uninit(); }
 
 }  // namespace platform::com

@@ -23,7 +23,7 @@
 
 namespace platform::com {
 
-// Where a class may run. Only in-process servers exist here.
+// Where a class may run: in-process servers, and local servers published in this process.
 using CLSCTX = std::uint32_t;
 inline constexpr CLSCTX CLSCTX_INPROC_SERVER = 0x1;
 inline constexpr CLSCTX CLSCTX_INPROC_HANDLER = 0x2;
@@ -44,16 +44,33 @@ public:
     static HRESULT class_object(REFCLSID clsid, REFIID iid, void** out);
     static HRESULT create(REFCLSID clsid, IUnknown* outer, REFIID iid, void** out);
     static HRESULT create_by_progid(std::string_view progid, IUnknown* outer, REFIID iid, void** out);
+
+    // ---- by context ----
+    // CLSCTX_LOCAL_SERVER finds a class this process publishes (LocalClassRegistry), before
+    // the store's in-process server when both are asked; other processes come with the
+    // local-server link. A local class takes no outer object (CLASS_E_NOAGGREGATION).
+    static HRESULT class_object(REFCLSID clsid, CLSCTX context, REFIID iid, void** out);
+    static HRESULT create(REFCLSID clsid, CLSCTX context, IUnknown* outer, REFIID iid, void** out);
+
+    // ---- initialisation counts ----
+    // This thread's count of init (and of ole_init, which also counts an init).
+    static long init_count();
+    static HRESULT ole_init();
+    static void ole_uninit();
+    static long ole_init_count();
 };
 
 // The same under the names the components call.
 PLATFORM_COM_RUNTIME_API HRESULT CoInitialize(void* reserved);
 PLATFORM_COM_RUNTIME_API void CoUninitialize();
+// Counted per thread like CoInitialize, which each also does (and undoes).
+PLATFORM_COM_RUNTIME_API HRESULT OleInitialize(void* reserved);
+PLATFORM_COM_RUNTIME_API void OleUninitialize();
 PLATFORM_COM_RUNTIME_API HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* out);
 // *out is allocated with CoTaskMemAlloc; the caller frees it with CoTaskMemFree.
 PLATFORM_COM_RUNTIME_API HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* out);
-// A context without CLSCTX_INPROC_SERVER finds no class (REGDB_E_CLASSNOTREG); the server
-// information must be null.
+// A context without CLSCTX_INPROC_SERVER or CLSCTX_LOCAL_SERVER finds no class
+// (REGDB_E_CLASSNOTREG); the server information must be null.
 PLATFORM_COM_RUNTIME_API HRESULT CoGetClassObject(REFCLSID clsid, CLSCTX context, void* serverInfo, REFIID iid,
                                                   void** out);
 PLATFORM_COM_RUNTIME_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, CLSCTX context, REFIID iid,
@@ -73,4 +90,6 @@ using platform::com::CoCreateInstance;
 using platform::com::CoGetClassObject;
 using platform::com::CoInitialize;
 using platform::com::CoUninitialize;
+using platform::com::OleInitialize;
+using platform::com::OleUninitialize;
 using platform::com::ProgIDFromCLSID;
