@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/com/connpt.h"
+#include "platform/testing/com_testing.h"
 
 using namespace platform::com;
 
@@ -19,24 +20,9 @@ struct Handler {
     virtual void on_event(std::int16_t& button, VARIANT_BOOL& accept, BSTR& text, std::int32_t code) = 0;
 };
 
-struct Sink final : IDispatch, Handler {
-    ULONG refs = 1;
+struct Sink final : fakes::StackDispatch, Handler {
     std::int64_t seen = 0;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT*, EXCEPINFO*, UINT*) override {
         if (id != 23 || p->cArgs != 4) return DISP_E_MEMBERNOTFOUND;
         on_event(*p->rgvarg[3].piVal, *p->rgvarg[2].pboolVal, *p->rgvarg[1].pbstrVal, p->rgvarg[0].lVal);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/connpt.h"
+#include "platform/testing/com_testing.h"
 
 using namespace platform::com;
 
@@ -16,8 +17,7 @@ inline constexpr IID DIID_Events{0x5E0F1A10, 0x2B3C, 0x4D5E, {0x8F, 0x90, 0xA1, 
 inline constexpr IID IID_Other{0x5E0F1A11, 0x2B3C, 0x4D5E, {0x8F, 0x90, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6}};
 
 // A hand-made sink: each call is logged and handed to an optional action.
-struct Sink final : IDispatch {
-    ULONG refs = 1;  // the test's own
+struct Sink final : fakes::StackDispatch {
     std::string name;
     std::vector<std::string>* log = nullptr;
     std::function<void(DISPID, DISPPARAMS*)> action;
@@ -27,21 +27,6 @@ struct Sink final : IDispatch {
     IID lastIid{};
     bool hadResult = false;
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                    UINT*) override {
         lastId = id;

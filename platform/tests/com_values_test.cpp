@@ -13,6 +13,7 @@
 #include "platform/com/oledate.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
+#include "platform/testing/com_testing.h"
 
 using namespace platform::com;
 
@@ -25,27 +26,7 @@ std::uint32_t prefix_of(BSTR b) {
 }
 
 // An object that counts its references; starts with one, held by the test.
-struct Counted : IDispatch {
-    ULONG refs = 1;
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch) {
-            *out = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, platform::com::ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, REFIID, LCID, platform::com::WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
-    }
-};
+struct Counted : fakes::StackDispatch {};
 
 std::string show(const VARIANT& v) {
     std::string s = "vt=" + std::to_string(v.vt) + " ";
