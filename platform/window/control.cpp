@@ -323,6 +323,7 @@ HRESULT ControlBase::DoVerb(com::LONG verb, IOleClientSite* site, com::OLE_HWND 
 }
 
 HRESULT ControlBase::activateInPlace(HWND parent, const com::RECTL* position) {
+    if (window_ && !window()) InPlaceDeactivate();  // destroyed with its container's window
     if (window_) {
         if (position) SetObjectRects(position, position);
         ShowWindow(window(), SW_SHOW);

@@ -114,6 +114,20 @@ TEST_F(Hosting, EmbeddedControlIsAChildAtTheContainersSizeAndGoesWithIt) {
     EXPECT_EQ(control->window(), 0u);
     EXPECT_EQ(control->clientSite(), nullptr);
     EXPECT_EQ(control->ref_count(), 1u) << "the container let the control go";
+
+    // The container's window destroyed under an active control: the control's window goes
+    // with it, and the control can be placed again.
+    ControlContainer first(30, 20), second(40, 30);
+    ASSERT_EQ(first.embed(control->identity()), S_OK);
+    const HWND old = control->window();
+    DestroyWindow(first.window());
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_EQ(control->window(), 0u);
+    ASSERT_EQ(second.embed(control->identity()), S_OK);
+    EXPECT_EQ(GetParent(control->window()), second.window());
+    RECT client{};
+    GetClientRect(control->window(), &client);
+    EXPECT_EQ(client, (RECT{0, 0, 40, 30}));
 }
 
 TEST_F(Hosting, DrawIntoAMemoryDcEqualsTheWindowsPixels) {
