@@ -269,7 +269,7 @@ TEST_F(Hosting, SiteConvertsBetweenHimetricAndContainerUnits) {
     }
 }
 
-TEST_F(Hosting, SiteAnswersUserModeAndHearsTheFocus) {
+TEST_F(Hosting, SiteAnswersUserModeHearsTheFocusAndAmbientChangesRepaint) {
     auto control = com::make_object<TestControl>();
     ControlContainer container(50, 50);
     ASSERT_EQ(container.embed(control->identity()), S_OK);
@@ -280,6 +280,15 @@ TEST_F(Hosting, SiteAnswersUserModeAndHearsTheFocus) {
     EXPECT_EQ(value.boolVal, VARIANT_TRUE);
     EXPECT_EQ(control->clientSite()->GetAmbientProperty(-701 /* back colour */, &value), com::DISP_E_MEMBERNOTFOUND);
     EXPECT_EQ(value.vt, com::VT_EMPTY);
+
+    // An ambient change draws the control again with the new ambients.
+    UpdateWindow(control->window());
+    RECT dirty{};
+    EXPECT_FALSE(GetUpdateRect(control->window(), &dirty, false));
+    auto ole = com::Ptr<com::IOleControl>::query(control->identity(), com::IID_IOleControl);
+    EXPECT_EQ(ole->OnAmbientPropertyChange(-1 /* several */), S_OK);
+    EXPECT_TRUE(GetUpdateRect(control->window(), &dirty, false));
+    EXPECT_EQ(dirty, (RECT{0, 0, 50, 50}));
 
     EXPECT_FALSE(container.site().controlHasFocus());
     SetFocus(control->window());
