@@ -28,6 +28,17 @@ struct PLATFORM_COM_API RECTL {
     friend bool operator==(const RECTL&, const RECTL&) = default;
 };
 
+// Hosting (the container and control base of platform_window; the other faces in ole.h).
+using DWORD = std::uint32_t;
+// A window and a device context as numbers, the same types as platform_win's HWND and
+// platform_gdi's Handle; kept here so that the interfaces need neither library.
+using OLE_HWND = std::uint32_t;
+using OLE_HDC = std::intptr_t;
+struct PLATFORM_COM_API SIZEL {
+    LONG cx, cy;
+    friend bool operator==(const SIZEL&, const SIZEL&) = default;
+};
+
 // IOleControlSite::TransformCoords flags.
 inline constexpr std::uint32_t XFORMCOORDS_POSITION = 0x1;
 inline constexpr std::uint32_t XFORMCOORDS_SIZE = 0x2;
@@ -45,6 +56,11 @@ class PLATFORM_COM_API IOleClientSite : public IUnknown {
 public:
     virtual HRESULT GetAmbientProperty(DISPID id, VARIANT* value) = 0;
 
+    // Hosting. Members a helper's site does not need answer E_NOTIMPL.
+    // Asks the container to show the control (scroll it into view).
+    virtual HRESULT ShowObject() { return E_NOTIMPL; }
+    virtual HRESULT OnShowWindow(bool /*shown*/) { return E_NOTIMPL; }
+
 protected:
     ~IOleClientSite() = default;
 };
@@ -56,6 +72,9 @@ public:
     // direction the flags give.
     virtual HRESULT TransformCoords(POINTL* himetric, POINTF* container, std::uint32_t flags) = 0;
 
+    // Hosting. The control's window gained (true) or lost the focus.
+    virtual HRESULT OnFocus(bool /*gotFocus*/) { return E_NOTIMPL; }
+
 protected:
     ~IOleControlSite() = default;
 };
@@ -66,6 +85,21 @@ public:
     // The site with one reference for the caller; S_OK with null before the control is
     // placed in a container.
     virtual HRESULT GetClientSite(IOleClientSite** site) = 0;
+
+    // Hosting. Members a helper's control does not need answer E_NOTIMPL.
+    // Places the control in a container (null takes it out); the control keeps a reference.
+    virtual HRESULT SetClientSite(IOleClientSite* /*site*/) { return E_NOTIMPL; }
+    // Runs a verb (OLEIVERB_ of ole.h); parent and position (its client pixels) are the
+    // container's window and where the control goes, as the in-place site also answers.
+    virtual HRESULT DoVerb(LONG /*verb*/, IOleClientSite* /*site*/, OLE_HWND /*parent*/, const RECTL* /*position*/) {
+        return E_NOTIMPL;
+    }
+    // The control's size in HIMETRIC (aspect DVASPECT_CONTENT).
+    virtual HRESULT SetExtent(DWORD /*aspect*/, const SIZEL* /*size*/) { return E_NOTIMPL; }
+    virtual HRESULT GetExtent(DWORD /*aspect*/, SIZEL* /*size*/) { return E_NOTIMPL; }
+    // Ends in-place activation (the window goes); the site stays.
+    virtual HRESULT Close(DWORD /*saveOption*/) { return E_NOTIMPL; }
+    virtual HRESULT GetMiscStatus(DWORD /*aspect*/, DWORD* /*status*/) { return E_NOTIMPL; }
 
 protected:
     ~IOleObject() = default;
