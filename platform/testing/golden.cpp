@@ -113,8 +113,11 @@ QImage grabTopLevel(QWidget* topLevel) {
 
 ::testing::AssertionResult matchesGolden(const QImage& actualImage, const std::string& name,
                                          const GoldenFolders& folders) {
-    const std::filesystem::path goldenFolder =
-        folders.golden.empty() ? testData() / "golden" : folders.golden;
+    // The source tree's folder unless ORBEL_TESTDATA names another tree of fixtures.
+    std::filesystem::path goldenFolder = folders.golden;
+    if (goldenFolder.empty())
+        goldenFolder = sys::getEnv("ORBEL_TESTDATA") ? testData() / "golden"
+                                                     : std::filesystem::path(ORBEL_GOLDEN_DIR);
     const std::filesystem::path goldenFile = goldenFolder / (name + ".png");
     const QImage actual = rgb(actualImage);
     if (actual.isNull()) return ::testing::AssertionFailure() << "no image to compare with " << goldenFile;

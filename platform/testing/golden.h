@@ -27,7 +27,8 @@ QImage grabTopLevel(QWidget* topLevel);
 ::testing::AssertionResult imagesMatch(const QImage& expected, const QImage& actual);
 
 struct GoldenFolders {
-    // Where NAME.png is kept; empty: testdata/golden.
+    // Where NAME.png is kept; empty: golden/ of ORBEL_TESTDATA when set, else the source
+    // tree's testdata/golden.
     std::filesystem::path golden;
     // Where a failure writes NAME.actual.png and NAME.diff.png; empty: ORBEL_GOLDEN_FAILURES,
     // else golden-failures/SUITE.TEST in the folder the test program runs in (its build
