@@ -169,6 +169,14 @@ public:
     bool GetTextMetrics(TextMetric& out) const;
     bool GetCharWidth(unsigned first, unsigned last, int* widths) const;
     bool GetCharABCWidths(unsigned first, unsigned last, ABC* widths) const;
+    // USER's DrawText: lines broken at CR, LF and CR LF unless DT_SINGLELINE; DT_LEFT,
+    // DT_CENTER, DT_RIGHT; DT_VCENTER and DT_BOTTOM only with DT_SINGLELINE (other text
+    // starts at the top); "&" underlines the next character and "&&" is "&" unless
+    // DT_NOPREFIX; DT_EXPANDTABS takes tabs to multiples of 8 average widths; clipped to
+    // the rectangle unless DT_NOCLIP. Answers the text's height, or, for a single line
+    // placed by DT_VCENTER or DT_BOTTOM, the distance from the top to the text's bottom;
+    // 0 on failure.
+    int DrawText(std::string_view text, const RectL* rect, unsigned format);
 
     // --- for the drawing code of this library ---
     DcState& state() { return state_; }

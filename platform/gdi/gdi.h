@@ -220,6 +220,18 @@ inline constexpr int PHYSICALOFFSETY = 113;
 
 inline constexpr int DT_RASDISPLAY = 1;
 
+// DrawText formats.
+inline constexpr unsigned DT_TOP = 0x0000;
+inline constexpr unsigned DT_LEFT = 0x0000;
+inline constexpr unsigned DT_CENTER = 0x0001;
+inline constexpr unsigned DT_RIGHT = 0x0002;
+inline constexpr unsigned DT_VCENTER = 0x0004;
+inline constexpr unsigned DT_BOTTOM = 0x0008;
+inline constexpr unsigned DT_SINGLELINE = 0x0020;
+inline constexpr unsigned DT_EXPANDTABS = 0x0040;
+inline constexpr unsigned DT_NOCLIP = 0x0100;
+inline constexpr unsigned DT_NOPREFIX = 0x0800;
+
 inline constexpr int RC_BITBLT = 0x0001;
 inline constexpr int RC_BANDING = 0x0002;
 inline constexpr int RC_SCALING = 0x0004;
@@ -256,6 +268,7 @@ struct BitmapInfo {
     std::int32_t bmWidthBytes = 0;
     std::uint16_t bmPlanes = 1;
     std::uint16_t bmBitsPixel = 1;
+    const void* bmBits = nullptr;  // CreateBitmapIndirect's bits; GetObject leaves it null
 };
 
 struct PaletteEntry {

@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <string>
+
+#include "platform/gdi/dib.h"
+#include "platform/sys/sys.h"
 
 namespace platform::gdi {
 
@@ -299,25 +303,67 @@ bool GetObject(Handle brush, LogBrush& out) {
 Handle CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel,
                     const void* bits) {
     if (!validSize(width, height) || planes != 1) return 0;
-    if (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32) return 0;
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
+        bitsPerPixel != 32)
+        return 0;
     auto b = newBitmap(width, height, bitsPerPixel == 1);
     if (!b) return 0;
     if (bits) {
         const auto* p = static_cast<const std::uint8_t*>(bits);
         const int pixelBytes = static_cast<int>(bitsPerPixel / 8);
-        const int rowBytes =
-            bitsPerPixel == 1 ? monoRowBytes(width) : ((width * pixelBytes + 1) / 2) * 2;
+        // Rows are 16-bit aligned at every depth.
+        const int rowBytes = ((width * static_cast<int>(bitsPerPixel) + 15) / 16) * 2;
+        // Indexed depths have no table of their own: the default one (greys), as the DIB
+        // code uses for a table-less bitmap.
+        const std::vector<Colour> table =
+            bitsPerPixel == 4 || bitsPerPixel == 8 ? defaultDibColours(static_cast<int>(bitsPerPixel))
+                                                   : std::vector<Colour>{};
         for (int y = 0; y < height; ++y) {
             auto* line = reinterpret_cast<QRgb*>(b->image.scanLine(y));
             const std::uint8_t* row = p + static_cast<std::size_t>(y) * rowBytes;
             for (int x = 0; x < width; ++x) {
                 if (bitsPerPixel == 1) {
                     line[x] = mono((row[x >> 3] >> (7 - (x & 7))) & 1);
+                } else if (bitsPerPixel == 4 || bitsPerPixel == 8) {
+                    const int index = bitsPerPixel == 8 ? row[x]
+                                                        : (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+                    const Colour c = table[static_cast<std::size_t>(index)];
+                    line[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
                 } else {
                     const std::uint8_t* px = row + x * pixelBytes;
                     line[x] = qRgb(px[2], px[1], px[0]);
                 }
             }
+        }
+    }
+    return addObject(b);
+}
+
+Handle CreateBitmapIndirect(const BitmapInfo& bitmap) {
+    return CreateBitmap(bitmap.bmWidth, bitmap.bmHeight, bitmap.bmPlanes, bitmap.bmBitsPixel,
+                        bitmap.bmBits);
+}
+
+Handle LoadBitmap(win::HINSTANCE module, unsigned id) {
+    const auto bytes = win::findBitmapResource(module, id);
+    if (!bytes) return 0;
+    Dib dib;
+    std::string error;
+    if (!readPackedDib(*bytes, dib, &error)) {
+        sys::debugOutput("LoadBitmap: resource " + std::to_string(id) + ": " + error + "\n");
+        return 0;
+    }
+    const QImage image = dibToImage(dib).convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) return 0;
+    auto b = newBitmap(image.width(), image.height(), dib.header.biBitCount == 1);
+    if (!b) return 0;
+    b->image = image;
+    if (b->mono) {
+        // A one-bit resource is a monochrome bitmap: its two colours become black and white.
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(b->image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = mono(qGray(line[x]) >= 128);
         }
     }
     return addObject(b);

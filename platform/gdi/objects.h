@@ -19,6 +19,7 @@
 
 #include "platform/gdi/export.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/resources.h"
 
 namespace platform::gdi {
 
@@ -142,8 +143,15 @@ PLATFORM_GDI_API bool GetObject(Handle brush, LogBrush& out);
 // left, 1 = white) or 24 and 32 bits a pixel (blue, green, red[, unused] bytes, 16-bit
 // aligned rows), one plane; null bits leave the bitmap black. Sizes must be positive and
 // below 32768 x 32768 pixels; others give 0.
+// 4 and 8 bits a pixel are indices (high nibble left) into the default table of greys.
 PLATFORM_GDI_API Handle CreateBitmap(int width, int height, unsigned planes,
                                      unsigned bitsPerPixel, const void* bits);
+// The same from a description: size, planes, bits a pixel and bmBits.
+PLATFORM_GDI_API Handle CreateBitmapIndirect(const BitmapInfo& bitmap);
+// A new bitmap (a new handle at each call) from a module's bitmap resource (a packed DIB;
+// 1 bit gives a monochrome bitmap); 0 when the module, the resource or its bytes are not
+// good (the reason to the debugger output).
+PLATFORM_GDI_API Handle LoadBitmap(win::HINSTANCE module, unsigned id);
 // A bitmap like the one selected into the device context (monochrome when that one is),
 // black; a zero size gives a one-pixel monochrome bitmap, as GDI does.
 PLATFORM_GDI_API Handle CreateCompatibleBitmap(const DeviceContext* dc, int width, int height);

@@ -1,4 +1,5 @@
 #include "platform/gdi/raster.h"
+#include "platform/gdi/syscolours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -403,7 +404,7 @@ public:
         }
     }
 
-private:
+    // The next pixel along the line (the dash pattern moves on by one).
     void plot(int x, int y) {
         if (!u_.dashes) {
             t_.pixel(x, y, u_.colour, rop_);
@@ -420,6 +421,7 @@ private:
         }
     }
 
+private:
     const Target& t_;
     const PenUse& u_;
     int rop_;
@@ -460,6 +462,30 @@ QPainterPath centrePath(const PointL* pts, int n, bool closed) {
     for (int i = 1; i < n; ++i) path.lineTo(pts[i].x, pts[i].y);
     if (closed) path.closeSubpath();
     return path;
+}
+
+// A styled one-pixel outline of an ellipse: its border pixels walked anticlockwise from the
+// angle start (radians, y up) for sweep radians, the dash pattern moving on pixel by pixel
+// as along a line.
+void dashedEllipseBorder(const Target& t, const DeviceContext& dc, const PenUse& u,
+                         const EllipseRows& rows, int top, int bottom, double start, double sweep) {
+    constexpr double kTurn = 2 * std::numbers::pi;
+    struct Step {
+        double at;
+        int x, y;
+    };
+    std::vector<Step> steps;
+    const auto collect = [&](int y, int a, int z) {
+        for (int x = a; x <= z; ++x) {
+            double k = std::atan2(-(y + 0.5 - rows.cy), x + 0.5 - rows.cx) - start;
+            while (k < 0) k += kTurn;
+            if (k <= sweep) steps.push_back({k, x, y});
+        }
+    };
+    ellipseBorder(rows, top, bottom, collect, [](int, int, int) {});
+    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
+    ThinLine line(t, dc, u);
+    for (const Step& s : steps) line.plot(s.x, s.y);
 }
 
 // The path a wide frame is stroked along: through the outermost pixels of the figure's box,
@@ -599,10 +625,12 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
     if (u.kind == PenUse::Thin) {
         Paint pen;
         pen.colour = u.colour;
+        const EllipseRows rows(d.left, d.top, d.right, d.bottom);
         ellipseBorder(
-            EllipseRows(d.left, d.top, d.right, d.bottom), d.top, d.bottom,
-            [&](int y, int a, int z) { if (a <= z) t.span(y, a, z + 1, pen, rop); },
+            rows, d.top, d.bottom,
+            [&](int y, int a, int z) { if (a <= z && !u.dashes) t.span(y, a, z + 1, pen, rop); },
             [&](int y, int a, int z) { if (!brush.none) t.span(y, a, z + 1, brush, rop); });
+        if (u.dashes) dashedEllipseBorder(t, *this, u, rows, d.top, d.bottom, 0, 2 * std::numbers::pi);
         return true;
     }
     fillRows(EllipseRows(d.left, d.top, d.right, d.bottom), d.top, d.bottom);
@@ -639,6 +667,10 @@ bool DeviceContext::Arc(int left, int top, int right, int bottom, int xStart, in
         strokeWide(t, r, *this, u, path);
         return true;
     }
+    if (u.dashes) {
+        dashedEllipseBorder(t, *this, u, rows, d.top, d.bottom, a0, sweep);
+        return true;
+    }
     const int rop = state_.rop2;
     const auto plotRun = [&](int y, int a, int z) {
         for (int x = a; x <= z; ++x) {
@@ -653,6 +685,11 @@ bool DeviceContext::Arc(int left, int top, int right, int bottom, int xStart, in
 
 bool DeviceContext::FillRect(const RectL& rect, Handle brushHandle) {
     auto brush = objectAs<BrushObject>(brushHandle, OBJ_BRUSH);
+    if (!brush && brushHandle > 0 && brushHandle <= 31) {
+        // A system colour index plus one stands for that colour's brush (no handle is so small).
+        brush = std::make_shared<BrushObject>();
+        brush->colour = GetSysColor(static_cast<int>(brushHandle - 1));
+    }
     if (!brush) return false;
     const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
     auto& r = *raster_;

@@ -9,15 +9,18 @@
 #include <mutex>
 #include <utility>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QScrollBar>
 
 #include "platform/gdi/dc.h"
+#include "platform/gdi/dib.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/sys.h"
@@ -149,6 +152,10 @@ int charOfKeyEvent(const QKeyEvent& e) {
 struct CursorEntry {
     int id = 0;
     bool shared = true;
+    // A module cursor's picture (alpha from its mask) and hot spot.
+    QImage picture;
+    int hotX = 0;
+    int hotY = 0;
 };
 
 HandleTable<CursorEntry>& cursors() {
@@ -158,9 +165,10 @@ HandleTable<CursorEntry>& cursors() {
 
 HCURSOR gCurrentCursor = 0;
 
-Qt::CursorShape shapeOf(HCURSOR c) {
+QCursor shapeOf(HCURSOR c) {
     const CursorEntry* e = cursors().find(c);
     if (!e) return Qt::BlankCursor;
+    if (!e->picture.isNull()) return QCursor(QPixmap::fromImage(e->picture), e->hotX, e->hotY);
     switch (e->id) {
     case IDC_WAIT: return Qt::WaitCursor;
     case IDC_CROSS: return Qt::CrossCursor;
@@ -1377,10 +1385,45 @@ HCURSOR LoadCursor(int id) {
     }
     auto it = system.find(id);
     if (it != system.end()) return it->second;
-    entries.push_back(std::make_unique<CursorEntry>(CursorEntry{id, true}));
+    entries.push_back(std::make_unique<CursorEntry>(CursorEntry{id, true, {}, 0, 0}));
     const HCURSOR h = cursors().add(entries.back().get());
     system[id] = h;
     return h;
+}
+
+HCURSOR LoadCursor(HINSTANCE module, int id) {
+    if (!module) return LoadCursor(id);
+    static std::mutex lock;
+    static std::map<std::pair<HINSTANCE, int>, HCURSOR> loaded;
+    static std::vector<std::unique_ptr<CursorEntry>> entries;
+    std::lock_guard guard(lock);
+    auto it = loaded.find({module, id});
+    if (it != loaded.end() && cursors().find(it->second)) return it->second;
+    const auto resource = findCursorResource(module, static_cast<unsigned>(id));
+    if (!resource) return 0;
+    gdi::Dib dib;
+    if (!gdi::readPackedDib(resource->picture, dib)) return 0;
+    QImage picture = gdi::dibToImage(dib).convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull()) return 0;
+    gdi::Dib maskDib;
+    if (!resource->mask.empty() && gdi::readPackedDib(resource->mask, maskDib)) {
+        const QImage mask = gdi::dibToImage(maskDib).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < std::min(mask.height(), picture.height()); ++y)
+            for (int x = 0; x < std::min(mask.width(), picture.width()); ++x)
+                if (qGray(mask.pixel(x, y)) >= 128) picture.setPixel(x, y, 0);
+    }
+    entries.push_back(std::make_unique<CursorEntry>(
+        CursorEntry{id, true, std::move(picture), resource->hotX, resource->hotY}));
+    const HCURSOR h = cursors().add(entries.back().get());
+    if (h) loaded[{module, id}] = h;
+    return h;
+}
+
+bool cursorHotSpot(HCURSOR cursor, POINT* out) {
+    const CursorEntry* e = cursors().find(cursor);
+    if (!e || !out || e->picture.isNull()) return false;
+    *out = {e->hotX, e->hotY};
+    return true;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

@@ -164,6 +164,11 @@ PLATFORM_WINDOW_API HCURSOR GetCursor();
 PLATFORM_WINDOW_API bool DestroyCursor(HCURSOR cursor);
 // The IDC_ number of a cursor handle, 0 for none.
 PLATFORM_WINDOW_API int cursorId(HCURSOR cursor);
+// A module's cursor resource: one shared handle per resource, 0 when the module or the
+// resource is missing or its picture is no DIB; module 0 gives the system cursors by IDC_.
+PLATFORM_WINDOW_API HCURSOR LoadCursor(HINSTANCE module, int id);
+// The hot spot of a module cursor; false for system cursors and handles that are not there.
+PLATFORM_WINDOW_API bool cursorHotSpot(HCURSOR cursor, POINT* out);
 
 // The pointer's screen position now, read without pumping (see host.h).
 PLATFORM_WINDOW_API bool GetCursorPos(POINT* out);

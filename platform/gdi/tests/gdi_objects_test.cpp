@@ -176,7 +176,7 @@ TEST(GdiObjects, MonochromeBitmapFromSixteenBitRows) {
     const struct {
         int width, height;
         unsigned planes, bits;
-    } refused[] = {{0, 1, 1, 1}, {1, -1, 1, 1}, {40000, 1, 1, 1}, {4, 4, 2, 1}, {4, 4, 1, 8}};
+    } refused[] = {{0, 1, 1, 1}, {1, -1, 1, 1}, {40000, 1, 1, 1}, {4, 4, 2, 1}, {4, 4, 1, 2}, {4, 4, 1, 16}};
     for (const auto& r : refused)
         EXPECT_EQ(gdi::CreateBitmap(r.width, r.height, r.planes, r.bits, nullptr), 0)
             << r.width << "x" << r.height << " " << r.planes << "/" << r.bits;

@@ -599,3 +599,145 @@ TEST(GdiSurface, DeviceCapsComeFromTheDisplayProfile) {
     EXPECT_EQ(dc->surface().size(), QSize(960, 600));
     win::installDisplaySource(std::move(previous));
 }
+
+// --- styled outlines of ellipses and arcs, against the same pen along a line ---
+
+namespace {
+
+int countOf(const gdi::DeviceContext& dc, gdi::Colour c) {
+    const QImage& img = dc.surface();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb v = img.pixel(x, y);
+            n += gdi::RGB(qRed(v), qGreen(v), qBlue(v)) == c;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(GdiSurface, StyledPensFollowEllipsesAndArcsAsLines) {
+    Objects made;
+    const std::function<void(gdi::DeviceContext&)> figures[] = {
+        [](gdi::DeviceContext& dc) { dc.Ellipse(0, 0, 10, 10); },
+        [](gdi::DeviceContext& dc) { dc.Arc(0, 0, 10, 10, 10, 5, 0, 5); },  // the upper half
+        [](gdi::DeviceContext& dc) { dc.Arc(0, 0, 10, 10, 0, 5, 10, 5); },  // the lower half
+    };
+    for (unsigned style : {gdi::PS_DASH, gdi::PS_DOT, gdi::PS_DASHDOT}) {
+        const gdi::Handle pen = made(gdi::CreatePen(style, 0, kBlack));
+        for (std::size_t f = 0; f < std::size(figures); ++f) {
+            SCOPED_TRACE(testing::Message() << "style " << style << " figure " << f);
+            // Every pixel of the outline, from the solid pen.
+            Canvas solid(10, 10, kWhite);
+            solid->SelectObject(gdi::GetStockObject(gdi::NULL_BRUSH));
+            figures[f](*solid.dc);
+            const int outline = countOf(*solid.dc, kBlack);
+            // The same number of pixels along a line with the styled pen.
+            Canvas line(64, 1, kWhite);
+            line->SelectObject(pen);
+            line->MoveToEx(0, 0);
+            line->LineTo(outline, 0);
+            const int on = countOf(*line.dc, kBlack);
+            if (f == 0) {
+                EXPECT_LT(on, outline);  // a half arc may fit in one dash
+            }
+            line->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+            for (int mode : {gdi::OPAQUE, gdi::TRANSPARENT}) {
+                Canvas c(10, 10, kWhite);
+                c->SelectObject(gdi::GetStockObject(gdi::NULL_BRUSH));
+                c->SelectObject(pen);
+                c->SetBkColor(kGrey);
+                c->SetBkMode(mode);
+                figures[f](*c.dc);
+                EXPECT_EQ(countOf(*c.dc, kBlack), on) << "mode " << mode;
+                EXPECT_EQ(countOf(*c.dc, kGrey), mode == gdi::OPAQUE ? outline - on : 0) << "mode " << mode;
+                // Only outline pixels are touched.
+                for (int y = 0; y < 10; ++y)
+                    for (int x = 0; x < 10; ++x)
+                        if (solid->GetPixel(x, y) == kWhite) {
+                            EXPECT_EQ(c->GetPixel(x, y), kWhite) << x << "," << y;
+                        }
+                c->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+            }
+        }
+    }
+}
+
+TEST(GdiSurface, FourAndEightBitBitmapsBlitToColour) {
+    // 4 bits: indices high nibble first, rows of 16 bits; 8 bits: a 3-pixel row padded to 4.
+    const std::uint8_t four[] = {0x0F, 0x85, 0xF0, 0x00};     // 2 rows of 4 pixels
+    const std::uint8_t eight[] = {0, 128, 255, 0xEE, 1, 2, 3, 0xEE};  // 2 rows of 3
+    const struct {
+        unsigned bits;
+        int width;
+        const std::uint8_t* data;
+        std::vector<int> greys;  // row by row
+    } cases[] = {{4, 4, four, {0, 255, 136, 85, 255, 0, 0, 0}},
+                 {8, 3, eight, {0, 128, 255, 1, 2, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits");
+        gdi::BitmapInfo info;
+        info.bmWidth = c.width;
+        info.bmHeight = 2;
+        info.bmBitsPixel = static_cast<std::uint16_t>(c.bits);
+        info.bmBits = c.data;
+        const gdi::Handle direct = gdi::CreateBitmap(c.width, 2, 1, c.bits, c.data);
+        const gdi::Handle indirect = gdi::CreateBitmapIndirect(info);
+        for (gdi::Handle h : {direct, indirect}) {
+            ASSERT_NE(h, 0);
+            auto src = gdi::DeviceContext::memory();
+            const gdi::Handle old = src->SelectObject(h);
+            Canvas dst(c.width, 2, kRed);
+            ASSERT_TRUE(dst->BitBlt(0, 0, c.width, 2, src.get(), 0, 0, gdi::SRCCOPY));
+            for (int i = 0; i < c.width * 2; ++i) {
+                const int g = c.greys[static_cast<std::size_t>(i)];
+                EXPECT_EQ(dst->GetPixel(i % c.width, i / c.width), gdi::RGB(g, g, g)) << i;
+            }
+            src->SelectObject(old);
+            gdi::DeleteObject(h);
+        }
+    }
+}
+
+TEST(GdiSurface, FillRectTakesASystemColourPlusOne) {
+    Canvas c(4, 1, kBlack);
+    EXPECT_TRUE(c->FillRect({0, 0, 2, 1}, 5 + 1));   // COLOR_WINDOW: white
+    EXPECT_TRUE(c->FillRect({2, 0, 3, 1}, 16 + 1));  // COLOR_BTNSHADOW: grey
+    EXPECT_EQ(grid(*c.dc), "..o#\n");
+    EXPECT_FALSE(c->FillRect({3, 0, 4, 1}, 0));
+    EXPECT_FALSE(c->FillRect({3, 0, 4, 1}, 32));
+}
+
+TEST(GdiSurface, MemoryDcAnswersTheCapsOfItsReference) {
+    namespace win = platform::win;
+    auto previous = win::installDisplaySource(
+        std::make_unique<win::FixedDisplay>(win::DisplayProfile{800, 600, 120, 120, 0}));
+    auto display = gdi::DeviceContext::display();
+    auto memory = gdi::DeviceContext::memory(display.get());
+    auto second = gdi::DeviceContext::memory(memory.get());
+    auto loose = gdi::DeviceContext::memory();
+    for (int index : {gdi::HORZSIZE, gdi::VERTSIZE, gdi::HORZRES, gdi::VERTRES, gdi::BITSPIXEL,
+                      gdi::PLANES, gdi::RASTERCAPS, gdi::LOGPIXELSX, gdi::LOGPIXELSY,
+                      gdi::SIZEPALETTE, gdi::TECHNOLOGY}) {
+        EXPECT_EQ(memory->GetDeviceCaps(index), display->GetDeviceCaps(index)) << index;
+        EXPECT_EQ(second->GetDeviceCaps(index), display->GetDeviceCaps(index)) << index;
+        EXPECT_EQ(loose->GetDeviceCaps(index), display->GetDeviceCaps(index)) << index;
+    }
+    // The device's depth, not the monochrome bitmap it holds at first.
+    EXPECT_EQ(memory->GetDeviceCaps(gdi::BITSPIXEL), 32);
+    EXPECT_EQ(memory->GetDeviceCaps(gdi::LOGPIXELSX), 120);
+    win::installDisplaySource(std::move(previous));
+}
+
+TEST(GdiSurface, StretchBltStaysNearestInEveryMode) {
+    Canvas src(2, 1, kWhite);
+    src->SetPixel(0, 0, kBlack);
+    for (int mode : {gdi::BLACKONWHITE, gdi::WHITEONBLACK, gdi::COLORONCOLOR, gdi::HALFTONE}) {
+        Canvas dst(4, 1, kRed);
+        dst->SetStretchBltMode(mode);
+        EXPECT_EQ(dst->GetStretchBltMode(), mode);
+        dst->StretchBlt(0, 0, 4, 1, src.dc.get(), 0, 0, 2, 1, gdi::SRCCOPY);
+        EXPECT_EQ(grid(*dst.dc), "##..\n") << "mode " << mode;
+    }
+}

@@ -1,0 +1,144 @@
+// USER's DrawText on the device context: lines, tabs, "&" prefixes, alignment and clipping
+// over TextOut, so text here draws exactly as TextOut draws it.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
+
+namespace platform::gdi {
+
+namespace {
+
+// A line as drawn: its characters with the prefixes taken out, and the byte ranges of the
+// characters a prefix underlines.
+struct Line {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> underlined;
+};
+
+// The length of the UTF-8 character at i (a byte that starts no well-formed one is one).
+std::size_t charLength(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0xC2 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 1;
+    if (i + n > s.size()) return 1;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+    return n;
+}
+
+Line takePrefixes(std::string_view s, bool prefixes) {
+    Line line;
+    if (!prefixes) {
+        line.text = s;
+        return line;
+    }
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == '&') {
+            ++i;
+            if (i >= s.size()) break;  // a lone "&" at the end shows nothing
+            if (s[i] == '&') {
+                line.text += '&';
+                ++i;
+                continue;
+            }
+            const std::size_t n = charLength(s, i);
+            line.underlined.push_back({line.text.size(), n});
+            line.text.append(s.substr(i, n));
+            i += n;
+            continue;
+        }
+        const std::size_t n = charLength(s, i);
+        line.text.append(s.substr(i, n));
+        i += n;
+    }
+    return line;
+}
+
+std::vector<std::string_view> splitLines(std::string_view s, bool single) {
+    std::vector<std::string_view> lines;
+    if (single) {
+        lines.push_back(s);
+        return lines;
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n') continue;
+        lines.push_back(s.substr(start, i - start));
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    lines.push_back(s.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+int DeviceContext::DrawText(std::string_view text, const RectL* rect, unsigned format) {
+    if (!rect) return 0;
+    TextMetric tm;
+    if (!GetTextMetrics(tm)) return 0;
+    const bool single = (format & DT_SINGLELINE) != 0;
+    const int tabWidth = 8 * std::max(1, tm.tmAveCharWidth);
+
+    // The width of a piece of a line, tabs going to the next multiple of eight average widths.
+    const auto width = [&](std::string_view s) {
+        int x = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            const bool tab = i < s.size() && s[i] == '\t' && (format & DT_EXPANDTABS);
+            if (i < s.size() && !tab) continue;
+            x += GetTextExtentPoint(s.substr(start, i - start)).cx;
+            if (tab) x = (x / tabWidth + 1) * tabWidth;
+            start = i + 1;
+        }
+        return x;
+    };
+
+    std::vector<Line> lines;
+    for (std::string_view l : splitLines(text, single))
+        lines.push_back(takePrefixes(l, !(format & DT_NOPREFIX)));
+
+    // DT_VCENTER and DT_BOTTOM place single lines only; other text starts at the top.
+    int y = rect->top;
+    if (single && (format & DT_VCENTER))
+        y = rect->top + (rect->bottom - rect->top - tm.tmHeight) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y = rect->bottom - tm.tmHeight;
+    const int firstTop = y;
+
+    const int saved = SaveDC();
+    SetTextAlign(TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    if (!(format & DT_NOCLIP)) IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    const Handle underline = CreateSolidBrush(state_.textColour);
+    for (const Line& line : lines) {
+        const std::string_view s = line.text;
+        int x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (rect->right - rect->left - width(s)) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - width(s);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= s.size(); ++i) {
+            const bool tab = i < s.size() && s[i] == '\t' && (format & DT_EXPANDTABS);
+            if (i < s.size() && !tab) continue;
+            if (i > start) TextOut(x + width(s.substr(0, start)), y, s.substr(start, i - start));
+            start = i + 1;
+        }
+        for (const auto& [at, n] : line.underlined) {
+            const int a = x + width(s.substr(0, at));
+            const int b = x + width(s.substr(0, at + n));
+            const RectL bar{a, y + tm.tmAscent + 1, b, y + tm.tmAscent + 2};
+            FillRect(bar, underline);
+        }
+        y += tm.tmHeight;
+    }
+    DeleteObject(underline);
+    RestoreDC(saved);
+    // From the top of the rectangle to the bottom of the text when it was placed lower.
+    if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - rect->top;
+    return y - firstTop;
+}
+
+}  // namespace platform::gdi
