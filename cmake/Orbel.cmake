@@ -199,7 +199,7 @@ function(orbel_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORBEL_TESTDATA=${CMAKE_SOURCE_DIR}/testdata"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       TIMEOUT 600)
 endfunction()
 

@@ -101,7 +101,7 @@ ui::ScriptedPrompter& scriptedPrompter() {
 
 std::filesystem::path testData() {
     auto env = sys::getEnv("ORBEL_TESTDATA");
-    return env ? std::filesystem::path(*env) : std::filesystem::path("testdata");
+    return env ? std::filesystem::path(*env) : std::filesystem::path(ORBEL_SOURCE_TESTDATA);
 }
 
 }  // namespace platform::testing
