@@ -164,13 +164,18 @@ struct ClassServer {
 std::vector<std::unique_ptr<ClassServer>> servers;
 std::vector<std::shared_ptr<ServerConn>> conns;
 
-void finishDrop(const std::shared_ptr<ServerConn>& c) {
+void finishDrop(const std::shared_ptr<ServerConn>& c, bool now = false) {
     if (c->finished) return;
     c->finished = true;
     std::map<std::uint32_t, Served> gone;
     gone.swap(c->objects);
     std::erase(conns, c);
-    c->socket->deleteLater();
+    if (now) {
+        QObject::disconnect(c->socket, nullptr, nullptr, nullptr);
+        delete c->socket;
+    } else {
+        c->socket->deleteLater();
+    }
     gone.clear();  // the client's objects go with its connection
     c->classObject.reset();
 }
@@ -610,6 +615,16 @@ HRESULT serve(REFCLSID clsid, IUnknown* classObject) {
         if (!cs->server->listen(QString::fromStdString(path.string()))) return E_FAIL;
         ClassServer* raw = cs.get();
         QObject::connect(cs->server.get(), &QLocalServer::newConnection, cs->server.get(), [raw] { accept(*raw); });
+        // The loop is ending: the clients' objects go while it still runs.
+        static bool watchingQuit = false;
+        if (!watchingQuit) {
+            watchingQuit = true;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+                std::vector<std::shared_ptr<ServerConn>> all = conns;
+                for (const auto& c : all)
+                    if (!c->busy) finishDrop(c, true);
+            });
+        }
         servers.push_back(std::move(cs));
         return S_OK;
     } catch (const std::bad_alloc&) {

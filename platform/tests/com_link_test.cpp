@@ -86,6 +86,21 @@ public:
     }
     ~Helper() { kill(); }
     bool ready() const { return ready_; }
+    // Asks the helper to end its loop and exit; its exit status (-1 when it had to be killed).
+    int stop() {
+        if (pid_ <= 0) return -1;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        kill();
+        return -1;
+    }
     void kill() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
@@ -407,6 +422,9 @@ TEST_F(Link, DroppedClientLeavesNoObject) {
     Ptr<IFakeServer> last = createFake();
     ASSERT_TRUE(last);
     EXPECT_EQ(objectsOnceSettled(last.get(), 1), 1u);
+    // The server ends cleanly (leak-checked in sanitizer builds) with a client still connected.
+    EXPECT_EQ(helper.stop(), 0);
+    EXPECT_EQ(last->Ping(), RPC_E_DISCONNECTED);
 }
 
 // Publication in this process: the socket folder is the user's alone, a stale socket is

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QThread>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +26,7 @@ using namespace link_fake;
 namespace {
 
 DWORD cookie = 0;
+volatile sig_atomic_t stopAsked = 0;
 std::uint32_t calls = 0;
 int depth = 0;
 bool unnest = false;
@@ -107,12 +109,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (FAILED(hr)) return 1;
     // Never outlive the test that started us.
+    // SIGTERM ends the loop cleanly, so that leak checks run at exit.
     pid_t parent = ::getppid();
+    ::signal(SIGTERM, [](int) { stopAsked = 1; });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [parent] {
-        if (::getppid() != parent) QCoreApplication::quit();
+        if (::getppid() != parent || stopAsked) QCoreApplication::quit();
     });
-    watch.start(200);
+    watch.start(50);
     int rc = app.exec();
     CoRevokeClassObject(cookie);
     return rc;
