@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/com/object.h"
+#include "platform/com/remote.h"
 
 namespace platform::com {
 
@@ -48,41 +49,56 @@ HRESULT LocalClassRegistry::publish(REFCLSID clsid, IUnknown* classObject, DWORD
             if (p.clsid == clsid) return CO_E_OBJISREG;
         t.entries.push_back({t.nextCookie, clsid, Ptr<IUnknown>::retain_raw(classObject), identity});
         cookie = t.nextCookie++;
-        return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+    // Other processes of the user reach it through its socket.
+    HRESULT served = remote::serve(clsid, classObject);
+    if (FAILED(served)) {
+        DWORD failed = cookie;
+        cookie = 0;
+        revoke(failed);
+        return served;
+    }
+    return S_OK;
 }
 
 HRESULT LocalClassRegistry::revoke(DWORD cookie) {
     Table& t = table();
     Ptr<IUnknown> gone;  // released outside the lock: its owner may publish or revoke
+    CLSID clsid{};
     {
         std::lock_guard guard(t.lock);
         for (auto it = t.entries.begin(); it != t.entries.end(); ++it)
             if (it->cookie == cookie) {
                 gone = std::move(it->object);
+                clsid = it->clsid;
                 t.entries.erase(it);
                 break;
             }
     }
-    return gone ? S_OK : CO_E_OBJNOTREG;
+    if (!gone) return CO_E_OBJNOTREG;
+    remote::stop_serving(clsid);
+    return S_OK;
 }
 
 void LocalClassRegistry::revoke_object(IUnknown* classObject) {
     if (!classObject) return;
     Table& t = table();
     std::vector<Ptr<IUnknown>> gone;
+    std::vector<CLSID> classes;
     {
         std::lock_guard guard(t.lock);
         for (auto it = t.entries.begin(); it != t.entries.end();)
             if (it->identity == classObject || it->object.get() == classObject) {
                 gone.push_back(std::move(it->object));
+                classes.push_back(it->clsid);
                 it = t.entries.erase(it);
             } else {
                 ++it;
             }
     }
+    for (const CLSID& clsid : classes) remote::stop_serving(clsid);
 }
 
 HRESULT LocalClassRegistry::class_object(REFCLSID clsid, REFIID iid, void** out) {

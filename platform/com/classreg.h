@@ -1,9 +1,9 @@
 // Class objects that this process makes available to local-server activation
 // (CoRegisterClassObject / CoRevokeClassObject). A publication holds its class object until
-// it is revoked, or until the module that serves the class unloads; only the bookkeeping of
-// this process exists so far: activations with CLSCTX_LOCAL_SERVER from this process find
-// the published classes (Runtime, CoCreateInstance, CoGetClassObject), other processes
-// will reach them through the local-server link.
+// it is revoked, or until the module that serves the class unloads. Activations with
+// CLSCTX_LOCAL_SERVER from this process find the published classes (Runtime,
+// CoCreateInstance, CoGetClassObject); other processes of the user reach them through the
+// local-server link (remote.h), served on the publishing thread's Qt loop.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,9 @@ class PLATFORM_COM_RUNTIME_API LocalClassRegistry {
 public:
     // Publishes a class object (AddRef'd, kept until revoked) and answers its cookie, never 0
     // and never given twice. A class already published: CO_E_OBJISREG, the first publication
-    // kept. Any kind but REGCLS_MULTIPLEUSE, or a null object: E_INVALIDARG. The cookie is 0
-    // after a failure.
+    // kept. Any kind but REGCLS_MULTIPLEUSE, or a null object: E_INVALIDARG. Served by another
+    // process of the user already: CO_E_OBJISREG; a socket folder not the user's alone and
+    // not made so: E_ACCESSDENIED. The cookie is 0 after a failure.
     static HRESULT publish(REFCLSID clsid, IUnknown* classObject, DWORD kind, DWORD& cookie);
     // Ends a publication and releases its class object. An unknown cookie: CO_E_OBJNOTREG,
     // nothing changed.

@@ -7,6 +7,7 @@
 #include "platform/com/classreg.h"
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
+#include "platform/com/remote.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/sys.h"
 
@@ -180,6 +181,10 @@ HRESULT Runtime::class_object(REFCLSID clsid, CLSCTX context, REFIID iid, void**
         HRESULT result = LocalClassRegistry::class_object(clsid, iid, out);
         // Revoked in between: the in-process server may still serve it.
         if (result != REGDB_E_CLASSNOTREG || !(context & CLSCTX_INPROC_SERVER)) return result;
+    } else if (context & CLSCTX_LOCAL_SERVER) {
+        // Published by another process of the user; else the in-process server, when asked.
+        HRESULT result = remote::class_object(clsid, iid, out);
+        if (result != CO_E_SERVER_EXEC_FAILURE || !(context & CLSCTX_INPROC_SERVER)) return result;
     }
     if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
     return class_object(clsid, iid, out);
@@ -199,6 +204,10 @@ HRESULT Runtime::create(REFCLSID clsid, CLSCTX context, IUnknown* outer, REFIID 
             return result;
         }
         if (result != REGDB_E_CLASSNOTREG || !(context & CLSCTX_INPROC_SERVER)) return result;
+    } else if (context & CLSCTX_LOCAL_SERVER) {
+        if (outer) return CLASS_E_NOAGGREGATION;
+        HRESULT result = remote::create(clsid, iid, out);
+        if (result != CO_E_SERVER_EXEC_FAILURE || !(context & CLSCTX_INPROC_SERVER)) return result;
     }
     if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
     return create(clsid, outer, iid, out);

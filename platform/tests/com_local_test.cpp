@@ -7,6 +7,7 @@
 #include "platform/com/callfilter.h"
 #include "platform/com/classreg.h"
 #include "platform/com/factory.h"
+#include "platform/com/remote.h"
 #include "platform/com/runtime.h"
 
 using namespace platform::com;
@@ -103,7 +104,7 @@ TEST(LocalClassRegistry, PublishCreateRevokeThenCreationIsRefused) {
 
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
     EXPECT_EQ(factory->ref_count(), 1u);
-    EXPECT_EQ(createLocal(CLSID_Published), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(createLocal(CLSID_Published), CO_E_SERVER_EXEC_FAILURE);  // no process serves it
     EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
 
     // Published again: a new cookie.
@@ -152,7 +153,7 @@ TEST(LocalClassRegistry, APublicationEndsWithItsModule) {
         EXPECT_EQ(createLocal(CLSID_Other), S_OK);
     }
     EXPECT_FALSE(LocalClassRegistry::is_published(CLSID_Other));
-    EXPECT_EQ(createLocal(CLSID_Other), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(createLocal(CLSID_Other), CO_E_SERVER_EXEC_FAILURE);
 }
 
 TEST(CallFilter, ScopesRegisterAndRevokeTheThreadsFilter) {

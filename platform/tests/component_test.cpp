@@ -13,6 +13,7 @@
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "platform/com/regscript.h"
+#include "platform/com/remote.h"
 #include "platform/com/runtime.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/sys.h"
@@ -315,7 +316,7 @@ TEST_F(Components, EachFailureGivesItsError) {
          [&](void** out) { return Runtime::create(noServer, nullptr, IID_IUnknown, out); }, REGDB_E_CLASSNOTREG},
         {"in-process server not asked for",
          [](void** out) { return CoCreateInstance(CLSID_TestWidget, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, out); },
-         REGDB_E_CLASSNOTREG},
+         CO_E_SERVER_EXEC_FAILURE},  // no process serves it
         {"module file missing", [&](void** out) { return Runtime::create(missingFile, nullptr, IID_IUnknown, out); },
          CO_E_DLLNOTFOUND},
         {"library that is no component module",
