@@ -72,8 +72,10 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "platform_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
+    // Never destroyed: at exit Qt's font caches may already be gone, and tearing the
+    // application down after them leaves their pieces unreachable.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 // Clicks the button with the given text on the box that is up, once it is up.
