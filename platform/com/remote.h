@@ -8,9 +8,11 @@
 //
 // Frames, little-endian: request  u32 length, u32 call id, u32 object id, u16 slot, records
 // (in and in-out); reply  u32 length, u32 call id, i32 HRESULT, records (in-out and out).
-// The length counts the bytes after itself; a frame is at most 64 KiB. Object 0 is the
-// class object: its slot 3 creates an object (in: 16-byte IID; out: u32 object id). Slot 2 of
-// an object releases the client's hold on it.
+// The length counts the bytes after itself; a frame is at most 64 KiB. A slot is a member's
+// place in the interface's table, as both processes number them (IUnknown's three first), so
+// the numbers are part of the wire format. Object 0 is the class object: its CreateInstance
+// slot makes an object (in: 16-byte IID; out: u32 object id). An object's Release slot lets
+// go of the client's hold on it.
 #pragma once
 
 #include <atomic>
@@ -58,9 +60,9 @@ struct RemoteBinding {
 
 struct RemoteInterface {
     IID iid;
-    // Slot 3 onward: the records of each member in parameter order.
+    // The records of each member after IUnknown's, in slot and then parameter order.
     std::vector<std::vector<RecordSpec>> members;
-    // Server side: runs member `slot` (3 onward) on `itf`, the object's interface of this IID,
+    // Server side: runs member `slot` (one after IUnknown's) on `itf`, the object's interface of this IID,
     // with the records in order (sizes already checked).
     std::function<HRESULT(IUnknown* itf, std::uint16_t slot, std::span<const RecordRef> records)> invoke;
     // Client side: a new proxy for the bound object, with one reference.

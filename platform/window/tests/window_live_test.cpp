@@ -15,22 +15,12 @@
 #include "platform/win/loop.h"
 #include "platform/window/host.h"
 #include "platform/window/window.h"
+#include "platform/window/tests/window_testing.h"
 
 using namespace platform::win;
+using wintest::app;
 
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "platform_window_live_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        auto* created = new QApplication(argc, argv);
-        installQtLoopHost();
-        return created;
-    }();
-    return *a;
-}
 
 // A second client that presses keys and moves the pointer as a user would.
 class FakeUser {
