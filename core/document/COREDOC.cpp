@@ -14,50 +14,77 @@
 #include "core/storage/MARKSTG.h"
 #include "core/storage/QUERY.h"
 #include "core/storage/WORLDDS.h"
+#include "core/objects/SHAPE.h"
+#include "core/view/BMPFILE.h"
 #include "core/view/COREAPP.h"
+#include "core/view/GLOBALS.h"
 #include "orbel/COREVAR.h"
 
 namespace {
 
 bool IsFreshID(std::int32_t id) { return id == 0 || id == UNASSIGNED_LONG; }
 
-// What the world data source tells the document: the areas its datasets announce join or
-// leave the document; every notice then reaches the document's own receivers.
-void HearWorld(std::int32_t code, void* parameter, void*, void* context, bool* stop) {
-    auto* doc = static_cast<clsCoreDoc*>(context);
-    if ((code == DSN_AREA_ADDED || code == DSN_AREA_DROPPED) && parameter) {
-        auto* area = static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second);
-        if (code == DSN_AREA_ADDED)
-            AddAreaToDoc(doc, area);
-        else
-            RemoveAreaFromDoc(doc, area);
-    }
-    if (doc->Notify(code, parameter) && stop) *stop = true;
-}
-
 // Only features count as changed in an operation; user objects do not.
 bool CountsAsChanged(const clsDrawnObject* object) {
     return object && object->IsKindOf(CLASSID_FEATURE) && !object->IsKindOf(CLASSID_USER_OBJECT);
 }
 
+// The exit check's census: each object counts in the first of these classes it belongs to.
+void ReportLeftOver(const char* text, const std::vector<clsDrawnObject*>& objects) {
+    static constexpr std::int32_t kClasses[] = {CLASSID_DIMENSION, CLASSID_POLYLINE, CLASSID_TEXT,
+                                                CLASSID_SYMBOL, CLASSID_USER_OBJECT};
+    long counts[6] = {};
+    for (const clsDrawnObject* object : objects) {
+        std::size_t slot = 5;
+        for (std::size_t i = 0; i < 5; ++i)
+            if (object && object->IsKindOf(kClasses[i])) {
+                slot = i;
+                break;
+            }
+        ++counts[slot];
+    }
+    CORE_REPORT(CORE_WARNING, "%s\n0x%lx=%ld, 0x%lx=%ld, 0x%lx=%ld\n0x%lx=%ld, 0x%lx=%ld, 0x%lx=%ld", text,
+                static_cast<long>(kClasses[0]), counts[0], static_cast<long>(kClasses[1]), counts[1],
+                static_cast<long>(kClasses[2]), counts[2], static_cast<long>(kClasses[3]), counts[3],
+                static_cast<long>(kClasses[4]), counts[4], 0L, counts[5]);
+}
+
+clsProperty GridProperty(std::uint16_t lineStyle) {
+    return clsProperty(0, 0, lineStyle, 15, 0, 0, 0, clsPropertyFlags{true, true, true, false, false});
+}
+
 }  // namespace
 
+bool DocumentShuttingDown = false;
+
+clsGrid::clsGrid() : outline(0, -2, 0, 15, 0, 0, 0, clsPropertyFlags{}), major(GridProperty(0)), minor(GridProperty(2)) {}
+
 clsCoreDoc::clsCoreDoc()
-    : m_ChangedFeatures(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr),
-      m_pUndo(std::make_unique<clsUndoManager>()),
+    : m_pUndo(std::make_unique<clsUndoManager>()),
       m_pDimensions(std::make_unique<clsDimensionList>()),
       m_pPropertyMap(std::make_unique<clsPropertyList>()) {
+    m_ChangedFeatures.SetOwnsObjects(true);
     m_Areas[SYSTEM_AREA_ID] = true;
-    m_pMarkStore = std::make_unique<clsMarkStore>();
-    m_pMarkStore->AddHandler(this, [](std::int32_t code, void* parameter, void*, void* context, bool*) {
-        if (code == NOTIFY_MARKERS_CHANGED) static_cast<clsCoreDoc*>(context)->Notify(code, parameter);
-    });
+    for (auto& picture : m_FillPictures) picture = std::make_unique<clsBitmapTriple>();
+    m_pSystemPicture = std::make_unique<clsBitmapTriple>();
     auto* world = new clsWorldDataset(DATASET_ALLOCATE_ID);
-    world->AddHandler(this, &HearWorld);
+    world->AddHandler(static_cast<clsNotifyObject*>(this), GetNotifyCallback());
     m_pWorld.reset(world);
+    m_pUndo->AddHandler(static_cast<clsNotifyObject*>(this), GetNotifyCallback());
+    m_Taps.AddHandler(static_cast<clsNotifyObject*>(this), GetNotifyCallback());
+    m_pMarkStore = std::make_unique<clsMarkStore>();
+    m_pMarkStore->AddHandler(static_cast<clsNotifyObject*>(this), GetNotifyCallback());
+    // Only the colour: a reference property keeps what its style ID gives.
+    if (!m_AreaAnnotationProperty.IsReference()) m_AreaAnnotationProperty.SetColor(0xAAAAAA);
+    if (clsCoreApp* app = GetCoreApp()) app->RegisterDocument(this);
 }
 
 clsCoreDoc::~clsCoreDoc() {
+    DocumentShuttingDown = true;
+    SetCoreGlobal(ReferenceReportMode, m_bCoreWarningsOnShutdown ? REFERENCE_REPORT_FIRST : REFERENCE_REPORT_NONE);
+    m_pUndo->RemoveHandler(static_cast<clsNotifyObject*>(this));
+    m_Taps.RemoveHandler(static_cast<clsNotifyObject*>(this));
+    ResetOperationLists();
     // The world goes first, while the document is whole and still current: the areas and
     // features of its datasets leave a document that is still there.
     m_pWorld.reset();
@@ -69,12 +96,14 @@ clsCoreDoc::~clsCoreDoc() {
     if (other == this) other = nullptr;
     // Markers hold shapes of the document's dictionary: they go while it is still there.
     m_pMarkStore.reset();
+    if (m_bCoreWarningsOnShutdown && !m_Pending.empty())
+        ReportLeftOver("Deferred-destruction list non-empty on exit.", m_Pending);
     // Undo records may refer to the features: they go first.
     m_pUndo->ClearTransactions();
     m_pDimensions->RemoveAll();
-    m_ChangedFeatures.RemoveAll();
-    m_ChangedSet.clear();
     m_Operations.clear();
+    if (!m_Connected.empty()) CORE_REPORT(CORE_WARNING, "Registered connections on exit!");
+    m_Connected.clear();
     // Taken out first, so that a listener that asks the document while a feature goes finds
     // it empty rather than half torn down.
     std::map<Key, clsDrawnObject*> features = std::move(m_Features);
@@ -82,6 +111,7 @@ clsCoreDoc::~clsCoreDoc() {
     m_Features.clear();
     m_KeyOf.clear();
     m_Pending.clear();
+    for (auto& [key, feature] : features) feature->RemoveHandler(static_cast<clsNotifyObject*>(this));
     // Every feature is told it leaves before any goes, so that its dependants (annotation,
     // dimensions) let go of their targets while all of them still live, whatever their keys'
     // order.
@@ -92,11 +122,58 @@ clsCoreDoc::~clsCoreDoc() {
         delete feature;
     }
     for (clsDrawnObject* object : pending) delete object;
-    if (other) app->SetDoc(other);
+    PurgeReferencedList();
+    if (m_bCoreWarningsOnShutdown && !m_Referenced.empty())
+        ReportLeftOver("Referenced-destruction list non-empty on exit.", m_Referenced);
+    // What is still referenced belongs to whoever holds it now.
+    m_Referenced.clear();
+    if (app) {
+        app->UnregisterDocument(this);
+        if (other) app->SetDoc(other);
+    }
     // The attribute maps are shaped after the property map of the document that was current
     // when they loaded; nothing holds them between imports (features copy their lists), so
     // they go with any document and the next import loads them for its own.
     FreeAttributeMapCache();
+    SetCoreGlobal(ReferenceReportMode, REFERENCE_REPORT_ALL);
+    DocumentShuttingDown = false;
+}
+
+void clsCoreDoc::OnNotify(std::int32_t code, void* parameter, void*, bool* stop) {
+    switch (code) {
+        case DSN_AREA_ADDED:
+        case DSN_AREA_DROPPED:
+            // The areas the world's datasets announce join or leave the document.
+            if (parameter) {
+                auto* area = static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second);
+                if (code == DSN_AREA_ADDED)
+                    AddAreaToDoc(this, area);
+                else
+                    RemoveAreaFromDoc(this, area);
+            }
+            break;
+        case NOTIFY_GEOMETRY_CHANGING:
+            if (!m_Operations.empty() && !IsUndoing()) RecordChanged(static_cast<clsDrawnObject*>(parameter));
+            break;
+        case NOTIFY_FEATURE_ADDED:
+            if (parameter && !m_Operations.empty()) AddToNewFeatures(static_cast<clsFeatureAdded*>(parameter)->feature);
+            break;
+        case NOTIFY_REMOVING: {
+            auto* object = static_cast<clsDrawnObject*>(parameter);
+            if (!object) break;
+            m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), object), m_Pending.end());
+            if (m_NewFeatures.Contains(object)) m_NewFeatures.Remove(object);
+            RecordChanged(object);
+            break;
+        }
+        case NOTIFY_OPERATION_BEGUN:
+        case NOTIFY_OPERATION_ENDED:
+            NotifyDimensions(code, parameter);
+            break;
+        default:
+            break;
+    }
+    if (Notify(code, parameter) && stop) *stop = true;
 }
 
 // ---- Areas ----
@@ -119,10 +196,9 @@ bool clsCoreDoc::IsAreaWritable(std::int32_t areaID) const {
 void clsCoreDoc::BeginOperation(std::int32_t code) {
     if (m_Operations.empty()) {
         std::int32_t copy = code;
-        NotifyDimensions(NOTIFY_OPERATION_BEGUN, &copy);
-        Notify(NOTIFY_OPERATION_BEGUN, &copy);
-        m_ChangedFeatures.RemoveAll();
-        m_ChangedSet.clear();
+        NotifySelf(NOTIFY_OPERATION_BEGUN, &copy);
+        if (clsCoreApp* app = GetCoreApp()) app->BeginDbTransaction();
+        ResetOperationLists();
     }
     m_Operations.push_back(code);
 }
@@ -135,12 +211,23 @@ void clsCoreDoc::EndOperation() {
     std::int32_t code = m_Operations.back();
     m_Operations.pop_back();
     if (!m_Operations.empty()) return;
-    NotifyDimensions(NOTIFY_OPERATION_ENDED, &code);
-    Notify(NOTIFY_OPERATION_ENDED, &code);
-    // Listeners read the list while the end is broadcast; kept longer, it would point at
-    // features that may since have been deleted.
-    m_ChangedFeatures.RemoveAll();
-    m_ChangedSet.clear();
+    NotifySelf(NOTIFY_OPERATION_ENDED, &code);
+    if (clsCoreApp* app = GetCoreApp()) app->CommitDbTransaction();
+}
+
+void clsCoreDoc::ResetOperationLists() {
+    m_NewFeatures.RemoveAll();
+    // The copies belong to the list.
+    std::vector<clsDrawnObject*> copies;
+    for (std::int32_t i = 0; i < m_ChangedFeatures.GetCount(); ++i) {
+        clsDrawnObject* copy = nullptr;
+        if (m_ChangedFeatures.GetAt(i, &copy) == 0 && copy) copies.push_back(copy);
+    }
+    m_ChangedFeatures.Clear();
+    for (clsDrawnObject* copy : copies) {
+        copy->Release();
+        delete copy;
+    }
 }
 
 std::vector<clsDrawnObject*> clsCoreDoc::DimensionsNow() const {
@@ -169,10 +256,16 @@ void clsCoreDoc::ResortDimensions() {
     for (clsDrawnObject* dimension : dimensions) m_pDimensions->Add(dimension);
 }
 
-bool clsCoreDoc::InOperation(const clsDrawnObject* feature) const {
+bool clsCoreDoc::InOperation(std::int32_t code) const {
+    if (code == 0) return !m_Operations.empty();
+    return std::find(m_Operations.begin(), m_Operations.end(), code) != m_Operations.end();
+}
+
+bool clsCoreDoc::IsChangedInOperation(const clsDrawnObject* feature) const {
     if (m_Operations.empty()) return false;
-    if (!feature) return !m_ChangedFeatures.IsEmpty();
-    return m_ChangedSet.count(feature) != 0;
+    if (!feature) return m_NewFeatures.GetCount() > 0 || m_ChangedFeatures.GetCount() > 0;
+    return m_NewFeatures.ContainsKey(feature->GetID(), feature->GetAreaID()) ||
+           m_ChangedFeatures.ContainsKey(feature->GetID(), feature->GetAreaID());
 }
 
 void clsCoreDoc::GetOperations(std::int32_t* outer, std::int32_t* inner) const {
@@ -189,11 +282,21 @@ void clsCoreDoc::AddToChangedFeatures(clsDrawnObject* feature) {
 }
 
 void clsCoreDoc::RecordChanged(clsDrawnObject* feature) {
-    if (m_Operations.empty() || !CountsAsChanged(feature) || m_ChangedSet.count(feature)) return;
-    if (m_ChangedFeatures.Add(&feature) == LIST_DONE)
-        m_ChangedSet.insert(feature);
-    else
-        CORE_REPORT(CORE_ERROR, "Failure to record changed feature %ld,%ld", static_cast<long>(feature->GetAreaID()),
+    if (m_Operations.empty() || !CountsAsChanged(feature)) return;
+    const std::int32_t id = feature->GetID();
+    const std::int32_t area = feature->GetAreaID();
+    // A feature made in this operation has no earlier state; the first copy stays.
+    if (m_NewFeatures.ContainsKey(id, area) || m_ChangedFeatures.ContainsKey(id, area)) return;
+    clsDrawnObject* copy = feature->CopyForUndo();
+    if (copy && m_ChangedFeatures.Add(copy) == 0) return;
+    CORE_REPORT(CORE_ERROR, "Failure to record changed feature %ld,%ld", static_cast<long>(area), static_cast<long>(id));
+    delete copy;
+}
+
+void clsCoreDoc::AddToNewFeatures(clsDrawnObject* feature) {
+    if (m_Operations.empty() || !feature || m_NewFeatures.Contains(feature)) return;
+    if (m_NewFeatures.Add(feature) != 0)
+        CORE_REPORT(CORE_ERROR, "Failure to record new feature %ld,%ld", static_cast<long>(feature->GetAreaID()),
                     static_cast<long>(feature->GetID()));
 }
 
@@ -232,15 +335,70 @@ std::int32_t clsCoreDoc::Enter(clsDrawnObject* feature, std::int32_t areaID, boo
     m_KeyOf[feature] = {areaID, id};
     m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), feature), m_Pending.end());
     feature->AddRef();
+    // What a held feature tells reaches the document, as the world data source would pass it on.
+    feature->AddHandler(static_cast<clsNotifyObject*>(this), GetNotifyCallback());
     if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Add(feature);
-    RecordChanged(feature);
     return DOC_DONE;
+}
+
+void clsCoreDoc::AnnounceAdded(clsDrawnObject* feature) {
+    clsFeatureAdded added{feature, nullptr};
+    NotifySelf(NOTIFY_FEATURE_ADDED, &added);
+}
+
+std::int32_t clsCoreDoc::Leave(clsDrawnObject* feature) {
+    auto held = feature ? m_KeyOf.find(feature) : m_KeyOf.end();
+    if (held == m_KeyOf.end()) return DOC_FAILED;
+    m_Features.erase(held->second);
+    ReleaseID(held->second.first, held->second.second);
+    m_KeyOf.erase(held);
+    if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Remove(feature);
+    feature->RemoveHandler(static_cast<clsNotifyObject*>(this));
+    feature->Release();
+    return DOC_DONE;
+}
+
+std::int32_t clsCoreDoc::AddToWorld(clsDrawnObject* feature) {
+    if (!feature) return DOC_FAILED;
+    return Enter(feature, feature->GetAreaID(), true) == DOC_DONE ? DOC_DONE : DOC_FAILED;
+}
+
+std::int32_t clsCoreDoc::RemoveFromWorld(clsDrawnObject* feature) { return Leave(feature); }
+
+std::int32_t clsCoreDoc::RemoveFromWorldByKey(std::int32_t areaID, std::int32_t id) {
+    return Leave(TryFindFeature(id, areaID, nullptr));
+}
+
+void clsCoreDoc::ReleaseFeature(clsDrawnObject* object) {
+    if (!object) return;
+    if (object->GetRefCount() <= 0) {
+        m_Referenced.erase(std::remove(m_Referenced.begin(), m_Referenced.end(), object), m_Referenced.end());
+        delete object;
+        return;
+    }
+    if (!IsParked(object)) m_Referenced.push_back(object);
+}
+
+void clsCoreDoc::PurgeReferencedList() {
+    // A destructor may release further parked objects: walk a snapshot.
+    std::vector<clsDrawnObject*> parked = m_Referenced;
+    for (clsDrawnObject* object : parked) {
+        if (object->GetRefCount() > 0 || !IsParked(object)) continue;
+        m_Referenced.erase(std::remove(m_Referenced.begin(), m_Referenced.end(), object), m_Referenced.end());
+        delete object;
+    }
+}
+
+bool clsCoreDoc::IsParked(const clsDrawnObject* object) const {
+    return std::find(m_Referenced.begin(), m_Referenced.end(), object) != m_Referenced.end();
 }
 
 std::int32_t clsCoreDoc::AddFeature(clsDrawnObject* feature, std::int32_t) {
     if (!feature) return DOC_FAILED;
     const std::int32_t area = feature->GetAreaID() == UNASSIGNED_LONG ? m_nDefaultArea : feature->GetAreaID();
-    return Enter(feature, area, false);
+    const std::int32_t result = Enter(feature, area, false);
+    if (result == DOC_DONE) AnnounceAdded(feature);
+    return result;
 }
 
 std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
@@ -250,6 +408,7 @@ std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, std::int
     std::int32_t area = feature->GetAreaID();
     if (area == UNASSIGNED_LONG) area = HasArea(areaHint) ? areaHint : m_nDefaultArea;
     const std::int32_t result = Enter(feature, area, flag != 0);
+    if (result == DOC_DONE) AnnounceAdded(feature);
     if (result == DOC_REFUSED) {
         m_pUndo->Abort();
         feature->SetID(UNASSIGNED_LONG);
@@ -358,7 +517,50 @@ clsDrawnObject* clsCoreDoc::TryFindFeature(std::int32_t id, std::int32_t areaID,
 
 bool clsCoreDoc::HoldsFeature(const clsDrawnObject* feature) const { return m_KeyOf.count(feature) != 0; }
 
-bool clsCoreDoc::IsUndoOpen() const { return m_pUndo->IsUndoing(); }
+bool clsCoreDoc::IsUndoing() const { return m_pUndo->IsUndoing(); }
+
+// ---- The document's own values ----
+
+void clsCoreDoc::SetBackgroundColor(std::uint32_t rgb) {
+    m_nBackgroundColor = rgb;
+    Notify(NOTIFY_COLOURS_CHANGED, nullptr);
+}
+
+void clsCoreDoc::SetReadOnlyColor(std::int32_t rgb) {
+    m_nReadOnlyColor = rgb;
+    Notify(NOTIFY_COLOURS_CHANGED, nullptr);
+}
+
+void clsCoreDoc::RefreshMarkup(std::int32_t level) {
+    const auto l = static_cast<std::int16_t>(level);
+    if (l < 0 || l >= 5) return;
+    const unsigned shift = 5u * static_cast<unsigned>(l);
+    std::uint32_t counter = ((m_nMarkupWord >> shift) & 0x1Fu) + 1;
+    if (counter > 30) counter = 2;
+    m_nMarkupWord = (m_nMarkupWord & ~(0x1Fu << shift)) | counter << shift;
+    Notify(NOTIFY_REDRAW_ALL, nullptr);
+}
+
+void clsCoreDoc::SetMarkupFilterMask(std::uint32_t mask) {
+    bool cameOn = false;
+    for (unsigned level = 0; level < 5; ++level) {
+        const std::uint32_t field = 0x1Fu << (5 * level);
+        if (!(mask & field)) continue;
+        mask |= field;
+        if (!(m_nMarkupFilterMask & field)) cameOn = true;
+    }
+    m_nMarkupFilterMask = mask;
+    if (cameOn) Notify(NOTIFY_REDRAW_ALL, nullptr);
+}
+
+clsBitmapTriple* clsCoreDoc::GetFillPicture(std::int32_t style) const {
+    return style >= 0 && style < 32 ? m_FillPictures[style].get() : nullptr;
+}
+
+clsShape* clsCoreDoc::FindShape(const char* name) {
+    clsShapeDictionary* shapes = name ? GetShapeDictionary() : nullptr;
+    return shapes ? shapes->Find(name) : nullptr;
+}
 
 // ---- Queries and links ----
 

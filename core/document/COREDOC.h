@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/document/NOTIFOBJ.h"
 #include "core/document/TAPSTACK.h"
+#include "core/exchange/NOTICES.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/PROPERTY.h"
 #include "core/objects/PMAP.h"
 #include "core/storage/CDFILE.h"
 #include "core/storage/STG.h"
@@ -39,6 +43,7 @@ class clsNamedValueArray;
 class clsShapeVariables;
 class clsUndoManager;
 class clsCoreView;
+class clsBitmapTriple;
 
 // Results of the edit operations.
 inline constexpr std::int32_t DOC_DONE = 0;
@@ -53,6 +58,15 @@ inline constexpr std::int32_t SYSTEM_AREA_ID = 1;
 // copy of the outermost operation's code.
 inline constexpr std::int32_t NOTIFY_OPERATION_BEGUN = 0x930001;
 inline constexpr std::int32_t NOTIFY_OPERATION_ENDED = 0x930002;
+// A feature was added or put back: a clsFeatureAdded {feature, parent}.
+inline constexpr std::int32_t NOTIFY_FEATURE_ADDED = 0x60001;
+struct clsFeatureAdded {
+    clsDrawnObject* feature;
+    void* parent;
+};
+// Redraw every view (parameter 0), and redraw with new colours (parameter 0).
+inline constexpr std::int32_t NOTIFY_REDRAW_ALL = 0x40001;
+inline constexpr std::int32_t NOTIFY_COLOURS_CHANGED = 0x20008;
 // Property set whose Locked flag decides whether a feature may change.
 inline constexpr std::int32_t LOCK_PROPERTY_SET = 2;
 
@@ -128,12 +142,33 @@ extern ORBEL_API bool QuickZipTest;
 inline constexpr std::int32_t COPY_BUFFER_MIN = 4096;
 inline constexpr std::int32_t COPY_BUFFER_MAX = 32767;
 
-class ORBEL_API clsCoreDoc {
+// The map grid: outline, major and minor display properties, spacing (100 m), major
+// spacing (every fifth line), drawn at the front or not, and a legend.
+struct ORBEL_API clsGrid {
+    clsGrid();
+    clsProperty outline;
+    clsProperty major;
+    clsProperty minor;
+    double spacing = 100000000.0;
+    std::int16_t majorSpacing = 5;
+    bool drawAtFront = false;
+    std::string legend;
+    std::int32_t legendSettings = 0;
+};
+
+// The document's version text.
+inline constexpr const char* CORE_VERSION_TEXT = "ORBELCORE V2.0";
+
+// Process-wide: set while a document is being destroyed (rasters that miss their tile cache
+// stay silent meanwhile).
+extern ORBEL_API bool DocumentShuttingDown;
+
+class ORBEL_API clsCoreDoc : public clsNotifyObject {
 public:
     clsCoreDoc();
-    // Deletes every feature it holds and every pending object; the core application
-    // forgets the document when it was its current one.
-    virtual ~clsCoreDoc();
+    // Deletes every feature it holds and every pending object, runs the exit checks and
+    // leaves the core application's list of documents.
+    ~clsCoreDoc() override;
     clsCoreDoc(const clsCoreDoc&) = delete;
     clsCoreDoc& operator=(const clsCoreDoc&) = delete;
 
@@ -148,28 +183,39 @@ public:
     void SetDefaultArea(std::int32_t areaID) { m_nDefaultArea = areaID; }
     std::int32_t GetDefaultArea() const { return m_nDefaultArea; }
 
-    // ---- Listeners ----
-    void AddHandler(void* context, NotifyCallback callback) { m_Notifier.AddHandler(context, callback); }
-    void RemoveHandler(void* context) { m_Notifier.RemoveHandler(context); }
-    bool Notify(std::int32_t code, void* parameter) { return m_Notifier.Notify(code, parameter, this); }
+    // ---- Notifications ----
+    // What the objects the document holds and listens to tell it (the world data source,
+    // the undo manager, the tap stack, the marker store, its features).
+    void OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop) override;
 
     // ---- Operation bracket ----
-    // Nests; the outermost begin empties the changed features and broadcasts 0x930001.
+    // Nests; the outermost begin tells the dimensions, then the receivers (0x930001), begins
+    // the database transaction and empties the operation's lists.
     void BeginOperation(std::int32_t code);
-    // Closes the innermost operation; the outermost end broadcasts 0x930002. Without an
-    // open operation it reports and does nothing else.
+    // Closes the innermost operation; the outermost end tells them 0x930002 and commits the
+    // database transaction. Without an open operation it reports and does nothing else.
     void EndOperation();
-    // With none: whether the open operation has recorded any feature. With a feature:
-    // whether the open operation recorded that one.
-    bool InOperation(const clsDrawnObject* feature) const;
+    // Code 0: whether any operation is open; otherwise whether one with that code is open
+    // at any depth.
+    bool InOperation(std::int32_t code) const;
+    // With none: whether the open operation has recorded any changed feature. With a
+    // feature: whether the open operation recorded that one (by key).
+    bool IsChangedInOperation(const clsDrawnObject* feature) const;
     // The outermost and innermost open codes, 0 when none is open.
     void GetOperations(std::int32_t* outer, std::int32_t* inner) const;
     std::int32_t GetOperationDepth() const { return static_cast<std::int32_t>(m_Operations.size()); }
-    // Records a feature as changed in the open operation, once (reported outside one).
+    // Records a copy of a feature about to change in the open operation: once per key, as
+    // it was before its first change; never a feature created in the operation, a user
+    // object or a non-feature (reported outside an operation).
     void AddToChangedFeatures(clsDrawnObject* feature);
-    // The features recorded by the open outermost operation, in order; readable by the
-    // listeners of its end, emptied after them.
-    const clsList& GetChangedFeatures() const { return m_ChangedFeatures; }
+    // Records a feature created or put back in the open operation; nothing outside one.
+    void AddToNewFeatures(clsDrawnObject* feature);
+    // Empties the new-feature list and destroys the copies of the changed-feature list.
+    void ResetOperationLists();
+    // The lists of the current or last outermost operation, kept until the next outermost
+    // begin: the new features (not owned) and the copies of the changed ones (owned).
+    const clsFeatureList& GetNewFeatures() const { return m_NewFeatures; }
+    const clsFeatureList& GetChangedFeatures() const { return m_ChangedFeatures; }
 
     // ---- Features ----
     // Takes the feature: it goes to its own area (the default area when unassigned) and is
@@ -289,7 +335,23 @@ public:
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
     // True while the undo manager is undoing a step.
-    bool IsUndoOpen() const;
+    bool IsUndoing() const;
+
+    // ---- The world data source's add and removal, and disposal ----
+    // So far the document's own table stands in for the world data source.
+    // Enters the feature under its key (its area must be one of the document's; protection
+    // is not checked): 0, or -1 for none, one held already or a key taken.
+    std::int32_t AddToWorld(clsDrawnObject* feature);
+    // Takes the feature out without telling or deleting it: 0, or -1 when not held.
+    std::int32_t RemoveFromWorld(clsDrawnObject* feature);
+    std::int32_t RemoveFromWorldByKey(std::int32_t areaID, std::int32_t id);
+    // Destroys the object now, or parks it on the referenced-destruction list while core
+    // references to it remain.
+    void ReleaseFeature(clsDrawnObject* object);
+    // Destroys every parked object whose references have all gone.
+    void PurgeReferencedList();
+    bool IsParked(const clsDrawnObject* object) const;
+    std::int32_t GetParkedCount() const { return static_cast<std::int32_t>(m_Referenced.size()); }
 
     // ---- Reference properties ----
     // The registry of the display properties that style IDs stand for; always there.
@@ -312,6 +374,7 @@ public:
     clsMarkStore* GetMarkStore() const { return m_pMarkStore.get(); }
 
     // ---- Settings and makers ----
+    // True arcs are on from the start.
     bool UseTrueArcs() const { return m_bTrueArcs; }
     void SetUseTrueArcs(bool on) { m_bTrueArcs = on; }
     // A new circle, or arc between the binary angles low and high (the shorter of the two arcs
@@ -320,6 +383,63 @@ public:
     clsFeature* NewCircle(const clsDPoint& centre, double radius);
     clsFeature* NewArc(const clsDPoint& centre, double radius, std::int32_t low, std::int32_t high,
                        std::uint8_t shorter);
+
+    // ---- The document's own values ----
+    const std::string& GetFileName() const { return m_strFileName; }
+    void SetFileName(const std::string& name) { m_strFileName = name; }
+    const char* GetVersion() const { return m_strVersion.c_str(); }
+    std::uint32_t GetBackgroundColor() const { return m_nBackgroundColor; }
+    std::int32_t GetReadOnlyColor() const { return m_nReadOnlyColor; }
+    // Each stores the colour and tells the receivers 0x20008 (redraw with new colours).
+    void SetBackgroundColor(std::uint32_t rgb);
+    void SetReadOnlyColor(std::int32_t rgb);
+    // Five 5-bit markup counters, level 0 in the low bits; each counts 2 to 30 and wraps.
+    std::uint32_t GetMarkupWord() const { return m_nMarkupWord; }
+    // Steps the level's counter and redraws every view (0x40001); levels 5 and up are ignored.
+    void RefreshMarkup(std::int32_t level);
+    std::uint32_t GetMarkupFilterMask() const { return m_nMarkupFilterMask; }
+    // A level with any bit set in the mask is wholly on; views redraw only when a level
+    // that was off comes on.
+    void SetMarkupFilterMask(std::uint32_t mask);
+    clsGrid& GetGrid() { return m_Grid; }
+    clsProperty* GetAreaAnnotationProperty() { return &m_AreaAnnotationProperty; }
+    // Pixels by which a view grows a changed object's window rectangle before it redraws it.
+    std::int32_t GetRepaintMargin() const { return m_nRepaintMargin; }
+    std::int16_t GetHitSize() const { return m_nHitSize; }
+    std::int16_t GetSnapSize() const { return m_nSnapSize; }
+    double GetFontUnits() const { return m_dFontUnits; }
+    std::int32_t GetSelectionMode() const { return m_nSelectionMode; }
+    bool GetSelectionHandlesVisible() const { return m_bSelectionHandlesVisible; }
+    std::int32_t GetSelectionHandleStyle() const { return m_nSelectionHandleStyle; }
+    std::int32_t GetNewSelectMode() const { return m_nNewSelectMode; }
+    void SetNewSelectMode(std::int32_t mode) { m_nNewSelectMode = mode; }
+    void SetMergeParams(std::int32_t mergeStyle, std::int32_t convertStyle) {
+        m_nMergeStyle = mergeStyle;
+        m_nConvertStyle = convertStyle;
+    }
+    std::int32_t GetMergeStyle() const { return m_nMergeStyle; }
+    std::int32_t GetConvertStyle() const { return m_nConvertStyle; }
+    std::int32_t GetVertexFilterLevel() const { return m_nVertexFilterLevel; }
+    // The attributes that go with the next inserted feature; none at the start.
+    clsAttributeBlock& GetAttributeBlock() { return m_AttributeBlock; }
+    bool GetTestPolygonInternals() const { return m_bTestPolygonInternals; }
+    void SetTestPolygonInternals(bool on) { m_bTestPolygonInternals = on; }
+    const clsDPoint& GetImportOffset() const { return m_ImportOffset; }
+    void SetImportOffset(const clsDPoint& offset) { m_ImportOffset = offset; }
+    bool GetSuppressUpdateRegion() const { return m_bSuppressUpdateRegion; }
+    // [Debug] CoreWarningsOnShutdown: the exit checks count what is left over.
+    bool GetCoreWarningsOnShutdown() const { return m_bCoreWarningsOnShutdown; }
+    void SetCoreWarningsOnShutdown(bool on) { m_bCoreWarningsOnShutdown = on; }
+    // The fill-pattern pictures (one per fill style 0 to 31) and the picture of resource 177;
+    // empty until the system bitmaps are loaded.
+    clsBitmapTriple* GetFillPicture(std::int32_t style) const;
+    clsBitmapTriple* GetSystemPicture() const { return m_pSystemPicture.get(); }
+    // The shape of that name in the vector shape dictionary, or none.
+    clsShape* FindShape(const char* name);
+    // The display property registered for the style ID, or none.
+    const clsProperty* FindReferenceProperty(std::uint32_t styleID) { return m_ReferenceProperties.Lookup(styleID); }
+    // The data sources connected to the document; empty when it is destroyed.
+    std::vector<clsDatasource*>& GetConnectedDatasources() { return m_Connected; }
 
     // ---- Import options ----
     // Units of imported coordinates (1 until set) and whether importers explode DXF blocks.
@@ -463,6 +583,10 @@ private:
     // Enters the feature under (area, its ID or the area's next free one) and takes a core
     // reference on it.
     std::int32_t Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection);
+    // Takes a held feature out of the table and stops hearing it; nothing else.
+    std::int32_t Leave(clsDrawnObject* feature);
+    // The document's own handler hears that the feature came in (0x60001).
+    void AnnounceAdded(clsDrawnObject* feature);
     std::int32_t NextFreeID(std::int32_t areaID) const;
     // A key left the table: its ID may be handed out again.
     void ReleaseID(std::int32_t areaID, std::int32_t id);
@@ -479,14 +603,14 @@ private:
     mutable std::map<std::int32_t, std::int32_t> m_FreeIDHint;  // area ID -> every ID below is taken
     std::vector<clsDrawnObject*> m_Pending;             // owned unless also held
     std::vector<std::int32_t> m_Operations;             // open codes, innermost last
-    clsList m_ChangedFeatures;                          // of clsDrawnObject*, not owned
-    std::unordered_set<const clsDrawnObject*> m_ChangedSet;  // the same, to look up
+    clsFeatureList m_NewFeatures;                       // not owned
+    clsFeatureList m_ChangedFeatures;                   // copies, owned
+    std::vector<clsDrawnObject*> m_Referenced;          // parked until unreferenced; owned
     std::unique_ptr<clsUndoManager> m_pUndo;
     std::unique_ptr<clsDimensionList> m_pDimensions;
     clsDPoint m_TransformationPoint;
     bool m_bHasTransformationPoint = false;
-    clsNotifier m_Notifier;
-    bool m_bTrueArcs = false;
+    bool m_bTrueArcs = true;
     double m_dImportUnits = 1.0;
     bool m_bExplodeDXFBlocks = false;
     std::string m_strHelmert;
@@ -517,7 +641,43 @@ private:
     bool m_bDontCheckDLDFiles = false;
     bool m_bAllowImportIfNotEmpty = false;
     bool m_bDLDRastersAreICFs = false;
-    std::int32_t m_nCopyBufferSize = 16384;
+    // Until the settings loader reads [General] CopyBufferSize.
+    std::int32_t m_nCopyBufferSize = 65280;
+
+    std::vector<clsDatasource*> m_Connected;
+    std::vector<std::int32_t> m_PropertySetList;
+    std::string m_strFileName;
+    std::uint8_t m_nStorageFlag = 1;
+    std::string m_strStorageText;
+    std::string m_strCheckpointName;
+    Owned<clsShapeDictionary> m_pMarkerShapes{nullptr, nullptr};
+    Owned<clsShapeDictionary> m_pTemplateShapes{nullptr, nullptr};
+    std::uint32_t m_nMarkupWord = 2u | 2u << 5 | 2u << 10 | 2u << 15 | 2u << 20;
+    std::uint32_t m_nMarkupFilterMask = 0x1FFFFFF;
+    std::int32_t m_nSelectionMode = 0;
+    bool m_bSelectionHandlesVisible = true;
+    std::int32_t m_nSelectionHandleStyle = 1;
+    std::int32_t m_nNewSelectMode = 0;
+    clsGrid m_Grid;
+    std::uint32_t m_nBackgroundColor = 0xFFFFFF;
+    std::int32_t m_nReadOnlyColor = -1;
+    clsProperty m_AreaAnnotationProperty;
+    std::unique_ptr<clsBitmapTriple> m_FillPictures[32];
+    std::unique_ptr<clsBitmapTriple> m_pSystemPicture;
+    std::int32_t m_nRepaintMargin = 18;
+    std::int16_t m_nHitSize = 12;
+    std::int16_t m_nSnapSize = 10;
+    double m_dFontUnits = 22048.6111111;
+    std::int32_t m_nMergeStyle = 0;
+    std::int32_t m_nConvertStyle = 3;
+    std::string m_strStateText;
+    std::int32_t m_nVertexFilterLevel = 1;
+    clsAttributeBlock m_AttributeBlock{nullptr, nullptr, 0, UNASSIGNED_LONG};
+    std::string m_strVersion = CORE_VERSION_TEXT;
+    bool m_bTestPolygonInternals = false;
+    clsDPoint m_ImportOffset;
+    bool m_bSuppressUpdateRegion = false;
+    bool m_bCoreWarningsOnShutdown = false;
 
     // The document file (CDFILE.cpp).
     bool RunUpdateSteps(const std::string& fileName, const std::string& fileList, bool quiet);

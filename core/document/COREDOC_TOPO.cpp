@@ -12,17 +12,11 @@
 #include "core/objects/STRCTRER.h"
 
 std::int32_t clsCoreDoc::DeleteFeature(clsDrawnObject* feature) {
-    auto held = feature ? m_KeyOf.find(feature) : m_KeyOf.end();
-    if (held == m_KeyOf.end()) return DOC_FAILED;
-    m_Features.erase(held->second);
-    ReleaseID(held->second.first, held->second.second);
-    m_KeyOf.erase(held);
-    if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Remove(feature);
-    // The open operation must not keep pointing at it.
-    if (m_ChangedSet.erase(feature)) m_ChangedFeatures.Remove(&feature);
+    if (!feature || !HoldsFeature(feature)) return DOC_FAILED;
+    // Told while the document still hears it: the open operation forgets it as new.
     feature->NotifyRemoved();
-    feature->Release();
-    delete feature;
+    if (Leave(feature) != DOC_DONE) return DOC_FAILED;
+    ReleaseFeature(feature);
     return DOC_DONE;
 }
 

@@ -21,6 +21,7 @@ std::int32_t clsUndoManager::Begin(std::int32_t label) {
     m_bOpenUndone = false;
     clsCoreApp* app = GetCoreApp();
     const std::int32_t serial = app ? app->NextSerial() : -1;
+    Tell(NOTIFY_UNDO_BEGUN);
     m_Transactions.push_back(std::make_unique<clsUndoTransaction>(label, serial));
     return 0;
 }
@@ -42,6 +43,7 @@ std::int32_t clsUndoManager::End() {
         if (m_bAborted && !m_bOpenUndone && !m_Transactions.empty()) m_Transactions.pop_back();
         m_bAborted = false;
         m_bOpenUndone = false;
+        Tell(NOTIFY_UNDO_CHANGED);
     }
     Trim();
     return 0;
@@ -65,12 +67,15 @@ std::int32_t clsUndoManager::Undo() {
     std::unique_ptr<clsUndoTransaction> newest = std::move(m_Transactions.back());
     m_Transactions.pop_back();
     m_bUndoing = true;
+    Tell(NOTIFY_UNDO_UNDOING);
     while (!newest->m_Records.empty()) {
         std::unique_ptr<clsUndoRecord> record = std::move(newest->m_Records.back());
         newest->m_Records.pop_back();
         record->Undo();  // a record whose object is gone answers -1; the others still run
     }
+    newest.reset();
     m_bUndoing = false;
+    Tell(NOTIFY_UNDO_CHANGED);
     return 0;
 }
 
@@ -83,6 +88,7 @@ std::int32_t clsUndoManager::ReopenTransaction() {
     if (m_nNesting++ == 0) {
         m_bAborted = false;
         m_bOpenUndone = false;
+        Tell(NOTIFY_UNDO_BEGUN);
     }
     return 0;
 }
@@ -93,11 +99,13 @@ std::int32_t clsUndoManager::MergeTransactions() {
     m_Transactions.pop_back();
     auto& into = m_Transactions.back()->m_Records;
     for (auto& record : newest->m_Records) into.push_back(std::move(record));
+    Tell(NOTIFY_UNDO_CHANGED);
     return 0;
 }
 
 std::int32_t clsUndoManager::ClearTransactions() {
     m_Transactions.clear();
+    Tell(NOTIFY_UNDO_CHANGED);
     return 0;
 }
 

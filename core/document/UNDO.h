@@ -8,6 +8,7 @@
 
 #include "core/export.h"
 #include "orbel/DPOINT.h"
+#include "orbel/NOTIFY.h"
 
 class clsCoreDoc;
 class clsDrawnObject;
@@ -17,6 +18,12 @@ class clsDrawnObject;
 inline constexpr std::int32_t UNDO_REASSIGN_FEATURE = 10203;
 // The label of the throw-away transaction that ReopenTransaction opens on an empty stack.
 inline constexpr std::int32_t UNDO_TEMPORARY_TRANSACTION = 10415;
+
+// What the manager tells its handlers, with itself as parameter: transactions changed (one
+// closed, undone, merged or dropped, or all cleared), one begun or reopened, an undo starts.
+inline constexpr std::int32_t NOTIFY_UNDO_CHANGED = 0x110001;
+inline constexpr std::int32_t NOTIFY_UNDO_BEGUN = 0x110002;
+inline constexpr std::int32_t NOTIFY_UNDO_UNDOING = 0x110003;
 
 // The vertex index that stands for the object's whole position.
 inline constexpr std::int32_t UNDO_WHOLE_OBJECT = 0x7fffffff;
@@ -96,6 +103,9 @@ public:
     bool IsTransactionOpen() const { return m_nNesting > 0; }
     bool IsUndoing() const { return m_bUndoing; }
 
+    void AddHandler(void* context, ::NotifyCallback callback) { m_Notifier.AddHandler(context, callback); }
+    void RemoveHandler(void* context) { m_Notifier.RemoveHandler(context); }
+
     std::int32_t GetStackSize() const { return m_nStackSize; }
     std::int32_t SetStackSize(std::int32_t size);
     // The transactions, oldest first.
@@ -105,6 +115,7 @@ public:
 
 private:
     void Trim();
+    void Tell(std::int32_t code) { m_Notifier.Notify(code, this, this); }
 
     std::int32_t m_nStackSize;
     std::int32_t m_nNesting = 0;
@@ -112,6 +123,7 @@ private:
     bool m_bAborted = false;
     bool m_bOpenUndone = false;  // the open transaction was taken by Undo
     std::vector<std::unique_ptr<clsUndoTransaction>> m_Transactions;  // newest last
+    clsNotifier m_Notifier;
 };
 
 // A copy of a feature from before a change. Undoing finds the live feature by the copy's

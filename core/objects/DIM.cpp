@@ -221,7 +221,7 @@ std::int32_t clsDimension::IntersectObject(clsSegmentProbe* probe) {
 
 void clsDimension::OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop) {
     clsCoreDoc* doc = CurrentDoc();
-    if (doc && doc->IsUndoOpen()) return;
+    if (doc && doc->IsUndoing()) return;
     switch (code) {
         case NOTIFY_DRAG_BEGIN:
             RecordChange(false);

@@ -18,7 +18,7 @@ namespace {
 
 bool Undoing() {
     const clsCoreDoc* doc = GetCurrentDoc();
-    return doc && doc->IsUndoOpen();
+    return doc && doc->IsUndoing();
 }
 
 bool InDocumentOperation() {

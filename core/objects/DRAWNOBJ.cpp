@@ -640,7 +640,7 @@ std::int32_t clsDrawnObject::EndChange(clsDrawnObject** slot, clsChangeObserver*
                 object->Notify(NOTIFY_COMMITTED, object);
         }
     }
-    if (doc && doc->InOperation(nullptr)) {
+    if (doc && doc->IsChangedInOperation(nullptr)) {
         std::int32_t outer = 0, inner = 0;
         doc->GetOperations(&outer, &inner);
         if (inner == OPERATION_FIRE_EVENTS) doc->EndOperation();

@@ -627,9 +627,9 @@ bool clsCoreDoc::CreateDocument(const char* fileName) {
         if (world->Connect(source.get()) == DS_OK) source.release();
         std::int32_t areaID = 0;
         if (m_bPreDatasetVB) {
-            m_Notifier.Suspend();
+            GetNotifier().Suspend();
             world->CreateArea("Default", 0, 1, &areaID);
-            m_Notifier.Resume();
+            GetNotifier().Resume();
         } else {
             world->CreateArea("Default", 0, 1, &areaID);
         }

@@ -80,6 +80,15 @@ clsCoreDoc* clsCoreApp::SetDoc(clsCoreDoc* doc) {
     return previous;
 }
 
+void clsCoreApp::RegisterDocument(clsCoreDoc* doc) {
+    if (doc && std::find(m_Documents.begin(), m_Documents.end(), doc) == m_Documents.end()) m_Documents.push_back(doc);
+}
+
+void clsCoreApp::UnregisterDocument(clsCoreDoc* doc) {
+    m_Documents.erase(std::remove(m_Documents.begin(), m_Documents.end(), doc), m_Documents.end());
+    if (doc && m_pDoc == doc) m_pDoc = nullptr;
+}
+
 const clsProperty* clsCoreApp::GetClassProperty(std::int32_t classID, std::int32_t index) const {
     auto it = m_ClassProperties.find({classID, index});
     return it == m_ClassProperties.end() ? nullptr : &it->second;

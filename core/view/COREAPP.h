@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/export.h"
 #include "core/objects/PROPERTY.h"
@@ -62,6 +63,22 @@ public:
     // Makes the document current (null: none) and answers the one it replaces. The
     // application does not own it; a document forgets itself here when it is destroyed.
     clsCoreDoc* SetDoc(clsCoreDoc* doc);
+    // The documents of the module; a document registers when it is made and leaves when
+    // it is destroyed. The list does not own them; a current document that leaves is
+    // current no more.
+    void RegisterDocument(clsCoreDoc* doc);
+    void UnregisterDocument(clsCoreDoc* doc);
+    const std::vector<clsCoreDoc*>& GetDocuments() const { return m_Documents; }
+    // The change-log database's transaction pair: counted only while database
+    // transactions are on (a change-log database is open); nothing otherwise.
+    void SetDbTransactionsEnabled(bool on) { m_bDbTransactions = on; }
+    void BeginDbTransaction() {
+        if (m_bDbTransactions) ++m_nDbDepth;
+    }
+    void CommitDbTransaction() {
+        if (m_nDbDepth > 0) --m_nDbDepth;
+    }
+    std::int32_t GetDbTransactionDepth() const { return m_nDbDepth; }
     clsCompactionQueue& GetCompactionQueue() { return m_CompactionQueue; }
     // The application's module registry (owned).
     clsModuleManager* GetModuleManager() const { return m_pModuleManager.get(); }
@@ -77,6 +94,9 @@ public:
 
 private:
     clsCoreDoc* m_pDoc = nullptr;
+    std::vector<clsCoreDoc*> m_Documents;
+    bool m_bDbTransactions = false;
+    std::int32_t m_nDbDepth = 0;
     clsCompactionQueue m_CompactionQueue;
     std::map<std::pair<std::int32_t, std::int32_t>, clsProperty> m_ClassProperties;
     std::int32_t m_nSerial = 0;

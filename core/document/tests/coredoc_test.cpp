@@ -111,18 +111,18 @@ TEST_F(CoreDoc, ChangedFeaturesAreRecordedOncePerOperationAndOnlyFeatures) {
     EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 0);
 
     doc.BeginOperation(15);
-    EXPECT_FALSE(doc.InOperation(nullptr));
+    EXPECT_FALSE(doc.IsChangedInOperation(nullptr));
     doc.AddToChangedFeatures(&plain);
-    EXPECT_FALSE(doc.InOperation(nullptr)) << "not a feature";
+    EXPECT_FALSE(doc.IsChangedInOperation(nullptr)) << "not a feature";
     doc.AddToChangedFeatures(f);
     doc.AddToChangedFeatures(f);
-    EXPECT_TRUE(doc.InOperation(nullptr));
-    EXPECT_TRUE(doc.InOperation(f));
-    EXPECT_FALSE(doc.InOperation(&plain));
+    EXPECT_TRUE(doc.IsChangedInOperation(nullptr));
+    EXPECT_TRUE(doc.IsChangedInOperation(f));
+    EXPECT_FALSE(doc.IsChangedInOperation(&plain));
     EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 1);
 
-    // The listeners of the end read the list; afterwards it holds no pointer to a feature
-    // that may be deleted next.
+    // The listeners of the end read the list, and it stays readable (copies) until the next
+    // outermost begin.
     struct EndReader {
         clsCoreDoc* doc;
         std::int32_t seen = -1;
@@ -135,8 +135,11 @@ TEST_F(CoreDoc, ChangedFeaturesAreRecordedOncePerOperationAndOnlyFeatures) {
     doc.EndOperation();
     doc.RemoveHandler(&reader);
     EXPECT_EQ(reader.seen, 1);
+    EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 1);
+    EXPECT_FALSE(doc.IsChangedInOperation(f)) << "no operation open";
+    doc.BeginOperation(16);
     EXPECT_EQ(doc.GetChangedFeatures().GetCount(), 0);
-    EXPECT_FALSE(doc.InOperation(f)) << "no operation open";
+    doc.EndOperation();
 }
 
 TEST_F(CoreDoc, FeaturesGetTheLowestFreeIdOfTheirAreaAndAreOwnedByTheDocument) {
@@ -219,7 +222,7 @@ TEST_F(CoreDoc, ARefusedAssignmentIsAbortedAndTheFeatureWaitsUnassigned) {
         f->SetAreaID(READ_ONLY_AREA);
         owner.BeginOperation(15);
         EXPECT_EQ(owner.AssignFeatureUndoable(f, 0, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
-        EXPECT_TRUE(owner.InOperation(f)) << "the operation around the change sees it";
+        EXPECT_TRUE(owner.IsChangedInOperation(f)) << "the operation around the change sees it";
         owner.EndOperation();
         EXPECT_EQ(owner.GetUndoManager().GetCount(), 0) << "aborted";
         EXPECT_FALSE(owner.GetUndoManager().IsTransactionOpen());
@@ -282,7 +285,7 @@ TEST_F(CoreDoc, CommitIsOneReassignStepOrNoneWhenRefused) {
     EXPECT_EQ(doc.CommitFeatureChange(f, 0), DOC_DONE);
     EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
     EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_REASSIGN_FEATURE);
-    EXPECT_TRUE(doc.InOperation(f)) << "a committed feature counts as changed";
+    EXPECT_TRUE(doc.IsChangedInOperation(f)) << "a committed feature counts as changed";
     doc.EndOperation();
 
     f->SetAreaID(READ_ONLY_AREA);

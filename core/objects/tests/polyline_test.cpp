@@ -602,6 +602,7 @@ TEST(Polyline, ToRectilinearSquaresACopyOnSnappedAxes) {
 
 TEST(Polyline, CirclesWithoutTrueArcsAre64PointPolylines) {
     CurrentDoc current;
+    current.doc.SetUseTrueArcs(false);
     struct Case {
         const char* what;
         Points points;
@@ -662,6 +663,7 @@ TEST(Polyline, NoCircleWithoutADocumentAnArcWithTrueArcs) {
 
 TEST(CoreDocArcs, MakersFollowTheCircle) {
     clsCoreDoc doc;
+    doc.SetUseTrueArcs(false);
     const clsDPoint centre = M(1000, 2000);
     const double radius = 50e6;  // 50 m
     std::unique_ptr<clsFeature> circle(doc.NewCircle(centre, radius));

@@ -59,10 +59,17 @@ struct OperationLog {
         if (code != NOTIFY_OPERATION_BEGUN && code != NOTIFY_OPERATION_ENDED) return;
         self->heard.emplace_back(code, *static_cast<const std::int32_t*>(parameter));
         if (code != NOTIFY_OPERATION_ENDED) return;
-        const clsList& list = self->doc->GetChangedFeatures();
-        for (std::int32_t i = 0; i < list.GetCount(); ++i) {
+        // The changed features are listed as copies: the live feature is found by key.
+        const clsFeatureList& changed = self->doc->GetChangedFeatures();
+        for (std::int32_t i = 0; i < changed.GetCount(); ++i) {
+            clsDrawnObject* copy = nullptr;
+            changed.GetAt(i, &copy);
+            self->changed.push_back(self->doc->TryFindFeature(copy->GetID(), copy->GetAreaID(), nullptr));
+        }
+        const clsFeatureList& made = self->doc->GetNewFeatures();
+        for (std::int32_t i = 0; i < made.GetCount(); ++i) {
             clsDrawnObject* f = nullptr;
-            list.GetAt(i, &f);
+            made.GetAt(i, &f);
             self->changed.push_back(f);
         }
     }

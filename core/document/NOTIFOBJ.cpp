@@ -1,0 +1,23 @@
+#include "core/document/NOTIFOBJ.h"
+
+clsNotifyObject::~clsNotifyObject() = default;
+
+void clsNotifyObject::OnNotify(std::int32_t, void*, void*, bool*) {}
+
+void clsNotifyObject::NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {
+    if (context) static_cast<clsNotifyObject*>(context)->OnNotify(code, parameter, sender, stop);
+}
+
+std::int32_t clsNotifyObject::AttachView(clsCoreView* view) {
+    if (m_nViews == 0) m_pView = view;
+    return ++m_nViews;
+}
+
+std::int32_t clsNotifyObject::DetachView(clsCoreView* view) {
+    if (view && view == m_pView) m_pView = nullptr;
+    if (--m_nViews < 1) {
+        delete this;
+        return 0;
+    }
+    return m_nViews;
+}
