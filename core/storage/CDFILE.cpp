@@ -407,7 +407,10 @@ std::string UnpackedFileName(std::string_view packedName) {
 
 // ---- Storages ----
 
-bool clsCoreDoc::ReadDocumentMode() { return ReadProfileInt("General", "DocumentMode", 1, "DOCPROP.INI") != 0; }
+// The text's integer value, as a C library reading of it gives it: any number but 0 is on.
+bool clsCoreDoc::ReadDocumentMode() {
+    return std::atol(GetConfigString("General", "DocumentMode", "1", "DOCPROP.INI").c_str()) != 0;
+}
 
 std::string clsCoreDoc::StatePath(const char* name) const { return m_strStateFolder + name; }
 

@@ -1,19 +1,39 @@
-// The map view's scale and reference point: the part of the view that the document's saved
-// view state reads and writes. There is no window behind it yet, so bringing the window up to
-// date after a move is left to it.
+// The map view: its document, its own undo manager (zooms and pans), and the scale and
+// reference point that the document's saved view state reads and writes. There is no window
+// behind it yet, so bringing the window up to date after a move is left to it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/export.h"
 #include "orbel/DPOINT.h"
+
+class clsCoreDoc;
+class clsUndoManager;
 
 class ORBEL_API clsCoreView {
 public:
     static constexpr double MIN_ZOOM = 1e-30;
     static constexpr double MAX_ZOOM = 1e30;
+    // The size of a view's undo stack until the settings say otherwise.
+    static constexpr std::int32_t UNDO_STACK_SIZE = 30;
+    // What the view tells itself when it is given a document (parameter 0).
+    static constexpr std::int32_t NOTIFY_DOCUMENT_SET = 3;
 
-    clsCoreView() = default;
+    clsCoreView();
+    // Leaves its document, which goes when this was its last view.
+    virtual ~clsCoreView();
+    clsCoreView(const clsCoreView&) = delete;
+    clsCoreView& operator=(const clsCoreView&) = delete;
+
+    // Leaves the document it has (stops hearing it, detaches: the last view's detach
+    // destroys it), then attaches to the new one and hears it; none leaves it without one.
+    void SetDocument(clsCoreDoc* doc);
+    clsCoreDoc* GetDocument() const { return m_pDoc; }
+    clsUndoManager& GetUndoManager() { return *m_pUndo; }
+    // What the document and the view's undo manager tell the view.
+    virtual void OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop);
 
     double GetZoom() const { return m_dZoom; }
     // Values outside MIN_ZOOM to MAX_ZOOM, and values that are not numbers, are ignored.
@@ -25,6 +45,10 @@ public:
     void MoveReferencePoint(const clsDPoint& point, std::int32_t redraw);
 
 private:
+    static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
+
+    clsCoreDoc* m_pDoc = nullptr;
+    std::unique_ptr<clsUndoManager> m_pUndo;
     double m_dZoom = 1.0;
     clsDPoint m_ReferencePoint;
 };
