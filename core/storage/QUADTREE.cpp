@@ -229,8 +229,26 @@ void clsQuadrant::MergeChangedMarks() {
             m_PropertySummary.MarkChangedFrom(*feature->GetPropertyRef());
 }
 
+std::uint64_t clsQuadrant::OccupiedCells(double minX, double minY, double maxX, double maxY) const {
+    // One mapping for features and windows alike, monotonic in each coordinate, so a point
+    // both meet lies in a cell both mark.
+    const double sx = m_ExtentMaxX > m_ExtentMinX ? 8.0 / (m_ExtentMaxX - m_ExtentMinX) : 0.0;
+    const double sy = m_ExtentMaxY > m_ExtentMinY ? 8.0 / (m_ExtentMaxY - m_ExtentMinY) : 0.0;
+    auto cell = [](double offset, double scale) {
+        const double c = std::floor(offset * scale);
+        return c <= 0 || !(c == c) ? 0 : c >= 7 ? 7 : static_cast<int>(c);
+    };
+    const int c0 = cell(minX - m_ExtentMinX, sx), c1 = cell(maxX - m_ExtentMinX, sx);
+    const int r0 = cell(minY - m_ExtentMinY, sy), r1 = cell(maxY - m_ExtentMinY, sy);
+    const std::uint64_t columns = (0xFFull >> (7 - c1)) & (0xFFull << c0) & 0xFFull;
+    std::uint64_t cells = 0;
+    for (int r = r0; r <= r1; ++r) cells |= columns << (8 * r);
+    return cells;
+}
+
 void clsQuadrant::RefreshBounds() {
     m_Boxes.clear();
+    if (m_pFeatures) m_Boxes.reserve(static_cast<std::size_t>(m_pFeatures->GetCount()));
     m_bExtentEmpty = true;
     for (std::int32_t i = 0, n = m_pFeatures ? m_pFeatures->GetCount() : 0; i < n; ++i) {
         clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
@@ -255,6 +273,10 @@ void clsQuadrant::RefreshBounds() {
             m_ExtentMaxY = std::max(m_ExtentMaxY, box.maxY);
         }
     }
+    m_nOccupied = 0;
+    if (!m_bExtentEmpty)
+        for (const FeatureBox& box : m_Boxes)
+            if (box.feature) m_nOccupied |= OccupiedCells(box.minX, box.minY, box.maxX, box.maxY);
     m_bBoxesValid = m_pFeatures != nullptr;
     m_bExtentKnown = true;
 }
@@ -263,8 +285,10 @@ bool clsQuadrant::MayHoldIn(const Rectangle& rect) {
     if (m_pFeatures && !m_bBoxesValid) RefreshBounds();
     if (!m_bExtentKnown) return true;
     if (m_bExtentEmpty) return false;
-    return m_ExtentMaxX >= rect.MinX() && rect.MaxX() >= m_ExtentMinX && m_ExtentMaxY >= rect.MinY() &&
-           rect.MaxY() >= m_ExtentMinY;
+    if (!(m_ExtentMaxX >= rect.MinX() && rect.MaxX() >= m_ExtentMinX && m_ExtentMaxY >= rect.MinY() &&
+          rect.MaxY() >= m_ExtentMinY))
+        return false;
+    return (OccupiedCells(rect.MinX(), rect.MinY(), rect.MaxX(), rect.MaxY()) & m_nOccupied) != 0;
 }
 
 void clsQuadrant::FreeFeatures() {

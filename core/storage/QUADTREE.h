@@ -202,6 +202,10 @@ private:
     bool m_bExtentKnown = false;
     bool m_bExtentEmpty = true;
     double m_ExtentMinX = 0, m_ExtentMinY = 0, m_ExtentMaxX = 0, m_ExtentMaxY = 0;
+    // The extent cut into 8 x 8 cells, bit 8 * row + column set when a feature's bounds meet
+    // the cell: a window over the extent's empty cells alone finds nothing either.
+    std::uint64_t m_nOccupied = 0;
+    std::uint64_t OccupiedCells(double minX, double minY, double maxX, double maxY) const;
 };
 
 class ORBEL_API clsQuadtree : public clsIndexHolder {

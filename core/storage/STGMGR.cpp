@@ -1,5 +1,6 @@
 #include "core/storage/STGMGR.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/storage/FSSTG.h"
@@ -134,6 +135,83 @@ clsStorageManager::~clsStorageManager() {
     m_Released.clear();
 }
 
+namespace {
+
+// The held storages' key: the folder part of the path, one separator, without regard to case
+// (both storage kinds match names so).
+std::string HeldKey(const std::string& folder) {
+    std::string key = folder;
+    for (char& c : key) {
+        if (c == '/') c = '\\';
+        else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+}
+
+}  // namespace
+
+clsStorage* clsStorageManager::InnerStorage(clsStorage* base, const std::string& path, std::uint16_t mode,
+                                            std::string& last) {
+    last.clear();
+    if (!base) return nullptr;
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos) {
+        if (path.size() > STG_PATH_PART_MAX) return nullptr;
+        last = path;
+        return base;
+    }
+    if (path.size() - cut - 1 > STG_PATH_PART_MAX) return nullptr;
+    const std::string key = HeldKey(path.substr(0, cut));
+    auto held = std::find_if(m_Held.begin(), m_Held.end(),
+                             [&](const HeldStorage& h) { return h.base == base && h.key == key; });
+    if (held != m_Held.end()) {
+        std::rotate(held, held + 1, m_Held.end());
+        last = path.substr(cut + 1);
+        return m_Held.back().storage.get();
+    }
+    std::unique_ptr<clsStorage> inner;
+    if (!WalkStoragePath(path, base, mode, inner, last) || !inner) return nullptr;
+    if (m_Held.size() >= HELD_STORAGE_LIMIT) m_Held.erase(m_Held.begin());
+    m_Held.push_back({base, key, std::move(inner)});
+    return m_Held.back().storage.get();
+}
+
+void clsStorageManager::DropHeld(clsStorage* base, const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos) return;
+    const std::string key = HeldKey(path.substr(0, cut));
+    std::erase_if(m_Held, [&](const HeldStorage& h) { return h.base == base && h.key == key; });
+}
+
+std::unique_ptr<File> clsStorageManager::OpenHeldStream(clsStorage* base, const std::string& path,
+                                                        std::uint16_t mode) {
+    std::string last;
+    clsStorage* inner = InnerStorage(base, path, mode, last);
+    if (!inner) return nullptr;
+    if (std::unique_ptr<File> stream = inner->OpenStream(last.c_str(), mode, STG_NO_SIZE_HINT)) return stream;
+    if (inner == base || !(mode & STG_OPEN_CREATE)) return nullptr;
+    // A held folder may have been removed from under the manager: a creation walks anew once.
+    DropHeld(base, path);
+    inner = InnerStorage(base, path, mode, last);
+    return inner ? inner->OpenStream(last.c_str(), mode, STG_NO_SIZE_HINT) : nullptr;
+}
+
+bool clsStorageManager::HeldElementExists(clsStorage* base, const std::string& path) {
+    std::string last;
+    clsStorage* inner = InnerStorage(base, path, 0, last);
+    return inner && inner->GetElementInfo(last.c_str(), nullptr);
+}
+
+void clsStorageManager::ReleaseHeld(bool closeNow) {
+    if (closeNow) {
+        for (HeldStorage& held : m_Held) {
+            held.storage->Close(0);
+            m_Released.push_back(std::move(held.storage));
+        }
+    }
+    m_Held.clear();
+}
+
 void clsStorageManager::HandlerThunk(std::int32_t code, void* data, void* sender, void* listener, bool* stop) {
     static_cast<clsStorageManager*>(listener)->OnNotify(code, data, sender, stop);
 }
@@ -143,6 +221,7 @@ void clsStorageManager::OnNotify(std::int32_t code, void*, void* sender, void*) 
     if (sender != static_cast<void*>(m_pWork) && sender != static_cast<void*>(m_pDocument)) return;
     // The storage telling us is still inside its notice: ours are closed now (so that their
     // root may close) and deleted later.
+    ReleaseHeld(true);
     for (std::unique_ptr<clsStorage>* owned : {&m_OwnedWork, &m_OwnedDocument}) {
         if (!*owned) continue;
         (*owned)->RemoveHandler(this);
@@ -185,6 +264,7 @@ bool clsStorageManager::OpenStorages() {
 }
 
 void clsStorageManager::CloseStorages() {
+    ReleaseHeld(false);
     if (m_pWork) m_pWork->RemoveHandler(this);
     if (m_pDocument) m_pDocument->RemoveHandler(this);
     m_pWork = nullptr;
@@ -196,21 +276,21 @@ void clsStorageManager::CloseStorages() {
 std::unique_ptr<File> clsStorageManager::OpenStreamForRead(const std::string& path, std::unique_ptr<clsStreamRef>* ref) {
     if (!OpenStorages()) return nullptr;
     if (m_pWork) {
-        if (std::unique_ptr<File> stream = OpenStreamByPath(m_pWork, path, 0)) {
+        if (std::unique_ptr<File> stream = OpenHeldStream(m_pWork, path, 0)) {
             HandOut(ref, STREAMREF_WORK, path);
             return stream;
         }
     }
     if (!m_pDocument) return nullptr;
-    std::unique_ptr<File> stream = OpenStreamByPath(m_pDocument, path, 0);
+    std::unique_ptr<File> stream = OpenHeldStream(m_pDocument, path, 0);
     if (stream) HandOut(ref, STREAMREF_DOCUMENT, path);
     return stream;
 }
 
 bool clsStorageManager::StreamExists(const std::string& path) {
     if (!OpenStorages()) return false;
-    if (m_pWork && ElementExistsByPath(m_pWork, path)) return true;
-    return m_pDocument && ElementExistsByPath(m_pDocument, path);
+    if (m_pWork && HeldElementExists(m_pWork, path)) return true;
+    return m_pDocument && HeldElementExists(m_pDocument, path);
 }
 
 std::unique_ptr<File> clsStorageManager::CreateStream(const std::string& path, std::unique_ptr<clsStreamRef>* ref) {
@@ -223,7 +303,7 @@ std::unique_ptr<File> clsStorageManager::CreateStream(const std::string& path, s
         where = STREAMREF_DOCUMENT;
     }
     if (!storage) return nullptr;
-    std::unique_ptr<File> stream = OpenStreamByPath(storage, path, STG_OPEN_CREATE);
+    std::unique_ptr<File> stream = OpenHeldStream(storage, path, STG_OPEN_CREATE);
     if (stream) HandOut(ref, where, path);
     return stream;
 }

@@ -112,8 +112,22 @@ public:
     const std::string& GetName() const { return m_strName; }
     bool IsReadOnly() const { return m_bReadOnly; }
 
+    // Sub-storages the manager keeps open between stream operations, at most this many.
+    static constexpr std::size_t HELD_STORAGE_LIMIT = 32;
+    std::size_t GetHeldStorageCount() const { return m_Held.size(); }
+
 private:
     clsStorage* StorageOf(const clsStreamRef& ref) const;
+    // The storage inside base that holds the path's last part (base itself for a plain name),
+    // with that part in last; null when a part does not open. Storages met on the way are
+    // kept open (m_Held), since stream after stream goes into the same few of them.
+    clsStorage* InnerStorage(clsStorage* base, const std::string& path, std::uint16_t mode, std::string& last);
+    // Forgets the held storage of that path inside base, so that the next use walks anew.
+    void DropHeld(clsStorage* base, const std::string& path);
+    std::unique_ptr<platform::sys::File> OpenHeldStream(clsStorage* base, const std::string& path,
+                                                        std::uint16_t mode);
+    bool HeldElementExists(clsStorage* base, const std::string& path);
+    void ReleaseHeld(bool closeNow);
 
     clsStorage* m_pWork = nullptr;
     clsStorage* m_pDocument = nullptr;
@@ -126,4 +140,12 @@ private:
     // Let go of while they were telling of their closing: closed, and deleted at the next
     // operation, once their notice is over.
     std::vector<std::unique_ptr<clsStorage>> m_Released;
+    // Sub-storages held open by path (folder part, upper case) inside the work or document
+    // storage, the most recently used last. They hold no bytes: every stream is opened anew.
+    struct HeldStorage {
+        clsStorage* base;
+        std::string key;
+        std::unique_ptr<clsStorage> storage;
+    };
+    std::vector<HeldStorage> m_Held;
 };

@@ -959,6 +959,32 @@ TEST_F(QuadtreeTest, AWindowMissingEveryFeatureOfAPagedOutQuadrantDoesNotReadIt)
     EXPECT_EQ(tree->ForEachFeature(&CountVisit, &seen, &touching, -1), 0);
     EXPECT_TRUE(root->IsPagedIn());
     EXPECT_EQ(seen, (std::map<std::int32_t, int>{{1, 1}}));
+
+    // Within the extent, windows over the cells no feature meets do not read it either; a
+    // window that touches a feature's corner does.
+    ASSERT_EQ(tree->AddFeature(SizedLine(2, 4e8, 8e8, 5e8, 1e8, 0)), 0);
+    struct Case {
+        Rectangle window;
+        bool read;
+        std::map<std::int32_t, int> due;
+    };
+    const Case cases[] = {
+        {Rectangle(1e8, 7e8, 1e8, 0.5e8), false, {}},
+        {Rectangle(7e8, 2e8, 1e8, 3e8), false, {}},
+        {Rectangle(1e8, 7e8, 2.9e8, 0.9e8), false, {}},
+        {Rectangle(3e8, 7e8, 1e8, 1e8), true, {{2, 1}}},
+        {Rectangle(0, 0, 1e8, 1e8), true, {{1, 1}}},
+        {Rectangle(1e8, 1e8, 8e8, 8e8), true, {{1, 1}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        if (root->IsPagedIn()) {
+            ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));
+        }
+        seen.clear();
+        EXPECT_EQ(tree->ForEachFeature(&CountVisit, &seen, &c.window, -1), 0);
+        EXPECT_EQ(root->IsPagedIn(), c.read) << c.window.MinX() << "," << c.window.MinY();
+        EXPECT_EQ(seen, c.due) << c.window.MinX() << "," << c.window.MinY();
+    }
 }
 
 // A world data source over a plain list: it records the rectangles and modes asked for and

@@ -367,3 +367,62 @@ TEST(StorageManager, ReachesTheStoragesOfTheCurrentDocument) {
     scriptedPrompter().expect(ui::IDOK, "Can't access document storages!");
     EXPECT_EQ(manager.OpenStreamForRead("s"), nullptr);
 }
+
+// The manager keeps the sub-storages of stream paths open between operations. They hold no
+// bytes: a stream changed behind the manager, a commit, a close without commit and a
+// reopening are all seen, over both storage kinds, and no more than the limit is held.
+TEST(StorageManager, HeldSubStoragesNeverServeStaleStreams) {
+    struct Case {
+        const char* kind;
+        bool singleFile;
+    };
+    for (const Case& c : {Case{"folder", false}, Case{"single file", true}}) {
+        SCOPED_TRACE(c.kind);
+        const std::string path = (Home() / (c.singleFile ? "held.qdf" : "held")).string();
+        std::unique_ptr<clsStorage> document = NewStorageOfType(c.singleFile ? "qdf" : "filesystem");
+        ASSERT_TRUE(document->Open(path, STG_OPEN_CREATE));
+        FakeDocument current(nullptr, document.get());
+        clsStorageManager manager("Q");
+        auto write = [&](const std::string& name, const std::string& bytes) {
+            std::unique_ptr<File> stream = manager.CreateStream(name);
+            ASSERT_TRUE(stream);
+            stream->SetLength(0);
+            stream->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            stream->Close();
+        };
+        write("12\\34", "one");
+        EXPECT_EQ(ReadAllOf(manager.OpenStreamForRead("12/34")), "one") << "either separator, one held storage";
+        EXPECT_EQ(manager.GetHeldStorageCount(), 1u);
+
+        // Changed and removed behind the manager.
+        {
+            std::unique_ptr<File> behind = OpenStreamByPath(document.get(), "Q\\12\\34", STG_OPEN_CREATE);
+            ASSERT_TRUE(behind);
+            behind->SetLength(0);
+            behind->Write("two", 3);
+            behind->Close();
+        }
+        EXPECT_EQ(ReadAllOf(manager.OpenStreamForRead("12\\34")), "two");
+        ASSERT_TRUE(DestroyElementByPath(document.get(), "Q\\12\\34"));
+        EXPECT_FALSE(manager.StreamExists("12\\34"));
+        EXPECT_EQ(manager.OpenStreamForRead("12\\34"), nullptr);
+        write("12\\34", "three");
+        if (auto* file = dynamic_cast<clsQdfFile*>(document.get())) file->Commit(0);
+        EXPECT_EQ(ReadAllOf(manager.OpenStreamForRead("12\\34")), "three") << "after a commit";
+
+        // Closing lets every held storage go at once; what was not committed is not read again.
+        write("12\\34", "four");
+        document->m_bCommitOnClose = false;
+        document->Close(0);
+        EXPECT_EQ(manager.GetHeldStorageCount(), 0u);
+        ASSERT_TRUE(document->Open(path, 0));
+        EXPECT_EQ(ReadAllOf(manager.OpenStreamForRead("12\\34")), c.singleFile ? "three" : "four");
+
+        for (int folder = 0; folder < 40; ++folder) write(std::to_string(folder) + "\\0", std::to_string(folder));
+        EXPECT_EQ(manager.GetHeldStorageCount(), clsStorageManager::HELD_STORAGE_LIMIT);
+        for (int folder = 0; folder < 40; ++folder)
+            EXPECT_EQ(ReadAllOf(manager.OpenStreamForRead(std::to_string(folder) + "\\0")), std::to_string(folder));
+        document->m_bCommitOnClose = true;
+        document->Close(0);
+    }
+}
