@@ -1123,9 +1123,12 @@ TEST(QdfRandom, AutoCommitLeavesNothingOwned) {
 // while commits drop the pages and reverts (a close without commit) go back to the last
 // commit: every read answers what the model holds, whichever pages the cache kept, evicted
 // or has not written out yet; after a flush each open stream's bytes are in the file, and
-// after every commit, close and revert the file itself holds the model's committed tree.
+// after every commit, close and revert the file itself holds the model's committed tree. A
+// rename (which closes and reopens the data file) keeps every change.
 TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
-    const std::string path = PathIn("pages.qdf");
+    std::string path = PathIn("pages.qdf");
+    const std::string otherPath = PathIn("pages-renamed.qdf");
+    std::filesystem::remove(otherPath);
     const char* names[] = {"a", "b", "c", "S\\d", "big"};
     std::map<std::string, std::string> model;
     // The streams of the file on disk, read by the independent reader, against the model.
@@ -1164,7 +1167,7 @@ TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
     for (int step = 0; step < 3000; ++step) {
         const std::string name = names[rng() % 5];
         const std::string& content = model[name];  // a stream not there reads as empty
-        switch (rng() % 14) {
+        switch (rng() % 15) {
         case 0:
         case 1:
         case 2: {  // write, mostly a few bytes, sometimes past the reads the cache takes
@@ -1237,6 +1240,17 @@ TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
             ASSERT_TRUE(file->Open(path, 0));
             break;
         }
+        case 14: {  // rename, with changes waiting in the pages: every stream reads as before
+            open.clear();
+            const std::string to = path == otherPath ? PathIn("pages.qdf") : otherPath;
+            ASSERT_TRUE(file->Rename(to));
+            path = to;
+            for (const auto& [n, bytes] : model) {
+                std::unique_ptr<File> s = OpenStreamByPath(file.get(), n, 0);
+                ASSERT_EQ(s ? ReadAll(*s) : std::string(), bytes) << "step " << step << ": " << n;
+            }
+            break;
+        }
         }
         ASSERT_LE(file->GetCachedPageCount(), QDF_PAGE_CACHE_PAGES);
     }
@@ -1248,12 +1262,12 @@ TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
 // so a write-back that fails or is cut fails that flush, commit or read: the pages keep the
 // changes, reads still answer them, nothing is lost, and the next try writes them out.
 TEST(QdfPageCache, AFailedWriteBackKeepsTheChanges) {
-    enum class When { flush, commit, eviction };
+    enum class When { flush, commit, eviction, rename };
     const struct {
         When when;
         bool cut;
-    } cases[] = {{When::flush, false}, {When::flush, true}, {When::commit, false},
-                 {When::commit, true}, {When::eviction, false}, {When::eviction, true}};
+    } cases[] = {{When::flush, false},    {When::flush, true},    {When::commit, false}, {When::commit, true},
+                 {When::eviction, false}, {When::eviction, true}, {When::rename, false}, {When::rename, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "case " << static_cast<int>(c.when) << (c.cut ? " cut" : " failed"));
         const std::string path = PathIn("writeback.qdf");
@@ -1302,6 +1316,17 @@ TEST(QdfPageCache, AFailedWriteBackKeepsTheChanges) {
                 }
             };
             EXPECT_THROW(changeEveryPage(), FileException);
+            break;
+        }
+        case When::rename: {  // reported; the file stays open where it was
+            stream.reset();
+            const std::string to = PathIn("writeback-renamed.qdf");
+            QuietReports quiet;
+            EXPECT_FALSE(file.Rename(to));
+            EXPECT_TRUE(Saw(quiet, "Couldn't rename document file"));
+            EXPECT_TRUE(file.IsOpen());
+            EXPECT_FALSE(std::filesystem::exists(to));
+            stream = file.OpenStream("x", 0, STG_NO_SIZE_HINT);
             break;
         }
         }
