@@ -7,10 +7,15 @@
 // LEB128 varints, one x and one y stream, and a z stream only when some point has a height
 // (an unassigned z then travels as the least int64), led by one byte saying which; its
 // decoder gives the int64 millimetres back in two or three arrays.
-// Our benchmarks run after it and carry "x reference" (reference time / ours: above 1 is
-// faster than the reference); the integer drawing path carries "x general" likewise.
+// Our encode and decode run the reference on the same points (and decode its stream of
+// them) in every iteration, by turns with ours, so that both see the same load; they carry
+// "x reference" (reference time / ours over the whole run: above 1 is faster than the
+// reference) and report their own time only. The reference
+// benchmarks alone give its absolute figures. The integer drawing path carries "x general"
+// (the general path's time / its own, from the run before it).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -53,10 +58,12 @@ void Counters(benchmark::State& state, std::size_t bytes) {
     state.counters["size vs raw"] = static_cast<double>(bytes) / (24.0 * POINTS);
 }
 
-// Seconds per iteration of the reference benchmarks run so far (0: not run).
-double g_ReferenceEncode = 0.0;
-double g_ReferenceDecode = 0.0;
+// Seconds per iteration of the general drawing path (0: not run).
 double g_GeneralDrawing = 0.0;
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void Ratio(benchmark::State& state, const char* name, double reference, double ours) {
     if (reference > 0 && ours > 0) state.counters[name] = reference / ours;
@@ -153,13 +160,11 @@ const Encoded& Walk() {
 void BM_ReferenceEncode(benchmark::State& state) {
     const auto& points = Walk();
     std::size_t bytes = 0;
-    const LoopClock clock;
     for (auto _ : state) {
         reference::Encoded e = reference::Encode(points.data(), POINTS);
         bytes = e.size;
         benchmark::DoNotOptimize(e.bytes.get());
     }
-    g_ReferenceEncode = clock.PerIteration(state);
     Counters(state, bytes);
 }
 BENCHMARK(BM_ReferenceEncode)->Unit(benchmark::kMillisecond);
@@ -167,47 +172,76 @@ BENCHMARK(BM_ReferenceEncode)->Unit(benchmark::kMillisecond);
 void BM_ReferenceDecode(benchmark::State& state) {
     const reference::Encoded& e = reference::Walk();
     std::vector<std::int64_t> out(3 * POINTS);
-    const LoopClock clock;
     for (auto _ : state) {
         const bool ok = reference::Decode(e.bytes.get(), e.size, POINTS, out.data());
         if (!ok) state.SkipWithError("reference stream did not decode");
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
-    g_ReferenceDecode = clock.PerIteration(state);
     Counters(state, e.size);
 }
 BENCHMARK(BM_ReferenceDecode)->Unit(benchmark::kMillisecond);
 
 // ---- Ours ----
 
+// Runs the reference and ours by turns, a few runs of each at a time (so that what one run
+// leaves in the caches, such as the reference's written output, weighs on the other's first
+// run only), and reports our time per run and the ratio over the whole benchmark.
+template <class Theirs, class Ours>
+void Paired(benchmark::State& state, Theirs theirs, Ours ours) {
+    constexpr int RUNS = 8;
+    double theirSeconds = 0.0;
+    double ourSeconds = 0.0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int i = 0; i < RUNS; ++i) theirs();
+        theirSeconds += Since(start);
+        start = Clock::now();
+        for (int i = 0; i < RUNS; ++i) ours();
+        const double seconds = Since(start);
+        ourSeconds += seconds;
+        state.SetIterationTime(seconds / RUNS);
+    }
+    Ratio(state, "x reference", theirSeconds, ourSeconds);
+}
+
 void BM_Encode(benchmark::State& state) {
     const auto& points = Walk();
-    const LoopClock clock;
-    for (auto _ : state) {
-        std::uint8_t* s = EncodeCoordinateStream(points.data(), POINTS);
-        benchmark::DoNotOptimize(s);
-        FreePackedStream(s);
-    }
-    Ratio(state, "x reference", g_ReferenceEncode, clock.PerIteration(state));
+    Paired(
+        state,
+        [&] {
+            reference::Encoded e = reference::Encode(points.data(), POINTS);
+            benchmark::DoNotOptimize(e.bytes.get());
+        },
+        [&] {
+            std::uint8_t* s = EncodeCoordinateStream(points.data(), POINTS);
+            benchmark::DoNotOptimize(s);
+            FreePackedStream(s);
+        });
     Counters(state, WalkPacked().size);
 }
-BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_Decode(benchmark::State& state) {
     const Packed& packed = WalkPacked();
+    const reference::Encoded& e = reference::Walk();
     std::vector<clsDPoint> out(POINTS);
-    const LoopClock clock;
-    for (auto _ : state) {
-        const bool ok = DecodeCoordinateStream(packed.stream, packed.size, POINTS, 3, out.data());
-        if (!ok) state.SkipWithError("stream did not decode");
-        benchmark::DoNotOptimize(ok);
-        benchmark::ClobberMemory();
-    }
-    Ratio(state, "x reference", g_ReferenceDecode, clock.PerIteration(state));
+    std::vector<std::int64_t> referenceOut(3 * POINTS);
+    bool ok = true;
+    Paired(
+        state,
+        [&] {
+            ok &= reference::Decode(e.bytes.get(), e.size, POINTS, referenceOut.data());
+            benchmark::ClobberMemory();
+        },
+        [&] {
+            ok &= DecodeCoordinateStream(packed.stream, packed.size, POINTS, 3, out.data());
+            benchmark::ClobberMemory();
+        });
+    if (!ok) state.SkipWithError("stream did not decode");
     Counters(state, packed.size);
 }
-BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // Arg 0: the general path; 1: the integer path (FastDrawingSwitch on).
 void BM_DecodeToDevicePoints(benchmark::State& state) {

@@ -827,8 +827,10 @@ std::uint8_t* EncodeStreams(std::int32_t n, int p, Source& source) {
 
 // ---- Decoding ----
 
-// Decoders that walk several streams side by side take this many values of each at a time.
-constexpr std::int32_t CHUNK = 256;
+// Decoders that walk several streams side by side take this many values of each at a time:
+// fewer turns of the readers per value, while three chunks of doubles (12 KiB) stay in the
+// first-level cache.
+constexpr std::int32_t CHUNK = 512;
 
 // Walks the points from 0 and calls visit(index) for each whose quantised x and y (and z
 // when wanted) equal the probe's; visit returns false to stop.

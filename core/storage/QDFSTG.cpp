@@ -43,7 +43,9 @@ bool ValidName(const char* name) { return name && std::strlen(name) <= MAX_NAME;
 // Reads a byte range of the data file in blocks, never past its limit.
 class BoundedReader {
 public:
-    BoundedReader(File& file, std::int64_t start, std::int64_t limit) : m_File(file), m_nNext(start), m_nLeft(limit) {}
+    // read(position, buffer, count) answers the bytes read.
+    using ReadFn = std::function<std::uint32_t(std::int64_t, void*, std::uint32_t)>;
+    BoundedReader(ReadFn read, std::int64_t start, std::int64_t limit) : m_Read(std::move(read)), m_nNext(start), m_nLeft(limit) {}
 
     bool Get(void* out, std::size_t n) {
         auto* target = static_cast<std::uint8_t*>(out);
@@ -65,9 +67,7 @@ private:
         if (m_nLeft <= 0) return false;
         std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(m_nLeft, 65536));
         m_Block.resize(want);
-        if (m_File.Seek(m_nNext, File::begin) != static_cast<std::uint64_t>(m_nNext))
-            throw FileException(FileException::badSeek, 0, m_File.GetFilePath());
-        std::uint32_t got = m_File.Read(m_Block.data(), static_cast<std::uint32_t>(want));
+        std::uint32_t got = m_Read(m_nNext, m_Block.data(), static_cast<std::uint32_t>(want));
         m_Block.resize(got);
         m_nAt = 0;
         m_nNext += got;
@@ -76,7 +76,7 @@ private:
         return got > 0;
     }
 
-    File& m_File;
+    ReadFn m_Read;
     std::vector<std::uint8_t> m_Block;
     std::size_t m_nAt = 0;
     std::int64_t m_nNext;
@@ -400,7 +400,7 @@ void clsQdfStream::SetLength(std::uint64_t length) {
 
 void clsQdfStream::Flush() {
     CheckOpen();
-    m_pFile->m_pDataFile->Flush();
+    m_pFile->FlushData();
 }
 
 void clsQdfStream::LockRange(std::uint64_t position, std::uint64_t count) {
@@ -424,17 +424,35 @@ void clsQdfStream::Abort() { m_hFile = hFileNull; }
 
 // ---- The page cache ----
 
-// Whole pages of the data file, read in one positioned read each. Writes pass through it
-// (the file first, then the pages it holds), so a page never holds older bytes than the
-// file; a page whose write failed, or that a write would leave with a hole, is dropped. When
-// full, the clock hand evicts the first page not used since it last passed.
+// Whole pages of the data file, read in one positioned read each. Small writes inside the
+// file land in the pages (write-back): a page keeps the span of bytes changed since it was
+// last written out, and goes to the file when the file is flushed or committed, when it is
+// evicted, or before a write or read that goes to the file would pass it by. Other writes go
+// to the file (the pages they meet are written out first and then brought in line). So a
+// page never holds older bytes than the file, and a changed page reaches the file before
+// any flush. When full, the clock hand evicts the first page not used since it last passed.
 class clsQdfFile::PageCache {
 public:
+    PageCache() { m_Pages.reserve(QDF_PAGE_CACHE_PAGES); }
+
     std::size_t Count() const { return m_Where.size(); }
 
+    std::size_t DirtyCount() const {
+        return static_cast<std::size_t>(std::count_if(m_Pages.begin(), m_Pages.end(), [](const Page& p) {
+            return p.number >= 0 && p.Dirty();
+        }));
+    }
+
+    // Drops every page, changed or not (the changes are given up).
     void Clear() {
         m_Where.clear();
-        for (Page& page : m_Pages) page.number = -1;
+        for (Page& page : m_Pages) page.Reset();
+    }
+
+    // Drops the pages that hold no changes.
+    void DropClean() {
+        for (Page& page : m_Pages)
+            if (page.number >= 0 && !page.Dirty()) Drop(page);
     }
 
     // The bytes at the position, as many as the file holds of count.
@@ -456,28 +474,118 @@ public:
         return done;
     }
 
-    // Brings the held pages in line with bytes just written at the position.
-    void Written(std::int64_t position, const void* buffer, std::uint32_t count) {
-        const auto* in = static_cast<const std::uint8_t*>(buffer);
-        for (std::int64_t number = position / QDF_PAGE_SIZE; number * QDF_PAGE_SIZE < position + count; ++number) {
-            Page* page = Find(number);
-            if (!page) continue;
-            const std::int64_t start = number * QDF_PAGE_SIZE;
-            const auto from = static_cast<std::uint32_t>(std::max<std::int64_t>(position, start) - start);
-            const auto to = static_cast<std::uint32_t>(std::min<std::int64_t>(position + count, start + QDF_PAGE_SIZE) - start);
-            if (from > page->valid) {
-                Drop(*page);  // bytes between what it holds and the write are not known here
-                continue;
-            }
-            std::memcpy(page->bytes.data() + from, in + (start + from - position), to - from);
-            page->valid = std::max(page->valid, to);
+    // Lays the changed bytes of the pages over bytes just read from the file at the position.
+    void Overlay(std::int64_t position, void* buffer, std::uint32_t count) const {
+        if (count == 0) return;
+        auto* out = static_cast<std::uint8_t*>(buffer);
+        auto apply = [&](const Page& page) {
+            if (!page.Dirty()) return;
+            const std::int64_t start = page.number * QDF_PAGE_SIZE;
+            const std::int64_t from = std::max<std::int64_t>(position, start + page.dirtyFrom);
+            const std::int64_t to = std::min<std::int64_t>(position + count, start + page.dirtyTo);
+            if (from < to)
+                std::memcpy(out + (from - position), page.bytes.data() + (from - start), static_cast<std::size_t>(to - from));
+        };
+        const std::int64_t first = position / QDF_PAGE_SIZE;
+        const std::int64_t last = (position + count - 1) / QDF_PAGE_SIZE;
+        if (static_cast<std::uint64_t>(last - first) >= m_Pages.size()) {
+            for (const Page& page : m_Pages)
+                if (page.number >= first && page.number <= last) apply(page);
+            return;
+        }
+        for (std::int64_t number = first; number <= last; ++number) {
+            auto it = m_Where.find(number);
+            if (it != m_Where.end()) apply(m_Pages[it->second]);
         }
     }
 
-    // Drops the pages that meet the range (a write that may have been left half done).
-    void Forget(std::int64_t position, std::uint32_t count) {
-        for (std::int64_t number = position / QDF_PAGE_SIZE; number * QDF_PAGE_SIZE < position + count; ++number)
-            if (Page* page = Find(number)) Drop(*page);
+    // Keeps the bytes in the pages, to be written out later. The range lies inside the
+    // file, whose length is fileLength.
+    void Store(File& file, std::int64_t position, const void* buffer, std::uint32_t count, std::uint64_t fileLength) {
+        const auto* in = static_cast<const std::uint8_t*>(buffer);
+        std::uint32_t done = 0;
+        while (done < count) {
+            const std::int64_t at = position + done;
+            const std::int64_t number = at / QDF_PAGE_SIZE;
+            const std::int64_t start = number * QDF_PAGE_SIZE;
+            const auto from = static_cast<std::uint32_t>(at - start);
+            const std::uint32_t n = std::min(count - done, QDF_PAGE_SIZE - from);
+            const std::uint32_t to = from + n;
+            const auto inFile = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(QDF_PAGE_SIZE, fileLength - static_cast<std::uint64_t>(start)));
+            Page* page = Find(number);
+            if (!page && from == 0 && to == inFile) {
+                page = Take(file, number);  // every byte the file has of it is new: nothing to read
+                page->valid = to;
+            } else if (!page || page->valid < from) {
+                page = Load(file, number, page);
+            }
+            if (page->valid < from) {
+                // The file is shorter than it was said to be: that piece goes to the file.
+                WriteThrough(file, at, in + done, n);
+            } else {
+                std::memcpy(page->bytes.data() + from, in + done, n);
+                page->valid = std::max(page->valid, to);
+                page->dirtyFrom = page->Dirty() ? std::min(page->dirtyFrom, from) : from;
+                page->dirtyTo = std::max(page->dirtyTo, to);
+            }
+            done += n;
+        }
+    }
+
+    // Writes the bytes to the file: the changed pages they meet are written out first, and
+    // the pages held are brought in line after (or dropped when the write failed).
+    void WriteThrough(File& file, std::int64_t position, const void* buffer, std::uint32_t count) {
+        ForEachPage(position, count, [&](Page& page) {
+            if (page.Dirty()) WriteBack(file, page);
+        });
+        try {
+            file.WriteAt(buffer, count, static_cast<std::uint64_t>(position));
+        } catch (const FileException&) {
+            // The write may have been left half done.
+            ForEachPage(position, count, [&](Page& page) { Drop(page); });
+            throw;
+        }
+        const auto* in = static_cast<const std::uint8_t*>(buffer);
+        ForEachPage(position, count, [&](Page& page) {
+            const std::int64_t start = page.number * QDF_PAGE_SIZE;
+            const auto from = static_cast<std::uint32_t>(std::max<std::int64_t>(position, start) - start);
+            const auto to = static_cast<std::uint32_t>(std::min<std::int64_t>(position + count, start + QDF_PAGE_SIZE) - start);
+            if (from > page.valid) {
+                Drop(page);  // bytes between what it holds and the write are not known here
+                return;
+            }
+            std::memcpy(page.bytes.data() + from, in + (start + from - position), to - from);
+            page.valid = std::max(page.valid, to);
+        });
+    }
+
+    // Writes every changed page out, runs of adjacent pages in one write each, in file order.
+    // A write that fails leaves its pages changed (another try writes them again).
+    void WriteBackAll(File& file) {
+        std::vector<Page*> dirty;
+        for (Page& page : m_Pages)
+            if (page.number >= 0 && page.Dirty()) dirty.push_back(&page);
+        std::sort(dirty.begin(), dirty.end(), [](const Page* a, const Page* b) { return a->number < b->number; });
+        std::vector<std::uint8_t> run;
+        for (std::size_t i = 0; i < dirty.size();) {
+            // A run goes on while a page changed to its end is followed by one changed from its start.
+            std::size_t j = i + 1;
+            while (j < dirty.size() && dirty[j]->number == dirty[j - 1]->number + 1 && dirty[j - 1]->dirtyTo == QDF_PAGE_SIZE &&
+                   dirty[j]->dirtyFrom == 0)
+                ++j;
+            if (j == i + 1) {
+                WriteBack(file, *dirty[i]);
+            } else {
+                run.clear();
+                for (std::size_t k = i; k < j; ++k)
+                    run.insert(run.end(), dirty[k]->bytes.begin() + dirty[k]->dirtyFrom, dirty[k]->bytes.begin() + dirty[k]->dirtyTo);
+                file.WriteAt(run.data(), static_cast<std::uint32_t>(run.size()),
+                             static_cast<std::uint64_t>(dirty[i]->number * QDF_PAGE_SIZE + dirty[i]->dirtyFrom));
+                for (std::size_t k = i; k < j; ++k) dirty[k]->dirtyFrom = dirty[k]->dirtyTo = 0;
+            }
+            i = j;
+        }
     }
 
     // The file's length became (or may have become) length: nothing past it is held.
@@ -485,8 +593,14 @@ public:
         for (Page& page : m_Pages) {
             if (page.number < 0) continue;
             const auto start = static_cast<std::uint64_t>(page.number) * QDF_PAGE_SIZE;
-            if (start >= length) Drop(page);
-            else page.valid = static_cast<std::uint32_t>(std::min<std::uint64_t>(page.valid, length - start));
+            if (start >= length) {
+                Drop(page);
+                continue;
+            }
+            const auto keep = static_cast<std::uint32_t>(std::min<std::uint64_t>(QDF_PAGE_SIZE, length - start));
+            page.valid = std::min(page.valid, keep);
+            page.dirtyTo = std::min(page.dirtyTo, keep);
+            if (page.dirtyFrom >= page.dirtyTo) page.dirtyFrom = page.dirtyTo = 0;
         }
     }
 
@@ -494,8 +608,16 @@ private:
     struct Page {
         std::int64_t number = -1;  // -1: free
         std::uint32_t valid = 0;   // bytes held from the page's start (short at the file's end)
+        std::uint32_t dirtyFrom = 0;  // the changed span not yet written out; empty when clean
+        std::uint32_t dirtyTo = 0;
         bool used = false;
         std::vector<std::uint8_t> bytes;
+
+        bool Dirty() const { return dirtyTo > dirtyFrom; }
+        void Reset() {
+            number = -1;
+            valid = dirtyFrom = dirtyTo = 0;
+        }
     };
 
     Page* Find(std::int64_t number) {
@@ -506,20 +628,39 @@ private:
         return &page;
     }
 
-    void Drop(Page& page) {
-        m_Where.erase(page.number);
-        page.number = -1;
-        page.valid = 0;
+    template <class Visit>
+    void ForEachPage(std::int64_t position, std::uint32_t count, Visit visit) {
+        for (std::int64_t number = position / QDF_PAGE_SIZE; number * QDF_PAGE_SIZE < position + count; ++number) {
+            auto it = m_Where.find(number);
+            if (it != m_Where.end()) visit(m_Pages[it->second]);
+        }
     }
 
-    // Reads the page whole into the page given (a stale copy of it), a free one or the evicted one.
+    void Drop(Page& page) {
+        m_Where.erase(page.number);
+        page.Reset();
+    }
+
+    void WriteBack(File& file, Page& page) {
+        file.WriteAt(page.bytes.data() + page.dirtyFrom, page.dirtyTo - page.dirtyFrom,
+                     static_cast<std::uint64_t>(page.number * QDF_PAGE_SIZE + page.dirtyFrom));
+        page.dirtyFrom = page.dirtyTo = 0;
+    }
+
+    // A page for the number: a free one or the evicted one (written out first when changed).
+    Page* Take(File& file, std::int64_t number) {
+        Page* page = Free(file);
+        page->number = number;
+        page->valid = 0;
+        page->used = true;
+        m_Where[number] = static_cast<std::size_t>(page - m_Pages.data());
+        return page;
+    }
+
+    // Reads the page whole into the page given (written out first when changed), or a new one.
     Page* Load(File& file, std::int64_t number, Page* page) {
-        if (!page) {
-            page = Free();
-            page->number = number;
-            page->valid = 0;
-            m_Where[number] = static_cast<std::size_t>(page - m_Pages.data());
-        }
+        if (!page) page = Take(file, number);
+        else if (page->Dirty()) WriteBack(file, *page);
         try {
             page->valid = file.ReadAt(page->bytes.data(), QDF_PAGE_SIZE, static_cast<std::uint64_t>(number) * QDF_PAGE_SIZE);
         } catch (const FileException&) {
@@ -530,7 +671,7 @@ private:
         return page;
     }
 
-    Page* Free() {
+    Page* Free(File& file) {
         if (m_Pages.size() < QDF_PAGE_CACHE_PAGES && m_Where.size() == m_Pages.size()) {
             m_Pages.emplace_back();
             m_Pages.back().bytes.resize(QDF_PAGE_SIZE);
@@ -538,12 +679,18 @@ private:
         }
         for (Page& page : m_Pages)
             if (page.number < 0) return &page;
-        for (;;) {
+        // Pages with changes are passed over while one without can go: writing one out
+        // costs a write. Two rounds of the hand clear every use mark.
+        for (std::size_t step = 0;; ++step) {
             Page& page = m_Pages[m_nHand];
             m_nHand = (m_nHand + 1) % m_Pages.size();
             if (page.used) {
                 page.used = false;
                 continue;
+            }
+            if (page.Dirty()) {
+                if (step < 2 * m_Pages.size()) continue;
+                WriteBack(file, page);
             }
             Drop(page);
             return &page;
@@ -556,30 +703,55 @@ private:
 };
 
 std::uint32_t clsQdfFile::ReadData(std::int64_t position, void* buffer, std::uint32_t count) {
-    if (count > QDF_PAGE_READ_MAX) return m_pDataFile->ReadAt(buffer, count, static_cast<std::uint64_t>(position));
+    if (position < 0) throw FileException(FileException::badSeek, 0, m_strPath);
+    if (count > QDF_PAGE_READ_MAX) return ReadFile(position, buffer, count);
     return m_pPages->Read(*m_pDataFile, position, buffer, count);
 }
 
+std::uint32_t clsQdfFile::ReadFile(std::int64_t position, void* buffer, std::uint32_t count) {
+    if (position < 0) throw FileException(FileException::badSeek, 0, m_strPath);
+    const std::uint32_t got = m_pDataFile->ReadAt(buffer, count, static_cast<std::uint64_t>(position));
+    m_pPages->Overlay(position, buffer, got);
+    return got;
+}
+
 void clsQdfFile::WriteData(std::int64_t position, const void* buffer, std::uint32_t count) {
-    try {
-        if (position < 0) throw FileException(FileException::badSeek, 0, m_strPath);
-        m_pDataFile->WriteAt(buffer, count, static_cast<std::uint64_t>(position));
-    } catch (const FileException&) {
-        m_pPages->Forget(position, count);
-        throw;
+    if (position < 0) throw FileException(FileException::badSeek, 0, m_strPath);
+    if (count == 0) return;
+    const auto end = static_cast<std::uint64_t>(position) + count;
+    // Small writes inside the file wait in the pages; the rest go to the file now.
+    if (count <= QDF_PAGE_READ_MAX && end <= m_nDataLength) {
+        m_pPages->Store(*m_pDataFile, position, buffer, count, m_nDataLength);
+        return;
     }
-    m_pPages->Written(position, buffer, count);
+    m_pPages->WriteThrough(*m_pDataFile, position, buffer, count);
+    m_nDataLength = std::max(m_nDataLength, end);
+}
+
+void clsQdfFile::WriteBackPages() { m_pPages->WriteBackAll(*m_pDataFile); }
+
+void clsQdfFile::FlushData() {
+    WriteBackPages();
+    m_pDataFile->Flush();
 }
 
 void clsQdfFile::SetDataLength(std::uint64_t length) {
     // Whether or not the change took, nothing held past the new length is trusted.
     struct Cut {
         PageCache& pages;
+        std::uint64_t& known;
         std::uint64_t length;
-        ~Cut() { pages.Cut(length); }
-    } cut{*m_pPages, length};
+        bool done = false;
+        ~Cut() {
+            pages.Cut(length);
+            known = done ? length : std::min(known, length);
+        }
+    } cut{*m_pPages, m_nDataLength, length};
     m_pDataFile->SetLength(length);
+    cut.done = true;
 }
+
+std::size_t clsQdfFile::GetDirtyPageCount() const { return m_pPages->DirtyCount(); }
 
 std::size_t clsQdfFile::GetCachedPageCount() const { return m_pPages->Count(); }
 
@@ -763,6 +935,7 @@ bool clsQdfFile::LoadTree() {
         return refuse("the header is not of this format");
     std::uint64_t fileLength = m_pDataFile->GetLength();
     if (fileLength > static_cast<std::uint64_t>(MAX_OFFSET)) return refuse("the file is too large");
+    m_nDataLength = fileLength;
     std::int64_t length = static_cast<std::int64_t>(fileLength);
 
     std::uint32_t rootOffset = getLE32(m_Header + QDF_ROOT_OFFSET_AT);
@@ -835,7 +1008,8 @@ std::unique_ptr<clsQdfDirectory> clsQdfFile::ReadDirectory(std::int32_t offset, 
     };
     if (offset < static_cast<std::int32_t>(QDF_HEADER_SIZE)) return fail("a directory lies in the header");
     if (limit < 4) return fail("a directory is cut short");
-    BoundedReader in(*m_pDataFile, offset, limit);
+    BoundedReader in([this](std::int64_t at, void* buffer, std::uint32_t n) { return ReadFile(at, buffer, n); }, offset,
+                     limit);
     std::uint8_t word[4];
     if (!in.Get(word, 4)) return fail("a directory is cut short");
     std::uint32_t count = getLE32(word);
@@ -1009,8 +1183,7 @@ void clsQdfFile::CopyBytes(std::int32_t from, std::int32_t to, std::uint32_t len
     std::int64_t done = 0;
     while (done < length) {
         std::uint32_t want = static_cast<std::uint32_t>(std::min<std::int64_t>(STG_COPY_BLOCK, length - done));
-        SeekData(from + done);
-        std::uint32_t got = m_pDataFile->Read(block.data(), want);
+        std::uint32_t got = ReadFile(from + done, block.data(), want);
         if (got == 0) break;
         WriteData(to + done, block.data(), got);
         done += got;
@@ -1029,21 +1202,25 @@ void clsQdfFile::WriteZeros(std::int64_t at, std::uint32_t count) {
 
 void clsQdfFile::Commit(std::uint16_t flags) {
     if (!m_pRoot || !IsWritable() || m_bCommitting) return;
+    // The pages go with a commit; a commit that fails keeps the changed ones, whose bytes the
+    // file may not have.
     struct Guard {
         bool& flag;
         PageCache& pages;
+        bool done = false;
         ~Guard() {
             flag = false;
-            pages.Clear();
+            if (done) pages.Clear();
+            else pages.DropClean();
         }
     } guard{m_bCommitting = true, *m_pPages};
 
     std::int64_t end = 0;
     WriteDirectories(*m_pRoot, nullptr, std::string(), end);
     // The new directories and every stream's bytes are durable before the header points at them.
-    m_pDataFile->Flush();
+    FlushData();
     WriteData(0, m_Header, QDF_HEADER_SIZE);
-    m_pDataFile->Flush();
+    FlushData();
     AfterCommit();
 
     // Only now is the old state given up: the tail is cut and free space cleared.
@@ -1065,13 +1242,13 @@ void clsQdfFile::Commit(std::uint16_t flags) {
             m_FreeList.GetAt(i, &extent);
             std::uint8_t first[4] = {0, 0, 0, 0};
             std::uint32_t look = static_cast<std::uint32_t>(std::min<std::int32_t>(extent.length, 4));
-            SeekData(extent.start);
-            std::uint32_t got = m_pDataFile->Read(first, look);
+            std::uint32_t got = ReadFile(extent.start, first, look);
             if (std::all_of(first, first + got, [](std::uint8_t b) { return b == 0; })) continue;
             WriteZeros(extent.start, static_cast<std::uint32_t>(extent.length));
         }
     }
-    m_pDataFile->Flush();
+    FlushData();
+    guard.done = true;
 }
 
 void clsQdfFile::AfterCommit() {
@@ -1158,7 +1335,8 @@ void clsQdfFile::Teardown() {
         m_pDataFile.reset();
     }
     m_Cache.clear();
-    m_pPages->Clear();
+    m_pPages->Clear();  // changes not committed are given up with the file
+    m_nDataLength = 0;
     m_FreeList.RemoveAll();
     m_strPath.clear();
 }
@@ -1185,6 +1363,14 @@ bool clsQdfFile::Rename(const std::string& newPath) {
     NotifyClosing();
     if (!m_OpenStreams.empty() || GetOpenStorageCount() > 0) {
         CORE_REPORT(CORE_ERROR, "Can't rename while streams or storages are open\n");
+        return false;
+    }
+    // The changes waiting in the pages go to the file before it closes; when they cannot, the
+    // file stays open where it was, with them.
+    try {
+        WriteBackPages();
+    } catch (const FileException& e) {
+        CORE_REPORT(CORE_ERROR, "Couldn't rename document file %s to %s: %s", m_strPath.c_str(), newPath.c_str(), e.what());
         return false;
     }
     clsQdfDirectory* rootDir = m_pRoot->m_pDir;

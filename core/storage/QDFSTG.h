@@ -7,7 +7,8 @@
 // from the file moves before its first write; directories always go to new space) and a
 // commit writes the directories, flushes, writes the header, flushes, and only then cuts
 // the file to its new length and clears free space. An interrupted commit leaves the state
-// of the previous one.
+// of the previous one. Small writes wait in the page cache and reach the file at the
+// latest with the commit's first flush; a close without commit drops them unwritten.
 #pragma once
 
 #include <cstdint>
@@ -239,8 +240,9 @@ public:
     static std::string CreationTempPath(const std::string& path);
     const clsFreeExtentList& GetFreeList() const { return m_FreeList; }
     std::size_t GetCacheSize() const { return m_Cache.size(); }
-    // Pages of the data file held for reads.
+    // Pages of the data file held, and those of them holding changes the file has not had yet.
     std::size_t GetCachedPageCount() const;
+    std::size_t GetDirtyPageCount() const;
     std::int32_t GetRootDirectoryID() const;
     std::size_t GetOpenStreamCount() const { return m_OpenStreams.size(); }
     // Sub-storages open (the root not counted).
@@ -282,10 +284,16 @@ private:
     void SeekData(std::int64_t position);
     void LengthenData(std::int64_t newLength);
     // Every read of stream bytes and every write and length change of the data file goes
-    // through these, so that the page cache never holds bytes the file no longer has.
+    // through these, so that the page cache never holds bytes older than the file's and a
+    // read always sees the latest bytes written. ReadData serves small reads from the pages;
+    // ReadFile reads the file and lays the pages' unwritten changes over what it read.
     std::uint32_t ReadData(std::int64_t position, void* buffer, std::uint32_t count);
+    std::uint32_t ReadFile(std::int64_t position, void* buffer, std::uint32_t count);
     void WriteData(std::int64_t position, const void* buffer, std::uint32_t count);
     void SetDataLength(std::uint64_t length);
+    // Writes the pages' changes to the file (and then flushes it).
+    void WriteBackPages();
+    void FlushData();
     // Room of size bytes at the end of the file, which grows by it.
     std::int32_t AppendRoom(std::int64_t size);
 
@@ -313,10 +321,13 @@ private:
     std::unique_ptr<clsQdfStorage> m_pRoot;
     std::uint32_t m_nRootDirEnd = 0;
     std::map<std::int32_t, std::unique_ptr<clsQdfDirectory>> m_Cache;
-    // Pages of the data file as it is now (written through), dropped at every commit and
-    // when the file closes.
+    // Pages of the data file, holding small writes until the file is flushed or committed
+    // (write-back); dropped at every commit and when the file closes (unwritten changes
+    // then go with it: they belong to no commit).
     class PageCache;
     std::unique_ptr<PageCache> m_pPages;
+    // The data file's length as last set or written; small writes inside it may wait in the pages.
+    std::uint64_t m_nDataLength = 0;
     std::vector<clsQdfStream*> m_OpenStreams;
     std::vector<clsQdfStorage*> m_OpenStorages;
 };

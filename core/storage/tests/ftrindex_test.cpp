@@ -612,9 +612,11 @@ TEST_F(FeatureIndexTest, StreamIsOpenedOnceAndHeldUntilLetGo) {
     EXPECT_EQ(m_host.GetHeldStreamCount(), 0u);
 }
 
-// Random sets, deletes, look-ups, counts and batches over three areas, with the streams held
-// across commits, reverts (closing without a commit) and reopens: the index answers what a
-// map of the committed and the later changes says.
+// Random sets, appends, deletes, look-ups, counts and batches over three areas, with the
+// streams held across commits, reverts (closing without a commit) and reopens: the index
+// answers what a map of the committed and the later changes says, and after every commit,
+// revert and reopen the file on disk holds the committed records (changes may wait in the
+// single file's pages until its commit; none may be lost there).
 TEST_F(FeatureIndexTest, HeldStreamsAgreeWithAMapAcrossCommitsRevertsAndReopens) {
     QuietReports quiet;
     SetFeatureLookupReport(false);
@@ -636,6 +638,36 @@ TEST_F(FeatureIndexTest, HeldStreamsAgreeWithAMapAcrossCommitsRevertsAndReopens)
             index.SetEntry(f, q);
             m[f] = q;
         }
+    };
+    // The index streams of the file on disk, read by the independent reader: sorted records,
+    // the live ones those of the model, the header counting the deleted ones.
+    auto onDiskAgrees = [&](const Model& want) -> ::testing::AssertionResult {
+        Parsed parsed = ParseQdf(FileBytes(path));
+        if (!parsed.ok) return ::testing::AssertionFailure() << "the file does not parse";
+        for (std::int32_t a : areas) {
+            std::string name = GetFeatureIndexPath(a);
+            name[name.find('\\')] = '/';
+            const std::string& bytes = parsed.tree[name];
+            if (bytes.size() < 128 || (bytes.size() - 128) % 8 != 0)
+                return ::testing::AssertionFailure() << "index of area " << a << " has " << bytes.size() << " bytes";
+            std::map<std::int32_t, std::int32_t> live;
+            std::int32_t deleted = 0;
+            std::int32_t previous = 0;
+            for (std::size_t at = 128; at < bytes.size(); at += 8) {
+                const auto f = static_cast<std::int32_t>(U32(bytes, at));
+                const auto q = static_cast<std::int32_t>(U32(bytes, at + 4));
+                if (at > 128 && f <= previous) return ::testing::AssertionFailure() << "area " << a << " out of order";
+                previous = f;
+                if (q == FIDX_NONE) ++deleted;
+                else live[f] = q;
+            }
+            const auto it = want.find(a);
+            if (live != (it == want.end() ? std::map<std::int32_t, std::int32_t>{} : it->second))
+                return ::testing::AssertionFailure() << "live records of area " << a;
+            if (static_cast<std::int16_t>(U16(bytes, 8)) != static_cast<std::int16_t>(deleted))
+                return ::testing::AssertionFailure() << "deleted count of area " << a;
+        }
+        return ::testing::AssertionSuccess();
     };
     auto agrees = [&](std::int32_t area) -> ::testing::AssertionResult {
         clsFeatureIndex index(area, &m_host);
@@ -678,6 +710,7 @@ TEST_F(FeatureIndexTest, HeldStreamsAgreeWithAMapAcrossCommitsRevertsAndReopens)
             committed = model;
             ASSERT_EQ(m_host.GetHeldStreamCount(), held);
             ASSERT_EQ(m_file.GetOpenStreamCount(), held);
+            ASSERT_TRUE(onDiskAgrees(committed)) << "step " << step;
             break;
         }
         case 8: {  // revert
@@ -685,14 +718,24 @@ TEST_F(FeatureIndexTest, HeldStreamsAgreeWithAMapAcrossCommitsRevertsAndReopens)
             m_file.Close(0);
             m_file.m_bCommitOnClose = true;
             ASSERT_EQ(m_host.GetHeldStreamCount(), 0u);
+            ASSERT_TRUE(onDiskAgrees(committed)) << "step " << step;
             ASSERT_TRUE(m_file.Open(path, 0));
             model = committed;
             break;
         }
         case 9:  // reopen
             m_file.Close(0);
-            ASSERT_TRUE(m_file.Open(path, 0));
             committed = model;
+            ASSERT_TRUE(onDiskAgrees(committed)) << "step " << step;
+            ASSERT_TRUE(m_file.Open(path, 0));
+            break;
+        case 11:  // new features in ascending order, appended after the last record
+            for (int i = 0; i < 20; ++i) {
+                const std::int32_t f = (m.empty() ? 0 : m.rbegin()->first) + 1 + static_cast<std::int32_t>(rng() % 3);
+                const std::int32_t q = static_cast<std::int32_t>(rng() % 5000);
+                index.SetEntry(f, q);
+                m[f] = q;
+            }
             break;
         case 10:
             ASSERT_TRUE(agrees(area)) << "step " << step;

@@ -1119,13 +1119,34 @@ TEST(QdfRandom, AutoCommitLeavesNothingOwned) {
 
 // ---- The page cache ----
 
-// Streams kept open across commits are written, cut, destroyed and read at random, while
-// commits drop the pages and reverts (a close without commit) go back to the last commit:
-// every read answers what the model holds, whichever pages the cache kept or evicted.
+// Streams kept open across commits are written, cut, destroyed, flushed and read at random,
+// while commits drop the pages and reverts (a close without commit) go back to the last
+// commit: every read answers what the model holds, whichever pages the cache kept, evicted
+// or has not written out yet; after a flush each open stream's bytes are in the file, and
+// after every commit, close and revert the file itself holds the model's committed tree. A
+// rename (which closes and reopens the data file) keeps every change.
 TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
-    const std::string path = PathIn("pages.qdf");
+    std::string path = PathIn("pages.qdf");
+    const std::string otherPath = PathIn("pages-renamed.qdf");
+    std::filesystem::remove(otherPath);
     const char* names[] = {"a", "b", "c", "S\\d", "big"};
     std::map<std::string, std::string> model;
+    // The streams of the file on disk, read by the independent reader, against the model.
+    auto onDiskAgrees = [&](const std::map<std::string, std::string>& want) -> ::testing::AssertionResult {
+        Parsed parsed = ParseQdf(FileBytes(path));
+        if (!parsed.ok) return ::testing::AssertionFailure() << "the file does not parse";
+        std::map<std::string, std::string> got;
+        for (const auto& [name, bytes] : parsed.tree)
+            if (name.back() != '/' && !bytes.empty()) got[name] = bytes;
+        std::map<std::string, std::string> expected;
+        for (const auto& [name, bytes] : want) {
+            std::string key = name;
+            std::replace(key.begin(), key.end(), '\\', '/');
+            if (!bytes.empty()) expected[key] = bytes;
+        }
+        if (got == expected) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the file holds other streams than the model";
+    };
     auto file = std::make_unique<clsQdfFile>();
     ASSERT_TRUE(file->Open(path, STG_OPEN_CREATE));
     // More pages than the cache holds, so that reads of it evict.
@@ -1146,7 +1167,7 @@ TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
     for (int step = 0; step < 3000; ++step) {
         const std::string name = names[rng() % 5];
         const std::string& content = model[name];  // a stream not there reads as empty
-        switch (rng() % 14) {
+        switch (rng() % 15) {
         case 0:
         case 1:
         case 2: {  // write, mostly a few bytes, sometimes past the reads the cache takes
@@ -1163,11 +1184,20 @@ TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
             }
             break;
         }
+        case 11: {  // flush: the stream's bytes are in the file, where its entry says
+            if (!open.count(name)) break;
+            File& s = streamOf(name);
+            s.Flush();
+            EXPECT_EQ(file->GetDirtyPageCount(), 0u);
+            const clsQdfDirEntry& entry = static_cast<clsQdfStream&>(s).GetEntry();
+            ASSERT_EQ(FileBytes(path).substr(static_cast<std::size_t>(entry.offset), entry.length), model[name])
+                << "step " << step << ": " << name;
+            break;
+        }
         case 3:
         case 4:
         case 5:
         case 6:
-        case 11:
         case 12:
         case 13: {  // read
             const std::size_t at = rng() % (content.size() + 10);
@@ -1196,6 +1226,7 @@ TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
             file->Commit(static_cast<std::uint16_t>(rng() % 2));
             EXPECT_EQ(file->GetCachedPageCount(), 0u);
             committed = model;
+            ASSERT_TRUE(onDiskAgrees(committed)) << "step " << step;
             break;
         case 10: {  // revert, or close and reopen
             open.clear();
@@ -1204,8 +1235,20 @@ TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
             file->Close(0);
             if (revert) model = committed;
             else committed = model;
+            ASSERT_TRUE(onDiskAgrees(committed)) << "step " << step;
             file = std::make_unique<clsQdfFile>();
             ASSERT_TRUE(file->Open(path, 0));
+            break;
+        }
+        case 14: {  // rename, with changes waiting in the pages: every stream reads as before
+            open.clear();
+            const std::string to = path == otherPath ? PathIn("pages.qdf") : otherPath;
+            ASSERT_TRUE(file->Rename(to));
+            path = to;
+            for (const auto& [n, bytes] : model) {
+                std::unique_ptr<File> s = OpenStreamByPath(file.get(), n, 0);
+                ASSERT_EQ(s ? ReadAll(*s) : std::string(), bytes) << "step " << step << ": " << n;
+            }
             break;
         }
         }
@@ -1215,39 +1258,87 @@ TEST(QdfPageCache, ReadsAgreeWithAModelThroughWritesCommitsAndReverts) {
     file->Close(0);
 }
 
-// A write the disk took only in part (whole sectors of it) leaves no page holding what was
-// there before: reads answer the bytes the file now has.
-TEST(QdfPageCache, AWriteCutShortLeavesNoStalePage) {
-    const std::string path = PathIn("cut.qdf");
-    auto plan = std::make_shared<FaultPlan>();
-    clsQdfFile file(Faulty(plan));
-    ASSERT_TRUE(file.Open(path, STG_OPEN_CREATE));
-    auto stream = file.OpenStream("x", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
-    const std::string before = Pattern(10000, 1);
-    stream->Write(before.data(), 10000);
-    auto readAll = [&] {
-        std::string got;
-        for (std::uint32_t at = 0; at < 10000; at += 1000) {
-            char piece[1000];
-            stream->Seek(at, File::begin);
-            got.append(piece, stream->Read(piece, 1000));
+// A small write waits in the pages (the file gets it at the next flush, commit or eviction),
+// so a write-back that fails or is cut fails that flush, commit or read: the pages keep the
+// changes, reads still answer them, nothing is lost, and the next try writes them out.
+TEST(QdfPageCache, AFailedWriteBackKeepsTheChanges) {
+    enum class When { flush, commit, eviction, rename };
+    const struct {
+        When when;
+        bool cut;
+    } cases[] = {{When::flush, false},    {When::flush, true},    {When::commit, false}, {When::commit, true},
+                 {When::eviction, false}, {When::eviction, true}, {When::rename, false}, {When::rename, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "case " << static_cast<int>(c.when) << (c.cut ? " cut" : " failed"));
+        const std::string path = PathIn("writeback.qdf");
+        std::filesystem::remove(path);
+        auto plan = std::make_shared<FaultPlan>();
+        clsQdfFile file(Faulty(plan));
+        ASSERT_TRUE(file.Open(path, STG_OPEN_CREATE));
+        // More pages than the cache holds, for the eviction.
+        std::string wantBig = Pattern(QDF_PAGE_SIZE * (QDF_PAGE_CACHE_PAGES + 8), 9);
+        WriteStream(file, "big", wantBig);
+        auto stream = file.OpenStream("x", STG_OPEN_CREATE, STG_NO_SIZE_HINT);
+        std::string want = Pattern(10000, 1);
+        stream->Write(want.data(), 10000);
+        auto readAll = [&] {
+            std::string got;
+            for (std::uint32_t at = 0; at < 10000; at += 1000) {
+                char piece[1000];
+                stream->Seek(at, File::begin);
+                got.append(piece, stream->Read(piece, 1000));
+            }
+            return got;
+        };
+        ASSERT_EQ(readAll(), want);
+        const int writes = plan->writes;
+        const std::string after = Pattern(3000, 2);
+        stream->Seek(100, File::begin);
+        stream->Write(after.data(), 3000);
+        want.replace(100, 3000, after);
+        EXPECT_EQ(plan->writes, writes);  // not yet in the file
+        EXPECT_GT(file.GetDirtyPageCount(), 0u);
+        ASSERT_EQ(readAll(), want);
+
+        plan->cut = c.cut;
+        plan->failAt = plan->writes + 1;
+        switch (c.when) {
+        case When::flush: EXPECT_THROW(stream->Flush(), FileException); break;
+        case When::commit: EXPECT_THROW(file.Commit(0), FileException); break;
+        case When::eviction: {
+            // A byte into every page: once every page held has changes, one is written out.
+            auto big = file.OpenStream("big", 0, STG_NO_SIZE_HINT);
+            auto changeEveryPage = [&] {
+                for (std::size_t at = 0; at < wantBig.size(); at += QDF_PAGE_SIZE) {
+                    big->Seek(static_cast<std::int64_t>(at), File::begin);
+                    big->Write("e", 1);
+                    wantBig[at] = 'e';
+                }
+            };
+            EXPECT_THROW(changeEveryPage(), FileException);
+            break;
         }
-        return got;
-    };
-    ASSERT_EQ(readAll(), before);
-    EXPECT_GT(file.GetCachedPageCount(), 0u);
-    plan->cut = true;
-    plan->failAt = plan->writes + 1;
-    const std::string after = Pattern(3000, 2);
-    stream->Seek(100, File::begin);
-    EXPECT_THROW(stream->Write(after.data(), 3000), FileException);
-    const std::int32_t offset = static_cast<clsQdfStream&>(*stream).GetEntry().offset;
-    const std::string onDisk = FileBytes(path).substr(static_cast<std::size_t>(offset), 10000);
-    ASSERT_NE(onDisk, before);  // some sectors took the new bytes
-    EXPECT_EQ(readAll(), onDisk);
-    stream.reset();
-    file.m_bCommitOnClose = false;
-    file.Close(0);
+        case When::rename: {  // reported; the file stays open where it was
+            stream.reset();
+            const std::string to = PathIn("writeback-renamed.qdf");
+            QuietReports quiet;
+            EXPECT_FALSE(file.Rename(to));
+            EXPECT_TRUE(Saw(quiet, "Couldn't rename document file"));
+            EXPECT_TRUE(file.IsOpen());
+            EXPECT_FALSE(std::filesystem::exists(to));
+            stream = file.OpenStream("x", 0, STG_NO_SIZE_HINT);
+            break;
+        }
+        }
+        EXPECT_GT(file.GetDirtyPageCount(), 0u);
+        // The disk works again: nothing was lost, and the next try writes the changes out.
+        plan->dead = false;
+        plan->failAt = 0;
+        ASSERT_EQ(readAll(), want);
+        stream.reset();
+        file.Close(0);
+        EXPECT_EQ(Reopened(path), (Tree{{"big", wantBig}, {"x", want}}));
+    }
 }
 
 // Small reads of the same bytes reach the file once (one positioned read of a page); a
