@@ -45,18 +45,25 @@ void GiveDocumentProperties(clsCoreDoc* doc, clsDrawnObject* copy) {
 // properties to be worked out again (entries valid for every sequence keep theirs).
 void Reevaluate(clsDrawnObject* feature) { feature->GetPropertyRef()->SetSequence(0, false); }
 
-// A dimension copy still names its targets: it lets go of them before it goes.
-void DestroyCopy(clsDrawnObject* copy) {
-    if (!copy) return;
-    if (copy->IsKindOf(CLASSID_DIMENSION)) static_cast<clsDimension*>(copy)->DetachPointRefs();
-    delete copy;
-}
-
+// Through the document: destroyed now, or parked while something still refers to it. One
+// the document holds is the document's.
 void Release(clsCoreDoc* doc, clsDrawnObject* object) {
+    if (!object) return;
+    if (doc && doc->HoldsFeature(object)) return;
     if (doc)
         doc->ReleaseFeature(object);
     else if (object->GetRefCount() <= 0)
         delete object;
+}
+
+// A dimension copy still names its targets: it lets go of them before it goes.
+void DetachPointRefs(clsDrawnObject* object) {
+    if (object && object->IsKindOf(CLASSID_DIMENSION)) static_cast<clsDimension*>(object)->DetachPointRefs();
+}
+
+void DestroyCopy(clsCoreDoc* doc, clsDrawnObject* copy) {
+    DetachPointRefs(copy);
+    Release(doc, copy);
 }
 
 void AnnounceAdded(clsCoreDoc* doc, clsDrawnObject* feature) {
@@ -76,7 +83,7 @@ clsFeatureChangeUndo::clsFeatureChangeUndo(clsCoreDoc* doc, clsDrawnObject* feat
     if (m_pCopy && !m_pCopy->IsKindOf(CLASSID_DIMENSION)) GiveDocumentProperties(m_pDoc, m_pCopy);
 }
 
-clsFeatureChangeUndo::~clsFeatureChangeUndo() { DestroyCopy(m_pCopy); }
+clsFeatureChangeUndo::~clsFeatureChangeUndo() { DestroyCopy(m_pDoc, m_pCopy); }
 
 std::int32_t clsFeatureChangeUndo::Undo() {
     if (!m_pCopy) return -1;
@@ -104,7 +111,7 @@ clsFeatureListChangeUndo::clsFeatureListChangeUndo(clsCoreDoc* doc, const clsFea
 }
 
 clsFeatureListChangeUndo::~clsFeatureListChangeUndo() {
-    for (clsDrawnObject* copy : m_Copies) DestroyCopy(copy);
+    for (clsDrawnObject* copy : m_Copies) DestroyCopy(m_pDoc, copy);
 }
 
 std::int32_t clsFeatureListChangeUndo::Undo() {
@@ -238,7 +245,7 @@ clsDimensionDeleteUndo::clsDimensionDeleteUndo(clsCoreDoc* doc, clsDrawnObject* 
 
 clsDimensionDeleteUndo::~clsDimensionDeleteUndo() {
     for (clsDrawnObject* dimension : m_Dimensions) {
-        static_cast<clsDimension*>(dimension)->DetachPointRefs();
+        DetachPointRefs(dimension);
         dimension->Release();
         Release(m_pDoc, dimension);
     }
@@ -276,7 +283,7 @@ clsFeatureReplaceUndo::clsFeatureReplaceUndo(clsCoreDoc* doc, clsDrawnObject* fe
     Reevaluate(m_pSaved);
 }
 
-clsFeatureReplaceUndo::~clsFeatureReplaceUndo() { DestroyCopy(m_pSaved); }
+clsFeatureReplaceUndo::~clsFeatureReplaceUndo() { DestroyCopy(m_pDoc, m_pSaved); }
 
 std::int32_t clsFeatureReplaceUndo::Undo() {
     if (!m_pSaved) return -1;

@@ -338,6 +338,11 @@ TEST_F(UndoRecords, APointMoveUndoneTouchesOnlyWhatItRecorded) {
     EXPECT_TRUE(symbol->GetSparePoint() == M(40, 5));
     EXPECT_EQ(moved.Undo(), 0);
     EXPECT_TRUE(Vertex(symbol, 0) == M(40, 5));
+    // A copy is kept with the insertion point the symbol has now.
+    clsFeatureChangeUndo copied(m_pDoc, symbol, 1);
+    EXPECT_TRUE(symbol->GetSparePoint() == M(40, 5));
+    ASSERT_NE(copied.GetCopy(), nullptr);
+    EXPECT_TRUE(static_cast<const clsSymbol*>(copied.GetCopy())->GetSparePoint() == M(40, 5));
 
     clsPointUndo gone(m_pDoc, m_pSquare, M(0, 0), 0);
     ASSERT_EQ(m_pDoc->DeleteFeature(m_pSquare), DOC_DONE);
@@ -353,6 +358,17 @@ TEST_F(UndoRecords, RestoredFeaturesHaveTheirDisplayPropertiesWorkedOutAgain) {
     clsPointUndo record(m_pDoc, m_pLine, Vertex(m_pLine, 1), 1);
     EXPECT_EQ(record.Undo(), 0);
     EXPECT_EQ(m_pLine->GetPropertyRef()->Find(3)->GetSequence(), 0);
+
+    // Copies resolve as live features do: one without entries gets the document's list; the
+    // entries a feature has are its own and stay.
+    const std::int32_t docSets[] = {2, 3};
+    m_pDoc->GetPropertyMap()->SetSize(2, docSets);
+    clsFeatureChangeUndo withEntries(m_pDoc, m_pLine, 1);
+    clsFeatureChangeUndo without(m_pDoc, m_pSquare, 1);
+    clsFeatureChangeUndo dimension(m_pDoc, m_pDim, 1);
+    EXPECT_EQ(withEntries.GetCopy()->GetPropertyRef()->GetCount(), 1);
+    EXPECT_EQ(without.GetCopy()->GetPropertyRef()->GetCount(), 2);
+    EXPECT_EQ(dimension.GetCopy()->GetPropertyRef()->GetCount(), 0) << "a dimension copy is left alone";
 }
 
 TEST_F(UndoRecords, AReplacementUndoneHandsTheWrappersTheLiveAndSavedPair) {
