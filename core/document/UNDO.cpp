@@ -84,6 +84,8 @@ std::int32_t clsUndoManager::Undo() {
 }
 
 std::int32_t clsUndoManager::ReopenTransaction() {
+    // Swallowed like Begin: its End is, and the nesting would never come down again.
+    if (m_bUndoing) return 0;
     if (m_Transactions.empty()) {
         Begin(UNDO_TEMPORARY_TRANSACTION);
         Abort();

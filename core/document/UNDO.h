@@ -1,5 +1,5 @@
 // Undo: a bounded stack of transactions, each the records collected between a Begin and its
-// End, undone newest record first; and the records of the object model's edits.
+// End, undone newest record first; and the records of feature edits (UNDOREC.cpp).
 #pragma once
 
 #include <cstdint>
@@ -91,7 +91,7 @@ public:
     // then destroys them. -3 when there is none.
     std::int32_t Undo();
     // Records go into the newest transaction again until the matching End; on an empty
-    // stack a temporary transaction is opened and aborted. 0.
+    // stack a temporary transaction is opened and aborted. Swallowed while undoing. 0.
     std::int32_t ReopenTransaction();
     // Appends the newest transaction's records to the one before it, which keeps its label
     // and serial. -1 with fewer than two transactions.

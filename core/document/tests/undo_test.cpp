@@ -48,6 +48,22 @@ private:
     Journal* m_journal;
 };
 
+// A record whose undo reopens the newest transaction to add to it, as editing code may.
+class ReopeningRecord : public clsUndoRecord {
+public:
+    ReopeningRecord(clsUndoManager* manager, Journal* journal) : m_manager(manager), m_journal(journal) {}
+    std::int32_t Undo() override {
+        m_manager->ReopenTransaction();
+        m_manager->Add(new NamedRecord(m_journal, "late"));
+        m_manager->End();
+        return 0;
+    }
+
+private:
+    clsUndoManager* m_manager;
+    Journal* m_journal;
+};
+
 using Names = std::vector<std::string>;
 using Codes = std::vector<std::int32_t>;
 
@@ -139,6 +155,14 @@ TEST(UndoManager, EdgeCases) {
              return u.Undo();
          },
          0, "10200:first", {}, {"inner"}, {UNDOING, CHANGED}},
+        {"a reopen run by an undo leaves the stack alone", 10,
+         [](clsUndoManager& u, Journal& j, Notices& heard) {
+             u.AddAsTransaction(10200, new NamedRecord(&j, "first"));
+             u.AddAsTransaction(10204, new ReopeningRecord(&u, &j));
+             heard.codes.clear();
+             return u.Undo();
+         },
+         0, "10200:first", {}, {"late"}, {UNDOING, CHANGED}},
         {"reopening an empty stack discards what is added", 10,
          [](clsUndoManager& u, Journal& j, Notices&) {
              u.ReopenTransaction();
@@ -202,6 +226,7 @@ TEST(UndoManager, EdgeCases) {
         EXPECT_EQ(j.destroyed, c.destroyed);
         EXPECT_EQ(heard.codes, c.notices);
         EXPECT_FALSE(undo.IsUndoing());
+        EXPECT_FALSE(undo.IsTransactionOpen());
         undo.RemoveHandler(&heard);
     }
 }
