@@ -56,14 +56,12 @@ void Release(clsCoreDoc* doc, clsDrawnObject* object) {
         delete object;
 }
 
-// A dimension copy still names its targets: it lets go of them before it goes.
-void DetachPointRefs(clsDrawnObject* object) {
-    if (object && object->IsKindOf(CLASSID_DIMENSION)) static_cast<clsDimension*>(object)->DetachPointRefs();
-}
-
-void DestroyCopy(clsCoreDoc* doc, clsDrawnObject* copy) {
-    DetachPointRefs(copy);
-    Release(doc, copy);
+// What a record still keeps when it goes (a copy, a saved or deleted object). A dimension
+// still names its targets: it lets go of them first.
+void DestroyKept(clsCoreDoc* doc, clsDrawnObject* object) {
+    if (!object || (doc && doc->HoldsFeature(object))) return;
+    if (object->IsKindOf(CLASSID_DIMENSION)) static_cast<clsDimension*>(object)->DetachPointRefs();
+    Release(doc, object);
 }
 
 void AnnounceAdded(clsCoreDoc* doc, clsDrawnObject* feature) {
@@ -83,7 +81,7 @@ clsFeatureChangeUndo::clsFeatureChangeUndo(clsCoreDoc* doc, clsDrawnObject* feat
     if (m_pCopy && !m_pCopy->IsKindOf(CLASSID_DIMENSION)) GiveDocumentProperties(m_pDoc, m_pCopy);
 }
 
-clsFeatureChangeUndo::~clsFeatureChangeUndo() { DestroyCopy(m_pDoc, m_pCopy); }
+clsFeatureChangeUndo::~clsFeatureChangeUndo() { DestroyKept(m_pDoc, m_pCopy); }
 
 std::int32_t clsFeatureChangeUndo::Undo() {
     if (!m_pCopy) return -1;
@@ -111,7 +109,7 @@ clsFeatureListChangeUndo::clsFeatureListChangeUndo(clsCoreDoc* doc, const clsFea
 }
 
 clsFeatureListChangeUndo::~clsFeatureListChangeUndo() {
-    for (clsDrawnObject* copy : m_Copies) DestroyCopy(m_pDoc, copy);
+    for (clsDrawnObject* copy : m_Copies) DestroyKept(m_pDoc, copy);
 }
 
 std::int32_t clsFeatureListChangeUndo::Undo() {
@@ -245,9 +243,8 @@ clsDimensionDeleteUndo::clsDimensionDeleteUndo(clsCoreDoc* doc, clsDrawnObject* 
 
 clsDimensionDeleteUndo::~clsDimensionDeleteUndo() {
     for (clsDrawnObject* dimension : m_Dimensions) {
-        DetachPointRefs(dimension);
         dimension->Release();
-        Release(m_pDoc, dimension);
+        DestroyKept(m_pDoc, dimension);
     }
 }
 
@@ -283,7 +280,7 @@ clsFeatureReplaceUndo::clsFeatureReplaceUndo(clsCoreDoc* doc, clsDrawnObject* fe
     Reevaluate(m_pSaved);
 }
 
-clsFeatureReplaceUndo::~clsFeatureReplaceUndo() { DestroyCopy(m_pDoc, m_pSaved); }
+clsFeatureReplaceUndo::~clsFeatureReplaceUndo() { DestroyKept(m_pDoc, m_pSaved); }
 
 std::int32_t clsFeatureReplaceUndo::Undo() {
     if (!m_pSaved) return -1;
