@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
-#include "core/document/COREDOC.h"
-#include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"
+#include "core/view/CORESTR.h"
 
 clsUndoRecord::~clsUndoRecord() = default;
+
+clsUndoTransaction::~clsUndoTransaction() {
+    // Newest first: a record may name what an older one of the same step owns.
+    while (!m_Records.empty()) m_Records.pop_back();
+}
 
 // ---- Undo manager ----
 
@@ -80,6 +84,8 @@ std::int32_t clsUndoManager::Undo() {
 }
 
 std::int32_t clsUndoManager::ReopenTransaction() {
+    // Swallowed like Begin: its End is, and the nesting would never come down again.
+    if (m_bUndoing) return 0;
     if (m_Transactions.empty()) {
         Begin(UNDO_TEMPORARY_TRANSACTION);
         Abort();
@@ -117,6 +123,8 @@ std::int32_t clsUndoManager::GetCurrentCode() const {
     return m_Transactions.empty() ? 0 : m_Transactions.back()->GetLabel();
 }
 
+std::string clsUndoManager::GetText() const { return LoadCoreString(GetCurrentCode()); }
+
 std::int32_t clsUndoManager::SetStackSize(std::int32_t size) {
     m_nStackSize = std::max(size, 0);
     Trim();
@@ -128,49 +136,4 @@ void clsUndoManager::Trim() {
     const auto size = static_cast<std::size_t>(m_nStackSize);
     if (m_Transactions.size() > size)
         m_Transactions.erase(m_Transactions.begin(), m_Transactions.end() - static_cast<std::ptrdiff_t>(size));
-}
-
-// ---- Records of the object model's edits ----
-
-clsFeatureChangeUndo::clsFeatureChangeUndo(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t copy)
-    : m_pDoc(doc), m_pCopy(copy ? (feature ? feature->CopyForUndo() : nullptr) : feature) {}
-
-clsFeatureChangeUndo::~clsFeatureChangeUndo() { delete m_pCopy; }
-
-std::int32_t clsFeatureChangeUndo::Undo() {
-    if (!m_pDoc || !m_pCopy) return -1;
-    clsDrawnObject* live = m_pDoc->TryFindFeature(m_pCopy->GetID(), m_pCopy->GetAreaID(), nullptr);
-    if (!live) return -1;
-    Rectangle bounds;
-    live->GetBounds(&bounds);
-    m_pDoc->Notify(NOTIFY_REDRAW, &bounds);
-    m_pCopy->Clone(live);
-    live->Notify(NOTIFY_COMMITTED, live);
-    return 0;
-}
-
-clsPointUndo::clsPointUndo(clsCoreDoc* doc, clsDrawnObject* object, const clsDPoint& oldPoint, std::int32_t vertex)
-    : m_pDoc(doc),
-      m_nAreaID(object ? object->GetAreaID() : UNASSIGNED_LONG),
-      m_nID(object ? object->GetID() : UNASSIGNED_LONG),
-      m_nVertex(vertex),
-      m_OldPoint(oldPoint.x, oldPoint.y, oldPoint.z),
-      m_nTimestamp(object ? object->GetTimestamp().GetValue() : 0) {}
-
-std::int32_t clsPointUndo::Undo() {
-    clsDrawnObject* object = m_pDoc ? m_pDoc->TryFindFeature(m_nID, m_nAreaID, nullptr) : nullptr;
-    if (!object) return -1;
-    if (m_nVertex == UNDO_WHOLE_OBJECT)
-        object->MoveTo(m_OldPoint);
-    else
-        object->SetPoint(m_nVertex, m_OldPoint);
-    object->SetTimestamp(clsTimestamp(m_nTimestamp));
-    object->Notify(NOTIFY_COMMITTED, object);
-    return 0;
-}
-
-std::int32_t clsAddUndo::Undo() {
-    clsDrawnObject* object = m_pDoc ? m_pDoc->TryFindFeature(m_nID, m_nAreaID, nullptr) : nullptr;
-    if (!object) return -1;
-    return m_pDoc->DeleteFeature(object) == DOC_DONE ? 0 : -1;
 }

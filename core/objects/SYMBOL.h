@@ -66,6 +66,8 @@ public:
     BinaryAngle GetAngle() const { return m_nAngle; }
     void SetAngle(BinaryAngle angle);
     const clsDPoint& GetSparePoint() const { return m_SparePoint; }
+    // The insertion point as an undo record stores it with its copy; nothing else reads it.
+    void SetSparePoint(const clsDPoint& point) { m_SparePoint = point; }
     using clsFeature::TranslateBy;
     std::int32_t TranslateBy(double dx, double dy, double dz);
     // Scale by the two factors, turn by the angle, then move to the insertion point.

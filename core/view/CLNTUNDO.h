@@ -1,0 +1,40 @@
+// The host's undo record: what the host adds to an undo transaction through the automation
+// undo manager, so that undoing the transaction lets the host take back its own changes (its
+// database journal, say) together with the engine's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/document/UNDO.h"
+#include "core/export.h"
+
+// Whoever raises the control's Undo event for the host's records.
+class ORBEL_API clsClientUndoOwner {
+public:
+    virtual ~clsClientUndoOwner();
+    virtual void RaiseUndo(std::int32_t code, const std::string& information) = 0;
+};
+
+class ORBEL_API clsClientUndoRecord : public clsUndoRecord {
+public:
+    // The owner is not owned; it must outlive the record or be taken off it (SetOwner).
+    clsClientUndoRecord(clsClientUndoOwner* owner, std::int32_t code, std::string information);
+    // Adds a record of the host's information to the manager's open transaction, under the
+    // code of the newest transaction: Add's answer (-1 when none is open).
+    static std::int32_t AddTo(clsUndoManager& manager, clsClientUndoOwner* owner, std::string information);
+
+    // Raises the owner's Undo event with the code and the text: 0; -1 without an owner.
+    std::int32_t Undo() override;
+    bool IsClientRecord() const override { return true; }
+
+    clsClientUndoOwner* GetOwner() const { return m_pOwner; }
+    void SetOwner(clsClientUndoOwner* owner) { m_pOwner = owner; }
+    std::int32_t GetCode() const { return m_nCode; }
+    const std::string& GetInformation() const { return m_strInformation; }
+
+private:
+    clsClientUndoOwner* m_pOwner;
+    std::int32_t m_nCode;
+    std::string m_strInformation;
+};
