@@ -404,20 +404,29 @@ std::int32_t clsCoreDoc::AddFeature(clsDrawnObject* feature, std::int32_t) {
 std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
                                                std::int32_t flag) {
     if (!feature) return DOC_FAILED;
+    // Joining a caller's open transaction, a failure takes back this step's records only:
+    // aborting or undoing would throw away the caller's work with them.
+    const bool joined = m_pUndo->IsTransactionOpen();
     m_pUndo->Begin(undoLabel);
+    const std::int32_t mark = m_pUndo->GetOpenMark();
     std::int32_t area = feature->GetAreaID();
     if (area == UNASSIGNED_LONG) area = HasArea(areaHint) ? areaHint : m_nDefaultArea;
     const std::int32_t result = Enter(feature, area, flag != 0);
-    if (result == DOC_DONE) AnnounceAdded(feature);
+    if (result == DOC_DONE) {
+        AnnounceAdded(feature);
+        // Only a feature that went in: the key of a refused one may be another's.
+        m_pUndo->Add(new clsAddUndo(this, feature));
+    }
     if (result == DOC_REFUSED) {
-        m_pUndo->Abort();
+        if (!joined) m_pUndo->Abort();
         feature->SetID(UNASSIGNED_LONG);
         AddPending(feature);
         // Still part of the operation: the bracket a change opened must see it to close.
         RecordChanged(feature);
     }
+    if (result != DOC_DONE && joined) m_pUndo->RollBackTo(mark);
     m_pUndo->End();
-    if (result != DOC_DONE && result != DOC_REFUSED) m_pUndo->Undo();
+    if (result != DOC_DONE && result != DOC_REFUSED && !joined) m_pUndo->Undo();
     return result;
 }
 

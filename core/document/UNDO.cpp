@@ -109,6 +109,26 @@ std::int32_t clsUndoManager::MergeTransactions() {
     return 0;
 }
 
+std::int32_t clsUndoManager::GetOpenMark() const {
+    if (m_nNesting == 0 || m_bOpenUndone || m_bUndoing || m_Transactions.empty()) return -1;
+    return m_Transactions.back()->GetCount();
+}
+
+std::int32_t clsUndoManager::RollBackTo(std::int32_t mark) {
+    const std::int32_t now = GetOpenMark();
+    if (mark < 0 || now < 0 || mark > now) return -1;
+    auto& records = m_Transactions.back()->m_Records;
+    // The transaction stays on the stack, open: only the records after the mark go.
+    m_bUndoing = true;
+    while (static_cast<std::int32_t>(records.size()) > mark) {
+        std::unique_ptr<clsUndoRecord> record = std::move(records.back());
+        records.pop_back();
+        record->Undo();
+    }
+    m_bUndoing = false;
+    return 0;
+}
+
 std::int32_t clsUndoManager::ClearTransactions() {
     m_Transactions.clear();
     Tell(NOTIFY_UNDO_CHANGED);

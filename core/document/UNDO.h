@@ -98,6 +98,13 @@ public:
     std::int32_t MergeTransactions();
     // Destroys every transaction without undoing it; the nesting is unchanged. 0.
     std::int32_t ClearTransactions();
+    // The place reached in the open transaction (its record count); -1 when none is open to
+    // collect records. RollBackTo undoes, newest first, and destroys the records added since
+    // that place, and leaves the transaction open with the rest: a step that joined its
+    // caller's transaction takes back its own records only. Nothing is told; 0, or -1 when
+    // the mark does not fit the open transaction.
+    std::int32_t GetOpenMark() const;
+    std::int32_t RollBackTo(std::int32_t mark);
 
     // The serial of the newest transaction, 0 when there is none. Serials come from the core
     // application's counter, shared by every manager of the process.

@@ -253,6 +253,38 @@ TEST_F(CoreDoc, AnotherAssignmentErrorUndoesTheClosedTransaction) {
     EXPECT_EQ(clash.GetID(), 4) << "the caller keeps the feature as it was";
 }
 
+TEST_F(CoreDoc, AFailingNestedAssignmentKeepsTheCallersRecords) {
+    clsFeature* moved = Held();
+    clsDPoint old;
+    moved->GetPoint(1, &old);
+    clsUndoManager& undo = doc.GetUndoManager();
+    undo.Begin(UNDO_FEATURE_CHANGE);
+    undo.Add(new clsPointUndo(&doc, moved, old, 1));
+    moved->SetPoint(1, P(40, 40));
+    auto* placed = new clsFeature();
+    ASSERT_EQ(doc.AssignFeatureUndoable(placed, AREA, UNDO_CREATE_FEATURE, 0), DOC_DONE);
+    // Refused (a read-only area) and failed (a key taken): neither takes the caller's work.
+    auto* refused = new clsFeature();
+    refused->SetAreaID(READ_ONLY_AREA);
+    EXPECT_EQ(doc.AssignFeatureUndoable(refused, 0, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
+    clsFeature clash(placed->GetID());
+    clash.SetAreaID(AREA);
+    EXPECT_EQ(doc.AssignFeatureUndoable(&clash, 0, UNDO_CREATE_FEATURE, 0), DOC_FAILED);
+    EXPECT_TRUE(undo.IsTransactionOpen());
+    undo.End();
+    ASSERT_EQ(undo.GetCount(), 1);
+    EXPECT_EQ(undo.GetCurrentCode(), UNDO_FEATURE_CHANGE) << "joined, not aborted";
+    EXPECT_EQ(undo.GetNewest()->GetCount(), 2) << "the move and the placed feature";
+    EXPECT_TRUE(doc.HoldsFeature(placed));
+
+    ASSERT_EQ(undo.Undo(), 0);  // one undo takes back everything the caller did
+    EXPECT_FALSE(doc.HoldsFeature(placed));
+    clsDPoint now;
+    moved->GetPoint(1, &now);
+    EXPECT_EQ(now, old);
+    EXPECT_TRUE(doc.IsPending(refused));
+}
+
 TEST_F(CoreDoc, ReassignEntersAFeatureUnderItsNewKey) {
     clsFeature* f = Held();
     clsFeature* other = Held();
