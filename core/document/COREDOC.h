@@ -44,12 +44,17 @@ class clsShapeVariables;
 class clsUndoManager;
 class clsCoreView;
 class clsBitmapTriple;
+class clsNTPolygon;
+class clsPointList;
 
 // Results of the edit operations.
 inline constexpr std::int32_t DOC_DONE = 0;
 inline constexpr std::int32_t DOC_FAILED = -1;
 // The document refused the edit.
 inline constexpr std::int32_t DOC_REFUSED = -22;
+
+// Too few taps or points for the feature asked for.
+inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
 
 // The system area, which holds annotation; it is always there and always writable.
 inline constexpr std::int32_t SYSTEM_AREA_ID = 1;
@@ -372,6 +377,22 @@ public:
     // The document's marker store, made with the document; its change notices (0x550001) go
     // on to the document's own listeners.
     clsMarkStore* GetMarkStore() const { return m_pMarkStore.get(); }
+
+    // ---- Taps to lines and polygons (COREDTAP_CAPTURE.cpp) ----
+    // Each reads the n most recent taps (all of them when there are fewer), oldest first,
+    // runs in one operation and one undo step and leaves the taps on the stack. -15
+    // (CAPTURE_TOO_FEW) with too few taps, before anything is begun; otherwise the result of
+    // assigning the new feature (0 when it is stored).
+    // An open polyline; closed, without its last point, when three or more taps end where
+    // they began.
+    std::int32_t TapsToPolyline(std::int32_t n);
+    // A one-ring polygon over the taps as they are (no closing point is added or dropped).
+    std::int32_t TapsToNTPolygon(std::int32_t n);
+    // The same over every point of the list.
+    std::int32_t PointsToNTPolygon(const clsPointList* points);
+    // Appends the taps to the polygon as a further ring, in place; undoing puts the polygon
+    // back as it was. 0, or -15.
+    std::int32_t TapsToNTPolygonRing(clsNTPolygon* polygon, std::int32_t n);
 
     // ---- Settings and makers ----
     // True arcs are on from the start.
