@@ -452,7 +452,7 @@ std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject* feature, std::int32_t s
     return DOC_DONE;
 }
 
-bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject* feature, const Rectangle& affected, bool cancel) {
+bool clsCoreDoc::CheckFeatureEditable(clsDrawnObject* feature, const Rectangle& affected, bool undoOnFailure) {
     bool allowed = false;
     if (feature) {
         // Offered for a change inside an operation: it counts as changed, refused or not.
@@ -460,14 +460,14 @@ bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject* feature, const Rectangle& 
         if (feature->GetAreaID() == SYSTEM_AREA_ID)
             allowed = CanModifyFeature(feature, 1) > 0;
         else
-            allowed = CheckFeatureUpdatable(feature, affected, 1, 1) == DOC_DONE;
+            allowed = CheckEditRegion(feature, affected, 1, 1) == DOC_DONE;
     }
-    if (!allowed && cancel) m_pUndo->Undo();
+    if (!allowed && undoOnFailure) m_pUndo->Undo();
     return allowed;
 }
 
-bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
-                                      const clsDPoint& newPoint, bool cancel) {
+bool clsCoreDoc::CheckVertexMoveAllowed(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
+                                        const clsDPoint& newPoint, bool undoOnFailure) {
     Rectangle affected;
     if (feature) {
         const std::int32_t count = feature->GetCount();
@@ -482,7 +482,7 @@ bool clsCoreDoc::RemoveFeatureForEdit(clsDrawnObject* feature, std::int32_t vert
         }
         affected = Rectangle(around, 4);
     }
-    return RemoveFeatureForEdit(feature, affected, cancel);
+    return CheckFeatureEditable(feature, affected, undoOnFailure);
 }
 
 std::int32_t clsCoreDoc::CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection) {
@@ -493,17 +493,21 @@ std::int32_t clsCoreDoc::CommitFeatureChange(clsDrawnObject* feature, std::int32
     return result;
 }
 
-std::int32_t clsCoreDoc::CanModifyFeature(clsDrawnObject* feature, std::int32_t) {
+std::int32_t clsCoreDoc::CanModifyFeature(clsDrawnObject* feature, std::int32_t report) {
     if (!feature) return 0;
     const clsProperty* property = feature->GetEffectiveProperty(LOCK_PROPERTY_SET);
-    return (property && property->IsLocked()) ? 0 : 1;
+    if (!property || !property->IsLocked()) return 1;
+    if (report) Notify(NOTIFY_LOCKED_REFUSED, feature);
+    return 0;
 }
 
-std::int32_t clsCoreDoc::CheckFeatureUpdatable(clsDrawnObject* feature, const Rectangle&, std::int32_t lockCheck,
-                                               std::int32_t report) {
+std::int32_t clsCoreDoc::CheckEditRegion(clsDrawnObject* feature, const Rectangle&, std::int32_t lockCheck,
+                                         std::int32_t report) {
     if (!feature) return DOC_REFUSED;
     if (lockCheck && CanModifyFeature(feature, report) <= 0) return DOC_REFUSED;
-    return IsAreaWritable(feature->GetAreaID()) ? DOC_DONE : DOC_REFUSED;
+    if (IsAreaWritable(feature->GetAreaID())) return DOC_DONE;
+    if (report) Notify(NOTIFY_OUTSIDE_WRITEABLE, feature);
+    return DOC_REFUSED;
 }
 
 void clsCoreDoc::FeaturePropertyChanged(std::int32_t, clsDrawnObject* feature, std::int32_t) { RecordChanged(feature); }

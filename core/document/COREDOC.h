@@ -72,6 +72,10 @@ struct clsFeatureAdded {
 // Redraw every view (parameter 0), and redraw with new colours (parameter 0).
 inline constexpr std::int32_t NOTIFY_REDRAW_ALL = 0x40001;
 inline constexpr std::int32_t NOTIFY_COLOURS_CHANGED = 0x20008;
+// A locked feature was refused; a feature outside what may be edited was refused (the
+// parameter: the feature).
+inline constexpr std::int32_t NOTIFY_LOCKED_REFUSED = 0x3D0006;
+inline constexpr std::int32_t NOTIFY_OUTSIDE_WRITEABLE = 0x3D0007;
 // Property set whose Locked flag decides whether a feature may change.
 inline constexpr std::int32_t LOCK_PROPERTY_SET = 2;
 
@@ -249,24 +253,27 @@ public:
     // document does not hold it; -22 when its area is missing or, unless skipProtection,
     // read-only.
     virtual std::int32_t ReassignFeature(clsDrawnObject* feature, std::int32_t skipProtection);
-    // Offers a feature about to change: area 1 is checked for its lock only, other areas
-    // also for being writable. False when refused; then, with cancel, the newest undo
+    // Whether a feature may change over the rectangle: area 1 is checked for its lock only,
+    // other areas also by CheckEditRegion. The feature counts as changed in the open
+    // operation either way. When refused and undoOnFailure is set, the newest undo
     // transaction is undone.
-    virtual bool RemoveFeatureForEdit(clsDrawnObject* feature, const Rectangle& affected, bool cancel);
+    virtual bool CheckFeatureEditable(clsDrawnObject* feature, const Rectangle& affected, bool undoOnFailure);
     // The same for moving one vertex: the old and new positions and the neighbouring
     // vertices (wrapping on closed objects) bound the affected area.
-    virtual bool RemoveFeatureForEdit(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
-                                      const clsDPoint& newPoint, bool cancel);
+    virtual bool CheckVertexMoveAllowed(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
+                                        const clsDPoint& newPoint, bool undoOnFailure);
     // Commits an edited feature as one undo step (label 10203): ReassignFeature inside the
     // transaction, aborted when that fails. 0 on success.
     virtual std::int32_t CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection);
     // 1 when the feature may change; 0 when its effective display property of the lock
-    // property set is locked.
+    // property set is locked, told to the receivers (0x3D0006, the feature) when reporting.
     virtual std::int32_t CanModifyFeature(clsDrawnObject* feature, std::int32_t report);
-    // 0 when a feature outside area 1 may be changed over the rectangle (its area exists and
-    // is writable), else -22.
-    virtual std::int32_t CheckFeatureUpdatable(clsDrawnObject* feature, const Rectangle& affected, std::int32_t lockCheck,
-                                               std::int32_t report);
+    // 0 when a feature may be changed over the rectangle (with lockCheck, its lock first):
+    // so far an area that exists and is writable stands for the writeable region. Else -22,
+    // told to the receivers (0x3D0007, the feature) when reporting and the lock did not
+    // refuse first.
+    virtual std::int32_t CheckEditRegion(clsDrawnObject* feature, const Rectangle& affected, std::int32_t lockCheck,
+                                         std::int32_t report);
     // The reaction to a changed display property: the feature counts as changed in the
     // open operation.
     void FeaturePropertyChanged(std::int32_t set, clsDrawnObject* feature, std::int32_t flag);

@@ -227,7 +227,7 @@ std::uint16_t clsConstrainer::Solve(double targetLength, double otherLength, Bin
         feature->GetBounds(&before);
         const Rectangle after(clsDPoint(before.MinX() + offset.x, before.MinY() + offset.y), before.Width(),
                               before.Height());
-        if (!doc->RemoveFeatureForEdit(feature, before, false) || !doc->RemoveFeatureForEdit(feature, after, false)) {
+        if (!doc->CheckFeatureEditable(feature, before, false) || !doc->CheckFeatureEditable(feature, after, false)) {
             result = BILATERATION_NOT_APPLICABLE;
         } else {
             clsDPoint position;
@@ -242,7 +242,7 @@ std::uint16_t clsConstrainer::Solve(double targetLength, double otherLength, Bin
         const std::int32_t vertex = endRef.GetVertexIndex();
         // A reference that lost its vertex has nothing to move.
         if (vertex < 0 || vertex >= feature->GetCount() ||
-            !doc->RemoveFeatureForEdit(feature, vertex, present, moved, false)) {
+            !doc->CheckVertexMoveAllowed(feature, vertex, present, moved, false)) {
             result = BILATERATION_NOT_APPLICABLE;
         } else {
             clsUndoManager& undo = doc->GetUndoManager();

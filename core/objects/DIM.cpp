@@ -665,7 +665,7 @@ void clsDimension::MoveRefWithEffect(std::int32_t index, const clsDPoint& point,
     if (effect != DIM_EFFECT_MOVE_NODE) {
         ::Rectangle extent;
         target->GetExtent(&extent);
-        if (!doc->RemoveFeatureForEdit(target, extent, false)) {
+        if (!doc->CheckFeatureEditable(target, extent, false)) {
             Notify(NOTIFY_DIMENSION_CHANGED, this);
             return;
         }
@@ -763,7 +763,7 @@ void clsDimension::MoveRefWithEffect(std::int32_t index, const clsDPoint& point,
         target->GetExtent(&dirty);
     }
 
-    if (doc->RemoveFeatureForEdit(target, dirty, true)) {
+    if (doc->CheckFeatureEditable(target, dirty, true)) {
         undo.ReopenTransaction();
         doc->CommitFeatureChange(target, 0);
         undo.End();

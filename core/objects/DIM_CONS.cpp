@@ -468,7 +468,7 @@ std::int32_t clsDimension::Divide(std::int32_t count, std::int32_t type, const c
 
     ::Rectangle bounds;
     hit->GetBounds(&bounds);
-    if (!doc->RemoveFeatureForEdit(hit, bounds, false)) {
+    if (!doc->CheckFeatureEditable(hit, bounds, false)) {
         for (clsPolyline* made : pieces) delete made;
         return DIM_ERR_REFUSED;
     }
@@ -604,7 +604,7 @@ std::int32_t FinishSquare(clsCoreDoc* doc, const std::vector<clsDrawnObject*>& c
     undo.End();
     bool accepted = true;
     for (std::size_t i = 0; accepted && i < changed.size(); ++i)
-        accepted = doc->RemoveFeatureForEdit(changed[i], ::Rectangle(), true);
+        accepted = doc->CheckFeatureEditable(changed[i], ::Rectangle(), true);
     if (!accepted) {
         std::int32_t cancelled = 1;
         doc->Notify(NOTIFY_EDIT_ENDS, &cancelled);

@@ -632,7 +632,7 @@ std::int32_t clsDrawnObject::EndChange(clsDrawnObject** slot, clsChangeObserver*
         if (doc) doc->AssignFeatureUndoable(object, areaHint, label, 0);
     } else {
         if (observer) observer->AfterChange(object);
-        if (doc && doc->RemoveFeatureForEdit(object, Rectangle(), true)) {
+        if (doc && doc->CheckFeatureEditable(object, Rectangle(), true)) {
             // A refused commit puts back the copy that BeginChange took.
             if (doc->CommitFeatureChange(object, 0) != 0)
                 doc->GetUndoManager().Undo();
@@ -662,7 +662,7 @@ std::int32_t clsDrawnObject::ChangeID(clsDrawnObject** slot, clsChangeObserver* 
     object->SetID(newID);
     if (!doc) return 0;
     if (observer) observer->AfterChange(object);
-    if (doc->RemoveFeatureForEdit(object, Rectangle(), true)) {
+    if (doc->CheckFeatureEditable(object, Rectangle(), true)) {
         doc->ReassignFeature(object, 0);
         if (*slot) object->Notify(NOTIFY_KEY_CHANGED, &change);
     }
@@ -678,7 +678,7 @@ bool clsDrawnObject::IsUpdatable() {
     clsCoreDoc* doc = CoreAppDoc();
     if (!doc) return true;
     if (m_nAreaID == SYSTEM_AREA_ID) return doc->CanModifyFeature(this, 0) > 0;
-    return doc->CheckFeatureUpdatable(this, Rectangle(), 0, 0) == 0;
+    return doc->CheckEditRegion(this, Rectangle(), 0, 0) == 0;
 }
 
 void clsDrawnObject::DestroyTrackingMarks(std::int16_t group) {

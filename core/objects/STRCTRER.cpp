@@ -159,7 +159,7 @@ bool clsStructurer::Rebuild(std::int32_t item, std::int32_t first, std::int32_t 
     if (object->GetAreaID() != SYSTEM_AREA_ID) {
         Rectangle bounds;
         object->GetBounds(&bounds);
-        if (m_pDoc->CheckFeatureUpdatable(object, bounds, 0, 0) != DOC_DONE) return true;
+        if (m_pDoc->CheckEditRegion(object, bounds, 0, 0) != DOC_DONE) return true;
     }
     m_pDoc->GetUndoManager().Add(new clsFeatureChangeUndo(m_pDoc, object, 1));
     m_pDoc->AddToChangedFeatures(object);

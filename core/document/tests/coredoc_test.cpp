@@ -334,9 +334,9 @@ TEST_F(CoreDoc, ModifyChecksFollowTheLockAndTheArea) {
     const Rectangle none;
 
     EXPECT_EQ(doc.CanModifyFeature(f, 0), 1);
-    EXPECT_EQ(doc.CheckFeatureUpdatable(f, none, 0, 0), DOC_DONE);
-    EXPECT_TRUE(doc.RemoveFeatureForEdit(f, none, false));
-    EXPECT_TRUE(doc.RemoveFeatureForEdit(annotation, none, false));
+    EXPECT_EQ(doc.CheckEditRegion(f, none, 0, 0), DOC_DONE);
+    EXPECT_TRUE(doc.CheckFeatureEditable(f, none, false));
+    EXPECT_TRUE(doc.CheckFeatureEditable(annotation, none, false));
 
     // A locked own property of the lock set.
     const std::int32_t sets[] = {LOCK_PROPERTY_SET};
@@ -346,22 +346,26 @@ TEST_F(CoreDoc, ModifyChecksFollowTheLockAndTheArea) {
         x->GetPropertyRef()->SetSize(1, sets);
         x->GetPropertyRef()->Set(LOCK_PROPERTY_SET, &locked);
         EXPECT_EQ(doc.CanModifyFeature(x, 0), 0);
-        EXPECT_FALSE(doc.RemoveFeatureForEdit(x, none, false));
+        EXPECT_FALSE(doc.CheckFeatureEditable(x, none, false));
     }
-    EXPECT_EQ(doc.CheckFeatureUpdatable(f, none, 0, 0), DOC_DONE) << "without the lock check";
-    EXPECT_EQ(doc.CheckFeatureUpdatable(f, none, 1, 0), DOC_REFUSED);
+    EXPECT_EQ(doc.CheckEditRegion(f, none, 0, 0), DOC_DONE) << "without the lock check";
+    EXPECT_EQ(doc.CheckEditRegion(f, none, 1, 0), DOC_REFUSED);
     EXPECT_EQ(doc.CanModifyFeature(nullptr, 0), 0);
 
     // A read-only area refuses whatever the lock says; the vertex form decides alike.
     clsFeature readOnly;
     readOnly.SetAreaID(READ_ONLY_AREA);
-    EXPECT_EQ(doc.CheckFeatureUpdatable(&readOnly, none, 0, 0), DOC_REFUSED);
-    EXPECT_FALSE(doc.RemoveFeatureForEdit(&readOnly, none, false));
-    EXPECT_FALSE(doc.RemoveFeatureForEdit(&readOnly, 0, P(0, 0), P(1, 1), false));
+    EXPECT_EQ(doc.CheckEditRegion(&readOnly, none, 0, 0), DOC_REFUSED);
+    HeardCodes heard;
+    doc.AddHandler(&heard, &HeardCodes::Callback);
+    EXPECT_FALSE(doc.CheckFeatureEditable(&readOnly, none, false));
+    doc.RemoveHandler(&heard);
+    EXPECT_EQ(heard.Count(NOTIFY_OUTSIDE_WRITEABLE), 1);
+    EXPECT_FALSE(doc.CheckVertexMoveAllowed(&readOnly, 0, P(0, 0), P(1, 1), false));
     clsFeature writable(0, 3, Tracked::Points().data(), true);
     writable.SetAreaID(AREA);
     for (std::int32_t vertex : {0, 1, 2})
-        EXPECT_TRUE(doc.RemoveFeatureForEdit(&writable, vertex, P(0, 0), P(1, 1), false)) << vertex;
+        EXPECT_TRUE(doc.CheckVertexMoveAllowed(&writable, vertex, P(0, 0), P(1, 1), false)) << vertex;
 }
 
 TEST_F(FeatureUndo, ARefusedEditWithCancelPutsTheCopyBack) {
@@ -374,7 +378,12 @@ TEST_F(FeatureUndo, ARefusedEditWithCancelPutsTheCopyBack) {
     doc.GetUndoManager().AddAsTransaction(UNDO_FEATURE_CHANGE, new clsFeatureChangeUndo(&doc, f, 1));
     f->SetPoint(1, P(50, 50));
 
-    EXPECT_FALSE(doc.RemoveFeatureForEdit(f, Rectangle(), true));
+    HeardCodes heard;
+    doc.AddHandler(&heard, &HeardCodes::Callback);
+    EXPECT_FALSE(doc.CheckFeatureEditable(f, Rectangle(), true));
+    doc.RemoveHandler(&heard);
+    EXPECT_EQ(heard.Count(NOTIFY_LOCKED_REFUSED), 1) << "the lock refused it, told once";
+    EXPECT_EQ(heard.Count(NOTIFY_OUTSIDE_WRITEABLE), 0);
     EXPECT_EQ(doc.GetUndoManager().GetCount(), 0);
     clsDPoint p;
     ASSERT_EQ(f->GetPoint(1, &p), 0);

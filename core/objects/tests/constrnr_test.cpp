@@ -22,12 +22,12 @@ BinaryAngle WrappedDeg(double degrees) {
 // A document that can refuse every edit release.
 class RefusingReleaseDoc : public clsCoreDoc {
 public:
-    bool RemoveFeatureForEdit(clsDrawnObject* feature, const Rectangle& affected, bool cancel) override {
-        return !refuse && clsCoreDoc::RemoveFeatureForEdit(feature, affected, cancel);
+    bool CheckFeatureEditable(clsDrawnObject* feature, const Rectangle& affected, bool cancel) override {
+        return !refuse && clsCoreDoc::CheckFeatureEditable(feature, affected, cancel);
     }
-    bool RemoveFeatureForEdit(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
+    bool CheckVertexMoveAllowed(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
                               const clsDPoint& newPoint, bool cancel) override {
-        return !refuse && clsCoreDoc::RemoveFeatureForEdit(feature, vertex, oldPoint, newPoint, cancel);
+        return !refuse && clsCoreDoc::CheckVertexMoveAllowed(feature, vertex, oldPoint, newPoint, cancel);
     }
     bool refuse = false;
 };

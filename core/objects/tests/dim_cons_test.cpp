@@ -41,10 +41,10 @@ void Refuse(std::int32_t code, void* parameter, void*, void* listener, bool*) {
 class TestDoc : public clsCoreDoc {
 public:
     bool refuseEdits = false;
-    std::int32_t CheckFeatureUpdatable(clsDrawnObject* feature, const Rectangle& affected, std::int32_t lockCheck,
+    std::int32_t CheckEditRegion(clsDrawnObject* feature, const Rectangle& affected, std::int32_t lockCheck,
                                        std::int32_t report) override {
         if (refuseEdits) return DOC_REFUSED;
-        return clsCoreDoc::CheckFeatureUpdatable(feature, affected, lockCheck, report);
+        return clsCoreDoc::CheckEditRegion(feature, affected, lockCheck, report);
     }
 };
 
