@@ -1,13 +1,17 @@
 // The query context: what a spatial query may see. It holds the display scale, five
 // tri-state filters (visible, hitable, selectable, editable, inside the scale range), the
-// view flag and the order of data sources, and answers whether an area, a data source or an
-// object's display property passes. Every query embeds one.
+// view flag, the order of data sources, a filter on data-source IDs and the display
+// overrides a view lends it (per data source, per area, client data), and answers whether a
+// data source, an area, an object's display property or a marker group passes. Every query
+// embeds one.
 #pragma once
 
 #include <cstdint>
 
 #include "core/export.h"
+#include "orbel/BASEKITS_SORTED.h"
 
+class clsCoreDoc;
 class clsDatasource;
 class clsDrawnObject;
 
@@ -20,10 +24,72 @@ inline constexpr std::int32_t qryOverview = static_cast<std::int32_t>(0xF77DFFFD
 // The sequence of a display property that matches every sequence of its property set.
 inline constexpr std::uint16_t ANY_SEQUENCE = 63;
 
+// The attribute word of a data source.
+enum DatasourceAttrs : std::int16_t {
+    dsrcAttrUnknown = -1,
+    dsrcAttrBackdrop = 1,
+    dsrcAttrReadOnly = 2,
+    dsrcAttrEditable = 3,
+};
+
+// A view's display override of one area. A limit of 0 is open.
+struct clsAreaProperty {
+    std::int32_t MinScale = 0;
+    std::int32_t MaxScale = 0;
+    std::uint8_t Visible = 1;
+    std::uint8_t Active = 1;
+};
+
+// The key 0x7fffffff holds the default of every area without an entry of its own.
+struct clsAreaPropertyEntry {
+    std::int32_t AreaID = 0;
+    clsAreaProperty Property;
+};
+
+// A view's display override of one data source: a field counts only when its bit of
+// OverrideMask is set (omMinVScl, omMaxVScl, omVisible, omActive of OverrideFlags).
+struct clsDatasourceProperty {
+    std::int32_t MinScale = 0;
+    std::int32_t MaxScale = 0;
+    std::int32_t Reserved = 0;
+    std::int16_t Priority = 0;
+    std::uint8_t Visible = 0;
+    std::uint8_t Active = 0;
+    std::uint32_t OverrideMask = 0;
+};
+
+struct clsDatasourcePropertyEntry {
+    std::uint16_t SourceID = 0;
+    clsDatasourceProperty Property;
+};
+
+// The order of the sorted lists of entries a view lends the context: by key, unsigned.
+ORBEL_API int CompareAreaPropertyEntries(const void* a, const void* b, std::intptr_t context);
+ORBEL_API int CompareDatasourcePropertyEntries(const void* a, const void* b, std::intptr_t context);
+
+// A view's record of one marker group: the scale word holds the minimum (low byte) and
+// maximum (high byte) step of the shared visible-scale table (0: open), the flag word
+// visible (bit 0) and hitable (bit 1).
+inline constexpr std::int32_t MARKER_GROUPS = 256;
+inline constexpr std::uint16_t MARKER_VISIBLE = 0x1;
+inline constexpr std::uint16_t MARKER_HITABLE = 0x2;
+struct clsMarkerProperty {
+    std::uint16_t ScaleWord = 0;
+    std::uint16_t FlagWord = MARKER_VISIBLE;
+};
+
 class ORBEL_API clsQueryContext {
 public:
-    // Every filter -1 (anything passes), no scale.
-    clsQueryContext() = default;
+    // Every filter -1 (anything passes), no scale, order 0, nothing attached. The scale
+    // variable of the current document is left alone: a context made while a view draws
+    // (the world data source makes one) must not empty the scale the drawing set.
+    clsQueryContext();
+    // Copies the filters, the scale (not into "_SCALE"), the order, the view flag, both
+    // sets' elements and the borrowed pointers; never the area cache, which stays the
+    // target's own (empty for a new context).
+    clsQueryContext(const clsQueryContext& other);
+    clsQueryContext& operator=(const clsQueryContext& other);
+    ~clsQueryContext();
 
     // Tri-state pass test: -1 passes anything, 1 wants the flag set, 0 wants it clear, any
     // other value passes nothing.
@@ -47,8 +113,6 @@ public:
     std::int32_t GetScaleFilter() const { return m_nScaleFilter; }
     // All five filters back to -1.
     void ResetFilters();
-    // Forgets the verdicts kept per area (before each run).
-    void ClearCache() {}
     // Non-zero while the context runs for the view.
     void SetViewFlag(std::int32_t value) { m_nViewFlag = value; }
     std::int32_t GetViewFlag() const { return m_nViewFlag; }
@@ -56,23 +120,89 @@ public:
     void SetOrder(std::int16_t order) { m_nOrder = order; }
     std::int16_t GetOrder() const { return m_nOrder; }
 
-    // qryMatch: no area display overrides can be attached yet, so every area passes.
-    std::int32_t TestArea(std::int32_t areaID);
+    // Source IDs (32-bit) the queries may search; empty: every data source.
+    clsSortedSet& GetSourceFilter() { return m_SourceFilter; }
+    const clsSortedSet& GetSourceFilter() const { return m_SourceFilter; }
+    // A second set of 32-bit values, copied with the context and emptied on assignment;
+    // no test reads it.
+    clsSortedSet& GetExtraSet() { return m_ExtraSet; }
+    // Borrowed from a view (never freed here), null for none. The entry lists must be
+    // ordered by CompareDatasourcePropertyEntries and CompareAreaPropertyEntries; the client
+    // data is a sorted list of 32-bit values. Changing them calls for a ResetCache.
+    void SetDatasourcePropertyList(const clsSortedList* list) { m_pDatasourceProperties = list; }
+    const clsSortedList* GetDatasourcePropertyList() const { return m_pDatasourceProperties; }
+    void SetAreaPropertyList(const clsSortedList* list) { m_pAreaProperties = list; }
+    const clsSortedList* GetAreaPropertyList() const { return m_pAreaProperties; }
+    void SetClientDataFilter(const clsSortedList* list) { m_pClientData = list; }
+    const clsSortedList* GetClientDataFilter() const { return m_pClientData; }
+
+    // Empties the six area slots and works out the verdict of the areas without an entry of
+    // their own (TestArea of 0x7fffffff when the area list holds that entry, else qryMatch).
+    // Owners call it when a run begins and after changing the scale, filters or lists.
+    void ResetCache();
+    // The query's name for ResetCache.
+    void ClearCache() { ResetCache(); }
+
+    // May the data source be searched: qryMatch, qryNoMatch, or qryOverview when the scale
+    // lies in its overview band (it is drawn in its overview form). The view's override of
+    // the source (under its property source ID when it has one) replaces the scale limits,
+    // visibility and activity its mask names. An attribute word other than backdrop,
+    // read-only or editable is no match; it is reported once per record, since every
+    // redraw asks again.
+    std::int32_t ProcessQuery(const clsDatasource* source) const;
     // qryNoMatch for a disabled data source, an invisible one under a visible filter of 1,
     // and, with a scale set, one whose scale range (minimum to maximum, both included)
-    // the scale filter refuses; else qryMatch (no record: qryMatch).
+    // the scale filter refuses; else qryMatch (no record: qryMatch). The data sets' quick
+    // test before they are searched.
     std::int32_t TestDatasource(const clsDatasource* source) const;
+    // May objects of the area be searched. Without an area list every area passes;
+    // otherwise the area's entry decides (scale range, Visible, Active), an area without
+    // one takes the default verdict of ResetCache. The last six verdicts are kept (area 0
+    // never: it marks a free slot).
+    std::int32_t TestArea(std::int32_t areaID);
     // With no property set (0x7fffffff) qryMatch. Else the object's effective display
-    // property for the set: qryOtherSequence when its sequence is neither the given one nor
-    // 63; qryNoMatch when a filter refuses its visible, hitable, selectable or locked flag
-    // or, with a scale set, its scale range (0 for no limit); else qryMatch.
-    std::int32_t TestProperty(clsDrawnObject* object, std::int32_t propertySet, std::int16_t sequence) const;
+    // property for the set: qryOtherSequence when its sequence is neither the low 16 bits
+    // of the given one nor 63; qryNoMatch when a filter refuses its scale range (0: open)
+    // or its visible, hitable, selectable or locked flag, or when the client-data filter is
+    // not empty and lacks the object's client data (0x7fffffff, none, always passes).
+    std::int32_t TestProperty(clsDrawnObject* object, std::int32_t propertySet, std::int32_t sequence) const;
+    // The record of marker group index in a table of MARKER_GROUPS records: its scale
+    // range, then its visible and hitable flags. A missing table or an index outside the
+    // table is no match.
+    std::int32_t TestMarkerProperty(std::int16_t index, const clsMarkerProperty* table) const;
+    // qryNoMatch when the document is read-only and the query wants selectable or editable
+    // objects (either filter 1). No write-permission object can be attached to a document
+    // yet, so its read-only flag alone decides.
+    std::int32_t TestReadOnly(const clsCoreDoc* document) const;
     // -1 when the first record comes first (its priority is higher), 1 when the second
     // does, 0 for equal priorities; reversed when the order is -1. A missing record comes
     // after any record.
     std::int32_t CompareDataSources(const clsDatasource* first, const clsDatasource* second) const;
 
+    // The count of TestArea calls that consulted an area list, shared by every context; it
+    // picks the slot a seventh area replaces.
+    static std::int32_t GetAreaTestCount();
+
 private:
+    struct AreaSlot {
+        std::int32_t key = 0;
+        std::int32_t result = qryMatch;
+    };
+    static constexpr int AREA_SLOTS = 6;
+
+    // TestArea's step after the cache: the entry's verdict under the scale and the filters.
+    std::int32_t JudgeArea(const clsAreaProperty& property) const;
+    // Scale inside [low, high] under the scale filter, with 0 limits open; true while no
+    // scale test applies.
+    bool PassesScale(std::int32_t low, std::int32_t high) const;
+    void CopySettings(const clsQueryContext& other);
+
+    clsSortedSet m_SourceFilter{4, nullptr};
+    clsSortedSet m_ExtraSet{4, nullptr};
+    const clsSortedList* m_pDatasourceProperties = nullptr;
+    const clsSortedList* m_pAreaProperties = nullptr;
+    AreaSlot m_Slots[AREA_SLOTS];
+    AreaSlot m_DefaultSlot;
     std::int32_t m_nScale = -1;
     std::int32_t m_nVisible = -1;
     std::int32_t m_nHitable = -1;
@@ -81,4 +211,5 @@ private:
     std::int32_t m_nScaleFilter = -1;
     std::int32_t m_nViewFlag = 0;
     std::int16_t m_nOrder = 0;
+    const clsSortedList* m_pClientData = nullptr;
 };
