@@ -374,7 +374,8 @@ public:
     clsDPoint TapsRetrieve(std::int32_t index) const;
     // Tap i's hit rectangle; the empty tap's (all zero) when there is no tap i.
     Rectangle TapsGetHitRectangle(std::int32_t index) const;
-    // The rectangle holding every tap point (all zero without taps), side by side.
+    // Left, bottom, width and height of the rectangle holding every tap point (all zero
+    // without taps).
     double TapsLeft() const;
     double TapsBottom() const;
     double TapsWidth() const;
