@@ -371,6 +371,31 @@ public:
     // The user's taps, the latest on top; hit queries centre their rectangle on them.
     clsTapStack* GetTapStack() { return &m_Taps; }
     void ClearTaps() { m_Taps.Clear(m_Taps.GetCount()); }
+    // ---- Taps (COREDTAP.cpp) ----
+    // Pushes a tap: 0; -1, nothing pushed or sent, when x or y has no value (1e308 or more)
+    // or is no number, the hit size is no number, or the stack cannot grow.
+    std::int32_t TapAt(const clsDPoint& point, const clsDSize& hitSize);
+    // Takes off the n most recent taps (0x7fffffff: all); 0.
+    std::int32_t ClearTaps(std::int32_t n);
+    // Takes off the most recent tap: 0, or -3 when there was none.
+    std::int32_t TapsClearLast();
+    // Tap 0 becomes the first one tapped; 0.
+    std::int32_t TapsReverse();
+    std::int32_t TapCount() const;
+    // Tap i's point (0 = most recent); the empty point (0, 0) when there is no tap i.
+    clsDPoint TapsRetrieve(std::int32_t index) const;
+    // Tap i's hit rectangle; the empty tap's (all zero) when there is no tap i.
+    Rectangle TapsGetHitRectangle(std::int32_t index) const;
+    // Left, bottom, width and height of the rectangle holding every tap point (all zero
+    // without taps).
+    double TapsLeft() const;
+    double TapsBottom() const;
+    double TapsWidth() const;
+    double TapsHeight() const;
+    // Asks the views to redraw the taps.
+    void RefreshTapStack();
+    // The property the taps keep for the property set; none when the set has no entry.
+    clsProperty* TapStackProperty(std::int32_t propertySetID);
 
     // ---- Fonts, shapes and shape variables ----
     // Each is made on first use by its own unit (FMAP, SHAPE), which defines these members and
