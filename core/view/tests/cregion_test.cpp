@@ -411,9 +411,12 @@ double ShoelaceArea(const PointRun& ring) {
     return sum / 2;
 }
 
-double LengthOf(const Pts& points) {
+// Along the points, and round to the first for a closed feature.
+double LengthOf(const clsDrawnObject* f) {
+    const Pts points = PointsOf(f);
     double length = 0;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) length += points[i].Distance(points[i + 1]);
+    if (f->IsClosed() && points.size() > 2) length += points.back().Distance(points.front());
     return length;
 }
 
@@ -435,13 +438,20 @@ TEST_F(ClipFeatures, RandomLinesKeepGeosIntersection) {
     GEOSGeometry* polygon = geos.Polygon({outer, hole});
     const clsClipRegion clip(&region);
 
-    std::uniform_real_distribution<double> coordinate(-120, 120);
+    // Half the lines span the region, half are short ones here and there (inside, in the
+    // hole, outside, or over one edge).
+    std::uniform_real_distribution<double> coordinate(-120, 120), step(-12, 12);
     int failures = 0;
     for (int trial = 0; trial < 300 && failures < 5; ++trial) {
         const bool closed = trial % 3 == 0;
+        const bool shortLine = trial % 2 == 1;
+        const double cx = coordinate(rng), cy = coordinate(rng);
         Pts points;
-        for (int i = 0; i < 3 + trial % 6; ++i)
-            points.push_back(M(std::round(coordinate(rng) * 1000) / 1000, std::round(coordinate(rng) * 1000) / 1000));
+        for (int i = 0; i < 3 + trial % 6; ++i) {
+            const double x = shortLine ? cx + step(rng) : coordinate(rng);
+            const double y = shortLine ? cy + step(rng) : coordinate(rng);
+            points.push_back(M(std::round(x * 1000) / 1000, std::round(y * 1000) / 1000));
+        }
         clsPolyline* line = Held(points, closed);
         const Pts stored = PointsOf(line);
         const auto [expected, where] = geos.Clip(polygon, stored, closed);
@@ -454,7 +464,7 @@ TEST_F(ClipFeatures, RandomLinesKeepGeosIntersection) {
         for (std::int32_t i = 0; i < kept.GetCount(); ++i) {
             clsDrawnObject* piece = nullptr;
             kept.GetAt(i, &piece);
-            length += LengthOf(PointsOf(piece));
+            length += LengthOf(piece);
             allInside = allInside && clip.FeatureInUpdateRegion(piece) == CLIP_INSIDE;
         }
         const bool good = std::fabs(length - expected) <= 2 * MILLIMETRE * (1 + kept.GetCount()) && allInside &&
