@@ -1,0 +1,506 @@
+#include "core/view/CREGION.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
+#include "core/objects/FEATURE.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/GENPLIST.h"
+#include "core/objects/PREGION.h"
+#include "core/view/COREAPP.h"
+#include "orbel/BASEKITS.h"
+
+namespace {
+
+constexpr std::int32_t INITIAL_BUFFER_CAPACITY = 250;
+constexpr std::int32_t RING_GROWTH = 100;
+constexpr double LB_INFINITY = 1e30;
+constexpr std::int32_t OPERATION_DELETE = 100;
+constexpr std::int32_t UNDO_DELETE_FEATURES = 10202;
+
+// The feature tests' point buffer, freed when the module goes.
+struct SharedBuffer {
+    clsDPoint* points = nullptr;
+    std::int32_t capacity = 0;
+    ~SharedBuffer() { FreePointArray(points); }
+};
+
+SharedBuffer& Buffer() {
+    static SharedBuffer buffer;
+    return buffer;
+}
+
+bool IsTextOrSymbol(const clsDrawnObject* f) { return f->IsKindOf(CLASSID_TEXT) || f->IsKindOf(CLASSID_SYMBOL); }
+
+Rectangle Normalized(const Rectangle& r) {
+    Rectangle n = r;
+    n.Normalize();
+    return n;
+}
+
+// Bottom-left, top-left, top-right, bottom-right.
+void CornersOf(const Rectangle& r, clsDPoint out[4]) {
+    out[0] = r.BottomLeft();
+    out[1] = r.TopLeft();
+    out[2] = r.TopRight();
+    out[3] = r.BottomRight();
+}
+
+std::vector<clsDPoint> PointsOf(const clsDrawnObject* f) {
+    std::vector<clsDPoint> points(static_cast<std::size_t>(std::max(f->GetCount(), 0)));
+    for (std::size_t i = 0; i < points.size(); ++i) f->GetPoint(static_cast<std::int32_t>(i), &points[i]);
+    return points;
+}
+
+// The point at a position (segment index + fraction) along a run of n points.
+clsDPoint PointAt(const clsDPoint* points, std::int32_t n, double position) {
+    const double whole = std::floor(position);
+    const auto k = static_cast<std::int32_t>(whole) % n;
+    return points[k].Interpolate(points[(k + 1) % n], position - whole);
+}
+
+// The middle of the first stretch of non-zero length between two positions along the run:
+// what the stretch between two meetings is judged by.
+clsDPoint MiddleOf(const clsDPoint* points, std::int32_t n, double from, double to) {
+    for (double k = std::floor(from); k < to; k += 1.0) {
+        const double a = std::max(from, k);
+        const double b = std::min(to, k + 1.0);
+        const clsDPoint pa = PointAt(points, n, a);
+        const clsDPoint pb = PointAt(points, n, b);
+        if (pa.x != pb.x || pa.y != pb.y) return PointAt(points, n, (a + b) / 2);
+    }
+    return PointAt(points, n, from);
+}
+
+// The document's delete of one feature as an undoable step ("Delete Features"), for a
+// feature it holds and may change.
+void DeleteUndoable(clsCoreDoc* doc, clsDrawnObject* f) {
+    if (!doc->HoldsFeature(f) || !doc->CanModifyFeature(f, 1)) return;
+    clsUndoManager& undo = doc->GetUndoManager();
+    doc->BeginOperation(OPERATION_DELETE);
+    undo.Begin(UNDO_DELETE_FEATURES);
+    f->NotifyRemoved();
+    doc->RemoveFromWorld(f);
+    // The delete record owns the feature from here on; the reinsert record is undone first.
+    undo.Add(new clsDeleteUndo(doc, f));
+    undo.Add(new clsReinsertUndo(doc, f));
+    undo.End();
+    doc->EndOperation();
+}
+
+// Keeps only vertices first..last; true when any went.
+bool KeepVertices(clsDrawnObject* g, std::int32_t first, std::int32_t last) {
+    bool trimmed = false;
+    const std::int32_t count = g->GetCount();
+    if (last < count - 1) {
+        g->RemovePoints(last + 1, count - 1);
+        trimmed = true;
+    }
+    if (first > 0) {
+        g->RemovePoints(0, first - 1);
+        trimmed = true;
+    }
+    if (g->GetCount() < 2) CORE_REPORT(CORE_ERROR, "Region clipping created single point poly!");
+    return trimmed;
+}
+
+struct Crossing {
+    double position;
+    clsDPoint point;
+};
+
+}  // namespace
+
+// ---- The region sweep ----
+
+clsRegionSweep::clsRegionSweep() {
+    SetFlagA(true);
+    SetFlagB(false);
+}
+
+std::int32_t clsRegionSweep::Run(const clsPolyRegion& region, const clsDPoint* points, std::int32_t count,
+                                 bool closed) {
+    m_Records.clear();
+    BeginBatch();
+    for (std::int32_t i = 0; i < region.GetRingCount(); ++i) {
+        PointRun ring;
+        if (region.GetRing(&ring, i)) AddRing(ring, true, false, REGION_RUN);
+    }
+    clsCrossingFinder::AddRing(points, count, closed, true, TEST_RUN);
+    EndBatch();
+    ResolveCrossings(1);
+    return static_cast<std::int32_t>(m_Records.size());
+}
+
+std::int32_t clsRegionSweep::DecidePair(std::int32_t firstRunID, std::int32_t secondRunID) {
+    // Two ring segments never count; of a meeting with the test run, its record is kept.
+    if (firstRunID == TEST_RUN && secondRunID == REGION_RUN) return 1;
+    if (firstRunID == REGION_RUN && secondRunID == TEST_RUN) return 2;
+    return 0;
+}
+
+void clsRegionSweep::Deliver(const clsCrossingRecord& record) {
+    clsCoverageSweep::Deliver(record);
+    m_Records.push_back(record);
+}
+
+// ---- The clip region ----
+
+std::int32_t GetClipRegionBufferCapacity() { return Buffer().capacity; }
+
+clsClipRegion::clsClipRegion(const clsPolyRegion* region) : m_pRegion(region) {
+    SharedBuffer& buffer = Buffer();
+    if (!buffer.points) {
+        buffer.points = AllocPointArray(INITIAL_BUFFER_CAPACITY);
+        buffer.capacity = buffer.points ? INITIAL_BUFFER_CAPACITY : 0;
+    }
+}
+
+bool clsClipRegion::InsideOrOn(const clsDPoint& p) const { return m_pRegion->ContainsPointInclusive(p); }
+
+bool clsClipRegion::BoundsMiss(const Rectangle& bounds) const {
+    // Closed, so that a line along an edge of the region's bounds is still looked at.
+    return !Normalized(bounds).Touches(m_pRegion->GetBounds());
+}
+
+bool clsClipRegion::RegionInside(const Rectangle& r) const {
+    for (std::int32_t i = 0; i < m_pRegion->GetRingCount(); ++i) {
+        PointRun ring;
+        if (m_pRegion->GetRing(&ring, i) && ring.count > 0 && r.ContainsStrictly(ring.points[0])) return true;
+    }
+    return false;
+}
+
+std::int32_t clsClipRegion::Classify(const clsDPoint* points, std::int32_t count, bool closed) const {
+    bool in = false, out = false;
+    const bool met = Stretches(points, count, closed, &in, &out);
+    if (in && !out) return CLIP_INSIDE;
+    // A run that only touches the boundary from outside meets the region.
+    return met || in ? CLIP_CROSSES : CLIP_OUTSIDE;
+}
+
+bool clsClipRegion::Stretches(const clsDPoint* points, std::int32_t count, bool closed, bool* in, bool* out) const {
+    *in = *out = false;
+    if (!points || count <= 0) return false;
+    clsRegionSweep sweep;
+    sweep.Run(*m_pRegion, points, count, closed);
+    const std::vector<clsCrossingRecord>& records = sweep.GetRecords();
+    if (records.empty()) {
+        (InsideOrOn(points[0]) ? *in : *out) = true;
+        return false;
+    }
+    // The meetings cut the run into stretches; each is judged by its middle, so a run that
+    // only touches the boundary from inside lies inside.
+    const bool wraps = closed && count > 2;
+    const double end = wraps ? count : count - 1;
+    std::vector<double> cuts;
+    if (!wraps) cuts.push_back(0.0);
+    for (const clsCrossingRecord& r : records)
+        if (cuts.empty() || r.position > cuts.back()) cuts.push_back(r.position);
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const double to = i + 1 < cuts.size() ? cuts[i + 1] : (wraps ? cuts[0] + end : end);
+        if (to <= cuts[i]) continue;
+        (InsideOrOn(MiddleOf(points, count, cuts[i], to)) ? *in : *out) = true;
+    }
+    return true;
+}
+
+std::int32_t clsClipRegion::PolylineInUpdateRegion(const PointRun& points, std::uint8_t closed) const {
+    if (!m_pRegion) return CLIP_NO_REGION;
+    if (m_pRegion->IsEmpty() || !points.points || points.count <= 0) return CLIP_OUTSIDE;
+    if (BoundsMiss(Rectangle(points.points, points.count))) return CLIP_OUTSIDE;
+    return Classify(points.points, points.count, closed != 0);
+}
+
+std::int32_t clsClipRegion::RectInUpdateRegion(const Rectangle& rect) const {
+    if (!m_pRegion) return CLIP_NO_REGION;
+    if (m_pRegion->IsEmpty()) return CLIP_OUTSIDE;
+    const Rectangle r = Normalized(rect);
+    if (BoundsMiss(r)) return CLIP_OUTSIDE;
+    clsDPoint corners[4];
+    CornersOf(r, corners);
+    const std::int32_t result = Classify(corners, 4, true);
+    // The rectangle is an area: one whose edges stay outside (or inside) but that holds a
+    // ring of the region holds both sides of that ring.
+    if (result != CLIP_CROSSES && RegionInside(r)) return CLIP_CROSSES;
+    return result;
+}
+
+std::int32_t clsClipRegion::FeatureInUpdateRegion(const clsDrawnObject* feature) const {
+    if (!m_pRegion) return CLIP_NO_REGION;
+    if (!feature) return CLIP_UNSUPPORTED;
+    if (m_pRegion->IsEmpty()) return CLIP_OUTSIDE;
+    Rectangle bounds;
+    feature->GetBounds(&bounds);
+    if (BoundsMiss(bounds)) return CLIP_OUTSIDE;
+    if (IsTextOrSymbol(feature)) {
+        clsDPoint position;
+        feature->GetFirstPoint(&position);
+        return InsideOrOn(position) ? CLIP_INSIDE : CLIP_OUTSIDE;
+    }
+    if (feature->IsKindOf(CLASSID_POLYLINE)) {
+        SharedBuffer& buffer = Buffer();
+        const std::int32_t n = feature->CopyPointsOut(&buffer.points, &buffer.capacity);
+        return Classify(buffer.points, n, feature->IsClosed());
+    }
+    CORE_REPORT(CORE_ERROR, "clsClipRegion::Contains called for non-implemented type");
+    return CLIP_UNSUPPORTED;
+}
+
+bool clsClipRegion::RectTouchesRegion(const Rectangle& rect) const {
+    if (!m_pRegion || m_pRegion->IsEmpty()) return false;
+    const Rectangle r = Normalized(rect);
+    if (BoundsMiss(r)) return false;
+    clsDPoint corners[4];
+    CornersOf(r, corners);
+    for (const clsDPoint& corner : corners)
+        if (InsideOrOn(corner)) return true;
+    return Classify(corners, 4, true) > 0 || RegionInside(r);
+}
+
+bool clsClipRegion::FeatureTouchesRegion(const clsDrawnObject* feature) const {
+    if (!m_pRegion || !feature || m_pRegion->IsEmpty()) return false;
+    Rectangle bounds;
+    feature->GetBounds(&bounds);
+    if (BoundsMiss(bounds)) return false;
+    if (IsTextOrSymbol(feature) || feature->IsKindOf(CLASSID_POLYLINE)) {
+        clsDPoint first;
+        feature->GetFirstPoint(&first);
+        if (feature->GetCount() > 0 && InsideOrOn(first)) return true;
+        return !IsTextOrSymbol(feature) && FeatureInUpdateRegion(feature) > 0;
+    }
+    CORE_REPORT(CORE_ERROR, "clsClipRegion::Contains called for non-implemented type");
+    return false;
+}
+
+std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list) const {
+    if (!m_pRegion) return CLIP_NO_REGION;
+    if (!f || !f->IsKindOf(CLASSID_POLYLINE)) return CLIP_UNSUPPORTED;
+    if (list) list->RemoveAll();
+    clsCoreDoc* doc = GetCurrentDoc();
+    if (!doc) {
+        CORE_REPORT(CORE_ERROR, "Region clipping needs a current document.");
+        return CLIP_NO_DOCUMENT;
+    }
+
+    std::vector<clsDPoint> p = PointsOf(f);
+    auto n = static_cast<std::int32_t>(p.size());
+    const bool closed = f->IsClosed();
+    clsRegionSweep sweep;
+    if (n > 0) sweep.Run(*m_pRegion, p.data(), n, closed);
+    std::vector<Crossing> crossings;
+    for (const clsCrossingRecord& r : sweep.GetRecords()) {
+        if (!crossings.empty() && r.position <= crossings.back().position) continue;
+        clsDPoint at = PointAt(p.data(), n, r.position);  // z along the segment
+        at.x = r.point.x;
+        at.y = r.point.y;
+        crossings.push_back(Crossing{r.position, at});
+    }
+
+    // Kept whole when it lies inside (touching the boundary from inside changes nothing),
+    // deleted when nothing of it is inside (touching it from outside keeps nothing).
+    bool in = false, out = false;
+    if (!m_pRegion->IsEmpty()) Stretches(p.data(), n, closed, &in, &out);
+    if (!in) {
+        DeleteUndoable(doc, f);
+        return CLIP_OUTSIDE;
+    }
+    if (!out || crossings.empty()) {
+        if (list) list->Add(f);
+        return CLIP_INSIDE;
+    }
+
+    // One undo step for the whole clip: the feature's old shape and the pieces added.
+    clsUndoManager& undo = doc->GetUndoManager();
+    undo.Begin(UNDO_CLIP_FEATURE);
+    undo.Add(new clsFeatureChangeUndo(doc, f, 1));
+
+    if (closed) {
+        // Opened at the first crossing: the ring runs from it round to it.
+        const Crossing c = crossings.front();
+        const std::int32_t k = std::clamp(static_cast<std::int32_t>(std::floor(c.position)), 0, n - 1);
+        std::vector<clsDPoint> q;
+        std::int32_t start = k;
+        if (p[static_cast<std::size_t>(k)] == c.point) {
+            q.assign(p.begin() + k, p.end());
+            q.insert(q.end(), p.begin(), p.begin() + k);
+        } else {
+            q.push_back(c.point);
+            q.insert(q.end(), p.begin() + k + 1, p.end());
+            q.insert(q.end(), p.begin(), p.begin() + k + 1);
+        }
+        q.push_back(q.front());
+        std::vector<Crossing> rest;
+        for (std::size_t i = 1; i < crossings.size(); ++i) {
+            Crossing r = crossings[i];
+            r.position = std::max(0.0, r.position - start + (r.position < c.position ? n : 0));
+            rest.push_back(r);
+        }
+        f->RemovePoints(0, n - 1);
+        f->AddPoints(static_cast<std::int32_t>(q.size()), q.data());
+        f->SetClosed(false);
+        p = PointsOf(f);
+        n = static_cast<std::int32_t>(p.size());
+        crossings = std::move(rest);
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
+    }
+
+    // Every crossing becomes a vertex (an existing one where it lies on it) that ends one
+    // piece and starts the next.
+    std::vector<std::int32_t> cuts{0};
+    std::int32_t inserted = 0;
+    for (const Crossing& c : crossings) {
+        std::int32_t v = std::clamp(static_cast<std::int32_t>(std::floor(c.position)) + inserted, 0, n - 1);
+        if (p[static_cast<std::size_t>(v)] == c.point) {
+            // on vertex v
+        } else if (v + 1 < n && p[static_cast<std::size_t>(v) + 1] == c.point) {
+            ++v;
+        } else {
+            f->InsertPoint(v + 1, c.point);
+            if (f->GetCount() == n) continue;  // the list took no point
+            p.insert(p.begin() + v + 1, c.point);
+            ++v;
+            ++inserted;
+            ++n;
+        }
+        if (v > cuts.back() && v < n - 1) cuts.push_back(v);
+    }
+    if (n - 1 > cuts.back()) cuts.push_back(n - 1);
+
+    // Each piece judged by the middle of its first segment; neighbours alike merge.
+    struct Piece {
+        std::int32_t first, last;
+        bool inside;
+    };
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const bool inside = InsideOrOn(MiddleOf(p.data(), n, cuts[i], cuts[i + 1]));
+        if (!pieces.empty() && pieces.back().inside == inside) pieces.back().last = cuts[i + 1];
+        else pieces.push_back(Piece{cuts[i], cuts[i + 1], inside});
+    }
+
+    std::int32_t result = CLIP_INSIDE;
+    const auto lastInside = std::find_if(pieces.rbegin(), pieces.rend(), [](const Piece& piece) { return piece.inside; });
+    if (lastInside == pieces.rend()) {
+        DeleteUndoable(doc, f);
+        undo.End();
+        return CLIP_OUTSIDE;
+    }
+    for (auto piece = pieces.begin(); piece != lastInside.base() - 1; ++piece) {
+        if (!piece->inside) continue;
+        clsDrawnObject* copy = f->Clone(nullptr);
+        if (!copy) continue;
+        if (clsPropertyList* map = doc->GetPropertyMap()) copy->SetProperties(*map);
+        copy->SetID(0);
+        if (doc->AddFeature(copy, 0) != DOC_DONE) {
+            // The piece waits, unassigned, with the document rather than being lost.
+            CORE_REPORT(CORE_ERROR, "Region clipping could not add a piece to the document.");
+            copy->SetID(UNASSIGNED_LONG);
+            if (doc->AddPending(copy)) delete copy;
+            continue;
+        }
+        undo.Add(new clsAddUndo(doc, copy));
+        clsFeatureHandOverRecord record{};
+        record.object = static_cast<clsFeature*>(f);
+        record.first = piece->first;
+        record.count = piece->last - piece->first + 1;
+        record.closed = f->IsClosed() ? 1 : 0;
+        record.second = static_cast<clsFeature*>(copy);
+        f->Notify(NOTIFY_POINTS_HANDED_OVER, &record);
+        if (KeepVertices(copy, piece->first, piece->last)) result = CLIP_CROSSES;
+        if (list) list->Add(copy);
+    }
+    if (KeepVertices(f, lastInside->first, lastInside->last)) result = CLIP_CROSSES;
+    if (list) list->Add(f);
+    undo.End();
+    return result;
+}
+
+// ---- Rectangle clips for drawing ----
+
+std::int32_t ClipRectToRect(const Rectangle& clipRect, const Rectangle& rect, Rectangle* out) {
+    const Rectangle clip = Normalized(clipRect);
+    const Rectangle r = Normalized(rect);
+    if (out) *out = r;
+    if (clip.Encloses(r)) return 1;
+    const double minX = std::max(clip.MinX(), r.MinX()), maxX = std::min(clip.MaxX(), r.MaxX());
+    const double minY = std::max(clip.MinY(), r.MinY()), maxY = std::min(clip.MaxY(), r.MaxY());
+    if (!(minX <= maxX && minY <= maxY) || (minX == maxX && minY == maxY)) {
+        if (out) *out = Rectangle(0, 0, 0, 0);
+        return 0;
+    }
+    if (out) *out = Rectangle(minX, minY, maxX - minX, maxY - minY);
+    return 2;
+}
+
+std::int32_t ClipRingToRect(const Rectangle& clipRect, const PointRun& ring, PointRun* out) {
+    if (!out) return 2;
+    std::int32_t capacity = out->points ? std::max(out->count, 0) : 0;
+    out->count = 0;
+    std::int32_t n = ring.points ? ring.count : 0;
+    if (n > 1 && ring.points[n - 1] == ring.points[0]) --n;
+    if (n <= 0) return 2;
+
+    const Rectangle clip = Normalized(clipRect);
+    const double xmin = clip.MinX(), xmax = clip.MaxX(), ymin = clip.MinY(), ymax = clip.MaxY();
+    const int precision = ring.points[0].precision;
+    bool failed = false;
+    auto emit = [&](double x, double y) {
+        if (failed) return;
+        if (out->count == capacity) {
+            clsDPoint* grown = AllocPointArray(capacity + RING_GROWTH);
+            if (!grown) {
+                CORE_REPORT(CORE_ERROR, "Not enough memory to clip a ring.");
+                failed = true;
+                return;
+            }
+            std::copy(out->points, out->points + out->count, grown);
+            FreePointArray(out->points);
+            out->points = grown;
+            capacity += RING_GROWTH;
+        }
+        out->points[out->count++] = clsDPoint(x, y, UNASSIGNED_DOUBLE, precision);
+    };
+
+    for (std::int32_t i = 0; i < n; ++i) {
+        const clsDPoint& a = ring.points[i];
+        const clsDPoint& b = ring.points[(i + 1) % n];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        // Which window edges the edge enters and leaves by.
+        const bool rightwards = dx > 0 || (dx == 0 && a.x > xmax);
+        const bool upwards = dy > 0 || (dy == 0 && a.y > ymax);
+        const double xin = rightwards ? xmin : xmax, xout = rightwards ? xmax : xmin;
+        const double yin = upwards ? ymin : ymax, yout = upwards ? ymax : ymin;
+        const double toutX = dx != 0 ? (xout - a.x) / dx : (a.x <= xmax && xmin <= a.x ? LB_INFINITY : -LB_INFINITY);
+        const double toutY = dy != 0 ? (yout - a.y) / dy : (a.y <= ymax && ymin <= a.y ? LB_INFINITY : -LB_INFINITY);
+        const double tout1 = std::min(toutX, toutY), tout2 = std::max(toutX, toutY);
+        if (tout2 > 0) {
+            const double tinX = dx != 0 ? (xin - a.x) / dx : -LB_INFINITY;
+            const double tinY = dy != 0 ? (yin - a.y) / dy : -LB_INFINITY;
+            const double tin2 = std::max(tinX, tinY);
+            if (tout1 < tin2) {
+                // No visible part: a corner when the edge passes its corner region.
+                if (0 < tout1 && tout1 <= 1) {
+                    if (tinX < tinY) emit(xout, yin);
+                    else emit(xin, yout);
+                }
+            } else if (0 < tout1 && tin2 <= 1) {
+                if (0 < tin2) {
+                    if (tinX > tinY) emit(xin, a.y + tinX * dy);
+                    else emit(a.x + tinY * dx, yin);
+                }
+                if (1 > tout1) {
+                    if (toutX < toutY) emit(xout, a.y + toutX * dy);
+                    else emit(a.x + toutY * dx, yout);
+                } else {
+                    emit(b.x, b.y);
+                }
+            }
+            if (0 < tout2 && tout2 <= 1) emit(xout, yout);
+        }
+    }
+    return 2;
+}
