@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/taps_testing.h"
 
 namespace {
 
-using HeardLines = std::vector<std::string>;
+using taps_testing::PointName;
 
-std::string PointName(const clsDPoint& p) {
-    if (p.x == 0 && p.y == 0 && IsNullOrdinate(p.z) && p.precision == DEFAULT_PRECISION) return "()";
-    char text[48];
-    std::snprintf(text, sizeof text, "(%g,%g)", p.x, p.y);
-    return text;
-}
+using HeardLines = std::vector<std::string>;
 
 // What the document's own listeners hear of the taps; the sender must be the document.
 class DocumentTaps : public ::testing::Test {
@@ -30,21 +26,7 @@ protected:
         auto* self = static_cast<DocumentTaps*>(context);
         if ((code >> 16) != 0x33) return;
         EXPECT_EQ(sender, static_cast<clsNotifyObject*>(&self->doc));
-        char text[96];
-        if (code == NOTIFY_TAPS_COUNT) {
-            auto* c = static_cast<clsTapCountChange*>(parameter);
-            std::snprintf(text, sizeof text, "count %d->%d", c->before, c->after);
-        } else if (code == NOTIFY_TAP_REMOVED) {
-            auto* r = static_cast<clsTapRemoval*>(parameter);
-            std::snprintf(text, sizeof text, "removed %s %s", PointName(r->removed).c_str(), PointName(r->top).c_str());
-        } else if (code == NOTIFY_TAP_ADDED) {
-            auto* a = static_cast<clsTapAddition*>(parameter);
-            std::snprintf(text, sizeof text, "added %s %s", PointName(a->below).c_str(), PointName(a->empty).c_str());
-        } else {
-            auto* r = static_cast<Rectangle*>(parameter);
-            std::snprintf(text, sizeof text, "refresh %g %g %g %g", r->MinX(), r->MinY(), r->Width(), r->Height());
-        }
-        self->log.push_back(text);
+        self->log.push_back(taps_testing::DescribeTapNotice(code, parameter));
     }
 
     void TapsAt(std::initializer_list<double> xs) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/taps_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
 #include "platform/testing/testing.h"
@@ -17,32 +18,11 @@ using platform::testing::scriptedPrompter;
 
 namespace {
 
-// "()" for the empty point, else "(x,y)".
-std::string Name(const clsDPoint& p) {
-    if (p.x == 0 && p.y == 0 && IsNullOrdinate(p.z) && p.precision == DEFAULT_PRECISION) return "()";
-    char text[48];
-    std::snprintf(text, sizeof text, "(%g,%g)", p.x, p.y);
-    return text;
-}
 
 struct TapLog {
     static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {
         auto* self = static_cast<TapLog*>(context);
-        char text[96];
-        if (code == NOTIFY_TAPS_COUNT) {
-            auto* c = static_cast<clsTapCountChange*>(parameter);
-            std::snprintf(text, sizeof text, "count %d->%d", c->before, c->after);
-        } else if (code == NOTIFY_TAP_REMOVED) {
-            auto* r = static_cast<clsTapRemoval*>(parameter);
-            std::snprintf(text, sizeof text, "removed %s %s", Name(r->removed).c_str(), Name(r->top).c_str());
-        } else if (code == NOTIFY_TAP_ADDED) {
-            auto* a = static_cast<clsTapAddition*>(parameter);
-            std::snprintf(text, sizeof text, "added %s %s", Name(a->below).c_str(), Name(a->empty).c_str());
-        } else {
-            auto* r = static_cast<Rectangle*>(parameter);
-            std::snprintf(text, sizeof text, "refresh %g %g %g %g", r->MinX(), r->MinY(), r->Width(), r->Height());
-        }
-        self->lines.push_back(text);
+        self->lines.push_back(taps_testing::DescribeTapNotice(code, parameter));
     }
     std::vector<std::string> lines;
 };
