@@ -19,12 +19,6 @@ inline constexpr CLSID CLSID_MapObject{0xA98329B3, 0x7586, 0xA818, {0xA2, 0xBF, 
 inline constexpr CLSID CLSID_MapFeature{0xC389C656, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr CLSID CLSID_MapPolyline{0x484C71FE, 0x2FD7, 0x98D1, {0x78, 0x15, 0x5B, 0x48, 0xE1, 0x05, 0x4D, 0xBF}};
 
-// The parameter of 0x6000E: the object being replaced and its replacement.
-struct ORBEL_API clsObjectReplacement {
-    clsDrawnObject* oldObject;
-    clsDrawnObject* newObject;
-};
-
 // The wrapper of a plain drawn object (MapObject) and the base of every other wrapper.
 class ORBEL_API clsObjectWrapper : public clsWrapperBase {
 public:

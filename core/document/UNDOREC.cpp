@@ -1,7 +1,6 @@
 // The undo records of feature edits.
 #include <algorithm>
 
-#include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DIM.h"

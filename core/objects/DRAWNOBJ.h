@@ -138,6 +138,12 @@ struct clsRingRange {
 };
 static_assert(sizeof(clsRingRange) == 8);
 
+// The parameter of NOTIFY_WRAPPER_REATTACH: the object being replaced and its replacement.
+struct clsObjectReplacement {
+    clsDrawnObject* oldObject;
+    clsDrawnObject* newObject;
+};
+
 // Parameters of NOTIFY_KEY_CHANGED and NOTIFY_TRACKING_MARKS.
 struct clsKeyChange {
     clsDrawnObject* object;
