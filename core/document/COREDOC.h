@@ -53,6 +53,9 @@ inline constexpr std::int32_t DOC_FAILED = -1;
 // The document refused the edit.
 inline constexpr std::int32_t DOC_REFUSED = -22;
 
+// The operation that deletes features.
+inline constexpr std::int32_t OPERATION_DELETE_FEATURES = 100;
+
 // Too few taps or points for the feature asked for.
 inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
 
@@ -357,6 +360,13 @@ public:
     // Takes the feature out without telling or deleting it: 0, or -1 when not held.
     std::int32_t RemoveFromWorld(clsDrawnObject* feature);
     std::int32_t RemoveFromWorldByKey(std::int32_t areaID, std::int32_t id);
+    // The document's own handler alone hears that the feature came in or was put back
+    // (0x60001 {feature, no parent}): it is new in the open operation.
+    void AnnounceAdded(clsDrawnObject* feature);
+    // Takes a held feature out as one undoable step of its own under the label (operation
+    // 100): it announces that it leaves, and the step keeps it to put back. Nothing for a
+    // feature the document does not hold or whose lock refuses (reported).
+    void DeleteFeatureUndoable(clsDrawnObject* feature, std::int32_t undoLabel);
     // Destroys the object now, or parks it on the referenced-destruction list while core
     // references to it remain.
     void ReleaseFeature(clsDrawnObject* object);
@@ -638,8 +648,6 @@ private:
     std::int32_t Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection);
     // Takes a held feature out of the table and stops hearing it; nothing else.
     std::int32_t Leave(clsDrawnObject* feature);
-    // The document's own handler hears that the feature came in (0x60001).
-    void AnnounceAdded(clsDrawnObject* feature);
     std::int32_t NextFreeID(std::int32_t areaID) const;
     // A key left the table: its ID may be handed out again.
     void ReleaseID(std::int32_t areaID, std::int32_t id);

@@ -20,6 +20,19 @@ std::int32_t clsCoreDoc::DeleteFeature(clsDrawnObject* feature) {
     return DOC_DONE;
 }
 
+void clsCoreDoc::DeleteFeatureUndoable(clsDrawnObject* feature, std::int32_t undoLabel) {
+    if (!HoldsFeature(feature) || !CanModifyFeature(feature, 1)) return;
+    BeginOperation(OPERATION_DELETE_FEATURES);
+    m_pUndo->Begin(undoLabel);
+    feature->NotifyRemoved();
+    RemoveFromWorld(feature);
+    // The delete record owns the feature from here on; the reinsert record is undone first.
+    m_pUndo->Add(new clsDeleteUndo(this, feature));
+    m_pUndo->Add(new clsReinsertUndo(this, feature));
+    m_pUndo->End();
+    EndOperation();
+}
+
 namespace {
 
 std::vector<clsDrawnObject*> ObjectsOf(const clsFeatureList* list) {

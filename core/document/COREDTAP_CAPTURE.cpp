@@ -29,6 +29,21 @@ std::vector<clsDPoint> RecentTaps(const clsTapStack& taps, std::int32_t n, std::
     return points;
 }
 
+// A new feature assigned, with no area given, in an operation and undo step of its own.
+std::int32_t AssignNew(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t operation, std::int32_t label) {
+    doc->BeginOperation(operation);
+    const std::int32_t result = doc->AssignFeatureUndoable(feature, UNASSIGNED_LONG, label, 0);
+    doc->EndOperation();
+    return result;
+}
+
+// A one-ring polygon of the points as they are.
+clsNTPolygon* NewPolygon(const std::vector<clsDPoint>& points) {
+    const std::int32_t count = static_cast<std::int32_t>(points.size());
+    const clsRingRange ring(0, count);
+    return new clsNTPolygon(0, &ring, 1, count, points.data());
+}
+
 }  // namespace
 
 std::int32_t clsCoreDoc::TapsToPolyline(std::int32_t n) {
@@ -38,31 +53,13 @@ std::int32_t clsCoreDoc::TapsToPolyline(std::int32_t n) {
     const bool closed = points.size() > 2 && points.front() == points.back();
     if (closed) points.pop_back();
     auto* line = new clsPolyline(0, static_cast<std::int32_t>(points.size()), points.data(), closed);
-    BeginOperation(OPERATION_TAPS_TO_POLYLINE);
-    const std::int32_t result = AssignFeatureUndoable(line, UNASSIGNED_LONG, UNDO_JOIN_TAPS, 0);
-    EndOperation();
-    return result;
+    return AssignNew(this, line, OPERATION_TAPS_TO_POLYLINE, UNDO_JOIN_TAPS);
 }
-
-namespace {
-
-// A one-ring polygon of the points as they are, assigned in its own operation and undo step.
-std::int32_t AssignNewPolygon(clsCoreDoc* doc, const std::vector<clsDPoint>& points, std::int32_t operation) {
-    const std::int32_t count = static_cast<std::int32_t>(points.size());
-    const clsRingRange ring(0, count);
-    auto* polygon = new clsNTPolygon(0, &ring, 1, count, points.data());
-    doc->BeginOperation(operation);
-    const std::int32_t result = doc->AssignFeatureUndoable(polygon, UNASSIGNED_LONG, UNDO_CREATE_POLYGON, 0);
-    doc->EndOperation();
-    return result;
-}
-
-}  // namespace
 
 std::int32_t clsCoreDoc::TapsToNTPolygon(std::int32_t n) {
     const std::vector<clsDPoint> points = RecentTaps(m_Taps, n, 3);
     if (points.empty()) return CAPTURE_TOO_FEW;
-    return AssignNewPolygon(this, points, OPERATION_TAPS_TO_NTPOLYGON);
+    return AssignNew(this, NewPolygon(points), OPERATION_TAPS_TO_NTPOLYGON, UNDO_CREATE_POLYGON);
 }
 
 std::int32_t clsCoreDoc::PointsToNTPolygon(const clsPointList* list) {
@@ -70,7 +67,7 @@ std::int32_t clsCoreDoc::PointsToNTPolygon(const clsPointList* list) {
     if (count < 3) return CAPTURE_TOO_FEW;
     std::vector<clsDPoint> points(static_cast<std::size_t>(count));
     if (list->GetPoints(points.data(), 0, count) != count) return CAPTURE_TOO_FEW;
-    return AssignNewPolygon(this, points, OPERATION_POINTS_TO_NTPOLYGON);
+    return AssignNew(this, NewPolygon(points), OPERATION_POINTS_TO_NTPOLYGON, UNDO_CREATE_POLYGON);
 }
 
 std::int32_t clsCoreDoc::TapsToNTPolygonRing(clsNTPolygon* polygon, std::int32_t n) {

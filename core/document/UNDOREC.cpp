@@ -63,9 +63,19 @@ void DestroyKept(clsCoreDoc* doc, clsDrawnObject* object) {
     Release(doc, object);
 }
 
-void AnnounceAdded(clsCoreDoc* doc, clsDrawnObject* feature) {
-    clsFeatureAdded added{feature, nullptr};
-    doc->NotifySelf(NOTIFY_FEATURE_ADDED, &added);
+// A restored feature's display properties are worked out again, its timestamp goes back and
+// it announces the change as a whole.
+void Settle(clsDrawnObject* feature, std::uint32_t timestamp) {
+    Reevaluate(feature);
+    feature->SetTimestamp(clsTimestamp(timestamp));
+    feature->Notify(NOTIFY_COMMITTED, feature);
+}
+
+// Writes a copy's state into the live feature, which keeps its identity.
+void WriteBack(const clsDrawnObject* copy, clsDrawnObject* live) {
+    const std::uint32_t stamp = copy->GetTimestamp().GetValue();
+    copy->Clone(live);
+    Settle(live, stamp);
 }
 
 }  // namespace
@@ -89,11 +99,7 @@ std::int32_t clsFeatureChangeUndo::Undo() {
     Rectangle bounds;
     live->GetBounds(&bounds);
     m_pDoc->Notify(NOTIFY_REDRAW, &bounds);
-    const clsTimestamp stamp = m_pCopy->GetTimestamp();
-    m_pCopy->Clone(live);
-    Reevaluate(live);
-    live->SetTimestamp(stamp);
-    live->Notify(NOTIFY_COMMITTED, live);
+    WriteBack(m_pCopy, live);
     return 0;
 }
 
@@ -124,11 +130,7 @@ std::int32_t clsFeatureListChangeUndo::Undo() {
         else
             dirty = bounds;
         any = true;
-        const clsTimestamp stamp = copy->GetTimestamp();
-        copy->Clone(live);
-        Reevaluate(live);
-        live->SetTimestamp(stamp);
-        live->Notify(NOTIFY_COMMITTED, live);
+        WriteBack(copy, live);
     }
     if (m_pDoc) m_pDoc->Notify(NOTIFY_REDRAW, &dirty);
     return 0;
@@ -158,9 +160,7 @@ std::int32_t clsPointUndo::Undo() {
     } else {
         object->SetPoint(m_nVertex, m_OldPoint);
     }
-    Reevaluate(object);
-    object->SetTimestamp(clsTimestamp(m_nTimestamp));
-    object->Notify(NOTIFY_COMMITTED, object);
+    Settle(object, m_nTimestamp);
     return 0;
 }
 
@@ -224,7 +224,7 @@ clsDeleteUndo::~clsDeleteUndo() {
 
 bool clsDeleteUndo::UndoFeature(clsDrawnObject* feature) {
     if (!m_pDoc->HoldsFeature(feature) && m_pDoc->AddToWorld(feature) != DOC_DONE) return false;
-    AnnounceAdded(m_pDoc, feature);
+    m_pDoc->AnnounceAdded(feature);
     return true;
 }
 
@@ -258,7 +258,7 @@ std::int32_t clsDimensionDeleteUndo::Undo() {
         }
         clsDimensionList* list = m_pDoc->GetDimensionList();
         if (list && !list->Contains(dimension)) list->Add(dimension);
-        AnnounceAdded(m_pDoc, dimension);
+        m_pDoc->AnnounceAdded(dimension);
         // Back in the document it goes on following its targets.
         dimension->Release();
     }
@@ -331,9 +331,7 @@ std::int32_t clsTimestampedSetUndo::Undo() {
             continue;
         }
         UndoFeature(feature);
-        Reevaluate(feature);
-        feature->SetTimestamp(clsTimestamp(m_Timestamps[i]));
-        feature->Notify(NOTIFY_COMMITTED, feature);
+        Settle(feature, m_Timestamps[i]);
     }
     return 0;
 }

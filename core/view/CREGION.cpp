@@ -17,7 +17,6 @@ namespace {
 constexpr std::int32_t INITIAL_BUFFER_CAPACITY = 250;
 constexpr std::int32_t RING_GROWTH = 100;
 constexpr double LB_INFINITY = 1e30;
-constexpr std::int32_t OPERATION_DELETE = 100;
 constexpr std::int32_t UNDO_DELETE_FEATURES = 10202;
 
 // The feature tests' point buffer, freed when the module goes.
@@ -72,22 +71,6 @@ clsDPoint MiddleOf(const clsDPoint* points, std::int32_t n, double from, double 
         if (pa.x != pb.x || pa.y != pb.y) return PointAt(points, n, (a + b) / 2);
     }
     return PointAt(points, n, from);
-}
-
-// The document's delete of one feature as an undoable step ("Delete Features"), for a
-// feature it holds and may change.
-void DeleteUndoable(clsCoreDoc* doc, clsDrawnObject* f) {
-    if (!doc->HoldsFeature(f) || !doc->CanModifyFeature(f, 1)) return;
-    clsUndoManager& undo = doc->GetUndoManager();
-    doc->BeginOperation(OPERATION_DELETE);
-    undo.Begin(UNDO_DELETE_FEATURES);
-    f->NotifyRemoved();
-    doc->RemoveFromWorld(f);
-    // The delete record owns the feature from here on; the reinsert record is undone first.
-    undo.Add(new clsDeleteUndo(doc, f));
-    undo.Add(new clsReinsertUndo(doc, f));
-    undo.End();
-    doc->EndOperation();
 }
 
 // Keeps only vertices first..last; true when any went.
@@ -304,7 +287,7 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     bool in = false, out = false;
     if (!m_pRegion->IsEmpty()) Stretches(p.data(), n, closed, &in, &out);
     if (!in) {
-        DeleteUndoable(doc, f);
+        doc->DeleteFeatureUndoable(f, UNDO_DELETE_FEATURES);
         return CLIP_OUTSIDE;
     }
     if (!out || crossings.empty()) {
@@ -385,7 +368,7 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     std::int32_t result = CLIP_INSIDE;
     const auto lastInside = std::find_if(pieces.rbegin(), pieces.rend(), [](const Piece& piece) { return piece.inside; });
     if (lastInside == pieces.rend()) {
-        DeleteUndoable(doc, f);
+        doc->DeleteFeatureUndoable(f, UNDO_DELETE_FEATURES);
         undo.End();
         return CLIP_OUTSIDE;
     }

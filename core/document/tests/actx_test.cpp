@@ -99,6 +99,17 @@ namespace actx_test {
 // A data source of scale range 1000..50000 with its overview band from 20000.
 void Range(clsDatasource* source) { source->SetRenderMetrics(1000, 50000, 20000, 128); }
 
+// The five filters and the scale of a table row.
+template <class Row>
+void SetFilters(clsQueryContext& context, const Row& r) {
+    context.SetVisibleFilter(r.visibleF);
+    context.SetHitableFilter(r.hitableF);
+    context.SetSelectableFilter(r.selectableF);
+    context.SetEditableFilter(r.editableF);
+    context.SetScaleFilter(r.scaleF);
+    context.SetScale(r.scale);
+}
+
 // A view's area list.
 struct AreaTable : clsSortedTable {
     AreaTable(std::initializer_list<clsAreaPropertyEntry> entries)
@@ -169,12 +180,7 @@ TEST(QueryContext, ProcessQueryByAttributeWordFiltersAndScale) {
         source.SetVisible(r.visible);
         source.SetActive(r.active);
         clsQueryContext context;
-        context.SetVisibleFilter(r.visibleF);
-        context.SetHitableFilter(r.hitableF);
-        context.SetSelectableFilter(r.selectableF);
-        context.SetEditableFilter(r.editableF);
-        context.SetScaleFilter(r.scaleF);
-        context.SetScale(r.scale);
+        actx_test::SetFilters(context, r);
         EXPECT_EQ(context.ProcessQuery(&source), r.expected) << r.name;
     }
     EXPECT_EQ(prompter->pending(), 0u);  // one box for each bad word of the record
@@ -255,12 +261,7 @@ TEST(QueryContext, TestAreaJudgesTheEntryUnderScaleAndFilters) {
         actx_test::AreaTable table{r.entry};
         clsQueryContext context;
         context.SetAreaPropertyList(&table);
-        context.SetVisibleFilter(r.visibleF);
-        context.SetHitableFilter(r.hitableF);
-        context.SetSelectableFilter(r.selectableF);
-        context.SetEditableFilter(r.editableF);
-        context.SetScaleFilter(r.scaleF);
-        context.SetScale(r.scale);
+        actx_test::SetFilters(context, r);
         context.ResetCache();
         EXPECT_EQ(context.TestArea(5), r.expected) << r.name;
     }
