@@ -22,8 +22,6 @@
 
 namespace {
 
-bool IsFreshID(std::int32_t id) { return id == 0 || id == UNASSIGNED_LONG; }
-
 // Only features count as changed in an operation; user objects do not.
 bool CountsAsChanged(const clsDrawnObject* object) {
     return object && object->IsKindOf(CLASSID_FEATURE) && !object->IsKindOf(CLASSID_USER_OBJECT);
@@ -64,7 +62,6 @@ clsCoreDoc::clsCoreDoc()
       m_pDimensions(std::make_unique<clsDimensionList>()),
       m_pPropertyMap(std::make_unique<clsPropertyList>()) {
     m_ChangedFeatures.SetOwnsObjects(true);
-    m_Areas[SYSTEM_AREA_ID] = true;
     for (auto& picture : m_FillPictures) picture = std::make_unique<clsBitmapTriple>();
     m_pSystemPicture = std::make_unique<clsBitmapTriple>();
     auto* world = new clsWorldDataset(DATASET_ALLOCATE_ID);
@@ -104,23 +101,10 @@ clsCoreDoc::~clsCoreDoc() {
     m_Operations.clear();
     if (!m_Connected.empty()) CORE_REPORT(CORE_WARNING, "Registered connections on exit!");
     m_Connected.clear();
-    // Taken out first, so that a listener that asks the document while a feature goes finds
-    // it empty rather than half torn down.
-    std::map<Key, clsDrawnObject*> features = std::move(m_Features);
+    // Taken out first, so that a listener that asks the document while one goes finds the
+    // list empty rather than half torn down.
     std::vector<clsDrawnObject*> pending = std::move(m_Pending);
-    m_Features.clear();
-    m_KeyOf.clear();
     m_Pending.clear();
-    for (auto& [key, feature] : features) feature->RemoveHandler(static_cast<clsNotifyObject*>(this));
-    // Every feature is told it leaves before any goes, so that its dependants (annotation,
-    // dimensions) let go of their targets while all of them still live, whatever their keys'
-    // order.
-    for (auto& [key, feature] : features) feature->NotifyRemoved();
-    for (auto& [key, feature] : features) {
-        feature->Release();
-        pending.erase(std::remove(pending.begin(), pending.end(), feature), pending.end());
-        delete feature;
-    }
     for (clsDrawnObject* object : pending) delete object;
     PurgeReferencedList();
     if (m_bCoreWarningsOnShutdown && !m_Referenced.empty())
@@ -163,6 +147,8 @@ void clsCoreDoc::OnNotify(std::int32_t code, void* parameter, void*, bool* stop)
             if (!object) break;
             m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), object), m_Pending.end());
             if (m_NewFeatures.Contains(object)) m_NewFeatures.Remove(object);
+            // However it leaves the world, a dimension leaves the list with it.
+            if (object->IsKindOf(CLASSID_DIMENSION) && m_pDimensions->Contains(object)) m_pDimensions->Remove(object);
             RecordChanged(object);
             break;
         }
@@ -174,21 +160,6 @@ void clsCoreDoc::OnNotify(std::int32_t code, void* parameter, void*, bool* stop)
             break;
     }
     if (Notify(code, parameter) && stop) *stop = true;
-}
-
-// ---- Areas ----
-
-std::int32_t clsCoreDoc::AddArea(std::int32_t areaID, bool writable) {
-    if (areaID <= 0 || areaID == UNASSIGNED_LONG || m_Areas.count(areaID)) return DOC_FAILED;
-    m_Areas[areaID] = writable;
-    return DOC_DONE;
-}
-
-bool clsCoreDoc::HasArea(std::int32_t areaID) const { return m_Areas.count(areaID) != 0; }
-
-bool clsCoreDoc::IsAreaWritable(std::int32_t areaID) const {
-    auto it = m_Areas.find(areaID);
-    return it != m_Areas.end() && it->second;
 }
 
 // ---- Operation bracket ----
@@ -248,13 +219,6 @@ void clsCoreDoc::NotifyDimensions(std::int32_t code, void* parameter) {
     }
 }
 
-void clsCoreDoc::ResortDimensions() {
-    // The list is ordered by key: a dimension whose key changed is filed again. The
-    // document's own hold keeps each alive while the list lets go.
-    const std::vector<clsDrawnObject*> dimensions = DimensionsNow();
-    m_pDimensions->RemoveAll();
-    for (clsDrawnObject* dimension : dimensions) m_pDimensions->Add(dimension);
-}
 
 bool clsCoreDoc::InOperation(std::int32_t code) const {
     if (code == 0) return !m_Operations.empty();
@@ -302,71 +266,27 @@ void clsCoreDoc::AddToNewFeatures(clsDrawnObject* feature) {
 
 // ---- Features ----
 
-std::int32_t clsCoreDoc::NextFreeID(std::int32_t areaID) const {
-    // The walk starts where the last one ended: every ID below that is still taken.
-    auto hint = m_FreeIDHint.find(areaID);
-    std::int32_t id = hint == m_FreeIDHint.end() ? 1 : hint->second;
-    for (auto it = m_Features.lower_bound({areaID, id}); it != m_Features.end() && it->first.first == areaID; ++it) {
-        if (it->first.second != id) break;
-        ++id;
-    }
-    m_FreeIDHint[areaID] = id;
-    return id;
-}
-
-void clsCoreDoc::ReleaseID(std::int32_t areaID, std::int32_t id) {
-    auto hint = m_FreeIDHint.find(areaID);
-    if (hint != m_FreeIDHint.end() && id < hint->second) hint->second = std::max(id, 1);
-}
-
-std::int32_t clsCoreDoc::Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection) {
-    if (!feature || HoldsFeature(feature)) return DOC_FAILED;
-    if (!HasArea(areaID)) return DOC_REFUSED;
-    if (areaID != SYSTEM_AREA_ID && !skipProtection && !IsAreaWritable(areaID)) return DOC_REFUSED;
-    std::int32_t id = feature->GetID();
-    if (IsFreshID(id)) {
-        id = NextFreeID(areaID);
-    } else if (m_Features.count({areaID, id})) {
-        return DOC_FAILED;
-    }
-    feature->SetAreaID(areaID);
-    feature->SetID(id);
-    m_Features[{areaID, id}] = feature;
-    m_KeyOf[feature] = {areaID, id};
-    m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), feature), m_Pending.end());
-    feature->AddRef();
-    // What a held feature tells reaches the document, as the world data source would pass it on.
-    feature->AddHandler(static_cast<clsNotifyObject*>(this), GetNotifyCallback());
-    if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Add(feature);
-    return DOC_DONE;
-}
-
 void clsCoreDoc::AnnounceAdded(clsDrawnObject* feature) {
     clsFeatureAdded added{feature, nullptr};
     NotifySelf(NOTIFY_FEATURE_ADDED, &added);
 }
 
-std::int32_t clsCoreDoc::Leave(clsDrawnObject* feature) {
-    auto held = feature ? m_KeyOf.find(feature) : m_KeyOf.end();
-    if (held == m_KeyOf.end()) return DOC_FAILED;
-    m_Features.erase(held->second);
-    ReleaseID(held->second.first, held->second.second);
-    m_KeyOf.erase(held);
-    if (feature->IsKindOf(CLASSID_DIMENSION)) m_pDimensions->Remove(feature);
-    feature->RemoveHandler(static_cast<clsNotifyObject*>(this));
-    feature->Release();
+clsWorldDataset* clsCoreDoc::World() const { return dynamic_cast<clsWorldDataset*>(m_pWorld.get()); }
+
+std::int32_t clsCoreDoc::AddToWorld(clsDrawnObject* feature) {
+    if (!feature || !m_pWorld || m_pWorld->AddFeature(feature) != DS_OK) return DOC_FAILED;
+    if (feature->IsKindOf(CLASSID_DIMENSION) && !m_pDimensions->Contains(feature)) m_pDimensions->Add(feature);
     return DOC_DONE;
 }
 
-std::int32_t clsCoreDoc::AddToWorld(clsDrawnObject* feature) {
-    if (!feature) return DOC_FAILED;
-    return Enter(feature, feature->GetAreaID(), true) == DOC_DONE ? DOC_DONE : DOC_FAILED;
+std::int32_t clsCoreDoc::RemoveFromWorld(clsDrawnObject* feature) {
+    if (!HoldsFeature(feature) || m_pWorld->RemoveFeature(feature) != DS_OK) return DOC_FAILED;
+    if (feature->IsKindOf(CLASSID_DIMENSION) && m_pDimensions->Contains(feature)) m_pDimensions->Remove(feature);
+    return DOC_DONE;
 }
 
-std::int32_t clsCoreDoc::RemoveFromWorld(clsDrawnObject* feature) { return Leave(feature); }
-
 std::int32_t clsCoreDoc::RemoveFromWorldByKey(std::int32_t areaID, std::int32_t id) {
-    return Leave(TryFindFeature(id, areaID, nullptr));
+    return RemoveFromWorld(TryFindFeature(id, areaID, nullptr));
 }
 
 void clsCoreDoc::ReleaseFeature(clsDrawnObject* object) {
@@ -393,123 +313,6 @@ bool clsCoreDoc::IsParked(const clsDrawnObject* object) const {
     return std::find(m_Referenced.begin(), m_Referenced.end(), object) != m_Referenced.end();
 }
 
-std::int32_t clsCoreDoc::AddFeature(clsDrawnObject* feature, std::int32_t) {
-    if (!feature) return DOC_FAILED;
-    const std::int32_t area = feature->GetAreaID() == UNASSIGNED_LONG ? m_nDefaultArea : feature->GetAreaID();
-    const std::int32_t result = Enter(feature, area, false);
-    if (result == DOC_DONE) AnnounceAdded(feature);
-    return result;
-}
-
-std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
-                                               std::int32_t flag) {
-    if (!feature) return DOC_FAILED;
-    // Joining a caller's open transaction, a failure takes back this step's records only:
-    // aborting or undoing would throw away the caller's work with them.
-    const bool joined = m_pUndo->IsTransactionOpen();
-    m_pUndo->Begin(undoLabel);
-    const std::int32_t mark = m_pUndo->GetOpenMark();
-    std::int32_t area = feature->GetAreaID();
-    if (area == UNASSIGNED_LONG) area = HasArea(areaHint) ? areaHint : m_nDefaultArea;
-    const std::int32_t result = Enter(feature, area, flag != 0);
-    if (result == DOC_DONE) {
-        AnnounceAdded(feature);
-        // Only a feature that went in: the key of a refused one may be another's.
-        m_pUndo->Add(new clsAddUndo(this, feature));
-    }
-    if (result == DOC_REFUSED) {
-        if (!joined) m_pUndo->Abort();
-        feature->SetID(UNASSIGNED_LONG);
-        AddPending(feature);
-        // Still part of the operation: the bracket a change opened must see it to close.
-        RecordChanged(feature);
-    }
-    if (result != DOC_DONE && joined) m_pUndo->RollBackTo(mark);
-    m_pUndo->End();
-    if (result != DOC_DONE && result != DOC_REFUSED && !joined) m_pUndo->Undo();
-    return result;
-}
-
-std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject* feature, std::int32_t skipProtection) {
-    auto held = feature ? m_KeyOf.find(feature) : m_KeyOf.end();
-    if (held == m_KeyOf.end()) return DOC_FAILED;
-    const std::int32_t area = feature->GetAreaID();
-    if (!HasArea(area)) return DOC_REFUSED;
-    if (area != SYSTEM_AREA_ID && !skipProtection && !IsAreaWritable(area)) return DOC_REFUSED;
-    const Key oldKey = held->second;
-    std::int32_t id = feature->GetID();
-    if (Key{area, id} != oldKey) {
-        m_Features.erase(oldKey);
-        ReleaseID(oldKey.first, oldKey.second);
-        // Two features never share a key: a taken or missing ID is replaced.
-        if (IsFreshID(id) || m_Features.count({area, id})) id = NextFreeID(area);
-        feature->SetID(id);
-        m_Features[{area, id}] = feature;
-        held->second = {area, id};
-        if (feature->IsKindOf(CLASSID_DIMENSION)) ResortDimensions();
-    }
-    RecordChanged(feature);
-    return DOC_DONE;
-}
-
-bool clsCoreDoc::CheckFeatureEditable(clsDrawnObject* feature, const Rectangle& affected, bool undoOnFailure) {
-    bool allowed = false;
-    if (feature) {
-        // Offered for a change inside an operation: it counts as changed, refused or not.
-        RecordChanged(feature);
-        if (feature->GetAreaID() == SYSTEM_AREA_ID)
-            allowed = CanModifyFeature(feature, 1) > 0;
-        else
-            allowed = CheckEditRegion(feature, affected, 1, 1) == DOC_DONE;
-    }
-    if (!allowed && undoOnFailure) m_pUndo->Undo();
-    return allowed;
-}
-
-bool clsCoreDoc::CheckVertexMoveAllowed(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
-                                        const clsDPoint& newPoint, bool undoOnFailure) {
-    Rectangle affected;
-    if (feature) {
-        const std::int32_t count = feature->GetCount();
-        const bool closed = feature->IsClosed();
-        clsDPoint around[4] = {oldPoint, newPoint, oldPoint, oldPoint};
-        if (count > 0) {
-            const std::int32_t last = count - 1;
-            const std::int32_t before = vertex > 0 ? vertex - 1 : (closed ? last : 0);
-            const std::int32_t after = vertex < last ? vertex + 1 : (closed ? 0 : last);
-            feature->GetPoint(before, &around[2]);
-            feature->GetPoint(after, &around[3]);
-        }
-        affected = Rectangle(around, 4);
-    }
-    return CheckFeatureEditable(feature, affected, undoOnFailure);
-}
-
-std::int32_t clsCoreDoc::CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection) {
-    m_pUndo->Begin(UNDO_REASSIGN_FEATURE);
-    const std::int32_t result = ReassignFeature(feature, skipProtection);
-    if (result != DOC_DONE) m_pUndo->Abort();
-    m_pUndo->End();
-    return result;
-}
-
-std::int32_t clsCoreDoc::CanModifyFeature(clsDrawnObject* feature, std::int32_t report) {
-    if (!feature) return 0;
-    const clsProperty* property = feature->GetEffectiveProperty(LOCK_PROPERTY_SET);
-    if (!property || !property->IsLocked()) return 1;
-    if (report) Notify(NOTIFY_LOCKED_REFUSED, feature);
-    return 0;
-}
-
-std::int32_t clsCoreDoc::CheckEditRegion(clsDrawnObject* feature, const Rectangle&, std::int32_t lockCheck,
-                                         std::int32_t report) {
-    if (!feature) return DOC_REFUSED;
-    if (lockCheck && CanModifyFeature(feature, report) <= 0) return DOC_REFUSED;
-    if (IsAreaWritable(feature->GetAreaID())) return DOC_DONE;
-    if (report) Notify(NOTIFY_OUTSIDE_WRITEABLE, feature);
-    return DOC_REFUSED;
-}
-
 void clsCoreDoc::FeaturePropertyChanged(std::int32_t, clsDrawnObject* feature, std::int32_t) { RecordChanged(feature); }
 
 bool clsCoreDoc::AddPending(clsDrawnObject* object) {
@@ -523,12 +326,27 @@ bool clsCoreDoc::IsPending(const clsDrawnObject* object) const {
     return std::find(m_Pending.begin(), m_Pending.end(), object) != m_Pending.end();
 }
 
-clsDrawnObject* clsCoreDoc::TryFindFeature(std::int32_t id, std::int32_t areaID, const Rectangle*) const {
-    auto it = m_Features.find({areaID, id});
-    return it == m_Features.end() ? nullptr : it->second;
+clsDrawnObject* clsCoreDoc::TryFindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* location) const {
+    if (!m_pWorld || id == UNASSIGNED_LONG || areaID == UNASSIGNED_LONG) return nullptr;
+    const bool report = SetFeatureLookupReport(false);
+    clsDrawnObject* found = m_pWorld->FindFeature(id, areaID, location);
+    SetFeatureLookupReport(report);
+    return found;
 }
 
-bool clsCoreDoc::HoldsFeature(const clsDrawnObject* feature) const { return m_KeyOf.count(feature) != 0; }
+bool clsCoreDoc::HoldsFeature(const clsDrawnObject* feature) const {
+    if (!feature || !m_pWorld) return false;
+    const bool report = SetFeatureLookupReport(false);
+    const bool held = m_pWorld->FindFeatureResident(feature->GetID(), feature->GetAreaID(), nullptr) == feature;
+    SetFeatureLookupReport(report);
+    return held;
+}
+
+std::int32_t clsCoreDoc::GetFeatureCount() const {
+    return m_pWorld ? std::max(0, m_pWorld->GetFeatureCount(UNASSIGNED_AREA_ID)) : 0;
+}
+
+clsArea* clsCoreDoc::GetArea(std::int32_t areaID) const { return m_pWorld ? m_pWorld->GetArea(areaID) : nullptr; }
 
 bool clsCoreDoc::IsUndoing() const { return m_pUndo->IsUndoing(); }
 
@@ -580,30 +398,9 @@ clsShape* clsCoreDoc::FindShape(const char* name) {
 std::int32_t clsCoreDoc::RunQuery(clsQuery* query, std::int32_t flags) {
     if (!query) return 0;
     clsDataset* world = GetWorldDataSource();
-    // A snapshot: a query's visit must not see the table change under it. A held object
-    // that the world's datasets hold as well is theirs to offer, so it is offered once.
-    std::vector<clsDrawnObject*> objects;
-    objects.reserve(m_Features.size());
-    {
-        // Asking the datasets about a feature they do not hold is no fault to report.
-        const bool report = SetFeatureLookupReport(false);
-        for (const auto& entry : m_Features) {
-            clsDrawnObject* object = entry.second;
-            if (world && world->FindFeatureResident(object->GetID(), object->GetAreaID(), nullptr) == object) continue;
-            objects.push_back(object);
-        }
-        SetFeatureLookupReport(report);
-    }
     // One run: the datasets do not begin or end the query themselves.
     query->Begin();
-    std::int32_t result = DS_OK;
-    for (clsDrawnObject* object : objects) {
-        if (query->IsCancelled() || query->Examine(object)) {
-            result = DS_STOP;
-            break;
-        }
-    }
-    if (result == DS_OK && query->IsCancelled()) result = DS_STOP;
+    std::int32_t result = query->IsCancelled() ? DS_STOP : DS_OK;
     if (result == DS_OK && world) {
         const auto wordFlags = static_cast<std::int16_t>(flags);
         auto* worldDataset = dynamic_cast<clsWorldDataset*>(world);
@@ -661,14 +458,22 @@ void clsCoreDoc::BuildImportOptions(clsNamedValueArray* options) {
 void clsCoreDoc::CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t vertex,
                                        std::vector<clsLinkedVertex>* out) const {
     clsDPoint at;
-    if (!feature || !out || feature->GetPoint(vertex, &at) != 0) return;
-    for (const auto& entry : m_Features) {
-        clsDrawnObject* other = entry.second;
-        if (other == feature || !other->IsKindOf(CLASSID_FEATURE)) continue;
-        const std::int32_t n = other->GetCount();
-        for (std::int32_t i = 0; i < n; ++i) {
-            clsDPoint q;
-            if (other->GetPoint(i, &q) == 0 && q == at) out->push_back(clsLinkedVertex{other, i});
-        }
-    }
+    if (!feature || !out || !m_pWorld || feature->GetPoint(vertex, &at) != 0) return;
+    struct Walk {
+        clsDrawnObject* feature;
+        clsDPoint at;
+        std::vector<clsLinkedVertex>* out;
+    } walk{feature, at, out};
+    m_pWorld->ForEachFeature(
+        [](clsDrawnObject* other, void* context) -> std::int32_t {
+            auto* w = static_cast<Walk*>(context);
+            if (other == w->feature || !other->IsKindOf(CLASSID_FEATURE)) return 0;
+            const std::int32_t n = other->GetCount();
+            for (std::int32_t i = 0; i < n; ++i) {
+                clsDPoint q;
+                if (other->GetPoint(i, &q) == 0 && q == w->at) w->out->push_back(clsLinkedVertex{other, i});
+            }
+            return 0;
+        },
+        &walk, Rectangle(at.x - 1, at.y - 1, 2, 2), -1);
 }

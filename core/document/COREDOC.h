@@ -27,7 +27,11 @@
 #include "orbel/DRECT.h"
 #include "orbel/NOTIFY.h"
 
+class clsArea;
 class clsDataset;
+class clsList;
+class clsPolyRegion;
+class clsWorldDataset;
 class clsDatasource;
 class clsDimensionList;
 class clsDrawnObject;
@@ -59,8 +63,25 @@ inline constexpr std::int32_t OPERATION_DELETE_FEATURES = 100;
 // Too few taps or points for the feature asked for.
 inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
 
-// The system area, which holds annotation; it is always there and always writable.
+// The base area (area 1 of the default data source): its sheet bounds grow over every
+// feature; its features meet only the lock test.
 inline constexpr std::int32_t SYSTEM_AREA_ID = 1;
+
+// Placement notices, with the document as sender: no area takes the feature (the feature);
+// the candidate areas are known and the listeners may change them (a clsAssignmentNotice);
+// a piece of a polyline clipped to an area (the piece).
+inline constexpr std::int32_t NOTIFY_NO_AREA = 0x3D0008;
+inline constexpr std::int32_t NOTIFY_ASSIGN_FEATURE = 0x3D0009;
+inline constexpr std::int32_t NOTIFY_POLYLINE_PIECE = 0x6000D;
+struct clsAssignmentNotice {
+    clsList* areas;  // 32-bit area IDs
+    clsDrawnObject* feature;
+    clsDrawnObject* parent;
+};
+// The undo label of moving a feature to another area.
+inline constexpr std::int32_t UNDO_REASSIGN_AREA = 10203;
+// The operation under which a template feature's layer goes first with its attributes.
+inline constexpr std::int32_t OPERATION_TEMPLATE_FEATURE = 219;
 
 // Notifications the document broadcasts, with the document as sender: the address of a
 // copy of the outermost operation's code.
@@ -184,17 +205,6 @@ public:
     clsCoreDoc(const clsCoreDoc&) = delete;
     clsCoreDoc& operator=(const clsCoreDoc&) = delete;
 
-    // ---- Areas ----
-    // Makes an area that may hold features (0; -1 for an unassigned or non-positive ID or
-    // one already there). Area 1 exists from the start. A read-only area refuses edits.
-    std::int32_t AddArea(std::int32_t areaID, bool writable);
-    bool HasArea(std::int32_t areaID) const;
-    bool IsAreaWritable(std::int32_t areaID) const;
-    // The area new features go to when their caller names none; 0x7fffffff (the start)
-    // when there is none, so that such features are refused.
-    void SetDefaultArea(std::int32_t areaID) { m_nDefaultArea = areaID; }
-    std::int32_t GetDefaultArea() const { return m_nDefaultArea; }
-
     // ---- Notifications ----
     // What the objects the document holds and listens to tell it (the world data source,
     // the undo manager, the tap stack, the marker store, its features).
@@ -229,19 +239,43 @@ public:
     const clsFeatureList& GetNewFeatures() const { return m_NewFeatures; }
     const clsFeatureList& GetChangedFeatures() const { return m_ChangedFeatures; }
 
-    // ---- Features ----
-    // Takes the feature: it goes to its own area (the default area when unassigned) and is
-    // given the area's next free ID when its ID is 0 or unassigned. 0; -1 for none, a
-    // feature already held, or an ID taken in that area; -22 when the area does not exist
-    // or is read-only. The document owns the feature from a 0 on.
-    std::int32_t AddFeature(clsDrawnObject* feature, std::int32_t flag);
-    // Opens an undo transaction with the label, assigns the new feature to an area (the
-    // hint when it is an area of the document, else as AddFeature) and closes it. On -22
-    // the transaction is aborted, the feature's ID becomes unassigned and it goes to the
-    // pending list (which owns it); on another error the closed transaction is undone.
-    virtual std::int32_t AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
-                                               std::int32_t flag);
-    // Takes a held feature out of the document, tells it it leaves and deletes it (undoing an
+    // ---- Features: placement through the world data source (COREDOC_PLACE.cpp) ----
+    // Gives the feature an ID of its area when it has none (the pool's next free one, or the
+    // running counter); with a pool a given ID that is not free is replaced. Then
+    // InsertFeature. -22 when the area does not exist.
+    std::int32_t AddFeature(clsDrawnObject* feature, clsDrawnObject* parent = nullptr);
+    // Inserts the feature into its area's dataset through the world data source: the
+    // document's property list when it has none, the area's characteristic size, the area's
+    // feature bounds and the base area's sheet bounds grown; then the dimension list, the
+    // attribute notices (0x3D0002) and 0x60001 to the document's own handler. The world's
+    // status on failure (nothing else done).
+    std::int32_t InsertFeature(clsDrawnObject* feature, clsDrawnObject* parent);
+    // Places a new or unplaced feature in the area that takes it (FindCandidateAreas, the
+    // writeable-region check unless skipProtection); a polyline over several areas is split
+    // among them. 0; -22 refused; or the status of an add.
+    std::int32_t AssignFeature(clsDrawnObject* feature, clsDrawnObject* parent, std::int32_t skipProtection);
+    // AssignFeature as one undo step with the label. Opening the step itself, a refusal (-22)
+    // aborts it and another error undoes it; joined to a caller's open step, a failure takes
+    // back only the records this call added. On -22 the feature's area becomes unassigned
+    // and it waits on the pending list (which owns it).
+    virtual std::int32_t AssignFeatureUndoable(clsDrawnObject* feature, clsDrawnObject* parent, std::int32_t undoLabel,
+                                               std::int32_t skipProtection);
+    // The areas (IDs) whose sheet or coverage the feature falls in, in the world's order,
+    // then area 1; the listeners may change the list or give the feature an area
+    // (0x3D0009 with a clsAssignmentNotice). The caller owns the list.
+    std::unique_ptr<clsList> FindCandidateAreas(clsDrawnObject* feature, clsDrawnObject* parent);
+    // Copies the polyline into each listed area and clips each copy to its area; the
+    // polyline itself stays as the copy of its own area (moved to the end of the list), or
+    // is taken out when it has none there. Each piece kept is told 0x6000D. 0.
+    std::int32_t SplitPolylineAmongAreas(clsDrawnObject* polyline, clsDrawnObject* parent, clsList* areas);
+    // Moves a held feature to the area that now contains it: a copy is assigned and the
+    // feature taken out (undo step 10203). 0 when nothing had to move or it moved; -22
+    // refused; or a status.
+    virtual std::int32_t ReassignFeature(clsDrawnObject* feature, std::int32_t skipProtection);
+    // After an edit of a held feature's geometry: split among its areas when it now reaches
+    // several, its own among them (undo step 10203); else ReassignFeature.
+    virtual std::int32_t CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection);
+    // Takes a held feature out of the world, tells it it leaves and deletes it (undoing an
     // addition). 0; -1 when the document does not hold it.
     std::int32_t DeleteFeature(clsDrawnObject* feature);
     // Nodes the polylines and NT polygons of the list (clsStructurer) in one operation and
@@ -251,32 +285,32 @@ public:
     // that is negative or no number.
     std::int32_t StructureFeatures(clsFeatureList* features, double cleanTolerance);
     std::int32_t StructureFeaturesWithExisting(clsFeatureList* features, double cleanTolerance);
-    // Enters a held feature again under its current key (its area may have changed; an
-    // unassigned or taken ID is replaced by the area's next free one). 0; -1 when the
-    // document does not hold it; -22 when its area is missing or, unless skipProtection,
-    // read-only.
-    virtual std::int32_t ReassignFeature(clsDrawnObject* feature, std::int32_t skipProtection);
+
+    // ---- Edit protection (COREDOC_PLACE.cpp) ----
     // Whether a feature may change over the rectangle: area 1 is checked for its lock only,
-    // other areas also by CheckEditRegion. The feature counts as changed in the open
-    // operation either way. When refused and undoOnFailure is set, the newest undo
+    // other areas by CheckEditRegion with the lock. The feature counts as changed in the
+    // open operation either way. When refused and undoOnFailure is set, the newest undo
     // transaction is undone.
     virtual bool CheckFeatureEditable(clsDrawnObject* feature, const Rectangle& affected, bool undoOnFailure);
     // The same for moving one vertex: the old and new positions and the neighbouring
     // vertices (wrapping on closed objects) bound the affected area.
     virtual bool CheckVertexMoveAllowed(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,
                                         const clsDPoint& newPoint, bool undoOnFailure);
-    // Commits an edited feature as one undo step (label 10203): ReassignFeature inside the
-    // transaction, aborted when that fails. 0 on success.
-    virtual std::int32_t CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection);
     // 1 when the feature may change; 0 when its effective display property of the lock
     // property set is locked, told to the receivers (0x3D0006, the feature) when reporting.
+    // A property of another sequence than the set's current one (63 matches any) is brought
+    // up to date first.
     virtual std::int32_t CanModifyFeature(clsDrawnObject* feature, std::int32_t report);
-    // 0 when a feature may be changed over the rectangle (with lockCheck, its lock first):
-    // so far an area that exists and is writable stands for the writeable region. Else -22,
-    // told to the receivers (0x3D0007, the feature) when reporting and the lock did not
-    // refuse first.
+    // 0 when the feature (or, without one, the rectangle) lies wholly inside the writeable
+    // region that applies to it; texts and symbols against the region for texts and symbols
+    // when their dataset has one. Else -22, told to the receivers (0x3D0007, the feature)
+    // when reporting. With lockCheck the lock is tested first.
     virtual std::int32_t CheckEditRegion(clsDrawnObject* feature, const Rectangle& affected, std::int32_t lockCheck,
                                          std::int32_t report);
+    // The region of the feature's dataset, or of the dataset of source 0 when the feature is
+    // none or unassigned or its own region is empty. Never null: an empty region at worst.
+    const clsPolyRegion* GetWriteableRegion(const clsDrawnObject* feature) const;
+    const clsPolyRegion* GetWriteableRegionTextAndSymbols(const clsDrawnObject* feature) const;
     // The reaction to a changed display property: the feature counts as changed in the
     // open operation.
     void FeaturePropertyChanged(std::int32_t set, clsDrawnObject* feature, std::int32_t flag);
@@ -285,12 +319,17 @@ public:
     bool AddPending(clsDrawnObject* object);
     bool IsPending(const clsDrawnObject* object) const;
     std::int32_t GetPendingCount() const { return static_cast<std::int32_t>(m_Pending.size()); }
-    // The object with that key, or none; a miss is not reported. The location is a hint.
+    // The feature with that key in the world data source, or none; a miss is not reported.
+    // The location is a hint.
     clsDrawnObject* TryFindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* location) const;
+    // Whether the world holds this very object under its key (nothing is paged in).
     bool HoldsFeature(const clsDrawnObject* feature) const;
-    std::int32_t GetFeatureCount() const { return static_cast<std::int32_t>(m_Features.size()); }
-    // The dimensions the document holds (entered with them, never owned by the list); they
-    // also hear the operation bracket's notifications before its other listeners.
+    // The features of every area of the world (0 without a world).
+    std::int32_t GetFeatureCount() const;
+    // The area of that ID in the world data source, or none.
+    clsArea* GetArea(std::int32_t areaID) const;
+    // The dimensions the world holds (entered as they are inserted, never owned by the
+    // list); they also hear the operation bracket's notifications before its other listeners.
     clsDimensionList* GetDimensionList() { return m_pDimensions.get(); }
     // The pivot of rotations that the view shows; none until one is set.
     void SetTransformationPoint(const clsDPoint* point) {
@@ -353,11 +392,11 @@ public:
     bool IsUndoing() const;
 
     // ---- The world data source's add and removal, and disposal ----
-    // So far the document's own table stands in for the world data source.
-    // Enters the feature under its key (its area must be one of the document's; protection
-    // is not checked): 0, or -1 for none, one held already or a key taken.
+    // Puts the feature back into its dataset under its key (undo records; nothing is
+    // checked or announced): 0, or -1 when the world refuses it.
     std::int32_t AddToWorld(clsDrawnObject* feature);
-    // Takes the feature out without telling or deleting it: 0, or -1 when not held.
+    // Takes the feature out of its dataset without telling or deleting it: 0, or -1 when
+    // the world does not hold it.
     std::int32_t RemoveFromWorld(clsDrawnObject* feature);
     std::int32_t RemoveFromWorldByKey(std::int32_t areaID, std::int32_t id);
     // The document's own handler alone hears that the feature came in or was put back
@@ -641,27 +680,19 @@ public:
     void LoadSubstitutions();
 
 private:
-    using Key = std::pair<std::int32_t, std::int32_t>;  // area ID, ID
-
-    // Enters the feature under (area, its ID or the area's next free one) and takes a core
-    // reference on it.
-    std::int32_t Enter(clsDrawnObject* feature, std::int32_t areaID, bool skipProtection);
-    // Takes a held feature out of the table and stops hearing it; nothing else.
-    std::int32_t Leave(clsDrawnObject* feature);
-    std::int32_t NextFreeID(std::int32_t areaID) const;
-    // A key left the table: its ID may be handed out again.
-    void ReleaseID(std::int32_t areaID, std::int32_t id);
+    // The last step of every assignment: AddFeature, and a clsAddUndo when it went in.
+    std::int32_t AddAssignedFeature(clsDrawnObject* feature, clsDrawnObject* parent);
+    // Announces that a held feature leaves, takes it out of the world and keeps it in the
+    // open undo step (delete record, then reinsert record); the world's status.
+    std::int32_t TakeOutUndoable(clsDrawnObject* feature);
+    // The world data source as the container of datasets, or none.
+    clsWorldDataset* World() const;
+    const clsPolyRegion* WriteableRegionFor(const clsDrawnObject* feature, bool textAndSymbols) const;
     void RecordChanged(clsDrawnObject* feature);
     // The dimensions hear the operation bracket first, with the document as sender.
     void NotifyDimensions(std::int32_t code, void* parameter);
-    void ResortDimensions();
     std::vector<clsDrawnObject*> DimensionsNow() const;
 
-    std::map<std::int32_t, bool> m_Areas;               // area ID -> writable
-    std::int32_t m_nDefaultArea = UNASSIGNED_LONG;
-    std::map<Key, clsDrawnObject*> m_Features;          // owned
-    std::map<const clsDrawnObject*, Key> m_KeyOf;       // the key each held feature is under
-    mutable std::map<std::int32_t, std::int32_t> m_FreeIDHint;  // area ID -> every ID below is taken
     std::vector<clsDrawnObject*> m_Pending;             // owned unless also held
     std::vector<std::int32_t> m_Operations;             // open codes, innermost last
     clsFeatureList m_NewFeatures;                       // not owned

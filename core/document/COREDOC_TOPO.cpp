@@ -10,12 +10,13 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/STRCTRER.h"
+#include "core/storage/DATASET.h"
 
 std::int32_t clsCoreDoc::DeleteFeature(clsDrawnObject* feature) {
     if (!feature || !HoldsFeature(feature)) return DOC_FAILED;
     // Told while the document still hears it: the open operation forgets it as new.
     feature->NotifyRemoved();
-    if (Leave(feature) != DOC_DONE) return DOC_FAILED;
+    if (RemoveFromWorld(feature) != DOC_DONE) return DOC_FAILED;
     ReleaseFeature(feature);
     return DOC_DONE;
 }
@@ -24,11 +25,8 @@ void clsCoreDoc::DeleteFeatureUndoable(clsDrawnObject* feature, std::int32_t und
     if (!HoldsFeature(feature) || !CanModifyFeature(feature, 1)) return;
     BeginOperation(OPERATION_DELETE_FEATURES);
     m_pUndo->Begin(undoLabel);
-    feature->NotifyRemoved();
-    RemoveFromWorld(feature);
     // The delete record owns the feature from here on; the reinsert record is undone first.
-    m_pUndo->Add(new clsDeleteUndo(this, feature));
-    m_pUndo->Add(new clsReinsertUndo(this, feature));
+    TakeOutUndoable(feature);
     m_pUndo->End();
     EndOperation();
 }
@@ -73,11 +71,21 @@ std::int32_t clsCoreDoc::StructureFeaturesWithExisting(clsFeatureList* features,
     std::vector<clsDrawnObject*> existing;
     if (any) {
         reach.Inflate(cleanTolerance, cleanTolerance);
-        for (const auto& [key, object] : m_Features) {
-            if (!clsStructurer::Takes(object)) continue;
-            Rectangle bounds;
-            object->GetBounds(&bounds);
-            if (reach.Touches(bounds)) existing.push_back(object);
+        if (clsDataset* world = GetWorldDataSource()) {
+            struct Near {
+                Rectangle reach;
+                std::vector<clsDrawnObject*>* out;
+            } near{reach, &existing};
+            world->ForEachFeature(
+                [](clsDrawnObject* object, void* context) -> std::int32_t {
+                    auto* n = static_cast<Near*>(context);
+                    if (!clsStructurer::Takes(object)) return 0;
+                    Rectangle bounds;
+                    object->GetBounds(&bounds);
+                    if (n->reach.Touches(bounds)) n->out->push_back(object);
+                    return 0;
+                },
+                &near, reach, -1);
         }
     }
     clsStructurer structurer(this, cleanTolerance);

@@ -32,7 +32,7 @@ std::vector<clsDPoint> RecentTaps(const clsTapStack& taps, std::int32_t n, std::
 // A new feature assigned, with no area given, in an operation and undo step of its own.
 std::int32_t AssignNew(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t operation, std::int32_t label) {
     doc->BeginOperation(operation);
-    const std::int32_t result = doc->AssignFeatureUndoable(feature, UNASSIGNED_LONG, label, 0);
+    const std::int32_t result = doc->AssignFeatureUndoable(feature, nullptr, label, 0);
     doc->EndOperation();
     return result;
 }

@@ -107,7 +107,7 @@ clsPolyline* BuildParallel(const std::vector<clsDPoint>& source, double offset, 
 // Assigns a new feature as one undoable step; the document keeps it on 0 and on a refusal
 // (its pending list), otherwise it is deleted here.
 std::int32_t AssignNew(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t label) {
-    const std::int32_t result = doc->AssignFeatureUndoable(feature, UNASSIGNED_LONG, label, 0);
+    const std::int32_t result = doc->AssignFeatureUndoable(feature, nullptr, label, 0);
     if (result != DOC_DONE && result != DOC_REFUSED) delete feature;
     return result;
 }

@@ -617,7 +617,7 @@ std::int32_t clsDrawnObject::BeginChange(clsDrawnObject** slot, clsChangeObserve
     return 0;
 }
 
-std::int32_t clsDrawnObject::EndChange(clsDrawnObject** slot, clsChangeObserver* observer, std::int32_t areaHint) {
+std::int32_t clsDrawnObject::EndChange(clsDrawnObject** slot, clsChangeObserver* observer, clsDrawnObject* parent) {
     if (!slot || !*slot) return -1;
     clsDrawnObject* object = *slot;
     clsCoreDoc* doc = CoreAppDoc();
@@ -629,7 +629,7 @@ std::int32_t clsDrawnObject::EndChange(clsDrawnObject** slot, clsChangeObserver*
             case CLASSID_OBSOLETE_CIRCLE: CORE_REPORT(CORE_ERROR, "EndChange called for OBSOLETE cidCircle class"); break;
             default: break;
         }
-        if (doc) doc->AssignFeatureUndoable(object, areaHint, label, 0);
+        if (doc) doc->AssignFeatureUndoable(object, parent, label, 0);
     } else {
         if (observer) observer->AfterChange(object);
         if (doc && doc->CheckFeatureEditable(object, Rectangle(), true)) {

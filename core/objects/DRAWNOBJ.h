@@ -376,7 +376,7 @@ public:
     // The object slot is the address of a drawn-object pointer; the observer may be null.
     std::int32_t Reassign(std::int32_t flag);
     static std::int32_t BeginChange(clsDrawnObject** slot, clsChangeObserver* observer, bool fire);
-    static std::int32_t EndChange(clsDrawnObject** slot, clsChangeObserver* observer, std::int32_t areaHint);
+    static std::int32_t EndChange(clsDrawnObject** slot, clsChangeObserver* observer, clsDrawnObject* parent);
     static std::int32_t ChangeID(clsDrawnObject** slot, clsChangeObserver* observer, std::int32_t newAreaID,
                                  std::int32_t newID);
     bool IsLocked();

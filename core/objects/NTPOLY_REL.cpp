@@ -508,10 +508,9 @@ void clsNTPolygon::AddPiecesAsFeatures(clsList* pieces, clsDrawnObject* source) 
     clsCoreDoc* doc = GetCurrentDoc();
     // Without a document the pieces stay in the list, the caller's.
     if (!pieces || !doc) return;
-    const std::int32_t area = source ? source->GetAreaID() : UNASSIGNED_LONG;
     for (std::int32_t i = 0; i < pieces->GetCount();) {
         clsNTPolygon* piece = PieceAt(pieces, i);
-        if (doc->AssignFeatureUndoable(piece, area, UNDO_CREATE_FEATURE, 0) == DOC_DONE) {
+        if (doc->AssignFeatureUndoable(piece, source, UNDO_CREATE_FEATURE, 0) == DOC_DONE) {
             ++i;
             continue;
         }

@@ -276,7 +276,7 @@ bool clsStructurer::SplitOpen(clsDrawnObject* line, const std::vector<Cut>& cuts
         clsDrawnObject* copy = line->Clone(nullptr);
         copy->SetID(0);
         copy->SetAreaID(UNASSIGNED_LONG);
-        const std::int32_t assigned = m_pDoc->AssignFeatureUndoable(copy, line->GetAreaID(), UNDO_CREATE_FEATURE, 0);
+        const std::int32_t assigned = m_pDoc->AssignFeatureUndoable(copy, line, UNDO_CREATE_FEATURE, 0);
         if (assigned != DOC_DONE) {
             // A refused piece is the document's (pending).
             if (assigned != DOC_REFUSED) delete copy;

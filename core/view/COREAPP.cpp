@@ -100,10 +100,10 @@ void clsCoreApp::SetClassProperty(std::int32_t classID, std::int32_t index, cons
 
 // ---- Current-document helpers ----
 
-std::int32_t AddFeatureToCurrentDoc(clsDrawnObject* feature, std::int32_t flag) {
+std::int32_t AddFeatureToCurrentDoc(clsDrawnObject* feature, std::int32_t) {
     clsCoreDoc* doc = GetCurrentDoc();
     if (!doc) return -1;
-    return doc->AddFeature(feature, flag) == DOC_DONE ? 0 : -1;
+    return doc->AddFeature(feature, nullptr) == DOC_DONE ? 0 : -1;
 }
 
 void AddPendingToCurrentDoc(clsDrawnObject* object) {

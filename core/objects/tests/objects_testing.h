@@ -24,6 +24,7 @@
 #include "core/objects/PLHOLDER.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SHAPE.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/objects/tests/random_walk.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
@@ -386,6 +387,7 @@ private:
 };
 
 // The core application's current document for a scope; the previous one comes back after.
+// Its world holds the base area and area 2 in memory, area 2 the default area.
 struct CurrentDoc {
     CurrentDoc() : previous(GetCoreApp()->SetDoc(&doc)) {}
     ~CurrentDoc() { GetCoreApp()->SetDoc(previous); }
@@ -393,6 +395,7 @@ struct CurrentDoc {
     CurrentDoc& operator=(const CurrentDoc&) = delete;
 
     clsCoreDoc doc;
+    memworld::MemoryWorld world{doc};
     clsCoreDoc* previous;
 };
 
@@ -421,28 +424,36 @@ private:
     std::int32_t m_nPrevious;
 };
 
-// The core application's current document for one test, with a writable area 2 as the
-// default area for new features.
+// Stores the feature in its own area, or in the default area of the document's memory world
+// when it has none; the document's answer.
+inline std::int32_t AddToDoc(clsCoreDoc& doc, memworld::MemoryWorld& world, clsDrawnObject* feature) {
+    if (feature && feature->GetAreaID() == UNASSIGNED_LONG) feature->SetAreaID(world.GetDefaultArea());
+    return doc.AddFeature(feature, nullptr);
+}
+
+// The core application's current document for one test, its world in memory with a
+// writable area 2 as the default area for new features.
 class DocumentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(GetCoreApp(), nullptr);
         m_pDoc = new clsCoreDoc;
-        m_pDoc->AddArea(2, true);
-        m_pDoc->SetDefaultArea(2);
+        m_pWorld = std::make_unique<memworld::MemoryWorld>(*m_pDoc);
         m_pPrevious = GetCoreApp()->SetDoc(m_pDoc);
     }
     void TearDown() override {
+        m_pWorld.reset();
         delete m_pDoc;
         GetCoreApp()->SetDoc(m_pPrevious);
     }
-    // The document takes the object into area 2; its key is then assigned.
+    // The document takes the object into area 2 (or its own area); its key is then assigned.
     template <class T>
     T* Held(T* object) {
-        EXPECT_EQ(m_pDoc->AddFeature(object, 0), 0);
+        EXPECT_EQ(AddToDoc(*m_pDoc, *m_pWorld, object), 0);
         return object;
     }
 
     clsCoreDoc* m_pDoc = nullptr;
+    std::unique_ptr<memworld::MemoryWorld> m_pWorld;
     clsCoreDoc* m_pPrevious = nullptr;
 };

@@ -1,0 +1,253 @@
+// A world for documents under test: datasets that keep their areas and features in memory,
+// attached to the document's own world data source, one per data source. Areas cover the
+// whole plane and are writeable everywhere unless made read-only, and new features go to
+// a default area, as a host that answers the placement notice would place them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/objects/AREA.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/PREGION.h"
+#include "core/storage/DATASET.h"
+#include "core/storage/QUERY.h"
+#include "core/storage/WORLDDS.h"
+#include "orbel/BASEKITS_LIST.h"
+#include "orbel/GEORECT.h"
+
+namespace memworld {
+
+// Sheets and writeable regions reach this far from the origin every way.
+inline constexpr double PLANE = 1e13;
+
+inline Rectangle Plane() { return Rectangle(-PLANE, -PLANE, 2 * PLANE, 2 * PLANE); }
+
+// A region of one ring round the rectangle.
+inline void SetRectangleRegion(clsPolyRegion& region, const Rectangle& r) {
+    clsDPoint corners[4] = {clsDPoint(r.MinX(), r.MinY()), clsDPoint(r.MinX(), r.MaxY()),
+                            clsDPoint(r.MaxX(), r.MaxY()), clsDPoint(r.MaxX(), r.MinY())};
+    PointRun ring;
+    ring.points = corners;
+    ring.count = 4;
+    region.Empty();
+    region.UnionRing(ring);
+}
+
+// The features of one data source's areas, by key. It holds one core reference on each and
+// passes on what they tell, as the native dataset's quadrants do.
+class MemoryDataset : public clsDataset {
+public:
+    explicit MemoryDataset(std::uint16_t sourceID) : m_nSourceID(sourceID) {}
+    ~MemoryDataset() override {
+        // Every feature is told it leaves before any goes, so that dependants let go of
+        // targets that all still live.
+        std::vector<clsDrawnObject*> features;
+        for (auto& [key, feature] : m_Features) features.push_back(feature);
+        for (clsDrawnObject* feature : features) feature->NotifyRemoved();
+        m_Features.clear();
+        for (clsDrawnObject* feature : features) {
+            feature->RemoveHandler(this);
+            feature->Release();
+            delete feature;
+        }
+        for (clsArea* area : m_Areas) area->Release();
+    }
+
+    std::uint16_t GetSourceID() const { return m_nSourceID; }
+    clsPolyRegion& WriteableRegion() { return m_Region; }
+    clsPolyRegion& TextAndSymbolRegion() { return m_TextRegion; }
+
+    // A new area of this source, announced to the world; null when the number is taken.
+    clsArea* MakeArea(std::uint16_t number, bool withPool = false) {
+        const std::int32_t id = MakeAreaID(m_nSourceID, number);
+        if (GetArea(id)) return nullptr;
+        auto* area = new clsArea("", id, withPool);
+        area->SetSheetBounds(Plane());
+        m_Areas.push_back(area);
+        clsDatasetPair pair{this, area};
+        Notify(DSN_AREA_ADDED, &pair);
+        return area;
+    }
+
+    Rectangle GetBounds() override { return Plane(); }
+    std::int32_t GetFeatureCount(std::int32_t areaID) override {
+        if (areaID == UNASSIGNED_AREA_ID) return static_cast<std::int32_t>(m_Features.size());
+        return static_cast<std::int32_t>(std::count_if(m_Features.begin(), m_Features.end(),
+                                                       [areaID](const auto& e) { return e.first.first == areaID; }));
+    }
+    clsDrawnObject* FindFeature(std::int32_t id, std::int32_t areaID, const Rectangle*) override {
+        auto it = m_Features.find({areaID, id});
+        return it == m_Features.end() ? nullptr : it->second;
+    }
+    clsDrawnObject* FindFeatureResident(std::int32_t id, std::int32_t areaID, const Rectangle* hint) override {
+        return FindFeature(id, areaID, hint);
+    }
+    std::int32_t ForEachFeature(DatasetFeatureFunc callback, void* context, const Rectangle& region,
+                                std::int16_t) override {
+        for (clsDrawnObject* feature : Snapshot()) {
+            Rectangle bounds;
+            feature->GetBounds(&bounds);
+            if (!region.Touches(bounds) && !region.Encloses(bounds)) continue;
+            if (const std::int32_t answer = callback(feature, context)) return answer;
+        }
+        return DS_OK;
+    }
+    std::int32_t RunQuery(clsQuery* query, std::int16_t) override {
+        if (!query) return DS_FAILED;
+        for (clsDrawnObject* feature : Snapshot())
+            if (query->IsCancelled() || query->Examine(feature)) return DS_STOP;
+        return DS_OK;
+    }
+    std::int32_t AddFeature(clsDrawnObject* feature) override {
+        if (!feature || !GetArea(feature->GetAreaID())) return DS_FAILED;
+        const Key key{feature->GetAreaID(), feature->GetID()};
+        if (m_Features.count(key) || KeyOf(feature)) return DS_FAILED;
+        m_Features[key] = feature;
+        feature->AddRef();
+        feature->AddHandler(this, &MemoryDataset::Heard);
+        return DS_OK;
+    }
+    std::int32_t AddFeatures(clsFeatureList* features) override {
+        if (!features) return DS_FAILED;
+        for (std::int32_t i = 0; i < features->GetCount(); ++i) {
+            clsDrawnObject* feature = nullptr;
+            if (features->GetAt(i, &feature) == 0 && AddFeature(feature) != DS_OK) return DS_FAILED;
+        }
+        return DS_OK;
+    }
+    std::int32_t RemoveFeature(clsDrawnObject* feature) override {
+        const Key* key = KeyOf(feature);
+        if (!key) return DS_FAILED;
+        m_Features.erase(*key);
+        feature->RemoveHandler(this);
+        feature->Release();
+        return DS_OK;
+    }
+    std::int32_t RemoveFeatureByID(std::int32_t id, std::int32_t areaID, const Rectangle* hint) override {
+        return RemoveFeature(FindFeature(id, areaID, hint));
+    }
+    std::int32_t RemoveFeatures(clsFeatureList* features) override {
+        if (!features) return DS_FAILED;
+        std::int32_t result = DS_OK;
+        for (std::int32_t i = 0; i < features->GetCount(); ++i) {
+            clsDrawnObject* feature = nullptr;
+            if (features->GetAt(i, &feature) == 0 && RemoveFeature(feature) != DS_OK) result = DS_FAILED;
+        }
+        return result;
+    }
+    clsDatasetCursor* NewAreaCursor(const Rectangle*) override { return nullptr; }
+    clsArea* GetNextArea(clsArea* area) override {
+        if (!area) return m_Areas.empty() ? nullptr : m_Areas.front();
+        auto it = std::find(m_Areas.begin(), m_Areas.end(), area);
+        return it == m_Areas.end() || it + 1 == m_Areas.end() ? nullptr : *(it + 1);
+    }
+    std::int32_t GetAreaCount() override { return static_cast<std::int32_t>(m_Areas.size()); }
+    clsArea* GetArea(std::int32_t areaID) override {
+        for (clsArea* area : m_Areas)
+            if (area->GetAreaID() == areaID) return area;
+        return nullptr;
+    }
+    const clsPolyRegion* GetWriteableRegion() override { return &m_Region; }
+    const clsPolyRegion* GetWriteableRegion() const override { return &m_Region; }
+    const clsPolyRegion* GetWriteableRegionTextAndSymbols() override { return &m_TextRegion; }
+    const clsPolyRegion* GetWriteableRegionTextAndSymbols() const override { return &m_TextRegion; }
+    std::int32_t ReleaseDatasource(clsDatasource*) override { return DS_FAILED; }
+
+private:
+    using Key = std::pair<std::int32_t, std::int32_t>;  // area ID, ID
+
+    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool* stop) {
+        if (static_cast<MemoryDataset*>(context)->Notify(code, parameter) && stop) *stop = true;
+    }
+    const Key* KeyOf(const clsDrawnObject* feature) const {
+        for (const auto& entry : m_Features)
+            if (entry.second == feature) return &entry.first;
+        return nullptr;
+    }
+    // What a visit may change is walked over a copy.
+    std::vector<clsDrawnObject*> Snapshot() const {
+        std::vector<clsDrawnObject*> out;
+        out.reserve(m_Features.size());
+        for (const auto& entry : m_Features) out.push_back(entry.second);
+        return out;
+    }
+
+    std::uint16_t m_nSourceID;
+    std::map<Key, clsDrawnObject*> m_Features;  // owned
+    std::vector<clsArea*> m_Areas;              // one reference each
+    clsPolyRegion m_Region;
+    clsPolyRegion m_TextRegion;
+};
+
+// The document's memory datasets and its placement of new features. Made on a document,
+// it gives it data source 0 with area 1 (the base area) and the default area; source 0 is
+// writeable everywhere, read-only areas are made in data source 1, which is writeable
+// nowhere near them. Detaches nothing: the world owns the datasets.
+class MemoryWorld {
+public:
+    static constexpr std::int32_t DEFAULT_AREA = 2;
+    static constexpr std::int32_t READ_ONLY_AREA = (1 << 16) | 1;
+
+    explicit MemoryWorld(clsCoreDoc& doc, std::int32_t defaultArea = DEFAULT_AREA) : m_Doc(doc) {
+        MakeArea(SYSTEM_AREA_ID);
+        SetDefaultArea(defaultArea);
+        m_Doc.AddHandler(this, &MemoryWorld::Heard);
+    }
+    ~MemoryWorld() { m_Doc.RemoveHandler(this); }
+    MemoryWorld(const MemoryWorld&) = delete;
+    MemoryWorld& operator=(const MemoryWorld&) = delete;
+
+    // The dataset of the source, made and attached when it is not there yet. Source 0 is
+    // writeable everywhere; another source nowhere near the origin.
+    MemoryDataset& Dataset(std::uint16_t sourceID) {
+        clsWorldDataset* world = World();
+        if (auto* found = dynamic_cast<MemoryDataset*>(world->FindDatasetOfSource(sourceID))) return *found;
+        auto* dataset = new MemoryDataset(sourceID);
+        if (sourceID == 0)
+            SetRectangleRegion(dataset->WriteableRegion(), Plane());
+        else
+            SetRectangleRegion(dataset->WriteableRegion(), Rectangle(-2 * PLANE, -2 * PLANE, PLANE / 2, PLANE / 2));
+        world->AttachDataset(dataset);
+        world->SetSourceDataset(sourceID, dataset);
+        return *dataset;
+    }
+    // Makes the area (its source's dataset too) unless it is there; answers it.
+    clsArea* MakeArea(std::int32_t areaID, bool withPool = false) {
+        const auto source = static_cast<std::uint16_t>(static_cast<std::uint32_t>(areaID) >> 16);
+        const auto number = static_cast<std::uint16_t>(areaID & 0xFFFF);
+        MemoryDataset& dataset = Dataset(source);
+        if (clsArea* area = dataset.GetArea(areaID)) return area;
+        return dataset.MakeArea(number, withPool);
+    }
+    // New features with no area of their own go here (none: where the document puts them).
+    void SetDefaultArea(std::int32_t areaID) {
+        m_nDefaultArea = areaID;
+        if (areaID != UNASSIGNED_LONG) MakeArea(areaID);
+    }
+    std::int32_t GetDefaultArea() const { return m_nDefaultArea; }
+    clsWorldDataset* World() const { return static_cast<clsWorldDataset*>(m_Doc.GetWorldDataSource()); }
+
+private:
+    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        auto* self = static_cast<MemoryWorld*>(context);
+        if (code != NOTIFY_ASSIGN_FEATURE || !parameter || self->m_nDefaultArea == UNASSIGNED_LONG) return;
+        auto* notice = static_cast<clsAssignmentNotice*>(parameter);
+        // A feature that has an area stays there; a new one goes to the default area.
+        const std::int32_t own = notice->feature ? notice->feature->GetAreaID() : UNASSIGNED_LONG;
+        std::int32_t target = own == UNASSIGNED_LONG ? self->m_nDefaultArea : own;
+        notice->areas->RemoveAll();
+        notice->areas->Add(&target);
+    }
+
+    clsCoreDoc& m_Doc;
+    std::int32_t m_nDefaultArea = UNASSIGNED_LONG;
+};
+
+}  // namespace memworld
