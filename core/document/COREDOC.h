@@ -528,7 +528,9 @@ public:
     void SetTestPolygonInternals(bool on) { m_bTestPolygonInternals = on; }
     const clsDPoint& GetImportOffset() const { return m_ImportOffset; }
     void SetImportOffset(const clsDPoint& offset) { m_ImportOffset = offset; }
+    // Texts and symbols skip their writeable region (when their dataset has one) while set.
     bool GetSuppressUpdateRegion() const { return m_bSuppressUpdateRegion; }
+    void SetSuppressUpdateRegion(bool on) { m_bSuppressUpdateRegion = on; }
     // [Debug] CoreWarningsOnShutdown: the exit checks count what is left over.
     bool GetCoreWarningsOnShutdown() const { return m_bCoreWarningsOnShutdown; }
     void SetCoreWarningsOnShutdown(bool on) { m_bCoreWarningsOnShutdown = on; }

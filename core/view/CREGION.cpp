@@ -60,17 +60,24 @@ clsDPoint PointAt(const clsDPoint* points, std::int32_t n, double position) {
     return points[k].Interpolate(points[(k + 1) % n], position - whole);
 }
 
-// The middle of the first stretch of non-zero length between two positions along the run:
-// what the stretch between two meetings is judged by.
+// The middle of the longest stretch (the part of one segment) between two positions along
+// the run: what the stretch between two meetings is judged by. A short first stretch may
+// end within the precision of the boundary, where inside and outside cannot be told.
 clsDPoint MiddleOf(const clsDPoint* points, std::int32_t n, double from, double to) {
+    double best = -1.0;
+    clsDPoint middle = PointAt(points, n, from);
     for (double k = std::floor(from); k < to; k += 1.0) {
         const double a = std::max(from, k);
         const double b = std::min(to, k + 1.0);
         const clsDPoint pa = PointAt(points, n, a);
         const clsDPoint pb = PointAt(points, n, b);
-        if (pa.x != pb.x || pa.y != pb.y) return PointAt(points, n, (a + b) / 2);
+        const double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
+        if (length > best && length > 0) {
+            best = length;
+            middle = PointAt(points, n, (a + b) / 2);
+        }
     }
-    return PointAt(points, n, from);
+    return middle;
 }
 
 // Keeps only vertices first..last; true when any went.
