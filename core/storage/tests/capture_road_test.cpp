@@ -1,0 +1,116 @@
+// Capture in a stored document: lines and polygons made from taps go into the document's
+// own world (the native dataset of the default data source), undo gives back the document
+// as it was, and an update, a reopen and a restore give every feature back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
+#include "core/storage/tests/document_testing.h"
+
+using namespace doctest_fixture;
+
+namespace capture_road {
+namespace {
+
+clsDPoint Mm(double x, double y) { return clsDPoint(x * 1000, y * 1000); }
+
+void Tap(clsCoreDoc& doc, const std::vector<clsDPoint>& points) {
+    doc.ClearTaps(0x7fffffff);
+    for (const clsDPoint& p : points) ASSERT_EQ(doc.TapAt(p, clsDSize(1000, 1000)), 0);
+}
+
+// The geometry and class of every feature, by key order: what equal captures must share.
+std::vector<std::string> Shapes(TestDocument& d) {
+    std::vector<std::string> out;
+    const Picture picture = TakePicture(d);
+    for (const auto& feature : picture.features) {
+        clsDrawnObject* f =
+            d->GetWorldDataSource()->FindFeature(std::get<1>(feature), std::get<0>(feature), nullptr);
+        if (!f) continue;
+        std::string text = std::to_string(f->GetClassID()) + (f->IsClosed() ? " closed" : " open");
+        for (std::int32_t i = 0; i < f->GetCount(); ++i) {
+            clsDPoint p;
+            f->GetPoint(i, &p);
+            text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+struct Capture {
+    const char* what;
+    std::vector<clsDPoint> taps;
+    std::int32_t (*make)(clsCoreDoc&, std::int32_t);
+    std::int32_t classID;
+    bool closed;
+};
+
+std::int32_t Polyline(clsCoreDoc& doc, std::int32_t n) { return doc.TapsToPolyline(n); }
+std::int32_t Polygon(clsCoreDoc& doc, std::int32_t n) { return doc.TapsToNTPolygon(n); }
+
+const Capture kCaptures[] = {
+    {"open line", {Mm(0, 0), Mm(10, 0), Mm(10, 10)}, Polyline, CLASSID_POLYLINE, false},
+    {"closed line", {Mm(20, 0), Mm(30, 0), Mm(30, 10), Mm(20, 0)}, Polyline, CLASSID_POLYLINE, true},
+    {"polygon", {Mm(40, 0), Mm(50, 0), Mm(50, 10), Mm(40, 10)}, Polygon, CLASSID_NT_POLYGON, true},
+};
+
+}  // namespace
+
+TEST(CaptureRoad, TapsBecomeStoredFeaturesThatUndoAndReopen) {
+    for (const char* type : {"filesystem", "qdf"}) {
+        SCOPED_TRACE(type);
+        stgtest::QuietReports quiet;
+        ResetHome();
+        DocumentSettings settings{type, "filesystem", "", true};
+        Picture stored;
+        std::vector<std::string> shapes;
+        {
+            TestDocument d(settings);
+            ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
+            clsUndoManager& undo = d->GetUndoManager();
+            for (const Capture& c : kCaptures) {
+                SCOPED_TRACE(c.what);
+                const Picture before = TakePicture(d);
+                const std::vector<std::string> shapesBefore = Shapes(d);
+                Tap(*d.operator->(), c.taps);
+                const std::int32_t transactions = undo.GetCount();
+                ASSERT_EQ(c.make(d.doc(), static_cast<std::int32_t>(c.taps.size())), DOC_DONE);
+                EXPECT_EQ(undo.GetCount(), transactions + 1);
+                const std::vector<std::string> made = Shapes(d);
+                ASSERT_EQ(made.size(), shapesBefore.size() + 1);
+                // The base area takes it: no host answered the placement.
+                const Picture after = TakePicture(d);
+                for (const auto& feature : after.features) EXPECT_EQ(std::get<0>(feature), SYSTEM_AREA_ID);
+                // Undo gives back every feature as it was. The areas keep their grown
+                // bounds and counters: an ID handed out is not handed out again.
+                ASSERT_EQ(undo.Undo(), 0);
+                Picture undone = TakePicture(d);
+                undone.areaRecords.clear();
+                Picture expected = before;
+                expected.areaRecords.clear();
+                ExpectSamePicture(undone, expected);
+                // The same taps again make an equal feature.
+                ASSERT_EQ(c.make(d.doc(), static_cast<std::int32_t>(c.taps.size())), DOC_DONE);
+                EXPECT_EQ(Shapes(d), made);
+            }
+            ASSERT_TRUE(d->UpdateDocument("", true));
+            stored = TakePicture(d);
+            shapes = Shapes(d);
+            ASSERT_EQ(shapes.size(), 3u);
+            // The closed line lost its repeated last tap.
+            EXPECT_NE(shapes[1].find(" closed"), std::string::npos);
+        }
+        TestDocument again(settings);
+        ASSERT_TRUE(again->OpenDocument(DocumentPath().c_str()));
+        ASSERT_TRUE(again->RestoreState());
+        ExpectSamePicture(TakePicture(again), stored);
+        EXPECT_EQ(Shapes(again), shapes);
+    }
+}
+
+}  // namespace capture_road
