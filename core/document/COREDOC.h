@@ -1,6 +1,6 @@
-// The core document: the features of a map by key, the operation bracket, the undo manager
-// and the edit checks that the object model calls. So far an in-memory table of features
-// by (area ID, ID) with the areas that may hold them; see core/document/README.md.
+// The core document: its world data source (the areas and their features), the placement of
+// features in areas, the operation bracket, the undo manager and the edit checks that the
+// object model calls; see core/document/README.md.
 #pragma once
 
 #include <cstdint>
@@ -342,10 +342,8 @@ public:
     }
 
     // ---- Queries, requests and the host ----
-    // One Begin and End around the held objects the world's datasets do not hold (every one
-    // offered), then the world's run over its datasets. DS_STOP when a held object's Examine
-    // answered true or the query was cancelled before the world's turn; else the world's
-    // answer (0 without a world).
+    // One Begin and End around the world's run over its datasets: DS_STOP when the query was
+    // cancelled before it began; else the world's answer (0 without a world).
     std::int32_t RunQuery(clsQuery* query, std::int32_t flags);
     // Appends the vertices of other held features that lie on the feature's vertex (the
     // document keeps no topology yet: coincidence links them).
