@@ -84,8 +84,11 @@ clsCoreDoc::~clsCoreDoc() {
     ResetOperationLists();
     // The world goes first, while the document is whole and still current: the areas and
     // features of its datasets leave a document that is still there.
-    // A pending object the world holds as well is the world's to destroy.
+    // A pending object the world holds as well is the world's to destroy, and the dimension
+    // list lets go of the world's dimensions before they go: the world does not tell the
+    // document that its features leave as it is destroyed.
     std::erase_if(m_Pending, [this](const clsDrawnObject* object) { return HoldsFeature(object); });
+    m_pDimensions->RemoveAll();
     m_pWorld.reset();
     clsCoreApp* app = GetCoreApp();
     // While its features go, no document is current: what they hand to the current

@@ -331,7 +331,8 @@ std::int32_t clsCoreDoc::SplitPolylineAmongAreas(clsDrawnObject* polyline, clsDr
 }
 
 std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject* feature, std::int32_t skipProtection) {
-    if (!feature) return DOC_FAILED;
+    // One the world does not hold has no place to move from: a copy would be stored for it.
+    if (!HoldsFeature(feature)) return DOC_FAILED;
     std::unique_ptr<clsList> areas = FindCandidateAreas(feature, nullptr);
     if (areas->GetCount() == 0) {
         Notify(NOTIFY_NO_AREA, feature);
@@ -365,7 +366,7 @@ std::int32_t clsCoreDoc::ReassignFeature(clsDrawnObject* feature, std::int32_t s
 }
 
 std::int32_t clsCoreDoc::CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection) {
-    if (!feature) return DOC_FAILED;
+    if (!HoldsFeature(feature)) return DOC_FAILED;
     const std::int32_t own = feature->GetAreaID();
     std::unique_ptr<clsList> areas = FindCandidateAreas(feature, nullptr);
     ReduceToBaseArea(*areas);

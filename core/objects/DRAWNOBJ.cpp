@@ -658,8 +658,18 @@ std::int32_t clsDrawnObject::ChangeID(clsDrawnObject** slot, clsChangeObserver* 
         if (IsStored(object)) RecordChangeUndo(doc, object);
         if (observer) observer->BeforeChange(change.oldID, change.oldAreaID, 0);
     }
+    // The world files its features under their keys: a held object changes its key outside.
+    const bool held = doc && doc->HoldsFeature(object);
+    if (held) doc->RemoveFromWorld(object);
     object->SetAreaID(newAreaID);
     object->SetID(newID);
+    if (held && doc->AddToWorld(object) != DOC_DONE) {
+        // The new key is another's (or names no area): the object stays as it was.
+        object->SetAreaID(change.oldAreaID);
+        object->SetID(change.oldID);
+        doc->AddToWorld(object);
+        return -1;
+    }
     if (!doc) return 0;
     if (observer) observer->AfterChange(object);
     if (doc->CheckFeatureEditable(object, Rectangle(), true)) {
