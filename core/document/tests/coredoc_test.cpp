@@ -279,7 +279,8 @@ TEST_F(CoreDoc, ARefusedAssignmentIsAbortedAndTheFeatureWaitsUnassigned) {
 
         // A new feature the writeable region does not reach is refused, unless protection
         // is skipped.
-        memworld::SetRectangleRegion(ownerWorld.Dataset(0).WriteableRegion(), Rectangle(P(500, 500).x, P(500, 500).y, 1, 1));
+        const clsDPoint far = P(500, 500);
+        memworld::SetRectangleRegion(ownerWorld.Dataset(0).WriteableRegion(), Rectangle(far.x, far.y, 1, 1));
         auto* outside = new TrackedPolyline(UNASSIGNED_LONG, &gone[1]);
         EXPECT_EQ(owner.AssignFeatureUndoable(outside, nullptr, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
         EXPECT_TRUE(owner.IsPending(outside));
@@ -316,6 +317,7 @@ TEST_F(CoreDoc, AFailingNestedAssignmentKeepsTheCallersRecords) {
     auto* placed = new clsFeature();
     ASSERT_EQ(doc.AssignFeatureUndoable(placed, moved, UNDO_CREATE_FEATURE, 0), DOC_DONE);
     ASSERT_EQ(placed->GetAreaID(), AREA);
+    const std::int32_t placedID = placed->GetID();
     // Refused (a read-only area) and failed (a key taken): neither takes the caller's work.
     clsPolyline* refused = NewReadOnlyLine();
     EXPECT_EQ(doc.AssignFeatureUndoable(refused, nullptr, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
@@ -330,7 +332,7 @@ TEST_F(CoreDoc, AFailingNestedAssignmentKeepsTheCallersRecords) {
     EXPECT_TRUE(doc.HoldsFeature(placed));
 
     ASSERT_EQ(undo.Undo(), 0);  // one undo takes back everything the caller did
-    EXPECT_FALSE(doc.HoldsFeature(placed));
+    EXPECT_EQ(doc.TryFindFeature(placedID, AREA, nullptr), nullptr) << "the placed feature went";
     clsDPoint now;
     moved->GetPoint(1, &now);
     EXPECT_EQ(now, old);
