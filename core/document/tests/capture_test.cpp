@@ -17,10 +17,6 @@ namespace {
 constexpr std::int32_t AREA = 7;
 
 struct Capture : ::testing::Test {
-    Capture() {
-        doc.AddArea(AREA, true);
-        doc.SetDefaultArea(AREA);
-    }
     void Tap(const std::vector<clsDPoint>& points) {
         for (const clsDPoint& p : points) doc.GetTapStack()->Push(clsTap(p, 1000, 1000));
     }
@@ -43,6 +39,7 @@ struct Capture : ::testing::Test {
             static_cast<Capture*>(context)->operations.push_back(*static_cast<std::int32_t*>(parameter));
     }
     clsCoreDoc doc;
+    memworld::MemoryWorld world{doc, AREA};
 };
 
 }  // namespace
@@ -63,8 +60,7 @@ TEST_F(Capture, TapsMakePolylinesOpenOrClosed) {
     };
     for (const Case& k : cases) {
         clsCoreDoc fresh;
-        fresh.AddArea(AREA, true);
-        fresh.SetDefaultArea(AREA);
+        memworld::MemoryWorld freshWorld{fresh, AREA};
         for (const clsDPoint& p : k.taps) fresh.GetTapStack()->Push(clsTap(p, 1000, 1000));
         ASSERT_EQ(fresh.TapsToPolyline(0x7fffffff), DOC_DONE) << k.what;
         clsDrawnObject* line = fresh.TryFindFeature(1, AREA, nullptr);

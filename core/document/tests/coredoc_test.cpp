@@ -7,9 +7,11 @@
 
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
+#include "core/objects/POLYLINE.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/storage/ATTRMAP.h"
 #include "core/view/COREAPP.h"
@@ -22,7 +24,7 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr std::int32_t AREA = 7;
-constexpr std::int32_t READ_ONLY_AREA = 8;
+constexpr std::int32_t READ_ONLY_AREA = memworld::MemoryWorld::READ_ONLY_AREA;
 
 // A three-point feature; it tells when it is destroyed.
 class Tracked : public clsFeature {
@@ -36,6 +38,26 @@ public:
 private:
     bool* m_gone;
 };
+
+// The same as a polyline: a plain feature with no rectangle meets no writeable-region test,
+// a polyline does.
+class TrackedPolyline : public clsPolyline {
+public:
+    TrackedPolyline(std::int32_t id, bool* gone) : clsPolyline(id, 3, Tracked::Points().data(), false), m_gone(gone) {}
+    ~TrackedPolyline() override {
+        if (m_gone) *m_gone = true;
+    }
+
+private:
+    bool* m_gone;
+};
+
+// A polyline of the read-only area.
+clsPolyline* NewReadOnlyLine(std::int32_t id = 0) {
+    clsPolyline* line = NewLine(Tracked::Points(), false, id);
+    line->SetAreaID(READ_ONLY_AREA);
+    return line;
+}
 
 // Every notification a listener hears, with an integer parameter where one is given.
 struct HeardCodes {
@@ -54,20 +76,17 @@ struct HeardCodes {
     }
 };
 
-// A document with a writable default area and a read-only one.
+// A document whose world has a writable default area and a read-only one.
 struct DocFixture : ::testing::Test {
-    DocFixture() {
-        doc.AddArea(AREA, true);
-        doc.AddArea(READ_ONLY_AREA, false);
-        doc.SetDefaultArea(AREA);
-    }
+    DocFixture() { world.MakeArea(READ_ONLY_AREA); }
     // A feature the document holds, in the default area.
     clsFeature* Held(std::int32_t id = 0) {
         auto* f = new clsFeature(id, 3, Tracked::Points().data(), false);
-        EXPECT_EQ(doc.AddFeature(f, 0), DOC_DONE);
+        EXPECT_EQ(AddToDoc(doc, world, f), DOC_DONE);
         return f;
     }
     clsCoreDoc doc;
+    memworld::MemoryWorld world{doc, AREA};
 };
 
 using CoreDoc = DocFixture;
@@ -142,102 +161,135 @@ TEST_F(CoreDoc, ChangedFeaturesAreRecordedOncePerOperationAndOnlyFeatures) {
     doc.EndOperation();
 }
 
-TEST_F(CoreDoc, FeaturesGetTheLowestFreeIdOfTheirAreaAndAreOwnedByTheDocument) {
+TEST_F(CoreDoc, FeaturesTakeTheNextIdOfTheirAreaAndTheWorldOwnsThem) {
     bool gone[3] = {false, false, false};
     auto* a = new Tracked(0, &gone[0]);
     auto* b = new Tracked(UNASSIGNED_LONG, &gone[1]);
     auto* c = new Tracked(5, &gone[2]);
     {
         clsCoreDoc owner;
-        owner.AddArea(AREA, true);
-        owner.SetDefaultArea(AREA);
-        ASSERT_EQ(owner.AddFeature(a, 0), DOC_DONE);
-        ASSERT_EQ(owner.AddFeature(c, 0), DOC_DONE);
-        ASSERT_EQ(owner.AddFeature(b, 0), DOC_DONE);
+        memworld::MemoryWorld ownerWorld{owner, AREA};
+        ASSERT_EQ(AddToDoc(owner, ownerWorld, a), DOC_DONE);
+        ASSERT_EQ(AddToDoc(owner, ownerWorld, c), DOC_DONE);
+        ASSERT_EQ(AddToDoc(owner, ownerWorld, b), DOC_DONE);
         EXPECT_EQ(a->GetAreaID(), AREA);
-        EXPECT_EQ(a->GetID(), 1);
-        EXPECT_EQ(b->GetID(), 2);
+        EXPECT_EQ(a->GetID(), 1) << "the area's counter starts at 1";
         EXPECT_EQ(c->GetID(), 5) << "a given ID is kept";
-        EXPECT_EQ(a->GetRefCount(), 1) << "the document holds one reference";
+        EXPECT_EQ(b->GetID(), 6) << "the counter moved past the given ID";
+        EXPECT_EQ(a->GetRefCount(), 1) << "the world holds one reference";
         EXPECT_EQ(owner.TryFindFeature(5, AREA, nullptr), c);
-        EXPECT_EQ(owner.TryFindFeature(5, 1, nullptr), nullptr);
-        EXPECT_EQ(owner.AddFeature(a, 0), DOC_FAILED) << "held already";
+        EXPECT_EQ(owner.TryFindFeature(5, SYSTEM_AREA_ID, nullptr), nullptr);
+        EXPECT_EQ(owner.AddFeature(a, nullptr), DOC_FAILED) << "held already";
         EXPECT_EQ(owner.GetFeatureCount(), 3);
     }
     EXPECT_TRUE(gone[0] && gone[1] && gone[2]);
 }
 
+TEST_F(CoreDoc, AnAreaWithAPoolHandsOutItsLowestFreeId) {
+    constexpr std::int32_t POOLED = 9;
+    ASSERT_NE(world.MakeArea(POOLED, true), nullptr);
+    struct Case {
+        const char* what;
+        std::int32_t id;  // given
+        std::int32_t got;
+    };
+    const Case cases[] = {
+        {"ID 0", 0, 1},
+        {"a free ID is kept", 4, 4},
+        {"unassigned", UNASSIGNED_LONG, 2},
+        {"a taken ID is replaced", 4, 3},
+        {"the lowest free above the taken ones", 0, 5},
+    };
+    for (const Case& c : cases) {
+        auto* f = new clsFeature(c.id, 3, Tracked::Points().data(), false);
+        f->SetAreaID(POOLED);
+        ASSERT_EQ(doc.AddFeature(f, nullptr), DOC_DONE) << c.what;
+        EXPECT_EQ(f->GetID(), c.got) << c.what;
+        EXPECT_EQ(doc.TryFindFeature(c.got, POOLED, nullptr), f) << c.what;
+    }
+    EXPECT_EQ(doc.GetFeatureCount(), 5);
+}
+
 TEST_F(CoreDoc, AddFeatureRefusals) {
     struct Case {
         const char* what;
-        std::int32_t area;  // given to the feature; unassigned means the default area
+        std::int32_t area;  // the feature's own
         std::int32_t id;
-        std::int32_t defaultArea;
         std::int32_t result;
     };
     clsFeature* taken = Held(4);
     ASSERT_EQ(taken->GetID(), 4);
     const Case cases[] = {
-        {"read-only area", READ_ONLY_AREA, 0, AREA, DOC_REFUSED},
-        {"unknown area", 99, 0, AREA, DOC_REFUSED},
-        {"no default area", UNASSIGNED_LONG, 0, UNASSIGNED_LONG, DOC_REFUSED},
-        {"ID taken", AREA, 4, AREA, DOC_FAILED},
-        {"system area", SYSTEM_AREA_ID, 0, UNASSIGNED_LONG, DOC_DONE},
+        {"unknown area", 99, 0, DOC_REFUSED},
+        {"no area: the document has no default one", UNASSIGNED_LONG, 0, DOC_REFUSED},
+        {"key taken: the world refuses it", AREA, 4, DOC_FAILED},
+        {"system area", SYSTEM_AREA_ID, 0, DOC_DONE},
+        // The writeable region guards assignments and edits, not the add itself.
+        {"read-only area", READ_ONLY_AREA, 0, DOC_DONE},
     };
     for (const Case& c : cases) {
-        doc.SetDefaultArea(c.defaultArea);
         auto f = std::make_unique<clsFeature>(c.id);
         f->SetAreaID(c.area);
-        EXPECT_EQ(doc.AddFeature(f.get(), 0), c.result) << c.what;
+        EXPECT_EQ(doc.AddFeature(f.get(), nullptr), c.result) << c.what;
         if (c.result == DOC_DONE)
             f.release();
         else
             EXPECT_FALSE(doc.HoldsFeature(f.get())) << c.what;
     }
-    EXPECT_EQ(doc.AddFeature(nullptr, 0), DOC_FAILED);
+    EXPECT_EQ(doc.TryFindFeature(4, AREA, nullptr), taken) << "the holder of the taken key stays";
+    EXPECT_EQ(doc.AddFeature(nullptr, nullptr), DOC_FAILED);
 }
 
 TEST_F(CoreDoc, AssignFeatureUndoableKeepsOneTransactionUnderItsLabel) {
     auto* f = new clsFeature(0, 3, Tracked::Points().data(), false);
-    EXPECT_EQ(doc.AssignFeatureUndoable(f, READ_ONLY_AREA + 100, UNDO_CREATE_FEATURE, 0), DOC_DONE);
+    EXPECT_EQ(doc.AssignFeatureUndoable(f, nullptr, UNDO_CREATE_FEATURE, 0), DOC_DONE);
     EXPECT_TRUE(doc.HoldsFeature(f));
-    EXPECT_EQ(f->GetAreaID(), AREA) << "a hint that is no area gives the default area";
+    EXPECT_EQ(f->GetAreaID(), AREA) << "the host's placement names the area";
     EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
     EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_CREATE_FEATURE);
     EXPECT_FALSE(doc.GetUndoManager().IsTransactionOpen());
 
-    // The hint names the area when the feature has none.
+    // With no host answer the document puts a new feature in the base area.
+    world.SetDefaultArea(UNASSIGNED_LONG);
     auto* g = new clsFeature();
-    doc.AddArea(9, true);
-    EXPECT_EQ(doc.AssignFeatureUndoable(g, 9, UNDO_CREATE_TEXT, 0), DOC_DONE);
-    EXPECT_EQ(g->GetAreaID(), 9);
+    EXPECT_EQ(doc.AssignFeatureUndoable(g, f, UNDO_CREATE_TEXT, 0), DOC_DONE);
+    EXPECT_EQ(g->GetAreaID(), SYSTEM_AREA_ID);
+    EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_CREATE_TEXT);
 }
 
 TEST_F(CoreDoc, ARefusedAssignmentIsAbortedAndTheFeatureWaitsUnassigned) {
-    bool gone = false;
+    bool gone[2] = {false, false};
     {
         clsCoreDoc owner;
-        owner.AddArea(READ_ONLY_AREA, false);
-        auto* f = new Tracked(0, &gone);
+        memworld::MemoryWorld ownerWorld{owner};
+        ownerWorld.MakeArea(READ_ONLY_AREA);
+        auto* f = new TrackedPolyline(0, &gone[0]);
         f->SetAreaID(READ_ONLY_AREA);
         owner.BeginOperation(15);
-        EXPECT_EQ(owner.AssignFeatureUndoable(f, 0, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
+        EXPECT_EQ(owner.AssignFeatureUndoable(f, nullptr, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
         EXPECT_TRUE(owner.IsChangedInOperation(f)) << "the operation around the change sees it";
         owner.EndOperation();
         EXPECT_EQ(owner.GetUndoManager().GetCount(), 0) << "aborted";
         EXPECT_FALSE(owner.GetUndoManager().IsTransactionOpen());
-        EXPECT_EQ(f->GetID(), UNASSIGNED_LONG);
+        EXPECT_EQ(f->GetAreaID(), UNASSIGNED_LONG);
         EXPECT_FALSE(owner.HoldsFeature(f));
         EXPECT_TRUE(owner.IsPending(f));
         EXPECT_TRUE(owner.AddPending(f)) << "already there";
         EXPECT_EQ(owner.GetPendingCount(), 1);
 
-        // With protection skipped the read-only area takes it.
-        auto* g = new clsFeature();
-        g->SetAreaID(READ_ONLY_AREA);
-        EXPECT_EQ(owner.AssignFeatureUndoable(g, 0, UNDO_CREATE_FEATURE, 1), DOC_DONE);
+        // A new feature the writeable region does not reach is refused, unless protection
+        // is skipped.
+        const clsDPoint far = P(500, 500);
+        memworld::SetRectangleRegion(ownerWorld.Dataset(0).WriteableRegion(), Rectangle(far.x, far.y, 1, 1));
+        auto* outside = new TrackedPolyline(UNASSIGNED_LONG, &gone[1]);
+        EXPECT_EQ(owner.AssignFeatureUndoable(outside, nullptr, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
+        EXPECT_TRUE(owner.IsPending(outside));
+        auto* g = NewLine(Tracked::Points());
+        EXPECT_EQ(owner.AssignFeatureUndoable(g, nullptr, UNDO_CREATE_FEATURE, 1), DOC_DONE);
+        EXPECT_EQ(g->GetAreaID(), memworld::MemoryWorld::DEFAULT_AREA);
+        EXPECT_EQ(owner.GetUndoManager().GetCount(), 1);
     }
-    EXPECT_TRUE(gone) << "pending objects belong to the document";
+    EXPECT_TRUE(gone[0] && gone[1]) << "pending objects belong to the document";
 }
 
 TEST_F(CoreDoc, AnotherAssignmentErrorUndoesTheClosedTransaction) {
@@ -246,11 +298,12 @@ TEST_F(CoreDoc, AnotherAssignmentErrorUndoesTheClosedTransaction) {
     const std::int32_t before = doc.GetUndoManager().GetCount();
     clsFeature clash(4);
     clash.SetAreaID(AREA);
-    EXPECT_EQ(doc.AssignFeatureUndoable(&clash, 0, UNDO_CREATE_FEATURE, 0), DOC_FAILED);
+    EXPECT_EQ(doc.AssignFeatureUndoable(&clash, nullptr, UNDO_CREATE_FEATURE, 0), DOC_FAILED);
     EXPECT_EQ(doc.GetUndoManager().GetCount(), before) << "only the assignment's own step went";
     EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_FEATURE_CHANGE);
     EXPECT_FALSE(doc.IsPending(&clash));
     EXPECT_EQ(clash.GetID(), 4) << "the caller keeps the feature as it was";
+    EXPECT_EQ(doc.TryFindFeature(4, AREA, nullptr), held);
 }
 
 TEST_F(CoreDoc, AFailingNestedAssignmentKeepsTheCallersRecords) {
@@ -262,14 +315,15 @@ TEST_F(CoreDoc, AFailingNestedAssignmentKeepsTheCallersRecords) {
     undo.Add(new clsPointUndo(&doc, moved, old, 1));
     moved->SetPoint(1, P(40, 40));
     auto* placed = new clsFeature();
-    ASSERT_EQ(doc.AssignFeatureUndoable(placed, AREA, UNDO_CREATE_FEATURE, 0), DOC_DONE);
+    ASSERT_EQ(doc.AssignFeatureUndoable(placed, moved, UNDO_CREATE_FEATURE, 0), DOC_DONE);
+    ASSERT_EQ(placed->GetAreaID(), AREA);
+    const std::int32_t placedID = placed->GetID();
     // Refused (a read-only area) and failed (a key taken): neither takes the caller's work.
-    auto* refused = new clsFeature();
-    refused->SetAreaID(READ_ONLY_AREA);
-    EXPECT_EQ(doc.AssignFeatureUndoable(refused, 0, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
+    clsPolyline* refused = NewReadOnlyLine();
+    EXPECT_EQ(doc.AssignFeatureUndoable(refused, nullptr, UNDO_CREATE_FEATURE, 0), DOC_REFUSED);
     clsFeature clash(placed->GetID());
     clash.SetAreaID(AREA);
-    EXPECT_EQ(doc.AssignFeatureUndoable(&clash, 0, UNDO_CREATE_FEATURE, 0), DOC_FAILED);
+    EXPECT_EQ(doc.AssignFeatureUndoable(&clash, nullptr, UNDO_CREATE_FEATURE, 0), DOC_FAILED);
     EXPECT_TRUE(undo.IsTransactionOpen());
     undo.End();
     ASSERT_EQ(undo.GetCount(), 1);
@@ -278,59 +332,104 @@ TEST_F(CoreDoc, AFailingNestedAssignmentKeepsTheCallersRecords) {
     EXPECT_TRUE(doc.HoldsFeature(placed));
 
     ASSERT_EQ(undo.Undo(), 0);  // one undo takes back everything the caller did
-    EXPECT_FALSE(doc.HoldsFeature(placed));
+    EXPECT_EQ(doc.TryFindFeature(placedID, AREA, nullptr), nullptr) << "the placed feature went";
     clsDPoint now;
     moved->GetPoint(1, &now);
     EXPECT_EQ(now, old);
     EXPECT_TRUE(doc.IsPending(refused));
 }
 
-TEST_F(CoreDoc, ReassignEntersAFeatureUnderItsNewKey) {
+TEST_F(CoreDoc, ReassignMovesACopyToTheAreaThatTakesItAndTheOriginalLeaves) {
     clsFeature* f = Held();
-    clsFeature* other = Held();
-    doc.AddArea(9, true);
-    other->SetAreaID(9);
-    ASSERT_EQ(doc.ReassignFeature(other, 0), DOC_DONE);
-    ASSERT_EQ(other->GetID(), 2);
+    clsFeature* base = new clsFeature(0, 3, Tracked::Points().data(), false);
+    base->SetAreaID(SYSTEM_AREA_ID);
+    ASSERT_EQ(doc.AddFeature(base, nullptr), DOC_DONE);
+    ASSERT_EQ(base->GetID(), 1);
+    const std::int32_t id = f->GetID();
 
-    f->SetAreaID(9);
-    f->SetID(2);  // taken in area 9: the document gives another
+    // Where the host keeps it in its area nothing moves.
     EXPECT_EQ(doc.ReassignFeature(f, 0), DOC_DONE);
-    EXPECT_EQ(f->GetID(), 1);
-    EXPECT_EQ(doc.TryFindFeature(1, 9, nullptr), f);
-    EXPECT_EQ(doc.TryFindFeature(1, AREA, nullptr), nullptr);
-    EXPECT_EQ(doc.TryFindFeature(2, 9, nullptr), other);
+    EXPECT_EQ(doc.TryFindFeature(id, AREA, nullptr), f);
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 0);
 
-    f->SetAreaID(READ_ONLY_AREA);
+    // Without a host answer the base area takes it: a copy under the area's next ID.
+    world.SetDefaultArea(UNASSIGNED_LONG);
+    doc.BeginOperation(15);
+    EXPECT_EQ(doc.ReassignFeature(f, 0), DOC_DONE);
+    doc.EndOperation();
+    EXPECT_FALSE(doc.HoldsFeature(f)) << "the original left; its undo record keeps it";
+    EXPECT_EQ(doc.TryFindFeature(id, AREA, nullptr), nullptr);
+    clsDrawnObject* copy = doc.TryFindFeature(2, SYSTEM_AREA_ID, nullptr);
+    ASSERT_NE(copy, nullptr) << "the taken ID 1 is not handed out again";
+    EXPECT_NE(copy, f);
+    EXPECT_EQ(doc.TryFindFeature(1, SYSTEM_AREA_ID, nullptr), base);
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
+    EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_REASSIGN_AREA);
+    ASSERT_EQ(doc.GetUndoManager().Undo(), 0);
+    EXPECT_EQ(doc.TryFindFeature(id, AREA, nullptr), f) << "undo puts the original back";
+    EXPECT_EQ(doc.TryFindFeature(2, SYSTEM_AREA_ID, nullptr), nullptr);
+
+    // No area takes it: told, refused, nothing moves.
+    struct Refuser {
+        std::int32_t noArea = 0;
+        static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
+            if (code == NOTIFY_ASSIGN_FEATURE) static_cast<clsAssignmentNotice*>(parameter)->areas->RemoveAll();
+            if (code == NOTIFY_NO_AREA) ++static_cast<Refuser*>(context)->noArea;
+        }
+    } refuser;
+    doc.AddHandler(&refuser, &Refuser::Hear);
     EXPECT_EQ(doc.ReassignFeature(f, 0), DOC_REFUSED);
-    EXPECT_EQ(doc.ReassignFeature(f, 1), DOC_DONE) << "protection skipped";
-    f->SetAreaID(99);
-    EXPECT_EQ(doc.ReassignFeature(f, 1), DOC_REFUSED) << "no such area";
+    doc.RemoveHandler(&refuser);
+    EXPECT_EQ(refuser.noArea, 1);
+    EXPECT_EQ(doc.TryFindFeature(id, AREA, nullptr), f);
+}
 
+TEST_F(CoreDoc, ReassignInAReadOnlyAreaIsRefusedUnlessProtectionIsSkipped) {
+    clsPolyline* line = NewReadOnlyLine();
+    ASSERT_EQ(doc.AddFeature(line, nullptr), DOC_DONE);
+    EXPECT_EQ(doc.ReassignFeature(line, 0), DOC_REFUSED);
+    EXPECT_EQ(doc.ReassignFeature(line, 1), DOC_DONE) << "protection skipped";
+    EXPECT_EQ(doc.TryFindFeature(line->GetID(), READ_ONLY_AREA, nullptr), line);
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 0);
+    EXPECT_EQ(doc.ReassignFeature(nullptr, 0), DOC_FAILED);
+}
+
+TEST_F(CoreDoc, ReassigningAFeatureTheWorldDoesNotHoldChangesNothing) {
     clsFeature loose;
+    const std::int32_t count = doc.GetFeatureCount();
     EXPECT_EQ(doc.ReassignFeature(&loose, 0), DOC_FAILED);
+    EXPECT_EQ(doc.GetFeatureCount(), count) << "no copy of it is stored";
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 0);
 }
 
 TEST_F(CoreDoc, CommitIsOneReassignStepOrNoneWhenRefused) {
     clsFeature* f = Held();
     doc.BeginOperation(15);
     EXPECT_EQ(doc.CommitFeatureChange(f, 0), DOC_DONE);
-    EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
-    EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_REASSIGN_FEATURE);
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 0) << "it stays in its area: nothing to undo";
     EXPECT_TRUE(doc.IsChangedInOperation(f)) << "a committed feature counts as changed";
     doc.EndOperation();
 
-    f->SetAreaID(READ_ONLY_AREA);
-    EXPECT_EQ(doc.CommitFeatureChange(f, 0), DOC_REFUSED);
+    // A commit that moves it is one step.
+    world.SetDefaultArea(UNASSIGNED_LONG);
+    EXPECT_EQ(doc.CommitFeatureChange(f, 0), DOC_DONE);
+    EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
+    EXPECT_EQ(doc.GetUndoManager().GetCurrentCode(), UNDO_REASSIGN_FEATURE);
+    EXPECT_FALSE(doc.HoldsFeature(f));
+    world.SetDefaultArea(AREA);
+
+    clsPolyline* line = NewReadOnlyLine();
+    ASSERT_EQ(doc.AddFeature(line, nullptr), DOC_DONE);
+    EXPECT_EQ(doc.CommitFeatureChange(line, 0), DOC_REFUSED);
     EXPECT_EQ(doc.GetUndoManager().GetCount(), 1);
     EXPECT_FALSE(doc.GetUndoManager().IsTransactionOpen());
 }
 
 TEST_F(CoreDoc, ModifyChecksFollowTheLockAndTheArea) {
     clsFeature* f = Held();
-    clsFeature* annotation = Held();
+    auto* annotation = new clsFeature(0, 3, Tracked::Points().data(), false);
     annotation->SetAreaID(SYSTEM_AREA_ID);
-    ASSERT_EQ(doc.ReassignFeature(annotation, 0), DOC_DONE);
+    ASSERT_EQ(doc.AddFeature(annotation, nullptr), DOC_DONE);
     const Rectangle none;
 
     EXPECT_EQ(doc.CanModifyFeature(f, 0), 1);
@@ -352,16 +451,22 @@ TEST_F(CoreDoc, ModifyChecksFollowTheLockAndTheArea) {
     EXPECT_EQ(doc.CheckEditRegion(f, none, 1, 0), DOC_REFUSED);
     EXPECT_EQ(doc.CanModifyFeature(nullptr, 0), 0);
 
-    // A read-only area refuses whatever the lock says; the vertex form decides alike.
-    clsFeature readOnly;
-    readOnly.SetAreaID(READ_ONLY_AREA);
-    EXPECT_EQ(doc.CheckEditRegion(&readOnly, none, 0, 0), DOC_REFUSED);
+    // A read-only area refuses whatever the lock says; the vertex form decides alike. A
+    // plain feature meets the region through a rectangle, a polyline by itself.
+    std::unique_ptr<clsPolyline> readOnly(NewReadOnlyLine());
+    EXPECT_EQ(doc.CheckEditRegion(readOnly.get(), none, 0, 0), DOC_REFUSED);
+    clsFeature plain(0, 3, Tracked::Points().data(), false);
+    plain.SetAreaID(READ_ONLY_AREA);
+    Rectangle bounds;
+    plain.GetBounds(&bounds);
+    EXPECT_EQ(doc.CheckEditRegion(&plain, bounds, 0, 0), DOC_REFUSED);
     HeardCodes heard;
     doc.AddHandler(&heard, &HeardCodes::Callback);
-    EXPECT_FALSE(doc.CheckFeatureEditable(&readOnly, none, false));
+    EXPECT_FALSE(doc.CheckFeatureEditable(readOnly.get(), none, false));
     doc.RemoveHandler(&heard);
     EXPECT_EQ(heard.Count(NOTIFY_OUTSIDE_WRITEABLE), 1);
-    EXPECT_FALSE(doc.CheckVertexMoveAllowed(&readOnly, 0, P(0, 0), P(1, 1), false));
+    EXPECT_FALSE(doc.CheckVertexMoveAllowed(readOnly.get(), 0, P(0, 0), P(1, 1), false));
+    EXPECT_FALSE(doc.CheckVertexMoveAllowed(&plain, 0, P(0, 0), P(1, 1), false));
     clsFeature writable(0, 3, Tracked::Points().data(), true);
     writable.SetAreaID(AREA);
     for (std::int32_t vertex : {0, 1, 2})
@@ -466,12 +571,12 @@ TEST(CurrentDoc, HelpersReachTheCurrentDocumentUntilItGoes) {
     clsCoreApp* app = GetCoreApp();
     ASSERT_NE(app, nullptr);
     auto doc = std::make_unique<clsCoreDoc>();
-    doc->AddArea(AREA, true);
-    doc->SetDefaultArea(AREA);
+    auto world = std::make_unique<memworld::MemoryWorld>(*doc, AREA);
     EXPECT_EQ(app->SetDoc(doc.get()), nullptr);
     EXPECT_EQ(GetCurrentDoc(), doc.get());
 
     auto* f = new clsFeature();
+    f->SetAreaID(AREA);
     EXPECT_EQ(AddFeatureToCurrentDoc(f, 0), 0);
     EXPECT_EQ(TryFindFeatureInCurrentDoc(f->GetID(), AREA, nullptr), f);
     EXPECT_EQ(TryFindFeatureInCurrentDoc(f->GetID(), AREA), f);
@@ -484,6 +589,7 @@ TEST(CurrentDoc, HelpersReachTheCurrentDocumentUntilItGoes) {
     AddPendingToCurrentDoc(refused);
     EXPECT_EQ(doc->GetPendingCount(), 1);
 
+    world.reset();
     doc.reset();
     EXPECT_EQ(GetCurrentDoc(), nullptr) << "a destroyed document is not current";
 }
@@ -498,17 +604,17 @@ TEST(CurrentDoc, ADocumentThatGoesFreesTheAttributeMaps) {
 
 TEST(CurrentDoc, AChangeTheDocumentRefusesStillClosesItsOperation) {
     clsCoreDoc doc;
-    doc.AddArea(READ_ONLY_AREA, false);
+    memworld::MemoryWorld world{doc};
+    world.MakeArea(READ_ONLY_AREA);
     GetCoreApp()->SetDoc(&doc);
     // A new object (unassigned ID) is refused its area; a stored one is refused its edit.
     for (const bool stored : {false, true}) {
         HeardCodes heard;
         doc.AddHandler(&heard, &HeardCodes::Callback);
-        clsDrawnObject* slot = new clsFeature(stored ? 3 : UNASSIGNED_LONG, 3, Tracked::Points().data(), false);
-        slot->SetAreaID(READ_ONLY_AREA);
+        clsDrawnObject* slot = NewReadOnlyLine(stored ? 3 : UNASSIGNED_LONG);
         ASSERT_EQ(clsDrawnObject::BeginChange(&slot, nullptr, true), 0);
         EXPECT_EQ(doc.GetOperationDepth(), 1);
-        EXPECT_EQ(clsDrawnObject::EndChange(&slot, nullptr, 0), 0);
+        EXPECT_EQ(clsDrawnObject::EndChange(&slot, nullptr, nullptr), 0);
         EXPECT_EQ(doc.GetOperationDepth(), 0) << stored;
         EXPECT_EQ(heard.Count(NOTIFY_OPERATION_ENDED), 1) << stored;
         EXPECT_EQ(doc.IsPending(slot), !stored);

@@ -312,14 +312,10 @@ private:
 };
 
 struct OperationFixture : ::testing::Test {
-    OperationFixture() {
-        doc.AddArea(AREA, true);
-        doc.SetDefaultArea(AREA);
-    }
     clsFeature* Held(std::int32_t id = 0) {
         const clsDPoint points[] = {P(0, 0), P(10, 0), P(10, 10)};
         auto* f = new clsFeature(id, 3, points, false);
-        EXPECT_EQ(doc.AddFeature(f, 0), DOC_DONE);
+        EXPECT_EQ(AddToDoc(doc, world, f), DOC_DONE);
         return f;
     }
     std::vector<clsDPoint> PointsOf(const clsDrawnObject* f) {
@@ -328,6 +324,7 @@ struct OperationFixture : ::testing::Test {
         return out;
     }
     clsCoreDoc doc;
+    memworld::MemoryWorld world{doc, AREA};
 };
 
 using Operations = OperationFixture;
@@ -337,7 +334,7 @@ using Operations = OperationFixture;
 TEST_F(Operations, OnlyTheOutermostBracketIsToldDimensionsFirst) {
     std::vector<std::string> log;
     auto* dimension = new LoggingDimension(&log);
-    ASSERT_EQ(doc.AddFeature(dimension, 0), DOC_DONE);
+    ASSERT_EQ(AddToDoc(doc, world, dimension), DOC_DONE);
     struct Receiver {
         std::vector<std::string>* log;
         static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {

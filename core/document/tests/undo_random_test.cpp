@@ -53,8 +53,6 @@ std::vector<std::uint8_t> Packed(const clsDrawnObject* f) {
 class Editor {
 public:
     explicit Editor(unsigned seed) : m_Random(seed) {
-        m_Doc.AddArea(AREA, true);
-        m_Doc.SetDefaultArea(AREA);
         m_Doc.GetUndoManager().SetStackSize(0);
         for (int i = 0; i < 6; ++i) Add(false);
     }
@@ -123,7 +121,7 @@ private:
     void Add(bool undoable) {
         clsDrawnObject* f = Make();
         f->SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(1000000 + Pick(1000000))));
-        ASSERT_EQ(m_Doc.AddFeature(f, 0), DOC_DONE);
+        ASSERT_EQ(AddToDoc(m_Doc, m_World, f), DOC_DONE);
         if (undoable) m_Doc.GetUndoManager().Add(new clsAddUndo(&m_Doc, f));
     }
 
@@ -202,6 +200,7 @@ private:
 
     std::mt19937 m_Random;
     clsCoreDoc m_Doc;
+    memworld::MemoryWorld m_World{m_Doc, AREA};
 };
 
 }  // namespace
