@@ -11,6 +11,7 @@
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/STRCTRER.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/view/COREAPP.h"
 
 namespace {
@@ -42,14 +43,14 @@ void BM_Structurer(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto* doc = new clsCoreDoc;
-        doc->AddArea(2, true);
-        doc->SetDefaultArea(2);
+        auto* world = new memworld::MemoryWorld(*doc);
         clsCoreDoc* previous = GetCoreApp()->SetDoc(doc);
         clsFeatureList list;
         for (const Segment& s : lines) {
             const clsDPoint p[2] = {s.a, s.b};
             auto* line = new clsPolyline(0, 2, p, false);
-            doc->AddFeature(line, 0);
+            line->SetAreaID(world->GetDefaultArea());
+            doc->AddFeature(line);
             list.Add(line);
         }
         state.ResumeTiming();
@@ -57,6 +58,7 @@ void BM_Structurer(benchmark::State& state) {
         state.PauseTiming();
         features = doc->GetFeatureCount();
         list.RemoveAll();
+        delete world;
         delete doc;
         GetCoreApp()->SetDoc(previous);
         state.ResumeTiming();

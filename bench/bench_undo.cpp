@@ -17,6 +17,7 @@
 #include "core/document/UNDO.h"
 #include "core/objects/OBJKEY.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/view/COREAPP.h"
 
 namespace {
@@ -72,12 +73,12 @@ void BM_QUndoStack(benchmark::State& state) {
 
 void BM_UndoManager(benchmark::State& state) {
     clsCoreDoc doc;
-    doc.AddArea(2, true);
-    doc.SetDefaultArea(2);
+    memworld::MemoryWorld world{doc};
     clsCoreDoc* previous = GetCoreApp()->SetDoc(&doc);
     const std::vector<clsDPoint> vertices = Vertices();
     auto* line = new clsPolyline(0, kVertices, vertices.data(), false);
-    doc.AddFeature(line, 0);
+    line->SetAreaID(world.GetDefaultArea());
+    doc.AddFeature(line);
     clsUndoManager& undo = doc.GetUndoManager();
     undo.SetStackSize(0);
     LoopClock clock;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,7 @@ public:
         for (auto& [key, feature] : m_Features) features.push_back(feature);
         for (clsDrawnObject* feature : features) feature->NotifyRemoved();
         m_Features.clear();
+        m_Keys.clear();
         for (clsDrawnObject* feature : features) {
             feature->RemoveHandler(this);
             feature->Release();
@@ -110,6 +112,7 @@ public:
         const Key key{feature->GetAreaID(), feature->GetID()};
         if (m_Features.count(key) || KeyOf(feature)) return DS_FAILED;
         m_Features[key] = feature;
+        m_Keys[feature] = key;
         feature->AddRef();
         feature->AddHandler(this, &MemoryDataset::Heard);
         return DS_OK;
@@ -126,6 +129,7 @@ public:
         const Key* key = KeyOf(feature);
         if (!key) return DS_FAILED;
         m_Features.erase(*key);
+        m_Keys.erase(feature);
         feature->RemoveHandler(this);
         feature->Release();
         return DS_OK;
@@ -166,10 +170,10 @@ private:
     static void Heard(std::int32_t code, void* parameter, void*, void* context, bool* stop) {
         if (static_cast<MemoryDataset*>(context)->Notify(code, parameter) && stop) *stop = true;
     }
+    // By the object, not its key: a held feature's key may have changed since it came in.
     const Key* KeyOf(const clsDrawnObject* feature) const {
-        for (const auto& entry : m_Features)
-            if (entry.second == feature) return &entry.first;
-        return nullptr;
+        auto it = m_Keys.find(feature);
+        return it == m_Keys.end() ? nullptr : &it->second;
     }
     // What a visit may change is walked over a copy.
     std::vector<clsDrawnObject*> Snapshot() const {
@@ -181,6 +185,7 @@ private:
 
     std::uint16_t m_nSourceID;
     std::map<Key, clsDrawnObject*> m_Features;  // owned
+    std::unordered_map<const clsDrawnObject*, Key> m_Keys;  // the same, by object
     std::vector<clsArea*> m_Areas;              // one reference each
     clsPolyRegion m_Region;
     clsPolyRegion m_TextRegion;

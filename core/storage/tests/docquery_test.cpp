@@ -1,5 +1,5 @@
-// The document's query run: its held features and the features of its world's datasets in
-// one run of the query.
+// The document's query run: the features of every dataset of its world in one run of the
+// query.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,10 +24,10 @@ using stgtest::NewLine;
 namespace {
 
 constexpr std::int32_t WORLD_AREA = MakeAreaID(0, 2);
-constexpr std::int32_t HELD_AREA = MakeAreaID(9, 1);
+constexpr std::int32_t RIVER_AREA = MakeAreaID(1, 1);
 
-// Records what it is offered and how it is run; stops after a number of offers, or is
-// cancelled from the start.
+// Records what it is offered and how it is run; stops after a number of offers (and is
+// cancelled then, when asked), or is cancelled from the start.
 class Recorder : public clsQuery {
 public:
     Recorder() { SetRect(Rectangle(M(-100, -100), 2e8, 2e8)); }
@@ -42,18 +42,22 @@ public:
     }
     bool Examine(clsDrawnObject* object) override {
         seen.push_back(object);
-        return stopAfter > 0 && seen.size() >= stopAfter;
+        const bool stop = stopAfter > 0 && seen.size() >= stopAfter;
+        if (stop && cancelAtStop) cancelled = true;
+        return stop;
     }
 
     std::size_t stopAfter = 0;
+    bool cancelAtStop = false;
     bool cancelled = false;
     int begins = 0;
     int ends = 0;
     std::vector<clsDrawnObject*> seen;
 };
 
-// A current document with storages, whose own world holds a connected native dataset with
-// two lines in its area; the document's table holds a third line of an area of its own.
+// A current document with storages, whose own world holds two connected native datasets:
+// two lines in the first one's area, and a third line, added through the document, in the
+// second one's.
 class DocumentQueryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,22 +80,31 @@ protected:
 
         world = dynamic_cast<clsWorldDataset*>(m_pDoc->GetWorldDataSource());
         ASSERT_NE(world, nullptr);
-        auto* record = new clsDatasource;
-        record->SetSourceName("Roads");
-        record->SetConnectString("Native");
-        record->SetType(DSTYPE_NATIVE);
-        ASSERT_EQ(world->Connect(record), DS_OK);
-        source = record;
+        source = Connect("Roads", 0);
+        rivers = Connect("Rivers", 1);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(rivers, nullptr);
         std::int32_t id = 0;
         ASSERT_EQ(world->CreateArea("First", 0, 2, &id), DS_OK);
         ASSERT_EQ(id, WORLD_AREA);
+        ASSERT_EQ(world->CreateArea("Second", 1, 1, &id), DS_OK);
+        ASSERT_EQ(id, RIVER_AREA);
         first = NewLine(WORLD_AREA, 1, M(0, 0), M(10, 0));
         second = NewLine(WORLD_AREA, 2, M(20, 0), M(30, 5));
         ASSERT_EQ(world->AddFeature(first), DS_OK);
         ASSERT_EQ(world->AddFeature(second), DS_OK);
-        ASSERT_EQ(m_pDoc->AddArea(HELD_AREA, true), 0);
-        held = NewLine(HELD_AREA, 1, M(40, 0), M(50, 0));
-        ASSERT_EQ(m_pDoc->AddFeature(held, 0), 0);
+        river = NewLine(RIVER_AREA, 0, M(40, 0), M(50, 0));
+        ASSERT_EQ(m_pDoc->AddFeature(river), 0);
+        ASSERT_EQ(river->GetID(), 1);
+    }
+    // A native source connected to the world under the source ID.
+    clsDatasource* Connect(const char* name, std::uint16_t sourceID) {
+        auto* record = new clsDatasource;
+        record->SetSourceName(name);
+        record->SetConnectString("Native");
+        record->SetType(DSTYPE_NATIVE);
+        if (world->Connect(record) != DS_OK || record->GetSourceID() != sourceID) return nullptr;
+        return record;
     }
     void TearDown() override {
         m_pDoc.reset();
@@ -105,9 +118,10 @@ protected:
 
     clsWorldDataset* world = nullptr;
     clsDatasource* source = nullptr;
+    clsDatasource* rivers = nullptr;
     clsPolyline* first = nullptr;
     clsPolyline* second = nullptr;
-    clsPolyline* held = nullptr;
+    clsPolyline* river = nullptr;
 
 private:
     std::unique_ptr<clsCoreDoc> m_pDoc;
@@ -122,52 +136,53 @@ std::vector<clsDrawnObject*> Sorted(std::vector<clsDrawnObject*> objects) {
     return objects;
 }
 
-TEST_F(DocumentQueryTest, OneRunOffersHeldAndWorldFeaturesOnceEach) {
+TEST_F(DocumentQueryTest, OneRunOffersTheFeaturesOfEveryDatasetOnceEach) {
     Recorder query;
     EXPECT_EQ(doc().RunQuery(&query, -1), DS_OK);
     EXPECT_EQ(query.begins, 1);
     EXPECT_EQ(query.ends, 1);
-    const std::vector<clsDrawnObject*> all = Sorted({first, second, held});
-    EXPECT_EQ(Sorted(query.seen), all);
+    EXPECT_EQ(Sorted(query.seen), Sorted({first, second, river}));
 
-    // A world feature that the table holds as well is still offered once.
-    ASSERT_EQ(doc().AddArea(WORLD_AREA, true), 0);
-    ASSERT_EQ(doc().AddFeature(first, 0), 0);
-    ASSERT_TRUE(doc().HoldsFeature(first));
-    Recorder again;
-    EXPECT_EQ(doc().RunQuery(&again, -1), DS_OK);
-    EXPECT_EQ(Sorted(again.seen), all);
-    // The table alone owns it from here on.
+    // The document finds what it added in the world, and a feature taken out of the world
+    // is no longer offered.
+    EXPECT_TRUE(doc().HoldsFeature(river));
+    EXPECT_EQ(doc().GetFeatureCount(), 3);
     ASSERT_EQ(world->RemoveFeature(first), DS_OK);
+    EXPECT_FALSE(doc().HoldsFeature(first));
     Recorder after;
-    doc().RunQuery(&after, -1);
-    EXPECT_EQ(Sorted(after.seen), all);
+    EXPECT_EQ(doc().RunQuery(&after, -1), DS_OK);
+    EXPECT_EQ(Sorted(after.seen), Sorted({second, river}));
+    delete first;
 }
 
-TEST_F(DocumentQueryTest, AStoppedQueryEndsTheWholeRun) {
+// A true answer of Examine ends the offers of its dataset only (the native dataset answers
+// -1); a query cancelled ends the whole run.
+TEST_F(DocumentQueryTest, AStopEndsItsDatasetAndACancelTheWholeRun) {
     struct Case {
         std::size_t stopAfter;
+        bool cancelAtStop;
         bool cancelled;
         std::size_t offered;
+        std::int32_t result;
     };
-    // Held features come first; the world's lines after them.
-    for (const Case& c : {Case{1, false, 1}, Case{2, false, 2}, Case{0, true, 0}, Case{0, false, 3}}) {
+    // The roads come first, in data-source order; the river after them.
+    for (const Case& c : {Case{1, false, false, 2, -1}, Case{2, false, false, 3, -1}, Case{1, true, false, 1, DS_STOP},
+                          Case{0, false, true, 0, DS_STOP}, Case{0, false, false, 3, DS_OK}}) {
+        SCOPED_TRACE(testing::Message() << c.stopAfter << c.cancelAtStop << c.cancelled);
         Recorder query;
         query.stopAfter = c.stopAfter;
+        query.cancelAtStop = c.cancelAtStop;
         query.cancelled = c.cancelled;
-        const std::int32_t result = doc().RunQuery(&query, -1);
-        EXPECT_EQ(query.seen.size(), c.offered) << c.stopAfter << c.cancelled;
+        EXPECT_EQ(doc().RunQuery(&query, -1), c.result);
+        EXPECT_EQ(query.seen.size(), c.offered);
         EXPECT_EQ(query.begins, 1);
         EXPECT_EQ(query.ends, 1);
-        if (c.offered < 2) {
-            EXPECT_EQ(result, c.stopAfter == 0 && !c.cancelled ? DS_OK : DS_STOP);
-        }
         if (c.offered > 0) {
-            EXPECT_EQ(query.seen[0], held);
+            EXPECT_TRUE(query.seen[0] == first || query.seen[0] == second);
         }
-        // Stopped at a world line: the line's dataset offers no more.
-        if (c.stopAfter == 2) {
-            EXPECT_TRUE(query.seen[1] == first || query.seen[1] == second);
+        // The river's dataset runs after the roads', a stop in theirs notwithstanding.
+        if (c.offered > c.stopAfter) {
+            EXPECT_EQ(query.seen.back(), river);
         }
     }
 }
@@ -176,7 +191,7 @@ TEST_F(DocumentQueryTest, ADatasetWhoseSourceTheQueryDoesNotWantIsPassedOver) {
     source->SetEnabled(false);
     Recorder query;
     EXPECT_EQ(doc().RunQuery(&query, -1), DS_OK);
-    EXPECT_EQ(query.seen, std::vector<clsDrawnObject*>{held});
+    EXPECT_EQ(query.seen, std::vector<clsDrawnObject*>{river});
     source->SetEnabled(true);
 }
 

@@ -15,6 +15,7 @@
 #include "core/objects/OBJKEY.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/TEXT.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/storage/tests/storage_testing.h"
 #include "platform/testing/testing.h"
 
@@ -32,20 +33,22 @@ constexpr std::int32_t OPEN = 1, CLOSED = 2, RING = 3, SHORT = 4;
 // and a text and a dimension lying on OPEN's first end.
 struct GraphDoc {
     GraphDoc() {
-        doc.AddArea(2, true);
-        doc.SetDefaultArea(2);
         Line(OPEN, {M(0, 0), M(10, 0), M(10, 10)}, false);
         Line(CLOSED, {M(20, 0), M(30, 0), M(30, 10), M(20, 10)}, true);
         Line(RING, {M(40, 0), M(45, 0), M(45, 5), M(40, 0)}, false);
         Line(SHORT, {M(50, 0), M(50.4, 0)}, false);
         text = new clsText(10, "Node", M(0, 0));
-        EXPECT_EQ(doc.AddFeature(text, 0), 0);
+        Add(text);
         dimension = new clsDimension(11, clsFeaturePointRef(M(0, 0), nullptr), clsFeaturePointRef(M(0, 5), nullptr));
-        EXPECT_EQ(doc.AddFeature(dimension, 0), 0);
+        Add(dimension);
     }
     void Line(std::int32_t id, std::vector<clsDPoint> points, bool closed) {
-        auto* line = new clsPolyline(id, static_cast<std::int32_t>(points.size()), points.data(), closed);
-        EXPECT_EQ(doc.AddFeature(line, 0), 0);
+        Add(new clsPolyline(id, static_cast<std::int32_t>(points.size()), points.data(), closed));
+    }
+    // Into area 2 under its own ID.
+    void Add(clsDrawnObject* feature) {
+        feature->SetAreaID(memworld::MemoryWorld::DEFAULT_AREA);
+        EXPECT_EQ(doc.AddFeature(feature), 0);
     }
     // SetPoint, a run over the document, Search.
     bool Run(clsGraphPointQuery& query, const clsDPoint& point, double tolerance) {
@@ -54,6 +57,7 @@ struct GraphDoc {
         return query.Search();
     }
     clsCoreDoc doc;
+    memworld::MemoryWorld world{doc};
     clsText* text = nullptr;
     clsDimension* dimension = nullptr;
 };

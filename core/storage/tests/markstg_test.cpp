@@ -17,6 +17,7 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/storage/MARKSTG.h"
 #include "core/view/COREAPP.h"
 
@@ -38,11 +39,9 @@ struct Notices {
     }
 };
 
-// A current document with the store it owns; features are held by the document.
+// A current document with the store it owns; features are held by its world in memory.
 struct MarkStoreTest : ::testing::Test {
     MarkStoreTest() {
-        doc.AddArea(MARK_AREA, true);
-        doc.SetDefaultArea(MARK_AREA);
         previous = GetCoreApp()->SetDoc(&doc);
         store().AddHandler(&heard, Notices::Callback);
     }
@@ -51,7 +50,8 @@ struct MarkStoreTest : ::testing::Test {
     clsMarkStore& store() { return *doc.GetMarkStore(); }
     template <class T>
     T* Held(T* feature) {
-        EXPECT_EQ(doc.AddFeature(feature, 0), DOC_DONE);
+        if (feature->GetAreaID() == UNASSIGNED_LONG) feature->SetAreaID(MARK_AREA);
+        EXPECT_EQ(doc.AddFeature(feature), DOC_DONE);
         return feature;
     }
     clsFeature* Line(std::vector<clsDPoint> points, bool closed) {
@@ -75,6 +75,7 @@ struct MarkStoreTest : ::testing::Test {
     }
 
     clsCoreDoc doc;
+    memworld::MemoryWorld world{doc, MARK_AREA};
     clsCoreDoc* previous = nullptr;
     Notices heard;
 };

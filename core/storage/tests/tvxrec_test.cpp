@@ -22,6 +22,7 @@
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
 #include "core/objects/USEROBJ.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/storage/RASTER.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/storage_testing.h"
@@ -670,12 +671,12 @@ TEST(DimensionRecord, AnEndMarkOtherThanTheUsualOneStillReads) {
 // when the content file closes.
 TEST(DimensionRecord, ADimensionReadJoinsTheDocumentsDimensionsAndItsTargets) {
     clsCoreDoc* doc = new clsCoreDoc;
-    doc->AddArea(2, true);
-    doc->SetDefaultArea(2);
+    auto* world = new memworld::MemoryWorld(*doc);
     clsCoreDoc* previous = GetCoreApp()->SetDoc(doc);
     auto pts = Square(1000.0, 1000.0, 8000.0);
     auto* target = new clsPolyline(0, 4, pts.data(), false);
-    ASSERT_EQ(doc->AddFeature(target, 0), 0);
+    target->SetAreaID(2);
+    ASSERT_EQ(doc->AddFeature(target), 0);
     auto* original = new clsDimension(0, clsFeaturePointRef(pts[0], target), clsFeaturePointRef(pts[2], target));
     original->SetAreaID(2);
     original->SetID(900);
@@ -694,6 +695,7 @@ TEST(DimensionRecord, ADimensionReadJoinsTheDocumentsDimensionsAndItsTargets) {
     list->Remove(static_cast<clsDrawnObject*>(dimension));
     delete read;
     GetCoreApp()->SetDoc(previous);
+    delete world;
     delete doc;
 }
 

@@ -164,7 +164,6 @@ class ClipFeatures : public ::testing::Test {
 protected:
     void SetUp() override {
         m_pPrevious = GetCoreApp()->SetDoc(&m_Doc);
-        m_Doc.AddArea(AREA, true);
         m_Doc.GetUndoManager().SetStackSize(0);
     }
     void TearDown() override { GetCoreApp()->SetDoc(m_pPrevious); }
@@ -172,7 +171,7 @@ protected:
     clsPolyline* Held(const Pts& points, bool closed = false) {
         clsPolyline* line = NewLine(points, closed);
         line->SetAreaID(AREA);
-        EXPECT_EQ(m_Doc.AddFeature(line, 0), DOC_DONE);
+        EXPECT_EQ(m_Doc.AddFeature(line), DOC_DONE);
         return line;
     }
 
@@ -191,6 +190,7 @@ protected:
     };
 
     clsCoreDoc m_Doc;
+    memworld::MemoryWorld m_World{m_Doc, AREA};
     clsCoreDoc* m_pPrevious = nullptr;
 };
 
