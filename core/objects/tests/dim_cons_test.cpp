@@ -52,8 +52,6 @@ class DimensionConstructions : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = GetCoreApp()->SetDoc(doc.get());
-        doc->AddArea(2, true);
-        doc->SetDefaultArea(2);
         doc->SetHostQueryHandler([this](clsQueryInfo& q) {
             asked.push_back(q);
             q.answer1 = hostAccepts;
@@ -67,7 +65,7 @@ protected:
     // A polyline held by the document.
     clsPolyline* Held(std::vector<clsDPoint> p, bool closed) {
         auto* line = new clsPolyline(0, static_cast<std::int32_t>(p.size()), p.data(), closed);
-        EXPECT_EQ(doc->AddFeature(line, 0), 0);
+        EXPECT_EQ(AddToDoc(*doc, *world, line), 0);
         return line;
     }
     // A dimension through points, each on the object's vertex there (none: floating).
@@ -78,7 +76,7 @@ protected:
         for (std::size_t i = 1; i + 1 < refs.size(); ++i) dim->InsertRef(static_cast<std::int32_t>(i), refs[i]);
         dim->RebuildGeometry();
         if (held) {
-            EXPECT_EQ(doc->AddFeature(dim, 0), 0);
+            EXPECT_EQ(AddToDoc(*doc, *world, dim), 0);
         } else {
             dims.emplace_back(dim);
         }
@@ -96,6 +94,7 @@ protected:
     void Tap(const clsDPoint& at) { doc->GetTapStack()->Push(clsTap(at, 0.2e6, 0.2e6)); }
 
     std::unique_ptr<TestDoc> doc = std::make_unique<TestDoc>();
+    std::unique_ptr<memworld::MemoryWorld> world = std::make_unique<memworld::MemoryWorld>(*doc);
     clsCoreDoc* previous = nullptr;
     std::vector<std::unique_ptr<clsDimension>> dims;  // go before the document's features
     std::vector<clsQueryInfo> asked;
@@ -280,8 +279,8 @@ TEST_F(DimensionConstructions, PlusMeasurementsStepAtRightAnglesAndUndo) {
 }
 
 TEST_F(DimensionConstructions, PlusRefusedByTheDocumentLeavesTheRecord) {
-    doc->SetDefaultArea(UNASSIGNED_LONG);
     clsDimension* dim = Dim({M(0, 0), M(10, 0)});
+    doc->refuseEdits = true;
     EXPECT_EQ(dim->Plus(4e6, 1), DOC_REFUSED);
     EXPECT_EQ(dim->GetPlusCount(), 0);
     EXPECT_DOUBLE_EQ(dim->GetPlusTotalMeasurement(), 0.0);

@@ -181,9 +181,13 @@ const char* OpName(PolygonBooleanOperation op) {
     return names[op];
 }
 
-// A current document for the scope with area 2, writable unless asked otherwise.
+// A current document for the scope whose world places new features in area 2, or, asked
+// to refuse them, finds no area for them.
 struct AreaDoc : CurrentDoc {
-    explicit AreaDoc(bool writable = true) { doc.AddArea(2, writable); }
+    explicit AreaDoc(bool placing = true) {
+        if (!placing) refusing = std::make_unique<NoAreaForNewFeatures>(doc, world);
+    }
+    std::unique_ptr<NoAreaForNewFeatures> refusing;
 };
 
 const Ring OUTER = Box(0, 0, 10, 10);
@@ -528,7 +532,7 @@ TEST(NTPolygonBooleans, PiecesGoToTheDocumentOneUndoStepEach) {
 }
 
 TEST(NTPolygonBooleans, RefusedPiecesStayWithTheDocumentAndLeaveTheList) {
-    AreaDoc current(false);  // area 2 is read-only: the document keeps refused pieces pending
+    AreaDoc current(false);  // no area takes the pieces: the document keeps refused pieces pending
     auto a = MetrePolygon({OUTER});
     a->SetAreaID(2);
     auto strip = MetrePolygon({Box(2, -2, 8, 12)});
