@@ -654,13 +654,24 @@ std::int32_t clsDrawnObject::ChangeID(clsDrawnObject** slot, clsChangeObserver* 
     clsDrawnObject* object = *slot;
     clsCoreDoc* doc = CoreAppDoc();
     clsKeyChange change{object, object->GetAreaID(), object->GetID()};
+    // The world files a feature by its key: a held one leaves under the old key and comes
+    // back under the new one.
+    const bool held = doc && doc->HoldsFeature(object);
     if (doc) {
         if (IsStored(object)) RecordChangeUndo(doc, object);
         if (observer) observer->BeforeChange(change.oldID, change.oldAreaID, 0);
+        if (held) doc->RemoveFromWorld(object);
     }
     object->SetAreaID(newAreaID);
     object->SetID(newID);
     if (!doc) return 0;
+    if (held && doc->AddToWorld(object) != 0) {
+        // The new key is taken or its area missing: the feature stays under its old key.
+        object->SetAreaID(change.oldAreaID);
+        object->SetID(change.oldID);
+        doc->AddToWorld(object);
+        return -1;
+    }
     if (observer) observer->AfterChange(object);
     if (doc->CheckFeatureEditable(object, Rectangle(), true)) {
         doc->ReassignFeature(object, 0);
