@@ -470,6 +470,9 @@ TEST_F(DimensionConstructions, SquaringRefusedByTheAreaIsUndone) {
 
 TEST_F(DimensionConstructions, GridCommandsRecordTheirOwnUndoSteps) {
     clsDimension* dim = Dim({M(0, 0), M(10, 0)}, nullptr, true);
+    // Its bounds, taken when the document inserted it, gave it the default grid: the base
+    // parallel.
+    EXPECT_EQ(dim->GetGrid().GetLineCount(), 1);
     std::int32_t changes = 0;
     dim->AddHandler(&changes, [](std::int32_t code, void*, void*, void* listener, bool*) {
         if (code == NOTIFY_DIMENSION_CHANGED) ++*static_cast<std::int32_t*>(listener);
@@ -497,7 +500,7 @@ TEST_F(DimensionConstructions, GridCommandsRecordTheirOwnUndoSteps) {
     }
     EXPECT_EQ(changes, 5);
     const clsDimensionGrid& grid = dim->GetGrid();
-    EXPECT_EQ(grid.GetLineCount(), 4);
+    EXPECT_EQ(grid.GetLineCount(), 5);  // the base parallel and the four added
     clsGridLineEntry e{};
     grid.GetParallels()->GetAt(0, &e);
     EXPECT_DOUBLE_EQ(e.position, -2e6);  // left of the dimension is negative
@@ -508,9 +511,9 @@ TEST_F(DimensionConstructions, GridCommandsRecordTheirOwnUndoSteps) {
     EXPECT_EQ(NewestLabel(), UNDO_CLEAR_GRID);
     EXPECT_EQ(grid.GetLineCount(), 1);  // the base parallel
     doc->GetUndoManager().Undo();
-    EXPECT_EQ(grid.GetLineCount(), 4);
+    EXPECT_EQ(grid.GetLineCount(), 5);
     doc->GetUndoManager().Undo();
-    EXPECT_EQ(grid.GetLineCount(), 3);  // the last line added goes
+    EXPECT_EQ(grid.GetLineCount(), 4);  // the last line added goes
 
     dim->SetGridExtent(M(2, 3), M(8, -1));
     EXPECT_EQ(NewestLabel(), UNDO_CHANGE_GRID_EXTENT);

@@ -531,6 +531,16 @@ TEST_F(DrawnObjectEdit, ChangeIDRekeysTheObjectAndTellsTheOldKey) {
     EXPECT_EQ(keys.change.oldID, oldID);
     EXPECT_EQ(m_pDoc->GetUndoManager().GetCount(), transactions + 1);
     EXPECT_EQ(m_pDoc->GetUndoManager().GetNewest()->GetLabel(), UNDO_FEATURE_CHANGE);
+
+    // A key another feature has, or one of no area, is refused: the object stays filed as it was.
+    clsDrawnObject* other = Held(new StraightFeature(kThree));
+    const clsObjectKey otherKey = other->GetKey();
+    for (const clsObjectKey& taken : {otherKey, clsObjectKey(77, 1)}) {
+        EXPECT_EQ(clsDrawnObject::ChangeID(&object, nullptr, taken.GetAreaID(), taken.GetID()), -1);
+        EXPECT_EQ(object->GetKey(), clsObjectKey(2, 500));
+        EXPECT_EQ(m_pDoc->TryFindFeature(500, 2, nullptr), object);
+        EXPECT_EQ(m_pDoc->TryFindFeature(otherKey.GetID(), 2, nullptr), other);
+    }
 }
 
 TEST_F(DrawnObjectEdit, LockAndUpdatabilityFollowTheDocument) {
@@ -540,7 +550,8 @@ TEST_F(DrawnObjectEdit, LockAndUpdatabilityFollowTheDocument) {
     EXPECT_TRUE(writable->IsUpdatable());
     EXPECT_EQ(writable->Reassign(0), 0);
 
-    clsDrawnObject* readOnly = new StraightFeature(kThree);
+    // A line: the writeable region is tested on lines and symbols, not on any feature.
+    clsDrawnObject* readOnly = NewLine(kThree);
     readOnly->SetAreaID(memworld::MemoryWorld::READ_ONLY_AREA);
     readOnly->SetID(1);
     EXPECT_FALSE(readOnly->IsUpdatable());

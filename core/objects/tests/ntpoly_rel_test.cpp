@@ -181,13 +181,22 @@ const char* OpName(PolygonBooleanOperation op) {
     return names[op];
 }
 
-// A current document for the scope whose world places new features in area 2, or, asked
-// to refuse them, finds no area for them.
+// A current document for the scope whose world places new features in area 2; asked to
+// refuse them, it finds no area for them, as a host with no writeable area answers, and
+// every assignment of a new feature is refused.
 struct AreaDoc : CurrentDoc {
-    explicit AreaDoc(bool placing = true) {
-        if (!placing) refusing = std::make_unique<NoAreaForNewFeatures>(doc, world);
+    explicit AreaDoc(bool placing = true) : refusing(!placing) {
+        if (!refusing) return;
+        world.SetDefaultArea(UNASSIGNED_LONG);
+        doc.AddHandler(this, &LeaveNoArea);
     }
-    std::unique_ptr<NoAreaForNewFeatures> refusing;
+    ~AreaDoc() {
+        if (refusing) doc.RemoveHandler(this);
+    }
+    static void LeaveNoArea(std::int32_t code, void* parameter, void*, void*, bool*) {
+        if (code == NOTIFY_ASSIGN_FEATURE && parameter) static_cast<clsAssignmentNotice*>(parameter)->areas->RemoveAll();
+    }
+    bool refusing;
 };
 
 const Ring OUTER = Box(0, 0, 10, 10);

@@ -431,33 +431,6 @@ inline std::int32_t AddToDoc(clsCoreDoc& doc, memworld::MemoryWorld& world, clsD
     return doc.AddFeature(feature, nullptr);
 }
 
-// For its scope the document finds no area for the features it places, as a host that has
-// no writeable area for them answers: every assignment of a new feature is refused (-22).
-// The world's own placement is off meanwhile.
-class NoAreaForNewFeatures {
-public:
-    NoAreaForNewFeatures(clsCoreDoc& doc, memworld::MemoryWorld& world)
-        : m_Doc(doc), m_World(world), m_nDefaultArea(world.GetDefaultArea()) {
-        m_World.SetDefaultArea(UNASSIGNED_LONG);
-        m_Doc.AddHandler(this, &Heard);
-    }
-    ~NoAreaForNewFeatures() {
-        m_Doc.RemoveHandler(this);
-        m_World.SetDefaultArea(m_nDefaultArea);
-    }
-    NoAreaForNewFeatures(const NoAreaForNewFeatures&) = delete;
-    NoAreaForNewFeatures& operator=(const NoAreaForNewFeatures&) = delete;
-
-private:
-    static void Heard(std::int32_t code, void* parameter, void*, void*, bool*) {
-        if (code == NOTIFY_ASSIGN_FEATURE && parameter) static_cast<clsAssignmentNotice*>(parameter)->areas->RemoveAll();
-    }
-
-    clsCoreDoc& m_Doc;
-    memworld::MemoryWorld& m_World;
-    std::int32_t m_nDefaultArea;
-};
-
 // The core application's current document for one test, its world in memory with a
 // writable area 2 as the default area for new features.
 class DocumentTest : public ::testing::Test {

@@ -675,23 +675,24 @@ TEST_F(StructurerTest, SplitTable) {
 }
 
 TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
-    // The polygon lies in a read-only area and no area takes a new polygon; alone, and
-    // inside a caller's open transaction, which keeps its records.
-    constexpr std::int32_t READ_ONLY_AREA = memworld::MemoryWorld::READ_ONLY_AREA;
+    // The new polygon goes to the polygon's area, whose ID pool has no ID left for it;
+    // alone, and inside a caller's open transaction, which keeps its records.
+    constexpr std::int32_t FULL_AREA = 3;
     for (bool insideCallersStep : {false, true}) {
         SCOPED_TRACE(insideCallersStep);
         TearDown();
         SetUp();
-        ASSERT_NE(m_pWorld->MakeArea(READ_ONLY_AREA), nullptr);
+        clsArea* area = m_pWorld->MakeArea(FULL_AREA, true);
+        ASSERT_NE(area, nullptr);
         auto* polygon = new clsNTPolygon();
         for (const Coords& ring :
              {SquareCoords(0, 0, 100, 100), SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)}) {
             const std::vector<clsDPoint> p = ToPoints(ring, U);
             polygon->AddRingPoints(p.data(), static_cast<std::int32_t>(p.size()));
         }
-        polygon->SetAreaID(READ_ONLY_AREA);
+        polygon->SetAreaID(FULL_AREA);
         ASSERT_EQ(m_pDoc->AssignFeatureUndoable(polygon, nullptr, UNDO_CREATE_FEATURE, 1), DOC_DONE);
-        const NoAreaForNewFeatures refusing(*m_pDoc, *m_pWorld);
+        area->GetFeatureIDPool()->RemoveAll();  // no range free
         const Coords points = ToLine(polygon);
         const std::int32_t id = polygon->GetID();
         clsUndoManager& undo = m_pDoc->GetUndoManager();
@@ -711,7 +712,7 @@ TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
         EXPECT_EQ(merged, 0);
         EXPECT_EQ(ToLine(polygon), points);
         EXPECT_EQ(polygon->GetRingCount(), 3);
-        EXPECT_EQ(polygon->GetAreaID(), READ_ONLY_AREA);
+        EXPECT_EQ(polygon->GetAreaID(), FULL_AREA);
         EXPECT_EQ(polygon->GetID(), id);
         EXPECT_FALSE(polygon->FindDefect());
         EXPECT_EQ(m_pDoc->GetFeatureCount(), 1);
