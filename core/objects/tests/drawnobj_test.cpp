@@ -541,6 +541,17 @@ TEST_F(DrawnObjectEdit, ChangeIDRekeysTheObjectAndTellsTheOldKey) {
         EXPECT_EQ(m_pDoc->TryFindFeature(500, 2, nullptr), object);
         EXPECT_EQ(m_pDoc->TryFindFeature(otherKey.GetID(), 2, nullptr), other);
     }
+
+    // A key in an area whose writeable region the line is outside: the edit is refused and
+    // the line is found under its old key again.
+    constexpr std::int32_t READ_ONLY = memworld::MemoryWorld::READ_ONLY_AREA;
+    m_pWorld->MakeArea(READ_ONLY);
+    clsDrawnObject* line = Held(NewLine(kThree));
+    const clsObjectKey lineKey = line->GetKey();
+    EXPECT_EQ(clsDrawnObject::ChangeID(&line, nullptr, READ_ONLY, 9), 0);
+    EXPECT_EQ(line->GetKey(), lineKey);
+    EXPECT_EQ(m_pDoc->TryFindFeature(lineKey.GetID(), 2, nullptr), line);
+    EXPECT_EQ(m_pDoc->TryFindFeature(9, READ_ONLY, nullptr), nullptr);
 }
 
 TEST_F(DrawnObjectEdit, LockAndUpdatabilityFollowTheDocument) {
