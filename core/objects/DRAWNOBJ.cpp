@@ -25,6 +25,15 @@ clsCoreDoc* CoreAppDoc() {
     return app ? app->GetDoc() : nullptr;
 }
 
+// Files a held object under the key in the document's world; false when the world takes
+// none under it (the object is then out of the world).
+bool Refile(clsCoreDoc* doc, clsDrawnObject* object, std::int32_t areaID, std::int32_t id) {
+    doc->RemoveFromWorld(object);
+    object->SetAreaID(areaID);
+    object->SetID(id);
+    return doc->AddToWorld(object) == 0;
+}
+
 // The copy of an object from before a change, as its own undo transaction.
 void RecordChangeUndo(clsCoreDoc* doc, clsDrawnObject* object) {
     clsUndoManager& undo = doc->GetUndoManager();
@@ -654,28 +663,31 @@ std::int32_t clsDrawnObject::ChangeID(clsDrawnObject** slot, clsChangeObserver* 
     clsDrawnObject* object = *slot;
     clsCoreDoc* doc = CoreAppDoc();
     clsKeyChange change{object, object->GetAreaID(), object->GetID()};
+    // The world files a feature by its key: a held one leaves under the old key and comes
+    // back under the new one.
+    const bool held = doc && doc->HoldsFeature(object);
     if (doc) {
         if (IsStored(object)) RecordChangeUndo(doc, object);
         if (observer) observer->BeforeChange(change.oldID, change.oldAreaID, 0);
     }
-    // The world files its features under their keys: a held object changes its key outside.
-    const bool held = doc && doc->HoldsFeature(object);
-    if (held) doc->RemoveFromWorld(object);
-    object->SetAreaID(newAreaID);
-    object->SetID(newID);
-    if (held && doc->AddToWorld(object) != DOC_DONE) {
-        // The new key is another's (or names no area): the object stays as it was.
-        object->SetAreaID(change.oldAreaID);
-        object->SetID(change.oldID);
-        doc->AddToWorld(object);
+    if (!held) {
+        object->SetAreaID(newAreaID);
+        object->SetID(newID);
+    } else if (!Refile(doc, object, newAreaID, newID)) {
+        // The new key is taken or its area missing: the object stays under its old key.
+        Refile(doc, object, change.oldAreaID, change.oldID);
         return -1;
     }
     if (!doc) return 0;
     if (observer) observer->AfterChange(object);
-    if (doc->CheckFeatureEditable(object, Rectangle(), true)) {
-        doc->ReassignFeature(object, 0);
-        if (*slot) object->Notify(NOTIFY_KEY_CHANGED, &change);
+    if (!doc->CheckFeatureEditable(object, Rectangle(), false)) {
+        // Refused: under its old key again, the copy taken above finds it to be put back.
+        if (held) Refile(doc, object, change.oldAreaID, change.oldID);
+        doc->GetUndoManager().Undo();
+        return 0;
     }
+    doc->ReassignFeature(object, 0);
+    if (*slot) object->Notify(NOTIFY_KEY_CHANGED, &change);
     return 0;
 }
 

@@ -377,6 +377,8 @@ public:
     std::int32_t Reassign(std::int32_t flag);
     static std::int32_t BeginChange(clsDrawnObject** slot, clsChangeObserver* observer, bool fire);
     static std::int32_t EndChange(clsDrawnObject** slot, clsChangeObserver* observer, clsDrawnObject* parent);
+    // A held object is filed again under its new key; -1 when the world takes none under it
+    // (the key taken, the area missing): the old key stays.
     static std::int32_t ChangeID(clsDrawnObject** slot, clsChangeObserver* observer, std::int32_t newAreaID,
                                  std::int32_t newID);
     bool IsLocked();

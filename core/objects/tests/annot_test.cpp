@@ -312,7 +312,7 @@ TEST_F(AnnotationTest, RegisteredOnceAndReconnected) {
     const clsDPoint corners[] = {P(0, 0), P(0, 0), P(1000, 0), P(1000, 500), P(0, 500)};
     auto* stored = new clsAnnotation(UNASSIGNED_LONG, 0, 5, corners, Rectangle(corners, 5), "Stored", nullptr, 0,
                                      style, 0.0, 0, line->GetKey(), 0x2011, clsDPoint());
-    ASSERT_EQ(m_pDoc->AddFeature(stored, 0), 0);  // area 2, the default
+    ASSERT_EQ(AddToDoc(*m_pDoc, *m_pWorld, stored), 0);  // area 2, the default
     EXPECT_EQ(stored->GetTarget(true), line);
     EXPECT_EQ(line->GetRefCount(), 2);  // the first annotation still holds its own
     stored->ReconnectAnnotation();
@@ -366,17 +366,17 @@ TEST_F(AnnotationTest, QueryAndClone) {
 // every annotation lets go of its target before any object is deleted.
 TEST_F(AnnotationTest, DocumentGoesWithAnnotatedFeatures) {
     auto* doc = new clsCoreDoc;
-    doc->AddArea(2, true);
-    doc->SetDefaultArea(2);
+    auto world = std::make_unique<memworld::MemoryWorld>(*doc);
     GetCoreApp()->SetDoc(doc);
     for (int i = 0; i < 3; ++i) {
         const clsDPoint points[] = {P(i * 1000, 0), P(i * 1000 + 500, 0)};
         auto* line = new clsPolyline(0, 2, points, false);
-        ASSERT_EQ(doc->AddFeature(line, 0), 0);
+        ASSERT_EQ(AddToDoc(*doc, *world, line), 0);
         ASSERT_NE(line->Annotate("Line", nullptr, SIZE, 0, clsDPoint()), nullptr);
     }
     // Not the current document when it goes: nothing reaches the current one's pending list.
     GetCoreApp()->SetDoc(m_pDoc);
+    world.reset();
     delete doc;
     EXPECT_EQ(GetCoreApp()->GetDoc(), m_pDoc);
     EXPECT_EQ(m_pDoc->GetPendingCount(), 0);

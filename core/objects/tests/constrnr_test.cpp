@@ -65,8 +65,6 @@ class Scene {
 public:
     explicit Scene(bool reversed = false) {
         m_pPrevious = GetCoreApp()->SetDoc(doc);
-        doc->AddArea(2, true);
-        doc->SetDefaultArea(2);
         start = Held(new StraightFeature({M(0, 0), M(0, -5)}));
         fixed = Held(new StraightFeature({M(10, 0), M(10, -5)}));
         end = Held(new StraightFeature({M(3, 4), M(3, 10)}));
@@ -74,6 +72,7 @@ public:
         other = reversed ? Dim(end, 0, fixed, 0) : Dim(fixed, 0, end, 0);
     }
     ~Scene() {
+        world.reset();
         delete doc;
         GetCoreApp()->SetDoc(m_pPrevious);
     }
@@ -82,7 +81,7 @@ public:
 
     template <class T>
     T* Held(T* object) {
-        EXPECT_EQ(doc->AddFeature(object, 0), 0);
+        EXPECT_EQ(AddToDoc(*doc, *world, object), 0);
         return object;
     }
     // A dimension of the document between the two vertices.
@@ -93,6 +92,7 @@ public:
     clsUndoManager& Undo() { return doc->GetUndoManager(); }
 
     RefusingReleaseDoc* doc = new RefusingReleaseDoc;
+    std::unique_ptr<memworld::MemoryWorld> world = std::make_unique<memworld::MemoryWorld>(*doc);
     clsFeature* start = nullptr;
     clsFeature* fixed = nullptr;
     clsFeature* end = nullptr;

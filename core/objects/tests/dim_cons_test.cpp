@@ -52,8 +52,6 @@ class DimensionConstructions : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = GetCoreApp()->SetDoc(doc.get());
-        doc->AddArea(2, true);
-        doc->SetDefaultArea(2);
         doc->SetHostQueryHandler([this](clsQueryInfo& q) {
             asked.push_back(q);
             q.answer1 = hostAccepts;
@@ -67,7 +65,7 @@ protected:
     // A polyline held by the document.
     clsPolyline* Held(std::vector<clsDPoint> p, bool closed) {
         auto* line = new clsPolyline(0, static_cast<std::int32_t>(p.size()), p.data(), closed);
-        EXPECT_EQ(doc->AddFeature(line, 0), 0);
+        EXPECT_EQ(AddToDoc(*doc, *world, line), 0);
         return line;
     }
     // A dimension through points, each on the object's vertex there (none: floating).
@@ -78,7 +76,7 @@ protected:
         for (std::size_t i = 1; i + 1 < refs.size(); ++i) dim->InsertRef(static_cast<std::int32_t>(i), refs[i]);
         dim->RebuildGeometry();
         if (held) {
-            EXPECT_EQ(doc->AddFeature(dim, 0), 0);
+            EXPECT_EQ(AddToDoc(*doc, *world, dim), 0);
         } else {
             dims.emplace_back(dim);
         }
@@ -96,6 +94,7 @@ protected:
     void Tap(const clsDPoint& at) { doc->GetTapStack()->Push(clsTap(at, 0.2e6, 0.2e6)); }
 
     std::unique_ptr<TestDoc> doc = std::make_unique<TestDoc>();
+    std::unique_ptr<memworld::MemoryWorld> world = std::make_unique<memworld::MemoryWorld>(*doc);
     clsCoreDoc* previous = nullptr;
     std::vector<std::unique_ptr<clsDimension>> dims;  // go before the document's features
     std::vector<clsQueryInfo> asked;
@@ -280,8 +279,8 @@ TEST_F(DimensionConstructions, PlusMeasurementsStepAtRightAnglesAndUndo) {
 }
 
 TEST_F(DimensionConstructions, PlusRefusedByTheDocumentLeavesTheRecord) {
-    doc->SetDefaultArea(UNASSIGNED_LONG);
     clsDimension* dim = Dim({M(0, 0), M(10, 0)});
+    doc->refuseEdits = true;
     EXPECT_EQ(dim->Plus(4e6, 1), DOC_REFUSED);
     EXPECT_EQ(dim->GetPlusCount(), 0);
     EXPECT_DOUBLE_EQ(dim->GetPlusTotalMeasurement(), 0.0);
@@ -471,6 +470,9 @@ TEST_F(DimensionConstructions, SquaringRefusedByTheAreaIsUndone) {
 
 TEST_F(DimensionConstructions, GridCommandsRecordTheirOwnUndoSteps) {
     clsDimension* dim = Dim({M(0, 0), M(10, 0)}, nullptr, true);
+    // Its bounds, taken when the document inserted it, gave it the default grid: the base
+    // parallel.
+    EXPECT_EQ(dim->GetGrid().GetLineCount(), 1);
     std::int32_t changes = 0;
     dim->AddHandler(&changes, [](std::int32_t code, void*, void*, void* listener, bool*) {
         if (code == NOTIFY_DIMENSION_CHANGED) ++*static_cast<std::int32_t*>(listener);
@@ -498,7 +500,7 @@ TEST_F(DimensionConstructions, GridCommandsRecordTheirOwnUndoSteps) {
     }
     EXPECT_EQ(changes, 5);
     const clsDimensionGrid& grid = dim->GetGrid();
-    EXPECT_EQ(grid.GetLineCount(), 4);
+    EXPECT_EQ(grid.GetLineCount(), 5);  // the base parallel and the four added
     clsGridLineEntry e{};
     grid.GetParallels()->GetAt(0, &e);
     EXPECT_DOUBLE_EQ(e.position, -2e6);  // left of the dimension is negative
@@ -509,9 +511,9 @@ TEST_F(DimensionConstructions, GridCommandsRecordTheirOwnUndoSteps) {
     EXPECT_EQ(NewestLabel(), UNDO_CLEAR_GRID);
     EXPECT_EQ(grid.GetLineCount(), 1);  // the base parallel
     doc->GetUndoManager().Undo();
-    EXPECT_EQ(grid.GetLineCount(), 4);
+    EXPECT_EQ(grid.GetLineCount(), 5);
     doc->GetUndoManager().Undo();
-    EXPECT_EQ(grid.GetLineCount(), 3);  // the last line added goes
+    EXPECT_EQ(grid.GetLineCount(), 4);  // the last line added goes
 
     dim->SetGridExtent(M(2, 3), M(8, -1));
     EXPECT_EQ(NewestLabel(), UNDO_CHANGE_GRID_EXTENT);

@@ -54,8 +54,8 @@ TEST_F(DimensionTest, MeasuresItsTargetsAndIsListedByTheDocument) {
 
     // A dimension whose key changes is filed again under the new one.
     clsDimension* other = Held(new clsDimension(0, Ref(m_pA, 0), Ref(m_pB, 1)));
-    m_pDim->SetID(other->GetID() + 10);
-    ASSERT_EQ(m_pDoc->ReassignFeature(m_pDim, 0), DOC_DONE);
+    clsDrawnObject* slot = m_pDim;
+    ASSERT_EQ(clsDrawnObject::ChangeID(&slot, nullptr, m_pDim->GetAreaID(), other->GetID() + 10), 0);
     EXPECT_TRUE(m_pDoc->GetDimensionList()->ContainsKey(m_pDim->GetKey()));
     EXPECT_TRUE(m_pDoc->GetDimensionList()->ContainsKey(other->GetKey()));
     EXPECT_EQ(m_pDoc->GetDimensionList()->GetCount(), 2);

@@ -426,7 +426,7 @@ TEST_F(DrawnObjectEdit, EndChangeAssignsNewObjectsUnderTheirClassLabel) {
     };
     for (const Case& c : cases) {
         clsDrawnObject* object = new StraightFeature(kThree, false, c.classID);
-        EXPECT_EQ(clsDrawnObject::EndChange(&object, nullptr, 2), 0);
+        EXPECT_EQ(clsDrawnObject::EndChange(&object, nullptr, nullptr), 0);
         EXPECT_TRUE(m_pDoc->HoldsFeature(object)) << c.classID;
         EXPECT_EQ(object->GetAreaID(), 2);
         ASSERT_NE(m_pDoc->GetUndoManager().GetNewest(), nullptr);
@@ -434,12 +434,12 @@ TEST_F(DrawnObjectEdit, EndChangeAssignsNewObjectsUnderTheirClassLabel) {
     }
     scriptedPrompter().expect(1, "EndChange called for OBSOLETE cidCircle class");
     clsDrawnObject* circle = new StraightFeature(kThree, false, CLASSID_OBSOLETE_CIRCLE);
-    EXPECT_EQ(clsDrawnObject::EndChange(&circle, nullptr, 2), 0);
+    EXPECT_EQ(clsDrawnObject::EndChange(&circle, nullptr, nullptr), 0);
     EXPECT_TRUE(m_pDoc->HoldsFeature(circle));
 
     clsDrawnObject* none = nullptr;
-    EXPECT_EQ(clsDrawnObject::EndChange(&none, nullptr, 2), -1);
-    EXPECT_EQ(clsDrawnObject::EndChange(nullptr, nullptr, 2), -1);
+    EXPECT_EQ(clsDrawnObject::EndChange(&none, nullptr, nullptr), -1);
+    EXPECT_EQ(clsDrawnObject::EndChange(nullptr, nullptr, nullptr), -1);
 }
 
 TEST_F(DrawnObjectEdit, EachBeginChangeOfAStoredObjectKeepsOneCopy) {
@@ -474,7 +474,7 @@ TEST_F(DrawnObjectEdit, EndChangeCommitsAndClosesTheFiredOperation) {
     m_pDoc->GetOperations(&outer, &inner);
     EXPECT_EQ(inner, OPERATION_FIRE_EVENTS);
     object->AddPoint(M(20, 20));
-    ASSERT_EQ(clsDrawnObject::EndChange(&object, &observer, 2), 0);
+    ASSERT_EQ(clsDrawnObject::EndChange(&object, &observer, nullptr), 0);
     EXPECT_EQ(log.Codes().back(), NOTIFY_COMMITTED);
     EXPECT_EQ(m_pDoc->GetOperationDepth(), 0);
     EXPECT_EQ(object->GetCount(), 4);
@@ -487,20 +487,20 @@ TEST(DrawnObjectEditRefused, RefusedCommitPutsTheCopyBack) {
         std::int32_t CommitFeatureChange(clsDrawnObject*, std::int32_t) override { return DOC_REFUSED; }
     };
     auto* doc = new RefusingDoc;
-    doc->AddArea(2, true);
-    doc->SetDefaultArea(2);
+    auto world = std::make_unique<memworld::MemoryWorld>(*doc);
     clsCoreDoc* previous = GetCoreApp()->SetDoc(doc);
     clsDrawnObject* object = new StraightFeature(kThree);
-    ASSERT_EQ(doc->AddFeature(object, 0), 0);
+    ASSERT_EQ(AddToDoc(*doc, *world, object), 0);
     const Bytes before = StoredBytes(object);
 
     ASSERT_EQ(clsDrawnObject::BeginChange(&object, nullptr, false), 0);
     object->AddPoint(M(20, 20));
     object->SetPoint(0, M(-1, -1));
-    EXPECT_EQ(clsDrawnObject::EndChange(&object, nullptr, 2), 0);
+    EXPECT_EQ(clsDrawnObject::EndChange(&object, nullptr, nullptr), 0);
     EXPECT_EQ(object->GetCount(), 3);
     EXPECT_EQ(StoredBytes(object), before);
     EXPECT_TRUE(doc->HoldsFeature(object));
+    world.reset();
     delete doc;
     GetCoreApp()->SetDoc(previous);
 }
@@ -531,17 +531,39 @@ TEST_F(DrawnObjectEdit, ChangeIDRekeysTheObjectAndTellsTheOldKey) {
     EXPECT_EQ(keys.change.oldID, oldID);
     EXPECT_EQ(m_pDoc->GetUndoManager().GetCount(), transactions + 1);
     EXPECT_EQ(m_pDoc->GetUndoManager().GetNewest()->GetLabel(), UNDO_FEATURE_CHANGE);
+
+    // A key another feature has, or one of no area, is refused: the object stays filed as it was.
+    clsDrawnObject* other = Held(new StraightFeature(kThree));
+    const clsObjectKey otherKey = other->GetKey();
+    for (const clsObjectKey& taken : {otherKey, clsObjectKey(77, 1)}) {
+        EXPECT_EQ(clsDrawnObject::ChangeID(&object, nullptr, taken.GetAreaID(), taken.GetID()), -1);
+        EXPECT_EQ(object->GetKey(), clsObjectKey(2, 500));
+        EXPECT_EQ(m_pDoc->TryFindFeature(500, 2, nullptr), object);
+        EXPECT_EQ(m_pDoc->TryFindFeature(otherKey.GetID(), 2, nullptr), other);
+    }
+
+    // A key in an area whose writeable region the line is outside: the edit is refused and
+    // the line is found under its old key again.
+    constexpr std::int32_t READ_ONLY = memworld::MemoryWorld::READ_ONLY_AREA;
+    m_pWorld->MakeArea(READ_ONLY);
+    clsDrawnObject* line = Held(NewLine(kThree));
+    const clsObjectKey lineKey = line->GetKey();
+    EXPECT_EQ(clsDrawnObject::ChangeID(&line, nullptr, READ_ONLY, 9), 0);
+    EXPECT_EQ(line->GetKey(), lineKey);
+    EXPECT_EQ(m_pDoc->TryFindFeature(lineKey.GetID(), 2, nullptr), line);
+    EXPECT_EQ(m_pDoc->TryFindFeature(9, READ_ONLY, nullptr), nullptr);
 }
 
 TEST_F(DrawnObjectEdit, LockAndUpdatabilityFollowTheDocument) {
-    m_pDoc->AddArea(3, false);
+    m_pWorld->MakeArea(memworld::MemoryWorld::READ_ONLY_AREA);
     clsDrawnObject* writable = Held(new StraightFeature(kThree));
     EXPECT_FALSE(writable->IsLocked());
     EXPECT_TRUE(writable->IsUpdatable());
     EXPECT_EQ(writable->Reassign(0), 0);
 
-    clsDrawnObject* readOnly = new StraightFeature(kThree);
-    readOnly->SetAreaID(3);
+    // A line: the writeable region is tested on lines and symbols, not on any feature.
+    clsDrawnObject* readOnly = NewLine(kThree);
+    readOnly->SetAreaID(memworld::MemoryWorld::READ_ONLY_AREA);
     readOnly->SetID(1);
     EXPECT_FALSE(readOnly->IsUpdatable());
 

@@ -181,9 +181,22 @@ const char* OpName(PolygonBooleanOperation op) {
     return names[op];
 }
 
-// A current document for the scope with area 2, writable unless asked otherwise.
+// A current document for the scope whose world places new features in area 2; asked to
+// refuse them, it finds no area for them, as a host with no writeable area answers, and
+// every assignment of a new feature is refused.
 struct AreaDoc : CurrentDoc {
-    explicit AreaDoc(bool writable = true) { doc.AddArea(2, writable); }
+    explicit AreaDoc(bool placing = true) : refusing(!placing) {
+        if (!refusing) return;
+        world.SetDefaultArea(UNASSIGNED_LONG);
+        doc.AddHandler(this, &LeaveNoArea);
+    }
+    ~AreaDoc() {
+        if (refusing) doc.RemoveHandler(this);
+    }
+    static void LeaveNoArea(std::int32_t code, void* parameter, void*, void*, bool*) {
+        if (code == NOTIFY_ASSIGN_FEATURE && parameter) static_cast<clsAssignmentNotice*>(parameter)->areas->RemoveAll();
+    }
+    bool refusing;
 };
 
 const Ring OUTER = Box(0, 0, 10, 10);
@@ -528,7 +541,7 @@ TEST(NTPolygonBooleans, PiecesGoToTheDocumentOneUndoStepEach) {
 }
 
 TEST(NTPolygonBooleans, RefusedPiecesStayWithTheDocumentAndLeaveTheList) {
-    AreaDoc current(false);  // area 2 is read-only: the document keeps refused pieces pending
+    AreaDoc current(false);  // no area takes the pieces: the document keeps refused pieces pending
     auto a = MetrePolygon({OUTER});
     a->SetAreaID(2);
     auto strip = MetrePolygon({Box(2, -2, 8, 12)});

@@ -86,14 +86,14 @@ struct OperationLog {
 // does, or fails it as a taken key does.
 class RefusingDoc : public clsCoreDoc {
 public:
-    static constexpr std::int32_t READ_ONLY_AREA = 3;
+    static constexpr std::int32_t READ_ONLY_AREA = memworld::MemoryWorld::READ_ONLY_AREA;
     std::int32_t allowed = 0;
     bool fail = false;
-    std::int32_t AssignFeatureUndoable(clsDrawnObject* feature, std::int32_t areaHint, std::int32_t undoLabel,
+    std::int32_t AssignFeatureUndoable(clsDrawnObject* feature, clsDrawnObject* parent, std::int32_t undoLabel,
                                        std::int32_t flag) override {
         if (allowed > 0) {
             --allowed;
-            return clsCoreDoc::AssignFeatureUndoable(feature, areaHint, undoLabel, flag);
+            return clsCoreDoc::AssignFeatureUndoable(feature, parent, undoLabel, flag);
         }
         if (fail) {
             feature->SetAreaID(2);
@@ -101,7 +101,7 @@ public:
         } else {
             feature->SetAreaID(READ_ONLY_AREA);
         }
-        return clsCoreDoc::AssignFeatureUndoable(feature, feature->GetAreaID(), undoLabel, flag);
+        return clsCoreDoc::AssignFeatureUndoable(feature, parent, undoLabel, flag);
     }
 };
 
@@ -282,11 +282,11 @@ TEST_F(StructurerTest, PiecesLookLikeTheirLine) {
 
 TEST_F(StructurerTest, WithExistingCutsByFeaturesItMayNotChange) {
     // An existing line in a read-only area, another writable one, and the new line.
-    ASSERT_EQ(m_pDoc->AddArea(3, false), 0);
+    ASSERT_NE(m_pWorld->MakeArea(memworld::MemoryWorld::READ_ONLY_AREA), nullptr);
     const std::vector<clsDPoint> fixed = ToPoints({{5, -5}, {5, 5}}, U);
     auto* locked = new clsPolyline(0, 2, fixed.data(), false);
-    locked->SetAreaID(3);
-    ASSERT_EQ(m_pDoc->AssignFeatureUndoable(locked, 3, UNDO_CREATE_FEATURE, 1), DOC_DONE);
+    locked->SetAreaID(memworld::MemoryWorld::READ_ONLY_AREA);
+    ASSERT_EQ(AddToDoc(*m_pDoc, *m_pWorld, locked), DOC_DONE);
     clsPolyline* existing = AddLine({{8, -5}, {8, 5}});
     clsPolyline* line = AddLine({{0, 0}, {10, 0}});
     clsFeatureList list;
@@ -377,10 +377,9 @@ TEST_F(StructurerTest, APieceTheDocumentDoesNotTakeLeavesEveryFeatureAsItWas) {
         SCOPED_TRACE(c.name);
         TearDown();
         auto* doc = new RefusingDoc;
-        doc->AddArea(2, true);
-        doc->SetDefaultArea(2);
-        doc->AddArea(RefusingDoc::READ_ONLY_AREA, false);
         m_pDoc = doc;
+        m_pWorld = std::make_unique<memworld::MemoryWorld>(*doc);
+        m_pWorld->MakeArea(RefusingDoc::READ_ONLY_AREA);
         m_pPrevious = GetCoreApp()->SetDoc(doc);
         // Four pieces: the line in three, each cross line in two.
         AddLine({{0, 0}, {30, 0}});
@@ -676,21 +675,24 @@ TEST_F(StructurerTest, SplitTable) {
 }
 
 TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
-    // The polygon lies in a read-only area, which takes no new polygon; alone, and inside a
-    // caller's open transaction, which keeps its records.
+    // The new polygon goes to the polygon's area, whose ID pool has no ID left for it;
+    // alone, and inside a caller's open transaction, which keeps its records.
+    constexpr std::int32_t FULL_AREA = 3;
     for (bool insideCallersStep : {false, true}) {
         SCOPED_TRACE(insideCallersStep);
         TearDown();
         SetUp();
-        ASSERT_EQ(m_pDoc->AddArea(3, false), 0);
+        clsArea* area = m_pWorld->MakeArea(FULL_AREA, true);
+        ASSERT_NE(area, nullptr);
         auto* polygon = new clsNTPolygon();
         for (const Coords& ring :
              {SquareCoords(0, 0, 100, 100), SquareCoords(40, 40, 60, 60), SquareCoords(10, 10, 20, 20)}) {
             const std::vector<clsDPoint> p = ToPoints(ring, U);
             polygon->AddRingPoints(p.data(), static_cast<std::int32_t>(p.size()));
         }
-        polygon->SetAreaID(3);
-        ASSERT_EQ(m_pDoc->AssignFeatureUndoable(polygon, 3, UNDO_CREATE_FEATURE, 1), DOC_DONE);
+        polygon->SetAreaID(FULL_AREA);
+        ASSERT_EQ(m_pDoc->AssignFeatureUndoable(polygon, nullptr, UNDO_CREATE_FEATURE, 1), DOC_DONE);
+        area->GetFeatureIDPool()->RemoveAll();  // no range free
         const Coords points = ToLine(polygon);
         const std::int32_t id = polygon->GetID();
         clsUndoManager& undo = m_pDoc->GetUndoManager();
@@ -710,7 +712,7 @@ TEST_F(StructurerTest, ASplitTheDocumentRefusesChangesNothing) {
         EXPECT_EQ(merged, 0);
         EXPECT_EQ(ToLine(polygon), points);
         EXPECT_EQ(polygon->GetRingCount(), 3);
-        EXPECT_EQ(polygon->GetAreaID(), 3);
+        EXPECT_EQ(polygon->GetAreaID(), FULL_AREA);
         EXPECT_EQ(polygon->GetID(), id);
         EXPECT_FALSE(polygon->FindDefect());
         EXPECT_EQ(m_pDoc->GetFeatureCount(), 1);
