@@ -82,20 +82,20 @@ clsCoreDoc::~clsCoreDoc() {
     m_pUndo->RemoveHandler(static_cast<clsNotifyObject*>(this));
     m_Taps.RemoveHandler(static_cast<clsNotifyObject*>(this));
     ResetOperationLists();
-    // The world goes first, while the document is whole and still current: the areas and
-    // features of its datasets leave a document that is still there.
-    // A pending object the world holds as well is the world's to destroy, and the dimension
-    // list lets go of the world's dimensions before they go: the world does not tell the
-    // document that its features leave as it is destroyed.
+    // While its features go, no document is current: what they hand to the current
+    // document (a dependant marked deleted joins its pending list) must not reach this one,
+    // whose world destroys it, nor another one, which would own it twice. Another current
+    // document comes back at the end.
+    clsCoreApp* app = GetCoreApp();
+    clsCoreDoc* other = app ? app->SetDoc(nullptr) : nullptr;
+    if (other == this) other = nullptr;
+    // The world goes first, while the document is whole: the areas of its datasets leave a
+    // document that is still there. A pending object the world holds as well is the world's
+    // to destroy, and the dimension list lets go of the world's dimensions before they go:
+    // the world does not tell the document that its features leave as it is destroyed.
     std::erase_if(m_Pending, [this](const clsDrawnObject* object) { return HoldsFeature(object); });
     m_pDimensions->RemoveAll();
     m_pWorld.reset();
-    clsCoreApp* app = GetCoreApp();
-    // While its features go, no document is current: what they hand to the current
-    // document (a dependant marked deleted joins its pending list) must not reach another
-    // one, which would own it twice. Another current document comes back at the end.
-    clsCoreDoc* other = app ? app->SetDoc(nullptr) : nullptr;
-    if (other == this) other = nullptr;
     // Markers hold shapes of the document's dictionary: they go while it is still there.
     m_pMarkStore.reset();
     if (m_bCoreWarningsOnShutdown && !m_Pending.empty())
