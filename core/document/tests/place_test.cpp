@@ -362,6 +362,7 @@ TEST_F(Place, AFailingNestedAssignmentKeepsTheCallersRecords) {
     edited->SetPoint(1, P(40, 40));
     auto* made = Line({P(1, 1), P(2, 2)});
     ASSERT_EQ(doc.AssignFeatureUndoable(made, nullptr, UNDO_CREATE_FEATURE, 0), DOC_DONE);
+    const std::int32_t madeArea = made->GetAreaID(), madeID = made->GetID();
     // Refused (-22) and failed (the key is another's) assignments joined to the open step.
     auto* refused = new clsSymbol(0, P(4, 4));
     refused->SetAreaID(MemoryWorld::READ_ONLY_AREA);
@@ -380,7 +381,7 @@ TEST_F(Place, AFailingNestedAssignmentKeepsTheCallersRecords) {
     // One undo gives everything back.
     undo.Undo();
     EXPECT_EQ(PointsOf(edited)[1], P(10, 0));
-    EXPECT_FALSE(doc.HoldsFeature(made));
+    EXPECT_EQ(doc.TryFindFeature(madeID, madeArea, nullptr), nullptr) << "the line made is gone";
     EXPECT_EQ(doc.TryFindFeature(1, 2, nullptr), taken);
     EXPECT_EQ(undo.GetCount(), before);
 }
