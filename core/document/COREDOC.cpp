@@ -90,11 +90,8 @@ clsCoreDoc::~clsCoreDoc() {
     clsCoreDoc* other = app ? app->SetDoc(nullptr) : nullptr;
     if (other == this) other = nullptr;
     // The world goes first, while the document is whole: the areas of its datasets leave a
-    // document that is still there. A pending object the world holds as well is the world's
-    // to destroy, and the dimension list lets go of the world's dimensions before they go:
-    // the world does not tell the document that its features leave as it is destroyed.
-    std::erase_if(m_Pending, [this](const clsDrawnObject* object) { return HoldsFeature(object); });
-    m_pDimensions->RemoveAll();
+    // document that is still there.
+    ForgetWorldObjects();
     m_pWorld.reset();
     // Markers hold shapes of the document's dictionary: they go while it is still there.
     m_pMarkStore.reset();
@@ -274,6 +271,18 @@ void clsCoreDoc::AddToNewFeatures(clsDrawnObject* feature) {
 void clsCoreDoc::AnnounceAdded(clsDrawnObject* feature) {
     clsFeatureAdded added{feature, nullptr};
     NotifySelf(NOTIFY_FEATURE_ADDED, &added);
+}
+
+void clsCoreDoc::ForgetWorldObjects() {
+    ResetOperationLists();
+    // A pending object the world holds as well is the world's to destroy.
+    std::erase_if(m_Pending, [this](const clsDrawnObject* object) { return HoldsFeature(object); });
+    m_pDimensions->RemoveAll();
+}
+
+void clsCoreDoc::SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter> world) {
+    ForgetWorldObjects();
+    m_pWorld = std::move(world);
 }
 
 clsWorldDataset* clsCoreDoc::World() const { return dynamic_cast<clsWorldDataset*>(m_pWorld.get()); }

@@ -668,7 +668,8 @@ public:
     // The document owns its world data source: a world dataset made with the document,
     // which the document listens to. Only tests give another one (or none) through the setter.
     clsDataset* GetWorldDataSource() const { return m_pWorld.get(); }
-    void SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter> world) { m_pWorld = std::move(world); }
+    // The document first lets go of every object of the world it replaces.
+    void SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter> world);
     // 0 when the registered data source of that name was connected; the record goes to
     // *place when given (the world data source holds it).
     std::int32_t ConnectTo(const char* sourceName, clsDatasource** place);
@@ -687,6 +688,9 @@ private:
     std::int32_t TakeOutUndoable(clsDrawnObject* feature);
     // The world data source as the container of datasets, or none.
     clsWorldDataset* World() const;
+    // Before the world goes: the operation's lists, the pending list and the dimension list
+    // let go of its objects (the world does not tell that they leave as it is destroyed).
+    void ForgetWorldObjects();
     const clsPolyRegion* WriteableRegionFor(const clsDrawnObject* feature, bool textAndSymbols) const;
     void RecordChanged(clsDrawnObject* feature);
     // The dimensions hear the operation bracket first, with the document as sender.
