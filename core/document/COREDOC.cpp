@@ -127,17 +127,6 @@ clsCoreDoc::~clsCoreDoc() {
 
 void clsCoreDoc::OnNotify(std::int32_t code, void* parameter, void*, bool* stop) {
     switch (code) {
-        case DSN_AREA_ADDED:
-        case DSN_AREA_DROPPED:
-            // The areas the world's datasets announce join or leave the document.
-            if (parameter) {
-                auto* area = static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second);
-                if (code == DSN_AREA_ADDED)
-                    AddAreaToDoc(this, area);
-                else
-                    RemoveAreaFromDoc(this, area);
-            }
-            break;
         case NOTIFY_GEOMETRY_CHANGING:
             if (!m_Operations.empty() && !IsUndoing()) RecordChanged(static_cast<clsDrawnObject*>(parameter));
             break;

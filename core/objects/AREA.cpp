@@ -5,7 +5,9 @@
 #include <map>
 #include <vector>
 
+#include "core/document/COREDOC.h"
 #include "core/storage/AREAITER.h"
+#include "core/storage/DATASET.h"
 #include "core/storage/INFOBLK.h"
 #include "core/view/COREAPP.h"
 #include "orbel/GEORECT.h"
@@ -17,20 +19,6 @@ constexpr std::uint32_t POOL_LOW = 1;
 constexpr std::uint32_t POOL_HIGH = 2147483647u;
 // Neighbour searches look this far (10 m) past the sheet.
 constexpr double NEIGHBOUR_MARGIN = 10.0 * 1e6;
-
-std::map<const clsCoreDoc*, std::vector<clsArea*>>& DocAreas() {
-    static std::map<const clsCoreDoc*, std::vector<clsArea*>> areas;
-    return areas;
-}
-
-void ForgetArea(clsArea* area) {
-    auto& all = DocAreas();
-    for (auto it = all.begin(); it != all.end();) {
-        auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), area), v.end());
-        it = v.empty() ? all.erase(it) : std::next(it);
-    }
-}
 
 // The first side among the flags, in the order north, south, west, east, on which the
 // other sheet touches this one; 0 when none. Coordinates compare exactly.
@@ -70,7 +58,6 @@ clsArea::clsArea(const std::string& fileName, std::int32_t areaID, bool withPool
 }
 
 clsArea::~clsArea() {
-    ForgetArea(this);
     delete m_pInfoObject;
 }
 
@@ -363,30 +350,7 @@ void clsCoverageSweep::Deliver(const clsCrossingRecord& record) {
 
 // ---- Areas of a document ----
 
-void AddAreaToDoc(clsCoreDoc* doc, clsArea* area) {
-    if (!doc || !area) return;
-    auto& v = DocAreas()[doc];
-    if (std::find(v.begin(), v.end(), area) == v.end()) v.push_back(area);
-}
-
-void RemoveAreaFromDoc(clsCoreDoc* doc, clsArea* area) {
-    auto& all = DocAreas();
-    auto it = all.find(doc);
-    if (it == all.end()) return;
-    auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), area), v.end());
-    if (v.empty()) all.erase(it);
-}
-
-clsArea* GetAreaInDoc(const clsCoreDoc* doc, std::int32_t areaID) {
-    if (!doc) return nullptr;
-    auto& all = DocAreas();
-    auto it = all.find(doc);
-    if (it == all.end()) return nullptr;
-    for (clsArea* a : it->second)
-        if (a->GetAreaID() == areaID) return a;
-    return nullptr;
-}
+clsArea* GetAreaInDoc(const clsCoreDoc* doc, std::int32_t areaID) { return doc ? doc->GetArea(areaID) : nullptr; }
 
 clsArea* GetAreaInCurrentDoc(std::int32_t areaID) { return GetAreaInDoc(GetCurrentDoc(), areaID); }
 
@@ -394,10 +358,8 @@ void CreateAreaIterator(const clsCoreDoc* doc, clsAreaIterator* iterator, const 
                         std::int32_t skipFlags) {
     if (!iterator) return;
     std::vector<clsArea*> meeting;
-    auto& all = DocAreas();
-    auto it = doc ? all.find(doc) : all.end();
-    if (it != all.end())
-        for (clsArea* a : it->second)
-            if (a->GetSheetBounds().Touches(rect)) meeting.push_back(a);
+    clsDataset* world = doc ? doc->GetWorldDataSource() : nullptr;
+    for (clsArea* a = world ? world->GetNextArea(nullptr) : nullptr; a; a = world->GetNextArea(a))
+        if (a->GetSheetBounds().Touches(rect)) meeting.push_back(a);
     iterator->Reset(std::move(meeting), skipFlags);
 }

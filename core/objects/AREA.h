@@ -228,14 +228,11 @@ private:
     bool m_bDrawsOutlineAndGrid = true;
 };
 
-// The areas of each document, until the document keeps its own collection. Nothing here
-// takes a reference; an area leaves every document when it is destroyed.
-ORBEL_API void AddAreaToDoc(clsCoreDoc* doc, clsArea* area);
-ORBEL_API void RemoveAreaFromDoc(clsCoreDoc* doc, clsArea* area);
+// The areas of a document are those of its world data source.
 // The document's area of that ID, or null (also for no document).
 ORBEL_API clsArea* GetAreaInDoc(const clsCoreDoc* doc, std::int32_t areaID);
 ORBEL_API clsArea* GetAreaInCurrentDoc(std::int32_t areaID);
 // Builds in the caller's iterator one over the document's areas whose sheets meet the
-// rectangle, with the iterator's skip flags.
+// rectangle (in the world's order), with the iterator's skip flags.
 ORBEL_API void CreateAreaIterator(const clsCoreDoc* doc, clsAreaIterator* iterator, const Rectangle& rect,
                                   std::int32_t skipFlags);

@@ -14,21 +14,16 @@
 
 namespace {
 
-// A document made current for the scope, with areas registered in it.
+// A document made current for the scope, its world holding the areas added.
 struct CurrentDocAreas {
     clsCoreDoc doc;
+    memworld::MemoryWorld world{doc, UNASSIGNED_LONG};
     clsCoreDoc* previous;
-    std::vector<std::unique_ptr<clsArea, void (*)(clsArea*)>> areas;
     CurrentDocAreas() : previous(GetCoreApp()->SetDoc(&doc)) {}
-    ~CurrentDocAreas() {
-        areas.clear();
-        GetCoreApp()->SetDoc(previous);
-    }
+    ~CurrentDocAreas() { GetCoreApp()->SetDoc(previous); }
     clsArea* Add(std::int32_t id, const Rectangle& sheet) {
-        areas.emplace_back(new clsArea("a.dat", id, false), [](clsArea* a) { a->Release(); });
-        clsArea* a = areas.back().get();
+        clsArea* a = world.MakeArea(id);
         a->SetSheetBounds(sheet);
-        AddAreaToDoc(&doc, a);
         return a;
     }
 };

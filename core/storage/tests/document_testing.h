@@ -129,9 +129,6 @@ public:
 private:
     static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
         auto* self = static_cast<NativeWorld*>(context);
-        auto* pair = static_cast<clsDatasetPair*>(parameter);
-        if (code == DSN_AREA_ADDED) AddAreaToDoc(GetCurrentDoc(), static_cast<clsArea*>(pair->second));
-        if (code == DSN_AREA_DROPPED) RemoveAreaFromDoc(GetCurrentDoc(), static_cast<clsArea*>(pair->second));
         self->Notify(code, parameter);
     }
     std::unique_ptr<clsNativeDataset> m_pNative;

@@ -44,11 +44,12 @@ int CountSeen(const std::vector<std::string>& texts, const std::string& part) {
 }
 
 // A current document with work and document storages of the given type, and what stands in
-// for the world dataset: areas announced by the dataset join the document, dropped ones leave.
+// for the world dataset: the document's world finds the areas in the dataset.
 class NativeDatasetTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         m_pDoc = new clsCoreDoc;
+        stgtest::UseAreaWorld(*m_pDoc, [this] { return static_cast<clsDataset*>(dataset.get()); });
         m_pPreviousDoc = GetCoreApp()->SetDoc(m_pDoc);
         OpenStorages();
         clsDocumentStorageAccess access;
@@ -88,12 +89,9 @@ protected:
         m_pDocument.reset();
     }
 
-    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
+    static void Heard(std::int32_t code, void*, void*, void* context, bool*) {
         auto* self = static_cast<NativeDatasetTest*>(context);
         self->notices.push_back(code);
-        if (code == DSN_AREA_ADDED) AddAreaToDoc(self->m_pDoc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
-        if (code == DSN_AREA_DROPPED)
-            RemoveAreaFromDoc(self->m_pDoc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
     }
 
     static clsDatasource* Source(const char* connection, std::int32_t type = DSTYPE_NATIVE,

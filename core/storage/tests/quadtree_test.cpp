@@ -91,7 +91,7 @@ protected:
         m_pPreviousPrompter = platform::ui::installPrompter(std::move(recorder));
         m_pDoc = new clsCoreDoc;
         m_pArea = new clsArea("a.dat", TREE_AREA, false);
-        AddAreaToDoc(m_pDoc, m_pArea);
+        stgtest::UseAreaWorld(*m_pDoc)->AddArea(m_pArea);
         m_pPreviousDoc = GetCoreApp()->SetDoc(m_pDoc);
         const auto home = platform::testing::testHome();
         m_Work.Open((home / "work").string(), STG_OPEN_CREATE);

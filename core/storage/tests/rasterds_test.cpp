@@ -47,11 +47,12 @@ clsDatasource* Photos(const char* connection, std::int32_t type = DSTYPE_NATIVE_
 }
 
 // A current document with work and document storages, and what stands in for the world
-// dataset: areas the dataset announces join the document, dropped ones leave it.
+// dataset: the document's world finds the areas in the dataset.
 class NativeRasterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_pDoc = new clsCoreDoc;
+        stgtest::UseAreaWorld(*m_pDoc, [this] { return static_cast<clsDataset*>(dataset.get()); });
         const std::string ini = PathIn("rasterds.ini");
         std::ofstream(ini, std::ios::binary) << "";
         m_pDoc->SetIniFileName(ini.c_str());
@@ -85,13 +86,9 @@ protected:
         delete m_pDoc;
     }
 
-    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
+    static void Heard(std::int32_t code, void*, void*, void* context, bool*) {
         auto* self = static_cast<NativeRasterTest*>(context);
         self->notices.push_back(code);
-        if (code == DSN_AREA_ADDED)
-            AddAreaToDoc(self->m_pDoc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
-        if (code == DSN_AREA_DROPPED)
-            RemoveAreaFromDoc(self->m_pDoc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
     }
 
     void Connect() { ASSERT_EQ(dataset->Connect(Photos("Rasters")), DS_OK); }

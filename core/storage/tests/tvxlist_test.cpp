@@ -55,9 +55,10 @@ class FeatureListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_pDoc = new clsCoreDoc;
+        stgtest::AreaWorld* world = stgtest::UseAreaWorld(*m_pDoc);
         for (std::int32_t id : {2, 3}) {
             m_Areas.push_back(new clsArea("a.dat", id, false));
-            AddAreaToDoc(m_pDoc, m_Areas.back());
+            world->AddArea(m_Areas.back());
         }
         m_pPrevious = GetCoreApp()->SetDoc(m_pDoc);
     }
