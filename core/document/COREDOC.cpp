@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/document/ACTX.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DIM.h"
@@ -108,6 +109,12 @@ clsCoreDoc::~clsCoreDoc() {
     std::vector<clsDrawnObject*> pending = std::move(m_Pending);
     m_Pending.clear();
     for (clsDrawnObject* object : pending) delete object;
+    // Features still waiting in the import batch are the document's.
+    if (std::unique_ptr<clsList> batch = std::move(m_pImportList))
+        for (std::int32_t i = 0; i < batch->GetCount(); ++i) {
+            clsDrawnObject* feature = nullptr;
+            if (batch->GetAt(i, &feature) == 0 && feature) ReleaseFeature(feature);
+        }
     PurgeReferencedList();
     if (m_bCoreWarningsOnShutdown && !m_Referenced.empty())
         ReportLeftOver("Referenced-destruction list non-empty on exit.", m_Referenced);
@@ -334,7 +341,8 @@ clsDrawnObject* clsCoreDoc::TryFindFeature(std::int32_t id, std::int32_t areaID,
     const bool report = SetFeatureLookupReport(false);
     clsDrawnObject* found = m_pWorld->FindFeature(id, areaID, location);
     SetFeatureLookupReport(report);
-    return found;
+    // A feature waiting in the import batch is found there.
+    return found ? found : FindImportedFeature(areaID, id);
 }
 
 bool clsCoreDoc::HoldsFeature(const clsDrawnObject* feature) const {
@@ -400,6 +408,14 @@ clsShape* clsCoreDoc::FindShape(const char* name) {
 
 std::int32_t clsCoreDoc::RunQuery(clsQuery* query, std::int32_t flags) {
     if (!query) return 0;
+    if (m_bLimitedToSelection) {
+        std::int32_t result = 0;
+        if (m_pSecondList && m_bUseSecondList) result = m_pSecondList->Query(query);
+        // The active selection comes with the selections: none is there to run over.
+        (void)result;
+        return 0;
+    }
+    if (query->GetContext().TestReadOnly(this) != qryMatch) return 0;
     clsDataset* world = GetWorldDataSource();
     // One run: the datasets do not begin or end the query themselves.
     query->Begin();

@@ -114,6 +114,22 @@ struct clsDocumentRequest {
     std::int32_t request;
     const std::vector<std::int32_t>* words;
 };
+// The host's validation request (also 0x20007): the operation (a ValidationOperations value)
+// and its object; a receiver that clears the operation gives no answer.
+inline constexpr std::int32_t VALIDATE_MERGE_AREAS = 9;
+struct clsValidationRequest {
+    std::int32_t operation;
+    clsFeatureList* features;
+};
+// Area notices (a clsAreaNotice): a system area was unloaded; an area was unloaded; an area
+// was emptied. Progress (a clsProgressNotice).
+inline constexpr std::int32_t NOTIFY_SYSTEM_AREA_UNLOADED = 0x20002;
+inline constexpr std::int32_t NOTIFY_AREA_UNLOADED = 0x20003;
+inline constexpr std::int32_t NOTIFY_AREA_EMPTIED = 0x2000A;
+inline constexpr std::int32_t NOTIFY_DOCUMENT_PROGRESS = 6;
+struct clsProgressNotice {
+    std::int16_t percent;
+};
 // Sent round an edit that moves the vertices of several features: 8 as it begins, 9 as it
 // ends with the address of a 32-bit flag, 1 when it was cancelled.
 inline constexpr std::int32_t NOTIFY_EDIT_BEGINS = 8;
@@ -204,6 +220,61 @@ public:
     ~clsCoreDoc() override;
     clsCoreDoc(const clsCoreDoc&) = delete;
     clsCoreDoc& operator=(const clsCoreDoc&) = delete;
+
+    // ---- Areas, import batches and merging (COREDOC_AREAS.cpp) ----
+    // A new area of source 0 with that number made through the world (nothing broadcast
+    // meanwhile in compatibility mode); none when the world refuses.
+    clsArea* NewArea(const char* name, std::int32_t areaID);
+    // The world's status; the new area goes to *area when given (none first). Number 65535
+    // takes the source's next free one.
+    std::int32_t NewAreaIn(const char* name, std::uint16_t sourceID, std::uint16_t number, clsArea** area);
+    // Through the world. On success the base area's bounds are worked out again, the undo
+    // transactions cleared and 0x20003 (then 0x20002 for a system area) broadcast with a
+    // clsAreaNotice. An ID of no area answers the world's status, doing nothing else.
+    std::int32_t UnloadArea(std::int32_t areaID);
+    // Removes every feature of the area through the world; the undo transactions are cleared
+    // and, on success only, 0x2000A broadcast. An ID of no area as UnloadArea.
+    std::int32_t EmptyArea(std::int32_t areaID);
+    // The area's feature IDs as its dataset lists them (owned by the caller), or none.
+    clsList* GetAreaFIDs(std::int32_t areaID);
+    // Lists of area IDs (owned by the caller), area 1 always last: the areas whose sheets
+    // overlap the rectangle strictly; those at the point (a unit square round it); those
+    // whose sheet holds the point and whose coverage, when it has one, does too.
+    std::unique_ptr<clsList> AreasIntersecting(const Rectangle& rect);
+    std::unique_ptr<clsList> AreasContaining(double x, double y);
+    std::unique_ptr<clsList> AreaCoveragesContaining(double x, double y);
+    // Writes the keys of the world's objects within the area's feature bounds (the whole
+    // extent for 0x7fffffff) as a feature-ID file: per area its ID, its feature IDs and a 0,
+    // then a closing 0, each a 32-bit little-endian word. An empty file for an unknown area.
+    void DumpIDs(std::int32_t areaID, const char* fileName);
+    // Area 1's sheet bounds become the union of every area's feature bounds and, but for
+    // area 1's own, sheet bounds.
+    void RecomputeBaseBounds();
+    clsArea* GetAreaByID(std::int32_t areaID) const { return GetArea(areaID); }
+    // Area 1's sheet bounds, or the all-zero rectangle without area 1.
+    void GetExtent(Rectangle* out) const;
+    // The area's feature bounds and, for another area than 1, area 1's sheet bounds grow over
+    // the rectangle.
+    void ExtendBounds(const Rectangle& rect, std::int32_t areaID);
+    // The area's next feature ID (taken); 0x7fffffff for an unknown area.
+    std::int32_t NextFeatureID(std::int32_t areaID);
+    // The IDs of every area in the world's order (owned by the caller).
+    std::unique_ptr<clsList> GetAreaIDs() const;
+    // The import batch: features waiting for their areas, the document's until handed over.
+    std::int32_t AddToImportList(clsDrawnObject* feature);
+    clsDrawnObject* FindImportedFeature(std::int32_t areaID, std::int32_t id) const;
+    std::int32_t GetImportCount() const;
+    // Hands the batch's features of the area (every area for 0x7fffffff, in the order of
+    // their first appearance) to the world. Features of an area the document lacks, and
+    // those the world refuses, stay in the batch (reported).
+    void EndImport(std::int32_t areaID);
+    // Destroys the batch's features of the area (every area for 0x7fffffff).
+    void AbortImport(std::int32_t areaID);
+    // Copies every feature of the source area into the destination area, asking the host
+    // about each (the validation request, operation 9, with the feature and the clashing
+    // one of the destination) and telling progress (code 6). 0; -1 when an insertion failed
+    // (those before stay moved).
+    std::int32_t MergeAreas(std::int32_t sourceID, std::int32_t destinationID);
 
     // ---- Notifications ----
     // What the objects the document holds and listens to tell it (the world data source,
@@ -688,6 +759,9 @@ private:
     std::int32_t TakeOutUndoable(clsDrawnObject* feature);
     // The world data source as the container of datasets, or none.
     clsWorldDataset* World() const;
+    // Before the area's features leave the world wholesale (unloaded, emptied): the
+    // operation's lists, the pending list and the dimension list let go of them.
+    void ForgetAreaObjects(std::int32_t areaID);
     // Before the world goes: the operation's lists, the pending list and the dimension list
     // let go of its objects (the world does not tell that they leave as it is destroyed).
     void ForgetWorldObjects();
@@ -698,6 +772,12 @@ private:
     std::vector<clsDrawnObject*> DimensionsNow() const;
 
     std::vector<clsDrawnObject*> m_Pending;             // owned unless also held
+    std::unique_ptr<clsList> m_pImportList;             // the import batch; its features owned
+    // Queries limited to the selection, and a second list they also run over (nothing sets
+    // them until the selections come).
+    bool m_bLimitedToSelection = false;
+    clsFeatureList* m_pSecondList = nullptr;
+    bool m_bUseSecondList = false;
     std::vector<std::int32_t> m_Operations;             // open codes, innermost last
     clsFeatureList m_NewFeatures;                       // not owned
     clsFeatureList m_ChangedFeatures;                   // copies, owned

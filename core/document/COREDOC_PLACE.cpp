@@ -7,6 +7,7 @@
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
+#include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/PREGION.h"

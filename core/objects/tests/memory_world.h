@@ -158,6 +158,22 @@ public:
             if (area->GetAreaID() == areaID) return area;
         return nullptr;
     }
+    // Takes each feature it can from the list, leaving the rest (-1 then).
+    std::int32_t AddImportedFeatures(clsList* created, clsArea* area) override {
+        if (!created || !area) return DS_FAILED;
+        std::int32_t result = DS_OK;
+        for (std::int32_t i = 0; i < created->GetCount();) {
+            clsDrawnObject* feature = nullptr;
+            created->GetAt(i, &feature);
+            if (feature && feature->GetAreaID() == area->GetAreaID() && AddFeature(feature) == DS_OK) {
+                created->RemoveAt(i);
+            } else {
+                result = DS_FAILED;
+                ++i;
+            }
+        }
+        return result;
+    }
     const clsPolyRegion* GetWriteableRegion() override { return &m_Region; }
     const clsPolyRegion* GetWriteableRegion() const override { return &m_Region; }
     const clsPolyRegion* GetWriteableRegionTextAndSymbols() override { return &m_TextRegion; }
