@@ -85,6 +85,19 @@ bool clsContainerDataset::IsKindOf(std::uint32_t typeID) const {
 clsArea* clsContainerDataset::GetNextArea(clsArea* area) {
     const std::int32_t count = m_AreaMap.GetCount();
     if (!area) return count > 0 ? GetArea(static_cast<std::int32_t>(EntryAt(m_AreaMap, 0).key)) : nullptr;
+    // The entry under the area's own ID, found by halving (the map is ordered by key): a walk
+    // over every area then costs no more than its look-ups.
+    const auto key = static_cast<std::uint32_t>(area->GetAreaID());
+    std::int32_t low = 0, high = count;
+    while (low < high) {
+        const std::int32_t middle = low + (high - low) / 2;
+        if (EntryAt(m_AreaMap, middle).key < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < count && EntryAt(m_AreaMap, low).key == key && GetArea(area->GetAreaID()) == area)
+        return low + 1 < count ? GetArea(static_cast<std::int32_t>(EntryAt(m_AreaMap, low + 1).key)) : nullptr;
     // The area's entry is the one whose key answers this very area.
     for (std::int32_t i = 0; i < count; ++i) {
         if (GetArea(static_cast<std::int32_t>(EntryAt(m_AreaMap, i).key)) != area) continue;

@@ -73,6 +73,7 @@ public:
         auto* area = new clsArea("", id, withPool);
         area->SetSheetBounds(Plane());
         m_Areas.push_back(area);
+        m_AreaByID[id] = area;
         clsDatasetPair pair{this, area};
         Notify(DSN_AREA_ADDED, &pair);
         return area;
@@ -108,7 +109,7 @@ public:
         return DS_OK;
     }
     std::int32_t AddFeature(clsDrawnObject* feature) override {
-        if (!feature || !GetArea(feature->GetAreaID())) return DS_FAILED;
+        if (!feature || failAdd || !GetArea(feature->GetAreaID())) return DS_FAILED;
         const Key key{feature->GetAreaID(), feature->GetID()};
         if (m_Features.count(key) || KeyOf(feature)) return DS_FAILED;
         m_Features[key] = feature;
@@ -154,13 +155,28 @@ public:
     }
     std::int32_t GetAreaCount() override { return static_cast<std::int32_t>(m_Areas.size()); }
     clsArea* GetArea(std::int32_t areaID) override {
-        for (clsArea* area : m_Areas)
-            if (area->GetAreaID() == areaID) return area;
-        return nullptr;
+        auto it = m_AreaByID.find(areaID);
+        return it == m_AreaByID.end() ? nullptr : it->second;
     }
-    // Takes each feature it can from the list, leaving the rest (-1 then).
+    // A new area of this source (number ANY_AREA_NUMBER: the next free one).
+    std::int32_t CreateArea(const char* name, std::uint16_t sourceID, std::uint16_t number,
+                            std::int32_t* areaID) override {
+        if (areaID) *areaID = UNASSIGNED_AREA_ID;
+        if (sourceID != m_nSourceID) return DS_WRONG_SOURCE;
+        if (number == ANY_AREA_NUMBER)
+            for (number = 1; GetArea(MakeAreaID(m_nSourceID, number)); ++number) {
+            }
+        clsArea* area = MakeArea(number);
+        if (!area) return DS_AREA_NUMBER_IN_USE;
+        area->SetSheetName(name ? name : "");
+        if (areaID) *areaID = area->GetAreaID();
+        return DS_OK;
+    }
+    // Takes each feature it can from the list, leaving the rest (-1 then). Each hand-over
+    // is recorded: the area and the number of features handed.
     std::int32_t AddImportedFeatures(clsList* created, clsArea* area) override {
         if (!created || !area) return DS_FAILED;
+        imports.emplace_back(area->GetAreaID(), created->GetCount());
         std::int32_t result = DS_OK;
         for (std::int32_t i = 0; i < created->GetCount();) {
             clsDrawnObject* feature = nullptr;
@@ -179,6 +195,31 @@ public:
     const clsPolyRegion* GetWriteableRegionTextAndSymbols() override { return &m_TextRegion; }
     const clsPolyRegion* GetWriteableRegionTextAndSymbols() const override { return &m_TextRegion; }
     std::int32_t ReleaseDatasource(clsDatasource*) override { return DS_FAILED; }
+    // Destroys the area's features (DS_FAILED, nothing done, while failEmpty is set).
+    std::int32_t EmptyArea(std::int32_t areaID) override {
+        if (!GetArea(areaID) || failEmpty) return DS_FAILED;
+        for (clsDrawnObject* feature : Snapshot()) {
+            if (feature->GetAreaID() != areaID) continue;
+            RemoveFeature(feature);
+            delete feature;
+        }
+        return DS_OK;
+    }
+    // Empties the area, then drops it (announced).
+    std::int32_t UnloadArea(std::int32_t areaID) override {
+        clsArea* area = GetArea(areaID);
+        if (!area || EmptyArea(areaID) != DS_OK) return DS_FAILED;
+        m_Areas.erase(std::find(m_Areas.begin(), m_Areas.end(), area));
+        m_AreaByID.erase(areaID);
+        clsDatasetPair pair{this, area};
+        Notify(DSN_AREA_DROPPED, &pair);
+        area->Release();
+        return DS_OK;
+    }
+
+    bool failEmpty = false;
+    bool failAdd = false;  // every add refused
+    std::vector<std::pair<std::int32_t, std::int32_t>> imports;
 
 private:
     using Key = std::pair<std::int32_t, std::int32_t>;  // area ID, ID
@@ -203,6 +244,7 @@ private:
     std::map<Key, clsDrawnObject*> m_Features;  // owned
     std::unordered_map<const clsDrawnObject*, Key> m_Keys;  // the same, by object
     std::vector<clsArea*> m_Areas;              // one reference each
+    std::map<std::int32_t, clsArea*> m_AreaByID;
     clsPolyRegion m_Region;
     clsPolyRegion m_TextRegion;
 };
