@@ -28,6 +28,7 @@
 #include "orbel/NOTIFY.h"
 
 class clsArea;
+struct clsAreaNotice;
 class clsDataset;
 class clsList;
 class clsPolyRegion;
@@ -759,6 +760,10 @@ private:
     std::int32_t TakeOutUndoable(clsDrawnObject* feature);
     // The world data source as the container of datasets, or none.
     clsWorldDataset* World() const;
+    // The common part of UnloadArea and EmptyArea (unload or empty): the notice and the
+    // system flag taken, the document's lists let go of the area's features, the world's
+    // step run; its status.
+    std::int32_t ClearOutArea(std::int32_t areaID, bool unload, clsAreaNotice* notice, bool* system);
     // Before the area's features leave the world wholesale (unloaded, emptied): the
     // operation's lists, the pending list and the dimension list let go of them.
     void ForgetAreaObjects(std::int32_t areaID);

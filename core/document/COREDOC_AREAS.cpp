@@ -102,23 +102,26 @@ void clsCoreDoc::ForgetAreaObjects(std::int32_t areaID) {
         if (inArea(dimension)) m_pDimensions->Remove(dimension);
 }
 
-std::int32_t clsCoreDoc::UnloadArea(std::int32_t areaID) {
+std::int32_t clsCoreDoc::ClearOutArea(std::int32_t areaID, bool unload, clsAreaNotice* notice, bool* system) {
     if (!m_pWorld) return DS_NO_DATASET;
     clsArea* area = GetArea(areaID);
     // An ID of no area: the world's answer, nothing cleared or told.
-    if (!area) return m_pWorld->UnloadArea(areaID);
+    if (!area) return unload ? m_pWorld->UnloadArea(areaID) : m_pWorld->EmptyArea(areaID);
     ClearSelection();
-    const bool system = area->IsSystemArea();
-    clsAreaNotice notice;
-    notice.name = area->GetSheetName();
-    notice.areaID = areaID;
+    *system = area->IsSystemArea();
+    notice->name = area->GetSheetName();
+    notice->areaID = areaID;
     ForgetAreaObjects(areaID);
-    std::int32_t status;
-    {
-        FirstReferenceReport report;
-        status = m_pWorld->UnloadArea(areaID);
-    }
-    if (status != DS_OK) return status;
+    FirstReferenceReport report;
+    return unload ? m_pWorld->UnloadArea(areaID) : m_pWorld->EmptyArea(areaID);
+}
+
+std::int32_t clsCoreDoc::UnloadArea(std::int32_t areaID) {
+    clsAreaNotice notice;
+    bool system = false;
+    const bool known = GetArea(areaID) != nullptr;
+    const std::int32_t status = ClearOutArea(areaID, true, &notice, &system);
+    if (!known || status != DS_OK) return status;
     RecomputeBaseBounds();
     m_pUndo->ClearTransactions();
     Notify(NOTIFY_AREA_UNLOADED, &notice);
@@ -127,19 +130,11 @@ std::int32_t clsCoreDoc::UnloadArea(std::int32_t areaID) {
 }
 
 std::int32_t clsCoreDoc::EmptyArea(std::int32_t areaID) {
-    if (!m_pWorld) return DS_NO_DATASET;
-    clsArea* area = GetArea(areaID);
-    if (!area) return m_pWorld->EmptyArea(areaID);
-    ClearSelection();
     clsAreaNotice notice;
-    notice.name = area->GetSheetName();
-    notice.areaID = areaID;
-    ForgetAreaObjects(areaID);
-    std::int32_t status;
-    {
-        FirstReferenceReport report;
-        status = m_pWorld->EmptyArea(areaID);
-    }
+    bool system = false;
+    const bool known = GetArea(areaID) != nullptr;
+    const std::int32_t status = ClearOutArea(areaID, false, &notice, &system);
+    if (!known) return status;
     m_pUndo->ClearTransactions();
     // Hosts drop the area's records on this notice: only when it was emptied.
     if (status == DS_OK) Notify(NOTIFY_AREA_EMPTIED, &notice);
