@@ -17,6 +17,9 @@ clsFeatureQuery::~clsFeatureQuery() {
 }
 
 void clsFeatureQuery::UseResultList(clsFeatureList* list) {
+    // Its own list handed back stays its own: deleting it would leave the query on a
+    // deleted list, and nobody else would delete it.
+    if (list == m_pResults) return;
     if (m_bOwnsResults) delete m_pResults;
     m_pResults = list;
     m_bOwnsResults = false;

@@ -46,7 +46,8 @@ public:
     bool Deliver(clsDrawnObject* object) override;
 
     clsFeatureList* GetResults() const { return m_pResults; }
-    // Deletes the list it owns, then takes this one without owning it.
+    // Deletes the list it owns, then takes this one without owning it; its own list given
+    // back changes nothing.
     void UseResultList(clsFeatureList* list);
     bool OwnsResults() const { return m_bOwnsResults; }
     std::int16_t GetTestMode() const { return m_nMode; }

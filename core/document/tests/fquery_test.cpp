@@ -110,6 +110,9 @@ TEST(FeatureQuery, GivenListIsKeptAndUseResultListDropsTheOwnedOne) {
     query.SetRect(Rectangle(0, 0, 10e6, 10e6));
     RunQuery(query, {a.get()});
     EXPECT_EQ(a->GetRefCount(), 2);
+    query.UseResultList(query.GetResults());  // its own list given back stays its own
+    EXPECT_TRUE(query.OwnsResults());
+    EXPECT_EQ(query.GetResults()->GetCount(), 1);
     query.UseResultList(nullptr);  // the owned list goes, with its reference
     EXPECT_EQ(a->GetRefCount(), 1);
     EXPECT_FALSE(query.OwnsResults());
