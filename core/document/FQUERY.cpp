@@ -1,11 +1,14 @@
 #include "core/document/FQUERY.h"
 
+#include "core/document/ACTX.h"
+#include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
 #include "core/objects/PROPERTY.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
+#include "orbel/BASEKITS_LIST.h"
 
 clsFeatureQuery::clsFeatureQuery(clsFeatureList* results, std::int16_t mode) : m_pResults(results), m_nMode(mode) {}
 
@@ -14,6 +17,9 @@ clsFeatureQuery::~clsFeatureQuery() {
 }
 
 void clsFeatureQuery::UseResultList(clsFeatureList* list) {
+    // Its own list handed back stays its own: deleting it would leave the query on a
+    // deleted list, and nobody else would delete it.
+    if (list == m_pResults) return;
     if (m_bOwnsResults) delete m_pResults;
     m_pResults = list;
     m_bOwnsResults = false;
@@ -25,7 +31,8 @@ void clsFeatureQuery::Begin() {
         m_pResults = new clsFeatureList;
         m_bOwnsResults = true;
     }
-    if (m_nMode == FQ_VERTEX_INSIDE) m_FoundVertices.clear();
+    // Every mode: a subclass may collect vertices outside mode 2, and a run describes itself.
+    m_FoundVertices.clear();
     m_bCoincide = true;
     TakeDefaultPropertyFilter();
     GetContext().SetVisibleFilter(1);
@@ -91,15 +98,36 @@ bool clsFeatureQuery::Deliver(clsDrawnObject* object) {
 
 bool clsFeatureQuery::FindVerticesInRect(clsDrawnObject* object, const Rectangle& rect, bool collect) {
     if (!object) return false;
-    const std::int32_t first = object->GetClassID() == CLASSID_CIRCULAR_ARC ? -1 : 0;
-    const std::int32_t count = object->GetCount();
-    clsDPoint vertex;
-    for (std::int32_t i = first; i < count; ++i) {
-        if (object->GetPoint(i, &vertex) != 0 || !rect.Contains(vertex)) continue;
+    // True when the walk can stop: the first vertex inside without collect.
+    auto take = [&](const clsDPoint& vertex) {
+        if (!rect.Contains(vertex)) return false;
         if (!collect) return true;
         if (m_FoundVertices.empty()) m_FirstFound = vertex;
         m_FoundVertices.push_back(vertex);
         m_bCoincide = m_bCoincide && vertex == m_FirstFound;
+        return false;
+    };
+    const std::int32_t first = object->GetClassID() == CLASSID_CIRCULAR_ARC ? -1 : 0;
+    const std::int32_t count = object->GetCount();
+    clsDPoint vertex;
+    for (std::int32_t i = first; i < count; ++i)
+        if (object->GetPoint(i, &vertex) == 0 && take(vertex)) return true;
+    // An object may call itself a dimension without being one: only a real one has a grid.
+    if (object->IsKindOf(CLASSID_DIMENSION)) {
+        auto* dimension = dynamic_cast<clsDimension*>(object);
+        if (dimension && dimension->HasGrid()) {
+            dimension->GetGridLines();  // the grid brought up to date for the dimension's segment
+            clsDimensionGrid& grid = dimension->GetGrid();
+            grid.BuildCrossings();
+            if (const clsList* crossings = grid.GetCrossings()) {
+                for (std::int32_t i = crossings->GetCount() - 1; i >= 0; --i) {
+                    clsDPoint crossing;
+                    if (crossings->GetAt(i, &crossing) != 0) continue;
+                    crossing.RoundToPrecision();
+                    if (take(crossing)) return true;
+                }
+            }
+        }
     }
     return collect && !m_FoundVertices.empty();
 }
@@ -131,4 +159,37 @@ std::int32_t clsFeatureQuery::KeepResultsOfArea(std::int32_t areaID) {
 
 std::int32_t clsFeatureQuery::DropResultsOfArea(std::int32_t areaID) {
     return FilterResults(m_pResults, [areaID](clsDrawnObject* o) { return o->GetAreaID() == areaID; });
+}
+
+std::int32_t clsFeatureQuery::KeepResultsOfClasses(const clsList* classIDs) {
+    std::vector<std::int32_t> ids;
+    if (classIDs && classIDs->GetElementSize() == static_cast<std::int32_t>(sizeof(std::int32_t))) {
+        std::int32_t id = 0;
+        for (std::int32_t i = 0; classIDs->GetAt(i, &id) == 0; ++i) ids.push_back(id);
+    }
+    return FilterResults(m_pResults, [&ids](clsDrawnObject* o) {
+        for (const std::int32_t id : ids)
+            if (o->IsKindOf(id)) return false;
+        return true;
+    });
+}
+
+std::int32_t clsFeatureQuery::KeepResultsInList(const clsFeatureList* other) {
+    return FilterResults(m_pResults, [other](clsDrawnObject* o) { return !other || !other->Contains(o); });
+}
+
+std::int32_t clsFeatureQuery::ApplyPropertyFilterToResults() {
+    if (!m_pResults || m_pResults->GetCount() == 0) return -4;
+    const clsQueryContext saved(GetContext());
+    GetContext().ResetFilters();
+    GetContext().SetVisibleFilter(1);
+    clsFeatureList kept;
+    clsDrawnObject* object = nullptr;
+    for (std::int32_t i = 0; m_pResults->GetAt(i, &object) == 0; ++i)
+        if (TestProperty(object) != qryNoMatch) kept.Add(object);
+    // Assignment leaves the area cache alone: the area lists did not change.
+    GetContext() = saved;
+    m_pResults->RemoveAll();
+    m_pResults->AddList(&kept);
+    return m_pResults->GetCount() > 0 ? 0 : -4;
 }

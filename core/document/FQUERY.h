@@ -14,6 +14,7 @@
 #include "orbel/DRECT.h"
 
 class clsFeatureList;
+class clsList;
 class clsTransform;
 
 inline constexpr std::int32_t FEATURE_QUERY_TYPE = 0x2C0000;
@@ -30,9 +31,9 @@ public:
     ~clsFeatureQuery() override;
 
     std::int32_t GetType() const override { return FEATURE_QUERY_TYPE; }
-    // The base's Begin; a result list when there is none; in mode 2 the found vertices
-    // emptied; the coincide flag set; the default property filter; visible and hitable
-    // objects only.
+    // The base's Begin; a result list when there is none; the found vertices emptied and
+    // the coincide flag set; the default property filter; visible and hitable objects only,
+    // whatever the caller set on the context.
     void Begin() override;
     // The base's End; then in mode 2 the vertices inside the rectangle collected from every
     // result.
@@ -45,7 +46,8 @@ public:
     bool Deliver(clsDrawnObject* object) override;
 
     clsFeatureList* GetResults() const { return m_pResults; }
-    // Deletes the list it owns, then takes this one without owning it.
+    // Deletes the list it owns, then takes this one without owning it; its own list given
+    // back changes nothing.
     void UseResultList(clsFeatureList* list);
     bool OwnsResults() const { return m_bOwnsResults; }
     std::int16_t GetTestMode() const { return m_nMode; }
@@ -56,7 +58,9 @@ public:
     // bitmap symbol's extent where its bitmap lands on screen.
     Rectangle GetTestBounds(clsDrawnObject* object) const;
     // Whether a vertex of the object lies inside or on the rectangle (a circular arc's
-    // centre counts); with collect, every such vertex is recorded.
+    // centre counts, and so does a crossing of a dimension's grid lines, rounded to its
+    // precision); with collect, every such vertex is recorded and the answer is whether any
+    // was recorded so far.
     bool FindVerticesInRect(clsDrawnObject* object, const Rectangle& rect, bool collect);
     const std::vector<clsDPoint>& GetFoundVertices() const { return m_FoundVertices; }
     const clsDPoint& GetFirstFoundVertex() const { return m_FirstFound; }
@@ -68,6 +72,15 @@ public:
     std::int32_t DropResultsOfClass(std::int32_t classID);
     std::int32_t KeepResultsOfArea(std::int32_t areaID);
     std::int32_t DropResultsOfArea(std::int32_t areaID);
+    // Keeps the objects of any class of the list (32-bit class IDs, IsKindOf, first match
+    // wins); a missing list, or one of other elements, names no class.
+    std::int32_t KeepResultsOfClasses(const clsList* classIDs);
+    // Keeps the objects whose key the other list holds; a missing list holds none.
+    std::int32_t KeepResultsInList(const clsFeatureList* other);
+    // Drops the results whose display property the query's property set refuses under the
+    // visible filter alone (every other filter any); objects of another sequence stay. The
+    // context is as it was afterwards.
+    std::int32_t ApplyPropertyFilterToResults();
 
 private:
     clsFeatureList* m_pResults;
