@@ -524,7 +524,7 @@ TEST_F(WorldTest, AStateCutShortMakesNoChildren) {
     geo->Close(0);
 }
 
-TEST_F(WorldTest, TheDocumentOwnsAWorldThatTellsItOfAreasAndNotices) {
+TEST_F(WorldTest, TheDocumentOwnsAWorldThatKeepsItsAreasAndConnections) {
     clsDataset* own = m_pDoc->GetWorldDataSource();
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->IsKindOf(DSCLASS_WORLD));
@@ -535,20 +535,25 @@ TEST_F(WorldTest, TheDocumentOwnsAWorldThatTellsItOfAreasAndNotices) {
         }
     } heard;
     m_pDoc->AddHandler(&heard, &Heard::Hear);
-    ASSERT_EQ(own->Connect(RoadsRecord("Own")), DS_OK);
+    clsDatasource* record = RoadsRecord("Own");
+    ASSERT_EQ(own->Connect(record), DS_OK);
+    EXPECT_EQ(m_pDoc->GetConnectedDatasources(), (std::vector<clsDatasource*>{record}));
     std::int32_t id = 0;
     ASSERT_EQ(own->CreateArea("A", 0, 1, &id), DS_OK);
     ASSERT_NE(own->GetArea(id), nullptr);
-    EXPECT_EQ(GetAreaInDoc(m_pDoc, id), own->GetArea(id));
+    EXPECT_EQ(m_pDoc->GetArea(id), own->GetArea(id));
     ASSERT_EQ(own->Flush(), DS_OK);
     ASSERT_EQ(own->Disconnect(), DS_OK);
-    EXPECT_EQ(GetAreaInDoc(m_pDoc, id), nullptr);
-    EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{DSN_SOURCE_CONNECTED, DSN_AREA_ADDED, DSN_AREA_DROPPED,
-                                                      DSN_SOURCE_DISCONNECTED}));
+    EXPECT_EQ(m_pDoc->GetArea(id), nullptr);
+    EXPECT_TRUE(m_pDoc->GetConnectedDatasources().empty());
+    // The area map and the connections are the world's and the document's own business:
+    // the receivers hear none of it.
+    EXPECT_TRUE(heard.codes.empty());
     m_pDoc->RemoveHandler(&heard);
     // Connected again, its areas go with the document.
     ASSERT_EQ(own->Reconnect(), DS_OK);
-    EXPECT_NE(GetAreaInDoc(m_pDoc, id), nullptr);
+    EXPECT_NE(m_pDoc->GetArea(id), nullptr);
+    EXPECT_EQ(m_pDoc->GetConnectedDatasources(), (std::vector<clsDatasource*>{record}));
 }
 
 TEST_F(WorldTest, CountsAndFindsFeaturesOfEachNativeChild) {
