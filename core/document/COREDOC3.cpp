@@ -131,12 +131,13 @@ constexpr std::int32_t NOTIFY_REQUEST_2 = 0x3D0002;
 constexpr std::int32_t NOTIFY_REQUEST_FIRST = 0x3D0005;
 constexpr std::int32_t NOTIFY_REQUEST_LAST = 0x3D000B;
 
-// How a feature code carries its feature.
-enum class Carrier { none, object, record, pair };
-
-Carrier CarrierOf(std::int32_t code) {
+// The feature a notification is about: the parameter itself, the object of its record, or
+// the new object of a replacement.
+clsDrawnObject* FeatureOf(std::int32_t code, void* parameter) {
+    if (!parameter) return nullptr;
     switch (code) {
         case NOTIFY_FEATURE_ADDED:
+            return static_cast<clsFeatureAdded*>(parameter)->feature;
         case NOTIFY_POINT_MOVED:
         case NOTIFY_POINTS_ADDED:
         case NOTIFY_POINTS_REMOVED:
@@ -144,38 +145,22 @@ Carrier CarrierOf(std::int32_t code) {
         case NOTIFY_REVERSED:
         case NOTIFY_ROTATED:
         case NOTIFY_CLOSED_CHANGED:
+            return static_cast<clsFeatureChangeRecord*>(parameter)->object;
         case NOTIFY_KEY_CHANGED:
+            return static_cast<clsKeyChange*>(parameter)->object;
         case NOTIFY_NTPOLYGON_MERGED:
-            return Carrier::record;
+            return static_cast<clsNTPolygonMergeRecord*>(parameter)->polygon;
+        case NOTIFY_WRAPPER_REATTACH:
+            return static_cast<clsObjectReplacement*>(parameter)->newObject;
         case NOTIFY_REMOVING:
         case NOTIFY_COMMITTED:
         case NOTIFY_MOVED:
         case NOTIFY_TRANSFORMED:
         case NOTIFY_SYMBOL_CHANGED:
-            return Carrier::object;
-        case NOTIFY_WRAPPER_REATTACH:
-            return Carrier::pair;
-        default:
-            return Carrier::none;
-    }
-}
-
-// The feature a notification is about: the parameter itself, the first field of its record,
-// or the new object of a replacement.
-clsDrawnObject* FeatureOf(std::int32_t code, void* parameter) {
-    if (!parameter) return nullptr;
-    switch (CarrierOf(code)) {
-        case Carrier::object:
             return static_cast<clsDrawnObject*>(parameter);
-        case Carrier::record:
-            // Every such record starts with its object.
-            return *static_cast<clsDrawnObject**>(parameter);
-        case Carrier::pair:
-            return static_cast<clsObjectReplacement*>(parameter)->newObject;
-        case Carrier::none:
-            break;
+        default:
+            return nullptr;
     }
-    return nullptr;
 }
 
 using SinkMethod = HRESULT (IMapNotificationSink::*)(IMapObject*);

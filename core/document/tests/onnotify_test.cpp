@@ -48,9 +48,29 @@ public:
 // A line that gives its face as its automation interface.
 class FacedLine : public clsPolyline {
 public:
-    FacedLine(std::int32_t id, const std::vector<clsDPoint>& points) : clsPolyline(id, static_cast<std::int32_t>(points.size()), points.data(), false) {}
+    FacedLine(std::int32_t id, const std::vector<clsDPoint>& points)
+        : clsPolyline(id, static_cast<std::int32_t>(points.size()), points.data(), false) {}
     HRESULT GetInterface(REFIID iid, void** out) override { return face.QueryInterface(iid, out); }
     Face face;
+};
+
+// A polygon that gives the face of the line it copies, with the line's key, so that its
+// record in the table stands for the line.
+class FacedPolygon : public clsNTPolygon {
+public:
+    explicit FacedPolygon(FacedLine* line) : m_pLine(line) {
+        SetAreaID(line->GetAreaID());
+        SetID(line->GetID());
+        for (std::int32_t i = 0; i < line->GetCount(); ++i) {
+            clsDPoint p;
+            line->GetPoint(i, &p);
+            AddPoint(p);
+        }
+    }
+    HRESULT GetInterface(REFIID iid, void** out) override { return m_pLine->GetInterface(iid, out); }
+
+private:
+    FacedLine* m_pLine;
 };
 
 // A sink that records which of its slots was called with what, and its count.
@@ -145,6 +165,8 @@ struct OnNotifyTest : ::testing::Test {
         previous = GetCoreApp()->SetDoc(&doc);
         world.MakeArea(OTHER_AREA);
         line = Held(new FacedLine(0, {P(0, 0), P(10, 0), P(10, 10)}), AREA);
+        // A polygon over the same points, in the same area: the merge row's feature.
+        polygon = new FacedPolygon(line);
         other = Held(new FacedLine(0, {P(500, 500), P(600, 500)}), OTHER_AREA);
         clsMarker* marker = nullptr;
         EXPECT_NE(doc.GetMarkStore()->CreateTrackingMark(0, line->GetKey(), 1, 0, nullptr, &marker), 0u);
@@ -153,6 +175,7 @@ struct OnNotifyTest : ::testing::Test {
         doc.AddHandler(&heard, &Heard::Callback);
     }
     ~OnNotifyTest() override {
+        delete polygon;
         doc.RemoveHandler(&heard);
         GetCoreApp()->SetDoc(previous);
     }
@@ -182,19 +205,21 @@ struct OnNotifyTest : ::testing::Test {
     clsCoreDoc* previous = nullptr;
     FacedLine* line = nullptr;
     FacedLine* other = nullptr;
+    FacedPolygon* polygon = nullptr;
     Heard heard;
 };
 
 // ---- The table ----
 
 // How the table row's parameter is built around the line.
-enum class Param { none, object, record, added, pair, marks, key, merge, code };
+enum class Param { none, object, record, added, key, merge, code };
 
 struct Row {
     std::int32_t code;
     Param param;
     bool bounds;        // the line's bounds reach its area and the base sheet
-    bool markStore;     // the tracking marker is told (its change notice 0x550001 follows)
+    bool markStore;     // the tracking marker moved (its change notice 0x550001 follows); the
+                        // store follows neither 0x60001 nor 0x60011
     int slot;           // the sink method (1 FeatureAdded .. 9 FeatureChanged), 0 none
     bool rebroadcast;
     const char* report;  // the box's text, or none
@@ -276,7 +301,6 @@ TEST_F(OnNotifyTest, EachCodeGetsItsBookkeepingMarkerStoreSinkAndRebroadcast) {
 
         clsFeatureChangeRecord record{line, 0, 0, 0};
         clsFeatureAdded added{line, nullptr};
-        clsTrackingMarks marks{line, TRACKING_MARKS_ALL_GROUPS};
         clsKeyChange key{line, AREA, line->GetID()};
         clsNTPolygonMergeRecord merge;
         std::int32_t operation = 5;
@@ -286,15 +310,12 @@ TEST_F(OnNotifyTest, EachCodeGetsItsBookkeepingMarkerStoreSinkAndRebroadcast) {
             case Param::object: parameter = line; break;
             case Param::record: parameter = &record; break;
             case Param::added: parameter = &added; break;
-            case Param::marks: parameter = &marks; break;
             case Param::key: parameter = &key; break;
             case Param::merge:
-                // Every record starts with its object; a line stands in for the polygon.
-                merge.polygon = reinterpret_cast<clsNTPolygon*>(static_cast<clsDrawnObject*>(line));
+                merge.polygon = polygon;
                 parameter = &merge;
                 break;
             case Param::code: parameter = &operation; break;
-            case Param::pair: break;
         }
         if (row.report) scriptedPrompter().expect(ui::IDOK, row.report);
         Tell(row.code, parameter);
