@@ -447,6 +447,34 @@ TEST_F(WorldTest, AreaNoticesKeepTheAreaMapAndADropTakesOnlyTheSendersEntry) {
     EXPECT_EQ(world->FindDatasetOfArea(area.GetAreaID()), nullptr);
 }
 
+TEST_F(WorldTest, WhatIsTheDatasetsOwnStopsAtTheWorldAndTheRestGoesOn) {
+    ScriptedChild* child = Child(2);
+    clsArea area("a.tvx", MakeAreaID(2, 7), false);
+    clsDatasetPair pair{child, &area};
+    struct Heard {
+        std::vector<std::int32_t> codes;
+        static void Hear(std::int32_t code, void*, void*, void* context, bool*) {
+            static_cast<Heard*>(context)->codes.push_back(code);
+        }
+    } heard;
+    world->AddHandler(&heard, &Heard::Hear);
+    clsDataset* which = nullptr;
+    clsAreaCreateRequest request{MakeAreaID(2, 8), "", ""};
+    child->Notify(DSN_AREA_ADDED, &pair);
+    child->Notify(DSN_BOUNDS_CHANGED, child);
+    child->Notify(DSN_WHICH_DATASET, &which);
+    child->Notify(DSN_CREATE_AREA, &request);
+    child->Notify(DSN_AREA_DROPPED, &pair);
+    EXPECT_TRUE(heard.codes.empty());
+    EXPECT_EQ(which, nullptr);
+    // A feature's notice and a progress step go on to the document.
+    std::int16_t percent = 50;
+    child->Notify(0x60007, &area);
+    child->Notify(6, &percent);
+    EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{0x60007, 6}));
+    world->RemoveHandler(&heard);
+}
+
 TEST_F(WorldTest, ChildrenAreWalkedInOrderOfTheirDatasetID) {
     const std::uint32_t base = clsDataset::GetIDCounter() + 100;
     std::vector<clsDataset*> made;
