@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/objects/tests/memory_world.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
 #include "core/objects/POLYLINE.h"
@@ -132,9 +133,10 @@ struct Import {
         access.destroyStream = [this](const std::string& p) { DestroyElementByPath(&file, p); };
         previous = SetDocumentStorageAccess(access);
         doc = new clsCoreDoc;
+        // The document finds the areas in the dataset.
+        memworld::UseAreaWorld(*doc, [this] { return static_cast<clsDataset*>(dataset.get()); });
         previousDoc = GetCoreApp()->SetDoc(doc);
         dataset = std::make_unique<clsNativeDataset>();
-        dataset->AddHandler(this, &Heard);
         auto* source = new clsDatasource;
         source->SetSourceName("Bench");
         source->SetConnectString("Native");
@@ -152,11 +154,6 @@ struct Import {
             file.Close(0);
         }
         std::filesystem::remove(path);
-    }
-    static void Heard(std::int32_t code, void* parameter, void*, void* self, bool*) {
-        auto* import = static_cast<Import*>(self);
-        if (code == DSN_AREA_ADDED)
-            AddAreaToDoc(import->doc, static_cast<clsArea*>(static_cast<clsDatasetPair*>(parameter)->second));
     }
 
     std::filesystem::path path;

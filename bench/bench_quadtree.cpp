@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "core/objects/tests/memory_world.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -117,7 +118,7 @@ struct PagedTree {
         // Features are read back only for areas the current document holds.
         doc = new clsCoreDoc;
         area = new clsArea("bench.dat", AREA, false);
-        AddAreaToDoc(doc, area);
+        memworld::UseAreaWorld(*doc)->AddArea(area);
         previousDoc = GetCoreApp()->SetDoc(doc);
         manager = std::make_unique<clsStorageManager>("Native");
         tree = std::make_unique<clsQuadtree>();

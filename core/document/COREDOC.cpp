@@ -132,34 +132,6 @@ clsCoreDoc::~clsCoreDoc() {
     DocumentShuttingDown = false;
 }
 
-void clsCoreDoc::OnNotify(std::int32_t code, void* parameter, void*, bool* stop) {
-    switch (code) {
-        case NOTIFY_GEOMETRY_CHANGING:
-            if (!m_Operations.empty() && !IsUndoing()) RecordChanged(static_cast<clsDrawnObject*>(parameter));
-            break;
-        case NOTIFY_FEATURE_ADDED:
-            if (parameter && !m_Operations.empty()) AddToNewFeatures(static_cast<clsFeatureAdded*>(parameter)->feature);
-            break;
-        case NOTIFY_REMOVING: {
-            auto* object = static_cast<clsDrawnObject*>(parameter);
-            if (!object) break;
-            m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), object), m_Pending.end());
-            if (m_NewFeatures.Contains(object)) m_NewFeatures.Remove(object);
-            // However it leaves the world, a dimension leaves the list with it.
-            if (object->IsKindOf(CLASSID_DIMENSION) && m_pDimensions->Contains(object)) m_pDimensions->Remove(object);
-            RecordChanged(object);
-            break;
-        }
-        case NOTIFY_OPERATION_BEGUN:
-        case NOTIFY_OPERATION_ENDED:
-            NotifyDimensions(code, parameter);
-            break;
-        default:
-            break;
-    }
-    if (Notify(code, parameter) && stop) *stop = true;
-}
-
 // ---- Operation bracket ----
 
 void clsCoreDoc::BeginOperation(std::int32_t code) {
@@ -274,6 +246,8 @@ void clsCoreDoc::ForgetWorldObjects() {
     // A pending object the world holds as well is the world's to destroy.
     std::erase_if(m_Pending, [this](const clsDrawnObject* object) { return HoldsFeature(object); });
     m_pDimensions->RemoveAll();
+    // Its datasets go connected, without telling: their data sources go with them.
+    m_Connected.clear();
 }
 
 void clsCoreDoc::SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter> world) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/automation/OASINK.h"
 #include "core/document/NOTIFOBJ.h"
 #include "core/document/TAPSTACK.h"
 #include "core/exchange/NOTICES.h"
@@ -26,6 +27,7 @@
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 #include "orbel/NOTIFY.h"
+#include "platform/com/object.h"
 
 class clsArea;
 struct clsAreaNotice;
@@ -277,10 +279,36 @@ public:
     // (those before stay moved).
     std::int32_t MergeAreas(std::int32_t sourceID, std::int32_t destinationID);
 
-    // ---- Notifications ----
+    // ---- Notifications (COREDOC3.cpp) ----
     // What the objects the document holds and listens to tell it (the world data source,
-    // the undo manager, the tap stack, the marker store, its features).
+    // the undo manager, the tap stack, the marker store, its features): per code the
+    // document's bookkeeping, the marker store and the sinks, then (for most codes) the
+    // same code to its own receivers. A code it does not know is reported and passed on.
     void OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop) override;
+    // Grows the feature bounds of the object's area over the object's bounds, and the base
+    // area's sheet bounds too when the area is another; nothing for an area not in the world.
+    void ExtendBoundsForObject(clsDrawnObject* object);
+    // Hands one feature notification to every registered sink, in the order they came, as
+    // the feature's IMapObject face (null when it gives none). A code without a sink method
+    // is reported; the symbol change (0xB0001) goes to no sink.
+    void ExternalNotify(std::int32_t code, void* parameter);
+    // Asks the object for IMapNotificationSink and keeps that reference, once per sink (a
+    // sink registered again keeps its one entry and reference). The failing result when the
+    // object has no such face (E_POINTER for none); S_OK otherwise.
+    HRESULT RegisterNotificationSink(IUnknown* object);
+    // Drops the sink the object answers and its stored reference; S_OK also when it was not
+    // registered. The failing result when the object has no such face (E_POINTER for none).
+    HRESULT DeregisterNotificationSink(IUnknown* object);
+    std::int32_t GetNotificationSinkCount() const { return static_cast<std::int32_t>(m_Sinks.size()); }
+
+private:
+    // Area 1's sheet bounds become the union of every area's feature bounds and every other
+    // area's sheet bounds.
+
+    // One counted reference each; released when the document goes.
+    std::vector<platform::com::Ptr<IMapNotificationSink>> m_Sinks;
+
+public:
 
     // ---- Operation bracket ----
     // Nests; the outermost begin tells the dimensions, then the receivers (0x930001), begins

@@ -617,17 +617,16 @@ void clsWorldDataset::OnNotify(std::int32_t code, void* parameter, void* sender,
             clsContainerDataset::OnNotify(code, parameter, sender, handled);
             if (Notify(code, parameter) && handled) *handled = true;
             return;
+        // The area map is the world's own business: the document finds areas through it.
         case DSN_AREA_ADDED:
         case DSN_AREA_DROPPED:
-            clsContainerDataset::OnNotify(code, parameter, sender, handled);
-            // The document keeps its areas from these notices.
-            if (Notify(code, parameter) && handled) *handled = true;
-            return;
         case DSN_EXCHANGE_AREA_MAPS:
         case DSN_SOURCE_AREAS_DROPPED:
             clsContainerDataset::OnNotify(code, parameter, sender, handled);
             return;
+        // A child's questions that no child answered end here, not with the document.
         case DSN_CREATE_AREA:
+        case DSN_WHICH_DATASET:
             return;
         default:
             if (Notify(code, parameter) && handled) *handled = true;

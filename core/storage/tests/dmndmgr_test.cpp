@@ -715,7 +715,7 @@ TEST(DemandManager, TheDocumentsWorldConnectsACatalogueAndRoutesIntoItsTiles) {
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(worldDS->FindDatasetOfArea(TileArea(id)), manager);
         EXPECT_EQ(worldDS->GetArea(TileArea(id)), tile);
-        EXPECT_EQ(GetAreaInDoc(&world.doc(), TileArea(id)), tile);
+        EXPECT_EQ(world.doc().GetArea(TileArea(id)), tile);
     }
     EXPECT_TRUE(PagedIn(*manager, 2).empty());
 
@@ -747,11 +747,11 @@ TEST(DemandManager, TheDocumentsWorldConnectsACatalogueAndRoutesIntoItsTiles) {
     EXPECT_FALSE(worldDS->GetSourceIDs().IsUsed(SOURCE));
     for (int id : {1, 2}) {
         EXPECT_EQ(worldDS->FindDatasetOfArea(TileArea(id)), nullptr);
-        EXPECT_EQ(GetAreaInDoc(&world.doc(), TileArea(id)), nullptr);
+        EXPECT_EQ(world.doc().GetArea(TileArea(id)), nullptr);
     }
     ASSERT_EQ(worldDS->Reconnect(), DS_OK);
     EXPECT_EQ(worldDS->FindDatasetOfArea(TileArea(2)), manager);
-    EXPECT_EQ(GetAreaInDoc(&world.doc(), TileArea(2)), manager->GetArea(TileArea(2)));
+    EXPECT_EQ(world.doc().GetArea(TileArea(2)), manager->GetArea(TileArea(2)));
     EXPECT_TRUE(worldDS->GetSourceIDs().IsUsed(SOURCE));
 }
 

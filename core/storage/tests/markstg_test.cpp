@@ -357,8 +357,11 @@ TEST_F(MarkStoreTest, PointsMovedPlacesMarkersNearTheChange) {
     clsFeature* line = Line({V(0, 0), V(100, 0), V(200, 0), V(300, 0), V(400, 0)}, false);
     clsMarker* near = Track(line, 2, 0);
     clsMarker* far = Track(line, 4, 0);
+    // Moved quietly: the store hears only the notice given here, not the line's own.
+    line->SuspendNotifications();
     line->SetPoint(2, V(200, 50));
     line->SetPoint(4, V(400, 50));
+    line->ResumeNotifications();
     Tell(NOTIFY_POINT_MOVED, line, 2, 1);
     EXPECT_TRUE(near->GetPosition() == V(200, 50));
     EXPECT_TRUE(far->GetPosition() == V(400, 0)) << "outside first - 1 .. first + count";

@@ -22,6 +22,7 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/AREA.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/CNTNRDS.h"
 #include "core/storage/DATASRC.h"
@@ -546,89 +547,8 @@ inline std::ostream& operator<<(std::ostream& os, const Extent& e) {
     return os << "[" << e.start << "+" << e.length << "]";
 }
 
-// ---- A world whose areas live elsewhere ----
-
-// The world data source of a document under test whose areas the test keeps: areas it adds
-// (not referenced) and those of a dataset it owns, asked for each time (it may come and go).
-// Features go to that dataset; without one nothing is stored.
-class AreaWorld : public clsContainerDataset {
-public:
-    explicit AreaWorld(std::function<clsDataset*()> dataset = {}) : m_Dataset(std::move(dataset)) {}
-
-    void AddArea(clsArea* area) { m_Areas.push_back(area); }
-    void RemoveArea(clsArea* area) { m_Areas.erase(std::remove(m_Areas.begin(), m_Areas.end(), area), m_Areas.end()); }
-
-    clsArea* GetArea(std::int32_t areaID) override {
-        for (clsArea* area : m_Areas)
-            if (area->GetAreaID() == areaID) return area;
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->GetArea(areaID) : nullptr;
-    }
-    clsArea* GetNextArea(clsArea* area) override {
-        auto own = std::find(m_Areas.begin(), m_Areas.end(), area);
-        if (!area) own = m_Areas.begin();
-        else if (own != m_Areas.end()) ++own;
-        if (own != m_Areas.end()) return *own;
-        clsDataset* dataset = Borrowed();
-        if (!dataset) return nullptr;
-        const bool fromOwn = !area || std::find(m_Areas.begin(), m_Areas.end(), area) != m_Areas.end();
-        return dataset->GetNextArea(fromOwn ? nullptr : area);
-    }
-    std::int32_t GetAreaCount() override {
-        clsDataset* dataset = Borrowed();
-        return static_cast<std::int32_t>(m_Areas.size()) + (dataset ? dataset->GetAreaCount() : 0);
-    }
-    clsDrawnObject* FindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* hint) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->FindFeature(id, areaID, hint) : nullptr;
-    }
-    clsDrawnObject* FindFeatureResident(std::int32_t id, std::int32_t areaID, const Rectangle* hint) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->FindFeatureResident(id, areaID, hint) : nullptr;
-    }
-    std::int32_t ForEachFeature(DatasetFeatureFunc callback, void* context, const Rectangle& region,
-                                std::int16_t mode) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->ForEachFeature(callback, context, region, mode) : DS_OK;
-    }
-    std::int32_t RunQuery(clsQuery* query, std::int16_t flags) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->RunQuery(query, flags) : DS_OK;
-    }
-    std::int32_t AddFeature(clsDrawnObject* feature) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->AddFeature(feature) : DS_FAILED;
-    }
-    std::int32_t AddFeatures(clsFeatureList* features) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->AddFeatures(features) : DS_FAILED;
-    }
-    std::int32_t RemoveFeature(clsDrawnObject* feature) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->RemoveFeature(feature) : DS_FAILED;
-    }
-    std::int32_t RemoveFeatureByID(std::int32_t id, std::int32_t areaID, const Rectangle* hint) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->RemoveFeatureByID(id, areaID, hint) : DS_FAILED;
-    }
-    std::int32_t RemoveFeatures(clsFeatureList* features) override {
-        clsDataset* dataset = Borrowed();
-        return dataset ? dataset->RemoveFeatures(features) : DS_FAILED;
-    }
-    clsDatasetCursor* NewAreaCursor(const Rectangle*) override { return nullptr; }
-    std::int32_t ReleaseDatasource(clsDatasource*) override { return DS_FAILED; }
-
-private:
-    clsDataset* Borrowed() const { return m_Dataset ? m_Dataset() : nullptr; }
-    std::function<clsDataset*()> m_Dataset;
-    std::vector<clsArea*> m_Areas;
-};
-
-// Gives the document an AreaWorld and answers it.
-inline AreaWorld* UseAreaWorld(clsCoreDoc& doc, std::function<clsDataset*()> dataset = {}) {
-    auto* world = new AreaWorld(std::move(dataset));
-    doc.SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter>(world));
-    return world;
-}
+// The world for a document whose areas the test keeps (core/objects/tests/memory_world.h).
+using memworld::AreaWorld;
+using memworld::UseAreaWorld;
 
 }  // namespace stgtest

@@ -447,6 +447,34 @@ TEST_F(WorldTest, AreaNoticesKeepTheAreaMapAndADropTakesOnlyTheSendersEntry) {
     EXPECT_EQ(world->FindDatasetOfArea(area.GetAreaID()), nullptr);
 }
 
+TEST_F(WorldTest, WhatIsTheDatasetsOwnStopsAtTheWorldAndTheRestGoesOn) {
+    ScriptedChild* child = Child(2);
+    clsArea area("a.tvx", MakeAreaID(2, 7), false);
+    clsDatasetPair pair{child, &area};
+    struct Heard {
+        std::vector<std::int32_t> codes;
+        static void Hear(std::int32_t code, void*, void*, void* context, bool*) {
+            static_cast<Heard*>(context)->codes.push_back(code);
+        }
+    } heard;
+    world->AddHandler(&heard, &Heard::Hear);
+    clsDataset* which = nullptr;
+    clsAreaCreateRequest request{MakeAreaID(2, 8), "", ""};
+    child->Notify(DSN_AREA_ADDED, &pair);
+    child->Notify(DSN_BOUNDS_CHANGED, child);
+    child->Notify(DSN_WHICH_DATASET, &which);
+    child->Notify(DSN_CREATE_AREA, &request);
+    child->Notify(DSN_AREA_DROPPED, &pair);
+    EXPECT_TRUE(heard.codes.empty());
+    EXPECT_EQ(which, nullptr);
+    // A feature's notice and a progress step go on to the document.
+    std::int16_t percent = 50;
+    child->Notify(0x60007, &area);
+    child->Notify(6, &percent);
+    EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{0x60007, 6}));
+    world->RemoveHandler(&heard);
+}
+
 TEST_F(WorldTest, ChildrenAreWalkedInOrderOfTheirDatasetID) {
     const std::uint32_t base = clsDataset::GetIDCounter() + 100;
     std::vector<clsDataset*> made;
@@ -524,7 +552,7 @@ TEST_F(WorldTest, AStateCutShortMakesNoChildren) {
     geo->Close(0);
 }
 
-TEST_F(WorldTest, TheDocumentOwnsAWorldThatTellsItOfAreasAndNotices) {
+TEST_F(WorldTest, TheDocumentOwnsAWorldThatKeepsItsAreasAndConnections) {
     clsDataset* own = m_pDoc->GetWorldDataSource();
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->IsKindOf(DSCLASS_WORLD));
@@ -535,20 +563,25 @@ TEST_F(WorldTest, TheDocumentOwnsAWorldThatTellsItOfAreasAndNotices) {
         }
     } heard;
     m_pDoc->AddHandler(&heard, &Heard::Hear);
-    ASSERT_EQ(own->Connect(RoadsRecord("Own")), DS_OK);
+    clsDatasource* record = RoadsRecord("Own");
+    ASSERT_EQ(own->Connect(record), DS_OK);
+    EXPECT_EQ(m_pDoc->GetConnectedDatasources(), (std::vector<clsDatasource*>{record}));
     std::int32_t id = 0;
     ASSERT_EQ(own->CreateArea("A", 0, 1, &id), DS_OK);
     ASSERT_NE(own->GetArea(id), nullptr);
-    EXPECT_EQ(GetAreaInDoc(m_pDoc, id), own->GetArea(id));
+    EXPECT_EQ(m_pDoc->GetArea(id), own->GetArea(id));
     ASSERT_EQ(own->Flush(), DS_OK);
     ASSERT_EQ(own->Disconnect(), DS_OK);
-    EXPECT_EQ(GetAreaInDoc(m_pDoc, id), nullptr);
-    EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{DSN_SOURCE_CONNECTED, DSN_AREA_ADDED, DSN_AREA_DROPPED,
-                                                      DSN_SOURCE_DISCONNECTED}));
+    EXPECT_EQ(m_pDoc->GetArea(id), nullptr);
+    EXPECT_TRUE(m_pDoc->GetConnectedDatasources().empty());
+    // The area map and the connections are the world's and the document's own business:
+    // the receivers hear none of it.
+    EXPECT_TRUE(heard.codes.empty());
     m_pDoc->RemoveHandler(&heard);
     // Connected again, its areas go with the document.
     ASSERT_EQ(own->Reconnect(), DS_OK);
-    EXPECT_NE(GetAreaInDoc(m_pDoc, id), nullptr);
+    EXPECT_NE(m_pDoc->GetArea(id), nullptr);
+    EXPECT_EQ(m_pDoc->GetConnectedDatasources(), (std::vector<clsDatasource*>{record}));
 }
 
 TEST_F(WorldTest, CountsAndFindsFeaturesOfEachNativeChild) {
