@@ -1,10 +1,13 @@
 // Helpers of the dataset tests: a concrete dataset or container whose root operations do
-// nothing, with areas that are plain addresses (the tests only compare them).
+// nothing, with areas of their own.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
 
+#include "core/objects/AREA.h"
 #include "core/storage/CNTNRDS.h"
 #include "core/storage/DATASET.h"
 
@@ -30,15 +33,18 @@ public:
     clsDatasetCursor* NewAreaCursor(const Rectangle*) override { return nullptr; }
     std::int32_t ReleaseDatasource(clsDatasource*) override { return DS_FAILED; }
 
-    // Areas by ID: addresses of slots of this object, never read through.
+    // Areas by ID, each the stub's own.
     clsArea* GetArea(std::int32_t areaID) override {
         auto it = areas.find(areaID);
         return it == areas.end() ? nullptr : it->second;
     }
-    void GiveArea(std::int32_t areaID) { areas[areaID] = reinterpret_cast<clsArea*>(&slots[areas.size() % 64]); }
+    void GiveArea(std::int32_t areaID) {
+        owned.emplace_back(new clsArea("", areaID, false), [](clsArea* a) { a->Release(); });
+        areas[areaID] = owned.back().get();
+    }
 
     std::map<std::int32_t, clsArea*> areas;
-    char slots[64] = {};
+    std::vector<std::unique_ptr<clsArea, void (*)(clsArea*)>> owned;
     int queries = 0;
     std::int16_t lastQueryFlags = 0;
 };
