@@ -788,6 +788,10 @@ private:
     std::int32_t TakeOutUndoable(clsDrawnObject* feature);
     // The world data source as the container of datasets, or none.
     clsWorldDataset* World() const;
+    // The all-areas EndImport and AbortImport: the step for the area of the batch's first
+    // feature while one waits; an unassigned area stops it (reported), so does a step that
+    // took nothing out.
+    void ForEachImportedArea(void (clsCoreDoc::*step)(std::int32_t));
     // The common part of UnloadArea and EmptyArea (unload or empty): the notice and the
     // system flag taken, the document's lists let go of the area's features, the world's
     // step run; its status.

@@ -306,19 +306,23 @@ std::unique_ptr<clsList> TakeAreaFeatures(clsList& batch, std::int32_t areaID) {
 
 }  // namespace
 
+void clsCoreDoc::ForEachImportedArea(void (clsCoreDoc::*step)(std::int32_t)) {
+    while (m_pImportList && m_pImportList->GetCount() > 0) {
+        const std::int32_t first = FeatureAt(*m_pImportList, 0)->GetAreaID();
+        if (first == UNASSIGNED_LONG) {
+            CORE_REPORT(CORE_ERROR, "Imported features contain invalid area IDs");
+            return;
+        }
+        const std::int32_t before = m_pImportList->GetCount();
+        (this->*step)(first);
+        // What stays (no such area, refused by the world) would come first again.
+        if (m_pImportList && m_pImportList->GetCount() >= before) return;
+    }
+}
+
 void clsCoreDoc::EndImport(std::int32_t areaID) {
     if (areaID == UNASSIGNED_LONG) {
-        while (m_pImportList && m_pImportList->GetCount() > 0) {
-            const std::int32_t first = FeatureAt(*m_pImportList, 0)->GetAreaID();
-            if (first == UNASSIGNED_LONG) {
-                CORE_REPORT(CORE_ERROR, "Imported features contain invalid area IDs");
-                return;
-            }
-            const std::int32_t before = m_pImportList->GetCount();
-            EndImport(first);
-            // What stays (no such area, refused by the world) would come first again.
-            if (m_pImportList && m_pImportList->GetCount() >= before) return;
-        }
+        ForEachImportedArea(&clsCoreDoc::EndImport);
         return;
     }
     if (!m_pImportList) m_pImportList = NewFeaturePointerList();
@@ -344,14 +348,7 @@ void clsCoreDoc::EndImport(std::int32_t areaID) {
 
 void clsCoreDoc::AbortImport(std::int32_t areaID) {
     if (areaID == UNASSIGNED_LONG) {
-        while (m_pImportList && m_pImportList->GetCount() > 0) {
-            const std::int32_t first = FeatureAt(*m_pImportList, 0)->GetAreaID();
-            if (first == UNASSIGNED_LONG) {
-                CORE_REPORT(CORE_ERROR, "Imported features contain invalid area IDs");
-                return;
-            }
-            AbortImport(first);
-        }
+        ForEachImportedArea(&clsCoreDoc::AbortImport);
         return;
     }
     if (!m_pImportList) {

@@ -17,6 +17,7 @@
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/objects/tests/geos_testing.h"
 #include "core/objects/tests/objects_testing.h"
 
 namespace place {
@@ -390,32 +391,8 @@ TEST_F(Place, AFailingNestedAssignmentKeepsTheCallersRecords) {
 
 namespace {
 
-class Geos {
+class Geos : public geostest::GeosBase {
 public:
-    Geos() : m_h(GEOS_init_r()) {}
-    ~Geos() { GEOS_finish_r(m_h); }
-    Geos(const Geos&) = delete;
-    Geos& operator=(const Geos&) = delete;
-
-    GEOSGeometry* Line(const std::vector<clsDPoint>& points) const {
-        GEOSCoordSequence* s = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(points.size()), 2);
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            GEOSCoordSeq_setX_r(m_h, s, static_cast<unsigned>(i), points[i].x);
-            GEOSCoordSeq_setY_r(m_h, s, static_cast<unsigned>(i), points[i].y);
-        }
-        return GEOSGeom_createLineString_r(m_h, s);
-    }
-    GEOSGeometry* Box(const Rectangle& r) const {
-        const std::vector<clsDPoint> ring = {clsDPoint(r.MinX(), r.MinY()), clsDPoint(r.MaxX(), r.MinY()),
-                                             clsDPoint(r.MaxX(), r.MaxY()), clsDPoint(r.MinX(), r.MaxY()),
-                                             clsDPoint(r.MinX(), r.MinY())};
-        GEOSCoordSequence* s = GEOSCoordSeq_create_r(m_h, 5, 2);
-        for (unsigned i = 0; i < 5; ++i) {
-            GEOSCoordSeq_setX_r(m_h, s, i, ring[i].x);
-            GEOSCoordSeq_setY_r(m_h, s, i, ring[i].y);
-        }
-        return GEOSGeom_createPolygon_r(m_h, GEOSGeom_createLinearRing_r(m_h, s), nullptr, 0);
-    }
     // The length of the line's part inside the box and its number of parts, and how far our
     // pieces' vertices lie from it at most.
     void Compare(const std::vector<clsDPoint>& line, const Rectangle& box,
@@ -423,45 +400,43 @@ public:
                  double* ourLength, double* distance) const {
         GEOSGeometry* l = Line(line);
         GEOSGeometry* b = Box(box);
-        GEOSGeometry* inside = GEOSIntersection_r(m_h, l, b);
+        GEOSGeometry* inside = GEOSIntersection_r(Handle(), l, b);
         // Segment by segment: the intersection of the whole line would merge stretches the
         // line runs along twice, which the pieces keep.
         *expectedLength = 0;
         for (std::size_t i = 0; i + 1 < line.size(); ++i) {
             GEOSGeometry* segment = Line({line[i], line[i + 1]});
-            GEOSGeometry* part = GEOSIntersection_r(m_h, segment, b);
+            GEOSGeometry* part = GEOSIntersection_r(Handle(), segment, b);
             double n = 0;
-            GEOSLength_r(m_h, part, &n);
+            GEOSLength_r(Handle(), part, &n);
             *expectedLength += n;
-            GEOSGeom_destroy_r(m_h, part);
-            GEOSGeom_destroy_r(m_h, segment);
+            Destroy(part);
+            Destroy(segment);
         }
-        *expectedParts = GEOSisEmpty_r(m_h, inside) ? 0 : GEOSGetNumGeometries_r(m_h, inside);
+        *expectedParts = GEOSisEmpty_r(Handle(), inside) ? 0 : GEOSGetNumGeometries_r(Handle(), inside);
         std::vector<GEOSGeometry*> parts;
         *ourLength = 0;
         for (const auto& piece : pieces) {
             parts.push_back(Line(piece));
             double n = 0;
-            GEOSLength_r(m_h, parts.back(), &n);
+            GEOSLength_r(Handle(), parts.back(), &n);
             *ourLength += n;
         }
         *distance = 0;
         for (const auto& piece : pieces)
             for (const clsDPoint& p : piece) {
-                GEOSGeometry* point = GEOSGeom_createPointFromXY_r(m_h, p.x, p.y);
+                GEOSGeometry* point = GEOSGeom_createPointFromXY_r(Handle(), p.x, p.y);
                 double d = 0;
-                GEOSDistance_r(m_h, point, inside, &d);
+                GEOSDistance_r(Handle(), point, inside, &d);
                 *distance = std::max(*distance, d);
-                GEOSGeom_destroy_r(m_h, point);
+                Destroy(point);
             }
-        for (GEOSGeometry* part : parts) GEOSGeom_destroy_r(m_h, part);
-        GEOSGeom_destroy_r(m_h, inside);
-        GEOSGeom_destroy_r(m_h, l);
-        GEOSGeom_destroy_r(m_h, b);
+        for (GEOSGeometry* part : parts) Destroy(part);
+        Destroy(inside);
+        Destroy(l);
+        Destroy(b);
     }
 
-private:
-    GEOSContextHandle_t m_h;
 };
 
 }  // namespace

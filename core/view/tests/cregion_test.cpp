@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/objects/tests/geos_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/FLIST.h"
@@ -328,64 +329,40 @@ TEST_F(ClipFeatures, WithoutADocumentNothingChanges) {
 
 namespace {
 
-class Geos {
+class Geos : public geostest::GeosBase {
 public:
-    Geos() : m_h(GEOS_init_r()) {}
-    ~Geos() { GEOS_finish_r(m_h); }
-    Geos(const Geos&) = delete;
-    Geos& operator=(const Geos&) = delete;
-
-    GEOSGeometry* Polygon(const std::vector<Pts>& rings) const {
-        std::vector<GEOSGeometry*> linear;
-        for (const Pts& ring : rings) linear.push_back(GEOSGeom_createLinearRing_r(m_h, Sequence(ring, true)));
-        return GEOSGeom_createPolygon_r(m_h, linear[0], linear.data() + 1, static_cast<unsigned>(linear.size() - 1));
-    }
-    GEOSGeometry* Line(const Pts& points, bool closed) const {
-        return GEOSGeom_createLineString_r(m_h, Sequence(points, closed));
-    }
     // Length of the line inside the polygon (boundary included), and how the line lies:
     // 1 covered by it, 0 apart, 2 otherwise.
     std::pair<double, std::int32_t> Clip(const GEOSGeometry* polygon, const Pts& points, bool closed) const {
         GEOSGeometry* line = Line(points, closed);
-        GEOSGeometry* inside = GEOSIntersection_r(m_h, line, polygon);
+        GEOSGeometry* inside = GEOSIntersection_r(Handle(), line, polygon);
         double length = 0;
-        GEOSLength_r(m_h, inside, &length);
-        const std::int32_t where =
-            GEOSCoveredBy_r(m_h, line, polygon) == 1 ? 1 : GEOSDisjoint_r(m_h, line, polygon) == 1 ? 0 : 2;
-        GEOSGeom_destroy_r(m_h, inside);
-        GEOSGeom_destroy_r(m_h, line);
+        GEOSLength_r(Handle(), inside, &length);
+        const std::int32_t where = GEOSCoveredBy_r(Handle(), line, polygon) == 1 ? 1
+                                   : GEOSDisjoint_r(Handle(), line, polygon) == 1 ? 0
+                                                                                  : 2;
+        Destroy(inside);
+        Destroy(line);
         return {length, where};
     }
     double RingArea(const Pts& ring) const {
         GEOSGeometry* g = Polygon({ring});
         double area = 0;
-        GEOSArea_r(m_h, g, &area);
-        GEOSGeom_destroy_r(m_h, g);
+        GEOSArea_r(Handle(), g, &area);
+        Destroy(g);
         return area;
     }
     double IntersectionArea(const Pts& ring, const Rectangle& r) const {
         GEOSGeometry* a = Polygon({ring});
         GEOSGeometry* b = Polygon({{r.BottomLeft(), r.TopLeft(), r.TopRight(), r.BottomRight()}});
-        GEOSGeometry* i = GEOSIntersection_r(m_h, a, b);
+        GEOSGeometry* i = GEOSIntersection_r(Handle(), a, b);
         double area = 0;
-        GEOSArea_r(m_h, i, &area);
-        GEOSGeom_destroy_r(m_h, i);
-        GEOSGeom_destroy_r(m_h, a);
-        GEOSGeom_destroy_r(m_h, b);
+        GEOSArea_r(Handle(), i, &area);
+        Destroy(i);
+        Destroy(a);
+        Destroy(b);
         return area;
     }
-    void Destroy(GEOSGeometry* g) const { GEOSGeom_destroy_r(m_h, g); }
-
-private:
-    GEOSCoordSequence* Sequence(const Pts& points, bool closed) const {
-        const std::size_t n = points.size() + (closed ? 1 : 0);
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(n), 2);
-        for (std::size_t k = 0; k < n; ++k)
-            GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(k), points[k % points.size()].x,
-                                 points[k % points.size()].y);
-        return seq;
-    }
-    GEOSContextHandle_t m_h;
 };
 
 // A star of n points round the centre, radii between r0 and r1 metres, counter-clockwise.
