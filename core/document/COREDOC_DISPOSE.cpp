@@ -19,6 +19,8 @@ void clsCoreDoc::DestroyFeature(std::int32_t areaID, std::int32_t id) {
     if (feature->IsKindOf(CLASSID_DIMENSION)) {
         // Drawing may still use it: it leaves at the next flush.
         static_cast<clsDimension*>(feature)->MarkDeleted();
+        // Marking hands it to the current document, which need not be this one.
+        AddPending(feature);
     } else {
         feature->NotifyRemoved();
         // Released only once out of the world, which would otherwise keep a dangling entry.

@@ -12,6 +12,7 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/objects_testing.h"
+#include "core/view/COREAPP.h"
 
 namespace {
 
@@ -103,7 +104,10 @@ TEST_F(Disposal, ADestroyedDimensionIsOnlyMarkedAndLeavesAtTheFlush) {
     bool gone = false;
     auto* dimension = Held(new WatchedDimension(&gone, Ref(line, 0), Ref(line, 1)));
     ASSERT_TRUE(m_pDoc->GetDimensionList()->Contains(dimension));
+    // The document that destroys it keeps it, current or not.
+    GetCoreApp()->SetDoc(nullptr);
     m_pDoc->DestroyFeature(dimension->GetAreaID(), dimension->GetID());
+    GetCoreApp()->SetDoc(m_pDoc);
     EXPECT_TRUE(dimension->IsMarkedDeleted());
     EXPECT_TRUE(m_pDoc->HoldsFeature(dimension));
     EXPECT_TRUE(m_pDoc->IsPending(dimension));
