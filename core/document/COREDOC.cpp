@@ -403,37 +403,6 @@ std::int32_t clsCoreDoc::RunQuery(clsQuery* query, std::int32_t flags) {
     return result;
 }
 
-std::int16_t clsCoreDoc::GetCurrentSequence(std::int32_t propertySet) const {
-    auto it = m_Sequences.find(propertySet);
-    return it == m_Sequences.end() ? UNKNOWN_SEQUENCE : static_cast<std::int16_t>(it->second);
-}
-
-void clsCoreDoc::SetCurrentSequence(std::int32_t propertySet, std::uint16_t sequence) {
-    m_Sequences[propertySet] = static_cast<std::uint16_t>(sequence & PROPERTY_SEQUENCE_MASK);
-}
-
-void clsCoreDoc::RefreshProperties(std::int32_t propertySet, clsFeatureList* list) {
-    if (!list || list->GetCount() == 0) return;
-    DeliverRefresh({list, propertySet, GetCurrentSequence(propertySet)});
-}
-
-void clsCoreDoc::AnnounceFeatures(clsFeatureList* list) {
-    if (!list || list->GetCount() == 0) return;
-    DeliverRefresh({list, 5, 63});
-}
-
-void clsCoreDoc::DeliverRefresh(clsPropertyRefresh refresh) {
-    if (clsDataset* world = GetWorldDataSource()) {
-        world->Lock();
-        world->Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
-        world->Unlock();
-    } else {
-        Notify(NOTIFY_REFRESH_PROPERTIES, &refresh);
-    }
-}
-
-void clsCoreDoc::FlushPendingFeatures() {}
-
 void clsCoreDoc::BuildImportOptions(clsNamedValueArray* options) {
     if (!options) return;
     options->SetValue(clsNamedVariant("UNITS", MakeDoubleVariant(m_dImportUnits)));

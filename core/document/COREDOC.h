@@ -138,10 +138,20 @@ struct clsProgressNotice {
 inline constexpr std::int32_t NOTIFY_EDIT_BEGINS = 8;
 inline constexpr std::int32_t NOTIFY_EDIT_ENDS = 9;
 
-// A question put to the host application (clsCoreDoc::QueryHost): the code says what is shown
-// (4 a rectangle's length and width, 7 and 8 a check's side and distance), the values are in
-// the automation interface's units, and the host sets the answer flags it accepts.
+// A question put to the host application (clsCoreDoc::QueryHost): the code says what is asked
+// (the caller's choice; those below are in use, and the dimension check passes 7 and 8, a
+// side and a distance), the values are in the automation interface's units, and the host sets
+// the answer flags it accepts. A new record has its values and answers cleared: an answer
+// nobody gave reads as a refusal.
 inline constexpr std::int32_t NOTIFY_HOST_QUERY = static_cast<std::int32_t>(0xA0000000);
+inline constexpr std::int32_t QUERY_DIMENSION_PLUS_POINT = 1;
+inline constexpr std::int32_t QUERY_INTERSECTION = 2;
+inline constexpr std::int32_t QUERY_EXTEND_CUT_BACK = 3;
+inline constexpr std::int32_t QUERY_DIMENSION_RECTANGLE = 4;
+inline constexpr std::int32_t QUERY_TRILATERATION = 6;
+inline constexpr std::int32_t QUERY_EXPLODE_SHAPE = 10;
+inline constexpr std::int32_t QUERY_TRANSFORM_SELECTION = 11;
+inline constexpr std::int32_t QUERY_BILATERATION = 14;
 struct clsQueryInfo {
     std::int32_t code = 0;
     double value1 = 0.0;
@@ -155,11 +165,16 @@ struct clsQueryInfo {
     bool GetAnswer2() const { return answer2; }
 };
 
+// Disposal: the operation of DestroyFeature and the undo label of DeleteDimension.
+inline constexpr std::int32_t OPERATION_DESTROY_FEATURE = 1;
+inline constexpr std::int32_t UNDO_DELETE_DIMENSION = 10412;
+
 // Brings the display properties of listed objects up to date for a property set
-// (clsCoreDoc::RefreshProperties): the record carries the list, the set and the set's
-// current sequence.
+// (clsCoreDoc::RefreshProperties): the record carries the set's first view, the list, the
+// set and the set's current sequence.
 inline constexpr std::int32_t NOTIFY_REFRESH_PROPERTIES = 0x3D0003;
 struct clsPropertyRefresh {
+    clsCoreView* view;
     clsFeatureList* list;
     std::int32_t propertySet;
     std::int16_t sequence;
@@ -463,26 +478,82 @@ public:
     // The document keeps no selection yet; the view's selection will hang here.
     virtual void ClearSelection() {}
 
-    // ---- Property sets ----
+    // ---- Property sets (COREDOC_PROPS.cpp) ----
+    // The registry of property sets (each with the views that show it, ascending by set),
+    // their sequences (1 to 62, then 1 again) and the document's property list, whose shape
+    // CommitPropertySets fixes.
+    // -1 once the property list holds entries; 0 when the set is known; otherwise the set
+    // gets sequence 1 and no view, and the store's status (0) is answered.
+    std::int32_t RegisterPropertySet(std::int32_t propertySet);
+    // The registered sets in ascending order; the caller owns the list (32-bit elements).
+    clsList* GetRegisteredPropertySets() const;
+    // -3 when the set is not registered; otherwise the view is entered (once per call) and 1
+    // answered.
+    std::int32_t AddPropertySetView(std::int32_t propertySet, clsCoreView* view);
+    // -3 when the set is not registered, or the view is not among its views; otherwise 0.
+    // When the set's last view went and the selection holds features, their entries of
+    // the set are re-evaluated (PropertyChanged with flag 1).
+    std::int32_t RemovePropertySetView(std::int32_t propertySet, clsCoreView* view);
+    // The first view registered for the set, or none.
+    clsCoreView* GetPropertySetView(std::int32_t propertySet) const;
+    // Every registration of a view, in order (a view once per registration).
+    const std::vector<clsCoreView*>& GetPropertySetViews() const { return m_PropertySetViews; }
     // The current sequence of the set; UNKNOWN_SEQUENCE when the document does not know it.
     std::int16_t GetCurrentSequence(std::int32_t propertySet) const;
-    // Makes the set known with its current sequence (its low six bits); what registers a
-    // property set with the document calls it.
+    // Makes the set's sequence known (its low six bits) without registering the set.
     void SetCurrentSequence(std::int32_t propertySet, std::uint16_t sequence);
-    // Unless the list is empty: sends NOTIFY_REFRESH_PROPERTIES with a clsPropertyRefresh,
-    // through the world data source (locked around it) when there is one, else to the
-    // document's own listeners.
+    // -3 for a set without a sequence; otherwise 1..61 step on, anything else becomes 1; 0.
+    std::int32_t NextSequence(std::int32_t propertySet);
+    // With a list (none when empty): each object's entry of the set, or every entry for set
+    // 0, is re-evaluated (sequence 0; entries valid for any sequence only with the flag).
+    // Without one: the set's sequence (every set's for 0) steps on and the views of the set
+    // (of every set for 0) are repainted, but for set 2's.
+    void PropertyChanged(std::int32_t propertySet, clsFeatureList* list, std::uint8_t flag);
+    void PropertyChangedForObject(std::int32_t propertySet, clsDrawnObject* object, std::uint8_t flag);
+    // Unless the list is empty: sends NOTIFY_REFRESH_PROPERTIES with a clsPropertyRefresh
+    // {first view of the set, list, set, current sequence} through the world data source
+    // (locked around it) when there is one, else to the document's own listeners. Nothing
+    // for a set without a view; set 0 asks for every registered set that has one.
     void RefreshProperties(std::int32_t propertySet, clsFeatureList* list);
-    // New features came in (an import): unless the list is empty, NOTIFY_REFRESH_PROPERTIES
-    // with the list, property set 5 and sequence 63, delivered as RefreshProperties does, so
-    // that their display properties are brought up to date.
-    void AnnounceFeatures(clsFeatureList* list);
-    // Commits the features held waiting for commit; nothing while an undo step is open. The
-    // document commits each change as it comes, so none waits yet.
-    void FlushPendingFeatures();
+    void RefreshFeatureProperties(std::int32_t propertySet, clsDrawnObject* feature);
+    // Features were paged in: unless the list is empty, NOTIFY_REFRESH_PROPERTIES with
+    // {the document's view, the list, set 5, sequence 63}, delivered as RefreshProperties
+    // does, so that their display properties are brought up to date.
+    void RefreshLoadedFeatures(clsFeatureList* list);
+    // Registers set 2 with the document's view, shapes the property list after the registry
+    // (every entry without a property), hands it to the tap stack and the class defaults, and
+    // loads the property map of the settings file.
+    void CommitPropertySets();
     // The document's property map: one entry per property set registered with it, handed
     // to new features to resolve their display properties.
     clsPropertyList* GetPropertyMap() { return m_pPropertyMap.get(); }
+
+protected:
+    // Repaints the whole view; there is no window behind a view yet.
+    virtual void InvalidateView(clsCoreView* view);
+    // The features of the active selection, or none; the selections are not kept here yet.
+    virtual clsFeatureList* SelectionForPropertyReset();
+
+private:
+    std::map<std::int32_t, std::vector<clsCoreView*>> m_PropertySetRegistry;
+    std::vector<clsCoreView*> m_PropertySetViews;
+    // RefreshProperties for one set.
+    void RefreshSet(std::int32_t propertySet, clsFeatureList* list);
+
+public:
+    // ---- Disposal (COREDOC_DISPOSE.cpp) ----
+    // Removes the held feature of that key at once in operation 1 (not undoable): a
+    // dimension is only marked deleted and leaves at the next flush; another feature
+    // announces that it leaves, goes out of the world and is released. No such feature:
+    // nothing happens.
+    void DestroyFeature(std::int32_t areaID, std::int32_t id);
+    // Takes a held dimension out of the dimension list and the world in one undo step
+    // (10412), whose record owns it from then on: 0; -1, nothing done, for anything else.
+    std::int32_t DeleteDimension(clsDrawnObject* dimension);
+    // Nothing while undoing. Destroys what is parked and no longer referenced, then disposes
+    // of every pending object in order (off the dimension list, announced, out of the world
+    // when it has an area, released) and redraws their bounds (0x20001) when there were any.
+    void FlushPendingFeatures();
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }

@@ -444,7 +444,7 @@ std::int32_t clsNativeDataset::AddImportedFeatures(clsList* created, clsArea* ar
         clsFeatureList announced;
         for (std::int32_t i = 0; i < count; ++i)
             if (clsDrawnObject* feature = ObjectAt(created, i)) announced.Add(feature);
-        doc->AnnounceFeatures(&announced);
+        doc->RefreshLoadedFeatures(&announced);
     }
 
     const std::int32_t previousBatch = clsFeatureIndex::SetBatchArea(area->GetAreaID(), m_pQuadtree);

@@ -608,7 +608,7 @@ std::int32_t clsNativeRaster::AddImportedFeatures(clsList* created, clsArea* are
     if (clsCoreDoc* doc = GetCurrentDoc(); doc && count > 0) {
         clsFeatureList announced;
         for (std::int32_t i = 0; i < count; ++i) announced.Add(ObjectAt(created, i));
-        doc->AnnounceFeatures(&announced);
+        doc->RefreshLoadedFeatures(&announced);
     }
     std::int32_t result = DS_OK;
     std::int32_t taken = 0;

@@ -642,6 +642,10 @@ TEST(CoreDocPropertySets, SequencesAndTheRefreshNotice) {
     } heard;
     doc.AddHandler(&heard, &HeardCodes::Hear);
     clsFeatureList list;
+    doc.RegisterPropertySet(2);
+    clsCoreView* view = doc.GetCurrentView();
+    doc.AddPropertySetView(2, view);
+    doc.SetCurrentSequence(2, 7);
     doc.RefreshProperties(2, &list);  // empty: nothing is sent
     doc.RefreshProperties(2, nullptr);
     EXPECT_EQ(heard.notices, 0);
@@ -649,6 +653,7 @@ TEST(CoreDocPropertySets, SequencesAndTheRefreshNotice) {
     list.Add(&feature);
     doc.RefreshProperties(2, &list);
     EXPECT_EQ(heard.notices, 1);
+    EXPECT_EQ(heard.last.view, view);
     EXPECT_EQ(heard.last.list, &list);
     EXPECT_EQ(heard.last.propertySet, 2);
     EXPECT_EQ(heard.last.sequence, 7);

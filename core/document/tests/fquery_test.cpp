@@ -290,6 +290,8 @@ class FeatureQueryInDocument : public DocumentTest {};
 // A run through the document: visible, hitable objects of property set 2 at its current
 // sequence; objects of another sequence are judged again once the document refreshed them.
 TEST_F(FeatureQueryInDocument, FindsVisibleHitableObjectsAndJudgesRefreshedOnesAgain) {
+    m_pDoc->RegisterPropertySet(2);
+    m_pDoc->AddPropertySetView(2, m_pDoc->GetCurrentView());
     m_pDoc->SetCurrentSequence(2, 3);
     struct Want {
         std::int32_t id;

@@ -276,6 +276,9 @@ TEST(Query, SecondLookAsksTheDocumentToRefreshFirst) {
         }
     } heard;
     doc.AddHandler(&heard, &Heard::Hear);
+    // The host is asked only for a set that a view shows.
+    doc.RegisterPropertySet(4);
+    doc.AddPropertySetView(4, doc.GetCurrentView());
     auto a = Feature(1);
     ScriptedQuery query;
     query.SetDocument(&doc);
@@ -413,6 +416,8 @@ TEST(ViewQuery, PicksKeepOnlyWhatLiesAboveTheFirstFilledPolygon) {
 
 TEST(ViewQuery, FiltersWhatTheTargetSeesAndDropsHeldBackMismatches) {
     clsCoreDoc doc;
+    doc.RegisterPropertySet(2);
+    doc.AddPropertySetView(2, doc.GetCurrentView());
     doc.SetCurrentSequence(2, 3);
     // Collects every held-back object on its second look, whatever its sequence.
     struct Collecting : clsFeatureQuery {
