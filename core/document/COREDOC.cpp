@@ -83,6 +83,8 @@ clsCoreDoc::~clsCoreDoc() {
     m_pUndo->RemoveHandler(static_cast<clsNotifyObject*>(this));
     m_Taps.RemoveHandler(static_cast<clsNotifyObject*>(this));
     ResetOperationLists();
+    // The selections hold references on features: they let go while the world is whole.
+    ReleaseSelections();
     // While its features go, no document is current: what they hand to the current
     // document (a dependant marked deleted joins its pending list) must not reach this one,
     // whose world destroys it, nor another one, which would own it twice. Another current
