@@ -11,6 +11,7 @@
 #include "core/objects/FLIST.h"
 #include "platform/sys/clock.h"
 #include "platform/win/loop.h"
+#include "platform/win/timers.h"
 
 using platform::win::MessageLoop;
 
@@ -351,4 +352,22 @@ TEST_F(SelectionTimer, TimerFollowsMembersAndRestarts) {
     // A tick of another timer is not this selection's.
     sel->OnEffectTimer(static_cast<std::uint16_t>(id));
     EXPECT_EQ(sel->GetPhase(), 1);
+}
+
+// A selection deleted while it blinks, without being emptied first, kills its timer, lets
+// go of its members (no effect left on them) and leaves the document's map.
+TEST_F(SelectionTimer, DeletedWhileBlinkingLeavesNothingBehind) {
+    clsSelection* blinking = m_pDoc->NewSelection("Blinking");
+    blinking->SetEffect(sfxBlink);
+    blinking->SetEffectParameter1(300);
+    blinking->SetEffectParameter2(700);
+    blinking->Add(a);
+    const std::uint32_t id = blinking->GetTimerID();
+    ASSERT_NE(id, 0u);
+    delete blinking;
+    EXPECT_FALSE(platform::win::killThreadTimer(id));
+    EXPECT_EQ(a->GetEffects(), nullptr);
+    EXPECT_EQ(m_pDoc->FindSelection("Blinking"), nullptr);
+    MessageLoop::advance(2000);
+    EXPECT_TRUE(docLog.Of(NOTIFY_SELECTION_PHASE).empty());
 }
