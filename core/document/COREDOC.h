@@ -139,21 +139,6 @@ struct clsProgressNotice {
 inline constexpr std::int32_t NOTIFY_EDIT_BEGINS = 8;
 inline constexpr std::int32_t NOTIFY_EDIT_ENDS = 9;
 
-// Selection notices, the document as sender: the selection handles were shown or hidden (the
-// address of the active selection's extent); a selection's blink asks for a redraw of its
-// members (a clsSelectionPhase: 1 on, 0 off).
-inline constexpr std::int32_t NOTIFY_SELECTION_HANDLES = 0x2000B;
-inline constexpr std::int32_t NOTIFY_SELECTION_PHASE = 0x20004;
-struct clsSelectionPhase {
-    clsSelection* selection;
-    std::int32_t phase;
-};
-// The modes of clsCoreDoc::TapsSelect.
-inline constexpr std::int32_t TAPS_DESELECT = 0;
-inline constexpr std::int32_t TAPS_SELECT_ONLY = 1;
-inline constexpr std::int32_t TAPS_SELECT = 2;
-inline constexpr std::int32_t TAPS_TOGGLE = 3;
-
 // A question put to the host application (clsCoreDoc::QueryHost): the code says what is shown
 // (4 a rectangle's length and width, 7 and 8 a check's side and distance), the values are in
 // the automation interface's units, and the host sets the answer flags it accepts.

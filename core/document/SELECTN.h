@@ -16,6 +16,7 @@
 #include "orbel/NOTIFY.h"
 
 class clsCoreDoc;
+class clsSelection;
 
 // The display effects (MapSelectionEffect).
 inline constexpr std::int32_t sfxNone = 1;
@@ -33,6 +34,21 @@ struct clsSelectionCounts {
     std::int32_t before;
     std::int32_t after;
 };
+
+// The document's selection notices, the document as sender: the selection handles were
+// shown or hidden (the address of the active selection's extent); a selection's blink asks
+// for a redraw of its members (a clsSelectionPhase: 1 on, 0 off).
+inline constexpr std::int32_t NOTIFY_SELECTION_HANDLES = 0x2000B;
+inline constexpr std::int32_t NOTIFY_SELECTION_PHASE = 0x20004;
+struct clsSelectionPhase {
+    clsSelection* selection;
+    std::int32_t phase;
+};
+// The modes of clsCoreDoc::TapsSelect.
+inline constexpr std::int32_t TAPS_DESELECT = 0;
+inline constexpr std::int32_t TAPS_SELECT_ONLY = 1;
+inline constexpr std::int32_t TAPS_SELECT = 2;
+inline constexpr std::int32_t TAPS_TOGGLE = 3;
 
 // Effective properties handed out by GetEffectProperty live in a ring of this many slots.
 inline constexpr std::int32_t SELECTION_PROPERTY_RING = 20;
