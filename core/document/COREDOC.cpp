@@ -83,6 +83,8 @@ clsCoreDoc::~clsCoreDoc() {
     m_pUndo->RemoveHandler(static_cast<clsNotifyObject*>(this));
     m_Taps.RemoveHandler(static_cast<clsNotifyObject*>(this));
     ResetOperationLists();
+    // The selections hold references on features: they let go while the world is whole.
+    ReleaseSelections();
     // While its features go, no document is current: what they hand to the current
     // document (a dependant marked deleted joins its pending list) must not reach this one,
     // whose world destroys it, nor another one, which would own it twice. Another current
@@ -243,6 +245,7 @@ void clsCoreDoc::AnnounceAdded(clsDrawnObject* feature) {
 
 void clsCoreDoc::ForgetWorldObjects() {
     ResetOperationLists();
+    ForgetSelectedObjects(UNASSIGNED_LONG);
     // A pending object the world holds as well is the world's to destroy.
     std::erase_if(m_Pending, [this](const clsDrawnObject* object) { return HoldsFeature(object); });
     m_pDimensions->RemoveAll();

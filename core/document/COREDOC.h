@@ -43,6 +43,7 @@ class clsFeatureList;
 class clsFontMap;
 class clsPropertyList;
 class clsQuery;
+class clsSelection;
 class clsShape;
 class clsShapeDictionary;
 class clsMarkStore;
@@ -475,8 +476,82 @@ public:
         if (m_HostQuery) m_HostQuery(*info);
     }
     void SetHostQueryHandler(std::function<void(clsQueryInfo&)> handler) { m_HostQuery = std::move(handler); }
-    // The document keeps no selection yet; the view's selection will hang here.
-    virtual void ClearSelection() {}
+    // Empties the active selection; nothing without one.
+    virtual void ClearSelection();
+
+    // ---- Selections (COREDOC_SELECT.cpp) ----
+    // A new named selection over the document's property list, kept under the name and
+    // heard by the document; not made active. The selection already of that name when there
+    // is one; none for no name.
+    clsSelection* NewSelection(const char* name);
+    // The named selection, or none.
+    clsSelection* FindSelection(const char* name) const;
+    // Deactivates, empties, forgets and deletes a named selection of this document: 0, or -3
+    // when the document holds no such selection.
+    std::int32_t DestroySelection(clsSelection* selection);
+    // Replaces the placeholder by the selection "Default" with its blink look and makes that
+    // the active one, what committing the property sets ends with. An existing "Default" is
+    // only made active. Answers it.
+    clsSelection* MakeDefaultSelection();
+    // Stores the selection as the active one; none stores "Default" (none without it).
+    // Nothing is activated or told.
+    void SetActiveSelection(clsSelection* selection);
+    clsSelection* GetActiveSelection() const { return m_pActiveSelection; }
+    // Activates the named selection (which becomes the active one): 0, or -3 for no such name.
+    std::int32_t ActivateSelection(const char* name);
+    // A selection going away: out of the map, and no longer active or the placeholder.
+    void ForgetSelection(clsSelection* selection);
+    // Adds to the active selection and activates it; removes from it; empties it, then makes
+    // the feature the focus (asFocus) or adds it, and activates it. Nothing without one.
+    void SelectFeature(clsDrawnObject* feature);
+    void DeselectFeature(clsDrawnObject* feature);
+    void SelectOnly(clsDrawnObject* feature, bool asFocus);
+    // The active selection's focus object, which is then activated; none without one.
+    void SetModObject(clsDrawnObject* feature);
+    clsDrawnObject* GetModObject() const;
+    // A mode of 0, 1 or 2 other than the stored one is stored and the active selection's
+    // extent redrawn (0x20001); anything else is ignored.
+    void SetSelectionMode(std::int32_t mode);
+    // A change is stored and told with the active selection's extent (0x2000B).
+    void SetSelectionHandlesVisible(bool visible);
+    // Redraws the marker shown (0x20001, a 1 by 1 rectangle at it), stores the flag and, when
+    // shown, moves the point to the rectangle's centre and redraws it there.
+    void SetTransformationPoint(bool shown, const Rectangle& rect);
+    // While shown the old and new markers are redrawn; hidden the point is only stored.
+    void MoveTransformationPoint(const clsDPoint& point);
+    // The point when shown; else the first point of a lone selected symbol or text; else the
+    // centre of the active selection's extent.
+    clsDPoint* GetTransformationOrigin(clsDPoint* out) const;
+    // Selects by the feature under each tap, newest first: 0 deselects, 1 clears first and
+    // selects, 2 selects, 3 toggles; selecting makes the feature the focus. 0; -15 (and
+    // nothing done) without taps.
+    std::int32_t TapsSelect(std::int32_t mode);
+    // What a drag moves with the selection (not owned): emptied when clear is set, then the
+    // object added; the dimensions whose start or end reference names a feature of the list
+    // (every reference, for the one feature) and the annotation chains of the list's objects.
+    void SetDragCompanion(clsDrawnObject* object, bool clear);
+    void AddDragCompanionsOfList(clsFeatureList* list, bool clear);
+    void AddDragCompanionsOfFeature(clsDrawnObject* feature, bool clear);
+    clsFeatureList& GetDragCompanions() { return m_DragCompanions; }
+    // 0x20004 with a clsSelectionPhase when the selection has members.
+    void RedrawSelectionPhase(clsSelection* selection, std::int32_t phase);
+    // A blink tick for every named selection.
+    void DispatchSelectionTimer(std::uint16_t timerID);
+
+private:
+    clsSelection* MakePlaceholderSelection();
+    void AddAnnotationChain(clsDrawnObject* object);
+    // Before the world goes: every selection emptied and deleted, the drag list emptied.
+    void ReleaseSelections();
+    // Every selection lets go of its members of the area (every member for 0x7fffffff):
+    // they are about to leave the world wholesale.
+    void ForgetSelectedObjects(std::int32_t areaID);
+    std::map<std::string, clsSelection*> m_Selections;  // owned
+    clsSelection* m_pPlaceholderSelection = nullptr;    // owned until "Default" replaces it
+    clsSelection* m_pActiveSelection = MakePlaceholderSelection();
+    clsFeatureList m_DragCompanions;
+
+public:
 
     // ---- Property sets (COREDOC_PROPS.cpp) ----
     // The registry of property sets (each with the views that show it, ascending by set),

@@ -100,6 +100,7 @@ void clsCoreDoc::ForgetAreaObjects(std::int32_t areaID) {
     std::erase_if(m_Pending, inArea);
     for (clsDrawnObject* dimension : DimensionsNow())
         if (inArea(dimension)) m_pDimensions->Remove(dimension);
+    ForgetSelectedObjects(areaID);
 }
 
 std::int32_t clsCoreDoc::ClearOutArea(std::int32_t areaID, bool unload, clsAreaNotice* notice, bool* system) {

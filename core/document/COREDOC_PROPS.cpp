@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/PROPERTY.h"
@@ -214,8 +215,9 @@ void clsCoreDoc::CommitPropertySets() {
     if (hasSet4) list.Set(CLASS_DEFAULT_PROPERTY_SET, nullptr);
 
     if (!m_strIniFileName.empty()) LoadPropertyMap(m_strIniFileName.c_str(), nullptr);
+    MakeDefaultSelection();
 }
 
 void clsCoreDoc::InvalidateView(clsCoreView*) {}
 
-clsFeatureList* clsCoreDoc::SelectionForPropertyReset() { return nullptr; }
+clsFeatureList* clsCoreDoc::SelectionForPropertyReset() { return m_pActiveSelection; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PROPERTY.h"
@@ -283,6 +284,11 @@ TEST(PropertySets, CommitShapesTheListTapsClassDefaultsAndLoadsTheMaps) {
     // The maps the settings file names are loaded.
     ASSERT_NE(GetAttributeMapSet(), nullptr);
     ASSERT_EQ(GetAttributeMapSet()->GetMapCount(), 1);
+
+    // "Default" is the active selection, with the blink look.
+    ASSERT_NE(doc.GetActiveSelection(), nullptr);
+    EXPECT_EQ(doc.GetActiveSelection()->GetName(), "Default");
+    EXPECT_EQ(doc.GetActiveSelection()->GetEffect(), sfxBlink);
 
     // A second commit keeps the shape and enters the view no second time.
     doc.CommitPropertySets();
