@@ -6,7 +6,12 @@
 #include <string>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/symbol_files.h"
+#include "core/objects/TEXT.h"
+#include "core/storage/NATIVEDS.h"
 #include "core/storage/QDFSTG.h"
+#include "core/storage/TVXFILE.h"
+#include "core/storage/ZFILE.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
 #include "platform/testing/testing.h"
@@ -18,7 +23,7 @@ namespace {
 
 std::string SettingsFile(const std::string& text) {
     const std::string path = (testHome() / "doc.ini").string();
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(path, std::ios::binary) << symtest::WithSymbolFiles(text);
     return path;
 }
 
