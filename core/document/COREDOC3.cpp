@@ -294,6 +294,8 @@ std::int32_t clsCoreDoc::RepairQuadtreeReferences(std::int32_t areaID) {
     if (bounds.IsEmpty()) return 0;
 
     clsFeatureIndex index(areaID, tree);
+    // A feature the index does not hold is what the walk looks for, not a fault to report.
+    const bool reporting = SetFeatureLookupReport(false);
     std::int32_t removed = 0;
     std::vector<clsDrawnObject*> strays;
     clsQuadrantIterator quadrants(tree, QTI_DEFER_PAGED_OUT, &bounds);
@@ -317,6 +319,7 @@ std::int32_t clsCoreDoc::RepairQuadtreeReferences(std::int32_t areaID) {
         for (clsDrawnObject* feature : strays)
             if (quadrant->RemoveFeature(feature) == 0) ++removed;
     }
+    SetFeatureLookupReport(reporting);
     return removed;
 }
 

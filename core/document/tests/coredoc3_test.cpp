@@ -10,12 +10,18 @@
 
 #include "core/document/COREDOC.h"
 #include "core/document/tests/symbol_files.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/objects/TEXT.h"
 #include "core/objects/PROXYSHP.h"
 #include "core/objects/SHAPE.h"
 #include "core/storage/NATIVEDS.h"
 #include "core/storage/QDFSTG.h"
 #include "core/storage/QUADTREE.h"
+#include "core/storage/DATASRC.h"
+#include "core/storage/FTRINDEX.h"
+#include "core/storage/STGMGR.h"
+#include "core/storage/tests/storage_testing.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/ZFILE.h"
 #include "core/view/COREAPP.h"
@@ -398,4 +404,97 @@ TEST(DocumentSettings, DebugCommands) {
     EXPECT_TRUE(RendererDebugBounds);
     SetQuadrantOutlineDebug(false);
     RendererDebugBounds = false;
+}
+
+// A native dataset of source 3 behind the document's world, with its storages, and an area
+// of two lines in it.
+class QuadtreeRepair : public ::testing::Test {
+protected:
+    static constexpr std::uint16_t SOURCE = 3;
+
+    void SetUp() override {
+        doc = new clsCoreDoc;
+        world = memworld::UseAreaWorld(*doc, [this] { return static_cast<clsDataset*>(dataset.get()); });
+        previousDoc = GetCoreApp()->SetDoc(doc);
+        work = NewStorageOfType("filesystem");
+        document = NewStorageOfType("filesystem");
+        ASSERT_TRUE(work->Open((testHome() / "work").string(), STG_OPEN_CREATE));
+        ASSERT_TRUE(document->Open((testHome() / "doc").string(), STG_OPEN_CREATE));
+        clsDocumentStorageAccess access;
+        access.getStorages = [this](clsStorage** w, clsStorage** d, bool* readOnly) {
+            if (w) *w = work.get();
+            if (d) *d = document.get();
+            if (readOnly) *readOnly = false;
+            return true;
+        };
+        access.destroyStream = [](const std::string&) {};
+        previousAccess = SetDocumentStorageAccess(std::move(access));
+        dataset = std::make_unique<clsNativeDataset>();
+        ASSERT_EQ(dataset->Connect(stgtest::SourceRecord("Roads", "Native", DSTYPE_NATIVE, SOURCE).release()), DS_OK);
+        world->SetSourceDataset(SOURCE, dataset.get());
+        ASSERT_EQ(dataset->CreateArea("A", SOURCE, ANY_AREA_NUMBER, &areaID), DS_OK);
+        stgtest::Created created;
+        created.Add(stgtest::NewLine(areaID, 1, 1e6, 1e6, 1e6, 1e6));
+        created.Add(stgtest::NewLine(areaID, 2, 5e6, 5e6, 1e6, 1e6));
+        ASSERT_EQ(dataset->AddImportedFeatures(&created.list, dataset->GetArea(areaID)), DS_OK);
+    }
+    void TearDown() override {
+        world->RemoveSourceDataset(SOURCE);
+        dataset.reset();
+        work->Close(0);
+        document->Close(0);
+        SetDocumentStorageAccess(std::move(previousAccess));
+        GetCoreApp()->SetDoc(previousDoc);
+        delete doc;
+    }
+
+    clsQuadtree* Tree() const { return dataset->GetQuadtree(); }
+    // The quadrants holding the feature.
+    std::vector<clsQuadrant*> Holders(clsDrawnObject* feature) {
+        std::vector<clsQuadrant*> holders;
+        clsQuadrantIterator quadrants(Tree(), QTI_DEFER_PAGED_OUT, nullptr);
+        clsQuadrant* quadrant = nullptr;
+        for (std::int32_t step; (step = quadrants.Next(&quadrant)) == 0 || step == QT_WALK_MARKER;)
+            if (step == 0 && quadrant->FindFeature(feature->GetID(), feature->GetAreaID()) == feature)
+                holders.push_back(quadrant);
+        return holders;
+    }
+
+    clsCoreDoc* doc = nullptr;
+    clsCoreDoc* previousDoc = nullptr;
+    memworld::AreaWorld* world = nullptr;
+    std::unique_ptr<clsStorage> work;
+    std::unique_ptr<clsStorage> document;
+    clsDocumentStorageAccess previousAccess;
+    std::unique_ptr<clsNativeDataset> dataset;
+    std::int32_t areaID = 0;
+};
+
+TEST_F(QuadtreeRepair, AStrayEntryLeavesAndTheIndexedOneStays) {
+    clsDrawnObject* line = dataset->FindFeature(1, areaID, nullptr);
+    ASSERT_NE(line, nullptr);
+    const std::vector<clsQuadrant*> before = Holders(line);
+    ASSERT_EQ(before.size(), 1u);
+    clsQuadrant* home = before.front();
+    EXPECT_EQ(clsFeatureIndex(areaID, Tree()).Lookup(1), home->GetID());
+
+    // A second entry of the line in another quadrant, which the index does not know; and a
+    // feature that only a quadrant holds, without a record in the index.
+    clsQuadrant* stray = home->GetChild(0) ? home->GetChild(0) : home->CreateChild(0);
+    ASSERT_NE(stray, nullptr);
+    ASSERT_EQ(stray->AddFeature(line), 0);
+    clsPolyline* loose = stgtest::NewLine(areaID, 9, 1e6, 1e6, 1e5, 1e5);
+    ASSERT_EQ(stray->AddFeature(loose), 0);
+    ASSERT_EQ(Holders(line).size(), 2u);
+
+    EXPECT_EQ(doc->RepairQuadtreeReferences(areaID), 1);
+    EXPECT_EQ(Holders(line), std::vector<clsQuadrant*>{home});
+    EXPECT_EQ(Holders(loose), std::vector<clsQuadrant*>{stray});  // nowhere else to find it
+    EXPECT_EQ(Holders(dataset->FindFeature(2, areaID, nullptr)).size(), 1u);
+
+    // The debug command does the same; nothing is left to take out.
+    EXPECT_EQ(doc->OrbelDebug(8, areaID), 0);
+    EXPECT_EQ(doc->RepairQuadtreeReferences(areaID), 0);
+    // Only a native dataset is repaired.
+    EXPECT_EQ(doc->RepairQuadtreeReferences(MakeAreaID(SOURCE + 1, 1)), -1);
 }
