@@ -210,10 +210,10 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
         variables->Add(SHAPE_VARIABLE_SYSTEM, new clsNamedVariant(SHAPE_VARIABLE_SCALE, clsVariant()));
     variables->Set(SHAPE_VARIABLE_SCALE, MakeDoubleVariant(1.0));
 
-    // The vector dictionary holds the document's own default shape first, as it always does.
     m_pShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Shapes"), &DeleteShapeDictionary);
-    m_pShapes->Add(GetDefaultShape());
     LoadVectorSymbols();
+    // The default shape is found in the dictionary too, unless the file defines its name anew.
+    if (clsShape* shape = GetDefaultShape(); !m_pShapes->Find(shape->GetName())) m_pShapes->Add(shape);
     m_pMarkerShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Markers"), &DeleteShapeDictionary);
     LoadMarkerSymbols();
     m_pTemplateShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Templates"), &DeleteShapeDictionary);

@@ -342,11 +342,20 @@ TEST(DocumentSettings, SymbolFilesAreReadIntoTheirDictionaries) {
     EXPECT_EQ(doc.GetDefaultShape(), doc.FindShape("Mill"));
 
     // A default symbol of no shape leaves the default; each load makes the dictionaries anew.
+    clsShape* mill = doc.GetDefaultShape();
     std::ofstream(folder / "v.sym", std::ios::binary) << "DEFINE VECTOR Chapel\r\nEND\r\n";
     doc.SetIniFileName(RawSettingsFile(paths + "[General]\nDefault Symbol=Nothing\n").c_str());
     EXPECT_EQ(doc.FindShape("Church"), nullptr);
     EXPECT_NE(doc.FindShape("Chapel"), nullptr);
-    EXPECT_STREQ(doc.GetDefaultShape()->GetName(), "Mill");
+    EXPECT_EQ(doc.GetDefaultShape(), mill);
+    EXPECT_EQ(doc.FindShape("Mill"), mill);
+
+    // A file defining the default's name anew: its shape is the one found, and named again
+    // it becomes the default.
+    std::ofstream(folder / "v.sym", std::ios::binary) << "DEFINE VECTOR Mill\r\nEND\r\n";
+    doc.SetIniFileName(RawSettingsFile(paths + "[General]\nDefault Symbol=Mill\n").c_str());
+    EXPECT_NE(doc.FindShape("Mill"), mill);
+    EXPECT_EQ(doc.GetDefaultShape(), doc.FindShape("Mill"));
 
     // Files that do not open are reported with their paths; the dictionaries stay as they were.
     scriptedPrompter().expect(1, "Could not find VECTOR symbol file " + (folder / "v.sym").string());
@@ -356,7 +365,9 @@ TEST(DocumentSettings, SymbolFilesAreReadIntoTheirDictionaries) {
     doc.LoadVectorSymbols();
     doc.LoadMarkerSymbols();
     doc.LoadTemplateSymbols();
-    EXPECT_NE(doc.FindShape("Chapel"), nullptr);
+    EXPECT_NE(doc.FindShape("Mill"), nullptr);
+    EXPECT_NE(doc.GetShapeDictionary(2)->Find("Pin"), nullptr);
+    EXPECT_NE(doc.GetShapeDictionary(3)->Find("Fence"), nullptr);
 }
 
 TEST(DocumentSettings, UnitNames) {
