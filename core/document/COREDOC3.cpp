@@ -77,10 +77,11 @@ struct UnitName {
     const char* name;
     double microUnits;
 };
-constexpr UnitName UNIT_NAMES[] = {{"metres", 1000000.0},   {"m", 1000000.0}, {"centimetres", 10000.0},
-                                   {"cm", 10000.0},          {"millimetres", 1000.0}, {"mm", 1000.0},
-                                   {"inches", 25400.0},      {"in", 25400.0},   {"feet", 304800.0},
-                                   {"ft", 304800.0},         {"microns", 1.0}};
+constexpr UnitName UNIT_NAMES[] = {
+    {"metres", 1000000.0}, {"m", 1000000.0}, {"centimetres", 10000.0}, {"cm", 10000.0},
+    {"millimetres", 1000.0}, {"mm", 1000.0}, {"inches", 25400.0},      {"in", 25400.0},
+    {"feet", 304800.0},     {"ft", 304800.0}, {"microns", 1.0},
+};
 
 // Stack sizes of the undo managers are held between these.
 constexpr std::int32_t SETTINGS_UNDO_STACK_MIN = 1;
