@@ -192,20 +192,6 @@ struct clsLinkedVertex {
 // Points along a circle or arc when the document does not use true arcs.
 inline constexpr std::int32_t ARC_POLYLINE_POINTS = 64;
 
-// Process-wide switches set from the settings file (clsCoreDoc::SetIniFileName). The trace
-// word's bits: [Debug] OLETrace, OLETraceArgs, Paging, Storage, NoTracing.
-inline constexpr std::uint32_t TRACE_OLE = 1;
-inline constexpr std::uint32_t TRACE_OLE_ARGS = 2;
-inline constexpr std::uint32_t TRACE_PAGING = 4;
-inline constexpr std::uint32_t TRACE_STORAGE = 8;
-inline constexpr std::uint32_t TRACE_NO_TRACING = 16;
-extern ORBEL_API std::uint32_t CoreTraceFlags;
-extern ORBEL_API bool CheckQuadtreeDuringUnload;   // on at start
-extern ORBEL_API bool DestroyWaitingDuringUnload;
-extern ORBEL_API bool UseDCFontMeasurement;
-extern ORBEL_API bool RemeasurePagedText;
-extern ORBEL_API bool QuickZipTest;
-
 // [General] CopyBufferSize is held between these.
 inline constexpr std::int32_t COPY_BUFFER_MIN = 4096;
 inline constexpr std::int32_t COPY_BUFFER_MAX = 32767;
@@ -1048,4 +1034,55 @@ private:
     std::unique_ptr<clsDataset, clsDatasetDeleter> m_pWorld;
     std::vector<std::unique_ptr<clsSubstitution>> m_Substitutions;
     std::unique_ptr<clsMarkStore> m_pMarkStore;
+
+    // ---- Settings loaded from the settings file, symbols and debugging (COREDOC3.cpp) ----
+public:
+    // Micro-units per unit of a unit name, case ignored: "metres"/"m" 1000000,
+    // "centimetres"/"cm" 10000, "millimetres"/"mm" 1000, "inches"/"in" 25400, "feet"/"ft"
+    // 304800, "microns" 1. Any other name, or none, gives the first (metres).
+    static double UnitsOfName(const char* name);
+    // The marker dictionary for kind 2, the template dictionary for kind 3, the vector one
+    // for any other kind. Each is made empty on first use when no symbol file was read.
+    clsShapeDictionary* GetShapeDictionary(std::int32_t kind);
+    // Read the symbol file [Paths] SymbolFile, MarkerFile or TemplatesFile (in the folder
+    // [Paths] Symbols, bitmaps from [Paths] Bitmaps) into the matching dictionary. A file
+    // that does not open is reported (level 2) and leaves the dictionary as it was.
+    void LoadVectorSymbols();
+    void LoadMarkerSymbols();
+    void LoadTemplateSymbols();
+    // Takes out the quadtree entries of the area's features that its feature index does not
+    // place there, in the quadrants meeting the area's feature bounds; an entry is taken out
+    // only while the quadrant the index names holds the feature, so no feature leaves the
+    // tree. The number taken out; -1 when the area's data source is no native dataset.
+    std::int32_t RepairQuadtreeReferences(std::int32_t areaID);
+    // The debugging commands: 1 answers 2 for an argument of 0 or 1, else 3; 3 toggles the
+    // quadrant outlines and 4 the renderer's bounds outlines, each answering the new state;
+    // 5 and 6 answer 0; 7 checks the world for features stored twice; 8 repairs the quadtree
+    // references of the area the argument names and answers 0; 2 and 10 do nothing. Any
+    // other command answers 4; the rest answer 3.
+    std::int32_t OrbelDebug(std::int32_t command, std::int32_t argument);
+    // [General] FixMultiQuadrantReferences: unloading an area first repairs its references.
+    bool GetFixMultiQuadrantReferences() const { return m_bFixMultiQuadrantReferences; }
+    // [General] textNormScale.
+    float GetTextNormScale() const { return m_fTextNormScale; }
+    // Whether this document has the map server class published (see SetIniFileName).
+    bool IsMapServerPublished() const { return m_MapServer.cookie != 0; }
+
+private:
+    // The document's one publication of the map server class; revoked when it goes or
+    // before the document publishes again.
+    struct clsMapServerPublication {
+        clsMapServerPublication() = default;
+        ~clsMapServerPublication() { Revoke(); }
+        clsMapServerPublication(const clsMapServerPublication&) = delete;
+        clsMapServerPublication& operator=(const clsMapServerPublication&) = delete;
+        void Publish();
+        void Revoke();
+        std::uint32_t cookie = 0;
+    };
+    void LoadSymbolFile(const char* fileKey, const char* defaultFile, const char* kindName,
+                        clsShapeDictionary* dictionary);
+    bool m_bFixMultiQuadrantReferences = false;
+    float m_fTextNormScale = 1250.0f;
+    clsMapServerPublication m_MapServer;
 };

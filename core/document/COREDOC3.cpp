@@ -19,16 +19,26 @@
 #include "core/storage/CDFILE.h"
 #include "core/storage/QDFSTG.h"
 #include "core/storage/STGMGR.h"
+#include "core/storage/CNTNRDS.h"
+#include "core/storage/FTRINDEX.h"
+#include "core/storage/NATIVEDS.h"
+#include "core/storage/RECORDSET.h"
+#include "core/storage/TVXFILE.h"
+#include "core/storage/ZFILE.h"
+#include "core/objects/PROXYSHP.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMFILE.h"
+#include "core/objects/TEXT.h"
+#include "core/view/COREAPP.h"
+#include "core/view/COREVIEW.h"
 #include "core/view/GLOBALS.h"
+#include "core/view/INTERRUPT.h"
 #include "orbel/BASEKITS.h"
+#include "orbel/STRUTIL.h"
+#include "platform/com/classreg.h"
+#include "platform/com/factory.h"
+#include "platform/com/runtime.h"
 #include "platform/sys/sys.h"
-
-std::uint32_t CoreTraceFlags = 0;
-bool CheckQuadtreeDuringUnload = true;
-bool DestroyWaitingDuringUnload = false;
-bool UseDCFontMeasurement = false;
-bool RemeasurePagedText = false;
-bool QuickZipTest = false;
 
 namespace {
 
@@ -62,37 +72,114 @@ std::unique_ptr<clsStorage> StorageOfType(const std::string& type, bool noneAllo
     return storage;
 }
 
+// The unit names the loader knows; an unknown name takes the first row.
+struct UnitName {
+    const char* name;
+    double microUnits;
+};
+constexpr UnitName UNIT_NAMES[] = {
+    {"metres", 1000000.0}, {"m", 1000000.0}, {"centimetres", 10000.0}, {"cm", 10000.0},
+    {"millimetres", 1000.0}, {"mm", 1000.0}, {"inches", 25400.0},      {"in", 25400.0},
+    {"feet", 304800.0},     {"ft", 304800.0}, {"microns", 1.0},
+};
+
+// Stack sizes of the undo managers are held between these.
+constexpr std::int32_t SETTINGS_UNDO_STACK_MIN = 1;
+constexpr std::int32_t SETTINGS_UNDO_STACK_MAX = 75;
+// The interrupt key codes are read into a buffer of this many characters.
+constexpr std::size_t INTERRUPT_KEYCODES_BUFFER = 128;
+
+// The map server's class, which the plot composition control creates from other processes.
+constexpr CLSID CLSID_MapServer{0x210DD0C0, 0xEB13, 0x6E3B, {0x9F, 0x10, 0x61, 0xE3, 0x54, 0x0D, 0xAC, 0xE4}};
+
+// The map server object comes with the automation objects; until then its class object
+// makes none.
+HRESULT MakeMapServer(platform::com::ModuleState&, IUnknown*, IUnknown** object) {
+    if (object) *object = nullptr;
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+const platform::com::ModuleClass MAP_SERVER_CLASS{CLSID_MapServer, &MakeMapServer};
+
+platform::com::ClassFactory& MapServerClassObject() {
+    static platform::com::ClassFactory factory(MAP_SERVER_CLASS, EngineModule());
+    return factory;
+}
+
+void DeleteShapeDictionary(clsShapeDictionary* dictionary) { delete dictionary; }
+void ReleaseShape(clsShape* shape) { clsShape::ReleaseAndDestroy(shape); }
+
 }  // namespace
+
+void clsCoreDoc::clsMapServerPublication::Publish() {
+    Revoke();
+    CoInitialize(nullptr);
+    platform::com::DWORD made = 0;
+    if (SUCCEEDED(CoRegisterClassObject(CLSID_MapServer, &MapServerClassObject(), CLSCTX_LOCAL_SERVER,
+                                        REGCLS_MULTIPLEUSE, &made)))
+        cookie = made;
+    CoUninitialize();
+}
+
+void clsCoreDoc::clsMapServerPublication::Revoke() {
+    if (cookie == 0) return;
+    CoInitialize(nullptr);
+    CoRevokeClassObject(cookie);
+    CoUninitialize();
+    cookie = 0;
+}
+
+double clsCoreDoc::UnitsOfName(const char* name) {
+    for (const UnitName& unit : UNIT_NAMES)
+        if (name && platform::sys::equalsNoCase(name, unit.name)) return unit.microUnits;
+    return UNIT_NAMES[0].microUnits;
+}
 
 void clsCoreDoc::SetIniFileName(const char* fileName) {
     m_strIniFileName = fileName ? fileName : "";
     const char* file = m_strIniFileName.c_str();
 
     // The working directory of this moment is what "$app" stands for.
-    SetAppFolder(GetWorkingFolder());
+    SetAppFolder(platform::sys::currentFolder().string());
 
-    std::uint32_t trace = 0;
+    // The module manager's own settings come with module loading.
+
+    std::uint16_t trace = 0;
     if (IsOn("Debug", "OLETrace", 0, file)) trace |= TRACE_OLE;
     if (IsOn("Debug", "OLETraceArgs", 0, file)) trace |= TRACE_OLE_ARGS;
     if (IsOn("Debug", "Paging", 0, file)) trace |= TRACE_PAGING;
     if (IsOn("Debug", "Storage", 0, file)) trace |= TRACE_STORAGE;
     if (IsOn("Debug", "NoTracing", 0, file)) trace |= TRACE_NO_TRACING;
     CoreTraceFlags = trace;
+    ActivateFPClear = IsOn("Debug", "ActivateFPClear", 1, file);
     QDFNewStreamReclaimOK = IsOn("Debug", "QDFNewStreamReclaimOK", 1, file);
     CheckQuadtreeDuringUnload = IsOn("Debug", "CheckQuadtreeDuringUnload", 1, file);
     DestroyWaitingDuringUnload = IsOn("Debug", "DestroyWaitingDuringUnload", 0, file);
-
+    m_bCoreWarningsOnShutdown = IsOn("Debug", "CoreWarningsOnShutdown", 1, file);
     m_bPreDatasetVB = IsOn("Compatibility", "PreDatasetVB", 1, file);
 
+    // The end-junction analysis reads its own setting when it comes.
+
+    MaxMagPixSize = ReadProfileInt("General", "MaxMagPixSize", 16, file);
     UseDCFontMeasurement = IsOn("General", "UseDCFontMeasurement", 0, file);
     RemeasurePagedText = IsOn("General", "RemeasurePagedText", 0, file);
     m_bSavePointsOfInterest = IsOn("General", "SavePointsOfInterest", 1, file);
     QuickZipTest = IsOn("General", "QuickZipTest", 0, file);
+    MagScaleMode = IsOn("General", "MagScaleMode", 0, file);
+    OutlinePolygons = IsOn("General", "OutlinePolygons", 0, file);
+    GlobalDrawOrder = IsOn("General", "GlobalDrawOrder", 0, file);
+    // [General] SuppressDepthOrderRedraw is read by each new data-source record itself.
+    SuppressRedrawDropout = IsOn("General", "SuppressRedrawDropout", 0, file);
+    MinFastDrawScale = ReadProfileInt("General", "MinFastDrawScale", 450, file);
+    MaxFastDrawPoints = ReadProfileInt("General", "MaxFastDrawPoints", 350, file);
+    EnableGreeking = IsOn("General", "EnableGreeking", 1, file);
+    m_fTextNormScale = ReadProfileInt("General", "textNormScale", 1250, file);
+    if (clsCoreApp* app = GetCoreApp()) app->SetTextNormScale(m_fTextNormScale);
+
+    m_pFontMap.reset();
+    GetFontMap();
+
     m_nCopyBufferSize =
         ClampedNumber(GetConfigString("General", "CopyBufferSize", "16384", file), 16384, COPY_BUFFER_MIN, COPY_BUFFER_MAX);
-    m_bDontCheckDLDFiles = IsOn("General", "DLDDontCheckFilesExist", 0, file);
-    m_bAllowImportIfNotEmpty = IsOn("General", "AllowImportIfNotEmpty", 0, file);
-    m_bDLDRastersAreICFs = IsOn("General", "DLDRastersAreICFs", 0, file);
 
     // Paths are written with '/'; an empty state folder stays empty, so that the storages
     // are named relative to the working directory rather than the root.
@@ -103,13 +190,168 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
     m_strCheckpointStoragePath =
         m_strStateFolder +
         platform::sys::normalizeSeparators(GetConfigString("General", "CheckpointStorageName", "CHKPT.STG", file));
-
     m_pWorkStorage = StorageOfType(GetConfigString("General", "WorkStorageType", "filesystem", file), true,
                                    "Unknown storage type specified for work storage");
     m_pCheckpointStorage = StorageOfType(GetConfigString("General", "CheckpointStorageType", "filesystem", file), true,
                                          "Unknown storage type specified for checkpoint");
     m_pDocumentStorage = StorageOfType(GetConfigString("General", "DocumentStorageType", "filesystem", file), false,
                                        "Unknown storage type specified for document");
+
+    SetImportUnits(UnitsOfName("Metres"));
+
+    m_pUndo->SetStackSize(ClampedNumber(GetConfigString("General", "DocUndoStackSize", "10", file), 10,
+                                        SETTINGS_UNDO_STACK_MIN, SETTINGS_UNDO_STACK_MAX));
+    std::int32_t viewUndoStackSize = ClampedNumber(GetConfigString("General", "ViewUndoStackSize", "20", file), 20,
+                                                   SETTINGS_UNDO_STACK_MIN, SETTINGS_UNDO_STACK_MAX);
+    Notify(NOTIFY_VIEW_UNDO_STACK_SIZE, &viewUndoStackSize);
+
+    // The scale variable of the system set; a second load finds it there.
+    clsShapeVariables* variables = GetShapeVariables();
+    if (!variables->Find(SHAPE_VARIABLE_SCALE))
+        variables->Add(SHAPE_VARIABLE_SYSTEM, new clsNamedVariant(SHAPE_VARIABLE_SCALE, clsVariant()));
+    variables->Set(SHAPE_VARIABLE_SCALE, MakeDoubleVariant(1.0));
+
+    m_pShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Shapes"), &DeleteShapeDictionary);
+    LoadVectorSymbols();
+    // The default shape is found in the dictionary too, unless the file defines its name anew.
+    if (clsShape* shape = GetDefaultShape(); !m_pShapes->Find(shape->GetName())) m_pShapes->Add(shape);
+    m_pMarkerShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Markers"), &DeleteShapeDictionary);
+    LoadMarkerSymbols();
+    m_pTemplateShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Templates"), &DeleteShapeDictionary);
+    LoadTemplateSymbols();
+    // The system bitmaps come with their loader.
+
+    const std::string defaultSymbol = GetConfigString("General", "Default Symbol", "Building Seed", file);
+    if (clsShape* shape = m_pShapes->Find(defaultSymbol.c_str()); shape && shape != m_pDefaultShape.get()) {
+        shape->CoreAddRef();
+        m_pDefaultShape = Owned<clsShape>(shape, &ReleaseShape);
+    }
+
+    m_nSelectionHandleStyle = GetConfigString("General", "SelectionHandleStyle", "CornerHandles", file) == "DragBar" ? 2 : 1;
+    m_bFixMultiQuadrantReferences = IsOn("General", "FixMultiQuadrantReferences", 0, file);
+    m_bDLDRastersAreICFs = IsOn("General", "DLDRastersAreICFs", 0, file);
+    m_bDontCheckDLDFiles = IsOn("General", "DLDDontCheckFilesExist", 0, file);
+
+    // One publication per document, however often it is given a settings file.
+    m_MapServer.Publish();
+
+    m_bAllowImportIfNotEmpty = IsOn("General", "AllowImportIfNotEmpty", 0, file);
+
+    std::string keycodes = GetConfigString("General", "InterruptKeycodes", "27,2", file);
+    if (keycodes.size() >= INTERRUPT_KEYCODES_BUFFER) keycodes.resize(INTERRUPT_KEYCODES_BUFFER - 1);
+    ParseInterruptKeycodes(keycodes.c_str());
+}
+
+clsShapeDictionary* clsCoreDoc::GetShapeDictionary(std::int32_t kind) {
+    if (kind == 2) {
+        if (!m_pMarkerShapes)
+            m_pMarkerShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Markers"), &DeleteShapeDictionary);
+        return m_pMarkerShapes.get();
+    }
+    if (kind == 3) {
+        if (!m_pTemplateShapes)
+            m_pTemplateShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Templates"), &DeleteShapeDictionary);
+        return m_pTemplateShapes.get();
+    }
+    return GetShapeDictionary();
+}
+
+void clsCoreDoc::LoadSymbolFile(const char* fileKey, const char* defaultFile, const char* kindName,
+                                clsShapeDictionary* dictionary) {
+    const char* file = m_strIniFileName.empty() ? nullptr : m_strIniFileName.c_str();
+    const std::string fileName = GetConfigString("Paths", fileKey, defaultFile, file);
+    const std::string path = MakeFullPath(GetConfigString("Paths", "Symbols", "", file), fileName.c_str());
+    clsSymbolFile symbols;
+    // An empty bitmap folder stays empty: the bitmaps are then named from the working directory.
+    symbols.SetBitmapFolder(AddTrailingBackslash(GetConfigString("Paths", "Bitmaps", "", file)));
+    if (!symbols.Open(platform::sys::normalizeSeparators(path), platform::sys::File::modeRead)) {
+        CORE_REPORT(CORE_ERROR, "Could not find %s symbol file %s", kindName, path.c_str());
+        return;
+    }
+    // Bad statements are reported line by line; the shapes read stay.
+    symbols.Read(dictionary);
+    try {
+        symbols.Close();
+    } catch (const platform::sys::FileException&) {
+    }
+}
+
+void clsCoreDoc::LoadVectorSymbols() { LoadSymbolFile("SymbolFile", "orbelgis.sym", "VECTOR", GetShapeDictionary(1)); }
+void clsCoreDoc::LoadMarkerSymbols() { LoadSymbolFile("MarkerFile", "markers.sym", "MARKER", GetShapeDictionary(2)); }
+void clsCoreDoc::LoadTemplateSymbols() {
+    LoadSymbolFile("TemplatesFile", "template.sym", "TEMPLATE", GetShapeDictionary(3));
+}
+
+std::int32_t clsCoreDoc::RepairQuadtreeReferences(std::int32_t areaID) {
+    auto* world = dynamic_cast<clsContainerDataset*>(m_pWorld.get());
+    if (!world) return -1;
+    clsDataset* dataset = world->FindDatasetOfSource(static_cast<std::uint16_t>(static_cast<std::uint32_t>(areaID) >> 16));
+    if (!dataset || !dataset->IsKindOf(DSCLASS_NATIVE)) return -1;
+    auto* native = static_cast<clsNativeDataset*>(dataset);
+    clsQuadtree* tree = native->GetQuadtree();
+    clsArea* area = native->GetArea(areaID);
+    if (!tree || !area) return -1;
+    const Rectangle bounds = area->GetFeatureBounds();
+    if (bounds.IsEmpty()) return 0;
+
+    clsFeatureIndex index(areaID, tree);
+    // A feature the index does not hold is what the walk looks for, not a fault to report.
+    const bool reporting = SetFeatureLookupReport(false);
+    std::int32_t removed = 0;
+    std::vector<clsDrawnObject*> strays;
+    clsQuadrantIterator quadrants(tree, QTI_DEFER_PAGED_OUT, &bounds);
+    clsQuadrant* quadrant = nullptr;
+    for (;;) {
+        const std::int32_t step = quadrants.Next(&quadrant);
+        if (step == QT_WALK_MARKER) continue;
+        if (step != 0) break;
+        if (!quadrant->PageIn()) continue;
+        strays.clear();
+        clsFeatureList* list = quadrant->GetFeatures();
+        for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
+            clsDrawnObject* feature = nullptr;
+            if (list->GetAt(i, &feature) != 0 || !feature || feature->GetAreaID() != areaID) continue;
+            const std::int32_t indexed = index.Lookup(feature->GetID());
+            if (indexed == quadrant->GetID()) continue;
+            // Only a second entry goes: a feature the index places nowhere else stays.
+            clsQuadrant* home = indexed == FIDX_NONE ? nullptr : tree->GetQuadrant(indexed);
+            if (home && home->FindFeature(feature->GetID(), areaID) == feature) strays.push_back(feature);
+        }
+        for (clsDrawnObject* feature : strays)
+            if (quadrant->RemoveFeature(feature) == 0) ++removed;
+    }
+    SetFeatureLookupReport(reporting);
+    return removed;
+}
+
+std::int32_t clsCoreDoc::OrbelDebug(std::int32_t command, std::int32_t argument) {
+    switch (command) {
+        case 1:
+            return argument == 0 || argument == 1 ? 2 : 3;
+        case 2:
+        case 10:
+            // 10 walks the referenced-destruction list, changing nothing.
+            return 3;
+        case 3: {
+            const bool on = !GetQuadrantOutlineDebug();
+            SetQuadrantOutlineDebug(on);
+            return on ? 1 : 0;
+        }
+        case 4:
+            RendererDebugBounds = !RendererDebugBounds;
+            return RendererDebugBounds ? 1 : 0;
+        case 5:
+        case 6:
+            return 0;
+        case 7:
+            if (m_pWorld) m_pWorld->SetOption("DebugCheckForMultiRefs", nullptr);
+            return 3;
+        case 8:
+            RepairQuadtreeReferences(argument);
+            return 0;
+        default:
+            return 4;
+    }
 }
 
 // ---- Notifications ----

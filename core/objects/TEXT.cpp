@@ -10,6 +10,8 @@
 #include "orbel/BASEKITS_AUTOLINK.h"
 #include "orbel/DXFORM.h"
 
+bool UseDCFontMeasurement = false;
+
 namespace {
 
 // Made when the module loads, freed when it unloads.

@@ -82,7 +82,10 @@ static_assert(offsetof(clsTextState, hAlignment) == 64);
 static_assert(offsetof(clsTextState, position) == 80);
 static_assert(offsetof(clsTextState, angle) == 112);
 
-// Layout measures with the current font map; the switch UseDCFontMeasurement (COREDOC.h)
+// Process-wide, from the settings file's [General] UseDCFontMeasurement.
+extern ORBEL_API bool UseDCFontMeasurement;
+
+// Layout measures with the current font map; the switch UseDCFontMeasurement
 // asks for the current view's drawing surface, which falls back to the font map while there
 // is no view.
 class ORBEL_API clsText : public clsFeature {

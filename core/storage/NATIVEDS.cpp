@@ -29,6 +29,9 @@
 #include "platform/sys/file.h"
 #include "platform/sys/sys.h"
 
+bool CheckQuadtreeDuringUnload = true;
+bool DestroyWaitingDuringUnload = false;
+
 namespace {
 
 clsQuadtree* g_pFirstQuadtree = nullptr;

@@ -18,6 +18,12 @@ class clsStorageManager;
 // The name of the stream Flush writes and Reconnect reads.
 inline constexpr const char* NATIVE_STATE_STREAM = "QtState";
 
+// Process-wide, from the settings file's [Debug] keys: unloading an area's features checks
+// that each has left the quadtree (on at start), and first flushes the current document's
+// deferred-destruction list.
+extern ORBEL_API bool CheckQuadtreeDuringUnload;
+extern ORBEL_API bool DestroyWaitingDuringUnload;
+
 // Walks the dataset's areas, all of them or those whose sheet bounds meet the rectangle.
 class ORBEL_API clsNativeAreaCursor : public clsAreaListCursor {
 public:

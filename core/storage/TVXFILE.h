@@ -47,6 +47,10 @@ inline constexpr std::uint8_t TVX_FLAG_TRUE = 0x0F;
 inline constexpr std::uint32_t TVX_BLOCK_EXTENSION = 0x80000000u;
 inline constexpr std::uint32_t TVX_BLOCK_OPTIONAL = 0x40000000u;
 inline constexpr std::uint32_t TVX_BLOCK_LENGTH = 0x00FFFFFFu;
+// Process-wide, from the settings file's [General] RemeasurePagedText: texts read from
+// storage are laid out again instead of keeping their stored corners.
+extern ORBEL_API bool RemeasurePagedText;
+
 // The notice sent while an area record without an area ID is read.
 inline constexpr std::int32_t TVX_NOTICE_AREA_WITHOUT_ID = 0x20002;
 

@@ -25,6 +25,8 @@
 #include "core/storage/TVXFILE.h"
 #include "core/view/COREAPP.h"
 
+bool RemeasurePagedText = false;
+
 namespace {
 
 using platform::sys::FileException;

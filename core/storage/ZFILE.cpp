@@ -12,6 +12,8 @@
 
 using platform::unzip::DunzipCommand;
 
+bool QuickZipTest = false;
+
 namespace {
 
 // The decryption password: [General] ZipPassword of the current document's settings file,

@@ -14,6 +14,9 @@
 
 using ZipMemberInfo = platform::unzip::ZipMemberInfo;
 
+// Process-wide, from the settings file's [General] QuickZipTest.
+extern ORBEL_API bool QuickZipTest;
+
 // With QuickZipTest on, true when the file opens and starts with "PK"; otherwise true when
 // its members can be counted.
 ORBEL_API bool IsZipFile(const char* path);

@@ -64,6 +64,17 @@ clsModuleManager* GetModuleManager() {
 
 std::uint8_t FastDrawingSwitch = 0;
 
+bool ActivateFPClear = true;
+double MaxMagPixSize = 16.0;
+bool MagScaleMode = false;
+bool OutlinePolygons = false;
+bool GlobalDrawOrder = false;
+bool SuppressRedrawDropout = false;
+std::int32_t MinFastDrawScale = 450;
+std::int32_t MaxFastDrawPoints = 350;
+bool EnableGreeking = true;
+bool RendererDebugBounds = false;
+
 clsCoreDoc* GetCurrentDoc() {
     clsCoreApp* app = GetCoreApp();
     return app ? app->GetDoc() : nullptr;

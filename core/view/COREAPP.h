@@ -92,6 +92,10 @@ public:
     // The next serial of the process (1 first); undo transactions take theirs from here.
     std::int32_t NextSerial() { return ++m_nSerial; }
 
+    // The normal scale of text, handed over by the document's settings loader.
+    float GetTextNormScale() const { return m_fTextNormScale; }
+    void SetTextNormScale(float scale) { m_fTextNormScale = scale; }
+
 private:
     clsCoreDoc* m_pDoc = nullptr;
     std::vector<clsCoreDoc*> m_Documents;
@@ -100,6 +104,7 @@ private:
     clsCompactionQueue m_CompactionQueue;
     std::map<std::pair<std::int32_t, std::int32_t>, clsProperty> m_ClassProperties;
     std::int32_t m_nSerial = 0;
+    float m_fTextNormScale = 1250.0f;
     std::unique_ptr<clsModuleManager> m_pModuleManager;
 };
 
@@ -127,3 +132,19 @@ ORBEL_API clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32
 // Module-wide: the renderer sets it while it draws point lists; the packed decoder tries
 // its integer device path only while it is set.
 extern ORBEL_API std::uint8_t FastDrawingSwitch;
+
+// ---- Drawing switches ----
+// Process-wide, set by the document's settings loader from [Debug] and [General] (the last
+// file loaded wins); the view, the renderer and the automation calls read them.
+extern ORBEL_API bool ActivateFPClear;           // clear the floating-point status after each call
+extern ORBEL_API double MaxMagPixSize;           // largest pixel size the view magnifies up to
+extern ORBEL_API bool MagScaleMode;
+extern ORBEL_API bool OutlinePolygons;           // polygons drawn as outlines
+extern ORBEL_API bool GlobalDrawOrder;           // one drawing order, not one per data source
+extern ORBEL_API bool SuppressRedrawDropout;     // printing uses the fixed factor 0.5
+extern ORBEL_API std::int32_t MinFastDrawScale;  // fast drawing at or below this scale
+extern ORBEL_API std::int32_t MaxFastDrawPoints; // most points drawn the fast way
+extern ORBEL_API bool EnableGreeking;            // small text drawn as placeholders
+// The renderer's debug switch (the document's debug command 4): the bounds of each object
+// drawn are outlined in red.
+extern ORBEL_API bool RendererDebugBounds;

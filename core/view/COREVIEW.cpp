@@ -16,7 +16,10 @@ void clsCoreView::Hear(std::int32_t code, void* parameter, void* sender, void* c
     static_cast<clsCoreView*>(context)->OnNotify(code, parameter, sender, stop);
 }
 
-void clsCoreView::OnNotify(std::int32_t, void*, void*, bool*) {}
+void clsCoreView::OnNotify(std::int32_t code, void* parameter, void*, bool*) {
+    if (code == NOTIFY_VIEW_UNDO_STACK_SIZE && parameter)
+        m_pUndo->SetStackSize(*static_cast<const std::int32_t*>(parameter));
+}
 
 void clsCoreView::SetDocument(clsCoreDoc* doc) {
     if (m_pDoc) {

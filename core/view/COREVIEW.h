@@ -12,6 +12,10 @@
 class clsCoreDoc;
 class clsUndoManager;
 
+// The document's settings give every view its undo stack size (parameter: the address of
+// the 32-bit size).
+inline constexpr std::int32_t NOTIFY_VIEW_UNDO_STACK_SIZE = 0x20009;
+
 class ORBEL_API clsCoreView {
 public:
     static constexpr double MIN_ZOOM = 1e-30;

@@ -50,6 +50,8 @@ const char* DrawnObjectTypeName(std::int32_t classID) {
 
 // ---- Settings ----
 
+std::uint16_t CoreTraceFlags = 0;
+
 namespace {
 
 // The application folder; one per module, like the core application that it belongs to.

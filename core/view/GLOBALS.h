@@ -36,6 +36,15 @@ ORBEL_API void SetTapInProgress(bool on);
 
 // ---- Settings ----
 
+// The engine's trace word, process-wide, set from the settings file's [Debug] keys by the
+// document's settings loader.
+inline constexpr std::uint16_t TRACE_OLE = 1;          // OLETrace: automation calls
+inline constexpr std::uint16_t TRACE_OLE_ARGS = 2;     // OLETraceArgs: with their arguments
+inline constexpr std::uint16_t TRACE_PAGING = 4;       // Paging: quadrants paged, data sets freed
+inline constexpr std::uint16_t TRACE_STORAGE = 8;      // Storage: documents created and opened
+inline constexpr std::uint16_t TRACE_NO_TRACING = 16;  // NoTracing
+extern ORBEL_API std::uint16_t CoreTraceFlags;
+
 class clsStorage;
 
 // The integer under the key, taken as a signed 16-bit value (70000 reads 4464); the default

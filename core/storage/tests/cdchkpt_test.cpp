@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/storage/CDFILE.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/tests/document_testing.h"
@@ -56,7 +57,8 @@ std::string CheckpointPath() { return InState("CHKPT.STG"); }
 // is opened.
 void SetStateTypes(TestDocument& d, const std::string& work, const std::string& checkpoint) {
     const std::string ini = Home("doc.ini");
-    std::ofstream(ini) << "[Paths]\nState=" << StateDir() << "\n[General]\nDocumentStorageType=filesystem\n"
+    std::ofstream(ini) << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nState=" << StateDir()
+                       << "\n[General]\nDocumentStorageType=filesystem\n"
                        << "WorkStorageType=" << work << "\nCheckpointStorageType=" << checkpoint << "\n";
     d->SetIniFileName(ini.c_str());
 }

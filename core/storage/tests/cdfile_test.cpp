@@ -1,5 +1,6 @@
 // The document file: the small streams byte for byte, create/open/update on each storage
 // type, an update stopped at every step, signatures and packed external files.
+#include "core/document/tests/symbol_files.h"
 #include "core/storage/CDFILE.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,8 @@ struct Settings {
 std::unique_ptr<clsCoreDoc> MakeDoc(const Settings& settings, std::string* stateText = nullptr) {
     fs::create_directories(StateDir());
     const std::string ini = Home("doc.ini");
-    std::ofstream(ini) << "[Paths]\nState=" << StateDir() << "\n[General]\nDocumentStorageType=" << settings.documentType
+    std::ofstream(ini) << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nState=" << StateDir()
+                       << "\n[General]\nDocumentStorageType=" << settings.documentType
                        << "\nWorkStorageType=" << settings.workType << "\nCheckpointStorageType=" << settings.workType
                        << "\n"
                        << settings.extra;

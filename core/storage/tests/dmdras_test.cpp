@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/exchange/MODMAN.h"
 #include "core/objects/AREA.h"
 #include "core/objects/FLIST.h"
@@ -41,7 +42,7 @@ class DemandWorld {
 public:
     DemandWorld() {
         const std::string ini = PathIn("dmdras.ini");
-        std::ofstream(ini, std::ios::binary) << "";
+        std::ofstream(ini, std::ios::binary) << symtest::WithSymbolFiles("");
         m_Doc.SetIniFileName(ini.c_str());
         m_pPrevious = GetCoreApp()->SetDoc(&m_Doc);
         EXPECT_TRUE(m_Module.Open(IMAGE_TEST_MODULE)) << m_Module.error();

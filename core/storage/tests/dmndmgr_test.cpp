@@ -2,6 +2,7 @@
 // folder), the reports of bad catalogues and missing tiles, the swapping settings, paging
 // tiles in and out under the limits, the order in which a query reaches the tiles, feature
 // operations forwarded to the tiles, and a catalogue connected through the document's world.
+#include "core/document/tests/symbol_files.h"
 #include "core/storage/DMNDMGR.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ std::string InFolder(const std::string& name) { return Folder() + "/" + name; }
 class World {
 public:
     explicit World(const std::string& settings = "") {
-        SetFileBytes(InFolder("doc.ini"), settings);
+        SetFileBytes(InFolder("doc.ini"), symtest::WithSymbolFiles(settings));
         m_pPrevious = GetCoreApp()->SetDoc(&m_Doc);
         m_Doc.SetIniFileName(InFolder("doc.ini").c_str());
         EXPECT_TRUE(m_Module.Open(IMAGE_TEST_MODULE)) << m_Module.error();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/objects/AREA.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SHAPE.h"
@@ -151,7 +152,8 @@ public:
     explicit TestDocument(const DocumentSettings& settings = {}) {
         fs::create_directories(StateDir());
         const std::string ini = Home("doc.ini");
-        std::ofstream(ini) << "[Paths]\nState=" << StateDir() << "\n[General]\nDocumentStorageType="
+        std::ofstream(ini) << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nState=" << StateDir()
+                           << "\n[General]\nDocumentStorageType="
                            << settings.documentType << "\nWorkStorageType=" << settings.workType
                            << "\nCheckpointStorageType=" << settings.workType << "\n"
                            << settings.extra;

@@ -1,4 +1,5 @@
 // Registered data sources and path substitutions of the document.
+#include "core/document/tests/symbol_files.h"
 #include "core/storage/DSREG.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ DocAndWorld RegistryDoc(const std::string& settings, const std::string* registra
         SetFileBytes(PathIn("sources.ini"), *registration);
         text = "[Connections]\nRegistry=" + PathIn("sources.ini") + "\n" + text;
     }
-    SetFileBytes(ini, text);
+    SetFileBytes(ini, symtest::WithSymbolFiles(text));
     DocAndWorld f;
     f.doc = std::make_unique<clsCoreDoc>();
     f.doc->SetIniFileName(ini.c_str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/exchange/NTFREAD.h"
 #include "core/objects/AREA.h"
 #include "core/objects/POLYLINE.h"
@@ -666,7 +667,8 @@ TEST_P(NativeDatasetTest, ImportingIntoAHeldAreaWithFeaturesSetsOptionsOnlyWhenA
     for (const bool allowed : {false, true}) {
         SCOPED_TRACE(allowed);
         const std::string ini = (platform::testing::testHome() / "doc.ini").string();
-        std::ofstream(ini) << "[General]\nAllowImportIfNotEmpty=" << (allowed ? 1 : 0) << "\n";
+        std::ofstream(ini) << symtest::WithSymbolFiles(std::string("[General]\nAllowImportIfNotEmpty=") +
+                                                       (allowed ? "1" : "0") + "\n");
         m_pDoc->SetIniFileName(ini.c_str());
         dataset = std::make_unique<clsNativeDataset>();
         dataset->AddHandler(this, &NativeDatasetTest::Heard);

@@ -24,6 +24,7 @@
 #include "core/storage/tests/dataset_testing.h"
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
+#include "core/view/GLOBALS.h"
 #include "core/view/SURFACE.h"
 #include "platform/sys/memfile.h"
 #include "platform/testing/testing.h"
@@ -381,7 +382,7 @@ TEST_F(QuadtreeTest, ThePagingTraceNamesEachPageInWriteAndRelease) {
     ASSERT_EQ(tree->AddFeature(SizedLine(1, 1234567890, 42, 250, 100, 0)), 0);
     clsQuadrant* root = tree->GetRoot();
     const std::string id = std::to_string(root->GetID());
-    const std::uint32_t previous = CoreTraceFlags;
+    const std::uint16_t previous = CoreTraceFlags;
     CoreTraceFlags |= TRACE_PAGING;
     ASSERT_TRUE(root->PageOut(QT_PAGEOUT_FREE));  // dirty: written, then freed
     ASSERT_TRUE(root->PageIn());

@@ -1,3 +1,4 @@
+#include "core/document/tests/symbol_files.h"
 #include "core/storage/RASTER.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ class RasterDocument {
 public:
     explicit RasterDocument(const std::string& settings = "", bool withStorage = true) {
         const std::string ini = PathIn("raster.ini");
-        std::ofstream(ini, std::ios::binary) << settings;
+        std::ofstream(ini, std::ios::binary) << symtest::WithSymbolFiles(settings);
         m_Doc.SetIniFileName(ini.c_str());
         GetCoreApp()->SetDoc(&m_Doc);
         if (withStorage) {

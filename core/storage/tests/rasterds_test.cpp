@@ -1,5 +1,6 @@
 // The raster dataset base and the native raster dataset: connection, areas, the area cursor,
 // images imported into areas, and the feature state and tiles kept across a reconnection.
+#include "core/document/tests/symbol_files.h"
 #include "core/storage/RASTERDS.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ protected:
         m_pDoc = new clsCoreDoc;
         stgtest::UseAreaWorld(*m_pDoc, [this] { return static_cast<clsDataset*>(dataset.get()); });
         const std::string ini = PathIn("rasterds.ini");
-        std::ofstream(ini, std::ios::binary) << "";
+        std::ofstream(ini, std::ios::binary) << symtest::WithSymbolFiles("");
         m_pDoc->SetIniFileName(ini.c_str());
         m_pPreviousDoc = GetCoreApp()->SetDoc(m_pDoc);
         const auto home = platform::testing::testHome();

@@ -1,3 +1,4 @@
+#include "core/document/tests/symbol_files.h"
 #include "core/storage/STGMGR.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +350,7 @@ TEST(StorageManager, ASingleFileDocumentClosesUnderANamedManager) {
 
 TEST(StorageManager, ReachesTheStoragesOfTheCurrentDocument) {
     clsCoreDoc doc;
+    std::ofstream(Home() / "settings.ini") << symtest::WithSymbolFiles("");
     doc.SetIniFileName((Home() / "settings.ini").string().c_str());  // every storage type by default
     ASSERT_NE(doc.GetDocumentStorage(), nullptr);
     ASSERT_NE(doc.GetWorkStorage(), nullptr);

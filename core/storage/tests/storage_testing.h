@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/AREA.h"
 #include "core/objects/tests/memory_world.h"
@@ -304,7 +305,7 @@ inline std::unique_ptr<clsDatasource> SourceRecord(const std::string& name, cons
 class CurrentDocument {
 public:
     explicit CurrentDocument(const std::string& settings) {
-        SetFileBytes(PathIn("doc.ini"), settings);
+        SetFileBytes(PathIn("doc.ini"), symtest::WithSymbolFiles(settings));
         m_pPrevious = GetCoreApp()->SetDoc(&m_Doc);
         m_Doc.SetIniFileName(PathIn("doc.ini").c_str());
     }

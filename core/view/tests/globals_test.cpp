@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/document/COREDOC.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/objects/PROPERTY.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
@@ -109,7 +110,7 @@ TEST(Settings, ReadProfileIntTakesTheValueAs16Bits) {
 }
 
 TEST(Settings, WithoutAFileTheCurrentDocumentsSettingsAreRead) {
-    const std::string file = WriteSettings("doc.ini", "[S]\nnumber=12\ntext=doc\n");
+    const std::string file = WriteSettings("doc.ini", symtest::WithSymbolFiles("[S]\nnumber=12\ntext=doc\n"));
     EXPECT_EQ(ReadProfileInt("S", "number", 3), 3);  // no document: the default
     EXPECT_EQ(GetConfigString("S", "text", "none"), "none");
 
@@ -147,7 +148,7 @@ TEST(Settings, ConfigStringExpandsThePathMacros) {
     EnvGuard temp("TEMP");
     const std::string cwd = std::filesystem::current_path().string();
     const std::string file = WriteSettings(
-        "s.ini", "[S]\nt=$tmp\\x\napp=[$app]\ncur=$cur/a;$cur/b\ncase=$TMP $Cur\n");
+        "s.ini", symtest::WithSymbolFiles("[S]\nt=$tmp\\x\napp=[$app]\ncur=$cur/a;$cur/b\ncase=$TMP $Cur\n"));
 
     platform::sys::unsetEnv("TMP");
     platform::sys::unsetEnv("TEMP");

@@ -1,3 +1,4 @@
+#include "core/document/tests/symbol_files.h"
 #include "core/view/IMAGEIO.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ protected:
     }
     void Settings(const std::string& text) {
         const std::string ini = PathIn("image.ini");
-        std::ofstream(ini) << text;
+        std::ofstream(ini) << symtest::WithSymbolFiles(text);
         doc_.SetIniFileName(ini.c_str());
     }
     static void AddImageModule(const CLSID& clsid = CLSID_TestImage) {
