@@ -114,6 +114,7 @@ std::int32_t clsCoreDoc::ClearOutArea(std::int32_t areaID, bool unload, clsAreaN
     notice->areaID = areaID;
     ForgetAreaObjects(areaID);
     FirstReferenceReport report;
+    if (unload && m_bFixMultiQuadrantReferences) RepairQuadtreeReferences(areaID);
     return unload ? m_pWorld->UnloadArea(areaID) : m_pWorld->EmptyArea(areaID);
 }
 

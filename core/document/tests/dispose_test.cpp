@@ -124,7 +124,7 @@ TEST_F(Disposal, ADestroyedDimensionIsOnlyMarkedAndLeavesAtTheFlush) {
     EXPECT_TRUE(gone);
     EXPECT_TRUE(freeGone);
     EXPECT_EQ(m_pDoc->GetPendingCount(), 0);
-    EXPECT_FALSE(m_pDoc->GetDimensionList()->Contains(dimension));
+    EXPECT_EQ(m_pDoc->GetDimensionList()->GetCount(), 0) << "it left the list";
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 1);
     // One redraw over both.
     ASSERT_EQ(heard.redrawn.size(), 1u);
@@ -134,24 +134,26 @@ TEST_F(Disposal, ADestroyedDimensionIsOnlyMarkedAndLeavesAtTheFlush) {
 }
 
 TEST_F(Disposal, AFlushWaitsWhileAnUndoRuns) {
+    // The record goes with its undone step: what it saw is kept outside it.
+    std::int32_t pendingAfter = -1;
     struct Flushing : clsUndoRecord {
         clsCoreDoc* doc;
-        std::int32_t pendingAfter = -1;
-        explicit Flushing(clsCoreDoc* d) : doc(d) {}
+        std::int32_t* seen;
+        Flushing(clsCoreDoc* d, std::int32_t* s) : doc(d), seen(s) {}
         std::int32_t Undo() override {
             doc->FlushPendingFeatures();
-            pendingAfter = doc->GetPendingCount();
+            *seen = doc->GetPendingCount();
             return 0;
         }
     };
-    auto* record = new Flushing(m_pDoc);
+    auto* record = new Flushing(m_pDoc, &pendingAfter);
     m_pDoc->GetUndoManager().Begin(10000);
     m_pDoc->GetUndoManager().Add(record);
     m_pDoc->GetUndoManager().End();
     auto* dimension = Held(new clsDimension(0, Ref(line, 0), Ref(line, 2)));
     dimension->MarkDeleted();
     ASSERT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
-    EXPECT_EQ(record->pendingAfter, 1);
+    EXPECT_EQ(pendingAfter, 1);
     m_pDoc->FlushPendingFeatures();
     EXPECT_EQ(m_pDoc->GetPendingCount(), 0);
 }

@@ -10,6 +10,7 @@
 
 #include "core/document/COREDOC.h"
 #include "core/document/SELECTN.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PROPERTY.h"
@@ -248,7 +249,8 @@ TEST(PropertySets, CommitShapesTheListTapsClassDefaultsAndLoadsTheMaps) {
     const std::string folder = testHome().string();
     std::ofstream(folder + "/roads.map", std::ios::binary) << "ROADS\nCODE\n";
     const std::string settings = folder + "/props.ini";
-    std::ofstream(settings, std::ios::binary) << "[Mappings]\nRoads=" << folder << "/roads.map\n";
+    std::ofstream(settings, std::ios::binary)
+        << symtest::WithSymbolFiles("[Mappings]\nRoads=" + folder + "/roads.map\n");
 
     clsCoreView view;  // only attached: its detach would delete the document
     PropsDoc doc;
