@@ -377,6 +377,12 @@ public:
     // After an edit of a held feature's geometry: split among its areas when it now reaches
     // several, its own among them (undo step 10203); else ReassignFeature.
     virtual std::int32_t CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection);
+    // ReassignFeature and CommitFeatureChange of each feature of the active selection in
+    // order, stopping at the first that does not answer 0, whose answer they give.
+    std::int32_t ReassignSelection(std::int32_t skipProtection);
+    std::int32_t CommitSelectionChanges(std::int32_t skipProtection);
+    // The features of the active selection, in its order (none without one).
+    std::vector<clsDrawnObject*> SelectedFeatures() const;
     // Takes a held feature out of the world, tells it it leaves and deletes it (undoing an
     // addition). 0; -1 when the document does not hold it.
     std::int32_t DeleteFeature(clsDrawnObject* feature);
@@ -394,6 +400,9 @@ public:
     // open operation either way. When refused and undoOnFailure is set, the newest undo
     // transaction is undone.
     virtual bool CheckFeatureEditable(clsDrawnObject* feature, const Rectangle& affected, bool undoOnFailure);
+    // CheckFeatureEditable of each selected feature over its bounds, stopping at the first
+    // refusal (false); true when all pass.
+    virtual bool CheckSelectionEditable(bool undoOnFailure);
     // The same for moving one vertex: the old and new positions and the neighbouring
     // vertices (wrapping on closed objects) bound the affected area.
     virtual bool CheckVertexMoveAllowed(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DIM.h"
@@ -143,7 +144,19 @@ std::int32_t clsCoreDoc::InsertFeature(clsDrawnObject* feature, clsDrawnObject* 
 std::int32_t clsCoreDoc::AddAssignedFeature(clsDrawnObject* feature, clsDrawnObject* parent) {
     const std::int32_t result = AddFeature(feature, parent);
     // Only a feature that went in: the key of a refused one may be another feature's.
-    if (result == DOC_DONE) m_pUndo->Add(new clsAddUndo(this, feature));
+    if (result != DOC_DONE) return result;
+    m_pUndo->Add(new clsAddUndo(this, feature));
+    switch (m_nNewSelectMode) {
+        case 1: SelectOnly(feature, true); break;
+        case 2:
+        case 3: SelectFeature(feature); break;
+        case 4: {
+            clsSelection* active = GetActiveSelection();
+            if (parent && active && active->Contains(parent)) SelectFeature(feature);
+            break;
+        }
+        default: break;
+    }
     return result;
 }
 
@@ -381,6 +394,28 @@ std::int32_t clsCoreDoc::CommitFeatureChange(clsDrawnObject* feature, std::int32
     return ReassignFeature(feature, skipProtection);
 }
 
+std::int32_t clsCoreDoc::ReassignSelection(std::int32_t skipProtection) {
+    for (clsDrawnObject* feature : SelectedFeatures())
+        if (const std::int32_t result = ReassignFeature(feature, skipProtection)) return result;
+    return DOC_DONE;
+}
+
+std::int32_t clsCoreDoc::CommitSelectionChanges(std::int32_t skipProtection) {
+    for (clsDrawnObject* feature : SelectedFeatures())
+        if (const std::int32_t result = CommitFeatureChange(feature, skipProtection)) return result;
+    return DOC_DONE;
+}
+
+std::vector<clsDrawnObject*> clsCoreDoc::SelectedFeatures() const {
+    std::vector<clsDrawnObject*> features;
+    if (clsSelection* active = GetActiveSelection())
+        for (std::int32_t i = 0; i < active->GetCount(); ++i) {
+            clsDrawnObject* feature = nullptr;
+            if (active->GetAt(i, &feature) == 0 && feature) features.push_back(feature);
+        }
+    return features;
+}
+
 // ---- Edit protection ----
 
 std::int32_t clsCoreDoc::CanModifyFeature(clsDrawnObject* feature, std::int32_t report) {
@@ -460,6 +495,12 @@ bool clsCoreDoc::CheckFeatureEditable(clsDrawnObject* feature, const Rectangle& 
     }
     if (!allowed && undoOnFailure) m_pUndo->Undo();
     return allowed;
+}
+
+bool clsCoreDoc::CheckSelectionEditable(bool undoOnFailure) {
+    for (clsDrawnObject* feature : SelectedFeatures())
+        if (!CheckFeatureEditable(feature, BoundsOf(feature), undoOnFailure)) return false;
+    return true;
 }
 
 bool clsCoreDoc::CheckVertexMoveAllowed(clsDrawnObject* feature, std::int32_t vertex, const clsDPoint& oldPoint,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
 #include "core/objects/NTPOLY.h"
@@ -494,6 +495,62 @@ TEST_F(Place, RandomLinesSplitAsGeosClipsThem) {
         doc.GetUndoManager().Undo();
         ASSERT_EQ(doc.GetFeatureCount(), 0) << seed;
     }
+}
+
+}  // namespace place
+
+namespace place {
+
+TEST_F(Place, NewFeaturesAreSelectedAsTheNewSelectModeSays) {
+    clsSelection* active = doc.MakeDefaultSelection();
+    ASSERT_NE(active, nullptr);
+    clsPolyline* parent = Line({P(0, 0), P(5, 0)});
+    ASSERT_EQ(doc.AssignFeatureUndoable(parent, nullptr, UNDO_CREATE_FEATURE, 0), DOC_DONE);
+    struct Case {
+        std::int32_t mode;
+        bool parentSelected;
+        bool selected;
+        bool alone;  // the only member
+    } const cases[] = {
+        {0, true, false, false}, {1, true, true, true},  {2, true, true, false},
+        {3, true, true, false},  {4, true, true, false},  {4, false, false, false},
+    };
+    for (const Case& c : cases) {
+        active->RemoveAll();
+        if (c.parentSelected) doc.SelectFeature(parent);
+        doc.SetNewSelectMode(c.mode);
+        clsPolyline* line = Line({P(1, 1), P(2, 2)});
+        ASSERT_EQ(doc.AssignFeatureUndoable(line, parent, UNDO_CREATE_FEATURE, 0), DOC_DONE);
+        EXPECT_EQ(active->Contains(line), c.selected) << c.mode;
+        if (c.selected) {
+            EXPECT_EQ(active->GetCount() == 1, c.alone) << c.mode;
+        }
+    }
+}
+
+TEST_F(Place, TheSelectionIsCheckedAndReassignedInOrder) {
+    clsSelection* active = doc.MakeDefaultSelection();
+    world.MakeArea(2);
+    world.MakeArea(MemoryWorld::READ_ONLY_AREA);
+    clsPolyline* mine = Line({P(0, 0), P(5, 0)});
+    mine->SetAreaID(2);
+    clsPolyline* theirs = Line({P(0, 0), P(5, 0)});
+    theirs->SetAreaID(MemoryWorld::READ_ONLY_AREA);
+    ASSERT_EQ(doc.AddFeature(mine, nullptr), DOC_DONE);
+    ASSERT_EQ(doc.AddFeature(theirs, nullptr), DOC_DONE);
+    doc.SelectFeature(mine);
+    EXPECT_TRUE(doc.CheckSelectionEditable(false));
+    doc.SelectFeature(theirs);
+    codes.clear();
+    EXPECT_FALSE(doc.CheckSelectionEditable(false));
+    EXPECT_EQ(Count(NOTIFY_OUTSIDE_WRITEABLE), 1);
+    // Without a host answer both go to the base area (a list holding it is not checked), as
+    // copies; the originals leave the world and the selection.
+    EXPECT_EQ(doc.ReassignSelection(0), DOC_DONE);
+    EXPECT_EQ(FeaturesOf(SYSTEM_AREA_ID).size(), 2u);
+    EXPECT_EQ(active->GetCount(), 0);
+    EXPECT_EQ(doc.ReassignSelection(0), DOC_DONE) << "nothing selected";
+    EXPECT_EQ(doc.CommitSelectionChanges(0), DOC_DONE);
 }
 
 }  // namespace place
