@@ -750,6 +750,8 @@ public:
     std::int16_t GetSnapSize() const { return m_nSnapSize; }
     double GetFontUnits() const { return m_dFontUnits; }
     std::int32_t GetSelectionMode() const { return m_nSelectionMode; }
+    // Steps the selection mode 0 -> 1 -> 2 -> 0 (a mode outside them starts again at 0).
+    void CycleSelectionMode() { m_nSelectionMode = m_nSelectionMode >= 0 && m_nSelectionMode < 2 ? m_nSelectionMode + 1 : 0; }
     bool GetSelectionHandlesVisible() const { return m_bSelectionHandlesVisible; }
     std::int32_t GetSelectionHandleStyle() const { return m_nSelectionHandleStyle; }
     std::int32_t GetNewSelectMode() const { return m_nNewSelectMode; }

@@ -554,3 +554,17 @@ TEST_F(Place, TheSelectionIsCheckedAndReassignedInOrder) {
 }
 
 }  // namespace place
+
+namespace place {
+
+TEST(PlaceSelectionMode, CyclesThroughItsThreeModes) {
+    clsCoreDoc doc;
+    std::vector<std::int32_t> seen{doc.GetSelectionMode()};
+    for (int i = 0; i < 3; ++i) {
+        doc.CycleSelectionMode();
+        seen.push_back(doc.GetSelectionMode());
+    }
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{0, 1, 2, 0}));
+}
+
+}  // namespace place
