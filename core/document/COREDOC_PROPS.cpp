@@ -178,6 +178,10 @@ void clsCoreDoc::DeliverRefresh(clsPropertyRefresh refresh) {
 }
 
 void clsCoreDoc::CommitPropertySets() {
+    clsProperty fallback = clsDrawnObject::DefaultProperty();
+    fallback.SetColor(0x8080);
+    fallback.SetLineThickness(-2);
+    clsDrawnObject::SetDefaultProperty(fallback);
     // A second commit finds the list shaped: the view is not entered twice.
     const bool registered = RegisterPropertySet(LOCK_PROPERTY_SET) != -1;
     if (registered && GetView()) AddPropertySetView(LOCK_PROPERTY_SET, GetView());

@@ -498,10 +498,18 @@ void clsDrawnObject::Changed() {
 
 // ---- Display ----
 
-const clsProperty& clsDrawnObject::DefaultProperty() {
-    static const clsProperty property;
+namespace {
+
+clsProperty& DefaultPropertyStore() {
+    static clsProperty property;
     return property;
 }
+
+}  // namespace
+
+const clsProperty& clsDrawnObject::DefaultProperty() { return DefaultPropertyStore(); }
+
+void clsDrawnObject::SetDefaultProperty(const clsProperty& property) { DefaultPropertyStore() = property; }
 
 const clsProperty& clsDrawnObject::MinusOneProperty() {
     static const clsProperty property;

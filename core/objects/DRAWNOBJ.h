@@ -391,6 +391,8 @@ public:
 
     // The static null properties of the default and of index -1.
     static const clsProperty& DefaultProperty();
+    // The process-wide default changes (committing a document's property sets does).
+    static void SetDefaultProperty(const clsProperty& property);
     static const clsProperty& MinusOneProperty();
 
 protected:

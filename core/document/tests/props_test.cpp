@@ -287,6 +287,10 @@ TEST(PropertySets, CommitShapesTheListTapsClassDefaultsAndLoadsTheMaps) {
     ASSERT_NE(GetAttributeMapSet(), nullptr);
     ASSERT_EQ(GetAttributeMapSet()->GetMapCount(), 1);
 
+    // The process-wide default property took its committed look.
+    EXPECT_EQ(clsDrawnObject::DefaultProperty().GetColor(), 0x8080u);
+    EXPECT_EQ(clsDrawnObject::DefaultProperty().GetLineThickness(), -2);
+
     // "Default" is the active selection, with the blink look.
     ASSERT_NE(doc.GetActiveSelection(), nullptr);
     EXPECT_EQ(doc.GetActiveSelection()->GetName(), "Default");
