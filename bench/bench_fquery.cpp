@@ -40,6 +40,7 @@
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "bench/random_lines.h"
+#include "bench/scratch_storage.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -75,18 +76,6 @@ const std::vector<Rectangle>& Windows() {
 // order an import of map sheets gives.
 struct Fixture {
     Fixture() {
-        path = platform::sys::tempFolder() / ("bench_fquery_" + std::to_string(getpid()) + ".qdf");
-        std::filesystem::remove(path);
-        file.Open(path.string(), STG_OPEN_CREATE);
-        clsDocumentStorageAccess access;
-        access.getStorages = [this](clsStorage** work, clsStorage** document, bool* readOnly) {
-            if (work) *work = &file;
-            if (document) *document = &file;
-            if (readOnly) *readOnly = false;
-            return file.IsOpen();
-        };
-        access.destroyStream = [this](const std::string& p) { DestroyElementByPath(&file, p); };
-        previous = SetDocumentStorageAccess(access);
         doc = new clsCoreDoc;
         previousDoc = GetCoreApp()->SetDoc(doc);
         world = dynamic_cast<clsWorldDataset*>(doc->GetWorldDataSource());
@@ -136,17 +125,9 @@ struct Fixture {
         if (tree) tree->ResumeTrim();
         GetCoreApp()->SetDoc(previousDoc);
         delete doc;
-        SetDocumentStorageAccess(previous);
-        if (file.IsOpen()) {
-            file.m_bCommitOnClose = false;
-            file.Close(0);
-        }
-        std::filesystem::remove(path);
     }
 
-    std::filesystem::path path;
-    clsQdfFile file;
-    clsDocumentStorageAccess previous;
+    ScratchStorage storage{"bench_fquery"};
     clsCoreDoc* doc = nullptr;
     clsCoreDoc* previousDoc = nullptr;
     clsWorldDataset* world = nullptr;
@@ -158,7 +139,7 @@ struct Fixture {
 
 Fixture& Data() {
     static Fixture* fixture = new Fixture();  // lives to the end of the run
-    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Data().path); });
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Data().storage.path); });
     (void)removeAtExit;
     return *fixture;
 }

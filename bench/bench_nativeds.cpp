@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_storage.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
@@ -120,18 +121,6 @@ void BM_Sqlite_Import_Commit(benchmark::State& state) {
 // One single file as work and document storage; a current document that holds the area.
 struct Import {
     Import() {
-        path = platform::sys::tempFolder() / "bench_nativeds.qdf";
-        std::filesystem::remove(path);
-        file.Open(path.string(), STG_OPEN_CREATE);
-        clsDocumentStorageAccess access;
-        access.getStorages = [this](clsStorage** work, clsStorage** document, bool* readOnly) {
-            if (work) *work = &file;
-            if (document) *document = &file;
-            if (readOnly) *readOnly = false;
-            return file.IsOpen();
-        };
-        access.destroyStream = [this](const std::string& p) { DestroyElementByPath(&file, p); };
-        previous = SetDocumentStorageAccess(access);
         doc = new clsCoreDoc;
         // The document finds the areas in the dataset.
         memworld::UseAreaWorld(*doc, [this] { return static_cast<clsDataset*>(dataset.get()); });
@@ -146,19 +135,11 @@ struct Import {
     }
     ~Import() {
         dataset.reset();
-        SetDocumentStorageAccess(previous);
         GetCoreApp()->SetDoc(previousDoc);
         delete doc;
-        if (file.IsOpen()) {
-            file.m_bCommitOnClose = false;
-            file.Close(0);
-        }
-        std::filesystem::remove(path);
     }
 
-    std::filesystem::path path;
-    clsQdfFile file;
-    clsDocumentStorageAccess previous;
+    ScratchStorage storage{"bench_nativeds"};
     clsCoreDoc* doc = nullptr;
     clsCoreDoc* previousDoc = nullptr;
     std::unique_ptr<clsNativeDataset> dataset;
@@ -186,10 +167,10 @@ void BM_NativeDataset_Import_Flush(benchmark::State& state) {
         const auto start = Clock::now();
         bool ok = import->dataset->AddImportedFeatures(&created, import->dataset->GetArea(import->areaID)) == DS_OK;
         ok = ok && import->dataset->Flush() == DS_OK;
-        import->file.Close(0);
+        import->storage.file.Close(0);
         seconds += Seconds(Clock::now() - start);
         state.PauseTiming();
-        fileBytes = static_cast<double>(std::filesystem::file_size(import->path));
+        fileBytes = static_cast<double>(std::filesystem::file_size(import->storage.path));
         for (std::int32_t i = 0; i < created.GetCount(); ++i) {
             clsDrawnObject* left = nullptr;
             created.GetAt(i, &left);

@@ -40,6 +40,7 @@
 #include "core/storage/QUADTREE.h"
 #include "core/storage/STGMGR.h"
 #include "core/view/COREAPP.h"
+#include "bench/scratch_storage.h"
 #include "bench/random_lines.h"
 #include "platform/sys/sys.h"
 
@@ -103,18 +104,6 @@ bool Meets(const Rectangle& r, const Box& w) {
 // over it.
 struct PagedTree {
     PagedTree() {
-        path = platform::sys::tempFolder() / ("bench_quadtree_" + std::to_string(getpid()) + ".qdf");
-        std::filesystem::remove(path);
-        file.Open(path.string(), STG_OPEN_CREATE);
-        clsDocumentStorageAccess access;
-        access.getStorages = [this](clsStorage** work, clsStorage** document, bool* readOnly) {
-            if (work) *work = &file;
-            if (document) *document = &file;
-            if (readOnly) *readOnly = false;
-            return true;
-        };
-        access.destroyStream = [this](const std::string& p) { DestroyElementByPath(&file, p); };
-        previous = SetDocumentStorageAccess(access);
         // Features are read back only for areas the current document holds.
         doc = new clsCoreDoc;
         area = new clsArea("bench.dat", AREA, false);
@@ -147,19 +136,15 @@ struct PagedTree {
     // Quadrants written again during the build leave their old bytes behind until the file
     // is committed and opened anew (the manager opens its storages again on its next use).
     void Reopen() {
-        file.Close(0);
-        file.Open(path.string(), 0);
+        storage.file.Close(0);
+        storage.file.Open(storage.path.string(), 0);
     }
     ~PagedTree() {
         tree.reset();
         manager.reset();
-        SetDocumentStorageAccess(previous);
         GetCoreApp()->SetDoc(previousDoc);
         area->Release();
         delete doc;
-        file.m_bCommitOnClose = false;
-        file.Close(0);
-        std::filesystem::remove(path);
     }
     static void Answer(std::int32_t code, void* param, void*, void* self, bool* stop) {
         if (code != QTN_STORAGE_REQUEST) return;
@@ -167,9 +152,7 @@ struct PagedTree {
         if (stop) *stop = true;
     }
 
-    std::filesystem::path path;
-    clsQdfFile file;
-    clsDocumentStorageAccess previous;
+    ScratchStorage storage{"bench_quadtree"};
     clsCoreDoc* doc = nullptr;
     clsCoreDoc* previousDoc = nullptr;
     clsArea* area = nullptr;
@@ -180,7 +163,7 @@ struct PagedTree {
 
 PagedTree& Tree() {
     static PagedTree* tree = new PagedTree();  // lives to the end of the run
-    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Tree().path); });
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Tree().storage.path); });
     (void)removeAtExit;
     return *tree;
 }

@@ -276,8 +276,8 @@ public:
     // Destroys the batch's features of the area (every area for 0x7fffffff).
     void AbortImport(std::int32_t areaID);
     // Copies every feature of the source area into the destination area, asking the host
-    // about each (the validation request, operation 9, with the feature and the clashing
-    // one of the destination) and telling progress (code 6). 0; -1 when an insertion failed
+    // about each (the validation request VALIDATE_MERGE_AREAS with the feature and the
+    // clashing one of the destination) and telling progress. 0; -1 when an insertion failed
     // (those before stay moved).
     std::int32_t MergeAreas(std::int32_t sourceID, std::int32_t destinationID);
 
@@ -371,11 +371,11 @@ public:
     // is taken out when it has none there. Each piece kept is told 0x6000D. 0.
     std::int32_t SplitPolylineAmongAreas(clsDrawnObject* polyline, clsDrawnObject* parent, clsList* areas);
     // Moves a held feature to the area that now contains it: a copy is assigned and the
-    // feature taken out (undo step 10203). 0 when nothing had to move or it moved; -22
-    // refused; or a status.
+    // feature taken out, as one undo step under UNDO_REASSIGN_AREA. 0 when nothing had to
+    // move or it moved; -22 refused; or a status.
     virtual std::int32_t ReassignFeature(clsDrawnObject* feature, std::int32_t skipProtection);
     // After an edit of a held feature's geometry: split among its areas when it now reaches
-    // several, its own among them (undo step 10203); else ReassignFeature.
+    // several, its own among them (one UNDO_REASSIGN_AREA step); else ReassignFeature.
     virtual std::int32_t CommitFeatureChange(clsDrawnObject* feature, std::int32_t skipProtection);
     // ReassignFeature and CommitFeatureChange of each feature of the active selection in
     // order, stopping at the first that does not answer 0, whose answer they give.
@@ -612,13 +612,15 @@ private:
 
 public:
     // ---- Disposal (COREDOC_DISPOSE.cpp) ----
-    // Removes the held feature of that key at once in operation 1 (not undoable): a
+    // Removes the held feature of that key at once, inside an OPERATION_DESTROY_FEATURE
+    // operation and not undoable: a
     // dimension is only marked deleted and leaves at the next flush; another feature
     // announces that it leaves, goes out of the world and is released. No such feature:
     // nothing happens.
     void DestroyFeature(std::int32_t areaID, std::int32_t id);
-    // Takes a held dimension out of the dimension list and the world in one undo step
-    // (10412), whose record owns it from then on: 0; -1, nothing done, for anything else.
+    // Takes a held dimension out of the dimension list and the world in one undo step under
+    // UNDO_DELETE_DIMENSION, whose record owns it from then on: 0; -1, nothing done, for
+    // anything else.
     std::int32_t DeleteDimension(clsDrawnObject* dimension);
     // Nothing while undoing. Destroys what is parked and no longer referenced, then disposes
     // of every pending object in order (off the dimension list, announced, out of the world
@@ -641,8 +643,9 @@ public:
     // The document's own handler alone hears that the feature came in or was put back
     // (0x60001 {feature, no parent}): it is new in the open operation.
     void AnnounceAdded(clsDrawnObject* feature);
-    // Takes a held feature out as one undoable step of its own under the label (operation
-    // 100): it announces that it leaves, and the step keeps it to put back. Nothing for a
+    // Takes a held feature out as one undoable step of its own under the label, inside an
+    // OPERATION_DELETE_FEATURES operation: it announces that it leaves, and the step keeps it
+    // to put back. Nothing for a
     // feature the document does not hold or whose lock refuses (reported).
     void DeleteFeatureUndoable(clsDrawnObject* feature, std::int32_t undoLabel);
     // Destroys the object now, or parks it on the referenced-destruction list while core
@@ -1070,7 +1073,8 @@ public:
     // quadrant outlines and 4 the renderer's bounds outlines, each answering the new state;
     // 5 and 6 answer 0; 7 checks the world for features stored twice; 8 repairs the quadtree
     // references of the area the argument names and answers 0; 2 and 10 do nothing. Any
-    // other command answers 4; the rest answer 3.
+    // other command answers 4; the rest answer 3. The command numbers are those hosts and
+    // scripts pass, so they stay as they are.
     std::int32_t OrbelDebug(std::int32_t command, std::int32_t argument);
     // [General] FixMultiQuadrantReferences: unloading an area first repairs its references.
     bool GetFixMultiQuadrantReferences() const { return m_bFixMultiQuadrantReferences; }

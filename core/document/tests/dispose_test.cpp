@@ -79,7 +79,7 @@ TEST_F(Disposal, ADestroyedFeatureStillReferencedWaitsForTheFlushAfterItsRelease
     EXPECT_FALSE(gone);
     EXPECT_EQ(m_pDoc->TryFindFeature(id, area, nullptr), nullptr);
     EXPECT_TRUE(m_pDoc->IsParked(feature));
-    // Announced inside operation 1.
+    // Announced inside the destroy operation.
     EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{NOTIFY_OPERATION_BEGUN, NOTIFY_REMOVING, NOTIFY_REMOVED,
                                                       NOTIFY_OPERATION_ENDED}));
     EXPECT_EQ(m_pDoc->GetNewFeatures().GetCount(), 0);
