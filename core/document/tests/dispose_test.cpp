@@ -11,26 +11,14 @@
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/POLYLINE.h"
+#include "core/document/tests/notice_recorder.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/COREAPP.h"
 
 namespace {
 
 // Every notification the document's listeners hear, with the redraw rectangles.
-struct Heard {
-    std::vector<std::int32_t> codes;
-    std::vector<Rectangle> redrawn;
-    static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        auto* self = static_cast<Heard*>(context);
-        self->codes.push_back(code);
-        if (code == NOTIFY_REDRAW) self->redrawn.push_back(*static_cast<Rectangle*>(parameter));
-    }
-    std::int32_t Count(std::int32_t code) const {
-        std::int32_t n = 0;
-        for (std::int32_t c : codes) n += c == code;
-        return n;
-    }
-};
+using Heard = noticetest::Recorder;
 
 // Sets a flag as it goes, so that tests see when it is destroyed.
 class Watched : public clsPolyline {

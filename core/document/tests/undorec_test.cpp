@@ -18,6 +18,7 @@
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SYMBOL.h"
+#include "core/document/tests/notice_recorder.h"
 #include "core/objects/tests/objects_testing.h"
 #include "platform/testing/testing.h"
 
@@ -57,21 +58,7 @@ State StateOf(const clsDrawnObject* f) {
 
 using Key = std::pair<std::int32_t, std::int32_t>;
 
-// Every notification a listener hears.
-struct Listener {
-    std::vector<std::int32_t> codes;
-    std::vector<Rectangle> redrawn;  // the rectangles of NOTIFY_REDRAW
-    static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        auto* self = static_cast<Listener*>(context);
-        self->codes.push_back(code);
-        if (code == NOTIFY_REDRAW) self->redrawn.push_back(*static_cast<Rectangle*>(parameter));
-    }
-    std::int32_t Count(std::int32_t code) const {
-        std::int32_t n = 0;
-        for (std::int32_t c : codes) n += c == code;
-        return n;
-    }
-};
+using Listener = noticetest::Recorder;
 
 // Three features in area 2 with timestamps of their own: an open line, a closed square
 // and a dimension between the line's first two vertices.
@@ -235,7 +222,7 @@ TEST_F(UndoRecords, UndoingAnAddOfAFeatureSinceDeletedChangesNothing) {
     ASSERT_EQ(m_pDoc->DeleteFeature(added), DOC_DONE);
     const auto before = Snapshot();
     Listener heard;
-    m_pDoc->AddHandler(&heard, &Listener::Callback);
+    m_pDoc->AddHandler(&heard, &Listener::Hear);
     EXPECT_EQ(record.Undo(), -1);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_TRUE(heard.codes.empty());
@@ -248,7 +235,7 @@ TEST_F(UndoRecords, UndoingAnAddAnnouncesTheRemovalRedrawsAndParksWhatIsReferenc
     added->GetBounds(&bounds);
     added->AddRef();  // someone else still refers to it
     Listener heard;
-    m_pDoc->AddHandler(&heard, &Listener::Callback);
+    m_pDoc->AddHandler(&heard, &Listener::Hear);
     clsAddUndo record(m_pDoc, added);
     EXPECT_EQ(record.Undo(), 0);
     EXPECT_EQ(heard.codes, (std::vector<std::int32_t>{NOTIFY_REMOVING, NOTIFY_REMOVED, NOTIFY_REDRAW}));
@@ -277,7 +264,7 @@ TEST_F(UndoRecords, UndoingADeleteOfThreePutsThemBackAsNewInTheOpenOperation) {
     ASSERT_EQ(m_pDoc->GetFeatureCount(), 1);
 
     Listener heard;
-    m_pDoc->AddHandler(&heard, &Listener::Callback);
+    m_pDoc->AddHandler(&heard, &Listener::Hear);
     m_pDoc->BeginOperation(10202);
     EXPECT_EQ(Undo().Undo(), 0);
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 4);
@@ -310,7 +297,7 @@ TEST_F(UndoRecords, AFlipUndoneAfterOneFeatureWentFlipsTheOthersBackWithTheirOwn
     ASSERT_EQ(m_pDoc->DeleteFeature(m_pSquare), DOC_DONE);
 
     Listener heard;
-    m_pLine->AddHandler(&heard, &Listener::Callback);
+    m_pLine->AddHandler(&heard, &Listener::Hear);
     EXPECT_EQ(Undo().Undo(), 0);
     EXPECT_EQ(StateOf(m_pLine), line);
     EXPECT_EQ(StateOf(third), thirdBefore);
@@ -325,7 +312,7 @@ TEST_F(UndoRecords, APointMoveUndoneTouchesOnlyWhatItRecorded) {
     m_pLine->SetPoint(3, M(25, 25));
     m_pLine->SetPoint(0, M(-5, 0));
     Listener heard;
-    m_pLine->AddHandler(&heard, &Listener::Callback);
+    m_pLine->AddHandler(&heard, &Listener::Hear);
     EXPECT_EQ(vertex.Undo(), 0);
     EXPECT_TRUE(Same(PointsOf(m_pLine), {M(-5, 0), M(10, 0), M(20, 0), M(20, 10), M(30, 10)}));
     EXPECT_EQ(heard.codes.back(), NOTIFY_COMMITTED);
@@ -433,7 +420,7 @@ TEST_F(UndoRecords, ADimensionAddUndoneIsMarkedDeletedAndRedrawn) {
     auto* made = Held(new clsDimension(0, Ref(m_pSquare, 0), Ref(m_pSquare, 1)));
     clsDimensionAddUndo record(m_pDoc, made);
     Listener heard;
-    made->AddHandler(&heard, &Listener::Callback);
+    made->AddHandler(&heard, &Listener::Hear);
     EXPECT_EQ(record.Undo(), 0);
     EXPECT_TRUE(made->IsMarkedDeleted());
     EXPECT_TRUE(m_pDoc->IsPending(made));
