@@ -54,6 +54,8 @@ class clsCoreView;
 class clsBitmapTriple;
 class clsNTPolygon;
 class clsPointList;
+class clsPolygonRingNode;
+class clsForwardTransform;
 
 // Results of the edit operations.
 inline constexpr std::int32_t DOC_DONE = 0;
@@ -63,6 +65,49 @@ inline constexpr std::int32_t DOC_REFUSED = -22;
 
 // The operation that deletes features.
 inline constexpr std::int32_t OPERATION_DELETE_FEATURES = 100;
+
+// Deleting features: every variant is one operation and one undo step under this label.
+inline constexpr std::int32_t UNDO_DELETE_FEATURES = 10202;
+
+// Operations and undo labels of the geometry edits of the selection.
+inline constexpr std::int32_t OPERATION_COPY_SELECTION = 101;
+inline constexpr std::int32_t OPERATION_MOVE_SELECTION = 102;
+inline constexpr std::int32_t OPERATION_OPEN_SELECTION = 103;
+inline constexpr std::int32_t OPERATION_CLOSE_SELECTION = 104;
+inline constexpr std::int32_t OPERATION_FLIP_SELECTION = 105;
+inline constexpr std::int32_t OPERATION_REFLECT_SELECTION = 106;
+inline constexpr std::int32_t OPERATION_TRANSFORM_SELECTION = 107;
+inline constexpr std::int32_t OPERATION_FILTER_SELECTION = 108;
+inline constexpr std::int32_t OPERATION_SQUARE_SELECTION = 109;
+inline constexpr std::int32_t OPERATION_TAPS_REFLECT = 214;
+inline constexpr std::int32_t UNDO_COPY_FEATURE = 10205;
+inline constexpr std::int32_t UNDO_COPY_FEATURES = 10206;
+inline constexpr std::int32_t UNDO_OPEN_FEATURES = 10210;
+inline constexpr std::int32_t UNDO_CLOSE_FEATURES = 10211;
+inline constexpr std::int32_t UNDO_VERTICAL_FLIP = 10212;
+inline constexpr std::int32_t UNDO_HORIZONTAL_FLIP = 10213;
+inline constexpr std::int32_t UNDO_REFLECT_FEATURES = 10214;
+inline constexpr std::int32_t UNDO_MOVE_FEATURES = 10215;
+inline constexpr std::int32_t UNDO_FILTER_FEATURES = 10216;
+inline constexpr std::int32_t UNDO_TRANSFORM_FEATURES = 10223;
+// The host query of SelectionTransform that gives the old and new lengths of the pair.
+inline constexpr std::int32_t QUERY_TRANSFORM_LENGTHS = 10;
+// SelectionTransform: the host answered neither query. SelectionSquare: the squaring stands.
+inline constexpr std::int32_t TRANSFORM_REFUSED_BY_HOST = -24;
+inline constexpr std::int32_t SQUARING_KEPT = -42;
+
+// Operations and undo labels of the selection conversions.
+inline constexpr std::int32_t OPERATION_TO_RECTILINEAR = 110;
+inline constexpr std::int32_t OPERATION_TO_CIRCLES = 111;
+inline constexpr std::int32_t OPERATION_TO_ARCS = 112;
+inline constexpr std::int32_t OPERATION_TO_POLYLINES = 113;
+inline constexpr std::int32_t OPERATION_TO_POLYGONS = 115;
+inline constexpr std::int32_t UNDO_TO_OPEN_RECTILINEAR = 10217;
+inline constexpr std::int32_t UNDO_TO_CLOSED_RECTILINEAR = 10218;
+inline constexpr std::int32_t UNDO_TO_CIRCLES = 10219;
+inline constexpr std::int32_t UNDO_TO_ARCS = 10220;
+inline constexpr std::int32_t UNDO_TO_POLYLINES = 10221;
+inline constexpr std::int32_t UNDO_TO_POLYGONS = 10225;
 
 // Too few taps or points for the feature asked for.
 inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
@@ -383,9 +428,6 @@ public:
     std::int32_t CommitSelectionChanges(std::int32_t skipProtection);
     // The features of the active selection, in its order (none without one).
     std::vector<clsDrawnObject*> SelectedFeatures() const;
-    // Takes a held feature out of the world, tells it it leaves and deletes it (undoing an
-    // addition). 0; -1 when the document does not hold it.
-    std::int32_t DeleteFeature(clsDrawnObject* feature);
     // Nodes the polylines and NT polygons of the list (clsStructurer) in one operation and
     // one undo step. The plain form meets them with each other only; WithExisting also
     // with the document's other lines and polygons whose bounds come near theirs (which the
@@ -627,6 +669,77 @@ public:
     // when it has an area, released) and redraws their bounds (0x20001) when there were any.
     void FlushPendingFeatures();
 
+    // ---- Spatial queries of features (COREDOC_FIND.cpp) ----
+    // Each answers a new list (not owning) that the caller owns. Only objects whose display
+    // property belongs to the property set at its current sequence are found; class
+    // ANY_CLASS takes every class.
+    // The features whose bounds meet the rectangle (FeaturesIntersecting is the same search).
+    clsFeatureList* FeaturesIn(const Rectangle& rect, std::int32_t propertySet, std::int32_t classID);
+    clsFeatureList* FeaturesIntersecting(const Rectangle& rect, std::int32_t propertySet, std::int32_t classID);
+    // The features whose bounds lie inside the rectangle.
+    clsFeatureList* FeaturesContained(const Rectangle& rect, std::int32_t propertySet, std::int32_t classID);
+    // FeaturesIn over the region's bounds, less the polylines and symbols the region's test
+    // puts outside; other classes are judged by their bounds alone.
+    clsFeatureList* FeaturesInRegion(const clsPolyRegion& region, std::int32_t propertySet, std::int32_t classID);
+    // The open polylines whose first or last point is the point.
+    clsFeatureList* FeatureEndsAt(const clsDPoint& point, std::int32_t propertySet);
+    // The number of features with a vertex at the point (rounded to precision index 3).
+    std::int32_t CoincidentDataPoints(double x, double y);
+
+    // ---- Deleting features (COREDOC_DELETE.cpp) ----
+    // Each deleted feature is checked (CanModifyFeature, reporting), told that it leaves
+    // (0x60002, 0x6000F) and taken out of the world, inside one OPERATION_DELETE_FEATURES
+    // operation and one UNDO_DELETE_FEATURES step that keeps it to put back with its
+    // identity. A locked feature is skipped; when nothing may go nothing is opened.
+    void DeleteFeature(clsDrawnObject* feature);
+    // One removal from the world for all the features deleted.
+    void DeleteFeatures(clsFeatureList* features);
+    void SelectionDelete();
+    // The active selection's features of that area only.
+    void SelectionDeleteFromArea(std::int32_t areaID);
+
+    // ---- Geometry edits of the selection (COREDOC_GEOM.cpp) ----
+    // Each changes every feature of the active selection in one operation and one undo
+    // step; an empty selection does nothing.
+    void SelectionOpen();
+    void SelectionClose();
+    // The copies, moved by the offset, replace the selection.
+    void SelectionCopy(const clsDPoint& offset);
+    // The selection is empty afterwards.
+    void SelectionMove(const clsDPoint& offset);
+    // About the transformation origin: left and right swap when vertical is set, top and
+    // bottom otherwise.
+    void SelectionFlip(std::uint8_t vertical);
+    void SelectionReflect(const clsDPoint& p1, const clsDPoint& p2);
+    // About the line through the two newest taps: 0; CAPTURE_TOO_FEW with fewer taps.
+    std::int32_t TapsSelectionReflect();
+    // The similarity that takes old1 to new1 and old2 to new2, then with reflect the mirror
+    // about the line through the new points; the host is asked first. 0; -1 refused.
+    std::int32_t SelectionTransform(const clsDPoint& old1, const clsDPoint& old2, const clsDPoint& new1,
+                                    const clsDPoint& new2, std::uint8_t reflect);
+    void SelectionFilterVertices();
+    std::int32_t SelectionSquare();
+    // The reflection about the line through the two points (about x = 0 when they coincide).
+    static clsForwardTransform BuildReflection(const clsDPoint& p1, const clsDPoint& p2);
+    // 0 to 2; anything else is clamped into that range.
+    void SetVertexFilterLevel(std::int32_t level);
+
+    // ---- Mutation and conversions of the selection (COREDOC_MUTATE.cpp) ----
+    // Puts the new feature, which carries the old one's key, in the old one's place: in
+    // place for the same class (the new one is destroyed), else by replacement, which with
+    // reindex also swaps them in the world. One UNDO_FEATURE_CHANGE record either way.
+    void MutateFeature(clsDrawnObject* oldFeature, clsDrawnObject* newFeature, std::uint8_t reindex);
+    // 0 when a feature was converted, else -1.
+    std::int32_t SelectionToRectilinear(std::uint8_t closed, const BinaryAngle* baseDirection);
+    void SelectionToCircles();
+    void SelectionToArcs();
+    void SelectionToPolylines();
+    // Nested rings of the selected lines and arcs become node-topology polygons with holes.
+    void SelectionToPolygons();
+    // The polygons of the ring tree under the node into the list (not owning); current is
+    // the polygon the node's ring is a hole of, or none.
+    void RingTreeToPolygons(clsPolygonRingNode* node, clsList* polygons, clsNTPolygon* current);
+
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
     // True while the undo manager is undoing a step.
@@ -643,11 +756,6 @@ public:
     // The document's own handler alone hears that the feature came in or was put back
     // (0x60001 {feature, no parent}): it is new in the open operation.
     void AnnounceAdded(clsDrawnObject* feature);
-    // Takes a held feature out as one undoable step of its own under the label, inside an
-    // OPERATION_DELETE_FEATURES operation: it announces that it leaves, and the step keeps it
-    // to put back. Nothing for a
-    // feature the document does not hold or whose lock refuses (reported).
-    void DeleteFeatureUndoable(clsDrawnObject* feature, std::int32_t undoLabel);
     // Destroys the object now, or parks it on the referenced-destruction list while core
     // references to it remain.
     void ReleaseFeature(clsDrawnObject* object);
@@ -932,6 +1040,8 @@ private:
     // Announces that a held feature leaves, takes it out of the world and keeps it in the
     // open undo step (delete record, then reinsert record); the world's status.
     std::int32_t TakeOutUndoable(clsDrawnObject* feature);
+    // DeleteFeatures over the list's features of the area (UNASSIGNED_LONG: every area).
+    void DeleteListed(clsFeatureList* features, std::int32_t areaID);
     // The world data source as the container of datasets, or none.
     clsWorldDataset* World() const;
     // The all-areas EndImport and AbortImport: the step for the area of the batch's first

@@ -269,10 +269,20 @@ std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, clsDrawn
 
 std::int32_t clsCoreDoc::TakeOutUndoable(clsDrawnObject* feature) {
     // Outside a transaction nothing would keep the feature once it is out.
-    if (!feature || !m_pUndo->IsTransactionOpen() || !HoldsFeature(feature)) return DOC_FAILED;
-    m_pUndo->Add(new clsDeleteUndo(this, feature));
+    // While undoing a record would be destroyed as it is added, and the feature with it.
+    if (!feature || !m_pUndo->IsTransactionOpen() || m_pUndo->IsUndoing() || !HoldsFeature(feature))
+        return DOC_FAILED;
+    auto* deleted = new clsDeleteUndo(this, feature);
+    m_pUndo->Add(deleted);
     feature->NotifyRemoved();
     const std::int32_t result = RemoveFromWorld(feature);
+    if (result != DOC_DONE) {
+        // The world kept it: it stays the world's, and the record may not destroy it.
+        deleted->Forget(feature);
+        CORE_REPORT(CORE_ERROR, "Feature %ld,%ld could not be deleted", static_cast<long>(feature->GetAreaID()),
+                    static_cast<long>(feature->GetID()));
+        return result;
+    }
     m_pUndo->Add(new clsReinsertUndo(this, feature));
     return result;
 }

@@ -1,5 +1,4 @@
-// The document's topology edits: structuring a list of lines and polygons, and taking out a
-// feature again (what undoing an addition does).
+// The document's topology edits: structuring a list of lines and polygons.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,25 +10,6 @@
 #include "core/objects/FLIST.h"
 #include "core/objects/STRCTRER.h"
 #include "core/storage/DATASET.h"
-
-std::int32_t clsCoreDoc::DeleteFeature(clsDrawnObject* feature) {
-    if (!feature || !HoldsFeature(feature)) return DOC_FAILED;
-    // Told while the document still hears it: the open operation forgets it as new.
-    feature->NotifyRemoved();
-    if (RemoveFromWorld(feature) != DOC_DONE) return DOC_FAILED;
-    ReleaseFeature(feature);
-    return DOC_DONE;
-}
-
-void clsCoreDoc::DeleteFeatureUndoable(clsDrawnObject* feature, std::int32_t undoLabel) {
-    if (!HoldsFeature(feature) || !CanModifyFeature(feature, 1)) return;
-    BeginOperation(OPERATION_DELETE_FEATURES);
-    m_pUndo->Begin(undoLabel);
-    // The delete record owns the feature from here on; the reinsert record is undone first.
-    TakeOutUndoable(feature);
-    m_pUndo->End();
-    EndOperation();
-}
 
 namespace {
 

@@ -230,6 +230,8 @@ public:
     bool IsSingle() const { return m_bSingle; }
     // The features the record still holds.
     const std::vector<clsDrawnObject*>& GetFeatures() const { return m_Features; }
+    // Lets go of a feature that did not leave the world after all.
+    void Forget(const clsDrawnObject* feature);
 
 protected:
     // The per-feature step: true when the feature now belongs to the document.

@@ -218,6 +218,10 @@ std::int32_t clsFeatureSetUndo::Undo() {
     return 0;
 }
 
+void clsFeatureSetUndo::Forget(const clsDrawnObject* feature) {
+    m_Features.erase(std::remove(m_Features.begin(), m_Features.end(), feature), m_Features.end());
+}
+
 clsDeleteUndo::~clsDeleteUndo() {
     for (clsDrawnObject* feature : m_Features) Release(m_pDoc, feature);
 }

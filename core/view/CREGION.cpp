@@ -17,7 +17,6 @@ namespace {
 constexpr std::int32_t INITIAL_BUFFER_CAPACITY = 250;
 constexpr std::int32_t RING_GROWTH = 100;
 constexpr double LB_INFINITY = 1e30;
-constexpr std::int32_t UNDO_DELETE_FEATURES = 10202;
 
 // The feature tests' point buffer, freed when the module goes.
 struct SharedBuffer {
@@ -294,7 +293,7 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     bool in = false, out = false;
     if (!m_pRegion->IsEmpty()) Stretches(p.data(), n, closed, &in, &out);
     if (!in) {
-        doc->DeleteFeatureUndoable(f, UNDO_DELETE_FEATURES);
+        doc->DeleteFeature(f);
         return CLIP_OUTSIDE;
     }
     if (!out || crossings.empty()) {
@@ -375,7 +374,7 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     std::int32_t result = CLIP_INSIDE;
     const auto lastInside = std::find_if(pieces.rbegin(), pieces.rend(), [](const Piece& piece) { return piece.inside; });
     if (lastInside == pieces.rend()) {
-        doc->DeleteFeatureUndoable(f, UNDO_DELETE_FEATURES);
+        doc->DeleteFeature(f);
         undo.End();
         return CLIP_OUTSIDE;
     }

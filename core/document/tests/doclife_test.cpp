@@ -432,7 +432,8 @@ TEST_F(Operations, RemovalForgetsANewFeatureAndReleaseParksReferencedOnes) {
     doc.BeginOperation(100);
     clsFeature* made = Held();
     ASSERT_TRUE(doc.GetNewFeatures().Contains(made));
-    ASSERT_EQ(doc.DeleteFeature(made), DOC_DONE);  // it announces its removal first
+    doc.DestroyFeature(made->GetAreaID(), made->GetID());  // it announces its removal first
+    ASSERT_FALSE(doc.HoldsFeature(made));
     EXPECT_EQ(doc.GetNewFeatures().GetCount(), 0);
     doc.EndOperation();
 

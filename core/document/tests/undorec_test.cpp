@@ -219,7 +219,7 @@ TEST_F(UndoRecords, EachRecordsUndoBringsBackTheStateFromBeforeItsEdit) {
 TEST_F(UndoRecords, UndoingAnAddOfAFeatureSinceDeletedChangesNothing) {
     clsPolyline* added = Held(NewLine({M(0, 50), M(10, 50)}));
     clsAddUndo record(m_pDoc, added);
-    ASSERT_EQ(m_pDoc->DeleteFeature(added), DOC_DONE);
+    m_pDoc->DestroyFeature(added->GetAreaID(), added->GetID());
     const auto before = Snapshot();
     Listener heard;
     m_pDoc->AddHandler(&heard, &Listener::Hear);
@@ -294,7 +294,7 @@ TEST_F(UndoRecords, AFlipUndoneAfterOneFeatureWentFlipsTheOthersBackWithTheirOwn
     for (clsDrawnObject* f : {static_cast<clsDrawnObject*>(m_pLine), static_cast<clsDrawnObject*>(m_pSquare),
                               static_cast<clsDrawnObject*>(third)})
         f->Transform(flip, NOTIFY_TRANSFORMED);
-    ASSERT_EQ(m_pDoc->DeleteFeature(m_pSquare), DOC_DONE);
+    m_pDoc->DestroyFeature(m_pSquare->GetAreaID(), m_pSquare->GetID());
 
     Listener heard;
     m_pLine->AddHandler(&heard, &Listener::Hear);
@@ -332,7 +332,7 @@ TEST_F(UndoRecords, APointMoveUndoneTouchesOnlyWhatItRecorded) {
     EXPECT_TRUE(static_cast<const clsSymbol*>(copied.GetCopy())->GetSparePoint() == M(40, 5));
 
     clsPointUndo gone(m_pDoc, m_pSquare, M(0, 0), 0);
-    ASSERT_EQ(m_pDoc->DeleteFeature(m_pSquare), DOC_DONE);
+    m_pDoc->DestroyFeature(m_pSquare->GetAreaID(), m_pSquare->GetID());
     EXPECT_EQ(gone.Undo(), -1);
 }
 

@@ -268,7 +268,7 @@ TEST_F(ClipFeatures, LinesOutsideAreDeletedUndoably) {
         clsDrawnObject* back = m_Doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr);
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(Same(PointsOf(back), points));
-        m_Doc.DeleteFeature(back);
+        m_Doc.DestroyFeature(back->GetAreaID(), back->GetID());
     }
 }
 
