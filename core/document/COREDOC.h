@@ -673,17 +673,20 @@ public:
     // Each answers a new list (not owning) that the caller owns. Only objects whose display
     // property belongs to the property set at its current sequence are found; class
     // ANY_CLASS takes every class.
-    // The features whose bounds meet the rectangle (FeaturesIntersecting is the same search).
+    // The features hit in the rectangle by their shape (FeaturesIntersecting is the same
+    // search).
     clsFeatureList* FeaturesIn(const Rectangle& rect, std::int32_t propertySet, std::int32_t classID);
     clsFeatureList* FeaturesIntersecting(const Rectangle& rect, std::int32_t propertySet, std::int32_t classID);
     // The features whose bounds lie inside the rectangle.
     clsFeatureList* FeaturesContained(const Rectangle& rect, std::int32_t propertySet, std::int32_t classID);
-    // FeaturesIn over the region's bounds, less the polylines and symbols the region's test
-    // puts outside; other classes are judged by their bounds alone.
+    // FeaturesIn over the region's bounds, less the polylines and symbols (those classes
+    // exactly) the region's test puts outside; other classes are judged by their bounds
+    // alone. A region without rings finds nothing.
     clsFeatureList* FeaturesInRegion(const clsPolyRegion& region, std::int32_t propertySet, std::int32_t classID);
     // The open polylines whose first or last point is the point.
     clsFeatureList* FeatureEndsAt(const clsDPoint& point, std::int32_t propertySet);
-    // The number of features with a vertex at the point (rounded to precision index 3).
+    // The number of features with a vertex at the point (rounded to precision index 3), of
+    // the visible, hitable objects of property set 2 at its current sequence.
     std::int32_t CoincidentDataPoints(double x, double y);
 
     // ---- Deleting features (COREDOC_DELETE.cpp) ----

@@ -193,3 +193,34 @@ std::int32_t clsFeatureQuery::ApplyPropertyFilterToResults() {
     m_pResults->AddList(&kept);
     return m_pResults->GetCount() > 0 ? 0 : -4;
 }
+
+clsEndPointQuery::clsEndPointQuery(clsFeatureList* results, const clsDPoint& point)
+    : m_pResults(results), m_EndPoint(point.x, point.y, point.z, DEFAULT_PRECISION) {}
+
+clsEndPointQuery::~clsEndPointQuery() = default;
+
+void clsEndPointQuery::Begin() {
+    if (m_pResults) m_pResults->RemoveAll();
+    m_KeptRect = GetRect();
+    clsQuery::Begin();
+}
+
+bool clsEndPointQuery::Examine(clsDrawnObject* object) {
+    if (!object || !m_pResults || !object->IsKindOf(CLASSID_POLYLINE) || object->IsClosed()) return false;
+    Rectangle bounds;
+    object->GetBounds(&bounds);
+    if (!m_KeptRect.Overlaps(bounds)) return false;
+    // The property set given to the query has to count: the base tests nothing itself.
+    const std::int32_t verdict = TestProperty(object);
+    if (verdict == qryNoMatch) return false;
+    if (verdict == qryOtherSequence) {
+        AddUnmatched(object);
+        return false;
+    }
+    const std::int32_t count = object->GetCount();
+    clsDPoint first, last;
+    const bool ends = count > 0 && ((object->GetPoint(0, &first) == 0 && first == m_EndPoint) ||
+                                    (object->GetPoint(count - 1, &last) == 0 && last == m_EndPoint));
+    if (ends) m_pResults->Add(object);
+    return false;
+}

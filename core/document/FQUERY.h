@@ -91,3 +91,29 @@ private:
     bool m_bCoincide = true;
     std::vector<clsDPoint> m_FoundVertices;
 };
+
+// The query of the open lines that start or end at a point: each offered line of the
+// polyline family, open, whose bounds meet the rectangle, whose display property the
+// property filter passes and whose first or last point equals the end point (within the
+// coarser precision of the two) joins the result list at once; nothing is collected for
+// the end of the run. The type is the base's.
+class ORBEL_API clsEndPointQuery : public clsQuery {
+public:
+    // The list stays the caller's; the point is kept at precision index 3.
+    clsEndPointQuery(clsFeatureList* results, const clsDPoint& point);
+    ~clsEndPointQuery() override;
+
+    // Empties the result list and keeps a copy of the rectangle, then the base's Begin.
+    void Begin() override;
+    // Always false. An object whose property belongs to another sequence is held back, so
+    // that the base's end of run looks at it again once brought up to date.
+    bool Examine(clsDrawnObject* object) override;
+
+    clsFeatureList* GetResults() const { return m_pResults; }
+    const clsDPoint& GetEndPoint() const { return m_EndPoint; }
+
+private:
+    clsFeatureList* m_pResults;
+    Rectangle m_KeptRect;
+    clsDPoint m_EndPoint;
+};
