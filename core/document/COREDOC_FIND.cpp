@@ -1,3 +1,5 @@
+// The document's spatial questions about its features: in, inside or across a rectangle, in a
+// region, ending at a point, and how many have a vertex at a point.
 #include <vector>
 
 #include "core/document/COREDOC.h"
