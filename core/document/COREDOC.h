@@ -731,8 +731,10 @@ public:
     // the new one is destroyed. Another class with reindex: the old feature leaves the world
     // first, the new one goes in, then every selection and wrapper follows (0x6000E, which
     // the document hears too) and the new one tells 0x60007; when the world refuses either,
-    // the new one is destroyed and nothing else changes (reported). Without reindex the
-    // world keeps the old feature and the record a copy of it. Nothing while undoing.
+    // the new one is destroyed and nothing else changes (reported; an old one the world
+    // will not take back then leaves as deleted, kept by an undo step). Without reindex the
+    // world keeps the old feature and the record a copy of it. While undoing only the new one
+    // is destroyed.
     void MutateFeature(clsDrawnObject* oldFeature, clsDrawnObject* newFeature, std::uint8_t reindex);
     // Each selected feature that converts is mutated into its conversion, all in one
     // operation and undo step, opened at the first that converts (none when none does).

@@ -264,6 +264,23 @@ TEST_F(Mutate, ARefusedRemovalChangesNothing) {
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 1);
 }
 
+// A refused outer line stays a line, and so do the lines that were to be its holes.
+TEST_F(Mutate, ARefusedPolygonKeepsTheLinesOfItsHoles) {
+    // The inner line in a dataset of its own, which would let it go.
+    m_pWorld->MakeArea(READ_ONLY);
+    clsPolyline* outer = Line(Sq(0, 0, 30), true);
+    clsPolyline* inner = Line(Sq(10, 10, 10), true, READ_ONLY);
+    ASSERT_NE(&DatasetOf(KeyOf(outer)), &DatasetOf(KeyOf(inner)));
+    DatasetOf(KeyOf(outer)).failRemove = true;
+    platform::testing::scriptedPrompter().expect(platform::ui::IDOK, "could not be replaced");
+    m_pDoc->SelectionToPolygons();
+    DatasetOf(KeyOf(outer)).failRemove = false;
+    EXPECT_EQ(Find(KeyOf(outer)), outer);
+    EXPECT_EQ(Find(KeyOf(inner)), inner);
+    EXPECT_EQ(sel->GetCount(), 2);
+    EXPECT_EQ(m_pDoc->GetFeatureCount(), 2);
+}
+
 // A world that takes the old feature out but will not take the new one, nor the old one
 // back: the old feature is kept by a delete step that puts it back.
 TEST_F(Mutate, AFeatureTheWorldWillNotTakeBackIsKeptByTheUndoStep) {
@@ -523,6 +540,7 @@ Ring CircleRing(clsFeature* circle) {
 TEST_F(Mutate, PolygonsAgreeWithGeosOnRandomRingSets) {
     geostest::GeosBase geos;
     std::mt19937 rng(20261218);
+    std::int32_t deepest = 0, circles = 0, open = 0, holes = 0;
     for (int set = 0; set < 200; ++set) {
         m_pDoc->ClearSelection();
         std::vector<RingPlan> plans;
@@ -536,8 +554,10 @@ TEST_F(Mutate, PolygonsAgreeWithGeosOnRandomRingSets) {
                 ASSERT_NE(circle, nullptr);
                 made.push_back(Selected(circle));
                 rings.push_back(CircleRing(circle));
+                ++circles;
             } else {
                 made.push_back(Line(plan.points, plan.closed));
+                open += plan.closed ? 0 : 1;
                 rings.push_back(PointsOf(made.back()));
             }
         }
@@ -566,8 +586,10 @@ TEST_F(Mutate, PolygonsAgreeWithGeosOnRandomRingSets) {
         m_pDoc->SelectionToPolygons();
         std::int32_t outerCount = 0;
         for (std::size_t i = 0; i < n; ++i) {
+            deepest = std::max(deepest, depth(i));
             clsDrawnObject* now = Find(keys[i]);
             if (depth(i) % 2 == 1) {
+                ++holes;
                 EXPECT_EQ(now, nullptr) << "set " << set << ": a hole's line is deleted";
                 continue;
             }
@@ -602,6 +624,11 @@ TEST_F(Mutate, PolygonsAgreeWithGeosOnRandomRingSets) {
         // Each set stays out of the next one's way.
         for (clsDrawnObject* f : made) m_pDoc->DeleteFeature(f);
     }
+    // The sets reached rings inside holes, and held circles, open lines and holes enough.
+    EXPECT_GE(deepest, 3);
+    EXPECT_GT(circles, 1000);
+    EXPECT_GT(open, 1000);
+    EXPECT_GT(holes, 2000);
 }
 
 }  // namespace mutate
