@@ -338,11 +338,11 @@ TEST_F(Mutate, ThePostCheckUndoesCirclesAndPolylines) {
     struct Row {
         const char* name;
         std::vector<Ring> rings;
-        void (clsCoreDoc::*run)();
+        bool polylines;
     };
     const Row rows[] = {
-        {"circles", {Sq(0, 0, 30), Sq(5, 5, 5), Sq(15, 15, 5)}, &clsCoreDoc::SelectionToCircles},
-        {"polylines", {Sq(0, 0, 30), Sq(5, 5, 5)}, &clsCoreDoc::SelectionToPolylines},
+        {"circles", {Sq(0, 0, 30), Sq(5, 5, 5), Sq(15, 15, 5)}, false},
+        {"polylines", {Sq(0, 0, 30), Sq(5, 5, 5)}, true},
     };
     for (const Row& row : rows) {
         m_pDoc->ClearSelection();
@@ -350,7 +350,10 @@ TEST_F(Mutate, ThePostCheckUndoesCirclesAndPolylines) {
         const Key key = KeyOf(polygon);
         const std::int32_t features = m_pDoc->GetFeatureCount();
         docLog.heard.clear();
-        (m_pDoc->*row.run)();
+        if (row.polylines)
+            m_pDoc->SelectionToPolylines();
+        else
+            m_pDoc->SelectionToCircles();
         EXPECT_EQ(Heard(NOTIFY_OPERATION_BEGUN), 1u) << row.name << ": it went ahead";
         EXPECT_GE(Heard(NOTIFY_OUTSIDE_WRITEABLE), 1u) << row.name;
         EXPECT_EQ(Undo().GetCount(), 0) << row.name << ": the step was undone";
