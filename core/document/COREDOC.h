@@ -728,20 +728,44 @@ public:
     void SetVertexFilterLevel(std::int32_t level);
 
     // ---- Mutation and conversions of the selection (COREDOC_MUTATE.cpp) ----
-    // Puts the new feature, which carries the old one's key, in the old one's place: in
-    // place for the same class (the new one is destroyed), else by replacement, which with
-    // reindex also swaps them in the world. One UNDO_FEATURE_CHANGE record either way.
+    // Puts the new feature (which the document takes, and which carries the old one's key)
+    // in the old one's place, one UNDO_FEATURE_CHANGE record either way (joining an open
+    // step). Same class: the old object takes the new one's state and keeps its identity;
+    // the new one is destroyed. Another class with reindex: the old feature leaves the world
+    // first, the new one goes in, then every selection and wrapper follows (0x6000E, which
+    // the document hears too) and the new one tells 0x60007; when the world refuses either,
+    // the new one is destroyed and nothing else changes (reported; an old one the world
+    // will not take back then leaves as deleted, kept by an undo step). Without reindex the
+    // world keeps the old feature and the record a copy of it. While undoing only the new one
+    // is destroyed.
     void MutateFeature(clsDrawnObject* oldFeature, clsDrawnObject* newFeature, std::uint8_t reindex);
-    // 0 when a feature was converted, else -1.
+    // Each selected feature that converts is mutated into its conversion, all in one
+    // operation and undo step, opened at the first that converts (none when none does).
+    // Rectilinear and arcs check the selection before (nothing done when a feature may not
+    // change) and after (the step undone when one may no longer change). 0 when a feature
+    // was converted, else -1.
     std::int32_t SelectionToRectilinear(std::uint8_t closed, const BinaryAngle* baseDirection);
+    // Circles and polylines skip symbols and texts and check only afterwards; the first
+    // feature of a conversion takes the converted one's place, the others are added to its
+    // area.
     void SelectionToCircles();
     void SelectionToArcs();
     void SelectionToPolylines();
-    // Nested rings of the selected lines and arcs become node-topology polygons with holes.
+    // The selected lines of three points or more and arcs become rings nested by
+    // containment; each outer ring with its holes becomes a node-topology polygon that takes
+    // the outer line's place, and the other lines and arcs of the tree are deleted, in one
+    // step. No checks.
     void SelectionToPolygons();
     // The polygons of the ring tree under the node into the list (not owning); current is
     // the polygon the node's ring is a hole of, or none.
     void RingTreeToPolygons(clsPolygonRingNode* node, clsList* polygons, clsNTPolygon* current);
+
+private:
+    // SelectionToCircles, or SelectionToPolylines: the first feature of each conversion takes
+    // the converted one's place, the others are added beside it.
+    void ConvertSelectionToMany(bool toPolylines);
+
+public:
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }

@@ -131,7 +131,7 @@ public:
     }
     std::int32_t RemoveFeature(clsDrawnObject* feature) override {
         const Key* key = KeyOf(feature);
-        if (!key) return DS_FAILED;
+        if (!key || failRemove) return DS_FAILED;
         m_Features.erase(*key);
         m_Keys.erase(feature);
         feature->RemoveHandler(this);
@@ -221,7 +221,8 @@ public:
     }
 
     bool failEmpty = false;
-    bool failAdd = false;  // every add refused
+    bool failAdd = false;     // every add refused
+    bool failRemove = false;  // every removal refused
     std::vector<std::pair<std::int32_t, std::int32_t>> imports;
 
 private:
