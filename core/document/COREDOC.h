@@ -764,6 +764,10 @@ private:
     // SelectionToCircles, or SelectionToPolylines: the first feature of each conversion takes
     // the converted one's place, the others are added beside it.
     void ConvertSelectionToMany(bool toPolylines);
+    // SelectionToRectilinear, or SelectionToArcs: each feature's one conversion takes its
+    // place, after the pre-check; true when any feature converted.
+    bool ConvertSelectionToOne(std::int32_t operation, std::int32_t undoLabel,
+                               const std::function<clsFeature*(clsFeature*)>& convert);
 
 public:
 

@@ -105,48 +105,38 @@ void clsCoreDoc::MutateFeature(clsDrawnObject* oldFeature, clsDrawnObject* newFe
 }
 
 std::int32_t clsCoreDoc::SelectionToRectilinear(std::uint8_t closed, const BinaryAngle* baseDirection) {
-    const std::vector<clsDrawnObject*> selected = SelectedFeatures();
-    if (selected.empty() || !CheckSelectionEditable(false)) return DOC_FAILED;
-    bool converted = false;
-    for (clsDrawnObject* object : selected) {
-        clsFeature* feature = AsFeature(object);
-        clsFeature* made = feature ? feature->ToRectilinear(closed, baseDirection) : nullptr;
-        if (!made) continue;
-        if (!converted) {
-            BeginOperation(OPERATION_TO_RECTILINEAR);
-            m_pUndo->Begin(closed ? UNDO_TO_CLOSED_RECTILINEAR : UNDO_TO_OPEN_RECTILINEAR);
-            converted = true;
-        }
-        AddToChangedFeatures(feature);
-        MutateFeature(feature, made, 1);
-    }
-    if (!converted) return DOC_FAILED;
-    m_pUndo->End();
-    CheckSelectionEditable(true);
-    EndOperation();
-    return DOC_DONE;
+    const bool converted = ConvertSelectionToOne(
+        OPERATION_TO_RECTILINEAR, closed ? UNDO_TO_CLOSED_RECTILINEAR : UNDO_TO_OPEN_RECTILINEAR,
+        [&](clsFeature* feature) { return feature->ToRectilinear(closed, baseDirection); });
+    return converted ? DOC_DONE : DOC_FAILED;
 }
 
 void clsCoreDoc::SelectionToArcs() {
+    ConvertSelectionToOne(OPERATION_TO_ARCS, UNDO_TO_ARCS, [](clsFeature* feature) { return feature->ToArc(); });
+}
+
+bool clsCoreDoc::ConvertSelectionToOne(std::int32_t operation, std::int32_t undoLabel,
+                                       const std::function<clsFeature*(clsFeature*)>& convert) {
     const std::vector<clsDrawnObject*> selected = SelectedFeatures();
-    if (selected.empty() || !CheckSelectionEditable(false)) return;
+    if (selected.empty() || !CheckSelectionEditable(false)) return false;
     bool converted = false;
     for (clsDrawnObject* object : selected) {
         clsFeature* feature = AsFeature(object);
-        clsFeature* made = feature ? feature->ToArc() : nullptr;
+        clsFeature* made = feature ? convert(feature) : nullptr;
         if (!made) continue;
         if (!converted) {
-            BeginOperation(OPERATION_TO_ARCS);
-            m_pUndo->Begin(UNDO_TO_ARCS);
+            BeginOperation(operation);
+            m_pUndo->Begin(undoLabel);
             converted = true;
         }
         AddToChangedFeatures(feature);
         MutateFeature(feature, made, 1);
     }
-    if (!converted) return;
+    if (!converted) return false;
     m_pUndo->End();
     CheckSelectionEditable(true);
     EndOperation();
+    return true;
 }
 
 void clsCoreDoc::SelectionToCircles() { ConvertSelectionToMany(false); }

@@ -432,8 +432,9 @@ TEST_F(Operations, RemovalForgetsANewFeatureAndReleaseParksReferencedOnes) {
     doc.BeginOperation(100);
     clsFeature* made = Held();
     ASSERT_TRUE(doc.GetNewFeatures().Contains(made));
-    doc.DestroyFeature(made->GetAreaID(), made->GetID());  // it announces its removal first
-    ASSERT_FALSE(doc.HoldsFeature(made));
+    const clsObjectKey key = made->GetKey();
+    doc.DestroyFeature(key.GetAreaID(), key.GetID());  // it announces its removal first
+    ASSERT_EQ(doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr), nullptr);
     EXPECT_EQ(doc.GetNewFeatures().GetCount(), 0);
     doc.EndOperation();
 
