@@ -14,6 +14,7 @@
 #include "core/document/tests/selection_testing.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
+#include "platform/testing/testing.h"
 
 namespace deletetest {
 namespace {
@@ -215,6 +216,35 @@ TEST_F(Deleting, OnlyHeldFeaturesGoAndDroppedStepsFreeThem) {
     m_pDoc->GetUndoManager().SetStackSize(1);
     m_pDoc->DeleteFeature(HeldLine(0, 30));  // drops the first step and what it kept
     EXPECT_EQ(Transactions(), 1);
+}
+
+// A world that will not let a feature go keeps it: no record takes it, the step puts back
+// only what went, and nothing is destroyed twice.
+TEST_F(Deleting, AFeatureTheWorldKeepsStaysTheWorlds) {
+    clsDrawnObject* kept = HeldLine(0, 0);
+    clsDrawnObject* also = HeldLine(0, 20);
+    clsFeatureList list;
+    list.Add(kept);
+    list.Add(also);
+    m_pWorld->Dataset(0).failRemove = true;
+    platform::testing::scriptedPrompter().expect(platform::ui::IDOK, "could not be deleted");
+    m_pDoc->DeleteFeature(kept);
+    platform::testing::scriptedPrompter().expect(platform::ui::IDOK, "could not be deleted");
+    platform::testing::scriptedPrompter().expect(platform::ui::IDOK, "could not be deleted");
+    m_pDoc->DeleteFeatures(&list);
+    m_pWorld->Dataset(0).failRemove = false;
+    list.RemoveAll();
+    EXPECT_TRUE(InWorld(kept));
+    EXPECT_TRUE(InWorld(also));
+    ASSERT_EQ(Transactions(), 2);
+    while (m_pDoc->GetUndoManager().Undo() == 0) {
+    }
+    EXPECT_EQ(m_pDoc->GetFeatureCount(), 2);
+    // Dropping the steps destroys nothing of the world's; the feature still deletes.
+    m_pDoc->GetUndoManager().ClearTransactions();
+    EXPECT_EQ(m_pDoc->GetParkedCount(), 0);
+    m_pDoc->DeleteFeature(kept);
+    EXPECT_FALSE(InWorld(kept));
 }
 
 }  // namespace
