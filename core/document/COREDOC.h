@@ -724,6 +724,15 @@ public:
     // 0 to 2; anything else is clamped into that range.
     void SetVertexFilterLevel(std::int32_t level);
 
+private:
+    // Opens (closed false) or closes the selected plain polylines that may change.
+    void SetSelectionClosed(bool closed);
+    // Reflect and transform once the transform is known: the selection's copies kept, each
+    // feature transformed and rounded, the post-check, then the commit in the same step.
+    void TransformSelection(const clsForwardTransform& transform, std::int32_t operation, std::int32_t undoLabel);
+
+public:
+
     // ---- Mutation and conversions of the selection (COREDOC_MUTATE.cpp) ----
     // Puts the new feature, which carries the old one's key, in the old one's place: in
     // place for the same class (the new one is destroyed), else by replacement, which with
