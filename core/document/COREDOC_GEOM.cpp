@@ -299,6 +299,12 @@ void clsCoreDoc::SelectionFilterVertices() {
         clsFeature* before = static_cast<clsFeature*>(feature)->FilterVertices(level.window, FILTER_MINIMUM_COUNT,
                                                                                tolerance);
         if (!before) continue;
+        // A polyline answers its copy whenever it finds breaks, also when no vertex lay
+        // between them: only a thinned feature has a state to put back.
+        if (before->GetCount() == feature->GetCount()) {
+            delete before;
+            continue;
+        }
         // The copy carries the feature's key and its state before the thinning.
         AddToChangedFeatures(before);
         m_pUndo->Add(new clsFeatureChangeUndo(this, before, 0));
