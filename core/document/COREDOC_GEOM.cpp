@@ -119,7 +119,7 @@ void clsCoreDoc::SelectionCopy(const clsDPoint& offset) {
     const clsDPoint by = PlanarOffset(offset);
     clsDrawnObject* modObject = GetModObject();
     clsDrawnObject* newModObject = nullptr;
-    std::vector<clsDrawnObject*> copies;
+    clsFeatureList copies;  // not owning
 
     BeginOperation(OPERATION_COPY_SELECTION);
     m_pUndo->Begin(label);
@@ -135,7 +135,7 @@ void clsCoreDoc::SelectionCopy(const clsDPoint& offset) {
         // pieces, which the selection cannot name through it.
         if (result != DOC_DONE || !HoldsFeature(clone)) continue;
         if (feature == modObject) newModObject = clone;
-        copies.push_back(clone);
+        copies.Add(clone);
     }
     m_pUndo->End();
     EndOperation();
@@ -143,9 +143,11 @@ void clsCoreDoc::SelectionCopy(const clsDPoint& offset) {
 
     ClearSelection();
     if (clsSelection* active = GetActiveSelection()) {
-        for (clsDrawnObject* copy : copies) active->Add(copy);
+        // As one list: each single addition would work out the whole extent again.
+        active->AddList(&copies);
         active->Activate();
     }
+    copies.RemoveAll();
     if (newModObject) SetModObject(newModObject);
 }
 
