@@ -703,10 +703,15 @@ public:
 
     // ---- Geometry edits of the selection (COREDOC_GEOM.cpp) ----
     // Each changes every feature of the active selection in one operation and one undo
-    // step; an empty selection does nothing.
+    // step; an empty selection does nothing and opens nothing. Flip, reflect, transform,
+    // filter and square first check that every selected feature may be edited (doing
+    // nothing when one may not) and afterwards undo their step when a changed feature may
+    // no longer be; reflect and transform then commit the features to their areas.
+    // Open: the closed plain polylines that may change; close: the open ones.
     void SelectionOpen();
     void SelectionClose();
-    // The copies, moved by the offset, replace the selection.
+    // The copies, moved by the offset, replace the selection; the copy of the modification
+    // object becomes the modification object. A copy no area takes is dropped.
     void SelectionCopy(const clsDPoint& offset);
     // The selection is empty afterwards.
     void SelectionMove(const clsDPoint& offset);
@@ -714,18 +719,39 @@ public:
     // bottom otherwise.
     void SelectionFlip(std::uint8_t vertical);
     void SelectionReflect(const clsDPoint& p1, const clsDPoint& p2);
-    // About the line through the two newest taps: 0; CAPTURE_TOO_FEW with fewer taps.
+    // About the line through the two newest taps, which stay: 0; CAPTURE_TOO_FEW with fewer
+    // taps.
     std::int32_t TapsSelectionReflect();
     // The similarity that takes old1 to new1 and old2 to new2, then with reflect the mirror
-    // about the line through the new points; the host is asked first. 0; -1 refused.
+    // about the line through the new points. The host is asked first (QUERY_TRANSFORM_SELECTION
+    // with the polylines' extent and the new length, then QUERY_TRANSFORM_LENGTHS with the
+    // old and new lengths, in interface units); neither answer flag set to either question
+    // leaves TRANSFORM_REFUSED_BY_HOST in the error status. 0 done; -1 refused, also for no
+    // polyline to measure and for a pair of either length 0.
     std::int32_t SelectionTransform(const clsDPoint& old1, const clsDPoint& old2, const clsDPoint& new1,
                                     const clsDPoint& new2, std::uint8_t reflect);
+    // Thins each feature with the window count and angle of the vertex filter level; the
+    // step is kept even when no vertex goes.
     void SelectionFilterVertices();
+    // Squares the plain polylines. Without one (an empty selection too): -1, error status 0;
+    // refused by the check before: -1, error status -1. While the step stands: 0, error
+    // status SQUARING_KEPT; when the post-check undid it: the last squaring's answer, error
+    // status 0.
     std::int32_t SelectionSquare();
     // The reflection about the line through the two points (about x = 0 when they coincide).
     static clsForwardTransform BuildReflection(const clsDPoint& p1, const clsDPoint& p2);
-    // 0 to 2; anything else is clamped into that range.
+    // 0 to 2; anything else is clamped into that range. Levels 0, 1, 2: window 1, 3, 4 and
+    // 6, 11, 20 degrees.
     void SetVertexFilterLevel(std::int32_t level);
+
+private:
+    // Opens (closed false) or closes the selected plain polylines that may change.
+    void SetSelectionClosed(bool closed);
+    // Reflect and transform once the transform is known: the selection's copies kept, each
+    // feature transformed and rounded, the post-check, then the commit in the same step.
+    void TransformSelection(const clsForwardTransform& transform, std::int32_t operation, std::int32_t undoLabel);
+
+public:
 
     // ---- Mutation and conversions of the selection (COREDOC_MUTATE.cpp) ----
     // Puts the new feature (which the document takes, and which carries the old one's key)
