@@ -152,7 +152,10 @@ std::int32_t clsPointUndo::Undo() {
     clsDrawnObject* object = Find(m_pDoc, m_nAreaID, m_nID);
     if (!object) return -1;
     if (m_nVertex == UNDO_WHOLE_OBJECT) {
-        object->MoveTo(m_OldPoint);
+        // The recorded point is the object's position: an arc's MoveTo would put its centre
+        // there instead.
+        if (object->IsKindOf(CLASSID_FEATURE)) static_cast<clsFeature*>(object)->MovePositionTo(m_OldPoint);
+        else object->MoveTo(m_OldPoint);
     } else if (object->IsKindOf(CLASSID_FEATURE)) {
         clsFeaturePointRef vertex;
         vertex.Set(m_OldPoint, m_nAreaID, m_nID, m_nVertex);

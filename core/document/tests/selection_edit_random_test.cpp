@@ -1,1 +1,257 @@
-// placeholder
+// Random edits of random selections through the document's own selection operations: undoing
+// every step gives every feature and the set of keys back exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
+#include "core/document/UNDO.h"
+#include "core/objects/CIRCARC.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/PACKCOORD.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "core/objects/tests/objects_testing.h"
+
+namespace selection_random {
+namespace {
+
+// What must come back: class, closed flag, timestamp and the packed points of each key.
+// Moving a line that a conversion left off the precision grid puts it on the grid, which
+// undoing the move cannot take back exactly (each rounding may cost a grid step): between
+// steps the points need only agree to within a few grid steps; the document undone to its
+// start agrees byte for byte.
+constexpr double NEAR_ENOUGH = 4000.0;
+
+struct State {
+    std::int32_t classID;
+    bool closed;
+    std::uint32_t timestamp;
+    std::vector<std::uint8_t> packed;
+    std::vector<clsDPoint> points;
+    bool operator==(const State& other) const {
+        return classID == other.classID && closed == other.closed && timestamp == other.timestamp &&
+               packed == other.packed;
+    }
+    bool Near(const State& other) const {
+        if (classID != other.classID || closed != other.closed || timestamp != other.timestamp ||
+            points.size() != other.points.size())
+            return false;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (std::abs(points[i].x - other.points[i].x) > NEAR_ENOUGH ||
+                std::abs(points[i].y - other.points[i].y) > NEAR_ENOUGH)
+                return false;
+        return true;
+    }
+};
+using World = std::map<std::pair<std::int32_t, std::int32_t>, State>;
+
+std::vector<clsDPoint> VerticesOf(const clsDrawnObject* f) {
+    std::vector<clsDPoint> points(static_cast<std::size_t>(f->GetCount()));
+    for (std::int32_t i = 0; i < f->GetCount(); ++i) f->GetPoint(i, &points[static_cast<std::size_t>(i)]);
+    return points;
+}
+
+std::vector<std::uint8_t> Packed(std::vector<clsDPoint> points) {
+    std::uint8_t* stream = EncodeCoordinateStream(points.data(), static_cast<std::int32_t>(points.size()));
+    std::vector<std::uint8_t> bytes;
+    if (stream) {
+        bytes.assign(stream, stream + PackedStreamBlockSize(stream));
+        FreePackedStream(stream);
+    }
+    return bytes;
+}
+
+// The first difference between two snapshots, for the failure message.
+bool NearlyEqual(const World& a, const World& b) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i->first != j->first || !i->second.Near(j->second)) return false;
+    return true;
+}
+
+std::string Difference(const World& now, const World& before) {
+    for (const auto& [key, state] : before) {
+        auto it = now.find(key);
+        const std::string name = std::to_string(key.first) + "," + std::to_string(key.second);
+        if (it == now.end()) return name + " missing";
+        if (it->second.classID != state.classID) return name + " class";
+        if (it->second.closed != state.closed) return name + " closed flag";
+        if (it->second.timestamp != state.timestamp) return name + " timestamp";
+        if (it->second.packed != state.packed) {
+            double worst = 0.0;
+            for (std::size_t i = 0; i < state.points.size() && i < it->second.points.size(); ++i)
+                worst = std::max({worst, std::abs(state.points[i].x - it->second.points[i].x),
+                                  std::abs(state.points[i].y - it->second.points[i].y)});
+            return name + " points of class " + std::to_string(state.classID) + " off by " + std::to_string(worst) +
+                   ", " + std::to_string(state.points.size()) + " then, " + std::to_string(it->second.points.size()) +
+                   " now";
+        }
+    }
+    for (const auto& entry : now)
+        if (!before.count(entry.first))
+            return std::to_string(entry.first.first) + "," + std::to_string(entry.first.second) + " left over";
+    return "none";
+}
+
+class SelectionEdits : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        const std::int32_t sets[] = {2, 3};
+        m_pDoc->GetPropertyMap()->SetSize(2, sets);
+        m_pDoc->MakeDefaultSelection();
+        m_pDoc->GetUndoManager().SetStackSize(0);
+        m_pDoc->SetHostQueryHandler([](clsQueryInfo& q) { q.answer1 = true; });
+    }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Random); }
+    clsDPoint Point() { return M(Pick(200), Pick(200)); }
+
+    std::vector<clsDrawnObject*> HeldFeatures() const {
+        struct Walk {
+            std::vector<clsDrawnObject*> found;
+        } walk;
+        m_pDoc->GetWorldDataSource()->ForEachFeature(
+            [](clsDrawnObject* f, void* context) -> std::int32_t {
+                static_cast<Walk*>(context)->found.push_back(f);
+                return 0;
+            },
+            &walk, memworld::Plane(), -1);
+        return walk.found;
+    }
+    World Snapshot() const {
+        World world;
+        for (clsDrawnObject* f : HeldFeatures()) {
+            std::vector<clsDPoint> points = VerticesOf(f);
+            world[{f->GetAreaID(), f->GetID()}] =
+                State{f->GetClassID(), f->IsClosed(), f->GetTimestamp().GetValue(), Packed(points), points};
+        }
+        return world;
+    }
+
+    clsDrawnObject* Make() {
+        switch (Pick(6)) {
+            case 0:
+            case 1: {
+                std::vector<clsDPoint> points(static_cast<std::size_t>(2 + Pick(6)));
+                for (auto& p : points) p = Point();
+                return NewLine(points, Pick(2) == 0);
+            }
+            case 2: {  // a square ring, which the polygon conversion nests
+                const clsDPoint c = Point();
+                const double r = 1 + Pick(40);
+                return NewLine({c, M(c.x / 1e6 + r, c.y / 1e6), M(c.x / 1e6 + r, c.y / 1e6 + r),
+                                M(c.x / 1e6, c.y / 1e6 + r)},
+                               true);
+            }
+            case 3: {
+                const clsDPoint c = Point();
+                const double r = 1 + Pick(40);
+                return Polygon({{c, M(c.x / 1e6 + r, c.y / 1e6), M(c.x / 1e6 + r, c.y / 1e6 + r)}}).release();
+            }
+            case 4:
+                return new clsCircularArc(0, Point(), M(1 + Pick(30), 0).x, Deg(Pick(360)),
+                                          static_cast<std::uint32_t>(Deg(10 + Pick(300))));
+            default:
+                return Pick(2) ? static_cast<clsDrawnObject*>(new clsSymbol(0, Point()))
+                               : static_cast<clsDrawnObject*>(new clsText(0, "label", Point()));
+        }
+    }
+
+    void Populate() {
+        for (int i = 0; i < 10; ++i) {
+            clsDrawnObject* f = Make();
+            f->SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(1000000 + Pick(1000000))));
+            Held(f);
+        }
+    }
+
+    void SelectSome() {
+        clsSelection* active = m_pDoc->GetActiveSelection();
+        if (Pick(4) == 0 && active->GetCount() > 0) return;  // keep what the last step left
+        active->RemoveAll();
+        const std::vector<clsDrawnObject*> held = HeldFeatures();
+        if (held.empty()) return;
+        const int wanted = Pick(5);
+        for (int i = 0; i < wanted; ++i) m_pDoc->SelectFeature(held[static_cast<std::size_t>(Pick(static_cast<int>(held.size())))]);
+    }
+
+    void Step() {
+        SelectSome();
+        const clsDPoint offset = M(Pick(41) - 20, Pick(41) - 20);
+        const int kind = Pick(17);
+        m_Steps += std::to_string(kind) + "/" + std::to_string(m_pDoc->GetActiveSelection()->GetCount()) + " ";
+        switch (kind) {
+            case 0: m_pDoc->SelectionMove(offset); break;
+            case 1: m_pDoc->SelectionCopy(offset); break;
+            case 2: m_pDoc->SelectionFlip(static_cast<std::uint8_t>(Pick(2))); break;
+            case 3: m_pDoc->SelectionReflect(Point(), Point()); break;
+            case 4: m_pDoc->SelectionTransform(Point(), Point(), Point(), Point(), static_cast<std::uint8_t>(Pick(2))); break;
+            case 5: m_pDoc->SelectionOpen(); break;
+            case 6: m_pDoc->SelectionClose(); break;
+            case 7: m_pDoc->SelectionSquare(); break;
+            case 8:
+                m_pDoc->SetVertexFilterLevel(Pick(3));
+                m_pDoc->SelectionFilterVertices();
+                break;
+            case 9: m_pDoc->SelectionToRectilinear(static_cast<std::uint8_t>(Pick(2)), nullptr); break;
+            case 10: m_pDoc->SelectionToCircles(); break;
+            case 11: m_pDoc->SelectionToArcs(); break;
+            case 12: m_pDoc->SelectionToPolylines(); break;
+            case 13: m_pDoc->SelectionToPolygons(); break;
+            case 14: m_pDoc->SelectionDelete(); break;
+            case 15: {
+                m_pDoc->TapAt(Point(), clsDSize(1000, 1000));
+                m_pDoc->TapAt(Point(), clsDSize(1000, 1000));
+                m_pDoc->TapsSelectionReflect();
+                break;
+            }
+            default: m_pDoc->SelectionDeleteFromArea(memworld::MemoryWorld::DEFAULT_AREA); break;
+        }
+    }
+
+    std::mt19937 m_Random;
+    std::string m_Steps;  // each step's kind and the size of its selection
+};
+
+// Undone step by step: after each step's transactions are undone the document is as it was
+// before that step.
+TEST_F(SelectionEdits, UndoingEveryStepGivesTheDocumentBack) {
+    clsUndoManager& undo = m_pDoc->GetUndoManager();
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        m_Random.seed(seed);
+        m_Steps.clear();
+        for (clsDrawnObject* f : HeldFeatures()) m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
+        undo.ClearTransactions();
+        m_pDoc->ClearTaps();
+        Populate();
+        std::vector<std::pair<std::int32_t, World>> before;  // transactions and features before each step
+        const int steps = 1 + Pick(30);
+        for (int i = 0; i < steps; ++i) {
+            before.emplace_back(undo.GetCount(), Snapshot());
+            Step();
+        }
+        for (int i = steps - 1; i >= 0; --i) {
+            while (undo.GetCount() > before[static_cast<std::size_t>(i)].first) ASSERT_EQ(undo.Undo(), 0);
+            const World now = Snapshot();
+            const World& then = before[static_cast<std::size_t>(i)].second;
+            ASSERT_TRUE(i == 0 ? now == then : NearlyEqual(now, then))
+                << "seed " << seed << ", step " << i << ": " << Difference(now, then)
+                << "; steps " << m_Steps;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace selection_random

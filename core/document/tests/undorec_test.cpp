@@ -14,6 +14,7 @@
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DIM.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
@@ -330,6 +331,18 @@ TEST_F(UndoRecords, APointMoveUndoneTouchesOnlyWhatItRecorded) {
     EXPECT_TRUE(symbol->GetSparePoint() == M(40, 5));
     ASSERT_NE(copied.GetCopy(), nullptr);
     EXPECT_TRUE(static_cast<const clsSymbol*>(copied.GetCopy())->GetSparePoint() == M(40, 5));
+
+    // A whole arc goes back to where it was: its position is its bounds' corner, while its
+    // MoveTo places its centre.
+    auto* arc = Held(new clsCircularArc(0, M(70, 5), M(3, 0).x, Deg(10), static_cast<std::uint32_t>(Deg(120))));
+    clsDPoint position;
+    arc->GetPosition(&position);
+    const std::vector<clsDPoint> arcBefore = PointsOf(arc);
+    clsPointUndo arcMoved(m_pDoc, arc, position, UNDO_WHOLE_OBJECT);
+    arc->TranslateBy(M(5, -2));
+    EXPECT_EQ(arcMoved.Undo(), 0);
+    EXPECT_TRUE(Same(PointsOf(arc), arcBefore));
+    EXPECT_TRUE(arc->GetCentre() == M(70, 5));
 
     clsPointUndo gone(m_pDoc, m_pSquare, M(0, 0), 0);
     m_pDoc->DestroyFeature(m_pSquare->GetAreaID(), m_pSquare->GetID());
