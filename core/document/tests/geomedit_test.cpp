@@ -539,5 +539,31 @@ TEST_F(GeomEdit, AnEditIntoAPlaceThatMayNotBeEditedIsUndone) {
     EXPECT_EQ(Undo().GetCurrentCode(), UNDO_MOVE_FEATURES);
 }
 
-}  // namespace geomedit
+// Squaring under a region a millimetre wider than the rough outline's bounds: the squared
+// outline leaves them, the post-check undoes the step, and the result is the squaring's own
+// answer with error status 0 (the rule for a step that no longer stands).
+TEST_F(GeomEdit, ASquaringThePostCheckUndoesReportsTheSquaringsAnswer) {
+    const std::vector<clsDPoint> rough = {M(100, 100), M(120, 100), M(120, 110), M(100, 111)};
+    clsPolyline* line = Poly(rough, true);
+    Rectangle bounds;
+    line->GetBounds(&bounds);
+    memworld::SetRectangleRegion(m_pWorld->Dataset(0).WriteableRegion(),
+                                 Rectangle(bounds.MinX() - MILLIMETRE, bounds.MinY() - MILLIMETRE,
+                                           bounds.Width() + 2 * MILLIMETRE, bounds.Height() + 2 * MILLIMETRE));
+    const State before = StateOf(line);
+    Select({line});
+    auto squared = Line(rough, true);
+    const std::int32_t answer = squared->Square();
+    Rectangle after;
+    squared->GetBounds(&after);
+    ASSERT_LT(after.MinY(), bounds.MinY() - MILLIMETRE) << "the squared outline must leave the region";
+    const std::int32_t steps = Undo().GetCount();
+    refused = 0;
+    EXPECT_EQ(m_pDoc->SelectionSquare(), answer);
+    EXPECT_EQ(m_pDoc->GetErrorStatus(), 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(Undo().GetCount(), steps);
+    EXPECT_TRUE(Unchanged(before, line));
+}
 
+}  // namespace geomedit
