@@ -59,7 +59,16 @@ protected:
     }
 };
 
-using Search = clsFeatureList* (clsCoreDoc::*)(const Rectangle&, std::int32_t, std::int32_t);
+enum class Search { In, Intersecting, Contained };
+
+clsFeatureList* RunSearch(clsCoreDoc* doc, Search search, const Rectangle& rect, std::int32_t set, std::int32_t classID) {
+    switch (search) {
+        case Search::In: return doc->FeaturesIn(rect, set, classID);
+        case Search::Intersecting: return doc->FeaturesIntersecting(rect, set, classID);
+        case Search::Contained: return doc->FeaturesContained(rect, set, classID);
+    }
+    return nullptr;
+}
 
 // In a rectangle of 10 m: the rectangle searches by mode and class. A line of another
 // sequence, which the property filter turns away, lies inside too.
@@ -78,17 +87,17 @@ TEST_F(Find, RectangleSearchesByTestModeAndClass) {
         std::vector<std::int32_t> found;
     };
     const Case cases[] = {
-        {"in, any", &clsCoreDoc::FeaturesIn, ANY_CLASS, {1, 2, 3, 5}},
-        {"in, lines", &clsCoreDoc::FeaturesIn, CLASSID_POLYLINE, {1, 2}},
-        {"in, texts", &clsCoreDoc::FeaturesIn, CLASSID_TEXT, {3}},
-        {"intersecting, any", &clsCoreDoc::FeaturesIntersecting, ANY_CLASS, {1, 2, 3, 5}},
-        {"intersecting, lines", &clsCoreDoc::FeaturesIntersecting, CLASSID_POLYLINE, {1, 2}},
-        {"contained, any", &clsCoreDoc::FeaturesContained, ANY_CLASS, {1, 3, 5}},
-        {"contained, lines", &clsCoreDoc::FeaturesContained, CLASSID_POLYLINE, {1}},
+        {"in, any", Search::In, ANY_CLASS, {1, 2, 3, 5}},
+        {"in, lines", Search::In, CLASSID_POLYLINE, {1, 2}},
+        {"in, texts", Search::In, CLASSID_TEXT, {3}},
+        {"intersecting, any", Search::Intersecting, ANY_CLASS, {1, 2, 3, 5}},
+        {"intersecting, lines", Search::Intersecting, CLASSID_POLYLINE, {1, 2}},
+        {"contained, any", Search::Contained, ANY_CLASS, {1, 3, 5}},
+        {"contained, lines", Search::Contained, CLASSID_POLYLINE, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        List found((m_pDoc->*c.search)(rect, SET, c.classID));
+        List found(RunSearch(m_pDoc, c.search, rect, SET, c.classID));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(IDs(found.get()), c.found);
     }
