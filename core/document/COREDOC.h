@@ -55,6 +55,7 @@ class clsBitmapTriple;
 class clsNTPolygon;
 class clsPointList;
 class clsPolygonRingNode;
+struct clsFeaturePoint;
 class clsForwardTransform;
 
 // Results of the edit operations.
@@ -108,6 +109,28 @@ inline constexpr std::int32_t UNDO_TO_CIRCLES = 10219;
 inline constexpr std::int32_t UNDO_TO_ARCS = 10220;
 inline constexpr std::int32_t UNDO_TO_POLYLINES = 10221;
 inline constexpr std::int32_t UNDO_TO_POLYGONS = 10225;
+
+// Merging the selection's open lines end to end.
+inline constexpr std::int32_t OPERATION_MERGE_SELECTION = 114;
+inline constexpr std::int32_t UNDO_MERGE_LINES = 10307;
+// At most this many lines are merged at once; with more nothing is merged.
+inline constexpr std::int32_t MERGE_LINES_MAX = 37;
+
+// Curves, circles and arcs from taps, and taps merged onto or inserted into lines.
+inline constexpr std::int32_t OPERATION_TAPS_TO_CURVE = 201;
+inline constexpr std::int32_t OPERATION_TAPS_TO_CIRCLE = 202;
+inline constexpr std::int32_t OPERATION_TAPS_TO_ARC = 203;
+inline constexpr std::int32_t OPERATION_TAPS_MERGE_POLYLINE = 204;
+inline constexpr std::int32_t OPERATION_INSERT_POINTS = 205;
+inline constexpr std::int32_t OPERATION_TAPS_MERGE_CURVE = 207;
+inline constexpr std::int32_t OPERATION_TAPS_INSERT_CURVE = 208;
+inline constexpr std::int32_t UNDO_CREATE_CURVE = 10303;
+inline constexpr std::int32_t UNDO_CREATE_CIRCLE = 10304;
+inline constexpr std::int32_t UNDO_CREATE_ARC = 10305;
+inline constexpr std::int32_t UNDO_JOIN_MERGE = 10309;
+inline constexpr std::int32_t UNDO_CURVE_MERGE = 10310;
+inline constexpr std::int32_t UNDO_JOIN_INSERT = 10315;
+inline constexpr std::int32_t UNDO_CURVE_INSERT = 10316;
 
 // Too few taps or points for the feature asked for.
 inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
@@ -796,6 +819,38 @@ private:
                                const std::function<clsFeature*(clsFeature*)>& convert);
 
 public:
+
+    // ---- Merging the selection's lines and snapping to vertices (COREDOC_MERGE.cpp) ----
+    // Joins the open polylines of the active selection end to end, nearest ends first, in
+    // one operation and one undo step; the survivor of each join keeps its identity.
+    void SelectionMerge();
+    // The nearest vertex of an editable feature hit in the rectangle, searched from its
+    // centre, into the record: true when one was found.
+    bool FindNearestVertexInRect(clsFeaturePoint* record, const Rectangle& rect);
+    // The nearest vertex inside the square of the size centred on the point, or the point.
+    clsDPoint SnapToNearestVertex(const clsDPoint& point, const clsDSize& size);
+
+    // ---- Curves, circles and arcs from taps (COREDTAP_CURVE.cpp) ----
+    // Each reads the most recent taps, oldest first, leaves them on the stack, runs in one
+    // operation with one undoable assignment, and answers a check's code before anything is
+    // begun, or the assignment's result.
+    std::int32_t TapsToCurve(std::int32_t n, std::int32_t filter);
+    std::int32_t TapsToCircle(std::int32_t mode, double radius);
+    std::int32_t TapsToArc();
+
+    // ---- Taps merged onto or inserted into lines (COREDTAP_LINES.cpp) ----
+    // The taps continue the line whose end lies under the first tap; it closes when the
+    // last tap lands on its other end.
+    std::int32_t TapsToPolylineAndMerge(std::int32_t n);
+    std::int32_t TapsToCurveAndMerge(std::int32_t n, std::int32_t filter);
+    // The polyline under both the first and the last of the m most recent taps, or none.
+    clsDrawnObject* FindLineUnderEndTaps(std::int32_t m);
+    // Replaces the stretch of the line between the places of the first and last of the k
+    // points by the points between them: 0; -1 not a polyline; -22 refused.
+    std::int32_t InsertPointsIntoLine(std::int32_t k, clsDPoint* points, clsDrawnObject* line,
+                                      std::int32_t undoLabel);
+    std::int32_t TapsToPolylineAndInsert(std::int32_t n);
+    std::int32_t TapsToCurveAndInsert(std::int32_t n, std::int32_t filter);
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }

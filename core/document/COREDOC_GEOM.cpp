@@ -9,6 +9,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/document/SELECTN.h"
+#include "core/document/TAPCURVE.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -19,15 +20,6 @@
 
 namespace {
 
-// The vertex filter's window count and angle per level.
-struct FilterLevel {
-    std::int16_t window;
-    double degrees;
-};
-constexpr FilterLevel kFilterLevels[] = {{1, 6.0}, {3, 11.0}, {4, 20.0}};
-constexpr std::int32_t LOWEST_FILTER_LEVEL = 0;
-constexpr std::int32_t HIGHEST_FILTER_LEVEL = 2;
-constexpr std::int16_t FILTER_MINIMUM_COUNT = 40;
 
 // Below this a line's x difference counts as none: the line is vertical.
 constexpr double VERTICAL_TOLERANCE = 1e-6;
@@ -284,22 +276,21 @@ void clsCoreDoc::TransformSelection(const clsForwardTransform& transform, std::i
 // ---- Thinning and squaring ----
 
 void clsCoreDoc::SetVertexFilterLevel(std::int32_t level) {
-    m_nVertexFilterLevel = std::clamp(level, LOWEST_FILTER_LEVEL, HIGHEST_FILTER_LEVEL);
+    m_nVertexFilterLevel = std::clamp(level, LOWEST_THINNING_LEVEL, HIGHEST_THINNING_LEVEL);
 }
 
 void clsCoreDoc::SelectionFilterVertices() {
     const std::vector<clsDrawnObject*> features = SelectedFeatures();
     if (features.empty() || !CheckSelectionEditable(false)) return;
-    const FilterLevel& level =
-        kFilterLevels[std::clamp(m_nVertexFilterLevel, LOWEST_FILTER_LEVEL, HIGHEST_FILTER_LEVEL)];
-    const BinaryAngle tolerance = HalfTurnsToBinaryAngle(level.degrees / 180.0);
+    const clsThinningLevel& level =
+        *ThinningLevel(std::clamp(m_nVertexFilterLevel, LOWEST_THINNING_LEVEL, HIGHEST_THINNING_LEVEL));
+    const BinaryAngle tolerance = ThinningAngle(level);
     // Opened even when nothing loses a vertex: the step shows that the filter ran.
     BeginOperation(OPERATION_FILTER_SELECTION);
     m_pUndo->Begin(UNDO_FILTER_FEATURES);
     for (clsDrawnObject* feature : features) {
         if (!feature->IsKindOf(CLASSID_FEATURE)) continue;
-        clsFeature* before = static_cast<clsFeature*>(feature)->FilterVertices(level.window, FILTER_MINIMUM_COUNT,
-                                                                               tolerance);
+        clsFeature* before = static_cast<clsFeature*>(feature)->FilterVertices(level.window, level.minimum, tolerance);
         if (!before) continue;
         // A polyline answers its copy whenever it finds breaks, also when no vertex lay
         // between them: only a thinned feature has a state to put back.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/TAPCURVE.h"
 #include "core/document/UNDO.h"
 #include "core/objects/GENPLIST.h"
 #include "core/objects/NTPOLY.h"
@@ -18,24 +19,6 @@ constexpr std::int32_t OPERATION_TAPS_TO_RING = 224;
 constexpr std::int32_t UNDO_JOIN_TAPS = 10302;
 constexpr std::int32_t UNDO_CREATE_POLYGON = 10418;
 constexpr std::int32_t UNDO_ADD_POLYGON_HOLE = 10419;
-
-// The m most recent taps, oldest first, where m is n held to the taps there are; empty when
-// fewer than `least` are there.
-std::vector<clsDPoint> RecentTaps(const clsTapStack& taps, std::int32_t n, std::int32_t least) {
-    const std::int32_t m = std::min(n, taps.GetCount());
-    if (m < least) return {};
-    std::vector<clsDPoint> points(static_cast<std::size_t>(m));
-    CopyTapsToPoints(taps, m, points.data());
-    return points;
-}
-
-// A new feature assigned, with no area given, in an operation and undo step of its own.
-std::int32_t AssignNew(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t operation, std::int32_t label) {
-    doc->BeginOperation(operation);
-    const std::int32_t result = doc->AssignFeatureUndoable(feature, nullptr, label, 0);
-    doc->EndOperation();
-    return result;
-}
 
 // A one-ring polygon of the points as they are.
 clsNTPolygon* NewPolygon(const std::vector<clsDPoint>& points) {
