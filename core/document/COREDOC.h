@@ -839,16 +839,26 @@ public:
     std::int32_t TapsToArc();
 
     // ---- Taps merged onto or inserted into lines (COREDTAP_LINES.cpp) ----
-    // The taps continue the line whose end lies under the first tap; it closes when the
-    // last tap lands on its other end.
+    // The taps (or the curve through them, thinned at the vertex filter level) continue the
+    // editable open line one of whose ends is the first tap (the selected one when several
+    // are); it closes when the last point lands on its other end. One operation and one undo
+    // step. 0; -15 (polyline) or -11 (curve) too few taps; -20 taps unfit for a curve; -12
+    // no single line end there; -22 refused. The filter argument is not used.
     std::int32_t TapsToPolylineAndMerge(std::int32_t n);
     std::int32_t TapsToCurveAndMerge(std::int32_t n, std::int32_t filter);
-    // The polyline under both the first and the last of the m most recent taps, or none.
+    // The editable polyline under both the first and the last of the m most recent taps (the
+    // first by area ID, then ID), or none.
     clsDrawnObject* FindLineUnderEndTaps(std::int32_t m);
     // Replaces the stretch of the line between the places of the first and last of the k
-    // points by the points between them: 0; -1 not a polyline; -22 refused.
+    // points (each put on the line as a vertex and written back into the array) by the
+    // points between them, the shorter way round a closed line, in operation 205 and one undo
+    // step with the label: 0; -1 not a polyline of two points or more; -22 refused, the line
+    // as it was and no step left.
     std::int32_t InsertPointsIntoLine(std::int32_t k, clsDPoint* points, clsDrawnObject* line,
                                       std::int32_t undoLabel);
+    // The taps, or the thinned curve through them inside operation 208, replace the stretch
+    // of the line under the first and last tap: -15 or -11, -20, -19 when no line is under
+    // both, else the insertion's result. The filter argument is not used.
     std::int32_t TapsToPolylineAndInsert(std::int32_t n);
     std::int32_t TapsToCurveAndInsert(std::int32_t n, std::int32_t filter);
 
