@@ -116,15 +116,16 @@ void clsCoreDoc::SelectionMerge() {
         clsDrawnObject* b = pairs[r].featureB;
         // Earlier joins made one line of the two: joining it would close a ring.
         if (a == b) continue;
-        AddToChangedFeatures(a);
-        m_pUndo->Add(new clsFeatureChangeUndo(this, a, 1));
         // B is read in the order it joins A's last point, and is itself left as it was, so
         // that the record that puts it back restores it unchanged.
         std::vector<clsDPoint> appended(static_cast<std::size_t>(b->GetCount()));
         b->GetPoints(appended.data(), 0, b->GetCount());
         if (pairs[r].indexB != 0) std::reverse(appended.begin(), appended.end());
-        // A world that keeps B leaves both lines as they were.
+        // B goes first: a world that keeps it leaves both lines as they were, with no record
+        // of a change to A.
         if (TakeOutUndoable(b) != DOC_DONE) continue;
+        AddToChangedFeatures(a);
+        m_pUndo->Add(new clsFeatureChangeUndo(this, a, 1));
         const bool reversed = pairs[r].indexA == 0;
         if (reversed) a->ReversePoints();
         a->InsertPoints(a->GetCount(), appended.data(), static_cast<std::int32_t>(appended.size()), 1);
