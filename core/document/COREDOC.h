@@ -821,8 +821,11 @@ private:
 public:
 
     // ---- Merging the selection's lines and snapping to vertices (COREDOC_MERGE.cpp) ----
-    // Joins the open polylines of the active selection end to end, nearest ends first, in
-    // one operation and one undo step; the survivor of each join keeps its identity.
+    // Joins the open polylines of the active selection end to end, nearest ends first (equal
+    // distances in the order the pairs were made), in one operation and one undo step; the
+    // survivor of each join keeps its identity, the other is taken out as a deletion does.
+    // With two lines or more the newest tap is taken off, even when more than
+    // MERGE_LINES_MAX lines merge nothing. Any refused join stops it before a change.
     void SelectionMerge();
     // The nearest vertex of an editable feature hit in the rectangle, searched from its
     // centre, into the record: true when one was found.
