@@ -19,6 +19,10 @@ constexpr std::int32_t CIRCLE_2_TAPS_REQUIRED = -8;
 constexpr std::int32_t CIRCLE_3_TAPS_REQUIRED = -9;
 constexpr std::int32_t ARC_TOO_FEW_TAPS = -10;
 
+// No circle reaches further than the longest distance points measure (the root of their
+// guard): the host's "no radius" of 1e308 must not make one whose bounds overflow.
+constexpr double LONGEST_RADIUS = 1e77;
+
 // A centre carries the x and y worked out and no height.
 clsDPoint CentreAt(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 3); }
 
@@ -58,8 +62,8 @@ std::int32_t clsCoreDoc::TapsToCurve(std::int32_t n, std::int32_t filter) {
 
 std::int32_t clsCoreDoc::TapsToCircle(std::int32_t mode, double radius) {
     const double r = std::fabs(radius);
-    // Not a number or infinite is as unusable as none.
-    if (mode == 1 && (r == 0.0 || !std::isfinite(r))) return CIRCLE_BAD_RADIUS;
+    // Not a number or beyond every distance is as unusable as none.
+    if (mode == 1 && !(r > 0.0 && r <= LONGEST_RADIUS)) return CIRCLE_BAD_RADIUS;
     const std::int32_t count = m_Taps.GetCount();
     switch (mode) {
         case 1:

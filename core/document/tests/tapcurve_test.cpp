@@ -292,6 +292,7 @@ TEST(TapsToCurves, EdgeCasesUnderBothArcSettings) {
     const clsDPoint centre = M(3, 4);
     const double r = 5e6;
     const clsDPoint origin = M(0, 0);
+    const clsDPoint far = M(4e5, 6e6);
     std::vector<Case> cases = {
         {"curve of two taps", {a, b}, Call::Curve, ALL, -1, 0, -11},
         {"curve of the two most recent taps", {a, b, c}, Call::Curve, 2, -1, 0, -11},
@@ -306,6 +307,7 @@ TEST(TapsToCurves, EdgeCasesUnderBothArcSettings) {
         {"circle of radius 0", {a}, Call::Circle, 1, -1, 0.0, -5},
         {"circle of radius 0 without taps", {}, Call::Circle, 1, -1, 0.0, -5},
         {"circle of radius not a number", {a}, Call::Circle, 1, -1, NAN, -5},
+        {"circle of the host's no radius", {a}, Call::Circle, 1, -1, 1e308, -5},
         {"circle of negative radius", {c}, Call::Circle, 1, -1, -25e6, 0, Made::Circle, c, 25e6},
         {"circle on a tap with a height", {high}, Call::Circle, 1, -1, 7e6, 0, Made::Circle, origin, 7e6},
         {"circle around a tap without one", {}, Call::Circle, 1, -1, 25, -7},
@@ -326,6 +328,16 @@ TEST(TapsToCurves, EdgeCasesUnderBothArcSettings) {
          Made::Circle,
          centre,
          r},
+        {"circle through three taps far out",
+         {On(far, 2e6, 45), On(far, 2e6, 170), On(far, 2e6, 300)},
+         Call::Circle,
+         3,
+         -1,
+         0,
+         0,
+         Made::Circle,
+         far,
+         2e6},
         {"arc of two taps", {a, b}, Call::Arc, ALL, -1, 0, -10},
         {"arc through 0, 90 and 180 degrees",
          {On(origin, r, 0), On(origin, r, 90), On(origin, r, 180)},
@@ -333,6 +345,9 @@ TEST(TapsToCurves, EdgeCasesUnderBothArcSettings) {
         {"arc through 0, 270 and 180 degrees",
          {On(origin, r, 0), On(origin, r, 270), On(origin, r, 180)},
          Call::Arc, ALL, -1, 0, 0, Made::Arc, {}, 0, false, -180.0},
+        {"arc over a half turn through the east", {M(0, -5), M(5, 0), M(0, 5)}, Call::Arc, ALL, -1, 0, 0, Made::Arc},
+        {"arc over a half turn through the west", {M(0, -5), M(-5, 0), M(0, 5)}, Call::Arc, ALL, -1, 0, 0, Made::Arc},
+        {"arc over a half turn from the north", {M(0, 5), M(5, 0), M(0, -5)}, Call::Arc, ALL, -1, 0, 0, Made::Arc},
         {"arc of the three most recent taps",
          {a, On(centre, r, 300), On(centre, r, 20), On(centre, r, 140)},
          Call::Arc, ALL, -1, 0, 0, Made::Arc},
