@@ -84,10 +84,10 @@ std::int32_t clsCoreDoc::TapsToCircle(std::int32_t mode, double radius) {
     if (mode == 1) {
         centre = CentreAt(taps[0].x, taps[0].y);
     } else if (mode == 2) {
+        // Two taps at one place give no circle, as a zero radius does not.
+        if (taps[0] == taps[1]) return CIRCLE_BAD_RADIUS;
         centre = CentreAt(taps[0].x, taps[0].y);
         size = std::hypot(taps[1].x - taps[0].x, taps[1].y - taps[0].y);
-        // Two taps at one place give no circle, as a zero radius does not.
-        if (size == 0.0) return CIRCLE_BAD_RADIUS;
     } else {
         clsThreePointCircle circle;
         if (CircleThrough(taps.data(), &circle) != 0) return DOC_FAILED;

@@ -317,6 +317,7 @@ TEST(TapsToCurves, EdgeCasesUnderBothArcSettings) {
         {"circle of no taps", {a, b, c, d}, Call::Circle, 0, -1, 25, -1},
         {"circle centred on the older of two", {c, a, b}, Call::Circle, 2, -1, 99, 0, Made::Circle, a, 1e7},
         {"circle of two taps at one place", {a, a}, Call::Circle, 2, -1, 99, -5},
+        {"circle of two taps a fraction of the grid apart", {a, clsDPoint(a.x + 200, a.y)}, Call::Circle, 2, -1, 99, -5},
         {"circle through three collinear taps", {a, b, M(20, 0)}, Call::Circle, 3, -1, 25, -1},
         {"circle through three taps",
          {On(centre, r, 10), On(centre, r, 100), On(centre, r, 230)},
