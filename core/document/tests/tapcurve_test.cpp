@@ -146,7 +146,8 @@ struct Session {
     memworld::MemoryWorld world{doc, AREA};
     std::vector<std::int32_t> begun;
     static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        if (code == NOTIFY_OPERATION_BEGUN) static_cast<Session*>(context)->begun.push_back(*static_cast<std::int32_t*>(parameter));
+        if (code == NOTIFY_OPERATION_BEGUN)
+            static_cast<Session*>(context)->begun.push_back(*static_cast<std::int32_t*>(parameter));
     }
     explicit Session(bool trueArcs) {
         doc.SetUseTrueArcs(trueArcs);
@@ -317,7 +318,7 @@ TEST(TapsToCurves, EdgeCasesUnderBothArcSettings) {
         {"circle of no taps", {a, b, c, d}, Call::Circle, 0, -1, 25, -1},
         {"circle centred on the older of two", {c, a, b}, Call::Circle, 2, -1, 99, 0, Made::Circle, a, 1e7},
         {"circle of two taps at one place", {a, a}, Call::Circle, 2, -1, 99, -5},
-        {"circle of two taps a fraction of the grid apart", {a, clsDPoint(a.x + 200, a.y)}, Call::Circle, 2, -1, 99, -5},
+        {"circle of two taps within the grid", {a, clsDPoint(a.x + 200, a.y)}, Call::Circle, 2, -1, 99, -5},
         {"circle through three collinear taps", {a, b, M(20, 0)}, Call::Circle, 3, -1, 25, -1},
         {"circle through three taps", {On(centre, r, 10), On(centre, r, 100), On(centre, r, 230)}, Call::Circle,
          3, -1, 25, 0, Made::Circle, centre, r},
