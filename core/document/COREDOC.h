@@ -837,8 +837,16 @@ public:
     // Each reads the most recent taps, oldest first, leaves them on the stack, runs in one
     // operation with one undoable assignment, and answers a check's code before anything is
     // begun, or the assignment's result.
+    // A smooth line through the min(n, taps) most recent taps, thinned at the level `filter`
+    // (0 to 2; any other leaves it as fitted): -11 fewer than 3 taps; -20 a tap repeats the
+    // one before it or the one before that.
     std::int32_t TapsToCurve(std::int32_t n, std::int32_t filter);
+    // A circle about one tap with |radius| (-7 no tap; -5 a radius of 0, not a number or
+    // beyond every distance), about the older of two through the newer (-8; -5 at one
+    // place), or through three (-9; -1 on a line); -1 for any other mode.
     std::int32_t TapsToCircle(std::int32_t mode, double radius);
+    // An arc from the oldest of three taps through the middle one to the newest: -10 fewer
+    // than 3 taps; taps on a line give -5 with true arcs, else a line through the three.
     std::int32_t TapsToArc();
 
     // ---- Taps merged onto or inserted into lines (COREDTAP_LINES.cpp) ----
