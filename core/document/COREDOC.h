@@ -134,6 +134,19 @@ inline constexpr std::int32_t UNDO_CURVE_INSERT = 10316;
 
 // Too few taps or points for the feature asked for.
 inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
+// The other answers of the captures from taps, which the host looks up and shows: too few
+// taps for a curve, an arc or a circle of each mode; taps that cannot carry a curve; no
+// single line end under the first tap; no line under both end taps; a circle's radius of
+// nothing (or of no length).
+inline constexpr std::int32_t CURVE_TOO_FEW_TAPS = -11;
+inline constexpr std::int32_t ARC_TOO_FEW_TAPS = -10;
+inline constexpr std::int32_t CIRCLE_1_TAP_REQUIRED = -7;
+inline constexpr std::int32_t CIRCLE_2_TAPS_REQUIRED = -8;
+inline constexpr std::int32_t CIRCLE_3_TAPS_REQUIRED = -9;
+inline constexpr std::int32_t TAPS_UNFIT_FOR_CURVE = -20;
+inline constexpr std::int32_t MERGE_END_NOT_FOUND = -12;
+inline constexpr std::int32_t LINE_NOT_FOUND = -19;
+inline constexpr std::int32_t CIRCLE_BAD_RADIUS = -5;
 
 // The base area (area 1 of the default data source): its sheet bounds grow over every
 // feature; its features meet only the lock test.
@@ -995,7 +1008,9 @@ public:
     double GetFontUnits() const { return m_dFontUnits; }
     std::int32_t GetSelectionMode() const { return m_nSelectionMode; }
     // Steps the selection mode 0 -> 1 -> 2 -> 0 (a mode outside them starts again at 0).
-    void CycleSelectionMode() { m_nSelectionMode = m_nSelectionMode >= 0 && m_nSelectionMode < 2 ? m_nSelectionMode + 1 : 0; }
+    void CycleSelectionMode() {
+        m_nSelectionMode = m_nSelectionMode >= 0 && m_nSelectionMode < 2 ? m_nSelectionMode + 1 : 0;
+    }
     bool GetSelectionHandlesVisible() const { return m_bSelectionHandlesVisible; }
     std::int32_t GetSelectionHandleStyle() const { return m_nSelectionHandleStyle; }
     std::int32_t GetNewSelectMode() const { return m_nNewSelectMode; }

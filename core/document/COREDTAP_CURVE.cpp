@@ -10,15 +10,6 @@
 
 namespace {
 
-// Answers the host looks up and shows.
-constexpr std::int32_t CURVE_TOO_FEW_TAPS = -11;
-constexpr std::int32_t CURVE_TAPS_UNFIT = -20;
-constexpr std::int32_t CIRCLE_BAD_RADIUS = -5;
-constexpr std::int32_t CIRCLE_1_TAP_REQUIRED = -7;
-constexpr std::int32_t CIRCLE_2_TAPS_REQUIRED = -8;
-constexpr std::int32_t CIRCLE_3_TAPS_REQUIRED = -9;
-constexpr std::int32_t ARC_TOO_FEW_TAPS = -10;
-
 // No circle reaches further than the longest distance points measure (the root of their
 // guard): the host's "no radius" of 1e308 must not make one whose bounds overflow.
 constexpr double LONGEST_RADIUS = 1e77;
@@ -49,7 +40,7 @@ std::int32_t clsCoreDoc::TapsToCurve(std::int32_t n, std::int32_t filter) {
     std::vector<clsDPoint> taps = RecentTaps(m_Taps, n, 3);
     if (taps.empty()) return CURVE_TOO_FEW_TAPS;
     const auto m = static_cast<std::int32_t>(taps.size());
-    if (!CurvePointsFit(taps.data(), m)) return CURVE_TAPS_UNFIT;
+    if (!CurvePointsFit(taps.data(), m)) return TAPS_UNFIT_FOR_CURVE;
     std::vector<clsDPoint> points = FitCurveThroughTaps(taps.data(), m);
     if (points.size() < 2) return DOC_FAILED;
     const bool closed = points.size() > 2 && points.front() == points.back();

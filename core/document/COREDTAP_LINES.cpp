@@ -15,12 +15,6 @@
 
 namespace {
 
-// Results the host looks up in its error table.
-constexpr std::int32_t CURVE_TOO_FEW_TAPS = -11;
-constexpr std::int32_t MERGE_END_NOT_FOUND = -12;
-constexpr std::int32_t LINE_NOT_FOUND = -19;
-constexpr std::int32_t TAPS_UNFIT_FOR_CURVE = -20;
-
 // The editable polylines under tap i's hit rectangle into the query's results.
 void FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
     query->SetDocument(doc);

@@ -21,10 +21,6 @@ namespace taplinestest {
 namespace {
 
 constexpr std::int32_t ALL_TAPS = 0x7fffffff;
-constexpr std::int32_t CURVE_TOO_FEW_TAPS = -11;
-constexpr std::int32_t MERGE_END_NOT_FOUND = -12;
-constexpr std::int32_t LINE_NOT_FOUND = -19;
-constexpr std::int32_t TAPS_UNFIT_FOR_CURVE = -20;
 // A tap's hit rectangle: 10 cm square.
 constexpr double HIT = 100000;
 
