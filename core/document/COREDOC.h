@@ -132,6 +132,17 @@ inline constexpr std::int32_t UNDO_CURVE_MERGE = 10310;
 inline constexpr std::int32_t UNDO_JOIN_INSERT = 10315;
 inline constexpr std::int32_t UNDO_CURVE_INSERT = 10316;
 
+// Juts, joins, splits and vertices by taps.
+inline constexpr std::int32_t OPERATION_TAPS_JUT = 206;
+inline constexpr std::int32_t OPERATION_TAPS_MERGE = 209;
+inline constexpr std::int32_t OPERATION_TAPS_INSERT_POINTS = 210;
+inline constexpr std::int32_t OPERATION_TAPS_DELETE_POINTS = 211;
+inline constexpr std::int32_t OPERATION_TAPS_SPLIT = 212;
+inline constexpr std::int32_t UNDO_SPLIT_LINE = 10306;
+inline constexpr std::int32_t UNDO_INSERT_JUT = 10317;
+inline constexpr std::int32_t UNDO_ADD_JUT = 10318;
+inline constexpr std::int32_t UNDO_DELETE_POINTS = 10320;
+
 // Too few taps or points for the feature asked for.
 inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
 // The other answers of the captures from taps, which the host looks up and shows: too few
@@ -885,6 +896,32 @@ public:
     // both, else the insertion's result. The filter argument is not used.
     std::int32_t TapsToPolylineAndInsert(std::int32_t n);
     std::int32_t TapsToCurveAndInsert(std::int32_t n, std::int32_t filter);
+
+    // ---- Rectangular juts from taps (COREDTAP_JUT.cpp) ----
+    // A rectangular step out of the line under the two newest taps, by the offset to the
+    // side (0 left of the line's direction, else right): into the line, or a new polyline.
+    std::int32_t TapsToRectangularJut(double offset, std::int32_t side, std::uint8_t insert);
+
+    // ---- Joining lines end to end, and merging at taps (COREDTAP_JOIN.cpp) ----
+    // Joins the sub line onto the master at their ends (indexes of their first or last
+    // points), after the host's validation request; the sub goes.
+    std::int32_t FeaturesOSMerge(std::int32_t masterAreaID, std::int32_t masterID, std::int32_t subAreaID,
+                                 std::int32_t subID, std::int32_t masterIndex, std::int32_t subIndex);
+    std::int32_t TapsMerge(std::int32_t n);
+    std::int32_t TapsOSMerge(std::int32_t n);
+    // The lines of the list whose first or last vertex is the point.
+    static std::int32_t CountLineEndsAt(const clsFeatureList* lines, const clsDPoint& point);
+
+    // ---- Splitting lines (COREDTAP_SPLIT.cpp) ----
+    // The piece after the index becomes a new feature (*made, or none).
+    std::int32_t SplitFeatureAtIndex(clsDrawnObject* feature, std::int32_t index, clsDrawnObject** made);
+    std::int32_t TapsSplit(std::int32_t n, clsDrawnObject** made);
+    std::int32_t TapsSplitNear(std::int32_t n, clsDrawnObject** made);
+
+    // ---- Vertices at taps (COREDTAP_VERTEX.cpp) ----
+    // The number of vertices inserted where the taps lie on lines.
+    std::int32_t TapsInsertPoints(std::int32_t n, bool forceExact);
+    std::int32_t TapsDeletePoints(std::int32_t n);
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
