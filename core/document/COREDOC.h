@@ -17,6 +17,7 @@
 #include "core/document/NOTIFOBJ.h"
 #include "core/document/TAPSTACK.h"
 #include "core/exchange/NOTICES.h"
+#include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/PROPERTY.h"
 #include "core/objects/PMAP.h"
@@ -142,6 +143,16 @@ inline constexpr std::int32_t UNDO_SPLIT_LINE = 10306;
 inline constexpr std::int32_t UNDO_INSERT_JUT = 10317;
 inline constexpr std::int32_t UNDO_ADD_JUT = 10318;
 inline constexpr std::int32_t UNDO_DELETE_POINTS = 10320;
+// Their answers beside the capture answers below: the host rejected a join; a key names no
+// line, or not exactly two lines end at the tap; a feature of the wrong class; a split at an
+// end (or outside the line); no second line to merge with.
+inline constexpr std::int32_t MERGE_REJECTED = -14;
+inline constexpr std::int32_t MERGE_TOO_FEW = -16;
+inline constexpr std::int32_t BAD_FEATURE_TYPE = -17;
+inline constexpr std::int32_t BAD_FEATURE_POINT = -18;
+inline constexpr std::int32_t MERGE_NO_SECOND_LINE = -36;
+// A jut's outer side shorter than this (with a tap on a vertex) is retried the other way.
+inline constexpr double JUT_MIN_SIDE = 5000;
 
 // Too few taps or points for the feature asked for.
 inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
@@ -212,10 +223,17 @@ struct clsDocumentRequest {
 };
 // The host's validation request (also 0x20007): the operation (a ValidationOperations value)
 // and its object; a receiver that clears the operation gives no answer.
+inline constexpr std::int32_t VALIDATE_TAPS_MERGE = 1;
 inline constexpr std::int32_t VALIDATE_MERGE_AREAS = 9;
 struct clsValidationRequest {
     std::int32_t operation;
     clsFeatureList* features;
+};
+// Points a line took from another (NOTIFY_REBIND, sent by the line that took them): where the
+// first now is and how many, the line they came from and the index there of the first.
+struct clsPointsAddedFrom : clsFeatureChangeRecord {
+    clsDrawnObject* source;
+    std::int32_t sourceIndex;
 };
 // Area notices (a clsAreaNotice): a system area was unloaded; an area was unloaded; an area
 // was emptied. Progress (a clsProgressNotice).
