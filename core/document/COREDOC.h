@@ -17,7 +17,6 @@
 #include "core/document/NOTIFOBJ.h"
 #include "core/document/TAPSTACK.h"
 #include "core/exchange/NOTICES.h"
-#include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/PROPERTY.h"
 #include "core/objects/PMAP.h"
@@ -228,12 +227,6 @@ inline constexpr std::int32_t VALIDATE_MERGE_AREAS = 9;
 struct clsValidationRequest {
     std::int32_t operation;
     clsFeatureList* features;
-};
-// Points a line took from another (NOTIFY_REBIND, sent by the line that took them): where the
-// first now is and how many, the line they came from and the index there of the first.
-struct clsPointsAddedFrom : clsFeatureChangeRecord {
-    clsDrawnObject* source;
-    std::int32_t sourceIndex;
 };
 // Area notices (a clsAreaNotice): a system area was unloaded; an area was unloaded; an area
 // was emptied. Progress (a clsProgressNotice).

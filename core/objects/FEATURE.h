@@ -26,6 +26,13 @@ struct clsFeatureHandOverRecord : clsFeatureChangeRecord {
     clsFeature* second;
 };
 
+// Points a line took from another (NOTIFY_REBIND, sent by the line that took them): where the
+// first now is and how many, the line they came from and the index there of the first.
+struct clsPointsAddedFrom : clsFeatureChangeRecord {
+    clsDrawnObject* source;
+    std::int32_t sourceIndex;
+};
+
 // The nearest-point query record shared with hit detection and the document.
 struct clsPointPair {
     double distance = 1.7976931348623157e308;
