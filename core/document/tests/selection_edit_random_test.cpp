@@ -2,22 +2,18 @@
 // every step gives every feature and the set of keys back exactly.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <map>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/document/COREDOC.h"
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
+#include "core/document/tests/world_snapshot.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
-#include "core/objects/PACKCOORD.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
@@ -26,83 +22,13 @@
 namespace selection_random {
 namespace {
 
-// What must come back: class, closed flag, timestamp and the packed points of each key.
+using world_snapshot::World;
+
 // Moving a line that a conversion left off the precision grid puts it on the grid, which
 // undoing the move cannot take back exactly (each rounding may cost a grid step): between
 // steps the points need only agree to within a few grid steps; the document undone to its
 // start agrees byte for byte.
 constexpr double NEAR_ENOUGH = 4000.0;
-
-struct State {
-    std::int32_t classID;
-    bool closed;
-    std::uint32_t timestamp;
-    std::vector<std::uint8_t> packed;
-    std::vector<clsDPoint> points;
-    bool operator==(const State& other) const {
-        return classID == other.classID && closed == other.closed && timestamp == other.timestamp &&
-               packed == other.packed;
-    }
-    bool Near(const State& other) const {
-        if (classID != other.classID || closed != other.closed || timestamp != other.timestamp ||
-            points.size() != other.points.size())
-            return false;
-        for (std::size_t i = 0; i < points.size(); ++i)
-            if (std::abs(points[i].x - other.points[i].x) > NEAR_ENOUGH ||
-                std::abs(points[i].y - other.points[i].y) > NEAR_ENOUGH)
-                return false;
-        return true;
-    }
-};
-using World = std::map<std::pair<std::int32_t, std::int32_t>, State>;
-
-std::vector<clsDPoint> VerticesOf(const clsDrawnObject* f) {
-    std::vector<clsDPoint> points(static_cast<std::size_t>(f->GetCount()));
-    for (std::int32_t i = 0; i < f->GetCount(); ++i) f->GetPoint(i, &points[static_cast<std::size_t>(i)]);
-    return points;
-}
-
-std::vector<std::uint8_t> Packed(std::vector<clsDPoint> points) {
-    std::uint8_t* stream = EncodeCoordinateStream(points.data(), static_cast<std::int32_t>(points.size()));
-    std::vector<std::uint8_t> bytes;
-    if (stream) {
-        bytes.assign(stream, stream + PackedStreamBlockSize(stream));
-        FreePackedStream(stream);
-    }
-    return bytes;
-}
-
-// The first difference between two snapshots, for the failure message.
-bool NearlyEqual(const World& a, const World& b) {
-    if (a.size() != b.size()) return false;
-    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-        if (i->first != j->first || !i->second.Near(j->second)) return false;
-    return true;
-}
-
-std::string Difference(const World& now, const World& before) {
-    for (const auto& [key, state] : before) {
-        auto it = now.find(key);
-        const std::string name = std::to_string(key.first) + "," + std::to_string(key.second);
-        if (it == now.end()) return name + " missing";
-        if (it->second.classID != state.classID) return name + " class";
-        if (it->second.closed != state.closed) return name + " closed flag";
-        if (it->second.timestamp != state.timestamp) return name + " timestamp";
-        if (it->second.packed != state.packed) {
-            double worst = 0.0;
-            for (std::size_t i = 0; i < state.points.size() && i < it->second.points.size(); ++i)
-                worst = std::max({worst, std::abs(state.points[i].x - it->second.points[i].x),
-                                  std::abs(state.points[i].y - it->second.points[i].y)});
-            return name + " points of class " + std::to_string(state.classID) + " off by " + std::to_string(worst) +
-                   ", " + std::to_string(state.points.size()) + " then, " + std::to_string(it->second.points.size()) +
-                   " now";
-        }
-    }
-    for (const auto& entry : now)
-        if (!before.count(entry.first))
-            return std::to_string(entry.first.first) + "," + std::to_string(entry.first.second) + " left over";
-    return "none";
-}
 
 class SelectionEdits : public DocumentTest {
 protected:
@@ -118,27 +44,8 @@ protected:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Random); }
     clsDPoint Point() { return M(Pick(200), Pick(200)); }
 
-    std::vector<clsDrawnObject*> HeldFeatures() const {
-        struct Walk {
-            std::vector<clsDrawnObject*> found;
-        } walk;
-        m_pDoc->GetWorldDataSource()->ForEachFeature(
-            [](clsDrawnObject* f, void* context) -> std::int32_t {
-                static_cast<Walk*>(context)->found.push_back(f);
-                return 0;
-            },
-            &walk, memworld::Plane(), -1);
-        return walk.found;
-    }
-    World Snapshot() const {
-        World world;
-        for (clsDrawnObject* f : HeldFeatures()) {
-            std::vector<clsDPoint> points = VerticesOf(f);
-            world[{f->GetAreaID(), f->GetID()}] =
-                State{f->GetClassID(), f->IsClosed(), f->GetTimestamp().GetValue(), Packed(points), points};
-        }
-        return world;
-    }
+    std::vector<clsDrawnObject*> HeldFeatures() const { return world_snapshot::HeldFeatures(m_pDoc); }
+    World Snapshot() const { return world_snapshot::Snapshot(m_pDoc); }
 
     clsDrawnObject* Make() {
         switch (Pick(6)) {
@@ -246,8 +153,8 @@ TEST_F(SelectionEdits, UndoingEveryStepGivesTheDocumentBack) {
             while (undo.GetCount() > before[static_cast<std::size_t>(i)].first) ASSERT_EQ(undo.Undo(), 0);
             const World now = Snapshot();
             const World& then = before[static_cast<std::size_t>(i)].second;
-            ASSERT_TRUE(i == 0 ? now == then : NearlyEqual(now, then))
-                << "seed " << seed << ", step " << i << ": " << Difference(now, then)
+            ASSERT_TRUE(i == 0 ? now == then : world_snapshot::NearlyEqual(now, then, NEAR_ENOUGH))
+                << "seed " << seed << ", step " << i << ": " << world_snapshot::Difference(now, then)
                 << "; steps " << m_Steps;
         }
     }

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -12,11 +11,11 @@
 
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/document/tests/world_snapshot.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/NTPOLY.h"
-#include "core/objects/PACKCOORD.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
@@ -28,27 +27,7 @@ namespace {
 
 constexpr std::int32_t AREA = 7;
 
-// What must come back: class, closed flag, timestamp and the packed points of each key.
-struct State {
-    std::int32_t classID;
-    bool closed;
-    std::uint32_t timestamp;
-    std::vector<std::uint8_t> packed;
-    bool operator==(const State&) const = default;
-};
-using World = std::map<std::pair<std::int32_t, std::int32_t>, State>;
-
-std::vector<std::uint8_t> Packed(const clsDrawnObject* f) {
-    std::vector<clsDPoint> points(static_cast<std::size_t>(f->GetCount()));
-    for (std::int32_t i = 0; i < f->GetCount(); ++i) f->GetPoint(i, &points[static_cast<std::size_t>(i)]);
-    std::uint8_t* stream = EncodeCoordinateStream(points.data(), f->GetCount());
-    std::vector<std::uint8_t> bytes;
-    if (stream) {
-        bytes.assign(stream, stream + PackedStreamBlockSize(stream));
-        FreePackedStream(stream);
-    }
-    return bytes;
-}
+using world_snapshot::World;
 
 class Editor {
 public:
@@ -60,8 +39,7 @@ public:
     World Snapshot() {
         World world;
         for (clsDrawnObject* f : Held())
-            world[{f->GetAreaID(), f->GetID()}] =
-                State{f->GetClassID(), f->IsClosed(), f->GetTimestamp().GetValue(), Packed(f)};
+            world[{f->GetAreaID(), f->GetID()}] = world_snapshot::StateOf(f);
         return world;
     }
 

@@ -1,0 +1,118 @@
+// What the random edit tests compare: every feature the document's world holds, by key, with
+// its class, closed flag, time stamp and packed points (the bytes a store would keep).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/document/COREDOC.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/PACKCOORD.h"
+#include "core/objects/tests/objects_testing.h"
+
+namespace world_snapshot {
+
+struct State {
+    std::int32_t classID;
+    bool closed;
+    std::uint32_t timestamp;
+    std::vector<std::uint8_t> packed;
+    std::vector<clsDPoint> points;
+    bool operator==(const State& other) const {
+        return classID == other.classID && closed == other.closed && timestamp == other.timestamp &&
+               packed == other.packed;
+    }
+    // The same but for points that may each be off by up to `tolerance` in x and y.
+    bool Near(const State& other, double tolerance) const {
+        if (classID != other.classID || closed != other.closed || timestamp != other.timestamp ||
+            points.size() != other.points.size())
+            return false;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (std::abs(points[i].x - other.points[i].x) > tolerance ||
+                std::abs(points[i].y - other.points[i].y) > tolerance)
+                return false;
+        return true;
+    }
+};
+using World = std::map<std::pair<std::int32_t, std::int32_t>, State>;
+
+inline std::vector<clsDPoint> VerticesOf(const clsDrawnObject* f) {
+    std::vector<clsDPoint> points(static_cast<std::size_t>(f->GetCount()));
+    for (std::int32_t i = 0; i < f->GetCount(); ++i) f->GetPoint(i, &points[static_cast<std::size_t>(i)]);
+    return points;
+}
+
+inline std::vector<std::uint8_t> Packed(std::vector<clsDPoint> points) {
+    std::uint8_t* stream = EncodeCoordinateStream(points.data(), static_cast<std::int32_t>(points.size()));
+    std::vector<std::uint8_t> bytes;
+    if (stream) {
+        bytes.assign(stream, stream + PackedStreamBlockSize(stream));
+        FreePackedStream(stream);
+    }
+    return bytes;
+}
+
+inline State StateOf(const clsDrawnObject* f) {
+    std::vector<clsDPoint> points = VerticesOf(f);
+    std::vector<std::uint8_t> packed = Packed(points);
+    return State{f->GetClassID(), f->IsClosed(), f->GetTimestamp().GetValue(), std::move(packed), std::move(points)};
+}
+
+// Every feature of the memory world's plane.
+inline std::vector<clsDrawnObject*> HeldFeatures(clsCoreDoc* doc) {
+    struct Walk {
+        std::vector<clsDrawnObject*> found;
+    } walk;
+    doc->GetWorldDataSource()->ForEachFeature(
+        [](clsDrawnObject* f, void* context) -> std::int32_t {
+            static_cast<Walk*>(context)->found.push_back(f);
+            return 0;
+        },
+        &walk, memworld::Plane(), -1);
+    return walk.found;
+}
+
+inline World Snapshot(clsCoreDoc* doc) {
+    World world;
+    for (clsDrawnObject* f : HeldFeatures(doc)) world[{f->GetAreaID(), f->GetID()}] = StateOf(f);
+    return world;
+}
+
+inline bool NearlyEqual(const World& a, const World& b, double tolerance) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i->first != j->first || !i->second.Near(j->second, tolerance)) return false;
+    return true;
+}
+
+// The first difference between two snapshots, for the failure message.
+inline std::string Difference(const World& now, const World& before) {
+    for (const auto& [key, state] : before) {
+        auto it = now.find(key);
+        const std::string name = std::to_string(key.first) + "," + std::to_string(key.second);
+        if (it == now.end()) return name + " missing";
+        if (it->second.classID != state.classID) return name + " class";
+        if (it->second.closed != state.closed) return name + " closed flag";
+        if (it->second.timestamp != state.timestamp) return name + " timestamp";
+        if (it->second.packed != state.packed) {
+            double worst = 0.0;
+            for (std::size_t i = 0; i < state.points.size() && i < it->second.points.size(); ++i)
+                worst = std::max({worst, std::abs(state.points[i].x - it->second.points[i].x),
+                                  std::abs(state.points[i].y - it->second.points[i].y)});
+            return name + " points of class " + std::to_string(state.classID) + " off by " + std::to_string(worst) +
+                   ", " + std::to_string(state.points.size()) + " then, " + std::to_string(it->second.points.size()) +
+                   " now";
+        }
+    }
+    for (const auto& entry : now)
+        if (!before.count(entry.first))
+            return std::to_string(entry.first.first) + "," + std::to_string(entry.first.second) + " left over";
+    return "none";
+}
+
+}  // namespace world_snapshot
