@@ -141,6 +141,7 @@ inline constexpr std::int32_t OPERATION_TAPS_SPLIT = 212;
 inline constexpr std::int32_t UNDO_SPLIT_LINE = 10306;
 inline constexpr std::int32_t UNDO_INSERT_JUT = 10317;
 inline constexpr std::int32_t UNDO_ADD_JUT = 10318;
+inline constexpr std::int32_t UNDO_INSERT_POINTS = 10314;
 inline constexpr std::int32_t UNDO_DELETE_POINTS = 10320;
 // Their answers beside the capture answers below: the host rejected a join; a key names no
 // line, or not exactly two lines end at the tap; a feature of the wrong class; a split at an
@@ -930,8 +931,14 @@ public:
     std::int32_t TapsSplitNear(std::int32_t n, clsDrawnObject** made);
 
     // ---- Vertices at taps (COREDTAP_VERTEX.cpp) ----
-    // The number of vertices inserted where the taps lie on lines.
+    // A vertex into each editable feature nearest to each of the n most recent taps (every
+    // one as near, so shared boundaries stay shared), at the foot on the nearest segment or,
+    // forced exact, at the tap: the number inserted, 0 for none. The error status is 0, or
+    // -22 when the edit check refused and nothing changed. The taps are cleared.
     std::int32_t TapsInsertPoints(std::int32_t n, bool forceExact);
+    // Takes out the vertex under each tap, from the feature found there (the selected one
+    // when several have it), unless its part would drop below 2 points (3 closed): 0; -19
+    // no tap on a vertex, -22 refused, both with nothing changed and the taps kept.
     std::int32_t TapsDeletePoints(std::int32_t n);
 
     // ---- Undo ----

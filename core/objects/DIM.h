@@ -43,7 +43,6 @@ inline constexpr std::int32_t UNDO_MOVE_FEATURE = 10103;
 inline constexpr std::int32_t UNDO_ROTATE_FEATURE = 10104;
 inline constexpr std::int32_t UNDO_SQUARE_FEATURE = 10312;
 inline constexpr std::int32_t UNDO_PART_SQUARE = 10313;
-inline constexpr std::int32_t UNDO_INSERT_POINTS = 10314;
 inline constexpr std::int32_t UNDO_CREATE_RECTANGLE = 10401;
 inline constexpr std::int32_t UNDO_CREATE_PARALLEL = 10402;
 inline constexpr std::int32_t UNDO_PLUS_MEASUREMENT = 10403;
