@@ -295,6 +295,19 @@ double clsFeature::DistanceTo(const clsDPoint& point) const {
     return best;
 }
 
+namespace {
+
+// The vertex segment s runs to: the next one, or the first of its ring for a ring's closing
+// segment (a polygon's later rings follow in the same list).
+std::int32_t SegmentEnd(const clsFeature& feature, std::int32_t s) {
+    clsRingSpan part;
+    feature.GetRingRange(&part, s);
+    if (part.closed && s == part.last) return part.first;
+    return (s + 1) % feature.GetCount();
+}
+
+}  // namespace
+
 std::int32_t clsFeature::InsertVertexNear(const clsDPoint& point, clsDPoint* nearestOut, std::int32_t* indexOut,
                                           double* distanceOut, bool keepPoint, bool testOnly) {
     clsDPoint nearest;
@@ -308,8 +321,9 @@ std::int32_t clsFeature::InsertVertexNear(const clsDPoint& point, clsDPoint* nea
     const std::int32_t n = GetCount();
     clsDPoint a, b;
     GetVertex(s, &a);
-    GetVertex((s + 1) % n, &b);
-    std::int32_t index = (s + 1) % n;
+    const std::int32_t end = SegmentEnd(*this, s);
+    GetVertex(end, &b);
+    std::int32_t index = end;
     if (nearest == a) {
         index = s;
     } else if (nearest != b) {
@@ -335,7 +349,7 @@ std::int32_t clsFeature::AddVertex(double x, double y) {
     nearest.RoundToPrecision();
     clsDPoint a, b;
     GetVertex(s, &a);
-    GetVertex((s + 1) % GetCount(), &b);
+    GetVertex(SegmentEnd(*this, s), &b);
     if (nearest == a || nearest == b) return FEATURE_ON_VERTEX;
     const std::int32_t n = GetCount();
     InsertPoint(s + 1, nearest);

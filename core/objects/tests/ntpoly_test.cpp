@@ -572,3 +572,21 @@ TEST(NTPolygonTest, GeometryStampMovesWithChanges) {
         stamp = view.GetGeometryStamp();
     }
 }
+
+// The closing edge of a ring that another ring follows ends at the ring's own first vertex.
+TEST(NTPolygonVertices, InsertNearTheClosingEdgeOfARingBeforeAHole) {
+    auto polygon = Polygon({{M(0, 0), M(10, 0), M(10, 10), M(0, 10)}, {M(4, 4), M(6, 4), M(6, 6), M(4, 6)}});
+    std::int32_t index = -99;
+    EXPECT_EQ(polygon->InsertVertexNear(M(-0.02, 0.0004), nullptr, &index, nullptr, false, true), FEATURE_ON_VERTEX);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(polygon->AddVertex(-20000, 400), FEATURE_ON_VERTEX);
+    ASSERT_EQ(polygon->InsertVertexNear(M(-1, 5), nullptr, &index, nullptr, false, false), 0);
+    EXPECT_EQ(index, 4);
+    clsRingSpan outer, hole;
+    polygon->GetRingRange(&outer, 0);
+    polygon->GetRingRange(&hole, 5);
+    EXPECT_EQ(outer.last, 4);
+    EXPECT_EQ(hole.first, 5);
+    EXPECT_EQ(Vertex(polygon.get(), 4), M(0, 5));
+    EXPECT_EQ(Vertex(polygon.get(), 5), M(4, 4));
+}
