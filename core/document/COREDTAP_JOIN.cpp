@@ -54,6 +54,15 @@ clsDPoint JoinMidpoint(const clsDPoint& a, const clsDPoint& b) {
     return clsDPoint((a.x + b.x) / 2, (a.y + b.y) / 2, z, 3);
 }
 
+// Another line than the one found with an end at the point, into *other: false when none.
+bool FindOtherLineEnd(clsHitQuery* query, const clsFeaturePoint& found, const clsDPoint& point,
+                      clsFeaturePoint* other) {
+    *other = clsFeaturePoint(point);
+    other->exclude = found.feature;
+    query->FindCoincidentEndVertex(other);
+    return other->feature != nullptr;
+}
+
 // The two lines of TapsOSMerge by key, the one that stays first, with their end indexes.
 struct clsJoinKeys {
     std::int32_t masterAreaID;
@@ -174,19 +183,15 @@ std::int32_t clsCoreDoc::TapsMerge(std::int32_t) {
         q1.FindCoincidentEndVertex(&r1);
     }
 
-    clsFeaturePoint r2(p0);
-    r2.exclude = r1.feature;
+    clsFeaturePoint r2;
     clsFeatureList under1;
     clsTapHitQuery q2(&under1);
     if (c == 1) {
-        q1.FindCoincidentEndVertex(&r2);
-        if (!r2.feature) return MERGE_NO_SECOND_LINE;
+        if (!FindOtherLineEnd(&q1, r1, p0, &r2)) return MERGE_NO_SECOND_LINE;
     } else {
         const clsDPoint p1 = TapsRetrieve(1);
         coredtap::FindLinesUnderTap(this, &q2, 1);
-        r2.point = p1;
-        q2.FindCoincidentEndVertex(&r2);
-        if (!r1.feature && !r2.feature) return MERGE_NO_SECOND_LINE;
+        if (!FindOtherLineEnd(&q2, r1, p1, &r2) && !r1.feature) return MERGE_NO_SECOND_LINE;
         if (r2.feature && r2.flag) {
             q2.KeepResultsInList(active);
             r2.exclude = nullptr;
@@ -195,17 +200,11 @@ std::int32_t clsCoreDoc::TapsMerge(std::int32_t) {
         }
         // Both ends under one tap: the other tap only picked the line.
         if (!r1.feature) {
-            r1 = clsFeaturePoint(p1);
-            r1.exclude = r2.feature;
-            q2.FindCoincidentEndVertex(&r1);
-            if (!r1.feature) return MERGE_NO_SECOND_LINE;
+            if (!FindOtherLineEnd(&q2, r2, p1, &r1)) return MERGE_NO_SECOND_LINE;
             if (under0.ContainsKey(r2.feature->GetID(), r2.feature->GetAreaID())) std::swap(r1, r2);
             --c;
         } else if (!r2.feature) {
-            r2 = clsFeaturePoint(p0);
-            r2.exclude = r1.feature;
-            q1.FindCoincidentEndVertex(&r2);
-            if (!r2.feature) return MERGE_NO_SECOND_LINE;
+            if (!FindOtherLineEnd(&q1, r1, p0, &r2)) return MERGE_NO_SECOND_LINE;
             if (under1.ContainsKey(r2.feature->GetID(), r2.feature->GetAreaID())) std::swap(r1, r2);
             --c;
         }

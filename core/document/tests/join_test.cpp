@@ -58,7 +58,8 @@ protected:
         if (code == NOTIFY_DOCUMENT_REQUEST) {
             auto* request = static_cast<clsValidationRequest*>(parameter);
             self->asked.push_back(request->operation);
-            for (clsDrawnObject* f : ObjectsOf(request->features)) self->askedAbout.push_back(f->GetKey());
+            if (request->operation == VALIDATE_TAPS_MERGE)
+                for (clsDrawnObject* f : ObjectsOf(request->features)) self->askedAbout.push_back(f->GetKey());
             if (self->reject) request->operation = 0;
         }
     }
@@ -67,6 +68,16 @@ protected:
         clsDrawnObject* line = Held(NewLine(points, closed));
         line->SetTimestamp(clsTimestamp(1000 + ++made));
         return line;
+    }
+    // Held lines, those flagged selected, in order.
+    std::vector<LineState> Lines(const std::vector<std::vector<clsDPoint>>& points, const std::vector<bool>& selected) {
+        std::vector<LineState> lines;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            clsDrawnObject* line = Line(points[i]);
+            if (i < selected.size() && selected[i]) m_pDoc->SelectFeature(line);
+            lines.push_back(LineStateOf(line));
+        }
+        return lines;
     }
     void Tap(const std::vector<clsDPoint>& taps) {
         m_pDoc->ClearTaps();
@@ -150,7 +161,7 @@ TEST_F(Join, TheSubContinuesTheMasterAtTheEndsNamed) {
         const LineState sub = LineStateOf(Line(k.sub, k.subClosed));
         ASSERT_EQ(Merge(Find(master), Find(sub), k.mi, k.si), DOC_DONE) << k.what;
         EXPECT_EQ(asked, std::vector<std::int32_t>{VALIDATE_TAPS_MERGE}) << k.what;
-        EXPECT_EQ(askedAbout.size(), 2u) << k.what;
+        EXPECT_EQ(askedAbout, (std::vector<clsObjectKey>{master.key, sub.key})) << k.what;
         const std::vector<Added> record = {{master.key, k.index, k.count, sub.key, k.sourceIndex}};
         EXPECT_EQ(added, record) << k.what;
         ExpectJoinedThenUndone(master, sub, k.points, k.closed, k.what);
@@ -287,16 +298,17 @@ TEST_F(Join, LinesMergeAtTheirEndsUnderTheTaps) {
         {"three of three selected", {{p0, x}, {q0, x}, {r0, x}}, {true, true, true}, {x}, 0, MERGE_END_NOT_FOUND},
         {"one of three selected", {{p0, x}, {q0, x}, {r0, x}}, {false, true, false}, {x}, 0, MERGE_NO_SECOND_LINE},
         {"none of three selected", {{p0, x}, {q0, x}, {r0, x}}, {}, {x}, 0, MERGE_NO_SECOND_LINE},
+        {"the older tap picks the line that stays", {{p0, x}, {q0, x}}, {}, {M(50, 5), x}, 0, DOC_DONE, 0, 1,
+         {p0, x, q0}},
+        {"the selection picks at the older tap", {{p0, x}, {q0, x}, {M(70, 0), M(52, 0)}}, {false, true, false},
+         {x, M(52, 0)}, 0, DOC_DONE, 2, 1, {M(70, 0), M(52, 0), x, q0}},
+        {"nothing selected at the older tap", {{p0, x}, {q0, x}, {M(70, 0), M(52, 0)}}, {}, {x, M(52, 0)}, 0,
+         MERGE_END_NOT_FOUND},
         {"both ends of one line", {b}, {}, {M(0, 0), M(10, 0)}, 0, MERGE_NO_SECOND_LINE},
         {"no tap", {b}, {}, {}, 0, CAPTURE_TOO_FEW},
     };
     for (const Case& k : cases) {
-        std::vector<LineState> lines;
-        for (std::size_t i = 0; i < k.lines.size(); ++i) {
-            clsDrawnObject* line = Line(k.lines[i]);
-            if (i < k.selected.size() && k.selected[i]) m_pDoc->SelectFeature(line);
-            lines.push_back(LineStateOf(line));
-        }
+        const std::vector<LineState> lines = Lines(k.lines, k.selected);
         m_pDoc->SetMergeParams(k.style, 3);
         Tap(k.taps);
         ASSERT_EQ(m_pDoc->TapsMerge(1), k.result) << k.what;
@@ -378,12 +390,7 @@ TEST_F(Join, TheTwoLinesEndingAtTheTapAreJoined) {
         {"no tap", {{p0, x}, {q0, x}}, {}, {}, CAPTURE_TOO_FEW},
     };
     for (const Case& k : cases) {
-        std::vector<LineState> lines;
-        for (std::size_t i = 0; i < k.lines.size(); ++i) {
-            clsDrawnObject* line = Line(k.lines[i]);
-            if (i < k.selected.size() && k.selected[i]) m_pDoc->SelectFeature(line);
-            lines.push_back(LineStateOf(line));
-        }
+        const std::vector<LineState> lines = Lines(k.lines, k.selected);
         Tap(k.taps);
         ASSERT_EQ(m_pDoc->TapsOSMerge(1), k.result) << k.what;
         if (k.result == DOC_DONE) {
