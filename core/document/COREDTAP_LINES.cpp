@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/COREDTAP_internal.h"
 #include "core/document/SELECTN.h"
 #include "core/document/TAPCURVE.h"
 #include "core/document/UNDO.h"
@@ -13,10 +14,7 @@
 #include "core/objects/POLYLINE.h"
 #include "orbel/DRECT.h"
 
-namespace {
-
-// The editable polylines under tap i's hit rectangle into the query's results.
-void FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
+void coredtap::FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
     query->SetDocument(doc);
     query->SetRect(doc->TapsGetHitRectangle(tap));
     query->GetContext().SetEditableFilter(1);
@@ -24,12 +22,14 @@ void FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
     query->KeepResultsOfClass(CLASSID_POLYLINE);
 }
 
+namespace {
+
 // The open line under the tap one of whose ends is the point, with that end's index; when
 // several are, the one the active selection holds. False when there is no single such line.
 bool FindLineEnd(clsCoreDoc* doc, std::int32_t tap, const clsDPoint& point, clsFeaturePoint* end) {
     clsFeatureList results;
     clsTapHitQuery query(&results);
-    FindLinesUnderTap(doc, &query, tap);
+    coredtap::FindLinesUnderTap(doc, &query, tap);
     *end = clsFeaturePoint(point);
     query.FindCoincidentEndVertex(end);
     if (end->feature && end->flag) {
@@ -110,9 +110,9 @@ clsDrawnObject* clsCoreDoc::FindLineUnderEndTaps(std::int32_t m) {
     clsFeatureList underFirst;
     clsFeatureList underLast;
     clsTapHitQuery first(&underFirst);
-    FindLinesUnderTap(this, &first, m - 1);
+    coredtap::FindLinesUnderTap(this, &first, m - 1);
     clsTapHitQuery last(&underLast);
-    FindLinesUnderTap(this, &last, 0);
+    coredtap::FindLinesUnderTap(this, &last, 0);
     // Both lists run by area ID, then ID: the first shared one comes first in that order.
     clsDrawnObject* line = nullptr;
     for (std::int32_t i = 0; underFirst.GetAt(i, &line) == 0; ++i)

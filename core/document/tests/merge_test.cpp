@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -25,38 +24,6 @@ namespace mergetest {
 namespace {
 
 using Metres = std::vector<std::pair<double, double>>;  // metres
-
-// A line as it stands: its key, every ordinate (z to the bit) and precision, the closed flag
-// and the timestamp.
-struct State {
-    clsObjectKey key;
-    std::vector<clsDPoint> points;
-    bool closed = false;
-    std::uint32_t stamp = 0;
-};
-
-State StateOf(const clsDrawnObject* f) {
-    return {f->GetKey(), PointsOf(f), f->IsClosed(), f->GetTimestamp().GetValue()};
-}
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-::testing::AssertionResult Restored(const State& before, const clsDrawnObject* f) {
-    if (!f) return ::testing::AssertionFailure() << "not held";
-    const State now = StateOf(f);
-    if (!(now.key == before.key)) return ::testing::AssertionFailure() << "key changed";
-    if (now.closed != before.closed) return ::testing::AssertionFailure() << "closed flag changed";
-    if (now.stamp != before.stamp) return ::testing::AssertionFailure() << "timestamp " << now.stamp;
-    if (now.points.size() != before.points.size())
-        return ::testing::AssertionFailure() << now.points.size() << " points, not " << before.points.size();
-    for (std::size_t i = 0; i < now.points.size(); ++i) {
-        const clsDPoint &a = now.points[i], &b = before.points[i];
-        // x and y by value: a line's compressed copy gives a 0 ordinate back as -0.
-        if (a.x != b.x || a.y != b.y || !SameBits(a.z, b.z) || a.precision != b.precision)
-            return ::testing::AssertionFailure() << "point " << i << " is (" << a.x << ", " << a.y << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 std::vector<clsDPoint> InMetres(const Metres& run) { return PointsOf(run, METRE); }
 
@@ -92,7 +59,7 @@ protected:
         m_pDoc->SelectFeature(line);
         return line;
     }
-    clsDrawnObject* Find(const State& s) const {
+    clsDrawnObject* Find(const LineState& s) const {
         return m_pDoc->TryFindFeature(s.key.GetID(), s.key.GetAreaID(), nullptr);
     }
     std::int32_t Transactions() { return m_pDoc->GetUndoManager().GetCount(); }
@@ -148,9 +115,9 @@ TEST_F(Merging, NearestEndsJoinAndOneUndoRestoresEveryLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<State> before;
+        std::vector<LineState> before;
         for (std::size_t i = 0; i < c.lines.size(); ++i)
-            before.push_back(StateOf(Selected(InMetres(c.lines[i]), i < c.closed.size() && c.closed[i])));
+            before.push_back(LineStateOf(Selected(InMetres(c.lines[i]), i < c.closed.size() && c.closed[i])));
         const std::int32_t steps = Transactions();
         begun.clear();
         m_pDoc->SelectionMerge();
@@ -168,7 +135,7 @@ TEST_F(Merging, NearestEndsJoinAndOneUndoRestoresEveryLine) {
             EXPECT_EQ(now->IsClosed(), before[i].closed) << "line " << i;
         }
         ASSERT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
-        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(Restored(before[i], Find(before[i]))) << i;
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(RestoredLine(before[i], Find(before[i]))) << i;
         m_pDoc->ClearSelection();
     }
 }
@@ -198,14 +165,14 @@ TEST_F(Merging, NothingMergesWithoutTwoOpenLinesOrWithTooManyOrARefusal) {
     m_pWorld->MakeArea(memworld::MemoryWorld::READ_ONLY_AREA);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<State> before;
+        std::vector<LineState> before;
         for (std::int32_t i = 0; i < c.open; ++i) {
             clsDrawnObject* line = NewLine({M(20.0 * i, 0), M(20.0 * i + 10, 0)});
             if (i == 1 && c.refused == 2) line->SetAreaID(memworld::MemoryWorld::READ_ONLY_AREA);
             line = Held(line);
             if (i == 1 && c.refused == 1) SetLocked(line, true);
             m_pDoc->SelectFeature(line);
-            before.push_back(StateOf(line));
+            before.push_back(LineStateOf(line));
         }
         if (c.closedToo) m_pDoc->SelectFeature(Held(NewLine(kSquare, true)));
         m_pDoc->ClearTaps();
@@ -221,10 +188,10 @@ TEST_F(Merging, NothingMergesWithoutTwoOpenLinesOrWithTooManyOrARefusal) {
         EXPECT_EQ(Transactions(), steps + (c.merges ? 1 : 0));
         EXPECT_EQ(begun.size(), c.merges ? 1u : 0u);
         std::int32_t held = 0;
-        for (const State& s : before) held += Find(s) ? 1 : 0;
+        for (const LineState& s : before) held += Find(s) ? 1 : 0;
         EXPECT_EQ(held, c.merges ? 1 : c.open);
         if (!c.merges) {
-            for (const State& s : before) EXPECT_TRUE(Restored(s, Find(s)));
+            for (const LineState& s : before) EXPECT_TRUE(RestoredLine(s, Find(s)));
         }
         m_pDoc->ClearSelection();
     }
@@ -233,8 +200,8 @@ TEST_F(Merging, NothingMergesWithoutTwoOpenLinesOrWithTooManyOrARefusal) {
 // A world that will not let B go keeps it: both lines stay as they were, no undo record
 // owns B, and dropping the step destroys nothing of the world's.
 TEST_F(Merging, ALineTheWorldKeepsStaysAsItWas) {
-    const State a = StateOf(Selected({M(0, 0), M(10, 0)}));
-    const State b = StateOf(Selected({M(11, 0), M(20, 0)}));
+    const LineState a = LineStateOf(Selected({M(0, 0), M(10, 0)}));
+    const LineState b = LineStateOf(Selected({M(11, 0), M(20, 0)}));
     m_pWorld->Dataset(0).failRemove = true;
     // Both joins of the two lines (end to start, then start to end) try B and are told.
     platform::testing::scriptedPrompter()
@@ -242,11 +209,11 @@ TEST_F(Merging, ALineTheWorldKeepsStaysAsItWas) {
         .expect(platform::ui::IDOK, "could not be deleted");
     m_pDoc->SelectionMerge();
     m_pWorld->Dataset(0).failRemove = false;
-    EXPECT_TRUE(Restored(a, Find(a)));
-    EXPECT_TRUE(Restored(b, Find(b)));
+    EXPECT_TRUE(RestoredLine(a, Find(a)));
+    EXPECT_TRUE(RestoredLine(b, Find(b)));
     ASSERT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
-    EXPECT_TRUE(Restored(a, Find(a)));
-    EXPECT_TRUE(Restored(b, Find(b)));
+    EXPECT_TRUE(RestoredLine(a, Find(a)));
+    EXPECT_TRUE(RestoredLine(b, Find(b)));
     m_pDoc->GetUndoManager().ClearTransactions();
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 2);
 }
@@ -322,15 +289,15 @@ TEST_F(Merging, RandomChainsMergeAsGeosMergesThem) {
         }
         std::shuffle(pieces.begin(), pieces.end(), random);
 
-        std::vector<State> before;
+        std::vector<LineState> before;
         std::vector<std::vector<clsDPoint>> held;
         for (const auto& piece : pieces) {
-            before.push_back(StateOf(Selected(piece)));
+            before.push_back(LineStateOf(Selected(piece)));
             held.push_back(before.back().points);
         }
         m_pDoc->SelectionMerge();
         std::vector<Line> ours;
-        for (const State& s : before)
+        for (const LineState& s : before)
             if (clsDrawnObject* f = Find(s)) {
                 Line line;
                 for (const clsDPoint& p : PointsOf(f)) line.emplace_back(p.x, p.y);
@@ -338,10 +305,10 @@ TEST_F(Merging, RandomChainsMergeAsGeosMergesThem) {
             }
         EXPECT_EQ(Canonical(ours), Canonical(GeosMerged(held)));
         ASSERT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
-        for (const State& s : before) ASSERT_TRUE(Restored(s, Find(s)));
+        for (const LineState& s : before) ASSERT_TRUE(RestoredLine(s, Find(s)));
         // The pieces leave the document for the next seed.
         m_pDoc->ClearSelection();
-        for (const State& s : before) m_pDoc->DeleteFeature(Find(s));
+        for (const LineState& s : before) m_pDoc->DeleteFeature(Find(s));
     }
 }
 

@@ -1,10 +1,12 @@
-// Shared by the selection tests: a log of what a selection or the document tells, and a
-// document fixture with property sets 2 and 3 in its property list.
+// Shared by the selection tests: a log of what a selection or the document tells, a line's
+// state to compare with after an undo, and a document fixture with property sets 2 and 3 in
+// its property list.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -55,6 +57,36 @@ inline Rectangle RegionOf(const clsDrawnObject* object) {
     Rectangle r;
     object->GetBounds(&r);
     return r;
+}
+
+// A line as it stands: its key, every ordinate (z to the bit) and precision, the closed flag
+// and the timestamp.
+struct LineState {
+    clsObjectKey key;
+    std::vector<clsDPoint> points;
+    bool closed = false;
+    std::uint32_t stamp = 0;
+};
+
+inline LineState LineStateOf(const clsDrawnObject* f) {
+    return {f->GetKey(), PointsOf(f), f->IsClosed(), f->GetTimestamp().GetValue()};
+}
+
+inline ::testing::AssertionResult RestoredLine(const LineState& before, const clsDrawnObject* f) {
+    if (!f) return ::testing::AssertionFailure() << "not held";
+    const LineState now = LineStateOf(f);
+    if (!(now.key == before.key)) return ::testing::AssertionFailure() << "key changed";
+    if (now.closed != before.closed) return ::testing::AssertionFailure() << "closed flag changed";
+    if (now.stamp != before.stamp) return ::testing::AssertionFailure() << "timestamp " << now.stamp;
+    if (now.points.size() != before.points.size())
+        return ::testing::AssertionFailure() << now.points.size() << " points, not " << before.points.size();
+    for (std::size_t i = 0; i < now.points.size(); ++i) {
+        const clsDPoint &a = now.points[i], &b = before.points[i];
+        // x and y by value: a line's compressed copy gives a 0 ordinate back as -0.
+        if (a.x != b.x || a.y != b.y || std::memcmp(&a.z, &b.z, sizeof a.z) != 0 || a.precision != b.precision)
+            return ::testing::AssertionFailure() << "point " << i << " is (" << a.x << ", " << a.y << ")";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The current document with property sets 2 and 3 in its property list, listened to.

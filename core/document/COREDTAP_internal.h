@@ -1,0 +1,12 @@
+// What the tap edits' own units share, included by them only; other code uses COREDOC.h.
+#pragma once
+
+#include <cstdint>
+
+class clsCoreDoc;
+class clsHitQuery;
+
+namespace coredtap {
+// The editable polylines under tap i's hit rectangle into the query's results.
+void FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap);
+}  // namespace coredtap
