@@ -14,11 +14,15 @@
 #include "core/objects/POLYLINE.h"
 #include "orbel/DRECT.h"
 
-void coredtap::FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
+void coredtap::FindEditableUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
     query->SetDocument(doc);
     query->SetRect(doc->TapsGetHitRectangle(tap));
     query->GetContext().SetEditableFilter(1);
     doc->RunQuery(query, -1);
+}
+
+void coredtap::FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
+    FindEditableUnderTap(doc, query, tap);
     query->KeepResultsOfClass(CLASSID_POLYLINE);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/document/COREDOC.h"
+#include "core/document/COREDTAP_internal.h"
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/objects/FEATURE.h"
@@ -14,14 +15,6 @@
 #include "orbel/DRECT.h"
 
 namespace {
-
-// The editable features under the newest tap's hit rectangle into the query's results.
-void FindUnderNewestTap(clsCoreDoc* doc, clsHitQuery* query) {
-    query->SetDocument(doc);
-    query->SetRect(doc->TapsGetHitRectangle(0));
-    query->GetContext().SetEditableFilter(1);
-    doc->RunQuery(query, -1);
-}
 
 // Takes back what a failed step recorded and closes its level: the whole transaction when the
 // step opened it, only the step's own records when it joined a caller's.
@@ -112,7 +105,7 @@ std::int32_t clsCoreDoc::TapsSplit(std::int32_t n, clsDrawnObject** made) {
     const clsDPoint tap = TapsRetrieve(0);
     clsFeatureList results;
     clsTapHitQuery query(&results);
-    FindUnderNewestTap(this, &query);
+    coredtap::FindEditableUnderTap(this, &query, 0);
     clsFeaturePoint through(tap);
     query.FindFeatureThroughPoint(&through, true);
     if (through.feature && through.flag) {
@@ -133,8 +126,7 @@ std::int32_t clsCoreDoc::TapsSplitNear(std::int32_t n, clsDrawnObject** made) {
     const clsDPoint tap = TapsRetrieve(0);
     clsFeatureList results;
     clsHitQuery query(&results);
-    FindUnderNewestTap(this, &query);
-    query.KeepResultsOfClass(CLASSID_POLYLINE);
+    coredtap::FindLinesUnderTap(this, &query, 0);
     clsList nearest(static_cast<std::int16_t>(sizeof(clsFeaturePoint)), nullptr);
     query.CollectNearestSegments(tap, &nearest, false);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/COREDTAP_internal.h"
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -23,10 +24,7 @@ namespace {
 // texts and arcs have no vertices to edit at a tap. The query's Begin filters by property
 // set 2 at its current sequence.
 void FindVertexCandidates(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
-    query->SetDocument(doc);
-    query->SetRect(doc->TapsGetHitRectangle(tap));
-    query->GetContext().SetEditableFilter(1);
-    doc->RunQuery(query, -1);
+    coredtap::FindEditableUnderTap(doc, query, tap);
     query->DropResultsOfClass(CLASSID_SYMBOL);
     query->DropResultsOfClass(CLASSID_TEXT);
     query->DropResultsOfClass(CLASSID_CIRCULAR_ARC);

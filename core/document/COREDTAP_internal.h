@@ -7,6 +7,8 @@ class clsCoreDoc;
 class clsHitQuery;
 
 namespace coredtap {
-// The editable polylines under tap i's hit rectangle into the query's results.
+// The editable features under tap i's hit rectangle into the query's results.
+void FindEditableUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap);
+// The same kept to polylines.
 void FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap);
 }  // namespace coredtap
