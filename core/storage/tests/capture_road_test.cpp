@@ -1,6 +1,7 @@
 // Capture in a stored document: lines and polygons made from taps go into the document's
 // own world (the native dataset of the default data source), undo gives back the document
-// as it was, and an update, a reopen and a restore give every feature back.
+// as it was, and an update, a reopen and a restore give every feature back. Captured lines
+// edited by taps do the same.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -102,8 +103,92 @@ TEST(CaptureRoad, TapsBecomeStoredFeaturesThatUndoAndReopen) {
             stored = TakePicture(d);
             shapes = Shapes(d);
             ASSERT_EQ(shapes.size(), 3u);
+            for (auto& s : shapes) printf("%s\n", s.c_str());
             // The closed line lost its repeated last tap.
             EXPECT_NE(shapes[1].find(" closed"), std::string::npos);
+        }
+        TestDocument again(settings);
+        ASSERT_TRUE(again->OpenDocument(DocumentPath().c_str()));
+        ASSERT_TRUE(again->RestoreState());
+        ExpectSamePicture(TakePicture(again), stored);
+        EXPECT_EQ(Shapes(again), shapes);
+    }
+}
+
+namespace {
+
+// One edit by taps: the taps, then the edit; its answer.
+struct TapEdit {
+    const char* what;
+    std::vector<clsDPoint> taps;
+    std::int32_t (*edit)(clsCoreDoc&);
+};
+
+const TapEdit kTapEdits[] = {
+    {"split near a tap", {Mm(30, 0.2)},
+     [](clsCoreDoc& doc) {
+         clsDrawnObject* made = nullptr;
+         return doc.TapsSplitNear(1, &made);
+     }},
+    {"insert a vertex", {Mm(10, 0.2)}, [](clsCoreDoc& doc) { return doc.TapsInsertPoints(1, false) == 1 ? 0 : -1; }},
+    {"delete a vertex", {Mm(20, 0)}, [](clsCoreDoc& doc) { return doc.TapsDeletePoints(1); }},
+    {"merge taps onto an end", {Mm(0, 20), Mm(-10, 20), Mm(-10, 30)},
+     [](clsCoreDoc& doc) { return doc.TapsToPolylineAndMerge(3); }},
+    {"join two lines", {Mm(40, 0), Mm(40, 10)}, [](clsCoreDoc& doc) { return doc.TapsMerge(2); }},
+};
+
+}  // namespace
+
+TEST(CaptureRoad, CapturedLinesEditedByTapsUndoRedoAndReopen) {
+    for (const char* type : {"filesystem", "qdf"}) {
+        SCOPED_TRACE(type);
+        stgtest::QuietReports quiet;
+        ResetHome();
+        DocumentSettings settings{type, "filesystem", "", true};
+        Picture stored;
+        std::vector<std::string> shapes;
+        {
+            TestDocument d(settings);
+            ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
+            clsUndoManager& undo = d->GetUndoManager();
+            for (const auto& line : {std::vector<clsDPoint>{Mm(0, 0), Mm(20, 0), Mm(40, 0)},
+                                     std::vector<clsDPoint>{Mm(40, 10), Mm(60, 10)},
+                                     std::vector<clsDPoint>{Mm(0, 20), Mm(40, 20)}}) {
+                Tap(d.doc(), line);
+                ASSERT_EQ(d->TapsToPolyline(static_cast<std::int32_t>(line.size())), DOC_DONE);
+            }
+            for (const TapEdit& e : kTapEdits) {
+                SCOPED_TRACE(e.what);
+                Picture before = TakePicture(d);
+                before.areaRecords.clear();
+                Tap(d.doc(), e.taps);
+                const std::int32_t transactions = undo.GetCount();
+                ASSERT_EQ(e.edit(d.doc()), DOC_DONE);
+                EXPECT_EQ(undo.GetCount(), transactions + 1);
+                const std::vector<std::string> edited = Shapes(d);
+                ASSERT_EQ(undo.Undo(), 0);
+                Picture undone = TakePicture(d);
+                undone.areaRecords.clear();
+                ExpectSamePicture(undone, before);
+                // The same taps again give an equal result.
+                Tap(d.doc(), e.taps);
+                ASSERT_EQ(e.edit(d.doc()), DOC_DONE);
+                EXPECT_EQ(Shapes(d), edited);
+            }
+            ASSERT_TRUE(d->UpdateDocument("", true));
+            stored = TakePicture(d);
+            shapes = Shapes(d);
+            // The split made a fourth line and the join took one away again.
+            const auto open = [](const std::vector<clsDPoint>& points) {
+                std::string text = std::to_string(CLASSID_POLYLINE) + " open";
+                for (const clsDPoint& p : points) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+                return text;
+            };
+            EXPECT_EQ(shapes, (std::vector<std::string>{
+                                  open({Mm(0, 0), Mm(10, 0), Mm(30, 0)}),
+                                  open({Mm(60, 10), Mm(40, 10), Mm(40, 0), Mm(30, 0)}),
+                                  open({Mm(-10, 30), Mm(-10, 20), Mm(0, 20), Mm(40, 20)}),
+                              }));
         }
         TestDocument again(settings);
         ASSERT_TRUE(again->OpenDocument(DocumentPath().c_str()));
