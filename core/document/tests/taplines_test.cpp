@@ -12,6 +12,7 @@
 #include "core/document/SELECTN.h"
 #include "core/document/TAPCURVE.h"
 #include "core/document/UNDO.h"
+#include "core/document/tests/line_edit_testing.h"
 #include "core/document/tests/selection_testing.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/POLYLINE.h"
@@ -21,44 +22,17 @@ namespace taplinestest {
 namespace {
 
 constexpr std::int32_t ALL_TAPS = 0x7fffffff;
-// A tap's hit rectangle: 10 cm square.
-constexpr double HIT = 100000;
 
 enum class Op { PolylineMerge, CurveMerge, PolylineInsert, CurveInsert };
 
-// What the document did: the outermost operations begun, and every operation open at any
-// notice (outer * 1000 + inner).
-struct Heard {
-    std::vector<std::int32_t> begun;
-    std::vector<std::int32_t> open;
-    clsCoreDoc* doc = nullptr;
-    static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        auto* self = static_cast<Heard*>(context);
-        if (code == NOTIFY_OPERATION_BEGUN) self->begun.push_back(*static_cast<std::int32_t*>(parameter));
-        std::int32_t outer = 0;
-        std::int32_t inner = 0;
-        self->doc->GetOperations(&outer, &inner);
-        const std::int32_t both = outer * 1000 + inner;
-        if (outer && (self->open.empty() || self->open.back() != both)) self->open.push_back(both);
-    }
-};
+using line_edit_testing::Snapshot;
+using line_edit_testing::Unchanged;
 
-class TapLines : public SelectionTest {
+class TapLines : public line_edit_testing::LineEditTest {
 protected:
     void SetUp() override {
-        SelectionTest::SetUp();
+        LineEditTest::SetUp();
         active = m_pDoc->MakeDefaultSelection();
-        m_pDoc->GetUndoManager().SetStackSize(0);
-        heard.doc = m_pDoc;
-        m_pDoc->AddHandler(&heard, &Heard::Hear);
-    }
-    void TearDown() override {
-        m_pDoc->RemoveHandler(&heard);
-        SelectionTest::TearDown();
-    }
-    void Tap(const std::vector<clsDPoint>& taps) {
-        m_pDoc->ClearTaps();
-        for (const clsDPoint& p : taps) m_pDoc->GetTapStack()->Push(clsTap(p, HIT, HIT));
     }
     clsDrawnObject* HeldLine(const std::vector<clsDPoint>& points, bool closed = false) {
         return Held(NewLine(points, closed));
@@ -72,31 +46,9 @@ protected:
         }
         return 0;
     }
-    clsUndoManager& Undo() { return m_pDoc->GetUndoManager(); }
 
     clsSelection* active = nullptr;
-    Heard heard;
 };
-
-// The line is exactly as it was: points, closed flag and time stamp.
-struct Snapshot {
-    explicit Snapshot(const clsDrawnObject* line)
-        : points(PointsOf(line)), closed(line->IsClosed()), stamp(line->GetTimestamp().GetValue()) {}
-    std::vector<clsDPoint> points;
-    bool closed;
-    std::uint32_t stamp;
-};
-
-::testing::AssertionResult Unchanged(const clsDrawnObject* line, const Snapshot& before) {
-    const Snapshot now(line);
-    if (now.points.size() != before.points.size()) return ::testing::AssertionFailure() << now.points.size() << " points";
-    for (std::size_t i = 0; i < now.points.size(); ++i)
-        if (now.points[i].x != before.points[i].x || now.points[i].y != before.points[i].y)
-            return ::testing::AssertionFailure() << "point " << i << " moved";
-    if (now.closed != before.closed) return ::testing::AssertionFailure() << "closed flag changed";
-    if (now.stamp != before.stamp) return ::testing::AssertionFailure() << "time stamp changed";
-    return ::testing::AssertionSuccess();
-}
 
 const clsDPoint A = M(0, 0), B = M(10, 0), C = M(20, 0), D = M(30, 0);
 
