@@ -30,18 +30,13 @@ using world_snapshot::World;
 // start agrees byte for byte.
 constexpr double NEAR_ENOUGH = 4000.0;
 
-class SelectionEdits : public DocumentTest {
+class SelectionEdits : public world_snapshot::RandomEditTest {
 protected:
     void SetUp() override {
-        DocumentTest::SetUp();
-        const std::int32_t sets[] = {2, 3};
-        m_pDoc->GetPropertyMap()->SetSize(2, sets);
-        m_pDoc->MakeDefaultSelection();
-        m_pDoc->GetUndoManager().SetStackSize(0);
+        RandomEditTest::SetUp();
         m_pDoc->SetHostQueryHandler([](clsQueryInfo& q) { q.answer1 = true; });
     }
 
-    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Random); }
     clsDPoint Point() { return M(Pick(200), Pick(200)); }
 
     std::vector<clsDrawnObject*> HeldFeatures() const { return world_snapshot::HeldFeatures(m_pDoc); }
@@ -128,7 +123,6 @@ protected:
         }
     }
 
-    std::mt19937 m_Random;
     std::string m_Steps;  // each step's kind and the size of its selection
 };
 
@@ -137,11 +131,8 @@ protected:
 TEST_F(SelectionEdits, UndoingEveryStepGivesTheDocumentBack) {
     clsUndoManager& undo = m_pDoc->GetUndoManager();
     for (unsigned seed = 1; seed <= 300; ++seed) {
-        m_Random.seed(seed);
+        StartRound(seed);
         m_Steps.clear();
-        for (clsDrawnObject* f : HeldFeatures()) m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
-        undo.ClearTransactions();
-        m_pDoc->ClearTaps();
         Populate();
         std::vector<std::pair<std::int32_t, World>> before;  // transactions and features before each step
         const int steps = 1 + Pick(30);

@@ -29,17 +29,8 @@ constexpr int GRID = 10;
 constexpr int CELLS = 10;
 constexpr double HIT = 100000;
 
-class TapEdits : public DocumentTest {
+class TapEdits : public world_snapshot::RandomEditTest {
 protected:
-    void SetUp() override {
-        DocumentTest::SetUp();
-        const std::int32_t sets[] = {2, 3};
-        m_pDoc->GetPropertyMap()->SetSize(2, sets);
-        m_pDoc->MakeDefaultSelection();
-        m_pDoc->GetUndoManager().SetStackSize(0);
-    }
-
-    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Random); }
     clsDPoint GridPoint() { return M(GRID * Pick(CELLS + 1), GRID * Pick(CELLS + 1)); }
 
     std::vector<clsDrawnObject*> Lines() const {
@@ -173,7 +164,6 @@ protected:
         }
     }
 
-    std::mt19937 m_Random;
     std::string m_Steps;  // the kind of each step
 };
 
@@ -181,11 +171,8 @@ TEST_F(TapEdits, EachUndoGivesTheDocumentBeforeItsEdit) {
     clsUndoManager& undo = m_pDoc->GetUndoManager();
     int changed = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
-        m_Random.seed(seed);
+        StartRound(seed);
         m_Steps.clear();
-        for (clsDrawnObject* f : world_snapshot::HeldFeatures(m_pDoc)) m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
-        undo.ClearTransactions();
-        m_pDoc->ClearTaps();
         Populate();
         std::vector<std::pair<std::int32_t, World>> before;  // transactions and features before each step
         const int steps = 1 + Pick(30);

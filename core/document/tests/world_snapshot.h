@@ -1,16 +1,19 @@
 // What the random edit tests compare: every feature the document's world holds, by key, with
-// its class, closed flag, time stamp and packed points (the bytes a store would keep).
+// its class, closed flag, time stamp and packed points (the bytes a store would keep); and
+// their fixture.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/PACKCOORD.h"
 #include "core/objects/tests/objects_testing.h"
@@ -114,5 +117,29 @@ inline std::string Difference(const World& now, const World& before) {
             return std::to_string(entry.first.first) + "," + std::to_string(entry.first.second) + " left over";
     return "none";
 }
+
+// The fixture of the random edit tests: property sets 2 and 3, the default selection, every
+// undo step kept, and a seeded choice.
+class RandomEditTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        const std::int32_t sets[] = {2, 3};
+        m_pDoc->GetPropertyMap()->SetSize(2, sets);
+        m_pDoc->MakeDefaultSelection();
+        m_pDoc->GetUndoManager().SetStackSize(0);
+    }
+    // 0 to n - 1.
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Random); }
+    // A new round: the seed taken, every feature, undo step and tap gone.
+    void StartRound(unsigned seed) {
+        m_Random.seed(seed);
+        for (clsDrawnObject* f : HeldFeatures(m_pDoc)) m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
+        m_pDoc->GetUndoManager().ClearTransactions();
+        m_pDoc->ClearTaps();
+    }
+
+    std::mt19937 m_Random;
+};
 
 }  // namespace world_snapshot

@@ -60,9 +60,10 @@ const Capture kCaptures[] = {
     {"polygon", {Mm(40, 0), Mm(50, 0), Mm(50, 10), Mm(40, 10)}, Polygon, CLASSID_NT_POLYGON, true},
 };
 
-}  // namespace
-
-TEST(CaptureRoad, TapsBecomeStoredFeaturesThatUndoAndReopen) {
+// For each kind of storage: a new document filled by `fill`, updated, then opened and
+// restored in a second document, which must show every feature as the first did.
+template <class Fill>
+void ExpectStoredRoundTrip(Fill fill) {
     for (const char* type : {"filesystem", "qdf"}) {
         SCOPED_TRACE(type);
         stgtest::QuietReports quiet;
@@ -73,39 +74,11 @@ TEST(CaptureRoad, TapsBecomeStoredFeaturesThatUndoAndReopen) {
         {
             TestDocument d(settings);
             ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
-            clsUndoManager& undo = d->GetUndoManager();
-            for (const Capture& c : kCaptures) {
-                SCOPED_TRACE(c.what);
-                const Picture before = TakePicture(d);
-                const std::vector<std::string> shapesBefore = Shapes(d);
-                Tap(*d.operator->(), c.taps);
-                const std::int32_t transactions = undo.GetCount();
-                ASSERT_EQ(c.make(d.doc(), static_cast<std::int32_t>(c.taps.size())), DOC_DONE);
-                EXPECT_EQ(undo.GetCount(), transactions + 1);
-                const std::vector<std::string> made = Shapes(d);
-                ASSERT_EQ(made.size(), shapesBefore.size() + 1);
-                // The base area takes it: no host answered the placement.
-                const Picture after = TakePicture(d);
-                for (const auto& feature : after.features) EXPECT_EQ(std::get<0>(feature), SYSTEM_AREA_ID);
-                // Undo gives back every feature as it was. The areas keep their grown
-                // bounds and counters: an ID handed out is not handed out again.
-                ASSERT_EQ(undo.Undo(), 0);
-                Picture undone = TakePicture(d);
-                undone.areaRecords.clear();
-                Picture expected = before;
-                expected.areaRecords.clear();
-                ExpectSamePicture(undone, expected);
-                // The same taps again make an equal feature.
-                ASSERT_EQ(c.make(d.doc(), static_cast<std::int32_t>(c.taps.size())), DOC_DONE);
-                EXPECT_EQ(Shapes(d), made);
-            }
+            fill(d);
+            if (::testing::Test::HasFatalFailure()) return;
             ASSERT_TRUE(d->UpdateDocument("", true));
             stored = TakePicture(d);
             shapes = Shapes(d);
-            ASSERT_EQ(shapes.size(), 3u);
-            for (auto& s : shapes) printf("%s\n", s.c_str());
-            // The closed line lost its repeated last tap.
-            EXPECT_NE(shapes[1].find(" closed"), std::string::npos);
         }
         TestDocument again(settings);
         ASSERT_TRUE(again->OpenDocument(DocumentPath().c_str()));
@@ -113,6 +86,43 @@ TEST(CaptureRoad, TapsBecomeStoredFeaturesThatUndoAndReopen) {
         ExpectSamePicture(TakePicture(again), stored);
         EXPECT_EQ(Shapes(again), shapes);
     }
+}
+
+}  // namespace
+
+TEST(CaptureRoad, TapsBecomeStoredFeaturesThatUndoAndReopen) {
+    ExpectStoredRoundTrip([](TestDocument& d) {
+        clsUndoManager& undo = d->GetUndoManager();
+        for (const Capture& c : kCaptures) {
+            SCOPED_TRACE(c.what);
+            const Picture before = TakePicture(d);
+            const std::vector<std::string> shapesBefore = Shapes(d);
+            Tap(d.doc(), c.taps);
+            const std::int32_t transactions = undo.GetCount();
+            ASSERT_EQ(c.make(d.doc(), static_cast<std::int32_t>(c.taps.size())), DOC_DONE);
+            EXPECT_EQ(undo.GetCount(), transactions + 1);
+            const std::vector<std::string> made = Shapes(d);
+            ASSERT_EQ(made.size(), shapesBefore.size() + 1);
+            // The base area takes it: no host answered the placement.
+            const Picture after = TakePicture(d);
+            for (const auto& feature : after.features) EXPECT_EQ(std::get<0>(feature), SYSTEM_AREA_ID);
+            // Undo gives back every feature as it was. The areas keep their grown
+            // bounds and counters: an ID handed out is not handed out again.
+            ASSERT_EQ(undo.Undo(), 0);
+            Picture undone = TakePicture(d);
+            undone.areaRecords.clear();
+            Picture expected = before;
+            expected.areaRecords.clear();
+            ExpectSamePicture(undone, expected);
+            // The same taps again make an equal feature.
+            ASSERT_EQ(c.make(d.doc(), static_cast<std::int32_t>(c.taps.size())), DOC_DONE);
+            EXPECT_EQ(Shapes(d), made);
+        }
+        const std::vector<std::string> shapes = Shapes(d);
+        ASSERT_EQ(shapes.size(), 3u);
+        // The closed line lost its repeated last tap.
+        EXPECT_NE(shapes[1].find(" closed"), std::string::npos);
+    });
 }
 
 namespace {
@@ -140,62 +150,44 @@ const TapEdit kTapEdits[] = {
 }  // namespace
 
 TEST(CaptureRoad, CapturedLinesEditedByTapsUndoRedoAndReopen) {
-    for (const char* type : {"filesystem", "qdf"}) {
-        SCOPED_TRACE(type);
-        stgtest::QuietReports quiet;
-        ResetHome();
-        DocumentSettings settings{type, "filesystem", "", true};
-        Picture stored;
-        std::vector<std::string> shapes;
-        {
-            TestDocument d(settings);
-            ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str()));
-            clsUndoManager& undo = d->GetUndoManager();
-            for (const auto& line : {std::vector<clsDPoint>{Mm(0, 0), Mm(20, 0), Mm(40, 0)},
-                                     std::vector<clsDPoint>{Mm(40, 10), Mm(60, 10)},
-                                     std::vector<clsDPoint>{Mm(0, 20), Mm(40, 20)}}) {
-                Tap(d.doc(), line);
-                ASSERT_EQ(d->TapsToPolyline(static_cast<std::int32_t>(line.size())), DOC_DONE);
-            }
-            for (const TapEdit& e : kTapEdits) {
-                SCOPED_TRACE(e.what);
-                Picture before = TakePicture(d);
-                before.areaRecords.clear();
-                Tap(d.doc(), e.taps);
-                const std::int32_t transactions = undo.GetCount();
-                ASSERT_EQ(e.edit(d.doc()), DOC_DONE);
-                EXPECT_EQ(undo.GetCount(), transactions + 1);
-                const std::vector<std::string> edited = Shapes(d);
-                ASSERT_EQ(undo.Undo(), 0);
-                Picture undone = TakePicture(d);
-                undone.areaRecords.clear();
-                ExpectSamePicture(undone, before);
-                // The same taps again give an equal result.
-                Tap(d.doc(), e.taps);
-                ASSERT_EQ(e.edit(d.doc()), DOC_DONE);
-                EXPECT_EQ(Shapes(d), edited);
-            }
-            ASSERT_TRUE(d->UpdateDocument("", true));
-            stored = TakePicture(d);
-            shapes = Shapes(d);
-            // The split made a fourth line and the join took one away again.
-            const auto open = [](const std::vector<clsDPoint>& points) {
-                std::string text = std::to_string(CLASSID_POLYLINE) + " open";
-                for (const clsDPoint& p : points) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
-                return text;
-            };
-            EXPECT_EQ(shapes, (std::vector<std::string>{
-                                  open({Mm(0, 0), Mm(10, 0), Mm(30, 0)}),
-                                  open({Mm(60, 10), Mm(40, 10), Mm(40, 0), Mm(30, 0)}),
-                                  open({Mm(-10, 30), Mm(-10, 20), Mm(0, 20), Mm(40, 20)}),
-                              }));
+    ExpectStoredRoundTrip([](TestDocument& d) {
+        clsUndoManager& undo = d->GetUndoManager();
+        for (const auto& line : {std::vector<clsDPoint>{Mm(0, 0), Mm(20, 0), Mm(40, 0)},
+                                 std::vector<clsDPoint>{Mm(40, 10), Mm(60, 10)},
+                                 std::vector<clsDPoint>{Mm(0, 20), Mm(40, 20)}}) {
+            Tap(d.doc(), line);
+            ASSERT_EQ(d->TapsToPolyline(static_cast<std::int32_t>(line.size())), DOC_DONE);
         }
-        TestDocument again(settings);
-        ASSERT_TRUE(again->OpenDocument(DocumentPath().c_str()));
-        ASSERT_TRUE(again->RestoreState());
-        ExpectSamePicture(TakePicture(again), stored);
-        EXPECT_EQ(Shapes(again), shapes);
-    }
+        for (const TapEdit& e : kTapEdits) {
+            SCOPED_TRACE(e.what);
+            Picture before = TakePicture(d);
+            before.areaRecords.clear();
+            Tap(d.doc(), e.taps);
+            const std::int32_t transactions = undo.GetCount();
+            ASSERT_EQ(e.edit(d.doc()), DOC_DONE);
+            EXPECT_EQ(undo.GetCount(), transactions + 1);
+            const std::vector<std::string> edited = Shapes(d);
+            ASSERT_EQ(undo.Undo(), 0);
+            Picture undone = TakePicture(d);
+            undone.areaRecords.clear();
+            ExpectSamePicture(undone, before);
+            // The same taps again give an equal result.
+            Tap(d.doc(), e.taps);
+            ASSERT_EQ(e.edit(d.doc()), DOC_DONE);
+            EXPECT_EQ(Shapes(d), edited);
+        }
+        // The split made a fourth line and the join took one away again.
+        const auto open = [](const std::vector<clsDPoint>& points) {
+            std::string text = std::to_string(CLASSID_POLYLINE) + " open";
+            for (const clsDPoint& p : points) text += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+            return text;
+        };
+        EXPECT_EQ(Shapes(d), (std::vector<std::string>{
+                                 open({Mm(0, 0), Mm(10, 0), Mm(30, 0)}),
+                                 open({Mm(60, 10), Mm(40, 10), Mm(40, 0), Mm(30, 0)}),
+                                 open({Mm(-10, 30), Mm(-10, 20), Mm(0, 20), Mm(40, 20)}),
+                             }));
+    });
 }
 
 }  // namespace capture_road
