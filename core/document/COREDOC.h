@@ -1263,6 +1263,33 @@ private:
     std::vector<std::unique_ptr<clsDatasource>> m_WaitingDatasources;
 
 public:
+    // ---- Image lists (COREDOC_ICF.cpp) ----
+    // The file an import reads for an image list: the list itself, or its converted copy in a
+    // private folder of the temporary folder, which goes (copy and folder) with this object.
+    class ORBEL_API clsImageListPath {
+    public:
+        clsImageListPath() = default;
+        ~clsImageListPath();
+        clsImageListPath(const clsImageListPath&) = delete;
+        clsImageListPath& operator=(const clsImageListPath&) = delete;
+        const std::string& GetPath() const { return m_strPath; }
+        bool IsConverted() const { return !m_strFolder.empty(); }
+
+    private:
+        friend class clsCoreDoc;
+        // Removes the copy held, if any.
+        void Reset();
+        std::string m_strPath;
+        std::string m_strFolder;
+    };
+    // Gives the output the input's path, then converts a list of the older layout (its
+    // header "TREVASTGIS ICF V1" in any case) into a copy of the current one, named after
+    // the input's title with ".ICF", and gives the output that copy. 0; -1 (reported) when
+    // the input does not open. A list whose second line does not give four bounds (finite,
+    // within the signed 32-bit range) and a file name, or whose copy cannot be written, is
+    // left to be read as it is.
+    static std::int32_t ConvertImageList(const char* input, clsImageListPath* output);
+
 
 private:
     // The last step of every assignment: AddFeature, and a clsAddUndo when it went in.
