@@ -1158,11 +1158,6 @@ bool IsShowableBounds(const Rectangle& r) {
            std::isfinite(r.Height()) && !r.IsEmpty() && !r.IsInfinite();
 }
 
-int CompareSourceIDs(const void* a, const void* b, std::intptr_t) {
-    const auto x = *static_cast<const std::uint32_t*>(a), y = *static_cast<const std::uint32_t*>(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
 // The connection string of a new data source: "NEW", the counter's units digit, then (the
 // counter stepped) its tens digit, then the millisecond tick in lower-case hexadecimal. The
 // digits keep two data sources made within one millisecond apart.
@@ -1261,7 +1256,7 @@ clsDatasource* clsCoreDoc::FindDataSource(const char* name) const {
 }
 
 std::unique_ptr<clsSortedList> clsCoreDoc::GetDatasourceList() const {
-    auto list = std::make_unique<clsSortedList>(static_cast<std::int16_t>(sizeof(std::uint32_t)), CompareSourceIDs);
+    auto list = std::make_unique<clsSortedList>(static_cast<std::int16_t>(sizeof(std::uint32_t)), CompareUInt32);
     for (const clsDatasource* source : m_Connected) {
         const std::uint32_t id = source->GetSourceID();
         list->Add(&id);
