@@ -1143,7 +1143,8 @@ void ReadScales(const std::string& text, std::int32_t scales[3]) {
     std::size_t at = 0;
     for (int i = 0; i < 3; ++i) {
         const std::size_t comma = text.find(',', at);
-        const std::string_view token = std::string_view(text).substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const std::size_t length = comma == std::string::npos ? std::string::npos : comma - at;
+        const std::string_view token = std::string_view(text).substr(at, length);
         double value = 0;
         if (ParseWholeDouble(token, &value) && !std::isnan(value))
             scales[i] = static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
@@ -1209,7 +1210,8 @@ std::int32_t clsCoreDoc::ConnectTo(const char* sourceName, clsDatasource** place
     // -1, the default, reads as 0xFFFF: anything above read-only is read-only.
     auto attributes = static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Attributes", -1, file));
     if (attributes > dsrcAttrReadOnly) attributes = dsrcAttrReadOnly;
-    source->SetMetrics(type, attributes, static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Capabilities", 4, file)));
+    const auto capabilities = static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Capabilities", 4, file));
+    source->SetMetrics(type, attributes, capabilities);
     std::int32_t scales[3] = {DATASOURCE_MIN_SCALE, DATASOURCE_MAX_SCALE, DATASOURCE_MAX_SCALE};
     ReadScales(GetConfigString(sourceName, "Scales", "1,2E9,2E9", file), scales);
     source->SetRenderMetrics(scales[0], scales[1], scales[2], ReadProfileInt(sourceName, "Priority", 128, file));

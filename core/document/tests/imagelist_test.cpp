@@ -60,10 +60,12 @@ TEST(ImageList, OlderListsAreConvertedIntoACopy) {
         std::string copy;
     };
     const Case cases[] = {
-        {"fractions are dropped", kHeader + "100.9 200 300 400 sheet1.tif\r\n", Converted("100 200 300 400", "sheet1.tif")},
+        {"fractions are dropped", kHeader + "100.9 200 300 400 sheet1.tif\r\n",
+         Converted("100 200 300 400", "sheet1.tif")},
         {"towards zero", kHeader + "-7.6 -0.5 2E3 +4 a.tif\r\n", Converted("-7 0 2000 4", "a.tif")},
         {"the header in any case", "trevastgis icf v1\r\n1 2 3 4 b.tif\r\n", Converted("1 2 3 4", "b.tif")},
-        {"tabs, LF ends, more words", "Trevastgis ICF V1\n\t5\t6 7  8 c.tif extra\nignored\n", Converted("5 6 7 8", "c.tif")},
+        {"tabs, LF ends, more words", "Trevastgis ICF V1\n\t5\t6 7  8 c.tif extra\nignored\n",
+         Converted("5 6 7 8", "c.tif")},
         {"no line end", kHeader + "1 2 3 4 d.tif", Converted("1 2 3 4", "d.tif")},
         {"the signed 32-bit range", kHeader + "2147483647.9 -2147483648.5 0 0 e.tif\r\n",
          Converted("2147483647 -2147483648 0 0", "e.tif")},
@@ -82,7 +84,8 @@ TEST(ImageList, OlderListsAreConvertedIntoACopy) {
             // The title as the input path writes it, with ".ICF", alone in a private folder.
             EXPECT_EQ(fs::path(copyPath).filename(), "north.ICF");
             EXPECT_EQ(fs::path(copyPath).parent_path().parent_path(), TempInHome::Folder());
-            EXPECT_EQ(fs::status(fs::path(copyPath).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+            const fs::perms folder = fs::status(fs::path(copyPath).parent_path()).permissions();
+            EXPECT_EQ(folder & fs::perms::all, fs::perms::owner_all);
             EXPECT_EQ(FileBytes(copyPath), c.copy);
             EXPECT_EQ(FileBytes(PathIn("north.icf")), c.list) << "the input stays as it was";
         }

@@ -156,7 +156,8 @@ TEST(DatasourceConnection, ConnectToTakesEverySettingOfTheSection) {
          "The roads", "roads.mdb", 1, 9, 1, top, top, 7, 12},
         {"attributes 3", "Attributes=3", "attributes 3", "Attribs.mdb", 2, 4, 1, top, top, 128, -1},
         {"attributes 0", "Attributes=0", "attributes 0", "Attribs.mdb", 0, 4, 1, top, top, 128, -1},
-        {"scales as the default", "Scales=1,2E9,2E9", "scales as the default", "Attribs.mdb", 2, 4, 1, top, top, 128, -1},
+        {"scales as the default", "Scales=1,2E9,2E9", "scales as the default", "Attribs.mdb", 2, 4, 1, top, top, 128,
+         -1},
         {"zero scales", "Scales=0,0,5000", "zero scales", "Attribs.mdb", 2, 4, 1, top, 5000, 128, -1},
         {"reversed scales", "Scales=500,100", "reversed scales", "Attribs.mdb", 2, 4, 100, 500, top, 128, -1},
         {"words keep their defaults", "Scales=x, 300 ,nan", "words keep their defaults", "Attribs.mdb", 2, 4, 1, 300,
@@ -240,37 +241,29 @@ TEST(DatasourceConnection, TheViewIsBroughtToTheNewDataOnlyWhenItMissesIt) {
         const char* label;
         const char* bounds;  // millimetres: x y width height
         bool view;
-        clsDPoint reference;
         int redraws;
-        clsDPoint centre;  // where the view's extent is centred after
+        bool pans;  // to the bounds' centre, (1.2, 2.3) metres
     };
-    // A window of 100 x 100 pixels at scale 1 (about 26 mm a side).
+    // A window of 100 x 100 pixels at scale 1 (about 26 mm a side), its corner at the origin.
     const Case cases[] = {
-        {"a view that misses the bounds pans to their centre", "1000 2000 400 600", true, clsDPoint(0, 0), 1,
-         clsDPoint(1.2e6, 2.3e6)},
-        {"a view that meets them stays", "0 -100 400 600", true, clsDPoint(0, 0), 1, clsDPoint(-1, -1)},
-        {"without a view only the redraw", "1000 2000 400 600", false, clsDPoint(0, 0), 1, clsDPoint()},
-        {"bounds of the whole plane", "", true, clsDPoint(5e9, 5e9), 0, clsDPoint(-1, -1)},
-        {"empty bounds", "0 0 0 0", true, clsDPoint(5e9, 5e9), 0, clsDPoint(-1, -1)},
+        {"a view that misses the bounds pans to their centre", "1000 2000 400 600", true, 1, true},
+        {"a view that meets them stays", "0 -100 400 600", true, 1, false},
+        {"without a view only the redraw", "1000 2000 400 600", false, 1, false},
+        {"bounds of the whole plane", "", true, 0, false},
+        {"empty bounds", "1000 2000 0 0", true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         clsCoreView view;  // outlives the document, which is not its own
         ConnectingDocument doc(BoundedSource("tile", c.bounds));
         view.SetClientSize(100, 100);
-        view.MoveReferencePoint(c.reference, 0);
         const clsDPoint before = view.GetViewExtent().Centre();
         if (c.view) doc->AttachView(&view);
         ASSERT_EQ(doc->ConnectTo("tile", nullptr), DS_OK);
         EXPECT_EQ(doc.redraws, c.redraws);
         const clsDPoint after = view.GetViewExtent().Centre();
-        if (c.view && c.centre.x != -1) {
-            EXPECT_DOUBLE_EQ(after.x, c.centre.x);
-            EXPECT_DOUBLE_EQ(after.y, c.centre.y);
-        } else {
-            EXPECT_EQ(after.x, before.x);
-            EXPECT_EQ(after.y, before.y);
-        }
+        EXPECT_DOUBLE_EQ(after.x, c.pans ? 1.2e6 : before.x);
+        EXPECT_DOUBLE_EQ(after.y, c.pans ? 2.3e6 : before.y);
         EXPECT_EQ(view.GetUndoManager().GetCurrentCode(), 0) << "the pan is no undo step";
     }
 }
