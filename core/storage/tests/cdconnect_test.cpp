@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,9 @@
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/document/tests/symbol_files.h"
+#include "core/document/SELECTN.h"
+#include "core/objects/AREA.h"
+#include "core/objects/POLYLINE.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/WORLDDS.h"
@@ -412,4 +416,35 @@ TEST(DatasourceConnection, ADisconnectionTheDatasetRefusesConnectsTheSourceAgain
         EXPECT_EQ(doc.world().GetSourceIDs().IsUsed(5), reconnects);
         EXPECT_EQ(Saw(quiet, "Lost connection after failure to detach."), !reconnects);
     }
+}
+
+TEST(DatasourceConnection, TheDocumentLetsGoOfTheFeaturesOfASourceItDisconnects) {
+    // A document file of its own, so that the native dataset has storages to write to.
+    std::filesystem::create_directories(PathIn("state"));
+    const std::string settings = "[Connections]\nRegistry=" + PathIn("sources.ini") + "\n[Paths]\nState=" +
+                                 PathIn("state") + "\n[General]\nDocumentStorageType=filesystem\n" +
+                                 "WorkStorageType=filesystem\nCheckpointStorageType=filesystem\n";
+    ConnectingDocument doc(Section("Native", "Type=1\nConnect=Native"), settings.c_str());
+    ASSERT_TRUE(doc->CreateDocument(PathIn("map.doc").c_str()));
+    QuietReports quiet;
+    clsDatasource* source = nullptr;
+    ASSERT_EQ(doc->ConnectTo("Native", &source), DS_OK);
+    clsArea* area = nullptr;
+    ASSERT_EQ(doc->NewAreaIn("Sheet", source->GetSourceID(), 1, &area), DS_OK);
+    const std::int32_t areaID = area->GetAreaID();
+    clsSelection* selection = doc->MakeDefaultSelection();
+    doc->BeginOperation(200);
+    clsPolyline* line = stgtest::NewLine(areaID, 0, 0, 0, 1e6, 1e6);
+    ASSERT_EQ(doc->AddFeature(line), DOC_DONE);
+    selection->Add(line);
+    ASSERT_TRUE(doc->HoldsFeature(line));
+    ASSERT_EQ(doc->GetNewFeatures().GetCount(), 1);
+
+    // The operation's new features and the selection held the line: they let go first.
+    ASSERT_EQ(doc->DisconnectFrom(source), DS_OK);
+    EXPECT_EQ(selection->GetCount(), 0);
+    EXPECT_EQ(doc->GetNewFeatures().GetCount(), 0);
+    doc->EndOperation();
+    EXPECT_EQ(doc->GetArea(areaID), nullptr);
+    EXPECT_TRUE(quiet.Texts().empty()) << (quiet.Texts().empty() ? "" : quiet.Texts()[0]);
 }
