@@ -6,6 +6,11 @@
 
 #include "orbel/BASEKITS_internal.h"
 
+int CompareUInt32(const void* a, const void* b, std::intptr_t) {
+    const auto x = *static_cast<const std::uint32_t*>(a), y = *static_cast<const std::uint32_t*>(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
 // ---- clsSortedList ----
 
 clsSortedList::clsSortedList(std::int16_t elementSize, ListCompareFunc compare) : clsList(elementSize, compare) {}

@@ -8,6 +8,9 @@
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/export.h"
 
+// Orders elements that are 32-bit unsigned values, ascending.
+ORBEL_CORE_API int CompareUInt32(const void* a, const void* b, std::intptr_t context);
+
 class ORBEL_CORE_API clsSortedList : public clsList {
 public:
     clsSortedList(std::int16_t elementSize, ListCompareFunc compare);

@@ -32,18 +32,22 @@ std::int32_t ParseLong(const std::string& text) {
 
 // ---- Strings and paths ----
 
-double ParseLeadingDouble(std::string_view text) {
+namespace {
+
+// The number at the start of the text as atof reads it; the count of characters it took
+// (white space before it included), 0 when no number stands there.
+std::size_t ReadLeadingDouble(std::string_view text, double* value) {
     std::size_t i = 0;
     while (i < text.size() && IsCSpace(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     // from_chars would take a second sign; atof reads no number there.
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0.0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return 0;
     double v = 0;
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();
     auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
-    if (end == first) return 0.0;  // no number at all
+    if (end == first) return 0;  // no number at all
     if (ec == std::errc::result_out_of_range) {
         // Underflow has a negative exponent, or no exponent and no digit but zeros before
         // the point ("0.000...1"); anything else overflowed.
@@ -58,7 +62,25 @@ double ParseLeadingDouble(std::string_view text) {
         }
         v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
-    return negative ? -v : v;
+    *value = negative ? -v : v;
+    return static_cast<std::size_t>(end - text.data());
+}
+
+}  // namespace
+
+double ParseLeadingDouble(std::string_view text) {
+    double v = 0;
+    return ReadLeadingDouble(text, &v) ? v : 0.0;
+}
+
+bool ParseWholeDouble(std::string_view text, double* value) {
+    double v = 0;
+    std::size_t end = ReadLeadingDouble(text, &v);
+    if (end == 0) return false;
+    while (end < text.size() && IsCSpace(text[end])) ++end;
+    if (end != text.size()) return false;
+    if (value) *value = v;
+    return true;
 }
 
 std::int32_t ReplaceAll(std::string& text, const char* oldText, const char* newText) {

@@ -33,6 +33,9 @@ ORBEL_CORE_API std::string GetExtensionAlternative(const std::string& path);
 // leading white space, one optional sign, the English decimal point; 0 when no number stands
 // there; too large gives infinity and too small 0. Never follows the process locale.
 ORBEL_CORE_API double ParseLeadingDouble(std::string_view text);
+// The whole text as a number read so, white space around it allowed: false (the value left
+// as it was) when no number stands there or anything else follows it.
+ORBEL_CORE_API bool ParseWholeDouble(std::string_view text, double* value);
 // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}, upper case.
 ORBEL_CORE_API std::string GuidToString(const GUID& id);
 

@@ -11,6 +11,7 @@
 #include "core/objects/PROPERTY.h"
 #include "core/storage/ATTRMAP.h"
 #include "core/storage/DATASET.h"
+#include "core/storage/DATASRC.h"
 #include "core/storage/FTRINDEX.h"
 #include "core/storage/MARKSTG.h"
 #include "core/storage/QUERY.h"
@@ -249,8 +250,9 @@ void clsCoreDoc::ForgetWorldObjects() {
     // A pending object the world holds as well is the world's to destroy.
     std::erase_if(m_Pending, [this](const clsDrawnObject* object) { return HoldsFeature(object); });
     m_pDimensions->RemoveAll();
-    // Its datasets go connected, without telling: their data sources go with them.
-    m_Connected.clear();
+    // Its datasets go connected, without telling: their data sources go with them. Records
+    // waiting for ConnectToNew are the document's and stay.
+    std::erase_if(m_Connected, [this](const clsDatasource* source) { return !IsWaitingDatasource(source); });
 }
 
 void clsCoreDoc::SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter> world) {

@@ -33,6 +33,7 @@ class clsArea;
 struct clsAreaNotice;
 class clsDataset;
 class clsList;
+class clsSortedList;
 class clsPolyRegion;
 class clsWorldDataset;
 class clsDatasource;
@@ -1227,8 +1228,11 @@ public:
     clsDataset* GetWorldDataSource() const { return m_pWorld.get(); }
     // The document first lets go of every object of the world it replaces.
     void SetWorldDataSource(std::unique_ptr<clsDataset, clsDatasetDeleter> world);
-    // 0 when the registered data source of that name was connected; the record goes to
-    // *place when given (the world data source holds it).
+    // Connects the data source of that name in the registration file ([Connections]
+    // Registry): 0, the record in *place when given (its dataset holds it), and the view
+    // brought to the dataset's bounds; -1 without a registration file (reported);
+    // DS_NO_TYPE for a section without a Type (reported); else the world's status, with no
+    // record left behind.
     std::int32_t ConnectTo(const char* sourceName, clsDatasource** place);
     std::vector<std::unique_ptr<clsSubstitution>>& GetPathSubstitutions() { return m_Substitutions; }
     // Loads the path substitutions, then connects every data source of the registration
@@ -1236,6 +1240,63 @@ public:
     void LoadRegisteredDatasources();
     // Fills the substitution list from [Substitutions] while it is empty (DSREG.cpp).
     void LoadSubstitutions();
+
+    // ---- Connected data sources (CDFILE.cpp) ----
+    // The connected list holds every record a dataset announced as connected, and the
+    // records CreateDatasource made that wait for ConnectToNew (the document's own).
+    // The first record of the list with that source ID, or with that name (any case); none.
+    clsDatasource* FindDataSourceByID(std::uint16_t id) const;
+    clsDatasource* FindDataSource(const char* name) const;
+    // A new list (the caller's) of the source IDs of the list, as 32-bit values ascending.
+    std::unique_ptr<clsSortedList> GetDatasourceList() const;
+    // A new, unconnected record on the list: "New datasource", type 1, editable, capabilities
+    // 15, the widest scales, priority 128, and a connection string of its own ("NEW", two
+    // digits of a process-wide counter, the millisecond tick in lower-case hexadecimal).
+    clsDatasource* CreateDatasource(const char* name);
+    // Connects the first waiting record of that name: the world's status; DS_NO_TYPE for a
+    // record of type 0 (reported); -1 when none of that name waits. A record that does not
+    // connect is destroyed.
+    std::int32_t ConnectToNew(const char* name);
+    // Disconnects a connected record, destroys it (and its dataset when that serves nothing
+    // more) and redraws every view: 0. -1 for a record no dataset of the world serves, or
+    // when the disconnection is refused (the record is connected again).
+    std::int32_t DisconnectFrom(clsDatasource* source);
+
+private:
+    // Brings the view to the bounds of the dataset that serves the source and redraws every
+    // view, unless those bounds are empty, infinite or not numbers.
+    void ShowConnectedSource(std::uint16_t sourceID);
+    bool IsWaitingDatasource(const clsDatasource* source) const;
+    std::vector<std::unique_ptr<clsDatasource>> m_WaitingDatasources;
+
+public:
+    // ---- Image lists (COREDOC_ICF.cpp) ----
+    // The file an import reads for an image list: the list itself, or its converted copy in a
+    // private folder of the temporary folder, which goes (copy and folder) with this object.
+    class ORBEL_API clsImageListPath {
+    public:
+        clsImageListPath() = default;
+        ~clsImageListPath();
+        clsImageListPath(const clsImageListPath&) = delete;
+        clsImageListPath& operator=(const clsImageListPath&) = delete;
+        const std::string& GetPath() const { return m_strPath; }
+        bool IsConverted() const { return !m_strFolder.empty(); }
+
+    private:
+        friend class clsCoreDoc;
+        // Removes the copy held, if any.
+        void Reset();
+        std::string m_strPath;
+        std::string m_strFolder;
+    };
+    // Gives the output the input's path, then converts a list of the older layout (its
+    // header "TREVASTGIS ICF V1" in any case) into a copy of the current one, named after
+    // the input's title with ".ICF", and gives the output that copy. 0; -1 (reported) when
+    // the input does not open. A list whose second line does not give four bounds (finite,
+    // within the signed 32-bit range) and a file name, or whose copy cannot be written, is
+    // left to be read as it is.
+    static std::int32_t ConvertImageList(const char* input, clsImageListPath* output);
+
 
 private:
     // The last step of every assignment: AddFeature, and a clsAddUndo when it went in.

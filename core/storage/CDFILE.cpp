@@ -1,10 +1,11 @@
 // The document file: creating, opening and updating it, the deleted-streams list, packing
-// and unpacking external files, and connecting registered data sources. Members of
+// and unpacking external files, and the data sources connected to the document. Members of
 // clsCoreDoc; see core/storage/README.md for the decisions.
 #include "core/storage/CDFILE.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -15,17 +16,24 @@
 #include <utility>
 #include <vector>
 
+#include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
+#include "core/objects/AREA.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/CDFILE_internal.h"
+#include "core/storage/CNTNRDS.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/DSREG.h"
 #include "core/storage/QDFSTG.h"
 #include "core/storage/STGMGR.h"
+#include "core/storage/WORLDDS.h"
 #include "core/view/COREAPP.h"
+#include "core/view/COREVIEW.h"
 #include "core/view/GLOBALS.h"
 #include "orbel/BASEKITS.h"
+#include "orbel/BASEKITS_SORTED.h"
+#include "orbel/STRUTIL.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/bytes.h"
 #include "platform/sys/clock.h"
@@ -1124,7 +1132,50 @@ bool clsCoreDoc::DeletePackedFile(const char* name) {
     return done;
 }
 
-// ---- Registered data sources ----
+// ---- Data sources ----
+
+namespace {
+
+// The registration's Scales text: up to three comma-separated numbers (minimum, maximum,
+// overview). A missing token, or one that is not a number, keeps its default; values are
+// held to the signed 32-bit range.
+void ReadScales(const std::string& text, std::int32_t scales[3]) {
+    std::size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = text.find(',', at);
+        const std::size_t length = comma == std::string::npos ? std::string::npos : comma - at;
+        const std::string_view token = std::string_view(text).substr(at, length);
+        double value = 0;
+        if (ParseWholeDouble(token, &value) && !std::isnan(value))
+            scales[i] = static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+}
+
+// Bounds a view can be brought to: finite, neither empty nor the whole plane.
+bool IsShowableBounds(const Rectangle& r) {
+    return std::isfinite(r.MinX()) && std::isfinite(r.MinY()) && std::isfinite(r.Width()) &&
+           std::isfinite(r.Height()) && !r.IsEmpty() && !r.IsInfinite();
+}
+
+// The connection string of a new data source: "NEW", the counter's units digit, then (the
+// counter stepped) its tens digit, then the millisecond tick in lower-case hexadecimal. The
+// digits keep two data sources made within one millisecond apart.
+std::string NewConnectString() {
+    static std::uint32_t counter = 0;
+    std::string text = "NEW";
+    text += static_cast<char>('0' + counter % 10);
+    ++counter;
+    text += static_cast<char>('0' + counter / 10 % 10);
+    char hex[9];
+    const auto [end, error] = std::to_chars(hex, hex + sizeof hex, platform::sys::GetTickCount(), 16);
+    (void)error;  // eight digits always fit
+    text.append(hex, end);
+    return text;
+}
+
+}  // namespace
 
 std::int32_t clsCoreDoc::ConnectTo(const char* sourceName, clsDatasource** place) {
     if (place) *place = nullptr;
@@ -1132,39 +1183,39 @@ std::int32_t clsCoreDoc::ConnectTo(const char* sourceName, clsDatasource** place
     if (!world || !sourceName) return DS_NOT_SUPPORTED;
     const std::string registry =
         GetConfigString("Connections", "Registry", NO_REGISTRATION_FILE, m_strIniFileName.c_str());
-    if (registry == NO_REGISTRATION_FILE) return DS_FAILED;
-    const std::string file = platform::sys::normalizeSeparators(registry);
-    const std::string type = GetConfigString(sourceName, "Type", "", file.c_str());
-    if (type.empty()) {
-        CORE_REPORT(CORE_ERROR, "'Type' not specified for Data-Source (%s) in .INI file (%s)", sourceName,
+    if (registry == NO_REGISTRATION_FILE) {
+        CORE_REPORT(CORE_WARNING, "Datasource registration file not found in .INI file (%s)", registry.c_str());
+        return DS_FAILED;
+    }
+    const std::string path = platform::sys::normalizeSeparators(registry);
+    const char* file = path.c_str();
+    if (!PathExists(file)) {
+        CORE_REPORT(CORE_WARNING, ".INI Specified registration file (%s) does not exist", registry.c_str());
+        return DS_FAILED;
+    }
+    const std::int16_t type = ReadProfileInt(sourceName, "Type", 0, file);
+    if (type == 0) {
+        CORE_REPORT(CORE_WARNING, "'Type' not specified for Data-Source (%s) in .INI file (%s)", sourceName,
                     registry.c_str());
-        return DS_WRONG_SOURCE;
+        return DS_NO_TYPE;
     }
     auto source = std::make_unique<clsDatasource>();
     source->SetSourceName(sourceName);
-    source->SetDescription(GetConfigString(sourceName, "Description", "", file.c_str()));
-    source->SetConnectString(GetConfigString(sourceName, "Connect", "", file.c_str()));
-    source->SetAttributeDatabase(GetConfigString(sourceName, "DBPath", "Attribs.mdb", file.c_str()));
-    source->SetMetrics(static_cast<std::int32_t>(std::strtol(type.c_str(), nullptr, 10)),
-                       static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Attributes", 0, file.c_str())),
-                       static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Capabilities", 0, file.c_str())));
-    const std::string scales = GetConfigString(sourceName, "Scales", "1,2E9,2E9", file.c_str());
-    double values[3] = {1, 2e9, 2e9};
-    const char* at = scales.c_str();
-    for (double& value : values) {
-        double v = 0;
-        const auto [end, error] = std::from_chars(at, scales.c_str() + scales.size(), v);
-        if (error != std::errc()) break;
-        value = v;
-        at = end;
-        while (*at == ',' || *at == ' ') ++at;
-    }
-    auto scale = [](double v) {
-        return v >= 2147483647.0 ? 0x7fffffff : v <= 0 ? 0 : static_cast<std::int32_t>(v);
-    };
-    source->SetRenderMetrics(scale(values[0]), scale(values[1]), scale(values[2]),
-                             ReadProfileInt(sourceName, "Priority", 0, file.c_str()));
-    const std::string id = GetConfigString(sourceName, "ID", "Auto", file.c_str());
+    const std::string description = GetConfigString(sourceName, "Description", sourceName, file);
+    source->SetDescription(description);
+    CORE_REPORT(CORE_NOTE, "Connecting to: %s", description.c_str());
+    source->SetConnectString(GetConfigString(sourceName, "Connect", "", file));
+    source->SetAttributeDatabase(GetConfigString(sourceName, "DBPath", DEFAULT_ATTRIBUTE_DATABASE, file));
+    source->SetRegistered(true);
+    // -1, the default, reads as 0xFFFF: anything above read-only is read-only.
+    auto attributes = static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Attributes", -1, file));
+    if (attributes > dsrcAttrReadOnly) attributes = dsrcAttrReadOnly;
+    const auto capabilities = static_cast<std::uint16_t>(ReadProfileInt(sourceName, "Capabilities", 4, file));
+    source->SetMetrics(type, attributes, capabilities);
+    std::int32_t scales[3] = {DATASOURCE_MIN_SCALE, DATASOURCE_MAX_SCALE, DATASOURCE_MAX_SCALE};
+    ReadScales(GetConfigString(sourceName, "Scales", "1,2E9,2E9", file), scales);
+    source->SetRenderMetrics(scales[0], scales[1], scales[2], ReadProfileInt(sourceName, "Priority", 128, file));
+    const std::string id = GetConfigString(sourceName, "ID", "Auto", file);
     if (!platform::sys::equalsNoCase(id, "Auto")) {
         const long number = std::strtol(id.c_str(), nullptr, 10);
         if (number > 0 && number < NO_SOURCE_ID) source->SetSourceID(static_cast<std::uint16_t>(number));
@@ -1172,6 +1223,104 @@ std::int32_t clsCoreDoc::ConnectTo(const char* sourceName, clsDatasource** place
     const std::int32_t status = world->Connect(source.get());
     if (status != DS_OK) return status;
     clsDatasource* connected = source.release();
+    ShowConnectedSource(connected->GetSourceID());
     if (place) *place = connected;
+    return DS_OK;
+}
+
+void clsCoreDoc::ShowConnectedSource(std::uint16_t sourceID) {
+    auto* container = dynamic_cast<clsContainerDataset*>(m_pWorld.get());
+    clsDataset* dataset = container ? container->FindDatasetOfSource(sourceID) : nullptr;
+    if (!dataset) return;
+    const Rectangle bounds = dataset->GetBounds();
+    if (!IsShowableBounds(bounds)) return;
+    if (clsCoreView* view = GetView(); view && !view->GetViewExtent().Touches(bounds))
+        view->PanTo(bounds.Centre(), false);
+    Notify(NOTIFY_REDRAW_ALL, nullptr);
+}
+
+bool clsCoreDoc::IsWaitingDatasource(const clsDatasource* source) const {
+    return std::any_of(m_WaitingDatasources.begin(), m_WaitingDatasources.end(),
+                       [source](const std::unique_ptr<clsDatasource>& waiting) { return waiting.get() == source; });
+}
+
+clsDatasource* clsCoreDoc::FindDataSourceByID(std::uint16_t id) const {
+    for (clsDatasource* source : m_Connected)
+        if (source->GetSourceID() == id) return source;
+    return nullptr;
+}
+
+clsDatasource* clsCoreDoc::FindDataSource(const char* name) const {
+    if (!name) return nullptr;
+    for (clsDatasource* source : m_Connected)
+        if (platform::sys::equalsNoCase(source->GetSourceName(), name)) return source;
+    return nullptr;
+}
+
+std::unique_ptr<clsSortedList> clsCoreDoc::GetDatasourceList() const {
+    auto list = std::make_unique<clsSortedList>(static_cast<std::int16_t>(sizeof(std::uint32_t)), CompareUInt32);
+    for (const clsDatasource* source : m_Connected) {
+        const std::uint32_t id = source->GetSourceID();
+        list->Add(&id);
+    }
+    return list;
+}
+
+clsDatasource* clsCoreDoc::CreateDatasource(const char* name) {
+    auto source = std::make_unique<clsDatasource>();
+    source->SetSourceName(name ? name : "");
+    source->SetDescription("New datasource");
+    source->SetMetrics(DSTYPE_NATIVE, dsrcAttrEditable, 15);
+    source->SetRenderMetrics(0, 0, 0, 128);
+    source->SetConnectString(NewConnectString());
+    clsDatasource* made = source.get();
+    m_WaitingDatasources.push_back(std::move(source));
+    m_Connected.push_back(made);
+    return made;
+}
+
+std::int32_t clsCoreDoc::ConnectToNew(const char* name) {
+    if (!m_pWorld || !name) return DS_NOT_SUPPORTED;
+    // Only a record that waits: one already connected belongs to its dataset.
+    auto listed = std::find_if(m_Connected.begin(), m_Connected.end(), [this, name](const clsDatasource* s) {
+        return IsWaitingDatasource(s) && platform::sys::equalsNoCase(s->GetSourceName(), name);
+    });
+    if (listed == m_Connected.end()) return DS_FAILED;
+    auto waiting = std::find_if(m_WaitingDatasources.begin(), m_WaitingDatasources.end(),
+                                [&](const std::unique_ptr<clsDatasource>& s) { return s.get() == *listed; });
+    std::unique_ptr<clsDatasource> source = std::move(*waiting);
+    m_WaitingDatasources.erase(waiting);
+    m_Connected.erase(listed);
+    if (source->GetType() == 0) {
+        CORE_REPORT(CORE_WARNING, "'Type' not specified for Data-Source");
+        return DS_NO_TYPE;
+    }
+    // A record the world takes is its dataset's; the connection puts it back on the list.
+    const std::int32_t status = m_pWorld->Connect(source.get());
+    if (status == DS_OK) source.release();
+    return status;
+}
+
+std::int32_t clsCoreDoc::DisconnectFrom(clsDatasource* source) {
+    auto* container = dynamic_cast<clsContainerDataset*>(m_pWorld.get());
+    if (!source || !container) return DS_FAILED;
+    const std::uint16_t id = source->GetSourceID();
+    clsDataset* dataset = container->FindDatasetOfSource(id);
+    // Only the very record its dataset serves: a record still waiting has none.
+    if (!dataset || dataset->GetDatasource(id) != source) return DS_FAILED;
+    // The source's features leave without a word: the document's lists let go of them first.
+    for (clsArea* area = dataset->GetNextArea(nullptr); area; area = dataset->GetNextArea(area))
+        if (SourceIDOfArea(area->GetAreaID()) == id) ForgetAreaObjects(area->GetAreaID());
+    // The disconnection frees the source ID and takes the record off the connected list.
+    if (m_pWorld->DisconnectSource(id) != DS_OK) return DS_FAILED;
+    if (dataset->ReleaseDatasource(source) != DS_OK) {
+        if (dataset->ReconnectSource(id) != DS_OK) CORE_REPORT(CORE_ERROR, "Lost connection after failure to detach.");
+        return DS_FAILED;
+    }
+    if (!dataset->GetNextDatasource(nullptr)) {
+        if (clsWorldDataset* world = World(); world && world->DetachDataset(dataset) == DS_OK) delete dataset;
+    }
+    delete source;
+    Notify(NOTIFY_REDRAW_ALL, nullptr);
     return DS_OK;
 }

@@ -53,6 +53,8 @@ inline constexpr std::int32_t DS_ALREADY_CONNECTED = static_cast<std::int32_t>(0
 inline constexpr std::int32_t DS_CONNECT_REFUSED = static_cast<std::int32_t>(0xf78cfffau);
 // The data source given is not this dataset's.
 inline constexpr std::int32_t DS_NOT_MINE = static_cast<std::int32_t>(0xf78cfff9u);
+// A data source record without a type: the family's code for it is the same.
+inline constexpr std::int32_t DS_NO_TYPE = DS_NOT_MINE;
 // Source ID already in use, or no free source ID.
 inline constexpr std::int32_t DS_SOURCE_ID_IN_USE = static_cast<std::int32_t>(0xf78cfff6u);
 inline constexpr std::int32_t DS_NO_AREA_NUMBER = static_cast<std::int32_t>(0xf78cfff5u);

@@ -90,6 +90,7 @@ void clsDatasource::SetDefaults() {
     m_bActive = true;
     m_bEnabled = true;
     m_bPropertyOverride = false;
+    m_bRegistered = false;
     m_bDepthOrdered = ReadProfileInt("General", "SuppressDepthOrderRedraw", 0) == 0;
 }
 

@@ -86,6 +86,8 @@ public:
     void SetEnabled(bool on) { m_bEnabled = on; }
     void SetPropertyOverride(bool on) { m_bPropertyOverride = on; }
     void SetDepthOrdered(bool on) { m_bDepthOrdered = on; }
+    // Set for a record made from the registration file; not stored.
+    void SetRegistered(bool on) { m_bRegistered = on; }
 
     const std::string& GetSourceName() const { return m_strName; }
     const std::string& GetDescriptionRef() const { return m_strDescription; }
@@ -106,6 +108,7 @@ public:
     bool IsEnabled() const { return m_bEnabled; }
     bool GetPropertyOverride() const { return m_bPropertyOverride; }
     bool IsDepthOrdered() const { return m_bDepthOrdered; }
+    bool IsRegistered() const { return m_bRegistered; }
     std::uint32_t GetOverrideMask() const { return m_nOverrideMask; }
 
     // Area numbers of this source.
@@ -145,4 +148,5 @@ private:
     bool m_bEnabled = true;
     bool m_bPropertyOverride = false;
     bool m_bDepthOrdered = true;
+    bool m_bRegistered = false;
 };

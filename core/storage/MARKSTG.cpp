@@ -317,11 +317,6 @@ std::uint32_t clsMarkStore::CreatePointOfInterest(std::uint32_t serial, const cl
 
 namespace {
 
-int CompareSerials(const void* a, const void* b, std::intptr_t) {
-    const auto x = *static_cast<const std::uint32_t*>(a), y = *static_cast<const std::uint32_t*>(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
 int CompareMarkerSerials(const void* a, const void* b, std::intptr_t) {
     const auto x = (*static_cast<clsMarker* const*>(a))->GetID(), y = (*static_cast<clsMarker* const*>(b))->GetID();
     return x < y ? -1 : x > y ? 1 : 0;
@@ -334,7 +329,7 @@ std::unique_ptr<clsSortedSet> clsMarkStore::MarkersInRange(std::uint32_t first, 
     auto set = asMarkers ? std::make_unique<clsSortedSet>(static_cast<std::int16_t>(sizeof(clsMarker*)),
                                                           CompareMarkerSerials)
                          : std::make_unique<clsSortedSet>(static_cast<std::int16_t>(sizeof(std::uint32_t)),
-                                                          CompareSerials);
+                                                          CompareUInt32);
     for (std::uint32_t g = first >> MARKER_GROUP_SHIFT; g <= (last >> MARKER_GROUP_SHIFT) && first <= last; ++g) {
         const Group& group = m_Groups[g];
         for (auto it = group.lower_bound(first); it != group.end() && it->first <= last; ++it) {

@@ -1,6 +1,7 @@
-// The map view: its document, its own undo manager (zooms and pans), and the scale and
-// reference point that the document's saved view state reads and writes. There is no window
-// behind it yet, so bringing the window up to date after a move is left to it.
+// The map view: its document, its own undo manager (zooms and pans), the scale and
+// reference point that the document's saved view state reads and writes, and the extent its
+// window shows. There is no window behind it yet, so bringing the window up to date after a
+// move is left to it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "core/export.h"
 #include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
 
 class clsCoreDoc;
 class clsUndoManager;
@@ -15,6 +17,8 @@ class clsUndoManager;
 // The document's settings give every view its undo stack size (parameter: the address of
 // the 32-bit size).
 inline constexpr std::int32_t NOTIFY_VIEW_UNDO_STACK_SIZE = 0x20009;
+// The undo label of a pan.
+inline constexpr std::int32_t UNDO_PAN = 10101;
 
 class ORBEL_API clsCoreView {
 public:
@@ -48,11 +52,28 @@ public:
     // it can; any other flag redraws it.
     void MoveReferencePoint(const clsDPoint& point, std::int32_t redraw);
 
+    // The size of the view's window in pixels (negative sizes count as 0); 0 x 0 until a
+    // window gives one.
+    void SetClientSize(std::int32_t width, std::int32_t height);
+    // The map rectangle the window shows: the reference point is its top-left corner, and a
+    // pixel covers zoom x 25,400 / dpi micro-units (1/dpi inch of the display profile at the
+    // scale 1 : zoom). Without a window, the empty rectangle at the reference point.
+    Rectangle GetViewExtent() const;
+    // Puts the middle of the window on the point, keeping the scale. With recordUndo the move
+    // is one transaction (UNDO_PAN) of the view's undo manager, whose undo puts the scale and
+    // the centre back. A point that is not finite changes nothing.
+    void PanTo(const clsDPoint& centre, bool recordUndo);
+
 private:
     static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
 
     clsCoreDoc* m_pDoc = nullptr;
     std::unique_ptr<clsUndoManager> m_pUndo;
+    // The window's size in map units.
+    clsDSize ExtentSize() const;
+
     double m_dZoom = 1.0;
     clsDPoint m_ReferencePoint;
+    std::int32_t m_nClientWidth = 0;
+    std::int32_t m_nClientHeight = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -211,6 +212,28 @@ TEST(StrUtil, LeadingNumbersOutOfRange) {
     EXPECT_EQ(ParseLeadingDouble(huge), std::numeric_limits<double>::infinity());
     EXPECT_EQ(ParseLeadingDouble("-" + huge), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(ParseLeadingDouble(" \t12.5,7"), 12.5);
+}
+
+TEST(StrUtil, WholeNumbersOnly) {
+    struct Case {
+        const char* text;
+        bool number;
+        double value;
+    };
+    const Case cases[] = {
+        {" 2E9 ", true, 2e9},  {"-7.6", true, -7.6}, {"+.5\t", true, 0.5}, {"1e999", true, HUGE_VAL},
+        {"12abc", false, 0},   {"", false, 0},       {" ", false, 0},       {"1 2", false, 0},
+        {"--5", false, 0},     {"x", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 99;
+        EXPECT_EQ(ParseWholeDouble(c.text, &value), c.number);
+        EXPECT_EQ(value, c.number ? c.value : 99);
+    }
+    double value = 0;
+    ASSERT_TRUE(ParseWholeDouble("nan", &value));
+    EXPECT_TRUE(std::isnan(value)) << "the caller tells a number from one that is not finite";
 }
 
 TEST(KeyValueText, NextTokenStaysInItsBuffer) {
