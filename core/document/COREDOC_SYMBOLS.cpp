@@ -20,15 +20,6 @@
 
 namespace {
 
-std::vector<clsDrawnObject*> ExplodedObjects(const clsList* list) {
-    std::vector<clsDrawnObject*> out;
-    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
-        clsDrawnObject* object = nullptr;
-        if (list->GetAt(i, &object) == 0 && object) out.push_back(object);
-    }
-    return out;
-}
-
 // The element at i of a list of texts; empty past its end.
 std::string AttributeTextAt(const clsList* texts, std::int32_t i) {
     char* text = nullptr;
@@ -64,7 +55,9 @@ void clsCoreDoc::DeleteSymbol(const char* shapeName) {
         symbols.Close();
     } catch (const platform::sys::FileException&) {
     }
-    if (shapeName && GetShapeDictionary(1)->Find(shapeName)) symbols.RewriteSymbolFile(path, shapeName);
+    // The file names the shape as the dictionary holds it, which need not be as asked.
+    if (const clsShape* shape = shapeName ? GetShapeDictionary(1)->Find(shapeName) : nullptr)
+        symbols.RewriteSymbolFile(path, shape->GetName());
 }
 
 bool clsCoreDoc::DeleteTemplate(const char* shapeName) {
@@ -74,7 +67,7 @@ bool clsCoreDoc::DeleteTemplate(const char* shapeName) {
     if (!shape || shape->GetCoreRefCount() > 1) return false;
     const std::string path = JoinSymbolPath(PathsSetting("Symbols", ""), PathsSetting("TemplateFile", "template.sym"));
     clsSymbolFile symbols;
-    if (!symbols.RewriteSymbolFile(path, shapeName)) return false;
+    if (!symbols.RewriteSymbolFile(path, shape->GetName())) return false;
     shape->CoreAddRef();
     templates->Remove(shape);
     clsShape::ReleaseAndDestroy(shape);
@@ -105,7 +98,7 @@ std::int32_t clsCoreDoc::TestAssignment(clsDrawnObject* feature, clsDrawnObject*
 }
 
 void clsCoreDoc::PlaceExploded(clsList* features, clsList* attributes, clsDrawnObject* parent) {
-    const std::vector<clsDrawnObject*> objects = ExplodedObjects(features);
+    const std::vector<clsDrawnObject*> objects = coredoc::ObjectsOf(features);
     for (clsDrawnObject* object : objects) {
         const std::int32_t result = TestAssignment(object, parent);
         if (result == DOC_DONE) continue;
@@ -150,7 +143,7 @@ void clsCoreDoc::ExplodeShape(clsTemplateShape* shape, const clsSegment& segment
     if (!shape) return;
     clsList* elements = shape->FitToSegment(segment, mirror);
     clsList* attributes = shape->GetElementAttributes();
-    const std::vector<clsDrawnObject*> objects = ExplodedObjects(elements);
+    const std::vector<clsDrawnObject*> objects = coredoc::ObjectsOf(elements);
     const double unit = GetUnitFactor();
     const double target = segment.Length() / unit;
     if (!coredoc::HostAccepts(this, QUERY_TRANSFORM_SELECTION, coredoc::PolylineExtent(objects) / unit, target) ||

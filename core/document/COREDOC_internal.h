@@ -6,8 +6,13 @@
 
 class clsCoreDoc;
 class clsDrawnObject;
+class clsList;
 
 namespace coredoc {
+
+// The objects of a list of drawn-object pointers, none left out but null ones: a snapshot,
+// so that a walk survives what its calls do to the list. Empty for a list of other elements.
+std::vector<clsDrawnObject*> ObjectsOf(const clsList* list);
 
 // The largest distance from a polyline's first point to any of its vertices, over the
 // polylines among the features; 0 without one.

@@ -187,7 +187,7 @@ TEST_F(LibraryFiles, DeleteSymbolChangesTheFileAndReReadTheDictionary) {
     ASSERT_NE(church, nullptr);
     clsSymbol placed(1, M(0, 0), church, 1, 1);
 
-    doc.DeleteSymbol("Church");
+    doc.DeleteSymbol("church");
     EXPECT_EQ(Contents(folder / "v.sym"), "DEFINE VECTOR Mill\r\nEND\r\n");
     EXPECT_EQ(doc.FindShape("Church"), church);  // until the file is read again
 
@@ -245,7 +245,8 @@ TEST_F(LibraryFiles, DeleteTemplateRemovesItFromItsFileAndTheDictionary) {
     EXPECT_EQ(Contents(folder / "t.sym"), TEMPLATES);
     EXPECT_NE(templates->Find("Fence"), nullptr);
 
-    EXPECT_TRUE(doc.DeleteTemplate("Fence"));
+    // Found as the dictionary finds names; the file's definition goes under its own name.
+    EXPECT_TRUE(doc.DeleteTemplate("FENCE"));
     EXPECT_EQ(Contents(folder / "t.sym"), "DEFINE TEMPLATE Hedge\r\nEND\r\n");
     EXPECT_EQ(templates->Find("Fence"), nullptr);
     EXPECT_NE(templates->Find("Hedge"), nullptr);
