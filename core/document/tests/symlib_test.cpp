@@ -142,16 +142,26 @@ struct FenceTemplate {
     HeldShape held{shape};
 };
 
-// The fitted copies of the template's elements as the template makes them.
-std::vector<std::vector<clsDPoint>> Fitted(const clsTemplateShape* shape, const clsSegment& target, bool mirror) {
+// The points of each object of a new list, which goes with its objects.
+std::vector<std::vector<clsDPoint>> TakePoints(clsList* list) {
     std::vector<std::vector<clsDPoint>> out;
-    clsList* clones = shape->FitToSegment(target, mirror);
-    for (clsDrawnObject* clone : ObjectsOf(clones)) {
-        out.push_back(PointsOf(clone));
-        delete clone;
+    for (clsDrawnObject* object : ObjectsOf(list)) {
+        out.push_back(PointsOf(object));
+        delete object;
     }
-    delete clones;
+    delete list;
     return out;
+}
+
+// The features new in the last operation, held by the document where the points say.
+::testing::AssertionResult PlacedAt(clsCoreDoc* doc, const std::vector<std::vector<clsDPoint>>& expected) {
+    const std::vector<clsDrawnObject*> placed = ObjectsOf(&doc->GetNewFeatures());
+    if (placed.size() != expected.size()) return ::testing::AssertionFailure() << placed.size() << " new features";
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (!doc->HoldsFeature(placed[i])) return ::testing::AssertionFailure() << "feature " << i << " not held";
+        if (auto same = Same(PointsOf(placed[i]), expected[i]); !same) return same << " (feature " << i << ")";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -274,26 +284,14 @@ TEST_F(Explode, SymbolBecomesFeaturesInOneUndoStep) {
     shape->AddElement(NewLine({M(0, 0), M(2, 0)}, false, 1));
     shape->AddElement(NewLine({M(0, 1), M(2, 1)}, false, 2));
     auto* symbol = Held(new clsSymbol(0, M(50, 50), shape, 2, 2));
-    std::vector<std::vector<clsDPoint>> expected;
-    clsList* placedCopies = symbol->Explode();
-    for (clsDrawnObject* copy : ObjectsOf(placedCopies)) {
-        expected.push_back(PointsOf(copy));
-        delete copy;
-    }
-    delete placedCopies;
+    const auto expected = TakePoints(symbol->Explode());
     const std::int32_t before = m_pDoc->GetFeatureCount();
 
     m_pDoc->SetErrorStatus(-5);
     m_pDoc->ExplodeSymbol(symbol);
     EXPECT_EQ(m_pDoc->GetErrorStatus(), 0);
     EXPECT_EQ(operations, std::vector<std::int32_t>{OPERATION_TEMPLATE_FEATURE});
-    ASSERT_EQ(m_pDoc->GetNewFeatures().GetCount(), 2);
-    for (std::int32_t i = 0; i < 2; ++i) {
-        clsDrawnObject* placed = nullptr;
-        m_pDoc->GetNewFeatures().GetAt(i, &placed);
-        EXPECT_TRUE(Same(PointsOf(placed), expected[static_cast<std::size_t>(i)])) << i;
-        EXPECT_TRUE(m_pDoc->HoldsFeature(placed));
-    }
+    EXPECT_TRUE(PlacedAt(m_pDoc, expected));
     EXPECT_EQ(m_pDoc->GetFeatureCount(), before + 2);
     EXPECT_TRUE(m_pDoc->HoldsFeature(symbol));
     EXPECT_EQ(Undo().GetNewest()->GetLabel(), clsCoreDoc::UNDO_INSERT_TEMPLATE);
@@ -368,21 +366,18 @@ TEST_F(Explode, TheHostIsAskedTwiceBeforeATemplateIsPlaced) {
 TEST_F(Explode, TemplateElementsGoInWithTheirAttributes) {
     FenceTemplate fence;
     const clsSegment target(M(100, 100), M(120, 100));
-    const auto expected = Fitted(fence.shape, target, true);
+    const auto expected = TakePoints(fence.shape->FitToSegment(target, true));
     m_pDoc->GetAttributeBlock() = clsAttributeBlock{"Left", "over", 0, UNASSIGNED_LONG};
     const std::int32_t before = m_pDoc->GetFeatureCount();
 
     m_pDoc->ExplodeShape(fence.shape, target, true);
     EXPECT_EQ(m_pDoc->GetErrorStatus(), 0);
     EXPECT_EQ(operations, std::vector<std::int32_t>{OPERATION_TEMPLATE_FEATURE});
-    ASSERT_EQ(m_pDoc->GetNewFeatures().GetCount(), 3);
-    for (std::int32_t i = 0; i < 3; ++i) {
-        clsDrawnObject* placed = nullptr;
-        m_pDoc->GetNewFeatures().GetAt(i, &placed);
-        EXPECT_TRUE(Same(PointsOf(placed), expected[static_cast<std::size_t>(i)])) << i;
-        // The document's display properties in place of the template's styles.
-        ASSERT_EQ(placed->GetPropertyRef()->GetCount(), 2) << i;
-        EXPECT_EQ(placed->GetPropertyRef()->EntryAt(0)->id, 2) << i;
+    EXPECT_TRUE(PlacedAt(m_pDoc, expected));
+    // The document's display properties in place of the template's styles.
+    for (clsDrawnObject* placed : ObjectsOf(&m_pDoc->GetNewFeatures())) {
+        ASSERT_EQ(placed->GetPropertyRef()->GetCount(), 2);
+        EXPECT_EQ(placed->GetPropertyRef()->EntryAt(0)->id, 2);
     }
     // No text, no attribute (nor the one left set before); a text without a bar is a name
     // with no value; split at the first bar (the layer goes first under the template
