@@ -1400,7 +1400,8 @@ public:
     // assignment test, whose code is left in the error status (0 otherwise).
     void ExplodeSymbol(clsSymbol* symbol);
     // Adds the template's elements fitted onto the segment (mirrored across it when asked),
-    // each with its attribute text ("name|value") as the insertion attribute. The host is
+    // each with its attribute text ("name|value") as the insertion attribute, an element
+    // without one with none (not even one set before the call). The host is
     // asked first (QUERY_TRANSFORM_SELECTION: extent and target length, then
     // QUERY_EXPLODE_SHAPE: anchor and target length, in interface units); a question neither
     // flag answers leaves EXPLODE_REFUSED_BY_HOST. Nothing is added on a refusal or a
