@@ -47,6 +47,10 @@ class clsQuery;
 class clsSelection;
 class clsShape;
 class clsShapeDictionary;
+class clsSegment;
+class clsSymbol;
+class clsSymbolFile;
+class clsTemplateShape;
 class clsMarkStore;
 class clsNamedValueArray;
 class clsShapeVariables;
@@ -1438,6 +1442,54 @@ public:
     void LoadVectorSymbols();
     void LoadMarkerSymbols();
     void LoadTemplateSymbols();
+
+    // ---- The symbol and template library (COREDOC_SYMBOLS.cpp; ReReadSymFile and the
+    // [Paths] settings beside the loaders, in COREDOC3.cpp) ----
+    // Exploding a symbol or a template: one operation and one undo step ("Insert Template").
+    static constexpr std::int32_t UNDO_INSERT_TEMPLATE = 10224;
+    // The host refused to place a template (the error status).
+    static constexpr std::int32_t EXPLODE_REFUSED_BY_HOST = -24;
+    // The file alone when it names a folder of its own (holds a separator) or the folder is
+    // empty; otherwise the folder, a separator unless it ends with one, and the file.
+    static std::string JoinSymbolPath(const std::string& folder, const std::string& file);
+    // A new vector dictionary "Shapes" (the old one goes) read from the vector symbol file,
+    // with the default shape unless the file defines its name. 0.
+    std::int32_t ReReadSymFile();
+    // Takes the vector shape's definition out of the vector symbol file when the dictionary
+    // holds a shape of the name ("Could not find  symbol file %s", level 2, when the file does
+    // not open for update). The dictionary stays as it is until ReReadSymFile.
+    void DeleteSymbol(const char* shapeName);
+    // Takes the template out of [Paths] TemplateFile, then out of the template dictionary,
+    // and destroys it: true. False, and nothing changed, for a name the dictionary lacks, a
+    // template held by anything besides the dictionary, or a file that was not rewritten.
+    bool DeleteTemplate(const char* shapeName);
+    // Adds copies of the symbol's shape elements, placed as the symbol is, as features with
+    // the symbol as parent; the symbol stays. Nothing is added when any copy fails the
+    // assignment test, whose code is left in the error status (0 otherwise).
+    void ExplodeSymbol(clsSymbol* symbol);
+    // Adds the template's elements fitted onto the segment (mirrored across it when asked),
+    // each with its attribute text ("name|value") as the insertion attribute, an element
+    // without one with none (not even one set before the call). The host is
+    // asked first (QUERY_TRANSFORM_SELECTION: extent and target length, then
+    // QUERY_EXPLODE_SHAPE: anchor and target length, in interface units); a question neither
+    // flag answers leaves EXPLODE_REFUSED_BY_HOST. Nothing is added on a refusal or a
+    // failed assignment test, whose code is left in the error status (0 otherwise).
+    void ExplodeShape(clsTemplateShape* shape, const clsSegment& segment, bool mirror);
+
+private:
+    // [Paths] key of the settings file, the default when it is not set.
+    std::string PathsSetting(const char* key, const char* defaultValue) const;
+    // Symbol files name their bitmaps in [Paths] Bitmaps.
+    void SetSymbolBitmapFolder(clsSymbolFile& symbols) const;
+    // The refusals AssignFeature would answer, with nothing placed: 0 or -22. A new feature's
+    // candidate areas are asked for (the area a listener gives it is taken back).
+    std::int32_t TestAssignment(clsDrawnObject* feature, clsDrawnObject* parent);
+    // The copies pass the assignment test (else its code is the error status and they are
+    // destroyed); then each goes in as ExplodeSymbol and ExplodeShape place them, the
+    // attribute texts (when given) becoming the insertion attribute.
+    void PlaceExploded(clsList* features, clsList* attributes, clsDrawnObject* parent);
+
+public:
     // Takes out the quadtree entries of the area's features that its feature index does not
     // place there, in the quadrants meeting the area's feature bounds; an entry is taken out
     // only while the quadrant the index names holds the feature, so no feature leaves the

@@ -211,10 +211,7 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
         variables->Add(SHAPE_VARIABLE_SYSTEM, new clsNamedVariant(SHAPE_VARIABLE_SCALE, clsVariant()));
     variables->Set(SHAPE_VARIABLE_SCALE, MakeDoubleVariant(1.0));
 
-    m_pShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Shapes"), &DeleteShapeDictionary);
-    LoadVectorSymbols();
-    // The default shape is found in the dictionary too, unless the file defines its name anew.
-    if (clsShape* shape = GetDefaultShape(); !m_pShapes->Find(shape->GetName())) m_pShapes->Add(shape);
+    ReReadSymFile();
     m_pMarkerShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Markers"), &DeleteShapeDictionary);
     LoadMarkerSymbols();
     m_pTemplateShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Templates"), &DeleteShapeDictionary);
@@ -256,14 +253,20 @@ clsShapeDictionary* clsCoreDoc::GetShapeDictionary(std::int32_t kind) {
     return GetShapeDictionary();
 }
 
+std::string clsCoreDoc::PathsSetting(const char* key, const char* defaultValue) const {
+    return GetConfigString("Paths", key, defaultValue, m_strIniFileName.empty() ? nullptr : m_strIniFileName.c_str());
+}
+
+void clsCoreDoc::SetSymbolBitmapFolder(clsSymbolFile& symbols) const {
+    // An empty bitmap folder stays empty: the bitmaps are then named from the working directory.
+    symbols.SetBitmapFolder(AddTrailingBackslash(PathsSetting("Bitmaps", "")));
+}
+
 void clsCoreDoc::LoadSymbolFile(const char* fileKey, const char* defaultFile, const char* kindName,
                                 clsShapeDictionary* dictionary) {
-    const char* file = m_strIniFileName.empty() ? nullptr : m_strIniFileName.c_str();
-    const std::string fileName = GetConfigString("Paths", fileKey, defaultFile, file);
-    const std::string path = MakeFullPath(GetConfigString("Paths", "Symbols", "", file), fileName.c_str());
+    const std::string path = MakeFullPath(PathsSetting("Symbols", ""), PathsSetting(fileKey, defaultFile).c_str());
     clsSymbolFile symbols;
-    // An empty bitmap folder stays empty: the bitmaps are then named from the working directory.
-    symbols.SetBitmapFolder(AddTrailingBackslash(GetConfigString("Paths", "Bitmaps", "", file)));
+    SetSymbolBitmapFolder(symbols);
     if (!symbols.Open(platform::sys::normalizeSeparators(path), platform::sys::File::modeRead)) {
         CORE_REPORT(CORE_ERROR, "Could not find %s symbol file %s", kindName, path.c_str());
         return;
@@ -274,6 +277,14 @@ void clsCoreDoc::LoadSymbolFile(const char* fileKey, const char* defaultFile, co
         symbols.Close();
     } catch (const platform::sys::FileException&) {
     }
+}
+
+std::int32_t clsCoreDoc::ReReadSymFile() {
+    m_pShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Shapes"), &DeleteShapeDictionary);
+    LoadVectorSymbols();
+    // The default shape is found in the dictionary too, unless the file defines its name anew.
+    if (clsShape* shape = GetDefaultShape(); !m_pShapes->Find(shape->GetName())) m_pShapes->Add(shape);
+    return 0;
 }
 
 void clsCoreDoc::LoadVectorSymbols() { LoadSymbolFile("SymbolFile", "orbelgis.sym", "VECTOR", GetShapeDictionary(1)); }

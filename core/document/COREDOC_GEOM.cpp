@@ -8,6 +8,7 @@
 
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
+#include "core/document/COREDOC_internal.h"
 #include "core/document/SELECTN.h"
 #include "core/document/TAPCURVE.h"
 #include "core/document/UNDO.h"
@@ -19,7 +20,6 @@
 #include "orbel/DXFORM.h"
 
 namespace {
-
 
 // Below this a line's x difference counts as none: the line is vertical.
 constexpr double VERTICAL_TOLERANCE = 1e-6;
@@ -42,8 +42,10 @@ void TranslateObject(clsDrawnObject* object, const clsDPoint& offset) {
     object->Transform(clsTransform(1.0, 0.0, 0.0, 1.0, offset.x, offset.y), 0);
 }
 
-// The largest distance from a polyline's first point to any of its vertices, over the
-// polylines among the features; 0 without one.
+}  // namespace
+
+namespace coredoc {
+
 double PolylineExtent(const std::vector<clsDrawnObject*>& features) {
     double extent = 0.0;
     std::vector<clsDPoint> points;
@@ -59,7 +61,6 @@ double PolylineExtent(const std::vector<clsDrawnObject*>& features) {
     return extent;
 }
 
-// The host's answer to one question about the transform: true when it set either flag.
 bool HostAccepts(clsCoreDoc* doc, std::int32_t kind, double value1, double value2) {
     clsQueryInfo query(kind);
     query.SetValue1(value1);
@@ -68,7 +69,7 @@ bool HostAccepts(clsCoreDoc* doc, std::int32_t kind, double value1, double value
     return query.GetAnswer1() || query.GetAnswer2();
 }
 
-}  // namespace
+}  // namespace coredoc
 
 // ---- Open and close ----
 
@@ -227,7 +228,7 @@ std::int32_t clsCoreDoc::SelectionTransform(const clsDPoint& old1, const clsDPoi
                                             const clsDPoint& new2, std::uint8_t reflect) {
     const std::vector<clsDrawnObject*> features = SelectedFeatures();
     if (features.empty() || !CheckSelectionEditable(false)) return DOC_FAILED;
-    const double extent = PolylineExtent(features);
+    const double extent = coredoc::PolylineExtent(features);
     if (extent == 0.0) return DOC_FAILED;
     const double oldLength = old1.Distance(old2);
     const double newLength = new1.Distance(new2);
@@ -235,8 +236,8 @@ std::int32_t clsCoreDoc::SelectionTransform(const clsDPoint& old1, const clsDPoi
     // point: nothing to ask the host about.
     if (!(oldLength > 0.0) || !(newLength > 0.0) || !std::isfinite(newLength / oldLength)) return DOC_FAILED;
     const double unit = GetUnitFactor();
-    if (!HostAccepts(this, QUERY_TRANSFORM_SELECTION, extent / unit, newLength / unit) ||
-        !HostAccepts(this, QUERY_TRANSFORM_LENGTHS, oldLength / unit, newLength / unit)) {
+    if (!coredoc::HostAccepts(this, QUERY_TRANSFORM_SELECTION, extent / unit, newLength / unit) ||
+        !coredoc::HostAccepts(this, QUERY_TRANSFORM_LENGTHS, oldLength / unit, newLength / unit)) {
         SetErrorStatus(TRANSFORM_REFUSED_BY_HOST);
         return DOC_FAILED;
     }

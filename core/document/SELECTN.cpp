@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/COREDOC_internal.h"
 #include "core/view/COREAPP.h"
 #include "platform/win/timers.h"
 
@@ -14,16 +15,6 @@ std::uint16_t EffectRingIndex = 0;
 
 bool HoldsObjects(const clsList* list) {
     return list && list->GetElementSize() == static_cast<std::int32_t>(sizeof(clsDrawnObject*));
-}
-
-// A snapshot, so that the walk survives what its calls do to the list.
-std::vector<clsDrawnObject*> ObjectsOf(const clsList* list) {
-    std::vector<clsDrawnObject*> objects;
-    if (!HoldsObjects(list)) return objects;
-    clsDrawnObject* object = nullptr;
-    for (std::int32_t i = 0; list->GetAt(i, &object) == LIST_DONE; ++i)
-        if (object) objects.push_back(object);
-    return objects;
 }
 
 Rectangle BoundsOf(const clsDrawnObject* object) {
@@ -54,6 +45,15 @@ void SetBlinkLook(clsPropertyOverrides* table, std::uint16_t nodeBitmap) {
 
 }  // namespace
 
+std::vector<clsDrawnObject*> coredoc::ObjectsOf(const clsList* list) {
+    std::vector<clsDrawnObject*> objects;
+    if (!HoldsObjects(list)) return objects;
+    clsDrawnObject* object = nullptr;
+    for (std::int32_t i = 0; list->GetAt(i, &object) == LIST_DONE; ++i)
+        if (object) objects.push_back(object);
+    return objects;
+}
+
 clsSelection::clsSelection(clsCoreDoc* document) : m_pDoc(document) {}
 
 clsSelection::clsSelection(clsCoreDoc* document, const char* name)
@@ -70,7 +70,7 @@ clsSelection::~clsSelection() {
         m_pDoc->SetActiveSelection(nullptr);
     }
     // An owner that did not empty it first must not leave members showing a dead effect.
-    for (clsDrawnObject* object : ObjectsOf(this)) {
+    for (clsDrawnObject* object : coredoc::ObjectsOf(this)) {
         object->RemoveHandler(this);
         object->RemoveEffect(this);
     }
@@ -122,7 +122,7 @@ std::int32_t clsSelection::AddList(clsList* other) {
     const std::int32_t before = GetCount();
     Rectangle region;
     GetBounds(&region);
-    for (clsDrawnObject* object : ObjectsOf(other)) {
+    for (clsDrawnObject* object : coredoc::ObjectsOf(other)) {
         if (clsFeatureList::Add(object) != LIST_DONE) continue;
         Listen(object);
         object->SuspendNotifications();
@@ -162,7 +162,7 @@ std::int32_t clsSelection::RemoveList(clsList* other) {
     Rectangle noted;
     GetBounds(&noted);
     std::int32_t result = LIST_DONE;
-    for (clsDrawnObject* object : ObjectsOf(other)) {
+    for (clsDrawnObject* object : coredoc::ObjectsOf(other)) {
         clsDrawnObject* held = FindObject(object->GetID(), object->GetAreaID());
         result = held ? clsFeatureList::Remove(held) : LIST_FAILED;
         if (result == LIST_DONE) LetGo(held);
@@ -177,7 +177,7 @@ std::int32_t clsSelection::RemoveAll() {
     const std::int32_t before = GetCount();
     Rectangle noted;
     GetBounds(&noted);
-    for (clsDrawnObject* object : ObjectsOf(this)) {
+    for (clsDrawnObject* object : coredoc::ObjectsOf(this)) {
         object->RemoveHandler(this);
         object->SuspendNotifications();
         object->RemoveEffect(this);

@@ -16,6 +16,42 @@ void clsTimestamp::SetNow() { m_nSeconds = static_cast<std::uint32_t>(std::time(
 
 namespace {
 
+// The zero string for no time, else what print makes of the local time.
+template <class Print>
+char* FormatStamp(std::uint32_t seconds, char* out, std::size_t size, const char* zeros, Print print) {
+    if (!out || size == 0) return out;
+    // Unsigned all the way: times past 2038 stay ahead of 1970.
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (seconds == 0 || !localtime_r(&time, &local))
+        std::snprintf(out, size, "%s", zeros);
+    else
+        print(out, size, local);
+    return out;
+}
+
+}  // namespace
+
+char* clsTimestamp::FormatYYYYMMDD(char* out, std::size_t size) const {
+    return FormatStamp(m_nSeconds, out, size, "00000000", [](char* text, std::size_t room, const std::tm& t) {
+        std::snprintf(text, room, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    });
+}
+
+char* clsTimestamp::FormatYYMMDD(char* out, std::size_t size) const {
+    return FormatStamp(m_nSeconds, out, size, "000000", [](char* text, std::size_t room, const std::tm& t) {
+        std::snprintf(text, room, "%02d%02d%02d", (t.tm_year + 1900) % 100, t.tm_mon + 1, t.tm_mday);
+    });
+}
+
+char* clsTimestamp::FormatHHMM(char* out, std::size_t size) const {
+    return FormatStamp(m_nSeconds, out, size, "0000", [](char* text, std::size_t room, const std::tm& t) {
+        std::snprintf(text, room, "%02d%02d", t.tm_hour, t.tm_min);
+    });
+}
+
+namespace {
+
 bool IsStored(const clsDrawnObject* object) {
     return object->GetAreaID() != UNASSIGNED_LONG && object->GetID() != UNASSIGNED_LONG;
 }

@@ -97,6 +97,18 @@ public:
     std::uint32_t GetValue() const { return m_nSeconds; }
     void SetValue(std::uint32_t seconds) { m_nSeconds = seconds; }
 
+    // The fixed-width digit stamps of transfer files, in local time: year, month and day
+    // ("%04d%02d%02d"), the same with the year's last two digits, hour and minute. An unset
+    // time gives all zeros, although 0 is a time (1 January 1970). Each writes a terminated
+    // string into out, cut to fit a smaller size, and answers out.
+    static constexpr std::size_t YYYYMMDD_SIZE = 9;
+    static constexpr std::size_t YYMMDD_SIZE = 7;
+    static constexpr std::size_t HHMM_SIZE = 5;
+    bool IsTimeUnset() const { return m_nSeconds == 0; }
+    char* FormatYYYYMMDD(char* out, std::size_t size) const;
+    char* FormatYYMMDD(char* out, std::size_t size) const;
+    char* FormatHHMM(char* out, std::size_t size) const;
+
 private:
     std::uint32_t m_nSeconds = 0;
 };

@@ -13,6 +13,7 @@
 #include "orbel/COREVAR.h"
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
+#include "platform/testing/testing.h"
 #include "platform/win/display.h"
 #include "platform/win/keystate.h"
 
@@ -225,26 +226,7 @@ TEST(ComUtil, OptionalArguments) {
     EXPECT_FALSE(VariantToLong(nullptr, 3, nullptr));
 }
 
-namespace {
-
-class PinnedZone {
-public:
-    explicit PinnedZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) saved_ = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~PinnedZone() {
-        if (saved_) setenv("TZ", saved_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
-}  // namespace
+using platform::testing::PinnedZone;
 
 TEST(ComUtil, OleDatesAgainstPythonDatetime) {
     // Computed with Python's datetime: (local time - 1899-12-30) in days, the fraction

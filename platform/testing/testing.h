@@ -5,7 +5,11 @@
 // did not queue an answer for, and a test that leaves queued answers unused fails.
 #pragma once
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "platform/ui/prompter.h"
 
@@ -19,5 +23,25 @@ const std::filesystem::path& userHome();
 ui::ScriptedPrompter& scriptedPrompter();
 // A folder of shared fixtures (testdata/ of the source tree).
 std::filesystem::path testData();
+
+// Local time follows the zone given (a TZ value) while it lives; the zone before comes back.
+class PinnedZone {
+public:
+    explicit PinnedZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+    ~PinnedZone() {
+        if (saved_) setenv("TZ", saved_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    PinnedZone(const PinnedZone&) = delete;
+    PinnedZone& operator=(const PinnedZone&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 }  // namespace platform::testing

@@ -588,3 +588,45 @@ TEST_F(DrawnObjectEdit, LockAndUpdatabilityFollowTheDocument) {
     delete readOnly;
     delete annotation;
 }
+
+TEST(Timestamp, StampsAreFixedWidthDigitsOfTheLocalTime) {
+    struct Case {
+        const char* zone;
+        std::uint32_t seconds;
+        const char* yyyymmdd;
+        const char* yymmdd;
+        const char* hhmm;
+    } cases[] = {
+        {"UTC", 946717500, "20000101", "000101", "0905"},   // 1 January 2000, 09:05
+        {"JST-9", 946685100, "20000101", "000101", "0905"},  // the same local time nine hours east
+        {"UTC", 946684740, "19991231", "991231", "2359"},
+        {"JST-9", 946684740, "20000101", "000101", "0859"},  // one instant, another local day
+        {"EST5", 1, "19691231", "691231", "1900"},          // a set time west of Greenwich
+        {"UTC", 0, "00000000", "000000", "0000"},            // 0 counts as unset, not as 1970
+        {"EST5", 0, "00000000", "000000", "0000"},
+        {"UTC", 0x80000000u, "20380119", "380119", "0314"},  // past the signed 32-bit seconds
+        {"UTC", 0xFFFFFFFFu, "21060207", "060207", "0628"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + std::to_string(c.seconds));
+        platform::testing::PinnedZone zone(c.zone);
+        const clsTimestamp stamp(c.seconds);
+        EXPECT_EQ(stamp.IsTimeUnset(), c.seconds == 0);
+        char date[clsTimestamp::YYYYMMDD_SIZE];
+        char shortDate[clsTimestamp::YYMMDD_SIZE];
+        char time[clsTimestamp::HHMM_SIZE];
+        EXPECT_EQ(stamp.FormatYYYYMMDD(date, sizeof date), date);
+        EXPECT_STREQ(date, c.yyyymmdd);
+        EXPECT_STREQ(stamp.FormatYYMMDD(shortDate, sizeof shortDate), c.yymmdd);
+        EXPECT_STREQ(stamp.FormatHHMM(time, sizeof time), c.hhmm);
+    }
+}
+
+TEST(Timestamp, StampsAreCutToASmallerBuffer) {
+    platform::testing::PinnedZone zone("UTC");
+    char small[5] = "xxxx";
+    EXPECT_STREQ(clsTimestamp(946717500).FormatYYYYMMDD(small, sizeof small), "2000");
+    EXPECT_STREQ(clsTimestamp(0).FormatYYMMDD(small, 3), "00");
+    EXPECT_STREQ(clsTimestamp(946717500).FormatHHMM(small, 1), "");
+    EXPECT_EQ(clsTimestamp(946717500).FormatHHMM(nullptr, 5), nullptr);
+}
