@@ -145,22 +145,22 @@ const clsDPoint* clsGraphPath::GetPoints(std::int32_t* count) const {
     return out;
 }
 
+clsDPoint clsGraphPath::FirstPointApartFrom(const clsDPoint& point, bool backwards) const {
+    std::int32_t n = 0;
+    const clsDPoint* points = GetPoints(&n);
+    for (std::int32_t k = 1; k < n; ++k)
+        if (const clsDPoint& p = points[backwards ? n - 1 - k : k]; p != point) return p;
+    return point;
+}
+
 BinaryAngle clsGraphPath::GetStartDirection() const {
     if (IsStub()) return 0;
     const std::int32_t d = Direction();
     const std::int32_t next = m_Start.HasFraction() ? (d > 0 ? m_Start.Ceil() : m_Start.Floor()) : m_Start.GetIndex() + d;
     const clsDPoint a = GetStartPoint();
     clsDPoint b = VertexAt(next);
-    if (a == b) {
-        // A vertex on the start itself: the first point of the path that lies elsewhere.
-        std::int32_t n = 0;
-        const clsDPoint* points = GetPoints(&n);
-        for (std::int32_t i = 1; i < n; ++i)
-            if (points[i] != a) {
-                b = points[i];
-                break;
-            }
-    }
+    // A vertex on the start itself: the first point of the path that lies elsewhere.
+    if (a == b) b = FirstPointApartFrom(a, false);
     return a.BinaryAngleTo(b);
 }
 
@@ -170,15 +170,7 @@ BinaryAngle clsGraphPath::GetEndDirection() const {
     const std::int32_t previous = m_End.HasFraction() ? (d > 0 ? m_End.Floor() : m_End.Ceil()) : m_End.GetIndex() - d;
     clsDPoint a = VertexAt(previous);
     const clsDPoint b = GetEndPoint();
-    if (a == b) {
-        std::int32_t n = 0;
-        const clsDPoint* points = GetPoints(&n);
-        for (std::int32_t i = n - 2; i >= 0; --i)
-            if (points[i] != b) {
-                a = points[i];
-                break;
-            }
-    }
+    if (a == b) a = FirstPointApartFrom(b, true);
     return a.BinaryAngleTo(b);
 }
 
@@ -311,6 +303,7 @@ clsGraphJunction* clsGraph::GetOrCreateJunction(const clsDPoint& point, bool ter
     junction->m_pGraph = this;
     m_ByKey.emplace(KeyOf(junction), junction);
     m_ByID.emplace(junction->GetID(), std::move(made));
+    m_nPeakJunctions = std::max(m_nPeakJunctions, GetJunctionCount());
     return junction;
 }
 

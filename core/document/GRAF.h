@@ -179,6 +179,9 @@ private:
     friend class clsGraphJunction;
     clsDPoint VertexAt(std::int32_t index) const;
     clsDPoint PointAt(const clsPathPosition& position) const;
+    // The first of the points after the first (before the last, backwards) that is not the
+    // point; the point when all are.
+    clsDPoint FirstPointApartFrom(const clsDPoint& point, bool backwards) const;
     // +1 when the path runs up the feature's indexes, else -1.
     std::int32_t Direction() const { return m_End.AsDouble() > m_Start.AsDouble() ? 1 : -1; }
 
@@ -259,6 +262,8 @@ public:
     clsGraphJunction* GetOrCreateJunction(const clsDPoint& point, bool terminal, bool* existed = nullptr);
     clsGraphJunction* FindJunctionByID(std::int32_t id) const;
     std::int32_t GetJunctionCount() const { return static_cast<std::int32_t>(m_ByID.size()); }
+    // The most junctions the graph has held at once.
+    std::int32_t GetPeakJunctionCount() const { return m_nPeakJunctions; }
     // Unless an equal point is there already.
     void AddStopPoint(const clsDPoint& point);
     const clsPointList* GetStopPoints() const { return m_StopPoints.GetList(); }
@@ -315,6 +320,7 @@ private:
     double m_dTolerance = 0.0;
     std::uint16_t m_nTraceRules = 0;
     std::uint16_t m_nNodeQueryFlags = 0;
+    std::int32_t m_nPeakJunctions = 0;
     std::vector<clsDPoint> m_Points;  // the paths' GetPoints buffer
 };
 

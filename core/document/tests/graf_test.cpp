@@ -471,6 +471,7 @@ TEST_F(TwoWays, ArrivingAtAKnownJunctionLeadsToATerminalOneThere) {
     walk.Reset();
     walk.GetGraph().Untrace(PathOn(root, s));
     EXPECT_EQ(walk.GetGraph().GetJunctionCount(), 1);
+    EXPECT_EQ(walk.GetGraph().GetPeakJunctionCount(), 3);
     EXPECT_EQ(walk.GetGraph().FindJunction(M(0, 0), true), nullptr);
 }
 
