@@ -146,7 +146,8 @@ struct StopAtTarget : boost::default_dijkstra_visitor {
 void BM_Route_BoostDijkstra(benchmark::State& state) {
     const std::vector<Edge> edges = GridEdges();
     Graph graph(static_cast<std::size_t>(SIDE) * SIDE);
-    for (const Edge& e : edges) boost::add_edge(static_cast<std::size_t>(e.a), static_cast<std::size_t>(e.b), SPACING, graph);
+    for (const Edge& e : edges)
+        boost::add_edge(static_cast<std::size_t>(e.a), static_cast<std::size_t>(e.b), SPACING, graph);
     const std::size_t target = static_cast<std::size_t>(Node(SIDE - 1, SIDE - 1));
     std::vector<double> distance(boost::num_vertices(graph));
     std::vector<std::size_t> previous(boost::num_vertices(graph));

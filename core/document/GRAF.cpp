@@ -156,7 +156,8 @@ clsDPoint clsGraphPath::FirstPointApartFrom(const clsDPoint& point, bool backwar
 BinaryAngle clsGraphPath::GetStartDirection() const {
     if (IsStub()) return 0;
     const std::int32_t d = Direction();
-    const std::int32_t next = m_Start.HasFraction() ? (d > 0 ? m_Start.Ceil() : m_Start.Floor()) : m_Start.GetIndex() + d;
+    const std::int32_t next =
+        m_Start.HasFraction() ? (d > 0 ? m_Start.Ceil() : m_Start.Floor()) : m_Start.GetIndex() + d;
     const clsDPoint a = GetStartPoint();
     clsDPoint b = VertexAt(next);
     // A vertex on the start itself: the first point of the path that lies elsewhere.

@@ -90,7 +90,8 @@ private:
 class ORBEL_API clsPartRange {
 public:
     clsPartRange() = default;
-    clsPartRange(std::int32_t first, std::int32_t last, bool closed) : m_nFirst(first), m_nLast(last), m_bClosed(closed) {}
+    clsPartRange(std::int32_t first, std::int32_t last, bool closed)
+        : m_nFirst(first), m_nLast(last), m_bClosed(closed) {}
     // The feature's part at the position (GetRingRange); unset outside its points.
     static clsPartRange Of(const clsDrawnObject* feature, double position);
 

@@ -122,8 +122,8 @@ std::int32_t clsNetworkTrace::BuildRouteFromTaps(const clsTapStack* taps, std::u
         double chosenCost = 0.0;
         for (clsGraphPath* p = here->NextPath(nullptr); p; p = here->NextPath(p)) {
             if (p->IsTraversed() || p->IsStub()) continue;
-            const double cost =
-                TurnBetween(aim, p->GetStartDirection()) + (p->GetFeature() == targetFeature ? 0.0 : OFF_TARGET_FEATURE);
+            const double offTarget = p->GetFeature() == targetFeature ? 0.0 : OFF_TARGET_FEATURE;
+            const double cost = TurnBetween(aim, p->GetStartDirection()) + offTarget;
             if (!chosen || cost < chosenCost) {
                 chosen = p;
                 chosenCost = cost;

@@ -90,7 +90,9 @@ std::int32_t clsTraverse::TurnAndStep(BinaryAngle direction, const clsGraphPath*
         // The difference wraps as a 32-bit angle.
         auto turn = static_cast<BinaryAngle>(static_cast<std::uint32_t>(direction) -
                                              static_cast<std::uint32_t>(p->GetStartDirection()));
-        if (p->IsStub() || std::fabs(BinaryAngleToDegrees(turn)) > REVERSAL_DEGREES) turn = left ? INT32_MAX : INT32_MIN;
+        // A stub, or going back the way one came: only when nothing else is left.
+        if (p->IsStub() || std::fabs(BinaryAngleToDegrees(turn)) > REVERSAL_DEGREES)
+            turn = left ? INT32_MAX : INT32_MIN;
         const bool better = left ? turn < chosenTurn : turn > chosenTurn;
         if (!chosen || better || (turn == chosenTurn && reference && p->GetID() == reference->GetID())) {
             chosen = p;

@@ -19,6 +19,8 @@
 #include "core/document/GRAF.h"
 #include "core/document/TAPSTACK.h"
 #include "core/document/tests/network_testing.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/POLYLINE.h"
 #include "core/view/INTERRUPT.h"
 #include "platform/win/keystate.h"
 
@@ -147,7 +149,8 @@ TEST_F(SquareRoutes, AWaypointInsideALineEndsThePathThereAndTheLineGoesOn) {
     Trace();
     EXPECT_EQ(Search({M(0, 10), M(5, 0), M(20, 0)}), ROUTE_FOUND);
     EXPECT_EQ(Nodes(), "0,10 0,0 5,0 10,0 20,0");
-    EXPECT_EQ(Metres(PointsOf(trace->RouteToPolyline(trace->GetRootJunction(), false).get())), "0,10 0,0 5,0 10,0 20,0");
+    const std::unique_ptr<clsPolyline> line = trace->RouteToPolyline(trace->GetRootJunction(), false);
+    EXPECT_EQ(Metres(PointsOf(line.get())), "0,10 0,0 5,0 10,0 20,0");
 }
 
 TEST_F(SquareRoutes, AWaypointMetOutOfTurnIsBackedOutOf) {
