@@ -4,7 +4,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/sys/clock.h"
 #include "platform/win/keystate.h"
+#include "platform/win/loop.h"
 
 namespace {
 
@@ -45,4 +47,16 @@ bool IsInterruptRequested() {
     for (const std::int16_t code : InterruptCodes())
         if (platform::win::GetAsyncKeyState(code) < 0) return true;
     return false;
+}
+
+void Wait(std::uint32_t milliseconds) {
+    const std::uint32_t start = platform::sys::GetTickCount();
+    const std::uint32_t end = start + milliseconds;
+    if (end < start) return;
+    while (platform::sys::GetTickCount() < end) {
+        // A look that finds input waiting comes back at once: the millisecond is slept, so
+        // that the wait ends on any clock (a look that finds nothing lets the manual one pass).
+        const bool waiting = platform::win::MessageLoop::inputPending();
+        if (waiting || !platform::sys::manualClockInUse()) platform::sys::Sleep(1);
+    }
 }

@@ -1,5 +1,6 @@
 // The interrupt keys: long operations (route and polygon searches and the like) ask whether
-// the user holds one of the keys the settings file names ([General] InterruptKeycodes).
+// the user holds one of the keys the settings file names ([General] InterruptKeycodes). And
+// the pause of a long operation that shows its steps as it goes.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,8 @@ ORBEL_API std::vector<std::int16_t> GetInterruptKeycodes();
 // True when one of the codes is held down now (the platform's asynchronous key state);
 // false while no code is kept.
 ORBEL_API bool IsInterruptRequested();
+
+// Waits until the tick count has advanced by the time, looking at the message queue the while
+// (a look lets the window system see its input; nothing is taken or handled). Returns at once
+// when the end would pass the tick count's wrap.
+ORBEL_API void Wait(std::uint32_t milliseconds);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/view/INTERRUPT.h"
+#include "platform/sys/clock.h"
 #include "platform/win/keystate.h"
+#include "platform/win/loop.h"
 
 using platform::win::KeyStateTable;
 
@@ -70,4 +72,28 @@ TEST_F(InterruptKeys, AnInterruptIsAConfiguredKeyHeldDownNow) {
     ParseInterruptKeycodes("");
     keys->press(27).press(2);
     EXPECT_FALSE(IsInterruptRequested());
+}
+
+TEST(InterruptWait, WaitsTheTimeLookingAtTheQueueAndNeverPastTheWrap) {
+    platform::win::MessageLoop::useManualClock(true);
+    const std::uint32_t start = platform::sys::GetTickCount();
+    Wait(100);
+    EXPECT_EQ(platform::sys::GetTickCount(), start + 100);
+    // Waiting work is seen, not run: the wait still ends on time.
+    bool ran = false;
+    platform::win::MessageLoop::post([&ran] { ran = true; });
+    Wait(30);
+    EXPECT_EQ(platform::sys::GetTickCount(), start + 130);
+    EXPECT_FALSE(ran);
+    platform::win::MessageLoop::runReady();
+    EXPECT_TRUE(ran);
+    Wait(0);
+    EXPECT_EQ(platform::sys::GetTickCount(), start + 130);
+    // An end beyond the tick count's wrap: no wait at all.
+    platform::sys::setManualTickCount(0xFFFFFFFFu - 10);
+    Wait(50);
+    EXPECT_EQ(platform::sys::GetTickCount(), 0xFFFFFFFFu - 10);
+    Wait(5);
+    EXPECT_EQ(platform::sys::GetTickCount(), 0xFFFFFFFFu - 5);
+    platform::win::MessageLoop::useManualClock(false);
 }
