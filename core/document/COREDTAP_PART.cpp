@@ -1,7 +1,6 @@
 // Deleting the part of a line between two points, between two vertex indexes, and under taps:
 // an end stretch shortens an open line, a middle one cuts it in two, a closed line opens.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>

@@ -3,6 +3,7 @@
 // leave the line exactly as it was with no step, and one undo step that puts everything back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
