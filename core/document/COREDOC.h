@@ -148,6 +148,9 @@ inline constexpr std::int32_t UNDO_INSERT_JUT = 10317;
 inline constexpr std::int32_t UNDO_ADD_JUT = 10318;
 inline constexpr std::int32_t UNDO_INSERT_POINTS = 10314;
 inline constexpr std::int32_t UNDO_DELETE_POINTS = 10320;
+// Deleting the part of a line between two points.
+inline constexpr std::int32_t OPERATION_DELETE_PART = 213;
+inline constexpr std::int32_t UNDO_DELETE_PART = 10311;
 // Their answers beside the capture answers below: the host rejected a join; a key names no
 // line, or not exactly two lines end at the tap; a feature of the wrong class; a split at an
 // end (or outside the line); no second line to merge with.
@@ -227,12 +230,15 @@ struct clsDocumentRequest {
     const std::vector<std::int32_t>* words;
 };
 // The host's validation request (also 0x20007): the operation (a ValidationOperations value)
-// and its object; a receiver that clears the operation gives no answer.
+// and its object; a receiver that clears the operation gives no answer. Deleting part of a
+// line asks with words in place of features: area ID, ID, the vertex indexes about to go.
 inline constexpr std::int32_t VALIDATE_TAPS_MERGE = 1;
+inline constexpr std::int32_t VALIDATE_DELETE_PART = 4;
 inline constexpr std::int32_t VALIDATE_MERGE_AREAS = 9;
 struct clsValidationRequest {
     std::int32_t operation;
     clsFeatureList* features;
+    const std::vector<std::int32_t>* words = nullptr;
 };
 // Area notices (a clsAreaNotice): a system area was unloaded; an area was unloaded; an area
 // was emptied. Progress (a clsProgressNotice).
@@ -945,6 +951,29 @@ public:
     // when several have it), unless its part would drop below 2 points (3 closed): 0; -19
     // no tap on a vertex, -22 refused, both with nothing changed and the taps kept.
     std::int32_t TapsDeletePoints(std::int32_t n);
+
+    // ---- Deleting the part of a line between two points (COREDTAP_PART.cpp) ----
+    // Puts both points on the polyline as vertices and takes out the vertices between them,
+    // after the host's validation request: an end stretch shortens an open line, a middle one
+    // cuts it in two (the far piece is *made); a closed line loses the stretch forward from
+    // A to B and opens. One operation and one undo step. 0; -22 refused by the edit check;
+    // -1 for anything else (not a polyline, a point off the line, the two at one place, the
+    // two ends of an open line, a host's veto, a piece the document refuses, a result of
+    // fewer than two points), with the line as it was and no step left.
+    std::int32_t DeletePart(const clsDPoint& a, const clsDPoint& b, clsDrawnObject* feature, clsDrawnObject** made);
+    // The same between two vertex indexes, as on an open line, in an undo step without an
+    // operation, an edit check or a host's say: the piece of a middle cut, else none. None,
+    // with nothing changed, for no polyline, an index off the line, i = j, (0, c - 1), or a
+    // result of fewer than two points. The key form finds the feature first.
+    clsDrawnObject* DeleteBetweenIndices(std::int32_t i, std::int32_t j, clsDrawnObject* feature);
+    clsDrawnObject* DeleteBetweenIndices(std::int32_t areaID, std::int32_t id, std::int32_t i, std::int32_t j);
+    // The part of the line under the two taps (three: the middle one says which way round a
+    // closed line) goes, by DeletePart; coinciding taps split the line at the tap (TapsSplit).
+    // Without a feature the editable polyline under every tap is searched, the one with most
+    // vertices at the two newest taps. -15 fewer than 2 taps, -19 no single line; the taps
+    // stay. The second form takes the feature by key and answers the piece made, or none.
+    std::int32_t TapsDeletePart(clsDrawnObject* feature, clsDrawnObject** made);
+    clsDrawnObject* TapsDeletePart2(std::int32_t areaID, std::int32_t id);
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }

@@ -10,21 +10,32 @@
 #include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
+#include "core/objects/PROPERTY.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DRECT.h"
 
-namespace {
-
-// Takes back what a failed step recorded and closes its level: the whole transaction when the
-// step opened it, only the step's own records when it joined a caller's.
-void TakeBack(clsUndoManager& undo, bool joined, std::int32_t mark) {
+void coredtap::TakeBack(clsUndoManager& undo, bool joined, std::int32_t mark) {
     if (joined)
         undo.RollBackTo(mark);
     else
         undo.Undo();
     undo.End();
 }
+
+clsDrawnObject* coredtap::AddPieceOf(clsCoreDoc* doc, clsDrawnObject* line) {
+    clsDrawnObject* piece = line->Clone(nullptr);
+    if (clsPropertyList* properties = doc->GetPropertyMap()) piece->SetProperties(*properties);
+    piece->SetID(0);
+    if (doc->AddFeature(piece, line) != DOC_DONE) {
+        delete piece;
+        return nullptr;
+    }
+    doc->GetUndoManager().Add(new clsAddUndo(doc, piece));
+    return piece;
+}
+
+namespace {
 
 // Whether the segment found is the first or last of an open line and its nearest point that
 // line's end: splitting there would leave a piece of one point.
@@ -66,18 +77,14 @@ std::int32_t clsCoreDoc::SplitFeatureAtIndex(clsDrawnObject* feature, std::int32
         return DOC_DONE;
     }
 
-    clsDrawnObject* piece = feature->Clone(nullptr);
-    if (m_pPropertyMap) piece->SetProperties(*m_pPropertyMap);
-    piece->SetID(0);
-    if (AddFeature(piece, feature) != DOC_DONE) {
+    clsDrawnObject* piece = coredtap::AddPieceOf(this, feature);
+    if (!piece) {
         // Without its far part the line must not be cut: it stays as it was.
         CORE_REPORT(CORE_ERROR, "Unexpected failure to Add new feature.");
-        delete piece;
-        TakeBack(*m_pUndo, joined, mark);
+        coredtap::TakeBack(*m_pUndo, joined, mark);
         EndOperation();
         return DOC_FAILED;
     }
-    m_pUndo->Add(new clsAddUndo(this, piece));
     AddToChangedFeatures(feature);
     // What refers to vertices after the split vertex follows them onto the piece.
     auto* from = dynamic_cast<clsFeature*>(feature);
@@ -169,7 +176,7 @@ std::int32_t clsCoreDoc::TapsSplitNear(std::int32_t n, clsDrawnObject** made) {
     }
     if (result != DOC_DONE) {
         // The vertex put in goes with the step; the taps stay for another try.
-        TakeBack(*m_pUndo, joined, mark);
+        coredtap::TakeBack(*m_pUndo, joined, mark);
         EndOperation();
         return result;
     }

@@ -18,6 +18,12 @@
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 
+std::int32_t coredtap::FirstVertexAt(const clsFeature* feature, const clsDPoint& point) {
+    clsFeaturePointRef ref;
+    ref.Set(point, feature->GetAreaID(), feature->GetID(), UNASSIGNED_LONG);
+    return feature->IndexOf(&ref, POINT_INDEX_START) == PL_DONE ? ref.GetVertexIndex() : -1;
+}
+
 namespace {
 
 // The editable features under tap i's hit rectangle join the query's results; symbols,
@@ -39,13 +45,6 @@ clsFeatureList* SoleSelectedAmong(const clsCoreDoc* doc, const clsFeatureList& r
         !selected || !results.ContainsKey(selected->GetID(), selected->GetAreaID()))
         return nullptr;
     return selection;
-}
-
-// The index of the feature's first vertex equal to the point, or -1.
-std::int32_t FirstVertexAt(const clsFeature* feature, const clsDPoint& point) {
-    clsFeaturePointRef ref;
-    ref.Set(point, feature->GetAreaID(), feature->GetID(), UNASSIGNED_LONG);
-    return feature->IndexOf(&ref, POINT_INDEX_START) == PL_DONE ? ref.GetVertexIndex() : -1;
 }
 
 // What taking out vertex k touches: the tap and the vertices the new edge joins, the
@@ -169,7 +168,7 @@ std::int32_t clsCoreDoc::TapsDeletePoints(std::int32_t n) {
         clsFeature* feature = under[static_cast<std::size_t>(i)];
         if (!feature) continue;
         const clsDPoint tap = TapsRetrieve(i);
-        const std::int32_t k = FirstVertexAt(feature, tap);
+        const std::int32_t k = coredtap::FirstVertexAt(feature, tap);
         if (k < 0) continue;
         if (!CheckFeatureEditable(feature, AroundRemovedVertex(feature, k, tap), false)) return DOC_REFUSED;
     }
@@ -180,7 +179,7 @@ std::int32_t clsCoreDoc::TapsDeletePoints(std::int32_t n) {
         clsFeature* feature = under[static_cast<std::size_t>(i)];
         if (!feature) continue;
         // Looked up again: an earlier tap of this call may have taken it out.
-        const std::int32_t k = FirstVertexAt(feature, TapsRetrieve(i));
+        const std::int32_t k = coredtap::FirstVertexAt(feature, TapsRetrieve(i));
         if (k < 0 || !PartCanLoseVertex(feature, k)) continue;
         if (!opened) {
             BeginOperation(OPERATION_TAPS_DELETE_POINTS);

@@ -44,20 +44,10 @@ protected:
         return lines.empty() ? nullptr : lines[static_cast<std::size_t>(Pick(static_cast<int>(lines.size())))];
     }
 
-    // A walk over the grid: each step a neighbour cell in one of four directions, so that
-    // lines cross and share vertices; one line in five comes back to close a ring.
+    // Walks over the grid; one line in five comes back to close a ring.
     void Populate() {
         for (int i = 0; i < 7; ++i) {
-            std::vector<clsDPoint> points{GridPoint()};
-            const int count = 2 + Pick(4);
-            while (static_cast<int>(points.size()) < count) {
-                clsDPoint next = points.back();
-                const double step = GRID * 1e6 * (Pick(2) ? 1 : -1);
-                (Pick(2) ? next.x : next.y) += step;
-                if (next.x < 0 || next.y < 0 || next.x > GRID * CELLS * 1e6 || next.y > GRID * CELLS * 1e6) continue;
-                if (points.size() >= 2 && next == points[points.size() - 2]) continue;
-                points.push_back(next);
-            }
+            const std::vector<clsDPoint> points = GridWalk(2, 4, GRID, CELLS);
             const bool closed = points.size() >= 4 && Pick(5) == 0;
             clsDrawnObject* line = NewLine(points, closed);
             line->SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(1000000 + Pick(1000000))));

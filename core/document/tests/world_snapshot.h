@@ -131,6 +131,24 @@ protected:
     }
     // 0 to n - 1.
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Random); }
+    // A walk over the points of a grid of `grid` metres, `cells` cells across: from one of
+    // them, minCount to minCount + spread - 1 points, each a neighbour of the one before in
+    // one of four directions but never the one before that, so that lines cross and share
+    // vertices.
+    std::vector<clsDPoint> GridWalk(int minCount, int spread, int grid, int cells) {
+        std::vector<clsDPoint> points{M(grid * Pick(cells + 1), grid * Pick(cells + 1))};
+        const int count = minCount + Pick(spread);
+        const double end = grid * cells * 1e6;
+        while (static_cast<int>(points.size()) < count) {
+            clsDPoint next = points.back();
+            const double step = grid * 1e6 * (Pick(2) ? 1 : -1);
+            (Pick(2) ? next.x : next.y) += step;
+            if (next.x < 0 || next.y < 0 || next.x > end || next.y > end) continue;
+            if (points.size() >= 2 && next == points[points.size() - 2]) continue;
+            points.push_back(next);
+        }
+        return points;
+    }
     // A new round: the seed taken, every feature, undo step and tap gone.
     void StartRound(unsigned seed) {
         m_Random.seed(seed);
