@@ -10,6 +10,7 @@
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/document/tests/dimension_testing.h"
+#include "core/document/tests/line_edit_testing.h"
 #include "core/objects/DIM.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/SHAPE.h"
@@ -27,26 +28,18 @@ constexpr std::int32_t NETWORK = clsCoreDoc::DIM_MODE_NETWORK;
 constexpr std::int32_t ALWAYS_NETWORK = clsCoreDoc::DIM_MODE_NETWORK | clsCoreDoc::DIM_MODE_ALWAYS_NETWORK;
 constexpr std::int32_t ALL_TAPS = 0x7fffffff;
 
-// The outermost operations the document began.
-struct OperationsBegun {
-    std::vector<std::int32_t> codes;
-    static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        if (code == NOTIFY_OPERATION_BEGUN)
-            static_cast<OperationsBegun*>(context)->codes.push_back(*static_cast<std::int32_t*>(parameter));
-    }
-};
-
 class TapDimensions : public DimensionTest {
 protected:
     void SetUp() override {
         DimensionTest::SetUp();
-        m_pDoc->AddHandler(&begun, &OperationsBegun::Hear);
+        begun.doc = m_pDoc;
+        m_pDoc->AddHandler(&begun, &line_edit_testing::OperationsHeard::Hear);
     }
     void TearDown() override {
         m_pDoc->RemoveHandler(&begun);
         DimensionTest::TearDown();
     }
-    OperationsBegun begun;
+    line_edit_testing::OperationsHeard begun;
 };
 
 TEST_F(TapDimensions, FromTapsByTheirCountAndTheMode) {
@@ -97,7 +90,7 @@ TEST_F(TapDimensions, FromTapsByTheirCountAndTheMode) {
         EXPECT_TRUE(made->IsValid()) << c.what;
     }
     // No operation is opened, not even by the trace.
-    EXPECT_TRUE(begun.codes.empty());
+    EXPECT_TRUE(begun.begun.empty());
 }
 
 TEST_F(TapDimensions, ARouteOverARingsSeamStaysOneStraightRun) {
@@ -121,7 +114,7 @@ TEST_F(TapDimensions, OneUndoTakesTheDimensionAndLeavesTheVerticesPutIn) {
     EXPECT_EQ(Undo().GetCurrentCode(), clsCoreDoc::UNDO_CREATE_DIMENSION);
     EXPECT_EQ(Undo().GetText(), "Create dimension");
     EXPECT_EQ(Undo().GetNewest()->GetCount(), 1);
-    EXPECT_TRUE(begun.codes.empty());
+    EXPECT_TRUE(begun.begun.empty());
 
     // An equal one is refused and nothing more is recorded.
     EXPECT_EQ(m_pDoc->CreateDimension(INSERT), nullptr);
@@ -190,7 +183,7 @@ TEST_F(TapSymbols, OneAtEachTapUsedNewestFirst) {
         std::vector<clsDPoint> taps;
         for (std::int32_t i = 0; i < c.taps; ++i) taps.push_back(M(i, 0));
         Tap(taps);
-        begun.codes.clear();
+        begun.begun.clear();
         const std::int32_t steps = Undo().GetCount();
         const std::size_t heldBefore = HeldSymbols().size();
         clsSymbol* last = m_pDoc->CreateSymbolsAtTaps(c.shape, 2.0, 3.0, QUARTER, c.limit);
@@ -200,11 +193,11 @@ TEST_F(TapSymbols, OneAtEachTapUsedNewestFirst) {
         ASSERT_EQ(held.size(), heldBefore + static_cast<std::size_t>(c.made)) << c.what;
         if (c.made == 0) {
             EXPECT_EQ(last, nullptr) << c.what;
-            EXPECT_TRUE(begun.codes.empty()) << c.what;
+            EXPECT_TRUE(begun.begun.empty()) << c.what;
             EXPECT_EQ(Undo().GetCount(), steps) << c.what;
             continue;
         }
-        EXPECT_EQ(begun.codes, std::vector<std::int32_t>{clsCoreDoc::OPERATION_CREATE_SYMBOLS}) << c.what;
+        EXPECT_EQ(begun.begun, std::vector<std::int32_t>{clsCoreDoc::OPERATION_CREATE_SYMBOLS}) << c.what;
         EXPECT_EQ(Undo().GetCount(), steps + 1) << c.what;
         EXPECT_EQ(Undo().GetText(), "Create Symbol") << c.what;
         // Placed newest tap first: IDs rise as the taps go back in time.
