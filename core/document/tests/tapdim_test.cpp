@@ -143,6 +143,17 @@ TEST_F(TapDimensions, AVertexTheEditCheckRefusesLeavesTheRefusalAndNothingMade) 
     EXPECT_TRUE(RestoredLine(before, locked));
 }
 
+TEST_F(TapDimensions, ADimensionTheWorldRefusesIsNotMade) {
+    Line("a", {M(0, 0), M(10, 0)});
+    Tap({M(0, 0), M(10, 0)});
+    m_pWorld->Dataset(0).failAdd = true;
+    EXPECT_EQ(m_pDoc->CreateDimension(0), nullptr);
+    m_pWorld->Dataset(0).failAdd = false;
+    EXPECT_EQ(m_pDoc->GetErrorStatus(), clsCoreDoc::NO_DIMENSION);
+    EXPECT_EQ(Undo().GetCount(), 0);
+    EXPECT_EQ(m_pDoc->GetDimensionList()->GetCount(), 0);
+}
+
 class TapSymbols : public TapDimensions {
 protected:
     void SetUp() override {
