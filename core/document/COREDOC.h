@@ -37,11 +37,13 @@ class clsSortedList;
 class clsPolyRegion;
 class clsWorldDataset;
 class clsDatasource;
+class clsDimension;
 class clsDimensionList;
 class clsDrawnObject;
 class clsFeature;
 class clsFeatureList;
 class clsFontMap;
+class clsGraphPath;
 class clsPropertyList;
 class clsQuery;
 class clsSelection;
@@ -61,6 +63,7 @@ class clsNTPolygon;
 class clsPointList;
 class clsPolygonRingNode;
 struct clsFeaturePoint;
+struct clsPointPair;
 class clsForwardTransform;
 
 // Results of the edit operations.
@@ -974,6 +977,59 @@ public:
     // stay. The second form takes the feature by key and answers the piece made, or none.
     std::int32_t TapsDeletePart(clsDrawnObject* feature, clsDrawnObject** made);
     clsDrawnObject* TapsDeletePart2(std::int32_t areaID, std::int32_t id);
+
+    // ---- Dimensions and symbols from taps (COREDTAP_DIM.cpp), the dimension builders
+    // (COREDOC_DIMBUILD.cpp) ----
+    // Mode bits of CreateDimension: the two taps must each designate a feature; a tap or
+    // route position between vertices may become a vertex (without it the builder fails
+    // there); the dimension along one feature runs on to the feature's end; a network
+    // dimension is allowed; with that, a network dimension always, even along one feature.
+    static constexpr std::int32_t DIM_MODE_FEATURE_REQUIRED = 1;
+    static constexpr std::int32_t DIM_MODE_INSERT_VERTICES = 2;
+    static constexpr std::int32_t DIM_MODE_TO_FEATURE_END = 4;
+    static constexpr std::int32_t DIM_MODE_NETWORK = 8;
+    static constexpr std::int32_t DIM_MODE_ALWAYS_NETWORK = 0x10;
+    // The error status when no dimension was made or an equal one exists.
+    static constexpr std::int32_t NO_DIMENSION = -21;
+    static constexpr std::int32_t UNDO_CREATE_DIMENSION = 10411;
+    static constexpr std::int32_t OPERATION_CREATE_SYMBOLS = 215;
+    static constexpr std::int32_t UNDO_CREATE_SYMBOL = 10308;
+    // A route as the network trace hands it out: copies of its paths, in order.
+    using clsGraphRoute = std::vector<std::unique_ptr<clsGraphPath>>;
+    // A dimension from the taps (two: straight between them; more: along the route through
+    // them), inserted into area 1 in its own undo step UNDO_CREATE_DIMENSION, no operation
+    // opened; none when none was made. Error status: CAPTURE_TOO_FEW, NO_DIMENSION (also for
+    // a dimension equal to one already there), DOC_REFUSED from a builder, or 0. Vertices the
+    // builders insert stay outside the step.
+    clsDimension* CreateDimension(std::int32_t mode);
+    // A symbol of the named shape (the default shape for a name of none) at each of the
+    // min(limit, taps) newest taps, popped newest first, in operation OPERATION_CREATE_SYMBOLS
+    // and one step UNDO_CREATE_SYMBOL. The last symbol placed, or none. Error status:
+    // CAPTURE_TOO_FEW with no tap to use; the assignment's code when any symbol was refused,
+    // even when others were placed; else 0.
+    clsSymbol* CreateSymbolsAtTaps(const char* shapeName, double scaleX, double scaleY, BinaryAngle rotation,
+                                   std::int32_t limit);
+    // The sum of the areas of the active selection's features; 0 for none.
+    double CalculateArea(bool includeOpen);
+    // The builders: a new dimension with the next ID of area 1 (the caller's), or none with
+    // the error status NO_DIMENSION, or DOC_REFUSED when the edit check refused a vertex they
+    // would insert. They insert vertices only once every check has passed.
+    // Between taps 1 and 0 (its start at the older tap).
+    std::unique_ptr<clsDimension> BuildTwoTapDimension(std::int32_t mode);
+    // Along the route's one feature: from its start through the first path's end to the last
+    // path's end (or on to the feature's end).
+    std::unique_ptr<clsDimension> BuildFeatureDimension(const clsGraphRoute& route, std::int32_t mode);
+    // Along every path of the route.
+    std::unique_ptr<clsDimension> BuildNetworkDimension(const clsGraphRoute& route, std::int32_t mode);
+    // Whether a dimension of the same class, with the same ends (either way round) and
+    // exactly the same measurement, stands near the dimension's start.
+    bool DimensionExists(const clsDimension* dimension);
+    // The feature under the tap whose vertex lies nearest its point, selected features
+    // first (the modification object kept on a tie), and that vertex in the record; none.
+    clsDrawnObject* FeatureNearestTap(const clsTap& tap, clsPointPair* nearest);
+    // Copies of the route's paths, a path joined onto the one before where that one ends
+    // between vertices on the same part of the same feature and the next starts there.
+    static void MergeRoutePaths(const clsGraphRoute& route, clsGraphRoute* out);
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
