@@ -165,6 +165,14 @@ inline constexpr std::int32_t MERGE_NO_SECOND_LINE = -36;
 // A jut's outer side shorter than this (with a tap on a vertex) is retried the other way.
 inline constexpr double JUT_MIN_SIDE = 5000;
 
+// Intersection points from taps: the answers beside -15 and -19; at most this many features
+// picked by one search; the distance of two points.
+inline constexpr std::int32_t INTERSECT_BAD_FORM = -5;
+inline constexpr std::int32_t INTERSECT_REFUSED_BY_HOST = -24;
+inline constexpr std::int32_t INTERSECT_NONE = -27;
+inline constexpr std::int32_t INTERSECT_MOST_PICKED = 10;
+ORBEL_API double PointDistance(double x0, double y0, double x1, double y1);
+
 // Too few taps or points for the feature asked for.
 inline constexpr std::int32_t CAPTURE_TOO_FEW = -15;
 // The other answers of the captures from taps, which the host looks up and shows: too few
@@ -1030,6 +1038,24 @@ public:
     // Copies of the route's paths, a path joined onto the one before where that one ends
     // between vertices on the same part of the same feature and the next starts there.
     static void MergeRoutePaths(const clsGraphRoute& route, clsGraphRoute* out);
+    // ---- Intersection points from taps (COREDTAP_ISECT.cpp) ----
+    // One crossing point from the taps and the features under them, rounded to whole units
+    // and confirmed by the host (QUERY_INTERSECTION with the crossing angle in degrees, or
+    // QUERY_TRILATERATION with the error triangle's size in interface units); also written
+    // to the out point when one is given. Two taps and n 2: the lines picked by the two taps;
+    // one or two taps, or n 3: n features crossing near the newest tap; three taps: the line
+    // through the older two across the feature at the newest; four or more: the lines
+    // through the four newest, two by two. The error status: 0; -15 no tap; -19 a tap picks
+    // nothing usable or more than INTERSECT_MOST_PICKED; -24 the host refused; -27 no single
+    // crossing; -5 crossing features of a count other than 2 or 3 (nothing searched). With a
+    // status other than 0 the empty point is answered. Nothing changes.
+    clsDPoint Intersect(clsDPoint* out, std::int32_t n);
+    // The vertex's polyline under tap i (the selected one of several with the vertex there)
+    // when it has more than 2 points; none otherwise.
+    clsDrawnObject* FeatureForPointDeletion(std::int32_t tap);
+    // NewArc from low to high, asking for the shorter arc exactly when low lies less than a
+    // half turn counter-clockwise of high: the arc runs from high counter-clockwise to low.
+    clsFeature* MakeArcByAngles(const clsDPoint& centre, double radius, std::int32_t high, std::int32_t low);
 
     // ---- Undo ----
     clsUndoManager& GetUndoManager() { return *m_pUndo; }

@@ -14,11 +14,15 @@
 #include "core/objects/POLYLINE.h"
 #include "orbel/DRECT.h"
 
-void coredtap::FindEditableUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
+void coredtap::FindUnderRect(clsCoreDoc* doc, clsHitQuery* query, const Rectangle& rect) {
     query->SetDocument(doc);
-    query->SetRect(doc->TapsGetHitRectangle(tap));
-    query->GetContext().SetEditableFilter(1);
+    query->SetRect(rect);
     doc->RunQuery(query, -1);
+}
+
+void coredtap::FindEditableUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {
+    query->GetContext().SetEditableFilter(1);
+    FindUnderRect(doc, query, doc->TapsGetHitRectangle(tap));
 }
 
 void coredtap::FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap) {

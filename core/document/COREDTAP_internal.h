@@ -9,8 +9,11 @@ class clsDrawnObject;
 class clsFeature;
 class clsHitQuery;
 class clsUndoManager;
+class Rectangle;
 
 namespace coredtap {
+// The features under the rectangle into the query's results, under the query's own filters.
+void FindUnderRect(clsCoreDoc* doc, clsHitQuery* query, const Rectangle& rect);
 // The editable features under tap i's hit rectangle into the query's results.
 void FindEditableUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap);
 // The same kept to polylines.

@@ -292,6 +292,7 @@ std::int32_t clsPolyline::IntersectObject(clsSegmentProbe* probe) {
         const std::int32_t found = collector->GetCount() > 1 ? collector->GetCount() : 1;
         if (crossings == 0) {
             probe->point = piece.point;
+            probe->angle = piece.angle;
             probe->segment = piece.segment;
         }
         crossings += found;

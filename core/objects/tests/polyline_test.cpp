@@ -369,11 +369,13 @@ TEST(Polyline, IntersectObjectNeedsExactlyOneCrossing) {
         std::int32_t result;
         clsDPoint point;
         std::int32_t segment;
+        BinaryAngle angle;
     };
     const Case cases[] = {
-        {"crossed once", {P(0, -5), P(5, -5), P(5, 5)}, 0, P(5, 0), 1},
-        {"one segment crossed twice", {P(5, -5), P(5, 5), P(15, 5), P(15, -5)}, -3, {}, 0},
-        {"not crossed", {P(0, 5), P(20, 5)}, -3, {}, 0},
+        {"crossed once", {P(0, -5), P(5, -5), P(5, 5)}, 0, P(5, 0), 1, 0x40000000},
+        {"crossed once at 45 degrees", {P(0, -5), P(10, 5)}, 0, P(5, 0), 0, 0x20000000},
+        {"one segment crossed twice", {P(5, -5), P(5, 5), P(15, 5), P(15, -5)}, -3, {}, 0, 0},
+        {"not crossed", {P(0, 5), P(20, 5)}, -3, {}, 0, 0},
     };
     for (const auto& c : cases) {
         auto other = Line(c.other);
@@ -389,6 +391,8 @@ TEST(Polyline, IntersectObjectNeedsExactlyOneCrossing) {
         if (c.result != 0) continue;
         EXPECT_TRUE(SameXY({probe.point}, {c.point})) << c.what;
         EXPECT_EQ(probe.segment, c.segment) << c.what;
+        // The angle between the crossing lines comes with the point.
+        EXPECT_EQ(probe.angle, c.angle) << c.what;
     }
     clsSegmentProbe none;
     EXPECT_EQ(line->IntersectObject(&none), -1);
