@@ -374,7 +374,9 @@ TEST_F(TopoTest, RationaliseTableOfCases) {
         EXPECT_EQ(IsHeld(other), c.otherStays);
         EXPECT_EQ(polygon->GetRingCount(), c.polygonRings);
         EXPECT_NEAR(polygon->Area(0) / m2, c.polygonArea, 1e-6);
-        if (c.otherStays) EXPECT_NEAR(other->Area(0) / m2, c.otherArea, 1e-6);
+        if (c.otherStays) {
+            EXPECT_NEAR(other->Area(0) / m2, c.otherArea, 1e-6);
+        }
         const bool changed = Take() != before;
         EXPECT_EQ(Steps(), changed ? 1 : 0);
         if (changed) {
@@ -528,7 +530,9 @@ TEST_F(TopoTest, RandomNeighboursNoLongerOverlapThePolygonAndTheGroundStaysCover
         g.Destroy(unionAfter);
 
         EXPECT_LE(Steps(), 1);
-        if (Steps() == 1) EXPECT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
+        if (Steps() == 1) {
+            EXPECT_EQ(m_pDoc->GetUndoManager().Undo(), 0);
+        }
         EXPECT_EQ(Take(), before);
         m_pDoc->GetUndoManager().ClearTransactions();
         for (clsDrawnObject* f : world_snapshot::HeldFeatures(m_pDoc)) m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
