@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/document/ACTX.h"
+#include "core/document/FREEENDS.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DIM.h"
@@ -131,6 +132,7 @@ clsCoreDoc::~clsCoreDoc() {
     // when they loaded; nothing holds them between imports (features copy their lists), so
     // they go with any document and the next import loads them for its own.
     FreeAttributeMapCache();
+    ReleaseEndJunctions();
     SetCoreGlobal(ReferenceReportMode, REFERENCE_REPORT_ALL);
     DocumentShuttingDown = false;
 }
@@ -422,25 +424,19 @@ void clsCoreDoc::BuildImportOptions(clsNamedValueArray* options) {
     }
 }
 
-void clsCoreDoc::CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t vertex,
-                                       std::vector<clsLinkedVertex>* out) const {
-    clsDPoint at;
-    if (!feature || !out || !m_pWorld || feature->GetPoint(vertex, &at) != 0) return;
-    struct Walk {
-        clsDrawnObject* feature;
-        clsDPoint at;
-        std::vector<clsLinkedVertex>* out;
-    } walk{feature, at, out};
-    m_pWorld->ForEachFeature(
-        [](clsDrawnObject* other, void* context) -> std::int32_t {
-            auto* w = static_cast<Walk*>(context);
-            if (other == w->feature || !other->IsKindOf(CLASSID_FEATURE)) return 0;
-            const std::int32_t n = other->GetCount();
-            for (std::int32_t i = 0; i < n; ++i) {
-                clsDPoint q;
-                if (other->GetPoint(i, &q) == 0 && q == w->at) w->out->push_back(clsLinkedVertex{other, i});
-            }
-            return 0;
-        },
-        &walk, Rectangle(at.x - 1, at.y - 1, 2, 2), -1);
+void clsCoreDoc::CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t value,
+                                       std::vector<clsFeatureStamp>* out) {
+    if (!feature || !out) return;
+    const std::int32_t areaID = feature->GetAreaID();
+    const std::int32_t id = feature->GetID();
+    std::vector<std::int32_t> triplets{areaID, id, value};
+    clsLinkedFeatureRequest request{REQUEST_LINKED_FEATURES, &triplets};
+    Notify(NOTIFY_DOCUMENT_REQUEST, &request);
+    // A list the host left in any other shape says nothing reliable about any triplet.
+    if (triplets.size() % 3 != 0) return;
+    for (std::size_t i = 0; i < triplets.size(); i += 3) {
+        if (triplets[i] == areaID && triplets[i + 1] == id) continue;
+        clsDrawnObject* linked = TryFindFeature(triplets[i + 1], triplets[i], nullptr);
+        if (linked) out->push_back(clsFeatureStamp{linked, triplets[i + 2], linked->GetTimestamp().GetValue()});
+    }
 }

@@ -65,6 +65,9 @@ class clsPolygonRingNode;
 struct clsFeaturePoint;
 struct clsPointPair;
 class clsForwardTransform;
+namespace platform::com {
+struct SAFEARRAY;
+}
 
 // Results of the edit operations.
 inline constexpr std::int32_t DOC_DONE = 0;
@@ -120,6 +123,10 @@ inline constexpr std::int32_t UNDO_TO_POLYGONS = 10225;
 
 // Merging the selection's open lines end to end.
 inline constexpr std::int32_t OPERATION_MERGE_SELECTION = 114;
+// Merging two lines at a common end, and taking the overlaps out of a polygon's neighbours.
+inline constexpr std::int32_t OPERATION_MERGE_FEATURES = 220;
+inline constexpr std::int32_t OPERATION_RATIONALISE_POLYGONS = 232;
+inline constexpr std::int32_t UNDO_RATIONALISE_POLYGONS = 10426;
 inline constexpr std::int32_t UNDO_MERGE_LINES = 10307;
 // At most this many lines are merged at once; with more nothing is merged.
 inline constexpr std::int32_t MERGE_LINES_MAX = 37;
@@ -309,10 +316,21 @@ struct clsPropertyRefresh {
 // What GetCurrentSequence answers for a property set the document does not know.
 inline constexpr std::int16_t UNKNOWN_SEQUENCE = static_cast<std::int16_t>(0xFFFF);
 
-// A vertex of another feature linked at a feature's vertex.
-struct clsLinkedVertex {
+// The question about the features linked to a feature (NOTIFY_DOCUMENT_REQUEST, request 7):
+// the list starts with the triplet (area ID, ID, value) of the feature asked about, and the
+// host appends one such triplet per linked feature.
+inline constexpr std::int32_t REQUEST_LINKED_FEATURES = 7;
+struct clsLinkedFeatureRequest {
+    std::int32_t request;
+    std::vector<std::int32_t>* triplets;
+};
+// A linked feature as CollectLinkedFeatures found it: the feature, the value the host gave
+// with it (the dimension constructions pass and read a vertex index) and the feature's
+// timestamp of that moment, so that what follows a drag can be restored.
+struct clsFeatureStamp {
     clsDrawnObject* feature;
-    std::int32_t vertex;
+    std::int32_t value;
+    std::uint32_t timestamp;
 };
 
 // Points along a circle or arc when the document does not use true arcs.
@@ -509,13 +527,41 @@ public:
     std::int32_t CommitSelectionChanges(std::int32_t skipProtection);
     // The features of the active selection, in its order (none without one).
     std::vector<clsDrawnObject*> SelectedFeatures() const;
+    // ---- Structuring, merging and polygon tidying (COREDOC_TOPO.cpp) ----
     // Nodes the polylines and NT polygons of the list (clsStructurer) in one operation and
     // one undo step. The plain form meets them with each other only; WithExisting also
-    // with the document's other lines and polygons whose bounds come near theirs (which the
-    // answers to the pair questions may split too). 0; -1 for no list or a clean tolerance
-    // that is negative or no number.
+    // with the editable lines and polygons of set 2 near them (which the answers to the
+    // pair questions may split too): features small beside the ground they spread over are
+    // structured neighbourhood by neighbourhood (one undo step still takes all back), others
+    // over their common bounds. 0; -1 for no list or a clean tolerance that is negative or
+    // no number.
     std::int32_t StructureFeatures(clsFeatureList* features, double cleanTolerance);
     std::int32_t StructureFeaturesWithExisting(clsFeatureList* features, double cleanTolerance);
+    std::int32_t StructureFeatureWithExisting(clsDrawnObject* feature, double cleanTolerance);
+    // Joins the other open line onto the master where they share an end at the point, in
+    // OPERATION_MERGE_FEATURES and one UNDO_MERGE_LINES step; the other leaves the document.
+    // 0; -1, nothing opened or changed, for the same line twice, a point that is no common
+    // end of two open lines, or a world that keeps the other.
+    std::int32_t MergeFeatures(clsDrawnObject* master, clsDrawnObject* other, double x, double y);
+    // Takes the overlaps between the NT polygon and the other NT polygons out, in
+    // OPERATION_RATIONALISE_POLYGONS and one UNDO_RATIONALISE_POLYGONS step: one lying
+    // within the polygon becomes its hole (and goes when it covers the same ground),
+    // another loses what the polygon covers. Further pieces either leaves become new
+    // features of its area. Others the edit check refuses are left out. 0; -1 for no
+    // polygon held; -22, nothing changed, when the polygon may not change.
+    std::int32_t RationalisePolygons(clsDrawnObject* polygon, clsFeatureList* others);
+    // The host-array face of PolylineToFeatures (POLYFEAT): Points and ResultPoints of x, y
+    // doubles, Parts and CausewayPoints of 16-bit indexes from each array's first element,
+    // Suggestions of four 16-bit values (RingLink). 0 with nothing written when an array is
+    // not valid or an element cannot be reached (reported); otherwise PolylineToFeatures'
+    // answer: -1, nothing written, when the holes cannot be bridged or the output would not
+    // fit.
+    static std::int32_t PolygonToFeatures(platform::com::SAFEARRAY* points, std::int32_t pointCount,
+                                          platform::com::SAFEARRAY* parts, std::int32_t partCount,
+                                          platform::com::SAFEARRAY* resultPoints, std::int32_t resultPointCount,
+                                          platform::com::SAFEARRAY* causewayPoints,
+                                          std::int32_t causewayPointCount, platform::com::SAFEARRAY* suggestions,
+                                          std::int32_t suggestionCount);
 
     // ---- Edit protection (COREDOC_PLACE.cpp) ----
     // Whether a feature may change over the rectangle: area 1 is checked for its lock only,
@@ -579,9 +625,10 @@ public:
     // One Begin and End around the world's run over its datasets: DS_STOP when the query was
     // cancelled before it began; else the world's answer (0 without a world).
     std::int32_t RunQuery(clsQuery* query, std::int32_t flags);
-    // Appends the vertices of other held features that lie on the feature's vertex (the
-    // document keeps no topology yet: coincidence links them).
-    void CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t vertex, std::vector<clsLinkedVertex>* out) const;
+    // Asks the host which features are linked to the feature (REQUEST_LINKED_FEATURES with
+    // the feature's triplet) and appends a stamp for each triplet of another held feature.
+    // An answer whose length is not a multiple of three is ignored.
+    void CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t value, std::vector<clsFeatureStamp>* out);
     // The IMapDocument ErrorStatus word.
     void SetErrorStatus(std::int32_t value) { m_nErrorStatus = value; }
     std::int32_t GetErrorStatus() const { return m_nErrorStatus; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/document/COREDOC.h"
+#include "core/document/FREEENDS.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DIM.h"
@@ -157,7 +158,7 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
     m_bCoreWarningsOnShutdown = IsOn("Debug", "CoreWarningsOnShutdown", 1, file);
     m_bPreDatasetVB = IsOn("Compatibility", "PreDatasetVB", 1, file);
 
-    // The end-junction analysis reads its own setting when it comes.
+    InitEndJunctions(file);
 
     MaxMagPixSize = ReadProfileInt("General", "MaxMagPixSize", 16, file);
     UseDCFontMeasurement = IsOn("General", "UseDCFontMeasurement", 0, file);

@@ -22,7 +22,7 @@ constexpr std::int32_t UNPAINTED_PROPERTY_SET = 2;
 constexpr std::int32_t CLASS_DEFAULT_PROPERTY_SET = 4;
 // The set and sequence of the refresh of features paged in.
 constexpr std::int32_t LOADED_FEATURES_SET = 5;
-constexpr std::int16_t ANY_SEQUENCE = 63;
+constexpr std::int16_t LOADED_FEATURES_SEQUENCE = 63;
 constexpr std::uint16_t LAST_SEQUENCE = 62;
 
 // The drawn-object classes whose class-default properties follow the property list.
@@ -164,7 +164,7 @@ void clsCoreDoc::RefreshFeatureProperties(std::int32_t propertySet, clsDrawnObje
 
 void clsCoreDoc::RefreshLoadedFeatures(clsFeatureList* list) {
     if (!list || list->GetCount() == 0) return;
-    DeliverRefresh({GetView(), list, LOADED_FEATURES_SET, ANY_SEQUENCE});
+    DeliverRefresh({GetView(), list, LOADED_FEATURES_SET, LOADED_FEATURES_SEQUENCE});
 }
 
 void clsCoreDoc::DeliverRefresh(clsPropertyRefresh refresh) {

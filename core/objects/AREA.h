@@ -136,6 +136,7 @@ public:
     clsPolyRegion& GetCoverage() { return m_Coverage; }
     clsPolyRegion& Coverage() { return m_Coverage; }
     bool IsReadOnly() const { return m_bReadOnly; }
+    void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
     bool IsSystemArea() const { return m_bSystemArea; }
     // A word for the dataset that serves the area; only ever cleared.
     std::int32_t GetAuxValue() const { return m_nAuxValue; }

@@ -586,12 +586,12 @@ bool EndMoves(const clsDrawnObject& feature, std::int32_t vertex, const clsDPoin
 }
 
 // A vertex linked to a squared end follows it when the document allows (request 8).
-void MoveLinkedVertex(clsCoreDoc* doc, const clsLinkedVertex& link, const clsDPoint& to,
+void MoveLinkedVertex(clsCoreDoc* doc, const clsFeatureStamp& link, const clsDPoint& to,
                       std::vector<clsDrawnObject*>* changed) {
-    if (!link.feature->IsKindOf(CLASSID_FEATURE) || !clsDimension::ConfirmLinkedVertexMove(link.feature, link.vertex))
+    if (!link.feature->IsKindOf(CLASSID_FEATURE) || !clsDimension::ConfirmLinkedVertexMove(link.feature, link.value))
         return;
     TakeForSquare(doc, link.feature, changed);
-    MoveVertexTo(static_cast<clsFeature*>(link.feature), link.vertex, to);
+    MoveVertexTo(static_cast<clsFeature*>(link.feature), link.value, to);
 }
 
 // Ends the square's transaction and offers every changed feature to the document; a refusal
@@ -663,7 +663,7 @@ std::int32_t clsDimension::Square(std::int32_t flags, const clsDPoint* reference
     TakeForSquare(doc, target, &changed);
     doc->Notify(NOTIFY_EDIT_BEGINS, nullptr);
     const std::int32_t lastVertex = target->GetCount() - 1;
-    std::vector<clsLinkedVertex> atFirst, atLast;
+    std::vector<clsFeatureStamp> atFirst, atLast;
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t vertex = vertices[static_cast<std::size_t>(i)];
         if (EndMoves(*target, vertex, At(points, i)))
@@ -673,7 +673,7 @@ std::int32_t clsDimension::Square(std::int32_t flags, const clsDPoint* reference
     for (const auto* list : {&atLast, &atFirst}) {
         clsDPoint end;
         target->GetPoint(list == &atLast ? lastVertex : 0, &end);
-        for (const clsLinkedVertex& link : *list) MoveLinkedVertex(doc, link, end, &changed);
+        for (const clsFeatureStamp& link : *list) MoveLinkedVertex(doc, link, end, &changed);
     }
     // The linked features are offered with the target; only the target is committed.
     return FinishSquare(doc, changed, 1);
@@ -726,7 +726,7 @@ std::int32_t clsNetworkDimension::Square(std::int32_t flags, const clsDPoint* re
     // A vertex linked to an end that moves follows that end's squared point, unless the path
     // moves it already or another end collected it first.
     struct Link {
-        clsLinkedVertex vertex;
+        clsFeatureStamp vertex;
         std::size_t point;
     };
     std::vector<Link> links;
@@ -738,10 +738,10 @@ std::int32_t clsNetworkDimension::Square(std::int32_t flags, const clsDPoint* re
         if (!moved.insert({feature, vertex}).second) continue;
         const clsDPoint& to = points[position[i]];
         if (EndMoves(*feature, vertex, to) && handled.insert({feature, vertex}).second) {
-            std::vector<clsLinkedVertex> found;
+            std::vector<clsFeatureStamp> found;
             doc->CollectLinkedFeatures(feature, vertex, &found);
-            for (const clsLinkedVertex& link : found)
-                if (!onPath.count({link.feature, link.vertex}) && handled.insert({link.feature, link.vertex}).second)
+            for (const clsFeatureStamp& link : found)
+                if (!onPath.count({link.feature, link.value}) && handled.insert({link.feature, link.value}).second)
                     links.push_back({link, position[i]});
         }
         MoveVertexTo(feature, vertex, to);

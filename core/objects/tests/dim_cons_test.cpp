@@ -424,6 +424,8 @@ TEST_F(DimensionConstructions, SquaringTheWholeTargetMovesItsLinkedEnds) {
     clsPolyline* lot = Held({M(0, 0), M(10, 0.2), M(10, 10), M(0, 10)}, false);
     clsPolyline* fence = Held({M(-5, -5), M(0, 0)}, false);
     clsDimension* dim = Dim({M(0, 10), M(10, 10)}, lot);
+    // The host answers which features are linked at an end, as a topology would.
+    CoincidentLinks links(doc.get());
     EXPECT_EQ(dim->SquareToSelf(0), DIM_ERR_PART_SQUARE_PLAIN);
 
     // Refused by a listener of the document: nothing moves.
@@ -447,6 +449,7 @@ TEST_F(DimensionConstructions, SquaringTheWholeTargetMovesItsLinkedEnds) {
     clsDPoint fenceEnd;
     fence->GetPoint(1, &fenceEnd);
     EXPECT_TRUE(Near(fenceEnd, now[0]));
+    EXPECT_GT(links.asked, 0);
     bool labelled = false;
     for (std::int32_t i = 0; i < doc->GetUndoManager().GetCount(); ++i)
         labelled |= doc->GetUndoManager().GetAt(i)->GetLabel() == UNDO_SQUARE_FEATURE;

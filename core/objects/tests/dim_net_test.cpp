@@ -533,6 +533,7 @@ TEST_F(ChainSquareTest, SquaresEveryPathVertexAndTheLinkedEndsItMayMove) {
         RequestAnswer links{REQUEST_LINKED_VERTEX_MOVE, allowLinked, {}};
         m_pDoc->AddHandler(&edits, &RequestAnswer::Handle);
         m_pDoc->AddHandler(&links, &RequestAnswer::Handle);
+        CoincidentLinks topology(m_pDoc);
         ASSERT_EQ(dim->SquareToSelf(0), 0);
         m_pDoc->RemoveHandler(&edits);
         m_pDoc->RemoveHandler(&links);

@@ -431,6 +431,51 @@ inline std::int32_t AddToDoc(clsCoreDoc& doc, memworld::MemoryWorld& world, clsD
     return doc.AddFeature(feature, nullptr);
 }
 
+// Answers the document's question about linked features (REQUEST_LINKED_FEATURES) as a host
+// that keeps the topology would: with every vertex of another held feature equal to the
+// vertex the value names, each as the triplet (area ID, ID, vertex index). Listens for its
+// lifetime.
+class CoincidentLinks {
+public:
+    explicit CoincidentLinks(clsCoreDoc* doc) : m_pDoc(doc) { doc->AddHandler(this, &Answer); }
+    ~CoincidentLinks() { m_pDoc->RemoveHandler(this); }
+    CoincidentLinks(const CoincidentLinks&) = delete;
+    CoincidentLinks& operator=(const CoincidentLinks&) = delete;
+
+    std::int32_t asked = 0;
+
+private:
+    static void Answer(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        auto* request = static_cast<clsLinkedFeatureRequest*>(parameter);
+        if (code != NOTIFY_DOCUMENT_REQUEST || !request || request->request != REQUEST_LINKED_FEATURES) return;
+        auto* self = static_cast<CoincidentLinks*>(context);
+        ++self->asked;
+        std::vector<std::int32_t>& triplets = *request->triplets;
+        clsDrawnObject* feature = self->m_pDoc->TryFindFeature(triplets[1], triplets[0], nullptr);
+        clsDPoint at;
+        if (!feature || feature->GetPoint(triplets[2], &at) != 0) return;
+        struct Walk {
+            clsDrawnObject* feature;
+            clsDPoint at;
+            std::vector<std::int32_t>* out;
+        } walk{feature, at, &triplets};
+        self->m_pDoc->GetWorldDataSource()->ForEachFeature(
+            [](clsDrawnObject* other, void* c) -> std::int32_t {
+                auto* w = static_cast<Walk*>(c);
+                if (other == w->feature) return 0;
+                for (std::int32_t i = 0; i < other->GetCount(); ++i) {
+                    clsDPoint q;
+                    if (other->GetPoint(i, &q) == 0 && q == w->at)
+                        w->out->insert(w->out->end(), {other->GetAreaID(), other->GetID(), i});
+                }
+                return 0;
+            },
+            &walk, Rectangle(at.x - 1, at.y - 1, 2, 2), -1);
+    }
+
+    clsCoreDoc* m_pDoc;
+};
+
 // The core application's current document for one test, its world in memory with a
 // writable area 2 as the default area for new features.
 class DocumentTest : public ::testing::Test {
