@@ -319,40 +319,92 @@ void clsCrossingFinder::Record(const clsSweepEvent& a, double positionA, const c
     }
 }
 
-void clsCrossingFinder::TestSegments(const clsSweepEvent& event, const clsSweepEvent& active) {
-    // Exact: a crossing strictly inside both, or an end of one lying on the other. Lines
-    // along one another meet at no single point.
-    const clsDPoint sa = event.segment.GetStart(), sb = event.segment.GetEnd();
-    const clsDPoint ta = active.segment.GetStart(), tb = active.segment.GetEnd();
+namespace {
+
+// Where two segments meet exactly: a crossing strictly inside both (with its fractions
+// along each), or an end of one lying on the other (touch). Lines along one another meet at
+// no single point.
+struct Meeting {
+    bool met = false;
+    bool touch = false;
+    clsDPoint point;
+    double fs = 0.0, ft = 0.0;  // of a crossing
+};
+
+Meeting MeetExactly(const clsSweepEvent& s, const clsSweepEvent& t) {
+    Meeting m;
+    const clsDPoint sa = s.segment.GetStart(), sb = s.segment.GetEnd();
+    const clsDPoint ta = t.segment.GetStart(), tb = t.segment.GetEnd();
     const double o1 = Orient(ta, tb, sa), o2 = Orient(ta, tb, sb);
-    if (o1 == 0 && o2 == 0) return;
+    if (o1 == 0 && o2 == 0) return m;
     const double o3 = Orient(sa, sb, ta), o4 = Orient(sa, sb, tb);
     if (Apart(o1, o2) && Apart(o3, o4)) {
-        const std::int32_t mask = Classify(event, active);
-        if (mask == 0) return;
         // Rounding must not move a crossing onto an end.
-        const double fs = std::clamp(o1 / (o1 - o2), std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0));
-        const double ft = std::clamp(o3 / (o3 - o4), std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0));
-        const clsDPoint p(sa.x + fs * (sb.x - sa.x), sa.y + fs * (sb.y - sa.y));
-        Record(event, PositionAt(event, fs), active, PositionAt(active, ft), p, false, mask);
-        return;
+        m.fs = std::clamp(o1 / (o1 - o2), std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0));
+        m.ft = std::clamp(o3 / (o3 - o4), std::nextafter(0.0, 1.0), std::nextafter(1.0, 0.0));
+        m.point = clsDPoint(sa.x + m.fs * (sb.x - sa.x), sa.y + m.fs * (sb.y - sa.y));
+        m.met = IsFinite(m.point);
+        return m;
     }
     const clsDPoint* at = nullptr;
-    if (o1 == 0 && InBox(active, sa)) at = &sa;
-    else if (o2 == 0 && InBox(active, sb)) at = &sb;
-    else if (o3 == 0 && InBox(event, ta)) at = &ta;
-    else if (o4 == 0 && InBox(event, tb)) at = &tb;
-    if (!at) return;
+    if (o1 == 0 && InBox(t, sa)) at = &sa;
+    else if (o2 == 0 && InBox(t, sb)) at = &sb;
+    else if (o3 == 0 && InBox(s, ta)) at = &ta;
+    else if (o4 == 0 && InBox(s, tb)) at = &tb;
+    if (!at) return m;
+    m.met = m.touch = true;
+    m.point = clsDPoint(at->x, at->y);
+    return m;
+}
+
+// The meeting of the near-end test: equal starts or equal ends (within precision) meet
+// there; else the exact meeting; else where the lines cross, when that lies on each segment
+// or within the tolerance of one of its ends.
+bool MeetNear(const clsSweepEvent& s, const clsSweepEvent& t, double tolerance, clsDPoint* p) {
+    const clsDPoint sa = s.segment.GetStart(), sb = s.segment.GetEnd();
+    const clsDPoint ta = t.segment.GetStart(), tb = t.segment.GetEnd();
+    if (sa == ta || sb == tb) {
+        *p = sa == ta ? sa : sb;
+        return true;
+    }
+    const Meeting exact = MeetExactly(s, t);
+    if (exact.met) {
+        *p = exact.point;
+        return true;
+    }
+    if (tolerance == 0) return false;
+    const double o1 = Orient(ta, tb, sa), o2 = Orient(ta, tb, sb);
+    const double o3 = Orient(sa, sb, ta), o4 = Orient(sa, sb, tb);
+    if (o1 == o2 || o3 == o4) return false;  // parallel
+    const double fs = o1 / (o1 - o2), ft = o3 / (o3 - o4);
+    // Taken along the segment it lies on, if either, so that it stays on that one's line.
+    *p = ft >= 0 && ft <= 1 ? clsDPoint(ta.x + ft * (tb.x - ta.x), ta.y + ft * (tb.y - ta.y))
+                            : clsDPoint(sa.x + fs * (sb.x - sa.x), sa.y + fs * (sb.y - sa.y));
+    if (!IsFinite(*p)) return false;
+    const double reach = tolerance * tolerance;
+    auto near = [&](double f, const clsDPoint& a, const clsDPoint& b) {
+        return (f >= 0 && f <= 1) || a.DistanceSquared(*p) < reach || b.DistanceSquared(*p) < reach;
+    };
+    return near(fs, sa, sb) && near(ft, ta, tb);
+}
+
+}  // namespace
+
+void clsCrossingFinder::TestSegments(const clsSweepEvent& event, const clsSweepEvent& active) {
+    const Meeting m = MeetExactly(event, active);
+    if (!m.met) return;
     const std::int32_t mask = Classify(event, active);
     if (mask == 0) return;
-    const clsDPoint p(at->x, at->y);
-    Record(event, PositionOn(event, p), active, PositionOn(active, p), p, true, mask);
+    if (m.touch) {
+        Record(event, PositionOn(event, m.point), active, PositionOn(active, m.point), m.point, true, mask);
+    } else {
+        Record(event, PositionAt(event, m.fs), active, PositionAt(active, m.ft), m.point, false, mask);
+    }
 }
 
 void clsCrossingFinder::TestNearEnds(const clsSweepEvent& event, const clsSweepEvent& active) {
-    const double tolerance = std::fabs(m_dIntersectTolerance);
     clsDPoint p;
-    if (!event.segment.IntersectWith(active.segment, tolerance * tolerance, &p) || !IsFinite(p)) return;
+    if (!MeetNear(event, active, std::fabs(m_dIntersectTolerance), &p)) return;
     const std::int32_t mask = Classify(event, active);
     if (mask == 0) return;
     p.RoundToPrecision();
