@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 
 namespace {
 
@@ -294,29 +293,22 @@ void clsCrossingFinder::Record(const clsSweepEvent& a, double positionA, const c
                                const clsDPoint& p, bool touching, std::int32_t mask) {
     // Coordinates near the limits of a double can overflow on the way.
     if (!IsFinite(p) || !std::isfinite(positionA) || !std::isfinite(positionB)) return;
-    clsSweepSegment r;
-    r.point = clsDPoint(p.x, p.y);
-    r.touching = touching;
-    if ((mask & 1) != 0) {
-        r.segment = a.segment;
-        r.owner = a.owner;
-        r.position = positionA;
-        r.polyline = a.polyline;
-        r.otherOwner = b.owner;
-        r.otherPolyline = b.polyline;
-        r.otherPosition = positionB;
+    // The record on one side of the meeting, the other side named in it.
+    auto add = [&](const clsSweepEvent& on, double position, const clsSweepEvent& other, double otherPosition) {
+        clsSweepSegment r;
+        r.point = clsDPoint(p.x, p.y);
+        r.touching = touching;
+        r.segment = on.segment;
+        r.owner = on.owner;
+        r.position = position;
+        r.polyline = on.polyline;
+        r.otherOwner = other.owner;
+        r.otherPolyline = other.polyline;
+        r.otherPosition = otherPosition;
         AddCrossing(r);
-    }
-    if ((mask & 2) != 0) {
-        r.segment = b.segment;
-        r.owner = b.owner;
-        r.position = positionB;
-        r.polyline = b.polyline;
-        r.otherOwner = a.owner;
-        r.otherPolyline = a.polyline;
-        r.otherPosition = positionA;
-        AddCrossing(r);
-    }
+    };
+    if ((mask & 1) != 0) add(a, positionA, b, positionB);
+    if ((mask & 2) != 0) add(b, positionB, a, positionA);
 }
 
 namespace {
