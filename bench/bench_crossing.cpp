@@ -1,11 +1,11 @@
 // The crossing finder on 100,000 segments against GEOS's noding of the same segments, in the
-// same run. The finder meets marked runs with unmarked ones only, while noding meets every
-// pair; so that both do the same job, the marked half of the segments is horizontal and the
-// unmarked half vertical, each at its own random level: no two segments of one half meet,
-// and every crossing joins the two halves.
+// same run. Every segment is its own active polyline, so the finder meets every pair, as
+// noding does. Two layouts in a 1 km square with lengths up to 20 m: half the segments
+// horizontal and half vertical (no two of one half meet), and segments in any direction.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -14,31 +14,46 @@
 namespace {
 
 constexpr int kSegments = 100000;
+constexpr double kMetre = 1e6;  // map units
 
 struct Segment {
     double x0, y0, x1, y1;
-    bool marked;
 };
 
-// In a 1000 x 1000 square, lengths up to 20: about 250,000 crossings.
-const std::vector<Segment>& Segments() {
-    static const std::vector<Segment> segments = [] {
-        std::mt19937_64 rng(31);
-        std::uniform_real_distribution<double> at(0.0, 1000.0), length(0.0, 20.0);
-        std::vector<Segment> out;
-        out.reserve(kSegments);
-        for (int i = 0; i < kSegments; ++i) {
-            const double a = at(rng), b = at(rng), l = length(rng);
-            if (i % 2 == 0) out.push_back({a, b, a + l, b, true});
-            else out.push_back({b, a, b, a + l, false});
-        }
-        return out;
-    }();
-    return segments;
+// Half horizontal, half vertical: about 250,000 crossings.
+std::vector<Segment> AxisParallel() {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> at(0.0, 1000.0), length(0.0, 20.0);
+    std::vector<Segment> out;
+    out.reserve(kSegments);
+    for (int i = 0; i < kSegments; ++i) {
+        const double a = at(rng) * kMetre, b = at(rng) * kMetre, l = length(rng) * kMetre;
+        if (i % 2 == 0) out.push_back({a, b, a + l, b});
+        else out.push_back({b, a, b, a + l});
+    }
+    return out;
+}
+
+std::vector<Segment> AnyDirection() {
+    std::mt19937_64 rng(37);
+    std::uniform_real_distribution<double> at(0.0, 1000.0), length(0.0, 20.0), turn(0.0, 6.283185307179586);
+    std::vector<Segment> out;
+    out.reserve(kSegments);
+    for (int i = 0; i < kSegments; ++i) {
+        const double x = at(rng) * kMetre, y = at(rng) * kMetre, l = length(rng) * kMetre, a = turn(rng);
+        out.push_back({x, y, x + l * std::cos(a), y + l * std::sin(a)});
+    }
+    return out;
+}
+
+// Layout 0 axis-parallel, 1 any direction.
+const std::vector<Segment>& Segments(int layout) {
+    static const std::vector<Segment> segments[2] = {AxisParallel(), AnyDirection()};
+    return segments[layout];
 }
 
 void BM_CrossingFinder(benchmark::State& state) {
-    const std::vector<Segment>& segments = Segments();
+    const std::vector<Segment>& segments = Segments(static_cast<int>(state.range(0)));
     std::int64_t found = 0;
     for (auto _ : state) {
         clsCrossingFinder finder;
@@ -46,10 +61,11 @@ void BM_CrossingFinder(benchmark::State& state) {
         for (int i = 0; i < kSegments; ++i) {
             const Segment& s = segments[static_cast<std::size_t>(i)];
             const clsDPoint run[2] = {clsDPoint(s.x0, s.y0), clsDPoint(s.x1, s.y1)};
-            finder.AddRing(run, 2, false, s.marked, i);
+            finder.AddPolyline(run, 2, 0, false, true, i);
         }
         finder.EndBatch();
-        found = finder.ResolveCrossings(1);
+        finder.ResolveCrossings(true);
+        found = finder.GetCrossingCount();
         benchmark::DoNotOptimize(found);
     }
     // Two records per crossing, one on each segment.
@@ -57,7 +73,7 @@ void BM_CrossingFinder(benchmark::State& state) {
 }
 
 void BM_GeosNode(benchmark::State& state) {
-    const std::vector<Segment>& segments = Segments();
+    const std::vector<Segment>& segments = Segments(static_cast<int>(state.range(0)));
     GEOSContextHandle_t h = GEOS_init_r();
     std::int64_t pieces = 0;
     for (auto _ : state) {
@@ -84,5 +100,5 @@ void BM_GeosNode(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CrossingFinder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GeosNode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossingFinder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosNode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1159,6 +1159,11 @@ public:
     void RefreshTapStack();
     // The property the taps keep for the property set; none when the set has no entry.
     clsProperty* TapStackProperty(std::int32_t propertySetID);
+    // ---- Tap snapping (COREDTAP_SNAP.cpp) ----
+    // The modes (snapFree, snapVertex, ... in COREDTAP_SNAP.h) kept on the tap stack, stored
+    // as given; true.
+    bool SetTapSnappingModes(std::int32_t modes);
+    std::int32_t GetTapSnappingModes() const;
 
     // ---- Fonts, shapes and shape variables ----
     // Each is made on first use by its own unit (FMAP, SHAPE), which defines these members and

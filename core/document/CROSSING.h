@@ -1,7 +1,11 @@
-// The crossing finder: the places where runs of points of one side (marked) cross or touch
-// runs of the other side (unmarked). Runs are added inside a batch; the outermost EndBatch
-// finds the crossings and sorts their records; ResolveCrossings hands the records that count
-// to the finder's hook (by default into its result list).
+// The crossing finder: where the segments of many polylines and rings cross, touch or
+// overlap, found in one sweep over all their segments. Polylines are added inside a batch;
+// the outermost EndBatch sorts the sweep events; ResolveCrossings runs the sweep, which hands
+// each pair of segments whose key intervals overlap to one of three pair tests. A meeting
+// becomes a crossing record on each of the two polylines (as Classify decides), which
+// AddCrossing files in the crossings set, ordered by the compare given at construction.
+// Subclasses change which crossings count (Classify) and what is done with them
+// (AddCrossing).
 #pragma once
 
 #include <cstdint>
@@ -9,112 +13,170 @@
 
 #include "core/export.h"
 #include "orbel/DPOINT.h"
+#include "orbel/LINE.h"
 
-// One crossing as seen from one of the two runs that meet there; every crossing gives two
-// records, one on each run.
-struct ORBEL_API clsCrossingRecord {
-    clsDPoint point;              // where the segments meet (z unassigned, precision 3)
-    double position = 0.0;        // along this record's run: segment index + fraction
-    double otherPosition = 0.0;   // the same along the other run
-    clsDPoint segmentStart;       // the segment of this record's run that holds the point
-    clsDPoint segmentEnd;
-    std::int32_t runID = 0;       // the ID (owner tag) given with this record's run
-    std::int32_t otherRunID = 0;  // the ID of the run met here
-    std::int32_t run = 0;         // this run's number in its batch (0, 1, ... in adding order)
-    std::int32_t otherRun = 0;
-    bool marked = false;          // this record's run is on the marked side
-    bool touching = false;        // the point is an end of one of the segments, or they overlap
-    bool first = false;           // on the segment of the pair that was added first
-    std::int32_t pair = 0;        // the two records of one meeting share this number
+// Event flags.
+inline constexpr std::uint16_t SWEEP_PASSIVE = 1;  // the polyline was added as passive
+inline constexpr std::uint16_t SWEEP_FIRST = 2;    // the first segment of its polyline
+inline constexpr std::uint16_t SWEEP_LAST = 4;     // the last segment of its polyline
+inline constexpr std::uint16_t SWEEP_CLOSED = 8;   // its polyline is closed
+// The segment number of an event the sweep has consumed.
+inline constexpr std::int32_t SWEEP_CONSUMED = -1;
+
+// One end of a segment in the sweep: two per segment, identical but for the key.
+struct ORBEL_API clsSweepEvent {
+    clsSegment segment;
+    std::int32_t owner = 0;           // as given with the polyline; never dereferenced
+    std::int32_t vertexIndex = 0;     // of the segment's first vertex, offset by the first index
+    // Where a meeting at the segment's end is placed: the vertex index of the segment that
+    // follows it (round to the first for a closed polyline's last), or -1 after an open end.
+    std::int32_t nextVertexIndex = -1;
+    std::int32_t polyline = 0;        // 1, 2, ... in the batch
+    std::int32_t segmentNumber = 0;   // 1, 2, ... in the batch; SWEEP_CONSUMED once consumed
+    std::uint16_t flags = 0;
+    double key = 0.0;                 // y of one end, widened by the key tolerance
+    double minX = 0.0, maxX = 0.0;    // the segment's box
+    double minY = 0.0, maxY = 0.0;
+    double reach = 0.0;               // how far equality reaches: the coarser step of its ends
+
+    bool IsPassive() const { return (flags & SWEEP_PASSIVE) != 0; }
+    // The first or last segment of an open polyline.
+    bool IsOpenEnd() const { return (flags & (SWEEP_FIRST | SWEEP_LAST)) != 0 && (flags & SWEEP_CLOSED) == 0; }
 };
 
-// Strict orders of records ("a goes before b").
-using CrossingOrder = bool (*)(const clsCrossingRecord& a, const clsCrossingRecord& b);
+// A crossing as seen from one of the two polylines that meet there.
+struct ORBEL_API clsSweepSegment {
+    clsSegment segment;          // this polyline's segment that holds the point
+    std::int32_t owner = 0;      // this polyline's owner
+    double position = 0.0;       // vertex index + fraction along the segment
+    clsDPoint point;             // where they meet (no height, precision 3)
+    // The polyline met here, and what kind of meeting it is.
+    std::int32_t polyline = 0;   // this polyline's number in the batch
+    std::int32_t otherOwner = 0;
+    std::int32_t otherPolyline = 0;
+    double otherPosition = 0.0;
+    bool touching = false;       // at an end of either segment, beyond one, or along both
+};
 
-// y of the point descending, then x descending, then run ID descending, then position
+// Strict orders of crossing records ("a goes before b"); records that neither orders are one
+// record to the crossings set.
+using CrossingOrder = bool (*)(const clsSweepSegment& a, const clsSweepSegment& b);
+
+// The default: owner (read unsigned), then position.
+ORBEL_API bool CompareOwnerPositions(const clsSweepSegment& a, const clsSweepSegment& b);
+// y of the point descending, then x descending, then owner descending, then position
 // descending.
-ORBEL_API bool CompareCrossingPoints(const clsCrossingRecord& a, const clsCrossingRecord& b);
-// The finder's own order: along each run in adding order (run ascending, then position
-// ascending, then the other run and its position ascending).
-ORBEL_API bool CompareAlongRuns(const clsCrossingRecord& a, const clsCrossingRecord& b);
+ORBEL_API bool CompareCrossingPoints(const clsSweepSegment& a, const clsSweepSegment& b);
+// Along each polyline in adding order: polyline, position, then the polyline met and the
+// position on it.
+ORBEL_API bool CompareAlongRuns(const clsSweepSegment& a, const clsSweepSegment& b);
 
 class ORBEL_API clsCrossingFinder {
 public:
-    explicit clsCrossingFinder(CrossingOrder order = CompareAlongRuns);
+    explicit clsCrossingFinder(CrossingOrder order = nullptr);
     virtual ~clsCrossingFinder();
     clsCrossingFinder(const clsCrossingFinder&) = delete;
     clsCrossingFinder& operator=(const clsCrossingFinder&) = delete;
 
-    // Nests; the outermost call empties the runs, the crossing records and the results.
+    // Nests; the outermost call empties the events and the crossings and numbers polylines
+    // and segments from 1 again.
     void BeginBatch();
-    // Adds a run of count points (copied). Segment k runs from point k to k + 1; a closed
-    // run has the closing segment n - 1 from its last point to its first. Zero-length
-    // segments are skipped. 0 done; -1 outside a batch, for a negative count, or for null
-    // points with a count above 0 (nothing added).
-    std::int32_t AddRing(const clsDPoint* points, std::int32_t count, bool closed, bool marked,
-                         std::int32_t runID);
-    // The outermost call finds the crossings between marked and unmarked runs and sorts
-    // their records in the finder's order. An unmatched call does nothing.
+    // Adds count points (copied) as one polyline: segment i runs from point i to i + 1, a
+    // closed polyline has the segment from its last point back to its first. Vertex indexes
+    // start at firstIndex. Segments whose ends are equal (within precision) make no events
+    // but are counted by the vertex indexes; so are segments with an ordinate that is no
+    // finite number. Passive polylines never meet one another. 0; -1 outside a batch, for a
+    // negative count or for no points with a count above 0 (nothing added).
+    std::int32_t AddPolyline(const clsDPoint* points, std::int32_t count, std::int32_t firstIndex, bool closed,
+                             bool active, std::int32_t owner);
+    // The outermost call sorts the events by key. An unmatched call does nothing.
     void EndBatch();
-    // Clears the results, then passes every record that counts, in order, to Deliver.
-    // Mode 1: every record (crossings and touches); mode 0: proper crossings only (the point
-    // inside both segments). At the first record of each meeting DecidePair is asked once;
-    // the record on the first-added segment counts for its bit 0, the other for bit 1.
-    // Answers the number of records delivered.
-    std::int32_t ResolveCrossings(std::int32_t mode);
+    // Runs the sweep over the sorted events once per batch (a second call, or one inside an
+    // open batch, runs nothing). Without findAll it stops after the first run of equal keys
+    // that left the crossings set non-empty. Answers whether the set holds any crossing.
+    bool ResolveCrossings(bool findAll);
 
-    // Options, for the next batch (set them before its runs are added). Marked runs meet
-    // each other as well as unmarked runs (unmarked runs still never meet each other).
-    void SetMarkedMeetEachOther(bool on) { m_bMarkedMeet = on; }
-    // With the above: a marked run meets itself where two segments that do not follow one
-    // another meet.
-    void SetSelfCrossings(bool on) { m_bSelfCrossings = on; }
+    // ---- Options, for the next sweep ----
+    // Parallel segments go to TestOverlap (else the plain test, which finds nothing there).
+    void SetTestParallel(bool on) { m_bTestParallel = on; }
+    // Pairs with the first or last segment of an open polyline go to TestNearEnds.
+    void SetUseEndRules(bool on) { m_bUseEndRules = on; }
+    // Each segment's key interval grows by half the tolerance at either end.
+    void SetKeyTolerance(double tolerance) { m_dKeyTolerance = tolerance; }
+    // How far beyond an open end TestNearEnds reaches.
+    void SetIntersectTolerance(double tolerance) { m_dIntersectTolerance = tolerance; }
+    // A polyline meets itself where two segments that do not follow one another meet.
+    void SetCheckSelfCrossings(bool on) { m_bCheckSelfCrossings = on; }
+    // Active polylines meet one another (the default); off, an active polyline meets passive
+    // ones only, for callers comparing one side with another.
+    void SetActiveMeetEachOther(bool on) { m_bActiveMeet = on; }
 
-    bool InBatch() const { return m_depth > 0; }
-    // The sorted records of the last batch.
-    std::int32_t GetCrossingCount() const { return static_cast<std::int32_t>(m_records.size()); }
-    const clsCrossingRecord& GetCrossing(std::int32_t i) const { return m_records[static_cast<std::size_t>(i)]; }
-    // What the default Deliver collected in the last ResolveCrossings.
-    std::int32_t GetResultCount() const { return static_cast<std::int32_t>(m_results.size()); }
-    const clsCrossingRecord& GetResult(std::int32_t i) const { return m_results[static_cast<std::size_t>(i)]; }
+    bool GetTestParallel() const { return m_bTestParallel; }
+    bool GetUseEndRules() const { return m_bUseEndRules; }
+    double GetKeyTolerance() const { return m_dKeyTolerance; }
+    double GetIntersectTolerance() const { return m_dIntersectTolerance; }
+    bool GetCheckSelfCrossings() const { return m_bCheckSelfCrossings; }
+    bool GetActiveMeetEachOther() const { return m_bActiveMeet; }
+
+    bool InBatch() const { return m_nDepth > 0; }
+    std::int32_t GetEventCount() const { return static_cast<std::int32_t>(m_Events.size()); }
+    // The crossings set after the sweep, in the finder's order.
+    std::int32_t GetCrossingCount() const { return static_cast<std::int32_t>(m_Crossings.size()); }
+    const clsSweepSegment& GetCrossing(std::int32_t i) const { return m_Crossings[static_cast<std::size_t>(i)]; }
 
 protected:
-    // The hook that receives each record that counts; the default appends it to the results.
-    virtual void Deliver(const clsCrossingRecord& record);
-    // Which records of a meeting count: bit 0 the one on the first-added segment's run
-    // (firstRunID), bit 1 the other's. The default, 3, keeps both.
-    virtual std::int32_t DecidePair(std::int32_t firstRunID, std::int32_t secondRunID);
+    // ---- The pair tests; the event being added to the active list comes first. A pair
+    // whose boxes lie further apart than any test reaches (the precision steps of the ends,
+    // and the intersect tolerance with end rules) is not handed to a test ----
+    // Parallel segments: each end of either that lies on the other (distinct points, at most
+    // four) is a meeting.
+    virtual void TestOverlap(const clsSweepEvent& event, const clsSweepEvent& active);
+    // With an open end involved: the meeting within the intersect tolerance, rounded to its
+    // precision; outside a segment it counts only beyond an open end of that segment.
+    virtual void TestNearEnds(const clsSweepEvent& event, const clsSweepEvent& active);
+    // The plain test: where the two segments meet, exactly: a crossing, or an end on the
+    // other.
+    virtual void TestSegments(const clsSweepEvent& event, const clsSweepEvent& active);
+    // Which records of a meeting to keep: 1 a's, 2 b's; 0 ignores the meeting. The base: 3.
+    virtual std::int32_t Classify(const clsSweepEvent& a, const clsSweepEvent& b);
+    // The base files a copy in the crossings set.
+    virtual void AddCrossing(const clsSweepSegment& crossing);
+
+    // Position of p on the event's segment: its vertex index plus the fraction along it. The
+    // segment's end is the start of the segment that follows, so that each place along a
+    // polyline has one position.
+    static double PositionOn(const clsSweepEvent& event, const clsDPoint& p);
+    static double PositionAt(const clsSweepEvent& event, double fraction);
+    // Hands the records of a meeting at p to AddCrossing as the mask (Classify's) says.
+    void Record(const clsSweepEvent& a, double positionA, const clsSweepEvent& b, double positionB,
+                const clsDPoint& p, bool touching, std::int32_t mask);
 
 private:
-    struct Segment {
-        clsDPoint a;
-        clsDPoint b;
-        double minX, maxX, minY, maxY;
-        std::int32_t run;
-        std::int32_t index;    // segment index within its run
-        std::int32_t ordinal;  // among the run's segments of non-zero length
-    };
-    struct Run {
-        std::int32_t runID;
-        std::int32_t lastSegment;  // index of its last segment of non-zero length, -1 none
-        std::int32_t segments;     // of non-zero length
-        bool wraps;                // closed with a closing segment: its last end is its first start
-        bool marked;
-    };
+    void Sweep(bool findAll);
+    // Whether the sweep hands the pair to a test at all.
+    bool Meets(const clsSweepEvent& event, const clsSweepEvent& active) const;
+    void TestPair(const clsSweepEvent& event, const clsSweepEvent& active);
+    std::int32_t Insert(const clsSweepEvent& event);
+    void Remove(std::int32_t segmentNumber);
 
-    void FindCrossings();
-    void AddPair(const Segment& s, const Segment& t);
-    // Two segments of one run that follow one another (round a closed run too).
-    bool AreNeighbours(const Segment& s, const Segment& t) const;
-    void AddRecordPair(const Segment& s, double ts, const Segment& t, double tt, double x, double y,
-                       bool touching);
+    CrossingOrder m_Order;
+    std::vector<clsSweepEvent> m_Events;
+    std::int32_t m_nNextPolyline = 1;
+    std::int32_t m_nNextSegment = 1;
+    std::vector<clsSweepSegment> m_Crossings;
+    bool m_bTestParallel = false;
+    bool m_bUseEndRules = false;
+    double m_dKeyTolerance = 0.0;
+    double m_dIntersectTolerance = 0.0;
+    bool m_bCheckSelfCrossings = false;
+    bool m_bActiveMeet = true;
+    std::int16_t m_nDepth = 0;
+    bool m_bSorted = false;  // the outermost EndBatch sorted the events and no sweep ran yet
 
-    CrossingOrder m_order;
-    std::int32_t m_depth = 0;
-    bool m_bMarkedMeet = false;
-    bool m_bSelfCrossings = false;
-    std::vector<Run> m_runs;
-    std::vector<Segment> m_segments;
-    std::vector<clsCrossingRecord> m_records;
-    std::vector<clsCrossingRecord> m_results;
+    // The active list: copies of the events whose segment the sweep is in; a free slot has
+    // SWEEP_CONSUMED as its segment number.
+    std::vector<clsSweepEvent> m_Active;
+    std::int32_t m_nActiveCount = 0;
+    std::vector<std::int32_t> m_FreeSlots;  // a heap: the highest free slot on top
+    std::vector<std::int32_t> m_SlotOf;     // by segment number: its slot, or -1
 };

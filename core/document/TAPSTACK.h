@@ -125,6 +125,14 @@ private:
     clsPropertyList m_Properties;
     clsPointListHolder m_Line;
     clsNotifier m_Notifier;
+
+    // ---- Tap snapping: the modes the view snaps new taps by (0 at first), kept as given ----
+public:
+    void SetTapSnappingModes(std::int32_t modes) { m_nTapSnappingModes = modes; }
+    std::int32_t GetTapSnappingModes() const { return m_nTapSnappingModes; }
+
+private:
+    std::int32_t m_nTapSnappingModes = 0;
 };
 
 // The points of the n most recent taps in the order they were tapped (the oldest of the n

@@ -280,7 +280,7 @@ bool clsArea::IsNeighbourOfCoverage(std::int32_t areaID) const {
     AddCoverageRings(sweep, true, 0);
     other->AddCoverageRings(sweep, false, areaID);
     sweep.EndBatch();
-    return sweep.ResolveCrossings(1) > 0;
+    return sweep.ResolveCrossings() > 0;
 }
 
 clsList* clsArea::NeighboursOfCoverage(clsList* list) const {
@@ -297,7 +297,7 @@ clsList* clsArea::NeighboursOfCoverage(clsList* list) const {
         a->AddCoverageRings(sweep, false, a->m_nAreaID);
     }
     sweep.EndBatch();
-    sweep.ResolveCrossings(1);
+    sweep.ResolveCrossings();
     for (const clsOwnedSegment& r : sweep.GetOwnedResults()) {
         if (r.owner == 0) continue;
         auto it = byOwner.find(r.owner);
@@ -323,7 +323,7 @@ clsList* clsArea::NeighboursOfCoverageEdges(std::int32_t areaID, clsList* list) 
     AddCoverageRings(sweep, true, 0);
     for (clsArea* a : others) a->AddCoverageRings(sweep, false, a->m_nAreaID);
     sweep.EndBatch();
-    sweep.ResolveCrossings(1);
+    sweep.ResolveCrossings();
     for (const clsOwnedSegment& r : sweep.GetOwnedResults())
         if (r.owner != 0) list->Add(&r.segment);
     return list;
@@ -331,21 +331,24 @@ clsList* clsArea::NeighboursOfCoverageEdges(std::int32_t areaID, clsList* list) 
 
 // ---- Coverage sweep ----
 
+clsCoverageSweep::clsCoverageSweep() : clsCrossingFinder(CompareAlongRuns) {
+    SetTestParallel(true);
+    SetCheckSelfCrossings(false);
+    SetActiveMeetEachOther(false);
+}
+
 std::int32_t clsCoverageSweep::AddRing(const PointRun& ring, bool closed, bool side, std::int32_t owner) {
-    return clsCrossingFinder::AddRing(ring.points, ring.count, closed, side, owner);
+    return AddPolyline(ring.points, ring.count, 0, closed, side, owner);
 }
 
-std::int32_t clsCoverageSweep::ResolveCrossings(std::int32_t mode) {
+std::int32_t clsCoverageSweep::ResolveCrossings() {
     m_Owned.clear();
-    clsCrossingFinder::ResolveCrossings(mode);
+    clsCrossingFinder::ResolveCrossings(true);
+    for (std::int32_t i = 0; i < GetCrossingCount(); ++i) {
+        const clsSweepSegment& crossing = GetCrossing(i);
+        m_Owned.push_back(clsOwnedSegment{crossing.segment, crossing.owner});
+    }
     return static_cast<std::int32_t>(m_Owned.size());
-}
-
-void clsCoverageSweep::Deliver(const clsCrossingRecord& record) {
-    clsOwnedSegment owned;
-    owned.segment.Set(record.segmentStart, record.segmentEnd);
-    owned.owner = record.runID;
-    m_Owned.push_back(owned);
 }
 
 // ---- Areas of a document ----

@@ -36,24 +36,22 @@ struct ORBEL_API clsOwnedSegment {
     std::int32_t owner = 0;
 };
 
-// A crossing finder for comparing region rings: every crossing or touch it resolves gives
-// one result on each of the two rings that meet.
+// A crossing finder for comparing region rings: this area's rings (side 1, active) with the
+// rings of others (side 0, passive). Rings of one side do not meet one another; parallel
+// edges meet where they run together. Every crossing or touch gives one result on each of
+// the two rings, in order along the rings.
 class ORBEL_API clsCoverageSweep : public clsCrossingFinder {
 public:
-    clsCoverageSweep() = default;
+    clsCoverageSweep();
     void SetFlagA(bool on) { m_bFlagA = on; }
     void SetFlagB(bool on) { m_bFlagB = on; }
     bool GetFlagA() const { return m_bFlagA; }
     bool GetFlagB() const { return m_bFlagB; }
-    // Side 1 for this area's rings, 0 for the rings they are compared with. 0; -1 outside a
-    // batch or for a bad ring (nothing added).
+    // A ring with first index 0. 0; -1 outside a batch or for a bad ring (nothing added).
     std::int32_t AddRing(const PointRun& ring, bool closed, bool side, std::int32_t owner);
-    // Clears the results, then collects them; answers their number.
-    std::int32_t ResolveCrossings(std::int32_t mode);
+    // Runs the sweep (every crossing), then collects the results; answers their number.
+    std::int32_t ResolveCrossings();
     const std::vector<clsOwnedSegment>& GetOwnedResults() const { return m_Owned; }
-
-protected:
-    void Deliver(const clsCrossingRecord& record) override;
 
 private:
     bool m_bFlagA = true;

@@ -495,20 +495,22 @@ clsDPoint* clsNTPolygon::SeedPoint(clsDPoint* out) const {
 
     const std::vector<clsDPoint> p = CopyPoints();
     const std::int32_t n = static_cast<std::int32_t>(p.size());
+    // The scan meets the rings (passive), also where it runs along an edge.
     clsCrossingFinder finder(CompareCrossingPoints);
+    finder.SetTestParallel(true);
     finder.BeginBatch();
-    finder.AddRing(g_scanSegment, 2, false, true, -1);
+    finder.AddPolyline(g_scanSegment, 2, 0, false, true, -1);
     for (std::int32_t r = 0; r < m_nRingCount; ++r) {
         const PointRun run = RingRunOf(p.data(), n, m_pRings[r]);
-        if (run.count > 0) finder.AddRing(run.points, run.count, true, false, 0);
+        if (run.count > 0) finder.AddPolyline(run.points, run.count, 0, true, false, 0);
     }
     finder.EndBatch();
-    finder.ResolveCrossings(1);
+    finder.ResolveCrossings(true);
 
     std::vector<clsDPoint> onScan;
-    for (std::int32_t i = 0; i < finder.GetResultCount(); ++i) {
-        const clsCrossingRecord& record = finder.GetResult(i);
-        if (record.runID == -1) onScan.push_back(record.point);
+    for (std::int32_t i = 0; i < finder.GetCrossingCount(); ++i) {
+        const clsSweepSegment& record = finder.GetCrossing(i);
+        if (record.owner == -1) onScan.push_back(record.point);
     }
     double best = 0.0;
     for (std::size_t k = 0; k + 1 < onScan.size(); k += 2) {

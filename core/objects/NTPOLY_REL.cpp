@@ -170,15 +170,16 @@ struct NearestSegment {
 // at its middle and the judge's segment there. The records at the piece's ends name the
 // judge's segments they lie on; only when none of those is at the middle are all searched.
 bool InsidesOnOneSide(const Boundary& piece, double middle, const clsDPoint& at,
-                      const std::vector<const clsCrossingRecord*>& ends, const std::vector<Boundary>& runs,
+                      const std::vector<const clsSweepSegment*>& ends, const std::vector<Boundary>& runs,
                       std::int32_t judgeFirst, std::int32_t judgeEnd) {
     double px = 0, py = 0;
     if (!DirectionFrom(piece, static_cast<std::int32_t>(std::floor(middle)) % piece.run.count, &px, &py))
         return false;
     NearestSegment nearest;
-    for (const clsCrossingRecord* r : ends) {
-        if (r->otherRun < judgeFirst || r->otherRun >= judgeEnd) continue;
-        const Boundary& ring = runs[static_cast<std::size_t>(r->otherRun)];
+    for (const clsSweepSegment* r : ends) {
+        const std::int32_t other = r->otherPolyline - 1;  // polylines are numbered from 1
+        if (other < judgeFirst || other >= judgeEnd) continue;
+        const Boundary& ring = runs[static_cast<std::size_t>(other)];
         const auto k = static_cast<std::int32_t>(std::floor(r->otherPosition));
         nearest.Offer(ring, k, at);
         // At a vertex the stretch may run along the segment that ends there.
@@ -201,7 +202,7 @@ bool InsidesOnOneSide(const Boundary& piece, double middle, const clsDPoint& at,
 // Cuts run i where the records lie on it and judges each piece's middle against the judge
 // polygon (runs judgeFirst .. judgeEnd - 1 are its rings). otherSide: run i is the other's.
 void JudgePieces(const std::vector<Boundary>& runs, std::int32_t i,
-                 const std::vector<const clsCrossingRecord*>& records, const clsNTPolygon& judge,
+                 const std::vector<const clsSweepSegment*>& records, const clsNTPolygon& judge,
                  std::int32_t judgeFirst, std::int32_t judgeEnd, bool otherSide, Contact& contact) {
     const Boundary& b = runs[static_cast<std::size_t>(i)];
     const std::int32_t n = b.run.count;
@@ -224,7 +225,7 @@ void JudgePieces(const std::vector<Boundary>& runs, std::int32_t i,
         if (b.closed) pieces.push_back({at(k - 1), at(0) + n, k - 1, 0});
         else pieces.push_back({at(k - 1), length, k - 1, -1});
     }
-    std::vector<const clsCrossingRecord*> ends;
+    std::vector<const clsSweepSegment*> ends;
     for (const Piece& piece : pieces) {
         // A piece of no length, unless the run is a single point.
         if (!(piece.to > piece.from) && length > 0) continue;
@@ -270,25 +271,30 @@ Contact GatherContact(const clsNTPolygon& self, const clsDrawnObject* other) {
     const auto allRuns = static_cast<std::int32_t>(runs.size());
     const bool thisMarked = self.GetCount() < other->GetCount();
 
-    clsCrossingFinder finder;
+    // Parallel edges meet where they run together; the rings of one side never meet.
+    clsCrossingFinder finder(CompareAlongRuns);
+    finder.SetTestParallel(true);
+    finder.SetActiveMeetEachOther(false);
     finder.BeginBatch();
     for (std::int32_t i = 0; i < allRuns; ++i) {
         const Boundary& b = runs[static_cast<std::size_t>(i)];
         const bool own = i < thisRuns;
-        finder.AddRing(b.run.points, b.run.count, b.closed, own ? thisMarked : !thisMarked, own ? RUN_THIS : RUN_OTHER);
+        finder.AddPolyline(b.run.points, b.run.count, 0, b.closed, own ? thisMarked : !thisMarked,
+                           own ? RUN_THIS : RUN_OTHER);
     }
     finder.EndBatch();
-    finder.ResolveCrossings(1);
+    finder.ResolveCrossings(true);
 
     // The records of each run, in the finder's order: along the run.
-    std::vector<std::vector<const clsCrossingRecord*>> onRun(static_cast<std::size_t>(allRuns));
-    for (std::int32_t i = 0; i < finder.GetResultCount(); ++i) {
-        const clsCrossingRecord& record = finder.GetResult(i);
+    std::vector<std::vector<const clsSweepSegment*>> onRun(static_cast<std::size_t>(allRuns));
+    for (std::int32_t i = 0; i < finder.GetCrossingCount(); ++i) {
+        const clsSweepSegment& record = finder.GetCrossing(i);
         if (!record.touching) {
             contact.crossing = true;
             return contact;
         }
-        if (record.run >= 0 && record.run < allRuns) onRun[static_cast<std::size_t>(record.run)].push_back(&record);
+        const std::int32_t run = record.polyline - 1;
+        if (run >= 0 && run < allRuns) onRun[static_cast<std::size_t>(run)].push_back(&record);
     }
     for (std::int32_t i = thisRuns; i < allRuns; ++i)
         JudgePieces(runs, i, onRun[static_cast<std::size_t>(i)], self, 0, thisRuns, true, contact);
@@ -430,7 +436,7 @@ bool clsNTPolygon::Touches(const clsDrawnObject* other) const {
                       OWNER_OTHER);
     }
     sweep.EndBatch();
-    sweep.ResolveCrossings(1);
+    sweep.ResolveCrossings();
     for (const clsOwnedSegment& result : sweep.GetOwnedResults())
         if (result.owner != OWNER_THIS) return true;
     return false;

@@ -37,20 +37,19 @@ std::int32_t Floor(double position) { return static_cast<std::int32_t>(std::floo
 
 // Crossings sorted by owning feature (run ID: the items are numbered in key order), then
 // ring, then position along it.
-bool CompareByOwner(const clsCrossingRecord& a, const clsCrossingRecord& b) {
-    if (a.runID != b.runID) return a.runID < b.runID;
-    if (a.run != b.run) return a.run < b.run;
-    if (a.position != b.position) return a.position < b.position;
-    if (a.otherRun != b.otherRun) return a.otherRun < b.otherRun;
-    return a.otherPosition < b.otherPosition;
+bool CompareByOwner(const clsSweepSegment& a, const clsSweepSegment& b) {
+    if (a.owner != b.owner) return a.owner < b.owner;
+    return CompareAlongRuns(a, b);
 }
 
 }  // namespace
 
 clsStructurer::clsStructurer(clsCoreDoc* doc, double cleanTolerance)
     : clsCrossingFinder(CompareByOwner), m_pDoc(doc), m_dCleanTolerance(cleanTolerance), m_Question(4, 0) {
-    SetMarkedMeetEachOther(true);
-    SetSelfCrossings(true);
+    // New features (active) meet one another, themselves and the existing ones; lines that
+    // run together are cut where they part.
+    SetCheckSelfCrossings(true);
+    SetTestParallel(true);
 }
 
 clsStructurer::~clsStructurer() = default;
@@ -59,9 +58,19 @@ bool clsStructurer::Takes(const clsDrawnObject* object) {
     return object && (object->IsKindOf(CLASSID_POLYLINE) || IsPolygon(object));
 }
 
-std::int32_t clsStructurer::DecidePair(std::int32_t firstRunID, std::int32_t secondRunID) {
-    const clsDrawnObject* a = m_Items[static_cast<std::size_t>(firstRunID)];
-    const clsDrawnObject* b = m_Items[static_cast<std::size_t>(secondRunID)];
+std::int32_t clsStructurer::Classify(const clsSweepEvent& a, const clsSweepEvent& b) {
+    // The pair is asked about in the order its segments were added, whichever the sweep
+    // meets first.
+    if (b.segmentNumber < a.segmentNumber) {
+        const std::int32_t d = Decide(b.owner, a.owner);
+        return ((d & 1) << 1) | ((d & 2) >> 1);
+    }
+    return Decide(a.owner, b.owner);
+}
+
+std::int32_t clsStructurer::Decide(std::int32_t firstOwner, std::int32_t secondOwner) {
+    const clsDrawnObject* a = m_Items[static_cast<std::size_t>(firstOwner)];
+    const clsDrawnObject* b = m_Items[static_cast<std::size_t>(secondOwner)];
     auto found = m_Answers.find({a, b});
     if (found != m_Answers.end()) return StructureDecision(found->second);
     found = m_Answers.find({b, a});
@@ -118,27 +127,27 @@ void clsStructurer::Structure(const std::vector<clsDrawnObject*>& existing,
             auto* polygon = static_cast<clsNTPolygon*>(object);
             for (std::int32_t r = 0; r < polygon->GetRingCount(); ++r) {
                 const std::int32_t n = polygon->GetRingPoints(r, buffer, capacity);
-                if (AddRing(buffer, n, true, fresh[i], rank[i]) == 0) m_Runs.push_back({rank[i], r});
+                if (AddPolyline(buffer, n, 0, true, fresh[i], rank[i]) == 0) m_Runs.push_back({rank[i], r});
             }
         } else {
             const std::vector<clsDPoint> points = PointsOf(object);
-            if (AddRing(points.data(), static_cast<std::int32_t>(points.size()), object->IsClosed(), fresh[i], rank[i]) == 0)
+            if (AddPolyline(points.data(), static_cast<std::int32_t>(points.size()), 0, object->IsClosed(), fresh[i],
+                            rank[i]) == 0)
                 m_Runs.push_back({rank[i], 0});
         }
     }
     clsPointRing::FreePoints(buffer);
     EndBatch();
-    ResolveCrossings(1);
-    if (GetResultCount() == 0) return;
+    if (!ResolveCrossings(true)) return;
 
     clsUndoManager& undo = m_pDoc->GetUndoManager();
     m_pDoc->BeginOperation(OPERATION_STRUCTURE);
     undo.Begin(UNDO_STRUCTURE);
     const std::int32_t transaction = undo.GetSerial();
-    for (std::int32_t first = 0; first < GetResultCount();) {
+    for (std::int32_t first = 0; first < GetCrossingCount();) {
         std::int32_t end = first + 1;
-        while (end < GetResultCount() && GetResult(end).runID == GetResult(first).runID) ++end;
-        if (!Rebuild(GetResult(first).runID, first, end - first)) {
+        while (end < GetCrossingCount() && GetCrossing(end).owner == GetCrossing(first).owner) ++end;
+        if (!Rebuild(GetCrossing(first).owner, first, end - first)) {
             // A refused piece aborts the open transaction, whose records would be dropped
             // without being undone: the edit so far is undone now (unless the document
             // already did), so nothing is left half-done.
@@ -167,16 +176,16 @@ bool clsStructurer::Rebuild(std::int32_t item, std::int32_t first, std::int32_t 
     if (IsPolygon(object)) {
         // Records come ring by ring.
         for (std::int32_t k = first; k < first + count;) {
-            const std::int32_t run = GetResult(k).run;
+            const std::int32_t run = GetCrossing(k).polyline;
             std::vector<Cut> cuts;
-            for (; k < first + count && GetResult(k).run == run; ++k)
-                cuts.push_back({GetResult(k).position, GetResult(k).point});
-            InsertIntoPolygon(static_cast<clsNTPolygon*>(object), m_Runs[static_cast<std::size_t>(run)].ring, cuts);
+            for (; k < first + count && GetCrossing(k).polyline == run; ++k)
+                cuts.push_back({GetCrossing(k).position, GetCrossing(k).point});
+            InsertIntoPolygon(static_cast<clsNTPolygon*>(object), m_Runs[static_cast<std::size_t>(run - 1)].ring, cuts);
         }
         return true;
     }
     std::vector<Cut> cuts;
-    for (std::int32_t k = first; k < first + count; ++k) cuts.push_back({GetResult(k).position, GetResult(k).point});
+    for (std::int32_t k = first; k < first + count; ++k) cuts.push_back({GetCrossing(k).position, GetCrossing(k).point});
     if (object->IsClosed()) return SplitClosed(object, cuts);
     CleanStart(object, cuts);
     if (object->GetCount() < 2) CORE_REPORT(CORE_ERROR, "clean_start produced single point poly!");

@@ -57,7 +57,8 @@ public:
     static bool Takes(const clsDrawnObject* object);
 
 protected:
-    std::int32_t DecidePair(std::int32_t firstRunID, std::int32_t secondRunID) override;
+    // The pair's decision (bit 0 split the first-added, bit 1 the other) as Classify's mask.
+    std::int32_t Classify(const clsSweepEvent& a, const clsSweepEvent& b) override;
 
 private:
     struct Cut {
@@ -69,6 +70,9 @@ private:
         std::int32_t ring;
     };
 
+    // Bit 0 split the first feature, bit 1 the second: the answer kept for the pair in either
+    // order, else the receivers' answer to the question, kept.
+    std::int32_t Decide(std::int32_t firstOwner, std::int32_t secondOwner);
     // False when the document refused a piece (which aborts its open transaction).
     bool Rebuild(std::int32_t item, std::int32_t first, std::int32_t count);
     void InsertIntoPolygon(clsNTPolygon* polygon, std::int32_t ring, const std::vector<Cut>& cuts);
@@ -80,7 +84,7 @@ private:
     clsCoreDoc* m_pDoc;
     double m_dCleanTolerance;
     std::vector<clsDrawnObject*> m_Items;  // by run ID: the key order
-    std::vector<RunOwner> m_Runs;          // by run number
+    std::vector<RunOwner> m_Runs;          // by polyline number - 1
     // The answers obtained, by the (first, second) features as asked; kept as long as the
     // structurer, so that a later run reuses them in either order.
     std::map<std::pair<const clsDrawnObject*, const clsDrawnObject*>, std::uint8_t> m_Answers;

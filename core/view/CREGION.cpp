@@ -117,22 +117,18 @@ std::int32_t clsRegionSweep::Run(const clsPolyRegion& region, const clsDPoint* p
         PointRun ring;
         if (region.GetRing(&ring, i)) AddRing(ring, true, false, REGION_RUN);
     }
-    clsCrossingFinder::AddRing(points, count, closed, true, TEST_RUN);
+    AddPolyline(points, count, 0, closed, true, TEST_RUN);
     EndBatch();
-    ResolveCrossings(1);
+    ResolveCrossings();
+    for (std::int32_t i = 0; i < GetCrossingCount(); ++i) m_Records.push_back(GetCrossing(i));
     return static_cast<std::int32_t>(m_Records.size());
 }
 
-std::int32_t clsRegionSweep::DecidePair(std::int32_t firstRunID, std::int32_t secondRunID) {
+std::int32_t clsRegionSweep::Classify(const clsSweepEvent& a, const clsSweepEvent& b) {
     // Two ring segments never count; of a meeting with the test run, its record is kept.
-    if (firstRunID == TEST_RUN && secondRunID == REGION_RUN) return 1;
-    if (firstRunID == REGION_RUN && secondRunID == TEST_RUN) return 2;
+    if (a.owner == TEST_RUN && b.owner == REGION_RUN) return 1;
+    if (a.owner == REGION_RUN && b.owner == TEST_RUN) return 2;
     return 0;
-}
-
-void clsRegionSweep::Deliver(const clsCrossingRecord& record) {
-    clsCoverageSweep::Deliver(record);
-    m_Records.push_back(record);
 }
 
 // ---- The clip region ----
@@ -175,7 +171,7 @@ bool clsClipRegion::Stretches(const clsDPoint* points, std::int32_t count, bool 
     if (!points || count <= 0) return false;
     clsRegionSweep sweep;
     sweep.Run(*m_pRegion, points, count, closed);
-    const std::vector<clsCrossingRecord>& records = sweep.GetRecords();
+    const std::vector<clsSweepSegment>& records = sweep.GetRecords();
     if (records.empty()) {
         (InsideOrOn(points[0]) ? *in : *out) = true;
         return false;
@@ -186,7 +182,7 @@ bool clsClipRegion::Stretches(const clsDPoint* points, std::int32_t count, bool 
     const double end = wraps ? count : count - 1;
     std::vector<double> cuts;
     if (!wraps) cuts.push_back(0.0);
-    for (const clsCrossingRecord& r : records)
+    for (const clsSweepSegment& r : records)
         if (cuts.empty() || r.position > cuts.back()) cuts.push_back(r.position);
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         const double to = i + 1 < cuts.size() ? cuts[i + 1] : (wraps ? cuts[0] + end : end);
@@ -280,7 +276,7 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     clsRegionSweep sweep;
     if (n > 0) sweep.Run(*m_pRegion, p.data(), n, closed);
     std::vector<Crossing> crossings;
-    for (const clsCrossingRecord& r : sweep.GetRecords()) {
+    for (const clsSweepSegment& r : sweep.GetRecords()) {
         if (!crossings.empty() && r.position <= crossings.back().position) continue;
         clsDPoint at = PointAt(p.data(), n, r.position);  // z along the segment
         at.x = r.point.x;

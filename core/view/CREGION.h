@@ -29,7 +29,7 @@ inline constexpr std::int32_t CLIP_NO_DOCUMENT = -3;
 // The undo label of a clip that changes its feature.
 inline constexpr std::int32_t UNDO_CLIP_FEATURE = 10004;
 
-// A crossing finder comparing one test run (marked) with the rings of a region (unmarked):
+// A crossing finder comparing one test run (active) with the rings of a region (passive):
 // only meetings of the test run with a ring count, and only the record on the test run is
 // kept, so the records come in order along the test run.
 class ORBEL_API clsRegionSweep : public clsCoverageSweep {
@@ -41,14 +41,13 @@ public:
     // Begins a batch with every ring of the region, closed, then the test points; ends it and
     // resolves every meeting, touches included. Answers the number of records kept.
     std::int32_t Run(const clsPolyRegion& region, const clsDPoint* points, std::int32_t count, bool closed);
-    const std::vector<clsCrossingRecord>& GetRecords() const { return m_Records; }
+    const std::vector<clsSweepSegment>& GetRecords() const { return m_Records; }
 
 protected:
-    std::int32_t DecidePair(std::int32_t firstRunID, std::int32_t secondRunID) override;
-    void Deliver(const clsCrossingRecord& record) override;
+    std::int32_t Classify(const clsSweepEvent& a, const clsSweepEvent& b) override;
 
 private:
-    std::vector<clsCrossingRecord> m_Records;
+    std::vector<clsSweepSegment> m_Records;
 };
 
 // The region is the caller's (not owned); none means no region. Made on the stack around one
