@@ -69,8 +69,8 @@ protected:
 TEST_F(Extend, AnswersThatChangeNothing) {
     struct Case {
         const char* what;
-        std::function<void()> build;  // the line and the wall at x = 20 are there
-        std::vector<clsDPoint> taps;          // oldest first: the line's end, then the target
+        std::function<void()> build;  // beside the wall at x = 20
+        std::vector<clsDPoint> taps;  // oldest first: the line's end, then the target
         std::int32_t status;
         std::size_t questions;
     };
@@ -132,13 +132,17 @@ TEST_F(Extend, TheEndMovesAlongItsSegmentAndOneUndoPutsItBack) {
         std::function<void()> target;
         clsDPoint tap;
         bool nearestToTap;
-        double x;                // the new end (metres; y stays 0)
-        double segment, moved;   // the lengths the host is asked (metres)
+        double x;                    // the new end (metres; y stays 0)
+        double segment, moved;       // the lengths the host is asked (metres)
+        clsDPoint first = M(10, 0);  // the earlier tap
     };
     const auto zigzag = [this] { Held(NewLine({M(14, -10), M(14, 10), M(18, 10), M(18, -10)})); };
     const Case cases[] = {
         {"out to a line beyond the end", [this] { Held(NewLine({M(20, -10), M(20, 10)})); }, M(20, 5), true,
          20, 20, 10},
+        // Within the line's precision of its end is on it.
+        {"the earlier tap off the end by less than a millimetre",
+         [this] { Held(NewLine({M(20, -10), M(20, 10)})); }, M(20, 5), true, 20, 20, 10, clsDPoint(10e6 + 400, 300)},
         {"back to a line across the end segment", [this] { Held(NewLine({M(6, -5), M(6, 5)})); }, M(6, 3),
          true, 6, 6, 4},
         {"met twice: the meeting nearest the tap", zigzag, M(18, 5), true, 18, 18, 8},
@@ -155,7 +159,7 @@ TEST_F(Extend, TheEndMovesAlongItsSegmentAndOneUndoPutsItBack) {
         clsDrawnObject* line = TheLine();
         c.target();
         const world_snapshot::World before = world_snapshot::Snapshot(m_pDoc);
-        Tap({M(10, 0), c.tap});
+        Tap({c.first, c.tap});
         EXPECT_EQ(Run(c.nearestToTap), line);
         EXPECT_EQ(m_pDoc->GetErrorStatus(), DOC_DONE);
         EXPECT_TRUE(Same(PointsOf(line), {M(0, 0), M(c.x, 0)}));
@@ -171,6 +175,7 @@ TEST_F(Extend, TheEndMovesAlongItsSegmentAndOneUndoPutsItBack) {
         ASSERT_EQ(Undo().Undo(), 0);
         const world_snapshot::World after = world_snapshot::Snapshot(m_pDoc);
         EXPECT_TRUE(after == before) << world_snapshot::Difference(after, before);
+        EXPECT_TRUE(world_snapshot::NearlyEqual(after, before, 0.0));
         Clear();
     }
 }

@@ -42,8 +42,6 @@ using network_testing::NetworkTest;
 using network_testing::RecordingSurface;
 using XY = std::pair<double, double>;
 
-constexpr std::int32_t READ_ONLY_AREA = memworld::MemoryWorld::READ_ONLY_AREA;
-
 // The distinct corners of a feature, x and y.
 std::set<XY> Corners(const clsDrawnObject* feature) {
     std::set<XY> corners;
@@ -194,7 +192,7 @@ TEST_F(Trace, OnlyLinesWhollyOnThePolygonOfTheAreaAskedForAndEditableGo) {
         {"the lines of area 3", 3, 3, "bc ca"},
         {"the lines of the default area", 3, memworld::MemoryWorld::DEFAULT_AREA, "ab ca"},
         {"every area", 3, -1, "ca"},
-        {"a line of a read-only area stays", READ_ONLY_AREA, -1, "ab ca"},
+        {"a line of a read-only area stays", memworld::MemoryWorld::READ_ONLY_AREA, -1, "ab ca"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
