@@ -1055,9 +1055,9 @@ public:
     clsDrawnObject* ExtendCutback(bool nearestToTap);
 
     // ---- Polygons and routes found through the network (COREDTAP_TRACE.cpp) ----
-    // The polygon round the face of the network left of the way from tap 1 to tap 0; the
-    // polygon through the taps and back; the line through the taps, each following the
-    // network's lines. deleteUtilised: 0 keeps the lines, a negative value takes out every
+    // The polygon round a face of the network, walked from the line or node under tap 0
+    // turning left all the way (the face tap 1 lies in, as a rule); the polygon through the
+    // taps and back; the line through the taps: each following the network's lines. deleteUtilised: 0 keeps the lines, a negative value takes out every
     // line the polygon wholly runs along, a positive one only those of that area. The new
     // feature (the document's) or none, with the error status.
     clsFeature* FindPolygon(std::int32_t deleteUtilised, bool visualFeedback);

@@ -52,7 +52,8 @@ protected:
         return m_pDoc->ExtendCutback(nearestToTap);
     }
     void Clear() {
-        for (clsDrawnObject* f : world_snapshot::HeldFeatures(m_pDoc)) m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
+        for (clsDrawnObject* f : world_snapshot::HeldFeatures(m_pDoc))
+            m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
         Undo().ClearTransactions();
         heard.begun.clear();
         asked.clear();

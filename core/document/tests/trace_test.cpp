@@ -208,7 +208,8 @@ TEST_F(Trace, OnlyLinesWhollyOnThePolygonOfTheAreaAskedForAndEditableGo) {
         EXPECT_TRUE(m_pDoc->HoldsFeature(polygon));
         EXPECT_EQ(HeldNames(), c.kept);
         ExpectOneStepUndone(UNDO_POLYGON_FROM_TRACE, before);
-        for (clsDrawnObject* f : world_snapshot::HeldFeatures(m_pDoc)) m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
+        for (clsDrawnObject* f : world_snapshot::HeldFeatures(m_pDoc))
+            m_pDoc->DestroyFeature(f->GetAreaID(), f->GetID());
         names.clear();
         Undo().ClearTransactions();
     }
@@ -259,7 +260,7 @@ TEST_F(Trace, ARefusedAssignmentLeavesEveryLineAndNoStep) {
 
 // Two squares side by side: S1 (0, 0) to (10, 10) and S2 (10, 0) to (20, 10). One line runs
 // along S1's foot, up the shared side and along S2's top; the others close them.
-class TwoSquares : public Trace {
+class TraceTwoSquares : public Trace {
 protected:
     void SetUp() override {
         Trace::SetUp();
@@ -269,7 +270,7 @@ protected:
     }
 };
 
-TEST_F(TwoSquares, TheWalkStartsByTheNewestTap) {
+TEST_F(TraceTwoSquares, TheWalkStartsByTheNewestTap) {
     const std::vector<clsDPoint> s1 = {M(0, 0), M(10, 0), M(10, 10), M(0, 10)};
     const std::vector<clsDPoint> s2 = {M(10, 0), M(20, 0), M(20, 10), M(10, 10)};
     const std::vector<clsDPoint> both = {M(0, 0), M(10, 0), M(20, 0), M(20, 10), M(10, 10), M(0, 10)};
@@ -351,8 +352,9 @@ protected:
     void SetUp() override {
         Trace::SetUp();
         platform::win::MessageLoop::useManualClock(true);
-        previous = SetViewSurfaceMaker(
-            [this](clsCoreView*) -> std::unique_ptr<clsViewSurface> { return std::make_unique<RecordingSurface>(&log); });
+        previous = SetViewSurfaceMaker([this](clsCoreView*) -> std::unique_ptr<clsViewSurface> {
+            return std::make_unique<RecordingSurface>(&log);
+        });
     }
     void TearDown() override {
         SetViewSurfaceMaker(previous);
@@ -362,7 +364,8 @@ protected:
     // The tick of the first surface let go: one step of two points drawn and its junction.
     std::uint32_t FirstStepDone() const {
         for (const std::string& line : log)
-            if (line.find(" released") != std::string::npos) return static_cast<std::uint32_t>(std::stoul(line.substr(1)));
+            if (line.find(" released") != std::string::npos)
+                return static_cast<std::uint32_t>(std::stoul(line.substr(1)));
         return 0;
     }
     std::vector<std::string> log;
