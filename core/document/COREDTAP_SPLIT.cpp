@@ -16,16 +16,6 @@
 
 namespace {
 
-// Takes back what a failed step recorded and closes its level: the whole transaction when the
-// step opened it, only the step's own records when it joined a caller's.
-void TakeBack(clsUndoManager& undo, bool joined, std::int32_t mark) {
-    if (joined)
-        undo.RollBackTo(mark);
-    else
-        undo.Undo();
-    undo.End();
-}
-
 // Whether the segment found is the first or last of an open line and its nearest point that
 // line's end: splitting there would leave a piece of one point.
 bool NearestIsLineEnd(const clsFeaturePoint& entry) {
@@ -38,6 +28,14 @@ bool NearestIsLineEnd(const clsFeaturePoint& entry) {
 }
 
 }  // namespace
+
+void coredtap::TakeBack(clsUndoManager& undo, bool joined, std::int32_t mark) {
+    if (joined)
+        undo.RollBackTo(mark);
+    else
+        undo.Undo();
+    undo.End();
+}
 
 std::int32_t clsCoreDoc::SplitFeatureAtIndex(clsDrawnObject* feature, std::int32_t index, clsDrawnObject** made) {
     if (made) *made = nullptr;
@@ -73,7 +71,7 @@ std::int32_t clsCoreDoc::SplitFeatureAtIndex(clsDrawnObject* feature, std::int32
         // Without its far part the line must not be cut: it stays as it was.
         CORE_REPORT(CORE_ERROR, "Unexpected failure to Add new feature.");
         delete piece;
-        TakeBack(*m_pUndo, joined, mark);
+        coredtap::TakeBack(*m_pUndo, joined, mark);
         EndOperation();
         return DOC_FAILED;
     }
@@ -169,7 +167,7 @@ std::int32_t clsCoreDoc::TapsSplitNear(std::int32_t n, clsDrawnObject** made) {
     }
     if (result != DOC_DONE) {
         // The vertex put in goes with the step; the taps stay for another try.
-        TakeBack(*m_pUndo, joined, mark);
+        coredtap::TakeBack(*m_pUndo, joined, mark);
         EndOperation();
         return result;
     }

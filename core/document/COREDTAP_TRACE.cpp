@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/COREDTAP_internal.h"
 #include "core/document/GRAF.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -202,11 +203,7 @@ clsFeature* clsCoreDoc::PolygonFromTrace(clsTraverse* traversal, std::int32_t de
         // Without its polygon the boundary must not be lost: the step goes back (only this
         // call's records when it joined a caller's step), the lines return.
         clsNTPolygon* unplaced = polygon.release();
-        if (joined)
-            m_pUndo->RollBackTo(mark);
-        else
-            m_pUndo->Undo();
-        m_pUndo->End();
+        coredtap::TakeBack(*m_pUndo, joined, mark);
         EndOperation();
         if (result != DOC_REFUSED) ReleaseFeature(unplaced);
         return nullptr;

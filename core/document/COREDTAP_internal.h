@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class clsUndoManager;
+
 class clsCoreDoc;
 class clsHitQuery;
 
@@ -11,4 +13,7 @@ namespace coredtap {
 void FindEditableUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap);
 // The same kept to polylines.
 void FindLinesUnderTap(clsCoreDoc* doc, clsHitQuery* query, std::int32_t tap);
+// Takes back what a failed step recorded and closes its level: the whole transaction when the
+// step opened it, only the step's own records (since the mark) when it joined a caller's.
+void TakeBack(clsUndoManager& undo, bool joined, std::int32_t mark);
 }  // namespace coredtap
