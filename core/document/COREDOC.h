@@ -53,6 +53,7 @@ class clsSegment;
 class clsSymbol;
 class clsSymbolFile;
 class clsTemplateShape;
+class clsTraverse;
 class clsMarkStore;
 class clsNamedValueArray;
 class clsShapeVariables;
@@ -195,6 +196,19 @@ inline constexpr std::int32_t TAPS_UNFIT_FOR_CURVE = -20;
 inline constexpr std::int32_t MERGE_END_NOT_FOUND = -12;
 inline constexpr std::int32_t LINE_NOT_FOUND = -19;
 inline constexpr std::int32_t CIRCLE_BAD_RADIUS = -5;
+
+// Extending or cutting back a line end, and the polygons and routes found through the
+// network: their operations and undo labels, and the answers of the extension: no single
+// line end under the earlier tap; nothing single to extend to under the newest; the end
+// segment's direction misses the target; the host did not confirm.
+inline constexpr std::int32_t OPERATION_EXTEND_CUTBACK = 217;
+inline constexpr std::int32_t UNDO_EXTEND_CUTBACK = 10406;
+inline constexpr std::int32_t OPERATION_POLYGON_FROM_TRACE = 231;
+inline constexpr std::int32_t UNDO_POLYGON_FROM_TRACE = 10418;
+inline constexpr std::int32_t EXTEND_NO_LINE_END = -33;
+inline constexpr std::int32_t EXTEND_NO_TARGET = -34;
+inline constexpr std::int32_t EXTEND_MISSES_TARGET = -35;
+inline constexpr std::int32_t EXTEND_REFUSED_BY_HOST = -24;
 
 // The base area (area 1 of the default data source): its sheet bounds grow over every
 // feature; its features meet only the lock test.
@@ -1193,6 +1207,29 @@ public:
     // Appends the taps to the polygon as a further ring, in place; undoing puts the polygon
     // back as it was. 0, or -15.
     std::int32_t TapsToNTPolygonRing(clsNTPolygon* polygon, std::int32_t n);
+
+    // ---- Extending and cutting back a line end (COREDTAP_EXTEND.cpp) ----
+    // Moves the end of the editable open line that ends at tap 1 along its end segment's
+    // direction to where that meets the feature under tap 0 (a part of an exploded symbol
+    // there), after the host confirmed the lengths: one operation and one undo step. Of
+    // several meeting points the one nearest tap 0 (nearestToTap), else the one nearest the
+    // end. The line as found again at its new end, or none; the error status 0, -15, -33,
+    // -34, -35, -24, -22 or -1.
+    clsDrawnObject* ExtendCutback(bool nearestToTap);
+
+    // ---- Polygons and routes found through the network (COREDTAP_TRACE.cpp) ----
+    // The polygon round a face of the network, walked from the line or node under tap 0
+    // turning left all the way (the face tap 1 lies in, as a rule); the polygon through the
+    // taps and back; the line through the taps: each following the network's lines. deleteUtilised: 0 keeps the lines, a negative value takes out every
+    // line the polygon wholly runs along, a positive one only those of that area. The new
+    // feature (the document's) or none, with the error status.
+    clsFeature* FindPolygon(std::int32_t deleteUtilised, bool visualFeedback);
+    clsFeature* TracePolygon(std::int32_t deleteUtilised, bool visualFeedback);
+    clsFeature* FindRoute(bool visualFeedback);
+    // The walk's route as a new polygon, assigned in one operation and undo step with the
+    // utilised lines it replaces (those the edit check lets go). A refused assignment undoes
+    // the step and answers none, its result in the error status.
+    clsFeature* PolygonFromTrace(clsTraverse* traversal, std::int32_t deleteUtilised);
 
     // ---- Settings and makers ----
     // True arcs are on from the start.
