@@ -114,4 +114,21 @@ private:
     clsCoreDoc* m_pPrevious = nullptr;
 };
 
+// The font size whose scaled size gives 12 points.
+constexpr double TWELVE_POINTS = 240 * 22048.6111111;
+
+// One feature of each kind the NTF writer writes, in the area (its sheet at 400 km, 200 km):
+// line 1, closed line 2, symbol 3 turned a quarter, text 4 "Church" in font 2 at 12 points.
+inline void AddSampleFeatures(ExportDocument& document, clsArea* area) {
+    const std::int32_t id = area->GetAreaID();
+    document.Add(NewPolyline(1, {{400010, 200020}, {400110.5, 200020.25}, {400200, 200300}}), id);
+    document.Add(NewPolyline(2, {{400500, 200500}, {400600, 200500}, {400600, 200600}}, true), id);
+    clsVectorShape* shape = new clsVectorShape("Mast");
+    document.doc.GetShapeDictionary()->Add(shape);
+    document.Add(new clsSymbol(3, At(400700.125, 200800), shape, 1.0, 1.0, 0x40000000), id);
+    clsTextStyle style;
+    style.fontSize = TWELVE_POINTS;
+    document.Add(new clsText(4, "Church", "", At(400900, 200900), 2, style), id);
+}
+
 }  // namespace exporttest

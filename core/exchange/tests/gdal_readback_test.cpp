@@ -184,14 +184,7 @@ TEST_F(GdalReadBack, DxfOfEveryKind) {
 TEST_F(GdalReadBack, NtfOfEveryKind) {
     clsArea* area = document.Area(0x00030001, 400000, 200000, 1000);
     area->SetSheetName("TQ4020");
-    document.Add(NewPolyline(1, {{400010, 200020}, {400110.5, 200020.25}, {400200, 200300}}), area->GetAreaID());
-    document.Add(NewPolyline(2, {{400500, 200500}, {400600, 200500}, {400600, 200600}}, true), area->GetAreaID());
-    clsVectorShape* shape = new clsVectorShape("Mast");
-    document.doc.GetShapeDictionary()->Add(shape);
-    document.Add(new clsSymbol(3, At(400700.125, 200800), shape, 1.0, 1.0, 0x40000000), area->GetAreaID());
-    clsTextStyle style;
-    style.fontSize = 240 * 22048.6111111;
-    document.Add(new clsText(4, "Church", "", At(400900, 200900), 2, style), area->GetAreaID());
+    AddSampleFeatures(document, area);
     answers.layers = {"Roads", "Names"};
     answers.layerOf = {{1, "Roads"}, {2, "Roads"}, {4, "Names"}};
     answers.dxf = false;

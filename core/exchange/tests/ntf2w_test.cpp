@@ -28,8 +28,6 @@ const char* const NTF_ERROR = "Error occurred while generating NTF file.\nCheck 
 // 1 January 2021, 12:00 UTC, and a day later.
 constexpr std::uint32_t NEW_YEAR = 1609502400;
 constexpr std::uint32_t NEXT_DAY = NEW_YEAR + 86400;
-// The font size whose scaled size gives 12 points.
-constexpr double TWELVE_POINTS = 240 * 22048.6111111;
 
 struct NtfListener {
     std::vector<std::string> layers;
@@ -359,14 +357,7 @@ TEST_F(NtfWriterTest, ProgressAndAreaNoticesFollowTheFeatures) {
 TEST_F(NtfWriterTest, AreaExportIsReadBackByTheReader) {
     listener.layers = {"NAME=Roads\x01" "CODE=12", "NAME=Names\x01" "CODE=40"};
     area->SetSheetName("TQ4020");
-    document.Add(NewPolyline(1, {{400010, 200020}, {400110.5, 200020.25}, {400200, 200300}}), area->GetAreaID());
-    document.Add(NewPolyline(2, {{400500, 200500}, {400600, 200500}, {400600, 200600}}, true), area->GetAreaID());
-    clsVectorShape* shape = new clsVectorShape("Mast");
-    document.doc.GetShapeDictionary()->Add(shape);
-    document.Add(new clsSymbol(3, At(400700.125, 200800), shape, 1.0, 1.0, 0x40000000), area->GetAreaID());
-    clsTextStyle style;
-    style.fontSize = TWELVE_POINTS;
-    document.Add(new clsText(4, "Church", "", At(400900, 200900), 2, style), area->GetAreaID());
+    AddSampleFeatures(document, area);
     document.Add(NewPolyline(5, {{1, 1}, {2, 2}}));  // another area: left out
     for (std::int32_t id : {1, 2}) listener.rows[id] = {"NAME=Roads\x01" "CODE=12"};
     listener.rows[4] = {"NAME=Names\x01" "CODE=40"};
