@@ -201,7 +201,7 @@ struct clsDXFWriter::State {
     // The entity type, its layer (a normalised name; "0" for none) and its handle.
     void EntityStart(const char* type, const std::string& layer, std::uint32_t handle) {
         Group(0, type);
-        Group(8, layer.empty() ? "0" : layer.c_str());
+        TextGroup(8, layer.empty() ? std::string("0") : layer);
         if (writeHandles) {
             char text[16];
             std::snprintf(text, sizeof text, "%x", handle);

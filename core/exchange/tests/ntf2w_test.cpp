@@ -427,7 +427,10 @@ TEST_F(NtfWriterTest, AllAreasGoInOneUnknownSectionAndAMissingAreaWritesNothing)
     EXPECT_FALSE(writer.WriteArea(&document.doc, 0x00030009));
     writer.Close();
     EXPECT_EQ(FileText(path), "");
-    EXPECT_FALSE(clsNTFWriter(false, 0.001).WriteFeature(nullptr)) << "not opened";
+    clsNTFWriter unopened(false, 0.001);
+    EXPECT_FALSE(unopened.Open(ExportDocument::PathIn("missing/out.ntf").string().c_str()));
+    EXPECT_FALSE(unopened.WriteFeature(nullptr));
+    EXPECT_FALSE(unopened.Finish());
 }
 
 TEST_F(NtfWriterTest, FailingDeviceAtEveryWriteAnswersFalseAndReportsOnce) {
