@@ -613,6 +613,8 @@ struct clsDXFWriter::State {
         const std::string state = document ? document->GetStateFolder() : std::string();
         std::filesystem::path made;
         if (platform::sys::makePrivateFolder(platform::sys::fromText(state), "DXF", made) != 0) {
+            // An answer lost after the folder was made still names it.
+            if (!made.empty()) platform::sys::removeFolder(made);
             out->Abort();
             return false;
         }
@@ -622,13 +624,11 @@ struct clsDXFWriter::State {
         const unsigned temporary = File::modeCreate | File::modeReadWrite | File::modeNoFollow;
         auto b = std::make_unique<clsLineFile>(BUFFER_SIZE);
         auto e = std::make_unique<clsLineFile>(BUFFER_SIZE);
-        const bool madeBlocks = b->Open(blocksPath.string(), temporary);
-        if (!madeBlocks) blocksPath.clear();
-        const bool madeEntities = madeBlocks && e->Open(entitiesPath.string(), temporary);
-        if (!madeEntities) entitiesPath.clear();
+        // A failed creation may still have left its file: both names are removed with the folder.
+        const bool opened = b->Open(blocksPath.string(), temporary) && e->Open(entitiesPath.string(), temporary);
         blocks = std::move(b);
         entities = std::move(e);
-        if (!madeEntities) {
+        if (!opened) {
             out->Abort();
             RemoveTemporaries();
             return false;

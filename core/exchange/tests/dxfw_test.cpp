@@ -586,14 +586,15 @@ TEST_F(DxfWriterTest, OpenFailsWithoutItsFilesAndLeavesNothing) {
     EXPECT_FALSE(writer.Open(ExportDocument::PathIn("missing/out.dxf").string().c_str()));
     EXPECT_FALSE(writer.WriteFeature(nullptr));
     // The output, the private folder, the two temporaries: each one failing fails the opening.
-    for (int call = 1; call <= 4; ++call) {
+    for (int call = 1; call <= 8; ++call) {
         platform::sys::FaultPlan plan;
-        plan.failAt = call;
+        plan.failAt = (call + 1) / 2;
         plan.kinds = platform::sys::fileCallBit(platform::sys::FileCall::create);
+        plan.cut = call % 2 == 0;  // made, then failed all the same
         plan.crash = false;
         platform::sys::ScopedFaults faults(plan);
         EXPECT_FALSE(writer.Open(path.c_str())) << call;
-        EXPECT_EQ(faults.plan.counted, call);
+        EXPECT_EQ(faults.plan.counted, plan.failAt);
         EXPECT_TRUE(ExportDocument::StateEntries().empty()) << call;
     }
     EXPECT_FALSE(writer.Finish());
