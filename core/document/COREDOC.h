@@ -416,6 +416,12 @@ public:
     clsArea* GetAreaByID(std::int32_t areaID) const { return GetArea(areaID); }
     // Area 1's sheet bounds, or the all-zero rectangle without area 1.
     void GetExtent(Rectangle* out) const;
+    // What an export walks: the features of the area, of every area for 0x7fffffff (0
+    // without a world, -1 when it cannot tell); each of them, wherever it lies, to the
+    // callback until one answer is not 0, which is the result (else 0).
+    std::int32_t CountFeatures(std::int32_t areaID) const;
+    std::int32_t ForEachFeatureOfArea(std::int32_t areaID, std::int32_t (*callback)(clsDrawnObject*, void*),
+                                      void* context) const;
     // The area's feature bounds and, for another area than 1, area 1's sheet bounds grow over
     // the rectangle.
     void ExtendBounds(const Rectangle& rect, std::int32_t areaID);

@@ -243,6 +243,34 @@ void clsCoreDoc::GetExtent(Rectangle* out) const {
     *out = base ? base->GetSheetBounds() : Rectangle(0, 0, 0, 0);
 }
 
+std::int32_t clsCoreDoc::CountFeatures(std::int32_t areaID) const {
+    return m_pWorld ? m_pWorld->GetFeatureCount(areaID) : 0;
+}
+
+std::int32_t clsCoreDoc::ForEachFeatureOfArea(std::int32_t areaID, std::int32_t (*callback)(clsDrawnObject*, void*),
+                                              void* context) const {
+    if (!m_pWorld || !callback) return 0;
+    // The world stops its walk over the datasets only for DS_STOP: any other answer is kept
+    // here and the walk stopped with that.
+    struct Walk {
+        std::int32_t areaID;
+        std::int32_t (*callback)(clsDrawnObject*, void*);
+        void* context;
+        std::int32_t answer;
+    } walk{areaID, callback, context, 0};
+    const Rectangle plane(-RECTANGLE_INFINITE_SIZE, -RECTANGLE_INFINITE_SIZE, 2 * RECTANGLE_INFINITE_SIZE,
+                          2 * RECTANGLE_INFINITE_SIZE);
+    m_pWorld->ForEachFeature(
+        [](clsDrawnObject* feature, void* c) -> std::int32_t {
+            auto* w = static_cast<Walk*>(c);
+            if (w->areaID != UNASSIGNED_AREA_ID && feature->GetAreaID() != w->areaID) return 0;
+            w->answer = w->callback(feature, w->context);
+            return w->answer == 0 ? 0 : DS_STOP;
+        },
+        &walk, plane, -1);
+    return walk.answer;
+}
+
 void clsCoreDoc::ExtendBounds(const Rectangle& rect, std::int32_t areaID) {
     clsArea* area = GetArea(areaID);
     if (!area) return;

@@ -1,8 +1,11 @@
 // The notices that readers of outside data (import modules through the import sink, the
-// NTF reader, the image tiler) send to the dataset or document that listens to them.
+// NTF reader, the image tiler) send to the dataset or document that listens to them, and
+// those the DXF and NTF writers send to the document that exports through them.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class clsDrawnObject;
 
@@ -30,3 +33,20 @@ struct clsAttributeBlock {
 // A table of the document's attribute database is asked for: the parameter is a
 // clsTableRequest, whose recordset a listener fills.
 inline constexpr std::int32_t IMPORT_NOTIFY_OPEN_TABLE = 0x3D000B;
+
+// ---- The writers' notices ----
+// The rows of a table are asked for: the parameter is a clsRowsRequest.
+inline constexpr std::int32_t EXPORT_NOTIFY_ROWS = 0x3D0005;
+struct clsRowsRequest {
+    // The table asked for. A request for whatever table comes next ("?", then the name last
+    // answered) is answered by writing the name of the table answered for here; a name
+    // shorter than two characters means no table is left.
+    std::string table;
+    // Listeners append rows: KEY=value items divided by the character 0x01.
+    std::vector<std::string> rows;
+    // The feature whose rows are asked for; 0x7FFFFFFF for the whole table.
+    std::int32_t id = 0x7FFFFFFF;
+};
+// The export reached a feature of another area than the one before: the parameter is a
+// clsAreaNotice (core/storage/TVXFILE.h).
+inline constexpr std::int32_t EXPORT_NOTIFY_AREA = 0x20006;
