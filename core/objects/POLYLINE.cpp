@@ -275,8 +275,10 @@ std::int32_t clsPolyline::IntersectObject(clsSegmentProbe* probe) {
     const auto n = static_cast<std::int32_t>(p.size());
     const std::int32_t last = IsClosed() ? n : n - 1;
     // Every crossing of a segment is collected: one segment crossing the other object
-    // twice is two crossings, not one.
+    // twice is two crossings, not one. A crossing at a vertex of this line is found by both
+    // segments that meet there, and counts once.
     const CollectorPtr collector(NewIntersectionCollector());
+    std::vector<clsDPoint> atVertices;
     std::int32_t crossings = 0;
     for (std::int32_t i = 1; i <= last && n >= 2 && crossings < 2; ++i) {
         const clsDPoint& previous = p[static_cast<std::size_t>(i) - 1];
@@ -290,6 +292,10 @@ std::int32_t clsPolyline::IntersectObject(clsSegmentProbe* probe) {
         piece.collector = collector.get();
         if (probe->object->IntersectSegment(&piece) != 0) continue;
         const std::int32_t found = collector->GetCount() > 1 ? collector->GetCount() : 1;
+        if (found == 1 && (piece.point == previous || piece.point == current)) {
+            if (std::find(atVertices.begin(), atVertices.end(), piece.point) != atVertices.end()) continue;
+            atVertices.push_back(piece.point);
+        }
         if (crossings == 0) {
             probe->point = piece.point;
             probe->angle = piece.angle;

@@ -374,6 +374,7 @@ TEST(Polyline, IntersectObjectNeedsExactlyOneCrossing) {
     const Case cases[] = {
         {"crossed once", {P(0, -5), P(5, -5), P(5, 5)}, 0, P(5, 0), 1, 0x40000000},
         {"crossed once at 45 degrees", {P(0, -5), P(10, 5)}, 0, P(5, 0), 0, 0x20000000},
+        {"crossed at a vertex of the split line", {P(10, -5), P(10, 5)}, 0, P(10, 0), 0, 0x40000000},
         {"one segment crossed twice", {P(5, -5), P(5, 5), P(15, 5), P(15, -5)}, -3, {}, 0, 0},
         {"not crossed", {P(0, 5), P(20, 5)}, -3, {}, 0, 0},
     };
