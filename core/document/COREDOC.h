@@ -267,6 +267,9 @@ struct clsDocumentRequest {
 inline constexpr std::int32_t VALIDATE_TAPS_MERGE = 1;
 inline constexpr std::int32_t VALIDATE_DELETE_PART = 4;
 inline constexpr std::int32_t VALIDATE_MERGE_AREAS = 9;
+// Snapping a vertex asks per candidate feature: words area ID, ID and vertex index of the
+// vertex snapped, then those of the candidate vertex.
+inline constexpr std::int32_t VALIDATE_SNAP = 10;
 struct clsValidationRequest {
     std::int32_t operation;
     clsFeatureList* features;
@@ -957,6 +960,22 @@ public:
     bool FindNearestVertexInRect(clsFeaturePoint* record, const Rectangle& rect);
     // The nearest vertex inside the square of the size centred on the point, or the point.
     clsDPoint SnapToNearestVertex(const clsDPoint& point, const clsDSize& size);
+    // ---- Snapping a vertex to other features, shapes from the selection (COREDOC_VSNAP.cpp,
+    // COREDOC_TOSYMBOL.cpp) ----
+    // Moves the feature's vertex onto the vertex of another feature hit in the rectangle
+    // nearest its centre, each candidate feature first put to the host (VALIDATE_SNAP). True
+    // when it moved or the feature's set-2 style does not require snapping; otherwise false,
+    // after undoing the last undo step when asked.
+    bool SnapFeatureVertex(clsDrawnObject* feature, std::int32_t index, const Rectangle& rect, bool undo);
+    // The active selection copied into a new vector shape of the name, its origin the newest
+    // tap (taken off) or the selection's centre, added to the vector dictionary and appended
+    // to [Paths] SymbolFile: 0; -1 empty selection, -15 no tap to use; the dictionary's
+    // refusal; -1 (reported, the shape taken out again) when the file was not written.
+    std::int32_t SelectionToSymbol(const char* name, bool useTap);
+    // The same as a template shape anchored on the segment (the origin its middle), written
+    // to [Paths] TemplateFile; with an attribute name each element takes "name|value" of the
+    // first value the host gives for its feature (0x3D0005, after 0x20006 on a new area).
+    std::int32_t SelectionToTemplate(const char* name, const clsSegment& anchor, const char* attributeName);
 
     // ---- Curves, circles and arcs from taps (COREDTAP_CURVE.cpp) ----
     // Each reads the most recent taps, oldest first, leaves them on the stack, runs in one

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/COREDOC_internal.h"
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
@@ -428,18 +429,23 @@ std::vector<clsDrawnObject*> clsCoreDoc::SelectedFeatures() const {
 
 // ---- Edit protection ----
 
-std::int32_t clsCoreDoc::CanModifyFeature(clsDrawnObject* feature, std::int32_t report) {
-    if (!feature) return 0;
-    const clsProperty* property = feature->GetEffectiveProperty(LOCK_PROPERTY_SET);
-    const std::int16_t current = GetCurrentSequence(LOCK_PROPERTY_SET);
+const clsProperty* coredoc::CurrentProperty(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t propertySet) {
+    const clsProperty* property = feature->GetEffectiveProperty(propertySet);
+    const std::int16_t current = doc->GetCurrentSequence(propertySet);
     if (property && current != UNKNOWN_SEQUENCE && property->GetSequence() != current &&
         property->GetSequence() != PROPERTY_ANY_SEQUENCE) {
         clsFeatureList stale;
         stale.Add(feature);
-        RefreshProperties(LOCK_PROPERTY_SET, &stale);
+        doc->RefreshProperties(propertySet, &stale);
         stale.RemoveAll();
-        property = feature->GetEffectiveProperty(LOCK_PROPERTY_SET);
+        property = feature->GetEffectiveProperty(propertySet);
     }
+    return property;
+}
+
+std::int32_t clsCoreDoc::CanModifyFeature(clsDrawnObject* feature, std::int32_t report) {
+    if (!feature) return 0;
+    const clsProperty* property = coredoc::CurrentProperty(this, feature, LOCK_PROPERTY_SET);
     if (!property || !property->IsLocked()) return 1;
     if (report) Notify(NOTIFY_LOCKED_REFUSED, feature);
     return 0;

@@ -7,6 +7,7 @@
 class clsCoreDoc;
 class clsDrawnObject;
 class clsList;
+class clsProperty;
 
 namespace coredoc {
 
@@ -19,5 +20,8 @@ std::vector<clsDrawnObject*> ObjectsOf(const clsList* list);
 double PolylineExtent(const std::vector<clsDrawnObject*>& features);
 // Puts one question to the host: true when it set either answer flag.
 bool HostAccepts(clsCoreDoc* doc, std::int32_t kind, double value1, double value2);
+// The feature's effective property of the set, refreshed by the host first when it belongs
+// to another sequence than the set's current one.
+const clsProperty* CurrentProperty(clsCoreDoc* doc, clsDrawnObject* feature, std::int32_t propertySet);
 
 }  // namespace coredoc

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/testing/testing.h"
@@ -32,6 +33,17 @@ inline std::string WithSymbolFiles(const std::string& settings) {
     std::string text = settings;
     text.insert(end + 1, line + "\n");
     return text;
+}
+
+// A file's bytes, and a file made to hold these.
+inline std::string Contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+inline void Write(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 }  // namespace symtest

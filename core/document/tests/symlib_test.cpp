@@ -13,6 +13,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/exchange/NOTICES.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/SHAPE.h"
@@ -29,14 +30,8 @@ namespace {
 using platform::testing::scriptedPrompter;
 using platform::testing::testHome;
 
-std::string Contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using symtest::Contents;
+using symtest::Write;
 
 const std::string VECTORS = "DEFINE VECTOR Church\r\nEND\r\nDEFINE VECTOR Mill\r\nEND\r\n";
 const std::string TEMPLATES = "DEFINE TEMPLATE Fence\r\nEND\r\nDEFINE TEMPLATE Hedge\r\nEND\r\n";
