@@ -68,6 +68,7 @@ struct clsPointPair;
 class clsForwardTransform;
 namespace platform::com {
 struct SAFEARRAY;
+class IPictureDisp;
 }
 
 // Results of the edit operations.
@@ -1323,6 +1324,44 @@ public:
     // empty until the system bitmaps are loaded.
     clsBitmapTriple* GetFillPicture(std::int32_t style) const;
     clsBitmapTriple* GetSystemPicture() const { return m_pSystemPicture.get(); }
+
+    // ---- System pictures, mark shapes and the system bitmap loader (COREDOC_PICTURES.cpp) ----
+    // The picture groups of SystemPicture.
+    enum SystemPictureGroups : std::int16_t {
+        spgNodeBitmaps = 1, spgHotpointBitmap, spgRotBitmaps, spgSclBitmaps, spgRotSclBitmaps,
+        spgRotPointBitmap, spgCustomFillBitmaps
+    };
+    // The pictures the loader fills from [SystemBitmaps], in load order; the one scale
+    // picture serves all four corners.
+    enum SystemBitmap : int {
+        sbTap, sbNode1, sbHotpoint, sbNode2, sbNode3, sbNetDimension, sbFirstTap, sbBodyTap, sbLastTap,
+        sbScale, sbRotTopLeft, sbRotTopRight, sbRotBottomRight, sbRotBottomLeft, sbRotSclTopLeft,
+        sbRotSclTopRight, sbRotSclBottomRight, sbRotSclBottomLeft, sbRotationPoint, sbCount
+    };
+    // The marker a settings value holds when its key is absent.
+    static constexpr const char* SETTING_NOT_THERE = "#NM#";
+    // Group 1 to 7 and the index within the group's count.
+    static bool IsValidSystemPicture(std::int16_t group, std::int16_t index);
+    // The fill-pattern picture of group 7 (none beyond the 32 styles); none for the others.
+    clsBitmapTriple* GetSystemBitmapSlot(std::int16_t group, std::int16_t index) const;
+    // A new picture (the caller releases it) showing the slot's bitmap without owning it: it
+    // goes stale, failing as stale bitmap handles fail, once the slot's bitmap is replaced.
+    // None for an invalid pair, a group without slot or a slot without bitmap.
+    platform::com::IPictureDisp* GetSystemPicture(std::int16_t group, std::int16_t index) const;
+    // Copies a bitmap picture into the slot; anything else is ignored.
+    void SetSystemPicture(std::int16_t group, std::int16_t index, platform::com::IUnknown* picture);
+    // Mark shapes 1 to 3 from [SystemBitmaps] Mark1 to Mark3 (none for an unknown name).
+    void LoadMarkShapes();
+    // Entry 0 and indexes beyond 3 give none.
+    clsShape* GetMarkShape(std::int32_t index) const;
+    // Fills the pictures from the settings file's bitmaps, then the fill patterns.
+    void LoadSystemBitmaps();
+    // A loaded picture (none before its load); the tap shape is a bitmap shape of sbTap.
+    clsBitmapTriple* GetSystemBitmap(SystemBitmap which) const;
+    clsShape* GetTapShape() const { return m_pTapShape.get(); }
+    // The first key's text; when it is absent the second key's, or the default.
+    std::string GetSettingWithFallback(const char* section, const char* firstKey, const char* secondKey,
+                                       const char* defaultValue) const;
     // The shape of that name in the vector shape dictionary, or none.
     clsShape* FindShape(const char* name);
     // The display property registered for the style ID, or none.
@@ -1626,6 +1665,10 @@ private:
     clsProperty m_AreaAnnotationProperty;
     std::unique_ptr<clsBitmapTriple> m_FillPictures[32];
     std::unique_ptr<clsBitmapTriple> m_pSystemPicture;
+    std::unique_ptr<clsBitmapTriple> m_SystemBitmaps[sbCount];
+    Owned<clsShape> m_pTapShape{nullptr, nullptr};
+    // Held with a core reference, so that a new symbol file leaves them whole.
+    Owned<clsShape> m_MarkShapes[4] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
     std::int32_t m_nRepaintMargin = 18;
     std::int16_t m_nHitSize = 12;
     std::int16_t m_nSnapSize = 10;

@@ -217,7 +217,7 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
     LoadMarkerSymbols();
     m_pTemplateShapes = Owned<clsShapeDictionary>(new clsShapeDictionary("Templates"), &DeleteShapeDictionary);
     LoadTemplateSymbols();
-    // The system bitmaps come with their loader.
+    LoadSystemBitmaps();
 
     const std::string defaultSymbol = GetConfigString("General", "Default Symbol", "Building Seed", file);
     if (clsShape* shape = m_pShapes->Find(defaultSymbol.c_str()); shape && shape != m_pDefaultShape.get()) {

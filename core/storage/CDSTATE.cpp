@@ -327,6 +327,7 @@ bool clsCoreDoc::RestoreState() {
         }
         m_pShapes = std::move(shapes);
         LoadMarkerShapes();
+        LoadMarkShapes();
     }
 
     Probe("restore view");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/view/CORESTR.h"
 #include "orbel/BASEKITS.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
@@ -47,6 +48,17 @@ void clsBitmapTriple::Attach(std::intptr_t bitmap) {
     if (!bitmap || !gdi::GetObject(bitmap, info)) info = gdi::BitmapInfo{};
     m_Rect = clsLRect(clsLPoint(m_Rect.Left(), m_Rect.Top(), 0), clsLSize(info.bmWidth, info.bmHeight));
     MakeMasks();
+}
+
+std::intptr_t clsBitmapTriple::CopyForScreen(std::intptr_t bitmap) {
+    gdi::BitmapInfo info;
+    if (!bitmap || !gdi::GetObject(bitmap, info) || info.bmWidth <= 0 || info.bmHeight <= 0) return 0;
+    const unsigned bits = info.bmBitsPixel == 1 ? 1 : 32;
+    const long size = bits == 1 ? static_cast<long>((info.bmWidth + 15) / 16 * 2) * info.bmHeight
+                                : static_cast<long>(info.bmWidth) * info.bmHeight * 4;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size));
+    if (gdi::GetBitmapBits(bitmap, size, pixels.data()) != size) return 0;
+    return gdi::CreateBitmap(info.bmWidth, info.bmHeight, 1, bits, pixels.data());
 }
 
 void clsBitmapTriple::SetTransparentColour(std::uint32_t colour) {
@@ -134,6 +146,17 @@ std::int32_t clsBmpFile::LoadBitmap(clsBitmapTriple* holder) {
     const gdi::Handle bitmap = gdi::CreateBitmap(w, h, 1, 32, bits.data());
     if (!bitmap) {
         CORE_REPORT(CORE_ERROR, "Could not make a bitmap of %dx%d pixels from %s", w, h, m_strPath.c_str());
+        return -1;
+    }
+    holder->Attach(bitmap);
+    return 0;
+}
+
+std::int32_t clsBmpFile::LoadBitmapResource(clsBitmapTriple* holder, std::uint32_t id) {
+    if (!holder) return -1;
+    const gdi::Handle bitmap = gdi::LoadBitmap(GetCoreResources(), id);
+    if (!bitmap) {
+        CORE_REPORT(CORE_ERROR, "Could not load bitmap resource %u", static_cast<unsigned>(id));
         return -1;
     }
     holder->Attach(bitmap);

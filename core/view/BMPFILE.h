@@ -31,6 +31,9 @@ public:
     void OffsetRect(std::int32_t dx, std::int32_t dy);
 
     std::intptr_t GetBitmap() const { return m_hBitmap; }
+    // A new bitmap of the same pixels for drawing on the screen (a monochrome bitmap stays
+    // monochrome, any other becomes true colour); 0 when the handle is no bitmap.
+    static std::intptr_t CopyForScreen(std::intptr_t bitmap);
     std::intptr_t GetMask() const { return m_hMask; }
     std::intptr_t GetInverseMask() const { return m_hInverseMask; }
 
@@ -54,6 +57,9 @@ public:
     // the holder a bitmap of it: 0, or -1 (reported) when the file cannot be read or is not
     // such a bitmap; the holder is then left as it was.
     std::int32_t LoadBitmap(clsBitmapTriple* holder);
+    // Gives the holder a new bitmap of the engine module's bitmap resource: 0, or -1
+    // (reported) when there is no such resource; the holder is then left as it was.
+    static std::int32_t LoadBitmapResource(clsBitmapTriple* holder, std::uint32_t id);
     const std::string& GetPath() const { return m_strPath; }
 
 private:

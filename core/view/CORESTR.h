@@ -2,8 +2,10 @@
 // names among them), registered with the module, and the look-up that reads them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/export.h"
 
@@ -19,3 +21,11 @@ ORBEL_API std::uint32_t GetCoreResources();
 // The text of a string ID through the platform's string loader; empty for 0, a negative
 // or unknown ID, and for a text that fills the whole buffer (taken as missing).
 ORBEL_API std::string LoadCoreString(std::int32_t id);
+
+// The engine's bitmap resources: 8x8 one-bit fill patterns, by resource ID, each row's set
+// bits inked (drawn black, the rest white).
+struct EnginePattern {
+    std::uint16_t id;
+    std::array<std::uint8_t, 8> ink;
+};
+ORBEL_API const std::vector<EnginePattern>& EngineFillPatterns();

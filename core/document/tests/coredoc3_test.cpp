@@ -329,7 +329,7 @@ TEST(DocumentSettings, SymbolFilesAreReadIntoTheirDictionaries) {
     std::ofstream(folder / "v.sym", std::ios::binary) << "DEFINE VECTOR Church\r\nEND\r\nDEFINE VECTOR Mill\r\nEND\r\n";
     std::ofstream(folder / "m.sym", std::ios::binary) << "DEFINE VECTOR Pin\r\nEND\r\n";
     std::ofstream(folder / "t.sym", std::ios::binary) << "DEFINE VECTOR Fence\r\nEND\r\n";
-    const std::string paths = "[Paths]\nSymbols=" + folder.string() + "\nSymbolFile=v.sym\nMarkerFile=m.sym\n"
+    const std::string paths = "[Paths]\nBitmaps=" + symtest::BitmapFolder() + "\nSymbols=" + folder.string() + "\nSymbolFile=v.sym\nMarkerFile=m.sym\n"
                               "TemplatesFile=t.sym\nTemplateFile=other.sym\n";
 
     clsCoreDoc doc;

@@ -1,12 +1,15 @@
 // Settings files for documents under test: a document given its settings file reads its
-// three symbol files, and reports each one it cannot find. These helpers make empty ones in
-// the test's home and name their folder in the settings.
+// three symbol files and its system bitmaps, and reports each one it cannot find. These
+// helpers make empty symbol files and one-pixel bitmaps in the test's home and name their
+// folders in the settings.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/testing/testing.h"
 
@@ -21,11 +24,51 @@ inline std::string SymbolFolder() {
     return folder.string();
 }
 
-// The settings text with [Paths] Symbols naming that folder: inserted under its own [Paths]
+// A BMP file of one pixel of the colour (0x00BBGGRR), 24 bits a pixel.
+inline void WriteOnePixelBmp(const std::filesystem::path& path, std::uint32_t colour = 0) {
+    std::vector<std::uint8_t> bytes(58, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 58);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 1);
+    put32(22, 1);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    put32(34, 4);
+    bytes[54] = static_cast<std::uint8_t>(colour >> 16);
+    bytes[55] = static_cast<std::uint8_t>(colour >> 8);
+    bytes[56] = static_cast<std::uint8_t>(colour);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 58);
+}
+
+// The default file names of the system bitmaps.
+inline const std::vector<std::string>& SystemBitmapFiles() {
+    static const std::vector<std::string> files = {
+        "tap3.bmp",   "node.bmp",     "hotpoint.bmp", "ufe.bmp",      "rfe.bmp",      "netdim.bmp",  "scale.bmp",
+        "rot_tl.bmp", "rot_tr.bmp",   "rot_br.bmp",   "rot_bl.bmp",   "rotsc_tl.bmp", "rotsc_tr.bmp",
+        "rotsc_br.bmp", "rotsc_bl.bmp", "rot_pnt.bmp"};
+    return files;
+}
+
+// The folder of the default system bitmaps (made on first use in the test's home).
+inline std::string BitmapFolder() {
+    const std::filesystem::path folder = platform::testing::testHome() / "bitmaps";
+    std::filesystem::create_directories(folder);
+    for (const std::string& name : SystemBitmapFiles())
+        if (!std::filesystem::exists(folder / name)) WriteOnePixelBmp(folder / name);
+    return folder.string();
+}
+
+// The settings text with [Paths] Symbols and Bitmaps naming those folders: inserted under its own [Paths]
 // header when it has one (the first section of a name is the one read), else in a [Paths]
 // section put first.
 inline std::string WithSymbolFiles(const std::string& settings) {
-    const std::string line = "Symbols=" + SymbolFolder();
+    const std::string line = "Symbols=" + SymbolFolder() + "\nBitmaps=" + BitmapFolder();
     const std::size_t header = settings.find("[Paths]");
     if (header == std::string::npos) return "[Paths]\n" + line + "\n" + settings;
     const std::size_t end = settings.find('\n', header);

@@ -22,6 +22,7 @@
 #include "core/objects/tests/objects_testing.h"
 #include "orbel/LINE.h"
 #include "platform/sys/faults.h"
+#include "core/document/tests/symbol_files.h"
 #include "platform/testing/testing.h"
 
 namespace symlib {
@@ -48,7 +49,7 @@ protected:
     }
     void Load(const std::string& templateFile = "t.sym") {
         const auto settings = testHome() / "doc.ini";
-        Write(settings, "[Paths]\nSymbols=" + folder.string() +
+        Write(settings, "[Paths]\nBitmaps=" + symtest::BitmapFolder() + "\nSymbols=" + folder.string() +
                             "\nSymbolFile=v.sym\nMarkerFile=m.sym\nTemplatesFile=t.sym\nTemplateFile=" +
                             templateFile + "\n");
         doc.SetIniFileName(settings.string().c_str());

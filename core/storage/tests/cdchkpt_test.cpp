@@ -57,7 +57,7 @@ std::string CheckpointPath() { return InState("CHKPT.STG"); }
 // is opened.
 void SetStateTypes(TestDocument& d, const std::string& work, const std::string& checkpoint) {
     const std::string ini = Home("doc.ini");
-    std::ofstream(ini) << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nState=" << StateDir()
+    std::ofstream(ini) << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nBitmaps=" << symtest::BitmapFolder() << "\nState=" << StateDir()
                        << "\n[General]\nDocumentStorageType=filesystem\n"
                        << "WorkStorageType=" << work << "\nCheckpointStorageType=" << checkpoint << "\n";
     d->SetIniFileName(ini.c_str());

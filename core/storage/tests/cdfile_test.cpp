@@ -94,7 +94,7 @@ struct Settings {
 std::unique_ptr<clsCoreDoc> MakeDoc(const Settings& settings, std::string* stateText = nullptr) {
     fs::create_directories(StateDir());
     const std::string ini = Home("doc.ini");
-    std::ofstream(ini) << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nState=" << StateDir()
+    std::ofstream(ini) << "[Paths]\nSymbols=" << symtest::SymbolFolder() << "\nBitmaps=" << symtest::BitmapFolder() << "\nState=" << StateDir()
                        << "\n[General]\nDocumentStorageType=" << settings.documentType
                        << "\nWorkStorageType=" << settings.workType << "\nCheckpointStorageType=" << settings.workType
                        << "\n"

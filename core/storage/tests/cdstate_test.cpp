@@ -126,6 +126,24 @@ TEST(WorkingState, ACreatedNeverUpdatedDocumentReopens) {
     }
 }
 
+// A restore takes the mark shapes from the settings again, for its new shape dictionary.
+TEST(WorkingState, RestoreTakesTheMarkShapesAgain) {
+    QuietReports quiet;
+    ResetHome();
+    const DocumentSettings settings{"filesystem", "filesystem", "[SystemBitmaps]\nMark1=Default\n"};
+    { TestDocument d(settings); ASSERT_TRUE(d->CreateDocument(DocumentPath().c_str())); }
+    TestDocument d(settings);
+    ASSERT_TRUE(d->OpenDocument(DocumentPath().c_str()));
+    ASSERT_NE(d->GetMarkShape(1), nullptr);
+    std::string ini = FileBytes(Home("doc.ini"));
+    ini.replace(ini.find("Mark1="), 6, "Mark2=");
+    SetFileBytes(Home("doc.ini"), ini);
+    ASSERT_TRUE(d->RestoreState());
+    ASSERT_NE(d->FindShape("Default"), nullptr);
+    EXPECT_EQ(d->GetMarkShape(2), d->FindShape("Default"));
+    EXPECT_EQ(d->GetMarkShape(1), nullptr);
+}
+
 // A state saved and never taken into the document (the program ended without an update) is
 // taken up by a new document from the working storage.
 TEST(WorkingState, AStateLeftBehindIsTakenUpFromTheWorkingStorage) {
