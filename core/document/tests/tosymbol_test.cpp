@@ -61,7 +61,7 @@ protected:
         Write(folder / "m.sym", "");
         Write(folder / "t.sym", TEMPLATES);
         const auto settings = testHome() / "doc.ini";
-        Write(settings, "[Paths]\nSymbols=" + folder.string() +
+        Write(settings, "[Paths]\nSymbols=" + folder.string() + "\nBitmaps=" + symtest::BitmapFolder() +
                             "\nSymbolFile=v.sym\nMarkerFile=m.sym\nTemplatesFile=t.sym\nTemplateFile=t.sym\n");
         m_pDoc->SetIniFileName(settings.string().c_str());
         m_pDoc->MakeDefaultSelection();
