@@ -19,7 +19,9 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/storage/RECORDSET.h"
 #include "core/view/COREAPP.h"
+#include "platform/dao/dao.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -85,14 +87,25 @@ struct clsImportSink::StatusFace final : FaceOf<IMapImportStatus> {
     }
 };
 
-// Tables come from the document's database, which is not reachable yet: none is opened.
+// Tables come from whichever listener opens them.
 struct clsImportSink::RecordsetFace final : FaceOf<IMapRecordsetSource> {
     using FaceOf::FaceOf;
-    HRESULT OpenRecordset(const char*, IUnknown** out) override {
-        if (out) *out = nullptr;
-        return E_FAIL;
+    HRESULT OpenRecordset(const char* table, IUnknown** out) override {
+        return OpenRecordsetOfListeners(m_pSink->m_Notifier, m_pSink, table, out);
     }
 };
+
+HRESULT OpenRecordsetOfListeners(clsNotifier& notifier, void* sender, const char* table, IUnknown** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    clsTableRequest request{table ? table : ""};
+    notifier.Notify(IMPORT_NOTIFY_OPEN_TABLE, &request, sender);
+    if (!request.recordset) return E_FAIL;
+    IMapRecordset* recordset = CreateRecordsetAccess(std::unique_ptr<platform::dao::Recordset>(request.recordset));
+    if (!recordset) return E_FAIL;
+    *out = recordset;
+    return S_OK;
+}
 
 // ---- The sink ----
 

@@ -112,6 +112,11 @@ protected:
     ~IMapRecordsetSource() = default;
 };
 
+// The recordset of a table for a filter, shared by the import sink and the export source:
+// the table request (IMPORT_NOTIFY_OPEN_TABLE) goes to the notifier's listeners; the
+// recordset one of them opened comes back as an IMapRecordset, else E_FAIL.
+ORBEL_API HRESULT OpenRecordsetOfListeners(clsNotifier& notifier, void* sender, const char* table, IUnknown** out);
+
 // ---- The sink ----
 
 // What RunImport answers when a filter refused the file for good.
