@@ -39,11 +39,11 @@ Record CopyRecord(const clsTrevastObjectState* state) {
     return record;
 }
 
+}  // namespace
+
 std::string LowerExtension(const std::string& path) {
     return platform::sys::lowerAscii(std::filesystem::path(platform::sys::normalizeSeparators(path)).extension().string());
 }
-
-}  // namespace
 
 // ---- Faces ----
 

@@ -112,6 +112,10 @@ protected:
     ~IMapRecordsetSource() = default;
 };
 
+// The file name's extension from its last full stop, with the stop, in lower case (ASCII);
+// empty when the name has none. Folders of the path do not count.
+ORBEL_API std::string LowerExtension(const std::string& path);
+
 // The recordset of a table for a filter, shared by the import sink and the export source:
 // the table request (IMPORT_NOTIFY_OPEN_TABLE) goes to the notifier's listeners; the
 // recordset one of them opened comes back as an IMapRecordset, else E_FAIL.

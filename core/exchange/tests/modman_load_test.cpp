@@ -19,7 +19,7 @@ using platform::registry::Key;
 
 namespace {
 
-constexpr const char* SELFREG = "CORE_SELFREG_TEST_MODULE";
+constexpr const char* SELFREG = "CORE_EXPORT_TEST_MODULE";
 const std::string SELFREG_FORMATS = std::string("SOFTWARE\\Orbel\\Modules\\") + SELFREG + "\\" + SELFREG + "\\FileFormats";
 
 std::string WriteSettings(const std::string& text) {
@@ -57,7 +57,7 @@ protected:
 // Points the component loader at the self-registering module.
 class ModulePath {
 public:
-    ModulePath() { platform::sys::setEnv("ORBEL_MODULE_PATH", SELFREG_TEST_FOLDER); }
+    ModulePath() { platform::sys::setEnv("ORBEL_MODULE_PATH", EXPTEST_FOLDER); }
     ~ModulePath() { platform::sys::unsetEnv("ORBEL_MODULE_PATH"); }
 };
 
