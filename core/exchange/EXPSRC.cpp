@@ -22,36 +22,27 @@ std::int16_t ClampedPercent(std::int32_t percent) {
     return static_cast<std::int16_t>(std::clamp(percent, 0, 100));
 }
 
-template <class Interface>
-struct SourceFaceOf : Interface {
-    explicit SourceFaceOf(clsExportSource* source) : m_pSource(source) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override { return m_pSource->QueryInterface(iid, out); }
-    ULONG AddRef() override { return m_pSource->AddRef(); }
-    ULONG Release() override { return m_pSource->Release(); }
-    clsExportSource* m_pSource;
-};
-
 }  // namespace
 
-struct clsExportSource::SourceFace final : SourceFaceOf<IMapExportSource> {
-    using SourceFaceOf::SourceFaceOf;
-    HRESULT NextFeature(IUnknown** out) override { return m_pSource->DoNextFeature(out); }
-    HRESULT GetArea(std::int32_t areaID, void** out) override { return m_pSource->DoGetArea(areaID, out); }
+struct clsExportSource::SourceFace final : clsTransferFace<clsExportSource, IMapExportSource> {
+    using clsTransferFace::clsTransferFace;
+    HRESULT NextFeature(IUnknown** out) override { return m_pOwner->DoNextFeature(out); }
+    HRESULT GetArea(std::int32_t areaID, void** out) override { return m_pOwner->DoGetArea(areaID, out); }
 };
 
-struct clsExportSource::StatusFace final : SourceFaceOf<IMapImportStatus> {
-    using SourceFaceOf::SourceFaceOf;
-    HRESULT SetProgress(std::int16_t percent) override { return m_pSource->DoSetProgress(percent); }
-    HRESULT ShowStatus(const char* text) override { return m_pSource->DoShowStatus(text); }
+struct clsExportSource::StatusFace final : clsTransferFace<clsExportSource, IMapImportStatus> {
+    using clsTransferFace::clsTransferFace;
+    HRESULT SetProgress(std::int16_t percent) override { return m_pOwner->DoSetProgress(percent); }
+    HRESULT ShowStatus(const char* text) override { return m_pOwner->DoShowStatus(text); }
     HRESULT ReportMessage(const char* text, std::int32_t level) override {
-        return m_pSource->DoReportMessage(text, level);
+        return m_pOwner->DoReportMessage(text, level);
     }
 };
 
-struct clsExportSource::RecordsetFace final : SourceFaceOf<IMapRecordsetSource> {
-    using SourceFaceOf::SourceFaceOf;
+struct clsExportSource::RecordsetFace final : clsTransferFace<clsExportSource, IMapRecordsetSource> {
+    using clsTransferFace::clsTransferFace;
     HRESULT OpenRecordset(const char* table, IUnknown** out) override {
-        return OpenRecordsetOfListeners(m_pSource->m_Notifier, m_pSource, table, out);
+        return OpenRecordsetOfListeners(m_pOwner->m_Notifier, m_pOwner, table, out);
     }
 };
 
@@ -179,15 +170,12 @@ HRESULT clsExportSource::DoSetProgress(std::int16_t percent) {
 
 HRESULT clsExportSource::DoShowStatus(const char* text) {
     if (!text) return E_INVALIDARG;
-    CORE_REPORT(CORE_NOTE, "%s", text);
+    ReportFilterStatus(text);
     return S_OK;
 }
 
 HRESULT clsExportSource::DoReportMessage(const char* text, std::int32_t level) {
     if (!text) return E_INVALIDARG;
-    if (level == 0)
-        CORE_REPORT(CORE_WARNING, "%s", text);
-    else if (level == 1)
-        CORE_REPORT(CORE_ERROR, "%s", text);
+    ReportFilterMessage(text, level);
     return S_OK;
 }

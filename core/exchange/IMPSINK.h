@@ -112,6 +112,23 @@ protected:
     ~IMapRecordsetSource() = default;
 };
 
+// One face of a transfer object (the import sink, the export source): its identity and
+// lifetime are the owner's.
+template <class Owner, class Interface>
+struct clsTransferFace : Interface {
+    explicit clsTransferFace(Owner* owner) : m_pOwner(owner) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override { return m_pOwner->QueryInterface(iid, out); }
+    ULONG AddRef() override { return m_pOwner->AddRef(); }
+    ULONG Release() override { return m_pOwner->Release(); }
+    Owner* m_pOwner;
+};
+
+// What filters tell through IMapImportStatus, shared by the sink and the source: a status
+// line is a silent note; a message of level 0 a warning, 1 an error, other levels nothing.
+// The text is shown as given, never read as a format.
+ORBEL_API void ReportFilterStatus(const char* text);
+ORBEL_API void ReportFilterMessage(const char* text, std::int32_t level);
+
 // The file name's extension from its last full stop, with the stop, in lower case (ASCII);
 // empty when the name has none. Folders of the path do not count.
 ORBEL_API std::string LowerExtension(const std::string& path);
