@@ -8,6 +8,7 @@
 #include "core/document/COREDOC.h"
 #include "core/document/FREEENDS.h"
 #include "core/document/UNDO.h"
+#include "core/exchange/MODMAN.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -142,7 +143,8 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
     // The working directory of this moment is what "$app" stands for.
     SetAppFolder(platform::sys::currentFolder().string());
 
-    // The module manager's own settings come with module loading.
+    // The module registry reads its own section of the same file.
+    if (clsModuleManager* modules = GetModuleManager()) modules->LoadModules(file);
 
     std::uint16_t trace = 0;
     if (IsOn("Debug", "OLETrace", 0, file)) trace |= TRACE_OLE;

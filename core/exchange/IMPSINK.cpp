@@ -19,7 +19,9 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/storage/RECORDSET.h"
 #include "core/view/COREAPP.h"
+#include "platform/dao/dao.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -37,62 +39,60 @@ Record CopyRecord(const clsTrevastObjectState* state) {
     return record;
 }
 
+}  // namespace
+
 std::string LowerExtension(const std::string& path) {
     return platform::sys::lowerAscii(std::filesystem::path(platform::sys::normalizeSeparators(path)).extension().string());
 }
 
-}  // namespace
-
 // ---- Faces ----
 
-namespace {
 
-// Identity and lifetime are the sink's.
-template <class Interface>
-struct FaceOf : Interface {
-    explicit FaceOf(clsImportSink* sink) : m_pSink(sink) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override { return m_pSink->QueryInterface(iid, out); }
-    ULONG AddRef() override { return m_pSink->AddRef(); }
-    ULONG Release() override { return m_pSink->Release(); }
-    clsImportSink* m_pSink;
-};
-
-}  // namespace
-
-struct clsImportSink::SinkFace final : FaceOf<IMapImportSink> {
-    using FaceOf::FaceOf;
-    HRESULT Query(clsNamedValue* values) override { return m_pSink->DoQuery(values); }
+struct clsImportSink::SinkFace final : clsTransferFace<clsImportSink, IMapImportSink> {
+    using clsTransferFace::clsTransferFace;
+    HRESULT Query(clsNamedValue* values) override { return m_pOwner->DoQuery(values); }
     HRESULT CreateObject(CLSID classID, REFIID iid, void** out, const clsTrevastObjectState* state) override {
-        return m_pSink->DoCreateObject(classID, iid, out, state);
+        return m_pOwner->DoCreateObject(classID, iid, out, state);
     }
-    HRESULT AddObject(IUnknown* object, const char* text) override { return m_pSink->DoAddObject(object, text); }
-    HRESULT SetAreaDetails(const clsImportAreaDetails* details) override { return m_pSink->DoSetAreaDetails(details); }
-    HRESULT GetShape(const char* name, IUnknown** out) override { return m_pSink->DoGetShape(name, out); }
-    HRESULT Notify(clsNamedValue value) override { return m_pSink->DoNotify(value); }
+    HRESULT AddObject(IUnknown* object, const char* text) override { return m_pOwner->DoAddObject(object, text); }
+    HRESULT SetAreaDetails(const clsImportAreaDetails* details) override { return m_pOwner->DoSetAreaDetails(details); }
+    HRESULT GetShape(const char* name, IUnknown** out) override { return m_pOwner->DoGetShape(name, out); }
+    HRESULT Notify(clsNamedValue value) override { return m_pOwner->DoNotify(value); }
 };
 
-struct clsImportSink::AreaFace final : FaceOf<IMapImportArea> {
-    using FaceOf::FaceOf;
-    HRESULT GetAreaID(std::int32_t* id) override { return m_pSink->DoGetAreaID(id); }
+struct clsImportSink::AreaFace final : clsTransferFace<clsImportSink, IMapImportArea> {
+    using clsTransferFace::clsTransferFace;
+    HRESULT GetAreaID(std::int32_t* id) override { return m_pOwner->DoGetAreaID(id); }
 };
 
-struct clsImportSink::StatusFace final : FaceOf<IMapImportStatus> {
-    using FaceOf::FaceOf;
-    HRESULT SetProgress(std::int16_t percent) override { return m_pSink->DoSetProgress(percent); }
-    HRESULT ShowStatus(const char* text) override { return m_pSink->DoShowStatus(text); }
+struct clsImportSink::StatusFace final : clsTransferFace<clsImportSink, IMapImportStatus> {
+    using clsTransferFace::clsTransferFace;
+    HRESULT SetProgress(std::int16_t percent) override { return m_pOwner->DoSetProgress(percent); }
+    HRESULT ShowStatus(const char* text) override { return m_pOwner->DoShowStatus(text); }
     HRESULT ReportMessage(const char* text, std::int32_t level) override {
-        return m_pSink->DoReportMessage(text, level);
+        return m_pOwner->DoReportMessage(text, level);
     }
 };
 
-// Tables come from the document's database, which is not reachable yet: none is opened.
-struct clsImportSink::RecordsetFace final : FaceOf<IMapRecordsetSource> {
-    using FaceOf::FaceOf;
-    HRESULT OpenRecordset(const char*, IUnknown** out) override {
-        if (out) *out = nullptr;
-        return E_FAIL;
+// Tables come from whichever listener opens them.
+struct clsImportSink::RecordsetFace final : clsTransferFace<clsImportSink, IMapRecordsetSource> {
+    using clsTransferFace::clsTransferFace;
+    HRESULT OpenRecordset(const char* table, IUnknown** out) override {
+        return OpenRecordsetOfListeners(m_pOwner->m_Notifier, m_pOwner, table, out);
     }
 };
+
+HRESULT OpenRecordsetOfListeners(clsNotifier& notifier, void* sender, const char* table, IUnknown** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    clsTableRequest request{table ? table : ""};
+    notifier.Notify(IMPORT_NOTIFY_OPEN_TABLE, &request, sender);
+    if (!request.recordset) return E_FAIL;
+    IMapRecordset* recordset = CreateRecordsetAccess(std::unique_ptr<platform::dao::Recordset>(request.recordset));
+    if (!recordset) return E_FAIL;
+    *out = recordset;
+    return S_OK;
+}
 
 // ---- The sink ----
 
@@ -456,14 +456,20 @@ HRESULT clsImportSink::DoSetProgress(std::int16_t percent) {
 }
 
 HRESULT clsImportSink::DoShowStatus(const char* text) {
-    CORE_REPORT(CORE_NOTE, "%s", text ? text : "");
+    ReportFilterStatus(text ? text : "");
     return S_OK;
 }
 
 HRESULT clsImportSink::DoReportMessage(const char* text, std::int32_t level) {
-    if (level == 0)
-        CORE_REPORT(CORE_WARNING, "%s", text ? text : "");
-    else if (level == 1)
-        CORE_REPORT(CORE_ERROR, "%s", text ? text : "");
+    ReportFilterMessage(text ? text : "", level);
     return S_OK;
+}
+
+void ReportFilterStatus(const char* text) { CORE_REPORT(CORE_NOTE, "%s", text); }
+
+void ReportFilterMessage(const char* text, std::int32_t level) {
+    if (level == 0)
+        CORE_REPORT(CORE_WARNING, "%s", text);
+    else if (level == 1)
+        CORE_REPORT(CORE_ERROR, "%s", text);
 }

@@ -112,6 +112,32 @@ protected:
     ~IMapRecordsetSource() = default;
 };
 
+// One face of a transfer object (the import sink, the export source): its identity and
+// lifetime are the owner's.
+template <class Owner, class Interface>
+struct clsTransferFace : Interface {
+    explicit clsTransferFace(Owner* owner) : m_pOwner(owner) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override { return m_pOwner->QueryInterface(iid, out); }
+    ULONG AddRef() override { return m_pOwner->AddRef(); }
+    ULONG Release() override { return m_pOwner->Release(); }
+    Owner* m_pOwner;
+};
+
+// What filters tell through IMapImportStatus, shared by the sink and the source: a status
+// line is a silent note; a message of level 0 a warning, 1 an error, other levels nothing.
+// The text is shown as given, never read as a format.
+ORBEL_API void ReportFilterStatus(const char* text);
+ORBEL_API void ReportFilterMessage(const char* text, std::int32_t level);
+
+// The file name's extension from its last full stop, with the stop, in lower case (ASCII);
+// empty when the name has none. Folders of the path do not count.
+ORBEL_API std::string LowerExtension(const std::string& path);
+
+// The recordset of a table for a filter, shared by the import sink and the export source:
+// the table request (IMPORT_NOTIFY_OPEN_TABLE) goes to the notifier's listeners; the
+// recordset one of them opened comes back as an IMapRecordset, else E_FAIL.
+ORBEL_API HRESULT OpenRecordsetOfListeners(clsNotifier& notifier, void* sender, const char* table, IUnknown** out);
+
 // ---- The sink ----
 
 // What RunImport answers when a filter refused the file for good.

@@ -60,7 +60,7 @@ private:
 class ORBEL_API clsModuleManager {
 public:
     clsModuleManager();
-    ~clsModuleManager();
+    virtual ~clsModuleManager();
     clsModuleManager(const clsModuleManager&) = delete;
     clsModuleManager& operator=(const clsModuleManager&) = delete;
 
@@ -79,6 +79,35 @@ public:
     std::int32_t GetCount() const { return static_cast<std::int32_t>(m_Modules.size()); }
     clsModule* GetModule(std::int32_t index) const;
 
+    // ---- Loading from the settings file ----
+    // Reads the section ("Modules" when none is given) of the settings file: every key
+    // "Category.N" names a module ("{class ID}," skipped, the identifier, flag letters D, F,
+    // P). Each module is registered in the categories (self-registering when it is not, or
+    // always while Shift is held or [General] AlwaysRegister is non-zero) and gives one record
+    // per class sub-key; records without flags get their factory held. An empty section is
+    // read again from the file of that name beside the engine. False only when the section is
+    // empty and the engine's file has no folder. Loading twice adds the records twice.
+    bool LoadModules(const char* iniFile, const char* section = nullptr);
+    // Writes Categories\<category>\<module> and Modules\<module>\<module> with the class ID of
+    // the module's identifier; E_FAIL, writing nothing, when the identifier is unknown.
+    HRESULT RegisterModuleClass(const std::string& category, const std::string& module);
+    // S_OK when the class identifier is known, the module's class key exists and the class's
+    // server file exists.
+    HRESULT IsClassRegistered(const std::string& module, const std::string& className);
+    // The module's own class, else every class sub-key of its key (E_FAIL without the key).
+    HRESULT CheckModule(const std::string& module);
+    // Loads the module through the component loader and runs its DllRegisterServer; on
+    // success, CheckModule.
+    HRESULT SelfRegister(const std::string& module);
+
+protected:
+    // The engine's own library file; empty when it cannot be had.
+    virtual std::string GetEngineFile() const;
+
 private:
     std::vector<std::unique_ptr<clsModule>> m_Modules;
 };
+
+// The server file the component store names for the class (its InprocServer32), or
+// "<InProcServer32 unknown>" when the store has no such key.
+ORBEL_API std::string GetInProcServerPath(const CLSID& classID);

@@ -8,6 +8,9 @@
 #include <vector>
 
 class clsDrawnObject;
+namespace platform::dao {
+class Recordset;
+}
 
 // A feature was read: the parameter is a clsNewFeatureNotice. The listener takes it in.
 inline constexpr std::int32_t IMPORT_NOTIFY_NEW_FEATURE = 0x60001;
@@ -33,6 +36,11 @@ struct clsAttributeBlock {
 // A table of the document's attribute database is asked for: the parameter is a
 // clsTableRequest, whose recordset a listener fills.
 inline constexpr std::int32_t IMPORT_NOTIFY_OPEN_TABLE = 0x3D000B;
+struct clsTableRequest {
+    const char* table;
+    // A listener that opens the table puts a new recordset here; it becomes the asker's.
+    platform::dao::Recordset* recordset = nullptr;
+};
 
 // ---- The writers' notices ----
 // The rows of a table are asked for: the parameter is a clsRowsRequest.

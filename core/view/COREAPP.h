@@ -92,6 +92,16 @@ public:
     // The next serial of the process (1 first); undo transactions take theirs from here.
     std::int32_t NextSerial() { return ++m_nSerial; }
 
+    // ---- Timers ----
+    // Imports and exports hold the application's timers while they run. Counted: they run
+    // again when every suspension has been resumed (a resume without one changes nothing).
+    void SuspendTimers() { ++m_nTimerSuspensions; }
+    void ResumeTimers() {
+        if (m_nTimerSuspensions > 0) --m_nTimerSuspensions;
+    }
+    std::int32_t GetTimerSuspensions() const { return m_nTimerSuspensions; }
+    bool AreTimersSuspended() const { return m_nTimerSuspensions > 0; }
+
     // The normal scale of text, handed over by the document's settings loader.
     float GetTextNormScale() const { return m_fTextNormScale; }
     void SetTextNormScale(float scale) { m_fTextNormScale = scale; }
@@ -106,7 +116,9 @@ private:
     std::int32_t m_nSerial = 0;
     float m_fTextNormScale = 1250.0f;
     std::unique_ptr<clsModuleManager> m_pModuleManager;
+    std::int32_t m_nTimerSuspensions = 0;
 };
+
 
 // The module's core application; null before it is made and after it is gone.
 ORBEL_API clsCoreApp* GetCoreApp();
@@ -116,6 +128,23 @@ ORBEL_API clsCoreDoc* GetCurrentDoc();
 ORBEL_API clsPropertyList* GetCurrentPropertyMap();
 // The module manager of the core application, or null.
 ORBEL_API clsModuleManager* GetModuleManager();
+
+// The core application's timers suspended for as long as it lives, whichever way its
+// scope is left; nothing without an application.
+class clsTimersSuspended {
+public:
+    clsTimersSuspended() : m_pApp(GetCoreApp()) {
+        if (m_pApp) m_pApp->SuspendTimers();
+    }
+    ~clsTimersSuspended() {
+        if (m_pApp) m_pApp->ResumeTimers();
+    }
+    clsTimersSuspended(const clsTimersSuspended&) = delete;
+    clsTimersSuspended& operator=(const clsTimersSuspended&) = delete;
+
+private:
+    clsCoreApp* m_pApp;
+};
 
 // The current document takes the feature (clsCoreDoc::AddFeature): 0, or -1 without a
 // document or when it refuses.

@@ -5,6 +5,7 @@
 #include "platform/win/display.h"
 #include "platform/win/keystate.h"
 #include "platform/win/loop.h"
+#include "platform/win/timers.h"
 #include "platform/win/window.h"
 
 using namespace platform::win;
@@ -162,4 +163,11 @@ TEST(WindowHandles, ForgedAndStaleHandlesFindNothing) {
     unregisterWindowTarget(next);
     // The message posted while the window lived is dropped, not delivered to a stranger.
     EXPECT_NO_THROW(MessageLoop::pumpOnce());
+}
+
+TEST(TimerResolution, IsAlwaysGranted) {
+    for (unsigned ms : {1u, 10u, 1000u}) {
+        EXPECT_EQ(platform::win::timeBeginPeriod(ms), platform::win::TIMERR_NOERROR);
+        EXPECT_EQ(platform::win::timeEndPeriod(ms), platform::win::TIMERR_NOERROR);
+    }
 }

@@ -76,6 +76,9 @@ bool killThreadTimer(std::uintptr_t id) {
     return t.timers.erase(id) != 0;
 }
 
+unsigned timeBeginPeriod(unsigned) { return TIMERR_NOERROR; }
+unsigned timeEndPeriod(unsigned) { return TIMERR_NOERROR; }
+
 namespace detail {
 
 bool fireDueTimers() {

@@ -33,6 +33,12 @@ PLATFORM_WIN_API std::uintptr_t startThreadTimer(unsigned ms, TimerCallback call
 // is no live timer.
 PLATFORM_WIN_API bool killThreadTimer(std::uintptr_t id);
 
+// The multimedia timer's resolution, asked for around work that wants fine ticks: always
+// granted (TIMERR_NOERROR) and changing nothing, as the loop's timers keep their own clock.
+inline constexpr unsigned TIMERR_NOERROR = 0;
+PLATFORM_WIN_API unsigned timeBeginPeriod(unsigned ms);
+PLATFORM_WIN_API unsigned timeEndPeriod(unsigned ms);
+
 namespace detail {
 // For the loop (not exported): runs each timer that is due now, at most once, and answers
 // whether any ran; the earliest due time of the live timers (tickCount64 scale), if any.

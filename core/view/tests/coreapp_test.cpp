@@ -77,3 +77,25 @@ TEST(CompactionQueue, TheSeventySixthExpandedListCompactsTheOldest) {
     holders.clear();
     EXPECT_EQ(Queue().GetCount(), 0);
 }
+
+TEST(CoreAppTimers, SuspensionsAreCountedAndTheGuardResumesOnEveryWayOut) {
+    clsCoreApp* app = GetCoreApp();
+    ASSERT_NE(app, nullptr);
+    ASSERT_FALSE(app->AreTimersSuspended());
+    app->SuspendTimers();
+    app->SuspendTimers();
+    app->ResumeTimers();
+    EXPECT_TRUE(app->AreTimersSuspended());
+    app->ResumeTimers();
+    EXPECT_FALSE(app->AreTimersSuspended());
+    app->ResumeTimers();  // one too many changes nothing
+    EXPECT_EQ(app->GetTimerSuspensions(), 0);
+
+    auto failing = [&]() -> int {
+        clsTimersSuspended held;
+        EXPECT_EQ(app->GetTimerSuspensions(), 1);
+        throw 1;
+    };
+    EXPECT_THROW(failing(), int);
+    EXPECT_EQ(app->GetTimerSuspensions(), 0);
+}
