@@ -40,7 +40,7 @@
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "bench/random_lines.h"
-#include "bench/scratch_storage.h"
+#include "bench/native_area.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -71,75 +71,29 @@ const std::vector<Rectangle>& Windows() {
     return windows;
 }
 
-// A current document whose world holds one native data set (connected through the world, as
-// a document connects its data sources) with one area of the lines, added in the spatial
-// order an import of map sheets gives.
+// The document with one native area of the lines, added in the spatial order an import of
+// map sheets gives.
 struct Fixture {
     Fixture() {
-        doc = new clsCoreDoc;
-        previousDoc = GetCoreApp()->SetDoc(doc);
-        world = dynamic_cast<clsWorldDataset*>(doc->GetWorldDataSource());
-        if (!world) return;
-        auto* source = new clsDatasource;
-        source->SetSourceName("Bench");
-        source->SetConnectString("Native");
-        source->SetType(DSTYPE_NATIVE);
-        if (world->Connect(source) != DS_OK) {
-            delete source;
-            return;
-        }
-        const std::uint16_t sourceID = source->GetSourceID();
-        if (world->CreateArea("bench", sourceID, ANY_AREA_NUMBER, &areaID) != DS_OK) return;
-        native = dynamic_cast<clsNativeDataset*>(world->FindDatasetOfSource(sourceID));
-        tree = native ? native->GetQuadtree() : nullptr;
-        if (!tree) return;
-        // Resident from the start: nothing is paged out while the lines go in.
-        tree->SuspendTrim();
-
         std::vector<LineBox> boxes = RandomLineBoxes(FEATURES, 23, EXTENT, LINE_SPAN);
         std::stable_sort(boxes.begin(), boxes.end(), [](const LineBox& a, const LineBox& b) {
             return ZOrderKey(a, 1.0e8) < ZOrderKey(b, 1.0e8);
         });
-        clsList created(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr);
-        created.Reserve(FEATURES);
-        std::int32_t id = 0;
-        for (const LineBox& b : boxes) {
-            const clsDPoint points[] = {clsDPoint(b.x0, b.y0), clsDPoint(b.x1, b.y1)};
-            clsDrawnObject* line = new clsPolyline(++id, 2, points, false);
-            line->SetAreaID(areaID);
-            created.Add(&line);
-        }
-        clsDrawnObject* sample = nullptr;
-        created.GetAt(0, &sample);
-        // The document knows property set 2 at the lines' sequence: the property test runs
-        // in full and passes.
-        doc->SetCurrentSequence(2, sample->GetEffectiveProperty(2)->GetSequence());
-        ok = native->AddImportedFeatures(&created, native->GetArea(areaID)) == DS_OK;
-        for (std::int32_t i = 0; i < created.GetCount(); ++i) {
-            clsDrawnObject* left = nullptr;
-            created.GetAt(i, &left);
-            delete left;
-        }
-    }
-    ~Fixture() {
-        if (tree) tree->ResumeTrim();
-        GetCoreApp()->SetDoc(previousDoc);
-        delete doc;
+        std::vector<std::pair<clsDPoint, clsDPoint>> lines;
+        lines.reserve(boxes.size());
+        for (const LineBox& b : boxes) lines.emplace_back(clsDPoint(b.x0, b.y0), clsDPoint(b.x1, b.y1));
+        ok = area.AddLines(lines);
     }
 
-    ScratchStorage storage{"bench_fquery"};
-    clsCoreDoc* doc = nullptr;
-    clsCoreDoc* previousDoc = nullptr;
-    clsWorldDataset* world = nullptr;
-    clsNativeDataset* native = nullptr;
-    clsQuadtree* tree = nullptr;
-    std::int32_t areaID = 0;
+    NativeAreaDocument area{"bench_fquery"};
+    clsCoreDoc* doc = area.doc;
+    clsQuadtree* tree = area.tree;
     bool ok = false;
 };
 
 Fixture& Data() {
     static Fixture* fixture = new Fixture();  // lives to the end of the run
-    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Data().storage.path); });
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Data().area.storage.path); });
     (void)removeAtExit;
     return *fixture;
 }

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "bench/scratch_storage.h"
+#include "bench/native_area.h"
 #include "core/document/COREDOC.h"
 #include "core/document/GRAF.h"
 #include "core/document/TAPSTACK.h"
@@ -59,70 +59,27 @@ std::vector<Edge> GridEdges() {
     return edges;
 }
 
-// A current document whose world holds one native data set with one area of the lines, and
-// the two taps.
+// The document with one native area of the grid's lines, and the two taps.
 struct Fixture {
     Fixture() {
-        doc = new clsCoreDoc;
-        previousDoc = GetCoreApp()->SetDoc(doc);
-        world = dynamic_cast<clsWorldDataset*>(doc->GetWorldDataSource());
-        if (!world) return;
-        auto* source = new clsDatasource;
-        source->SetSourceName("Bench");
-        source->SetConnectString("Native");
-        source->SetType(DSTYPE_NATIVE);
-        if (world->Connect(source) != DS_OK) {
-            delete source;
-            return;
-        }
-        const std::uint16_t sourceID = source->GetSourceID();
-        std::int32_t areaID = 0;
-        if (world->CreateArea("bench", sourceID, ANY_AREA_NUMBER, &areaID) != DS_OK) return;
-        auto* native = dynamic_cast<clsNativeDataset*>(world->FindDatasetOfSource(sourceID));
-        tree = native ? native->GetQuadtree() : nullptr;
-        if (!tree) return;
-        tree->SuspendTrim();
-
-        clsList created(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr);
-        created.Reserve(static_cast<std::int32_t>(edges.size()));
-        std::int32_t id = 0;
-        for (const Edge& e : edges) {
-            const clsDPoint points[] = {NodePoint(e.a), NodePoint(e.b)};
-            clsDrawnObject* line = new clsPolyline(++id, 2, points, false);
-            line->SetAreaID(areaID);
-            created.Add(&line);
-        }
-        clsDrawnObject* sample = nullptr;
-        created.GetAt(0, &sample);
-        doc->SetCurrentSequence(2, sample->GetEffectiveProperty(2)->GetSequence());
-        ok = native->AddImportedFeatures(&created, native->GetArea(areaID)) == DS_OK;
-        for (std::int32_t i = 0; i < created.GetCount(); ++i) {
-            clsDrawnObject* left = nullptr;
-            created.GetAt(i, &left);
-            delete left;
-        }
+        std::vector<std::pair<clsDPoint, clsDPoint>> lines;
+        lines.reserve(edges.size());
+        for (const Edge& e : edges) lines.emplace_back(NodePoint(e.a), NodePoint(e.b));
+        ok = area.AddLines(lines);
         taps.Push(clsTap(NodePoint(Node(0, 0)), TAP_SIZE, TAP_SIZE));
         taps.Push(clsTap(NodePoint(Node(SIDE - 1, SIDE - 1)), TAP_SIZE, TAP_SIZE));
     }
-    ~Fixture() {
-        if (tree) tree->ResumeTrim();
-        GetCoreApp()->SetDoc(previousDoc);
-        delete doc;
-    }
 
-    ScratchStorage storage{"bench_graf"};
+    NativeAreaDocument area{"bench_graf"};
     std::vector<Edge> edges = GridEdges();
-    clsCoreDoc* doc = nullptr;
-    clsCoreDoc* previousDoc = nullptr;
-    clsWorldDataset* world = nullptr;
-    clsQuadtree* tree = nullptr;
+    clsCoreDoc* doc = area.doc;
     clsTapStack taps;
     bool ok = false;
 };
 
 Fixture& Data() {
     static Fixture* fixture = new Fixture();  // lives to the end of the run
-    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Data().storage.path); });
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Data().area.storage.path); });
     (void)removeAtExit;
     return *fixture;
 }
