@@ -16,7 +16,6 @@
 #include "core/objects/GENPLIST.h"
 #include "core/objects/HDETECT.h"
 #include "core/objects/NTPOLY.h"
-#include "core/objects/OBJKEY.h"
 #include "core/objects/POLYLINE.h"
 #include "core/view/INTERRUPT.h"
 #include "orbel/DRECT.h"
@@ -43,10 +42,7 @@ bool StartWalkAt(clsTraverse* walk, const clsDPoint& point) {
 bool LiesOnPolygon(const clsDrawnObject* feature, const clsNTPolygon& polygon) {
     for (std::int32_t i = 0; i < feature->GetCount(); ++i) {
         clsDPoint vertex;
-        if (feature->GetPoint(i, &vertex) != 0) return false;
-        clsFeaturePointRef ref;
-        ref.Set(vertex, polygon.GetAreaID(), polygon.GetID(), UNASSIGNED_LONG);
-        if (polygon.IndexOf(&ref, POINT_INDEX_START) != PL_DONE) return false;
+        if (feature->GetPoint(i, &vertex) != 0 || coredtap::FirstVertexAt(&polygon, vertex) < 0) return false;
     }
     return true;
 }
