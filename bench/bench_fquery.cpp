@@ -91,12 +91,7 @@ struct Fixture {
     bool ok = false;
 };
 
-Fixture& Data() {
-    static Fixture* fixture = new Fixture();  // lives to the end of the run
-    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Data().area.storage.path); });
-    (void)removeAtExit;
-    return *fixture;
-}
+Fixture& Data() { return LivingFixture<Fixture>(); }
 
 double g_Reference = 0;
 std::int64_t g_ReferenceHits = 0;

@@ -77,12 +77,7 @@ struct Fixture {
     bool ok = false;
 };
 
-Fixture& Data() {
-    static Fixture* fixture = new Fixture();  // lives to the end of the run
-    static const int removeAtExit = std::atexit([] { std::filesystem::remove(Data().area.storage.path); });
-    (void)removeAtExit;
-    return *fixture;
-}
+Fixture& Data() { return LivingFixture<Fixture>(); }
 
 double g_Reference = 0;
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,3 +89,13 @@ public:
 private:
     clsCoreDoc* m_pPrevious = nullptr;
 };
+
+// The benchmark's fixture (holding a NativeAreaDocument named `area`), made at the first call
+// and kept to the end of the run; its scratch file goes at exit.
+template <class Fixture>
+Fixture& LivingFixture() {
+    static Fixture* fixture = new Fixture();
+    static const int removeAtExit = std::atexit([] { std::filesystem::remove(fixture->area.storage.path); });
+    (void)removeAtExit;
+    return *fixture;
+}
