@@ -108,6 +108,8 @@ public:
     HRESULT unregister_server();
 
     std::span<const ModuleClass> classes() const noexcept { return classes_; }
+    // The module's type library; null when it has none.
+    const TypeLibDesc* typelib() const noexcept { return typelib_; }
     // The module's file, found from this state's own address; empty when unknown.
     std::string path() const;
 
@@ -136,6 +138,9 @@ using DllGetClassObjectFunction = HRESULT (*)(REFCLSID clsid, REFIID iid, void**
 using DllCanUnloadNowFunction = HRESULT (*)();
 using DllRegisterServerFunction = HRESULT (*)();
 using DllUnregisterServerFunction = HRESULT (*)();
+// The module's type-library table (typelibload.h finds it by this name), null for none.
+using TypeLibraryFunction = const TypeLibDesc* (*)();
+inline constexpr const char* kTypeLibraryEntry = "orb_type_library";
 
 }  // namespace platform::com
 
@@ -143,8 +148,9 @@ using platform::com::BOOL;
 using platform::com::IClassFactory;
 using platform::com::IID_IClassFactory;
 
-// The module's state over its class table and its four standard entry points. Use once per
-// module, at namespace scope, after the table.
+// The module's state over its class table, its four standard entry points and the entry
+// that hands out its type-library table. Use once per module, at namespace scope, after the
+// table.
 #define ORB_COM_MODULE(classTable, ...)                                                      \
     namespace {                                                                              \
     ::platform::com::ModuleState orb_com_module_state{classTable __VA_OPT__(, __VA_ARGS__)};  \
@@ -161,4 +167,7 @@ using platform::com::IID_IClassFactory;
     }                                                                                        \
     PLATFORM_MODULE_ENTRY ::platform::com::HRESULT DllUnregisterServer() {                   \
         return orb_com_module_state.unregister_server();                                     \
+    }                                                                                        \
+    PLATFORM_MODULE_ENTRY const ::platform::com::TypeLibDesc* orb_type_library() {            \
+        return orb_com_module_state.typelib();                                               \
     }

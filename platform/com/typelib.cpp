@@ -31,7 +31,8 @@ namespace {
 
 class TypeInfoObject final : public ObjectBase<TypeInfoObject, ITypeInfo> {
 public:
-    TypeInfoObject(const InterfaceDesc* itf, const CoClassDesc* coclass) : itf_(itf), coclass_(coclass) {}
+    TypeInfoObject(const InterfaceDesc* itf, const CoClassDesc* coclass, InstanceMaker maker)
+        : itf_(itf), coclass_(coclass), maker_(std::move(maker)) {}
 
     static InterfaceMap interface_map() {
         static const InterfaceEntry map[] = {own<TypeInfoObject, ITypeInfo>(IID_ITypeInfo)};
@@ -56,24 +57,35 @@ public:
     }
     const CoClassDesc* coclass_desc() override { return coclass_; }
     const InterfaceDesc* interface_desc() override { return itf_; }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (!coclass_) return TYPE_E_WRONGTYPEKIND;
+        if (!maker_) return E_NOTIMPL;
+        return maker_(coclass_->clsid, outer, iid, out);
+    }
 
 private:
     const InterfaceDesc* itf_;
     const CoClassDesc* coclass_;
+    InstanceMaker maker_;
 };
 
-HRESULT hand_out(const InterfaceDesc* itf, const CoClassDesc* coclass, ITypeInfo** out) {
+HRESULT hand_out(const InterfaceDesc* itf, const CoClassDesc* coclass, InstanceMaker maker, ITypeInfo** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!itf && !coclass) return E_INVALIDARG;
-    *out = make_object<TypeInfoObject>(itf, coclass).detach();
+    *out = make_object<TypeInfoObject>(itf, coclass, std::move(maker)).detach();
     return S_OK;
 }
 
 }  // namespace
 
-HRESULT make_type_info(const InterfaceDesc* itf, ITypeInfo** out) { return hand_out(itf, nullptr, out); }
-HRESULT make_type_info(const CoClassDesc* coclass, ITypeInfo** out) { return hand_out(nullptr, coclass, out); }
+HRESULT make_type_info(const InterfaceDesc* itf, ITypeInfo** out) { return hand_out(itf, nullptr, nullptr, out); }
+HRESULT make_type_info(const CoClassDesc* coclass, ITypeInfo** out) { return hand_out(nullptr, coclass, nullptr, out); }
+HRESULT make_type_info(const CoClassDesc* coclass, InstanceMaker maker, ITypeInfo** out) {
+    return hand_out(nullptr, coclass, std::move(maker), out);
+}
 
 HRESULT default_source_guid(const CoClassDesc& coclass, DWORD kind, GUID* out) {
     if (!out) return E_POINTER;

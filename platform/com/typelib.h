@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -139,14 +140,24 @@ public:
     // The table entry itself (null when the description is of the other sort).
     virtual const CoClassDesc* coclass_desc() = 0;
     virtual const InterfaceDesc* interface_desc() = 0;
+    // A new object of the described class, asked for an interface: through the module whose
+    // library gave the description. TYPE_E_WRONGTYPEKIND for an interface's description;
+    // E_NOTIMPL for a coclass described without its module.
+    virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
 
 protected:
     ~ITypeInfo() = default;
 };
 
+inline constexpr HRESULT TYPE_E_WRONGTYPEKIND = make_hresult(0x8002802Au);
+
+// Where a coclass's description makes its objects (the module that gave the library).
+using InstanceMaker = std::function<HRESULT(REFCLSID clsid, IUnknown* outer, REFIID iid, void** out)>;
+
 // A description object for a table entry. E_INVALIDARG for null; E_POINTER for a null out.
 PLATFORM_COM_API HRESULT make_type_info(const InterfaceDesc* itf, ITypeInfo** out);
 PLATFORM_COM_API HRESULT make_type_info(const CoClassDesc* coclass, ITypeInfo** out);
+PLATFORM_COM_API HRESULT make_type_info(const CoClassDesc* coclass, InstanceMaker maker, ITypeInfo** out);
 
 // ---- IProvideClassInfo(2) ----
 inline constexpr IID IID_IProvideClassInfo{0xB196B283, 0xBAB4, 0x101A,

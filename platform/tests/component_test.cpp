@@ -15,6 +15,7 @@
 #include "platform/com/regscript.h"
 #include "platform/com/remote.h"
 #include "platform/com/runtime.h"
+#include "platform/com/typelibload.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
@@ -448,4 +449,17 @@ TEST(RegScript, WritesQuotedNamesNumbersAndReplacements) {
 
     ASSERT_EQ(script->remove(&error), S_OK) << error;
     EXPECT_FALSE(Key::exists(HKEY_CURRENT_USER, "Quoted Key"));
+}
+
+// A module without a type library, a missing module and a file that is no module have none
+// to give (the tools' tests walk one that has).
+TEST(TypeLibFromModule, IsRefusedWhereThereIsNone) {
+    const fs::path notModule = testHome() / "plain.so";
+    std::ofstream(notModule) << "not a module";
+    for (const std::string& path : {std::string(COMPONENT_TEST_MODULE), (testHome() / "missing.so").string(),
+                                    notModule.string()}) {
+        ITypeLib* lib = reinterpret_cast<ITypeLib*>(1);
+        EXPECT_EQ(LoadTypeLib(path, &lib), TYPE_E_CANTLOADLIBRARY) << path;
+        EXPECT_EQ(lib, nullptr);
+    }
 }
