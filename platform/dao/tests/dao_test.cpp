@@ -132,7 +132,7 @@ TEST(DaoOpen, FailuresCarryTheEngineNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::shared_ptr<dao::Database> db;
-        EXPECT_EQ(error_of([&] { db = dao::Engine::instance().open(path_of(c.file), {c.read_only}); }), c.expected);
+        EXPECT_EQ(error_of([&] { db = dao::Engine::instance().open(path_of(c.file), {.read_only = c.read_only}); }), c.expected);
         if (db) {
             EXPECT_EQ(db->name(), path_of(c.file));  // the name as asked
             EXPECT_TRUE(db->tables().contains("items"));
@@ -154,7 +154,7 @@ TEST(DaoOpen, CreateRefusesAnExistingFileAndMakesADatabase) {
     EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("new.mdb")); }), 3204);
     EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("NEW.MDB")); }), 3204);  // found whatever the case
     // An empty new database is still a database when opened again.
-    auto again = dao::Engine::instance().open(path_of("new.mdb"), {true});
+    auto again = dao::Engine::instance().open(path_of("new.mdb"), {.read_only = true});
     EXPECT_EQ(again->tables().count(), 0);
     EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("nofolder/x.mdb")); }), 3051);
     EXPECT_FALSE(std::filesystem::exists(path_of("nofolder")));
@@ -162,7 +162,7 @@ TEST(DaoOpen, CreateRefusesAnExistingFileAndMakesADatabase) {
 
 TEST(DaoOpen, ReadOnlyHandlesRefuseWrites) {
     make_items("data.mdb", {{1, 1, "a"}})->close();
-    auto ro = dao::Engine::instance().open(path_of("data.mdb"), {true});
+    auto ro = dao::Engine::instance().open(path_of("data.mdb"), {.read_only = true});
     EXPECT_TRUE(ro->read_only());
     auto rs = ro->open_recordset("Items");
     EXPECT_TRUE(rs->read_only());
@@ -170,7 +170,7 @@ TEST(DaoOpen, ReadOnlyHandlesRefuseWrites) {
     EXPECT_EQ(error_of([&] { ro->tables().append(dao::TableDef("T").add_field("A", FieldType::Long)); }), 3027);
     // A writable handle on the same file, and a read-only one sharing its attachment.
     auto rw = dao::Engine::instance().open(path_of("data.mdb"));
-    auto shared_ro = dao::Engine::instance().open(path_of("DATA.mdb"), {true});
+    auto shared_ro = dao::Engine::instance().open(path_of("DATA.mdb"), {.read_only = true});
     EXPECT_EQ(error_of([&] { shared_ro->open_recordset("items")->add_new(); }), 3027);
     auto rw_rs = rw->open_recordset("items", dao::Database::Kind::Table, dao::Database::ReadOnlyOption);
     EXPECT_EQ(error_of([&] { rw_rs->add_new(); }), 3027);
@@ -212,7 +212,7 @@ TEST(DaoOpen, PastTheAttachmentLimitIs3048) {
     EXPECT_EQ(error, 3048);
     EXPECT_FALSE(std::filesystem::exists(last));  // the file made for it goes again
     EXPECT_EQ(error_of([&] { dao::Engine::instance().open(path_of("reader.mdb")); }), 3048);
-    auto reader = dao::Engine::instance().open(path_of("reader.mdb"), {true});
+    auto reader = dao::Engine::instance().open(path_of("reader.mdb"), {.read_only = true});
     EXPECT_TRUE(reader->tables().contains("Items"));
     open.back()->close();
     EXPECT_EQ(error_of([&] { dao::Engine::instance().open(path_of("reader.mdb"))->close(); }), 0);
@@ -557,7 +557,7 @@ TEST(DaoRecordset, TablesMadeElsewhereReadAsWhatTheyHold) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
-    auto db = dao::Engine::instance().open(file, {true});
+    auto db = dao::Engine::instance().open(file, {.read_only = true});
     auto rs = db->open_recordset("TILES");
     EXPECT_EQ(rs->fields().find("x").type(), FieldType::Long);
     EXPECT_EQ(rs->fields().find("FileName").type(), FieldType::Memo);
