@@ -701,11 +701,12 @@ std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string
     state->name = name;
     state->read_only = read_only;
     state->key = key;
+    state->open = false;  // counted as a handle once it is one
 
     if (auto it = engine.attachments.find(key); it != engine.attachments.end()) {
         auto& a = *it->second;
-        if (a.handles > 0 && a.exclusive) raise(err::CannotOpenFile, kEngine, name);
         if (a.handles > 0 && exclusive) raise(err::FileInUse, kEngine, name);
+        if (a.handles > 0 && a.exclusive) raise(err::CannotOpenFile, kEngine, name);
         if (a.handles == 0 && a.exclusive != exclusive) {
             // An attachment waiting for its detach is taken back in the mode asked now.
             auto lock = std::make_unique<FileLock>();
@@ -723,6 +724,7 @@ std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string
         state->schema = a.alias;
         ++a.handles;
         ++engine.open_handles;
+        state->open = true;
         return state;
     }
 
@@ -769,6 +771,7 @@ std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string
     state->attachment = std::move(a);
     state->schema = alias;
     ++engine.open_handles;
+    state->open = true;
     return state;
 }
 

@@ -219,6 +219,31 @@ bool intact(sqlite3* db) {
     return ok;
 }
 
+// Whether every table of the copy holds as many rows as the damaged file's table itself (its
+// indexes aside): VACUUM reads through an index that covers a table, damaged or not.
+bool same_rows(sqlite3* from, sqlite3* copy) {
+    auto count = [](sqlite3* db, const std::string& table, bool table_only) -> std::int64_t {
+        sqlite3_stmt* s = nullptr;
+        std::string sql = "SELECT count(*) FROM " + quote(table) + (table_only ? " NOT INDEXED" : "");
+        std::int64_t n = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            n = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        return n;
+    };
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(copy, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    bool same = true;
+    while (same && sqlite3_step(s) == SQLITE_ROW) {
+        std::string table = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::int64_t kept = count(copy, table, false);
+        same = kept >= 0 && kept == count(from, table, true);
+    }
+    sqlite3_finalize(s);
+    return same;
+}
+
 // Runs one schema statement read from the damaged file on the new one; only statements that
 // make something are taken.
 bool run_schema(sqlite3* to, const std::string& sql) {
@@ -259,7 +284,9 @@ void salvage(sqlite3* from, const std::string& to_path, std::string_view name) {
     for (auto& [table, sql] : tables) {
         if (!run_schema(to.db, sql)) continue;
         sqlite3_stmt* read = nullptr;
-        if (sqlite3_prepare_v2(from, ("SELECT * FROM " + quote(table)).c_str(), -1, &read, nullptr) != SQLITE_OK)
+        // From the table itself: an index that covers it may be what is damaged.
+        if (sqlite3_prepare_v2(from, ("SELECT * FROM " + quote(table) + " NOT INDEXED").c_str(), -1, &read,
+                               nullptr) != SQLITE_OK)
             continue;
         int n = sqlite3_column_count(read);
         std::string insert = "INSERT OR IGNORE INTO " + quote(table) + " VALUES (";
@@ -312,7 +339,14 @@ void Engine::repair(std::string_view path) {
         try {
             Stmt vacuum(c.db, "VACUUM INTO ?1", kEngine);
             vacuum.bind_text(1, fresh);
-            if (sqlite3_step(vacuum.get()) != SQLITE_DONE) {
+            // VACUUM copies pages as they stand, so its copy is checked in turn.
+            bool copied = sqlite3_step(vacuum.get()) == SQLITE_DONE;
+            if (copied) {
+                Connection check;
+                open_file(check, fresh, SQLITE_OPEN_READONLY, name);
+                copied = intact(check.db) && same_rows(c.db, check.db);
+            }
+            if (!copied) {
                 ::unlink(fresh.c_str());
                 ::close(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
                 salvage(c.db, fresh, name);
