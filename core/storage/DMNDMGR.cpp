@@ -678,7 +678,7 @@ std::int32_t clsDemandManager::ConnectTable(const std::string& file, const std::
     Rectangle bounds(0, 0, 0, 0);
     std::uint32_t nextID = 0;
     try {
-        std::shared_ptr<dao::Database> db = dao::Engine::instance().open(file, dao::OpenFlags{true});
+        std::shared_ptr<dao::Database> db = dao::Engine::instance().open(file, dao::OpenFlags{.read_only = true});
         std::unique_ptr<dao::Recordset> records = db->open_recordset(table);
         // A table without the catalogue's fields is refused, even when empty.
         for (const char* field : {"X", "Y", "Width", "Height", "FileName", "FileType"}) records->fields().find(field);

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include <utility>
 
 #include "platform/com/bstr.h"
+#include "platform/com/safearray.h"
 #include "platform/dao/internal.h"
 #include "platform/sys/sys.h"
 
@@ -29,68 +33,13 @@ Error::Error(int number, std::string source, std::string description)
     : std::runtime_error(description), number_(number), source_(std::move(source)),
       description_(std::move(description)) {}
 
-namespace {
-
-struct ErrorText {
-    int number;
-    const char* text;
-};
-
-constexpr ErrorText kErrorTexts[] = {
-    {3001, "Invalid argument."},
-    {3003, "Couldn't start transaction; too many transactions already nested."},
-    {3010, "Table '|' already exists."},
-    {3011, "Couldn't find object '|'."},
-    {3015, "'|' isn't an index in this table."},
-    {3019, "Operation invalid without a current index."},
-    {3020, "Update or CancelUpdate without AddNew or Edit."},
-    {3021, "No current record."},
-    {3022, "Can't have duplicate key; index changes were unsuccessful."},
-    {3024, "Couldn't find file '|'."},
-    {3027, "Can't update. Database or object is read-only."},
-    {3034, "Commit or Rollback without BeginTrans."},
-    {3043, "Disk or network error."},
-    {3045, "Couldn't use '|'; file already in use."},
-    {3048, "Can't open any more databases."},
-    {3049, "Can't open database '|'. It may not be a database that your application "
-           "recognizes, or the file may be corrupt."},
-    {3051, "Couldn't open file '|'."},
-    {3061, "Too few parameters. Expected |."},
-    {3065, "Can't execute a select query."},
-    {3075, "Syntax error (missing operator) in query expression '|'."},
-    {3078, "Couldn't find input table or query '|'."},
-    {3125, "'|' isn't a valid name."},
-    {3163, "The field is too small to accept the amount of data you attempted to add."},
-    {3167, "Record is deleted."},
-    {3170, "Couldn't find installable ISAM."},
-    {3191, "Can't define field more than once."},
-    {3204, "Database already exists."},
-    {3246, "Operation not supported in transactions."},
-    {3251, "Operation is not supported for this type of object."},
-    {3260, "Couldn't update; currently locked."},
-    {3264, "No field defined--cannot append TableDef or Index."},
-    {3265, "Item not found in this collection."},
-    {3283, "Primary key already exists."},
-    {3284, "Index already exists."},
-    {3314, "Field '|' can't contain a null value."},
-    {3420, "Object invalid or no longer set."},
-    {3421, "Data type conversion error."},
-};
-
-}  // namespace
-
 std::string error_text(int number, std::string_view name) {
     std::string text = "Unknown error |.";
     std::string fill(name);
-    bool known = false;
-    for (const auto& e : kErrorTexts) {
-        if (e.number == number) {
-            text = e.text;
-            known = true;
-            break;
-        }
-    }
-    if (!known) fill = std::to_string(number);
+    if (const char* known = detail::error_table_text(number))
+        text = known;
+    else
+        fill = std::to_string(number);
     if (auto bar = text.find('|'); bar != std::string::npos) text.replace(bar, 1, fill);
     return text;
 }
@@ -131,6 +80,20 @@ EngineState& engine_state() {
     }
 }
 
+[[noreturn]] void raise_step(sqlite3* db, std::string_view source) {
+    int code = sqlite3_extended_errcode(db);
+    std::string_view msg = sqlite3_errmsg(db);
+    if (code == SQLITE_CONSTRAINT_NOTNULL) {
+        auto dot = msg.rfind('.');
+        raise(err::NullField, source, dot == std::string_view::npos ? std::string_view() : msg.substr(dot + 1));
+    }
+    if (code == SQLITE_CONSTRAINT_TRIGGER && msg.starts_with("dao:")) {
+        int number = std::atoi(std::string(msg.substr(4)).c_str());
+        if (error_table_text(number)) raise(number, source);
+    }
+    raise_sqlite(code, source);
+}
+
 std::string quote(std::string_view name) {
     std::string out = "\"";
     for (char c : name) {
@@ -155,12 +118,14 @@ void DatabaseState::close() noexcept {
     open = false;
     auto& engine = engine_state();
     --engine.open_handles;
-    if (attachment && --attachment->handles == 0) {
-        std::string sql = "DETACH DATABASE " + quote(attachment->alias);
-        sqlite3_exec(conn->db, sql.c_str(), nullptr, nullptr, nullptr);
-        engine.attachments.erase(attachment->key);
+    if (attachment) {
+        // Inside a transaction the file stays attached until the transaction ends.
+        if (--attachment->handles == 0) engine.settle();
+    } else if (auto it = engine.own_files.find(key); it != engine.own_files.end() && --it->second == 0) {
+        engine.own_files.erase(it);
     }
     attachment.reset();
+    lock.reset();
     conn.reset();
 }
 
@@ -170,19 +135,89 @@ void exec(sqlite3* db, const std::string& sql, std::string_view source) {
     }
 }
 
-std::string declared_type(const FieldDef& f) {
-    switch (f.type) {
-    case FieldType::Boolean: return "BIT NOT NULL DEFAULT 0";
-    case FieldType::Byte: return "BYTE";
-    case FieldType::Integer: return "SHORT";
-    case FieldType::Long: return "LONG";
-    case FieldType::Single: return "SINGLE";
-    case FieldType::Double: return "DOUBLE";
-    case FieldType::Date: return "DATETIME";
-    case FieldType::Text: return "TEXT(" + std::to_string(f.size == 0 ? 255 : f.size) + ") COLLATE NOCASE";
-    case FieldType::Memo: return "MEMO COLLATE NOCASE";
+namespace {
+
+// A value already converted to a column's type, as an SQL literal (a default).
+std::string sql_literal(const Variant& v) {
+    char buffer[40];
+    switch (v.vt) {
+    case VT_BOOL: return v.boolVal ? "-1" : "0";
+    case VT_UI1: return std::to_string(v.bVal);
+    case VT_I2: return std::to_string(v.iVal);
+    case VT_I4: return std::to_string(v.lVal);
+    case VT_CY: return std::to_string(v.cyVal.int64);
+    case VT_R4:
+    case VT_R8:
+    case VT_DATE:
+        std::snprintf(buffer, sizeof buffer, "%.17g", v.vt == VT_R4 ? double(v.fltVal) : v.dblVal);
+        return buffer;
+    case VT_BSTR: {
+        std::string text = com::bstr_to_utf8(v.bstrVal);
+        if (text.find('\0') != std::string::npos) raise(err::ConversionError, kTableDefs);
+        std::string out = "'";
+        for (char c : text) {
+            if (c == '\'') out += '\'';
+            out += c;
+        }
+        return out + "'";
     }
-    raise(err::InvalidArgument, kTableDefs);
+    }
+    if (v.vt == (VT_ARRAY | VT_UI1)) {
+        std::string out = "X'";
+        std::uint8_t* data = nullptr;
+        std::uint32_t n = v.parray ? v.parray->rgsabound[0].cElements : 0;
+        if (n && com::SafeArrayAccessData(v.parray, reinterpret_cast<void**>(&data)) == S_OK) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                std::snprintf(buffer, sizeof buffer, "%02X", data[i]);
+                out += buffer;
+            }
+            com::SafeArrayUnaccessData(v.parray);
+        }
+        return out + "'";
+    }
+    raise(err::ConversionError, kTableDefs);
+}
+
+}  // namespace
+
+std::string declared_type(const FieldDef& f) {
+    if ((f.attributes & FieldDef::AutoIncrement) != 0) {
+        if (f.type != FieldType::Long) raise(err::InvalidArgument, kTableDefs);
+        // SQLite's own counter: never reuses a number, even after deletes.
+        return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    }
+    auto sized = [&](const char* type) { return std::string(type) + "(" + std::to_string(f.size == 0 ? 255 : f.size) + ")"; };
+    std::string out;
+    switch (f.type) {
+    case FieldType::Boolean: out = "BIT NOT NULL"; break;
+    case FieldType::Byte: out = "BYTE"; break;
+    case FieldType::Integer: out = "SHORT"; break;
+    case FieldType::Long: out = "LONG"; break;
+    case FieldType::Currency: out = "CURRENCY"; break;
+    case FieldType::Single: out = "SINGLE"; break;
+    case FieldType::Double: out = "DOUBLE"; break;
+    case FieldType::Date: out = "DATETIME"; break;
+    case FieldType::Binary: out = sized("BINARY"); break;
+    case FieldType::Text: out = sized("TEXT") + " COLLATE NOCASE"; break;
+    case FieldType::LongBinary: out = "LONGBINARY"; break;
+    case FieldType::Memo: out = "MEMO COLLATE NOCASE"; break;
+    case FieldType::Guid: out = "GUID"; break;
+    default: raise(err::InvalidArgument, kTableDefs);
+    }
+    if (f.required && f.type != FieldType::Boolean) out += " NOT NULL";
+    Variant given;
+    if (f.default_value.vt != VT_EMPTY && f.default_value.vt != VT_NULL) {
+        ColumnInfo c;
+        c.type = f.type;
+        c.size = f.size;
+        c.typed = true;
+        given = to_column(c, f.default_value, kTableDefs);
+    }
+    if (given.vt != VT_EMPTY && given.vt != VT_NULL)
+        out += " DEFAULT " + sql_literal(given);
+    else if (f.type == FieldType::Boolean)
+        out += " DEFAULT 0";
+    return out;
 }
 
 ColumnInfo column_from_declared(std::string name, std::string_view declared) {
@@ -194,14 +229,17 @@ ColumnInfo column_from_declared(std::string name, std::string_view declared) {
     else if (t == "byte") c.type = FieldType::Byte;
     else if (t == "short") c.type = FieldType::Integer;
     else if (t == "long") c.type = FieldType::Long;
+    else if (t == "currency") c.type = FieldType::Currency;
+    else if (t == "longbinary") c.type = FieldType::LongBinary;
+    else if (t == "guid") c.type = FieldType::Guid;
     else if (t == "single") c.type = FieldType::Single;
     else if (t == "double") c.type = FieldType::Double;
     else if (t == "datetime") c.type = FieldType::Date;
     else if (t == "memo") c.type = FieldType::Memo;
-    else if (t.starts_with("text(") && t.ends_with(")") && t.size() > 6) {
-        c.type = FieldType::Text;
+    else if ((t.starts_with("text(") || t.starts_with("binary(")) && t.ends_with(")") && t.size() > 6) {
+        c.type = t[0] == 't' ? FieldType::Text : FieldType::Binary;
         c.size = 0;
-        for (std::size_t i = 5; i + 1 < t.size(); ++i) {
+        for (std::size_t i = t.find('(') + 1; i + 1 < t.size(); ++i) {
             if (t[i] < '0' || t[i] > '9' || c.size > 255) {
                 c.size = -1;
                 break;
@@ -226,12 +264,100 @@ ColumnInfo column_from_declared(std::string name, std::string_view declared) {
     return c;
 }
 
-std::vector<ColumnInfo> read_columns(const DatabaseState& db, const std::string& table) {
-    Stmt s(db.db(), "SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid", kDatabase);
+namespace {
+
+// A default as SQLite keeps it (the literal's text) read back as a value; anything but a
+// plain literal is left to SQLite to apply.
+Variant default_from_sql(std::string_view text) {
+    text = trim_blanks(text);
+    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+        std::string out;
+        for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+            out += text[i];
+            if (text[i] == '\'' && text[i + 1] == '\'') ++i;
+        }
+        return Variant::from_utf8(out);
+    }
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.back())))) return Variant();
+    char* end = nullptr;
+    std::string s(text);
+    long long i = std::strtoll(s.c_str(), &end, 10);
+    if (end && *end == 0) {
+        if (i >= INT32_MIN && i <= INT32_MAX) return Variant(static_cast<std::int32_t>(i));
+        Variant cy;
+        cy.vt = VT_CY;
+        cy.cyVal.int64 = i;
+        return cy;
+    }
+    double d = std::strtod(s.c_str(), &end);
+    if (end && *end == 0) return Variant(d);
+    return Variant();
+}
+
+}  // namespace
+
+std::vector<ColumnInfo> columns_in(sqlite3* db, const std::string& schema, const std::string& table) {
+    Stmt s(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1, ?2) ORDER BY cid",
+           kDatabase);
     s.bind_text(1, table);
-    s.bind_text(2, db.schema);
+    s.bind_text(2, schema);
     std::vector<ColumnInfo> out;
-    while (s.step()) out.push_back(column_from_declared(s.text(0), s.text(1)));
+    int keys = 0;
+    while (s.step()) {
+        ColumnInfo c = column_from_declared(s.text(0), s.text(1));
+        c.required = sqlite3_column_int(s.get(), 2) != 0 && c.type != FieldType::Boolean;
+        c.has_default = sqlite3_column_type(s.get(), 3) != SQLITE_NULL;
+        if (c.has_default) {
+            Variant given = default_from_sql(s.text(3));
+            // A Yes/No field's built-in default (No) is not one the definition gave.
+            if (given.vt != VT_EMPTY && c.typed && !(c.type == FieldType::Boolean && s.text(3) == "0")) {
+                try {
+                    if (c.type == FieldType::Currency && given.vt != VT_CY) {
+                        if (given.change_type(VT_R8) == S_OK) {
+                            Variant cy;
+                            cy.vt = VT_CY;
+                            cy.cyVal.int64 = static_cast<std::int64_t>(given.dblVal);
+                            given = cy;
+                        }
+                    }
+                    if (c.type == FieldType::Currency && given.vt == VT_CY)
+                        c.default_value = given;
+                    else
+                        c.default_value = to_column(c, given, kDatabase, false);
+                } catch (const Error&) {
+                }
+            } else if (!c.typed) {
+                c.default_value = given;
+            }
+        }
+        if (sqlite3_column_int(s.get(), 4) > 0) {
+            ++keys;
+            if (sys::equalsNoCase(s.text(1), "integer")) c.counter = true;
+        }
+        out.push_back(std::move(c));
+    }
+    // A counter is the table's only key column, declared AUTOINCREMENT.
+    bool counter = false;
+    if (keys == 1) {
+        Stmt t(db, "SELECT sql FROM " + quote(schema) + ".sqlite_master WHERE name = ?1 AND type = 'table'", kDatabase);
+        t.bind_text(1, table);
+        counter = t.step() && sys::lowerAscii(t.text(0)).find("autoincrement") != std::string::npos;
+    }
+    for (auto& c : out) {
+        c.counter = c.counter && counter;
+        if (c.counter) {
+            c.typed = true;
+            c.type = FieldType::Long;
+            c.attributes |= FieldDef::AutoIncrement;
+        }
+    }
+    return out;
+}
+
+std::vector<ColumnInfo> read_columns(const DatabaseState& db, const std::string& table) {
+    auto out = columns_in(db.db(), db.schema, table);
+    for (auto& c : out)
+        if (auto e = catalog_get(db, "field", table + "$" + c.name)) c.attributes |= e->flags;
     return out;
 }
 
@@ -254,13 +380,6 @@ std::optional<std::string> find_table(const DatabaseState& db, std::string_view 
     return std::nullopt;
 }
 
-bool catalog_exists(const DatabaseState& db) {
-    Stmt s(db.db(), "SELECT 1 FROM " + quote(db.schema) + ".sqlite_master WHERE type = 'table' AND name = ?1",
-           kDatabase);
-    s.bind_text(1, kCatalog);
-    return s.step();
-}
-
 std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table) {
     std::vector<IndexInfo> out;
     {
@@ -281,7 +400,6 @@ std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& 
             out.push_back(std::move(i));
         }
     }
-    bool catalog = catalog_exists(db);
     for (auto& i : out) {
         Stmt u(db.db(), "SELECT \"unique\" FROM pragma_index_list(?1, ?2) WHERE name = ?3", kDatabase);
         u.bind_text(1, table);
@@ -296,21 +414,17 @@ std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& 
             if (sqlite3_column_type(k.get(), 0) == SQLITE_NULL) i.usable = false;
             i.keys.emplace_back(k.text(0), sqlite3_column_int(k.get(), 1) != 0);
         }
-        if (catalog) {
-            Stmt p(db.db(),
-                   "SELECT flags FROM " + quote(db.schema) + "." + quote(kCatalog) +
-                       " WHERE kind = 'index' AND name = ?1",
-                   kDatabase);
-            p.bind_text(1, i.physical);
-            if (p.step()) i.primary = (sqlite3_column_int(p.get(), 0) & 1) != 0;
-        }
+        if (auto e = catalog_get(db, "index", i.physical)) i.primary = (e->flags & 1) != 0;
     }
     return out;
 }
 
-TableDef load_table(const DatabaseState& db, const std::string& table) {
+TableDef load_table(const std::shared_ptr<DatabaseState>& state, const std::string& table) {
+    const DatabaseState& db = *state;
     TableDef def(table);
-    for (auto& c : read_columns(db, table)) def.fields.push_back(FieldDef{c.name, c.type, c.size});
+    if (auto e = catalog_get(db, "table", table)) def.attributes = e->flags;
+    for (auto& c : read_columns(db, table))
+        def.fields.push_back(FieldDef{c.name, c.type, c.size, c.attributes, c.default_value, c.required});
     for (auto& i : read_indexes(db, table)) {
         IndexDef d;
         d.name = i.name;
@@ -329,11 +443,15 @@ VARTYPE variant_type(FieldType t) {
     case FieldType::Byte: return VT_UI1;
     case FieldType::Integer: return VT_I2;
     case FieldType::Long: return VT_I4;
+    case FieldType::Currency: return VT_CY;
     case FieldType::Single: return VT_R4;
     case FieldType::Double: return VT_R8;
     case FieldType::Date: return VT_DATE;
     case FieldType::Text:
-    case FieldType::Memo: return VT_BSTR;
+    case FieldType::Memo:
+    case FieldType::Guid: return VT_BSTR;
+    case FieldType::Binary:
+    case FieldType::LongBinary: return VT_ARRAY | VT_UI1;
     }
     return VT_EMPTY;
 }
@@ -357,6 +475,27 @@ Variant natural_variant(sqlite3_value* v) {
 }
 
 Variant read_value(const ColumnInfo& c, sqlite3_value* v) {
+    if (c.typed && (c.type == FieldType::Binary || c.type == FieldType::LongBinary) &&
+        sqlite3_value_type(v) != SQLITE_NULL) {
+        auto n = static_cast<std::uint32_t>(sqlite3_value_bytes(v));
+        const void* bytes = sqlite3_value_blob(v);
+        Variant out;
+        out.parray = com::SafeArrayCreateVector(VT_UI1, 0, n);
+        if (!out.parray) throw std::bad_alloc();
+        out.vt = VT_ARRAY | VT_UI1;
+        void* data = nullptr;
+        if (n && com::SafeArrayAccessData(out.parray, &data) == S_OK) {
+            std::memcpy(data, bytes, n);
+            com::SafeArrayUnaccessData(out.parray);
+        }
+        return out;
+    }
+    if (c.typed && c.type == FieldType::Currency && sqlite3_value_type(v) == SQLITE_INTEGER) {
+        Variant out;
+        out.vt = VT_CY;
+        out.cyVal.int64 = sqlite3_value_int64(v);
+        return out;
+    }
     Variant out = natural_variant(v);
     if (out.vt == VT_NULL || !c.typed) return out;
     if (c.type == FieldType::Boolean) {
@@ -368,6 +507,16 @@ Variant read_value(const ColumnInfo& c, sqlite3_value* v) {
     }
     if (out.change_type(variant_type(c.type)) != S_OK) raise(err::ConversionError, kField);
     return out;
+}
+
+// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" in hexadecimal digits.
+bool is_guid_text(std::string_view t) {
+    if (t.size() != 38 || t.front() != '{' || t.back() != '}') return false;
+    for (std::size_t i = 1; i < 37; ++i) {
+        bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? t[i] != '-' : !std::isxdigit(static_cast<unsigned char>(t[i]))) return false;
+    }
+    return true;
 }
 
 // A value to store in a column: converted to the column's type; Null stays Null except in a
@@ -385,6 +534,13 @@ Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view sourc
         return v;
     }
     VARTYPE target = variant_type(c.type);
+    if (target == (VT_ARRAY | VT_UI1)) {
+        if (v.vt != target) raise(err::ConversionError, source);
+        if (check_size && c.type == FieldType::Binary && c.size > 0 && v.parray &&
+            v.parray->rgsabound[0].cElements > static_cast<std::uint32_t>(c.size))
+            raise(err::FieldTooSmall, source);
+        return v;
+    }
     if (c.type == FieldType::Date && v.vt == VT_BSTR) {
         if (v.change_type(VT_DATE) != S_OK) raise(err::ConversionError, source);
     } else if (v.change_type(target) != S_OK) {
@@ -392,6 +548,7 @@ Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view sourc
     }
     if (check_size && c.type == FieldType::Text && c.size > 0 && com::bstr_view(v.bstrVal).size() > static_cast<std::size_t>(c.size))
         raise(err::FieldTooSmall, source);
+    if (c.type == FieldType::Guid && !is_guid_text(com::bstr_to_utf8(v.bstrVal))) raise(err::ConversionError, source);
     return v;
 }
 
@@ -406,7 +563,19 @@ void bind_variant(Stmt& s, int i, const VARIANT& v) {
     case VT_R4: sqlite3_bind_double(s.get(), i, v.fltVal); break;
     case VT_R8: sqlite3_bind_double(s.get(), i, v.dblVal); break;
     case VT_DATE: sqlite3_bind_double(s.get(), i, v.date); break;
+    case VT_CY: s.bind_int(i, v.cyVal.int64); break;
     case VT_BSTR: s.bind_text(i, com::bstr_to_utf8(v.bstrVal)); break;
+    case VT_ARRAY | VT_UI1: {
+        void* data = nullptr;
+        std::uint32_t n = v.parray ? v.parray->rgsabound[0].cElements : 0;
+        if (n && com::SafeArrayAccessData(v.parray, &data) == S_OK) {
+            sqlite3_bind_blob(s.get(), i, data, static_cast<int>(n), SQLITE_TRANSIENT);
+            com::SafeArrayUnaccessData(v.parray);
+        } else {
+            sqlite3_bind_zeroblob(s.get(), i, 0);
+        }
+        break;
+    }
     default: {
         Variant copy(v);
         if (copy.change_type(VT_R8) == S_OK) {
@@ -427,6 +596,12 @@ bool looks_like_database(const fs::path& path) {
     std::array<char, 16> head{};
     if (!in.read(head.data(), head.size())) return false;
     return std::memcmp(head.data(), "SQLite format 3", 16) == 0;
+}
+
+std::string attachment_key(const fs::path& path) {
+    std::error_code ec;
+    fs::path canon = fs::canonical(path, ec);
+    return ec ? path.string() : canon.string();
 }
 
 fs::path resolve(std::string_view text) {
@@ -477,130 +652,22 @@ std::string IndexDef::fields_text() const {
 }
 
 TableDef& TableDef::add_field(std::string field, FieldType type, int size) {
-    fields.push_back(FieldDef{std::move(field), type, size});
+    FieldDef f;
+    f.name = std::move(field);
+    f.type = type;
+    f.size = size;
+    fields.push_back(std::move(f));
+    return *this;
+}
+
+TableDef& TableDef::add_field(FieldDef field) {
+    fields.push_back(std::move(field));
     return *this;
 }
 
 TableDef& TableDef::add_index(IndexDef index) {
     indexes.push_back(std::move(index));
     return *this;
-}
-
-// ---------------------------------------------------------------------------------------
-// Tables
-
-int TableList::count() const {
-    db_->check_open();
-    return static_cast<int>(table_names(*db_).size());
-}
-
-TableDef TableList::at(int i) const {
-    db_->check_open();
-    auto names = table_names(*db_);
-    if (i < 0 || i >= static_cast<int>(names.size())) raise(err::ItemNotFound, kTableDefs);
-    return load_table(*db_, names[static_cast<std::size_t>(i)]);
-}
-
-TableDef TableList::find(std::string_view name) const {
-    db_->check_open();
-    auto found = find_table(*db_, name);
-    if (!found) raise(err::ItemNotFound, kTableDefs);
-    return load_table(*db_, *found);
-}
-
-bool TableList::contains(std::string_view name) const {
-    db_->check_open();
-    return find_table(*db_, name).has_value();
-}
-
-void TableList::append(const TableDef& table) {
-    db_->check_open();
-    if (db_->read_only) raise(err::ReadOnly, kTableDefs);
-    if (!valid_name(table.name) || sys::equalsNoCase(table.name, kCatalog) ||
-        sys::equalsNoCase(std::string_view(table.name).substr(0, 7), "sqlite_"))
-        raise(err::InvalidName, kTableDefs, table.name);
-    if (table.fields.empty()) raise(err::NoField, kTableDefs);
-    for (std::size_t i = 0; i < table.fields.size(); ++i) {
-        const auto& f = table.fields[i];
-        if (!valid_name(f.name)) raise(err::InvalidName, kTableDefs, f.name);
-        if (variant_type(f.type) == VT_EMPTY) raise(err::InvalidArgument, kTableDefs);
-        if (f.type == FieldType::Text && (f.size < 0 || f.size > 255)) raise(err::InvalidArgument, kTableDefs);
-        for (std::size_t j = 0; j < i; ++j)
-            if (sys::equalsNoCase(table.fields[j].name, f.name)) raise(err::FieldDefinedTwice, kTableDefs);
-    }
-    bool any_primary = false;
-    for (std::size_t i = 0; i < table.indexes.size(); ++i) {
-        const auto& x = table.indexes[i];
-        if (!valid_name(x.name)) raise(err::InvalidName, kTableDefs, x.name);
-        if (x.keys.empty()) raise(err::NoField, kTableDefs);
-        for (const auto& k : x.keys) {
-            bool known = std::any_of(table.fields.begin(), table.fields.end(),
-                                     [&](const FieldDef& f) { return sys::equalsNoCase(f.name, k.field); });
-            if (!known) raise(err::ItemNotFound, kTableDefs);
-        }
-        for (std::size_t j = 0; j < i; ++j)
-            if (sys::equalsNoCase(table.indexes[j].name, x.name)) raise(err::IndexExists, kTableDefs);
-        if (x.primary) {
-            if (any_primary) raise(3283, kTableDefs);
-            any_primary = true;
-        }
-    }
-    if (find_table(*db_, table.name)) raise(err::TableExists, kTableDefs, table.name);
-
-    sqlite3* db = db_->db();
-    exec(db, "SAVEPOINT dao_append", kTableDefs);
-    try {
-        std::string sql = "CREATE TABLE " + db_->table_ref(table.name) + " (";
-        for (std::size_t i = 0; i < table.fields.size(); ++i) {
-            if (i) sql += ", ";
-            sql += quote(table.fields[i].name) + " " + declared_type(table.fields[i]);
-        }
-        sql += ")";
-        exec(db, sql, kTableDefs);
-        for (const auto& x : table.indexes) {
-            std::string physical = table.name + "$" + x.name;
-            std::string isql = std::string("CREATE ") + (x.unique || x.primary ? "UNIQUE " : "") + "INDEX " +
-                               quote(db_->schema) + "." + quote(physical) + " ON " + quote(table.name) + " (";
-            for (std::size_t i = 0; i < x.keys.size(); ++i) {
-                if (i) isql += ", ";
-                isql += quote(x.keys[i].field) + (x.keys[i].descending ? " DESC" : "");
-            }
-            isql += ")";
-            {
-                // Index names are one namespace per file in SQLite.
-                Stmt e(db, "SELECT 1 FROM " + quote(db_->schema) +
-                               ".sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE",
-                       kTableDefs);
-                e.bind_text(1, physical);
-                if (e.step()) raise(err::IndexExists, kTableDefs);
-            }
-            exec(db, isql, kTableDefs);
-            if (!x.primary && catalog_exists(*db_)) {
-                Stmt s(db, "DELETE FROM " + quote(db_->schema) + "." + quote(kCatalog) +
-                               " WHERE kind = 'index' AND name = ?1",
-                       kTableDefs);
-                s.bind_text(1, physical);
-                s.step();
-            }
-            if (x.primary) {
-                exec(db,
-                     "CREATE TABLE IF NOT EXISTS " + quote(db_->schema) + "." + quote(kCatalog) +
-                         " (kind TEXT NOT NULL, name TEXT NOT NULL, flags INTEGER NOT NULL DEFAULT 0, "
-                         "PRIMARY KEY (kind, name))",
-                     kTableDefs);
-                Stmt s(db, "INSERT OR REPLACE INTO " + quote(db_->schema) + "." + quote(kCatalog) +
-                               " (kind, name, flags) VALUES ('index', ?1, 1)",
-                       kTableDefs);
-                s.bind_text(1, physical);
-                s.step();
-            }
-        }
-        exec(db, "RELEASE dao_append", kTableDefs);
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK TO dao_append", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "RELEASE dao_append", nullptr, nullptr, nullptr);
-        throw;
-    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -625,32 +692,47 @@ int Workspace::database_count() const { return detail::engine_state().open_handl
 
 namespace {
 
-// The key of a file's attachment: its canonical path, so that every spelling of one file
-// shares one attachment.
-std::string attachment_key(const fs::path& path) {
-    std::error_code ec;
-    fs::path canon = fs::canonical(path, ec);
-    return ec ? path.string() : canon.string();
-}
-
-std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string& key, bool read_only) {
+// A handle on the file's attachment, made now when there is none. An exclusive attachment
+// refuses every other handle (3051), and exclusive use of an attached file is refused (3045).
+std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string& key, bool read_only,
+                                      bool exclusive) {
     auto& engine = detail::engine_state();
     auto state = std::make_shared<DatabaseState>();
     state->name = name;
     state->read_only = read_only;
+    state->key = key;
+    state->open = false;  // counted as a handle once it is one
 
     if (auto it = engine.attachments.find(key); it != engine.attachments.end()) {
+        auto& a = *it->second;
+        if (a.handles > 0 && exclusive) raise(err::FileInUse, kEngine, name);
+        if (a.handles > 0 && a.exclusive) raise(err::CannotOpenFile, kEngine, name);
+        if (a.handles == 0 && a.exclusive != exclusive) {
+            // An attachment waiting for its detach is taken back in the mode asked now.
+            auto lock = std::make_unique<FileLock>();
+            a.lock.reset();
+            if (!lock->acquire(key, exclusive)) {
+                a.lock = std::make_unique<FileLock>();
+                a.lock->acquire(key, a.exclusive);
+                raise(exclusive ? err::FileInUse : err::CannotOpenFile, kEngine, name);
+            }
+            a.lock = std::move(lock);
+            a.exclusive = exclusive;
+        }
         state->conn = engine.workspace;
         state->attachment = it->second;
-        state->schema = it->second->alias;
-        ++it->second->handles;
+        state->schema = a.alias;
+        ++a.handles;
         ++engine.open_handles;
+        state->open = true;
         return state;
     }
 
+    auto lock = std::make_unique<FileLock>();
+    if (!lock->acquire(key, exclusive)) raise(exclusive ? err::FileInUse : err::CannotOpenFile, kEngine, name);
     sqlite3* db = engine.workspace_db();
     std::string alias = "db" + std::to_string(engine.next_alias++);
-    {
+    try {
         Stmt s(db, "ATTACH DATABASE ?1 AS " + quote(alias), kEngine);
         s.bind_text(1, key);
         if (sqlite3_step(s.get()) != SQLITE_DONE) {
@@ -659,13 +741,22 @@ std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string
             if (msg.find("too many attached") != std::string::npos) raise(err::TooManyDatabases, kEngine);
             raise_sqlite(code, kEngine, name);
         }
+    } catch (...) {
+        engine.settle();
+        throw;
     }
     // ATTACH reads nothing yet: make SQLite read the header now.
     int rc = sqlite3_exec(db, ("SELECT count(*) FROM " + quote(alias) + ".sqlite_master").c_str(), nullptr,
                           nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        // A rollback journal, never a write-ahead log: a commit over several files is then
+        // all or nothing.
+        sqlite3_exec(db, ("PRAGMA " + quote(alias) + ".journal_mode = DELETE").c_str(), nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         int code = sqlite3_extended_errcode(db);
         sqlite3_exec(db, ("DETACH DATABASE " + quote(alias)).c_str(), nullptr, nullptr, nullptr);
+        engine.settle();
         if ((code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT) raise(err::NotADatabase, kEngine, name);
         raise_sqlite(code, kEngine, name);
     }
@@ -673,17 +764,22 @@ std::shared_ptr<DatabaseState> attach(const std::string& name, const std::string
     a->key = key;
     a->alias = alias;
     a->handles = 1;
+    a->exclusive = exclusive;
+    a->lock = std::move(lock);
     engine.attachments.emplace(key, a);
     state->conn = engine.workspace;
     state->attachment = std::move(a);
     state->schema = alias;
     ++engine.open_handles;
+    state->open = true;
     return state;
 }
 
-std::shared_ptr<DatabaseState> open_own(const std::string& name, const fs::path& path) {
+std::shared_ptr<DatabaseState> open_own(const std::string& name, const std::string& key, bool exclusive) {
+    auto lock = std::make_unique<FileLock>();
+    if (!lock->acquire(key, exclusive)) raise(exclusive ? err::FileInUse : err::CannotOpenFile, kEngine, name);
     auto conn = std::make_shared<detail::Connection>();
-    int rc = sqlite3_open_v2(path.c_str(), &conn->db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(key.c_str(), &conn->db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) raise(err::CannotOpenFile, kEngine, name);
     sqlite3_extended_result_codes(conn->db, 1);
     sqlite3_busy_timeout(conn->db, 2000);
@@ -698,14 +794,21 @@ std::shared_ptr<DatabaseState> open_own(const std::string& name, const fs::path&
     state->read_only = true;
     state->conn = std::move(conn);
     state->schema = "main";
-    ++detail::engine_state().open_handles;
+    state->key = key;
+    state->lock = std::move(lock);
+    auto& engine = detail::engine_state();
+    ++engine.own_files[key];
+    ++engine.open_handles;
     return state;
 }
 
 }  // namespace
 
-std::shared_ptr<Database> Workspace::open(std::string_view path, OpenFlags flags) {
+std::shared_ptr<DatabaseState> detail::open_state(std::string_view path, const OpenFlags& flags, bool attached) {
     std::string name(path);
+    std::string_view connect = trim_blanks(flags.connect);
+    // Only the engine's own files: another kind of database (dBASE and the rest) has no driver.
+    if (!connect.empty() && connect.front() != ';') raise(err::NoIsam, kEngine);
     if (path.empty()) raise(err::FileNotFound, kEngine, name);
     fs::path found = resolve(path);
     std::error_code ec;
@@ -716,15 +819,16 @@ std::shared_ptr<Database> Workspace::open(std::string_view path, OpenFlags flags
     if (!flags.read_only && ::access(found.c_str(), W_OK) != 0) raise(err::CannotOpenFile, kEngine, name);
 
     std::string key = attachment_key(found);
-    std::shared_ptr<DatabaseState> state;
-    if (!flags.read_only || detail::engine_state().attachments.count(key))
-        state = attach(name, key, flags.read_only);
-    else
-        state = open_own(name, found);
-    return std::shared_ptr<Database>(new Database(std::move(state)));
+    if (attached || !flags.read_only || detail::engine_state().attachments.count(key))
+        return attach(name, key, flags.read_only, flags.exclusive);
+    return open_own(name, key, flags.exclusive);
 }
 
-std::shared_ptr<Database> Workspace::create(std::string_view path) {
+std::shared_ptr<Database> Workspace::open(std::string_view path, OpenFlags flags) {
+    return std::shared_ptr<Database>(new Database(open_state(path, flags, false)));
+}
+
+std::shared_ptr<Database> Workspace::create(std::string_view path, std::string_view locale) {
     std::string name(path);
     if (path.empty()) raise(err::InvalidArgument, kEngine);
     fs::path target = resolve(path);
@@ -736,10 +840,22 @@ std::shared_ptr<Database> Workspace::create(std::string_view path) {
     ::close(fd);
     std::shared_ptr<DatabaseState> state;
     try {
-        state = attach(name, attachment_key(target), false);
-        // Writes the header, so that the new file is a database from now on.
-        exec(state->db(), "PRAGMA " + quote(state->schema) + ".user_version = 1", kEngine);
-        exec(state->db(), "PRAGMA " + quote(state->schema) + ".user_version = 0", kEngine);
+        // The header (and the locale) are written at once on a connection of their own, so
+        // that the new file is a database even when a transaction open now is rolled back.
+        {
+            DatabaseState fresh;
+            fresh.open = false;  // never counted as a handle
+            fresh.conn = std::make_shared<Connection>();
+            fresh.schema = "main";
+            if (sqlite3_open_v2(target.c_str(), &fresh.conn->db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                raise(err::CannotOpenFile, kEngine, name);
+            sqlite3_extended_result_codes(fresh.conn->db, 1);
+            exec(fresh.db(), "PRAGMA journal_mode = DELETE", kEngine);
+            exec(fresh.db(), "PRAGMA user_version = 1", kEngine);
+            exec(fresh.db(), "PRAGMA user_version = 0", kEngine);
+            if (!locale.empty()) catalog_set(fresh, "locale", "", 0, locale);
+        }
+        state = attach(name, attachment_key(target), false, false);
     } catch (...) {
         if (state) state->close();
         std::error_code ec;

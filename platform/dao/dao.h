@@ -82,28 +82,54 @@ inline constexpr int IndexExists = 3284;            // "Index already exists."
 inline constexpr int ObjectInvalid = 3420;          // "Object invalid or no longer set."
 inline constexpr int ConversionError = 3421;        // "Data type conversion error."
 inline constexpr int InvalidName = 3125;            // "'|' isn't a valid name."
+inline constexpr int TooManyTransactions = 3003;    // "Couldn't start transaction; ..."
+inline constexpr int NoTransaction = 3034;          // "Commit or Rollback without BeginTrans."
+inline constexpr int DiskError = 3043;              // "Disk or network error."
+inline constexpr int FileInUse = 3045;              // "Couldn't use '|'; file already in use."
+inline constexpr int NullKey = 3058;                // "Index or primary key can't contain a Null value."
+inline constexpr int TooFewParameters = 3061;       // "Too few parameters. Expected |."
+inline constexpr int SelectQuery = 3065;            // "Can't execute a select query."
+inline constexpr int SyntaxError = 3075;            // "Syntax error (missing operator) ..."
+inline constexpr int NoInputTable = 3078;           // "Couldn't find input table or query '|'."
+inline constexpr int FieldNotUpdatable = 3164;      // "Field can't be updated."
+inline constexpr int NoIsam = 3170;                 // "Couldn't find installable ISAM."
+inline constexpr int InTransaction = 3246;          // "Operation not supported in transactions."
+inline constexpr int PrimaryExists = 3283;          // "Primary key already exists."
+inline constexpr int NullField = 3314;              // "Field '|' can't contain a null value."
 }  // namespace err
 
 // ---------------------------------------------------------------------------------------
 // Schema
 
-// The field types built so far, with the engine's type codes.
+// The field types, with the engine's type codes.
 enum class FieldType : int {
     Boolean = 1,  // VT_BOOL, stored -1/0
     Byte = 2,     // VT_UI1
     Integer = 3,  // VT_I2
     Long = 4,     // VT_I4
+    Currency = 5, // VT_CY, stored as the count of ten-thousandths
     Single = 6,   // VT_R4
     Double = 7,   // VT_R8
     Date = 8,     // VT_DATE, stored as the day number
+    Binary = 9,   // VT_ARRAY | VT_UI1, at most `size` bytes (1-255; 0 means 255)
     Text = 10,    // VT_BSTR, at most `size` characters (1-255; 0 means 255); compares case-blind
+    LongBinary = 11,  // VT_ARRAY | VT_UI1, any length
     Memo = 12,    // VT_BSTR, any length; compares case-blind
+    Guid = 15,    // VT_BSTR "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
 };
 
 struct PLATFORM_DAO_API FieldDef {
+    // Attributes: a counter (a Long that numbers new records itself, never reusing a number;
+    // one per table) and the mark of a field that may be written.
+    static constexpr int AutoIncrement = 16;
+    static constexpr int Updatable = 32;
+
     std::string name;
     FieldType type = FieldType::Text;
-    int size = 0;  // Text only
+    int size = 0;  // Text and Binary only
+    int attributes = 0;
+    Variant default_value;  // VT_EMPTY: none; else given to every new record
+    bool required = false;  // Null is refused (3314)
 };
 
 struct PLATFORM_DAO_API IndexKey {
@@ -124,24 +150,45 @@ struct PLATFORM_DAO_API IndexDef {
     std::string fields_text() const;
 };
 
-struct PLATFORM_DAO_API TableDef {
-    std::string name;
-    std::vector<FieldDef> fields;  // in table order
-    std::vector<IndexDef> indexes;
-
-    TableDef() = default;
-    explicit TableDef(std::string table_name) : name(std::move(table_name)) {}
-    TableDef& add_field(std::string field, FieldType type, int size = 0);
-    TableDef& add_index(IndexDef index);
-};
-
 class Database;
 class Recordset;
+class TableList;
 
 namespace detail {
 struct DatabaseState;
 struct RecordsetState;
 }  // namespace detail
+
+struct PLATFORM_DAO_API TableDef {
+    // Attributes of tables that a listing for the user skips (the caller tests the mask).
+    static constexpr std::int32_t Hidden = 2;
+    static constexpr std::int32_t System = static_cast<std::int32_t>(0x80000000u);
+
+    std::string name;
+    std::vector<FieldDef> fields;  // in table order
+    std::vector<IndexDef> indexes; // in the order they were made
+    std::int32_t attributes = 0;
+    // A linked table: ";database=<path>;" and the table of that file it shows.
+    std::string connect = {};
+    std::string source_table;
+
+    TableDef() = default;
+    explicit TableDef(std::string table_name) : name(std::move(table_name)) {}
+    TableDef& add_field(std::string field, FieldType type, int size = 0);
+    TableDef& add_field(FieldDef field);
+    TableDef& add_index(IndexDef index);
+
+    // On a table of a database (found in or appended to its list): the records it holds now,
+    // and an index built on it at once (3022 when a unique index meets duplicates, 3058 when
+    // a primary one meets a Null; nothing is left behind). Not yet appended: 0, and the
+    // index is only added to the definition.
+    long record_count() const;
+    void append_index(IndexDef index);
+
+private:
+    friend class TableList;
+    std::shared_ptr<detail::DatabaseState> db_;
+};
 
 // The tables of a database, in the order they were made. System and internal tables are
 // never listed.
@@ -153,7 +200,12 @@ public:
     bool contains(std::string_view name) const;
     // Makes the table with its fields and indexes: 3010 when a table of that name exists,
     // 3264 without fields, 3191 for a field named twice, 3027 on a read-only database.
+    // With `connect` set it makes a linked table instead (no fields of its own; 3170 for a
+    // connection other than ";database=<path>;", the file's own errors when it cannot be
+    // opened, 3011 when it has no table `source_table`).
     void append(const TableDef& table);
+    // Deletes a table with its data, or a link (3265 when there is none of that name).
+    void remove(std::string_view name);
 
 private:
     friend class Database;
@@ -164,8 +216,13 @@ private:
 // ---------------------------------------------------------------------------------------
 // Engine, workspace, databases
 
+// Exclusive holds the file against every other handle, in this process or another: opening
+// it again is 3051, and asking for exclusive use of a file open elsewhere 3045. `connect`
+// is the connection text (";" or empty for the engine's own files).
 struct PLATFORM_DAO_API OpenFlags {
+    bool exclusive = false;
     bool read_only = false;
+    std::string connect = {};
 };
 
 // A database handle. Closing it leaves other handles on the same file open, and recordsets
@@ -207,10 +264,22 @@ public:
     // missing, 3049 when it is not a database, 3051 when a read-only file is opened for
     // writing, 3048 past the attachment limit.
     std::shared_ptr<Database> open(std::string_view path, OpenFlags flags = {});
-    // Makes a new empty database and opens it for writing. 3204 when the file exists.
-    std::shared_ptr<Database> create(std::string_view path);
+    // Makes a new empty database and opens it for writing. 3204 when the file exists. The
+    // locale text (";LANGID=0x0809;CP=1252;COUNTRY=0") is kept with the database; text
+    // compares case-blind whatever it says.
+    std::shared_ptr<Database> create(std::string_view path, std::string_view locale = {});
     // Handles open now.
     int database_count() const;
+
+    // Transactions over every database open for writing: the outermost level commits or
+    // rolls back all of them at once, inner levels are nested within it. A sixth level is
+    // 3003; commit or rollback without a level 3034. A failure leaves the level as it was.
+    // Rolling back undoes the inner levels committed within it. A database closed inside
+    // a transaction is unusable at once; its file stays in the transaction until the end.
+    void begin();
+    void commit();
+    void rollback();
+    int depth() const;
 
 private:
     friend class Engine;
@@ -228,7 +297,22 @@ public:
     std::shared_ptr<Database> open(std::string_view path, OpenFlags flags = {}) {
         return workspace().open(path, flags);
     }
-    std::shared_ptr<Database> create(std::string_view path) { return workspace().create(path); }
+    std::shared_ptr<Database> create(std::string_view path, std::string_view locale = {}) {
+        return workspace().create(path, locale);
+    }
+    // Checks a database and, when it is damaged, rewrites what can be read into a new file
+    // that takes its place; the old file is kept beside it as "<file>.bak" (or .bak2, ...).
+    // 3024 missing, 3049 not a database, 3045 open here or elsewhere, 3246 in a transaction.
+    void repair(std::string_view path);
+    // Writes a compacted copy of `from` to the new file `to` (3204 when it exists); the
+    // other errors as repair.
+    void compact(std::string_view from, std::string_view to);
+    // Locks are released as soon as they are not needed: nothing to do.
+    void free_locks() {}
+    // Option 1: the settings (INI) file's path. Any other option is 3001.
+    void set_option(int option, const VARIANT& value);
+    // The settings file's path given by option 1 ("" before).
+    const std::string& ini_path() const;
 
 private:
     Engine();

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
@@ -27,9 +28,15 @@ inline constexpr std::string_view kField = "DAO.Field";
 // The hidden table of what SQLite cannot hold itself (the primary mark of an index).
 inline constexpr std::string_view kCatalog = "_dao_objects";
 
+// The text of an error number in the engine's set (nullptr for a number outside it).
+const char* error_table_text(int number);
+
 [[noreturn]] void raise(int number, std::string_view source, std::string_view name = {});
 // An SQLite failure (extended result code) as the engine's error.
 [[noreturn]] void raise_sqlite(int code, std::string_view source, std::string_view name = {});
+// The failure of the connection's last step, with what its message tells (the field a Null
+// was refused for, the number a check of this layer raised).
+[[noreturn]] void raise_step(sqlite3* db, std::string_view source);
 // A quoted identifier: double quotes around, inner ones doubled.
 std::string quote(std::string_view name);
 // The text without the blanks around it.
@@ -61,39 +68,61 @@ struct Value {
 
 struct Connection {
     sqlite3* db = nullptr;
+    std::string scratch;  // the workspace's own main file, removed with the connection
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection() {
-        if (db) sqlite3_close_v2(db);
-    }
+    ~Connection();
 };
 
-// A file attached to the workspace's connection, shared by every handle open on it.
+// An advisory lock on the file beside a database ("<file>-lock"): shared for every open,
+// exclusive for an exclusive one, so that handles in this and other processes see each
+// other. Released with the object and, by the system, at process end.
+class FileLock {
+public:
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() { release(); }
+    // False when another handle holds the file in a conflicting mode. A lock file that
+    // cannot be made (a folder without write access) leaves the database unlocked.
+    bool acquire(const std::string& database, bool exclusive);
+    void release() noexcept;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+struct DatabaseState;
+
+// A file attached to the workspace's connection, shared by every handle open on it. With
+// no handle left inside a transaction it stays attached (`waiting`) until the transaction
+// ends, and a handle opened meanwhile takes it back.
 struct Attachment {
     std::string key;    // canonical path
     std::string alias;  // schema name on the connection
     int handles = 0;
+    bool exclusive = false;
+    bool waiting = false;
+    std::unique_ptr<FileLock> lock;
+    // The files its linked tables read, with the temporary views over them.
+    std::map<std::string, std::shared_ptr<DatabaseState>> links;
 };
 
 struct EngineState {
     std::shared_ptr<Connection> workspace;
     std::map<std::string, std::shared_ptr<Attachment>> attachments;
+    std::map<std::string, int> own_files;  // read-only connections by canonical path
     int next_alias = 1;
     int open_handles = 0;
+    int depth = 0;  // transaction levels on the workspace's connection
+    std::string ini_path;
 
-    sqlite3* workspace_db() {
-        if (!workspace) {
-            auto c = std::make_shared<Connection>();
-            int rc = sqlite3_open_v2(":memory:", &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                     nullptr);
-            if (rc != SQLITE_OK) raise_sqlite(rc, kEngine);
-            sqlite3_extended_result_codes(c->db, 1);
-            sqlite3_busy_timeout(c->db, 2000);
-            workspace = std::move(c);
-        }
-        return workspace->db;
-    }
+    sqlite3* workspace_db();
+    // After the outermost commit or rollback, or a close: detaches what waits and lets the
+    // connection go when nothing is attached.
+    void settle() noexcept;
 };
 
 EngineState& engine_state();
@@ -105,6 +134,10 @@ struct DatabaseState {
     std::shared_ptr<Connection> conn;
     std::string schema;                      // "main" on an own connection, else the alias
     std::shared_ptr<Attachment> attachment;  // set when attached to the workspace
+    std::unique_ptr<FileLock> lock;           // own connections only
+    std::string key;                          // canonical path
+    std::map<std::string, std::string> links; // own connections: link → attached alias
+    int next_link = 1;
 
     ~DatabaseState() { close(); }
     void close() noexcept;
@@ -130,7 +163,7 @@ public:
         int rc = sqlite3_step(s_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        raise_sqlite(sqlite3_extended_errcode(db_), source_);
+        raise_step(db_, source_);
     }
     void bind_text(int i, std::string_view text) {
         sqlite3_bind_text(s_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -156,12 +189,25 @@ private:
 
 void exec(sqlite3* db, const std::string& sql, std::string_view source);
 
+// A path as given, found whatever the case of its components, made absolute.
+std::filesystem::path resolve(std::string_view text);
+// Whether the file begins with SQLite's header.
+bool looks_like_database(const std::filesystem::path& path);
+// The key of a file's attachment: its canonical path, so that every spelling of one file
+// shares one attachment.
+std::string attachment_key(const std::filesystem::path& path);
+
 // Field types: declared types as stored, and back.
 struct ColumnInfo {
     std::string name;
     FieldType type = FieldType::Memo;
     int size = 0;
     bool typed = false;  // one of ours; other columns are read by what they hold
+    bool counter = false;
+    bool required = false;
+    bool has_default = false;  // the column has a default, readable or not
+    int attributes = 0;
+    Variant default_value;     // VT_EMPTY when there is none (or it is not a plain value)
     bool nocase() const { return type == FieldType::Text || type == FieldType::Memo; }
 };
 
@@ -175,6 +221,50 @@ struct IndexInfo {
 };
 
 std::vector<ColumnInfo> read_columns(const DatabaseState& db, const std::string& table);
+// The columns of a table or view in a schema of a connection, without the catalogue's marks.
+std::vector<ColumnInfo> columns_in(sqlite3* db, const std::string& schema, const std::string& table);
+std::vector<std::string> table_names(const DatabaseState& db);
+bool valid_name(std::string_view name);
+std::string declared_type(const FieldDef& f);
+TableDef load_table(const std::shared_ptr<DatabaseState>& db, const std::string& table);
+
+// The hidden catalogue (kind, name, flags, value, source): primary marks ("index"), table
+// and field attributes ("table", "field" as "<table>$<field>"), links ("link": connect,
+// source table) and the locale ("locale").
+struct CatalogEntry {
+    std::string name;
+    int flags = 0;
+    std::string value;
+    std::string source;
+};
+void catalog_set(const DatabaseState& db, std::string_view kind, std::string_view name, int flags,
+                 std::string_view value = {}, std::string_view source = {});
+std::optional<CatalogEntry> catalog_get(const DatabaseState& db, std::string_view kind, std::string_view name);
+std::vector<CatalogEntry> catalog_list(const DatabaseState& db, std::string_view kind);
+void catalog_remove(const DatabaseState& db, std::string_view kind, std::string_view name);
+
+// Linked tables: the entry of a link found by name (case-blind), and the temporary view that
+// shows it, made on first use (the file it reads is opened then).
+std::optional<CatalogEntry> find_link(const DatabaseState& db, std::string_view name);
+std::string link_view(DatabaseState& db, const CatalogEntry& link);
+// Opens a file for a handle or a link (`attached`: always on the workspace's connection).
+std::shared_ptr<DatabaseState> open_state(std::string_view path, const OpenFlags& flags, bool attached);
+// Builds an index on a table (inside the caller's savepoint): 3284 for a name taken in the
+// file, 3022 for duplicates under a unique index, 3058 for a Null under a primary one.
+void build_index(const DatabaseState& db, const std::string& table, const IndexDef& index);
+// Runs `body` as one step: all of it is kept or none.
+template <class F>
+void atomically(sqlite3* db, std::string_view source, F&& body) {
+    exec(db, "SAVEPOINT dao_step", source);
+    try {
+        body();
+        exec(db, "RELEASE dao_step", source);
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK TO dao_step", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "RELEASE dao_step", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table);
 std::optional<std::string> find_table(const DatabaseState& db, std::string_view name);
 

@@ -167,6 +167,7 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view table, Kind
     if (kind != Kind::Table) raise(err::InvalidArgument, kDatabase);
     if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
     auto found = find_table(*state_, table);
+    if (!found && find_link(*state_, table)) raise(err::NotSupported, kDatabase, table);
     if (!found) raise(err::ObjectNotFound, kDatabase, table);
     auto rs = std::make_unique<RecordsetState>();
     rs->db = state_;
@@ -363,14 +364,36 @@ void Recordset::add_new() {
     auto& s = *state_;
     s.check_open();
     if (s.read_only) raise(err::ReadOnly, kRecordset);
-    s.adding = true;
     s.pending.assign(s.columns.size(), std::nullopt);
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        const auto& c = s.columns[i];
+        if (c.counter) {
+            // The number the record will get, readable before it is stored. The sequence
+            // keeps the highest number ever given, so a deleted one is never given again.
+            Stmt q(s.conn(),
+                   "SELECT max(coalesce((SELECT seq FROM " + quote(s.db->schema) +
+                       ".sqlite_sequence WHERE name = ?1), 0), coalesce((SELECT max(" + quote(c.name) + ")" +
+                       s.from() + "), 0)) + 1",
+                   kRecordset);
+            q.bind_text(1, s.table);
+            q.step();
+            s.pending[i] = Variant(static_cast<std::int32_t>(sqlite3_column_int64(q.get(), 0)));
+        } else if (c.default_value.vt != VT_EMPTY) {
+            s.pending[i] = c.default_value;
+        }
+    }
+    s.adding = true;
 }
 
 void Recordset::update() {
     auto& s = *state_;
     s.check_open();
     if (!s.adding) raise(err::UpdateWithoutAddNew, kRecordset);
+    for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        const auto& c = s.columns[i];
+        bool missing = s.pending[i] ? s.pending[i]->vt == VT_NULL : !c.has_default;
+        if (c.required && missing) raise(err::NullField, kRecordset, c.name);
+    }
     std::string names, params;
     int n = 0;
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
@@ -440,6 +463,7 @@ void Field::set_value(const VARIANT& value) {
     s.check_open();
     if (s.read_only) raise(err::ReadOnly, kField);
     if (!s.adding) raise(err::UpdateWithoutAddNew, kField);
+    if (s.columns[static_cast<std::size_t>(index_)].counter) raise(err::FieldNotUpdatable, kField);
     s.pending[static_cast<std::size_t>(index_)] = to_column(s.columns[static_cast<std::size_t>(index_)], value, kField);
 }
 

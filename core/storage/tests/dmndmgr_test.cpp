@@ -370,7 +370,7 @@ TEST(DemandManager, BadCataloguesAreReportedAndTheRecordStaysTheCallers) {
         EXPECT_TRUE(reports.Texts().empty());
     }
     // The table is still there, unchanged.
-    auto db2 = dao::Engine::instance().open(db, dao::OpenFlags{true});
+    auto db2 = dao::Engine::instance().open(db, dao::OpenFlags{.read_only = true});
     EXPECT_TRUE(db2->tables().contains("Grid"));
     EXPECT_EQ(db2->tables().count(), 1);
     db2->close();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/com/bstr.h"
+#include "platform/dao/tests/dao_testing.h"
 #include "platform/testing/testing.h"
 
 namespace dao = platform::dao;
@@ -18,84 +19,7 @@ using dao::Compare;
 using dao::FieldType;
 using platform::com::Variant;
 
-namespace {
-
-std::string path_of(const std::string& name) { return (platform::testing::testHome() / name).string(); }
-
-// Runs `f` and answers the number of the database error it throws (0 when none).
-int error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const dao::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-Variant text(const char* s) { return Variant::from_utf8(s); }
-std::string utf8(const Variant& v) {
-    EXPECT_EQ(v.vt, VT_BSTR);
-    return v.vt == VT_BSTR ? platform::com::bstr_to_utf8(v.bstrVal) : std::string();
-}
-std::int32_t as_long(const Variant& v) {
-    Variant c(v);
-    EXPECT_EQ(c.change_type(VT_I4), S_OK);
-    return c.lVal;
-}
-
-// A table "Items": ID Long, AreaID Long, Name Text(20), with indexes on ID, on
-// (AreaID, ID) and on Name, filled with `rows` (ID, AreaID, Name) in the order given.
-struct Row {
-    int id;
-    int area;
-    const char* name;
-};
-
-std::shared_ptr<dao::Database> make_items(const std::string& file, const std::vector<Row>& rows) {
-    auto db = dao::Engine::instance().create(path_of(file));
-    dao::TableDef t("Items");
-    t.add_field("ID", FieldType::Long)
-        .add_field("AreaID", FieldType::Long)
-        .add_field("Name", FieldType::Text, 20)
-        .add_index(dao::IndexDef::make("PrimaryKey", "ID", true, true))
-        .add_index(dao::IndexDef::make("AreaIDX", "AreaID;ID"))
-        .add_index(dao::IndexDef::make("NameIDX", "Name"));
-    db->tables().append(t);
-    auto rs = db->open_recordset("Items");
-    for (const auto& r : rows) {
-        rs->add_new();
-        (*rs)["ID"].set_value(Variant(r.id));
-        (*rs)["AreaID"].set_value(Variant(r.area));
-        (*rs)["Name"].set_value(text(r.name));
-        rs->update();
-    }
-    return db;
-}
-
-const std::vector<Row> kRows = {{3, 1, "cedar"}, {1, 2, "Alder"}, {4, 2, "birch"}, {2, 1, "Ash"}, {5, 3, "elm"}};
-
-// The IDs met walking from the current record to the end.
-std::vector<int> walk(dao::Recordset& rs) {
-    std::vector<int> ids;
-    while (!rs.eof()) {
-        ids.push_back(as_long(rs["ID"].value()));
-        rs.move_next();
-    }
-    return ids;
-}
-
-int raw_count(const std::string& file, const char* sql) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK);
-    int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return n;
-}
-
-}  // namespace
+using namespace dao_testing;
 
 TEST(DaoErrors, NumbersTextsAndStatus) {
     auto e = dao::make_error(3024, "C:\\X.MDB", "DAO.DBEngine");
@@ -132,7 +56,7 @@ TEST(DaoOpen, FailuresCarryTheEngineNumbers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::shared_ptr<dao::Database> db;
-        EXPECT_EQ(error_of([&] { db = dao::Engine::instance().open(path_of(c.file), {c.read_only}); }), c.expected);
+        EXPECT_EQ(error_of([&] { db = dao::Engine::instance().open(path_of(c.file), {.read_only = c.read_only}); }), c.expected);
         if (db) {
             EXPECT_EQ(db->name(), path_of(c.file));  // the name as asked
             EXPECT_TRUE(db->tables().contains("items"));
@@ -154,7 +78,7 @@ TEST(DaoOpen, CreateRefusesAnExistingFileAndMakesADatabase) {
     EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("new.mdb")); }), 3204);
     EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("NEW.MDB")); }), 3204);  // found whatever the case
     // An empty new database is still a database when opened again.
-    auto again = dao::Engine::instance().open(path_of("new.mdb"), {true});
+    auto again = dao::Engine::instance().open(path_of("new.mdb"), {.read_only = true});
     EXPECT_EQ(again->tables().count(), 0);
     EXPECT_EQ(error_of([] { dao::Engine::instance().create(path_of("nofolder/x.mdb")); }), 3051);
     EXPECT_FALSE(std::filesystem::exists(path_of("nofolder")));
@@ -162,7 +86,7 @@ TEST(DaoOpen, CreateRefusesAnExistingFileAndMakesADatabase) {
 
 TEST(DaoOpen, ReadOnlyHandlesRefuseWrites) {
     make_items("data.mdb", {{1, 1, "a"}})->close();
-    auto ro = dao::Engine::instance().open(path_of("data.mdb"), {true});
+    auto ro = dao::Engine::instance().open(path_of("data.mdb"), {.read_only = true});
     EXPECT_TRUE(ro->read_only());
     auto rs = ro->open_recordset("Items");
     EXPECT_TRUE(rs->read_only());
@@ -170,7 +94,7 @@ TEST(DaoOpen, ReadOnlyHandlesRefuseWrites) {
     EXPECT_EQ(error_of([&] { ro->tables().append(dao::TableDef("T").add_field("A", FieldType::Long)); }), 3027);
     // A writable handle on the same file, and a read-only one sharing its attachment.
     auto rw = dao::Engine::instance().open(path_of("data.mdb"));
-    auto shared_ro = dao::Engine::instance().open(path_of("DATA.mdb"), {true});
+    auto shared_ro = dao::Engine::instance().open(path_of("DATA.mdb"), {.read_only = true});
     EXPECT_EQ(error_of([&] { shared_ro->open_recordset("items")->add_new(); }), 3027);
     auto rw_rs = rw->open_recordset("items", dao::Database::Kind::Table, dao::Database::ReadOnlyOption);
     EXPECT_EQ(error_of([&] { rw_rs->add_new(); }), 3027);
@@ -212,7 +136,7 @@ TEST(DaoOpen, PastTheAttachmentLimitIs3048) {
     EXPECT_EQ(error, 3048);
     EXPECT_FALSE(std::filesystem::exists(last));  // the file made for it goes again
     EXPECT_EQ(error_of([&] { dao::Engine::instance().open(path_of("reader.mdb")); }), 3048);
-    auto reader = dao::Engine::instance().open(path_of("reader.mdb"), {true});
+    auto reader = dao::Engine::instance().open(path_of("reader.mdb"), {.read_only = true});
     EXPECT_TRUE(reader->tables().contains("Items"));
     open.back()->close();
     EXPECT_EQ(error_of([&] { dao::Engine::instance().open(path_of("reader.mdb"))->close(); }), 0);
@@ -557,7 +481,7 @@ TEST(DaoRecordset, TablesMadeElsewhereReadAsWhatTheyHold) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
-    auto db = dao::Engine::instance().open(file, {true});
+    auto db = dao::Engine::instance().open(file, {.read_only = true});
     auto rs = db->open_recordset("TILES");
     EXPECT_EQ(rs->fields().find("x").type(), FieldType::Long);
     EXPECT_EQ(rs->fields().find("FileName").type(), FieldType::Memo);
