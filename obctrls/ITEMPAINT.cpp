@@ -321,12 +321,26 @@ void clsItemPainter::DrawVector(Walk& w, const char*& cursor) {
             w.rect->bottom = std::max(w.rect->bottom, pt.y);
         }
     };
-    // A colour and numbers up to the next ":" (consumed), split at "/".
+    // A new pen or brush goes in, the one it replaces (made here before) goes.
+    const auto keep = [&](gdi::Handle object, gdi::Handle& slot) {
+        if (!object) return;
+        if (!dc->SelectObject(object)) {
+            gdi::DeleteObject(object);
+            return;
+        }
+        if (slot) gdi::DeleteObject(slot);
+        slot = object;
+    };
+    // A colour and numbers up to the next ":" (consumed), split at "/"; the colour, by
+    // default the drawing colour.
     const auto objectArgument = [&](clsFieldReader& fields) {
-        const char* start = cursor;
+        const char* start = ++cursor;
         while (*cursor && *cursor != ':' && *cursor != '.') ++cursor;
         fields.Init(start, static_cast<std::int32_t>(cursor - start), '/');
         if (*cursor == ':') ++cursor;
+        gdi::Colour colour = m_crDrawing;
+        fields.ReadColor(0, &colour);
+        return colour;
     };
 
     for (bool going = true; going;) {
@@ -367,40 +381,24 @@ void clsItemPainter::DrawVector(Walk& w, const char*& cursor) {
             break;
         }
         case 'B': {
-            ++cursor;
             clsFieldReader fields;
-            objectArgument(fields);
-            gdi::Colour colour = m_crDrawing;
-            fields.ReadColor(0, &colour);
+            const gdi::Colour colour = objectArgument(fields);
             std::int32_t hatch = -1;
             fields.ReadSigned(1, &hatch);
             const gdi::Handle brush = hatch == -1 ? gdi::CreateSolidBrush(colour) : gdi::CreateHatchBrush(hatch, colour);
-            if (brush && dc->SelectObject(brush)) {
-                if (w.drBrush) gdi::DeleteObject(w.drBrush);
-                w.drBrush = brush;
-            } else if (brush) {
-                gdi::DeleteObject(brush);
-            }
+            keep(brush, w.drBrush);
             break;
         }
         case 'C':
         case 'P': {
-            ++cursor;
             clsFieldReader fields;
-            objectArgument(fields);
-            gdi::Colour colour = m_crDrawing;
-            fields.ReadColor(0, &colour);
+            const gdi::Colour colour = objectArgument(fields);
             std::int32_t style = 0;
             std::int32_t width = 0;
             fields.ReadSigned(1, &style);
             fields.ReadSigned(2, &width);
             const gdi::Handle pen = style < 0 ? 0 : gdi::CreatePen(static_cast<unsigned>(style), width, colour);
-            if (pen && dc->SelectObject(pen)) {
-                if (w.drPen) gdi::DeleteObject(w.drPen);
-                w.drPen = pen;
-            } else if (pen) {
-                gdi::DeleteObject(pen);
-            }
+            keep(pen, w.drPen);
             break;
         }
         default:

@@ -73,14 +73,7 @@ std::vector<std::uint8_t> DefaultIconsDib() {
 
 // Resource 202: an 8 x 8 checkerboard, every other pixel set (white).
 std::vector<std::uint8_t> LinePatternDib() {
-    gdi::Dib dib;
-    dib.header.biWidth = 8;
-    dib.header.biHeight = 8;
-    dib.header.biBitCount = 1;
-    dib.colours = {gdi::RGB(0, 0, 0), gdi::RGB(255, 255, 255)};
-    dib.bits.assign(dib.rowBytes() * 8, 0);
-    for (int y = 0; y < 8; ++y) dib.row(y)[0] = (y % 2) ? 0xAA : 0x55;
-    return gdi::packedDib(dib);
+    return gdi::packedPatternDib({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55});
 }
 
 }  // namespace
