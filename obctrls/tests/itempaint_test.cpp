@@ -354,12 +354,13 @@ TEST_F(ItemPaint, MeasuresStopsLinesAndFlags) {
 }
 
 TEST_F(ItemPaint, TenIconsTakeTheTab) {
+    const gdi::Handle icons = strip.m_hBitmap;
     const gdi::Handle ten = PlainStrip(10);
     strip.m_hBitmap = ten;
     painter.m_nTabWidth = 50;
     EXPECT_EQ(strip.IconCount(), 10);
     EXPECT_EQ(Measure("a\t").right, Extent("a").cx + 16);  // icon 9, not a tab stop
-    strip.m_hBitmap = LoadPaintBitmap(IDB_DEFAULTICONS);
+    strip.m_hBitmap = icons;
     gdi::DeleteObject(ten);
 }
 
