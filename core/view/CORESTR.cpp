@@ -12,21 +12,8 @@ namespace {
 
 namespace gdi = platform::gdi;
 
-// An 8x8 one-bit bitmap, black where the row's bit is set (most significant bit left),
-// white elsewhere: a pattern brush draws black in the fill colour.
-std::vector<std::uint8_t> PatternBitmap(const std::array<std::uint8_t, 8>& ink) {
-    gdi::Dib dib;
-    dib.header.biWidth = 8;
-    dib.header.biHeight = 8;
-    dib.header.biBitCount = 1;
-    dib.colours = {gdi::RGB(0, 0, 0), gdi::RGB(255, 255, 255)};
-    dib.bits.assign(dib.rowBytes() * 8, 0);
-    for (int y = 0; y < 8; ++y) dib.row(y)[0] = static_cast<std::uint8_t>(~ink[static_cast<std::size_t>(y)]);
-    return gdi::packedDib(dib);
-}
-
 void AddFillPatterns(win::ResourceTable& table) {
-    for (const EnginePattern& pattern : EngineFillPatterns()) table.bitmaps[pattern.id] = PatternBitmap(pattern.ink);
+    for (const EnginePattern& pattern : EngineFillPatterns()) table.bitmaps[pattern.id] = gdi::packedPatternDib(pattern.ink);
 }
 
 win::ResourceTable EngineTable() {

@@ -233,6 +233,17 @@ std::vector<std::uint8_t> packedDib(const Dib& dib) {
     return out;
 }
 
+std::vector<std::uint8_t> packedPatternDib(const std::array<std::uint8_t, 8>& ink) {
+    Dib dib;
+    dib.header.biWidth = 8;
+    dib.header.biHeight = 8;
+    dib.header.biBitCount = 1;
+    dib.colours = {RGB(0, 0, 0), RGB(255, 255, 255)};
+    dib.bits.assign(dib.rowBytes() * 8, 0);
+    for (int y = 0; y < 8; ++y) dib.row(y)[0] = static_cast<std::uint8_t>(~ink[static_cast<std::size_t>(y)]);
+    return packedDib(dib);
+}
+
 QImage dibToImage(const Dib& dib) {
     if (!validDib(dib)) return {};
     const int w = dib.width();

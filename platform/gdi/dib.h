@@ -6,6 +6,7 @@
 // and from QImage, and BMP files (a 14-byte file header before the same bytes).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -76,6 +77,11 @@ PLATFORM_GDI_API bool validDib(const Dib& dib, std::string* error = nullptr);
 PLATFORM_GDI_API bool readPackedDib(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
 // Header (image size filled in), table, bits; empty for a bitmap that is not valid.
 PLATFORM_GDI_API std::vector<std::uint8_t> packedDib(const Dib& dib);
+
+// An 8 x 8 one-bit packed bitmap for pattern brushes from its rows, top to bottom, most
+// significant bit left: black where a bit is set (a pattern brush draws it in the text
+// colour), white elsewhere.
+PLATFORM_GDI_API std::vector<std::uint8_t> packedPatternDib(const std::array<std::uint8_t, 8>& ink);
 
 // QImage of the bitmap: Format_Mono for 1 bit, Format_Indexed8 with the bitmap's table for
 // 4 and 8 bits, Format_RGB32 for 24. Null for a bitmap that is not valid or too large.
