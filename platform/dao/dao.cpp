@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 // Errors
 
 Error::Error(int number, std::string source, std::string description)
-    : std::runtime_error(description), number_(number), source_(std::move(source)),
-      description_(std::move(description)) {}
+    : vb::VbError(number, std::move(source), std::move(description)) {}
 
 namespace {
 
