@@ -42,15 +42,13 @@ inline Locale dotLocale() {
     return l;
 }
 
-// A decimal comma, "." grouping and dates, "." between hours and minutes too.
+// A decimal comma, "." grouping and dates, a four-digit year.
 inline Locale commaLocale() {
     Locale l = dotLocale();
     l.decimalSeparator = l.currencyDecimalSeparator = ",";
     l.thousandSeparator = l.currencyThousandSeparator = ".";
     l.dateSeparator = ".";
-    l.timeSeparator = ".";
     l.shortDatePattern = "dd.MM.yyyy";
-    l.longTimePattern = "HH.mm.ss";
     l.localeId = 0x407;
     l.monthNames = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
                     "Oktober", "November", "Dezember"};
