@@ -1,5 +1,6 @@
 #include "platform/vb/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -85,7 +86,8 @@ bool isDigitItem(const Item& item) { return item.kind == Item::Zero || item.kind
 // from zero.
 void decimalDigits(double x, int fraction, std::string& whole, std::string& part) {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(x));
+    auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(x), std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     std::string digits;
     digits += buffer[0];
     const char* p = buffer + 2;
