@@ -89,6 +89,48 @@ double parseEnglish(const std::string& text) {
     return out;
 }
 
+// Reads a sign, digits with `thou` between them and one `dec` (written "."), and an exponent
+// whose digits follow, into English text from `at`; where it stopped. `english` stays empty
+// when no digit was read.
+std::size_t scanDecimal(std::string_view s, std::size_t i, std::string_view dec, std::string_view thou,
+                        std::string& english) {
+    english.clear();
+    std::string text;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-') text += '-';
+        ++i;
+    }
+    bool digits = false, point = false;
+    while (i < s.size()) {
+        if (isDigit(s[i])) {
+            text += s[i++];
+            digits = true;
+        } else if (!point && startsWith(s, i, dec)) {
+            text += '.';
+            point = true;
+            i += dec.size();
+        } else if (!point && digits && startsWith(s, i, thou)) {
+            i += thou.size();
+        } else {
+            break;
+        }
+    }
+    if (!digits) return i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+        std::size_t j = i + 1;
+        std::string exponent = "e";
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
+        std::size_t first = j;
+        while (j < s.size() && isDigit(s[j])) exponent += s[j++];
+        if (j > first) {
+            text += exponent;
+            i = j;
+        }
+    }
+    english = std::move(text);
+    return i;
+}
+
 }  // namespace
 
 bool localeNumber(std::string_view text, const Locale& locale, double& out) {
@@ -107,37 +149,8 @@ bool localeNumber(std::string_view text, const Locale& locale, double& out) {
     std::string_view thou = locale.thousandSeparator;
     if (thou == dec) thou = {};
     std::string english;
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        if (s[i] == '-') english += '-';
-        ++i;
-    }
-    bool digits = false, point = false;
-    while (i < s.size()) {
-        if (isDigit(s[i])) {
-            english += s[i++];
-            digits = true;
-        } else if (!point && startsWith(s, i, dec)) {
-            english += '.';
-            point = true;
-            i += dec.size();
-        } else if (!point && digits && startsWith(s, i, thou)) {
-            i += thou.size();
-        } else {
-            break;
-        }
-    }
-    if (!digits) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-        std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
-        std::size_t first = j;
-        while (j < s.size() && isDigit(s[j])) exponent += s[j++];
-        if (j == first) return false;
-        english += exponent;
-        i = j;
-    }
+    std::size_t i = scanDecimal(s, 0, dec, thou, english);
+    if (english.empty()) return false;
     if (i != s.size()) return false;
     out = parseEnglish(english);
     return true;
@@ -360,30 +373,8 @@ double Val(std::string_view text) {
         return radixNumber(s, 2, (s[1] == 'H' || s[1] == 'h') ? 16 : 8, used);
     }
     std::string english;
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) english += s[i++];
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (isDigit(s[i])) {
-            english += s[i];
-            digits = true;
-        } else if (s[i] == '.' && !point) {
-            english += '.';
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits) return 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-        std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
-        std::size_t first = j;
-        while (j < s.size() && isDigit(s[j])) exponent += s[j++];
-        if (j > first) english += exponent;
-    }
-    if (english[0] == '+') english.erase(0, 1);
+    scanDecimal(s, 0, ".", {}, english);
+    if (english.empty()) return 0;
     return parseEnglish(english);
 }
 
