@@ -132,6 +132,7 @@ void decimalDigits(double x, int fraction, std::string& whole, std::string& part
 }
 
 std::string formatNumber(double x, std::string_view pattern, const Locale& locale) {
+    if (!std::isfinite(x)) raise(err::Overflow);
     auto all = sections(pattern);
     std::string section = all[0];
     bool sign = x < 0;

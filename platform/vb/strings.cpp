@@ -108,61 +108,68 @@ std::u32string prepared(std::string_view s, CompareMethod compare) {
     return compare == CompareMethod::Text ? detail::folded(c) : c;
 }
 
-// Like on characters from `p` and `s` on; memo of failed (pattern, text) pairs keeps "*"
-// runs from going exponential.
-bool likeFrom(const std::u32string& s, std::size_t si, const std::u32string& p, std::size_t pi,
-              std::vector<char>& failed) {
-    auto key = [&](std::size_t a, std::size_t b) { return a * (s.size() + 1) + b; };
-    while (pi < p.size()) {
-        char32_t c = p[pi];
+// One step of a Like pattern: "*", or what matches exactly one character.
+struct Atom {
+    enum Kind { Star, Any, Digit, List, Char } kind;
+    explicit Atom(Kind k, char32_t ch = 0) : kind(k), c(ch) {}
+    char32_t c;
+    bool negate = false;
+    std::u32string list;  // pairs of range ends
+};
+
+// The pattern's atoms; a "[" that is never closed or a range that runs backwards raises 93.
+std::vector<Atom> atoms(const std::u32string& p) {
+    std::vector<Atom> out;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        char32_t c = p[i];
         if (c == '*') {
-            while (pi < p.size() && p[pi] == '*') ++pi;
-            if (pi == p.size()) return true;
-            for (std::size_t k = si; k <= s.size(); ++k) {
-                if (failed[key(pi, k)]) continue;
-                if (likeFrom(s, k, p, pi, failed)) return true;
-                failed[key(pi, k)] = 1;
-            }
-            return false;
-        }
-        if (c == '[' && pi + 1 < p.size() && (p[pi + 1] == ']' || (p[pi + 1] == '!' && pi + 2 < p.size() && p[pi + 2] == ']'))) {
-            // An empty list stands for nothing.
-            pi += p[pi + 1] == ']' ? 2 : 3;
-            continue;
-        }
-        if (si == s.size()) return false;
-        char32_t t = s[si];
-        if (c == '?') {
-            ++pi;
+            if (out.empty() || out.back().kind != Atom::Star) out.emplace_back(Atom::Star);
+        } else if (c == '?') {
+            out.emplace_back(Atom::Any);
         } else if (c == '#') {
-            if (t < '0' || t > '9') return false;
-            ++pi;
+            out.emplace_back(Atom::Digit);
         } else if (c == '[') {
-            std::size_t close = pi + 1;
-            while (close < p.size() && p[close] != ']') ++close;
-            if (close >= p.size()) raise(err::InvalidPattern);
-            std::size_t k = pi + 1;
-            bool negate = p[k] == '!';
-            if (negate) ++k;
-            bool in = false;
+            auto close = p.find(U']', i + 1);
+            if (close == std::u32string::npos) raise(err::InvalidPattern);
+            Atom a(Atom::List);
+            std::size_t k = i + 1;
+            if (k < close && p[k] == '!') {
+                a.negate = true;
+                ++k;
+            }
             for (; k < close; ++k) {
                 if (k + 2 < close && p[k + 1] == '-') {
                     if (p[k] > p[k + 2]) raise(err::InvalidPattern);
-                    in = in || (t >= p[k] && t <= p[k + 2]);
+                    a.list += p[k];
+                    a.list += p[k + 2];
                     k += 2;
                 } else {
-                    in = in || t == p[k];
+                    a.list += p[k];
+                    a.list += p[k];
                 }
             }
-            if (in == negate) return false;
-            pi = close + 1;
+            // An empty list stands for nothing.
+            if (!a.list.empty()) out.push_back(std::move(a));
+            i = close;
         } else {
-            if (c != t) return false;
-            ++pi;
+            out.emplace_back(Atom::Char, c);
         }
-        ++si;
     }
-    return si == s.size();
+    return out;
+}
+
+bool matches(const Atom& a, char32_t t) {
+    switch (a.kind) {
+    case Atom::Any: return true;
+    case Atom::Digit: return t >= '0' && t <= '9';
+    case Atom::Char: return t == a.c;
+    case Atom::List: {
+        bool in = false;
+        for (std::size_t k = 0; k + 1 < a.list.size() && !in; k += 2) in = t >= a.list[k] && t <= a.list[k + 1];
+        return in != a.negate;
+    }
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -248,9 +255,27 @@ int StrComp(std::string_view a, std::string_view b, CompareMethod compare) {
 }
 
 bool Like(std::string_view s, std::string_view pattern, CompareMethod compare) {
-    auto text = prepared(s, compare), p = prepared(pattern, compare);
-    std::vector<char> failed((p.size() + 1) * (text.size() + 1), 0);
-    return likeFrom(text, 0, p, 0, failed);
+    auto text = prepared(s, compare);
+    auto steps = atoms(prepared(pattern, compare));
+    // Every atom but "*" takes one character, so going back to the last "*" and letting it
+    // take one more is enough (no memory beyond the two positions).
+    std::size_t t = 0, a = 0, starAtom = std::string::npos, starText = 0;
+    while (t < text.size()) {
+        if (a < steps.size() && steps[a].kind == Atom::Star) {
+            starAtom = a++;
+            starText = t;
+        } else if (a < steps.size() && matches(steps[a], text[t])) {
+            ++a;
+            ++t;
+        } else if (starAtom != std::string::npos) {
+            a = starAtom + 1;
+            t = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (a < steps.size() && steps[a].kind == Atom::Star) ++a;
+    return a == steps.size();
 }
 
 std::string UCase(std::string_view s) {
@@ -279,11 +304,13 @@ std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
 
 std::string Space(std::int64_t count) {
     checkLength(count);
+    if (count > INT32_MAX) raise(err::Overflow);
     return std::string(static_cast<std::size_t>(count), ' ');
 }
 
 std::string String(std::int64_t count, std::string_view c) {
     checkLength(count);
+    if (count > INT32_MAX) raise(err::Overflow);
     auto first = chars(c);
     if (first.empty()) raise(err::InvalidCall);
     std::string one = utf8(first.substr(0, 1)), out;

@@ -56,7 +56,7 @@ TEST(Strings, TextCompareFoldsCase) {
 
 TEST(Strings, Like) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* pattern;
         bool binary, text_;
     } cases[] = {
@@ -67,7 +67,10 @@ TEST(Strings, Like) {
         {"a#", "a[#]", true, true},      {"", "*", true, true},        {"", "?", false, false},
         {"ab", "a[]b", true, true},      {"é", "?", true, true},       {"Ünïcode", "ü*E", false, true},
         {"aaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false, false},
-        {"file.qdf", "*.QDF", false, true}, {"a]", "a]", true, true},
+        {"file.qdf", "*.QDF", false, true}, {"a]", "a]", true, true},   {"abcbd", "a*b?", true, true},
+        {"abcbd", "a*bd", true, true},   {"abcbe", "a*bd", false, false}, {"x", "[[]", false, false},
+        {"[", "[[]", true, true},        {"a-", "a[-]", true, true},
+        {std::string(100000, 'a'), "*a*a*a*a*a*a*b", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Like(c.text, c.pattern), c.binary) << c.text << " Like " << c.pattern;
@@ -111,6 +114,7 @@ TEST(Strings, PositionsAreCheckedAsTheLanguageDoes) {
         {"InStrRev 0", [] { InStrRev("abc", "a", 0); }, 5},
         {"Replace start 0", [] { Replace("abc", "a", "b", 0); }, 5},
         {"Space -1", [] { Space(-1); }, 5},
+        {"Space past a Long", [] { Space(3000000000LL); }, 6},
         {"String of nothing", [] { String(2, ""); }, 5},
         {"Chr 256", [] { Chr(256); }, 5},
         {"Chr -1", [] { Chr(-1); }, 5},
