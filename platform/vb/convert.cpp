@@ -94,8 +94,8 @@ double parseEnglish(const std::string& text) {
 // when no digit was read.
 std::size_t scanDecimal(std::string_view s, std::size_t i, std::string_view dec, std::string_view thou,
                         std::string& english) {
-    english.clear();
-    std::string text;
+    std::string& text = english;
+    text.clear();
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         if (s[i] == '-') text += '-';
         ++i;
@@ -115,19 +115,20 @@ std::size_t scanDecimal(std::string_view s, std::size_t i, std::string_view dec,
             break;
         }
     }
-    if (!digits) return i;
+    if (!digits) {
+        text.clear();
+        return i;
+    }
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
         std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
+        std::size_t mark = text.size();
+        text += 'e';
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) text += s[j++];
         std::size_t first = j;
-        while (j < s.size() && isDigit(s[j])) exponent += s[j++];
-        if (j > first) {
-            text += exponent;
-            i = j;
-        }
+        while (j < s.size() && isDigit(s[j])) text += s[j++];
+        if (j > first) i = j;
+        else text.resize(mark);
     }
-    english = std::move(text);
     return i;
 }
 
@@ -366,6 +367,7 @@ std::string textOf(const VARIANT& v) { return com::utf8_from_utf16(com::bstr_vie
 double Val(std::string_view text) {
     using namespace detail;
     std::string s;
+    s.reserve(text.size());
     for (char c : text)
         if (c != ' ' && c != '\t' && c != '\n') s += c;
     if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
