@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev libproj-dev libsqlite3-dev sqlite3
-  libboost-graph-dev
+  libboost-graph-dev libfmt-dev
   libgdal-dev
   libzip-dev zip unzip
   qt6-base-dev fonts-liberation fonts-liberation2

@@ -30,8 +30,7 @@ namespace fs = std::filesystem;
 // Errors
 
 Error::Error(int number, std::string source, std::string description)
-    : std::runtime_error(description), number_(number), source_(std::move(source)),
-      description_(std::move(description)) {}
+    : vb::VbError(number, std::move(source), std::move(description)) {}
 
 std::string error_text(int number, std::string_view name) {
     std::string text = "Unknown error |.";

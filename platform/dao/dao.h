@@ -19,6 +19,7 @@
 #include "platform/com/com.h"
 #include "platform/com/variant.h"
 #include "platform/dao/export.h"
+#include "platform/vb/error.h"
 
 namespace platform::dao {
 
@@ -27,19 +28,11 @@ using com::Variant;
 // ---------------------------------------------------------------------------------------
 // Errors
 
-// A database error: the engine's number, the object that raised it and the text. Kept free of
-// this layer's internals so that it can become the language runtime's error class later.
-class PLATFORM_DAO_API Error : public std::runtime_error {
+// A database error: the engine's number, the object that raised it and the text, as the
+// language run time's error, so that its handlers catch it with the rest.
+class PLATFORM_DAO_API Error : public vb::VbError {
 public:
     Error(int number, std::string source, std::string description);
-    int number() const noexcept { return number_; }
-    const std::string& source() const noexcept { return source_; }
-    const std::string& description() const noexcept { return description_; }
-
-private:
-    int number_;
-    std::string source_;
-    std::string description_;
 };
 
 // The engine's text for an error number, "|" replaced by `name` (a table, index or path).

@@ -1,0 +1,74 @@
+#include "platform/vb/interaction.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/com/loader.h"
+#include "platform/ui/prompter.h"
+
+namespace platform::vb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Apps {
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<AppObject>> byPath;
+    std::map<const void*, AppObject*> byAddress;
+};
+
+Apps& apps() {
+    static Apps a;
+    return a;
+}
+
+std::string programPath() {
+    std::error_code error;
+    fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : exe.string();
+}
+
+}  // namespace
+
+AppObject::AppObject(std::string modulePath) {
+    fs::path path(modulePath);
+    path_ = path.parent_path().string();
+    exeName_ = path.stem().string();
+    title_ = exeName_;
+}
+
+std::string AppObject::Title() const {
+    std::lock_guard lock(apps().mutex);
+    return title_;
+}
+
+void AppObject::setTitle(std::string title) {
+    std::lock_guard lock(apps().mutex);
+    title_ = std::move(title);
+}
+
+AppObject& appOf(const void* address) {
+    auto& a = apps();
+    {
+        std::lock_guard lock(a.mutex);
+        auto it = a.byAddress.find(address);
+        if (it != a.byAddress.end()) return *it->second;
+    }
+    std::string path = com::module_path_of(address);
+    if (path.empty()) path = programPath();
+    std::lock_guard lock(a.mutex);
+    auto& app = a.byPath[path];
+    if (!app) app = std::make_unique<AppObject>(path);
+    a.byAddress[address] = app.get();
+    return *app;
+}
+
+int messageBoxFor(AppObject& app, std::string_view prompt, unsigned buttons, std::string_view title) {
+    std::string caption = title.empty() ? app.Title() : std::string(title);
+    return ui::messageBox(std::string(prompt), caption, buttons);
+}
+
+}  // namespace platform::vb

@@ -1,0 +1,44 @@
+// The message box and the App object. Each component (each module: the program or a
+// loaded library) has its own App: `Path` is the folder of the module's file, `EXEName` the
+// file's name without its extension, `Title` starts as EXEName and may be set. App() and
+// MsgBox() are inline so that they find the module that calls them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/vb/export.h"
+
+namespace platform::vb {
+
+class PLATFORM_VB_API AppObject {
+public:
+    explicit AppObject(std::string modulePath);
+    std::string Title() const;
+    void setTitle(std::string title);
+    const std::string& Path() const noexcept { return path_; }
+    const std::string& EXEName() const noexcept { return exeName_; }
+
+private:
+    std::string path_, exeName_;
+    std::string title_;
+};
+
+// The App of the module that holds `address` (the program's when no module is known).
+PLATFORM_VB_API AppObject& appOf(const void* address);
+
+// Through the installed prompter (platform/ui): `buttons` is the style (buttons 0-5, icon
+// 16/32/48/64, default button 256/512, 4096 system modal); the answer is 1 OK ... 7 No. An
+// empty title is the calling component's App().Title.
+PLATFORM_VB_API int messageBoxFor(AppObject& app, std::string_view prompt, unsigned buttons, std::string_view title);
+
+namespace {
+// One per module (internal linkage, so never merged across libraries).
+[[maybe_unused]] const char moduleAnchor = 0;
+inline AppObject& App() { return appOf(&moduleAnchor); }
+inline int MsgBox(std::string_view prompt, unsigned buttons = 0, std::string_view title = {}) {
+    return messageBoxFor(App(), prompt, buttons, title);
+}
+}  // namespace
+
+}  // namespace platform::vb
