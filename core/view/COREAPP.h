@@ -18,6 +18,7 @@ class clsPointList;
 class clsCoreDoc;
 class clsDrawnObject;
 class clsModuleManager;
+class clsTimerScheduler;
 
 // Expanded (generic) point lists waiting to be compacted again, oldest first. A list
 // enters when a read-only list expands into it and leaves when it is compacted or
@@ -93,12 +94,13 @@ public:
     std::int32_t NextSerial() { return ++m_nSerial; }
 
     // ---- Timers ----
-    // Imports and exports hold the application's timers while they run. Counted: they run
-    // again when every suspension has been resumed (a resume without one changes nothing).
-    void SuspendTimers() { ++m_nTimerSuspensions; }
-    void ResumeTimers() {
-        if (m_nTimerSuspensions > 0) --m_nTimerSuspensions;
-    }
+    // Imports and exports hold the application's timers while they run. Counted: suspending
+    // stops the scheduler, and the last resume re-arms it (a resume without a suspension
+    // changes nothing).
+    void SuspendTimers();
+    void ResumeTimers();
+    // The application's timer scheduler (owned).
+    clsTimerScheduler* GetTimerScheduler() const { return m_pTimerScheduler.get(); }
     std::int32_t GetTimerSuspensions() const { return m_nTimerSuspensions; }
     bool AreTimersSuspended() const { return m_nTimerSuspensions > 0; }
 
@@ -117,6 +119,7 @@ private:
     float m_fTextNormScale = 1250.0f;
     std::unique_ptr<clsModuleManager> m_pModuleManager;
     std::int32_t m_nTimerSuspensions = 0;
+    std::unique_ptr<clsTimerScheduler> m_pTimerScheduler;
 };
 
 
