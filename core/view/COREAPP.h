@@ -3,6 +3,7 @@
 // properties and the serial counter of undo transactions.
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -177,6 +178,15 @@ extern ORBEL_API bool SuppressRedrawDropout;     // printing uses the fixed fact
 extern ORBEL_API std::int32_t MinFastDrawScale;  // fast drawing at or below this scale
 extern ORBEL_API std::int32_t MaxFastDrawPoints; // most points drawn the fast way
 extern ORBEL_API bool EnableGreeking;            // small text drawn as placeholders
+// Clears the floating-point status when the automation call or exported entry point that
+// holds it returns, so a host never sees the engine's flags.
+class clsFPGuard {
+public:
+    clsFPGuard() = default;
+    ~clsFPGuard() { std::feclearexcept(FE_ALL_EXCEPT); }
+    clsFPGuard(const clsFPGuard&) = delete;
+    clsFPGuard& operator=(const clsFPGuard&) = delete;
+};
 // The renderer's debug switch (the document's debug command 4): the bounds of each object
 // drawn are outlined in red.
 extern ORBEL_API bool RendererDebugBounds;
