@@ -6,8 +6,10 @@
 #include "core/document/COREDTAP_internal.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
+#include "core/objects/FEATURE.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
+#include "core/objects/OBJKEY.h"
 
 namespace {
 
