@@ -28,8 +28,9 @@ public:
 
 clsTimerScheduler::~clsTimerScheduler() { KillArmedTimer(); }
 
+// -1 (never armed) names no timer, so only a real ID is killed.
 void clsTimerScheduler::KillArmedTimer() {
-    if (m_nTimerID != 0) platform::win::killThreadTimer(static_cast<std::uint32_t>(m_nTimerID));
+    if (m_nTimerID > 0) platform::win::killThreadTimer(static_cast<std::uint32_t>(m_nTimerID));
 }
 
 void clsTimerScheduler::AddTask(std::unique_ptr<clsTimerTask> task) {
