@@ -108,6 +108,14 @@ bool ReadIDs(SAFEARRAY* array, std::int32_t first, std::int32_t count, const cha
     return true;
 }
 
+// Both ID arrays of an entry point checked, the first first: 0 with their lower bounds, or
+// the first failure's code.
+std::int32_t ValidateIDArrays(SAFEARRAY* first, std::int16_t firstCount, std::int32_t* firstLower, SAFEARRAY* second,
+                              std::int16_t secondCount, std::int32_t* secondLower) {
+    const std::int32_t valid = ValidateHAD(first, ID_SIZE, firstCount, firstLower, nullptr);
+    return valid < 0 ? valid : ValidateHAD(second, ID_SIZE, secondCount, secondLower, nullptr);
+}
+
 // Progress over n equal pieces of the span: piece i from base + i x span / n, so that the
 // pieces add up to the whole span.
 std::int16_t PieceBase(std::int16_t base, std::int16_t span, std::int32_t i, std::int32_t n) {
@@ -116,7 +124,7 @@ std::int16_t PieceBase(std::int16_t base, std::int16_t span, std::int32_t i, std
 
 // Runs the query over each rectangle and adds the ends it finds, each with its share of the
 // caller's progress (restored at the end).
-std::int32_t AnalyseAlong(clsRunner& runner, const std::vector<Rectangle>& pieces, const clsProgressKept& progress) {
+void AnalyseAlong(clsRunner& runner, const std::vector<Rectangle>& pieces, const clsProgressKept& progress) {
     const std::int32_t n = static_cast<std::int32_t>(pieces.size());
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int16_t from = PieceBase(progress.Base(), progress.Span(), i, n);
@@ -124,6 +132,25 @@ std::int32_t AnalyseAlong(clsRunner& runner, const std::vector<Rectangle>& piece
         SetEndJunctionProgress(from, static_cast<std::int16_t>(to - from));
         clsFeatureList* found = runner.Run(pieces[i]);
         ComputeEndJunctions(pieces[i], found, found, false);
+    }
+}
+
+// The current document when there is a table to fill; else none (the entry point answers -1).
+clsCoreDoc* AnalysisDoc() { return GetEndJunctionTable() ? GetCurrentDoc() : nullptr; }
+
+// Both edge analyses: the area current, the table reset, the area's lines (relation mode
+// 0) searched along what `along` picks, the caller's progress back at the end. The table's
+// record count; -1 without a table or a current document.
+template <class Along>
+std::int32_t AnalyseEdges(std::int32_t areaID, std::int32_t propertySet, Along along) {
+    clsCoreDoc* doc = AnalysisDoc();
+    if (!doc) return -1;
+    const clsProgressKept progress;
+    SetEndJunctionArea(areaID);
+    freeends::ResetTable();
+    if (clsArea* area = GetAreaInDoc(doc, areaID)) {
+        clsRunner runner(doc, areaID, 0, propertySet);
+        along(*area, runner, progress);
     }
     return GetEndJunctionCount();
 }
@@ -145,8 +172,8 @@ void EndJunctionsSetProgress(std::int16_t base, std::int16_t span) {
 std::int32_t EndJunctionsIn(std::int32_t areaID, std::int32_t propertySet, double x1, double x2, double y1,
                             double y2) {
     clsFPGuard fp;
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!doc || !GetEndJunctionTable()) return -1;
+    clsCoreDoc* doc = AnalysisDoc();
+    if (!doc) return -1;
     const double f = GetUnitFactor();
     Rectangle rect(clsDPoint(x1 * f, y2 * f), clsDPoint(x2 * f, y1 * f));
     rect.Normalize();
@@ -158,83 +185,69 @@ std::int32_t EndJunctionsIn(std::int32_t areaID, std::int32_t propertySet, doubl
 
 std::int32_t EndJunctionsEdges(std::int32_t areaID, std::int32_t propertySet, std::int32_t neighbour) {
     clsFPGuard fp;
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!doc || !GetEndJunctionTable()) return -1;
-    const clsProgressKept progress;
-    SetEndJunctionArea(areaID);
-    freeends::ResetTable();
-    clsRunner runner(doc, areaID, 0, propertySet);
-    clsArea* area = GetAreaInDoc(doc, areaID);
-    if (!area) return GetEndJunctionCount();
-
-    std::vector<Rectangle> pieces;
-    if (neighbour == 0) {
-        // Every edge of every ring, the last point back to the first.
-        const clsPolyRegion& coverage = area->GetCoverage();
-        for (std::int32_t r = 0; r < coverage.GetRingCount(); ++r) {
-            PointRun ring;
-            if (!coverage.GetRing(&ring, r)) continue;
-            for (std::int32_t i = 0; i < ring.count; ++i)
-                pieces.push_back(Band(clsSegment(ring.points[i], ring.points[(i + 1) % ring.count])));
+    return AnalyseEdges(areaID, propertySet, [neighbour](clsArea& area, clsRunner& runner, const clsProgressKept& progress) {
+        std::vector<Rectangle> pieces;
+        if (neighbour == 0) {
+            // Every edge of every ring, the last point back to the first.
+            const clsPolyRegion& coverage = area.GetCoverage();
+            for (std::int32_t r = 0; r < coverage.GetRingCount(); ++r) {
+                PointRun ring;
+                if (!coverage.GetRing(&ring, r)) continue;
+                for (std::int32_t i = 0; i < ring.count; ++i)
+                    pieces.push_back(Band(clsSegment(ring.points[i], ring.points[(i + 1) % ring.count])));
+            }
+        } else {
+            std::unique_ptr<clsList> shared(area.NeighboursOfCoverageEdges(neighbour, nullptr));
+            // The edge list can name one piece twice (once from each side's ring); a piece is
+            // searched once, or its ends would be recorded twice.
+            std::vector<clsSegment> seen;
+            clsSegment piece;
+            for (std::int32_t i = 0; shared && shared->GetAt(i, &piece) == LIST_DONE; ++i) {
+                const clsSegment reversed(piece.GetEnd(), piece.GetStart());
+                const auto same = [&](const clsSegment& s) { return s == piece || s == reversed; };
+                if (std::find_if(seen.begin(), seen.end(), same) != seen.end()) continue;
+                seen.push_back(piece);
+                pieces.push_back(Band(piece));
+            }
         }
-    } else {
-        std::unique_ptr<clsList> shared(area->NeighboursOfCoverageEdges(neighbour, nullptr));
-        // The edge list can name one piece twice (once from each side's ring); a piece is
-        // searched once, or its ends would be recorded twice.
-        std::vector<clsSegment> seen;
-        clsSegment piece;
-        for (std::int32_t i = 0; shared && shared->GetAt(i, &piece) == LIST_DONE; ++i) {
-            const clsSegment reversed(piece.GetEnd(), piece.GetStart());
-            if (std::find_if(seen.begin(), seen.end(), [&](const clsSegment& s) { return s == piece || s == reversed; }) !=
-                seen.end())
-                continue;
-            seen.push_back(piece);
-            pieces.push_back(Band(piece));
-        }
-    }
-    return AnalyseAlong(runner, pieces, progress);
+        AnalyseAlong(runner, pieces, progress);
+    });
 }
 
 std::int32_t ObsoleteEndJunctionsEdges(std::int32_t areaID, std::int32_t propertySet, std::int16_t edges) {
     clsFPGuard fp;
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!doc || !GetEndJunctionTable()) return -1;
-    const clsProgressKept progress;
-    SetEndJunctionArea(areaID);
-    freeends::ResetTable();
-    clsRunner runner(doc, areaID, 0, propertySet);
-    clsArea* area = doc->GetAreaByID(areaID);
-    if (!area) return GetEndJunctionCount();
-    Rectangle sheet = area->GetSheetBounds();
-    sheet.Normalize();
-    constexpr double T = END_JUNCTION_BAND_HALF_WIDTH;
-    const double w = sheet.Width(), h = sheet.Height();
-    // Bottom, top, right, left: each band the full side long, 2T across, a quarter of the span.
-    const struct {
-        std::int16_t bit;
-        Rectangle band;
-    } sides[] = {
-        {2, Rectangle(clsDPoint(sheet.MinX(), sheet.MinY() - T), w, 2 * T)},
-        {1, Rectangle(clsDPoint(sheet.MinX(), sheet.MaxY() - T), w, 2 * T)},
-        {4, Rectangle(clsDPoint(sheet.MaxX() - T, sheet.MinY()), 2 * T, h)},
-        {8, Rectangle(clsDPoint(sheet.MinX() - T, sheet.MinY()), 2 * T, h)},
-    };
-    for (std::int32_t k = 0; k < 4; ++k) {
-        if (!(edges & sides[k].bit)) continue;
-        SetEndJunctionProgress(PieceBase(progress.Base(), progress.Span(), k, 4),
-                               static_cast<std::int16_t>(progress.Span() / 4));
-        clsFeatureList* found = runner.Run(sides[k].band);
-        ComputeEndJunctions(sides[k].band, found, found, false);
-    }
-    return GetEndJunctionCount();
+    return AnalyseEdges(areaID, propertySet, [edges](clsArea& area, clsRunner& runner, const clsProgressKept& progress) {
+        Rectangle sheet = area.GetSheetBounds();
+        sheet.Normalize();
+        constexpr double T = END_JUNCTION_BAND_HALF_WIDTH;
+        const double w = sheet.Width(), h = sheet.Height();
+        // Bottom, top, right, left: each band the side's length, 2T across, its own quarter
+        // of the span.
+        const struct {
+            std::int16_t bit;
+            Rectangle band;
+        } sides[] = {
+            {2, Rectangle(clsDPoint(sheet.MinX(), sheet.MinY() - T), w, 2 * T)},
+            {1, Rectangle(clsDPoint(sheet.MinX(), sheet.MaxY() - T), w, 2 * T)},
+            {4, Rectangle(clsDPoint(sheet.MaxX() - T, sheet.MinY()), 2 * T, h)},
+            {8, Rectangle(clsDPoint(sheet.MinX() - T, sheet.MinY()), 2 * T, h)},
+        };
+        for (std::int32_t k = 0; k < 4; ++k) {
+            if (!(edges & sides[k].bit)) continue;
+            SetEndJunctionProgress(PieceBase(progress.Base(), progress.Span(), k, 4),
+                                   static_cast<std::int16_t>(progress.Span() / 4));
+            clsFeatureList* found = runner.Run(sides[k].band);
+            ComputeEndJunctions(sides[k].band, found, found, false);
+        }
+    });
 }
 
 std::int32_t EndJunctionsFor(std::int32_t areaID, std::int32_t propertySet, SAFEARRAY* ids, std::int16_t count) {
     clsFPGuard fp;
     const std::int32_t valid = ValidateHAD(ids, ID_SIZE, count, nullptr, nullptr);
     if (valid < 0) return valid;
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!doc || !GetEndJunctionTable()) return -1;
+    clsCoreDoc* doc = AnalysisDoc();
+    if (!doc) return -1;
     clsNamedLines named;
     double margin = -1;
     // From element 0 whatever the array's lower bound.
@@ -251,12 +264,10 @@ std::int32_t EndJunctionsRelated(std::int32_t areaID, std::int32_t propertySet, 
                                  SAFEARRAY* relatedIDs, std::int16_t relatedCount) {
     clsFPGuard fp;
     std::int32_t lower = 0, relatedLower = 0;
-    std::int32_t valid = ValidateHAD(ids, ID_SIZE, count, &lower, nullptr);
+    const std::int32_t valid = ValidateIDArrays(ids, count, &lower, relatedIDs, relatedCount, &relatedLower);
     if (valid < 0) return valid;
-    valid = ValidateHAD(relatedIDs, ID_SIZE, relatedCount, &relatedLower, nullptr);
-    if (valid < 0) return valid;
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!doc || !GetEndJunctionTable()) return -1;
+    clsCoreDoc* doc = AnalysisDoc();
+    if (!doc) return -1;
     const clsProgressKept progress;
     SetEndJunctionArea(areaID);
     clsRunner runner(doc, areaID, GetEndJunctionRelationMode(), propertySet);
@@ -290,12 +301,10 @@ std::int32_t EndJunctionsExcluded(std::int32_t areaID, std::int32_t propertySet,
                                   std::int16_t excludedCount, SAFEARRAY* ids, std::int16_t count) {
     clsFPGuard fp;
     std::int32_t excludedLower = 0, lower = 0;
-    std::int32_t valid = ValidateHAD(excludedIDs, ID_SIZE, excludedCount, &excludedLower, nullptr);
+    const std::int32_t valid = ValidateIDArrays(excludedIDs, excludedCount, &excludedLower, ids, count, &lower);
     if (valid < 0) return valid;
-    valid = ValidateHAD(ids, ID_SIZE, count, &lower, nullptr);
-    if (valid < 0) return valid;
-    clsCoreDoc* doc = GetCurrentDoc();
-    if (!doc || !GetEndJunctionTable()) return -1;
+    clsCoreDoc* doc = AnalysisDoc();
+    if (!doc) return -1;
     SetEndJunctionArea(areaID);
     clsRunner runner(doc, areaID, GetEndJunctionRelationMode(), propertySet);
     const char* message = "EndJunctionsExcluded: Array access error [%ld, %ld, %ld]!";

@@ -85,6 +85,15 @@ protected:
     }
 };
 
+// The percentages of progress the document's listeners hear.
+struct ProgressHeard {
+    std::vector<std::int16_t> percents;
+    static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        if (code == PROGRESS_NOTICE)
+            static_cast<ProgressHeard*>(context)->percents.push_back(*static_cast<std::int16_t*>(parameter));
+    }
+};
+
 std::string Describe(const std::vector<clsEndJunction>& records) {
     std::string out;
     for (const clsEndJunction& r : records)
@@ -218,14 +227,8 @@ TEST_F(EndJunctions, JunctionNumbersStartAgainAtOneAfter65534) {
 TEST_F(EndJunctions, ProgressGoesToTheDocumentsListenersAsWholePercentages) {
     clsFeatureList candidates;
     for (int k = 0; k < 4; ++k) candidates.Add(LineIn(SHEET, {{10.0 + k, 10}, {10.0 + k, 20}}));
-    struct Heard {
-        std::vector<std::int16_t> percents;
-        static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
-            if (code == PROGRESS_NOTICE)
-                static_cast<Heard*>(context)->percents.push_back(*static_cast<std::int16_t*>(parameter));
-        }
-    } heard;
-    m_pDoc->AddHandler(&heard, &Heard::Hear);
+    ProgressHeard heard;
+    m_pDoc->AddHandler(&heard, &ProgressHeard::Hear);
     const Rectangle sheet(0, 0, 100 * METRE, 100 * METRE);
     ComputeEndJunctions(sheet, &candidates, nullptr, true);
     EXPECT_TRUE(heard.percents.empty()) << "no span, no progress";
@@ -540,14 +543,8 @@ TEST_F(EndJunctionExports, TheSheetsBandsInTheirOrderWithTheirProgress) {
     clsPolyline* left = LineIn(SHEET, {{0.25, 60}, {10, 60}});
     clsPolyline* right = LineIn(SHEET, {{99.75, 30}, {90, 30}});
     LineIn(SHEET, {{50, 0.4}, {50, 10}});  // beyond the band
-    struct Heard {
-        std::vector<std::int16_t> percents;
-        static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
-            if (code == PROGRESS_NOTICE)
-                static_cast<Heard*>(context)->percents.push_back(*static_cast<std::int16_t*>(parameter));
-        }
-    } heard;
-    m_pDoc->AddHandler(&heard, &Heard::Hear);
+    ProgressHeard heard;
+    m_pDoc->AddHandler(&heard, &ProgressHeard::Hear);
     struct Case {
         std::int16_t flags;
         std::vector<Expected> records;
