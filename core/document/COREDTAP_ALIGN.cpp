@@ -1,4 +1,5 @@
 // A raster brought into place by pairs of taps: an image point, then where it belongs.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -50,8 +51,10 @@ std::int32_t clsCoreDoc::AlignRaster() {
         sx = AxisScale(s1.x - s2.x, d2.x - d1.x);
         sy = AxisScale(s1.y - s2.y, d2.y - d1.y);
     }
-    // Every corner keeps its place relative to S1, scaled, with S1 landing on D1.
-    for (std::int32_t i = 0; i < 4; ++i) {
+    // Every corner keeps its place relative to S1, scaled, with S1 landing on D1. A raster
+    // read with fewer than four corners moves those it has.
+    const std::int32_t corners = std::min<std::int32_t>(4, raster->GetCount());
+    for (std::int32_t i = 0; i < corners; ++i) {
         clsDPoint p;
         raster->GetVertex(i, &p);
         p.x = d1.x + sx * (p.x - s1.x);

@@ -122,7 +122,7 @@ ORBEL_API void EndJunctionsSetProgress(std::int16_t base, std::int16_t span);
 ORBEL_API std::int32_t EndJunctionsIn(std::int32_t areaID, std::int32_t propertySet, double x1, double x2, double y1,
                                       double y2);
 // Along the area's coverage edge: every ring (neighbour 0), or the pieces shared with the
-// neighbour (0x7fffffff: with any).
+// neighbour (-1 or 0x7fffffff: with any).
 ORBEL_API std::int32_t EndJunctionsEdges(std::int32_t areaID, std::int32_t propertySet, std::int32_t neighbour);
 // Along the sides of the area's sheet the flags name: 1 top, 2 bottom, 4 right, 8 left.
 ORBEL_API std::int32_t ObsoleteEndJunctionsEdges(std::int32_t areaID, std::int32_t propertySet, std::int16_t edges);

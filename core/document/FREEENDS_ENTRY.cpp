@@ -197,7 +197,9 @@ std::int32_t EndJunctionsEdges(std::int32_t areaID, std::int32_t propertySet, st
                     pieces.push_back(Band(clsSegment(ring.points[i], ring.points[(i + 1) % ring.count])));
             }
         } else {
-            std::unique_ptr<clsList> shared(area.NeighboursOfCoverageEdges(neighbour, nullptr));
+            // -1 stands for every neighbour.
+            const std::int32_t which = neighbour == -1 ? clsArea::ALL_AREAS : neighbour;
+            std::unique_ptr<clsList> shared(area.NeighboursOfCoverageEdges(which, nullptr));
             // The edge list can name one piece twice (once from each side's ring); a piece is
             // searched once, or its ends would be recorded twice.
             std::vector<clsSegment> seen;
@@ -382,7 +384,8 @@ std::int16_t EdgeFeatureCheck(std::int32_t areaID, std::int32_t featureID) {
         clsDPoint end;
         line->GetVertex(ends[k], &end);
         if (!area->GetCoverage().IsPointOnEdge(end)) continue;
-        constexpr double half = END_JUNCTION_BAND_HALF_WIDTH / 2;
+        // The square of side T round the end.
+        constexpr double half = END_JUNCTION_EDGE_HALF_SIDE;
         clsFeatureList* found = runner.Run(Rectangle(clsDPoint(end.x - half, end.y - half), 2 * half, 2 * half));
         clsDrawnObject* other = nullptr;
         for (std::int32_t i = 0; found->GetAt(i, &other) == 0; ++i) {

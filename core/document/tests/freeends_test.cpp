@@ -591,7 +591,10 @@ TEST_F(EndJunctionExports, AlongTheCoverageEdgeOfTheSheetOrOfANeighbour) {
     EXPECT_EQ(Describe(Table()), Describe(Records(both)));
     EXPECT_EQ(EndJunctionsEdges(SHEET, ALL_SETS, EAST), 2);
     EXPECT_EQ(Describe(Table()), Describe(Records(east)));
-    EXPECT_EQ(EndJunctionsEdges(SHEET, ALL_SETS, 0x7fffffff), 2);
+    for (std::int32_t every : {-1, 0x7fffffff}) {
+        EXPECT_EQ(EndJunctionsEdges(SHEET, ALL_SETS, every), 2);
+        EXPECT_EQ(Describe(Table()), Describe(Records(east)));
+    }
     EXPECT_EQ(EndJunctionsEdges(SHEET, ALL_SETS, 77), 0);  // shares no edge: nothing, the table reset
     EXPECT_EQ(EndJunctionsEdges(999, ALL_SETS, 0), 0);
 }
