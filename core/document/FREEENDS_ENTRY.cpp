@@ -14,6 +14,7 @@
 #include "core/document/FREEENDS_internal.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FEATURE.h"
 #include "core/objects/PREGION.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS.h"
@@ -73,9 +74,7 @@ struct clsNamedLines {
         clsDrawnObject* found = doc->TryFindFeature(id, areaID, nullptr);
         if (!found || !found->IsKindOf(CLASSID_POLYLINE)) return;
         if (*margin < 0) {
-            clsDPoint first;
-            found->GetVertex(0, &first);
-            const int p = std::clamp(static_cast<int>(first.precision), 0, PRECISION_COUNT - 1);
+            const int p = std::clamp<int>(static_cast<clsFeature*>(found)->GetPrecision(), 0, PRECISION_COUNT - 1);
             *margin = 10.0 * PrecisionStep[p];
         }
         lines.Add(found);
