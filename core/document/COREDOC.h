@@ -211,6 +211,12 @@ inline constexpr std::int32_t EXTEND_NO_TARGET = -34;
 inline constexpr std::int32_t EXTEND_MISSES_TARGET = -35;
 inline constexpr std::int32_t EXTEND_REFUSED_BY_HOST = -24;
 
+// Aligning a raster to taps: its undo label, and its answers for a tap count other than 2
+// or 4 and for no raster under the first tap.
+inline constexpr std::int32_t UNDO_ALIGN_RASTER = 10321;
+inline constexpr std::int32_t ALIGN_TAP_COUNT = -37;
+inline constexpr std::int32_t ALIGN_NO_RASTER = -38;
+
 // The base area (area 1 of the default data source): its sheet bounds grow over every
 // feature; its features meet only the lock test.
 inline constexpr std::int32_t SYSTEM_AREA_ID = 1;
@@ -1242,6 +1248,14 @@ public:
     // end. The line as found again at its new end, or none; the error status 0, -15, -33,
     // -34, -35, -24, -22 or -1.
     clsDrawnObject* ExtendCutback(bool nearestToTap);
+
+    // ---- Aligning a raster to taps (COREDTAP_ALIGN.cpp) ----
+    // Moves the raster under the first of two taps so that that image point lands on the
+    // second tap; with four taps also scales it along x and y so that the image distance of
+    // taps 3 and 1 matches the map distance of taps 2 and 0 (each factor positive, 1 where
+    // the image points share that ordinate). One undo step; the taps stay. 0, or
+    // ALIGN_TAP_COUNT, ALIGN_NO_RASTER with nothing changed.
+    std::int32_t AlignRaster();
 
     // ---- Polygons and routes found through the network (COREDTAP_TRACE.cpp) ----
     // The polygon round a face of the network, walked from the line or node under tap 0

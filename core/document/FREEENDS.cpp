@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/FREEENDS_internal.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/PREGION.h"
@@ -72,14 +73,6 @@ clsDPoint VertexOf(const clsDrawnObject* object, std::int32_t index) {
     return point;
 }
 
-// The first vertex from `from` on equal to the point, or -1.
-std::int32_t FindVertex(const clsDrawnObject* object, const clsDPoint& point, std::int32_t from) {
-    const std::int32_t n = object->GetCount();
-    for (std::int32_t i = std::max(from, 0); i < n; ++i)
-        if (VertexOf(object, i) == point) return i;
-    return -1;
-}
-
 // Whether the end (vertex 0 or the last) is no free end: the line closes, comes back to
 // its start, or passes the end point again beyond the end's neighbour.
 bool EndIsNotFree(const clsDrawnObject* line, bool atStart) {
@@ -87,14 +80,21 @@ bool EndIsNotFree(const clsDrawnObject* line, bool atStart) {
     const clsDPoint start = VertexOf(line, 0);
     const clsDPoint end = VertexOf(line, n - 1);
     if (line->IsClosed() || start == end) return true;
-    if (atStart) return FindVertex(line, start, 2) >= 0;
-    const std::int32_t again = FindVertex(line, end, 1);
+    if (atStart) return freeends::FindVertex(line, start, 2) >= 0;
+    const std::int32_t again = freeends::FindVertex(line, end, 1);
     return again >= 0 && again < n - 2;
 }
 
 std::int32_t HighWord(std::int32_t areaID) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(areaID) >> 16); }
 
 }  // namespace
+
+std::int32_t freeends::FindVertex(const clsDrawnObject* object, const clsDPoint& point, std::int32_t from) {
+    const std::int32_t n = object->GetCount();
+    for (std::int32_t i = std::max(from, 0); i < n; ++i)
+        if (VertexOf(object, i) == point) return i;
+    return -1;
+}
 
 void EncodeEndJunction(const clsEndJunction& record, std::uint8_t out[END_JUNCTION_RECORD_SIZE]) {
     PutLe(out, static_cast<std::uint16_t>(record.junction), 2);
@@ -164,6 +164,18 @@ void SetEndJunctionProgress(std::int16_t base, std::int16_t span) {
 }
 
 std::int32_t GetEndJunctionArea() { return State().areaID; }
+
+void freeends::ResetTable() {
+    EndJunctionState& s = State();
+    if (s.table) s.table->RemoveAll();
+    s.cursor = 0;
+    s.counter = 1;
+}
+
+void freeends::GetProgress(std::int16_t* base, std::int16_t* span) {
+    *base = State().progressBase;
+    *span = State().progressSpan;
+}
 
 void SetEndJunctionArea(std::int32_t areaID) {
     EndJunctionState& s = State();
@@ -244,7 +256,7 @@ void FindEdgeContinuations(clsCoreDoc* doc, const clsDPoint& end, clsEndJunction
         clsDrawnObject* feature = nullptr;
         for (std::int32_t k = 0; query.GetResults()->GetAt(k, &feature) == 0; ++k) {
             if (!feature) continue;
-            const std::int32_t vertex = FindVertex(feature, end, 0);
+            const std::int32_t vertex = freeends::FindVertex(feature, end, 0);
             if (vertex < 0) continue;
             record->featureID = feature->GetID();
             record->vertex = static_cast<std::int16_t>(vertex);
@@ -277,11 +289,7 @@ std::int32_t ComputeEndJunctions(const Rectangle& rect, clsFeatureList* candidat
         progress = std::make_unique<clsProgressReporter>(total, s.progressBase, s.progressSpan);
         if (doc) progress->AddHandler(static_cast<clsNotifyObject*>(doc), clsNotifyObject::GetNotifyCallback());
     }
-    if (reset) {
-        s.table->RemoveAll();
-        s.cursor = 0;
-        s.counter = 1;
-    }
+    if (reset) freeends::ResetTable();
     for (std::int32_t c = 0; c < total; ++c) {
         clsDrawnObject* line = nullptr;
         candidates->GetAt(c, &line);
@@ -306,7 +314,7 @@ std::int32_t ComputeEndJunctions(const Rectangle& rect, clsFeatureList* candidat
                 clsDrawnObject* other = nullptr;
                 for (std::int32_t k = 0; companions && companions->GetAt(k, &other) == 0; ++k) {
                     if (!other || other == line) continue;
-                    const std::int32_t vertex = FindVertex(other, end, 0);
+                    const std::int32_t vertex = freeends::FindVertex(other, end, 0);
                     if (vertex < 0) continue;
                     clsEndJunction companion = record;
                     companion.featureID = other->GetID();

@@ -17,6 +17,9 @@
 
 class clsBlockArray;
 class clsCoreDoc;
+namespace platform::com {
+struct SAFEARRAY;
+}
 
 // Flags of an end-junction record.
 inline constexpr std::int16_t EJ_FREE = 0;            // a free end inside the area, or a companion
@@ -105,3 +108,49 @@ private:
     std::int32_t m_nAreaFilter;
     std::int16_t m_nRelationMode;
 };
+
+// ---- The engine's C entry points ----
+// A host runs the analysis over the current document and reads the table through these,
+// passing its arrays as host array handles: ID arrays of 32-bit feature IDs, the record
+// array of 16-byte records. Answers: the table's record count; -1 without a table (or
+// without a current document); -2, -3, -4 for a handle that fails ValidateHAD (-3 also
+// when the record array cannot hold one whole group); -5 for an element that cannot be
+// reached, reported. Lines that are not polylines of the area are passed over.
+extern "C" {
+ORBEL_API void EndJunctionsSetProgress(std::int16_t base, std::int16_t span);
+// The rectangle between (x1, y2) and (x2, y1), in the automation interface's units.
+ORBEL_API std::int32_t EndJunctionsIn(std::int32_t areaID, std::int32_t propertySet, double x1, double x2, double y1,
+                                      double y2);
+// Along the area's coverage edge: every ring (neighbour 0), or the pieces shared with the
+// neighbour (-1 or 0x7fffffff: with any).
+ORBEL_API std::int32_t EndJunctionsEdges(std::int32_t areaID, std::int32_t propertySet, std::int32_t neighbour);
+// Along the sides of the area's sheet the flags name: 1 top, 2 bottom, 4 right, 8 left.
+ORBEL_API std::int32_t ObsoleteEndJunctionsEdges(std::int32_t areaID, std::int32_t propertySet, std::int16_t edges);
+// The ends of the listed lines (elements 0 to count - 1).
+ORBEL_API std::int32_t EndJunctionsFor(std::int32_t areaID, std::int32_t propertySet, platform::com::SAFEARRAY* ids,
+                                       std::int16_t count);
+// The ends of the first list's lines and of the lines near them, then those of the second
+// list's lines; each list from its lower bound.
+ORBEL_API std::int32_t EndJunctionsRelated(std::int32_t areaID, std::int32_t propertySet,
+                                           platform::com::SAFEARRAY* ids, std::int16_t count,
+                                           platform::com::SAFEARRAY* relatedIDs, std::int16_t relatedCount);
+// The ends of the listed lines, the excluded IDs kept out of the search; 0, with the table
+// as it was, when no listed line is found.
+ORBEL_API std::int32_t EndJunctionsExcluded(std::int32_t areaID, std::int32_t propertySet,
+                                            platform::com::SAFEARRAY* excludedIDs, std::int16_t excludedCount,
+                                            platform::com::SAFEARRAY* ids, std::int16_t count);
+ORBEL_API std::int32_t EndJunctionCount();
+// The next records into the array, whole groups only (a record numbered other than -1 and
+// the records numbered -1 after it): the number delivered, 0 when none is left. restart
+// other than 0 reads from the first record again.
+ORBEL_API std::int32_t EndJunctionsGet(platform::com::SAFEARRAY* records, std::int16_t restart);
+// Bit 1: the line's first point lies on the area's coverage edge where a line of a
+// neighbouring area of the same series goes on; bit 2: the same for its last point.
+ORBEL_API std::int16_t EdgeFeatureCheck(std::int32_t areaID, std::int32_t featureID);
+}  // extern "C"
+
+// The half-width of the bands searched along a coverage edge: 30 precision steps of
+// precision index 4.
+inline constexpr double END_JUNCTION_BAND_HALF_WIDTH = 30 * 10000.0;
+// The answer for an element the entry point could not reach.
+inline constexpr std::int32_t END_JUNCTION_ARRAY_ACCESS = -5;

@@ -5,6 +5,7 @@
 #include "core/document/COREDOC.h"
 #include "core/exchange/MODMAN.h"
 #include "core/objects/GENPLIST.h"
+#include "core/view/TIMERS.h"
 
 // ---- Compaction queue ----
 
@@ -44,12 +45,23 @@ clsCoreApp* g_pCoreApp = nullptr;
 
 clsCoreApp::clsCoreApp()
     : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK),
-      m_pModuleManager(std::make_unique<clsModuleManager>()) {
+      m_pModuleManager(std::make_unique<clsModuleManager>()),
+      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()) {
     if (!g_pCoreApp) g_pCoreApp = this;
 }
 
 clsCoreApp::~clsCoreApp() {
     if (g_pCoreApp == this) g_pCoreApp = nullptr;
+}
+
+void clsCoreApp::SuspendTimers() {
+    ++m_nTimerSuspensions;
+    m_pTimerScheduler->Stop();
+}
+
+void clsCoreApp::ResumeTimers() {
+    if (m_nTimerSuspensions == 0) return;
+    if (--m_nTimerSuspensions == 0) m_pTimerScheduler->Reschedule();
 }
 
 // Made when the module loads; lists destroyed after it is gone find no queue to leave.

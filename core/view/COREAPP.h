@@ -3,6 +3,7 @@
 // properties and the serial counter of undo transactions.
 #pragma once
 
+#include <cfenv>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@ class clsPointList;
 class clsCoreDoc;
 class clsDrawnObject;
 class clsModuleManager;
+class clsTimerScheduler;
 
 // Expanded (generic) point lists waiting to be compacted again, oldest first. A list
 // enters when a read-only list expands into it and leaves when it is compacted or
@@ -93,12 +95,13 @@ public:
     std::int32_t NextSerial() { return ++m_nSerial; }
 
     // ---- Timers ----
-    // Imports and exports hold the application's timers while they run. Counted: they run
-    // again when every suspension has been resumed (a resume without one changes nothing).
-    void SuspendTimers() { ++m_nTimerSuspensions; }
-    void ResumeTimers() {
-        if (m_nTimerSuspensions > 0) --m_nTimerSuspensions;
-    }
+    // Imports and exports hold the application's timers while they run. Counted: suspending
+    // stops the scheduler, and the last resume re-arms it (a resume without a suspension
+    // changes nothing).
+    void SuspendTimers();
+    void ResumeTimers();
+    // The application's timer scheduler (owned).
+    clsTimerScheduler* GetTimerScheduler() const { return m_pTimerScheduler.get(); }
     std::int32_t GetTimerSuspensions() const { return m_nTimerSuspensions; }
     bool AreTimersSuspended() const { return m_nTimerSuspensions > 0; }
 
@@ -117,6 +120,7 @@ private:
     float m_fTextNormScale = 1250.0f;
     std::unique_ptr<clsModuleManager> m_pModuleManager;
     std::int32_t m_nTimerSuspensions = 0;
+    std::unique_ptr<clsTimerScheduler> m_pTimerScheduler;
 };
 
 
@@ -174,6 +178,15 @@ extern ORBEL_API bool SuppressRedrawDropout;     // printing uses the fixed fact
 extern ORBEL_API std::int32_t MinFastDrawScale;  // fast drawing at or below this scale
 extern ORBEL_API std::int32_t MaxFastDrawPoints; // most points drawn the fast way
 extern ORBEL_API bool EnableGreeking;            // small text drawn as placeholders
+// Clears the floating-point status when the automation call or exported entry point that
+// holds it returns, so a host never sees the engine's flags.
+class clsFPGuard {
+public:
+    clsFPGuard() = default;
+    ~clsFPGuard() { std::feclearexcept(FE_ALL_EXCEPT); }
+    clsFPGuard(const clsFPGuard&) = delete;
+    clsFPGuard& operator=(const clsFPGuard&) = delete;
+};
 // The renderer's debug switch (the document's debug command 4): the bounds of each object
 // drawn are outlined in red.
 extern ORBEL_API bool RendererDebugBounds;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/automation/OAHAD.h"
+#include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/document/tests/symbol_files.h"
 #include "core/objects/AREA.h"
@@ -21,7 +25,9 @@
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/storage/PROGRESS.h"
+#include "core/storage/tests/storage_testing.h"
 #include "orbel/BASEKITS_BLOCK.h"
+#include "platform/sys/library.h"
 #include "platform/testing/testing.h"
 
 namespace {
@@ -76,6 +82,15 @@ protected:
         std::vector<clsEndJunction> out;
         for (const Expected& e : expected) out.push_back({e.junction, e.areaID, e.feature->GetID(), e.vertex, e.flag});
         return out;
+    }
+};
+
+// The percentages of progress the document's listeners hear.
+struct ProgressHeard {
+    std::vector<std::int16_t> percents;
+    static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        if (code == PROGRESS_NOTICE)
+            static_cast<ProgressHeard*>(context)->percents.push_back(*static_cast<std::int16_t*>(parameter));
     }
 };
 
@@ -212,14 +227,8 @@ TEST_F(EndJunctions, JunctionNumbersStartAgainAtOneAfter65534) {
 TEST_F(EndJunctions, ProgressGoesToTheDocumentsListenersAsWholePercentages) {
     clsFeatureList candidates;
     for (int k = 0; k < 4; ++k) candidates.Add(LineIn(SHEET, {{10.0 + k, 10}, {10.0 + k, 20}}));
-    struct Heard {
-        std::vector<std::int16_t> percents;
-        static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
-            if (code == PROGRESS_NOTICE)
-                static_cast<Heard*>(context)->percents.push_back(*static_cast<std::int16_t*>(parameter));
-        }
-    } heard;
-    m_pDoc->AddHandler(&heard, &Heard::Hear);
+    ProgressHeard heard;
+    m_pDoc->AddHandler(&heard, &ProgressHeard::Hear);
     const Rectangle sheet(0, 0, 100 * METRE, 100 * METRE);
     ComputeEndJunctions(sheet, &candidates, nullptr, true);
     EXPECT_TRUE(heard.percents.empty()) << "no span, no progress";
@@ -282,4 +291,351 @@ TEST(EndJunctionTable, MadeEmptyBySettingsAndGoneWithTheDocument) {
         EXPECT_EQ(ComputeEndJunctions(Rectangle(0, 0, 1, 1), nullptr, nullptr, true), 0);
     }
     EXPECT_EQ(GetEndJunctionTable(), nullptr);
+}
+
+// ---- The entry points, over host arrays the test makes ----
+
+namespace {
+
+// A one-dimensional host array of elements of the size, from the lower bound.
+class HostArray {
+public:
+    HostArray(std::size_t elementSize, std::int32_t lower, std::uint32_t count) {
+        if (SafeArrayAllocDescriptor(1, &m_pArray) != S_OK) return;
+        m_pArray->cbElements = static_cast<ULONG>(elementSize);
+        m_pArray->rgsabound[0].lLbound = lower;
+        m_pArray->rgsabound[0].cElements = count;
+        if (count > 0) SafeArrayAllocData(m_pArray);
+    }
+    ~HostArray() { SafeArrayDestroy(m_pArray); }
+    HostArray(const HostArray&) = delete;
+    HostArray& operator=(const HostArray&) = delete;
+    SAFEARRAY* get() const { return m_pArray; }
+    std::uint8_t* Bytes() const { return static_cast<std::uint8_t*>(m_pArray->pvData); }
+
+private:
+    SAFEARRAY* m_pArray = nullptr;
+};
+
+// An array of 32-bit IDs from the lower bound.
+struct IDArray : HostArray {
+    IDArray(const std::vector<std::int32_t>& ids, std::int32_t lower = 0)
+        : HostArray(4, lower, static_cast<std::uint32_t>(ids.size())) {
+        if (!ids.empty()) std::memcpy(Bytes(), ids.data(), ids.size() * 4);
+    }
+};
+
+std::vector<std::int32_t> IDs(std::initializer_list<const clsDrawnObject*> features) {
+    std::vector<std::int32_t> out;
+    for (const clsDrawnObject* f : features) out.push_back(f->GetID());
+    return out;
+}
+
+// The test's own table: records given by junction number (-1 continues a group) and a
+// running feature ID.
+void FillTable(const std::vector<std::int16_t>& junctions) {
+    clsBlockArray* table = GetEndJunctionTable();
+    table->RemoveAll();
+    SetEndJunctionReadCursor(0);
+    for (std::size_t i = 0; i < junctions.size(); ++i) {
+        std::uint8_t bytes[END_JUNCTION_RECORD_SIZE];
+        EncodeEndJunction({junctions[i], SHEET, static_cast<std::int32_t>(i + 1), 0, EJ_FREE}, bytes);
+        table->Add(bytes);
+    }
+}
+
+// The entry points read the sheet's lines in interface units (metres here).
+class EndJunctionExports : public EndJunctions {
+protected:
+    void SetUp() override {
+        EndJunctions::SetUp();
+        SetUnitFactor(METRE);
+    }
+    void TearDown() override {
+        SetUnitFactor(1000);
+        EndJunctions::TearDown();
+    }
+    static constexpr std::int32_t ALL_SETS = 0x7fffffff;
+};
+
+}  // namespace
+
+TEST_F(EndJunctionExports, HandlesThatFailValidationAnswerTheirCodeAndLeaveTheTable) {
+    clsPolyline* line = LineIn(SHEET, {{10, 10}, {20, 10}});
+    IDArray good(IDs({line}));
+    HostArray wide(8, 0, 1), none(4, 0, 0), records(END_JUNCTION_RECORD_SIZE, 0, 4), narrow(8, 0, 4);
+    ASSERT_EQ(EndJunctionsIn(SHEET, ALL_SETS, 0, 100, 0, 100), 2);
+    struct Case {
+        const char* what;
+        std::function<std::int32_t()> call;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"For: no handle", [&] { return EndJunctionsFor(SHEET, ALL_SETS, nullptr, 1); }, HAD_BAD_HANDLE},
+        {"For: no data", [&] { return EndJunctionsFor(SHEET, ALL_SETS, none.get(), 1); }, HAD_BAD_HANDLE},
+        {"For: fewer than the count", [&] { return EndJunctionsFor(SHEET, ALL_SETS, good.get(), 2); }, HAD_TOO_FEW},
+        {"For: 8-byte elements", [&] { return EndJunctionsFor(SHEET, ALL_SETS, wide.get(), 1); }, HAD_WRONG_SIZE},
+        {"Related: the first array",
+         [&] { return EndJunctionsRelated(SHEET, ALL_SETS, wide.get(), 1, good.get(), 1); }, HAD_WRONG_SIZE},
+        {"Related: the second array",
+         [&] { return EndJunctionsRelated(SHEET, ALL_SETS, good.get(), 1, good.get(), 3); }, HAD_TOO_FEW},
+        {"Related: the first is checked first",
+         [&] { return EndJunctionsRelated(SHEET, ALL_SETS, nullptr, 1, wide.get(), 1); }, HAD_BAD_HANDLE},
+        {"Excluded: the excluded array",
+         [&] { return EndJunctionsExcluded(SHEET, ALL_SETS, nullptr, 1, good.get(), 1); }, HAD_BAD_HANDLE},
+        {"Excluded: the line array",
+         [&] { return EndJunctionsExcluded(SHEET, ALL_SETS, good.get(), 1, wide.get(), 1); }, HAD_WRONG_SIZE},
+        {"Get: no handle", [&] { return EndJunctionsGet(nullptr, 1); }, HAD_BAD_HANDLE},
+        {"Get: 8-byte records", [&] { return EndJunctionsGet(narrow.get(), 1); }, HAD_WRONG_SIZE},
+        {"Get: an empty array", [&] { return EndJunctionsGet(none.get(), 1); }, HAD_BAD_HANDLE},
+    };
+    SetEndJunctionReadCursor(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_EQ(EndJunctionCount(), 2);
+        EXPECT_EQ(GetEndJunctionReadCursor(), 1);
+    }
+
+    // Without a table the analysis and the reader answer -1.
+    ReleaseEndJunctions();
+    EXPECT_EQ(EndJunctionCount(), -1);
+    EXPECT_EQ(EndJunctionsGet(records.get(), 1), -1);
+    EXPECT_EQ(EndJunctionsIn(SHEET, ALL_SETS, 0, 100, 0, 100), -1);
+    EXPECT_EQ(EndJunctionsFor(SHEET, ALL_SETS, good.get(), 1), -1);
+}
+
+// EndJunctionsFor reads elements 0 to n - 1 whatever the lower bound: an array from 2 fails
+// at element 0, reported, before the table is touched.
+TEST_F(EndJunctionExports, AnUnreachableElementIsReportedAndAnswersMinusFive) {
+    clsPolyline* a = LineIn(SHEET, {{10, 10}, {20, 10}});
+    clsPolyline* b = LineIn(SHEET, {{20, 10}, {30, 30}});
+    LineIn(SHEET, {{70, 70}, {80, 80}});
+    IDArray fromZero(IDs({a, b}));
+    // a's end at b's start has b as companion, and the other way round.
+    ASSERT_EQ(EndJunctionsFor(SHEET, ALL_SETS, fromZero.get(), 2), 6);
+    EXPECT_EQ(EndJunctionCount(), 6);
+
+    IDArray fromTwo(IDs({a, b, a}), 2);
+    stgtest::QuietReports quiet;
+    EXPECT_EQ(EndJunctionsFor(SHEET, ALL_SETS, fromTwo.get(), 3), END_JUNCTION_ARRAY_ACCESS);
+    EXPECT_EQ(stgtest::Messages(quiet), (std::vector<std::string>{"EndJunctionsFor: Array access error [0, 0, 3]!"}));
+    EXPECT_EQ(EndJunctionCount(), 6);
+
+    // Related and Excluded read from the lower bound.
+    IDArray relatedFromTwo(IDs({a}), 2), nothing(std::vector<std::int32_t>{0});
+    EXPECT_EQ(EndJunctionsRelated(SHEET, ALL_SETS, relatedFromTwo.get(), 1, nothing.get(), 1), 5);
+    EXPECT_EQ(EndJunctionsExcluded(SHEET, ALL_SETS, nothing.get(), 1, relatedFromTwo.get(), 1), 3);
+    EXPECT_EQ(stgtest::Messages(quiet).size(), 1u);
+}
+
+TEST_F(EndJunctionExports, TheAnalysesOverRectanglesListsAndExclusions) {
+    clsPolyline* a = LineIn(SHEET, {{10, 10}, {20, 10}});
+    clsPolyline* b = LineIn(SHEET, {{20, 10}, {20, 20}});
+    clsPolyline* c = LineIn(SHEET, {{60, 60}, {70, 60}});
+    clsPolyline* d = LineIn(SHEET, {{70, 60}, {70, 70}});
+    clsPolyline* ring = LineIn(SHEET, {{40, 40}, {45, 40}, {45, 45}}, true);
+    LineIn(EAST, {{120, 10}, {130, 10}});
+
+    // A rectangle given either way round covers the same ground.
+    const std::int32_t forward = EndJunctionsIn(SHEET, ALL_SETS, 0, 30, 0, 30);
+    EXPECT_EQ(forward, 6);
+    EXPECT_EQ(EndJunctionCount(), forward);
+    const std::string table = Describe(Table());
+    for (auto [x1, x2, y1, y2] : {std::array<double, 4>{30, 0, 0, 30}, {0, 30, 30, 0}, {30, 0, 30, 0}}) {
+        EXPECT_EQ(EndJunctionsIn(SHEET, ALL_SETS, x1, x2, y1, y2), forward);
+        EXPECT_EQ(Describe(Table()), table);
+    }
+    EXPECT_EQ(EndJunctionsIn(SHEET, ALL_SETS, 200, 300, 200, 300), 0);
+
+    // Listed lines: their ends with the companions near them.
+    IDArray listed(IDs({c}));
+    EXPECT_EQ(EndJunctionsFor(SHEET, ALL_SETS, listed.get(), 1), 3);
+    EXPECT_EQ(Describe(Table()), Describe(Records({{1, SHEET, c, 0, EJ_FREE},
+                                                   {2, SHEET, c, 1, EJ_FREE},
+                                                   {2, SHEET, d, 0, EJ_FREE}})));
+    // An ID of another area or of no line is passed over.
+    IDArray strangers(std::vector<std::int32_t>{999, ring->GetID() + 1000, c->GetID()});
+    EXPECT_EQ(EndJunctionsFor(EAST, ALL_SETS, strangers.get(), 3), 0);
+
+    // Related: the first list with the lines near it (ends inside its rectangle only), then
+    // the second list's ends appended.
+    IDArray first(IDs({a})), second(IDs({d}));
+    EXPECT_EQ(EndJunctionsRelated(SHEET, ALL_SETS, first.get(), 1, second.get(), 1), 8);
+    EXPECT_EQ(Describe(Table()), Describe(Records({{1, SHEET, a, 0, EJ_FREE},
+                                                   {2, SHEET, a, 1, EJ_FREE},
+                                                   {2, SHEET, b, 0, EJ_FREE},
+                                                   {3, SHEET, b, 0, EJ_FREE},
+                                                   {3, SHEET, a, 1, EJ_FREE},
+                                                   {4, SHEET, d, 0, EJ_FREE},
+                                                   {4, SHEET, c, 1, EJ_FREE},
+                                                   {5, SHEET, d, 1, EJ_FREE}})));
+
+    // Excluded: the excluded line never becomes a companion; no usable line keeps the table.
+    IDArray excluded(IDs({d})), onlyC(IDs({c}));
+    EXPECT_EQ(EndJunctionsExcluded(SHEET, ALL_SETS, excluded.get(), 1, onlyC.get(), 1), 2);
+    EXPECT_EQ(Describe(Table()), Describe(Records({{1, SHEET, c, 0, EJ_FREE}, {2, SHEET, c, 1, EJ_FREE}})));
+    IDArray unusable(std::vector<std::int32_t>{12345});
+    EXPECT_EQ(EndJunctionsExcluded(SHEET, ALL_SETS, excluded.get(), 1, unusable.get(), 1), 0);
+    EXPECT_EQ(EndJunctionCount(), 2);
+}
+
+// Groups of one to three records (a group's later records numbered -1), read in batches of
+// several sizes: every record comes exactly once, each batch ends where a group ends, and
+// a full array leaves its last group for the next call.
+TEST_F(EndJunctionExports, BatchesOfWholeGroupsDeliverEveryRecordOnce) {
+    std::vector<std::int16_t> junctions;
+    std::uint32_t seed = 60;
+    for (std::int16_t group = 1; junctions.size() < 1000; ++group) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t size = 1 + (seed >> 16) % 3;
+        for (std::size_t k = 0; k < size && junctions.size() < 1000; ++k)
+            junctions.push_back(k == 0 ? group : END_JUNCTION_CONTINUES);
+    }
+    FillTable(junctions);
+    ASSERT_EQ(EndJunctionCount(), 1000);
+    std::vector<std::uint8_t> all(GetEndJunctionTable()->GetCount() * END_JUNCTION_RECORD_SIZE);
+    for (std::int32_t i = 0; i < 1000; ++i)
+        std::memcpy(&all[i * END_JUNCTION_RECORD_SIZE], GetEndJunctionTable()->ElementPtr(i), END_JUNCTION_RECORD_SIZE);
+
+    for (std::uint32_t size : {4u, 5u, 17u, 250u, 999u, 1000u, 1001u, 1500u}) {
+        SCOPED_TRACE(size);
+        HostArray batch(END_JUNCTION_RECORD_SIZE, 7, size);
+        std::vector<std::uint8_t> read;
+        std::int16_t restart = 1;
+        std::int32_t calls = 0;
+        for (std::int32_t got; (got = EndJunctionsGet(batch.get(), restart)) != 0; restart = 0) {
+            ASSERT_GT(got, 0);
+            ASSERT_LE(static_cast<std::uint32_t>(got), size);
+            ASSERT_LT(++calls, 1000);
+            if (static_cast<std::uint32_t>(got) == size) FAIL() << "a full array delivers less than its size";
+            read.insert(read.end(), batch.Bytes(), batch.Bytes() + got * END_JUNCTION_RECORD_SIZE);
+            const std::size_t next = read.size() / END_JUNCTION_RECORD_SIZE;
+            if (next < junctions.size()) {
+                EXPECT_NE(junctions[next], END_JUNCTION_CONTINUES) << next;
+            }
+        }
+        EXPECT_EQ(read, all);
+        EXPECT_EQ(GetEndJunctionReadCursor(), 1000);
+        EXPECT_EQ(EndJunctionsGet(batch.get(), 0), 0);
+    }
+
+    // One element holds no whole group while a record is left; none left answers 0.
+    HostArray one(END_JUNCTION_RECORD_SIZE, 0, 1);
+    ASSERT_EQ(EndJunctionsIn(SHEET, ALL_SETS, 0, 100, 0, 100), 0);
+    EXPECT_EQ(EndJunctionsGet(one.get(), 1), 0);
+    LineIn(SHEET, {{10, 10}, {20, 10}});
+    ASSERT_EQ(EndJunctionsIn(SHEET, ALL_SETS, 0, 100, 0, 100), 2);
+    EXPECT_EQ(EndJunctionsGet(one.get(), 1), HAD_TOO_FEW);
+    EXPECT_EQ(EndJunctionsGet(one.get(), 0), HAD_TOO_FEW);
+    EXPECT_EQ(GetEndJunctionReadCursor(), 0);
+    HostArray three(END_JUNCTION_RECORD_SIZE, 0, 3);
+    EXPECT_EQ(EndJunctionsGet(three.get(), 0), 2);
+    EXPECT_EQ(EndJunctionsGet(one.get(), 0), 0);
+}
+
+// Four bands along the sheet's sides, 2 x 30 precision steps (index 4) across, each with a
+// quarter of the span, in the order bottom, top, right, left; the caller's progress stays.
+TEST_F(EndJunctionExports, TheSheetsBandsInTheirOrderWithTheirProgress) {
+    m_pWorld->MakeArea(SHEET)->SetSheetBounds(Rectangle(0, 0, 100 * METRE, 100 * METRE));
+    clsPolyline* top = LineIn(SHEET, {{50, 99.8}, {50, 90}});
+    clsPolyline* bottom = LineIn(SHEET, {{40, 0.2}, {40, 10}});
+    clsPolyline* left = LineIn(SHEET, {{0.25, 60}, {10, 60}});
+    clsPolyline* right = LineIn(SHEET, {{99.75, 30}, {90, 30}});
+    LineIn(SHEET, {{50, 0.4}, {50, 10}});  // beyond the band
+    ProgressHeard heard;
+    m_pDoc->AddHandler(&heard, &ProgressHeard::Hear);
+    struct Case {
+        std::int16_t flags;
+        std::vector<Expected> records;
+        std::vector<std::int16_t> percents;
+    };
+    const Case cases[] = {
+        {15,
+         {{1, SHEET, bottom, 0, EJ_FREE}, {2, SHEET, top, 0, EJ_FREE}, {3, SHEET, right, 0, EJ_FREE},
+          {4, SHEET, left, 0, EJ_FREE}},
+         {30, 50, 70, 90}},
+        {1, {{1, SHEET, top, 0, EJ_FREE}}, {50}},
+        {8 | 2, {{1, SHEET, bottom, 0, EJ_FREE}, {2, SHEET, left, 0, EJ_FREE}}, {30, 90}},
+        {0, {}, {}},
+    };
+    EndJunctionsSetProgress(10, 80);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        heard.percents.clear();
+        EXPECT_EQ(ObsoleteEndJunctionsEdges(SHEET, ALL_SETS, c.flags), static_cast<std::int32_t>(c.records.size()));
+        EXPECT_EQ(Describe(Table()), Describe(Records(c.records)));
+        EXPECT_EQ(heard.percents, c.percents);
+    }
+    // The caller's base and span again afterwards.
+    heard.percents.clear();
+    clsFeatureList one;
+    one.Add(top);
+    ComputeEndJunctions(Rectangle(0, 0, 100 * METRE, 100 * METRE), &one, nullptr, true);
+    EXPECT_EQ(heard.percents, (std::vector<std::int16_t>{90}));
+    m_pDoc->RemoveHandler(&heard);
+}
+
+TEST_F(EndJunctionExports, AlongTheCoverageEdgeOfTheSheetOrOfANeighbour) {
+    clsPolyline* toEast = LineIn(SHEET, {{80, 50}, {100, 50}});
+    clsPolyline* eastern = LineIn(EAST, {{100, 50}, {150, 50}});
+    clsPolyline* toSouth = LineIn(SHEET, {{50, 20}, {50, 0}});
+    LineIn(SHEET, {{40, 40}, {60, 60}});  // far from every edge
+    const std::vector<Expected> east = {{1, SHEET, toEast, 1, EJ_EDGE_CONTINUED},
+                                        {1, EAST, eastern, 0, EJ_EDGE_CONTINUED}};
+    const std::vector<Expected> south = {{1, SHEET, toSouth, 1, EJ_EDGE_OPEN}};
+    std::vector<Expected> both = south;
+    both.push_back({2, SHEET, toEast, 1, EJ_EDGE_CONTINUED});
+    both.push_back({2, EAST, eastern, 0, EJ_EDGE_CONTINUED});
+    EXPECT_EQ(EndJunctionsEdges(SHEET, ALL_SETS, 0), 3);
+    EXPECT_EQ(Describe(Table()), Describe(Records(both)));
+    EXPECT_EQ(EndJunctionsEdges(SHEET, ALL_SETS, EAST), 2);
+    EXPECT_EQ(Describe(Table()), Describe(Records(east)));
+    for (std::int32_t every : {-1, 0x7fffffff}) {
+        EXPECT_EQ(EndJunctionsEdges(SHEET, ALL_SETS, every), 2);
+        EXPECT_EQ(Describe(Table()), Describe(Records(east)));
+    }
+    EXPECT_EQ(EndJunctionsEdges(SHEET, ALL_SETS, 77), 0);  // shares no edge: nothing, the table reset
+    EXPECT_EQ(EndJunctionsEdges(999, ALL_SETS, 0), 0);
+}
+
+TEST_F(EndJunctionExports, EdgeFeatureCheckFindsContinuationsInTheSameSeries) {
+    // Continued at both ends: in the east, and in the read-only west of the same series.
+    clsPolyline* through = LineIn(SHEET, {{0, 50}, {50, 50}, {100, 50}});
+    LineIn(EAST, {{100, 50}, {150, 50}});
+    LineIn(WEST, {{0, 50}, {-50, 50}});
+    clsPolyline* eastward = LineIn(SHEET, {{100, 10}, {80, 10}});
+    LineIn(EAST, {{100, 10}, {110, 10}});
+    clsPolyline* intoBase = LineIn(SHEET, {{0, 70}, {30, 70}});
+    LineIn(1, {{0, 70}, {-20, 70}});
+    clsPolyline* toNorth = LineIn(SHEET, {{30, 80}, {30, 100}});
+    LineIn(NORTH, {{30, 100}, {30, 150}});
+    clsPolyline* inside = LineIn(SHEET, {{10, 10}, {20, 20}});
+    clsPolyline* closed = LineIn(SHEET, {{100, 20}, {100, 30}, {90, 30}}, true);
+    LineIn(EAST, {{100, 20}, {110, 20}});
+    struct Case {
+        const char* what;
+        std::int32_t featureID;
+        std::int16_t bits;
+    } cases[] = {
+        {"both ends continued", through->GetID(), 3},
+        {"the first point continued", eastward->GetID(), 1},
+        {"the base area does not count", intoBase->GetID(), 0},
+        {"another series does not count", toNorth->GetID(), 0},
+        {"ends inside the coverage", inside->GetID(), 0},
+        {"a closed polyline", closed->GetID(), 0},
+        {"no such feature", 4444, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EdgeFeatureCheck(SHEET, c.featureID), c.bits) << c.what;
+}
+
+TEST(EndJunctionEntryPoints, AreExportedUnderTheirPlainNames) {
+    platform::sys::NativeLibrary engine;
+    ASSERT_TRUE(engine.open(ORBEL_LIBRARY)) << engine.error();
+    for (const char* name : {"EndJunctionsSetProgress", "EndJunctionsIn", "EndJunctionsEdges", "ObsoleteEndJunctionsEdges",
+                             "EndJunctionsFor", "EndJunctionsRelated", "EndJunctionsExcluded", "EndJunctionCount",
+                             "EndJunctionsGet", "EdgeFeatureCheck"})
+        EXPECT_NE(engine.symbol(name), nullptr) << name;
+    using Count = std::int32_t (*)();
+    EXPECT_EQ(engine.function<Count>("EndJunctionCount"), &EndJunctionCount);
 }
