@@ -24,6 +24,7 @@
 #include "platform/com/variant.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ole/font.h"
+#include "platform/ole/objectstream.h"
 #include "platform/window/control.h"
 #include "platform/window/messages.h"
 
@@ -191,7 +192,9 @@ public:
     // `sources` are the outgoing interfaces: the event interface first.
     clsOrbelControl(platform::com::ModuleState& module, platform::com::IUnknown* outer,
                     std::initializer_list<platform::com::IID> sources)
-        : m_Lock(module), m_pOuter(outer), m_Points(*this, sources) {}
+        : m_Lock(module), m_pOuter(outer), m_Points(*this, sources) {
+        this->set_object_stream_form(platform::com::ole_object_stream_form());
+    }
 
     // The interface set every control answers, in this order.
     static platform::com::InterfaceMap interface_map() {

@@ -45,11 +45,14 @@ constexpr com::ParamDesc retBool[] = {{"value", com::VT_BOOL, com::PARAM_RETVAL}
 constexpr com::ParamDesc inBool[] = {{"value", com::VT_BOOL}};
 constexpr com::ParamDesc retI4[] = {{"value", com::VT_I4, com::PARAM_RETVAL}};
 constexpr com::ParamDesc inI4[] = {{"value", com::VT_I4}};
+constexpr com::ParamDesc retDisp[] = {{"value", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr com::ParamDesc inDisp[] = {{"value", com::VT_DISPATCH}};
 
 constexpr com::FuncDesc testFuncs[] = {
     {"Text", -517, com::INVOKE_PROPERTYGET, retBstr},   {"Text", -517, com::INVOKE_PROPERTYPUT, inBstr},
     {"Sorted", 6, com::INVOKE_PROPERTYGET, retBool},    {"Sorted", 6, com::INVOKE_PROPERTYPUT, inBool},
     {"TabWidth", 16, com::INVOKE_PROPERTYGET, retI4},   {"TabWidth", 16, com::INVOKE_PROPERTYPUT, inI4},
+    {"Font", -512, com::INVOKE_PROPERTYGET, retDisp},   {"Font", -512, com::INVOKE_PROPERTYPUTREF, inDisp},
 };
 constexpr com::InterfaceDesc testInterface{"ITestCtl", IID_ITestCtl, com::InterfaceKind::Dual, testFuncs};
 constexpr com::InterfaceDesc testEvents{"_TestCtlEvents", DIID_TestCtlEvents, com::InterfaceKind::DispatchOnly, {}};
@@ -57,7 +60,8 @@ constexpr com::ImplDesc testImpls[] = {
     {&testInterface, com::IMPLTYPEFLAG_FDEFAULT},
     {&testEvents, com::IMPLTYPEFLAG_FDEFAULT | com::IMPLTYPEFLAG_FSOURCE}};
 constexpr com::CoClassDesc testClass{"TestCtl", CLSID_TestCtl, true, testImpls};
-constexpr com::PropertyMapEntry testProperties[] = {{"Text", -517}, {"Sorted", 6}, {"TabWidth", 16}};
+constexpr com::PropertyMapEntry testProperties[] = {
+    {"Text", -517}, {"Sorted", 6}, {"TabWidth", 16}, {"Font", -512}};
 
 com::ModuleState& testModule() {
     static com::ModuleState module{std::span<const com::ModuleClass>{}};
@@ -124,6 +128,19 @@ constexpr com::Member testMembers[] = {
     {"TabWidth", 16, com::INVOKE_PROPERTYPUT, inI4,
      [](void* s, const com::Call& c) {
          self(s).tabWidth = c.i4(0);
+         self(s).set_dirty(true);
+         return com::S_OK;
+     }},
+    {"Font", -512, com::INVOKE_PROPERTYGET, retDisp,
+     [](void* s, const com::Call& c) {
+         auto disp = Ptr<com::IDispatch>::query(self(s).CurrentFont(), com::IID_IDispatch);
+         c.result->vt = com::VT_DISPATCH;
+         c.result->pdispVal = disp.detach();
+         return com::S_OK;
+     }},
+    {"Font", -512, com::INVOKE_PROPERTYPUTREF, inDisp,
+     [](void* s, const com::Call& c) {
+         self(s).SetFont(Ptr<com::IFont>::query(c.dispatch(0), com::IID_IFont));
          self(s).set_dirty(true);
          return com::S_OK;
      }},
@@ -268,7 +285,7 @@ TEST_F(FrameworkControl, PropertyBagLoadsWhatItHasAndClearsDirty) {
 
     auto saved = com::PropertyBag::make();
     ASSERT_EQ(persist->Save(saved.get(), 1, 1), com::S_OK);
-    ASSERT_EQ(saved->size(), 3u);
+    ASSERT_EQ(saved->size(), 3u) << "no font: the empty object is not written";
     EXPECT_EQ(saved->name(0), u"Text");
     EXPECT_EQ(saved->name(1), u"Sorted");
     EXPECT_EQ(saved->name(2), u"TabWidth");
@@ -311,6 +328,26 @@ TEST_F(FrameworkControl, StreamCarriesTheVersionAndTheContainersExtent) {
     EXPECT_EQ(third->ControlExtent(), kept);
     EXPECT_EQ(third->text, u"first");
     EXPECT_EQ(third->tabWidth, 8);
+}
+
+TEST_F(FrameworkControl, FontTravelsThroughTheStreamAsItsDescription) {
+    auto control = newControl();
+    com::FONTDESC desc;
+    desc.lpstrName = u"Helv";
+    desc.cySize.int64 = 120000;
+    Ptr<com::IFont> font;
+    ASSERT_EQ(com::OleCreateFontIndirect(&desc, com::IID_IFont, font.put_void()), com::S_OK);
+    control->SetFont(font);
+    auto stream = com::MemStream::make();
+    auto persist = Ptr<com::IPersistStreamInit>::query(control->identity(), com::IID_IPersistStreamInit);
+    ASSERT_EQ(persist->Save(stream.get(), 1), com::S_OK);
+    auto other = newControl();
+    stream->Seek(0, com::STREAM_SEEK_SET, nullptr);
+    auto otherPersist = Ptr<com::IPersistStreamInit>::query(other->identity(), com::IID_IPersistStreamInit);
+    ASSERT_EQ(otherPersist->Load(stream.get()), com::S_OK);
+    ASSERT_NE(other->CurrentFont(), nullptr);
+    EXPECT_NE(other->CurrentFont(), font.get());
+    EXPECT_EQ(other->CurrentFont()->IsEqual(font.get()), com::S_OK);
 }
 
 TEST_F(FrameworkControl, StorageSavesInContentsAndASecondSaveReplacesIt) {
