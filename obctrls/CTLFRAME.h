@@ -27,6 +27,7 @@
 #include "platform/ole/objectstream.h"
 #include "platform/window/control.h"
 #include "platform/window/messages.h"
+#include "platform/window/stdcontrols.h"
 
 namespace ctlframe_types {
 using namespace platform::com;
@@ -334,6 +335,17 @@ public:
         std::intptr_t result = 0;
         handled = RouteMessage<D>(*static_cast<D*>(this), D::main_map(), m, result);
         return result;
+    }
+
+    // A contained system window's messages go through one of the control's alternate
+    // tables first; what a handler leaves unhandled reaches the window's own procedure.
+    void RouteContainedWindow(platform::win::HWND child, std::span<const MessageRoute<D>> table) {
+        platform::win::SetMessageFilter(child, [this, table](platform::win::HWND, const platform::win::Message& m,
+                                                             bool& handled) {
+            std::intptr_t result = 0;
+            handled = RouteMessage<D>(*static_cast<D*>(this), table, m, result);
+            return result;
+        });
     }
 
     // ---- events ----

@@ -79,6 +79,8 @@ public:
     static const com::MemberTable& member_table();
     static std::span<const com::PropertyMapEntry> property_map() { return testProperties; }
     static std::span<const MessageRoute<TestCtl>> main_map();
+    static std::span<const MessageRoute<TestCtl>> list_map();
+    win::HWND list = 0;
 
     void onDraw(win::HDC, const win::RECT&) override {}
     void ApplyPropertySetValue(const std::string& name, const com::VARIANT& value) {
@@ -151,8 +153,31 @@ const com::MemberTable& TestCtl::member_table() {
     return table;
 }
 
+std::span<const MessageRoute<TestCtl>> TestCtl::list_map() {
+    static constexpr MessageRoute<TestCtl> map[] = {
+        {win::WM_LBUTTONDOWN,
+         [](TestCtl& c, const win::Message&, bool& handled) -> std::intptr_t {
+             c.routed.push_back("list down");
+             handled = false;  // the list still selects
+             return 0;
+         }},
+    };
+    return map;
+}
+
 std::span<const MessageRoute<TestCtl>> TestCtl::main_map() {
     static constexpr MessageRoute<TestCtl> map[] = {
+        {win::WM_CREATE,
+         [](TestCtl& c, const win::Message&, bool&) -> std::intptr_t {
+             c.list = win::CreateWindowEx(0, win::LISTBOX_CLASS, win::WS_CHILD | win::WS_VISIBLE | win::LBS_NOTIFY, 0, 0,
+                                          60, 40, c.window() ? c.window() : 0);
+             return 0;
+         }},
+        {win::WM_COMMAND,
+         [](TestCtl& c, const win::Message& m, bool&) -> std::intptr_t {
+             if (((m.wParam >> 16) & 0xFFFF) == win::LBN_SELCHANGE) c.FireEvent(-600);  // Click
+             return 0;
+         }},
         {win::WM_SETFOCUS, &TestCtl::OnFocusMessage},
         {win::WM_KILLFOCUS, &TestCtl::OnFocusMessage},
         {win::WM_CHAR,
@@ -494,6 +519,29 @@ TEST_F(FrameworkControl, RoutingTableTakesTheFirstEntryAndPassesOnWhatItClears) 
     win::SetFocus(w);
     drain();
     EXPECT_TRUE(container.site().controlHasFocus());
+}
+
+TEST_F(FrameworkControl, ContainedWindowRoutesThroughItsTableAndNotifiesTheControl) {
+    auto control = newControl();
+    win::ControlContainer container(80, 60);
+    ASSERT_EQ(container.embed(control->identity()), com::S_OK);
+    ASSERT_TRUE(win::IsWindow(control->list));
+    EXPECT_EQ(win::GetParent(control->list), control->window());
+    control->RouteContainedWindow(control->list, TestCtl::list_map());
+    win::SendMessage(control->list, win::LB_ADDSTRING, 0, reinterpret_cast<std::intptr_t>("one"));
+    auto sink = com::make_object<EventSink>();
+    auto points = Ptr<com::IConnectionPointContainer>::query(control->identity(), com::IID_IConnectionPointContainer);
+    Ptr<com::IConnectionPoint> point;
+    points->FindConnectionPoint(DIID_TestCtlEvents, point.put());
+    com::DWORD cookie = 0;
+    point->Advise(sink->identity(), &cookie);
+    win::SendMessage(control->list, win::WM_LBUTTONDOWN, win::MK_LBUTTON, 0x00020002);
+    win::SendMessage(control->list, win::WM_LBUTTONUP, 0, 0x00020002);
+    EXPECT_EQ(control->routed, (std::vector<std::string>{"list down"}));
+    EXPECT_EQ(win::SendMessage(control->list, win::LB_GETCURSEL, 0, 0), 0) << "the list's own processing followed";
+    ASSERT_EQ(sink->events.size(), 1u) << "the notification came back through the main table";
+    EXPECT_EQ(sink->events[0].id, -600);
+    point->Unadvise(cookie);
 }
 
 TEST_F(FrameworkControl, FontIsACloneOfTheAmbientTakenOnce) {
