@@ -245,6 +245,24 @@ public:
         return platform::com::ProvideClassInfoImpl<D>::GetGUID(kind, out);
     }
 
+    // No window yet: E_UNEXPECTED.
+    HRESULT GetWindow(platform::com::OLE_HWND* window) override {
+        if (!window) return platform::com::E_POINTER;
+        *window = this->window();
+        return *window ? platform::com::S_OK : platform::com::E_UNEXPECTED;
+    }
+    HRESULT TranslateAccelerator(std::uint32_t, std::uintptr_t, std::intptr_t) override {
+        return platform::com::E_NOTIMPL;
+    }
+    // Opaque, on a solid background.
+    HRESULT GetViewStatus(platform::com::DWORD* status) override {
+        if (!status) return platform::com::E_POINTER;
+        *status = platform::com::VIEWSTATUS_OPAQUE | 2 /* VIEWSTATUS_SOLIDBKGND */;
+        return platform::com::S_OK;
+    }
+    // Ambient changes are not followed.
+    void onAmbientChanged(platform::com::DISPID) override {}
+
     HRESULT FindConnectionPoint(platform::com::REFIID iid, platform::com::IConnectionPoint** out) override {
         return m_Points.find(iid, out);
     }

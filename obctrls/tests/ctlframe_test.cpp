@@ -259,6 +259,20 @@ TEST_F(FrameworkControl, AnswersExactlyTheControlInterfaceSet) {
     EXPECT_TRUE(guid.is_null()) << "zeroed";
     EXPECT_EQ(info->GetGUID(com::GUIDKIND_DEFAULT_SOURCE_DISP_IID, nullptr), com::E_POINTER);
 
+    // The standard parts' own answers.
+    com::OLE_HWND window = 1;
+    EXPECT_EQ(control->GetWindow(&window), com::E_UNEXPECTED) << "no window yet";
+    EXPECT_EQ(window, 0u);
+    com::DWORD status = 0;
+    EXPECT_EQ(control->GetViewStatus(&status), com::S_OK);
+    EXPECT_EQ(status, 3u);
+    EXPECT_EQ(control->TranslateAccelerator(0x100, 65, 0), com::E_NOTIMPL);
+    EXPECT_EQ(control->OnAmbientPropertyChange(-709), com::S_OK);
+    com::SIZEL extent{};
+    EXPECT_EQ(control->GetExtent(com::DVASPECT_CONTENT, &extent), com::S_OK);
+    EXPECT_EQ(extent, (com::SIZEL{5080, 5080})) << "two inches square when built";
+    EXPECT_EQ(control->GetExtent(4, &extent), com::DV_E_DVASPECT);
+
     // The one event interface; anything else is no connection.
     auto points = Ptr<com::IConnectionPointContainer>::query(control->identity(), com::IID_IConnectionPointContainer);
     Ptr<com::IConnectionPoint> point;
