@@ -9,6 +9,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/syscolours.h"
+#include "platform/sys/sys.h"
 #include "platform/win/keystate.h"
 #include "platform/window/window_internal.h"
 
@@ -30,18 +31,12 @@ std::int16_t highWord(std::intptr_t v) {
 
 // ASCII letters folded: the list's own order and search rule.
 int compareNoCase(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const int c = sys::lowerAscii(a).compare(sys::lowerAscii(b));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 bool startsNoCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && compareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+    return text.size() >= prefix.size() && sys::equalsNoCase(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 std::intptr_t copyText(const std::string& text, std::uintptr_t size, char* buffer) {
@@ -71,14 +66,22 @@ std::map<HWND, MessageFilter>& filters() {
     return f;
 }
 
-// The filter first; what it leaves goes on.
-bool filtered(HWND window, const Message& m, std::intptr_t& result) {
+// The filter first; what it leaves goes on. True (handled set) when it answered.
+bool filtered(HWND window, const Message& m, bool& handled, std::intptr_t& result) {
     auto it = filters().find(window);
     if (it == filters().end() || !it->second) return false;
     MessageFilter f = it->second;  // it may remove itself
-    bool handled = false;
+    handled = false;
     result = f(window, m, handled);
     return handled;
+}
+
+// A selected item's background, and its text colour.
+void highlight(gdi::DeviceContext& d, const RECT& r) {
+    const gdi::Handle hl = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_HIGHLIGHT));
+    d.FillRect(r, hl);
+    gdi::DeleteObject(hl);
+    d.SetTextColor(gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
 }
 
 }  // namespace
@@ -244,6 +247,20 @@ struct ListAccess {
         s.inBars = false;
     }
 
+    // Without LBS_NOINTEGRALHEIGHT a list of one item height cuts itself to whole items.
+    void fitWholeItems() {
+        if ((s.style & LBS_NOINTEGRALHEIGHT) || s.variable() || s.inBars || s.itemHeight <= 0) return;
+        const int h = client().bottom;
+        const int whole = (h / s.itemHeight) * s.itemHeight;
+        if (whole == h || whole == 0) return;
+        RECT w{};
+        GetWindowRect(self, &w);
+        s.inBars = true;
+        SetWindowPos(self, 0, 0, 0, w.right - w.left, w.bottom - w.top - (h - whole),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        s.inBars = false;
+    }
+
     void setTop(int top) {
         top = std::clamp(top, 0, std::max(0, maxTop()));
         if (top == s.top) return;
@@ -354,8 +371,6 @@ struct ListAccess {
     std::vector<bool> snapshot() const {
         std::vector<bool> v;
         for (int i = 0; i < s.count(); ++i) v.push_back(isSelected(i));
-        v.push_back(false);
-        v.back() = false;
         return v;
     }
 
@@ -398,10 +413,7 @@ struct ListAccess {
             }
             const int saved = d->SaveDC();
             if (selected) {
-                const gdi::Handle hl = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_HIGHLIGHT));
-                d->FillRect(r, hl);
-                gdi::DeleteObject(hl);
-                d->SetTextColor(gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
+                highlight(*d, r);
             } else {
                 d->SetTextColor(gdi::GetSysColor(enabled ? gdi::COLOR_WINDOWTEXT : gdi::COLOR_GRAYTEXT));
             }
@@ -487,10 +499,7 @@ struct ListAccess {
 
 std::intptr_t ListBoxCore::windowProc(const Message& m, bool& handled) {
     std::intptr_t filteredResult = 0;
-    if (filtered(handle(), m, filteredResult)) {
-        handled = true;
-        return filteredResult;
-    }
+    if (filtered(handle(), m, handled, filteredResult)) return filteredResult;
     ListAccess a{*this, *s_, handle()};
     State& s = *s_;
     handled = true;
@@ -503,10 +512,14 @@ std::intptr_t ListBoxCore::windowProc(const Message& m, bool& handled) {
         return 0;
     case WM_DESTROY:
         a.reset();
+        handled = false;
+        return 0;
+    case WM_NCDESTROY:
         filters().erase(handle());
         handled = false;
         return 0;
     case WM_SIZE:
+        a.fitWholeItems();
         a.updateBars();
         handled = false;
         return 0;
@@ -520,6 +533,7 @@ std::intptr_t ListBoxCore::windowProc(const Message& m, bool& handled) {
     case WM_SETFONT:
         s.font = static_cast<gdi::Handle>(m.wParam);
         if (!s.ownerDraw()) s.itemHeight = fontHeight(handle(), s.font);
+        a.fitWholeItems();
         a.updateBars();
         if (m.lParam) a.invalidate();
         return 0;
@@ -726,6 +740,7 @@ std::intptr_t ListBoxCore::windowProc(const Message& m, bool& handled) {
             s.items[i].height = h;
         } else {
             s.itemHeight = h;
+            a.fitWholeItems();
         }
         a.updateBars();
         a.invalidate();
@@ -773,13 +788,10 @@ public:
 
     std::intptr_t windowProc(const Message& m, bool& handled) override {
         std::intptr_t filteredResult = 0;
-        if (filtered(handle(), m, filteredResult)) {
-            handled = true;
-            return filteredResult;
-        }
+        if (filtered(handle(), m, handled, filteredResult)) return filteredResult;
         handled = true;
         switch (m.id) {
-        case WM_DESTROY:
+        case WM_NCDESTROY:
             filters().erase(handle());
             handled = false;
             return 0;
@@ -1000,12 +1012,7 @@ struct ComboAccess {
                 d->RestoreDC(saved);
             } else {
                 const int saved = d->SaveDC();
-                if (s.focused) {
-                    const gdi::Handle hl = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_HIGHLIGHT));
-                    d->FillRect(f, hl);
-                    gdi::DeleteObject(hl);
-                    d->SetTextColor(gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
-                }
+                if (s.focused) highlight(*d, f);
                 d->SetBkMode(gdi::TRANSPARENT);
                 d->SelectObject(s.font ? s.font : gdi::GetStockObject(gdi::SYSTEM_FONT));
                 d->TextOut(f.left + 2, f.top, itemText(sel));
@@ -1053,10 +1060,7 @@ std::uint32_t listMessageOf(std::uint32_t cb) {
 
 std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
     std::intptr_t filteredResult = 0;
-    if (filtered(handle(), m, filteredResult)) {
-        handled = true;
-        return filteredResult;
-    }
+    if (filtered(handle(), m, handled, filteredResult)) return filteredResult;
     State& s = *s_;
     ComboAccess a{*this, s, handle()};
     handled = true;
@@ -1116,6 +1120,9 @@ std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
         s.listCore = nullptr;
         s.editOwned.reset();
         s.edit = 0;
+        handled = false;
+        return 0;
+    case WM_NCDESTROY:
         filters().erase(handle());
         handled = false;
         return 0;
@@ -1251,18 +1258,8 @@ Window* detail::makeStandardWindow(std::string_view className) {
         return true;
     }();
     (void)registered;
-    auto same = [&](std::string_view name) {
-        if (name.size() != className.size()) return false;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            char x = name[i], y = className[i];
-            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-            if (x != y) return false;
-        }
-        return true;
-    };
-    if (same(LISTBOX_CLASS)) return new ListBoxCore;
-    if (same(COMBOBOX_CLASS)) return new ComboBoxCore;
+    if (sys::equalsNoCase(className, LISTBOX_CLASS)) return new ListBoxCore;
+    if (sys::equalsNoCase(className, COMBOBOX_CLASS)) return new ComboBoxCore;
     return nullptr;
 }
 

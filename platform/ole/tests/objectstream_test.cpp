@@ -18,6 +18,15 @@ namespace gdi = platform::gdi;
 
 namespace ole_objectstream_test {
 
+// A variant holding its own reference to the object.
+Variant dispatchValue(IDispatch* object) {
+    Variant value;
+    value.vt = VT_DISPATCH;
+    value.pdispVal = object;
+    object->AddRef();
+    return value;
+}
+
 Variant roundTrip(const VARIANT& value, HRESULT* readResult = nullptr) {
     auto stream = MemStream::make();
     EXPECT_EQ(write_variant(stream.get(), value, ole_object_stream_form()), S_OK);
@@ -38,10 +47,7 @@ TEST(OleObjectStream, FontTravelsAsItsDescription) {
     desc.fItalic = 1;
     Ptr<IFontDisp> font;
     ASSERT_EQ(OleCreateFontIndirect(&desc, IID_IFontDisp, font.put_void()), S_OK);
-    Variant value;
-    value.vt = VT_DISPATCH;
-    value.pdispVal = font.get();
-    font->AddRef();
+    Variant value = dispatchValue(font.get());
     Variant back = roundTrip(value);
     ASSERT_EQ(back.vt, VT_DISPATCH);
     EXPECT_NE(back.pdispVal, font.get());
@@ -63,10 +69,7 @@ TEST(OleObjectStream, PictureTravelsAsItsBitmap) {
     desc.bmp.hbitmap = bitmap;
     Ptr<IPictureDisp> picture;
     ASSERT_EQ(OleCreatePictureIndirect(&desc, IID_IPictureDisp, 1, picture.put_void()), S_OK);
-    Variant value;
-    value.vt = VT_DISPATCH;
-    value.pdispVal = picture.get();
-    picture->AddRef();
+    Variant value = dispatchValue(picture.get());
     Variant back = roundTrip(value);
     ASSERT_EQ(back.vt, VT_DISPATCH);
     auto copy = Ptr<IPicture>::query(back.pdispVal, IID_IPicture);
@@ -85,10 +88,7 @@ TEST(OleObjectStream, DamagedValuesAreRefused) {
     FONTDESC desc;
     Ptr<IFontDisp> font;
     ASSERT_EQ(OleCreateFontIndirect(&desc, IID_IFontDisp, font.put_void()), S_OK);
-    Variant value;
-    value.vt = VT_DISPATCH;
-    value.pdispVal = font.get();
-    font->AddRef();
+    Variant value = dispatchValue(font.get());
     auto stream = MemStream::make();
     ASSERT_EQ(write_variant(stream.get(), value, ole_object_stream_form()), S_OK);
     const std::vector<std::uint8_t> good = stream->bytes();

@@ -252,6 +252,22 @@ TEST_F(StandardControls, TopIndexAndHorizontalExtentMoveTheView) {
     DestroyWindow(l);
 }
 
+TEST_F(StandardControls, ListCutsItselfToWholeItemsUnlessAskedNot) {
+    measuredHeight = 20;
+    const HWND integral = list(LBS_OWNERDRAWFIXED, 100, 70);
+    const HWND free = list(LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT, 100, 70);
+    RECT client{};
+    GetClientRect(integral, &client);
+    EXPECT_EQ(client.bottom, 60);
+    GetClientRect(free, &client);
+    EXPECT_EQ(client.bottom, 70);
+    MoveWindow(integral, 0, 0, 100, 95, true);
+    GetClientRect(integral, &client);
+    EXPECT_EQ(client.bottom, 80);
+    DestroyWindow(integral);
+    DestroyWindow(free);
+}
+
 TEST_F(StandardControls, SetRedrawHoldsPaintingUntilItIsOn) {
     const HWND l = list(LBS_OWNERDRAWFIXED);
     UpdateWindow(l);
@@ -371,7 +387,9 @@ TEST_F(StandardControls, FilterSeesTheMessagesFirst) {
     EXPECT_EQ(SendMessage(l, LB_SETCURSEL, 0, 0), 0);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{WM_LBUTTONDOWN, LB_GETCURSEL, LB_SETCURSEL}));
     EXPECT_FALSE(SetMessageFilter(parent, {})) << "only the standard windows take filters";
+    seen.clear();
     DestroyWindow(l);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{WM_DESTROY, WM_NCDESTROY})) << "the filter sees the window's end";
 }
 
 }  // namespace stdcontrolstest
