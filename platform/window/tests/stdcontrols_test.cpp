@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/golden.h"
 #include "platform/window/stdcontrols.h"
 #include "platform/window/tests/window_testing.h"
 
@@ -390,6 +391,25 @@ TEST_F(StandardControls, FilterSeesTheMessagesFirst) {
     seen.clear();
     DestroyWindow(l);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{WM_DESTROY, WM_NCDESTROY})) << "the filter sees the window's end";
+}
+
+TEST_F(StandardControls, ListAndComboDrawTheirItemsAsTheGoldenImage) {
+    const HWND l = list(WS_BORDER, 70, 62);
+    const HWND c = CreateWindowEx(0, COMBOBOX_CLASS, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 90, 4, 90, 120, parent);
+    MoveWindow(l, 4, 4, 70, 62, true);
+    for (const char* text : {"North", "East", "South", "West"}) {
+        SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<std::intptr_t>(text));
+        SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<std::intptr_t>(text));
+    }
+    SendMessage(l, LB_SETCURSEL, 1, 0);
+    SendMessage(c, CB_SETCURSEL, 2, 0);
+    drain();
+    UpdateWindow(parent);
+    drain();
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabTopLevel(Window::fromHandle(parent)),
+                                                 "stdcontrols_list_combo"));
+    DestroyWindow(c);
+    DestroyWindow(l);
 }
 
 }  // namespace stdcontrolstest
