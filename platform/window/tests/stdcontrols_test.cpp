@@ -213,6 +213,23 @@ TEST_F(StandardControls, MouseSelectsByModeAndNotifiesOnlyWhenAsked) {
     }
 }
 
+TEST_F(StandardControls, KeysMoveTheSelectionAndDoubleClicksNotify) {
+    const HWND l = list(LBS_NOTIFY, 100, 200);
+    for (int i = 0; i < 6; ++i) SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<std::intptr_t>("item"));
+    struct Step {
+        int key;
+        int selected;
+    } steps[] = {{VK_DOWN, 0}, {VK_DOWN, 1}, {VK_END, 5}, {VK_UP, 4}, {VK_HOME, 0}, {VK_UP, 0}};
+    for (const Step& step : steps) {
+        SendMessage(l, WM_KEYDOWN, static_cast<std::uintptr_t>(step.key), 0);
+        EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), step.selected) << step.key;
+    }
+    EXPECT_EQ(take(), (std::vector<std::string>(5, "notify 1"))) << "no notice when nothing changed";
+    SendMessage(l, WM_LBUTTONDBLCLK, MK_LBUTTON, at(2, 2));
+    EXPECT_EQ(take(), (std::vector<std::string>{"notify 2"}));
+    DestroyWindow(l);
+}
+
 TEST_F(StandardControls, TopIndexAndHorizontalExtentMoveTheView) {
     const HWND l = list(WS_VSCROLL | WS_HSCROLL | LBS_OWNERDRAWFIXED, 100, 100);
     measuredHeight = 16;  // already measured at creation: set it again
