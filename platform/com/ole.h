@@ -65,9 +65,17 @@ struct PLATFORM_COM_API FORMATETC {
 };
 struct PLATFORM_COM_API STGMEDIUM {
     DWORD tymed;
-    void* handle;
+    void* handle;  // for TYMED_ISTREAM an IStream*, for TYMED_ISTORAGE an IStorage*
     IUnknown* pUnkForRelease;
 };
+
+using BOOL = std::int32_t;
+
+// Media of STGMEDIUM (IDataObject::SetData).
+inline constexpr DWORD TYMED_HGLOBAL = 1;
+inline constexpr DWORD TYMED_FILE = 2;
+inline constexpr DWORD TYMED_ISTREAM = 4;
+inline constexpr DWORD TYMED_ISTORAGE = 8;
 
 inline constexpr IID IID_IOleWindow{0x00000114, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_IOleInPlaceObject{0x00000113, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -192,6 +200,10 @@ public:
     virtual HRESULT GetData(const FORMATETC* format, STGMEDIUM* medium) = 0;
     virtual HRESULT GetDataHere(const FORMATETC* format, STGMEDIUM* medium) = 0;
     virtual HRESULT QueryGetData(const FORMATETC* format) = 0;
+    // Data handed to the object (the form controls read property sets through it).
+    virtual HRESULT SetData(const FORMATETC* /*format*/, STGMEDIUM* /*medium*/, BOOL /*release*/) {
+        return E_NOTIMPL;
+    }
 
 protected:
     ~IDataObject() = default;

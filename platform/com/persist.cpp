@@ -208,12 +208,12 @@ U bits_as(T value) {
 
 }  // namespace
 
-HRESULT write_variant(ISequentialStream* stream, const VARIANT& value) {
+HRESULT write_variant(ISequentialStream* stream, const VARIANT& value, const ObjectStreamForm* objects) {
     if (!stream) return E_POINTER;
     if (value.vt & VT_BYREF) {
         Variant plain;
         HRESULT hr = VariantChangeType(&plain, &value, 0, static_cast<VARTYPE>(value.vt & ~VT_BYREF));
-        return FAILED(hr) ? hr : write_variant(stream, plain);
+        return FAILED(hr) ? hr : write_variant(stream, plain, objects);
     }
     if (empty_object(value)) return write_u16(stream, VT_EMPTY);
     HRESULT hr = S_OK;
@@ -221,7 +221,10 @@ HRESULT write_variant(ISequentialStream* stream, const VARIANT& value) {
     case VT_EMPTY: case VT_NULL: case VT_I2: case VT_BOOL: case VT_I4: case VT_ERROR: case VT_R4:
     case VT_R8: case VT_CY: case VT_DATE: case VT_UI1: case VT_BSTR:
         break;
-    case VT_DISPATCH: case VT_UNKNOWN: return E_NOTIMPL;
+    case VT_DISPATCH: case VT_UNKNOWN:
+        if (!objects) return E_NOTIMPL;
+        if (FAILED(hr = write_u16(stream, VT_DISPATCH))) return hr;
+        return objects->write(stream, value.punkVal);
     default: return DISP_E_BADVARTYPE;
     }
     if (FAILED(hr = write_u16(stream, value.vt))) return hr;
@@ -254,7 +257,7 @@ HRESULT write_variant(ISequentialStream* stream, const VARIANT& value) {
     }
 }
 
-HRESULT read_variant(ISequentialStream* stream, Variant& value) {
+HRESULT read_variant(ISequentialStream* stream, Variant& value, const ObjectStreamForm* objects) {
     if (!stream) return E_POINTER;
     value.clear();
     std::uint16_t vt = 0;
@@ -262,6 +265,7 @@ HRESULT read_variant(ISequentialStream* stream, Variant& value) {
     if (FAILED(hr)) return hr;
     switch (vt) {
     case VT_EMPTY: return S_OK;
+    case VT_DISPATCH: return objects ? objects->read(stream, value) : DISP_E_BADVARTYPE;
     case VT_NULL: value.vt = VT_NULL; return S_OK;
     case VT_I2: case VT_BOOL: {
         std::uint16_t v;
@@ -352,7 +356,7 @@ HRESULT load_from_bag(IDispatch* object, std::span<const PropertyMapEntry> map, 
 }
 
 HRESULT save_to_stream(IDispatch* object, std::span<const PropertyMapEntry> map, const Extent& extent,
-                       ISequentialStream* stream) {
+                       ISequentialStream* stream, const ObjectStreamForm* objects) {
     if (!object || !stream) return E_POINTER;
     HRESULT hr;
     if (FAILED(hr = write_u32(stream, PROPERTY_STREAM_VERSION))) return hr;
@@ -361,13 +365,13 @@ HRESULT save_to_stream(IDispatch* object, std::span<const PropertyMapEntry> map,
     for (const PropertyMapEntry& entry : map) {
         Variant value;
         if (FAILED(hr = get_property(object, entry.id, value))) return hr;
-        if (FAILED(hr = write_variant(stream, value))) return hr;
+        if (FAILED(hr = write_variant(stream, value, objects))) return hr;
     }
     return S_OK;
 }
 
 HRESULT load_from_stream(IDispatch* object, std::span<const PropertyMapEntry> map, Extent& extent,
-                         ISequentialStream* stream) {
+                         ISequentialStream* stream, const ObjectStreamForm* objects) {
     if (!object || !stream) return E_POINTER;
     std::uint32_t version;
     HRESULT hr = read_le(stream, version);
@@ -381,7 +385,7 @@ HRESULT load_from_stream(IDispatch* object, std::span<const PropertyMapEntry> ma
     }
     std::vector<Variant> values(map.size());
     for (std::size_t i = 0; i < map.size(); ++i)
-        if (FAILED(hr = read_variant(stream, values[i]))) return hr;
+        if (FAILED(hr = read_variant(stream, values[i], objects))) return hr;
     extent = read;
     for (std::size_t i = 0; i < map.size(); ++i) {
         if (values[i].vt == VT_EMPTY) continue;  // an empty object was saved: keep what is there

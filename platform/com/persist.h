@@ -198,6 +198,15 @@ struct Extent {
 
 inline constexpr std::uint32_t PROPERTY_STREAM_VERSION = 0x0202;
 
+// Object values in the stream: VT_DISPATCH, then what the form writes. The library that
+// knows the objects gives the form (platform/ole: fonts as their description, pictures as
+// DIB bytes); without one, objects other than none are not written (E_NOTIMPL) or read
+// (DISP_E_BADVARTYPE).
+struct ObjectStreamForm {
+    HRESULT (*write)(ISequentialStream* stream, IUnknown* object);  // after the VARTYPE
+    HRESULT (*read)(ISequentialStream* stream, Variant& value);     // after the VARTYPE
+};
+
 // Each names the object's properties through Invoke. Save to a bag: in map order, empty
 // object values skipped, the first failure (a get or a refused write) stops and is answered.
 // Load from a bag: a name the bag lacks keeps its value; the first failed put stops.
@@ -208,12 +217,15 @@ PLATFORM_COM_API HRESULT load_from_bag(IDispatch* object, std::span<const Proper
 // putting anything, so a short or damaged stream changes nothing (STG_E_READFAULT,
 // STG_E_INVALIDHEADER, DISP_E_BADVARTYPE); the extent is read only for a version up to 0x0202.
 PLATFORM_COM_API HRESULT save_to_stream(IDispatch* object, std::span<const PropertyMapEntry> map,
-                                        const Extent& extent, ISequentialStream* stream);
+                                        const Extent& extent, ISequentialStream* stream,
+                                        const ObjectStreamForm* objects = nullptr);
 PLATFORM_COM_API HRESULT load_from_stream(IDispatch* object, std::span<const PropertyMapEntry> map, Extent& extent,
-                                          ISequentialStream* stream);
-// One value in the stream form. Objects other than none are not written here (E_NOTIMPL).
-PLATFORM_COM_API HRESULT write_variant(ISequentialStream* stream, const VARIANT& value);
-PLATFORM_COM_API HRESULT read_variant(ISequentialStream* stream, Variant& value);
+                                          ISequentialStream* stream, const ObjectStreamForm* objects = nullptr);
+// One value in the stream form; objects through the form given.
+PLATFORM_COM_API HRESULT write_variant(ISequentialStream* stream, const VARIANT& value,
+                                       const ObjectStreamForm* objects = nullptr);
+PLATFORM_COM_API HRESULT read_variant(ISequentialStream* stream, Variant& value,
+                                      const ObjectStreamForm* objects = nullptr);
 
 // The three persistence faces for D, which gives `static std::span<const PropertyMapEntry>
 // property_map()` and `static const CLSID& class_id()` and answers IDispatch. D sets the
@@ -226,6 +238,8 @@ public:
     void set_dirty(bool on) { dirty_ = on; }
     const Extent& extent() const { return extent_; }
     void set_extent(const Extent& e) { extent_ = e; }
+    // How object values (fonts, pictures) are written in the stream; none by default.
+    void set_object_stream_form(const ObjectStreamForm* form) { objects_ = form; }
 
     HRESULT GetClassID(CLSID* out) override { return out ? (*out = D::class_id(), S_OK) : E_POINTER; }
     HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
@@ -246,13 +260,13 @@ public:
 
     HRESULT Load(IStream* stream) override {
         if (!stream) return E_POINTER;
-        HRESULT hr = load_from_stream(dispatch().get(), D::property_map(), extent_, stream);
+        HRESULT hr = load_from_stream(dispatch().get(), D::property_map(), extent_, stream, objects_);
         if (SUCCEEDED(hr)) dirty_ = false;
         return hr;
     }
     HRESULT Save(IStream* stream, BOOL clearDirty) override {
         if (!stream) return E_POINTER;
-        HRESULT hr = save_to_stream(dispatch().get(), D::property_map(), extent_, stream);
+        HRESULT hr = save_to_stream(dispatch().get(), D::property_map(), extent_, stream, objects_);
         if (SUCCEEDED(hr) && clearDirty) dirty_ = false;
         return hr;
     }
@@ -281,6 +295,7 @@ private:
     }
     bool dirty_ = false;
     Extent extent_;
+    const ObjectStreamForm* objects_ = nullptr;
 };
 
 }  // namespace platform::com

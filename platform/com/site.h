@@ -16,6 +16,8 @@ using DISPID = std::int32_t;
 
 // Ambient property read by the controls: false while the container is in design mode.
 inline constexpr DISPID DISPID_AMBIENT_USERMODE = -709;
+// The container's font (an IFontDisp), cloned by controls that have no font of their own.
+inline constexpr DISPID DISPID_AMBIENT_FONT = -703;
 
 struct PLATFORM_COM_API POINTL {
     LONG x, y;
@@ -74,6 +76,8 @@ public:
 
     // Hosting. The control's window gained (true) or lost the focus.
     virtual HRESULT OnFocus(bool /*gotFocus*/) { return E_NOTIMPL; }
+    // Shows the container's property frame for the control (the properties verb).
+    virtual HRESULT ShowPropertyFrame() { return E_NOTIMPL; }
 
 protected:
     ~IOleControlSite() = default;

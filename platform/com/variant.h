@@ -93,6 +93,7 @@ struct PLATFORM_COM_API VARIANT {
         IDispatch** ppdispVal;
         SAFEARRAY** pparray;
         VARIANT* pvarVal;
+        char* pszVal;  // VT_LPSTR: text owned by whoever handed the value out (property sets)
         void* byref;
     };
 };

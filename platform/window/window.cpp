@@ -195,6 +195,7 @@ struct Window::Private : WindowTarget {
     HWND owner = 0;
     std::vector<HWND> children;  // front first
     bool systemOwned = false;
+    std::intptr_t id = 0;  // GWL_ID: a child's number in its parent's notifications
     bool enabled = true;
     bool shown = false;
     QPoint pos;    // in the parent's client area, or on the screen
@@ -842,7 +843,8 @@ std::intptr_t SetClassLong(HWND window, int index, std::intptr_t value) {
 
 HWND CreateWindowEx(std::uint32_t exStyle, std::string_view className, std::uint32_t style, int x, int y, int width,
                     int height, HWND parent, HWND owner, Window::Handler handler) {
-    auto* w = new Window;
+    Window* w = detail::makeStandardWindow(className);
+    if (!w) w = new Window;
     w->d().systemOwned = true;
     w->setHandler(std::move(handler));
     if (!w->createWindow(className, style, exStyle, x, y, width, height, parent, owner)) {
@@ -1123,12 +1125,14 @@ std::intptr_t GetWindowLong(HWND window, int index) {
     case GWL_STYLE: return p->style | (p->shown ? WS_VISIBLE : 0) | (p->enabled ? 0 : WS_DISABLED);
     case GWL_EXSTYLE: return p->exStyle;
     case GWL_HWNDPARENT: return (p->style & WS_CHILD) ? p->parent : p->owner;
+    case -12 /* GWL_ID */: return p->id;
     default: return 0;
     }
 }
 
 std::intptr_t SetWindowLong(HWND window, int index, std::intptr_t value) {
     Window::Private* p = priv(window);
+    if (p && index == -12 /* GWL_ID */) return std::exchange(p->id, value);
     if (!p || index != GWL_HWNDPARENT || (p->style & WS_CHILD)) return 0;
     const HWND owner = static_cast<HWND>(value);
     if (owner == window) return 0;

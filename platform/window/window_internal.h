@@ -3,6 +3,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform::win::detail {
@@ -19,5 +20,17 @@ void flushLiveDrawing();
 std::uint64_t inputQueuedCount();
 // The pointer in screen coordinates as live input reads it.
 bool liveCursorPos(int& x, int& y);
+
+}  // namespace platform::win::detail
+
+namespace platform::win {
+class Window;
+}
+
+namespace platform::win::detail {
+
+// The standard window CreateWindowEx makes for a class name ("ListBox", "ComboBox"), its
+// class registered; null for any other name (stdcontrols.cpp).
+Window* makeStandardWindow(std::string_view className);
 
 }  // namespace platform::win::detail

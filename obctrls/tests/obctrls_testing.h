@@ -1,0 +1,178 @@
+// The form controls' test builders: one QApplication with the Qt loop host, a sink that
+// records the events it is called with, a client site whose ambients a test sets, and
+// property-set bytes put together field by field.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "platform/com/connpt.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/object.h"
+#include "platform/com/ole.h"
+#include "platform/com/persist.h"
+#include "platform/com/site.h"
+#include "platform/com/variant.h"
+#include "platform/sys/bytes.h"
+#include "platform/win/loop.h"
+#include "platform/window/host.h"
+
+namespace obtest {
+
+namespace com = platform::com;
+
+inline QApplication& app() {
+    static int argc = 1;
+    static char name[] = "obctrls_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = [] {
+        auto* created = new QApplication(argc, argv);
+        platform::win::installQtLoopHost();
+        return created;
+    }();
+    return *a;
+}
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override { app(); }
+    static void drain() {
+        for (int i = 0; i < 5; ++i) platform::win::MessageLoop::pumpOnce();
+    }
+};
+
+// Records each event: its DISPID and its arguments as they came (last first).
+class EventSink final : public com::ObjectBase<EventSink, com::IDispatch> {
+public:
+    static com::InterfaceMap interface_map() {
+        static constexpr com::InterfaceEntry map[] = {com::own<EventSink, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    struct Event {
+        com::DISPID id;
+        std::vector<com::Variant> args;
+    };
+    std::vector<Event> events;
+
+    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
+    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
+    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
+        return com::E_NOTIMPL;
+    }
+    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
+                        com::EXCEPINFO*, com::UINT*) override {
+        Event e{id, {}};
+        for (com::UINT i = 0; params && i < params->cArgs; ++i) e.args.emplace_back(params->rgvarg[i]);
+        events.push_back(std::move(e));
+        return com::S_OK;
+    }
+};
+
+// A client and control site with ambients of the test's choosing: UserMode (absent unless
+// set) and Font; counts the property frames asked for.
+class FakeSite final : public com::ObjectBase<FakeSite, com::IOleClientSite, com::IOleControlSite> {
+public:
+    static com::InterfaceMap interface_map() {
+        static constexpr com::InterfaceEntry map[] = {
+            com::own<FakeSite, com::IOleClientSite>(com::IID_IOleClientSite),
+            com::own<FakeSite, com::IOleControlSite>(com::IID_IOleControlSite),
+        };
+        return map;
+    }
+    bool hasUserMode = false;
+    bool userMode = true;
+    com::Ptr<com::IDispatch> font;
+    int propertyFrames = 0;
+
+    com::HRESULT GetAmbientProperty(com::DISPID id, com::VARIANT* value) override {
+        if (id == com::DISPID_AMBIENT_USERMODE && hasUserMode) {
+            value->vt = com::VT_BOOL;
+            value->boolVal = com::variant_bool(userMode);
+            return com::S_OK;
+        }
+        if (id == com::DISPID_AMBIENT_FONT && font) {
+            value->vt = com::VT_DISPATCH;
+            value->pdispVal = font.get();
+            font->AddRef();
+            return com::S_OK;
+        }
+        return com::DISP_E_MEMBERNOTFOUND;
+    }
+    com::HRESULT TransformCoords(com::POINTL*, com::POINTF*, std::uint32_t) override { return com::E_NOTIMPL; }
+    com::HRESULT ShowPropertyFrame() override {
+        ++propertyFrames;
+        return com::S_OK;
+    }
+};
+
+// Bytes of an OLE serialized property set, little-endian, field by field.
+struct Bytes {
+    std::vector<std::uint8_t> b;
+    Bytes& u16(std::uint16_t v) {
+        b.push_back(std::uint8_t(v));
+        b.push_back(std::uint8_t(v >> 8));
+        return *this;
+    }
+    Bytes& u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    Bytes& text(const std::string& s, bool zero = true) {
+        b.insert(b.end(), s.begin(), s.end());
+        if (zero) b.push_back(0);
+        return *this;
+    }
+    Bytes& zeros(std::size_t n) {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
+    Bytes& put32(std::size_t at, std::uint32_t v) {
+        platform::sys::putLE32(b.data() + at, v);
+        return *this;
+    }
+    std::size_t size() const { return b.size(); }
+};
+
+// One property of a section: its identifier and the bytes of its value (type word first).
+struct Property {
+    std::uint32_t id;
+    Bytes value;
+};
+
+// A one-section property set: header, the section entry, the section with its list and
+// values in the order given.
+inline Bytes PropertySetBytes(const std::vector<Property>& properties) {
+    Bytes out;
+    out.u16(0xFFFE).u16(0).u32(0x00020005).zeros(16).u32(1);
+    out.zeros(16).u32(48);  // format identifier, section offset
+    const std::size_t section = out.size();
+    out.u32(0).u32(static_cast<std::uint32_t>(properties.size()));
+    const std::size_t list = out.size();
+    out.zeros(8 * properties.size());
+    for (std::size_t i = 0; i < properties.size(); ++i) {
+        out.put32(list + 8 * i, properties[i].id);
+        out.put32(list + 8 * i + 4, static_cast<std::uint32_t>(out.size() - section));
+        out.b.insert(out.b.end(), properties[i].value.b.begin(), properties[i].value.b.end());
+    }
+    out.put32(section, static_cast<std::uint32_t>(out.size() - section));
+    return out;
+}
+
+// A dictionary value: (identifier, name) records.
+inline Bytes Dictionary(const std::vector<std::pair<std::uint32_t, std::string>>& names) {
+    Bytes d;
+    d.u32(static_cast<std::uint32_t>(names.size()));
+    for (const auto& [id, name] : names) d.u32(id).u32(static_cast<std::uint32_t>(name.size() + 1)).text(name);
+    return d;
+}
+
+inline com::Ptr<com::MemStream> StreamOf(const Bytes& bytes) {
+    return com::MemStream::make(std::make_shared<std::vector<std::uint8_t>>(bytes.b));
+}
+
+}  // namespace obtest
