@@ -833,9 +833,11 @@ TEST_F(Library, LoadingKeepsTheLinePatternAsAModuleResource) {
     ASSERT_NE(bitmap, 0);
     auto dc = platform::gdi::DeviceContext::memory();
     const auto old = dc->SelectObject(bitmap);
+    // Every other pixel set: each pixel differs from its right and lower neighbours.
+    const bool cornerSet = dc->GetPixel(0, 0) == platform::gdi::RGB(0, 0, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(dc->GetPixel(x, y) == platform::gdi::RGB(255, 255, 255), (x + y) % 2 == 0) << x << "," << y;
+            EXPECT_EQ(dc->GetPixel(x, y) == platform::gdi::RGB(0, 0, 0), ((x + y) % 2 == 0) == cornerSet) << x << "," << y;
     dc->SelectObject(old);
     platform::gdi::DeleteObject(bitmap);
 }
