@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/exchange/IMPSINK.h"
-#include "core/exchange/MODMAN.h"
 #include "core/exchange/NOTICES.h"
 #include "core/exchange/tests/export_module_testing.h"
 #include "core/exchange/tests/export_testing.h"
@@ -18,9 +16,6 @@
 #include "core/storage/IDPOOL.h"
 #include "core/storage/RECORDSET.h"
 #include "core/storage/tests/storage_testing.h"
-#include "platform/com/loader.h"
-#include "platform/dao/dao.h"
-#include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 
 namespace {
