@@ -1397,6 +1397,45 @@ public:
     // when a Helmert text is set, which it then forgets (it applies to one import).
     void BuildImportOptions(clsNamedValueArray* options);
 
+    // ---- Imports and exports by file extension (COREDOC_IMPEXP.cpp) ----
+    // A file's kind is its name's extension, ASCII case ignored (".zip", ".icf", ".dxf",
+    // ".ntf"); the path is used as given. ImportFile and ExportFile hold the core
+    // application's timers while they run, whichever way they end.
+    static constexpr std::int32_t IMPORT_NO_HOST_AREA = -39;  // compatibility mode: the host named no area
+    static constexpr std::int32_t IMPORT_NO_TARGET_SOURCE = static_cast<std::int32_t>(0xF77FFFF1);
+    // Through the world into the source (ANY_AREA_NUMBER: the next free area): a zip
+    // archive's first member, extracted and removed again afterwards; an image list (its
+    // older layout through a converted copy) entry by entry, each with its own settings
+    // added to the import options, into a source of the type the list asks for. In
+    // compatibility mode ([Compatibility] PreDatasetVB) the host names the area (0x20002
+    // with a clsAreaNotice of the file's sheet name) and no options go. 0, -1
+    // (nothing connected, reported; a list or archive that cannot be read),
+    // IMPORT_NO_HOST_AREA, IMPORT_NO_TARGET_SOURCE, or the status of the world's import.
+    std::int32_t ImportFile(const char* path, std::uint16_t sourceID, std::uint16_t areaNumber, bool mayChangeSource);
+    // True when the source of that ID has the type (DSTYPE_NATIVE or DSTYPE_NATIVE_RASTER);
+    // allowed to change, for the native type source 0, for the raster type the first
+    // connected raster source whose name holds "Default" (case ignored), else the last one.
+    bool ChooseTargetDataSource(std::int32_t type, std::uint16_t* sourceID, bool mayChange);
+    // The next import's "HELMERTPARAMETERS": "SIMILARITYFIT.1," and the four numbers in the
+    // shortest form that reads back exactly, divided by commas.
+    void SetHelmertParameters(double a, double b, double c, double d);
+    // The names of an NTF file as gazetteer rows to the document's receivers: 0, or -1 for
+    // another kind of file or one that does not open.
+    std::int32_t ExtractText(const char* path);
+    // The area (UNASSIGNED_AREA_ID: every area) as a DXF file (entity handles when the area
+    // came from DXF with handles) or an NTF file; false for other kinds and when writing failed.
+    bool ExportFile(const char* path, std::int32_t areaID, bool noAttributes = false);
+    // The features listed in the feature-ID file beside the path (its last three characters
+    // "FID") that changed after the time: first offered to the export modules, then written
+    // as DXF or NTF here. Host values and the no-attributes flag are not read. False for an
+    // NTF file over more than one file, a module format no module took, or a failed writing.
+    bool ExportFileViaFID(const char* path, std::int32_t hostValue1, std::int32_t hostValue2, std::int32_t maxFeatures,
+                          std::int32_t fileCount, std::uint32_t modifiedAfter, bool noAttributes,
+                          std::int16_t exportHeights);
+    // The process's transfer object bound to the document, its export transfer begun; ended.
+    void BeginExporting();
+    void EndExporting();
+
     // ---- Settings file and storages ----
     // Stores the settings file's name, records the working directory as the application
     // folder ($app) and reads the document's settings from the file: the process-wide

@@ -1,11 +1,8 @@
 // What every dataset class shares for making areas and importing files into them: the area
 // request to the listeners, and the driver that takes a file through raster lists, zip
 // members, import modules, the NTF reader and the image tiler.
-#include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "core/document/COREDOC.h"
 #include "core/exchange/IMPSINK.h"
@@ -22,7 +19,6 @@
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/COREVAR.h"
-#include "platform/sys/folder.h"
 #include "platform/sys/sys.h"
 
 namespace {
@@ -47,40 +43,6 @@ void DestroyUntaken(clsDataset* dataset, clsList* features) {
     }
     features->RemoveAll();
 }
-
-// The file extracted from a zip archive for one import, and the private folder that holds
-// it, are removed however the import ended.
-class ExtractedFile {
-public:
-    ExtractedFile() = default;
-    ExtractedFile(const ExtractedFile&) = delete;
-    ExtractedFile& operator=(const ExtractedFile&) = delete;
-    ~ExtractedFile() { Remove(); }
-
-    std::string& Path() { return m_strPath; }
-
-private:
-    void Remove() {
-        if (m_strPath.empty()) return;
-        // Removing a file needs no write permission on the file itself here, only on its
-        // folder, which the extraction made private for it.
-        const std::filesystem::path path(m_strPath);
-        if (const int err = platform::sys::removeFile(path); err != 0 && err != ENOENT) {
-            CORE_REPORT(CORE_ERROR, "Failed to delete %s; %s", m_strPath.c_str(),
-                        std::generic_category().message(err).substr(0, 100).c_str());
-            return;
-        }
-        // Only the folder the extraction made for it.
-        const std::filesystem::path folder = path.parent_path();
-        if (folder.filename().string().rfind("orbelzip", 0) == 0) {
-            if (const int err = platform::sys::removeFolder(folder); err != 0 && err != ENOENT)
-                CORE_REPORT(CORE_ERROR, "Failed to delete %s; %s", folder.string().c_str(),
-                            std::generic_category().message(err).substr(0, 100).c_str());
-        }
-    }
-
-    std::string m_strPath;
-};
 
 }  // namespace
 
@@ -161,7 +123,7 @@ std::int32_t clsDataset::ImportIntoArea(const char* path, clsNamedValueArray* op
     }
     if (raster) return ImportRaster(file.c_str(), options, area);
 
-    ExtractedFile extracted;
+    clsExtractedFile extracted;
     if (IsZipFile(file.c_str())) {
         if (!clsZipFile::Extract(file.c_str(), 0, extracted.Path())) return DS_FAILED;
         file = extracted.Path();

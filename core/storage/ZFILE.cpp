@@ -1,7 +1,9 @@
 #include "core/storage/ZFILE.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 #include "core/document/COREDOC.h"
 #include "core/view/COREAPP.h"
@@ -15,6 +17,9 @@ using platform::unzip::DunzipCommand;
 bool QuickZipTest = false;
 
 namespace {
+
+// The prefix of the private folders Extract makes.
+constexpr const char* EXTRACT_FOLDER_PREFIX = "orbelzip";
 
 // The decryption password: [General] ZipPassword of the current document's settings file,
 // taken as it stands (no macros). There is no built-in one. Never reported or shown.
@@ -102,6 +107,25 @@ bool ExtractMemberByIndex(const char* archive, std::int32_t index, const char* f
 
 clsZipFile::~clsZipFile() = default;
 
+clsExtractedFile::~clsExtractedFile() {
+    if (m_strPath.empty()) return;
+    // Removing a file needs no write permission on the file itself here, only on its
+    // folder, which the extraction made private for it.
+    const std::filesystem::path path(m_strPath);
+    if (const int err = platform::sys::removeFile(path); err != 0 && err != ENOENT) {
+        CORE_REPORT(CORE_ERROR, "Failed to delete %s; %s", m_strPath.c_str(),
+                    std::generic_category().message(err).substr(0, 100).c_str());
+        return;
+    }
+    // Only the folder the extraction made for it.
+    const std::filesystem::path folder = path.parent_path();
+    if (folder.filename().string().rfind(EXTRACT_FOLDER_PREFIX, 0) == 0) {
+        if (const int err = platform::sys::removeFolder(folder); err != 0 && err != ENOENT)
+            CORE_REPORT(CORE_ERROR, "Failed to delete %s; %s", folder.string().c_str(),
+                        std::generic_category().message(err).substr(0, 100).c_str());
+    }
+}
+
 bool clsZipFile::Extract(const char* archive, std::int32_t index, std::string& path) {
     path.clear();
     if (!IsZipFile(archive)) return false;
@@ -114,7 +138,8 @@ bool clsZipFile::Extract(const char* archive, std::int32_t index, std::string& p
     // Room for any path the system allows, so the temporary folder is never cut to a shorter one.
     char temp[4096];
     std::filesystem::path folder;
-    if (name.empty() || platform::sys::makePrivateFolder(GetTempDirectory(temp, sizeof temp), "orbelzip", folder) != 0 ||
+    if (name.empty() ||
+        platform::sys::makePrivateFolder(GetTempDirectory(temp, sizeof temp), EXTRACT_FOLDER_PREFIX, folder) != 0 ||
         !ExtractNamed(archive, info.name, index, folder.c_str(), false)) {
         if (!folder.empty()) platform::sys::removeFolder(folder);
         // A refused name may hold control characters: they are not passed on to the report.

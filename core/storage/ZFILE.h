@@ -30,6 +30,22 @@ ORBEL_API bool ExtractMember(const char* archive, const char* member, const char
 // The same for the member of that index, whatever other member shares its name.
 ORBEL_API bool ExtractMemberByIndex(const char* archive, std::int32_t index, const char* folder, bool overwrite);
 
+// A member extracted for one use (clsZipFile::Extract fills the path): the file, and the
+// private folder the extraction made for it, are removed when the object goes, however the
+// use ended. A failed removal is reported.
+class ORBEL_API clsExtractedFile {
+public:
+    clsExtractedFile() = default;
+    clsExtractedFile(const clsExtractedFile&) = delete;
+    clsExtractedFile& operator=(const clsExtractedFile&) = delete;
+    ~clsExtractedFile();
+
+    std::string& Path() { return m_strPath; }
+
+private:
+    std::string m_strPath;
+};
+
 class ORBEL_API clsZipFile : public platform::sys::File {
 public:
     clsZipFile() = default;

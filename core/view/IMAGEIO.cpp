@@ -225,6 +225,8 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
 
     CloseImage();
     if (area) raster->SetAreaID(area->GetAreaID());
+    // Drawn as every feature the document is given: its class's properties from the map.
+    if (doc && doc->GetPropertyMap()) raster->SetProperties(*doc->GetPropertyMap());
     platform::sys::FileStatus status;
     if (platform::sys::fileStatus(FileOfImageName(m_strFileName), status) == 0)
         raster->SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(status.modified)));

@@ -3,83 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/exchange/IMPSINK.h"
-#include "core/exchange/MODMAN.h"
 #include "core/exchange/NOTICES.h"
+#include "core/exchange/tests/export_module_testing.h"
 #include "core/exchange/tests/export_testing.h"
 #include "core/exchange/tests/exptest_module.h"
 #include "core/objects/AREA.h"
 #include "core/storage/IDPOOL.h"
 #include "core/storage/RECORDSET.h"
 #include "core/storage/tests/storage_testing.h"
-#include "platform/com/loader.h"
-#include "platform/dao/dao.h"
-#include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 
 namespace {
 
 using exporttest::ExportDocument;
+using exporttest::ExportLog;
+using exporttest::ExportModule;
+using exporttest::WriteFID;
 
 // What a listener of the source saw.
 struct Listener {
     std::vector<std::int16_t> percents;
     bool opensTable = false;
-    static inline int opened = 0;
     static void Callback(std::int32_t code, void* parameter, void*, void* context, bool*) {
         auto* self = static_cast<Listener*>(context);
         if (code == IMPORT_NOTIFY_PROGRESS) self->percents.push_back(*static_cast<std::int16_t*>(parameter));
-        if (code == IMPORT_NOTIFY_OPEN_TABLE && self->opensTable) {
-            auto* request = static_cast<clsTableRequest*>(parameter);
-            auto db = platform::dao::Engine::instance().create((platform::testing::testHome() / ("attrib" + std::to_string(++opened) + ".mdb")).string());
-            platform::dao::TableDef t(request->table);
-            t.add_field("ID", platform::dao::FieldType::Long);
-            db->tables().append(t);
-            request->recordset = db->open_recordset(request->table).release();
-        }
-    }
-};
-
-// A feature-ID file of groups (area ID, feature IDs...).
-std::string WriteFID(const std::vector<std::vector<std::uint32_t>>& groups) {
-    const std::string path = (platform::testing::testHome() / "list.fid").string();
-    std::ofstream out(path, std::ios::binary);
-    auto put = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    for (const auto& group : groups) {
-        for (std::uint32_t v : group) put(v);
-        put(0);
-    }
-    put(0);
-    return path;
-}
-
-exptest::Log& ExportLog() {
-    platform::sys::NativeLibrary* module = platform::com::ModuleLoader::load(std::string(exptest::MODULE_NAME) + ".DLL");
-    EXPECT_NE(module, nullptr);
-    return *module->function<exptest::LogFunction>("exptest_log")();
-}
-
-// The export test module registered by the application's manager from a settings file.
-class ExportModule {
-public:
-    ExportModule() {
-        platform::sys::setEnv("ORBEL_MODULE_PATH", EXPTEST_FOLDER);
-        const std::string ini = (platform::testing::testHome() / "modules.ini").string();
-        std::ofstream(ini) << "[Modules]\nExport.1=" << exptest::MODULE_NAME << "\n";
-        EXPECT_TRUE(GetModuleManager()->LoadModules(ini.c_str()));
-        EXPECT_EQ(GetModuleManager()->GetCount(), 1);
-        ExportLog() = exptest::Log();
-    }
-    ~ExportModule() {
-        GetModuleManager()->RemoveAll();
-        platform::sys::unsetEnv("ORBEL_MODULE_PATH");
+        if (code == IMPORT_NOTIFY_OPEN_TABLE && self->opensTable)
+            exporttest::OpenRequestedTable(static_cast<clsTableRequest*>(parameter));
     }
 };
 

@@ -172,6 +172,10 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         Settings(c.settings);
+        // The document's property map, one entry per property set, coloured to be told apart.
+        const std::int32_t sets[] = {2, 5};
+        doc_.GetPropertyMap()->SetSize(2, sets);
+        doc_.GetPropertyMap()->EntryAt(1)->property.SetColor(0x00FF00);
         clsRasterTileCache cache(nullptr);
         ImageHeard heard;
         heard.cache = &cache;
@@ -202,6 +206,11 @@ TEST_F(ImageFile, TileRasterCutsEveryScaleSetAndReportsProgress) {
         EXPECT_EQ(raster->GetTileWidth(), 320);
         EXPECT_EQ(raster->GetTileHeight(), 200);
         EXPECT_EQ(raster->GetColourOption(), 0x123456);
+        const clsPropertyList* properties = raster->GetPropertyRef();
+        ASSERT_EQ(properties->GetCount(), 2);
+        EXPECT_EQ(properties->EntryAt(0)->id, 2);
+        EXPECT_EQ(properties->EntryAt(1)->id, 5);
+        EXPECT_EQ(properties->EntryAt(1)->property.GetColor(), 0x00FF00u);
         EXPECT_EQ(raster->GetScaleList(), c.scales);
         ASSERT_EQ(raster->GetTileList().size(), c.tiles);
         EXPECT_EQ(module_.log().regionReads - readsBefore, c.lazy ? 0 : static_cast<std::int32_t>(c.tiles));
