@@ -165,6 +165,8 @@ HRESULT clsStructuredFileReader::SeekKey(const char* key) {
     Close();
     HRESULT hr = Open(m_strFileName.c_str());
     if (FAILED(hr)) return hr;
+    // A skip owed to the element before the reopen would run from the file's start.
+    m_nSkip = 1;
     const std::string wanted = key ? key : "";
     for (;;) {
         std::int32_t type = etNone;
@@ -174,8 +176,9 @@ HRESULT clsStructuredFileReader::SeekKey(const char* key) {
         const clsNamedValue* first = Item(0);
         const char* name = first && first->Name ? first->Name : "";
         if (platform::sys::equalsNoCase(name, wanted)) return S_OK;
-        // Only a section's body is passed over: the next top-level element is looked at.
-        if (type == etSubSection) m_nSkip = 2;
+        // Only a section's body is passed over: the next top-level element is looked at
+        // (and an End stands no longer than once).
+        if (type == etSubSection || type == etEndSection) m_nSkip = 2;
     }
 }
 

@@ -15,7 +15,7 @@ using structread_testing::writeFile;
 
 namespace {
 
-std::string hex(HRESULT hr) {
+std::string hexCode(HRESULT hr) {
     char text[16];
     std::snprintf(text, sizeof text, "E%08X", static_cast<unsigned>(hr));
     return text;
@@ -23,7 +23,7 @@ std::string hex(HRESULT hr) {
 
 // A token as one word: L-12, D3.5, S<text>, K<text> (K0:<TEXT> for keyword 0), or the code.
 std::string describe(const TRToken& token, HRESULT hr) {
-    if (FAILED(hr)) return hex(hr);
+    if (FAILED(hr)) return hexCode(hr);
     if (token.type == ttKeyword)
         return token.keywordIndex < 0 ? "K" + std::string(token.text)
                                       : "K" + std::to_string(token.keywordIndex) + ":" + token.text;
@@ -54,8 +54,8 @@ std::vector<std::string> tokensOf(clsTokenReader& reader, std::int32_t flags = t
     return out;
 }
 
-struct Reader {
-    explicit Reader(const std::string& text, const std::string& name = "t.txt") {
+struct LineReader {
+    explicit LineReader(const std::string& text, const std::string& name = "t.txt") {
         path = writeFile(name, text);
         EXPECT_EQ(reader.Open(path.c_str()), S_OK);
     }
@@ -63,7 +63,7 @@ struct Reader {
     std::string next(std::int32_t* line = nullptr) {
         last = reader.NextLine(line, nullptr);
         if (last == TR_S_NOMORELINES) return "<end>";
-        if (FAILED(last)) return hex(last);
+        if (FAILED(last)) return hexCode(last);
         return reader.GetLine();
     }
     std::string path;
@@ -95,7 +95,7 @@ TEST(TokenReader, Lexer) {
         {"ok 'open", {"Kok", "E80040001"}},
     };
     for (const Case& c : cases) {
-        Reader r(std::string(c.line) + "\n");
+        LineReader r(std::string(c.line) + "\n");
         ASSERT_EQ(r.next(), c.line);
         EXPECT_EQ(tokensOf(r.reader), c.tokens) << c.line;
     }
@@ -126,7 +126,7 @@ TEST(TokenReader, FlagsAndKeywordLists) {
     };
     for (const Case& c : cases) {
         // After a first word, so that the line is no directive or comment.
-        Reader r("p " + std::string(c.line) + "\n");
+        LineReader r("p " + std::string(c.line) + "\n");
         r.next();
         TRToken token;
         r.reader.NextToken(&token, trAnonKeywordsOk, "");
@@ -138,7 +138,7 @@ TEST(TokenReader, FlagsAndKeywordLists) {
                       "U" + std::string(c.line));
         }
     }
-    Reader r("x\n");
+    LineReader r("x\n");
     r.next();
     EXPECT_EQ(r.reader.NextToken(nullptr, 0, ""), E_INVALIDARG);
     clsTokenReader closed;
@@ -148,7 +148,7 @@ TEST(TokenReader, FlagsAndKeywordLists) {
 }
 
 TEST(TokenReader, LogicalLinesAndTheirNumbers) {
-    Reader r("# comment\n"
+    LineReader r("# comment\n"
              "  ; another\n"
              "// and another\n"
              "\n"
@@ -175,7 +175,7 @@ TEST(TokenReader, LogicalLinesAndTheirNumbers) {
 }
 
 TEST(TokenReader, DefineAndSubstitution) {
-    Reader r("DEFINE width 12\n"
+    LineReader r("DEFINE width 12\n"
              "size = WIDTH, Width2 'WIDTH' \"width\"\n"
              "define WIDTH 13\n"
              "w = width\n"
@@ -204,13 +204,13 @@ TEST(TokenReader, BadDirectives) {
         {"INCLUDE 'missing.txt'\n", TR_E_INCLUDE},
     };
     for (const Case& c : cases) {
-        Reader r(c.text);
+        LineReader r(c.text);
         r.next();
         EXPECT_EQ(r.last, c.code) << c.text;
     }
     // A bad DEFINE leaves the file open: reading goes on after it.
-    Reader r("DEFINE 'x' 1\nnext\n");
-    EXPECT_EQ(r.next(), hex(TR_E_DEFINE));
+    LineReader r("DEFINE 'x' 1\nnext\n");
+    EXPECT_EQ(r.next(), hexCode(TR_E_DEFINE));
     EXPECT_EQ(r.next(), "next");
 }
 
@@ -218,7 +218,7 @@ TEST(TokenReader, IncludeReadsFromTheIncludingFilesFolder) {
     writeFile("d/sub/inc.txt", "# included\ninner 1\n\ninner 2\n");
     writeFile("d/sub/deeper.txt", "deepest\n");
     writeFile("d/sub/two.txt", "INCLUDE 'deeper.txt'\n");
-    Reader r("first\nINCLUDE 'sub\\inc.txt'\nafter\nINCLUDE \"sub/two.txt\"\nend\n", "d/main.txt");
+    LineReader r("first\nINCLUDE 'sub\\inc.txt'\nafter\nINCLUDE \"sub/two.txt\"\nend\n", "d/main.txt");
     const auto folderBefore = platform::sys::currentFolder();
     std::vector<std::pair<std::string, std::int32_t>> lines;
     for (;;) {
@@ -233,13 +233,13 @@ TEST(TokenReader, IncludeReadsFromTheIncludingFilesFolder) {
     EXPECT_EQ(platform::sys::currentFolder(), folderBefore);
     // An absolute name stands as it is.
     std::string absolute = writeFile("elsewhere/abs.txt", "absolute\n");
-    Reader a("INCLUDE '" + absolute + "'\n", "d/a.txt");
+    LineReader a("INCLUDE '" + absolute + "'\n", "d/a.txt");
     EXPECT_EQ(a.next(), "absolute");
 }
 
 TEST(TokenReader, AFileThatIncludesItselfFails) {
-    Reader r("INCLUDE 'self.txt'\n", "self.txt");
-    EXPECT_EQ(r.next(), hex(TR_E_INCLUDE));
+    LineReader r("INCLUDE 'self.txt'\n", "self.txt");
+    EXPECT_EQ(r.next(), hexCode(TR_E_INCLUDE));
     EXPECT_FALSE(r.reader.IsOpen());
     EXPECT_EQ(r.reader.Close(), S_OK);
     // A chain of exactly the limit is read.
@@ -256,7 +256,7 @@ TEST(TokenReader, LongLinesAndTokensAreKeptWhole) {
     const std::string word(3000, 'w');
     const std::string longText(5000, 't');
     const std::string value(900, 'v');
-    Reader r("DEFINE big " + value + "\n"
+    LineReader r("DEFINE big " + value + "\n"
              "big big big\n"
              "'" + longText + "' " + word + "\n"
              "x \\\n" + std::string(2000, 'c') + "\n");
@@ -267,7 +267,7 @@ TEST(TokenReader, LongLinesAndTokensAreKeptWhole) {
 }
 
 TEST(TokenReader, OpenCloseAndSeekLine) {
-    Reader r("one\ntwo\nthree\n");
+    LineReader r("one\ntwo\nthree\n");
     EXPECT_EQ(r.reader.Open(r.path.c_str()), E_FAIL);  // already open
     std::int32_t line = 0, offset = 0;
     r.next();
