@@ -39,9 +39,31 @@ bool SameNoCase(const char* a, const char* b, std::size_t length) {
     return true;
 }
 
+// Token values are set in place: a record that owns no text needs no assignment.
+void ReferText(clsVariant& value, const char* text) {
+    if (value.OwnsText) value.FreeString();
+    value.OwnsText = 0;
+    value.Type = CV_TEXT;
+    value.Value.Text = text;
+}
+void SetLong(clsVariant& value, std::int32_t number) {
+    ReferText(value, nullptr);
+    value.Type = CV_LONG;
+    value.Value.Long = number;
+}
+void SetDouble(clsVariant& value, double number) {
+    ReferText(value, nullptr);
+    value.Type = CV_DOUBLE;
+    value.Value.Double = number;
+}
+
 }  // namespace
 
-clsTokenReader::clsTokenReader() : m_Line(LINE_STEP, 0) {}
+clsTokenReader::clsTokenReader() : m_Line(LINE_STEP, 0) {
+    // The define keyword is entry 0 when there is one, the include keyword after it.
+    if (!m_strDefine.empty()) m_strDirectives += "|" + m_strDefine;
+    if (!m_strInclude.empty()) m_strDirectives += "|" + m_strInclude;
+}
 
 clsTokenReader::~clsTokenReader() {
     Close();
@@ -147,9 +169,7 @@ HRESULT clsTokenReader::NextLine(std::int32_t* line, std::int32_t* offset) {
             SkipBlanks();
             if (m_Line[static_cast<std::size_t>(m_nPos)] == 0 || StartsWithComment()) continue;
 
-            std::string directives;
-            if (!m_strDefine.empty()) directives += "|" + m_strDefine;
-            if (!m_strInclude.empty()) directives += "|" + m_strInclude;
+            const std::string& directives = m_strDirectives;
             const std::int32_t first = m_nPos;
             TRToken word;
             if (!directives.empty() && SUCCEEDED(NextToken(&word, trKeywordOnly, directives.c_str())) &&
@@ -270,7 +290,7 @@ HRESULT clsTokenReader::NextToken(TRToken* token, std::int32_t flags, const char
         token->text = m_strToken.c_str();
         token->type = ttUpTo;
         token->keywordIndex = -1;
-        token->value = MakeTextVariant(token->text);
+        ReferText(token->value, token->text);
         return S_OK;
     }
     if (flags & trUpTo) {
@@ -281,7 +301,7 @@ HRESULT clsTokenReader::NextToken(TRToken* token, std::int32_t flags, const char
         token->text = m_strToken.c_str();
         token->type = ttUpTo;
         token->keywordIndex = -1;
-        token->value = MakeTextVariant(token->text);
+        ReferText(token->value, token->text);
         return S_OK;
     }
     return Scan(token, flags, tokens);
@@ -294,24 +314,26 @@ HRESULT clsTokenReader::Scan(TRToken* token, std::int32_t flags, const char* tok
         token->text = m_strToken.c_str();
         token->type = type;
         token->keywordIndex = index;
-        if (type != ttValue) token->value = MakeTextVariant(token->text);
+        if (type != ttValue) ReferText(token->value, token->text);
         return hr;
     };
-    SetTokenText("", 0);
-    token->value = MakeTextVariant(nullptr);
     const char c = s[start];
     if (c == 0) {
-        SetTokenText("\n", 1);
+        m_strToken.assign(1, '\n');
         return finish(ttEOLN, -1, S_OK);
     }
+    m_strToken.clear();
     const bool scanning = flags == trScanMode;
     if (!scanning && (c == '\'' || c == '"')) {
         if (flags & trKeywordOnly) return finish(ttError, -1, TR_E_EXCLUDED);
-        std::string text;
+        std::string& text = m_strToken;
         std::int32_t i = start + 1;
         for (;;) {
             const char ch = s[i];
-            if (ch == 0) return finish(ttError, -1, TR_E_SYNTAX);
+            if (ch == 0) {
+                text.clear();
+                return finish(ttError, -1, TR_E_SYNTAX);
+            }
             if (ch == c) {
                 ++i;
                 if (m_bJoinStrings) {
@@ -333,8 +355,7 @@ HRESULT clsTokenReader::Scan(TRToken* token, std::int32_t flags, const char* tok
             ++i;
         }
         m_nPos = i;
-        m_strToken = std::move(text);
-        token->value = MakeTextVariant(m_strToken.c_str());
+        ReferText(token->value, m_strToken.c_str());
         return finish(ttValue, -1, S_OK);
     }
     if (!scanning && (IsDigit(c) || c == '-' || c == '+')) {
@@ -349,7 +370,7 @@ HRESULT clsTokenReader::Scan(TRToken* token, std::int32_t flags, const char* tok
             while (HexValue(s[end]) >= 0) digits = digits * 16u + static_cast<std::uint32_t>(HexValue(s[end++]));
             if (end == i + 2) return finish(ttError, -1, TR_E_SYNTAX);
             SetTokenText(s + start, static_cast<std::size_t>(end - start));
-            token->value = MakeLongVariant(static_cast<std::int32_t>(negative ? 0u - digits : digits));
+            SetLong(token->value, static_cast<std::int32_t>(negative ? 0u - digits : digits));
         } else {
             // A sign with no digit after it (or a letter) is no number.
             if (!IsDigit(s[i])) return finish(ttError, -1, TR_E_SYNTAX);
@@ -364,9 +385,9 @@ HRESULT clsTokenReader::Scan(TRToken* token, std::int32_t flags, const char* tok
                 number >= std::numeric_limits<std::int32_t>::min()) {
                 std::int64_t whole = 0;
                 std::from_chars(s + i, s + end, whole);
-                token->value = MakeLongVariant(static_cast<std::int32_t>(negative ? -whole : whole));
+                SetLong(token->value, static_cast<std::int32_t>(negative ? -whole : whole));
             } else {
-                token->value = MakeDoubleVariant(number);
+                SetDouble(token->value, number);
             }
         }
         m_nPos = end;

@@ -91,6 +91,7 @@ private:
     char m_cContinuation = '\\';
     std::string m_strInclude = "INCLUDE";
     std::string m_strDefine = "DEFINE";
+    std::string m_strDirectives;  // the token list of the two keywords
     bool m_bSubstitute = true;
     char m_cEscape = '\\';
     bool m_bEscapes = true;
