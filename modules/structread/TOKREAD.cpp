@@ -60,6 +60,7 @@ void SetDouble(clsVariant& value, double number) {
 }  // namespace
 
 clsTokenReader::clsTokenReader() : m_Line(LINE_STEP, 0) {
+    for (char c : m_strBlanks) m_bBlank[static_cast<unsigned char>(c)] = c != 0;
     // The define keyword is entry 0 when there is one, the include keyword after it.
     if (!m_strDefine.empty()) m_strDirectives += "|" + m_strDefine;
     if (!m_strInclude.empty()) m_strDirectives += "|" + m_strInclude;
@@ -92,7 +93,7 @@ HRESULT clsTokenReader::Close() {
     return S_OK;
 }
 
-bool clsTokenReader::IsBlank(char c) const { return c != 0 && m_strBlanks.find(c) != std::string::npos; }
+bool clsTokenReader::IsBlank(char c) const { return m_bBlank[static_cast<unsigned char>(c)]; }
 
 void clsTokenReader::SkipBlanks() {
     if (m_nPos < 0) m_nPos = 0;

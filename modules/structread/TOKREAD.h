@@ -87,6 +87,7 @@ private:
     void SetTokenText(const char* text, std::size_t length);
 
     std::string m_strBlanks = " \t";
+    bool m_bBlank[256] = {};  // the blank set by byte
     std::string m_strComments = "|#|;|//";
     char m_cContinuation = '\\';
     std::string m_strInclude = "INCLUDE";
