@@ -24,7 +24,10 @@ std::unique_ptr<clsLineFile> clsLineFile::OpenForReading(const std::string& file
     if (fileName.empty()) return nullptr;
     std::string path = platform::sys::absolutePath(platform::sys::findPath(platform::sys::fromText(fileName))).string();
     platform::sys::FileStatus status;
-    if (platform::sys::fileStatus(path, status) != 0 || status.isDirectory) return nullptr;
+    // Only regular files: a device or a pipe named by an INCLUDE could be read for ever.
+    constexpr std::uint32_t FILE_TYPE_MASK = 0170000, REGULAR_FILE = 0100000;
+    if (platform::sys::fileStatus(path, status) != 0 || (status.mode & FILE_TYPE_MASK) != REGULAR_FILE)
+        return nullptr;
     auto file = std::make_unique<File>();
     if (!file->Open(path, File::modeRead | File::shareDenyWrite | File::typeBinary)) return nullptr;
     return std::unique_ptr<clsLineFile>(new clsLineFile(std::move(file), path));

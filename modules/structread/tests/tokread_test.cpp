@@ -202,6 +202,7 @@ TEST(TokenReader, BadDirectives) {
         {"INCLUDE 5\n", TR_E_INCLUDE},
         {"INCLUDE\n", TR_E_INCLUDE},
         {"INCLUDE 'missing.txt'\n", TR_E_INCLUDE},
+        {"INCLUDE '/dev/zero'\n", TR_E_INCLUDE},  // only regular files are read
     };
     for (const Case& c : cases) {
         LineReader r(c.text);
