@@ -25,7 +25,8 @@ clsStructuredFileReader::clsStructuredFileReader() = default;
 clsStructuredFileReader::~clsStructuredFileReader() { Close(); }
 
 HRESULT clsStructuredFileReader::Open(const char* fileName) {
-    if (!fileName) return E_FAIL;
+    // A refused open leaves the name SeekKey reopens as it was.
+    if (!fileName || m_Reader.IsOpen()) return E_FAIL;
     m_strFileName = fileName;
     return m_Reader.Open(fileName);
 }

@@ -251,7 +251,7 @@ TEST_F(StructreadModule, StructuredFileReaderFacesAlike) {
     ASSERT_EQ(Runtime::create_by_progid("StructuredFileReader", nullptr, IID_IStructuredFileReader, custom.put_void()),
               S_OK);
     ASSERT_EQ(custom->Open(file.c_str()), S_OK);
-    EXPECT_EQ(custom->Open(file.c_str()), E_FAIL);
+    EXPECT_EQ(custom->Open(writeFile("other.txt", "other\n").c_str()), E_FAIL);  // one is open
     std::int32_t type = 0, count = 0;
     ASSERT_EQ(custom->MoveNext(&type), S_OK);
     EXPECT_EQ(type, etSubSection);
