@@ -34,9 +34,11 @@
 #include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/IMAGEIO.h"
+#include "core/view/TIMERS.h"
 #include "core/view/tests/image_module.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/COREVAR.h"
+#include "platform/sys/clock.h"
 #include "platform/testing/testing.h"
 
 namespace {
@@ -111,6 +113,7 @@ public:
         files.push_back(path);
         filesThere.push_back(fs::exists(path));
         stepsBefore.push_back(pendingSteps);
+        schedulerArmed.push_back(GetCoreApp()->GetTimerScheduler()->GetTimerID() > 0);
         if (tiling) {
             const std::int32_t areaID = MakeAreaID(sourceID, areaNumber);
             GiveArea(areaID);
@@ -148,6 +151,7 @@ public:
     std::vector<std::string> files;
     std::vector<bool> filesThere;
     std::vector<int> stepsBefore;
+    std::vector<bool> schedulerArmed;  // at each import
     std::vector<std::unique_ptr<clsDrawnObject>> rasters;
 
 private:
@@ -351,6 +355,34 @@ TEST(DocumentImport, DataSetsWorkInTheBackgroundBeforeAnImportAndAfterEachEntry)
     EXPECT_EQ(world.Import(WriteImageList("two.icf", {{HomeFile("a.tif"), 3, 1}, {HomeFile("b.tif"), 5, 2}}), 3), 0);
     EXPECT_EQ(photos.stepsBefore, (std::vector<int>{50, 100}));
     EXPECT_EQ(photos.pendingSteps, 150);
+}
+
+// The background tasks wait while a file comes in and are armed again afterwards, also
+// after a failed import.
+TEST(DocumentImport, TheSchedulerStopsForTheImportAndIsArmedAgainAfter) {
+    struct Waiting : clsTimerTask {
+        Waiting() : clsTimerTask(platform::sys::GetTickCount() + 60000) {}
+        bool Match(std::uintptr_t) const override { return false; }
+        std::uint32_t Run() override { return 0; }
+    };
+    clsTimerScheduler* scheduler = GetCoreApp()->GetTimerScheduler();
+    auto owned = std::make_unique<Waiting>();
+    Waiting* task = owned.get();
+    scheduler->AddTask(std::move(owned));
+    ASSERT_GT(scheduler->GetTimerID(), 0);
+    for (const std::int32_t answer : {0, -5}) {
+        SCOPED_TRACE(answer);
+        ImportWorld world;
+        RecordingDataset& base = world.Source("Base", DSTYPE_NATIVE, 0);
+        base.answers = {answer};
+        EXPECT_EQ(world.Import(HomeFile("roads.tab")), answer);
+        EXPECT_EQ(base.schedulerArmed, (std::vector<bool>{false}));
+        EXPECT_GT(scheduler->GetTimerID(), 0);
+    }
+    task->SetDueTime(platform::sys::GetTickCount());
+    scheduler->Fire();
+    EXPECT_EQ(scheduler->GetTaskCount(), 0);
+    scheduler->Stop();
 }
 
 TEST(DocumentImport, AZipArchiveGivesItsFirstMemberWhichGoesAfterTheImport) {
