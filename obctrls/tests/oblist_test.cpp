@@ -13,6 +13,8 @@
 #include "obctrls/OBLIST.h"
 #include "obctrls/tests/obctrls_testing.h"
 #include "platform/com/bstr.h"
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
 #include "platform/gdi/dc.h"
 #include "platform/testing/golden.h"
 #include "platform/window/control.h"
@@ -613,6 +615,120 @@ TEST_F(ObListTest, GoldenListWithIconsColumnsAndGridLines) {
     drain();
     EXPECT_TRUE(platform::testing::matchesGolden(
         platform::testing::grabTopLevel(win::Window::fromHandle(container_->window())), "oblist_icons_columns"));
+}
+
+TEST_F(ObListTest, SortedListsOrderByBytesAndIndexedInsertsStayPut) {
+    auto list = Placed();
+    Put(*list, u"Sorted", Variant(true));
+    for (const char* t : {"b", "B", "a", "\x01" "z"}) Add(*list, t);
+    EXPECT_EQ((std::vector<std::string>{Text(*list, 0), Text(*list, 1), Text(*list, 2), Text(*list, 3)}),
+              (std::vector<std::string>{"\x01" "z", "B", "a", "b"}))
+        << "plain byte order, case-sensitive";
+    EXPECT_EQ(Call(*list, u"AddItem", {Variant::from_utf8("0"), Variant(2)}), com::S_OK);
+    EXPECT_EQ(Text(*list, 2), "0");
+    Put(*list, u"List", Variant::from_utf8("zz"), {Variant(std::int16_t(0))});
+    EXPECT_EQ(Text(*list, 0), "zz") << "a replaced item keeps its place";
+}
+
+TEST_F(ObListTest, VariableHeightItemsAreMeasuredEach) {
+    auto list = Placed();
+    Put(*list, u"FixedHeight", Variant(false));
+    Add(*list, "one");
+    Add(*list, "two\x1A" "lines");
+    const gdi::RectL one = list->Measure("one");
+    const win::HWND lb = list->ListWindow();
+    EXPECT_EQ(win::SendMessage(lb, win::LB_GETITEMHEIGHT, 0, 0), one.bottom - one.top + 1);
+    EXPECT_EQ(win::SendMessage(lb, win::LB_GETITEMHEIGHT, 1, 0), 2 * (one.bottom - one.top) + 1);
+}
+
+TEST_F(ObListTest, StreamCarriesTheMappedPropertiesIconsAndFont) {
+    auto list = Placed();
+    com::FONTDESC desc;
+    desc.lpstrName = u"Arial";
+    desc.cySize.int64 = 100000;
+    Ptr<com::IDispatch> font;
+    ASSERT_EQ(com::OleCreateFontIndirect(&desc, com::IID_IDispatch, font.put_void()), com::S_OK);
+    ASSERT_EQ(Invoke(*list, u"Font", com::DISPATCH_PROPERTYPUTREF, {Variant::adopt(font.detach())}, nullptr), com::S_OK);
+    Put(*list, u"HGridLineStyle", Variant(ocGridLineSolid));
+    Put(*list, u"TabWidth", Variant(std::int16_t(24)));
+    Put(*list, u"IconWidth", Variant(std::int16_t(20)));
+    Put(*list, u"HighlightSelection", Variant(false));
+    auto stream = com::MemStream::make();
+    auto persist = Ptr<com::IPersistStreamInit>::query(list->identity(), com::IID_IPersistStreamInit);
+    ASSERT_EQ(persist->Save(stream.get(), 1), com::S_OK);
+
+    auto other = NewList();
+    stream->Seek(0, com::STREAM_SEEK_SET, nullptr);
+    auto otherPersist = Ptr<com::IPersistStreamInit>::query(other->identity(), com::IID_IPersistStreamInit);
+    ASSERT_EQ(otherPersist->Load(stream.get()), com::S_OK);
+    EXPECT_EQ(Long(*other, u"HGridLineStyle"), ocGridLineSolid);
+    EXPECT_EQ(Long(*other, u"TabWidth"), 24);
+    EXPECT_EQ(Long(*other, u"IconWidth"), 20);
+    EXPECT_EQ(Get(*other, u"HighlightSelection").boolVal, 0);
+    EXPECT_FALSE(other->dirty());
+    auto loaded = Ptr<com::IFont>::query(Get(*other, u"Font").pdispVal, com::IID_IFont);
+    ASSERT_TRUE(loaded);
+    com::CY size{};
+    loaded->get_Size(&size);
+    EXPECT_EQ(size.int64, 100000);
+    // The icons came as a picture of the same size.
+    auto icons = Ptr<com::IPicture>::query(Get(*other, u"Icons").pdispVal, com::IID_IPicture);
+    ASSERT_TRUE(icons);
+    std::int32_t width = 0;
+    icons->get_Width(&width);
+    auto mine = Ptr<com::IPicture>::query(Get(*list, u"Icons").pdispVal, com::IID_IPicture);
+    std::int32_t myWidth = 0;
+    mine->get_Width(&myWidth);
+    EXPECT_EQ(width, myWidth);
+    EXPECT_GT(width, 0);
+}
+
+TEST_F(ObListTest, IconsTakeBitmapPicturesOnly) {
+    auto list = NewList();
+    auto mine = Ptr<com::IPicture>::query(Get(*list, u"Icons").pdispVal, com::IID_IPicture);
+    ASSERT_TRUE(mine) << "the default icons";
+    Ptr<com::IDispatch> none;
+    ASSERT_EQ(com::OleCreatePictureIndirect(nullptr, com::IID_IDispatch, true, none.put_void()), com::S_OK);
+    EXPECT_EQ(Put(*list, u"Icons", Variant::adopt(none.detach())), com::E_FAIL);
+    auto kept = Ptr<com::IPicture>::query(Get(*list, u"Icons").pdispVal, com::IID_IPicture);
+    EXPECT_EQ(kept.get(), mine.get()) << "Icons keeps its value";
+    // By value: a private copy; by reference: the picture itself.
+    auto disp = Ptr<com::IDispatch>::query(mine.get(), com::IID_IDispatch);
+    ASSERT_EQ(Put(*list, u"Icons", Variant::adopt(Ptr<com::IDispatch>(disp).detach())), com::S_OK);
+    auto copy = Ptr<com::IPicture>::query(Get(*list, u"Icons").pdispVal, com::IID_IPicture);
+    EXPECT_NE(copy.get(), mine.get());
+    ASSERT_EQ(Invoke(*list, u"Icons", com::DISPATCH_PROPERTYPUTREF, {Variant::adopt(disp.detach())}, nullptr), com::S_OK);
+    auto same = Ptr<com::IPicture>::query(Get(*list, u"Icons").pdispVal, com::IID_IPicture);
+    EXPECT_EQ(same.get(), mine.get());
+    EXPECT_TRUE(list->dirty());
+}
+
+TEST_F(ObListTest, TheLibraryCreatesTheList) {
+    std::string error;
+    platform::sys::NativeLibrary* module = com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+    ASSERT_NE(module, nullptr) << error;
+    auto get = module->function<com::DllGetClassObjectFunction>("DllGetClassObject");
+    ASSERT_NE(get, nullptr);
+    Ptr<IClassFactory> factory;
+    ASSERT_EQ(get(CLSID_ObList, IID_IClassFactory, factory.put_void()), com::S_OK);
+    Ptr<com::IDispatch> list;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IObList, list.put_void()), com::S_OK);
+    win::ControlContainer container(100, 60, win::ContainerUnits::pixels);
+    ASSERT_EQ(container.embed(list.get()), com::S_OK);
+    com::OLE_HWND window = 0;
+    auto inPlace = Ptr<com::IOleInPlaceObject>::query(list.get(), com::IID_IOleInPlaceObject);
+    ASSERT_EQ(inPlace->GetWindow(&window), com::S_OK);
+    // Its hWnd is the contained list box, the control window's child.
+    std::u16string name = u"hWnd";
+    com::LPOLESTR names[] = {name.data()};
+    com::DISPID id = 0;
+    ASSERT_EQ(list->GetIDsOfNames(com::IID_NULL, names, 1, 0, &id), com::S_OK);
+    com::DISPPARAMS none{};
+    Variant handle;
+    ASSERT_EQ(list->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &handle, nullptr, nullptr), com::S_OK);
+    EXPECT_NE(handle.lVal, 0);
+    EXPECT_EQ(static_cast<win::HWND>(handle.lVal), win::GetWindow(window, win::GW_CHILD));
+    container.remove();
 }
 
 }  // namespace oblist_test
