@@ -33,49 +33,6 @@ com::ModuleState& listModule() {
     return module;
 }
 
-// Each event with its arguments read while it is fired (first argument first).
-class ListSink final : public com::ObjectBase<ListSink, com::IDispatch> {
-public:
-    static com::InterfaceMap interface_map() {
-        static constexpr com::InterfaceEntry map[] = {com::own<ListSink, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    struct Event {
-        com::DISPID id;
-        std::vector<double> args;
-    };
-    std::vector<Event> events;
-    std::function<void(com::DISPID, com::DISPPARAMS*)> onEvent;
-
-    std::vector<com::DISPID> ids() const {
-        std::vector<com::DISPID> out;
-        for (const auto& e : events) out.push_back(e.id);
-        return out;
-    }
-
-    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
-    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
-                        com::EXCEPINFO*, com::UINT*) override {
-        Event e{id, {}};
-        for (com::UINT i = params ? params->cArgs : 0; i-- > 0;) {
-            const com::VARIANT& v = params->rgvarg[i];
-            switch (v.vt) {
-            case com::VT_BYREF | com::VT_I2: e.args.push_back(*v.piVal); break;
-            case com::VT_BYREF | com::VT_R4: e.args.push_back(*v.pfltVal); break;
-            case com::VT_I4: e.args.push_back(v.lVal); break;
-            default: e.args.push_back(-99999); break;
-            }
-        }
-        events.push_back(std::move(e));
-        if (onEvent) onEvent(id, params);
-        return com::S_OK;
-    }
-};
-
 class ObListTest : public Controls {
 protected:
     void SetUp() override {
@@ -142,7 +99,7 @@ protected:
         for (int i = 0; i < n; ++i) Add(c, "item " + std::to_string(i));
     }
 
-    Ptr<ListSink> sink = com::make_object<ListSink>();
+    Ptr<EventSink> sink = com::make_object<EventSink>();
     std::unique_ptr<win::ControlContainer> container_;
     Ptr<com::IConnectionPoint> point_;
     com::DWORD cookie_ = 0;
@@ -216,7 +173,7 @@ TEST_F(ObListTest, ClickFiresMouseDownUpClickAndTheSelectionsClick) {
         EXPECT_EQ(Long(*list, u"ListIndex"), c.item);
         ASSERT_GE(sink->events.size(), 2u);
         // Button, Shift, X, Y: pixels here, the container's units.
-        const auto& down = sink->events[0].args;
+        const auto& down = sink->events[0].values;
         ASSERT_EQ(down.size(), 4u);
         EXPECT_EQ(down[0], 1);
         EXPECT_EQ(down[1], 0);
@@ -232,9 +189,9 @@ TEST_F(ObListTest, ClickFiresMouseDownUpClickAndTheSelectionsClick) {
     win::SendMessage(lb, win::WM_MBUTTONDBLCLK, 0, win::MAKELPARAM(6, 5));
     EXPECT_EQ(sink->ids(), (std::vector<com::DISPID>{OBLIST_MOUSEDOWN, OBLIST_MOUSEMOVE, OBLIST_MOUSEUP, OBLIST_CLICK,
                                                      OBLIST_DBLCLICK}));
-    EXPECT_EQ(sink->events[0].args[0], 2);
-    EXPECT_EQ(sink->events[1].args[0], 6);
-    EXPECT_EQ(sink->events[2].args[0], 2);
+    EXPECT_EQ(sink->events[0].values[0], 2);
+    EXPECT_EQ(sink->events[1].values[0], 6);
+    EXPECT_EQ(sink->events[2].values[0], 2);
 }
 
 TEST_F(ObListTest, KeysFireAndGoOnUnchanged) {
@@ -250,8 +207,8 @@ TEST_F(ObListTest, KeysFireAndGoOnUnchanged) {
     win::SendMessage(list->ListWindow(), win::WM_KEYUP, win::VK_DOWN, 0);
     const std::vector<com::DISPID> keys{OBLIST_KEYDOWN, OBLIST_CLICK, OBLIST_KEYPRESS, OBLIST_KEYUP};
     EXPECT_EQ(sink->ids(), keys) << "the selection moved down: its Click";
-    EXPECT_EQ(sink->events[0].args, (std::vector<double>{win::VK_DOWN, 0}));
-    EXPECT_EQ(sink->events[2].args, (std::vector<double>{'a'}));
+    EXPECT_EQ(sink->events[0].values, (std::vector<double>{win::VK_DOWN, 0}));
+    EXPECT_EQ(sink->events[2].values, (std::vector<double>{'a'}));
     EXPECT_EQ(Long(*list, u"ListIndex"), 1);
 }
 
@@ -592,9 +549,9 @@ TEST_F(ObListTest, UserDrawReportsTheItemBeingDrawn) {
     std::vector<double> indexes;
     for (const auto& e : sink->events)
         if (e.id == OBLIST_USERDRAW) {
-            ASSERT_EQ(e.args.size(), 6u);
-            indexes.push_back(e.args[1]);
-            EXPECT_GT(e.args[5], e.args[3]) << "the item's rectangle";
+            ASSERT_EQ(e.values.size(), 6u);
+            indexes.push_back(e.values[1]);
+            EXPECT_GT(e.values[5], e.values[3]) << "the item's rectangle";
         }
     EXPECT_EQ(indexes, std::vector<double>{1});
 }
