@@ -364,9 +364,10 @@ TEST_F(ObListTest, IntegralHeightMakesTheControlFollowTheListBox) {
         win::GetWindowRect(list->window(), &control);
         const int expected = integral ? 4 * item : asked;
         EXPECT_EQ(control.bottom - control.top, expected);
-        if (integral)
+        if (integral) {
             EXPECT_EQ(container_->site().position().bottom - container_->site().position().top, expected)
                 << "the site was told";
+        }
         win::RECT lb{};
         win::GetWindowRect(list->ListWindow(), &lb);
         EXPECT_EQ(lb.bottom - lb.top, expected);
