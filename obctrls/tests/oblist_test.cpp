@@ -16,6 +16,7 @@
 #include "platform/com/factory.h"
 #include "platform/com/loader.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/syscolours.h"
 #include "platform/testing/golden.h"
 #include "platform/window/control.h"
 #include "platform/window/window.h"
@@ -687,6 +688,52 @@ TEST_F(ObListTest, TheLibraryCreatesTheList) {
     EXPECT_NE(handle.lVal, 0);
     EXPECT_EQ(static_cast<win::HWND>(handle.lVal), win::GetWindow(window, win::GW_CHILD));
     container.remove();
+}
+
+TEST_F(ObListTest, RoutingTablesListTheirMessagesInOrder) {
+    auto ids = [](std::span<const MessageRoute<ObList>> map) {
+        std::vector<std::uint32_t> out;
+        for (const auto& r : map) out.push_back(r.message);
+        return out;
+    };
+    EXPECT_EQ(ids(ObList::main_map()),
+              (std::vector<std::uint32_t>{win::WM_PAINT, win::WM_SETFOCUS, win::WM_KILLFOCUS, win::WM_CREATE,
+                                          win::WM_MEASUREITEM, win::WM_DRAWITEM, win::WM_COMPAREITEM,
+                                          win::WM_DELETEITEM, win::WM_CTLCOLORLISTBOX, win::WM_COMMAND}));
+    EXPECT_EQ(ids(ObList::list_map()),
+              (std::vector<std::uint32_t>{win::WM_LBUTTONDOWN, win::WM_MBUTTONDOWN, win::WM_RBUTTONDOWN,
+                                          win::WM_LBUTTONDBLCLK, win::WM_MBUTTONDBLCLK, win::WM_RBUTTONDBLCLK,
+                                          win::WM_LBUTTONUP, win::WM_MBUTTONUP, win::WM_RBUTTONUP, win::WM_MOUSEMOVE,
+                                          win::WM_KEYDOWN, win::WM_CHAR, win::WM_KEYUP}));
+}
+
+// The colours items are drawn in: BackColor, the highlight only with HighlightSelection,
+// and in a disabled control the inactive-caption colour for the text.
+TEST_F(ObListTest, ItemColoursFollowSelectionHighlightAndTheDisabledWindow) {
+    auto list = Placed(120, 80);
+    Put(*list, u"BorderStyle", Variant(ocBorderNone));
+    Put(*list, u"BackColor", Variant(0x00FFFF));
+    Add(*list, "\x18" "DRB:C:F0,0,8,0,8,8,0,8.");  // a filled square in the text colour
+    Add(*list, "plain");
+    const int item = static_cast<int>(win::SendMessage(list->ListWindow(), win::LB_GETITEMHEIGHT, 0, 0));
+    auto* lb = win::Window::fromHandle(list->ListWindow());
+    auto pixel = [&](int x, int y) {
+        drain();
+        const QColor c = lb->grab().toImage().pixelColor(x, y);
+        return gdi::RGB(c.red(), c.green(), c.blue());
+    };
+    EXPECT_EQ(pixel(100, item + 2), gdi::RGB(255, 255, 0)) << "BackColor behind the items";
+    EXPECT_EQ(pixel(100, 3 * item), gdi::RGB(255, 255, 0)) << "and below them";
+    Put(*list, u"ListIndex", Variant(std::int16_t(0)));
+    EXPECT_EQ(pixel(100, 2), gdi::GetSysColor(gdi::COLOR_HIGHLIGHT));
+    EXPECT_EQ(pixel(5, 4), gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
+    Put(*list, u"HighlightSelection", Variant(false));
+    win::InvalidateRect(list->ListWindow(), nullptr, true);
+    EXPECT_EQ(pixel(100, 2), gdi::RGB(255, 255, 0)) << "selected, drawn as the others";
+    EXPECT_EQ(pixel(5, 4), gdi::GetSysColor(gdi::COLOR_WINDOWTEXT));
+    win::EnableWindow(list->window(), false);
+    win::InvalidateRect(list->ListWindow(), nullptr, true);
+    EXPECT_EQ(pixel(5, 4), gdi::GetSysColor(gdi::COLOR_INACTIVECAPTION));
 }
 
 }  // namespace oblist_test
