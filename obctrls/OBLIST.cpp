@@ -90,11 +90,26 @@ const com::CoClassDesc& ObList::coclass_desc() {
 
 std::span<const com::PropertyMapEntry> ObList::property_map() {
     static constexpr com::PropertyMapEntry map[] = {
-        {"ForeColor", -513},      {"BackColor", -501},       {"Font", -512},           {"BorderStyle", -504},
-        {"Enabled", -514},        {"Sorted", 6},             {"Icons", 7},             {"IconWidth", 8},
-        {"IconHeight", 9},        {"IconTransparentColor", 10}, {"FixedHeight", 13},   {"IntegralHeight", 15},
-        {"MultiSelect", 16},      {"ScrollBars", 17},        {"HGridLineStyle", 20},   {"VGridLineStyle", 21},
-        {"HGridLineColor", 22},   {"VGridLineColor", 23},    {"HighlightSelection", 29}, {"TabWidth", 32},
+        {"ForeColor", -513},
+        {"BackColor", -501},
+        {"Font", -512},
+        {"BorderStyle", -504},
+        {"Enabled", -514},
+        {"Sorted", 6},
+        {"Icons", 7},
+        {"IconWidth", 8},
+        {"IconHeight", 9},
+        {"IconTransparentColor", 10},
+        {"FixedHeight", 13},
+        {"IntegralHeight", 15},
+        {"MultiSelect", 16},
+        {"ScrollBars", 17},
+        {"HGridLineStyle", 20},
+        {"VGridLineStyle", 21},
+        {"HGridLineColor", 22},
+        {"VGridLineColor", 23},
+        {"HighlightSelection", 29},
+        {"TabWidth", 32},
     };
     return map;
 }
@@ -232,9 +247,8 @@ void ObList::ReplaceItem(std::int32_t i, const char* text, std::int32_t itemData
     const bool wasTop = i >= 0 && Send(win::LB_GETTOPINDEX) == i;
     ItemRecord record = MakeItemRecord(text ? text : "", itemData);
     if (i >= 0 && i < Count()) Send(win::LB_DELETESTRING, static_cast<std::uintptr_t>(i));
-    const std::intptr_t at =
-        Send(win::LB_INSERTSTRING, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(i)),
-             reinterpret_cast<std::intptr_t>(record));
+    const std::intptr_t at = Send(win::LB_INSERTSTRING, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(i)),
+                                  reinterpret_cast<std::intptr_t>(record));
     if (at < 0) {
         FreeItemRecord(record);  // refused: an index without an item
         return;
@@ -335,7 +349,8 @@ HRESULT ObList::PutSelected(std::int32_t i, bool value) {
 }
 
 std::int32_t ObList::SelCount() const {
-    if (m_nMultiSelect != ocMultiSelectNone) return std::max<std::int32_t>(0, static_cast<std::int32_t>(Send(win::LB_GETSELCOUNT)));
+    if (m_nMultiSelect != ocMultiSelectNone)
+        return std::max<std::int32_t>(0, static_cast<std::int32_t>(Send(win::LB_GETSELCOUNT)));
     return m_hList && Send(win::LB_GETCURSEL) >= 0 ? 1 : 0;
 }
 
@@ -383,30 +398,49 @@ HRESULT ObList::SetData(const com::FORMATETC* format, com::STGMEDIUM* medium, co
 
 void ObList::ApplyPropertySetValue(const std::string& name, const com::VARIANT& value) {
     if (name == "FontName") {
-        if (value.vt == com::VT_LPSTR && value.pszVal) m_strLoadFace = com::utf16_from_utf8(value.pszVal);
-        else if (value.vt == com::VT_BSTR) m_strLoadFace = std::u16string(com::bstr_view(value.bstrVal));
+        if (value.vt == com::VT_LPSTR && value.pszVal)
+            m_strLoadFace = com::utf16_from_utf8(value.pszVal);
+        else if (value.vt == com::VT_BSTR)
+            m_strLoadFace = std::u16string(com::bstr_view(value.bstrVal));
         return;
     }
     std::int32_t v = 0;
     if (!Number(value, &v)) return;  // a name without a value, or a text where a number goes
     const auto v16 = static_cast<std::int16_t>(v);
-    if (name == "FixedHeight") m_bFixedHeight = v16 != 0;
-    else if (name == "Sorted") m_bSorted = v16 != 0;
-    else if (name == "ForeColor") m_clrFore = static_cast<gdi::Colour>(v);
-    else if (name == "BackColor") SetBackColor(static_cast<gdi::Colour>(v));
-    else if (name == "FontBold") m_LoadFont.sWeight = v16 ? 700 : 400;
-    else if (name == "FontItalic") m_LoadFont.fItalic = v16;
-    else if (name == "FontUnderline") m_LoadFont.fUnderline = v16;
-    else if (name == "FontStrikethru") m_LoadFont.fStrikethrough = v16;
-    else if (name == "FontSize") m_LoadFont.cySize.int64 = static_cast<std::int64_t>(v16) * 10000;
-    else if (name == "HGridLineColor") m_Painter.m_crHLine = static_cast<gdi::Colour>(v);
-    else if (name == "VGridLineColor") m_Painter.m_crVLine = static_cast<gdi::Colour>(v);
-    else if (name == "HGridLineStyle") SetGridStyles(v16, m_nVGridLineStyle);
-    else if (name == "VGridLineStyle") SetGridStyles(m_nHGridLineStyle, v16);
-    else if (name == "ScrollBar") m_nScrollBars = v16;
-    else if (name == "HorizontalScrollBar") m_nScrollBars = ocScrollBarBoth;  // whatever the value
-    else if (name == "NoIntegralHeight") m_bIntegralHeight = v16 == 0;
-    else if (name == "MultiSelect") m_nMultiSelect = v16;
+    if (name == "FixedHeight")
+        m_bFixedHeight = v16 != 0;
+    else if (name == "Sorted")
+        m_bSorted = v16 != 0;
+    else if (name == "ForeColor")
+        m_clrFore = static_cast<gdi::Colour>(v);
+    else if (name == "BackColor")
+        SetBackColor(static_cast<gdi::Colour>(v));
+    else if (name == "FontBold")
+        m_LoadFont.sWeight = v16 ? 700 : 400;
+    else if (name == "FontItalic")
+        m_LoadFont.fItalic = v16;
+    else if (name == "FontUnderline")
+        m_LoadFont.fUnderline = v16;
+    else if (name == "FontStrikethru")
+        m_LoadFont.fStrikethrough = v16;
+    else if (name == "FontSize")
+        m_LoadFont.cySize.int64 = static_cast<std::int64_t>(v16) * 10000;
+    else if (name == "HGridLineColor")
+        m_Painter.m_crHLine = static_cast<gdi::Colour>(v);
+    else if (name == "VGridLineColor")
+        m_Painter.m_crVLine = static_cast<gdi::Colour>(v);
+    else if (name == "HGridLineStyle")
+        SetGridStyles(v16, m_nVGridLineStyle);
+    else if (name == "VGridLineStyle")
+        SetGridStyles(m_nHGridLineStyle, v16);
+    else if (name == "ScrollBar")
+        m_nScrollBars = v16;
+    else if (name == "HorizontalScrollBar")
+        m_nScrollBars = ocScrollBarBoth;  // whatever the value
+    else if (name == "NoIntegralHeight")
+        m_bIntegralHeight = v16 == 0;
+    else if (name == "MultiSelect")
+        m_nMultiSelect = v16;
 }
 
 // ---- owner drawing ----
@@ -571,9 +605,18 @@ std::span<const MessageRoute<ObList>> ObList::main_map() {
          }},
         {win::WM_SETFOCUS, &ObList::OnFocusMessage},
         {win::WM_KILLFOCUS, &ObList::OnFocusMessage},
-        {win::WM_CREATE, [](ObList& c, const win::Message&, bool&) { return c.OnCreate(); }},
-        {win::WM_MEASUREITEM, [](ObList& c, const win::Message& m, bool&) { return c.OnMeasureItem(m); }},
-        {win::WM_DRAWITEM, [](ObList& c, const win::Message& m, bool&) { return c.OnDrawItem(m); }},
+        {win::WM_CREATE,
+         [](ObList& c, const win::Message&, bool&) {
+             return c.OnCreate();
+         }},
+        {win::WM_MEASUREITEM,
+         [](ObList& c, const win::Message& m, bool&) {
+             return c.OnMeasureItem(m);
+         }},
+        {win::WM_DRAWITEM,
+         [](ObList& c, const win::Message& m, bool&) {
+             return c.OnDrawItem(m);
+         }},
         {win::WM_COMPAREITEM,
          [](ObList&, const win::Message& m, bool&) -> std::intptr_t {
              const auto* ci = reinterpret_cast<const win::COMPAREITEMSTRUCT*>(m.lParam);
@@ -587,20 +630,30 @@ std::span<const MessageRoute<ObList>> ObList::main_map() {
                  FreeItemRecord(reinterpret_cast<ItemRecord>(di->itemData));
              return 1;
          }},
-        {win::WM_CTLCOLORLISTBOX, [](ObList& c, const win::Message& m, bool&) { return c.OnCtlColor(m); }},
-        {win::WM_COMMAND, [](ObList& c, const win::Message& m, bool& handled) { return c.OnCommand(m, handled); }},
+        {win::WM_CTLCOLORLISTBOX,
+         [](ObList& c, const win::Message& m, bool&) {
+             return c.OnCtlColor(m);
+         }},
+        {win::WM_COMMAND,
+         [](ObList& c, const win::Message& m, bool& handled) {
+             return c.OnCommand(m, handled);
+         }},
     };
     return map;
 }
 
 std::span<const MessageRoute<ObList>> ObList::list_map() {
-    constexpr auto down = [](ObList& c, const win::Message& m, bool& handled) { return c.OnButtonDown(m, handled); };
+    constexpr auto down = [](ObList& c, const win::Message& m, bool& handled) {
+        return c.OnButtonDown(m, handled);
+    };
     constexpr auto dbl = [](ObList& c, const win::Message&, bool& handled) -> std::intptr_t {
         c.FireEvent(OBLIST_DBLCLICK);
         handled = false;
         return 0;
     };
-    constexpr auto up = [](ObList& c, const win::Message& m, bool& handled) { return c.OnButtonUp(m, handled); };
+    constexpr auto up = [](ObList& c, const win::Message& m, bool& handled) {
+        return c.OnButtonUp(m, handled);
+    };
     static constexpr MessageRoute<ObList> map[] = {
         {win::WM_LBUTTONDOWN, down},
         {win::WM_MBUTTONDOWN, down},
@@ -612,7 +665,9 @@ std::span<const MessageRoute<ObList>> ObList::list_map() {
         {win::WM_MBUTTONUP, up},
         {win::WM_RBUTTONUP, up},
         {win::WM_MOUSEMOVE,
-         [](ObList& c, const win::Message& m, bool& handled) { return c.OnMouseMove(m, handled); }},
+         [](ObList& c, const win::Message& m, bool& handled) {
+             return c.OnMouseMove(m, handled);
+         }},
         {win::WM_KEYDOWN,
          [](ObList& c, const win::Message& m, bool& handled) -> std::intptr_t {
              c.FireKey(OBLIST_KEYDOWN, m);

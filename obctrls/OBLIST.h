@@ -138,9 +138,9 @@ private:
 
     platform::win::HWND m_hList = 0;
     clsItemPainter m_Painter;
-    std::int32_t m_nDrawnItem = -1;  // the item WM_DRAWITEM is drawing, for UserDraw
-    bool m_bSizing = false;          // while the site is told the list box's height
-    bool m_bOwnProcedure = false;    // while the list box handles a message the table took
+    std::int32_t m_nDrawnItem = -1;      // the item WM_DRAWITEM is drawing, for UserDraw
+    bool m_bSizing = false;              // while the site is told the list box's height
+    bool m_bOwnProcedure = false;        // while the list box handles a message the table took
     platform::com::FONTDESC m_LoadFont;  // a property set's font description
     std::u16string m_strLoadFace;
     UserDrawHook m_UserDraw{*this};

@@ -60,7 +60,11 @@ constexpr com::WORD G = com::INVOKE_PROPERTYGET, P = com::INVOKE_PROPERTYPUT, R 
                     F = com::INVOKE_FUNC;
 
 const Handler kHandlers[] = {
-    {"ForeColor", G, [](void* s, const com::Call& c) { c.return_i4(static_cast<std::int32_t>(L(s).m_clrFore)); return com::S_OK; }},
+    {"ForeColor", G,
+     [](void* s, const com::Call& c) {
+         c.return_i4(static_cast<std::int32_t>(L(s).m_clrFore));
+         return com::S_OK;
+     }},
     {"ForeColor", P,
      [](void* s, const com::Call& c) {
          ObList& l = L(s);
@@ -71,7 +75,11 @@ const Handler kHandlers[] = {
          l.set_dirty(true);
          return com::S_OK;
      }},
-    {"BackColor", G, [](void* s, const com::Call& c) { c.return_i4(static_cast<std::int32_t>(L(s).m_clrBack)); return com::S_OK; }},
+    {"BackColor", G,
+     [](void* s, const com::Call& c) {
+         c.return_i4(static_cast<std::int32_t>(L(s).m_clrBack));
+         return com::S_OK;
+     }},
     {"BackColor", P,
      [](void* s, const com::Call& c) {
          ObList& l = L(s);
@@ -93,7 +101,11 @@ const Handler kHandlers[] = {
     {"Font", P, [](void* s, const com::Call& c) { return L(s).PutFont(c.dispatch(0), false); }},
     {"Font", R, [](void* s, const com::Call& c) { return L(s).PutFont(c.dispatch(0), true); }},
     {"BorderStyle", G, [](void* s, const com::Call& c) { c.return_i4(L(s).m_nBorderStyle); return com::S_OK; }},
-    {"BorderStyle", P, [](void* s, const com::Call& c) { PutRebuilding(L(s), L(s).m_nBorderStyle, c.i4(0)); return com::S_OK; }},
+    {"BorderStyle", P,
+     [](void* s, const com::Call& c) {
+         PutRebuilding(L(s), L(s).m_nBorderStyle, c.i4(0));
+         return com::S_OK;
+     }},
     {"Enabled", G,
      [](void* s, const com::Call& c) {
          const win::HWND list = L(s).ListWindow();
@@ -161,7 +173,11 @@ const Handler kHandlers[] = {
          return com::S_OK;
      }},
     {"Sorted", G, [](void* s, const com::Call& c) { c.return_bool(L(s).m_bSorted); return com::S_OK; }},
-    {"Sorted", P, [](void* s, const com::Call& c) { PutRebuilding(L(s), L(s).m_bSorted, c.boolean(0)); return com::S_OK; }},
+    {"Sorted", P,
+     [](void* s, const com::Call& c) {
+         PutRebuilding(L(s), L(s).m_bSorted, c.boolean(0));
+         return com::S_OK;
+     }},
     {"Icons", G,
      [](void* s, const com::Call& c) {
          auto disp = com::Ptr<com::IDispatch>::query(L(s).m_Icons.get(), com::IID_IDispatch);
@@ -177,7 +193,11 @@ const Handler kHandlers[] = {
          L(s).set_dirty(true);
          return com::S_OK;
      }},
-    {"IconHeight", G, [](void* s, const com::Call& c) { ReturnI2(c, L(s).m_IconStrip.m_nIconHeight); return com::S_OK; }},
+    {"IconHeight", G,
+     [](void* s, const com::Call& c) {
+         ReturnI2(c, L(s).m_IconStrip.m_nIconHeight);
+         return com::S_OK;
+     }},
     {"IconHeight", P,
      [](void* s, const com::Call& c) {
          L(s).m_IconStrip.m_nIconHeight = c.i2(0);
@@ -185,7 +205,10 @@ const Handler kHandlers[] = {
          return com::S_OK;
      }},
     {"IconTransparentColor", G,
-     [](void* s, const com::Call& c) { c.return_i4(static_cast<std::int32_t>(L(s).m_IconStrip.m_crTransparent)); return com::S_OK; }},
+     [](void* s, const com::Call& c) {
+         c.return_i4(static_cast<std::int32_t>(L(s).m_IconStrip.m_crTransparent));
+         return com::S_OK;
+     }},
     {"IconTransparentColor", P,
      [](void* s, const com::Call& c) {
          L(s).m_IconStrip.m_crTransparent = static_cast<gdi::Colour>(c.i4(0));
@@ -216,13 +239,22 @@ const Handler kHandlers[] = {
     {"IntegralHeight", P,
      [](void* s, const com::Call& c) { PutRebuilding(L(s), L(s).m_bIntegralHeight, c.boolean(0)); return com::S_OK; }},
     {"MultiSelect", G, [](void* s, const com::Call& c) { c.return_i4(L(s).m_nMultiSelect); return com::S_OK; }},
-    {"MultiSelect", P, [](void* s, const com::Call& c) { PutRebuilding(L(s), L(s).m_nMultiSelect, c.i4(0)); return com::S_OK; }},
+    {"MultiSelect", P,
+     [](void* s, const com::Call& c) {
+         PutRebuilding(L(s), L(s).m_nMultiSelect, c.i4(0));
+         return com::S_OK;
+     }},
     {"ScrollBars", G, [](void* s, const com::Call& c) { c.return_i4(L(s).m_nScrollBars); return com::S_OK; }},
-    {"ScrollBars", P, [](void* s, const com::Call& c) { PutRebuilding(L(s), L(s).m_nScrollBars, c.i4(0)); return com::S_OK; }},
+    {"ScrollBars", P,
+     [](void* s, const com::Call& c) {
+         PutRebuilding(L(s), L(s).m_nScrollBars, c.i4(0));
+         return com::S_OK;
+     }},
     {"Clear", F, [](void* s, const com::Call&) { L(s).Send(win::LB_RESETCONTENT); return com::S_OK; }},
     {"RemoveItem", F,
      [](void* s, const com::Call& c) {
-         const std::intptr_t r = L(s).Send(win::LB_DELETESTRING, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(c.i2(0))));
+         const auto index = static_cast<std::uintptr_t>(static_cast<std::intptr_t>(c.i2(0)));
+         const std::intptr_t r = L(s).Send(win::LB_DELETESTRING, index);
          return r == win::LB_ERR ? com::E_FAIL : com::S_OK;
      }},
     {"HGridLineStyle", G, [](void* s, const com::Call& c) { c.return_i4(L(s).m_nHGridLineStyle); return com::S_OK; }},
@@ -242,7 +274,10 @@ const Handler kHandlers[] = {
          return com::S_OK;
      }},
     {"HGridLineColor", G,
-     [](void* s, const com::Call& c) { c.return_i4(static_cast<std::int32_t>(L(s).Painter().m_crHLine)); return com::S_OK; }},
+     [](void* s, const com::Call& c) {
+         c.return_i4(static_cast<std::int32_t>(L(s).Painter().m_crHLine));
+         return com::S_OK;
+     }},
     {"HGridLineColor", P,
      [](void* s, const com::Call& c) {
          L(s).Painter().m_crHLine = static_cast<gdi::Colour>(c.i4(0));
@@ -251,7 +286,10 @@ const Handler kHandlers[] = {
          return com::S_OK;
      }},
     {"VGridLineColor", G,
-     [](void* s, const com::Call& c) { c.return_i4(static_cast<std::int32_t>(L(s).Painter().m_crVLine)); return com::S_OK; }},
+     [](void* s, const com::Call& c) {
+         c.return_i4(static_cast<std::int32_t>(L(s).Painter().m_crVLine));
+         return com::S_OK;
+     }},
     {"VGridLineColor", P,
      [](void* s, const com::Call& c) {
          L(s).Painter().m_crVLine = static_cast<gdi::Colour>(c.i4(0));
@@ -272,7 +310,11 @@ const Handler kHandlers[] = {
          L(s).m_bAutoRedraw = c.boolean(0);
          return com::S_OK;
      }},
-    {"hWnd", G, [](void* s, const com::Call& c) { c.return_i4(static_cast<std::int32_t>(L(s).ListWindow())); return com::S_OK; }},
+    {"hWnd", G,
+     [](void* s, const com::Call& c) {
+         c.return_i4(static_cast<std::int32_t>(L(s).ListWindow()));
+         return com::S_OK;
+     }},
     {"Selected", G, [](void* s, const com::Call& c) { c.return_bool(L(s).Selected(c.i4(0))); return com::S_OK; }},
     {"Selected", P, [](void* s, const com::Call& c) { return L(s).PutSelected(c.i4(0), c.boolean(1)); }},
     {"SelCount", G, [](void* s, const com::Call& c) { c.return_i4(L(s).SelCount()); return com::S_OK; }},
@@ -319,7 +361,10 @@ const Handler kHandlers[] = {
          return com::S_OK;
      }},
     {"TopIndex", G,
-     [](void* s, const com::Call& c) { c.return_i4(static_cast<std::int32_t>(L(s).Send(win::LB_GETTOPINDEX))); return com::S_OK; }},
+     [](void* s, const com::Call& c) {
+         c.return_i4(static_cast<std::int32_t>(L(s).Send(win::LB_GETTOPINDEX)));
+         return com::S_OK;
+     }},
     {"TopIndex", P,
      [](void* s, const com::Call& c) {
          L(s).Send(win::LB_SETTOPINDEX, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(c.i4(0))));
@@ -331,7 +376,8 @@ const Handler kHandlers[] = {
          const std::string text = Narrow(c.text(0));
          // The data goes to the new item only: after a refused or failed add, NewIndex
          // names no new item and no other item's data may change.
-         if (l.AddItem(text, &c.arg(2)) == com::S_OK && l.m_nNewIndex >= 0) l.ReplaceItem(l.m_nNewIndex, text.c_str(), c.i4(1));
+         if (l.AddItem(text, &c.arg(2)) == com::S_OK && l.m_nNewIndex >= 0)
+             l.ReplaceItem(l.m_nNewIndex, text.c_str(), c.i4(1));
          return com::S_OK;
      }},
 };

@@ -95,7 +95,9 @@ protected:
         Variant v = Get(c, u"List", {Variant(i)});
         return com::bstr_to_utf8(v.bstrVal);
     }
-    static void Add(ObList& c, const std::string& text) { EXPECT_EQ(Call(c, u"AddItem", {Variant::from_utf8(text)}), com::S_OK); }
+    static void Add(ObList& c, const std::string& text) {
+        EXPECT_EQ(Call(c, u"AddItem", {Variant::from_utf8(text)}), com::S_OK);
+    }
     static void Fill(ObList& c, int n) {
         for (int i = 0; i < n; ++i) Add(c, "item " + std::to_string(i));
     }
@@ -229,11 +231,18 @@ TEST_F(ObListTest, ItemTextsDataAndReplacement) {
     // ItemData replaced keeps the text; List replaced keeps the data, the place and the selection.
     Put(*list, u"ItemData", Variant(77), {Variant(std::int16_t(1))});
     Put(*list, u"ListIndex", Variant(std::int16_t(1)));
-    Put(*list, u"List", Variant::from_utf8("\x01" "one"), {Variant(std::int16_t(1))});
-    EXPECT_EQ(Text(*list, 1), "\x01" "one");
+    Put(*list, u"List",
+        Variant::from_utf8("\x01"
+                           "one"),
+        {Variant(std::int16_t(1))});
+    EXPECT_EQ(Text(*list, 1),
+              "\x01"
+              "one");
     EXPECT_EQ(Long(*list, u"ItemData", {Variant(std::int16_t(1))}), 77);
     EXPECT_EQ(Long(*list, u"ListIndex"), 1);
-    EXPECT_EQ(com::bstr_to_utf8(Get(*list, u"Text").bstrVal), "\x01" "one");
+    EXPECT_EQ(com::bstr_to_utf8(Get(*list, u"Text").bstrVal),
+              "\x01"
+              "one");
     EXPECT_EQ(Text(*list, 9), "") << "an index without an item";
     Variant none = Get(*list, u"ItemData", {Variant(std::int16_t(9))});
     EXPECT_EQ(none.vt, com::VT_EMPTY) << "nothing written";
@@ -275,9 +284,9 @@ TEST_F(ObListTest, RebuildingPropertiesEmptyTheListUnlessUnchanged) {
         const char16_t* name;
         Variant current, changed;
     } cases[] = {
-        {u"MultiSelect", Variant(0), Variant(2)},   {u"Sorted", Variant(false), Variant(true)},
+        {u"MultiSelect", Variant(0), Variant(2)},        {u"Sorted", Variant(false), Variant(true)},
         {u"FixedHeight", Variant(true), Variant(false)}, {u"IntegralHeight", Variant(true), Variant(false)},
-        {u"ScrollBars", Variant(0), Variant(3)},    {u"BorderStyle", Variant(1), Variant(0)},
+        {u"ScrollBars", Variant(0), Variant(3)},         {u"BorderStyle", Variant(1), Variant(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(com::utf8_from_utf16(c.name));
@@ -320,8 +329,12 @@ TEST_F(ObListTest, ExtentsAndHeightsComeFromTheMeasuredItems) {
     EXPECT_EQ(none.vt, com::VT_EMPTY) << "no result for an empty list";
 
     Add(*list, "short");
-    Add(*list, "\x18" "DRM250,0.");  // measures 250 wide
-    Add(*list, "two\x1A" "lines");
+    Add(*list,
+        "\x18"
+        "DRM250,0.");  // measures 250 wide
+    Add(*list,
+        "two\x1A"
+        "lines");
     EXPECT_EQ(Call(*list, u"UpdateListExtent", {Variant::missing(), Variant::missing()}), com::S_OK);
     EXPECT_EQ(win::SendMessage(lb, win::LB_GETHORIZONTALEXTENT, 0, 0), 256);
     EXPECT_EQ(Long(*list, u"ItemWidth", {Variant::missing(), Variant::missing()}), 250);
@@ -331,8 +344,11 @@ TEST_F(ObListTest, ExtentsAndHeightsComeFromTheMeasuredItems) {
     const gdi::RectL one = list->Measure("short");
     const int line = one.bottom - one.top;
     ASSERT_GT(line, 0);
-    EXPECT_EQ(Long(*list, u"ItemHeights", {Variant(0), Variant(2)}), line + list->Measure("\x18" "DRM250,0.").bottom +
-                                                                          2 * line);
+    EXPECT_EQ(Long(*list, u"ItemHeights", {Variant(0), Variant(2)}), line +
+                                                                         list->Measure("\x18"
+                                                                                       "DRM250,0.")
+                                                                             .bottom +
+                                                                         2 * line);
     EXPECT_EQ(Long(*list, u"ItemHeights", {Variant(2), Variant::missing()}), 2 * line);
 
     struct Case {
@@ -409,7 +425,9 @@ TEST_F(ObListTest, AutoRedrawHoldsThePaintingUntilSetBack) {
     const QImage empty = lb->grab().toImage();
     ASSERT_EQ(Put(*list, u"AutoRedraw", Variant(false)), com::S_OK);
     EXPECT_FALSE(list->dirty());
-    Add(*list, "\x02" "shown later");
+    Add(*list,
+        "\x02"
+        "shown later");
     drain();
     EXPECT_EQ(lb->grab().toImage(), empty) << "not repainted";
     Put(*list, u"AutoRedraw", Variant(true));
@@ -449,9 +467,15 @@ TEST_F(ObListTest, ListReadsFailInDesignMode) {
     struct Case {
         const char16_t* name;
         std::vector<Variant> args;
-    } cases[] = {{u"List", {Variant(std::int16_t(0))}}, {u"ItemData", {Variant(std::int16_t(0))}},
-                 {u"NewIndex", {}}, {u"ListCount", {}}, {u"ListIndex", {}}, {u"ColumnCount", {}},
-                 {u"ColumnWidth", {Variant(std::int16_t(0))}}, {u"AutoRedraw", {}}, {u"Text", {}}};
+    } cases[] = {{u"List", {Variant(std::int16_t(0))}},
+                 {u"ItemData", {Variant(std::int16_t(0))}},
+                 {u"NewIndex", {}},
+                 {u"ListCount", {}},
+                 {u"ListIndex", {}},
+                 {u"ColumnCount", {}},
+                 {u"ColumnWidth", {Variant(std::int16_t(0))}},
+                 {u"AutoRedraw", {}},
+                 {u"Text", {}}};
     for (const Case& c : cases) {
         Variant out;
         EXPECT_EQ(Invoke(*list, c.name, com::DISPATCH_PROPERTYGET, c.args, &out), com::CTL_E_GETNOTSUPPORTED)
@@ -476,10 +500,17 @@ TEST_F(ObListTest, PropertySetNamesApplyAndGiveANewFont) {
         b.u32(com::VT_I4).u32(v);
         return b;
     };
-    const Bytes set = PropertySetBytes({{0, Dictionary({{2, "FixedHeight"}, {3, "Sorted"}, {4, "ForeColor"},
-                                                        {5, "BackColor"}, {6, "HGridLineStyle"}, {7, "VGridLineColor"},
-                                                        {8, "HorizontalScrollBar"}, {9, "NoIntegralHeight"},
-                                                        {10, "MultiSelect"}, {11, "FontSize"}, {12, "FontBold"}})},
+    const Bytes set = PropertySetBytes({{0, Dictionary({{2, "FixedHeight"},
+                                                        {3, "Sorted"},
+                                                        {4, "ForeColor"},
+                                                        {5, "BackColor"},
+                                                        {6, "HGridLineStyle"},
+                                                        {7, "VGridLineColor"},
+                                                        {8, "HorizontalScrollBar"},
+                                                        {9, "NoIntegralHeight"},
+                                                        {10, "MultiSelect"},
+                                                        {11, "FontSize"},
+                                                        {12, "FontBold"}})},
                                         {2, i2(0)},
                                         {3, i2(-1)},
                                         {4, i4(0x0000FF)},
@@ -543,7 +574,9 @@ TEST_F(ObListTest, PropertySetNamesApplyAndGiveANewFont) {
 TEST_F(ObListTest, UserDrawReportsTheItemBeingDrawn) {
     auto list = Placed(120, 80);
     Add(*list, "a");
-    Add(*list, "b\x18" "UD.");
+    Add(*list,
+        "b\x18"
+        "UD.");
     drain();
     sink->events.clear();
     win::InvalidateRect(list->ListWindow(), nullptr, true);
@@ -567,9 +600,22 @@ TEST_F(ObListTest, GoldenListWithIconsColumnsAndGridLines) {
     Put(*list, u"HGridLineStyle", Variant(ocGridLineDotted));
     Put(*list, u"VGridLineStyle", Variant(ocGridLineSolid));
     Put(*list, u"VGridLineColor", Variant(0x808000));
-    Add(*list, "\x01" "Roads\x19" "1250\x19" "lines");
-    Add(*list, "\x02" "Rivers\x19" "84\x19" "lines");
-    Add(*list, "\x02" "Towns\x19" "\x18" "FG200,0,0.312\x19" "points");
+    Add(*list,
+        "\x01"
+        "Roads\x19"
+        "1250\x19"
+        "lines");
+    Add(*list,
+        "\x02"
+        "Rivers\x19"
+        "84\x19"
+        "lines");
+    Add(*list,
+        "\x02"
+        "Towns\x19"
+        "\x18"
+        "FG200,0,0.312\x19"
+        "points");
     Put(*list, u"ListIndex", Variant(std::int16_t(1)));
     drain();
     EXPECT_TRUE(platform::testing::matchesGolden(
@@ -579,9 +625,14 @@ TEST_F(ObListTest, GoldenListWithIconsColumnsAndGridLines) {
 TEST_F(ObListTest, SortedListsOrderByBytesAndIndexedInsertsStayPut) {
     auto list = Placed();
     Put(*list, u"Sorted", Variant(true));
-    for (const char* t : {"b", "B", "a", "\x01" "z"}) Add(*list, t);
+    for (const char* t : {"b", "B", "a",
+                          "\x01"
+                          "z"})
+        Add(*list, t);
     EXPECT_EQ((std::vector<std::string>{Text(*list, 0), Text(*list, 1), Text(*list, 2), Text(*list, 3)}),
-              (std::vector<std::string>{"\x01" "z", "B", "a", "b"}))
+              (std::vector<std::string>{"\x01"
+                                        "z",
+                                        "B", "a", "b"}))
         << "plain byte order, case-sensitive";
     EXPECT_EQ(Call(*list, u"AddItem", {Variant::from_utf8("0"), Variant(2)}), com::S_OK);
     EXPECT_EQ(Text(*list, 2), "0");
@@ -593,7 +644,9 @@ TEST_F(ObListTest, VariableHeightItemsAreMeasuredEach) {
     auto list = Placed();
     Put(*list, u"FixedHeight", Variant(false));
     Add(*list, "one");
-    Add(*list, "two\x1A" "lines");
+    Add(*list,
+        "two\x1A"
+        "lines");
     const gdi::RectL one = list->Measure("one");
     const win::HWND lb = list->ListWindow();
     EXPECT_EQ(win::SendMessage(lb, win::LB_GETITEMHEIGHT, 0, 0), one.bottom - one.top + 1);
@@ -607,7 +660,8 @@ TEST_F(ObListTest, StreamCarriesTheMappedPropertiesIconsAndFont) {
     desc.cySize.int64 = 100000;
     Ptr<com::IDispatch> font;
     ASSERT_EQ(com::OleCreateFontIndirect(&desc, com::IID_IDispatch, font.put_void()), com::S_OK);
-    ASSERT_EQ(Invoke(*list, u"Font", com::DISPATCH_PROPERTYPUTREF, {Variant::adopt(font.detach())}, nullptr), com::S_OK);
+    ASSERT_EQ(Invoke(*list, u"Font", com::DISPATCH_PROPERTYPUTREF, {Variant::adopt(font.detach())}, nullptr),
+              com::S_OK);
     Put(*list, u"HGridLineStyle", Variant(ocGridLineSolid));
     Put(*list, u"TabWidth", Variant(std::int16_t(24)));
     Put(*list, u"IconWidth", Variant(std::int16_t(20)));
@@ -656,7 +710,8 @@ TEST_F(ObListTest, IconsTakeBitmapPicturesOnly) {
     ASSERT_EQ(Put(*list, u"Icons", Variant::adopt(Ptr<com::IDispatch>(disp).detach())), com::S_OK);
     auto copy = Ptr<com::IPicture>::query(Get(*list, u"Icons").pdispVal, com::IID_IPicture);
     EXPECT_NE(copy.get(), mine.get());
-    ASSERT_EQ(Invoke(*list, u"Icons", com::DISPATCH_PROPERTYPUTREF, {Variant::adopt(disp.detach())}, nullptr), com::S_OK);
+    ASSERT_EQ(Invoke(*list, u"Icons", com::DISPATCH_PROPERTYPUTREF, {Variant::adopt(disp.detach())}, nullptr),
+              com::S_OK);
     auto same = Ptr<com::IPicture>::query(Get(*list, u"Icons").pdispVal, com::IID_IPicture);
     EXPECT_EQ(same.get(), mine.get());
     EXPECT_TRUE(list->dirty());
@@ -684,7 +739,8 @@ TEST_F(ObListTest, TheLibraryCreatesTheList) {
     ASSERT_EQ(list->GetIDsOfNames(com::IID_NULL, names, 1, 0, &id), com::S_OK);
     com::DISPPARAMS none{};
     Variant handle;
-    ASSERT_EQ(list->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &handle, nullptr, nullptr), com::S_OK);
+    ASSERT_EQ(list->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &handle, nullptr, nullptr),
+              com::S_OK);
     EXPECT_NE(handle.lVal, 0);
     EXPECT_EQ(static_cast<win::HWND>(handle.lVal), win::GetWindow(window, win::GW_CHILD));
     container.remove();
@@ -713,7 +769,9 @@ TEST_F(ObListTest, ItemColoursFollowSelectionHighlightAndTheDisabledWindow) {
     auto list = Placed(120, 80);
     Put(*list, u"BorderStyle", Variant(ocBorderNone));
     Put(*list, u"BackColor", Variant(0x00FFFF));
-    Add(*list, "\x18" "DRB:C:F0,0,8,0,8,8,0,8.");  // a filled square in the text colour
+    Add(*list,
+        "\x18"
+        "DRB:C:F0,0,8,0,8,8,0,8.");  // a filled square in the text colour
     Add(*list, "plain");
     const int item = static_cast<int>(win::SendMessage(list->ListWindow(), win::LB_GETITEMHEIGHT, 0, 0));
     auto* lb = win::Window::fromHandle(list->ListWindow());
