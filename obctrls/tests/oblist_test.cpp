@@ -441,9 +441,13 @@ TEST_F(ObListTest, BeforeItsWindowEnabledIsLostAndAutoRedrawOnlyStored) {
     ASSERT_EQ(Put(*list, u"Enabled", Variant(false)), com::S_OK);
     ASSERT_EQ(Put(*list, u"AutoRedraw", Variant(false)), com::S_OK);
     EXPECT_FALSE(list->dirty());
+    // An item added before there is a list box: refused, its record not kept.
+    EXPECT_EQ(Call(*list, u"AddItem", {Variant::from_utf8("early")}), com::S_OK);
+    EXPECT_EQ(Long(*list, u"NewIndex"), -1);
     win::ControlContainer container(120, 80, win::ContainerUnits::pixels);
     ASSERT_EQ(container.embed(list->identity()), com::S_OK);
     EXPECT_NE(Get(*list, u"Enabled").boolVal, 0) << "not kept";
+    EXPECT_EQ(Long(*list, u"ListCount"), 0);
     EXPECT_EQ(Get(*list, u"AutoRedraw").boolVal, 0) << "stored";
     // It reaches the list box only with the next assignment: the list still paints.
     drain();
