@@ -141,8 +141,93 @@ constexpr EnumDesc kEnums[] = {
 // The members of each interface come with its control.
 constexpr InterfaceDesc kComboEvents{"_ObComboEvents", DIID__ObComboEvents, InterfaceKind::DispatchOnly, {}};
 constexpr InterfaceDesc kCombo{"IObCombo", IID_IObCombo, InterfaceKind::Dual, {}};
-constexpr InterfaceDesc kListEvents{"_ObListEvents", DIID__ObListEvents, InterfaceKind::DispatchOnly, {}};
-constexpr InterfaceDesc kList{"IObList", IID_IObList, InterfaceKind::Dual, {}};
+// ---- ObList: its members and events in the library's order ----
+namespace oblist_desc {
+using com::FuncDesc;
+using com::ParamDesc;
+constexpr com::WORD G = com::INVOKE_PROPERTYGET, P = com::INVOKE_PROPERTYPUT, R = com::INVOKE_PROPERTYPUTREF,
+               F = com::INVOKE_FUNC;
+constexpr unsigned RET = com::PARAM_RETVAL, OPT = com::PARAM_OPTIONAL, REF = com::PARAM_BYREF;
+constexpr ParamDesc retColor[] = {{"pclr", com::VT_I4, RET}}, inColor[] = {{"clr", com::VT_I4}};
+constexpr ParamDesc retFont[] = {{"ppFont", com::VT_DISPATCH, RET}}, inFont[] = {{"pFont", com::VT_DISPATCH}};
+constexpr ParamDesc retBool[] = {{"pbool", com::VT_BOOL, RET}}, inBool[] = {{"vbool", com::VT_BOOL}};
+constexpr ParamDesc retLong[] = {{"pval", com::VT_I4, RET}}, inLong[] = {{"val", com::VT_I4}};
+constexpr ParamDesc retShort[] = {{"pval", com::VT_I2, RET}}, inShort[] = {{"val", com::VT_I2}};
+constexpr ParamDesc retText[] = {{"pstr", com::VT_BSTR, RET}}, inText[] = {{"str", com::VT_BSTR}};
+constexpr ParamDesc getList[] = {{"index", com::VT_I2}, {"pstr", com::VT_BSTR, RET}};
+constexpr ParamDesc putList[] = {{"index", com::VT_I2}, {"str", com::VT_BSTR}};
+constexpr ParamDesc getData[] = {{"index", com::VT_I2}, {"pval", com::VT_I4, RET}};
+constexpr ParamDesc putData[] = {{"index", com::VT_I2}, {"val", com::VT_I4}};
+constexpr ParamDesc getWidth[] = {{"index", com::VT_I2}, {"pval", com::VT_I2, RET}};
+constexpr ParamDesc putWidth[] = {{"index", com::VT_I2}, {"val", com::VT_I2}};
+constexpr ParamDesc getSelected[] = {{"index", com::VT_I4}, {"pbool", com::VT_BOOL, RET}};
+constexpr ParamDesc putSelected[] = {{"index", com::VT_I4}, {"vbool", com::VT_BOOL}};
+constexpr ParamDesc addItem[] = {{"item", com::VT_BSTR}, {"index", com::VT_VARIANT, OPT}};
+constexpr ParamDesc addItemAndData[] = {
+    {"item", com::VT_BSTR}, {"ItemData", com::VT_I4}, {"index", com::VT_VARIANT, OPT}};
+constexpr ParamDesc range[] = {{"first", com::VT_VARIANT, OPT}, {"last", com::VT_VARIANT, OPT}};
+constexpr ParamDesc rangeLong[] = {
+    {"first", com::VT_VARIANT, OPT}, {"last", com::VT_VARIANT, OPT}, {"pval", com::VT_I4, RET}};
+constexpr ParamDesc index16[] = {{"index", com::VT_I2}};
+
+constexpr FuncDesc kMembers[] = {
+    {"ForeColor", -513, G, retColor}, {"ForeColor", -513, P, inColor},
+    {"BackColor", -501, G, retColor}, {"BackColor", -501, P, inColor},
+    {"Font", -512, G, retFont}, {"Font", -512, P, inFont}, {"Font", -512, R, inFont},
+    {"BorderStyle", -504, G, retLong}, {"BorderStyle", -504, P, inLong},
+    {"Enabled", -514, G, retBool}, {"Enabled", -514, P, inBool},
+    {"List", 1, G, getList}, {"List", 1, P, putList},
+    {"ItemData", 2, G, getData}, {"ItemData", 2, P, putData},
+    {"NewIndex", 3, G, retShort},
+    {"ListCount", 4, G, retShort},
+    {"ListIndex", 5, G, retShort}, {"ListIndex", 5, P, inShort},
+    {"Sorted", 6, G, retBool}, {"Sorted", 6, P, inBool},
+    {"Icons", 7, G, retFont}, {"Icons", 7, P, inFont}, {"Icons", 7, R, inFont},
+    {"IconWidth", 8, G, retShort}, {"IconWidth", 8, P, inShort},
+    {"IconHeight", 9, G, retShort}, {"IconHeight", 9, P, inShort},
+    {"IconTransparentColor", 10, G, retColor}, {"IconTransparentColor", 10, P, inColor},
+    {"ColumnCount", 11, G, retShort}, {"ColumnCount", 11, P, inShort},
+    {"ColumnWidth", 12, G, getWidth}, {"ColumnWidth", 12, P, putWidth},
+    {"FixedHeight", 13, G, retBool}, {"FixedHeight", 13, P, inBool},
+    {"AddItem", 14, F, addItem},
+    {"IntegralHeight", 15, G, retBool}, {"IntegralHeight", 15, P, inBool},
+    {"MultiSelect", 16, G, retLong}, {"MultiSelect", 16, P, inLong},
+    {"ScrollBars", 17, G, retLong}, {"ScrollBars", 17, P, inLong},
+    {"Clear", 18, F},
+    {"RemoveItem", 19, F, index16},
+    {"HGridLineStyle", 20, G, retLong}, {"HGridLineStyle", 20, P, inLong},
+    {"VGridLineStyle", 21, G, retLong}, {"VGridLineStyle", 21, P, inLong},
+    {"HGridLineColor", 22, G, retColor}, {"HGridLineColor", 22, P, inColor},
+    {"VGridLineColor", 23, G, retColor}, {"VGridLineColor", 23, P, inColor},
+    {"UpdateListExtent", 24, F, range},
+    {"AutoRedraw", 25, G, retBool}, {"AutoRedraw", 25, P, inBool},
+    {"hWnd", -515, G, retLong},
+    {"Selected", 26, G, getSelected}, {"Selected", 26, P, putSelected},
+    {"SelCount", 27, G, retLong},
+    {"Text", 28, G, retText}, {"Text", 28, P, inText},
+    {"HighlightSelection", 29, G, retBool}, {"HighlightSelection", 29, P, inBool},
+    {"ItemWidth", 30, G, rangeLong},
+    {"ItemHeights", 31, G, rangeLong},
+    {"TabWidth", 32, G, retShort}, {"TabWidth", 32, P, inShort},
+    {"TopIndex", 33, G, retLong}, {"TopIndex", 33, P, inLong},
+    {"AddItemAndData", 34, F, addItemAndData},
+};
+
+constexpr ParamDesc key[] = {{"KeyCode", com::VT_I2, REF}, {"Shift", com::VT_I2, REF}};
+constexpr ParamDesc keyAscii[] = {{"KeyAscii", com::VT_I2, REF}};
+constexpr ParamDesc mouse[] = {{"Button", com::VT_I2, REF}, {"Shift", com::VT_I2, REF},
+                               {"X", com::VT_R4, REF}, {"Y", com::VT_R4, REF}};
+constexpr ParamDesc userDraw[] = {{"hDC", com::VT_I4}, {"itemIndex", com::VT_I4}, {"itemLeft", com::VT_I4},
+                                  {"itemTop", com::VT_I4}, {"itemRight", com::VT_I4}, {"itemBottom", com::VT_I4}};
+constexpr FuncDesc kEvents[] = {
+    {"Click", 1, F}, {"DblClick", 2, F}, {"KeyDown", 3, F, key}, {"KeyPress", 4, F, keyAscii},
+    {"KeyUp", 5, F, key}, {"MouseDown", 6, F, mouse}, {"MouseMove", 7, F, mouse}, {"MouseUp", 8, F, mouse},
+    {"UserDraw", 9, F, userDraw},
+};
+}  // namespace oblist_desc
+constexpr InterfaceDesc kListEvents{"_ObListEvents", DIID__ObListEvents, InterfaceKind::DispatchOnly,
+                                    oblist_desc::kEvents};
+constexpr InterfaceDesc kList{"IObList", IID_IObList, InterfaceKind::Dual, oblist_desc::kMembers};
 constexpr InterfaceDesc kGridEvents{"_ObGridEvents", DIID__ObGridEvents, InterfaceKind::DispatchOnly, {}};
 constexpr InterfaceDesc kGrid{"IObGrid", IID_IObGrid, InterfaceKind::Dual, {}};
 constexpr InterfaceDesc kEditEvents{"_ObEditEvents", DIID__ObEditEvents, InterfaceKind::DispatchOnly, {}};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,19 @@ public:
     struct Event {
         com::DISPID id;
         std::vector<com::Variant> args;
+        // The numeric arguments first to last, read during the call: a by-reference cell
+        // is the control's own variable, gone once the event returns.
+        std::vector<double> values;
     };
     std::vector<Event> events;
+    // Called after recording, with the event's own arguments (a handler may write them).
+    std::function<void(com::DISPID, com::DISPPARAMS*)> onEvent;
+
+    std::vector<com::DISPID> ids() const {
+        std::vector<com::DISPID> out;
+        for (const auto& e : events) out.push_back(e.id);
+        return out;
+    }
 
     com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
     com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
@@ -66,9 +78,20 @@ public:
     }
     com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
                         com::EXCEPINFO*, com::UINT*) override {
-        Event e{id, {}};
+        Event e{id, {}, {}};
         for (com::UINT i = 0; params && i < params->cArgs; ++i) e.args.emplace_back(params->rgvarg[i]);
+        for (com::UINT i = params ? params->cArgs : 0; i-- > 0;) {
+            const com::VARIANT& v = params->rgvarg[i];
+            switch (v.vt) {
+            case com::VT_BYREF | com::VT_I2: e.values.push_back(*v.piVal); break;
+            case com::VT_BYREF | com::VT_R4: e.values.push_back(*v.pfltVal); break;
+            case com::VT_I2: e.values.push_back(v.iVal); break;
+            case com::VT_I4: e.values.push_back(v.lVal); break;
+            default: break;
+            }
+        }
         events.push_back(std::move(e));
+        if (onEvent) onEvent(id, params);
         return com::S_OK;
     }
 };
