@@ -204,6 +204,14 @@ void DrawTransparentIcon(platform::gdi::DeviceContext* dc, std::int32_t x, std::
 // A new bitmap of the same size and format with the same pixels; 0 when a step fails.
 platform::gdi::Handle CopyBitmap(platform::gdi::Handle bitmap);
 
+// ---- Item text bytes ----
+
+namespace itempaint {
+// The length of a well-formed multi-byte UTF-8 sequence at p (bounded by end, or by the
+// text's zero when end is null), else 0: the grid splits its cells by the same rule.
+int Utf8SequenceLength(const char* p, const char* end);
+}  // namespace itempaint
+
 // ---- Item record ----
 
 // One heap block: the 32-bit item data, then the text and its zero. Travels as the list
