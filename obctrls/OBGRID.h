@@ -201,8 +201,8 @@ public:
     platform::gdi::Colour m_clrAlternateBack = 0xC0C0C0;
     platform::gdi::Colour m_clrAlternateFore = 0;
     platform::gdi::Handle m_hBackPicture = 0;  // nothing sets it
-    LineStylePair m_HGridLines{LINE_SOLID, 0};
-    LineStylePair m_VGridLines{LINE_SOLID, 0};
+    LineStylePair m_HGridLines{ocGridLineSolid, 0};  // style as the interface names it
+    LineStylePair m_VGridLines{ocGridLineSolid, 0};
     std::int32_t m_nFitWidth = 10;
     std::int32_t m_nFitHeight = 2;
     std::int32_t m_nTextInset = 2;
