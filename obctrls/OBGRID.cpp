@@ -76,13 +76,23 @@ void clsCellStore::SetCells(std::int32_t row, std::int32_t col, std::string_view
         cells.assign(text);
         return;
     }
-    const std::vector<std::string_view> old = SplitGridCells(cells);
+    // The old cells are read in step with the columns.
+    const std::string_view old = cells;
+    std::size_t op = 0;
+    const auto nextOld = [&]() -> std::string_view {
+        if (op >= old.size()) return {};
+        const std::size_t end = CellEnd(old, op);
+        const std::string_view cell = old.substr(op, end - op);
+        op = end + 1;
+        return cell;
+    };
     std::string out;
-    out.reserve(cells.size() + text.size() + m_nCols);
+    out.reserve(cells.size() + text.size() + static_cast<std::size_t>(m_nCols));
     std::int32_t target = col, written = 0;
     std::size_t pos = 0;
     bool textDone = false;
     for (std::int32_t c = 0; c < m_nCols; ++c) {
+        const std::string_view previous = nextOld();
         if (c == target && !textDone) {
             const std::size_t end = CellEnd(text, pos);
             out.append(text.substr(pos, end - pos));
@@ -93,14 +103,14 @@ void clsCellStore::SetCells(std::int32_t row, std::int32_t col, std::string_view
                 textDone = true;
             }
             ++written;
-        } else if (static_cast<std::size_t>(c) < old.size()) {
-            out.append(old[c]);
+        } else {
+            out.append(previous);
         }
         out.push_back(GRID_CELL_SEPARATOR);
     }
     // Cells past a reduced column count stay for when it grows again.
-    for (std::size_t c = static_cast<std::size_t>(m_nCols); c < old.size(); ++c) {
-        out.append(old[c]);
+    while (op < old.size()) {
+        out.append(nextOld());
         out.push_back(GRID_CELL_SEPARATOR);
     }
     cells = std::move(out);
@@ -215,14 +225,31 @@ RowColSettings& ObGrid::WritableColSettings(std::int32_t i) {
     return m_ColSettings[i];
 }
 
+// Sizes and flags without making the shared record's label: geometry asks for them a lot.
 std::int32_t ObGrid::RowHeight(std::int32_t row) const {
-    const RowColSettings s = RowSettings(row);
+    if (m_bVirtualRows) return 20;
+    if (row < 0 || static_cast<std::size_t>(row) >= m_RowSettings.size()) throw kGridBadIndex;
+    const RowColSettings& s = m_RowSettings[row];
     return (s.m_nFlags & rcfHidden) ? 0 : s.m_nSize;
 }
 
 std::int32_t ObGrid::ColWidth(std::int32_t col) const {
-    const RowColSettings s = ColSettings(col);
+    if (m_bVirtualCols) return 100;
+    if (col < 0 || static_cast<std::size_t>(col) >= m_ColSettings.size()) throw kGridBadIndex;
+    const RowColSettings& s = m_ColSettings[col];
     return (s.m_nFlags & rcfHidden) ? 0 : s.m_nSize;
+}
+
+std::uint32_t ObGrid::RowFlags(std::int32_t row) const {
+    if (m_bVirtualRows) return rcfFixedSize;
+    if (row < 0 || static_cast<std::size_t>(row) >= m_RowSettings.size()) throw kGridBadIndex;
+    return m_RowSettings[row].m_nFlags;
+}
+
+std::uint32_t ObGrid::ColFlags(std::int32_t col) const {
+    if (m_bVirtualCols) return rcfFixedSize;
+    if (col < 0 || static_cast<std::size_t>(col) >= m_ColSettings.size()) throw kGridBadIndex;
+    return m_ColSettings[col].m_nFlags;
 }
 
 void ObGrid::SetRowHeight(std::int32_t row, std::int32_t height) {

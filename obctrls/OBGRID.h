@@ -135,6 +135,8 @@ public:
     // Sizes as they count on screen: 0 when hidden.
     std::int32_t RowHeight(std::int32_t row) const;
     std::int32_t ColWidth(std::int32_t col) const;
+    std::uint32_t RowFlags(std::int32_t row) const;
+    std::uint32_t ColFlags(std::int32_t col) const;
     void SetRowHeight(std::int32_t row, std::int32_t height);
     void SetColWidth(std::int32_t col, std::int32_t width);
     void SetRowFlags(std::int32_t row, std::uint32_t flags);

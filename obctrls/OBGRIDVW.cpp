@@ -177,7 +177,7 @@ GridHit ObGrid::HitTest(std::int32_t x, std::int32_t y) const {
                 break;
             }
             const std::int32_t bottom = top + RowHeight(row);
-            if (!(RowSettings(row).m_nFlags & rcfFixedSize) &&
+            if (!(RowFlags(row) & rcfFixedSize) &&
                 Inside({0, bottom - m_nRowZone / 2, m_nRowLabelWidth, bottom + m_nRowZone}, x, y)) {
                 h.code = GRID_HIT_ROWRESIZE;
                 break;
@@ -205,7 +205,7 @@ GridHit ObGrid::HitTest(std::int32_t x, std::int32_t y) const {
                 break;
             }
             const std::int32_t right = left + ColWidth(col);
-            if (!(ColSettings(col).m_nFlags & rcfFixedSize) &&
+            if (!(ColFlags(col) & rcfFixedSize) &&
                 Inside({right - m_nColZone / 2, 0, right + m_nColZone, m_nColLabelHeight}, x, y)) {
                 h.code = GRID_HIT_COLRESIZE;
                 break;
@@ -359,7 +359,7 @@ void ObGrid::onDraw(win::HDC hdc, const RECT& bounds) {
                     }
                     const gdi::Colour oldBk = dc->GetBkColor(), oldText = dc->GetTextColor();
                     const RECT cell{x, y, x + w, y + h};
-                    std::uint32_t flags = AlignFlags(ColSettings(c).m_nFlags);
+                    std::uint32_t flags = AlignFlags(ColFlags(c));
                     if (w > 0 && h > 0) {
                         if (IsCellSelected(r, c)) {
                             const RECT inner{cell.left, cell.top, cell.right - 1, cell.bottom - 1};
@@ -779,7 +779,7 @@ std::intptr_t OnButtonDown(ObGrid& g, const win::Message& m, bool& handled) {
         GridHit h = g.HitTest(LowX(m), HighY(m));
         if (h.code == GRID_HIT_ROWRESIZE || h.code == GRID_HIT_COLRESIZE) {
             const bool row = h.code == GRID_HIT_ROWRESIZE;
-            const std::uint32_t flags = row ? g.RowSettings(h.row).m_nFlags : g.ColSettings(h.col).m_nFlags;
+            const std::uint32_t flags = row ? g.RowFlags(h.row) : g.ColFlags(h.col);
             if (!(flags & rcfFixedSize)) {
                 g.m_nMouseState = row ? GRID_MOUSE_ROWRESIZE : GRID_MOUSE_COLRESIZE;
                 g.m_nResizeIndex = row ? h.row : h.col;
@@ -885,8 +885,8 @@ std::intptr_t OnSetCursor(ObGrid& g, const win::Message& m, bool& handled) {
     int cursor = win::IDC_ARROW;
     try {
         const GridHit h = g.HitTest(p.x, p.y);
-        if (h.code == GRID_HIT_ROWRESIZE && !(g.RowSettings(h.row).m_nFlags & rcfFixedSize)) cursor = win::IDC_SIZENS;
-        if (h.code == GRID_HIT_COLRESIZE && !(g.ColSettings(h.col).m_nFlags & rcfFixedSize)) cursor = win::IDC_SIZEWE;
+        if (h.code == GRID_HIT_ROWRESIZE && !(g.RowFlags(h.row) & rcfFixedSize)) cursor = win::IDC_SIZENS;
+        if (h.code == GRID_HIT_COLRESIZE && !(g.ColFlags(h.col) & rcfFixedSize)) cursor = win::IDC_SIZEWE;
     } catch (const clsException&) {
     }
     win::SetCursor(win::LoadCursor(cursor));

@@ -33,6 +33,7 @@ protected:
     void TearDown() override {
         container.reset();
         grid = nullptr;
+        FormWidgetsDetach();
     }
     static com::ModuleState& module() {
         static com::ModuleState m{std::span<const com::ModuleClass>{}};
