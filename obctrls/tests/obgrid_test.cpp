@@ -450,6 +450,63 @@ TEST_F(Grid, ScrollBarsRunOverTheWholeRangeAndTheThumbReachesTheLastRow) {
     EXPECT_FALSE(grid->m_bVBar);
 }
 
+QRgb Pixel(win::HWND window, int x, int y) {
+    return win::Window::fromHandle(window)->clientImage().pixel(x, y) & 0xFFFFFF;
+}
+
+TEST_F(Grid, RowLabelsAlignVerticallyByTheirFlags) {
+    embed(300, 120);
+    ASSERT_EQ(put("VirtualRowSettings", {com::Variant(false)}), com::S_OK);
+    ASSERT_EQ(put("RowHeight", {V(0), V(60)}), com::S_OK);
+    ASSERT_EQ(put("RowLabel", {V(0), S("X")}), com::S_OK);
+    struct Case {
+        std::int32_t flags;
+        int low, high;  // where the label's first dark pixel row may lie
+    };
+    // The label cell spans y 18 to 78.
+    for (const Case& c : {Case{0, 18, 30}, Case{rcfVCentre, 38, 52}, Case{rcfBottom, 56, 78}}) {
+        ASSERT_EQ(put("RowFlags", {V(0), V(c.flags)}), com::S_OK);
+        win::InvalidateRect(grid->window(), nullptr, true);
+        win::UpdateWindow(grid->window());
+        int first = -1, right = 0;
+        for (int y = 19; y < 76 && first < 0; ++y)
+            for (int x = 3; x < 76; ++x)
+                if (qRed(Pixel(grid->window(), x, y)) < 80) {
+                    first = y;
+                    right = std::max(right, x);
+                }
+        EXPECT_GE(first, c.low) << c.flags;
+        EXPECT_LE(first, c.high) << c.flags;
+        EXPECT_LT(right, 30) << "still at the left";
+    }
+}
+
+TEST_F(Grid, GridLinesDrawAsNamedAndThePictureSchemeFallsBackToBackColor) {
+    embed(300, 120);
+    const auto paint = [&] {
+        win::InvalidateRect(grid->window(), nullptr, true);
+        win::UpdateWindow(grid->window());
+    };
+    paint();
+    // Row 0's line is at y 37, from the cells' left edge.
+    for (int x = 81; x < 120; ++x) ASSERT_EQ(Pixel(grid->window(), x, 37), 0u) << "solid by default, x " << x;
+    ASSERT_EQ(put("HGridLineStyle", {V(ocGridLineDotted)}), com::S_OK);
+    paint();
+    int gaps = 0;
+    for (int x = 81; x < 120; ++x) gaps += Pixel(grid->window(), x, 37) != 0u;
+    EXPECT_GT(gaps, 10) << "dotted";
+    ASSERT_EQ(put("BackColor", {V(0x00FF00)}), com::S_OK);
+    ASSERT_EQ(put("ColorScheme", {V(3)}), com::S_OK);
+    paint();
+    EXPECT_EQ(Pixel(grid->window(), 100, 25), 0x00FF00u) << "no picture: the cells take BackColor";
+}
+
+TEST_F(Grid, MemberTableAgreesWithTheTypeLibrary) {
+    const com::InterfaceDesc* itf = ObGrid::member_table().interface_desc();
+    ASSERT_NE(itf, nullptr);
+    EXPECT_EQ(com::member_table_differences(ObGrid::member_table(), *itf), std::vector<std::string>{});
+}
+
 // Colour schemes 1 and 2 with a cell range and labels.
 TEST_F(Grid, ColourSchemesDrawAlternatingBandsWithTheSelection) {
     for (const int scheme : {1, 2}) {
