@@ -112,6 +112,10 @@ com::Variant V(std::int32_t v) {
 com::Variant S(const std::string& s) {
     return com::Variant::from_utf8(s);
 }
+com::Variant D(com::IDispatch* d) {
+    d->AddRef();
+    return com::Variant::adopt(d);
+}
 const std::string sep(1, GRID_CELL_SEPARATOR);
 
 // ---- data ----
@@ -499,6 +503,64 @@ TEST_F(Grid, GridLinesDrawAsNamedAndThePictureSchemeFallsBackToBackColor) {
     ASSERT_EQ(put("ColorScheme", {V(3)}), com::S_OK);
     paint();
     EXPECT_EQ(Pixel(grid->window(), 100, 25), 0x00FF00u) << "no picture: the cells take BackColor";
+}
+
+TEST_F(Grid, StreamCarriesTheMappedPropertiesAndListReadsFailAtDesignTime) {
+    embed();
+    com::FONTDESC desc;
+    desc.lpstrName = u"Arial";
+    desc.cySize.int64 = 90000;
+    Ptr<com::IDispatch> font;
+    ASSERT_EQ(com::OleCreateFontIndirect(&desc, com::IID_IDispatch, font.put_void()), com::S_OK);
+    ASSERT_EQ(invoke("Font", com::DISPATCH_PROPERTYPUTREF, {D(font.get())}), com::S_OK);
+    ASSERT_EQ(put("Rows", {V(7)}), com::S_OK);
+    ASSERT_EQ(put("ColorScheme", {V(2)}), com::S_OK);
+    ASSERT_EQ(put("HGridLineStyle", {V(ocGridLineDotted)}), com::S_OK);
+    ASSERT_EQ(put("VirtualColSettings", {com::Variant(true)}), com::S_OK);
+    auto stream = com::MemStream::make();
+    auto persist = Ptr<com::IPersistStreamInit>::query(grid->identity(), com::IID_IPersistStreamInit);
+    EXPECT_EQ(persist->IsDirty(), com::S_OK);
+    ASSERT_EQ(persist->Save(stream.get(), 1), com::S_OK);
+
+    com::IUnknown* unknown = nullptr;
+    ASSERT_EQ(CreateControl<ObGrid>(module(), nullptr, &unknown), com::S_OK);
+    auto other = Ptr<ObGrid>::adopt(static_cast<ObGrid*>(static_cast<com::IOleObject*>(unknown)));
+    stream->Seek(0, com::STREAM_SEEK_SET, nullptr);
+    auto otherPersist = Ptr<com::IPersistStreamInit>::query(other->identity(), com::IID_IPersistStreamInit);
+    ASSERT_EQ(otherPersist->Load(stream.get()), com::S_OK);
+    EXPECT_EQ(other->Rows(), 7);
+    EXPECT_EQ(other->m_nColorScheme, 2);
+    EXPECT_EQ(other->m_HGridLines.nStyle, ocGridLineDotted);
+    EXPECT_TRUE(other->m_bVirtualCols);
+    ASSERT_NE(other->GridFont(), nullptr);
+    EXPECT_NE(other->m_pPainter->m_hFont, 0u);
+
+    // Design mode: the list-type reads refuse, the others answer.
+    auto site = com::make_object<FakeSite>();
+    site->hasUserMode = true;
+    site->userMode = false;
+    other->SetClientSite(site.get());
+    std::swap(grid, other);
+    com::Variant out;
+    for (const char* member : {"ListCount", "Row", "Count", "SelectedRowCount"})
+        EXPECT_EQ(invoke(member, com::DISPATCH_PROPERTYGET, {}, &out), static_cast<HRESULT>(0x800A018A)) << member;
+    EXPECT_EQ(invoke("List", com::DISPATCH_PROPERTYGET, {V(0)}, &out), static_cast<HRESULT>(0x800A018A));
+    EXPECT_EQ(number("Rows"), 7);
+    grid->SetClientSite(nullptr);
+    std::swap(grid, other);
+}
+
+TEST_F(Grid, IconsTakeBitmapsOnlyAndFontNeedsOne) {
+    com::Variant out;
+    EXPECT_EQ(invoke("Font", com::DISPATCH_PROPERTYGET, {}, &out), com::E_FAIL) << "no font, no ambient";
+    Ptr<com::IDispatch> empty;
+    ASSERT_EQ(com::OleCreatePictureIndirect(nullptr, com::IID_IDispatch, 0, empty.put_void()), com::S_OK);
+    com::Variant before = get("Icons");
+    EXPECT_EQ(put("Icons", {D(empty.get())}), com::E_FAIL);
+    EXPECT_EQ(get("Icons").pdispVal, before.pdispVal) << "nothing changed";
+    ASSERT_NE(grid->m_pIconStrip->m_hBitmap, 0u) << "the default icon set";
+    EXPECT_EQ(put("Icons", {before}), com::S_OK) << "a copy of a bitmap picture";
+    EXPECT_NE(get("Icons").pdispVal, before.pdispVal);
 }
 
 TEST_F(Grid, MemberTableAgreesWithTheTypeLibrary) {
