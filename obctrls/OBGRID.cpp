@@ -230,14 +230,14 @@ std::int32_t ObGrid::RowHeight(std::int32_t row) const {
     if (m_bVirtualRows) return 20;
     if (row < 0 || static_cast<std::size_t>(row) >= m_RowSettings.size()) throw kGridBadIndex;
     const RowColSettings& s = m_RowSettings[row];
-    return (s.m_nFlags & rcfHidden) ? 0 : s.m_nSize;
+    return (s.m_nFlags & rcfHidden) ? 0 : std::clamp(s.m_nSize, 0, GRID_MAX_SIZE);
 }
 
 std::int32_t ObGrid::ColWidth(std::int32_t col) const {
     if (m_bVirtualCols) return 100;
     if (col < 0 || static_cast<std::size_t>(col) >= m_ColSettings.size()) throw kGridBadIndex;
     const RowColSettings& s = m_ColSettings[col];
-    return (s.m_nFlags & rcfHidden) ? 0 : s.m_nSize;
+    return (s.m_nFlags & rcfHidden) ? 0 : std::clamp(s.m_nSize, 0, GRID_MAX_SIZE);
 }
 
 std::uint32_t ObGrid::RowFlags(std::int32_t row) const {
@@ -392,10 +392,17 @@ HRESULT ObGrid::AutoSize(std::int32_t top, std::int32_t left, std::int32_t botto
                     widen(c, n.cx);
                     heighten(r, n.cy);
                 }
+        // Shared labels exist for any index: the range must still lie in the grid.
         if ((flags & asgRowLabels) && Rows() > 0)
-            for (std::int32_t r = top; r <= bottom; ++r) heighten(r, need(RowSettings(r).m_strLabel).cy);
+            for (std::int32_t r = top; r <= bottom; ++r) {
+                CheckRow(r);
+                heighten(r, need(RowSettings(r).m_strLabel).cy);
+            }
         if ((flags & asgColLabels) && Cols() > 0)
-            for (std::int32_t c = left; c <= right; ++c) widen(c, need(ColSettings(c).m_strLabel).cx);
+            for (std::int32_t c = left; c <= right; ++c) {
+                if (c < 0 || c >= Cols()) throw kGridBadIndex;
+                widen(c, need(ColSettings(c).m_strLabel).cx);
+            }
     } catch (const clsException& e) {
         GridFailure(e);
         hr = com::E_FAIL;

@@ -20,6 +20,9 @@
 // UTF-8 sequence also ends a cell when reading.
 inline constexpr char GRID_CELL_SEPARATOR = 0x19;
 
+// The largest row height, column width or label band size the geometry uses.
+inline constexpr std::int32_t GRID_MAX_SIZE = 1 << 20;
+
 // RowColumnFormatFlags.
 inline constexpr std::uint32_t rcfHidden = 1;
 inline constexpr std::uint32_t rcfReadOnly = 2;
@@ -132,7 +135,8 @@ public:
     RowColSettings ColSettings(std::int32_t i) const;
     RowColSettings& WritableRowSettings(std::int32_t i);
     RowColSettings& WritableColSettings(std::int32_t i);
-    // Sizes as they count on screen: 0 when hidden.
+    // Sizes as they count on screen: 0 when hidden, within 0..GRID_MAX_SIZE whatever was
+    // stored, so that sums of them stay in range.
     std::int32_t RowHeight(std::int32_t row) const;
     std::int32_t ColWidth(std::int32_t col) const;
     std::uint32_t RowFlags(std::int32_t row) const;

@@ -1,5 +1,6 @@
 // The members of IObGrid, its events and its property map.
 #include <algorithm>
+#include <new>
 
 #include "obctrls/OBGRID.h"
 #include "orbel/COMUTIL.h"
@@ -71,6 +72,8 @@ HRESULT Run(F&& body) {
         return body();
     } catch (const clsException& e) {
         return GridFailure(e);
+    } catch (const std::bad_alloc&) {
+        return com::E_OUTOFMEMORY;  // counts too large for memory
     }
 }
 
@@ -350,10 +353,10 @@ HRESULT CellCall(ObGrid& g, const com::Call& c, bool put) {
     X("SelMode", 34, INVOKE_PROPERTYPUT, inI4, g.ClearSelection(); g.m_nSelMode = c.i4(0); g.set_dirty(true);       \
       return com::S_OK;)                                                                                             \
     X("ColLabelHeight", 35, INVOKE_PROPERTYGET, retI4, c.return_i4(g.m_nColLabelHeight); return com::S_OK;)         \
-    X("ColLabelHeight", 35, INVOKE_PROPERTYPUT, inI4, g.m_nColLabelHeight = c.i4(0); g.Invalidate(nullptr, true);   \
+    X("ColLabelHeight", 35, INVOKE_PROPERTYPUT, inI4, g.m_nColLabelHeight = std::clamp(c.i4(0), 0, GRID_MAX_SIZE); g.Invalidate(nullptr, true);   \
       g.set_dirty(true); return com::S_OK;)                                                                          \
     X("RowLabelWidth", 36, INVOKE_PROPERTYGET, retI4, c.return_i4(g.m_nRowLabelWidth); return com::S_OK;)           \
-    X("RowLabelWidth", 36, INVOKE_PROPERTYPUT, inI4, g.m_nRowLabelWidth = c.i4(0); g.Invalidate(nullptr, true);     \
+    X("RowLabelWidth", 36, INVOKE_PROPERTYPUT, inI4, g.m_nRowLabelWidth = std::clamp(c.i4(0), 0, GRID_MAX_SIZE); g.Invalidate(nullptr, true);     \
       g.set_dirty(true); return com::S_OK;)                                                                          \
     X("Count", 37, INVOKE_PROPERTYGET, retI4, if (DesignTime(g)) return CTL_E_GETNOTSUPPORTED;                       \
       c.return_i4(g.Rows()); return com::S_OK;)                                                                      \

@@ -282,6 +282,24 @@ TEST_F(Grid, AutoSizeFitsColumnsToTheirWidestCell) {
     EXPECT_EQ(number("DisableAutoUpdate"), 0);
 }
 
+TEST_F(Grid, OutsideSizesAndRangesStayBounded) {
+    embed();
+    ASSERT_EQ(put("VirtualColSettings", {com::Variant(true)}), com::S_OK);
+    EXPECT_EQ(call("AutoSize", {V(0), V(0), V(0), V(2000000000), V(asgColLabels)}), com::E_FAIL)
+        << "a range past the grid ends at once";
+    ASSERT_EQ(put("VirtualRowSettings", {com::Variant(false)}), com::S_OK);
+    ASSERT_EQ(put("RowHeight", {V(0), V(2147483647)}), com::S_OK);
+    ASSERT_EQ(put("RowHeight", {V(1), V(-50)}), com::S_OK);
+    ASSERT_EQ(put("RowLabelWidth", {V(-3)}), com::S_OK);
+    EXPECT_EQ(number("RowHeight", {V(0)}), GRID_MAX_SIZE);
+    EXPECT_EQ(number("RowHeight", {V(1)}), 0);
+    win::InvalidateRect(grid->window(), nullptr, true);
+    win::UpdateWindow(grid->window());
+    EXPECT_EQ(grid->HitTest(10, 30).row, 0);
+    win::SendMessage(grid->window(), win::WM_VSCROLL, win::SB_PAGEDOWN, 0);
+    EXPECT_EQ(number("TopRow"), 0) << "row 0 fills the page";
+}
+
 TEST_F(Grid, LegacyPropertySetAppliesItsNamesAndMakesTheFont) {
     auto value = [](std::uint32_t vt, std::uint32_t v) {
         Bytes b;
