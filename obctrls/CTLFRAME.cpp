@@ -1,5 +1,7 @@
 #include "obctrls/CTLFRAME.h"
 
+#include "obctrls/OBGRID.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -228,8 +230,8 @@ constexpr FuncDesc kEvents[] = {
 constexpr InterfaceDesc kListEvents{"_ObListEvents", DIID__ObListEvents, InterfaceKind::DispatchOnly,
                                     oblist_desc::kEvents};
 constexpr InterfaceDesc kList{"IObList", IID_IObList, InterfaceKind::Dual, oblist_desc::kMembers};
-constexpr InterfaceDesc kGridEvents{"_ObGridEvents", DIID__ObGridEvents, InterfaceKind::DispatchOnly, {}};
-constexpr InterfaceDesc kGrid{"IObGrid", IID_IObGrid, InterfaceKind::Dual, {}};
+constexpr InterfaceDesc kGridEvents{"_ObGridEvents", DIID__ObGridEvents, InterfaceKind::DispatchOnly, ObGridEventFuncs};
+constexpr InterfaceDesc kGrid{"IObGrid", IID_IObGrid, InterfaceKind::Dual, ObGridFuncs};
 constexpr InterfaceDesc kEditEvents{"_ObEditEvents", DIID__ObEditEvents, InterfaceKind::DispatchOnly, {}};
 constexpr InterfaceDesc kEdit{"IObEdit", IID_IObEdit, InterfaceKind::Dual, {}};
 constexpr InterfaceDesc kSpinEvents{"_ObSpinEvents", DIID__ObSpinEvents, InterfaceKind::DispatchOnly, {}};

@@ -86,6 +86,17 @@ inline constexpr std::int32_t LINE_NONE = 0;
 inline constexpr std::int32_t LINE_DOTTED = 1;
 inline constexpr std::int32_t LINE_SOLID = 2;
 
+// The controls' GridLineStyleConstants. The names hold ("solid" draws solid), so they are
+// the painter's numbers the other way round; stored values keep the library's numbers.
+inline constexpr std::int32_t ocGridLineNone = 0;
+inline constexpr std::int32_t ocGridLineSolid = 1;
+inline constexpr std::int32_t ocGridLineDotted = 2;
+// The painter's style for a grid-line constant (other values pass unchanged).
+std::int32_t PainterLineStyle(std::int32_t gridLineStyle);
+
+// An OLE_COLOR as a colour: the high bit names a system colour by its index.
+platform::gdi::Colour OleColour(std::uint32_t colour);
+
 class clsItemPainter {
 public:
     clsItemPainter();
@@ -203,6 +214,14 @@ void DrawTransparentIcon(platform::gdi::DeviceContext* dc, std::int32_t x, std::
                          std::int32_t xSrc, std::int32_t ySrc);
 // A new bitmap of the same size and format with the same pixels; 0 when a step fails.
 platform::gdi::Handle CopyBitmap(platform::gdi::Handle bitmap);
+
+// ---- Item text bytes ----
+
+namespace itempaint {
+// The length of a well-formed multi-byte UTF-8 sequence at p (bounded by end, or by the
+// text's zero when end is null), else 0: the grid splits its cells by the same rule.
+int Utf8SequenceLength(const char* p, const char* end);
+}  // namespace itempaint
 
 // ---- Item record ----
 

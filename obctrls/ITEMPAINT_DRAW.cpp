@@ -88,6 +88,16 @@ void SetLinePatternBitmap(gdi::Handle bitmap) { s_hLinePattern = bitmap; }
 
 // ---- Fills and lines ----
 
+std::int32_t PainterLineStyle(std::int32_t gridLineStyle) {
+    if (gridLineStyle == ocGridLineSolid) return LINE_SOLID;
+    if (gridLineStyle == ocGridLineDotted) return LINE_DOTTED;
+    return gridLineStyle;
+}
+
+gdi::Colour OleColour(std::uint32_t colour) {
+    return (colour & 0x80000000u) ? gdi::GetSysColor(static_cast<int>(colour & 0xFF)) : colour;
+}
+
 void FillRectColor(gdi::DeviceContext* dc, const gdi::RectL& rect, gdi::Colour colour, gdi::Handle pattern) {
     if (!dc) return;
     if (!pattern) {

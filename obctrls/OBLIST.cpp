@@ -20,19 +20,6 @@ namespace win = platform::win;
 
 namespace {
 
-// OLE_COLOR: the high bit names a system colour by its index.
-gdi::Colour Resolve(gdi::Colour c) {
-    return (c & 0x80000000u) ? gdi::GetSysColor(static_cast<int>(c & 0xFF)) : c;
-}
-
-// The library's style names hold: "solid" draws solid, "dotted" dotted. The painter's own
-// numbers are the other way round; stored values keep the library's numbers.
-std::int32_t PainterLineStyle(std::int32_t style) {
-    if (style == ocGridLineSolid) return LINE_SOLID;
-    if (style == ocGridLineDotted) return LINE_DOTTED;
-    return style;
-}
-
 // A property-set value as a number (the 16- and 32-bit fields the names take).
 bool Number(const com::VARIANT& v, std::int32_t* out) {
     switch (v.vt) {
@@ -215,7 +202,7 @@ HRESULT ObList::PutIcons(com::IDispatch* given, bool byReference) {
 void ObList::SetBackColor(gdi::Colour colour) {
     m_clrBack = colour;
     if (m_hBackBrush) gdi::DeleteObject(m_hBackBrush);
-    m_hBackBrush = gdi::CreateSolidBrush(Resolve(colour));
+    m_hBackBrush = gdi::CreateSolidBrush(OleColour(colour));
 }
 
 void ObList::SetGridStyles(std::int32_t horizontal, std::int32_t vertical) {
@@ -470,7 +457,7 @@ std::intptr_t ObList::OnDrawItem(const win::Message& m) {
     const char* text = "";
     if (di->itemID != static_cast<std::uint32_t>(-1) && di->itemData)
         text = ItemRecordText(reinterpret_cast<ItemRecord>(di->itemData), nullptr);
-    gdi::Colour back = Resolve(m_clrBack), fore = Resolve(m_clrFore);
+    gdi::Colour back = OleColour(m_clrBack), fore = OleColour(m_clrFore);
     if ((di->itemState & win::ODS_SELECTED) && m_bHighlightSelection) {
         back = gdi::GetSysColor(gdi::COLOR_HIGHLIGHT);
         fore = gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT);
@@ -502,8 +489,8 @@ void ObList::UserDrawHook::Draw(gdi::DeviceContext* dc, const gdi::RectL& rect, 
 
 std::intptr_t ObList::OnCtlColor(const win::Message& m) {
     if (gdi::DeviceContext* dc = gdi::DeviceContext::fromHandle(static_cast<gdi::Handle>(m.wParam))) {
-        dc->SetTextColor(Resolve(m_clrFore));
-        dc->SetBkColor(Resolve(m_clrBack));
+        dc->SetTextColor(OleColour(m_clrFore));
+        dc->SetBkColor(OleColour(m_clrBack));
     }
     return static_cast<std::intptr_t>(m_hBackBrush);
 }

@@ -24,7 +24,6 @@ inline constexpr std::int32_t ocBorderNone = 0, ocBorderSingle = 1;
 inline constexpr std::int32_t ocMultiSelectNone = 0, ocMultiSelectSimple = 1, ocMultiSelectExtended = 2;
 inline constexpr std::int32_t ocScrollBarNone = 0, ocScrollBarAutomatic = 1, ocScrollBarVertical = 2,
                               ocScrollBarBoth = 3;
-inline constexpr std::int32_t ocGridLineNone = 0, ocGridLineSolid = 1, ocGridLineDotted = 2;
 
 // The events' DISPIDs.
 enum ObListEvent : platform::com::DISPID {
