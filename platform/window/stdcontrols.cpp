@@ -366,6 +366,10 @@ struct ListAccess {
         if (snapshot() != before) {
             s.changed = true;
             invalidate();
+            // A combo's list tells the combo of every move, as the system's does.
+            if (s.combo)
+                SendMessage(s.combo, WM_COMMAND, MAKEWPARAM(kComboListId, LBN_SELCHANGE),
+                            static_cast<std::intptr_t>(self));
         }
     }
     std::vector<bool> snapshot() const {
