@@ -16,6 +16,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/syscolours.h"
+#include "platform/win/display.h"
 #include "platform/window/control.h"
 #include "platform/window/stdcontrols.h"
 #include "platform/window/window.h"
@@ -620,6 +621,84 @@ TEST_F(Combo, ItemsDrawInTheControlsColoursAndReportUserDraw) {
         dc->SelectObject(old);
         gdi::DeleteObject(bitmap);
     }
+}
+
+TEST_F(Combo, FontSetsTheHeightsAndTheSiteFollowsTheSelectionField) {
+    Hosted h(160, 120);
+    h.Embed();
+    const win::HWND combo = h.control->ComboWindow();
+    const int before = h.control->ItemHeight();
+    com::FONTDESC desc;
+    desc.lpstrName = u"Arial";
+    desc.cySize.int64 = 200000;
+    Ptr<com::IDispatch> font;
+    ASSERT_EQ(com::OleCreateFontIndirect(&desc, com::IID_IFontDisp, font.put_void()), com::S_OK);
+    ASSERT_EQ(Invoke(h.dispatch(), kFont, com::DISPATCH_PROPERTYPUTREF, {Obj(font.get())}), com::S_OK);
+    EXPECT_EQ(h.Get(kFont).pdispVal, font.get()) << "by reference: the object itself";
+    EXPECT_GT(h.control->ItemHeight(), before);
+    EXPECT_EQ(win::SendMessage(combo, win::CB_GETITEMHEIGHT, 0, 0), h.control->ItemHeight()) << "fixed height";
+    auto ifont = Ptr<com::IFont>::query(font.get(), com::IID_IFont);
+    gdi::Handle handle = 0;
+    ifont->get_hFont(&handle);
+    auto dc = gdi::DeviceContext::memory();
+    dc->SelectObject(handle);
+    gdi::TextMetric tm;
+    dc->GetTextMetrics(tm);
+    EXPECT_EQ(win::SendMessage(combo, win::CB_GETITEMHEIGHT, static_cast<std::uintptr_t>(-1), 0),
+              tm.tmHeight + tm.tmExternalLeading + 2);
+    // The drop-down combo told the site its new rectangle: the control is as high as the combo.
+    win::RECT r{};
+    win::GetWindowRect(combo, &r);
+    EXPECT_EQ(h.container.site().position().bottom - h.container.site().position().top, r.bottom - r.top);
+    win::RECT own{};
+    win::GetClientRect(h.control->window(), &own);
+    EXPECT_EQ(own.bottom, r.bottom - r.top);
+
+    // The extent: a drop-down combo keeps the field's height, a simple one what it is given.
+    const com::SIZEL asked{4000, 9000};
+    ASSERT_EQ(h.control->SetExtent(com::DVASPECT_CONTENT, &asked), com::S_OK);
+    com::SIZEL got{};
+    h.control->GetExtent(com::DVASPECT_CONTENT, &got);
+    EXPECT_EQ(got.cx, 4000);
+    EXPECT_EQ(got.cy, com::pixels_to_himetric(r.bottom - r.top, win::displayProfile().dpiY));
+    h.Put(kStyle, {I4(ocComboSimple)});
+    ASSERT_EQ(h.control->SetExtent(com::DVASPECT_CONTENT, &asked), com::S_OK);
+    h.control->GetExtent(com::DVASPECT_CONTENT, &got);
+    EXPECT_EQ(got, asked);
+    // The combo box follows the control's rectangle.
+    const com::RECTL moved{0, 0, 90, 70};
+    ASSERT_EQ(h.control->SetObjectRects(&moved, &moved), com::S_OK);
+    win::GetWindowRect(h.control->ComboWindow(), &r);
+    EXPECT_EQ(r.right - r.left, 90);
+    EXPECT_EQ(r.bottom - r.top, 70);
+}
+
+TEST_F(Combo, RemovesItemsAndLeavesNoDrawingObjectsBehind) {
+    const std::size_t objects = gdi::liveObjectCount();
+    {
+        Hosted h;
+        h.Embed();
+        EXPECT_EQ(static_cast<win::HWND>(h.Get(-515).lVal), h.control->ComboWindow()) << "hWnd is the combo's";
+        h.Add({"a", "b", "c"});
+        EXPECT_EQ(h.Call(19, {I2(1)}), com::S_OK);
+        EXPECT_EQ(h.Items(), (std::vector<std::string>{"a", "c"}));
+        EXPECT_EQ(h.Call(19, {I2(5)}), com::E_FAIL);
+        h.Put(-501, {I4(0x00FF00)});
+        // The contained windows paint on the control's brush and colours.
+        auto dc = gdi::DeviceContext::memory();
+        const auto brush = static_cast<gdi::Handle>(
+            win::SendMessage(h.control->window(), win::WM_CTLCOLORLISTBOX, static_cast<std::uintptr_t>(dc->handle()), 0));
+        gdi::LogBrush lb;
+        ASSERT_TRUE(gdi::GetObject(brush, lb));
+        EXPECT_EQ(lb.lbColor, 0x00FF00u);
+        EXPECT_EQ(dc->GetBkColor(), 0x00FF00u);
+        EXPECT_EQ(dc->GetTextColor(), gdi::GetSysColor(gdi::COLOR_WINDOWTEXT));
+        h.Put(kSorted, {B(true)});  // a rebuild on the way
+        h.Add({"x"});
+        win::UpdateWindow(h.control->ComboWindow());
+    }
+    drain();
+    EXPECT_EQ(gdi::liveObjectCount(), objects) << "brush, mask, icons, fonts and the windows' objects all went";
 }
 
 TEST_F(Combo, PersistsItsMapThroughAStream) {
