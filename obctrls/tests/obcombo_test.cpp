@@ -201,6 +201,14 @@ TEST_F(Combo, NegativeDropDownRowsSizeTheListAndClickAtEveryMoveInsideIt) {
         EXPECT_EQ(dropped.bottom - dropped.top, (before.bottom - before.top) + 9 * h.control->ItemHeight() + 8)
             << "the field and nine item heights and eight pixels";
 
+        // Fewer rows drop a shorter list.
+        h.Put(kDropDown, {B(false)});
+        h.Put(kDropDownRows, {I2(2)});
+        h.Put(kDropDown, {B(true)});
+        win::SendMessage(combo, win::CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<std::intptr_t>(&dropped));
+        EXPECT_EQ(dropped.bottom - dropped.top, (before.bottom - before.top) + 3 * h.control->ItemHeight() + 8);
+        h.Put(kDropDownRows, {I2(c.rows)});
+
         const win::HWND list = win::GetComboListWindow(combo);
         const int step = static_cast<int>(win::SendMessage(combo, win::CB_GETITEMHEIGHT, 0, 0));
         auto at = [&](int item) { return static_cast<std::intptr_t>((item * step + step / 2) << 16 | 5); };
