@@ -210,7 +210,8 @@ constexpr FuncDesc members[] = {
 }  // namespace combo_lib
 
 // The members of each interface come with its control.
-constexpr InterfaceDesc kComboEvents{"_ObComboEvents", DIID__ObComboEvents, InterfaceKind::DispatchOnly, combo_lib::events};
+constexpr InterfaceDesc kComboEvents{"_ObComboEvents", DIID__ObComboEvents, InterfaceKind::DispatchOnly,
+                                     combo_lib::events};
 constexpr InterfaceDesc kCombo{"IObCombo", IID_IObCombo, InterfaceKind::Dual, combo_lib::members};
 constexpr InterfaceDesc kListEvents{"_ObListEvents", DIID__ObListEvents, InterfaceKind::DispatchOnly, {}};
 constexpr InterfaceDesc kList{"IObList", IID_IObList, InterfaceKind::Dual, {}};

@@ -147,9 +147,9 @@ HRESULT ObCombo::AddItem(const std::string& text, com::VARIANT* index) {
     const bool placed = index && index->vt != com::VT_ERROR;
     if (placed && !VariantToLong(index, -1, &at)) return com::DISP_E_TYPEMISMATCH;
     ItemRecord record = MakeItemRecord(text.c_str(), 0);
-    const std::intptr_t r = placed ? Send(win::CB_INSERTSTRING, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(at)),
-                                          reinterpret_cast<std::intptr_t>(record))
-                                   : Send(win::CB_ADDSTRING, 0, reinterpret_cast<std::intptr_t>(record));
+    const auto word = reinterpret_cast<std::intptr_t>(record);
+    const std::intptr_t r = placed ? Send(win::CB_INSERTSTRING, static_cast<std::uintptr_t>(std::intptr_t{at}), word)
+                                   : Send(win::CB_ADDSTRING, 0, word);
     m_nNewIndex = static_cast<std::int16_t>(r);
     if (r < 0) FreeItemRecord(record);
     return com::S_OK;
@@ -286,6 +286,20 @@ HRESULT ObCombo::ApplyFont() {
         }
     }
     return handle ? com::S_OK : com::E_FAIL;
+}
+
+HRESULT ObCombo::PutFont(com::IDispatch* given, bool byReference) {
+    auto font = com::Ptr<com::IFont>::query(given, com::IID_IFont);
+    if (!font) return com::E_FAIL;
+    if (!byReference) {
+        com::Ptr<com::IFont> clone;
+        if (FAILED(font->Clone(clone.put()))) return com::E_FAIL;
+        font = std::move(clone);
+    }
+    SetFont(std::move(font));
+    set_dirty(true);
+    ApplyFont();
+    return com::S_OK;
 }
 
 HRESULT ObCombo::PutIcons(com::IDispatch* given, bool byReference) {
@@ -469,14 +483,23 @@ std::intptr_t ObCombo::OnControlColour(const win::Message& m) {
     return static_cast<std::intptr_t>(m_hBackBrush);
 }
 
-void ObCombo::FireKey(com::DISPID id, std::uintptr_t code, bool withShift) {
+template <com::DISPID id, bool withShift>
+std::intptr_t ObCombo::OnKey(ObCombo& c, const win::Message& m, bool& handled) {
     // The sink's changes are not used: the key goes on to the edit field as it came.
-    auto key = static_cast<std::int16_t>(code);
+    auto key = static_cast<std::int16_t>(m.wParam);
     std::int16_t shift = GetShiftState();
     com::EventArgs args;
     args.i2(&key);
     if (withShift) args.i2(&shift);
-    FireEvent(id, args);
+    c.FireEvent(id, args);
+    handled = false;
+    return 0;
+}
+
+std::intptr_t ObCombo::OnButtonDown(ObCombo& c, const win::Message&, bool& handled) {
+    win::SetFocus(c.window());
+    handled = false;
+    return 0;
 }
 
 std::span<const MessageRoute<ObCombo>> ObCombo::main_map() {
@@ -529,12 +552,7 @@ std::span<const MessageRoute<ObCombo>> ObCombo::combo_map() {
              handled = false;
              return 0;
          }},
-        {win::WM_LBUTTONDOWN,
-         [](ObCombo& c, M, bool& handled) -> std::intptr_t {
-             win::SetFocus(c.window());
-             handled = false;
-             return 0;
-         }},
+        {win::WM_LBUTTONDOWN, &ObCombo::OnButtonDown},
         {win::WM_COMMAND,
          [](ObCombo& c, M m, bool& handled) -> std::intptr_t {
              // A negative row count on a drop-down list clicks at every move inside the list.
@@ -550,30 +568,10 @@ std::span<const MessageRoute<ObCombo>> ObCombo::combo_map() {
 std::span<const MessageRoute<ObCombo>> ObCombo::edit_map() {
     using M = const win::Message&;
     static constexpr MessageRoute<ObCombo> map[] = {
-        {win::WM_KEYUP,
-         [](ObCombo& c, M m, bool& handled) -> std::intptr_t {
-             c.FireKey(DISPID_COMBO_KEYUP, m.wParam, true);
-             handled = false;
-             return 0;
-         }},
-        {win::WM_CHAR,
-         [](ObCombo& c, M m, bool& handled) -> std::intptr_t {
-             c.FireKey(DISPID_COMBO_KEYPRESS, m.wParam, false);
-             handled = false;
-             return 0;
-         }},
-        {win::WM_KEYDOWN,
-         [](ObCombo& c, M m, bool& handled) -> std::intptr_t {
-             c.FireKey(DISPID_COMBO_KEYDOWN, m.wParam, true);
-             handled = false;
-             return 0;
-         }},
-        {win::WM_LBUTTONDOWN,
-         [](ObCombo& c, M, bool& handled) -> std::intptr_t {
-             win::SetFocus(c.window());
-             handled = false;
-             return 0;
-         }},
+        {win::WM_KEYUP, &ObCombo::OnKey<DISPID_COMBO_KEYUP, true>},
+        {win::WM_CHAR, &ObCombo::OnKey<DISPID_COMBO_KEYPRESS, false>},
+        {win::WM_KEYDOWN, &ObCombo::OnKey<DISPID_COMBO_KEYDOWN, true>},
+        {win::WM_LBUTTONDOWN, &ObCombo::OnButtonDown},
     };
     return map;
 }
@@ -597,44 +595,71 @@ std::span<const com::PropertyMapEntry> ObCombo::property_map() {
 
 // ---- the members, in type-library order ----
 
+namespace obcombo {
+
+HRESULT ReturnI2(const com::Call& c, std::int32_t value) {
+    c.result->vt = com::VT_I2;
+    c.result->iVal = static_cast<std::int16_t>(value);
+    return com::S_OK;
+}
+HRESULT ReturnI4(const com::Call& c, std::int32_t value) {
+    c.return_i4(value);
+    return com::S_OK;
+}
+HRESULT ReturnBool(const com::Call& c, bool value) {
+    c.return_bool(value);
+    return com::S_OK;
+}
+
+}  // namespace obcombo
+
+template <class T>
+HRESULT ObCombo::PutRebuilding(T& field, T value) {
+    if (value == field) return com::S_OK;  // the same value keeps the list
+    field = value;
+    set_dirty(true);
+    Rebuild();
+    return com::S_OK;
+}
+
 const com::MemberTable& ObCombo::member_table() {
     using C = const com::Call&;
     static ObCombo* (*const of)(void*) = [](void* s) { return static_cast<ObCombo*>(s); };
-    // A list-type read in design mode.
-    static bool (*const designMode)(ObCombo&) = [](ObCombo& c) { return !c.IsUserMode(); };
+    // A list-type read in design mode fails; else the read's answer.
+    static HRESULT (*const listRead)(void*, C, HRESULT (*)(ObCombo&, C)) = [](void* s, C c,
+                                                                               HRESULT (*read)(ObCombo&, C)) {
+        return of(s)->IsUserMode() ? read(*of(s), c) : com::CTL_E_GETNOTSUPPORTED;
+    };
+    // Each state change of a plain property marks the control dirty.
+    static HRESULT (*const dirtied)(void*) = [](void* s) {
+        of(s)->set_dirty(true);
+        return com::S_OK;
+    };
     static const com::Invoker invokers[] = {
         // ForeColor
-        [](void* s, C c) -> HRESULT {
-            c.return_i4(static_cast<std::int32_t>(of(s)->m_clrForeColor));
-            return com::S_OK;
-        },
+        [](void* s, C c) { return ReturnI4(c, static_cast<std::int32_t>(of(s)->m_clrForeColor)); },
         [](void* s, C c) -> HRESULT {
             ObCombo& o = *of(s);
             const auto v = static_cast<std::uint32_t>(c.i4(0));
             if (v == o.m_clrForeColor) return com::S_OK;
             o.m_clrForeColor = v;
             o.Invalidate();
-            o.set_dirty(true);
-            return com::S_OK;
+            return dirtied(s);
         },
         // BackColor
-        [](void* s, C c) -> HRESULT {
-            c.return_i4(static_cast<std::int32_t>(of(s)->m_clrBackColor));
-            return com::S_OK;
-        },
+        [](void* s, C c) { return ReturnI4(c, static_cast<std::int32_t>(of(s)->m_clrBackColor)); },
         [](void* s, C c) -> HRESULT {
             ObCombo& o = *of(s);
             const auto v = static_cast<std::uint32_t>(c.i4(0));
             if (v == o.m_clrBackColor) return com::S_OK;
             o.SetBackColor(v);
             o.Invalidate();
-            o.set_dirty(true);
-            return com::S_OK;
+            return dirtied(s);
         },
         // Text
         [](void* s, C c) -> HRESULT {
             ObCombo& o = *of(s);
-            if (!o.EditStyle() && designMode(o)) c.return_text(u"(not available)");
+            if (!o.EditStyle() && !o.IsUserMode()) c.return_text(u"(not available)");
             else c.return_text(com::utf16_from_utf8(o.Text()));
             return com::S_OK;
         },
@@ -649,227 +674,126 @@ const com::MemberTable& ObCombo::member_table() {
             c.return_dispatch(disp.get());
             return com::S_OK;
         },
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            auto font = com::Ptr<com::IFont>::query(c.dispatch(0), com::IID_IFont);
-            com::Ptr<com::IFont> clone;
-            if (!font || FAILED(font->Clone(clone.put()))) return com::E_FAIL;
-            o.SetFont(std::move(clone));
-            o.set_dirty(true);
-            o.ApplyFont();
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            auto font = com::Ptr<com::IFont>::query(c.dispatch(0), com::IID_IFont);
-            if (!font) return com::E_FAIL;
-            o.SetFont(std::move(font));
-            o.set_dirty(true);
-            o.ApplyFont();
-            return com::S_OK;
-        },
+        [](void* s, C c) { return of(s)->PutFont(c.dispatch(0), false); },
+        [](void* s, C c) { return of(s)->PutFont(c.dispatch(0), true); },
         // Enabled: the combo box window's own state, nothing kept without it
+        [](void* s, C c) { return ReturnBool(c, of(s)->m_hCombo && win::IsWindowEnabled(of(s)->m_hCombo)); },
         [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            c.return_bool(o.m_hCombo && win::IsWindowEnabled(o.m_hCombo));
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (!o.m_hCombo) return com::S_OK;
-            win::EnableWindow(o.m_hCombo, c.boolean(0));
-            o.set_dirty(true);
-            return com::S_OK;
+            if (!of(s)->m_hCombo) return com::S_OK;
+            win::EnableWindow(of(s)->m_hCombo, c.boolean(0));
+            return dirtied(s);
         },
         // List(index)
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (designMode(o)) return com::CTL_E_GETNOTSUPPORTED;
-            const char* t = o.ItemText(c.i2(0));
-            c.return_text(com::utf16_from_utf8(t ? t : ""));
-            return com::S_OK;
+        [](void* s, C c) {
+            return listRead(s, c, [](ObCombo& o, C in) {
+                const char* t = o.ItemText(in.i2(0));
+                in.return_text(com::utf16_from_utf8(t ? t : ""));
+                return com::S_OK;
+            });
         },
         [](void* s, C c) -> HRESULT {
             const std::string text = Utf8(c.text(1));
             of(s)->ReplaceItem(c.i2(0), &text, nullptr);
             return com::S_OK;
         },
-        // ItemData(index)
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (designMode(o)) return com::CTL_E_GETNOTSUPPORTED;
-            std::int32_t data = 0;
-            if (ItemRecordText(o.Record(c.i2(0)), &data)) c.return_i4(data);
-            return com::S_OK;
+        // ItemData(index): nothing written for an index without an item
+        [](void* s, C c) {
+            return listRead(s, c, [](ObCombo& o, C in) {
+                std::int32_t data = 0;
+                if (ItemRecordText(o.Record(in.i2(0)), &data)) in.return_i4(data);
+                return com::S_OK;
+            });
         },
         [](void* s, C c) -> HRESULT {
             const std::int32_t data = c.i4(1);
             of(s)->ReplaceItem(c.i2(0), nullptr, &data);
             return com::S_OK;
         },
-        // NewIndex
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (designMode(o)) return com::CTL_E_GETNOTSUPPORTED;
-            c.result->vt = com::VT_I2;
-            c.result->iVal = o.m_nNewIndex;
-            return com::S_OK;
+        // NewIndex, ListCount, ListIndex
+        [](void* s, C c) {
+            return listRead(s, c, [](ObCombo& o, C in) { return ReturnI2(in, o.m_nNewIndex); });
         },
-        // ListCount
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (designMode(o)) return com::CTL_E_GETNOTSUPPORTED;
-            c.result->vt = com::VT_I2;
-            c.result->iVal = static_cast<std::int16_t>(o.ListCount());
-            return com::S_OK;
+        [](void* s, C c) {
+            return listRead(s, c, [](ObCombo& o, C in) { return ReturnI2(in, o.ListCount()); });
         },
-        // ListIndex
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (designMode(o)) return com::CTL_E_GETNOTSUPPORTED;
-            c.result->vt = com::VT_I2;
-            c.result->iVal = static_cast<std::int16_t>(o.m_hCombo ? o.Send(win::CB_GETCURSEL) : -1);
-            return com::S_OK;
+        [](void* s, C c) {
+            return listRead(s, c, [](ObCombo& o, C in) {
+                return ReturnI2(in, o.m_hCombo ? static_cast<std::int32_t>(o.Send(win::CB_GETCURSEL)) : -1);
+            });
         },
         [](void* s, C c) -> HRESULT {
             ObCombo& o = *of(s);
             const std::int16_t i = c.i2(0);
             o.Send(win::CB_SETCURSEL, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(i)));
-            if (o.EditStyle()) {
-                const char* t = o.ItemText(i);
-                if (o.m_hEdit) win::SetWindowText(o.m_hEdit, t ? t : "");
-                o.set_dirty(true);
-            }
-            return com::S_OK;
+            if (!o.EditStyle()) return com::S_OK;
+            const char* t = o.ItemText(i);
+            if (o.m_hEdit) win::SetWindowText(o.m_hEdit, t ? t : "");
+            return dirtied(s);
         },
         // Sorted
-        [](void* s, C c) -> HRESULT {
-            c.return_bool(of(s)->m_bSorted);
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (c.boolean(0) == o.m_bSorted) return com::S_OK;
-            o.m_bSorted = c.boolean(0);
-            o.set_dirty(true);
-            o.Rebuild();
-            return com::S_OK;
-        },
+        [](void* s, C c) { return ReturnBool(c, of(s)->m_bSorted); },
+        [](void* s, C c) { return of(s)->PutRebuilding(of(s)->m_bSorted, c.boolean(0)); },
         // Icons: get, put (a private copy), putref (the picture itself)
         [](void* s, C c) -> HRESULT {
             auto disp = com::Ptr<com::IDispatch>::query(of(s)->m_Icons.get(), com::IID_IPictureDisp);
             c.return_dispatch(disp.get());
             return com::S_OK;
         },
-        [](void* s, C c) -> HRESULT { return of(s)->PutIcons(c.dispatch(0), false); },
-        [](void* s, C c) -> HRESULT { return of(s)->PutIcons(c.dispatch(0), true); },
+        [](void* s, C c) { return of(s)->PutIcons(c.dispatch(0), false); },
+        [](void* s, C c) { return of(s)->PutIcons(c.dispatch(0), true); },
         // IconWidth, IconHeight
-        [](void* s, C c) -> HRESULT {
-            c.result->vt = com::VT_I2;
-            c.result->iVal = static_cast<std::int16_t>(of(s)->m_IconStrip.m_nIconWidth);
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
+        [](void* s, C c) { return ReturnI2(c, of(s)->m_IconStrip.m_nIconWidth); },
+        [](void* s, C c) {
             of(s)->m_IconStrip.m_nIconWidth = c.i2(0);
-            of(s)->set_dirty(true);
-            return com::S_OK;
+            return dirtied(s);
         },
-        [](void* s, C c) -> HRESULT {
-            c.result->vt = com::VT_I2;
-            c.result->iVal = static_cast<std::int16_t>(of(s)->m_IconStrip.m_nIconHeight);
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
+        [](void* s, C c) { return ReturnI2(c, of(s)->m_IconStrip.m_nIconHeight); },
+        [](void* s, C c) {
             of(s)->m_IconStrip.m_nIconHeight = c.i2(0);
-            of(s)->set_dirty(true);
-            return com::S_OK;
+            return dirtied(s);
         },
         // IconTransparentColor
-        [](void* s, C c) -> HRESULT {
-            c.return_i4(static_cast<std::int32_t>(of(s)->m_clrIconTransparent));
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
+        [](void* s, C c) { return ReturnI4(c, static_cast<std::int32_t>(of(s)->m_clrIconTransparent)); },
+        [](void* s, C c) {
             ObCombo& o = *of(s);
             o.m_clrIconTransparent = static_cast<std::uint32_t>(c.i4(0));
             o.m_IconStrip.m_crTransparent = OleColorToColour(o.m_clrIconTransparent);
             o.m_IconStrip.RebuildMask();
-            o.set_dirty(true);
-            return com::S_OK;
+            return dirtied(s);
         },
         // ColumnCount, ColumnWidth(index): neither dirty nor redrawn
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (designMode(o)) return com::CTL_E_GETNOTSUPPORTED;
-            c.result->vt = com::VT_I2;
-            c.result->iVal = static_cast<std::int16_t>(o.m_Painter.m_nColumnCount);
-            return com::S_OK;
+        [](void* s, C c) {
+            return listRead(s, c, [](ObCombo& o, C in) { return ReturnI2(in, o.m_Painter.m_nColumnCount); });
         },
         [](void* s, C c) -> HRESULT {
             of(s)->m_Painter.SetColumnCount(c.i2(0));
             return com::S_OK;
         },
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (designMode(o)) return com::CTL_E_GETNOTSUPPORTED;
-            c.result->vt = com::VT_I2;
-            c.result->iVal = static_cast<std::int16_t>(o.m_Painter.GetColumnWidth(c.i2(0)));
-            return com::S_OK;
+        [](void* s, C c) {
+            return listRead(s, c, [](ObCombo& o, C in) { return ReturnI2(in, o.m_Painter.GetColumnWidth(in.i2(0))); });
         },
         [](void* s, C c) -> HRESULT {
             of(s)->m_Painter.SetColumnWidth(c.i2(0), c.i2(1));
             return com::S_OK;
         },
-        // Style
-        [](void* s, C c) -> HRESULT {
-            c.return_i4(of(s)->m_nStyle);
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (c.i4(0) == o.m_nStyle) return com::S_OK;
-            o.m_nStyle = c.i4(0);
-            o.Rebuild();
-            o.set_dirty(true);
-            return com::S_OK;
-        },
-        // FixedHeight
-        [](void* s, C c) -> HRESULT {
-            c.return_bool(of(s)->m_bFixedHeight);
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
-            ObCombo& o = *of(s);
-            if (c.boolean(0) == o.m_bFixedHeight) return com::S_OK;
-            o.m_bFixedHeight = c.boolean(0);
-            o.Rebuild();
-            o.set_dirty(true);
-            return com::S_OK;
-        },
-        // DropDownRows
-        [](void* s, C c) -> HRESULT {
-            c.result->vt = com::VT_I2;
-            c.result->iVal = of(s)->m_nDropDownRows;
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
+        // Style, FixedHeight
+        [](void* s, C c) { return ReturnI4(c, of(s)->m_nStyle); },
+        [](void* s, C c) { return of(s)->PutRebuilding(of(s)->m_nStyle, c.i4(0)); },
+        [](void* s, C c) { return ReturnBool(c, of(s)->m_bFixedHeight); },
+        [](void* s, C c) { return of(s)->PutRebuilding(of(s)->m_bFixedHeight, c.boolean(0)); },
+        // DropDownRows, TabWidth
+        [](void* s, C c) { return ReturnI2(c, of(s)->m_nDropDownRows); },
+        [](void* s, C c) {
             of(s)->m_nDropDownRows = c.i2(0);
-            of(s)->set_dirty(true);
-            return com::S_OK;
+            return dirtied(s);
         },
-        // TabWidth
-        [](void* s, C c) -> HRESULT {
-            c.result->vt = com::VT_I2;
-            c.result->iVal = static_cast<std::int16_t>(of(s)->m_Painter.m_nTabWidth);
-            return com::S_OK;
-        },
-        [](void* s, C c) -> HRESULT {
+        [](void* s, C c) { return ReturnI2(c, of(s)->m_Painter.m_nTabWidth); },
+        [](void* s, C c) {
             of(s)->m_Painter.m_nTabWidth = c.i2(0);
-            of(s)->set_dirty(true);
-            return com::S_OK;
+            return dirtied(s);
         },
         // AddItem(item, [index])
-        [](void* s, C c) -> HRESULT { return of(s)->AddItem(Utf8(c.text(0)), &c.arg(1)); },
+        [](void* s, C c) { return of(s)->AddItem(Utf8(c.text(0)), &c.arg(1)); },
         // Clear
         [](void* s, C) -> HRESULT {
             of(s)->Send(win::CB_RESETCONTENT);
@@ -882,19 +806,13 @@ const com::MemberTable& ObCombo::member_table() {
             return r == win::CB_ERR ? com::E_FAIL : com::S_OK;
         },
         // DropDown
-        [](void* s, C c) -> HRESULT {
-            c.return_bool(of(s)->Send(win::CB_GETDROPPEDSTATE) > 0);
-            return com::S_OK;
-        },
+        [](void* s, C c) { return ReturnBool(c, of(s)->Send(win::CB_GETDROPPEDSTATE) > 0); },
         [](void* s, C c) -> HRESULT {
             of(s)->Send(win::CB_SHOWDROPDOWN, c.boolean(0) ? 1 : 0);
             return com::S_OK;
         },
         // hWnd: the combo box's window, not the control's
-        [](void* s, C c) -> HRESULT {
-            c.return_i4(static_cast<std::int32_t>(of(s)->m_hCombo));
-            return com::S_OK;
-        },
+        [](void* s, C c) { return ReturnI4(c, static_cast<std::int32_t>(of(s)->m_hCombo)); },
         // AddItemAndData(item, ItemData, [index]): S_OK whatever the two steps answer. The data
         // goes only to an item just added: after a refusal NewIndex names no new item (-1
         // would append an empty one, an older index another item).

@@ -89,7 +89,11 @@ private:
     void CreateCombo();
     void Rebuild();
     HRESULT ApplyFont();
+    HRESULT PutFont(platform::com::IDispatch* font, bool byReference);
     HRESULT PutIcons(platform::com::IDispatch* picture, bool byReference);
+    // Style, Sorted, FixedHeight: a new value makes the combo box again.
+    template <class T>
+    HRESULT PutRebuilding(T& field, T value);
     void SetBackColor(std::uint32_t colour);
     void Invalidate() const;
 
@@ -101,7 +105,10 @@ private:
     std::intptr_t OnDrawItem(const platform::win::Message& m);
     std::intptr_t OnCommand(const platform::win::Message& m);
     std::intptr_t OnControlColour(const platform::win::Message& m);
-    void FireKey(platform::com::DISPID id, std::uintptr_t code, bool withShift);
+    // The edit field's keys; a click in either contained window gives the control the focus.
+    template <platform::com::DISPID id, bool withShift>
+    static std::intptr_t OnKey(ObCombo& c, const platform::win::Message& m, bool& handled);
+    static std::intptr_t OnButtonDown(ObCombo& c, const platform::win::Message& m, bool& handled);
 
     platform::win::HWND m_hCombo = 0;
     platform::win::HWND m_hEdit = 0;

@@ -74,7 +74,8 @@ struct Hosted {
         Advise();
     }
     void Advise() {
-        auto points = Ptr<com::IConnectionPointContainer>::query(control->identity(), com::IID_IConnectionPointContainer);
+        auto points =
+            Ptr<com::IConnectionPointContainer>::query(control->identity(), com::IID_IConnectionPointContainer);
         points->FindConnectionPoint(DIID__ObComboEvents, point.put());
         point->Advise(sink->identity(), &cookie);
     }
@@ -468,9 +469,11 @@ TEST_F(Combo, ItemWidthMeasuresTheRangeAndChecksIt) {
 Bytes NamedSet(const std::vector<std::pair<std::string, Bytes>>& values) {
     std::vector<std::pair<std::uint32_t, std::string>> names;
     std::vector<Property> properties;
-    for (std::size_t i = 0; i < values.size(); ++i) names.emplace_back(static_cast<std::uint32_t>(i + 2), values[i].first);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        names.emplace_back(static_cast<std::uint32_t>(i + 2), values[i].first);
     properties.push_back({0, Dictionary(names)});
-    for (std::size_t i = 0; i < values.size(); ++i) properties.push_back({static_cast<std::uint32_t>(i + 2), values[i].second});
+    for (std::size_t i = 0; i < values.size(); ++i)
+        properties.push_back({static_cast<std::uint32_t>(i + 2), values[i].second});
     return PropertySetBytes(properties);
 }
 Bytes I2Value(std::int16_t v) {
@@ -694,8 +697,8 @@ TEST_F(Combo, RemovesItemsAndLeavesNoDrawingObjectsBehind) {
         h.Put(-501, {I4(0x00FF00)});
         // The contained windows paint on the control's brush and colours.
         auto dc = gdi::DeviceContext::memory();
-        const auto brush = static_cast<gdi::Handle>(
-            win::SendMessage(h.control->window(), win::WM_CTLCOLORLISTBOX, static_cast<std::uintptr_t>(dc->handle()), 0));
+        const auto brush = static_cast<gdi::Handle>(win::SendMessage(
+            h.control->window(), win::WM_CTLCOLORLISTBOX, static_cast<std::uintptr_t>(dc->handle()), 0));
         gdi::LogBrush lb;
         ASSERT_TRUE(gdi::GetObject(brush, lb));
         EXPECT_EQ(lb.lbColor, 0x00FF00u);
