@@ -16,15 +16,12 @@
 #include "platform/win/resources.h"
 #include "platform/window/window.h"
 
-namespace obcombo {
-
 namespace com = platform::com;
 namespace gdi = platform::gdi;
 namespace win = platform::win;
 
-constexpr std::uint32_t kSystemColour = 0x80000000u;
-constexpr std::uint32_t kWindowText = kSystemColour | gdi::COLOR_WINDOWTEXT;
-constexpr std::uint32_t kWindow = kSystemColour | gdi::COLOR_WINDOW;
+namespace obcombo {
+
 constexpr std::uint32_t kNoItem = static_cast<std::uint32_t>(-1);
 
 std::int16_t HighWord(std::uintptr_t v) {
@@ -50,8 +47,6 @@ std::optional<std::int16_t> Short(const com::VARIANT& v) {
 }
 
 }  // namespace obcombo
-
-using namespace obcombo;
 
 // The font description a property-set load builds.
 struct ObCombo::FontLoad {
@@ -374,6 +369,7 @@ HRESULT ObCombo::SetData(const com::FORMATETC* format, com::STGMEDIUM* medium, c
 }
 
 void ObCombo::ApplyPropertySetValue(const std::string& name, const com::VARIANT& value) {
+    using namespace obcombo;
     FontLoad* font = m_pFontLoad.get();
     if (name == "FontName") {
         if (!font) return;
@@ -412,6 +408,7 @@ void ObCombo::UserDrawHook::Draw(gdi::DeviceContext* dc, const gdi::RectL& rect,
 }
 
 std::intptr_t ObCombo::OnMeasureItem(const win::Message& m) {
+    using namespace obcombo;
     auto* mi = reinterpret_cast<win::MEASUREITEMSTRUCT*>(m.lParam);
     if (!mi) return 0;
     const char* text = !m_bFixedHeight && mi->itemID != kNoItem
@@ -424,6 +421,7 @@ std::intptr_t ObCombo::OnMeasureItem(const win::Message& m) {
 }
 
 std::intptr_t ObCombo::OnDrawItem(const win::Message& m) {
+    using namespace obcombo;
     auto* di = reinterpret_cast<win::DRAWITEMSTRUCT*>(m.lParam);
     gdi::DeviceContext* d = di ? gdi::DeviceContext::fromHandle(di->hDC) : nullptr;
     if (!d) return 0;
@@ -448,6 +446,7 @@ std::intptr_t ObCombo::OnDrawItem(const win::Message& m) {
 }
 
 std::intptr_t ObCombo::OnCommand(const win::Message& m) {
+    using namespace obcombo;
     switch (HighWord(m.wParam)) {
     case win::CBN_SELCHANGE:
         if (EditStyle() && m_hEdit) {
@@ -538,6 +537,7 @@ std::span<const MessageRoute<ObCombo>> ObCombo::main_map() {
 }
 
 std::span<const MessageRoute<ObCombo>> ObCombo::combo_map() {
+    using namespace obcombo;
     using M = const win::Message&;
     static constexpr MessageRoute<ObCombo> map[] = {
         {win::WM_NCDESTROY,
@@ -623,6 +623,7 @@ HRESULT ObCombo::PutRebuilding(T& field, T value) {
 }
 
 const com::MemberTable& ObCombo::member_table() {
+    using namespace obcombo;
     using C = const com::Call&;
     static ObCombo* (*const of)(void*) = [](void* s) { return static_cast<ObCombo*>(s); };
     // A list-type read in design mode fails; else the read's answer.
