@@ -685,8 +685,7 @@ TEST_F(Combo, FontSetsTheHeightsAndTheSiteFollowsTheSelectionField) {
 }
 
 TEST_F(Combo, RemovesItemsAndLeavesNoDrawingObjectsBehind) {
-    const std::size_t objects = gdi::liveObjectCount();
-    {
+    auto exercise = [] {
         Hosted h;
         h.Embed();
         EXPECT_EQ(static_cast<win::HWND>(h.Get(-515).lVal), h.control->ComboWindow()) << "hWnd is the combo's";
@@ -700,14 +699,18 @@ TEST_F(Combo, RemovesItemsAndLeavesNoDrawingObjectsBehind) {
         const auto brush = static_cast<gdi::Handle>(win::SendMessage(
             h.control->window(), win::WM_CTLCOLORLISTBOX, static_cast<std::uintptr_t>(dc->handle()), 0));
         gdi::LogBrush lb;
-        ASSERT_TRUE(gdi::GetObject(brush, lb));
+        EXPECT_TRUE(gdi::GetObject(brush, lb));
         EXPECT_EQ(lb.lbColor, 0x00FF00u);
         EXPECT_EQ(dc->GetBkColor(), 0x00FF00u);
         EXPECT_EQ(dc->GetTextColor(), gdi::GetSysColor(gdi::COLOR_WINDOWTEXT));
         h.Put(kSorted, {B(true)});  // a rebuild on the way
         h.Add({"x"});
         win::UpdateWindow(h.control->ComboWindow());
-    }
+    };
+    exercise();  // the first run makes the shared objects that stay (stock objects, caches)
+    drain();
+    const std::size_t objects = gdi::liveObjectCount();
+    exercise();
     drain();
     EXPECT_EQ(gdi::liveObjectCount(), objects) << "brush, mask, icons, fonts and the windows' objects all went";
 }
