@@ -140,9 +140,80 @@ constexpr EnumDesc kEnums[] = {
     {"RowColumnFormatFlags", kRowColumnFormat},
 };
 
+// ObCombo: its events and its members in type-library order.
+namespace combo_lib {
+using com::FuncDesc;
+using com::ParamDesc;
+using com::INVOKE_FUNC;
+using com::INVOKE_PROPERTYGET;
+using com::INVOKE_PROPERTYPUT;
+using com::INVOKE_PROPERTYPUTREF;
+constexpr unsigned kRet = com::PARAM_RETVAL;
+constexpr ParamDesc keys[] = {{"KeyCode", com::VT_I2, com::PARAM_BYREF}, {"Shift", com::VT_I2, com::PARAM_BYREF}};
+constexpr ParamDesc keyAscii[] = {{"KeyAscii", com::VT_I2, com::PARAM_BYREF}};
+constexpr ParamDesc userDraw[] = {{"hDC", com::VT_I4},      {"itemIndex", com::VT_I4}, {"itemLeft", com::VT_I4},
+                                  {"itemTop", com::VT_I4},  {"itemRight", com::VT_I4}, {"itemBottom", com::VT_I4}};
+constexpr FuncDesc events[] = {
+    {"DropDown", 1, INVOKE_FUNC}, {"Change", 2, INVOKE_FUNC},        {"Click", 3, INVOKE_FUNC},
+    {"KeyDown", 4, INVOKE_FUNC, keys}, {"KeyPress", 5, INVOKE_FUNC, keyAscii}, {"KeyUp", 6, INVOKE_FUNC, keys},
+    {"UserDraw", 7, INVOKE_FUNC, userDraw},
+};
+constexpr ParamDesc getI4[] = {{"pValue", com::VT_I4, kRet}};
+constexpr ParamDesc putI4[] = {{"Value", com::VT_I4}};
+constexpr ParamDesc getI2[] = {{"pValue", com::VT_I2, kRet}};
+constexpr ParamDesc putI2[] = {{"Value", com::VT_I2}};
+constexpr ParamDesc getBool[] = {{"pValue", com::VT_BOOL, kRet}};
+constexpr ParamDesc putBool[] = {{"Value", com::VT_BOOL}};
+constexpr ParamDesc getText[] = {{"pValue", com::VT_BSTR, kRet}};
+constexpr ParamDesc putText[] = {{"Value", com::VT_BSTR}};
+constexpr ParamDesc getObject[] = {{"pValue", com::VT_DISPATCH, kRet}};
+constexpr ParamDesc putObject[] = {{"Value", com::VT_DISPATCH}};
+constexpr ParamDesc getIndexedText[] = {{"Index", com::VT_I2}, {"pValue", com::VT_BSTR, kRet}};
+constexpr ParamDesc putIndexedText[] = {{"Index", com::VT_I2}, {"Value", com::VT_BSTR}};
+constexpr ParamDesc getIndexedI4[] = {{"Index", com::VT_I2}, {"pValue", com::VT_I4, kRet}};
+constexpr ParamDesc putIndexedI4[] = {{"Index", com::VT_I2}, {"Value", com::VT_I4}};
+constexpr ParamDesc getIndexedI2[] = {{"Index", com::VT_I2}, {"pValue", com::VT_I2, kRet}};
+constexpr ParamDesc putIndexedI2[] = {{"Index", com::VT_I2}, {"Value", com::VT_I2}};
+constexpr ParamDesc addItem[] = {{"Item", com::VT_BSTR}, {"Index", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+constexpr ParamDesc removeItem[] = {{"Index", com::VT_I2}};
+constexpr ParamDesc addItemAndData[] = {
+    {"Item", com::VT_BSTR}, {"ItemData", com::VT_I4}, {"Index", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+constexpr ParamDesc itemWidth[] = {{"First", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                   {"Last", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                   {"pValue", com::VT_I4, kRet}};
+constexpr FuncDesc members[] = {
+    {"ForeColor", -513, INVOKE_PROPERTYGET, getI4},          {"ForeColor", -513, INVOKE_PROPERTYPUT, putI4},
+    {"BackColor", -501, INVOKE_PROPERTYGET, getI4},          {"BackColor", -501, INVOKE_PROPERTYPUT, putI4},
+    {"Text", -517, INVOKE_PROPERTYGET, getText},             {"Text", -517, INVOKE_PROPERTYPUT, putText},
+    {"Font", -512, INVOKE_PROPERTYGET, getObject},           {"Font", -512, INVOKE_PROPERTYPUT, putObject},
+    {"Font", -512, INVOKE_PROPERTYPUTREF, putObject},        {"Enabled", -514, INVOKE_PROPERTYGET, getBool},
+    {"Enabled", -514, INVOKE_PROPERTYPUT, putBool},          {"List", 1, INVOKE_PROPERTYGET, getIndexedText},
+    {"List", 1, INVOKE_PROPERTYPUT, putIndexedText},         {"ItemData", 2, INVOKE_PROPERTYGET, getIndexedI4},
+    {"ItemData", 2, INVOKE_PROPERTYPUT, putIndexedI4},       {"NewIndex", 3, INVOKE_PROPERTYGET, getI2},
+    {"ListCount", 4, INVOKE_PROPERTYGET, getI2},             {"ListIndex", 5, INVOKE_PROPERTYGET, getI2},
+    {"ListIndex", 5, INVOKE_PROPERTYPUT, putI2},             {"Sorted", 6, INVOKE_PROPERTYGET, getBool},
+    {"Sorted", 6, INVOKE_PROPERTYPUT, putBool},              {"Icons", 7, INVOKE_PROPERTYGET, getObject},
+    {"Icons", 7, INVOKE_PROPERTYPUT, putObject},             {"Icons", 7, INVOKE_PROPERTYPUTREF, putObject},
+    {"IconWidth", 8, INVOKE_PROPERTYGET, getI2},             {"IconWidth", 8, INVOKE_PROPERTYPUT, putI2},
+    {"IconHeight", 9, INVOKE_PROPERTYGET, getI2},            {"IconHeight", 9, INVOKE_PROPERTYPUT, putI2},
+    {"IconTransparentColor", 10, INVOKE_PROPERTYGET, getI4}, {"IconTransparentColor", 10, INVOKE_PROPERTYPUT, putI4},
+    {"ColumnCount", 11, INVOKE_PROPERTYGET, getI2},          {"ColumnCount", 11, INVOKE_PROPERTYPUT, putI2},
+    {"ColumnWidth", 12, INVOKE_PROPERTYGET, getIndexedI2},   {"ColumnWidth", 12, INVOKE_PROPERTYPUT, putIndexedI2},
+    {"Style", 13, INVOKE_PROPERTYGET, getI4},                {"Style", 13, INVOKE_PROPERTYPUT, putI4},
+    {"FixedHeight", 14, INVOKE_PROPERTYGET, getBool},        {"FixedHeight", 14, INVOKE_PROPERTYPUT, putBool},
+    {"DropDownRows", 15, INVOKE_PROPERTYGET, getI2},         {"DropDownRows", 15, INVOKE_PROPERTYPUT, putI2},
+    {"TabWidth", 16, INVOKE_PROPERTYGET, getI2},             {"TabWidth", 16, INVOKE_PROPERTYPUT, putI2},
+    {"AddItem", 17, INVOKE_FUNC, addItem},                   {"Clear", 18, INVOKE_FUNC},
+    {"RemoveItem", 19, INVOKE_FUNC, removeItem},             {"DropDown", 20, INVOKE_PROPERTYGET, getBool},
+    {"DropDown", 20, INVOKE_PROPERTYPUT, putBool},           {"hWnd", -515, INVOKE_PROPERTYGET, getI4},
+    {"AddItemAndData", 21, INVOKE_FUNC, addItemAndData},     {"ItemWidth", 22, INVOKE_PROPERTYGET, itemWidth},
+};
+}  // namespace combo_lib
+
 // The members of each interface come with its control.
-constexpr InterfaceDesc kComboEvents{"_ObComboEvents", DIID__ObComboEvents, InterfaceKind::DispatchOnly, {}};
-constexpr InterfaceDesc kCombo{"IObCombo", IID_IObCombo, InterfaceKind::Dual, {}};
+constexpr InterfaceDesc kComboEvents{"_ObComboEvents", DIID__ObComboEvents, InterfaceKind::DispatchOnly,
+                                     combo_lib::events};
+constexpr InterfaceDesc kCombo{"IObCombo", IID_IObCombo, InterfaceKind::Dual, combo_lib::members};
 // ---- ObList: its members and events in the library's order ----
 namespace oblist_desc {
 using com::FuncDesc;
@@ -278,6 +349,24 @@ const com::TypeLibDesc FormWidgetsLibrary{"FormWidgets", LIBID_FormWidgets, 1, 0
 
 std::span<const char* const> FormWidgetsTypeOrder() {
     return kTypeOrder;
+}
+
+// ---- what the control units share ----
+
+const com::InterfaceDesc* FormWidgetsInterface(const com::IID& iid) {
+    for (const com::InterfaceDesc* itf : FormWidgetsLibrary.interfaces)
+        if (itf->iid == iid) return itf;
+    return nullptr;
+}
+
+std::vector<com::Member> MembersOf(const com::InterfaceDesc& itf, std::span<const com::Invoker> invokers) {
+    static constexpr com::Invoker missing = [](void*, const com::Call&) -> HRESULT { return com::E_NOTIMPL; };
+    std::vector<com::Member> members;
+    for (std::size_t i = 0; i < itf.members.size(); ++i) {
+        const com::FuncDesc& f = itf.members[i];
+        members.push_back({f.name, f.id, f.kind, f.params, i < invokers.size() ? invokers[i] : missing});
+    }
+    return members;
 }
 
 // ---- resources and loading ----

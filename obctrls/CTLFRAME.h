@@ -172,6 +172,15 @@ HRESULT AmbientUserMode(platform::com::IOleClientSite* site, bool* userMode);
 // A clone of the container's ambient font; null when there is none.
 platform::com::Ptr<platform::com::IFont> CloneAmbientFont(platform::com::IOleClientSite* site);
 
+// ---- what the control units share ----
+
+// The library's description of one of its interfaces; null for another identifier.
+const platform::com::InterfaceDesc* FormWidgetsInterface(const platform::com::IID& iid);
+// A control's member table entries: the interface's members in type-library order, each
+// with the invoker at its position (missing invokers answer E_NOTIMPL).
+std::vector<platform::com::Member> MembersOf(const platform::com::InterfaceDesc& itf,
+                                             std::span<const platform::com::Invoker> invokers);
+
 // ---- the control base ----
 
 inline constexpr platform::com::LONG OLEIVERB_DISCARDUNDOSTATE = -6;

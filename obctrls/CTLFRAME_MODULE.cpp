@@ -1,6 +1,7 @@
 // The formwidgets library itself: its class table, its entry points and what loading and
 // unloading it do.
 #include "obctrls/CTLFRAME.h"
+#include "obctrls/OBCOMBO.h"
 #include "obctrls/OBGRID.h"
 #include "obctrls/OBLIST.h"
 
@@ -16,7 +17,7 @@ HRESULT NotAvailable(com::ModuleState&, com::IUnknown*, com::IUnknown** object) 
 }
 
 const com::ModuleClass kClassTable[] = {
-    {CLSID_ObCombo, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[0])},
+    {CLSID_ObCombo, &CreateControl<ObCombo>, true, ControlRegistryScript(FormWidgetsClasses()[0])},
     {CLSID_ObList, &CreateControl<ObList>, true, ControlRegistryScript(FormWidgetsClasses()[1])},
     {CLSID_ObGrid, &CreateControl<ObGrid>, true, ControlRegistryScript(FormWidgetsClasses()[2])},
     {CLSID_ObEdit, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[3])},

@@ -94,7 +94,8 @@ inline constexpr std::int32_t ocGridLineDotted = 2;
 // The painter's style for a grid-line constant (other values pass unchanged).
 std::int32_t PainterLineStyle(std::int32_t gridLineStyle);
 
-// An OLE_COLOR as a colour: the high bit names a system colour by its index.
+// An OLE_COLOR as a colour: with the high bit set, the system colour of the index in the low
+// bits.
 platform::gdi::Colour OleColour(std::uint32_t colour);
 
 class clsItemPainter {

@@ -10,6 +10,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/syscolours.h"
 #include "platform/win/resources.h"
 
 namespace gdi = platform::gdi;
@@ -95,7 +96,8 @@ std::int32_t PainterLineStyle(std::int32_t gridLineStyle) {
 }
 
 gdi::Colour OleColour(std::uint32_t colour) {
-    return (colour & 0x80000000u) ? gdi::GetSysColor(static_cast<int>(colour & 0xFF)) : colour;
+    if (colour & 0x80000000u) return gdi::GetSysColor(static_cast<int>(colour & 0xFFFF));
+    return colour & 0xFFFFFF;
 }
 
 void FillRectColor(gdi::DeviceContext* dc, const gdi::RectL& rect, gdi::Colour colour, gdi::Handle pattern) {

@@ -383,9 +383,7 @@ const Handler kHandlers[] = {
 };
 
 const com::InterfaceDesc& ListInterface() {
-    for (const com::InterfaceDesc* itf : FormWidgetsLibrary.interfaces)
-        if (itf->iid == IID_IObList) return *itf;
-    std::abort();  // the library always describes IObList
+    return *FormWidgetsInterface(IID_IObList);  // the library always describes IObList
 }
 
 // The library's members in its order, each with its handler.

@@ -366,6 +366,10 @@ struct ListAccess {
         if (snapshot() != before) {
             s.changed = true;
             invalidate();
+            // A combo's list tells the combo of every move, as the system's does.
+            if (s.combo)
+                SendMessage(s.combo, WM_COMMAND, MAKEWPARAM(kComboListId, LBN_SELCHANGE),
+                            static_cast<std::intptr_t>(self));
         }
     }
     std::vector<bool> snapshot() const {
@@ -870,6 +874,7 @@ struct ComboBoxCore::State {
     std::unique_ptr<ComboEdit> editOwned;
     int fieldHeight = 16;
     int dropHeight = 100;
+    int ownHeight = 0;  // the window's height as the combo last set it
     bool dropped = false;
     bool sizing = false;
     bool focused = false;
@@ -943,8 +948,12 @@ struct ComboAccess {
             GetWindowRect(self, &w);
             const int border = static_cast<int>(w.bottom - w.top - c.bottom);
             const int wanted = s.fieldHeight + border;
-            if (w.bottom - w.top != wanted) {
-                s.dropHeight = std::max(s.dropHeight, static_cast<int>(w.bottom - w.top));
+            const int height = static_cast<int>(w.bottom - w.top);
+            if (height != wanted) {
+                // Any height but the one the combo gave itself asks for the dropped list's,
+                // smaller or larger; a new field height alone leaves it.
+                if (height != s.ownHeight) s.dropHeight = height;
+                s.ownHeight = wanted;
                 POINT at{0, 0};
                 ClientToScreen(self, &at);
                 POINT parentAt{0, 0};

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <map>
 #include <mutex>
@@ -1116,6 +1117,17 @@ HWND GetWindow(HWND window, unsigned command) {
     case GW_HWNDPREV: return it == order->begin() ? 0 : *(it - 1);
     default: return 0;
     }
+}
+
+int GetClassName(HWND window, char* buffer, int size) {
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    Window::Private* p = priv(window);
+    if (!p || !p->cls) return 0;
+    const std::size_t n = std::min<std::size_t>(p->cls->name.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, p->cls->name.data(), n);
+    buffer[n] = 0;
+    return static_cast<int>(n);
 }
 
 std::intptr_t GetWindowLong(HWND window, int index) {

@@ -110,6 +110,9 @@ PLATFORM_WINDOW_API bool ScreenToClient(HWND window, POINT* p);
 PLATFORM_WINDOW_API HWND GetParent(HWND window);  // the parent of a child, else the owner
 PLATFORM_WINDOW_API HWND SetParent(HWND window, HWND parent);
 PLATFORM_WINDOW_API HWND GetWindow(HWND window, unsigned command);
+// The name of the window's class as it was registered; 0 (and an empty buffer) for a handle
+// that is no window. Copies at most size - 1 bytes and a terminating zero.
+PLATFORM_WINDOW_API int GetClassName(HWND window, char* buffer, int size);
 PLATFORM_WINDOW_API std::intptr_t GetWindowLong(HWND window, int index);
 PLATFORM_WINDOW_API std::intptr_t SetWindowLong(HWND window, int index, std::intptr_t value);
 // The deepest visible window of ours at a screen point, front to back; 0 outside them.

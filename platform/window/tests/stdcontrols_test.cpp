@@ -391,6 +391,47 @@ TEST_F(StandardControls, ComboEditChildFollowsTheSelectionAndReportsTyping) {
     DestroyWindow(c);
 }
 
+TEST_F(StandardControls, ComboHearsEveryMoveInsideItsListAndNamesItsChildren) {
+    const HWND c = CreateWindowEx(0, COMBOBOX_CLASS, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 120, 150, parent);
+    ASSERT_NE(c, 0u);
+    for (const char* text : {"a", "b", "c"}) SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<std::intptr_t>(text));
+    int moves = 0;
+    ASSERT_TRUE(SetMessageFilter(c, [&](HWND, const Message& m, bool& handled) -> std::intptr_t {
+        if (m.id == WM_COMMAND && ((m.wParam >> 16) & 0xFFFF) == LBN_SELCHANGE) ++moves;
+        handled = false;
+        return 0;
+    }));
+    SendMessage(c, CB_SHOWDROPDOWN, 1, 0);
+    const HWND l = GetComboListWindow(c);
+    const int h = static_cast<int>(SendMessage(c, CB_GETITEMHEIGHT, 0, 0));
+    take();
+    SendMessage(l, WM_LBUTTONDOWN, MK_LBUTTON, at(5, h / 2));
+    SendMessage(l, WM_MOUSEMOVE, MK_LBUTTON, at(5, h + h / 2));
+    SendMessage(l, WM_MOUSEMOVE, MK_LBUTTON, at(5, h + h / 2 + 1));  // the same item: no move
+    SendMessage(l, WM_LBUTTONUP, 0, at(5, h + h / 2));
+    EXPECT_EQ(moves, 2) << "each change of the selection inside the list";
+    EXPECT_EQ(take(), (std::vector<std::string>{"notify 1", "notify 8"})) << "the owner hears the choice once";
+    SetMessageFilter(c, {});
+    DestroyWindow(c);
+
+    // Class names as registered; nothing for a handle that is no window.
+    const HWND simple = CreateWindowEx(0, COMBOBOX_CLASS, WS_CHILD | WS_VISIBLE | CBS_SIMPLE, 0, 0, 120, 150, parent);
+    char name[32] = "x";
+    EXPECT_EQ(GetClassName(simple, name, sizeof name), 8);
+    EXPECT_STREQ(name, "ComboBox");
+    std::vector<std::string> children;
+    for (HWND w = GetWindow(simple, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        GetClassName(w, name, sizeof name);
+        children.push_back(name);
+    }
+    EXPECT_EQ(children, (std::vector<std::string>{"Edit", "ListBox"}));
+    EXPECT_EQ(GetClassName(simple, name, 4), 3);
+    EXPECT_STREQ(name, "Com");
+    DestroyWindow(simple);
+    EXPECT_EQ(GetClassName(simple, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+}
+
 TEST_F(StandardControls, FilterSeesTheMessagesFirst) {
     const HWND l = list(LBS_NOTIFY);
     SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<std::intptr_t>("one"));
