@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "obctrls/OBEDIT.h"
 #include "orbel/COMUTIL.h"
 #include "orbel/PENLINK.h"
 #include "platform/com/bstr.h"
@@ -145,8 +146,9 @@ constexpr InterfaceDesc kListEvents{"_ObListEvents", DIID__ObListEvents, Interfa
 constexpr InterfaceDesc kList{"IObList", IID_IObList, InterfaceKind::Dual, {}};
 constexpr InterfaceDesc kGridEvents{"_ObGridEvents", DIID__ObGridEvents, InterfaceKind::DispatchOnly, {}};
 constexpr InterfaceDesc kGrid{"IObGrid", IID_IObGrid, InterfaceKind::Dual, {}};
-constexpr InterfaceDesc kEditEvents{"_ObEditEvents", DIID__ObEditEvents, InterfaceKind::DispatchOnly, {}};
-constexpr InterfaceDesc kEdit{"IObEdit", IID_IObEdit, InterfaceKind::Dual, {}};
+constexpr InterfaceDesc kEditEvents{"_ObEditEvents", DIID__ObEditEvents, InterfaceKind::DispatchOnly,
+                                    obedit_desc::kEventFuncs};
+constexpr InterfaceDesc kEdit{"IObEdit", IID_IObEdit, InterfaceKind::Dual, obedit_desc::kFuncs};
 constexpr InterfaceDesc kSpinEvents{"_ObSpinEvents", DIID__ObSpinEvents, InterfaceKind::DispatchOnly, {}};
 constexpr InterfaceDesc kSpin{"IObSpin", IID_IObSpin, InterfaceKind::Dual, {}};
 

@@ -1,6 +1,7 @@
 // The formwidgets library itself: its class table, its entry points and what loading and
 // unloading it do.
 #include "obctrls/CTLFRAME.h"
+#include "obctrls/OBEDIT.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const com::ModuleClass kClassTable[] = {
     {CLSID_ObCombo, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[0])},
     {CLSID_ObList, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[1])},
     {CLSID_ObGrid, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[2])},
-    {CLSID_ObEdit, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[3])},
+    {CLSID_ObEdit, &CreateControl<ObEdit>, true, ControlRegistryScript(FormWidgetsClasses()[3])},
     {CLSID_ObSpin, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[4])},
 };
 
