@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "obctrls/OBEDIT.h"
+#include "obctrls/OBSPIN.h"
 #include "orbel/COMUTIL.h"
 #include "orbel/PENLINK.h"
 #include "platform/com/bstr.h"
@@ -149,8 +150,9 @@ constexpr InterfaceDesc kGrid{"IObGrid", IID_IObGrid, InterfaceKind::Dual, {}};
 constexpr InterfaceDesc kEditEvents{"_ObEditEvents", DIID__ObEditEvents, InterfaceKind::DispatchOnly,
                                     obedit_desc::kEventFuncs};
 constexpr InterfaceDesc kEdit{"IObEdit", IID_IObEdit, InterfaceKind::Dual, obedit_desc::kFuncs};
-constexpr InterfaceDesc kSpinEvents{"_ObSpinEvents", DIID__ObSpinEvents, InterfaceKind::DispatchOnly, {}};
-constexpr InterfaceDesc kSpin{"IObSpin", IID_IObSpin, InterfaceKind::Dual, {}};
+constexpr InterfaceDesc kSpinEvents{"_ObSpinEvents", DIID__ObSpinEvents, InterfaceKind::DispatchOnly,
+                                    obspin_desc::kEventFuncs};
+constexpr InterfaceDesc kSpin{"IObSpin", IID_IObSpin, InterfaceKind::Dual, obspin_desc::kFuncs};
 
 constexpr const InterfaceDesc* kInterfaces[] = {&kComboEvents, &kCombo, &kListEvents, &kList,  &kGridEvents,
                                                 &kGrid,        &kEditEvents, &kEdit,  &kSpinEvents, &kSpin};

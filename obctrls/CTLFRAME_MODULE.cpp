@@ -2,6 +2,7 @@
 // unloading it do.
 #include "obctrls/CTLFRAME.h"
 #include "obctrls/OBEDIT.h"
+#include "obctrls/OBSPIN.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ const com::ModuleClass kClassTable[] = {
     {CLSID_ObList, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[1])},
     {CLSID_ObGrid, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[2])},
     {CLSID_ObEdit, &CreateControl<ObEdit>, true, ControlRegistryScript(FormWidgetsClasses()[3])},
-    {CLSID_ObSpin, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[4])},
+    {CLSID_ObSpin, &CreateControl<ObSpin>, true, ControlRegistryScript(FormWidgetsClasses()[4])},
 };
 
 // Process attach and detach: the loader's dlopen and the process's end.

@@ -73,6 +73,38 @@ public:
     }
 };
 
+// Each event's DISPID and its arguments as numbers (I2 and R4, by reference or not), read
+// while the event is fired, first to last: what a by-reference cell held at that moment.
+class ValueSink final : public com::ObjectBase<ValueSink, com::IDispatch> {
+public:
+    static com::InterfaceMap interface_map() {
+        static constexpr com::InterfaceEntry map[] = {com::own<ValueSink, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    std::vector<std::vector<double>> events;
+    std::vector<com::DISPID> ids;
+    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
+    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
+    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
+        return com::E_NOTIMPL;
+    }
+    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
+                        com::EXCEPINFO*, com::UINT*) override {
+        std::vector<double> v;
+        for (com::UINT i = params ? params->cArgs : 0; i-- > 0;) {
+            const com::VARIANT& a = params->rgvarg[i];
+            if (a.vt == (com::VT_BYREF | com::VT_I2)) v.push_back(*a.piVal);
+            else if (a.vt == (com::VT_BYREF | com::VT_R4)) v.push_back(*a.pfltVal);
+            else if (a.vt == com::VT_I2) v.push_back(a.iVal);
+            else if (a.vt == com::VT_R4) v.push_back(a.fltVal);
+            else v.push_back(-999);
+        }
+        ids.push_back(id);
+        events.push_back(std::move(v));
+        return com::S_OK;
+    }
+};
+
 // A client and control site with ambients of the test's choosing: UserMode (absent unless
 // set) and Font; counts the property frames asked for.
 class FakeSite final : public com::ObjectBase<FakeSite, com::IOleClientSite, com::IOleControlSite> {

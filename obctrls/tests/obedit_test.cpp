@@ -51,33 +51,6 @@ std::u16string text(const com::Variant& v) {
 constexpr com::DISPID kText = 0, kSelStart = 7, kSelLength = 8, kSelText = 9, kFormat = 39, kReadOnly = 10,
                       kMultiLine = 4, kEditStyle = 37, kIntegral = 38, kAppearance = -520, kBorder = 12;
 
-// Each event's arguments as numbers, read while the event is fired (first to last).
-class ValueSink final : public com::ObjectBase<ValueSink, com::IDispatch> {
-public:
-    static com::InterfaceMap interface_map() {
-        static constexpr com::InterfaceEntry map[] = {com::own<ValueSink, com::IDispatch>(com::IID_IDispatch)};
-        return map;
-    }
-    std::vector<std::vector<double>> events;
-    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
-    com::HRESULT Invoke(com::DISPID, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
-                        com::EXCEPINFO*, com::UINT*) override {
-        std::vector<double> v;
-        for (com::UINT i = params ? params->cArgs : 0; i-- > 0;) {
-            const com::VARIANT& a = params->rgvarg[i];
-            if (a.vt == (com::VT_BYREF | com::VT_I2)) v.push_back(*a.piVal);
-            else if (a.vt == (com::VT_BYREF | com::VT_R4)) v.push_back(*a.pfltVal);
-            else v.push_back(-999);
-        }
-        events.push_back(std::move(v));
-        return com::S_OK;
-    }
-};
-
 // A control in place in a container, with a sink on its events.
 struct Placed {
     Ptr<ObEdit> edit = newEdit();
