@@ -6,6 +6,7 @@
 // that SetData uses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -162,6 +163,18 @@ bool RouteMessage(D& control, std::span<const MessageRoute<D>> table, const plat
             return handled;
         }
     return false;
+}
+
+// ---- member tables ----
+
+// A control's members from its type-library entries (name, DISPID, kind, parameters) and
+// one invoker each, in the same order, so that the two lists cannot disagree.
+template <std::size_t N>
+constexpr std::array<platform::com::Member, N> MembersOf(const platform::com::FuncDesc (&funcs)[N],
+                                                         const platform::com::Invoker (&invokers)[N]) {
+    std::array<platform::com::Member, N> m{};
+    for (std::size_t i = 0; i < N; ++i) m[i] = {funcs[i].name, funcs[i].id, funcs[i].kind, funcs[i].params, invokers[i]};
+    return m;
 }
 
 // ---- ambient properties ----

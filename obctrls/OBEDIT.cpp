@@ -367,14 +367,8 @@ constexpr com::Invoker kInvokers[] = {
         return S_OK;
     },
 };
-static_assert(std::size(kInvokers) == std::size(kFuncs));
 
-constexpr auto kMembers = [] {
-    std::array<com::Member, std::size(kFuncs)> m{};
-    for (std::size_t i = 0; i < m.size(); ++i)
-        m[i] = {kFuncs[i].name, kFuncs[i].id, kFuncs[i].kind, kFuncs[i].params, kInvokers[i]};
-    return m;
-}();
+constexpr auto kMembers = MembersOf(kFuncs, kInvokers);
 
 constexpr com::PropertyMapEntry kProperties[] = {
     {"BackColor", -501},    {"ForeColor", -513},     {"Enabled", -514},       {"Font", -512},

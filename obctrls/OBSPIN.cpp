@@ -56,9 +56,9 @@ constexpr com::Invoker kInvokers[] = {
         return S_OK;
     },
     [](void* s, const Call& c) { returnR4(c, self(s).m_fMaxValue); return S_OK; },
-    [](void* s, const Call& c) { self(s).PutMaxValue(r4(c)); return S_OK; },
+    [](void* s, const Call& c) { self(s).PutBound(true, r4(c)); return S_OK; },
     [](void* s, const Call& c) { returnR4(c, self(s).m_fMinValue); return S_OK; },
-    [](void* s, const Call& c) { self(s).PutMinValue(r4(c)); return S_OK; },
+    [](void* s, const Call& c) { self(s).PutBound(false, r4(c)); return S_OK; },
     [](void* s, const Call& c) { c.return_bool(self(s).m_bCycle); return S_OK; },
     [](void* s, const Call& c) { return store(self(s), self(s).m_bCycle, c.boolean(0)); },
     [](void* s, const Call& c) { returnR4(c, self(s).m_fClickChange); return S_OK; },
@@ -91,14 +91,8 @@ constexpr com::Invoker kInvokers[] = {
     [](void* s, const Call& c) { return store(self(s), self(s).m_fDPGranularity, r4(c)); },
     [](void* s, const Call& c) { c.return_i4(static_cast<std::int32_t>(self(s).window())); return S_OK; },
 };
-static_assert(std::size(kInvokers) == std::size(kFuncs));
 
-constexpr auto kMembers = [] {
-    std::array<com::Member, std::size(kFuncs)> m{};
-    for (std::size_t i = 0; i < m.size(); ++i)
-        m[i] = {kFuncs[i].name, kFuncs[i].id, kFuncs[i].kind, kFuncs[i].params, kInvokers[i]};
-    return m;
-}();
+constexpr auto kMembers = MembersOf(kFuncs, kInvokers);
 
 constexpr com::PropertyMapEntry kProperties[] = {
     {"Enabled", -514},         {"Value", 0},           {"MaxValue", 1},         {"MinValue", 2},
@@ -159,34 +153,17 @@ void ObSpin::NotifyChanged() {
         for (const auto& sink : point->property_sinks()) sink->OnChanged(-1);
 }
 
-void ObSpin::PutMaxValue(float m) {
-    if (m < m_fMinValue && !m_bInBoundPut) {
-        // Both bounds end at m.
+// The bound puts mirror each other: a new maximum below the minimum (or a new minimum
+// above the maximum) takes the other bound with it first, so both end at m.
+void ObSpin::PutBound(bool maximum, float m) {
+    const bool crosses = maximum ? m < m_fMinValue : m > m_fMaxValue;
+    if (crosses && !m_bInBoundPut) {
         m_bInBoundPut = true;
-        PutMinValue(m);
+        PutBound(!maximum, m);
         m_bInBoundPut = false;
         NotifyChanged();
     }
-    m_fMaxValue = m;
-    set_dirty(true);
-    if (m_fValue < m_fMinValue) {
-        SetValue(m_fMinValue);
-        NotifyChanged();
-    }
-    if (m_fValue > m_fMaxValue) {
-        SetValue(m_fMaxValue);
-        NotifyChanged();
-    }
-}
-
-void ObSpin::PutMinValue(float m) {
-    if (m > m_fMaxValue && !m_bInBoundPut) {
-        m_bInBoundPut = true;
-        PutMaxValue(m);
-        m_bInBoundPut = false;
-        NotifyChanged();
-    }
-    m_fMinValue = m;
+    (maximum ? m_fMaxValue : m_fMinValue) = m;
     set_dirty(true);
     if (m_fValue < m_fMinValue) {
         SetValue(m_fMinValue);

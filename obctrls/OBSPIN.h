@@ -75,8 +75,8 @@ public:
 
     void SetValue(float v);
     void Step(float amount);
-    void PutMaxValue(float m);
-    void PutMinValue(float m);
+    // MaxValue put (maximum) or MinValue put.
+    void PutBound(bool maximum, float m);
     void PutEnabled(bool on);
     // Ends a press: with the capture released when this window still holds it, else (the
     // capture was taken away) as well. Changed is fired.

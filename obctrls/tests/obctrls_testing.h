@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include "obctrls/CTLFRAME.h"
 #include "platform/com/connpt.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
@@ -141,6 +142,33 @@ public:
         return com::S_OK;
     }
 };
+
+// A module for controls made straight from their class, not through the class table.
+inline com::ModuleState& ControlTestModule() {
+    static com::ModuleState module{std::span<const com::ModuleClass>{}};
+    return module;
+}
+template <class D>
+com::Ptr<D> NewControl() {
+    com::IUnknown* unknown = nullptr;
+    EXPECT_EQ(CreateControl<D>(ControlTestModule(), nullptr, &unknown), com::S_OK);
+    return com::Ptr<D>::adopt(static_cast<D*>(static_cast<com::IOleObject*>(unknown)));
+}
+
+// A property put and get through the control's IDispatch.
+template <class D>
+com::HRESULT PutProperty(D& c, com::DISPID id, com::Variant value) {
+    com::DISPID named = com::DISPID_PROPERTYPUT;
+    com::DISPPARAMS params{&value, &named, 1, 1};
+    return c.Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+template <class D>
+com::Variant GetProperty(D& c, com::DISPID id, com::HRESULT expected = com::S_OK) {
+    com::DISPPARAMS none{};
+    com::Variant out;
+    EXPECT_EQ(c.Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr), expected);
+    return out;
+}
 
 // Bytes of an OLE serialized property set, little-endian, field by field.
 struct Bytes {

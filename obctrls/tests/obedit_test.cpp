@@ -22,28 +22,6 @@ namespace win = platform::win;
 using com::HRESULT;
 using com::Ptr;
 
-com::ModuleState& editModule() {
-    static com::ModuleState module{std::span<const com::ModuleClass>{}};
-    return module;
-}
-
-Ptr<ObEdit> newEdit() {
-    com::IUnknown* unknown = nullptr;
-    EXPECT_EQ(CreateControl<ObEdit>(editModule(), nullptr, &unknown), com::S_OK);
-    return Ptr<ObEdit>::adopt(static_cast<ObEdit*>(static_cast<com::IOleObject*>(unknown)));
-}
-
-HRESULT put(ObEdit& c, com::DISPID id, com::Variant value) {
-    com::DISPID named = com::DISPID_PROPERTYPUT;
-    com::DISPPARAMS params{&value, &named, 1, 1};
-    return c.Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
-}
-com::Variant get(ObEdit& c, com::DISPID id, HRESULT expected = com::S_OK) {
-    com::DISPPARAMS none{};
-    com::Variant out;
-    EXPECT_EQ(c.Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr), expected);
-    return out;
-}
 std::u16string text(const com::Variant& v) {
     return std::u16string(com::bstr_view(v.bstrVal));
 }
@@ -53,7 +31,7 @@ constexpr com::DISPID kText = 0, kSelStart = 7, kSelLength = 8, kSelText = 9, kF
 
 // A control in place in a container, with a sink on its events.
 struct Placed {
-    Ptr<ObEdit> edit = newEdit();
+    Ptr<ObEdit> edit = NewControl<ObEdit>();
     win::ControlContainer container{160, 60, win::ContainerUnits::pixels};
     Ptr<EventSink> sink = com::make_object<EventSink>();
     Ptr<ValueSink> values = com::make_object<ValueSink>();
@@ -142,7 +120,7 @@ TEST_F(EditControl, WindowStyleFollowsTheProperties) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto e = newEdit();
+        auto e = NewControl<ObEdit>();
         c.set(*e);
         std::uint32_t style = 0, ex = 0;
         e->EditWindowStyle(&style, &ex);
@@ -152,34 +130,34 @@ TEST_F(EditControl, WindowStyleFollowsTheProperties) {
 }
 
 TEST_F(EditControl, TextWaitsForTheWindowAndSurvivesRecreation) {
-    auto e = newEdit();
-    ASSERT_EQ(put(*e, kText, com::Variant(std::u16string_view(u"before"))), com::S_OK);
+    auto e = NewControl<ObEdit>();
+    ASSERT_EQ(PutProperty(*e, kText, com::Variant(std::u16string_view(u"before"))), com::S_OK);
     EXPECT_TRUE(e->dirty());
-    EXPECT_EQ(text(get(*e, kText)), u"before") << "the pending text";
+    EXPECT_EQ(text(GetProperty(*e, kText)), u"before") << "the pending text";
     win::ControlContainer container(160, 60);
     ASSERT_EQ(container.embed(e->identity()), com::S_OK);
     ASSERT_TRUE(win::IsWindow(e->m_hEdit));
     EXPECT_STREQ(e->m_pszClass, "EDIT");
     EXPECT_EQ(win::GetParent(e->m_hEdit), e->window());
-    EXPECT_EQ(text(get(*e, kText)), u"before") << "now the window's";
+    EXPECT_EQ(text(GetProperty(*e, kText)), u"before") << "now the window's";
     EXPECT_TRUE(e->m_strPendingText.empty());
 
     // Pen styles without pen services: still the plain window; the text stays, the
     // selection goes.
     win::SendMessage(e->m_hEdit, win::EM_SETSEL, 1, 3);
     const win::HWND first = e->m_hEdit;
-    ASSERT_EQ(put(*e, kEditStyle, com::Variant(std::int32_t{2})), com::S_OK);
-    ASSERT_EQ(put(*e, kReadOnly, com::Variant(true)), com::S_OK);
+    ASSERT_EQ(PutProperty(*e, kEditStyle, com::Variant(std::int32_t{2})), com::S_OK);
+    ASSERT_EQ(PutProperty(*e, kReadOnly, com::Variant(true)), com::S_OK);
     EXPECT_NE(e->m_hEdit, first);
     EXPECT_FALSE(win::IsWindow(first));
     EXPECT_STREQ(e->m_pszClass, "EDIT");
-    EXPECT_EQ(text(get(*e, kText)), u"before");
-    EXPECT_EQ(get(*e, kSelLength).lVal, 0);
+    EXPECT_EQ(text(GetProperty(*e, kText)), u"before");
+    EXPECT_EQ(GetProperty(*e, kSelLength).lVal, 0);
     EXPECT_TRUE(win::GetWindowLong(e->m_hEdit, win::GWL_STYLE) & win::ES_READONLY);
     // Appearance recreates only when it changes.
     const win::HWND second = e->m_hEdit;
     e->set_dirty(false);
-    ASSERT_EQ(put(*e, kAppearance, com::Variant(std::int32_t{1})), com::S_OK);
+    ASSERT_EQ(PutProperty(*e, kAppearance, com::Variant(std::int32_t{1})), com::S_OK);
     EXPECT_EQ(e->m_hEdit, second);
     EXPECT_FALSE(e->dirty());
 }
@@ -187,7 +165,7 @@ TEST_F(EditControl, TextWaitsForTheWindowAndSurvivesRecreation) {
 TEST_F(EditControl, SelectionMembersWorkAsEveryTextBoxDoes) {
     Placed p;
     ObEdit& e = *p.edit;
-    put(e, kText, com::Variant(std::u16string_view(u"abcdef")));
+    PutProperty(e, kText, com::Variant(std::u16string_view(u"abcdef")));
     struct Step {
         com::DISPID id;
         std::int32_t value;
@@ -203,36 +181,36 @@ TEST_F(EditControl, SelectionMembersWorkAsEveryTextBoxDoes) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::to_string(s.id) + " = " + std::to_string(s.value));
-        ASSERT_EQ(put(e, s.id, com::Variant(s.value)), com::S_OK);
-        EXPECT_EQ(get(e, kSelStart).lVal, s.start);
-        EXPECT_EQ(get(e, kSelLength).lVal, s.length);
-        EXPECT_EQ(text(get(e, kSelText)), s.selected);
+        ASSERT_EQ(PutProperty(e, s.id, com::Variant(s.value)), com::S_OK);
+        EXPECT_EQ(GetProperty(e, kSelStart).lVal, s.start);
+        EXPECT_EQ(GetProperty(e, kSelLength).lVal, s.length);
+        EXPECT_EQ(text(GetProperty(e, kSelText)), s.selected);
     }
     // SelText put replaces the selection.
-    put(e, kSelStart, com::Variant(std::int32_t{1}));
-    put(e, kSelLength, com::Variant(std::int32_t{2}));
-    put(e, kSelText, com::Variant(std::u16string_view(u"XY-")));
-    EXPECT_EQ(text(get(e, kText)), u"aXY-def");
+    PutProperty(e, kSelStart, com::Variant(std::int32_t{1}));
+    PutProperty(e, kSelLength, com::Variant(std::int32_t{2}));
+    PutProperty(e, kSelText, com::Variant(std::u16string_view(u"XY-")));
+    EXPECT_EQ(text(GetProperty(e, kText)), u"aXY-def");
 
     // In design mode the three reads fail.
-    auto design = newEdit();
+    auto design = NewControl<ObEdit>();
     auto site = com::make_object<FakeSite>();
     site->hasUserMode = true;
     site->userMode = false;
     design->SetClientSite(site.get());
-    for (com::DISPID id : {kSelStart, kSelLength, kSelText}) get(*design, id, com::CTL_E_GETNOTSUPPORTED);
-    EXPECT_EQ(get(*design, kText).vt, com::VT_BSTR);
+    for (com::DISPID id : {kSelStart, kSelLength, kSelText}) GetProperty(*design, id, com::CTL_E_GETNOTSUPPORTED);
+    EXPECT_EQ(GetProperty(*design, kText).vt, com::VT_BSTR);
     design->SetClientSite(nullptr);
 }
 
 TEST_F(EditControl, TypingFiresKeyPressOnlyForAdmittedCharactersAndChange) {
     Placed p;
     ObEdit& e = *p.edit;
-    put(e, kFormat, com::Variant(std::u16string_view(u"%ui")));
+    PutProperty(e, kFormat, com::Variant(std::u16string_view(u"%ui")));
     EXPECT_EQ(e.m_nAlphabet, 0x04);
     p.sink->events.clear();
     for (char c : std::string("12-\b3")) win::SendMessage(e.m_hEdit, win::WM_CHAR, static_cast<unsigned char>(c), 0);
-    EXPECT_EQ(text(get(e, kText)), u"13");
+    EXPECT_EQ(text(GetProperty(e, kText)), u"13");
     // 1, 2 and the backspace and 3 pass: each a KeyPress then a Change; the minus nothing.
     EXPECT_EQ(p.ids(), (std::vector<com::DISPID>{8, 3, 8, 3, 8, 3, 8, 3}));
     EXPECT_EQ(p.sink->events[0].args[0].vt, com::VT_BYREF | com::VT_I2);
@@ -242,7 +220,7 @@ TEST_F(EditControl, TypingFiresKeyPressOnlyForAdmittedCharactersAndChange) {
     win::SendMessage(e.m_hEdit, win::WM_KEYDOWN, win::VK_HOME, 0);
     win::SendMessage(e.m_hEdit, win::WM_KEYUP, win::VK_HOME, 0);
     EXPECT_EQ(p.ids(), (std::vector<com::DISPID>{7, 9}));
-    EXPECT_EQ(get(e, kSelStart).lVal, 0);
+    EXPECT_EQ(GetProperty(e, kSelStart).lVal, 0);
 }
 
 TEST_F(EditControl, MouseEventsInContainerUnitsAndClickAfterEveryUp) {
@@ -284,7 +262,7 @@ int lineOf(win::HWND window, com::IFont* font) {
 TEST_F(EditControl, IntegralHeightInWholeLinesAndTheSiteHears) {
     Placed p;
     ObEdit& e = *p.edit;
-    put(e, kMultiLine, com::Variant(true));
+    PutProperty(e, kMultiLine, com::Variant(true));
     // A font whose line is 16 pixels.
     Ptr<com::IFont> font;
     for (std::int64_t tenths = 60; tenths <= 160 && !font; ++tenths) {
@@ -397,7 +375,7 @@ TEST_F(EditControl, RecognisedSymbolsAreFilteredFromTheFirstRefusedOne) {
     Placed p;
     ObEdit& e = *p.edit;
     FakePen pen;
-    put(e, kFormat, com::Variant(std::u16string_view(u"I")));
+    PutProperty(e, kFormat, com::Variant(std::u16string_view(u"I")));
     constexpr SYV one = 0x00010031, two = 0x00010032, letter = 0x00010061, three = 0x00050033, gesture = 0x00030061;
     struct Case {
         const char* name;
@@ -495,7 +473,7 @@ TEST_F(EditControl, PropertySetLoadsNamesTheFontAndClearsIntegralHeight) {
                                                         {8, "MaxLength"}, {9, "Text"}})},
                                         {2, i4}, {3, i2}, {4, face}, {5, size}, {6, bold}, {7, multi},
                                         {8, wrongType}, {9, words}});
-    auto e = newEdit();
+    auto e = NewControl<ObEdit>();
     e->m_bMultiLine = true;
     auto stream = StreamOf(set);
     com::STGMEDIUM medium{com::TYMED_ISTREAM, stream.get(), nullptr};
@@ -524,15 +502,15 @@ TEST_F(EditControl, PropertySetLoadsNamesTheFontAndClearsIntegralHeight) {
 
 TEST_F(EditControl, InterfaceAgreesWithTheLibraryAndPersistsItsMap) {
     EXPECT_TRUE(com::member_table_differences(ObEdit::member_table(), *FormWidgetsLibrary.interfaces[7]).empty());
-    auto e = newEdit();
-    put(*e, kText, com::Variant(std::u16string_view(u"kept")));
-    put(*e, kBorder, com::Variant(std::int32_t{2}));
-    put(*e, kFormat, com::Variant(std::u16string_view(u"%i")));
-    put(*e, kIntegral, com::Variant(false));
+    auto e = NewControl<ObEdit>();
+    PutProperty(*e, kText, com::Variant(std::u16string_view(u"kept")));
+    PutProperty(*e, kBorder, com::Variant(std::int32_t{2}));
+    PutProperty(*e, kFormat, com::Variant(std::u16string_view(u"%i")));
+    PutProperty(*e, kIntegral, com::Variant(false));
     auto stream = com::MemStream::make();
     auto persist = Ptr<com::IPersistStreamInit>::query(e->identity(), com::IID_IPersistStreamInit);
     ASSERT_EQ(persist->Save(stream.get(), 1), com::S_OK);
-    auto other = newEdit();
+    auto other = NewControl<ObEdit>();
     stream->Seek(0, com::STREAM_SEEK_SET, nullptr);
     auto otherPersist = Ptr<com::IPersistStreamInit>::query(other->identity(), com::IID_IPersistStreamInit);
     ASSERT_EQ(otherPersist->Load(stream.get()), com::S_OK);
@@ -542,8 +520,8 @@ TEST_F(EditControl, InterfaceAgreesWithTheLibraryAndPersistsItsMap) {
     EXPECT_EQ(other->m_nAlphabet, 0x14);
     EXPECT_FALSE(other->m_bIntegralHeight);
     // The pen members without ink.
-    get(*other, 26, com::E_FAIL);
-    get(*other, 27, com::E_FAIL);
+    GetProperty(*other, 26, com::E_FAIL);
+    GetProperty(*other, 27, com::E_FAIL);
 }
 
 }  // namespace obedit_test

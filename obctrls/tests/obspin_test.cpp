@@ -22,11 +22,6 @@ namespace win = platform::win;
 using com::HRESULT;
 using com::Ptr;
 
-com::ModuleState& spinModule() {
-    static com::ModuleState module{std::span<const com::ModuleClass>{}};
-    return module;
-}
-
 // Counts OnChanged calls (and their DISPIDs).
 class NotifySink final : public com::ObjectBase<NotifySink, com::IPropertyNotifySink> {
 public:
@@ -47,17 +42,6 @@ public:
     }
 };
 
-HRESULT put(ObSpin& c, com::DISPID id, com::Variant value) {
-    com::DISPID named = com::DISPID_PROPERTYPUT;
-    com::DISPPARAMS params{&value, &named, 1, 1};
-    return c.Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
-}
-com::Variant get(ObSpin& c, com::DISPID id) {
-    com::DISPPARAMS none{};
-    com::Variant out;
-    EXPECT_EQ(c.Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr), com::S_OK);
-    return out;
-}
 com::Variant single(float v) {
     com::Variant out;
     out.vt = com::VT_R4;
@@ -80,9 +64,7 @@ struct Spin {
 
     explicit Spin(int w = 20, int h = 40) {
         win::MessageLoop::useManualClock(true);
-        com::IUnknown* unknown = nullptr;
-        EXPECT_EQ(CreateControl<ObSpin>(spinModule(), nullptr, &unknown), com::S_OK);
-        spin = Ptr<ObSpin>::adopt(static_cast<ObSpin*>(static_cast<com::IOleObject*>(unknown)));
+        spin = NewControl<ObSpin>();
         container = std::make_unique<win::ControlContainer>(w, h);
         EXPECT_EQ(container->embed(spin->identity()), com::S_OK);
         auto points = Ptr<com::IConnectionPointContainer>::query(spin->identity(), com::IID_IConnectionPointContainer);
@@ -184,7 +166,7 @@ TEST_F(SpinControl, BoundPutsClampAndTellPropertySinks) {
         s.spin->m_fMinValue = c.min;
         s.spin->m_fMaxValue = c.max;
         s.spin->m_fValue = c.value;
-        ASSERT_EQ(put(*s.spin, c.id, single(c.put)), com::S_OK);
+        ASSERT_EQ(PutProperty(*s.spin, c.id, single(c.put)), com::S_OK);
         EXPECT_EQ(s.spin->m_fMinValue, c.minAfter);
         EXPECT_EQ(s.spin->m_fMaxValue, c.maxAfter);
         EXPECT_EQ(s.spin->m_fValue, c.valueAfter);
@@ -196,18 +178,18 @@ TEST_F(SpinControl, BoundPutsClampAndTellPropertySinks) {
 
     // Value put clamps; the same value again fires nothing but still marks dirty.
     Spin s;
-    ASSERT_EQ(put(*s.spin, kValue, single(500)), com::S_OK);
+    ASSERT_EQ(PutProperty(*s.spin, kValue, single(500)), com::S_OK);
     EXPECT_EQ(s.take(), (Events{{kChange, 100}}));
     s.spin->set_dirty(false);
-    put(*s.spin, kValue, single(500));
+    PutProperty(*s.spin, kValue, single(500));
     EXPECT_TRUE(s.take().empty());
     EXPECT_TRUE(s.spin->dirty());
     // DPDistance is a single read and written as an Integer.
-    put(*s.spin, kDPDistance, com::Variant(std::int16_t{7}));
-    EXPECT_EQ(get(*s.spin, kDPDistance).iVal, 7);
+    PutProperty(*s.spin, kDPDistance, com::Variant(std::int16_t{7}));
+    EXPECT_EQ(GetProperty(*s.spin, kDPDistance).iVal, 7);
     s.spin->m_fDPDistance = 50.9f;
-    EXPECT_EQ(get(*s.spin, kDPDistance).iVal, 50);
-    EXPECT_EQ(get(*s.spin, kCycle).vt, com::VT_BOOL);
+    EXPECT_EQ(GetProperty(*s.spin, kDPDistance).iVal, 50);
+    EXPECT_EQ(GetProperty(*s.spin, kCycle).vt, com::VT_BOOL);
     EXPECT_TRUE(com::member_table_differences(ObSpin::member_table(), *FormWidgetsLibrary.interfaces[9]).empty());
 }
 
@@ -335,9 +317,9 @@ TEST_F(SpinControl, DrawnHalvesPressedAndDisabled) {
     s.move(10, 30);
     EXPECT_TRUE(platform::testing::matchesGolden(Picture(s), "obspin_lower_pressed"));
     s.up();
-    put(*s.spin, -514, com::Variant(false));
+    PutProperty(*s.spin, -514, com::Variant(false));
     EXPECT_FALSE(win::IsWindowEnabled(s.w()));
-    EXPECT_EQ(get(*s.spin, -514).boolVal, 0);
+    EXPECT_EQ(GetProperty(*s.spin, -514).boolVal, 0);
     EXPECT_TRUE(platform::testing::matchesGolden(Picture(s), "obspin_disabled"));
 
     // Too small for arrows: the halves alone; without a window the extent gives the size.

@@ -75,6 +75,21 @@ bool filtered(HWND window, const Message& m, bool& handled, std::intptr_t& resul
     return handled;
 }
 
+// The background the owner picks through a WM_CTLCOLOR message (it may set the device
+// context's colours too), or a solid brush of the system colour when it answers none.
+void fillOwnerBackground(gdi::DeviceContext& d, HDC dc, HWND owner, std::uint32_t message, HWND self, const RECT& r,
+                         int fallbackColour) {
+    const auto brush = static_cast<gdi::Handle>(
+        SendMessage(owner, message, static_cast<std::uintptr_t>(dc), static_cast<std::intptr_t>(self)));
+    if (brush && gdi::objectOf(brush)) {
+        d.FillRect(r, brush);
+        return;
+    }
+    const gdi::Handle own = gdi::CreateSolidBrush(gdi::GetSysColor(fallbackColour));
+    d.FillRect(r, own);
+    gdi::DeleteObject(own);
+}
+
 // A selected item's background, and its text colour.
 void highlight(gdi::DeviceContext& d, const RECT& r) {
     const gdi::Handle hl = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_HIGHLIGHT));
@@ -382,11 +397,7 @@ struct ListAccess {
             return;
         }
         const RECT c = client();
-        gdi::Handle brush = static_cast<gdi::Handle>(
-            SendMessage(owner(), WM_CTLCOLORLISTBOX, static_cast<std::uintptr_t>(dc), static_cast<std::intptr_t>(self)));
-        gdi::Handle own = 0;
-        if (!brush || !gdi::objectOf(brush)) brush = own = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_WINDOW));
-        d->FillRect(c, brush);
+        fillOwnerBackground(*d, dc, owner(), WM_CTLCOLORLISTBOX, self, c, gdi::COLOR_WINDOW);
         const bool enabled = IsWindowEnabled(self);
         int y = 0;
         for (int i = s.top; i < s.count() && y < c.bottom; ++i) {
@@ -422,7 +433,6 @@ struct ListAccess {
             if (focus) d->DrawFocusRect(r);
             d->RestoreDC(saved);
         }
-        if (own) gdi::DeleteObject(own);
         EndPaint(self, &ps);
     }
 
@@ -836,17 +846,11 @@ public:
             if (gdi::DeviceContext* d = gdi::DeviceContext::fromHandle(dc)) {
                 RECT c{};
                 GetClientRect(handle(), &c);
-                gdi::Handle brush = static_cast<gdi::Handle>(SendMessage(
-                    GetParent(GetParent(handle())), WM_CTLCOLOREDIT, static_cast<std::uintptr_t>(dc),
-                    static_cast<std::intptr_t>(handle())));
-                gdi::Handle own = 0;
-                if (!brush || !gdi::objectOf(brush))
-                    brush = own = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_WINDOW));
-                d->FillRect(c, brush);
+                fillOwnerBackground(*d, dc, GetParent(GetParent(handle())), WM_CTLCOLOREDIT, handle(), c,
+                                    gdi::COLOR_WINDOW);
                 d->SetBkMode(gdi::TRANSPARENT);
                 d->SelectObject(font ? font : gdi::GetStockObject(gdi::SYSTEM_FONT));
                 d->TextOut(1, 0, text);
-                if (own) gdi::DeleteObject(own);
             }
             EndPaint(handle(), &ps);
             return 0;
@@ -1449,13 +1453,8 @@ struct EditAccess {
         const bool enabled = IsWindowEnabled(self);
         d->SetTextColor(gdi::GetSysColor(enabled ? gdi::COLOR_WINDOWTEXT : gdi::COLOR_GRAYTEXT));
         d->SetBkColor(gdi::GetSysColor(enabled ? gdi::COLOR_WINDOW : gdi::COLOR_BTNFACE));
-        gdi::Handle brush = static_cast<gdi::Handle>(
-            SendMessage(GetParent(self), WM_CTLCOLOREDIT, static_cast<std::uintptr_t>(dc), static_cast<std::intptr_t>(self)));
-        gdi::Handle own = 0;
-        if (!brush || !gdi::objectOf(brush))
-            brush = own = gdi::CreateSolidBrush(gdi::GetSysColor(enabled ? gdi::COLOR_WINDOW : gdi::COLOR_BTNFACE));
-        d->FillRect(c, brush);
-        if (own) gdi::DeleteObject(own);
+        fillOwnerBackground(*d, dc, GetParent(self), WM_CTLCOLOREDIT, self, c,
+                            enabled ? gdi::COLOR_WINDOW : gdi::COLOR_BTNFACE);
         d->SetBkMode(gdi::TRANSPARENT);
         const gdi::Handle oldFont = d->SelectObject(s.font ? s.font : gdi::GetStockObject(gdi::SYSTEM_FONT));
         const gdi::Colour textColour = d->GetTextColor();

@@ -13,23 +13,7 @@ namespace {
 // The classic scheme's edge colours as letters: W white, s silver, g grey, k black, '.' the
 // red left untouched.
 std::string edgeGrid(const gdi::DeviceContext& dc) {
-    const QImage& img = dc.surface();
-    std::string out;
-    for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb v = img.pixel(x, y);
-            switch (gdi::RGB(qRed(v), qGreen(v), qBlue(v))) {
-            case kWhite: out += 'W'; break;
-            case gdi::RGB(192, 192, 192): out += 's'; break;
-            case kGrey: out += 'g'; break;
-            case kBlack: out += 'k'; break;
-            case kRed: out += '.'; break;
-            default: out += '?'; break;
-            }
-        }
-        out += '\n';
-    }
-    return out;
+    return grid(dc, {{kWhite, 'W'}, {gdi::RGB(192, 192, 192), 's'}, {kGrey, 'g'}, {kBlack, 'k'}, {kRed, '.'}});
 }
 
 }  // namespace
