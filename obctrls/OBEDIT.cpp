@@ -432,7 +432,7 @@ void ObEdit::EditWindowStyle(std::uint32_t* style, std::uint32_t* exStyle) const
 bool ObEdit::CreateEditWindow() {
     const win::HWND parent = window();
     if (!parent) return false;
-    if (!CurrentFont()) ApplyFont();  // no ambient font: nothing to apply either
+    CurrentFont();  // without a font of its own the control takes the ambient one now
     m_pszClass = PenAvailable && m_nEditStyle == 1   ? "HEDIT"
                  : PenAvailable && m_nEditStyle == 2 ? "BEDIT"
                                                      : win::EDIT_CLASS;
@@ -561,6 +561,12 @@ HRESULT ObEdit::SetExtent(com::DWORD aspect, const com::SIZEL* size) {
         return clsOrbelControl::SetExtent(aspect, &integral);
     }
     return clsOrbelControl::SetExtent(aspect, size);
+}
+
+HRESULT ObEdit::GetMiscStatus(com::DWORD aspect, com::DWORD* status) {
+    const HRESULT hr = clsOrbelControl::GetMiscStatus(aspect, status);
+    if (SUCCEEDED(hr)) *status &= ~com::OLEMISC_RECOMPOSEONRESIZE;
+    return hr;
 }
 
 // ---- events ----

@@ -163,6 +163,8 @@ public:
     void onDraw(platform::win::HDC, const platform::win::RECT&) override {}
     HRESULT SetObjectRects(const platform::com::RECTL* position, const platform::com::RECTL* clip) override;
     HRESULT SetExtent(platform::com::DWORD aspect, const platform::com::SIZEL* size) override;
+    // The text box does not ask to be recomposed on resizing.
+    HRESULT GetMiscStatus(platform::com::DWORD aspect, platform::com::DWORD* status) override;
     HRESULT SetData(const platform::com::FORMATETC* format, platform::com::STGMEDIUM* medium,
                     platform::com::BOOL release) override;
     void ApplyPropertySetValue(const std::string& name, const platform::com::VARIANT& value);

@@ -503,6 +503,10 @@ TEST_F(EditControl, PropertySetLoadsNamesTheFontAndClearsIntegralHeight) {
 TEST_F(EditControl, InterfaceAgreesWithTheLibraryAndPersistsItsMap) {
     EXPECT_TRUE(com::member_table_differences(ObEdit::member_table(), *FormWidgetsLibrary.interfaces[7]).empty());
     auto e = NewControl<ObEdit>();
+    com::DWORD status = 0;
+    ASSERT_EQ(e->GetMiscStatus(com::DVASPECT_CONTENT, &status), com::S_OK);
+    EXPECT_EQ(status & com::OLEMISC_RECOMPOSEONRESIZE, 0u);
+    EXPECT_NE(status & com::OLEMISC_ACTIVATEWHENVISIBLE, 0u);
     PutProperty(*e, kText, com::Variant(std::u16string_view(u"kept")));
     PutProperty(*e, kBorder, com::Variant(std::int32_t{2}));
     PutProperty(*e, kFormat, com::Variant(std::u16string_view(u"%i")));
