@@ -245,6 +245,29 @@ TEST_F(EditControl, MouseEventsInContainerUnitsAndClickAfterEveryUp) {
     EXPECT_TRUE(p.values->events[3].empty()) << "Click";
 }
 
+TEST_F(EditControl, FieldShowsBackColorAndForeColor) {
+    Placed p;
+    ObEdit& e = *p.edit;
+    PutProperty(e, -501, com::Variant(std::int32_t{0x0000FF}));    // red
+    PutProperty(e, -513, com::Variant(std::int32_t{0x00FF00}));    // green text
+    PutProperty(e, kText, com::Variant(std::u16string_view(u"WWWW")));
+    win::UpdateWindow(e.m_hEdit);
+    const QImage& img = win::Window::fromHandle(e.m_hEdit)->clientImage();
+    int red = 0, green = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            red += img.pixel(x, y) == qRgb(255, 0, 0);
+            green += img.pixel(x, y) == qRgb(0, 255, 0);
+        }
+    EXPECT_GT(red, img.width() * img.height() / 2) << "the background";
+    EXPECT_GT(green, 0) << "the text";
+    // A system colour (COLOR_WINDOW) as OLE_COLOR.
+    PutProperty(e, -501, com::Variant(static_cast<std::int32_t>(0x80000005u)));
+    win::UpdateWindow(e.m_hEdit);
+    EXPECT_EQ(win::Window::fromHandle(e.m_hEdit)->clientImage().pixel(img.width() - 3, img.height() - 3),
+              qRgb(255, 255, 255));
+}
+
 // The line height of a font of the given size (points) in the edit window.
 int lineOf(win::HWND window, com::IFont* font) {
     com::HFONT h = 0;
