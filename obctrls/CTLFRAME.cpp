@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "obctrls/OBEDIT.h"
+#include "obctrls/OBSPIN.h"
 #include "orbel/COMUTIL.h"
 #include "orbel/PENLINK.h"
 #include "platform/com/bstr.h"
@@ -303,10 +305,12 @@ constexpr InterfaceDesc kListEvents{"_ObListEvents", DIID__ObListEvents, Interfa
 constexpr InterfaceDesc kList{"IObList", IID_IObList, InterfaceKind::Dual, oblist_desc::kMembers};
 constexpr InterfaceDesc kGridEvents{"_ObGridEvents", DIID__ObGridEvents, InterfaceKind::DispatchOnly, ObGridEventFuncs};
 constexpr InterfaceDesc kGrid{"IObGrid", IID_IObGrid, InterfaceKind::Dual, ObGridFuncs};
-constexpr InterfaceDesc kEditEvents{"_ObEditEvents", DIID__ObEditEvents, InterfaceKind::DispatchOnly, {}};
-constexpr InterfaceDesc kEdit{"IObEdit", IID_IObEdit, InterfaceKind::Dual, {}};
-constexpr InterfaceDesc kSpinEvents{"_ObSpinEvents", DIID__ObSpinEvents, InterfaceKind::DispatchOnly, {}};
-constexpr InterfaceDesc kSpin{"IObSpin", IID_IObSpin, InterfaceKind::Dual, {}};
+constexpr InterfaceDesc kEditEvents{"_ObEditEvents", DIID__ObEditEvents, InterfaceKind::DispatchOnly,
+                                    obedit_desc::kEventFuncs};
+constexpr InterfaceDesc kEdit{"IObEdit", IID_IObEdit, InterfaceKind::Dual, obedit_desc::kFuncs};
+constexpr InterfaceDesc kSpinEvents{"_ObSpinEvents", DIID__ObSpinEvents, InterfaceKind::DispatchOnly,
+                                    obspin_desc::kEventFuncs};
+constexpr InterfaceDesc kSpin{"IObSpin", IID_IObSpin, InterfaceKind::Dual, obspin_desc::kFuncs};
 
 constexpr const InterfaceDesc* kInterfaces[] = {&kComboEvents, &kCombo, &kListEvents, &kList,  &kGridEvents,
                                                 &kGrid,        &kEditEvents, &kEdit,  &kSpinEvents, &kSpin};

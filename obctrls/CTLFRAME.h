@@ -6,6 +6,7 @@
 // that SetData uses.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -57,7 +58,7 @@ inline constexpr GUID CLSID_ObSpin{0x1F2882D6, 0x6160, 0x2E4A, {0x15, 0x4C, 0x27
 inline constexpr GUID IID_IObSpin{0x1F2882D5, 0x6160, 0x2E4A, {0x15, 0x4C, 0x27, 0xCC, 0x02, 0x64, 0x13, 0x6E}};
 inline constexpr GUID DIID__ObSpinEvents{0x1F2882D4, 0x6160, 0x2E4A, {0x15, 0x4C, 0x27, 0xCC, 0x02, 0x64, 0x13, 0x6E}};
 
-inline constexpr GUID IID_IPropertyNotifySink{0x9BFBBC02, 0xEFF1, 0x101A, {0x84, 0xED, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+using platform::com::IID_IPropertyNotifySink;
 
 // One class of the library: its identity and what its registry script writes.
 struct ControlClassInfo {
@@ -162,6 +163,18 @@ bool RouteMessage(D& control, std::span<const MessageRoute<D>> table, const plat
             return handled;
         }
     return false;
+}
+
+// ---- member tables ----
+
+// A control's members from its type-library entries (name, DISPID, kind, parameters) and
+// one invoker each, in the same order, so that the two lists cannot disagree.
+template <std::size_t N>
+constexpr std::array<platform::com::Member, N> MembersOf(const platform::com::FuncDesc (&funcs)[N],
+                                                         const platform::com::Invoker (&invokers)[N]) {
+    std::array<platform::com::Member, N> m{};
+    for (std::size_t i = 0; i < N; ++i) m[i] = {funcs[i].name, funcs[i].id, funcs[i].kind, funcs[i].params, invokers[i]};
+    return m;
 }
 
 // ---- ambient properties ----

@@ -2,26 +2,21 @@
 // unloading it do.
 #include "obctrls/CTLFRAME.h"
 #include "obctrls/OBCOMBO.h"
+#include "obctrls/OBEDIT.h"
 #include "obctrls/OBGRID.h"
 #include "obctrls/OBLIST.h"
+#include "obctrls/OBSPIN.h"
 
 namespace {
 
 namespace com = platform::com;
 
-// A class whose control is not in this library yet: its class object answers, creation
-// does not.
-HRESULT NotAvailable(com::ModuleState&, com::IUnknown*, com::IUnknown** object) {
-    if (object) *object = nullptr;
-    return com::CLASS_E_CLASSNOTAVAILABLE;
-}
-
 const com::ModuleClass kClassTable[] = {
     {CLSID_ObCombo, &CreateControl<ObCombo>, true, ControlRegistryScript(FormWidgetsClasses()[0])},
     {CLSID_ObList, &CreateControl<ObList>, true, ControlRegistryScript(FormWidgetsClasses()[1])},
     {CLSID_ObGrid, &CreateControl<ObGrid>, true, ControlRegistryScript(FormWidgetsClasses()[2])},
-    {CLSID_ObEdit, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[3])},
-    {CLSID_ObSpin, &NotAvailable, true, ControlRegistryScript(FormWidgetsClasses()[4])},
+    {CLSID_ObEdit, &CreateControl<ObEdit>, true, ControlRegistryScript(FormWidgetsClasses()[3])},
+    {CLSID_ObSpin, &CreateControl<ObSpin>, true, ControlRegistryScript(FormWidgetsClasses()[4])},
 };
 
 // Process attach and detach: the loader's dlopen and the process's end.

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 
+#include "obctrls/CTLFRAME.h"
 #include "platform/com/connpt.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
@@ -96,6 +97,38 @@ public:
     }
 };
 
+// Each event's DISPID and its arguments as numbers (I2 and R4, by reference or not), read
+// while the event is fired, first to last: what a by-reference cell held at that moment.
+class ValueSink final : public com::ObjectBase<ValueSink, com::IDispatch> {
+public:
+    static com::InterfaceMap interface_map() {
+        static constexpr com::InterfaceEntry map[] = {com::own<ValueSink, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    std::vector<std::vector<double>> events;
+    std::vector<com::DISPID> ids;
+    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
+    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
+    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
+        return com::E_NOTIMPL;
+    }
+    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
+                        com::EXCEPINFO*, com::UINT*) override {
+        std::vector<double> v;
+        for (com::UINT i = params ? params->cArgs : 0; i-- > 0;) {
+            const com::VARIANT& a = params->rgvarg[i];
+            if (a.vt == (com::VT_BYREF | com::VT_I2)) v.push_back(*a.piVal);
+            else if (a.vt == (com::VT_BYREF | com::VT_R4)) v.push_back(*a.pfltVal);
+            else if (a.vt == com::VT_I2) v.push_back(a.iVal);
+            else if (a.vt == com::VT_R4) v.push_back(a.fltVal);
+            else v.push_back(-999);
+        }
+        ids.push_back(id);
+        events.push_back(std::move(v));
+        return com::S_OK;
+    }
+};
+
 // A client and control site with ambients of the test's choosing: UserMode (absent unless
 // set) and Font; counts the property frames asked for.
 class FakeSite final : public com::ObjectBase<FakeSite, com::IOleClientSite, com::IOleControlSite> {
@@ -132,6 +165,33 @@ public:
         return com::S_OK;
     }
 };
+
+// A module for controls made straight from their class, not through the class table.
+inline com::ModuleState& ControlTestModule() {
+    static com::ModuleState module{std::span<const com::ModuleClass>{}};
+    return module;
+}
+template <class D>
+com::Ptr<D> NewControl() {
+    com::IUnknown* unknown = nullptr;
+    EXPECT_EQ(CreateControl<D>(ControlTestModule(), nullptr, &unknown), com::S_OK);
+    return com::Ptr<D>::adopt(static_cast<D*>(static_cast<com::IOleObject*>(unknown)));
+}
+
+// A property put and get through the control's IDispatch.
+template <class D>
+com::HRESULT PutProperty(D& c, com::DISPID id, com::Variant value) {
+    com::DISPID named = com::DISPID_PROPERTYPUT;
+    com::DISPPARAMS params{&value, &named, 1, 1};
+    return c.Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr);
+}
+template <class D>
+com::Variant GetProperty(D& c, com::DISPID id, com::HRESULT expected = com::S_OK) {
+    com::DISPPARAMS none{};
+    com::Variant out;
+    EXPECT_EQ(c.Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr), expected);
+    return out;
+}
 
 // Bytes of an OLE serialized property set, little-endian, field by field.
 struct Bytes {

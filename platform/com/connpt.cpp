@@ -95,13 +95,20 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
     if (!cookie) return E_POINTER;
     *cookie = 0;
     if (!sink) return E_POINTER;
-    // A dispatch-only outgoing interface: the sink's face for it is an IDispatch.
-    auto face = Ptr<IDispatch>::query(sink, iid_);
-    if (!face) face = Ptr<IDispatch>::query(sink, IID_IDispatch);
-    if (!face) return CONNECT_E_CANNOTCONNECT;
+    Ptr<IDispatch> face;
+    Ptr<IPropertyNotifySink> notify;
+    if (iid_ == IID_IPropertyNotifySink) {
+        notify = Ptr<IPropertyNotifySink>::query(sink, iid_);
+        if (!notify) return CONNECT_E_CANNOTCONNECT;
+    } else {
+        // A dispatch-only outgoing interface: the sink's face for it is an IDispatch.
+        face = Ptr<IDispatch>::query(sink, iid_);
+        if (!face) face = Ptr<IDispatch>::query(sink, IID_IDispatch);
+        if (!face) return CONNECT_E_CANNOTCONNECT;
+    }
     if (nextCookie_ == std::numeric_limits<DWORD>::max()) return CONNECT_E_ADVISELIMIT;
     try {
-        sinks_.push_back({nextCookie_, std::move(face)});
+        sinks_.push_back({nextCookie_, std::move(face), std::move(notify)});
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -130,10 +137,18 @@ void ConnectionPoint::fire(DISPID id, EventArgs& args) {
     Ptr<IConnectionPointContainer> source = Ptr<IConnectionPointContainer>::retain_raw(&container_);
     std::vector<Ptr<IDispatch>> snapshot;
     snapshot.reserve(sinks_.size());
-    for (const Sink& s : sinks_) snapshot.push_back(s.sink);
+    for (const Sink& s : sinks_)
+        if (s.sink) snapshot.push_back(s.sink);
     DISPPARAMS params = args.params();
     for (const Ptr<IDispatch>& sink : snapshot)
         sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+}
+
+std::vector<Ptr<IPropertyNotifySink>> ConnectionPoint::property_sinks() const {
+    std::vector<Ptr<IPropertyNotifySink>> out;
+    for (const Sink& s : sinks_)
+        if (s.notify) out.push_back(s.notify);
+    return out;
 }
 
 void ConnectionPoint::fire(DISPID id) {

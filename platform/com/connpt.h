@@ -80,6 +80,19 @@ protected:
 
 // The arguments of one event, given first to last. Values are copied; by-reference cells
 // point at the caller's variables, which must outlive the firing.
+// The property-change sink: the one outgoing interface here that is not dispatch-only. A
+// point for it keeps each sink's IPropertyNotifySink face; the source calls them itself
+// (ConnectionPoint::property_sinks) and fire() passes them over.
+inline constexpr IID IID_IPropertyNotifySink{0x9BFBBC02, 0xEFF1, 0x101A, {0x84, 0xED, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+class IPropertyNotifySink : public IUnknown {
+public:
+    virtual HRESULT OnChanged(DISPID id) = 0;
+    virtual HRESULT OnRequestEdit(DISPID id) = 0;
+
+protected:
+    ~IPropertyNotifySink() = default;
+};
+
 class PLATFORM_COM_API EventArgs {
 public:
     EventArgs() = default;
@@ -134,11 +147,14 @@ public:
     // Calls the event on every sink (see the top of this file).
     void fire(DISPID id, EventArgs& args);
     void fire(DISPID id);
+    // A property-change point's sinks, held, in the order they advised; empty for others.
+    std::vector<Ptr<IPropertyNotifySink>> property_sinks() const;
 
 private:
     struct Sink {
         DWORD cookie;
         Ptr<IDispatch> sink;
+        Ptr<IPropertyNotifySink> notify;  // the face of a property-change sink instead
     };
     IConnectionPointContainer& container_;
     IID iid_;

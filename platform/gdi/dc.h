@@ -127,6 +127,9 @@ public:
     bool FrameRect(const RectL& rect, Handle brush);
     // A dotted rectangle inverted in place: drawing it twice restores the pixels.
     bool DrawFocusRect(const RectL& rect);
+    // The 3-D border of a rectangle (BDR_ parts, BF_ sides, BF_SOFT): one pixel a part, the
+    // outer on the rectangle's edge. BF_ADJUST narrows rect to what is left inside.
+    bool DrawEdge(RectL* rect, unsigned edge, unsigned flags);
     Colour SetPixel(int x, int y, Colour c);  // the colour set, CLR_INVALID outside
     Colour GetPixel(int x, int y) const;      // CLR_INVALID outside the surface or the clip
 

@@ -232,6 +232,23 @@ inline constexpr unsigned DT_EXPANDTABS = 0x0040;
 inline constexpr unsigned DT_NOCLIP = 0x0100;
 inline constexpr unsigned DT_NOPREFIX = 0x0800;
 
+// DrawEdge: the borders (outer and inner, raised or sunken), their combinations, the sides.
+inline constexpr unsigned BDR_RAISEDOUTER = 0x0001;
+inline constexpr unsigned BDR_SUNKENOUTER = 0x0002;
+inline constexpr unsigned BDR_RAISEDINNER = 0x0004;
+inline constexpr unsigned BDR_SUNKENINNER = 0x0008;
+inline constexpr unsigned EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+inline constexpr unsigned EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+inline constexpr unsigned EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+inline constexpr unsigned EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+inline constexpr unsigned BF_LEFT = 0x0001;
+inline constexpr unsigned BF_TOP = 0x0002;
+inline constexpr unsigned BF_RIGHT = 0x0004;
+inline constexpr unsigned BF_BOTTOM = 0x0008;
+inline constexpr unsigned BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+inline constexpr unsigned BF_SOFT = 0x1000;
+inline constexpr unsigned BF_ADJUST = 0x2000;
+
 inline constexpr int RC_BITBLT = 0x0001;
 inline constexpr int RC_BANDING = 0x0002;
 inline constexpr int RC_SCALING = 0x0004;

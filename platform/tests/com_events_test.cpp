@@ -53,7 +53,7 @@ public:
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** out) override { return points.enumerate(out); }
     HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** out) override { return points.find(iid, out); }
 
-    ConnectionPoints points{*this, {DIID_Events, IID_Other}};
+    ConnectionPoints points{*this, {DIID_Events, IID_Other, IID_IPropertyNotifySink}};
 
 private:
     bool* gone_;
@@ -194,8 +194,9 @@ TEST_F(Events, FindAndEnumerateConnectionPoints) {
     ASSERT_EQ(source->EnumConnectionPoints(list.put()), S_OK);
     IConnectionPoint* got[3] = {};
     ULONG fetched = 0;
-    EXPECT_EQ(list->Next(3, got, &fetched), S_FALSE);
-    ASSERT_EQ(fetched, 2u);
+    EXPECT_EQ(list->Next(3, got, &fetched), S_OK);
+    ASSERT_EQ(fetched, 3u);
+    got[2]->Release();
     IID second{};
     got[1]->GetConnectionInterface(&second);
     EXPECT_EQ(got[0], &events);
@@ -210,7 +211,44 @@ TEST_F(Events, FindAndEnumerateConnectionPoints) {
     got[0]->GetConnectionInterface(&second);
     EXPECT_EQ(second, IID_Other);
     got[0]->Release();
-    EXPECT_EQ(copy->Skip(1), S_FALSE);
+    EXPECT_EQ(copy->Skip(2), S_FALSE);
+}
+
+// The property-change point keeps its sinks' own faces for the source to call; firing on
+// it reaches nobody, and a sink without that face cannot connect.
+TEST_F(Events, PropertyChangeSinksAreHandedToTheSource) {
+    struct Notify final : IPropertyNotifySink {
+        HRESULT QueryInterface(REFIID iid, void** out) override {
+            *out = iid == IID_IPropertyNotifySink || iid == IID_IUnknown ? this : nullptr;
+            if (!*out) return E_NOINTERFACE;
+            AddRef();
+            return S_OK;
+        }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override { return --refs; }
+        HRESULT OnChanged(DISPID id) override {
+            changed.push_back(id);
+            return S_OK;
+        }
+        HRESULT OnRequestEdit(DISPID) override { return S_OK; }
+        ULONG refs = 1;
+        std::vector<DISPID> changed;
+    } first, second;
+    ConnectionPoint& props = *source->points.point(IID_IPropertyNotifySink);
+    DWORD one = 0, two = 0, dispatchOnly = 0;
+    ASSERT_EQ(props.Advise(&first, &one), S_OK);
+    ASSERT_EQ(props.Advise(&second, &two), S_OK);
+    EXPECT_EQ(props.Advise(&a, &dispatchOnly), CONNECT_E_CANNOTCONNECT);
+    for (const auto& sink : props.property_sinks()) sink->OnChanged(-1);
+    EXPECT_EQ(first.changed, std::vector<DISPID>{-1});
+    EXPECT_EQ(second.changed, std::vector<DISPID>{-1});
+    props.fire(5);
+    EXPECT_TRUE(events.property_sinks().empty());
+    EXPECT_EQ(props.Unadvise(one), S_OK);
+    EXPECT_EQ(props.property_sinks().size(), 1u);
+    EXPECT_EQ(props.Unadvise(two), S_OK);
+    EXPECT_EQ(first.refs, 1u);
+    EXPECT_EQ(second.refs, 1u);
 }
 
 }  // namespace com_events_test

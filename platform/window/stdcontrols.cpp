@@ -17,7 +17,6 @@ namespace platform::win {
 
 namespace {
 
-constexpr std::uint32_t EN_CHANGE = 0x0300;
 constexpr int kComboListId = 1000;
 constexpr int kComboEditId = 1001;
 constexpr int kButtonWidth = 16;
@@ -74,6 +73,21 @@ bool filtered(HWND window, const Message& m, bool& handled, std::intptr_t& resul
     handled = false;
     result = f(window, m, handled);
     return handled;
+}
+
+// The background the owner picks through a WM_CTLCOLOR message (it may set the device
+// context's colours too), or a solid brush of the system colour when it answers none.
+void fillOwnerBackground(gdi::DeviceContext& d, HDC dc, HWND owner, std::uint32_t message, HWND self, const RECT& r,
+                         int fallbackColour) {
+    const auto brush = static_cast<gdi::Handle>(
+        SendMessage(owner, message, static_cast<std::uintptr_t>(dc), static_cast<std::intptr_t>(self)));
+    if (brush && gdi::objectOf(brush)) {
+        d.FillRect(r, brush);
+        return;
+    }
+    const gdi::Handle own = gdi::CreateSolidBrush(gdi::GetSysColor(fallbackColour));
+    d.FillRect(r, own);
+    gdi::DeleteObject(own);
 }
 
 // A selected item's background, and its text colour.
@@ -387,11 +401,7 @@ struct ListAccess {
             return;
         }
         const RECT c = client();
-        gdi::Handle brush = static_cast<gdi::Handle>(
-            SendMessage(owner(), WM_CTLCOLORLISTBOX, static_cast<std::uintptr_t>(dc), static_cast<std::intptr_t>(self)));
-        gdi::Handle own = 0;
-        if (!brush || !gdi::objectOf(brush)) brush = own = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_WINDOW));
-        d->FillRect(c, brush);
+        fillOwnerBackground(*d, dc, owner(), WM_CTLCOLORLISTBOX, self, c, gdi::COLOR_WINDOW);
         const bool enabled = IsWindowEnabled(self);
         int y = 0;
         for (int i = s.top; i < s.count() && y < c.bottom; ++i) {
@@ -427,7 +437,6 @@ struct ListAccess {
             if (focus) d->DrawFocusRect(r);
             d->RestoreDC(saved);
         }
-        if (own) gdi::DeleteObject(own);
         EndPaint(self, &ps);
     }
 
@@ -841,17 +850,11 @@ public:
             if (gdi::DeviceContext* d = gdi::DeviceContext::fromHandle(dc)) {
                 RECT c{};
                 GetClientRect(handle(), &c);
-                gdi::Handle brush = static_cast<gdi::Handle>(SendMessage(
-                    GetParent(GetParent(handle())), WM_CTLCOLOREDIT, static_cast<std::uintptr_t>(dc),
-                    static_cast<std::intptr_t>(handle())));
-                gdi::Handle own = 0;
-                if (!brush || !gdi::objectOf(brush))
-                    brush = own = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_WINDOW));
-                d->FillRect(c, brush);
+                fillOwnerBackground(*d, dc, GetParent(GetParent(handle())), WM_CTLCOLOREDIT, handle(), c,
+                                    gdi::COLOR_WINDOW);
                 d->SetBkMode(gdi::TRANSPARENT);
                 d->SelectObject(font ? font : gdi::GetStockObject(gdi::SYSTEM_FONT));
                 d->TextOut(1, 0, text);
-                if (own) gdi::DeleteObject(own);
             }
             EndPaint(handle(), &ps);
             return 0;
@@ -1257,24 +1260,378 @@ std::intptr_t ComboBoxCore::windowProc(const Message& m, bool& handled) {
     }
 }
 
+// ---- the "EDIT" window ----
+
+struct EditCore::State {
+    std::string text;
+    std::uint32_t style = 0;
+    std::size_t anchor = 0;
+    std::size_t caret = 0;
+    std::size_t limit = 30000;
+    char password = 0;
+    gdi::Handle font = 0;
+    int lineHeight = 16;
+    int widths[256] = {};
+    int xOffset = 0;  // one line: pixels scrolled so that the caret stays in view
+    int topLine = 0;
+    bool focused = false;
+    bool tracking = false;
+
+    std::size_t selStart() const { return std::min(anchor, caret); }
+    std::size_t selEnd() const { return std::max(anchor, caret); }
+    bool multi() const { return style & ES_MULTILINE; }
+};
+
+EditCore::EditCore() : s_(std::make_unique<State>()) {}
+
+EditCore::~EditCore() {
+    if (handle()) DestroyWindow(handle());
+}
+
+namespace {
+
+struct EditAccess {
+    EditCore::State& s;
+    HWND self;
+
+    struct Line {
+        std::size_t start, end;  // the bytes shown, the break after them left out
+    };
+
+    RECT client() const {
+        RECT c{};
+        GetClientRect(self, &c);
+        return c;
+    }
+    void measureFont() {
+        const HDC dc = GetDC(self);
+        if (gdi::DeviceContext* d = gdi::DeviceContext::fromHandle(dc)) {
+            const gdi::Handle old = d->SelectObject(s.font ? s.font : gdi::GetStockObject(gdi::SYSTEM_FONT));
+            gdi::TextMetric tm;
+            if (d->GetTextMetrics(tm)) s.lineHeight = std::max(1, static_cast<int>(tm.tmHeight));
+            d->GetCharWidth(0, 255, s.widths);
+            d->SelectObject(old);
+        }
+        ReleaseDC(self, dc);
+    }
+    // A password field shows its character for every byte (one-line fields only).
+    char shownByte(std::size_t i) const {
+        return s.password && !s.multi() ? s.password : s.text[i];
+    }
+    int width(std::size_t from, std::size_t to) const {
+        int w = 0;
+        for (std::size_t i = from; i < to; ++i) w += s.widths[static_cast<unsigned char>(shownByte(i))];
+        return w;
+    }
+    std::vector<Line> lines() const {
+        std::vector<Line> out;
+        std::size_t start = 0;
+        if (s.multi()) {
+            for (std::size_t i = 0; i < s.text.size(); ++i)
+                if (s.text[i] == '\n') {
+                    out.push_back({start, i > start && s.text[i - 1] == '\r' ? i - 1 : i});
+                    start = i + 1;
+                }
+        }
+        out.push_back({start, s.text.size()});
+        return out;
+    }
+    int lineOf(const std::vector<Line>& ls, std::size_t pos) const {
+        int i = 0;
+        while (i + 1 < static_cast<int>(ls.size()) && pos > ls[i].end) ++i;
+        return i;
+    }
+    int lineX(const Line& l) const {
+        const int w = client().right;
+        const int textWidth = width(l.start, l.end);
+        if (s.style & ES_CENTER) return (w - textWidth) / 2;
+        if (s.style & ES_RIGHT) return w - textWidth - 1;
+        return 1 - (s.multi() ? 0 : s.xOffset);
+    }
+    std::size_t posAt(int x, int y) const {
+        const std::vector<Line> ls = lines();
+        const int row = std::clamp(s.topLine + (y < 0 ? -1 : y / s.lineHeight), 0, static_cast<int>(ls.size()) - 1);
+        const Line& l = ls[row];
+        int left = lineX(l);
+        for (std::size_t i = l.start; i < l.end; ++i) {
+            const int w = s.widths[static_cast<unsigned char>(shownByte(i))];
+            if (x < left + w / 2) return i;
+            left += w;
+        }
+        return l.end;
+    }
+    // Keeps the caret's line and, on one line, its pixel in view.
+    void showCaret() {
+        const std::vector<Line> ls = lines();
+        const int row = lineOf(ls, s.caret);
+        const RECT c = client();
+        const int rows = std::max(1, c.bottom / s.lineHeight);
+        if (row < s.topLine) s.topLine = row;
+        if (row >= s.topLine + rows) s.topLine = row - rows + 1;
+        if (!s.multi() && !(s.style & (ES_CENTER | ES_RIGHT))) {
+            const int x = width(0, s.caret);
+            if (x - s.xOffset > c.right - 2) s.xOffset = x - (c.right - 2);
+            if (x < s.xOffset) s.xOffset = x;
+        }
+        InvalidateRect(self, nullptr, true);
+    }
+    void notifyChange() {
+        SendMessage(GetParent(self), WM_COMMAND, MAKEWPARAM(static_cast<std::uint32_t>(GetWindowLong(self, GWL_ID)), EN_CHANGE),
+                    static_cast<std::intptr_t>(self));
+    }
+    // The selection replaced by the bytes, as many as the limit leaves room for; false when
+    // nothing changed.
+    bool replace(std::string_view with) {
+        const std::size_t a = s.selStart(), b = s.selEnd();
+        const std::size_t kept = s.text.size() - (b - a);
+        const std::size_t room = s.limit > kept ? s.limit - kept : 0;
+        if (with.size() > room) with = with.substr(0, room);
+        if (a == b && with.empty()) return false;
+        s.text.replace(a, b - a, with);
+        s.anchor = s.caret = a + with.size();
+        showCaret();
+        return true;
+    }
+    // One step left or right; a line break of two bytes is one step.
+    std::size_t stepLeft(std::size_t p) const {
+        if (p == 0) return 0;
+        return p >= 2 && s.text[p - 1] == '\n' && s.text[p - 2] == '\r' ? p - 2 : p - 1;
+    }
+    std::size_t stepRight(std::size_t p) const {
+        if (p >= s.text.size()) return s.text.size();
+        return s.text[p] == '\r' && p + 1 < s.text.size() && s.text[p + 1] == '\n' ? p + 2 : p + 1;
+    }
+    void moveCaret(std::size_t to, bool extend) {
+        s.caret = std::min(to, s.text.size());
+        if (!extend) s.anchor = s.caret;
+        showCaret();
+    }
+    bool readOnly() const { return s.style & ES_READONLY; }
+
+    void keyDown(int vk) {
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        const std::vector<Line> ls = lines();
+        const int row = lineOf(ls, s.caret);
+        switch (vk) {
+        case VK_LEFT: moveCaret(!shift && s.anchor != s.caret ? s.selStart() : stepLeft(s.caret), shift); break;
+        case VK_RIGHT: moveCaret(!shift && s.anchor != s.caret ? s.selEnd() : stepRight(s.caret), shift); break;
+        case VK_HOME: moveCaret(ls[row].start, shift); break;
+        case VK_END: moveCaret(ls[row].end, shift); break;
+        case VK_UP:
+        case VK_DOWN: {
+            if (!s.multi()) break;
+            const int to = row + (vk == VK_UP ? -1 : 1);
+            if (to < 0 || to >= static_cast<int>(ls.size())) break;
+            const int x = lineX(ls[row]) + width(ls[row].start, s.caret);
+            moveCaret(posAt(x, (to - s.topLine) * s.lineHeight), shift);
+            break;
+        }
+        case VK_DELETE:
+            if (readOnly()) break;
+            if (s.anchor == s.caret) s.anchor = stepRight(s.caret);
+            if (replace({})) notifyChange();
+            break;
+        default: break;
+        }
+    }
+    void typed(unsigned c) {
+        if (readOnly() || c > 255) return;
+        std::string with;
+        if (c == 8) {
+            if (s.anchor == s.caret) s.anchor = stepLeft(s.caret);
+        } else if (c == '\r') {
+            if (!s.multi()) return;
+            with = "\r\n";
+        } else if (c == '\t' ? !s.multi() : c < 32) {
+            return;
+        } else {
+            with.push_back(static_cast<char>(c));
+        }
+        if (replace(with)) notifyChange();
+    }
+
+    void paint() {
+        PAINTSTRUCT ps;
+        const HDC dc = BeginPaint(self, &ps);
+        gdi::DeviceContext* d = gdi::DeviceContext::fromHandle(dc);
+        if (!d) {
+            EndPaint(self, &ps);
+            return;
+        }
+        const RECT c = client();
+        const bool enabled = IsWindowEnabled(self);
+        d->SetTextColor(gdi::GetSysColor(enabled ? gdi::COLOR_WINDOWTEXT : gdi::COLOR_GRAYTEXT));
+        d->SetBkColor(gdi::GetSysColor(enabled ? gdi::COLOR_WINDOW : gdi::COLOR_BTNFACE));
+        fillOwnerBackground(*d, dc, GetParent(self), WM_CTLCOLOREDIT, self, c,
+                            enabled ? gdi::COLOR_WINDOW : gdi::COLOR_BTNFACE);
+        d->SetBkMode(gdi::TRANSPARENT);
+        const gdi::Handle oldFont = d->SelectObject(s.font ? s.font : gdi::GetStockObject(gdi::SYSTEM_FONT));
+        const gdi::Colour textColour = d->GetTextColor();
+        const bool showSel = s.anchor != s.caret && (s.focused || (s.style & ES_NOHIDESEL));
+        const std::vector<Line> ls = lines();
+        std::string shown;
+        for (int row = s.topLine; row < static_cast<int>(ls.size()); ++row) {
+            const int y = (row - s.topLine) * s.lineHeight;
+            if (y >= c.bottom) break;
+            const Line& l = ls[row];
+            const int x = lineX(l);
+            shown.clear();
+            for (std::size_t i = l.start; i < l.end; ++i) shown.push_back(shownByte(i));
+            d->SetTextColor(textColour);
+            d->TextOut(x, y, shown);
+            const std::size_t a = std::max(l.start, s.selStart()), b = std::min(l.end, s.selEnd());
+            if (showSel && a < b) {
+                const RECT r{x + width(l.start, a), y, x + width(l.start, b), y + s.lineHeight};
+                const gdi::Handle hl = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_HIGHLIGHT));
+                d->FillRect(r, hl);
+                gdi::DeleteObject(hl);
+                d->SetTextColor(gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT));
+                d->TextOut(r.left, y, std::string_view(shown).substr(a - l.start, b - a));
+            }
+            if (s.focused && s.anchor == s.caret && s.caret >= l.start && s.caret <= l.end && row == lineOf(ls, s.caret)) {
+                const int cx = x + width(l.start, s.caret);
+                d->PatBlt(cx, y, 1, s.lineHeight, gdi::DSTINVERT);
+            }
+        }
+        d->SelectObject(oldFont);
+        EndPaint(self, &ps);
+    }
+};
+
+}  // namespace
+
+std::intptr_t EditCore::windowProc(const Message& m, bool& handled) {
+    std::intptr_t filteredResult = 0;
+    if (filtered(handle(), m, handled, filteredResult)) return filteredResult;
+    State& s = *s_;
+    EditAccess a{s, handle()};
+    handled = true;
+    switch (m.id) {
+    case WM_CREATE:
+        s.style = static_cast<std::uint32_t>(GetWindowLong(handle(), GWL_STYLE));
+        if ((s.style & ES_PASSWORD) && !s.multi()) s.password = '*';
+        a.measureFont();
+        return 0;
+    case WM_NCDESTROY:
+        filters().erase(handle());
+        handled = false;
+        return 0;
+    case WM_PAINT:
+        a.paint();
+        return 0;
+    case WM_SETTEXT:
+        s.text = m.lParam ? reinterpret_cast<const char*>(m.lParam) : "";
+        s.anchor = s.caret = 0;
+        s.xOffset = 0;
+        s.topLine = 0;
+        InvalidateRect(handle(), nullptr, true);
+        // A multi-line field does not tell of text set from outside.
+        if (!s.multi()) a.notifyChange();
+        return 1;
+    case WM_GETTEXT:
+        return copyText(s.text, m.wParam, reinterpret_cast<char*>(m.lParam));
+    case WM_GETTEXTLENGTH:
+        return static_cast<std::intptr_t>(s.text.size());
+    case WM_SETFONT:
+        s.font = static_cast<gdi::Handle>(m.wParam);
+        a.measureFont();
+        if (m.lParam) InvalidateRect(handle(), nullptr, true);
+        return 0;
+    case WM_GETFONT:
+        return static_cast<std::intptr_t>(s.font);
+    case EM_GETSEL: {
+        const auto start = static_cast<std::uint32_t>(s.selStart()), end = static_cast<std::uint32_t>(s.selEnd());
+        if (m.wParam) *reinterpret_cast<std::uint32_t*>(m.wParam) = start;
+        if (m.lParam) *reinterpret_cast<std::uint32_t*>(m.lParam) = end;
+        return static_cast<std::intptr_t>(MAKELPARAM(static_cast<int>(std::min(start, 0xFFFFu)),
+                                                     static_cast<int>(std::min(end, 0xFFFFu))));
+    }
+    case EM_SETSEL: {
+        const auto start = static_cast<std::int32_t>(m.wParam);
+        const auto end = static_cast<std::int32_t>(m.lParam);
+        if (start < 0) {
+            s.anchor = s.caret;
+        } else {
+            s.anchor = std::min<std::size_t>(static_cast<std::size_t>(start), s.text.size());
+            s.caret = end < 0 ? s.text.size() : std::min<std::size_t>(static_cast<std::size_t>(end), s.text.size());
+        }
+        a.showCaret();
+        return 0;
+    }
+    case EM_REPLACESEL:
+        if (a.replace(m.lParam ? reinterpret_cast<const char*>(m.lParam) : "")) a.notifyChange();
+        return 0;
+    case EM_LIMITTEXT:
+        s.limit = m.wParam ? static_cast<std::size_t>(m.wParam) : 0x7FFFFFFE;
+        return 0;
+    case EM_SETPASSWORDCHAR:
+        s.password = static_cast<char>(m.wParam & 0xFF);
+        if (s.password) s.style |= ES_PASSWORD;
+        else s.style &= ~ES_PASSWORD;
+        InvalidateRect(handle(), nullptr, true);
+        return 0;
+    case EM_GETPASSWORDCHAR:
+        return static_cast<unsigned char>(s.password);
+    case WM_CHAR:
+        a.typed(static_cast<unsigned>(m.wParam));
+        return 0;
+    case WM_KEYDOWN:
+        a.keyDown(static_cast<int>(m.wParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        SetFocus(handle());
+        SetCapture(handle());
+        s.tracking = true;
+        a.moveCaret(a.posAt(lowWord(m.lParam), highWord(m.lParam)), m.wParam & MK_SHIFT);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s.tracking) a.moveCaret(a.posAt(lowWord(m.lParam), highWord(m.lParam)), true);
+        return 0;
+    case WM_LBUTTONUP:
+        s.tracking = false;
+        if (GetCapture() == handle()) ReleaseCapture();
+        return 0;
+    case WM_SETFOCUS:
+        s.focused = true;
+        InvalidateRect(handle(), nullptr, true);
+        return 0;
+    case WM_KILLFOCUS:
+        s.focused = false;
+        s.tracking = false;
+        InvalidateRect(handle(), nullptr, true);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(handle(), nullptr, true);
+        return 0;
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
 // ---- made by class name ----
 
 Window* detail::makeStandardWindow(std::string_view className) {
     static const bool registered = [] {
         RegisterClass({LISTBOX_CLASS, CS_DBLCLKS, LoadCursor(IDC_ARROW), 6 /* COLOR_WINDOW + 1 */});
         RegisterClass({COMBOBOX_CLASS, CS_DBLCLKS, LoadCursor(IDC_ARROW), 6});
-        RegisterClass({COMBOEDIT_CLASS, 0, LoadCursor(IDC_ARROW), 6});
+        // "Edit" and "EDIT" are one class (names fold case), registered under the name the
+        // system's class answers: double clicks for both.
+        RegisterClass({COMBOEDIT_CLASS, CS_DBLCLKS, LoadCursor(IDC_ARROW), 6});
         return true;
     }();
     (void)registered;
     if (sys::equalsNoCase(className, LISTBOX_CLASS)) return new ListBoxCore;
     if (sys::equalsNoCase(className, COMBOBOX_CLASS)) return new ComboBoxCore;
+    if (sys::equalsNoCase(className, EDIT_CLASS)) return new EditCore;
     return nullptr;
 }
 
 bool SetMessageFilter(HWND window, MessageFilter filter) {
     Window* w = Window::fromHandle(window);
-    if (!dynamic_cast<ListBoxCore*>(w) && !dynamic_cast<ComboBoxCore*>(w) && !dynamic_cast<ComboEdit*>(w)) return false;
+    if (!dynamic_cast<ListBoxCore*>(w) && !dynamic_cast<ComboBoxCore*>(w) && !dynamic_cast<ComboEdit*>(w) &&
+        !dynamic_cast<EditCore*>(w))
+        return false;
     if (filter) filters()[window] = std::move(filter);
     else filters().erase(window);
     return true;

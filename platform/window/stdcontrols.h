@@ -237,6 +237,51 @@ private:
     std::unique_ptr<State> s_;
 };
 
+// ---- the "EDIT" window ----
+
+// Edit styles.
+inline constexpr std::uint32_t ES_LEFT = 0x0000;
+inline constexpr std::uint32_t ES_CENTER = 0x0001;
+inline constexpr std::uint32_t ES_RIGHT = 0x0002;
+inline constexpr std::uint32_t ES_MULTILINE = 0x0004;
+inline constexpr std::uint32_t ES_PASSWORD = 0x0020;
+inline constexpr std::uint32_t ES_NOHIDESEL = 0x0100;
+inline constexpr std::uint32_t ES_READONLY = 0x0800;
+inline constexpr std::uint32_t ES_WANTRETURN = 0x1000;
+
+// Edit messages: EM_GETSEL answers start in the low word and end in the high word (and
+// stores them through wParam and lParam when they point somewhere); EM_SETSEL with a start
+// of -1 removes the selection, an end of -1 means the end of the text.
+inline constexpr std::uint32_t EM_GETSEL = 0x00B0;
+inline constexpr std::uint32_t EM_SETSEL = 0x00B1;
+inline constexpr std::uint32_t EM_REPLACESEL = 0x00C2;
+inline constexpr std::uint32_t EM_LIMITTEXT = 0x00C5;
+inline constexpr std::uint32_t EM_SETPASSWORDCHAR = 0x00CC;
+inline constexpr std::uint32_t EM_GETPASSWORDCHAR = 0x00D2;
+
+// Edit notification: the text changed by the user or by EM_REPLACESEL.
+inline constexpr std::uint32_t EN_CHANGE = 0x0300;
+
+inline constexpr char EDIT_CLASS[] = "EDIT";
+
+// The "EDIT" window: a one-line field, or with ES_MULTILINE lines split at line breaks
+// ("\r\n" or "\n"). The text is bytes; positions count bytes from 0. Typing, Backspace,
+// Delete, the arrows with Shift, Home and End edit and select; a click puts the caret, a
+// drag selects. The parent colours it through WM_CTLCOLOREDIT (text colour, background mode
+// and the brush it answers).
+class PLATFORM_WINDOW_API EditCore : public Window {
+public:
+    EditCore();
+    ~EditCore() override;
+    std::intptr_t windowProc(const Message& m, bool& handled) override;
+
+    struct State;
+    State& state() { return *s_; }
+
+private:
+    std::unique_ptr<State> s_;
+};
+
 // A window through which another window sees a child's messages first: the filter answers
 // and sets handled, or clears handled and the child's own processing follows. The controls
 // route their contained windows' messages this way.

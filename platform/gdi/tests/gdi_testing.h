@@ -2,8 +2,10 @@
 // text, one character a pixel.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/gdi/dc.h"
 
@@ -40,25 +42,27 @@ struct Canvas {
     gdi::DeviceContext* operator->() const { return dc.get(); }
 };
 
-// The surface's pixels as rows of text, whatever the mapping and the clip: '.' white,
-// '#' black, 'o' grey, 'r' red, '?' anything else.
-inline std::string grid(const gdi::DeviceContext& dc) {
+// The surface's pixels as rows of text, whatever the mapping and the clip, one letter a
+// colour as listed ('?' for any other).
+inline std::string grid(const gdi::DeviceContext& dc, std::initializer_list<std::pair<gdi::Colour, char>> letters) {
     const QImage& img = dc.surface();
     std::string out;
     for (int y = 0; y < img.height(); ++y) {
         for (int x = 0; x < img.width(); ++x) {
             const QRgb v = img.pixel(x, y);
-            switch (gdi::RGB(qRed(v), qGreen(v), qBlue(v))) {
-            case kWhite: out += '.'; break;
-            case kBlack: out += '#'; break;
-            case kGrey: out += 'o'; break;
-            case kRed: out += 'r'; break;
-            default: out += '?'; break;
-            }
+            const gdi::Colour c = gdi::RGB(qRed(v), qGreen(v), qBlue(v));
+            char letter = '?';
+            for (const auto& [colour, l] : letters)
+                if (colour == c) letter = l;
+            out += letter;
         }
         out += '\n';
     }
     return out;
+}
+// '.' white, '#' black, 'o' grey, 'r' red, '?' anything else.
+inline std::string grid(const gdi::DeviceContext& dc) {
+    return grid(dc, {{kWhite, '.'}, {kBlack, '#'}, {kGrey, 'o'}, {kRed, 'r'}});
 }
 
 // Rows given one string each, joined as grid() writes them.
