@@ -1,0 +1,51 @@
+// The forms' test fixture: one QApplication, a module of the test's own, an event log, and
+// uncaught handler errors as test failures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "platform/forms/app.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/form.h"
+#include "platform/vb/interaction.h"
+#include "platform/win/loop.h"
+
+namespace formstest {
+
+using namespace platform::forms;
+
+inline QApplication& app() {
+    static int argc = 1;
+    static char name[] = "platform_forms_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// What handlers did, in order.
+using Log = std::vector<std::string>;
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        setUncaughtErrorHandler([](const platform::vb::VbError& e) {
+            ADD_FAILURE() << "uncaught error in a handler: " << uncaughtReportText(e);
+        });
+    }
+    void TearDown() override {
+        setUncaughtErrorHandler({});
+        doEvents();
+    }
+    // Each test's own component, so the Forms collection starts empty.
+    platform::vb::AppObject appObject{"/tmp/forms_test_module.so"};
+    Module module{appObject};
+    Log log;
+};
+
+}  // namespace formstest
