@@ -52,7 +52,9 @@ void Control::setWidget(QWidget* w) {
 using detail::pixels;
 
 void Control::applyGeometry() {
-    if (widget_) widget_->setGeometry(pixels(left_), pixels(top_), std::max(0, pixels(width_)), std::max(0, pixels(height_)));
+    if (!widget_) return;
+    widget_->setGeometry(pixels(left_), pixels(top_), std::max(0, pixels(width_)), std::max(0, pixels(height_)));
+    sizeChanged();
 }
 
 void Control::setLeft(double v) { left_ = v * scale(); applyGeometry(); }

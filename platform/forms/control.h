@@ -90,6 +90,8 @@ protected:
     virtual void copyFrom(const Control& from);
     // A new array element goes after the array's last one (menus keep their order).
     virtual void placeAfter(const Control& previous) { (void)previous; }
+    // The widget's size was set (its resize event waits until it is shown).
+    virtual void sizeChanged() {}
     void applyGeometry();
     void applyColours();
     void applyFont();

@@ -439,6 +439,10 @@ PictureBox::~PictureBox() = default;
 
 const QImage& PictureBox::image() const { return surface_->image; }
 
+void PictureBox::sizeChanged() {
+    if (surface_) resized(widget()->width(), widget()->height());
+}
+
 void PictureBox::resized(int w, int h) {
     w = std::max(1, w), h = std::max(1, h);
     if (surface_->image.width() == w && surface_->image.height() == h) return;

@@ -237,6 +237,7 @@ protected:
 
 private:
     friend class PictureWidget;
+    void sizeChanged() override;
     void resized(int w, int h);
     std::shared_ptr<gdi::BitmapObject> surface_;
     std::unique_ptr<Canvas> canvas_;
