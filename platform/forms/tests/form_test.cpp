@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "forms_testing.h"
+#include "platform/forms/usercontrol.h"
 #include "platform/vb/error.h"
 
 namespace formstest {
@@ -254,6 +255,105 @@ TEST_F(SignalTest, FormWithoutSignalBoxAndUncaughtErrors) {
     EXPECT_EQ(reported, (std::vector<int>{5}));
     setUncaughtErrorHandler(std::move(old));
     EXPECT_EQ(uncaughtReportText(platform::vb::VbError(5)), "Run-time error '5':\n\nInvalid procedure call or argument");
+}
+
+}  // namespace
+}  // namespace formstest
+
+// --- user controls ---
+namespace formstest {
+namespace {
+
+// A small user control: a caption and a colour kept in the bag, an event of its own.
+class ctlSwatch : public UserControl {
+public:
+    using UserControl::UserControl;
+    std::string caption;
+    std::int32_t colour = 0;
+    Event<std::int32_t> ColourPicked;
+    Log* log = nullptr;
+
+    void pick(std::int32_t c) {
+        colour = c;
+        PropertyChanged("Colour");
+        ColourPicked.raise(indexOrNone(), c);
+    }
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<ctlSwatch>(index); }
+    std::string typeName() const override { return "ctlSwatch"; }
+
+protected:
+    void UserControl_InitProperties() override {
+        log->push_back("InitProperties");
+        caption = Extender().Name();
+    }
+    void UserControl_ReadProperties(const PropertyBag& bag) override {
+        log->push_back("ReadProperties");
+        caption = fromVariant<std::string>(bag.ReadProperty("Caption", Variant::from_utf8("")));
+        colour = fromVariant<std::int32_t>(bag.ReadProperty("Colour", Variant(std::int32_t(0xFFFFFF))));
+    }
+    void UserControl_WriteProperties(PropertyBag& bag) override {
+        log->push_back("WriteProperties");
+        bag.WriteProperty("Caption", Variant::from_utf8(caption), Variant::from_utf8(""));
+        bag.WriteProperty("Colour", Variant(colour), Variant(std::int32_t(0xFFFFFF)));
+    }
+};
+
+using UserControlTest = FormsTest;
+
+TEST_F(UserControlTest, PropertyBagRoundTripWithDefaultsNotWritten) {
+    struct frmHost : Form {
+        explicit frmHost(Module& m) : Form("frmHost", m) {}
+    } f(module);
+    f.Load();
+    auto& sw = f.add<ctlSwatch>("swPen");
+    sw.log = &log;
+    sw.initNew();
+    EXPECT_EQ(sw.caption, "swPen");
+    sw.colour = 0xFFFFFF;  // the default: not written
+    PropertyBag bag;
+    sw.save(bag);
+    EXPECT_EQ(bag.count(), 1u);
+    EXPECT_TRUE(bag.holds("caption"));  // names in any case
+    EXPECT_FALSE(bag.holds("Colour"));
+
+    std::vector<std::int32_t> picked;
+    sw.ColourPicked = [&](std::int32_t c) { picked.push_back(c); };
+    sw.pick(0x0000FF);
+    EXPECT_TRUE(sw.changed("colour"));
+    PropertyBag second;
+    sw.save(second);
+    EXPECT_FALSE(sw.changed());
+    EXPECT_EQ(second.count(), 2u);
+    EXPECT_EQ(picked, (std::vector<std::int32_t>{0x0000FF}));
+
+    auto& copy = f.add<ctlSwatch>("swCopy");
+    copy.log = &log;
+    copy.load(second);
+    EXPECT_EQ(copy.caption, "swPen");
+    EXPECT_EQ(copy.colour, 0x0000FF);
+    EXPECT_EQ(log, (Log{"InitProperties", "WriteProperties", "WriteProperties", "ReadProperties"}));
+    // Missing names read as their defaults.
+    EXPECT_EQ(fromVariant<std::int32_t>(PropertyBag().ReadProperty("Colour", Variant(std::int32_t(7)))), 7);
+}
+
+TEST_F(UserControlTest, AmbientAndExtender) {
+    struct frmHost : Form {
+        explicit frmHost(Module& m) : Form("frmHost", m) {}
+    } f(module);
+    f.Load();
+    f.setScaleMode(vbPixels);
+    auto& sw = f.add<ctlSwatch>("swPen");
+    EXPECT_TRUE(sw.Ambient().UserMode);
+    EXPECT_FALSE(sw.Ambient().FontName.empty());
+    sw.Extender().Move(10, 20, 30, 40);  // in the form's scale: pixels
+    EXPECT_EQ(sw.widget()->geometry(), QRect(10, 20, 30, 40));
+    EXPECT_EQ(&sw.Extender().Parent(), &f);
+    sw.Extender().setTag("pen");
+    EXPECT_EQ(fromVariant<std::string>(f.Controls("swPen").get("Tag")), "pen");
+    sw.put("Align", Variant(std::int16_t(1)));
+    EXPECT_EQ(sw.Align(), 1);
+    EXPECT_THROW(sw.setAlign(9), platform::vb::VbError);
+    EXPECT_THROW(sw.Extender().Index(), platform::vb::VbError);
 }
 
 }  // namespace
