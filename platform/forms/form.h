@@ -174,9 +174,9 @@ public:
 
     // --- building (inside createControls) ---
     // A control of type C named `name` inside `container` (the form when null).
-    template <class C>
-    C& add(std::string name, Control* container = nullptr) {
-        auto c = std::make_unique<C>(*this, std::move(name), container);
+    template <class C, class... A>
+    C& add(std::string name, Control* container = nullptr, A&&... extra) {
+        auto c = std::make_unique<C>(*this, std::move(name), container, std::forward<A>(extra)...);
         C& ref = *c;
         adopt(std::move(c));
         return ref;
