@@ -19,14 +19,6 @@ namespace {
 
 using platform::vb::VbError;
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // One form holding a control of each kind, each logging its events.
 class frmAll : public Form {

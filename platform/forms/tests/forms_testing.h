@@ -12,6 +12,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
+#include "platform/vb/error.h"
 #include "platform/vb/interaction.h"
 #include "platform/win/loop.h"
 
@@ -25,6 +26,16 @@ inline QApplication& app() {
     static char* argv[] = {name, nullptr};
     static QApplication* a = new QApplication(argc, argv);
     return *a;
+}
+
+// The number of the run-time error f raises, 0 for none.
+inline int errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const platform::vb::VbError& e) {
+        return e.number();
+    }
+    return 0;
 }
 
 // What handlers did, in order.
