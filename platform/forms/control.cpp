@@ -103,6 +103,11 @@ void Control::applyColours() {
     p.setColor(QPalette::Button, oleColour(backColor_));
     widget_->setPalette(p);
 }
+void Control::useWindowColours() {
+    backColor_ = static_cast<std::int32_t>(0x80000005u);
+    foreColor_ = static_cast<std::int32_t>(0x80000008u);
+    applyColours();
+}
 void Control::setForeColor(std::int32_t c) { foreColor_ = c; applyColours(); }
 void Control::setBackColor(std::int32_t c) { backColor_ = c; applyColours(); }
 

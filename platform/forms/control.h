@@ -93,20 +93,21 @@ protected:
     // The widget's size was set (its resize event waits until it is shown).
     virtual void sizeChanged() {}
     void applyGeometry();
+    // The window's colours (text boxes, lists) in place of the button face's.
+    void useWindowColours();
     void applyColours();
     void applyFont();
     QWidget* parentArea() const;
     double scale() const;
     // For cloneElement: a new T in the same form and container, copied from *this.
-    template <class T>
-    std::unique_ptr<Control> cloneAs(std::int16_t index) const {
-        auto c = std::make_unique<T>(form_, name_, container_);
+    template <class T, class... A>
+    std::unique_ptr<Control> cloneAs(std::int16_t index, A&&... extra) const {
+        auto c = std::make_unique<T>(form_, name_, container_, std::forward<A>(extra)...);
         c->index_ = index;
         static_cast<Control&>(*c).copyFrom(*this);
         c->setVisible(false);
         return c;
     }
-    static void setIndexOf(Control& c, std::int16_t index) { c.index_ = index; }
 
     Form& form_;
 

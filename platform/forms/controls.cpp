@@ -78,8 +78,7 @@ TextBox::TextBox(Form& form, std::string name, Control* container) : Control(for
     edit_->installEventFilter(new TextKeyFilter(*this, edit_));
     QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { userEdited(); });
     setWidget(edit_);
-    setBackColor(static_cast<std::int32_t>(0x80000005u));
-    setForeColor(static_cast<std::int32_t>(0x80000008u));
+    useWindowColours();
 }
 
 void TextBox::userEdited() {
@@ -627,8 +626,7 @@ ListBox::ListBox(Form& form, std::string name, Control* container) : ListControl
     });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, list_, [this] { DblClick.raise(indexOrNone()); });
     setWidget(list_);
-    setBackColor(static_cast<std::int32_t>(0x80000005u));
-    setForeColor(static_cast<std::int32_t>(0x80000008u));
+    useWindowColours();
 }
 
 void ListBox::widgetInsert(int row, const std::string& text) {
@@ -684,17 +682,10 @@ ComboBox::ComboBox(Form& form, std::string name, Control* container, std::int16_
             Change.raise(indexOrNone());
         });
     setWidget(combo_);
-    setBackColor(static_cast<std::int32_t>(0x80000005u));
-    setForeColor(static_cast<std::int32_t>(0x80000008u));
+    useWindowColours();
 }
 
-std::unique_ptr<Control> ComboBox::cloneElement(std::int16_t index) const {
-    auto c = std::make_unique<ComboBox>(form_, Name(), Container(), style_);
-    setIndexOf(*c, index);
-    c->copyFrom(*this);
-    c->setVisible(false);
-    return c;
-}
+std::unique_ptr<Control> ComboBox::cloneElement(std::int16_t index) const { return cloneAs<ComboBox>(index, style_); }
 
 std::string ComboBox::Text() const { return style_ == 2 ? ListControl::Text() : editText_; }
 
@@ -855,13 +846,6 @@ void Menu::click() {
     if (Enabled() && Visible()) Click.raise(indexOrNone());
 }
 
-std::unique_ptr<Control> Menu::cloneElement(std::int16_t index) const {
-    auto c = std::make_unique<Menu>(form_, Name(), Container());
-    setIndexOf(*c, index);
-    c->copyFrom(*this);
-    c->setVisible(false);
-    return c;
-}
 
 void Menu::copyFrom(const Control& from) {
     Control::copyFrom(from);

@@ -412,7 +412,7 @@ public:
 
     Event<> Click;
 
-    std::unique_ptr<Control> cloneElement(std::int16_t index) const override;
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Menu>(index); }
     static const MemberMap& classMembers();
 
 protected:

@@ -78,11 +78,7 @@ void HostedControl::sizeChanged() {
 }
 
 std::unique_ptr<Control> HostedControl::cloneElement(std::int16_t index) const {
-    auto c = std::make_unique<HostedControl>(form_, Name(), Container());
-    setIndexOf(*c, index);
-    c->copyFrom(*this);
-    c->setVisible(false);
-    return c;
+    return cloneAs<HostedControl>(index);
 }
 
 void HostedControl::copyFrom(const Control& from) {

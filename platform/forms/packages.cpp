@@ -172,8 +172,7 @@ ListView::ListView(Form& form, std::string name, Control* container)
             ColumnClick.raise(indexOrNone(), columns_.Item(static_cast<std::int16_t>(section + 1)));
     });
     setWidget(tree_);
-    setBackColor(static_cast<std::int32_t>(0x80000005u));
-    setForeColor(static_cast<std::int32_t>(0x80000008u));
+    useWindowColours();
 }
 
 std::vector<std::vector<std::string>> ListView::shownRows() const {
@@ -428,8 +427,7 @@ TreeView::TreeView(Form& form, std::string name, Control* container)
     tree_ = new QTreeWidget;
     tree_->setHeaderHidden(true);
     setWidget(tree_);
-    setBackColor(static_cast<std::int32_t>(0x80000005u));
-    setForeColor(static_cast<std::int32_t>(0x80000008u));
+    useWindowColours();
 }
 
 PackageItem& TreeView::addNode(PackageItem* relative, const std::string& key, const std::string& text) {

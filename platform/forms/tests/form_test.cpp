@@ -240,11 +240,11 @@ TEST_F(SignalTest, WriteRunsChangeBeforeReturningNestedAndTwice) {
 }
 
 TEST_F(SignalTest, FormWithoutSignalBoxAndUncaughtErrors) {
-    struct frmBare : Form {
-        explicit frmBare(Module& m) : Form("frmBare", m) {}
+    struct frmNoSignal : Form {
+        explicit frmNoSignal(Module& m) : Form("frmNoSignal", m) {}
         bool hasSignalBox() const override { return false; }
     };
-    frmBare bare(module);
+    frmNoSignal bare(module);
     EXPECT_THROW(bare.Signal(), platform::vb::VbError);
     // An error a handler lets out goes to the report, not to the writer.
     frmSignal f(module, log);
@@ -301,9 +301,7 @@ protected:
 using UserControlTest = FormsTest;
 
 TEST_F(UserControlTest, PropertyBagRoundTripWithDefaultsNotWritten) {
-    struct frmHost : Form {
-        explicit frmHost(Module& m) : Form("frmHost", m) {}
-    } f(module);
+    frmBare f(module, "frmHost");
     f.Load();
     auto& sw = f.add<ctlSwatch>("swPen");
     sw.log = &log;
@@ -337,9 +335,7 @@ TEST_F(UserControlTest, PropertyBagRoundTripWithDefaultsNotWritten) {
 }
 
 TEST_F(UserControlTest, AmbientAndExtender) {
-    struct frmHost : Form {
-        explicit frmHost(Module& m) : Form("frmHost", m) {}
-    } f(module);
+    frmBare f(module, "frmHost");
     f.Load();
     f.setScaleMode(vbPixels);
     auto& sw = f.add<ctlSwatch>("swPen");

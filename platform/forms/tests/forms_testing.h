@@ -38,6 +38,11 @@ inline int errorOf(const std::function<void()>& f) {
     return 0;
 }
 
+// A form with nothing of its own: tests add the controls they need.
+struct frmBare : Form {
+    explicit frmBare(Module& m, std::string name = "frmBare") : Form(std::move(name), m) {}
+};
+
 // What handlers did, in order.
 using Log = std::vector<std::string>;
 

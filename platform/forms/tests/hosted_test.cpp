@@ -35,9 +35,7 @@ com::Ptr<IUnknown> makeBlank() {
 using HostedTest = FormsTest;
 
 TEST_F(HostedTest, PlacedWithExtenderAndMouseInTheFormsScale) {
-    struct frmMap : Form {
-        explicit frmMap(Module& m) : Form("frmMap", m) {}
-    } f(module);
+    frmBare f(module, "frmMap");
     f.Load();
     auto& view = f.add<HostedControl>("tvxView", nullptr, makeBlank);
     view.setTypeName("View");
@@ -66,9 +64,7 @@ TEST_F(HostedTest, PlacedWithExtenderAndMouseInTheFormsScale) {
 }
 
 TEST_F(HostedTest, ArraysMakeANewControlPerElement) {
-    struct frmMap : Form {
-        explicit frmMap(Module& m) : Form("frmMap", m) {}
-    } f(module);
+    frmBare f(module, "frmMap");
     f.Load();
     auto& views = f.addArray<HostedControl>("dsView");
     views(0).create(makeBlank);

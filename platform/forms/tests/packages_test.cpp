@@ -16,9 +16,7 @@ namespace {
 using platform::vb::VbError;
 
 
-struct frmPkg : Form {
-    explicit frmPkg(Module& m) : Form("frmPkg", m) {}
-};
+using frmPkg = frmBare;
 
 using PackagesTest = FormsTest;
 
