@@ -70,12 +70,12 @@ void Control::setHeight(double v) {
     applyGeometry();
 }
 void Control::Move(double left, double top, double width, double height) {
-    if (width < 0 && width != -1) vb::raise(vb::err::InvalidProperty);
-    if (height < 0 && height != -1) vb::raise(vb::err::InvalidProperty);
+    if (width < 0 && width != kOmitted) vb::raise(vb::err::InvalidProperty);
+    if (height < 0 && height != kOmitted) vb::raise(vb::err::InvalidProperty);
     left_ = left * scale();
-    if (top != -1) top_ = top * scale();
-    if (width != -1) width_ = width * scale();
-    if (height != -1) height_ = height * scale();
+    if (top != kOmitted) top_ = top * scale();
+    if (width != kOmitted) width_ = width * scale();
+    if (height != kOmitted) height_ = height * scale();
     applyGeometry();
 }
 
@@ -182,7 +182,7 @@ const MemberMap& Control::classMembers() {
              return Variant();
          }},
         {.name = "Move", .call = [](Object& o, Args a) {
-             auto opt = [&](std::size_t i) { return hasArgument(a, i) ? fromVariant<double>(a[i]) : -1.0; };
+             auto opt = [&](std::size_t i) { return hasArgument(a, i) ? fromVariant<double>(a[i]) : kOmitted; };
              static_cast<Control&>(o).Move(fromVariant<double>(argument(a, 0)), opt(1), opt(2), opt(3));
              return Variant();
          }},

@@ -46,7 +46,7 @@ public:
     void setTop(double v);
     void setWidth(double v);
     void setHeight(double v);
-    void Move(double left, double top = -1, double width = -1, double height = -1);
+    void Move(double left, double top = kOmitted, double width = kOmitted, double height = kOmitted);
     virtual bool Visible() const { return visible_; }
     virtual void setVisible(bool v);
     virtual bool Enabled() const { return enabled_; }

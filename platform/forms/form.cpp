@@ -206,7 +206,11 @@ bool Form::unloadAs(std::int16_t mode) {
 void Form::Show(ShowMode mode, Form* owner) {
     touch();
     if (!loaded_) return;  // Load unloaded it
-    if (mode == ShowMode::Modal) vb::raise(vb::err::AlreadyShown);  // modal shows come later
+    if (mode == ShowMode::Modal) {
+        if (w_->top->isVisible()) vb::raise(vb::err::AlreadyShown);
+        // Modal shows are not built yet: refused rather than shown modeless.
+        vb::raise(vb::err::InvalidCall);
+    }
     if (owner && owner != this) setOwner(owner);
     if (!w_->top->isVisible()) {
         w_->top->show();
@@ -293,19 +297,19 @@ double Form::Left() { touch(); return left_; }
 double Form::Top() { touch(); return top_; }
 double Form::Width() { touch(); return width_; }
 double Form::Height() { touch(); return height_; }
-void Form::setLeft(double v) { Move(v, -1, -1, -1); }
-void Form::setTop(double v) { touch(); Move(left_, v, -1, -1); }
-void Form::setWidth(double v) { touch(); Move(left_, top_, v, -1); }
+void Form::setLeft(double v) { Move(v); }
+void Form::setTop(double v) { touch(); Move(left_, v); }
+void Form::setWidth(double v) { touch(); Move(left_, top_, v); }
 void Form::setHeight(double v) { touch(); Move(left_, top_, width_, v); }
 
 void Form::Move(double left, double top, double width, double height) {
     touch();
     if (!loaded_) return;
-    if (width < -0.5 && width != -1) vb::raise(vb::err::InvalidProperty);
+    if ((width < 0 && width != kOmitted) || (height < 0 && height != kOmitted)) vb::raise(vb::err::InvalidProperty);
     left_ = left;
-    if (top != -1) top_ = top;
-    if (width != -1) width_ = std::max(0.0, width);
-    if (height != -1) height_ = std::max(0.0, height);
+    if (top != kOmitted) top_ = top;
+    if (width != kOmitted) width_ = width;
+    if (height != kOmitted) height_ = height;
     applyGeometry();
     checkResize();
 }

@@ -29,6 +29,8 @@ class Menu;
 
 inline constexpr int kTwipsPerPixel = 15;
 enum ScaleModeValue : std::int16_t { vbTwips = 1, vbPixels = 3 };
+// A Move argument left out (any real position, negative ones included, is taken as given).
+inline constexpr double kOmitted = -1.0e300;
 enum class ShowMode { Modeless = 0, Modal = 1 };
 enum UnloadModeValue : std::int16_t { vbFormControlMenu = 0, vbFormCode = 1 };
 
@@ -139,7 +141,7 @@ public:
     void setTop(double v);
     void setWidth(double v);
     void setHeight(double v);
-    void Move(double left, double top = -1, double width = -1, double height = -1);
+    void Move(double left, double top = kOmitted, double width = kOmitted, double height = kOmitted);
     double ScaleWidth();   // the client area in ScaleMode units
     double ScaleHeight();
     void setScaleWidth(double v);

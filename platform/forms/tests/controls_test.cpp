@@ -240,6 +240,10 @@ TEST_F(ControlsTest, ExtenderTwipsAndColours) {
     f.cmd->Move(2800, 120, 1215, 495);
     EXPECT_EQ(f.cmd->Left(), 2800);
     EXPECT_EQ(f.cmd->widget()->geometry(), QRect(187, 8, 81, 33));
+    f.cmd->Move(-15, -1);  // negative positions are positions, not omitted arguments
+    EXPECT_EQ(f.cmd->Top(), -1);
+    EXPECT_EQ(f.cmd->widget()->geometry(), QRect(-1, 0, 81, 33));
+    EXPECT_EQ(errorOf([&] { f.cmd->Move(0, 0, -1); }), 380);
     f.cmd->setBackColor(0x0000FF);  // red in BGR
     EXPECT_EQ(f.cmd->widget()->palette().color(QPalette::Button), QColor(255, 0, 0));
     f.cmd->setForeColor(static_cast<std::int32_t>(0x80000008u));  // window text: black
