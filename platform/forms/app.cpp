@@ -1,0 +1,61 @@
+#include "platform/forms/app.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QWidget>
+
+#include "platform/forms/form.h"
+#include "platform/forms/forms_internal.h"
+#include "platform/sys/clock.h"
+#include "platform/win/display.h"
+#include "platform/win/loop.h"
+#include "platform/window/host.h"
+
+namespace platform::forms {
+
+std::int16_t doEvents() {
+    if (QApplication::instance()) win::installQtLoopHost();
+    const bool ran = win::MessageLoop::pumpOnce();
+    // Forms unloaded from their own close events go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!ran) sys::Sleep(1);
+    return openFormCount();
+}
+
+double ScreenObject::Width() const { return win::displayProfile().widthPixels * double(kTwipsPerPixel); }
+double ScreenObject::Height() const { return win::displayProfile().heightPixels * double(kTwipsPerPixel); }
+
+void ScreenObject::setMousePointer(std::int16_t pointer) {
+    if (pointer < 0 || (pointer > 15 && pointer != 99)) vb::raise(vb::err::InvalidProperty);
+    const bool wasBusy = mousePointer_ == vbHourglass, busy = pointer == vbHourglass;
+    mousePointer_ = pointer;
+    if (!QApplication::instance() || wasBusy == busy) return;
+    if (busy) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else QApplication::restoreOverrideCursor();
+}
+
+ScreenObject& Screen() {
+    static ScreenObject s;
+    return s;
+}
+
+namespace detail {
+
+Form*& activeForm() {
+    static Form* f = nullptr;
+    return f;
+}
+
+void reparentTopLevel(QWidget* widget, QWidget* owner) {
+    if (!widget || widget->parentWidget() == owner) return;
+    // setParent hides the widget and drops its window flags: both come back.
+    const bool visible = widget->isVisible();
+    const QRect geometry = widget->geometry();
+    const Qt::WindowFlags flags = widget->windowFlags() | Qt::Window;
+    widget->setParent(owner, flags);
+    widget->setGeometry(geometry);
+    if (visible) widget->show();
+}
+
+}  // namespace detail
+}  // namespace platform::forms

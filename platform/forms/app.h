@@ -1,0 +1,32 @@
+// The global objects and the loop: doEvents, Screen.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/forms/export.h"
+
+namespace platform::forms {
+
+// Handles what is waiting once (window-system events, posted work, due timers) and answers
+// the number of loaded forms; sleeps 1 ms when nothing ran, so that busy loops do not spin.
+PLATFORM_FORMS_API std::int16_t doEvents();
+
+enum MousePointerValue : std::int16_t { vbDefault = 0, vbArrow = 1, vbHourglass = 11 };
+
+class PLATFORM_FORMS_API ScreenObject {
+public:
+    double Width() const;   // twips
+    double Height() const;
+    double TwipsPerPixelX() const { return 15; }
+    double TwipsPerPixelY() const { return 15; }
+    std::int16_t MousePointer() const { return mousePointer_; }
+    // 11 shows the hourglass over every window of ours until set back.
+    void setMousePointer(std::int16_t pointer);
+
+private:
+    std::int16_t mousePointer_ = vbDefault;
+};
+
+PLATFORM_FORMS_API ScreenObject& Screen();
+
+}  // namespace platform::forms

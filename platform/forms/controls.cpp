@@ -1,0 +1,897 @@
+#include "platform/forms/controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "platform/forms/forms_internal.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/syscolours.h"
+#include "platform/win/timers.h"
+
+namespace platform::forms {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+template <class T>
+void copyIndexed(T& to, const T& from) {
+    to.setIndexed(from.indexed());
+}
+}  // namespace
+
+// --- TextBox ---
+
+// The key the language's KeyPress sees: the character code, with Ctrl+letter as 1-26.
+static int keyAsciiOf(const QKeyEvent& e) {
+    const int key = e.key();
+    if ((e.modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) return key - Qt::Key_A + 1;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Escape: return 27;
+    default: break;
+    }
+    const QString t = e.text();
+    if (t.size() == 1 && t[0].unicode() >= 32) return t[0].unicode();
+    return 0;
+}
+
+class TextKeyFilter : public QObject {
+public:
+    TextKeyFilter(TextBox& box, QObject* parent) : QObject(parent), box_(box) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const int ascii = keyAsciiOf(*k);
+        if (ascii == 0) return false;
+        std::int16_t keyAscii = static_cast<std::int16_t>(ascii);
+        box_.KeyPress.raise(box_.indexOrNone(), keyAscii);
+        if (keyAscii == 0) return true;  // swallowed
+        if (keyAscii == ascii) return false;
+        // The handler gave another character: type that one instead.
+        if (keyAscii >= 32) box_.edit_->insert(QString(QChar(static_cast<char16_t>(keyAscii))));
+        return true;
+    }
+
+private:
+    TextBox& box_;
+};
+
+TextBox::TextBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    edit_ = new QLineEdit;
+    edit_->installEventFilter(new TextKeyFilter(*this, edit_));
+    QObject::connect(edit_, &QLineEdit::textEdited, edit_, [this] { userEdited(); });
+    setWidget(edit_);
+    useWindowColours();
+}
+
+void TextBox::userEdited() {
+    std::string now = edit_->text().toStdString();
+    if (now == text_) return;
+    text_ = std::move(now);
+    Change.raise(indexOrNone());
+}
+
+void TextBox::setText(const std::string& text) {
+    std::string t = text;
+    if (maxLength_ > 0) {
+        const QString qt = q(t);
+        if (qt.size() > maxLength_) t = qt.left(maxLength_).toStdString();
+    }
+    if (t == text_) return;
+    text_ = t;
+    {
+        QSignalBlocker block(edit_);
+        edit_->setText(q(text_));
+    }
+    // Before the write returns, on this thread; a nested write inside runs its own Change.
+    Change.raise(indexOrNone());
+}
+
+void TextBox::setMaxLength(std::int32_t n) {
+    if (n < 0) vb::raise(vb::err::InvalidProperty);
+    maxLength_ = n;
+    edit_->setMaxLength(n > 0 ? n : 32767);
+}
+
+void TextBox::setPasswordChar(const std::string& c) {
+    passwordChar_ = c;
+    edit_->setEchoMode(c.empty() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+std::int32_t TextBox::SelStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }
+void TextBox::setSelStart(std::int32_t s) {
+    if (s < 0) vb::raise(vb::err::InvalidProperty);
+    edit_->setCursorPosition(std::min<int>(s, static_cast<int>(edit_->text().size())));
+}
+std::int32_t TextBox::SelLength() const { return static_cast<std::int32_t>(edit_->selectedText().size()); }
+void TextBox::setSelLength(std::int32_t n) {
+    if (n < 0) vb::raise(vb::err::InvalidProperty);
+    edit_->setSelection(edit_->cursorPosition(), n);
+}
+
+void TextBox::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& t = static_cast<const TextBox&>(from);
+    copyIndexed(Change, t.Change);
+    copyIndexed(KeyPress, t.KeyPress);
+    maxLength_ = t.maxLength_;
+    setPasswordChar(t.passwordChar_);
+    text_ = t.text_;
+    QSignalBlocker block(edit_);
+    edit_->setText(q(text_));
+}
+
+const MemberMap& TextBox::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Text", getter<&TextBox::Text>, putter<&TextBox::setText>},
+        {"MaxLength", getter<&TextBox::MaxLength>, putter<&TextBox::setMaxLength>},
+        {"PasswordChar", getter<&TextBox::PasswordChar>, putter<&TextBox::setPasswordChar>},
+        {"SelStart", getter<&TextBox::SelStart>, putter<&TextBox::setSelStart>},
+        {"SelLength", getter<&TextBox::SelLength>, putter<&TextBox::setSelLength>},
+    });
+    return table;
+}
+
+// --- Label ---
+
+Label::Label(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    label_ = new QLabel;
+    label_->setTextFormat(Qt::PlainText);
+    setWidget(label_);
+}
+
+std::string Label::shownText() const {
+    std::string out;
+    for (std::size_t i = 0; i < caption_.size(); ++i) {
+        if (caption_[i] == '&') {
+            if (i + 1 < caption_.size() && caption_[i + 1] == '&') out += '&', ++i;
+            continue;
+        }
+        out += caption_[i];
+    }
+    return out;
+}
+
+void Label::setCaption(const std::string& c) {
+    caption_ = c;
+    label_->setText(q(shownText()));
+    if (autoSize_) setAutoSize(true);
+}
+
+void Label::setAutoSize(bool a) {
+    autoSize_ = a;
+    if (a) {
+        const QSize s = label_->sizeHint();
+        setWidth(s.width() * kTwipsPerPixel / scale());
+        setHeight(s.height() * kTwipsPerPixel / scale());
+    }
+}
+
+void Label::setAlignment(std::int16_t a) {
+    if (a < 0 || a > 2) vb::raise(vb::err::InvalidProperty);
+    alignment_ = a;
+    label_->setAlignment(a == 0 ? Qt::AlignLeft : a == 1 ? Qt::AlignRight : Qt::AlignHCenter);
+}
+
+void Label::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& l = static_cast<const Label&>(from);
+    copyIndexed(Click, l.Click);
+    setAlignment(l.alignment_);
+    autoSize_ = l.autoSize_;
+    setCaption(l.caption_);
+}
+
+const MemberMap& Label::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Caption", getter<&Label::Caption>, putter<&Label::setCaption>},
+        {"AutoSize", getter<&Label::AutoSize>, putter<&Label::setAutoSize>},
+        {"Alignment", getter<&Label::Alignment>, putter<&Label::setAlignment>},
+    });
+    return table;
+}
+
+// --- CommandButton ---
+
+CommandButton::CommandButton(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), container) {
+    button_ = new QPushButton;
+    QObject::connect(button_, &QPushButton::clicked, button_, [this] { Click.raise(indexOrNone()); });
+    setWidget(button_);
+}
+
+void CommandButton::setCaption(const std::string& c) {
+    caption_ = c;
+    button_->setText(q(c));  // "&" marks the access key, "&&" is one "&", as in the language
+}
+
+void CommandButton::setValue(bool pressed) {
+    if (pressed) Click.raise(indexOrNone());
+}
+
+void CommandButton::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& b = static_cast<const CommandButton&>(from);
+    copyIndexed(Click, b.Click);
+    setCaption(b.caption_);
+}
+
+const MemberMap& CommandButton::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Caption", getter<&CommandButton::Caption>, putter<&CommandButton::setCaption>},
+        {"Default", getter<&CommandButton::Default>, putter<&CommandButton::setDefault>},
+        {"Cancel", getter<&CommandButton::Cancel>, putter<&CommandButton::setCancel>},
+        {"Value", [](Object&, Args) { return Variant(false); }, putter<&CommandButton::setValue>},
+    });
+    return table;
+}
+
+// --- CheckBox ---
+
+CheckBox::CheckBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    box_ = new QCheckBox;
+    box_->setTristate(true);
+    // A user click goes from grey or checked to unchecked, else to checked.
+    QObject::connect(box_, &QCheckBox::clicked, box_, [this] {
+        QSignalBlocker block(box_);
+        setValue(value_ == 0 ? 1 : 0);
+    });
+    setWidget(box_);
+}
+
+void CheckBox::setCaption(const std::string& c) {
+    caption_ = c;
+    box_->setText(q(c));
+}
+
+void CheckBox::setValue(std::int16_t v) {
+    if (v < 0 || v > 2) vb::raise(vb::err::InvalidProperty);
+    {
+        QSignalBlocker block(box_);
+        box_->setCheckState(v == 0 ? Qt::Unchecked : v == 1 ? Qt::Checked : Qt::PartiallyChecked);
+    }
+    if (v == value_) return;
+    value_ = v;
+    Click.raise(indexOrNone());
+}
+
+void CheckBox::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& c = static_cast<const CheckBox&>(from);
+    copyIndexed(Click, c.Click);
+    setCaption(c.caption_);
+    value_ = c.value_;
+    QSignalBlocker block(box_);
+    box_->setCheckState(value_ == 0 ? Qt::Unchecked : value_ == 1 ? Qt::Checked : Qt::PartiallyChecked);
+}
+
+const MemberMap& CheckBox::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Caption", getter<&CheckBox::Caption>, putter<&CheckBox::setCaption>},
+        {"Value", getter<&CheckBox::Value>, putter<&CheckBox::setValue>},
+    });
+    return table;
+}
+
+// --- Frame ---
+
+Frame::Frame(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    group_ = new QGroupBox;
+    setWidget(group_);
+}
+
+void Frame::setCaption(const std::string& c) {
+    caption_ = c;
+    group_->setTitle(q(c));
+}
+
+void Frame::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    setCaption(static_cast<const Frame&>(from).caption_);
+}
+
+const MemberMap& Frame::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Caption", getter<&Frame::Caption>, putter<&Frame::setCaption>},
+    });
+    return table;
+}
+
+// --- Canvas ---
+
+Canvas::Canvas(std::shared_ptr<gdi::BitmapObject> surface, std::function<double()> twipsPerUnit)
+    : twipsPerUnit_(std::move(twipsPerUnit)) {
+    surfaceChanged(std::move(surface));
+}
+
+Canvas::~Canvas() = default;
+
+void Canvas::surfaceChanged(std::shared_ptr<gdi::BitmapObject> surface) {
+    surface_ = std::move(surface);
+    dc_ = gdi::DeviceContext::onSurface(surface_);
+}
+
+gdi::Handle Canvas::hDC() const { return dc_->handle(); }
+
+int Canvas::px(double v) const { return static_cast<int>(std::lround(v * twipsPerUnit_() / kTwipsPerPixel)); }
+
+gdi::Colour Canvas::colourOf(std::int32_t c) const {
+    auto u = static_cast<std::uint32_t>(c == -1 ? foreColor_ : c);
+    if ((u & 0xFF000000u) == 0x80000000u) return gdi::GetSysColor(static_cast<int>(u & 0xFF));
+    return u & 0x00FFFFFFu;
+}
+
+void Canvas::setDrawWidth(std::int16_t w) {
+    if (w < 1) vb::raise(vb::err::InvalidProperty);
+    drawWidth_ = w;
+}
+
+void Canvas::setDrawMode(std::int16_t m) {
+    if (m < 1 || m > 16) vb::raise(vb::err::InvalidProperty);
+    drawMode_ = m;
+}
+
+void Canvas::Cls() {
+    const gdi::Handle brush = gdi::CreateSolidBrush(colourOf(backColor_));
+    const QSize s = surface_->image.size();
+    dc_->FillRect(gdi::RectL{0, 0, s.width(), s.height()}, brush);
+    gdi::DeleteObject(brush);
+    currentX_ = currentY_ = 0;
+}
+
+void Canvas::PSet(double x, double y, std::int32_t colour) {
+    const gdi::Colour c = colourOf(colour);
+    const int old = dc_->SetROP2(drawMode_);
+    if (drawWidth_ <= 1) {
+        const gdi::Handle pen = gdi::CreatePen(gdi::PS_SOLID, 1, c);
+        const gdi::Handle oldPen = dc_->SelectObject(pen);
+        dc_->MoveToEx(px(x), px(y));
+        dc_->LineTo(px(x) + 1, px(y));
+        dc_->SelectObject(oldPen);
+        gdi::DeleteObject(pen);
+    } else {
+        const gdi::Handle brush = gdi::CreateSolidBrush(c);
+        const gdi::Handle oldBrush = dc_->SelectObject(brush);
+        const gdi::Handle oldPen = dc_->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+        const int r = drawWidth_ / 2;
+        dc_->Ellipse(px(x) - r, px(y) - r, px(x) - r + drawWidth_ + 1, px(y) - r + drawWidth_ + 1);
+        dc_->SelectObject(oldPen);
+        dc_->SelectObject(oldBrush);
+        gdi::DeleteObject(brush);
+    }
+    dc_->SetROP2(old);
+    currentX_ = x, currentY_ = y;
+}
+
+void Canvas::Line(double x1, double y1, double x2, double y2, std::int32_t colour, bool box, bool filled) {
+    const gdi::Colour c = colourOf(colour);
+    const int old = dc_->SetROP2(drawMode_);
+    const unsigned style = drawStyle_ == 2 ? gdi::PS_DOT : drawStyle_ == 5 ? 5u /* PS_NULL */ : gdi::PS_SOLID;
+    const gdi::Handle pen = gdi::CreatePen(style, drawWidth_, c);
+    const gdi::Handle oldPen = dc_->SelectObject(pen);
+    const int ax = px(x1), ay = px(y1), bx = px(x2), by = px(y2);
+    if (box) {
+        const gdi::Handle brush = filled ? gdi::CreateSolidBrush(c) : gdi::GetStockObject(gdi::NULL_BRUSH);
+        const gdi::Handle oldBrush = dc_->SelectObject(brush);
+        dc_->Rectangle(std::min(ax, bx), std::min(ay, by), std::max(ax, bx) + 1, std::max(ay, by) + 1);
+        dc_->SelectObject(oldBrush);
+        if (filled) gdi::DeleteObject(brush);
+    } else {
+        dc_->MoveToEx(ax, ay);
+        dc_->LineTo(bx, by);
+        // The language draws the end point too, except in the xor-like modes where a
+        // redraw must erase exactly.
+        if (drawWidth_ <= 1) dc_->LineTo(bx + 1, by);
+    }
+    dc_->SelectObject(oldPen);
+    gdi::DeleteObject(pen);
+    dc_->SetROP2(old);
+    currentX_ = x2, currentY_ = y2;
+}
+
+// --- PictureBox ---
+
+class PictureWidget : public QWidget {
+public:
+    explicit PictureWidget(PictureBox& box) : box_(box) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawImage(0, 0, box_.image());
+    }
+    void resizeEvent(QResizeEvent*) override { box_.resized(width(), height()); }
+    void mouseReleaseEvent(QMouseEvent*) override { box_.Click.raise(box_.indexOrNone()); }
+
+private:
+    PictureBox& box_;
+};
+
+PictureBox::PictureBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    surface_ = std::make_shared<gdi::BitmapObject>();
+    surface_->image = QImage(1, 1, QImage::Format_RGB32);
+    canvas_ = std::make_unique<Canvas>(surface_, [this] { return childTwipsPerUnit(); });
+    auto* w = new PictureWidget(*this);
+    setWidget(w);
+    setBackColor(static_cast<std::int32_t>(0x8000000Fu));
+    resized(w->width(), w->height());
+}
+
+PictureBox::~PictureBox() = default;
+
+const QImage& PictureBox::image() const { return surface_->image; }
+
+void PictureBox::sizeChanged() {
+    if (surface_) resized(widget()->width(), widget()->height());
+}
+
+void PictureBox::resized(int w, int h) {
+    w = std::max(1, w), h = std::max(1, h);
+    if (surface_->image.width() == w && surface_->image.height() == h) return;
+    QImage next(w, h, QImage::Format_RGB32);
+    next.fill(oleColour(BackColor()));
+    {
+        QPainter p(&next);
+        p.drawImage(0, 0, surface_->image);
+    }
+    surface_->image = next;
+    canvas_->surfaceChanged(surface_);
+}
+
+void PictureBox::setScaleMode(std::int16_t m) {
+    if (m != vbTwips && m != vbPixels) vb::raise(vb::err::InvalidProperty);
+    scaleMode_ = m;
+}
+
+double PictureBox::ScaleWidth() const { return widget()->width() * kTwipsPerPixel / childTwipsPerUnit(); }
+double PictureBox::ScaleHeight() const { return widget()->height() * kTwipsPerPixel / childTwipsPerUnit(); }
+
+void PictureBox::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& p = static_cast<const PictureBox&>(from);
+    copyIndexed(Click, p.Click);
+    scaleMode_ = p.scaleMode_;
+    autoRedraw_ = p.autoRedraw_;
+}
+
+const MemberMap& PictureBox::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"ScaleMode", getter<&PictureBox::ScaleMode>, putter<&PictureBox::setScaleMode>},
+        {"ScaleWidth", getter<&PictureBox::ScaleWidth>},
+        {"ScaleHeight", getter<&PictureBox::ScaleHeight>},
+        {"AutoRedraw", getter<&PictureBox::AutoRedraw>, putter<&PictureBox::setAutoRedraw>},
+        {"hDC", [](Object& o, Args) {
+             return Variant(static_cast<std::int32_t>(static_cast<PictureBox&>(o).hDC()));
+         }},
+        {.name = "Cls", .call = [](Object& o, Args) { static_cast<PictureBox&>(o).canvas().Cls(); return Variant(); }},
+    });
+    return table;
+}
+
+// --- Image ---
+
+Image::Image(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    label_ = new QLabel;
+    setWidget(label_);
+}
+
+void Image::setPicture(const QImage& p) {
+    picture_ = p;
+    label_->setPixmap(QPixmap::fromImage(p));
+}
+
+void Image::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    setPicture(static_cast<const Image&>(from).picture_);
+}
+
+// --- lists ---
+
+void ListControl::checkIndex(std::int16_t index) const {
+    if (index < 0 || index >= ListCount()) throw vb::VbError(381, {}, "Invalid property array index");
+}
+
+void ListControl::AddItem(const std::string& item, std::int16_t index) {
+    if (static_cast<std::int32_t>(items_.size()) >= capacity_) vb::raise(vb::err::OutOfMemory);
+    int row = index;
+    if (index < 0) {
+        row = static_cast<int>(items_.size());
+        if (sorted_) {
+            row = static_cast<int>(std::upper_bound(items_.begin(), items_.end(), item, [](const std::string& a, const Item& b) {
+                                       return QString::compare(q(a), q(b.text), Qt::CaseInsensitive) < 0;
+                                   }) - items_.begin());
+        }
+    } else if (index > ListCount()) {
+        throw vb::VbError(5, {}, "Invalid procedure call or argument");
+    }
+    items_.insert(items_.begin() + row, Item{item, 0});
+    newIndex_ = static_cast<std::int16_t>(row);
+    if (listIndex_ >= row) ++listIndex_;
+    widgetInsert(row, item);
+}
+
+void ListControl::RemoveItem(std::int16_t index) {
+    checkIndex(index);
+    items_.erase(items_.begin() + index);
+    widgetRemove(index);
+    if (listIndex_ == index) listIndex_ = -1;
+    else if (listIndex_ > index) --listIndex_;
+    newIndex_ = -1;
+}
+
+void ListControl::Clear() {
+    items_.clear();
+    widgetClear();
+    listIndex_ = -1;
+    newIndex_ = -1;
+}
+
+std::string ListControl::List(std::int16_t index) const {
+    // Past the end reads as empty, as the language's lists answer.
+    if (index < 0 || index >= ListCount()) return {};
+    return items_[static_cast<std::size_t>(index)].text;
+}
+
+void ListControl::setList(std::int16_t index, const std::string& text) {
+    checkIndex(index);
+    items_[static_cast<std::size_t>(index)].text = text;
+    widgetSetText(index, text);
+}
+
+std::int32_t ListControl::ItemData(std::int16_t index) const {
+    checkIndex(index);
+    return items_[static_cast<std::size_t>(index)].data;
+}
+
+void ListControl::setItemData(std::int16_t index, std::int32_t data) {
+    checkIndex(index);
+    items_[static_cast<std::size_t>(index)].data = data;
+}
+
+void ListControl::setListIndex(std::int16_t index) {
+    if (index < -1 || index >= ListCount()) throw vb::VbError(380, {}, "Invalid property value");
+    widgetSelect(index);
+    if (index == listIndex_) return;
+    listIndex_ = index;
+    Click.raise(indexOrNone());
+}
+
+void ListControl::userSelected(int row) {
+    if (row == listIndex_) return;
+    listIndex_ = static_cast<std::int16_t>(row);
+    Click.raise(indexOrNone());
+}
+
+std::string ListControl::Text() const { return listIndex_ < 0 ? std::string() : items_[static_cast<std::size_t>(listIndex_)].text; }
+
+void ListControl::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& l = static_cast<const ListControl&>(from);
+    copyIndexed(Click, l.Click);
+    copyIndexed(DblClick, l.DblClick);
+    sorted_ = l.sorted_;
+    capacity_ = l.capacity_;
+    Clear();
+    for (const Item& i : l.items_) {
+        AddItem(i.text);
+        items_.back().data = i.data;
+    }
+    newIndex_ = -1;
+}
+
+const MemberMap& ListControl::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {.name = "AddItem", .call = [](Object& o, Args a) {
+             static_cast<ListControl&>(o).AddItem(fromVariant<std::string>(argument(a, 0)),
+                                                  hasArgument(a, 1) ? fromVariant<std::int16_t>(a[1]) : -1);
+             return Variant();
+         }},
+        {.name = "RemoveItem", .call = [](Object& o, Args a) {
+             static_cast<ListControl&>(o).RemoveItem(fromVariant<std::int16_t>(argument(a, 0)));
+             return Variant();
+         }},
+        {.name = "Clear", .call = method<&ListControl::Clear>},
+        {"ListCount", getter<&ListControl::ListCount>},
+        {"List", indexedGetter<&ListControl::List>, indexedPutter<&ListControl::setList>},
+        {"ItemData", indexedGetter<&ListControl::ItemData>, indexedPutter<&ListControl::setItemData>},
+        {"NewIndex", getter<&ListControl::NewIndex>},
+        {"ListIndex", getter<&ListControl::ListIndex>, putter<&ListControl::setListIndex>},
+        {"Sorted", getter<&ListControl::Sorted>},
+        {"Text", [](Object& o, Args) { return toVariant(static_cast<ListControl&>(o).Text()); }},
+    });
+    return table;
+}
+
+ListBox::ListBox(Form& form, std::string name, Control* container) : ListControl(form, std::move(name), container) {
+    list_ = new QListWidget;
+    QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
+        if (row >= 0) userSelected(row);
+    });
+    QObject::connect(list_, &QListWidget::itemDoubleClicked, list_, [this] { DblClick.raise(indexOrNone()); });
+    setWidget(list_);
+    useWindowColours();
+}
+
+void ListBox::widgetInsert(int row, const std::string& text) {
+    QSignalBlocker block(list_);
+    list_->insertItem(row, q(text));
+}
+void ListBox::widgetRemove(int row) {
+    QSignalBlocker block(list_);
+    delete list_->takeItem(row);
+}
+void ListBox::widgetClear() {
+    QSignalBlocker block(list_);
+    list_->clear();
+}
+void ListBox::widgetSetText(int row, const std::string& text) { list_->item(row)->setText(q(text)); }
+void ListBox::widgetSelect(int row) {
+    QSignalBlocker block(list_);
+    list_->setCurrentRow(row);
+}
+
+bool ListBox::Selected(std::int16_t index) const {
+    checkIndex(index);
+    return list_->item(index)->isSelected();
+}
+void ListBox::setSelected(std::int16_t index, bool s) {
+    checkIndex(index);
+    if (s) setListIndex(index);
+    QSignalBlocker block(list_);
+    list_->item(index)->setSelected(s);
+}
+
+const MemberMap& ListBox::classMembers() {
+    static const MemberMap table(&ListControl::classMembers(), {
+        {"Selected", indexedGetter<&ListBox::Selected>, indexedPutter<&ListBox::setSelected>},
+    });
+    return table;
+}
+
+ComboBox::ComboBox(Form& form, std::string name, Control* container, std::int16_t style)
+    : ListControl(form, std::move(name), container), style_(style) {
+    combo_ = new QComboBox;
+    combo_->setEditable(style != 2);
+    QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int row) {
+        if (row >= 0) {
+            editText_ = items_[static_cast<std::size_t>(row)].text;
+            userSelected(row);
+        }
+    });
+    if (style != 2)
+        QObject::connect(combo_, &QComboBox::editTextChanged, combo_, [this](const QString& t) {
+            if (t.toStdString() == editText_) return;
+            editText_ = t.toStdString();
+            Change.raise(indexOrNone());
+        });
+    setWidget(combo_);
+    useWindowColours();
+}
+
+std::unique_ptr<Control> ComboBox::cloneElement(std::int16_t index) const { return cloneAs<ComboBox>(index, style_); }
+
+std::string ComboBox::Text() const { return style_ == 2 ? ListControl::Text() : editText_; }
+
+void ComboBox::setText(const std::string& t) {
+    if (style_ == 2) {
+        // A drop-down list takes only one of its items.
+        auto it = std::find_if(items_.begin(), items_.end(), [&](const Item& i) { return i.text == t; });
+        if (it == items_.end()) throw vb::VbError(383, {}, "'Text' property is read-only");
+        setListIndex(static_cast<std::int16_t>(it - items_.begin()));
+        return;
+    }
+    if (t == editText_) return;
+    editText_ = t;
+    {
+        QSignalBlocker block(combo_);
+        combo_->setEditText(q(t));
+    }
+    Change.raise(indexOrNone());
+}
+
+void ComboBox::widgetInsert(int row, const std::string& text) {
+    QSignalBlocker block(combo_);
+    combo_->insertItem(row, q(text));
+    // Qt selects the first item inserted; the language's lists start with none.
+    combo_->setCurrentIndex(listIndex_);
+    if (style_ != 2) combo_->setEditText(q(editText_));
+}
+void ComboBox::widgetRemove(int row) {
+    QSignalBlocker block(combo_);
+    combo_->removeItem(row);
+}
+void ComboBox::widgetClear() {
+    QSignalBlocker block(combo_);
+    combo_->clear();
+    if (style_ != 2) {
+        editText_.clear();
+        combo_->setEditText({});
+    }
+}
+void ComboBox::widgetSetText(int row, const std::string& text) {
+    QSignalBlocker block(combo_);
+    combo_->setItemText(row, q(text));
+}
+void ComboBox::widgetSelect(int row) {
+    QSignalBlocker block(combo_);
+    combo_->setCurrentIndex(row);
+    if (row >= 0 && style_ != 2) editText_ = items_[static_cast<std::size_t>(row)].text;
+}
+
+const MemberMap& ComboBox::classMembers() {
+    static const MemberMap table(&ListControl::classMembers(), {
+        {"Text", [](Object& o, Args) { return toVariant(static_cast<ComboBox&>(o).Text()); },
+         putter<&ComboBox::setText>},
+        {"Style", getter<&ComboBox::Style>},
+    });
+    return table;
+}
+
+// --- Timer ---
+
+Timer::Timer(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {}
+
+Timer::~Timer() {
+    if (timerId_) win::killThreadTimer(timerId_);
+}
+
+void Timer::rearm() {
+    if (timerId_) win::killThreadTimer(timerId_);
+    timerId_ = 0;
+    if (!Enabled() || interval_ == 0) return;
+    timerId_ = win::startThreadTimer(static_cast<unsigned>(interval_), [this](std::uintptr_t) { Tick.raise(indexOrNone()); });
+}
+
+void Timer::setEnabled(bool e) {
+    Control::setEnabled(e);
+    rearm();
+}
+
+void Timer::setInterval(std::int32_t ms) {
+    if (ms < 0 || ms > 65535) vb::raise(vb::err::InvalidProperty);
+    interval_ = ms;
+    rearm();
+}
+
+void Timer::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& t = static_cast<const Timer&>(from);
+    copyIndexed(Tick, t.Tick);
+    interval_ = t.interval_;
+    rearm();
+}
+
+const MemberMap& Timer::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Interval", getter<&Timer::Interval>, putter<&Timer::setInterval>},
+    });
+    return table;
+}
+
+// --- Menu ---
+
+Menu::Menu(Form& form, std::string name, Control* parent)
+    : Control(form, std::move(name), parent), parent_(dynamic_cast<Menu*>(parent)) {
+    action_ = new QAction;
+    QObject::connect(action_, &QAction::triggered, action_, [this] { Click.raise(indexOrNone()); });
+    if (parent_) parent_->subMenu()->addAction(action_);
+    else detail::menuBarOf(form)->addAction(action_);
+    detail::relayout(form);
+}
+
+Menu::~Menu() {
+    delete menu_;
+    delete action_;
+    if (form_.widget()) detail::relayout(form_);
+}
+
+QMenu* Menu::subMenu() {
+    if (!menu_) {
+        menu_ = new QMenu;
+        action_->setMenu(menu_);
+    }
+    return menu_;
+}
+
+void Menu::setCaption(const std::string& c) {
+    caption_ = c;
+    action_->setSeparator(c == "-");
+    action_->setText(q(c));
+}
+
+void Menu::setChecked(bool c) {
+    if (topLevel()) vb::raise(vb::err::CantSet);
+    checked_ = c;
+    action_->setCheckable(c || action_->isCheckable());
+    action_->setChecked(c);
+}
+
+void Menu::setVisible(bool v) {
+    Control::setVisible(v);
+    action_->setVisible(v);
+    if (topLevel()) detail::relayout(form_);
+}
+
+void Menu::setEnabled(bool e) {
+    Control::setEnabled(e);
+    action_->setEnabled(e);
+}
+
+std::vector<Menu*> Menu::items() const {
+    std::vector<Menu*> out;
+    for (int i = 0, n = form_.Controls().Count(); i < n; ++i)
+        if (auto* m = dynamic_cast<Menu*>(&form_.Controls().Item(static_cast<std::int16_t>(i))); m && m->parent_ == this)
+            out.push_back(m);
+    return out;
+}
+
+void Menu::click() {
+    if (Enabled() && Visible()) Click.raise(indexOrNone());
+}
+
+
+void Menu::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& m = static_cast<const Menu&>(from);
+    copyIndexed(Click, m.Click);
+    setCaption(m.caption_);
+    if (!topLevel()) setChecked(m.checked_);
+    action_->setEnabled(Enabled());
+}
+
+void Menu::placeAfter(const Control& previous) {
+    const auto& p = static_cast<const Menu&>(previous);
+    QWidget* host = parent_ ? static_cast<QWidget*>(parent_->subMenu()) : static_cast<QWidget*>(detail::menuBarOf(form_));
+    const auto actions = host->actions();
+    const auto at = actions.indexOf(p.action_);
+    host->removeAction(action_);
+    if (at >= 0 && at + 1 < actions.size() && actions[at + 1] != action_) host->insertAction(actions[at + 1], action_);
+    else host->addAction(action_);
+}
+
+const MemberMap& Menu::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Caption", getter<&Menu::Caption>, putter<&Menu::setCaption>},
+        {"Checked", getter<&Menu::Checked>, putter<&Menu::setChecked>},
+    });
+    return table;
+}
+
+namespace {
+PopupHandler& popupHandler() {
+    static PopupHandler h;
+    return h;
+}
+}  // namespace
+
+PopupHandler setPopupHandler(PopupHandler handler) { return std::exchange(popupHandler(), std::move(handler)); }
+
+void Form::PopupMenu(Menu& menu) {
+    touch();
+    if (popupHandler()) {
+        if (Menu* chosen = popupHandler()(menu)) chosen->click();
+        return;
+    }
+    QMenu popup;
+    for (Menu* item : menu.items()) popup.addAction(item->action());
+    popup.exec(QCursor::pos());
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,437 @@
+// The intrinsic controls over Qt widgets, with the members and events the components use.
+// Events that code triggers (a different Text, ListIndex or Value) run before the write
+// returns; writing an unchanged value raises nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/forms/control.h"
+#include "platform/gdi/gdi.h"
+
+class QLineEdit;
+class QLabel;
+class QPushButton;
+class QCheckBox;
+class QGroupBox;
+class QListWidget;
+class QComboBox;
+class QAction;
+class QMenu;
+
+namespace platform::gdi {
+class DeviceContext;
+class BitmapObject;
+}  // namespace platform::gdi
+
+namespace platform::forms {
+
+class PLATFORM_FORMS_API TextBox : public Control {
+public:
+    TextBox(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "TextBox"; }
+    std::string Text() const { return text_; }
+    void setText(const std::string& text);
+    std::int32_t MaxLength() const { return maxLength_; }
+    void setMaxLength(std::int32_t n);
+    std::string PasswordChar() const { return passwordChar_; }
+    void setPasswordChar(const std::string& c);
+    std::int32_t SelStart() const;
+    void setSelStart(std::int32_t s);
+    std::int32_t SelLength() const;
+    void setSelLength(std::int32_t n);
+
+    Event<> Change;
+    Event<std::int16_t&> KeyPress;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TextBox>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    friend class TextKeyFilter;
+    void userEdited();
+    QLineEdit* edit_;
+    std::string text_, passwordChar_;
+    std::int32_t maxLength_ = 0;
+};
+
+class PLATFORM_FORMS_API Label : public Control {
+public:
+    Label(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "Label"; }
+    std::string Caption() const { return caption_; }
+    void setCaption(const std::string& c);
+    // What the label shows: "&" marks the access key and is not shown, "&&" shows one "&".
+    std::string shownText() const;
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool a);
+    std::int16_t Alignment() const { return alignment_; }
+    void setAlignment(std::int16_t a);
+
+    Event<> Click;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Label>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    QLabel* label_;
+    std::string caption_;
+    bool autoSize_ = false;
+    std::int16_t alignment_ = 0;
+};
+
+class PLATFORM_FORMS_API CommandButton : public Control {
+public:
+    CommandButton(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "CommandButton"; }
+    std::string Caption() const { return caption_; }
+    void setCaption(const std::string& c);
+    bool Default() const { return default_; }
+    void setDefault(bool d) { default_ = d; }
+    bool Cancel() const { return cancel_; }
+    void setCancel(bool c) { cancel_ = c; }
+    // Value = True presses the button from code (Click).
+    void setValue(bool pressed);
+
+    Event<> Click;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<CommandButton>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    QPushButton* button_;
+    std::string caption_;
+    bool default_ = false, cancel_ = false;
+};
+
+class PLATFORM_FORMS_API CheckBox : public Control {
+public:
+    CheckBox(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "CheckBox"; }
+    std::string Caption() const { return caption_; }
+    void setCaption(const std::string& c);
+    // 0 unchecked, 1 checked, 2 grey; a change from code raises Click; others raise 380.
+    std::int16_t Value() const { return value_; }
+    void setValue(std::int16_t v);
+
+    Event<> Click;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<CheckBox>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    QCheckBox* box_;
+    std::string caption_;
+    std::int16_t value_ = 0;
+};
+
+class PLATFORM_FORMS_API Frame : public Control {
+public:
+    Frame(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "Frame"; }
+    std::string Caption() const { return caption_; }
+    void setCaption(const std::string& c);
+    QWidget* clientArea() const override { return widget(); }
+    double childTwipsPerUnit() const override { return 1; }
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Frame>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    QGroupBox* group_;
+    std::string caption_;
+};
+
+// The graphics methods over a device context of the drawing surface, in the owner's scale.
+class PLATFORM_FORMS_API Canvas {
+public:
+    // `image` is the surface; twipsPerUnit converts the owner's scale to twips.
+    Canvas(std::shared_ptr<gdi::BitmapObject> surface, std::function<double()> twipsPerUnit);
+    ~Canvas();
+    gdi::Handle hDC() const;
+    void Cls();
+    void PSet(double x, double y, std::int32_t colour = -1);
+    // Line (x1, y1)-(x2, y2), colour, B (box) or BF (filled box); the last point is drawn.
+    void Line(double x1, double y1, double x2, double y2, std::int32_t colour = -1, bool box = false,
+              bool filled = false);
+    double CurrentX() const { return currentX_; }
+    double CurrentY() const { return currentY_; }
+    void setCurrentX(double v) { currentX_ = v; }
+    void setCurrentY(double v) { currentY_ = v; }
+    std::int16_t DrawWidth() const { return drawWidth_; }
+    void setDrawWidth(std::int16_t w);
+    std::int16_t DrawMode() const { return drawMode_; }
+    void setDrawMode(std::int16_t m);
+    std::int16_t DrawStyle() const { return drawStyle_; }
+    void setDrawStyle(std::int16_t s) { drawStyle_ = s; }
+    std::int32_t ForeColor() const { return foreColor_; }
+    void setForeColor(std::int32_t c) { foreColor_ = c; }
+    std::int32_t BackColor() const { return backColor_; }
+    void setBackColor(std::int32_t c) { backColor_ = c; }
+    // The surface was replaced (a resize).
+    void surfaceChanged(std::shared_ptr<gdi::BitmapObject> surface);
+
+private:
+    int px(double v) const;
+    gdi::Colour colourOf(std::int32_t c) const;
+    std::shared_ptr<gdi::BitmapObject> surface_;
+    std::function<double()> twipsPerUnit_;
+    std::unique_ptr<gdi::DeviceContext> dc_;
+    double currentX_ = 0, currentY_ = 0;
+    std::int16_t drawWidth_ = 1, drawMode_ = 13, drawStyle_ = 0;
+    std::int32_t foreColor_ = static_cast<std::int32_t>(0x80000012u);
+    std::int32_t backColor_ = static_cast<std::int32_t>(0x8000000Fu);
+};
+
+class PLATFORM_FORMS_API PictureBox : public Control {
+public:
+    PictureBox(Form& form, std::string name, Control* container);
+    ~PictureBox() override;
+    std::string typeName() const override { return "PictureBox"; }
+    QWidget* clientArea() const override { return widget(); }
+    double childTwipsPerUnit() const override { return scaleMode_ == vbPixels ? kTwipsPerPixel : 1; }
+    std::int16_t ScaleMode() const { return scaleMode_; }
+    void setScaleMode(std::int16_t m);
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    bool AutoRedraw() const { return autoRedraw_; }
+    void setAutoRedraw(bool a) { autoRedraw_ = a; }
+    Canvas& canvas() { return *canvas_; }
+    gdi::Handle hDC() const { return canvas_->hDC(); }
+    // The pixels drawn so far.
+    const QImage& image() const;
+
+    Event<> Click;
+    Event<> Paint;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<PictureBox>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    friend class PictureWidget;
+    void sizeChanged() override;
+    void resized(int w, int h);
+    std::shared_ptr<gdi::BitmapObject> surface_;
+    std::unique_ptr<Canvas> canvas_;
+    std::int16_t scaleMode_ = vbTwips;
+    bool autoRedraw_ = false;
+};
+
+class PLATFORM_FORMS_API Image : public Control {
+public:
+    Image(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "Image"; }
+    const QImage& Picture() const { return picture_; }
+    void setPicture(const QImage& p);
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Image>(index); }
+
+protected:
+    void copyFrom(const Control& from) override;
+
+private:
+    QLabel* label_;
+    QImage picture_;
+};
+
+// The list part shared by ListBox and ComboBox: items with ItemData, NewIndex, ListIndex
+// (-1 none; code that sets a different one raises Click), an injectable capacity (7 when
+// full).
+class PLATFORM_FORMS_API ListControl : public Control {
+public:
+    using Control::Control;
+    void AddItem(const std::string& item, std::int16_t index = -1);
+    void RemoveItem(std::int16_t index);
+    void Clear();
+    std::int16_t ListCount() const { return static_cast<std::int16_t>(items_.size()); }
+    std::string List(std::int16_t index) const;
+    void setList(std::int16_t index, const std::string& text);
+    std::int32_t ItemData(std::int16_t index) const;
+    void setItemData(std::int16_t index, std::int32_t data);
+    std::int16_t NewIndex() const { return newIndex_; }
+    std::int16_t ListIndex() const { return listIndex_; }
+    void setListIndex(std::int16_t index);
+    bool Sorted() const { return sorted_; }
+    void setSorted(bool s) { sorted_ = s; }
+    virtual std::string Text() const;
+    // The most items a list holds (32767 by default); for tests of the full list.
+    void setCapacity(std::int32_t n) { capacity_ = n; }
+
+    Event<> Click;
+    Event<> DblClick;
+
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+    void userSelected(int row);
+    virtual void widgetInsert(int row, const std::string& text) = 0;
+    virtual void widgetRemove(int row) = 0;
+    virtual void widgetClear() = 0;
+    virtual void widgetSetText(int row, const std::string& text) = 0;
+    virtual void widgetSelect(int row) = 0;
+    void checkIndex(std::int16_t index) const;
+
+    struct Item {
+        std::string text;
+        std::int32_t data = 0;
+    };
+    std::vector<Item> items_;
+    std::int16_t listIndex_ = -1, newIndex_ = -1;
+    bool sorted_ = false;
+    std::int32_t capacity_ = 32767;
+};
+
+class PLATFORM_FORMS_API ListBox : public ListControl {
+public:
+    ListBox(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "ListBox"; }
+    bool Selected(std::int16_t index) const;
+    void setSelected(std::int16_t index, bool s);
+    QListWidget* listWidget() const { return list_; }
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<ListBox>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void widgetInsert(int row, const std::string& text) override;
+    void widgetRemove(int row) override;
+    void widgetClear() override;
+    void widgetSetText(int row, const std::string& text) override;
+    void widgetSelect(int row) override;
+
+private:
+    QListWidget* list_;
+};
+
+class PLATFORM_FORMS_API ComboBox : public ListControl {
+public:
+    // Style 0 editable drop-down, 2 drop-down list (fixed at creation).
+    ComboBox(Form& form, std::string name, Control* container, std::int16_t style = 0);
+    std::string typeName() const override { return "ComboBox"; }
+    std::int16_t Style() const { return style_; }
+    std::string Text() const override;
+    void setText(const std::string& t);
+
+    Event<> Change;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override;
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void widgetInsert(int row, const std::string& text) override;
+    void widgetRemove(int row) override;
+    void widgetClear() override;
+    void widgetSetText(int row, const std::string& text) override;
+    void widgetSelect(int row) override;
+
+private:
+    QComboBox* combo_;
+    std::int16_t style_;
+    std::string editText_;
+};
+
+// Interval 0 never fires even when enabled; at most 65535 (380 above); setting Interval or
+// Enabled restarts the count; ticks missed during a handler do not queue.
+class PLATFORM_FORMS_API Timer : public Control {
+public:
+    Timer(Form& form, std::string name, Control* container);
+    ~Timer() override;
+    std::string typeName() const override { return "Timer"; }
+    bool Enabled() const override { return Control::Enabled(); }
+    void setEnabled(bool e) override;
+    std::int32_t Interval() const { return interval_; }
+    void setInterval(std::int32_t ms);
+
+    Event<> Tick;  // the Timer event
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Timer>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    void rearm();
+    std::int32_t interval_ = 0;
+    std::uintptr_t timerId_ = 0;
+};
+
+// A menu of the form's bar (parent null) or an item of a menu. Caption "-" is a separator;
+// Checked on a top-level menu raises 387; an invisible top-level menu serves as a pop-up.
+class PLATFORM_FORMS_API Menu : public Control {
+public:
+    Menu(Form& form, std::string name, Control* parent);
+    ~Menu() override;
+    std::string typeName() const override { return "Menu"; }
+    Menu* parentMenu() const { return parent_; }
+    bool topLevel() const { return parent_ == nullptr; }
+    std::string Caption() const { return caption_; }
+    void setCaption(const std::string& c);
+    bool Checked() const { return checked_; }
+    void setChecked(bool c);
+    void setVisible(bool v) override;
+    void setEnabled(bool e) override;
+    QAction* action() const { return action_; }
+    // The items below this menu, in order.
+    std::vector<Menu*> items() const;
+    // Clicks the item as the user would.
+    void click();
+
+    Event<> Click;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Menu>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+    void placeAfter(const Control& previous) override;
+
+private:
+    friend class Form;
+    QMenu* subMenu();
+    Menu* parent_;
+    QAction* action_ = nullptr;
+    QMenu* menu_ = nullptr;
+    std::string caption_;
+    bool checked_ = false;
+};
+
+// The pop-up menus of tests: given the menu shown, answers the item to click (or null).
+using PopupHandler = std::function<Menu*(Menu&)>;
+PLATFORM_FORMS_API PopupHandler setPopupHandler(PopupHandler handler);
+
+}  // namespace platform::forms

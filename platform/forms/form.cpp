@@ -1,0 +1,453 @@
+#include "platform/forms/form.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include "platform/forms/control.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/forms_internal.h"
+#include "platform/sys/sys.h"
+#include "platform/window/host.h"
+
+namespace platform::forms {
+
+// --- modules ---
+
+namespace {
+struct Modules {
+    std::mutex mutex;
+    std::map<vb::AppObject*, std::unique_ptr<Module>> byApp;
+    std::vector<Module*> all;
+};
+Modules& modules() {
+    static Modules* m = new Modules;  // lives to the end: forms may unload late
+    return *m;
+}
+}  // namespace
+
+Module& Module::of(const void* address) {
+    vb::AppObject& app = vb::appOf(address);
+    Modules& m = modules();
+    std::lock_guard lock(m.mutex);
+    auto& slot = m.byApp[&app];
+    if (!slot) {
+        slot = std::make_unique<Module>(app);
+    }
+    return *slot;
+}
+
+Module::~Module() {
+    // Default instances go first: their forms unload while the collection is still here.
+    defaults_.clear();
+}
+
+namespace detail {
+std::vector<FormsCollection*>& allCollections() {
+    static std::vector<FormsCollection*> v;
+    return v;
+}
+}  // namespace detail
+
+std::int16_t openFormCount() {
+    std::size_t n = 0;
+    for (FormsCollection* c : detail::allCollections()) n += static_cast<std::size_t>(c->Count());
+    return static_cast<std::int16_t>(std::min<std::size_t>(n, 32767));
+}
+
+// --- the Forms collection ---
+
+FormsCollection::FormsCollection() { detail::allCollections().push_back(this); }
+FormsCollection::~FormsCollection() {
+    auto& all = detail::allCollections();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+Form& FormsCollection::Item(std::int16_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= forms_.size()) vb::raise(vb::err::Subscript);
+    return *forms_[static_cast<std::size_t>(index)];
+}
+
+const MemberMap& FormsCollection::classMembers() {
+    static const MemberMap table(&Object::classMembers(), {
+        {"Count", getter<&FormsCollection::Count>},
+        {.name = "Item", .object = [](Object& o, Args a) -> Object* {
+             return &static_cast<FormsCollection&>(o).Item(fromVariant<std::int16_t>(argument(a, 0)));
+         }},
+    });
+    return table;
+}
+
+// --- the form's widgets ---
+
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(Form& form) : form_(form) {
+        client = new QWidget(this);
+        client->setAutoFillBackground(true);
+    }
+    QWidget* client;
+    QMenuBar* bar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        // The close box unloads (QueryUnload mode 0) unless refused; never a plain hide.
+        e->ignore();
+        form_.closeFromControlMenu();
+    }
+    void resizeEvent(QResizeEvent*) override {
+        form_.layoutClient();
+        form_.checkResize();
+    }
+
+private:
+    Form& form_;
+};
+
+struct Form::Widgets {
+    FormWidget* top = nullptr;
+};
+
+Form::Form(std::string name, Module& module) : name_(std::move(name)), module_(module) {}
+
+Form::~Form() {
+    // Going away without the events (the object ends with its component).
+    if (detail::activeForm() == this) detail::activeForm() = nullptr;
+    for (FormsCollection* c : detail::allCollections())
+        for (Form* f : c->forms_)
+            if (f->owner_ == this) f->owner_ = nullptr;
+    if (loaded_) {
+        auto& v = module_.Forms().forms_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        destroyControls();
+        delete w_->top;
+        w_.reset();
+    }
+}
+
+QWidget* Form::widget() const { return w_ ? w_->top : nullptr; }
+QWidget* Form::clientWidget() const { return w_ ? w_->top->client : nullptr; }
+double Form::twipsPerUnit() const { return scaleMode_ == vbPixels ? kTwipsPerPixel : 1; }
+
+void Form::Load() {
+    if (loaded_ || loading_) return;
+    loading_ = true;
+    win::installQtLoopHost();
+    if (!initialized_) {
+        initialized_ = true;
+        guarded([&] { Form_Initialize(); });
+    }
+    // The design values come back at each load.
+    caption_ = name_;
+    tag_.clear();
+    scaleMode_ = vbTwips;
+    owner_ = nullptr;
+    shownSinceLoad_ = false;
+    w_ = std::make_unique<Widgets>();
+    w_->top = new FormWidget(*this);
+    w_->top->setWindowTitle(QString::fromStdString(caption_));
+    loaded_ = true;
+    module_.Forms().forms_.push_back(this);
+    applyGeometry();
+    lastClientW_ = w_->top->client->width();
+    lastClientH_ = w_->top->client->height();
+    if (hasSignalBox()) {
+        TextBox& s = add<TextBox>("Signal");
+        s.setVisible(false);
+        s.Change = [this] { Signal_Change(); };
+    }
+    guarded([&] { createControls(); });
+    loading_ = false;
+    guarded([&] { Form_Load(); });
+}
+
+void Form::adopt(std::unique_ptr<Control> c) { controls_.push_back(std::move(c)); }
+void Form::adoptArray(std::unique_ptr<ControlArrayBase> a) { arrays_.push_back(std::move(a)); }
+
+void Form::destroyControls() {
+    arrays_.clear();
+    // Children before their containers: the latest made first.
+    while (!controls_.empty()) controls_.pop_back();
+}
+
+bool Form::Unload() { return unloadAs(vbFormCode); }
+
+void Form::closeFromControlMenu() { unloadAs(vbFormControlMenu); }
+
+bool Form::unloadAs(std::int16_t mode) {
+    if (!loaded_) return true;
+    std::int16_t cancel = 0;
+    guarded([&] { Form_QueryUnload(cancel, mode); });
+    if (cancel != 0 || !loaded_) return !loaded_;
+    guarded([&] { Form_Unload(cancel); });
+    if (cancel != 0 || !loaded_) return !loaded_;
+    loaded_ = false;
+    auto& v = module_.Forms().forms_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (detail::activeForm() == this) detail::activeForm() = nullptr;
+    for (FormsCollection* c : detail::allCollections())
+        for (Form* f : c->forms_)
+            if (f->owner_ == this) f->owner_ = nullptr;
+    FormWidget* top = w_->top;
+    top->hide();
+    destroyControls();
+    w_.reset();
+    // The widget may be inside its own close event: it goes once the loop runs.
+    top->deleteLater();
+    return true;
+}
+
+void Form::Show(ShowMode mode, Form* owner) {
+    touch();
+    if (!loaded_) return;  // Load unloaded it
+    if (mode == ShowMode::Modal) {
+        if (w_->top->isVisible()) vb::raise(vb::err::AlreadyShown);
+        // Modal shows are not built yet: refused rather than shown modeless.
+        vb::raise(vb::err::InvalidCall);
+    }
+    if (owner && owner != this) setOwner(owner);
+    if (!w_->top->isVisible()) {
+        w_->top->show();
+        if (!loaded_) return;
+        if (!shownSinceLoad_) {
+            shownSinceLoad_ = true;
+            // The first show always raises Resize, after Load.
+            lastClientW_ = w_->top->client->width();
+            lastClientH_ = w_->top->client->height();
+            guarded([&] { Form_Resize(); });
+            if (!loaded_) return;
+        }
+    }
+    activate();
+}
+
+void Form::activate() {
+    Form*& active = detail::activeForm();
+    if (active == this) return;
+    Form* previous = active;
+    active = this;
+    if (previous) previous->guarded([&] { previous->Form_Deactivate(); });
+    if (!loaded_ || active != this) return;
+    guarded([&] { Form_Activate(); });
+    if (!loaded_ || active != this) return;
+    guarded([&] { Form_GotFocus(); });
+}
+
+void Form::Hide() {
+    touch();
+    if (!loaded_) return;
+    w_->top->hide();
+    if (detail::activeForm() == this) detail::activeForm() = nullptr;
+}
+
+void Form::setOwner(Form* owner) {
+    touch();
+    if (owner == this) return;
+    if (owner) owner->touch();
+    owner_ = owner;
+    detail::reparentTopLevel(w_->top, owner ? owner->widget() : nullptr);
+}
+
+// --- geometry ---
+
+using detail::pixels;
+
+void Form::applyGeometry() {
+    QWidget* top = w_->top;
+    const QRect frame = top->frameGeometry(), inner = top->geometry();
+    const int extraW = frame.width() - inner.width(), extraH = frame.height() - inner.height();
+    top->setGeometry(pixels(left_) + (inner.x() - frame.x()), pixels(top_) + (inner.y() - frame.y()),
+                     std::max(0, pixels(width_) - extraW), std::max(0, pixels(height_) - extraH));
+    layoutClient();
+}
+
+void Form::layoutClient() {
+    if (!w_) return;
+    FormWidget* top = w_->top;
+    int barH = 0;
+    if (top->bar) {
+        bool any = false;
+        for (QAction* a : top->bar->actions()) any = any || a->isVisible();
+        top->bar->setVisible(any);
+        if (any) {
+            barH = top->bar->sizeHint().height();
+            top->bar->setGeometry(0, 0, top->width(), barH);
+        }
+    }
+    top->client->setGeometry(0, barH, top->width(), std::max(0, top->height() - barH));
+}
+
+void Form::checkResize() {
+    if (!loaded_ || loading_) return;
+    QWidget* c = w_->top->client;
+    if (c->width() == lastClientW_ && c->height() == lastClientH_) return;
+    lastClientW_ = c->width();
+    lastClientH_ = c->height();
+    // The size may be set again inside the handler: that raises Resize again.
+    guarded([&] { Form_Resize(); });
+}
+
+double Form::Left() { touch(); return left_; }
+double Form::Top() { touch(); return top_; }
+double Form::Width() { touch(); return width_; }
+double Form::Height() { touch(); return height_; }
+void Form::setLeft(double v) { Move(v); }
+void Form::setTop(double v) { touch(); Move(left_, v); }
+void Form::setWidth(double v) { touch(); Move(left_, top_, v); }
+void Form::setHeight(double v) { touch(); Move(left_, top_, width_, v); }
+
+void Form::Move(double left, double top, double width, double height) {
+    touch();
+    if (!loaded_) return;
+    if ((width < 0 && width != kOmitted) || (height < 0 && height != kOmitted)) vb::raise(vb::err::InvalidProperty);
+    left_ = left;
+    if (top != kOmitted) top_ = top;
+    if (width != kOmitted) width_ = width;
+    if (height != kOmitted) height_ = height;
+    applyGeometry();
+    checkResize();
+}
+
+double Form::ScaleWidth() { touch(); return w_->top->client->width() * kTwipsPerPixel / twipsPerUnit(); }
+double Form::ScaleHeight() { touch(); return w_->top->client->height() * kTwipsPerPixel / twipsPerUnit(); }
+void Form::setScaleWidth(double v) {
+    touch();
+    const double frame = width_ - w_->top->client->width() * kTwipsPerPixel;
+    setWidth(v * twipsPerUnit() + frame);
+}
+void Form::setScaleHeight(double v) {
+    touch();
+    const double frame = height_ - w_->top->client->height() * kTwipsPerPixel;
+    setHeight(v * twipsPerUnit() + frame);
+}
+std::int16_t Form::ScaleMode() { touch(); return scaleMode_; }
+void Form::setScaleMode(std::int16_t mode) {
+    touch();
+    if (mode != vbTwips && mode != vbPixels) vb::raise(vb::err::InvalidProperty);
+    scaleMode_ = mode;
+}
+
+std::string Form::Caption() { touch(); return caption_; }
+void Form::setCaption(const std::string& caption) {
+    touch();
+    caption_ = caption;
+    if (w_) w_->top->setWindowTitle(QString::fromStdString(caption));
+}
+std::string Form::Tag() { touch(); return tag_; }
+void Form::setTag(const std::string& tag) { touch(); tag_ = tag; }
+bool Form::Visible() { touch(); return w_ && w_->top->isVisible(); }
+void Form::setVisible(bool v) {
+    if (v) Show();
+    else Hide();
+}
+bool Form::Enabled() { touch(); return w_ && w_->top->isEnabled(); }
+void Form::setEnabled(bool v) { touch(); if (w_) w_->top->setEnabled(v); }
+
+ControlsCollection& Form::Controls() { touch(); return controlsCollection_; }
+
+TextBox& Form::Signal() {
+    touch();
+    return static_cast<TextBox&>(Controls().Item("Signal"));
+}
+
+Object* Form::memberObject(std::string_view name) {
+    touch();
+    for (auto& a : arrays_)
+        if (sys::equalsNoCase(a->Name(), name)) return a.get();
+    for (auto& c : controls_)
+        if (sys::equalsNoCase(c->Name(), name)) return c.get();
+    return nullptr;
+}
+
+ControlArrayBase& Form::controlArray(std::string_view name) {
+    touch();
+    for (auto& a : arrays_)
+        if (sys::equalsNoCase(a->Name(), name)) return *a;
+    vb::raise(vb::err::Subscript);
+}
+
+Menu& Form::addMenu(std::string name, std::string caption, Menu* parent) {
+    touch();
+    Menu& m = add<Menu>(std::move(name), parent);
+    m.setCaption(caption);
+    return m;
+}
+
+QMenuBar* detail::menuBarOf(Form& form) {
+    auto* top = static_cast<FormWidget*>(form.widget());
+    if (!top->bar) {
+        top->bar = new QMenuBar(top);
+        top->bar->setNativeMenuBar(false);
+    }
+    return top->bar;
+}
+
+void detail::relayout(Form& form) { form.layoutClient(); form.checkResize(); }
+
+// --- controls collection ---
+
+std::int16_t ControlsCollection::Count() const {
+    form_.touch();
+    return static_cast<std::int16_t>(form_.controls_.size());
+}
+
+Control& ControlsCollection::Item(std::int16_t index) const {
+    form_.touch();
+    if (index < 0 || static_cast<std::size_t>(index) >= form_.controls_.size()) vb::raise(vb::err::Subscript);
+    return *form_.controls_[static_cast<std::size_t>(index)];
+}
+
+Control& ControlsCollection::Item(std::string_view name) const {
+    form_.touch();
+    for (auto& c : form_.controls_)
+        if (sys::equalsNoCase(c->Name(), name)) return *c;
+    throw vb::VbError(730, {}, "Control '" + std::string(name) + "' not found");
+}
+
+const MemberMap& ControlsCollection::classMembers() {
+    static const MemberMap table(&Object::classMembers(), {
+        {"Count", getter<&ControlsCollection::Count>},
+        {.name = "Item", .object = [](Object& o, Args a) -> Object* {
+             auto& c = static_cast<ControlsCollection&>(o);
+             const Variant& key = argument(a, 0);
+             if (key.vt == VT_BSTR) return &c.Item(fromVariant<std::string>(key));
+             return &c.Item(fromVariant<std::int16_t>(key));
+         }},
+    });
+    return table;
+}
+
+const MemberMap& Form::classMembers() {
+    static const MemberMap table(&Object::classMembers(), {
+        {"Name", [](Object& o, Args) { return toVariant(static_cast<Form&>(o).Name()); }},
+        {"Caption", getter<&Form::Caption>, putter<&Form::setCaption>},
+        {"Tag", getter<&Form::Tag>, putter<&Form::setTag>},
+        {"Left", getter<&Form::Left>, putter<&Form::setLeft>},
+        {"Top", getter<&Form::Top>, putter<&Form::setTop>},
+        {"Width", getter<&Form::Width>, putter<&Form::setWidth>},
+        {"Height", getter<&Form::Height>, putter<&Form::setHeight>},
+        {"ScaleWidth", getter<&Form::ScaleWidth>, putter<&Form::setScaleWidth>},
+        {"ScaleHeight", getter<&Form::ScaleHeight>, putter<&Form::setScaleHeight>},
+        {"ScaleMode", getter<&Form::ScaleMode>, putter<&Form::setScaleMode>},
+        {"Visible", getter<&Form::Visible>, putter<&Form::setVisible>},
+        {"Enabled", getter<&Form::Enabled>, putter<&Form::setEnabled>},
+        {.name = "Show", .call = [](Object& o, Args) { static_cast<Form&>(o).Show(); return Variant(); }},
+        {.name = "Hide", .call = method<&Form::Hide>},
+        {.name = "Controls", .object = [](Object& o, Args a) -> Object* {
+             auto& c = static_cast<Form&>(o).Controls();
+             if (a.empty()) return &c;
+             const Variant& key = a[0];
+             if (key.vt == VT_BSTR) return &c.Item(fromVariant<std::string>(key));
+             return &c.Item(fromVariant<std::int16_t>(key));
+         }},
+    });
+    return table;
+}
+
+}  // namespace platform::forms

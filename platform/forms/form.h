@@ -1,0 +1,268 @@
+// Forms and the controls' common part. A `Module` per component holds its loaded forms in
+// load order, its App and its default instances. A `Form` is a top-level widget built by
+// code: its controls are made by `createControls` at each load and destroyed by `Unload`;
+// every member that touches an unloaded form loads it first (Initialize once, then Load).
+// Positions are twips at 15 per pixel, kept as set and rounded only for the widget.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/forms/export.h"
+#include "platform/forms/object.h"
+#include "platform/vb/interaction.h"
+
+class QWidget;
+
+namespace platform::forms {
+
+class Form;
+class Control;
+class ControlArrayBase;
+class TextBox;
+class Menu;
+
+inline constexpr int kTwipsPerPixel = 15;
+enum ScaleModeValue : std::int16_t { vbTwips = 1, vbPixels = 3 };
+// A Move argument left out (any real position, negative ones included, is taken as given).
+inline constexpr double kOmitted = -1.0e300;
+enum class ShowMode { Modeless = 0, Modal = 1 };
+enum UnloadModeValue : std::int16_t { vbFormControlMenu = 0, vbFormCode = 1 };
+
+// The loaded forms of one component, in load order; live while walked (an unload moves the
+// later ones down). Indexes from 0; a bad index raises 9.
+class PLATFORM_FORMS_API FormsCollection : public Object {
+public:
+    FormsCollection();
+    ~FormsCollection() override;
+    FormsCollection(const FormsCollection&) = delete;
+    FormsCollection& operator=(const FormsCollection&) = delete;
+    std::string typeName() const override { return "Object"; }
+    std::int16_t Count() const { return static_cast<std::int16_t>(forms_.size()); }
+    Form& Item(std::int16_t index) const;
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    friend class Form;
+    std::vector<Form*> forms_;
+};
+
+class PLATFORM_FORMS_API Module {
+public:
+    explicit Module(vb::AppObject& app) : app_(&app) {}
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+    // The module of the component holding `address` (one per component).
+    static Module& of(const void* address);
+
+    vb::AppObject& App() const { return *app_; }
+    FormsCollection& Forms() { return forms_; }
+
+    // The default instance of F, made on first use (F takes a Module&); it loads when touched.
+    template <class F>
+    F& instance() {
+        auto& slot = defaults_[std::type_index(typeid(F))];
+        if (!slot) slot = std::make_unique<F>(*this);
+        return static_cast<F&>(*slot);
+    }
+
+private:
+    vb::AppObject* app_;
+    FormsCollection forms_;
+    std::unordered_map<std::type_index, std::unique_ptr<Form>> defaults_;
+};
+
+namespace {
+// The calling component's module (internal linkage, so each component finds its own).
+[[maybe_unused]] inline Module& ThisModule() { return Module::of(&vb::moduleAnchor); }
+}  // namespace
+
+// A flat list of a form's controls in creation order, menu items included; Item by index
+// (from 0; 9 when out of range) or by name (730-like "Control not found": 9 too).
+class PLATFORM_FORMS_API ControlsCollection : public Object {
+public:
+    explicit ControlsCollection(Form& form) : form_(form) {}
+    std::string typeName() const override { return "Object"; }
+    std::int16_t Count() const;
+    Control& Item(std::int16_t index) const;
+    Control& Item(std::string_view name) const;
+    Control& operator()(std::string_view name) const { return Item(name); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    Form& form_;
+};
+
+namespace detail {
+void relayout(Form& form);
+}
+
+class PLATFORM_FORMS_API Form : public Object {
+public:
+    Form(std::string name, Module& module);
+    ~Form() override;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    std::string typeName() const override { return name_; }
+    const std::string& Name() const { return name_; }
+    Module& module() const { return module_; }
+
+    // --- life cycle ---
+    bool loaded() const { return loaded_; }
+    void Load();    // Load statement: loads when not loaded
+    // Unload statement: QueryUnload(mode 1), then Unload; false when either refused.
+    bool Unload();
+    void Show(ShowMode mode = ShowMode::Modeless, Form* owner = nullptr);
+    void Hide();
+
+    // --- members (each loads the form when it is not loaded) ---
+    std::string Caption();
+    void setCaption(const std::string& caption);
+    std::string Tag();
+    void setTag(const std::string& tag);
+    double Left();
+    double Top();
+    double Width();   // outer, twips
+    double Height();
+    void setLeft(double v);
+    void setTop(double v);
+    void setWidth(double v);
+    void setHeight(double v);
+    void Move(double left, double top = kOmitted, double width = kOmitted, double height = kOmitted);
+    double ScaleWidth();   // the client area in ScaleMode units
+    double ScaleHeight();
+    void setScaleWidth(double v);
+    void setScaleHeight(double v);
+    std::int16_t ScaleMode();
+    void setScaleMode(std::int16_t mode);
+    bool Visible();
+    void setVisible(bool v);
+    bool Enabled();
+    void setEnabled(bool v);
+    ControlsCollection& Controls();
+    Control& Controls(std::string_view name) { return Controls().Item(name); }
+    // The form's hidden signal box; a form without one raises 438.
+    TextBox& Signal();
+    // Shows a menu as a pop-up and returns once it closes (its item's Click has run).
+    void PopupMenu(Menu& menu);
+    // The owner (null none); a form keeps its visibility and geometry when it changes.
+    Form* owner() const { return owner_; }
+    void setOwner(Form* owner);
+
+    // A control array by name (9 when there is none).
+    ControlArrayBase& controlArray(std::string_view name);
+
+    // The widgets, without touching: null while unloaded.
+    QWidget* widget() const;
+    QWidget* clientWidget() const;
+
+    // Twips per unit of the form's scale (1 twips, 15 pixels).
+    double twipsPerUnit() const;
+
+    static const MemberMap& classMembers();
+
+    // --- building (inside createControls) ---
+    // A control of type C named `name` inside `container` (the form when null).
+    template <class C, class... A>
+    C& add(std::string name, Control* container = nullptr, A&&... extra) {
+        auto c = std::make_unique<C>(*this, std::move(name), container, std::forward<A>(extra)...);
+        C& ref = *c;
+        adopt(std::move(c));
+        return ref;
+    }
+    // A control array whose element 0 is made now.
+    template <class C>
+    auto& addArray(std::string name, Control* container = nullptr);
+    Menu& addMenu(std::string name, std::string caption, Menu* parent = nullptr);
+
+    // What the form's code sees of the close box (tests drive it through the widget).
+    void closeFromControlMenu();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    // A control or control array by name, as the form's members.
+    Object* memberObject(std::string_view name) override;
+
+    // Builds the controls at each load, before Form_Load.
+    virtual void createControls() {}
+    // Whether the form has the signal box (true unless a form says otherwise).
+    virtual bool hasSignalBox() const { return true; }
+
+    // Events, raised by our code in the language's order.
+    virtual void Form_Initialize() {}
+    virtual void Form_Load() {}
+    virtual void Form_Resize() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
+    virtual void Form_GotFocus() {}
+    virtual void Form_QueryUnload(std::int16_t& cancel, std::int16_t unloadMode) { (void)cancel, (void)unloadMode; }
+    virtual void Form_Unload(std::int16_t& cancel) { (void)cancel; }
+    virtual void Signal_Change() {}
+
+    // A touch: loads the form when it is not loaded.
+    void touch() {
+        if (!loaded_) Load();
+    }
+
+private:
+    friend class Control;
+    friend class ControlArrayBase;
+    friend class ControlsCollection;
+    friend class FormWidget;
+    friend void detail::relayout(Form& form);
+    template <class C> friend class ControlArray;
+    struct Widgets;
+
+    void adopt(std::unique_ptr<Control> c);
+    void adoptArray(std::unique_ptr<ControlArrayBase> a);
+    void destroyControls();
+    // The close box or code: false when refused.
+    bool unloadAs(std::int16_t mode);
+    void checkResize();
+    void activate();
+    void applyGeometry();
+    void layoutClient();
+    template <class F>
+    void guarded(F&& f) {
+        try {
+            f();
+        } catch (const vb::VbError& e) {
+            reportUncaught(e);
+        }
+    }
+
+    std::string name_;
+    Module& module_;
+    bool initialized_ = false;
+    bool loaded_ = false;
+    bool loading_ = false;
+    bool shownSinceLoad_ = false;
+    std::unique_ptr<Widgets> w_;
+    std::vector<std::unique_ptr<Control>> controls_;
+    std::vector<std::unique_ptr<ControlArrayBase>> arrays_;
+    ControlsCollection controlsCollection_{*this};
+    Form* owner_ = nullptr;
+    // Kept as set (twips).
+    double left_ = 0, top_ = 0, width_ = 4800, height_ = 3600;
+    std::int16_t scaleMode_ = vbTwips;
+    std::string caption_, tag_;
+    int lastClientW_ = -1, lastClientH_ = -1;
+};
+
+// The number of loaded forms of every module.
+PLATFORM_FORMS_API std::int16_t openFormCount();
+
+}  // namespace platform::forms

@@ -1,0 +1,57 @@
+// A control of the hosting layer (an OLE control over platform/window) placed on a form: the
+// form gives it the extender (name, index, tag, visibility, position in its scale), the
+// ambients of the site (UserMode true) and mouse events with coordinates in its scale.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/com/object.h"
+#include "platform/forms/control.h"
+
+namespace platform::win {
+class ControlContainer;
+}
+
+namespace platform::forms {
+
+class PLATFORM_FORMS_API HostedControl : public Control {
+public:
+    // Makes a new instance of the control (each array element gets its own).
+    using Factory = std::function<com::Ptr<IUnknown>()>;
+
+    HostedControl(Form& form, std::string name, Control* container, Factory factory = {});
+    ~HostedControl() override;
+    std::string typeName() const override { return typeName_; }
+    void setTypeName(std::string n) { typeName_ = std::move(n); }
+
+    // Places a control made by the factory; the first failing call's result.
+    HRESULT create(Factory factory);
+    IUnknown* object() const { return object_.get(); }
+    // The control's own window (0 before it is in place).
+    std::uintptr_t controlWindow() const;
+
+    // Button, Shift, X, Y in the form's scale, from the control's window.
+    Event<std::int16_t, std::int16_t, double, double> MouseDown;
+    Event<std::int16_t, std::int16_t, double, double> MouseUp;
+    Event<std::int16_t, std::int16_t, double, double> MouseMove;
+
+    // A point of the control's window in its container's scale.
+    double toScaleX(int pixelX) const;
+    double toScaleY(int pixelY) const;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override;
+
+protected:
+    void copyFrom(const Control& from) override;
+    void sizeChanged() override;
+
+private:
+    friend class HostedMouseFilter;
+    Factory factory_;
+    std::unique_ptr<win::ControlContainer> site_;
+    com::Ptr<IUnknown> object_;
+    std::string typeName_ = "Object";
+};
+
+}  // namespace platform::forms

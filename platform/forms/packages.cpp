@@ -1,0 +1,583 @@
+#include "platform/forms/packages.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/syscolours.h"
+
+namespace platform::forms {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+[[noreturn]] void outOfBounds() { throw vb::VbError(35600, {}, "Index out of bounds"); }
+[[noreturn]] void notFound() { throw vb::VbError(35601, {}, "Element not found"); }
+}  // namespace
+
+// --- items and collections ---
+
+std::int16_t PackageItem::Index() const { return owner_.indexOf(*this); }
+void PackageItem::changed() { owner_.notify(); }
+void PackageItem::setText(const std::string& t) { text_ = t; changed(); }
+void PackageItem::setToolTipText(const std::string& t) { toolTip_ = t; changed(); }
+void PackageItem::setWidth(double w) {
+    if (w < 0) vb::raise(vb::err::InvalidProperty);
+    width_ = w;
+    changed();
+}
+void PackageItem::setVisible(bool v) { visible_ = v; changed(); }
+void PackageItem::setExpanded(bool e) { expanded_ = e; changed(); }
+
+std::string PackageItem::SubItems(std::int16_t i) const {
+    if (i < 1) outOfBounds();
+    return static_cast<std::size_t>(i) <= subItems_.size() ? subItems_[static_cast<std::size_t>(i) - 1] : std::string();
+}
+void PackageItem::setSubItems(std::int16_t i, const std::string& t) {
+    if (i < 1 || i > 255) outOfBounds();
+    if (subItems_.size() < static_cast<std::size_t>(i)) subItems_.resize(static_cast<std::size_t>(i));
+    subItems_[static_cast<std::size_t>(i) - 1] = t;
+    changed();
+}
+
+const MemberMap& PackageItem::classMembers() {
+    static const MemberMap table(&Object::classMembers(), {
+        {"Index", getter<&PackageItem::Index>},
+        {"Key", getter<&PackageItem::Key>},
+        {"Text", getter<&PackageItem::Text>, putter<&PackageItem::setText>},
+        {"Caption", getter<&PackageItem::Text>, putter<&PackageItem::setText>},
+        {"Tag", getter<&PackageItem::Tag>, putter<&PackageItem::setTag>},
+        {"ToolTipText", getter<&PackageItem::ToolTipText>, putter<&PackageItem::setToolTipText>},
+        {"Width", getter<&PackageItem::Width>, putter<&PackageItem::setWidth>},
+        {"Visible", getter<&PackageItem::Visible>, putter<&PackageItem::setVisible>},
+        {"Image", getter<&PackageItem::Image>, putter<&PackageItem::setImage>},
+        {"Expanded", getter<&PackageItem::Expanded>, putter<&PackageItem::setExpanded>},
+        {"SubItems", indexedGetter<&PackageItem::SubItems>, indexedPutter<&PackageItem::setSubItems>},
+    });
+    return table;
+}
+
+std::int16_t PackageCollection::indexOf(const PackageItem& item) const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == &item) return static_cast<std::int16_t>(i + static_cast<std::size_t>(base_));
+    return -1;
+}
+
+PackageItem& PackageCollection::Item(std::int16_t index) const {
+    const int i = index - base_;
+    if (i < 0 || static_cast<std::size_t>(i) >= items_.size()) outOfBounds();
+    return *items_[static_cast<std::size_t>(i)];
+}
+
+PackageItem& PackageCollection::Item(const std::string& key) const {
+    for (const auto& p : items_)
+        if (!key.empty() && p->key_ == key) return *p;
+    notFound();
+}
+
+PackageItem& PackageCollection::Item(const Variant& indexOrKey) const {
+    if (indexOrKey.vt == VT_BSTR) return Item(fromVariant<std::string>(indexOrKey));
+    return Item(fromVariant<std::int16_t>(indexOrKey));
+}
+
+PackageItem& PackageCollection::Add(std::int16_t index, const std::string& key, const std::string& text) {
+    if (!key.empty())
+        for (const auto& p : items_)
+            if (p->key_ == key) throw vb::VbError(35602, {}, "Key is not unique in collection");
+    std::size_t at = items_.size();
+    if (index != 0) {
+        const int i = index - base_;
+        if (i < 0 || static_cast<std::size_t>(i) > items_.size()) outOfBounds();
+        at = static_cast<std::size_t>(i);
+    }
+    auto item = make();
+    item->key_ = key;
+    item->text_ = text;
+    PackageItem& ref = *item;
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+    notify();
+    return ref;
+}
+
+void PackageCollection::Remove(const Variant& indexOrKey) {
+    PackageItem& item = Item(indexOrKey);
+    // Children of a removed node go with it.
+    std::vector<const PackageItem*> gone{&item};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& p : items_)
+            if (p->parent_ && std::find(gone.begin(), gone.end(), p->parent_) != gone.end() &&
+                std::find(gone.begin(), gone.end(), p.get()) == gone.end())
+                gone.push_back(p.get()), grew = true;
+    }
+    std::erase_if(items_, [&](const auto& p) { return std::find(gone.begin(), gone.end(), p.get()) != gone.end(); });
+    notify();
+}
+
+void PackageCollection::Clear() {
+    items_.clear();
+    notify();
+}
+
+namespace {
+Variant addFromArgs(PackageCollection& c, Args a, std::size_t keyAt, std::size_t textAt) {
+    const std::int16_t index = hasArgument(a, 0) && keyAt > 0 ? fromVariant<std::int16_t>(a[0]) : 0;
+    const std::string key = hasArgument(a, keyAt) ? fromVariant<std::string>(a[keyAt]) : std::string();
+    const std::string text = hasArgument(a, textAt) ? fromVariant<std::string>(a[textAt]) : std::string();
+    c.Add(index, key, text);
+    return {};
+}
+}  // namespace
+
+const MemberMap& PackageCollection::classMembers() {
+    static const MemberMap table(&Object::classMembers(), {
+        {"Count", getter<&PackageCollection::Count>},
+        {.name = "Item", .object = [](Object& o, Args a) -> Object* {
+             return &static_cast<PackageCollection&>(o).Item(argument(a, 0));
+         }},
+        // Add(index, key, text): the shape of most of the package's collections.
+        {.name = "Add", .call = [](Object& o, Args a) { return addFromArgs(static_cast<PackageCollection&>(o), a, 1, 2); }},
+        {.name = "Remove", .call = [](Object& o, Args a) {
+             static_cast<PackageCollection&>(o).Remove(argument(a, 0));
+             return Variant();
+         }},
+        {.name = "Clear", .call = method<&PackageCollection::Clear>},
+    });
+    return table;
+}
+
+// A member giving one of a control's collections.
+template <class C, PackageCollection& (C::*F)()>
+Object* collectionOf(Object& o, Args a) {
+    return &(static_cast<C&>(o).*F)().item(a);
+}
+
+// --- list view ---
+
+ListView::ListView(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), container),
+      columns_("ColumnHeader", 1, [this] { redraw(); }),
+      items_("ListItem", 1, [this] { redraw(); }) {
+    tree_ = new QTreeWidget;
+    tree_->setRootIsDecorated(false);
+    tree_->setColumnCount(0);
+    tree_->header()->setSectionsClickable(true);
+    QObject::connect(tree_->header(), &QHeaderView::sectionClicked, tree_, [this](int section) {
+        if (section >= 0 && section < columns_.Count())
+            ColumnClick.raise(indexOrNone(), columns_.Item(static_cast<std::int16_t>(section + 1)));
+    });
+    setWidget(tree_);
+    useWindowColours();
+}
+
+std::vector<std::vector<std::string>> ListView::shownRows() const {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < tree_->topLevelItemCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < tree_->columnCount(); ++c) row.push_back(tree_->topLevelItem(r)->text(c).toStdString());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void ListView::redraw() {
+    const int n = std::max<int>(1, columns_.Count());
+    tree_->clear();
+    tree_->setColumnCount(n);
+    QStringList labels;
+    for (const auto& c : columns_.items()) labels << q(c->Text());
+    tree_->setHeaderLabels(labels);
+    for (int i = 0; i < columns_.Count(); ++i)
+        tree_->setColumnWidth(i, static_cast<int>(columns_.items()[static_cast<std::size_t>(i)]->Width() / kTwipsPerPixel));
+    std::vector<const PackageItem*> order;
+    for (const auto& p : items_.items()) order.push_back(p.get());
+    if (sorted_) {
+        auto text = [&](const PackageItem* i) { return q(sortKey_ == 0 ? i->Text() : i->SubItems(sortKey_)); };
+        std::stable_sort(order.begin(), order.end(), [&](const PackageItem* a, const PackageItem* b) {
+            const int c = QString::compare(text(a), text(b), Qt::CaseInsensitive);
+            return sortOrder_ == 0 ? c < 0 : c > 0;
+        });
+    }
+    for (const PackageItem* i : order) {
+        auto* row = new QTreeWidgetItem(tree_);
+        row->setText(0, q(i->Text()));
+        for (int c = 1; c < n; ++c) row->setText(c, q(i->SubItems(static_cast<std::int16_t>(c))));
+    }
+    tree_->setWordWrap(labelWrap_);
+    tree_->header()->setVisible(!hideHeaders_);
+}
+
+void ListView::setSorted(bool s) { sorted_ = s; redraw(); }
+void ListView::setSortKey(std::int16_t k) {
+    if (k < 0) vb::raise(vb::err::InvalidProperty);
+    sortKey_ = k;
+    redraw();
+}
+void ListView::setSortOrder(std::int16_t o) {
+    if (o != 0 && o != 1) vb::raise(vb::err::InvalidProperty);
+    sortOrder_ = o;
+    redraw();
+}
+void ListView::setHideColumnHeaders(bool h) { hideHeaders_ = h; redraw(); }
+void ListView::setLabelWrap(bool w) { labelWrap_ = w; redraw(); }
+
+const MemberMap& ListView::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {.name = "ColumnHeaders", .object = collectionOf<ListView, &ListView::ColumnHeaders>},
+        {.name = "ListItems", .object = collectionOf<ListView, &ListView::ListItems>},
+        {"Sorted", getter<&ListView::Sorted>, putter<&ListView::setSorted>},
+        {"SortKey", getter<&ListView::SortKey>, putter<&ListView::setSortKey>},
+        {"SortOrder", getter<&ListView::SortOrder>, putter<&ListView::setSortOrder>},
+        {"HideColumnHeaders", getter<&ListView::HideColumnHeaders>, putter<&ListView::setHideColumnHeaders>},
+        {"LabelWrap", getter<&ListView::LabelWrap>, putter<&ListView::setLabelWrap>},
+    });
+    return table;
+}
+
+// --- image list ---
+
+class ImageList::Images : public PackageCollection {
+public:
+    explicit Images(ImageList& list) : PackageCollection("ListImage", 1, {}), list_(list) {}
+
+protected:
+    std::unique_ptr<PackageItem> make() override {
+        auto i = std::make_unique<ListImage>(*this, "ListImage");
+        i->list_ = &list_;
+        return i;
+    }
+
+private:
+    ImageList& list_;
+};
+
+ImageList::ImageList(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), container), images_(std::make_unique<Images>(*this)) {}
+
+ListImage& ImageList::add(const std::string& key, const QImage& picture, std::int16_t index) {
+    if (picture.isNull()) vb::raise(vb::err::InvalidProperty);
+    if (width_ == 0 && height_ == 0) {
+        width_ = static_cast<std::int16_t>(picture.width());
+        height_ = static_cast<std::int16_t>(picture.height());
+    } else if (picture.width() != width_ || picture.height() != height_) {
+        throw vb::VbError(35607, {}, "Image size differs from the list's");
+    }
+    auto& image = static_cast<ListImage&>(images_->Add(index, key));
+    image.picture_ = picture.convertToFormat(QImage::Format_ARGB32);
+    return image;
+}
+
+bool ImageList::hasKey(const std::string& key) const {
+    return std::any_of(images_->items().begin(), images_->items().end(), [&](const auto& p) { return p->Key() == key; });
+}
+
+void ImageList::setImageWidth(std::int16_t w) {
+    if (images_->Count() > 0 || w < 0) vb::raise(vb::err::InvalidProperty);
+    width_ = w;
+}
+void ImageList::setImageHeight(std::int16_t h) {
+    if (images_->Count() > 0 || h < 0) vb::raise(vb::err::InvalidProperty);
+    height_ = h;
+}
+
+const MemberMap& ImageList::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {.name = "ListImages", .object = collectionOf<ImageList, &ImageList::ListImages>},
+        {"ImageWidth", getter<&ImageList::ImageWidth>, putter<&ImageList::setImageWidth>},
+        {"ImageHeight", getter<&ImageList::ImageHeight>, putter<&ImageList::setImageHeight>},
+        {"MaskColor", getter<&ImageList::MaskColor>, putter<&ImageList::setMaskColor>},
+        {"UseMaskColor", getter<&ImageList::UseMaskColor>, putter<&ImageList::setUseMaskColor>},
+    });
+    return table;
+}
+
+namespace {
+// The device context behind a handle, and the device point of a logical one.
+gdi::DeviceContext& dcOf(gdi::Handle h, int& x, int& y) {
+    gdi::DeviceContext* dc = gdi::DeviceContext::fromHandle(h);
+    if (!dc) vb::raise(vb::err::InvalidCall);
+    gdi::PointL p{x, y};
+    dc->LPtoDP(&p, 1);
+    x = p.x, y = p.y;
+    return *dc;
+}
+QRgb maskRgb(std::int32_t colour) {
+    const auto c = static_cast<std::uint32_t>(colour);
+    return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+}  // namespace
+
+void ListImage::Draw(gdi::Handle hDC, int x, int y, std::int16_t style) const {
+    if (style != 0 && style != 1) vb::raise(vb::err::InvalidProperty);
+    gdi::DeviceContext& dc = dcOf(hDC, x, y);
+    QImage picture = picture_;
+    if (style == 1 && list_->UseMaskColor()) {
+        const QRgb mask = maskRgb(list_->MaskColor());
+        for (int j = 0; j < picture.height(); ++j) {
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(j));
+            for (int i = 0; i < picture.width(); ++i)
+                if ((row[i] & 0xFFFFFF) == (mask & 0xFFFFFF)) row[i] = 0;
+        }
+    }
+    QPainter p(&dc.surface());
+    p.drawImage(x, y, picture);
+}
+
+void ListImage::DrawDisabled(gdi::Handle hDC, int x, int y) const {
+    gdi::DeviceContext& dc = dcOf(hDC, x, y);
+    const QRgb mask = maskRgb(list_->MaskColor());
+    auto sys = [](int index) {
+        const gdi::Colour c = gdi::GetSysColor(index);
+        return qRgb(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c));
+    };
+    QImage& target = dc.surface();
+    // Dark pixels (any channel below 128) of the picture, the mask colour excluded.
+    auto dark = [&](int i, int j) {
+        const QRgb c = picture_.pixel(i, j);
+        if (list_->UseMaskColor() && (c & 0xFFFFFF) == (mask & 0xFFFFFF)) return false;
+        return qRed(c) < 128 || qGreen(c) < 128 || qBlue(c) < 128;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        const int off = pass == 0 ? 1 : 0;
+        const QRgb colour = pass == 0 ? sys(20) : sys(16);  // button highlight, then shadow
+        for (int j = 0; j < picture_.height(); ++j)
+            for (int i = 0; i < picture_.width(); ++i) {
+                const int tx = x + i + off, ty = y + j + off;
+                if (dark(i, j) && target.rect().contains(tx, ty)) target.setPixel(tx, ty, colour);
+            }
+    }
+}
+
+// --- picture clip ---
+
+PictureClip::PictureClip(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {}
+
+void PictureClip::setCols(std::int16_t c) {
+    if (c < 1) vb::raise(vb::err::InvalidProperty);
+    cols_ = c;
+}
+void PictureClip::setRows(std::int16_t r) {
+    if (r < 1) vb::raise(vb::err::InvalidProperty);
+    rows_ = r;
+}
+
+QImage PictureClip::GraphicCell(std::int16_t n) const {
+    if (picture_.isNull() || n < 0 || n >= cols_ * rows_) vb::raise(vb::err::InvalidProperty);
+    const int w = picture_.width() / cols_, h = picture_.height() / rows_;
+    return picture_.copy((n % cols_) * w, (n / cols_) * h, w, h);
+}
+
+// --- tab strip ---
+
+TabStrip::TabStrip(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), container), tabs_("Tab", 1, [this] { redraw(); }) {
+    bar_ = new QTabBar;
+    QObject::connect(bar_, &QTabBar::tabBarClicked, bar_, [this](int i) {
+        if (i >= 0 && i < tabs_.Count()) setSelectedItem(tabs_.Item(static_cast<std::int16_t>(i + 1)));
+    });
+    setWidget(bar_);
+}
+
+void TabStrip::redraw() {
+    QSignalBlocker block(bar_);
+    while (bar_->count() > 0) bar_->removeTab(0);
+    for (const auto& t : tabs_.items()) {
+        const int i = bar_->addTab(q(t->Text()));
+        bar_->setTabToolTip(i, q(t->ToolTipText()));
+    }
+    if (selected_ >= tabs_.Count()) selected_ = tabs_.Count() - 1;
+    // The first tab is selected once there is one (Qt's first-add signal is ours to ignore).
+    if (selected_ < 0 && tabs_.Count() > 0) selected_ = 0;
+    if (selected_ >= 0) bar_->setCurrentIndex(selected_);
+}
+
+PackageItem* TabStrip::SelectedItem() const {
+    return selected_ < 0 ? nullptr : &tabs_.Item(static_cast<std::int16_t>(selected_ + 1));
+}
+
+void TabStrip::setSelectedItem(PackageItem& tab) {
+    const int i = tabs_.indexOf(tab) - 1;
+    if (i < 0) notFound();
+    {
+        QSignalBlocker block(bar_);
+        bar_->setCurrentIndex(i);
+    }
+    if (i == selected_) return;
+    selected_ = i;
+    Click.raise(indexOrNone());
+}
+
+const MemberMap& TabStrip::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {.name = "Tabs", .object = collectionOf<TabStrip, &TabStrip::Tabs>},
+        {.name = "SelectedItem", .object = [](Object& o, Args) -> Object* { return static_cast<TabStrip&>(o).SelectedItem(); }},
+    });
+    return table;
+}
+
+// --- tree view ---
+
+TreeView::TreeView(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), container), nodes_("Node", 1, [this] { redraw(); }) {
+    tree_ = new QTreeWidget;
+    tree_->setHeaderHidden(true);
+    setWidget(tree_);
+    useWindowColours();
+}
+
+PackageItem& TreeView::addNode(PackageItem* relative, const std::string& key, const std::string& text) {
+    PackageItem& n = nodes_.Add(0, key, text);
+    n.parent_ = relative;
+    redraw();
+    return n;
+}
+
+void TreeView::redraw() {
+    tree_->clear();
+    std::vector<std::pair<const PackageItem*, QTreeWidgetItem*>> made;
+    for (const auto& p : nodes_.items()) {
+        QTreeWidgetItem* parent = nullptr;
+        for (auto& m : made)
+            if (m.first == p->parentItem()) parent = m.second;
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+        item->setText(0, q(p->Text()));
+        item->setExpanded(p->Expanded());
+        made.emplace_back(p.get(), item);
+    }
+}
+
+const MemberMap& TreeView::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {.name = "Nodes", .object = collectionOf<TreeView, &TreeView::Nodes>},
+    });
+    return table;
+}
+
+// --- toolbar, status bar ---
+
+ItemBar::ItemBar(Form& form, std::string name, Control* container, std::string typeName, std::string collection,
+                 std::string itemKind)
+    : Control(form, std::move(name), container),
+      typeName_(std::move(typeName)),
+      collection_(std::move(collection)),
+      items_(std::move(itemKind), 1, [this] { redraw(); }) {
+    auto* w = new QWidget;
+    new QHBoxLayout(w);
+    setWidget(w);
+}
+
+void ItemBar::redraw() {
+    QLayout* layout = widget()->layout();
+    while (QLayoutItem* i = layout->takeAt(0)) {
+        delete i->widget();
+        delete i;
+    }
+    for (const auto& p : items_.items()) {
+        auto* l = new QLabel(q(p->Text()));
+        l->setToolTip(q(p->ToolTipText()));
+        layout->addWidget(l);
+    }
+}
+
+const MemberMap& ItemBar::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {.name = "Buttons", .object = [](Object& o, Args a) -> Object* {
+             auto& b = static_cast<ItemBar&>(o);
+             if (b.collection_ != "Buttons") vb::raise(vb::err::MemberNotFound);
+             return &b.items().item(a);
+         }},
+        {.name = "Panels", .object = [](Object& o, Args a) -> Object* {
+             auto& b = static_cast<ItemBar&>(o);
+             if (b.collection_ != "Panels") vb::raise(vb::err::MemberNotFound);
+             return &b.items().item(a);
+         }},
+    });
+    return table;
+}
+
+// --- data-bound grid ---
+
+DataGrid::DataGrid(Form& form, std::string name, Control* container)
+    : Control(form, std::move(name), container), columns_("Column", 0, [this] { redraw(); }) {
+    grid_ = new QTreeWidget;
+    grid_->setRootIsDecorated(false);
+    setWidget(grid_);
+}
+
+void DataGrid::redraw() {
+    QStringList labels;
+    for (const auto& c : columns_.items()) labels << q(c->Text());
+    grid_->setColumnCount(std::max<int>(1, columns_.Count()));
+    grid_->setHeaderLabels(labels);
+    for (int i = 0; i < columns_.Count(); ++i) {
+        const auto& c = columns_.items()[static_cast<std::size_t>(i)];
+        grid_->setColumnHidden(i, !c->Visible());
+        grid_->setColumnWidth(i, static_cast<int>(c->Width() / kTwipsPerPixel));
+    }
+}
+
+const MemberMap& DataGrid::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {.name = "Columns", .object = collectionOf<DataGrid, &DataGrid::Columns>},
+    });
+    return table;
+}
+
+// --- tabbed dialog ---
+
+TabbedDialog::TabbedDialog(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    bar_ = new QTabBar;
+    QObject::connect(bar_, &QTabBar::tabBarClicked, bar_, [this](int i) {
+        if (i >= 0) setTab(static_cast<std::int16_t>(i));
+    });
+    setWidget(bar_);
+    setTabs(3);
+}
+
+std::int16_t TabbedDialog::Tabs() const { return static_cast<std::int16_t>(bar_->count()); }
+
+void TabbedDialog::setTabs(std::int16_t n) {
+    if (n < 1) vb::raise(vb::err::InvalidProperty);
+    QSignalBlocker block(bar_);
+    while (bar_->count() > n) bar_->removeTab(bar_->count() - 1);
+    while (bar_->count() < n) bar_->addTab(QString("Tab %1").arg(bar_->count()));
+    if (current_ >= n) setTab(static_cast<std::int16_t>(n - 1));
+}
+
+void TabbedDialog::setTab(std::int16_t t) {
+    if (t < 0 || t >= Tabs()) vb::raise(vb::err::InvalidProperty);
+    {
+        QSignalBlocker block(bar_);
+        bar_->setCurrentIndex(t);
+    }
+    if (t == current_) return;
+    const std::int16_t previous = current_;
+    current_ = t;
+    Click.raise(indexOrNone(), previous);
+}
+
+std::string TabbedDialog::TabCaption(std::int16_t i) const {
+    if (i < 0 || i >= Tabs()) vb::raise(vb::err::InvalidProperty);
+    return bar_->tabText(i).toStdString();
+}
+
+void TabbedDialog::setTabCaption(std::int16_t i, const std::string& c) {
+    if (i < 0 || i >= Tabs()) vb::raise(vb::err::InvalidProperty);
+    bar_->setTabText(i, q(c));
+}
+
+const MemberMap& TabbedDialog::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"Tabs", getter<&TabbedDialog::Tabs>, putter<&TabbedDialog::setTabs>},
+        {"Tab", getter<&TabbedDialog::Tab>, putter<&TabbedDialog::setTab>},
+        {"TabCaption", indexedGetter<&TabbedDialog::TabCaption>, indexedPutter<&TabbedDialog::setTabCaption>},
+    });
+    return table;
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,349 @@
+// The package controls the components reach: the list view in report mode, the image list
+// and the picture clip in full; the tab strip, tree view, toolbar, status bar, data-bound
+// grid and tabbed dialog with their collections and the members a translation walk uses
+// (captions, texts, tool tips by name). Collections count from 1 (the grid's columns from
+// 0); keys match exactly, letter case included. The collections' errors are the package's:
+// 35600 index out of bounds, 35601 element not found, 35602 key not unique.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/forms/control.h"
+#include "platform/gdi/gdi.h"
+
+class QTreeWidget;
+class QTabBar;
+
+namespace platform::forms {
+
+class PackageCollection;
+
+// An element of a package collection: a tab, node, button, panel, column header, list item,
+// grid column or image.
+class PLATFORM_FORMS_API PackageItem : public Object {
+public:
+    PackageItem(PackageCollection& owner, std::string kind) : owner_(owner), kind_(std::move(kind)) {}
+    std::string typeName() const override { return kind_; }
+    std::int16_t Index() const;
+    std::string Key() const { return key_; }
+    std::string Text() const { return text_; }
+    void setText(const std::string& t);
+    std::string Tag() const { return tag_; }
+    void setTag(const std::string& t) { tag_ = t; }
+    std::string ToolTipText() const { return toolTip_; }
+    void setToolTipText(const std::string& t);
+    double Width() const { return width_; }
+    void setWidth(double w);
+    bool Visible() const { return visible_; }
+    void setVisible(bool v);
+    std::string Image() const { return image_; }
+    void setImage(const std::string& i) { image_ = i; }
+    bool Expanded() const { return expanded_; }
+    void setExpanded(bool e);
+    // Sub-items of a list item, from 1.
+    std::string SubItems(std::int16_t i) const;
+    void setSubItems(std::int16_t i, const std::string& t);
+    // The node a node was added under (null at the root).
+    PackageItem* parentItem() const { return parent_; }
+
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    friend class PackageCollection;
+    friend class TreeView;
+    void changed();
+    PackageCollection& owner_;
+    std::string kind_, key_, text_, tag_, toolTip_, image_;
+    double width_ = 1440;
+    bool visible_ = true, expanded_ = false;
+    std::vector<std::string> subItems_;
+    PackageItem* parent_ = nullptr;
+};
+
+class PLATFORM_FORMS_API PackageCollection : public Object {
+public:
+    // `changed` redraws the owner's widget after any change.
+    PackageCollection(std::string itemKind, std::int16_t base, std::function<void()> changed)
+        : kind_(std::move(itemKind)), base_(base), changed_(std::move(changed)) {}
+    std::string typeName() const override { return "Object"; }
+    std::int16_t Count() const { return static_cast<std::int16_t>(items_.size()); }
+    // By index (from the base) or by key.
+    PackageItem& Item(std::int16_t index) const;
+    PackageItem& Item(const std::string& key) const;
+    PackageItem& Item(const Variant& indexOrKey) const;
+    // Before `index` (0: at the end), with a key (empty: none) and a text.
+    PackageItem& Add(std::int16_t index = 0, const std::string& key = {}, const std::string& text = {});
+    void Remove(const Variant& indexOrKey);
+    void Clear();
+    std::int16_t indexOf(const PackageItem& item) const;
+    std::int16_t base() const { return base_; }
+    const std::vector<std::unique_ptr<PackageItem>>& items() const { return items_; }
+    void notify() {
+        if (changed_) changed_();
+    }
+
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    // Makes the element (image lists make their own kind).
+    virtual std::unique_ptr<PackageItem> make() { return std::make_unique<PackageItem>(*this, kind_); }
+
+private:
+    std::string kind_;
+    std::int16_t base_;
+    std::function<void()> changed_;
+    std::vector<std::unique_ptr<PackageItem>> items_;
+};
+
+// --- list view (report mode) ---
+
+class PLATFORM_FORMS_API ListView : public Control {
+public:
+    ListView(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "ListView"; }
+    PackageCollection& ColumnHeaders() { return columns_; }
+    PackageCollection& ListItems() { return items_; }
+    bool Sorted() const { return sorted_; }
+    void setSorted(bool s);
+    std::int16_t SortKey() const { return sortKey_; }
+    void setSortKey(std::int16_t k);
+    std::int16_t SortOrder() const { return sortOrder_; }
+    void setSortOrder(std::int16_t o);
+    bool HideColumnHeaders() const { return hideHeaders_; }
+    void setHideColumnHeaders(bool h);
+    bool LabelWrap() const { return labelWrap_; }
+    void setLabelWrap(bool w);
+    QTreeWidget* treeWidget() const { return tree_; }
+    // The texts shown, row by row and column by column (for tests and walks).
+    std::vector<std::vector<std::string>> shownRows() const;
+
+    Event<PackageItem&> ColumnClick;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<ListView>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    void redraw();
+    QTreeWidget* tree_;
+    PackageCollection columns_, items_;
+    bool sorted_ = false, hideHeaders_ = false, labelWrap_ = true;
+    std::int16_t sortKey_ = 0, sortOrder_ = 0;
+};
+
+// --- image list and picture clip ---
+
+class PLATFORM_FORMS_API ListImage : public PackageItem {
+public:
+    using PackageItem::PackageItem;
+    const QImage& Picture() const { return picture_; }
+    // Into a device context at x, y (logical units): 0 as it is, 1 transparent (the mask
+    // colour's pixels left out).
+    void Draw(gdi::Handle hDC, int x, int y, std::int16_t style = 0) const;
+    // Embossed, as disabled pictures look: the image's dark pixels in the highlight colour
+    // one pixel down and right, then in the shadow colour; light and masked pixels left out.
+    void DrawDisabled(gdi::Handle hDC, int x, int y) const;
+
+private:
+    friend class ImageList;
+    QImage picture_;
+    class ImageList* list_ = nullptr;
+};
+
+class PLATFORM_FORMS_API ImageList : public Control {
+public:
+    ImageList(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "ImageList"; }
+    // Adds a picture; the first sets the size when none was set, later ones must match it
+    // (380 otherwise).
+    ListImage& add(const std::string& key, const QImage& picture, std::int16_t index = 0);
+    PackageCollection& ListImages() { return *images_; }
+    ListImage& image(const std::string& key) const { return static_cast<ListImage&>(images_->Item(key)); }
+    bool hasKey(const std::string& key) const;
+    std::int16_t ImageWidth() const { return width_; }
+    std::int16_t ImageHeight() const { return height_; }
+    // Only while the list is empty (380 otherwise).
+    void setImageWidth(std::int16_t w);
+    void setImageHeight(std::int16_t h);
+    std::int32_t MaskColor() const { return maskColour_; }
+    void setMaskColor(std::int32_t c) { maskColour_ = c; }
+    bool UseMaskColor() const { return useMask_; }
+    void setUseMaskColor(bool u) { useMask_ = u; }
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<ImageList>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    class Images;
+    std::unique_ptr<PackageCollection> images_;
+    std::int16_t width_ = 0, height_ = 0;
+    std::int32_t maskColour_ = 0xFF00FF;
+    bool useMask_ = true;
+};
+
+class PLATFORM_FORMS_API PictureClip : public Control {
+public:
+    PictureClip(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "PictureClip"; }
+    const QImage& Picture() const { return picture_; }
+    void setPicture(const QImage& p) { picture_ = p; }
+    std::int16_t Cols() const { return cols_; }
+    std::int16_t Rows() const { return rows_; }
+    void setCols(std::int16_t c);
+    void setRows(std::int16_t r);
+    // Cell n, row by row from 0; 380 outside the grid or without a picture.
+    QImage GraphicCell(std::int16_t n) const;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<PictureClip>(index); }
+
+private:
+    QImage picture_;
+    std::int16_t cols_ = 1, rows_ = 1;
+};
+
+// --- the rest, as far as the walk goes ---
+
+class PLATFORM_FORMS_API TabStrip : public Control {
+public:
+    TabStrip(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "TabStrip"; }
+    PackageCollection& Tabs() { return tabs_; }
+    // Null when there are no tabs; setting another one raises Click.
+    PackageItem* SelectedItem() const;
+    void setSelectedItem(PackageItem& tab);
+    QTabBar* tabBar() const { return bar_; }
+
+    Event<> Click;
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TabStrip>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    void redraw();
+    QTabBar* bar_;
+    PackageCollection tabs_;
+    int selected_ = -1;
+};
+
+class PLATFORM_FORMS_API TreeView : public Control {
+public:
+    TreeView(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "TreeView"; }
+    PackageCollection& Nodes() { return nodes_; }
+    // Nodes.Add(relative, relationship 4 child / 1 last, key, text): the node under `relative`
+    // (null: at the root).
+    PackageItem& addNode(PackageItem* relative, const std::string& key, const std::string& text);
+    QTreeWidget* treeWidget() const { return tree_; }
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TreeView>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    void redraw();
+    QTreeWidget* tree_;
+    PackageCollection nodes_;
+};
+
+// A bar of items with captions or texts and tool tips: the toolbar's Buttons, the status
+// bar's Panels.
+class PLATFORM_FORMS_API ItemBar : public Control {
+public:
+    ItemBar(Form& form, std::string name, Control* container, std::string typeName, std::string collection,
+            std::string itemKind);
+    std::string typeName() const override { return typeName_; }
+    PackageCollection& items() { return items_; }
+
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    void redraw();
+    std::string typeName_, collection_;
+    PackageCollection items_;
+};
+
+class PLATFORM_FORMS_API Toolbar : public ItemBar {
+public:
+    Toolbar(Form& form, std::string name, Control* container)
+        : ItemBar(form, std::move(name), container, "Toolbar", "Buttons", "Button") {}
+    PackageCollection& Buttons() { return items(); }
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Toolbar>(index); }
+};
+
+class PLATFORM_FORMS_API StatusBar : public ItemBar {
+public:
+    StatusBar(Form& form, std::string name, Control* container)
+        : ItemBar(form, std::move(name), container, "StatusBar", "Panels", "Panel") {}
+    PackageCollection& Panels() { return items(); }
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<StatusBar>(index); }
+};
+
+// The data-bound grid, its columns only (from 0): Caption, Width, Visible.
+class PLATFORM_FORMS_API DataGrid : public Control {
+public:
+    DataGrid(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "DBGrid"; }
+    PackageCollection& Columns() { return columns_; }
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<DataGrid>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    void redraw();
+    QTreeWidget* grid_;
+    PackageCollection columns_;
+};
+
+// The tabbed dialog: Tabs (a count), Tab (the current one, from 0), TabCaption(i).
+class PLATFORM_FORMS_API TabbedDialog : public Control {
+public:
+    TabbedDialog(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "SSTab"; }
+    std::int16_t Tabs() const;
+    void setTabs(std::int16_t n);
+    std::int16_t Tab() const { return current_; }
+    // Another tab raises Click.
+    void setTab(std::int16_t t);
+    std::string TabCaption(std::int16_t i) const;
+    void setTabCaption(std::int16_t i, const std::string& c);
+
+    Event<std::int16_t> Click;  // the previous tab
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<TabbedDialog>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+
+private:
+    QTabBar* bar_;
+    std::int16_t current_ = 0;
+};
+
+}  // namespace platform::forms

@@ -1,0 +1,402 @@
+// The intrinsic controls: events from code in one table, keys, captions, lists, timers,
+// menus, control arrays, late binding and the picture box's drawing.
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "forms_testing.h"
+#include "platform/gdi/dc.h"
+#include "platform/sys/clock.h"
+#include "platform/testing/golden.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/win/display.h"
+
+namespace formstest {
+namespace {
+
+using platform::vb::VbError;
+
+
+// One form holding a control of each kind, each logging its events.
+class frmAll : public Form {
+public:
+    frmAll(Module& m, Log& log) : Form("frmAll", m), log_(log) {}
+    TextBox* txt = nullptr;
+    Label* lbl = nullptr;
+    CommandButton* cmd = nullptr;
+    CheckBox* chk = nullptr;
+    Frame* fra = nullptr;
+    PictureBox* pic = nullptr;
+    ListBox* lst = nullptr;
+    ComboBox* cbo = nullptr;
+    Timer* tmr = nullptr;
+    Menu *mnuFile = nullptr, *mnuFileOpen = nullptr, *mnuFileSep = nullptr, *mnuPopup = nullptr, *mnuPopupA = nullptr;
+
+protected:
+    void createControls() override {
+        fra = &add<Frame>("fraCard");
+        txt = &add<TextBox>("txtName", fra);
+        lbl = &add<Label>("lblName");
+        cmd = &add<CommandButton>("cmdOK");
+        chk = &add<CheckBox>("chkAll");
+        pic = &add<PictureBox>("picView");
+        lst = &add<ListBox>("lstItems");
+        cbo = &add<ComboBox>("cboDrop");
+        tmr = &add<Timer>("tmrPoll");
+        mnuFile = &addMenu("mnuFile", "&File");
+        mnuFileOpen = &addMenu("mnuFileOpen", "&Open", mnuFile);
+        mnuFileSep = &addMenu("mnuFileSep", "-", mnuFile);
+        mnuPopup = &addMenu("mnuPopup", "Popup");
+        mnuPopupA = &addMenu("mnuPopupA", "A", mnuPopup);
+        mnuPopup->setVisible(false);
+        auto logs = [this](std::string what) { return [this, what] { log_.push_back(what); }; };
+        txt->Change = logs("txt Change");
+        txt->KeyPress = [this](std::int16_t& k) {
+            log_.push_back("KeyPress " + std::to_string(k));
+            if (k == 'x' || k == 26) k = 0;        // swallowed
+            if (k >= 'a' && k <= 'z') k -= 32;     // upper-cased
+        };
+        cmd->Click = logs("cmd Click");
+        chk->Click = logs("chk Click");
+        lst->Click = logs("lst Click");
+        cbo->Click = logs("cbo Click");
+        cbo->Change = logs("cbo Change");
+        mnuFileOpen->Click = logs("mnuFileOpen Click");
+        mnuPopupA->Click = logs("mnuPopupA Click");
+    }
+
+private:
+    Log& log_;
+};
+
+using ControlsTest = FormsTest;
+
+TEST_F(ControlsTest, EventsFromCodeOncePerRealChange) {
+    frmAll f(module, log);
+    f.Load();
+    f.lst->AddItem("a");
+    f.lst->AddItem("b");
+    f.cbo->AddItem("x");
+    f.cbo->AddItem("y");
+    struct Case {
+        const char* control;
+        const char* property;
+        Variant value;
+        Log events;
+    };
+    const std::vector<Case> cases = {
+        {"txtName", "Text", Variant::from_utf8("abc"), {"txt Change"}},
+        {"txtName", "Text", Variant::from_utf8("abc"), {}},
+        {"txtName", "Text", Variant::from_utf8(""), {"txt Change"}},
+        {"chkAll", "Value", Variant(std::int16_t(1)), {"chk Click"}},
+        {"chkAll", "Value", Variant(std::int16_t(1)), {}},
+        {"chkAll", "Value", Variant(std::int16_t(2)), {"chk Click"}},
+        {"lstItems", "ListIndex", Variant(std::int16_t(1)), {"lst Click"}},
+        {"lstItems", "ListIndex", Variant(std::int16_t(1)), {}},
+        {"lstItems", "ListIndex", Variant(std::int16_t(-1)), {"lst Click"}},
+        {"cboDrop", "ListIndex", Variant(std::int16_t(0)), {"cbo Click"}},
+        {"cboDrop", "Text", Variant::from_utf8("typed"), {"cbo Change"}},
+        {"cboDrop", "Text", Variant::from_utf8("typed"), {}},
+        {"cmdOK", "Value", Variant(true), {"cmd Click"}},
+        {"lblName", "Caption", Variant::from_utf8("&Name"), {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        f.Controls(c.control).put(c.property, c.value);
+        EXPECT_EQ(log, c.events) << c.control << "." << c.property << " = " << platform::vb::CStr(c.value);
+    }
+    // Qt's own first-insert selection never reaches a handler, and lists start with none.
+    EXPECT_EQ(f.cbo->ListIndex(), 0);
+    log.clear();
+    f.lst->Clear();
+    EXPECT_EQ(f.lst->ListIndex(), -1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(errorOf([&] { f.chk->setValue(3); }), 380);
+    EXPECT_EQ(errorOf([&] { f.lst->setListIndex(5); }), 380);
+}
+
+TEST_F(ControlsTest, TextBoxKeyAsciiByReferenceAndUserEdits) {
+    frmAll f(module, log);
+    f.Load();
+    f.Show();
+    auto* edit = static_cast<QLineEdit*>(f.txt->widget());
+    for (auto [key, text] : {std::pair{Qt::Key_B, "b"}, std::pair{Qt::Key_X, "x"}, std::pair{Qt::Key_1, "1"}}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(edit, &e);
+    }
+    QKeyEvent ctrlZ(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::sendEvent(edit, &ctrlZ);
+    EXPECT_EQ(f.txt->Text(), "B1");  // x swallowed, b upper-cased
+    EXPECT_EQ(log, (Log{"KeyPress 98", "txt Change", "KeyPress 120", "KeyPress 49", "txt Change", "KeyPress 26"}));
+    f.txt->setMaxLength(2);
+    f.txt->setText("abcdef");
+    EXPECT_EQ(f.txt->Text(), "ab");
+}
+
+TEST_F(ControlsTest, CaptionsListsAndCapacity) {
+    frmAll f(module, log);
+    f.Load();
+    struct Case {
+        const char* caption;
+        const char* shown;
+    };
+    for (Case c : {Case{"&Name", "Name"}, Case{"Fish && Chips", "Fish & Chips"}, Case{"a&&&b", "a&b"}, Case{"&", ""}}) {
+        f.lbl->setCaption(c.caption);
+        EXPECT_EQ(f.lbl->shownText(), c.shown) << c.caption;
+        EXPECT_EQ(f.lbl->Caption(), c.caption);
+    }
+    f.lst->setSorted(true);
+    for (const char* s : {"pear", "Apple", "fig"}) f.lst->AddItem(s);
+    EXPECT_EQ(f.lst->List(0), "Apple");
+    EXPECT_EQ(f.lst->NewIndex(), 1);  // fig
+    f.lst->setItemData(f.lst->NewIndex(), 42);
+    EXPECT_EQ(f.lst->ItemData(1), 42);
+    EXPECT_EQ(f.lst->List(9), "");
+    EXPECT_EQ(errorOf([&] { f.lst->ItemData(9); }), 381);
+    f.lst->setCapacity(3);
+    EXPECT_EQ(errorOf([&] { f.lst->AddItem("full"); }), 7);
+    EXPECT_EQ(f.lst->ListCount(), 3);
+    // A user's selection raises Click once.
+    log.clear();
+    f.lst->listWidget()->setCurrentRow(2);
+    EXPECT_EQ(log, (Log{"lst Click"}));
+    EXPECT_EQ(f.lst->Text(), "pear");
+}
+
+TEST_F(ControlsTest, MenusCheckedSeparatorsPopupAndControls) {
+    frmAll f(module, log);
+    f.Load();
+    EXPECT_EQ(errorOf([&] { f.mnuFile->setChecked(true); }), 387);
+    f.mnuFileOpen->setChecked(true);
+    EXPECT_TRUE(f.mnuFileOpen->action()->isChecked());
+    EXPECT_TRUE(f.mnuFileSep->action()->isSeparator());
+    EXPECT_EQ(TypeName(f.Controls("mnuFileOpen")), "Menu");
+    EXPECT_TRUE(TypeOf<Menu>(f.Controls("mnuFile")));
+    EXPECT_FALSE(TypeOf<Menu>(f.Controls("txtName")));
+    // Menu items are in the flat Controls list; the hidden top-level menu is not on the bar.
+    int menus = 0;
+    for (std::int16_t i = 0; i < f.Controls().Count(); ++i) menus += TypeOf<Menu>(f.Controls().Item(i));
+    EXPECT_EQ(menus, 5);
+    f.mnuFileOpen->action()->trigger();
+    setPopupHandler([&](Menu& m) { return m.items().at(0); });
+    f.PopupMenu(*f.mnuPopup);
+    setPopupHandler({});
+    EXPECT_EQ(log, (Log{"mnuFileOpen Click", "mnuPopupA Click"}));
+    // The bar takes room from the client area.
+    f.Show();
+    EXPECT_LT(f.ScaleHeight(), f.Height());
+}
+
+TEST_F(ControlsTest, TimersAndDoEvents) {
+    platform::win::MessageLoop::useManualClock(true);
+    frmAll f(module, log);
+    f.Load();
+    int ticks = 0;
+    f.tmr->Tick = [&] { ++ticks; };
+    f.tmr->setEnabled(true);  // Interval 0: silent even when enabled
+    platform::win::MessageLoop::advance(1000);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(errorOf([&] { f.tmr->setInterval(65536); }), 380);
+    f.tmr->setInterval(100);
+    platform::win::MessageLoop::advance(350);
+    EXPECT_EQ(ticks, 3);
+    // Setting the interval restarts the count.
+    platform::win::MessageLoop::advance(30);
+    f.tmr->setInterval(100);
+    platform::win::MessageLoop::advance(99);
+    EXPECT_EQ(ticks, 3);
+    platform::win::MessageLoop::advance(1);
+    EXPECT_EQ(ticks, 4);
+    // Ticks missed while nothing ran do not queue: one tick, once the loop runs.
+    platform::sys::advanceManualClock(1000);
+    doEvents();
+    EXPECT_EQ(ticks, 5);
+    f.tmr->setEnabled(false);
+    platform::win::MessageLoop::advance(1000);
+    EXPECT_EQ(ticks, 5);
+    // doEvents with nothing to run lets 1 ms pass (a busy wait ends) and counts open forms.
+    const auto before = platform::sys::tickCount64();
+    EXPECT_GE(doEvents(), 1);
+    EXPECT_GE(platform::sys::tickCount64() - before, 1u);
+    platform::win::MessageLoop::useManualClock(false);
+}
+
+TEST_F(ControlsTest, ScreenMetricsAndHourglass) {
+    EXPECT_EQ(Screen().TwipsPerPixelX(), 15);
+    EXPECT_EQ(Screen().TwipsPerPixelY(), 15);
+    EXPECT_EQ(Screen().Width(), platform::win::displayProfile().widthPixels * 15.0);
+    Screen().setMousePointer(vbHourglass);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Screen().setMousePointer(vbDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ControlsTest, ExtenderTwipsAndColours) {
+    frmAll f(module, log);
+    f.Load();
+    f.cmd->Move(2800, 120, 1215, 495);
+    EXPECT_EQ(f.cmd->Left(), 2800);
+    EXPECT_EQ(f.cmd->widget()->geometry(), QRect(187, 8, 81, 33));
+    f.cmd->Move(-15, -1);  // negative positions are positions, not omitted arguments
+    EXPECT_EQ(f.cmd->Top(), -1);
+    EXPECT_EQ(f.cmd->widget()->geometry(), QRect(-1, 0, 81, 33));
+    EXPECT_EQ(errorOf([&] { f.cmd->Move(0, 0, -1); }), 380);
+    f.cmd->setBackColor(0x0000FF);  // red in BGR
+    EXPECT_EQ(f.cmd->widget()->palette().color(QPalette::Button), QColor(255, 0, 0));
+    f.cmd->setForeColor(static_cast<std::int32_t>(0x80000008u));  // window text: black
+    EXPECT_EQ(f.cmd->widget()->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+    // Inside a picture box in pixels, positions are pixels of it.
+    f.pic->setScaleMode(vbPixels);
+    auto& inner = f.add<Label>("lblInner", f.pic);
+    inner.Move(10, 20, 30, 40);
+    EXPECT_EQ(inner.widget()->geometry(), QRect(10, 20, 30, 40));
+    EXPECT_EQ(inner.widget()->parentWidget(), f.pic->widget());
+    EXPECT_EQ(errorOf([&] { f.cmd->Index(); }), 343);
+}
+
+// --- control arrays ---
+
+class frmArrays : public Form {
+public:
+    frmArrays(Module& m, Log& log) : Form("frmArrays", m), log_(log) {}
+    ControlArray<TextBox>* txt = nullptr;
+    ControlArray<Menu>* mnuExt = nullptr;
+    Frame* fra = nullptr;
+    Menu* mnuTools = nullptr;
+
+protected:
+    void createControls() override {
+        fra = &add<Frame>("fraCard");
+        txt = &addArray<TextBox>("txtField", fra);
+        (*txt)(0).setTag("field");
+        (*txt)(0).Move(100, 200, 1500, 300);
+        txt->handle(&TextBox::Change, [this](std::int16_t index) { log_.push_back("Change " + std::to_string(index)); });
+        mnuTools = &addMenu("mnuTools", "&Tools");
+        mnuExt = &addArray<Menu>("mnuExt", mnuTools);
+        (*mnuExt)(0).setCaption("-");
+        addMenu("mnuToolsOptions", "&Options", mnuTools);
+    }
+
+private:
+    Log& log_;
+};
+
+TEST_F(ControlsTest, ControlArraysLoadCopiesInvisibleInTheSameContainer) {
+    frmArrays f(module, log);
+    f.Load();
+    TextBox& t1 = f.txt->Load(1);
+    EXPECT_FALSE(t1.Visible());
+    EXPECT_EQ(t1.Container(), f.fra);
+    EXPECT_EQ(t1.widget()->parentWidget(), f.fra->widget());
+    EXPECT_EQ(t1.Tag(), "field");
+    EXPECT_EQ(t1.Left(), 100);
+    EXPECT_EQ(t1.Index(), 1);
+    EXPECT_EQ(errorOf([&] { f.txt->Load(1); }), 360);
+    EXPECT_EQ(errorOf([&] { f.txt->Unload(0); }), 362);
+    EXPECT_EQ(errorOf([&] { (*f.txt)(2); }), 340);
+    // Events carry the element's Index.
+    (*f.txt)(0).setText("a");
+    t1.setText("b");
+    EXPECT_EQ(log, (Log{"Change 0", "Change 1"}));
+    // A walk stops at the first missing element.
+    f.txt->Load(2);
+    f.txt->Unload(2);
+    std::int16_t n = 0;
+    while (f.txt->exists(n)) ++n;
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(f.txt->UBound(), 1);
+}
+
+TEST_F(ControlsTest, MenuArraysKeepTheirPlaceAndLoadByNameFromAnotherComponent) {
+    frmArrays f(module, log);
+    f.Load();
+    // Another component reaches the array by name, late-bound: Load frm.mnuExt(1).
+    Object& asSeen = f;
+    Menu& m1 = static_cast<Menu&>(LoadElement(asSeen.object("mnuExt"), 1));
+    m1.setCaption("Ext one");
+    m1.setVisible(true);
+    LoadElement(asSeen.object("mnuExt"), 2).put("Caption", Variant::from_utf8("Ext two"));
+    EXPECT_EQ(errorOf([&] { LoadElement(asSeen.object("mnuExt"), 2); }), 360);
+    EXPECT_EQ(asSeen.object("mnuExt", {Variant(std::int16_t(2))}).get("Caption").bstrVal != nullptr, true);
+    std::vector<std::string> order;
+    for (Menu* m : f.mnuTools->items()) order.push_back(m->Caption());
+    // Items in the order of the Controls list; on the menu itself, elements stay together.
+    const auto actions = f.mnuTools->action()->menu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[1]->text().toStdString(), "Ext one");
+    EXPECT_EQ(actions[2]->text().toStdString(), "Ext two");
+    EXPECT_EQ(actions[3]->text().toStdString(), "&Options");
+    UnloadElement(asSeen.object("mnuExt"), 2);
+    UnloadElement(asSeen.object("mnuExt"), 1);
+    EXPECT_EQ(f.mnuTools->action()->menu()->actions().size(), 2);
+    EXPECT_EQ(errorOf([&] { UnloadElement(asSeen.object("fraCard"), 1); }), 343);
+}
+
+// --- late binding ---
+
+TEST_F(ControlsTest, LateBoundWalkOverEveryKindWithErrorsSkipped) {
+    frmAll f(module, log);
+    f.Load();
+    f.lst->AddItem("one");
+    std::vector<std::string> seen;
+    // Shaped like a translation walk: each property by name, errors ignored.
+    for (std::int16_t i = 0; i < f.Controls().Count(); ++i) {
+        Object& c = f.Controls().Item(i);
+        for (const char* name : {"Caption", "ToolTipText", "Text"}) {
+            platform::vb::resumeNext([&] {
+                Variant v = c.get(name);
+                c.put(name, v);
+                seen.push_back(TypeName(c) + "." + name);
+            });
+        }
+        platform::vb::resumeNext([&] {
+            const std::int16_t n = fromVariant<std::int16_t>(c.get("ListCount"));
+            for (std::int16_t k = 0; k < n; ++k) c.put("List", c.get("List", {Variant(k)}), {Variant(k)});
+            seen.push_back(TypeName(c) + ".List");
+        });
+    }
+    auto has = [&](const std::string& s) { return std::find(seen.begin(), seen.end(), s) != seen.end(); };
+    EXPECT_TRUE(has("Label.Caption"));
+    EXPECT_TRUE(has("Menu.Caption"));
+    EXPECT_TRUE(has("TextBox.Text"));
+    EXPECT_TRUE(has("ListBox.List"));
+    EXPECT_TRUE(has("ComboBox.Text"));
+    EXPECT_FALSE(has("TextBox.Caption"));
+    EXPECT_EQ(platform::vb::Err().Number(), 438);
+    EXPECT_EQ(errorOf([&] { f.Controls("txtName").get("Nonsense"); }), 438);
+    EXPECT_EQ(errorOf([&] { f.Controls("lstItems").call("AddItem", {Variant::from_utf8("two")}); }), 0);
+    EXPECT_EQ(f.lst->ListCount(), 2);
+    EXPECT_EQ(fromVariant<std::string>(f.get("Caption")), "frmAll");
+    EXPECT_EQ(errorOf([&] { f.Controls("nothing"); }), 730);
+}
+
+// --- drawing ---
+
+TEST_F(ControlsTest, PictureBoxLineAndPSetInPixels) {
+    frmAll f(module, log);
+    f.Load();
+    f.pic->setScaleMode(vbPixels);
+    f.pic->Move(0, 0, 64 * 15, 48 * 15);
+    EXPECT_EQ(f.pic->ScaleWidth(), 64);
+    Canvas& c = f.pic->canvas();
+    c.setBackColor(0xFFFFFF);
+    c.Cls();
+    c.Line(2, 2, 60, 40, 0x0000FF);
+    c.Line(10, 30, 30, 45, 0xFF0000, true);
+    c.Line(40, 5, 50, 15, 0x00FF00, true, true);
+    for (int i = 0; i < 8; ++i) c.PSet(5 + i * 2, 44, 0);
+    c.setDrawWidth(3);
+    c.PSet(56, 6, 0x808080);
+    EXPECT_EQ(f.pic->image().pixelColor(2, 2), QColor(255, 0, 0));
+    EXPECT_EQ(f.pic->image().pixelColor(60, 40), QColor(255, 0, 0));  // the end point is drawn
+    EXPECT_EQ(f.pic->image().pixelColor(45, 10), QColor(0, 255, 0));
+    EXPECT_EQ(c.CurrentX(), 56);
+    EXPECT_NE(f.pic->hDC(), 0u);
+    EXPECT_TRUE(platform::testing::matchesGolden(f.pic->image(), "forms_picture_line_pset"));
+}
+
+}  // namespace
+}  // namespace formstest

@@ -1,0 +1,356 @@
+// Forms: the life cycle and its events, the Forms collection, geometry in twips, late
+// binding, the signal box, owners.
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include "forms_testing.h"
+#include "platform/forms/usercontrol.h"
+#include "platform/vb/error.h"
+
+namespace formstest {
+namespace {
+
+// A form that logs every event; Load sets Tag as the components' forms do.
+class frmLog : public Form {
+public:
+    frmLog(Module& m, Log& log, std::string name = "frmLog") : Form(std::move(name), m), log_(log) {}
+    std::int16_t refuse = 0;        // Cancel answered by QueryUnload
+    std::int16_t refuseUnload = 0;  // Cancel answered by Unload
+    std::function<void()> onResize;
+
+protected:
+    void createControls() override { log_.push_back("controls"); }
+    void Form_Initialize() override { log_.push_back("Initialize"); }
+    void Form_Load() override {
+        log_.push_back("Load");
+        setTag("CANCEL");
+    }
+    void Form_Resize() override {
+        log_.push_back("Resize");
+        if (onResize) onResize();
+    }
+    void Form_Activate() override { log_.push_back("Activate"); }
+    void Form_Deactivate() override { log_.push_back("Deactivate"); }
+    void Form_GotFocus() override { log_.push_back("GotFocus"); }
+    void Form_QueryUnload(std::int16_t& cancel, std::int16_t mode) override {
+        log_.push_back("QueryUnload " + std::to_string(mode));
+        cancel = refuse;
+    }
+    void Form_Unload(std::int16_t& cancel) override {
+        log_.push_back("Unload");
+        cancel = refuseUnload;
+    }
+
+private:
+    Log& log_;
+};
+
+using FormLifeTest = FormsTest;
+
+TEST_F(FormLifeTest, FirstTouchLoadsOnceThenShowRaisesResizeActivateGotFocus) {
+    frmLog f(module, log);
+    EXPECT_FALSE(f.loaded());
+    EXPECT_EQ(f.Tag(), "CANCEL");  // the touch loads
+    EXPECT_EQ(f.Caption(), "frmLog");
+    f.Show();
+    f.Show();  // already shown and active: nothing
+    EXPECT_EQ(log, (Log{"Initialize", "controls", "Load", "Resize", "Activate", "GotFocus"}));
+    EXPECT_TRUE(f.Visible());
+}
+
+TEST_F(FormLifeTest, CloseBoxUnloadsWithModeZeroUnlessRefused) {
+    frmLog f(module, log);
+    f.Show();
+    f.refuse = 1;
+    log.clear();
+    f.widget()->close();
+    EXPECT_EQ(log, (Log{"QueryUnload 0"}));
+    EXPECT_TRUE(f.loaded());
+    EXPECT_TRUE(f.widget()->isVisible());
+
+    f.refuse = 0;
+    f.refuseUnload = 1;  // Unload's own Cancel refuses too
+    log.clear();
+    f.widget()->close();
+    EXPECT_EQ(log, (Log{"QueryUnload 0", "Unload"}));
+    EXPECT_TRUE(f.loaded());
+
+    f.refuseUnload = 0;
+    log.clear();
+    f.widget()->close();
+    EXPECT_EQ(log, (Log{"QueryUnload 0", "Unload"}));
+    EXPECT_FALSE(f.loaded());
+    EXPECT_EQ(f.widget(), nullptr);
+}
+
+TEST_F(FormLifeTest, CodeUnloadGivesModeOneDestroysControlsAndATouchReloads) {
+    frmLog f(module, log);
+    f.setTag("OK");
+    TextBox& signal = f.Signal();
+    QPointer<QWidget> box = signal.widget();
+    log.clear();
+    EXPECT_TRUE(f.Unload());
+    EXPECT_EQ(log, (Log{"QueryUnload 1", "Unload"}));
+    EXPECT_TRUE(box.isNull());
+    EXPECT_EQ(module.Forms().Count(), 0);
+    log.clear();
+    // Reading Tag reloads: Load runs again (Initialize does not) and sets it again.
+    EXPECT_EQ(f.Tag(), "CANCEL");
+    EXPECT_EQ(log, (Log{"controls", "Load"}));
+    EXPECT_TRUE(f.Unload());
+    EXPECT_TRUE(f.Unload());  // an unloaded form unloads quietly
+}
+
+TEST_F(FormLifeTest, FormsInLoadOrderPerModuleAndLiveWhileWalked) {
+    platform::vb::AppObject otherApp("/tmp/forms_other_module.so");
+    Module other(otherApp);
+    frmLog a(module, log, "frmA"), b(module, log, "frmB"), c(module, log, "frmC"), x(other, log, "frmX");
+    c.Load();
+    a.Load();
+    x.Load();
+    b.Load();
+    ASSERT_EQ(module.Forms().Count(), 3);
+    EXPECT_EQ(module.Forms().Item(0).Name(), "frmC");
+    EXPECT_EQ(module.Forms().Item(1).Name(), "frmA");
+    EXPECT_EQ(module.Forms().Item(2).Name(), "frmB");
+    EXPECT_EQ(other.Forms().Count(), 1);
+    // Unloading all but one while walking re-examines the same index after an unload.
+    std::int16_t i = 0;
+    while (i < module.Forms().Count()) {
+        Form& f = module.Forms().Item(i);
+        if (f.Name() != "frmA") f.Unload();
+        else ++i;
+    }
+    ASSERT_EQ(module.Forms().Count(), 1);
+    EXPECT_EQ(module.Forms().Item(0).Name(), "frmA");
+    EXPECT_THROW(module.Forms().Item(1), platform::vb::VbError);
+    EXPECT_GE(doEvents(), 2);  // frmA and frmX (and any other test's forms) are open
+}
+
+TEST_F(FormLifeTest, DefaultInstanceIsOneObjectThatLoadsOnTouch) {
+    struct frmMain : Form {
+        explicit frmMain(Module& m) : Form("frmMain", m) {}
+    };
+    frmMain& f = module.instance<frmMain>();
+    EXPECT_EQ(&f, &module.instance<frmMain>());
+    EXPECT_FALSE(f.loaded());
+    f.setCaption("Main");
+    EXPECT_TRUE(f.loaded());
+    EXPECT_EQ(module.Forms().Count(), 1);
+}
+
+TEST_F(FormLifeTest, SizeSetInsideResizeRaisesItAgain) {
+    frmLog f(module, log);
+    f.Show();
+    int depth = 0;
+    f.onResize = [&] {
+        if (++depth == 1) f.setWidth(6000);
+    };
+    log.clear();
+    f.setWidth(5000);
+    EXPECT_EQ(log, (Log{"Resize", "Resize"}));
+    EXPECT_EQ(f.Width(), 6000);
+    log.clear();
+    f.setWidth(6000);  // no change, no event
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(FormLifeTest, TwipsAreKeptAsSetAndRoundedOnlyForTheWidget) {
+    frmLog f(module, log);
+    struct Case {
+        double twips;
+        int pixels;
+    };
+    for (Case c : {Case{2800, 187}, Case{1440, 96}, Case{15, 1}, Case{7, 0}, Case{8, 1}, Case{4807.5, 321}}) {
+        f.Move(0, 0, c.twips, 3000);
+        EXPECT_EQ(f.Width(), c.twips);
+        EXPECT_EQ(f.widget()->frameGeometry().width(), c.pixels) << c.twips;
+    }
+    // The frame is what the window manager adds (nothing offscreen): only a difference.
+    f.Move(0, 0, 4800, 3600);
+    EXPECT_EQ(f.Width() - f.ScaleWidth(), f.widget()->frameGeometry().width() * 15 - f.widget()->width() * 15);
+    f.setScaleMode(vbPixels);
+    EXPECT_EQ(f.ScaleWidth(), f.widget()->width());
+    EXPECT_THROW(f.setScaleMode(2), platform::vb::VbError);
+}
+
+TEST_F(FormLifeTest, OwnerChangeKeepsVisibilityAndGeometry) {
+    frmLog owner(module, log, "frmOwner"), owned(module, log, "frmOwned");
+    owner.Show();
+    owned.Move(1500, 1500, 3000, 2400);
+    owned.Show();
+    const QRect before = owned.widget()->geometry();
+    owned.setOwner(&owner);
+    EXPECT_EQ(owned.owner(), &owner);
+    EXPECT_EQ(owned.widget()->parentWidget(), owner.widget());
+    EXPECT_TRUE(owned.widget()->isWindow());
+    EXPECT_TRUE(owned.widget()->isVisible());
+    EXPECT_EQ(owned.widget()->geometry(), before);
+    owned.setOwner(nullptr);
+    EXPECT_EQ(owned.widget()->parentWidget(), nullptr);
+    EXPECT_TRUE(owned.widget()->isVisible());
+    // A hidden form stays hidden.
+    owned.Hide();
+    owned.setOwner(&owner);
+    EXPECT_FALSE(owned.widget()->isVisible());
+    // Unloading the owner leaves the owned form without one.
+    owner.Unload();
+    EXPECT_EQ(owned.owner(), nullptr);
+}
+
+// --- the signal box ---
+
+class frmSignal : public Form {
+public:
+    frmSignal(Module& m, Log& log) : Form("frmSignal", m), log_(log) {}
+
+protected:
+    void Signal_Change() override {
+        std::string word = Signal().Text();
+        log_.push_back("Change '" + word + "' tag '" + Signal().Tag() + "'");
+        if (word.empty()) return;
+        if (word == "OUTER") Signal().setText("INNER");  // a nested write, handled at once
+        log_.push_back("acted " + word);
+        Signal().setText("");
+    }
+
+private:
+    Log& log_;
+};
+
+using SignalTest = FormsTest;
+
+TEST_F(SignalTest, WriteRunsChangeBeforeReturningNestedAndTwice) {
+    frmSignal f(module, log);
+    f.Signal().setTag("param");
+    f.Signal().setText("REFORMAT");
+    EXPECT_EQ(log, (Log{"Change 'REFORMAT' tag 'param'", "acted REFORMAT", "Change '' tag 'param'"}));
+    log.clear();
+    f.Signal().setText("REFORMAT");  // the box was cleared: the same word is handled again
+    EXPECT_EQ(log.size(), 3u);
+    log.clear();
+    f.Signal().setText("OUTER");
+    EXPECT_EQ(log, (Log{"Change 'OUTER' tag 'param'", "Change 'INNER' tag 'param'", "acted INNER",
+                        "Change '' tag 'param'", "acted OUTER"}));
+    // Late-bound from another component, as broadcasts reach it.
+    log.clear();
+    f.object("Signal").put("Text", Variant::from_utf8("ExecuteCommand"));
+    EXPECT_EQ(log.front(), "Change 'ExecuteCommand' tag 'param'");
+    EXPECT_FALSE(f.Signal().Visible());
+}
+
+TEST_F(SignalTest, FormWithoutSignalBoxAndUncaughtErrors) {
+    struct frmNoSignal : Form {
+        explicit frmNoSignal(Module& m) : Form("frmNoSignal", m) {}
+        bool hasSignalBox() const override { return false; }
+    };
+    frmNoSignal bare(module);
+    EXPECT_THROW(bare.Signal(), platform::vb::VbError);
+    // An error a handler lets out goes to the report, not to the writer.
+    frmSignal f(module, log);
+    std::vector<int> reported;
+    auto old = setUncaughtErrorHandler([&](const platform::vb::VbError& e) { reported.push_back(e.number()); });
+    f.Signal().Change = [] { platform::vb::raise(5); };
+    f.Signal().setText("X");
+    EXPECT_EQ(reported, (std::vector<int>{5}));
+    setUncaughtErrorHandler(std::move(old));
+    EXPECT_EQ(uncaughtReportText(platform::vb::VbError(5)), "Run-time error '5':\n\nInvalid procedure call or argument");
+}
+
+}  // namespace
+}  // namespace formstest
+
+// --- user controls ---
+namespace formstest {
+namespace {
+
+// A small user control: a caption and a colour kept in the bag, an event of its own.
+class ctlSwatch : public UserControl {
+public:
+    using UserControl::UserControl;
+    std::string caption;
+    std::int32_t colour = 0;
+    Event<std::int32_t> ColourPicked;
+    Log* log = nullptr;
+
+    void pick(std::int32_t c) {
+        colour = c;
+        PropertyChanged("Colour");
+        ColourPicked.raise(indexOrNone(), c);
+    }
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<ctlSwatch>(index); }
+    std::string typeName() const override { return "ctlSwatch"; }
+
+protected:
+    void UserControl_InitProperties() override {
+        log->push_back("InitProperties");
+        caption = Extender().Name();
+    }
+    void UserControl_ReadProperties(const PropertyBag& bag) override {
+        log->push_back("ReadProperties");
+        caption = fromVariant<std::string>(bag.ReadProperty("Caption", Variant::from_utf8("")));
+        colour = fromVariant<std::int32_t>(bag.ReadProperty("Colour", Variant(std::int32_t(0xFFFFFF))));
+    }
+    void UserControl_WriteProperties(PropertyBag& bag) override {
+        log->push_back("WriteProperties");
+        bag.WriteProperty("Caption", Variant::from_utf8(caption), Variant::from_utf8(""));
+        bag.WriteProperty("Colour", Variant(colour), Variant(std::int32_t(0xFFFFFF)));
+    }
+};
+
+using UserControlTest = FormsTest;
+
+TEST_F(UserControlTest, PropertyBagRoundTripWithDefaultsNotWritten) {
+    frmBare f(module, "frmHost");
+    f.Load();
+    auto& sw = f.add<ctlSwatch>("swPen");
+    sw.log = &log;
+    sw.initNew();
+    EXPECT_EQ(sw.caption, "swPen");
+    sw.colour = 0xFFFFFF;  // the default: not written
+    PropertyBag bag;
+    sw.save(bag);
+    EXPECT_EQ(bag.count(), 1u);
+    EXPECT_TRUE(bag.holds("caption"));  // names in any case
+    EXPECT_FALSE(bag.holds("Colour"));
+
+    std::vector<std::int32_t> picked;
+    sw.ColourPicked = [&](std::int32_t c) { picked.push_back(c); };
+    sw.pick(0x0000FF);
+    EXPECT_TRUE(sw.changed("colour"));
+    PropertyBag second;
+    sw.save(second);
+    EXPECT_FALSE(sw.changed());
+    EXPECT_EQ(second.count(), 2u);
+    EXPECT_EQ(picked, (std::vector<std::int32_t>{0x0000FF}));
+
+    auto& copy = f.add<ctlSwatch>("swCopy");
+    copy.log = &log;
+    copy.load(second);
+    EXPECT_EQ(copy.caption, "swPen");
+    EXPECT_EQ(copy.colour, 0x0000FF);
+    EXPECT_EQ(log, (Log{"InitProperties", "WriteProperties", "WriteProperties", "ReadProperties"}));
+    // Missing names read as their defaults.
+    EXPECT_EQ(fromVariant<std::int32_t>(PropertyBag().ReadProperty("Colour", Variant(std::int32_t(7)))), 7);
+}
+
+TEST_F(UserControlTest, AmbientAndExtender) {
+    frmBare f(module, "frmHost");
+    f.Load();
+    f.setScaleMode(vbPixels);
+    auto& sw = f.add<ctlSwatch>("swPen");
+    EXPECT_TRUE(sw.Ambient().UserMode);
+    EXPECT_FALSE(sw.Ambient().FontName.empty());
+    sw.Extender().Move(10, 20, 30, 40);  // in the form's scale: pixels
+    EXPECT_EQ(sw.widget()->geometry(), QRect(10, 20, 30, 40));
+    EXPECT_EQ(&sw.Extender().Parent(), &f);
+    sw.Extender().setTag("pen");
+    EXPECT_EQ(fromVariant<std::string>(f.Controls("swPen").get("Tag")), "pen");
+    sw.put("Align", Variant(std::int16_t(1)));
+    EXPECT_EQ(sw.Align(), 1);
+    EXPECT_THROW(sw.setAlign(9), platform::vb::VbError);
+    EXPECT_THROW(sw.Extender().Index(), platform::vb::VbError);
+}
+
+}  // namespace
+}  // namespace formstest
