@@ -381,7 +381,13 @@ struct Attached {
     std::unique_ptr<win::ModuleResources> resources;
     gdi::Handle pattern = 0;
 };
-Attached g_Attached;
+// Made on first use (the library's attach may run before this unit's statics) and never
+// destroyed at exit: what it holds is registered with tables of other libraries that may
+// already be gone; the library's own detach frees it.
+Attached& Held() {
+    static Attached* held = new Attached;
+    return *held;
+}
 
 }  // namespace
 
@@ -392,22 +398,22 @@ win::ResourceTable FormWidgetsResources() {
 }
 
 void FormWidgetsAttach() {
-    if (g_Attached.resources) return;
-    g_Attached.resources = std::make_unique<win::ModuleResources>(FORMWIDGETS_MODULE, FormWidgetsResources());
-    g_Attached.pattern = gdi::LoadBitmap(win::GetModuleHandle(FORMWIDGETS_MODULE), IDB_LINEPATTERN);
-    SetLinePatternBitmap(g_Attached.pattern);
+    if (Held().resources) return;
+    Held().resources = std::make_unique<win::ModuleResources>(FORMWIDGETS_MODULE, FormWidgetsResources());
+    Held().pattern = gdi::LoadBitmap(win::GetModuleHandle(FORMWIDGETS_MODULE), IDB_LINEPATTERN);
+    SetLinePatternBitmap(Held().pattern);
     InitPen();  // for the edit box; the answer is its business
 }
 
 void FormWidgetsDetach() {
     SetLinePatternBitmap(0);
-    if (g_Attached.pattern) gdi::DeleteObject(g_Attached.pattern);
-    g_Attached.pattern = 0;
-    g_Attached.resources.reset();
+    if (Held().pattern) gdi::DeleteObject(Held().pattern);
+    Held().pattern = 0;
+    Held().resources.reset();
 }
 
 gdi::Handle FormWidgetsPattern() {
-    return g_Attached.pattern;
+    return Held().pattern;
 }
 
 // ---- ambients ----
