@@ -702,7 +702,7 @@ public:
     void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) override {
         calls.push_back("pen " + std::to_string(style) + " " + std::to_string(width) + " " + Hex(colour));
     }
-    void OutlineRect(const Rectangle& r) override {
+    void DrawRectangle(const Rectangle& r) override {
         calls.push_back("rect " + Num(r.MinX()) + " " + Num(r.MinY()) + " " + Num(r.Width()) + " " + Num(r.Height()));
     }
     void SetFont(const char* face, double height) override { calls.push_back(std::string("font ") + face + " " + Num(height)); }
