@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/document/COREDOC.h"
 #include "core/exchange/MODMAN.h"
@@ -54,15 +55,30 @@ std::int32_t clsCompactionQueue::Remove(clsPointList* list) { return m_Entries.R
 // ---- Core application ----
 
 namespace {
-clsCoreApp* g_pCoreApp = nullptr;
+
+// The application map: module key to the module's application. It lives from library
+// start to library end; without it no application is found.
+std::map<std::int32_t, clsCoreApp*>* g_pAppMap = nullptr;
+
+// The same for every caller in this module: the low 16 bits of an address of its own,
+// sign-extended.
+std::int32_t ModuleKey() {
+    static const char anchor = 0;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&anchor) & 0xFFFF));
+}
+
+clsCoreApp* EnterNewCoreApp() {
+    auto* app = new clsCoreApp();
+    (*g_pAppMap)[ModuleKey()] = app;
+    return app;
+}
+
 }  // namespace
 
 clsCoreApp::clsCoreApp()
     : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK),
       m_pModuleManager(std::make_unique<clsModuleManager>()),
-      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()) {
-    if (!g_pCoreApp) g_pCoreApp = this;
-}
+      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()) {}
 
 clsCoreApp::~clsCoreApp() {
     m_pModuleManager.reset();
@@ -71,14 +87,14 @@ clsCoreApp::~clsCoreApp() {
     m_pLog.reset();
     m_pLogA.reset();
     m_pTimerScheduler.reset();
-    if (g_pCoreApp == this) g_pCoreApp = nullptr;
 }
 
 // ---- Holders ----
 
 void AcquireCoreApp() {
+    if (!g_pAppMap) return;
     clsCoreApp* app = GetCoreApp();
-    if (!app) app = new clsCoreApp();  // the module's one went with the module: a new one
+    if (!app) app = EnterNewCoreApp();
     if (!app->m_bStarted) {
         app->m_pTimerScheduler->AddTask(std::make_unique<clsIdleTask>());
         app->m_bStarted = true;
@@ -242,10 +258,41 @@ void clsCoreApp::ResumeTimers() {
     if (--m_nTimerSuspensions == 0) m_pTimerScheduler->Reschedule();
 }
 
-// Made when the module loads; lists destroyed after it is gone find no queue to leave.
-static clsCoreApp TheCoreApp;
+clsCoreApp* GetCoreApp() {
+    if (!g_pAppMap) return nullptr;
+    auto it = g_pAppMap->find(ModuleKey());
+    return it == g_pAppMap->end() ? nullptr : it->second;
+}
 
-clsCoreApp* GetCoreApp() { return g_pCoreApp; }
+// ---- Library start and end ----
+
+void CoreLibraryStart() {
+    if (g_pAppMap) return;
+    g_pAppMap = new std::map<std::int32_t, clsCoreApp*>();
+    // Every unit reaches the module's application from load on.
+    EnterNewCoreApp();
+}
+
+void CoreLibraryEnd() {
+    if (!g_pAppMap) return;
+    // The map goes first, so that what the applications' destruction frees finds none.
+    std::map<std::int32_t, clsCoreApp*>* map = std::exchange(g_pAppMap, nullptr);
+    for (auto& [key, app] : *map) delete app;
+    delete map;
+    ParseInterruptKeycodes(nullptr);
+}
+
+namespace {
+
+// The library's own start and end: at load and at unload. Lists destroyed after it find no
+// queue to leave.
+struct clsCoreLibrary {
+    clsCoreLibrary() { CoreLibraryStart(); }
+    ~clsCoreLibrary() { CoreLibraryEnd(); }
+};
+const clsCoreLibrary TheCoreLibrary;
+
+}  // namespace
 
 clsModuleManager* GetModuleManager() {
     clsCoreApp* app = GetCoreApp();

@@ -185,6 +185,12 @@ ORBEL_API void AcquireCoreApp();
 // engine unit reaches it, holders or none.
 ORBEL_API void ReleaseCoreApp();
 
+// Library start: the application map and the module's application in it (at load). Library
+// end: every application deleted, the map gone, the interrupt keys freed (at unload; tests
+// end and start again). Each does nothing when it has been done.
+ORBEL_API void CoreLibraryStart();
+ORBEL_API void CoreLibraryEnd();
+
 // Whether the desktop drags whole windows: the user's "DragFullWindows" under
 // "Control Panel\Desktop" is the text "1". Read once per process.
 ORBEL_API bool IsDragFullWindows();
