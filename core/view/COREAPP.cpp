@@ -104,11 +104,13 @@ void AcquireCoreApp() {
 
 void ReleaseCoreApp() {
     clsCoreApp* app = GetCoreApp();
-    if (!app) return;
-    if (--app->m_nRefCount < 1) {
-        app->m_nRefCount = 0;
-        ParseInterruptKeycodes(nullptr);
-    }
+    if (!app || --app->m_nRefCount >= 1) return;
+    if (g_pAppMap->size() == 1) ParseInterruptKeycodes(nullptr);
+    g_pAppMap->erase(ModuleKey());
+    delete app;
+    // Every unit reaches the module's application, holders or none: a new one, not started,
+    // takes its place.
+    EnterNewCoreApp();
 }
 
 // ---- Display surface ----

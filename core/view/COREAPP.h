@@ -180,9 +180,10 @@ private:
 // The module's application gains a holder (a map control's first view request); the first
 // holder schedules the idle slice. Made when there is none.
 ORBEL_API void AcquireCoreApp();
-// One holder fewer; when none is left the process-wide scratch objects (the interrupt keys)
-// are freed. The module's application made at load stays until the module goes: every
-// engine unit reaches it, holders or none.
+// One holder fewer. The last one deletes the application (with its idle slice and timers)
+// and frees the process-wide scratch objects (the interrupt keys); a new application, not
+// started, takes its place at once, as every engine unit reaches one, holders or none. The
+// document is not deleted here: it goes with its last view.
 ORBEL_API void ReleaseCoreApp();
 
 // Library start: the application map and the module's application in it (at load). Library
