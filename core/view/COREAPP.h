@@ -192,6 +192,13 @@ ORBEL_API void ReleaseCoreApp();
 ORBEL_API void CoreLibraryStart();
 ORBEL_API void CoreLibraryEnd();
 
+// The engine's own type library ("OrbelCore"), which its DllRegisterServer registers and its
+// DllUnregisterServer leaves.
+namespace platform::com {
+struct TypeLibDesc;
+}
+ORBEL_API const platform::com::TypeLibDesc& GetCoreTypeLibrary();
+
 // Whether the desktop drags whole windows: the user's "DragFullWindows" under
 // "Control Panel\Desktop" is the text "1". Read once per process.
 ORBEL_API bool IsDragFullWindows();

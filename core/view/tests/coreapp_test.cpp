@@ -338,3 +338,66 @@ TEST(CompactionQueue, EvictAllEmptiesAndTheIdleTrimStopsAtTheLowerMark) {
     EXPECT_EQ(pool.EvictOldest(), -1);
     for (const auto& h : holders) EXPECT_EQ(h->GetList()->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
 }
+
+// ---- The engine as a component server ----
+
+#include <set>
+
+#include "platform/com/com.h"
+#include "platform/com/typelib.h"
+
+extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT DllUnregisterServer();
+extern "C" platform::com::HRESULT DllCanUnloadNow();
+
+namespace {
+
+// Every line of the registry store's files.
+std::set<std::string> RegistryLines() {
+    std::set<std::string> lines;
+    const std::filesystem::path folder = platform::testing::testHome() / "registry";
+    if (!std::filesystem::exists(folder)) return lines;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) lines.insert(entry.path().filename().string() + ": " + line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(CoreServer, RegistrationWritesTheTypeLibraryAloneAndUnregistrationLeavesIt) {
+    const std::set<std::string> before = RegistryLines();
+    ASSERT_EQ(DllRegisterServer(), platform::com::S_OK);
+    const std::set<std::string> after = RegistryLines();
+    std::vector<std::string> added;
+    for (const std::string& line : after)
+        if (!before.count(line)) added.push_back(line);
+    const std::string libid = GetCoreTypeLibrary().libid.to_string();
+    const std::string lib = "HKEY_LOCAL_MACHINE.txt: [SOFTWARE\\Classes\\TypeLib\\" + libid;
+    std::set<std::string> keys;
+    bool named = false, located = false;
+    for (const std::string& line : added) {
+        if (line.find(": [") != std::string::npos) keys.insert(line);
+        named = named || line.find("@=sz:\"Orbel GIS Core 1.0\"") != std::string::npos;
+        located = located || line.find("liborbel") != std::string::npos;
+    }
+    // The type library's keys (and the parents the empty store lacked); no class.
+    const std::set<std::string> expected = {
+        "HKEY_LOCAL_MACHINE.txt: [SOFTWARE]",
+        "HKEY_LOCAL_MACHINE.txt: [SOFTWARE\\Classes]",
+        "HKEY_LOCAL_MACHINE.txt: [SOFTWARE\\Classes\\TypeLib]",
+        lib + "]",
+        lib + "\\1.0]",
+        lib + "\\1.0\\409]",
+        lib + "\\1.0\\409\\linux64]",
+        lib + "\\1.0\\FLAGS]",
+        lib + "\\1.0\\HELPDIR]",
+    };
+    EXPECT_EQ(keys, expected);
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(located);
+    EXPECT_EQ(DllUnregisterServer(), platform::com::S_OK);
+    EXPECT_EQ(RegistryLines(), after);  // the type library stays
+    EXPECT_EQ(DllCanUnloadNow(), platform::com::S_OK);
+}
