@@ -270,6 +270,8 @@ clsCoreApp* GetCoreApp() {
 
 void CoreLibraryStart() {
     if (g_pAppMap) return;
+    // Made now, the key list outlives the library's end, which frees it.
+    GetInterruptKeycodes();
     g_pAppMap = new std::map<std::int32_t, clsCoreApp*>();
     // Every unit reaches the module's application from load on.
     EnterNewCoreApp();
