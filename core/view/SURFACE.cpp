@@ -222,29 +222,23 @@ std::uint32_t clsGdiSurface::ShownColour(std::uint32_t colour) const {
     return shown;
 }
 
-void clsGdiSurface::SelectPen(std::intptr_t pen) {
+// Selects a pen or brush the surface made, deleting the one it replaces unless that is the
+// surface's own stock (kept) or the one first found in the context (remembered instead).
+void clsGdiSurface::SelectMade(std::intptr_t object, std::intptr_t kept, std::intptr_t* first, std::intptr_t* current) {
     auto* dc = static_cast<gdi::DeviceContext*>(Context());
     if (!dc) {
-        if (pen != m_hNullPen) gdi::DeleteObject(pen);
+        if (object != kept) gdi::DeleteObject(object);
         return;
     }
-    const gdi::Handle replaced = dc->SelectObject(pen);
-    if (!m_hOldPen) m_hOldPen = replaced;
-    else if (replaced && replaced != m_hNullPen && replaced != m_hOldPen) gdi::DeleteObject(replaced);
-    m_hPen = pen;
+    const gdi::Handle replaced = dc->SelectObject(object);
+    if (!*first) *first = replaced;
+    else if (replaced && replaced != kept && replaced != *first) gdi::DeleteObject(replaced);
+    *current = object;
 }
 
-void clsGdiSurface::SelectBrush(std::intptr_t brush) {
-    auto* dc = static_cast<gdi::DeviceContext*>(Context());
-    if (!dc) {
-        if (brush != m_hHollowBrush) gdi::DeleteObject(brush);
-        return;
-    }
-    const gdi::Handle replaced = dc->SelectObject(brush);
-    if (!m_hOldBrush) m_hOldBrush = replaced;
-    else if (replaced && replaced != m_hHollowBrush && replaced != m_hOldBrush) gdi::DeleteObject(replaced);
-    m_hBrush = brush;
-}
+void clsGdiSurface::SelectPen(std::intptr_t pen) { SelectMade(pen, m_hNullPen, &m_hOldPen, &m_hPen); }
+
+void clsGdiSurface::SelectBrush(std::intptr_t brush) { SelectMade(brush, m_hHollowBrush, &m_hOldBrush, &m_hBrush); }
 
 void clsGdiSurface::SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) {
     const std::uint32_t gdiStyle = PenStyleOf(style);

@@ -136,6 +136,7 @@ public:
 
 private:
     void* Context() const;
+    void SelectMade(std::intptr_t object, std::intptr_t kept, std::intptr_t* first, std::intptr_t* current);
     void SelectPen(std::intptr_t pen);
     void SelectBrush(std::intptr_t brush);
     std::uint32_t ShownColour(std::uint32_t colour) const;
