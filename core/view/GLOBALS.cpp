@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/SHAPE.h"
 #include "core/view/COREAPP.h"
@@ -208,6 +209,8 @@ clsDimensionList* GetCurrentDimensionList() {
     clsCoreDoc* doc = GetCurrentDoc();
     return doc ? doc->GetDimensionList() : nullptr;
 }
+
+double GetUnitFactorValue() { return GetUnitFactor(); }
 
 bool CurrentDocUsesTrueArcs() {
     clsCoreDoc* doc = GetCurrentDoc();

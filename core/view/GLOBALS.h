@@ -129,6 +129,8 @@ ORBEL_API clsShape* FindMarkerShapeInCurrentDoc(const char* name);
 ORBEL_API clsShapeDictionary* GetCurrentDocShapes();
 ORBEL_API clsDimensionList* GetCurrentDimensionList();
 ORBEL_API bool CurrentDocUsesTrueArcs();
+// The factor between micro-units and the automation interface's units (always answers).
+ORBEL_API double GetUnitFactorValue();
 ORBEL_API void UpdateCurrentDocViews();
 // The document's circle and arc makers; null without a document.
 ORBEL_API clsFeature* NewCircleForCurrentDoc(const clsDPoint& centre, double radius);

@@ -268,6 +268,7 @@ TEST(EngineUtilities, NeutralAnswersWithoutADocumentAndWithoutAnApplication) {
         EXPECT_EQ(NewArcForCurrentDoc(clsDPoint(0, 0), 1e6, 0, 1 << 30, 0), nullptr);
         EXPECT_FALSE(GetCurrentDocStorages(nullptr, nullptr, nullptr));
         EXPECT_EQ(GetCurrentPropertyMap(), nullptr);
+        EXPECT_EQ(GetUnitFactorValue(), 1000.0);
     };
     documentOnes();
     ASSERT_NE(GetCurrentPointBufferPool(), nullptr);
