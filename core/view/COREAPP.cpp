@@ -127,8 +127,6 @@ public:
         Detach();
         m_pDC.reset();
     }
-    platform::gdi::Handle GetDC() const { return m_pDC ? m_pDC->handle() : 0; }
-
 private:
     std::unique_ptr<platform::gdi::DeviceContext> m_pDC;
 };
@@ -166,11 +164,9 @@ bool clsCoreApp::SetLogging(bool on) {
     } else if (m_nLogState == -1) {
         m_pLog = CreateLog(CHANGE_LOG_NAME);
         if (m_pLog) m_nLogState = 1;
-        // Users know this report by its source and line.
-        else CoreError("CORE", 1, CORE_WARNING, "Could not open log file");
+        else CoreError("CORE", __LINE__, CORE_WARNING, "Could not open log file");
         m_pLogA = CreateLog(CHANGE_LOG_NAME_A);
-        // Users know this report by its source and line.
-        if (!m_pLogA) CoreError("CORE", 1, CORE_WARNING, "Could not open log file");
+        if (!m_pLogA) CoreError("CORE", __LINE__, CORE_WARNING, "Could not open log file");
     }
     return was;
 }

@@ -564,7 +564,7 @@ void clsGdiSurface::SetTextColour(std::uint32_t colour) {
 
 void clsGdiSurface::DrawText(const clsDPoint& at, const char* text) {
     auto* dc = static_cast<gdi::DeviceContext*>(Context());
-    if (!dc || !text || m_nFontHeight < m_nGreekThreshold / 10) return;
+    if (!dc || !text) return;
     const clsLPoint p = ToDevicePoint(at);
     dc->TextOut(p.x, p.y, text);
 }
