@@ -46,6 +46,9 @@ public:
     // Lowers the count; the detach that leaves none deletes the object. Answers the count
     // left (0 when the object is gone).
     std::int32_t DetachView(clsCoreView* view);
+    // The names the window side knows the pair by.
+    std::int32_t AddView(clsCoreView* view) { return AttachView(view); }
+    std::int32_t RemoveView(clsCoreView* view) { return DetachView(view); }
     clsCoreView* GetView() const { return m_pView; }
     std::int32_t GetViewCount() const { return m_nViews; }
 

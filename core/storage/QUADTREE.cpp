@@ -1063,7 +1063,7 @@ std::int32_t clsQuadtree::QueryForDraw(clsQuery* query, std::int16_t flags) {
             if (clsGdiSurface* surface = static_cast<clsDrawQuery*>(query)->GetSurface()) {
                 const Rectangle& b = q->GetBounds();
                 surface->SetPen(q->GetFeatureCount() > 0 ? SURFACE_PEN_SOLID : SURFACE_PEN_DOT, 0, 0x0000FF);
-                surface->OutlineRect(Rectangle(b.MinX() + 5e6, b.MinY() + 5e6, b.Width() - 1e7, b.Height() - 1e7));
+                surface->DrawRectangle(Rectangle(b.MinX() + 5e6, b.MinY() + 5e6, b.Width() - 1e7, b.Height() - 1e7));
                 char id[16];
                 std::snprintf(id, sizeof id, "%lx", static_cast<unsigned long>(static_cast<std::uint32_t>(q->GetID())));
                 surface->SetFont("Courier New", 2e7);

@@ -1,11 +1,22 @@
 #include "core/view/COREAPP.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "core/document/COREDOC.h"
 #include "core/exchange/MODMAN.h"
 #include "core/objects/GENPLIST.h"
+#include "core/view/IDLETASK.h"
+#include "core/view/INTERRUPT.h"
+#include "core/view/SURFACE.h"
 #include "core/view/TIMERS.h"
+#include "orbel/BASEKITS.h"
+#include "platform/gdi/dc.h"
+#include "platform/registry/registry.h"
+#include "platform/sys/file.h"
+#include "platform/sys/sys.h"
 
 // ---- Compaction queue ----
 
@@ -35,24 +46,205 @@ std::int32_t clsCompactionQueue::CompactIdle() {
     return LIST_FAILED;
 }
 
+void clsCompactionQueue::EvictAll() {
+    while (GetCount() > 0 && CompactOldest() == LIST_DONE) {}
+}
+
 std::int32_t clsCompactionQueue::Remove(clsPointList* list) { return m_Entries.Remove(&list); }
 
 // ---- Core application ----
 
 namespace {
-clsCoreApp* g_pCoreApp = nullptr;
+
+// The application map: module key to the module's application. It lives from library
+// start to library end; without it no application is found.
+std::map<std::int32_t, clsCoreApp*>* g_pAppMap = nullptr;
+
+// The same for every caller in this module: the low 16 bits of an address of its own,
+// sign-extended.
+std::int32_t ModuleKey() {
+    static const char anchor = 0;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&anchor) & 0xFFFF));
+}
+
+clsCoreApp* EnterNewCoreApp() {
+    auto* app = new clsCoreApp();
+    (*g_pAppMap)[ModuleKey()] = app;
+    return app;
+}
+
 }  // namespace
 
 clsCoreApp::clsCoreApp()
     : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK),
       m_pModuleManager(std::make_unique<clsModuleManager>()),
-      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()) {
-    if (!g_pCoreApp) g_pCoreApp = this;
-}
+      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()) {}
 
 clsCoreApp::~clsCoreApp() {
-    if (g_pCoreApp == this) g_pCoreApp = nullptr;
+    m_pModuleManager.reset();
+    m_pDisplaySurface.reset();
+    m_ClassLists.clear();
+    m_pLog.reset();
+    m_pLogA.reset();
+    m_pTimerScheduler.reset();
 }
+
+// ---- Holders ----
+
+void AcquireCoreApp() {
+    if (!g_pAppMap) return;
+    clsCoreApp* app = GetCoreApp();
+    if (!app) app = EnterNewCoreApp();
+    if (!app->m_bStarted) {
+        app->m_pTimerScheduler->AddTask(std::make_unique<clsIdleTask>());
+        app->m_bStarted = true;
+    }
+    ++app->m_nRefCount;
+}
+
+void ReleaseCoreApp() {
+    clsCoreApp* app = GetCoreApp();
+    if (!app || --app->m_nRefCount >= 1) return;
+    if (g_pAppMap->size() == 1) ParseInterruptKeycodes(nullptr);
+    g_pAppMap->erase(ModuleKey());
+    delete app;
+    // Every unit reaches the module's application, holders or none: a new one, not started,
+    // takes its place.
+    EnterNewCoreApp();
+}
+
+// ---- Display surface ----
+
+namespace {
+
+// The reference surface owns its device context: the surface lets go of it before the
+// context is deleted.
+class clsDisplaySurface : public clsGdiSurface {
+public:
+    explicit clsDisplaySurface(std::unique_ptr<platform::gdi::DeviceContext> dc)
+        : clsGdiSurface(dc ? dc->handle() : 0), m_pDC(std::move(dc)) {}
+    ~clsDisplaySurface() override {
+        Detach();
+        m_pDC.reset();
+    }
+private:
+    std::unique_ptr<platform::gdi::DeviceContext> m_pDC;
+};
+
+}  // namespace
+
+clsGdiSurface* clsCoreApp::GetDisplaySurface() {
+    if (!m_pDisplaySurface) m_pDisplaySurface = std::make_unique<clsDisplaySurface>(platform::gdi::DeviceContext::display());
+    return m_pDisplaySurface.get();
+}
+
+// ---- Change logs ----
+
+namespace {
+
+std::string LogPath(const char* name) { return (platform::sys::dataFolder() / name).string(); }
+
+// Made (emptied) as a text file and closed again; null when it cannot be.
+std::unique_ptr<platform::sys::File> CreateLog(const char* name) {
+    auto file = std::make_unique<platform::sys::File>();
+    using F = platform::sys::File;
+    if (!file->Open(LogPath(name), F::modeCreate | F::modeWrite | F::typeText)) return nullptr;
+    file->Close();
+    return file;
+}
+
+}  // namespace
+
+bool clsCoreApp::SetLogging(bool on) {
+    const bool was = m_nLogState == 1;
+    if (!on) {
+        if (m_nLogState == 1) m_nLogState = 0;
+    } else if (m_nLogState == 0) {
+        m_nLogState = 1;
+    } else if (m_nLogState == -1) {
+        m_pLog = CreateLog(CHANGE_LOG_NAME);
+        if (m_pLog) m_nLogState = 1;
+        else CoreError("CORE", __LINE__, CORE_WARNING, "Could not open log file");
+        m_pLogA = CreateLog(CHANGE_LOG_NAME_A);
+        if (!m_pLogA) CoreError("CORE", __LINE__, CORE_WARNING, "Could not open log file");
+    }
+    return was;
+}
+
+void clsCoreApp::WriteLogLine(const char* text) {
+    if (m_nLogState != 1 || !text) return;
+    platform::sys::File file;
+    using F = platform::sys::File;
+    if (!file.Open(LogPath(CHANGE_LOG_NAME), F::modeCreate | F::modeNoTruncate | F::modeWrite | F::typeText)) return;
+    try {
+        file.SeekToEnd();
+        file.Write(text, static_cast<std::uint32_t>(std::strlen(text)));
+        file.Close();
+    } catch (const platform::sys::FileException&) {
+        file.Abort();
+    }
+}
+
+// ---- Class property lists ----
+
+namespace {
+constexpr std::int32_t CLASS_PROPERTY_CLASSES[] = {0xA0000, 0x3E0000, 0xB0000, 0x60000, 0x50000, 0x290000,
+                                                  0x410000, 0x900000, 0x510000, 0x520000, 0x530000};
+}
+
+void clsCoreApp::BuildClassProperties(const clsPropertyList& templateList) {
+    for (std::int32_t classID : CLASS_PROPERTY_CLASSES) {
+        auto list = std::make_unique<clsPropertyList>();
+        list->Assign(templateList);
+        list->SetSequence(63, false);
+        m_ClassLists[classID] = std::move(list);
+    }
+}
+
+const clsPropertyList* clsCoreApp::GetClassPropertyList(std::int32_t classID) const {
+    auto it = m_ClassLists.find(classID);
+    return it == m_ClassLists.end() ? nullptr : it->second.get();
+}
+
+const clsProperty* clsCoreApp::FindClassProperty(std::int32_t set, std::int32_t classID) const {
+    if (const clsPropertyList* list = GetClassPropertyList(classID)) return list->Find(set);
+    return GetClassProperty(classID, set);
+}
+
+std::int32_t clsCoreApp::SetClassProperty(std::int32_t set, std::int32_t classID, const clsProperty* property) {
+    auto it = m_ClassLists.find(classID);
+    if (it == m_ClassLists.end()) return 0;
+    it->second->Set(set, property);
+    return 1;
+}
+
+// ---- Desktop ----
+
+namespace {
+std::int32_t g_nDragFullWindows = -1;
+}
+
+bool IsDragFullWindows() {
+    if (g_nDragFullWindows < 0) {
+        namespace reg = platform::registry;
+        g_nDragFullWindows = 0;
+        reg::HKEY key = nullptr;
+        if (reg::RegOpenKeyEx(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, reg::KEY_READ, &key) ==
+            reg::ERROR_SUCCESS) {
+            char value[10] = {};
+            reg::DWORD type = 0;
+            reg::DWORD size = sizeof(value);
+            if (reg::RegQueryValueEx(key, "DragFullWindows", nullptr, &type, reinterpret_cast<std::uint8_t*>(value),
+                                     &size) == reg::ERROR_SUCCESS &&
+                type == reg::REG_SZ && size <= sizeof(value) && std::string(value, strnlen(value, size)) == "1")
+                g_nDragFullWindows = 1;
+            reg::RegCloseKey(key);
+        }
+    }
+    return g_nDragFullWindows == 1;
+}
+
+void ResetDragFullWindows() { g_nDragFullWindows = -1; }
 
 void clsCoreApp::SuspendTimers() {
     ++m_nTimerSuspensions;
@@ -64,10 +256,43 @@ void clsCoreApp::ResumeTimers() {
     if (--m_nTimerSuspensions == 0) m_pTimerScheduler->Reschedule();
 }
 
-// Made when the module loads; lists destroyed after it is gone find no queue to leave.
-static clsCoreApp TheCoreApp;
+clsCoreApp* GetCoreApp() {
+    if (!g_pAppMap) return nullptr;
+    auto it = g_pAppMap->find(ModuleKey());
+    return it == g_pAppMap->end() ? nullptr : it->second;
+}
 
-clsCoreApp* GetCoreApp() { return g_pCoreApp; }
+// ---- Library start and end ----
+
+void CoreLibraryStart() {
+    if (g_pAppMap) return;
+    // Made now, the key list outlives the library's end, which frees it.
+    GetInterruptKeycodes();
+    g_pAppMap = new std::map<std::int32_t, clsCoreApp*>();
+    // Every unit reaches the module's application from load on.
+    EnterNewCoreApp();
+}
+
+void CoreLibraryEnd() {
+    if (!g_pAppMap) return;
+    // The map goes first, so that what the applications' destruction frees finds none.
+    std::map<std::int32_t, clsCoreApp*>* map = std::exchange(g_pAppMap, nullptr);
+    for (auto& [key, app] : *map) delete app;
+    delete map;
+    ParseInterruptKeycodes(nullptr);
+}
+
+namespace {
+
+// The library's own start and end: at load and at unload. Lists destroyed after it find no
+// queue to leave.
+struct clsCoreLibrary {
+    clsCoreLibrary() { CoreLibraryStart(); }
+    ~clsCoreLibrary() { CoreLibraryEnd(); }
+};
+const clsCoreLibrary TheCoreLibrary;
+
+}  // namespace
 
 clsModuleManager* GetModuleManager() {
     clsCoreApp* app = GetCoreApp();

@@ -20,6 +20,11 @@ class clsCoreDoc;
 class clsDrawnObject;
 class clsModuleManager;
 class clsTimerScheduler;
+class clsGdiSurface;
+class clsPropertyList;
+namespace platform::sys {
+class File;
+}
 
 // Expanded (generic) point lists waiting to be compacted again, oldest first. A list
 // enters when a read-only list expands into it and leaves when it is compacted or
@@ -39,6 +44,12 @@ public:
     // Takes the list out (by value); -3 when it is not there.
     std::int32_t Remove(clsPointList* list);
 
+    // The names the idle slice and the application know these by.
+    std::int32_t EvictOldest() { return CompactOldest(); }
+    std::int32_t TrimOne() { return CompactIdle(); }
+    // Compacts until the queue is empty or a compaction fails.
+    void EvictAll();
+
     std::int32_t GetCount() const { return m_Entries.GetCount(); }
     bool Contains(clsPointList* list) const { return m_Entries.Contains(&list); }
     std::int32_t GetLowerMark() const { return m_nLower; }
@@ -49,6 +60,8 @@ private:
     std::int32_t m_nUpper;
     clsList m_Entries;  // of clsPointList*
 };
+
+using clsPointBufferPool = clsCompactionQueue;
 
 inline constexpr std::int32_t COMPACTION_LOWER_MARK = 50;
 inline constexpr std::int32_t COMPACTION_UPPER_MARK = 75;
@@ -105,6 +118,37 @@ public:
     std::int32_t GetTimerSuspensions() const { return m_nTimerSuspensions; }
     bool AreTimersSuspended() const { return m_nTimerSuspensions > 0; }
 
+    // ---- Holders, logging, class property lists ----
+    // Map controls that hold the application (AcquireCoreApp, ReleaseCoreApp).
+    std::int32_t GetRefCount() const { return m_nRefCount; }
+    // Set once the idle slice is scheduled.
+    bool IsStarted() const { return m_bStarted; }
+    // The reference surface over the display, made on first use (owned).
+    clsGdiSurface* GetDisplaySurface();
+
+    // The change logs "Trevast.log" and "TrevastA.log" in the data folder. Switching on the
+    // first time creates (empties) both; a failure of the first is reported and leaves the
+    // state as never switched on, so the next switch-on tries again. Answers whether logging
+    // was on.
+    bool SetLogging(bool on);
+    // -1 never switched on, 0 off, 1 on.
+    std::int32_t GetLogState() const { return m_nLogState; }
+    // Appends the text to the first log while logging is on; a log that does not open is
+    // passed over.
+    void WriteLogLine(const char* text);
+    void WriteLogNewline() { WriteLogLine("\n"); }
+
+    // For each class of the fixed list: a list sized like the template, every entry's
+    // sequence 63 (not forced), replacing the class's earlier list.
+    void BuildClassProperties(const clsPropertyList& templateList);
+    // The class's list entry for the set (the class defaults stored by class and set when
+    // the class has no list); none without either.
+    const clsProperty* FindClassProperty(std::int32_t set, std::int32_t classID) const;
+    // Stores into the class's list (none switches the entry's override off): 1, or 0 when
+    // the class has no list.
+    std::int32_t SetClassProperty(std::int32_t set, std::int32_t classID, const clsProperty* property);
+    const clsPropertyList* GetClassPropertyList(std::int32_t classID) const;
+
     // The normal scale of text, handed over by the document's settings loader.
     float GetTextNormScale() const { return m_fTextNormScale; }
     void SetTextNormScale(float scale) { m_fTextNormScale = scale; }
@@ -121,7 +165,49 @@ private:
     std::unique_ptr<clsModuleManager> m_pModuleManager;
     std::int32_t m_nTimerSuspensions = 0;
     std::unique_ptr<clsTimerScheduler> m_pTimerScheduler;
+
+    friend void AcquireCoreApp();
+    friend void ReleaseCoreApp();
+    std::int32_t m_nRefCount = 0;
+    bool m_bStarted = false;
+    std::int32_t m_nLogState = -1;
+    std::unique_ptr<platform::sys::File> m_pLog;
+    std::unique_ptr<platform::sys::File> m_pLogA;
+    std::map<std::int32_t, std::unique_ptr<clsPropertyList>> m_ClassLists;
+    std::unique_ptr<clsGdiSurface> m_pDisplaySurface;
 };
+
+// The module's application gains a holder (a map control's first view request); the first
+// holder schedules the idle slice. Made when there is none.
+ORBEL_API void AcquireCoreApp();
+// One holder fewer. The last one deletes the application (with its idle slice and timers)
+// and frees the process-wide scratch objects (the interrupt keys); a new application, not
+// started, takes its place at once, as every engine unit reaches one, holders or none. The
+// document is not deleted here: it goes with its last view.
+ORBEL_API void ReleaseCoreApp();
+
+// Library start: the application map and the module's application in it (at load). Library
+// end: every application deleted, the map gone, the interrupt keys freed (at unload; tests
+// end and start again). Each does nothing when it has been done.
+ORBEL_API void CoreLibraryStart();
+ORBEL_API void CoreLibraryEnd();
+
+// The engine's own type library ("OrbelCore"), which its DllRegisterServer registers and its
+// DllUnregisterServer leaves.
+namespace platform::com {
+struct TypeLibDesc;
+}
+ORBEL_API const platform::com::TypeLibDesc& GetCoreTypeLibrary();
+
+// Whether the desktop drags whole windows: the user's "DragFullWindows" under
+// "Control Panel\Desktop" is the text "1". Read once per process.
+ORBEL_API bool IsDragFullWindows();
+// Forgets the answer read (tests).
+ORBEL_API void ResetDragFullWindows();
+
+// The change logs' names in the data folder.
+inline constexpr const char* CHANGE_LOG_NAME = "Trevast.log";
+inline constexpr const char* CHANGE_LOG_NAME_A = "TrevastA.log";
 
 
 // The module's core application; null before it is made and after it is gone.

@@ -19,6 +19,8 @@ void AddFillPatterns(win::ResourceTable& table) {
 win::ResourceTable EngineTable() {
     win::ResourceTable table;
     table.strings = {
+        {512, "Invalid object"},
+        {513, "Interrupted"},
         {10000, "These are human-readable names for actions, typically for the undo managers use"},
         {10001, "Unnamed Action"},
         {10002, "Freehand Drawing"},

@@ -38,6 +38,8 @@ clsCoreView::~clsCoreView() {
     SetDocument(nullptr);
 }
 
+bool clsCoreView::IsPrimaryView() const { return m_pDoc && m_pDoc->GetView() == this; }
+
 void clsCoreView::Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {
     static_cast<clsCoreView*>(context)->OnNotify(code, parameter, sender, stop);
 }

@@ -20,6 +20,10 @@ inline constexpr std::int32_t NOTIFY_VIEW_UNDO_STACK_SIZE = 0x20009;
 // The undo label of a pan.
 inline constexpr std::int32_t UNDO_PAN = 10101;
 
+class clsCoreView;
+// The window base of the view by the name the control knows: its document half is the view's.
+using clsMapWindow = clsCoreView;
+
 class ORBEL_API clsCoreView {
 public:
     static constexpr double MIN_ZOOM = 1e-30;
@@ -39,6 +43,9 @@ public:
     // destroys it), then attaches to the new one and hears it; none leaves it without one.
     void SetDocument(clsCoreDoc* doc);
     clsCoreDoc* GetDocument() const { return m_pDoc; }
+    // The view has a document and is its primary view (the first attached while it had
+    // none); the control fires the document's events only from that one.
+    bool IsPrimaryView() const;
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
     // What the document and the view's undo manager tell the view.
     virtual void OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop);

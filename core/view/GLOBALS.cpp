@@ -1,10 +1,16 @@
 #include "core/view/GLOBALS.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
+#include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
+#include "core/objects/SHAPE.h"
 #include "core/view/COREAPP.h"
+#include "core/view/CORESTR.h"
 #include "orbel/BASEKITS.h"
 #include "platform/ini/ini.h"
 #include "platform/sys/sys.h"
@@ -132,4 +138,96 @@ bool GetDocumentStorages(clsStorage** work, clsStorage** document, bool* readOnl
     if (document) *document = doc->GetDocumentStorage();
     if (readOnly) *readOnly = doc->IsReadOnly();
     return true;
+}
+
+double ReadProfileDouble(const char* section, const char* key, double defaultValue, const char* file) {
+    const std::string text = GetConfigString(section, key, "", file);
+    if (text.empty()) return defaultValue;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+// ---- Engine utilities ----
+
+const char* LoadResourceString(std::int32_t id) {
+    // One buffer for every caller, as the engine has always handed its strings out.
+    static char buffer[CORE_STRING_BUFFER];
+    const std::string text = LoadCoreString(id);
+    if (text.empty()) return nullptr;
+    const std::size_t n = std::min<std::size_t>(text.size(), CORE_STRING_BUFFER - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+// ---- The current application and document ----
+
+clsCompactionQueue* GetCurrentPointBufferPool() {
+    clsCoreApp* app = GetCoreApp();
+    return app ? &app->GetCompactionQueue() : nullptr;
+}
+
+clsGdiSurface* GetAppSurface() {
+    clsCoreApp* app = GetCoreApp();
+    return app ? app->GetDisplaySurface() : nullptr;
+}
+
+std::int32_t NextSerialNumber() {
+    clsCoreApp* app = GetCoreApp();
+    return app ? app->NextSerial() : -1;
+}
+
+const clsProperty* FindCurrentClassProperty(std::int32_t classID, std::int32_t set) {
+    clsCoreApp* app = GetCoreApp();
+    return app ? app->FindClassProperty(set, classID) : nullptr;
+}
+
+std::int32_t SetCurrentClassProperty(std::int32_t classID, std::int32_t set, const clsProperty* property) {
+    clsCoreApp* app = GetCoreApp();
+    return app ? app->SetClassProperty(set, classID, property) : 0;
+}
+
+void BeginCurrentDbTransaction() {
+    if (clsCoreApp* app = GetCoreApp()) app->BeginDbTransaction();
+}
+
+void CommitCurrentDbTransaction() {
+    if (clsCoreApp* app = GetCoreApp()) app->CommitDbTransaction();
+}
+
+clsShape* FindMarkerShapeInCurrentDoc(const char* name) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    clsShapeDictionary* markers = doc && name ? doc->GetShapeDictionary(2) : nullptr;
+    return markers ? markers->Find(name) : nullptr;
+}
+
+clsShapeDictionary* GetCurrentDocShapes() {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->GetShapeDictionary() : nullptr;
+}
+
+clsDimensionList* GetCurrentDimensionList() {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->GetDimensionList() : nullptr;
+}
+
+double GetUnitFactorValue() { return GetUnitFactor(); }
+
+bool CurrentDocUsesTrueArcs() {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc && doc->UseTrueArcs();
+}
+
+void UpdateCurrentDocViews() {
+    if (clsCoreDoc* doc = GetCurrentDoc()) doc->Notify(0x40001, nullptr);
+}
+
+clsFeature* NewCircleForCurrentDoc(const clsDPoint& centre, double radius) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->NewCircle(centre, radius) : nullptr;
+}
+
+clsFeature* NewArcForCurrentDoc(const clsDPoint& centre, double radius, std::int32_t start, std::int32_t end,
+                                std::uint8_t shorter) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->NewArc(centre, radius, start, end, shorter) : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/export.h"
+#include "core/view/INTERRUPT.h"
 
 // Indexes of the core globals that decide how a drawn object (a shape) destroyed while
 // referenced is reported.
@@ -78,3 +79,60 @@ ORBEL_API std::string GetAppFolder();
 // false without a current document or when it has no document storage. Any out argument
 // may be null.
 ORBEL_API bool GetDocumentStorages(clsStorage** work, clsStorage** document, bool* readOnly);
+inline bool GetCurrentDocStorages(clsStorage** work, clsStorage** document, bool* readOnly) {
+    return GetDocumentStorages(work, document, readOnly);
+}
+
+// The entry read as text (GetConfigString with an empty default, so never mandatory) and
+// converted as strtod does: the leading number, 0.0 when there is none; an empty text gives
+// the default.
+ORBEL_API double ReadProfileDouble(const char* section, const char* key, double defaultValue,
+                                   const char* file = nullptr);
+
+// ---- Engine utilities ----
+
+// The names the engine's callers know the interrupt keys and the pause by.
+inline void ParseInterruptKeys(const char* text) { ParseInterruptKeycodes(text); }
+inline bool IsInterruptKeyDown() { return IsInterruptRequested(); }
+inline void PauseWithMessages(std::uint32_t milliseconds) { Wait(milliseconds); }
+
+// The engine's string in one shared buffer of CORE_STRING_BUFFER characters, overwritten by
+// the next call (copy it first); null when the string is missing or empty.
+ORBEL_API const char* LoadResourceString(std::int32_t id);
+
+// The drawn-object constructors and the import sink take its answer as a flag: never set.
+inline std::int32_t ReturnFalse(const void*) { return 0; }
+
+// ---- The current application and document, neutral without them ----
+
+class clsCompactionQueue;
+class clsGdiSurface;
+class clsProperty;
+class clsShape;
+class clsShapeDictionary;
+class clsDimensionList;
+class clsDrawnObject;
+class clsFeature;
+class clsDPoint;
+
+ORBEL_API clsCompactionQueue* GetCurrentPointBufferPool();
+// The application's reference surface over the display (text measuring, resolution).
+ORBEL_API clsGdiSurface* GetAppSurface();
+// The application's serial counter raised by one; -1 without an application.
+ORBEL_API std::int32_t NextSerialNumber();
+ORBEL_API const clsProperty* FindCurrentClassProperty(std::int32_t classID, std::int32_t set);
+// 0 without an application (or a class without a list), else 1.
+ORBEL_API std::int32_t SetCurrentClassProperty(std::int32_t classID, std::int32_t set, const clsProperty* property);
+ORBEL_API void BeginCurrentDbTransaction();
+ORBEL_API void CommitCurrentDbTransaction();
+ORBEL_API clsShape* FindMarkerShapeInCurrentDoc(const char* name);
+ORBEL_API clsShapeDictionary* GetCurrentDocShapes();
+ORBEL_API clsDimensionList* GetCurrentDimensionList();
+ORBEL_API bool CurrentDocUsesTrueArcs();
+// The factor between micro-units and the automation interface's units (always answers).
+ORBEL_API double GetUnitFactorValue();
+ORBEL_API void UpdateCurrentDocViews();
+// The document's circle and arc makers; null without a document.
+ORBEL_API clsFeature* NewCircleForCurrentDoc(const clsDPoint& centre, double radius);
+ORBEL_API clsFeature* NewArcForCurrentDoc(const clsDPoint& centre, double radius, std::int32_t start,
+                                          std::int32_t end, std::uint8_t shorter);

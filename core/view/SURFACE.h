@@ -1,17 +1,20 @@
-// The drawing surface as far as the engine's storage side draws on it, and the renderer's
-// drawing query that carries one. The surface works in world units; a surface over a
-// device context (or a recording one in tests) implements it. The view surface adds what
+// The drawing surface over a device context, the renderer's drawing query that carries one.
+// The surface takes world units through its transform; a recording one in tests overrides
+// the calls it records. The view surface adds what
 // drawing over a map view as it stands needs (the steps of a network walk shown as it goes).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/export.h"
 #include "core/storage/QUERY.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
+#include "orbel/DXFORM.h"
 
 inline constexpr std::int32_t DRAW_QUERY_TYPE = 0x2B0000;
 
@@ -21,17 +24,150 @@ inline constexpr std::int16_t SURFACE_PEN_DOT = 2;
 inline constexpr std::uint32_t SURFACE_ALIGN_CENTER = 6;
 inline constexpr std::uint32_t SURFACE_ALIGN_BASELINE = 24;
 
-class ORBEL_API clsGdiSurface {
+// A GDI pen style code that makes no pen.
+inline constexpr std::uint32_t SURFACE_NO_PEN_STYLE = 0xFFFF;
+// Device coordinates are 16-bit: beyond the range they saturate, never wrap.
+inline constexpr std::int32_t SURFACE_DEVICE_MIN = -32768;
+inline constexpr std::int32_t SURFACE_DEVICE_MAX = 32767;
+// The initial room of the device-point buffer.
+inline constexpr std::int32_t SURFACE_BUFFER_POINTS = 200;
+
+// The base of every surface: its clip rectangle.
+class ORBEL_API clsDrawingSurface {
 public:
-    virtual ~clsGdiSurface() = default;
-    // Colours are 0x00BBGGRR.
-    virtual void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) = 0;
-    virtual void OutlineRect(const Rectangle& rect) = 0;
+    virtual ~clsDrawingSurface() = default;
+    virtual void SetClipRect(const Rectangle& rect) = 0;
+    virtual void GetClipRect(Rectangle* rect) const = 0;
+};
+
+// A device point as the context takes it.
+struct SurfaceDevicePoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+class clsBitmapTriple;
+struct clsFillShape;
+
+// The engine's drawing object over a device context (not owned; 0: none), itself the
+// world-to-device transform. Colours are 0x00BBGGRR; a non-zero top byte is no colour. It
+// remembers what it selected and puts the context back as it found it.
+class ORBEL_API clsGdiSurface : public clsDrawingSurface, public clsTransform {
+public:
+    explicit clsGdiSurface(std::intptr_t dc = 0);
+    ~clsGdiSurface() override;
+    clsGdiSurface(const clsGdiSurface&) = delete;
+    clsGdiSurface& operator=(const clsGdiSurface&) = delete;
+
+    // Text scale 1250, greeking 50, alignment 0 / 1, draw mode 0, the context's background.
+    void Attach(std::intptr_t dc);
+    // Puts back what the surface selected; the surface then draws nothing.
+    void Detach();
+    std::intptr_t GetDC() const { return m_hDC; }
+
+    // ---- Clip ----
+    void SetClipRect(const Rectangle& rect) override;
+    void GetClipRect(Rectangle* rect) const override;
+    void ExcludeClipRect(const Rectangle& rect);
+
+    // ---- Transform ----
+    // Device units per micro-unit along the transformed x axis.
+    double WorldScale() const;
+    // The direction of the transformed x axis, y negated (device y grows downwards).
+    static BinaryAngle BinaryAngleOfVector(const clsTransform& transform);
+    // Micro-units per device pixel.
+    double GetPixelSizeX() const;
+    double GetPixelSizeY() const;
+    // Through the transform, truncated, saturated to 16 bits.
+    clsLPoint ToDevicePoint(const clsDPoint& point) const;
+    void ToDevicePoints(SurfaceDevicePoint* out, const clsDPoint* points, std::int32_t count) const;
+    void WorldRectToDevice(Rectangle* rect) const;
+
+    // ---- Pens, brushes, modes ----
+    static std::uint32_t PenStyleOf(std::int32_t code);
+    static std::int32_t FillStyleOf(std::int32_t code);
+    static bool IsNoColour(std::uint32_t colour) { return (colour & 0xFF000000u) != 0; }
+    // Whether a colour must be complemented to show on the background: both near white or
+    // both near black (all three high nibbles F, or all 0); never with no colour.
+    static bool VanishesOn(std::uint32_t colour, std::uint32_t background);
+    // Width: positive millimetres, negative device pixels (scaled on fine devices unless the
+    // pixel-width mode is on), 0 the one-pixel pen. Codes 5-14 make no pen.
+    virtual void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour);
+    // Pattern 15 hollow, 0 solid, others the table's bitmap (solid without one).
+    void SetBrush(std::uint32_t colour, std::int32_t pattern, const clsBitmapTriple* const* patterns,
+                  std::uint32_t foreground, std::uint32_t background);
+    void SetDrawMode(std::int32_t mode);
+    // -1 when the context's raster operation is not one of the table's.
+    std::int32_t GetDrawMode() const;
+    void SetBackgroundColour(std::uint32_t colour);
+    virtual void SetPixelWidthMode(bool on) { m_bPixelWidth = on; }
+    void SetGeometricPens(bool on) { m_bGeometricPen = on; }
+    void SetTextScale(float scale) { m_fTextScale = scale; }
+    float GetTextScale() const { return m_fTextScale; }
+    void SetGreekThreshold(std::int32_t threshold) { m_nGreekThreshold = threshold; }
+    void SetBrushOrigin(std::int32_t x, std::int32_t y) { m_nBrushOriginX = x; m_nBrushOriginY = y; }
+    // The current pen as made (style, device width, colour); width -1 before any pen.
+    std::uint32_t GetPenStyle() const { return m_PenStyle; }
+    std::int32_t GetPenWidth() const { return m_nPenWidth; }
+    std::uint32_t GetPenColour() const { return m_PenColour; }
+
+    // ---- Lines and areas ----
+    void DrawDevicePolyline(const SurfaceDevicePoint* points, std::int32_t count, bool closed);
+    void DrawPolyline(const clsDPoint* points, std::int32_t count, bool closed, const clsBitmapTriple* vertexBitmap = nullptr,
+                      bool noLine = false);
+    virtual void DrawRectangle(const Rectangle& rect);
+    void FillPolygon(const clsDPoint* points, std::int32_t count, bool transparent);
+    void FillPolyPolygon(const clsDPoint* points, const std::int32_t* counts, std::int32_t rings);
+    void FillCircle(const clsDPoint& centre, double radius);
+    void DrawArc(const clsDPoint& centre, double radius, std::uint32_t start, std::uint32_t end);
+    void FillRectColour(const Rectangle& rect, std::uint32_t colour);
+    void FillRectangle(const Rectangle& rect, std::uint32_t colour);
+
+    // ---- Text (the least the outline drawing needs) ----
     // Height in world units.
-    virtual void SetFont(const char* faceName, double height) = 0;
-    virtual void SetTextAlign(std::uint32_t align) = 0;
-    virtual void SetTextColour(std::uint32_t colour) = 0;
-    virtual void DrawText(const clsDPoint& at, const char* text) = 0;
+    virtual void SetFont(const char* faceName, double height);
+    virtual void SetTextAlign(std::uint32_t align);
+    virtual void SetTextColour(std::uint32_t colour);
+    virtual void DrawText(const clsDPoint& at, const char* text);
+
+    std::int32_t GetBufferCapacity() const { return static_cast<std::int32_t>(m_Buffer.size()); }
+    // The points the last area call drew, as the context got them (tests).
+    std::int32_t GetArcPointCount() const { return m_nLastArcPoints; }
+
+private:
+    void* Context() const;
+    void SelectMade(std::intptr_t object, std::intptr_t kept, std::intptr_t* first, std::intptr_t* current);
+    void SelectPen(std::intptr_t pen);
+    void SelectBrush(std::intptr_t brush);
+    std::uint32_t ShownColour(std::uint32_t colour) const;
+    void Fill(clsFillShape& shape);
+    void Convert(const clsDPoint* points, std::int32_t count, std::int32_t at = 0);
+    void Ensure(std::int32_t count);
+
+    std::intptr_t m_hDC = 0;
+    std::intptr_t m_hFont = 0, m_hOldFont = 0;
+    std::intptr_t m_hPen = 0, m_hOldPen = 0;
+    std::intptr_t m_hBrush = 0, m_hOldBrush = 0;
+    std::int32_t m_nOldFillMode = 0;
+    std::string m_strFace = "Arial";
+    std::int32_t m_nFontHeight = 200;
+    std::uint32_t m_PenStyle = 0;
+    std::int32_t m_nPenWidth = 0;
+    std::uint32_t m_PenColour = 0;
+    bool m_bPenMade = false;
+    std::intptr_t m_hHollowBrush = 0;
+    std::intptr_t m_hNullPen = 0;
+    std::uint32_t m_Background = 0xFFFFFF;
+    std::vector<SurfaceDevicePoint> m_Buffer;
+    float m_fTextScale = 1250.0f;
+    std::int32_t m_nGreekThreshold = 50;
+    std::uint32_t m_nAlignH = 0, m_nAlignV = 1;
+    std::int32_t m_nBrushOriginX = 0, m_nBrushOriginY = 0;
+    bool m_bPixelWidth = false;
+    bool m_bGeometricPen = false;
+    std::uint32_t m_PatternFore = 0xFF000000u;
+    std::uint32_t m_PatternBack = 0xFF000000u;
+    std::int32_t m_nLastArcPoints = 0;
 };
 
 class clsCoreView;

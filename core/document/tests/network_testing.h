@@ -38,7 +38,7 @@ public:
         std::snprintf(text, sizeof text, "pen %d %d %06x", style, width, colour);
         Say(text);
     }
-    void OutlineRect(const Rectangle&) override { Say("rect"); }
+    void DrawRectangle(const Rectangle&) override { Say("rect"); }
     void SetFont(const char*, double) override { Say("font"); }
     void SetTextAlign(std::uint32_t) override { Say("align"); }
     void SetTextColour(std::uint32_t) override { Say("text colour"); }

@@ -26,6 +26,8 @@
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
 #include "core/view/SURFACE.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/tests/gdi_testing.h"
 #include "platform/sys/memfile.h"
 #include "platform/testing/testing.h"
 
@@ -702,7 +704,7 @@ public:
     void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) override {
         calls.push_back("pen " + std::to_string(style) + " " + std::to_string(width) + " " + Hex(colour));
     }
-    void OutlineRect(const Rectangle& r) override {
+    void DrawRectangle(const Rectangle& r) override {
         calls.push_back("rect " + Num(r.MinX()) + " " + Num(r.MinY()) + " " + Num(r.Width()) + " " + Num(r.Height()));
     }
     void SetFont(const char* face, double height) override { calls.push_back(std::string("font ") + face + " " + Num(height)); }
@@ -763,6 +765,29 @@ TEST_F(QuadtreeTest, TheOutlineDrawingMarksEachVisitedQuadrant) {
     EXPECT_TRUE(surface.calls.empty());
     query.Cancel();
     EXPECT_EQ(tree->QueryForDraw(&query, -1), QT_WALK_MARKER);
+}
+
+TEST_F(QuadtreeTest, TheOutlineDrawingOnARealSurface) {
+    ASSERT_TRUE(tree->CreateRoot(Rectangle(0, 0, 1e9, 1e9)));
+    ASSERT_EQ(tree->AddFeature(SizedLine(1, 1e8, 5e8, 1e8, 1e8, 0)), 0);
+    tree->GetRoot()->CreateChild(2);
+    gdi_testing::Canvas canvas(200, 200);
+    clsGdiSurface surface(canvas->handle());
+    surface.SetCoefficients(2e-7, 0, 0, -2e-7, 0, 200);  // the root fills the canvas, y up
+    CountingDrawQuery query(&surface);
+    query.SetRect(Rectangle(0, 0, 1e9, 1e9));
+    const bool previous = SetQuadrantOutlineDebug(true);
+    EXPECT_EQ(tree->QueryForDraw(&query, -1), 0);
+    SetQuadrantOutlineDebug(previous);
+    // The root's outline, inset by 5e6 (one pixel), in solid red; inside it untouched.
+    for (const auto [x, y] : {std::pair{100, 1}, std::pair{1, 100}, std::pair{199, 150}, std::pair{50, 199}})
+        EXPECT_EQ(canvas->GetPixel(x, y), gdi_testing::kRed) << x << "," << y;
+    EXPECT_EQ(canvas->GetPixel(50, 150), gdi_testing::kWhite);
+    // The child's, dotted: some of its left edge red, some not.
+    int red = 0;
+    for (int y = 2; y < 98; ++y) red += canvas->GetPixel(101, y) == gdi_testing::kRed;
+    EXPECT_GT(red, 10);
+    EXPECT_LT(red, 90);
 }
 
 // Counts the visits of each feature ID in a std::map<std::int32_t, int>.

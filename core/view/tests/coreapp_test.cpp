@@ -99,3 +99,305 @@ TEST(CoreAppTimers, SuspensionsAreCountedAndTheGuardResumesOnEveryWayOut) {
     EXPECT_THROW(failing(), int);
     EXPECT_EQ(app->GetTimerSuspensions(), 0);
 }
+
+// ---- Holders, logs, desktop, class lists ----
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/document/COREDOC.h"
+#include "core/objects/PROPERTY.h"
+#include "core/view/COREVIEW.h"
+#include "core/view/GLOBALS.h"
+#include "core/view/TIMERS.h"
+#include "platform/registry/registry.h"
+#include "platform/sys/sys.h"
+#include "platform/testing/testing.h"
+
+namespace {
+
+// A module's application as made at load, before and after the test.
+class FreshCoreApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoreLibraryEnd();
+        CoreLibraryStart();
+    }
+    void TearDown() override {
+        CoreLibraryEnd();
+        CoreLibraryStart();
+    }
+};
+
+// What a control's first View request does.
+std::unique_ptr<clsCoreView> ViewRequest() {
+    AcquireCoreApp();
+    clsCoreApp* app = GetCoreApp();
+    auto view = std::make_unique<clsCoreView>();
+    if (!app->GetDoc()) app->SetDoc(new clsCoreDoc);
+    view->SetDocument(app->GetDoc());
+    return view;
+}
+
+std::string LogText(const char* name) {
+    std::ifstream in(platform::sys::dataFolder() / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+using CoreAppHolders = FreshCoreApp;
+
+TEST_F(CoreAppHolders, ControlsShareTheDocumentAndOnlyTheFirstViewIsPrimary) {
+    clsCoreApp* app = GetCoreApp();
+    ASSERT_EQ(app->GetRefCount(), 0);
+    EXPECT_FALSE(app->IsStarted());
+    auto first = ViewRequest();
+    auto second = ViewRequest();
+    EXPECT_EQ(GetCoreApp(), app);
+    EXPECT_EQ(app->GetRefCount(), 2);
+    EXPECT_TRUE(app->IsStarted());
+    EXPECT_EQ(app->GetTimerScheduler()->GetTaskCount(), 1);  // one idle slice for both
+    clsCoreDoc* doc = first->GetDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(second->GetDocument(), doc);
+    EXPECT_TRUE(first->IsPrimaryView());
+    EXPECT_FALSE(second->IsPrimaryView());
+
+    // The first control lets go: application and document stay, with no primary view.
+    first.reset();
+    ReleaseCoreApp();
+    EXPECT_EQ(GetCoreApp(), app);
+    EXPECT_EQ(app->GetDoc(), doc);
+    EXPECT_EQ(doc->GetView(), nullptr);
+    EXPECT_FALSE(second->IsPrimaryView());
+    EXPECT_EQ(doc->GetViewCount(), 1);
+
+    // The last one: the document goes with its view, the application with its holder, and
+    // a new one (not started) serves from then on.
+    second.reset();
+    EXPECT_EQ(app->GetDoc(), nullptr);
+    ReleaseCoreApp();
+    clsCoreApp* renewed = GetCoreApp();
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_EQ(renewed->GetRefCount(), 0);
+    EXPECT_FALSE(renewed->IsStarted());
+    EXPECT_EQ(renewed->GetTimerScheduler()->GetTaskCount(), 0);
+
+    // A later request starts again.
+    auto again = ViewRequest();
+    EXPECT_TRUE(again->IsPrimaryView());
+    EXPECT_TRUE(GetCoreApp()->IsStarted());
+    again.reset();
+    ReleaseCoreApp();
+    ReleaseCoreApp();  // one too many changes nothing
+    EXPECT_EQ(GetCoreApp()->GetRefCount(), 0);
+}
+
+TEST_F(CoreAppHolders, TheLastReleaseFreesTheInterruptKeys) {
+    AcquireCoreApp();
+    AcquireCoreApp();
+    ParseInterruptKeys("27,2");
+    ReleaseCoreApp();
+    EXPECT_EQ(GetInterruptKeycodes().size(), 2u);
+    ReleaseCoreApp();
+    EXPECT_TRUE(GetInterruptKeycodes().empty());
+}
+
+TEST_F(CoreAppHolders, LibraryEndTakesEverything) {
+    auto view = ViewRequest();
+    ParseInterruptKeys("27");
+    GetCoreApp()->SetLogging(true);
+    ASSERT_NE(GetAppSurface(), nullptr);
+    view.reset();
+    CoreLibraryEnd();
+    EXPECT_EQ(GetCoreApp(), nullptr);
+    EXPECT_TRUE(GetInterruptKeycodes().empty());
+    CoreLibraryEnd();  // twice changes nothing
+    AcquireCoreApp();  // no map, no application
+    EXPECT_EQ(GetCoreApp(), nullptr);
+    // What the module leaves LeakSanitizer sees at the end of the program.
+}
+
+using CoreAppLogging = FreshCoreApp;
+
+TEST_F(CoreAppLogging, SwitchingOnCreatesTheLogsOnceAndRetriesAfterAFailure) {
+    clsCoreApp* app = GetCoreApp();
+    const std::filesystem::path blocked = platform::sys::dataFolder() / CHANGE_LOG_NAME;
+    std::filesystem::remove_all(blocked);
+    std::filesystem::remove_all(platform::sys::dataFolder() / CHANGE_LOG_NAME_A);
+    std::filesystem::create_directory(blocked);  // a folder where the first log should be
+
+    platform::testing::scriptedPrompter().expect(1, "Could not open log file");
+    EXPECT_FALSE(app->SetLogging(true));
+    EXPECT_EQ(app->GetLogState(), -1);
+    EXPECT_TRUE(std::filesystem::exists(platform::sys::dataFolder() / CHANGE_LOG_NAME_A));
+    app->WriteLogLine("lost");  // never switched on: nothing
+
+    std::filesystem::remove(blocked);
+    EXPECT_FALSE(app->SetLogging(true));  // tries again
+    EXPECT_EQ(app->GetLogState(), 1);
+    app->WriteLogLine("one");
+    app->WriteLogNewline();
+    EXPECT_EQ(LogText(CHANGE_LOG_NAME), "one\n");
+
+    EXPECT_TRUE(app->SetLogging(false));
+    EXPECT_EQ(app->GetLogState(), 0);
+    app->WriteLogLine("off");
+    EXPECT_FALSE(app->SetLogging(false));
+
+    EXPECT_FALSE(app->SetLogging(true));  // on again without emptying the log
+    app->WriteLogLine("two");
+    EXPECT_EQ(LogText(CHANGE_LOG_NAME), "one\ntwo");
+    EXPECT_EQ(platform::testing::scriptedPrompter().boxes().size(), 1u);
+}
+
+TEST(CoreAppDesktop, DragFullWindowsOnlyForTheText1) {
+    namespace reg = platform::registry;
+    struct Case {
+        const char* what;
+        reg::DWORD type;
+        std::string data;
+        bool answer;
+    };
+    const std::uint32_t one = 1;
+    const Case cases[] = {
+        {"text 1", reg::REG_SZ, std::string("1", 2), true},
+        {"number 1", reg::REG_DWORD, std::string(reinterpret_cast<const char*>(&one), 4), false},
+        {"text 0", reg::REG_SZ, std::string("0", 2), false},
+        {"text 11", reg::REG_SZ, std::string("11", 3), false},
+        {"none", reg::REG_NONE, "", false},
+    };
+    for (const Case& c : cases) {
+        reg::HKEY key = nullptr;
+        ASSERT_EQ(reg::RegCreateKeyEx(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, 0xF003F, nullptr,
+                                      &key, nullptr),
+                  reg::ERROR_SUCCESS);
+        if (c.type == reg::REG_NONE) reg::RegDeleteValue(key, "DragFullWindows");
+        else reg::RegSetValueEx(key, "DragFullWindows", 0, c.type, reinterpret_cast<const reg::BYTE*>(c.data.data()),
+                                static_cast<reg::DWORD>(c.data.size()));
+        reg::RegCloseKey(key);
+        ResetDragFullWindows();
+        EXPECT_EQ(IsDragFullWindows(), c.answer) << c.what;
+    }
+    // The answer is read once.
+    ResetDragFullWindows();
+    EXPECT_FALSE(IsDragFullWindows());
+    reg::HKEY key = nullptr;
+    reg::RegCreateKeyEx(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, 0xF003F, nullptr, &key, nullptr);
+    reg::RegSetValueEx(key, "DragFullWindows", 0, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>("1"), 2);
+    reg::RegCloseKey(key);
+    EXPECT_FALSE(IsDragFullWindows());
+    ResetDragFullWindows();
+}
+
+using CoreAppClassLists = FreshCoreApp;
+
+TEST_F(CoreAppClassLists, BuiltForTheFixedClassesLikeTheTemplate) {
+    clsCoreApp* app = GetCoreApp();
+    clsPropertyList templateList;
+    const std::int32_t ids[] = {2, 5};
+    templateList.SetSize(2, ids);
+    clsProperty red;
+    red.SetSequence(17);
+    EXPECT_EQ(app->SetClassProperty(2, 0xA0000, &red), 0);  // no list yet
+    app->BuildClassProperties(templateList);
+    for (std::int32_t classID : {0xA0000, 0x3E0000, 0xB0000, 0x60000, 0x50000, 0x290000, 0x410000, 0x900000, 0x510000,
+                                 0x520000, 0x530000}) {
+        const clsPropertyList* list = app->GetClassPropertyList(classID);
+        ASSERT_NE(list, nullptr) << std::hex << classID;
+        EXPECT_EQ(list->GetCount(), 2);
+    }
+    EXPECT_EQ(app->GetClassPropertyList(0x120000), nullptr);  // rasters have none
+    EXPECT_EQ(app->SetClassProperty(2, 0xA0000, &red), 1);
+    ASSERT_NE(app->FindClassProperty(2, 0xA0000), nullptr);
+    EXPECT_EQ(app->FindClassProperty(2, 0xA0000)->GetSequence(), 17);
+    EXPECT_EQ(FindCurrentClassProperty(0xA0000, 2), app->FindClassProperty(2, 0xA0000));
+    EXPECT_EQ(app->FindClassProperty(3, 0xA0000), nullptr);  // not a set of the template
+}
+
+TEST(CompactionQueue, EvictAllEmptiesAndTheIdleTrimStopsAtTheLowerMark) {
+    clsPointBufferPool& pool = *GetCurrentPointBufferPool();
+    ASSERT_EQ(pool.GetCount(), 0);
+    std::vector<std::unique_ptr<clsPointListHolder>> holders;
+    for (int i = 0; i < COMPACTION_LOWER_MARK; ++i) {
+        holders.push_back(std::make_unique<clsPointListHolder>());
+        const clsDPoint first = P(i, 0);
+        holders.back()->Create(1, &first);
+        holders.back()->GetMutableList()->AddPoint(P(i, 1));
+    }
+    EXPECT_EQ(pool.GetCount(), COMPACTION_LOWER_MARK);
+    EXPECT_EQ(pool.TrimOne(), -1);
+    EXPECT_EQ(pool.GetCount(), COMPACTION_LOWER_MARK);
+    pool.EvictAll();
+    EXPECT_EQ(pool.GetCount(), 0);
+    EXPECT_EQ(pool.EvictOldest(), -1);
+    for (const auto& h : holders) EXPECT_EQ(h->GetList()->GetClassID(), CLASSID_COMPRESSED_POINT_LIST);
+}
+
+// ---- The engine as a component server ----
+
+#include <set>
+
+#include "platform/com/com.h"
+#include "platform/com/typelib.h"
+
+extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT DllUnregisterServer();
+extern "C" platform::com::HRESULT DllCanUnloadNow();
+
+namespace {
+
+// Every line of the registry store's files.
+std::set<std::string> RegistryLines() {
+    std::set<std::string> lines;
+    const std::filesystem::path folder = platform::testing::testHome() / "registry";
+    if (!std::filesystem::exists(folder)) return lines;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) lines.insert(entry.path().filename().string() + ": " + line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(CoreServer, RegistrationWritesTheTypeLibraryAloneAndUnregistrationLeavesIt) {
+    const std::set<std::string> before = RegistryLines();
+    ASSERT_EQ(DllRegisterServer(), platform::com::S_OK);
+    const std::set<std::string> after = RegistryLines();
+    std::vector<std::string> added;
+    for (const std::string& line : after)
+        if (!before.count(line)) added.push_back(line);
+    const std::string libid = GetCoreTypeLibrary().libid.to_string();
+    const std::string lib = "HKEY_LOCAL_MACHINE.txt: [SOFTWARE\\Classes\\TypeLib\\" + libid;
+    std::set<std::string> keys;
+    bool named = false, located = false;
+    for (const std::string& line : added) {
+        if (line.find(": [") != std::string::npos) keys.insert(line);
+        named = named || line.find("@=sz:\"Orbel GIS Core 1.0\"") != std::string::npos;
+        located = located || line.find("liborbel") != std::string::npos;
+    }
+    // The type library's keys (and the parents the empty store lacked); no class.
+    const std::set<std::string> expected = {
+        "HKEY_LOCAL_MACHINE.txt: [SOFTWARE]",
+        "HKEY_LOCAL_MACHINE.txt: [SOFTWARE\\Classes]",
+        "HKEY_LOCAL_MACHINE.txt: [SOFTWARE\\Classes\\TypeLib]",
+        lib + "]",
+        lib + "\\1.0]",
+        lib + "\\1.0\\409]",
+        lib + "\\1.0\\409\\linux64]",
+        lib + "\\1.0\\FLAGS]",
+        lib + "\\1.0\\HELPDIR]",
+    };
+    EXPECT_EQ(keys, expected);
+    EXPECT_TRUE(named);
+    EXPECT_TRUE(located);
+    EXPECT_EQ(DllUnregisterServer(), platform::com::S_OK);
+    EXPECT_EQ(RegistryLines(), after);  // the type library stays
+    EXPECT_EQ(DllCanUnloadNow(), platform::com::S_OK);
+}

@@ -11,8 +11,10 @@
 #include "core/objects/PROPERTY.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
+#include "core/view/SURFACE.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
+#include "platform/win/keystate.h"
 
 using platform::testing::scriptedPrompter;
 
@@ -189,4 +191,105 @@ TEST(Settings, AMissingMandatoryEntryIsReported) {
     EXPECT_EQ(GetConfigString("S", "value", nullptr, file.c_str()), "v");
     EXPECT_EQ(GetConfigString("S", "missing", "", file.c_str()), "");
     EXPECT_EQ(scriptedPrompter().boxes().size(), 2u);
+}
+
+TEST(Settings, ReadProfileDoubleConvertsTheLeadingNumber) {
+    const std::string file = WriteSettings("d.ini", "[D]\nplain=2.5\nexp=1e3x\nword=abc\nempty=\nmacro=$tmp\n");
+    EnvGuard tmp("TMP");
+    platform::sys::setEnv("TMP", "4.25");
+    struct Case {
+        const char* key;
+        double value;
+    };
+    const Case cases[] = {
+        {"plain", 2.5}, {"exp", 1000.0}, {"word", 0.0}, {"empty", -7.0}, {"missing", -7.0}, {"macro", 4.25},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadProfileDouble("D", c.key, -7.0, file.c_str()), c.value) << c.key;
+    // Never mandatory: nothing is reported.
+    EXPECT_TRUE(scriptedPrompter().boxes().empty());
+}
+
+TEST(EngineUtilities, ResourceStringsShareOneBuffer) {
+    struct Case {
+        std::int32_t id;
+        const char* text;  // null: none
+    };
+    const Case cases[] = {
+        {512, "Invalid object"}, {513, "Interrupted"}, {10101, "Pan"}, {9999, nullptr}, {0, nullptr}, {-1, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* text = LoadResourceString(c.id);
+        if (!c.text) EXPECT_EQ(text, nullptr) << c.id;
+        else ASSERT_NE(text, nullptr) << c.id;
+        if (text && c.text) EXPECT_STREQ(text, c.text);
+    }
+    const char* first = LoadResourceString(512);
+    const char* second = LoadResourceString(513);
+    EXPECT_EQ(first, second);  // the next call overwrites the text
+    EXPECT_STREQ(first, "Interrupted");
+    EXPECT_EQ(ReturnFalse(first), 0);
+}
+
+TEST(EngineUtilities, InterruptKeysByTheirSettingTexts) {
+    auto table = std::make_unique<platform::win::KeyStateTable>();
+    platform::win::KeyStateTable* keys = table.get();
+    auto previous = platform::win::installKeyStateSource(std::move(table));
+    struct Case {
+        const char* text;
+        std::vector<std::int16_t> codes;
+    };
+    const Case cases[] = {{" 27,,2 ", {27, 2}}, {"x,27", {27}}, {"", {}}, {"27,2,", {27, 2}}, {",,27", {27}}};
+    for (const Case& c : cases) {
+        ParseInterruptKeys(c.text);
+        EXPECT_EQ(GetInterruptKeycodes(), c.codes) << c.text;
+        EXPECT_FALSE(IsInterruptKeyDown()) << c.text;
+        for (std::int16_t code : c.codes) {
+            keys->press(code);
+            EXPECT_TRUE(IsInterruptKeyDown()) << c.text << " " << code;
+            keys->release(code);
+        }
+        keys->press(65);
+        EXPECT_FALSE(IsInterruptKeyDown()) << c.text;
+        keys->release(65);
+    }
+    ParseInterruptKeys("");
+    platform::win::installKeyStateSource(std::move(previous));
+}
+
+TEST(EngineUtilities, NeutralAnswersWithoutADocumentAndWithoutAnApplication) {
+    ASSERT_EQ(GetCurrentDoc(), nullptr);
+    const auto documentOnes = [] {
+        EXPECT_EQ(GetCurrentDocShapes(), nullptr);
+        EXPECT_EQ(FindMarkerShapeInCurrentDoc("m"), nullptr);
+        EXPECT_EQ(GetCurrentDimensionList(), nullptr);
+        EXPECT_FALSE(CurrentDocUsesTrueArcs());
+        UpdateCurrentDocViews();
+        EXPECT_EQ(NewCircleForCurrentDoc(clsDPoint(0, 0), 1e6), nullptr);
+        EXPECT_EQ(NewArcForCurrentDoc(clsDPoint(0, 0), 1e6, 0, 1 << 30, 0), nullptr);
+        EXPECT_FALSE(GetCurrentDocStorages(nullptr, nullptr, nullptr));
+        EXPECT_EQ(GetCurrentPropertyMap(), nullptr);
+        EXPECT_EQ(GetUnitFactorValue(), 1000.0);
+    };
+    documentOnes();
+    ASSERT_NE(GetCurrentPointBufferPool(), nullptr);
+    const std::int32_t serial = NextSerialNumber();
+    EXPECT_EQ(NextSerialNumber(), serial + 1);
+    EXPECT_EQ(SetCurrentClassProperty(0xA0000, 2, nullptr), 0);  // no list for the class yet
+
+    CoreLibraryEnd();
+    EXPECT_EQ(GetCoreApp(), nullptr);
+    documentOnes();
+    EXPECT_EQ(GetCurrentPointBufferPool(), nullptr);
+    EXPECT_EQ(GetAppSurface(), nullptr);
+    EXPECT_EQ(NextSerialNumber(), -1);
+    EXPECT_EQ(FindCurrentClassProperty(0xA0000, 2), nullptr);
+    EXPECT_EQ(SetCurrentClassProperty(0xA0000, 2, nullptr), 0);
+    BeginCurrentDbTransaction();
+    CommitCurrentDbTransaction();
+    EXPECT_EQ(GetModuleManager(), nullptr);
+    SetAppFolder("/somewhere");
+    EXPECT_EQ(GetAppFolder(), "");
+    CoreLibraryStart();
+    ASSERT_NE(GetCoreApp(), nullptr);
+    EXPECT_EQ(NextSerialNumber(), 1);  // a new application counts from the start
 }

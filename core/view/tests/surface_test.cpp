@@ -20,3 +20,288 @@ TEST(ViewSurface, MadeByTheInstalledMakerForAViewOnly) {
     EXPECT_EQ(asked, &view);
     EXPECT_TRUE(static_cast<bool>(SetViewSurfaceMaker(previous)));
 }
+
+// ---- The GDI surface on memory device contexts ----
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/view/BMPFILE.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/tests/gdi_testing.h"
+
+namespace {
+
+namespace gdi = platform::gdi;
+using gdi_testing::Canvas;
+
+// World millimetres onto a 200 x 200 canvas: one pixel a millimetre, y upwards from the
+// bottom edge.
+struct SurfaceOnCanvas {
+    Canvas canvas{200, 200};
+    clsGdiSurface surface{canvas->handle()};
+    SurfaceOnCanvas() { surface.SetCoefficients(1e-3, 0, 0, -1e-3, 0, 200); }
+    static clsDPoint Mm(double x, double y) { return clsDPoint(x * 1000, y * 1000); }
+    // The pixel at world millimetres (x, y).
+    gdi::Colour At(int x, int y) const { return canvas->GetPixel(x, 200 - y); }
+    int Count(gdi::Colour colour) const {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) n += canvas->GetPixel(x, y) == colour;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(GdiSurface, PenWidthsInMillimetresAndPixels) {
+    SurfaceOnCanvas s;
+    const double pixel = s.surface.GetPixelSizeX();
+    ASSERT_GT(pixel, 0.0);
+    struct Case {
+        const char* what;
+        double scale;  // device units per micro-unit
+        bool pixelMode;
+        std::int32_t width;
+        std::int32_t device;
+    };
+    // f = text scale x world scale x pixel size: the device's pixels per "pixel" asked for.
+    const double fHalf = 0.5 / (1250.0 * pixel);
+    const double fTwo = 2.0 / (1250.0 * pixel);
+    const double fOne = 1.0 / (1250.0 * pixel);
+    const Case cases[] = {
+        {"2 mm at 1 px/mm", 1e-3, false, 2, 2},
+        {"3 mm at 2.5 px/mm", 2.5e-3, false, 3, 7},
+        {"1 mm at 0.5 px/mm", 5e-4, false, 1, 0},
+        {"-3 px, pixel mode", fHalf, true, -3, 3},
+        {"-3 px, f 2", fTwo, false, -3, 3},
+        {"-3 px, f 0.5", fHalf, false, -3, 1},
+        {"-1 px, f 0.5", fHalf, false, -1, 0},
+        {"-1 px, f 1", fOne, false, -1, 1},
+        {"0", 1e-3, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        s.surface.SetCoefficients(c.scale, 0, 0, -c.scale, 0, 200);
+        s.surface.SetPixelWidthMode(c.pixelMode);
+        s.surface.SetPen(SURFACE_PEN_SOLID, c.width, 0x123456 + c.width);
+        EXPECT_EQ(s.surface.GetPenWidth(), c.device) << c.what;
+    }
+}
+
+TEST(GdiSurface, PenStylesFillStylesAndVanishingColours) {
+    for (std::int32_t code = 0; code < 16; ++code) {
+        const std::uint32_t expected[16] = {0, 1, 2, 3, 4, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                            0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, gdi::PS_NULL};
+        EXPECT_EQ(clsGdiSurface::PenStyleOf(code | 0x30), expected[code]) << code;
+        const std::int32_t fills[16] = {0, 3, 2, 5, 0, 1, 4, 0x8000, 0x8001, 0x8002, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0};
+        EXPECT_EQ(clsGdiSurface::FillStyleOf(code << 4 | 7), fills[code]) << code;
+    }
+    struct Case {
+        std::uint32_t colour, background;
+        bool inverted;
+    };
+    const Case cases[] = {
+        {0xFFFFFF, 0xFFFFFF, true},  {0xF0F0F0, 0xFFFFFF, true},  {0xEFEFEF, 0xFFFFFF, false},
+        {0x000000, 0x0F0F0F, true},  {0x000000, 0xFFFFFF, false}, {0xFFFFFF, 0xFF000000, false},
+        {0x01FFFFFF, 0xFFFFFF, false}, {0xF0F0E0, 0xFFFFFF, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clsGdiSurface::VanishesOn(c.colour, c.background), c.inverted) << std::hex << c.colour;
+
+    // A white pen on white draws black; codes 5-14 leave the pen as it was.
+    SurfaceOnCanvas s;
+    s.surface.SetPen(SURFACE_PEN_SOLID, 0, 0xFFFFFF);
+    EXPECT_EQ(s.surface.GetPenColour(), 0x000000u);
+    const clsDPoint line[] = {s.Mm(10, 50), s.Mm(190, 50)};
+    s.surface.DrawPolyline(line, 2, false);
+    EXPECT_EQ(s.At(100, 50), gdi_testing::kBlack);
+    for (std::int16_t code = 5; code <= 14; ++code) {
+        s.surface.SetPen(code, 0, 0x0000FF);
+        EXPECT_EQ(s.surface.GetPenColour(), 0x000000u) << code;
+        EXPECT_EQ(s.surface.GetPenStyle(), gdi::PS_SOLID) << code;
+    }
+}
+
+TEST(GdiSurface, DrawModesAndTheOneTheTableLacks) {
+    SurfaceOnCanvas s;
+    for (std::int32_t mode = 0; mode <= 10; ++mode) {
+        s.surface.SetDrawMode(mode);
+        EXPECT_EQ(s.surface.GetDrawMode(), mode);
+    }
+    s.canvas->SetROP2(gdi::R2_NOP);
+    EXPECT_EQ(s.surface.GetDrawMode(), -1);
+    // XOR twice puts the pixels back.
+    s.surface.SetDrawMode(3);
+    s.surface.SetPen(SURFACE_PEN_SOLID, 0, 0x000000);
+    s.surface.SetBrush(0x0000FF, 0, nullptr, 0xFF000000, 0xFF000000);
+    const clsDPoint box[] = {s.Mm(20, 20), s.Mm(20, 80), s.Mm(80, 80), s.Mm(80, 20)};
+    s.surface.FillPolygon(box, 4, false);
+    EXPECT_NE(s.At(50, 50), gdi_testing::kWhite);
+    s.surface.FillPolygon(box, 4, false);
+    EXPECT_EQ(s.Count(gdi_testing::kWhite), 200 * 200);
+}
+
+TEST(GdiSurface, APatternWithoutBackgroundLetsThePictureShowThrough) {
+    SurfaceOnCanvas s;
+    const gdi::Handle grey = gdi::CreateSolidBrush(gdi_testing::kGrey);
+    s.canvas->FillRect({0, 0, 200, 200}, grey);
+    gdi::DeleteObject(grey);
+    // Columns alternately set and clear.
+    const std::uint8_t bits[16] = {0xAA, 0, 0xAA, 0, 0xAA, 0, 0xAA, 0, 0xAA, 0, 0xAA, 0, 0xAA, 0, 0xAA, 0};
+    clsBitmapTriple pattern;
+    pattern.Attach(gdi::CreateBitmap(8, 8, 1, 1, bits));
+    const clsBitmapTriple* table[16] = {};
+    table[3] = &pattern;
+    s.surface.SetPen(15, 0, 0);  // no outline
+    s.surface.SetBrush(0x0000FF, 3, table, 0x000000, 0xFF000000);
+    const clsDPoint box[] = {s.Mm(40, 40), s.Mm(40, 120), s.Mm(120, 120), s.Mm(120, 40)};
+    s.surface.FillPolygon(box, 4, true);
+    int black = 0, shown = 0, other = 0;
+    for (int y = 50; y < 110; ++y)
+        for (int x = 50; x < 110; ++x) {
+            const gdi::Colour c = s.At(x, y);
+            (c == gdi_testing::kBlack ? black : c == gdi_testing::kGrey ? shown : other)++;
+        }
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(black, shown);  // half the pattern inked, half the picture behind
+    EXPECT_EQ(s.At(10, 10), gdi_testing::kGrey);
+    // A background colour makes it opaque: one pass, no picture behind.
+    s.surface.SetBrush(0x0000FF, 3, table, 0x000000, 0xFFFFFF);
+    s.surface.FillPolygon(box, 4, false);
+    EXPECT_EQ(s.At(60, 60) == gdi_testing::kGrey || s.At(61, 60) == gdi_testing::kGrey, false);
+    // A missing bitmap gives a solid brush.
+    table[3] = nullptr;
+    s.surface.SetBrush(0x000000, 3, table, 0xFF000000, 0xFF000000);
+    s.surface.FillPolygon(box, 4, false);
+    EXPECT_EQ(s.At(60, 60), gdi_testing::kBlack);
+    EXPECT_EQ(s.At(61, 60), gdi_testing::kBlack);
+}
+
+TEST(GdiSurface, ARingWithAHoleAndCircles) {
+    SurfaceOnCanvas s;
+    s.surface.SetPen(15, 0, 0);
+    s.surface.SetBrush(0x000000, 0, nullptr, 0xFF000000, 0xFF000000);
+    const clsDPoint rings[] = {s.Mm(20, 20), s.Mm(20, 180), s.Mm(180, 180), s.Mm(180, 20),
+                               s.Mm(80, 80), s.Mm(80, 120), s.Mm(120, 120), s.Mm(120, 80)};
+    const std::int32_t counts[] = {4, 4};
+    s.surface.FillPolyPolygon(rings, counts, 2);
+    EXPECT_EQ(s.At(50, 50), gdi_testing::kBlack);
+    EXPECT_EQ(s.At(100, 100), gdi_testing::kWhite);  // the hole
+    EXPECT_EQ(s.At(10, 10), gdi_testing::kWhite);
+    EXPECT_EQ(s.canvas->GetPolyFillMode(), gdi::WINDING);  // put back after the fill
+
+    SurfaceOnCanvas c;
+    c.surface.SetPen(15, 0, 0);
+    c.surface.SetBrush(0x000000, 0, nullptr, 0xFF000000, 0xFF000000);
+    c.surface.FillCircle(c.Mm(100, 100), 39900e3);  // reaches 40000: skipped
+    EXPECT_EQ(c.Count(gdi_testing::kWhite), 200 * 200);
+    c.surface.FillCircle(c.Mm(100, 100), 30e3);
+    EXPECT_EQ(c.At(100, 100), gdi_testing::kBlack);
+    EXPECT_EQ(c.At(100, 125), gdi_testing::kBlack);
+    EXPECT_EQ(c.At(125, 125), gdi_testing::kWhite);
+    EXPECT_EQ(c.At(100, 135), gdi_testing::kWhite);
+}
+
+TEST(GdiSurface, ArcsByTheirSweep) {
+    struct Case {
+        const char* what;
+        double radiusMm;
+        std::uint32_t start, end;
+        std::int32_t points;  // -1: the context's own arc; 0: nothing drawn
+        bool inked;
+    };
+    const Case cases[] = {
+        {"90 degrees, large", 5000, 0, 0x40000000u, 18, true},
+        {"10 degrees, large", 5000, 0, 0x071C71C7u, 3, false},  // far right of the canvas
+        {"equal angles", 50, 0x1000, 0x1000, 0, false},
+        {"full turn, small", 50, 0, 0xFFFFFFFFu, -1, true},
+        {"full turn, large", 5000, 0, 0xFFFFFFFFu, 72, false},
+        {"half turn, small", 50, 0, 0x80000000u, -1, true},
+    };
+    for (const Case& c : cases) {
+        SurfaceOnCanvas s;
+        s.surface.SetPen(SURFACE_PEN_SOLID, 0, 0x000000);
+        // Large arcs are centred below the canvas so that their top crosses it.
+        const double cy = c.radiusMm > 1000 ? 100 - c.radiusMm + 50 : 100;
+        s.surface.DrawArc(s.Mm(100, cy), c.radiusMm * 1000, c.start, c.end);
+        EXPECT_EQ(s.surface.GetArcPointCount(), c.points) << c.what;
+        if (c.points != 72) EXPECT_EQ(s.Count(gdi_testing::kBlack) > 0, c.inked) << c.what;
+    }
+}
+
+TEST(GdiSurface, DevicePointsSaturateInsteadOfWrapping) {
+    SurfaceOnCanvas s;
+    struct Case {
+        double x;
+        std::int32_t device;
+    };
+    const Case cases[] = {{100, 100}, {40000, 32767}, {-40000, -32768}, {32767, 32767}, {70000, 32767}, {-0.5, 0}};
+    for (const Case& c : cases) EXPECT_EQ(s.surface.ToDevicePoint(s.Mm(c.x, 0)).x, c.device) << c.x;
+    s.surface.SetPen(SURFACE_PEN_SOLID, 0, 0x000000);
+    const clsDPoint line[] = {s.Mm(100, 100), s.Mm(40000, 100)};
+    s.surface.DrawPolyline(line, 2, false);
+    EXPECT_EQ(s.At(150, 100), gdi_testing::kBlack);
+    EXPECT_EQ(s.At(199, 100), gdi_testing::kBlack);
+    EXPECT_EQ(s.At(50, 100), gdi_testing::kWhite);  // a wrap would have drawn to the left
+}
+
+TEST(GdiSurface, LongPolylinesGoInPiecesThroughOneBuffer) {
+    SurfaceOnCanvas s;
+    s.surface.SetPen(SURFACE_PEN_SOLID, 0, 0x000000);
+    std::vector<clsDPoint> zigzag;
+    for (int i = 0; i < 450; ++i) zigzag.push_back(s.Mm(10 + i * 0.4, i % 2 ? 30 : 20));
+    s.surface.DrawPolyline(zigzag.data(), static_cast<std::int32_t>(zigzag.size()), true);
+    EXPECT_EQ(s.surface.GetBufferCapacity(), SURFACE_BUFFER_POINTS);
+    // The joins between pieces (points 199 and 398) are drawn, and so is the closing segment.
+    for (int i : {198, 199, 200, 397, 398, 399}) {
+        const int x = static_cast<int>(10 + i * 0.4);
+        EXPECT_EQ(s.At(x, 25), gdi_testing::kBlack) << i;
+    }
+    // A polygon longer than the buffer grows it.
+    s.surface.FillPolygon(zigzag.data(), static_cast<std::int32_t>(zigzag.size()), false);
+    EXPECT_EQ(s.surface.GetBufferCapacity(), 450);
+}
+
+TEST(GdiSurface, ClipRectangleAndRectangles) {
+    SurfaceOnCanvas s;
+    s.surface.SetClipRect(Rectangle(s.Mm(50, 50), s.Mm(150, 150)));
+    Rectangle clip;
+    s.surface.GetClipRect(&clip);
+    EXPECT_EQ(clip.MinX(), 50);
+    EXPECT_EQ(clip.MinY(), 50);
+    EXPECT_EQ(clip.Width(), 100);
+    EXPECT_EQ(clip.Height(), 100);
+    s.surface.FillRectColour(Rectangle(s.Mm(0, 0), s.Mm(200, 200)), 0x000000);
+    s.surface.ExcludeClipRect(Rectangle(s.Mm(90, 90), s.Mm(110, 110)));
+    s.surface.FillRectangle(Rectangle(s.Mm(0, 0), s.Mm(200, 200)), 0x0000FF);
+    s.canvas->SelectClipRgn(0);  // the pixels outside the clip are read too
+    EXPECT_EQ(s.At(60, 60), gdi_testing::kRed);
+    EXPECT_EQ(s.At(100, 100), gdi_testing::kBlack);
+    EXPECT_EQ(s.At(20, 20), gdi_testing::kWhite);
+    s.surface.SetPen(SURFACE_PEN_SOLID, 0, 0x000000);
+    s.surface.DrawRectangle(Rectangle(s.Mm(60, 60), s.Mm(80, 80)));
+    EXPECT_EQ(s.At(70, 60), gdi_testing::kBlack);
+    EXPECT_EQ(s.At(70, 70), gdi_testing::kRed);
+}
+
+TEST(GdiSurface, TheDeviceContextIsPutBack) {
+    Canvas canvas(20, 20);
+    canvas->SetPolyFillMode(gdi::ALTERNATE);
+    const gdi::Handle pen = canvas->GetCurrentObject(gdi::OBJ_PEN);
+    const gdi::Handle brush = canvas->GetCurrentObject(gdi::OBJ_BRUSH);
+    {
+        clsGdiSurface surface(canvas->handle());
+        EXPECT_EQ(canvas->GetPolyFillMode(), gdi::WINDING);
+        for (int i = 0; i < 5; ++i) {
+            surface.SetPen(SURFACE_PEN_SOLID, 0, 0x000010u * i);
+            surface.SetBrush(0x000100u * i, 0, nullptr, 0xFF000000, 0xFF000000);
+        }
+        surface.SetBrush(0, 15, nullptr, 0, 0);
+    }
+    EXPECT_EQ(canvas->GetPolyFillMode(), gdi::ALTERNATE);
+    EXPECT_EQ(canvas->GetCurrentObject(gdi::OBJ_PEN), pen);
+    EXPECT_EQ(canvas->GetCurrentObject(gdi::OBJ_BRUSH), brush);
+    EXPECT_EQ(clsGdiSurface::BinaryAngleOfVector(clsTransform()), 0);
+    clsTransform quarter(0, -1, 1, 0, 0, 0);  // b = -1: the x axis turned up on the device
+    EXPECT_EQ(clsGdiSurface::BinaryAngleOfVector(quarter), 0x40000000);
+}
