@@ -326,6 +326,12 @@ clsDrawnObject* clsCoreDoc::TryFindFeature(std::int32_t id, std::int32_t areaID,
     return found ? found : FindImportedFeature(areaID, id);
 }
 
+clsDrawnObject* clsCoreDoc::FindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* location) const {
+    if (!m_pWorld || id == UNASSIGNED_LONG || areaID == UNASSIGNED_LONG) return nullptr;
+    clsDrawnObject* found = m_pWorld->FindFeature(id, areaID, location);
+    return found ? found : FindImportedFeature(areaID, id);
+}
+
 bool clsCoreDoc::HoldsFeature(const clsDrawnObject* feature) const {
     if (!feature || !m_pWorld) return false;
     const bool report = SetFeatureLookupReport(false);

@@ -632,6 +632,8 @@ public:
     // The feature with that key in the world data source, or none; a miss is not reported.
     // The location is a hint.
     clsDrawnObject* TryFindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* location) const;
+    // The same look-up with the feature index's own report of a miss left as it is set.
+    clsDrawnObject* FindFeature(std::int32_t id, std::int32_t areaID, const Rectangle* location) const;
     // Whether the world holds this very object under its key (nothing is paged in).
     bool HoldsFeature(const clsDrawnObject* feature) const;
     // The features of every area of the world (0 without a world).

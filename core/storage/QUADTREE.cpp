@@ -2,6 +2,7 @@
 #include "core/storage/QUADTREE.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +25,11 @@
 
 using platform::sys::File;
 using platform::sys::FileException;
+
+namespace {
+// Kept beside each tree's own count; a tree that goes takes its quadrants off.
+std::atomic<std::int32_t> g_nPagedInQuadrants{0};
+}  // namespace
 
 namespace {
 
@@ -705,6 +711,8 @@ clsQuadtree::~clsQuadtree() {
     clsQuadrant* root = m_pRoot;
     m_pRoot = nullptr;
     delete root;
+    g_nPagedInQuadrants -= m_nPagedInCount;
+    m_nPagedInCount = 0;
     // Quadrants read but never installed outlive the tree without reaching back to it.
     for (auto& entry : m_Quadrants) {
         entry.second->m_pOwner = nullptr;
@@ -734,17 +742,23 @@ clsIndexStreams* clsQuadtree::GetIndexStreams() {
     return m_pIndexStreams.get();
 }
 
+std::int32_t clsQuadtree::GetPagedInQuadrantCount() {
+    return g_nPagedInQuadrants.load();
+}
+
 void clsQuadtree::OnNotify(std::int32_t code, void* param, void* sender, bool* stop) {
     auto* quadrant = static_cast<clsQuadrant*>(sender);
     switch (code) {
     case QTN_PAGED_IN:
         ++m_nPagedInCount;
+        ++g_nPagedInQuadrants;
         MoveToHead(quadrant);
         if (m_nPagedInCount > m_nMaxPagedIn) Trim();
         return;
     case QTN_TOUCHED: MoveToHead(quadrant); return;
     case QTN_PAGED_OUT:
         --m_nPagedInCount;
+        --g_nPagedInQuadrants;
         Unlink(quadrant);
         return;
     case QTN_TREE_REQUEST:

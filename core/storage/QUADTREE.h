@@ -259,6 +259,8 @@ public:
     std::int32_t GetMaxPagedIn() const { return m_nMaxPagedIn; }
     std::int32_t GetMaxDirtyPages() const { return m_nMaxDirtyPages; }
     std::int32_t GetPagedInCount() const { return m_nPagedInCount; }
+    // Paged-in quadrants of every tree of the process.
+    static std::int32_t GetPagedInQuadrantCount();
     // The most recently used quadrant and the least.
     clsQuadrant* GetMruHead() const { return m_pMruHead; }
     clsQuadrant* GetMruTail() const { return m_pMruTail; }

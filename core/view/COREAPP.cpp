@@ -8,6 +8,7 @@
 #include "core/document/COREDOC.h"
 #include "core/exchange/MODMAN.h"
 #include "core/objects/GENPLIST.h"
+#include "core/storage/QUADTREE.h"
 #include "core/view/IDLETASK.h"
 #include "core/view/INTERRUPT.h"
 #include "core/view/SURFACE.h"
@@ -366,4 +367,18 @@ clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32_t areaID,
 clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32_t areaID) {
     clsCoreDoc* doc = GetCurrentDoc();
     return doc ? doc->TryFindFeature(id, areaID, nullptr) : nullptr;
+}
+
+clsDrawnObject* FindFeatureInCurrentDoc(std::int32_t areaID, std::int32_t id, const Rectangle* hint) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->FindFeature(id, areaID, hint) : nullptr;
+}
+
+clsDrawnObject* FindFeatureQuietInCurrentDoc(std::int32_t id, std::int32_t areaID, const Rectangle* hint) {
+    clsCoreDoc* doc = GetCurrentDoc();
+    return doc ? doc->TryFindFeature(id, areaID, hint) : nullptr;
+}
+
+std::int32_t GetPagedInQuadrantCount() {
+    return clsQuadtree::GetPagedInQuadrantCount();
 }

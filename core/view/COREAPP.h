@@ -247,6 +247,14 @@ ORBEL_API void AddPendingToCurrentDoc(clsDrawnObject* object);
 ORBEL_API clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32_t areaID, const Rectangle* hint);
 // The exact form: the key alone, in the document's feature table.
 ORBEL_API clsDrawnObject* TryFindFeatureInCurrentDoc(std::int32_t id, std::int32_t areaID);
+// The object with that key in the current document, a miss reported by the feature index as
+// its report switch stands; null without a document. Note the order: area, then feature.
+ORBEL_API clsDrawnObject* FindFeatureInCurrentDoc(std::int32_t areaID, std::int32_t id, const Rectangle* hint = nullptr);
+// The current document's look-up with the miss report switched off for the call.
+ORBEL_API clsDrawnObject* FindFeatureQuietInCurrentDoc(std::int32_t id, std::int32_t areaID,
+                                                       const Rectangle* hint = nullptr);
+// Paged-in quadrants of every paged quadtree of the process.
+ORBEL_API std::int32_t GetPagedInQuadrantCount();
 
 // Module-wide: the renderer sets it while it draws point lists; the packed decoder tries
 // its integer device path only while it is set.

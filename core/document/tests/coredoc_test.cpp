@@ -581,6 +581,10 @@ TEST(CurrentDoc, HelpersReachTheCurrentDocumentUntilItGoes) {
     EXPECT_EQ(TryFindFeatureInCurrentDoc(f->GetID(), AREA, nullptr), f);
     EXPECT_EQ(TryFindFeatureInCurrentDoc(f->GetID(), AREA), f);
     EXPECT_EQ(TryFindFeatureInCurrentDoc(f->GetID() + 1, AREA), nullptr);
+    EXPECT_EQ(FindFeatureInCurrentDoc(AREA, f->GetID()), f);  // area first
+    EXPECT_EQ(FindFeatureInCurrentDoc(f->GetID(), AREA), nullptr);
+    EXPECT_EQ(FindFeatureQuietInCurrentDoc(f->GetID(), AREA), f);
+    EXPECT_EQ(FindFeatureQuietInCurrentDoc(f->GetID() + 1, AREA), nullptr);
 
     auto* refused = new clsFeature();
     refused->SetAreaID(99);

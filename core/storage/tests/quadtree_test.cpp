@@ -313,6 +313,17 @@ std::vector<clsQuadrant*> Grow(clsQuadtree& tree, int count) {
     return made;
 }
 
+TEST_F(QuadtreeTest, PagedInQuadrantsAreCountedForTheWholeProcess) {
+    tree = NewTree();
+    const std::int32_t others = clsQuadtree::GetPagedInQuadrantCount();
+    ASSERT_TRUE(tree->CreateRoot(Rectangle(0, 0, 1e12, 1e12)));
+    Grow(*tree, 30);
+    EXPECT_EQ(clsQuadtree::GetPagedInQuadrantCount(), others + tree->GetPagedInCount());
+    EXPECT_GE(tree->GetPagedInCount(), 30);
+    tree.reset();
+    EXPECT_EQ(clsQuadtree::GetPagedInQuadrantCount(), others);
+}
+
 TEST_F(QuadtreeTest, The121stPageInPagesOutTheOldestQuadrantWithoutLockedFeatures) {
     EXPECT_EQ(tree->GetMinPagedIn(), 60);
     EXPECT_EQ(tree->GetMaxPagedIn(), 120);

@@ -70,6 +70,8 @@ TEST(CoreApp, CurrentDocumentHelpersWithoutADocument) {
     AddPendingToCurrentDoc(nullptr);
     EXPECT_EQ(TryFindFeatureInCurrentDoc(1, 1, nullptr), nullptr);
     EXPECT_EQ(TryFindFeatureInCurrentDoc(1, 1), nullptr);
+    EXPECT_EQ(FindFeatureInCurrentDoc(1, 1), nullptr);
+    EXPECT_EQ(FindFeatureQuietInCurrentDoc(1, 1), nullptr);
 }
 
 // ---- Settings readers ----
