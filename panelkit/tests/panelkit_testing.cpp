@@ -23,7 +23,8 @@ void putProp(forms::Object& o, forms::Args, const Variant& v) {
 
 constexpr char kTag[] = "Tag", kVisible[] = "Visible", kTip[] = "ToolTipText",
                kMin[] = "MinValue", kMax[] = "MaxValue", kClick[] = "ClickChange",
-               kRepeat[] = "RepeatChange", kDp[] = "DPChange", kValue[] = "Value";
+               kRepeat[] = "RepeatChange", kDp[] = "DPChange", kValue[] = "Value",
+               kLeft[] = "Left", kTop[] = "Top", kWidth[] = "Width", kHeight[] = "Height";
 
 std::size_t at(forms::Object& o, forms::Args a) {
     const auto i = vb::CLng(forms::argument(a, 0));
@@ -44,6 +45,10 @@ const forms::MemberMap& FakeControl::members() const {
         {kRepeat, getProp<kRepeat>, putProp<kRepeat>},
         {kDp, getProp<kDp>, putProp<kDp>},
         {kValue, getProp<kValue>, putProp<kValue>},
+        {kLeft, getProp<kLeft>, putProp<kLeft>},
+        {kTop, getProp<kTop>, putProp<kTop>},
+        {kWidth, getProp<kWidth>, putProp<kWidth>},
+        {kHeight, getProp<kHeight>, putProp<kHeight>},
         {"Clear", nullptr, nullptr, [](forms::Object& o, forms::Args) {
              self(o).list.clear();
              self(o).listIndex = -1;
