@@ -89,6 +89,7 @@ public:
     // The control and its drawing surface resized (pixels for the surface).
     void controlResized();
     void surfaceResized(std::int32_t width, std::int32_t height);
+    const ObButtons& buttonsOf() const { return *buttons_; }
 
 private:
     void setFlags(std::int32_t& field, std::int32_t v);
