@@ -3,6 +3,8 @@
 #include "panelkit/OBTOOLBAR.h"
 #include "panelkit_testing.h"
 #include "platform/forms/tests/forms_testing.h"
+#include "platform/gdi/gdi.h"
+#include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
 
@@ -189,4 +191,72 @@ TEST_F(ObToolbarTest, CopyStateManagerTokensAndPersistence) {
     copy.load(bag);
     EXPECT_TRUE(copy.layout().Vertical);
     EXPECT_EQ(copy.layout().LineWrapStyle, lwsNone);
+}
+
+namespace {
+
+// A 16 x 15 icon: a dark square with a light centre on the magenta key.
+QImage icon(QRgb ink) {
+    QImage img(16, 15, QImage::Format_RGB32);
+    img.fill(qRgb(255, 0, 255));
+    for (int y = 2; y < 13; ++y)
+        for (int x = 3; x < 13; ++x) img.setPixel(x, y, (x > 5 && x < 10 && y > 5 && y < 10) ? qRgb(255, 255, 255) : ink);
+    return img;
+}
+
+QImage strip() {
+    QImage s(48, 15, QImage::Format_RGB32);
+    const QImage cells[] = {icon(qRgb(0, 0, 0)), icon(qRgb(0, 0, 160)), icon(qRgb(160, 0, 0))};
+    for (int c = 0; c < 3; ++c)
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x) s.setPixel(c * 16 + x, y, cells[c].pixel(x, y));
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ObToolbarTest, PaintsEveryLookHorizontalAndVertical) {
+    for (bool vertical : {false, true}) {
+        formstest::frmBare f(module);
+        f.Load();
+        auto& bar = make(f, vertical ? "vbar" : "hbar");
+        bar.Move(0, 0, (vertical ? 60 : 400) * 15, (vertical ? 300 : 64) * 15);
+        bar.picBar();
+        bar.painter().AddImageSet(strip(), "Std", "open,save,grid");
+        bar.layout().SuppressLayout(true);
+        bar.layout().SetBarHeight(24);
+        bar.layout().setVertical(vertical);
+        bar.layout().setBorderFlags1(static_cast<std::int32_t>(platform::gdi::EDGE_ETCHED));
+        bar.layout().setEdgeFlags1(static_cast<std::int32_t>(platform::gdi::BF_RECT));
+        auto up = bar.AddPushButton("Up", "Std.open");
+        auto hot = bar.AddPushButton("Hot", "Std.save", "Hot");
+        hot->EdgeDrawing = true;
+        auto pressed = bar.AddPushButton("Pressed", "Std.open");
+        pressed->IsDown = true;
+        auto off = bar.AddPushButton("Off", "Std.save", "Off");
+        off->Enabled(false);
+        bar.AddSeparator();
+        auto latched = bar.AddToggleButton("Latched", "Std.grid");
+        latched->Value(true);
+        auto hotToggle = bar.AddToggleButton("HotToggle", "Std.grid");
+        hotToggle->Value(true);
+        bar.AddGap();
+        auto menu = bar.AddMenuItem("Menu", "Std.open", "Menu");
+        auto panel = bar.AddPanel("Panel", "50% Progress Wide");
+        panel->Caption("busy");
+        panel->Progress(50);
+        auto inline_ = bar.AddPanel("Inline", "Image here and more");
+        inline_->Caption("at " + std::string(kPanelImageMarker) + "Std.save" + std::string(1, '\0') + " end");
+        auto missing = bar.AddPanel("Missing", "<no image> and more");
+        missing->Caption(std::string(kPanelImageMarker) + "Std.none");
+        bar.layout().SuppressLayout(false);
+        bar.painter().hot = menu.get();
+        bar.paintBar();
+        bar.painter().hot = hotToggle.get();
+        bar.RedrawButton(*hotToggle);
+        const QImage& out = bar.picBar().image();
+        EXPECT_TRUE(platform::testing::matchesGolden(out, vertical ? "panelkit_toolbar_vertical"
+                                                                   : "panelkit_toolbar_horizontal"));
+        bar.ClearButtons();
+    }
 }
