@@ -180,6 +180,12 @@ public:
     // placed by DT_VCENTER or DT_BOTTOM, the distance from the top to the text's bottom;
     // 0 on failure.
     int DrawText(std::string_view text, const RectL* rect, unsigned format);
+    // USER's DrawState for texts (DST_TEXT, no prefixes; tabs expanded): the text's top left
+    // at x, y, clipped to cx x cy when both are above 0; a length of 0 or less takes the
+    // whole text. DSS_NORMAL in the text colour; DSS_DISABLED embossed: in the button
+    // highlight colour one pixel down and right, then in the button shadow colour at its
+    // place. The background is left as it is; the state is as before afterwards.
+    bool DrawState(std::string_view text, int length, int x, int y, int cx, int cy, unsigned flags);
 
     // --- for the drawing code of this library ---
     DcState& state() { return state_; }

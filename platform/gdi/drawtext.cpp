@@ -6,6 +6,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/syscolours.h"
 
 namespace platform::gdi {
 
@@ -139,6 +140,37 @@ int DeviceContext::DrawText(std::string_view text, const RectL* rect, unsigned f
     // From the top of the rectangle to the bottom of the text when it was placed lower.
     if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - rect->top;
     return y - firstTop;
+}
+
+bool DeviceContext::DrawState(std::string_view text, int length, int x, int y, int cx, int cy,
+                              unsigned flags) {
+    if ((flags & 0x000F) != DST_TEXT) return false;
+    if (length > 0) {
+        // A length counts characters, as the text's own run does.
+        std::size_t end = 0;
+        for (int n = 0; n < length && end < text.size(); ++n) end += charLength(text, end);
+        text = text.substr(0, end);
+    }
+    const int saved = SaveDC();
+    if (saved == 0) return false;
+    if (cx > 0 && cy > 0) IntersectClipRect(x, y, x + cx, y + cy);
+    SetBkMode(TRANSPARENT);
+    const unsigned format = DT_NOPREFIX | DT_EXPANDTABS | DT_NOCLIP;
+    const auto draw = [&](int dx, int dy) {
+        const RectL box{x + dx, y + dy, x + dx + std::max(cx, 0), y + dy + std::max(cy, 0)};
+        return DrawText(text, &box, format) != 0 || text.empty();
+    };
+    bool ok = true;
+    if (flags & DSS_DISABLED) {
+        SetTextColor(GetSysColor(COLOR_BTNHIGHLIGHT));
+        ok = draw(1, 1);
+        SetTextColor(GetSysColor(COLOR_BTNSHADOW));
+        ok = draw(0, 0) && ok;
+    } else {
+        ok = draw(0, 0);
+    }
+    RestoreDC(saved);
+    return ok;
 }
 
 }  // namespace platform::gdi

@@ -232,6 +232,11 @@ inline constexpr unsigned DT_EXPANDTABS = 0x0040;
 inline constexpr unsigned DT_NOCLIP = 0x0100;
 inline constexpr unsigned DT_NOPREFIX = 0x0800;
 
+// DrawState: what is drawn, and how.
+inline constexpr unsigned DST_TEXT = 0x0001;
+inline constexpr unsigned DSS_NORMAL = 0x0000;
+inline constexpr unsigned DSS_DISABLED = 0x0020;
+
 // DrawEdge: the borders (outer and inner, raised or sunken), their combinations, the sides.
 inline constexpr unsigned BDR_RAISEDOUTER = 0x0001;
 inline constexpr unsigned BDR_SUNKENOUTER = 0x0002;

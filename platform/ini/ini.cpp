@@ -201,6 +201,24 @@ std::uint32_t copyList(const std::vector<std::string>& names, char* buffer, std:
     return size - 2;
 }
 
+// A section's lines as the section call lists them.
+std::vector<std::string> sectionLines(const Profile& p, std::string_view section) {
+    std::vector<std::string> out;
+    bool inside = false;
+    for (std::size_t i = 0; i < p.lines.size(); ++i) {
+        const auto& line = p.lines[i];
+        if (line.kind == Line::Kind::Section) {
+            inside = sys::equalsNoCase(line.name, section);
+        } else if (inside && line.kind == Line::Kind::Key) {
+            out.push_back(line.name + "=" + line.value);
+        } else if (inside) {
+            const auto t = trim(line.text);
+            if (!t.empty() && t.front() != ';') out.emplace_back(t);
+        }
+    }
+    return out;
+}
+
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool setKey(Profile& p, std::string_view section, std::string_view key, std::string_view value) {
@@ -310,6 +328,13 @@ std::uint32_t GetPrivateProfileInt(const char* section, const char* key, int def
 
 std::uint32_t GetPrivateProfileSectionNames(char* buffer, std::uint32_t size, const char* file) {
     return GetPrivateProfileString(nullptr, nullptr, nullptr, buffer, size, file);
+}
+
+std::uint32_t GetPrivateProfileSection(const char* section, char* buffer, std::uint32_t size,
+                                       const char* file) {
+    if (!buffer || size == 0) return 0;
+    if (!section) return copyList({}, buffer, size);
+    return copyList(sectionLines(load(fileName(file)), trim(section)), buffer, size);
 }
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value,

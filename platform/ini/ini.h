@@ -39,6 +39,14 @@ PLATFORM_INI_API std::uint32_t GetPrivateProfileInt(const char* section, const c
 PLATFORM_INI_API std::uint32_t GetPrivateProfileSectionNames(char* buffer, std::uint32_t size,
                                                              const char* file);
 
+// The lines of section, each ended by a zero and the list by a further zero, over every
+// block of the section: "key=value" (both trimmed, quotes kept) for keys, other lines that
+// are no comment as they stand, trimmed; blank lines and comments are left out. A list that
+// does not fit is cut to size - 2 bytes and ended by two zeros. Answers the bytes copied,
+// without the final zero.
+PLATFORM_INI_API std::uint32_t GetPrivateProfileSection(const char* section, char* buffer,
+                                                        std::uint32_t size, const char* file);
+
 // Sets key in section (creating the file, the section and the key as needed); a null value
 // deletes the key (each of its lines), a null key deletes the section (each of its blocks,
 // with the lines inside). Non-zero on success, deleting what is not there included; zero
@@ -64,6 +72,7 @@ PLATFORM_INI_API std::vector<std::string> keyNames(std::string_view file,
 }  // namespace platform::ini
 
 using platform::ini::GetPrivateProfileInt;
+using platform::ini::GetPrivateProfileSection;
 using platform::ini::GetPrivateProfileSectionNames;
 using platform::ini::GetPrivateProfileString;
 using platform::ini::GetProfileInt;

@@ -263,6 +263,21 @@ TEST(IniFiles, ConvenienceReads) {
     EXPECT_TRUE(ini::sectionNames("missing.ini").empty());
 }
 
+TEST(IniFiles, SectionListsItsLinesOverEveryBlock) {
+    writeText(platform::testing::testHome() / "section.ini",
+              "[A]\n k = v \n; note\n\nplain line \nq=\"x\"\n[B]\nz=1\n[a]\nlast=2");
+    std::vector<char> buffer(64, '#');
+    EXPECT_EQ(GetPrivateProfileSection("a", buffer.data(), 48, "SECTION.INI"), 28u);
+    EXPECT_EQ(std::string(buffer.data(), 29), "k=v\0plain line\0q=\"x\"\0last=2\0\0"s);
+    // Cut: two zeros end what fits, nothing past the size.
+    std::fill(buffer.begin(), buffer.end(), '#');
+    EXPECT_EQ(GetPrivateProfileSection("A", buffer.data(), 8, "SECTION.INI"), 6u);
+    EXPECT_EQ(std::string(buffer.data(), 9), "k=v\0pl\0\0#"s);
+    EXPECT_EQ(GetPrivateProfileSection("none", buffer.data(), 8, "SECTION.INI"), 0u);
+    EXPECT_EQ(std::string(buffer.data(), 2), "\0\0"s);
+    EXPECT_EQ(GetPrivateProfileSection("A", buffer.data(), 8, "missing.ini"), 0u);
+}
+
 TEST(IniFiles, RewriteReplacesWholeFileKeepingModeAndLinks) {
     const auto home = platform::testing::testHome();
     fs::create_directories(home / "real");

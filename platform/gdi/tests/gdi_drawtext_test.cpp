@@ -119,3 +119,45 @@ TEST(DrawText, LinesAndClipping) {
         EXPECT_EQ(clip, (gdi::RectL{0, 0, 60, 24}));
     }
 }
+
+TEST(DrawState, DisabledTextIsEmbossed) {
+    TextCanvas plain, disabled, normal;
+    plain->SetBkMode(gdi::TRANSPARENT);
+    plain->TextOut(4, 3, "Ab");
+    const gdi::Colour highlight = gdi::GetSysColor(gdi::COLOR_BTNHIGHLIGHT);
+    const gdi::Colour shadow = gdi::GetSysColor(gdi::COLOR_BTNSHADOW);
+    // On the button face, so that both colours show.
+    const gdi::Colour face = 0xC0C0C0;
+    for (TextCanvas* c : {&disabled, &normal}) {
+        const gdi::RectL all{0, 0, 60, 24};
+        const auto grey = gdi::CreateSolidBrush(face);
+        (*c)->FillRect(all, grey);
+        gdi::DeleteObject(grey);
+    }
+    const auto textColour = disabled->GetTextColor();
+    EXPECT_TRUE(disabled->DrawState("Ab\tc", 2, 4, 3, 0, 0, gdi::DST_TEXT | gdi::DSS_DISABLED));
+    EXPECT_EQ(disabled->GetTextColor(), textColour) << "the state is as before";
+    int ink = 0;
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 59; ++x) {
+            if (plain->GetPixel(x, y) != kBlack) continue;
+            ++ink;
+            EXPECT_EQ(disabled->GetPixel(x, y), shadow) << x << "," << y;
+            if (plain->GetPixel(x + 1, y + 1) != kBlack)
+                EXPECT_EQ(disabled->GetPixel(x + 1, y + 1), highlight) << x << "," << y;
+        }
+    EXPECT_GT(ink, 0);
+    // The length cut the text: nothing past "Ab".
+    const int abWidth = plain->GetTextExtentPoint("Ab").cx;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 4 + abWidth + 2; x < 60; ++x) EXPECT_EQ(disabled->GetPixel(x, y), face) << x;
+    // Clipped to the box when one is given; DSS_NORMAL in the text colour.
+    EXPECT_TRUE(normal->DrawState("Ab", 0, 4, 3, 5, 30, gdi::DST_TEXT));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 9; x < 60; ++x) EXPECT_EQ(normal->GetPixel(x, y), face) << x;
+    int normalInk = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 9; ++x) normalInk += normal->GetPixel(x, y) == normal->GetTextColor();
+    EXPECT_GT(normalInk, 0);
+    EXPECT_FALSE(normal->DrawState("Ab", 0, 0, 0, 0, 0, 0x0004));
+}

@@ -1,0 +1,71 @@
+// A label with a framed look: a caption on a picture with one of four border styles, an
+// optional coloured tag strip at its left end, and a dotted frame while the mouse is held
+// on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/forms/controls.h"
+#include "platform/forms/usercontrol.h"
+
+namespace panelkit {
+
+enum BorderStyles : std::int32_t { bstag = 0, bsShadow = 1, bsFlat = 2, bsIndent = 3 };
+
+class ObLabel : public platform::forms::UserControl {
+public:
+    ObLabel(platform::forms::Form& form, std::string name, platform::forms::Control* container);
+    std::string typeName() const override { return "ObLabel"; }
+    std::unique_ptr<platform::forms::Control> cloneElement(std::int16_t index) const override {
+        return cloneAs<ObLabel>(index);
+    }
+
+    std::int32_t BackColor() const;
+    void BackColor(std::int32_t c);
+    std::int32_t ForeColor() const;
+    void ForeColor(std::int32_t c);
+    platform::com::Variant BorderStyle() const { return platform::com::Variant(borderStyle_); }
+    void BorderStyle(const VARIANT& v);
+    bool Highlighted() const { return highlighted_; }
+    void Highlighted(bool v);
+    std::int16_t Alignment() const;
+    void Alignment(std::int16_t a);
+    std::string Caption() const;
+    void Caption(const std::string& c);
+    std::int32_t TagColor() const { return tagColor_; }
+    void TagColor(std::int32_t c);
+    // The width the caption needs, in pixels; empty in design mode. A put fails (394 in
+    // design mode, 393 at run time).
+    platform::com::Variant MinimumWidth() const;
+    void MinimumWidth(const VARIANT&);
+    void Refresh() {}
+
+    // The mouse held on the label and let go: the pressed frame, then the events.
+    void mouseDown(std::int16_t button, std::int16_t shift, float x, float y);
+    void mouseUp(std::int16_t button, std::int16_t shift, float x, float y);
+    platform::forms::Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseUp;
+
+    platform::forms::PictureBox& Picture1();
+    platform::forms::Label& Label1();
+    void resize();
+    void paint();
+    std::int32_t paints = 0;
+
+protected:
+    void sizeChanged() override { resize(); }
+    void UserControl_InitProperties() override;
+    void UserControl_ReadProperties(const platform::forms::PropertyBag& bag) override;
+    void UserControl_WriteProperties(platform::forms::PropertyBag& bag) override;
+
+private:
+    bool tagged() const { return borderStyle_ == bstag || borderStyle_ == bsIndent; }
+
+    platform::forms::Form& form_;
+    platform::forms::PictureBox* picture_ = nullptr;
+    platform::forms::Label* label_ = nullptr;
+    std::int32_t tagColor_ = 0, borderStyle_ = bstag;
+    bool highlighted_ = false, pressed_ = false;
+};
+
+}  // namespace panelkit

@@ -1,0 +1,63 @@
+// Shared fixtures of the toolbar family's tests: a bar stand-in that records what its
+// entries tell it, and late-bound embedded controls that keep what they are given.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panelkit/OBBUTTONS.h"
+#include "platform/forms/object.h"
+#include "platform/vb/convert.h"
+
+namespace panelkit::testing {
+
+using platform::com::Variant;
+namespace forms = platform::forms;
+
+// A combo or spin stand-in: named properties, a list with item data.
+class FakeControl final : public forms::Object {
+public:
+    std::string typeName() const override { return "FakeControl"; }
+    std::map<std::string, Variant> props;
+    std::vector<std::pair<std::string, std::int32_t>> list;
+    std::int32_t listIndex = -1;
+
+protected:
+    const forms::MemberMap& members() const override;
+};
+
+struct Change {
+    Button* entry;
+    std::string property;
+    Variant oldValue;
+};
+
+class RecordingBar final : public ButtonOwner {
+public:
+    std::vector<Change> changes;
+    std::vector<Button*> added;
+    std::vector<std::shared_ptr<FakeControl>> controls;  // handed out, kept alive as a bar does
+    std::string refuse;                                   // a property name answered by 20000
+
+    void ButtonChanged(Button& b, const std::string& property, const Variant& oldValue) override;
+    void ButtonAdded(Button& b) override { added.push_back(&b); }
+    EmbeddedPtr GetNewCombo(const std::string&) override { return hand(); }
+    EmbeddedPtr GetNewSpin() override { return hand(); }
+
+private:
+    EmbeddedPtr hand();
+};
+
+// A collection owned by a recording bar, emptied at the end to end the entry cycles.
+struct BarFixture {
+    std::shared_ptr<RecordingBar> bar = std::make_shared<RecordingBar>();
+    ObButtonsPtr buttons = ObButtons::create();
+    BarFixture() { buttons->OwnerBar(bar); }
+    ~BarFixture() {
+        while (buttons->Count() > 0) buttons->Remove(Variant(1));
+    }
+};
+
+}  // namespace panelkit::testing
