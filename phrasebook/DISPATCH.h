@@ -1,0 +1,60 @@
+// What the dispatch faces of the phrasebook, string and units libraries share: member
+// invokers that turn the run time's errors into automation failures with their error
+// record, and the reading of by-reference Variant arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/automation.h"
+#include "platform/com/bstr.h"
+#include "platform/com/errorinfo.h"
+#include "platform/com/late.h"
+#include "platform/com/variant.h"
+#include "platform/vb/error.h"
+
+namespace phrasebook {
+
+// The automation status of a run-time error number.
+inline platform::com::HRESULT vbHresult(std::int32_t number) {
+    return platform::com::make_hresult(0x800A0000u + static_cast<std::uint32_t>(number & 0xFFFF));
+}
+
+// Runs a member's body; a VbError or a late-bound failure becomes the call's error result.
+template <class F>
+platform::com::HRESULT guarded(std::string_view source, F&& body) {
+    using namespace platform::com;
+    try {
+        body();
+        return S_OK;
+    } catch (const platform::vb::VbError& e) {
+        set_error_info(make_error_info({GUID_NULL, e.source().empty() ? std::string(source) : e.source(),
+                                        e.description(), {}, 0}));
+        return vbHresult(e.number());
+    } catch (const ComError& e) {
+        set_error_info(make_error_info({GUID_NULL, e.source(), e.description(), {}, 0}));
+        return e.hr();
+    }
+}
+
+// The value a Variant argument stands for (through one level of reference).
+inline const platform::com::VARIANT& valueOf(const platform::com::VARIANT& v) {
+    using namespace platform::com;
+    if (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal) return *v.pvarVal;
+    return v;
+}
+
+// A text argument (by value or by reference) as UTF-8.
+inline std::string textArg(const platform::com::VARIANT& v) {
+    using namespace platform::com;
+    if (v.vt == (VT_BYREF | VT_BSTR)) return v.pbstrVal ? bstr_to_utf8(*v.pbstrVal) : std::string();
+    if (v.vt == VT_BSTR) return bstr_to_utf8(v.bstrVal);
+    return {};
+}
+
+inline void returnText(const platform::com::Call& c, std::string_view text) {
+    c.result->vt = platform::com::VT_BSTR;
+    c.result->bstrVal = platform::com::bstr_from_utf8(text);
+}
+
+}  // namespace phrasebook

@@ -1,0 +1,184 @@
+// The phrasebook module: TypeConversion as an automation class with its dual interface,
+// the type library and the registry scripts.
+#include "phrasebook/PHRASEBOOK.h"
+
+#include "phrasebook/DISPATCH.h"
+#include "phrasebook/TYPECONV.h"
+#include "platform/com/factory.h"
+#include "platform/com/object.h"
+#include "platform/com/typelib.h"
+#include "platform/vb/convert.h"
+
+using namespace platform::com;
+
+namespace phrasebook {
+namespace {
+
+constexpr ParamDesc retText[] = {{"pVal", VT_BSTR, PARAM_RETVAL}};
+constexpr ParamDesc retBool[] = {{"pVal", VT_BOOL, PARAM_RETVAL}};
+constexpr ParamDesc inX[] = {{"X", VT_VARIANT}, {"pVal", VT_R8, PARAM_RETVAL}};
+constexpr ParamDesc inXSng[] = {{"X", VT_VARIANT}, {"pVal", VT_R4, PARAM_RETVAL}};
+constexpr ParamDesc inV[] = {{"v", VT_VARIANT, PARAM_BYREF}, {"pVal", VT_R8, PARAM_RETVAL}};
+constexpr ParamDesc inValue[] = {{"Value", VT_VARIANT, PARAM_BYREF}, {"pVal", VT_BSTR, PARAM_RETVAL}};
+constexpr ParamDesc inDblStr[] = {{"DblStr", VT_BSTR, PARAM_BYREF}, {"pVal", VT_R8, PARAM_RETVAL}};
+constexpr ParamDesc inFormat[] = {{"Expression", VT_VARIANT, PARAM_BYREF},
+                                  {"fmt", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                  {"FirstDayOfWeek", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                  {"FirstWeekOfYear", VT_VARIANT, PARAM_BYREF | PARAM_OPTIONAL},
+                                  {"pVal", VT_VARIANT, PARAM_RETVAL}};
+constexpr ParamDesc inText[] = {{"pVal", VT_BSTR}};
+
+constexpr FuncDesc typeConversionFuncs[] = {
+    {"decimalSeparator", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
+    {"CurrencySeparator", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
+    {"CurrencyGrouping", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
+    {"CurrencyThousandSeparator", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
+    {"DateSeparator", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
+    {"ThousandSeparator", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
+    {"TimeSeparator", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
+    {"XDbl", DISPID_AUTO, INVOKE_FUNC, inX},
+    {"XSng", DISPID_AUTO, INVOKE_FUNC, inXSng},
+    {"xval", DISPID_AUTO, INVOKE_FUNC, inV},
+    {"CStr_EnglishFormat", DISPID_AUTO, INVOKE_FUNC, inValue},
+    {"CDbl_EnglishFormat", DISPID_AUTO, INVOKE_FUNC, inDblStr},
+    {"XFormat", DISPID_AUTO, INVOKE_FUNC, inFormat},
+    {"DecimalSeparatorProblem", DISPID_AUTO, INVOKE_FUNC, retBool},
+    {"ShortDateWithFourDigitYear", DISPID_AUTO, INVOKE_FUNC, retText},
+    {"ActiveLanguage", DISPID_AUTO, INVOKE_PROPERTYGET, retText},
+    {"ActiveLanguage", DISPID_AUTO, INVOKE_PROPERTYPUT, inText},
+};
+
+constexpr InterfaceDesc typeConversionInterface{"_TypeConversion", IID__TypeConversion, InterfaceKind::Dual,
+                                                typeConversionFuncs};
+constexpr ImplDesc typeConversionImpls[] = {{&typeConversionInterface, IMPLTYPEFLAG_FDEFAULT}};
+constexpr CoClassDesc coclasses[] = {
+    {"TypeConversion", CLSID_TypeConversion, true, typeConversionImpls},
+};
+constexpr const InterfaceDesc* interfaces[] = {&typeConversionInterface};
+constexpr TypeLibDesc library{"phrasebook", LIBID_phrasebook, 1, 0, 0x409, "phrasebook", coclasses, interfaces};
+
+// An optional whole-number argument, `fallback` when omitted.
+int optionalInt(const Call& c, UINT i, int fallback) {
+    const VARIANT& v = valueOf(c.arg(i));
+    if (is_missing(v) || v.vt == VT_EMPTY) return fallback;
+    return platform::vb::CLng(v);
+}
+
+class TypeConversionObject final
+    : public ObjectBase<TypeConversionObject, DispatchImpl<TypeConversionObject, IDispatch>> {
+public:
+    explicit TypeConversionObject(ModuleState& module) : lock_(module) {}
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {
+            own<TypeConversionObject, IDispatch>(IID__TypeConversion),
+            own<TypeConversionObject, IDispatch>(IID_IDispatch),
+        };
+        return map;
+    }
+    static const MemberTable& member_table();
+    TypeConversion conversion;
+
+private:
+    ModuleLock lock_;
+};
+
+const TypeConversion& tc(void* p) { return static_cast<TypeConversionObject*>(p)->conversion; }
+
+template <class F>
+HRESULT run(F&& body) {
+    return guarded("phrasebook", std::forward<F>(body));
+}
+
+#define PB_TEXT_GET(NAME)                                                                             \
+    {#NAME, DISPID_AUTO, INVOKE_PROPERTYGET, retText, [](void* s, const Call& c) {                    \
+         return run([&] { returnText(c, tc(s).NAME()); });                                            \
+     }}
+
+constexpr Member typeConversionMembers[] = {
+    PB_TEXT_GET(decimalSeparator),
+    PB_TEXT_GET(CurrencySeparator),
+    PB_TEXT_GET(CurrencyGrouping),
+    PB_TEXT_GET(CurrencyThousandSeparator),
+    PB_TEXT_GET(DateSeparator),
+    PB_TEXT_GET(ThousandSeparator),
+    PB_TEXT_GET(TimeSeparator),
+    {"XDbl", DISPID_AUTO, INVOKE_FUNC, inX,
+     [](void* s, const Call& c) { return run([&] { c.return_r8(tc(s).XDbl(valueOf(c.arg(0)))); }); }},
+    {"XSng", DISPID_AUTO, INVOKE_FUNC, inXSng,
+     [](void* s, const Call& c) {
+         return run([&] {
+             c.result->vt = VT_R4;
+             c.result->fltVal = tc(s).XSng(valueOf(c.arg(0)));
+         });
+     }},
+    {"xval", DISPID_AUTO, INVOKE_FUNC, inV,
+     [](void* s, const Call& c) { return run([&] { c.return_r8(tc(s).xval(valueOf(c.arg(0)))); }); }},
+    {"CStr_EnglishFormat", DISPID_AUTO, INVOKE_FUNC, inValue,
+     [](void* s, const Call& c) {
+         return run([&] { returnText(c, tc(s).CStr_EnglishFormat(valueOf(c.arg(0)))); });
+     }},
+    {"CDbl_EnglishFormat", DISPID_AUTO, INVOKE_FUNC, inDblStr,
+     [](void* s, const Call& c) { return run([&] { c.return_r8(tc(s).CDbl_EnglishFormat(textArg(c.arg(0)))); }); }},
+    {"XFormat", DISPID_AUTO, INVOKE_FUNC, inFormat,
+     [](void* s, const Call& c) {
+         return run([&] {
+             const VARIANT& fmt = valueOf(c.arg(1));
+             const std::string pattern = is_missing(fmt) ? std::string() : platform::vb::CStr(fmt);
+             returnText(c, tc(s).XFormat(valueOf(c.arg(0)), pattern, optionalInt(c, 2, 1), optionalInt(c, 3, 1)));
+         });
+     }},
+    {"DecimalSeparatorProblem", DISPID_AUTO, INVOKE_FUNC, retBool,
+     [](void* s, const Call& c) { return run([&] { c.return_bool(tc(s).DecimalSeparatorProblem()); }); }},
+    {"ShortDateWithFourDigitYear", DISPID_AUTO, INVOKE_FUNC, retText,
+     [](void* s, const Call& c) { return run([&] { returnText(c, tc(s).ShortDateWithFourDigitYear()); }); }},
+    PB_TEXT_GET(ActiveLanguage),
+    {"ActiveLanguage", DISPID_AUTO, INVOKE_PROPERTYPUT, inText,
+     [](void* s, const Call& c) {
+         return run([&] { static_cast<TypeConversionObject*>(s)->conversion.setActiveLanguage(textArg(c.arg(0))); });
+     }},
+};
+#undef PB_TEXT_GET
+
+const MemberTable& TypeConversionObject::member_table() {
+    static const MemberTable table(typeConversionMembers, &typeConversionInterface);
+    return table;
+}
+
+template <class T>
+HRESULT makeObject(ModuleState& module, IUnknown*, IUnknown** object) {
+    *object = (new T(module))->identity();
+    (*object)->AddRef();
+    return S_OK;
+}
+
+#define PHRASEBOOK_LIBID "{A46721C0-9537-FCB3-CBAD-833861EE840E}"
+#define PHRASEBOOK_SCRIPT(NAME, CLSID)                                \
+    "HKCR\n"                                                          \
+    "{\n"                                                             \
+    "    ForceRemove phrasebook." NAME " = s '" NAME "'\n"            \
+    "    {\n"                                                         \
+    "        CLSID = s '" CLSID "'\n"                                 \
+    "    }\n"                                                         \
+    "    NoRemove CLSID\n"                                            \
+    "    {\n"                                                         \
+    "        ForceRemove " CLSID " = s 'phrasebook." NAME "'\n"       \
+    "        {\n"                                                     \
+    "            ProgID = s 'phrasebook." NAME "'\n"                  \
+    "            InprocServer32 = s '%MODULE%'\n"                     \
+    "            {\n"                                                 \
+    "                val ThreadingModel = s 'Apartment'\n"            \
+    "            }\n"                                                 \
+    "            TypeLib = s '" PHRASEBOOK_LIBID "'\n"                \
+    "        }\n"                                                     \
+    "    }\n"                                                         \
+    "}\n"
+
+const ModuleClass classes[] = {
+    {CLSID_TypeConversion, &makeObject<TypeConversionObject>, false,
+     PHRASEBOOK_SCRIPT("TypeConversion", "{A46721CC-9537-FCB3-CBAD-833861EE840E}")},
+};
+
+}  // namespace
+}  // namespace phrasebook
+
+ORB_COM_MODULE(phrasebook::classes, &phrasebook::library)
