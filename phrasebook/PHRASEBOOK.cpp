@@ -1,8 +1,9 @@
-// The phrasebook module: TypeConversion as an automation class with its dual interface,
+// The phrasebook module: Translator and TypeConversion as automation classes with their dual interfaces,
 // the type library and the registry scripts.
 #include "phrasebook/PHRASEBOOK.h"
 
 #include "phrasebook/DISPATCH.h"
+#include "phrasebook/TRANSLATOR.h"
 #include "phrasebook/TYPECONV.h"
 #include "platform/com/factory.h"
 #include "platform/com/object.h"
@@ -48,13 +49,30 @@ constexpr FuncDesc typeConversionFuncs[] = {
     {"ActiveLanguage", DISPID_AUTO, INVOKE_PROPERTYPUT, inText},
 };
 
+constexpr ParamDesc retVariant[] = {{"pVal", VT_VARIANT, PARAM_RETVAL}};
+constexpr ParamDesc inName[] = {{"pVal", VT_BSTR, PARAM_BYREF}};
+constexpr ParamDesc inTranslate[] = {{"Text", VT_BSTR, PARAM_BYREF},
+                                     {"ID", VT_I4, PARAM_BYREF | PARAM_OPTIONAL},
+                                     {"pVal", VT_BSTR, PARAM_RETVAL}};
+constexpr ParamDesc inForm[] = {{"Form", VT_DISPATCH, PARAM_BYREF}};
+
+constexpr FuncDesc translatorFuncs[] = {
+    {"ActiveLanguageID", DISPID_AUTO, INVOKE_PROPERTYGET, retVariant},
+    {"DatabaseName", DISPID_AUTO, INVOKE_PROPERTYPUT, inName},
+    {"Translate", DISPID_AUTO, INVOKE_FUNC, inTranslate},
+    {"TranslateForm", DISPID_AUTO, INVOKE_FUNC, inForm},
+};
+
+constexpr InterfaceDesc translatorInterface{"_Translator", IID__Translator, InterfaceKind::Dual, translatorFuncs};
 constexpr InterfaceDesc typeConversionInterface{"_TypeConversion", IID__TypeConversion, InterfaceKind::Dual,
                                                 typeConversionFuncs};
 constexpr ImplDesc typeConversionImpls[] = {{&typeConversionInterface, IMPLTYPEFLAG_FDEFAULT}};
+constexpr ImplDesc translatorImpls[] = {{&translatorInterface, IMPLTYPEFLAG_FDEFAULT}};
 constexpr CoClassDesc coclasses[] = {
+    {"Translator", CLSID_Translator, true, translatorImpls},
     {"TypeConversion", CLSID_TypeConversion, true, typeConversionImpls},
 };
-constexpr const InterfaceDesc* interfaces[] = {&typeConversionInterface};
+constexpr const InterfaceDesc* interfaces[] = {&translatorInterface, &typeConversionInterface};
 constexpr TypeLibDesc library{"phrasebook", LIBID_phrasebook, 1, 0, 0x409, "phrasebook", coclasses, interfaces};
 
 // An optional whole-number argument, `fallback` when omitted.
@@ -144,6 +162,41 @@ const MemberTable& TypeConversionObject::member_table() {
     return table;
 }
 
+class TranslatorObject final : public ObjectBase<TranslatorObject, DispatchImpl<TranslatorObject, IDispatch>> {
+public:
+    explicit TranslatorObject(ModuleState& module) : lock_(module) {}
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {
+            own<TranslatorObject, IDispatch>(IID__Translator),
+            own<TranslatorObject, IDispatch>(IID_IDispatch),
+        };
+        return map;
+    }
+    static const MemberTable& member_table();
+    Translator translator;
+
+private:
+    ModuleLock lock_;
+};
+
+Translator& tr(void* p) { return static_cast<TranslatorObject*>(p)->translator; }
+
+constexpr Member translatorMembers[] = {
+    {"ActiveLanguageID", DISPID_AUTO, INVOKE_PROPERTYGET, retVariant,
+     [](void* s, const Call& c) { return run([&] { c.return_i4(tr(s).ActiveLanguageID()); }); }},
+    {"DatabaseName", DISPID_AUTO, INVOKE_PROPERTYPUT, inName,
+     [](void* s, const Call& c) { return run([&] { tr(s).setDatabaseName(textArg(c.arg(0))); }); }},
+    {"Translate", DISPID_AUTO, INVOKE_FUNC, inTranslate,
+     [](void* s, const Call& c) { return run([&] { returnText(c, tr(s).Translate(textArg(c.arg(0)))); }); }},
+    {"TranslateForm", DISPID_AUTO, INVOKE_FUNC, inForm,
+     [](void* s, const Call& c) { return run([&] { tr(s).TranslateForm(Late(c.arg(0))); }); }},
+};
+
+const MemberTable& TranslatorObject::member_table() {
+    static const MemberTable table(translatorMembers, &translatorInterface);
+    return table;
+}
+
 template <class T>
 HRESULT makeObject(ModuleState& module, IUnknown*, IUnknown** object) {
     *object = (new T(module))->identity();
@@ -174,6 +227,8 @@ HRESULT makeObject(ModuleState& module, IUnknown*, IUnknown** object) {
     "}\n"
 
 const ModuleClass classes[] = {
+    {CLSID_Translator, &makeObject<TranslatorObject>, false,
+     PHRASEBOOK_SCRIPT("Translator", "{A46721CA-9537-FCB3-CBAD-833861EE840E}")},
     {CLSID_TypeConversion, &makeObject<TypeConversionObject>, false,
      PHRASEBOOK_SCRIPT("TypeConversion", "{A46721CC-9537-FCB3-CBAD-833861EE840E}")},
 };
