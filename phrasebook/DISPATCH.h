@@ -52,6 +52,24 @@ inline std::string textArg(const platform::com::VARIANT& v) {
     return {};
 }
 
+// Writes a by-reference text argument back.
+inline void setTextArg(platform::com::VARIANT& v, std::string_view text) {
+    using namespace platform::com;
+    if (v.vt != (VT_BYREF | VT_BSTR) || !v.pbstrVal) return;
+    SysFreeString(*v.pbstrVal);
+    *v.pbstrVal = bstr_from_utf8(text);
+}
+
+// Whole-number arguments, by value or by reference.
+inline std::int16_t i2Arg(const platform::com::VARIANT& v) {
+    using namespace platform::com;
+    return v.vt == (VT_BYREF | VT_I2) ? *v.piVal : v.iVal;
+}
+inline std::int32_t i4Arg(const platform::com::VARIANT& v) {
+    using namespace platform::com;
+    return v.vt == (VT_BYREF | VT_I4) ? *v.plVal : v.lVal;
+}
+
 inline void returnText(const platform::com::Call& c, std::string_view text) {
     c.result->vt = platform::com::VT_BSTR;
     c.result->bstrVal = platform::com::bstr_from_utf8(text);
