@@ -1,7 +1,9 @@
-// The string module: cStringFunctions as an automation class with its dual interface, the
+// The string module: StandardFormat and cStringFunctions as automation classes with their
+// dual interfaces, the
 // type library and the registry scripts.
 #include "lib/string/STRINGLIB.h"
 
+#include "lib/string/STDFMT_MODULE.h"
 #include "lib/string/STRING_MODULE.h"
 #include "phrasebook/DISPATCH.h"
 #include "platform/com/factory.h"
@@ -60,12 +62,32 @@ constexpr ParamDesc pCycle[] = {{"s", VT_BSTR, R}, {"Shift", VT_I4, R}, {"pVal",
 constexpr FuncDesc stringFuncs[] = {STR_FUNCS(STR_FUNC_DESC)};
 #undef STR_FUNC_DESC
 
+constexpr ParamDesc pStdFmt[] = {{"f", VT_BSTR, R},
+                                 {"a1", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"a2", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"a3", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"a4", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"a5", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"a6", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"a7", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"A8", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"a9", VT_VARIANT, R | PARAM_OPTIONAL},
+                                 {"pVal", VT_BSTR, PARAM_RETVAL}};
+constexpr ParamDesc pStdFmtArray[] = {
+    {"f", VT_BSTR, R}, {"args", VT_VARIANT, R}, {"pVal", VT_VARIANT, PARAM_RETVAL}};
+constexpr FuncDesc formatFuncs[] = {
+    {"StdFmt", DISPID_AUTO, INVOKE_FUNC, pStdFmt},
+    {"StdFmtArray", DISPID_AUTO, INVOKE_FUNC, pStdFmtArray},
+};
+constexpr InterfaceDesc formatInterface{"_StandardFormat", IID__StandardFormat, InterfaceKind::Dual, formatFuncs};
 constexpr InterfaceDesc stringInterface{"_cStringFunctions", IID__cStringFunctions, InterfaceKind::Dual, stringFuncs};
 constexpr ImplDesc stringImpls[] = {{&stringInterface, IMPLTYPEFLAG_FDEFAULT}};
+constexpr ImplDesc formatImpls[] = {{&formatInterface, IMPLTYPEFLAG_FDEFAULT}};
 constexpr CoClassDesc coclasses[] = {
+    {"StandardFormat", CLSID_StandardFormat, true, formatImpls},
     {"cStringFunctions", CLSID_cStringFunctions, true, stringImpls},
 };
-constexpr const InterfaceDesc* interfaces[] = {&stringInterface};
+constexpr const InterfaceDesc* interfaces[] = {&formatInterface, &stringInterface};
 constexpr TypeLibDesc library{"string", LIBID_string, 1, 0, 0x409, "string", coclasses, interfaces};
 
 class StringFunctionsObject final
@@ -156,6 +178,48 @@ const MemberTable& StringFunctionsObject::member_table() {
     return table;
 }
 
+class StandardFormatObject final
+    : public ObjectBase<StandardFormatObject, DispatchImpl<StandardFormatObject, IDispatch>> {
+public:
+    explicit StandardFormatObject(ModuleState& module) : lock_(module) {}
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {
+            own<StandardFormatObject, IDispatch>(IID__StandardFormat),
+            own<StandardFormatObject, IDispatch>(IID_IDispatch),
+        };
+        return map;
+    }
+    static const MemberTable& member_table();
+
+private:
+    ModuleLock lock_;
+};
+
+constexpr Member formatMembers[] = {
+    {"StdFmt", DISPID_AUTO, INVOKE_FUNC, pStdFmt,
+     [](void*, const Call& c) {
+         return run([&] {
+             std::vector<Variant> args;
+             for (UINT i = 1; i < c.count && i <= 9; ++i) args.emplace_back(valueOf(c.arg(i)));
+             returnText(c, StandardFormat().StdFmt(t(c, 0), args));
+         });
+     }},
+    {"StdFmtArray", DISPID_AUTO, INVOKE_FUNC, pStdFmtArray,
+     [](void*, const Call& c) {
+         return run([&] {
+             const VARIANT& v = valueOf(c.arg(1));
+             if (!(v.vt & VT_ARRAY)) platform::vb::raise(platform::vb::err::TypeMismatch);
+             SAFEARRAY* array = (v.vt & VT_BYREF) ? (v.pparray ? *v.pparray : nullptr) : v.parray;
+             returnText(c, StandardFormat().StdFmtArray(t(c, 0), array));
+         });
+     }},
+};
+
+const MemberTable& StandardFormatObject::member_table() {
+    static const MemberTable table(formatMembers, &formatInterface);
+    return table;
+}
+
 template <class T>
 HRESULT makeObject(ModuleState& module, IUnknown*, IUnknown** object) {
     *object = (new T(module))->identity();
@@ -186,6 +250,8 @@ HRESULT makeObject(ModuleState& module, IUnknown*, IUnknown** object) {
     "}\n"
 
 const ModuleClass classes[] = {
+    {CLSID_StandardFormat, &makeObject<StandardFormatObject>, false,
+     STRING_SCRIPT("StandardFormat", "{A7AE0BC1-9537-FCB3-CBAD-833861EE840E}")},
     {CLSID_cStringFunctions, &makeObject<StringFunctionsObject>, false,
      STRING_SCRIPT("cStringFunctions", "{A7AE0BBE-9537-FCB3-CBAD-833861EE840E}")},
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "lib/string/internal.h"
 #include "phrasebook/TRANSLATOR.h"
 #include "phrasebook/TYPECONV.h"
 #include "platform/sys/sys.h"
@@ -20,8 +21,18 @@ constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmno
 constexpr std::string_view kLettersAndDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::string_view kDigits = "0123456789";
 
-// The characters of a text, each as its UTF-8 bytes; 6 past 32,767 of them.
+// The characters of a text; 6 past 32,767 of them.
 std::vector<std::string_view> characters(std::string_view s) {
+    std::vector<std::string_view> out = splitCharacters(s);
+    vb::position16(static_cast<std::int64_t>(out.size()));
+    return out;
+}
+
+bool contains(std::string_view set, std::string_view c) { return vb::InStr(set, c) > 0; }
+
+}  // namespace
+
+std::vector<std::string_view> splitCharacters(std::string_view s) {
     std::vector<std::string_view> out;
     std::size_t start = 0;
     for (std::size_t i = 1; i <= s.size(); ++i) {
@@ -30,13 +41,8 @@ std::vector<std::string_view> characters(std::string_view s) {
             start = i;
         }
     }
-    vb::position16(static_cast<std::int64_t>(out.size()));
     return out;
 }
-
-bool contains(std::string_view set, std::string_view c) { return vb::InStr(set, c) > 0; }
-
-}  // namespace
 
 phrasebook::Translator& libraryTranslator() {
     thread_local phrasebook::Translator translator;
