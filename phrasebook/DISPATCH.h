@@ -37,6 +37,22 @@ platform::com::HRESULT guarded(std::string_view source, F&& body) {
     }
 }
 
+// Runs a late-bound statement; its failure is raised as the run time numbers it (438 for a
+// member the object lacks).
+template <class F>
+void runLate(F&& statement) {
+    if (!platform::vb::resumeNext(std::forward<F>(statement))) {
+        const platform::vb::ErrObject& e = platform::vb::Err();
+        throw platform::vb::VbError(e.Number(), e.Source, e.Description);
+    }
+}
+
+// A Double argument, by value or by reference.
+inline double r8Arg(const platform::com::VARIANT& v) {
+    using namespace platform::com;
+    return v.vt == (VT_BYREF | VT_R8) ? *v.pdblVal : v.dblVal;
+}
+
 // The value a Variant argument stands for (through one level of reference).
 inline const platform::com::VARIANT& valueOf(const platform::com::VARIANT& v) {
     using namespace platform::com;
