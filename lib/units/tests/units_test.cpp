@@ -254,13 +254,13 @@ struct Mute : platform::com::DispatchImpl<Mute, platform::com::IDispatch> {
 };
 
 TEST(UnitsFunctions, UpdateUnitsTellsTheClientByName) {
+    TestClient client;  // outlive the units object that holds them
+    Mute mute;
     cUnitsFunctions u = created();
     EXPECT_EQ(platform::vb::testing::errorOf([&] { u.UpdateUnits(); }), 91);
-    TestClient client;
     u.setUnitsClientInterface(platform::com::Late(&client));
     u.UpdateUnits();
     EXPECT_EQ(client.told, std::vector<std::string>{"Units"});
-    Mute mute;
     u.setUnitsClientInterface(platform::com::Late(&mute));
     EXPECT_EQ(platform::vb::testing::errorOf([&] { u.UpdateUnits(); }), 438);
 }
@@ -295,6 +295,8 @@ TEST_F(UnitsLabels, SettersPutCaptionByName) {
 }
 
 TEST(UnitsFunctions, LateBoundCallsByName) {
+    TestClient client;  // outlive the units object that holds them
+    Mute mute;
     platform::testing::scriptedPrompter().expect(1, "UNITS.LRT");
     platform::com::Late u = phrasebook_testing::createRegistered(UNITS_LIBRARY, "units.cUnitsFunctions");
     ASSERT_TRUE(u);
@@ -308,7 +310,6 @@ TEST(UnitsFunctions, LateBoundCallsByName) {
     u.call("SetDistanceUnits", {Variant(std::int16_t{0})});
     EXPECT_DOUBLE_EQ(platform::vb::CDbl(u.get("PI")), 3.14159265358979);
 
-    TestClient client;
     u.putref("UnitsClientInterface", Variant::adopt(static_cast<platform::com::IDispatch*>((client.AddRef(), &client))));
     u.call("UpdateUnits");
     EXPECT_EQ(client.told, std::vector<std::string>{"Units"});
@@ -316,7 +317,6 @@ TEST(UnitsFunctions, LateBoundCallsByName) {
     u.call("SetAngleUnitsCaption", {label});
     EXPECT_EQ(client.caption, "Degrees:");
 
-    Mute mute;
     Variant noCaption = Variant::adopt(static_cast<platform::com::IDispatch*>(&mute));
     try {
         u.call("SetAngleUnitsLabel", {noCaption});
