@@ -9,6 +9,8 @@
 #include "platform/com/automation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/errorinfo.h"
+#include "platform/com/factory.h"
+#include "platform/com/object.h"
 #include "platform/com/late.h"
 #include "platform/com/variant.h"
 #include "platform/vb/error.h"
@@ -91,4 +93,53 @@ inline void returnText(const platform::com::Call& c, std::string_view text) {
     c.result->bstrVal = platform::com::bstr_from_utf8(text);
 }
 
+// The base of the libraries' automation classes: one dual interface `Iid`, served through
+// the member table of D, and the module lock an object holds while it lives.
+template <class D, const platform::com::IID& Iid>
+class DualObject : public platform::com::ObjectBase<D, platform::com::DispatchImpl<D, platform::com::IDispatch>> {
+public:
+    explicit DualObject(platform::com::ModuleState& module) : lock_(module) {}
+    static platform::com::InterfaceMap interface_map() {
+        using namespace platform::com;
+        static const InterfaceEntry map[] = {own<D, IDispatch>(Iid), own<D, IDispatch>(IID_IDispatch)};
+        return map;
+    }
+
+private:
+    platform::com::ModuleLock lock_;
+};
+
+// A module's creator of T; a run-time error while T is made becomes the failure.
+template <class T>
+platform::com::HRESULT makeObject(platform::com::ModuleState& module, platform::com::IUnknown*,
+                                  platform::com::IUnknown** object) {
+    return guarded("", [&] {
+        *object = (new T(module))->identity();
+        (*object)->AddRef();
+    });
+}
+
 }  // namespace phrasebook
+
+// The registry script of a library's class: the ProgID LIB.NAME, the class key with its
+// in-process server and type library.
+#define PHRASEBOOK_CLASS_SCRIPT(LIB, NAME, CLSID, LIBID)             \
+    "HKCR\n"                                                         \
+    "{\n"                                                            \
+    "    ForceRemove " LIB "." NAME " = s '" NAME "'\n"              \
+    "    {\n"                                                        \
+    "        CLSID = s '" CLSID "'\n"                                \
+    "    }\n"                                                        \
+    "    NoRemove CLSID\n"                                           \
+    "    {\n"                                                        \
+    "        ForceRemove " CLSID " = s '" LIB "." NAME "'\n"         \
+    "        {\n"                                                    \
+    "            ProgID = s '" LIB "." NAME "'\n"                    \
+    "            InprocServer32 = s '%MODULE%'\n"                    \
+    "            {\n"                                                \
+    "                val ThreadingModel = s 'Apartment'\n"           \
+    "            }\n"                                                \
+    "            TypeLib = s '" LIBID "'\n"                          \
+    "        }\n"                                                    \
+    "    }\n"                                                        \
+    "}\n"

@@ -82,22 +82,11 @@ int optionalInt(const Call& c, UINT i, int fallback) {
     return platform::vb::CLng(v);
 }
 
-class TypeConversionObject final
-    : public ObjectBase<TypeConversionObject, DispatchImpl<TypeConversionObject, IDispatch>> {
+class TypeConversionObject final : public phrasebook::DualObject<TypeConversionObject, IID__TypeConversion> {
 public:
-    explicit TypeConversionObject(ModuleState& module) : lock_(module) {}
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {
-            own<TypeConversionObject, IDispatch>(IID__TypeConversion),
-            own<TypeConversionObject, IDispatch>(IID_IDispatch),
-        };
-        return map;
-    }
+    using DualObject::DualObject;
     static const MemberTable& member_table();
     TypeConversion conversion;
-
-private:
-    ModuleLock lock_;
 };
 
 const TypeConversion& tc(void* p) { return static_cast<TypeConversionObject*>(p)->conversion; }
@@ -162,21 +151,11 @@ const MemberTable& TypeConversionObject::member_table() {
     return table;
 }
 
-class TranslatorObject final : public ObjectBase<TranslatorObject, DispatchImpl<TranslatorObject, IDispatch>> {
+class TranslatorObject final : public phrasebook::DualObject<TranslatorObject, IID__Translator> {
 public:
-    explicit TranslatorObject(ModuleState& module) : lock_(module) {}
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {
-            own<TranslatorObject, IDispatch>(IID__Translator),
-            own<TranslatorObject, IDispatch>(IID_IDispatch),
-        };
-        return map;
-    }
+    using DualObject::DualObject;
     static const MemberTable& member_table();
     Translator translator;
-
-private:
-    ModuleLock lock_;
 };
 
 Translator& tr(void* p) { return static_cast<TranslatorObject*>(p)->translator; }
@@ -197,40 +176,13 @@ const MemberTable& TranslatorObject::member_table() {
     return table;
 }
 
-template <class T>
-HRESULT makeObject(ModuleState& module, IUnknown*, IUnknown** object) {
-    *object = (new T(module))->identity();
-    (*object)->AddRef();
-    return S_OK;
-}
-
 #define PHRASEBOOK_LIBID "{A46721C0-9537-FCB3-CBAD-833861EE840E}"
-#define PHRASEBOOK_SCRIPT(NAME, CLSID)                                \
-    "HKCR\n"                                                          \
-    "{\n"                                                             \
-    "    ForceRemove phrasebook." NAME " = s '" NAME "'\n"            \
-    "    {\n"                                                         \
-    "        CLSID = s '" CLSID "'\n"                                 \
-    "    }\n"                                                         \
-    "    NoRemove CLSID\n"                                            \
-    "    {\n"                                                         \
-    "        ForceRemove " CLSID " = s 'phrasebook." NAME "'\n"       \
-    "        {\n"                                                     \
-    "            ProgID = s 'phrasebook." NAME "'\n"                  \
-    "            InprocServer32 = s '%MODULE%'\n"                     \
-    "            {\n"                                                 \
-    "                val ThreadingModel = s 'Apartment'\n"            \
-    "            }\n"                                                 \
-    "            TypeLib = s '" PHRASEBOOK_LIBID "'\n"                \
-    "        }\n"                                                     \
-    "    }\n"                                                         \
-    "}\n"
 
 const ModuleClass classes[] = {
-    {CLSID_Translator, &makeObject<TranslatorObject>, false,
-     PHRASEBOOK_SCRIPT("Translator", "{A46721CA-9537-FCB3-CBAD-833861EE840E}")},
-    {CLSID_TypeConversion, &makeObject<TypeConversionObject>, false,
-     PHRASEBOOK_SCRIPT("TypeConversion", "{A46721CC-9537-FCB3-CBAD-833861EE840E}")},
+    {CLSID_Translator, &phrasebook::makeObject<TranslatorObject>, false,
+     PHRASEBOOK_CLASS_SCRIPT("phrasebook", "Translator", "{A46721CA-9537-FCB3-CBAD-833861EE840E}", PHRASEBOOK_LIBID)},
+    {CLSID_TypeConversion, &phrasebook::makeObject<TypeConversionObject>, false,
+     PHRASEBOOK_CLASS_SCRIPT("phrasebook", "TypeConversion", "{A46721CC-9537-FCB3-CBAD-833861EE840E}", PHRASEBOOK_LIBID)},
 };
 
 }  // namespace

@@ -90,21 +90,12 @@ constexpr CoClassDesc coclasses[] = {
 constexpr const InterfaceDesc* interfaces[] = {&formatInterface, &stringInterface};
 constexpr TypeLibDesc library{"string", LIBID_string, 1, 0, 0x409, "string", coclasses, interfaces};
 
-class StringFunctionsObject final
-    : public ObjectBase<StringFunctionsObject, DispatchImpl<StringFunctionsObject, IDispatch>> {
+class StringFunctionsObject final : public phrasebook::DualObject<StringFunctionsObject, IID__cStringFunctions> {
 public:
-    explicit StringFunctionsObject(ModuleState& module) : lock_(module) {}
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {
-            own<StringFunctionsObject, IDispatch>(IID__cStringFunctions),
-            own<StringFunctionsObject, IDispatch>(IID_IDispatch),
-        };
-        return map;
-    }
+    using DualObject::DualObject;
     static const MemberTable& member_table();
 
 private:
-    ModuleLock lock_;
     cStringFunctions functions_;
 };
 
@@ -178,21 +169,10 @@ const MemberTable& StringFunctionsObject::member_table() {
     return table;
 }
 
-class StandardFormatObject final
-    : public ObjectBase<StandardFormatObject, DispatchImpl<StandardFormatObject, IDispatch>> {
+class StandardFormatObject final : public phrasebook::DualObject<StandardFormatObject, IID__StandardFormat> {
 public:
-    explicit StandardFormatObject(ModuleState& module) : lock_(module) {}
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {
-            own<StandardFormatObject, IDispatch>(IID__StandardFormat),
-            own<StandardFormatObject, IDispatch>(IID_IDispatch),
-        };
-        return map;
-    }
+    using DualObject::DualObject;
     static const MemberTable& member_table();
-
-private:
-    ModuleLock lock_;
 };
 
 constexpr Member formatMembers[] = {
@@ -220,40 +200,13 @@ const MemberTable& StandardFormatObject::member_table() {
     return table;
 }
 
-template <class T>
-HRESULT makeObject(ModuleState& module, IUnknown*, IUnknown** object) {
-    *object = (new T(module))->identity();
-    (*object)->AddRef();
-    return S_OK;
-}
-
 #define STRING_LIBID "{A7AE0BB0-9537-FCB3-CBAD-833861EE840E}"
-#define STRING_SCRIPT(NAME, CLSID)                                \
-    "HKCR\n"                                                      \
-    "{\n"                                                         \
-    "    ForceRemove string." NAME " = s '" NAME "'\n"            \
-    "    {\n"                                                     \
-    "        CLSID = s '" CLSID "'\n"                             \
-    "    }\n"                                                     \
-    "    NoRemove CLSID\n"                                        \
-    "    {\n"                                                     \
-    "        ForceRemove " CLSID " = s 'string." NAME "'\n"       \
-    "        {\n"                                                 \
-    "            ProgID = s 'string." NAME "'\n"                  \
-    "            InprocServer32 = s '%MODULE%'\n"                 \
-    "            {\n"                                             \
-    "                val ThreadingModel = s 'Apartment'\n"        \
-    "            }\n"                                             \
-    "            TypeLib = s '" STRING_LIBID "'\n"                \
-    "        }\n"                                                 \
-    "    }\n"                                                     \
-    "}\n"
 
 const ModuleClass classes[] = {
-    {CLSID_StandardFormat, &makeObject<StandardFormatObject>, false,
-     STRING_SCRIPT("StandardFormat", "{A7AE0BC1-9537-FCB3-CBAD-833861EE840E}")},
-    {CLSID_cStringFunctions, &makeObject<StringFunctionsObject>, false,
-     STRING_SCRIPT("cStringFunctions", "{A7AE0BBE-9537-FCB3-CBAD-833861EE840E}")},
+    {CLSID_StandardFormat, &phrasebook::makeObject<StandardFormatObject>, false,
+     PHRASEBOOK_CLASS_SCRIPT("string", "StandardFormat", "{A7AE0BC1-9537-FCB3-CBAD-833861EE840E}", STRING_LIBID)},
+    {CLSID_cStringFunctions, &phrasebook::makeObject<StringFunctionsObject>, false,
+     PHRASEBOOK_CLASS_SCRIPT("string", "cStringFunctions", "{A7AE0BBE-9537-FCB3-CBAD-833861EE840E}", STRING_LIBID)},
 };
 
 }  // namespace

@@ -99,21 +99,11 @@ constexpr EnumValue angleTypes[] = {
 constexpr EnumDesc enums[] = {{"DistanceType", distanceTypes}, {"AngleType", angleTypes}};
 constexpr TypeLibDesc library{"units", LIBID_units, 1, 0, 0x409, "units", coclasses, interfaces, enums};
 
-class UnitsObject final : public ObjectBase<UnitsObject, DispatchImpl<UnitsObject, IDispatch>> {
+class UnitsObject final : public phrasebook::DualObject<UnitsObject, IID__cUnitsFunctions> {
 public:
-    explicit UnitsObject(ModuleState& module) : lock_(module) {}
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {
-            own<UnitsObject, IDispatch>(IID__cUnitsFunctions),
-            own<UnitsObject, IDispatch>(IID_IDispatch),
-        };
-        return map;
-    }
+    using DualObject::DualObject;
     static const MemberTable& member_table();
     cUnitsFunctions units;
-
-private:
-    ModuleLock lock_;
 };
 
 cUnitsFunctions& u(void* p) { return static_cast<UnitsObject*>(p)->units; }
@@ -219,35 +209,11 @@ const MemberTable& UnitsObject::member_table() {
     return table;
 }
 
-HRESULT makeUnits(ModuleState& module, IUnknown*, IUnknown** object) {
-    return guarded("units", [&] {
-        *object = (new UnitsObject(module))->identity();
-        (*object)->AddRef();
-    });
-}
-
 constexpr const char* kUnitsScript =
-    "HKCR\n"
-    "{\n"
-    "    ForceRemove units.cUnitsFunctions = s 'cUnitsFunctions'\n"
-    "    {\n"
-    "        CLSID = s '{A8ABB4DA-9537-FCB3-CBAD-833861EE840E}'\n"
-    "    }\n"
-    "    NoRemove CLSID\n"
-    "    {\n"
-    "        ForceRemove {A8ABB4DA-9537-FCB3-CBAD-833861EE840E} = s 'units.cUnitsFunctions'\n"
-    "        {\n"
-    "            ProgID = s 'units.cUnitsFunctions'\n"
-    "            InprocServer32 = s '%MODULE%'\n"
-    "            {\n"
-    "                val ThreadingModel = s 'Apartment'\n"
-    "            }\n"
-    "            TypeLib = s '{A8ABB4D0-9537-FCB3-CBAD-833861EE840E}'\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
+    PHRASEBOOK_CLASS_SCRIPT("units", "cUnitsFunctions", "{A8ABB4DA-9537-FCB3-CBAD-833861EE840E}",
+                            "{A8ABB4D0-9537-FCB3-CBAD-833861EE840E}");
 
-const ModuleClass classes[] = {{CLSID_cUnitsFunctions, &makeUnits, false, kUnitsScript}};
+const ModuleClass classes[] = {{CLSID_cUnitsFunctions, &phrasebook::makeObject<UnitsObject>, false, kUnitsScript}};
 
 }  // namespace
 }  // namespace units

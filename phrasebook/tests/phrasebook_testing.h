@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
 #include <string>
 #include <thread>
@@ -12,9 +13,26 @@
 #include "platform/com/late.h"
 #include "platform/com/loader.h"
 #include "platform/com/runtime.h"
+#include "platform/vb/error.h"
 #include "platform/vb/locale.h"
 
 namespace phrasebook_testing {
+
+// A number in its shortest exact form.
+inline std::string numberText(double d) {
+    char buffer[64];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
+    return std::string(buffer, r.ptr);
+}
+
+// What a call gives as text, or "error N" for the run-time error it raises.
+inline std::string outcomeText(const std::function<std::string()>& call) {
+    try {
+        return call();
+    } catch (const platform::vb::VbError& e) {
+        return "error " + std::to_string(e.number());
+    }
+}
 
 // Runs `body` on a new thread with `locale` pinned for the run time; failures of GoogleTest
 // assertions there are reported as usual.

@@ -18,22 +18,10 @@ using namespace platform::vb::testing;
 using platform::com::Variant;
 using phrasebook_testing::onFreshThread;
 
+using phrasebook_testing::numberText;
+using phrasebook_testing::outcomeText;
+
 namespace {
-
-std::string num(double d) {
-    char buffer[64];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
-    return std::string(buffer, r.ptr);
-}
-
-// What a call gives as text, or "error N".
-std::string outcome(const std::function<std::string()>& call) {
-    try {
-        return call();
-    } catch (const platform::vb::VbError& e) {
-        return "error " + std::to_string(e.number());
-    }
-}
 
 struct ConversionCase {
     const char* what;
@@ -42,30 +30,30 @@ struct ConversionCase {
 };
 
 const ConversionCase kConversions[] = {
-    {"xval of the Double 2.5", [](auto& t) { return num(t.xval(V(2.5))); }, "2.5", "2.5"},
-    {"xval of the text 2.5", [](auto& t) { return num(t.xval(V("2.5"))); }, "2.5", "2"},
-    {"xval of 1,234.5", [](auto& t) { return num(t.xval(V("1,234.5"))); }, "1", "1.234"},
-    {"xval of 1,5", [](auto& t) { return num(t.xval(V("1,5"))); }, "1", "1.5"},
-    {"xval of -12,75", [](auto& t) { return num(t.xval(V("-12,75"))); }, "-12", "-12.75"},
-    {"xval of 1.234,5", [](auto& t) { return num(t.xval(V("1.234,5"))); }, "1.234", "1"},
-    {"xval of &H10", [](auto& t) { return num(t.xval(V("&H10"))); }, "16", "16"},
-    {"xval of +5", [](auto& t) { return num(t.xval(V("+5"))); }, "5", "0"},
-    {"xval of blanks around", [](auto& t) { return num(t.xval(V("  7,5  "))); }, "7", "7.5"},
-    {"xval of Null", [](auto& t) { return num(t.xval(Variant::null())); }, "error 94", "error 94"},
+    {"xval of the Double 2.5", [](auto& t) { return numberText(t.xval(V(2.5))); }, "2.5", "2.5"},
+    {"xval of the text 2.5", [](auto& t) { return numberText(t.xval(V("2.5"))); }, "2.5", "2"},
+    {"xval of 1,234.5", [](auto& t) { return numberText(t.xval(V("1,234.5"))); }, "1", "1.234"},
+    {"xval of 1,5", [](auto& t) { return numberText(t.xval(V("1,5"))); }, "1", "1.5"},
+    {"xval of -12,75", [](auto& t) { return numberText(t.xval(V("-12,75"))); }, "-12", "-12.75"},
+    {"xval of 1.234,5", [](auto& t) { return numberText(t.xval(V("1.234,5"))); }, "1.234", "1"},
+    {"xval of &H10", [](auto& t) { return numberText(t.xval(V("&H10"))); }, "16", "16"},
+    {"xval of +5", [](auto& t) { return numberText(t.xval(V("+5"))); }, "5", "0"},
+    {"xval of blanks around", [](auto& t) { return numberText(t.xval(V("  7,5  "))); }, "7", "7.5"},
+    {"xval of Null", [](auto& t) { return numberText(t.xval(Variant::null())); }, "error 94", "error 94"},
     {"CStr_EnglishFormat of 0.001", [](auto& t) { return t.CStr_EnglishFormat(V(0.001)); }, "0.001", "0.001"},
     {"CStr_EnglishFormat of 1234.5", [](auto& t) { return t.CStr_EnglishFormat(V(1234.5)); }, "1234.5", "1234.5"},
     {"CStr_EnglishFormat of Null", [](auto& t) { return t.CStr_EnglishFormat(Variant::null()); }, "error 94",
      "error 94"},
-    {"CDbl_EnglishFormat of 0.001", [](auto& t) { return num(t.CDbl_EnglishFormat("0.001")); }, "0.001", "0.001"},
-    {"CDbl_EnglishFormat of 1,234.5", [](auto& t) { return num(t.CDbl_EnglishFormat("1,234.5")); }, "1234.5",
+    {"CDbl_EnglishFormat of 0.001", [](auto& t) { return numberText(t.CDbl_EnglishFormat("0.001")); }, "0.001", "0.001"},
+    {"CDbl_EnglishFormat of 1,234.5", [](auto& t) { return numberText(t.CDbl_EnglishFormat("1,234.5")); }, "1234.5",
      "1234.5"},
-    {"CDbl_EnglishFormat of no number", [](auto& t) { return num(t.CDbl_EnglishFormat("x")); }, "error 13",
+    {"CDbl_EnglishFormat of no number", [](auto& t) { return numberText(t.CDbl_EnglishFormat("x")); }, "error 13",
      "error 13"},
-    {"XDbl of the locale's 3,5", [](auto& t) { return num(t.XDbl(V("3,5"))); }, std::nullopt, "3.5"},
-    {"XDbl of the locale's 3.5", [](auto& t) { return num(t.XDbl(V("3.5"))); }, "3.5", std::nullopt},
-    {"XDbl of no number", [](auto& t) { return num(t.XDbl(V("abc"))); }, "error 13", "error 13"},
-    {"XDbl of Null", [](auto& t) { return num(t.XDbl(Variant::null())); }, "error 94", "error 94"},
-    {"XSng of 0.5", [](auto& t) { return num(t.XSng(V(0.5))); }, "0.5", "0.5"},
+    {"XDbl of the locale's 3,5", [](auto& t) { return numberText(t.XDbl(V("3,5"))); }, std::nullopt, "3.5"},
+    {"XDbl of the locale's 3.5", [](auto& t) { return numberText(t.XDbl(V("3.5"))); }, "3.5", std::nullopt},
+    {"XDbl of no number", [](auto& t) { return numberText(t.XDbl(V("abc"))); }, "error 13", "error 13"},
+    {"XDbl of Null", [](auto& t) { return numberText(t.XDbl(Variant::null())); }, "error 94", "error 94"},
+    {"XSng of 0.5", [](auto& t) { return numberText(t.XSng(V(0.5))); }, "0.5", "0.5"},
     {"XFormat with grouping",
      [](auto& t) { return t.XFormat(V(1234.5), "###,###,###,###,###.00"); }, "1,234.50", "1.234,50"},
     {"XFormat without a pattern", [](auto& t) { return t.XFormat(V(2.25)); }, "2.25", "2,25"},
@@ -83,7 +71,7 @@ void runConversions(bool comma) {
     for (const ConversionCase& c : kConversions) {
         const std::optional<std::string>& expected = comma ? c.comma : c.dot;
         if (!expected) continue;
-        EXPECT_EQ(outcome([&] { return c.call(t); }), *expected) << c.what << (comma ? " in \",\"" : " in \".\"");
+        EXPECT_EQ(outcomeText([&] { return c.call(t); }), *expected) << c.what << (comma ? " in \",\"" : " in \".\"");
     }
 }
 
@@ -96,7 +84,7 @@ TEST(TypeConversion, RecordIsReadOnceAndKeptForTheThread) {
         EXPECT_EQ(t.decimalSeparator(), ".");
         platform::vb::setUserLocale(commaLocale());
         EXPECT_EQ(t.decimalSeparator(), ".");
-        EXPECT_EQ(num(t.xval(V("2,5"))), "2");
+        EXPECT_EQ(numberText(t.xval(V("2,5"))), "2");
     });
 }
 
@@ -107,9 +95,9 @@ TEST(TypeConversion, DecimalSeparatorProblemReadsTheEnglishText) {
     onFreshThread(locale, [] {
         TypeConversion t;
         EXPECT_TRUE(t.DecimalSeparatorProblem());
-        EXPECT_EQ(num(t.XDbl(V(2.5))), "2.5");
-        EXPECT_EQ(num(t.XDbl(V("abc"))), "0");
-        EXPECT_EQ(num(t.XSng(V(0.25))), "0.25");
+        EXPECT_EQ(numberText(t.XDbl(V(2.5))), "2.5");
+        EXPECT_EQ(numberText(t.XDbl(V("abc"))), "0");
+        EXPECT_EQ(numberText(t.XSng(V(0.25))), "0.25");
     });
 }
 
@@ -123,7 +111,7 @@ TEST(TypeConversion, ShortDateWithFourDigitYear) {
         auto locale = dotLocale();
         locale.shortDatePattern = c.pattern;
         onFreshThread(locale, [&] {
-            EXPECT_EQ(outcome([] { return TypeConversion().ShortDateWithFourDigitYear(); }), c.expected) << c.pattern;
+            EXPECT_EQ(outcomeText([] { return TypeConversion().ShortDateWithFourDigitYear(); }), c.expected) << c.pattern;
         });
     }
 }

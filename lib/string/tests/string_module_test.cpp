@@ -15,15 +15,10 @@
 using namespace stringlib;
 using platform::com::Variant;
 
-namespace {
+using phrasebook_testing::numberText;
+using phrasebook_testing::outcomeText;
 
-std::string outcomeOf(const std::function<std::string()>& call) {
-    try {
-        return call();
-    } catch (const platform::vb::VbError& e) {
-        return "error " + std::to_string(e.number());
-    }
-}
+namespace {
 
 // Successive tokens of one text, joined by "|", with what is left after the last one.
 template <class F>
@@ -109,14 +104,14 @@ TEST(StringFunctions, Cases) {
         {"SearchAndReplace empty search",
          [] {
              std::string s = "abb";
-             std::string r = outcomeOf([&] { SearchAndReplace(s, "", "a"); return std::string(); });
+             std::string r = outcomeText([&] { SearchAndReplace(s, "", "a"); return std::string(); });
              return r + " " + s;
          },
          "error 5 abb"},
         {"SearchAndReplace search in replace",
          [] {
              std::string s = "abb";
-             std::string r = outcomeOf([&] { SearchAndReplace(s, "b", "bb"); return std::string(); });
+             std::string r = outcomeText([&] { SearchAndReplace(s, "b", "bb"); return std::string(); });
              return r + " " + s;
          },
          "error 5 abb"},
@@ -133,17 +128,17 @@ TEST(StringFunctions, Cases) {
         {"CycleString by characters", [] { return CycleString("äöü", 1); }, "üäö"},
     };
     platform::vb::testing::PinnedLocale locale(platform::vb::testing::dotLocale());
-    for (const StringCase& c : cases) EXPECT_EQ(outcomeOf(c.call), c.expected) << c.what;
+    for (const StringCase& c : cases) EXPECT_EQ(outcomeText(c.call), c.expected) << c.what;
 }
 
 TEST(StringFunctions, TextsPastTheSixteenBitRangeOverflow) {
     const std::string big(40000, 'a');
     std::int16_t pos = 1;
-    EXPECT_EQ(outcomeOf([&] { return Token2At(big, ";", pos); }), "error 6");
-    EXPECT_EQ(outcomeOf([&] { return std::to_string(OccurrencesOf(big, "a")); }), "error 6");
-    EXPECT_EQ(outcomeOf([&] { return RemoveChar(big, "a"); }), "error 6");
-    EXPECT_EQ(outcomeOf([&] { return std::to_string(RInStr(big, "a")); }), "error 6");
-    EXPECT_EQ(outcomeOf([&] { return CycleString(big, 1); }), "error 6");
+    EXPECT_EQ(outcomeText([&] { return Token2At(big, ";", pos); }), "error 6");
+    EXPECT_EQ(outcomeText([&] { return std::to_string(OccurrencesOf(big, "a")); }), "error 6");
+    EXPECT_EQ(outcomeText([&] { return RemoveChar(big, "a"); }), "error 6");
+    EXPECT_EQ(outcomeText([&] { return std::to_string(RInStr(big, "a")); }), "error 6");
+    EXPECT_EQ(outcomeText([&] { return CycleString(big, 1); }), "error 6");
 }
 
 TEST(StringFunctions, CreatingTheFirstObjectSetsTheLibraryTranslator) {

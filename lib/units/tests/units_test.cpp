@@ -26,25 +26,14 @@
 using namespace units;
 using platform::com::Variant;
 
+using phrasebook_testing::numberText;
+using phrasebook_testing::outcomeText;
+
 namespace {
 
 // The class id, as the registration script writes it.
 constexpr platform::com::CLSID CLSID_cUnitsFunctionsForTests{
     0xA8ABB4DA, 0x9537, 0xFCB3, {0xCB, 0xAD, 0x83, 0x38, 0x61, 0xEE, 0x84, 0x0E}};
-
-std::string numText(double d) {
-    char buffer[64];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
-    return std::string(buffer, r.ptr);
-}
-
-std::string outcomeOf(const std::function<std::string()>& call) {
-    try {
-        return call();
-    } catch (const platform::vb::VbError& e) {
-        return "error " + std::to_string(e.number());
-    }
-}
 
 // Every creation looks for UNITS.LRT beside the library; the build tree has none.
 cUnitsFunctions created() {
@@ -64,25 +53,25 @@ TEST(UnitsFunctions, Cases) {
     cUnitsFunctions u = created();
     constexpr double inf = std::numeric_limits<double>::infinity();
     const UnitsCase cases[] = {
-        {"DegreesToRadians 0", 0, 0, [](auto& u) { return numText(u.DegreesToRadians(0)); }, "1.570796326794895"},
-        {"DegreesToRadians 90", 0, 0, [](auto& u) { return numText(u.DegreesToRadians(90)); }, "0"},
-        {"RadiansToDegrees 0", 0, 0, [](auto& u) { return numText(u.RadiansToDegrees(0)); }, "90"},
-        {"D2R 90", 0, 0, [](auto& u) { return numText(u.D2R(90)); }, numText(3.14159265358979 * 90 / 180)},
-        {"BearingToDegrees 0", 0, 0, [](auto& u) { return numText(u.BearingToDegrees(0)); }, "90"},
-        {"BearingToDegrees 90", 0, 0, [](auto& u) { return numText(u.BearingToDegrees(90)); }, "0"},
-        {"BearingToDegrees 180", 0, 0, [](auto& u) { return numText(u.BearingToDegrees(180)); }, "270"},
-        {"NormAngle 370", 0, 0, [](auto& u) { return numText(u.NormAngle(370, 0, 360)); }, "10"},
-        {"NormAngle -10", 0, 0, [](auto& u) { return numText(u.NormAngle(-10, 0, 360)); }, "350"},
-        {"NormAngle 360", 0, 0, [](auto& u) { return numText(u.NormAngle(360, 0, 360)); }, "0"},
-        {"NormAngle 4 in -pi..pi", 0, 0, [](auto& u) { return numText(u.NormAngle(4, -u.PI(), u.PI())); },
-         numText(4 - 2 * 3.14159265358979)},
-        {"NormAngle a million turns", 0, 0, [](auto& u) { return numText(u.NormAngle(360.0 * 1e6 + 10, 0, 360)); },
+        {"DegreesToRadians 0", 0, 0, [](auto& u) { return numberText(u.DegreesToRadians(0)); }, "1.570796326794895"},
+        {"DegreesToRadians 90", 0, 0, [](auto& u) { return numberText(u.DegreesToRadians(90)); }, "0"},
+        {"RadiansToDegrees 0", 0, 0, [](auto& u) { return numberText(u.RadiansToDegrees(0)); }, "90"},
+        {"D2R 90", 0, 0, [](auto& u) { return numberText(u.D2R(90)); }, numberText(3.14159265358979 * 90 / 180)},
+        {"BearingToDegrees 0", 0, 0, [](auto& u) { return numberText(u.BearingToDegrees(0)); }, "90"},
+        {"BearingToDegrees 90", 0, 0, [](auto& u) { return numberText(u.BearingToDegrees(90)); }, "0"},
+        {"BearingToDegrees 180", 0, 0, [](auto& u) { return numberText(u.BearingToDegrees(180)); }, "270"},
+        {"NormAngle 370", 0, 0, [](auto& u) { return numberText(u.NormAngle(370, 0, 360)); }, "10"},
+        {"NormAngle -10", 0, 0, [](auto& u) { return numberText(u.NormAngle(-10, 0, 360)); }, "350"},
+        {"NormAngle 360", 0, 0, [](auto& u) { return numberText(u.NormAngle(360, 0, 360)); }, "0"},
+        {"NormAngle 4 in -pi..pi", 0, 0, [](auto& u) { return numberText(u.NormAngle(4, -u.PI(), u.PI())); },
+         numberText(4 - 2 * 3.14159265358979)},
+        {"NormAngle a million turns", 0, 0, [](auto& u) { return numberText(u.NormAngle(360.0 * 1e6 + 10, 0, 360)); },
          "10"},
-        {"NormAngle far below", 0, 0, [](auto& u) { return numText(u.NormAngle(-1e300, 0, 360) < 360 ? 1 : 0); }, "1"},
-        {"NormAngle empty range", 0, 0, [](auto& u) { return numText(u.NormAngle(10, 360, 0)); }, "error 5"},
-        {"NormAngle equal bounds", 0, 0, [](auto& u) { return numText(u.NormAngle(10, 5, 5)); }, "error 5"},
-        {"NormAngle infinite", 0, 0, [inf](auto& u) { return numText(u.NormAngle(inf, 0, 360)); }, "error 5"},
-        {"NormAngle NaN", 0, 0, [](auto& u) { return numText(u.NormAngle(std::nan(""), 0, 360)); }, "error 5"},
+        {"NormAngle far below", 0, 0, [](auto& u) { return numberText(u.NormAngle(-1e300, 0, 360) < 360 ? 1 : 0); }, "1"},
+        {"NormAngle empty range", 0, 0, [](auto& u) { return numberText(u.NormAngle(10, 360, 0)); }, "error 5"},
+        {"NormAngle equal bounds", 0, 0, [](auto& u) { return numberText(u.NormAngle(10, 5, 5)); }, "error 5"},
+        {"NormAngle infinite", 0, 0, [inf](auto& u) { return numberText(u.NormAngle(inf, 0, 360)); }, "error 5"},
+        {"NormAngle NaN", 0, 0, [](auto& u) { return numberText(u.NormAngle(std::nan(""), 0, 360)); }, "error 5"},
         {"FromDegreesTxt 450 degrees", 0, 0, [](auto& u) { return u.FromDegreesTxt(450); }, "90.00"},
         {"FromDegreesTxt 450 gons", 0, 2, [](auto& u) { return u.FromDegreesTxt(450); }, "100.00"},
         {"FromDegreesTxt 450 radians", 0, 1, [](auto& u) { return u.FromDegreesTxt(450); }, "0.0000"},
@@ -96,31 +85,31 @@ TEST(UnitsFunctions, Cases) {
         {"FromSqrMillimetersTxt feet", 2, 0, [](auto& u) { return u.FromSqrMillimetersTxt(92903.04000000001); },
          "01.000"},
         {"FromGivenDistanceUnits 2 feet", 1, 0,
-         [](auto& u) { return numText(u.FromGivenDistanceUnits("2", DISTANCE_FEET)) + " " +
+         [](auto& u) { return numberText(u.FromGivenDistanceUnits("2", DISTANCE_FEET)) + " " +
                               std::to_string(u.GetDistanceUnits()); }, "609.6 1"},
         {"FromGivenDistanceUnits no number", 1, 0,
-         [](auto& u) { return numText(u.FromGivenDistanceUnits("x", DISTANCE_FEET)); }, "0"},
+         [](auto& u) { return numberText(u.FromGivenDistanceUnits("x", DISTANCE_FEET)); }, "0"},
         {"FromGivenAngleUnits 100 gons", 0, 1,
-         [](auto& u) { return numText(u.FromGivenAngleUnits("100", ANGLE_GONS)) + " " +
+         [](auto& u) { return numberText(u.FromGivenAngleUnits("100", ANGLE_GONS)) + " " +
                               std::to_string(u.GetAngleUnits()); }, "90 1"},
-        {"ToMillimeters feet", 2, 0, [](auto& u) { return numText(u.ToMillimeters(1)); }, "304.8"},
-        {"ToSqrMillimeters metres", 0, 0, [](auto& u) { return numText(u.ToSqrMillimeters(1)); }, "1e+06"},
-        {"BaseToMillimeters inches", 3, 0, [](auto& u) { return numText(u.BaseToMillimeters(1)); }, "304.8"},
-        {"ToMillimeters overflow", 0, 0, [](auto& u) { return numText(u.ToMillimeters(1e308)); }, "error 6"},
-        {"MetersToMillimeters overflow", 0, 0, [](auto& u) { return numText(u.MetersToMillimeters(1e307)); },
+        {"ToMillimeters feet", 2, 0, [](auto& u) { return numberText(u.ToMillimeters(1)); }, "304.8"},
+        {"ToSqrMillimeters metres", 0, 0, [](auto& u) { return numberText(u.ToSqrMillimeters(1)); }, "1e+06"},
+        {"BaseToMillimeters inches", 3, 0, [](auto& u) { return numberText(u.BaseToMillimeters(1)); }, "304.8"},
+        {"ToMillimeters overflow", 0, 0, [](auto& u) { return numberText(u.ToMillimeters(1e308)); }, "error 6"},
+        {"MetersToMillimeters overflow", 0, 0, [](auto& u) { return numberText(u.MetersToMillimeters(1e307)); },
          "error 6"},
-        {"ImperialUnits metres", 0, 0, [](auto& u) { return numText(u.ImperialUnits()); }, "0"},
-        {"ImperialUnits millimetres", 1, 0, [](auto& u) { return numText(u.ImperialUnits()); }, "0"},
-        {"ImperialUnits feet", 2, 0, [](auto& u) { return numText(u.ImperialUnits()); }, "1"},
-        {"ImperialUnits inches", 3, 0, [](auto& u) { return numText(u.ImperialUnits()); }, "1"},
+        {"ImperialUnits metres", 0, 0, [](auto& u) { return numberText(u.ImperialUnits()); }, "0"},
+        {"ImperialUnits millimetres", 1, 0, [](auto& u) { return numberText(u.ImperialUnits()); }, "0"},
+        {"ImperialUnits feet", 2, 0, [](auto& u) { return numberText(u.ImperialUnits()); }, "1"},
+        {"ImperialUnits inches", 3, 0, [](auto& u) { return numberText(u.ImperialUnits()); }, "1"},
         {"angle unit 5", 0, 5,
-         [](auto& u) { return numText(u.ToDegrees(10)) + "[" + u.GetAngleUnitsTxt() + "]" + numText(u.GetMaximumAngle()); },
+         [](auto& u) { return numberText(u.ToDegrees(10)) + "[" + u.GetAngleUnitsTxt() + "]" + numberText(u.GetMaximumAngle()); },
          "0[]0"},
-        {"GetMaximumAngle radians", 0, 1, [](auto& u) { return numText(u.GetMaximumAngle()); },
-         numText(2 * 3.14159265358979)},
-        {"GetMaximumAngle gons", 0, 2, [](auto& u) { return numText(u.GetMaximumAngle()); }, "400"},
+        {"GetMaximumAngle radians", 0, 1, [](auto& u) { return numberText(u.GetMaximumAngle()); },
+         numberText(2 * 3.14159265358979)},
+        {"GetMaximumAngle gons", 0, 2, [](auto& u) { return numberText(u.GetMaximumAngle()); }, "400"},
         {"distance unit 9 short label", 9, 0,
-         [](auto& u) { return numText(u.GetDistanceUnitsTxtShort().vt); }, "0"},
+         [](auto& u) { return numberText(u.GetDistanceUnitsTxtShort().vt); }, "0"},
         {"short label feet", 2, 0, [](auto& u) { return platform::vb::CStr(u.GetDistanceUnitsTxtShort()); }, "ft"},
         {"labels as written", 0, 0,
          [](auto& u) { return u.mmString() + "," + u.meterString() + "," + u.inchString() + "," + u.feetString() +
@@ -130,7 +119,7 @@ TEST(UnitsFunctions, Cases) {
     for (const UnitsCase& c : cases) {
         u.SetDistanceUnits(c.distance);
         u.SetAngleUnits(c.angle);
-        EXPECT_EQ(outcomeOf([&] { return c.call(u); }), c.expected) << c.what;
+        EXPECT_EQ(outcomeText([&] { return c.call(u); }), c.expected) << c.what;
     }
     u.SetDistanceUnits(DISTANCE_METERS);
     u.SetAngleUnits(ANGLE_DEGREES);
@@ -152,7 +141,7 @@ TEST(UnitsFunctions, FromMillimetersTxtInACommaLocale) {
     phrasebook_testing::onFreshThread(platform::vb::testing::commaLocale(), [] {
         cUnitsFunctions u = created();
         EXPECT_EQ(u.FromMillimetersTxt(1500), "01,500");
-        EXPECT_EQ(numText(u.FromGivenDistanceUnits("1,5", DISTANCE_METERS)), "1500");
+        EXPECT_EQ(numberText(u.FromGivenDistanceUnits("1,5", DISTANCE_METERS)), "1500");
     });
 }
 
