@@ -22,6 +22,7 @@ using phrasebook_testing::makeLrt;
 namespace {
 
 const std::string kLong300 = std::string(150, 'A') + std::string(150, 'b');
+const std::string kOtherLong300 = std::string(150, 'A') + std::string(105, 'b') + std::string(45, 'c');
 
 LrtSpec sampleLrt() {
     LrtSpec spec;
@@ -71,7 +72,7 @@ TEST_F(TranslatorTest, LookupsInTheActiveLanguage) {
         {"Unknown", "Unknown"},
         {"^1 files", "^1 Dateien"},
         {kLong300, "Lang"},          // sought under its first 255 characters, lower case
-        {std::string(150, 'A') + std::string(105, 'b') + std::string(45, 'c'), std::string(150, 'A') + std::string(105, 'b') + std::string(45, 'c')},
+        {kOtherLong300, kOtherLong300},  // the same key, but only its first row is compared
     };
     for (const auto& c : cases) EXPECT_EQ(t.Translate(c.text, 0), c.expected) << "[" << c.text << "]";
     EXPECT_TRUE(boxes().boxes().empty());

@@ -142,11 +142,11 @@ TEST(StringFunctions, TextsPastTheSixteenBitRangeOverflow) {
 }
 
 TEST(StringFunctions, CreatingTheFirstObjectSetsTheLibraryTranslator) {
-    EXPECT_EQ(libraryTranslator().databaseName(), "");
     // No STRING.LRT beside the library in the build tree.
     platform::testing::scriptedPrompter().expect(1, "Cannot open translation database '");
     cStringFunctions functions;
     EXPECT_NE(platform::testing::scriptedPrompter().boxes().at(0).text.find("STRING.LRT"), std::string::npos);
+    EXPECT_EQ(libraryTranslator().databaseName(), "");  // a file that cannot be opened clears the name
 }
 
 TEST(StringFunctions, LateBoundCallsByName) {
