@@ -412,6 +412,20 @@ void FormWidgetsDetach() {
     Held().resources.reset();
 }
 
+gdi::Handle LoadDefaultIcons(const com::IID& iid, void** picture) {
+    *picture = nullptr;
+    const gdi::Handle icons = gdi::LoadBitmap(win::GetModuleHandle(FORMWIDGETS_MODULE), IDB_DEFAULTICONS);
+    if (!icons) return 0;
+    com::PICTDESC desc;
+    desc.picType = com::PICTYPE_BITMAP;
+    desc.bmp.hbitmap = icons;
+    if (FAILED(com::OleCreatePictureIndirect(&desc, iid, true, picture))) {
+        gdi::DeleteObject(icons);
+        return 0;
+    }
+    return icons;
+}
+
 gdi::Handle FormWidgetsPattern() {
     return Held().pattern;
 }

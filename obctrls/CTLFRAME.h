@@ -96,6 +96,10 @@ void FormWidgetsAttach();
 void FormWidgetsDetach();
 // The 8 x 8 monochrome checkerboard, 0 while the library is not attached.
 platform::gdi::Handle FormWidgetsPattern();
+// The default icons of the list-like controls: a picture of the interface asked for that
+// owns a new bitmap of resource 204. Answers the bitmap (0 and no picture when either
+// cannot be made).
+platform::gdi::Handle LoadDefaultIcons(const platform::com::IID& iid, void** picture);
 
 // ---- property sets ----
 

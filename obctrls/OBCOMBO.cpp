@@ -67,17 +67,9 @@ ObCombo::ObCombo(com::ModuleState& module, com::IUnknown* outer)
     m_hBackBrush = gdi::CreateSolidBrush(OleColour(m_clrBackColor));
     m_Painter.m_pIconStrip = &m_IconStrip;
     // The default icons: a picture that owns the bitmap of resource 204.
-    const gdi::Handle icons = gdi::LoadBitmap(win::GetModuleHandle(FORMWIDGETS_MODULE), IDB_DEFAULTICONS);
-    if (icons) {
-        com::PICTDESC desc;
-        desc.picType = com::PICTYPE_BITMAP;
-        desc.bmp.hbitmap = icons;
-        if (SUCCEEDED(com::OleCreatePictureIndirect(&desc, com::IID_IPicture, 1, m_Icons.put_void()))) {
-            m_IconStrip.m_hBitmap = icons;
-            m_IconStrip.RebuildMask();
-        } else {
-            gdi::DeleteObject(icons);
-        }
+    if (const gdi::Handle icons = LoadDefaultIcons(com::IID_IPicture, m_Icons.put_void())) {
+        m_IconStrip.m_hBitmap = icons;
+        m_IconStrip.RebuildMask();
     }
 }
 

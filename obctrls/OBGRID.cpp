@@ -136,13 +136,7 @@ ObGrid::ObGrid(com::ModuleState& module, com::IUnknown* outer)
     m_pIconStrip->RebuildMask();
     SetSize(3, 3);
     m_pPainter->m_pIconStrip = m_pIconStrip.get();
-    if (const gdi::Handle bitmap = gdi::LoadBitmap(win::GetModuleHandle(FORMWIDGETS_MODULE), IDB_DEFAULTICONS)) {
-        com::PICTDESC desc;
-        desc.picType = com::PICTYPE_BITMAP;
-        desc.bmp.hbitmap = bitmap;
-        if (FAILED(com::OleCreatePictureIndirect(&desc, com::IID_IPictureDisp, 1, m_Icons.put_void())))
-            gdi::DeleteObject(bitmap);
-    }
+    LoadDefaultIcons(com::IID_IPictureDisp, m_Icons.put_void());
     UpdateIcons();
 }
 

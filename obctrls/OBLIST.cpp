@@ -50,17 +50,9 @@ ObList::ObList(com::ModuleState& module, com::IUnknown* outer)
       m_clrBack(gdi::GetSysColor(gdi::COLOR_WINDOW)) {
     m_hBackBrush = gdi::CreateSolidBrush(m_clrBack);
     m_Painter.m_pIconStrip = &m_IconStrip;
-    const gdi::Handle icons = gdi::LoadBitmap(win::GetModuleHandle(FORMWIDGETS_MODULE), IDB_DEFAULTICONS);
-    if (icons) {
-        com::PICTDESC desc;
-        desc.picType = com::PICTYPE_BITMAP;
-        desc.bmp.hbitmap = icons;
-        if (SUCCEEDED(com::OleCreatePictureIndirect(&desc, com::IID_IPicture, true, m_Icons.put_void()))) {
-            m_IconStrip.m_hBitmap = icons;
-            m_IconStrip.RebuildMask();
-        } else {
-            gdi::DeleteObject(icons);
-        }
+    if (const gdi::Handle icons = LoadDefaultIcons(com::IID_IPicture, m_Icons.put_void())) {
+        m_IconStrip.m_hBitmap = icons;
+        m_IconStrip.RebuildMask();
     }
 }
 
