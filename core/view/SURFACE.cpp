@@ -9,7 +9,16 @@ ViewSurfaceMaker& Maker() {
     return maker;
 }
 
+clsGdiSurface*& CurrentSurface() {
+    static clsGdiSurface* surface = nullptr;
+    return surface;
+}
+
 }  // namespace
+
+clsGdiSurface* SetCurrentSurface(clsGdiSurface* surface) { return std::exchange(CurrentSurface(), surface); }
+
+clsGdiSurface* GetCurrentSurface() { return CurrentSurface(); }
 
 ViewSurfaceMaker SetViewSurfaceMaker(ViewSurfaceMaker maker) { return std::exchange(Maker(), std::move(maker)); }
 

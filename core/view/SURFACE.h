@@ -250,6 +250,12 @@ ORBEL_API ViewSurfaceMaker SetViewSurfaceMaker(ViewSurfaceMaker maker);
 // A new surface over the view, the caller's; none without a view or a maker.
 ORBEL_API std::unique_ptr<clsViewSurface> NewViewSurface(clsCoreView* view);
 
+// The drawing surface of the current view (not owned), none while no view shows one; the
+// window showing the view installs it for as long as the surface lives. Answers the one it
+// replaces.
+ORBEL_API clsGdiSurface* SetCurrentSurface(clsGdiSurface* surface);
+ORBEL_API clsGdiSurface* GetCurrentSurface();
+
 // The renderer's drawing query: a query over a drawing surface (not owned).
 class ORBEL_API clsDrawQuery : public clsQuery {
 public:
