@@ -411,7 +411,7 @@ void clsText::Measure(double* width, double* height, double* h, double* a, doubl
         font.underline = IsUnderline();
         font.strikeOut = IsStrikeout();
         surface->SetFont(font);
-        const SurfaceTextMetrics metrics = surface->GetTextMetrics();
+        const clsFontMetrics metrics = surface->GetTextMetrics();
         const SurfaceTextSize extent = surface->MeasureText(m_strText.c_str());
         *width = extent.cx;
         *height = extent.cy;

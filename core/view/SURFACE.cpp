@@ -34,6 +34,7 @@ std::unique_ptr<clsViewSurface> NewViewSurface(clsCoreView* view) {
 #include <limits>
 
 #include "core/view/BMPFILE.h"
+#include "core/view/FMAP.h"
 #include "orbel/GEORECT_ARC.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
@@ -656,23 +657,13 @@ SurfaceTextSize clsGdiSurface::MeasureText(const char* text) {
     return {size.cx * f, size.cy * f};
 }
 
-SurfaceTextMetrics clsGdiSurface::GetTextMetrics() {
+clsFontMetrics clsGdiSurface::GetTextMetrics() {
     auto* dc = static_cast<gdi::DeviceContext*>(Context());
-    SurfaceTextMetrics out;
-    if (!dc) return out;
+    if (!dc) return {};
     UseFont(true);
     gdi::TextMetric tm;
-    if (!dc->GetTextMetrics(tm)) return out;
-    const double f = TextFactor(m_fTextScale);
-    out.height = tm.tmHeight * f;
-    out.ascent = tm.tmAscent * f;
-    out.descent = tm.tmDescent * f;
-    out.averageWidth = tm.tmAveCharWidth * f;
-    out.maximumWidth = tm.tmMaxCharWidth * f;
-    out.firstChar = tm.tmFirstChar;
-    out.lastChar = tm.tmLastChar;
-    out.breakChar = tm.tmBreakChar;
-    return out;
+    if (!dc->GetTextMetrics(tm)) return {};
+    return ScaledFontMetrics(tm, TextFactor(m_fTextScale));
 }
 
 void clsGdiSurface::GetCharWidths(std::int16_t* widths, std::int32_t first, std::int32_t last, double* factor) {

@@ -48,6 +48,7 @@ struct SurfaceDevicePoint {
 
 class clsBitmapTriple;
 struct clsFillShape;
+struct clsFontMetrics;
 
 // A text object's font: height in the surface's font units, angle in degrees, weight code
 // 0 normal, 1 light, 2 bold, 3 extra bold.
@@ -57,12 +58,6 @@ struct SurfaceFontDescription {
     double angle = 0.0;
     std::int32_t weight = 0;
     std::uint8_t italic = 0, underline = 0, strikeOut = 0;
-};
-
-// The measuring font's metrics in world units.
-struct SurfaceTextMetrics {
-    double height = 0, ascent = 0, descent = 0, averageWidth = 0, maximumWidth = 0;
-    std::uint8_t firstChar = 0, lastChar = 0, breakChar = 0;
 };
 
 struct SurfaceTextSize {
@@ -158,7 +153,8 @@ public:
     void SetTextAlignment(std::int32_t vertical, std::int32_t horizontal);
     // World units, through the measuring font: the same at every map scale.
     SurfaceTextSize MeasureText(const char* text);
-    SurfaceTextMetrics GetTextMetrics();
+    // The measuring font's metrics in world units.
+    clsFontMetrics GetTextMetrics();
     // Device widths of the measuring font's characters first to last; factor turns them
     // into world units.
     void GetCharWidths(std::int16_t* widths, std::int32_t first, std::int32_t last, double* factor);

@@ -28,6 +28,7 @@ TEST(ViewSurface, MadeByTheInstalledMakerForAViewOnly) {
 #include <vector>
 
 #include "core/view/BMPFILE.h"
+#include "core/view/FMAP.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/tests/gdi_testing.h"
 
@@ -384,7 +385,7 @@ TEST(GdiSurfaceText, MeasureTextDoesNotFollowTheMapScale) {
     const SurfaceTextSize far = s.surface.MeasureText("Label");
     EXPECT_DOUBLE_EQ(far.cx, near.cx);
     EXPECT_DOUBLE_EQ(far.cy, near.cy);
-    const SurfaceTextMetrics metrics = s.surface.GetTextMetrics();
+    const clsFontMetrics metrics = s.surface.GetTextMetrics();
     EXPECT_GT(metrics.ascent, 0);
     EXPECT_NEAR(metrics.ascent + metrics.descent, metrics.height, 1e-6);
     std::int16_t widths[3] = {};
