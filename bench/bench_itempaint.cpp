@@ -6,11 +6,12 @@
 #include <vector>
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/qt_app.h"
 
 #include "obctrls/ITEMPAINT.h"
 #include "platform/gdi/dc.h"
@@ -25,17 +26,6 @@ namespace {
 constexpr int kItems = 100000;
 constexpr int kWidth = 400;
 constexpr int kHeight = 18;  // one item row, drawn over and over as a list repaints
-
-QGuiApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_itempaint";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
 
 struct Item {
     std::string coded;  // icon, name, column, size, column, colour command, state
@@ -102,7 +92,7 @@ void BM_ItemPainterItems(benchmark::State& state) {
 }
 
 void BM_QPainterDrawText(benchmark::State& state) {
-    App();
+    BenchGuiApp();
     const auto& items = Items();
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     QFont font("Liberation Sans");

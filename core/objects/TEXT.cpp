@@ -7,6 +7,7 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/CIRCARC.h"
 #include "core/view/FMAP.h"
+#include "core/view/SURFACE.h"
 #include "orbel/BASEKITS_AUTOLINK.h"
 #include "orbel/DXFORM.h"
 
@@ -397,9 +398,28 @@ void clsText::SetTextWidth(double width) {
 
 void clsText::Measure(double* width, double* height, double* h, double* a, double* d) const {
     *width = *height = *h = *a = *d = 0.0;
+    const clsFontMap* map = GetCurrentFontMap();
     // Without a current view the drawing surface cannot measure: the font map does, whatever
     // UseDCFontMeasurement says.
-    const clsFontMap* map = GetCurrentFontMap();
+    if (clsGdiSurface* surface = UseDCFontMeasurement ? GetCurrentSurface() : nullptr) {
+        SurfaceFontDescription font;
+        font.face = map ? map->GetPhysicalFontName(m_nFontCode) : "Times New Roman";
+        font.height = GetFontSizeScaled();
+        font.angle = m_nAngle * 180.0 / 2147483648.0;
+        font.weight = m_nFontWeight;
+        font.italic = GetFontItalic();
+        font.underline = IsUnderline();
+        font.strikeOut = IsStrikeout();
+        surface->SetFont(font);
+        const clsFontMetrics metrics = surface->GetTextMetrics();
+        const SurfaceTextSize extent = surface->MeasureText(m_strText.c_str());
+        *width = extent.cx;
+        *height = extent.cy;
+        *h = metrics.height;
+        *a = metrics.ascent;
+        *d = metrics.descent;
+        return;
+    }
     if (!map) return;
     const clsFontDef* font = map->GetDefaultFont(m_nFontCode);
     if (!font) return;

@@ -1,9 +1,13 @@
 #include "core/view/BMPFILE.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/view/CORESTR.h"
+#include "core/view/DIB.h"
 #include "orbel/BASEKITS.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
@@ -18,17 +22,17 @@ constexpr std::uint32_t PackedPixel(std::uint32_t colour) {
     return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
-// The colour (0x00BBGGRR) of pixel x of a stored row.
-std::uint32_t DibPixel(const gdi::Dib& dib, const std::uint8_t* row, int x) {
-    const int bits = dib.header.biBitCount;
-    if (bits == 24) {
-        const std::uint8_t* p = row + 3 * x;
-        return gdi::RGB(p[2], p[1], p[0]);
-    }
-    const int perByte = 8 / bits;
-    const int shift = 8 - bits * (x % perByte + 1);
-    const unsigned index = (row[x / perByte] >> shift) & ((1u << bits) - 1);
-    return index < dib.colours.size() ? dib.colours[index] : 0;
+std::uint32_t Le32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// A 1-bit image whose two colours are black and white becomes a monochrome bitmap; any
+// other keeps its colours in a colour bitmap.
+bool BlackAndWhite(const gdi::Dib& dib) {
+    if (dib.header.biBitCount != 1 || dib.header.biPlanes != 1) return false;
+    for (gdi::Colour c : dib.colours)
+        if ((c & 0xFFFFFF) != 0 && (c & 0xFFFFFF) != 0xFFFFFF) return false;
+    return true;
 }
 
 }  // namespace
@@ -47,7 +51,7 @@ void clsBitmapTriple::Attach(std::intptr_t bitmap) {
     gdi::BitmapInfo info;
     if (!bitmap || !gdi::GetObject(bitmap, info)) info = gdi::BitmapInfo{};
     m_Rect = clsLRect(clsLPoint(m_Rect.Left(), m_Rect.Top(), 0), clsLSize(info.bmWidth, info.bmHeight));
-    MakeMasks();
+    BuildMasks();
 }
 
 std::intptr_t clsBitmapTriple::CopyForScreen(std::intptr_t bitmap) {
@@ -63,8 +67,7 @@ std::intptr_t clsBitmapTriple::CopyForScreen(std::intptr_t bitmap) {
 
 void clsBitmapTriple::SetTransparentColour(std::uint32_t colour) {
     m_nTransparent = colour;
-    DeleteMasks();
-    MakeMasks();
+    BuildMasks();
 }
 
 void clsBitmapTriple::OffsetRect(std::int32_t dx, std::int32_t dy) {
@@ -81,9 +84,13 @@ void clsBitmapTriple::DeleteMasks() {
     m_hMask = m_hInverseMask = 0;
 }
 
-void clsBitmapTriple::MakeMasks() {
+void clsBitmapTriple::BuildMasks() {
+    DeleteMasks();
+    m_bOpaque = 1;
+    m_bMonochrome = 0;
     gdi::BitmapInfo info;
     if (!m_hBitmap || !gdi::GetObject(m_hBitmap, info) || info.bmWidth <= 0 || info.bmHeight <= 0) return;
+    m_bMonochrome = info.bmPlanes == 1 && info.bmBitsPixel == 1;
     const int w = info.bmWidth;
     const int h = info.bmHeight;
     const int maskRow = (w + 15) / 16 * 2;
@@ -117,39 +124,65 @@ void clsBitmapTriple::MakeMasks() {
             }
         }
     }
+    // The last row and column are not examined.
+    for (int y = 0; y + 1 < h && m_bOpaque; ++y)
+        for (int x = 0; x + 1 < w; ++x)
+            if (mask[static_cast<std::size_t>(y) * maskRow + x / 8] & (0x80 >> (x % 8))) {
+                m_bOpaque = 0;
+                break;
+            }
     m_hMask = gdi::CreateBitmap(w, h, 1, 1, mask.data());
     m_hInverseMask = gdi::CreateBitmap(w, h, 1, 1, inverse.data());
 }
 
-std::int32_t clsBmpFile::LoadBitmap(clsBitmapTriple* holder) {
-    if (!holder) return -1;
+std::int32_t clsBitmapTriple::CreateFromDIB(const std::vector<std::uint8_t>& header, const std::uint8_t* bits) {
+    if (header.size() < gdi::DIB_INFO_HEADER_SIZE || !bits) return -1;
+    const std::int64_t width = static_cast<std::int32_t>(Le32(&header[4]));
+    const std::int64_t height = static_cast<std::int32_t>(Le32(&header[8]));
+    const int bitCount = header[14] | (header[15] << 8);
+    const std::uint64_t rows = gdi::dibRowBytes(width, bitCount) * static_cast<std::uint64_t>(std::abs(height));
+    if (rows > (1ull << 30)) return -1;
+    // The rows follow the table, as a packed image holds them.
+    std::vector<std::uint8_t> packed = header;
+    packed.insert(packed.end(), bits, bits + rows);
+    gdi::Dib dib;
+    if (!gdi::readPackedDib(packed, dib)) return -1;
+    const gdi::Handle bitmap = gdi::CreateDIBitmap(dib, BlackAndWhite(dib));
+    if (!bitmap) return -1;
+    Attach(bitmap);
+    return 0;
+}
+
+std::int32_t clsBmpFile::ReadDIB(std::uint8_t** bits, std::vector<std::uint8_t>* header) {
+    if (!bits || !header) return -1;
     gdi::Dib dib;
     std::string error;
     if (!gdi::readBmpFile(m_strPath, dib, &error)) {
         CORE_REPORT(CORE_ERROR, "Could not read bitmap file %s: %s", m_strPath.c_str(), error.c_str());
         return -1;
     }
-    const int w = dib.width();
-    const int h = dib.height();
-    std::vector<std::uint8_t> bits(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* row = dib.row(y);
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = DibPixel(dib, row, x);
-            std::uint8_t* p = &bits[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = static_cast<std::uint8_t>(gdi::GetBValue(c));
-            p[1] = static_cast<std::uint8_t>(gdi::GetGValue(c));
-            p[2] = static_cast<std::uint8_t>(gdi::GetRValue(c));
-            p[3] = 0;
-        }
-    }
-    const gdi::Handle bitmap = gdi::CreateBitmap(w, h, 1, 32, bits.data());
-    if (!bitmap) {
-        CORE_REPORT(CORE_ERROR, "Could not make a bitmap of %dx%d pixels from %s", w, h, m_strPath.c_str());
+    std::vector<std::uint8_t> packed = gdi::packedDib(dib);
+    auto* rows = static_cast<std::uint8_t*>(AllocGlobalMemory(dib.bits.size()));
+    if (packed.empty() || !rows) {
+        CORE_REPORT(CORE_ERROR, "Could not read bitmap file %s: out of memory", m_strPath.c_str());
         return -1;
     }
-    holder->Attach(bitmap);
+    std::memcpy(rows, dib.bits.data(), dib.bits.size());
+    packed.resize(packed.size() - dib.bits.size());
+    *header = std::move(packed);
+    *bits = rows;
     return 0;
+}
+
+std::int32_t clsBmpFile::LoadBitmap(clsBitmapTriple* holder) {
+    if (!holder) return -1;
+    std::uint8_t* bits = nullptr;
+    std::vector<std::uint8_t> header;
+    if (ReadDIB(&bits, &header) != 0) return -1;
+    const std::int32_t status = holder->CreateFromDIB(header, bits);
+    FreeGlobalMemory(bits);
+    if (status != 0) CORE_REPORT(CORE_ERROR, "Could not make a bitmap from %s", m_strPath.c_str());
+    return status;
 }
 
 std::int32_t clsBmpFile::LoadBitmapResource(clsBitmapTriple* holder, std::uint32_t id) {

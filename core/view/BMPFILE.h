@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/export.h"
 #include "orbel/DRECT.h"
@@ -37,14 +38,26 @@ public:
     std::intptr_t GetMask() const { return m_hMask; }
     std::intptr_t GetInverseMask() const { return m_hInverseMask; }
 
+    // Attaches a bitmap of the packed header and colour table and the rows (as ReadDIB
+    // gives them): 0, or -1 when they do not make a bitmap (the holder is left as it was).
+    std::int32_t CreateFromDIB(const std::vector<std::uint8_t>& header, const std::uint8_t* bits);
+    // Makes both masks again from the bitmap and the transparent colour and sets the flags.
+    // The opaque flag ignores the last row and column.
+    void BuildMasks();
+    // No pixel (the last row and column aside) has the transparent colour.
+    bool IsOpaque() const { return m_bOpaque != 0; }
+    // The bitmap has one plane of one bit.
+    bool IsMonochrome() const { return m_bMonochrome != 0; }
+
 private:
     void DeleteMasks();
-    void MakeMasks();
 
     std::intptr_t m_hBitmap = 0;
     std::intptr_t m_hMask = 0;
     std::intptr_t m_hInverseMask = 0;
     std::uint32_t m_nTransparent = 0xFFFFFF;
+    std::uint8_t m_bOpaque = 0;
+    std::uint8_t m_bMonochrome = 0;
     clsLRect m_Rect;
 };
 
@@ -57,6 +70,11 @@ public:
     // the holder a bitmap of it: 0, or -1 (reported) when the file cannot be read or is not
     // such a bitmap; the holder is then left as it was.
     std::int32_t LoadBitmap(clsBitmapTriple* holder);
+    // The file's info header and colour table in one block (40 + 4 x colours bytes) and its
+    // rows in a zeroed block of AllocGlobalMemory (the caller frees it with
+    // FreeGlobalMemory): 0, or -1 (reported, nothing allocated) when the file cannot be read
+    // or is not such a bitmap.
+    std::int32_t ReadDIB(std::uint8_t** bits, std::vector<std::uint8_t>* header);
     // Gives the holder a new bitmap of the engine module's bitmap resource: 0, or -1
     // (reported) when there is no such resource; the holder is then left as it was.
     static std::int32_t LoadBitmapResource(clsBitmapTriple* holder, std::uint32_t id);

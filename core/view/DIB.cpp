@@ -1,8 +1,14 @@
 #include "core/view/DIB.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
+#include <string>
+
+#include "platform/gdi/dib.h"
+#include "platform/gdi/objects.h"
 
 namespace {
 
@@ -25,7 +31,15 @@ constexpr std::uint32_t READ_CHUNK = 65536;
 
 }  // namespace
 
+void* AllocGlobalMemory(std::size_t size) { return size ? std::calloc(size, 1) : nullptr; }
+
+void FreeGlobalMemory(void* block) { std::free(block); }
+
 clsDIB::~clsDIB() = default;
+
+bool clsDIB::RefusesBitCount(std::int32_t bits) const {
+    return m_nRequiredBitCount != -1 && bits != m_nRequiredBitCount;
+}
 
 std::uint32_t clsDIB::RowBytes(std::int32_t width, std::int32_t bitCount) {
     const std::uint64_t bits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount);
@@ -42,6 +56,7 @@ std::int32_t clsDIB::ColoursFor(std::int32_t bitCount) {
 }
 
 std::int32_t clsDIB::Attach(std::vector<std::uint8_t> packed) {
+    if (HasImage()) return DIB_HOLDS_IMAGE;
     if (packed.size() < DIB_HEADER_SIZE || static_cast<std::uint32_t>(I32At(packed, 0)) != DIB_HEADER_SIZE)
         return DIB_ERROR;
     const std::int32_t width = I32At(packed, 4);
@@ -49,10 +64,15 @@ std::int32_t clsDIB::Attach(std::vector<std::uint8_t> packed) {
     const std::int32_t bits = U16At(packed, 14);
     if (width <= 0 || height == 0 || height == INT32_MIN || I32At(packed, 16) != 0) return DIB_ERROR;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return DIB_ERROR;
+    if (RefusesBitCount(bits)) {
+        CORE_REPORT(CORE_ERROR, "biBitCount = %d\n", bits);
+        return DIB_ERROR;
+    }
     const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
     const std::uint64_t need = DIB_HEADER_SIZE + 4ull * static_cast<std::uint64_t>(ColoursFor(bits)) +
                                static_cast<std::uint64_t>(RowBytes(width, bits)) * rows;
     if (need > MAX_IMAGE_BYTES || packed.size() < need) return DIB_ERROR;
+    PutU32(packed.data() + 20, static_cast<std::uint32_t>(RowBytes(width, bits) * rows));
     m_Packed = std::move(packed);
     return 0;
 }
@@ -65,13 +85,18 @@ std::vector<std::uint8_t> clsDIB::Detach() {
 
 std::int32_t clsDIB::Create(std::int32_t width, std::int32_t height, std::int32_t bitCount,
                             const std::uint32_t* colours, const std::uint8_t* pixels) {
+    if (RefusesBitCount(bitCount)) return DIB_ERROR;
     if (HasImage()) return DIB_HOLDS_IMAGE;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) return DIB_ERROR;
+    // The header holds 16-bit sizes; the block follows what it holds.
+    width = static_cast<std::uint16_t>(width);
+    height = static_cast<std::uint16_t>(height);
     if (width <= 0 || height <= 0) return DIB_ERROR;
     const std::int32_t count = ColoursFor(bitCount);
     const std::uint64_t pixelBytes = static_cast<std::uint64_t>(RowBytes(width, bitCount)) *
                                      static_cast<std::uint64_t>(height);
-    const std::uint64_t size = DIB_HEADER_SIZE + 4ull * static_cast<std::uint64_t>(count) + pixelBytes;
+    const std::uint64_t size =
+        DIB_HEADER_SIZE + DIB_CREATE_SLACK + 4ull * static_cast<std::uint64_t>(count) + pixelBytes;
     if (size > MAX_IMAGE_BYTES) return DIB_NO_MEMORY;
     std::vector<std::uint8_t> image;
     try {
@@ -86,7 +111,6 @@ std::int32_t clsDIB::Create(std::int32_t width, std::int32_t height, std::int32_
     p[12] = 1;
     p[14] = static_cast<std::uint8_t>(bitCount);
     PutU32(p + 20, static_cast<std::uint32_t>(pixelBytes));
-    PutU32(p + 32, static_cast<std::uint32_t>(count));
     std::uint8_t* table = p + DIB_HEADER_SIZE;
     for (std::int32_t i = 0; i < count; ++i) {
         std::uint32_t entry;
@@ -110,11 +134,42 @@ void clsDIB::Free() {
 
 bool clsDIB::Write(File* file) {
     if (!file || !HasImage()) return false;
+    const std::uint32_t n = GetPackedSize();
     std::uint8_t count[4];
-    PutU32(count, static_cast<std::uint32_t>(m_Packed.size()));
+    PutU32(count, n);
     file->Write(count, 4);
-    file->Write(m_Packed.data(), static_cast<std::uint32_t>(m_Packed.size()));
+    file->Write(m_Packed.data(), n);
     return true;
+}
+
+std::intptr_t clsDIB::ToDDB(const platform::gdi::DeviceContext*) {
+    platform::gdi::Dib dib;
+    if (!HasImage() || !platform::gdi::readPackedDib(m_Packed, dib)) return 0;
+    return platform::gdi::CreateDIBitmap(dib, false);
+}
+
+bool clsDIB::SetFromDDB(const platform::gdi::DeviceContext*, std::intptr_t bitmap) {
+    platform::gdi::BitmapInfo info;
+    if (!bitmap || !platform::gdi::GetObject(bitmap, info)) return false;
+    const std::int32_t bits = info.bmBitsPixel == 1 ? 1 : 24;
+    if (RefusesBitCount(bits)) return false;
+    platform::gdi::Dib dib;
+    if (!platform::gdi::GetDIBits(bitmap, bits, dib)) return false;
+    std::vector<std::uint8_t> packed = platform::gdi::packedDib(dib);
+    if (packed.empty()) return false;
+    Free();
+    return Attach(std::move(packed)) == 0;
+}
+
+std::uint32_t clsDIB::GetImageSize() const {
+    if (!HasImage()) return 0;
+    const std::int32_t h = GetImageHeight();
+    const std::uint64_t rows = static_cast<std::uint64_t>(h < 0 ? -static_cast<std::int64_t>(h) : h);
+    return static_cast<std::uint32_t>(RowBytes(GetImageWidth(), GetBitCount()) * rows);
+}
+
+std::uint32_t clsDIB::GetPackedSize() const {
+    return HasImage() ? DIB_HEADER_SIZE + 4 * static_cast<std::uint32_t>(GetColourCount()) + GetImageSize() : 0;
 }
 
 bool clsDIB::Read(File* file) {

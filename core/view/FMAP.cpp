@@ -18,6 +18,19 @@ std::size_t CountTextCharacters(std::string_view text) {
 
 // ---- clsFontDef ----
 
+clsFontMetrics ScaledFontMetrics(const platform::gdi::TextMetric& tm, double factor) {
+    clsFontMetrics m;
+    m.height = tm.tmHeight * factor;
+    m.ascent = tm.tmAscent * factor;
+    m.descent = tm.tmDescent * factor;
+    m.averageCharWidth = tm.tmAveCharWidth * factor;
+    m.maximumCharWidth = tm.tmMaxCharWidth * factor;
+    m.firstChar = tm.tmFirstChar;
+    m.lastChar = tm.tmLastChar;
+    m.breakChar = tm.tmBreakChar;
+    return m;
+}
+
 clsFontDef::clsFontDef(std::string logicalName, std::string physicalName)
     : m_strLogical(std::move(logicalName)), m_strPhysical(std::move(physicalName)) {
     // A cell height of 1000 device units stands for the scaled size 1000, so one device unit
@@ -32,14 +45,7 @@ clsFontDef::clsFontDef(std::string logicalName, std::string physicalName)
         return;
     }
     const platform::gdi::TextMetric& tm = font.metrics();
-    m_Metrics.height = tm.tmHeight * FONT_SIZE_SCALE;
-    m_Metrics.ascent = tm.tmAscent * FONT_SIZE_SCALE;
-    m_Metrics.descent = tm.tmDescent * FONT_SIZE_SCALE;
-    m_Metrics.averageCharWidth = tm.tmAveCharWidth * FONT_SIZE_SCALE;
-    m_Metrics.maximumCharWidth = tm.tmMaxCharWidth * FONT_SIZE_SCALE;
-    m_Metrics.firstChar = tm.tmFirstChar;
-    m_Metrics.lastChar = tm.tmLastChar;
-    m_Metrics.breakChar = tm.tmBreakChar;
+    m_Metrics = ScaledFontMetrics(tm, FONT_SIZE_SCALE);
     for (char32_t c = 0; c < 256; ++c)
         m_Widths[c] = static_cast<std::uint16_t>(std::clamp(font.advance(c), 0, 0xFFFF));
     m_dAverageWidth = std::max(tm.tmAveCharWidth, 0);

@@ -41,6 +41,12 @@ struct clsFontMetrics {
     std::uint16_t breakChar = 0;
 };
 
+namespace platform::gdi {
+struct TextMetric;
+}
+// A font's metrics with every length times the factor.
+ORBEL_API clsFontMetrics ScaledFontMetrics(const platform::gdi::TextMetric& tm, double factor);
+
 // One entry of the map: both names and the physical font measured at size 1000. Its
 // lengths are in map units for a scaled size of 1000; the 256 widths are those of the
 // measuring font, which the width factor turns into map units per unit of scaled size.

@@ -9,7 +9,16 @@ ViewSurfaceMaker& Maker() {
     return maker;
 }
 
+clsGdiSurface*& CurrentSurface() {
+    static clsGdiSurface* surface = nullptr;
+    return surface;
+}
+
 }  // namespace
+
+clsGdiSurface* SetCurrentSurface(clsGdiSurface* surface) { return std::exchange(CurrentSurface(), surface); }
+
+clsGdiSurface* GetCurrentSurface() { return CurrentSurface(); }
 
 ViewSurfaceMaker SetViewSurfaceMaker(ViewSurfaceMaker maker) { return std::exchange(Maker(), std::move(maker)); }
 
@@ -25,8 +34,10 @@ std::unique_ptr<clsViewSurface> NewViewSurface(clsCoreView* view) {
 #include <limits>
 
 #include "core/view/BMPFILE.h"
+#include "core/view/FMAP.h"
 #include "orbel/GEORECT_ARC.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
 
 namespace gdi = platform::gdi;
 
@@ -567,4 +578,231 @@ void clsGdiSurface::DrawText(const clsDPoint& at, const char* text) {
     if (!dc || !text) return;
     const clsLPoint p = ToDevicePoint(at);
     dc->TextOut(p.x, p.y, text);
+}
+
+// ---- Text and bitmaps ----
+
+namespace {
+
+// Font units per point of the measuring font.
+constexpr double FONT_UNITS = 56.692913;
+
+constexpr std::int32_t WEIGHTS[] = {400, 300, 700, 800};
+
+// The drawing font's lengths in world units: text scale / 100 x 1000.
+double TextFactor(float textScale) { return textScale / 100.0 * 1000.0; }
+
+}  // namespace
+
+void clsGdiSurface::DropFont() {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (m_hFont) {
+        if (dc && m_hOldFont) dc->SelectObject(m_hOldFont);
+        gdi::DeleteObject(m_hFont);
+    }
+    m_hFont = 0;
+}
+
+void clsGdiSurface::SetFont(const SurfaceFontDescription& font) {
+    DropFont();
+    m_Font = font;
+    if (m_Font.face.size() > 32) m_Font.face.resize(32);
+    // Kept in fiftieths of a degree, to a multiple of ten.
+    m_nEscapement = static_cast<std::int32_t>(std::lround(font.angle * 50 + 0.5)) / 10 * 10;
+    m_bFontDescribed = true;
+}
+
+void clsGdiSurface::UseFont(bool measuring) {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc) return;
+    if (m_hFont && m_bMeasureFont == measuring) return;
+    DropFont();
+    m_bMeasureFont = measuring;
+    gdi::LogFont lf;
+    if (measuring) {
+        lf.lfHeight = static_cast<std::int32_t>(m_Font.height * 100 / FONT_UNITS);
+    } else {
+        lf.lfHeight = static_cast<std::int32_t>(m_Font.height * WorldScale() * m_fTextScale * 1000 / FONT_UNITS);
+        double r = std::atan2(-B(), A()) * 180 / M_PI;
+        if (r < 0) r += 360;
+        lf.lfEscapement = ((static_cast<std::int32_t>(std::lround(r * 50 + 0.5)) + m_nEscapement) / 5) % 3600;
+    }
+    lf.lfWeight = WEIGHTS[m_Font.weight >= 0 && m_Font.weight < 4 ? m_Font.weight : 0];
+    lf.lfItalic = m_Font.italic;
+    lf.lfUnderline = m_Font.underline;
+    lf.lfStrikeOut = m_Font.strikeOut;
+    lf.lfFaceName = m_Font.face;
+    m_hFont = gdi::CreateFontIndirect(lf);
+    const std::intptr_t old = m_hFont ? dc->SelectObject(m_hFont) : 0;
+    if (!m_hOldFont) m_hOldFont = old;
+}
+
+void clsGdiSurface::SetTextAlignment(std::int32_t vertical, std::int32_t horizontal) {
+    static constexpr unsigned H[] = {gdi::TA_LEFT, gdi::TA_CENTER, gdi::TA_RIGHT, gdi::TA_LEFT};
+    static constexpr unsigned V[] = {gdi::TA_BOTTOM, gdi::TA_BASELINE, gdi::TA_BASELINE, gdi::TA_TOP};
+    m_nAlignV = static_cast<std::uint32_t>(vertical);
+    m_nAlignH = static_cast<std::uint32_t>(horizontal);
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (dc) dc->SetTextAlign(H[horizontal & 3] | V[vertical & 3] | gdi::TA_UPDATECP);
+}
+
+SurfaceTextSize clsGdiSurface::MeasureText(const char* text) {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc || !text) return {};
+    UseFont(true);
+    dc->SetTextCharacterExtra(0);
+    dc->SetTextJustification(0, 0);
+    const gdi::Size size = dc->GetTextExtentPoint(text);
+    const double f = TextFactor(m_fTextScale);
+    return {size.cx * f, size.cy * f};
+}
+
+clsFontMetrics clsGdiSurface::GetTextMetrics() {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc) return {};
+    UseFont(true);
+    gdi::TextMetric tm;
+    if (!dc->GetTextMetrics(tm)) return {};
+    return ScaledFontMetrics(tm, TextFactor(m_fTextScale));
+}
+
+void clsGdiSurface::GetCharWidths(std::int16_t* widths, std::int32_t first, std::int32_t last, double* factor) {
+    if (factor) *factor = TextFactor(m_fTextScale);
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc || !widths || first < 0 || last < first) return;
+    UseFont(true);
+    gdi::TextMetric tm;
+    dc->GetTextMetrics(tm);
+    const std::size_t n = static_cast<std::size_t>(last - first + 1);
+    if (tm.tmPitchAndFamily & gdi::TMPF_TRUETYPE) {
+        std::vector<gdi::ABC> abc(n);
+        if (!dc->GetCharABCWidths(static_cast<unsigned>(first), static_cast<unsigned>(last), abc.data())) return;
+        for (std::size_t i = 0; i < n; ++i)
+            widths[i] = static_cast<std::int16_t>(abc[i].abcA + static_cast<std::int32_t>(abc[i].abcB) + abc[i].abcC);
+    } else {
+        std::vector<int> w(n);
+        if (!dc->GetCharWidth(static_cast<unsigned>(first), static_cast<unsigned>(last), w.data())) return;
+        for (std::size_t i = 0; i < n; ++i) widths[i] = static_cast<std::int16_t>(w[i]);
+    }
+}
+
+void clsGdiSurface::DrawText(clsDPoint* end, const char* text, const clsDPoint& at, double spacing) {
+    if (end) *end = at;
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc || !text) return;
+    // Too small to read: no device call at all.
+    const double deviceHeight = std::abs(m_Font.height * (GetPixelSizeY() * (WorldScale() * m_fTextScale)));
+    if (deviceHeight < m_nGreekThreshold) return;
+    clsDPoint position = at;
+    if (m_nAlignV == 2) {
+        // Baseline-aligned text centred on the point: down by half the ascent, across the
+        // text direction.
+        const double ascent = GetTextMetrics().ascent;
+        const double direction =
+            BinaryAngleOfVector(*this) / 2147483648.0 * M_PI + m_nEscapement / 50.0 * M_PI / 180.0;
+        position.x += std::sin(direction) * ascent / 2;
+        position.y -= std::cos(direction) * ascent / 2;
+    }
+    UseFont(false);
+    const clsLPoint p = ToDevicePoint(position);
+    dc->MoveToEx(p.x, p.y);
+    const int mode = GetDrawMode();
+    const gdi::Colour colour = dc->GetTextColor();
+    if (mode == 8) dc->SetTextColor(0);
+    if (mode == 9) dc->SetTextColor(0xFFFFFF);
+    const int oldBk = dc->SetBkMode(gdi::TRANSPARENT);
+    m_nLastExtra = m_nLastJustify = 0;
+    const std::string_view s(text);
+    if (spacing != 0 && !s.empty()) {
+        const std::int32_t e = static_cast<std::int32_t>(spacing * WorldScale());
+        // Characters, not bytes: continuation bytes of UTF-8 are not counted.
+        const std::int32_t n = static_cast<std::int32_t>(
+            std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        m_nLastExtra = (e + n / 4) / n;
+        const std::int32_t r = e - m_nLastExtra * n;
+        const std::int32_t k = static_cast<std::int32_t>(std::count(s.begin(), s.end(), ' '));
+        if (r > 0 && k > 0) m_nLastJustify = (r + k) / 2;
+        dc->SetTextCharacterExtra(m_nLastExtra);
+        dc->SetTextJustification(m_nLastJustify, m_nLastJustify ? k : 0);
+    } else {
+        dc->SetTextCharacterExtra(0);
+        dc->SetTextJustification(0, 0);
+    }
+    gdi::PointL before;
+    dc->GetCurrentPositionEx(&before);
+    dc->ExtTextOut(before.x, before.y, 0, nullptr, s, nullptr);
+    gdi::PointL after;
+    dc->GetCurrentPositionEx(&after);
+    dc->SetBkMode(oldBk);
+    if (mode == 8 || mode == 9) dc->SetTextColor(colour);
+    if (end) {
+        clsDPoint device(after.x, after.y), world;
+        InverseTransformPoints(&device, &world, 1);
+        *end = world;
+    }
+}
+
+void clsGdiSurface::BlitMagnified(std::intptr_t destination, std::int32_t x, std::int32_t y, std::int32_t width,
+                                  std::int32_t height, std::intptr_t source, std::int32_t sourceX,
+                                  std::int32_t sourceY, std::uint32_t rop, std::int32_t magnification) {
+    gdi::DeviceContext* to = gdi::DeviceContext::fromHandle(destination);
+    const gdi::DeviceContext* from = gdi::DeviceContext::fromHandle(source);
+    if (!to || !from) return;
+    if (magnification >= 2) {
+        const std::int32_t w = magnification * width, h = magnification * height;
+        to->StretchBlt(x - (w - width) / 2, y - (h - height) / 2, w, h, from, sourceX, sourceY, width, height, rop);
+    } else {
+        to->BitBlt(x, y, width, height, from, sourceX, sourceY, rop);
+    }
+}
+
+void clsGdiSurface::DrawBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification) {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc || !bitmap.GetBitmap()) return;
+    const auto memory = gdi::DeviceContext::memory(dc);
+    const std::intptr_t old = memory->SelectObject(bitmap.GetBitmap());
+    const clsLRect r = bitmap.GetRect();
+    BlitMagnified(m_hDC, at.x + r.Left(), at.y + r.Top(), r.Width(), r.Height(), memory->handle(), 0, 0,
+                  gdi::SRCCOPY, magnification);
+    ++m_nBlits;
+    memory->SelectObject(old);
+}
+
+void clsGdiSurface::DrawMaskedBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification) {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc || !bitmap.GetBitmap()) return;
+    const int mode = GetDrawMode();
+    if (mode != 8 && mode != 9 && bitmap.IsOpaque()) {
+        DrawBitmap(bitmap, at, magnification);
+        return;
+    }
+    const clsLRect r = bitmap.GetRect();
+    const std::int32_t x = at.x + r.Left(), y = at.y + r.Top();
+    const auto memory = gdi::DeviceContext::memory(dc);
+    // Monochrome sources draw black and white as they are.
+    const gdi::Colour text = dc->SetTextColor(0);
+    const gdi::Colour back = dc->SetBkColor(0xFFFFFF);
+    const auto copy = [&](std::intptr_t picture, std::uint32_t rop) {
+        if (!picture) return;
+        const std::intptr_t old = memory->SelectObject(picture);
+        BlitMagnified(m_hDC, x, y, r.Width(), r.Height(), memory->handle(), 0, 0, rop, magnification);
+        ++m_nBlits;
+        memory->SelectObject(old);
+    };
+    if (mode == 8) {
+        copy(bitmap.GetMask(), gdi::SRCAND);
+    } else if (mode == 9) {
+        copy(bitmap.GetInverseMask(), gdi::SRCPAINT);
+    } else {
+        copy(bitmap.GetBitmap(), gdi::SRCINVERT);
+        copy(bitmap.GetMask(), gdi::SRCAND);
+        copy(bitmap.GetBitmap(), gdi::SRCINVERT);
+    }
+    dc->SetTextColor(text);
+    dc->SetBkColor(back);
+}
+
+void clsGdiSurface::DrawBitmapAtPoints(const clsBitmapTriple& bitmap, const SurfaceDevicePoint* points,
+                                       std::int32_t count) {
+    for (std::int32_t i = 0; points && i < count; ++i) DrawBitmap(bitmap, clsLPoint(points[i].x, points[i].y, 0), 1);
 }

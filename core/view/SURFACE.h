@@ -48,6 +48,21 @@ struct SurfaceDevicePoint {
 
 class clsBitmapTriple;
 struct clsFillShape;
+struct clsFontMetrics;
+
+// A text object's font: height in the surface's font units, angle in degrees, weight code
+// 0 normal, 1 light, 2 bold, 3 extra bold.
+struct SurfaceFontDescription {
+    std::string face = "Arial";
+    std::int32_t height = 0;
+    double angle = 0.0;
+    std::int32_t weight = 0;
+    std::uint8_t italic = 0, underline = 0, strikeOut = 0;
+};
+
+struct SurfaceTextSize {
+    double cx = 0, cy = 0;
+};
 
 // The engine's drawing object over a device context (not owned; 0: none), itself the
 // world-to-device transform. Colours are 0x00BBGGRR; a non-zero top byte is no colour. It
@@ -130,6 +145,36 @@ public:
     virtual void SetTextColour(std::uint32_t colour);
     virtual void DrawText(const clsDPoint& at, const char* text);
 
+    // ---- Text and bitmaps ----
+    // Fonts are made when first needed and dropped when the description changes.
+    void SetFont(const SurfaceFontDescription& font);
+    // Vertical 0 bottom, 1 baseline, 2 centred on the baseline's middle, 3 top; horizontal
+    // 0 left, 1 centre, 2 right, 3 left. The text advances the current position.
+    void SetTextAlignment(std::int32_t vertical, std::int32_t horizontal);
+    // World units, through the measuring font: the same at every map scale.
+    SurfaceTextSize MeasureText(const char* text);
+    // The measuring font's metrics in world units.
+    clsFontMetrics GetTextMetrics();
+    // Device widths of the measuring font's characters first to last; factor turns them
+    // into world units.
+    void GetCharWidths(std::int16_t* widths, std::int32_t first, std::int32_t last, double* factor);
+    // Draws the text at the world point with spacing world units spread over its characters;
+    // end gets the point after it (the start when the text is too small to draw).
+    void DrawText(clsDPoint* end, const char* text, const clsDPoint& at, double spacing);
+    // A copy, magnified about its centre when magnification is 2 or more.
+    static void BlitMagnified(std::intptr_t destination, std::int32_t x, std::int32_t y, std::int32_t width,
+                              std::int32_t height, std::intptr_t source, std::int32_t sourceX,
+                              std::int32_t sourceY, std::uint32_t rop, std::int32_t magnification);
+    // At the device point plus the bitmap's hot-spot offset.
+    void DrawBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification);
+    void DrawMaskedBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification);
+    void DrawBitmapAtPoints(const clsBitmapTriple& bitmap, const SurfaceDevicePoint* points, std::int32_t count);
+    // The copies the bitmap calls made since the surface was made (tests).
+    std::int32_t GetBlitCount() const { return m_nBlits; }
+    // The character extra and justification of the last drawn text (tests).
+    std::int32_t GetLastCharacterExtra() const { return m_nLastExtra; }
+    std::int32_t GetLastJustification() const { return m_nLastJustify; }
+
     std::int32_t GetBufferCapacity() const { return static_cast<std::int32_t>(m_Buffer.size()); }
     // The points the last area call drew, as the context got them (tests).
     std::int32_t GetArcPointCount() const { return m_nLastArcPoints; }
@@ -168,6 +213,15 @@ private:
     std::uint32_t m_PatternFore = 0xFF000000u;
     std::uint32_t m_PatternBack = 0xFF000000u;
     std::int32_t m_nLastArcPoints = 0;
+    // Text and bitmaps.
+    void UseFont(bool measuring);
+    void DropFont();
+    SurfaceFontDescription m_Font;
+    std::int32_t m_nEscapement = 0;  // fiftieths of a degree
+    bool m_bMeasureFont = false;
+    bool m_bFontDescribed = false;
+    std::int32_t m_nBlits = 0;
+    std::int32_t m_nLastExtra = 0, m_nLastJustify = 0;
 };
 
 class clsCoreView;
@@ -191,6 +245,12 @@ using ViewSurfaceMaker = std::function<std::unique_ptr<clsViewSurface>(clsCoreVi
 ORBEL_API ViewSurfaceMaker SetViewSurfaceMaker(ViewSurfaceMaker maker);
 // A new surface over the view, the caller's; none without a view or a maker.
 ORBEL_API std::unique_ptr<clsViewSurface> NewViewSurface(clsCoreView* view);
+
+// The drawing surface of the current view (not owned), none while no view shows one; the
+// window showing the view installs it for as long as the surface lives. Answers the one it
+// replaces.
+ORBEL_API clsGdiSurface* SetCurrentSurface(clsGdiSurface* surface);
+ORBEL_API clsGdiSurface* GetCurrentSurface();
 
 // The renderer's drawing query: a query over a drawing surface (not owned).
 class ORBEL_API clsDrawQuery : public clsQuery {

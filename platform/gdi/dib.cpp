@@ -340,7 +340,25 @@ bool readBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error) 
     if (bytes.size() < BMP_FILE_HEADER_SIZE)
         return fail(error, "truncated BMP file: " + std::to_string(bytes.size()) + " bytes, the file header needs 14");
     if (bytes[0] != 'B' || bytes[1] != 'M') return fail(error, "not a BMP file: it does not start with \"BM\"");
-    return readPackedDib(bytes.subspan(BMP_FILE_HEADER_SIZE), out, error);
+    const std::span<const std::uint8_t> info = bytes.subspan(BMP_FILE_HEADER_SIZE);
+    if (info.size() < DIB_INFO_HEADER_SIZE) return readPackedDib(info, out, error);
+    // Writers may store fewer colours than the bit count allows (the header's colour count)
+    // and leave a gap before the bits (the file header's offset); both are honoured when
+    // they lie inside the file, and the table is filled up with black.
+    const std::size_t full = static_cast<std::size_t>(std::max(0, dibColourCount(getLE16(info.data() + 14))));
+    std::size_t count = full;
+    const std::uint32_t used = getLE32(info.data() + 32);
+    if (used > 0 && used < count) count = used;
+    const std::size_t tableEnd = DIB_INFO_HEADER_SIZE + 4 * count;
+    if (info.size() < tableEnd) return readPackedDib(info, out, error);
+    std::size_t bitsAt = tableEnd;
+    const std::uint32_t offset = getLE32(bytes.data() + 10);
+    if (offset >= BMP_FILE_HEADER_SIZE + tableEnd && offset < bytes.size()) bitsAt = offset - BMP_FILE_HEADER_SIZE;
+    if (count == full && bitsAt == tableEnd) return readPackedDib(info, out, error);
+    std::vector<std::uint8_t> packed(info.begin(), info.begin() + static_cast<std::ptrdiff_t>(tableEnd));
+    packed.resize(DIB_INFO_HEADER_SIZE + 4 * full, 0);
+    packed.insert(packed.end(), info.begin() + static_cast<std::ptrdiff_t>(bitsAt), info.end());
+    return readPackedDib(packed, out, error);
 }
 
 std::vector<std::uint8_t> bmpBytes(const Dib& dib) {

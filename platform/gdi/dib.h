@@ -95,8 +95,9 @@ PLATFORM_GDI_API bool imageToDib(const QImage& image, int bitCount, Dib& out,
                                  const std::vector<Colour>* table = nullptr, std::string* error = nullptr);
 
 // BMP files: "BM", the file size, two reserved words, the offset of the bits; then the
-// packed bitmap. Reading checks the "BM" and takes the bits directly after the table, as
-// the engine's files place them (the offset field is not used).
+// packed bitmap. Reading checks the "BM"; a table shorter than the bit count allows (the
+// header's colour count) is filled up with black, and the bits are taken at the offset
+// field when it lies inside the file past the table, else directly after the table.
 PLATFORM_GDI_API bool readBmp(std::span<const std::uint8_t> bytes, Dib& out, std::string* error = nullptr);
 PLATFORM_GDI_API std::vector<std::uint8_t> bmpBytes(const Dib& dib);
 PLATFORM_GDI_API bool readBmpFile(const std::filesystem::path& path, Dib& out, std::string* error = nullptr);

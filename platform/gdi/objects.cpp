@@ -353,9 +353,13 @@ Handle LoadBitmap(win::HINSTANCE module, unsigned id) {
         sys::debugOutput("LoadBitmap: resource " + std::to_string(id) + ": " + error + "\n");
         return 0;
     }
+    return CreateDIBitmap(dib, dib.header.biBitCount == 1);
+}
+
+Handle CreateDIBitmap(const Dib& dib, bool monochrome) {
     const QImage image = dibToImage(dib).convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) return 0;
-    auto b = newBitmap(image.width(), image.height(), dib.header.biBitCount == 1);
+    auto b = newBitmap(image.width(), image.height(), monochrome);
     if (!b) return 0;
     b->image = image;
     if (b->mono) {
@@ -390,6 +394,11 @@ bool GetObject(Handle bitmap, BitmapInfo& out) {
     out.bmBitsPixel = b->mono ? 1 : 32;
     out.bmWidthBytes = b->mono ? monoRowBytes(out.bmWidth) : out.bmWidth * 4;
     return true;
+}
+
+bool GetDIBits(Handle bitmap, int bitCount, Dib& out, const std::vector<Colour>* table) {
+    auto b = objectAs<BitmapObject>(bitmap, OBJ_BITMAP);
+    return b && imageToDib(b->image, bitCount, out, table);
 }
 
 long GetBitmapBits(Handle bitmap, long size, void* bits) {

@@ -23,6 +23,8 @@
 
 namespace platform::gdi {
 
+struct Dib;  // dib.h
+
 class DeviceContext;
 
 class PLATFORM_GDI_API GdiObject {
@@ -152,6 +154,12 @@ PLATFORM_GDI_API Handle CreateBitmapIndirect(const BitmapInfo& bitmap);
 // 1 bit gives a monochrome bitmap); 0 when the module, the resource or its bytes are not
 // good (the reason to the debugger output).
 PLATFORM_GDI_API Handle LoadBitmap(win::HINSTANCE module, unsigned id);
+// A bitmap of the DIB's pixels (CreateDIBitmap, true colour): monochrome (a pixel is white
+// when its grey is at least 128) or colour; 0 for a DIB that is not valid.
+PLATFORM_GDI_API Handle CreateDIBitmap(const Dib& dib, bool monochrome);
+// The bitmap's pixels as a bottom-up DIB of the bit count (GetDIBits); 1 to 8 bits go
+// through the table when one is given (imageToDib).
+PLATFORM_GDI_API bool GetDIBits(Handle bitmap, int bitCount, Dib& out, const std::vector<Colour>* table = nullptr);
 // A bitmap like the one selected into the device context (monochrome when that one is),
 // black; a zero size gives a one-pixel monochrome bitmap, as GDI does.
 PLATFORM_GDI_API Handle CreateCompatibleBitmap(const DeviceContext* dc, int width, int height);

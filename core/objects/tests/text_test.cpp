@@ -10,6 +10,8 @@
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/FMAP.h"
+#include "core/view/SURFACE.h"
+#include "platform/gdi/tests/gdi_testing.h"
 #include "platform/testing/testing.h"
 
 namespace {
@@ -338,4 +340,35 @@ TEST_F(TextTest, ConstructorsAndClone) {
     EXPECT_EQ(kept.GetFontCode(), sans);
     EXPECT_EQ(kept.GetTextWidth(), 9e6);
     EXPECT_EQ(kept.GetAreaID(), 2);
+}
+
+TEST_F(TextTest, WithTheSwitchOnTheCurrentSurfaceMeasures) {
+    gdi_testing::Canvas canvas{100, 100};
+    clsGdiSurface surface{canvas->handle()};
+    surface.SetCoefficients(1e-3, 0, 0, -1e-3, 0, 100);
+    const std::string string = "Map text";
+    const clsFontDef* font = GetCurrentFontMap()->GetDefaultFont(0);
+    ASSERT_NE(font, nullptr);
+    const double byMap = font->MeasureText(string, 200).Width() + font->GetMetrics(200).averageCharWidth;
+    SurfaceFontDescription description;
+    description.face = GetCurrentFontMap()->GetPhysicalFontName(0);
+    description.height = 200;
+    surface.SetFont(description);
+    const double bySurface = surface.MeasureText(string.c_str()).cx;
+    ASSERT_GT(std::abs(bySurface - byMap), 10 * STEP);  // the two really differ
+
+    struct Case {
+        bool on;
+        clsGdiSurface* current;
+        double width;
+    } cases[] = {{false, &surface, byMap}, {true, nullptr, byMap}, {true, &surface, bySurface}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.on << " " << (c.current != nullptr));
+        UseDCFontMeasurement = c.on;
+        clsGdiSurface* previous = SetCurrentSurface(c.current);
+        clsText text(1, string.c_str(), clsDPoint(0, 0));
+        EXPECT_NEAR(text.GetTextWidth(), c.width, STEP);
+        SetCurrentSurface(previous);
+    }
+    UseDCFontMeasurement = false;
 }

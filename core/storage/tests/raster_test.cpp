@@ -132,7 +132,9 @@ TEST(RasterTileCache, FortyFirstTileUnloadsTheLeastRecentlyUsedAfterWritingIt) {
         raster->AddTile(tiles.back());
     }
     tiles[0]->SetDirty(true);
-    const std::vector<std::uint8_t> image = tiles[0]->GetPackedImage();
+    // Header, table and rows: the block past them is not stored.
+    const std::vector<std::uint8_t> image(tiles[0]->GetPackedImage().begin(),
+                                          tiles[0]->GetPackedImage().begin() + tiles[0]->GetPackedSize());
     raster->AddTile(LoadedTile(40, number));
 
     EXPECT_EQ(cache.GetTiles().size(), 40u);

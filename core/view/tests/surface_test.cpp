@@ -28,6 +28,7 @@ TEST(ViewSurface, MadeByTheInstalledMakerForAViewOnly) {
 #include <vector>
 
 #include "core/view/BMPFILE.h"
+#include "core/view/FMAP.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/tests/gdi_testing.h"
 
@@ -304,4 +305,119 @@ TEST(GdiSurface, TheDeviceContextIsPutBack) {
     EXPECT_EQ(clsGdiSurface::BinaryAngleOfVector(clsTransform()), 0);
     clsTransform quarter(0, -1, 1, 0, 0, 0);  // b = -1: the x axis turned up on the device
     EXPECT_EQ(clsGdiSurface::BinaryAngleOfVector(quarter), 0x40000000);
+}
+
+// ---- Text and bitmaps ----
+
+namespace {
+
+// A surface whose font height is its device height: text scale set against the pixel size.
+struct TextOnCanvas : SurfaceOnCanvas {
+    TextOnCanvas() {
+        surface.SetTextScale(static_cast<float>(1.0000001 / (surface.GetPixelSizeY() * surface.WorldScale())));
+        surface.SetTextAlignment(1, 0);
+    }
+    void Font(std::int32_t height, double angle = 0) {
+        SurfaceFontDescription font;
+        font.height = height;
+        font.angle = angle;
+        surface.SetFont(font);
+    }
+};
+
+}  // namespace
+
+TEST(GdiSurfaceText, SpacingSpreadsOverCharactersAndBlanks) {
+    struct Case {
+        const char* text;
+        double spacing;  // device units
+        std::int32_t extra, justify;
+    } cases[] = {
+        {"abc", 10, 3, 0},  // remainder 1, no blank to take it
+        {"a c", 10, 3, 1},
+        {"a  b", 10, 2, 2},  // (10 + 1) / 4, remainder 2 over two blanks
+        {"abc", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextOnCanvas s;
+        s.Font(4000);
+        clsDPoint end;
+        s.surface.DrawText(&end, c.text, SurfaceOnCanvas::Mm(10, 100), c.spacing / s.surface.WorldScale());
+        EXPECT_EQ(s.surface.GetLastCharacterExtra(), c.extra);
+        EXPECT_EQ(s.surface.GetLastJustification(), c.justify);
+    }
+}
+
+TEST(GdiSurfaceText, GreekingAndDirection) {
+    for (const auto& [height, drawn] : {std::pair{49, false}, std::pair{50, true}}) {
+        SCOPED_TRACE(height);
+        TextOnCanvas s;
+        s.Font(height);
+        const clsDPoint at = SurfaceOnCanvas::Mm(10, 100);
+        clsDPoint end;
+        s.surface.DrawText(&end, "MMM", at, 0);
+        EXPECT_EQ(end.x != at.x, drawn);
+    }
+    // 90 degrees on an unrotated map: the text runs up the page.
+    TextOnCanvas s;
+    s.surface.SetTextScale(s.surface.GetTextScale() * 300);
+    s.Font(50, 90);
+    const clsDPoint at = SurfaceOnCanvas::Mm(100, 20);
+    clsDPoint end;
+    s.surface.DrawText(&end, "MMMM", at, 0);
+    EXPECT_GT(end.y, at.y + 10000);
+    EXPECT_NEAR(end.x, at.x, 2000);
+    int inkAbove = 0, inkRight = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (s.At(x, y) != gdi::RGB(255, 255, 255)) (y > 25 ? inkAbove : inkRight) += x > 80 && x < 120;
+    EXPECT_GT(inkAbove, 0);
+}
+
+TEST(GdiSurfaceText, MeasureTextDoesNotFollowTheMapScale) {
+    TextOnCanvas s;
+    s.Font(400);
+    const SurfaceTextSize near = s.surface.MeasureText("Label");
+    EXPECT_GT(near.cx, 0);
+    s.surface.SetCoefficients(5e-3, 0, 0, -5e-3, 0, 200);
+    s.Font(400);
+    const SurfaceTextSize far = s.surface.MeasureText("Label");
+    EXPECT_DOUBLE_EQ(far.cx, near.cx);
+    EXPECT_DOUBLE_EQ(far.cy, near.cy);
+    const clsFontMetrics metrics = s.surface.GetTextMetrics();
+    EXPECT_GT(metrics.ascent, 0);
+    EXPECT_NEAR(metrics.ascent + metrics.descent, metrics.height, 1e-6);
+    std::int16_t widths[3] = {};
+    double factor = 0;
+    s.surface.GetCharWidths(widths, 'a', 'c', &factor);
+    EXPECT_DOUBLE_EQ(factor, s.surface.GetTextScale() / 100.0 * 1000.0);
+    EXPECT_GT(widths[0], 0);
+}
+
+TEST(GdiSurfaceBitmaps, OpaqueIsOneCopyTransparentThree) {
+    // 4 x 4 red, its top-left pixel white (transparent) or not.
+    for (const bool hole : {false, true}) {
+        SCOPED_TRACE(hole);
+        SurfaceOnCanvas s;
+        std::vector<std::uint8_t> bits(4 * 4 * 4, 0);
+        for (std::size_t i = 0; i < 16; ++i) bits[i * 4 + 2] = 0xFF;
+        if (hole) bits[0] = bits[1] = 0xFF;
+        clsBitmapTriple bitmap;
+        bitmap.Attach(gdi::CreateBitmap(4, 4, 1, 32, bits.data()));
+        ASSERT_EQ(bitmap.IsOpaque(), !hole);
+        s.canvas->SetPixel(50, 50, gdi::RGB(0, 0, 255));
+        s.surface.DrawMaskedBitmap(bitmap, clsLPoint(50, 50, 0), 1);
+        EXPECT_EQ(s.surface.GetBlitCount(), hole ? 3 : 1);
+        EXPECT_EQ(s.canvas->GetPixel(50, 50), hole ? gdi::RGB(0, 0, 255) : gdi::RGB(255, 0, 0));
+        EXPECT_EQ(s.canvas->GetPixel(53, 53), gdi::RGB(255, 0, 0));
+        // Magnified 3 times about the same centre: 12 pixels from 46 to 57.
+        s.surface.DrawBitmap(bitmap, clsLPoint(100, 100, 0), 3);
+        EXPECT_EQ(s.canvas->GetPixel(99, 99), gdi::RGB(255, 0, 0));
+        EXPECT_EQ(s.canvas->GetPixel(107, 107), gdi::RGB(255, 0, 0));
+        EXPECT_EQ(s.canvas->GetPixel(95, 95), gdi::RGB(255, 255, 255));
+        const SurfaceDevicePoint points[] = {{10, 10}, {20, 10}};
+        s.surface.DrawBitmapAtPoints(bitmap, points, 2);
+        EXPECT_EQ(s.canvas->GetPixel(23, 13), gdi::RGB(255, 0, 0));
+    }
 }

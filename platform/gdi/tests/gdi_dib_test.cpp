@@ -308,3 +308,54 @@ TEST(SysColours, ClassicFixedScheme) {
     };
     for (const auto& [index, colour] : fixed) EXPECT_EQ(GetSysColor(index), colour) << index;
 }
+
+TEST(Dib, BmpFilesWithAShortTableOrAGapBeforeTheBits) {
+    // 8 bits, 3 x 2: rows of 4 bytes; the top row indexes 15, 1, 0.
+    std::vector<Colour> table(16);
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = RGB(static_cast<int>(i) * 16, 7, 200);
+    const Bytes rows = {0, 0, 0, 0, 15, 1, 0, 0};
+    const auto file = [&](std::uint32_t colourCount, std::size_t gap, std::uint32_t offset) {
+        Bytes p = packed(3, 2, 8, table, rows);
+        platform::sys::putLE32(p.data() + 32, colourCount);
+        p.insert(p.begin() + 40 + 4 * static_cast<std::ptrdiff_t>(table.size()), gap, 0xEE);
+        Bytes out(14, 0);
+        out[0] = 'B';
+        out[1] = 'M';
+        platform::sys::putLE32(out.data() + 10, offset);
+        out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const std::uint32_t bitsAt = 14 + 40 + 64;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool good;
+    };
+    const Case cases[] = {
+        {"16 colours, bits after them", file(16, 0, bitsAt), true},
+        {"16 colours, offset past the file: bits after the table", file(16, 0, 4000), true},
+        {"16 colours, 6 bytes of gap", file(16, 6, bitsAt + 6), true},
+        {"offset inside the table: bits after the table", file(16, 0, 20), true},
+        {"a short table read as a full one runs out of file", file(0, 0, bitsAt), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dib dib;
+        std::string error;
+        ASSERT_EQ(readBmp(c.bytes, dib, &error), c.good) << error;
+        if (!c.good) {
+            EXPECT_NE(error.find("truncated"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(dib.colours.size(), 256u);
+        EXPECT_EQ(dib.colours[15], table[15]);
+        EXPECT_EQ(dib.colours[16], RGB(0, 0, 0));
+        EXPECT_EQ(dib.bits, rows);
+        const QImage image = dibToImage(dib);
+        EXPECT_EQ(image.pixel(0, 0), qRgb(240, 7, 200));
+        EXPECT_EQ(image.pixel(1, 0), qRgb(16, 7, 200));
+        Bytes cut = c.bytes;
+        cut.pop_back();
+        EXPECT_FALSE(readBmp(cut, dib, &error));
+    }
+}
