@@ -1,10 +1,13 @@
-// The window half of the map view: the window handle, the view's own notifier, the scroll
-// bars, the double-buffering requests and invalidation. The view derives from it.
+// The window half of the map view: the window handle and its messages as virtual calls, the
+// view's own notifier, the scroll bars, the off-screen copy, the double-buffering requests
+// and invalidation; and the paint surface, which draws one paint into a memory bitmap when
+// the window is double-buffered. The view derives from the window base.
 #pragma once
 
 #include <cstdint>
 
 #include "core/export.h"
+#include "core/view/SURFACE.h"
 #include "orbel/DRECT.h"
 #include "orbel/NOTIFY.h"
 #include "platform/win/window.h"
@@ -22,9 +25,33 @@ public:
     clsMapWindow& operator=(const clsMapWindow&) = delete;
 
     HWND GetWindow() const { return m_hWindow; }
-    // Takes a window made elsewhere (the control, or a test's bare window) as this one's; it
-    // is destroyed with this object.
-    void SetWindow(HWND window) { m_hWindow = window; }
+    // Takes a window made elsewhere (the control, or a test's bare window) as this one's:
+    // its messages come to WindowProc, and it is destroyed with this object.
+    void SetWindow(HWND window);
+
+    // The messages a map view needs, as the handlers below; every one answers 0 but the
+    // erasing of the background, which is skipped (0) while double-buffered or with an
+    // off-screen copy and otherwise the default's.
+    virtual std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+    // One paint through a paint surface over the update rectangle, without erasing.
+    virtual void OnPaint();
+    virtual void OnHScroll(std::int32_t code, std::int32_t position) { (void)code, (void)position; }
+    virtual void OnVScroll(std::int32_t code, std::int32_t position) { (void)code, (void)position; }
+    // Sizes and points in client pixels (points: precision 0).
+    virtual void OnSize(const clsDSize& size) { (void)size; }
+    virtual void OnLButtonDown(const clsDPoint& point) { (void)point; }
+    virtual void OnLButtonUp(const clsDPoint& point) { (void)point; }
+    virtual void OnMouseMove(const clsDPoint& point) { (void)point; }
+
+    // Drops the off-screen copy; with create, copies the window's client area into a new one.
+    void ResetOffscreen(bool create);
+    std::intptr_t GetOffscreen() const { return m_hOffscreen; }
+    // The window class's background brush; a new solid brush of the colour replaces it (the
+    // old one is deleted).
+    std::intptr_t GetClassBackgroundBrush() const;
+    void SetBackgroundColour(std::uint32_t colour);
+    // Only when this window has the capture.
+    void ReleaseCapture();
 
     // The view's own receivers (the control).
     void AddHandler(void* context, NotifyCallback callback) { m_Notifier.AddHandler(context, callback); }
@@ -62,7 +89,34 @@ private:
     std::int32_t m_nDoubleBuffer = 0;
     bool m_bHScroll = false;
     bool m_bVScroll = false;
+    std::intptr_t m_hOffscreen = 0;
     std::int32_t m_nClientWidth = 0;
     std::int32_t m_nClientHeight = 0;
     clsNotifier m_Notifier;
+};
+
+// A paint rectangle in client pixels (right and bottom outside).
+struct clsPaintRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The surface of one paint of a map window over the paint device context. Double-buffered,
+// it draws into a memory bitmap of the paint rectangle (in window coordinates, filled with
+// the class brush first) that goes to the paint context when the surface is destroyed, so it
+// must go before EndPaint. Erasing copies the rectangle from the off-screen copy, or fills
+// it with the class brush.
+class ORBEL_API clsPaintSurface : public clsGdiSurface {
+public:
+    clsPaintSurface(clsMapWindow* window, std::intptr_t paintDC, const clsPaintRect& rect, bool erase);
+    ~clsPaintSurface() override;
+    // The paint context's clip box when double-buffered, otherwise the surface's own.
+    void GetClipRect(Rectangle* rect) const override;
+
+private:
+    clsMapWindow* m_pWindow;
+    std::intptr_t m_hPaintDC;
+    std::intptr_t m_hBitmap = 0;
+    std::intptr_t m_hOldBitmap = 0;
+    clsPaintRect m_Rect;
+    std::intptr_t m_hMemoryDC = 0;
 };

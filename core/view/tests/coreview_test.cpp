@@ -6,31 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include <QApplication>
-
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/tests/view_window_testing.h"
 #include "platform/win/display.h"
-#include "platform/win/loop.h"
-#include "platform/window/host.h"
-#include "platform/window/window.h"
 
 namespace {
 
-namespace win = platform::win;
-
-void QtApp() {
-    static int argc = 1;
-    static char name[] = "core_view_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* made = new QApplication(argc, argv);
-        win::installQtLoopHost();
-        return made;
-    }();
-    (void)app;
-}
+using namespace viewtest;
 
 // A screen of 100 dots per inch for a scope: a pixel is 254 micro-units at scale 1.
 class HundredDpi {
@@ -58,13 +42,8 @@ void ExpectRect(const Rectangle& r, double x, double y, double w, double h) {
 class ViewOnWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        QtApp();
-        static bool registered = win::RegisterClass({"CoreViewTestWindow", 0, 0, 6});
-        ASSERT_TRUE(registered);
         view = std::make_unique<clsCoreView>();
-        const win::HWND window =
-            win::CreateWindowEx(0, "CoreViewTestWindow", win::WS_VISIBLE | win::WS_HSCROLL | win::WS_VSCROLL, 0,
-                                0, 200, 100);
+        const win::HWND window = BareWindow(200, 100);
         ASSERT_NE(window, 0u);
         view->SetWindow(window);
         view->ShowScrollBars(false, false);
@@ -80,9 +59,6 @@ protected:
     }
     void TearDown() override { view.reset(); Drain(); }
 
-    static void Drain() {
-        for (int i = 0; i < 5; ++i) win::MessageLoop::pumpOnce();
-    }
     // The bounds of what waits to be painted; the window is all painted afterwards.
     win::RECT Painted() {
         win::RECT r{};
