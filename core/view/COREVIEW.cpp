@@ -7,17 +7,44 @@
 #include "core/document/UNDO.h"
 #include "orbel/BASEKITS.h"
 #include "platform/win/display.h"
+#include "platform/window/window.h"
+
+namespace win = platform::win;
 
 namespace {
 
-// What a pan changed: the view's scale and centre before it.
+// Half away from zero; an unassigned ordinate stays so.
+double RoundOrdinate(double v) { return IsNullOrdinate(v) ? v : std::round(v); }
+
+clsDPoint ToDevice(const clsViewTransform& t, const clsDPoint& map) {
+    clsDPoint out;
+    t.WorldToDevice(&out, map);
+    return out;
+}
+
+clsDPoint ToWorld(const clsViewTransform& t, const clsDPoint& view) {
+    clsDPoint out;
+    t.DeviceToWorld(&out, view);
+    return out;
+}
+
+// The rectangle from (left, bottom) to (right, top) of a view rectangle, in map units.
+Rectangle ViewToMap(const clsViewTransform& t, const Rectangle& view) {
+    const clsDPoint a = ToWorld(t, clsDPoint(view.MinX(), view.MaxY()));
+    const clsDPoint b = ToWorld(t, clsDPoint(view.MaxX(), view.MinY()));
+    return Rectangle(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+}  // namespace
+
+// What a zoom or a pan changed: the view's scale and centre before it. Its undo is a zoom,
+// which records the state it leaves in turn.
 class clsViewStateUndo : public clsUndoRecord {
 public:
     clsViewStateUndo(clsCoreView* view, double zoom, const clsDPoint& centre)
         : m_pView(view), m_dZoom(zoom), m_Centre(centre) {}
     std::int32_t Undo() override {
-        m_pView->SetZoom(m_dZoom);
-        m_pView->PanTo(m_Centre, false);
+        m_pView->ZoomTo(m_dZoom, m_Centre);
         return 0;
     }
 
@@ -27,9 +54,9 @@ private:
     clsDPoint m_Centre;
 };
 
-}  // namespace
-
 clsCoreView::clsCoreView() : m_pUndo(std::make_unique<clsUndoManager>(UNDO_STACK_SIZE)) {
+    // A view without a document measures pixels on the screen already.
+    SetScreenUnitSizes();
     m_pUndo->AddHandler(this, &Hear);
 }
 
@@ -49,10 +76,17 @@ void clsCoreView::OnNotify(std::int32_t code, void* parameter, void*, bool*) {
         m_pUndo->SetStackSize(*static_cast<const std::int32_t*>(parameter));
 }
 
+void clsCoreView::SetScreenUnitSizes() {
+    // Pixels per micro-unit: the screen's millimetres per pixel are 25.4 / dpi.
+    const win::DisplayProfile screen = win::displayProfile();
+    m_Transform.SetUnitSizes(screen.dpiX / MICRONS_PER_INCH, -screen.dpiY / MICRONS_PER_INCH);
+}
+
 void clsCoreView::SetDocument(clsCoreDoc* doc) {
     if (m_pDoc) {
         clsCoreDoc* old = m_pDoc;
         m_pDoc = nullptr;
+        if (m_nPropertySet != NO_PROPERTY_SET) old->RemovePropertySetView(m_nPropertySet, this);
         old->RemoveHandler(this);
         old->DetachView(this);
     }
@@ -62,40 +96,241 @@ void clsCoreView::SetDocument(clsCoreDoc* doc) {
     doc->AddHandler(this, &Hear);
     bool stop = false;
     OnNotify(NOTIFY_DOCUMENT_SET, nullptr, this, &stop);
+    Rectangle extent;
+    doc->GetExtent(&extent);
+    SetOrigin(extent.TopLeft(), false);
+    SetScreenUnitSizes();
+    m_Transform.SetScale(DOCUMENT_SCALE);
+    NotifyReceivers(NOTIFY_VIEW_DOCUMENT_ATTACHED, nullptr);
 }
+
+void clsCoreView::SetPropertySet(std::int32_t propertySet) {
+    if (m_pDoc && m_nPropertySet != NO_PROPERTY_SET) m_pDoc->RemovePropertySetView(m_nPropertySet, this);
+    m_nPropertySet = propertySet;
+    if (m_pDoc) m_pDoc->AddPropertySetView(propertySet, this);
+    InvalidateAll(true);
+}
+
+// ---- Zoom and pan ----
 
 void clsCoreView::SetZoom(double zoom) {
-    if (!(zoom >= MIN_ZOOM && zoom <= MAX_ZOOM)) return;
-    m_dZoom = zoom;
+    if (!(std::fabs(zoom) >= MIN_ZOOM && std::fabs(zoom) <= MAX_ZOOM)) return;
+    clsViewScaleChange change{zoom, GetZoom()};
+    m_Transform.SetScale(zoom);
+    InvalidateAll(true);
+    NotifyReceivers(NOTIFY_VIEW_SCALE_CHANGED, &change);
 }
 
-void clsCoreView::MoveReferencePoint(const clsDPoint& point, std::int32_t redraw) {
-    (void)redraw;
-    m_ReferencePoint = point;
-}
-
-void clsCoreView::SetClientSize(std::int32_t width, std::int32_t height) {
-    m_nClientWidth = std::max(width, 0);
-    m_nClientHeight = std::max(height, 0);
-}
-
-clsDSize clsCoreView::ExtentSize() const {
-    const platform::win::DisplayProfile screen = platform::win::displayProfile();
-    return clsDSize(m_nClientWidth * m_dZoom * MICRONS_PER_INCH / screen.dpiX,
-                    m_nClientHeight * m_dZoom * MICRONS_PER_INCH / screen.dpiY);
-}
-
-Rectangle clsCoreView::GetViewExtent() const {
-    const clsDSize size = ExtentSize();
-    return Rectangle(m_ReferencePoint.x, m_ReferencePoint.y - size.Height(), size.Width(), size.Height());
+void clsCoreView::ZoomTo(double zoom, const clsDPoint& centre) {
+    m_pUndo->AddAsTransaction(UNDO_ZOOM, new clsViewStateUndo(this, GetZoom(), GetCentre()));
+    SetZoom(zoom);
+    CentreOn(centre, true);
 }
 
 void clsCoreView::PanTo(const clsDPoint& centre, bool recordUndo) {
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
-    const clsDSize size = ExtentSize();
-    if (recordUndo) {
-        const Rectangle extent = GetViewExtent();
-        m_pUndo->AddAsTransaction(UNDO_PAN, new clsViewStateUndo(this, m_dZoom, extent.Centre()));
+    if (recordUndo) m_pUndo->AddAsTransaction(UNDO_PAN, new clsViewStateUndo(this, GetZoom(), GetCentre()));
+    CentreOn(centre, false);
+}
+
+void clsCoreView::CentreOn(const clsDPoint& centre, bool force) {
+    const Rectangle extent = GetViewExtent();
+    SetOrigin(clsDPoint(centre.x - extent.Width() / 2, centre.y + extent.Height() / 2, centre.z, centre.precision),
+              force);
+}
+
+void clsCoreView::SetOrigin(const clsDPoint& origin, bool force) {
+    clsDPoint v = ToDevice(m_Transform, origin);
+    v.x = RoundOrdinate(v.x);
+    v.y = RoundOrdinate(v.y);
+    if (m_bByteAlign && !IsNullOrdinate(v.x)) v.x = std::round(v.x / 8) * 8;
+    clsDPoint p = ToMapAt(v);
+    p.x = RoundOrdinate(p.x);
+    p.y = RoundOrdinate(p.y);
+    ShiftOrigin(p, force);
+}
+
+void clsCoreView::MoveReferencePoint(const clsDPoint& point, std::int32_t redraw) { ShiftOrigin(point, redraw != 0); }
+
+void clsCoreView::ShiftOrigin(const clsDPoint& origin, bool force) {
+    clsViewExtentChange change{GetViewExtent(), Rectangle(), 1};
+    const clsDPoint before = m_Transform.GetOrigin();
+    m_Transform.SetOrigin(origin);
+    UpdateScrollBars();
+    const double dx = before.x - origin.x;
+    const double dy = before.y - origin.y;
+    if (!force && std::fabs(dx) < change.oldExtent.Width() && std::fabs(dy) < change.oldExtent.Height()) {
+        SetMagnification(0);
+        // The old top-left corner's place in the moved window is the shift in pixels.
+        const clsDPoint by = ToDevice(m_Transform, before);
+        Scroll(static_cast<std::int32_t>(std::round(by.x)), static_cast<std::int32_t>(std::round(by.y)));
+    } else {
+        InvalidateAll(true);
     }
-    MoveReferencePoint(clsDPoint(centre.x - size.Width() / 2, centre.y + size.Height() / 2), 0);
+    change.newExtent = GetViewExtent();
+    change.final = m_nScrollDrag > 0 ? 0 : 1;
+    NotifyReceivers(NOTIFY_VIEW_EXTENT_CHANGED, &change);
+}
+
+clsDPoint clsCoreView::GetCentre() const {
+    const Rectangle extent = GetViewExtent();
+    const clsDPoint& o = m_Transform.GetOrigin();
+    return clsDPoint(o.x + extent.Width() / 2, o.y - extent.Height() / 2, o.z, o.precision);
+}
+
+Rectangle clsCoreView::GetViewExtent() const { return ViewToMap(m_Transform, GetClientRectWorld()); }
+
+// ---- Conversions ----
+
+clsViewTransform clsCoreView::TransformAt(const clsDPoint& view) const {
+    return IsPointInMagnifier(view) ? GetMagnifiedTransform() : m_Transform;
+}
+
+clsDPoint clsCoreView::ToMapAt(const clsDPoint& view) const { return ToWorld(TransformAt(view), view); }
+
+namespace {
+
+clsDSize SizeThrough(const clsViewTransform& t, const clsDSize& size) {
+    return clsDSize(std::fabs(size.Width() * t.GetRatioX()), std::fabs(size.Height() * t.GetRatioY()));
+}
+
+}  // namespace
+
+clsDSize clsCoreView::ToMapSize(const clsDSize& size) const { return SizeThrough(m_Transform, size); }
+
+clsDSize clsCoreView::ToMapSizeAt(const clsDPoint& view, const clsDSize& size) const {
+    return SizeThrough(TransformAt(view), size);
+}
+
+Rectangle clsCoreView::ToMapRect(const Rectangle& view) const {
+    const bool magnified = IsPointInMagnifier(view.BottomLeft()) || IsPointInMagnifier(view.BottomRight()) ||
+                           IsPointInMagnifier(view.TopLeft()) || IsPointInMagnifier(view.TopRight());
+    return ViewToMap(magnified ? GetMagnifiedTransform() : m_Transform, view);
+}
+
+clsDPoint clsCoreView::FromMap(const clsDPoint& map) const {
+    const clsDPoint v = ToDevice(m_Transform, map);
+    if (m_dMagnification == 0) return v;
+    const clsDPoint m = ToDevice(GetMagnifiedTransform(), map);
+    return IsPointInMagnifier(m) ? m : v;
+}
+
+Rectangle clsCoreView::MapRectToView(const Rectangle& map) const {
+    const clsDPoint a = ToDevice(m_Transform, map.BottomLeft());
+    const clsDPoint b = ToDevice(m_Transform, map.TopRight());
+    Rectangle r(a.x, a.y, b.x - a.x, b.y - a.y);
+    r.Normalize();
+    return r;
+}
+
+Rectangle clsCoreView::ViewRectToMap(const Rectangle& view) const { return ViewToMap(m_Transform, view); }
+
+Rectangle clsCoreView::MapRectToViewByCorners(const Rectangle& map) const {
+    return Rectangle(ToDevice(m_Transform, map.BottomLeft()), ToDevice(m_Transform, map.TopRight()));
+}
+
+std::int32_t clsCoreView::ScaleAtViewPt(const clsDPoint& view) const {
+    return static_cast<std::int32_t>(TransformAt(view).GetScale());
+}
+
+clsDSize clsCoreView::HitWidthAtViewPt(const clsDPoint& view) const {
+    if (!m_pDoc) return clsDSize();
+    const double hit = m_pDoc->GetHitSize();
+    return ToMapSizeAt(view, clsDSize(hit, hit));
+}
+
+// ---- Magnifier ----
+
+clsViewTransform clsCoreView::GetMagnifiedTransform() const {
+    clsViewTransform t = m_Transform;
+    const clsDPoint c = ToDevice(t, m_MagnifierCentre);
+    t.SetScale(m_dMagnification > 0 ? GetZoom() / m_dMagnification : -m_dMagnification);
+    const clsDPoint c2 = ToDevice(t, m_MagnifierCentre);
+    t.SetOrigin(ToWorld(t, clsDPoint(c2.x - c.x, c2.y - c.y)));
+    return t;
+}
+
+Rectangle clsCoreView::GetMagnifierRect() const {
+    const clsDPoint p = ToDevice(m_Transform, m_MagnifierCentre);
+    Rectangle r(p.x - m_nMagnifierWidth / 2.0, p.y + m_nMagnifierHeight / 2.0, m_nMagnifierWidth, -m_nMagnifierHeight);
+    r.Normalize();
+    return r;
+}
+
+namespace {
+
+// A normalised view rectangle as InvalidateRect reads one: origin at the left and bottom.
+Rectangle Invalidated(const Rectangle& r) { return Rectangle(r.MinX(), r.MaxY(), r.Width(), -r.Height()); }
+
+}  // namespace
+
+Rectangle clsCoreView::MagnifierInvalidRect() const { return Invalidated(GetMagnifierRect()); }
+
+bool clsCoreView::IsPointInMagnifier(const clsDPoint& view) const {
+    return m_dMagnification != 0 && GetMagnifierRect().Contains(view);
+}
+
+void clsCoreView::SetMagnification(double magnification) {
+    if (magnification != 0) {
+        m_dMagnification = magnification;
+        InvalidateRect(MagnifierInvalidRect(), true);
+        return;
+    }
+    if (m_dMagnification == 0) return;
+    m_bMagnifierFollows = false;
+    m_dMagnification = 0;
+    InvalidateRect(MagnifierInvalidRect(), true);
+}
+
+void clsCoreView::MagnifyAt(const clsDPoint& centre) {
+    m_bMagnifierFollows = false;
+    if (m_dMagnification == 0) {
+        m_MagnifierCentre = centre;
+        return;
+    }
+    const Rectangle r1 = GetMagnifierRect();
+    m_MagnifierCentre = centre;
+    const Rectangle r2 = GetMagnifierRect();
+    Rectangle both = r1;
+    if (!both.Intersect(r2)) {
+        InvalidateRect(Invalidated(r1), true);
+        InvalidateRect(Invalidated(r2), true);
+        return;
+    }
+    Rectangle all = r1;
+    all.Union(r2);
+    InvalidateRect(Invalidated(all), true);
+}
+
+clsDPoint clsCoreView::GetPointerPosition() const {
+    win::POINT p{};
+    win::GetCursorPos(&p);
+    if (GetWindow()) win::ScreenToClient(GetWindow(), &p);
+    return clsDPoint(p.x, p.y, UNASSIGNED_DOUBLE, 3);
+}
+
+void clsCoreView::MagnifyAtPointer() {
+    MagnifyAt(ToMapAt(GetPointerPosition()));
+    m_bMagnifierFollows = true;
+}
+
+// ---- Window ----
+
+void clsCoreView::UpdateScrollBars() {
+    const clsDPoint c = GetCentre();
+    Rectangle e;
+    if (m_pDoc) m_pDoc->GetExtent(&e);
+    std::int32_t h = SCROLL_MIDDLE;
+    std::int32_t v = SCROLL_MIDDLE;
+    if (e.Width() >= 0.1)
+        h = static_cast<std::int32_t>(std::clamp((c.x - e.MinX()) / e.Width(), 0.0, 1.0) * SCROLL_RANGE);
+    if (e.Height() >= 0.1)
+        v = static_cast<std::int32_t>((1 - std::clamp((c.y - e.MinY()) / e.Height(), 0.0, 1.0)) * SCROLL_RANGE);
+    SetHScrollPos(h);
+    SetVScrollPos(v);
+}
+
+void clsCoreView::Paint(std::int32_t) {
+    Update();
+    Update();
 }

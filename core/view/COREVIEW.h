@@ -1,15 +1,17 @@
-// The map view: its document, its own undo manager (zooms and pans), the scale and
-// reference point that the document's saved view state reads and writes, and the extent its
-// window shows. There is no window behind it yet, so bringing the window up to date after a
-// move is left to it.
+// The map view: its document, its own undo manager (zooms and pans), the view transform
+// between map micro-units and window pixels, zoom, pan, centre and extent, the conversions
+// (magnifier-aware where they say so), the magnifier and the scroll positions. The window
+// half is clsMapWindow.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "core/export.h"
+#include "core/view/MAPWIN.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
+#include "orbel/DXFORM.h"
 
 class clsCoreDoc;
 class clsUndoManager;
@@ -17,14 +19,27 @@ class clsUndoManager;
 // The document's settings give every view its undo stack size (parameter: the address of
 // the 32-bit size).
 inline constexpr std::int32_t NOTIFY_VIEW_UNDO_STACK_SIZE = 0x20009;
-// The undo label of a pan.
+// What the view tells its own receivers: the extent changed (a clsViewExtentChange), the
+// scale changed (a clsViewScaleChange), a document was attached (no parameter).
+inline constexpr std::int32_t NOTIFY_VIEW_EXTENT_CHANGED = 0x30001;
+inline constexpr std::int32_t NOTIFY_VIEW_SCALE_CHANGED = 0x30002;
+inline constexpr std::int32_t NOTIFY_VIEW_DOCUMENT_ATTACHED = 0x20008;
+// The undo labels of a zoom and a pan.
+inline constexpr std::int32_t UNDO_ZOOM = 10100;
 inline constexpr std::int32_t UNDO_PAN = 10101;
 
-class clsCoreView;
-// The window base of the view by the name the control knows: its document half is the view's.
-using clsMapWindow = clsCoreView;
+struct clsViewExtentChange {
+    Rectangle oldExtent;
+    Rectangle newExtent;
+    std::uint8_t final;  // 0 while a scroll-bar drag is under way
+};
 
-class ORBEL_API clsCoreView {
+struct clsViewScaleChange {
+    double newScale;
+    double oldScale;
+};
+
+class ORBEL_API clsCoreView : public clsMapWindow {
 public:
     static constexpr double MIN_ZOOM = 1e-30;
     static constexpr double MAX_ZOOM = 1e30;
@@ -32,16 +47,22 @@ public:
     static constexpr std::int32_t UNDO_STACK_SIZE = 30;
     // What the view tells itself when it is given a document (parameter 0).
     static constexpr std::int32_t NOTIFY_DOCUMENT_SET = 3;
+    // The scale a view takes with a document.
+    static constexpr double DOCUMENT_SCALE = 2000.0;
+    // The property set of a view that was given none.
+    static constexpr std::int32_t NO_PROPERTY_SET = 0x7fffffff;
+    // Where a scroll bar stands when the document has no width or height to scroll over.
+    static constexpr std::int32_t SCROLL_MIDDLE = 16384;
 
     clsCoreView();
     // Leaves its document, which goes when this was its last view.
-    virtual ~clsCoreView();
-    clsCoreView(const clsCoreView&) = delete;
-    clsCoreView& operator=(const clsCoreView&) = delete;
+    ~clsCoreView() override;
 
-    // Leaves the document it has (stops hearing it, detaches: the last view's detach
-    // destroys it), then attaches to the new one and hears it; none leaves it without one.
-    void SetDocument(clsCoreDoc* doc);
+    // Leaves the document it has (stops hearing it, leaves its property set's views,
+    // detaches: the last view's detach destroys it), then attaches to the new one and hears
+    // it; with a document the view shows its top-left corner at scale 2000 on the screen's
+    // unit sizes. None leaves it without one.
+    virtual void SetDocument(clsCoreDoc* doc);
     clsCoreDoc* GetDocument() const { return m_pDoc; }
     // The view has a document and is its primary view (the first attached while it had
     // none); the control fires the document's events only from that one.
@@ -50,37 +71,110 @@ public:
     // What the document and the view's undo manager tell the view.
     virtual void OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop);
 
-    double GetZoom() const { return m_dZoom; }
-    // Values outside MIN_ZOOM to MAX_ZOOM, and values that are not numbers, are ignored.
-    void SetZoom(double zoom);
-    // A copy of the world point the view's transform holds as its reference point.
-    clsDPoint GetReferencePoint() const { return m_ReferencePoint; }
-    // Makes the point the reference point. Flag 0 would scroll the window by the shift where
-    // it can; any other flag redraws it.
-    void MoveReferencePoint(const clsDPoint& point, std::int32_t redraw);
+    std::int32_t GetPropertySet() const { return m_nPropertySet; }
+    // Moves the view from the old set's views to the new one's and repaints.
+    void SetPropertySet(std::int32_t propertySet);
 
-    // The size of the view's window in pixels (negative sizes count as 0); 0 x 0 until a
-    // window gives one.
-    void SetClientSize(std::int32_t width, std::int32_t height);
-    // The map rectangle the window shows: the reference point is its top-left corner, and a
-    // pixel covers zoom x 25,400 / dpi micro-units (1/dpi inch of the display profile at the
-    // scale 1 : zoom). Without a window, the empty rectangle at the reference point.
-    Rectangle GetViewExtent() const;
+    // ---- Transform, zoom and pan ----
+    const clsViewTransform& GetTransform() const { return m_Transform; }
+    double GetZoom() const { return m_Transform.GetScale(); }
+    std::int32_t GetIntegerZoom() const { return static_cast<std::int32_t>(GetZoom()); }
+    // Values whose size lies outside MIN_ZOOM to MAX_ZOOM, and values that are not numbers,
+    // are ignored. Keeps the top-left corner; repaints the whole window.
+    void SetZoom(double zoom);
+    // One undo step (UNDO_ZOOM) of the scale and centre before, then the scale and the centre.
+    void ZoomTo(double zoom, const clsDPoint& centre);
     // Puts the middle of the window on the point, keeping the scale. With recordUndo the move
-    // is one transaction (UNDO_PAN) of the view's undo manager, whose undo puts the scale and
-    // the centre back. A point that is not finite changes nothing.
+    // is one transaction (UNDO_PAN) whose undo puts the scale and the centre back. A point
+    // that is not finite changes nothing.
     void PanTo(const clsDPoint& centre, bool recordUndo);
+    void CentreOn(const clsDPoint& centre, bool force);
+    // Moves the top-left corner to the whole pixel nearest the point (to a multiple of 8
+    // pixels across with ByteAlign), at whole micro-units. Without force a move by less than
+    // the extent scrolls the window and paints the strips uncovered (the magnifier goes
+    // off); otherwise the whole window is repainted.
+    void SetOrigin(const clsDPoint& origin, bool force);
+    // The saved view state's access: the transform's origin as it stands, and a move to
+    // exactly the point (flag 0 scrolls where the shift allows, any other flag repaints).
+    clsDPoint GetReferencePoint() const { return m_Transform.GetOrigin(); }
+    void MoveReferencePoint(const clsDPoint& point, std::int32_t redraw);
+    bool GetByteAlign() const { return m_bByteAlign; }
+    void SetByteAlign(bool on) { m_bByteAlign = on; }
+    void SetSelectionOnly(bool on) { m_bSelectionOnly = on; }
+    bool GetSelectionOnly() const { return m_bSelectionOnly; }
+    double GetMinRenderSize() const { return m_dMinRenderSize; }
+    std::int32_t GetPenMode() const { return m_nPenMode; }
+    void SetPenMode(std::int32_t mode) { m_nPenMode = mode; }
+
+    // The map point at the middle of the window, and the map rectangle of its client area
+    // (through the view transform alone).
+    clsDPoint GetCentre() const;
+    Rectangle GetViewExtent() const;
+
+    // ---- Conversions ----
+    // View point to map point by the transform the point lies under (the magnifier's inside it).
+    clsDPoint ToMapAt(const clsDPoint& view) const;
+    // Absolute map size of a view size through the view transform alone.
+    clsDSize ToMapSize(const clsDSize& size) const;
+    clsDSize ToMapSizeAt(const clsDPoint& view, const clsDSize& size) const;
+    // The magnified transform when any corner lies in the magnifier.
+    Rectangle ToMapRect(const Rectangle& view) const;
+    // Map point to view point, by the magnified transform when the image falls in the magnifier.
+    clsDPoint FromMap(const clsDPoint& map) const;
+    // Through the view transform alone: a map rectangle as a view rectangle of positive
+    // height, a view rectangle as a map rectangle, and the view rectangle spanned by the
+    // images of a map rectangle's two opposite corners.
+    Rectangle MapRectToView(const Rectangle& map) const;
+    Rectangle ViewRectToMap(const Rectangle& view) const;
+    Rectangle MapRectToViewByCorners(const Rectangle& map) const;
+    std::int32_t ScaleAtViewPt(const clsDPoint& view) const;
+    // The document's hit size (pixels) in map units at the point; 0 x 0 without a document.
+    clsDSize HitWidthAtViewPt(const clsDPoint& view) const;
+
+    // ---- Magnifier ----
+    clsViewTransform GetMagnifiedTransform() const;
+    // Normalised: origin at the left and top, positive width and height.
+    Rectangle GetMagnifierRect() const;
+    bool IsPointInMagnifier(const clsDPoint& view) const;
+    double GetMagnification() const { return m_dMagnification; }
+    // 0 switches it off; a negative value is the magnifier's own scale.
+    void SetMagnification(double magnification);
+    clsDPoint GetMagnifierCentre() const { return m_MagnifierCentre; }
+    void MagnifyAt(const clsDPoint& centre);
+    void MagnifyAtPointer();
+    bool GetMagnifierFollowsPointer() const { return m_bMagnifierFollows; }
+    // The pointer in the window's client pixels (precision 3).
+    clsDPoint GetPointerPosition() const;
+
+    // Scroll positions from the view centre within the document's extent.
+    void UpdateScrollBars();
+    // A scroll-bar drag under way holds back the final flag of the extent notices.
+    void BeginScrollDrag() { ++m_nScrollDrag; }
+    void EndScrollDrag() { if (m_nScrollDrag > 0) --m_nScrollDrag; }
+    // Updates the window now, twice: what the first paint leaves invalid the second paints.
+    void Paint(std::int32_t timeout);
 
 private:
     static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
+    // Makes the point the transform's origin and brings the window up to date.
+    void ShiftOrigin(const clsDPoint& origin, bool force);
+    clsViewTransform TransformAt(const clsDPoint& view) const;
+    void SetScreenUnitSizes();
+    // The magnifier's rectangle as InvalidateRect takes it (origin left and bottom).
+    Rectangle MagnifierInvalidRect() const;
 
     clsCoreDoc* m_pDoc = nullptr;
+    clsViewTransform m_Transform;
     std::unique_ptr<clsUndoManager> m_pUndo;
-    // The window's size in map units.
-    clsDSize ExtentSize() const;
-
-    double m_dZoom = 1.0;
-    clsDPoint m_ReferencePoint;
-    std::int32_t m_nClientWidth = 0;
-    std::int32_t m_nClientHeight = 0;
+    std::int32_t m_nPropertySet = NO_PROPERTY_SET;
+    bool m_bByteAlign = false;
+    bool m_bSelectionOnly = false;
+    clsDPoint m_MagnifierCentre{0, 0, UNASSIGNED_DOUBLE, 3};
+    std::int32_t m_nMagnifierWidth = 150;
+    std::int32_t m_nMagnifierHeight = 150;
+    double m_dMagnification = 0;
+    bool m_bMagnifierFollows = false;
+    std::int32_t m_nPenMode = 3;
+    double m_dMinRenderSize = 3.0;
+    std::int16_t m_nScrollDrag = 0;
 };

@@ -266,8 +266,10 @@ TEST(DatasourceConnection, TheViewIsBroughtToTheNewDataOnlyWhenItMissesIt) {
         ASSERT_EQ(doc->ConnectTo("tile", nullptr), DS_OK);
         EXPECT_EQ(doc.redraws, c.redraws);
         const clsDPoint after = view.GetViewExtent().Centre();
-        EXPECT_DOUBLE_EQ(after.x, c.pans ? 1.2e6 : before.x);
-        EXPECT_DOUBLE_EQ(after.y, c.pans ? 2.3e6 : before.y);
+        // A pan puts the window's corner on a whole pixel: the centre is within half of one.
+        const double halfPixel = c.pans ? 0.5 * 25400 / 96 : 0;
+        EXPECT_NEAR(after.x, c.pans ? 1.2e6 : before.x, halfPixel);
+        EXPECT_NEAR(after.y, c.pans ? 2.3e6 : before.y, halfPixel);
         EXPECT_EQ(view.GetUndoManager().GetCurrentCode(), 0) << "the pan is no undo step";
     }
 }

@@ -1,27 +1,33 @@
-// The view's extent and its pans.
+// The view's transform, extent, zoom, pans, conversions and magnifier, over a bare platform
+// window whose update region shows what each move repaints.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/tests/view_window_testing.h"
 #include "platform/win/display.h"
 
 namespace {
+
+using namespace viewtest;
 
 // A screen of 100 dots per inch for a scope: a pixel is 254 micro-units at scale 1.
 class HundredDpi {
 public:
     HundredDpi() {
-        platform::win::DisplayProfile profile;
+        win::DisplayProfile profile;
         profile.dpiX = profile.dpiY = 100;
-        m_pPrevious = platform::win::installDisplaySource(std::make_unique<platform::win::FixedDisplay>(profile));
+        m_pPrevious = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
     }
-    ~HundredDpi() { platform::win::installDisplaySource(std::move(m_pPrevious)); }
+    ~HundredDpi() { win::installDisplaySource(std::move(m_pPrevious)); }
 
 private:
-    std::unique_ptr<platform::win::DisplaySource> m_pPrevious;
+    std::unique_ptr<win::DisplaySource> m_pPrevious;
 };
 
 void ExpectRect(const Rectangle& r, double x, double y, double w, double h) {
@@ -31,41 +37,281 @@ void ExpectRect(const Rectangle& r, double x, double y, double w, double h) {
     EXPECT_DOUBLE_EQ(r.Height(), h);
 }
 
+// A view over a visible 200 x 100 window on the 100 dpi screen, at scale 1 (a pixel is 254
+// micro-units), its top-left corner at (0, 25400), the whole window painted.
+class ViewOnWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = std::make_unique<clsCoreView>();
+        const win::HWND window = BareWindow(200, 100);
+        ASSERT_NE(window, 0u);
+        view->SetWindow(window);
+        view->ShowScrollBars(false, false);
+        view->UpdateScrollBars();  // hides both bars, so the client area is the whole window
+        Drain();
+        win::RECT client;
+        win::GetClientRect(window, &client);
+        ASSERT_EQ(client.right, 200);
+        ASSERT_EQ(client.bottom, 100);
+        view->MoveReferencePoint(clsDPoint(0, 25400), 1);
+        view->AddHandler(this, &Heard);
+        Painted();
+    }
+    void TearDown() override { view.reset(); Drain(); }
+
+    // The bounds of what waits to be painted; the window is all painted afterwards.
+    win::RECT Painted() {
+        win::RECT r{};
+        if (!win::GetUpdateRect(view->GetWindow(), &r, false)) r = win::RECT{};
+        win::ValidateRect(view->GetWindow(), nullptr);
+        return r;
+    }
+    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        auto* self = static_cast<ViewOnWindow*>(context);
+        self->codes.push_back(code);
+        if (code == NOTIFY_VIEW_EXTENT_CHANGED) self->lastExtent = *static_cast<clsViewExtentChange*>(parameter);
+        if (code == NOTIFY_VIEW_SCALE_CHANGED) self->lastScale = *static_cast<clsViewScaleChange*>(parameter);
+    }
+    clsDPoint Pixels(double x, double y) const {
+        const clsDPoint o = view->GetReferencePoint();
+        return clsDPoint(o.x + x * 254 * view->GetZoom(), o.y - y * 254 * view->GetZoom());
+    }
+
+    HundredDpi screen;
+    std::unique_ptr<clsCoreView> view;
+    std::vector<std::int32_t> codes;
+    clsViewExtentChange lastExtent{};
+    clsViewScaleChange lastScale{};
+};
+
 }  // namespace
 
-TEST(CoreView, TheExtentRunsRightAndDownFromTheReferencePoint) {
+TEST(CoreView, WithoutAWindowTheExtentRunsRightAndDownFromTheReferencePoint) {
     HundredDpi screen;
     clsCoreView view;
     view.MoveReferencePoint(clsDPoint(1000, 9000), 0);
-    ExpectRect(view.GetViewExtent(), 1000, 9000, 0, 0);  // no window yet
+    ExpectRect(view.GetViewExtent(), 1000, 9000, 0, 0);  // no size yet
 
     view.SetClientSize(200, 100);
     view.SetZoom(2);
     ExpectRect(view.GetViewExtent(), 1000, 9000 - 100 * 2 * 254.0, 200 * 2 * 254.0, 100 * 2 * 254.0);
     view.SetClientSize(-5, 100);
     EXPECT_EQ(view.GetViewExtent().Width(), 0);
+    EXPECT_EQ(view.GetHScrollPos(), 0);
 }
 
-TEST(CoreView, APanCentresTheWindowAndIsUndoneOnlyWhenRecorded) {
+TEST(CoreView, APanCentresTheWindowOnAWholePixelAndIsUndoneOnlyWhenRecorded) {
     HundredDpi screen;
     clsCoreView view;
     view.SetClientSize(100, 50);
     view.PanTo(clsDPoint(5e6, 7e6), false);
-    EXPECT_DOUBLE_EQ(view.GetViewExtent().Centre().x, 5e6);
-    EXPECT_DOUBLE_EQ(view.GetViewExtent().Centre().y, 7e6);
+    // The top-left corner lands on the whole pixel nearest, at whole micro-units.
+    const clsDPoint first = view.GetCentre();
+    EXPECT_NEAR(first.x, 5e6, 127);
+    EXPECT_NEAR(first.y, 7e6, 127);
+    EXPECT_EQ(view.GetReferencePoint().x, std::round(view.GetReferencePoint().x));
     EXPECT_EQ(view.GetUndoManager().GetCurrentCode(), 0);
 
     view.PanTo(clsDPoint(1e6, 2e6), true);
     EXPECT_EQ(view.GetUndoManager().GetCurrentCode(), UNDO_PAN);
-    EXPECT_DOUBLE_EQ(view.GetViewExtent().Centre().x, 1e6);
+    EXPECT_NEAR(view.GetCentre().x, 1e6, 127);
     view.SetZoom(3);
     ASSERT_EQ(view.GetUndoManager().Undo(), 0);
     EXPECT_EQ(view.GetZoom(), 1);
-    EXPECT_DOUBLE_EQ(view.GetViewExtent().Centre().x, 5e6);
-    EXPECT_DOUBLE_EQ(view.GetViewExtent().Centre().y, 7e6);
+    EXPECT_NEAR(view.GetCentre().x, first.x, 1);
+    EXPECT_NEAR(view.GetCentre().y, first.y, 1);
 
     // A point that is no number moves nothing.
+    const clsDPoint before = view.GetReferencePoint();
     view.PanTo(clsDPoint(std::nan(""), 0), true);
-    EXPECT_DOUBLE_EQ(view.GetViewExtent().Centre().x, 5e6);
-    EXPECT_EQ(view.GetUndoManager().GetCurrentCode(), 0);
+    EXPECT_EQ(view.GetReferencePoint().x, before.x);
+}
+
+TEST(CoreView, ScalesOutsideTheRangeAreIgnoredAndADocumentShowsItsCornerAt2000) {
+    HundredDpi screen;
+    clsCoreView view;
+    for (double bad : {1e31, -1e31, 1e-31, 0.0, std::nan("")}) {
+        view.SetZoom(bad);
+        EXPECT_EQ(view.GetZoom(), 1) << bad;
+    }
+    view.SetZoom(-4);  // the size counts: a mirrored scale is taken
+    EXPECT_EQ(view.GetZoom(), -4);
+
+    view.SetDocument(new clsCoreDoc);  // the view's detach takes it with it
+    EXPECT_EQ(view.GetZoom(), clsCoreView::DOCUMENT_SCALE);
+    EXPECT_EQ(view.GetIntegerZoom(), 2000);
+    EXPECT_DOUBLE_EQ(view.GetTransform().GetUnitX(), 100 / 25400.0);
+    EXPECT_DOUBLE_EQ(view.GetTransform().GetUnitY(), -100 / 25400.0);
+    // A 1 cm line on the screen is 20 m of map at 1:2000.
+    const clsDPoint far = view.ToMapAt(clsDPoint(1000 / 25.4, 0));
+    EXPECT_NEAR(far.x - view.GetReferencePoint().x, 20e6, 1e-6);
+}
+
+TEST_F(ViewOnWindow, MovesScrollOrRepaintAsTheirSizeAndForceSay) {
+    struct Case {
+        const char* name;
+        double dx, dy;  // pixels right and down
+        bool force;
+        win::RECT expect;  // what is left to paint
+    } cases[] = {
+        {"small pan right", 10, 0, false, {190, 0, 200, 100}},
+        {"small pan left", -10, 0, false, {0, 0, 10, 100}},
+        {"small pan down", 0, 6, false, {0, 94, 200, 100}},
+        {"pan wider than the window", 250, 0, false, {0, 0, 200, 100}},
+        {"pan higher than the window", 0, -100, false, {0, 0, 200, 100}},
+        {"small move forced", 10, 0, true, {0, 0, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const clsDPoint target = Pixels(c.dx, c.dy);
+        view->SetOrigin(target, c.force);
+        EXPECT_EQ(view->GetReferencePoint().x, target.x);
+        EXPECT_EQ(view->GetReferencePoint().y, target.y);
+        const win::RECT r = Painted();
+        EXPECT_EQ(r.left, c.expect.left);
+        EXPECT_EQ(r.top, c.expect.top);
+        EXPECT_EQ(r.right, c.expect.right);
+        EXPECT_EQ(r.bottom, c.expect.bottom);
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.back(), NOTIFY_VIEW_EXTENT_CHANGED);
+        EXPECT_NEAR(lastExtent.newExtent.MinX() - lastExtent.oldExtent.MinX(), c.dx * 254, 1e-6);
+        EXPECT_DOUBLE_EQ(lastExtent.newExtent.Width(), 200 * 254);
+        EXPECT_EQ(lastExtent.final, 1);
+    }
+    // While a scroll-bar drag is under way the extent notices are not final.
+    view->BeginScrollDrag();
+    view->SetOrigin(Pixels(1, 0), false);
+    EXPECT_EQ(lastExtent.final, 0);
+    view->EndScrollDrag();
+
+    // ZoomTo repaints it all, its notice carrying both scales.
+    view->ZoomTo(4, view->GetCentre());
+    const win::RECT r = Painted();
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.bottom - r.top, 100);
+    EXPECT_EQ(lastScale.newScale, 4);
+    EXPECT_EQ(lastScale.oldScale, 1);
+}
+
+TEST_F(ViewOnWindow, AScrollingPanSwitchesTheMagnifierOffAndAForcedMoveDoesNot) {
+    view->SetMagnification(2);
+    view->SetOrigin(Pixels(0, 0), true);
+    EXPECT_EQ(view->GetMagnification(), 2);
+    view->PanTo(Pixels(105, 50), false);  // five pixels: a scroll
+    EXPECT_EQ(view->GetMagnification(), 0);
+}
+
+TEST_F(ViewOnWindow, ByteAlignMovesAcrossByMultiplesOfEight) {
+    view->SetByteAlign(true);
+    const double x0 = view->GetReferencePoint().x;
+    for (auto [asked, moved] : {std::pair{13.0, 16.0}, {11.0, 8.0}, {3.0, 0.0}, {-5.0, -8.0}}) {
+        view->SetOrigin(Pixels(asked, 2), false);
+        EXPECT_DOUBLE_EQ(view->GetReferencePoint().x, x0 + moved * 254) << asked;
+        view->SetOrigin(Pixels(-moved, -2), true);  // back to the start (a multiple of 8)
+        EXPECT_DOUBLE_EQ(view->GetReferencePoint().x, x0);
+    }
+}
+
+TEST_F(ViewOnWindow, SetZoomKeepsTheTopLeftAndZoomToTheCentreAndBothUndo) {
+    const clsDPoint corner = view->GetReferencePoint();
+    const clsDPoint centre = view->GetCentre();
+    view->SetZoom(3);
+    EXPECT_EQ(view->GetReferencePoint().x, corner.x);
+    EXPECT_EQ(view->GetReferencePoint().y, corner.y);
+    ExpectRect(view->GetViewExtent(), corner.x, corner.y - 100 * 3 * 254.0, 200 * 3 * 254.0, 100 * 3 * 254.0);
+    EXPECT_EQ(view->GetUndoManager().GetCurrentCode(), 0) << "a bare zoom is no undo step";
+    view->SetZoom(1);
+
+    view->ZoomTo(5, clsDPoint(1e6, 2e6));
+    EXPECT_EQ(view->GetZoom(), 5);
+    EXPECT_NEAR(view->GetCentre().x, 1e6, 5 * 127);
+    EXPECT_NEAR(view->GetCentre().y, 2e6, 5 * 127);
+    EXPECT_EQ(view->GetUndoManager().GetCurrentCode(), UNDO_ZOOM);
+
+    ASSERT_EQ(view->GetUndoManager().Undo(), 0);
+    EXPECT_EQ(view->GetZoom(), 1);
+    EXPECT_DOUBLE_EQ(view->GetCentre().x, centre.x);
+    EXPECT_DOUBLE_EQ(view->GetCentre().y, centre.y);
+}
+
+TEST_F(ViewOnWindow, ScrollPositionsFollowTheCentreOrStandInTheMiddle) {
+    view->ShowScrollBars(true, true);
+    // No document: no extent to scroll over.
+    view->UpdateScrollBars();
+    EXPECT_EQ(view->GetHScrollPos(), clsCoreView::SCROLL_MIDDLE);
+    EXPECT_EQ(view->GetVScrollPos(), clsCoreView::SCROLL_MIDDLE);
+    // A document's empty extent is narrower than 0.1 micro-units.
+    view->SetDocument(new clsCoreDoc);
+    EXPECT_EQ(view->GetHScrollPos(), clsCoreView::SCROLL_MIDDLE);
+    EXPECT_EQ(view->GetVScrollPos(), clsCoreView::SCROLL_MIDDLE);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), NOTIFY_VIEW_DOCUMENT_ATTACHED), 1);
+}
+
+TEST_F(ViewOnWindow, TheMagnifierConvertsInsideItAndScalesByItsSign) {
+    const clsDPoint centre = Pixels(100, 50);
+    view->MagnifyAt(centre);
+    EXPECT_FALSE(view->IsPointInMagnifier(clsDPoint(100, 50))) << "off";
+    EXPECT_EQ(Painted().right, 0) << "moving a magnifier that is off paints nothing";
+
+    view->SetMagnification(4);
+    const win::RECT shown = Painted();
+    EXPECT_EQ(shown.left, 25);
+    EXPECT_EQ(shown.top, 0);  // the window clips what is painted
+    EXPECT_EQ(shown.right, 175);
+    EXPECT_EQ(shown.bottom, 100);
+    ExpectRect(view->GetMagnifierRect(), 25, -25, 150, 150);
+    EXPECT_DOUBLE_EQ(view->GetMagnifiedTransform().GetScale(), 0.25);
+    view->SetMagnification(-500);  // the magnifier's own scale
+    EXPECT_DOUBLE_EQ(view->GetMagnifiedTransform().GetScale(), 500);
+    view->SetMagnification(4);
+
+    // The magnifier centre keeps its place in both transforms.
+    const clsDPoint c = view->FromMap(centre);
+    EXPECT_NEAR(c.x, 100, 1e-9);
+    EXPECT_NEAR(c.y, 50, 1e-9);
+    struct Case {
+        double x;
+        bool inside;
+    } cases[] = {{174.5, true}, {175.0, true}, {175.5, false}, {24.5, false}, {25.0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.x);
+        const clsDPoint p(k.x, 50);
+        EXPECT_EQ(view->IsPointInMagnifier(p), k.inside);
+        const double scale = k.inside ? 0.25 : 1;
+        EXPECT_NEAR(view->ToMapAt(p).x, centre.x + (k.x - 100) * 254 * scale, 1e-6);
+        EXPECT_EQ(view->ToMapSizeAt(p, clsDSize(4, 4)).Width(), 4 * 254 * scale);
+        EXPECT_EQ(view->ScaleAtViewPt(p), k.inside ? 0 : 1);
+    }
+    EXPECT_EQ(view->ToMapSize(clsDSize(4, -4)).Height(), 4 * 254) << "the view transform alone";
+    const Rectangle inner = view->ToMapRect(Rectangle(170, 60, 10, 10));  // one corner inside
+    EXPECT_DOUBLE_EQ(inner.Width(), 10 * 254 * 0.25);
+
+    // Moving it repaints the union when the two places meet, both when they do not.
+    Painted();
+    view->MagnifyAt(Pixels(110, 50));
+    win::RECT r = Painted();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.right, 185);
+    view->MagnifyAt(Pixels(0, 50));
+    r = Painted();
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 185);
+    view->SetMagnification(0);
+    EXPECT_FALSE(view->IsPointInMagnifier(clsDPoint(0, 50)));
+    EXPECT_FALSE(view->GetMagnifierFollowsPointer());
+}
+
+TEST_F(ViewOnWindow, TheSavedViewStateIsTheOriginExactlyAndPaintLeavesNothingInvalid) {
+    view->SetZoom(2.5);
+    view->MoveReferencePoint(clsDPoint(123.25, 456.5, 3), 0);
+    const clsDPoint back = view->GetReferencePoint();
+    EXPECT_EQ(back.x, 123.25);
+    EXPECT_EQ(back.y, 456.5);
+    EXPECT_EQ(back.z, 3);
+    EXPECT_EQ(view->GetZoom(), 2.5);
+
+    win::InvalidateRect(view->GetWindow(), nullptr, true);
+    view->Paint(0);
+    win::RECT r{};
+    EXPECT_FALSE(win::GetUpdateRect(view->GetWindow(), &r, false));
 }
