@@ -8,8 +8,10 @@ if [ ! -x "$program" ]; then
   cat <<MSG
 The main program (orbelgis) is not built yet: there is nothing to open a map with.
 What runs so far are the core geometry library, the platform layer (registry, INI files,
-components, the drawing surface, timers) and the engine's object model, storage and document
-file, through their tests, benchmarks and fuzz targets:
+components, automation, the drawing surface, windows, the forms package, the language run time,
+databases), the engine's object model, storage, document, editing and view, the form and
+toolbar controls, the support libraries and the registration tools, through their tests,
+benchmarks and fuzz targets:
   make test     builds everything and runs all tests
   make asan     the same under AddressSanitizer and UndefinedBehaviorSanitizer
   make bench    the benchmarks in bench/
