@@ -137,6 +137,22 @@ void ObToolbar::paintBar() {
     buffer->SelectObject(old);
 }
 
+void ObToolbar::SuppressRedraw(bool suppress) {
+    suppressRedraw_ = suppress;
+    if (!suppress) paintBar();
+}
+
+// The surface keeps what was drawn and raises no paint of its own, so the bar draws first.
+void ObToolbar::Refresh() {
+    paintBar();
+    picBar_->Refresh();
+}
+
+void ObToolbar::InvalidatePicBar() {
+    parts();
+    Invalidate(0, 0, static_cast<int>(picBar_->ScaleWidth()), static_cast<int>(picBar_->ScaleHeight()));
+}
+
 void ObToolbar::drawBorders() {
     parts();
     if (auto* target = gdi::DeviceContext::fromHandle(picBar_->hDC()))

@@ -88,6 +88,14 @@ public:
     // The part of a before t (case-sensitive); a keeps the rest, t included.
     static std::string Token3(std::string& a, std::string_view t);
 
+    std::int32_t WindowHandle() const { return hWnd(); }
+    bool SuppressRedraw() const { return suppressRedraw_; }
+    // Storing anything but true paints the bar at once.
+    void SuppressRedraw(bool suppress);
+    // Repaints the surface now; InvalidatePicBar leaves it to the next paint.
+    void Refresh();
+    void InvalidatePicBar();
+
     void RedrawButton(const Button& b);
     void paintBar();
     // The embedded combo and spin controls, from the input unit.
@@ -127,6 +135,7 @@ private:
     std::shared_ptr<IToolbarManager> manager_;
     EmbeddedFactory factory_;
     platform::gdi::Handle font_ = 0;
+    bool suppressRedraw_ = false;
 };
 
 }  // namespace panelkit

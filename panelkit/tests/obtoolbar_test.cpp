@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "panelkit/OBTOOLBAR.h"
 #include "panelkit_testing.h"
 #include "platform/forms/tests/forms_testing.h"
@@ -259,4 +261,37 @@ TEST_F(ObToolbarTest, PaintsEveryLookHorizontalAndVertical) {
                                                                    : "panelkit_toolbar_horizontal"));
         bar.ClearButtons();
     }
+}
+
+TEST_F(ObToolbarTest, RepaintingMembers) {
+    formstest::frmBare f(module);
+    f.Load();
+    f.Show();
+    auto& bar = make(f);
+    bar.AddPushButton("Open", "", "Open");
+    const QImage painted = bar.picBar().image();
+    const auto wipe = [&] {
+        platform::gdi::DeviceContext::fromHandle(bar.picBar().hDC())->PatBlt(0, 0, 400, 30, platform::gdi::BLACKNESS);
+        return bar.picBar().image();
+    };
+    const QImage wiped = wipe();
+    ASSERT_NE(wiped, painted);
+
+    // Marking leaves the surface's pixels as they are; the other three paint the bar.
+    bar.InvalidatePicBar();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(bar.picBar().image(), wiped);
+    bar.Refresh();
+    EXPECT_EQ(bar.picBar().image(), painted);
+
+    wipe();
+    bar.SuppressRedraw(true);
+    EXPECT_TRUE(bar.SuppressRedraw());
+    EXPECT_EQ(bar.picBar().image(), wiped) << "true stores only";
+    bar.SuppressRedraw(false);
+    EXPECT_FALSE(bar.SuppressRedraw());
+    EXPECT_EQ(bar.picBar().image(), painted);
+
+    EXPECT_NE(bar.WindowHandle(), 0);
+    EXPECT_EQ(bar.WindowHandle(), bar.WindowHandle());
 }

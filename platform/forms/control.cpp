@@ -141,6 +141,14 @@ void Control::Refresh() {
     if (widget_) widget_->repaint();
 }
 
+std::int32_t Control::hWnd() const {
+    return widget_ ? static_cast<std::int32_t>(widget_->winId()) : 0;
+}
+
+void Control::Invalidate(int left, int top, int width, int height) {
+    if (widget_) widget_->update(left, top, width, height);
+}
+
 void Control::copyFrom(const Control& from) {
     tag_ = from.tag_;
     toolTip_ = from.toolTip_;

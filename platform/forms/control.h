@@ -68,6 +68,10 @@ public:
     void ZOrder(std::int16_t position = 0);
     void SetFocus();
     void Refresh();
+    // The widget's native window id (0 without a widget), and a rectangle of it (pixels)
+    // marked for repainting without erasing.
+    std::int32_t hWnd() const;
+    void Invalidate(int left, int top, int width, int height);
 
     // The widget (null for controls that have none, such as menus and timers).
     QWidget* widget() const { return widget_.data(); }
