@@ -47,6 +47,7 @@ struct SurfaceDevicePoint {
 };
 
 class clsBitmapTriple;
+class clsRaster;
 struct clsFillShape;
 struct clsFontMetrics;
 
@@ -169,6 +170,13 @@ public:
     void DrawBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification);
     void DrawMaskedBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification);
     void DrawBitmapAtPoints(const clsBitmapTriple& bitmap, const SurfaceDevicePoint* points, std::int32_t count);
+    // The raster's tiles meeting the query rectangle, from the coarsest scale set that still
+    // has a pixel per device pixel; 1-bit tiles draw their first colour in the tint. The
+    // bounds argument is not read: the raster knows its own.
+    void DrawRaster(clsRaster& raster, const Rectangle& bounds, const Rectangle& query, std::uint32_t tint);
+    // The magnification of the scale set the last DrawRaster drew and its tiles (tests).
+    std::int32_t GetLastRasterScale() const { return m_nLastRasterScale; }
+    std::int32_t GetLastRasterTiles() const { return m_nLastRasterTiles; }
     // The copies the bitmap calls made since the surface was made (tests).
     std::int32_t GetBlitCount() const { return m_nBlits; }
     // The character extra and justification of the last drawn text (tests).
@@ -222,6 +230,7 @@ private:
     bool m_bFontDescribed = false;
     std::int32_t m_nBlits = 0;
     std::int32_t m_nLastExtra = 0, m_nLastJustify = 0;
+    std::int32_t m_nLastRasterScale = 0, m_nLastRasterTiles = 0;
 };
 
 class clsCoreView;
