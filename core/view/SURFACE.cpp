@@ -560,29 +560,11 @@ void clsGdiSurface::FillRectangle(const Rectangle& rect, std::uint32_t colour) {
     gdi::DeleteObject(brush);
 }
 
-// ---- Text, least form ----
-
-void clsGdiSurface::SetFont(const char* faceName, double height) {
-    m_strFace = faceName ? faceName : "Arial";
-    m_nFontHeight = static_cast<std::int32_t>(std::abs(height * WorldScale()));
-}
-
-void clsGdiSurface::SetTextAlign(std::uint32_t align) {
-    if (auto* dc = static_cast<gdi::DeviceContext*>(Context())) dc->SetTextAlign(align);
-}
+// ---- Text and bitmaps ----
 
 void clsGdiSurface::SetTextColour(std::uint32_t colour) {
     if (auto* dc = static_cast<gdi::DeviceContext*>(Context())) dc->SetTextColor(ShownColour(colour));
 }
-
-void clsGdiSurface::DrawText(const clsDPoint& at, const char* text) {
-    auto* dc = static_cast<gdi::DeviceContext*>(Context());
-    if (!dc || !text) return;
-    const clsLPoint p = ToDevicePoint(at);
-    dc->TextOut(p.x, p.y, text);
-}
-
-// ---- Text and bitmaps ----
 
 namespace {
 
