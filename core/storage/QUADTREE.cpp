@@ -17,6 +17,7 @@
 #include "core/storage/QUERY.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/TVXFILE.h"
+#include "core/view/FMAP.h"
 #include "core/view/GLOBALS.h"
 #include "core/view/SURFACE.h"
 #include "orbel/BASEKITS.h"
@@ -1080,10 +1081,14 @@ std::int32_t clsQuadtree::QueryForDraw(clsQuery* query, std::int16_t flags) {
                 surface->DrawRectangle(Rectangle(b.MinX() + 5e6, b.MinY() + 5e6, b.Width() - 1e7, b.Height() - 1e7));
                 char id[16];
                 std::snprintf(id, sizeof id, "%lx", static_cast<unsigned long>(static_cast<std::uint32_t>(q->GetID())));
-                surface->SetFont("Courier New", 2e7);
-                surface->SetTextAlign(SURFACE_ALIGN_CENTER | SURFACE_ALIGN_BASELINE);
+                SurfaceFontDescription font;
+                font.face = "Courier New";
+                font.height = static_cast<std::int32_t>(2e7 / FONT_SIZE_SCALE);
+                surface->SetFont(font);
+                surface->SetTextAlignment(1, 1);  // baseline, centred
                 surface->SetTextColour(PackedColourToRGB(RGBToPackedColour(0xAAAAAA)));
-                surface->DrawText(b.Centre(), id);
+                clsDPoint end;
+                surface->DrawText(&end, id, b.Centre(), 0);
             }
         }
         if (result != 0) return result;

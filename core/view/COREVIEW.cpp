@@ -334,3 +334,20 @@ void clsCoreView::Paint(std::int32_t) {
     Update();
     Update();
 }
+
+clsGdiSurface* clsCoreView::GetWindowSurface() {
+    if (!GetWindow()) return nullptr;
+    const win::HDC dc = win::GetDC(GetWindow());
+    if (!dc) return nullptr;
+    auto* surface = new clsGdiSurface(static_cast<std::intptr_t>(dc));
+    surface->Set(m_Transform.GetTransform());
+    return surface;
+}
+
+void clsCoreView::ReleaseWindowSurface(clsGdiSurface* surface) {
+    if (!surface) return;
+    const std::intptr_t dc = surface->GetDC();
+    // The surface puts the context back as it found it before the window takes it back.
+    delete surface;
+    if (GetWindow() && dc) win::ReleaseDC(GetWindow(), static_cast<win::HDC>(dc));
+}

@@ -153,6 +153,11 @@ public:
     void EndScrollDrag() { if (m_nScrollDrag > 0) --m_nScrollDrag; }
     // Updates the window now, twice: what the first paint leaves invalid the second paints.
     void Paint(std::int32_t timeout);
+    // A new surface over the window's device context under a copy of the view transform,
+    // the caller's until ReleaseWindowSurface; none without a window.
+    clsGdiSurface* GetWindowSurface();
+    // Deletes the surface and gives its device context back to the window.
+    void ReleaseWindowSurface(clsGdiSurface* surface);
 
 private:
     static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);

@@ -33,10 +33,12 @@ std::unique_ptr<clsViewSurface> NewViewSurface(clsCoreView* view) {
 #include <cmath>
 #include <limits>
 
+#include "core/storage/RASTER.h"
 #include "core/view/BMPFILE.h"
 #include "core/view/FMAP.h"
 #include "orbel/GEORECT_ARC.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/dib.h"
 #include "platform/gdi/font.h"
 
 namespace gdi = platform::gdi;
@@ -558,29 +560,11 @@ void clsGdiSurface::FillRectangle(const Rectangle& rect, std::uint32_t colour) {
     gdi::DeleteObject(brush);
 }
 
-// ---- Text, least form ----
-
-void clsGdiSurface::SetFont(const char* faceName, double height) {
-    m_strFace = faceName ? faceName : "Arial";
-    m_nFontHeight = static_cast<std::int32_t>(std::abs(height * WorldScale()));
-}
-
-void clsGdiSurface::SetTextAlign(std::uint32_t align) {
-    if (auto* dc = static_cast<gdi::DeviceContext*>(Context())) dc->SetTextAlign(align);
-}
+// ---- Text and bitmaps ----
 
 void clsGdiSurface::SetTextColour(std::uint32_t colour) {
     if (auto* dc = static_cast<gdi::DeviceContext*>(Context())) dc->SetTextColor(ShownColour(colour));
 }
-
-void clsGdiSurface::DrawText(const clsDPoint& at, const char* text) {
-    auto* dc = static_cast<gdi::DeviceContext*>(Context());
-    if (!dc || !text) return;
-    const clsLPoint p = ToDevicePoint(at);
-    dc->TextOut(p.x, p.y, text);
-}
-
-// ---- Text and bitmaps ----
 
 namespace {
 
@@ -766,6 +750,56 @@ void clsGdiSurface::DrawBitmap(const clsBitmapTriple& bitmap, const clsLPoint& a
                   gdi::SRCCOPY, magnification);
     ++m_nBlits;
     memory->SelectObject(old);
+}
+
+void clsGdiSurface::DrawRaster(clsRaster& raster, const Rectangle&, const Rectangle& query, std::uint32_t tint) {
+    m_nLastRasterScale = 0;
+    m_nLastRasterTiles = 0;
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc || raster.GetImageHeight() <= 0) return;
+    Rectangle bounds;
+    raster.GetBounds(&bounds);
+    WorldRectToDevice(&bounds);
+    // Device pixels per image pixel of each set: the coarsest set not above one pixel a
+    // pixel, else full resolution.
+    std::int32_t scale = 1;
+    double best = -1.0;
+    for (const std::int32_t set : raster.GetScaleList()) {
+        if (set <= 0) continue;
+        const double ratio = std::abs(bounds.Height()) / (static_cast<double>(raster.GetImageHeight()) / set);
+        if (ratio <= 1.0 && ratio > best) {
+            best = ratio;
+            scale = set;
+        }
+    }
+    m_nLastRasterScale = scale;
+    const int oldMode = dc->SetStretchBltMode(gdi::COLORONCOLOR);
+    std::unique_ptr<gdi::DeviceContext> memory;
+    for (clsRasterTile* tile : raster.GetTileList()) {
+        if (tile->GetScaleFactor() != scale) continue;
+        Rectangle rect = raster.GetTileRect(tile);
+        if (!rect.Overlaps(query)) continue;
+        if (!raster.LockTile(tile)) continue;
+        gdi::Dib dib;
+        if (tile->HasImage() && gdi::readPackedDib(tile->GetPackedImage(), dib)) {
+            // The tint goes on a copy of the table, so the tile keeps its own.
+            if (dib.header.biBitCount == 1 && !dib.colours.empty()) dib.colours[0] = tint;
+            const std::intptr_t bitmap = gdi::CreateDIBitmap(dib, false);
+            if (bitmap) {
+                if (!memory) memory = gdi::DeviceContext::memory(dc);
+                WorldRectToDevice(&rect);
+                const std::intptr_t old = memory->SelectObject(bitmap);
+                const int w = static_cast<int>(std::ceil(rect.Width())), h = static_cast<int>(std::ceil(rect.Height()));
+                dc->StretchBlt(static_cast<int>(std::floor(rect.MinX())), static_cast<int>(std::floor(rect.MinY())), w, h,
+                               memory.get(), 0, 0, dib.header.biWidth, std::abs(dib.header.biHeight), gdi::SRCCOPY);
+                memory->SelectObject(old);
+                gdi::DeleteObject(bitmap);
+                ++m_nLastRasterTiles;
+            }
+        }
+        raster.UnlockTile(tile);
+    }
+    dc->SetStretchBltMode(oldMode);
 }
 
 void clsGdiSurface::DrawMaskedBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification) {

@@ -18,11 +18,9 @@
 
 inline constexpr std::int32_t DRAW_QUERY_TYPE = 0x2B0000;
 
-// Pen styles and text alignment bits of the surface.
+// Pen styles of the surface.
 inline constexpr std::int16_t SURFACE_PEN_SOLID = 0;
 inline constexpr std::int16_t SURFACE_PEN_DOT = 2;
-inline constexpr std::uint32_t SURFACE_ALIGN_CENTER = 6;
-inline constexpr std::uint32_t SURFACE_ALIGN_BASELINE = 24;
 
 // A GDI pen style code that makes no pen.
 inline constexpr std::uint32_t SURFACE_NO_PEN_STYLE = 0xFFFF;
@@ -47,6 +45,7 @@ struct SurfaceDevicePoint {
 };
 
 class clsBitmapTriple;
+class clsRaster;
 struct clsFillShape;
 struct clsFontMetrics;
 
@@ -138,19 +137,13 @@ public:
     void FillRectColour(const Rectangle& rect, std::uint32_t colour);
     void FillRectangle(const Rectangle& rect, std::uint32_t colour);
 
-    // ---- Text (the least the outline drawing needs) ----
-    // Height in world units.
-    virtual void SetFont(const char* faceName, double height);
-    virtual void SetTextAlign(std::uint32_t align);
-    virtual void SetTextColour(std::uint32_t colour);
-    virtual void DrawText(const clsDPoint& at, const char* text);
-
     // ---- Text and bitmaps ----
+    virtual void SetTextColour(std::uint32_t colour);
     // Fonts are made when first needed and dropped when the description changes.
-    void SetFont(const SurfaceFontDescription& font);
+    virtual void SetFont(const SurfaceFontDescription& font);
     // Vertical 0 bottom, 1 baseline, 2 centred on the baseline's middle, 3 top; horizontal
     // 0 left, 1 centre, 2 right, 3 left. The text advances the current position.
-    void SetTextAlignment(std::int32_t vertical, std::int32_t horizontal);
+    virtual void SetTextAlignment(std::int32_t vertical, std::int32_t horizontal);
     // World units, through the measuring font: the same at every map scale.
     SurfaceTextSize MeasureText(const char* text);
     // The measuring font's metrics in world units.
@@ -160,7 +153,7 @@ public:
     void GetCharWidths(std::int16_t* widths, std::int32_t first, std::int32_t last, double* factor);
     // Draws the text at the world point with spacing world units spread over its characters;
     // end gets the point after it (the start when the text is too small to draw).
-    void DrawText(clsDPoint* end, const char* text, const clsDPoint& at, double spacing);
+    virtual void DrawText(clsDPoint* end, const char* text, const clsDPoint& at, double spacing);
     // A copy, magnified about its centre when magnification is 2 or more.
     static void BlitMagnified(std::intptr_t destination, std::int32_t x, std::int32_t y, std::int32_t width,
                               std::int32_t height, std::intptr_t source, std::int32_t sourceX,
@@ -169,6 +162,13 @@ public:
     void DrawBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification);
     void DrawMaskedBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification);
     void DrawBitmapAtPoints(const clsBitmapTriple& bitmap, const SurfaceDevicePoint* points, std::int32_t count);
+    // The raster's tiles meeting the query rectangle, from the coarsest scale set that still
+    // has a pixel per device pixel; 1-bit tiles draw their first colour in the tint. The
+    // bounds argument is not read: the raster knows its own.
+    void DrawRaster(clsRaster& raster, const Rectangle& bounds, const Rectangle& query, std::uint32_t tint);
+    // The magnification of the scale set the last DrawRaster drew and its tiles (tests).
+    std::int32_t GetLastRasterScale() const { return m_nLastRasterScale; }
+    std::int32_t GetLastRasterTiles() const { return m_nLastRasterTiles; }
     // The copies the bitmap calls made since the surface was made (tests).
     std::int32_t GetBlitCount() const { return m_nBlits; }
     // The character extra and justification of the last drawn text (tests).
@@ -194,8 +194,6 @@ private:
     std::intptr_t m_hPen = 0, m_hOldPen = 0;
     std::intptr_t m_hBrush = 0, m_hOldBrush = 0;
     std::int32_t m_nOldFillMode = 0;
-    std::string m_strFace = "Arial";
-    std::int32_t m_nFontHeight = 200;
     std::uint32_t m_PenStyle = 0;
     std::int32_t m_nPenWidth = 0;
     std::uint32_t m_PenColour = 0;
@@ -222,6 +220,7 @@ private:
     bool m_bFontDescribed = false;
     std::int32_t m_nBlits = 0;
     std::int32_t m_nLastExtra = 0, m_nLastJustify = 0;
+    std::int32_t m_nLastRasterScale = 0, m_nLastRasterTiles = 0;
 };
 
 class clsCoreView;

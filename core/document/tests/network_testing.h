@@ -39,10 +39,10 @@ public:
         Say(text);
     }
     void DrawRectangle(const Rectangle&) override { Say("rect"); }
-    void SetFont(const char*, double) override { Say("font"); }
-    void SetTextAlign(std::uint32_t) override { Say("align"); }
+    void SetFont(const SurfaceFontDescription&) override { Say("font"); }
+    void SetTextAlignment(std::int32_t, std::int32_t) override { Say("align"); }
     void SetTextColour(std::uint32_t) override { Say("text colour"); }
-    void DrawText(const clsDPoint&, const char*) override { Say("text"); }
+    void DrawText(clsDPoint*, const char*, const clsDPoint&, double) override { Say("text"); }
     void SetPixelWidthMode(bool on) override { Say(on ? "pixel widths" : "world widths"); }
     void SetBrush(std::uint32_t colour) override {
         char text[32];

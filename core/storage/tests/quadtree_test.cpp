@@ -718,11 +718,16 @@ public:
     void DrawRectangle(const Rectangle& r) override {
         calls.push_back("rect " + Num(r.MinX()) + " " + Num(r.MinY()) + " " + Num(r.Width()) + " " + Num(r.Height()));
     }
-    void SetFont(const char* face, double height) override { calls.push_back(std::string("font ") + face + " " + Num(height)); }
-    void SetTextAlign(std::uint32_t align) override { calls.push_back("align " + std::to_string(align)); }
+    void SetFont(const SurfaceFontDescription& font) override {
+        calls.push_back("font " + font.face + " " + std::to_string(font.height) + " " + Num(font.angle) + " " +
+                        std::to_string(font.weight));
+    }
+    void SetTextAlignment(std::int32_t vertical, std::int32_t horizontal) override {
+        calls.push_back("align " + std::to_string(vertical) + " " + std::to_string(horizontal));
+    }
     void SetTextColour(std::uint32_t colour) override { calls.push_back("colour " + Hex(colour)); }
-    void DrawText(const clsDPoint& at, const char* text) override {
-        calls.push_back("text " + Num(at.x) + " " + Num(at.y) + " " + text);
+    void DrawText(clsDPoint*, const char* text, const clsDPoint& at, double spacing) override {
+        calls.push_back("text " + Num(at.x) + " " + Num(at.y) + " " + Num(spacing) + " " + text);
     }
     static std::string Num(double v) { return std::to_string(static_cast<long long>(v)); }
     static std::string Hex(std::uint32_t v) {
@@ -758,10 +763,10 @@ TEST_F(QuadtreeTest, TheOutlineDrawingMarksEachVisitedQuadrant) {
     std::snprintf(rootID, sizeof rootID, "%lx", static_cast<unsigned long>(tree->GetRoot()->GetID()));
     std::snprintf(childID, sizeof childID, "%lx", static_cast<unsigned long>(child->GetID()));
     const std::vector<std::string> expected = {
-        "pen 0 0 0000ff", "rect 5000000 5000000 990000000 990000000", "font Courier New 20000000", "align 30",
-        "colour a8a8a8", std::string("text 500000000 500000000 ") + rootID,
-        "pen 2 0 0000ff", "rect 505000000 505000000 490000000 490000000", "font Courier New 20000000", "align 30",
-        "colour a8a8a8", std::string("text 750000000 750000000 ") + childID,
+        "pen 0 0 0000ff", "rect 5000000 5000000 990000000 990000000", "font Courier New 907 0 0", "align 1 1",
+        "colour a8a8a8", std::string("text 500000000 500000000 0 ") + rootID,
+        "pen 2 0 0000ff", "rect 505000000 505000000 490000000 490000000", "font Courier New 907 0 0", "align 1 1",
+        "colour a8a8a8", std::string("text 750000000 750000000 0 ") + childID,
     };
     EXPECT_EQ(surface.calls, expected);
 
@@ -799,6 +804,16 @@ TEST_F(QuadtreeTest, TheOutlineDrawingOnARealSurface) {
     for (int y = 2; y < 98; ++y) red += canvas->GetPixel(101, y) == gdi_testing::kRed;
     EXPECT_GT(red, 10);
     EXPECT_LT(red, 90);
+    // The IDs in grey about each quadrant's centre, nowhere else.
+    const auto grey = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += canvas->GetPixel(x, y) == platform::gdi::RGB(0xA8, 0xA8, 0xA8);
+        return n;
+    };
+    EXPECT_GT(grey(80, 80, 120, 104), 0);
+    EXPECT_GT(grey(130, 30, 170, 54), 0);
+    EXPECT_EQ(grey(0, 0, 200, 200), grey(80, 80, 120, 104) + grey(130, 30, 170, 54));
 }
 
 // Counts the visits of each feature ID in a std::map<std::int32_t, int>.

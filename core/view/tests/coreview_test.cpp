@@ -10,6 +10,7 @@
 #include "core/document/UNDO.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/tests/view_window_testing.h"
+#include "platform/gdi/dc.h"
 #include "platform/win/display.h"
 
 namespace {
@@ -314,4 +315,26 @@ TEST_F(ViewOnWindow, TheSavedViewStateIsTheOriginExactlyAndPaintLeavesNothingInv
     view->Paint(0);
     win::RECT r{};
     EXPECT_FALSE(win::GetUpdateRect(view->GetWindow(), &r, false));
+}
+
+TEST_F(ViewOnWindow, TheWindowSurfaceDrawsUnderTheViewTransformOnTheWindow) {
+    view->SetZoom(2);
+    clsGdiSurface* surface = view->GetWindowSurface();
+    ASSERT_NE(surface, nullptr);
+    const clsLPoint p = surface->ToDevicePoint(Pixels(30, 40));
+    EXPECT_EQ(p.x, 30);
+    EXPECT_EQ(p.y, 40);
+    // Map rectangle of pixels 10-20 across, 10-20 down.
+    const clsDPoint a = Pixels(10, 20), b = Pixels(20, 10);
+    surface->FillRectColour(Rectangle(a, b.x - a.x, b.y - a.y), 0x0000FF);
+    view->ReleaseWindowSurface(surface);
+    const win::HDC dc = win::GetDC(view->GetWindow());
+    auto* context = platform::gdi::DeviceContext::fromHandle(dc);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetPixel(15, 15), 0x0000FFu);
+    EXPECT_NE(context->GetPixel(25, 15), 0x0000FFu);
+    win::ReleaseDC(view->GetWindow(), dc);
+    view->ReleaseWindowSurface(nullptr);
+    clsCoreView bare;
+    EXPECT_EQ(bare.GetWindowSurface(), nullptr);
 }

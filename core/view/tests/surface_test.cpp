@@ -421,3 +421,69 @@ TEST(GdiSurfaceBitmaps, OpaqueIsOneCopyTransparentThree) {
         EXPECT_EQ(s.canvas->GetPixel(23, 13), gdi::RGB(255, 0, 0));
     }
 }
+
+// ---- Rasters ----
+
+#include "core/storage/RASTER.h"
+
+namespace {
+
+void AnswerTileCache(std::int32_t code, void* parameter, void*, void* context, bool*) {
+    if (code == NOTIFY_RASTER_GET_TILE_CACHE)
+        *static_cast<clsRasterTileCache**>(parameter) = static_cast<clsRasterTileCache*>(context);
+}
+
+}  // namespace
+
+TEST(GdiSurfaceRasters, TheScaleSetFollowsTheZoomAndOneBitTilesTakeTheTint) {
+    // A raster 100 device pixels tall at (20, 20) with one black 1-bit tile per scale set.
+    struct Case {
+        std::int32_t imageHeight;
+        std::vector<std::int32_t> sets;
+        std::int32_t drawn;
+    };
+    const Case cases[] = {
+        {400, {1, 2, 4, 8}, 4},  // a pixel a pixel at 4
+        {400, {1, 2, 8}, 2},     // 8 would be coarser than the device
+        {800, {1, 2, 4}, 4},     // every set finer than the device: the coarsest
+        {50, {1, 2}, 1},         // none fits: full resolution
+    };
+    const gdi::Colour tint = gdi::RGB(0, 128, 255);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.imageHeight);
+        SurfaceOnCanvas s;
+        clsRasterTileCache cache(nullptr);
+        const clsDPoint corners[4] = {SurfaceOnCanvas::Mm(20, 20), SurfaceOnCanvas::Mm(120, 20),
+                                      SurfaceOnCanvas::Mm(120, 120), SurfaceOnCanvas::Mm(20, 120)};
+        clsRaster raster(1, 4, corners, "source.bmp");
+        raster.AddHandler(&cache, &AnswerTileCache);
+        raster.SetImageSize(c.imageHeight, c.imageHeight);
+        raster.SetTileSize(c.imageHeight, c.imageHeight);
+        raster.GetScaleList() = c.sets;
+        clsRasterTile* drawnTile = nullptr;
+        for (const std::int32_t set : c.sets) {
+            const std::int32_t side = c.imageHeight / set;
+            auto* tile = new clsRasterTile(side, side, 0, 0, set, 1, static_cast<std::int16_t>(set));
+            ASSERT_EQ(tile->Create(side, side, 1, nullptr, nullptr), 0);
+            raster.AddTile(tile);
+            if (set == c.drawn) drawnTile = tile;
+        }
+        ASSERT_NE(drawnTile, nullptr);
+        Rectangle unread;
+        // A query beside the raster draws nothing.
+        s.surface.DrawRaster(raster, unread, Rectangle(SurfaceOnCanvas::Mm(150, 150), 10000, 10000), tint);
+        EXPECT_EQ(s.surface.GetLastRasterTiles(), 0);
+        EXPECT_EQ(s.Count(tint), 0);
+        s.surface.DrawRaster(raster, unread, Rectangle(SurfaceOnCanvas::Mm(0, 0), 200000, 200000), tint);
+        EXPECT_EQ(s.surface.GetLastRasterScale(), c.drawn);
+        EXPECT_EQ(s.surface.GetLastRasterTiles(), 1);
+        EXPECT_EQ(s.At(25, 25), tint);
+        EXPECT_EQ(s.At(115, 115), tint);
+        EXPECT_EQ(s.At(10, 10), gdi::RGB(255, 255, 255));
+        EXPECT_EQ(s.At(130, 130), gdi::RGB(255, 255, 255));
+        // The tile keeps its own black.
+        const std::uint8_t* table = drawnTile->GetColourTable();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table[0] | table[1] | table[2], 0);
+    }
+}
