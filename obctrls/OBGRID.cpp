@@ -434,15 +434,15 @@ HRESULT ObGrid::SetData(const com::FORMATETC* format, com::STGMEDIUM* medium, co
     m_pLoadFont = std::make_unique<LoadFont>();
     const HRESULT hr = clsOrbelControl::SetData(format, medium, release);
     if (SUCCEEDED(hr)) {
-        const LoadFont& spec = *m_pLoadFont;
+        const LoadFont& loaded = *m_pLoadFont;
         com::FONTDESC desc;
-        desc.lpstrName = spec.face.c_str();
-        desc.cySize.int64 = spec.size;
-        desc.sWeight = spec.bold ? 700 : 400;
+        desc.lpstrName = loaded.face.c_str();
+        desc.cySize.int64 = loaded.size;
+        desc.sWeight = loaded.bold ? 700 : 400;
         desc.sCharset = 1;
-        desc.fItalic = spec.italic;
-        desc.fUnderline = spec.underline;
-        desc.fStrikethrough = spec.strike;
+        desc.fItalic = loaded.italic;
+        desc.fUnderline = loaded.underline;
+        desc.fStrikethrough = loaded.strike;
         com::Ptr<com::IFont> font;
         if (SUCCEEDED(com::OleCreateFontIndirect(&desc, com::IID_IFont, font.put_void()))) {
             SetFont(font);
@@ -455,7 +455,7 @@ HRESULT ObGrid::SetData(const com::FORMATETC* format, com::STGMEDIUM* medium, co
 
 void ObGrid::ApplyPropertySetValue(const std::string& name, const com::VARIANT& value) {
     if (!m_pLoadFont) return;
-    LoadFont& spec = *m_pLoadFont;
+    LoadFont& loaded = *m_pLoadFont;
     std::int32_t l = 0;
     bool isLong = false;
     if (value.vt == com::VT_I4) {
@@ -469,9 +469,9 @@ void ObGrid::ApplyPropertySetValue(const std::string& name, const com::VARIANT& 
         return {};
     };
     if (name == "FontName" && (value.vt == com::VT_BSTR || value.vt == com::VT_LPSTR)) {
-        spec.face = text();
+        loaded.face = text();
     } else if (name == "FontSize" && value.vt == com::VT_CY) {
-        spec.size = value.cyVal.int64;
+        loaded.size = value.cyVal.int64;
     } else if (name == "VirtualRowSettings" && value.vt == com::VT_BOOL) {
         m_bVirtualRows = value.boolVal != 0;
     } else if (name == "VirtualColSettings" && value.vt == com::VT_BOOL) {
@@ -479,10 +479,10 @@ void ObGrid::ApplyPropertySetValue(const std::string& name, const com::VARIANT& 
     } else if (isLong) {
         if (name == "TranslateColor(ForeColor)") m_clrFore = static_cast<std::uint32_t>(l);
         else if (name == "TranslateColor(BackColor)") m_clrBack = static_cast<std::uint32_t>(l);
-        else if (name == "FontBold") spec.bold = l != 0;
-        else if (name == "FontItalic") spec.italic = l != 0;
-        else if (name == "FontUnderline") spec.underline = l != 0;
-        else if (name == "FontStrikethru") spec.strike = l != 0;
+        else if (name == "FontBold") loaded.bold = l != 0;
+        else if (name == "FontItalic") loaded.italic = l != 0;
+        else if (name == "FontUnderline") loaded.underline = l != 0;
+        else if (name == "FontStrikethru") loaded.strike = l != 0;
         else if (name == "ScrollBars") m_nScrollBars = l;
         else if (name == "ColorScheme") m_nColorScheme = l;
         else if (name == "TranslateColor(AlternateForeColor)") m_clrAlternateFore = static_cast<gdi::Colour>(l);

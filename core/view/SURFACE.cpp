@@ -514,18 +514,18 @@ void clsGdiSurface::DrawArc(const clsDPoint& centre, double radius, std::uint32_
         const std::uint32_t sweep = end > start ? end - start : 4294967295u - (start - end);
         const auto n = std::max<std::int32_t>(3, static_cast<std::int32_t>(static_cast<double>(sweep) * 72.0 / 4294967295.0));
         std::vector<clsDPoint> points(static_cast<std::size_t>(n));
-        EllipticalArcSpec spec;
-        spec.centre = centre;
-        spec.a = spec.b = radius;
-        spec.circle = 1;
-        spec.start = static_cast<BinaryAngle>(start);
-        spec.end = static_cast<BinaryAngle>(end);
-        spec.points = points.data();
-        spec.byCount = 1;
-        spec.count = static_cast<std::int16_t>(n);
-        if (ArcToPoints(&spec) != 0) return;
-        m_nLastArcPoints = spec.count;
-        DrawPolyline(points.data(), spec.count, false);
+        EllipticalArcSpec arc;
+        arc.centre = centre;
+        arc.a = arc.b = radius;
+        arc.circle = 1;
+        arc.start = static_cast<BinaryAngle>(start);
+        arc.end = static_cast<BinaryAngle>(end);
+        arc.points = points.data();
+        arc.byCount = 1;
+        arc.count = static_cast<std::int16_t>(n);
+        if (ArcToPoints(&arc) != 0) return;
+        m_nLastArcPoints = arc.count;
+        DrawPolyline(points.data(), arc.count, false);
         return;
     }
     m_nLastArcPoints = -1;  // drawn by the context's own arc

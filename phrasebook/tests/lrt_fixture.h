@@ -18,14 +18,14 @@ struct LrtRow {
     std::optional<std::string> second, third;  // nothing: Null
 };
 
-struct LrtSpec {
+struct LrtContents {
     bool languagesTable = true;
     bool translationsTable = true;
     std::vector<std::pair<std::string, int>> languages = {{"German", 2}, {"French", 3}};
     std::vector<LrtRow> rows;
 };
 
-inline std::string makeLrt(const std::string& file, const LrtSpec& spec) {
+inline std::string makeLrt(const std::string& file, const LrtContents& contents) {
     namespace dao = platform::dao;
     using platform::com::Variant;
     const std::string path = (platform::testing::testHome() / file).string();
@@ -35,12 +35,12 @@ inline std::string makeLrt(const std::string& file, const LrtSpec& spec) {
         each(*rs);
         rs->close();
     };
-    if (spec.languagesTable) {
+    if (contents.languagesTable) {
         dao::TableDef t("Languages");
         t.add_field("Language", dao::FieldType::Text, 50).add_field("LanguageID", dao::FieldType::Long);
         db->tables().append(t);
         fill("Languages", [&](dao::Recordset& rs) {
-            for (const auto& [name, id] : spec.languages) {
+            for (const auto& [name, id] : contents.languages) {
                 rs.add_new();
                 rs["Language"].set_value(Variant::from_utf8(name));
                 rs["LanguageID"].set_value(Variant(static_cast<std::int32_t>(id)));
@@ -48,7 +48,7 @@ inline std::string makeLrt(const std::string& file, const LrtSpec& spec) {
             }
         });
     }
-    if (spec.translationsTable) {
+    if (contents.translationsTable) {
         dao::TableDef t("StringTranslations");
         t.add_field("SearchString", dao::FieldType::Text, 255)
             .add_field("LanguageID1", dao::FieldType::Memo)
@@ -58,7 +58,7 @@ inline std::string makeLrt(const std::string& file, const LrtSpec& spec) {
         db->tables().append(t);
         fill("StringTranslations", [&](dao::Recordset& rs) {
             auto text = [](const std::optional<std::string>& s) { return s ? Variant::from_utf8(*s) : Variant::null(); };
-            for (const LrtRow& r : spec.rows) {
+            for (const LrtRow& r : contents.rows) {
                 rs.add_new();
                 rs["SearchString"].set_value(Variant::from_utf8(r.search));
                 rs["LanguageID1"].set_value(Variant::from_utf8(r.source));

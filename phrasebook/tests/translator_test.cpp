@@ -16,7 +16,7 @@
 
 using namespace phrasebook;
 using phrasebook_testing::LrtRow;
-using phrasebook_testing::LrtSpec;
+using phrasebook_testing::LrtContents;
 using phrasebook_testing::makeLrt;
 
 namespace {
@@ -24,9 +24,9 @@ namespace {
 const std::string kLong300 = std::string(150, 'A') + std::string(150, 'b');
 const std::string kOtherLong300 = std::string(150, 'A') + std::string(105, 'b') + std::string(45, 'c');
 
-LrtSpec sampleLrt() {
-    LrtSpec spec;
-    spec.rows = {
+LrtContents sampleLrt() {
+    LrtContents contents;
+    contents.rows = {
         {"open", "Open", "Öffnen", "Ouvrir"},
         {"file", "File", "Datei", "Fichier"},
         {"file", "FILE", "DATEI", "FICHIER"},
@@ -42,7 +42,7 @@ LrtSpec sampleLrt() {
         {"^1 files", "^1 files", "^1 Dateien", "^1 fichiers"},
         {std::string(150, 'a') + std::string(105, 'b'), kLong300, "Lang", "Long"},
     };
-    return spec;
+    return contents;
 }
 
 class TranslatorTest : public ::testing::Test {
@@ -146,7 +146,7 @@ TEST_F(TranslatorTest, DatabaseNameEmptyTwiceAndMissing) {
 }
 
 TEST_F(TranslatorTest, DamagedDatabases) {
-    LrtSpec noTable = sampleLrt();
+    LrtContents noTable = sampleLrt();
     noTable.translationsTable = false;
     const std::string a = makeLrt("A.LRT", noTable);
     activeLanguage() = "German";
@@ -157,7 +157,7 @@ TEST_F(TranslatorTest, DamagedDatabases) {
     EXPECT_EQ(t.databaseName(), "");
     EXPECT_EQ(t.Translate("Open"), "Open");
 
-    LrtSpec noLanguages = sampleLrt();
+    LrtContents noLanguages = sampleLrt();
     noLanguages.languagesTable = false;
     const std::string b = makeLrt("B.LRT", noLanguages);
     Translator u;

@@ -122,9 +122,9 @@ TEST_F(StdFmtTest, PatternsFollowTheLocale) {
 }
 
 TEST_F(StdFmtTest, PlainArgumentsGoThroughTheLibraryTranslator) {
-    phrasebook_testing::LrtSpec spec;
-    spec.rows = {{"open", "Open", "Öffnen", "Ouvrir"}, {"^1 files", "^1 files", "^1 Dateien", "^1 fichiers"}};
-    const std::string path = phrasebook_testing::makeLrt("STRING.LRT", spec);
+    phrasebook_testing::LrtContents contents;
+    contents.rows = {{"open", "Open", "Öffnen", "Ouvrir"}, {"^1 files", "^1 files", "^1 Dateien", "^1 fichiers"}};
+    const std::string path = phrasebook_testing::makeLrt("STRING.LRT", contents);
     phrasebook::activeLanguage() = "German";
     libraryTranslator().setDatabaseName(path);
     EXPECT_EQ(StandardFormat().StdFmt("[^1][^2][^3]", std::vector<Variant>{S("Open"), S("   "), S("")}), "[Öffnen][][]");

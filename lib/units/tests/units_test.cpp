@@ -152,10 +152,10 @@ TEST(UnitsFunctions, LabelsTranslatedFromUnitsLrtBesideTheLibrary) {
     using namespace platform::com;
     const std::filesystem::path home = platform::testing::testHome();
     std::filesystem::copy_file(UNITS_LIBRARY, home / "units_copy.so");
-    phrasebook_testing::LrtSpec spec;
-    spec.rows = {{"metres", "metres", "Meter", "mètres"}, {"degrees", "degrees", "Grad", "degrés"},
+    phrasebook_testing::LrtContents contents;
+    contents.rows = {{"metres", "metres", "Meter", "mètres"}, {"degrees", "degrees", "Grad", "degrés"},
                  {"ft", "ft", "Fuß", "pi"}};
-    phrasebook_testing::makeLrt("units.lrt", spec);
+    phrasebook_testing::makeLrt("units.lrt", contents);
     std::string error;
     auto* module = ModuleLoader::open(home / "units_copy.so", &error);
     ASSERT_NE(module, nullptr) << error;

@@ -291,8 +291,8 @@ TEST(Basekit, MkDateReadsThePicture) {
         {"20240100", "yyyymmdd", 0},
         {"18991230", "yyyymmdd", 0.0},  // the epoch is day 0
         {"18991231", "yyyymmdd", 1.0},
-        {"2000229", "yyyymmdd", 0},    // 7 characters
-        {"200002290", "yyyymmdd", 0},  // 9
+        {"2000229", "yyyymmdd", 0},    // a character short of the picture
+        {"200002290", "yyyymmdd", 0},  // a character more than the picture
         {"20000229", "yyyymmd", 0},
         {"20000229", "yyyymmxx", 0},   // no dd
         {"2000-2-9", "yyyymmdd", 0},   // non-digits
