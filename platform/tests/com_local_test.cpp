@@ -49,7 +49,8 @@ TEST(LocalClassRegistry, PublishCreateRevokeThenCreationIsRefused) {
     ASSERT_EQ(CoRegisterClassObject(CLSID_Published, factory.get(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie),
               S_OK);
     EXPECT_NE(cookie, 0u);
-    EXPECT_EQ(factory->ref_count(), 2u);  // held by the publication
+    // Held by the publication, and by its socket server too when a Qt loop runs here.
+    EXPECT_GE(factory->ref_count(), 2u);
 
     EXPECT_EQ(createLocal(CLSID_Published), S_OK);
     Ptr<IUnknown> object;
