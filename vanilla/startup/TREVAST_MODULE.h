@@ -3,9 +3,11 @@
 // themselves and replace EndProgram.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace phrasebook {
 class Translator;
@@ -28,6 +30,29 @@ extern bool ProgramDirReadOnly;
 
 // The translator; empty when no language database is loaded.
 extern std::shared_ptr<phrasebook::Translator> AppTranslator;
+
+// Carried between the message-box procedures and the application message box: the prompt,
+// the title, the style and the last answer (-1 before any).
+extern std::string MsgBoxPromptText;
+extern std::string MsgBoxTitleText;
+extern double MsgBoxStyle;
+extern double MsgBoxAnswer;
+// True while the application message box is shown.
+extern bool InMsgBox;
+
+// Shows a finished message (style: buttons in the low four bits, icon in the next four) and
+// returns the answer, also left in MsgBoxAnswer. Until the main window exists this is the
+// system box, the text translated once a translator exists.
+double MsgBoxSub(std::string_view prompt, std::int16_t style);
+// MsgBoxSub's answer as a 16-bit integer (1 OK, 2 Cancel, 6 Yes, 7 No ...).
+std::int16_t MsgBoxFn(std::string_view prompt, std::int16_t style);
+
+// The standard error dialog: module and routine, the current error's text and number with
+// `text`, one button per letter of `letters` (R Retry, I Ignore, C Cancel, X Exit; other
+// letters keep the design caption). Returns the letter of the button chosen ("" when the
+// dialog was closed without one).
+std::string ShowStdErr(std::string_view moduleName, std::string_view routineName, std::string_view text,
+                       std::string_view letters);
 
 // Ends the process in order. A test installs a hook that throws instead; a hook that returns
 // lets the process end as usual.
