@@ -29,6 +29,7 @@ public:
     platform::forms::Label& lblRoutine();
     platform::forms::PictureBox& Panel3D2();
     platform::forms::ControlArray<platform::forms::CommandButton>& cmd();
+    platform::forms::ControlArray<platform::forms::LineShape>& linTopOfDetail();
 
     // The letter of the button last chosen; empty until one is.
     std::string Choice;
@@ -44,8 +45,9 @@ protected:
 
 private:
     void cmd_Click(std::int16_t index);
+    void drawIcon();
 
-    struct Controls {
+    struct Made {
         platform::forms::PictureBox* picIcon = nullptr;
         platform::forms::Label* lblMessage = nullptr;
         platform::forms::Label* Label2 = nullptr;
@@ -57,5 +59,6 @@ private:
         platform::forms::Label* lblRoutine = nullptr;
         platform::forms::PictureBox* Panel3D2 = nullptr;
         platform::forms::ControlArray<platform::forms::CommandButton>* cmd = nullptr;
+        platform::forms::ControlArray<platform::forms::LineShape>* linTopOfDetail = nullptr;
     } c_;
 };
