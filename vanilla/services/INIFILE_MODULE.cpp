@@ -39,6 +39,16 @@ std::string readProfile(const std::string& section, const std::string* key, cons
     return std::string(buffer.data(), n);
 }
 
+// Drops the start of a character that a cut at the end of `text` left incomplete.
+void dropPartialCharacter(std::string& text) {
+    std::size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 4 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return;
+    const auto c = static_cast<unsigned char>(text[lead - 1]);
+    const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (text.size() - (lead - 1) < length) text.resize(lead - 1);
+}
+
 // Makes the home folder the current drive and folder. A home that cannot be made current
 // (gone, not a folder, not reachable) leaves the current folder as it is: the setting is
 // still read.
@@ -54,10 +64,16 @@ void enterHomeFolder() {
 
 }  // namespace
 
-std::string GetINIFileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+std::string ReadINIValue(std::string_view file, std::string_view section, std::string_view key,
+                         std::string_view defaultValue, std::uint32_t bufferBytes) {
     const std::string k(key);
-    std::string value = readProfile(std::string(section), &k, std::string(defaultValue), kValueBuffer,
-                                    TREVAST_MODULE::MainIniPath);
+    std::string value = readProfile(std::string(section), &k, std::string(defaultValue), bufferBytes, std::string(file));
+    if (value.size() + 1 >= bufferBytes) dropPartialCharacter(value);
+    return value;
+}
+
+std::string GetINIFileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+    std::string value = ReadINIValue(TREVAST_MODULE::MainIniPath, section, key, defaultValue, kValueBuffer);
     enterHomeFolder();
     value = vb::Replace(value, "$tmp", withoutTrailingSeparator(TREVAST_MODULE::tmpDir));
     value = vb::Replace(value, "$app", withoutTrailingSeparator(TREVAST_MODULE::ExeDir));
@@ -109,9 +125,7 @@ std::unique_ptr<vb::Collection> GetINISectionKeys(std::string_view section, std:
 
 Variant QuilGetINIFileValue(std::string_view file, std::string_view section, std::string_view key,
                             std::string_view defaultValue) {
-    const std::string k(key);
-    return Variant::from_utf8(
-        readProfile(std::string(section), &k, std::string(defaultValue), kNamedFileBuffer, std::string(file)));
+    return Variant::from_utf8(ReadINIValue(file, section, key, defaultValue, kNamedFileBuffer));
 }
 
 void QuilSetINIFileValue(std::string_view file, std::string_view section, std::string_view key,

@@ -52,6 +52,11 @@ void QuilSetINIFileValue(std::string_view file, std::string_view section, std::s
 // as a 16-bit integer.
 platform::com::Variant DeleteINISection(std::string_view section, std::string_view fileName);
 
+// A value of a named file read through a buffer of `bufferBytes` bytes, else the default;
+// what the buffer cuts ends at a whole character.
+std::string ReadINIValue(std::string_view file, std::string_view section, std::string_view key,
+                         std::string_view defaultValue, std::uint32_t bufferBytes);
+
 // The text a Variant is stored as: numbers in the English format, anything else as the
 // run time converts it (an error value as "Error n"; Null raises 94).
 std::string INIValueText(const platform::com::VARIANT& value);

@@ -1,7 +1,5 @@
 #include "vanilla/services/clsIniFile.h"
 
-#include <vector>
-
 #include "phrasebook/DISPATCH.h"
 #include "platform/ini/ini.h"
 #include "vanilla/services/INIFILE_MODULE.h"
@@ -79,12 +77,8 @@ void clsIniFile::SaveSetting(std::string_view section, std::string_view Key, con
 }
 
 Variant clsIniFile::GetSetting(std::string_view section, std::string_view Key, const VARIANT& DefaultValue) {
-    std::vector<char> buffer(kBuffer);
-    const std::uint32_t n =
-        GetPrivateProfileString(std::string(section).c_str(), std::string(Key).c_str(),
-                                INIFILE_MODULE::INIValueText(DefaultValue).c_str(), buffer.data(), kBuffer,
-                                INIFile_.c_str());
-    return Variant::from_utf8(std::string_view(buffer.data(), n));
+    return Variant::from_utf8(
+        INIFILE_MODULE::ReadINIValue(INIFile_, section, Key, INIFILE_MODULE::INIValueText(DefaultValue), kBuffer));
 }
 
 void clsIniFile::RemoveSection(std::string_view section) {

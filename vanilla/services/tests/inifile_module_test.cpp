@@ -50,13 +50,16 @@ protected:
 
 TEST_F(IniFileTest, GetINIFileStringExpandsTheMacrosOfValuesAndDefaults) {
     const std::string cut(3000, 'v');
+    std::string euros;  // three bytes a character
+    for (int i = 0; i < 700; ++i) euros += "\u20ac";
     writeMain("[Paths]\n"
               "Maps=$home\\maps\n"
               "Upper=$TMP\\x and $Home\n"
               "Cur=$cur\n"
               "All=$tmp|$app|$cur|$home\n"
               "Twice=$home;$home\n"
-              "Long=" + cut + "\n");
+              "Long=" + cut + "\n"
+              "Euro=" + euros + "\n");
     const struct {
         const char *section, *key, *defaultValue;
         std::string expected;
@@ -70,6 +73,7 @@ TEST_F(IniFileTest, GetINIFileStringExpandsTheMacrosOfValuesAndDefaults) {
         {"NoSuchSection", "Maps", "$tmp", bare(home / "temp")},
         {"paths", "maps", "", bare(home) + "\\maps"},                 // names match whatever their case
         {"Paths", "Long", "", cut.substr(0, kValueBuffer - 1)},       // cut to the buffer
+        {"Paths", "Euro", "", euros.substr(0, 682 * 3)},               // at a whole character
     };
     for (const auto& c : cases) {
         fs::current_path(home / "prog");
@@ -161,6 +165,10 @@ TEST_F(IniFileTest, NamedFileValuesAndTheirText) {
     EXPECT_EQ(platform::vb::CStr(QuilGetINIFileValue(file, "User", "None", "dflt")), "dflt");
     QuilSetINIFileValue(file, "User", "Long", Variant::from_utf8(std::string(300, 'z')));
     EXPECT_EQ(platform::vb::CStr(QuilGetINIFileValue(file, "User", "Long", "")), std::string(kNamedFileBuffer - 1, 'z'));
+    std::string euros = "a";
+    for (int i = 0; i < 100; ++i) euros += "\u20ac";
+    QuilSetINIFileValue(file, "User", "Euro", Variant::from_utf8(euros));
+    EXPECT_EQ(platform::vb::CStr(QuilGetINIFileValue(file, "User", "Euro", "")), euros.substr(0, 1 + 84 * 3));
     EXPECT_EQ(configparserCheck(file, "u = ini['User']\n"
                                       "assert (u['Name'], u['Count'], u['Ratio'], u['Flag']) == ('ann', '12', '2.5', 'True'), dict(u)\n"
                                       "assert ini.sections() == ['User']"),
