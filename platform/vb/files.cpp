@@ -98,6 +98,9 @@ struct Pattern {
     std::string names;
 };
 Pattern splitPattern(std::string_view text) {
+    // "C:*.txt" is the current folder's (every drive is the one tree).
+    if (text.size() >= 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+        text.remove_prefix(2);
     const std::string_view name = sys::lastComponent(text);
     const std::string_view folderText = text.substr(0, text.size() - name.size());
     Pattern p;

@@ -177,6 +177,7 @@ TEST_F(VbFiles, DirMatchesNamesAsDosDoes) {
     EXPECT_EQ(Dir(back(home() / "nowhere" / "*.*")), "");
 
     sys::setCurrentFolder(d);
+    EXPECT_EQ(all("c:?.TXT"), (std::vector<std::string>{"B.TXT", "a.txt"})) << "a drive without a folder";
     EXPECT_EQ(Dir("a*"), "a.txt") << "relative to the current folder";
     EXPECT_EQ(Dir(), "ab.txt");
     EXPECT_EQ(Dir(), "");
