@@ -19,12 +19,12 @@ namespace fp = FILEPATH_MODULE;
 namespace sys = platform::sys;
 
 // A path in the other program's form: backslashes.
-std::string backslashed(std::string s) {
+std::string pathBackslashed(std::string s) {
     for (char& c : s)
         if (c == '/') c = '\\';
     return s;
 }
-std::string slashed(std::string s) {
+std::string pathSlashed(std::string s) {
     for (char& c : s)
         if (c == '\\') c = '/';
     return s;
@@ -45,7 +45,7 @@ protected:
         AppTest::TearDown();
     }
     static fs::path home() { return platform::testing::testHome(); }
-    static std::string back(const fs::path& p) { return backslashed(p.string()); }
+    static std::string back(const fs::path& p) { return pathBackslashed(p.string()); }
     static void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
     static std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -117,7 +117,7 @@ TEST_F(FilePathTest, PathsTakenApartAsText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.routine, c.path), c.result) << c.routine << " " << c.path;
-        EXPECT_EQ(run(c.routine, slashed(c.path)), slashed(c.result)) << c.routine << " " << slashed(c.path);
+        EXPECT_EQ(run(c.routine, pathSlashed(c.path)), pathSlashed(c.result)) << c.routine << " " << pathSlashed(c.path);
     }
     std::string name = "n", folder = "f", extension = "e";
     fp::GetFilenamePathAndExtension("", name, folder, extension);
@@ -131,7 +131,7 @@ TEST_F(FilePathTest, ShortenPathKeepsTheHeadAndTheName) {
     EXPECT_EQ(fp::ShortenPath(forty, 20), "C:\\P...\\name.txt");
     EXPECT_EQ(fp::ShortenPath(forty, 15), forty) << "below 16 nothing is cut";
     EXPECT_EQ(fp::ShortenPath(path, 37), path) << "not longer than the length";
-    EXPECT_EQ(fp::ShortenPath(slashed(forty), 20), "C:/P...\\name.txt");
+    EXPECT_EQ(fp::ShortenPath(pathSlashed(forty), 20), "C:/P...\\name.txt");
     EXPECT_EQ(fp::ShortenPath("C:\\\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\\" + std::string(14, 'x') + ".txt", 21),
               "C:\\\xC3\xA9\xC3\xA9...\\xxxxxxxxxxxxxx.txt")
         << "characters, not bytes";

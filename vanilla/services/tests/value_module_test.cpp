@@ -16,12 +16,12 @@ namespace vm = VALUE_MODULE;
 using platform::com::Variant;
 namespace forms = platform::forms;
 
-Variant num(double x) { return Variant(x); }
-Variant num(int x) { return Variant(static_cast<std::int32_t>(x)); }
-Variant txt(const char* s) { return Variant::from_utf8(s); }
+Variant valueNum(double x) { return Variant(x); }
+Variant valueNum(int x) { return Variant(static_cast<std::int32_t>(x)); }
+Variant valueText(const char* s) { return Variant::from_utf8(s); }
 
 // A value as text with its type: "5 (3)" is a Long 5.
-std::string shown(const Variant& v) {
+std::string valueShown(const Variant& v) {
     return (v.vt == VT_NULL ? std::string("Null") : platform::vb::CStr(v)) + " (" + std::to_string(v.vt) + ")";
 }
 
@@ -41,30 +41,30 @@ TEST(ValueModule, ChoicesBetweenValues) {
         Variant got;
         Variant expected;
     } cases[] = {
-        {"IfThenElse Null", vm::IfThenElse(null, num(1), num(2)), num(2)},
-        {"IfThenElse True", vm::IfThenElse(Variant(true), num(1), num(2)), num(1)},
-        {"IfThenElse 0", vm::IfThenElse(num(0), num(1), txt("b")), txt("b")},
-        {"IfNull Null", vm::IfNull(null, num(5)), num(5)},
-        {"IfNull 3", vm::IfNull(num(3), num(5)), num(3)},
-        {"IfNull empty text", vm::IfNull(txt(""), num(5)), txt("")},
+        {"IfThenElse Null", vm::IfThenElse(null, valueNum(1), valueNum(2)), valueNum(2)},
+        {"IfThenElse True", vm::IfThenElse(Variant(true), valueNum(1), valueNum(2)), valueNum(1)},
+        {"IfThenElse 0", vm::IfThenElse(valueNum(0), valueNum(1), valueText("b")), valueText("b")},
+        {"IfNull Null", vm::IfNull(null, valueNum(5)), valueNum(5)},
+        {"IfNull 3", vm::IfNull(valueNum(3), valueNum(5)), valueNum(3)},
+        {"IfNull empty text", vm::IfNull(valueText(""), valueNum(5)), valueText("")},
         {"ChangeNull Null", vm::ChangeNull(null), Variant(static_cast<std::int16_t>(0))},
-        {"ChangeNull 7.5", vm::ChangeNull(num(7.5)), num(7.5)},
-        {"Clamp inside", vm::Clamp(num(150), num(100), num(1000000)), num(150)},
-        {"Clamp below", vm::Clamp(num(50), num(100), num(1000000)), num(100)},
-        {"Clamp above", vm::Clamp(num(2e6), num(100), num(1000000)), num(1000000)},
-        {"Clamp Null", vm::Clamp(null, num(100), num(1000)), null},
-        {"MaxOf", vm::MaxOf(num(3), num(5)), num(5)},
-        {"MinOf", vm::MinOf(num(3), num(5)), num(3)},
-        {"MaxOf reversed", vm::MaxOf(num(5), num(3)), num(5)},
-        {"MinOf reversed", vm::MinOf(num(5), num(3)), num(3)},
-        {"MaxOf equal gives the second", vm::MaxOf(num(5), num(5.0)), num(5.0)},
-        {"MinOf equal gives the second", vm::MinOf(num(5.0), num(5)), num(5)},
-        {"MaxOf texts by code", vm::MaxOf(txt("b"), txt("B")), txt("b")},
-        {"MinOf with Null", vm::MinOf(num(1), null), null},
+        {"ChangeNull 7.5", vm::ChangeNull(valueNum(7.5)), valueNum(7.5)},
+        {"Clamp inside", vm::Clamp(valueNum(150), valueNum(100), valueNum(1000000)), valueNum(150)},
+        {"Clamp below", vm::Clamp(valueNum(50), valueNum(100), valueNum(1000000)), valueNum(100)},
+        {"Clamp above", vm::Clamp(valueNum(2e6), valueNum(100), valueNum(1000000)), valueNum(1000000)},
+        {"Clamp Null", vm::Clamp(null, valueNum(100), valueNum(1000)), null},
+        {"MaxOf", vm::MaxOf(valueNum(3), valueNum(5)), valueNum(5)},
+        {"MinOf", vm::MinOf(valueNum(3), valueNum(5)), valueNum(3)},
+        {"MaxOf reversed", vm::MaxOf(valueNum(5), valueNum(3)), valueNum(5)},
+        {"MinOf reversed", vm::MinOf(valueNum(5), valueNum(3)), valueNum(3)},
+        {"MaxOf equal gives the second", vm::MaxOf(valueNum(5), valueNum(5.0)), valueNum(5.0)},
+        {"MinOf equal gives the second", vm::MinOf(valueNum(5.0), valueNum(5)), valueNum(5)},
+        {"MaxOf texts by code", vm::MaxOf(valueText("b"), valueText("B")), valueText("b")},
+        {"MinOf with Null", vm::MinOf(valueNum(1), null), null},
     };
-    for (const auto& c : cases) EXPECT_EQ(shown(c.got), shown(c.expected)) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(valueShown(c.got), valueShown(c.expected)) << c.what;
     EXPECT_EQ(vm::ChangeNul(null), "");
-    EXPECT_EQ(vm::ChangeNul(num(12)), "12");
+    EXPECT_EQ(vm::ChangeNul(valueNum(12)), "12");
     EXPECT_EQ(vm::NonEmpty("", "b"), "b");
     EXPECT_EQ(vm::NonEmpty("a", "b"), "a");
 }
