@@ -1,13 +1,17 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "phrasebook/TRANSLATOR.h"
 #include "platform/forms/form.h"
+#include "platform/sys/sys.h"
 #include "platform/vb/error.h"
 #include "platform/vb/interaction.h"
+#include "vanilla/services/FILEPATH_MODULE.h"
+#include "vanilla/services/INIFILE_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/services/frmStdErr.h"
 
@@ -33,6 +37,32 @@ std::function<void()>& endHook() {
     return hook;
 }
 }  // namespace
+
+namespace {
+
+// A folder as the globals hold it: ending with a separator (the one the text uses already).
+std::string withSeparator(std::string folder) {
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder;
+    return folder + (folder.find('\\') != std::string::npos ? '\\' : '/');
+}
+
+}  // namespace
+
+void InitFolders(std::string_view mainIniPath) {
+    namespace sys = platform::sys;
+    MainIniPath = std::string(mainIniPath);
+    HomeDir = FILEPATH_MODULE::ParentDirectory(MainIniPath);
+    if (HomeDir.empty()) HomeDir = withSeparator(sys::currentFolder().string());
+    ExeDir = withSeparator(sys::programFolder().string());
+    std::optional<std::string> tmp = sys::getEnv("TMP");
+    if (!tmp || tmp->empty()) tmp = sys::getEnv("TEMP");
+    if (!tmp || tmp->empty()) tmp = sys::tempFolder().string();
+    tmpDir = withSeparator(*tmp);
+    TrevastDir = withSeparator(INIFILE_MODULE::GetINIFileString("Paths", "Databases", HomeDir));
+    StatePath = withSeparator(INIFILE_MODULE::GetINIFileString("Paths", "State", TrevastDir + "TVXSTATE"));
+    FILEPATH_MODULE::MakePath(StatePath);
+    ProgramDirReadOnly = !FILEPATH_MODULE::DirIsWritable(ExeDir);
+}
 
 double MsgBoxSub(std::string_view prompt, std::int16_t style) {
     // The application message box takes over once the main window is loaded; until then

@@ -28,6 +28,13 @@ extern std::string MainIniPath;
 // No file can be created in the program folder.
 extern bool ProgramDirReadOnly;
 
+// Start-up's first step, before any other setting is read: MainIniPath, the home folder (of
+// that file), the program folder, the temporary folder (TMP, else TEMP, else the system's),
+// the databases folder ([Paths] Databases, default the home folder) and the state folder
+// ([Paths] State, default the databases folder and "TVXSTATE", made when missing), and
+// whether the program folder takes no new file.
+void InitFolders(std::string_view mainIniPath);
+
 // The translator; empty when no language database is loaded.
 extern std::shared_ptr<phrasebook::Translator> AppTranslator;
 

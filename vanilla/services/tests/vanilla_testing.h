@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -38,10 +41,49 @@ inline std::string folderText(const std::filesystem::path& p) {
     return s;
 }
 
+// Reads an INI file with Python's configparser (names as written, no interpolation) and
+// runs `checks` on it (Python statements over `ini`); answers what failed, empty when all
+// held. The file we wrote must be one that an independent reader takes.
+inline std::string configparserCheck(const std::filesystem::path& file, const std::string& checks) {
+    const std::filesystem::path script = platform::testing::testHome() / "configparser_check.py";
+    {
+        std::ofstream out(script);
+        out << "import configparser, sys\n"
+               "ini = configparser.ConfigParser(interpolation=None, strict=True)\n"
+               "ini.optionxform = str\n"
+               "with open(sys.argv[1], encoding='utf-8') as f:\n"
+               "    ini.read_file(f)\n"
+               "try:\n";
+        std::string line;
+        for (char c : checks + "\n") {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (!line.empty()) out << "    " << line << "\n";
+            line.clear();
+        }
+        out << "    pass\n"
+               "except AssertionError as e:\n"
+               "    print('failed:', e); sys.exit(1)\n";
+    }
+    const std::string command = "python3 '" + script.string() + "' '" + file.string() + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        if (pclose(pipe) == 0) return {};
+    }
+    return output.empty() ? "python3 did not run" : output;
+}
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         app();
+        // Settings reads change the current folder: each test starts and ends where the
+        // program started.
+        startFolder();
         namespace m = TREVAST_MODULE;
         m::AppTranslator.reset();
         m::HomeDir = folderText(platform::testing::testHome());
@@ -55,12 +97,17 @@ protected:
         phrasebook::activeLanguage().clear();
     }
     void TearDown() override {
+        std::filesystem::current_path(startFolder());
         platform::forms::setModalShowHook({});
         platform::forms::setUncaughtErrorHandler({});
         TREVAST_MODULE::SetEndProgramHook({});
         TREVAST_MODULE::AppTranslator.reset();
         phrasebook::activeLanguage().clear();
         platform::forms::doEvents();
+    }
+    static const std::filesystem::path& startFolder() {
+        static const std::filesystem::path folder = std::filesystem::current_path();
+        return folder;
     }
     platform::ui::ScriptedPrompter& boxes() { return platform::testing::scriptedPrompter(); }
     // Every modal form shown from now on is answered by `answer` (which must close it).

@@ -1,10 +1,13 @@
 #include "vanilla/startup/TREVAST_MODULE.h"
 
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "phrasebook/TRANSLATOR.h"
 #include "phrasebook/tests/lrt_fixture.h"
+#include "platform/sys/sys.h"
 #include "platform/vb/interaction.h"
 #include "vanilla/services/frmStdErr.h"
 #include "vanilla/services/tests/vanilla_testing.h"
@@ -57,6 +60,54 @@ TEST_F(TrevastModuleTest, MsgBoxSubTranslatesOnlyOnceATranslatorExists) {
     EXPECT_EQ(shown[2].style(), 1u);
     // Titled with the program's title.
     EXPECT_EQ(shown[0].caption, platform::vb::App().Title());
+}
+
+// The environment variable keeps its value of before the test.
+struct EnvGuard {
+    explicit EnvGuard(const char* n) : name(n), saved(platform::sys::getEnv(n)) {}
+    ~EnvGuard() {
+        if (saved) platform::sys::setEnv(name, *saved);
+        else platform::sys::unsetEnv(name);
+    }
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+TEST_F(TrevastModuleTest, InitFoldersSetsEveryFolderWithItsSeparator) {
+    namespace fs = std::filesystem;
+    const fs::path root = platform::testing::testHome();
+    fs::create_directories(root / "home");
+    const std::string ini = (root / "home" / "ORBELGIS.INI").string();
+    const std::string home = (root / "home").string() + "/";
+    EnvGuard tmp("TMP"), temp("TEMP");
+
+    const struct {
+        const char *tmpVar, *tempVar, *paths;
+        std::string tmpDir, trevastDir, statePath;
+    } cases[] = {
+        // Nothing set: the databases folder is the home folder, the state folder inside it.
+        {"/t1", "/t2", "", "/t1/", home, home + "TVXSTATE/"},
+        {"", "/t2/", "[Paths]\nDatabases=$home/dbs\n", "/t2/", home + "dbs/", home + "dbs/TVXSTATE/"},
+        {nullptr, nullptr, "[Paths]\nDatabases=$home\\db\\\nState=$home/s/deep\n",
+         platform::sys::tempFolder().string() + "/", (root / "home").string() + "\\db\\", home + "s/deep/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paths);
+        for (auto [name, value] : {std::pair{"TMP", c.tmpVar}, std::pair{"TEMP", c.tempVar}}) {
+            if (value) platform::sys::setEnv(name, value);
+            else platform::sys::unsetEnv(name);
+        }
+        std::ofstream(ini, std::ios::trunc) << c.paths;
+        m::InitFolders(ini);
+        EXPECT_EQ(m::MainIniPath, ini);
+        EXPECT_EQ(m::HomeDir, home);
+        EXPECT_EQ(m::ExeDir, platform::sys::programFolder().string() + "/");
+        EXPECT_EQ(m::tmpDir, c.tmpDir);
+        EXPECT_EQ(m::TrevastDir, c.trevastDir);
+        EXPECT_EQ(m::StatePath, c.statePath);
+        EXPECT_TRUE(fs::is_directory(platform::sys::fromText(m::StatePath)));  // made when missing
+        EXPECT_FALSE(m::ProgramDirReadOnly);
+    }
 }
 
 // What the standard error dialog showed: its texts and its buttons, in array order.
