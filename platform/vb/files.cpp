@@ -98,6 +98,9 @@ struct Pattern {
     std::string names;
 };
 Pattern splitPattern(std::string_view text) {
+    // "C:*.txt" is the current folder's (every drive is the one tree).
+    if (text.size() >= 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+        text.remove_prefix(2);
     const std::string_view name = sys::lastComponent(text);
     const std::string_view folderText = text.substr(0, text.size() - name.size());
     Pattern p;
@@ -176,7 +179,8 @@ void Open(std::string_view path, OpenMode mode, std::int16_t number) {
     const fs::path file = resolve(path);
     sys::EntryStatus st;
     if (sys::entryStatus(file, st) == 0) {
-        if (st.isDirectory) raise(err::PathFileAccess);
+        // A pipe or a device would hold the program until someone wrote to it.
+        if (!st.isRegular) raise(err::PathFileAccess);
         if (heldOpen(st, mode == OpenMode::Input)) raise(err::FileAlreadyOpen);
     } else if (!file.parent_path().empty() && sys::entryStatus(file.parent_path(), st) != 0) {
         raise(err::PathNotFound);
@@ -293,7 +297,7 @@ void FileCopy(std::string_view source, std::string_view destination) {
     const fs::path to = resolve(destination);
     sys::EntryStatus st;
     if (sys::entryStatus(from, st) != 0) raise(err::FileNotFound);
-    if (st.isDirectory) raise(err::PathFileAccess);
+    if (!st.isRegular) raise(err::PathFileAccess);
     {
         std::lock_guard lock(tableLock());
         if (heldOpen(st, true)) raise(err::FileAlreadyOpen);

@@ -27,6 +27,7 @@ enum FileAttribute : std::int32_t {
 PLATFORM_VB_API std::int16_t FreeFile();
 // Numbers from 1 to 511. A file may be open for Input under several numbers, otherwise
 // only once (55). Output empties the file, Append writes after its end; both create it.
+// Only regular files open (a folder, pipe or device raises 75, never waited on).
 PLATFORM_VB_API void Open(std::string_view path, OpenMode mode, std::int16_t number);
 // Closing a number that is not open does nothing.
 PLATFORM_VB_API void Close(std::int16_t number);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "platform/sys/faults.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
@@ -64,6 +66,7 @@ TEST_F(VbFiles, FailuresRaiseTheRunTimesNumbers) {
     write(h / "locked.txt", "x");
     fs::permissions(h / "locked.txt", fs::perms::owner_read);
     fs::create_directory(h / "folder");
+    ASSERT_EQ(::mkfifo((h / "pipe").c_str(), 0600), 0);
     Open(back(h / "out.txt"), OpenMode::Output, 9);
     Open(back(h / "in.txt"), OpenMode::Input, 8);
 
@@ -76,6 +79,8 @@ TEST_F(VbFiles, FailuresRaiseTheRunTimesNumbers) {
         {"input in a missing folder", [&] { Open(back(h / "no" / "a.txt"), OpenMode::Input, 1); }, 76},
         {"output in a missing folder", [&] { Open(back(h / "no" / "a.txt"), OpenMode::Output, 1); }, 76},
         {"a folder opened", [&] { Open(back(h / "folder"), OpenMode::Input, 1); }, 75},
+        {"a pipe opened, never waited on", [&] { Open(back(h / "pipe"), OpenMode::Input, 1); }, 75},
+        {"a pipe copied", [&] { FileCopy(back(h / "pipe"), back(h / "b.txt")); }, 75},
         {"number 0", [&] { Open(back(h / "a.txt"), OpenMode::Output, 0); }, 52},
         {"number 512", [&] { Open(back(h / "a.txt"), OpenMode::Output, 512); }, 52},
         {"a wildcard name", [&] { Open(back(h / "*.txt"), OpenMode::Output, 1); }, 52},
@@ -177,6 +182,7 @@ TEST_F(VbFiles, DirMatchesNamesAsDosDoes) {
     EXPECT_EQ(Dir(back(home() / "nowhere" / "*.*")), "");
 
     sys::setCurrentFolder(d);
+    EXPECT_EQ(all("c:?.TXT"), (std::vector<std::string>{"B.TXT", "a.txt"})) << "a drive without a folder";
     EXPECT_EQ(Dir("a*"), "a.txt") << "relative to the current folder";
     EXPECT_EQ(Dir(), "ab.txt");
     EXPECT_EQ(Dir(), "");
