@@ -744,6 +744,86 @@ const MemberMap& ComboBox::classMembers() {
     return table;
 }
 
+// --- LineShape ---
+
+class LineWidget : public QWidget {
+public:
+    explicit LineWidget(LineShape& line) : line_(line) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const int w = line_.borderWidth_;
+        QPen pen(oleColour(line_.borderColor_), w);
+        pen.setCapStyle(Qt::SquareCap);
+        p.setPen(pen);
+        // The box starts half a pen before the segment's nearer ends.
+        const double left = std::min(line_.x1_, line_.x2_), top = std::min(line_.y1_, line_.y2_);
+        const auto at = [&](double x, double y) {
+            return QPointF(detail::pixels(x - left) + w / 2, detail::pixels(y - top) + w / 2);
+        };
+        p.drawLine(at(line_.x1_, line_.y1_), at(line_.x2_, line_.y2_));
+    }
+
+private:
+    LineShape& line_;
+};
+
+LineShape::LineShape(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
+    setWidget(new LineWidget(*this));
+    place();
+}
+
+void LineShape::place() {
+    // The bounding box of the segment, widened by the pen so that a level line shows.
+    const double pen = double(borderWidth_) * kTwipsPerPixel;
+    const double unit = scale();
+    Move((std::min(x1_, x2_) - std::floor(borderWidth_ / 2.0) * kTwipsPerPixel) / unit,
+         (std::min(y1_, y2_) - std::floor(borderWidth_ / 2.0) * kTwipsPerPixel) / unit,
+         (std::abs(x2_ - x1_) + pen) / unit, (std::abs(y2_ - y1_) + pen) / unit);
+    if (widget()) widget()->update();
+}
+
+void LineShape::setX1(double v) { x1_ = v * scale(); place(); }
+void LineShape::setY1(double v) { y1_ = v * scale(); place(); }
+void LineShape::setX2(double v) { x2_ = v * scale(); place(); }
+void LineShape::setY2(double v) { y2_ = v * scale(); place(); }
+
+void LineShape::setBorderColor(std::int32_t c) {
+    borderColor_ = c;
+    if (widget()) widget()->update();
+}
+
+void LineShape::setBorderWidth(std::int16_t w) {
+    if (w < 1 || w > 8192) vb::raise(vb::err::InvalidProperty);
+    borderWidth_ = w;
+    place();
+}
+
+void LineShape::copyFrom(const Control& from) {
+    Control::copyFrom(from);
+    const auto& l = static_cast<const LineShape&>(from);
+    x1_ = l.x1_, y1_ = l.y1_, x2_ = l.x2_, y2_ = l.y2_;
+    borderColor_ = l.borderColor_;
+    borderWidth_ = l.borderWidth_;
+    place();
+}
+
+const MemberMap& LineShape::classMembers() {
+    static const MemberMap table(&Control::classMembers(), {
+        {"X1", getter<&LineShape::X1>, putter<&LineShape::setX1>},
+        {"Y1", getter<&LineShape::Y1>, putter<&LineShape::setY1>},
+        {"X2", getter<&LineShape::X2>, putter<&LineShape::setX2>},
+        {"Y2", getter<&LineShape::Y2>, putter<&LineShape::setY2>},
+        {"BorderColor", getter<&LineShape::BorderColor>, putter<&LineShape::setBorderColor>},
+        {"BorderWidth", getter<&LineShape::BorderWidth>, putter<&LineShape::setBorderWidth>},
+    });
+    return table;
+}
+
 // --- Timer ---
 
 Timer::Timer(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {}

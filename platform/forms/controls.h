@@ -389,6 +389,42 @@ private:
     std::uintptr_t timerId_ = 0;
 };
 
+// The Line control: a segment from (X1, Y1) to (X2, Y2) in the container's scale, drawn
+// BorderWidth pixels wide in BorderColor over the container; it takes no input. Its widget
+// covers the segment's bounding box (a line cannot be moved as a box: Move places that box).
+class PLATFORM_FORMS_API LineShape : public Control {
+public:
+    LineShape(Form& form, std::string name, Control* container);
+    std::string typeName() const override { return "Line"; }
+    double X1() const { return x1_ / scale(); }
+    double Y1() const { return y1_ / scale(); }
+    double X2() const { return x2_ / scale(); }
+    double Y2() const { return y2_ / scale(); }
+    void setX1(double v);
+    void setY1(double v);
+    void setX2(double v);
+    void setY2(double v);
+    std::int32_t BorderColor() const { return borderColor_; }
+    void setBorderColor(std::int32_t c);
+    // 1 to 8192 pixels; others raise 380.
+    std::int16_t BorderWidth() const { return borderWidth_; }
+    void setBorderWidth(std::int16_t w);
+
+    std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<LineShape>(index); }
+    static const MemberMap& classMembers();
+
+protected:
+    const MemberMap& members() const override { return classMembers(); }
+    void copyFrom(const Control& from) override;
+
+private:
+    friend class LineWidget;
+    void place();
+    double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;  // twips
+    std::int32_t borderColor_ = static_cast<std::int32_t>(0x80000008u);  // window text
+    std::int16_t borderWidth_ = 1;
+};
+
 // A menu of the form's bar (parent null) or an item of a menu. Caption "-" is a separator;
 // Checked on a top-level menu raises 387; an invisible top-level menu serves as a pop-up.
 class PLATFORM_FORMS_API Menu : public Control {

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include "platform/forms/app.h"
 #include "platform/forms/control.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/forms_internal.h"
@@ -203,15 +204,28 @@ bool Form::unloadAs(std::int16_t mode) {
     return true;
 }
 
+namespace {
+ModalShowHook& modalShowHook() {
+    static ModalShowHook hook;
+    return hook;
+}
+}  // namespace
+
+ModalShowHook setModalShowHook(ModalShowHook hook) {
+    std::swap(modalShowHook(), hook);
+    return hook;
+}
+
 void Form::Show(ShowMode mode, Form* owner) {
     touch();
     if (!loaded_) return;  // Load unloaded it
-    if (mode == ShowMode::Modal) {
-        if (w_->top->isVisible()) vb::raise(vb::err::AlreadyShown);
-        // Modal shows are not built yet: refused rather than shown modeless.
-        vb::raise(vb::err::InvalidCall);
-    }
+    if (mode == ShowMode::Modal && w_->top->isVisible()) vb::raise(vb::err::AlreadyShown);
     if (owner && owner != this) setOwner(owner);
+    if (mode == ShowMode::Modal) showModal();
+    else showWindow();
+}
+
+void Form::showWindow() {
     if (!w_->top->isVisible()) {
         w_->top->show();
         if (!loaded_) return;
@@ -225,6 +239,25 @@ void Form::Show(ShowMode mode, Form* owner) {
         }
     }
     activate();
+}
+
+void Form::showModal() {
+    const auto up = [this] { return loaded_ && w_->top->isVisible(); };
+    // Modality is taken when the window is shown; it goes again once the show ends, so a
+    // later modeless show of the same form is modeless.
+    w_->top->setWindowModality(Qt::ApplicationModal);
+    struct Modeless {
+        Form& f;
+        ~Modeless() {
+            if (f.loaded_) f.w_->top->setWindowModality(Qt::NonModal);
+        }
+    } restore{*this};
+    showWindow();
+    if (up() && modalShowHook()) {
+        const ModalShowHook hook = modalShowHook();  // the hook may replace itself
+        hook(*this);
+    }
+    while (up()) doEvents();
 }
 
 void Form::activate() {
@@ -437,7 +470,17 @@ const MemberMap& Form::classMembers() {
         {"ScaleMode", getter<&Form::ScaleMode>, putter<&Form::setScaleMode>},
         {"Visible", getter<&Form::Visible>, putter<&Form::setVisible>},
         {"Enabled", getter<&Form::Enabled>, putter<&Form::setEnabled>},
-        {.name = "Show", .call = [](Object& o, Args) { static_cast<Form&>(o).Show(); return Variant(); }},
+        {.name = "Show", .call = [](Object& o, Args a) {
+             // Show [style]: 0 modeless, 1 modal, any other style 5.
+             ShowMode mode = ShowMode::Modeless;
+             if (hasArgument(a, 0)) {
+                 const auto style = fromVariant<std::int16_t>(a[0]);
+                 if (style != 0 && style != 1) vb::raise(vb::err::InvalidCall);
+                 mode = static_cast<ShowMode>(style);
+             }
+             static_cast<Form&>(o).Show(mode);
+             return Variant();
+         }},
         {.name = "Hide", .call = method<&Form::Hide>},
         {.name = "Controls", .object = [](Object& o, Args a) -> Object* {
              auto& c = static_cast<Form&>(o).Controls();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -125,6 +126,8 @@ public:
     void Load();    // Load statement: loads when not loaded
     // Unload statement: QueryUnload(mode 1), then Unload; false when either refused.
     bool Unload();
+    // Modal: shows the form and runs the loop until it hides or unloads (400 when it is
+    // shown already); the modal-show hook runs once it is up.
     void Show(ShowMode mode = ShowMode::Modeless, Form* owner = nullptr);
     void Hide();
 
@@ -227,6 +230,8 @@ private:
     struct Widgets;
 
     void adopt(std::unique_ptr<Control> c);
+    void showWindow();
+    void showModal();
     void adoptArray(std::unique_ptr<ControlArrayBase> a);
     void destroyControls();
     // The close box or code: false when refused.
@@ -264,5 +269,10 @@ private:
 
 // The number of loaded forms of every module.
 PLATFORM_FORMS_API std::int16_t openFormCount();
+
+// Runs when a modal form is up, before the modal loop; tests answer the form from it (set
+// values, click, hide) so that no modal show waits on a user. Returns the hook it replaces.
+using ModalShowHook = std::function<void(Form&)>;
+PLATFORM_FORMS_API ModalShowHook setModalShowHook(ModalShowHook hook);
 
 }  // namespace platform::forms

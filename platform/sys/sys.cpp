@@ -40,6 +40,11 @@ fs::path currentFolder() {
     return ec ? fs::path() : cwd;
 }
 
+int setCurrentFolder(const fs::path& folder) {
+    if (folder.empty()) return ENOENT;
+    return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
 fs::path absolutePath(const fs::path& path) {
     std::error_code ec;
     fs::path full = fs::absolute(path, ec);

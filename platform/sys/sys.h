@@ -27,6 +27,8 @@ PLATFORM_SYS_API fs::path tempFolder();
 PLATFORM_SYS_API fs::path programFolder();
 // The process's current folder; empty when it cannot be read.
 PLATFORM_SYS_API fs::path currentFolder();
+// Makes a folder the process's current folder: 0, or the errno of the failure.
+PLATFORM_SYS_API int setCurrentFolder(const fs::path& folder);
 // The path made absolute against the current folder; as given when that cannot be read.
 PLATFORM_SYS_API fs::path absolutePath(const fs::path& path);
 // The data folder: $ORBEL_HOME, else ~/.local/share/orbel. Created when missing.

@@ -20,6 +20,11 @@ enum : std::int32_t {
     AlreadyShown = 400, MemberNotFound = 438, DuplicateKey = 457, App = 20000,
     CdlBufferTooSmall = 20476, CdlCancel = 32755
 };
+// The file statements' numbers (files.h).
+enum : std::int32_t {
+    BadFileName = 52, FileNotFound = 53, BadFileMode = 54, FileAlreadyOpen = 55, DeviceIO = 57,
+    DiskFull = 61, InputPastEnd = 62, TooManyFiles = 67, PathFileAccess = 75, PathNotFound = 76
+};
 // Errors a component defines for itself start here (the fatal error of the Parts' handlers).
 inline constexpr std::int32_t ObjectError = static_cast<std::int32_t>(0x80040000u);
 }  // namespace err

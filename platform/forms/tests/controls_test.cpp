@@ -375,6 +375,48 @@ TEST_F(ControlsTest, LateBoundWalkOverEveryKindWithErrorsSkipped) {
 
 // --- drawing ---
 
+TEST_F(ControlsTest, LinesDrawTheirSegmentTakeNoInputAndCopyIntoArrays) {
+    frmBare f(module, "frmLines");
+    f.Show();
+    const QColor red(255, 0, 0), blue(0, 0, 255);
+    auto& level = f.add<LineShape>("linLevel");
+    level.setBorderColor(0x0000FF);
+    level.setX1(1500);  // given right to left: the same segment
+    level.setY1(300);
+    level.setX2(150);
+    level.setY2(300);
+    auto& thick = f.add<LineShape>("linThick");
+    thick.setBorderColor(0xFF0000);
+    thick.setBorderWidth(3);
+    thick.setX1(2250);
+    thick.setY1(150);
+    thick.setX2(2250);
+    thick.setY2(1500);
+    const QImage image = f.clientWidget()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(10, 20), red);
+    EXPECT_EQ(image.pixelColor(100, 20), red);  // both ends are drawn
+    EXPECT_NE(image.pixelColor(50, 19), red);
+    EXPECT_NE(image.pixelColor(50, 21), red);
+    for (int x : {149, 150, 151}) EXPECT_EQ(image.pixelColor(x, 50), blue) << x;
+    EXPECT_NE(image.pixelColor(147, 50), blue);
+    EXPECT_NE(image.pixelColor(153, 50), blue);
+    EXPECT_TRUE(level.widget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    EXPECT_EQ(errorOf([&] { thick.setBorderWidth(0); }), 380);
+    EXPECT_EQ(TypeName(level), "Line");
+    EXPECT_EQ(fromVariant<double>(level.get("X1")), 1500);
+    level.put("Y2", Variant(450.0));
+    EXPECT_EQ(level.Y2(), 450);
+
+    auto& lines = f.addArray<LineShape>("lin");
+    lines(0).setX2(600);
+    lines(0).setBorderWidth(2);
+    LineShape& copy = lines.Load(1);
+    EXPECT_FALSE(copy.Visible());
+    EXPECT_EQ(copy.X2(), 600);
+    EXPECT_EQ(copy.BorderWidth(), 2);
+}
+
 TEST_F(ControlsTest, PictureBoxLineAndPSetInPixels) {
     frmAll f(module, log);
     f.Load();

@@ -198,6 +198,77 @@ TEST_F(FormLifeTest, OwnerChangeKeepsVisibilityAndGeometry) {
     EXPECT_EQ(owned.owner(), nullptr);
 }
 
+// --- modal shows ---
+
+// The modal-show hook for one test.
+struct ModalHook {
+    explicit ModalHook(ModalShowHook hook) : previous(setModalShowHook(std::move(hook))) {}
+    ~ModalHook() { setModalShowHook(std::move(previous)); }
+    ModalShowHook previous;
+};
+
+TEST_F(FormLifeTest, ModalShowReturnsWhenTheFormHidesOrUnloads) {
+    for (const bool unload : {false, true}) {
+        SCOPED_TRACE(unload ? "unload" : "hide");
+        frmLog f(module, log);
+        std::vector<Form*> opened;
+        ModalHook hook([&](Form& shown) {
+            opened.push_back(&shown);
+            EXPECT_TRUE(shown.widget()->isVisible());
+            EXPECT_TRUE(shown.widget()->isModal());
+            // The loop is not running yet: the close is seen by its first turn.
+            platform::win::MessageLoop::post([&shown, unload] { unload ? (void)shown.Unload() : shown.Hide(); });
+        });
+        f.Show(ShowMode::Modal);
+        EXPECT_EQ(opened, std::vector<Form*>{&f});
+        EXPECT_EQ(f.loaded(), !unload);
+        if (!unload) {
+            EXPECT_FALSE(f.widget()->isVisible());
+            EXPECT_EQ(f.Tag(), "CANCEL");  // a hidden form keeps its values
+            // The show is over: a modeless show of the same form is modeless.
+            f.Show();
+            EXPECT_FALSE(f.widget()->isModal());
+        }
+    }
+}
+
+TEST_F(FormLifeTest, ModalShowOfAShownFormRaises400AndNestedShowsUnwindInOrder) {
+    frmLog outer(module, log, "frmOuter"), inner(module, log, "frmInner");
+    outer.Show();
+    EXPECT_EQ(errorOf([&] { outer.Show(ShowMode::Modal); }), platform::vb::err::AlreadyShown);
+    outer.Hide();
+
+    Log order;
+    ModalHook hook([&](Form& shown) {
+        order.push_back("up " + shown.Name());
+        if (&shown == &outer) {
+            inner.Show(ShowMode::Modal);  // nests inside the outer show
+            order.push_back("inner returned");
+            EXPECT_EQ(errorOf([&] { outer.Show(ShowMode::Modal); }), platform::vb::err::AlreadyShown);
+            outer.Hide();
+        } else {
+            shown.Hide();
+        }
+    });
+    outer.Show(ShowMode::Modal);
+    EXPECT_EQ(order, (Log{"up frmOuter", "up frmInner", "inner returned"}));
+}
+
+TEST_F(FormLifeTest, ModalShowByNameTakesTheStyle) {
+    frmLog f(module, log);
+    int shows = 0;
+    ModalHook hook([&](Form& shown) {
+        ++shows;
+        shown.Hide();
+    });
+    f.call("Show", {Variant(std::int16_t(1))});
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(errorOf([&] { f.call("Show", {Variant(std::int16_t(2))}); }), platform::vb::err::InvalidCall);
+    f.call("Show", {Variant(std::int16_t(0))});
+    EXPECT_EQ(shows, 1);
+    EXPECT_TRUE(f.Visible());
+}
+
 // --- the signal box ---
 
 class frmSignal : public Form {

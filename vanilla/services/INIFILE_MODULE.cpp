@@ -1,0 +1,159 @@
+#include "vanilla/services/INIFILE_MODULE.h"
+
+#include <vector>
+
+#include "phrasebook/TYPECONV.h"
+#include "platform/ini/ini.h"
+#include "platform/sys/sys.h"
+#include "platform/vb/collection.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/error.h"
+#include "platform/vb/files.h"
+#include "platform/vb/strings.h"
+#include "vanilla/services/STDFMT_MODULE.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace INIFILE_MODULE {
+namespace {
+
+namespace vb = platform::vb;
+using platform::com::Variant;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string withoutTrailingSeparator(std::string_view folder) {
+    if (!folder.empty() && isSeparator(folder.back())) folder.remove_suffix(1);
+    return std::string(folder);
+}
+
+std::string mainFileOr(std::string_view file) {
+    return file.empty() ? TREVAST_MODULE::MainIniPath : std::string(file);
+}
+
+// A profile read into a buffer of `size` bytes; a null key reads the key list.
+std::string readProfile(const std::string& section, const std::string* key, const std::string& defaultValue,
+                        std::uint32_t size, const std::string& file) {
+    std::vector<char> buffer(size);
+    const std::uint32_t n = GetPrivateProfileString(section.c_str(), key ? key->c_str() : nullptr,
+                                                    defaultValue.c_str(), buffer.data(), size, file.c_str());
+    return std::string(buffer.data(), n);
+}
+
+// Drops the start of a character that a cut at the end of `text` left incomplete.
+void dropPartialCharacter(std::string& text) {
+    std::size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 4 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return;
+    const auto c = static_cast<unsigned char>(text[lead - 1]);
+    const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (text.size() - (lead - 1) < length) text.resize(lead - 1);
+}
+
+// Makes the home folder the current drive and folder. A home that cannot be made current
+// (gone, not a folder, not reachable) leaves the current folder as it is: the setting is
+// still read.
+void enterHomeFolder() {
+    const std::string home = withoutTrailingSeparator(TREVAST_MODULE::HomeDir);
+    if (home.empty()) return;
+    try {
+        vb::ChDrive(home.substr(0, 2));
+        vb::ChDir(home);
+    } catch (const vb::VbError&) {
+    }
+}
+
+}  // namespace
+
+std::string ReadINIValue(std::string_view file, std::string_view section, std::string_view key,
+                         std::string_view defaultValue, std::uint32_t bufferBytes) {
+    const std::string k(key);
+    std::string value = readProfile(std::string(section), &k, std::string(defaultValue), bufferBytes, std::string(file));
+    if (value.size() + 1 >= bufferBytes) dropPartialCharacter(value);
+    return value;
+}
+
+std::string GetINIFileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+    std::string value = ReadINIValue(TREVAST_MODULE::MainIniPath, section, key, defaultValue, kValueBuffer);
+    enterHomeFolder();
+    value = vb::Replace(value, "$tmp", withoutTrailingSeparator(TREVAST_MODULE::tmpDir));
+    value = vb::Replace(value, "$app", withoutTrailingSeparator(TREVAST_MODULE::ExeDir));
+    value = vb::Replace(value, "$cur", vb::CurDir());
+    return vb::Replace(value, "$home", withoutTrailingSeparator(TREVAST_MODULE::HomeDir));
+}
+
+std::int32_t SetINIFileString(std::string_view section, std::string_view key, std::string_view value) {
+    return WritePrivateProfileString(std::string(section).c_str(), std::string(key).c_str(),
+                                     std::string(value).c_str(), TREVAST_MODULE::MainIniPath.c_str());
+}
+
+std::string GetINIRawString(std::string_view section, std::string_view file) {
+    return readProfile(std::string(section), nullptr, "", kKeyListBuffer, mainFileOr(file));
+}
+
+std::string GetINIKeyList(std::string_view section) { return GetINIRawString(section, ""); }
+
+bool NextNulToken(std::string& buffer, std::string& token) {
+    const std::size_t nul = buffer.find('\0');
+    if (nul == std::string::npos) {
+        token = std::move(buffer);
+        buffer.clear();
+    } else {
+        token = buffer.substr(0, nul);
+        buffer.erase(0, nul + 1);
+    }
+    return !token.empty();
+}
+
+std::unique_ptr<vb::Collection> GetINISectionKeys(std::string_view section, std::string_view file) {
+    const std::string list = readProfile(std::string(section), nullptr, "0", kKeyCollectionBuffer, mainFileOr(file));
+    // A key list that did not fit comes back exactly two bytes short of the buffer.
+    if (list.size() == kKeyCollectionBuffer - 2) {
+        TREVAST_MODULE::MsgBoxSub(STDFMT_MODULE::StdFmtMsg("Warning: INI file buffer is too small."), 0);
+        return nullptr;
+    }
+    auto keys = std::make_unique<vb::Collection>();
+    std::size_t position = 0;
+    while (position < list.size()) {
+        std::size_t nul = list.find('\0', position);
+        if (nul == std::string::npos) nul = list.size();
+        if (nul == position) break;
+        keys->Add(Variant::from_utf8(std::string_view(list).substr(position, nul - position)));
+        position = nul + 1;
+    }
+    return keys;
+}
+
+Variant QuilGetINIFileValue(std::string_view file, std::string_view section, std::string_view key,
+                            std::string_view defaultValue) {
+    return Variant::from_utf8(ReadINIValue(file, section, key, defaultValue, kNamedFileBuffer));
+}
+
+void QuilSetINIFileValue(std::string_view file, std::string_view section, std::string_view key,
+                         const platform::com::VARIANT& value) {
+    WritePrivateProfileString(std::string(section).c_str(), std::string(key).c_str(), INIValueText(value).c_str(),
+                              std::string(file).c_str());
+}
+
+Variant DeleteINISection(std::string_view section, std::string_view fileName) {
+    std::string path(fileName);
+    const std::string& home = TREVAST_MODULE::HomeDir;
+    if (!home.empty() && !(home.size() == 1 && isSeparator(home[0]))) {
+        const std::filesystem::path inHome = platform::sys::findPath(platform::sys::fromText(home + path));
+        platform::sys::FileStatus status;
+        if (platform::sys::fileStatus(inHome.string(), status) == 0 && !status.isDirectory) path = inHome.string();
+    }
+    const int written = WritePrivateProfileString(std::string(section).c_str(), nullptr, nullptr, path.c_str());
+    return Variant(static_cast<std::int16_t>(written));
+}
+
+std::string INIValueText(const platform::com::VARIANT& value) {
+    if (value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal) return INIValueText(*value.pvarVal);
+    const VARTYPE type = static_cast<VARTYPE>(value.vt & ~VT_BYREF);
+    if (type == VT_R4 || type == VT_R8 || type == platform::com::VT_CY) {
+        thread_local phrasebook::TypeConversion conversion;
+        return conversion.CStr_EnglishFormat(value);
+    }
+    return vb::CStr(value);
+}
+
+}  // namespace INIFILE_MODULE

@@ -1,0 +1,124 @@
+// What the main program's tests share: one QApplication, the main module's globals set for
+// the test's own home, EndProgram made to throw ProgramEnded, uncaught handler errors as
+// failures, and modal forms answered by the test through the modal-show hook.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <QApplication>
+
+#include "phrasebook/TYPECONV.h"
+#include "platform/forms/app.h"
+#include "platform/forms/form.h"
+#include "platform/forms/object.h"
+#include "platform/testing/testing.h"
+#include "platform/vb/error.h"
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+namespace vanilla_testing {
+
+inline QApplication& app() {
+    static int argc = 1;
+    static char name[] = "vanilla_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// What EndProgram throws in the tests.
+struct ProgramEnded {};
+
+// A folder path as the main module holds it: with a trailing separator.
+inline std::string folderText(const std::filesystem::path& p) {
+    std::string s = p.string();
+    if (s.empty() || s.back() != '/') s += '/';
+    return s;
+}
+
+// Reads an INI file with Python's configparser (names as written, no interpolation) and
+// runs `checks` on it (Python statements over `ini`); answers what failed, empty when all
+// held. The file we wrote must be one that an independent reader takes.
+inline std::string configparserCheck(const std::filesystem::path& file, const std::string& checks) {
+    const std::filesystem::path script = platform::testing::testHome() / "configparser_check.py";
+    {
+        std::ofstream out(script);
+        out << "import configparser, sys\n"
+               "ini = configparser.ConfigParser(interpolation=None, strict=True)\n"
+               "ini.optionxform = str\n"
+               "with open(sys.argv[1], encoding='utf-8') as f:\n"
+               "    ini.read_file(f)\n"
+               "try:\n";
+        std::string line;
+        for (char c : checks + "\n") {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (!line.empty()) out << "    " << line << "\n";
+            line.clear();
+        }
+        out << "    pass\n"
+               "except AssertionError as e:\n"
+               "    print('failed:', e); sys.exit(1)\n";
+    }
+    const std::string command = "python3 '" + script.string() + "' '" + file.string() + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        if (pclose(pipe) == 0) return {};
+    }
+    return output.empty() ? "python3 did not run" : output;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        // Settings reads change the current folder: each test starts and ends where the
+        // program started.
+        startFolder();
+        namespace m = TREVAST_MODULE;
+        m::AppTranslator.reset();
+        m::HomeDir = folderText(platform::testing::testHome());
+        m::MainIniPath = m::HomeDir + "ORBELGIS.INI";
+        m::MsgBoxAnswer = -1;
+        m::SetEndProgramHook([] { throw ProgramEnded{}; });
+        platform::forms::setUncaughtErrorHandler([](const platform::vb::VbError& e) {
+            ADD_FAILURE() << "uncaught error in a handler: " << platform::forms::uncaughtReportText(e);
+        });
+        platform::vb::Err().Clear();
+        phrasebook::activeLanguage().clear();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(startFolder());
+        platform::forms::setModalShowHook({});
+        platform::forms::setUncaughtErrorHandler({});
+        TREVAST_MODULE::SetEndProgramHook({});
+        TREVAST_MODULE::AppTranslator.reset();
+        phrasebook::activeLanguage().clear();
+        platform::forms::doEvents();
+    }
+    static const std::filesystem::path& startFolder() {
+        static const std::filesystem::path folder = std::filesystem::current_path();
+        return folder;
+    }
+    platform::ui::ScriptedPrompter& boxes() { return platform::testing::scriptedPrompter(); }
+    // Every modal form shown from now on is answered by `answer` (which must close it).
+    template <class F>
+    void answerModal(std::function<void(F&)> answer) {
+        platform::forms::setModalShowHook([answer](platform::forms::Form& shown) {
+            if (F* form = dynamic_cast<F*>(&shown)) return answer(*form);
+            ADD_FAILURE() << "unexpected modal form " << shown.Name();
+            shown.Hide();
+        });
+    }
+};
+
+}  // namespace vanilla_testing

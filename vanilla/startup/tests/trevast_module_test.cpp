@@ -1,0 +1,191 @@
+#include "vanilla/startup/TREVAST_MODULE.h"
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "phrasebook/TRANSLATOR.h"
+#include "phrasebook/tests/lrt_fixture.h"
+#include "platform/sys/sys.h"
+#include "platform/vb/interaction.h"
+#include "vanilla/services/frmStdErr.h"
+#include "vanilla/services/tests/vanilla_testing.h"
+
+namespace {
+
+namespace m = TREVAST_MODULE;
+using vanilla_testing::ProgramEnded;
+
+std::shared_ptr<phrasebook::Translator> germanTranslator() {
+    phrasebook_testing::LrtContents contents;
+    contents.rows = {
+        {"disk full", "Disk full", "Festplatte voll", std::nullopt},
+        {"&retry", "&Retry", "&Wiederholen", std::nullopt},
+    };
+    phrasebook::activeLanguage() = "German";
+    auto translator = std::make_shared<phrasebook::Translator>();
+    translator->setDatabaseName(phrasebook_testing::makeLrt("ORBELGIS.LRT", contents));
+    return translator;
+}
+
+using TrevastModuleTest = vanilla_testing::AppTest;
+
+TEST_F(TrevastModuleTest, EndProgramRunsTheHookInPlaceOfTheEnd) {
+    int calls = 0;
+    m::SetEndProgramHook([&] {
+        ++calls;
+        throw ProgramEnded{};
+    });
+    EXPECT_THROW(m::EndProgram(), ProgramEnded);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(TrevastModuleTest, MsgBoxSubTranslatesOnlyOnceATranslatorExists) {
+    boxes().expect(6).expect(7).expect(2);
+    EXPECT_EQ(m::MsgBoxSub("Disk full", 4 + 48), 6);
+    EXPECT_EQ(m::MsgBoxAnswer, 6);
+    m::AppTranslator = germanTranslator();
+    EXPECT_EQ(m::MsgBoxSub("Disk full", 4 + 48), 7);
+    // MsgBoxFn answers what the box left in MsgBoxAnswer.
+    EXPECT_EQ(m::MsgBoxFn("Not in the database", 1), 2);
+    EXPECT_EQ(m::MsgBoxAnswer, 2);
+
+    const auto& shown = boxes().boxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].text, "Disk full");
+    EXPECT_EQ(shown[1].text, "Festplatte voll");
+    EXPECT_EQ(shown[2].text, "Not in the database");
+    EXPECT_EQ(shown[0].style(), 52u);
+    EXPECT_EQ(shown[2].style(), 1u);
+    // Titled with the program's title.
+    EXPECT_EQ(shown[0].caption, platform::vb::App().Title());
+}
+
+// The environment variable keeps its value of before the test.
+struct EnvGuard {
+    explicit EnvGuard(const char* n) : name(n), saved(platform::sys::getEnv(n)) {}
+    ~EnvGuard() {
+        if (saved) platform::sys::setEnv(name, *saved);
+        else platform::sys::unsetEnv(name);
+    }
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+TEST_F(TrevastModuleTest, InitFoldersSetsEveryFolderWithItsSeparator) {
+    namespace fs = std::filesystem;
+    const fs::path root = platform::testing::testHome();
+    fs::create_directories(root / "home");
+    const std::string ini = (root / "home" / "ORBELGIS.INI").string();
+    const std::string home = (root / "home").string() + "/";
+    EnvGuard tmp("TMP"), temp("TEMP");
+
+    const struct {
+        const char *tmpVar, *tempVar, *paths;
+        std::string tmpDir, trevastDir, statePath;
+    } cases[] = {
+        // Nothing set: the databases folder is the home folder, the state folder inside it.
+        {"/t1", "/t2", "", "/t1/", home, home + "TVXSTATE/"},
+        {"", "/t2/", "[Paths]\nDatabases=$home/dbs\n", "/t2/", home + "dbs/", home + "dbs/TVXSTATE/"},
+        {nullptr, nullptr, "[Paths]\nDatabases=$home\\db\\\nState=$home/s/deep\n",
+         platform::sys::tempFolder().string() + "/", (root / "home").string() + "\\db\\", home + "s/deep/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paths);
+        for (auto [name, value] : {std::pair{"TMP", c.tmpVar}, std::pair{"TEMP", c.tempVar}}) {
+            if (value) platform::sys::setEnv(name, value);
+            else platform::sys::unsetEnv(name);
+        }
+        std::ofstream(ini, std::ios::trunc) << c.paths;
+        m::InitFolders(ini);
+        EXPECT_EQ(m::MainIniPath, ini);
+        EXPECT_EQ(m::HomeDir, home);
+        EXPECT_EQ(m::ExeDir, platform::sys::programFolder().string() + "/");
+        EXPECT_EQ(m::tmpDir, c.tmpDir);
+        EXPECT_EQ(m::TrevastDir, c.trevastDir);
+        EXPECT_EQ(m::StatePath, c.statePath);
+        EXPECT_TRUE(fs::is_directory(platform::sys::fromText(m::StatePath)));  // made when missing
+        EXPECT_FALSE(m::ProgramDirReadOnly);
+    }
+}
+
+// What the standard error dialog showed: its texts and its buttons, in array order.
+struct Button {
+    std::string tag, caption;
+    double left;
+    bool visible;
+};
+struct Dialog {
+    std::string module, routine, description;
+    std::vector<Button> buttons;
+};
+
+class ShowStdErrTest : public vanilla_testing::AppTest {
+protected:
+    // Answers the dialog with the button at `index`, keeping what it showed.
+    void press(std::int16_t index) {
+        answerModal<frmStdErr>([this, index](frmStdErr& d) {
+            shown = {d.lblModule().Caption(), d.lblRoutine().Caption(), d.lblDescription().Caption(), {}};
+            auto& cmd = d.cmd();
+            for (std::int16_t i = cmd.LBound(); i <= cmd.UBound(); ++i)
+                shown.buttons.push_back({cmd(i).Tag(), cmd(i).Caption(), cmd(i).Left(), cmd(i).Visible()});
+            cmd(index).setValue(true);
+        });
+    }
+    Dialog shown;
+};
+
+TEST_F(ShowStdErrTest, XdiGivesThreeButtonsRightToLeftAndTheMiddleAnswersD) {
+    platform::vb::Err().set(platform::vb::VbError(11));
+    press(1);
+    EXPECT_EQ(m::ShowStdErr("AREAS", "OpenAreaTable", "while opening", "XDI"), "D");
+    EXPECT_EQ(shown.module, "AREAS");
+    EXPECT_EQ(shown.routine, "OpenAreaTable");
+    EXPECT_EQ(shown.description, "Division by zero (11) while opening");
+    ASSERT_EQ(shown.buttons.size(), 3u);
+    EXPECT_EQ(shown.buttons[0].tag + shown.buttons[1].tag + shown.buttons[2].tag, "XDI");
+    EXPECT_EQ(shown.buttons[0].caption, "E&xit");
+    EXPECT_EQ(shown.buttons[1].caption, frmStdErr::kDesignCaption);  // D has no caption of its own
+    EXPECT_EQ(shown.buttons[2].caption, "&Ignore");
+    // Each further button stands its width and 8 pixels left of the one before.
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(shown.buttons[i].left, shown.buttons[i - 1].left - 855 - 120);
+        EXPECT_TRUE(shown.buttons[i].visible);
+    }
+    // The dialog is gone once it has answered.
+    EXPECT_FALSE(platform::forms::ThisModule().instance<frmStdErr>().loaded());
+}
+
+TEST_F(ShowStdErrTest, EachLetterAloneUsesTheDesignButtonCaptionedFromTheLetter) {
+    const struct {
+        const char* letter;
+        std::string caption;
+    } cases[] = {
+        {"R", "&Retry"}, {"I", "&Ignore"}, {"C", "&Cancel"}, {"X", "E&xit"},
+        {"D", frmStdErr::kDesignCaption}, {"Q", frmStdErr::kDesignCaption},
+    };
+    // A three-button dialog first: nothing of it survives into the next one.
+    press(0);
+    EXPECT_EQ(m::ShowStdErr("M", "R", "", "RIC"), "R");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        EXPECT_EQ(m::ShowStdErr("M", "R", "", c.letter), c.letter);
+        ASSERT_EQ(shown.buttons.size(), 1u);
+        EXPECT_EQ(shown.buttons[0].tag, c.letter);
+        EXPECT_EQ(shown.buttons[0].caption, c.caption);
+    }
+}
+
+TEST_F(ShowStdErrTest, CaptionsAreTranslatedAndAClosedDialogAnswersNothing) {
+    m::AppTranslator = germanTranslator();
+    press(0);
+    EXPECT_EQ(m::ShowStdErr("M", "R", "", "R"), "R");
+    EXPECT_EQ(shown.buttons[0].caption, "&Wiederholen");
+
+    // Closed through its close box: no letter was chosen.
+    answerModal<frmStdErr>([](frmStdErr& d) { d.closeFromControlMenu(); });
+    EXPECT_EQ(m::ShowStdErr("M", "R", "", "XI"), "");
+}
+
+}  // namespace
