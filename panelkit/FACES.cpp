@@ -6,7 +6,6 @@
 #include "platform/com/bstr.h"
 #include "platform/forms/hosted.h"
 #include "platform/forms/object.h"
-#include "platform/sys/sys.h"
 
 namespace panelkit {
 
@@ -21,11 +20,10 @@ com::ModuleState* faceModule = nullptr;
 class NameNumbers {
 public:
     com::DISPID number(const std::string& name) {
-        const std::string key = platform::sys::lowerAscii(name);
         std::lock_guard lock(mutex_);
         for (std::size_t i = 0; i < names_.size(); ++i)
-            if (names_[i] == key) return static_cast<com::DISPID>(i + 1);
-        names_.push_back(key);
+            if (com::same_name(names_[i], name)) return static_cast<com::DISPID>(i + 1);
+        names_.push_back(name);
         return static_cast<com::DISPID>(names_.size());
     }
     bool name(com::DISPID id, std::string& out) {
