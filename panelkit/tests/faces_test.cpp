@@ -194,3 +194,52 @@ TEST_F(FacesTest, FacesOutliveWhatTheyShow) {
     }
     EXPECT_EQ(failureOf([&] { Late(barFace).get("buttonCount"); }).hr, 0x800A005Bu) << "the bar has gone";
 }
+
+TEST_F(FacesTest, CopyStateFromABarByLateBinding) {
+    formstest::frmBare f(module);
+    f.Load();
+    auto& docked = make(f, "docked");
+    auto& floating = make(f, "floating");
+    for (ObToolbar* bar : {&docked, &floating}) {
+        bar->AddToggleButton("Grid", "Std.Grid", "Grid");
+        bar->AddPanel("Status", "Ready and waiting");
+        bar->AddCombo("Scale", "1:100000", "Scale");
+        bar->AddPushButton("Open", "", "Open");
+    }
+    docked.buttons()->item(Variant(1))->Value(true);
+    docked.buttons()->item(Variant(2))->Caption("Busy");
+    docked.buttons()->item(Variant(2))->Visible(false);
+    docked.buttons()->item(Variant(4))->Enabled(false);
+    docked.buttons()->item(Variant(4))->Caption("Not copied");
+    controls[0]->list = {{"1:500", 5}, {"1:1000", 10}};
+    controls[0]->listIndex = 1;
+    const auto layouts = floating.layout().layoutCount;
+
+    Late(floating.dispatch()).call("CopyStateFromObToolbarAsObject", {O(docked.dispatch().get())});
+    const auto& mine = floating.buttons()->entries();
+    EXPECT_TRUE(mine[0]->Value());
+    EXPECT_TRUE(mine[0]->IsDown);
+    EXPECT_EQ(mine[1]->Caption(), "Busy");
+    EXPECT_FALSE(mine[1]->Visible());
+    EXPECT_EQ(controls[1]->list, controls[0]->list) << "the combo's items and their data";
+    EXPECT_EQ(controls[1]->listIndex, 1);
+    EXPECT_FALSE(mine[3]->Enabled()) << "every kind takes Enabled";
+    EXPECT_EQ(mine[3]->Caption(), "Open") << "a push button takes nothing else";
+    EXPECT_EQ(floating.layout().layoutCount, layouts) << "what the copy asks to lay out waits";
+    EXPECT_TRUE(floating.layout().mLayoutPending);
+    EXPECT_FALSE(floating.layout().mLayoutSuppressed);
+
+    // Another definition: the failing entry leaves layout as it found it.
+    floating.buttons()->Remove(Variant(1));
+    floating.AddToggleButton("Grid");
+    EXPECT_EQ(formstest::errorOf([&] { floating.CopyStateFromObToolbarAsObject(docked.dispatch().get()); }), 20000);
+    EXPECT_FALSE(floating.layout().mLayoutSuppressed);
+    auto& shorter = make(f, "shorter");
+    shorter.AddToggleButton("Grid");
+    EXPECT_EQ(formstest::errorOf([&] { shorter.CopyStateFromObToolbarAsObject(docked.dispatch().get()); }), 91)
+        << "past this bar's last entry";
+    EXPECT_TRUE(shorter.buttons()->item(Variant(1))->Value()) << "what came before stays copied";
+    EXPECT_EQ(formstest::errorOf([&] { floating.CopyStateFromObToolbarAsObject(nullptr); }), 91);
+    const auto notABar = formsObjectFace(std::make_shared<FakeControl>());
+    EXPECT_EQ(failureOf([&] { floating.CopyStateFromObToolbarAsObject(notABar.get()); }).hr, 0x80020006u);
+}
