@@ -111,6 +111,51 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr com::ImplDesc kToolbarImpls[] = {{&ObToolbarInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kButtonImpls[] = {{&ButtonInterface, com::IMPLTYPEFLAG_FDEFAULT}, {&ObButtonInterface}};
+constexpr com::ImplDesc kButtonsImpls[] = {{&ObButtonsInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kObButtonImpls[] = {{&ObButtonInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kLabelImpls[] = {{&ObLabelInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kProgressImpls[] = {{&ObProgressBarInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::CoClassDesc kCoClasses[] = {
+    {"ObToolbar", CLSID_ObToolbar, true, kToolbarImpls},
+    {"Button", CLSID_Button, false, kButtonImpls},
+    {"ObButtons", CLSID_ObButtons, false, kButtonsImpls},
+    {"ObButton", CLSID_ObButton, false, kObButtonImpls},
+    {"ObLabel", CLSID_ObLabel, true, kLabelImpls},
+    {"ObProgressBar", CLSID_ObProgressBar, true, kProgressImpls},
+};
+constexpr const com::InterfaceDesc* kInterfaces[] = {
+    &ObToolbarInterface, &ButtonInterface,  &ObButtonsInterface,
+    &ObButtonInterface,  &ObLabelInterface, &ObProgressBarInterface,
+};
+constexpr com::EnumValue kControlTypes[] = {
+    {"bsGap", 1},      {"bsSeparator", 2},     {"bsBreak", 3}, {"bsPush", 4},  {"bsToggle", 5},
+    {"bsPanel", 6},    {"bsMenuItem", 7},      {"bsPlaceholder", 1000},        {"bsCombo", 1001},
+    {"bsSpin", 1002},
+};
+constexpr com::EnumValue kLineWrapStyles[] = {{"lwsWrapAtGapsAndSeparators", 0}, {"lwsNone", 1}};
+constexpr com::EnumValue kTextAlignments[] = {
+    {"btaDefault", 0}, {"btaLeft", 1}, {"btaTop", 2}, {"btaRight", 3}, {"btaBottom", 4},
+};
+constexpr com::EnumValue kBorderStyles[] = {{"bstag", 0}, {"bsShadow", 1}, {"bsFlat", 2}, {"bsIndent", 3}};
+constexpr com::EnumDesc kEnums[] = {
+    {"ControlTypes", kControlTypes},
+    {"LineWrapStyleConstants", kLineWrapStyles},
+    {"ButtonTextAlginmentConstants", kTextAlignments},
+    {"BorderStyles", kBorderStyles},
+};
+
+}  // namespace
+
+const com::TypeLibDesc& panelkitLibrary() {
+    static const com::TypeLibDesc library{"panelkit", LIBID_panelkit, 1, 0, 0x409, "panelkit",
+                                          kCoClasses, kInterfaces, kEnums};
+    return library;
+}
+
 void setFaceModule(com::ModuleState* module) { faceModule = module; }
 
 FaceLock::FaceLock() {
