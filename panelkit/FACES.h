@@ -99,6 +99,14 @@ T* implementationOf(com::IUnknown* object, const com::CLSID& clsid) {
     return static_cast<T*>(out);
 }
 
+class ObToolbar;
+class ObLabel;
+class ObProgressBar;
+// Faces that own the form their control was made on (the module's creatable classes).
+DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form);
+DispatchPtr ownedLabelFace(ObLabel& label, std::shared_ptr<void> form);
+DispatchPtr ownedProgressBarFace(ObProgressBar& bar, std::shared_ptr<void> form);
+
 // A late-bound face for an object of the forms layer (an embedded control, a container):
 // a hosted control's own automation object, or members reached by name.
 com::Ptr<com::IDispatch> formsObjectFace(std::shared_ptr<platform::forms::Object> object);

@@ -21,14 +21,6 @@ public:
 using ObLabelFace = ControlFace<ObLabel, IID__ObLabel, CLSID_ObLabel>;
 using ObProgressBarFace = ControlFace<ObProgressBar, IID__ObProgressBar, CLSID_ObProgressBar>;
 
-DispatchPtr ownedLabelFace(ObLabel& label, std::shared_ptr<void> form) {
-    return (new ObLabelFace(label, std::move(form)))->ref();
-}
-
-DispatchPtr ownedProgressBarFace(ObProgressBar& bar, std::shared_ptr<void> form) {
-    return (new ObProgressBarFace(bar, std::move(form)))->ref();
-}
-
 namespace {
 
 ObLabel& labelOf(void* s) { return static_cast<ObLabelFace*>(s)->control; }
@@ -77,6 +69,15 @@ template <>
 const com::MemberTable& ObProgressBarFace::member_table() {
     static const com::MemberTable table(kObProgressBarMembers, &ObProgressBarInterface);
     return table;
+}
+
+// A new face owning the control's form.
+DispatchPtr ownedLabelFace(ObLabel& label, std::shared_ptr<void> form) {
+    return (new ObLabelFace(label, std::move(form)))->ref();
+}
+
+DispatchPtr ownedProgressBarFace(ObProgressBar& bar, std::shared_ptr<void> form) {
+    return (new ObProgressBarFace(bar, std::move(form)))->ref();
 }
 
 }  // namespace panelkit

@@ -43,8 +43,9 @@ void ObToolbar::releaseFace() {
     face_ = nullptr;
 }
 
-// A face that owns its bar's form, for a bar made by creating the class.
-DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form) { return ObToolbarFace::owning(bar, std::move(form)); }
+DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form) {
+    return ObToolbarFace::owning(bar, std::move(form));
+}
 
 namespace {
 

@@ -9,10 +9,6 @@
 
 namespace panelkit {
 
-DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form);
-DispatchPtr ownedLabelFace(ObLabel& label, std::shared_ptr<void> form);
-DispatchPtr ownedProgressBarFace(ObProgressBar& bar, std::shared_ptr<void> form);
-
 namespace {
 
 namespace forms = platform::forms;
