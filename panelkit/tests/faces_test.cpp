@@ -37,19 +37,7 @@ Failure failureOf(const std::function<void()>& f) {
     return {};
 }
 
-class FacesTest : public formstest::FormsTest {
-protected:
-    ObToolbar& make(formstest::frmBare& f, const char* name = "tbr") {
-        auto& bar = f.add<ObToolbar>(name);
-        bar.Move(0, 0, 400 * 15, 30 * 15);
-        bar.setEmbeddedFactory([this](ControlTypes, const std::string&) {
-            controls.push_back(std::make_shared<FakeControl>());
-            return controls.back();
-        });
-        return bar;
-    }
-    std::vector<std::shared_ptr<FakeControl>> controls;
-};
+class FacesTest : public ToolbarTest {};
 
 // A manager reached by late binding: it records the bars it is told about.
 class FakeManager final : public forms::Object {
