@@ -4,6 +4,8 @@
 #include "panelkit/OBTOOLBAR.h"
 #include "platform/com/late.h"
 #include "platform/forms/form.h"
+#include "platform/gdi/objects.h"
+#include "platform/ole/picture.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
@@ -87,6 +89,20 @@ void setManager(ObToolbar& bar, com::IDispatch* object) {
 DispatchPtr parentFace(ObToolbar& bar) {
     // The container outlives its controls; the face does not own it.
     return formsObjectFace(std::shared_ptr<forms::Object>(std::shared_ptr<void>(), &bar.Parent()));
+}
+
+// The pixels of a bitmap picture: 91 for none, 13 for anything else.
+QImage pictureImage(com::IDispatch* object) {
+    if (!object) vb::raise(vb::err::ObjectNotSet);
+    const auto picture = com::Ptr<com::IPicture>::query(object, com::IID_IPicture);
+    com::SHORT type = com::PICTYPE_NONE;
+    com::OLE_HANDLE handle = 0;
+    if (!picture || FAILED(picture->get_Type(&type)) || type != com::PICTYPE_BITMAP ||
+        FAILED(picture->get_Handle(&handle)))
+        vb::raise(vb::err::TypeMismatch);
+    const auto bitmap = platform::gdi::objectAs<platform::gdi::BitmapObject>(handle, platform::gdi::OBJ_BITMAP);
+    if (!bitmap) vb::raise(vb::err::TypeMismatch);
+    return bitmap->image;
 }
 
 constexpr ParamDesc kRetButton[] = {{"value", com::VT_DISPATCH, com::PARAM_RETVAL}};
@@ -205,9 +221,11 @@ constexpr com::Member kObToolbarMembers[] = {
     PK_GET(IntegralLength, std::int32_t, barOf(s).layout().IntegralLength),
     {"buttons", com::DISPID_VALUE, com::INVOKE_PROPERTYGET, kRet<DispatchPtr>,
      PK_BODY(give(c, barOf(s).buttons()->dispatch()))},
-    // Pictures travel as images in this library; no picture object is taken here.
-    {"AddImageSet", com::DISPID_AUTO, com::INVOKE_FUNC, kAddImageSet,
-     [](void*, const Call&) { return com::E_NOTIMPL; }},
+    PK_METHOD(AddImageSet, kAddImageSet,
+              barOf(s).painter().AddImageSet(pictureImage(c.dispatch(0)), optionalArg(c, 1, std::string()),
+                                             optionalArg(c, 2, std::string()),
+                                             optionalArg(c, 3, Variant(std::int32_t{16})),
+                                             optionalArg(c, 4, Variant(std::int32_t{15})))),
     PK_METHOD(InvalidatePicBar, {}, barOf(s).InvalidatePicBar()),
     PK_METHOD(Reset, {}, barOf(s).Reset()),
     PK_METHOD(ClearButtons, {}, barOf(s).ClearButtons()),

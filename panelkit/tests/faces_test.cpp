@@ -4,6 +4,8 @@
 #include "panelkit/OBTOOLBAR.h"
 #include "panelkit_testing.h"
 #include "platform/com/late.h"
+#include "platform/gdi/objects.h"
+#include "platform/ole/picture.h"
 #include "platform/forms/tests/forms_testing.h"
 #include "platform/vb/convert.h"
 
@@ -230,4 +232,27 @@ TEST_F(FacesTest, CopyStateFromABarByLateBinding) {
     EXPECT_EQ(formstest::errorOf([&] { floating.CopyStateFromObToolbarAsObject(nullptr); }), 91);
     const auto notABar = formsObjectFace(std::make_shared<FakeControl>());
     EXPECT_EQ(failureOf([&] { floating.CopyStateFromObToolbarAsObject(notABar.get()); }).hr, 0x80020006u);
+}
+
+TEST_F(FacesTest, ImageSetFromAPictureObject) {
+    formstest::frmBare f(module);
+    f.Load();
+    auto& bar = make(f);
+    QImage pixels(48, 15, QImage::Format_RGB32);
+    pixels.fill(qRgb(0, 0, 160));
+    auto bitmap = std::make_shared<platform::gdi::BitmapObject>();
+    bitmap->image = pixels;
+    com::PICTDESC desc;
+    desc.picType = com::PICTYPE_BITMAP;
+    desc.bmp.hbitmap = platform::gdi::addObject(bitmap);
+    com::Ptr<com::IDispatch> picture;
+    ASSERT_EQ(com::OleCreatePictureIndirect(&desc, com::IID_IPictureDisp, 1, picture.put_void()), com::S_OK);
+    const Late tb(bar.dispatch());
+    tb.call("AddImageSet", {O(picture.get()), V("Std"), V("open,save,grid")});
+    EXPECT_TRUE(bar.painter().ImageKeyExists("XStd.grid"));
+    EXPECT_EQ(failureOf([&] { tb.call("AddImageSet", {O(picture.get()), V("Odd"), V("a"), V(0)}); }).hr, 0x800A4E20u)
+        << "a cell size below 1";
+    EXPECT_FALSE(bar.painter().ImageKeyExists("XOdd.a"));
+    EXPECT_EQ(failureOf([&] { tb.call("AddImageSet", {O(bar.dispatch().get())}); }).hr, 0x800A000Du)
+        << "not a picture";
 }
