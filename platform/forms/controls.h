@@ -230,8 +230,8 @@ public:
 
     Event<> Click;
     Event<> Paint;
-    // Input: X, Y in the box's scale; KeyCode is the virtual-key code; a handler may change
-    // KeyCode and KeyAscii (0 swallows the key).
+    // Input: X, Y in the box's scale; KeyCode is the virtual-key code. KeyCode and KeyAscii
+    // are passed by reference as the language passes them; the box itself uses no key.
     Event<> DblClick;
     Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
     Event<std::int16_t&, std::int16_t> KeyDown, KeyUp;
