@@ -12,6 +12,8 @@
 #include <string>
 
 #include "panelkit/OBBUTTON.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/object.h"
 #include "platform/com/variant.h"
 
 namespace platform::forms {
@@ -49,6 +51,8 @@ public:
     // The embedded controls handed out for combo and spin entries (late-bound objects).
     virtual EmbeddedPtr GetNewCombo(const std::string& sizingText) = 0;
     virtual EmbeddedPtr GetNewSpin() = 0;
+    // The bar's late-bound face; none for a bar that has no face.
+    virtual platform::com::Ptr<platform::com::IDispatch> lateBound() { return {}; }
 };
 using OwnerPtr = std::shared_ptr<ButtonOwner>;
 
@@ -149,7 +153,11 @@ public:
     std::int16_t buttonHeight() const { return VisibleHeight; }
     void buttonHeight(std::int16_t v) { VisibleHeight = v; }
 
+    // The entry's late-bound face: one per entry while anyone holds it, and it holds the entry.
+    platform::com::Ptr<platform::com::IDispatch> dispatch();
+
 private:
+    friend class ButtonFace;
     void notify(const char* property, const platform::com::Variant& oldValue);
 
     ControlTypes type_{};
@@ -160,6 +168,7 @@ private:
     ObButtonsPtr collection_;
     std::weak_ptr<ButtonOwner> owner_;
     std::weak_ptr<platform::forms::Object> placeholder_;
+    platform::com::IDispatch* face_ = nullptr;
 };
 
 }  // namespace panelkit

@@ -48,8 +48,11 @@ public:
     const std::vector<ButtonPtr>& entries() const { return entries_; }
     // Every entry's Caption, in order, through the property.
     void SetAllCaptions(const std::string& text);
+    // The collection's late-bound face (one while anyone holds it; it holds the collection).
+    platform::com::Ptr<platform::com::IDispatch> dispatch();
 
 private:
+    friend class ObButtonsFace;
     ObButtons() = default;
     ButtonPtr addUnkeyed(ControlTypes type);
     std::int32_t find(const VARIANT& indexKey) const;  // 0-based, -1 none
@@ -57,6 +60,7 @@ private:
     std::vector<ButtonPtr> entries_;
     std::vector<std::string> keys_;  // per entry; empty: no key
     std::weak_ptr<ButtonOwner> owner_;
+    platform::com::IDispatch* face_ = nullptr;
 };
 
 }  // namespace panelkit

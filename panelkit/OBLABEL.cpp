@@ -1,7 +1,9 @@
 #include "panelkit/OBLABEL.h"
 
 #include "panelkit/OBTOOLBAR_LAYOUT.h"
+#include "platform/com/bstr.h"
 #include "platform/forms/form.h"
+#include "platform/ole/font.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
@@ -35,6 +37,7 @@ forms::PictureBox& ObLabel::Picture1() {
         label_ = &form_.add<forms::Label>(Name() + "_Label1", picture_);
         label_->setAutoSize(true);
         label_->setCaption("Label1");
+        routeEvents();
         resize();
     }
     return *picture_;
@@ -167,6 +170,131 @@ void ObLabel::paint() {
     }
 }
 
+void ObLabel::routeEvents() {
+    auto& pic = *picture_;
+    auto& label = *label_;
+    pic.Click = [this] { Click.raise(indexOrNone()); };
+    label.Click = [this] { Click.raise(indexOrNone()); };
+    pic.DblClick = [this] { DblClick.raise(indexOrNone()); };
+    label.DblClick = [this] { DblClick.raise(indexOrNone()); };
+    pic.KeyDown = [this](std::int16_t& code, std::int16_t shift) { KeyDown.raise(indexOrNone(), code, shift); };
+    pic.KeyUp = [this](std::int16_t& code, std::int16_t shift) { KeyUp.raise(indexOrNone(), code, shift); };
+    pic.KeyPress = [this](std::int16_t& ascii) { KeyPress.raise(indexOrNone(), ascii); };
+    pic.MouseDown = [this](std::int16_t b, std::int16_t s, float x, float y) { mouseDown(b, s, x, y); };
+    pic.MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) { MouseMove.raise(indexOrNone(), b, s, x, y); };
+    pic.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) { mouseUp(b, s, x, y); };
+    // The caption's twips from its own corner become the picture's pixels.
+    const auto inPicture = [this](float x, float y) {
+        return std::pair{static_cast<float>(x / forms::kTwipsPerPixel + label_->Left()),
+                         static_cast<float>(y / forms::kTwipsPerPixel + label_->Top())};
+    };
+    label.MouseDown = [this, inPicture](std::int16_t b, std::int16_t s, float x, float y) {
+        const auto [px, py] = inPicture(x, y);
+        mouseDown(b, s, px, py);
+    };
+    label.MouseMove = [this, inPicture](std::int16_t b, std::int16_t s, float x, float y) {
+        const auto [px, py] = inPicture(x, y);
+        MouseMove.raise(indexOrNone(), b, s, px, py);
+    };
+    label.MouseUp = [this, inPicture](std::int16_t b, std::int16_t s, float x, float y) {
+        const auto [px, py] = inPicture(x, y);
+        mouseUp(b, s, px, py);
+    };
+}
+
+bool ObLabel::Enabled() const { return picture_ ? picture_->Enabled() : true; }
+
+void ObLabel::Enabled(bool e) {
+    Picture1().setEnabled(e);
+    PropertyChanged("Enabled");
+}
+
+platform::com::Ptr<platform::com::IDispatch> ObLabel::Font() const {
+    namespace com = platform::com;
+    const auto& label = labelForRead();
+    const std::u16string face = com::utf16_from_utf8(label.FontName());
+    com::FONTDESC desc;
+    desc.lpstrName = face.c_str();
+    desc.cySize.int64 = static_cast<std::int64_t>(std::llround(label.FontSize() * 10000));
+    desc.sWeight = label.FontBold() ? 700 : 400;
+    desc.fItalic = label.FontItalic();
+    desc.fUnderline = label.FontUnderline();
+    desc.fStrikethrough = label.FontStrikethru();
+    com::Ptr<com::IDispatch> font;
+    if (FAILED(com::OleCreateFontIndirect(&desc, com::IID_IFontDisp, font.put_void()))) vb::raise(vb::err::OutOfMemory);
+    return font;
+}
+
+void ObLabel::Font(platform::com::IDispatch* font) {
+    namespace com = platform::com;
+    if (!font) vb::raise(vb::err::ObjectNotSet);
+    const auto f = com::Ptr<com::IFont>::query(font, com::IID_IFont);
+    if (!f) vb::raise(vb::err::TypeMismatch);
+    com::BSTR name = nullptr;
+    com::CY size{};
+    std::int32_t bold = 0, italic = 0, underline = 0, strike = 0;
+    f->get_Name(&name);
+    f->get_Size(&size);
+    f->get_Bold(&bold);
+    f->get_Italic(&italic);
+    f->get_Underline(&underline);
+    f->get_Strikethrough(&strike);
+    auto& label = Label1();
+    label.setFontName(com::bstr_to_utf8(name));
+    com::SysFreeString(name);
+    if (size.int64 > 0) label.setFontSize(static_cast<double>(size.int64) / 10000);
+    label.setFontBold(bold != 0);
+    label.setFontItalic(italic != 0);
+    label.setFontUnderline(underline != 0);
+    label.setFontStrikethru(strike != 0);
+    PropertyChanged("Font");
+}
+
+// Label1's font, property by property.
+forms::Label& ObLabel::labelForRead() const { return const_cast<ObLabel*>(this)->Label1(); }
+
+bool ObLabel::FontBold() const { return labelForRead().FontBold(); }
+
+void ObLabel::FontBold(bool v) {
+    Label1().setFontBold(v);
+    PropertyChanged("FontBold");
+}
+
+bool ObLabel::FontItalic() const { return labelForRead().FontItalic(); }
+
+void ObLabel::FontItalic(bool v) {
+    Label1().setFontItalic(v);
+    PropertyChanged("FontItalic");
+}
+
+std::string ObLabel::FontName() const { return labelForRead().FontName(); }
+
+void ObLabel::FontName(const std::string& v) {
+    Label1().setFontName(v);
+    PropertyChanged("FontName");
+}
+
+float ObLabel::FontSize() const { return static_cast<float>(labelForRead().FontSize()); }
+
+void ObLabel::FontSize(float v) {
+    Label1().setFontSize(v);
+    PropertyChanged("FontSize");
+}
+
+bool ObLabel::FontStrikethru() const { return labelForRead().FontStrikethru(); }
+
+void ObLabel::FontStrikethru(bool v) {
+    Label1().setFontStrikethru(v);
+    PropertyChanged("FontStrikethru");
+}
+
+bool ObLabel::FontUnderline() const { return labelForRead().FontUnderline(); }
+
+void ObLabel::FontUnderline(bool v) {
+    Label1().setFontUnderline(v);
+    PropertyChanged("FontUnderline");
+}
+
 void ObLabel::mouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
     pressed_ = true;
     paint();
@@ -199,6 +327,8 @@ void ObLabel::UserControl_ReadProperties(const forms::PropertyBag& bag) {
     if (const auto name = vb::CStr(read("FontName", Variant::from_utf8(""))); !name.empty())
         label.setFontName(name);
     if (const auto size = vb::CSng(read("FontSize", Variant(0.0))); size > 0) label.setFontSize(size);
+    label.setFontStrikethru(vb::CBool(read("FontStrikethru", Variant(false))));
+    label.setFontUnderline(vb::CBool(read("FontUnderline", Variant(false))));
     borderStyle_ = vb::CLng(read("BorderStyle", Variant(std::int32_t{0})));
     highlighted_ = vb::CBool(read("Highlighted", Variant(false)));
     label.setAlignment(vb::CInt(read("Alignment", Variant(std::int16_t{0}))));
@@ -213,10 +343,13 @@ void ObLabel::UserControl_WriteProperties(forms::PropertyBag& bag) {
     bag.WriteProperty("BackColor", Variant(pic.canvas().BackColor()), Variant(kButtonFace));
     bag.WriteProperty("ForeColor", Variant(label.ForeColor()), Variant(kButtonText));
     bag.WriteProperty("Enabled", Variant(pic.Enabled()), Variant(true));
+    bag.WriteProperty("Font", Variant::adopt(Font().detach()));
     bag.WriteProperty("FontBold", Variant(label.FontBold()), Variant(false));
     bag.WriteProperty("FontItalic", Variant(label.FontItalic()), Variant(false));
     bag.WriteProperty("FontName", Variant::from_utf8(label.FontName()), Variant::from_utf8(""));
     bag.WriteProperty("FontSize", Variant(label.FontSize()), Variant(0.0));
+    bag.WriteProperty("FontStrikethru", Variant(label.FontStrikethru()), Variant(false));
+    bag.WriteProperty("FontUnderline", Variant(label.FontUnderline()), Variant(false));
     bag.WriteProperty("BorderStyle", Variant(borderStyle_), Variant(std::int32_t{0}));
     bag.WriteProperty("Highlighted", Variant(highlighted_), Variant(false));
     bag.WriteProperty("Alignment", Variant(label.Alignment()), Variant(std::int16_t{0}));

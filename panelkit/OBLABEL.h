@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/com/dispatch.h"
+#include "platform/com/object.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/usercontrol.h"
 
@@ -25,6 +27,24 @@ public:
     void BackColor(std::int32_t c);
     std::int32_t ForeColor() const;
     void ForeColor(std::int32_t c);
+    bool Enabled() const;
+    void Enabled(bool e);
+    // Label1's font: a font object of its description (a copy: changing it changes nothing
+    // until it is put back); a put takes the object's description.
+    platform::com::Ptr<platform::com::IDispatch> Font() const;
+    void Font(platform::com::IDispatch* font);
+    bool FontBold() const;
+    void FontBold(bool v);
+    bool FontItalic() const;
+    void FontItalic(bool v);
+    std::string FontName() const;
+    void FontName(const std::string& v);
+    float FontSize() const;
+    void FontSize(float v);
+    bool FontStrikethru() const;
+    void FontStrikethru(bool v);
+    bool FontUnderline() const;
+    void FontUnderline(bool v);
     platform::com::Variant BorderStyle() const { return platform::com::Variant(borderStyle_); }
     void BorderStyle(const VARIANT& v);
     bool Highlighted() const { return highlighted_; }
@@ -44,7 +64,13 @@ public:
     // The mouse held on the label and let go: the pressed frame, then the events.
     void mouseDown(std::int16_t button, std::int16_t shift, float x, float y);
     void mouseUp(std::int16_t button, std::int16_t shift, float x, float y);
-    platform::forms::Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseUp;
+
+    // Clicks of the picture and the caption; keys of the picture; mouse input in the
+    // picture's pixels, the caption's converted to them.
+    platform::forms::Event<> Click, DblClick;
+    platform::forms::Event<std::int16_t&, std::int16_t> KeyDown, KeyUp;
+    platform::forms::Event<std::int16_t&> KeyPress;
+    platform::forms::Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
 
     platform::forms::PictureBox& Picture1();
     platform::forms::Label& Label1();
@@ -60,6 +86,8 @@ protected:
 
 private:
     bool tagged() const { return borderStyle_ == bstag || borderStyle_ == bsIndent; }
+    void routeEvents();
+    platform::forms::Label& labelForRead() const;
 
     platform::forms::Form& form_;
     platform::forms::PictureBox* picture_ = nullptr;

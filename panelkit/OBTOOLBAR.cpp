@@ -1,5 +1,7 @@
 #include "panelkit/OBTOOLBAR.h"
 
+#include "panelkit/FACES.h"
+#include "platform/com/late.h"
 #include "platform/forms/form.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
@@ -31,6 +33,7 @@ public:
         bar_.ButtonChanged(b, p, old);
     }
     void ButtonAdded(Button& b) override { bar_.ButtonAdded(b); }
+    platform::com::Ptr<platform::com::IDispatch> lateBound() override { return bar_.dispatch(); }
     EmbeddedPtr GetNewCombo(const std::string& sizingText) override { return make(bsCombo, sizingText); }
     EmbeddedPtr GetNewSpin() override { return make(bsSpin, {}); }
 
@@ -57,6 +60,7 @@ ObToolbar::ObToolbar(forms::Form& form, std::string name, forms::Control* contai
 
 ObToolbar::~ObToolbar() {
     if (manager_) manager_->UnderNewManagement(*this);
+    releaseFace();
     // The entries first: each holds the collection, which holds them.
     mCurrent_.reset();
     while (buttons_->Count() > 0) buttons_->Remove(Variant(1));
@@ -79,6 +83,8 @@ void ObToolbar::parts() {
     painter_ = std::make_unique<ObToolbarPainter>(layout_, *iml_, *clp_);
     sizeChanged();
 }
+
+OwnerPtr ObToolbar::entryOwner() const { return owner_; }
 
 forms::PictureBox& ObToolbar::picBar() {
     parts();
@@ -339,6 +345,32 @@ void ObToolbar::CopyStateFrom(ObToolbar& fromBar) {
         const auto t = mine->ControlType();
         if (t == bsToggle || t == bsPanel || t == bsCombo) mine->CopyStateFrom(*theirs);
         mine->Enabled(theirs->Enabled());
+    }
+}
+
+void ObToolbar::CopyStateFromObToolbarAsObject(platform::com::IDispatch* fromBar) {
+    if (!fromBar) vb::raise(vb::err::ObjectNotSet);
+    const platform::com::Late from(fromBar);
+    const auto count = vb::CLng(from.get("buttonCount"));
+    // The bar's default member is its collection, whose default member is its item.
+    const platform::com::Late entries(from.invoke(platform::com::DISPID_VALUE, platform::com::DISPATCH_PROPERTYGET, {}, nullptr));
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const auto mine = buttons_->item(Variant(i));
+        if (!mine) vb::raise(vb::err::ObjectNotSet);
+        const Variant index(i);
+        const platform::com::Late theirs(
+            entries.invoke(platform::com::DISPID_VALUE, platform::com::DISPATCH_PROPERTYGET, {&index, 1}, nullptr));
+        // One entry at a time: what it asks to lay out waits as pending.
+        layout_.mLayoutSuppressed = true;
+        try {
+            const auto t = mine->ControlType();
+            if (t == bsToggle || t == bsPanel || t == bsCombo) mine->CopyStateFrom(buttonArgument(theirs.object()));
+            mine->Enabled(vb::CBool(theirs.get("Enabled")));
+        } catch (...) {
+            layout_.mLayoutSuppressed = false;
+            throw;
+        }
+        layout_.mLayoutSuppressed = false;
     }
 }
 

@@ -17,6 +17,7 @@
 namespace panelkit {
 
 class ObToolbar;
+class ObToolbarFace;
 
 // The toolbar manager as a bar sees it.
 class IToolbarManager {
@@ -82,6 +83,8 @@ public:
     void ButtonAdded(Button& added);
     // Another bar's state, entry by entry; 91 past this bar's last entry.
     void CopyStateFrom(ObToolbar& fromBar);
+    // The same from a bar reached by late binding, laying out after each entry at most once.
+    void CopyStateFromObToolbarAsObject(platform::com::IDispatch* fromBar);
 
     IToolbarManager* Manager() const { return manager_.get(); }
     void Manager(std::shared_ptr<IToolbarManager> manager);
@@ -103,12 +106,18 @@ public:
     void setEmbeddedFactory(EmbeddedFactory f) { factory_ = std::move(f); }
     platform::forms::PictureBox& picBar();
 
+    // The bar's late-bound face (one while anyone holds it; it goes dead with the bar), and
+    // what the bar's entries and collection hold of it.
+    platform::com::Ptr<platform::com::IDispatch> dispatch();
+    OwnerPtr entryOwner() const;
+
 protected:
     void sizeChanged() override;
     void UserControl_ReadProperties(const platform::forms::PropertyBag& bag) override;
     void UserControl_WriteProperties(platform::forms::PropertyBag& bag) override;
 
 private:
+    friend class ObToolbarFace;
     class Owner;
     double controlWidth() const override;
     double controlHeight() const override;
@@ -120,6 +129,7 @@ private:
     void paint() override { paintBar(); }
     void drawBorders() override;
     const Button& currentOrRaise(const char* description) const;
+    void releaseFace();
     void parts();
 
     platform::forms::Form& form_;
@@ -136,6 +146,7 @@ private:
     EmbeddedFactory factory_;
     platform::gdi::Handle font_ = 0;
     bool suppressRedraw_ = false;
+    ObToolbarFace* face_ = nullptr;
 };
 
 }  // namespace panelkit

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "panelkit/FACES.h"
 #include "panelkit/OBLABEL.h"
+#include "panelkit_testing.h"
+#include "platform/com/late.h"
+#include "platform/ole/font.h"
 #include "platform/forms/tests/forms_testing.h"
 #include "platform/testing/golden.h"
 #include "platform/vb/convert.h"
@@ -27,6 +35,17 @@ int redPixels(const QImage& img) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == QColor(255, 0, 0);
     return n;
+}
+
+void mouse(QWidget* w, QEvent::Type type, int x, int y) {
+    QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void key(QWidget* w, QEvent::Type type, int qtKey, const char* text) {
+    QKeyEvent e(type, qtKey, Qt::NoModifier, QString::fromLatin1(text));
+    QCoreApplication::sendEvent(w, &e);
 }
 
 }  // namespace
@@ -94,4 +113,93 @@ TEST_F(ObLabelTest, FourStylesPressedAndNot) {
         EXPECT_EQ(redPixels(l.Picture1().image()), 0);
     }
     EXPECT_EQ(downs.size(), 4u);
+}
+
+TEST_F(ObLabelTest, EventsOfThePictureAndTheCaption) {
+    formstest::frmBare f(module);
+    f.Load();
+    auto& l = make(f);
+    l.Caption("Caption");
+    l.resize();
+    std::vector<std::string> log;
+    const auto at = [&](const char* what, float x, float y) {
+        log.push_back(std::string(what) + " " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
+    };
+    l.MouseDown = [&](std::int16_t, std::int16_t, float x, float y) {
+        at("down", x, y);
+        EXPECT_GT(redPixels(l.Picture1().image()), 0) << "pressed before the event";
+    };
+    l.MouseMove = [&](std::int16_t, std::int16_t, float x, float y) { at("move", x, y); };
+    l.MouseUp = [&](std::int16_t, std::int16_t, float x, float y) {
+        at("up", x, y);
+        EXPECT_EQ(redPixels(l.Picture1().image()), 0) << "released before the event";
+    };
+    l.Click = [&] { log.push_back("click"); };
+    l.DblClick = [&] { log.push_back("dblclick"); };
+    l.KeyDown = [&](std::int16_t& code, std::int16_t shift) { log.push_back("keydown " + std::to_string(code) + "," + std::to_string(shift)); };
+    l.KeyPress = [&](std::int16_t& ascii) { log.push_back("keypress " + std::to_string(ascii)); };
+    l.KeyUp = [&](std::int16_t& code, std::int16_t) { log.push_back("keyup " + std::to_string(code)); };
+
+    QWidget* pic = l.Picture1().widget();
+    mouse(pic, QEvent::MouseButtonPress, 3, 4);
+    mouse(pic, QEvent::MouseMove, 5, 6);
+    mouse(pic, QEvent::MouseButtonRelease, 5, 6);
+    key(pic, QEvent::KeyPress, Qt::Key_A, "a");
+    key(pic, QEvent::KeyRelease, Qt::Key_A, "a");
+    EXPECT_EQ(log, (std::vector<std::string>{"down 3,4", "move 5,6", "up 5,6", "click", "keydown 65,0", "keypress 97",
+                                             "keyup 65"}));
+
+    // On the caption: its coordinates become the picture's pixels; a double click.
+    log.clear();
+    auto& caption = l.Label1();
+    const int left = static_cast<int>(caption.Left()), top = static_cast<int>(caption.Top());
+    ASSERT_GT(left, 0);
+    mouse(caption.widget(), QEvent::MouseButtonPress, 2, 1);
+    mouse(caption.widget(), QEvent::MouseButtonRelease, 2, 1);
+    mouse(caption.widget(), QEvent::MouseButtonDblClick, 2, 1);
+    mouse(caption.widget(), QEvent::MouseButtonRelease, 2, 1);
+    const auto p = std::to_string(left + 2) + "," + std::to_string(top + 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"down " + p, "up " + p, "click", "dblclick", "up " + p}));
+}
+
+TEST_F(ObLabelTest, FontObject) {
+    namespace com = platform::com;
+    formstest::frmBare f(module);
+    f.Load();
+    auto& l = make(f);
+    l.FontName("Arial");
+    l.FontSize(9);
+    const com::Late font(l.Font());
+    EXPECT_EQ(vb::CStr(font.get("Name")), "Arial");
+    EXPECT_FALSE(vb::CBool(font.get("Bold")));
+
+    com::FONTDESC desc;
+    desc.lpstrName = u"Courier New";
+    desc.cySize.int64 = 12 * 10000;
+    desc.sWeight = 700;
+    desc.fUnderline = 1;
+    com::Ptr<com::IDispatch> other;
+    ASSERT_EQ(com::OleCreateFontIndirect(&desc, com::IID_IFontDisp, other.put_void()), com::S_OK);
+    l.Font(other.get());
+    EXPECT_TRUE(l.changed("Font"));
+    EXPECT_EQ(l.FontName(), "Courier New");
+    EXPECT_FLOAT_EQ(l.FontSize(), 12);
+    EXPECT_TRUE(l.FontBold());
+    EXPECT_TRUE(l.FontUnderline());
+    EXPECT_FALSE(l.FontStrikethru());
+    EXPECT_EQ(formstest::errorOf([&] { l.Font(nullptr); }), 91);
+    const auto notAFont = formsObjectFace(std::make_shared<panelkit::testing::FakeControl>());
+    EXPECT_EQ(formstest::errorOf([&] { l.Font(notAFont.get()); }), 13);
+    EXPECT_EQ(l.FontName(), "Courier New") << "a refused font changes nothing";
+
+    l.FontStrikethru(true);
+    platform::forms::PropertyBag bag;
+    l.save(bag);
+    EXPECT_TRUE(bag.holds("Font"));
+    auto& copy = f.add<ObLabel>("copy");
+    copy.load(bag);
+    EXPECT_EQ(copy.FontName(), "Courier New");
+    EXPECT_TRUE(copy.FontStrikethru());
+    EXPECT_TRUE(copy.FontUnderline());
+    EXPECT_TRUE(copy.FontBold());
 }

@@ -17,21 +17,7 @@ using platform::com::Variant;
 
 namespace {
 
-class ObToolbarTest : public formstest::FormsTest {
-protected:
-    ObToolbar& make(formstest::frmBare& f, const char* name = "tbr") {
-        auto& bar = f.add<ObToolbar>(name);
-        bar.Move(0, 0, 400 * 15, 30 * 15);
-        bar.setEmbeddedFactory([this](ControlTypes, const std::string&) {
-            controls.push_back(std::make_shared<FakeControl>());
-            controls.back()->props["Width"] = Variant(60);
-            controls.back()->props["Height"] = Variant(21);
-            return controls.back();
-        });
-        return bar;
-    }
-    std::vector<std::shared_ptr<FakeControl>> controls;
-};
+class ObToolbarTest : public ToolbarTest {};
 
 struct Manager final : IToolbarManager {
     std::vector<ObToolbar*> told;

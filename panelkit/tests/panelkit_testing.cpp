@@ -88,4 +88,16 @@ EmbeddedPtr RecordingBar::hand() {
     return controls.back();
 }
 
+ObToolbar& ToolbarTest::make(formstest::frmBare& f, const char* name) {
+    auto& bar = f.add<ObToolbar>(name);
+    bar.Move(0, 0, 400 * 15, 30 * 15);
+    bar.setEmbeddedFactory([this](ControlTypes, const std::string&) {
+        controls.push_back(std::make_shared<FakeControl>());
+        controls.back()->props["Width"] = Variant(60);
+        controls.back()->props["Height"] = Variant(21);
+        return controls.back();
+    });
+    return bar;
+}
+
 }  // namespace panelkit::testing

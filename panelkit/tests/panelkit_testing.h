@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "panelkit/OBBUTTONS.h"
+#include "panelkit/OBTOOLBAR.h"
+#include "platform/forms/tests/forms_testing.h"
 #include "platform/forms/object.h"
 #include "platform/vb/convert.h"
 
@@ -58,6 +60,13 @@ struct BarFixture {
     ~BarFixture() {
         while (buttons->Count() > 0) buttons->Remove(Variant(1));
     }
+};
+
+// Bars on test forms, 400 x 30 pixels; their embedded controls are fakes of 60 x 21.
+class ToolbarTest : public formstest::FormsTest {
+protected:
+    ObToolbar& make(formstest::frmBare& f, const char* name = "tbr");
+    std::vector<std::shared_ptr<FakeControl>> controls;
 };
 
 }  // namespace panelkit::testing

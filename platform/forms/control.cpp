@@ -117,6 +117,8 @@ void Control::applyFont() {
     f.setPointSizeF(fontSize_ > 0 ? fontSize_ : 8.25);
     f.setBold(bold_);
     f.setItalic(italic_);
+    f.setUnderline(underline_);
+    f.setStrikeOut(strikethru_);
     widget_->setFont(f);
 }
 void Control::setFontName(const std::string& n) { fontName_ = n; applyFont(); }
@@ -127,6 +129,8 @@ void Control::setFontSize(double s) {
 }
 void Control::setFontBold(bool b) { bold_ = b; applyFont(); }
 void Control::setFontItalic(bool b) { italic_ = b; applyFont(); }
+void Control::setFontUnderline(bool b) { underline_ = b; applyFont(); }
+void Control::setFontStrikethru(bool b) { strikethru_ = b; applyFont(); }
 
 void Control::ZOrder(std::int16_t position) {
     if (!widget_) return;
@@ -156,6 +160,7 @@ void Control::copyFrom(const Control& from) {
     enabled_ = from.enabled_;
     foreColor_ = from.foreColor_, backColor_ = from.backColor_;
     fontName_ = from.fontName_, fontSize_ = from.fontSize_, bold_ = from.bold_, italic_ = from.italic_;
+    underline_ = from.underline_, strikethru_ = from.strikethru_;
     if (widget_) {
         applyGeometry();
         applyColours();
@@ -183,6 +188,8 @@ const MemberMap& Control::classMembers() {
         {"FontSize", getter<&Control::FontSize>, putter<&Control::setFontSize>},
         {"FontBold", getter<&Control::FontBold>, putter<&Control::setFontBold>},
         {"FontItalic", getter<&Control::FontItalic>, putter<&Control::setFontItalic>},
+        {"FontUnderline", getter<&Control::FontUnderline>, putter<&Control::setFontUnderline>},
+        {"FontStrikethru", getter<&Control::FontStrikethru>, putter<&Control::setFontStrikethru>},
         {.name = "SetFocus", .call = method<&Control::SetFocus>},
         {.name = "Refresh", .call = method<&Control::Refresh>},
         {.name = "ZOrder", .call = [](Object& o, Args a) {

@@ -65,6 +65,10 @@ public:
     void setFontBold(bool b);
     bool FontItalic() const { return italic_; }
     void setFontItalic(bool b);
+    bool FontUnderline() const { return underline_; }
+    void setFontUnderline(bool b);
+    bool FontStrikethru() const { return strikethru_; }
+    void setFontStrikethru(bool b);
     void ZOrder(std::int16_t position = 0);
     void SetFocus();
     void Refresh();
@@ -129,7 +133,7 @@ private:
     std::int32_t backColor_ = static_cast<std::int32_t>(0x8000000Fu);  // button face
     std::string fontName_ = "MS Sans Serif";
     double fontSize_ = 8.25;
-    bool bold_ = false, italic_ = false;
+    bool bold_ = false, italic_ = false, underline_ = false, strikethru_ = false;
 };
 
 // A control array: element 0 made with the form, others loaded at run time as copies of it.

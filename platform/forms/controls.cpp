@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 
 #include "platform/forms/forms_internal.h"
+#include "platform/window/window.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/win/timers.h"
@@ -151,9 +152,38 @@ const MemberMap& TextBox::classMembers() {
 
 // --- Label ---
 
+// Mouse input on a label, in the order a picture box gives it, in twips from its corner.
+class LabelMouseFilter : public QObject {
+public:
+    LabelMouseFilter(Label& label, QObject* parent) : QObject(parent), label_(label) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        const auto t = e->type();
+        if (t == QEvent::MouseButtonDblClick) {
+            afterDouble_ = true;
+            label_.DblClick.raise(label_.indexOrNone());
+            return true;
+        }
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseMove) return false;
+        const auto& m = *static_cast<QMouseEvent*>(e);
+        const auto& event = t == QEvent::MouseButtonPress ? label_.MouseDown
+                            : t == QEvent::MouseButtonRelease ? label_.MouseUp
+                                                              : label_.MouseMove;
+        event.raise(label_.indexOrNone(), detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()),
+                    static_cast<float>(m.position().x() * kTwipsPerPixel),
+                    static_cast<float>(m.position().y() * kTwipsPerPixel));
+        if (t == QEvent::MouseButtonRelease && !std::exchange(afterDouble_, false)) label_.Click.raise(label_.indexOrNone());
+        return true;  // the label's own: its container does not see it
+    }
+
+private:
+    Label& label_;
+    bool afterDouble_ = false;
+};
+
 Label::Label(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
     label_ = new QLabel;
     label_->setTextFormat(Qt::PlainText);
+    label_->installEventFilter(new LabelMouseFilter(*this, label_));
     setWidget(label_);
 }
 
@@ -194,6 +224,10 @@ void Label::copyFrom(const Control& from) {
     Control::copyFrom(from);
     const auto& l = static_cast<const Label&>(from);
     copyIndexed(Click, l.Click);
+    copyIndexed(DblClick, l.DblClick);
+    copyIndexed(MouseDown, l.MouseDown);
+    copyIndexed(MouseMove, l.MouseMove);
+    copyIndexed(MouseUp, l.MouseUp);
     setAlignment(l.alignment_);
     autoSize_ = l.autoSize_;
     setCaption(l.caption_);
@@ -418,10 +452,37 @@ protected:
         p.drawImage(0, 0, box_.image());
     }
     void resizeEvent(QResizeEvent*) override { box_.resized(width(), height()); }
-    void mouseReleaseEvent(QMouseEvent*) override { box_.Click.raise(box_.indexOrNone()); }
+    // The language's order: MouseDown, MouseUp, Click; a double click gives DblClick and
+    // MouseUp in place of the second press and click.
+    void mousePressEvent(QMouseEvent* m) override { mouse(box_.MouseDown, *m); }
+    void mouseMoveEvent(QMouseEvent* m) override { mouse(box_.MouseMove, *m); }
+    void mouseReleaseEvent(QMouseEvent* m) override {
+        mouse(box_.MouseUp, *m);
+        if (!std::exchange(afterDouble_, false)) box_.Click.raise(box_.indexOrNone());
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override {
+        afterDouble_ = true;
+        box_.DblClick.raise(box_.indexOrNone());
+    }
+    void keyPressEvent(QKeyEvent* k) override {
+        key(box_.KeyDown, *k);
+        std::int16_t ascii = static_cast<std::int16_t>(keyAsciiOf(*k));
+        if (ascii != 0) box_.KeyPress.raise(box_.indexOrNone(), ascii);
+    }
+    void keyReleaseEvent(QKeyEvent* k) override { key(box_.KeyUp, *k); }
 
 private:
+    void mouse(const Event<std::int16_t, std::int16_t, float, float>& e, const QMouseEvent& m) {
+        const double unit = kTwipsPerPixel / box_.childTwipsPerUnit();
+        e.raise(box_.indexOrNone(), detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()),
+                static_cast<float>(m.position().x() * unit), static_cast<float>(m.position().y() * unit));
+    }
+    void key(const Event<std::int16_t&, std::int16_t>& e, const QKeyEvent& k) {
+        std::int16_t code = static_cast<std::int16_t>(win::vkOfQtKey(k.key()));
+        if (code != 0) e.raise(box_.indexOrNone(), code, detail::shiftOf(k.modifiers()));
+    }
     PictureBox& box_;
+    bool afterDouble_ = false;
 };
 
 PictureBox::PictureBox(Form& form, std::string name, Control* container) : Control(form, std::move(name), container) {
@@ -467,6 +528,13 @@ void PictureBox::copyFrom(const Control& from) {
     Control::copyFrom(from);
     const auto& p = static_cast<const PictureBox&>(from);
     copyIndexed(Click, p.Click);
+    copyIndexed(DblClick, p.DblClick);
+    copyIndexed(MouseDown, p.MouseDown);
+    copyIndexed(MouseMove, p.MouseMove);
+    copyIndexed(MouseUp, p.MouseUp);
+    copyIndexed(KeyDown, p.KeyDown);
+    copyIndexed(KeyUp, p.KeyUp);
+    copyIndexed(KeyPress, p.KeyPress);
     scaleMode_ = p.scaleMode_;
     autoRedraw_ = p.autoRedraw_;
 }

@@ -77,6 +77,9 @@ public:
     void setAlignment(std::int16_t a);
 
     Event<> Click;
+    // Button, Shift, and X, Y in twips from the label's own corner.
+    Event<> DblClick;
+    Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<Label>(index); }
     static const MemberMap& classMembers();
@@ -227,6 +230,12 @@ public:
 
     Event<> Click;
     Event<> Paint;
+    // Input: X, Y in the box's scale; KeyCode is the virtual-key code. KeyCode and KeyAscii
+    // are passed by reference as the language passes them; the box itself uses no key.
+    Event<> DblClick;
+    Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
+    Event<std::int16_t&, std::int16_t> KeyDown, KeyUp;
+    Event<std::int16_t&> KeyPress;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<PictureBox>(index); }
     static const MemberMap& classMembers();

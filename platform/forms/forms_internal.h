@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
+
+#include <QMouseEvent>
 
 class QMenuBar;
 class QWidget;
@@ -20,6 +23,18 @@ std::vector<FormsCollection*>& allCollections();
 // Gives a top-level widget another owner (null none) keeping its visibility and geometry.
 void reparentTopLevel(QWidget* widget, QWidget* owner);
 QMenuBar* menuBarOf(Form& form);
+// The Button and Shift arguments of the language's mouse and key events.
+inline std::int16_t mouseButtonOf(const QMouseEvent& m) {
+    const auto b = m.buttons() | m.button();
+    return static_cast<std::int16_t>(b & Qt::LeftButton ? 1 : b & Qt::RightButton ? 2 : 0);
+}
+inline std::int16_t shiftOf(Qt::KeyboardModifiers mods) {
+    std::int16_t shift = 0;
+    if (mods & Qt::ShiftModifier) shift |= 1;
+    if (mods & Qt::ControlModifier) shift |= 2;
+    if (mods & Qt::AltModifier) shift |= 4;
+    return shift;
+}
 // The client area after the menu bar changed.
 void relayout(Form& form);
 }  // namespace detail

@@ -19,12 +19,7 @@ public:
         auto* m = static_cast<QMouseEvent*>(e);
         auto* w = static_cast<QWidget*>(watched);
         const QPoint p = w->mapTo(control_.widget(), m->position().toPoint());
-        const std::int16_t button = static_cast<std::int16_t>(
-            (m->buttons() | m->button()) & Qt::LeftButton ? 1 : (m->buttons() | m->button()) & Qt::RightButton ? 2 : 0);
-        std::int16_t shift = 0;
-        if (m->modifiers() & Qt::ShiftModifier) shift |= 1;
-        if (m->modifiers() & Qt::ControlModifier) shift |= 2;
-        if (m->modifiers() & Qt::AltModifier) shift |= 4;
+        const std::int16_t button = detail::mouseButtonOf(*m), shift = detail::shiftOf(m->modifiers());
         const double x = control_.toScaleX(p.x()), y = control_.toScaleY(p.y());
         const std::int16_t index = control_.indexOrNone();
         if (t == QEvent::MouseButtonPress) control_.MouseDown.raise(index, button, shift, x, y);

@@ -36,6 +36,8 @@ struct WindowClass {
 
 // False when the name is empty or taken.
 PLATFORM_WINDOW_API bool RegisterClass(const WindowClass& wc);
+// The virtual-key code of a Qt key number; 0 for a key without one.
+PLATFORM_WINDOW_API int vkOfQtKey(int qtKey);
 // Class fields through one of its windows (GCL_HCURSOR, GCL_HBRBACKGROUND); the setter
 // answers the old value. 0 for a handle that is no window or another index.
 PLATFORM_WINDOW_API std::intptr_t GetClassLong(HWND window, int index);

@@ -1,0 +1,176 @@
+#include "panelkit/FACES.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/com/bstr.h"
+#include "platform/forms/hosted.h"
+#include "platform/forms/object.h"
+
+namespace panelkit {
+
+namespace forms = platform::forms;
+namespace vb = platform::vb;
+
+namespace {
+
+com::ModuleState* faceModule = nullptr;
+
+// Member names of forms objects by number, the same number for a name in any case.
+class NameNumbers {
+public:
+    com::DISPID number(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (com::same_name(names_[i], name)) return static_cast<com::DISPID>(i + 1);
+        names_.push_back(name);
+        return static_cast<com::DISPID>(names_.size());
+    }
+    bool name(com::DISPID id, std::string& out) {
+        std::lock_guard lock(mutex_);
+        if (id < 1 || static_cast<std::size_t>(id) > names_.size()) return false;
+        out = names_[static_cast<std::size_t>(id - 1)];
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> names_;
+};
+
+NameNumbers& nameNumbers() {
+    static NameNumbers n;
+    return n;
+}
+
+// Names reached through the object's member table: a get that finds only an object-valued
+// member answers that object's face.
+class FormsObjectFace final : public com::ObjectBase<FormsObjectFace, com::IDispatch> {
+public:
+    explicit FormsObjectFace(std::shared_ptr<forms::Object> object) : object_(std::move(object)) {}
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {com::own<FormsObjectFace, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+
+    com::HRESULT GetTypeInfoCount(com::UINT* count) override {
+        if (!count) return com::E_POINTER;
+        *count = 0;
+        return com::S_OK;
+    }
+    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo** out) override {
+        if (out) *out = nullptr;
+        return com::DISP_E_BADINDEX;
+    }
+    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR* names, com::UINT count, com::LCID,
+                               com::DISPID* ids) override {
+        if (!names || !ids || count == 0) return com::E_INVALIDARG;
+        const std::string name = com::utf8_from_utf16(std::u16string_view(names[0]));
+        com::HRESULT hr = com::S_OK;
+        ids[0] = com::DISPID_UNKNOWN;
+        if (object_->hasMember(name)) ids[0] = nameNumbers().number(name);
+        else hr = com::DISP_E_UNKNOWNNAME;
+        for (com::UINT i = 1; i < count; ++i) {
+            ids[i] = com::DISPID_UNKNOWN;
+            hr = com::DISP_E_UNKNOWNNAME;
+        }
+        return hr;
+    }
+    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD flags, com::DISPPARAMS* params,
+                        VARIANT* result, com::EXCEPINFO*, com::UINT*) override {
+        std::string name;
+        if (!nameNumbers().name(id, name)) return com::DISP_E_MEMBERNOTFOUND;
+        const com::UINT total = params ? params->cArgs : 0;
+        const bool put = (flags & (com::DISPATCH_PROPERTYPUT | com::DISPATCH_PROPERTYPUTREF)) != 0;
+        const com::UINT named = put && params && params->cNamedArgs > 0 ? 1 : 0;
+        // Arguments come last first; a put's value is the named one, first in the array.
+        std::vector<com::Variant> args;
+        for (com::UINT i = total; i > named; --i) args.emplace_back(phrasebook::valueOf(params->rgvarg[i - 1]));
+        com::Variant value;
+        if (put && named) value = com::Variant(phrasebook::valueOf(params->rgvarg[0]));
+        return phrasebook::guarded("", [&] {
+            if (put) return object_->put(name, value, args);
+            com::Variant answer;
+            try {
+                answer = (flags & com::DISPATCH_METHOD) ? object_->call(name, args) : object_->get(name, args);
+            } catch (const vb::VbError& e) {
+                if (e.number() != vb::err::MemberNotFound) throw;
+                forms::Object& o = object_->object(name, args);
+                // Held no longer than the object it came from.
+                answer = com::Variant::adopt(
+                    formsObjectFace(std::shared_ptr<forms::Object>(object_, &o)).detach());
+            }
+            if (result) com::VariantCopy(result, &answer);
+        });
+    }
+
+private:
+    std::shared_ptr<forms::Object> object_;
+    FaceLock lock_;
+};
+
+}  // namespace
+
+namespace {
+
+constexpr com::ImplDesc kToolbarImpls[] = {{&ObToolbarInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kButtonImpls[] = {{&ButtonInterface, com::IMPLTYPEFLAG_FDEFAULT}, {&ObButtonInterface}};
+constexpr com::ImplDesc kButtonsImpls[] = {{&ObButtonsInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kObButtonImpls[] = {{&ObButtonInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kLabelImpls[] = {{&ObLabelInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kProgressImpls[] = {{&ObProgressBarInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::CoClassDesc kCoClasses[] = {
+    {"ObToolbar", CLSID_ObToolbar, true, kToolbarImpls},
+    {"Button", CLSID_Button, false, kButtonImpls},
+    {"ObButtons", CLSID_ObButtons, false, kButtonsImpls},
+    {"ObButton", CLSID_ObButton, false, kObButtonImpls},
+    {"ObLabel", CLSID_ObLabel, true, kLabelImpls},
+    {"ObProgressBar", CLSID_ObProgressBar, true, kProgressImpls},
+};
+constexpr const com::InterfaceDesc* kInterfaces[] = {
+    &ObToolbarInterface, &ButtonInterface,  &ObButtonsInterface,
+    &ObButtonInterface,  &ObLabelInterface, &ObProgressBarInterface,
+};
+constexpr com::EnumValue kControlTypes[] = {
+    {"bsGap", 1},      {"bsSeparator", 2},     {"bsBreak", 3}, {"bsPush", 4},  {"bsToggle", 5},
+    {"bsPanel", 6},    {"bsMenuItem", 7},      {"bsPlaceholder", 1000},        {"bsCombo", 1001},
+    {"bsSpin", 1002},
+};
+constexpr com::EnumValue kLineWrapStyles[] = {{"lwsWrapAtGapsAndSeparators", 0}, {"lwsNone", 1}};
+constexpr com::EnumValue kTextAlignments[] = {
+    {"btaDefault", 0}, {"btaLeft", 1}, {"btaTop", 2}, {"btaRight", 3}, {"btaBottom", 4},
+};
+constexpr com::EnumValue kBorderStyles[] = {{"bstag", 0}, {"bsShadow", 1}, {"bsFlat", 2}, {"bsIndent", 3}};
+constexpr com::EnumDesc kEnums[] = {
+    {"ControlTypes", kControlTypes},
+    {"LineWrapStyleConstants", kLineWrapStyles},
+    {"ButtonTextAlginmentConstants", kTextAlignments},
+    {"BorderStyles", kBorderStyles},
+};
+
+}  // namespace
+
+const com::TypeLibDesc& panelkitLibrary() {
+    static const com::TypeLibDesc library{"panelkit", LIBID_panelkit, 1, 0, 0x409, "panelkit",
+                                          kCoClasses, kInterfaces, kEnums};
+    return library;
+}
+
+void setFaceModule(com::ModuleState* module) { faceModule = module; }
+
+FaceLock::FaceLock() {
+    if (faceModule) faceModule->add_object();
+}
+
+FaceLock::~FaceLock() {
+    if (faceModule) faceModule->remove_object();
+}
+
+com::Ptr<com::IDispatch> formsObjectFace(std::shared_ptr<forms::Object> object) {
+    if (!object) return {};
+    if (auto* hosted = dynamic_cast<forms::HostedControl*>(object.get()))
+        if (auto own = com::Ptr<com::IDispatch>::query(hosted->object(), com::IID_IDispatch)) return own;
+    return com::Ptr<com::IDispatch>::retain_raw(new FormsObjectFace(std::move(object)));
+}
+
+}  // namespace panelkit

@@ -1,0 +1,206 @@
+// The late-bound faces of the toolbar family: one IDispatch member table per interface,
+// written once in slot order (the type-library entries are read off the same list), the
+// library's identifiers, and the way back from a face to our own object.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "phrasebook/DISPATCH.h"
+#include "platform/com/automation.h"
+#include "platform/com/object.h"
+#include "platform/com/typelib.h"
+
+namespace platform::forms {
+class Object;
+}
+
+namespace panelkit {
+
+namespace com = platform::com;
+using DispatchPtr = com::Ptr<com::IDispatch>;
+inline constexpr unsigned kOpt = com::PARAM_OPTIONAL;
+
+// 0B2C43xx-B8F1-B305-0876-E606697211B6: only the first group differs.
+constexpr com::GUID panelkitId(std::uint32_t first) {
+    return {first, 0xB8F1, 0xB305, {0x08, 0x76, 0xE6, 0x06, 0x69, 0x72, 0x11, 0xB6}};
+}
+inline constexpr com::GUID LIBID_panelkit = panelkitId(0x0B2C438A);
+inline constexpr com::CLSID CLSID_ObToolbar = panelkitId(0x0B2C4392);
+inline constexpr com::IID IID__ObToolbar = panelkitId(0x0B2C4391);
+inline constexpr com::IID DIID___ObToolbar = panelkitId(0x0B2C4395);
+inline constexpr com::CLSID CLSID_Button = panelkitId(0x0B2C4397);
+inline constexpr com::IID IID__Button = panelkitId(0x0B2C4396);
+inline constexpr com::CLSID CLSID_ObButtons = panelkitId(0x0B2C439E);
+inline constexpr com::IID IID__ObButtons = panelkitId(0x0B2C439D);
+inline constexpr com::CLSID CLSID_ObButton = panelkitId(0x0B2C438C);
+inline constexpr com::IID IID__ObButton = panelkitId(0x0B2C438B);
+inline constexpr com::CLSID CLSID_IToolbarManager = panelkitId(0x0B2C438E);
+inline constexpr com::IID IID__IToolbarManager = panelkitId(0x0B2C438D);
+inline constexpr com::CLSID CLSID_ObToolbarManager = panelkitId(0x0B2C43A2);
+inline constexpr com::IID IID__ObToolbarManager = panelkitId(0x0B2C43A1);
+inline constexpr com::IID DIID___ObToolbarManager = panelkitId(0x0B2C43A3);
+inline constexpr com::CLSID CLSID_BitmapWrapper = panelkitId(0x0B2C43A0);
+inline constexpr com::IID IID__BitmapWrapper = panelkitId(0x0B2C439F);
+inline constexpr com::CLSID CLSID_ObLabel = panelkitId(0x0B2C43A5);
+inline constexpr com::IID IID__ObLabel = panelkitId(0x0B2C43A4);
+inline constexpr com::IID DIID___ObLabel = panelkitId(0x0B2C43A7);
+inline constexpr com::CLSID CLSID_ObProgressBar = panelkitId(0x0B2C43A9);
+inline constexpr com::IID IID__ObProgressBar = panelkitId(0x0B2C43A8);
+inline constexpr com::IID DIID___ObProgressBar = panelkitId(0x0B2C43AA);
+
+// The interfaces as the type library lists them (their members are the member tables').
+extern const com::InterfaceDesc ButtonInterface, ObButtonInterface, ObButtonsInterface, ObToolbarInterface,
+    ObLabelInterface, ObProgressBarInterface;
+// The library's table: classes, interfaces and enumerations.
+const com::TypeLibDesc& panelkitLibrary();
+
+// The loadable module counts every live face as one of its objects, so it is not unloaded
+// under a caller's reference; without a module (the units linked into a program) nothing
+// is counted.
+void setFaceModule(com::ModuleState* module);
+
+class FaceLock {
+public:
+    FaceLock();
+    ~FaceLock();
+    FaceLock(const FaceLock&) = delete;
+    FaceLock& operator=(const FaceLock&) = delete;
+};
+
+// IDispatch over D's member table, answering Iid; asked for Clsid it gives D's object
+// behind it, uncounted (how an argument is known to be one of ours). D gives
+// `static void* implementation(D&)` and `static const MemberTable& member_table()`.
+template <class D, const com::IID& Iid, const com::CLSID& Clsid>
+class Face : public com::ObjectBase<D, com::DispatchImpl<D>> {
+public:
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {
+            com::own<D, com::IDispatch>(Iid),
+            com::own<D, com::IDispatch>(com::IID_IDispatch),
+            com::raw_identity<D, &D::implementation>(Clsid),
+        };
+        return map;
+    }
+    com::Ptr<com::IDispatch> ref() { return com::Ptr<com::IDispatch>::retain_raw(this); }
+
+private:
+    FaceLock lock_;
+};
+
+// Our object behind a face (by its class identifier); null for anything else.
+template <class T>
+T* implementationOf(com::IUnknown* object, const com::CLSID& clsid) {
+    void* out = nullptr;
+    if (!object || FAILED(object->QueryInterface(clsid, &out))) return nullptr;
+    return static_cast<T*>(out);
+}
+
+class ObToolbar;
+class ObLabel;
+class ObProgressBar;
+// Faces that own the form their control was made on (the module's creatable classes).
+DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form);
+DispatchPtr ownedLabelFace(ObLabel& label, std::shared_ptr<void> form);
+DispatchPtr ownedProgressBarFace(ObProgressBar& bar, std::shared_ptr<void> form);
+
+// A late-bound face for an object of the forms layer (an embedded control, a container):
+// a hosted control's own automation object, or members reached by name.
+com::Ptr<com::IDispatch> formsObjectFace(std::shared_ptr<platform::forms::Object> object);
+
+// ---- member table entries ----
+
+template <class T> struct VtOf;
+template <> struct VtOf<bool> { static constexpr com::VARTYPE value = com::VT_BOOL; };
+template <> struct VtOf<std::int16_t> { static constexpr com::VARTYPE value = com::VT_I2; };
+template <> struct VtOf<std::int32_t> { static constexpr com::VARTYPE value = com::VT_I4; };
+template <> struct VtOf<float> { static constexpr com::VARTYPE value = com::VT_R4; };
+template <> struct VtOf<std::string> { static constexpr com::VARTYPE value = com::VT_BSTR; };
+template <> struct VtOf<com::Variant> { static constexpr com::VARTYPE value = com::VT_VARIANT; };
+template <> struct VtOf<com::Ptr<com::IDispatch>> { static constexpr com::VARTYPE value = com::VT_DISPATCH; };
+
+template <class T>
+inline constexpr com::ParamDesc kRet[] = {{"value", VtOf<T>::value, com::PARAM_RETVAL}};
+template <class T>
+inline constexpr com::ParamDesc kIn[] = {{"value", VtOf<T>::value}};
+
+// Argument i of a call, already of its parameter's type.
+template <class T> T argOf(const com::Call& c, com::UINT i);
+template <> inline bool argOf<bool>(const com::Call& c, com::UINT i) { return c.boolean(i); }
+template <> inline std::int16_t argOf<std::int16_t>(const com::Call& c, com::UINT i) { return c.i2(i); }
+template <> inline std::int32_t argOf<std::int32_t>(const com::Call& c, com::UINT i) { return c.i4(i); }
+template <> inline float argOf<float>(const com::Call& c, com::UINT i) { return c.arg(i).fltVal; }
+template <> inline std::string argOf<std::string>(const com::Call& c, com::UINT i) {
+    return phrasebook::textArg(c.arg(i));
+}
+template <> inline com::Variant argOf<com::Variant>(const com::Call& c, com::UINT i) {
+    return com::Variant(phrasebook::valueOf(c.arg(i)));
+}
+template <> inline com::Ptr<com::IDispatch> argOf<com::Ptr<com::IDispatch>>(const com::Call& c, com::UINT i) {
+    return com::Ptr<com::IDispatch>::retain_raw(c.dispatch(i));
+}
+
+// An optional argument, or its default when omitted.
+template <class T>
+T optionalArg(const com::Call& c, com::UINT i, T fallback) {
+    return c.missing(i) ? fallback : argOf<T>(c, i);
+}
+
+// A by-reference Integer argument, read and written back.
+inline std::int16_t i2Ref(const com::Call& c, com::UINT i) { return phrasebook::i2Arg(c.arg(i)); }
+inline void setI2Ref(const com::Call& c, com::UINT i, std::int16_t v) {
+    if (c.arg(i).vt == (com::VT_BYREF | com::VT_I2) && c.arg(i).piVal) *c.arg(i).piVal = v;
+}
+
+class Button;
+// An entry's face; none for none.
+com::Ptr<com::IDispatch> faceOf(const std::shared_ptr<Button>& b);
+// A Button argument: 91 for none, 13 for an object that is not one of our entries.
+Button& buttonArgument(com::IDispatch* object);
+
+inline void give(const com::Call& c, bool v) { c.return_bool(v); }
+inline void give(const com::Call& c, std::int16_t v) {
+    c.result->vt = com::VT_I2;
+    c.result->iVal = v;
+}
+inline void give(const com::Call& c, std::int32_t v) { c.return_i4(v); }
+inline void give(const com::Call& c, float v) {
+    c.result->vt = com::VT_R4;
+    c.result->fltVal = v;
+}
+inline void give(const com::Call& c, const std::string& v) { phrasebook::returnText(c, v); }
+inline void give(const com::Call& c, const com::Variant& v) { com::VariantCopy(c.result, &v); }
+inline void give(const com::Call& c, const com::Ptr<com::IDispatch>& v) { c.return_dispatch(v.get()); }
+
+// The type-library entries of a member table, in the same order.
+template <std::size_t N>
+constexpr std::array<com::FuncDesc, N> FuncsOf(const com::Member (&members)[N]) {
+    std::array<com::FuncDesc, N> f{};
+    for (std::size_t i = 0; i < N; ++i) f[i] = {members[i].name, members[i].id, members[i].kind, members[i].params};
+    return f;
+}
+
+}  // namespace panelkit
+
+// Table entries. SELF(s) names the object an entry works on; a run-time error in a body
+// becomes the call's failure with its error record.
+#define PK_BODY(...) \
+    [](void* s, const ::platform::com::Call& c) { \
+        (void)s; \
+        (void)c; \
+        return ::phrasebook::guarded("panelkit", [&] { __VA_ARGS__; }); \
+    }
+#define PK_GET(NAME, T, EXPR) \
+    {#NAME, ::platform::com::DISPID_AUTO, ::platform::com::INVOKE_PROPERTYGET, ::panelkit::kRet<T>, \
+     PK_BODY(::panelkit::give(c, T(EXPR)))}
+#define PK_PUT(NAME, T, STMT) \
+    {#NAME, ::platform::com::DISPID_AUTO, ::platform::com::INVOKE_PROPERTYPUT, ::panelkit::kIn<T>, \
+     PK_BODY(const T v = ::panelkit::argOf<T>(c, 0); STMT)}
+// A public field, and a property of two accessors of one name: a get and a put.
+#define PK_FIELD(SELF, NAME, T) PK_GET(NAME, T, SELF(s).NAME), PK_PUT(NAME, T, SELF(s).NAME = v)
+#define PK_PROP(SELF, NAME, T) PK_GET(NAME, T, SELF(s).NAME()), PK_PUT(NAME, T, SELF(s).NAME(v))
+#define PK_METHOD(NAME, PARAMS, ...) \
+    {#NAME, ::platform::com::DISPID_AUTO, ::platform::com::INVOKE_FUNC, PARAMS, PK_BODY(__VA_ARGS__)}
