@@ -1,5 +1,7 @@
 #include "core/view/RENDERER.h"
 
+#include "core/objects/FLIST.h"
+#include "orbel/BASEKITS_LIST.h"
 #include "orbel/GEORECT.h"
 
 namespace {
@@ -79,3 +81,76 @@ bool clsRingTree::Insert(clsRingTreeNode* node) {
 }
 
 void clsRingTree::DeleteNodes() { clsRingTreeNode::DeleteTree(this, m_pRoot); }
+
+// ---- The map renderer ----
+
+std::int32_t RendererDrawGeneration = 0;
+std::int32_t RendererObjectCounter = 0;
+std::uint8_t RendererDrawInOrder = 0;
+std::int32_t RendererFastDrawingMode = 1;
+
+clsMarkupBand::clsMarkupBand() : objects(std::make_unique<clsFeatureList>()) {}
+clsMarkupBand::~clsMarkupBand() = default;
+
+void clsMarkupBand::Clear() {
+    if (objects) objects->RemoveAll();
+    points.clear();
+}
+
+platform::com::InterfaceMap clsRendererMessageFilter::interface_map() {
+    static constexpr platform::com::InterfaceEntry map[] = {
+        platform::com::own<clsRendererMessageFilter, platform::com::IMessageFilter>(platform::com::IID_IMessageFilter)};
+    return map;
+}
+
+platform::com::DWORD clsRendererMessageFilter::HandleInComingCall(platform::com::DWORD, platform::com::HTASK,
+                                                                  platform::com::DWORD,
+                                                                  platform::com::INTERFACEINFO*) {
+    return platform::com::SERVERCALL_ISHANDLED;
+}
+
+platform::com::DWORD clsRendererMessageFilter::RetryRejectedCall(platform::com::HTASK, platform::com::DWORD,
+                                                                 platform::com::DWORD) {
+    return platform::com::RETRY_CANCEL;
+}
+
+platform::com::DWORD clsRendererMessageFilter::MessagePending(platform::com::HTASK, platform::com::DWORD,
+                                                              platform::com::DWORD) {
+    return platform::com::PENDINGMSG_WAITNOPROCESS;
+}
+
+clsRendererMessageFilter* GetRendererMessageFilter() { return nullptr; }
+
+clsMapRenderer::clsMapRenderer(clsCoreView* view, const clsViewTransform* transform)
+    : clsDrawQuery(nullptr), m_pView(view), m_pViewTransform(transform) {}
+
+clsMapRenderer::~clsMapRenderer() { delete[] m_pPoints; }
+
+void clsMapRenderer::SetMarkerStore(clsMarkStore* store) { m_pMarkerStore = store; }
+void clsMapRenderer::SetMinRenderSize(double size) { m_dMinRenderSize = size; }
+void clsMapRenderer::SetSurface(clsGdiSurface* surface) {
+    m_pSurface = surface;
+    SetQuerySurface(surface);
+}
+void clsMapRenderer::ClearMarkupBands() {
+    for (clsMarkupBand& band : m_Bands) band.Clear();
+}
+bool clsMapRenderer::CheckInterrupt() { return false; }
+void clsMapRenderer::Begin() { clsDrawQuery::Begin(); }
+void clsMapRenderer::End() { clsDrawQuery::End(); }
+std::int32_t clsMapRenderer::QueryDataset(clsDataset*, std::int16_t) { return 0; }
+bool clsMapRenderer::Accept(clsDrawnObject*) { return false; }
+bool clsMapRenderer::DrawObject(clsDrawnObject*) { return false; }
+bool clsMapRenderer::DrawUserObject(clsDrawnObject*, const clsProperty*) { return false; }
+void clsMapRenderer::DrawAreaName(const char*, const clsDPoint&, std::int32_t, std::int32_t, double,
+                                  const clsProperty&) {}
+Rectangle clsMapRenderer::GetObjectExtent(clsDrawnObject*) { return Rectangle(); }
+bool clsMapRenderer::EnsurePoints(std::int32_t) { return false; }
+void clsMapRenderer::ApplyPen(const clsProperty&) {}
+void clsMapRenderer::ApplyBrush(const clsProperty&) {}
+const clsBitmapTriple* clsMapRenderer::SystemBitmap(std::int32_t) const { return nullptr; }
+void clsMapRenderer::DrawDefault(clsDrawnObject*, const clsProperty*) {}
+std::int32_t clsMapRenderer::UpdateMarkupBands(std::int32_t markup, std::int32_t, clsDrawnObject*,
+                                               clsPointOfInterest*) {
+    return markup;
+}
