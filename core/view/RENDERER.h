@@ -31,7 +31,6 @@ class clsFeatureList;
 class clsGrid;
 class clsList;
 class clsMarker;
-class clsMarkerGroupRecord;
 class clsMarkerSearch;
 class clsMarkStore;
 class clsNTPolygon;
@@ -119,11 +118,6 @@ private:
 // ---- The map renderer ----
 
 inline constexpr std::int32_t MAP_RENDERER_CLASS_ID = DRAW_QUERY_TYPE;
-// The data-source code that asks for the sheet names of its areas only, and the answer of a
-// test that leaves an object or a data source out.
-inline constexpr std::int32_t QUERY_SHEET_NAMES_ONLY = static_cast<std::int32_t>(0xF77DFFFD);
-inline constexpr std::int32_t QUERY_LEFT_OUT = static_cast<std::int32_t>(0xF77DFFFF);
-inline constexpr std::int32_t QUERY_OTHER_SEQUENCE = static_cast<std::int32_t>(0xF77DFFFE);
 inline constexpr std::int32_t RENDERER_POINT_BUFFER = 500;
 inline constexpr std::int32_t RENDERER_GREEKING_THRESHOLD = 7;
 inline constexpr std::int32_t MARKUP_BANDS = 5;
@@ -271,8 +265,8 @@ public:
     void DrawRegion(clsPolyRegion* region, const clsProperty* property);
     void DrawRingOutline(const clsDPoint* points, std::int32_t count, bool closed);
     Rectangle GetSymbolExtent(clsSymbol* symbol);
-    Rectangle GetMarkerExtent(clsMarker* marker, const clsMarkerGroupRecord* groups);
-    void DrawMarkers(clsMarkerSearch* search, const clsMarkerGroupRecord* groups);
+    Rectangle GetMarkerExtent(clsMarker* marker, const clsMarkerProperty* groups);
+    void DrawMarkers(clsMarkerSearch* search, const clsMarkerProperty* groups);
     void DrawTapStack(clsTapStack* stack);
     // Area frames and read-only shading: nothing yet.
     void DrawAreaFrame(clsArea* area, const clsGrid* grid) { (void)area, (void)grid; }

@@ -22,6 +22,6 @@ Rectangle clsMapRenderer::GetSymbolExtent(clsSymbol* symbol) {
     symbol->GetBounds(&bounds);
     return bounds;
 }
-Rectangle clsMapRenderer::GetMarkerExtent(clsMarker*, const clsMarkerGroupRecord*) { return Rectangle(); }
-void clsMapRenderer::DrawMarkers(clsMarkerSearch*, const clsMarkerGroupRecord*) {}
+Rectangle clsMapRenderer::GetMarkerExtent(clsMarker*, const clsMarkerProperty*) { return Rectangle(); }
+void clsMapRenderer::DrawMarkers(clsMarkerSearch*, const clsMarkerProperty*) {}
 void clsMapRenderer::DrawTapStack(clsTapStack*) {}
