@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/automation/OARENDER.h"
 #include "core/objects/AREA.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/FLIST.h"
@@ -12,6 +13,7 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/objects/USEROBJ.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/MARKSTG.h"
@@ -390,7 +392,36 @@ const clsBitmapTriple* clsMapRenderer::SystemBitmap(std::int32_t index) const {
     return m_pSystemBitmaps[index];
 }
 
-bool clsMapRenderer::DrawUserObject(clsDrawnObject*, const clsProperty*) { return false; }
+bool clsMapRenderer::DrawUserObject(clsDrawnObject* object, const clsProperty* property) {
+    auto* user = dynamic_cast<clsUserObject*>(object);
+    if (!user || !property || !m_pSurface) return false;
+    IMapSelfRender2* render2 = user->GetSelfRender2();
+    IMapSelfRender* render = render2 ? nullptr : user->GetSelfRender();
+    if (!render2 && !render) return false;
+    ApplyPen(*property);
+    ApplyBrush(*property);
+    const std::int32_t n = object->ToDevicePoints(*m_pSurface, &m_pPoints, &m_nPointCapacity, m_nCoordinateLimit);
+    // The services point at this drawing's objects: they are cut off them after the call,
+    // whatever the object keeps.
+    platform::com::Ptr<IMapTransform> transform = platform::com::Ptr<IMapTransform>::adopt(NewMapTransform(m_pSurface, m_dZoom));
+    if (!transform) return false;
+    if (render2) {
+        platform::com::Ptr<IMapView> view = platform::com::Ptr<IMapView>::adopt(NewMapView(m_pView));
+        if (!view) return false;
+        clsProperty shown(*property);
+        platform::com::Ptr<IMapProperty> prop = platform::com::Ptr<IMapProperty>::adopt(NewMapProperty(&shown));
+        {
+            platform::com::CallFilterScope filter(GetRendererMessageFilter());
+            render2->Draw(m_pSurface->GetDC(), transform.get(), view.get(), prop.get());
+        }
+        DetachRenderService(view.get());
+        DetachRenderService(prop.get());
+    } else {
+        render->Draw(m_pSurface->GetDC(), transform.get(), reinterpret_cast<std::intptr_t>(m_pPoints), n, m_nViewID);
+    }
+    DetachRenderService(transform.get());
+    return true;
+}
 
 void clsMapRenderer::DrawAreaName(const char* text, const clsDPoint& at, std::int32_t horizontal,
                                   std::int32_t vertical, double height, const clsProperty& property) {

@@ -240,10 +240,10 @@ public:
     bool Examine(clsDrawnObject* object) override { return Accept(object); }
     bool Deliver(clsDrawnObject* object) override { return DrawObject(object); }
     // The dataset's own query result, or the data source's code when it is not drawn.
-    std::int32_t QueryDataset(clsDataset* dataset, std::int16_t flags);
+    virtual std::int32_t QueryDataset(clsDataset* dataset, std::int16_t flags);
     // True stops the run.
-    bool Accept(clsDrawnObject* object);
-    bool DrawObject(clsDrawnObject* object);
+    virtual bool Accept(clsDrawnObject* object);
+    virtual bool DrawObject(clsDrawnObject* object);
     // An object bound to an outside self-drawing object; false when it draws nothing itself.
     bool DrawUserObject(clsDrawnObject* object, const clsProperty* property);
     void DrawAreaName(const char* text, const clsDPoint& at, std::int32_t horizontal, std::int32_t vertical,
