@@ -102,7 +102,18 @@ bool clsRingTreeNode::Insert(clsRingTreeNode* node) {
 
 void clsRingTreeNode::DeleteTree(clsRingTree* holder, clsRingTreeNode* node) {
     if (!node) return;
-    for (std::int32_t i = 0; i < node->GetChildCount(); ++i) DeleteTree(holder, node->GetChild(i));
+    if (clsRingTreeNode* parent = node->m_pParent) {
+        for (std::int32_t i = 0; i < parent->GetChildCount(); ++i) {
+            if (parent->GetChild(i) != node) continue;
+            parent->m_Children.RemoveAt(i);
+            break;
+        }
+    }
+    DeleteSubtree(holder, node);
+}
+
+void clsRingTreeNode::DeleteSubtree(clsRingTree* holder, clsRingTreeNode* node) {
+    for (std::int32_t i = 0; i < node->GetChildCount(); ++i) DeleteSubtree(holder, node->GetChild(i));
     if (holder && holder->m_pRoot == node) holder->m_pRoot = nullptr;
     delete node;
 }
