@@ -550,3 +550,27 @@ TEST_F(RendererRun, TheFirstSelfRenderFaceGetsDevicePointsAndTheViewIDWithoutThe
     EXPECT_EQ(canvas->GetPixel(30, 180), gdi::RGB(0x40, 0x80, 0xC0));
     plain->SetOuter(nullptr);
 }
+
+TEST_F(RendererRun, DatasetOverridesHoldForTheirOwnDatasetOnly) {
+    // A dataset that lends the renderer its overrides for its run, as a selection does.
+    class OverridingDataset : public OfferingDataset {
+    public:
+        using OfferingDataset::OfferingDataset;
+        std::int32_t RunQuery(clsQuery* query, std::int16_t flags) override {
+            static_cast<clsMapRenderer*>(query)->SetPropertyOverrides(overrides.get());
+            return OfferingDataset::RunQuery(query, flags);
+        }
+        std::unique_ptr<clsPropertyOverrides> overrides;
+    };
+    clsPropertyList list;
+    const std::int32_t ids[] = {SET};
+    list.SetSize(1, ids);
+    OverridingDataset lending({Add(Line(1, 10, 10, 50, 0, 0x00FF00))});
+    lending.overrides = std::make_unique<clsPropertyOverrides>(&list);
+    lending.overrides->GetProperty(SET)->SetColor(0x0000F0);
+    ASSERT_TRUE(lending.overrides->SetMask(SET, omColor));
+    OfferingDataset plain({Add(Line(2, 10, 20, 50, 0, 0x00FF00))});
+    Run({&lending, &plain});
+    EXPECT_EQ(surface.pens, (std::vector<std::uint32_t>{0x0000F0, 0x00FF00}));
+    EXPECT_EQ(objects[0]->GetEffectiveProperty(SET)->GetColor(), 0x00FF00u);  // the object's own stays
+}
