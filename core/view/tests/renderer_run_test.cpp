@@ -574,3 +574,18 @@ TEST_F(RendererRun, DatasetOverridesHoldForTheirOwnDatasetOnly) {
     EXPECT_EQ(surface.pens, (std::vector<std::uint32_t>{0x0000F0, 0x00FF00}));
     EXPECT_EQ(objects[0]->GetEffectiveProperty(SET)->GetColor(), 0x00FF00u);  // the object's own stays
 }
+
+TEST(RendererMessageFilter, KeepsMessagesQueuedAndCancelsACallThatStopsAnswering) {
+    clsRendererMessageFilter* filter = GetRendererMessageFilter();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter, GetRendererMessageFilter());  // one for the module
+    EXPECT_FALSE(filter->OnMessagePending());
+    EXPECT_FALSE(filter->IsSignificantMessage());
+    EXPECT_EQ(filter->OnNotRespondingDialog(), -1);
+    EXPECT_EQ(filter->MessagePending(nullptr, 100, 0), platform::com::PENDINGMSG_WAITNOPROCESS);
+    EXPECT_EQ(filter->MessagePending(nullptr, 60000, 0), platform::com::PENDINGMSG_CANCELCALL);
+    EXPECT_EQ(filter->HandleInComingCall(0, nullptr, 0, nullptr), platform::com::SERVERCALL_ISHANDLED);
+    // A busy callee: the platform's answers, a retry soon and a cancel in the end.
+    EXPECT_LT(filter->RetryRejectedCall(nullptr, 100, 0), 1000u);
+    EXPECT_EQ(filter->RetryRejectedCall(nullptr, 60000, 0), platform::com::RETRY_CANCEL);
+}
