@@ -43,6 +43,11 @@ constexpr std::uint32_t SHEET_NAME_COLOUR = 0x0000FF;
 constexpr double SHEET_NAME_HEIGHT = 90.0 * 1000000.0;
 constexpr platform::com::DWORD NOT_RESPONDING_MS = 8000;
 
+// The process-wide counters wrap rather than overflow.
+std::int32_t RaisedCounter(std::int32_t counter) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+}
+
 }  // namespace
 
 clsRingTreeNode::clsRingTreeNode() : m_Children(POINTER_SIZE), m_bOwnsPoints(0), m_bRoot(true) {}
@@ -198,7 +203,8 @@ void clsMapRenderer::SetSurface(clsGdiSurface* surface) {
     m_pSurface = surface;
     SetQuerySurface(surface);
     auto* dc = surface ? gdi::DeviceContext::fromHandle(surface->GetDC()) : nullptr;
-    const std::int32_t n = dc ? std::max(std::abs(dc->GetDeviceCaps(gdi::HORZRES)), std::abs(dc->GetDeviceCaps(gdi::VERTRES))) : 0;
+    const std::int32_t n =
+        dc ? std::max(std::abs(dc->GetDeviceCaps(gdi::HORZRES)), std::abs(dc->GetDeviceCaps(gdi::VERTRES))) : 0;
     // Without a device there is nothing to measure: the surface's own 16-bit range holds.
     m_nCoordinateLimit = n > 0 ? std::max(n, std::min(32 * n, MAX_COORDINATE_LIMIT)) : SURFACE_DEVICE_MAX;
 }
@@ -214,11 +220,12 @@ bool clsMapRenderer::CheckInterrupt() {
 }
 
 bool clsMapRenderer::PollInterrupt() {
-    return ++RendererObjectCounter % INTERRUPT_POLL_INTERVAL == 0 && CheckInterrupt();
+    RendererObjectCounter = RaisedCounter(RendererObjectCounter);
+    return RendererObjectCounter % INTERRUPT_POLL_INTERVAL == 0 && CheckInterrupt();
 }
 
 void clsMapRenderer::Begin() {
-    ++RendererDrawGeneration;
+    RendererDrawGeneration = RaisedCounter(RendererDrawGeneration);
     clsDrawQuery::Begin();
     ClearCancelled();
     m_pOverrides = nullptr;
@@ -414,13 +421,13 @@ bool clsMapRenderer::DrawUserObject(clsDrawnObject* object, const clsProperty* p
     const std::int32_t n = object->ToDevicePoints(*m_pSurface, &m_pPoints, &m_nPointCapacity, m_nCoordinateLimit);
     // The services point at this drawing's objects: they are cut off them after the call,
     // whatever the object keeps.
-    platform::com::Ptr<IMapTransform> transform = platform::com::Ptr<IMapTransform>::adopt(NewMapTransform(m_pSurface, m_dZoom));
+    auto transform = platform::com::Ptr<IMapTransform>::adopt(NewMapTransform(m_pSurface, m_dZoom));
     if (!transform) return false;
     if (render2) {
-        platform::com::Ptr<IMapView> view = platform::com::Ptr<IMapView>::adopt(NewMapView(m_pView));
+        auto view = platform::com::Ptr<IMapView>::adopt(NewMapView(m_pView));
         if (!view) return false;
         clsProperty shown(*property);
-        platform::com::Ptr<IMapProperty> prop = platform::com::Ptr<IMapProperty>::adopt(NewMapProperty(&shown));
+        auto prop = platform::com::Ptr<IMapProperty>::adopt(NewMapProperty(&shown));
         {
             platform::com::CallFilterScope filter(GetRendererMessageFilter());
             render2->Draw(m_pSurface->GetDC(), transform.get(), view.get(), prop.get());

@@ -111,7 +111,9 @@ public:
     std::int32_t RemoveFeature(clsDrawnObject*) override { return DS_FAILED; }
     std::int32_t RemoveFeatureByID(std::int32_t, std::int32_t, const Rectangle*) override { return DS_FAILED; }
     std::int32_t RemoveFeatures(clsFeatureList*) override { return DS_FAILED; }
-    clsDatasetCursor* NewAreaCursor(const Rectangle* rect) override { return new clsAreaListCursor(this, &areas, rect); }
+    clsDatasetCursor* NewAreaCursor(const Rectangle* rect) override {
+        return new clsAreaListCursor(this, &areas, rect);
+    }
     clsDatasource* GetNextDatasource(clsDatasource* after) override { return after ? nullptr : &source; }
     std::int32_t ReleaseDatasource(clsDatasource*) override { return DS_OK; }
 
@@ -275,7 +277,8 @@ TEST_F(RendererRun, MarkupBandsReportChangedValuesAndKeep31) {
         std::int32_t after;  // the object's markup word after a run
     };
     const Case cases[] = {
-        {31, true, 31}, {5, true, 2}, {2, false, 2}, {0, false, 0}, {5 << 5, false, 5 << 5}, {31 | (5 << 5), true, 31 | (5 << 5)},
+        {31, true, 31}, {5, true, 2}, {2, false, 2}, {0, false, 0}, {5 << 5, false, 5 << 5},
+        {31 | (5 << 5), true, 31 | (5 << 5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);

@@ -144,7 +144,8 @@ std::vector<clsDPoint> JitteredRing(std::mt19937_64& rng, double cx, double cy, 
     for (int k = 0; k < n; ++k) {
         const double angle = step * (k + turn(rng));
         const double r = radius * jitter(rng);
-        ring.push_back(M(std::round((cx + r * std::cos(angle)) * 1e6) / 1e6, std::round((cy + r * std::sin(angle)) * 1e6) / 1e6));
+        const double x = cx + r * std::cos(angle), y = cy + r * std::sin(angle);
+        ring.push_back(M(std::round(x * 1e6) / 1e6, std::round(y * 1e6) / 1e6));
     }
     return ring;
 }
