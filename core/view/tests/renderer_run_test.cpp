@@ -19,6 +19,7 @@
 #include "core/objects/USEROBJ.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/MARKSTG.h"
 #include "core/view/COREAPP.h"
 #include "core/view/FMAP.h"
 #include "core/view/INTERRUPT.h"
@@ -591,4 +592,38 @@ TEST(RendererMessageFilter, KeepsMessagesQueuedAndCancelsACallThatStopsAnswering
     // A busy callee: the platform's answers, a retry soon and a cancel in the end.
     EXPECT_LT(filter->RetryRejectedCall(nullptr, 100, 0), 1000u);
     EXPECT_EQ(filter->RetryRejectedCall(nullptr, 60000, 0), platform::com::RETRY_CANCEL);
+}
+
+TEST_F(RendererRun, AcceptedObjectsPlaceTheirMarkersAndOtherSequencesWaitForASecondLook) {
+    // A second look after the document brought the property to the renderer's sequence.
+    class Refreshing : public LoggingRenderer {
+    public:
+        bool ExamineAgain(clsDrawnObject* object) override {
+            again.push_back(object->GetID());
+            object->GetOwnProperty(SET)->SetSequence(0);
+            return LoggingRenderer::ExamineAgain(object);
+        }
+        std::vector<std::int32_t> again;
+    } refreshing;
+    refreshing.SetSurface(&surface);
+    refreshing.SetRect(renderer.GetRect());
+    refreshing.SetPropertyFilter(SET, 0);
+    clsDrawnObject* line = Add(Line(1, 10, 10, 50, 0));
+    clsDrawnObject* later = Add(Line(2, 10, 20, 50, 0));
+    clsDrawnObject* next = Add(Line(3, 10, 30, 50, 0));
+    for (clsDrawnObject* object : {line, later, next}) object->SetAreaID(5);
+    later->GetOwnProperty(SET)->SetSequence(4);  // not the renderer's sequence 0
+    clsMarkStore store;
+    clsMarker* marker = nullptr;
+    ASSERT_NE(store.CreateTrackingMark(0, line->GetKey(), 1, 0, nullptr, &marker), 0u);
+    refreshing.SetMarkerStore(&store);
+    OfferingDataset dataset({line, later, next}, false);
+    refreshing.Begin();
+    refreshing.RunOn(&dataset, 0);
+    refreshing.End();
+    EXPECT_DOUBLE_EQ(marker->GetPosition().x, 60 * MM);  // on the line's second point
+    EXPECT_DOUBLE_EQ(marker->GetPosition().y, 10 * MM);
+    EXPECT_EQ(refreshing.again, (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(refreshing.drawn, (std::vector<std::int32_t>{1, 3, 2}));
+    refreshing.SetMarkerStore(nullptr);
 }
