@@ -1,3 +1,7 @@
+// The map renderer: the drawing query that the view runs over its document. It decides for
+// every object offered whether it is drawn, in which order and by whom, and holds the
+// built-in drawing of every object kind, of markers and of the tap stack.
+//
 // The ring nesting tree: which of a set of loose closed rings lies inside which. The root
 // holds no ring and contains everything; every other node holds one ring, hangs below the
 // smallest ring found to contain it and has the rings directly inside it as children, so
@@ -5,19 +9,54 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/export.h"
+#include "core/view/SURFACE.h"
 #include "orbel/BASEKITS_BLOCK.h"
 #include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+#include "orbel/DXFORM.h"
+#include "platform/com/callfilter.h"
 
+class clsArea;
+class clsBitmapTriple;
+class clsCircularArc;
+class clsCoreView;
+class clsDataset;
+class clsDimension;
+class clsDrawnObject;
+class clsFeatureList;
+class clsGrid;
+class clsList;
+class clsMarker;
+class clsMarkerSearch;
+class clsMarkStore;
+class clsNTPolygon;
+class clsPointList;
+class clsPointOfInterest;
+class clsPolyline;
+class clsPolyRegion;
+class clsProperty;
+class clsPropertyOverrides;
+class clsRaster;
+class clsRendererCollection;
 class clsRingTree;
+class clsShape;
+class clsSortedList;
+class clsSymbol;
+class clsTapStack;
+class clsText;
+class clsUserObject;
 
 class ORBEL_API clsRingTreeNode {
 public:
     // The root: no ring.
     clsRingTreeNode();
-    // A ring node. When it owns the points it frees them with delete[] when destroyed.
-    clsRingTreeNode(clsDPoint* points, std::int32_t count, std::int32_t index, bool ownsPoints);
+    // A ring node. When it owns the points it frees them with delete[] when destroyed. The
+    // index is the caller's own number for the ring (0 unless given).
+    clsRingTreeNode(clsDPoint* points, std::int32_t count, std::int32_t index = 0, bool ownsPoints = true);
     // Frees the ring's points when owned; the children are DeleteTree's business.
     ~clsRingTreeNode();
     clsRingTreeNode(const clsRingTreeNode&) = delete;
@@ -30,13 +69,16 @@ public:
     // No point of the other ring lies outside this one; a point on this ring's boundary is
     // judged by the midpoint of its edge to the next point instead. The root encloses all.
     bool Encloses(const clsDPoint* points, std::int32_t count) const;
-    // Deletes the node's subtree, children first; clears the holder's root when the node is it.
+    // Deletes the node's subtree, children first; clears the holder's root when the node is
+    // it. A subtree deleted on its own leaves its parent first, so the rest of the tree
+    // never holds a deleted node.
     static void DeleteTree(clsRingTree* holder, clsRingTreeNode* node);
 
     bool IsRoot() const { return m_bRoot; }
     clsDPoint* GetPoints() const { return m_pPoints; }
     std::int32_t GetCount() const { return m_nCount; }
     std::int32_t GetIndex() const { return m_nIndex; }
+    void SetIndex(std::int32_t index) { m_nIndex = index; }
     clsRingTreeNode* GetParent() const { return m_pParent; }
     std::int32_t GetChildCount() const { return m_Children.GetCount(); }
     clsRingTreeNode* GetChild(std::int32_t i) const;
@@ -45,6 +87,8 @@ public:
 
 private:
     bool AddChild(clsRingTreeNode* node);
+    // DeleteTree below the node that left its parent.
+    static void DeleteSubtree(clsRingTree* holder, clsRingTreeNode* node);
 
     clsDPoint* m_pPoints = nullptr;
     std::int32_t m_nCount = 0;
@@ -75,4 +119,221 @@ public:
 private:
     friend class clsRingTreeNode;
     clsRingTreeNode* m_pRoot = nullptr;
+};
+
+// ---- The map renderer ----
+
+inline constexpr std::int32_t MAP_RENDERER_CLASS_ID = DRAW_QUERY_TYPE;
+inline constexpr std::int32_t RENDERER_POINT_BUFFER = 500;
+inline constexpr std::int32_t RENDERER_GREEKING_THRESHOLD = 7;
+inline constexpr std::int32_t MARKUP_BANDS = 5;
+// Every band 2, the markup value a renderer starts with.
+inline constexpr std::int32_t DEFAULT_MARKUP_VALUE = 0x210842;
+// The colour that shows a style nothing claims.
+inline constexpr std::uint32_t UNCLAIMED_STYLE_COLOUR = 0xFF00FF;
+// The objects between two interrupt polls.
+inline constexpr std::int32_t INTERRUPT_POLL_INTERVAL = 50;
+
+// One 5-bit band of the markup words: its mask, the objects drawn whose band value differed
+// from the renderer's and the points of interest likewise (references held).
+struct ORBEL_API clsMarkupBand {
+    clsMarkupBand();
+    ~clsMarkupBand();
+    clsMarkupBand(const clsMarkupBand&) = delete;
+    clsMarkupBand& operator=(const clsMarkupBand&) = delete;
+    void Clear();
+
+    std::int32_t mask = 0;
+    std::unique_ptr<clsFeatureList> objects;
+    std::vector<clsPointOfInterest*> points;
+};
+
+// The module's message filter while a self-drawing object draws: window messages stay in the
+// queue and a call that stops answering is cancelled.
+class ORBEL_API clsRendererMessageFilter final
+    : public platform::com::ObjectBase<clsRendererMessageFilter, platform::com::IMessageFilter> {
+public:
+    static platform::com::InterfaceMap interface_map();
+
+    // The four answers of the filter.
+    bool OnMessagePending() const { return false; }
+    bool IsSignificantMessage() const { return false; }
+    std::int32_t OnNotRespondingDialog() const { return -1; }
+    std::int32_t OnBusyDialog() const { return 0; }  // the platform's default: retry
+
+    platform::com::DWORD HandleInComingCall(platform::com::DWORD callType, platform::com::HTASK caller,
+                                            platform::com::DWORD tickCount,
+                                            platform::com::INTERFACEINFO* info) override;
+    platform::com::DWORD RetryRejectedCall(platform::com::HTASK callee, platform::com::DWORD elapsedMs,
+                                           platform::com::DWORD rejectType) override;
+    platform::com::DWORD MessagePending(platform::com::HTASK callee, platform::com::DWORD elapsedMs,
+                                        platform::com::DWORD pendingType) override;
+};
+// The module's one filter, made on first use.
+ORBEL_API clsRendererMessageFilter* GetRendererMessageFilter();
+
+// ---- Process-wide renderer state ----
+// Raised by one at every Begin of any renderer.
+extern ORBEL_API std::int32_t RendererDrawGeneration;
+// Raised for every object accepted or drawn; every 50th polls the interrupt keys.
+extern ORBEL_API std::int32_t RendererObjectCounter;
+// Set while the current data source is not depth-ordered: objects are drawn as they come.
+extern ORBEL_API std::uint8_t RendererDrawInOrder;
+// 1 normally; 0 while a rotated output draws (normal device conversion only).
+extern ORBEL_API std::int32_t RendererFastDrawingMode;
+
+class ORBEL_API clsMapRenderer : public clsDrawQuery {
+public:
+    clsMapRenderer(clsCoreView* view, const clsViewTransform* transform);
+    ~clsMapRenderer() override;
+
+    // ---- Set-up ----
+    void SetSystemBitmaps(const clsBitmapTriple* const* bitmaps, std::int32_t count) {
+        m_pSystemBitmaps = bitmaps;
+        m_nSystemBitmaps = count;
+    }
+    void SetNodeMarkShapes(clsShape* const* shapes, std::int32_t count) {
+        m_pNodeMarkShapes = shapes;
+        m_nNodeMarkShapes = count;
+    }
+    void SetFillPatterns(const clsBitmapTriple* const* patterns) { m_pFillPatterns = patterns; }
+    void SetGreekingPattern(const clsBitmapTriple* pattern) { m_pGreekingPattern = pattern; }
+    // Kept only when the store is valid; otherwise none.
+    void SetMarkerStore(clsMarkStore* store);
+    void SetClientDataSet(const clsSortedList* set) { m_pClientDataSet = set; }
+    void SetViewID(std::int32_t id) { m_nViewID = id; }
+    // Also the base query's second cull size, 12 times as large.
+    void SetMinRenderSize(double size);
+    double GetMinRenderSize() const { return m_dMinRenderSize; }
+    void SetZoom(double zoom) { m_dZoom = zoom; }
+    double GetZoom() const { return m_dZoom; }
+    void SetViewExtent(const Rectangle& extent) { m_ViewExtent = extent; }
+    void SetDefaultLineWidth(std::int32_t width) { m_nDefaultLineWidth = width; }
+    std::int32_t GetDefaultLineWidth() const { return m_nDefaultLineWidth; }
+    void SetMarkupValue(std::int32_t value) { m_nMarkupValue = value; }
+    std::int32_t GetMarkupValue() const { return m_nMarkupValue; }
+    void SetMarkupMask(std::int32_t mask) { m_nMarkupMask = mask; }
+    std::int32_t GetMarkupMask() const { return m_nMarkupMask; }
+    // The current dataset's property overrides (none: the properties as they are); a
+    // dataset sets them for its own run, and they are forgotten after it.
+    void SetPropertyOverrides(const clsPropertyOverrides* overrides) { m_pOverrides = overrides; }
+    void SetExcludedRaster(const clsRaster* raster) { m_pExcludedRaster = raster; }
+    void SetSymbolSizeFactor(std::int16_t factor) { m_nSymbolSizeFactor = factor; }
+    std::int16_t GetSymbolSizeFactor() const { return m_nSymbolSizeFactor; }
+    void SetBitmapFactor(std::int16_t factor) { m_nBitmapFactor = factor; }
+    std::int16_t GetBitmapFactor() const { return m_nBitmapFactor; }
+    // Stores the surface (not owned) and works out the device coordinate limit from its
+    // device's resolution.
+    void SetSurface(clsGdiSurface* surface);
+    clsGdiSurface* GetSurface() const { return m_pSurface; }
+    std::int32_t GetCoordinateLimit() const { return m_nCoordinateLimit; }
+    bool IsStopped() { return IsCancelled(); }
+    // None until the external renderers come.
+    clsRendererCollection* GetRendererCollection() const { return m_pCollection; }
+    clsMarkupBand* GetMarkupBands() { return m_Bands; }
+    void ClearMarkupBands();
+    clsCoreView* GetView() const { return m_pView; }
+    const clsViewTransform* GetViewTransform() const { return m_pViewTransform; }
+    std::int32_t GetGreekingThreshold() const { return m_nGreekingThreshold; }
+
+    // ---- The query run (the base query's operations) ----
+    std::int32_t GetClassID() const { return MAP_RENDERER_CLASS_ID; }
+    // Polls the interrupt keys; a key down sets the stop flag.
+    virtual bool CheckInterrupt();
+    void Begin() override;
+    void End() override;
+    std::int32_t RunOn(clsDataset* dataset, std::int16_t flags) override { return QueryDataset(dataset, flags); }
+    bool Examine(clsDrawnObject* object) override { return Accept(object); }
+    bool Deliver(clsDrawnObject* object) override { return DrawObject(object); }
+    // The dataset's own query result, or the data source's code when it is not drawn.
+    virtual std::int32_t QueryDataset(clsDataset* dataset, std::int16_t flags);
+    // True stops the run.
+    virtual bool Accept(clsDrawnObject* object);
+    virtual bool DrawObject(clsDrawnObject* object);
+    // An object bound to an outside self-drawing object; false when it draws nothing itself.
+    bool DrawUserObject(clsDrawnObject* object, const clsProperty* property);
+    void DrawAreaName(const char* text, const clsDPoint& at, std::int32_t horizontal, std::int32_t vertical,
+                      double height, const clsProperty& property);
+    Rectangle GetObjectExtent(clsDrawnObject* object);
+
+    // ---- Built-in drawing of the object kinds (RENDERER_DRAW.cpp) ----
+    void DrawTextObject(clsText* text, const clsProperty* property);
+    void DrawSymbol(clsSymbol* symbol, const clsProperty* property);
+    void DrawPolylineObject(clsDrawnObject* object, const clsProperty* property);
+    void DrawNTPolygon(clsNTPolygon* polygon, const clsProperty* property);
+    void DrawArcObject(clsCircularArc* arc, const clsProperty* property);
+    void DrawRasterObject(clsRaster* raster, const clsProperty* property);
+    void DrawDimension(clsDrawnObject* dimension, const clsProperty* property);
+    void DrawPointList(clsPointList* list, const clsProperty* property, const clsBitmapTriple* const* bitmaps,
+                       std::int32_t bitmapCount);
+    void DrawNodeBitmaps(clsDrawnObject* object, const clsProperty* property);
+    void DrawNodeMarks(clsPointList* list, const clsProperty* property);
+    void DrawShape(clsSymbol* symbol, const clsProperty* property, const clsTransform& transform);
+    void RenderShape(clsShape* shape, const clsDPoint& at, double scale, BinaryAngle angle,
+                     const clsProperty* property);
+    void DrawRegion(clsPolyRegion* region, const clsProperty* property);
+    void DrawRingOutline(const clsDPoint* points, std::int32_t count, bool closed);
+    Rectangle GetSymbolExtent(clsSymbol* symbol);
+    Rectangle GetMarkerExtent(clsMarker* marker, const clsMarkerProperty* groups);
+    void DrawMarkers(clsMarkerSearch* search, const clsMarkerProperty* groups);
+    void DrawTapStack(clsTapStack* stack);
+    // Area frames and read-only shading: nothing yet.
+    void DrawAreaFrame(clsArea* area, const clsGrid* grid) { (void)area, (void)grid; }
+    void DrawAreaShade(clsArea* area, std::uint32_t colour) { (void)area, (void)colour; }
+
+protected:
+    // The point buffer holds at least count points (its contents are not kept when it grows).
+    bool EnsurePoints(std::int32_t count);
+    // The property's pen (the pen rule) and brush (the brush rule).
+    void ApplyPen(const clsProperty& property);
+    void ApplyBrush(const clsProperty& property);
+    // The system bitmap of that number, or none.
+    const clsBitmapTriple* SystemBitmap(std::int32_t index) const;
+    // Raises the object counter; every 50th object polls the interrupt keys.
+    bool PollInterrupt();
+    // Symbols whose shape keeps its size on screen are never culled.
+    static bool IsCullExempt(clsDrawnObject* object);
+    // The built-in drawing by class.
+    void DrawBuiltIn(clsDrawnObject* object, const clsProperty& property);
+    // The default drawing: a polyline of the points, or system bitmap 1 at a single point.
+    void DrawDefault(clsDrawnObject* object, const clsProperty* property);
+    // The markup bands of a markup word (only the bands of mask); answers the updated word.
+    std::int32_t UpdateMarkupBands(std::int32_t markup, std::int32_t mask, clsDrawnObject* object,
+                                   clsPointOfInterest* point);
+
+    // The current dataset's overrides (none outside a dataset run).
+    const clsPropertyOverrides* m_pOverrides = nullptr;
+    clsGdiSurface* m_pSurface = nullptr;
+    double m_dZoom = 0.0;
+    clsCoreView* m_pView;
+    const clsViewTransform* m_pViewTransform;
+    Rectangle m_ViewExtent;
+    // Map points, reused as device points by the drawing routines.
+    clsDPoint* m_pPoints = nullptr;
+    std::int32_t m_nPointCapacity = 0;
+    double m_dMinRenderSize = 0.0;
+    const clsBitmapTriple* const* m_pSystemBitmaps = nullptr;
+    std::int32_t m_nSystemBitmaps = 0;
+    clsShape* const* m_pNodeMarkShapes = nullptr;
+    std::int32_t m_nNodeMarkShapes = 0;
+    const clsBitmapTriple* const* m_pFillPatterns = nullptr;
+    const clsBitmapTriple* m_pGreekingPattern = nullptr;
+    std::int32_t m_nGreekingThreshold = RENDERER_GREEKING_THRESHOLD;
+    std::int32_t m_nDefaultLineWidth = 0;
+    std::int16_t m_nSymbolSizeFactor = 1;
+    std::int16_t m_nBitmapFactor = 1;
+    std::int32_t m_nCoordinateLimit = SURFACE_DEVICE_MAX;
+    clsMarkStore* m_pMarkerStore = nullptr;
+    clsMarkupBand m_Bands[MARKUP_BANDS];
+    std::int32_t m_nMarkupValue = DEFAULT_MARKUP_VALUE;
+    std::int32_t m_nMarkupMask = 0;
+    // The marker drawing's cache: the last marker shape and its extent.
+    clsShape* m_pLastMarkerShape = nullptr;
+    Rectangle m_LastMarkerExtent;
+    // Receives the shapes a proxy shape chooses.
+    std::unique_ptr<clsList> m_pProxyShapes;
+    clsRendererCollection* m_pCollection = nullptr;
+    const clsRaster* m_pExcludedRaster = nullptr;
+    const clsSortedList* m_pClientDataSet = nullptr;
+    std::int32_t m_nViewID = 0;
 };

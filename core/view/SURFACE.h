@@ -260,6 +260,11 @@ public:
     void Cancel() { m_bCancelled = true; }
     clsGdiSurface* GetSurface() const { return m_pSurface; }
 
+protected:
+    // The map renderer changes its surface between runs and clears its stop flag at Begin.
+    void SetQuerySurface(clsGdiSurface* surface) { m_pSurface = surface; }
+    void ClearCancelled() { m_bCancelled = false; }
+
 private:
     clsGdiSurface* m_pSurface;
     bool m_bCancelled = false;
