@@ -14,6 +14,8 @@
 #include "core/view/SURFACE.h"
 #include "core/view/TIMERS.h"
 #include "orbel/BASEKITS.h"
+#include "platform/com/runtime.h"
+#include "platform/dao/dao.h"
 #include "platform/gdi/dc.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/file.h"
@@ -78,16 +80,43 @@ clsCoreApp* EnterNewCoreApp() {
 
 clsCoreApp::clsCoreApp()
     : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK),
-      m_pModuleManager(std::make_unique<clsModuleManager>()),
-      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()) {}
+      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()),
+      m_pDbEngine(&platform::dao::Engine::instance()) {
+    // The modules the manager loads are COM servers: OLE is up before it and down after it.
+    OleInitialize(nullptr);
+    m_pModuleManager = std::make_unique<clsModuleManager>();
+}
 
 clsCoreApp::~clsCoreApp() {
     m_pModuleManager.reset();
     m_pDisplaySurface.reset();
     m_ClassLists.clear();
+    OleUninitialize();
     m_pLog.reset();
     m_pLogA.reset();
+    m_pDbEngine = nullptr;
     m_pTimerScheduler.reset();
+}
+
+void clsCoreApp::BeginDbTransaction() {
+    if (!m_bDbTransactions) return;
+    try {
+        m_pDbEngine->workspace().begin();
+        ++m_nDbDepth;
+    } catch (const platform::dao::Error& e) {
+        CORE_REPORT(CORE_ERROR, "%s", e.description().c_str());
+    }
+}
+
+std::int32_t clsCoreApp::CommitDbTransaction() {
+    if (!m_bDbTransactions || m_nDbDepth <= 0) return m_nDbDepth;
+    try {
+        m_pDbEngine->workspace().commit();
+        --m_nDbDepth;
+    } catch (const platform::dao::Error& e) {
+        CORE_REPORT(CORE_ERROR, "%s", e.description().c_str());
+    }
+    return m_nDbDepth;
 }
 
 // ---- Holders ----
