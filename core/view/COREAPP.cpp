@@ -7,7 +7,11 @@
 
 #include "core/document/COREDOC.h"
 #include "core/exchange/MODMAN.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/DRAWNOBJ.h"
 #include "core/objects/GENPLIST.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/SYMBOL.h"
 #include "core/storage/QUADTREE.h"
 #include "core/view/IDLETASK.h"
 #include "core/view/INTERRUPT.h"
@@ -70,6 +74,17 @@ std::int32_t ModuleKey() {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&anchor) & 0xFFFF));
 }
 
+// The scratch objects of the process (see GetProbeObject).
+std::unique_ptr<clsDrawnObject> g_pProbe;
+std::unique_ptr<clsSymbol> g_pScratchSymbol;
+std::unique_ptr<clsNTPolygon> g_pScratchPolygon;
+
+void FreeScratchObjects() {
+    g_pProbe.reset();
+    g_pScratchSymbol.reset();
+    g_pScratchPolygon.reset();
+}
+
 clsCoreApp* EnterNewCoreApp() {
     auto* app = new clsCoreApp();
     (*g_pAppMap)[ModuleKey()] = app;
@@ -82,6 +97,7 @@ clsCoreApp::clsCoreApp()
     : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK),
       m_pTimerScheduler(std::make_unique<clsTimerScheduler>()),
       m_pDbEngine(&platform::dao::Engine::instance()) {
+    GetProbeObject();
     // The modules the manager loads are COM servers: OLE is up before it and down after it.
     OleInitialize(nullptr);
     m_pModuleManager = std::make_unique<clsModuleManager>();
@@ -135,7 +151,10 @@ void AcquireCoreApp() {
 void ReleaseCoreApp() {
     clsCoreApp* app = GetCoreApp();
     if (!app || --app->m_nRefCount >= 1) return;
-    if (g_pAppMap->size() == 1) ParseInterruptKeycodes(nullptr);
+    if (g_pAppMap->size() == 1) {
+        FreeScratchObjects();
+        ParseInterruptKeycodes(nullptr);
+    }
     g_pAppMap->erase(ModuleKey());
     delete app;
     // Every unit reaches the module's application, holders or none: a new one, not started,
@@ -309,6 +328,7 @@ void CoreLibraryEnd() {
     std::map<std::int32_t, clsCoreApp*>* map = std::exchange(g_pAppMap, nullptr);
     for (auto& [key, app] : *map) delete app;
     delete map;
+    FreeScratchObjects();
     ParseInterruptKeycodes(nullptr);
 }
 
@@ -323,6 +343,24 @@ struct clsCoreLibrary {
 const clsCoreLibrary TheCoreLibrary;
 
 }  // namespace
+
+clsDrawnObject* GetProbeObject() {
+    if (!g_pProbe) {
+        g_pProbe = std::make_unique<clsDrawnObject>(0);
+        g_pProbe->SetAreaID(0);
+    }
+    return g_pProbe.get();
+}
+
+clsSymbol* GetScratchSymbol() {
+    if (!g_pScratchSymbol) g_pScratchSymbol = std::make_unique<clsSymbol>();
+    return g_pScratchSymbol.get();
+}
+
+clsNTPolygon* GetScratchNTPolygon() {
+    if (!g_pScratchPolygon) g_pScratchPolygon = std::make_unique<clsNTPolygon>();
+    return g_pScratchPolygon.get();
+}
 
 clsModuleManager* GetModuleManager() {
     clsCoreApp* app = GetCoreApp();

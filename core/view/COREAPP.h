@@ -18,6 +18,8 @@
 class clsPointList;
 class clsCoreDoc;
 class clsDrawnObject;
+class clsSymbol;
+class clsNTPolygon;
 class clsModuleManager;
 class clsTimerScheduler;
 class clsGdiSurface;
@@ -217,6 +219,14 @@ ORBEL_API void ResetDragFullWindows();
 inline constexpr const char* CHANGE_LOG_NAME = "Trevast.log";
 inline constexpr const char* CHANGE_LOG_NAME_A = "TrevastA.log";
 
+
+// The process-wide scratch objects, made on first use (the probe when an application is
+// made) and freed with the last application (ReleaseCoreApp) and at library end: the probe
+// feature lists look keys up with (ID 0, area ID 0, no geometry), the renderer's scratch
+// symbol and the automation layer's scratch polygon. Callers set what they need each time.
+ORBEL_API clsDrawnObject* GetProbeObject();
+ORBEL_API clsSymbol* GetScratchSymbol();
+ORBEL_API clsNTPolygon* GetScratchNTPolygon();
 
 // The module's core application; null before it is made and after it is gone.
 ORBEL_API clsCoreApp* GetCoreApp();

@@ -108,7 +108,9 @@ TEST(CoreAppTimers, SuspensionsAreCountedAndTheGuardResumesOnEveryWayOut) {
 #include <string>
 
 #include "core/document/COREDOC.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/SYMBOL.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/GLOBALS.h"
 #include "core/view/TIMERS.h"
@@ -206,6 +208,30 @@ TEST_F(CoreAppHolders, TheLastReleaseFreesTheInterruptKeys) {
     EXPECT_EQ(GetInterruptKeycodes().size(), 2u);
     ReleaseCoreApp();
     EXPECT_TRUE(GetInterruptKeycodes().empty());
+}
+
+TEST_F(CoreAppHolders, TheLastReleaseRenewsTheScratchObjects) {
+    // Marked by their users; a renewed object is a fresh one.
+    auto mark = [](std::int32_t id) {
+        GetProbeObject()->SetID(id);
+        GetScratchSymbol()->SetID(id);
+        GetScratchNTPolygon()->SetID(id);
+    };
+    auto marks = [] {
+        return std::vector<std::int32_t>{GetProbeObject()->GetID(), GetScratchSymbol()->GetID(),
+                                         GetScratchNTPolygon()->GetID()};
+    };
+    EXPECT_EQ(GetProbeObject()->GetAreaID(), 0);
+    AcquireCoreApp();
+    AcquireCoreApp();
+    mark(5);
+    ReleaseCoreApp();
+    EXPECT_EQ(marks(), (std::vector<std::int32_t>{5, 5, 5}));
+    ReleaseCoreApp();
+    EXPECT_EQ(GetProbeObject()->GetID(), 0);
+    EXPECT_EQ(GetProbeObject()->GetAreaID(), 0);
+    EXPECT_NE(GetScratchSymbol()->GetID(), 5);
+    EXPECT_NE(GetScratchNTPolygon()->GetID(), 5);
 }
 
 TEST_F(CoreAppHolders, LibraryEndTakesEverything) {
