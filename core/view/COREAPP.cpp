@@ -18,6 +18,7 @@
 #include "core/view/SURFACE.h"
 #include "core/view/TIMERS.h"
 #include "orbel/BASEKITS.h"
+#include "orbel/PENLINK.h"
 #include "platform/com/runtime.h"
 #include "platform/dao/dao.h"
 #include "platform/gdi/dc.h"
@@ -318,6 +319,8 @@ void CoreLibraryStart() {
     // Made now, the key list outlives the library's end, which frees it.
     GetInterruptKeycodes();
     g_pAppMap = new std::map<std::int32_t, clsCoreApp*>();
+    // The pen services' functions, bound by name (the stubs tell the user when there are none).
+    InitPen();
     // Every unit reaches the module's application from load on.
     EnterNewCoreApp();
 }

@@ -196,7 +196,8 @@ ORBEL_API void AcquireCoreApp();
 // document is not deleted here: it goes with its last view.
 ORBEL_API void ReleaseCoreApp();
 
-// Library start: the application map and the module's application in it (at load). Library
+// Library start: the application map, the pen link (InitPen) and the module's application in
+// it (at load). Library
 // end: every application deleted, the map gone, the interrupt keys freed (at unload; tests
 // end and start again). Each does nothing when it has been done.
 ORBEL_API void CoreLibraryStart();

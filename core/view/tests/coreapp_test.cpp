@@ -430,6 +430,7 @@ TEST(CoreServer, RegistrationWritesTheTypeLibraryAloneAndUnregistrationLeavesIt)
 
 // ---- OLE and the database engine over the application's life ----
 
+#include "orbel/PENLINK.h"
 #include "platform/com/runtime.h"
 #include "platform/dao/dao.h"
 
@@ -470,6 +471,17 @@ TEST_F(CoreAppLife, OleIsUpWhileTheApplicationLivesAndDownBeforeItsTimersGo) {
     EXPECT_EQ(Runtime::ole_init_count(), up - 1);
     CoreLibraryStart();
     EXPECT_EQ(Runtime::ole_init_count(), up);
+}
+
+TEST_F(CoreAppLife, LibraryStartLinksThePenServices) {
+    UnlinkPen();
+    CoreLibraryEnd();
+    CoreLibraryStart();
+    EXPECT_FALSE(PenAvailable);  // none here: every function is the unavailable stub
+    auto& prompter = platform::testing::scriptedPrompter();
+    prompter.expect(1, "Unavailable penwindows function called.");
+    EXPECT_EQ(PenLinkTable.DestroyHRC(1), 0);
+    EXPECT_EQ(prompter.boxes().size(), 1u);
 }
 
 TEST_F(CoreAppLife, ChangeLogTransactionsRunOnTheEnginesWorkspaceOnlyWhileOn) {
