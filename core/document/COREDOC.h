@@ -789,6 +789,11 @@ public:
     // Every selected feature may change where it lies (CheckSelectionEditable; when final,
     // a refusal undoes the newest transaction).
     bool CanChangeSelection(bool final) { return CheckSelectionEditable(final); }
+    // The point snapped to the nearest vertex within a square of the hit width (map units)
+    // round it, or the point; the caller moves the transformation point there.
+    clsDPoint SnapTransformationPoint(const clsDPoint& point, double hitWidth) {
+        return SnapToNearestVertex(point, clsDSize(hitWidth, hitWidth));
+    }
     // The shape of that name in the marker dictionary, or none.
     clsShape* FindMarkerShape(const char* name);
     // The iterator over the areas whose sheets meet the rectangle (CreateAreaIterator).
