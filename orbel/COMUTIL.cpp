@@ -238,6 +238,13 @@ std::int32_t WideToAnsiN(char* buffer, const OLECHAR* wide, std::int32_t size) {
     return static_cast<std::int32_t>(written);
 }
 
+std::int32_t WideStrLen(const OLECHAR* wide) {
+    const std::size_t length = wide ? std::u16string_view(wide).size() : 0;
+    return length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())
+               ? std::numeric_limits<std::int32_t>::max()
+               : static_cast<std::int32_t>(length);
+}
+
 char* WideToAnsi(const OLECHAR* wide, char* buffer) {
     if (!buffer) return buffer;
     const std::size_t length = wide ? std::u16string_view(wide).size() : 0;

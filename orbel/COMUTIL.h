@@ -96,3 +96,6 @@ ORBEL_CORE_API std::int32_t WideToAnsiN(char* buffer, const OLECHAR* wide, std::
 // The whole text into a buffer the caller sized for the wide length plus one: text that
 // needs more bytes as UTF-8 is cut at a whole character. Returns the buffer.
 ORBEL_CORE_API char* WideToAnsi(const OLECHAR* wide, char* buffer);
+// The characters of a wide text before its terminator; 0 for a null text. The buffer
+// WideToAnsi wants is one more.
+ORBEL_CORE_API std::int32_t WideStrLen(const OLECHAR* wide);

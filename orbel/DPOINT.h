@@ -37,6 +37,11 @@ inline constexpr BinaryAngle BINARY_ANGLE_SOUTH = -0x40000000;              // -
 // rounded half away from zero. Goes through 64 bits so that a value rounding to +2^31 wraps
 // to -2^31. A value that is not finite gives 0.
 ORBEL_CORE_API BinaryAngle HalfTurnsToBinaryAngle(double halfTurns);
+// Degrees and radians (any value) the same way.
+inline BinaryAngle DegreesToBinaryAngle(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
+inline BinaryAngle RadiansToBinaryAngle(double radians) {
+    return HalfTurnsToBinaryAngle(radians / PI);
+}
 
 // The direction of the vector (dx, dy) as a binary angle: atan2(dy, dx) with the rounding
 // above. (0, 0) gives 0.

@@ -72,6 +72,8 @@ ORBEL_CORE_API bool PointNearRingEdge(const clsDPoint& p, const clsDPoint& a, co
 // Crossing pairs of the run taken as closed. Saturates at INT16_MAX rather than wrapping,
 // so a tangled run never reads as free of crossings.
 ORBEL_CORE_API std::int16_t CountSelfIntersections(const PointRun* run);
+// The ink conversions' name: 0 free, 1 to 3 for CutSelfLoop, more beyond repair.
+inline std::int16_t PolylineSelfIntersects(const PointRun* ring) { return CountSelfIntersections(ring); }
 // Cuts the loop of a stroke that crosses itself one to three times, in place. True when
 // the run had no crossing or was cut; false, unchanged, otherwise.
 ORBEL_CORE_API bool CutSelfLoop(PointRun* run);

@@ -348,6 +348,8 @@ clsArea* clsCoreDoc::GetArea(std::int32_t areaID) const { return m_pWorld ? m_pW
 
 bool clsCoreDoc::IsUndoing() const { return m_pUndo->IsUndoing(); }
 
+bool clsCoreDoc::IsUndoOpen() { return m_pUndo->IsTransactionOpen(); }
+
 // ---- The document's own values ----
 
 void clsCoreDoc::SetBackgroundColor(std::uint32_t rgb) {

@@ -48,6 +48,7 @@ class clsPropertyList;
 class clsQuery;
 class clsSelection;
 class clsShape;
+class clsAreaIterator;
 class clsShapeDictionary;
 class clsSegment;
 class clsSymbol;
@@ -272,6 +273,7 @@ struct clsDocumentRequest {
 // and its object; a receiver that clears the operation gives no answer. Deleting part of a
 // line asks with words in place of features: area ID, ID, the vertex indexes about to go.
 inline constexpr std::int32_t VALIDATE_TAPS_MERGE = 1;
+inline constexpr std::int32_t voTapsMerge = VALIDATE_TAPS_MERGE;  // the control's name
 inline constexpr std::int32_t VALIDATE_DELETE_PART = 4;
 inline constexpr std::int32_t VALIDATE_MERGE_AREAS = 9;
 // Snapping a vertex asks per candidate feature: words area ID, ID and vertex index of the
@@ -770,6 +772,35 @@ public:
     clsCoreView* GetPropertySetView(std::int32_t propertySet) const;
     // Every registration of a view, in order (a view once per registration).
     const std::vector<clsCoreView*>& GetPropertySetViews() const { return m_PropertySetViews; }
+
+    // ---- The names the view and the automation objects use for members found elsewhere ----
+    std::int32_t AddViewToPropertySet(std::int32_t set, clsCoreView* view) { return AddPropertySetView(set, view); }
+    std::int32_t RemoveViewFromPropertySet(std::int32_t set, clsCoreView* view) {
+        return RemovePropertySetView(set, view);
+    }
+    HRESULT RegisterNotification(IUnknown* object) { return RegisterNotificationSink(object); }
+    HRESULT DeregisterNotification(IUnknown* object) { return DeregisterNotificationSink(object); }
+    clsDrawnObject* FeatureForPointDelete(std::int32_t tap) { return FeatureForPointDeletion(tap); }
+    clsShapeDictionary* GetVectorShapes() { return GetShapeDictionary(); }
+    clsShapeVariables* GetShapeVariable() { return GetShapeVariables(); }
+    bool IsUndoOpen();
+    // Every view redraws (0x40001).
+    void UpdateAllViews() { Notify(NOTIFY_REDRAW_ALL, nullptr); }
+    // Every selected feature may change where it lies (CheckSelectionEditable; when final,
+    // a refusal undoes the newest transaction).
+    bool CanChangeSelection(bool final) { return CheckSelectionEditable(final); }
+    // The point snapped to the nearest vertex within a square of the hit width (map units)
+    // round it, or the point; the caller moves the transformation point there.
+    clsDPoint SnapTransformationPoint(const clsDPoint& point, double hitWidth) {
+        return SnapToNearestVertex(point, clsDSize(hitWidth, hitWidth));
+    }
+    // The shape of that name in the marker dictionary, or none.
+    clsShape* FindMarkerShape(const char* name);
+    // The iterator over the areas whose sheets meet the rectangle (CreateAreaIterator).
+    void CreateIterator(clsAreaIterator* iterator, const Rectangle& rect, std::int32_t flags) const;
+    // Adds each listed feature not yet selected to the active selection (which tells its
+    // receivers the changed bounds), then activates it.
+    void AddToActiveSelection(clsFeatureList* list);
     // The current sequence of the set; UNKNOWN_SEQUENCE when the document does not know it.
     std::int16_t GetCurrentSequence(std::int32_t propertySet) const;
     // Makes the set's sequence known (its low six bits) without registering the set.

@@ -256,6 +256,10 @@ clsShapeDictionary* clsCoreDoc::GetShapeDictionary(std::int32_t kind) {
     return GetShapeDictionary();
 }
 
+clsShape* clsCoreDoc::FindMarkerShape(const char* name) {
+    return name ? GetShapeDictionary(2)->Find(name) : nullptr;
+}
+
 std::string clsCoreDoc::PathsSetting(const char* key, const char* defaultValue) const {
     return GetConfigString("Paths", key, defaultValue, m_strIniFileName.empty() ? nullptr : m_strIniFileName.c_str());
 }

@@ -460,3 +460,7 @@ std::int32_t clsCoreDoc::MergeAreas(std::int32_t sourceID, std::int32_t destinat
     }
     return DOC_DONE;
 }
+
+void clsCoreDoc::CreateIterator(clsAreaIterator* iterator, const Rectangle& rect, std::int32_t flags) const {
+    if (iterator) CreateAreaIterator(this, iterator, rect, flags);
+}

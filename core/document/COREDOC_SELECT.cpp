@@ -70,6 +70,13 @@ void clsCoreDoc::SetActiveSelection(clsSelection* selection) {
     m_pActiveSelection = selection ? selection : FindSelection(DEFAULT_SELECTION);
 }
 
+void clsCoreDoc::AddToActiveSelection(clsFeatureList* list) {
+    clsSelection* selection = GetActiveSelection();
+    if (!selection || !list) return;
+    selection->AddList(list);
+    selection->Activate();
+}
+
 std::int32_t clsCoreDoc::ActivateSelection(const char* name) {
     clsSelection* selection = FindSelection(name);
     if (!selection) return -3;

@@ -42,6 +42,9 @@ public:
     std::int32_t GetSnapModes() const { return m_nSnapModes; }
     void SetAcceptRect(const Rectangle& rect) { m_AcceptRect = rect; }
     const Rectangle& GetAcceptRect() const { return m_AcceptRect; }
+    // The view's names for the two.
+    void SetSnappingModes(std::int32_t modes) { SetSnapModes(modes); }
+    void SetSnapRect(const Rectangle& rect) { SetAcceptRect(rect); }
 
     // Runs the query over the current document (with the process-wide snapping flag raised)
     // and collects the candidates afresh; snapped gets the candidate nearest the tap (the
@@ -76,3 +79,6 @@ private:
     Rectangle m_AcceptRect{0, 0, 0, 0};
     Rectangle m_CandidateBounds{0, 0, 0, 0};
 };
+
+// The view's name for it.
+using clsTapSnapQuery = clsSnapQuery;

@@ -178,6 +178,23 @@ std::int32_t clsFeatureQuery::KeepResultsInList(const clsFeatureList* other) {
     return FilterResults(m_pResults, [other](clsDrawnObject* o) { return !other || !other->Contains(o); });
 }
 
+std::int32_t clsFeatureQuery::RefilterResults() {
+    if (!m_pResults || m_pResults->GetCount() == 0) return -4;
+    const std::int32_t visible = GetContext().GetVisibleFilter();
+    GetContext().SetVisibleFilter(1);
+    clsFeatureList kept;
+    clsDrawnObject* object = nullptr;
+    for (std::int32_t i = 0; m_pResults->GetAt(i, &object) == 0; ++i) {
+        const std::int32_t test = TestProperty(object);
+        if (test == qryOtherSequence) AddUnmatched(object);
+        else if (test != qryNoMatch) kept.Add(object);
+    }
+    GetContext().SetVisibleFilter(visible);
+    m_pResults->RemoveAll();
+    m_pResults->AddList(&kept);
+    return m_pResults->GetCount() > 0 ? 0 : -4;
+}
+
 std::int32_t clsFeatureQuery::ApplyPropertyFilterToResults() {
     if (!m_pResults || m_pResults->GetCount() == 0) return -4;
     const clsQueryContext saved(GetContext());

@@ -49,6 +49,7 @@ public:
     // Deletes the list it owns, then takes this one without owning it; its own list given
     // back changes nothing.
     void UseResultList(clsFeatureList* list);
+    void SetResults(clsFeatureList* list) { UseResultList(list); }
     bool OwnsResults() const { return m_bOwnsResults; }
     std::int16_t GetTestMode() const { return m_nMode; }
     // The view's world-to-device transform, none when the query runs without a view.
@@ -81,6 +82,10 @@ public:
     // visible filter alone (every other filter any); objects of another sequence stay. The
     // context is as it was afterwards.
     std::int32_t ApplyPropertyFilterToResults();
+    // Keeps the results the query's property set passes with the visible filter 1 (the
+    // other filters as they stand, the visible filter put back afterwards); those of another
+    // sequence leave the results for the held-back list (AddUnmatched).
+    std::int32_t RefilterResults();
 
 private:
     clsFeatureList* m_pResults;

@@ -185,6 +185,12 @@ private:
     std::vector<clsDrawnObject*> m_Copies;  // owned
 };
 
+// The active selection's members as a drag of the selection begins (copies of each).
+class ORBEL_API clsSelectionUndo : public clsFeatureListChangeUndo {
+public:
+    explicit clsSelectionUndo(clsCoreDoc* doc);
+};
+
 // One vertex from before a move, or the object's whole position (index 0x7fffffff), with
 // the object's timestamp. Undoing moves it back (a feature through its move-point
 // operation), restores the timestamp and has the object send 0x60007.

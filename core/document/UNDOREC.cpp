@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -112,6 +113,9 @@ clsFeatureListChangeUndo::clsFeatureListChangeUndo(clsCoreDoc* doc, const clsFea
         m_Copies.push_back(copy);
     }
 }
+
+clsSelectionUndo::clsSelectionUndo(clsCoreDoc* doc)
+    : clsFeatureListChangeUndo(doc, doc ? doc->GetActiveSelection() : nullptr) {}
 
 clsFeatureListChangeUndo::~clsFeatureListChangeUndo() {
     for (clsDrawnObject* copy : m_Copies) DestroyKept(m_pDoc, copy);

@@ -42,6 +42,7 @@ public:
     const std::string& GetModuleName() const { return m_strModule; }
     std::int32_t GetFlags() const { return m_nFlags; }
     const std::string& GetClassName() const { return m_strClass; }
+    const std::string& GetName() const { return m_strClass; }
     const CLSID& GetClassID() const { return m_ClassID; }
     IClassFactory* GetHeldFactory() const { return m_pFactory; }
 

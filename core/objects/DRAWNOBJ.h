@@ -363,6 +363,8 @@ public:
     static ::NotifyCallback GetNotifyCallback() { return &NotifyCallback; }
     static void NotifyCallback(std::int32_t code, void* parameter, void* sender, void* listener, bool* stop);
     void NotifyRemoved();
+    // The same when the document moves the object between areas.
+    void NotifyReassigned() { NotifyRemoved(); }
     void Changed();
 
     // ---- Display ----

@@ -73,6 +73,7 @@ public:
     // Offers every object in order to the query's Examine until it answers true (-1);
     // 0 when all were offered.
     std::int32_t Query(clsQuery* query);
+    std::int32_t FindFirstInRect(clsQuery* query) { return Query(query); }
     // Every object's Detach, before an owning list goes.
     void DetachAll();
     // Whatever the owning flag: every object released, told it leaves (0x60002, 0x6000F)

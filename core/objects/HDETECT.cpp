@@ -18,6 +18,7 @@
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
 #include "core/objects/USEROBJ.h"
+#include "core/storage/MARKSTG.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DXFORM.h"
@@ -256,6 +257,29 @@ bool clsHitQuery::HitTestGrid(const clsDimension* dimension) {
     dimension->GetGridOutline(c);
     return rect.SegmentIntersects(c[0], c[1]) || rect.SegmentIntersects(c[1], c[2]) ||
            rect.SegmentIntersects(c[2], c[3]) || rect.SegmentIntersects(c[3], c[0]);
+}
+
+std::uint32_t clsHitQuery::HitTestMarkers(clsMarkerSearch* search, const clsMarkerProperty* groups) {
+    if (!search) return 0;
+    std::uint32_t found = 0;
+    clsMarker* marker = nullptr;
+    while (search->Next(&marker) == 0) {
+        if (!marker) continue;
+        if (GetContext().TestMarkerProperty(static_cast<std::int16_t>(marker->GetGroup()), groups) != qryMatch)
+            continue;
+        clsShape* shape = marker->GetShape();
+        const clsDPoint at = marker->GetPosition();
+        const bool screenBitmap = shape && shape->IsKindOf(CLASSID_BITMAP_SHAPE) && GetViewTransform();
+        if (!screenBitmap) {
+            Rectangle extent;
+            if (!GetRect().Overlaps(marker->GetExtent(extent))) continue;
+        }
+        clsTransform t;
+        if (marker->IsTransformed()) t.ScaleRotate(marker->GetScale(), marker->GetScale(), marker->GetAngle());
+        t.Translate(at);
+        if (HitTestShape(shape, t, at)) found = marker->GetID();
+    }
+    return found;
 }
 
 bool clsHitQuery::HitTestSymbol(const clsSymbol* symbol, const clsTransform& t) {

@@ -16,6 +16,7 @@ class clsDimension;
 class clsDrawnObject;
 class clsFeatureList;
 class clsList;
+class clsMarkerSearch;
 class clsShape;
 class clsSymbol;
 
@@ -98,6 +99,12 @@ public:
     // A dimension's grid of two or more lines: its lines, last first, then the edges of
     // its extent.
     bool HitTestGrid(const clsDimension* dimension);
+    // The markers of the search: one counts when the view's record of its group passes the
+    // context (TestMarkerProperty with the view's table), its extent meets the rectangle
+    // (a bitmap under a view is judged by its screen extent alone) and its shape, placed at
+    // its position with its scale and angle, is hit; without a shape, when its position
+    // lies in the rectangle. The serial of the last that counts; 0 when none does.
+    std::uint32_t HitTestMarkers(clsMarkerSearch* search, const clsMarkerProperty* groups);
 
     // ---- Searches over the results: 0 found, -3 nothing found, -4 nothing to search ----
     std::int32_t FindNearestVertex(clsFeaturePoint* record);

@@ -145,3 +145,9 @@ private:
     clsBlockArray m_Rings;  // PointRun entries, each array owned by the region
     std::uint8_t m_bChanged = 0;
 };
+
+// The region of one rectangle: its four corners as the one ring.
+class ORBEL_API clsPolyRegionID : public clsPolyRegion {
+public:
+    explicit clsPolyRegionID(const Rectangle& rect) : clsPolyRegion(clsPointRing(rect)) {}
+};

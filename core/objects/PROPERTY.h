@@ -129,6 +129,14 @@ public:
     std::uint8_t GetSequence() const { return static_cast<std::uint8_t>(m_State & PROPERTY_SEQUENCE_MASK); }
     // Keeps the value's low six bits; 0 written to a reference also sets Changed.
     void SetSequence(std::uint16_t sequence);
+    // The names the automation objects use: the low flags are the sequence, and the override
+    // bit is the inverse of Null (an entry that overrides nothing is Null).
+    void SetLowFlags(std::uint16_t value) { SetSequence(value); }
+    void SetOverride(bool on) { SetNull(!on); }
+    // The fields into the target, which keeps its sequence, Changed and scale limits.
+    void CopyTo(clsProperty* target) const {
+        if (target) target->AssignFields(*this, false);
+    }
     bool IsNull() const { return (m_State & PROPERTY_NULL) != 0; }
     // True marks the property as having no values of its own and makes a reference plain.
     void SetNull(bool isNull);

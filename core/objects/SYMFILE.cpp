@@ -109,9 +109,6 @@ clsProperty DefaultStyle() {
     return style;
 }
 
-// Degrees (any value) as a binary angle.
-BinaryAngle DegreesToBinaryAngle(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
-
 // Numbers that are no numbers (atof reads "inf" and "nan") or that overflow when scaled make
 // elements nothing can measure: the statement is refused.
 bool AllFinite(std::initializer_list<double> values) {

@@ -42,8 +42,6 @@ std::int32_t Clamp(std::int32_t index, std::int32_t n) { return index < 0 ? 0 : 
 // A position that is not finite would give the grid an origin or a cell it cannot use.
 bool IsPlaceable(const clsDPoint& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
-BinaryAngle DegreesToBinaryAngle(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
-
 }  // namespace
 
 // ---- Cell bags ----

@@ -102,6 +102,10 @@ public:
     std::int32_t TestProperty(clsDrawnObject* object) const {
         return m_Context.TestProperty(object, m_nPropertySet, m_nSequence);
     }
+    // The record of the marker group in the view's table (the context's test).
+    std::int32_t TestMarkerProperty(std::int16_t group, const clsMarkerProperty* table) const {
+        return m_Context.TestMarkerProperty(group, table);
+    }
     // Holds the object back for a second look (once; a reference is taken while held).
     void AddUnmatched(clsDrawnObject* object);
     // Direct: Deliver's answer. Otherwise the object joins its priority's bucket with a

@@ -7,13 +7,20 @@
 
 #include "core/document/COREDOC.h"
 #include "core/exchange/MODMAN.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/DRAWNOBJ.h"
 #include "core/objects/GENPLIST.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/SYMBOL.h"
 #include "core/storage/QUADTREE.h"
 #include "core/view/IDLETASK.h"
 #include "core/view/INTERRUPT.h"
 #include "core/view/SURFACE.h"
 #include "core/view/TIMERS.h"
 #include "orbel/BASEKITS.h"
+#include "orbel/PENLINK.h"
+#include "platform/com/runtime.h"
+#include "platform/dao/dao.h"
 #include "platform/gdi/dc.h"
 #include "platform/registry/registry.h"
 #include "platform/sys/file.h"
@@ -68,6 +75,17 @@ std::int32_t ModuleKey() {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(&anchor) & 0xFFFF));
 }
 
+// The scratch objects of the process (see GetProbeObject).
+std::unique_ptr<clsDrawnObject> g_pProbe;
+std::unique_ptr<clsSymbol> g_pScratchSymbol;
+std::unique_ptr<clsNTPolygon> g_pScratchPolygon;
+
+void FreeScratchObjects() {
+    g_pProbe.reset();
+    g_pScratchSymbol.reset();
+    g_pScratchPolygon.reset();
+}
+
 clsCoreApp* EnterNewCoreApp() {
     auto* app = new clsCoreApp();
     (*g_pAppMap)[ModuleKey()] = app;
@@ -78,16 +96,44 @@ clsCoreApp* EnterNewCoreApp() {
 
 clsCoreApp::clsCoreApp()
     : m_CompactionQueue(COMPACTION_LOWER_MARK, COMPACTION_UPPER_MARK),
-      m_pModuleManager(std::make_unique<clsModuleManager>()),
-      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()) {}
+      m_pTimerScheduler(std::make_unique<clsTimerScheduler>()),
+      m_pDbEngine(&platform::dao::Engine::instance()) {
+    GetProbeObject();
+    // The modules the manager loads are COM servers: OLE is up before it and down after it.
+    OleInitialize(nullptr);
+    m_pModuleManager = std::make_unique<clsModuleManager>();
+}
 
 clsCoreApp::~clsCoreApp() {
     m_pModuleManager.reset();
     m_pDisplaySurface.reset();
     m_ClassLists.clear();
+    OleUninitialize();
     m_pLog.reset();
     m_pLogA.reset();
+    m_pDbEngine = nullptr;
     m_pTimerScheduler.reset();
+}
+
+void clsCoreApp::BeginDbTransaction() {
+    if (!m_bDbTransactions) return;
+    try {
+        m_pDbEngine->workspace().begin();
+        ++m_nDbDepth;
+    } catch (const platform::dao::Error& e) {
+        CORE_REPORT(CORE_ERROR, "%s", e.description().c_str());
+    }
+}
+
+std::int32_t clsCoreApp::CommitDbTransaction() {
+    if (!m_bDbTransactions || m_nDbDepth <= 0) return m_nDbDepth;
+    try {
+        m_pDbEngine->workspace().commit();
+        --m_nDbDepth;
+    } catch (const platform::dao::Error& e) {
+        CORE_REPORT(CORE_ERROR, "%s", e.description().c_str());
+    }
+    return m_nDbDepth;
 }
 
 // ---- Holders ----
@@ -106,7 +152,10 @@ void AcquireCoreApp() {
 void ReleaseCoreApp() {
     clsCoreApp* app = GetCoreApp();
     if (!app || --app->m_nRefCount >= 1) return;
-    if (g_pAppMap->size() == 1) ParseInterruptKeycodes(nullptr);
+    if (g_pAppMap->size() == 1) {
+        FreeScratchObjects();
+        ParseInterruptKeycodes(nullptr);
+    }
     g_pAppMap->erase(ModuleKey());
     delete app;
     // Every unit reaches the module's application, holders or none: a new one, not started,
@@ -270,6 +319,8 @@ void CoreLibraryStart() {
     // Made now, the key list outlives the library's end, which frees it.
     GetInterruptKeycodes();
     g_pAppMap = new std::map<std::int32_t, clsCoreApp*>();
+    // The pen services' functions, bound by name (the stubs tell the user when there are none).
+    InitPen();
     // Every unit reaches the module's application from load on.
     EnterNewCoreApp();
 }
@@ -280,6 +331,7 @@ void CoreLibraryEnd() {
     std::map<std::int32_t, clsCoreApp*>* map = std::exchange(g_pAppMap, nullptr);
     for (auto& [key, app] : *map) delete app;
     delete map;
+    FreeScratchObjects();
     ParseInterruptKeycodes(nullptr);
 }
 
@@ -294,6 +346,24 @@ struct clsCoreLibrary {
 const clsCoreLibrary TheCoreLibrary;
 
 }  // namespace
+
+clsDrawnObject* GetProbeObject() {
+    if (!g_pProbe) {
+        g_pProbe = std::make_unique<clsDrawnObject>(0);
+        g_pProbe->SetAreaID(0);
+    }
+    return g_pProbe.get();
+}
+
+clsSymbol* GetScratchSymbol() {
+    if (!g_pScratchSymbol) g_pScratchSymbol = std::make_unique<clsSymbol>();
+    return g_pScratchSymbol.get();
+}
+
+clsNTPolygon* GetScratchNTPolygon() {
+    if (!g_pScratchPolygon) g_pScratchPolygon = std::make_unique<clsNTPolygon>();
+    return g_pScratchPolygon.get();
+}
 
 clsModuleManager* GetModuleManager() {
     clsCoreApp* app = GetCoreApp();

@@ -18,12 +18,17 @@
 class clsPointList;
 class clsCoreDoc;
 class clsDrawnObject;
+class clsSymbol;
+class clsNTPolygon;
 class clsModuleManager;
 class clsTimerScheduler;
 class clsGdiSurface;
 class clsPropertyList;
 namespace platform::sys {
 class File;
+}
+namespace platform::dao {
+class Engine;
 }
 
 // Expanded (generic) point lists waiting to be compacted again, oldest first. A list
@@ -84,16 +89,16 @@ public:
     void RegisterDocument(clsCoreDoc* doc);
     void UnregisterDocument(clsCoreDoc* doc);
     const std::vector<clsCoreDoc*>& GetDocuments() const { return m_Documents; }
-    // The change-log database's transaction pair: counted only while database
-    // transactions are on (a change-log database is open); nothing otherwise.
+    // The change-log database's transaction pair on workspace 0 of the database engine: only
+    // while database transactions are on (a change-log database is open); nothing
+    // otherwise. A transaction the engine refuses is reported and not counted. Commit
+    // answers the depth left.
     void SetDbTransactionsEnabled(bool on) { m_bDbTransactions = on; }
-    void BeginDbTransaction() {
-        if (m_bDbTransactions) ++m_nDbDepth;
-    }
-    void CommitDbTransaction() {
-        if (m_nDbDepth > 0) --m_nDbDepth;
-    }
+    void BeginDbTransaction();
+    std::int32_t CommitDbTransaction();
     std::int32_t GetDbTransactionDepth() const { return m_nDbDepth; }
+    // The process's database engine, taken when the application is made.
+    platform::dao::Engine* GetDbEngine() const { return m_pDbEngine; }
     clsCompactionQueue& GetCompactionQueue() { return m_CompactionQueue; }
     // The application's module registry (owned).
     clsModuleManager* GetModuleManager() const { return m_pModuleManager.get(); }
@@ -154,27 +159,32 @@ public:
     void SetTextNormScale(float scale) { m_fTextNormScale = scale; }
 
 private:
-    clsCoreDoc* m_pDoc = nullptr;
-    std::vector<clsCoreDoc*> m_Documents;
-    bool m_bDbTransactions = false;
-    std::int32_t m_nDbDepth = 0;
-    clsCompactionQueue m_CompactionQueue;
+    // Declared in the order the application is made: the class lists, the compaction
+    // queue, the timer scheduler, the database engine, the logs, the holders; then (in the
+    // constructor) the OLE run time and the module manager. The destructor lets go in its
+    // own order.
+    std::map<std::int32_t, std::unique_ptr<clsPropertyList>> m_ClassLists;
     std::map<std::pair<std::int32_t, std::int32_t>, clsProperty> m_ClassProperties;
-    std::int32_t m_nSerial = 0;
-    float m_fTextNormScale = 1250.0f;
-    std::unique_ptr<clsModuleManager> m_pModuleManager;
-    std::int32_t m_nTimerSuspensions = 0;
+    clsCompactionQueue m_CompactionQueue;
     std::unique_ptr<clsTimerScheduler> m_pTimerScheduler;
-
-    friend void AcquireCoreApp();
-    friend void ReleaseCoreApp();
-    std::int32_t m_nRefCount = 0;
-    bool m_bStarted = false;
+    platform::dao::Engine* m_pDbEngine = nullptr;  // the process's, not owned
     std::int32_t m_nLogState = -1;
     std::unique_ptr<platform::sys::File> m_pLog;
     std::unique_ptr<platform::sys::File> m_pLogA;
-    std::map<std::int32_t, std::unique_ptr<clsPropertyList>> m_ClassLists;
-    std::unique_ptr<clsGdiSurface> m_pDisplaySurface;
+    bool m_bStarted = false;
+    std::int32_t m_nRefCount = 0;
+    std::int32_t m_nSerial = 0;
+    std::unique_ptr<clsGdiSurface> m_pDisplaySurface;  // made on first use
+    clsCoreDoc* m_pDoc = nullptr;
+    std::int32_t m_nTimerSuspensions = 0;
+    std::unique_ptr<clsModuleManager> m_pModuleManager;
+    std::int32_t m_nDbDepth = 0;
+    bool m_bDbTransactions = false;
+    std::vector<clsCoreDoc*> m_Documents;
+    float m_fTextNormScale = 1250.0f;
+
+    friend void AcquireCoreApp();
+    friend void ReleaseCoreApp();
 };
 
 // The module's application gains a holder (a map control's first view request); the first
@@ -186,7 +196,8 @@ ORBEL_API void AcquireCoreApp();
 // document is not deleted here: it goes with its last view.
 ORBEL_API void ReleaseCoreApp();
 
-// Library start: the application map and the module's application in it (at load). Library
+// Library start: the application map, the pen link (InitPen) and the module's application in
+// it (at load). Library
 // end: every application deleted, the map gone, the interrupt keys freed (at unload; tests
 // end and start again). Each does nothing when it has been done.
 ORBEL_API void CoreLibraryStart();
@@ -209,6 +220,14 @@ ORBEL_API void ResetDragFullWindows();
 inline constexpr const char* CHANGE_LOG_NAME = "Trevast.log";
 inline constexpr const char* CHANGE_LOG_NAME_A = "TrevastA.log";
 
+
+// The process-wide scratch objects, made on first use (the probe when an application is
+// made) and freed with the last application (ReleaseCoreApp) and at library end: the probe
+// feature lists look keys up with (ID 0, area ID 0, no geometry), the renderer's scratch
+// symbol and the automation layer's scratch polygon. Callers set what they need each time.
+ORBEL_API clsDrawnObject* GetProbeObject();
+ORBEL_API clsSymbol* GetScratchSymbol();
+ORBEL_API clsNTPolygon* GetScratchNTPolygon();
 
 // The module's core application; null before it is made and after it is gone.
 ORBEL_API clsCoreApp* GetCoreApp();

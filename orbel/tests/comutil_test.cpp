@@ -416,4 +416,8 @@ TEST(ComUtil, WideToAnsiStaysInItsBuffer) {
     EXPECT_STREQ(WideToAnsi(u"äöü", buffer), "ä");  // 6 bytes as UTF-8, 4 allowed
     EXPECT_EQ(buffer[4], 'Z');
     EXPECT_STREQ(WideToAnsi(nullptr, buffer), "");
+    // The length that sizes that buffer: characters, not bytes.
+    EXPECT_EQ(WideStrLen(u"äöü"), 3);
+    EXPECT_EQ(WideStrLen(u""), 0);
+    EXPECT_EQ(WideStrLen(nullptr), 0);
 }

@@ -158,6 +158,18 @@ TEST(DPoint, BinaryAngles) {
     for (const auto& t : turns) EXPECT_EQ(HalfTurnsToBinaryAngle(t.halfTurns), t.angle) << t.halfTurns;
 }
 
+TEST(BinaryAngle, FromDegreesAndRadiansFoldLikeHalfTurns) {
+    struct Case { double degrees; std::int32_t angle; };
+    const Case cases[] = {
+        {0, 0}, {90, 1073741824}, {-90, -1073741824}, {180, INT32_MIN}, {-180, INT32_MIN},
+        {270, -1073741824}, {450, 1073741824}, {360, 0}, {1, 11930465}, {-1, -11930465},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DegreesToBinaryAngle(c.degrees), c.angle) << c.degrees;
+        EXPECT_EQ(RadiansToBinaryAngle(c.degrees * PI / 180.0), c.angle) << c.degrees;
+    }
+}
+
 TEST(LPoint, Distance) {
     EXPECT_EQ(clsLPoint(0, 0, 0).Distance(clsLPoint(3, 4, 99)), 5.0);
     EXPECT_NEAR(clsLPoint(INT32_MIN, INT32_MIN, 0).Distance(clsLPoint(INT32_MAX, INT32_MAX, 0)),

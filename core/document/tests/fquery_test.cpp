@@ -601,3 +601,32 @@ TEST(FeatureQuery, PropertyFilterOnResultsWantsVisibleObjectsOnly) {
     EXPECT_EQ(results.GetCount(), 0);
     EXPECT_EQ(query.ApplyPropertyFilterToResults(), -4);
 }
+
+TEST(FeatureQuery, RefilterKeepsWhatTheFiltersPassAndHoldsBackOtherSequences) {
+    auto visible = AreaLine(1, {M(1, 1), M(2, 2)});
+    auto hidden = AreaLine(2, {M(1, 1), M(2, 2)});
+    auto stale = AreaLine(3, {M(1, 1), M(2, 2)});
+    auto unhitable = AreaLine(4, {M(1, 1), M(2, 2)});
+    Style(visible.get(), 3);
+    Style(hidden.get(), 3)->SetVisible(false);
+    Style(stale.get(), 5);
+    Style(unhitable.get(), 3)->SetHitable(false);
+
+    clsFeatureList results;
+    for (auto* o : {visible.get(), hidden.get(), stale.get(), unhitable.get()}) results.Add(o);
+    clsFeatureQuery query;
+    query.UseResultList(&results);
+    query.SetPropertyFilter(2, 3);
+    query.GetContext().SetVisibleFilter(-1);
+    query.GetContext().SetHitableFilter(1);  // the other filters stand
+    EXPECT_EQ(query.RefilterResults(), 0);
+    EXPECT_EQ(IDs(&results), (std::vector<std::int32_t>{1}));
+    ASSERT_NE(query.GetResultList(), nullptr);
+    EXPECT_EQ(IDs(query.GetResultList()), (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(query.GetContext().GetVisibleFilter(), -1);
+
+    results.Remove(visible.get());
+    EXPECT_EQ(query.RefilterResults(), -4);
+    query.UseResultList(nullptr);
+    EXPECT_EQ(query.RefilterResults(), -4);
+}

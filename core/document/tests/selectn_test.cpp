@@ -257,6 +257,27 @@ TEST_F(SelectionObject, DestroyAndActivation) {
     EXPECT_EQ(m_pDoc->DestroySelection(&stray), -3);
 }
 
+TEST_F(SelectionObject, AddingToTheActiveSelectionSkipsMembersAndActivatesIt) {
+    m_pDoc->MakeDefaultSelection();
+    clsDrawnObject* a = HeldLine(0, 0);
+    clsDrawnObject* b = HeldLine(20, 0);
+    sel->Add(a);
+    m_pDoc->SetActiveSelection(sel);
+    ASSERT_FALSE(sel->IsActive());
+    log.heard.clear();
+    clsFeatureList list;
+    list.Add(a);
+    list.Add(b);
+    m_pDoc->AddToActiveSelection(&list);
+    EXPECT_EQ(sel->GetCount(), 2);
+    EXPECT_TRUE(sel->IsActive());
+    EXPECT_EQ(b->GetEffects()->effect, sel);
+    ASSERT_FALSE(log.Of(NOTIFY_SELECTION_REGION).empty());
+    m_pDoc->AddToActiveSelection(nullptr);  // nothing
+    EXPECT_EQ(sel->GetCount(), 2);
+    list.RemoveAll();
+}
+
 // ---- The effect timer, on the manual clock ----
 
 namespace {

@@ -130,6 +130,14 @@ TEST_F(UndoRecords, EachRecordsUndoBringsBackTheStateFromBeforeItsEdit) {
              m_pSquare->Transform(clsTransform(1, 0, 0, 1, 3e6, 0), 0);
              m_pLine->RemovePoint(4);
          }},
+        {"selection before a drag",
+         [this] {
+             m_pDoc->SelectFeature(m_pLine);
+             m_pDoc->SelectFeature(m_pSquare);
+             Undo().Add(new clsSelectionUndo(m_pDoc));
+             m_pSquare->Transform(clsTransform(1, 0, 0, 1, 3e6, 0), 0);
+             m_pLine->SetPoint(0, M(-5, -5));
+         }},
         {"vertex 3",
          [this] {
              Undo().Add(new clsPointUndo(m_pDoc, m_pLine, Vertex(m_pLine, 3), 3));

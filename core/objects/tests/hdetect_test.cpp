@@ -23,6 +23,7 @@
 #include "core/objects/TEXT.h"
 #include "core/objects/USEROBJ.h"
 #include "core/objects/tests/objects_testing.h"
+#include "core/storage/MARKSTG.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DXFORM.h"
 #include "platform/testing/testing.h"
@@ -659,6 +660,42 @@ TEST(HitDetection, SymbolsThroughTheMembersOfVectorAndTemplateShapes) {
             EXPECT_TRUE(proceed);
         }
     }
+}
+
+TEST(HitDetection, MarkersByTheirGroupsRecordThenExtentThenShape) {
+    HeldShape tick(WithLine(new clsVectorShape("Tick"), 1, M(0, 0), M(10, 0)));
+    constexpr std::uint32_t G1 = 1u << MARKER_GROUP_SHIFT, G2 = 2u << MARKER_GROUP_SHIFT;
+    clsMarkStore store;
+    ASSERT_EQ(store.CreateSimpleMarker(G1 | 1, M(5, 5)), G1 | 1);
+    ASSERT_EQ(store.CreateSimpleMarker(G2 | 3, M(5, 5)), G2 | 3);  // its group is not hitable
+    // Scale 2 and a quarter turn: the tick runs from (100, 100) up to (100, 120).
+    ASSERT_EQ(store.CreateExtendedMark(G1 | 2, M(100, 100), 2.0, 0x40000000, tick.shape), G1 | 2);
+    clsMarkerProperty groups[MARKER_GROUPS];
+    groups[1].FlagWord = MARKER_VISIBLE | MARKER_HITABLE;
+    groups[2].FlagWord = MARKER_VISIBLE;
+
+    struct Case {
+        const char* what;
+        Rectangle rect;
+        std::uint32_t serial;
+    };
+    const Case cases[] = {
+        {"position in the rectangle, the other group refused", Around(5, 5), G1 | 1},
+        {"the turned and scaled shape", Around(100, 115), G1 | 2},
+        {"where the unturned shape would be", Around(115, 100), 0},
+        {"nothing", Around(50, 50), 0},
+    };
+    for (const Case& c : cases) {
+        clsHitQuery query;
+        query.SetRect(c.rect);
+        query.GetContext().SetHitableFilter(1);
+        auto search = store.SearchMarkers(c.rect);
+        EXPECT_EQ(query.HitTestMarkers(search.get(), groups), c.serial) << c.what;
+    }
+    clsHitQuery query;
+    query.SetRect(Around(5, 5));
+    EXPECT_EQ(query.HitTestMarkers(store.SearchMarkers(Around(5, 5)).get(), nullptr), 0u);  // no records
+    EXPECT_EQ(query.HitTestMarkers(nullptr, groups), 0u);
 }
 
 TEST(HitDetection, SymbolsThroughBitmapProxyAndMissingShapes) {

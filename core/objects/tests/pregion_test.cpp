@@ -103,6 +103,17 @@ TEST(PointRing, RectangleCircleAndPointClasses) {
     EXPECT_EQ(moved.points[2].x, 10000);
 }
 
+TEST(PolyRegion, OfARectangleHoldsItsInsideAndEdges) {
+    const clsPolyRegionID region(Rectangle(P(0, 0).x, P(0, 0).y, P(10, 0).x, P(0, 5).y));
+    ASSERT_EQ(region.GetRingCount(), 1);
+    EXPECT_TRUE(region.ContainsPoint(P(5, 2)));
+    EXPECT_TRUE(region.ContainsPointInclusive(P(10, 5)));
+    EXPECT_FALSE(region.ContainsPointInclusive(P(11, 2)));
+    const Rectangle bounds = region.GetBounds();
+    EXPECT_EQ(bounds.MaxX(), P(10, 0).x);
+    EXPECT_EQ(bounds.MaxY(), P(0, 5).y);
+}
+
 // ---- Booleans ----
 
 TEST(PolyRegion, BooleansGiveTheSetOperationsAtEveryGridPoint) {

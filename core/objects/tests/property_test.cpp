@@ -98,6 +98,29 @@ TEST(Property, SequenceAndNull) {
     EXPECT_TRUE(locked.IsLocked());
 }
 
+TEST(Property, OverrideIsNotNullAndCopyToKeepsTheTargetsSequence) {
+    clsProperty p(STYLE_ID);
+    p.SetOverride(false);
+    EXPECT_TRUE(p.IsNull());
+    EXPECT_FALSE(p.IsReference());
+    p.SetOverride(true);
+    EXPECT_FALSE(p.IsNull());
+    p.SetLowFlags(0x7F);
+    EXPECT_EQ(p.GetSequence(), 0x3F);
+
+    clsProperty source;
+    source.SetColor(0x0000FF);
+    source.SetLineThickness(7);
+    source.SetSequence(5);
+    clsProperty target;
+    target.SetSequence(12);
+    source.CopyTo(&target);
+    EXPECT_EQ(target.GetColor(), source.GetColor());
+    EXPECT_EQ(target.GetLineThickness(), 7);
+    EXPECT_EQ(target.GetSequence(), 12);
+    source.CopyTo(nullptr);  // nothing
+}
+
 TEST(Property, AssignmentCopiesFieldsAndSequenceAndMarksAChangedReference) {
     struct Case {
         const char* what;

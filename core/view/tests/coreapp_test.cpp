@@ -108,7 +108,9 @@ TEST(CoreAppTimers, SuspensionsAreCountedAndTheGuardResumesOnEveryWayOut) {
 #include <string>
 
 #include "core/document/COREDOC.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/SYMBOL.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/GLOBALS.h"
 #include "core/view/TIMERS.h"
@@ -206,6 +208,30 @@ TEST_F(CoreAppHolders, TheLastReleaseFreesTheInterruptKeys) {
     EXPECT_EQ(GetInterruptKeycodes().size(), 2u);
     ReleaseCoreApp();
     EXPECT_TRUE(GetInterruptKeycodes().empty());
+}
+
+TEST_F(CoreAppHolders, TheLastReleaseRenewsTheScratchObjects) {
+    // Marked by their users; a renewed object is a fresh one.
+    auto mark = [](std::int32_t id) {
+        GetProbeObject()->SetID(id);
+        GetScratchSymbol()->SetID(id);
+        GetScratchNTPolygon()->SetID(id);
+    };
+    auto marks = [] {
+        return std::vector<std::int32_t>{GetProbeObject()->GetID(), GetScratchSymbol()->GetID(),
+                                         GetScratchNTPolygon()->GetID()};
+    };
+    EXPECT_EQ(GetProbeObject()->GetAreaID(), 0);
+    AcquireCoreApp();
+    AcquireCoreApp();
+    mark(5);
+    ReleaseCoreApp();
+    EXPECT_EQ(marks(), (std::vector<std::int32_t>{5, 5, 5}));
+    ReleaseCoreApp();
+    EXPECT_EQ(GetProbeObject()->GetID(), 0);
+    EXPECT_EQ(GetProbeObject()->GetAreaID(), 0);
+    EXPECT_NE(GetScratchSymbol()->GetID(), 5);
+    EXPECT_NE(GetScratchNTPolygon()->GetID(), 5);
 }
 
 TEST_F(CoreAppHolders, LibraryEndTakesEverything) {
@@ -400,4 +426,99 @@ TEST(CoreServer, RegistrationWritesTheTypeLibraryAloneAndUnregistrationLeavesIt)
     EXPECT_EQ(DllUnregisterServer(), platform::com::S_OK);
     EXPECT_EQ(RegistryLines(), after);  // the type library stays
     EXPECT_EQ(DllCanUnloadNow(), platform::com::S_OK);
+}
+
+// ---- OLE and the database engine over the application's life ----
+
+#include "orbel/PENLINK.h"
+#include "platform/com/runtime.h"
+#include "platform/dao/dao.h"
+
+namespace {
+
+// A timer task that notes this thread's OLE count when the scheduler deletes it.
+class OleCountAtDeletion : public clsTimerTask {
+public:
+    explicit OleCountAtDeletion(long* seen) : clsTimerTask(0xFFFFFFF0u), m_pSeen(seen) {}
+    ~OleCountAtDeletion() override { *m_pSeen = platform::com::Runtime::ole_init_count(); }
+    bool Match(std::uintptr_t) const override { return false; }
+    std::uint32_t Run() override { return 0; }
+
+private:
+    long* m_pSeen;
+};
+
+}  // namespace
+
+using CoreAppLife = FreshCoreApp;
+
+TEST_F(CoreAppLife, OleIsUpWhileTheApplicationLivesAndDownBeforeItsTimersGo) {
+    using platform::com::Runtime;
+    const long up = Runtime::ole_init_count();
+    ASSERT_GE(up, 1);  // the application made at load
+    EXPECT_EQ(GetCoreApp()->GetDbEngine(), &platform::dao::Engine::instance());
+
+    AcquireCoreApp();
+    long seen = -1;
+    GetCoreApp()->GetTimerScheduler()->AddTask(std::make_unique<OleCountAtDeletion>(&seen));
+    ReleaseCoreApp();  // the application goes, a new one comes
+    EXPECT_EQ(seen, up - 1);
+    EXPECT_EQ(Runtime::ole_init_count(), up);
+
+    GetCoreApp()->GetTimerScheduler()->AddTask(std::make_unique<OleCountAtDeletion>(&seen));
+    CoreLibraryEnd();
+    EXPECT_EQ(seen, up - 1);
+    EXPECT_EQ(Runtime::ole_init_count(), up - 1);
+    CoreLibraryStart();
+    EXPECT_EQ(Runtime::ole_init_count(), up);
+}
+
+TEST_F(CoreAppLife, LibraryStartLinksThePenServices) {
+    UnlinkPen();
+    CoreLibraryEnd();
+    CoreLibraryStart();
+    EXPECT_FALSE(PenAvailable);  // none here: every function is the unavailable stub
+    auto& prompter = platform::testing::scriptedPrompter();
+    prompter.expect(1, "Unavailable penwindows function called.");
+    EXPECT_EQ(PenLinkTable.DestroyHRC(1), 0);
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+}
+
+TEST_F(CoreAppLife, ChangeLogTransactionsRunOnTheEnginesWorkspaceOnlyWhileOn) {
+    namespace dao = platform::dao;
+    clsCoreApp* app = GetCoreApp();
+    dao::Workspace& ws = dao::Engine::instance().workspace();
+    auto db = dao::Engine::instance().create((platform::testing::testHome() / "changes.mdb").string());
+    dao::TableDef table("Changes");
+    table.add_field("ID", dao::FieldType::Long);
+    db->tables().append(table);
+
+    app->BeginDbTransaction();  // off: nothing
+    EXPECT_EQ(ws.depth(), 0);
+    EXPECT_EQ(app->GetDbTransactionDepth(), 0);
+    EXPECT_EQ(app->CommitDbTransaction(), 0);
+
+    app->SetDbTransactionsEnabled(true);
+    app->BeginDbTransaction();
+    app->BeginDbTransaction();
+    EXPECT_EQ(ws.depth(), 2);
+    auto rs = db->open_recordset("Changes");
+    rs->add_new();
+    (*rs)["ID"].set_value(platform::com::Variant(7));
+    rs->update();
+    rs->close();
+    EXPECT_EQ(app->CommitDbTransaction(), 1);
+    EXPECT_EQ(app->CommitDbTransaction(), 0);
+    EXPECT_EQ(app->CommitDbTransaction(), 0);  // none open: nothing
+    EXPECT_EQ(ws.depth(), 0);
+    db->close();
+
+    // Committed: the row is in the file.
+    auto again = dao::Engine::instance().open((platform::testing::testHome() / "changes.mdb").string());
+    auto read = again->open_recordset("Changes");
+    ASSERT_FALSE(read->eof());
+    EXPECT_EQ(read->fields().at(0).value().lVal, 7);
+    read->close();
+    again->close();
+    app->SetDbTransactionsEnabled(false);
 }
