@@ -10,6 +10,7 @@
 
 #include "core/export.h"
 #include "core/view/MAPWIN.h"
+#include "core/view/RENDERER.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 #include "orbel/DXFORM.h"
@@ -256,15 +257,16 @@ private:
     std::int16_t m_nScrollDrag = 0;
     // Drawing.
     struct RendererTables;
-    std::unique_ptr<clsMapRenderer> m_pRenderer;
+    // The view's one renderer, made with the view over its transform.
+    std::unique_ptr<clsMapRenderer> m_pRenderer = std::make_unique<clsMapRenderer>(this, &m_Transform);
     std::shared_ptr<RendererTables> m_pTables;
     std::int32_t m_nViewID;
     double m_dPaintScale = -1.0;
     bool m_bOutputInProgress = false;
     bool m_bDragFlag = false;
     double m_dMaxMarkerSize = 0;
-    // The renderer, made on first use, and its binding to the document for one run.
-    clsMapRenderer* Renderer();
+    // The renderer's binding to the document for one run.
+    clsMapRenderer* Renderer() const { return m_pRenderer.get(); }
     void BindRenderer();
     void DrawInterruptedBanner(clsGdiSurface* surface);
     void PutAreaListOnClipboard(const std::string& text);

@@ -59,11 +59,6 @@ void clsCoreView::SetOutputRotation(BinaryAngle angle, const clsDPoint& centre) 
 
 void clsCoreView::SetAreaListRequest(bool on) { AreaListRequested = on; }
 
-clsMapRenderer* clsCoreView::Renderer() {
-    if (!m_pRenderer) m_pRenderer = std::make_unique<clsMapRenderer>(this, &m_Transform);
-    return m_pRenderer.get();
-}
-
 void clsCoreView::BindRenderer() {
     clsMapRenderer& r = *Renderer();
     r.SetDocument(m_pDoc);
