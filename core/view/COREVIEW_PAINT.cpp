@@ -50,8 +50,9 @@ Rectangle Grown(Rectangle r, double margin) {
     return r;
 }
 
-// An empty rectangle (the selection handles' bounds before they come) names no place.
-bool Names(const Rectangle& r) { return !IsNullOrdinate(r.MinX()) && !IsNullOrdinate(r.MinY()); }
+// The all-zero rectangle (the selection handles' bounds before they come, as for Union)
+// names no place.
+bool Names(const Rectangle& r) { return r.MinX() != 0 || r.MinY() != 0 || r.Width() != 0 || r.Height() != 0; }
 
 Rectangle United(Rectangle a, const Rectangle& b) {
     if (!Names(a)) return b;
@@ -175,11 +176,11 @@ void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
         InvalidateMapRect(DrawnExtent(static_cast<clsDrawnObject*>(parameter)), false, DIMENSION_MARGIN);
         break;
     case NOTIFY_TAP_REMOVED:
-        if (parameter && m_pDoc) {
+        if (parameter) {
             const auto* removal = static_cast<const clsTapRemoval*>(parameter);
             const clsDSize size = ToMapSize(clsDSize(margin, margin));
             Rectangle square = SquareAt(removal->removed, size);
-            const clsProperty* property = m_pDoc->TapStackProperty(m_nPropertySet);
+            const clsProperty* property = m_pDoc ? m_pDoc->TapStackProperty(m_nPropertySet) : nullptr;
             if (!property || property->GetLineStyleOnly() != HIDDEN_LINE_STYLE)
                 square.Union(SquareAt(removal->top, size));
             InvalidateRect(MapRectToViewByCorners(square), true);
