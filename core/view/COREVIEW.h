@@ -9,6 +9,7 @@
 
 #include "core/export.h"
 #include "core/view/MAPWIN.h"
+#include "core/view/RENDERER.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 #include "orbel/DXFORM.h"
@@ -159,6 +160,9 @@ public:
     // Deletes the surface and gives its device context back to the window.
     void ReleaseWindowSurface(clsGdiSurface* surface);
 
+    // The view's one renderer, made with the view over its transform.
+    clsMapRenderer* GetRenderer() const { return m_pRenderer.get(); }
+
 private:
     static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
     // Makes the point the transform's origin and brings the window up to date.
@@ -182,4 +186,5 @@ private:
     std::int32_t m_nPenMode = 3;
     double m_dMinRenderSize = 3.0;
     std::int16_t m_nScrollDrag = 0;
+    std::unique_ptr<clsMapRenderer> m_pRenderer = std::make_unique<clsMapRenderer>(this, &m_Transform);
 };

@@ -1,12 +1,45 @@
 #include "core/view/RENDERER.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/objects/AREA.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/FLIST.h"
+#include "core/objects/GENPLIST.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/PROPERTY.h"
+#include "core/objects/SHAPE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "core/storage/DATASET.h"
+#include "core/storage/DATASRC.h"
+#include "core/storage/MARKSTG.h"
+#include "core/storage/RASTER.h"
+#include "core/view/COREAPP.h"
+#include "core/view/FMAP.h"
+#include "core/view/GLOBALS.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/gdi.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/GEORECT.h"
 
 namespace {
 
 constexpr std::int16_t POINTER_SIZE = static_cast<std::int16_t>(sizeof(clsRingTreeNode*));
+
+namespace gdi = platform::gdi;
+
+constexpr std::int32_t MARKUP_BAND_BITS = 31;
+constexpr std::int32_t MARKUP_BAND_WIDTH = 5;
+constexpr std::int32_t ALL_MARKUP_BANDS = 0x1FFFFFF;
+constexpr std::int32_t MAX_COORDINATE_LIMIT = 0x6000;
+constexpr double SECOND_CULL_FACTOR = 12.0;
+constexpr std::uint32_t DEBUG_BOUNDS_COLOUR = 0xFF0000;
+constexpr std::uint32_t NO_COLOUR = 0xFF000000u;
+constexpr std::uint32_t SHEET_NAME_COLOUR = 0x0000FF;
+constexpr double SHEET_NAME_HEIGHT = 90.0 * 1000000.0;
+constexpr platform::com::DWORD NOT_RESPONDING_MS = 8000;
 
 }  // namespace
 
@@ -109,48 +142,283 @@ platform::com::DWORD clsRendererMessageFilter::HandleInComingCall(platform::com:
     return platform::com::SERVERCALL_ISHANDLED;
 }
 
-platform::com::DWORD clsRendererMessageFilter::RetryRejectedCall(platform::com::HTASK, platform::com::DWORD,
-                                                                 platform::com::DWORD) {
-    return platform::com::RETRY_CANCEL;
+platform::com::DWORD clsRendererMessageFilter::RetryRejectedCall(platform::com::HTASK callee,
+                                                                 platform::com::DWORD elapsedMs,
+                                                                 platform::com::DWORD rejectType) {
+    // The busy answer is the platform's own filter's.
+    static const platform::com::Ptr<platform::com::CallFilter> platformDefault =
+        platform::com::make_object<platform::com::CallFilter>(false, true);
+    return platformDefault->RetryRejectedCall(callee, elapsedMs, rejectType);
 }
 
-platform::com::DWORD clsRendererMessageFilter::MessagePending(platform::com::HTASK, platform::com::DWORD,
+platform::com::DWORD clsRendererMessageFilter::MessagePending(platform::com::HTASK, platform::com::DWORD elapsedMs,
                                                               platform::com::DWORD) {
-    return platform::com::PENDINGMSG_WAITNOPROCESS;
+    if (elapsedMs >= NOT_RESPONDING_MS && OnNotRespondingDialog() == -1) return platform::com::PENDINGMSG_CANCELCALL;
+    return OnMessagePending() ? platform::com::PENDINGMSG_WAITDEFPROCESS : platform::com::PENDINGMSG_WAITNOPROCESS;
 }
 
-clsRendererMessageFilter* GetRendererMessageFilter() { return nullptr; }
+clsRendererMessageFilter* GetRendererMessageFilter() {
+    static const platform::com::Ptr<clsRendererMessageFilter> filter =
+        platform::com::make_object<clsRendererMessageFilter>();
+    return filter.get();
+}
 
 clsMapRenderer::clsMapRenderer(clsCoreView* view, const clsViewTransform* transform)
-    : clsDrawQuery(nullptr), m_pView(view), m_pViewTransform(transform) {}
+    : clsDrawQuery(nullptr), m_pView(view), m_pViewTransform(transform),
+      m_pProxyShapes(std::make_unique<clsList>(static_cast<std::int16_t>(sizeof(clsShape*)), nullptr)) {
+    SetRect(Rectangle());
+    m_pPoints = AllocPointArray(RENDERER_POINT_BUFFER);
+    if (m_pPoints) m_nPointCapacity = RENDERER_POINT_BUFFER;
+    for (std::int32_t i = 0; i < MARKUP_BANDS; ++i) m_Bands[i].mask = MARKUP_BAND_BITS << (MARKUP_BAND_WIDTH * i);
+}
 
-clsMapRenderer::~clsMapRenderer() { delete[] m_pPoints; }
+clsMapRenderer::~clsMapRenderer() { FreePointArray(m_pPoints); }
 
 void clsMapRenderer::SetMarkerStore(clsMarkStore* store) { m_pMarkerStore = store; }
-void clsMapRenderer::SetMinRenderSize(double size) { m_dMinRenderSize = size; }
+
+void clsMapRenderer::SetMinRenderSize(double size) {
+    m_dMinRenderSize = size;
+    SetScale(size * SECOND_CULL_FACTOR);
+}
+
 void clsMapRenderer::SetSurface(clsGdiSurface* surface) {
     m_pSurface = surface;
     SetQuerySurface(surface);
+    auto* dc = surface ? gdi::DeviceContext::fromHandle(surface->GetDC()) : nullptr;
+    const std::int32_t n = dc ? std::max(std::abs(dc->GetDeviceCaps(gdi::HORZRES)), std::abs(dc->GetDeviceCaps(gdi::VERTRES))) : 0;
+    // Without a device there is nothing to measure: the surface's own 16-bit range holds.
+    m_nCoordinateLimit = n > 0 ? std::max(n, std::min(32 * n, MAX_COORDINATE_LIMIT)) : SURFACE_DEVICE_MAX;
 }
+
 void clsMapRenderer::ClearMarkupBands() {
     for (clsMarkupBand& band : m_Bands) band.Clear();
 }
-bool clsMapRenderer::CheckInterrupt() { return false; }
-void clsMapRenderer::Begin() { clsDrawQuery::Begin(); }
-void clsMapRenderer::End() { clsDrawQuery::End(); }
-std::int32_t clsMapRenderer::QueryDataset(clsDataset*, std::int16_t) { return 0; }
-bool clsMapRenderer::Accept(clsDrawnObject*) { return false; }
-bool clsMapRenderer::DrawObject(clsDrawnObject*) { return false; }
-bool clsMapRenderer::DrawUserObject(clsDrawnObject*, const clsProperty*) { return false; }
-void clsMapRenderer::DrawAreaName(const char*, const clsDPoint&, std::int32_t, std::int32_t, double,
-                                  const clsProperty&) {}
-Rectangle clsMapRenderer::GetObjectExtent(clsDrawnObject*) { return Rectangle(); }
-bool clsMapRenderer::EnsurePoints(std::int32_t) { return false; }
-void clsMapRenderer::ApplyPen(const clsProperty&) {}
-void clsMapRenderer::ApplyBrush(const clsProperty&) {}
-const clsBitmapTriple* clsMapRenderer::SystemBitmap(std::int32_t) const { return nullptr; }
-void clsMapRenderer::DrawDefault(clsDrawnObject*, const clsProperty*) {}
-std::int32_t clsMapRenderer::UpdateMarkupBands(std::int32_t markup, std::int32_t, clsDrawnObject*,
-                                               clsPointOfInterest*) {
+
+bool clsMapRenderer::CheckInterrupt() {
+    if (!IsInterruptKeyDown()) return false;
+    Cancel();
+    return true;
+}
+
+bool clsMapRenderer::PollInterrupt() {
+    return ++RendererObjectCounter % INTERRUPT_POLL_INTERVAL == 0 && CheckInterrupt();
+}
+
+void clsMapRenderer::Begin() {
+    ++RendererDrawGeneration;
+    clsDrawQuery::Begin();
+    ClearCancelled();
+    m_pOverrides = nullptr;
+    m_pLastMarkerShape = nullptr;
+    m_LastMarkerExtent = Rectangle();
+    GetContext().SetVisibleFilter(1);
+}
+
+void clsMapRenderer::End() {
+    // An interrupted run draws nothing more.
+    if (IsCancelled()) SetNoFinish(true);
+    clsDrawQuery::End();
+}
+
+std::int32_t clsMapRenderer::QueryDataset(clsDataset* dataset, std::int16_t flags) {
+    clsDatasource* source = dataset ? dataset->GetNextDatasource(nullptr) : nullptr;
+    if (!source) return 0;
+    const std::int32_t code = GetContext().ProcessQuery(source);
+    if (code == qryMatch) {
+        RendererDrawInOrder = source->IsDepthOrdered() ? 0 : 1;
+        const std::int32_t result = dataset->RunQuery(this, flags);
+        if (!GlobalDrawOrder && !IsCancelled()) Finish();
+        m_pOverrides = nullptr;
+        return result;
+    }
+    if (code != qryOverview) return code;
+    // Only the names of the data source's sheets.
+    clsProperty property(SHEET_NAME_COLOUR, 0, 0, PROPERTY_NO_FILL, 0, 0, 0, clsPropertyFlags{});
+    const Rectangle rect = GetRect();
+    std::unique_ptr<clsDatasetCursor> cursor(dataset->NewAreaCursor(&rect));
+    clsArea* area = nullptr;
+    while (cursor && cursor->Next(&area) == 0 && area) {
+        const Rectangle sheet = area->GetSheetBounds();
+        if (!sheet.Overlaps(rect)) continue;
+        DrawAreaName(area->GetSheetName().c_str(), sheet.Centre(), 2, 1, SHEET_NAME_HEIGHT, property);
+    }
+    return qryNoMatch;
+}
+
+bool clsMapRenderer::IsCullExempt(clsDrawnObject* object) {
+    auto* symbol = object->GetClassID() == CLASSID_SYMBOL ? dynamic_cast<clsSymbol*>(object) : nullptr;
+    if (!symbol) return false;
+    const clsShape* shape = symbol->GetShape();
+    return !shape || !shape->IsScaleable() || symbol->GetCharSize() >= 0;
+}
+
+bool clsMapRenderer::Accept(clsDrawnObject* object) {
+    if (!object) return false;
+    if (PollInterrupt()) return true;
+    if (m_pMarkerStore) m_pMarkerStore->PlacePending(object);
+    if (TestArea(object->GetAreaID()) == qryNoMatch) return false;
+    Rectangle extent = GetObjectExtent(object);
+    if (!extent.Overlaps(GetRect())) return false;
+    // Annotations come with their targets.
+    if (object->GetClassID() == CLASSID_ANNOTATION) return false;
+    if (IsCullExempt(object)) extent.SetHeight(m_dMinRenderSize);
+    if (std::abs(extent.Width()) < m_dMinRenderSize && std::abs(extent.Height()) < m_dMinRenderSize) return false;
+    const std::int32_t set = GetPropertyFilter();
+    const clsProperty* property = object->GetEffectiveProperty(set);
+    const std::int32_t verdict = TestProperty(object);
+    if (verdict == qryNoMatch) return false;
+    if (verdict == qryOtherSequence) {
+        AddUnmatched(object);
+        return false;
+    }
+    if (RendererDebugBounds && m_pSurface) {
+        m_pSurface->SetPen(SURFACE_PEN_SOLID, 0, DEBUG_BOUNDS_COLOUR);
+        m_pSurface->SetBrush(DEBUG_BOUNDS_COLOUR, PROPERTY_NO_FILL, m_pFillPatterns, NO_COLOUR, NO_COLOUR);
+        m_pSurface->DrawRectangle(extent);
+    }
+    const std::int32_t data = object->GetClientData();
+    if (data != UNASSIGNED_LONG && m_pClientDataSet && m_pClientDataSet->GetCount() > 0 &&
+        !m_pClientDataSet->Contains(&data))
+        return false;
+    if (RendererDrawInOrder) return DrawObject(object);
+    return AddByPriority(DRAWING_PRIORITIES - 1 - (property ? property->GetPriority() : 0), object);
+}
+
+std::int32_t clsMapRenderer::UpdateMarkupBands(std::int32_t markup, std::int32_t mask, clsDrawnObject* object,
+                                               clsPointOfInterest* point) {
+    if ((markup & ALL_MARKUP_BANDS & mask) == 0) return markup;
+    for (std::int32_t i = 0; i < MARKUP_BANDS; ++i) {
+        clsMarkupBand& band = m_Bands[i];
+        if ((band.mask & mask) == 0 || (band.mask & markup) == 0) continue;
+        const std::int32_t shift = MARKUP_BAND_WIDTH * i;
+        const std::int32_t value = (markup >> shift) & MARKUP_BAND_BITS;
+        const std::int32_t current = (m_nMarkupValue >> shift) & MARKUP_BAND_BITS;
+        if (value == 0 || value == current) continue;
+        if (object) band.objects->Add(object);
+        if (point) band.points.push_back(point);
+        // 31 asks for the report in every run.
+        if (value != MARKUP_BAND_BITS) markup = (markup & ~band.mask) | (current << shift);
+    }
     return markup;
+}
+
+bool clsMapRenderer::DrawObject(clsDrawnObject* object) {
+    if (!object) return false;
+    if (PollInterrupt()) return true;
+    std::int16_t sequence = 0;
+    const std::int32_t set = GetPropertyFilter(&sequence);
+    const clsProperty* effective = object->GetEffectiveProperty(set);
+    clsProperty property = effective ? *effective : clsProperty();
+    if (m_pOverrides) m_pOverrides->Apply(&property, set);
+    object->SetMarkupFilter(UpdateMarkupBands(object->GetMarkupFilter(), m_nMarkupMask, object, nullptr));
+    if (property.GetStyle() != 0) {
+        // No outside renderer claims a style yet: the built-in drawing shows it in magenta.
+        property = clsProperty();
+        property.SetSequence(static_cast<std::uint16_t>(sequence));
+        property.SetColor(UNCLAIMED_STYLE_COLOUR);
+    }
+    DrawBuiltIn(object, property);
+    if (object->IsAnnotated()) {
+        if (clsDrawnObject* annotation = object->GetAnnotation(); annotation && annotation != object)
+            DrawObject(annotation);
+    }
+    return false;
+}
+
+void clsMapRenderer::DrawBuiltIn(clsDrawnObject* object, const clsProperty& property) {
+    const clsProperty* p = &property;
+    switch (object->GetClassID()) {
+    case CLASSID_TEXT:
+    case CLASSID_ANNOTATION:
+        if (auto* text = dynamic_cast<clsText*>(object)) return DrawTextObject(text, p);
+        break;
+    case CLASSID_SYMBOL:
+        if (auto* symbol = dynamic_cast<clsSymbol*>(object)) return DrawSymbol(symbol, p);
+        break;
+    case CLASSID_POLYLINE:
+        return DrawPolylineObject(object, p);
+    case CLASSID_NT_POLYGON:
+        if (auto* polygon = dynamic_cast<clsNTPolygon*>(object)) return DrawNTPolygon(polygon, p);
+        break;
+    case CLASSID_CIRCULAR_ARC:
+        if (auto* arc = dynamic_cast<clsCircularArc*>(object)) return DrawArcObject(arc, p);
+        break;
+    case CLASSID_RASTER:
+        if (auto* raster = dynamic_cast<clsRaster*>(object)) return DrawRasterObject(raster, p);
+        break;
+    case CLASSID_DIMENSION:
+    case CLASSID_NETWORK_DIMENSION_BASE:
+    case CLASSID_NETWORK_DIMENSION:
+        return DrawDimension(object, p);
+    case CLASSID_USER_OBJECT:
+        if (DrawUserObject(object, p)) return;
+        break;
+    default:
+        break;
+    }
+    DrawDefault(object, p);
+}
+
+void clsMapRenderer::DrawDefault(clsDrawnObject* object, const clsProperty* property) {
+    if (!m_pSurface || !property) return;
+    const std::int32_t n = object->CopyPointsOut(&m_pPoints, &m_nPointCapacity);
+    if (n >= 2) {
+        ApplyPen(*property);
+        m_pSurface->DrawPolyline(m_pPoints, n, false);
+    } else if (n == 1) {
+        if (const clsBitmapTriple* bitmap = SystemBitmap(1))
+            m_pSurface->DrawMaskedBitmap(*bitmap, m_pSurface->ToDevicePoint(m_pPoints[0]), m_nBitmapFactor);
+    }
+}
+
+void clsMapRenderer::ApplyPen(const clsProperty& property) {
+    if (!m_pSurface) return;
+    const std::uint16_t style = property.GetLineStyleOnly();
+    std::int32_t width = property.GetLineThickness();
+    if (width == 0 && style == 0) width = m_nDefaultLineWidth;
+    m_pSurface->SetPen(static_cast<std::int16_t>(style), width, property.GetColor());
+}
+
+void clsMapRenderer::ApplyBrush(const clsProperty& property) {
+    if (!m_pSurface) return;
+    m_pSurface->SetBrush(property.GetColor(), property.GetFillStyle(), m_pFillPatterns, property.GetFillForeColor(),
+                         property.GetFillBackColor());
+}
+
+const clsBitmapTriple* clsMapRenderer::SystemBitmap(std::int32_t index) const {
+    if (!m_pSystemBitmaps || index < 0 || index >= m_nSystemBitmaps) return nullptr;
+    return m_pSystemBitmaps[index];
+}
+
+bool clsMapRenderer::DrawUserObject(clsDrawnObject*, const clsProperty*) { return false; }
+
+void clsMapRenderer::DrawAreaName(const char* text, const clsDPoint& at, std::int32_t horizontal,
+                                  std::int32_t vertical, double height, const clsProperty& property) {
+    if (!m_pSurface || !text) return;
+    SurfaceFontDescription font;
+    font.face = "Courier New";
+    font.height = static_cast<std::int32_t>(height / FONT_SIZE_SCALE);
+    font.weight = 2;
+    m_pSurface->SetFont(font);
+    m_pSurface->SetTextAlignment(vertical, horizontal);
+    m_pSurface->SetTextColour(property.GetColor());
+    m_pSurface->DrawText(nullptr, text, at, 0.0);
+}
+
+Rectangle clsMapRenderer::GetObjectExtent(clsDrawnObject* object) {
+    if (object->GetClassID() == CLASSID_SYMBOL)
+        if (auto* symbol = dynamic_cast<clsSymbol*>(object)) return GetSymbolExtent(symbol);
+    Rectangle bounds;
+    object->GetBounds(&bounds);
+    return bounds;
+}
+
+bool clsMapRenderer::EnsurePoints(std::int32_t count) {
+    if (count <= m_nPointCapacity) return true;
+    clsDPoint* larger = AllocPointArray(count);
+    if (!larger) return false;
+    FreePointArray(m_pPoints);
+    m_pPoints = larger;
+    m_nPointCapacity = count;
+    return true;
 }

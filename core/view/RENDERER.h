@@ -208,6 +208,9 @@ public:
     std::int32_t GetMarkupValue() const { return m_nMarkupValue; }
     void SetMarkupMask(std::int32_t mask) { m_nMarkupMask = mask; }
     std::int32_t GetMarkupMask() const { return m_nMarkupMask; }
+    // The current dataset's property overrides (none: the properties as they are); a
+    // dataset sets them for its own run, and they are forgotten after it.
+    void SetPropertyOverrides(const clsPropertyOverrides* overrides) { m_pOverrides = overrides; }
     void SetExcludedRaster(const clsRaster* raster) { m_pExcludedRaster = raster; }
     void SetSymbolSizeFactor(std::int16_t factor) { m_nSymbolSizeFactor = factor; }
     std::int16_t GetSymbolSizeFactor() const { return m_nSymbolSizeFactor; }
@@ -280,6 +283,12 @@ protected:
     void ApplyBrush(const clsProperty& property);
     // The system bitmap of that number, or none.
     const clsBitmapTriple* SystemBitmap(std::int32_t index) const;
+    // Raises the object counter; every 50th object polls the interrupt keys.
+    bool PollInterrupt();
+    // Symbols whose shape keeps its size on screen are never culled.
+    static bool IsCullExempt(clsDrawnObject* object);
+    // The built-in drawing by class.
+    void DrawBuiltIn(clsDrawnObject* object, const clsProperty& property);
     // The default drawing: a polyline of the points, or system bitmap 1 at a single point.
     void DrawDefault(clsDrawnObject* object, const clsProperty* property);
     // The markup bands of a markup word (only the bands of mask); answers the updated word.
