@@ -5,6 +5,7 @@
 
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/view/COREVIEW_internal.h"
 #include "core/view/RENDERER.h"
 #include "orbel/BASEKITS.h"
 #include "platform/win/display.h"
@@ -261,12 +262,7 @@ Rectangle clsCoreView::GetMagnifierRect() const {
     return r;
 }
 
-namespace {
-
-// A normalised view rectangle as InvalidateRect reads one: origin at the left and bottom.
-Rectangle Invalidated(const Rectangle& r) { return Rectangle(r.MinX(), r.MaxY(), r.Width(), -r.Height()); }
-
-}  // namespace
+using coreview::Invalidated;
 
 Rectangle clsCoreView::MagnifierInvalidRect() const { return Invalidated(GetMagnifierRect()); }
 

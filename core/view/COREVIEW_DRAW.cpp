@@ -12,6 +12,7 @@
 #include "core/storage/MARKSTG.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/COREVIEW_internal.h"
 #include "core/view/GLOBALS.h"
 #include "core/view/RENDERER.h"
 #include "platform/gdi/dc.h"
@@ -19,6 +20,7 @@
 
 namespace gdi = platform::gdi;
 namespace win = platform::win;
+using coreview::PLAIN_DRAW_MODE;
 
 namespace {
 
@@ -29,7 +31,6 @@ bool AreaListRequested = false;
 
 // The area's kind that the area list and the shading tell apart.
 constexpr std::int32_t RASTER_AREA_TYPE = AREA_TILE_RASTER;
-constexpr std::int32_t PLAIN_DRAW_MODE = 0;
 // The area iterator's flags of the two area passes and of the area list.
 constexpr std::int32_t SHADING_AREAS = AREA_SKIP_WRITABLE;
 constexpr std::int32_t FRAMED_AREAS = AREA_SKIP_NOT_DRAWING;

@@ -15,6 +15,7 @@
 #include "core/storage/QUADTREE.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/COREVIEW_internal.h"
 #include "core/view/INTERRUPT.h"
 #include "core/view/RENDERER.h"
 #include "platform/gdi/dc.h"
@@ -22,6 +23,8 @@
 
 namespace gdi = platform::gdi;
 namespace win = platform::win;
+using coreview::Invalidated;
+using coreview::PLAIN_DRAW_MODE;
 
 bool ViewPaintLock = false;
 
@@ -36,7 +39,6 @@ constexpr std::int32_t NOTIFY_TWO_RECTANGLES = 0x2000D;
 constexpr double DIMENSION_MARGIN = 10;
 // The line style that hides the taps' line.
 constexpr std::uint16_t HIDDEN_LINE_STYLE = 15;
-constexpr std::int32_t PLAIN_DRAW_MODE = 0;
 constexpr std::int32_t DRAW_MODE_BLACK = 8;
 constexpr std::int32_t DRAW_MODE_WHITE = 9;
 constexpr std::int32_t DRAW_MODE_NOT = 10;
@@ -64,9 +66,6 @@ Rectangle United(Rectangle a, const Rectangle& b) {
 Rectangle SquareAt(const clsDPoint& p, const clsDSize& size) {
     return Rectangle(p.x - size.Width() / 2, p.y - size.Height() / 2, size.Width(), size.Height());
 }
-
-// A normalised view rectangle as InvalidateRect reads one: origin at the left and bottom.
-Rectangle Invalidated(const Rectangle& r) { return Rectangle(r.MinX(), r.MaxY(), r.Width(), -r.Height()); }
 
 bool IsPlainDark(std::uint32_t colour) {
     return (colour & 0xFF000000u) == 0 && (colour & 0xFF) < 16 && ((colour >> 8) & 0xFF) < 16 &&

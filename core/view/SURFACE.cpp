@@ -342,11 +342,6 @@ void clsGdiSurface::SetBackgroundColour(std::uint32_t colour) {
     if (colour != 0xFFFFFFFFu) m_Background = dc->GetNearestColor(colour);
 }
 
-std::uint32_t clsGdiSurface::GetBackgroundColour() const {
-    auto* dc = static_cast<gdi::DeviceContext*>(Context());
-    return dc ? dc->GetBkColor() : m_Background;
-}
-
 // ---- Lines and areas ----
 
 void clsGdiSurface::Ensure(std::int32_t count) {

@@ -114,8 +114,6 @@ public:
     // -1 when the context's raster operation is not one of the table's.
     std::int32_t GetDrawMode() const;
     void SetBackgroundColour(std::uint32_t colour);
-    // The context's background colour now (GetBkColor).
-    std::uint32_t GetBackgroundColour() const;
     virtual void SetPixelWidthMode(bool on) { m_bPixelWidth = on; }
     void SetGeometricPens(bool on) { m_bGeometricPen = on; }
     void SetTextScale(float scale) { m_fTextScale = scale; }
