@@ -16,6 +16,7 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/gdi/dc.h"
+#include "platform/sys/clock.h"
 #include "platform/win/display.h"
 
 namespace {
@@ -434,4 +435,101 @@ TEST_F(ViewNotices, ANoticeTakenByTheViewsOwnReceiverInvalidatesNothing) {
     view->RemoveHandler(&taker);
     view->OnNotify(NOTIFY_REDRAW, &mapRect, nullptr, nullptr);
     EXPECT_EQ(Painted().right, 78);
+}
+
+// ---- Painting and blinking ----
+
+TEST_F(ViewOnWindow, APaintOfPartOfTheMagnifierInvalidatesTheRestThatIsNotHidden) {
+    const win::HWND window = view->GetWindow();
+    view->MagnifyAt(Pixels(100, 50));
+    view->SetMagnification(2);  // 25..175 across, the whole height
+    Painted();
+    // One paint whose clip box is the part (the window would paint the rest next).
+    const auto paintPart = [&] {
+        const win::RECT part{30, 10, 50, 30};
+        win::InvalidateRect(window, &part, false);
+        win::PAINTSTRUCT ps;
+        const win::HDC dc = win::BeginPaint(window, &ps);
+        view->PaintDC(static_cast<std::intptr_t>(dc));
+        win::EndPaint(window, &ps);
+        return Painted();
+    };
+    win::RECT r = paintPart();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 175);
+    EXPECT_EQ(r.bottom, 100);
+
+    // A window in front of ours hides the magnifier from x = 120 on.
+    win::POINT origin{0, 0};
+    win::ClientToScreen(window, &origin);
+    const win::HWND front = win::CreateWindowEx(0, WINDOW_CLASS, win::WS_VISIBLE, origin.x + 120, origin.y - 20, 200, 200);
+    ASSERT_NE(front, 0u);
+    Drain();
+    Painted();
+    r = paintPart();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.right, 120);
+    win::DestroyWindow(front);
+
+    // A paint of the whole magnifier leaves nothing to invalidate.
+    const win::RECT whole{25, 0, 175, 100};
+    win::InvalidateRect(window, &whole, false);
+    win::PAINTSTRUCT ps;
+    view->PaintDC(static_cast<std::intptr_t>(win::BeginPaint(window, &ps)));
+    win::EndPaint(window, &ps);
+    EXPECT_EQ(Painted().right, 0);
+}
+
+TEST_F(ViewOnWindow, BlinkingInvertsInPairsThatRestoreEveryPixel) {
+    auto* doc = new clsCoreDoc;  // the view takes it with it
+    memworld::MemoryWorld world(*doc);
+    view->SetDocument(doc);
+    view->SetZoom(1);
+    view->MoveReferencePoint(clsDPoint(0, 25400), 1);
+    // The view shows set 2, which the line has a visible property of.
+    constexpr std::int32_t SET = 2;
+    doc->RegisterPropertySet(SET);
+    doc->SetCurrentSequence(SET, 3);
+    view->SetPropertySet(SET);
+    clsPolyline* line = NewLine({Pixels(20, 50), Pixels(180, 50)});
+    const std::int32_t sets[] = {SET};
+    line->GetPropertyRef()->SetSize(1, sets);
+    clsProperty* property = line->GetProperties(SET, 3);
+    property->SetVisible(true);
+    property->SetLineThickness(-3);
+    ASSERT_EQ(AddToDoc(*doc, world, line), 0);
+    view->InvalidateAll(true);
+    win::UpdateWindow(view->GetWindow());
+    Painted();
+    const QImage before = win::Window::fromHandle(view->GetWindow())->clientImage().copy();
+
+    // One inversion shows the line's pixels changed: there is something to restore.
+    clsFeatureList list;
+    list.Add(line);
+    clsGdiSurface* surface = view->GetWindowSurface();
+    surface->SetDrawMode(10);  // R2_NOT
+    view->PaintRegion(surface, &list);
+    view->ReleaseWindowSurface(surface);
+    const QImage inverted = win::Window::fromHandle(view->GetWindow())->clientImage().copy();
+    EXPECT_NE(inverted, before);
+    surface = view->GetWindowSurface();
+    surface->SetDrawMode(10);
+    view->PaintRegion(surface, &list);
+    view->ReleaseWindowSurface(surface);
+    list.RemoveAll();
+
+    platform::sys::useManualClock(true);
+    for (const std::int32_t count : {0, 1, 3}) {
+        SCOPED_TRACE(count);
+        const std::uint32_t start = platform::sys::GetTickCount();
+        view->BlinkFeature(line->GetAreaID(), line->GetID(), 25, count);
+        EXPECT_EQ(platform::sys::GetTickCount() - start, 50u * count) << "two waits a count";
+        EXPECT_EQ(win::Window::fromHandle(view->GetWindow())->clientImage(), before);
+    }
+    // A feature the document lacks: nothing, not even a wait.
+    const std::uint32_t start = platform::sys::GetTickCount();
+    view->BlinkFeature(line->GetAreaID(), line->GetID() + 1, 25, 2);
+    EXPECT_EQ(platform::sys::GetTickCount(), start);
+    platform::sys::useManualClock(false);
 }
