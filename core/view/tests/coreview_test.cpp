@@ -16,6 +16,7 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/gdi.h"
 #include "platform/sys/clock.h"
 #include "platform/win/display.h"
 
@@ -481,28 +482,52 @@ TEST_F(ViewOnWindow, APaintOfPartOfTheMagnifierInvalidatesTheRestThatIsNotHidden
     EXPECT_EQ(Painted().right, 0);
 }
 
-TEST_F(ViewOnWindow, BlinkingInvertsInPairsThatRestoreEveryPixel) {
-    auto* doc = new clsCoreDoc;  // the view takes it with it
-    memworld::MemoryWorld world(*doc);
-    view->SetDocument(doc);
-    view->SetZoom(1);
-    view->MoveReferencePoint(clsDPoint(0, 25400), 1);
-    // The view shows set 2, which the line has a visible property of.
-    constexpr std::int32_t SET = 2;
-    doc->RegisterPropertySet(SET);
-    doc->SetCurrentSequence(SET, 3);
-    view->SetPropertySet(SET);
-    clsPolyline* line = NewLine({Pixels(20, 50), Pixels(180, 50)});
-    const std::int32_t sets[] = {SET};
-    line->GetPropertyRef()->SetSize(1, sets);
-    clsProperty* property = line->GetProperties(SET, 3);
-    property->SetVisible(true);
-    property->SetLineThickness(-3);
-    ASSERT_EQ(AddToDoc(*doc, world, line), 0);
-    view->InvalidateAll(true);
-    win::UpdateWindow(view->GetWindow());
-    Painted();
-    const QImage before = win::Window::fromHandle(view->GetWindow())->clientImage().copy();
+// The view over a document holding one black line 3 pixels wide across the window (rows 47
+// to 49: its points lie on the millimetre);
+// the view shows property set 2, of which the line has a visible property. The window is
+// painted, but the memory world's data sets have no data source record, without which the
+// renderer's query draws nothing: the line shows only where a list draws it.
+class ViewShowingALine : public ViewOnWindow {
+protected:
+    static constexpr std::int32_t SET = 2;
+    void SetUp() override {
+        ViewOnWindow::SetUp();
+        doc = new clsCoreDoc;  // the view takes it with it
+        world = std::make_unique<memworld::MemoryWorld>(*doc);
+        view->SetDocument(doc);
+        view->SetZoom(1);
+        view->MoveReferencePoint(clsDPoint(0, 25400), 1);
+        doc->RegisterPropertySet(SET);
+        doc->SetCurrentSequence(SET, 3);
+        view->SetPropertySet(SET);
+        line = NewLine({Pixels(20, 50), Pixels(180, 50)});
+        const std::int32_t sets[] = {SET};
+        line->GetPropertyRef()->SetSize(1, sets);
+        clsProperty* property = line->GetProperties(SET, 3);
+        property->SetVisible(true);
+        property->SetLineThickness(-3);
+        ASSERT_EQ(AddToDoc(*doc, *world, line), 0);
+        view->InvalidateAll(true);
+        win::UpdateWindow(view->GetWindow());
+        Painted();
+    }
+    void TearDown() override {
+        world.reset();
+        ViewOnWindow::TearDown();
+    }
+    const QImage& Shown() const { return win::Window::fromHandle(view->GetWindow())->clientImage(); }
+    platform::gdi::Colour At(int x, int y) const {
+        const QRgb v = Shown().pixel(x, y);
+        return platform::gdi::RGB(qRed(v), qGreen(v), qBlue(v));
+    }
+
+    clsCoreDoc* doc = nullptr;
+    std::unique_ptr<memworld::MemoryWorld> world;
+    clsPolyline* line = nullptr;
+};
+
+TEST_F(ViewShowingALine, BlinkingInvertsInPairsThatRestoreEveryPixel) {
+    const QImage before = Shown().copy();
 
     // One inversion shows the line's pixels changed: there is something to restore.
     clsFeatureList list;
@@ -511,7 +536,7 @@ TEST_F(ViewOnWindow, BlinkingInvertsInPairsThatRestoreEveryPixel) {
     surface->SetDrawMode(10);  // R2_NOT
     view->PaintRegion(surface, &list);
     view->ReleaseWindowSurface(surface);
-    const QImage inverted = win::Window::fromHandle(view->GetWindow())->clientImage().copy();
+    const QImage inverted = Shown().copy();
     EXPECT_NE(inverted, before);
     surface = view->GetWindowSurface();
     surface->SetDrawMode(10);
@@ -525,11 +550,42 @@ TEST_F(ViewOnWindow, BlinkingInvertsInPairsThatRestoreEveryPixel) {
         const std::uint32_t start = platform::sys::GetTickCount();
         view->BlinkFeature(line->GetAreaID(), line->GetID(), 25, count);
         EXPECT_EQ(platform::sys::GetTickCount() - start, 50u * count) << "two waits a count";
-        EXPECT_EQ(win::Window::fromHandle(view->GetWindow())->clientImage(), before);
+        EXPECT_EQ(Shown(), before);
     }
     // A feature the document lacks: nothing, not even a wait.
     const std::uint32_t start = platform::sys::GetTickCount();
     view->BlinkFeature(line->GetAreaID(), line->GetID() + 1, 25, 2);
     EXPECT_EQ(platform::sys::GetTickCount(), start);
     platform::sys::useManualClock(false);
+}
+
+TEST_F(ViewShowingALine, HighlightingDrawsTheListedFeaturesOrHidesThemInTheBackground) {
+    clsFeatureList list;
+    list.Add(line);
+    struct Case {
+        const char* name;
+        std::uint32_t background;
+        std::int32_t mode;
+        platform::gdi::Colour expected;
+    } cases[] = {
+        {"shown", 0xFFFFFF, 0, 0},
+        {"hidden on white: drawn white", 0xFFFFFF, 1, 0xFFFFFF},
+        {"hidden on a dark background: drawn black", 0x0F0F0F, 1, 0},
+        {"hidden on white again", 0xFFFFFF, 1, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->SetBackgroundColor(c.background);
+        Painted();  // the new background repaints the window
+        view->DrawFeaturesHighlighted(&list, c.mode);
+        EXPECT_EQ(At(100, 48), c.expected);
+        EXPECT_EQ(At(100, 20), 0xFFFFFFu) << "only the features' pixels, grown by 2, are drawn";
+        EXPECT_EQ(Painted().right, 0) << "drawn at once, nothing invalidated";
+    }
+    // Without a property set nothing is drawn.
+    view->SetPropertySet(clsCoreView::NO_PROPERTY_SET);
+    Painted();
+    view->DrawFeaturesHighlighted(&list, 0);
+    EXPECT_EQ(At(100, 48), 0xFFFFFFu);
+    list.RemoveAll();
 }
