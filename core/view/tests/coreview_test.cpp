@@ -589,3 +589,18 @@ TEST_F(ViewShowingALine, HighlightingDrawsTheListedFeaturesOrHidesThemInTheBackg
     EXPECT_EQ(At(100, 48), 0xFFFFFFu);
     list.RemoveAll();
 }
+
+TEST_F(ViewShowingALine, ATapPutOnIsDrawnAtOnce) {
+    clsProperty tapLine(0x0000FF, -1, 0, PROPERTY_NO_FILL, 0, 0, 0, clsPropertyFlags{});
+    doc->CommitPropertySets();  // gives the tap stack an entry for the set
+    ASSERT_NE(doc->GetTapStack()->SetProperty(SET, tapLine), nullptr);
+    doc->GetTapStack()->Push(clsTap(Pixels(50, 80), clsDSize(1, 1)));
+    doc->GetTapStack()->Push(clsTap(Pixels(150, 80), clsDSize(1, 1)));
+    // Red between the taps without a paint; the 36 px square about the tap below waits.
+    int red = 0;
+    for (int y = 75; y < 85; ++y) red += At(100, y) == 0x0000FFu;
+    EXPECT_GT(red, 0);
+    const win::RECT r = Painted();
+    EXPECT_EQ(r.left, 32);
+    EXPECT_EQ(r.right, 68);
+}
