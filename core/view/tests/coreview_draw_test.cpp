@@ -174,6 +174,17 @@ TEST_F(DrawMapTest, TheVisibilityScaleIsTheGivenOneThenThePaintScaleThenTheZoom)
     view->SetPaintScale(-1);
 }
 
+TEST_F(DrawMapTest, TheMinimumRenderSizeIsHalfAPixelWithSuppressRedrawDropout) {
+    const bool saved = SuppressRedrawDropout;
+    const double pixel = view->ToMapSize(clsDSize(1, 1)).Height();
+    for (const bool suppress : {false, true}) {
+        SuppressRedrawDropout = suppress;
+        view->DrawMap(&surface, nullptr, 0);
+        EXPECT_NEAR(view->GetRenderer()->GetMinRenderSize() / pixel, suppress ? 0.5 : 3.0, 1e-9) << suppress;
+    }
+    SuppressRedrawDropout = saved;
+}
+
 TEST_F(DrawMapTest, EscapeHeldMidRunShowsInterruptedAtTheTopLeftAndBeeps) {
     const std::vector<std::int16_t> keys = GetInterruptKeycodes();
     ParseInterruptKeycodes("27");

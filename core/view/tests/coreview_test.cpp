@@ -473,6 +473,12 @@ TEST_F(ViewOnWindow, APaintOfPartOfTheMagnifierInvalidatesTheRestThatIsNotHidden
     EXPECT_EQ(r.right, 120);
     win::DestroyWindow(front);
 
+    // Nothing at all is painted under the paint lock.
+    ViewPaintLock = true;
+    r = paintPart();
+    ViewPaintLock = false;
+    EXPECT_EQ(r.right, 0);
+
     // A paint of the whole magnifier leaves nothing to invalidate.
     const win::RECT whole{25, 0, 175, 100};
     win::InvalidateRect(window, &whole, false);
@@ -575,7 +581,9 @@ TEST_F(ViewShowingALine, HighlightingDrawsTheListedFeaturesOrHidesThemInTheBackg
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::intptr_t brush = view->GetClassBackgroundBrush();
         doc->SetBackgroundColor(c.background);
+        EXPECT_NE(view->GetClassBackgroundBrush(), brush) << "the primary view's class brush is new";
         Painted();  // the new background repaints the window
         view->DrawFeaturesHighlighted(&list, c.mode);
         EXPECT_EQ(At(100, 48), c.expected);
