@@ -39,7 +39,7 @@ namespace {
 
 namespace gdi = platform::gdi;
 
-constexpr std::uint32_t NO_COLOUR = 0xFF000000u;
+constexpr std::uint32_t NO_PATTERN_COLOUR = 0xFF000000u;
 constexpr std::uint32_t GREEKING_GREY = 0xC0C0C0;
 constexpr std::int16_t NULL_PEN_STYLE = 15;
 // Points of interest take part in every band of their markup word.
@@ -311,11 +311,11 @@ void clsMapRenderer::DrawTextObject(clsText* text, const clsProperty* property) 
         if (dx * dx + dy * dy < threshold * threshold) {
             if (!EnableGreeking) return;
             if (!m_pGreekingPattern) {
-                m_pSurface->SetBrush(GREEKING_GREY, 0, nullptr, NO_COLOUR, NO_COLOUR);
+                m_pSurface->SetBrush(GREEKING_GREY, 0, nullptr, NO_PATTERN_COLOUR, NO_PATTERN_COLOUR);
                 m_pSurface->SetPen(SURFACE_PEN_SOLID, 0, GREEKING_GREY);
             } else {
                 const clsBitmapTriple* patterns[2] = {nullptr, m_pGreekingPattern};
-                m_pSurface->SetBrush(colour, 1, patterns, colour, NO_COLOUR);
+                m_pSurface->SetBrush(colour, 1, patterns, colour, NO_PATTERN_COLOUR);
                 m_pSurface->SetPen(NULL_PEN_STYLE, 0, colour);
             }
             m_pSurface->FillDevicePolygon(points + 1, 4, true);
@@ -578,7 +578,7 @@ void clsMapRenderer::DrawDimension(clsDrawnObject* object, const clsProperty* pr
         }
     }
     ApplyPen(*property);
-    m_pSurface->SetBrush(colour, 0, m_pFillPatterns, NO_COLOUR, NO_COLOUR);
+    m_pSurface->SetBrush(colour, 0, m_pFillPatterns, NO_PATTERN_COLOUR, NO_PATTERN_COLOUR);
     const std::int32_t n = dimension->CopyPointsOut(&m_pPoints, &m_nPointCapacity);
     if (n >= 2) {
         const clsDPoint first = m_pPoints[0], second = m_pPoints[1];
