@@ -7,7 +7,12 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/TAPSTACK.h"
 #include "core/document/UNDO.h"
+#include "core/objects/DIM.h"
+#include "core/objects/tests/objects_testing.h"
+#include "core/storage/MARKSTG.h"
+#include "core/document/SELECTN.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/gdi/dc.h"
@@ -337,4 +342,96 @@ TEST_F(ViewOnWindow, TheWindowSurfaceDrawsUnderTheViewTransformOnTheWindow) {
     view->ReleaseWindowSurface(nullptr);
     clsCoreView bare;
     EXPECT_EQ(bare.GetWindowSurface(), nullptr);
+}
+
+// ---- Notifications: what each one repaints ----
+
+class ViewNotices : public ViewOnWindow {
+public:
+    // A pixel is a millimetre, so that the bounds of lines on every fourth pixel, which
+    // snap to whole multiples of 4 mm, stay where the points are.
+    void SetUp() override {
+        ViewOnWindow::SetUp();
+        view->SetZoom(1000.0 / 254);
+        view->MoveReferencePoint(clsDPoint(0, 100000), 1);
+        Painted();
+    }
+    Rectangle Px(double left, double top, double right, double bottom) const {
+        const clsDPoint a = Pixels(left, bottom), b = Pixels(right, top);
+        return Rectangle(a, b.x - a.x, b.y - a.y);
+    }
+};
+
+TEST_F(ViewNotices, EachCodeInvalidatesItsRectangleGrownByItsMargin) {
+    clsPolyline* line = NewLine({Pixels(48, 48), Pixels(60, 40)});
+    std::unique_ptr<clsPolyline> owned(line);
+    clsFeatureChangeRecord record{line, 0, 1, 0};
+    const Rectangle two[2] = {Px(48, 40, 60, 48), Px(100, 40, 112, 48)};
+    std::unique_ptr<clsPolyline> other(NewLine({Pixels(100, 48), Pixels(112, 40)}));
+    clsObjectReplacement replacement{line, other.get()};
+    clsTapRemoval removal{Pixels(100, 50), Pixels(120, 50)};
+    clsTapAddition addition{Pixels(100, 50), clsDPoint()};
+    Rectangle mapRect = Px(48, 40, 60, 48);
+    Rectangle viewRect(10, 60, 30, -20);  // origin at the left and bottom
+
+    struct Case {
+        const char* name;
+        std::int32_t code;
+        void* parameter;
+        win::RECT expected;
+    } cases[] = {
+        {"redraw: 18 px round it", NOTIFY_REDRAW, &mapRect, {30, 22, 78, 66}},
+        {"taps refresh", NOTIFY_TAPS_REFRESH, &mapRect, {30, 22, 78, 66}},
+        {"markers (no marker groups)", NOTIFY_MARKERS_CHANGED, &mapRect, {30, 22, 78, 66}},
+        {"selection region", NOTIFY_SELECTION_REGION, &mapRect, {30, 22, 78, 66}},
+        {"geometry changed: the drawn extent", NOTIFY_GEOMETRY_CHANGED, line, {30, 22, 78, 66}},
+        {"points moved: the record's object", NOTIFY_POINT_MOVED, &record, {30, 22, 78, 66}},
+        {"a dimension's grid: 10 px", NOTIFY_DIMENSION_CHANGED, line, {38, 30, 70, 58}},
+        {"two rectangles", 0x2000D, const_cast<Rectangle*>(two), {30, 22, 130, 66}},
+        {"a replacement: both bounds", NOTIFY_WRAPPER_REATTACH, &replacement, {30, 22, 130, 66}},
+        {"a tap off: the two 18 px squares", NOTIFY_TAP_REMOVED, &removal, {91, 41, 129, 59}},
+        {"a tap on: a 36 px square", NOTIFY_TAP_ADDED, &addition, {82, 32, 118, 68}},
+        {"all", NOTIFY_REDRAW_ALL, nullptr, {0, 0, 200, 100}},
+        {"a view rectangle as it is", 0xC0001, &viewRect, {10, 40, 40, 60}},
+        {"a code the view does not know", 0x12345, &mapRect, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stop = false;
+        view->OnNotify(c.code, c.parameter, nullptr, &stop);
+        const win::RECT r = Painted();
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+        EXPECT_FALSE(stop);
+    }
+
+    // With the magnifier on, a redraw takes the whole magnifier too.
+    view->MagnifyAt(Pixels(100, 50));
+    view->SetMagnification(2);
+    Painted();
+    view->OnNotify(NOTIFY_REDRAW, &mapRect, nullptr, nullptr);
+    const win::RECT r = Painted();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.right, 175);
+}
+
+TEST_F(ViewNotices, ANoticeTakenByTheViewsOwnReceiverInvalidatesNothing) {
+    struct Taker {
+        static void Take(std::int32_t code, void*, void*, void*, bool* stop) {
+            if (code == NOTIFY_REDRAW || code == NOTIFY_REDRAW_ALL) *stop = true;
+        }
+    } taker;
+    view->AddHandler(&taker, &Taker::Take);
+    Rectangle mapRect = Px(50, 40, 60, 50);
+    for (const std::int32_t code : {NOTIFY_REDRAW, NOTIFY_REDRAW_ALL}) {
+        bool stop = false;
+        view->OnNotify(code, &mapRect, nullptr, &stop);
+        EXPECT_TRUE(stop) << code;
+        EXPECT_EQ(Painted().right, 0) << code;
+    }
+    view->RemoveHandler(&taker);
+    view->OnNotify(NOTIFY_REDRAW, &mapRect, nullptr, nullptr);
+    EXPECT_EQ(Painted().right, 78);
 }
