@@ -92,19 +92,23 @@ bool OutlinedInBlack(const clsProperty& property, bool closed) {
     return closed && OutlinePolygons && property.GetFillStyle() == 0;
 }
 
-// The ring counts of a polygon for a fill of n points: counts that would read past the
-// points are cut short, so a damaged ring table cannot overrun the buffer.
-std::int32_t* RingCounts(const clsNTPolygon& polygon, std::int32_t n, std::vector<std::int32_t>& own) {
-    const std::int32_t rings = polygon.GetRingCount();
+// The ring counts of a polygon for a fill of n points, and their number: counts that would
+// read past the points are cut short and rings left without points dropped, so a damaged
+// ring table cannot overrun the buffer.
+std::int32_t* RingCounts(const clsNTPolygon& polygon, std::int32_t n, std::vector<std::int32_t>& own,
+                         std::int32_t* rings) {
+    const std::int32_t table = polygon.GetRingCount();
     std::int32_t* counts = g_RingCounts;
-    if (rings > SHARED_RING_COUNTS) {
-        own.assign(static_cast<std::size_t>(rings), 0);
+    if (table > SHARED_RING_COUNTS) {
+        own.assign(static_cast<std::size_t>(table), 0);
         counts = own.data();
     }
     std::int32_t total = 0;
-    for (std::int32_t r = 0; r < rings; ++r) {
+    *rings = 0;
+    for (std::int32_t r = 0; r < table; ++r) {
         const std::int32_t c = std::clamp(polygon.GetRing(r).count, 0, std::max(n - total, 0));
-        counts[r] = c;
+        if (c == 0) continue;
+        counts[(*rings)++] = c;
         total += c;
     }
     return counts;
@@ -246,8 +250,9 @@ void clsMapRenderer::DrawNTPolygon(clsNTPolygon* polygon, const clsProperty* pro
     if (n <= 0) return;
     const SurfaceDevicePoint* points = AsDevicePoints(m_pPoints);
     std::vector<std::int32_t> own;
-    const std::int32_t* counts = RingCounts(*polygon, n, own);
-    if (polygon->GetRingCount() > 0) m_pSurface->FillDevicePolyPolygon(points, counts, polygon->GetRingCount());
+    std::int32_t rings = 0;
+    const std::int32_t* counts = RingCounts(*polygon, n, own, &rings);
+    if (rings > 0) m_pSurface->FillDevicePolyPolygon(points, counts, rings);
     DrawEndAndNodeBitmaps(*m_pSurface, points, n, *property, m_pSystemBitmaps, m_nSystemBitmaps);
     DrawNodeMarks(const_cast<clsPointList*>(PointListOf(*polygon)), property);
 }
@@ -471,11 +476,12 @@ void clsMapRenderer::DrawShapeElement(clsDrawnObject* element, const clsProperty
     } else if (element->IsKindOf(CLASSID_NT_POLYGON)) {
         auto* polygon = static_cast<clsNTPolygon*>(element);
         const std::int32_t n = element->CopyPointsOut(&m_pPoints, &m_nPointCapacity);
-        if (n <= 0 || polygon->GetRingCount() <= 0) return;
+        if (n <= 0) return;
         transform.TransformPointsInPlace(m_pPoints, n);
         std::vector<std::int32_t> own;
-        const std::int32_t* counts = RingCounts(*polygon, n, own);
-        m_pSurface->FillPolyPolygon(m_pPoints, counts, polygon->GetRingCount());
+        std::int32_t rings = 0;
+        const std::int32_t* counts = RingCounts(*polygon, n, own, &rings);
+        if (rings > 0) m_pSurface->FillPolyPolygon(m_pPoints, counts, rings);
     } else if (element->IsKindOf(CLASSID_POLYLINE)) {
         const std::int32_t n = element->CopyPointsOut(&m_pPoints, &m_nPointCapacity);
         if (n <= 0) return;

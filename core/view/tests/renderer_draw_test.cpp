@@ -9,7 +9,11 @@
 #include "core/objects/DIM_NET.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/GENPLIST.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/OBJKEY.h"
+#include "core/objects/POLYLINE.h"
+#include "core/objects/PREGION.h"
+#include "core/objects/PROXYSHP.h"
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
@@ -348,4 +352,145 @@ TEST(RendererDrawing, MarkersOfAFailingGroupAreLeftOutWhilePointsOfInterestStill
         s.renderer.ClearMarkupBands();
     }
     clsShape::ReleaseAndDestroy(shape);
+}
+
+TEST(RendererDrawing, NodeMarksDrawTheirShapesAtTheMarkedVerticesOnly) {
+    Scene s;
+    auto* mark = new clsBitmapShape("mark", renderdraw::Solid(kGreen), "");
+    mark->CoreAddRef();
+    clsShape* shapes[2] = {nullptr, mark};
+    s.renderer.SetNodeMarkShapes(shapes, 2);
+    const clsDPoint points[3] = {Px(50, 50), Px(100, 50), Px(150, 50)};
+    clsDrawnObject line(0, 3, points, false);
+    clsProperty property = Prop(kBlue);
+    property.SetNodeMark(1, 1);
+    property.SetNodeMark(2, 2);  // no shape for mark 2
+    ASSERT_TRUE(property.HasNodeMarks());
+    s.renderer.DrawPolylineObject(&line, &property);
+    EXPECT_EQ(s.Count(kGreen, 45, 40, 56, 60), 0);
+    EXPECT_EQ(s.At(101, 51), kGreen);
+    EXPECT_EQ(s.Count(kGreen, 145, 40, 160, 60), 0);
+    clsShape::ReleaseAndDestroy(mark);
+}
+
+TEST(RendererDrawing, AProxyShapeDrawsEveryShapeItsRulesChoose) {
+    Scene s;
+    auto* red = new clsBitmapShape("red", renderdraw::Solid(kRed), "");
+    auto* green = new clsBitmapShape("green", renderdraw::Solid(kGreen, 2, 2), "");
+    // The proxy's rules hold the two shapes, the symbol the proxy.
+    auto* proxy = new clsProxyShape("either");
+    proxy->AddRule(red, clsShapeRuleCondition());
+    proxy->AddRule(green, clsShapeRuleCondition());
+    {
+        clsSymbol symbol(0, Px(100, 100), proxy, 1.0, 1.0);
+        s.renderer.DrawSymbol(&symbol, nullptr);
+        EXPECT_EQ(symbol.GetShape(), proxy);
+    }
+    // Green last, over red.
+    EXPECT_EQ(s.At(100, 100), kGreen);
+    EXPECT_EQ(s.At(103, 103), kRed);
+}
+
+TEST(RendererDrawing, TheSymbolSizeFactorScalesAboutTheInsertionPoint) {
+    for (const std::int16_t factor : {1, 3}) {
+        SCOPED_TRACE(factor);
+        Scene s;
+        auto* square = new clsVectorShape("square");
+        const std::vector<clsDPoint> corners = {clsDPoint(-5000, -5000), clsDPoint(5000, -5000), clsDPoint(5000, 5000),
+                                                clsDPoint(-5000, 5000), clsDPoint(-5000, -5000)};
+        square->AddElement(new clsPolyline(1, 5, corners.data(), false));
+        clsSymbol symbol(0, Px(100, 100), square, 1.0, 1.0);
+        s.renderer.SetSymbolSizeFactor(factor);
+        const clsProperty property = Prop(kBlue);
+        s.renderer.DrawSymbol(&symbol, &property);
+        EXPECT_EQ(s.At(100 - 5 * factor, 100), kBlue);
+        EXPECT_EQ(s.At(100 + 5 * factor, 100), kBlue);
+        EXPECT_EQ(s.Count(kBlue, 0, 0, 100 - 5 * factor, 300), 0);
+    }
+}
+
+TEST(RendererDrawing, RegionsFillWithTheirHolesOrOutlineAndFarRingsAreClippedFirst) {
+    struct Case {
+        const char* name;
+        bool filled, huge;
+        gdi::Colour centre, hole, edge;
+    };
+    const Case cases[] = {
+        {"filled", true, false, kBlue, kWhite, kBlue},
+        {"outlined", false, false, kWhite, kWhite, kBlue},
+        // Rings a million pixels out: clipped before they become 16-bit device points.
+        {"filled, far beyond the device range", true, true, kBlue, kWhite, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        const double far = c.huge ? 1e6 : 0;
+        const std::vector<clsDPoint> outer = {Px(50 - far, 50 - far), Px(250 + far, 50 - far), Px(250 + far, 250 + far),
+                                              Px(50 - far, 250 + far)};
+        const std::vector<clsDPoint> hole = {Px(140, 140), Px(160, 140), Px(160, 160), Px(140, 160)};
+        clsPolyRegion region;
+        region.UnionRing(PointRun{const_cast<clsDPoint*>(outer.data()), 4});
+        region.SubtractRing(PointRun{const_cast<clsDPoint*>(hole.data()), 4});
+        ASSERT_EQ(region.GetRingCount(), 2);
+        const clsProperty property = Prop(kBlue, c.filled ? 0 : PROPERTY_NO_FILL);
+        s.renderer.DrawRegion(&region, &property);
+        EXPECT_EQ(s.At(100, 100), c.centre);
+        EXPECT_EQ(s.At(150, 150), c.hole);
+        EXPECT_EQ(s.At(140, 150), c.edge);
+        if (c.huge) EXPECT_EQ(s.At(5, 5), kBlue);
+        else EXPECT_EQ(s.At(300, 100), kWhite);
+    }
+}
+
+TEST(RendererDrawing, ShapesThatPlaceThemselvesAndDamagedRingTablesDrawWithoutRunningAway) {
+    Scene s;
+    // A shape whose only element is a symbol of that same shape.
+    auto* loop = new clsVectorShape("loop");
+    loop->CoreAddRef();
+    auto* inner = new clsSymbol(1, clsDPoint(0, 0), loop, 1.0, 1.0);
+    loop->AddElement(inner);
+    {
+        clsSymbol symbol(0, Px(100, 100), loop, 1.0, 1.0);
+        s.renderer.DrawSymbol(&symbol, nullptr);
+    }
+    loop->RemoveElement(inner);
+    delete inner;
+    clsShape::ReleaseAndDestroy(loop);
+    // A ring table that counts more points than the polygon has.
+    const clsDPoint points[4] = {Px(200, 50), Px(300, 50), Px(300, 150), Px(200, 150)};
+    const clsRingRange rings[1] = {clsRingRange(0, 4)};
+    clsNTPolygon polygon(0, rings, 1, 4, points);
+    const clsRingRange damaged[2] = {clsRingRange(0, 4), clsRingRange(4, 5000)};
+    polygon.SetRings(2, damaged);
+    const clsProperty property = Prop(kBlue, 0);
+    s.renderer.DrawNTPolygon(&polygon, &property);
+    EXPECT_EQ(s.At(250, 100), kBlue);
+}
+
+TEST(RendererDrawing, MarkerExtentsOfOneShapeFollowEachMarkersPositionScaleAndAngle) {
+    Scene s;
+    auto* square = new clsVectorShape("square");
+    square->CoreAddRef();
+    const std::vector<clsDPoint> corners = {clsDPoint(0, 0), clsDPoint(4000, 0), clsDPoint(4000, 4000), clsDPoint(0, 4000),
+                                            clsDPoint(0, 0)};
+    square->AddElement(new clsPolyline(1, 5, corners.data(), false));
+    {
+        clsMarkStore store;
+        clsMarker* plain = nullptr;
+        clsMarker* moved = nullptr;
+        clsMarker* doubled = nullptr;
+        store.CreateExtendedMark(1, Px(50, 50), 1.0, 0, square, &plain);
+        store.CreateExtendedMark(2, Px(150, 50), 1.0, 0, square, &moved);
+        store.CreateExtendedMark(3, Px(250, 50), 2.0, 0, square, &doubled);
+        for (clsMarker* marker : {plain, moved, doubled, plain}) {
+            Rectangle own;
+            marker->GetExtent(own, nullptr, &s.view);
+            const Rectangle cached = s.renderer.GetMarkerExtent(marker, nullptr);
+            EXPECT_NEAR(cached.MinX(), own.MinX(), 1e-6);
+            EXPECT_NEAR(cached.MinY(), own.MinY(), 1e-6);
+            EXPECT_NEAR(cached.Width(), own.Width(), 1e-6);
+            EXPECT_NEAR(cached.Height(), own.Height(), 1e-6);
+        }
+    }
+    clsShape::ReleaseAndDestroy(square);
 }
