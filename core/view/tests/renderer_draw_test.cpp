@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/document/ACTX.h"
+#include "core/document/COREDOC.h"
+#include "core/objects/AREA.h"
+#include "core/objects/tests/memory_world.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DIM_NET.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -493,4 +496,43 @@ TEST(RendererDrawing, MarkerExtentsOfOneShapeFollowEachMarkersPositionScaleAndAn
         }
     }
     clsShape::ReleaseAndDestroy(square);
+}
+
+TEST(RendererDrawing, AnAreaTableThatHidesUnlistedAreasKeepsMarkersInsideTheListedCoverages) {
+    // Area 2 covers (50, 50) - (150, 150); a marker inside it and one outside.
+    clsCoreDoc* doc = new clsCoreDoc;
+    clsCoreDoc* previous = GetCoreApp()->SetDoc(doc);
+    {
+        memworld::MemoryWorld world(*doc);
+        clsArea* area = world.MakeArea(2);
+        memworld::SetRectangleRegion(area->GetCoverage(), Rectangle(Px(50, 150), Px(150, 50)));
+        auto* shape = new clsBitmapShape("dot", renderdraw::Solid(kRed), "");
+        shape->CoreAddRef();
+        for (const bool listed : {false, true}) {
+            SCOPED_TRACE(listed);
+            Scene s;
+            clsSortedList table(static_cast<std::int16_t>(sizeof(clsAreaPropertyEntry)), &CompareAreaPropertyEntries);
+            clsAreaPropertyEntry hidden{0x7FFFFFFF, clsAreaProperty{}};
+            hidden.Property.Visible = 0;
+            const clsAreaPropertyEntry shown{2, clsAreaProperty{}};
+            table.Add(&hidden);
+            table.Add(&shown);
+            clsQueryContext& context = s.renderer.GetContext();
+            context.SetVisibleFilter(1);
+            if (listed) context.SetAreaPropertyList(&table);
+            context.ResetCache();
+            clsMarkStore store;
+            store.CreateMarker((1u << MARKER_GROUP_SHIFT) | 1, Px(100, 100), shape);
+            store.CreateMarker((1u << MARKER_GROUP_SHIFT) | 2, Px(200, 100), shape);
+            clsMarkerProperty groups[MARKER_GROUPS];
+            const std::unique_ptr<clsMarkerSearch> search = store.SearchMarkers(s.renderer.GetRect());
+            s.renderer.DrawMarkers(search.get(), groups);
+            EXPECT_EQ(s.At(101, 101), kRed);
+            EXPECT_EQ(s.At(201, 101), listed ? kWhite : kRed);
+            context.SetAreaPropertyList(nullptr);
+        }
+        clsShape::ReleaseAndDestroy(shape);
+    }
+    GetCoreApp()->SetDoc(previous);
+    delete doc;
 }
