@@ -143,9 +143,9 @@ bool HasAnyNodeBitmap(const clsProperty& property) {
 
 // The font of a text: its face from the document's font map, its size in the surface's
 // units scaled and truncated when asked, its angle turned by more degrees.
-SurfaceFontDescription FontOf(const clsText& text, const clsCoreDoc* document, double scale, double turn) {
+SurfaceFontDescription FontOf(const clsText& text, clsCoreDoc* document, double scale, double turn) {
     SurfaceFontDescription font;
-    const clsFontMap* map = document ? const_cast<clsCoreDoc*>(document)->GetFontMap() : nullptr;
+    const clsFontMap* map = document ? document->GetFontMap() : nullptr;
     font.face = map ? map->GetFontName(text.GetFontCode()) : text.GetFontName();
     const long size = std::lround(text.GetFontSize() / FONT_SIZE_SCALE);
     font.height = scale == 1.0 ? static_cast<std::int32_t>(size) : static_cast<std::int32_t>(std::trunc(size * scale));
@@ -204,8 +204,8 @@ void clsMapRenderer::ApplyOutlinePen(const clsProperty& property, bool closed) {
 
 // ---- Point lists, polylines, polygons and arcs ----
 
-void clsMapRenderer::DrawPointList(clsPointList* list, const clsProperty* property, const clsBitmapTriple* const* bitmaps,
-                                   std::int32_t bitmapCount) {
+void clsMapRenderer::DrawPointList(clsPointList* list, const clsProperty* property,
+                                   const clsBitmapTriple* const* bitmaps, std::int32_t bitmapCount) {
     if (!m_pSurface || !list || !property) return;
     const bool closed = list->IsClosed();
     if (closed) ApplyBrush(*property);
@@ -276,7 +276,8 @@ void clsMapRenderer::DrawArcObject(clsCircularArc* arc, const clsProperty* prope
         const auto from = static_cast<std::uint32_t>(start);
         m_pSurface->DrawArc(centre, arc->GetRadius(), from, from + sweep);
     }
-    if (n > 0) DrawEndAndNodeBitmaps(*m_pSurface, AsDevicePoints(m_pPoints), n, *property, m_pSystemBitmaps, m_nSystemBitmaps);
+    if (n > 0)
+        DrawEndAndNodeBitmaps(*m_pSurface, AsDevicePoints(m_pPoints), n, *property, m_pSystemBitmaps, m_nSystemBitmaps);
     if (property->GetNodeBitmap()) {
         if (const clsBitmapTriple* bitmap = SystemBitmap(property->GetNodeBitmap()))
             m_pSurface->DrawMaskedBitmap(*bitmap, m_pSurface->ToDevicePoint(centre), 1);
@@ -491,7 +492,6 @@ void clsMapRenderer::DrawShapeElement(clsDrawnObject* element, const clsProperty
         else
             m_pSurface->DrawPolyline(m_pPoints, n, false);
     }
-    (void)property;
 }
 
 void clsMapRenderer::RenderShape(clsShape* shape, const clsDPoint& at, double scale, BinaryAngle angle,
@@ -683,7 +683,8 @@ void clsMapRenderer::DrawRegion(clsPolyRegion* region, const clsProperty* proper
         counts.push_back(std::max(ring.count, 0));
     }
     FreePointArray(cut.points);
-    if (!counts.empty()) m_pSurface->FillDevicePolyPolygon(device.data(), counts.data(), static_cast<std::int32_t>(counts.size()));
+    if (!counts.empty())
+        m_pSurface->FillDevicePolyPolygon(device.data(), counts.data(), static_cast<std::int32_t>(counts.size()));
 }
 
 void clsMapRenderer::DrawRingOutline(const clsDPoint* points, std::int32_t count, bool closed) {

@@ -220,7 +220,8 @@ TEST(RendererDrawing, DimensionArrowheadsTurnAtEighteenDeviceUnitsApart) {
             const clsDPoint points[2] = {a, b};
             dimension->AddPoints(2, points);
         } else {
-            dimension = std::make_unique<clsDimension>(0, clsFeaturePointRef(a, nullptr), clsFeaturePointRef(b, nullptr));
+            dimension =
+                std::make_unique<clsDimension>(0, clsFeaturePointRef(a, nullptr), clsFeaturePointRef(b, nullptr));
         }
         ASSERT_EQ(dimension->GetCount(), 2);
         const clsProperty property = Prop(kBlue);
@@ -331,7 +332,8 @@ TEST(RendererDrawing, MarkersOfAFailingGroupAreLeftOutWhilePointsOfInterestStill
         store.CreateMarker((1u << MARKER_GROUP_SHIFT) | 1, Px(50, 50), shape);
         store.CreateMarker((2u << MARKER_GROUP_SHIFT) | 1, Px(150, 50), shape);
         // Band 0 at 5, band 1 at the renderer's own 2: only band 0 reports it.
-        const std::uint32_t serial = store.CreatePointOfInterest(POI_GROUP << MARKER_GROUP_SHIFT | 1, Px(250, 50), 5 | (2 << 5), 7);
+        const std::uint32_t serial =
+            store.CreatePointOfInterest(POI_GROUP << MARKER_GROUP_SHIFT | 1, Px(250, 50), 5 | (2 << 5), 7);
         auto* point = static_cast<clsPointOfInterest*>(store.FindMarker(serial));
         ASSERT_NE(point, nullptr);
         clsMarkerProperty groups[MARKER_GROUPS];
@@ -474,8 +476,8 @@ TEST(RendererDrawing, MarkerExtentsOfOneShapeFollowEachMarkersPositionScaleAndAn
     Scene s;
     auto* square = new clsVectorShape("square");
     square->CoreAddRef();
-    const std::vector<clsDPoint> corners = {clsDPoint(0, 0), clsDPoint(4000, 0), clsDPoint(4000, 4000), clsDPoint(0, 4000),
-                                            clsDPoint(0, 0)};
+    const std::vector<clsDPoint> corners = {clsDPoint(0, 0), clsDPoint(4000, 0), clsDPoint(4000, 4000),
+                                            clsDPoint(0, 4000), clsDPoint(0, 0)};
     square->AddElement(new clsPolyline(1, 5, corners.data(), false));
     {
         clsMarkStore store;

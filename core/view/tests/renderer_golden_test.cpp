@@ -67,7 +67,8 @@ void WriteSquareBmp(const std::filesystem::path& path, std::uint32_t colour, int
             p[1] = static_cast<std::uint8_t>(colour >> 8);
             p[2] = static_cast<std::uint8_t>(colour);
         }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void AnswerSceneTileCache(std::int32_t code, void* parameter, void*, void* context, bool*) {
@@ -206,13 +207,14 @@ TEST_F(RendererGolden, EveryKindOfObjectAsTheGoldenPicture) {
         Add(new clsText(0, "Orbel", "", Px(200, 70), 0, style), Colour(0x800000));
         // A text as stored, its box 5 pixels high: below the threshold of 7.
         const clsDPoint box[5] = {Px(200, 95), Px(200, 95), Px(260, 95), Px(260, 90), Px(200, 90)};
-        Add(new clsText(UNASSIGNED_LONG, 0, 5, box, Rectangle(box, 5), "too small to read", "", 0, style, 0.0, 0), Colour(0x800000));
+        Add(new clsText(UNASSIGNED_LONG, 0, 5, box, Rectangle(box, 5), "too small to read", "", 0, style, 0.0, 0),
+            Colour(0x800000));
     }
     // Symbols: a vector shape (a closed triangle and a circle), a bitmap shape, none.
     {
         auto* vector = Keep(new clsVectorShape("triangle"));
-        vector->AddElement(
-            NewLine({clsDPoint(-8000, -6000), clsDPoint(8000, -6000), clsDPoint(0, 8000), clsDPoint(-8000, -6000)}, true, 1));
+        vector->AddElement(NewLine(
+            {clsDPoint(-8000, -6000), clsDPoint(8000, -6000), clsDPoint(0, 8000), clsDPoint(-8000, -6000)}, true, 1));
         vector->AddElement(new clsCircularArc(2, clsDPoint(0, -1000), 3000, 0, 0));
         Add(new clsSymbol(0, Px(230, 120), vector, 1.0, 1.0), Colour(0x008080, 15));
         auto* bitmap = Keep(new clsBitmapShape("square", renderdraw::Solid(gdi::RGB(128, 0, 128), 7, 7), ""));
