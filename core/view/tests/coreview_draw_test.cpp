@@ -265,3 +265,35 @@ TEST_F(DrawMapTest, MagScaleModeZeroKeepsTheMainScaleInTheMagnifier) {
     }
     MagScaleMode = saved;
 }
+
+TEST_F(DrawMapTest, AnOutputRotationTurnsTheSurfaceAndQueriesTheTurnedClip) {
+    // A line across the left of the view at mid-height.
+    std::unique_ptr<clsPolyline> line(
+        NewLine({view->ToMapAt(clsDPoint(20, 50)), view->ToMapAt(clsDPoint(60, 50))}, false, 1));
+    clsFeatureList list;
+    list.Add(line.get());
+    const clsDPoint centre = view->ToMapAt(clsDPoint(100, 50));
+    const auto inkIn = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = 47; y <= 53; ++y)
+            for (int x = x0; x < x1; ++x) n += At(x, y) != GREY;
+        return n;
+    };
+
+    clsCoreView::SetOutputRotation(INT32_MIN, centre);  // a half turn
+    view->DrawMap(&surface, &list, 0);
+    EXPECT_EQ(inkIn(15, 65), 0);
+    EXPECT_GT(inkIn(135, 185), 30) << "the line shows turned about the centre";
+
+    // A quarter turn: the query is the turned clip's bounds, 100 pixels across, 200 down.
+    clsCoreView::SetOutputRotation(0x40000000, centre);
+    view->DrawMap(&surface, &list, 0);
+    clsCoreView::SetOutputRotation(0, clsDPoint());
+    const Rectangle query = view->GetRenderer()->GetRect();
+    const double pixel = view->ToMapSize(clsDSize(1, 1)).Width();
+    EXPECT_NEAR(query.Width() / pixel, 100, 1e-6);
+    EXPECT_NEAR(query.Height() / pixel, 200, 1e-6);
+    view->DrawMap(&surface, &list, 0);
+    EXPECT_NEAR(view->GetRenderer()->GetRect().Width() / pixel, 200, 1e-6) << "no rotation: the clip";
+    list.RemoveAll();
+}

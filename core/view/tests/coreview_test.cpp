@@ -16,6 +16,8 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/gdi.h"
+#include "platform/sys/clock.h"
 #include "platform/win/display.h"
 
 namespace {
@@ -434,4 +436,171 @@ TEST_F(ViewNotices, ANoticeTakenByTheViewsOwnReceiverInvalidatesNothing) {
     view->RemoveHandler(&taker);
     view->OnNotify(NOTIFY_REDRAW, &mapRect, nullptr, nullptr);
     EXPECT_EQ(Painted().right, 78);
+}
+
+// ---- Painting and blinking ----
+
+TEST_F(ViewOnWindow, APaintOfPartOfTheMagnifierInvalidatesTheRestThatIsNotHidden) {
+    const win::HWND window = view->GetWindow();
+    view->MagnifyAt(Pixels(100, 50));
+    view->SetMagnification(2);  // 25..175 across, the whole height
+    Painted();
+    // One paint whose clip box is the part (the window would paint the rest next).
+    const auto paintPart = [&] {
+        const win::RECT part{30, 10, 50, 30};
+        win::InvalidateRect(window, &part, false);
+        win::PAINTSTRUCT ps;
+        const win::HDC dc = win::BeginPaint(window, &ps);
+        view->PaintDC(static_cast<std::intptr_t>(dc));
+        win::EndPaint(window, &ps);
+        return Painted();
+    };
+    win::RECT r = paintPart();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 175);
+    EXPECT_EQ(r.bottom, 100);
+
+    // A window in front of ours hides the magnifier from x = 120 on.
+    win::POINT origin{0, 0};
+    win::ClientToScreen(window, &origin);
+    const win::HWND front = win::CreateWindowEx(0, WINDOW_CLASS, win::WS_VISIBLE, origin.x + 120, origin.y - 20, 200, 200);
+    ASSERT_NE(front, 0u);
+    Drain();
+    Painted();
+    r = paintPart();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.right, 120);
+    win::DestroyWindow(front);
+
+    // A paint of the whole magnifier leaves nothing to invalidate.
+    const win::RECT whole{25, 0, 175, 100};
+    win::InvalidateRect(window, &whole, false);
+    win::PAINTSTRUCT ps;
+    view->PaintDC(static_cast<std::intptr_t>(win::BeginPaint(window, &ps)));
+    win::EndPaint(window, &ps);
+    EXPECT_EQ(Painted().right, 0);
+}
+
+// The view over a document holding one black line 3 pixels wide across the window (rows 47
+// to 49: its points lie on the millimetre);
+// the view shows property set 2, of which the line has a visible property. The window is
+// painted, but the memory world's data sets have no data source record, without which the
+// renderer's query draws nothing: the line shows only where a list draws it.
+class ViewShowingALine : public ViewOnWindow {
+protected:
+    static constexpr std::int32_t SET = 2;
+    void SetUp() override {
+        ViewOnWindow::SetUp();
+        doc = new clsCoreDoc;  // the view takes it with it
+        world = std::make_unique<memworld::MemoryWorld>(*doc);
+        view->SetDocument(doc);
+        view->SetZoom(1);
+        view->MoveReferencePoint(clsDPoint(0, 25400), 1);
+        doc->RegisterPropertySet(SET);
+        doc->SetCurrentSequence(SET, 3);
+        view->SetPropertySet(SET);
+        line = NewLine({Pixels(20, 50), Pixels(180, 50)});
+        const std::int32_t sets[] = {SET};
+        line->GetPropertyRef()->SetSize(1, sets);
+        clsProperty* property = line->GetProperties(SET, 3);
+        property->SetVisible(true);
+        property->SetLineThickness(-3);
+        ASSERT_EQ(AddToDoc(*doc, *world, line), 0);
+        view->InvalidateAll(true);
+        win::UpdateWindow(view->GetWindow());
+        Painted();
+    }
+    void TearDown() override {
+        world.reset();
+        ViewOnWindow::TearDown();
+    }
+    const QImage& Shown() const { return win::Window::fromHandle(view->GetWindow())->clientImage(); }
+    platform::gdi::Colour At(int x, int y) const {
+        const QRgb v = Shown().pixel(x, y);
+        return platform::gdi::RGB(qRed(v), qGreen(v), qBlue(v));
+    }
+
+    clsCoreDoc* doc = nullptr;
+    std::unique_ptr<memworld::MemoryWorld> world;
+    clsPolyline* line = nullptr;
+};
+
+TEST_F(ViewShowingALine, BlinkingInvertsInPairsThatRestoreEveryPixel) {
+    const QImage before = Shown().copy();
+
+    // One inversion shows the line's pixels changed: there is something to restore.
+    clsFeatureList list;
+    list.Add(line);
+    clsGdiSurface* surface = view->GetWindowSurface();
+    surface->SetDrawMode(10);  // R2_NOT
+    view->PaintRegion(surface, &list);
+    view->ReleaseWindowSurface(surface);
+    const QImage inverted = Shown().copy();
+    EXPECT_NE(inverted, before);
+    surface = view->GetWindowSurface();
+    surface->SetDrawMode(10);
+    view->PaintRegion(surface, &list);
+    view->ReleaseWindowSurface(surface);
+    list.RemoveAll();
+
+    platform::sys::useManualClock(true);
+    for (const std::int32_t count : {0, 1, 3}) {
+        SCOPED_TRACE(count);
+        const std::uint32_t start = platform::sys::GetTickCount();
+        view->BlinkFeature(line->GetAreaID(), line->GetID(), 25, count);
+        EXPECT_EQ(platform::sys::GetTickCount() - start, 50u * count) << "two waits a count";
+        EXPECT_EQ(Shown(), before);
+    }
+    // A feature the document lacks: nothing, not even a wait.
+    const std::uint32_t start = platform::sys::GetTickCount();
+    view->BlinkFeature(line->GetAreaID(), line->GetID() + 1, 25, 2);
+    EXPECT_EQ(platform::sys::GetTickCount(), start);
+    platform::sys::useManualClock(false);
+}
+
+TEST_F(ViewShowingALine, HighlightingDrawsTheListedFeaturesOrHidesThemInTheBackground) {
+    clsFeatureList list;
+    list.Add(line);
+    struct Case {
+        const char* name;
+        std::uint32_t background;
+        std::int32_t mode;
+        platform::gdi::Colour expected;
+    } cases[] = {
+        {"shown", 0xFFFFFF, 0, 0},
+        {"hidden on white: drawn white", 0xFFFFFF, 1, 0xFFFFFF},
+        {"hidden on a dark background: drawn black", 0x0F0F0F, 1, 0},
+        {"hidden on white again", 0xFFFFFF, 1, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->SetBackgroundColor(c.background);
+        Painted();  // the new background repaints the window
+        view->DrawFeaturesHighlighted(&list, c.mode);
+        EXPECT_EQ(At(100, 48), c.expected);
+        EXPECT_EQ(At(100, 20), 0xFFFFFFu) << "only the features' pixels, grown by 2, are drawn";
+        EXPECT_EQ(Painted().right, 0) << "drawn at once, nothing invalidated";
+    }
+    // Without a property set nothing is drawn.
+    view->SetPropertySet(clsCoreView::NO_PROPERTY_SET);
+    Painted();
+    view->DrawFeaturesHighlighted(&list, 0);
+    EXPECT_EQ(At(100, 48), 0xFFFFFFu);
+    list.RemoveAll();
+}
+
+TEST_F(ViewShowingALine, ATapPutOnIsDrawnAtOnce) {
+    clsProperty tapLine(0x0000FF, -1, 0, PROPERTY_NO_FILL, 0, 0, 0, clsPropertyFlags{});
+    doc->CommitPropertySets();  // gives the tap stack an entry for the set
+    ASSERT_NE(doc->GetTapStack()->SetProperty(SET, tapLine), nullptr);
+    doc->GetTapStack()->Push(clsTap(Pixels(50, 80), clsDSize(1, 1)));
+    doc->GetTapStack()->Push(clsTap(Pixels(150, 80), clsDSize(1, 1)));
+    // Red between the taps without a paint; the 36 px square about the tap below waits.
+    int red = 0;
+    for (int y = 75; y < 85; ++y) red += At(100, y) == 0x0000FFu;
+    EXPECT_GT(red, 0);
+    const win::RECT r = Painted();
+    EXPECT_EQ(r.left, 32);
+    EXPECT_EQ(r.right, 68);
 }
