@@ -126,6 +126,8 @@ protected:
         const std::string ini = (platform::testing::testHome() / "scene.ini").string();
         std::ofstream(ini, std::ios::binary)
             << symtest::WithSymbolFiles("[General]\nOutlinePolygons=1\nEnableGreeking=1\n");
+        savedOutline = OutlinePolygons;
+        savedGreeking = EnableGreeking;
         doc = new clsCoreDoc;
         auto* scene = new SceneDataset;
         auto* worldSet = static_cast<clsWorldDataset*>(doc->GetWorldDataSource());
@@ -146,8 +148,9 @@ protected:
         world.reset();
         view.reset();  // the document goes with its last view
         GetCoreApp()->SetDoc(previous);
-        OutlinePolygons = false;
-        EnableGreeking = true;
+        // The settings loader set the process-wide switches.
+        OutlinePolygons = savedOutline;
+        EnableGreeking = savedGreeking;
         for (clsShape* shape : shapes) clsShape::ReleaseAndDestroy(shape);
     }
     template <class T>
@@ -170,6 +173,7 @@ protected:
     clsCoreDoc* previous = nullptr;
     std::vector<clsShape*> shapes;
     clsRasterTileCache cache{nullptr};
+    bool savedOutline = false, savedGreeking = true;
 };
 
 }  // namespace
