@@ -7,24 +7,16 @@
 #include <cstdint>
 
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OARENDER.h"
 #include "core/export.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "platform/com/variant.h"
 
-inline constexpr IID IID_IMapSelfRender{0x9E939A72, 0x6C75, 0xC06B, {0xDB, 0x11, 0x9B, 0xA7, 0x5E, 0xD9, 0x80, 0xEF}};
-inline constexpr IID IID_IMapSelfRender2{0x44F248C4, 0xFC23, 0x31B5, {0x44, 0x04, 0x30, 0xD0, 0x76, 0xFE, 0x60, 0x0E}};
 inline constexpr IID IID_IMapSelfHitDetect{0x31044916, 0x0171, 0xEE87, {0x05, 0xA1, 0x88, 0x21, 0x37, 0xB2, 0x3C, 0x82}};
 inline constexpr IID IID_IMapPosition{0xDD74F8C9, 0x3E01, 0x87E0, {0x4D, 0x5A, 0x64, 0xE2, 0xC1, 0x67, 0xF0, 0x6B}};
 
-// The faces a component implements and the engine only calls. Device contexts, transforms
-// and point arrays pass as handles (addresses).
-struct IMapSelfRender : IUnknown {
-    virtual HRESULT Draw(std::intptr_t hDC, std::intptr_t transform, std::intptr_t points, std::int32_t pointCount,
-                         std::int32_t viewID) = 0;
-};
-struct IMapSelfRender2 : IUnknown {
-    virtual HRESULT Draw(std::intptr_t hDC, std::intptr_t transform, IUnknown* view, IUnknown* property) = 0;
-};
+// The faces a component implements and the engine only calls (the self-render faces are
+// the automation layer's).
 struct IMapSelfHitDetect : IUnknown {
     virtual HRESULT HitTest(IMapPoint* point, VARIANT_BOOL* hit) = 0;
     virtual HRESULT HitTestRectangle(IMapRectangle* rectangle, VARIANT_BOOL* hit) = 0;

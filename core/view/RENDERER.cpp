@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/automation/OARENDER.h"
 #include "core/objects/AREA.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/FLIST.h"
@@ -12,6 +13,7 @@
 #include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
+#include "core/objects/USEROBJ.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/MARKSTG.h"
@@ -40,6 +42,11 @@ constexpr std::uint32_t NO_COLOUR = 0xFF000000u;
 constexpr std::uint32_t SHEET_NAME_COLOUR = 0x0000FF;
 constexpr double SHEET_NAME_HEIGHT = 90.0 * 1000000.0;
 constexpr platform::com::DWORD NOT_RESPONDING_MS = 8000;
+
+// The process-wide counters wrap rather than overflow.
+std::int32_t RaisedCounter(std::int32_t counter) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+}
 
 }  // namespace
 
@@ -100,7 +107,18 @@ bool clsRingTreeNode::Insert(clsRingTreeNode* node) {
 
 void clsRingTreeNode::DeleteTree(clsRingTree* holder, clsRingTreeNode* node) {
     if (!node) return;
-    for (std::int32_t i = 0; i < node->GetChildCount(); ++i) DeleteTree(holder, node->GetChild(i));
+    if (clsRingTreeNode* parent = node->m_pParent) {
+        for (std::int32_t i = 0; i < parent->GetChildCount(); ++i) {
+            if (parent->GetChild(i) != node) continue;
+            parent->m_Children.RemoveAt(i);
+            break;
+        }
+    }
+    DeleteSubtree(holder, node);
+}
+
+void clsRingTreeNode::DeleteSubtree(clsRingTree* holder, clsRingTreeNode* node) {
+    for (std::int32_t i = 0; i < node->GetChildCount(); ++i) DeleteSubtree(holder, node->GetChild(i));
     if (holder && holder->m_pRoot == node) holder->m_pRoot = nullptr;
     delete node;
 }
@@ -185,7 +203,8 @@ void clsMapRenderer::SetSurface(clsGdiSurface* surface) {
     m_pSurface = surface;
     SetQuerySurface(surface);
     auto* dc = surface ? gdi::DeviceContext::fromHandle(surface->GetDC()) : nullptr;
-    const std::int32_t n = dc ? std::max(std::abs(dc->GetDeviceCaps(gdi::HORZRES)), std::abs(dc->GetDeviceCaps(gdi::VERTRES))) : 0;
+    const std::int32_t n =
+        dc ? std::max(std::abs(dc->GetDeviceCaps(gdi::HORZRES)), std::abs(dc->GetDeviceCaps(gdi::VERTRES))) : 0;
     // Without a device there is nothing to measure: the surface's own 16-bit range holds.
     m_nCoordinateLimit = n > 0 ? std::max(n, std::min(32 * n, MAX_COORDINATE_LIMIT)) : SURFACE_DEVICE_MAX;
 }
@@ -201,11 +220,12 @@ bool clsMapRenderer::CheckInterrupt() {
 }
 
 bool clsMapRenderer::PollInterrupt() {
-    return ++RendererObjectCounter % INTERRUPT_POLL_INTERVAL == 0 && CheckInterrupt();
+    RendererObjectCounter = RaisedCounter(RendererObjectCounter);
+    return RendererObjectCounter % INTERRUPT_POLL_INTERVAL == 0 && CheckInterrupt();
 }
 
 void clsMapRenderer::Begin() {
-    ++RendererDrawGeneration;
+    RendererDrawGeneration = RaisedCounter(RendererDrawGeneration);
     clsDrawQuery::Begin();
     ClearCancelled();
     m_pOverrides = nullptr;
@@ -390,7 +410,36 @@ const clsBitmapTriple* clsMapRenderer::SystemBitmap(std::int32_t index) const {
     return m_pSystemBitmaps[index];
 }
 
-bool clsMapRenderer::DrawUserObject(clsDrawnObject*, const clsProperty*) { return false; }
+bool clsMapRenderer::DrawUserObject(clsDrawnObject* object, const clsProperty* property) {
+    auto* user = dynamic_cast<clsUserObject*>(object);
+    if (!user || !property || !m_pSurface) return false;
+    IMapSelfRender2* render2 = user->GetSelfRender2();
+    IMapSelfRender* render = render2 ? nullptr : user->GetSelfRender();
+    if (!render2 && !render) return false;
+    ApplyPen(*property);
+    ApplyBrush(*property);
+    const std::int32_t n = object->ToDevicePoints(*m_pSurface, &m_pPoints, &m_nPointCapacity, m_nCoordinateLimit);
+    // The services point at this drawing's objects: they are cut off them after the call,
+    // whatever the object keeps.
+    auto transform = platform::com::Ptr<IMapTransform>::adopt(NewMapTransform(m_pSurface, m_dZoom));
+    if (!transform) return false;
+    if (render2) {
+        auto view = platform::com::Ptr<IMapView>::adopt(NewMapView(m_pView));
+        if (!view) return false;
+        clsProperty shown(*property);
+        auto prop = platform::com::Ptr<IMapProperty>::adopt(NewMapProperty(&shown));
+        {
+            platform::com::CallFilterScope filter(GetRendererMessageFilter());
+            render2->Draw(m_pSurface->GetDC(), transform.get(), view.get(), prop.get());
+        }
+        DetachRenderService(view.get());
+        DetachRenderService(prop.get());
+    } else {
+        render->Draw(m_pSurface->GetDC(), transform.get(), reinterpret_cast<std::intptr_t>(m_pPoints), n, m_nViewID);
+    }
+    DetachRenderService(transform.get());
+    return true;
+}
 
 void clsMapRenderer::DrawAreaName(const char* text, const clsDPoint& at, std::int32_t horizontal,
                                   std::int32_t vertical, double height, const clsProperty& property) {

@@ -54,8 +54,9 @@ class ORBEL_API clsRingTreeNode {
 public:
     // The root: no ring.
     clsRingTreeNode();
-    // A ring node. When it owns the points it frees them with delete[] when destroyed.
-    clsRingTreeNode(clsDPoint* points, std::int32_t count, std::int32_t index, bool ownsPoints);
+    // A ring node. When it owns the points it frees them with delete[] when destroyed. The
+    // index is the caller's own number for the ring (0 unless given).
+    clsRingTreeNode(clsDPoint* points, std::int32_t count, std::int32_t index = 0, bool ownsPoints = true);
     // Frees the ring's points when owned; the children are DeleteTree's business.
     ~clsRingTreeNode();
     clsRingTreeNode(const clsRingTreeNode&) = delete;
@@ -68,13 +69,16 @@ public:
     // No point of the other ring lies outside this one; a point on this ring's boundary is
     // judged by the midpoint of its edge to the next point instead. The root encloses all.
     bool Encloses(const clsDPoint* points, std::int32_t count) const;
-    // Deletes the node's subtree, children first; clears the holder's root when the node is it.
+    // Deletes the node's subtree, children first; clears the holder's root when the node is
+    // it. A subtree deleted on its own leaves its parent first, so the rest of the tree
+    // never holds a deleted node.
     static void DeleteTree(clsRingTree* holder, clsRingTreeNode* node);
 
     bool IsRoot() const { return m_bRoot; }
     clsDPoint* GetPoints() const { return m_pPoints; }
     std::int32_t GetCount() const { return m_nCount; }
     std::int32_t GetIndex() const { return m_nIndex; }
+    void SetIndex(std::int32_t index) { m_nIndex = index; }
     clsRingTreeNode* GetParent() const { return m_pParent; }
     std::int32_t GetChildCount() const { return m_Children.GetCount(); }
     clsRingTreeNode* GetChild(std::int32_t i) const;
@@ -83,6 +87,8 @@ public:
 
 private:
     bool AddChild(clsRingTreeNode* node);
+    // DeleteTree below the node that left its parent.
+    static void DeleteSubtree(clsRingTree* holder, clsRingTreeNode* node);
 
     clsDPoint* m_pPoints = nullptr;
     std::int32_t m_nCount = 0;
@@ -240,10 +246,10 @@ public:
     bool Examine(clsDrawnObject* object) override { return Accept(object); }
     bool Deliver(clsDrawnObject* object) override { return DrawObject(object); }
     // The dataset's own query result, or the data source's code when it is not drawn.
-    std::int32_t QueryDataset(clsDataset* dataset, std::int16_t flags);
+    virtual std::int32_t QueryDataset(clsDataset* dataset, std::int16_t flags);
     // True stops the run.
-    bool Accept(clsDrawnObject* object);
-    bool DrawObject(clsDrawnObject* object);
+    virtual bool Accept(clsDrawnObject* object);
+    virtual bool DrawObject(clsDrawnObject* object);
     // An object bound to an outside self-drawing object; false when it draws nothing itself.
     bool DrawUserObject(clsDrawnObject* object, const clsProperty* property);
     void DrawAreaName(const char* text, const clsDPoint& at, std::int32_t horizontal, std::int32_t vertical,

@@ -39,7 +39,7 @@ namespace {
 
 namespace gdi = platform::gdi;
 
-constexpr std::uint32_t NO_COLOUR = 0xFF000000u;
+constexpr std::uint32_t NO_PATTERN_COLOUR = 0xFF000000u;
 constexpr std::uint32_t GREEKING_GREY = 0xC0C0C0;
 constexpr std::int16_t NULL_PEN_STYLE = 15;
 // Points of interest take part in every band of their markup word.
@@ -92,19 +92,23 @@ bool OutlinedInBlack(const clsProperty& property, bool closed) {
     return closed && OutlinePolygons && property.GetFillStyle() == 0;
 }
 
-// The ring counts of a polygon for a fill of n points: counts that would read past the
-// points are cut short, so a damaged ring table cannot overrun the buffer.
-std::int32_t* RingCounts(const clsNTPolygon& polygon, std::int32_t n, std::vector<std::int32_t>& own) {
-    const std::int32_t rings = polygon.GetRingCount();
+// The ring counts of a polygon for a fill of n points, and their number: counts that would
+// read past the points are cut short and rings left without points dropped, so a damaged
+// ring table cannot overrun the buffer.
+std::int32_t* RingCounts(const clsNTPolygon& polygon, std::int32_t n, std::vector<std::int32_t>& own,
+                         std::int32_t* rings) {
+    const std::int32_t table = polygon.GetRingCount();
     std::int32_t* counts = g_RingCounts;
-    if (rings > SHARED_RING_COUNTS) {
-        own.assign(static_cast<std::size_t>(rings), 0);
+    if (table > SHARED_RING_COUNTS) {
+        own.assign(static_cast<std::size_t>(table), 0);
         counts = own.data();
     }
     std::int32_t total = 0;
-    for (std::int32_t r = 0; r < rings; ++r) {
+    *rings = 0;
+    for (std::int32_t r = 0; r < table; ++r) {
         const std::int32_t c = std::clamp(polygon.GetRing(r).count, 0, std::max(n - total, 0));
-        counts[r] = c;
+        if (c == 0) continue;
+        counts[(*rings)++] = c;
         total += c;
     }
     return counts;
@@ -139,9 +143,9 @@ bool HasAnyNodeBitmap(const clsProperty& property) {
 
 // The font of a text: its face from the document's font map, its size in the surface's
 // units scaled and truncated when asked, its angle turned by more degrees.
-SurfaceFontDescription FontOf(const clsText& text, const clsCoreDoc* document, double scale, double turn) {
+SurfaceFontDescription FontOf(const clsText& text, clsCoreDoc* document, double scale, double turn) {
     SurfaceFontDescription font;
-    const clsFontMap* map = document ? const_cast<clsCoreDoc*>(document)->GetFontMap() : nullptr;
+    const clsFontMap* map = document ? document->GetFontMap() : nullptr;
     font.face = map ? map->GetFontName(text.GetFontCode()) : text.GetFontName();
     const long size = std::lround(text.GetFontSize() / FONT_SIZE_SCALE);
     font.height = scale == 1.0 ? static_cast<std::int32_t>(size) : static_cast<std::int32_t>(std::trunc(size * scale));
@@ -200,8 +204,8 @@ void clsMapRenderer::ApplyOutlinePen(const clsProperty& property, bool closed) {
 
 // ---- Point lists, polylines, polygons and arcs ----
 
-void clsMapRenderer::DrawPointList(clsPointList* list, const clsProperty* property, const clsBitmapTriple* const* bitmaps,
-                                   std::int32_t bitmapCount) {
+void clsMapRenderer::DrawPointList(clsPointList* list, const clsProperty* property,
+                                   const clsBitmapTriple* const* bitmaps, std::int32_t bitmapCount) {
     if (!m_pSurface || !list || !property) return;
     const bool closed = list->IsClosed();
     if (closed) ApplyBrush(*property);
@@ -246,8 +250,9 @@ void clsMapRenderer::DrawNTPolygon(clsNTPolygon* polygon, const clsProperty* pro
     if (n <= 0) return;
     const SurfaceDevicePoint* points = AsDevicePoints(m_pPoints);
     std::vector<std::int32_t> own;
-    const std::int32_t* counts = RingCounts(*polygon, n, own);
-    if (polygon->GetRingCount() > 0) m_pSurface->FillDevicePolyPolygon(points, counts, polygon->GetRingCount());
+    std::int32_t rings = 0;
+    const std::int32_t* counts = RingCounts(*polygon, n, own, &rings);
+    if (rings > 0) m_pSurface->FillDevicePolyPolygon(points, counts, rings);
     DrawEndAndNodeBitmaps(*m_pSurface, points, n, *property, m_pSystemBitmaps, m_nSystemBitmaps);
     DrawNodeMarks(const_cast<clsPointList*>(PointListOf(*polygon)), property);
 }
@@ -271,7 +276,8 @@ void clsMapRenderer::DrawArcObject(clsCircularArc* arc, const clsProperty* prope
         const auto from = static_cast<std::uint32_t>(start);
         m_pSurface->DrawArc(centre, arc->GetRadius(), from, from + sweep);
     }
-    if (n > 0) DrawEndAndNodeBitmaps(*m_pSurface, AsDevicePoints(m_pPoints), n, *property, m_pSystemBitmaps, m_nSystemBitmaps);
+    if (n > 0)
+        DrawEndAndNodeBitmaps(*m_pSurface, AsDevicePoints(m_pPoints), n, *property, m_pSystemBitmaps, m_nSystemBitmaps);
     if (property->GetNodeBitmap()) {
         if (const clsBitmapTriple* bitmap = SystemBitmap(property->GetNodeBitmap()))
             m_pSurface->DrawMaskedBitmap(*bitmap, m_pSurface->ToDevicePoint(centre), 1);
@@ -311,11 +317,11 @@ void clsMapRenderer::DrawTextObject(clsText* text, const clsProperty* property) 
         if (dx * dx + dy * dy < threshold * threshold) {
             if (!EnableGreeking) return;
             if (!m_pGreekingPattern) {
-                m_pSurface->SetBrush(GREEKING_GREY, 0, nullptr, NO_COLOUR, NO_COLOUR);
+                m_pSurface->SetBrush(GREEKING_GREY, 0, nullptr, NO_PATTERN_COLOUR, NO_PATTERN_COLOUR);
                 m_pSurface->SetPen(SURFACE_PEN_SOLID, 0, GREEKING_GREY);
             } else {
                 const clsBitmapTriple* patterns[2] = {nullptr, m_pGreekingPattern};
-                m_pSurface->SetBrush(colour, 1, patterns, colour, NO_COLOUR);
+                m_pSurface->SetBrush(colour, 1, patterns, colour, NO_PATTERN_COLOUR);
                 m_pSurface->SetPen(NULL_PEN_STYLE, 0, colour);
             }
             m_pSurface->FillDevicePolygon(points + 1, 4, true);
@@ -471,11 +477,12 @@ void clsMapRenderer::DrawShapeElement(clsDrawnObject* element, const clsProperty
     } else if (element->IsKindOf(CLASSID_NT_POLYGON)) {
         auto* polygon = static_cast<clsNTPolygon*>(element);
         const std::int32_t n = element->CopyPointsOut(&m_pPoints, &m_nPointCapacity);
-        if (n <= 0 || polygon->GetRingCount() <= 0) return;
+        if (n <= 0) return;
         transform.TransformPointsInPlace(m_pPoints, n);
         std::vector<std::int32_t> own;
-        const std::int32_t* counts = RingCounts(*polygon, n, own);
-        m_pSurface->FillPolyPolygon(m_pPoints, counts, polygon->GetRingCount());
+        std::int32_t rings = 0;
+        const std::int32_t* counts = RingCounts(*polygon, n, own, &rings);
+        if (rings > 0) m_pSurface->FillPolyPolygon(m_pPoints, counts, rings);
     } else if (element->IsKindOf(CLASSID_POLYLINE)) {
         const std::int32_t n = element->CopyPointsOut(&m_pPoints, &m_nPointCapacity);
         if (n <= 0) return;
@@ -485,7 +492,6 @@ void clsMapRenderer::DrawShapeElement(clsDrawnObject* element, const clsProperty
         else
             m_pSurface->DrawPolyline(m_pPoints, n, false);
     }
-    (void)property;
 }
 
 void clsMapRenderer::RenderShape(clsShape* shape, const clsDPoint& at, double scale, BinaryAngle angle,
@@ -578,7 +584,7 @@ void clsMapRenderer::DrawDimension(clsDrawnObject* object, const clsProperty* pr
         }
     }
     ApplyPen(*property);
-    m_pSurface->SetBrush(colour, 0, m_pFillPatterns, NO_COLOUR, NO_COLOUR);
+    m_pSurface->SetBrush(colour, 0, m_pFillPatterns, NO_PATTERN_COLOUR, NO_PATTERN_COLOUR);
     const std::int32_t n = dimension->CopyPointsOut(&m_pPoints, &m_nPointCapacity);
     if (n >= 2) {
         const clsDPoint first = m_pPoints[0], second = m_pPoints[1];
@@ -677,7 +683,8 @@ void clsMapRenderer::DrawRegion(clsPolyRegion* region, const clsProperty* proper
         counts.push_back(std::max(ring.count, 0));
     }
     FreePointArray(cut.points);
-    if (!counts.empty()) m_pSurface->FillDevicePolyPolygon(device.data(), counts.data(), static_cast<std::int32_t>(counts.size()));
+    if (!counts.empty())
+        m_pSurface->FillDevicePolyPolygon(device.data(), counts.data(), static_cast<std::int32_t>(counts.size()));
 }
 
 void clsMapRenderer::DrawRingOutline(const clsDPoint* points, std::int32_t count, bool closed) {

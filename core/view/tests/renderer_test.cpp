@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <random>
 #include <utility>
 #include <vector>
 
+#include "core/objects/tests/geos_testing.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/RENDERER.h"
 
@@ -108,4 +111,98 @@ TEST(RingTree, DeletingFreesOwnedPointsAndClearsTheHolder) {
     std::vector<clsDPoint> square = Square(0, 0, 10, MILLIMETRE);
     EXPECT_TRUE(tree.Insert(new clsRingTreeNode(square.data(), 4, 0, false)));
     EXPECT_NE(tree.GetRoot(), nullptr);
+}
+
+TEST(RingTree, ASubtreeDeletedOnItsOwnLeavesItsParent) {
+    clsRingTree tree;
+    std::vector<std::vector<clsDPoint>> rings = {Square(0, 0, 100, MILLIMETRE), Square(10, 10, 30, MILLIMETRE),
+                                                 Square(15, 15, 10, MILLIMETRE), Square(60, 60, 10, MILLIMETRE)};
+    std::vector<clsRingTreeNode*> nodes;
+    for (auto& ring : rings) {
+        auto* points = new clsDPoint[ring.size()];
+        std::copy(ring.begin(), ring.end(), points);
+        nodes.push_back(new clsRingTreeNode(points, static_cast<std::int32_t>(ring.size())));
+        EXPECT_EQ(nodes.back()->GetIndex(), 0);
+        EXPECT_TRUE(nodes.back()->OwnsPoints());
+        ASSERT_TRUE(tree.Insert(nodes.back()));
+    }
+    ASSERT_EQ(nodes[0]->GetChildCount(), 2);
+    clsRingTreeNode::DeleteTree(&tree, nodes[1]);  // with the ring inside it
+    ASSERT_EQ(nodes[0]->GetChildCount(), 1);
+    EXPECT_EQ(nodes[0]->GetChild(0), nodes[3]);
+    EXPECT_NE(tree.GetRoot(), nullptr);  // the holder's own deletion meets only live nodes
+}
+
+namespace {
+
+// A ring of n vertices round the centre at jittered angles and radii (metres), on the
+// micron grid.
+std::vector<clsDPoint> JitteredRing(std::mt19937_64& rng, double cx, double cy, double radius, int n) {
+    std::uniform_real_distribution<double> jitter(0.6, 1.0), turn(0.0, 0.8);
+    std::vector<clsDPoint> ring;
+    const double step = 2 * M_PI / n;
+    for (int k = 0; k < n; ++k) {
+        const double angle = step * (k + turn(rng));
+        const double r = radius * jitter(rng);
+        const double x = cx + r * std::cos(angle), y = cy + r * std::sin(angle);
+        ring.push_back(M(std::round(x * 1e6) / 1e6, std::round(y * 1e6) / 1e6));
+    }
+    return ring;
+}
+
+}  // namespace
+
+TEST(RingTree, NestingAgreesWithGeosOnRandomRings) {
+    geostest::GeosBase geos;
+    GEOSContextHandle_t h = geos.Handle();
+    std::mt19937_64 rng(63);
+    std::uniform_real_distribution<double> centre(0, 100), radius(1, 45);
+    std::uniform_int_distribution<int> vertices(3, 14);
+    int nested = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        // Rings whose boundaries never meet: each lies inside another or apart from it.
+        std::vector<std::vector<clsDPoint>> rings;
+        std::vector<GEOSGeometry*> areas, outlines;
+        for (int attempt = 0; attempt < 200 && rings.size() < 12; ++attempt) {
+            std::vector<clsDPoint> ring = JitteredRing(rng, centre(rng), centre(rng), radius(rng), vertices(rng));
+            GEOSGeometry* outline = geos.Line(ring, true);
+            bool meets = false;
+            for (GEOSGeometry* other : outlines) meets = meets || GEOSIntersects_r(h, outline, other) == 1;
+            if (meets) {
+                geos.Destroy(outline);
+                continue;
+            }
+            rings.push_back(ring);
+            outlines.push_back(outline);
+            areas.push_back(geos.Polygon({ring}));
+        }
+        clsRingTree tree;
+        std::vector<clsRingTreeNode*> nodes;
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            nodes.push_back(new clsRingTreeNode(rings[i].data(), static_cast<std::int32_t>(rings[i].size()),
+                                                static_cast<std::int32_t>(i), false));
+            ASSERT_TRUE(tree.Insert(nodes.back()));
+        }
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            // GEOS: the smallest ring that contains this one.
+            int expected = -1;
+            double smallest = 0;
+            for (std::size_t j = 0; j < rings.size(); ++j) {
+                if (j == i || GEOSContains_r(h, areas[j], areas[i]) != 1) continue;
+                double area = 0;
+                GEOSArea_r(h, areas[j], &area);
+                if (expected == -1 || area < smallest) {
+                    expected = static_cast<int>(j);
+                    smallest = area;
+                }
+            }
+            const clsRingTreeNode* parent = nodes[i]->GetParent();
+            EXPECT_EQ(parent->IsRoot() ? -1 : parent->GetIndex(), expected) << "ring " << i;
+            nested += expected != -1;
+        }
+        for (GEOSGeometry* g : areas) geos.Destroy(g);
+        for (GEOSGeometry* g : outlines) geos.Destroy(g);
+    }
+    EXPECT_GT(nested, 40);  // the draw holds nests, not only rings apart
 }
