@@ -32,6 +32,8 @@ class SpyWorld : public memworld::AreaWorld {
 public:
     std::int32_t AcceptQuery(clsQuery* query, std::int16_t flags) override {
         flags_.push_back(static_cast<std::uint16_t>(flags));
+        for (clsDrawnObject* object : offered)
+            if (query->Examine(object)) return DS_STOP;
         const std::int32_t result = AreaWorld::AcceptQuery(query, flags);
         return answer ? answer : result;
     }
@@ -39,6 +41,7 @@ public:
     void Unlock() override { ++unlocks; }
 
     std::vector<std::int32_t> flags_;
+    std::vector<clsDrawnObject*> offered;  // handed to every query, not owned
     std::int32_t answer = 0;
     int locks = 0, unlocks = 0;
 };
@@ -307,4 +310,39 @@ TEST_F(DrawMapTest, AnOutputRotationTurnsTheSurfaceAndQueriesTheTurnedClip) {
     view->DrawMap(&surface, &list, 0);
     EXPECT_NEAR(view->GetRenderer()->GetRect().Width() / pixel, 200, 1e-6) << "no rotation: the clip";
     list.RemoveAll();
+}
+
+TEST_F(DrawMapTest, APaintReportsEachMarkupBandThatFoundFeatures) {
+    // Band 0 of the line asks for the report in every run (31, not the document's 2).
+    std::unique_ptr<clsPolyline> marked(
+        NewLine({view->ToMapAt(clsDPoint(20, 50)), view->ToMapAt(clsDPoint(60, 50))}, false, 1));
+    marked->SetMarkupFilter(static_cast<std::int32_t>(DEFAULT_MARKUP_VALUE & ~0x1F) | 31);
+    std::unique_ptr<clsPolyline> plain(
+        NewLine({view->ToMapAt(clsDPoint(20, 60)), view->ToMapAt(clsDPoint(60, 60))}, false, 2));
+    plain->SetMarkupFilter(DEFAULT_MARKUP_VALUE);
+    struct Heard {
+        std::vector<clsMarkupBand*> bands;
+        static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
+            if (code == NOTIFY_MARKUP_BAND_PAINTED) static_cast<Heard*>(context)->bands.push_back(static_cast<clsMarkupBand*>(parameter));
+        }
+    } heard;
+    doc->AddHandler(&heard, &Heard::Hear);
+    for (const bool withMarked : {false, true}) {
+        SCOPED_TRACE(withMarked);
+        heard.bands.clear();
+        world->offered = {plain.get()};
+        if (withMarked) world->offered.push_back(marked.get());
+        view->PaintDC(canvas->handle());
+        if (!withMarked) {
+            EXPECT_TRUE(heard.bands.empty());
+            continue;
+        }
+        ASSERT_EQ(heard.bands.size(), 1u);
+        EXPECT_EQ(heard.bands[0], &view->GetRenderer()->GetMarkupBands()[0]);
+        EXPECT_TRUE(heard.bands[0]->objects->Contains(marked.get()));
+        EXPECT_FALSE(heard.bands[0]->objects->Contains(plain.get()));
+    }
+    doc->RemoveHandler(&heard);
+    world->offered.clear();
+    view->GetRenderer()->ClearMarkupBands();
 }
