@@ -31,11 +31,9 @@ bool AreaListRequested = false;
 
 // The area's kind that the area list and the shading tell apart.
 constexpr std::int32_t RASTER_AREA_TYPE = AREA_TILE_RASTER;
-// The area iterator's flags of the two area passes and of the area list.
+// The area iterator's flags of the two area passes.
 constexpr std::int32_t SHADING_AREAS = AREA_SKIP_WRITABLE;
 constexpr std::int32_t FRAMED_AREAS = AREA_SKIP_NOT_DRAWING;
-
-double RoundHalfAway(double v) { return std::round(v); }
 
 }  // namespace
 
@@ -100,8 +98,9 @@ void clsCoreView::DrawMap(clsGdiSurface* surface, clsFeatureList* list, double v
         m_Transform.WorldToDevice(&zero, clsDPoint(0, 0));
         gdi::PointL origin{};
         if (auto* dc = gdi::DeviceContext::fromHandle(surface->GetDC())) dc->GetWindowOrgEx(&origin);
-        surface->SetBrushOrigin(static_cast<std::int32_t>(RoundHalfAway(zero.x - origin.x)),
-                                static_cast<std::int32_t>(RoundHalfAway(zero.y - origin.y)));
+        // Rounded half away from zero.
+        surface->SetBrushOrigin(static_cast<std::int32_t>(std::round(zero.x - origin.x)),
+                                static_cast<std::int32_t>(std::round(zero.y - origin.y)));
     }
 
     // What the run queries: the clip rectangle in map units.
