@@ -134,9 +134,10 @@ TEST_F(DrawMapTest, TheFeatureQueryRunsWithItsFlagsUnderTheWorldsLock) {
 }
 
 TEST_F(DrawMapTest, TheAreaPassesSkipTheNoColourAndAList) {
+    AddArea(SYSTEM_AREA_ID, true);  // the system area gets neither
     AddArea(2, false);
     AddArea(3, true);
-    AddArea(4, true, AREA_TILE_RASTER);  // read-only rasters are not shaded
+    AddArea(4, true, AREA_TILE_RASTER);  // read-only rasters are framed, not shaded
     struct Case {
         const char* name;
         std::int32_t readOnlyColour;
@@ -159,7 +160,7 @@ TEST_F(DrawMapTest, TheAreaPassesSkipTheNoColourAndAList) {
         EXPECT_EQ(view->framed, c.framed);
         view->Forget();
     }
-    EXPECT_EQ(view->AreaListText(memworld::Plane()), "file2;2;V|file3;3;V|file4;4;R");
+    EXPECT_EQ(view->AreaListText(memworld::Plane()), "file1;1;V|file2;2;V|file3;3;V|file4;4;R");
 }
 
 TEST_F(DrawMapTest, TheVisibilityScaleIsTheGivenOneThenThePaintScaleThenTheZoom) {
