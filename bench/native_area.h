@@ -57,13 +57,20 @@ public:
     // took them not. The document knows property set 2 at the lines' sequence, so the
     // property test of a query runs in full and passes.
     bool AddLines(const std::vector<std::pair<clsDPoint, clsDPoint>>& lines) {
+        std::vector<std::vector<clsDPoint>> runs;
+        runs.reserve(lines.size());
+        for (const auto& [a, b] : lines) runs.push_back({a, b});
+        return AddPolylines(runs);
+    }
+    // The same for polylines of any number of vertices.
+    bool AddPolylines(const std::vector<std::vector<clsDPoint>>& lines) {
         if (!tree || lines.empty()) return false;
         clsList created(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), nullptr);
         created.Reserve(static_cast<std::int32_t>(lines.size()));
         std::int32_t id = 0;
-        for (const auto& [a, b] : lines) {
-            const clsDPoint points[] = {a, b};
-            clsDrawnObject* line = new clsPolyline(++id, 2, points, false);
+        for (const std::vector<clsDPoint>& points : lines) {
+            clsDrawnObject* line =
+                new clsPolyline(++id, static_cast<std::int32_t>(points.size()), points.data(), false);
             line->SetAreaID(areaID);
             created.Add(&line);
         }

@@ -14,6 +14,7 @@
 class clsCoreDoc;
 class clsDatasource;
 class clsDrawnObject;
+class clsShape;
 
 // Verdicts of the query tests.
 inline constexpr std::int32_t qryMatch = 0;
@@ -76,6 +77,9 @@ inline constexpr std::uint16_t MARKER_HITABLE = 0x2;
 struct clsMarkerProperty {
     std::uint16_t ScaleWord = 0;
     std::uint16_t FlagWord = MARKER_VISIBLE;
+    // The shape the group's markers without one of their own are drawn with (none at first);
+    // the view's record holds a core reference on it.
+    clsShape* Shape = nullptr;
 };
 
 class ORBEL_API clsQueryContext {

@@ -659,6 +659,12 @@ public:
     // One Begin and End around the world's run over its datasets: DS_STOP when the query was
     // cancelled before it began; else the world's answer (0 without a world).
     std::int32_t RunQuery(clsQuery* query, std::int32_t flags);
+    // The two bytes RunQuery reads: limited to the active selection, the second feature list
+    // included (a view's drawing run sets them for its run).
+    void SetQueryLimits(bool limitedToSelection, bool secondListIncluded) {
+        m_bLimitedToSelection = limitedToSelection;
+        m_bUseSecondList = secondListIncluded;
+    }
     // Asks the host which features are linked to the feature (REQUEST_LINKED_FEATURES with
     // the feature's triplet) and appends a stamp for each triplet of another held feature.
     // An answer whose length is not a multiple of three is ignored.

@@ -5,6 +5,8 @@
 
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/view/COREVIEW_internal.h"
+#include "core/view/RENDERER.h"
 #include "orbel/BASEKITS.h"
 #include "platform/win/display.h"
 #include "platform/window/window.h"
@@ -54,7 +56,15 @@ private:
     clsDPoint m_Centre;
 };
 
-clsCoreView::clsCoreView() : m_pUndo(std::make_unique<clsUndoManager>(UNDO_STACK_SIZE)) {
+namespace {
+
+// Each view's identity for the renderers, in the order the views were made.
+std::int32_t NextViewID = 1;
+
+}  // namespace
+
+clsCoreView::clsCoreView()
+    : m_pUndo(std::make_unique<clsUndoManager>(UNDO_STACK_SIZE)), m_nViewID(NextViewID++) {
     // A view without a document measures pixels on the screen already.
     SetScreenUnitSizes();
     m_pUndo->AddHandler(this, &Hear);
@@ -69,11 +79,6 @@ bool clsCoreView::IsPrimaryView() const { return m_pDoc && m_pDoc->GetView() == 
 
 void clsCoreView::Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {
     static_cast<clsCoreView*>(context)->OnNotify(code, parameter, sender, stop);
-}
-
-void clsCoreView::OnNotify(std::int32_t code, void* parameter, void*, bool*) {
-    if (code == NOTIFY_VIEW_UNDO_STACK_SIZE && parameter)
-        m_pUndo->SetStackSize(*static_cast<const std::int32_t*>(parameter));
 }
 
 void clsCoreView::SetScreenUnitSizes() {
@@ -257,12 +262,7 @@ Rectangle clsCoreView::GetMagnifierRect() const {
     return r;
 }
 
-namespace {
-
-// A normalised view rectangle as InvalidateRect reads one: origin at the left and bottom.
-Rectangle Invalidated(const Rectangle& r) { return Rectangle(r.MinX(), r.MaxY(), r.Width(), -r.Height()); }
-
-}  // namespace
+using coreview::Invalidated;
 
 Rectangle clsCoreView::MagnifierInvalidRect() const { return Invalidated(GetMagnifierRect()); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/export.h"
 #include "core/view/MAPWIN.h"
@@ -14,8 +15,16 @@
 #include "orbel/DRECT.h"
 #include "orbel/DXFORM.h"
 
+class clsArea;
+class clsAreaIterator;
 class clsCoreDoc;
+class clsDrawnObject;
+class clsFeatureList;
+class clsMapRenderer;
+class clsMarkStore;
+class clsTapStack;
 class clsUndoManager;
+struct clsGrid;
 
 // The document's settings give every view its undo stack size (parameter: the address of
 // the 32-bit size).
@@ -34,6 +43,21 @@ struct clsViewExtentChange {
     Rectangle newExtent;
     std::uint8_t final;  // 0 while a scroll-bar drag is under way
 };
+
+// What the view broadcasts through its document after a paint for each markup band that
+// holds features (parameter: the band).
+inline constexpr std::int32_t NOTIFY_MARKUP_BAND_PAINTED = 0x890001;
+// The code of a query run cut short by the interrupt keys.
+inline constexpr std::int32_t QUERY_INTERRUPTED = static_cast<std::int32_t>(0xF78DFFFF);
+// The feature query's flags of a drawing run, and of one while a view renders for output.
+inline constexpr std::int32_t DRAW_QUERY_FLAGS = 0xC1;
+inline constexpr std::int32_t OUTPUT_QUERY_FLAGS = 0x81;
+// The banner of an interrupted run (string resource).
+inline constexpr std::int32_t STRING_INTERRUPTED = 513;
+
+// Process-wide: set while the quadtree pages in and while the core error box is shown;
+// no view paints meanwhile.
+extern ORBEL_API bool ViewPaintLock;
 
 struct clsViewScaleChange {
     double newScale;
@@ -160,8 +184,53 @@ public:
     // Deletes the surface and gives its device context back to the window.
     void ReleaseWindowSurface(clsGdiSurface* surface);
 
-    // The view's one renderer, made with the view over its transform.
+    // ---- Drawing (COREVIEW_DRAW.cpp) ----
+    // Draws the document's map onto the surface: the area passes, the features (only the
+    // listed ones with a list) and the overlays. A visibility scale of 0 takes the view's.
+    void DrawMap(clsGdiSurface* surface, clsFeatureList* list, double visibilityScale);
+    // Paints the invalid part of the window through the device context.
+    void PaintDC(std::intptr_t dc);
+    // A window paint goes through PaintDC.
+    void OnPaint() override;
+    // The main map and the magnifier into the surface's clip rectangle.
+    void PaintRegion(clsGdiSurface* surface, clsFeatureList* list);
+    // Mode 0 draws the listed features as they are, mode 1 in the background colour.
+    void DrawFeaturesHighlighted(clsFeatureList* list, std::int32_t mode);
+    // Inverts the feature twice per count, waiting delay ms after each inversion.
+    void BlinkFeature(std::int32_t areaID, std::int32_t featureID, std::int32_t delay, std::int32_t count);
+    // The view rectangle of the map rectangle, grown by the margin in pixels (vertically
+    // by the sign of its height), invalidated with erase; with magnifier the whole
+    // magnifier too while it is on.
+    void InvalidateMapRect(const Rectangle& map, bool magnifier, double margin = 18);
     clsMapRenderer* GetRenderer() const { return m_pRenderer.get(); }
+
+    // The overlay steps of a drawing run (virtual so that tests see the passes). The two
+    // area passes answer the number of areas they handed to the renderer.
+    virtual void DrawTapOverlay(clsTapStack* taps);
+    virtual void DrawMarkerOverlay(clsMarkStore* store);
+    virtual std::int32_t DrawAreaFrames(clsAreaIterator* areas, const clsGrid& grid);
+    virtual std::int32_t ShadeReadOnlyAreas(clsAreaIterator* areas, std::uint32_t colour);
+    // The selection handles and the transformation point; nothing until the handles come.
+    virtual void DrawSelectionHandles(clsGdiSurface* surface) { (void)surface; }
+    // The area list a map-server request asks for: "file;id;R" (type 2) or "file;id;V" per
+    // area met by the map rectangle, separated by "|".
+    std::string AreaListText(const Rectangle& query) const;
+
+    // The last paint scale: -1 for none, when the current scale stands.
+    double GetPaintScale() const { return m_dPaintScale != -1.0 ? m_dPaintScale : GetZoom(); }
+    void SetPaintScale(double scale) { m_dPaintScale = scale; }
+    // Set while the view renders for a map-server request.
+    bool GetOutputInProgress() const { return m_bOutputInProgress; }
+    void SetOutputInProgress(bool on) { m_bOutputInProgress = on; }
+    // Set by the redraw request of a selection, read by the drag (a drag under way is not
+    // tracked yet: painting always commits the pending features).
+    bool GetDragFlag() const { return m_bDragFlag; }
+    // The largest marker size of the view's marker groups, in map units.
+    void SetMaxMarkerSize(double size) { m_dMaxMarkerSize = size; }
+    // Process-wide, set by the map server for one output: the rotation of the output about
+    // its centre (0: none), and the request that the area list go to the clipboard.
+    static void SetOutputRotation(BinaryAngle angle, const clsDPoint& centre);
+    static void SetAreaListRequest(bool on);
 
 private:
     static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
@@ -186,5 +255,29 @@ private:
     std::int32_t m_nPenMode = 3;
     double m_dMinRenderSize = 3.0;
     std::int16_t m_nScrollDrag = 0;
+    // Drawing.
+    struct RendererTables;
+    // The view's one renderer, made with the view over its transform.
     std::unique_ptr<clsMapRenderer> m_pRenderer = std::make_unique<clsMapRenderer>(this, &m_Transform);
+    std::shared_ptr<RendererTables> m_pTables;
+    std::int32_t m_nViewID;
+    double m_dPaintScale = -1.0;
+    bool m_bOutputInProgress = false;
+    bool m_bDragFlag = false;
+    double m_dMaxMarkerSize = 0;
+    // The renderer's binding to the document for one run.
+    clsMapRenderer* Renderer() const { return m_pRenderer.get(); }
+    void BindRenderer();
+    void DrawInterruptedBanner(clsGdiSurface* surface);
+    void PutAreaListOnClipboard(const std::string& text);
+    // The drawn extent of an object as the renderer works it out.
+    Rectangle DrawnExtent(clsDrawnObject* object);
+    // The map rectangle of the selection handles (none until the handles come).
+    Rectangle HandleBounds() const { return Rectangle(); }
+    // The part of a notification's table that is the view's own.
+    void ActOn(std::int32_t code, void* parameter, void* sender);
+    // Draws an empty list at once (the taps and markers), magnifier included.
+    void DrawTapsNow();
+    // The parts of the magnifier outside the clip box that are visible on the screen.
+    void InvalidateMagnifierRest(const Rectangle& clip);
 };

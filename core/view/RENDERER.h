@@ -301,6 +301,27 @@ protected:
     std::int32_t UpdateMarkupBands(std::int32_t markup, std::int32_t mask, clsDrawnObject* object,
                                    clsPointOfInterest* point);
 
+    // ---- What the drawing of the object kinds adds (RENDERER_DRAW.cpp) ----
+    // Map and device units through the surface (the view's transform while there is none);
+    // ViewDeviceToMap always through the view's transform.
+    clsDPoint MapToDevice(const clsDPoint& point) const;
+    clsDPoint DeviceToMap(const clsDPoint& point) const;
+    clsDPoint ViewDeviceToMap(const clsDPoint& device) const;
+    Rectangle DeviceRectToMap(const Rectangle& device) const;
+    // The pen rule, in black for a closed area of fill style 0 while OutlinePolygons is set.
+    void ApplyOutlinePen(const clsProperty& property, bool closed);
+    // DrawShape with the shape given (a proxy's choice or a nested symbol's) and the nesting
+    // depth so far; one element of a vector shape; the symbol's extent drawn with the shape.
+    void DrawShapeOf(clsShape* shape, clsSymbol* symbol, const clsProperty* property, const clsTransform& transform,
+                     std::int32_t depth);
+    void DrawShapeElement(clsDrawnObject* element, const clsProperty* property, const clsTransform& transform,
+                          std::int32_t depth);
+    Rectangle ShapeExtent(clsSymbol* symbol, clsShape* shape);
+    // The marker cache's other keys: the position, scale and angle of its marker.
+    clsDPoint m_LastMarkerPosition;
+    double m_dLastMarkerScale = 1.0;
+    BinaryAngle m_nLastMarkerAngle = 0;
+
     // The current dataset's overrides (none outside a dataset run).
     const clsPropertyOverrides* m_pOverrides = nullptr;
     clsGdiSurface* m_pSurface = nullptr;

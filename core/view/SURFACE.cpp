@@ -434,32 +434,41 @@ void clsGdiSurface::Fill(clsFillShape& shape) {
 }
 
 void clsGdiSurface::FillPolygon(const clsDPoint* points, std::int32_t count, bool transparent) {
-    auto* dc = static_cast<gdi::DeviceContext*>(Context());
-    if (!dc || !points || count < 2) return;
+    if (!Context() || !points || count < 2) return;
     Ensure(count);
     Convert(points, count);
+    FillDevicePolygon(m_Buffer.data(), count, transparent);
+}
+
+void clsGdiSurface::FillDevicePolygon(const SurfaceDevicePoint* points, std::int32_t count, bool transparent) {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc || !points || count < 2) return;
     const int mode = dc->SetBkMode(transparent ? gdi::TRANSPARENT : gdi::OPAQUE);
     PolygonShape shape;
-    shape.points = m_Buffer.data();
+    shape.points = points;
     shape.count = count;
     Fill(shape);
     dc->SetBkMode(mode);
 }
 
 void clsGdiSurface::FillPolyPolygon(const clsDPoint* points, const std::int32_t* counts, std::int32_t rings) {
-    auto* dc = static_cast<gdi::DeviceContext*>(Context());
-    if (!dc || !points || !counts || rings < 1) return;
+    if (!Context() || !points || !counts || rings < 1) return;
     std::int32_t total = 0;
-    std::vector<int> sizes;
-    for (std::int32_t i = 0; i < rings; ++i) {
-        total += std::max(counts[i], 0);
-        sizes.push_back(std::max(counts[i], 0));
-    }
+    for (std::int32_t i = 0; i < rings; ++i) total += std::max(counts[i], 0);
     Ensure(total);
     Convert(points, total);
+    FillDevicePolyPolygon(m_Buffer.data(), counts, rings);
+}
+
+void clsGdiSurface::FillDevicePolyPolygon(const SurfaceDevicePoint* points, const std::int32_t* counts,
+                                          std::int32_t rings) {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    if (!dc || !points || !counts || rings < 1) return;
+    std::vector<int> sizes;
+    for (std::int32_t i = 0; i < rings; ++i) sizes.push_back(std::max(counts[i], 0));
     const int mode = dc->SetPolyFillMode(gdi::ALTERNATE);  // inner rings are holes
     PolyPolygonShape shape;
-    shape.points = m_Buffer.data();
+    shape.points = points;
     shape.counts = sizes.data();
     shape.rings = rings;
     Fill(shape);

@@ -136,6 +136,11 @@ public:
     void DrawArc(const clsDPoint& centre, double radius, std::uint32_t start, std::uint32_t end);
     void FillRectColour(const Rectangle& rect, std::uint32_t colour);
     void FillRectangle(const Rectangle& rect, std::uint32_t colour);
+    // The same fills over device points as the renderer's point lists convert them, and the
+    // background colour that bitmap shapes are cleared to in the black and white modes.
+    void FillDevicePolygon(const SurfaceDevicePoint* points, std::int32_t count, bool transparent);
+    void FillDevicePolyPolygon(const SurfaceDevicePoint* points, const std::int32_t* counts, std::int32_t rings);
+    std::uint32_t GetBackgroundColour() const { return m_Background; }
 
     // ---- Text and bitmaps ----
     virtual void SetTextColour(std::uint32_t colour);

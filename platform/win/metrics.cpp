@@ -1,5 +1,7 @@
 #include "platform/win/metrics.h"
 
+#include <atomic>
+
 #include "platform/win/display.h"
 
 namespace platform::win {
@@ -26,5 +28,21 @@ unsigned GetDoubleClickTime() {
 std::int32_t GetDialogBaseUnits() {
     return 8 | 16 << 16;
 }
+
+namespace {
+
+std::atomic<std::int32_t> beeps{0};
+std::atomic<std::uint32_t> lastBeep{0};
+
+}  // namespace
+
+bool MessageBeep(std::uint32_t type) {
+    lastBeep = type;
+    ++beeps;
+    return true;
+}
+
+std::int32_t beepCount() { return beeps; }
+std::uint32_t lastBeepType() { return lastBeep; }
 
 }  // namespace platform::win

@@ -29,4 +29,10 @@ PLATFORM_WIN_API unsigned GetDoubleClickTime();
 // high word.
 PLATFORM_WIN_API std::int32_t GetDialogBaseUnits();
 
+// The speaker's beep. Nothing sounds it yet: each call is only recorded (how many since
+// the process began, and the type of the last), which is what tests read.
+PLATFORM_WIN_API bool MessageBeep(std::uint32_t type);
+PLATFORM_WIN_API std::int32_t beepCount();
+PLATFORM_WIN_API std::uint32_t lastBeepType();
+
 }  // namespace platform::win

@@ -7,10 +7,17 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/TAPSTACK.h"
 #include "core/document/UNDO.h"
+#include "core/objects/DIM.h"
+#include "core/objects/tests/objects_testing.h"
+#include "core/storage/MARKSTG.h"
+#include "core/document/SELECTN.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/gdi.h"
+#include "platform/sys/clock.h"
 #include "platform/win/display.h"
 
 namespace {
@@ -337,4 +344,271 @@ TEST_F(ViewOnWindow, TheWindowSurfaceDrawsUnderTheViewTransformOnTheWindow) {
     view->ReleaseWindowSurface(nullptr);
     clsCoreView bare;
     EXPECT_EQ(bare.GetWindowSurface(), nullptr);
+}
+
+// ---- Notifications: what each one repaints ----
+
+class ViewNotices : public ViewOnWindow {
+public:
+    // A pixel is a millimetre, so that the bounds of lines on every fourth pixel, which
+    // snap to whole multiples of 4 mm, stay where the points are.
+    void SetUp() override {
+        ViewOnWindow::SetUp();
+        view->SetZoom(1000.0 / 254);
+        view->MoveReferencePoint(clsDPoint(0, 100000), 1);
+        Painted();
+    }
+    Rectangle Px(double left, double top, double right, double bottom) const {
+        const clsDPoint a = Pixels(left, bottom), b = Pixels(right, top);
+        return Rectangle(a, b.x - a.x, b.y - a.y);
+    }
+};
+
+TEST_F(ViewNotices, EachCodeInvalidatesItsRectangleGrownByItsMargin) {
+    clsPolyline* line = NewLine({Pixels(48, 48), Pixels(60, 40)});
+    std::unique_ptr<clsPolyline> owned(line);
+    clsFeatureChangeRecord record{line, 0, 1, 0};
+    const Rectangle two[2] = {Px(48, 40, 60, 48), Px(100, 40, 112, 48)};
+    std::unique_ptr<clsPolyline> other(NewLine({Pixels(100, 48), Pixels(112, 40)}));
+    clsObjectReplacement replacement{line, other.get()};
+    clsTapRemoval removal{Pixels(100, 50), Pixels(120, 50)};
+    clsTapAddition addition{Pixels(100, 50), clsDPoint()};
+    Rectangle mapRect = Px(48, 40, 60, 48);
+    Rectangle viewRect(10, 60, 30, -20);  // origin at the left and bottom
+
+    struct Case {
+        const char* name;
+        std::int32_t code;
+        void* parameter;
+        win::RECT expected;
+    } cases[] = {
+        {"redraw: 18 px round it", NOTIFY_REDRAW, &mapRect, {30, 22, 78, 66}},
+        {"taps refresh", NOTIFY_TAPS_REFRESH, &mapRect, {30, 22, 78, 66}},
+        {"markers (no marker groups)", NOTIFY_MARKERS_CHANGED, &mapRect, {30, 22, 78, 66}},
+        {"selection region", NOTIFY_SELECTION_REGION, &mapRect, {30, 22, 78, 66}},
+        {"geometry changed: the drawn extent", NOTIFY_GEOMETRY_CHANGED, line, {30, 22, 78, 66}},
+        {"points moved: the record's object", NOTIFY_POINT_MOVED, &record, {30, 22, 78, 66}},
+        {"a dimension's grid: 10 px", NOTIFY_DIMENSION_CHANGED, line, {38, 30, 70, 58}},
+        {"two rectangles", 0x2000D, const_cast<Rectangle*>(two), {30, 22, 130, 66}},
+        {"a replacement: both bounds", NOTIFY_WRAPPER_REATTACH, &replacement, {30, 22, 130, 66}},
+        {"a tap off: the two 18 px squares", NOTIFY_TAP_REMOVED, &removal, {91, 41, 129, 59}},
+        {"a tap on: a 36 px square", NOTIFY_TAP_ADDED, &addition, {82, 32, 118, 68}},
+        {"all", NOTIFY_REDRAW_ALL, nullptr, {0, 0, 200, 100}},
+        {"a view rectangle as it is", 0xC0001, &viewRect, {10, 40, 40, 60}},
+        {"a code the view does not know", 0x12345, &mapRect, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stop = false;
+        view->OnNotify(c.code, c.parameter, nullptr, &stop);
+        const win::RECT r = Painted();
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+        EXPECT_FALSE(stop);
+    }
+
+    // With the magnifier on, a redraw takes the whole magnifier too.
+    view->MagnifyAt(Pixels(100, 50));
+    view->SetMagnification(2);
+    Painted();
+    view->OnNotify(NOTIFY_REDRAW, &mapRect, nullptr, nullptr);
+    const win::RECT r = Painted();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.right, 175);
+}
+
+TEST_F(ViewNotices, ANoticeTakenByTheViewsOwnReceiverInvalidatesNothing) {
+    struct Taker {
+        static void Take(std::int32_t code, void*, void*, void*, bool* stop) {
+            if (code == NOTIFY_REDRAW || code == NOTIFY_REDRAW_ALL) *stop = true;
+        }
+    } taker;
+    view->AddHandler(&taker, &Taker::Take);
+    Rectangle mapRect = Px(50, 40, 60, 50);
+    for (const std::int32_t code : {NOTIFY_REDRAW, NOTIFY_REDRAW_ALL}) {
+        bool stop = false;
+        view->OnNotify(code, &mapRect, nullptr, &stop);
+        EXPECT_TRUE(stop) << code;
+        EXPECT_EQ(Painted().right, 0) << code;
+    }
+    view->RemoveHandler(&taker);
+    view->OnNotify(NOTIFY_REDRAW, &mapRect, nullptr, nullptr);
+    EXPECT_EQ(Painted().right, 78);
+}
+
+// ---- Painting and blinking ----
+
+TEST_F(ViewOnWindow, APaintOfPartOfTheMagnifierInvalidatesTheRestThatIsNotHidden) {
+    const win::HWND window = view->GetWindow();
+    view->MagnifyAt(Pixels(100, 50));
+    view->SetMagnification(2);  // 25..175 across, the whole height
+    Painted();
+    // One paint whose clip box is the part (the window would paint the rest next).
+    const auto paintPart = [&] {
+        const win::RECT part{30, 10, 50, 30};
+        win::InvalidateRect(window, &part, false);
+        win::PAINTSTRUCT ps;
+        const win::HDC dc = win::BeginPaint(window, &ps);
+        view->PaintDC(static_cast<std::intptr_t>(dc));
+        win::EndPaint(window, &ps);
+        return Painted();
+    };
+    win::RECT r = paintPart();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 175);
+    EXPECT_EQ(r.bottom, 100);
+
+    // A window in front of ours hides the magnifier from x = 120 on.
+    win::POINT origin{0, 0};
+    win::ClientToScreen(window, &origin);
+    const win::HWND front = win::CreateWindowEx(0, WINDOW_CLASS, win::WS_VISIBLE, origin.x + 120, origin.y - 20, 200, 200);
+    ASSERT_NE(front, 0u);
+    Drain();
+    Painted();
+    r = paintPart();
+    EXPECT_EQ(r.left, 25);
+    EXPECT_EQ(r.right, 120);
+    win::DestroyWindow(front);
+
+    // Nothing at all is painted under the paint lock.
+    ViewPaintLock = true;
+    r = paintPart();
+    ViewPaintLock = false;
+    EXPECT_EQ(r.right, 0);
+
+    // A paint of the whole magnifier leaves nothing to invalidate.
+    const win::RECT whole{25, 0, 175, 100};
+    win::InvalidateRect(window, &whole, false);
+    win::PAINTSTRUCT ps;
+    view->PaintDC(static_cast<std::intptr_t>(win::BeginPaint(window, &ps)));
+    win::EndPaint(window, &ps);
+    EXPECT_EQ(Painted().right, 0);
+}
+
+// The view over a document holding one black line 3 pixels wide across the window (rows 47
+// to 49: its points lie on the millimetre);
+// the view shows property set 2, of which the line has a visible property. The window is
+// painted, but the memory world's data sets have no data source record, without which the
+// renderer's query draws nothing: the line shows only where a list draws it.
+class ViewShowingALine : public ViewOnWindow {
+protected:
+    static constexpr std::int32_t SET = 2;
+    void SetUp() override {
+        ViewOnWindow::SetUp();
+        doc = new clsCoreDoc;  // the view takes it with it
+        world = std::make_unique<memworld::MemoryWorld>(*doc);
+        view->SetDocument(doc);
+        view->SetZoom(1);
+        view->MoveReferencePoint(clsDPoint(0, 25400), 1);
+        doc->RegisterPropertySet(SET);
+        doc->SetCurrentSequence(SET, 3);
+        view->SetPropertySet(SET);
+        line = NewLine({Pixels(20, 50), Pixels(180, 50)});
+        const std::int32_t sets[] = {SET};
+        line->GetPropertyRef()->SetSize(1, sets);
+        clsProperty* property = line->GetProperties(SET, 3);
+        property->SetVisible(true);
+        property->SetLineThickness(-3);
+        ASSERT_EQ(AddToDoc(*doc, *world, line), 0);
+        view->InvalidateAll(true);
+        win::UpdateWindow(view->GetWindow());
+        Painted();
+    }
+    void TearDown() override {
+        world.reset();
+        ViewOnWindow::TearDown();
+    }
+    const QImage& Shown() const { return win::Window::fromHandle(view->GetWindow())->clientImage(); }
+    platform::gdi::Colour At(int x, int y) const {
+        const QRgb v = Shown().pixel(x, y);
+        return platform::gdi::RGB(qRed(v), qGreen(v), qBlue(v));
+    }
+
+    clsCoreDoc* doc = nullptr;
+    std::unique_ptr<memworld::MemoryWorld> world;
+    clsPolyline* line = nullptr;
+};
+
+TEST_F(ViewShowingALine, BlinkingInvertsInPairsThatRestoreEveryPixel) {
+    const QImage before = Shown().copy();
+
+    // One inversion shows the line's pixels changed: there is something to restore.
+    clsFeatureList list;
+    list.Add(line);
+    clsGdiSurface* surface = view->GetWindowSurface();
+    surface->SetDrawMode(10);  // R2_NOT
+    view->PaintRegion(surface, &list);
+    view->ReleaseWindowSurface(surface);
+    const QImage inverted = Shown().copy();
+    EXPECT_NE(inverted, before);
+    surface = view->GetWindowSurface();
+    surface->SetDrawMode(10);
+    view->PaintRegion(surface, &list);
+    view->ReleaseWindowSurface(surface);
+    list.RemoveAll();
+
+    platform::sys::useManualClock(true);
+    for (const std::int32_t count : {0, 1, 3}) {
+        SCOPED_TRACE(count);
+        const std::uint32_t start = platform::sys::GetTickCount();
+        view->BlinkFeature(line->GetAreaID(), line->GetID(), 25, count);
+        EXPECT_EQ(platform::sys::GetTickCount() - start, 50u * count) << "two waits a count";
+        EXPECT_EQ(Shown(), before);
+    }
+    // A feature the document lacks: nothing, not even a wait.
+    const std::uint32_t start = platform::sys::GetTickCount();
+    view->BlinkFeature(line->GetAreaID(), line->GetID() + 1, 25, 2);
+    EXPECT_EQ(platform::sys::GetTickCount(), start);
+    platform::sys::useManualClock(false);
+}
+
+TEST_F(ViewShowingALine, HighlightingDrawsTheListedFeaturesOrHidesThemInTheBackground) {
+    clsFeatureList list;
+    list.Add(line);
+    struct Case {
+        const char* name;
+        std::uint32_t background;
+        std::int32_t mode;
+        platform::gdi::Colour expected;
+    } cases[] = {
+        {"shown", 0xFFFFFF, 0, 0},
+        {"hidden on white: drawn white", 0xFFFFFF, 1, 0xFFFFFF},
+        {"hidden on a dark background: drawn black", 0x0F0F0F, 1, 0},
+        {"hidden on white again", 0xFFFFFF, 1, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::intptr_t brush = view->GetClassBackgroundBrush();
+        doc->SetBackgroundColor(c.background);
+        EXPECT_NE(view->GetClassBackgroundBrush(), brush) << "the primary view's class brush is new";
+        Painted();  // the new background repaints the window
+        view->DrawFeaturesHighlighted(&list, c.mode);
+        EXPECT_EQ(At(100, 48), c.expected);
+        EXPECT_EQ(At(100, 20), 0xFFFFFFu) << "only the features' pixels, grown by 2, are drawn";
+        EXPECT_EQ(Painted().right, 0) << "drawn at once, nothing invalidated";
+    }
+    // Without a property set nothing is drawn.
+    view->SetPropertySet(clsCoreView::NO_PROPERTY_SET);
+    Painted();
+    view->DrawFeaturesHighlighted(&list, 0);
+    EXPECT_EQ(At(100, 48), 0xFFFFFFu);
+    list.RemoveAll();
+}
+
+TEST_F(ViewShowingALine, ATapPutOnIsDrawnAtOnce) {
+    clsProperty tapLine(0x0000FF, -1, 0, PROPERTY_NO_FILL, 0, 0, 0, clsPropertyFlags{});
+    doc->CommitPropertySets();  // gives the tap stack an entry for the set
+    ASSERT_NE(doc->GetTapStack()->SetProperty(SET, tapLine), nullptr);
+    doc->GetTapStack()->Push(clsTap(Pixels(50, 80), clsDSize(1, 1)));
+    doc->GetTapStack()->Push(clsTap(Pixels(150, 80), clsDSize(1, 1)));
+    // Red between the taps without a paint; the 36 px square about the tap below waits.
+    int red = 0;
+    for (int y = 75; y < 85; ++y) red += At(100, y) == 0x0000FFu;
+    EXPECT_GT(red, 0);
+    const win::RECT r = Painted();
+    EXPECT_EQ(r.left, 32);
+    EXPECT_EQ(r.right, 68);
 }

@@ -1,0 +1,76 @@
+// The renderer's drawing tests: a 400 x 300 memory device context under a view transform of
+// one pixel a millimetre, with points given in device pixels, and small bitmaps of one colour.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/objects/PROPERTY.h"
+#include "core/view/BMPFILE.h"
+#include "core/view/RENDERER.h"
+#include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+#include "orbel/DXFORM.h"
+#include "platform/gdi/tests/gdi_testing.h"
+
+namespace renderdraw {
+
+namespace gdi = platform::gdi;
+
+inline constexpr int kWidth = 400;
+inline constexpr int kHeight = 300;
+
+// The map point (micro-units, y up) that the view shows at device pixel (x, y).
+inline clsDPoint Px(double x, double y) { return clsDPoint(x * 1000.0, (kHeight - y) * 1000.0); }
+
+// The view transform of the scenes: the top-left corner at the origin of the canvas.
+inline void SetUpView(clsViewTransform& view) {
+    view.SetUnitSizes(0.001, -0.001);
+    view.SetScale(1.0);
+    view.SetOrigin(clsDPoint(0, kHeight * 1000.0));
+}
+
+// A renderer drawing onto the canvas; its query rectangle is the whole canvas.
+struct Scene {
+    gdi_testing::Canvas canvas{kWidth, kHeight};
+    clsViewTransform view;
+    clsGdiSurface surface{canvas->handle()};
+    clsMapRenderer renderer{nullptr, &view};
+
+    Scene() {
+        SetUpView(view);
+        surface.Set(view.GetTransform());
+        renderer.SetSurface(&surface);
+        renderer.SetRect(Rectangle(0, 0, kWidth * 1000.0, kHeight * 1000.0));
+    }
+    gdi::Colour At(int x, int y) const { return canvas->GetPixel(x, y); }
+    // Pixels of the colour inside the device rectangle [x0, x1) x [y0, y1).
+    int Count(gdi::Colour colour, int x0 = 0, int y0 = 0, int x1 = kWidth, int y1 = kHeight) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += canvas->GetPixel(x, y) == colour;
+        return n;
+    }
+};
+
+// A property of the colour, thickness and styles; visible, no node bitmaps.
+inline clsProperty Prop(std::uint32_t colour, std::uint16_t fillStyle = PROPERTY_NO_FILL, std::int16_t thickness = 0,
+                        std::uint16_t lineStyle = 0) {
+    return clsProperty(colour, thickness, lineStyle, fillStyle, 0, 0, 0, clsPropertyFlags{});
+}
+
+// A new holder of a width x height bitmap of one colour (a white corner pixel, when asked,
+// lets what lies below show there).
+inline clsBitmapTriple* Solid(gdi::Colour colour, int width = 4, int height = 4) {
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(width * height * 4), 0);
+    for (int i = 0; i < width * height; ++i) {
+        bits[i * 4 + 0] = static_cast<std::uint8_t>((colour >> 16) & 0xFF);
+        bits[i * 4 + 1] = static_cast<std::uint8_t>((colour >> 8) & 0xFF);
+        bits[i * 4 + 2] = static_cast<std::uint8_t>(colour & 0xFF);
+    }
+    auto* triple = new clsBitmapTriple;
+    triple->Attach(gdi::CreateBitmap(width, height, 1, 32, bits.data()));
+    return triple;
+}
+
+}  // namespace renderdraw
