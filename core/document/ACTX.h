@@ -77,8 +77,8 @@ inline constexpr std::uint16_t MARKER_HITABLE = 0x2;
 struct clsMarkerProperty {
     std::uint16_t ScaleWord = 0;
     std::uint16_t FlagWord = MARKER_VISIBLE;
-    // The shape the group's markers without one of their own are drawn with (none at first);
-    // the view's record holds a core reference on it.
+    // The shape the group's markers without one of their own are drawn with (none at first;
+    // borrowed: whoever sets it keeps it alive).
     clsShape* Shape = nullptr;
 };
 

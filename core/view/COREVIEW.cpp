@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/view/COREVIEW_internal.h"
@@ -64,7 +65,8 @@ std::int32_t NextViewID = 1;
 }  // namespace
 
 clsCoreView::clsCoreView()
-    : m_pUndo(std::make_unique<clsUndoManager>(UNDO_STACK_SIZE)), m_nViewID(NextViewID++) {
+    : m_pUndo(std::make_unique<clsUndoManager>(UNDO_STACK_SIZE)), m_nViewID(NextViewID++),
+      m_pMarkerGroups(std::make_unique<clsMarkerProperty[]>(MARKER_GROUP_COUNT)) {
     // A view without a document measures pixels on the screen already.
     SetScreenUnitSizes();
     m_pUndo->AddHandler(this, &Hear);
@@ -73,6 +75,11 @@ clsCoreView::clsCoreView()
 clsCoreView::~clsCoreView() {
     m_pUndo->RemoveHandler(this);
     SetDocument(nullptr);
+}
+
+clsMarkerProperty* clsCoreView::GetMarkerGroupRecord(std::int32_t group) {
+    if (group < 0 || group >= MARKER_GROUP_COUNT) return nullptr;
+    return &m_pMarkerGroups[group];
 }
 
 bool clsCoreView::IsPrimaryView() const { return m_pDoc && m_pDoc->GetView() == this; }
@@ -99,6 +106,8 @@ void clsCoreView::SetDocument(clsCoreDoc* doc) {
     if (!doc) return;
     doc->AttachView(this);
     doc->AddHandler(this, &Hear);
+    // Points of interest are not drawn unless asked for.
+    m_pMarkerGroups[MARKER_GROUP_COUNT - 1].FlagWord &= static_cast<std::uint16_t>(~MARKER_VISIBLE);
     bool stop = false;
     OnNotify(NOTIFY_DOCUMENT_SET, nullptr, this, &stop);
     Rectangle extent;

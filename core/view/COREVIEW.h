@@ -225,6 +225,13 @@ public:
     // Set by the redraw request of a selection, read by the drag (a drag under way is not
     // tracked yet: painting always commits the pending features).
     bool GetDragFlag() const { return m_bDragFlag; }
+    // The view's records of the 256 marker groups (visible, hitable, no scale range and no
+    // shape at first; group 255, the points of interest, hidden once a document is given).
+    // A record is changed in place; a shape set in one is borrowed, not held.
+    static constexpr std::int32_t MARKER_GROUP_COUNT = 256;
+    const clsMarkerProperty* GetMarkerGroupRecords() const { return m_pMarkerGroups.get(); }
+    // None outside 0..255.
+    clsMarkerProperty* GetMarkerGroupRecord(std::int32_t group);
     // The largest marker size of the view's marker groups, in map units.
     void SetMaxMarkerSize(double size) { m_dMaxMarkerSize = size; }
     // Process-wide, set by the map server for one output: the rotation of the output about
@@ -265,6 +272,7 @@ private:
     bool m_bOutputInProgress = false;
     bool m_bDragFlag = false;
     double m_dMaxMarkerSize = 0;
+    std::unique_ptr<clsMarkerProperty[]> m_pMarkerGroups;
     // The renderer's binding to the document for one run.
     clsMapRenderer* Renderer() const { return m_pRenderer.get(); }
     void BindRenderer();

@@ -37,15 +37,22 @@ constexpr std::int32_t FRAMED_AREAS = AREA_SKIP_NOT_DRAWING;
 
 }  // namespace
 
+// The document's pictures by the numbers the renderer draws them by: 0 the hot point (text
+// anchors, symbols that scale), 1 to 3 the node marks that display properties name, 4 the
+// network dimension's mark, and from 5 the first, middle and last taps (the tap stack's
+// node marks 1 to 3).
+constexpr clsCoreDoc::SystemBitmap RENDERER_BITMAPS[] = {
+    clsCoreDoc::sbHotpoint, clsCoreDoc::sbNode1,    clsCoreDoc::sbNode2,   clsCoreDoc::sbNode3,
+    clsCoreDoc::sbNetDimension, clsCoreDoc::sbFirstTap, clsCoreDoc::sbBodyTap, clsCoreDoc::sbLastTap};
+
 // The document's tables as the renderer reads them: pointers by number.
 struct clsCoreView::RendererTables {
-    std::array<const clsBitmapTriple*, clsCoreDoc::sbCount> bitmaps{};
+    std::array<const clsBitmapTriple*, std::size(RENDERER_BITMAPS)> bitmaps{};
     std::array<clsShape*, 4> marks{};
     std::array<const clsBitmapTriple*, 32> patterns{};
 
     explicit RendererTables(const clsCoreDoc& doc) {
-        for (int i = 0; i < clsCoreDoc::sbCount; ++i)
-            bitmaps[i] = doc.GetSystemBitmap(static_cast<clsCoreDoc::SystemBitmap>(i));
+        for (std::size_t i = 0; i < bitmaps.size(); ++i) bitmaps[i] = doc.GetSystemBitmap(RENDERER_BITMAPS[i]);
         for (int i = 0; i < 4; ++i) marks[i] = doc.GetMarkShape(i);
         for (int i = 0; i < 32; ++i) patterns[i] = doc.GetFillPicture(i);
     }
@@ -215,8 +222,7 @@ void clsCoreView::DrawMarkerOverlay(clsMarkStore* store) {
     // With SelectionOnly the store's whole separate list would be searched; the store keeps
     // none apart from its grid yet, so the query rectangle's search serves both.
     std::unique_ptr<clsMarkerSearch> search = store->SearchMarkers(r.GetRect());
-    // The view's marker-group records come with its display records.
-    if (search) r.DrawMarkers(search.get(), nullptr);
+    if (search) r.DrawMarkers(search.get(), m_pMarkerGroups.get());
 }
 
 std::int32_t clsCoreView::DrawAreaFrames(clsAreaIterator* areas, const clsGrid& grid) {

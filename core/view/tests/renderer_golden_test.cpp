@@ -271,19 +271,24 @@ TEST_F(RendererGolden, EveryKindOfObjectAsTheGoldenPicture) {
     const std::uint32_t poi = store->CreatePointOfInterest(POI_GROUP << MARKER_GROUP_SHIFT | 1, Px(300, 240), 5, 0);
     store->CreatePointOfInterest(POI_GROUP << MARKER_GROUP_SHIFT | 2, Px(330, 240), 0, 0);
 
+    // A view hides the points of interest once it has a document, and has 256 groups.
+    ASSERT_NE(view->GetMarkerGroupRecord(POI_GROUP), nullptr);
+    EXPECT_EQ(view->GetMarkerGroupRecord(POI_GROUP)->FlagWord & MARKER_VISIBLE, 0);
+    EXPECT_NE(view->GetMarkerGroupRecord(1)->FlagWord & MARKER_VISIBLE, 0);
+    EXPECT_EQ(view->GetMarkerGroupRecord(256), nullptr);
+    // The view's records: group 3 hidden, the points of interest shown with a shape.
+    view->GetMarkerGroupRecord(3)->FlagWord = 0;
+    clsMarkerProperty* interest = view->GetMarkerGroupRecord(POI_GROUP);
+    interest->FlagWord |= MARKER_VISIBLE;
+    interest->Shape = poiShape;
+
     // With no current document a symbol without a shape has no default shape to stand in.
     GetCoreApp()->SetDoc(nullptr);
     gdi_testing::Canvas canvas(renderdraw::kWidth, renderdraw::kHeight);
     clsGdiSurface surface(canvas->handle());
     view->DrawMap(&surface, nullptr, 0);
-    // The view hands its markers no group records yet: the scene draws them with its own.
-    clsMarkerProperty groups[MARKER_GROUPS];
-    groups[3].FlagWord = 0;
-    groups[POI_GROUP].Shape = poiShape;
-    clsMapRenderer* renderer = view->GetRenderer();
-    const std::unique_ptr<clsMarkerSearch> search = store->SearchMarkers(renderer->GetRect());
-    renderer->DrawMarkers(search.get(), groups);
     GetCoreApp()->SetDoc(doc);
+    interest->Shape = nullptr;
 
     EXPECT_EQ(static_cast<clsPointOfInterest*>(store->FindMarker(poi))->GetMarkupFilter() & 31, 2);
     EXPECT_TRUE(platform::testing::matchesGolden(canvas->surface(), "renderer_every_kind"));
