@@ -8,7 +8,6 @@
 #include "core/document/COREDOC.h"
 #include "core/exchange/MODMAN.h"
 #include "core/objects/DRAWNOBJ.h"
-#include "core/objects/DRAWNOBJ.h"
 #include "core/objects/GENPLIST.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/SYMBOL.h"
@@ -101,6 +100,10 @@ clsCoreApp::clsCoreApp()
     GetProbeObject();
     // The modules the manager loads are COM servers: OLE is up before it and down after it.
     OleInitialize(nullptr);
+    // Objects that fall back on the shared property take part in every sequence.
+    clsProperty fallback = clsDrawnObject::DefaultProperty();
+    fallback.SetSequence(PROPERTY_ANY_SEQUENCE);
+    clsDrawnObject::SetDefaultProperty(fallback);
     m_pModuleManager = std::make_unique<clsModuleManager>();
 }
 

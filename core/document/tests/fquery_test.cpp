@@ -33,6 +33,18 @@ std::unique_ptr<clsPolyline> AreaLine(std::int32_t id, const std::vector<clsDPoi
     return line;
 }
 
+// The shared fallback property in one sequence for a scope; the application gives it 63,
+// which takes part in every sequence.
+struct FallbackSequence {
+    explicit FallbackSequence(std::uint16_t sequence) {
+        clsProperty property = saved;
+        property.SetSequence(sequence);
+        clsDrawnObject::SetDefaultProperty(property);
+    }
+    ~FallbackSequence() { clsDrawnObject::SetDefaultProperty(saved); }
+    const clsProperty saved = clsDrawnObject::DefaultProperty();
+};
+
 // Runs the query over the objects, as a container offers them.
 void RunQuery(clsFeatureQuery& query, const std::vector<clsDrawnObject*>& objects) {
     clsFeatureList offered;
@@ -134,6 +146,7 @@ TEST(FeatureQuery, CandidateStepFiltersAndResultFilters) {
     query.End();
 
     // A property of another sequence is held back, and not found when it stays so.
+    const FallbackSequence sequenceZero(0);
     query.SetPropertyFilter(2, 5);
     RunQuery(query, {line.get(), plain.get()});
     EXPECT_TRUE(IDs(query.GetResults()).empty());
@@ -197,6 +210,10 @@ TEST(QueryContext, TestsByFilterAndSequence) {
     clsQueryContext context;
     EXPECT_EQ(context.TestArea(2), qryMatch);
     EXPECT_EQ(context.TestProperty(&feature, 0x7fffffff, 0), qryMatch);
+    // The application's fallback takes part in every sequence.
+    EXPECT_EQ(clsDrawnObject::DefaultProperty().GetSequence(), ANY_SEQUENCE);
+    EXPECT_EQ(context.TestProperty(&feature, 2, 7), qryMatch);
+    const FallbackSequence sequenceZero(0);
     const std::int16_t own = feature.GetEffectiveProperty(2)->GetSequence();
     EXPECT_EQ(context.TestProperty(&feature, 2, own), qryMatch);
     EXPECT_EQ(context.TestProperty(&feature, 2, static_cast<std::int16_t>(own + 1)), qryOtherSequence);
