@@ -51,7 +51,8 @@ constexpr com::Invoker kInvokers[] = {
     [](void* s, const Call& c) { self(s).PutEnabled(c.boolean(0)); return S_OK; },
     [](void* s, const Call& c) { returnR4(c, self(s).m_fValue); return S_OK; },
     [](void* s, const Call& c) {
-        self(s).SetValue(r4(c));
+        if (self(s).m_bLoading) self(s).m_fValue = r4(c);
+        else self(s).SetValue(r4(c));
         self(s).set_dirty(true);
         return S_OK;
     },
@@ -165,6 +166,7 @@ void ObSpin::PutBound(bool maximum, float m) {
     }
     (maximum ? m_fMaxValue : m_fMinValue) = m;
     set_dirty(true);
+    if (m_bLoading) return;
     if (m_fValue < m_fMinValue) {
         SetValue(m_fMinValue);
         NotifyChanged();
@@ -173,6 +175,27 @@ void ObSpin::PutBound(bool maximum, float m) {
         SetValue(m_fMaxValue);
         NotifyChanged();
     }
+}
+
+template <class F>
+HRESULT ObSpin::Loading(F load) {
+    m_bLoading = true;
+    const HRESULT hr = load();
+    m_bLoading = false;
+    m_fValue = std::clamp(m_fValue, std::min(m_fMinValue, m_fMaxValue), std::max(m_fMinValue, m_fMaxValue));
+    return hr;
+}
+
+HRESULT ObSpin::Load(com::IStream* stream) {
+    return Loading([&] { return clsOrbelControl::Load(stream); });
+}
+
+HRESULT ObSpin::Load(com::IPropertyBag* bag, com::IErrorLog* log) {
+    return Loading([&] { return clsOrbelControl::Load(bag, log); });
+}
+
+HRESULT ObSpin::SetData(const com::FORMATETC* format, com::STGMEDIUM* medium, com::BOOL release) {
+    return Loading([&] { return clsOrbelControl::SetData(format, medium, release); });
 }
 
 void ObSpin::PutEnabled(bool on) {

@@ -73,6 +73,14 @@ public:
 
     void onDraw(platform::win::HDC dc, const platform::win::RECT& bounds) override;
 
+    // A saved Value comes before the saved bounds: loads take every value as stored and
+    // bound the value once when all are in, so a value outside the default range survives.
+    HRESULT Load(platform::com::IStream* stream) override;
+    HRESULT Load(platform::com::IPropertyBag* bag, platform::com::IErrorLog* log) override;
+    HRESULT SetData(const platform::com::FORMATETC* format, platform::com::STGMEDIUM* medium,
+                    platform::com::BOOL release) override;
+    using clsOrbelControl<ObSpin, IObSpin>::Load;
+
     void SetValue(float v);
     void Step(float amount);
     // MaxValue put (maximum) or MinValue put.
@@ -113,4 +121,7 @@ public:
     float m_fDPPower = 1;
     float m_fDPGranularity = 1;
     bool m_bInBoundPut = false;
+    bool m_bLoading = false;
+    template <class F>
+    HRESULT Loading(F load);
 };

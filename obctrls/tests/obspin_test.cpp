@@ -193,6 +193,52 @@ TEST_F(SpinControl, BoundPutsClampAndTellPropertySinks) {
     EXPECT_TRUE(com::member_table_differences(ObSpin::member_table(), *FormWidgetsLibrary.interfaces[9]).empty());
 }
 
+// The saved value comes before the saved bounds: a value outside the default range comes
+// back whole from a property bag and from a stream, and an inconsistent one is bounded once.
+TEST_F(SpinControl, SavedValuesOutsideTheDefaultRangeSurviveALoad) {
+    struct Case {
+        const char* name;
+        float min, max, value, loaded;
+    } cases[] = {
+        {"above 100", 0, 1000, 500, 500},
+        {"below 0", -100, 100, -50, -50},
+        {"below both defaults", -2000, -1000, -1500, -1500},
+        {"outside its own bounds", 0, 400, 900, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spin saved;
+        saved.spin->m_fMinValue = c.min;
+        saved.spin->m_fMaxValue = c.max;
+        saved.spin->m_fValue = c.value;
+        auto bag = com::PropertyBag::make();
+        auto stream = com::MemStream::make();
+        ASSERT_EQ(Ptr<com::IPersistPropertyBag>::query(saved.spin->identity(), com::IID_IPersistPropertyBag)
+                      ->Save(bag.get(), 1, 1),
+                  com::S_OK);
+        ASSERT_EQ(Ptr<com::IPersistStreamInit>::query(saved.spin->identity(), com::IID_IPersistStreamInit)
+                      ->Save(stream.get(), 1),
+                  com::S_OK);
+        stream->Seek(0, com::STREAM_SEEK_SET, nullptr);
+
+        Spin fromBag, fromStream;
+        ASSERT_EQ(Ptr<com::IPersistPropertyBag>::query(fromBag.spin->identity(), com::IID_IPersistPropertyBag)
+                      ->Load(bag.get(), nullptr),
+                  com::S_OK);
+        ASSERT_EQ(Ptr<com::IPersistStreamInit>::query(fromStream.spin->identity(), com::IID_IPersistStreamInit)
+                      ->Load(stream.get()),
+                  com::S_OK);
+        for (Spin* loaded : {&fromBag, &fromStream}) {
+            EXPECT_EQ(loaded->spin->m_fMinValue, c.min);
+            EXPECT_EQ(loaded->spin->m_fMaxValue, c.max);
+            EXPECT_EQ(loaded->spin->m_fValue, c.loaded);
+            // A put after the load clamps again.
+            ASSERT_EQ(PutProperty(*loaded->spin, kValue, single(c.max + 1)), com::S_OK);
+            EXPECT_EQ(loaded->spin->m_fValue, c.max);
+        }
+    }
+}
+
 // The interval in force after each change while a half is held, with the time of the change.
 std::vector<std::pair<int, int>> RepeatSchedule(Spin& s, int ms) {
     std::vector<std::pair<int, int>> changes;
