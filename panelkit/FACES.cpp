@@ -6,11 +6,13 @@
 #include "platform/com/bstr.h"
 #include "platform/forms/hosted.h"
 #include "platform/forms/object.h"
+#include "platform/win/loop.h"
 
 namespace panelkit {
 
 namespace forms = platform::forms;
 namespace vb = platform::vb;
+namespace win = platform::win;
 
 namespace {
 
@@ -169,6 +171,16 @@ FaceLock::FaceLock() {
 
 FaceLock::~FaceLock() {
     if (faceModule) faceModule->remove_object();
+}
+
+void releaseLater(std::shared_ptr<void> form) {
+    struct Pending {
+        FaceLock lock;  // the module's code ends the form: it stays loaded until then
+        std::shared_ptr<void> form;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->form = std::move(form);
+    win::MessageLoop::post([pending] { pending->form.reset(); });
 }
 
 com::Ptr<com::IDispatch> formsObjectFace(std::shared_ptr<forms::Object> object) {

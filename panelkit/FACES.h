@@ -105,6 +105,9 @@ T* implementationOf(com::IUnknown* object, const com::CLSID& clsid) {
 class ObToolbar;
 class ObLabel;
 class ObProgressBar;
+// A control's form that its face let go of while the control was busy: it goes, and the
+// module may be unloaded, once the loop turns again.
+void releaseLater(std::shared_ptr<void> form);
 // Faces that own the form their control was made on (the module's creatable classes).
 DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form);
 DispatchPtr ownedLabelFace(ObLabel& label, std::shared_ptr<void> form);

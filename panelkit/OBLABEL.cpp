@@ -206,10 +206,16 @@ void ObLabel::routeEvents() {
     };
 }
 
-// A sink may let go of the label's last reference: nothing here is touched after firing.
+void ObLabel::fire(ObLabelEvent id, com::EventArgs* args) {
+    ++firing_;
+    if (args) events_->fire(id, *args);
+    else events_->fire(id);
+    --firing_;
+}
+
 void ObLabel::click(const forms::Event<>& e, ObLabelEvent id) {
     e.raise(indexOrNone());
-    if (auto* point = events_) point->fire(id);
+    if (events_) fire(id, nullptr);
 }
 
 // The key code, like the character below, goes by reference: what a handler or a sink
@@ -217,26 +223,26 @@ void ObLabel::click(const forms::Event<>& e, ObLabelEvent id) {
 void ObLabel::key(const forms::Event<std::int16_t&, std::int16_t>& e, ObLabelEvent id, std::int16_t& code,
                   std::int16_t shift) {
     e.raise(indexOrNone(), code, shift);
-    if (auto* point = events_) {
+    if (events_) {
         com::EventArgs args;
         args.i2(&code).value(Variant(shift));
-        point->fire(id, args);
+        fire(id, &args);
     }
 }
 
 void ObLabel::keyPress(std::int16_t& ascii) {
     KeyPress.raise(indexOrNone(), ascii);
-    if (auto* point = events_) {
+    if (events_) {
         com::EventArgs args;
         args.i2(&ascii);
-        point->fire(evKeyPress, args);
+        fire(evKeyPress, &args);
     }
 }
 
 void ObLabel::mouse(const forms::Event<std::int16_t, std::int16_t, float, float>& e, ObLabelEvent id,
                     std::int16_t button, std::int16_t shift, float x, float y) {
     e.raise(indexOrNone(), button, shift, x, y);
-    if (auto* point = events_) {
+    if (events_) {
         const auto single = [](float v) {
             Variant r;
             r.vt = com::VT_R4;
@@ -245,7 +251,7 @@ void ObLabel::mouse(const forms::Event<std::int16_t, std::int16_t, float, float>
         };
         com::EventArgs args;
         args.value(Variant(button)).value(Variant(shift)).value(single(x)).value(single(y));
-        point->fire(id, args);
+        fire(id, &args);
     }
 }
 

@@ -13,6 +13,7 @@
 
 namespace platform::com {
 class ConnectionPoint;
+class EventArgs;
 }
 
 namespace panelkit {
@@ -83,6 +84,8 @@ public:
     // The sinks of a late-bound client (the face of a label made by its class): each event
     // reaches them after the C++ handler, with the same arguments. None when null.
     void setEventPoint(platform::com::ConnectionPoint* point) { events_ = point; }
+    // Whether the sinks are being called (one may let go of the label's last reference).
+    bool firing() const { return firing_ > 0; }
 
     platform::forms::PictureBox& Picture1();
     platform::forms::Label& Label1();
@@ -114,6 +117,8 @@ private:
     std::int32_t tagColor_ = 0, borderStyle_ = bstag;
     bool highlighted_ = false, pressed_ = false;
     platform::com::ConnectionPoint* events_ = nullptr;
+    int firing_ = 0;
+    void fire(ObLabelEvent id, platform::com::EventArgs* args);
 };
 
 }  // namespace panelkit

@@ -22,7 +22,11 @@ public:
         if constexpr (kFires) control.setEventPoint(&points_[0]);
     }
     ~ControlFace() {
-        if constexpr (kFires) control.setEventPoint(nullptr);
+        if constexpr (kFires) {
+            control.setEventPoint(nullptr);
+            // Let go of from inside an event: the control's widgets are still handling it.
+            if (control.firing()) releaseLater(std::move(keep));
+        }
     }
     static com::InterfaceMap interface_map() {
         static const com::InterfaceEntry map[] = {

@@ -12,6 +12,7 @@
 #include "platform/com/loader.h"
 #include "platform/com/runtime.h"
 #include "platform/com/typelibload.h"
+#include "platform/win/loop.h"
 #include "platform/forms/tests/forms_testing.h"
 #include "platform/registry/registry.h"
 #include "platform/vb/convert.h"
@@ -256,4 +257,34 @@ TEST_F(ModuleTest, RegistersCreatesEachControlByProgIdAndUnregisters) {
     const std::string lib = panelkit::LIBID_panelkit.to_string();
     EXPECT_TRUE(platform::registry::Key::open(platform::registry::HKEY_CLASSES_ROOT, "TypeLib\\" + lib + "\\1.0"))
         << "the type library stays registered";
+}
+
+// A client that closes on a key or a click lets go of the label inside the event: the
+// widgets finish with it before it goes.
+TEST_F(ModuleTest, ASinkMayLetGoOfTheLabelInsideAnEvent) {
+    ASSERT_EQ(entry<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    const auto canUnload = entry<com::DllCanUnloadNowFunction>("DllCanUnloadNow");
+    for (const com::DISPID closing : {panelkit::evKeyDown, panelkit::evClick}) {
+        SCOPED_TRACE(closing);
+        auto label = std::make_unique<Late>(create("panelkit.ObLabel"));
+        auto point = pointOf(*label, panelkit::DIID___ObLabel);
+        auto sink = com::Ptr<RecordingSink>::retain_raw(new RecordingSink);
+        com::DWORD cookie = 0;
+        ASSERT_EQ(point->Advise(sink->identity(), &cookie), com::S_OK);
+        sink->onEvent = [&](com::DISPID id, com::DISPPARAMS&) {
+            if (id != closing) return;
+            point.reset();
+            label.reset();
+        };
+        auto& l = *panelkit::implementationOf<panelkit::ObLabel>(label->object(), panelkit::CLSID_ObLabel);
+        QWidget* pic = l.Picture1().widget();
+        panelkit::testing::mouse(pic, QEvent::MouseButtonPress, 3, 4);
+        panelkit::testing::mouse(pic, QEvent::MouseButtonRelease, 3, 4);
+        panelkit::testing::key(pic, QEvent::KeyPress, Qt::Key_A, "a");
+        ASSERT_FALSE(label);
+        EXPECT_EQ(sink->heard.back().id, closing) << "nothing reaches the sinks once the client has let go";
+        EXPECT_EQ(canUnload(), com::S_FALSE) << "the label has not gone yet";
+        platform::win::MessageLoop::runReady();
+        EXPECT_EQ(canUnload(), com::S_OK) << "the label has gone";
+    }
 }
