@@ -103,6 +103,7 @@ private:
     bool tagged() const { return borderStyle_ == bstag || borderStyle_ == bsIndent; }
     void routeEvents();
     // Each event to the C++ handler, then to the sinks.
+    void fire(ObLabelEvent id, platform::com::EventArgs* args);
     void click(const platform::forms::Event<>& e, ObLabelEvent id);
     void key(const platform::forms::Event<std::int16_t&, std::int16_t>& e, ObLabelEvent id, std::int16_t& code,
              std::int16_t shift);
@@ -118,7 +119,6 @@ private:
     bool highlighted_ = false, pressed_ = false;
     platform::com::ConnectionPoint* events_ = nullptr;
     int firing_ = 0;
-    void fire(ObLabelEvent id, platform::com::EventArgs* args);
 };
 
 }  // namespace panelkit
