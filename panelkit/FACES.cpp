@@ -6,11 +6,13 @@
 #include "platform/com/bstr.h"
 #include "platform/forms/hosted.h"
 #include "platform/forms/object.h"
+#include "platform/win/loop.h"
 
 namespace panelkit {
 
 namespace forms = platform::forms;
 namespace vb = platform::vb;
+namespace win = platform::win;
 
 namespace {
 
@@ -113,12 +115,16 @@ private:
 
 namespace {
 
-constexpr com::ImplDesc kToolbarImpls[] = {{&ObToolbarInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr unsigned kDefaultSource = com::IMPLTYPEFLAG_FDEFAULT | com::IMPLTYPEFLAG_FSOURCE;
+constexpr com::ImplDesc kToolbarImpls[] = {{&ObToolbarInterface, com::IMPLTYPEFLAG_FDEFAULT},
+                                           {&ObToolbarEventsInterface, kDefaultSource}};
 constexpr com::ImplDesc kButtonImpls[] = {{&ButtonInterface, com::IMPLTYPEFLAG_FDEFAULT}, {&ObButtonInterface}};
 constexpr com::ImplDesc kButtonsImpls[] = {{&ObButtonsInterface, com::IMPLTYPEFLAG_FDEFAULT}};
 constexpr com::ImplDesc kObButtonImpls[] = {{&ObButtonInterface, com::IMPLTYPEFLAG_FDEFAULT}};
-constexpr com::ImplDesc kLabelImpls[] = {{&ObLabelInterface, com::IMPLTYPEFLAG_FDEFAULT}};
-constexpr com::ImplDesc kProgressImpls[] = {{&ObProgressBarInterface, com::IMPLTYPEFLAG_FDEFAULT}};
+constexpr com::ImplDesc kLabelImpls[] = {{&ObLabelInterface, com::IMPLTYPEFLAG_FDEFAULT},
+                                         {&ObLabelEventsInterface, kDefaultSource}};
+constexpr com::ImplDesc kProgressImpls[] = {{&ObProgressBarInterface, com::IMPLTYPEFLAG_FDEFAULT},
+                                            {&ObProgressBarEventsInterface, kDefaultSource}};
 constexpr com::CoClassDesc kCoClasses[] = {
     {"ObToolbar", CLSID_ObToolbar, true, kToolbarImpls},
     {"Button", CLSID_Button, false, kButtonImpls},
@@ -128,8 +134,9 @@ constexpr com::CoClassDesc kCoClasses[] = {
     {"ObProgressBar", CLSID_ObProgressBar, true, kProgressImpls},
 };
 constexpr const com::InterfaceDesc* kInterfaces[] = {
-    &ObToolbarInterface, &ButtonInterface,  &ObButtonsInterface,
-    &ObButtonInterface,  &ObLabelInterface, &ObProgressBarInterface,
+    &ObToolbarInterface, &ObToolbarEventsInterface, &ButtonInterface,        &ObButtonsInterface,
+    &ObButtonInterface,  &ObLabelInterface,         &ObLabelEventsInterface, &ObProgressBarInterface,
+    &ObProgressBarEventsInterface,
 };
 constexpr com::EnumValue kControlTypes[] = {
     {"bsGap", 1},      {"bsSeparator", 2},     {"bsBreak", 3}, {"bsPush", 4},  {"bsToggle", 5},
@@ -164,6 +171,16 @@ FaceLock::FaceLock() {
 
 FaceLock::~FaceLock() {
     if (faceModule) faceModule->remove_object();
+}
+
+void releaseLater(std::shared_ptr<void> form) {
+    struct Pending {
+        FaceLock lock;  // the module's code ends the form: it stays loaded until then
+        std::shared_ptr<void> form;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->form = std::move(form);
+    win::MessageLoop::post([pending] { pending->form.reset(); });
 }
 
 com::Ptr<com::IDispatch> formsObjectFace(std::shared_ptr<forms::Object> object) {

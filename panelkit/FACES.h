@@ -55,6 +55,8 @@ inline constexpr com::IID DIID___ObProgressBar = panelkitId(0x0B2C43AA);
 // The interfaces as the type library lists them (their members are the member tables').
 extern const com::InterfaceDesc ButtonInterface, ObButtonInterface, ObButtonsInterface, ObToolbarInterface,
     ObLabelInterface, ObProgressBarInterface;
+// The event interfaces, each its class's default source.
+extern const com::InterfaceDesc ObToolbarEventsInterface, ObLabelEventsInterface, ObProgressBarEventsInterface;
 // The library's table: classes, interfaces and enumerations.
 const com::TypeLibDesc& panelkitLibrary();
 
@@ -73,9 +75,10 @@ public:
 
 // IDispatch over D's member table, answering Iid; asked for Clsid it gives D's object
 // behind it, uncounted (how an argument is known to be one of ours). D gives
-// `static void* implementation(D&)` and `static const MemberTable& member_table()`.
-template <class D, const com::IID& Iid, const com::CLSID& Clsid>
-class Face : public com::ObjectBase<D, com::DispatchImpl<D>> {
+// `static void* implementation(D&)` and `static const MemberTable& member_table()`, and
+// implements the More faces, which its own map adds after chaining this one.
+template <class D, const com::IID& Iid, const com::CLSID& Clsid, class... More>
+class Face : public com::ObjectBase<D, com::DispatchImpl<D>, More...> {
 public:
     static com::InterfaceMap interface_map() {
         static const com::InterfaceEntry map[] = {
@@ -102,6 +105,9 @@ T* implementationOf(com::IUnknown* object, const com::CLSID& clsid) {
 class ObToolbar;
 class ObLabel;
 class ObProgressBar;
+// A control's form that its face let go of while the control was busy: it goes, and the
+// module may be unloaded, once the loop turns again.
+void releaseLater(std::shared_ptr<void> form);
 // Faces that own the form their control was made on (the module's creatable classes).
 DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form);
 DispatchPtr ownedLabelFace(ObLabel& label, std::shared_ptr<void> form);

@@ -2,6 +2,7 @@
 
 #include "panelkit/OBTOOLBAR_LAYOUT.h"
 #include "platform/com/bstr.h"
+#include "platform/com/connpt.h"
 #include "platform/forms/form.h"
 #include "platform/ole/font.h"
 #include "platform/vb/convert.h"
@@ -11,6 +12,7 @@ namespace panelkit {
 
 namespace forms = platform::forms;
 namespace vb = platform::vb;
+namespace com = platform::com;
 using platform::com::Variant;
 
 namespace {
@@ -173,15 +175,17 @@ void ObLabel::paint() {
 void ObLabel::routeEvents() {
     auto& pic = *picture_;
     auto& label = *label_;
-    pic.Click = [this] { Click.raise(indexOrNone()); };
-    label.Click = [this] { Click.raise(indexOrNone()); };
-    pic.DblClick = [this] { DblClick.raise(indexOrNone()); };
-    label.DblClick = [this] { DblClick.raise(indexOrNone()); };
-    pic.KeyDown = [this](std::int16_t& code, std::int16_t shift) { KeyDown.raise(indexOrNone(), code, shift); };
-    pic.KeyUp = [this](std::int16_t& code, std::int16_t shift) { KeyUp.raise(indexOrNone(), code, shift); };
-    pic.KeyPress = [this](std::int16_t& ascii) { KeyPress.raise(indexOrNone(), ascii); };
+    pic.Click = [this] { click(Click, evClick); };
+    label.Click = [this] { click(Click, evClick); };
+    pic.DblClick = [this] { click(DblClick, evDblClick); };
+    label.DblClick = [this] { click(DblClick, evDblClick); };
+    pic.KeyDown = [this](std::int16_t& code, std::int16_t shift) { key(KeyDown, evKeyDown, code, shift); };
+    pic.KeyUp = [this](std::int16_t& code, std::int16_t shift) { key(KeyUp, evKeyUp, code, shift); };
+    pic.KeyPress = [this](std::int16_t& ascii) { keyPress(ascii); };
     pic.MouseDown = [this](std::int16_t b, std::int16_t s, float x, float y) { mouseDown(b, s, x, y); };
-    pic.MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) { MouseMove.raise(indexOrNone(), b, s, x, y); };
+    pic.MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) {
+        mouse(MouseMove, evMouseMove, b, s, x, y);
+    };
     pic.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) { mouseUp(b, s, x, y); };
     // The caption's twips from its own corner become the picture's pixels.
     const auto inPicture = [this](float x, float y) {
@@ -194,12 +198,61 @@ void ObLabel::routeEvents() {
     };
     label.MouseMove = [this, inPicture](std::int16_t b, std::int16_t s, float x, float y) {
         const auto [px, py] = inPicture(x, y);
-        MouseMove.raise(indexOrNone(), b, s, px, py);
+        mouse(MouseMove, evMouseMove, b, s, px, py);
     };
     label.MouseUp = [this, inPicture](std::int16_t b, std::int16_t s, float x, float y) {
         const auto [px, py] = inPicture(x, y);
         mouseUp(b, s, px, py);
     };
+}
+
+void ObLabel::fire(ObLabelEvent id, com::EventArgs* args) {
+    ++firing_;
+    if (args) events_->fire(id, *args);
+    else events_->fire(id);
+    --firing_;
+}
+
+void ObLabel::click(const forms::Event<>& e, ObLabelEvent id) {
+    e.raise(indexOrNone());
+    if (events_) fire(id, nullptr);
+}
+
+// The key code, like the character below, goes by reference: what a handler or a sink
+// writes there is what the picture box goes on with.
+void ObLabel::key(const forms::Event<std::int16_t&, std::int16_t>& e, ObLabelEvent id, std::int16_t& code,
+                  std::int16_t shift) {
+    e.raise(indexOrNone(), code, shift);
+    if (events_) {
+        com::EventArgs args;
+        args.i2(&code).value(Variant(shift));
+        fire(id, &args);
+    }
+}
+
+void ObLabel::keyPress(std::int16_t& ascii) {
+    KeyPress.raise(indexOrNone(), ascii);
+    if (events_) {
+        com::EventArgs args;
+        args.i2(&ascii);
+        fire(evKeyPress, &args);
+    }
+}
+
+void ObLabel::mouse(const forms::Event<std::int16_t, std::int16_t, float, float>& e, ObLabelEvent id,
+                    std::int16_t button, std::int16_t shift, float x, float y) {
+    e.raise(indexOrNone(), button, shift, x, y);
+    if (events_) {
+        const auto single = [](float v) {
+            Variant r;
+            r.vt = com::VT_R4;
+            r.fltVal = v;
+            return r;
+        };
+        com::EventArgs args;
+        args.value(Variant(button)).value(Variant(shift)).value(single(x)).value(single(y));
+        fire(id, &args);
+    }
 }
 
 bool ObLabel::Enabled() const { return picture_ ? picture_->Enabled() : true; }
@@ -298,13 +351,13 @@ void ObLabel::FontUnderline(bool v) {
 void ObLabel::mouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
     pressed_ = true;
     paint();
-    MouseDown.raise(indexOrNone(), button, shift, x, y);
+    mouse(MouseDown, evMouseDown, button, shift, x, y);
 }
 
 void ObLabel::mouseUp(std::int16_t button, std::int16_t shift, float x, float y) {
     pressed_ = false;
     paint();
-    MouseUp.raise(indexOrNone(), button, shift, x, y);
+    mouse(MouseUp, evMouseUp, button, shift, x, y);
 }
 
 void ObLabel::UserControl_InitProperties() {

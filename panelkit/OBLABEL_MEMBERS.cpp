@@ -2,24 +2,56 @@
 #include "panelkit/FACES.h"
 #include "panelkit/OBLABEL.h"
 #include "panelkit/OBPROGRESSBAR.h"
+#include "platform/com/connpt.h"
 
 namespace panelkit {
 
 using com::Variant;
 
-// A face of a control made by creating its class: it owns the control's form.
-template <class C, const com::IID& Iid, const com::CLSID& Clsid>
-class ControlFace final : public Face<ControlFace<C, Iid, Clsid>, Iid, Clsid> {
+// A face of a control made by creating its class: it owns the control's form and is the
+// container of the control's one connection point, for its event interface Events. A
+// control that raises events is handed the point while the face lives.
+template <class C, const com::IID& Iid, const com::CLSID& Clsid, const com::IID& Events>
+class ControlFace final
+    : public Face<ControlFace<C, Iid, Clsid, Events>, Iid, Clsid, com::IConnectionPointContainer> {
+    using Base = Face<ControlFace, Iid, Clsid, com::IConnectionPointContainer>;
+    static constexpr bool kFires = requires(C& c) { c.setEventPoint(nullptr); };
+
 public:
-    ControlFace(C& c, std::shared_ptr<void> form) : control(c), keep(std::move(form)) {}
+    ControlFace(C& c, std::shared_ptr<void> form) : control(c), keep(std::move(form)), points_(*this, {Events}) {
+        if constexpr (kFires) control.setEventPoint(&points_[0]);
+    }
+    ~ControlFace() {
+        if constexpr (kFires) {
+            control.setEventPoint(nullptr);
+            // Let go of from inside an event: the control's widgets are still handling it.
+            if (control.firing()) releaseLater(std::move(keep));
+        }
+    }
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {
+            com::chain<ControlFace, Base>(),
+            com::own<ControlFace, com::IConnectionPointContainer>(com::IID_IConnectionPointContainer),
+        };
+        return map;
+    }
     static void* implementation(ControlFace& f) { return &f.control; }
     static const com::MemberTable& member_table();
+
+    com::HRESULT FindConnectionPoint(com::REFIID iid, com::IConnectionPoint** out) override {
+        return points_.find(iid, out);
+    }
+    com::HRESULT EnumConnectionPoints(com::IEnumConnectionPoints** out) override { return points_.enumerate(out); }
+
     C& control;
     std::shared_ptr<void> keep;
+
+private:
+    com::ConnectionPoints points_;  // gone before the form (and the control) it serves
 };
 
-using ObLabelFace = ControlFace<ObLabel, IID__ObLabel, CLSID_ObLabel>;
-using ObProgressBarFace = ControlFace<ObProgressBar, IID__ObProgressBar, CLSID_ObProgressBar>;
+using ObLabelFace = ControlFace<ObLabel, IID__ObLabel, CLSID_ObLabel, DIID___ObLabel>;
+using ObProgressBarFace = ControlFace<ObProgressBar, IID__ObProgressBar, CLSID_ObProgressBar, DIID___ObProgressBar>;
 
 namespace {
 
@@ -53,11 +85,32 @@ constexpr com::Member kObProgressBarMembers[] = {
 };
 constexpr auto kObProgressBarFuncs = FuncsOf(kObProgressBarMembers);
 
+// The key code and the character go by reference, as the C++ events give them.
+constexpr com::ParamDesc kKeyParams[] = {{"KeyCode", com::VT_I2, com::PARAM_BYREF}, {"Shift", com::VT_I2}};
+constexpr com::ParamDesc kKeyAsciiParams[] = {{"KeyAscii", com::VT_I2, com::PARAM_BYREF}};
+constexpr com::ParamDesc kMouseParams[] = {
+    {"Button", com::VT_I2}, {"Shift", com::VT_I2}, {"X", com::VT_R4}, {"Y", com::VT_R4}};
+constexpr com::FuncDesc kObLabelEvents[] = {
+    {"Click", evClick, com::INVOKE_FUNC},
+    {"DblClick", evDblClick, com::INVOKE_FUNC},
+    {"KeyDown", evKeyDown, com::INVOKE_FUNC, kKeyParams},
+    {"KeyPress", evKeyPress, com::INVOKE_FUNC, kKeyAsciiParams},
+    {"KeyUp", evKeyUp, com::INVOKE_FUNC, kKeyParams},
+    {"MouseDown", evMouseDown, com::INVOKE_FUNC, kMouseParams},
+    {"MouseMove", evMouseMove, com::INVOKE_FUNC, kMouseParams},
+    {"MouseUp", evMouseUp, com::INVOKE_FUNC, kMouseParams},
+};
+
 }  // namespace
 
 const com::InterfaceDesc ObLabelInterface{"_ObLabel", IID__ObLabel, com::InterfaceKind::Dual, kObLabelFuncs};
 const com::InterfaceDesc ObProgressBarInterface{"_ObProgressBar", IID__ObProgressBar, com::InterfaceKind::Dual,
                                                 kObProgressBarFuncs};
+const com::InterfaceDesc ObLabelEventsInterface{"__ObLabel", DIID___ObLabel, com::InterfaceKind::DispatchOnly,
+                                                kObLabelEvents};
+// The progress bar raises no events.
+const com::InterfaceDesc ObProgressBarEventsInterface{"__ObProgressBar", DIID___ObProgressBar,
+                                                      com::InterfaceKind::DispatchOnly, {}};
 
 template <>
 const com::MemberTable& ObLabelFace::member_table() {

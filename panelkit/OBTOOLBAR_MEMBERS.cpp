@@ -289,6 +289,9 @@ constexpr auto kObToolbarFuncs = FuncsOf(kObToolbarMembers);
 }  // namespace
 
 const com::InterfaceDesc ObToolbarInterface{"_ObToolbar", IID__ObToolbar, com::InterfaceKind::Dual, kObToolbarFuncs};
+// Listed as the bar's source already; its events come with the bar's mouse and key input.
+const com::InterfaceDesc ObToolbarEventsInterface{"__ObToolbar", DIID___ObToolbar, com::InterfaceKind::DispatchOnly,
+                                                  {}};
 
 const com::MemberTable& ObToolbarFace::member_table() {
     static const com::MemberTable table(kObToolbarMembers, &ObToolbarInterface);

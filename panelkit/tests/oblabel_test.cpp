@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-
 #include "panelkit/FACES.h"
 #include "panelkit/OBLABEL.h"
 #include "panelkit_testing.h"
@@ -15,6 +11,8 @@
 
 namespace vb = platform::vb;
 using namespace panelkit;
+using panelkit::testing::key;
+using panelkit::testing::mouse;
 using platform::com::Variant;
 
 namespace {
@@ -35,17 +33,6 @@ int redPixels(const QImage& img) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == QColor(255, 0, 0);
     return n;
-}
-
-void mouse(QWidget* w, QEvent::Type type, int x, int y) {
-    QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-void key(QWidget* w, QEvent::Type type, int qtKey, const char* text) {
-    QKeyEvent e(type, qtKey, Qt::NoModifier, QString::fromLatin1(text));
-    QCoreApplication::sendEvent(w, &e);
 }
 
 }  // namespace

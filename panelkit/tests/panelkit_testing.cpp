@@ -1,5 +1,9 @@
 #include "panelkit_testing.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include "platform/vb/error.h"
 
 namespace panelkit::testing {
@@ -98,6 +102,17 @@ ObToolbar& ToolbarTest::make(formstest::frmBare& f, const char* name) {
         return controls.back();
     });
     return bar;
+}
+
+void mouse(QWidget* w, QEvent::Type type, int x, int y) {
+    QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void key(QWidget* w, QEvent::Type type, int qtKey, const char* text) {
+    QKeyEvent e(type, qtKey, Qt::NoModifier, QString::fromLatin1(text));
+    QCoreApplication::sendEvent(w, &e);
 }
 
 }  // namespace panelkit::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QEvent>
+
 #include "panelkit/OBBUTTONS.h"
 #include "panelkit/OBTOOLBAR.h"
 #include "platform/forms/tests/forms_testing.h"
@@ -68,5 +70,10 @@ protected:
     ObToolbar& make(formstest::frmBare& f, const char* name = "tbr");
     std::vector<std::shared_ptr<FakeControl>> controls;
 };
+
+// Input as the window system delivers it: the left button at (x, y) in w's pixels, a key
+// with its text.
+void mouse(QWidget* w, QEvent::Type type, int x, int y);
+void key(QWidget* w, QEvent::Type type, int qtKey, const char* text);
 
 }  // namespace panelkit::testing
