@@ -558,7 +558,6 @@ std::span<const MessageRoute<ObCombo>> ObCombo::combo_map() {
 }
 
 std::span<const MessageRoute<ObCombo>> ObCombo::edit_map() {
-    using M = const win::Message&;
     static constexpr MessageRoute<ObCombo> map[] = {
         {win::WM_KEYUP, &ObCombo::OnKey<DISPID_COMBO_KEYUP, true>},
         {win::WM_CHAR, &ObCombo::OnKey<DISPID_COMBO_KEYPRESS, false>},

@@ -790,7 +790,9 @@ TEST_F(Library, RegistersExactlyTheKeysOfEachClassAndUnregistersThem) {
         auto key = platform::registry::Key::open(platform::registry::HKEY_CLASSES_ROOT,
                                                  "CLSID\\" + c.clsid->to_string() + "\\ToolboxBitmap32");
         ASSERT_TRUE(key) << c.name;
-        if (bitmaps.count(c.name)) EXPECT_EQ(key->getString(), modulePath() + ", " + bitmaps.at(c.name));
+        if (bitmaps.count(c.name)) {
+            EXPECT_EQ(key->getString(), modulePath() + ", " + bitmaps.at(c.name));
+        }
         auto progId = platform::registry::Key::open(platform::registry::HKEY_CLASSES_ROOT,
                                                     std::string(c.name) + "." + c.name + ".1");
         EXPECT_TRUE(progId) << c.name;

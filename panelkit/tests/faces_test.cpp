@@ -155,7 +155,9 @@ TEST_F(FacesTest, FailuresByName) {
     for (const auto& c : cases) {
         const auto failure = failureOf(c.statement);
         EXPECT_EQ(failure.hr, c.hr) << c.what;
-        if (*c.description) EXPECT_EQ(failure.description, c.description) << c.what;
+        if (*c.description) {
+            EXPECT_EQ(failure.description, c.description) << c.what;
+        }
     }
     EXPECT_EQ(bar.buttons()->item(Variant(1))->Command(), "A");
     EXPECT_EQ(vb::CLng(buttons.get("Count")), 1);

@@ -38,8 +38,12 @@ TEST_F(ObProgressBarTest, PaintsItsShareInRed) {
         bar.Value(static_cast<std::int16_t>(value));
         bar.paint();
         const QImage& out = pic.image();
-        if (split > 0) EXPECT_EQ(out.pixelColor(split - 1, 1), red) << value;
-        if (split < 100) EXPECT_NE(out.pixelColor(split, 1), red) << value;
+        if (split > 0) {
+            EXPECT_EQ(out.pixelColor(split - 1, 1), red) << value;
+        }
+        if (split < 100) {
+            EXPECT_NE(out.pixelColor(split, 1), red) << value;
+        }
         EXPECT_TRUE(platform::testing::matchesGolden(out.copy(0, 0, 100, 20),
                                                      "panelkit_progress_" + std::to_string(value)));
     }

@@ -226,7 +226,9 @@ TEST(GdiSurface, ArcsByTheirSweep) {
         const double cy = c.radiusMm > 1000 ? 100 - c.radiusMm + 50 : 100;
         s.surface.DrawArc(s.Mm(100, cy), c.radiusMm * 1000, c.start, c.end);
         EXPECT_EQ(s.surface.GetArcPointCount(), c.points) << c.what;
-        if (c.points != 72) EXPECT_EQ(s.Count(gdi_testing::kBlack) > 0, c.inked) << c.what;
+        if (c.points != 72) {
+            EXPECT_EQ(s.Count(gdi_testing::kBlack) > 0, c.inked) << c.what;
+        }
     }
 }
 
