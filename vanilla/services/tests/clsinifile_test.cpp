@@ -27,7 +27,9 @@ TEST_F(ClsIniFileTest, SettingsRoundTripThroughTheFile) {
     ini->SaveSetting("Source", "Scale", Variant(0.25));
     ini->SaveSetting("Other", "Keep", Variant(std::int32_t(1)));
     ini->SaveSetting("Bad]", "Key", Variant::from_utf8("dropped"));
-    EXPECT_THROW(ini->SaveSetting("Source", "Null", Variant::null()), platform::vb::VbError);  // 94
+    // A Null value cannot be stored.
+    EXPECT_EQ(vanilla_testing::raisedError([&] { ini->SaveSetting("Source", "Null", Variant::null()); }),
+              platform::vb::err::InvalidNull);
 
     const struct {
         const char* key;

@@ -227,12 +227,9 @@ TEST_F(FilePathTest, CopiesIntoTheStateFolder) {
     EXPECT_EQ(read(state / "EMPTY.MDB"), "empty");
 
     TREVAST_MODULE::StatePath = back(h / "gone") + "\\";
-    try {
-        fp::CopyToStateFolder(back(h / "EMPTY.MDB"));
-        ADD_FAILURE() << "no error";
-    } catch (const platform::vb::VbError& e) {
-        EXPECT_EQ(e.number(), 76) << "the copy's error reaches the caller";
-    }
+    EXPECT_EQ(vanilla_testing::raisedError([&] { fp::CopyToStateFolder(back(h / "EMPTY.MDB")); }),
+              platform::vb::err::PathNotFound)
+        << "the copy's error reaches the caller";
 }
 
 // No process service runs df here: the free space is checked against statvfs's answer

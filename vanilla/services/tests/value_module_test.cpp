@@ -25,15 +25,6 @@ std::string valueShown(const Variant& v) {
     return (v.vt == VT_NULL ? std::string("Null") : platform::vb::CStr(v)) + " (" + std::to_string(v.vt) + ")";
 }
 
-std::int32_t valueError(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const platform::vb::VbError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 TEST(ValueModule, ChoicesBetweenValues) {
     const Variant null = Variant::null();
     struct Case {
@@ -106,7 +97,7 @@ TEST(ValueModule, AnglesDistancesAndWords) {
     };
     for (const auto& m : makes) {
         if (m.expected == -6) {
-            EXPECT_EQ(valueError([&] { vm::MakeWord(m.hi, m.lo); }), 6) << m.hi << ", " << m.lo;
+            EXPECT_EQ(vanilla_testing::raisedError([&] { vm::MakeWord(m.hi, m.lo); }), platform::vb::err::Overflow) << m.hi << ", " << m.lo;
         } else {
             const Variant w = vm::MakeWord(m.hi, m.lo);
             EXPECT_EQ(w.vt, VT_I2);
@@ -136,7 +127,7 @@ TEST(ValueModule, TextsSplitFilteredAndBracketed) {
         EXPECT_EQ(parts, c.parts) << c.text;
     }
     std::vector<std::string> parts;
-    EXPECT_EQ(valueError([&] { vm::SplitToArray("a,b", "", parts); }), 5) << "an empty delimiter would never end";
+    EXPECT_EQ(vanilla_testing::raisedError([&] { vm::SplitToArray("a,b", "", parts); }), platform::vb::err::InvalidCall) << "an empty delimiter would never end";
 
     EXPECT_EQ(vm::KeepAlphanumeric("Area-12_b \xC3\xA9!", "_"), "Area12_b");
     EXPECT_EQ(vm::KeepAlphanumeric("\xC3\xA9t\xC3\xA9 1", "\xC3\xA9"), "\xC3\xA9t\xC3\xA9" "1");

@@ -35,6 +35,16 @@ inline QApplication& app() {
 struct ProgramEnded {};
 
 // A folder path as the main module holds it: with a trailing separator.
+// The run-time error number the call raises; 0 when it raises none.
+inline std::int32_t raisedError(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const platform::vb::VbError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
 inline std::string folderText(const std::filesystem::path& p) {
     std::string s = p.string();
     if (s.empty() || s.back() != '/') s += '/';
