@@ -426,6 +426,13 @@ gdi::Handle LoadDefaultIcons(const com::IID& iid, void** picture) {
     return icons;
 }
 
+void UseDefaultIcons(clsIconStrip& strip, void** holder) {
+    if (const gdi::Handle icons = LoadDefaultIcons(com::IID_IPicture, holder)) {
+        strip.m_hBitmap = icons;
+        strip.RebuildMask();
+    }
+}
+
 gdi::Handle FormWidgetsPattern() {
     return Held().pattern;
 }

@@ -100,6 +100,8 @@ platform::gdi::Handle FormWidgetsPattern();
 // owns a new bitmap of resource 204. Answers the bitmap (0 and no picture when either
 // cannot be made).
 platform::gdi::Handle LoadDefaultIcons(const platform::com::IID& iid, void** picture);
+// The strip draws the default icons, whose picture (an IPicture) the caller keeps in holder.
+void UseDefaultIcons(clsIconStrip& strip, void** holder);
 
 // ---- property sets ----
 

@@ -66,11 +66,7 @@ ObCombo::ObCombo(com::ModuleState& module, com::IUnknown* outer)
       m_clrBackColor(gdi::GetSysColor(gdi::COLOR_WINDOW)) {
     m_hBackBrush = gdi::CreateSolidBrush(OleColour(m_clrBackColor));
     m_Painter.m_pIconStrip = &m_IconStrip;
-    // The default icons: a picture that owns the bitmap of resource 204.
-    if (const gdi::Handle icons = LoadDefaultIcons(com::IID_IPicture, m_Icons.put_void())) {
-        m_IconStrip.m_hBitmap = icons;
-        m_IconStrip.RebuildMask();
-    }
+    UseDefaultIcons(m_IconStrip, m_Icons.put_void());
 }
 
 ObCombo::~ObCombo() {

@@ -50,10 +50,7 @@ ObList::ObList(com::ModuleState& module, com::IUnknown* outer)
       m_clrBack(gdi::GetSysColor(gdi::COLOR_WINDOW)) {
     m_hBackBrush = gdi::CreateSolidBrush(m_clrBack);
     m_Painter.m_pIconStrip = &m_IconStrip;
-    if (const gdi::Handle icons = LoadDefaultIcons(com::IID_IPicture, m_Icons.put_void())) {
-        m_IconStrip.m_hBitmap = icons;
-        m_IconStrip.RebuildMask();
-    }
+    UseDefaultIcons(m_IconStrip, m_Icons.put_void());
 }
 
 ObList::~ObList() {
