@@ -142,7 +142,12 @@ void clsCoreView::DrawMap(clsGdiSurface* surface, clsFeatureList* list, double v
 
     if (AreaListRequested) PutAreaListOnClipboard(AreaListText(query));
 
-    // The area passes behind the features.
+    // The area frames go behind the features, or in front of them when the grid says so.
+    const auto frameAreas = [&] {
+        clsAreaIterator areas;
+        CreateAreaIterator(m_pDoc, &areas, query, FRAMED_AREAS);
+        DrawAreaFrames(&areas, grid);
+    };
     if (!selectionOnly) {
         const auto readOnly = static_cast<std::uint32_t>(m_pDoc->GetReadOnlyColor());
         if (readOnly != 0xFFFFFFFFu) {
@@ -150,11 +155,7 @@ void clsCoreView::DrawMap(clsGdiSurface* surface, clsFeatureList* list, double v
             CreateAreaIterator(m_pDoc, &areas, query, SHADING_AREAS);
             ShadeReadOnlyAreas(&areas, readOnly);
         }
-        if (!grid.drawAtFront) {
-            clsAreaIterator areas;
-            CreateAreaIterator(m_pDoc, &areas, query, FRAMED_AREAS);
-            DrawAreaFrames(&areas, grid);
-        }
+        if (!grid.drawAtFront) frameAreas();
     }
 
     // The features.
@@ -167,11 +168,7 @@ void clsCoreView::DrawMap(clsGdiSurface* surface, clsFeatureList* list, double v
     r.End();
 
     if (!interrupted) {
-        if (grid.drawAtFront && !selectionOnly) {
-            clsAreaIterator areas;
-            CreateAreaIterator(m_pDoc, &areas, query, FRAMED_AREAS);
-            DrawAreaFrames(&areas, grid);
-        }
+        if (grid.drawAtFront && !selectionOnly) frameAreas();
         const std::int32_t savedMode = surface->GetDrawMode();
         if (savedMode != -1) surface->SetDrawMode(PLAIN_DRAW_MODE);
         DrawMarkerOverlay(m_pDoc->GetMarkStore());

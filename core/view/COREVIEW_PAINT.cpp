@@ -104,10 +104,10 @@ void clsCoreView::InvalidateMapRect(const Rectangle& map, bool magnifier, double
 
 void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
     const double margin = m_pDoc ? m_pDoc->GetRepaintMargin() : 18;
-    // The feature rows: the object's drawn extent with the handles' bounds before and after.
+    // The handle object does not exist yet, so its bounds before and after an update are
+    // one and the same (empty) rectangle: one union stands for both.
     const auto withHandles = [&](clsDrawnObject* object) {
-        Rectangle r = United(DrawnExtent(object), HandleBounds());
-        InvalidateMapRect(United(r, HandleBounds()), false, margin);
+        InvalidateMapRect(United(DrawnExtent(object), HandleBounds()), false, margin);
     };
     switch (code) {
     case NOTIFY_REDRAW:
@@ -131,8 +131,7 @@ void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
         break;
     case NOTIFY_SELECTION_HANDLES:
     case NOTIFY_HANDLES_RESTYLED:
-        // The handle object comes with the selection handles; until then its bounds are empty.
-        InvalidateMapRect(United(HandleBounds(), HandleBounds()), false, margin);
+        InvalidateMapRect(HandleBounds(), false, margin);
         break;
     case NOTIFY_TWO_RECTANGLES:
         if (parameter) {
@@ -206,7 +205,7 @@ void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
         break;
     case NOTIFY_SELECTION_REDRAW:
         m_bDragFlag = true;
-        InvalidateMapRect(United(HandleBounds(), HandleBounds()), false, margin);
+        InvalidateMapRect(HandleBounds(), false, margin);
         break;
     default:
         break;
