@@ -20,7 +20,6 @@
 
 namespace gdi = platform::gdi;
 namespace win = platform::win;
-using coreview::PLAIN_DRAW_MODE;
 
 namespace {
 
@@ -170,7 +169,7 @@ void clsCoreView::DrawMap(clsGdiSurface* surface, clsFeatureList* list, double v
     if (!interrupted) {
         if (grid.drawAtFront && !selectionOnly) frameAreas();
         const std::int32_t savedMode = surface->GetDrawMode();
-        if (savedMode != -1) surface->SetDrawMode(PLAIN_DRAW_MODE);
+        if (savedMode != -1) surface->SetDrawMode(SURFACE_DRAW_PLAIN);
         DrawMarkerOverlay(m_pDoc->GetMarkStore());
         if (!list || m_bSelectionOnly) DrawSelectionHandles(surface);
         if (!m_bSelectionOnly) DrawTapOverlay(m_pDoc->GetTapStack());

@@ -24,7 +24,6 @@
 namespace gdi = platform::gdi;
 namespace win = platform::win;
 using coreview::Invalidated;
-using coreview::PLAIN_DRAW_MODE;
 
 bool ViewPaintLock = false;
 
@@ -39,9 +38,6 @@ constexpr std::int32_t NOTIFY_TWO_RECTANGLES = 0x2000D;
 constexpr double DIMENSION_MARGIN = 10;
 // The line style that hides the taps' line.
 constexpr std::uint16_t HIDDEN_LINE_STYLE = 15;
-constexpr std::int32_t DRAW_MODE_BLACK = 8;
-constexpr std::int32_t DRAW_MODE_WHITE = 9;
-constexpr std::int32_t DRAW_MODE_NOT = 10;
 constexpr std::uint32_t MAGNIFIER_FRAME_COLOUR = 0x808000;  // RGB(0, 128, 128)
 
 // A view rectangle grown by the margin on each side, vertically by the sign of its height.
@@ -324,7 +320,7 @@ void clsCoreView::PaintRegion(clsGdiSurface* surface, clsFeatureList* list) {
     const std::uint32_t background = surface->GetBackgroundColour();
     surface->SetBackgroundColour(0xFFFFFFFFu);
     const std::int32_t mode = surface->GetDrawMode();
-    surface->SetDrawMode(PLAIN_DRAW_MODE);
+    surface->SetDrawMode(SURFACE_DRAW_PLAIN);
     if (!list) {
         const Rectangle inside(magnifier.MinX() + 1, magnifier.MinY() + 1, magnifier.Width() - 3,
                                magnifier.Height() - 3);
@@ -336,7 +332,7 @@ void clsCoreView::PaintRegion(clsGdiSurface* surface, clsFeatureList* list) {
     m_bSelectionOnly = selectionOnly;
 
     surface->SetIdentity();
-    surface->SetDrawMode(PLAIN_DRAW_MODE);
+    surface->SetDrawMode(SURFACE_DRAW_PLAIN);
     surface->SetPen(SURFACE_PEN_SOLID, -4, MAGNIFIER_FRAME_COLOUR);
     surface->SetBrush(0xFFFFFF, 15, nullptr, 0xFF000000u, 0xFF000000u);
     surface->DrawRectangle(magnifier);
@@ -369,7 +365,7 @@ void clsCoreView::DrawFeaturesHighlighted(clsFeatureList* list, std::int32_t mod
         surface->SetClipRect(clip);
         if (mode == 1) {
             const std::int32_t saved = surface->GetDrawMode();
-            surface->SetDrawMode(IsPlainDark(m_pDoc->GetBackgroundColor()) ? DRAW_MODE_BLACK : DRAW_MODE_WHITE);
+            surface->SetDrawMode(IsPlainDark(m_pDoc->GetBackgroundColor()) ? SURFACE_DRAW_BLACK : SURFACE_DRAW_WHITE);
             PaintRegion(surface, list);
             if (saved != -1) surface->SetDrawMode(saved);
         } else {
@@ -393,7 +389,7 @@ void clsCoreView::BlinkFeature(std::int32_t areaID, std::int32_t featureID, std:
     surface->SetIdentity();
     surface->SetClipRect(clip);
     const std::int32_t saved = surface->GetDrawMode();
-    surface->SetDrawMode(DRAW_MODE_NOT);
+    surface->SetDrawMode(SURFACE_DRAW_NOT);
     const auto wait = static_cast<std::uint32_t>(delay > 0 ? delay : 0);
     for (std::int32_t i = 0; i < count; ++i) {
         PaintRegion(surface, &list);

@@ -38,7 +38,6 @@ constexpr std::int32_t ALL_MARKUP_BANDS = 0x1FFFFFF;
 constexpr std::int32_t MAX_COORDINATE_LIMIT = 0x6000;
 constexpr double SECOND_CULL_FACTOR = 12.0;
 constexpr std::uint32_t DEBUG_BOUNDS_COLOUR = 0xFF0000;
-constexpr std::uint32_t NO_COLOUR = 0xFF000000u;
 constexpr std::uint32_t SHEET_NAME_COLOUR = 0x0000FF;
 constexpr double SHEET_NAME_HEIGHT = 90.0 * 1000000.0;
 constexpr platform::com::DWORD NOT_RESPONDING_MS = 8000;
@@ -293,7 +292,7 @@ bool clsMapRenderer::Accept(clsDrawnObject* object) {
     }
     if (RendererDebugBounds && m_pSurface) {
         m_pSurface->SetPen(SURFACE_PEN_SOLID, 0, DEBUG_BOUNDS_COLOUR);
-        m_pSurface->SetBrush(DEBUG_BOUNDS_COLOUR, PROPERTY_NO_FILL, m_pFillPatterns, NO_COLOUR, NO_COLOUR);
+        m_pSurface->SetBrush(DEBUG_BOUNDS_COLOUR, PROPERTY_NO_FILL, m_pFillPatterns, rgbTransparent, rgbTransparent);
         m_pSurface->DrawRectangle(extent);
     }
     const std::int32_t data = object->GetClientData();

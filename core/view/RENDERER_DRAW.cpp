@@ -39,7 +39,6 @@ namespace {
 
 namespace gdi = platform::gdi;
 
-constexpr std::uint32_t NO_PATTERN_COLOUR = 0xFF000000u;
 constexpr std::uint32_t GREEKING_GREY = 0xC0C0C0;
 constexpr std::int16_t NULL_PEN_STYLE = 15;
 // Points of interest take part in every band of their markup word.
@@ -49,9 +48,6 @@ constexpr std::int32_t NO_AREA = 0x7FFFFFFF;
 // The element property a shape element draws with when the symbol's own gives no colour.
 constexpr std::int32_t ELEMENT_PROPERTY_INDEX = 6;
 // The surface's draw modes that bitmap shapes treat apart.
-constexpr std::int32_t DRAW_MODE_BLACK = 8;
-constexpr std::int32_t DRAW_MODE_WHITE = 9;
-constexpr std::int32_t DRAW_MODE_INVERT = 10;
 // Arrowheads in device units, so that they keep their size on the screen; closer ends than
 // two lengths turn them round to point inwards from outside.
 constexpr double ARROW_LENGTH = 9.0;
@@ -317,11 +313,11 @@ void clsMapRenderer::DrawTextObject(clsText* text, const clsProperty* property) 
         if (dx * dx + dy * dy < threshold * threshold) {
             if (!EnableGreeking) return;
             if (!m_pGreekingPattern) {
-                m_pSurface->SetBrush(GREEKING_GREY, 0, nullptr, NO_PATTERN_COLOUR, NO_PATTERN_COLOUR);
+                m_pSurface->SetBrush(GREEKING_GREY, 0, nullptr, rgbTransparent, rgbTransparent);
                 m_pSurface->SetPen(SURFACE_PEN_SOLID, 0, GREEKING_GREY);
             } else {
                 const clsBitmapTriple* patterns[2] = {nullptr, m_pGreekingPattern};
-                m_pSurface->SetBrush(colour, 1, patterns, colour, NO_PATTERN_COLOUR);
+                m_pSurface->SetBrush(colour, 1, patterns, colour, rgbTransparent);
                 m_pSurface->SetPen(NULL_PEN_STYLE, 0, colour);
             }
             m_pSurface->FillDevicePolygon(points + 1, 4, true);
@@ -403,7 +399,7 @@ void clsMapRenderer::DrawShapeOf(clsShape* shape, clsSymbol* symbol, const clsPr
     case CLASSID_BITMAP_SHAPE: {
         const clsBitmapTriple* bitmap = static_cast<clsBitmapShape*>(shape)->GetBitmap();
         const std::int32_t mode = m_pSurface->GetDrawMode();
-        if (mode == DRAW_MODE_INVERT) {
+        if (mode == SURFACE_DRAW_NOT) {
             auto* dc = gdi::DeviceContext::fromHandle(m_pSurface->GetDC());
             if (!dc) return;
             Rectangle device = ShapeExtent(symbol, shape);
@@ -414,7 +410,7 @@ void clsMapRenderer::DrawShapeOf(clsShape* shape, clsSymbol* symbol, const clsPr
                           static_cast<int>(device.MaxX()), static_cast<int>(device.MaxY()));
             dc->SelectObject(pen);
             dc->SelectObject(brush);
-        } else if (mode == DRAW_MODE_BLACK || mode == DRAW_MODE_WHITE) {
+        } else if (mode == SURFACE_DRAW_BLACK || mode == SURFACE_DRAW_WHITE) {
             m_pSurface->FillRectColour(ShapeExtent(symbol, shape), m_pSurface->GetBackgroundColour());
         } else if (bitmap) {
             const Rectangle bounds = shape->GetBounds();
@@ -584,7 +580,7 @@ void clsMapRenderer::DrawDimension(clsDrawnObject* object, const clsProperty* pr
         }
     }
     ApplyPen(*property);
-    m_pSurface->SetBrush(colour, 0, m_pFillPatterns, NO_PATTERN_COLOUR, NO_PATTERN_COLOUR);
+    m_pSurface->SetBrush(colour, 0, m_pFillPatterns, rgbTransparent, rgbTransparent);
     const std::int32_t n = dimension->CopyPointsOut(&m_pPoints, &m_nPointCapacity);
     if (n >= 2) {
         const clsDPoint first = m_pPoints[0], second = m_pPoints[1];

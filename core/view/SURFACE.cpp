@@ -125,7 +125,7 @@ void clsGdiSurface::Attach(std::intptr_t dc) {
     m_nGreekThreshold = 50;
     m_nAlignH = 0;
     m_nAlignV = 1;
-    SetDrawMode(0);
+    SetDrawMode(SURFACE_DRAW_PLAIN);
     m_Background = context->GetBkColor();
 }
 

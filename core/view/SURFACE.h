@@ -22,6 +22,12 @@ inline constexpr std::int32_t DRAW_QUERY_TYPE = 0x2B0000;
 inline constexpr std::int16_t SURFACE_PEN_SOLID = 0;
 inline constexpr std::int16_t SURFACE_PEN_DOT = 2;
 
+// Draw modes (SetDrawMode's indexes): plain copy, black, white, and the inverse of what is there.
+inline constexpr std::int32_t SURFACE_DRAW_PLAIN = 0;
+inline constexpr std::int32_t SURFACE_DRAW_BLACK = 8;
+inline constexpr std::int32_t SURFACE_DRAW_WHITE = 9;
+inline constexpr std::int32_t SURFACE_DRAW_NOT = 10;
+
 // A GDI pen style code that makes no pen.
 inline constexpr std::uint32_t SURFACE_NO_PEN_STYLE = 0xFFFF;
 // Device coordinates are 16-bit: beyond the range they saturate, never wrap.

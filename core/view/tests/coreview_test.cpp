@@ -539,13 +539,13 @@ TEST_F(ViewShowingALine, BlinkingInvertsInPairsThatRestoreEveryPixel) {
     clsFeatureList list;
     list.Add(line);
     clsGdiSurface* surface = view->GetWindowSurface();
-    surface->SetDrawMode(10);  // R2_NOT
+    surface->SetDrawMode(SURFACE_DRAW_NOT);
     view->PaintRegion(surface, &list);
     view->ReleaseWindowSurface(surface);
     const QImage inverted = Shown().copy();
     EXPECT_NE(inverted, before);
     surface = view->GetWindowSurface();
-    surface->SetDrawMode(10);
+    surface->SetDrawMode(SURFACE_DRAW_NOT);
     view->PaintRegion(surface, &list);
     view->ReleaseWindowSurface(surface);
     list.RemoveAll();

@@ -197,7 +197,7 @@ TEST(RendererDrawing, BitmapShapesByTheSurfacesDrawMode) {
         clsSymbol symbol(0, Px(100, 100), shape, 1.0, 1.0);
         s.surface.SetDrawMode(c.mode);
         s.renderer.DrawSymbol(&symbol, nullptr);
-        s.surface.SetDrawMode(0);
+        s.surface.SetDrawMode(SURFACE_DRAW_PLAIN);
         EXPECT_EQ(s.At(101, 101), c.drawn);
         EXPECT_EQ(s.At(110, 110), kWhite);
     }
