@@ -35,6 +35,13 @@ bool entryOf(std::string_view text, sys::EntryStatus& st) {
 
 }  // namespace
 
+bool IsSeparator(char c) { return kSeparators.find(c) != std::string_view::npos; }
+
+std::string WithoutTrailingSeparator(std::string_view folder) {
+    if (!folder.empty() && IsSeparator(folder.back())) folder.remove_suffix(1);
+    return std::string(folder);
+}
+
 std::string ExtractFileName(std::string_view path) {
     const std::size_t at = scanBack(path);
     return std::string(at == std::string_view::npos ? path : path.substr(at + 1));

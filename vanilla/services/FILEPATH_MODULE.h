@@ -12,6 +12,11 @@
 
 namespace FILEPATH_MODULE {
 
+// `\` or `/`.
+bool IsSeparator(char c);
+// The folder without one separator at its end.
+std::string WithoutTrailingSeparator(std::string_view folder);
+
 // Scan: the text after the separator found; the whole path when none; "" for "".
 std::string ExtractFileName(std::string_view path);
 // The text after the last separator; "" when there is none or it is the last character.

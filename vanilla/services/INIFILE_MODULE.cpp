@@ -10,6 +10,7 @@
 #include "platform/vb/error.h"
 #include "platform/vb/files.h"
 #include "platform/vb/strings.h"
+#include "vanilla/services/FILEPATH_MODULE.h"
 #include "vanilla/services/STDFMT_MODULE.h"
 #include "vanilla/startup/TREVAST_MODULE.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 namespace vb = platform::vb;
 using platform::com::Variant;
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string withoutTrailingSeparator(std::string_view folder) {
-    if (!folder.empty() && isSeparator(folder.back())) folder.remove_suffix(1);
-    return std::string(folder);
-}
 
 std::string mainFileOr(std::string_view file) {
     return file.empty() ? TREVAST_MODULE::MainIniPath : std::string(file);
@@ -53,7 +47,7 @@ void dropPartialCharacter(std::string& text) {
 // (gone, not a folder, not reachable) leaves the current folder as it is: the setting is
 // still read.
 void enterHomeFolder() {
-    const std::string home = withoutTrailingSeparator(TREVAST_MODULE::HomeDir);
+    const std::string home = FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::HomeDir);
     if (home.empty()) return;
     try {
         vb::ChDrive(home.substr(0, 2));
@@ -75,10 +69,10 @@ std::string ReadINIValue(std::string_view file, std::string_view section, std::s
 std::string GetINIFileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
     std::string value = ReadINIValue(TREVAST_MODULE::MainIniPath, section, key, defaultValue, kValueBuffer);
     enterHomeFolder();
-    value = vb::Replace(value, "$tmp", withoutTrailingSeparator(TREVAST_MODULE::tmpDir));
-    value = vb::Replace(value, "$app", withoutTrailingSeparator(TREVAST_MODULE::ExeDir));
+    value = vb::Replace(value, "$tmp", FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::tmpDir));
+    value = vb::Replace(value, "$app", FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::ExeDir));
     value = vb::Replace(value, "$cur", vb::CurDir());
-    return vb::Replace(value, "$home", withoutTrailingSeparator(TREVAST_MODULE::HomeDir));
+    return vb::Replace(value, "$home", FILEPATH_MODULE::WithoutTrailingSeparator(TREVAST_MODULE::HomeDir));
 }
 
 std::int32_t SetINIFileString(std::string_view section, std::string_view key, std::string_view value) {
@@ -112,14 +106,8 @@ std::unique_ptr<vb::Collection> GetINISectionKeys(std::string_view section, std:
         return nullptr;
     }
     auto keys = std::make_unique<vb::Collection>();
-    std::size_t position = 0;
-    while (position < list.size()) {
-        std::size_t nul = list.find('\0', position);
-        if (nul == std::string::npos) nul = list.size();
-        if (nul == position) break;
-        keys->Add(Variant::from_utf8(std::string_view(list).substr(position, nul - position)));
-        position = nul + 1;
-    }
+    std::string rest = list, key;
+    while (NextNulToken(rest, key)) keys->Add(Variant::from_utf8(key));
     return keys;
 }
 
@@ -137,7 +125,7 @@ void QuilSetINIFileValue(std::string_view file, std::string_view section, std::s
 Variant DeleteINISection(std::string_view section, std::string_view fileName) {
     std::string path(fileName);
     const std::string& home = TREVAST_MODULE::HomeDir;
-    if (!home.empty() && !(home.size() == 1 && isSeparator(home[0]))) {
+    if (!home.empty() && !(home.size() == 1 && FILEPATH_MODULE::IsSeparator(home[0]))) {
         const std::filesystem::path inHome = platform::sys::findPath(platform::sys::fromText(home + path));
         platform::sys::FileStatus status;
         if (platform::sys::fileStatus(inHome.string(), status) == 0 && !status.isDirectory) path = inHome.string();

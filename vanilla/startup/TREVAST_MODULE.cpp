@@ -42,7 +42,7 @@ namespace {
 
 // A folder as the globals hold it: ending with a separator (the one the text uses already).
 std::string withSeparator(std::string folder) {
-    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder;
+    if (!folder.empty() && FILEPATH_MODULE::IsSeparator(folder.back())) return folder;
     return folder + (folder.find('\\') != std::string::npos ? '\\' : '/');
 }
 
