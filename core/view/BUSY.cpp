@@ -88,8 +88,9 @@ void WatcherLoop(std::uint64_t firstDue) {
     BusyManager& m = Busy();
     std::uint64_t due = firstDue;
     while (WaitUntil(m, due)) {
-        m.ticksTaken.fetch_add(1);
         Tick(m);
+        // Counted once the tick's work is done, so a test that waits for it sees that work.
+        m.ticksTaken.fetch_add(1);
         due += TICK_INTERVAL;
         // A watcher held up for more than a tick takes one at once, not all it missed.
         const std::uint64_t now = platform::sys::tickCount64();
