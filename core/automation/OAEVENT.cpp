@@ -295,12 +295,14 @@ public:
     HRESULT Next(std::int32_t* value) override {
         if (!m_pList) return InvalidObject();
         std::int32_t index = 0;
-        return Deliver(m_Cursor.Next(m_pList->GetCount(), &index), index, value);
+        const bool moved = m_Cursor.Next(m_pList->GetCount(), &index);
+        return Deliver(moved, index, value);
     }
     HRESULT Previous(std::int32_t* value) override {
         if (!m_pList) return InvalidObject();
         std::int32_t index = 0;
-        return Deliver(m_Cursor.Previous(m_pList->GetCount(), &index), index, value);
+        const bool moved = m_Cursor.Previous(m_pList->GetCount(), &index);
+        return Deliver(moved, index, value);
     }
     HRESULT First() override {
         if (!m_pList) return InvalidObject();
@@ -405,12 +407,14 @@ public:
     HRESULT Next(BSTR* text) override {
         if (!m_pList) return InvalidObject();
         std::int32_t index = 0;
-        return Deliver(m_Cursor.Next(Count(), &index), index, text);
+        const bool moved = m_Cursor.Next(Count(), &index);
+        return Deliver(moved, index, text);
     }
     HRESULT Previous(BSTR* text) override {
         if (!m_pList) return InvalidObject();
         std::int32_t index = 0;
-        return Deliver(m_Cursor.Previous(Count(), &index), index, text);
+        const bool moved = m_Cursor.Previous(Count(), &index);
+        return Deliver(moved, index, text);
     }
     HRESULT First() override {
         if (!m_pList) return InvalidObject();
