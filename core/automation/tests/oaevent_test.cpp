@@ -102,6 +102,27 @@ TEST(EventObjects, LentNumbersResolveOnlyWhileTheirEventRuns) {
     second->Release();
 }
 
+TEST(EventObjects, AnInksNumberStandsForTheInkOnly) {
+    // The table never reads the ink: any address stands for one here.
+    alignas(8) char storage[8];
+    auto* ink = reinterpret_cast<clsInk*>(storage);
+    IIntegers* object = NewIntegers(nullptr);
+    EXPECT_EQ(LendEventInk(ink), 0);
+    std::int32_t inkNumber = 0, objectNumber = 0;
+    {
+        clsEventObjectScope event;
+        EXPECT_EQ(LendEventInk(nullptr), 0);
+        inkNumber = LendEventInk(ink);
+        objectNumber = LendEventObject(object);
+        EXPECT_EQ(LongToInk(inkNumber), ink);
+        EXPECT_EQ(LongToObject(inkNumber), nullptr);
+        EXPECT_EQ(LongToInk(objectNumber), nullptr);
+        EXPECT_EQ(LongToInk(0), nullptr);
+    }
+    EXPECT_EQ(LongToInk(inkNumber), nullptr);
+    object->Release();
+}
+
 // ---- Integers ----
 
 TEST(EventObjects, IntegersWalkAndEditTheLiveList) {
