@@ -19,6 +19,7 @@
 #include "core/storage/WORLDDS.h"
 #include "core/objects/SHAPE.h"
 #include "core/view/BMPFILE.h"
+#include "core/view/BUSY.h"
 #include "core/view/COREAPP.h"
 #include "core/view/GLOBALS.h"
 #include "orbel/COREVAR.h"
@@ -128,6 +129,8 @@ clsCoreDoc::~clsCoreDoc() {
         app->UnregisterDocument(this);
         if (other) app->SetDoc(other);
     }
+    // The busy cursor a view of this document started ends with it (one level; none at rest).
+    EndBusy();
     // The attribute maps are shaped after the property map of the document that was current
     // when they loaded; nothing holds them between imports (features copy their lists), so
     // they go with any document and the next import loads them for its own.

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/document/COREDOC.h"
 #include "core/view/BUSY.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/ini/ini.h"
@@ -202,3 +203,16 @@ TEST_F(BusyCursor, ASuspendedWatcherCountsNothingAndEndsAtOnce) {
 }
 
 }  // namespace
+
+TEST_F(BusyCursor, ADocumentGoingEndsOneLevel) {
+    BeginBusy(owner.Handle(), {}, 50, 3);
+    BeginBusy(owner.Handle(), {}, 50, 3);
+    delete new clsCoreDoc;
+    EXPECT_EQ(GetBusyState().busyDepth, 1);
+    EXPECT_TRUE(GetBusyState().watcherRunning);
+    delete new clsCoreDoc;
+    EXPECT_EQ(GetBusyState().busyDepth, 0);
+    EXPECT_FALSE(GetBusyState().watcherRunning);
+    delete new clsCoreDoc;  // at rest: nothing to end
+    EXPECT_EQ(GetBusyState().busyDepth, 0);
+}
