@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "barkit_testing.h"
+#include "phrasebook/TRANSLATOR.h"
+#include "phrasebook/TYPECONV.h"
+#include "phrasebook/tests/lrt_fixture.h"
 #include "platform/vb/error.h"
 
 namespace barkit::testing {
@@ -104,6 +107,31 @@ TEST_F(BarBuild, EachDefinitionAddsItsEntry) {
     EXPECT_EQ(pan.InitialRepeatDelay(), 400);
     EXPECT_EQ(pan.RepeatDelay(), 80);
     EXPECT_TRUE(bar->buttons()->item(platform::com::Variant::from_utf8("Scale"))->isMaxWidth());
+}
+
+// Tips go through the workspace's translator in the builder from properties only; the
+// library's messages never do.
+TEST_F(BarBuild, TipsAreTranslatedByTheBuilderFromProperties) {
+    phrasebook_testing::LrtContents lrt;
+    lrt.rows = {{"Zoom in", "Zoom in", "Vergroessern", std::nullopt},
+                {"Toolbar setup error - missing^nfunction: ^1.", "x", "Funktion fehlt: ^1", std::nullopt}};
+    const auto path = phrasebook_testing::makeLrt("TEST.LRT", lrt);
+    phrasebook::activeLanguage() = "German";
+    phrasebook::Translator translator;
+    translator.setDatabaseName(path);
+    context.translator = &translator;
+    writeConfig("[Toolbar.Main]\nButtonCount=3\nButton0=Zoom\nButton1=Snap\nButton2=NoSuch\n"
+                "[Functions]\nZoom=PUSH,/,Zoom in\nSnap=TOGGLE,/,Zoom in|x\n");
+    bar->setTag("Name=Main");
+    BuildBarFromProperties(recorder.get(), context);
+    bar->Reset();
+    BuildBarDirect(recorder.get(), "Main", context);
+    phrasebook::activeLanguage().clear();
+    EXPECT_EQ(entryCalls(*recorder), (Calls{"AddPushButton(Zoom,-1.-1,,Vergroessern,0,0,16,16)",
+                                            "AddToggleButton(Snap,-1.-1,,Vergroessern,16,16)",
+                                            "AddPushButton(Zoom,-1.-1,,Zoom in,0,0,16,16)",
+                                            "AddToggleButton(Snap,-1.-1,,Zoom in|x,16,16)"}));
+    EXPECT_EQ(app->messages, (Calls(2, "Toolbar setup error - missing\rfunction: NoSuch.")));
 }
 
 TEST_F(BarBuild, AMissingSectionGivesAnEmptyBarOfDefaultSizes) {
