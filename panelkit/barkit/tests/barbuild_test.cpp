@@ -5,6 +5,8 @@
 #include "phrasebook/TRANSLATOR.h"
 #include "phrasebook/TYPECONV.h"
 #include "phrasebook/tests/lrt_fixture.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 
 namespace barkit::testing {
@@ -132,6 +134,23 @@ TEST_F(BarBuild, TipsAreTranslatedByTheBuilderFromProperties) {
                                             "AddPushButton(Zoom,-1.-1,,Zoom in,0,0,16,16)",
                                             "AddToggleButton(Snap,-1.-1,,Zoom in|x,16,16)"}));
     EXPECT_EQ(app->messages, (Calls(2, "Toolbar setup error - missing\rfunction: NoSuch.")));
+}
+
+// The host's box gets the filled template and the style; without an application object the
+// plain box, titled "barkit", shows it instead.
+TEST_F(BarBuild, MessagesGoToTheHostOrThePlainBox) {
+    const Variant args[] = {Variant::from_utf8("Bad"), Variant::from_utf8("3/x")};
+    HostMessage(appFace.get(), "^1^nwhile processing: ^2", args, 49);
+    EXPECT_EQ(app->log, (Calls{"MsgBoxSub(Bad\rwhile processing: 3/x,49)"}));
+    auto& prompter = platform::testing::scriptedPrompter();
+    prompter.expect(1, "while processing").expect(1, "underflow");
+    HostMessage(nullptr, "^1^nwhile processing: ^2", args, 49);
+    SystemMessage("Workspace stack underflow. Restoring default workspace.");
+    ASSERT_EQ(prompter.boxes().size(), 2u);
+    for (const auto& box : prompter.boxes()) {
+        EXPECT_EQ(box.caption, "barkit");
+        EXPECT_EQ(box.style(), 0u);
+    }
 }
 
 TEST_F(BarBuild, AMissingSectionGivesAnEmptyBarOfDefaultSizes) {
