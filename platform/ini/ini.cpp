@@ -1,9 +1,16 @@
 #include "platform/ini/ini.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/sys/atomicfile.h"
@@ -124,12 +131,6 @@ std::string_view unquote(std::string_view v) {
     return v;
 }
 
-std::optional<std::string> findValue(const Profile& p, std::string_view section,
-                                     std::string_view key) {
-    if (auto i = findKey(p, trim(section), trim(key))) return std::string(unquote(p.lines[*i].value));
-    return std::nullopt;
-}
-
 // Names in file order, each once (in the case of its first appearance).
 void addOnce(std::vector<std::string>& names, std::unordered_set<std::string>& seen,
              const std::string& name) {
@@ -164,12 +165,115 @@ std::optional<fs::path> profilePath(std::string_view name) {
 // The profile calls' file: a null one is WIN.INI.
 std::string_view fileName(const char* file) { return file ? file : "WIN.INI"; }
 
+// A parsed file and its first line of each key, by lower-case section and key names, so that
+// reading every key of a large file does not walk the file for each one.
+struct Parsed {
+    Profile profile;
+    std::unordered_map<std::string, std::unordered_map<std::string, std::size_t>> keys;
+};
+
+std::shared_ptr<const Parsed> index(Profile p) {
+    auto parsed = std::make_shared<Parsed>();
+    std::unordered_map<std::string, std::size_t>* section = nullptr;
+    for (std::size_t i = 0; i < p.lines.size(); ++i) {
+        const auto& line = p.lines[i];
+        if (line.kind == Line::Kind::Section)
+            section = &parsed->keys[sys::lowerAscii(line.name)];
+        else if (section && line.kind == Line::Kind::Key)
+            section->emplace(sys::lowerAscii(line.name), i);  // the first of duplicates wins
+    }
+    parsed->profile = std::move(p);
+    return parsed;
+}
+
+// Parsed files kept while their size, modification time and inode stay as they were: every
+// read checks them, so an edit from outside is seen at the next read, and our own writes
+// drop the entry. A few files only; the oldest entry goes first. A file changed in the last
+// few seconds is not kept: file times are coarse (a clock tick, two seconds on FAT), so a
+// rewrite of the same size right after a read could keep the time the read saw.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    bool operator==(const Stamp&) const = default;
+};
+
+struct Cache {
+    static constexpr std::size_t kFiles = 16;
+    static constexpr std::int64_t kSettledNanoseconds = 3'000'000'000;
+    std::mutex mutex;
+    std::map<fs::path, std::pair<Stamp, std::shared_ptr<const Parsed>>> files;
+    std::vector<fs::path> order;  // oldest first
+
+    void forget(const fs::path& path) {
+        files.erase(path);
+        std::erase(order, path);
+    }
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+std::optional<Stamp> stampOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Stamp{st.st_dev, st.st_ino, st.st_size,
+                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void forgetParsed(const fs::path& path) {
+    auto& c = cache();
+    const std::lock_guard lock(c.mutex);
+    c.forget(path);
+}
+
 // A missing or unreadable file reads as an empty one.
-Profile load(std::string_view file) {
+std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
+    static const auto empty = index({});
+    const auto path = profilePath(file);
+    if (!path) return empty;
+    const auto before = stampOf(*path);
+    auto& c = cache();
+    {
+        const std::lock_guard lock(c.mutex);
+        if (!before) {
+            c.forget(*path);
+            return empty;
+        }
+        if (auto it = c.files.find(*path); it != c.files.end()) {
+            if (it->second.first == *before) return it->second.second;
+            c.forget(*path);
+        }
+    }
     std::string data;
-    if (auto path = profilePath(file); path && sys::readWholeFile(*path, data) == 0)
-        return parse(data);
-    return {};
+    if (sys::readWholeFile(*path, data) != 0) return empty;
+    auto parsed = index(parse(data));
+    // A file changed while it was read, or so lately that a change to come might keep its
+    // time, is not kept: the next read takes it afresh.
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    if (stampOf(*path) == before && before->modified <= now - Cache::kSettledNanoseconds) {
+        const std::lock_guard lock(c.mutex);
+        c.forget(*path);
+        if (c.order.size() >= Cache::kFiles) {
+            c.files.erase(c.order.front());
+            c.order.erase(c.order.begin());
+        }
+        c.files.emplace(*path, std::make_pair(*before, parsed));
+        c.order.push_back(*path);
+    }
+    return parsed;
+}
+
+std::optional<std::string> findValue(const Parsed& p, std::string_view section, std::string_view key) {
+    const auto s = p.keys.find(sys::lowerAscii(trim(section)));
+    if (s == p.keys.end()) return std::nullopt;
+    const auto k = s->second.find(sys::lowerAscii(trim(key)));
+    if (k == s->second.end()) return std::nullopt;
+    return std::string(unquote(p.profile.lines[k->second].value));
 }
 
 std::uint32_t copyValue(std::string_view value, char* buffer, std::uint32_t size) {
@@ -295,10 +399,11 @@ std::uint32_t GetPrivateProfileString(const char* section, const char* key,
                                       const char* defaultValue, char* buffer, std::uint32_t size,
                                       const char* file) {
     if (!buffer || size == 0) return 0;
-    const Profile p = load(fileName(file));
+    const auto parsed = loadParsed(fileName(file));
+    const Profile& p = parsed->profile;
     if (!section) return copyList(sectionList(p), buffer, size);
     if (!key) return copyList(keyList(p, section), buffer, size);
-    if (auto value = findValue(p, section, key)) return copyValue(*value, buffer, size);
+    if (auto value = findValue(*parsed, section, key)) return copyValue(*value, buffer, size);
     std::string_view fallback = defaultValue ? defaultValue : "";
     fallback = fallback.substr(0, fallback.find_last_not_of(" \t") + 1);
     return copyValue(fallback, buffer, size);
@@ -308,7 +413,7 @@ std::uint32_t GetPrivateProfileInt(const char* section, const char* key, int def
                                    const char* file) {
     const auto fallback = static_cast<std::uint32_t>(defaultValue);
     if (!section || !key) return fallback;
-    const auto value = findValue(load(fileName(file)), section, key);
+    const auto value = findValue(*loadParsed(fileName(file)), section, key);
     if (!value) return fallback;
     std::string_view v = *value;
     v.remove_prefix(std::min(v.size(), v.find_first_not_of(kBlanks)));
@@ -334,7 +439,7 @@ std::uint32_t GetPrivateProfileSection(const char* section, char* buffer, std::u
                                        const char* file) {
     if (!buffer || size == 0) return 0;
     if (!section) return copyList({}, buffer, size);
-    return copyList(sectionLines(load(fileName(file)), trim(section)), buffer, size);
+    return copyList(sectionLines(loadParsed(fileName(file))->profile, trim(section)), buffer, size);
 }
 
 int WritePrivateProfileString(const char* section, const char* key, const char* value,
@@ -353,6 +458,7 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
     // Through a symbolic link the link stays and the file it names is replaced; the lock is
     // on that file's folder, so that two processes writing the same profile lose nothing of
     // each other's. Without the lock (a folder we cannot open) the write still goes ahead.
+    const fs::path named = *path;
     path = sys::linkedFile(*path);
     const sys::ExclusiveLock lock(path->has_parent_path() ? path->parent_path() : fs::path("."));
     std::string data;
@@ -362,7 +468,9 @@ int WritePrivateProfileString(const char* section, const char* key, const char* 
                          : !value ? deleteKey(p, sectionName, keyName)
                                   : setKey(p, sectionName, keyName, value);
     if (!changed) return 1;
-    return sys::replaceFileAtomically(*path, serialize(p)) ? 1 : 0;
+    const bool written = sys::replaceFileAtomically(*path, serialize(p));
+    forgetParsed(named);
+    return written ? 1 : 0;
 }
 
 std::uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue,
@@ -376,16 +484,16 @@ std::uint32_t GetProfileInt(const char* section, const char* key, int defaultVal
 
 std::string readString(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view defaultValue) {
-    if (auto value = findValue(load(file), section, key)) return *value;
+    if (auto value = findValue(*loadParsed(file), section, key)) return *value;
     return std::string(defaultValue);
 }
 
 std::vector<std::string> sectionNames(std::string_view file) {
-    return sectionList(load(file));
+    return sectionList(loadParsed(file)->profile);
 }
 
 std::vector<std::string> keyNames(std::string_view file, std::string_view section) {
-    return keyList(load(file), section);
+    return keyList(loadParsed(file)->profile, section);
 }
 
 }  // namespace platform::ini

@@ -2,9 +2,10 @@
 // with the profile calls' rules. Sections and keys match without regard to ASCII case;
 // values are trimmed and lose one pair of surrounding quotes; the first of duplicate keys
 // wins. A file named without a folder lives in the data folder; paths take '\' and '/' and
-// are found whatever their case. Every call reads the file afresh; a write rewrites the
-// whole file atomically (temporary file, then rename), keeping comments and lines that are
-// no section or key as they stand. Texts are UTF-8; sizes and counts are in bytes.
+// are found whatever their case. Every call sees the file as it stands: a parsed file is
+// kept only while its size, modification time and inode stay the same, and a write drops
+// it. A write rewrites the whole file atomically (temporary file, then rename), keeping
+// comments and lines that are no section or key as they stand. Texts are UTF-8; sizes and counts are in bytes.
 //
 // The profile calls keep their names and argument order, and are also visible at global
 // scope, so callers read as they were written for the original platform.

@@ -332,3 +332,61 @@ TEST(IniFiles, TwoProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(ini::keyNames("shared.ini", "Child").size(), static_cast<std::size_t>(kKeys));
     EXPECT_EQ(ini::keyNames("shared.ini", "Parent").size(), static_cast<std::size_t>(kKeys));
 }
+
+// A parsed file may be kept between reads, but a change of any one of size, modification
+// time or inode is seen at the next read, even when the other two stay as they were; and a
+// file changed lately is read afresh, since a rewrite of the same size may keep its time.
+TEST(IniFiles, AnEditedFileIsSeenAtTheNextRead) {
+    const auto home = platform::testing::testHome();
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto lately = fs::file_time_type::clock::now();
+    enum class Edit { InPlaceSameSizeLaterTime, ReplacedSameSizeSameTime, InPlaceLongerSameTime, LatelySameSizeSameTime };
+    for (const auto edit : {Edit::InPlaceSameSizeLaterTime, Edit::ReplacedSameSizeSameTime,
+                            Edit::InPlaceLongerSameTime, Edit::LatelySameSizeSameTime}) {
+        SCOPED_TRACE(static_cast<int>(edit));
+        const auto path = home / "edited.ini";
+        const auto time = edit == Edit::LatelySameSizeSameTime ? lately : settled;
+        writeText(path, "[A]\nv=1\n");
+        fs::last_write_time(path, time);
+        ASSERT_EQ(ini::readString("edited.ini", "A", "v"), "1");
+        ASSERT_EQ(ini::readString("edited.ini", "A", "v"), "1");
+        switch (edit) {
+        case Edit::InPlaceSameSizeLaterTime:
+            writeText(path, "[A]\nv=2\n");
+            fs::last_write_time(path, time + std::chrono::seconds(1));
+            break;
+        case Edit::ReplacedSameSizeSameTime:
+            writeText(home / "other.ini", "[A]\nv=2\n");
+            fs::last_write_time(home / "other.ini", time);
+            fs::rename(home / "other.ini", path);
+            break;
+        case Edit::InPlaceLongerSameTime:
+            writeText(path, "[A]\nv=22\n");
+            fs::last_write_time(path, time);
+            break;
+        case Edit::LatelySameSizeSameTime:
+            writeText(path, "[A]\nv=2\n");
+            fs::last_write_time(path, time);
+            break;
+        }
+        EXPECT_EQ(ini::readString("edited.ini", "A", "v").substr(0, 1), "2");
+        // Our own write is seen whatever the file's times.
+        ASSERT_EQ(WritePrivateProfileString("A", "v", "3", "edited.ini"), 1);
+        EXPECT_EQ(ini::readString("edited.ini", "A", "v"), "3");
+        fs::remove(path);
+        EXPECT_EQ(ini::readString("edited.ini", "A", "v", "gone"), "gone");
+    }
+}
+
+// What the check relies on: a settled file whose size, time and inode all stay is answered
+// from the parse already made (reading every key of a large file stays cheap).
+TEST(IniFiles, ASettledFileWithTheSameStampIsNotParsedAgain) {
+    const auto path = platform::testing::testHome() / "settled.ini";
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    writeText(path, "[A]\nv=1\n");
+    fs::last_write_time(path, settled);
+    ASSERT_EQ(ini::readString("settled.ini", "A", "v"), "1");
+    writeText(path, "[A]\nv=2\n");
+    fs::last_write_time(path, settled);
+    EXPECT_EQ(ini::readString("settled.ini", "A", "v"), "1");
+}
