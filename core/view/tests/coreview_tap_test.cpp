@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "core/document/COREDTAP_SNAP.h"
 #include "core/document/SELECTN.h"
 #include "core/document/TAPSTACK.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
 #include "core/objects/PREGION.h"
@@ -20,6 +25,7 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/SURFACE.h"
 #include "core/view/tests/view_window_testing.h"
+#include "platform/testing/testing.h"
 #include "platform/win/display.h"
 
 namespace taptest {
@@ -82,10 +88,9 @@ protected:
         Drain();
     }
     void TearDown() override {
-        view->SetDocument(nullptr);
         world.reset();
         GetCoreApp()->SetDoc(previous);
-        view.reset();
+        view.reset();  // the document goes with its last view
         Drain();
         win::installDisplaySource(std::move(m_pScreen));
     }
@@ -422,6 +427,34 @@ TEST_F(ViewTaps, TheDragBarAndNothingElseWithoutHandles) {
     doc->SetSelectionHandlesVisible(true);
     view->second = view->first;
     EXPECT_EQ(drawn(), 0) << "two equal points draw nothing";
+}
+
+TEST_F(ViewTaps, CornerHandlesAndTheTransformationPointDrawTheirBitmaps) {
+    // One-pixel bitmaps, so that each lands exactly on its corner: red for scaling, green
+    // for the transformation point.
+    const std::filesystem::path bitmaps = symtest::BitmapFolder();
+    symtest::WriteOnePixelBmp(bitmaps / "red.bmp", 0x0000FF);
+    symtest::WriteOnePixelBmp(bitmaps / "green.bmp", 0x00FF00);
+    const std::string settings = (platform::testing::testHome() / "doc.ini").string();
+    std::ofstream(settings, std::ios::binary)
+        << symtest::WithSymbolFiles("[SystemBitmaps]\nScale=red.bmp\nRotationPoint=green.bmp\n");
+    doc->SetIniFileName(settings.c_str());
+    ASSERT_NE(doc->GetSystemBitmap(clsCoreDoc::sbScale), nullptr);
+
+    view->kind = 1;
+    view->first = At(40, 70);    // bottom-left
+    view->second = At(140, 20);  // top-right
+    const clsDPoint pivot = At(90, 45);
+    view->SetTransformationPoint(&pivot);
+    view->InvalidateAll(true);
+    win::UpdateWindow(view->GetWindow());
+    const QImage& shown = Window();
+    for (const auto& [x, y] : {std::pair{40, 20}, {140, 20}, {140, 70}, {40, 70}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(shown.pixel(x, y), qRgb(255, 0, 0));
+    }
+    EXPECT_EQ(shown.pixel(90, 45), qRgb(0, 255, 0));
+    EXPECT_NE(shown.pixel(90, 20), qRgb(255, 0, 0)) << "only the corners";
 }
 
 }  // namespace taptest
