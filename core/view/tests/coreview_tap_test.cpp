@@ -360,7 +360,7 @@ TEST_F(ViewTaps, RectangleSearchesByHitBoundsAndContainment) {
 }
 
 TEST_F(ViewTaps, FeaturesNearATapNotOnTheStackIsEmptyEvenOverTheOrigin) {
-    clsPolyline* atOrigin = AddLine({clsDPoint(-5000, -5000), clsDPoint(5000, 5000)});
+    AddLine({clsDPoint(-5000, -5000), clsDPoint(5000, 5000)});  // across the map origin
     clsPolyline* there = AddLine({At(40, 50), At(60, 50)});
     ASSERT_EQ(doc->TapAt(At(50, 50), clsDSize(4000, 4000)), 0);
     const std::unique_ptr<clsFeatureList> near = view->FeaturesNearTap(0, false);
@@ -370,7 +370,6 @@ TEST_F(ViewTaps, FeaturesNearATapNotOnTheStackIsEmptyEvenOverTheOrigin) {
         SCOPED_TRACE(tap);
         EXPECT_EQ(view->FeaturesNearTap(tap, false)->GetCount(), 0);
     }
-    (void)atOrigin;
 }
 
 TEST_F(ViewTaps, AMarkerIsHitWhereItLies) {
@@ -403,6 +402,17 @@ TEST_F(ViewTaps, InsideTheMagnifierPointsMapByItsTransformAndHitWidth) {
     EXPECT_NEAR(view->FromMap(far).x, 30, 1e-6);
     EXPECT_EQ(view->FromMap(far).x, view->FromMapUnmagnified(far).x);
     EXPECT_NEAR(view->FromMapUnmagnified(clsDPoint(At(100, 50).x + 1000, 0)).x, 101, 1e-6);
+
+    // A tap inside snaps within the magnifier's 10 pixels, a millimetre: the vertex 2 mm
+    // off is out of reach there, and in reach once the magnifier is off.
+    AddLine({clsDPoint(At(100, 50).x - 2000, At(100, 50).y), At(60, 10)});
+    doc->SetTapSnappingModes(snapVertex);
+    view->TapAt(Pixel(100, 50), true, false, false);
+    EXPECT_EQ(doc->TapCount(), 0);
+    view->SetMagnification(0);
+    view->TapAt(Pixel(100, 50), true, false, false);
+    ASSERT_EQ(doc->TapCount(), 1);
+    EXPECT_EQ(doc->TapsRetrieve(0).x, At(100, 50).x - 2000);
 }
 
 TEST_F(ViewTaps, TheDragBarAndNothingElseWithoutHandles) {
