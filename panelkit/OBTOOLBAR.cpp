@@ -34,14 +34,10 @@ public:
     }
     void ButtonAdded(Button& b) override { bar_.ButtonAdded(b); }
     platform::com::Ptr<platform::com::IDispatch> lateBound() override { return bar_.dispatch(); }
-    EmbeddedPtr GetNewCombo(const std::string& sizingText) override { return make(bsCombo, sizingText); }
-    EmbeddedPtr GetNewSpin() override { return make(bsSpin, {}); }
+    EmbeddedPtr GetNewCombo(const std::string& sizingText) override { return bar_.GetNewCombo(sizingText); }
+    EmbeddedPtr GetNewSpin() override { return bar_.GetNewSpin(); }
 
 private:
-    EmbeddedPtr make(ControlTypes type, const std::string& sizingText) {
-        if (!bar_.factory_) vb::raise(vb::err::ObjectNotSet);
-        return bar_.factory_(type, sizingText);
-    }
     ObToolbar& bar_;
 };
 
@@ -59,6 +55,7 @@ ObToolbar::ObToolbar(forms::Form& form, std::string name, forms::Control* contai
 }
 
 ObToolbar::~ObToolbar() {
+    endInput();
     if (manager_) manager_->UnderNewManagement(*this);
     releaseFace();
     // The entries first: each holds the collection, which holds them.
@@ -81,6 +78,7 @@ void ObToolbar::parts() {
     iml_->setMaskColor(0xFF00FF);
     clp_ = &form_.add<forms::PictureClip>(Name() + "_clp", this);
     painter_ = std::make_unique<ObToolbarPainter>(layout_, *iml_, *clp_);
+    inputParts();
     sizeChanged();
 }
 

@@ -8,11 +8,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "panelkit/OBTOOLBAR_LAYOUT.h"
 #include "panelkit/OBTOOLBAR_PAINT.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/usercontrol.h"
+
+namespace platform::com {
+class ConnectionPoint;
+class EventArgs;
+}
 
 namespace panelkit {
 
@@ -147,6 +154,98 @@ private:
     platform::gdi::Handle font_ = 0;
     bool suppressRedraw_ = false;
     ObToolbarFace* face_ = nullptr;
+
+    // ---- input: the mouse on the surface, the repeat and pointer-exit timers, the
+    // embedded controls and the events (OBTOOLBAR_INPUT.cpp) ----
+public:
+    // The events in dispatch-id order, 1 to 18. The older family (DeprecatedMode) names no
+    // entry: the current button tells it. Each reaches the C++ handler, then the sinks of
+    // the bar's face. The size events are declared and never raised.
+    platform::forms::Event<ButtonPtr> BarClick, BarDropDown;
+    platform::forms::Event<ButtonPtr, float> BarChange, BarSpinUp, BarSpinDown, BarChanged;
+    platform::forms::Event<float, float> BarSizeChanged;
+    platform::forms::Event<ButtonPtr, std::int16_t, std::int16_t, float, float> BarMouseDown, BarMouseUp;
+    platform::forms::Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
+    platform::forms::Event<> Click;
+    platform::forms::Event<float> Change, SpinUp, SpinDown, changed;
+    platform::forms::Event<float, float> SizeChanged;
+    // The sinks of the bar's face; none when null.
+    void setEventPoint(platform::com::ConnectionPoint* point) { events_ = point; }
+
+    // Element n of the cbo (spn) array, n counting the controls handed out so far; a combo
+    // is as wide as TextExample and "WWW" in the bar's font.
+    EmbeddedPtr GetNewCombo(const std::string& TextExample);
+    EmbeddedPtr GetNewSpin();
+    // The events of element index of cbo and spn, as the host routes them; an element
+    // whose Tag names no entry raises nothing.
+    void cboDropDown(std::int16_t index);
+    void cboClick(std::int16_t index);
+    void spnChange(std::int16_t index, float Value);
+    void spnSpinUp(std::int16_t index, float Change);
+    void spnSpinDown(std::int16_t index, float Change);
+    void spnChanged(std::int16_t index, float Value);
+
+    // The surface's input, in its pixels, and the timers' ticks.
+    void picBarMouseDown(std::int16_t button, std::int16_t shift, float x, float y);
+    void picBarMouseMove(std::int16_t button, std::int16_t shift, float x, float y);
+    void picBarMouseUp(std::int16_t button, std::int16_t shift, float x, float y);
+    void picBarDblClick();
+    void tmrRepeaterTick();
+    void timMouseExitTick();
+    platform::forms::Timer& tmrRepeater();
+    platform::forms::Timer& timMouseExit();
+    // How long a repeating button shows up before each repeat's events, in milliseconds.
+    static constexpr std::int32_t kRepeatFlashMs = 10;
+
+    bool PointInBar(float x, float y);
+    // Each element from index 0 up onto the entry at the position in its Tag; ends at the
+    // first missing element.
+    static void MoveControlsToButtons(const std::vector<EmbeddedPtr>& controls, const ObButtons& entries);
+    const std::vector<EmbeddedPtr>& cbo() const { return cbo_; }
+    const std::vector<EmbeddedPtr>& spn() const { return spn_; }
+    const ButtonPtr& pressed() const { return mPressed_; }
+    const ButtonPtr& hot() const { return mHot_; }
+    bool mouseInside() const { return mMouseInside_; }
+
+private:
+    void inputParts();
+    void endInput();
+    void flashEnd();
+    bool repeatRunning() const;
+    void stopRepeat();
+    void startRepeat(std::int32_t interval);
+    void forgetHot();
+    ButtonPtr ButtonAt(std::int16_t x, std::int16_t y) const;
+    ButtonPtr ButtonFromControl(const EmbeddedPtr& control) const;
+    ButtonPtr embeddedEntry(const std::vector<EmbeddedPtr>& controls, std::int16_t index);
+    EmbeddedPtr handOut(ControlTypes type, const std::string& sizingText);
+    void repeatEvents(std::int32_t elapsed);
+    // The C++ handler, then the sinks; false once a handler has ended the bar.
+    template <class... A>
+    bool fire(const platform::forms::Event<A...>& event, std::int32_t id, std::type_identity_t<A>... args);
+    // A click in the family in use: Click, or BarClick with the entry.
+    bool fireClick(const ButtonPtr& b);
+
+public:
+    // Whether the sinks are being called (one may let go of the bar's last reference).
+    bool firing() const { return firing_ > 0; }
+
+private:
+    int firing_ = 0;
+    ButtonPtr flashing_;
+
+    ButtonPtr mPressed_, mHot_;
+    bool mMouseInside_ = false;
+    std::int16_t lastButton_ = 0, lastShift_ = 0;
+    float lastX_ = 0, lastY_ = 0;
+    std::vector<EmbeddedPtr> cbo_, spn_;
+    std::int16_t mComboCount_ = 0, mSpinCount_ = 0;
+    platform::forms::Timer* tmrRepeater_ = nullptr;
+    platform::forms::Timer* timMouseExit_ = nullptr;
+    platform::forms::Timer* tmrFlash_ = nullptr;
+    platform::com::ConnectionPoint* events_ = nullptr;
+    // Gone with the bar: what a handler that unloads the bar leaves the running code to see.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace panelkit

@@ -2,6 +2,7 @@
 // bar by late binding.
 #include "panelkit/FACES.h"
 #include "panelkit/OBTOOLBAR.h"
+#include "platform/com/connpt.h"
 #include "platform/com/late.h"
 #include "platform/forms/form.h"
 #include "platform/gdi/objects.h"
@@ -17,13 +18,36 @@ using com::Call;
 using com::ParamDesc;
 using com::Variant;
 
-class ObToolbarFace final : public Face<ObToolbarFace, IID__ObToolbar, CLSID_ObToolbar> {
+// The bar's face is also the container of its one connection point, for __ObToolbar: the
+// bar fires there while the face lives.
+class ObToolbarFace final
+    : public Face<ObToolbarFace, IID__ObToolbar, CLSID_ObToolbar, com::IConnectionPointContainer> {
+    using Base = Face<ObToolbarFace, IID__ObToolbar, CLSID_ObToolbar, com::IConnectionPointContainer>;
+
 public:
-    explicit ObToolbarFace(ObToolbar& b) : bar(&b) {}
+    explicit ObToolbarFace(ObToolbar& b) : bar(&b), points_(*this, {DIID___ObToolbar}) {
+        b.setEventPoint(&points_[0]);
+    }
     ~ObToolbarFace() override {
-        if (bar) bar->face_ = nullptr;
+        if (bar) {
+            bar->face_ = nullptr;
+            bar->setEventPoint(nullptr);
+            // Let go of from inside an event: the bar's widgets are still handling it.
+            if (bar->firing() && keep) releaseLater(std::move(keep));
+        }
         keep.reset();
     }
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {
+            com::chain<ObToolbarFace, Base>(),
+            com::own<ObToolbarFace, com::IConnectionPointContainer>(com::IID_IConnectionPointContainer),
+        };
+        return map;
+    }
+    com::HRESULT FindConnectionPoint(com::REFIID iid, com::IConnectionPoint** out) override {
+        return points_.find(iid, out);
+    }
+    com::HRESULT EnumConnectionPoints(com::IEnumConnectionPoints** out) override { return points_.enumerate(out); }
     static void* implementation(ObToolbarFace& f) { return f.bar; }
     static const com::MemberTable& member_table();
     static DispatchPtr owning(ObToolbar& b, std::shared_ptr<void> form) {
@@ -33,6 +57,9 @@ public:
     }
     ObToolbar* bar;             // null once the bar has gone
     std::shared_ptr<void> keep;  // what a face made by the module owns: the bar's form
+
+private:
+    com::ConnectionPoints points_;
 };
 
 DispatchPtr ObToolbar::dispatch() {
@@ -43,6 +70,7 @@ DispatchPtr ObToolbar::dispatch() {
 void ObToolbar::releaseFace() {
     if (face_) face_->bar = nullptr;
     face_ = nullptr;
+    events_ = nullptr;
 }
 
 DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form) {
@@ -289,9 +317,44 @@ constexpr auto kObToolbarFuncs = FuncsOf(kObToolbarMembers);
 }  // namespace
 
 const com::InterfaceDesc ObToolbarInterface{"_ObToolbar", IID__ObToolbar, com::InterfaceKind::Dual, kObToolbarFuncs};
-// Listed as the bar's source already; its events come with the bar's mouse and key input.
+namespace {
+
+constexpr ParamDesc kEvButton[] = {{"Button", com::VT_DISPATCH}};
+constexpr ParamDesc kEvButtonValue[] = {{"Button", com::VT_DISPATCH}, {"Value", com::VT_R4}};
+constexpr ParamDesc kEvButtonChange[] = {{"Button", com::VT_DISPATCH}, {"Change", com::VT_R4}};
+constexpr ParamDesc kEvSize[] = {{"OldWidth", com::VT_R4}, {"OldHeight", com::VT_R4}};
+constexpr ParamDesc kEvBarMouse[] = {{"Button", com::VT_DISPATCH}, {"MouseButton", com::VT_I2},
+                                     {"Shift", com::VT_I2},         {"X", com::VT_R4},
+                                     {"Y", com::VT_R4}};
+constexpr ParamDesc kEvMouse[] = {{"Button", com::VT_I2}, {"Shift", com::VT_I2}, {"X", com::VT_R4}, {"Y", com::VT_R4}};
+constexpr ParamDesc kEvValue[] = {{"Value", com::VT_R4}};
+constexpr ParamDesc kEvChange[] = {{"Change", com::VT_R4}};
+// Dispatch ids 1 to 18 in this order: hosts' sinks rely on them.
+constexpr com::FuncDesc kObToolbarEvents[] = {
+    {"BarClick", 1, com::INVOKE_FUNC, kEvButton},
+    {"BarDropDown", 2, com::INVOKE_FUNC, kEvButton},
+    {"BarChange", 3, com::INVOKE_FUNC, kEvButtonValue},
+    {"BarSpinUp", 4, com::INVOKE_FUNC, kEvButtonChange},
+    {"BarSpinDown", 5, com::INVOKE_FUNC, kEvButtonChange},
+    {"BarChanged", 6, com::INVOKE_FUNC, kEvButtonValue},
+    {"BarSizeChanged", 7, com::INVOKE_FUNC, kEvSize},
+    {"BarMouseDown", 8, com::INVOKE_FUNC, kEvBarMouse},
+    {"BarMouseUp", 9, com::INVOKE_FUNC, kEvBarMouse},
+    {"MouseDown", 10, com::INVOKE_FUNC, kEvMouse},
+    {"MouseMove", 11, com::INVOKE_FUNC, kEvMouse},
+    {"MouseUp", 12, com::INVOKE_FUNC, kEvMouse},
+    {"Click", 13, com::INVOKE_FUNC},
+    {"Change", 14, com::INVOKE_FUNC, kEvValue},
+    {"SpinUp", 15, com::INVOKE_FUNC, kEvChange},
+    {"SpinDown", 16, com::INVOKE_FUNC, kEvChange},
+    {"changed", 17, com::INVOKE_FUNC, kEvValue},
+    {"SizeChanged", 18, com::INVOKE_FUNC, kEvSize},
+};
+
+}  // namespace
+
 const com::InterfaceDesc ObToolbarEventsInterface{"__ObToolbar", DIID___ObToolbar, com::InterfaceKind::DispatchOnly,
-                                                  {}};
+                                                  kObToolbarEvents};
 
 const com::MemberTable& ObToolbarFace::member_table() {
     static const com::MemberTable table(kObToolbarMembers, &ObToolbarInterface);

@@ -176,7 +176,10 @@ TEST_F(ModuleTest, TypeLibraryNamesEachClassesEventInterfaceAsItsDefaultSource) 
         std::vector<std::string> members;
     };
     const Case cases[] = {
-        {panelkit::CLSID_ObToolbar, panelkit::DIID___ObToolbar, "__ObToolbar", {}},
+        {panelkit::CLSID_ObToolbar, panelkit::DIID___ObToolbar, "__ObToolbar",
+         {"BarClick", "BarDropDown", "BarChange", "BarSpinUp", "BarSpinDown", "BarChanged", "BarSizeChanged",
+          "BarMouseDown", "BarMouseUp", "MouseDown", "MouseMove", "MouseUp", "Click", "Change", "SpinUp",
+          "SpinDown", "changed", "SizeChanged"}},
         {panelkit::CLSID_ObLabel, panelkit::DIID___ObLabel, "__ObLabel",
          {"Click", "DblClick", "KeyDown", "KeyPress", "KeyUp", "MouseDown", "MouseMove", "MouseUp"}},
         {panelkit::CLSID_ObProgressBar, panelkit::DIID___ObProgressBar, "__ObProgressBar", {}},

@@ -58,4 +58,19 @@ void reparentTopLevel(QWidget* widget, QWidget* owner) {
 }
 
 }  // namespace detail
+bool PointerOver(const Control& control) {
+    const QWidget* own = control.widget();
+    if (!own) return false;
+    const win::POINT p = win::cursorPos();
+    const QPoint screen(p.x, p.y);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || !top->frameGeometry().contains(screen)) continue;
+        const QPoint local = top->mapFromGlobal(screen);
+        if (!top->rect().contains(local)) continue;
+        QWidget* at = top->childAt(local);
+        return (at ? at : top) == own;
+    }
+    return false;
+}
+
 }  // namespace platform::forms

@@ -29,4 +29,9 @@ private:
 
 PLATFORM_FORMS_API ScreenObject& Screen();
 
+class Control;
+// Whether the window under the screen pointer (the deepest visible one of ours there) is
+// the control's own; a child window over it counts as another.
+PLATFORM_FORMS_API bool PointerOver(const Control& control);
+
 }  // namespace platform::forms
