@@ -125,6 +125,10 @@ constexpr com::ImplDesc kLabelImpls[] = {{&ObLabelInterface, com::IMPLTYPEFLAG_F
                                          {&ObLabelEventsInterface, kDefaultSource}};
 constexpr com::ImplDesc kProgressImpls[] = {{&ObProgressBarInterface, com::IMPLTYPEFLAG_FDEFAULT},
                                             {&ObProgressBarEventsInterface, kDefaultSource}};
+constexpr com::ImplDesc kManagerImpls[] = {{&ObToolbarManagerInterface, com::IMPLTYPEFLAG_FDEFAULT},
+                                           {&IToolbarManagerInterface},
+                                           {&ObToolbarManagerEventsInterface, kDefaultSource}};
+constexpr com::ImplDesc kIManagerImpls[] = {{&IToolbarManagerInterface, com::IMPLTYPEFLAG_FDEFAULT}};
 constexpr com::CoClassDesc kCoClasses[] = {
     {"ObToolbar", CLSID_ObToolbar, true, kToolbarImpls},
     {"Button", CLSID_Button, false, kButtonImpls},
@@ -132,11 +136,14 @@ constexpr com::CoClassDesc kCoClasses[] = {
     {"ObButton", CLSID_ObButton, false, kObButtonImpls},
     {"ObLabel", CLSID_ObLabel, true, kLabelImpls},
     {"ObProgressBar", CLSID_ObProgressBar, true, kProgressImpls},
+    {"IToolbarManager", CLSID_IToolbarManager, false, kIManagerImpls},
+    {"ObToolbarManager", CLSID_ObToolbarManager, true, kManagerImpls},
 };
 constexpr const com::InterfaceDesc* kInterfaces[] = {
     &ObToolbarInterface, &ObToolbarEventsInterface, &ButtonInterface,        &ObButtonsInterface,
     &ObButtonInterface,  &ObLabelInterface,         &ObLabelEventsInterface, &ObProgressBarInterface,
-    &ObProgressBarEventsInterface,
+    &ObProgressBarEventsInterface, &IToolbarManagerInterface, &ObToolbarManagerInterface,
+    &ObToolbarManagerEventsInterface,
 };
 constexpr com::EnumValue kControlTypes[] = {
     {"bsGap", 1},      {"bsSeparator", 2},     {"bsBreak", 3}, {"bsPush", 4},  {"bsToggle", 5},

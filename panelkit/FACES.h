@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "phrasebook/DISPATCH.h"
 #include "platform/com/automation.h"
+#include "platform/com/enumvariant.h"
 #include "platform/com/object.h"
 #include "platform/com/typelib.h"
 
@@ -55,8 +57,10 @@ inline constexpr com::IID DIID___ObProgressBar = panelkitId(0x0B2C43AA);
 // The interfaces as the type library lists them (their members are the member tables').
 extern const com::InterfaceDesc ButtonInterface, ObButtonInterface, ObButtonsInterface, ObToolbarInterface,
     ObLabelInterface, ObProgressBarInterface;
+extern const com::InterfaceDesc ObToolbarManagerInterface, IToolbarManagerInterface;
 // The event interfaces, each its class's default source.
-extern const com::InterfaceDesc ObToolbarEventsInterface, ObLabelEventsInterface, ObProgressBarEventsInterface;
+extern const com::InterfaceDesc ObToolbarEventsInterface, ObLabelEventsInterface, ObProgressBarEventsInterface,
+    ObToolbarManagerEventsInterface;
 // The library's table: classes, interfaces and enumerations.
 const com::TypeLibDesc& panelkitLibrary();
 
@@ -94,6 +98,26 @@ private:
     FaceLock lock_;
 };
 
+// The elements as they were when the walk began, so that removals during it are harmless;
+// Convert puts one element into an empty VARIANT.
+template <class T, void (*Convert)(const T&, VARIANT*)>
+class SnapshotCursor final : public com::EnumCursor {
+public:
+    explicit SnapshotCursor(std::vector<T> elements) : elements_(std::move(elements)) {}
+    Step next(VARIANT* out) override {
+        if (at_ >= elements_.size()) return Step::End;
+        Convert(elements_[at_++], out);
+        return Step::Converted;
+    }
+    bool skip() override { return at_ < elements_.size() && ++at_ > 0; }
+    void reset() override { at_ = 0; }
+    std::unique_ptr<EnumCursor> clone() const override { return std::make_unique<SnapshotCursor>(*this); }
+
+private:
+    std::vector<T> elements_;
+    std::size_t at_ = 0;
+};
+
 // Our object behind a face (by its class identifier); null for anything else.
 template <class T>
 T* implementationOf(com::IUnknown* object, const com::CLSID& clsid) {
@@ -112,6 +136,8 @@ void releaseLater(std::shared_ptr<void> form);
 DispatchPtr ownedToolbarFace(ObToolbar& bar, std::shared_ptr<void> form);
 DispatchPtr ownedLabelFace(ObLabel& label, std::shared_ptr<void> form);
 DispatchPtr ownedProgressBarFace(ObProgressBar& bar, std::shared_ptr<void> form);
+class ObToolbarManager;
+DispatchPtr ownedManagerFace(ObToolbarManager& manager, std::shared_ptr<void> form);
 
 // A late-bound face for an object of the forms layer (an embedded control, a container):
 // a hosted control's own automation object, or members reached by name.

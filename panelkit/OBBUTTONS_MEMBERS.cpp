@@ -31,24 +31,11 @@ namespace {
 
 ObButtons& collectionOf(void* s) { return *static_cast<ObButtonsFace*>(s)->collection; }
 
-// The entries as they were when the walk began, so that removals during it are harmless.
-class EntryCursor final : public com::EnumCursor {
-public:
-    explicit EntryCursor(std::vector<ButtonPtr> entries) : entries_(std::move(entries)) {}
-    Step next(VARIANT* out) override {
-        if (at_ >= entries_.size()) return Step::End;
-        out->vt = com::VT_DISPATCH;
-        out->pdispVal = entries_[at_++]->dispatch().detach();
-        return Step::Converted;
-    }
-    bool skip() override { return at_ < entries_.size() && ++at_ > 0; }
-    void reset() override { at_ = 0; }
-    std::unique_ptr<EnumCursor> clone() const override { return std::make_unique<EntryCursor>(*this); }
-
-private:
-    std::vector<ButtonPtr> entries_;
-    std::size_t at_ = 0;
-};
+void entryVariant(const ButtonPtr& b, VARIANT* out) {
+    out->vt = com::VT_DISPATCH;
+    out->pdispVal = b->dispatch().detach();
+}
+using EntryCursor = SnapshotCursor<ButtonPtr, &entryVariant>;
 
 AddOptions addOptions(const Call& c) {
     AddOptions o;

@@ -26,19 +26,19 @@ namespace {
 constexpr std::int32_t kMouseExitMs = 50;
 
 // A mouse position as the entries measure it: an Integer, halves to even.
-std::int16_t toInteger(float v) { return static_cast<std::int16_t>(std::nearbyint(v)); }
+std::int16_t mouseInteger(float v) { return static_cast<std::int16_t>(std::nearbyint(v)); }
 
-bool pushLike(const Button& b) { return b.ControlType() == bsPush || b.ControlType() == bsMenuItem; }
+bool pressesLikePush(const Button& b) { return b.ControlType() == bsPush || b.ControlType() == bsMenuItem; }
 
 // The tip before the first "|": the rest is the status-line text.
-std::string shownTip(const std::string& tip) {
+std::string shownTipText(const std::string& tip) {
     const auto bar = tip.find('|');
     return bar == std::string::npos ? tip : tip.substr(0, bar);
 }
 
-Variant argument(const ButtonPtr& b) { return Variant::adopt(faceOf(b).detach()); }
-Variant argument(std::int16_t v) { return Variant(v); }
-Variant argument(float v) {
+Variant eventArgument(const ButtonPtr& b) { return Variant::adopt(faceOf(b).detach()); }
+Variant eventArgument(std::int16_t v) { return Variant(v); }
+Variant eventArgument(float v) {
     Variant r;
     r.vt = com::VT_R4;
     r.fltVal = v;
@@ -54,7 +54,7 @@ bool ObToolbar::fire(const forms::Event<A...>& event, std::int32_t id, std::type
     if (alive.expired()) return false;
     if (!events_) return true;
     com::EventArgs sinkArgs;
-    (sinkArgs.value(argument(args)), ...);
+    (sinkArgs.value(eventArgument(args)), ...);
     ++firing_;
     events_->fire(id, sinkArgs);
     if (alive.expired()) return false;
@@ -124,13 +124,13 @@ void ObToolbar::forgetHot() {
 }
 
 void ObToolbar::picBarMouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
-    const std::int16_t ix = toInteger(x), iy = toInteger(y);
+    const std::int16_t ix = mouseInteger(x), iy = mouseInteger(y);
     bool handled = false, ended = false;
     const auto entries = buttons_->entries();  // a handler may change the list
     for (const auto& e : entries) {
         const bool inside = e->Contains(ix, iy);
         if (e->Visible() && e->Enabled()) {
-            if (pushLike(*e)) {
+            if (pressesLikePush(*e)) {
                 if (inside && !e->IsDown) {
                     handled = true;
                     e->IsDown = true;
@@ -172,7 +172,7 @@ void ObToolbar::picBarMouseDown(std::int16_t button, std::int16_t shift, float x
 }
 
 void ObToolbar::picBarMouseMove(std::int16_t button, std::int16_t shift, float x, float y) {
-    const std::int16_t ix = toInteger(x), iy = toInteger(y);
+    const std::int16_t ix = mouseInteger(x), iy = mouseInteger(y);
     if (!mMouseInside_) {
         mMouseInside_ = true;
         timMouseExit().setEnabled(true);
@@ -181,9 +181,9 @@ void ObToolbar::picBarMouseMove(std::int16_t button, std::int16_t shift, float x
     if (!mPressed_) {
         if (mHot_ && !mHot_->Contains(ix, iy)) forgetHot();
         if (mHot_) {
-            tip = shownTip(mHot_->ToolTipText());
+            tip = shownTipText(mHot_->ToolTipText());
         } else if (const auto b = ButtonAt(ix, iy)) {
-            tip = shownTip(b->ToolTipText());
+            tip = shownTipText(b->ToolTipText());
             if (b->ReactsToMouseMove()) {
                 mHot_ = b;
                 b->EdgeDrawing = true;
@@ -199,7 +199,7 @@ void ObToolbar::picBarMouseMove(std::int16_t button, std::int16_t shift, float x
     }
     const auto e = mPressed_;
     const bool inside = e->Contains(ix, iy);
-    if (pushLike(*e)) {
+    if (pressesLikePush(*e)) {
         const bool was = e->IsDown;
         e->IsDown = inside;
         if (!inside) e->EdgeDrawing = false;
@@ -231,8 +231,8 @@ void ObToolbar::picBarMouseUp(std::int16_t button, std::int16_t shift, float x, 
     }
     // The press ends whatever follows; the widgets let go of the pointer themselves.
     const auto e = std::exchange(mPressed_, nullptr);
-    const bool inside = e->Contains(toInteger(x), toInteger(y));
-    if (pushLike(*e)) {
+    const bool inside = e->Contains(mouseInteger(x), mouseInteger(y));
+    if (pressesLikePush(*e)) {
         e->IsDown = false;
         RedrawButton(*e);
         if (!inside) return;

@@ -1,9 +1,10 @@
-// The panelkit library as a component module: the three controls by ProgID, each made on
+// The panelkit library as a component module: the four controls by ProgID, each made on
 // a form of its own that its object owns, the type library and the four entry points.
 #include "panelkit/FACES.h"
 #include "panelkit/OBLABEL.h"
 #include "panelkit/OBPROGRESSBAR.h"
 #include "panelkit/OBTOOLBAR.h"
+#include "panelkit/OBTOOLBARMANAGER.h"
 #include "platform/com/factory.h"
 #include "platform/forms/form.h"
 
@@ -17,7 +18,8 @@ struct HostForm final : forms::Form {
     explicit HostForm(forms::Module& m) : Form("panelkitHost", m) {}
 };
 
-constexpr char kToolbarName[] = "ObToolbar1", kLabelName[] = "ObLabel1", kProgressName[] = "ObProgressBar1";
+constexpr char kToolbarName[] = "ObToolbar1", kLabelName[] = "ObLabel1", kProgressName[] = "ObProgressBar1",
+               kManagerName[] = "ObToolbarManager1";
 
 template <class C, DispatchPtr (*Owned)(C&, std::shared_ptr<void>), const char* Name>
 com::HRESULT makeControl(com::ModuleState&, com::IUnknown*, com::IUnknown** object) {
@@ -40,6 +42,8 @@ const com::ModuleClass kClasses[] = {
      PHRASEBOOK_CLASS_SCRIPT("panelkit", "ObLabel", PANELKIT_ID("0B2C43A5"), PANELKIT_LIBID)},
     {CLSID_ObProgressBar, &makeControl<ObProgressBar, &ownedProgressBarFace, kProgressName>, false,
      PHRASEBOOK_CLASS_SCRIPT("panelkit", "ObProgressBar", PANELKIT_ID("0B2C43A9"), PANELKIT_LIBID)},
+    {CLSID_ObToolbarManager, &makeControl<ObToolbarManager, &ownedManagerFace, kManagerName>, false,
+     PHRASEBOOK_CLASS_SCRIPT("panelkit", "ObToolbarManager", PANELKIT_ID("0B2C43A2"), PANELKIT_LIBID)},
 };
 
 }  // namespace
