@@ -1,5 +1,6 @@
 // Configuration access, the bar property string and the library's messages.
 #include "panelkit/barkit/BARCONFIG.h"
+#include "panelkit/barkit/BARCONFIG_internal.h"
 
 #include <array>
 #include <string>
@@ -15,13 +16,12 @@ namespace barkit {
 
 namespace com = platform::com;
 namespace vb = platform::vb;
+using detail::text;
 
 namespace {
 
 // The profile reader's buffer: a value keeps at most 255 characters.
 constexpr std::uint32_t kValueBuffer = 256;
-
-std::string text(std::string_view s) { return std::string(s); }
 
 }  // namespace
 
@@ -103,7 +103,7 @@ void HostMessage(com::IDispatch* application, std::string_view templ, std::span<
     // Never given a database: the templates are shown as written.
     static phrasebook::Translator messages;
     const auto prompt = stringlib::StdFmtMsg(messages, templ, args);
-    if (!application) return;
+    if (!application) return SystemMessage(prompt);
     com::Late(application).call("MsgBoxSub", {com::Variant::from_utf8(prompt), com::Variant(style)});
 }
 

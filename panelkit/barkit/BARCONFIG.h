@@ -59,7 +59,8 @@ BARKIT_API std::string SetBarProperty(std::string_view tag, std::string_view key
 BARKIT_API void SystemMessage(std::string_view prompt);
 // The host's message box: the template filled through the library's own message call
 // (a translator without a database, so templates stay as written), then the application
-// object's MsgBoxSub with the style. Without an application object nothing is shown.
+// object's MsgBoxSub with the style. Without an application object the plain box shows it,
+// so that no report is lost.
 BARKIT_API void HostMessage(platform::com::IDispatch* application, std::string_view templ,
                             std::span<const platform::com::Variant> args, std::int16_t style = 1);
 
