@@ -648,14 +648,17 @@ void ObctrlsLibrary::ObAddFunctionListItem(Form* frm, const std::string& fn, con
     });
 }
 
-void ObctrlsLibrary::ObSetItemIndexByText(Form* frm, const std::string& fn, const std::string& item) {
+// Selects the first list item of each combo carrying fn that matches; a combo without one
+// keeps its selection.
+void ObctrlsLibrary::selectFirstListItem(Form* frm, const std::string& fn,
+                                         const std::function<bool(forms::Object&, const com::Variant&)>& matches) {
     forEachCommandBar(frm, fn, [&](Bar& bar) {
         if (bar.ButtonType() != kCombo) return true;
         const auto combo = comboOf(bar);
         const std::int32_t n = vb::CLng(combo->get("ListCount"));
         for (std::int32_t i = 0; i < n; ++i) {
             const com::Variant at(i);
-            if (vb::StrComp(vb::CStr(combo->get("List", {at})), item, vb::CompareMethod::Text) == 0) {
+            if (matches(*combo, at)) {
                 combo->put("ListIndex", at);
                 break;
             }
@@ -664,19 +667,15 @@ void ObctrlsLibrary::ObSetItemIndexByText(Form* frm, const std::string& fn, cons
     });
 }
 
+void ObctrlsLibrary::ObSetItemIndexByText(Form* frm, const std::string& fn, const std::string& item) {
+    selectFirstListItem(frm, fn, [&](forms::Object& combo, const com::Variant& at) {
+        return vb::StrComp(vb::CStr(combo.get("List", {at})), item, vb::CompareMethod::Text) == 0;
+    });
+}
+
 void ObctrlsLibrary::ObSetItemIndexByData(Form* frm, const std::string& fn, std::int32_t Data) {
-    forEachCommandBar(frm, fn, [&](Bar& bar) {
-        if (bar.ButtonType() != kCombo) return true;
-        const auto combo = comboOf(bar);
-        const std::int32_t n = vb::CLng(combo->get("ListCount"));
-        for (std::int32_t i = 0; i < n; ++i) {
-            const com::Variant at(i);
-            if (vb::CLng(combo->get("ItemData", {at})) == Data) {
-                combo->put("ListIndex", at);
-                break;
-            }
-        }
-        return true;
+    selectFirstListItem(frm, fn, [&](forms::Object& combo, const com::Variant& at) {
+        return vb::CLng(combo.get("ItemData", {at})) == Data;
     });
 }
 

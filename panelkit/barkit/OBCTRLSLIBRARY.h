@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class ObToolbar;
 }
 namespace platform::forms {
 class Form;
+class Object;
 }
 
 namespace barkit {
@@ -132,6 +134,8 @@ private:
     // The shared walk of the command members: body runs at every bar carrying fn (its
     // current button set to fn) until it answers false; the scan state is as it was after.
     void forEachCommandBar(Form* frm, const std::string& fn, const std::function<bool(Bar&)>& body);
+    void selectFirstListItem(Form* frm, const std::string& fn,
+                             const std::function<bool(platform::forms::Object&, const Variant&)>& matches);
     std::string prop(Bar& tb, const std::string& key, const std::string& def);
     void setProp(Bar& tb, const std::string& key, const std::string& value);
     // The manager's bar at a position from 1 (a face), and as our own bar.
