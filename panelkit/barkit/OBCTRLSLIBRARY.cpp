@@ -275,7 +275,7 @@ void ObctrlsLibrary::ObTSetup(Form& frm, const std::string& barSet, const std::s
             BuildBarFromTag(bar, false);
             ++n;
         }
-        layoutQuietly(frm);
+        layoutBars(frm);
     });
     if (failed) SystemMessage("Error In ObtSetup Line= " + failed->description);
 }
@@ -301,7 +301,7 @@ void ObctrlsLibrary::ObTBuildBar(Bar& tb, const std::string& barName, bool isPal
     tb.Reset();
     BuildBarDirect(tb.dispatch().get(), barName, buildContext());
     tb.layout().UpdateLayout();
-    layoutQuietly(tb.Parent());
+    layoutBars(tb.Parent());
     tb.Parent().Signal().setText("RebuiltBar");
 }
 
@@ -415,15 +415,21 @@ void ObctrlsLibrary::ObTUnloadBars(Form& f) {
 
 // ---- layout ----
 
-void ObctrlsLibrary::layoutQuietly(Form& frm) {
-    std::int16_t l, t, r, b;
-    ObTLayout(frm, l, t, r, b);
-}
-
 void ObctrlsLibrary::ObTLayout(Form& frm, std::int16_t& vl, std::int16_t& vt, std::int16_t& vr,
                                std::int16_t& vb) {
+    const FreeArea free = layoutBars(frm);
+    vl = toInt16(free.l);
+    vt = toInt16(free.t);
+    vr = toInt16(free.r);
+    vb = toInt16(free.b);
+}
+
+// The rectangle is kept in 32 bits while the bars take their space, so that a client area
+// past 16 bits still gets its bars laid out; only ObTLayout's results are 16-bit.
+ObctrlsLibrary::FreeArea ObctrlsLibrary::layoutBars(Form& frm) {
     std::int32_t l = 0, t = 0;
-    std::int32_t r = toInt16(frm.ScaleWidth()), b = toInt16(frm.ScaleHeight());
+    std::int32_t r = static_cast<std::int32_t>(com::round_half_even(frm.ScaleWidth()));
+    std::int32_t b = static_cast<std::int32_t>(com::round_half_even(frm.ScaleHeight()));
     int lefts = 0, rights = 0, bottoms = 0;
     for (std::int16_t i = 0;; ++i) {
         bool more = true;
@@ -444,54 +450,48 @@ void ObctrlsLibrary::ObTLayout(Form& frm, std::int16_t& vl, std::int16_t& vt, st
             };
             const std::int32_t leftBit = lefts ? 1 : 0, rightBit = rights ? 4 : 0, bottomBit = bottoms ? 8 : 0;
             // The length first: the ideal depth follows the lines the bar needs at it.
-            if (home == "TOP") {
-                flags(2 + leftBit + rightBit);
+            if (home == "TOP" || home == "BOTTOM") {
+                const bool top = home == "TOP";
+                flags(top ? 2 + leftBit + rightBit : bottomBit + leftBit + rightBit);
                 lay.setVertical(false);
                 bar->setWidth(r - l);
                 bar->setHeight(lay.IdealDepth);
-                bar->setTop(t);
                 bar->setLeft(l);
-                bar->ZOrder(0);
-                t += static_cast<std::int32_t>(com::round_half_even(bar->Height()));
-            } else if (home == "BOTTOM") {
-                flags(bottomBit + leftBit + rightBit);
-                lay.setVertical(false);
-                bar->setWidth(r - l);
-                bar->setHeight(lay.IdealDepth);
                 const double height = bar->Height();
-                const bool sketch = vb::UCase(prop(*bar, "Name", "")) == "SKETCH";
-                bar->setTop(sketch ? frm.ScaleHeight() - height : b - height + twipsY_);
-                bar->setLeft(l);
-                b = static_cast<std::int32_t>(com::round_half_even(bar->Top())) - twipsY_;
-                ++bottoms;
-            } else if (home == "LEFT") {
-                flags(2 + bottomBit + leftBit);
+                if (top) {
+                    bar->setTop(t);
+                    bar->ZOrder(0);
+                    t += static_cast<std::int32_t>(com::round_half_even(height));
+                } else {
+                    const bool sketch = vb::UCase(prop(*bar, "Name", "")) == "SKETCH";
+                    bar->setTop(sketch ? frm.ScaleHeight() - height : b - height + twipsY_);
+                    b = static_cast<std::int32_t>(com::round_half_even(bar->Top())) - twipsY_;
+                    ++bottoms;
+                }
+            } else if (home == "LEFT" || home == "RIGHT") {
+                const bool right = home == "RIGHT";
+                flags(2 + bottomBit + (right ? rightBit : leftBit));
                 lay.setVertical(true);
                 bar->setHeight(b - t);
                 bar->setWidth(lay.IdealDepth);
                 bar->setTop(t);
-                bar->setLeft(l);
-                l += static_cast<std::int32_t>(com::round_half_even(bar->Width()));
-                ++lefts;
-            } else if (home == "RIGHT") {
-                flags(2 + bottomBit + rightBit);
-                lay.setVertical(true);
-                bar->setHeight(b - t);
-                bar->setWidth(lay.IdealDepth);
-                bar->setTop(t);
-                bar->setLeft(r - bar->Width());
-                r -= static_cast<std::int32_t>(com::round_half_even(bar->Width()));
-                ++rights;
+                const auto width = static_cast<std::int32_t>(com::round_half_even(bar->Width()));
+                if (right) {
+                    bar->setLeft(r - bar->Width());
+                    r -= width;
+                    ++rights;
+                } else {
+                    bar->setLeft(l);
+                    l += width;
+                    ++lefts;
+                }
             }
         });
         if (failed || !more) break;
     }
     if (bottoms > 0) b += twipsY_;
     r -= twipsX_;
-    vl = toInt16(l);
-    vt = toInt16(t);
-    vr = toInt16(r);
-    vb = toInt16(b);
+    return {l, t, r, b};
 }
 
 // ---- scans ----

@@ -141,7 +141,10 @@ private:
     // The manager's bar at a position from 1 (a face), and as our own bar.
     DispatchPtr managerItem(std::int32_t position) const;
     std::int32_t managerCount() const;
-    void layoutQuietly(Form& frm);
+    struct FreeArea {
+        std::int32_t l, t, r, b;
+    };
+    FreeArea layoutBars(Form& frm);
 
     WorkspacePtr default_;
     WorkspacePtr current_;

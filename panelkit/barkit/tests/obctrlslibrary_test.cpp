@@ -110,6 +110,17 @@ TEST_F(ObctrlsLibraryTest, SetupCountsExclusionsAndFailures) {
     }
 }
 
+TEST_F(ObctrlsLibraryTest, AClientAreaPastSixteenBitsIsLaidOutAndOnlyTheRectangleOverflows) {
+    writeBars(kThreeBars);
+    host->Move(0, 0, 40000 + host->Width() - host->ScaleWidth());
+    ASSERT_GT(host->ScaleWidth(), 32767);
+    library->ObTSetup(*host, "Host");  // no box: the set-up itself does not use the rectangle
+    EXPECT_EQ(host->bar(0).Width(), host->ScaleWidth());
+    EXPECT_EQ(host->bar(2).Width(), host->ScaleWidth() - host->bar(1).Width());
+    std::int16_t l, t, r, b;
+    EXPECT_EQ(formstest::errorOf([&] { library->ObTLayout(*host, l, t, r, b); }), 6);
+}
+
 TEST_F(ObctrlsLibraryTest, PropertiesMatchAtAnItemStartOnly) {
     ObToolbar& bar = host->bar(0);
     const com::Variant none = com::Variant::from_utf8("none");
@@ -367,6 +378,7 @@ TEST_F(ObctrlsLibraryTest, AnApplicationObjectIsRequiredAndTheScreenIsMeasured) 
     } catch (const platform::vb::VbError& e) {
         EXPECT_EQ(e.number(), 20000);
         EXPECT_EQ(e.description(), "Invalid application object");
+        EXPECT_EQ(e.source(), "barkit");
     }
     EXPECT_EQ(library->current().shellApplication.get(), appFace.get());
     EXPECT_EQ(library->twipsPerPixelX(), 15);
