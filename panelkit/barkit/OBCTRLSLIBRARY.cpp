@@ -62,13 +62,15 @@ frmToolPalette* paletteOf(ObToolbar& bar) {
     return dynamic_cast<frmToolPalette*>(&bar.Parent());
 }
 
+ObToolbar& asBar(forms::Control& c) {
+    if (c.typeName() != "ObToolbar") vb::raise(vb::err::TypeMismatch);
+    return static_cast<ObToolbar&>(c);
+}
+
 // Element i of frm's `bar` array, none past the last one.
 ObToolbar* barElement(forms::Form& frm, std::int16_t i) {
     forms::ControlArrayBase& bars = frm.controlArray("bar");
-    if (!bars.exists(i)) return nullptr;
-    forms::Control& c = bars.Item(i);
-    if (c.typeName() != "ObToolbar") vb::raise(vb::err::TypeMismatch);
-    return static_cast<ObToolbar*>(&c);
+    return bars.exists(i) ? &asBar(bars.Item(i)) : nullptr;
 }
 
 std::int16_t toInt16(double v) {
@@ -268,8 +270,8 @@ void ObctrlsLibrary::ObTSetup(Form& frm, const std::string& barSet, const std::s
                 }
             }
             if (props.empty() || excluded) continue;
-            if (n > 0) frm.controlArray("bar").Load(n);
-            ObToolbar& bar = *barElement(frm, n);
+            forms::ControlArrayBase& bars = frm.controlArray("bar");
+            ObToolbar& bar = asBar(n > 0 ? bars.Load(n) : bars.Item(0));
             AddBar(bar);
             bar.setTag(props);
             BuildBarFromTag(bar, false);
@@ -347,9 +349,11 @@ void ObctrlsLibrary::ObTFloat(Form& theForm, Bar& theToolBar) {
 
     const std::string pos = prop(theToolBar, "FloatPos", "");
     if (!pos.empty()) {
-        double v[4] = {0, 0, 0, 0};
+        // A part the text lacks leaves that part of the window as it is.
+        double v[4] = {forms::kOmitted, forms::kOmitted, forms::kOmitted, forms::kOmitted};
         std::string rest = pos;
         for (double& x : v) {
+            if (rest.empty()) break;
             const auto comma = rest.find(',');
             x = vb::Val(rest.substr(0, comma));
             rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
@@ -379,9 +383,10 @@ void ObctrlsLibrary::ObTSetVisible(Form& f, Bar& tb, bool v) {
         while (OBTNextScan().vt != VT_EMPTY) {
             ObToolbar* bar = currentBar();
             if (!bar || !current_->IsFloating || prop(*bar, "Name", "") != name) continue;
-            frmToolPalette* palette = paletteOf(*bar);
-            palette->setTag("DONTDOCK");
-            palette->Unload();
+            if (frmToolPalette* palette = paletteOf(*bar)) {
+                palette->setTag("DONTDOCK");
+                palette->Unload();
+            }
             break;
         }
     } else {
@@ -517,7 +522,7 @@ com::Variant ObctrlsLibrary::OBTNextScan() {
         ws.aBar = managerItem(ws.scanIndex);
         ObToolbar* bar = barBehind(ws.aBar);
         frmToolPalette* palette = bar ? paletteOf(*bar) : nullptr;
-        ws.IsFloating = palette != nullptr;
+        ws.IsFloating = bar && bar->Parent().Name() == "frmToolPalette";
         if (ws.scanForm && (!bar || &bar->Parent() != ws.scanForm) &&
             !(palette && palette->targetForm == ws.scanForm))
             ws.aBar = {};

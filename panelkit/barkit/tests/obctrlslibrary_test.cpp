@@ -317,8 +317,13 @@ TEST_F(ObctrlsFloatTest, ShowingAndHidingFollowTheVisibleProperty) {
 
 TEST_F(ObctrlsFloatTest, UnloadingAFormsBarsClosesItsPalettesWithoutDocking) {
     library->ObTFloat(*host, host->bar(0));
+    host->bar(2).setTag(host->bar(2).Tag() + ";FloatPos=600");  // a left only: the size stays
     library->ObTFloat(*host, host->bar(2));
     ASSERT_EQ(listed(), 5);
+    frmToolPalette& second = paletteOf(*panelkit::implementationOf<ObToolbar>(
+        host->manager().ItemAsObject(com::Variant(std::int32_t{5})).get(), panelkit::CLSID_ObToolbar));
+    EXPECT_EQ(second.Left(), 600);
+    EXPECT_GT(second.Width(), 0);
     library->ObTUnloadBars(*host);
     EXPECT_EQ(listed(), 0);
     EXPECT_FALSE(host->bar(0).Visible());
