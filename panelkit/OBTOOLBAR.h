@@ -225,6 +225,8 @@ private:
     bool fire(const platform::forms::Event<A...>& event, std::int32_t id, std::type_identity_t<A>... args);
     // A click in the family in use: Click, or BarClick with the entry.
     bool fireClick(const ButtonPtr& b);
+    void spinEvent(std::int16_t index, float v, const platform::forms::Event<float>& older, std::int32_t olderId,
+                   const platform::forms::Event<ButtonPtr, float>& newer, std::int32_t newerId);
 
 public:
     // Whether the sinks are being called (one may let go of the bar's last reference).

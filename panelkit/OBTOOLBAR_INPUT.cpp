@@ -357,25 +357,18 @@ void ObToolbar::cboClick(std::int16_t index) {
     if (const auto b = embeddedEntry(cbo_, index)) fireClick(b);
 }
 
-void ObToolbar::spnChange(std::int16_t index, float Value) {
-    if (const auto b = embeddedEntry(spn_, index))
-        DeprecatedMode ? fire(Change, 14, Value) : fire(BarChange, 3, ButtonPtr(b), Value);
+// A spin's event: the older family's with the value alone, the newer's with the entry.
+void ObToolbar::spinEvent(std::int16_t index, float v, const forms::Event<float>& older, std::int32_t olderId,
+                          const forms::Event<ButtonPtr, float>& newer, std::int32_t newerId) {
+    if (const auto b = embeddedEntry(spn_, index)) DeprecatedMode ? fire(older, olderId, v) : fire(newer, newerId, b, v);
 }
 
-void ObToolbar::spnSpinUp(std::int16_t index, float Change) {
-    if (const auto b = embeddedEntry(spn_, index))
-        DeprecatedMode ? fire(SpinUp, 15, Change) : fire(BarSpinUp, 4, ButtonPtr(b), Change);
-}
-
+void ObToolbar::spnChange(std::int16_t index, float Value) { spinEvent(index, Value, Change, 14, BarChange, 3); }
+void ObToolbar::spnSpinUp(std::int16_t index, float Change) { spinEvent(index, Change, SpinUp, 15, BarSpinUp, 4); }
 void ObToolbar::spnSpinDown(std::int16_t index, float Change) {
-    if (const auto b = embeddedEntry(spn_, index))
-        DeprecatedMode ? fire(SpinDown, 16, Change) : fire(BarSpinDown, 5, ButtonPtr(b), Change);
+    spinEvent(index, Change, SpinDown, 16, BarSpinDown, 5);
 }
-
-void ObToolbar::spnChanged(std::int16_t index, float Value) {
-    if (const auto b = embeddedEntry(spn_, index))
-        DeprecatedMode ? fire(changed, 17, Value) : fire(BarChanged, 6, ButtonPtr(b), Value);
-}
+void ObToolbar::spnChanged(std::int16_t index, float Value) { spinEvent(index, Value, changed, 17, BarChanged, 6); }
 
 // ---- the two private queries ----
 

@@ -5,6 +5,7 @@
 
 #include "panelkit/FACES.h"
 #include "panelkit/OBLABEL.h"
+#include "panelkit/OBTOOLBAR.h"
 #include "panelkit_testing.h"
 #include "platform/com/connpt.h"
 #include "platform/com/factory.h"
@@ -150,6 +151,66 @@ TEST_F(ModuleTest, LabelByProgIdFiresItsEventsToAdvisedSinks) {
     EXPECT_EQ(point->Unadvise(firstCookie), com::S_OK);
 }
 
+TEST_F(ModuleTest, ToolbarByProgIdFiresBothFamiliesToAdvisedSinks) {
+    ASSERT_EQ(entry<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    const Late bar = create("panelkit.ObToolbar");
+    bar.put("DeprecatedMode", Variant(false));
+    bar.call("AddPushButton", {Variant::from_utf8("Open"), Variant::from_utf8(""), Variant::from_utf8("Open")});
+    auto& b = *panelkit::implementationOf<panelkit::ObToolbar>(bar.object(), panelkit::CLSID_ObToolbar);
+    const auto open = b.buttons()->item(Variant(1));
+    const auto point = pointOf(bar, panelkit::DIID___ObToolbar);
+    ASSERT_TRUE(point);
+    auto sink = com::Ptr<RecordingSink>::retain_raw(new RecordingSink);
+    com::DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(sink->identity(), &cookie), com::S_OK);
+    bool entryGiven = true;
+    sink->onEvent = [&](com::DISPID id, com::DISPPARAMS& p) {
+        if (id == 1 || id == 8 || id == 9)
+            entryGiven = entryGiven && p.rgvarg[p.cArgs - 1].vt == com::VT_DISPATCH &&
+                         panelkit::implementationOf<panelkit::Button>(p.rgvarg[p.cArgs - 1].pdispVal,
+                                                                      panelkit::CLSID_Button) == open.get();
+    };
+    QWidget* surface = b.picBar().widget();
+    const auto click = [&] {
+        panelkit::testing::mouse(surface, QEvent::MouseButtonPress, open->Left + 3, open->Top + 4);
+        panelkit::testing::mouse(surface, QEvent::MouseButtonRelease, open->Left + 3, open->Top + 4);
+    };
+    click();
+    bar.put("DeprecatedMode", Variant(true));
+    click();
+
+    constexpr com::VARTYPE D = com::VT_DISPATCH, I2 = com::VT_I2, R4 = com::VT_R4;
+    using H = RecordingSink::Heard;
+    const std::vector<H> expected{
+        {8, {-999, 1, 0, 3, 4}, {D, I2, I2, R4, R4}},  // BarMouseDown, relative to the entry
+        {1, {-999}, {D}},                              // BarClick
+        {9, {-999, 1, 0, 3, 4}, {D, I2, I2, R4, R4}},  // BarMouseUp
+        {13, {}, {}},                                  // Click, in the older family
+    };
+    EXPECT_EQ(sink->heard, expected);
+    EXPECT_TRUE(entryGiven) << "the newer family names the entry";
+    EXPECT_EQ(point->Unadvise(cookie), com::S_OK);
+}
+
+TEST_F(ModuleTest, ManagerByProgIdListsBarsItIsGiven) {
+    ASSERT_EQ(entry<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
+    const Late manager = create("panelkit.ObToolbarManager");
+    {
+        const Late bar = create("panelkit.ObToolbar");
+        manager.call("Add", {Variant::adopt(com::Ptr<com::IDispatch>::retain_raw(bar.object()).detach()),
+                             Variant::from_utf8("Main")});
+        EXPECT_EQ(vb::CLng(manager.get("Count")), 1);
+        EXPECT_EQ(Late(bar.get("Manager")).object(), manager.object()) << "the bar knows its manager";
+        const Late listed(manager.get("item", {Variant::from_utf8("MAIN")}));
+        EXPECT_EQ(vb::CLng(listed.get("buttonCount")), 0);
+        manager.call("RegisterGlobalButton", {Variant::from_utf8("Zoom")});
+        manager.call("RegisterGlobalButton", {Variant::from_utf8("Zoom")});
+    }
+    EXPECT_EQ(vb::CLng(manager.get("Count")), 1) << "the list holds the bar";
+    manager.call("Remove", {Variant(std::int32_t{1})});
+    EXPECT_EQ(vb::CLng(manager.get("Count")), 0);
+}
+
 TEST_F(ModuleTest, ProgressBarByProgIdHasASilentPoint) {
     ASSERT_EQ(entry<com::DllRegisterServerFunction>("DllRegisterServer")(), com::S_OK);
     const Late progress = create("panelkit.ObProgressBar");
@@ -252,7 +313,8 @@ TEST_F(ModuleTest, RegistersCreatesEachControlByProgIdAndUnregisters) {
     EXPECT_EQ(canUnload(), com::S_OK) << "every object has gone";
 
     ASSERT_EQ(entry<com::DllUnregisterServerFunction>("DllUnregisterServer")(), com::S_OK);
-    for (const char* progid : {"panelkit.ObToolbar", "panelkit.ObLabel", "panelkit.ObProgressBar"}) {
+    for (const char* progid :
+         {"panelkit.ObToolbar", "panelkit.ObLabel", "panelkit.ObProgressBar", "panelkit.ObToolbarManager"}) {
         com::Ptr<com::IDispatch> object;
         EXPECT_NE(com::Runtime::create_by_progid(progid, nullptr, com::IID_IDispatch, object.put_void()), com::S_OK)
             << progid;
