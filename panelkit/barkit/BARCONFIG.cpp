@@ -11,6 +11,7 @@
 #include "platform/ini/ini.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/interaction.h"
+#include "platform/vb/strings.h"
 
 namespace barkit {
 
@@ -20,8 +21,10 @@ using detail::text;
 
 namespace {
 
-// The profile reader's buffer: a value keeps at most 255 characters.
-constexpr std::uint32_t kValueBuffer = 256;
+// A value keeps at most 255 characters; the profile calls count bytes, so the buffer has
+// room for 255 characters of any length and the cut is made by characters, never inside one.
+constexpr std::int64_t kValueCharacters = 255;
+constexpr std::uint32_t kValueBuffer = 4 * kValueCharacters + 1;
 
 }  // namespace
 
@@ -30,7 +33,7 @@ std::string GetConfigValue(std::string_view file, std::string_view section, std:
     std::array<char, kValueBuffer> buffer{};
     const auto n = GetPrivateProfileString(text(section).c_str(), text(item).c_str(), text(def).c_str(),
                                            buffer.data(), kValueBuffer, text(file).c_str());
-    return std::string(buffer.data(), n);
+    return vb::Left(std::string_view(buffer.data(), n), kValueCharacters);
 }
 
 std::int16_t SetConfigValue(std::string_view file, std::string_view section, std::string_view key,

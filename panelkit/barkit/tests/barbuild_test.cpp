@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "barkit_testing.h"
+#include "phrasebook/TRANSLATOR.h"
+#include "phrasebook/TYPECONV.h"
+#include "phrasebook/tests/lrt_fixture.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/prompter.h"
 #include "platform/vb/error.h"
 
 namespace barkit::testing {
@@ -104,6 +109,48 @@ TEST_F(BarBuild, EachDefinitionAddsItsEntry) {
     EXPECT_EQ(pan.InitialRepeatDelay(), 400);
     EXPECT_EQ(pan.RepeatDelay(), 80);
     EXPECT_TRUE(bar->buttons()->item(platform::com::Variant::from_utf8("Scale"))->isMaxWidth());
+}
+
+// Tips go through the workspace's translator in the builder from properties only; the
+// library's messages never do.
+TEST_F(BarBuild, TipsAreTranslatedByTheBuilderFromProperties) {
+    phrasebook_testing::LrtContents lrt;
+    lrt.rows = {{"Zoom in", "Zoom in", "Vergroessern", std::nullopt},
+                {"Toolbar setup error - missing^nfunction: ^1.", "x", "Funktion fehlt: ^1", std::nullopt}};
+    const auto path = phrasebook_testing::makeLrt("TEST.LRT", lrt);
+    phrasebook::activeLanguage() = "German";
+    phrasebook::Translator translator;
+    translator.setDatabaseName(path);
+    context.translator = &translator;
+    writeConfig("[Toolbar.Main]\nButtonCount=3\nButton0=Zoom\nButton1=Snap\nButton2=NoSuch\n"
+                "[Functions]\nZoom=PUSH,/,Zoom in\nSnap=TOGGLE,/,Zoom in|x\n");
+    bar->setTag("Name=Main");
+    BuildBarFromProperties(recorder.get(), context);
+    bar->Reset();
+    BuildBarDirect(recorder.get(), "Main", context);
+    phrasebook::activeLanguage().clear();
+    EXPECT_EQ(entryCalls(*recorder), (Calls{"AddPushButton(Zoom,-1.-1,,Vergroessern,0,0,16,16)",
+                                            "AddToggleButton(Snap,-1.-1,,Vergroessern,16,16)",
+                                            "AddPushButton(Zoom,-1.-1,,Zoom in,0,0,16,16)",
+                                            "AddToggleButton(Snap,-1.-1,,Zoom in|x,16,16)"}));
+    EXPECT_EQ(app->messages, (Calls(2, "Toolbar setup error - missing\rfunction: NoSuch.")));
+}
+
+// The host's box gets the filled template and the style; without an application object the
+// plain box, titled "barkit", shows it instead.
+TEST_F(BarBuild, MessagesGoToTheHostOrThePlainBox) {
+    const Variant args[] = {Variant::from_utf8("Bad"), Variant::from_utf8("3/x")};
+    HostMessage(appFace.get(), "^1^nwhile processing: ^2", args, 49);
+    EXPECT_EQ(app->log, (Calls{"MsgBoxSub(Bad\rwhile processing: 3/x,49)"}));
+    auto& prompter = platform::testing::scriptedPrompter();
+    prompter.expect(1, "while processing").expect(1, "underflow");
+    HostMessage(nullptr, "^1^nwhile processing: ^2", args, 49);
+    SystemMessage("Workspace stack underflow. Restoring default workspace.");
+    ASSERT_EQ(prompter.boxes().size(), 2u);
+    for (const auto& box : prompter.boxes()) {
+        EXPECT_EQ(box.caption, "barkit");
+        EXPECT_EQ(box.style(), 0u);
+    }
 }
 
 TEST_F(BarBuild, AMissingSectionGivesAnEmptyBarOfDefaultSizes) {

@@ -25,6 +25,11 @@ TEST_F(BarConfig, ValuesAreReadCutAndWrittenOneKeyAtATime) {
     EXPECT_EQ(GetConfigValue(file, "Missing", "None", "d"), "d");
     EXPECT_EQ(GetConfigValue(file + ".none", "Toolbar.Main", "ButtonCount", "d"), "d");
     EXPECT_EQ(GetConfigValue(file, "Toolbar.Main", "Long", ""), std::string(255, 'x'));
+    // Characters, not bytes: a long value of "€" keeps 255 of them whole.
+    std::string euros;
+    for (int i = 0; i < 300; ++i) euros += "\xE2\x82\xAC";
+    EXPECT_NE(SetConfigValue(file, "Toolbar.Main", "Euros", euros), 0);
+    EXPECT_EQ(GetConfigValue(file, "Toolbar.Main", "Euros", ""), euros.substr(0, 3 * 255));
 
     EXPECT_NE(SetConfigValue(file, "Toolbar.Main", "ButtonCount", "4"), 0);
     EXPECT_NE(SetConfigValue(file, "New", "Key", "value"), 0);
