@@ -101,7 +101,7 @@ TEST_F(ObctrlsLibraryTest, SetupCountsExclusionsAndFailures) {
         if (*c.systemMessage) scriptedPrompter().expect(1, c.systemMessage);
         library->ObTSetup(*host, "Host", c.exclude);
         EXPECT_EQ(app->messages.empty() ? "" : app->messages.front(), c.hostMessage);
-        if (!app->styles.empty()) EXPECT_EQ(app->styles.front(), 1);
+        for (const std::int16_t style : app->styles) EXPECT_EQ(style, 1);
         std::string built;
         for (std::int16_t i = 0; host->hasBar(i) && !host->bar(i).Tag().empty(); ++i)
             built += (built.empty() ? "" : " ") + library->ObTBarName(host->bar(i));
