@@ -5,7 +5,9 @@
 // are pushed and popped around each call a client makes through one of them.
 //
 // A host form has a control array `bar` of toolbars (element 0 in its design) and the
-// `Signal` box. Bars are listed in the workspace's toolbar manager, reached by member name.
+// `Signal` box. Bars are listed in the workspace's toolbar manager, reached by member name;
+// the current bar is held as a bar's face, so a bar that has gone reads as none. Palette
+// windows belong to the library: a closed one goes at the next float or with the library.
 #pragma once
 
 #include <cstdint>

@@ -78,6 +78,21 @@ TEST_F(ObctrlsCommandsTest, ButtonStatesGoToPushAndToggleEntriesOnly) {
     EXPECT_TRUE(value);
 }
 
+TEST_F(ObctrlsCommandsTest, ButtonEnableWritesOnlyAChange) {
+    // The entry tells a recording owner instead of its bar what is written to it.
+    auto recorder = std::make_shared<panelkit::testing::RecordingBar>();
+    entry(0, "Save").OwnerBar(recorder);
+    library->ObSetButtonEnable(nullptr, "Save", true);
+    EXPECT_TRUE(recorder->changes.empty());
+    library->ObSetFunctionEnabled(nullptr, "Save", true);
+    ASSERT_EQ(recorder->changes.size(), 1u);
+    EXPECT_EQ(recorder->changes[0].property, "Enabled");
+    library->ObSetButtonEnable(nullptr, "Save", false);
+    EXPECT_EQ(recorder->changes.size(), 2u);
+    EXPECT_FALSE(entry(0, "Save").Enabled());
+    entry(0, "Save").OwnerBar(host->bar(0).entryOwner());
+}
+
 TEST_F(ObctrlsCommandsTest, EnabledAnswersTheEntrysEnabled) {
     bool value = true;
     library->ObSetFunctionEnabled(nullptr, "Save", false);
