@@ -91,6 +91,7 @@ ObctrlsLibrary::ObctrlsLibrary()
 }
 
 ObctrlsLibrary::~ObctrlsLibrary() {
+    releaseFace();
     current_->shellApplication = {};
     current_->toolbarManager = {};
     current_->aBar = {};

@@ -18,6 +18,7 @@
 
 #include "panelkit/barkit/OBCTRLSWORKSPACE.h"
 #include "panelkit/barkit/export.h"
+#include "platform/com/typelib.h"
 #include "platform/com/variant.h"
 
 namespace panelkit {
@@ -31,7 +32,16 @@ class Object;
 namespace barkit {
 
 class frmToolPalette;
+class ObctrlsLibraryFace;
 struct BuildContext;
+
+// 1E9A28xx-B8F1-B305-0876-E606697211B6, the family of the workspace classes' identifiers.
+inline constexpr platform::com::IID IID__ObctrlsLibrary = {
+    0x1E9A2812, 0xB8F1, 0xB305, {0x08, 0x76, 0xE6, 0x06, 0x69, 0x72, 0x11, 0xB6}};
+inline constexpr platform::com::CLSID CLSID_ObctrlsLibrary = {
+    0x1E9A2813, 0xB8F1, 0xB305, {0x08, 0x76, 0xE6, 0x06, 0x69, 0x72, 0x11, 0xB6}};
+// The face's interface as a type library lists it.
+BARKIT_API extern const platform::com::InterfaceDesc ObctrlsLibraryInterface;
 
 // Set by ObTDisableFloatingMenu, cleared by ObTEnableFloatingMenu; one for the process.
 BARKIT_API bool floatingMenuDisabled();
@@ -107,6 +117,9 @@ public:
     void ObTEnableFloatingMenu();
     void ObTReleaseBars(Form& frm) { (void)frm; }
 
+    // The late-bound face `_ObctrlsLibrary` (one while anyone holds it; dead with the library).
+    DispatchPtr dispatch();
+
     // ---- inside the component: the palette window and the workspaces ----
     Variant ShellValue() const;
     void ShellValue(const Variant& v);
@@ -153,6 +166,10 @@ private:
     std::vector<WorkspacePtr> stack_;
     std::int32_t twipsX_ = 15, twipsY_ = 15;
     std::vector<std::unique_ptr<frmToolPalette>> palettes_;
+
+    friend class ObctrlsLibraryFace;
+    void releaseFace();
+    ObctrlsLibraryFace* face_ = nullptr;
 };
 
 }  // namespace barkit
