@@ -1,4 +1,5 @@
 #include "panelkit/barkit/OBCTRLSLIBRARY.h"
+#include "panelkit/barkit/OBCTRLSLIBRARY_internal.h"
 
 #include <optional>
 #include <set>
@@ -17,11 +18,6 @@
 #include "platform/vb/strings.h"
 
 namespace barkit {
-
-namespace com = platform::com;
-namespace forms = platform::forms;
-namespace vb = platform::vb;
-using panelkit::ObToolbar;
 
 namespace {
 

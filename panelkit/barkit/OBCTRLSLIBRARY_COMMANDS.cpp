@@ -1,6 +1,7 @@
 // The command members of the library object: entries driven by command name on every bar
 // that carries the command, over the workspace's one command scan.
 #include "panelkit/barkit/OBCTRLSLIBRARY.h"
+#include "panelkit/barkit/OBCTRLSLIBRARY_internal.h"
 
 #include "panelkit/OBTOOLBAR.h"
 #include "platform/forms/object.h"
@@ -9,11 +10,6 @@
 #include "platform/vb/strings.h"
 
 namespace barkit {
-
-namespace com = platform::com;
-namespace forms = platform::forms;
-namespace vb = platform::vb;
-using panelkit::ObToolbar;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // forms come as faces of forms objects, bars as toolbar faces; the face goes dead (91) with
 // the library.
 #include "panelkit/barkit/OBCTRLSLIBRARY.h"
+#include "panelkit/barkit/OBCTRLSLIBRARY_internal.h"
 
 #include "panelkit/FACES.h"
 #include "panelkit/OBTOOLBAR.h"
@@ -10,11 +11,7 @@
 
 namespace barkit {
 
-namespace com = platform::com;
-namespace forms = platform::forms;
-namespace vb = platform::vb;
 using panelkit::kOpt;
-using panelkit::ObToolbar;
 
 class ObctrlsLibraryFace final
     : public panelkit::Face<ObctrlsLibraryFace, IID__ObctrlsLibrary, CLSID_ObctrlsLibrary> {
