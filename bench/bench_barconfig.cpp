@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -71,6 +72,8 @@ struct Fixture {
                 "PUSH," + std::to_string(f % kIconSets) + "/" + std::to_string(f % 24) + "/Caption " +
                     std::to_string(f) + ",Tip of command " + std::to_string(f) + "|~400~80");
         out.close();
+        // A configuration file as programs meet it: written long before it is read.
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
         bytes = fs::file_size(file);
     }
     ~Fixture() {

@@ -33,7 +33,9 @@ std::string GetConfigValue(std::string_view file, std::string_view section, std:
     std::array<char, kValueBuffer> buffer{};
     const auto n = GetPrivateProfileString(text(section).c_str(), text(item).c_str(), text(def).c_str(),
                                            buffer.data(), kValueBuffer, text(file).c_str());
-    return vb::Left(std::string_view(buffer.data(), n), kValueCharacters);
+    const std::string_view value(buffer.data(), n);
+    // No more bytes than the characters allowed: nothing to count.
+    return n <= kValueCharacters ? std::string(value) : vb::Left(value, kValueCharacters);
 }
 
 std::int16_t SetConfigValue(std::string_view file, std::string_view section, std::string_view key,

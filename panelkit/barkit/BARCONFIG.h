@@ -81,8 +81,10 @@ struct BuildContext {
 // Fills bar's entries from the section "Toolbar." + its Name property, loading the sets of
 // its IconSets property first; tips translated. Adds to what the bar holds: the caller
 // clears it first and lays it out after (a symbol set's name is read from the bar's
-// IconSetIndex). A count that is no number stops the build with 13, the entries added so
-// far kept; a bad entry or image is reported to the host and the build goes on.
+// IconSetIndex). A count that is no number stops the build with 13 (past 16 bits 6), the
+// entries added so far kept; so does a failure of the bar's own. A bad entry, a MENU entry
+// on a bar without menus, and a failure while an image is resolved are reported to the
+// host and the build goes on.
 BARKIT_API void BuildBarFromProperties(platform::com::IDispatch* bar, const BuildContext& context);
 // The same from the section "Toolbar." + barName, without IconSets, tips as written, and
 // the direct builder's reading of TOGGLE, DIP, BUMP, SPIN, MENUITEM and MENU.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -187,7 +188,9 @@ std::shared_ptr<const Parsed> index(Profile p) {
 
 // Parsed files kept while their size, modification time and inode stay as they were: every
 // read checks them, so an edit from outside is seen at the next read, and our own writes
-// drop the entry. A few files only; the oldest entry goes first.
+// drop the entry. A few files only; the oldest entry goes first. A file changed in the last
+// few seconds is not kept: file times are coarse (a clock tick, two seconds on FAT), so a
+// rewrite of the same size right after a read could keep the time the read saw.
 struct Stamp {
     dev_t device = 0;
     ino_t inode = 0;
@@ -198,6 +201,7 @@ struct Stamp {
 
 struct Cache {
     static constexpr std::size_t kFiles = 16;
+    static constexpr std::int64_t kSettledNanoseconds = 3'000'000'000;
     std::mutex mutex;
     std::map<fs::path, std::pair<Stamp, std::shared_ptr<const Parsed>>> files;
     std::vector<fs::path> order;  // oldest first
@@ -247,8 +251,11 @@ std::shared_ptr<const Parsed> loadParsed(std::string_view file) {
     std::string data;
     if (sys::readWholeFile(*path, data) != 0) return empty;
     auto parsed = index(parse(data));
-    // A file changed while it was read is not kept: the next read takes it afresh.
-    if (stampOf(*path) == before) {
+    // A file changed while it was read, or so lately that a change to come might keep its
+    // time, is not kept: the next read takes it afresh.
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch()).count();
+    if (stampOf(*path) == before && before->modified <= now - Cache::kSettledNanoseconds) {
         const std::lock_guard lock(c.mutex);
         c.forget(*path);
         if (c.order.size() >= Cache::kFiles) {

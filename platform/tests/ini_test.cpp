@@ -334,17 +334,22 @@ TEST(IniFiles, TwoProcessesWritingAtOnceLoseNothing) {
 }
 
 // A parsed file may be kept between reads, but a change of any one of size, modification
-// time or inode is seen at the next read, even when the other two stay as they were.
+// time or inode is seen at the next read, even when the other two stay as they were; and a
+// file changed lately is read afresh, since a rewrite of the same size may keep its time.
 TEST(IniFiles, AnEditedFileIsSeenAtTheNextRead) {
     const auto home = platform::testing::testHome();
-    enum class Edit { InPlaceSameSizeLaterTime, ReplacedSameSizeSameTime, InPlaceLongerSameTime };
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto lately = fs::file_time_type::clock::now();
+    enum class Edit { InPlaceSameSizeLaterTime, ReplacedSameSizeSameTime, InPlaceLongerSameTime, LatelySameSizeSameTime };
     for (const auto edit : {Edit::InPlaceSameSizeLaterTime, Edit::ReplacedSameSizeSameTime,
-                            Edit::InPlaceLongerSameTime}) {
+                            Edit::InPlaceLongerSameTime, Edit::LatelySameSizeSameTime}) {
         SCOPED_TRACE(static_cast<int>(edit));
         const auto path = home / "edited.ini";
+        const auto time = edit == Edit::LatelySameSizeSameTime ? lately : settled;
         writeText(path, "[A]\nv=1\n");
+        fs::last_write_time(path, time);
         ASSERT_EQ(ini::readString("edited.ini", "A", "v"), "1");
-        const auto time = fs::last_write_time(path);
+        ASSERT_EQ(ini::readString("edited.ini", "A", "v"), "1");
         switch (edit) {
         case Edit::InPlaceSameSizeLaterTime:
             writeText(path, "[A]\nv=2\n");
@@ -359,6 +364,10 @@ TEST(IniFiles, AnEditedFileIsSeenAtTheNextRead) {
             writeText(path, "[A]\nv=22\n");
             fs::last_write_time(path, time);
             break;
+        case Edit::LatelySameSizeSameTime:
+            writeText(path, "[A]\nv=2\n");
+            fs::last_write_time(path, time);
+            break;
         }
         EXPECT_EQ(ini::readString("edited.ini", "A", "v").substr(0, 1), "2");
         // Our own write is seen whatever the file's times.
@@ -367,4 +376,17 @@ TEST(IniFiles, AnEditedFileIsSeenAtTheNextRead) {
         fs::remove(path);
         EXPECT_EQ(ini::readString("edited.ini", "A", "v", "gone"), "gone");
     }
+}
+
+// What the check relies on: a settled file whose size, time and inode all stay is answered
+// from the parse already made (reading every key of a large file stays cheap).
+TEST(IniFiles, ASettledFileWithTheSameStampIsNotParsedAgain) {
+    const auto path = platform::testing::testHome() / "settled.ini";
+    const auto settled = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    writeText(path, "[A]\nv=1\n");
+    fs::last_write_time(path, settled);
+    ASSERT_EQ(ini::readString("settled.ini", "A", "v"), "1");
+    writeText(path, "[A]\nv=2\n");
+    fs::last_write_time(path, settled);
+    EXPECT_EQ(ini::readString("settled.ini", "A", "v"), "1");
 }
