@@ -29,6 +29,7 @@ void frmHost::fakeEmbedded(ObToolbar& b) {
 
 void LibraryTest::SetUp() {
     FormsTest::SetUp();
+    folderBefore = std::filesystem::current_path();
     const auto home = platform::testing::testHome();
     std::filesystem::create_directories(home / "bitmaps");
     bitmapsDir = (home / "bitmaps").string() + "/";
@@ -47,6 +48,7 @@ void LibraryTest::TearDown() {
     appFace = {};
     if (host->loaded()) host->Unload();
     host.reset();
+    std::filesystem::current_path(folderBefore);
     FormsTest::TearDown();
 }
 

@@ -3,6 +3,7 @@
 // file in the test's home.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,6 +55,7 @@ protected:
     std::unique_ptr<frmHost> host;
     std::unique_ptr<ObctrlsLibrary> library;
     std::string barsFile, bitmapsDir;
+    std::filesystem::path folderBefore;  // set-ups change the current folder; it comes back
 };
 
 }  // namespace barkit::testing
