@@ -45,15 +45,22 @@ NameNumbers& nameNumbers() {
     return n;
 }
 
+// Asked for by formsObjectBehind only; never registered.
+constexpr com::GUID kFormsObjectIdentity = panelkitId(0x0B2C43AB);
+
 // Names reached through the object's member table: a get that finds only an object-valued
 // member answers that object's face.
 class FormsObjectFace final : public com::ObjectBase<FormsObjectFace, com::IDispatch> {
 public:
     explicit FormsObjectFace(std::shared_ptr<forms::Object> object) : object_(std::move(object)) {}
     static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<FormsObjectFace, com::IDispatch>(com::IID_IDispatch)};
+        static const com::InterfaceEntry map[] = {
+            com::own<FormsObjectFace, com::IDispatch>(com::IID_IDispatch),
+            com::raw_identity<FormsObjectFace, &FormsObjectFace::implementation>(kFormsObjectIdentity),
+        };
         return map;
     }
+    static void* implementation(FormsObjectFace& f) { return f.object_.get(); }
 
     com::HRESULT GetTypeInfoCount(com::UINT* count) override {
         if (!count) return com::E_POINTER;
@@ -188,6 +195,10 @@ void releaseLater(std::shared_ptr<void> form) {
     auto pending = std::make_shared<Pending>();
     pending->form = std::move(form);
     win::MessageLoop::post([pending] { pending->form.reset(); });
+}
+
+forms::Object* formsObjectBehind(com::IUnknown* face) {
+    return implementationOf<forms::Object>(face, kFormsObjectIdentity);
 }
 
 com::Ptr<com::IDispatch> formsObjectFace(std::shared_ptr<forms::Object> object) {

@@ -142,6 +142,9 @@ DispatchPtr ownedManagerFace(ObToolbarManager& manager, std::shared_ptr<void> fo
 // A late-bound face for an object of the forms layer (an embedded control, a container):
 // a hosted control's own automation object, or members reached by name.
 com::Ptr<com::IDispatch> formsObjectFace(std::shared_ptr<platform::forms::Object> object);
+// The forms object behind a face that formsObjectFace made; null for any other object (how
+// the toolbar library takes a host form handed to it late-bound).
+platform::forms::Object* formsObjectBehind(com::IUnknown* face);
 
 // ---- member table entries ----
 
