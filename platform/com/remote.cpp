@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/com/callfilter.h"
+#include "platform/com/classreg.h"
 #include "platform/com/factory.h"
 #include "platform/com/object.h"
 #include "platform/sys/sys.h"
