@@ -52,10 +52,6 @@ inline constexpr char ORBELVIEW_PROGID[] = "OrbelView.OrbelView.1";
 inline constexpr std::int32_t BORDER_NONE = 0, BORDER_SINGLE = 1;
 inline constexpr std::int32_t APPEARANCE_FLAT = 0, APPEARANCE_3D = 1;
 
-// The busy watcher's tick, posted to the control's window (stored in nobody's data, but the
-// watcher and the control must agree).
-inline constexpr std::uint32_t WM_BUSY_TICK = 1066;
-
 // The control's dual interface, in slot order after IDispatch's seven.
 struct IOrbelView : platform::com::IDispatch {
     virtual platform::com::HRESULT get_View(IMapView** view) = 0;
