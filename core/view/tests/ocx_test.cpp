@@ -21,15 +21,18 @@
 #include "core/objects/FEATURE.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/CORESTR.h"
 #include "core/view/tests/ocx_testing.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/automation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/persist.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
+#include "platform/win/resources.h"
 #include "platform/window/window.h"
 
 extern "C" platform::com::HRESULT DllRegisterServer();
@@ -143,6 +146,13 @@ TEST_F(ViewControl, RegistrationWritesTheClassKeysAndUnregistrationTakesThemAway
                             "\\TypeLib]", "\\ToolboxBitmap32]"})
         EXPECT_TRUE(HasLine(lines, clsid + key)) << key;
     EXPECT_TRUE(HasLine(lines, LIBID_OrbelView.to_string()));
+    // The toolbox picture the registration names is one of the module's bitmaps.
+    const auto toolbox = platform::win::findBitmapResource(GetCoreResources(), 106);
+    ASSERT_TRUE(toolbox);
+    platform::gdi::Dib dib;
+    EXPECT_TRUE(platform::gdi::readPackedDib(*toolbox, dib));
+    EXPECT_EQ(dib.width(), 16);
+    EXPECT_EQ(dib.height(), 15);
     ASSERT_EQ(DllUnregisterServer(), com::S_OK);
     const std::set<std::string> after = RegistryLines();
     EXPECT_FALSE(HasLine(after, clsid));
