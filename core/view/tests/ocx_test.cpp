@@ -834,3 +834,34 @@ TEST_F(ViewControlEvents, NewUndoInASecondControlAddsRecordsThatTheDocumentsPrim
 }
 
 }  // namespace
+
+namespace {
+
+// Dark pixels of the control's window: the text's ink.
+int DarkPixels(win::HWND window) {
+    const QImage image = win::Window::fromHandle(window)->clientImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 96;
+    return dark;
+}
+
+TEST_F(ViewControl, TheViewPaintsInPlaceOfTheNoViewText) {
+    auto control = NewControl();
+    control->put_BorderStyle(0);
+    win::ControlContainer container(200, 100, win::ContainerUnits::pixels);
+    ASSERT_EQ(container.embed(control->identity()), com::S_OK);
+    viewtest::Drain();
+    EXPECT_GT(DarkPixels(control->window()), 20) << "the text";
+    IMapView* view = nullptr;
+    control->get_View(&view);
+    view->Release();
+    control->Refresh();
+    viewtest::Drain();
+    EXPECT_EQ(DarkPixels(control->window()), 0) << "an empty map";
+    control->put_FileName(nullptr);
+    viewtest::Drain();
+    EXPECT_GT(DarkPixels(control->window()), 20) << "the text again";
+}
+
+}  // namespace
