@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "core/automation/OAEVENT.h"
+#include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
@@ -862,6 +863,42 @@ TEST_F(ViewControl, TheViewPaintsInPlaceOfTheNoViewText) {
     control->put_FileName(nullptr);
     viewtest::Drain();
     EXPECT_GT(DarkPixels(control->window()), 20) << "the text again";
+}
+
+}  // namespace
+
+namespace {
+
+// A double property of a late-bound object.
+double GetDouble(com::IDispatch* object, const char16_t* name) {
+    com::LPOLESTR names[] = {const_cast<com::LPOLESTR>(name)};
+    com::DISPID id = 0;
+    EXPECT_EQ(object->GetIDsOfNames(com::IID_NULL, names, 1, 0, &id), com::S_OK);
+    com::DISPPARAMS none{};
+    Variant out;
+    EXPECT_EQ(object->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr), com::S_OK);
+    return out.dblVal;
+}
+
+TEST_F(ViewControlEvents, PannedHandsBothExtentsAsLateBoundRectangles) {
+    RecordingSink sink;
+    auto advised = Advised(sink);
+    double widths[2] = {0, 0};
+    VARIANT_BOOL final = 0;
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
+        if (id != 42) return;
+        for (int i = 0; i < 2; ++i) {
+            com::IDispatch* rect = *Arg(params, static_cast<com::UINT>(i)).ppdispVal;
+            ASSERT_TRUE(rect);
+            widths[i] = GetDouble(rect, u"Width");
+        }
+        final = *Arg(params, 2).pboolVal;
+    };
+    com::VARIANT_BOOL done = com::VARIANT_TRUE;
+    advised->control->FirePanned(Rectangle(0, 0, 2000, 1000), Rectangle(0, 0, 4000, 1000), done);
+    EXPECT_EQ(widths[0], 2000 / GetUnitFactor());  // interface units
+    EXPECT_EQ(widths[1], 4000 / GetUnitFactor());
+    EXPECT_EQ(final, com::VARIANT_TRUE);
 }
 
 }  // namespace
