@@ -902,3 +902,24 @@ TEST_F(ViewControlEvents, PannedHandsBothExtentsAsLateBoundRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewControlEvents, AHostRecordOutlivingItsControlUndoesQuietly) {
+    auto keeper = NewControl();  // keeps the document
+    IMapView* view = nullptr;
+    keeper->get_View(&view);
+    view->Release();
+    clsUndoManager& undo = keeper->GetCoreView()->GetDocument()->GetUndoManager();
+    {
+        RecordingSink sink;
+        auto gone = Advised(sink);
+        Ptr<IUndoManager> manager = Ptr<IUndoManager>::adopt(NewUndoManager(&undo, gone->control.get()));
+        com::BSTR info = com::bstr_from_utf8("orphan");
+        ASSERT_EQ(manager->AddAsTransaction(5, info), com::S_OK);
+        com::SysFreeString(info);
+    }
+    EXPECT_EQ(undo.Undo(), 0);  // the record names no control any more
+}
+
+}  // namespace
