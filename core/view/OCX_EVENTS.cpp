@@ -189,10 +189,11 @@ std::int32_t LendMade(com::IUnknown* made) {
     return number;
 }
 
+// A feature goes as its wrapper's identity: the wrappers have no dispatch face yet.
 std::int32_t LendFeature(clsDrawnObject* feature) {
     if (!feature) return 0;
     com::IUnknown* wrapper = nullptr;
-    if (FAILED(GetObjectInterface(feature, com::IID_IDispatch, reinterpret_cast<void**>(&wrapper))) || !wrapper)
+    if (FAILED(GetObjectInterface(feature, com::IID_IUnknown, reinterpret_cast<void**>(&wrapper))) || !wrapper)
         return 0;
     return LendMade(wrapper);
 }

@@ -15,6 +15,7 @@
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
+#include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/exchange/NOTICES.h"
@@ -920,6 +921,34 @@ TEST_F(ViewControlEvents, AHostRecordOutlivingItsControlUndoesQuietly) {
         com::SysFreeString(info);
     }
     EXPECT_EQ(undo.Undo(), 0);  // the record names no control any more
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewControlEvents, UpdateFeatureLendsTheFeaturesWrapperForTheEvent) {
+    RecordingSink sink;
+    Viewing viewing(sink);
+    auto line = Line(kFive);
+    std::int32_t lent = 0;
+    clsDrawnObject* behind = nullptr;
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
+        if (id != 11) return;
+        lent = *Arg(params, 1).plVal;
+        com::IUnknown* wrapper = LongToObject(lent);
+        ASSERT_TRUE(wrapper);
+        // The wrapper's own identifier yields the feature behind it.
+        clsDrawnObject* object = nullptr;
+        if (SUCCEEDED(wrapper->QueryInterface(CLSID_MapPolyline, reinterpret_cast<void**>(&object)))) behind = object;
+    };
+    viewing.doc().Notify(NOTIFY_COMMITTED, static_cast<clsDrawnObject*>(line.get()));
+    ASSERT_EQ(sink.count(11), 1u);
+    EXPECT_EQ(sink.last(11)->args[0].lVal, NOTIFY_COMMITTED);
+    EXPECT_EQ(sink.last(11)->args[2].lVal, 0);  // no parent but for an insertion
+    EXPECT_NE(lent, 0);
+    EXPECT_EQ(behind, line.get());
+    EXPECT_EQ(LongToObject(lent), nullptr);
 }
 
 }  // namespace
