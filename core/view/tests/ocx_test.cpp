@@ -29,6 +29,7 @@
 #include "platform/com/automation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/persist.h"
+#include "platform/com/runtime.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
@@ -155,6 +156,20 @@ TEST_F(ViewControl, RegistrationWritesTheClassKeysAndUnregistrationTakesThemAway
     EXPECT_TRUE(platform::gdi::readPackedDib(*toolbox, dib));
     EXPECT_EQ(dib.width(), 16);
     EXPECT_EQ(dib.height(), 15);
+    // A host makes the control by its programmatic identifier.
+    ASSERT_TRUE(SUCCEEDED(com::CoInitialize(nullptr)));  // S_FALSE when the thread already is
+    com::CLSID found{};
+    ASSERT_EQ(com::CLSIDFromProgID(u"OrbelView.OrbelView.1", &found), com::S_OK);
+    EXPECT_EQ(found, CLSID_OrbelView);
+    EXPECT_EQ(com::CLSIDFromProgID(u"OrbelView.TrevastView.1", &found), com::S_OK);
+    EXPECT_EQ(found, CLSID_OrbelView);
+    com::IUnknown* made = nullptr;
+    ASSERT_EQ(com::CoCreateInstance(found, nullptr, com::CLSCTX_INPROC_SERVER, IID_IOrbelView,
+                                    reinterpret_cast<void**>(&made)),
+              com::S_OK);
+    ASSERT_TRUE(made);
+    made->Release();
+    com::CoUninitialize();
     ASSERT_EQ(DllUnregisterServer(), com::S_OK);
     const std::set<std::string> after = RegistryLines();
     EXPECT_FALSE(HasLine(after, clsid));
