@@ -480,6 +480,23 @@ com::HRESULT clsViewControl::get_GestureY(std::int16_t* value) {
     return com::S_OK;
 }
 
+// ---- persistence ----
+
+com::HRESULT clsViewControl::Load(com::IStream* stream) {
+    const com::HRESULT hr = com::PersistImpl<clsViewControl>::Load(stream);
+    if (SUCCEEDED(hr)) {
+        const com::SIZEL size{com::PersistImpl<clsViewControl>::extent().cx,
+                              com::PersistImpl<clsViewControl>::extent().cy};
+        win::ControlBase::SetExtent(com::DVASPECT_CONTENT, &size);
+    }
+    return hr;
+}
+
+com::HRESULT clsViewControl::Save(com::IStream* stream, com::BOOL clearDirty) {
+    set_extent({win::ControlBase::extent().cx, win::ControlBase::extent().cy});
+    return com::PersistImpl<clsViewControl>::Save(stream, clearDirty);
+}
+
 // ---- the standard faces' own answers ----
 
 com::HRESULT clsViewControl::FindConnectionPoint(com::REFIID iid, com::IConnectionPoint** out) {

@@ -155,6 +155,12 @@ public:
     platform::com::HRESULT get_GestureX(std::int16_t* value) override;
     platform::com::HRESULT get_GestureY(std::int16_t* value) override;
 
+    // ---- IPersistStreamInit: the stream carries the extent the container set ----
+    platform::com::HRESULT Load(platform::com::IStream* stream) override;
+    platform::com::HRESULT Save(platform::com::IStream* stream, platform::com::BOOL clearDirty) override;
+    using platform::com::PersistImpl<clsViewControl>::Load;
+    using platform::com::PersistImpl<clsViewControl>::Save;
+
     // ---- IConnectionPointContainer, IProvideClassInfo2, IOleWindow ----
     platform::com::HRESULT FindConnectionPoint(platform::com::REFIID iid, platform::com::IConnectionPoint** out) override;
     platform::com::HRESULT EnumConnectionPoints(platform::com::IEnumConnectionPoints** out) override;

@@ -308,6 +308,8 @@ TEST_F(ViewControl, FivePropertiesTravelByNameThroughBagAndStream) {
     const char16_t* names[] = {u"ScrollBars", u"TapEventOff", u"Enabled", u"BorderStyle", u"Appearance"};
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(bag->name(i), names[i]);
 
+    const com::SIZEL size{7000, 3000};
+    source->SetExtent(com::DVASPECT_CONTENT, &size);
     auto stream = com::make_object<com::MemStream>();
     auto streamer = Ptr<com::IPersistStreamInit>::query(source->identity(), com::IID_IPersistStreamInit);
     ASSERT_EQ(streamer->Save(stream.get(), 1), com::S_OK);
@@ -331,6 +333,8 @@ TEST_F(ViewControl, FivePropertiesTravelByNameThroughBagAndStream) {
                   ->Load(stream.get()),
               com::S_OK);
     check(*fromStream);
+    EXPECT_EQ(fromStream->win::ControlBase::extent().cx, 7000);  // the stream carries the extent
+    EXPECT_EQ(fromStream->win::ControlBase::extent().cy, 3000);
 }
 
 // ---- the window and drawing ----
