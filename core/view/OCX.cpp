@@ -340,7 +340,11 @@ void clsViewControl::RaiseUndo(std::int32_t code, const std::string& information
 
 // ---- IOrbelView ----
 
+// Every member clears the floating-point status as it returns: a host never sees the
+// engine's flags.
+
 com::HRESULT clsViewControl::get_View(IMapView** view) {
+    clsFPGuard fp;
     if (!view) return com::E_POINTER;
     *view = nullptr;
     EnsureCoreView();
@@ -351,12 +355,14 @@ com::HRESULT clsViewControl::get_View(IMapView** view) {
 }
 
 com::HRESULT clsViewControl::get_ScrollBars(com::VARIANT_BOOL* value) {
+    clsFPGuard fp;
     if (!value) return com::E_POINTER;
     *value = com::variant_bool(m_bScrollBars);
     return com::S_OK;
 }
 
 com::HRESULT clsViewControl::put_ScrollBars(com::VARIANT_BOOL value) {
+    clsFPGuard fp;
     const bool on = value != com::VARIANT_FALSE;
     if (on != m_bScrollBars) {
         m_bScrollBars = on;
@@ -367,17 +373,20 @@ com::HRESULT clsViewControl::put_ScrollBars(com::VARIANT_BOOL value) {
 }
 
 com::HRESULT clsViewControl::get_TapEventOff(com::VARIANT_BOOL* value) {
+    clsFPGuard fp;
     if (!value) return com::E_POINTER;
     *value = com::variant_bool(m_bTapEventOff);
     return com::S_OK;
 }
 
 com::HRESULT clsViewControl::put_TapEventOff(com::VARIANT_BOOL value) {
+    clsFPGuard fp;
     m_bTapEventOff = value != com::VARIANT_FALSE;
     return com::S_OK;
 }
 
 com::HRESULT clsViewControl::get_FileName(com::BSTR* name) {
+    clsFPGuard fp;
     if (!name) return com::E_POINTER;
     std::string file;
     if (m_pCoreView && m_pCoreView->GetDocument()) file = m_pCoreView->GetDocument()->GetFileName();
@@ -386,6 +395,7 @@ com::HRESULT clsViewControl::get_FileName(com::BSTR* name) {
 }
 
 com::HRESULT clsViewControl::put_FileName(com::BSTR name) {
+    clsFPGuard fp;
     if (!com::bstr_view(name).empty()) return com::E_FAIL;
     ReleaseView();
     InvalidateWindow(true);
@@ -393,18 +403,21 @@ com::HRESULT clsViewControl::put_FileName(com::BSTR name) {
 }
 
 com::HRESULT clsViewControl::get_hWnd(std::int32_t* value) {
+    clsFPGuard fp;
     if (!value) return com::E_POINTER;
     *value = static_cast<std::int32_t>(window());
     return com::S_OK;
 }
 
 com::HRESULT clsViewControl::get_Enabled(com::VARIANT_BOOL* value) {
+    clsFPGuard fp;
     if (!value) return com::E_POINTER;
     *value = com::variant_bool(m_bEnabled);
     return com::S_OK;
 }
 
 com::HRESULT clsViewControl::put_Enabled(com::VARIANT_BOOL value) {
+    clsFPGuard fp;
     m_bEnabled = value != com::VARIANT_FALSE;
     InvalidateWindow(true);
     set_dirty(true);
@@ -412,12 +425,14 @@ com::HRESULT clsViewControl::put_Enabled(com::VARIANT_BOOL value) {
 }
 
 com::HRESULT clsViewControl::get_BorderStyle(std::int32_t* value) {
+    clsFPGuard fp;
     if (!value) return com::E_POINTER;
     *value = m_nBorderStyle;
     return com::S_OK;
 }
 
 com::HRESULT clsViewControl::put_BorderStyle(std::int32_t value) {
+    clsFPGuard fp;
     if (value != m_nBorderStyle) {
         m_nBorderStyle = value;
         set_dirty(true);
@@ -426,12 +441,14 @@ com::HRESULT clsViewControl::put_BorderStyle(std::int32_t value) {
 }
 
 com::HRESULT clsViewControl::get_Appearance(std::int32_t* value) {
+    clsFPGuard fp;
     if (!value) return com::E_POINTER;
     *value = m_nAppearance;
     return com::S_OK;
 }
 
 com::HRESULT clsViewControl::put_Appearance(std::int32_t value) {
+    clsFPGuard fp;
     if (value != m_nAppearance) {
         m_nAppearance = value;
         set_dirty(true);
@@ -440,6 +457,7 @@ com::HRESULT clsViewControl::put_Appearance(std::int32_t value) {
 }
 
 com::HRESULT clsViewControl::Refresh() {
+    clsFPGuard fp;
     InvalidateWindow(true);
     if (window()) win::UpdateWindow(window());
     return com::S_OK;
@@ -448,12 +466,14 @@ com::HRESULT clsViewControl::Refresh() {
 // The view's shape picture and pictures come with the view's picture unit; until then every
 // request fails as one the view cannot answer.
 com::HRESULT clsViewControl::get_ShapePicture(com::IDispatch** picture) {
+    clsFPGuard fp;
     if (!picture) return com::E_POINTER;
     *picture = nullptr;
     return com::E_FAIL;
 }
 
 com::HRESULT clsViewControl::get_Picture(com::VARIANT type, com::IDispatch** picture) {
+    clsFPGuard fp;
     if (!picture) return com::E_POINTER;
     *picture = nullptr;
     (void)type;
@@ -461,20 +481,29 @@ com::HRESULT clsViewControl::get_Picture(com::VARIANT type, com::IDispatch** pic
 }
 
 // The ink conversions come with their own unit.
-com::HRESULT clsViewControl::InkToPolylines(std::int32_t, com::VARIANT_BOOL, com::VARIANT) { return com::E_NOTIMPL; }
-com::HRESULT clsViewControl::InkToSelectionLasso(std::int32_t, com::VARIANT) { return com::E_NOTIMPL; }
+com::HRESULT clsViewControl::InkToPolylines(std::int32_t, com::VARIANT_BOOL, com::VARIANT) {
+    clsFPGuard fp;
+    return com::E_NOTIMPL;
+}
+com::HRESULT clsViewControl::InkToSelectionLasso(std::int32_t, com::VARIANT) {
+    clsFPGuard fp;
+    return com::E_NOTIMPL;
+}
 com::HRESULT clsViewControl::InkToRegion(std::int32_t, com::IDispatch** region) {
+    clsFPGuard fp;
     if (region) *region = nullptr;
     return com::E_NOTIMPL;
 }
 
 com::HRESULT clsViewControl::get_GestureX(std::int16_t* value) {
+    clsFPGuard fp;
     if (!value) return com::E_POINTER;
     *value = static_cast<std::int16_t>(m_nGestureX);
     return com::S_OK;
 }
 
 com::HRESULT clsViewControl::get_GestureY(std::int16_t* value) {
+    clsFPGuard fp;
     if (!value) return com::E_POINTER;
     *value = static_cast<std::int16_t>(m_nGestureY);
     return com::S_OK;
