@@ -162,7 +162,8 @@ public:
     using platform::com::PersistImpl<clsViewControl>::Save;
 
     // ---- IConnectionPointContainer, IProvideClassInfo2, IOleWindow ----
-    platform::com::HRESULT FindConnectionPoint(platform::com::REFIID iid, platform::com::IConnectionPoint** out) override;
+    platform::com::HRESULT FindConnectionPoint(platform::com::REFIID iid,
+                                               platform::com::IConnectionPoint** out) override;
     platform::com::HRESULT EnumConnectionPoints(platform::com::IEnumConnectionPoints** out) override;
     platform::com::HRESULT GetGUID(platform::com::DWORD kind, platform::com::GUID* out) override;
     platform::com::HRESULT GetWindow(platform::com::OLE_HWND* window) override;

@@ -520,7 +520,9 @@ void clsViewControl::FireFeaturePointsReversed(clsDrawnObject* feature) {
     FireFeatureOnly(EventPoint(), EV_POINTSREVERSED, feature);
 }
 
-void clsViewControl::FireTapStackChanged(std::int32_t& newCount) { FireCount(EventPoint(), EV_TAPSTACKCHANGED, newCount); }
+void clsViewControl::FireTapStackChanged(std::int32_t& newCount) {
+    FireCount(EventPoint(), EV_TAPSTACKCHANGED, newCount);
+}
 
 void clsViewControl::FireSelectionChanged(std::int32_t& newCount) {
     FireCount(EventPoint(), EV_SELECTIONCHANGED, newCount);

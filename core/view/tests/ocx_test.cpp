@@ -61,7 +61,8 @@ TEST(ViewControlIdentity, EventInterfaceHas43EventsByReferenceButOperationType) 
         SCOPED_TRACE(f.name);
         EXPECT_EQ(f.id, static_cast<com::DISPID>(i + 1));
         for (const com::ParamDesc& p : f.params) {
-            const bool byValue = std::string(f.name) == "PolygonBooleanOperation" && std::string(p.name) == "OperationType";
+            const bool byValue =
+                std::string(f.name) == "PolygonBooleanOperation" && std::string(p.name) == "OperationType";
             EXPECT_EQ((p.flags & com::PARAM_BYREF) != 0, !byValue) << p.name;
         }
     }
@@ -896,7 +897,8 @@ double GetDouble(com::IDispatch* object, const char16_t* name) {
     EXPECT_EQ(object->GetIDsOfNames(com::IID_NULL, names, 1, 0, &id), com::S_OK);
     com::DISPPARAMS none{};
     Variant out;
-    EXPECT_EQ(object->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr), com::S_OK);
+    EXPECT_EQ(object->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &none, &out, nullptr, nullptr),
+              com::S_OK);
     return out.dblVal;
 }
 
