@@ -91,10 +91,6 @@ ORBEL_API const char* OrbelViewRegistryScript();
 // The class table entry of the engine module for the control.
 ORBEL_API const platform::com::ModuleClass& OrbelViewModuleClass();
 
-// The ink a Scribble event hands out, by the number its Ink argument carries; null for any
-// number that is no ink lent to the running event.
-ORBEL_API clsInk* InkOfHandle(std::int32_t handle);
-
 // One kept notification while the document accumulates feature notifications: the code,
 // five words from its record (feature, then first index or parent, count, and so on) and
 // a flag byte.

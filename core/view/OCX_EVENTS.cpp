@@ -198,25 +198,6 @@ std::int32_t LendFeature(clsDrawnObject* feature) {
     return LendMade(wrapper);
 }
 
-// The object that stands for an ink in the event's table.
-constexpr com::IID IID_InkHandle{0x5B1E0C71, 0x3D2A, 0x4F86, {0x9A, 0x4C, 0x11, 0x6E, 0x27, 0xD0, 0x83, 0x5F}};
-struct IInkHandle : com::IUnknown {
-    virtual clsInk* Ink() = 0;
-};
-class clsInkHandle final : public com::ObjectBase<clsInkHandle, IInkHandle> {
-public:
-    explicit clsInkHandle(clsInk* ink) : m_pInk(ink) {}
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {com::own<clsInkHandle, IInkHandle>(IID_InkHandle)};
-        return map;
-    }
-    clsInk* Ink() override { return m_pInk; }
-
-private:
-    clsInk* m_pInk;
-};
-com::IUnknown* NewInkHandle(clsInk* ink) { return com::make_object<clsInkHandle>(ink).detach(); }
-
 bool IsIntegerValidation(std::int32_t operation) { return (operation >= 3 && operation <= 7) || operation == 10; }
 
 // Every control alive, for the undo manager objects of another control's document.
@@ -228,16 +209,6 @@ std::vector<clsViewControl*>& LiveControls() {
 }  // namespace
 
 const com::InterfaceDesc& OrbelViewEventsInterface() { return kEventsInterface; }
-
-clsInk* InkOfHandle(std::int32_t handle) {
-    com::IUnknown* object = LongToObject(handle);
-    if (!object) return nullptr;
-    IInkHandle* ink = nullptr;
-    if (FAILED(object->QueryInterface(IID_InkHandle, reinterpret_cast<void**>(&ink))) || !ink) return nullptr;
-    clsInk* answer = ink->Ink();
-    ink->Release();
-    return answer;
-}
 
 void clsViewControl::RegisterLive(clsViewControl* control, bool alive) {
     auto& all = LiveControls();
@@ -399,10 +370,9 @@ void clsViewControl::FireGesture(std::int16_t& gestureCode, std::int16_t& x, std
 }
 
 void clsViewControl::FireScribble(clsInk* ink) {
-    // The ink handle is a number of the event's table too: an object holding the ink's
-    // address stands for it there.
+    // The ink handle is a number of the event's table too.
     clsEventObjectScope scope;
-    std::int32_t lp = ink ? LendMade(NewInkHandle(ink)) : 0;
+    std::int32_t lp = LendEventInk(ink);
     com::EventArgs a;
     a.i4(&lp);
     EventPoint().fire(EV_SCRIBBLE, a);

@@ -728,13 +728,13 @@ TEST_F(ViewControlEvents, ScribbleLendsTheInkForTheEventOnly) {
     clsInk* during = nullptr;
     sink.onEvent = [&](com::DISPID, com::DISPPARAMS* params) {
         handle = *Arg(params, 0).plVal;
-        during = InkOfHandle(handle);
+        during = LongToInk(handle);
     };
     advised->control->FireScribble(&ink);
     EXPECT_EQ(during, &ink);
-    EXPECT_EQ(InkOfHandle(handle), nullptr);
-    EXPECT_EQ(InkOfHandle(0), nullptr);
-    EXPECT_EQ(InkOfHandle(0x12345), nullptr);
+    EXPECT_EQ(LongToInk(handle), nullptr);
+    EXPECT_EQ(LongToInk(0), nullptr);
+    EXPECT_EQ(LongToInk(0x12345), nullptr);
 }
 
 }  // namespace
