@@ -804,26 +804,31 @@ TEST_F(ViewControlEvents, ValidationOffersFeaturesOrWordsAndTheHostsOperationSta
     }
 }
 
+// Runs a step of the manager; the sink's host answers its end (NewUndo) with a step of its
+// own (tag) through the undo manager object the event lends. Whether it got to add it.
+bool StepAnsweredWithAHostStep(RecordingSink& sink, clsUndoManager& undo, std::int32_t tag) {
+    bool added = false;
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
+        if (id != 8 || added || *Arg(params, 0).plVal != NOTIFY_UNDO_CHANGED) return;
+        auto manager = Ptr<IUndoManager>::query(LongToObject(*Arg(params, 1).plVal), IID_IUndoManager);
+        ASSERT_TRUE(manager);
+        com::BSTR info = com::bstr_from_utf8("host step");
+        added = true;  // first: the host's own step ends with this event again
+        EXPECT_EQ(manager->AddAsTransaction(tag, info), com::S_OK);
+        com::SysFreeString(info);
+    };
+    undo.Begin(10000);
+    undo.End();
+    sink.onEvent = nullptr;
+    return added;
+}
+
 TEST_F(ViewControlEvents, NewUndoInASecondControlAddsRecordsThatTheDocumentsPrimaryControlUndoes) {
     RecordingSink first, second;
     Viewing primary(first);
     Viewing other(second);
     clsUndoManager& undo = primary.doc().GetUndoManager();
-    bool added = false;
-    second.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
-        // When the step has ended: a step of the host's own follows it.
-        if (id != 8 || added || *Arg(params, 0).plVal != NOTIFY_UNDO_CHANGED) return;
-        auto manager = Ptr<IUndoManager>::query(LongToObject(*Arg(params, 1).plVal), IID_IUndoManager);
-        ASSERT_TRUE(manager);
-        com::BSTR info = com::bstr_from_utf8("host step");
-        added = true;  // before: the host's own step ends with this event again
-        EXPECT_EQ(manager->AddAsTransaction(77, info), com::S_OK);
-        com::SysFreeString(info);
-    };
-    undo.Begin(10000);
-    undo.End();
-    second.onEvent = nullptr;
-    ASSERT_TRUE(added);
+    ASSERT_TRUE(StepAnsweredWithAHostStep(second, undo, 77));
     first.events.clear();
     second.events.clear();
     undo.Undo();
@@ -834,20 +839,7 @@ TEST_F(ViewControlEvents, NewUndoInASecondControlAddsRecordsThatTheDocumentsPrim
 
     // The view's own manager belongs to that view's control.
     clsUndoManager& own = other.control().GetCoreView()->GetUndoManager();
-    bool addedOwn = false;
-    second.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
-        if (id != 8 || addedOwn || *Arg(params, 0).plVal != NOTIFY_UNDO_CHANGED) return;
-        auto manager = Ptr<IUndoManager>::query(LongToObject(*Arg(params, 1).plVal), IID_IUndoManager);
-        ASSERT_TRUE(manager);
-        com::BSTR info = com::bstr_from_utf8("view step");
-        addedOwn = true;
-        EXPECT_EQ(manager->AddAsTransaction(78, info), com::S_OK);
-        com::SysFreeString(info);
-    };
-    own.Begin(10000);
-    own.End();
-    second.onEvent = nullptr;
-    ASSERT_TRUE(addedOwn);
+    ASSERT_TRUE(StepAnsweredWithAHostStep(second, own, 78));
     first.events.clear();
     second.events.clear();
     own.Undo();
