@@ -12,10 +12,6 @@ namespace {
 
 namespace gdi = platform::gdi;
 
-void AddFillPatterns(win::ResourceTable& table) {
-    for (const EnginePattern& pattern : EngineFillPatterns()) table.bitmaps[pattern.id] = gdi::packedPatternDib(pattern.ink);
-}
-
 // The map control's toolbox picture (registered as bitmap 106 of the module): a 16 x 15
 // sheet with a block and a road across it.
 void AddToolboxBitmap(win::ResourceTable& table) {
@@ -35,6 +31,10 @@ void AddToolboxBitmap(win::ResourceTable& table) {
             else if (y == 10 || x == 11) put(x, y, 0x30, 0x50, 0xC0);
         }
     table.bitmaps[106] = gdi::packedDib(dib);
+}
+
+void AddFillPatterns(win::ResourceTable& table) {
+    for (const EnginePattern& pattern : EngineFillPatterns()) table.bitmaps[pattern.id] = gdi::packedPatternDib(pattern.ink);
 }
 
 win::ResourceTable EngineTable() {
@@ -128,8 +128,8 @@ win::ResourceTable EngineTable() {
         {10425, "Convert Feature to NT Polygon"},
         {10426, "Rationalise Polygons"},
     };
-    AddFillPatterns(table);
     AddToolboxBitmap(table);
+    AddFillPatterns(table);
     return table;
 }
 
