@@ -1,5 +1,8 @@
 #include "core/automation/OAPOINT.h"
 
+#include <vector>
+
+#include "platform/com/automation.h"
 #include "platform/com/object.h"
 
 namespace {
@@ -38,7 +41,10 @@ private:
     clsDPoint m_Point;
 };
 
-class clsMapRectangle final : public platform::com::ObjectBase<clsMapRectangle, IMapRectangle> {
+// Late-bound hosts (the map control's Panned event) reach the rectangle through IDispatch.
+class clsMapRectangle final
+    : public platform::com::ObjectBase<clsMapRectangle, IMapRectangle,
+                                       platform::com::DispatchImpl<clsMapRectangle>> {
 public:
     explicit clsMapRectangle(const Rectangle& rectangle) : m_Rect(rectangle) {}
 
@@ -53,9 +59,11 @@ public:
 
     static InterfaceMap interface_map() {
         static constexpr platform::com::InterfaceEntry entries[] = {
-            platform::com::own<clsMapRectangle, IMapRectangle>(IID_IMapRectangle)};
+            platform::com::own<clsMapRectangle, IMapRectangle>(IID_IMapRectangle),
+            platform::com::own<clsMapRectangle, platform::com::IDispatch>(platform::com::IID_IDispatch)};
         return entries;
     }
+    static const platform::com::MemberTable& member_table();
 
 private:
     static HRESULT Get(double ordinate, double* value) {
@@ -65,6 +73,38 @@ private:
     }
     Rectangle m_Rect;
 };
+
+namespace com = platform::com;
+constexpr com::ParamDesc kRectRet[] = {{"value", com::VT_R8, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kRectIn[] = {{"value", com::VT_R8}};
+
+template <HRESULT (clsMapRectangle::*Getter)(double*)>
+HRESULT RectGet(void* self, const com::Call& call) {
+    double value = 0.0;
+    const HRESULT hr = (static_cast<clsMapRectangle*>(self)->*Getter)(&value);
+    if (SUCCEEDED(hr)) call.return_r8(value);
+    return hr;
+}
+template <HRESULT (clsMapRectangle::*Putter)(double)>
+HRESULT RectPut(void* self, const com::Call& call) {
+    return (static_cast<clsMapRectangle*>(self)->*Putter)(call.r8(0));
+}
+
+const com::Member kRectMembers[] = {
+    {"Left", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRectRet, &RectGet<&clsMapRectangle::get_Left>},
+    {"Left", com::DISPID_AUTO, com::INVOKE_PROPERTYPUT, kRectIn, &RectPut<&clsMapRectangle::put_Left>},
+    {"Bottom", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRectRet, &RectGet<&clsMapRectangle::get_Bottom>},
+    {"Bottom", com::DISPID_AUTO, com::INVOKE_PROPERTYPUT, kRectIn, &RectPut<&clsMapRectangle::put_Bottom>},
+    {"Width", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRectRet, &RectGet<&clsMapRectangle::get_Width>},
+    {"Width", com::DISPID_AUTO, com::INVOKE_PROPERTYPUT, kRectIn, &RectPut<&clsMapRectangle::put_Width>},
+    {"Height", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRectRet, &RectGet<&clsMapRectangle::get_Height>},
+    {"Height", com::DISPID_AUTO, com::INVOKE_PROPERTYPUT, kRectIn, &RectPut<&clsMapRectangle::put_Height>},
+};
+
+const com::MemberTable& clsMapRectangle::member_table() {
+    static const com::MemberTable table(kRectMembers);
+    return table;
+}
 
 }  // namespace
 

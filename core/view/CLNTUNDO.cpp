@@ -1,11 +1,33 @@
 #include "core/view/CLNTUNDO.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
-clsClientUndoOwner::~clsClientUndoOwner() = default;
+namespace {
+
+// Every record alive, so that an owner that goes can be taken off the ones naming it.
+std::vector<clsClientUndoRecord*>& LiveRecords() {
+    static std::vector<clsClientUndoRecord*> records;
+    return records;
+}
+
+}  // namespace
+
+clsClientUndoOwner::~clsClientUndoOwner() {
+    for (clsClientUndoRecord* record : LiveRecords())
+        if (record->GetOwner() == this) record->SetOwner(nullptr);
+}
 
 clsClientUndoRecord::clsClientUndoRecord(clsClientUndoOwner* owner, std::int32_t code, std::string information)
-    : m_pOwner(owner), m_nCode(code), m_strInformation(std::move(information)) {}
+    : m_pOwner(owner), m_nCode(code), m_strInformation(std::move(information)) {
+    LiveRecords().push_back(this);
+}
+
+clsClientUndoRecord::~clsClientUndoRecord() {
+    auto& all = LiveRecords();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 std::int32_t clsClientUndoRecord::AddTo(clsUndoManager& manager, clsClientUndoOwner* owner, std::string information) {
     return manager.Add(new clsClientUndoRecord(owner, manager.GetCurrentCode(), std::move(information)));

@@ -9,7 +9,8 @@
 #include "core/document/UNDO.h"
 #include "core/export.h"
 
-// Whoever raises the control's Undo event for the host's records.
+// Whoever raises the control's Undo event for the host's records. An owner that goes takes
+// itself off every record that still names it: undoing one later raises nothing.
 class ORBEL_API clsClientUndoOwner {
 public:
     virtual ~clsClientUndoOwner();
@@ -20,6 +21,7 @@ class ORBEL_API clsClientUndoRecord : public clsUndoRecord {
 public:
     // The owner is not owned; it must outlive the record or be taken off it (SetOwner).
     clsClientUndoRecord(clsClientUndoOwner* owner, std::int32_t code, std::string information);
+    ~clsClientUndoRecord() override;
     // Adds a record of the host's information to the manager's open transaction, under the
     // code of the newest transaction: Add's answer (-1 when none is open).
     static std::int32_t AddTo(clsUndoManager& manager, clsClientUndoOwner* owner, std::string information);

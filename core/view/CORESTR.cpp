@@ -12,6 +12,27 @@ namespace {
 
 namespace gdi = platform::gdi;
 
+// The map control's toolbox picture (registered as bitmap 106 of the module): a 16 x 15
+// sheet with a block and a road across it.
+void AddToolboxBitmap(win::ResourceTable& table) {
+    gdi::Dib dib;
+    dib.header.biWidth = 16;
+    dib.header.biHeight = -15;
+    dib.header.biBitCount = 24;
+    dib.bits.assign(dib.rowBytes() * 15, 0xFF);
+    const auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::uint8_t* p = dib.row(y) + x * 3;
+        p[0] = b, p[1] = g, p[2] = r;
+    };
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (x == 0 || y == 0 || x == 15 || y == 14) put(x, y, 0x40, 0x40, 0x40);
+            else if (x >= 3 && x <= 7 && y >= 3 && y <= 6) put(x, y, 0xC0, 0x60, 0x30);
+            else if (y == 10 || x == 11) put(x, y, 0x30, 0x50, 0xC0);
+        }
+    table.bitmaps[106] = gdi::packedDib(dib);
+}
+
 void AddFillPatterns(win::ResourceTable& table) {
     for (const EnginePattern& pattern : EngineFillPatterns()) table.bitmaps[pattern.id] = gdi::packedPatternDib(pattern.ink);
 }
@@ -107,6 +128,7 @@ win::ResourceTable EngineTable() {
         {10425, "Convert Feature to NT Polygon"},
         {10426, "Rationalise Polygons"},
     };
+    AddToolboxBitmap(table);
     AddFillPatterns(table);
     return table;
 }
