@@ -124,8 +124,9 @@ ORBEL_API clsFeatureList* MapFeaturesList(IUnknown* collection);
 
 // ---- The objects lent to the running event ----
 
-// Lends the object for the running event (it takes a reference) and answers its number; 0 for
-// null. Numbers are not reused while the process runs long enough to matter.
+// Lends the object for the running event (the table takes a reference) and answers its
+// number, positive and not reused until the count of 2^31 - 1 wraps; 0 for null and outside
+// every event's scope, where nothing could withdraw it.
 ORBEL_API std::int32_t LendEventObject(IUnknown* object);
 // The object lent under the number (no reference for the caller; valid while its event runs);
 // null for 0 and for any number not lent now.

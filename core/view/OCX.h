@@ -92,6 +92,10 @@ ORBEL_API const char* OrbelViewRegistryScript();
 // The class table entry of the engine module for the control.
 ORBEL_API const platform::com::ModuleClass& OrbelViewModuleClass();
 
+// The ink a Scribble event hands out, by the number its Ink argument carries; null for any
+// number that is no ink lent to the running event.
+ORBEL_API clsInk* InkOfHandle(std::int32_t handle);
+
 // One kept notification while the document accumulates feature notifications: the code,
 // five words from its record (feature, then first index or parent, count, and so on) and
 // a flag byte.
@@ -236,16 +240,16 @@ public:
     void FireFeatureClosedFlagChanged(clsDrawnObject* feature, platform::com::VARIANT_BOOL& closed);
     void FireFeatureTransformed(clsDrawnObject* feature);
     void FireZoomed(double& oldZoom, double& newZoom);
-    void FirePanned(const clsDRect& oldRect, const clsDRect& newRect, platform::com::VARIANT_BOOL& final);
+    void FirePanned(const Rectangle& oldRect, const Rectangle& newRect, platform::com::VARIANT_BOOL& final);
     void FirePolygonBooleanOperation(clsDrawnObject* feature, std::int32_t operationType, clsFeatureList* fragments);
 
 protected:
     const platform::win::WindowClass& windowClass() const override;
+    // BorderStyle 1 adds a plain border (Appearance 0) or a sunken client edge (Appearance 1).
+    void windowStyles(std::uint32_t& style, std::uint32_t& exStyle) const override;
 
 private:
     static void NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
-    // The window styles the framework gives, changed by BorderStyle and Appearance.
-    void AdjustWindowStyles();
     void ShowViewScrollBars();
     void InvalidateWindow(bool erase);
     // The document and undo parts of OnNotify.
@@ -254,6 +258,8 @@ private:
     void FireDocumentEvent(std::int32_t code, void* parameter, bool* stop);
     void FireViewEvent(std::int32_t code, void* parameter);
     void ReplayAccumulated();
+    // Every live control is known, for the undo manager objects of shared documents.
+    static void RegisterLive(clsViewControl* control, bool alive);
 
     platform::com::ModuleLock m_Lock;
     platform::com::ConnectionPoints m_Points;
