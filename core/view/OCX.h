@@ -282,6 +282,8 @@ public:
     // The control's window messages before the default procedure (the platform control
     // base's onMessage forwards here); handled tells whether default processing is skipped.
     std::intptr_t OnWindowMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
+    // The windowless form's call of the same name stays the framework's.
+    using platform::win::ControlBase::OnWindowMessage;
     std::int32_t GestureX() const { return m_nGestureX; }
     std::int32_t GestureY() const { return m_nGestureY; }
     // The freehand ink being captured (null when none), and the cursor a Tap answer shows
