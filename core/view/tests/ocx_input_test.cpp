@@ -2,9 +2,11 @@
 // as a late-bound sink receives them, on the manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/view/BUSY.h"
@@ -14,6 +16,7 @@
 #include "core/view/tests/view_window_testing.h"
 #include "platform/com/ole.h"
 #include "platform/com/site.h"
+#include "platform/sys/clock.h"
 #include "platform/testing/com_testing.h"
 #include "platform/win/keystate.h"
 #include "platform/window/control.h"
@@ -306,6 +309,15 @@ TEST_F(ControlInput, ADragDrawsFreehandInkAndItsEndIsAScribble) {
     // The ink's own box in the window was repainted: the ink is gone.
     EXPECT_NE(client.pixel(40, 45), qRgb(255, 0, 0));
     EXPECT_NE(client.pixel(105, 100), qRgb(255, 0, 0));
+
+    // With TapEventOff every move leaves the tap area: a drag of one pixel is ink.
+    control->put_TapEventOff(com::VARIANT_TRUE);
+    Down(200, 200);
+    Move(201, 200, true);
+    EXPECT_NE(control->StrokeInk(), nullptr);
+    Up(201, 200);
+    Wait(TIMEOUT);
+    EXPECT_EQ(sink.Of(SCRIBBLE).size(), 2u);
 }
 
 TEST_F(ControlInput, KeysFireTheirEventsAndForgetTheGesture) {
@@ -322,7 +334,21 @@ TEST_F(ControlInput, KeysFireTheirEventsAndForgetTheGesture) {
     EXPECT_EQ(control->GestureY(), -1);
 }
 
-TEST_F(ControlInput, TheBusyTickIsAnsweredAndThePenEventLeftAlone) {
+TEST_F(ControlInput, TheBusyTickRestartsTheWatchersCountAndThePenEventIsLeftAlone) {
+    BeginBusy(hwnd, {}, 50, 3);
+    // Two ticks of the watcher: the first posted the busy tick to the control's window.
+    for (int i = 0; i < 2; ++i) {
+        const std::uint32_t before = GetBusyTicksTaken();
+        platform::sys::advanceManualClock(100);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (GetBusyTicksTaken() == before && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_NE(GetBusyTicksTaken(), before);
+    }
+    EXPECT_EQ(GetBusyState().tickCount, 2);
+    win::MessageLoop::runReady();
+    EXPECT_EQ(GetBusyState().tickCount, 0) << "the control answered the tick";
+    EndBusy();
     EXPECT_EQ(Send(WM_BUSY_TICK), 1);
     EXPECT_EQ(Send(0x388 /* the pen event */), 0);
     EXPECT_TRUE(sink.fired.empty());
