@@ -682,7 +682,8 @@ void clsViewControl::ReplayAccumulated() {
 bool clsViewControl::Accumulate(std::int32_t code, void* parameter) {
     if (m_nAccumulationDepth <= 0) return false;
     if (code == NOTIFY_FEATURE_ADDED) {
-        CORE_REPORT(CORE_ERROR, "OCX: Tried Accumulating feature creation");
+        // A sender's fault: reported, and what was kept goes out at once.
+        CoreError("OCX", __LINE__, CORE_ERROR, "Tried Accumulating feature creation");
         m_nAccumulationDepth = 0;
         ReplayAccumulated();
         return false;
