@@ -43,6 +43,22 @@ std::vector<double> Numbers(const ocxtest::RecordingSink::Event& e) {
     return out;
 }
 
+// A client site of no container: it answers nothing but itself.
+struct BareSite final : com::IOleClientSite {
+    com::ULONG refs = 1;
+    com::HRESULT QueryInterface(com::REFIID iid, void** out) override {
+        if (!out) return com::E_POINTER;
+        *out = nullptr;
+        if (iid != com::IID_IUnknown && iid != com::IID_IOleClientSite) return com::E_NOINTERFACE;
+        *out = static_cast<com::IOleClientSite*>(this);
+        AddRef();
+        return com::S_OK;
+    }
+    com::ULONG AddRef() override { return ++refs; }
+    com::ULONG Release() override { return --refs; }
+    com::HRESULT GetAmbientProperty(com::DISPID, com::VARIANT*) override { return com::E_NOTIMPL; }
+};
+
 // A control in a container at a screen position away from the origin, its events going to
 // a sink, on the manual clock.
 class ControlInput : public ocxtest::ControlTest {
@@ -201,7 +217,7 @@ TEST_F(ControlInput, AWindowThatGoesMidTapTakesTheTapStateWithIt) {
     EXPECT_EQ(Taps(), (std::vector<std::string>{"1 10 10"})) << "the new window taps again";
 }
 
-TEST_F(ControlInput, MouseEventsCarryTheButtonAndContainerUnits) {
+TEST_F(ControlInput, MouseEventsCarryTheButtonAndContainerUnitsFromTheSite) {
     Send(win::WM_RBUTTONDOWN, win::MK_RBUTTON, MAKELPARAM(10, 20));
     Send(win::WM_RBUTTONUP, 0, MAKELPARAM(10, 20));
     Send(win::WM_MBUTTONDOWN, win::MK_MBUTTON, MAKELPARAM(-3, 7));
@@ -215,6 +231,17 @@ TEST_F(ControlInput, MouseEventsCarryTheButtonAndContainerUnits) {
     EXPECT_EQ(Numbers(sink.events[2])[0], 4);
     EXPECT_LT(Numbers(sink.events[2])[2], 0) << "a negative pixel under capture stays negative";
     EXPECT_TRUE(Taps().empty()) << "only the left button taps";
+
+    // A site that cannot convert positions: no Mouse events, the rest goes on.
+    BareSite bare;
+    control->SetClientSite(&bare);
+    sink.events.clear();
+    Down(40, 50);
+    Up(40, 50);
+    Wait(TIMEOUT);
+    EXPECT_EQ(Taps(), (std::vector<std::string>{"1 40 50"}));
+    EXPECT_EQ(sink.events.size(), 1u);
+    control->SetClientSite(static_cast<com::IOleClientSite*>(&container->site()));
 }
 
 TEST_F(ControlInput, AnsweringATapWithCount111ShowsATapCursorUntilTheRelease) {
@@ -281,7 +308,7 @@ TEST_F(ControlInput, ADragDrawsFreehandInkAndItsEndIsAScribble) {
     Down(100, 100);  // a second stroke before the timer ends the ink
     Move(110, 100, true);
     Up(110, 100);
-    EXPECT_TRUE((sink.count(SCRIBBLE) == 0));
+    EXPECT_EQ(sink.count(SCRIBBLE), 0u);
     // The ink shows in the window at once.
     const QImage& client = win::Window::fromHandle(hwnd)->clientImage();
     EXPECT_EQ(client.pixel(40, 45), qRgb(255, 0, 0));
@@ -289,10 +316,10 @@ TEST_F(ControlInput, ADragDrawsFreehandInkAndItsEndIsAScribble) {
 
     Wait(TIMEOUT);
     ASSERT_EQ(sink.count(SCRIBBLE), 1u);
-    EXPECT_TRUE((sink.count(TAP) == 0)) << "ink is no tap";
+    EXPECT_EQ(sink.count(TAP), 0u) << "ink is no tap";
     EXPECT_EQ(sink.count(MOUSE_DOWN), 1u) << "only the press before the ink";
     EXPECT_EQ(sink.count(MOUSE_MOVE), 1u) << "only the move inside the tap area";
-    EXPECT_TRUE((sink.count(MOUSE_UP) == 0));
+    EXPECT_EQ(sink.count(MOUSE_UP), 0u);
     // Screen points: the control's window is away from the screen's origin.
     win::POINT origin{0, 0};
     win::ClientToScreen(hwnd, &origin);
