@@ -322,7 +322,10 @@ void clsViewControl::ReleaseView() {
 }
 
 void clsViewControl::ShowViewScrollBars() {
-    if (m_pCoreView) m_pCoreView->ShowScrollBars(m_bScrollBars, m_bScrollBars);
+    if (!m_pCoreView) return;
+    m_pCoreView->ShowScrollBars(m_bScrollBars, m_bScrollBars);
+    // The bars take their range (or lose it) at the next position.
+    m_pCoreView->UpdateScrollBars();
 }
 
 void clsViewControl::NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {

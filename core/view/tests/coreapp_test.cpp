@@ -369,6 +369,7 @@ TEST(CompactionQueue, EvictAllEmptiesAndTheIdleTrimStopsAtTheLowerMark) {
 
 #include <set>
 
+#include "core/view/tests/ocx_testing.h"
 #include "platform/com/com.h"
 #include "platform/com/typelib.h"
 
@@ -376,21 +377,7 @@ extern "C" platform::com::HRESULT DllRegisterServer();
 extern "C" platform::com::HRESULT DllUnregisterServer();
 extern "C" platform::com::HRESULT DllCanUnloadNow();
 
-namespace {
-
-// Every line of the registry store's files.
-std::set<std::string> RegistryLines() {
-    std::set<std::string> lines;
-    const std::filesystem::path folder = platform::testing::testHome() / "registry";
-    if (!std::filesystem::exists(folder)) return lines;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);) lines.insert(entry.path().filename().string() + ": " + line);
-    }
-    return lines;
-}
-
-}  // namespace
+using ocxtest::RegistryLines;
 
 TEST(CoreServer, RegistrationWritesTheTypeLibraryAndUnregistrationLeavesIt) {
     const std::set<std::string> before = RegistryLines();

@@ -118,17 +118,6 @@ TEST_F(ViewControl, AnswersItsInterfacesAndOneConnectionPoint) {
 
 // ---- registration ----
 
-std::set<std::string> RegistryLines() {
-    std::set<std::string> lines;
-    const std::filesystem::path folder = platform::testing::testHome() / "registry";
-    if (!std::filesystem::exists(folder)) return lines;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);) lines.insert(line);
-    }
-    return lines;
-}
-
 bool HasLine(const std::set<std::string>& lines, const std::string& part) {
     for (const std::string& l : lines)
         if (l.find(part) != std::string::npos) return true;

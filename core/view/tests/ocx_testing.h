@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/view/COREAPP.h"
@@ -15,6 +19,7 @@
 #include "platform/com/connpt.h"
 #include "platform/com/variant.h"
 #include "platform/testing/com_testing.h"
+#include "platform/testing/testing.h"
 #include "platform/window/control.h"
 
 namespace ocxtest {
@@ -92,6 +97,18 @@ inline std::unique_ptr<AdvisedControl> Advised(RecordingSink& sink) {
     EXPECT_TRUE(made->point);
     if (made->point) EXPECT_EQ(made->point->Advise(&sink, &made->cookie), com::S_OK);
     return made;
+}
+
+// Every line of the registry store's files, each after its file's name.
+inline std::set<std::string> RegistryLines() {
+    std::set<std::string> lines;
+    const std::filesystem::path folder = platform::testing::testHome() / "registry";
+    if (!std::filesystem::exists(folder)) return lines;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) lines.insert(entry.path().filename().string() + ": " + line);
+    }
+    return lines;
 }
 
 // Every test starts with no current document.
