@@ -316,6 +316,7 @@ TEST_F(ControlInput, ADragDrawsFreehandInkAndItsEndIsAScribble) {
 
     Wait(TIMEOUT);
     ASSERT_EQ(sink.count(SCRIBBLE), 1u);
+    EXPECT_NE(Number(sink.last(SCRIBBLE)->args[0]), 0) << "the ink is handed over";
     EXPECT_EQ(sink.count(TAP), 0u) << "ink is no tap";
     EXPECT_EQ(sink.count(MOUSE_DOWN), 1u) << "only the press before the ink";
     EXPECT_EQ(sink.count(MOUSE_MOVE), 1u) << "only the move inside the tap area";
