@@ -706,3 +706,121 @@ TEST_F(ViewControlEvents, ScribbleLendsTheInkForTheEventOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewControlEvents, ValidationOffersFeaturesOrWordsAndTheHostsOperationStands) {
+    RecordingSink sink;
+    Viewing viewing(sink);
+    std::vector<std::int32_t> words = {1, 2, 3};
+    clsFeatureList features;
+    struct Seen {
+        bool integers = false, mapFeatures = false;
+        std::int32_t count = -1;
+    } seen;
+    std::int32_t answer = 0;
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
+        if (id != 24) return;
+        seen = {};
+        com::IUnknown* object = LongToObject(*Arg(params, 1).plVal);
+        if (auto i = Ptr<IIntegers>::query(object, IID_IIntegers)) {
+            seen.integers = true;
+            i->get_Count(&seen.count);
+            i->Add(9);  // the request's own list
+        }
+        if (auto f = Ptr<IMapFeatures>::query(object, IID_IMapFeatures)) {
+            seen.mapFeatures = true;
+            f->get_Count(&seen.count);
+        }
+        *Arg(params, 0).plVal = answer;
+    };
+    {
+        SCOPED_TRACE("a merge of taps offers the features");
+        answer = VALIDATE_TAPS_MERGE;
+        clsValidationRequest request{VALIDATE_TAPS_MERGE, &features};
+        viewing.doc().Notify(NOTIFY_DOCUMENT_REQUEST, &request);
+        EXPECT_TRUE(seen.mapFeatures);
+        EXPECT_EQ(seen.count, 0);
+        EXPECT_EQ(request.operation, VALIDATE_TAPS_MERGE);
+    }
+    {
+        SCOPED_TRACE("deleting part of a line offers its words; a host that clears it refuses");
+        answer = 0;
+        clsValidationRequest request{VALIDATE_DELETE_PART, nullptr, &words};
+        viewing.doc().Notify(NOTIFY_DOCUMENT_REQUEST, &request);
+        EXPECT_TRUE(seen.integers);
+        EXPECT_EQ(seen.count, 3);
+        EXPECT_EQ(request.operation, 0);
+        EXPECT_EQ(words, (std::vector<std::int32_t>{1, 2, 3, 9}));
+    }
+    {
+        SCOPED_TRACE("the linked features' question takes the host's triplets");
+        answer = REQUEST_LINKED_FEATURES;
+        std::vector<std::int32_t> triplets = {5, 6, 7};
+        clsLinkedFeatureRequest request{REQUEST_LINKED_FEATURES, &triplets};
+        viewing.doc().Notify(NOTIFY_DOCUMENT_REQUEST, &request);
+        EXPECT_TRUE(seen.integers);
+        EXPECT_EQ(triplets, (std::vector<std::int32_t>{5, 6, 7, 9}));
+    }
+    {
+        SCOPED_TRACE("no list gives 0");
+        answer = VALIDATE_MERGE_AREAS;
+        clsValidationRequest request{VALIDATE_MERGE_AREAS, nullptr};
+        viewing.doc().Notify(NOTIFY_DOCUMENT_REQUEST, &request);
+        EXPECT_FALSE(seen.integers || seen.mapFeatures);
+        EXPECT_EQ(sink.last(24)->args[1].lVal, 0);
+    }
+}
+
+TEST_F(ViewControlEvents, NewUndoInASecondControlAddsRecordsThatTheDocumentsPrimaryControlUndoes) {
+    RecordingSink first, second;
+    Viewing primary(first);
+    Viewing other(second);
+    clsUndoManager& undo = primary.doc().GetUndoManager();
+    bool added = false;
+    second.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
+        // When the step has ended: a step of the host's own follows it.
+        if (id != 8 || added || *Arg(params, 0).plVal != NOTIFY_UNDO_CHANGED) return;
+        auto manager = Ptr<IUndoManager>::query(LongToObject(*Arg(params, 1).plVal), IID_IUndoManager);
+        ASSERT_TRUE(manager);
+        com::BSTR info = com::bstr_from_utf8("host step");
+        added = true;  // before: the host's own step ends with this event again
+        EXPECT_EQ(manager->AddAsTransaction(77, info), com::S_OK);
+        com::SysFreeString(info);
+    };
+    undo.Begin(10000);
+    undo.End();
+    second.onEvent = nullptr;
+    ASSERT_TRUE(added);
+    first.events.clear();
+    second.events.clear();
+    undo.Undo();
+    EXPECT_EQ(first.count(21), 1u);
+    EXPECT_EQ(second.count(21), 0u);
+    ASSERT_TRUE(first.last(21));
+    EXPECT_EQ(first.last(21)->args[0].lVal, 77);
+
+    // The view's own manager belongs to that view's control.
+    clsUndoManager& own = other.control().GetCoreView()->GetUndoManager();
+    bool addedOwn = false;
+    second.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
+        if (id != 8 || addedOwn || *Arg(params, 0).plVal != NOTIFY_UNDO_CHANGED) return;
+        auto manager = Ptr<IUndoManager>::query(LongToObject(*Arg(params, 1).plVal), IID_IUndoManager);
+        ASSERT_TRUE(manager);
+        com::BSTR info = com::bstr_from_utf8("view step");
+        addedOwn = true;
+        EXPECT_EQ(manager->AddAsTransaction(78, info), com::S_OK);
+        com::SysFreeString(info);
+    };
+    own.Begin(10000);
+    own.End();
+    second.onEvent = nullptr;
+    ASSERT_TRUE(addedOwn);
+    first.events.clear();
+    second.events.clear();
+    own.Undo();
+    EXPECT_EQ(second.count(21), 1u);
+    EXPECT_EQ(first.count(21), 0u);
+}
+
+}  // namespace
