@@ -207,8 +207,11 @@ ORBEL_API void CoreLibraryEnd();
 // DllUnregisterServer leaves.
 namespace platform::com {
 struct TypeLibDesc;
+class ModuleState;
 }
 ORBEL_API const platform::com::TypeLibDesc& GetCoreTypeLibrary();
+// The engine module's state: its objects (the map controls among them) count on it.
+ORBEL_API platform::com::ModuleState& GetCoreModuleState();
 
 // Whether the desktop drags whole windows: the user's "DragFullWindows" under
 // "Control Panel\Desktop" is the text "1". Read once per process.

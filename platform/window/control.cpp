@@ -348,7 +348,9 @@ HRESULT ControlBase::activateInPlace(HWND parent, const com::RECTL* position) {
     RegisterClass(wc);  // false once registered: the class stays for every control
     auto w = std::make_unique<ControlWindow>(*this);
     window_ = std::move(w);
-    if (!window_->createWindow(wc.name, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, where.left, where.top,
+    std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, exStyle = 0;
+    windowStyles(style, exStyle);
+    if (!window_->createWindow(wc.name, style, exStyle, where.left, where.top,
                                where.right - where.left, where.bottom - where.top, container)) {
         window_.reset();
         inPlace->OnInPlaceDeactivate();

@@ -176,6 +176,9 @@ public:
 protected:
     // The window class of the control's window (registered at the first activation).
     virtual const WindowClass& windowClass() const;
+    // The styles the control's window is made with: the framework's come in (WS_CHILD |
+    // WS_VISIBLE | WS_CLIPSIBLINGS, no extended style); a control may change them.
+    virtual void windowStyles(std::uint32_t& style, std::uint32_t& exStyle) const { (void)style, (void)exStyle; }
 
 private:
     friend class ControlWindow;
