@@ -16,6 +16,112 @@ void AddFillPatterns(win::ResourceTable& table) {
     for (const EnginePattern& pattern : EngineFillPatterns()) table.bitmaps[pattern.id] = gdi::packedPatternDib(pattern.ink);
 }
 
+// ---- The tap cursors: 16 x 16 black figures with a white rim ----
+
+constexpr int CURSOR_SIZE = 16;
+
+struct CursorCanvas {
+    bool ink[CURSOR_SIZE][CURSOR_SIZE]{};
+    void Set(int x, int y) {
+        if (x >= 0 && y >= 0 && x < CURSOR_SIZE && y < CURSOR_SIZE) ink[y][x] = true;
+    }
+    // A cross of lines through (cx, cy), reaching r each way, with a gap round the middle.
+    void Cross(int cx, int cy, int r, int gap) {
+        for (int d = gap + 1; d <= r; ++d) Set(cx - d, cy), Set(cx + d, cy), Set(cx, cy - d), Set(cx, cy + d);
+    }
+    void Box(int left, int top, int right, int bottom) {
+        for (int x = left; x <= right; ++x) Set(x, top), Set(x, bottom);
+        for (int y = top; y <= bottom; ++y) Set(left, y), Set(right, y);
+    }
+    void Ring(int cx, int cy, int r) {
+        for (int y = -r; y <= r; ++y)
+            for (int x = -r; x <= r; ++x) {
+                const int d = x * x + y * y;
+                if (d >= r * r - r && d <= r * r + r) Set(cx + x, cy + y);
+            }
+    }
+};
+
+// A one-bit picture (black and white) of the cells for which pick holds, white where it
+// holds when white is set.
+template <class Pick>
+std::vector<std::uint8_t> CursorPlane(Pick pick) {
+    gdi::Dib dib;
+    dib.header.biWidth = CURSOR_SIZE;
+    dib.header.biHeight = -CURSOR_SIZE;
+    dib.header.biBitCount = 1;
+    dib.colours = {gdi::RGB(0, 0, 0), gdi::RGB(255, 255, 255)};
+    dib.bits.assign(dib.rowBytes() * CURSOR_SIZE, 0);
+    for (int y = 0; y < CURSOR_SIZE; ++y)
+        for (int x = 0; x < CURSOR_SIZE; ++x)
+            if (pick(x, y)) dib.row(y)[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    return gdi::packedDib(dib);
+}
+
+win::CursorResource TapCursor(const CursorCanvas& c, int hotX, int hotY) {
+    auto inked = [&](int x, int y) { return x >= 0 && y >= 0 && x < CURSOR_SIZE && y < CURSOR_SIZE && c.ink[y][x]; };
+    auto rim = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (inked(x + dx, y + dy)) return true;
+        return false;
+    };
+    win::CursorResource cursor;
+    cursor.hotX = hotX;
+    cursor.hotY = hotY;
+    // Ink black on its white rim; the mask lets through everything off the rim.
+    cursor.picture = CursorPlane([&](int x, int y) { return !inked(x, y); });
+    cursor.mask = CursorPlane([&](int x, int y) { return !rim(x, y); });
+    return cursor;
+}
+
+// The cursors a host asks for by answering a Tap; their numbers are what hosts send.
+void AddTapCursors(win::ResourceTable& table) {
+    auto add = [&](std::uint16_t id, int hot, auto draw) {
+        CursorCanvas c;
+        draw(c);
+        table.cursors[id] = TapCursor(c, hot, hot);
+    };
+    add(110, 7, [](CursorCanvas& c) { c.Cross(7, 7, 7, 1); });
+    add(105, 7, [](CursorCanvas& c) {
+        c.Cross(7, 7, 7, 2);
+        c.Box(5, 5, 9, 9);
+    });
+    add(106, 7, [](CursorCanvas& c) {
+        c.Cross(7, 7, 7, 0);
+        c.Ring(7, 7, 4);
+    });
+    add(108, 7, [](CursorCanvas& c) {
+        c.Cross(7, 7, 7, -1);
+        for (int d = 1; d <= 2; ++d)
+            c.Set(7 - d, d), c.Set(7 + d, d), c.Set(7 - d, 14 - d), c.Set(7 + d, 14 - d),
+                c.Set(d, 7 - d), c.Set(d, 7 + d), c.Set(14 - d, 7 - d), c.Set(14 - d, 7 + d);
+    });
+    add(109, 7, [](CursorCanvas& c) {
+        for (int d = 1; d <= 6; ++d) c.Set(7 - d, 7 - d), c.Set(7 + d, 7 - d), c.Set(7 - d, 7 + d), c.Set(7 + d, 7 + d);
+    });
+    add(120, 7, [](CursorCanvas& c) {
+        c.Box(2, 2, 12, 12);
+        c.Set(7, 7);
+    });
+    add(111, 7, [](CursorCanvas& c) {
+        for (int d = 0; d <= 6; ++d) c.Set(7 - d, 1 + d), c.Set(7 + d, 1 + d), c.Set(7 - d, 13 - d), c.Set(7 + d, 13 - d);
+    });
+    add(104, 5, [](CursorCanvas& c) {
+        c.Cross(5, 5, 5, 1);
+        for (int d = -2; d <= 2; ++d) c.Set(12 + d, 12), c.Set(12, 12 + d);
+    });
+    add(126, 5, [](CursorCanvas& c) {
+        c.Cross(5, 5, 5, 1);
+        for (int d = -2; d <= 2; ++d) c.Set(12 + d, 12);
+    });
+    add(128, 7, [](CursorCanvas& c) { c.Ring(7, 7, 6); });
+    add(129, 7, [](CursorCanvas& c) {
+        c.Ring(7, 7, 6);
+        c.Box(6, 6, 8, 8);
+    });
+}
+
 win::ResourceTable EngineTable() {
     win::ResourceTable table;
     table.strings = {
@@ -108,6 +214,7 @@ win::ResourceTable EngineTable() {
         {10426, "Rationalise Polygons"},
     };
     AddFillPatterns(table);
+    AddTapCursors(table);
     return table;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/exchange/INK.h"
 #include "core/export.h"
+#include "core/view/BUSY.h"
 #include "core/view/CLNTUNDO.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "orbel/DRECT.h"
@@ -51,10 +52,6 @@ inline constexpr char ORBELVIEW_PROGID[] = "OrbelView.OrbelView.1";
 // BorderStyleConstants and AppearanceConstants.
 inline constexpr std::int32_t BORDER_NONE = 0, BORDER_SINGLE = 1;
 inline constexpr std::int32_t APPEARANCE_FLAT = 0, APPEARANCE_3D = 1;
-
-// The busy watcher's tick, posted to the control's window (stored in nobody's data, but the
-// watcher and the control must agree).
-inline constexpr std::uint32_t WM_BUSY_TICK = 1066;
 
 // The control's dual interface, in slot order after IDispatch's seven.
 struct IOrbelView : platform::com::IDispatch {
@@ -285,9 +282,16 @@ public:
     // The control's window messages before the default procedure (the platform control
     // base's onMessage forwards here); handled tells whether default processing is skipped.
     std::intptr_t OnWindowMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
+    // The windowless form's call of the same name stays the framework's.
+    using platform::win::ControlBase::OnWindowMessage;
     std::int32_t GestureX() const { return m_nGestureX; }
     std::int32_t GestureY() const { return m_nGestureY; }
+    // The freehand ink being captured (null when none), and the cursor a Tap answer shows
+    // until the next release (0 when none).
+    const clsStrokeInk* StrokeInk() const { return m_pStrokeInk.get(); }
+    platform::win::HCURSOR TapCursor() const { return m_hTapCursor; }
 private:
+    enum class MouseEvent { down, move, up };
     std::intptr_t ForwardToView(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
     std::intptr_t OnButtonDown(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
     std::intptr_t OnButtonUp(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
@@ -296,16 +300,23 @@ private:
     std::intptr_t OnKey(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam, bool& handled);
     // Client pixels to container units through the site; false when it cannot.
     bool ToContainer(std::int32_t x, std::int32_t y, float& cx, float& cy) const;
+    // The Mouse event at a client pixel, only when the position converts.
+    void FireMouse(MouseEvent event, std::int16_t button, std::int32_t x, std::int32_t y);
+    void StartTapTimer();
+    void KillTapTimer();
+    void LoadTapCursors();
+    void ShowTapCursor(std::int16_t resource);
+    void RestoreTapCursor();
     std::int16_t m_nPressX = 0, m_nPressY = 0;
     bool m_bButtonDown = false;
     std::int16_t m_nTapCount = 0;
     std::uintptr_t m_nTapTimer = 0;
-    std::int16_t m_nSelectTimeout = 0;   // from penwin.ini at construction (h64a reads it)
+    std::int16_t m_nSelectTimeout = 0;   // from penwin.ini at construction
     std::int32_t m_nGestureX = -1, m_nGestureY = -1;
     std::int32_t m_nInkPenWidth = 1;
     std::uint32_t m_nInkPenColour = 0x0000FF;
     std::unique_ptr<clsStrokeInk> m_pStrokeInk;
-    platform::gdi::Handle m_hInkPen = 0;        // made at construction, deleted at destruction (h64a)
+    platform::gdi::Handle m_hInkPen = 0;        // made at construction, deleted at destruction
     struct CursorEntry { platform::win::HCURSOR cursor; std::int32_t resource; };
     CursorEntry m_Cursors[11]{};
     platform::win::HCURSOR m_hSavedClassCursor = 0, m_hSavedCursor = 0, m_hTapCursor = 0;

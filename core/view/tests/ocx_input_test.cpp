@@ -1,0 +1,357 @@
+// The map control's input: messages sent into a control hosted in a container, its events
+// as a late-bound sink receives them, on the manual clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/view/BUSY.h"
+#include "core/view/COREVIEW.h"
+#include "core/view/CORESTR.h"
+#include "core/view/OCX.h"
+#include "core/view/tests/view_window_testing.h"
+#include "platform/com/ole.h"
+#include "platform/com/site.h"
+#include "platform/sys/clock.h"
+#include "platform/testing/com_testing.h"
+#include "platform/win/keystate.h"
+#include "platform/window/control.h"
+
+namespace ocxinput {
+
+namespace com = platform::com;
+namespace win = platform::win;
+using win::MAKELPARAM;
+
+// The events' dispatch identifiers (the type library's).
+constexpr com::DISPID MOUSE_DOWN = 1, MOUSE_MOVE = 2, MOUSE_UP = 3, KEY_DOWN = 4, KEY_PRESS = 5, KEY_UP = 6,
+                      SCRIBBLE = 20, TAP = 22;
+
+// One event as the sink saw it: its identifier and its arguments in the interface's order,
+// as numbers.
+struct Fired {
+    com::DISPID id;
+    std::vector<double> args;
+};
+
+// A late-bound sink that logs every event and lets a test answer through the by-ref
+// arguments (in the interface's order).
+struct EventLog final : com::fakes::StackDispatch {
+    std::vector<Fired> fired;
+    std::function<void(com::DISPID, std::vector<com::VARIANT*>&)> answer;
+
+    static double Value(const com::VARIANT& v) {
+        switch (v.vt & ~com::VT_BYREF) {
+        case com::VT_I2: return v.vt & com::VT_BYREF ? *v.piVal : v.iVal;
+        case com::VT_I4: return v.vt & com::VT_BYREF ? *v.plVal : v.lVal;
+        case com::VT_R4: return v.vt & com::VT_BYREF ? *v.pfltVal : v.fltVal;
+        case com::VT_R8: return v.vt & com::VT_BYREF ? *v.pdblVal : v.dblVal;
+        case com::VT_BOOL: return v.vt & com::VT_BYREF ? *v.pboolVal : v.boolVal;
+        default: return std::nan("");
+        }
+    }
+    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
+                        com::EXCEPINFO*, com::UINT*) override {
+        std::vector<com::VARIANT*> args;
+        for (com::UINT i = params ? params->cArgs : 0; i > 0; --i) args.push_back(&params->rgvarg[i - 1]);
+        if (answer) answer(id, args);
+        Fired f{id, {}};
+        for (com::VARIANT* a : args) f.args.push_back(Value(*a));
+        fired.push_back(f);
+        return com::S_OK;
+    }
+    std::vector<Fired> Of(com::DISPID id) const {
+        std::vector<Fired> out;
+        for (const Fired& f : fired)
+            if (f.id == id) out.push_back(f);
+        return out;
+    }
+};
+
+// A control in a container at a screen position away from the origin, its events going to
+// a sink, on the manual clock.
+class ControlInput : public ::testing::Test {
+public:
+    void SetUp() override {
+        viewtest::QtApp();
+        win::MessageLoop::useManualClock(true);
+        control = com::make_object<clsViewControl>();
+        container = std::make_unique<win::ControlContainer>(320, 240);
+        win::MoveWindow(container->window(), 30, 20, 320, 240, true);
+        ASSERT_EQ(container->embed(control->identity()), com::S_OK);
+        hwnd = control->window();
+        ASSERT_TRUE(win::IsWindow(hwnd));
+        com::IConnectionPoint* point = nullptr;
+        ASSERT_EQ(control->FindConnectionPoint(DIID__OrbelViewEvents, &point), com::S_OK);
+        ASSERT_EQ(point->Advise(&sink, &cookie), com::S_OK);
+        point->Release();
+        viewtest::Drain();
+    }
+    void TearDown() override {
+        win::injectedKeys().releaseAll();
+        container.reset();
+        control = {};
+        viewtest::Drain();
+        win::MessageLoop::useManualClock(false);
+    }
+
+    std::intptr_t Send(std::uint32_t message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {
+        return win::SendMessage(hwnd, message, wParam, lParam);
+    }
+    void Down(int x, int y) {
+        win::injectedKeys().press(win::VK_LBUTTON);
+        Send(win::WM_LBUTTONDOWN, win::MK_LBUTTON, MAKELPARAM(x, y));
+    }
+    void Up(int x, int y) {
+        win::injectedKeys().release(win::VK_LBUTTON);
+        Send(win::WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    void Move(int x, int y, bool down) { Send(win::WM_MOUSEMOVE, down ? win::MK_LBUTTON : 0, MAKELPARAM(x, y)); }
+    // Lets time pass and the loop deliver what fell due.
+    void Wait(unsigned ms) {
+        win::MessageLoop::advance(ms);
+        viewtest::Drain();
+    }
+    // The taps as "count hold x y".
+    std::vector<std::string> Taps() const {
+        std::vector<std::string> out;
+        for (const Fired& f : sink.Of(TAP))
+            out.push_back(std::to_string(static_cast<int>(f.args[0])) + (f.args[1] ? " held " : " ") +
+                          std::to_string(static_cast<int>(f.args[2])) + " " + std::to_string(static_cast<int>(f.args[3])));
+        return out;
+    }
+
+    EventLog sink;  // first: it outlives the control that holds it
+    com::Ptr<clsViewControl> control;
+    std::unique_ptr<win::ControlContainer> container;
+    win::HWND hwnd = 0;
+    com::DWORD cookie = 0;
+};
+
+constexpr unsigned TIMEOUT = 500;  // the system's double-click time stands for the select timeout
+
+TEST_F(ControlInput, PressesAreCountedIntoTaps) {
+    struct Case {
+        const char* name;
+        std::function<void(ControlInput&)> run;
+        std::vector<std::string> taps;
+    };
+    const Case cases[] = {
+        {"one tap when the timer runs out",
+         [](ControlInput& t) {
+             t.Down(40, 50);
+             t.Up(40, 50);
+             t.Wait(TIMEOUT - 1);
+             EXPECT_TRUE(t.Taps().empty()) << "not before the timeout";
+             t.Wait(1);
+         },
+         {"1 40 50"}},
+        {"a double tap within the timeout",
+         [](ControlInput& t) {
+             t.Down(40, 50);
+             t.Up(40, 50);
+             t.Wait(100);
+             t.Down(41, 51);
+             t.Up(41, 51);
+             t.Wait(TIMEOUT);
+         },
+         {"2 41 51"}},
+        {"a press held over the timeout, then a fresh tap",
+         [](ControlInput& t) {
+             t.Down(40, 50);
+             t.Wait(TIMEOUT);
+             t.Up(40, 50);  // counts nothing new
+             t.Wait(TIMEOUT);
+             t.Down(60, 70);
+             t.Up(60, 70);
+             t.Wait(TIMEOUT);
+         },
+         {"0 held 40 50", "1 60 70"}},
+        {"a move past the double-click distance delivers the pending tap at once",
+         [](ControlInput& t) {
+             t.Down(40, 50);
+             t.Up(40, 50);
+             t.Move(44, 54, false);  // 4 pixels: still in the tap area
+             EXPECT_TRUE(t.Taps().empty());
+             t.Move(45, 50, false);
+             EXPECT_EQ(t.Taps().size(), 1u) << "at once";
+             t.Wait(TIMEOUT);  // and the timer is gone
+         },
+         {"1 40 50"}},
+        {"TapEventOff: no Tap at all",
+         [](ControlInput& t) {
+             t.control->put_TapEventOff(com::VARIANT_TRUE);
+             t.Down(40, 50);
+             t.Up(40, 50);
+             t.Wait(TIMEOUT);
+             t.Move(41, 50, false);
+             t.Wait(TIMEOUT);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.fired.clear();
+        control->put_TapEventOff(com::VARIANT_FALSE);
+        c.run(*this);
+        EXPECT_EQ(Taps(), c.taps);
+        Wait(TIMEOUT);
+    }
+}
+
+TEST_F(ControlInput, MouseEventsCarryTheButtonAndContainerUnits) {
+    Send(win::WM_RBUTTONDOWN, win::MK_RBUTTON, MAKELPARAM(10, 20));
+    Send(win::WM_RBUTTONUP, 0, MAKELPARAM(10, 20));
+    Send(win::WM_MBUTTONDOWN, win::MK_MBUTTON, MAKELPARAM(-3, 7));
+    ASSERT_EQ(sink.fired.size(), 3u);
+    // Twips from HIMETRIC from pixels, as the site converts them.
+    com::POINTL himetric{com::pixels_to_himetric(10), com::pixels_to_himetric(20)};
+    com::POINTF twips{};
+    container->site().TransformCoords(&himetric, &twips, com::XFORMCOORDS_POSITION | com::XFORMCOORDS_HIMETRICTOCONTAINER);
+    EXPECT_EQ(sink.fired[0].id, MOUSE_DOWN);
+    EXPECT_EQ(sink.fired[0].args, (std::vector<double>{2, 0, twips.x, twips.y}));
+    EXPECT_EQ(sink.fired[1].id, MOUSE_UP);
+    EXPECT_EQ(sink.fired[1].args[0], 2);
+    EXPECT_EQ(sink.fired[2].args[0], 4);
+    EXPECT_LT(sink.fired[2].args[2], 0) << "a negative pixel under capture stays negative";
+    EXPECT_TRUE(Taps().empty()) << "only the left button taps";
+}
+
+TEST_F(ControlInput, AnsweringATapWithCount111ShowsATapCursorUntilTheRelease) {
+    struct Case {
+        std::int16_t x;
+        bool shown;
+    };
+    const win::HCURSOR arrow = win::LoadCursor(win::IDC_ARROW);
+    // Every cursor of the table, and numbers the table lacks.
+    const Case cases[] = {{120, true}, {107, false}, {110, true}, {105, true}, {106, true}, {108, true},
+                          {109, true}, {111, true}, {104, true}, {126, true}, {128, true}, {129, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        sink.answer = [&](com::DISPID id, std::vector<com::VARIANT*>& args) {
+            if (id != TAP) return;
+            *args[0]->piVal = 111;
+            *args[2]->piVal = c.x;
+        };
+        win::SetCursor(arrow);
+        Down(40, 50);
+        Wait(TIMEOUT);  // held: the Tap comes while the button is down
+        ASSERT_EQ(sink.Of(TAP).size(), 1u);
+        const win::HCURSOR engine = win::LoadCursor(static_cast<win::HINSTANCE>(GetCoreResources()), c.x);
+        if (c.shown) {
+            ASSERT_NE(engine, 0u) << "the engine has the cursor";
+            EXPECT_EQ(control->TapCursor(), engine);
+            EXPECT_EQ(win::GetCursor(), engine);
+            EXPECT_EQ(static_cast<win::HCURSOR>(win::GetClassLong(hwnd, win::GCL_HCURSOR)), engine);
+        } else {
+            EXPECT_EQ(control->TapCursor(), 0u);
+            EXPECT_EQ(win::GetCursor(), arrow);
+        }
+        Up(40, 50);
+        EXPECT_EQ(control->TapCursor(), 0u);
+        EXPECT_EQ(win::GetCursor(), arrow);
+        EXPECT_EQ(static_cast<win::HCURSOR>(win::GetClassLong(hwnd, win::GCL_HCURSOR)), arrow);
+        sink.fired.clear();
+        Wait(TIMEOUT);
+    }
+}
+
+TEST_F(ControlInput, ADragDrawsFreehandInkAndItsEndIsAScribble) {
+    ASSERT_TRUE(control->EnsureCoreView());
+    ASSERT_NE(control->GetCoreView()->GetPenMode(), 0);
+    viewtest::Drain();
+    std::vector<std::vector<std::pair<int, int>>> seen;
+    sink.answer = [&](com::DISPID id, std::vector<com::VARIANT*>&) {
+        if (id != SCRIBBLE || !control->StrokeInk()) return;
+        const clsStrokeInk& ink = *control->StrokeInk();
+        for (std::int32_t s = 0; s < ink.GetStrokeCount(); ++s) {
+            seen.emplace_back();
+            clsLPoint p;
+            for (std::int32_t i = 0; ink.GetPoint(s, i, &p); ++i) seen.back().push_back({p.x, p.y});
+        }
+    };
+    Down(20, 30);
+    Move(22, 30, true);  // inside the tap area: no ink yet
+    EXPECT_EQ(control->StrokeInk(), nullptr);
+    Move(40, 30, true);
+    ASSERT_NE(control->StrokeInk(), nullptr);
+    Move(40, 60, true);
+    Up(40, 60);
+    Wait(TIMEOUT / 2);
+    Down(100, 100);  // a second stroke before the timer ends the ink
+    Move(110, 100, true);
+    Up(110, 100);
+    EXPECT_TRUE(sink.Of(SCRIBBLE).empty());
+    // The ink shows in the window at once.
+    const QImage& client = win::Window::fromHandle(hwnd)->clientImage();
+    EXPECT_EQ(client.pixel(40, 45), qRgb(255, 0, 0));
+    EXPECT_EQ(client.pixel(105, 100), qRgb(255, 0, 0));
+
+    Wait(TIMEOUT);
+    ASSERT_EQ(sink.Of(SCRIBBLE).size(), 1u);
+    EXPECT_TRUE(sink.Of(TAP).empty()) << "ink is no tap";
+    EXPECT_EQ(sink.Of(MOUSE_DOWN).size(), 1u) << "only the press before the ink";
+    EXPECT_EQ(sink.Of(MOUSE_MOVE).size(), 1u) << "only the move inside the tap area";
+    EXPECT_TRUE(sink.Of(MOUSE_UP).empty());
+    // Screen points: the control's window is away from the screen's origin.
+    win::POINT origin{0, 0};
+    win::ClientToScreen(hwnd, &origin);
+    ASSERT_NE(origin, (win::POINT{0, 0}));
+    auto S = [&](int x, int y) { return std::pair<int, int>(origin.x + x, origin.y + y); };
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], (std::vector<std::pair<int, int>>{S(20, 30), S(40, 30), S(40, 60)}));
+    EXPECT_EQ(seen[1], (std::vector<std::pair<int, int>>{S(100, 100), S(110, 100)}));
+    EXPECT_EQ(control->StrokeInk(), nullptr);
+    // The ink's own box in the window was repainted: the ink is gone.
+    EXPECT_NE(client.pixel(40, 45), qRgb(255, 0, 0));
+    EXPECT_NE(client.pixel(105, 100), qRgb(255, 0, 0));
+
+    // With TapEventOff every move leaves the tap area: a drag of one pixel is ink.
+    control->put_TapEventOff(com::VARIANT_TRUE);
+    Down(200, 200);
+    Move(201, 200, true);
+    EXPECT_NE(control->StrokeInk(), nullptr);
+    Up(201, 200);
+    Wait(TIMEOUT);
+    EXPECT_EQ(sink.Of(SCRIBBLE).size(), 2u);
+}
+
+TEST_F(ControlInput, KeysFireTheirEventsAndForgetTheGesture) {
+    EXPECT_EQ(Send(win::WM_KEYDOWN, 'A'), 0);
+    Send(win::WM_CHAR, 'a');
+    Send(win::WM_KEYUP, 'A');
+    ASSERT_EQ(sink.fired.size(), 3u);
+    EXPECT_EQ(sink.fired[0].id, KEY_DOWN);
+    EXPECT_EQ(sink.fired[0].args[0], 'A');
+    EXPECT_EQ(sink.fired[1].id, KEY_PRESS);
+    EXPECT_EQ(sink.fired[1].args, (std::vector<double>{'a'}));
+    EXPECT_EQ(sink.fired[2].id, KEY_UP);
+    EXPECT_EQ(control->GestureX(), -1);
+    EXPECT_EQ(control->GestureY(), -1);
+}
+
+TEST_F(ControlInput, TheBusyTickRestartsTheWatchersCountAndThePenEventIsLeftAlone) {
+    BeginBusy(hwnd, {}, 50, 3);
+    // Two ticks of the watcher: the first posted the busy tick to the control's window.
+    for (int i = 0; i < 2; ++i) {
+        const std::uint32_t before = GetBusyTicksTaken();
+        platform::sys::advanceManualClock(100);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (GetBusyTicksTaken() == before && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_NE(GetBusyTicksTaken(), before);
+    }
+    EXPECT_EQ(GetBusyState().tickCount, 2);
+    win::MessageLoop::runReady();
+    EXPECT_EQ(GetBusyState().tickCount, 0) << "the control answered the tick";
+    EndBusy();
+    EXPECT_EQ(Send(WM_BUSY_TICK), 1);
+    EXPECT_EQ(Send(0x388 /* the pen event */), 0);
+    EXPECT_TRUE(sink.fired.empty());
+}
+
+}  // namespace ocxinput
