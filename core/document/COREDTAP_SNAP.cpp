@@ -64,10 +64,10 @@ std::int32_t clsSnapQuery::Snap(const clsDPoint& tap, clsDPoint* snapped) {
     m_Candidates.RemoveAll();
     if (clsFeatureList* results = GetResults()) results->RemoveAll();
     // Data sets that answer only drawing queries answer this one too; the document's run
-    // begins and ends the query.
+    // begins and ends the query. The document given, else the current one.
     const bool snapping = TapInProgress();
     SetTapInProgress(true);
-    if (clsCoreDoc* doc = GetCurrentDoc()) doc->RunQuery(this, -1);
+    if (clsCoreDoc* doc = GetDocument() ? GetDocument() : GetCurrentDoc()) doc->RunQuery(this, -1);
     SetTapInProgress(snapping);
 
     if ((m_nSnapModes & snapVertex) != 0) AddVertexCandidates();

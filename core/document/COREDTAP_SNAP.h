@@ -46,10 +46,10 @@ public:
     void SetSnappingModes(std::int32_t modes) { SetSnapModes(modes); }
     void SetSnapRect(const Rectangle& rect) { SetAcceptRect(rect); }
 
-    // Runs the query over the current document (with the process-wide snapping flag raised)
-    // and collects the candidates afresh; snapped gets the candidate nearest the tap (the
-    // first of equally near ones), or the tap itself under snapFree when none lies in the
-    // accept rectangle. SNAP_ONE, SNAP_MANY or SNAP_NONE (snapped then holds whatever the
+    // Runs the query over its document, or the current one without (with the process-wide
+    // snapping flag raised), and collects the candidates afresh; snapped gets the candidate
+    // nearest the tap (the first of equally near ones), or the tap itself under snapFree when
+    // none lies in the accept rectangle. SNAP_ONE, SNAP_MANY or SNAP_NONE (snapped then holds whatever the
     // query's snapped point held).
     std::int32_t Snap(const clsDPoint& tap, clsDPoint* snapped);
 

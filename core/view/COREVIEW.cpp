@@ -13,11 +13,9 @@
 #include "platform/window/window.h"
 
 namespace win = platform::win;
+using coreview::RoundOrdinate;
 
 namespace {
-
-// Half away from zero; an unassigned ordinate stays so.
-double RoundOrdinate(double v) { return IsNullOrdinate(v) ? v : std::round(v); }
 
 clsDPoint ToDevice(const clsViewTransform& t, const clsDPoint& map) {
     clsDPoint out;
@@ -223,11 +221,14 @@ Rectangle clsCoreView::ToMapRect(const Rectangle& view) const {
 }
 
 clsDPoint clsCoreView::FromMap(const clsDPoint& map) const {
-    const clsDPoint v = ToDevice(m_Transform, map);
-    if (m_dMagnification == 0) return v;
-    const clsDPoint m = ToDevice(GetMagnifiedTransform(), map);
-    return IsPointInMagnifier(m) ? m : v;
+    if (m_dMagnification != 0) {
+        const clsViewTransform magnified = GetMagnifiedTransform();
+        if (ViewToMap(magnified, GetMagnifierRect()).Contains(map)) return ToDevice(magnified, map);
+    }
+    return FromMapUnmagnified(map);
 }
+
+clsDPoint clsCoreView::FromMapUnmagnified(const clsDPoint& map) const { return ToDevice(m_Transform, map); }
 
 Rectangle clsCoreView::MapRectToView(const Rectangle& map) const {
     const clsDPoint a = ToDevice(m_Transform, map.BottomLeft());

@@ -22,6 +22,7 @@ class clsDrawnObject;
 class clsFeatureList;
 class clsMapRenderer;
 class clsMarkStore;
+class clsPointRing;
 class clsTapStack;
 class clsUndoManager;
 struct clsGrid;
@@ -144,8 +145,11 @@ public:
     clsDSize ToMapSizeAt(const clsDPoint& view, const clsDSize& size) const;
     // The magnified transform when any corner lies in the magnifier.
     Rectangle ToMapRect(const Rectangle& view) const;
-    // Map point to view point, by the magnified transform when the image falls in the magnifier.
+    // Map point to view point: by the magnified transform when the point lies in the map
+    // rectangle the magnifier shows, else FromMapUnmagnified.
     clsDPoint FromMap(const clsDPoint& map) const;
+    // Through the view transform alone.
+    clsDPoint FromMapUnmagnified(const clsDPoint& map) const;
     // Through the view transform alone: a map rectangle as a view rectangle of positive
     // height, a view rectangle as a map rectangle, and the view rectangle spanned by the
     // images of a map rectangle's two opposite corners.
@@ -210,8 +214,9 @@ public:
     virtual void DrawMarkerOverlay(clsMarkStore* store);
     virtual std::int32_t DrawAreaFrames(clsAreaIterator* areas, const clsGrid& grid);
     virtual std::int32_t ShadeReadOnlyAreas(clsAreaIterator* areas, std::uint32_t colour);
-    // The selection handles and the transformation point; nothing until the handles come.
-    virtual void DrawSelectionHandles(clsGdiSurface* surface) { (void)surface; }
+    // The selection handles (while shown and no drag is under way) and the transformation
+    // point, on the surface of the drawing run (COREVIEW_TAP.cpp).
+    virtual void DrawSelectionHandles(clsGdiSurface* surface);
     // The area list a map-server request asks for: "file;id;R" (type 2) or "file;id;V" per
     // area met by the map rectangle, separated by "|".
     std::string AreaListText(const Rectangle& query) const;
@@ -238,6 +243,66 @@ public:
     // its centre (0: none), and the request that the area list go to the clipboard.
     static void SetOutputRotation(BinaryAngle angle, const clsDPoint& centre);
     static void SetAreaListRequest(bool on);
+
+    // ---- Taps, selection and hit tests (COREVIEW_TAP.cpp) ----
+    // View points and rectangles are in client pixels (a rectangle's origin its top-left
+    // corner). With useFlagsPS the searches pass property set 2 (the flags set) and then the
+    // view's own set for visibility; without, the view's own set alone.
+    // Records a tap at the point, snapped by the document's tap snapping modes (snap is
+    // not read: callers always ask for snapping). A preview only moves the snap marker.
+    // 0.0, or the negative magnifier scale that would tell apart candidates spread too far
+    // for one tap (the magnifier is then centred on them and no tap is recorded).
+    double TapAt(const clsDPoint& view, bool snap, bool useFlagsPS, bool preview);
+    // Hit features join the active selection; the modification object stays when hit, else
+    // the first hit becomes it (none for no hit). The number of features hit.
+    std::int32_t SelectAt(const clsDPoint& view, bool useFlagsPS);
+    // The features lying wholly inside join the active selection; their number.
+    std::int32_t SelectIn(const Rectangle& view, bool useFlagsPS);
+    // The features of which every vertex lies inside the ring of map points; their number.
+    std::int32_t SelectInLasso(const clsPointRing& ring, bool useFlagsPS);
+    // New lists, the caller's: the features hit by the rectangle, by the hit square round
+    // the point, lying inside the rectangle, whose bounds meet it, hit within the hit
+    // rectangle of tap n (0 the newest; a tap not on the stack finds nothing).
+    std::unique_ptr<clsFeatureList> FeaturesIn(const Rectangle& view, bool useFlagsPS);
+    std::unique_ptr<clsFeatureList> FeaturesAt(const clsDPoint& view, bool useFlagsPS);
+    std::unique_ptr<clsFeatureList> FeaturesContained(const Rectangle& view, bool useFlagsPS);
+    std::unique_ptr<clsFeatureList> FeaturesIntersecting(const Rectangle& view, bool useFlagsPS);
+    std::unique_ptr<clsFeatureList> FeaturesNearTap(std::int32_t tap, bool useFlagsPS);
+    // 1 the modification object is hit and stays; -1 the next hit after it (or the first)
+    // becomes it, so repeated calls cycle through overlapping features; 0 nothing hit.
+    std::int32_t SelectModObjAt(const clsDPoint& view, bool useFlagsPS);
+    // Among the selected features: 2 a vertex of the modification object lies in the hit
+    // square, 1 the modification object is hit elsewhere, -1 another one is hit, 0 none.
+    std::int32_t IsSelectionHitAt(const clsDPoint& view);
+    // The number of the handle hit; 0 while the document hides the handles.
+    std::int32_t IsSelectionHandlesHitAt(const clsDPoint& view);
+    // Whether the shown transformation point lies in the hit square (edges included).
+    bool IsTransformationPointHitAt(const clsDPoint& view);
+    // The serial of the last marker hit in the search order; 0 when none.
+    std::uint32_t IsMarkerHitAt(const clsDPoint& view);
+    // Empties the document's active selection; nothing without a document.
+    void DeselectAll();
+    // Shows the document's transformation point at the point, or without one at the
+    // centre of the view; hides it.
+    void SetTransformationPoint(const clsDPoint* point);
+    void HideTransformationPoint();
+    // The snap marker, a cross-hair drawn in XOR on the window (twice restores the pixels):
+    // hidden while its x is 0.0 exactly. Moving it removes the old one and draws the new.
+    void MoveSnapMarker(const clsDPoint& point);
+    const clsDPoint& GetSnapMarker() const { return m_SnapMarker; }
+
+protected:
+    // The selection-handle object's answers, none until the dragging brings it: its kind
+    // (0 none, 1 corner handles, 2 a drag bar) with its two defining points (the bounds'
+    // bottom-left and top-right corners, or the bar's ends), and its hit test at a view point.
+    virtual std::int32_t GetSelectionHandleGeometry(clsDPoint* first, clsDPoint* second) const;
+    virtual std::int32_t HitTestSelectionHandles(const clsDPoint& view) const;
+
+private:
+    // The map square of the document's hit size round a view point, magnifier-aware.
+    Rectangle HitSquareAt(const clsDPoint& view) const;
+    clsDPoint m_SnapMarker{0, 0, UNASSIGNED_DOUBLE, 3};
+    // ---- end of taps, selection and hit tests ----
 
 private:
     static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);

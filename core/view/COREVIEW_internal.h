@@ -1,13 +1,18 @@
 // What the view's own files share.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 
 namespace coreview {
 
 // A normalised view rectangle as InvalidateRect reads one: origin at the left and bottom.
 inline Rectangle Invalidated(const Rectangle& r) { return Rectangle(r.MinX(), r.MaxY(), r.Width(), -r.Height()); }
+
+// Half away from zero; an unassigned ordinate stays so.
+inline double RoundOrdinate(double v) { return IsNullOrdinate(v) ? v : std::round(v); }
 
 }  // namespace coreview
