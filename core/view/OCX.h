@@ -320,6 +320,9 @@ private:
     struct CursorEntry { platform::win::HCURSOR cursor; std::int32_t resource; };
     CursorEntry m_Cursors[11]{};
     platform::win::HCURSOR m_hSavedClassCursor = 0, m_hSavedCursor = 0, m_hTapCursor = 0;
+    // The window the tap cursor went to through its class (kept, since the control's
+    // window handle is gone already while the window is destroyed).
+    platform::win::HWND m_hTapCursorWindow = 0;
     bool m_bCursorsLoaded = false;
     // ---- end of input ----
 };

@@ -102,6 +102,15 @@ std::intptr_t clsViewControl::OnWindowMessage(std::uint32_t message, std::uintpt
         return OnKey(message, wParam, lParam, handled);
     case WM_PENEVENT:
         return 0;
+    case win::WM_DESTROY:
+        // The window's timers go with it, and the class cursor serves every map window:
+        // nothing of a tap or of ink may outlive the window.
+        RestoreTapCursor();
+        m_nTapTimer = 0;
+        m_nTapCount = 0;
+        m_bButtonDown = false;
+        m_pStrokeInk.reset();
+        return 0;
     case WM_BUSY_TICK:
         ResetBusyTimer();
         handled = true;
@@ -178,13 +187,14 @@ void clsViewControl::ShowTapCursor(std::int16_t resource) {
             m_hSavedCursor = old;
         }
         m_hTapCursor = entry.cursor;
+        m_hTapCursorWindow = hwnd;
         return;
     }
 }
 
 void clsViewControl::RestoreTapCursor() {
     if (!m_hTapCursor) return;
-    win::SetClassLong(window(), win::GCL_HCURSOR, static_cast<std::intptr_t>(m_hSavedClassCursor));
+    win::SetClassLong(m_hTapCursorWindow, win::GCL_HCURSOR, static_cast<std::intptr_t>(m_hSavedClassCursor));
     win::SetCursor(m_hSavedCursor);
     m_hTapCursor = 0;
 }

@@ -203,6 +203,30 @@ TEST_F(ControlInput, PressesAreCountedIntoTaps) {
     }
 }
 
+TEST_F(ControlInput, AWindowThatGoesMidTapTakesTheTapStateWithIt) {
+    const win::HCURSOR classCursor = static_cast<win::HCURSOR>(win::GetClassLong(hwnd, win::GCL_HCURSOR));
+    sink.answer = [&](com::DISPID id, std::vector<com::VARIANT*>& args) {
+        if (id != TAP) return;
+        *args[0]->piVal = 111;
+        *args[2]->piVal = 120;
+    };
+    Down(40, 50);
+    Wait(TIMEOUT);  // held: the tap cursor is the class cursor now
+    ASSERT_NE(control->TapCursor(), 0u);
+    Down(40, 50);  // a new press with the timer running
+    container->remove();
+    EXPECT_EQ(control->TapCursor(), 0u);
+    ASSERT_EQ(container->embed(control->identity()), com::S_OK);
+    hwnd = control->window();
+    EXPECT_EQ(static_cast<win::HCURSOR>(win::GetClassLong(hwnd, win::GCL_HCURSOR)), classCursor);
+    sink.answer = {};
+    sink.fired.clear();
+    Down(10, 10);
+    Up(10, 10);
+    Wait(TIMEOUT);
+    EXPECT_EQ(Taps(), (std::vector<std::string>{"1 10 10"})) << "the new window taps again";
+}
+
 TEST_F(ControlInput, MouseEventsCarryTheButtonAndContainerUnits) {
     Send(win::WM_RBUTTONDOWN, win::MK_RBUTTON, MAKELPARAM(10, 20));
     Send(win::WM_RBUTTONUP, 0, MAKELPARAM(10, 20));
