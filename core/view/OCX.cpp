@@ -147,15 +147,16 @@ using com::Call;
 using com::HRESULT;
 clsViewControl& Self(void* p) { return *static_cast<clsViewControl*>(p); }
 
-HRESULT ReturnBool(const Call& c, HRESULT hr, com::VARIANT_BOOL v) {
+// The value by reference: it is read after the get that fills it has run.
+HRESULT ReturnBool(const Call& c, HRESULT hr, const com::VARIANT_BOOL& v) {
     if (SUCCEEDED(hr)) c.return_bool(v != com::VARIANT_FALSE);
     return hr;
 }
-HRESULT ReturnI4(const Call& c, HRESULT hr, std::int32_t v) {
+HRESULT ReturnI4(const Call& c, HRESULT hr, const std::int32_t& v) {
     if (SUCCEEDED(hr)) c.return_i4(v);
     return hr;
 }
-HRESULT ReturnI2(const Call& c, HRESULT hr, std::int16_t v) {
+HRESULT ReturnI2(const Call& c, HRESULT hr, const std::int16_t& v) {
     if (SUCCEEDED(hr)) {
         c.result->vt = com::VT_I2;
         c.result->iVal = v;
@@ -321,7 +322,10 @@ void clsViewControl::ReleaseView() {
 }
 
 void clsViewControl::ShowViewScrollBars() {
-    if (m_pCoreView) m_pCoreView->ShowScrollBars(m_bScrollBars, m_bScrollBars);
+    if (!m_pCoreView) return;
+    m_pCoreView->ShowScrollBars(m_bScrollBars, m_bScrollBars);
+    // The bars take their range (or lose it) at the next position.
+    m_pCoreView->UpdateScrollBars();
 }
 
 void clsViewControl::NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop) {

@@ -248,28 +248,34 @@ void clsViewControl::RegisterLive(clsViewControl* control, bool alive) {
 
 // ---- the fire operations ----
 
-void clsViewControl::FireMouseDown(std::int16_t& button, std::int16_t& shift, float& x, float& y) {
+namespace {
+void FireMouse(com::ConnectionPoint& point, com::DISPID id, std::int16_t& button, std::int16_t& shift, float& x,
+               float& y) {
     com::EventArgs a;
     a.i2(&button).i2(&shift).r4(&x).r4(&y);
-    EventPoint().fire(EV_MOUSEDOWN, a);
+    point.fire(id, a);
+}
+void FireKey(com::ConnectionPoint& point, com::DISPID id, std::int16_t& keyCode, std::int16_t& shift) {
+    com::EventArgs a;
+    a.i2(&keyCode).i2(&shift);
+    point.fire(id, a);
+}
+}  // namespace
+
+void clsViewControl::FireMouseDown(std::int16_t& button, std::int16_t& shift, float& x, float& y) {
+    FireMouse(EventPoint(), EV_MOUSEDOWN, button, shift, x, y);
 }
 
 void clsViewControl::FireMouseMove(std::int16_t& button, std::int16_t& shift, float& x, float& y) {
-    com::EventArgs a;
-    a.i2(&button).i2(&shift).r4(&x).r4(&y);
-    EventPoint().fire(EV_MOUSEMOVE, a);
+    FireMouse(EventPoint(), EV_MOUSEMOVE, button, shift, x, y);
 }
 
 void clsViewControl::FireMouseUp(std::int16_t& button, std::int16_t& shift, float& x, float& y) {
-    com::EventArgs a;
-    a.i2(&button).i2(&shift).r4(&x).r4(&y);
-    EventPoint().fire(EV_MOUSEUP, a);
+    FireMouse(EventPoint(), EV_MOUSEUP, button, shift, x, y);
 }
 
 void clsViewControl::FireKeyDown(std::int16_t& keyCode, std::int16_t& shift) {
-    com::EventArgs a;
-    a.i2(&keyCode).i2(&shift);
-    EventPoint().fire(EV_KEYDOWN, a);
+    FireKey(EventPoint(), EV_KEYDOWN, keyCode, shift);
 }
 
 void clsViewControl::FireKeyPress(std::int16_t& keyAscii) {
@@ -279,9 +285,7 @@ void clsViewControl::FireKeyPress(std::int16_t& keyAscii) {
 }
 
 void clsViewControl::FireKeyUp(std::int16_t& keyCode, std::int16_t& shift) {
-    com::EventArgs a;
-    a.i2(&keyCode).i2(&shift);
-    EventPoint().fire(EV_KEYUP, a);
+    FireKey(EventPoint(), EV_KEYUP, keyCode, shift);
 }
 
 void clsViewControl::FireProgress(std::int16_t& percent) {
@@ -682,7 +686,8 @@ void clsViewControl::ReplayAccumulated() {
 bool clsViewControl::Accumulate(std::int32_t code, void* parameter) {
     if (m_nAccumulationDepth <= 0) return false;
     if (code == NOTIFY_FEATURE_ADDED) {
-        CORE_REPORT(CORE_ERROR, "OCX: Tried Accumulating feature creation");
+        // A sender's fault: reported, and what was kept goes out at once.
+        CoreError("OCX", __LINE__, CORE_ERROR, "Tried Accumulating feature creation");
         m_nAccumulationDepth = 0;
         ReplayAccumulated();
         return false;

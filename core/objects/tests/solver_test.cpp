@@ -8,7 +8,6 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/SOLVER.h"
 #include "core/view/COREAPP.h"
-#include "core/view/OCX.h"
 
 namespace {
 
@@ -210,7 +209,7 @@ TEST_F(SolverTest, OneAnswerOfTheHostIsEnoughAndNeitherRefuses) {
     }
 }
 
-TEST_F(SolverTest, WithoutADocumentNobodyAcceptsButAControlWithoutAHostDoes) {
+TEST_F(SolverTest, WithoutADocumentNobodyAcceptsButAnAcceptingHostDoes) {
     const AskingCase& c = AskingCases().front();
     GetCoreApp()->SetDoc(nullptr);
     PushAll(c.inputs);
@@ -218,17 +217,16 @@ TEST_F(SolverTest, WithoutADocumentNobodyAcceptsButAControlWithoutAHostDoes) {
     EXPECT_EQ(solver.LastError(), SOLVER_HOST_REFUSED);
     EXPECT_TRUE(Results().empty());
 
-    // A document of its own with no handler: only the control answers, for a host that has
-    // no handler for the event.
+    // A document of its own whose host accepts (as the map control does for a host without
+    // a sink for the event, shown with the control).
     clsCoreDoc plain;
     GetCoreApp()->SetDoc(&plain);
-    clsViewControl control;
-    control.SetDocument(&plain);
+    plain.SetHostQueryHandler([](clsQueryInfo& q) { q.answer1 = q.answer2 = true; });
     solver.Push(kSentinel);
     PushAll(c.inputs);
     EXPECT_EQ((solver.*c.solve)(), c.answer);
     EXPECT_EQ(Results().size(), c.results.size());
-    control.SetDocument(nullptr);
+    GetCoreApp()->SetDoc(nullptr);
 }
 
 TEST_F(SolverTest, BilaterationPointsAndMisses) {

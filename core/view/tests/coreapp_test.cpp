@@ -369,6 +369,7 @@ TEST(CompactionQueue, EvictAllEmptiesAndTheIdleTrimStopsAtTheLowerMark) {
 
 #include <set>
 
+#include "core/view/tests/ocx_testing.h"
 #include "platform/com/com.h"
 #include "platform/com/typelib.h"
 
@@ -376,23 +377,9 @@ extern "C" platform::com::HRESULT DllRegisterServer();
 extern "C" platform::com::HRESULT DllUnregisterServer();
 extern "C" platform::com::HRESULT DllCanUnloadNow();
 
-namespace {
+using ocxtest::RegistryLines;
 
-// Every line of the registry store's files.
-std::set<std::string> RegistryLines() {
-    std::set<std::string> lines;
-    const std::filesystem::path folder = platform::testing::testHome() / "registry";
-    if (!std::filesystem::exists(folder)) return lines;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);) lines.insert(entry.path().filename().string() + ": " + line);
-    }
-    return lines;
-}
-
-}  // namespace
-
-TEST(CoreServer, RegistrationWritesTheTypeLibraryAloneAndUnregistrationLeavesIt) {
+TEST(CoreServer, RegistrationWritesTheTypeLibraryAndUnregistrationLeavesIt) {
     const std::set<std::string> before = RegistryLines();
     ASSERT_EQ(DllRegisterServer(), platform::com::S_OK);
     const std::set<std::string> after = RegistryLines();
@@ -404,11 +391,14 @@ TEST(CoreServer, RegistrationWritesTheTypeLibraryAloneAndUnregistrationLeavesIt)
     std::set<std::string> keys;
     bool named = false, located = false;
     for (const std::string& line : added) {
-        if (line.find(": [") != std::string::npos) keys.insert(line);
+        // The classes' keys are the control's test; here the type library's.
+        const bool classKey = line.find("\\Classes\\TypeLib") == std::string::npos &&
+                              line.find("\\Classes\\") != std::string::npos;
+        if (line.find(": [") != std::string::npos && !classKey) keys.insert(line);
         named = named || line.find("@=sz:\"Orbel GIS Core 1.0\"") != std::string::npos;
         located = located || line.find("liborbel") != std::string::npos;
     }
-    // The type library's keys (and the parents the empty store lacked); no class.
+    // The type library's keys (and the parents the empty store lacked).
     const std::set<std::string> expected = {
         "HKEY_LOCAL_MACHINE.txt: [SOFTWARE]",
         "HKEY_LOCAL_MACHINE.txt: [SOFTWARE\\Classes]",
@@ -424,7 +414,9 @@ TEST(CoreServer, RegistrationWritesTheTypeLibraryAloneAndUnregistrationLeavesIt)
     EXPECT_TRUE(named);
     EXPECT_TRUE(located);
     EXPECT_EQ(DllUnregisterServer(), platform::com::S_OK);
-    EXPECT_EQ(RegistryLines(), after);  // the type library stays
+    const std::set<std::string> left = RegistryLines();
+    for (const std::string& line : after)
+        if (line.find("TypeLib\\") != std::string::npos) EXPECT_TRUE(left.count(line)) << line;  // the library stays
     EXPECT_EQ(DllCanUnloadNow(), platform::com::S_OK);
 }
 
