@@ -301,7 +301,7 @@ private:
     // Client pixels to container units through the site; false when it cannot.
     bool ToContainer(std::int32_t x, std::int32_t y, float& cx, float& cy) const;
     // The Mouse event at a client pixel, only when the position converts.
-    void FireMouse(MouseEvent event, std::int16_t button, std::int32_t x, std::int32_t y);
+    void FireMouseAt(MouseEvent event, std::int16_t button, std::int32_t x, std::int32_t y);
     void StartTapTimer();
     void KillTapTimer();
     void LoadTapCursors();

@@ -156,7 +156,7 @@ void clsViewControl::StartTapTimer() {
     m_nTapTimer = win::SetTimer(window(), TAP_TIMER, timeout);
 }
 
-void clsViewControl::FireMouse(MouseEvent event, std::int16_t button, std::int32_t x, std::int32_t y) {
+void clsViewControl::FireMouseAt(MouseEvent event, std::int16_t button, std::int32_t x, std::int32_t y) {
     float cx = 0.0f, cy = 0.0f;
     if (!ToContainer(x, y, cx, cy)) return;
     std::int16_t shift = GetShiftState();
@@ -225,7 +225,7 @@ std::intptr_t clsViewControl::OnButtonDown(std::uint32_t message, std::uintptr_t
             StartTapTimer();
         }
     }
-    FireMouse(MouseEvent::down, MouseButton(message), x, y);
+    FireMouseAt(MouseEvent::down, MouseButton(message), x, y);
     bool viewHandled = false;
     ForwardToView(message, wParam, lParam, viewHandled);
     handled = false;
@@ -250,7 +250,7 @@ std::intptr_t clsViewControl::OnButtonUp(std::uint32_t message, std::uintptr_t w
     }
     bool viewHandled = false;
     ForwardToView(message, wParam, lParam, viewHandled);
-    FireMouse(MouseEvent::up, MouseButton(message), win::GET_X_LPARAM(lParam), win::GET_Y_LPARAM(lParam));
+    FireMouseAt(MouseEvent::up, MouseButton(message), win::GET_X_LPARAM(lParam), win::GET_Y_LPARAM(lParam));
     handled = false;
     return 0;
 }
@@ -295,7 +295,7 @@ std::intptr_t clsViewControl::OnMove(std::uintptr_t wParam, std::intptr_t lParam
             m_bButtonDown = false;
         }
     }
-    FireMouse(MouseEvent::move, ButtonsDown(), x, y);
+    FireMouseAt(MouseEvent::move, ButtonsDown(), x, y);
     bool viewHandled = false;
     ForwardToView(win::WM_MOUSEMOVE, wParam, lParam, viewHandled);
     handled = false;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,11 +14,11 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/CORESTR.h"
 #include "core/view/OCX.h"
+#include "core/view/tests/ocx_testing.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/com/ole.h"
 #include "platform/com/site.h"
 #include "platform/sys/clock.h"
-#include "platform/testing/com_testing.h"
 #include "platform/win/keystate.h"
 #include "platform/window/control.h"
 
@@ -31,55 +32,41 @@ using win::MAKELPARAM;
 constexpr com::DISPID MOUSE_DOWN = 1, MOUSE_MOVE = 2, MOUSE_UP = 3, KEY_DOWN = 4, KEY_PRESS = 5, KEY_UP = 6,
                       SCRIBBLE = 20, TAP = 22;
 
-// One event as the sink saw it: its identifier and its arguments in the interface's order,
-// as numbers.
-struct Fired {
-    com::DISPID id;
-    std::vector<double> args;
-};
+// An event's argument as a number.
+double Number(const com::Variant& v) {
+    com::Variant copy(v);
+    return copy.change_type(com::VT_R8) == com::S_OK ? copy.dblVal : std::nan("");
+}
+std::vector<double> Numbers(const ocxtest::RecordingSink::Event& e) {
+    std::vector<double> out;
+    for (const com::Variant& v : e.args) out.push_back(Number(v));
+    return out;
+}
 
-// A late-bound sink that logs every event and lets a test answer through the by-ref
-// arguments (in the interface's order).
-struct EventLog final : com::fakes::StackDispatch {
-    std::vector<Fired> fired;
-    std::function<void(com::DISPID, std::vector<com::VARIANT*>&)> answer;
-
-    static double Value(const com::VARIANT& v) {
-        switch (v.vt & ~com::VT_BYREF) {
-        case com::VT_I2: return v.vt & com::VT_BYREF ? *v.piVal : v.iVal;
-        case com::VT_I4: return v.vt & com::VT_BYREF ? *v.plVal : v.lVal;
-        case com::VT_R4: return v.vt & com::VT_BYREF ? *v.pfltVal : v.fltVal;
-        case com::VT_R8: return v.vt & com::VT_BYREF ? *v.pdblVal : v.dblVal;
-        case com::VT_BOOL: return v.vt & com::VT_BYREF ? *v.pboolVal : v.boolVal;
-        default: return std::nan("");
-        }
-    }
-    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
-                        com::EXCEPINFO*, com::UINT*) override {
-        std::vector<com::VARIANT*> args;
-        for (com::UINT i = params ? params->cArgs : 0; i > 0; --i) args.push_back(&params->rgvarg[i - 1]);
-        if (answer) answer(id, args);
-        Fired f{id, {}};
-        for (com::VARIANT* a : args) f.args.push_back(Value(*a));
-        fired.push_back(f);
+// A client site of no container: it answers nothing but itself.
+struct BareSite final : com::IOleClientSite {
+    com::ULONG refs = 1;
+    com::HRESULT QueryInterface(com::REFIID iid, void** out) override {
+        if (!out) return com::E_POINTER;
+        *out = nullptr;
+        if (iid != com::IID_IUnknown && iid != com::IID_IOleClientSite) return com::E_NOINTERFACE;
+        *out = static_cast<com::IOleClientSite*>(this);
+        AddRef();
         return com::S_OK;
     }
-    std::vector<Fired> Of(com::DISPID id) const {
-        std::vector<Fired> out;
-        for (const Fired& f : fired)
-            if (f.id == id) out.push_back(f);
-        return out;
-    }
+    com::ULONG AddRef() override { return ++refs; }
+    com::ULONG Release() override { return --refs; }
+    com::HRESULT GetAmbientProperty(com::DISPID, com::VARIANT*) override { return com::E_NOTIMPL; }
 };
 
 // A control in a container at a screen position away from the origin, its events going to
 // a sink, on the manual clock.
-class ControlInput : public ::testing::Test {
+class ControlInput : public ocxtest::ControlTest {
 public:
     void SetUp() override {
-        viewtest::QtApp();
+        ocxtest::ControlTest::SetUp();
         win::MessageLoop::useManualClock(true);
-        control = com::make_object<clsViewControl>();
+        control = ocxtest::NewControl();
         container = std::make_unique<win::ControlContainer>(320, 240);
         win::MoveWindow(container->window(), 30, 20, 320, 240, true);
         ASSERT_EQ(container->embed(control->identity()), com::S_OK);
@@ -119,13 +106,16 @@ public:
     // The taps as "count hold x y".
     std::vector<std::string> Taps() const {
         std::vector<std::string> out;
-        for (const Fired& f : sink.Of(TAP))
-            out.push_back(std::to_string(static_cast<int>(f.args[0])) + (f.args[1] ? " held " : " ") +
-                          std::to_string(static_cast<int>(f.args[2])) + " " + std::to_string(static_cast<int>(f.args[3])));
+        for (const ocxtest::RecordingSink::Event& e : sink.events) {
+            if (e.id != TAP) continue;
+            out.push_back(std::to_string(static_cast<int>(Number(e.args[0]))) + (Number(e.args[1]) ? " held " : " ") +
+                          std::to_string(static_cast<int>(Number(e.args[2]))) + " " +
+                          std::to_string(static_cast<int>(Number(e.args[3]))));
+        }
         return out;
     }
 
-    EventLog sink;  // first: it outlives the control that holds it
+    ocxtest::RecordingSink sink;  // first: it outlives the control that holds it
     com::Ptr<clsViewControl> control;
     std::unique_ptr<win::ControlContainer> container;
     win::HWND hwnd = 0;
@@ -195,7 +185,7 @@ TEST_F(ControlInput, PressesAreCountedIntoTaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sink.fired.clear();
+        sink.events.clear();
         control->put_TapEventOff(com::VARIANT_FALSE);
         c.run(*this);
         EXPECT_EQ(Taps(), c.taps);
@@ -205,10 +195,10 @@ TEST_F(ControlInput, PressesAreCountedIntoTaps) {
 
 TEST_F(ControlInput, AWindowThatGoesMidTapTakesTheTapStateWithIt) {
     const win::HCURSOR classCursor = static_cast<win::HCURSOR>(win::GetClassLong(hwnd, win::GCL_HCURSOR));
-    sink.answer = [&](com::DISPID id, std::vector<com::VARIANT*>& args) {
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
         if (id != TAP) return;
-        *args[0]->piVal = 111;
-        *args[2]->piVal = 120;
+        *ocxtest::Arg(params, 0).piVal = 111;
+        *ocxtest::Arg(params, 2).piVal = 120;
     };
     Down(40, 50);
     Wait(TIMEOUT);  // held: the tap cursor is the class cursor now
@@ -219,30 +209,39 @@ TEST_F(ControlInput, AWindowThatGoesMidTapTakesTheTapStateWithIt) {
     ASSERT_EQ(container->embed(control->identity()), com::S_OK);
     hwnd = control->window();
     EXPECT_EQ(static_cast<win::HCURSOR>(win::GetClassLong(hwnd, win::GCL_HCURSOR)), classCursor);
-    sink.answer = {};
-    sink.fired.clear();
+    sink.onEvent = {};
+    sink.events.clear();
     Down(10, 10);
     Up(10, 10);
     Wait(TIMEOUT);
     EXPECT_EQ(Taps(), (std::vector<std::string>{"1 10 10"})) << "the new window taps again";
 }
 
-TEST_F(ControlInput, MouseEventsCarryTheButtonAndContainerUnits) {
+TEST_F(ControlInput, MouseEventsCarryTheButtonAndContainerUnitsFromTheSite) {
     Send(win::WM_RBUTTONDOWN, win::MK_RBUTTON, MAKELPARAM(10, 20));
     Send(win::WM_RBUTTONUP, 0, MAKELPARAM(10, 20));
     Send(win::WM_MBUTTONDOWN, win::MK_MBUTTON, MAKELPARAM(-3, 7));
-    ASSERT_EQ(sink.fired.size(), 3u);
+    ASSERT_EQ(sink.ids(), (std::vector<com::DISPID>{MOUSE_DOWN, MOUSE_UP, MOUSE_DOWN}));
     // Twips from HIMETRIC from pixels, as the site converts them.
     com::POINTL himetric{com::pixels_to_himetric(10), com::pixels_to_himetric(20)};
     com::POINTF twips{};
     container->site().TransformCoords(&himetric, &twips, com::XFORMCOORDS_POSITION | com::XFORMCOORDS_HIMETRICTOCONTAINER);
-    EXPECT_EQ(sink.fired[0].id, MOUSE_DOWN);
-    EXPECT_EQ(sink.fired[0].args, (std::vector<double>{2, 0, twips.x, twips.y}));
-    EXPECT_EQ(sink.fired[1].id, MOUSE_UP);
-    EXPECT_EQ(sink.fired[1].args[0], 2);
-    EXPECT_EQ(sink.fired[2].args[0], 4);
-    EXPECT_LT(sink.fired[2].args[2], 0) << "a negative pixel under capture stays negative";
+    EXPECT_EQ(Numbers(sink.events[0]), (std::vector<double>{2, 0, twips.x, twips.y}));
+    EXPECT_EQ(Numbers(sink.events[1])[0], 2);
+    EXPECT_EQ(Numbers(sink.events[2])[0], 4);
+    EXPECT_LT(Numbers(sink.events[2])[2], 0) << "a negative pixel under capture stays negative";
     EXPECT_TRUE(Taps().empty()) << "only the left button taps";
+
+    // A site that cannot convert positions: no Mouse events, the rest goes on.
+    BareSite bare;
+    control->SetClientSite(&bare);
+    sink.events.clear();
+    Down(40, 50);
+    Up(40, 50);
+    Wait(TIMEOUT);
+    EXPECT_EQ(Taps(), (std::vector<std::string>{"1 40 50"}));
+    EXPECT_EQ(sink.events.size(), 1u);
+    control->SetClientSite(static_cast<com::IOleClientSite*>(&container->site()));
 }
 
 TEST_F(ControlInput, AnsweringATapWithCount111ShowsATapCursorUntilTheRelease) {
@@ -256,15 +255,15 @@ TEST_F(ControlInput, AnsweringATapWithCount111ShowsATapCursorUntilTheRelease) {
                           {109, true}, {111, true}, {104, true}, {126, true}, {128, true}, {129, true}, {0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        sink.answer = [&](com::DISPID id, std::vector<com::VARIANT*>& args) {
+        sink.onEvent = [&](com::DISPID id, com::DISPPARAMS* params) {
             if (id != TAP) return;
-            *args[0]->piVal = 111;
-            *args[2]->piVal = c.x;
+            *ocxtest::Arg(params, 0).piVal = 111;
+            *ocxtest::Arg(params, 2).piVal = c.x;
         };
         win::SetCursor(arrow);
         Down(40, 50);
         Wait(TIMEOUT);  // held: the Tap comes while the button is down
-        ASSERT_EQ(sink.Of(TAP).size(), 1u);
+        ASSERT_EQ(sink.count(TAP), 1u);
         const win::HCURSOR engine = win::LoadCursor(static_cast<win::HINSTANCE>(GetCoreResources()), c.x);
         if (c.shown) {
             ASSERT_NE(engine, 0u) << "the engine has the cursor";
@@ -279,7 +278,7 @@ TEST_F(ControlInput, AnsweringATapWithCount111ShowsATapCursorUntilTheRelease) {
         EXPECT_EQ(control->TapCursor(), 0u);
         EXPECT_EQ(win::GetCursor(), arrow);
         EXPECT_EQ(static_cast<win::HCURSOR>(win::GetClassLong(hwnd, win::GCL_HCURSOR)), arrow);
-        sink.fired.clear();
+        sink.events.clear();
         Wait(TIMEOUT);
     }
 }
@@ -289,7 +288,7 @@ TEST_F(ControlInput, ADragDrawsFreehandInkAndItsEndIsAScribble) {
     ASSERT_NE(control->GetCoreView()->GetPenMode(), 0);
     viewtest::Drain();
     std::vector<std::vector<std::pair<int, int>>> seen;
-    sink.answer = [&](com::DISPID id, std::vector<com::VARIANT*>&) {
+    sink.onEvent = [&](com::DISPID id, com::DISPPARAMS*) {
         if (id != SCRIBBLE || !control->StrokeInk()) return;
         const clsStrokeInk& ink = *control->StrokeInk();
         for (std::int32_t s = 0; s < ink.GetStrokeCount(); ++s) {
@@ -309,18 +308,19 @@ TEST_F(ControlInput, ADragDrawsFreehandInkAndItsEndIsAScribble) {
     Down(100, 100);  // a second stroke before the timer ends the ink
     Move(110, 100, true);
     Up(110, 100);
-    EXPECT_TRUE(sink.Of(SCRIBBLE).empty());
+    EXPECT_EQ(sink.count(SCRIBBLE), 0u);
     // The ink shows in the window at once.
     const QImage& client = win::Window::fromHandle(hwnd)->clientImage();
     EXPECT_EQ(client.pixel(40, 45), qRgb(255, 0, 0));
     EXPECT_EQ(client.pixel(105, 100), qRgb(255, 0, 0));
 
     Wait(TIMEOUT);
-    ASSERT_EQ(sink.Of(SCRIBBLE).size(), 1u);
-    EXPECT_TRUE(sink.Of(TAP).empty()) << "ink is no tap";
-    EXPECT_EQ(sink.Of(MOUSE_DOWN).size(), 1u) << "only the press before the ink";
-    EXPECT_EQ(sink.Of(MOUSE_MOVE).size(), 1u) << "only the move inside the tap area";
-    EXPECT_TRUE(sink.Of(MOUSE_UP).empty());
+    ASSERT_EQ(sink.count(SCRIBBLE), 1u);
+    EXPECT_NE(Number(sink.last(SCRIBBLE)->args[0]), 0) << "the ink is handed over";
+    EXPECT_EQ(sink.count(TAP), 0u) << "ink is no tap";
+    EXPECT_EQ(sink.count(MOUSE_DOWN), 1u) << "only the press before the ink";
+    EXPECT_EQ(sink.count(MOUSE_MOVE), 1u) << "only the move inside the tap area";
+    EXPECT_EQ(sink.count(MOUSE_UP), 0u);
     // Screen points: the control's window is away from the screen's origin.
     win::POINT origin{0, 0};
     win::ClientToScreen(hwnd, &origin);
@@ -341,19 +341,17 @@ TEST_F(ControlInput, ADragDrawsFreehandInkAndItsEndIsAScribble) {
     EXPECT_NE(control->StrokeInk(), nullptr);
     Up(201, 200);
     Wait(TIMEOUT);
-    EXPECT_EQ(sink.Of(SCRIBBLE).size(), 2u);
+    EXPECT_EQ(sink.count(SCRIBBLE), 2u);
 }
 
 TEST_F(ControlInput, KeysFireTheirEventsAndForgetTheGesture) {
     EXPECT_EQ(Send(win::WM_KEYDOWN, 'A'), 0);
     Send(win::WM_CHAR, 'a');
     Send(win::WM_KEYUP, 'A');
-    ASSERT_EQ(sink.fired.size(), 3u);
-    EXPECT_EQ(sink.fired[0].id, KEY_DOWN);
-    EXPECT_EQ(sink.fired[0].args[0], 'A');
-    EXPECT_EQ(sink.fired[1].id, KEY_PRESS);
-    EXPECT_EQ(sink.fired[1].args, (std::vector<double>{'a'}));
-    EXPECT_EQ(sink.fired[2].id, KEY_UP);
+    ASSERT_EQ(sink.ids(), (std::vector<com::DISPID>{KEY_DOWN, KEY_PRESS, KEY_UP}));
+    EXPECT_EQ(Numbers(sink.events[0])[0], 'A');
+    EXPECT_EQ(Numbers(sink.events[1]), (std::vector<double>{'a'}));
+    EXPECT_EQ(Numbers(sink.events[2])[0], 'A');
     EXPECT_EQ(control->GestureX(), -1);
     EXPECT_EQ(control->GestureY(), -1);
 }
@@ -375,7 +373,7 @@ TEST_F(ControlInput, TheBusyTickRestartsTheWatchersCountAndThePenEventIsLeftAlon
     EndBusy();
     EXPECT_EQ(Send(WM_BUSY_TICK), 1);
     EXPECT_EQ(Send(0x388 /* the pen event */), 0);
-    EXPECT_TRUE(sink.fired.empty());
+    EXPECT_TRUE(sink.events.empty());
 }
 
 }  // namespace ocxinput
