@@ -66,19 +66,103 @@ public:
     static InterfaceMap interface_map() {
         static const InterfaceEntry map[] = {own<D, I>(Iid), own<D, I>(IID_IDispatch),
                                              own<D, ISupportErrorInfo>(IID_ISupportErrorInfo),
-                                             raw_identity<D, &D::Self>(Clsid)};
+                                             raw_identity<D, &EventObject::Identity>(Clsid)};
         return map;
     }
     static std::span<const IID* const> error_info_iids() {
         static const IID* const iids[] = {&Iid};
         return iids;
     }
-    static void* Self(D& object) { return &object; }
+    static void* Identity(D& object) { return &object; }
+};
+
+// A collection over an engine list, which it deletes when it owns it.
+template <class D, class I, const IID& Iid, const CLSID& Clsid, class List>
+class ListCollection : public EventObject<D, I, Iid, Clsid> {
+public:
+    ListCollection(List* list, bool owns) : m_pList(list), m_bOwns(owns) {}
+    ~ListCollection() override {
+        if (m_bOwns) delete m_pList;
+    }
+    List* GetList() const { return m_pList; }
+
+    HRESULT get_Count(std::int32_t* value) override {
+        if (!m_pList) return InvalidObject();
+        if (!value) return E_POINTER;
+        *value = static_cast<D*>(this)->Count();
+        return S_OK;
+    }
+
+protected:
+    List* m_pList;
+
+private:
+    bool m_bOwns;
 };
 
 template <class D>
 D& As(void* self) {
     return *static_cast<D*>(self);
+}
+
+// Invokers of the members' common shapes.
+template <class D, auto Method>
+HRESULT Plain(void* s, const Call&) {
+    return (As<D>(s).*Method)();
+}
+
+template <class D, auto Get>
+HRESULT GivesLong(void* s, const Call& c) {
+    std::int32_t v = 0;
+    const HRESULT hr = (As<D>(s).*Get)(&v);
+    c.return_i4(v);
+    return hr;
+}
+
+template <class D, auto Get>
+HRESULT GivesBool(void* s, const Call& c) {
+    VARIANT_BOOL v = VARIANT_FALSE;
+    const HRESULT hr = (As<D>(s).*Get)(&v);
+    c.return_bool(v != 0);
+    return hr;
+}
+
+template <class D, auto Get>
+HRESULT GivesText(void* s, const Call& c) {
+    BSTR text = nullptr;
+    const HRESULT hr = (As<D>(s).*Get)(&text);
+    c.result->vt = VT_BSTR;
+    c.result->bstrVal = text;
+    return hr;
+}
+
+// The member's reference goes to the caller.
+void ReturnUnknown(const Call& call, IUnknown* object) {
+    call.result->vt = VT_UNKNOWN;
+    call.result->punkVal = object;
+}
+
+template <class D, auto Get>
+HRESULT GivesUnknown(void* s, const Call& c) {
+    IUnknown* out = nullptr;
+    const HRESULT hr = (As<D>(s).*Get)(&out);
+    ReturnUnknown(c, out);
+    return hr;
+}
+
+template <class D, auto Take>
+HRESULT TakesLong(void* s, const Call& c) {
+    return (As<D>(s).*Take)(c.i4(0));
+}
+
+template <class D, auto Take>
+HRESULT TakesText(void* s, const Call& c) {
+    return (As<D>(s).*Take)(c.arg(0).bstrVal);
+}
+
+template <class D, auto Take>
+HRESULT TakesUnknown(void* s, const Call& c) {
+    return (As<D>(s).*Take)(c.arg(0).punkVal);
 }
 
 // The drawn object behind a wrapper's class identifier; null for anything else.
@@ -98,16 +182,6 @@ HRESULT HandOut(clsDrawnObject* object, IUnknown** out) {
     return FAILED(hr) ? hr : (*out ? S_OK : S_FALSE);
 }
 
-void ReturnUnknown(const Call& call, IUnknown* object) {
-    call.result->vt = VT_UNKNOWN;
-    call.result->punkVal = object;  // the member's reference goes to the caller
-}
-
-void ReturnText(const Call& call, BSTR text) {
-    call.result->vt = VT_BSTR;
-    call.result->bstrVal = text;
-}
-
 constexpr ParamDesc kRetLong[] = {{"pVal", VT_I4, PARAM_RETVAL}};
 constexpr ParamDesc kRetBool[] = {{"pVal", VT_BOOL, PARAM_RETVAL}};
 constexpr ParamDesc kRetText[] = {{"pVal", VT_BSTR, PARAM_RETVAL}};
@@ -124,14 +198,12 @@ constexpr ParamDesc kTagText[] = {{"Tag", VT_I4}, {"UndoInformation", VT_BSTR}};
 
 // ---- MapFeatures ----
 
-class MapFeatures final : public EventObject<MapFeatures, IMapFeatures, IID_IMapFeatures, CLSID_MapFeatures> {
+class MapFeatures final
+    : public ListCollection<MapFeatures, IMapFeatures, IID_IMapFeatures, CLSID_MapFeatures, clsFeatureList> {
 public:
-    MapFeatures(clsFeatureList* list, bool owns, bool readOnly) : m_pList(list), m_bOwns(owns), m_bReadOnly(readOnly) {}
-    ~MapFeatures() override {
-        if (m_bOwns) delete m_pList;
-    }
+    MapFeatures(clsFeatureList* list, bool owns, bool readOnly) : ListCollection(list, owns), m_bReadOnly(readOnly) {}
     static const MemberTable& member_table();
-    clsFeatureList* GetList() const { return m_pList; }
+    std::int32_t Count() const { return m_pList->GetCount(); }
 
     HRESULT Item(std::int32_t areaId, std::int32_t featureId, IUnknown** feature) override {
         if (!m_pList) return InvalidObject();
@@ -140,12 +212,6 @@ public:
     HRESULT ItemByIndex(std::int32_t index, IUnknown** feature) override {
         if (!m_pList) return InvalidObject();
         return HandOut(At(index), feature);
-    }
-    HRESULT get_Count(std::int32_t* value) override {
-        if (!m_pList) return InvalidObject();
-        if (!value) return E_POINTER;
-        *value = m_pList->GetCount();
-        return S_OK;
     }
     HRESULT Remove(std::int32_t areaId, std::int32_t featureId) override {
         if (!m_pList) return InvalidObject();
@@ -168,14 +234,14 @@ public:
     // The cursor walks positions and never passes either end.
     HRESULT Next(IUnknown** feature) override {
         if (!m_pList) return InvalidObject();
-        const std::int32_t count = m_pList->GetCount();
+        const std::int32_t count = Count();
         m_nAt = std::min(m_nAt, count - 1);
         if (m_nAt + 1 >= count) return HandOut(nullptr, feature);
         return HandOut(At(++m_nAt), feature);
     }
     HRESULT Previous(IUnknown** feature) override {
         if (!m_pList) return InvalidObject();
-        const std::int32_t count = m_pList->GetCount();
+        const std::int32_t count = Count();
         m_nAt = std::min(m_nAt, count - 1);
         if (count == 0 || m_nAt == 0) return HandOut(nullptr, feature);
         m_nAt = m_nAt == -1 ? count - 1 : m_nAt - 1;
@@ -188,7 +254,7 @@ public:
     }
     HRESULT Last() override {
         if (!m_pList) return InvalidObject();
-        m_nAt = m_pList->GetCount() - 1;
+        m_nAt = Count() - 1;
         return S_OK;
     }
     HRESULT AddFeature(IUnknown* feature) override {
@@ -206,8 +272,6 @@ private:
         return m_pList->GetAt(index, &object) == 0 ? object : nullptr;
     }
 
-    clsFeatureList* m_pList;
-    bool m_bOwns;
     bool m_bReadOnly;
     std::int32_t m_nAt = -1;
 };
@@ -227,36 +291,16 @@ constexpr Member kFeatureMembers[] = {
          ReturnUnknown(c, out);
          return hr;
      }},
-    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong,
-     [](void* s, const Call& c) {
-         std::int32_t n = 0;
-         const HRESULT hr = As<MapFeatures>(s).get_Count(&n);
-         c.return_i4(n);
-         return hr;
-     }},
+    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<MapFeatures, &MapFeatures::get_Count>},
     {"Remove", DISPID_AUTO, INVOKE_FUNC, kKey,
      [](void* s, const Call& c) { return As<MapFeatures>(s).Remove(c.i4(0), c.i4(1)); }},
-    {"RemoveFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown,
-     [](void* s, const Call& c) { return As<MapFeatures>(s).RemoveFeature(c.arg(0).punkVal); }},
-    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<MapFeatures>(s).RemoveAll(); }},
-    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetUnknown,
-     [](void* s, const Call& c) {
-         IUnknown* out = nullptr;
-         const HRESULT hr = As<MapFeatures>(s).Next(&out);
-         ReturnUnknown(c, out);
-         return hr;
-     }},
-    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetUnknown,
-     [](void* s, const Call& c) {
-         IUnknown* out = nullptr;
-         const HRESULT hr = As<MapFeatures>(s).Previous(&out);
-         ReturnUnknown(c, out);
-         return hr;
-     }},
-    {"First", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<MapFeatures>(s).First(); }},
-    {"Last", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<MapFeatures>(s).Last(); }},
-    {"AddFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown,
-     [](void* s, const Call& c) { return As<MapFeatures>(s).AddFeature(c.arg(0).punkVal); }},
+    {"RemoveFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown, &TakesUnknown<MapFeatures, &MapFeatures::RemoveFeature>},
+    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<MapFeatures, &MapFeatures::RemoveAll>},
+    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetUnknown, &GivesUnknown<MapFeatures, &MapFeatures::Next>},
+    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetUnknown, &GivesUnknown<MapFeatures, &MapFeatures::Previous>},
+    {"First", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<MapFeatures, &MapFeatures::First>},
+    {"Last", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<MapFeatures, &MapFeatures::Last>},
+    {"AddFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown, &TakesUnknown<MapFeatures, &MapFeatures::AddFeature>},
 };
 
 const MemberTable& MapFeatures::member_table() {
@@ -264,52 +308,65 @@ const MemberTable& MapFeatures::member_table() {
     return table;
 }
 
-// ---- Integers ----
+// ---- Integers and Strings: a cursor of positions ----
 
-class Integers final : public EventObject<Integers, IIntegers, IID_IIntegers, CLSID_Integers> {
+// Next, Previous, First and Last of a collection whose Deliver hands out the element at a
+// position (or the value past an end).
+template <class D, class I, const IID& Iid, const CLSID& Clsid, class List, class Out>
+class CursorCollection : public ListCollection<D, I, Iid, Clsid, List> {
 public:
-    Integers(clsList* list, bool owns) : m_pList(list), m_bOwns(owns) {}
-    ~Integers() override {
-        if (m_bOwns) delete m_pList;
-    }
-    static const MemberTable& member_table();
+    using ListCollection<D, I, Iid, Clsid, List>::ListCollection;
 
-    HRESULT get_Count(std::int32_t* value) override {
-        if (!m_pList) return InvalidObject();
-        if (!value) return E_POINTER;
-        *value = m_pList->GetCount();
+    HRESULT Next(Out* out) override { return Step(&PositionCursor::Next, out); }
+    HRESULT Previous(Out* out) override { return Step(&PositionCursor::Previous, out); }
+    HRESULT First() override {
+        if (!this->m_pList) return InvalidObject();
+        m_Cursor.ToStart();
         return S_OK;
     }
+    HRESULT Last() override {
+        if (!this->m_pList) return InvalidObject();
+        m_Cursor.ToEnd(Derived().Count());
+        return S_OK;
+    }
+
+protected:
+    D& Derived() { return *static_cast<D*>(this); }
+    PositionCursor m_Cursor;
+
+private:
+    HRESULT Step(bool (PositionCursor::*move)(std::int32_t, std::int32_t*), Out* out) {
+        if (!this->m_pList) return InvalidObject();
+        if (!out) return E_POINTER;
+        std::int32_t index = 0;
+        const bool moved = (m_Cursor.*move)(Derived().Count(), &index);
+        Derived().Deliver(moved, index, out);
+        return S_OK;
+    }
+};
+
+class Integers final
+    : public CursorCollection<Integers, IIntegers, IID_IIntegers, CLSID_Integers, clsList, std::int32_t> {
+public:
+    using CursorCollection::CursorCollection;
+    static const MemberTable& member_table();
+    std::int32_t Count() const { return m_pList->GetCount(); }
+    // -1 past either end.
+    void Deliver(bool moved, std::int32_t index, std::int32_t* value) {
+        *value = -1;
+        if (moved && m_pList->GetAt(index, value) == LIST_DONE) m_nCurrent = *value;
+    }
+
     HRESULT Add(std::int32_t value) override {
         if (!m_pList) return InvalidObject();
         m_pList->Add(&value);
-        m_Cursor.ToEnd(m_pList->GetCount());
+        m_Cursor.ToEnd(Count());
         return S_OK;
     }
     HRESULT Remove() override {
         if (!m_pList) return InvalidObject();
         m_pList->Remove(&m_nCurrent);
         m_Cursor.ToStart();
-        return S_OK;
-    }
-    HRESULT Next(std::int32_t* value) override {
-        if (!m_pList) return InvalidObject();
-        std::int32_t index = 0;
-        return Deliver(m_Cursor.Next(m_pList->GetCount(), &index), index, value);
-    }
-    HRESULT Previous(std::int32_t* value) override {
-        if (!m_pList) return InvalidObject();
-        std::int32_t index = 0;
-        return Deliver(m_Cursor.Previous(m_pList->GetCount(), &index), index, value);
-    }
-    HRESULT First() override {
-        if (!m_pList) return InvalidObject();
-        m_Cursor.ToStart();
-        return S_OK;
-    }
-    HRESULT Last() override {
-        if (!m_pList) return InvalidObject();
-        m_Cursor.ToEnd(m_pList->GetCount());
         return S_OK;
     }
     HRESULT RemoveAll() override {
@@ -326,47 +383,19 @@ public:
     }
 
 private:
-    HRESULT Deliver(bool moved, std::int32_t index, std::int32_t* value) {
-        if (!value) return E_POINTER;
-        *value = -1;
-        if (moved && m_pList->GetAt(index, value) == LIST_DONE) m_nCurrent = *value;
-        return S_OK;
-    }
-
-    clsList* m_pList;
-    bool m_bOwns;
-    PositionCursor m_Cursor;
     // Before the cursor has delivered anything Remove takes out the first 0.
     std::int32_t m_nCurrent = 0;
 };
 
 constexpr Member kIntegerMembers[] = {
-    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong,
-     [](void* s, const Call& c) {
-         std::int32_t n = 0;
-         const HRESULT hr = As<Integers>(s).get_Count(&n);
-         c.return_i4(n);
-         return hr;
-     }},
-    {"Add", DISPID_AUTO, INVOKE_FUNC, kLong, [](void* s, const Call& c) { return As<Integers>(s).Add(c.i4(0)); }},
-    {"Remove", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<Integers>(s).Remove(); }},
-    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetLong,
-     [](void* s, const Call& c) {
-         std::int32_t v = -1;
-         const HRESULT hr = As<Integers>(s).Next(&v);
-         c.return_i4(v);
-         return hr;
-     }},
-    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetLong,
-     [](void* s, const Call& c) {
-         std::int32_t v = -1;
-         const HRESULT hr = As<Integers>(s).Previous(&v);
-         c.return_i4(v);
-         return hr;
-     }},
-    {"First", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<Integers>(s).First(); }},
-    {"Last", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<Integers>(s).Last(); }},
-    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<Integers>(s).RemoveAll(); }},
+    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<Integers, &Integers::get_Count>},
+    {"Add", DISPID_AUTO, INVOKE_FUNC, kLong, &TakesLong<Integers, &Integers::Add>},
+    {"Remove", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Integers, &Integers::Remove>},
+    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetLong, &GivesLong<Integers, &Integers::Next>},
+    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetLong, &GivesLong<Integers, &Integers::Previous>},
+    {"First", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Integers, &Integers::First>},
+    {"Last", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Integers, &Integers::Last>},
+    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Integers, &Integers::RemoveAll>},
     {"Includes", DISPID_AUTO, INVOKE_FUNC, kIncludes,
      [](void* s, const Call& c) {
          VARIANT_BOOL b = VARIANT_FALSE;
@@ -381,87 +410,31 @@ const MemberTable& Integers::member_table() {
     return table;
 }
 
-// ---- Strings ----
-
-class Strings final : public EventObject<Strings, IStrings, IID_IStrings, CLSID_Strings> {
+class Strings final
+    : public CursorCollection<Strings, IStrings, IID_IStrings, CLSID_Strings, std::vector<std::string>, BSTR> {
 public:
-    Strings(std::vector<std::string>* list, bool owns) : m_pList(list), m_bOwns(owns) {}
-    ~Strings() override {
-        if (m_bOwns) delete m_pList;
-    }
+    using CursorCollection::CursorCollection;
     static const MemberTable& member_table();
-
-    HRESULT get_Count(std::int32_t* value) override {
-        if (!m_pList) return InvalidObject();
-        if (!value) return E_POINTER;
-        *value = Count();
-        return S_OK;
+    std::int32_t Count() const { return static_cast<std::int32_t>(m_pList->size()); }
+    // Past either end: the null string.
+    void Deliver(bool moved, std::int32_t index, BSTR* text) {
+        *text = moved ? bstr_from_utf8((*m_pList)[static_cast<std::size_t>(index)]) : nullptr;
     }
+
     HRESULT Add(BSTR text) override {
         if (!m_pList) return InvalidObject();
         m_pList->push_back(bstr_to_utf8(text));
         return S_OK;
     }
-    HRESULT Next(BSTR* text) override {
-        if (!m_pList) return InvalidObject();
-        std::int32_t index = 0;
-        return Deliver(m_Cursor.Next(Count(), &index), index, text);
-    }
-    HRESULT Previous(BSTR* text) override {
-        if (!m_pList) return InvalidObject();
-        std::int32_t index = 0;
-        return Deliver(m_Cursor.Previous(Count(), &index), index, text);
-    }
-    HRESULT First() override {
-        if (!m_pList) return InvalidObject();
-        m_Cursor.ToStart();
-        return S_OK;
-    }
-    HRESULT Last() override {
-        if (!m_pList) return InvalidObject();
-        m_Cursor.ToEnd(Count());
-        return S_OK;
-    }
-
-private:
-    std::int32_t Count() const { return static_cast<std::int32_t>(m_pList->size()); }
-    HRESULT Deliver(bool moved, std::int32_t index, BSTR* text) {
-        if (!text) return E_POINTER;
-        // Past either end: the null string.
-        *text = moved ? bstr_from_utf8((*m_pList)[static_cast<std::size_t>(index)]) : nullptr;
-        return S_OK;
-    }
-
-    std::vector<std::string>* m_pList;
-    bool m_bOwns;
-    PositionCursor m_Cursor;
 };
 
 constexpr Member kStringMembers[] = {
-    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong,
-     [](void* s, const Call& c) {
-         std::int32_t n = 0;
-         const HRESULT hr = As<Strings>(s).get_Count(&n);
-         c.return_i4(n);
-         return hr;
-     }},
-    {"Add", DISPID_AUTO, INVOKE_FUNC, kText, [](void* s, const Call& c) { return As<Strings>(s).Add(c.arg(0).bstrVal); }},
-    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetText,
-     [](void* s, const Call& c) {
-         BSTR text = nullptr;
-         const HRESULT hr = As<Strings>(s).Next(&text);
-         ReturnText(c, text);
-         return hr;
-     }},
-    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetText,
-     [](void* s, const Call& c) {
-         BSTR text = nullptr;
-         const HRESULT hr = As<Strings>(s).Previous(&text);
-         ReturnText(c, text);
-         return hr;
-     }},
-    {"First", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<Strings>(s).First(); }},
-    {"Last", DISPID_AUTO, INVOKE_FUNC, {}, [](void* s, const Call&) { return As<Strings>(s).Last(); }},
+    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<Strings, &Strings::get_Count>},
+    {"Add", DISPID_AUTO, INVOKE_FUNC, kText, &TakesText<Strings, &Strings::Add>},
+    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetText, &GivesText<Strings, &Strings::Next>},
+    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetText, &GivesText<Strings, &Strings::Previous>},
+    {"First", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Strings, &Strings::First>},
+    {"Last", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Strings, &Strings::Last>},
 };
 
 const MemberTable& Strings::member_table() {
@@ -477,23 +450,16 @@ public:
     static const MemberTable& member_table();
 
     HRESULT get_Text(BSTR* value) override {
-        if (!m_pManager) return InvalidObject();
-        if (!value) return E_POINTER;
-        const std::int32_t tag = m_pManager->GetCurrentCode();
-        *value = tag > 0 ? bstr_from_utf8(LoadCoreString(tag)) : bstr_from_utf8("");
-        return S_OK;
+        return Read(value, [&] {
+            const std::int32_t tag = m_pManager->GetCurrentCode();
+            return bstr_from_utf8(tag > 0 ? LoadCoreString(tag) : std::string());
+        });
     }
     HRESULT get_Serial(std::int32_t* value) override {
-        if (!m_pManager) return InvalidObject();
-        if (!value) return E_POINTER;
-        *value = m_pManager->GetSerial();
-        return S_OK;
+        return Read(value, [&] { return m_pManager->GetSerial(); });
     }
     HRESULT get_Tag(std::int32_t* value) override {
-        if (!m_pManager) return InvalidObject();
-        if (!value) return E_POINTER;
-        *value = m_pManager->GetCurrentCode();
-        return S_OK;
+        return Read(value, [&] { return m_pManager->GetCurrentCode(); });
     }
     HRESULT Undo() override { return Run([&] { m_pManager->Undo(); }); }
     HRESULT Begin(std::int32_t tag) override { return Run([&] { m_pManager->Begin(tag); }); }
@@ -510,10 +476,7 @@ public:
     }
     HRESULT ClearTransactions() override { return Run([&] { m_pManager->ClearTransactions(); }); }
     HRESULT get_TransactionIsOpen(VARIANT_BOOL* value) override {
-        if (!m_pManager) return InvalidObject();
-        if (!value) return E_POINTER;
-        *value = variant_bool(m_pManager->IsTransactionOpen());
-        return S_OK;
+        return Read(value, [&] { return variant_bool(m_pManager->IsTransactionOpen()); });
     }
     HRESULT MergeTransactions() override {
         return Run([&] {
@@ -526,10 +489,7 @@ public:
         });
     }
     HRESULT get_StackSize(std::int32_t* value) override {
-        if (!m_pManager) return InvalidObject();
-        if (!value) return E_POINTER;
-        *value = m_pManager->GetStackSize();
-        return S_OK;
+        return Read(value, [&] { return m_pManager->GetStackSize(); });
     }
     HRESULT put_StackSize(std::int32_t value) override {
         return Run([&] {
@@ -546,55 +506,36 @@ private:
         body();
         return S_OK;
     }
+    template <class T, class F>
+    HRESULT Read(T* out, F&& read) {
+        if (!m_pManager) return InvalidObject();
+        if (!out) return E_POINTER;
+        *out = read();
+        return S_OK;
+    }
 
     clsUndoManager* m_pManager;
     clsClientUndoOwner* m_pOwner;
 };
 
-template <HRESULT (UndoManager::*Method)()>
-HRESULT UndoCall(void* s, const Call&) {
-    return (As<UndoManager>(s).*Method)();
-}
-
-template <HRESULT (UndoManager::*Get)(std::int32_t*)>
-HRESULT UndoGetLong(void* s, const Call& c) {
-    std::int32_t v = 0;
-    const HRESULT hr = (As<UndoManager>(s).*Get)(&v);
-    c.return_i4(v);
-    return hr;
-}
-
 constexpr Member kUndoMembers[] = {
-    {"Text", DISPID_AUTO, INVOKE_PROPERTYGET, kRetText,
-     [](void* s, const Call& c) {
-         BSTR text = nullptr;
-         const HRESULT hr = As<UndoManager>(s).get_Text(&text);
-         ReturnText(c, text);
-         return hr;
-     }},
-    {"Serial", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &UndoGetLong<&UndoManager::get_Serial>},
-    {"Tag", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &UndoGetLong<&UndoManager::get_Tag>},
-    {"Undo", DISPID_AUTO, INVOKE_FUNC, {}, &UndoCall<&UndoManager::Undo>},
-    {"Begin", DISPID_AUTO, INVOKE_FUNC, kLong, [](void* s, const Call& c) { return As<UndoManager>(s).Begin(c.i4(0)); }},
-    {"Add", DISPID_AUTO, INVOKE_FUNC, kUndoText,
-     [](void* s, const Call& c) { return As<UndoManager>(s).Add(c.arg(0).bstrVal); }},
-    {"end", DISPID_AUTO, INVOKE_FUNC, {}, &UndoCall<&UndoManager::End>},
-    {"Abort", DISPID_AUTO, INVOKE_FUNC, {}, &UndoCall<&UndoManager::Abort>},
+    {"Text", DISPID_AUTO, INVOKE_PROPERTYGET, kRetText, &GivesText<UndoManager, &UndoManager::get_Text>},
+    {"Serial", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<UndoManager, &UndoManager::get_Serial>},
+    {"Tag", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<UndoManager, &UndoManager::get_Tag>},
+    {"Undo", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<UndoManager, &UndoManager::Undo>},
+    {"Begin", DISPID_AUTO, INVOKE_FUNC, kLong, &TakesLong<UndoManager, &UndoManager::Begin>},
+    {"Add", DISPID_AUTO, INVOKE_FUNC, kUndoText, &TakesText<UndoManager, &UndoManager::Add>},
+    {"end", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<UndoManager, &UndoManager::End>},
+    {"Abort", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<UndoManager, &UndoManager::Abort>},
     {"AddAsTransaction", DISPID_AUTO, INVOKE_FUNC, kTagText,
      [](void* s, const Call& c) { return As<UndoManager>(s).AddAsTransaction(c.i4(0), c.arg(1).bstrVal); }},
-    {"ClearTransactions", DISPID_AUTO, INVOKE_FUNC, {}, &UndoCall<&UndoManager::ClearTransactions>},
+    {"ClearTransactions", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<UndoManager, &UndoManager::ClearTransactions>},
     {"TransactionIsOpen", DISPID_AUTO, INVOKE_PROPERTYGET, kRetBool,
-     [](void* s, const Call& c) {
-         VARIANT_BOOL b = VARIANT_FALSE;
-         const HRESULT hr = As<UndoManager>(s).get_TransactionIsOpen(&b);
-         c.return_bool(b != 0);
-         return hr;
-     }},
-    {"MergeTransactions", DISPID_AUTO, INVOKE_FUNC, {}, &UndoCall<&UndoManager::MergeTransactions>},
-    {"ReopenTransaction", DISPID_AUTO, INVOKE_FUNC, {}, &UndoCall<&UndoManager::ReopenTransaction>},
-    {"StackSize", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &UndoGetLong<&UndoManager::get_StackSize>},
-    {"StackSize", DISPID_AUTO, INVOKE_PROPERTYPUT, kLong,
-     [](void* s, const Call& c) { return As<UndoManager>(s).put_StackSize(c.i4(0)); }},
+     &GivesBool<UndoManager, &UndoManager::get_TransactionIsOpen>},
+    {"MergeTransactions", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<UndoManager, &UndoManager::MergeTransactions>},
+    {"ReopenTransaction", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<UndoManager, &UndoManager::ReopenTransaction>},
+    {"StackSize", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<UndoManager, &UndoManager::get_StackSize>},
+    {"StackSize", DISPID_AUTO, INVOKE_PROPERTYPUT, kLong, &TakesLong<UndoManager, &UndoManager::put_StackSize>},
 };
 
 const MemberTable& UndoManager::member_table() {

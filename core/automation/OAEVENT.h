@@ -7,6 +7,7 @@
 // crosses as 32 bits; a number that is not lent now resolves to nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class clsFeatureList;
 class clsList;
 class clsUndoManager;
 class clsClientUndoOwner;
+class clsInk;
 
 // MapFeatures has no identifiers in the type library yet: these are our own.
 inline constexpr IID IID_IMapFeatures{0x3C0B7E43, 0x52A9, 0x4D1E, {0x9F, 0x21, 0x6A, 0x84, 0x0D, 0x17, 0xB5, 0x01}};
@@ -131,6 +133,10 @@ ORBEL_API std::int32_t LendEventObject(IUnknown* object);
 // The object lent under the number (no reference for the caller; valid while its event runs);
 // null for 0 and for any number not lent now.
 ORBEL_API IUnknown* LongToObject(std::int32_t number);
+// The same for the ink handed to the host's Scribble: the control keeps owning the ink, which
+// must outlive the event. Numbers of inks and of objects never stand for each other.
+ORBEL_API std::int32_t LendEventInk(clsInk* ink);
+ORBEL_API clsInk* LongToInk(std::int32_t number);
 
 // Brackets one event: the objects lent while it lives are withdrawn (and released) when it
 // goes. Scopes nest with the events they bracket.

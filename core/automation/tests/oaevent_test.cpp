@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/automation/OAEVENT.h"
+#include "core/automation/OAWRAP.h"
+#include "core/document/UNDO.h"
+#include "core/objects/FLIST.h"
+#include "core/objects/POLYLINE.h"
+#include "core/view/CLNTUNDO.h"
+#include "orbel/BASEKITS_LIST.h"
+#include "platform/com/bstr.h"
+#include "platform/com/errorinfo.h"
+#include "platform/com/late.h"
+#include "platform/com/object.h"
+#include "platform/com/variant.h"
+#include "platform/testing/testing.h"
+
+namespace {
+
+using platform::com::ComError;
+using platform::com::Late;
+using platform::com::Ptr;
+using platform::com::Variant;
+
+// The number of references an object holds now.
+ULONG RefsOf(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
+std::int32_t I4(const Variant& v) { return v.lVal; }
+std::string Text(const Variant& v) { return platform::com::bstr_to_utf8(v.bstrVal); }
+
+std::vector<std::int32_t> IntsOf(clsList& list) {
+    std::vector<std::int32_t> out(static_cast<std::size_t>(list.GetCount()));
+    for (std::int32_t i = 0; i < list.GetCount(); ++i) list.GetAt(i, &out[static_cast<std::size_t>(i)]);
+    return out;
+}
+
+std::unique_ptr<clsList> IntList(std::initializer_list<std::int32_t> values) {
+    auto list = std::make_unique<clsList>(4, nullptr);
+    for (std::int32_t v : values) list->Add(&v);
+    return list;
+}
+
+template <class I>
+Late LateOf(I* object) {
+    return Late(Ptr<IDispatch>::adopt(object));
+}
+
+// The failure of a late-bound call: its HRESULT, or 0 when it succeeded.
+template <class F>
+HRESULT FailureOf(F&& call) {
+    try {
+        call();
+    } catch (const ComError& e) {
+        return e.hr();
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+// ---- The lent numbers ----
+
+TEST(EventObjects, LentNumbersResolveOnlyWhileTheirEventRuns) {
+    IIntegers* first = NewIntegers(nullptr);
+    IIntegers* second = NewIntegers(nullptr);
+    EXPECT_EQ(LendEventObject(first), 0) << "outside an event nothing could withdraw it";
+    std::int32_t a = 0, b = 0, inner = 0;
+    {
+        clsEventObjectScope event;
+        EXPECT_EQ(LendEventObject(nullptr), 0);
+        a = LendEventObject(first);
+        EXPECT_NE(a, 0);
+        EXPECT_EQ(RefsOf(first), 2u) << "the table holds its own reference";
+        {
+            clsEventObjectScope nested;
+            inner = LendEventObject(second);
+            b = LendEventObject(first);
+            EXPECT_EQ(LongToObject(inner), second);
+            EXPECT_EQ(LongToObject(a), first) << "the outer event's objects stay reachable";
+        }
+        EXPECT_EQ(LongToObject(inner), nullptr) << "the nested event withdrew its own";
+        EXPECT_EQ(LongToObject(b), nullptr);
+        EXPECT_EQ(LongToObject(a), first);
+        EXPECT_EQ(RefsOf(second), 1u);
+        EXPECT_NE(a, b);
+        EXPECT_NE(a, inner);
+    }
+    for (std::int32_t n : {a, b, inner, 0, -1, 12345, std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::int32_t>::max()})
+        EXPECT_EQ(LongToObject(n), nullptr) << n;
+    EXPECT_EQ(RefsOf(first), 1u);
+    first->Release();
+    second->Release();
+}
+
+TEST(EventObjects, AnInksNumberStandsForTheInkOnly) {
+    // The table never reads the ink: any address stands for one here.
+    alignas(8) char storage[8];
+    auto* ink = reinterpret_cast<clsInk*>(storage);
+    IIntegers* object = NewIntegers(nullptr);
+    EXPECT_EQ(LendEventInk(ink), 0);
+    std::int32_t inkNumber = 0, objectNumber = 0;
+    {
+        clsEventObjectScope event;
+        EXPECT_EQ(LendEventInk(nullptr), 0);
+        inkNumber = LendEventInk(ink);
+        objectNumber = LendEventObject(object);
+        EXPECT_EQ(LongToInk(inkNumber), ink);
+        EXPECT_EQ(LongToObject(inkNumber), nullptr);
+        EXPECT_EQ(LongToInk(objectNumber), nullptr);
+        EXPECT_EQ(LongToInk(0), nullptr);
+    }
+    EXPECT_EQ(LongToInk(inkNumber), nullptr);
+    object->Release();
+}
+
+// ---- Integers ----
+
+TEST(EventObjects, IntegersWalkAndEditTheLiveList) {
+    // The host edits the list in place: the owner's list changes.
+    auto list = IntList({1, 2});
+    Late ints = LateOf(NewIntegers(list.get()));
+    EXPECT_EQ(I4(ints.get("Count")), 2);
+    ints.call("Add", {Variant(std::int32_t{7})});
+    EXPECT_EQ(IntsOf(*list), (std::vector<std::int32_t>{1, 2, 7}));
+    EXPECT_EQ(I4(ints.call("Previous")), 7) << "after Add the cursor stands past the last";
+    EXPECT_EQ(I4(ints.call("Previous")), 2);
+
+    ints.call("First");
+    EXPECT_EQ(I4(ints.call("Next")), 1);
+    EXPECT_EQ(I4(ints.call("Next")), 2);
+    ints.call("Remove");
+    EXPECT_EQ(IntsOf(*list), (std::vector<std::int32_t>{1, 7}));
+    EXPECT_EQ(I4(ints.call("Next")), 1) << "Remove puts the cursor back at the start";
+    EXPECT_EQ(I4(ints.call("Next")), 7);
+    EXPECT_EQ(I4(ints.call("Next")), -1);
+    EXPECT_EQ(I4(ints.call("Next")), -1);
+    ints.call("Last");
+    EXPECT_EQ(I4(ints.call("Previous")), 7);
+
+    ints.call("Add", {Variant(std::int32_t{1})});
+    EXPECT_TRUE(ints.call("Includes", {Variant(std::int32_t{1})}).boolVal != 0);
+    EXPECT_FALSE(ints.call("Includes", {Variant(std::int32_t{5})}).boolVal != 0);
+    ints.call("First");
+    ints.call("Next");
+    ints.call("Remove");
+    EXPECT_EQ(IntsOf(*list), (std::vector<std::int32_t>{7, 1})) << "only the first equal element goes";
+    ints.call("RemoveAll");
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(I4(ints.call("Next")), -1) << "an empty collection";
+    EXPECT_EQ(I4(ints.call("Previous")), -1);
+}
+
+TEST(EventObjects, ACursorOutlivesTheListShrinkingUnderIt) {
+    auto list = IntList({1, 2, 3});
+    Late ints = LateOf(NewIntegers(list.get()));
+    ints.call("Last");
+    list->RemoveAll();
+    EXPECT_EQ(I4(ints.call("Previous")), -1);
+    EXPECT_EQ(I4(ints.call("Next")), -1);
+    std::int32_t four = 4;
+    list->Add(&four);
+    ints.call("First");
+    EXPECT_EQ(I4(ints.call("Next")), 4);
+}
+
+TEST(EventObjects, OwnedListsGoWithTheLastReference) {
+    // Leak-checked: the collections delete what they own.
+    NewIntegers(IntList({1}).release(), true)->Release();
+    NewStringsCollection(new std::vector<std::string>{"a"}, true)->Release();
+    auto* features = new clsFeatureList;
+    NewMapFeatures(features, true)->Release();
+}
+
+TEST(EventObjects, ACollectionOverNothingFailsEveryMemberAsAnInvalidObject) {
+    const HRESULT invalid = platform::com::make_hresult(0x80040200u);
+    Late ints = LateOf(NewIntegers(nullptr));
+    Late strings = LateOf(NewStringsCollection(nullptr));
+    Late features = LateOf(NewMapFeatures(nullptr));
+    Late undo = LateOf(NewUndoManager(nullptr, nullptr));
+    EXPECT_EQ(FailureOf([&] { ints.get("Count"); }), invalid);
+    EXPECT_EQ(FailureOf([&] { ints.call("Add", {Variant(std::int32_t{1})}); }), invalid);
+    EXPECT_EQ(FailureOf([&] { strings.call("Next"); }), invalid);
+    EXPECT_EQ(FailureOf([&] { features.get("Count"); }), invalid);
+    EXPECT_EQ(FailureOf([&] { undo.get("Tag"); }), invalid);
+    EXPECT_EQ(FailureOf([&] { undo.call("Undo"); }), invalid);
+    try {
+        ints.call("Next");
+        ADD_FAILURE() << "no failure";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.description(), "Invalid object");
+    }
+    // Error information is offered for the collection's own face only.
+    Ptr<ISupportErrorInfo> info = Ptr<ISupportErrorInfo>::query(ints.object(), IID_ISupportErrorInfo);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IIntegers), S_OK);
+    EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
+}
+
+// ---- Strings ----
+
+TEST(EventObjects, StringsWalkTheListAndAppendToIt) {
+    std::vector<std::string> fields;
+    Late strings = LateOf(NewStringsCollection(&fields));
+    EXPECT_EQ(I4(strings.get("Count")), 0);
+    EXPECT_EQ(Text(strings.call("Next")), "");
+    EXPECT_EQ(Text(strings.call("Previous")), "");
+    for (const char* name : {"NAME", "Höhe", "ROAD_NO"}) strings.call("Add", {Variant::from_utf8(name)});
+    EXPECT_EQ(fields, (std::vector<std::string>{"NAME", "Höhe", "ROAD_NO"})) << "the host's strings reach the list";
+    strings.call("First");
+    EXPECT_EQ(Text(strings.call("Next")), "NAME");
+    EXPECT_EQ(Text(strings.call("Next")), "Höhe");
+    EXPECT_EQ(Text(strings.call("Next")), "ROAD_NO");
+    const Variant past = strings.call("Next");
+    EXPECT_EQ(past.vt, platform::com::VT_BSTR);
+    EXPECT_EQ(past.bstrVal, nullptr) << "past the end: the null string";
+    strings.call("Last");
+    EXPECT_EQ(Text(strings.call("Previous")), "ROAD_NO");
+}
+
+// ---- MapFeatures ----
+
+namespace {
+
+// Three lines in the list, keyed (area, ID): (1, 10), (1, 20), (2, 5).
+struct ThreeFeatures {
+    ThreeFeatures() {
+        const std::pair<std::int32_t, std::int32_t> keys[] = {{1, 10}, {1, 20}, {2, 5}};
+        for (auto [area, id] : keys) {
+            const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(1000 * id, 0)};
+            auto line = std::make_unique<clsPolyline>(id, 2, points, false);
+            line->SetAreaID(area);
+            lines.push_back(std::move(line));
+        }
+        for (auto& line : lines) list.Add(static_cast<clsDrawnObject*>(line.get()));
+    }
+    ~ThreeFeatures() { list.RemoveAll(); }
+
+    // The drawn object behind a handed-out feature.
+    static void* CoreOf(const Variant& v) {
+        if (v.vt != platform::com::VT_UNKNOWN || !v.punkVal) return nullptr;
+        void* core = nullptr;
+        v.punkVal->QueryInterface(CLSID_MapFeature, &core);
+        return core;
+    }
+
+    std::vector<std::unique_ptr<clsPolyline>> lines;
+    clsFeatureList list;
+};
+
+}  // namespace
+
+TEST(EventObjects, MapFeaturesHandOutTheListsFeatures) {
+    ThreeFeatures f;
+    Late features = LateOf(NewMapFeatures(&f.list));
+    EXPECT_EQ(I4(features.get("Count")), 3);
+    EXPECT_EQ(f.CoreOf(features.call("Item", {Variant(std::int32_t{1}), Variant(std::int32_t{20})})), f.lines[1].get());
+    EXPECT_EQ(f.CoreOf(features.call("Item", {Variant(std::int32_t{3}), Variant(std::int32_t{20})})), nullptr);
+    EXPECT_EQ(f.CoreOf(features.call("ItemByIndex", {Variant(std::int32_t{2})})), f.lines[2].get());
+    EXPECT_EQ(f.CoreOf(features.call("ItemByIndex", {Variant(std::int32_t{3})})), nullptr);
+    EXPECT_EQ(f.CoreOf(features.call("ItemByIndex", {Variant(std::int32_t{-1})})), nullptr);
+
+    // The cursor stops at either end and does not pass it.
+    std::vector<void*> walked;
+    for (int i = 0; i < 4; ++i) walked.push_back(f.CoreOf(features.call("Next")));
+    EXPECT_EQ(walked, (std::vector<void*>{f.lines[0].get(), f.lines[1].get(), f.lines[2].get(), nullptr}));
+    EXPECT_EQ(f.CoreOf(features.call("Previous")), f.lines[1].get());
+    features.call("First");
+    EXPECT_EQ(f.CoreOf(features.call("Previous")), f.lines[2].get()) << "from before the first to the last";
+}
+
+TEST(EventObjects, MapFeaturesEditTheListInPlace) {
+    ThreeFeatures f;
+    Late features = LateOf(NewMapFeatures(&f.list));
+    const Variant second = features.call("ItemByIndex", {Variant(std::int32_t{1})});
+    features.call("RemoveFeature", {second});
+    EXPECT_EQ(f.list.GetCount(), 2);
+    EXPECT_FALSE(f.list.ContainsKey(20, 1));
+    features.call("AddFeature", {second});
+    EXPECT_TRUE(f.list.ContainsKey(20, 1));
+    features.call("Remove", {Variant(std::int32_t{2}), Variant(std::int32_t{5})});
+    features.call("Remove", {Variant(std::int32_t{9}), Variant(std::int32_t{9})});
+    EXPECT_EQ(f.list.GetCount(), 2);
+    // What is no feature is refused.
+    const Variant notAFeature = Variant::adopt(static_cast<IUnknown*>(NewIntegers(nullptr)));
+    EXPECT_EQ(FailureOf([&] { features.call("AddFeature", {notAFeature}); }), E_FAIL);
+    EXPECT_EQ(FailureOf([&] { features.call("RemoveFeature", {Variant::adopt(static_cast<IUnknown*>(nullptr))}); }), E_FAIL);
+
+    Late readOnly = LateOf(NewMapFeatures(&f.list, false, true));
+    EXPECT_EQ(FailureOf([&] { readOnly.call("AddFeature", {second}); }), E_FAIL);
+    features.call("RemoveAll");
+    EXPECT_EQ(f.list.GetCount(), 0);
+}
+
+TEST(EventObjects, TheListBehindACollection) {
+    clsFeatureList list;
+    IMapFeatures* features = NewMapFeatures(&list);
+    IIntegers* ints = NewIntegers(nullptr);
+    EXPECT_EQ(MapFeaturesList(features), &list);
+    EXPECT_EQ(MapFeaturesList(ints), nullptr);
+    EXPECT_EQ(MapFeaturesList(nullptr), nullptr);
+    EXPECT_EQ(RefsOf(features), 1u) << "the class identifier takes no reference";
+    features->Release();
+    ints->Release();
+}
+
+// ---- UndoManager ----
+
+namespace {
+
+struct UndoRecorder final : clsClientUndoOwner {
+    void RaiseUndo(std::int32_t code, const std::string& information) override {
+        raised.push_back(std::to_string(code) + ":" + information);
+    }
+    std::vector<std::string> raised;
+};
+
+}  // namespace
+
+TEST(EventObjects, TheUndoManagerAddsTheHostsRecords) {
+    clsUndoManager manager;
+    UndoRecorder host;
+    Late undo = LateOf(NewUndoManager(&manager, &host));
+    EXPECT_EQ(I4(undo.get("Tag")), 0);
+    EXPECT_EQ(I4(undo.get("Serial")), 0);
+    EXPECT_EQ(Text(undo.get("Text")), "");
+
+    undo.call("AddAsTransaction", {Variant(std::int32_t{500}), Variant::from_utf8("row 17")});
+    EXPECT_EQ(I4(undo.get("Tag")), 500);
+    EXPECT_NE(I4(undo.get("Serial")), 0);
+    undo.call("Undo");
+    EXPECT_EQ(host.raised, (std::vector<std::string>{"500:row 17"}));
+    EXPECT_EQ(manager.GetCount(), 0);
+
+    // Nested steps keep the outer tag; so does a step of its own added inside one.
+    undo.call("Begin", {Variant(std::int32_t{7})});
+    undo.call("Begin", {Variant(std::int32_t{9})});
+    undo.call("Add", {Variant::from_utf8("a")});
+    EXPECT_TRUE(undo.get("TransactionIsOpen").boolVal != 0);
+    undo.call("end");
+    undo.call("AddAsTransaction", {Variant(std::int32_t{500}), Variant::from_utf8("b")});
+    undo.call("end");
+    EXPECT_FALSE(undo.get("TransactionIsOpen").boolVal != 0);
+    ASSERT_EQ(manager.GetCount(), 1);
+    EXPECT_EQ(I4(undo.get("Tag")), 7);
+    host.raised.clear();
+    undo.call("Undo");
+    EXPECT_EQ(host.raised, (std::vector<std::string>{"500:b", "7:a"})) << "newest record first";
+
+    // Without an open step the record is dropped, and that is no failure.
+    undo.call("Add", {Variant::from_utf8("lost")});
+    EXPECT_EQ(manager.GetCount(), 0);
+    // An aborted step leaves the stack as it was.
+    undo.call("AddAsTransaction", {Variant(std::int32_t{1}), Variant::from_utf8("x")});
+    undo.call("Begin", {Variant(std::int32_t{7})});
+    undo.call("Abort");
+    undo.call("end");
+    EXPECT_EQ(manager.GetCount(), 1);
+}
+
+TEST(EventObjects, TheUndoManagersStackMembers) {
+    clsUndoManager manager;
+    Late undo = LateOf(NewUndoManager(&manager, nullptr));
+    for (std::int32_t tag : {1, 2}) undo.call("AddAsTransaction", {Variant(tag), Variant::from_utf8("t")});
+    // Merging and reopening change nothing while a step is open.
+    undo.call("Begin", {Variant(std::int32_t{3})});
+    undo.call("MergeTransactions");
+    undo.call("ReopenTransaction");
+    undo.call("end");
+    EXPECT_EQ(manager.GetCount(), 3);
+    undo.call("MergeTransactions");
+    EXPECT_EQ(manager.GetCount(), 2);
+    EXPECT_EQ(I4(undo.get("StackSize")), clsUndoManager::DEFAULT_STACK_SIZE);
+    undo.put("StackSize", Variant(std::int32_t{clsUndoManager::DEFAULT_STACK_SIZE}));
+    EXPECT_EQ(manager.GetCount(), 0) << "setting the size clears the stack, even to the same size";
+    undo.put("StackSize", Variant(std::int32_t{4}));
+    EXPECT_EQ(manager.GetStackSize(), 4);
+    undo.call("AddAsTransaction", {Variant(std::int32_t{1}), Variant::from_utf8("t")});
+    undo.call("ClearTransactions");
+    EXPECT_EQ(manager.GetCount(), 0);
+    undo.call("Undo");  // an empty stack: nothing, no failure
+}
