@@ -35,7 +35,8 @@ constexpr double MAGNIFY_SPREAD = 5000.0;
 constexpr std::uint32_t SNAP_MARKER_COLOUR = 0x00FFFF;
 constexpr std::uint32_t SNAP_MARKER_BRUSH = 0xFF;
 constexpr std::int32_t SNAP_MARKER_SIZE = 5;
-constexpr std::int32_t SURFACE_DRAW_XOR = 3;
+// The surface's draw mode of the XOR pen.
+constexpr std::int32_t XOR_PEN_MODE = 3;
 // The drag bar: blue, two pixels wide.
 constexpr std::uint32_t DRAG_BAR_COLOUR = 0xFF0000;
 constexpr std::int32_t DRAG_BAR_WIDTH = -2;
@@ -80,11 +81,13 @@ void DrawPointMarker(clsGdiSurface* surface, const clsLPoint& at, std::int32_t s
 
 std::int32_t Rounded(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 
-}  // namespace
+// The map rectangle of the size centred on the point.
+Rectangle Centred(const clsDPoint& m, const clsDSize& size) {
+    return Rectangle(clsDPoint(m.x - size.Width() / 2, m.y - size.Height() / 2, UNASSIGNED_DOUBLE, 3), size.Width(),
+                     size.Height());
+}
 
 // ---- Query set-up ----
-
-namespace {
 
 // The query itself, or the target a view query feeds.
 clsQuery& Inner(clsQuery& query) {
@@ -127,10 +130,7 @@ void Refilter(clsFeatureQuery& query, clsCoreDoc* doc, std::int32_t set) {
 }  // namespace
 
 Rectangle clsCoreView::HitSquareAt(const clsDPoint& view) const {
-    const clsDPoint m = ToMapAt(view);
-    const clsDSize size = HitWidthAtViewPt(view);
-    return Rectangle(clsDPoint(m.x - size.Width() / 2, m.y - size.Height() / 2, UNASSIGNED_DOUBLE, 3), size.Width(),
-                     size.Height());
+    return Centred(ToMapAt(view), HitWidthAtViewPt(view));
 }
 
 // ---- Taps ----
@@ -144,17 +144,13 @@ double clsCoreView::TapAt(const clsDPoint& view, bool snap, bool useFlagsPS, boo
     const clsDPoint m = ToMapAt(view);
     const clsDSize hitSize = ToMapSizeAt(view, clsDSize(hit, hit));
     const clsDSize snapSize = ToMapSizeAt(view, clsDSize(snapSide, snapSide));
-    const auto centred = [&m](const clsDSize& size) {
-        return Rectangle(clsDPoint(m.x - size.Width() / 2, m.y - size.Height() / 2, UNASSIGNED_DOUBLE, 3),
-                         size.Width(), size.Height());
-    };
 
     // The query raises the process-wide snapping flag around its own run.
     clsTapSnapQuery query;
     const std::int32_t set = useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet;
-    SetUp(query, m_pDoc, centred(hitSize), set, m_Transform.GetTransform());
+    SetUp(query, m_pDoc, Centred(m, hitSize), set, m_Transform.GetTransform());
     query.SetSnappingModes(m_pDoc->GetTapSnappingModes());
-    query.SetSnapRect(centred(snapSize));
+    query.SetSnapRect(Centred(m, snapSize));
     clsDPoint s = m;
     const std::int32_t r = query.Snap(m, &s);
 
@@ -409,7 +405,7 @@ void clsCoreView::MoveSnapMarker(const clsDPoint& point) {
     clsGdiSurface* surface = GetWindowSurface();
     if (surface) {
         surface->SetPixelWidthMode(true);
-        surface->SetDrawMode(SURFACE_DRAW_XOR);
+        surface->SetDrawMode(XOR_PEN_MODE);
         surface->SetPen(SURFACE_PEN_SOLID, 0, SNAP_MARKER_COLOUR);
         surface->SetBrush(SNAP_MARKER_BRUSH, 0, nullptr, 0xFF000000u, 0xFF000000u);
     }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "core/document/COREDTAP_SNAP.h"
 #include "core/document/SELECTN.h"
 #include "core/document/TAPSTACK.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
 #include "core/objects/PREGION.h"
@@ -20,6 +25,7 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/SURFACE.h"
 #include "core/view/tests/view_window_testing.h"
+#include "platform/testing/testing.h"
 #include "platform/win/display.h"
 
 namespace taptest {
@@ -82,10 +88,9 @@ protected:
         Drain();
     }
     void TearDown() override {
-        view->SetDocument(nullptr);
         world.reset();
         GetCoreApp()->SetDoc(previous);
-        view.reset();
+        view.reset();  // the document goes with its last view
         Drain();
         win::installDisplaySource(std::move(m_pScreen));
     }
@@ -355,7 +360,7 @@ TEST_F(ViewTaps, RectangleSearchesByHitBoundsAndContainment) {
 }
 
 TEST_F(ViewTaps, FeaturesNearATapNotOnTheStackIsEmptyEvenOverTheOrigin) {
-    clsPolyline* atOrigin = AddLine({clsDPoint(-5000, -5000), clsDPoint(5000, 5000)});
+    AddLine({clsDPoint(-5000, -5000), clsDPoint(5000, 5000)});  // across the map origin
     clsPolyline* there = AddLine({At(40, 50), At(60, 50)});
     ASSERT_EQ(doc->TapAt(At(50, 50), clsDSize(4000, 4000)), 0);
     const std::unique_ptr<clsFeatureList> near = view->FeaturesNearTap(0, false);
@@ -365,7 +370,6 @@ TEST_F(ViewTaps, FeaturesNearATapNotOnTheStackIsEmptyEvenOverTheOrigin) {
         SCOPED_TRACE(tap);
         EXPECT_EQ(view->FeaturesNearTap(tap, false)->GetCount(), 0);
     }
-    (void)atOrigin;
 }
 
 TEST_F(ViewTaps, AMarkerIsHitWhereItLies) {
@@ -398,6 +402,17 @@ TEST_F(ViewTaps, InsideTheMagnifierPointsMapByItsTransformAndHitWidth) {
     EXPECT_NEAR(view->FromMap(far).x, 30, 1e-6);
     EXPECT_EQ(view->FromMap(far).x, view->FromMapUnmagnified(far).x);
     EXPECT_NEAR(view->FromMapUnmagnified(clsDPoint(At(100, 50).x + 1000, 0)).x, 101, 1e-6);
+
+    // A tap inside snaps within the magnifier's 10 pixels, a millimetre: the vertex 2 mm
+    // off is out of reach there, and in reach once the magnifier is off.
+    AddLine({clsDPoint(At(100, 50).x - 2000, At(100, 50).y), At(60, 10)});
+    doc->SetTapSnappingModes(snapVertex);
+    view->TapAt(Pixel(100, 50), true, false, false);
+    EXPECT_EQ(doc->TapCount(), 0);
+    view->SetMagnification(0);
+    view->TapAt(Pixel(100, 50), true, false, false);
+    ASSERT_EQ(doc->TapCount(), 1);
+    EXPECT_EQ(doc->TapsRetrieve(0).x, At(100, 50).x - 2000);
 }
 
 TEST_F(ViewTaps, TheDragBarAndNothingElseWithoutHandles) {
@@ -422,6 +437,34 @@ TEST_F(ViewTaps, TheDragBarAndNothingElseWithoutHandles) {
     doc->SetSelectionHandlesVisible(true);
     view->second = view->first;
     EXPECT_EQ(drawn(), 0) << "two equal points draw nothing";
+}
+
+TEST_F(ViewTaps, CornerHandlesAndTheTransformationPointDrawTheirBitmaps) {
+    // One-pixel bitmaps, so that each lands exactly on its corner: red for scaling, green
+    // for the transformation point.
+    const std::filesystem::path bitmaps = symtest::BitmapFolder();
+    symtest::WriteOnePixelBmp(bitmaps / "red.bmp", 0x0000FF);
+    symtest::WriteOnePixelBmp(bitmaps / "green.bmp", 0x00FF00);
+    const std::string settings = (platform::testing::testHome() / "doc.ini").string();
+    std::ofstream(settings, std::ios::binary)
+        << symtest::WithSymbolFiles("[SystemBitmaps]\nScale=red.bmp\nRotationPoint=green.bmp\n");
+    doc->SetIniFileName(settings.c_str());
+    ASSERT_NE(doc->GetSystemBitmap(clsCoreDoc::sbScale), nullptr);
+
+    view->kind = 1;
+    view->first = At(40, 70);    // bottom-left
+    view->second = At(140, 20);  // top-right
+    const clsDPoint pivot = At(90, 45);
+    view->SetTransformationPoint(&pivot);
+    view->InvalidateAll(true);
+    win::UpdateWindow(view->GetWindow());
+    const QImage& shown = Window();
+    for (const auto& [x, y] : {std::pair{40, 20}, {140, 20}, {140, 70}, {40, 70}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(shown.pixel(x, y), qRgb(255, 0, 0));
+    }
+    EXPECT_EQ(shown.pixel(90, 45), qRgb(0, 255, 0));
+    EXPECT_NE(shown.pixel(90, 20), qRgb(255, 0, 0)) << "only the corners";
 }
 
 }  // namespace taptest
