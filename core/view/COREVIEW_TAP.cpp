@@ -79,7 +79,7 @@ void DrawPointMarker(clsGdiSurface* surface, const clsLPoint& at, std::int32_t s
     surface->DrawDevicePolyline(below, 2, false);
 }
 
-std::int32_t Rounded(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+std::int32_t WholePixel(double v) { return static_cast<std::int32_t>(std::lround(v)); }
 
 // The map rectangle of the size centred on the point.
 Rectangle Centred(const clsDPoint& m, const clsDSize& size) {
@@ -90,25 +90,25 @@ Rectangle Centred(const clsDPoint& m, const clsDSize& size) {
 // ---- Query set-up ----
 
 // The query itself, or the target a view query feeds.
-clsQuery& Inner(clsQuery& query) {
+clsQuery& InnerQuery(clsQuery& query) {
     auto* wrapper = dynamic_cast<clsViewQuery*>(&query);
     return wrapper && wrapper->GetTarget() ? *wrapper->GetTarget() : query;
 }
 
 // What every search of the view gives its query: the document, the rectangle, the property
 // filter at the set's current sequence and the view transform for symbol and text extents.
-void SetUp(clsQuery& query, clsCoreDoc* doc, const Rectangle& rect, std::int32_t set, const clsTransform& view) {
+void SetUpSearch(clsQuery& query, clsCoreDoc* doc, const Rectangle& rect, std::int32_t set, const clsTransform& view) {
     query.SetDocument(doc);
     query.SetRect(rect);
     query.SetPropertyFilter(set, doc->GetCurrentSequence(set));
-    if (auto* features = dynamic_cast<clsFeatureQuery*>(&Inner(query))) features->SetViewTransform(&view);
+    if (auto* features = dynamic_cast<clsFeatureQuery*>(&InnerQuery(query))) features->SetViewTransform(&view);
     // A hit query records the order of its hits only once its list is asked for.
-    if (auto* hits = dynamic_cast<clsHitQuery*>(&Inner(query))) hits->GetObjectList();
+    if (auto* hits = dynamic_cast<clsHitQuery*>(&InnerQuery(query))) hits->GetObjectList();
 }
 
 // The display scale and the scale-range filter, for the view query and its target alike.
 void SetScale(clsQuery& query, std::int32_t scale) {
-    for (clsQuery* q : {&query, &Inner(query)}) {
+    for (clsQuery* q : {&query, &InnerQuery(query)}) {
         q->GetContext().SetScale(scale);
         q->GetContext().SetScaleFilter(1);
     }
@@ -148,7 +148,7 @@ double clsCoreView::TapAt(const clsDPoint& view, bool snap, bool useFlagsPS, boo
     // The query raises the process-wide snapping flag around its own run.
     clsTapSnapQuery query;
     const std::int32_t set = useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet;
-    SetUp(query, m_pDoc, Centred(m, hitSize), set, m_Transform.GetTransform());
+    SetUpSearch(query, m_pDoc, Centred(m, hitSize), set, m_Transform.GetTransform());
     query.SetSnappingModes(m_pDoc->GetTapSnappingModes());
     query.SetSnapRect(Centred(m, snapSize));
     clsDPoint s = m;
@@ -186,7 +186,7 @@ std::int32_t clsCoreView::SelectAt(const clsDPoint& view, bool useFlagsPS) {
     clsFeatureList results;
     clsTapHitQuery hits(&results);
     clsViewQuery query(&hits);
-    SetUp(query, m_pDoc, HitSquareAt(view), useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet,
+    SetUpSearch(query, m_pDoc, HitSquareAt(view), useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet,
           m_Transform.GetTransform());
     SetScale(query, ScaleAtViewPt(view));
     m_pDoc->RunQuery(&query, -1);
@@ -209,7 +209,7 @@ std::unique_ptr<clsFeatureList> EnclosedFeatures(clsCoreDoc* doc, const Rectangl
     auto results = std::make_unique<clsFeatureList>();
     clsFeatureQuery features(results.get(), FQ_BOUNDS_ENCLOSED);
     clsViewQuery query(&features);
-    SetUp(query, doc, rect, set, view);
+    SetUpSearch(query, doc, rect, set, view);
     doc->RunQuery(&query, -1);
     features.KeepResultsOfClass(CLASSID_FEATURE);
     return results;
@@ -260,7 +260,7 @@ std::int32_t clsCoreView::SelectModObjAt(const clsDPoint& view, bool useFlagsPS)
         clsFeatureList results;
         clsTapHitQuery hits(&results);
         clsViewQuery query(&hits);
-        SetUp(query, m_pDoc, square, set, m_Transform.GetTransform());
+        SetUpSearch(query, m_pDoc, square, set, m_Transform.GetTransform());
         SetScale(query, ScaleAtViewPt(view));
         if (members)
             RunOver(query, m_pDoc->GetActiveSelection());
@@ -287,12 +287,12 @@ void clsCoreView::DeselectAll() {
 namespace {
 
 template <class Query>
-std::unique_ptr<clsFeatureList> Search(clsCoreDoc* doc, std::int16_t mode, const Rectangle& rect, bool useFlagsPS,
+std::unique_ptr<clsFeatureList> RunSearch(clsCoreDoc* doc, std::int16_t mode, const Rectangle& rect, bool useFlagsPS,
                                        std::int32_t viewSet, const clsTransform& view, const std::int32_t* scale) {
     auto results = std::make_unique<clsFeatureList>();
     if (!doc) return results;
     Query query(results.get(), mode);
-    SetUp(query, doc, rect, useFlagsPS ? FLAGS_PROPERTY_SET : viewSet, view);
+    SetUpSearch(query, doc, rect, useFlagsPS ? FLAGS_PROPERTY_SET : viewSet, view);
     if (scale) SetScale(query, *scale);
     doc->RunQuery(&query, -1);
     Refilter(query, doc, viewSet);
@@ -302,7 +302,7 @@ std::unique_ptr<clsFeatureList> Search(clsCoreDoc* doc, std::int16_t mode, const
 }  // namespace
 
 std::unique_ptr<clsFeatureList> clsCoreView::FeaturesIn(const Rectangle& view, bool useFlagsPS) {
-    return Search<clsHitQuery>(m_pDoc, FQ_BOUNDS_MEET, ToMapRect(view), useFlagsPS, m_nPropertySet,
+    return RunSearch<clsHitQuery>(m_pDoc, FQ_BOUNDS_MEET, ToMapRect(view), useFlagsPS, m_nPropertySet,
                                m_Transform.GetTransform(), nullptr);
 }
 
@@ -312,12 +312,12 @@ std::unique_ptr<clsFeatureList> clsCoreView::FeaturesAt(const clsDPoint& view, b
 }
 
 std::unique_ptr<clsFeatureList> clsCoreView::FeaturesContained(const Rectangle& view, bool useFlagsPS) {
-    return Search<clsFeatureQuery>(m_pDoc, FQ_BOUNDS_ENCLOSED, ToMapRect(view), useFlagsPS, m_nPropertySet,
+    return RunSearch<clsFeatureQuery>(m_pDoc, FQ_BOUNDS_ENCLOSED, ToMapRect(view), useFlagsPS, m_nPropertySet,
                                    m_Transform.GetTransform(), nullptr);
 }
 
 std::unique_ptr<clsFeatureList> clsCoreView::FeaturesIntersecting(const Rectangle& view, bool useFlagsPS) {
-    return Search<clsFeatureQuery>(m_pDoc, FQ_BOUNDS_MEET, ToMapRect(view), useFlagsPS, m_nPropertySet,
+    return RunSearch<clsFeatureQuery>(m_pDoc, FQ_BOUNDS_MEET, ToMapRect(view), useFlagsPS, m_nPropertySet,
                                    m_Transform.GetTransform(), nullptr);
 }
 
@@ -326,7 +326,7 @@ std::unique_ptr<clsFeatureList> clsCoreView::FeaturesNearTap(std::int32_t tap, b
     // A tap that is not on the stack finds nothing, rather than what lies at the origin.
     if (!m_pDoc || m_pDoc->GetTapStack()->GetAt(tap, &record) != 0) return std::make_unique<clsFeatureList>();
     const std::int32_t scale = ScaleAtViewPt(FromMapUnmagnified(record.GetPoint()));
-    return Search<clsHitQuery>(m_pDoc, FQ_BOUNDS_MEET, record.GetHitRectangle(), useFlagsPS, m_nPropertySet,
+    return RunSearch<clsHitQuery>(m_pDoc, FQ_BOUNDS_MEET, record.GetHitRectangle(), useFlagsPS, m_nPropertySet,
                                m_Transform.GetTransform(), &scale);
 }
 
@@ -338,7 +338,7 @@ std::int32_t clsCoreView::IsSelectionHitAt(const clsDPoint& view) {
     clsFeatureList results;
     clsTapHitQuery hits(&results);
     clsViewQuery query(&hits);
-    SetUp(query, m_pDoc, square, FLAGS_PROPERTY_SET, m_Transform.GetTransform());
+    SetUpSearch(query, m_pDoc, square, FLAGS_PROPERTY_SET, m_Transform.GetTransform());
     RunOver(query, m_pDoc->GetActiveSelection());
     const std::vector<clsDrawnObject*> hit = FeatureHits(hits);
     clsDrawnObject* current = m_pDoc->GetModObject();
@@ -368,7 +368,7 @@ std::uint32_t clsCoreView::IsMarkerHitAt(const clsDPoint& view) {
     if (!store) return 0;
     const Rectangle square = HitSquareAt(view);
     clsHitQuery query;
-    SetUp(query, m_pDoc, square, m_nPropertySet, m_Transform.GetTransform());
+    SetUpSearch(query, m_pDoc, square, m_nPropertySet, m_Transform.GetTransform());
     SetScale(query, ScaleAtViewPt(view));
     query.GetContext().SetVisibleFilter(1);
     query.GetContext().SetHitableFilter(1);
@@ -452,7 +452,7 @@ void clsCoreView::DrawSelectionHandles(clsGdiSurface* surface) {
             const double w = bitmap->GetRect().Width() / 2, h = bitmap->GetRect().Height() / 2;
             const double x = corner == 0 || corner == 3 ? left - w : right + w;
             const double y = corner < 2 ? top - h : bottom + h;
-            surface->DrawMaskedBitmap(*bitmap, clsLPoint(Rounded(x), Rounded(y), 0), 1);
+            surface->DrawMaskedBitmap(*bitmap, clsLPoint(WholePixel(x), WholePixel(y), 0), 1);
         }
     }
     clsDPoint pivot;
@@ -461,5 +461,5 @@ void clsCoreView::DrawSelectionHandles(clsGdiSurface* surface) {
     const clsBitmapTriple* bitmap = m_pDoc->GetSystemBitmap(clsCoreDoc::sbRotationPoint);
     if (!bitmap) return;
     const clsDPoint at = surface->TransformPoint(pivot);
-    surface->DrawMaskedBitmap(*bitmap, clsLPoint(Rounded(at.x), Rounded(at.y), 0), 1);
+    surface->DrawMaskedBitmap(*bitmap, clsLPoint(WholePixel(at.x), WholePixel(at.y), 0), 1);
 }

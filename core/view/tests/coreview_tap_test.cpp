@@ -19,6 +19,7 @@
 #include "core/objects/FLIST.h"
 #include "core/objects/HDETECT.h"
 #include "core/objects/PREGION.h"
+#include "core/objects/TEXT.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/storage/MARKSTG.h"
 #include "core/view/COREAPP.h"
@@ -99,19 +100,20 @@ protected:
     static clsDPoint At(double x, double y) { return clsDPoint(x * 1000, (100 - y) * 1000); }
     static clsDPoint Pixel(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 3); }
 
-    clsPolyline* AddLine(const std::vector<clsDPoint>& points, Shown shown = {}) {
-        clsPolyline* line = NewLine(points);
+    template <class T>
+    T* Add(T* feature, Shown shown = {}) {
         const std::int32_t sets[] = {FLAGS_SET, VIEW_SET};
-        line->GetPropertyRef()->SetSize(2, sets);
+        feature->GetPropertyRef()->SetSize(2, sets);
         for (const std::int32_t set : sets) {
             const bool on = set == FLAGS_SET ? shown.flags : shown.view;
-            clsProperty* property = line->GetProperties(set, 3);
+            clsProperty* property = feature->GetProperties(set, 3);
             property->SetVisible(on);
             property->SetHitable(on);
         }
-        EXPECT_EQ(AddToDoc(*doc, *world, line), 0);
-        return line;
+        EXPECT_EQ(AddToDoc(*doc, *world, feature), 0);
+        return feature;
     }
+    clsPolyline* AddLine(const std::vector<clsDPoint>& points, Shown shown = {}) { return Add(NewLine(points), shown); }
     static bool Holds(const clsFeatureList& list, const clsDrawnObject* object) { return list.Contains(object); }
     const QImage& Window() const { return win::Window::fromHandle(view->GetWindow())->clientImage(); }
 
@@ -360,9 +362,13 @@ TEST_F(ViewTaps, RectangleSearchesByHitBoundsAndContainment) {
 }
 
 TEST_F(ViewTaps, FeaturesNearATapNotOnTheStackIsEmptyEvenOverTheOrigin) {
-    AddLine({clsDPoint(-5000, -5000), clsDPoint(5000, 5000)});  // across the map origin
-    clsPolyline* there = AddLine({At(40, 50), At(60, 50)});
-    ASSERT_EQ(doc->TapAt(At(50, 50), clsDSize(4000, 4000)), 0);
+    // A text is hit by its bounds alone; this one's are centred on the map origin.
+    Rectangle probe;
+    clsText(0, "ORIGIN", clsDPoint(0, 0)).GetBounds(&probe);
+    clsText* atOrigin = Add(new clsText(0, "ORIGIN", clsDPoint(-probe.Centre().x, -probe.Centre().y)));
+    // A line 100 m away, and a tap on it.
+    clsPolyline* there = AddLine({clsDPoint(1e8, 1e8), clsDPoint(1e8 + 20000, 1e8)});
+    ASSERT_EQ(doc->TapAt(clsDPoint(1e8 + 10000, 1e8), clsDSize(4000, 4000)), 0);
     const std::unique_ptr<clsFeatureList> near = view->FeaturesNearTap(0, false);
     EXPECT_EQ(near->GetCount(), 1);
     EXPECT_TRUE(Holds(*near, there));
@@ -370,6 +376,8 @@ TEST_F(ViewTaps, FeaturesNearATapNotOnTheStackIsEmptyEvenOverTheOrigin) {
         SCOPED_TRACE(tap);
         EXPECT_EQ(view->FeaturesNearTap(tap, false)->GetCount(), 0);
     }
+    // The text is there to be found at the origin.
+    EXPECT_TRUE(Holds(*view->FeaturesIn(Rectangle(0, 99, 2, 2), false), atOrigin));
 }
 
 TEST_F(ViewTaps, AMarkerIsHitWhereItLies) {
