@@ -102,3 +102,43 @@ TEST(MapHostSample, TheGeneratorWritesTheCommittedSample) {
     EXPECT_EQ(committed.extent.Width(), maphost::SHEET_SIZE);
     EXPECT_EQ(committed.extent.Height(), maphost::SHEET_SIZE);
 }
+
+// The styles come from the settings; a line that does not read gives no style and costs
+// none of the others.
+TEST(MapHostSample, StylesComeFromTheSettingsAndBadLinesArePassedOver) {
+    stgtest::QuietReports quiet;
+    const fs::path before = platform::sys::currentFolder();
+    const fs::path working = platform::testing::testHome() / "styles";
+    std::string error;
+    ASSERT_TRUE(maphost::PrepareWorkingCopy(CommittedSample(), working, &error)) << error;
+    std::string settings = Bytes(working / maphost::SAMPLE_SETTINGS);
+    settings = settings.substr(0, settings.find("[Styles]")) +
+               "[Styles]\r\n"
+               "1=0x102030,-3,15,7\r\n"
+               "2=0x1000000,0,15,0\r\n"  // no colour
+               "3=0x102030,40000,15,0\r\n"  // thickness past 16 bits
+               "4=0x102030,0,32,0\r\n"  // no fill style
+               "5=0x102030,0,0\r\n"  // no priority
+               "6=0x102030,0,0,256\r\n"
+               "x=0x102030,0,0,0\r\n"
+               "0=0x102030,0,0,0\r\n"
+               "8=0x00FF00,0,0,0\r\n";
+    ASSERT_TRUE(platform::sys::replaceFileAtomically(working / maphost::SAMPLE_SETTINGS, settings));
+    {
+        auto doc = std::make_unique<clsCoreDoc>();
+        clsCoreDoc* previous = GetCoreApp()->SetDoc(doc.get());
+        EXPECT_TRUE(maphost::OpenSample(*doc, &error)) << error;
+        clsPropertyMap& styles = *doc->GetReferenceProperties();
+        const clsProperty* first = styles.Lookup(1u);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetColor(), 0x102030u);
+        EXPECT_EQ(first->GetLineThickness(), -3);
+        EXPECT_EQ(first->GetPriority(), 7);
+        for (std::uint32_t bad : {2u, 3u, 4u, 5u, 6u}) EXPECT_EQ(styles.Lookup(bad), nullptr) << bad;
+        ASSERT_NE(styles.Lookup(8u), nullptr);
+        EXPECT_EQ(styles.Lookup(8u)->GetColor(), 0x00FF00u);
+        doc.reset();
+        GetCoreApp()->SetDoc(previous);
+    }
+    platform::sys::setCurrentFolder(before);
+}
