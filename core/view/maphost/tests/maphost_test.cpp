@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <QImage>
@@ -51,8 +52,12 @@ TEST_F(MapHost, ItsWindowShowsTheWholeSampleAsTheGolden) {
 TEST_F(MapHost, ItsScreenshotUnderXvfbIsTheGolden) {
     const fs::path shot = platform::testing::testHome() / "screenshot.png";
     const fs::path printed = platform::testing::testHome() / "printed.txt";
-    // The host runs on the X server, not offscreen; it finds the sample itself.
-    const std::string command = "env -u QT_QPA_PLATFORM xvfb-run -a '" + std::string(MAPHOST_PROGRAM) +
+    // The host runs on the X server, not offscreen; it finds the sample itself. The search
+    // for a free server starts at a number of this run's own, away from other Xvfb tests
+    // starting at the same moment.
+    const std::size_t server = 200 + std::hash<std::string>{}(platform::testing::testHome().string()) % 500;
+    const std::string command = "env -u QT_QPA_PLATFORM xvfb-run -a -n " + std::to_string(server) + " '" +
+                                std::string(MAPHOST_PROGRAM) +
                                 "' --screenshot '" + shot.string() + "' >'" + printed.string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::string said;
