@@ -15,8 +15,8 @@
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/OCX.h"
+#include "core/view/tests/ocx_testing.h"
 #include "core/view/tests/view_window_testing.h"
-#include "platform/testing/com_testing.h"
 #include "platform/win/display.h"
 #include "platform/win/keystate.h"
 #include "platform/window/control.h"
@@ -27,45 +27,31 @@ namespace {
 namespace com = platform::com;
 namespace win = platform::win;
 
-constexpr com::DISPID TAP = 22;                      // the type library's identifier of Tap
-constexpr unsigned TAP_TIMEOUT = 500 + 10;            // past the double-click time, the select timeout
+constexpr com::DISPID TAP = 22;            // the type library's identifier of Tap
+constexpr unsigned TAP_TIMEOUT = 500 + 10;  // past the double-click time, the select timeout
 constexpr std::int32_t VIEW_SET = 5;
-
-// A late-bound host that hands every Tap (Count, Hold, X, Y) to the test.
-struct TapHost final : com::fakes::StackDispatch {
-    std::function<void(int x, int y)> onTap;
-    int taps = 0;
-    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
-                        com::EXCEPINFO*, com::UINT*) override {
-        if (id != TAP || !params || params->cArgs != 4) return com::S_OK;
-        // Arguments come last first.
-        const auto number = [](const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piVal : v.iVal; };
-        ++taps;
-        if (onTap) onTap(number(params->rgvarg[1]), number(params->rgvarg[0]));
-        return com::S_OK;
-    }
-};
 
 // A 200 x 100 control without border or scroll bars on a 100 dpi screen, its view at a pixel
 // a millimetre: pixel (x, y) is the map point (x mm, (100 - y) mm). The document is the one
 // the control's first View request made, with features in memory.
-class ControlHits : public ::testing::Test {
+class ControlHits : public ocxtest::ControlTest {
 protected:
     void SetUp() override {
-        viewtest::QtApp();
+        ControlTest::SetUp();
         win::DisplayProfile profile;
         profile.dpiX = profile.dpiY = 100;
         m_pScreen = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
         win::MessageLoop::useManualClock(true);
-        control = com::make_object<clsViewControl>();
+        // The host hands every Tap (Count, Hold, X, Y) to the test.
+        sink.onEvent = [this](com::DISPID id, com::DISPPARAMS* params) {
+            if (id == TAP && onTap) onTap(Short(ocxtest::Arg(params, 2)), Short(ocxtest::Arg(params, 3)));
+        };
+        advised = ocxtest::Advised(sink);
+        control = advised->control;
         ASSERT_EQ(control->put_BorderStyle(BORDER_NONE), com::S_OK);
         ASSERT_EQ(control->put_ScrollBars(com::VARIANT_FALSE), com::S_OK);
         container = std::make_unique<win::ControlContainer>(200, 100, win::ContainerUnits::pixels);
         ASSERT_EQ(container->embed(control->identity()), com::S_OK);
-        com::IConnectionPoint* point = nullptr;
-        ASSERT_EQ(control->FindConnectionPoint(DIID__OrbelViewEvents, &point), com::S_OK);
-        ASSERT_EQ(point->Advise(&host, &cookie), com::S_OK);
-        point->Release();
         ASSERT_TRUE(control->EnsureCoreView());
         view = control->GetCoreView();
         doc = view->GetDocument();
@@ -82,6 +68,7 @@ protected:
         world.reset();
         container.reset();
         control = {};
+        advised.reset();
         viewtest::Drain();
         win::MessageLoop::useManualClock(false);
         win::installDisplaySource(std::move(m_pScreen));
@@ -110,10 +97,14 @@ protected:
         return line;
     }
 
-    TapHost host;  // first: it outlives the control that holds it
+    static int Short(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piVal : v.iVal; }
+    int Taps() const { return static_cast<int>(sink.count(TAP)); }
+
+    ocxtest::RecordingSink sink;  // first: it outlives the control that holds it
+    std::function<void(int x, int y)> onTap;
+    std::unique_ptr<ocxtest::AdvisedControl> advised;
     com::Ptr<clsViewControl> control;
     std::unique_ptr<win::ControlContainer> container;
-    com::DWORD cookie = 0;
     clsCoreView* view = nullptr;
     clsCoreDoc* doc = nullptr;
     std::unique_ptr<memworld::MemoryWorld> world;
@@ -153,10 +144,10 @@ TEST_F(ControlHits, AClickBecomesATapThatTheHostSnaps) {
         doc->SetTapSnappingModes(c.modes);
         doc->ClearTaps();
         double answer = 1.0;
-        host.onTap = [&](int x, int y) { answer = view->TapAt(Pixel(x, y), true, false, false); };
-        const int tapsBefore = host.taps;
+        onTap = [&](int x, int y) { answer = view->TapAt(Pixel(x, y), true, false, false); };
+        const int tapsBefore = Taps();
         Click(100, 50);
-        ASSERT_EQ(host.taps, tapsBefore + 1) << "one Tap event";
+        ASSERT_EQ(Taps(), tapsBefore + 1) << "one Tap event";
         EXPECT_DOUBLE_EQ(answer, c.answer);
         ASSERT_EQ(doc->TapCount(), c.tapped ? 1 : 0);
         if (c.tapped) {
@@ -176,7 +167,7 @@ TEST_F(ControlHits, ClicksOnOneSpotCycleTheModificationObjectThroughThreeOverlap
     const std::vector<clsPolyline*> lines = {AddLine({At(80, 50), At(120, 50)}), AddLine({At(100, 30), At(100, 70)}),
                                              AddLine({At(80, 30), At(120, 70)})};
     std::vector<std::int32_t> answers;
-    host.onTap = [&](int x, int y) { answers.push_back(view->SelectModObjAt(Pixel(x, y), false)); };
+    onTap = [&](int x, int y) { answers.push_back(view->SelectModObjAt(Pixel(x, y), false)); };
     std::vector<clsDrawnObject*> chosen;
     for (int i = 0; i < 4; ++i) {
         Click(100, 50);
