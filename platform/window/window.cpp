@@ -497,7 +497,9 @@ void Window::paintEvent(QPaintEvent* e) {
     if (p.exStyle & WS_EX_CLIENTEDGE) {
         // Sunken: dark grey and black above and left, white and light grey below and right.
         const int b = (p.style & WS_BORDER) ? 1 : 0;
-        const QRect r1 = outer.adjusted(b, b, -b - 1, -b - 1);
+        // Its rings' corners are the outermost pixels inside the border (right and bottom
+        // inclusive), so the last column and row are drawn too.
+        const QRect r1 = outer.adjusted(b, b, -b, -b);
         const QRect r2 = r1.adjusted(1, 1, -1, -1);
         auto edge = [&](const QRect& r, QColor tl, QColor br) {
             painter.setPen(tl);

@@ -513,6 +513,33 @@ TEST_F(Windows, BordersEdgesAndBarsShapeTheClientArea) {
     }
 }
 
+TEST_F(Windows, TheSunkenEdgeFillsEveryFramePixel) {
+    // Two rings: grey above and left with white below and right outside, black and light
+    // grey inside; a plain border adds a black ring round both. The client stays white.
+    const QColor grey(128, 128, 128), white(255, 255, 255), black(0, 0, 0), light(192, 192, 192);
+    for (const std::uint32_t style : {0u, static_cast<std::uint32_t>(WS_BORDER)}) {
+        SCOPED_TRACE(style);
+        const HWND h = make(WS_VISIBLE | style, 30, 20, 0, WS_EX_CLIENTEDGE);
+        const QImage shot = Window::fromHandle(h)->grab().toImage();
+        const int b = style ? 1 : 0, w = 30, ht = 20;
+        if (b) {
+            EXPECT_EQ(shot.pixelColor(0, 0), black);
+            EXPECT_EQ(shot.pixelColor(w - 1, ht - 1), black);
+        }
+        EXPECT_EQ(shot.pixelColor(b + 5, b), grey);
+        EXPECT_EQ(shot.pixelColor(b, b + 5), grey);
+        EXPECT_EQ(shot.pixelColor(w - 1 - b, b + 5), white) << "the last column";
+        EXPECT_EQ(shot.pixelColor(b + 5, ht - 1 - b), white) << "the last row";
+        EXPECT_EQ(shot.pixelColor(w - 1 - b, ht - 1 - b), white);
+        EXPECT_EQ(shot.pixelColor(b + 5, b + 1), black);
+        EXPECT_EQ(shot.pixelColor(w - 2 - b, b + 5), light);
+        EXPECT_EQ(shot.pixelColor(b + 5, ht - 2 - b), light);
+        // The client's last column and row are its own.
+        EXPECT_EQ(shot.pixelColor(w - 3 - b, ht - 3 - b), white);
+        EXPECT_EQ(shot.pixelColor(b + 2, b + 2), white);
+    }
+}
+
 TEST_F(Windows, ChildrenParentsOwnersAndTheWalks) {
     const HWND top = make(WS_VISIBLE, 200, 150, 0, WS_EX_CLIENTEDGE, 100, 100);
     const HWND first = make(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 50, 40, top, 0, 10, 10);
