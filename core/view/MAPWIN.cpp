@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gdi/dc.h"
-#include "platform/window/window.h"
+#include "platform/window/widget.h"
 
 namespace gdi = platform::gdi;
 namespace win = platform::win;

@@ -4,7 +4,7 @@
 
 #include "platform/forms/forms_internal.h"
 #include "platform/window/control.h"
-#include "platform/window/window.h"
+#include "platform/window/widget.h"
 
 namespace platform::forms {
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "platform/window/host.h"
-#include "platform/window/window.h"
+#include "platform/window/widget.h"
 
 namespace platform::win {
 

@@ -1,4 +1,5 @@
 // Control hosting: the container and its site, and the standard faces of a control.
+#include "platform/window/widget.h"
 #include "platform/window/control.h"
 
 #include <cmath>

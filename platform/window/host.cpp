@@ -17,7 +17,7 @@
 
 #include "platform/sys/sys.h"
 #include "platform/win/loop.h"
-#include "platform/window/window.h"
+#include "platform/window/widget.h"
 #include "platform/window/window_internal.h"
 
 namespace platform::win {

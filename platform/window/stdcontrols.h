@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/window/export.h"
-#include "platform/window/window.h"
+#include "platform/window/widget.h"
 
 namespace platform::win {
 

@@ -1,6 +1,7 @@
-// Windows over Qt Widgets: each window is a QWidget whose client pixels live in a retained
-// QImage, so that painting, window device contexts, scrolling and grabs all see one picture
-// and drawing outside painting shows at once. Input and paint requests become messages with
+// Windows over Qt Widgets (the widget itself is in widget.h, so that this header stays free
+// of Qt): each window is a QWidget whose client pixels live in a retained QImage, so that
+// painting, window device contexts, scrolling and grabs all see one picture and drawing
+// outside painting shows at once. Input and paint requests become messages with
 // the original numbers, queued on the platform's MessageLoop and delivered by it to
 // windowProc (then defaultProc), so pumpOnce, inputPending and nested loops see them.
 // Every call here runs on the loop's thread unless it says otherwise.
@@ -11,12 +12,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include <QImage>
-#include <QRegion>
-#include <QWidget>
-
-#include "platform/gdi/objects.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win/resources.h"
 #include "platform/win/window.h"
 #include "platform/window/export.h"
 #include "platform/window/messages.h"
@@ -43,55 +42,15 @@ PLATFORM_WINDOW_API int vkOfQtKey(int qtKey);
 PLATFORM_WINDOW_API std::intptr_t GetClassLong(HWND window, int index);
 PLATFORM_WINDOW_API std::intptr_t SetClassLong(HWND window, int index, std::intptr_t value);
 
-class PLATFORM_WINDOW_API Window : public QWidget {
-public:
-    // A procedure for windows that are not subclasses: asked before the default one.
-    using Handler = std::function<std::intptr_t(HWND, const Message&, bool& handled)>;
-
-    Window();
-    // Destroys the window if it is still live; a subclass destroys it first (DestroyWindow)
-    // so that its own handlers see WM_DESTROY.
-    ~Window() override;
-
-    // CreateWindowEx: the class must be registered. A child (WS_CHILD) is placed in the
-    // parent's client area; a top-level window may have an owner. WM_CREATE goes to the
-    // procedure (an answer of -1 refuses: the window is destroyed and false returned),
-    // then WM_SIZE; the whole client area starts invalid and erased.
-    bool createWindow(std::string_view className, std::uint32_t style, std::uint32_t exStyle, int x, int y,
-                int width, int height, HWND parent = 0, HWND owner = 0);
-    HWND handle() const { return handle_; }
-    static Window* fromHandle(HWND window);
-
-    void setHandler(Handler h) { handler_ = std::move(h); }
-
-    // The procedure: the handler when set, else unhandled. Unhandled messages go to
-    // defaultProc.
-    virtual std::intptr_t windowProc(const Message& m, bool& handled);
-    std::intptr_t defaultProc(const Message& m);
-
-    // The retained client image and the surface window device contexts draw on.
-    const QImage& clientImage() const;
-    std::shared_ptr<gdi::BitmapObject> surface() const { return surface_; }
-
-    struct Private;
-    Private& d() { return *d_; }
-
-protected:
-    bool event(QEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    friend struct Private;
-    HWND handle_ = 0;
-    Handler handler_;
-    std::shared_ptr<gdi::BitmapObject> surface_;
-    std::unique_ptr<Private> d_;
-};
+// A window as its procedure sees it (widget.h): a QWidget over its retained client image.
+class Window;
+// A procedure for windows that are not subclasses: asked before the default one.
+using WindowHandler = std::function<std::intptr_t(HWND, const Message&, bool& handled)>;
 
 // A plain window the system owns (freed by DestroyWindow), with an optional handler.
 PLATFORM_WINDOW_API HWND CreateWindowEx(std::uint32_t exStyle, std::string_view className, std::uint32_t style, int x,
                                         int y, int width, int height, HWND parent = 0, HWND owner = 0,
-                                        Window::Handler handler = {});
+                                        WindowHandler handler = {});
 PLATFORM_WINDOW_API std::intptr_t DefWindowProc(HWND window, std::uint32_t message, std::uintptr_t wParam,
                                                 std::intptr_t lParam);
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/window/widget.h"
+
 namespace platform::win::detail {
 
 // Key and button state as of the message being handled (GetKeyState).

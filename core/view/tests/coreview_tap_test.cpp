@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/window/widget.h"
 #include "core/document/COREDOC.h"
 #include "core/document/COREDTAP_SNAP.h"
 #include "core/document/SELECTN.h"

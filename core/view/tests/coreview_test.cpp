@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/window/widget.h"
 #include "core/document/COREDOC.h"
 #include "core/document/TAPSTACK.h"
 #include "core/document/UNDO.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/widget.h"
 #include "core/view/MAPWIN.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/gdi/dc.h"

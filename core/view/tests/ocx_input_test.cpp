@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window/widget.h"
 #include "core/view/BUSY.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/CORESTR.h"

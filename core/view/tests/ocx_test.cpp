@@ -36,7 +36,7 @@
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/win/resources.h"
-#include "platform/window/window.h"
+#include "platform/window/widget.h"
 
 extern "C" platform::com::HRESULT DllRegisterServer();
 extern "C" platform::com::HRESULT DllUnregisterServer();

@@ -2,6 +2,7 @@
 // the form's scale.
 #include <QMouseEvent>
 
+#include "platform/window/widget.h"
 #include "forms_testing.h"
 #include "platform/forms/hosted.h"
 #include "platform/window/control.h"

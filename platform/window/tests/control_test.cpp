@@ -1,5 +1,6 @@
 // Control hosting offscreen: a test control in a container, its window and views, the
 // site's units and ambients, event freezing.
+#include "platform/window/widget.h"
 #include "platform/gdi/dc.h"
 #include "platform/window/control.h"
 #include "platform/window/tests/window_testing.h"

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include "platform/window/widget.h"
 #include "platform/gdi/dc.h"
 #include "platform/sys/clock.h"
 #include "platform/window/tests/window_testing.h"

@@ -16,7 +16,7 @@
 #include "platform/sys/sys.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
-#include "platform/window/window.h"
+#include "platform/window/widget.h"
 
 namespace {
 
