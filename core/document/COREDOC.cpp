@@ -441,7 +441,7 @@ void clsCoreDoc::CollectLinkedFeatures(clsDrawnObject* feature, std::int32_t val
     const std::int32_t areaID = feature->GetAreaID();
     const std::int32_t id = feature->GetID();
     std::vector<std::int32_t> triplets{areaID, id, value};
-    clsLinkedFeatureRequest request{REQUEST_LINKED_FEATURES, &triplets};
+    clsLinkedFeatureRequest request{REQUEST_LINKED_FEATURES, nullptr, &triplets};
     Notify(NOTIFY_DOCUMENT_REQUEST, &request);
     // A list the host left in any other shape says nothing reliable about any triplet.
     if (triplets.size() % 3 != 0) return;

@@ -258,17 +258,13 @@ inline constexpr std::int32_t NOTIFY_OUTSIDE_WRITEABLE = 0x3D0007;
 // Property set whose Locked flag decides whether a feature may change.
 inline constexpr std::int32_t LOCK_PROPERTY_SET = 2;
 
-// The document's requests to its listeners (0x20007), with a clsDocumentRequest: request 5
-// asks whether a feature's vertices may change (words: area ID, ID, vertex indexes), request
-// 8 whether one linked vertex may move (area ID, ID, vertex index). A listener refuses by
-// clearing the request code.
+// The document's requests to its listeners (0x20007), with a clsValidationRequest (below) of
+// words and no features: request 5 asks whether a feature's vertices may change (words: area
+// ID, ID, vertex indexes), request 8 whether one linked vertex may move (area ID, ID, vertex
+// index). A listener refuses by clearing the operation.
 inline constexpr std::int32_t NOTIFY_DOCUMENT_REQUEST = 0x20007;
 inline constexpr std::int32_t REQUEST_FEATURE_EDIT = 5;
 inline constexpr std::int32_t REQUEST_LINKED_VERTEX_MOVE = 8;
-struct clsDocumentRequest {
-    std::int32_t request;
-    const std::vector<std::int32_t>* words;
-};
 // The host's validation request (also 0x20007): the operation (a ValidationOperations value)
 // and its object; a receiver that clears the operation gives no answer. Deleting part of a
 // line asks with words in place of features: area ID, ID, the vertex indexes about to go.
@@ -282,8 +278,11 @@ inline constexpr std::int32_t VALIDATE_SNAP = 10;
 struct clsValidationRequest {
     std::int32_t operation;
     clsFeatureList* features;
-    const std::vector<std::int32_t>* words = nullptr;
+    // The host may edit the words in place, as it edits the feature list.
+    std::vector<std::int32_t>* words = nullptr;
 };
+// Every 0x20007 record has this one layout, so that a listener reads any of them alike.
+using clsDocumentRequest = clsValidationRequest;
 // Area notices (a clsAreaNotice): a system area was unloaded; an area was unloaded; an area
 // was emptied. Progress (a clsProgressNotice).
 inline constexpr std::int32_t NOTIFY_SYSTEM_AREA_UNLOADED = 0x20002;
@@ -342,14 +341,11 @@ struct clsPropertyRefresh {
 // What GetCurrentSequence answers for a property set the document does not know.
 inline constexpr std::int16_t UNKNOWN_SEQUENCE = static_cast<std::int16_t>(0xFFFF);
 
-// The question about the features linked to a feature (NOTIFY_DOCUMENT_REQUEST, request 7):
-// the list starts with the triplet (area ID, ID, value) of the feature asked about, and the
+// The question about the features linked to a feature (NOTIFY_DOCUMENT_REQUEST, request 7,
+// a clsValidationRequest of words): the list starts with the triplet (area ID, ID, value) of the feature asked about, and the
 // host appends one such triplet per linked feature.
 inline constexpr std::int32_t REQUEST_LINKED_FEATURES = 7;
-struct clsLinkedFeatureRequest {
-    std::int32_t request;
-    std::vector<std::int32_t>* triplets;
-};
+using clsLinkedFeatureRequest = clsValidationRequest;
 // A linked feature as CollectLinkedFeatures found it: the feature, the value the host gave
 // with it (the dimension constructions pass and read a vertex index) and the feature's
 // timestamp of that moment, so that what follows a drag can be restored.

@@ -69,7 +69,9 @@ void RemoveRange(clsDrawnObject* line, std::int32_t from, std::int32_t to) {
 // vertex is accepted unasked.
 bool HostAllowsRemoval(clsCoreDoc* doc, const std::vector<std::int32_t>& words) {
     if (words.size() <= 2) return true;
-    clsValidationRequest request{VALIDATE_DELETE_PART, nullptr, &words};
+    // The host's edits of the words change nothing here: only its answer counts.
+    std::vector<std::int32_t> asked = words;
+    clsValidationRequest request{VALIDATE_DELETE_PART, nullptr, &asked};
     doc->Notify(NOTIFY_DOCUMENT_REQUEST, &request);
     return request.operation != 0;
 }

@@ -533,18 +533,20 @@ std::int32_t clsDimension::Check(std::int32_t type) {
 bool clsDimension::ConfirmFeatureEdit(const std::vector<std::int32_t>& words) {
     clsCoreDoc* doc = GetCurrentDoc();
     if (!doc || words.size() == 2) return true;
-    clsDocumentRequest request{REQUEST_FEATURE_EDIT, &words};
+    // Only the answer counts: the host's edits of the words go nowhere.
+    std::vector<std::int32_t> asked = words;
+    clsDocumentRequest request{REQUEST_FEATURE_EDIT, nullptr, &asked};
     doc->Notify(NOTIFY_DOCUMENT_REQUEST, &request);
-    return request.request != 0;
+    return request.operation != 0;
 }
 
 bool clsDimension::ConfirmLinkedVertexMove(clsDrawnObject* feature, std::int32_t vertex) {
     clsCoreDoc* doc = GetCurrentDoc();
     if (!doc || !feature) return doc != nullptr;
-    const std::vector<std::int32_t> words{feature->GetAreaID(), feature->GetID(), vertex};
-    clsDocumentRequest request{REQUEST_LINKED_VERTEX_MOVE, &words};
+    std::vector<std::int32_t> words{feature->GetAreaID(), feature->GetID(), vertex};
+    clsDocumentRequest request{REQUEST_LINKED_VERTEX_MOVE, nullptr, &words};
     doc->Notify(NOTIFY_DOCUMENT_REQUEST, &request);
-    return request.request != 0;
+    return request.operation != 0;
 }
 
 // ---- Squaring ----

@@ -77,9 +77,9 @@ std::int32_t clsStructurer::Decide(std::int32_t firstOwner, std::int32_t secondO
     if (found != m_Answers.end()) return StructureDecision(SwapPairAnswer(found->second));
 
     m_Question = {a->GetAreaID(), a->GetID(), b->GetAreaID(), b->GetID()};
-    clsDocumentRequest ask{STRUCTURE_SPLIT_BOTH, &m_Question};
+    clsDocumentRequest ask{STRUCTURE_SPLIT_BOTH, nullptr, &m_Question};
     if (m_pDoc) m_pDoc->Notify(NOTIFY_DOCUMENT_REQUEST, &ask);
-    const auto answer = static_cast<std::uint8_t>(ask.request & 15);
+    const auto answer = static_cast<std::uint8_t>(ask.operation & 15);
     m_Answers[{a, b}] = answer;
     return StructureDecision(answer);
 }

@@ -25,7 +25,7 @@ inline constexpr std::int32_t UNDO_STRUCTURE = 10004;
 inline constexpr std::int32_t UNDO_SPLIT_POLYGON = 10417;
 
 // The question about a pair of features (NOTIFY_DOCUMENT_REQUEST, a clsDocumentRequest whose
-// words are the first feature's area ID and ID, then the second's): the request field comes
+// words are the first feature's area ID and ID, then the second's): the operation field comes
 // as this answer and a receiver may replace it. Bits 0 and 2 ask to split the first
 // feature, bits 1 and 3 the second.
 inline constexpr std::int32_t STRUCTURE_SPLIT_BOTH = 6;

@@ -815,16 +815,10 @@ void clsViewControl::FireDocumentEvent(std::int32_t original, void* parameter, b
         break;
     case NOTIFY_DOCUMENT_REQUEST:
         if (parameter) {
-            // Every request record starts with its operation; the integer operations carry
-            // their words where the record has them.
             auto* asked = static_cast<clsValidationRequest*>(parameter);
             std::int32_t operation = asked->operation;
             if (IsIntegerValidation(operation)) {
-                std::vector<std::int32_t>* words = static_cast<clsDocumentRequest*>(parameter)->words
-                                                       ? const_cast<std::vector<std::int32_t>*>(
-                                                             static_cast<clsDocumentRequest*>(parameter)->words)
-                                                       : const_cast<std::vector<std::int32_t>*>(asked->words);
-                FireValidation(operation, nullptr, words);
+                FireValidation(operation, nullptr, asked->words);
             } else {
                 FireValidation(operation, asked->features, nullptr);
             }

@@ -738,10 +738,10 @@ TEST_F(TopoTest, LinkedFeaturesComeFromTheHostsTriplets) {
         std::vector<std::int32_t> answer;
         static void Hear(std::int32_t code, void* parameter, void*, void* context, bool*) {
             auto* request = static_cast<clsLinkedFeatureRequest*>(parameter);
-            if (code != NOTIFY_DOCUMENT_REQUEST || request->request != REQUEST_LINKED_FEATURES) return;
+            if (code != NOTIFY_DOCUMENT_REQUEST || request->operation != REQUEST_LINKED_FEATURES) return;
             auto* self = static_cast<Host*>(context);
-            self->asked = *request->triplets;
-            request->triplets->insert(request->triplets->end(), self->answer.begin(), self->answer.end());
+            self->asked = *request->words;
+            request->words->insert(request->words->end(), self->answer.begin(), self->answer.end());
         }
     } host;
     m_pDoc->AddHandler(&host, &Host::Hear);

@@ -33,8 +33,8 @@ struct Collect : clsQuery {
 // Refuses every request of one code.
 void Refuse(std::int32_t code, void* parameter, void*, void* listener, bool*) {
     auto* request = static_cast<clsDocumentRequest*>(parameter);
-    if (code == NOTIFY_DOCUMENT_REQUEST && request->request == *static_cast<std::int32_t*>(listener))
-        request->request = 0;
+    if (code == NOTIFY_DOCUMENT_REQUEST && request->operation == *static_cast<std::int32_t*>(listener))
+        request->operation = 0;
 }
 
 // A document whose areas can be made to refuse edits.

@@ -458,9 +458,9 @@ struct RequestAnswer {
     static void Handle(std::int32_t code, void* parameter, void*, void* listener, bool*) {
         auto* self = static_cast<RequestAnswer*>(listener);
         auto* request = static_cast<clsDocumentRequest*>(parameter);
-        if (code != NOTIFY_DOCUMENT_REQUEST || request->request != self->request) return;
+        if (code != NOTIFY_DOCUMENT_REQUEST || request->operation != self->request) return;
         self->asked.push_back(*request->words);
-        if (!self->allow) request->request = 0;
+        if (!self->allow) request->operation = 0;
     }
 };
 

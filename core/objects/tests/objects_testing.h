@@ -447,10 +447,10 @@ public:
 private:
     static void Answer(std::int32_t code, void* parameter, void*, void* context, bool*) {
         auto* request = static_cast<clsLinkedFeatureRequest*>(parameter);
-        if (code != NOTIFY_DOCUMENT_REQUEST || !request || request->request != REQUEST_LINKED_FEATURES) return;
+        if (code != NOTIFY_DOCUMENT_REQUEST || !request || request->operation != REQUEST_LINKED_FEATURES) return;
         auto* self = static_cast<CoincidentLinks*>(context);
         ++self->asked;
-        std::vector<std::int32_t>& triplets = *request->triplets;
+        std::vector<std::int32_t>& triplets = *request->words;
         clsDrawnObject* feature = self->m_pDoc->TryFindFeature(triplets[1], triplets[0], nullptr);
         clsDPoint at;
         if (!feature || feature->GetPoint(triplets[2], &at) != 0) return;

@@ -248,8 +248,8 @@ TEST_F(StructurerTest, ReceiverAnsweringOneSplitsOnlyTheFirst) {
         if (code != NOTIFY_DOCUMENT_REQUEST) return;
         auto* request = static_cast<clsDocumentRequest*>(parameter);
         static_cast<std::vector<std::vector<std::int32_t>>*>(context)->push_back(*request->words);
-        EXPECT_EQ(request->request, STRUCTURE_SPLIT_BOTH);
-        request->request = 1;
+        EXPECT_EQ(request->operation, STRUCTURE_SPLIT_BOTH);
+        request->operation = 1;
     };
     m_pDoc->AddHandler(&asked, answer);
     Structure({first, second}, 0.0);
@@ -463,7 +463,7 @@ TEST_F(StructurerTest, AnAnswerServesThePairAskedTheOtherWayRound) {
             if (code != NOTIFY_DOCUMENT_REQUEST) return;
             auto* self = static_cast<Asker*>(context);
             ++self->asked;
-            static_cast<clsDocumentRequest*>(parameter)->request = self->answer;
+            static_cast<clsDocumentRequest*>(parameter)->operation = self->answer;
         });
         clsStructurer structurer(m_pDoc, 0.0);
         structurer.Structure({}, {a, b});

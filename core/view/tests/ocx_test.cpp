@@ -789,7 +789,7 @@ TEST_F(ViewControlEvents, ValidationOffersFeaturesOrWordsAndTheHostsOperationSta
         SCOPED_TRACE("the linked features' question takes the host's triplets");
         answer = REQUEST_LINKED_FEATURES;
         std::vector<std::int32_t> triplets = {5, 6, 7};
-        clsLinkedFeatureRequest request{REQUEST_LINKED_FEATURES, &triplets};
+        clsLinkedFeatureRequest request{REQUEST_LINKED_FEATURES, nullptr, &triplets};
         viewing.doc().Notify(NOTIFY_DOCUMENT_REQUEST, &request);
         EXPECT_TRUE(seen.integers);
         EXPECT_EQ(triplets, (std::vector<std::int32_t>{5, 6, 7, 9}));
