@@ -190,7 +190,9 @@ TEST(DatasourceConnection, ConnectToTakesEverySettingOfTheSection) {
         EXPECT_EQ(source->GetOverviewScale(), c.overview);
         EXPECT_EQ(source->GetPriority(), c.priority);
         EXPECT_TRUE(source->IsRegistered());
-        if (c.sourceID >= 0) EXPECT_EQ(source->GetSourceID(), c.sourceID);
+        if (c.sourceID >= 0) {
+            EXPECT_EQ(source->GetSourceID(), c.sourceID);
+        }
         EXPECT_EQ(doc->FindDataSourceByID(source->GetSourceID()), source) << "listed once its dataset announced it";
     }
 }
@@ -227,7 +229,9 @@ TEST(DatasourceConnection, ConnectToFailuresAreReportedAndLeaveNoRecord) {
         SCOPED_TRACE(c.label);
         const std::string settings = c.settings;
         ConnectingDocument doc(registration, settings.c_str());
-        if (c.settings == registry) ASSERT_EQ(doc->ConnectTo("twelve", nullptr), DS_OK);
+        if (c.settings == registry) {
+            ASSERT_EQ(doc->ConnectTo("twelve", nullptr), DS_OK);
+        }
         const std::vector<std::string> before = doc.Connected();
         const std::size_t children = doc.world().GetChildren().size();
         QuietReports quiet;

@@ -796,7 +796,7 @@ TEST_F(QuadtreeTest, TheOutlineDrawingOnARealSurface) {
     EXPECT_EQ(tree->QueryForDraw(&query, -1), 0);
     SetQuadrantOutlineDebug(previous);
     // The root's outline, inset by 5e6 (one pixel), in solid red; inside it untouched.
-    for (const auto [x, y] : {std::pair{100, 1}, std::pair{1, 100}, std::pair{199, 150}, std::pair{50, 199}})
+    for (const auto& [x, y] : {std::pair{100, 1}, std::pair{1, 100}, std::pair{199, 150}, std::pair{50, 199}})
         EXPECT_EQ(canvas->GetPixel(x, y), gdi_testing::kRed) << x << "," << y;
     EXPECT_EQ(canvas->GetPixel(50, 150), gdi_testing::kWhite);
     // The child's, dotted: some of its left edge red, some not.

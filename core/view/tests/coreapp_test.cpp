@@ -416,7 +416,9 @@ TEST(CoreServer, RegistrationWritesTheTypeLibraryAndUnregistrationLeavesIt) {
     EXPECT_EQ(DllUnregisterServer(), platform::com::S_OK);
     const std::set<std::string> left = RegistryLines();
     for (const std::string& line : after)
-        if (line.find("TypeLib\\") != std::string::npos) EXPECT_TRUE(left.count(line)) << line;  // the library stays
+        if (line.find("TypeLib\\") != std::string::npos) {
+            EXPECT_TRUE(left.count(line)) << line;  // the library stays
+        }
     EXPECT_EQ(DllCanUnloadNow(), platform::com::S_OK);
 }
 

@@ -223,7 +223,9 @@ TEST(EngineUtilities, ResourceStringsShareOneBuffer) {
         const char* text = LoadResourceString(c.id);
         if (!c.text) EXPECT_EQ(text, nullptr) << c.id;
         else ASSERT_NE(text, nullptr) << c.id;
-        if (text && c.text) EXPECT_STREQ(text, c.text);
+        if (text && c.text) {
+            EXPECT_STREQ(text, c.text);
+        }
     }
     const char* first = LoadResourceString(512);
     const char* second = LoadResourceString(513);

@@ -95,7 +95,9 @@ inline std::unique_ptr<AdvisedControl> Advised(RecordingSink& sink) {
     made->control = NewControl();
     made->control->FindConnectionPoint(DIID__OrbelViewEvents, made->point.put());
     EXPECT_TRUE(made->point);
-    if (made->point) EXPECT_EQ(made->point->Advise(&sink, &made->cookie), com::S_OK);
+    if (made->point) {
+        EXPECT_EQ(made->point->Advise(&sink, &made->cookie), com::S_OK);
+    }
     return made;
 }
 

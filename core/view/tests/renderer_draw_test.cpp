@@ -158,7 +158,9 @@ TEST(RendererDrawing, SmallTextIsGreekedAsAGreyBoxOrNotAtAll) {
         s.renderer.DrawTextObject(&text, &property);
         EXPECT_EQ(s.Count(kGreekGrey) > 0, c.grey);
         EXPECT_EQ(s.Count(kBlue) > 0, c.colour);
-        if (c.grey) EXPECT_EQ(s.Count(kGreekGrey, 0, 0, 100, 300) + s.Count(kGreekGrey, 141, 0, 400, 300), 0);
+        if (c.grey) {
+            EXPECT_EQ(s.Count(kGreekGrey, 0, 0, 100, 300) + s.Count(kGreekGrey, 141, 0, 400, 300), 0);
+        }
     }
 }
 
