@@ -15,7 +15,7 @@ struct AddOptions {
     bool Value = false;
     bool Enabled = true;
     bool Visible = true;
-    std::string SizingText;
+    std::string SizingText{};
     bool isMaxWidth = false;
     float MinValue = 0, MaxValue = 100, ClickChange = 1, RepeatChange = 1, DPChange = 1;
     platform::com::Variant Width{std::int32_t{16}};
