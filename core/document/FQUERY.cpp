@@ -81,6 +81,11 @@ bool clsFeatureQuery::Examine(clsDrawnObject* object) {
     return false;
 }
 
+std::int32_t clsFeatureQuery::GetCandidateWindow(Rectangle* window) const {
+    if (window) *window = GetRect();
+    return m_pViewTransform ? CANDIDATES_MEETING_AND_SYMBOLS : CANDIDATES_MEETING;
+}
+
 bool clsFeatureQuery::Deliver(clsDrawnObject* object) {
     if (!object || !m_pResults) return false;
     const Rectangle rect = GetRect();
