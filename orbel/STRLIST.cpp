@@ -1,6 +1,7 @@
 #include "orbel/STRLIST.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -580,39 +581,44 @@ std::int32_t clsBiMap::RemoveList(clsList* other) {
 clsBucketArray::clsBucketArray(std::int32_t buckets, std::int16_t elementSize)
     : m_nLastIndex(buckets > 0 ? buckets - 1 : -1),
       m_nElementSize(elementSize),
-      m_Buckets(static_cast<std::int16_t>(sizeof(clsBlockArray*)), buckets > 0 ? buckets : 0, 20, true) {}
+      m_Buckets(static_cast<std::size_t>(buckets > 0 ? buckets : 0)),
+      m_Made((m_Buckets.size() + 63) / 64, 0) {}
 
-clsBucketArray::~clsBucketArray() {
-    for (std::int32_t i = 0, n = m_Buckets.GetCount(); i < n; ++i) delete GetBucket(i);
-}
+clsBucketArray::~clsBucketArray() = default;
 
 clsBlockArray* clsBucketArray::GetBucket(std::int32_t bucket) const {
-    const void* slot = bucket >= 0 && bucket <= m_nLastIndex ? m_Buckets.ElementPtr(bucket) : nullptr;
-    return slot ? ReadRecord<clsBlockArray*>(slot) : nullptr;
+    return bucket >= 0 && bucket <= m_nLastIndex ? m_Buckets[static_cast<std::size_t>(bucket)].get() : nullptr;
+}
+
+std::int32_t clsBucketArray::NextMade(std::int32_t bucket) const {
+    if (bucket < 0) bucket = 0;
+    for (auto word = static_cast<std::size_t>(bucket) / 64; word < m_Made.size(); ++word) {
+        std::uint64_t bits = m_Made[word];
+        if (word == static_cast<std::size_t>(bucket) / 64) bits &= ~0ull << (static_cast<unsigned>(bucket) % 64);
+        if (bits) return static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+    return m_nLastIndex + 1;
 }
 
 bool clsBucketArray::Add(std::int32_t bucket, const void* element) {
-    if (bucket < 0 || bucket > m_nLastIndex || bucket >= m_Buckets.GetCount() || !element) return false;
-    clsBlockArray* target = GetBucket(bucket);
+    if (bucket < 0 || bucket > m_nLastIndex || !element) return false;
+    auto& target = m_Buckets[static_cast<std::size_t>(bucket)];
     if (!target) {
-        target = new clsBlockArray(m_nElementSize);
-        if (!m_Buckets.SetAt(bucket, &target)) {
-            delete target;
-            return false;
-        }
+        target = std::make_unique<clsBlockArray>(m_nElementSize);
+        m_Made[static_cast<std::size_t>(bucket) / 64] |= 1ull << (static_cast<unsigned>(bucket) % 64);
     }
     return target->Add(element);
 }
 
 void clsBucketArray::EmptyAll() {
-    for (std::int32_t i = 0; i <= m_nLastIndex; ++i)
-        if (clsBlockArray* bucket = GetBucket(i)) bucket->SetSize(0);
+    for (std::int32_t i = NextMade(0); i <= m_nLastIndex; i = NextMade(i + 1))
+        m_Buckets[static_cast<std::size_t>(i)]->SetSize(0);
 }
 
 std::int32_t clsBucketArray::GetTotalCount() const {
     std::int32_t total = 0;
-    for (std::int32_t i = 0; i <= m_nLastIndex; ++i)
-        if (const clsBlockArray* bucket = GetBucket(i)) total += bucket->GetCount();
+    for (std::int32_t i = NextMade(0); i <= m_nLastIndex; i = NextMade(i + 1))
+        total += m_Buckets[static_cast<std::size_t>(i)]->GetCount();
     return total;
 }
 
@@ -630,6 +636,12 @@ std::int32_t clsBucketArrayCursor::Next(void* element) {
     if (!m_pArray) return LIST_END;
     while (m_nBucket <= m_pArray->GetLastIndex()) {
         // Looked up again on each step: a bucket may have been made since the last one.
+        const std::int32_t made = m_pArray->NextMade(m_nBucket);
+        if (made != m_nBucket) {
+            m_nBucket = made;
+            m_nElement = 0;
+            continue;
+        }
         m_pBucket = m_pArray->GetBucket(m_nBucket);
         if (m_pBucket && m_nElement < m_pBucket->GetCount()) {
             m_pBucket->GetAt(m_nElement++, element);

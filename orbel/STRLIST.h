@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_BLOCK.h"
@@ -265,10 +266,15 @@ public:
     std::int32_t GetLastIndex() const { return m_nLastIndex; }
     std::int16_t GetElementSize() const { return m_nElementSize; }
 
+    // The first bucket at or after the index that was made, or GetLastIndex() + 1: walks
+    // pass over the buckets never used without looking at them.
+    std::int32_t NextMade(std::int32_t bucket) const;
+
 private:
     std::int32_t m_nLastIndex;
     std::int16_t m_nElementSize;
-    clsBlockArray m_Buckets;
+    std::vector<std::unique_ptr<clsBlockArray>> m_Buckets;
+    std::vector<std::uint64_t> m_Made;  // a bit per bucket
 };
 
 // Walks a bucket table bucket by bucket, in bucket order.
