@@ -561,6 +561,20 @@ template <class Box>
 bool BoxMeets(const Box& box, double x0, double y0, double x1, double y1) {
     return box.maxX >= x0 && x1 >= box.minX && box.maxY >= y0 && y1 >= box.minY;
 }
+
+// The float at or below (at or above) the value; a NaN stays one, so it meets nothing.
+float FloatBelow(double v) {
+    if (v >= std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
+    if (v <= -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    const auto f = static_cast<float>(v);
+    return f > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAbove(double v) {
+    if (v <= -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
+    if (v >= std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    const auto f = static_cast<float>(v);
+    return f < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
 }  // namespace
 
 void clsQuadrant::MakeBoxTree() {
@@ -593,7 +607,7 @@ void clsQuadrant::MakeBoxTree() {
     m_LeafBoxes.reserve(n);
     for (const std::uint32_t i : order) {
         const FeatureBox& box = m_Boxes[i];
-        m_LeafBoxes.push_back({box.minX, box.minY, box.maxX, box.maxY, i});
+        m_LeafBoxes.push_back({FloatBelow(box.minX), FloatBelow(box.minY), FloatAbove(box.maxX), FloatAbove(box.maxY), i});
     }
     if (n < BOX_TREE_MINIMUM) return;
     const auto extentOf = [](BoxNode& node, const auto& box, bool first) {
@@ -626,7 +640,7 @@ void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<
     const double x0 = rect.MinX(), y0 = rect.MinY(), x1 = rect.MaxX(), y1 = rect.MaxY();
     if (m_BoxNodes.empty()) {
         for (const LeafBox& box : m_LeafBoxes)
-            if (BoxMeets(box, x0, y0, x1, y1)) out.push_back(box.index);
+            if (BoxMeets(m_Boxes[box.index], x0, y0, x1, y1)) out.push_back(box.index);
     } else {
         // Depth first; each level holds at most one node's children on the stack.
         std::uint32_t stack[BOX_FANOUT * 16];
@@ -638,7 +652,8 @@ void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<
             if (!BoxMeets(node, x0, y0, x1, y1)) continue;
             if (at < m_nLeafNodes) {
                 for (std::uint32_t k = node.first; k < node.first + node.count; ++k)
-                    if (BoxMeets(m_LeafBoxes[k], x0, y0, x1, y1)) out.push_back(m_LeafBoxes[k].index);
+                    if (BoxMeets(m_LeafBoxes[k], x0, y0, x1, y1) && BoxMeets(m_Boxes[m_LeafBoxes[k].index], x0, y0, x1, y1))
+                        out.push_back(m_LeafBoxes[k].index);
             } else {
                 for (std::uint32_t k = 0; k < node.count; ++k) stack[top++] = node.first + k;
             }

@@ -200,13 +200,15 @@ private:
     std::uint32_t m_nBoxesMade = 0;  // counts RefreshBounds, so a walk sees the boxes change under it
     // A packed tree over the boxes (memory only), made when a window walk first needs it and
     // gone with the boxes: nodes of up to 16 boxes, then of up to 16 nodes, each with their
-    // extent, so that a small window reads a few nodes instead of every box.
+    // extent, so that a small window reads a few nodes instead of every box. The tree's
+    // boxes are floats rounded outward (half the memory to read); what passes them is tested
+    // on the box itself.
     struct BoxNode {
-        double minX, minY, maxX, maxY;
+        float minX, minY, maxX, maxY;
         std::uint32_t first, count;  // into m_LeafBoxes for a leaf, into m_BoxNodes above
     };
     struct LeafBox {
-        double minX, minY, maxX, maxY;
+        float minX, minY, maxX, maxY;
         std::uint32_t index;  // into m_Boxes
     };
     std::vector<LeafBox> m_LeafBoxes;  // the boxes of features in leaf order, side by side
