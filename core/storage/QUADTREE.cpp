@@ -312,7 +312,7 @@ void clsQuadrant::FreeFeatures() {
     std::vector<LeafBox>().swap(m_LeafBoxes);
     std::vector<BoxNode>().swap(m_BoxNodes);
     std::vector<std::uint32_t>().swap(m_Symbols);
-    std::vector<std::uint32_t>().swap(m_Found);
+    std::vector<Candidate>().swap(m_Found);
     m_bBoxTreeValid = false;
     for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i)
         if (clsDrawnObject* feature = ObjectAt(m_pFeatures, i)) StopListening(feature);
@@ -607,14 +607,16 @@ void clsQuadrant::MakeBoxTree() {
     m_LeafBoxes.reserve(n);
     for (const std::uint32_t i : order) {
         const FeatureBox& box = m_Boxes[i];
-        m_LeafBoxes.push_back({FloatBelow(box.minX), FloatBelow(box.minY), FloatAbove(box.maxX), FloatAbove(box.maxY), i});
+        m_LeafBoxes.push_back({box.minX, box.minY, box.maxX, box.maxY, box.feature, i});
     }
     if (n < BOX_TREE_MINIMUM) return;
     const auto extentOf = [](BoxNode& node, const auto& box, bool first) {
-        node.minX = first ? box.minX : std::min(node.minX, box.minX);
-        node.minY = first ? box.minY : std::min(node.minY, box.minY);
-        node.maxX = first ? box.maxX : std::max(node.maxX, box.maxX);
-        node.maxY = first ? box.maxY : std::max(node.maxY, box.maxY);
+        const float minX = FloatBelow(box.minX), minY = FloatBelow(box.minY);
+        const float maxX = FloatAbove(box.maxX), maxY = FloatAbove(box.maxY);
+        node.minX = first ? minX : std::min(node.minX, minX);
+        node.minY = first ? minY : std::min(node.minY, minY);
+        node.maxX = first ? maxX : std::max(node.maxX, maxX);
+        node.maxY = first ? maxY : std::max(node.maxY, maxY);
     };
     for (std::size_t start = 0; start < n; start += BOX_FANOUT) {
         BoxNode node{0, 0, 0, 0, static_cast<std::uint32_t>(start),
@@ -634,13 +636,13 @@ void clsQuadrant::MakeBoxTree() {
     }
 }
 
-void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<std::uint32_t>& out) {
+void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<Candidate>& out) {
     out.clear();
     if (!m_bBoxTreeValid) MakeBoxTree();
     const double x0 = rect.MinX(), y0 = rect.MinY(), x1 = rect.MaxX(), y1 = rect.MaxY();
     if (m_BoxNodes.empty()) {
         for (const LeafBox& box : m_LeafBoxes)
-            if (BoxMeets(m_Boxes[box.index], x0, y0, x1, y1)) out.push_back(box.index);
+            if (BoxMeets(box, x0, y0, x1, y1)) out.push_back({box.index, box.feature});
     } else {
         // Depth first; each level holds at most one node's children on the stack.
         std::uint32_t stack[BOX_FANOUT * 16];
@@ -652,14 +654,14 @@ void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<
             if (!BoxMeets(node, x0, y0, x1, y1)) continue;
             if (at < m_nLeafNodes) {
                 for (std::uint32_t k = node.first; k < node.first + node.count; ++k)
-                    if (BoxMeets(m_LeafBoxes[k], x0, y0, x1, y1) && BoxMeets(m_Boxes[m_LeafBoxes[k].index], x0, y0, x1, y1))
-                        out.push_back(m_LeafBoxes[k].index);
+                    if (BoxMeets(m_LeafBoxes[k], x0, y0, x1, y1)) out.push_back({m_LeafBoxes[k].index, m_LeafBoxes[k].feature});
             } else {
                 for (std::uint32_t k = 0; k < node.count; ++k) stack[top++] = node.first + k;
             }
         }
     }
-    if (symbols) out.insert(out.end(), m_Symbols.begin(), m_Symbols.end());
+    if (symbols)
+        for (const std::uint32_t i : m_Symbols) out.push_back({i, m_Boxes[i].feature});
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
@@ -667,19 +669,19 @@ void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<
 template <class Visit>
 std::int32_t clsQuadrant::VisitMeeting(const Rectangle& rect, bool symbols, Visit visit) {
     if (!m_bBoxesValid) RefreshBounds();
-    std::vector<std::uint32_t> own;
+    std::vector<Candidate> own;
     const bool nested = m_bFinding;
-    std::vector<std::uint32_t>& found = nested ? own : m_Found;
+    std::vector<Candidate>& found = nested ? own : m_Found;
     m_bFinding = true;
     BoxesMeeting(rect, symbols, found);
     const std::uint32_t made = m_nBoxesMade;
     // The visit may change the list: from then on each feature is asked for its bounds.
     std::int32_t next = 0;
     std::int32_t result = 0;
-    for (const std::uint32_t i : found) {
+    for (const Candidate& candidate : found) {
         if (!m_bBoxesValid || m_nBoxesMade != made) break;
-        next = static_cast<std::int32_t>(i) + 1;
-        result = visit(m_Boxes[i].feature);
+        next = static_cast<std::int32_t>(candidate.index) + 1;
+        result = visit(candidate.feature);
         if (result != 0) break;
     }
     if (!nested) m_bFinding = false;

@@ -200,27 +200,35 @@ private:
     std::uint32_t m_nBoxesMade = 0;  // counts RefreshBounds, so a walk sees the boxes change under it
     // A packed tree over the boxes (memory only), made when a window walk first needs it and
     // gone with the boxes: nodes of up to 16 boxes, then of up to 16 nodes, each with their
-    // extent, so that a small window reads a few nodes instead of every box. The tree's
-    // boxes are floats rounded outward (half the memory to read); what passes them is tested
-    // on the box itself.
+    // extent, so that a small window reads a few nodes instead of every box. The nodes' boxes
+    // are floats rounded outward (half the memory to read); the leaves hold a copy of their
+    // features' boxes side by side, so the walk never reads the list-ordered boxes.
     struct BoxNode {
         float minX, minY, maxX, maxY;
         std::uint32_t first, count;  // into m_LeafBoxes for a leaf, into m_BoxNodes above
     };
     struct LeafBox {
-        float minX, minY, maxX, maxY;
+        double minX, minY, maxX, maxY;
+        clsDrawnObject* feature;
         std::uint32_t index;  // into m_Boxes
     };
-    std::vector<LeafBox> m_LeafBoxes;  // the boxes of features in leaf order, side by side
-    std::vector<BoxNode> m_BoxNodes;        // the leaves first, the root last
+    struct Candidate {
+        std::uint32_t index;  // into m_Boxes
+        clsDrawnObject* feature;
+        bool operator<(const Candidate& other) const { return index < other.index; }
+        bool operator==(const Candidate& other) const { return index == other.index; }
+    };
+    std::vector<LeafBox> m_LeafBoxes;  // the boxes of features in leaf order
+    std::vector<BoxNode> m_BoxNodes;   // the leaves first, the root last
     std::uint32_t m_nLeafNodes = 0;
     bool m_bBoxTreeValid = false;
     std::vector<std::uint32_t> m_Symbols;  // the boxes of symbols, ascending
-    std::vector<std::uint32_t> m_Found;    // the walk's candidates (a walk within a walk has its own)
+    std::vector<Candidate> m_Found;        // the walk's candidates (a walk within a walk has its own)
     bool m_bFinding = false;
     void MakeBoxTree();
-    // The boxes that meet the window (inclusive), with every symbol's when asked, ascending.
-    void BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<std::uint32_t>& out);
+    // The features whose boxes meet the window (inclusive), with every symbol when asked, in
+    // list order.
+    void BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<Candidate>& out);
     // Visits, in list order, the held features whose bounds meet the rectangle (and every
     // symbol when asked); a visit that answers non-zero stops the walk with its answer.
     template <class Visit>
