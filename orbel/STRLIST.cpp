@@ -1,7 +1,6 @@
 #include "orbel/STRLIST.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -579,46 +578,40 @@ std::int32_t clsBiMap::RemoveList(clsList* other) {
 // ---- clsBucketArray ----
 
 clsBucketArray::clsBucketArray(std::int32_t buckets, std::int16_t elementSize)
-    : m_nLastIndex(buckets > 0 ? buckets - 1 : -1),
-      m_nElementSize(elementSize),
-      m_Buckets(static_cast<std::size_t>(buckets > 0 ? buckets : 0)),
-      m_Made((m_Buckets.size() + 63) / 64, 0) {}
+    : m_nLastIndex(buckets > 0 ? buckets - 1 : -1), m_nElementSize(elementSize) {}
 
 clsBucketArray::~clsBucketArray() = default;
 
+std::vector<clsBucketArray::Made>::const_iterator clsBucketArray::FirstMadeFrom(std::int32_t bucket) const {
+    return std::lower_bound(m_Made.begin(), m_Made.end(), bucket,
+                            [](const Made& made, std::int32_t b) { return made.bucket < b; });
+}
+
 clsBlockArray* clsBucketArray::GetBucket(std::int32_t bucket) const {
-    return bucket >= 0 && bucket <= m_nLastIndex ? m_Buckets[static_cast<std::size_t>(bucket)].get() : nullptr;
+    const auto at = FirstMadeFrom(bucket);
+    return at != m_Made.end() && at->bucket == bucket ? at->elements.get() : nullptr;
 }
 
 std::int32_t clsBucketArray::NextMade(std::int32_t bucket) const {
-    if (bucket < 0) bucket = 0;
-    for (auto word = static_cast<std::size_t>(bucket) / 64; word < m_Made.size(); ++word) {
-        std::uint64_t bits = m_Made[word];
-        if (word == static_cast<std::size_t>(bucket) / 64) bits &= ~0ull << (static_cast<unsigned>(bucket) % 64);
-        if (bits) return static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-    }
-    return m_nLastIndex + 1;
+    const auto at = FirstMadeFrom(bucket);
+    return at == m_Made.end() ? m_nLastIndex + 1 : at->bucket;
 }
 
 bool clsBucketArray::Add(std::int32_t bucket, const void* element) {
     if (bucket < 0 || bucket > m_nLastIndex || !element) return false;
-    auto& target = m_Buckets[static_cast<std::size_t>(bucket)];
-    if (!target) {
-        target = std::make_unique<clsBlockArray>(m_nElementSize);
-        m_Made[static_cast<std::size_t>(bucket) / 64] |= 1ull << (static_cast<unsigned>(bucket) % 64);
-    }
-    return target->Add(element);
+    auto at = m_Made.begin() + (FirstMadeFrom(bucket) - m_Made.cbegin());
+    if (at == m_Made.end() || at->bucket != bucket)
+        at = m_Made.insert(at, Made{bucket, std::make_unique<clsBlockArray>(m_nElementSize)});
+    return at->elements->Add(element);
 }
 
 void clsBucketArray::EmptyAll() {
-    for (std::int32_t i = NextMade(0); i <= m_nLastIndex; i = NextMade(i + 1))
-        m_Buckets[static_cast<std::size_t>(i)]->SetSize(0);
+    for (Made& made : m_Made) made.elements->SetSize(0);
 }
 
 std::int32_t clsBucketArray::GetTotalCount() const {
     std::int32_t total = 0;
-    for (std::int32_t i = NextMade(0); i <= m_nLastIndex; i = NextMade(i + 1))
-        total += m_Buckets[static_cast<std::size_t>(i)]->GetCount();
+    for (const Made& made : m_Made) total += made.elements->GetCount();
     return total;
 }
 

@@ -271,10 +271,16 @@ public:
     std::int32_t NextMade(std::int32_t bucket) const;
 
 private:
+    struct Made {
+        std::int32_t bucket;
+        std::unique_ptr<clsBlockArray> elements;
+    };
+    // The made bucket at or after the index.
+    std::vector<Made>::const_iterator FirstMadeFrom(std::int32_t bucket) const;
+
     std::int32_t m_nLastIndex;
     std::int16_t m_nElementSize;
-    std::vector<std::unique_ptr<clsBlockArray>> m_Buckets;
-    std::vector<std::uint64_t> m_Made;  // a bit per bucket
+    std::vector<Made> m_Made;  // by bucket: a query fills one or two of its 256
 };
 
 // Walks a bucket table bucket by bucket, in bucket order.
