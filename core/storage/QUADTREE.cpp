@@ -75,6 +75,12 @@ bool Finite(const Rectangle& r) {
 // Inclusive: a feature on an edge counts for both sides.
 bool Meets(const Rectangle& a, const Rectangle& b) { return a.Touches(b); }
 
+// A symbol's bounds follow its shape (a proxy's variables, the dictionary's edits), a user
+// object's its component: either may change without the feature telling its quadrant.
+bool HasLooseBounds(clsDrawnObject* feature) {
+    return feature->IsKindOf(CLASSID_SYMBOL) || feature->IsKindOf(CLASSID_USER_OBJECT);
+}
+
 double MinimumCell(clsDrawnObject* feature) {
     return std::ldexp(QT_CELL_UNIT, feature->GetCharSize());
 }
@@ -255,7 +261,7 @@ std::uint64_t clsQuadrant::OccupiedCells(double minX, double minY, double maxX, 
 
 void clsQuadrant::RefreshBounds() {
     m_Boxes.clear();
-    m_Symbols.clear();
+    m_Loose.clear();
     m_bBoxTreeValid = false;
     ++m_nBoxesMade;
     if (m_pFeatures) m_Boxes.reserve(static_cast<std::size_t>(m_pFeatures->GetCount()));
@@ -269,7 +275,7 @@ void clsQuadrant::RefreshBounds() {
         Rectangle bounds;
         feature->GetBounds(&bounds);
         const FeatureBox box{bounds.MinX(), bounds.MinY(), bounds.MaxX(), bounds.MaxY(), feature};
-        if (feature->IsKindOf(CLASSID_SYMBOL)) m_Symbols.push_back(static_cast<std::uint32_t>(m_Boxes.size()));
+        if (HasLooseBounds(feature)) m_Loose.push_back(static_cast<std::uint32_t>(m_Boxes.size()));
         m_Boxes.push_back(box);
         if (m_bExtentEmpty) {
             m_ExtentMinX = box.minX;
@@ -311,7 +317,7 @@ void clsQuadrant::FreeFeatures() {
     m_bBoxesValid = false;
     std::vector<LeafBox>().swap(m_LeafBoxes);
     std::vector<BoxNode>().swap(m_BoxNodes);
-    std::vector<std::uint32_t>().swap(m_Symbols);
+    std::vector<std::uint32_t>().swap(m_Loose);
     std::vector<Candidate>().swap(m_Found);
     m_bBoxTreeValid = false;
     for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i)
@@ -636,7 +642,7 @@ void clsQuadrant::MakeBoxTree() {
     }
 }
 
-void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<Candidate>& out) {
+void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool loose, std::vector<Candidate>& out) {
     out.clear();
     if (!m_bBoxTreeValid) MakeBoxTree();
     const double x0 = rect.MinX(), y0 = rect.MinY(), x1 = rect.MaxX(), y1 = rect.MaxY();
@@ -660,20 +666,20 @@ void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<
             }
         }
     }
-    if (symbols)
-        for (const std::uint32_t i : m_Symbols) out.push_back({i, m_Boxes[i].feature});
+    if (loose)
+        for (const std::uint32_t i : m_Loose) out.push_back({i, m_Boxes[i].feature});
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 template <class Visit>
-std::int32_t clsQuadrant::VisitMeeting(const Rectangle& rect, bool symbols, Visit visit) {
+std::int32_t clsQuadrant::VisitMeeting(const Rectangle& rect, bool loose, Visit visit) {
     if (!m_bBoxesValid) RefreshBounds();
     std::vector<Candidate> own;
     const bool nested = m_bFinding;
     std::vector<Candidate>& found = nested ? own : m_Found;
     m_bFinding = true;
-    BoxesMeeting(rect, symbols, found);
+    BoxesMeeting(rect, loose, found);
     const std::uint32_t made = m_nBoxesMade;
     // The visit may change the list: from then on each feature is asked for its bounds.
     std::int32_t next = 0;
@@ -691,7 +697,7 @@ std::int32_t clsQuadrant::VisitMeeting(const Rectangle& rect, bool symbols, Visi
         if (!feature) continue;
         Rectangle bounds;
         feature->GetBounds(&bounds);
-        if (!bounds.Touches(rect) && !(symbols && feature->IsKindOf(CLASSID_SYMBOL))) continue;
+        if (!bounds.Touches(rect) && !(loose && HasLooseBounds(feature))) continue;
         if ((result = visit(feature)) != 0) return result;
     }
     return 0;
@@ -707,9 +713,9 @@ std::int32_t clsQuadrant::Query(clsQuery* query) {
     Rectangle window;
     const std::int32_t offer = query ? query->GetCandidateWindow(&window) : CANDIDATES_ALL;
     if (offer == CANDIDATES_ALL) return m_pFeatures->Query(query);
-    // Examine would do nothing with the others.
-    return VisitMeeting(window, offer == CANDIDATES_MEETING_AND_SYMBOLS,
-                        [query](clsDrawnObject* feature) { return query->Examine(feature) ? -1 : 0; });
+    // Examine would do nothing with the others. The loose features include every symbol, so
+    // CANDIDATES_MEETING_AND_SYMBOLS is served as well.
+    return VisitMeeting(window, true, [query](clsDrawnObject* feature) { return query->Examine(feature) ? -1 : 0; });
 }
 
 bool clsQuadrant::Reindex(bool markDirty) {

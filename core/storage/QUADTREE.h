@@ -222,17 +222,20 @@ private:
     std::vector<BoxNode> m_BoxNodes;   // the leaves first, the root last
     std::uint32_t m_nLeafNodes = 0;
     bool m_bBoxTreeValid = false;
-    std::vector<std::uint32_t> m_Symbols;  // the boxes of symbols, ascending
+    // Features whose bounds follow something that changes without a notice of theirs (a
+    // symbol's shape, a user object's component), ascending: a query is offered them
+    // whatever their kept box says.
+    std::vector<std::uint32_t> m_Loose;
     std::vector<Candidate> m_Found;        // the walk's candidates (a walk within a walk has its own)
     bool m_bFinding = false;
     void MakeBoxTree();
-    // The features whose boxes meet the window (inclusive), with every symbol when asked, in
-    // list order.
-    void BoxesMeeting(const Rectangle& rect, bool symbols, std::vector<Candidate>& out);
-    // Visits, in list order, the held features whose bounds meet the rectangle (and every
-    // symbol when asked); a visit that answers non-zero stops the walk with its answer.
+    // The features whose boxes meet the window (inclusive), with the loose ones when asked,
+    // in list order.
+    void BoxesMeeting(const Rectangle& rect, bool loose, std::vector<Candidate>& out);
+    // Visits, in list order, the held features whose bounds meet the rectangle (and the loose
+    // ones when asked); a visit that answers non-zero stops the walk with its answer.
     template <class Visit>
-    std::int32_t VisitMeeting(const Rectangle& rect, bool symbols, Visit visit);
+    std::int32_t VisitMeeting(const Rectangle& rect, bool loose, Visit visit);
     // The extent of the features (none held: empty), a superset after removals; unknown for
     // a quadrant read from the state until its first page-in.
     bool m_bExtentKnown = false;

@@ -1014,9 +1014,10 @@ public:
 };
 
 // A run with a candidate window offers, in the order of a run without one, exactly the
-// features whose bounds meet the window (touching counts), and under
-// CANDIDATES_MEETING_AND_SYMBOLS every symbol besides: over quadrants of a few features and
-// of thousands, after edits, when a feature leaves during the run, and when one stops it.
+// features whose bounds meet the window (touching counts) and every symbol besides (its
+// bounds follow its shape, which changes without a notice of the symbol's), under either
+// window answer: over quadrants of a few features and of thousands, after edits, when a
+// feature leaves during the run, and when one stops it.
 TEST_F(QuadtreeTest, QueriesWithACandidateWindowAreOfferedWhatMeetsItInTheUsualOrder) {
     // Every quadrant stays in memory, so that runs walk the quadrants in one order.
     const std::string settings = SettingsFile("[Swapping]\nMinPagedIn=5000\nMaxPagedIn=10000\n");
@@ -1058,14 +1059,11 @@ TEST_F(QuadtreeTest, QueriesWithACandidateWindowAreOfferedWhatMeetsItInTheUsualO
             EXPECT_EQ(run(all, window), 0);
             EXPECT_EQ(run(meeting, window), 0);
             EXPECT_EQ(run(symbols, window), 0);
-            std::vector<clsDrawnObject*> due, dueWithSymbols;
-            for (clsDrawnObject* object : all.offered) {
-                const bool meets = BoundsOf(object).Touches(window);
-                if (meets) due.push_back(object);
-                if (meets || object->IsKindOf(CLASSID_SYMBOL)) dueWithSymbols.push_back(object);
-            }
+            std::vector<clsDrawnObject*> due;
+            for (clsDrawnObject* object : all.offered)
+                if (BoundsOf(object).Touches(window) || object->IsKindOf(CLASSID_SYMBOL)) due.push_back(object);
             EXPECT_EQ(meeting.offered, due) << phase;
-            EXPECT_EQ(symbols.offered, dueWithSymbols) << phase;
+            EXPECT_EQ(symbols.offered, due) << phase;
         }
     };
     check("made");
