@@ -117,7 +117,8 @@ public:
     // known from its last page-in on (or its making) and kept while it is paged out.
     bool MayHoldIn(const Rectangle& rect);
     // Offers each held feature to the query's Examine: 0, -1 when one answered true or the
-    // page-in failed.
+    // page-in failed. Under a candidate window only those whose bounds meet it, and the
+    // loose ones, in list order.
     std::int32_t Query(clsQuery* query);
     // Records every held feature's ID with this quadrant's ID in its area's index.
     bool Reindex(bool markDirty);
@@ -226,7 +227,7 @@ private:
     // symbol's shape, a user object's component), ascending: a query is offered them
     // whatever their kept box says.
     std::vector<std::uint32_t> m_Loose;
-    std::vector<Candidate> m_Found;        // the walk's candidates (a walk within a walk has its own)
+    std::vector<Candidate> m_Found;  // the walk's candidates (a walk within a walk has its own)
     bool m_bFinding = false;
     void MakeBoxTree();
     // The features whose boxes meet the window (inclusive), with the loose ones when asked,

@@ -62,8 +62,8 @@ public:
     // to Deliver, priority 0 first. Each pass ends at the first true answer; both emptied.
     virtual void Finish();
     virtual bool ExamineOther(clsDrawnObject* object) { return Examine(object); }
-    // Unless CANDIDATES_ALL, Examine does nothing with an object whose bounds miss the
-    // window (touching counts), symbols aside under CANDIDATES_MEETING_AND_SYMBOLS: a
+    // Unless CANDIDATES_ALL, Examine does nothing with an object whose bounds do not meet
+    // the window (touching meets), symbols aside under CANDIDATES_MEETING_AND_SYMBOLS: a
     // container that keeps its objects' bounds at hand may offer only the others, in its
     // usual order. The base offers everything.
     virtual std::int32_t GetCandidateWindow(Rectangle* window) const;
