@@ -578,41 +578,40 @@ std::int32_t clsBiMap::RemoveList(clsList* other) {
 // ---- clsBucketArray ----
 
 clsBucketArray::clsBucketArray(std::int32_t buckets, std::int16_t elementSize)
-    : m_nLastIndex(buckets > 0 ? buckets - 1 : -1),
-      m_nElementSize(elementSize),
-      m_Buckets(static_cast<std::int16_t>(sizeof(clsBlockArray*)), buckets > 0 ? buckets : 0, 20, true) {}
+    : m_nLastIndex(buckets > 0 ? buckets - 1 : -1), m_nElementSize(elementSize) {}
 
-clsBucketArray::~clsBucketArray() {
-    for (std::int32_t i = 0, n = m_Buckets.GetCount(); i < n; ++i) delete GetBucket(i);
+clsBucketArray::~clsBucketArray() = default;
+
+std::vector<clsBucketArray::Made>::const_iterator clsBucketArray::FirstMadeFrom(std::int32_t bucket) const {
+    return std::lower_bound(m_Made.begin(), m_Made.end(), bucket,
+                            [](const Made& made, std::int32_t b) { return made.bucket < b; });
 }
 
 clsBlockArray* clsBucketArray::GetBucket(std::int32_t bucket) const {
-    const void* slot = bucket >= 0 && bucket <= m_nLastIndex ? m_Buckets.ElementPtr(bucket) : nullptr;
-    return slot ? ReadRecord<clsBlockArray*>(slot) : nullptr;
+    const auto at = FirstMadeFrom(bucket);
+    return at != m_Made.end() && at->bucket == bucket ? at->elements.get() : nullptr;
+}
+
+std::int32_t clsBucketArray::NextMade(std::int32_t bucket) const {
+    const auto at = FirstMadeFrom(bucket);
+    return at == m_Made.end() ? m_nLastIndex + 1 : at->bucket;
 }
 
 bool clsBucketArray::Add(std::int32_t bucket, const void* element) {
-    if (bucket < 0 || bucket > m_nLastIndex || bucket >= m_Buckets.GetCount() || !element) return false;
-    clsBlockArray* target = GetBucket(bucket);
-    if (!target) {
-        target = new clsBlockArray(m_nElementSize);
-        if (!m_Buckets.SetAt(bucket, &target)) {
-            delete target;
-            return false;
-        }
-    }
-    return target->Add(element);
+    if (bucket < 0 || bucket > m_nLastIndex || !element) return false;
+    auto at = m_Made.begin() + (FirstMadeFrom(bucket) - m_Made.cbegin());
+    if (at == m_Made.end() || at->bucket != bucket)
+        at = m_Made.insert(at, Made{bucket, std::make_unique<clsBlockArray>(m_nElementSize)});
+    return at->elements->Add(element);
 }
 
 void clsBucketArray::EmptyAll() {
-    for (std::int32_t i = 0; i <= m_nLastIndex; ++i)
-        if (clsBlockArray* bucket = GetBucket(i)) bucket->SetSize(0);
+    for (Made& made : m_Made) made.elements->SetSize(0);
 }
 
 std::int32_t clsBucketArray::GetTotalCount() const {
     std::int32_t total = 0;
-    for (std::int32_t i = 0; i <= m_nLastIndex; ++i)
-        if (const clsBlockArray* bucket = GetBucket(i)) total += bucket->GetCount();
+    for (const Made& made : m_Made) total += made.elements->GetCount();
     return total;
 }
 
@@ -630,6 +629,12 @@ std::int32_t clsBucketArrayCursor::Next(void* element) {
     if (!m_pArray) return LIST_END;
     while (m_nBucket <= m_pArray->GetLastIndex()) {
         // Looked up again on each step: a bucket may have been made since the last one.
+        const std::int32_t made = m_pArray->NextMade(m_nBucket);
+        if (made != m_nBucket) {
+            m_nBucket = made;
+            m_nElement = 0;
+            continue;
+        }
         m_pBucket = m_pArray->GetBucket(m_nBucket);
         if (m_pBucket && m_nElement < m_pBucket->GetCount()) {
             m_pBucket->GetAt(m_nElement++, element);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_BLOCK.h"
@@ -265,10 +266,21 @@ public:
     std::int32_t GetLastIndex() const { return m_nLastIndex; }
     std::int16_t GetElementSize() const { return m_nElementSize; }
 
+    // The first bucket at or after the index that was made, or GetLastIndex() + 1: walks
+    // pass over the buckets never used without looking at them.
+    std::int32_t NextMade(std::int32_t bucket) const;
+
 private:
+    struct Made {
+        std::int32_t bucket;
+        std::unique_ptr<clsBlockArray> elements;
+    };
+    // The made bucket at or after the index.
+    std::vector<Made>::const_iterator FirstMadeFrom(std::int32_t bucket) const;
+
     std::int32_t m_nLastIndex;
     std::int16_t m_nElementSize;
-    clsBlockArray m_Buckets;
+    std::vector<Made> m_Made;  // by bucket: a query fills one or two of its 256
 };
 
 // Walks a bucket table bucket by bucket, in bucket order.

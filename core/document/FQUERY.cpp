@@ -81,6 +81,11 @@ bool clsFeatureQuery::Examine(clsDrawnObject* object) {
     return false;
 }
 
+std::int32_t clsFeatureQuery::GetCandidateWindow(Rectangle* window) const {
+    if (window) *window = GetRect();
+    return m_pViewTransform ? CANDIDATES_MEETING_AND_SYMBOLS : CANDIDATES_MEETING;
+}
+
 bool clsFeatureQuery::Deliver(clsDrawnObject* object) {
     if (!object || !m_pResults) return false;
     const Rectangle rect = GetRect();
@@ -182,17 +187,14 @@ std::int32_t clsFeatureQuery::RefilterResults() {
     if (!m_pResults || m_pResults->GetCount() == 0) return -4;
     const std::int32_t visible = GetContext().GetVisibleFilter();
     GetContext().SetVisibleFilter(1);
-    clsFeatureList kept;
-    clsDrawnObject* object = nullptr;
-    for (std::int32_t i = 0; m_pResults->GetAt(i, &object) == 0; ++i) {
+    // In place: the results that stay are not let go and taken again.
+    const std::int32_t answer = FilterResults(m_pResults, [this](clsDrawnObject* object) {
         const std::int32_t test = TestProperty(object);
         if (test == qryOtherSequence) AddUnmatched(object);
-        else if (test != qryNoMatch) kept.Add(object);
-    }
+        return test == qryOtherSequence || test == qryNoMatch;
+    });
     GetContext().SetVisibleFilter(visible);
-    m_pResults->RemoveAll();
-    m_pResults->AddList(&kept);
-    return m_pResults->GetCount() > 0 ? 0 : -4;
+    return answer;
 }
 
 std::int32_t clsFeatureQuery::ApplyPropertyFilterToResults() {

@@ -42,6 +42,10 @@ public:
     // passing object waits by its drawing priority (or is held back when its property
     // belongs to another sequence). Always false.
     bool Examine(clsDrawnObject* object) override;
+    // The rectangle; with a view transform symbols aside (their test bounds may be their
+    // bitmap's). Subclasses that look past the candidate step's bounds test answer
+    // CANDIDATES_ALL.
+    std::int32_t GetCandidateWindow(Rectangle* window) const override;
     // The mode's test; an object that passes joins the results. Always false.
     bool Deliver(clsDrawnObject* object) override;
 

@@ -75,6 +75,12 @@ bool Finite(const Rectangle& r) {
 // Inclusive: a feature on an edge counts for both sides.
 bool Meets(const Rectangle& a, const Rectangle& b) { return a.Touches(b); }
 
+// A symbol's bounds follow its shape (a proxy's variables, the dictionary's edits), a user
+// object's its component: either may change without the feature telling its quadrant.
+bool HasLooseBounds(clsDrawnObject* feature) {
+    return feature->IsKindOf(CLASSID_SYMBOL) || feature->IsKindOf(CLASSID_USER_OBJECT);
+}
+
 double MinimumCell(clsDrawnObject* feature) {
     return std::ldexp(QT_CELL_UNIT, feature->GetCharSize());
 }
@@ -255,6 +261,9 @@ std::uint64_t clsQuadrant::OccupiedCells(double minX, double minY, double maxX, 
 
 void clsQuadrant::RefreshBounds() {
     m_Boxes.clear();
+    m_Loose.clear();
+    m_bBoxTreeValid = false;
+    ++m_nBoxesMade;
     if (m_pFeatures) m_Boxes.reserve(static_cast<std::size_t>(m_pFeatures->GetCount()));
     m_bExtentEmpty = true;
     for (std::int32_t i = 0, n = m_pFeatures ? m_pFeatures->GetCount() : 0; i < n; ++i) {
@@ -266,6 +275,7 @@ void clsQuadrant::RefreshBounds() {
         Rectangle bounds;
         feature->GetBounds(&bounds);
         const FeatureBox box{bounds.MinX(), bounds.MinY(), bounds.MaxX(), bounds.MaxY(), feature};
+        if (HasLooseBounds(feature)) m_Loose.push_back(static_cast<std::uint32_t>(m_Boxes.size()));
         m_Boxes.push_back(box);
         if (m_bExtentEmpty) {
             m_ExtentMinX = box.minX;
@@ -305,6 +315,11 @@ void clsQuadrant::FreeFeatures() {
     m_Boxes.clear();
     m_Boxes.shrink_to_fit();
     m_bBoxesValid = false;
+    std::vector<LeafBox>().swap(m_LeafBoxes);
+    std::vector<BoxNode>().swap(m_BoxNodes);
+    std::vector<std::uint32_t>().swap(m_Loose);
+    std::vector<Candidate>().swap(m_Found);
+    m_bBoxTreeValid = false;
     for (std::int32_t i = 0; i < m_pFeatures->GetCount(); ++i)
         if (clsDrawnObject* feature = ObjectAt(m_pFeatures, i)) StopListening(feature);
     m_pFeatures->SetOwnsObjects(true);
@@ -543,33 +558,164 @@ std::int32_t clsQuadrant::ForEachFeature(QuadtreeFeatureFunc callback, void* con
     return 0;
 }
 
-std::int32_t clsQuadrant::ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect) {
-    if (!PageIn()) return -1;
-    if (!m_bBoxesValid) RefreshBounds();
-    const double x0 = rect.MinX(), y0 = rect.MinY(), x1 = rect.MaxX(), y1 = rect.MaxY();
-    // The callback may change the list: from then on each feature is asked for its bounds.
-    for (std::int32_t i = 0; m_pFeatures && i < m_pFeatures->GetCount(); ++i) {
-        clsDrawnObject* feature = nullptr;
-        if (m_bBoxesValid && static_cast<std::size_t>(i) < m_Boxes.size()) {
-            const FeatureBox& box = m_Boxes[static_cast<std::size_t>(i)];
-            if (!(box.maxX >= x0 && x1 >= box.minX && box.maxY >= y0 && y1 >= box.minY)) continue;
-            feature = box.feature;
-        } else {
-            feature = ObjectAt(m_pFeatures, i);
-            if (!feature) continue;
-            Rectangle bounds;
-            feature->GetBounds(&bounds);
-            if (!bounds.Touches(rect)) continue;
+namespace {
+constexpr std::uint32_t BOX_FANOUT = 16;
+// Fewer boxes than this are tested one by one.
+constexpr std::size_t BOX_TREE_MINIMUM = 64;
+
+template <class Box>
+bool BoxMeets(const Box& box, double x0, double y0, double x1, double y1) {
+    return box.maxX >= x0 && x1 >= box.minX && box.maxY >= y0 && y1 >= box.minY;
+}
+
+// The float at or below (at or above) the value; a NaN stays one, so it meets nothing.
+float FloatBelow(double v) {
+    if (v >= std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
+    if (v <= -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    const auto f = static_cast<float>(v);
+    return f > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAbove(double v) {
+    if (v <= -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
+    if (v >= std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    const auto f = static_cast<float>(v);
+    return f < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+}  // namespace
+
+void clsQuadrant::MakeBoxTree() {
+    m_LeafBoxes.clear();
+    m_BoxNodes.clear();
+    m_nLeafNodes = 0;
+    m_bBoxTreeValid = true;
+    std::vector<std::uint32_t> order;
+    order.reserve(m_Boxes.size());
+    for (std::size_t i = 0; i < m_Boxes.size(); ++i)
+        if (m_Boxes[i].feature) order.push_back(static_cast<std::uint32_t>(i));
+    const std::size_t n = order.size();
+    if (n >= BOX_TREE_MINIMUM) {
+        // Sort-tile-recursive packing: vertical slices by centre x, each slice by centre y.
+        const auto byCentre = [this](bool x) {
+            return [this, x](std::uint32_t a, std::uint32_t b) {
+                const FeatureBox &p = m_Boxes[a], &q = m_Boxes[b];
+                const double u = x ? p.minX + p.maxX : p.minY + p.maxY, v = x ? q.minX + q.maxX : q.minY + q.maxY;
+                return u < v || (u == v && a < b);
+            };
+        };
+        std::sort(order.begin(), order.end(), byCentre(true));
+        const std::size_t leaves = (n + BOX_FANOUT - 1) / BOX_FANOUT;
+        const auto slices = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
+        const std::size_t perSlice = ((leaves + slices - 1) / slices) * BOX_FANOUT;
+        for (std::size_t start = 0; start < n; start += perSlice)
+            std::sort(order.begin() + static_cast<std::ptrdiff_t>(start),
+                      order.begin() + static_cast<std::ptrdiff_t>(std::min(n, start + perSlice)), byCentre(false));
+    }
+    m_LeafBoxes.reserve(n);
+    for (const std::uint32_t i : order) {
+        const FeatureBox& box = m_Boxes[i];
+        m_LeafBoxes.push_back({box.minX, box.minY, box.maxX, box.maxY, box.feature, i});
+    }
+    if (n < BOX_TREE_MINIMUM) return;
+    const auto extentOf = [](BoxNode& node, const auto& box, bool first) {
+        const float minX = FloatBelow(box.minX), minY = FloatBelow(box.minY);
+        const float maxX = FloatAbove(box.maxX), maxY = FloatAbove(box.maxY);
+        node.minX = first ? minX : std::min(node.minX, minX);
+        node.minY = first ? minY : std::min(node.minY, minY);
+        node.maxX = first ? maxX : std::max(node.maxX, maxX);
+        node.maxY = first ? maxY : std::max(node.maxY, maxY);
+    };
+    for (std::size_t start = 0; start < n; start += BOX_FANOUT) {
+        BoxNode node{0, 0, 0, 0, static_cast<std::uint32_t>(start),
+                     static_cast<std::uint32_t>(std::min<std::size_t>(BOX_FANOUT, n - start))};
+        for (std::uint32_t k = 0; k < node.count; ++k) extentOf(node, m_LeafBoxes[start + k], k == 0);
+        m_BoxNodes.push_back(node);
+    }
+    m_nLeafNodes = static_cast<std::uint32_t>(m_BoxNodes.size());
+    // Upper levels until one node is left: the root, last.
+    for (std::size_t level = 0, end = m_BoxNodes.size(); end - level > 1; level = end, end = m_BoxNodes.size()) {
+        for (std::size_t start = level; start < end; start += BOX_FANOUT) {
+            BoxNode node{0, 0, 0, 0, static_cast<std::uint32_t>(start),
+                         static_cast<std::uint32_t>(std::min<std::size_t>(BOX_FANOUT, end - start))};
+            for (std::uint32_t k = 0; k < node.count; ++k) extentOf(node, m_BoxNodes[start + k], k == 0);
+            m_BoxNodes.push_back(node);
         }
+    }
+}
+
+void clsQuadrant::BoxesMeeting(const Rectangle& rect, bool loose, std::vector<Candidate>& out) {
+    out.clear();
+    if (!m_bBoxTreeValid) MakeBoxTree();
+    const double x0 = rect.MinX(), y0 = rect.MinY(), x1 = rect.MaxX(), y1 = rect.MaxY();
+    if (m_BoxNodes.empty()) {
+        for (const LeafBox& box : m_LeafBoxes)
+            if (BoxMeets(box, x0, y0, x1, y1)) out.push_back({box.index, box.feature});
+    } else {
+        // Depth first; each level holds at most one node's children on the stack.
+        std::uint32_t stack[BOX_FANOUT * 16];
+        std::size_t top = 0;
+        stack[top++] = static_cast<std::uint32_t>(m_BoxNodes.size() - 1);
+        while (top > 0) {
+            const std::uint32_t at = stack[--top];
+            const BoxNode& node = m_BoxNodes[at];
+            if (!BoxMeets(node, x0, y0, x1, y1)) continue;
+            if (at < m_nLeafNodes) {
+                for (std::uint32_t k = node.first; k < node.first + node.count; ++k)
+                    if (BoxMeets(m_LeafBoxes[k], x0, y0, x1, y1)) out.push_back({m_LeafBoxes[k].index, m_LeafBoxes[k].feature});
+            } else {
+                for (std::uint32_t k = 0; k < node.count; ++k) stack[top++] = node.first + k;
+            }
+        }
+    }
+    if (loose)
+        for (const std::uint32_t i : m_Loose) out.push_back({i, m_Boxes[i].feature});
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+template <class Visit>
+std::int32_t clsQuadrant::VisitMeeting(const Rectangle& rect, bool loose, Visit visit) {
+    if (!m_bBoxesValid) RefreshBounds();
+    std::vector<Candidate> own;
+    const bool nested = m_bFinding;
+    std::vector<Candidate>& found = nested ? own : m_Found;
+    m_bFinding = true;
+    BoxesMeeting(rect, loose, found);
+    const std::uint32_t made = m_nBoxesMade;
+    // The visit may change the list: from then on each feature is asked for its bounds.
+    std::int32_t next = 0;
+    std::int32_t result = 0;
+    for (const Candidate& candidate : found) {
+        if (!m_bBoxesValid || m_nBoxesMade != made) break;
+        next = static_cast<std::int32_t>(candidate.index) + 1;
+        result = visit(candidate.feature);
+        if (result != 0) break;
+    }
+    if (!nested) m_bFinding = false;
+    if (result != 0 || (m_bBoxesValid && m_nBoxesMade == made)) return result;
+    for (std::int32_t i = next; m_pFeatures && i < m_pFeatures->GetCount(); ++i) {
+        clsDrawnObject* feature = ObjectAt(m_pFeatures, i);
         if (!feature) continue;
-        if (const std::int32_t result = callback(feature, context)) return result;
+        Rectangle bounds;
+        feature->GetBounds(&bounds);
+        if (!bounds.Touches(rect) && !(loose && HasLooseBounds(feature))) continue;
+        if ((result = visit(feature)) != 0) return result;
     }
     return 0;
 }
 
+std::int32_t clsQuadrant::ForEachFeatureIn(QuadtreeFeatureFunc callback, void* context, const Rectangle& rect) {
+    if (!PageIn()) return -1;
+    return VisitMeeting(rect, false, [callback, context](clsDrawnObject* feature) { return callback(feature, context); });
+}
+
 std::int32_t clsQuadrant::Query(clsQuery* query) {
     if (!PageIn()) return -1;
-    return m_pFeatures->Query(query);
+    Rectangle window;
+    const std::int32_t offer = query ? query->GetCandidateWindow(&window) : CANDIDATES_ALL;
+    if (offer == CANDIDATES_ALL) return m_pFeatures->Query(query);
+    // Examine would do nothing with the others. The loose features include every symbol, so
+    // CANDIDATES_MEETING_AND_SYMBOLS is served as well.
+    return VisitMeeting(window, true, [query](clsDrawnObject* feature) { return query->Examine(feature) ? -1 : 0; });
 }
 
 bool clsQuadrant::Reindex(bool markDirty) {

@@ -117,7 +117,8 @@ public:
     // known from its last page-in on (or its making) and kept while it is paged out.
     bool MayHoldIn(const Rectangle& rect);
     // Offers each held feature to the query's Examine: 0, -1 when one answered true or the
-    // page-in failed.
+    // page-in failed. Under a candidate window only those whose bounds meet it, and the
+    // loose ones, in list order.
     std::int32_t Query(clsQuery* query);
     // Records every held feature's ID with this quadrant's ID in its area's index.
     bool Reindex(bool markDirty);
@@ -197,6 +198,45 @@ private:
     };
     std::vector<FeatureBox> m_Boxes;
     bool m_bBoxesValid = false;
+    std::uint32_t m_nBoxesMade = 0;  // counts RefreshBounds, so a walk sees the boxes change under it
+    // A packed tree over the boxes (memory only), made when a window walk first needs it and
+    // gone with the boxes: nodes of up to 16 boxes, then of up to 16 nodes, each with their
+    // extent, so that a small window reads a few nodes instead of every box. The nodes' boxes
+    // are floats rounded outward (half the memory to read); the leaves hold a copy of their
+    // features' boxes side by side, so the walk never reads the list-ordered boxes.
+    struct BoxNode {
+        float minX, minY, maxX, maxY;
+        std::uint32_t first, count;  // into m_LeafBoxes for a leaf, into m_BoxNodes above
+    };
+    struct LeafBox {
+        double minX, minY, maxX, maxY;
+        clsDrawnObject* feature;
+        std::uint32_t index;  // into m_Boxes
+    };
+    struct Candidate {
+        std::uint32_t index;  // into m_Boxes
+        clsDrawnObject* feature;
+        bool operator<(const Candidate& other) const { return index < other.index; }
+        bool operator==(const Candidate& other) const { return index == other.index; }
+    };
+    std::vector<LeafBox> m_LeafBoxes;  // the boxes of features in leaf order
+    std::vector<BoxNode> m_BoxNodes;   // the leaves first, the root last
+    std::uint32_t m_nLeafNodes = 0;
+    bool m_bBoxTreeValid = false;
+    // Features whose bounds follow something that changes without a notice of theirs (a
+    // symbol's shape, a user object's component), ascending: a query is offered them
+    // whatever their kept box says.
+    std::vector<std::uint32_t> m_Loose;
+    std::vector<Candidate> m_Found;  // the walk's candidates (a walk within a walk has its own)
+    bool m_bFinding = false;
+    void MakeBoxTree();
+    // The features whose boxes meet the window (inclusive), with the loose ones when asked,
+    // in list order.
+    void BoxesMeeting(const Rectangle& rect, bool loose, std::vector<Candidate>& out);
+    // Visits, in list order, the held features whose bounds meet the rectangle (and the loose
+    // ones when asked); a visit that answers non-zero stops the walk with its answer.
+    template <class Visit>
+    std::int32_t VisitMeeting(const Rectangle& rect, bool loose, Visit visit);
     // The extent of the features (none held: empty), a superset after removals; unknown for
     // a quadrant read from the state until its first page-in.
     bool m_bExtentKnown = false;

@@ -54,6 +54,8 @@ std::int32_t clsQuery::RunOn(clsDataset* dataset, std::int16_t flags) {
 
 bool clsQuery::Examine(clsDrawnObject*) { return true; }
 
+std::int32_t clsQuery::GetCandidateWindow(Rectangle*) const { return CANDIDATES_ALL; }
+
 bool clsQuery::Deliver(clsDrawnObject*) { return true; }
 
 void clsQuery::Finish() {
@@ -126,6 +128,11 @@ bool clsViewQuery::Examine(clsDrawnObject* object) {
     if (!GetRect().Overlaps(bounds)) return false;
     if (TestProperty(object) == qryNoMatch) return false;
     return m_pTarget->Examine(object);
+}
+
+std::int32_t clsViewQuery::GetCandidateWindow(Rectangle* window) const {
+    if (window) *window = GetRect();
+    return CANDIDATES_MEETING;
 }
 
 void clsViewQuery::End() {

@@ -26,6 +26,12 @@ inline constexpr std::int32_t QUERY_TYPE = 0x2A0000;
 inline constexpr std::int32_t VIEW_QUERY_TYPE = 0x420000;
 inline constexpr std::int32_t DRAWING_PRIORITIES = 256;
 
+// What a container may leave out of the offering (GetCandidateWindow): nothing, the objects
+// whose bounds miss the window, or those but symbols.
+inline constexpr std::int32_t CANDIDATES_ALL = 0;
+inline constexpr std::int32_t CANDIDATES_MEETING = 1;
+inline constexpr std::int32_t CANDIDATES_MEETING_AND_SYMBOLS = 2;
+
 class ORBEL_API clsQuery {
 public:
     clsQuery();
@@ -56,6 +62,11 @@ public:
     // to Deliver, priority 0 first. Each pass ends at the first true answer; both emptied.
     virtual void Finish();
     virtual bool ExamineOther(clsDrawnObject* object) { return Examine(object); }
+    // Unless CANDIDATES_ALL, Examine does nothing with an object whose bounds do not meet
+    // the window (touching meets), symbols aside under CANDIDATES_MEETING_AND_SYMBOLS: a
+    // container that keeps its objects' bounds at hand may offer only the others, in its
+    // usual order. The base offers everything.
+    virtual std::int32_t GetCandidateWindow(Rectangle* window) const;
 
     // ---- Settings ----
     clsCoreDoc* GetDocument() const { return m_pDocument; }
@@ -158,6 +169,8 @@ public:
     // TestProperty does not pass leaves the target's feature-query results.
     void End() override;
     bool Examine(clsDrawnObject* object) override;
+    // The rectangle: the target sees nothing whose bounds miss it.
+    std::int32_t GetCandidateWindow(Rectangle* window) const override;
 
     clsQuery* GetTarget() const { return m_pTarget; }
     // After End, for a hit-query target: walks its hits in order to the first node-topology

@@ -557,6 +557,35 @@ TEST(BucketArray, FillsBucketsInRangeAndWalksThemInOrder) {
     EXPECT_EQ(none.Next(&v), -4);
 }
 
+// A walk sees what is added ahead of it, in the bucket it reads or in buckets made after it
+// began, and not what lands behind it; among many buckets it passes over those never made.
+TEST(BucketArray, AWalkSeesWhatIsAddedAheadOfIt) {
+    clsBucketArray buckets(256, sizeof(std::int32_t));
+    const std::int32_t values[] = {1, 2, 3, 4, 5, 6};
+    buckets.Add(100, &values[0]);
+    clsBucketArrayCursor cursor(&buckets);
+    std::vector<std::int32_t> seen;
+    std::int32_t v = 0;
+    ASSERT_EQ(cursor.Next(&v), 0);
+    seen.push_back(v);
+    buckets.Add(100, &values[1]);  // the bucket being read
+    buckets.Add(7, &values[2]);    // behind
+    buckets.Add(255, &values[3]);  // ahead, made now
+    buckets.Add(101, &values[4]);
+    while (cursor.Next(&v) == 0) seen.push_back(v);
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{1, 2, 5, 4}));
+    EXPECT_EQ(buckets.GetTotalCount(), 5);
+    EXPECT_EQ(buckets.NextMade(0), 7);
+    EXPECT_EQ(buckets.NextMade(102), 255);
+    EXPECT_EQ(buckets.NextMade(256), 256);
+    ASSERT_NE(buckets.GetBucket(255), nullptr);
+    EXPECT_EQ(buckets.GetBucket(254), nullptr);
+    EXPECT_EQ(buckets.GetBucket(256), nullptr);
+    buckets.EmptyAll();
+    EXPECT_EQ(buckets.GetTotalCount(), 0);
+    EXPECT_EQ(buckets.NextMade(0), 7);  // made buckets stay for reuse
+}
+
 // ---- Set with use counts ----
 
 namespace {

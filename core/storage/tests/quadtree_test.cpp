@@ -16,9 +16,11 @@
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/SYMBOL.h"
 #include "core/storage/FSSTG.h"
 #include "core/storage/FTRINDEX.h"
 #include "core/storage/QUADTREE.h"
+#include "core/storage/QUERY.h"
 #include "core/storage/STGMGR.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/dataset_testing.h"
@@ -990,6 +992,109 @@ TEST_F(QuadtreeTest, WindowWalksAnswerExactlyTheFeaturesMeetingTheWindow) {
     checkWindows("read from the state");
     checkWindows("paged in since");
     clsFeatureIndex::SetBatchArea(FIDX_NONE, tree.get());
+}
+
+// Records what a quadtree run offers it, in order; answers the candidate window it is given
+// and stops at one ID; may remove a feature from the tree at its first offer.
+class OfferRecorder : public clsQuery {
+public:
+    std::int32_t offer = CANDIDATES_ALL;
+    std::int32_t stopAt = 0;
+    std::function<void()> atFirst;
+    std::vector<clsDrawnObject*> offered;
+    std::int32_t GetCandidateWindow(Rectangle* window) const override {
+        if (window) *window = GetRect();
+        return offer;
+    }
+    bool Examine(clsDrawnObject* object) override {
+        offered.push_back(object);
+        if (offered.size() == 1 && atFirst) atFirst();
+        return object && object->GetID() == stopAt;
+    }
+};
+
+// A run with a candidate window offers, in the order of a run without one, exactly the
+// features whose bounds meet the window (touching counts) and every symbol besides (its
+// bounds follow its shape, which changes without a notice of the symbol's), under either
+// window answer: over quadrants of a few features and of thousands, after edits, when a
+// feature leaves during the run, and when one stops it.
+TEST_F(QuadtreeTest, QueriesWithACandidateWindowAreOfferedWhatMeetsItInTheUsualOrder) {
+    // Every quadrant stays in memory, so that runs walk the quadrants in one order.
+    const std::string settings = SettingsFile("[Swapping]\nMinPagedIn=5000\nMaxPagedIn=10000\n");
+    tree = NewTree(settings.c_str());
+    std::mt19937 random(7);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    std::vector<clsDrawnObject*> features;
+    // Character size 0: the smallest quadrant is 1e9 across, so the 2e9 square's four cells
+    // and the root hold thousands; size -6 lines sit in quadrants of a few.
+    for (std::int32_t id = 1; id <= 3000; ++id) {
+        const double x = std::round(uniform(0, 2e9 - 2e7) / 1e4) * 1e4, y = std::round(uniform(0, 2e9 - 2e7) / 1e4) * 1e4;
+        clsDrawnObject* feature = nullptr;
+        if (id % 97 == 0) {
+            auto* symbol = new clsSymbol(id, clsDPoint(x, y));
+            symbol->SetAreaID(TREE_AREA);
+            feature = symbol;
+        } else {
+            feature = SizedLine(id, x, y, uniform(0, 2e7), uniform(0, 2e7), id % 5 == 0 ? -6 : 0);
+        }
+        ASSERT_EQ(tree->AddFeature(feature), 0);
+        features.push_back(feature);
+    }
+    auto run = [&](OfferRecorder& query, const Rectangle& window) {
+        query.SetRect(window);
+        return tree->QueryForDraw(&query, -1);
+    };
+    auto check = [&](const char* phase) {
+        std::vector<Rectangle> windows;
+        for (int i = 0; i < 30; ++i) windows.emplace_back(uniform(-1e7, 2e9), uniform(-1e7, 2e9), uniform(0, 5e7), uniform(0, 5e7));
+        // Edges on a feature's edges, and a point.
+        const Rectangle some = BoundsOf(features[10]);
+        windows.emplace_back(some.MaxX(), some.MaxY(), 1e7, 1e7);
+        windows.emplace_back(some.MinX() - 1e7, some.MinY() - 1e7, 1e7, 1e7);
+        windows.emplace_back(some.MinX(), some.MinY(), 0, 0);
+        for (const Rectangle& window : windows) {
+            OfferRecorder all, meeting, symbols;
+            meeting.offer = CANDIDATES_MEETING;
+            symbols.offer = CANDIDATES_MEETING_AND_SYMBOLS;
+            EXPECT_EQ(run(all, window), 0);
+            EXPECT_EQ(run(meeting, window), 0);
+            EXPECT_EQ(run(symbols, window), 0);
+            std::vector<clsDrawnObject*> due;
+            for (clsDrawnObject* object : all.offered)
+                if (BoundsOf(object).Touches(window) || object->IsKindOf(CLASSID_SYMBOL)) due.push_back(object);
+            EXPECT_EQ(meeting.offered, due) << phase;
+            EXPECT_EQ(symbols.offered, due) << phase;
+        }
+    };
+    check("made");
+    for (int i = 0; i < 40; ++i) {
+        clsDrawnObject* feature = features[static_cast<std::size_t>(i * 71)];
+        if (feature->IsKindOf(CLASSID_SYMBOL)) continue;
+        MoveLine(feature, uniform(0, 1.9e9), uniform(0, 1.9e9), 1e7, 1e7);
+    }
+    check("after moves");
+
+    // A feature leaving at the first offer: the rest of its quadrant is read from the list.
+    const Rectangle everything(0, 0, 2e9, 2e9);
+    OfferRecorder all;
+    EXPECT_EQ(run(all, everything), 0);
+    ASSERT_GT(all.offered.size(), 100u);
+    clsDrawnObject* leaving = all.offered[1];
+    OfferRecorder meeting;
+    meeting.offer = CANDIDATES_MEETING;
+    meeting.atFirst = [&] { ASSERT_EQ(tree->RemoveFeature(leaving), 0); };
+    EXPECT_EQ(run(meeting, everything), 0);
+    std::vector<clsDrawnObject*> due = all.offered;
+    due.erase(due.begin() + 1);
+    EXPECT_EQ(meeting.offered, due);
+    delete leaving;
+
+    // Stopped by the offer of one feature: nothing after it.
+    OfferRecorder stopped;
+    stopped.offer = CANDIDATES_MEETING;
+    stopped.stopAt = due[20]->GetID();
+    EXPECT_EQ(run(stopped, everything), -1);
+    EXPECT_EQ(stopped.offered, std::vector<clsDrawnObject*>(due.begin(), due.begin() + 21));
 }
 
 // A quadrant paged out keeps the extent of its features: a window that meets its cell but
