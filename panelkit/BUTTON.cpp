@@ -2,6 +2,7 @@
 
 #include "panelkit/OBBUTTONS.h"
 #include "platform/forms/object.h"
+#include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 
 namespace panelkit {

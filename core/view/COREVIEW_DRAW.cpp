@@ -16,6 +16,7 @@
 #include "core/view/GLOBALS.h"
 #include "core/view/RENDERER.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
 #include "platform/win/metrics.h"
 
 namespace gdi = platform::gdi;

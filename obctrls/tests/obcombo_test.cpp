@@ -14,6 +14,7 @@
 #include "platform/com/bstr.h"
 #include "platform/com/loader.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/win/display.h"

@@ -25,6 +25,7 @@ namespace oblist_test {
 
 using namespace obtest;
 namespace win = platform::win;
+namespace gdi = platform::gdi;
 using com::HRESULT;
 using com::Ptr;
 using com::Variant;

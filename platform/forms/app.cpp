@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QWidget>
 
+#include "platform/forms/control.h"
 #include "platform/forms/form.h"
 #include "platform/forms/forms_internal.h"
 #include "platform/sys/clock.h"

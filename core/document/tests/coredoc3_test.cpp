@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
 #include "core/document/tests/symbol_files.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/memory_world.h"

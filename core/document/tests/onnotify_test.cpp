@@ -14,6 +14,7 @@
 #include "core/objects/FEATURE.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/SYMBOL.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"

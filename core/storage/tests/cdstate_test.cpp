@@ -21,6 +21,7 @@ using stgtest::FileBytes;
 using stgtest::QuietReports;
 using stgtest::ReadStream;
 using stgtest::Saw;
+using stgtest::SetFileBytes;
 using stgtest::WriteStream;
 
 namespace {

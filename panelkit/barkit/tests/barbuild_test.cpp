@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "barkit_testing.h"
+#include "panelkit/FACES.h"
 #include "phrasebook/TRANSLATOR.h"
 #include "phrasebook/TYPECONV.h"
 #include "phrasebook/tests/lrt_fixture.h"

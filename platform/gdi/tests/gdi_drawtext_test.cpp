@@ -5,6 +5,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/gdi/syscolours.h"
 #include "platform/gdi/tests/gdi_testing.h"
 
 namespace gdi = platform::gdi;

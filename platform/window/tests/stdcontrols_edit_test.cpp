@@ -10,6 +10,7 @@
 namespace editcoretest {
 
 using namespace wintest;
+namespace gdi = platform::gdi;
 
 class EditWindow : public Windows {
 protected:
