@@ -144,8 +144,9 @@ TEST(DrawState, DisabledTextIsEmbossed) {
             if (plain->GetPixel(x, y) != kBlack) continue;
             ++ink;
             EXPECT_EQ(disabled->GetPixel(x, y), shadow) << x << "," << y;
-            if (plain->GetPixel(x + 1, y + 1) != kBlack)
+            if (plain->GetPixel(x + 1, y + 1) != kBlack) {
                 EXPECT_EQ(disabled->GetPixel(x + 1, y + 1), highlight) << x << "," << y;
+            }
         }
     EXPECT_GT(ink, 0);
     // The length cut the text: nothing past "Ab".
