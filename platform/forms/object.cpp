@@ -35,7 +35,14 @@ const MemberDef& Object::member(std::string_view name) const {
     return *m;
 }
 
+Variant Object::unlisted(std::string_view name, Use use, Args args, const Variant* value) {
+    Variant result;
+    if (!unlistedMember(name, use, args, value, result)) vb::raise(vb::err::MemberNotFound);
+    return result;
+}
+
 Variant Object::get(std::string_view name, Args args) {
+    if (!members().find(name)) return unlisted(name, Use::get, args, nullptr);
     const MemberDef& m = member(name);
     if (m.get) return m.get(*this, args);
     // A method that answers a value reads as a property, as the language allows.
@@ -47,6 +54,10 @@ Variant Object::get(std::string_view name, std::initializer_list<Variant> args) 
 }
 
 void Object::put(std::string_view name, const Variant& value, Args args) {
+    if (!members().find(name)) {
+        unlisted(name, Use::put, args, &value);
+        return;
+    }
     const MemberDef& m = member(name);
     if (!m.put) vb::raise(vb::err::MemberNotFound);
     m.put(*this, args, value);
@@ -56,6 +67,7 @@ void Object::put(std::string_view name, const Variant& value, std::initializer_l
 }
 
 Variant Object::call(std::string_view name, Args args) {
+    if (!members().find(name)) return unlisted(name, Use::call, args, nullptr);
     const MemberDef& m = member(name);
     if (m.call) return m.call(*this, args);
     if (m.get) return m.get(*this, args);

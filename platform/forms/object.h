@@ -72,9 +72,18 @@ protected:
     virtual const MemberMap& members() const { return classMembers(); }
     // An object the table does not list (a form's controls by name); null none.
     virtual Object* memberObject(std::string_view) { return nullptr; }
+    // A member no table lists, answered by the object itself (a hosted control's own members,
+    // through the control); false when it has none of that name. Put gives the value.
+    enum class Use { get, put, call };
+    virtual bool unlistedMember(std::string_view name, Use use, Args args, const Variant* value, Variant& result) {
+        (void)name, (void)use, (void)args, (void)value, (void)result;
+        return false;
+    }
 
 private:
     const MemberDef& member(std::string_view name) const;
+    // The unlisted member's answer; 438 when there is none either.
+    Variant unlisted(std::string_view name, Use use, Args args, const Variant* value);
 };
 
 PLATFORM_FORMS_API std::string TypeName(const Object& o);

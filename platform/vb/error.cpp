@@ -64,6 +64,8 @@ constexpr Text kTexts[] = {
     {32755, "Cancel was selected."},
 };
 
+}  // namespace
+
 // A late-bound call's failure as the run time numbers it.
 std::int32_t numberOf(com::HRESULT hr) {
     auto code = static_cast<std::uint32_t>(hr);
@@ -78,8 +80,6 @@ std::int32_t numberOf(com::HRESULT hr) {
     if (hr == com::E_OUTOFMEMORY) return err::OutOfMemory;
     return static_cast<std::int32_t>(code);
 }
-
-}  // namespace
 
 std::string errorText(std::int32_t number) {
     for (const auto& t : kTexts)

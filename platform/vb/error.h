@@ -49,6 +49,8 @@ private:
 
 // Throws VbError(number) with its standard text.
 [[noreturn]] PLATFORM_VB_API void raise(std::int32_t number);
+// The number the run time gives a late-bound call's failure (an HRESULT).
+PLATFORM_VB_API std::int32_t numberOf(std::int32_t hr);
 
 // The last error of this thread, as handlers read it. `Erl` is the line the caller says it
 // was at (0 when it keeps no lines).
