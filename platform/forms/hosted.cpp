@@ -191,14 +191,20 @@ void HostedControl::stopListening() {
     cookie_ = 0;
 }
 
-bool HostedControl::unlistedMember(std::string_view name, Use use, Args args, const Variant* value, Variant& result) {
+bool HostedControl::hasUnlistedMember(std::string_view name) const {
     const com::Late control(com::Ptr<com::IDispatch>::query(object_.get(), com::IID_IDispatch));
     if (!control) return false;
     try {
         control.id_of(name);
+        return true;
     } catch (const com::ComError&) {
         return false;
     }
+}
+
+bool HostedControl::unlistedMember(std::string_view name, Use use, Args args, const Variant* value, Variant& result) {
+    if (!hasUnlistedMember(name)) return false;
+    const com::Late control(com::Ptr<com::IDispatch>::query(object_.get(), com::IID_IDispatch));
     try {
         if (use == Use::put) control.put(name, *value, args);
         else result = use == Use::get ? control.get(name, args) : control.call(name, args);

@@ -59,6 +59,7 @@ protected:
     void sizeChanged() override;
     // The control's members through its IDispatch; its failures as run-time errors.
     bool unlistedMember(std::string_view name, Use use, Args args, const Variant* value, Variant& result) override;
+    bool hasUnlistedMember(std::string_view name) const override;
 
 private:
     friend class HostedMouseFilter;

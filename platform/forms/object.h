@@ -64,7 +64,7 @@ public:
     Object& object(std::string_view name, std::initializer_list<Variant> args);
     // Itself without arguments, else its Item with them (a collection's or array's element).
     Object& item(Args args);
-    bool hasMember(std::string_view name) const { return members().find(name) != nullptr; }
+    bool hasMember(std::string_view name) const { return members().find(name) != nullptr || hasUnlistedMember(name); }
 
     static const MemberMap& classMembers();
 
@@ -77,6 +77,10 @@ protected:
     enum class Use { get, put, call };
     virtual bool unlistedMember(std::string_view name, Use use, Args args, const Variant* value, Variant& result) {
         (void)name, (void)use, (void)args, (void)value, (void)result;
+        return false;
+    }
+    virtual bool hasUnlistedMember(std::string_view name) const {
+        (void)name;
         return false;
     }
 

@@ -189,6 +189,8 @@ TEST_F(HostedTest, TheControlsMembersByNameAfterTheExtenders) {
     c.put("Width", Variant(600.0));
     EXPECT_EQ(c.Tag(), "k");
     EXPECT_EQ(c.Width(), 600);
+    EXPECT_TRUE(c.hasMember("Bump"));
+    EXPECT_FALSE(c.hasMember("Nothing"));
     EXPECT_EQ(errorOf([&] { c.get("Nothing"); }), 438);
     EXPECT_EQ(errorOf([&] { c.call("Fail"); }), 380);
 
