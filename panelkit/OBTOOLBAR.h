@@ -20,6 +20,9 @@ namespace platform::com {
 class ConnectionPoint;
 class EventArgs;
 }
+namespace platform::forms {
+class HostedControl;
+}
 
 namespace panelkit {
 
@@ -108,7 +111,8 @@ public:
 
     void RedrawButton(const Button& b);
     void paintBar();
-    // The embedded combo and spin controls, from the input unit.
+    // The embedded combo and spin controls, from the input unit; without a factory the bar
+    // hosts the form controls' combo box and spin control (made by ProgID, kComboProgId).
     using EmbeddedFactory = std::function<EmbeddedPtr(ControlTypes, const std::string& sizingText)>;
     void setEmbeddedFactory(EmbeddedFactory f) { factory_ = std::move(f); }
     platform::forms::PictureBox& picBar();
@@ -196,6 +200,9 @@ public:
     platform::forms::Timer& timMouseExit();
     // How long a repeating button shows up before each repeat's events, in milliseconds.
     static constexpr std::int32_t kRepeatFlashMs = 10;
+    // The registered names of the controls the bar hosts.
+    static constexpr const char* kComboProgId = "ObCombo.ObCombo";
+    static constexpr const char* kSpinProgId = "ObSpin.ObSpin";
 
     bool PointInBar(float x, float y);
     // Each element from index 0 up onto the entry at the position in its Tag; ends at the
@@ -219,6 +226,10 @@ private:
     ButtonPtr ButtonFromControl(const EmbeddedPtr& control) const;
     ButtonPtr embeddedEntry(const std::vector<EmbeddedPtr>& controls, std::int16_t index);
     EmbeddedPtr handOut(ControlTypes type, const std::string& sizingText);
+    // Without a factory: the next element of the cbo or spn array of hosted controls, the
+    // arrays made at first need on the surface; their events reach the cbo and spn handlers.
+    EmbeddedPtr hostedElement(ControlTypes type);
+    void routeHostedEvents(platform::forms::ControlArray<platform::forms::HostedControl>& array, bool combo);
     void repeatEvents(std::int32_t elapsed);
     // The C++ handler, then the sinks; false once a handler has ended the bar.
     template <class... A>
@@ -241,6 +252,8 @@ private:
     std::int16_t lastButton_ = 0, lastShift_ = 0;
     float lastX_ = 0, lastY_ = 0;
     std::vector<EmbeddedPtr> cbo_, spn_;
+    platform::forms::ControlArray<platform::forms::HostedControl>* cboArray_ = nullptr;
+    platform::forms::ControlArray<platform::forms::HostedControl>* spnArray_ = nullptr;
     std::int16_t mComboCount_ = 0, mSpinCount_ = 0;
     platform::forms::Timer* tmrRepeater_ = nullptr;
     platform::forms::Timer* timMouseExit_ = nullptr;

@@ -9,8 +9,10 @@
 #include "panelkit/OBBUTTONS.h"
 #include "panelkit/OBTOOLBAR.h"
 #include "platform/com/connpt.h"
+#include "platform/com/runtime.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form.h"
+#include "platform/forms/hosted.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
 #include "platform/vb/strings.h"
@@ -315,9 +317,88 @@ void ObToolbar::timMouseExitTick() {
 
 // ---- the embedded controls ----
 
+namespace {
+
+// An element of the bar's hosted arrays as entries hold it. The form owns the control: one
+// gone with its form (its window with it) answers 91 instead of being reached.
+class HostedElement final : public forms::Object {
+public:
+    explicit HostedElement(forms::HostedControl& c) : control_(&c), window_(c.widget()) {}
+    std::string typeName() const override { return window_ ? control_->typeName() : "Nothing"; }
+
+protected:
+    bool unlistedMember(std::string_view name, Use use, forms::Args args, const Variant* value,
+                        Variant& result) override {
+        if (!window_) vb::raise(vb::err::ObjectNotSet);
+        if (use == Use::put) control_->put(name, *value, args);
+        else result = use == Use::get ? control_->get(name, args) : control_->call(name, args);
+        return true;
+    }
+    bool hasUnlistedMember(std::string_view name) const override { return window_ && control_->hasMember(name); }
+
+private:
+    forms::HostedControl* control_;
+    QPointer<QWidget> window_;
+};
+
+com::Ptr<com::IUnknown> createByProgId(const char* progId) {
+    com::Ptr<com::IUnknown> object;
+    if (FAILED(com::Runtime::create_by_progid(progId, nullptr, com::IID_IUnknown, object.put_void()))) return {};
+    return object;
+}
+
+}  // namespace
+
+EmbeddedPtr ObToolbar::hostedElement(ControlTypes type) {
+    const bool combo = type == bsCombo;
+    auto*& array = combo ? cboArray_ : spnArray_;
+    if (!array) {
+        array = &form_.addArray<forms::HostedControl>(Name() + (combo ? "_cbo" : "_spn"), &picBar());
+        (*array)(0).setTypeName(combo ? "ObCombo" : "ObSpin");
+        routeHostedEvents(*array, combo);
+    }
+    const auto n = static_cast<std::int16_t>((combo ? cbo_ : spn_).size());
+    forms::HostedControl* control = nullptr;
+    if (n == 0) {
+        control = &(*array)(0);
+        const char* progId = combo ? kComboProgId : kSpinProgId;
+        if (!control->object()) control->create([progId] { return createByProgId(progId); });
+    } else {
+        // A new element copies element 0, its control made the same way.
+        control = array->exists(n) ? &(*array)(n) : &array->Load(n);
+    }
+    if (!control->object()) {
+        if (n > 0) array->Unload(n);
+        vb::raise(429);  // the control's library is not registered, or would not load
+    }
+    return std::make_shared<HostedElement>(*control);
+}
+
+void ObToolbar::routeHostedEvents(forms::ControlArray<forms::HostedControl>& array, bool combo) {
+    const std::weak_ptr<char> alive = alive_;
+    array.handle(&forms::HostedControl::ObjectEvent,
+                 [this, alive, combo](std::int16_t index, const std::string& name, std::vector<Variant>& args) {
+                     if (alive.expired()) return;
+                     if (combo) {
+                         if (name == "DropDown") cboDropDown(index);
+                         else if (name == "Click") cboClick(index);
+                         return;
+                     }
+                     const float v = args.empty() ? 0.0f : vb::CSng(args[0]);
+                     if (name == "Change") spnChange(index, v);
+                     else if (name == "SpinUp") spnSpinUp(index, v);
+                     else if (name == "SpinDown") spnSpinDown(index, v);
+                     else if (name == "Changed") spnChanged(index, v);
+                 });
+}
+
 EmbeddedPtr ObToolbar::handOut(ControlTypes type, const std::string& sizingText) {
     // Elements are never unloaded while the bar lives: each hand-out loads the next one.
-    if (!factory_) vb::raise(vb::err::ObjectNotSet);
+    if (!factory_) {
+        auto control = hostedElement(type);
+        (type == bsCombo ? cbo_ : spn_).push_back(control);
+        return control;
+    }
     auto control = factory_(type, sizingText);
     if (!control) vb::raise(vb::err::ObjectNotSet);
     (type == bsCombo ? cbo_ : spn_).push_back(control);
