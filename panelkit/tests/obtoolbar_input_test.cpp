@@ -4,10 +4,15 @@
 
 #include "panelkit/OBTOOLBAR.h"
 #include "panelkit_testing.h"
+#include "platform/com/factory.h"
+#include "platform/com/loader.h"
+#include "platform/forms/hosted.h"
 #include "platform/sys/clock.h"
 #include "platform/vb/convert.h"
 #include "platform/win/loop.h"
 #include "platform/window/host.h"
+#include "platform/window/messages.h"
+#include "platform/window/stdcontrols.h"
 
 namespace vb = platform::vb;
 namespace win = platform::win;
@@ -357,4 +362,129 @@ TEST_F(ObToolbarInputTest, MoveControlsToButtonsAndPointInBar) {
     EXPECT_TRUE(bar.PointInBar(static_cast<float>(w - 1), static_cast<float>(h - 1)));
     EXPECT_FALSE(bar.PointInBar(static_cast<float>(w), 0));
     EXPECT_FALSE(bar.PointInBar(-1, 0));
+}
+
+namespace {
+
+// The form controls' library registered in the test home, as an installation registers it.
+class HostedControlsTest : public ObToolbarInputTest {
+protected:
+    void SetUp() override {
+        ObToolbarInputTest::SetUp();
+        std::string error;
+        library_ = platform::com::ModuleLoader::load(FORMWIDGETS_MODULE_FILE, &error);
+        ASSERT_NE(library_, nullptr) << error;
+        ASSERT_EQ(entry("DllRegisterServer")(), platform::com::S_OK);
+    }
+    platform::com::DllRegisterServerFunction entry(const char* name) {
+        return library_->function<platform::com::DllRegisterServerFunction>(name);
+    }
+    static forms::HostedControl& element(formstest::frmBare& f, const char* array) {
+        return dynamic_cast<forms::HostedControl&>(f.object(array, {Variant(std::int16_t{0})}));
+    }
+    platform::sys::NativeLibrary* library_ = nullptr;
+};
+
+}  // namespace
+
+// Without a factory the bar hosts the real combo box and spin control: placed on the
+// surface, measured, their events in both families, the members the bar reads.
+TEST_F(HostedControlsTest, RealComboAndSpinPlacedHeardAndRead) {
+    formstest::frmBare f(module);
+    f.Load();
+    auto& bar = f.add<ObToolbar>("tbr");
+    bar.Move(0, 0, 400 * 15, 30 * 15);
+    bar.AddPushButton("Open", "", "Open", "", 0, 0, 40, 20);
+    auto scale = bar.AddCombo("Scale", "1:100000", "Map scale");
+    auto angle = bar.AddSpin("Angle", -90, 90, 5, 10, 20, "Angle");
+    bar.layout().UpdateLayout();
+    record(bar, log);
+    ASSERT_EQ(bar.cbo().size(), 1u);
+    ASSERT_EQ(bar.spn().size(), 1u);
+    forms::HostedControl& combo = element(f, "tbr_cbo");
+    forms::HostedControl& spin = element(f, "tbr_spn");
+    EXPECT_EQ(TypeName(*bar.cbo()[0]), "ObCombo");
+    EXPECT_EQ(TypeName(*bar.spn()[0]), "ObSpin");
+    EXPECT_EQ(combo.widget()->parentWidget(), bar.picBar().widget()) << "on the bar's surface";
+
+    // Measured from the example text and "WWW", then moved onto its entry, in pixels.
+    const auto width = vb::CLng(bar.cbo()[0]->get("Width"));
+    EXPECT_GT(width, 40);
+    EXPECT_EQ(scale->Width, width);
+    EXPECT_EQ(combo.widget()->geometry().left(), scale->Left);
+    EXPECT_EQ(combo.widget()->width(), width);
+    EXPECT_EQ(spin.widget()->geometry().left(), angle->Left);
+    EXPECT_EQ(vb::CStr(bar.cbo()[0]->get("Tag")), "Scale");
+    EXPECT_EQ(vb::CStr(bar.spn()[0]->get("ToolTipText")), "Angle");
+
+    // The spin's state from its entry, on the real control.
+    auto& s = *bar.spn()[0];
+    EXPECT_EQ(vb::CSng(s.get("MinValue")), -90);
+    EXPECT_EQ(vb::CSng(s.get("MaxValue")), 90);
+    EXPECT_EQ(vb::CSng(s.get("ClickChange")), 5);
+    EXPECT_EQ(vb::CSng(s.get("RepeatChange")), 10);
+    EXPECT_EQ(vb::CSng(s.get("DPChange")), 20);
+
+    // The combo's list as state copying and ButtonListIndex read it.
+    auto& c = *bar.cbo()[0];
+    c.call("Clear");
+    c.call("AddItem", {Variant::from_utf8("1:50000")});
+    c.call("AddItem", {Variant::from_utf8("1:100000")});
+    c.put("ItemData", Variant(std::int32_t{7}), {c.get("NewIndex")});
+    c.put("ListIndex", Variant(std::int16_t{1}));
+    EXPECT_EQ(vb::CLng(c.get("ListCount")), 2);
+    EXPECT_EQ(vb::CStr(c.get("List", {Variant(std::int16_t{0})})), "1:50000");
+    EXPECT_EQ(vb::CLng(c.get("ItemData", {Variant(std::int16_t{1})})), 7);
+    EXPECT_EQ(vb::CLng(c.get("ListIndex")), 1);
+    bar.buttonIndex(2);
+    EXPECT_EQ(bar.ButtonListIndex(), 1);
+
+    // Events raised on the real controls reach the bar's events of the family in use.
+    namespace win = platform::win;
+    const auto comboWindow = static_cast<win::HWND>(combo.controlWindow());
+    const auto spinWindow = static_cast<win::HWND>(spin.controlWindow());
+    struct Case {
+        const char* gesture;
+        std::function<void()> run;
+        std::vector<std::string> older, newer;
+    };
+    const Case cases[] = {
+        {"combo selection", [&] { win::SendMessage(comboWindow, win::WM_COMMAND, win::MAKEWPARAM(0, win::CBN_SELCHANGE), 0); },
+         {"Click Scale"}, {"BarClick Scale"}},
+        {"combo drop-down", [&] { win::SendMessage(comboWindow, win::WM_COMMAND, win::MAKEWPARAM(0, win::CBN_DROPDOWN), 0); },
+         {"BarDropDown Scale"}, {"BarDropDown Scale"}},
+        {"spin value", [&] { bar.spn()[0]->put("Value", Variant(12.0)); }, {"Change Angle 12"}, {"BarChange Angle 12"}},
+        {"spin upper half pressed and let go",
+         [&] {
+             win::SendMessage(spinWindow, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(2, 1));
+             win::SendMessage(spinWindow, win::WM_LBUTTONUP, 0, win::MAKELPARAM(2, 1));
+         },
+         {"Change Angle 5", "SpinUp Angle 5", "changed Angle 5"},
+         {"BarChange Angle 5", "BarSpinUp Angle 5", "BarChanged Angle 5"}},
+    };
+    for (const bool older : {true, false}) {
+        bar.DeprecatedMode = older;
+        for (const auto& k : cases) {
+            bar.spn()[0]->put("Value", Variant(0.0));
+            bar.buttonIndex(1);
+            log.clear();
+            k.run();
+            EXPECT_EQ(log, older ? k.older : k.newer) << k.gesture << (older ? ", older family" : ", newer family");
+            EXPECT_EQ(commandOf(bar.current()), k.gesture[0] == 'c' ? "Scale" : "Angle") << "made current";
+        }
+    }
+}
+
+// Without the library's registration the hand-out fails with a run-time error.
+TEST_F(HostedControlsTest, UnregisteredControlsRaise429) {
+    ASSERT_EQ(entry("DllUnregisterServer")(), platform::com::S_OK);
+    formstest::frmBare f(module);
+    f.Load();
+    auto& bar = f.add<ObToolbar>("tbr");
+    EXPECT_EQ(formstest::errorOf([&] { bar.GetNewCombo("1:100000"); }), 429);
+    EXPECT_EQ(formstest::errorOf([&] { bar.GetNewSpin(); }), 429);
+    EXPECT_TRUE(bar.cbo().empty());
+    ASSERT_EQ(entry("DllRegisterServer")(), platform::com::S_OK);
+    EXPECT_NE(bar.GetNewCombo("1:100000"), nullptr) << "a later hand-out tries again";
+    EXPECT_EQ(bar.cbo().size(), 1u);
 }
