@@ -1,7 +1,7 @@
 // The toolbar control: its entries, their layout and painting, the current-button
 // interface of older hosts, reactions to entry changes, copying state between bars, the
 // manager link and persistence. Mouse input and the embedded controls' events are the
-// input unit's; it hands out the embedded controls through setEmbeddedFactory.
+// input unit's; it hands out the embedded controls, hosted form controls unless a factory is set.
 #pragma once
 
 #include <cstdint>
@@ -112,7 +112,7 @@ public:
     void RedrawButton(const Button& b);
     void paintBar();
     // The embedded combo and spin controls, from the input unit; without a factory the bar
-    // hosts the form controls' combo box and spin control (made by ProgID, kComboProgId).
+    // hosts the form controls' combo box and spin control, made by their ProgIDs.
     using EmbeddedFactory = std::function<EmbeddedPtr(ControlTypes, const std::string& sizingText)>;
     void setEmbeddedFactory(EmbeddedFactory f) { factory_ = std::move(f); }
     platform::forms::PictureBox& picBar();
