@@ -126,7 +126,7 @@ void returnI2(const Call& c, std::int16_t v) {
 #define UNITS_TXT(NAME, PARAMS, EXPR) \
     {NAME, DISPID_AUTO, INVOKE_FUNC, PARAMS, [](void* s, const Call& c) { return run([&] { returnText(c, EXPR); }); }}
 #define UNITS_DO(NAME, KIND, PARAMS, BODY) \
-    {NAME, DISPID_AUTO, KIND, PARAMS, [](void* s, const Call& c) { return run([&] BODY); }}
+    {NAME, DISPID_AUTO, KIND, PARAMS, [](void* s, [[maybe_unused]] const Call& c) { return run([&] BODY); }}
 
 constexpr Member unitsMembers[] = {
     UNITS_R8("BaseFromMillimeters", pMILLIMETERS, u(s).BaseFromMillimeters(r8Arg(c.arg(0)))),
