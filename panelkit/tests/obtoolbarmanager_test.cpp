@@ -85,7 +85,8 @@ TEST_F(ObToolbarManagerTest, AddEdgeCases) {
     EXPECT_EQ(platform::testing::scriptedPrompter().pending(), 0u);
     EXPECT_EQ(formstest::errorOf([&] { manager.item(Variant::from_utf8("first")); }), 5);
 
-    // An object that has no Manager: listed, without a link, and the box names step 4.
+    // An object that has no Manager: listed, without a link; the box says where Add stopped,
+    // in the words users see.
     auto other = std::make_shared<FakeControl>();
     prompter.expect(1, "ObToolbarManager: Error in Add line 4 ");
     manager.Add(formsObjectFace(other).get(), "other");

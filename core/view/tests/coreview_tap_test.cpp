@@ -367,7 +367,7 @@ TEST_F(ViewTaps, FeaturesNearATapNotOnTheStackIsEmptyEvenOverTheOrigin) {
     Rectangle probe;
     clsText(0, "ORIGIN", clsDPoint(0, 0)).GetBounds(&probe);
     clsText* atOrigin = Add(new clsText(0, "ORIGIN", clsDPoint(-probe.Centre().x, -probe.Centre().y)));
-    // A line 100 m away, and a tap on it.
+    // A line far from the origin, and a tap on it.
     clsPolyline* there = AddLine({clsDPoint(1e8, 1e8), clsDPoint(1e8 + 20000, 1e8)});
     ASSERT_EQ(doc->TapAt(clsDPoint(1e8 + 10000, 1e8), clsDSize(4000, 4000)), 0);
     const std::unique_ptr<clsFeatureList> near = view->FeaturesNearTap(0, false);

@@ -89,7 +89,8 @@ public:
                  return com::S_OK;
              }},
             {"Fail", 3, com::INVOKE_FUNC, {},
-             [](void*, const com::Call&) { return com::make_hresult(0x800A017Cu); }},  // 380
+             // Fails as the run time's "Invalid property value", whose number callers test.
+             [](void*, const com::Call&) { return com::make_hresult(0x800A017Cu); }},
         };
         static const com::MemberTable table(members);
         return table;
