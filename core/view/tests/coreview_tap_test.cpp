@@ -80,8 +80,7 @@ protected:
         world = std::make_unique<memworld::MemoryWorld>(*doc);
         previous = GetCoreApp()->SetDoc(doc);
         view->SetDocument(doc);
-        view->SetZoom(1000.0 / 254);
-        view->MoveReferencePoint(clsDPoint(0, 100000), 1);
+        ShowAPixelAMillimetre(*view);
         for (const std::int32_t set : {FLAGS_SET, VIEW_SET}) {
             doc->RegisterPropertySet(set);
             doc->SetCurrentSequence(set, 3);
@@ -97,9 +96,6 @@ protected:
         win::installDisplaySource(std::move(m_pScreen));
     }
 
-    // The map point under view pixel (x, y).
-    static clsDPoint At(double x, double y) { return clsDPoint(x * 1000, (100 - y) * 1000); }
-    static clsDPoint Pixel(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 3); }
 
     template <class T>
     T* Add(T* feature, Shown shown = {}) {

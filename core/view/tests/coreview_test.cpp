@@ -355,8 +355,7 @@ public:
     // snap to whole multiples of 4 mm, stay where the points are.
     void SetUp() override {
         ViewOnWindow::SetUp();
-        view->SetZoom(1000.0 / 254);
-        view->MoveReferencePoint(clsDPoint(0, 100000), 1);
+        ShowAPixelAMillimetre(*view);
         Painted();
     }
     Rectangle Px(double left, double top, double right, double bottom) const {

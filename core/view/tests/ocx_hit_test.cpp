@@ -26,6 +26,8 @@ namespace {
 
 namespace com = platform::com;
 namespace win = platform::win;
+using viewtest::At;
+using viewtest::Pixel;
 
 constexpr com::DISPID TAP = 22;            // the type library's identifier of Tap
 constexpr unsigned TAP_TIMEOUT = 500 + 10;  // past the double-click time, the select timeout
@@ -59,8 +61,7 @@ protected:
         world = std::make_unique<memworld::MemoryWorld>(*doc);
         doc->RegisterPropertySet(VIEW_SET);
         view->SetPropertySet(VIEW_SET);
-        view->SetZoom(1000.0 / 254);
-        view->MoveReferencePoint(clsDPoint(0, 100000), 1);
+        viewtest::ShowAPixelAMillimetre(*view);
         viewtest::Drain();
     }
     void TearDown() override {
@@ -84,8 +85,6 @@ protected:
         win::MessageLoop::advance(TAP_TIMEOUT);
         viewtest::Drain();
     }
-    static clsDPoint At(double x, double y) { return clsDPoint(x * 1000, (100 - y) * 1000); }
-    static clsDPoint Pixel(int x, int y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 3); }
     clsPolyline* AddLine(const std::vector<clsDPoint>& points) {
         clsPolyline* line = NewLine(points);
         const std::int32_t set = VIEW_SET;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "core/view/COREVIEW.h"
 #include "platform/win/loop.h"
 #include "platform/window/host.h"
 #include "platform/window/window.h"
@@ -37,5 +38,15 @@ inline win::HWND BareWindow(int width, int height) {
 inline void Drain() {
     for (int i = 0; i < 5; ++i) win::MessageLoop::pumpOnce();
 }
+
+// Shows a pixel a millimetre in a view 100 pixels high on a 100 dpi screen: view pixel
+// (x, y) is then the map point At(x, y), x mm across and (100 - y) mm up.
+inline void ShowAPixelAMillimetre(clsCoreView& view) {
+    view.SetZoom(1000.0 / 254);
+    view.MoveReferencePoint(clsDPoint(0, 100000), 1);
+}
+inline clsDPoint At(double x, double y) { return clsDPoint(x * 1000, (100 - y) * 1000); }
+// A view point (pixels, no z).
+inline clsDPoint Pixel(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 3); }
 
 }  // namespace viewtest
