@@ -133,6 +133,7 @@ public:
     // makes the default workspace current.
     void PopWorkspace();
     ObctrlsWorkspace& current() const { return *current_; }
+    const WorkspacePtr& currentWorkspace() const { return current_; }
     const WorkspacePtr& defaultWorkspace() const { return default_; }
     // Registers tb in the manager; a refusal is shown and tb stays unregistered.
     void AddBar(Bar& tb);

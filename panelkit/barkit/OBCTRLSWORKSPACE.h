@@ -50,4 +50,23 @@ public:
 
 using WorkspacePtr = std::shared_ptr<ObctrlsWorkspace>;
 
+class ObctrlsLibrary;
+
+// The one library object that serves every workspace (and is the library's application
+// object): made at the first use, kept until barkit leaves the process.
+BARKIT_API ObctrlsLibrary& globalLibrary();
+
+// Makes ws current on library for the scope's life: pushed here, popped at its end, also
+// when the scope is left by an error. No workspace: nothing is pushed or popped.
+class BARKIT_API WorkspaceScope {
+public:
+    WorkspaceScope(ObctrlsLibrary& library, WorkspacePtr ws);
+    ~WorkspaceScope();
+    WorkspaceScope(const WorkspaceScope&) = delete;
+    WorkspaceScope& operator=(const WorkspaceScope&) = delete;
+
+private:
+    ObctrlsLibrary* library_ = nullptr;  // null when nothing was pushed
+};
+
 }  // namespace barkit
