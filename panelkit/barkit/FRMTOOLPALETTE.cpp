@@ -169,6 +169,10 @@ void frmToolPalette::FitToBar(std::int32_t& w, std::int32_t& h) {
     }
     const double frameW = Width() - ScaleWidth(), frameH = Height() - ScaleHeight();
     Move(Left(), Top(), bar_->Width() + frameW, bar_->Height() + frameH);
+    // A frame the window manager adds once the window is up is known only now: without this
+    // the client would be narrower than the bar, and the next refit would wrap it.
+    if (Width() - ScaleWidth() != frameW || Height() - ScaleHeight() != frameH)
+        Move(Left(), Top(), bar_->Width() + (Width() - ScaleWidth()), bar_->Height() + (Height() - ScaleHeight()));
     w = toLong(bar_->Width() + (Width() - ScaleWidth()));
     h = toLong(bar_->Height() + (Height() - ScaleHeight()));
 }
