@@ -59,10 +59,10 @@ void frmToolPalette::createControls() {
     bar_->Move(0, 0);
     bar_->MouseDown = [this](std::int16_t, std::int16_t, float, float) { bar_MouseDown(); };
     bar_->Click = [this] { bar_Click(); };
-    bar_->Change = [this](float v) { bar_Change(v); };
-    bar_->changed = [this](float v) { bar_changed(v); };
-    bar_->SpinUp = [this](float c) { bar_SpinUp(c); };
-    bar_->SpinDown = [this](float c) { bar_SpinDown(c); };
+    bar_->Change = [this](float v) { handValue(v, "_Change"); };
+    bar_->changed = [this](float v) { handValue(v, ""); };
+    bar_->SpinUp = [this](float c) { handStep(true, c); };
+    bar_->SpinDown = [this](float c) { handStep(false, c); };
 
     // Never a menu bar: the menu only pops up.
     mnuState_ = &addMenu("mnuState", "State");
@@ -278,39 +278,24 @@ void frmToolPalette::bar_Click() {
     vb::Err().Clear();
 }
 
-void frmToolPalette::bar_Change(float value) {
+// A value of a spin: typed (Change) or changed.
+void frmToolPalette::handValue(float value, const char* suffix) {
     if (!targetForm) {
         win::MessageBeep(0xFFFFFFFFu);
         return;
     }
     WorkspaceScope scope(library(), workspace);
     library().ShellValue(single(value));
-    library().ShellString(currentCommand() + "_Change");
+    library().ShellString(currentCommand() + suffix);
     signalTarget();
 }
 
-void frmToolPalette::bar_changed(float value) {
-    if (!targetForm) {
-        win::MessageBeep(0xFFFFFFFFu);
-        return;
-    }
+// A spin's step; the library keeps it for the host to read.
+void frmToolPalette::handStep(bool up, float change) {
     WorkspaceScope scope(library(), workspace);
-    library().ShellValue(single(value));
-    library().ShellString(currentCommand());
-    signalTarget();
-}
-
-void frmToolPalette::bar_SpinUp(float change) {
-    WorkspaceScope scope(library(), workspace);
-    library().aSpinUp(change);
-    library().ShellString(currentCommand() + "_SpinUp");
-    signalTarget();
-}
-
-void frmToolPalette::bar_SpinDown(float change) {
-    WorkspaceScope scope(library(), workspace);
-    library().aSpinDown(change);
-    library().ShellString(currentCommand() + "_SpinDown");
+    if (up) library().aSpinUp(change);
+    else library().aSpinDown(change);
+    library().ShellString(currentCommand() + (up ? "_SpinUp" : "_SpinDown"));
     signalTarget();
 }
 

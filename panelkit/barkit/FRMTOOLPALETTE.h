@@ -70,10 +70,8 @@ private:
 
     // The bar's older event family.
     void bar_Click();
-    void bar_Change(float value);
-    void bar_changed(float value);
-    void bar_SpinUp(float change);
-    void bar_SpinDown(float change);
+    void handValue(float value, const char* suffix);
+    void handStep(bool up, float change);
     void bar_MouseDown();
     // The palette's bar made the library's current bar; its current button's command.
     std::string currentCommand();
