@@ -159,7 +159,8 @@ TEST_F(ToolPaletteTest, ShrinkingStopsAtTheBarsMinimumLength) {
     frmToolPalette& palette = floatTools();
     const auto& lay = palette.bar().layout();
     const win::RECT now = windowRect(palette);
-    const win::RECT atMinimum = sized(palette, win::WMSZ_RIGHT, {now.left, now.top, now.left + lay.MinLength / 15, now.bottom});
+    const win::RECT atMinimum =
+        sized(palette, win::WMSZ_RIGHT, {now.left, now.top, now.left + lay.MinLength / 15, now.bottom});
     const double w = palette.Width(), h = palette.Height();
     // Narrower than the widest entry gives the same window as the minimum itself.
     palette.Move(palette.Left(), palette.Top(), 6000, 405);
