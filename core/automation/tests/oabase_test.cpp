@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -165,6 +167,19 @@ TEST(AutomationBase, WeakLinksShareOneStateThatOutlivesTheToken) {
     EXPECT_FALSE(moved);
     early.Reset();
     EXPECT_EQ(early.Get(), nullptr);
+}
+
+TEST(AutomationBase, AnUndoManagerKeptPastItsManagerAnswersInvalidObject) {
+    auto manager = std::make_unique<clsUndoManager>();
+    manager->Begin(10001);
+    IUndoManager* undo = NewUndoManager(manager.get(), nullptr);
+    VARIANT_BOOL open = VARIANT_FALSE;
+    EXPECT_EQ(undo->get_TransactionIsOpen(&open), S_OK);
+    EXPECT_EQ(open, VARIANT_TRUE);
+    manager.reset();  // the host kept the object after its event
+    EXPECT_EQ(undo->get_TransactionIsOpen(&open), E_INVALID_OBJECT);
+    EXPECT_EQ(undo->Undo(), E_INVALID_OBJECT);
+    undo->Release();
 }
 
 TEST(AutomationBase, ADocumentClearsItsLinksAsItIsDestroyed) {
