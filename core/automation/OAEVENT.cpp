@@ -664,8 +664,6 @@ IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner)
 }
 
 clsFeatureList* MapFeaturesList(IUnknown* collection) {
-    if (!collection) return nullptr;
-    void* object = nullptr;
-    if (FAILED(collection->QueryInterface(CLSID_MapFeatures, &object)) || !object) return nullptr;
-    return static_cast<MapFeatures*>(object)->GetList();
+    MapFeatures* features = ObjectOfClass<MapFeatures>(collection);
+    return features ? features->GetList() : nullptr;
 }
