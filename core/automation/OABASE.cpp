@@ -1,0 +1,116 @@
+#include "core/automation/OABASE.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/automation/OAPOINT.h"
+#include "core/view/CORESTR.h"
+
+using namespace platform::com;
+
+// ---- Errors ----
+
+HRESULT RaiseCoreError(std::int32_t stringId, const CLSID* coclass) {
+    ErrorRecord record;
+    record.guid = GUID_NULL;
+    record.description = LoadCoreString(stringId);
+    if (record.description.empty()) record.description = "Unknown Error";
+    // The engine registers program names only for classes outside programs create, none of
+    // which raises through here, so the source stays unset.
+    (void)coclass;
+    set_error_info(make_error_info(record));
+    return make_hresult(0x80040000u | (static_cast<std::uint32_t>(stringId) & 0xFFFFu));
+}
+
+HRESULT RaiseInvalidObject(const CLSID& coclass) { return RaiseCoreError(512, &coclass); }
+
+// ---- Conversions ----
+
+BSTR AnsiToBSTR(std::string_view text) { return bstr_from_utf8(text); }
+
+double ToCoreUnits(double value) { return IsNullOrdinate(value) ? value : value * GetUnitFactor(); }
+double ToInterfaceUnits(double value) { return IsNullOrdinate(value) ? value : value / GetUnitFactor(); }
+
+double ToInterfaceArea(double value) {
+    const double factor = GetUnitFactor();
+    return value / (factor * factor);
+}
+
+clsDPoint CorePointFromXY(double x, double y) {
+    return clsDPoint(ToCoreUnits(x), ToCoreUnits(y), UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+}
+
+// ---- The OrbelCore type library ----
+
+namespace {
+
+constexpr EnumValue kMapConstantValues[] = {
+    {"mapUnassignedLong", mapUnassignedLong},
+    {"mapUnassignedID", mapUnassignedID},
+    {"mapUnassignedDouble", mapUnassignedDouble},
+    {"mapUnassignedZ", mapUnassignedZ},
+};
+constexpr EnumDesc kMapConstants{"MapConstants", kMapConstantValues};
+const clsOrbelCoreEntry kMapConstantsEntry(kMapConstants);
+
+// What the registrars gave, kept in name order so the library reads the same whatever order
+// the units load in. The library's lists are re-pointed at each registration, so it is whole
+// at any time (the module state holds it from load on).
+struct OrbelCoreRegistry {
+    std::vector<clsOrbelCoreInterface> interfaces;
+    std::vector<const InterfaceDesc*> interfaceDescs;
+    std::vector<CoClassDesc> coclasses;
+    std::vector<EnumDesc> enums;
+    TypeLibDesc lib{"OrbelCore", LIBID_OrbelCore, 1, 0, 0x409, "Orbel GIS Core 1.0"};
+
+    template <class T, class Name>
+    static void Insert(std::vector<T>& list, T entry, Name name) {
+        const auto at = std::upper_bound(list.begin(), list.end(), entry, [&](const T& a, const T& b) {
+            return std::strcmp(name(a), name(b)) < 0;
+        });
+        list.insert(at, entry);
+    }
+    void Publish() {
+        interfaceDescs.clear();
+        for (const clsOrbelCoreInterface& entry : interfaces) interfaceDescs.push_back(entry.itf);
+        lib.coclasses = coclasses;
+        lib.interfaces = interfaceDescs;
+        lib.enums = enums;
+    }
+};
+
+OrbelCoreRegistry& CoreLibraryRegistry() {
+    static OrbelCoreRegistry registry;
+    return registry;
+}
+
+}  // namespace
+
+clsOrbelCoreEntry::clsOrbelCoreEntry(const InterfaceDesc& itf, const MemberTable& (*members)()) {
+    OrbelCoreRegistry& registry = CoreLibraryRegistry();
+    OrbelCoreRegistry::Insert(registry.interfaces, clsOrbelCoreInterface{&itf, members},
+                              [](const clsOrbelCoreInterface& e) { return e.itf->name; });
+    registry.Publish();
+}
+
+clsOrbelCoreEntry::clsOrbelCoreEntry(const CoClassDesc& coclass) {
+    OrbelCoreRegistry& registry = CoreLibraryRegistry();
+    OrbelCoreRegistry::Insert(registry.coclasses, coclass, [](const CoClassDesc& e) { return e.name; });
+    registry.Publish();
+}
+
+clsOrbelCoreEntry::clsOrbelCoreEntry(const EnumDesc& enumeration) {
+    OrbelCoreRegistry& registry = CoreLibraryRegistry();
+    OrbelCoreRegistry::Insert(registry.enums, enumeration, [](const EnumDesc& e) { return e.name; });
+    registry.Publish();
+}
+
+const TypeLibDesc& OrbelCoreTypeLib() { return CoreLibraryRegistry().lib; }
+
+std::vector<clsOrbelCoreInterface> OrbelCoreInterfaces() { return CoreLibraryRegistry().interfaces; }
+
+const InterfaceDesc* FindOrbelCoreInterface(REFIID iid) {
+    for (const InterfaceDesc* itf : OrbelCoreTypeLib().interfaces)
+        if (itf->iid == iid) return itf;
+    return nullptr;
+}
