@@ -67,8 +67,8 @@ using WorkspacePtr = std::shared_ptr<ObctrlsWorkspace>;
 
 class ObctrlsLibrary;
 
-// The one library object that serves every workspace (and is the library's application
-// object): made at the first use, kept until barkit leaves the process.
+// The one library object that serves every workspace: made at the first use, kept until
+// barkit leaves the process.
 BARKIT_API ObctrlsLibrary& globalLibrary();
 
 // Makes ws current on library for the scope's life: pushed here, popped at its end, also
@@ -105,8 +105,9 @@ BARKIT_API const platform::com::MemberTable& WorkspaceCreationMembers();
 // The type library BARKIT. ObctrlsLibrary and WorkspaceCreation are its application
 // objects: a client calls them without creating them, through barkitApplicationObject.
 BARKIT_API const platform::com::TypeLibDesc& barkitLibrary();
-// The application object of a class: for ObctrlsLibrary the global library's face, for
-// WorkspaceCreation one face for the process; none for any other class.
+// The application object of a class, one for the process: for ObctrlsLibrary a library
+// object apart from the global one, for WorkspaceCreation a creation object; none for any
+// other class.
 BARKIT_API DispatchPtr barkitApplicationObject(const platform::com::CLSID& clsid);
 
 }  // namespace barkit

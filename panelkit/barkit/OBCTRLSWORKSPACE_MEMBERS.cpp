@@ -131,9 +131,14 @@ const com::TypeLibDesc& barkitLibrary() {
 }
 
 DispatchPtr barkitApplicationObject(const com::CLSID& clsid) {
-    if (clsid == CLSID_ObctrlsLibrary) return globalLibrary().dispatch();
+    // Both kept for the process, as the global library is. The library's application object
+    // is a library of its own: what a client sets up on it never reaches the default workspace
+    // of the library that serves the workspaces.
+    if (clsid == CLSID_ObctrlsLibrary) {
+        static ObctrlsLibrary* const library = new ObctrlsLibrary;
+        return library->dispatch();
+    }
     if (clsid == CLSID_WorkspaceCreation) {
-        // Kept for the process, as the global library is.
         static com::IDispatch* const creation = WorkspaceCreation::create().detach();
         return DispatchPtr::retain_raw(creation);
     }

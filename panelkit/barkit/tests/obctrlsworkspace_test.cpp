@@ -165,11 +165,16 @@ TEST_F(ObctrlsWorkspaceTest, NewWorkspacesAreDistinctEmptyAndTheirFieldsPlainSto
     EXPECT_EQ(two->aSpinUp, 0);
     EXPECT_EQ(globalLibrary().aSpinUp(), 0);
 
-    // The application objects: the global library itself, and one creation object.
+    // One application object of each class; the library's is not the one serving workspaces,
+    // so what a client sets up on it stays off the workspaces' default.
     EXPECT_EQ(barkitApplicationObject(CLSID_WorkspaceCreation).get(), creation.object());
-    EXPECT_EQ(panelkit::implementationOf<ObctrlsLibrary>(barkitApplicationObject(CLSID_ObctrlsLibrary).get(),
-                                                         CLSID_ObctrlsLibrary),
-              &globalLibrary());
+    const auto libraryObject = [] {
+        return panelkit::implementationOf<ObctrlsLibrary>(barkitApplicationObject(CLSID_ObctrlsLibrary).get(),
+                                                          CLSID_ObctrlsLibrary);
+    };
+    ASSERT_NE(libraryObject(), nullptr);
+    EXPECT_EQ(libraryObject(), libraryObject());
+    EXPECT_NE(libraryObject(), &globalLibrary());
     EXPECT_FALSE(barkitApplicationObject(CLSID_ObctrlsWorkspace));
 }
 
