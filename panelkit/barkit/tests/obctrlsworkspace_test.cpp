@@ -16,7 +16,8 @@
 #include "platform/testing/testing.h"
 #include "platform/vb/convert.h"
 
-namespace barkit::testing {
+// A namespace of its own: the unity build puts this file beside others with helpers of these names.
+namespace barkit::testing::workspaces {
 namespace {
 
 com::Variant object(const DispatchPtr& p) { return com::Variant::adopt(DispatchPtr(p).detach()); }
@@ -399,4 +400,4 @@ TEST_F(ObctrlsWorkspaceTest, FacesAgreeWithTheTypeLibrary) {
 }
 
 }  // namespace
-}  // namespace barkit::testing
+}  // namespace barkit::testing::workspaces
