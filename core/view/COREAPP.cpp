@@ -21,9 +21,9 @@
 #include "platform/com/runtime.h"
 #include "platform/dao/dao.h"
 #include "platform/gdi/dc.h"
-#include "platform/registry/registry.h"
 #include "platform/sys/file.h"
 #include "platform/sys/sys.h"
+#include "platform/win/metrics.h"
 
 // ---- Compaction queue ----
 
@@ -279,20 +279,9 @@ std::int32_t g_nDragFullWindows = -1;
 
 bool IsDragFullWindows() {
     if (g_nDragFullWindows < 0) {
-        namespace reg = platform::registry;
-        g_nDragFullWindows = 0;
-        reg::HKEY key = nullptr;
-        if (reg::RegOpenKeyEx(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, reg::KEY_READ, &key) ==
-            reg::ERROR_SUCCESS) {
-            char value[10] = {};
-            reg::DWORD type = 0;
-            reg::DWORD size = sizeof(value);
-            if (reg::RegQueryValueEx(key, "DragFullWindows", nullptr, &type, reinterpret_cast<std::uint8_t*>(value),
-                                     &size) == reg::ERROR_SUCCESS &&
-                type == reg::REG_SZ && size <= sizeof(value) && std::string(value, strnlen(value, size)) == "1")
-                g_nDragFullWindows = 1;
-            reg::RegCloseKey(key);
-        }
+        std::int32_t on = 0;
+        platform::win::SystemParametersInfo(platform::win::SPI_GETDRAGFULLWINDOWS, 0, &on, 0);
+        g_nDragFullWindows = on ? 1 : 0;
     }
     return g_nDragFullWindows == 1;
 }

@@ -327,6 +327,8 @@ void ObctrlsLibrary::ObTFloat(Form& theForm, Bar& theToolBar) {
     frmToolPalette& palette = *palettes_.back();
     palette.targetForm = &theForm;
     palette.barLibrary = this;
+    // Floated through a workspace: the palette's own calls later act on that workspace.
+    if (current_ != default_) palette.workspace = current_;
     palette.setCaption(prop(theToolBar, "Name", ""));
 
     setProp(theToolBar, "State", "Floating");

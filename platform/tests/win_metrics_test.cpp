@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "platform/registry/registry.h"
 #include "platform/win/display.h"
 #include "platform/win/metrics.h"
 
@@ -26,4 +28,42 @@ TEST(SystemMetrics, FixedValuesAndTheDisplayProfile) {
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
     EXPECT_EQ(GetSystemMetrics(SM_PENWINDOWS), 1);
     installDisplaySource(std::move(previous));
+}
+
+TEST(SystemMetrics, DragFullWindowsIsTheUsersText1ReadAtEachCall) {
+    namespace reg = platform::registry;
+    struct Case {
+        const char* what;
+        reg::DWORD type;  // REG_NONE: the value is absent
+        std::string data;
+        std::int32_t answer;
+    };
+    const std::uint32_t one = 1;
+    const Case cases[] = {
+        {"absent", reg::REG_NONE, "", 0},
+        {"text 1", reg::REG_SZ, std::string("1", 2), 1},
+        {"text 0", reg::REG_SZ, std::string("0", 2), 0},
+        {"text 11", reg::REG_SZ, std::string("11", 3), 0},
+        {"number 1", reg::REG_DWORD, std::string(reinterpret_cast<const char*>(&one), 4), 0},
+        {"text 1 again", reg::REG_SZ, std::string("1", 2), 1},
+    };
+    for (const Case& c : cases) {
+        reg::HKEY key = nullptr;
+        ASSERT_EQ(reg::RegCreateKeyEx(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0,
+                                      reg::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  reg::ERROR_SUCCESS);
+        if (c.type == reg::REG_NONE) reg::RegDeleteValue(key, "DragFullWindows");
+        else reg::RegSetValueEx(key, "DragFullWindows", 0, c.type, reinterpret_cast<const reg::BYTE*>(c.data.data()),
+                                static_cast<reg::DWORD>(c.data.size()));
+        reg::RegCloseKey(key);
+        std::int32_t on = -1;
+        EXPECT_TRUE(SystemParametersInfo(SPI_GETDRAGFULLWINDOWS, 0, &on, 0)) << c.what;
+        EXPECT_EQ(on, c.answer) << c.what;
+    }
+    // Another action, or nowhere to answer: refused, nothing written.
+    std::int32_t untouched = 7;
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETDRAGFULLWINDOWS + 1, 0, &untouched, 0));
+    EXPECT_EQ(untouched, 7);
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETDRAGFULLWINDOWS, 0, nullptr, 0));
+    reg::RegDeleteKey(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop");
 }

@@ -1,7 +1,10 @@
 #include "platform/win/metrics.h"
 
 #include <atomic>
+#include <cstring>
+#include <string_view>
 
+#include "platform/registry/registry.h"
 #include "platform/win/display.h"
 
 namespace platform::win {
@@ -27,6 +30,35 @@ unsigned GetDoubleClickTime() {
 
 std::int32_t GetDialogBaseUnits() {
     return 8 | 16 << 16;
+}
+
+namespace {
+
+bool dragFullWindows() {
+    namespace reg = platform::registry;
+    reg::HKEY key = nullptr;
+    if (reg::RegOpenKeyEx(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, reg::KEY_READ, &key) !=
+        reg::ERROR_SUCCESS)
+        return false;
+    char value[10] = {};
+    reg::DWORD type = 0;
+    reg::DWORD size = sizeof(value);
+    const bool on = reg::RegQueryValueEx(key, "DragFullWindows", nullptr, &type, reinterpret_cast<reg::BYTE*>(value),
+                                         &size) == reg::ERROR_SUCCESS &&
+                    type == reg::REG_SZ && size <= sizeof(value) &&
+                    std::string_view(value, strnlen(value, size)) == "1";
+    reg::RegCloseKey(key);
+    return on;
+}
+
+}  // namespace
+
+bool SystemParametersInfo(unsigned action, unsigned param, void* out, unsigned winIni) {
+    (void)param, (void)winIni;
+    if (action != SPI_GETDRAGFULLWINDOWS || !out) return false;
+    const std::int32_t on = dragFullWindows() ? 1 : 0;
+    std::memcpy(out, &on, sizeof on);
+    return true;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // System metrics: fixed values (scroll bars, double-click area and time, edges, dialog
 // units), so that layouts do not depend on the desktop theme; the screen size and the pen
-// metric come from the display profile.
+// metric come from the display profile; desktop settings from the user's registry.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,13 @@ PLATFORM_WIN_API unsigned GetDoubleClickTime();
 // The dialog base units: the average character width in the low word, the height in the
 // high word.
 PLATFORM_WIN_API std::int32_t GetDialogBaseUnits();
+
+// Desktop settings. SPI_GETDRAGFULLWINDOWS fills the int32_t at out with whether windows
+// are dragged with their contents: the user's "DragFullWindows" under
+// "Control Panel\Desktop" is the text "1" (absent or anything else, off). Read from the
+// registry store at each call. False, out untouched, for another action or no out.
+inline constexpr unsigned SPI_GETDRAGFULLWINDOWS = 38;
+PLATFORM_WIN_API bool SystemParametersInfo(unsigned action, unsigned param, void* out, unsigned winIni);
 
 // The speaker's beep. Nothing sounds it yet: each call is only recorded (how many since
 // the process began, and the type of the last), which is what tests read.

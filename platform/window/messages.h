@@ -55,7 +55,20 @@ inline constexpr std::uint32_t WM_RBUTTONDBLCLK = 0x0206;
 inline constexpr std::uint32_t WM_MBUTTONDOWN = 0x0207;
 inline constexpr std::uint32_t WM_MBUTTONUP = 0x0208;
 inline constexpr std::uint32_t WM_MBUTTONDBLCLK = 0x0209;
+// A window being sized: wParam the edge dragged (WMSZ_), lParam the proposed RECT in screen
+// pixels, which the procedure may change in place. X11 sends none; hosts and tests do.
+inline constexpr std::uint32_t WM_SIZING = 0x0214;
 inline constexpr std::uint32_t WM_USER = 0x0400;
+
+// wParam of WM_SIZING.
+inline constexpr std::uintptr_t WMSZ_LEFT = 1;
+inline constexpr std::uintptr_t WMSZ_RIGHT = 2;
+inline constexpr std::uintptr_t WMSZ_TOP = 3;
+inline constexpr std::uintptr_t WMSZ_TOPLEFT = 4;
+inline constexpr std::uintptr_t WMSZ_TOPRIGHT = 5;
+inline constexpr std::uintptr_t WMSZ_BOTTOM = 6;
+inline constexpr std::uintptr_t WMSZ_BOTTOMLEFT = 7;
+inline constexpr std::uintptr_t WMSZ_BOTTOMRIGHT = 8;
 
 // wParam of mouse messages.
 inline constexpr std::uintptr_t MK_LBUTTON = 0x0001;
