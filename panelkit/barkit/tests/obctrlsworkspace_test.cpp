@@ -10,6 +10,7 @@
 
 #include "library_testing.h"
 #include "panelkit/FACES.h"
+#include "panelkit/barkit/FRMTOOLPALETTE.h"
 #include "platform/com/automation.h"
 #include "platform/com/bstr.h"
 #include "platform/com/late.h"
@@ -322,6 +323,51 @@ TEST_F(ObctrlsWorkspaceTest, NestedCallsEachSeeTheirOwnWorkspace) {
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "A", "A", "B", "A", "default"}));
     EXPECT_FALSE(a.host->bar(1).Visible());
     EXPECT_FALSE(b.host->bar(1).Visible());
+}
+
+TEST_F(ObctrlsWorkspaceTest, APaletteFloatedThroughAWorkspaceDocksBackIntoThatWorkspacesManager) {
+    setUp(a, "frmA", kBarsA);
+    setUp(b, "frmB", kBarsB);
+    ObToolbar& docked = a.host->bar(1);
+    a.ws.call("ObTFloat", {object(a.hostFace), object(docked.dispatch())});
+    EXPECT_FALSE(docked.Visible());
+    ASSERT_EQ(a.host->manager().Count(), 3);
+    EXPECT_EQ(b.host->manager().Count(), 3);
+    EXPECT_EQ(a.app->log, std::vector<std::string>{"Broadcast(REFRESHTOOLBAR)"});
+    ObToolbar* floated = panelkit::implementationOf<ObToolbar>(
+        a.host->manager().ItemAsObject(com::Variant(std::int32_t{3})).get(), panelkit::CLSID_ObToolbar);
+    ASSERT_NE(floated, nullptr);
+    auto& palette = static_cast<frmToolPalette&>(floated->Parent());
+    EXPECT_EQ(palette.barLibrary, &globalLibrary());
+    EXPECT_EQ(LibraryTest::commands(*floated), "Cut");
+    a.ws.call("ObTBeginScan", {object(a.hostFace)});
+    EXPECT_EQ(next(a), "Main");
+    EXPECT_EQ(next(a), "Edit");
+    EXPECT_EQ(next(a), "Edit");
+    EXPECT_EQ(a.state->IsFloating, -1);
+
+    // Its commands, raised outside any workspace call, go to the form and application object
+    // that floated it, and its bar becomes that workspace's current bar.
+    a.host->words.clear();
+    floated->buttonIndex(floated->buttons()->item(str("Cut"))->Index());
+    floated->Click.raise(-1);
+    EXPECT_EQ(a.host->words, std::vector<std::string>{"ExecuteCommand"});
+    EXPECT_EQ(text(a.app->values["aString"]), "Cut");
+    EXPECT_TRUE(b.app->values.empty());
+    EXPECT_EQ(panelkit::implementationOf<ObToolbar>(a.state->aBar.get(), panelkit::CLSID_ObToolbar), floated);
+    EXPECT_EQ(globalLibrary().defaultWorkspace()->aBar, nullptr);
+
+    // Closed outside any workspace call: it docks back through the workspace that floated it.
+    a.host->words.clear();
+    palette.Unload();
+    EXPECT_EQ(globalLibrary().currentWorkspace(), globalLibrary().defaultWorkspace());
+    EXPECT_EQ(a.host->manager().Count(), 2);
+    EXPECT_EQ(b.host->manager().Count(), 3);
+    EXPECT_TRUE(docked.Visible());
+    EXPECT_EQ(text(a.ws.call("ObTGetProp", {object(docked.dispatch()), str("State"), str("")})), "Docked");
+    EXPECT_NE(text(a.ws.call("ObTGetProp", {object(docked.dispatch()), str("FloatPos"), str("")})), "");
+    EXPECT_EQ(a.host->words, std::vector<std::string>{"REFORMAT"});
+    EXPECT_EQ(globalLibrary().defaultWorkspace()->configFile, "");
 }
 
 TEST_F(ObctrlsWorkspaceTest, FacesAgreeWithTheTypeLibrary) {
