@@ -512,7 +512,7 @@ com::Variant ObctrlsLibrary::OBTNextScan() {
         ws.aBar = managerItem(ws.scanIndex);
         ObToolbar* bar = barBehind(ws.aBar);
         frmToolPalette* palette = bar ? paletteOf(*bar) : nullptr;
-        ws.IsFloating = bar && bar->Parent().Name() == "frmToolPalette";
+        ws.IsFloating = bar && bar->Parent().Name() == "frmToolPalette" ? -1 : 0;
         if (ws.scanForm && (!bar || &bar->Parent() != ws.scanForm) &&
             !(palette && palette->targetForm == ws.scanForm))
             ws.aBar = {};

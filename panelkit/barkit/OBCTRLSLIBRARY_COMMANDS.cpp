@@ -33,7 +33,7 @@ void ObctrlsLibrary::forEachCommandBar(Form* frm, const std::string& fn, const s
         std::string function;
         Form* form;
         DispatchPtr bar;
-        bool floating;
+        std::int16_t floating;
         ~Keep() {
             ws->scanIndex = index;
             ws->scanFunction = function;

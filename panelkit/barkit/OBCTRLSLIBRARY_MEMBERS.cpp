@@ -211,6 +211,13 @@ const auto kFuncs = panelkit::FuncsOf(kMembers);
 const com::InterfaceDesc ObctrlsLibraryInterface{"_ObctrlsLibrary", IID__ObctrlsLibrary, com::InterfaceKind::Dual,
                                                  kFuncs};
 
+std::span<const com::Member> libraryMembers() { return kMembers; }
+
+HRESULT invokeLibraryMember(ObctrlsLibrary& library, const com::Member& member, const com::Call& call) {
+    const DispatchPtr face = library.dispatch();  // held for the call
+    return member.invoke(static_cast<ObctrlsLibraryFace*>(face.get()), call);
+}
+
 const com::MemberTable& ObctrlsLibraryFace::member_table() {
     static const com::MemberTable table(kMembers, &ObctrlsLibraryInterface);
     return table;

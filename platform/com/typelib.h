@@ -74,6 +74,8 @@ struct CoClassDesc {
     bool creatable;
     std::span<const ImplDesc> interfaces;
     const char* help = nullptr;
+    // An application object: callers reach its one instance without creating the class.
+    bool appObject = false;
 };
 
 struct EnumValue {

@@ -42,13 +42,15 @@ protected:
 // One library over a host form (the manager's face handed to it), the scripted
 // application, and a configuration file written by each test.
 class LibraryTest : public formstest::FormsTest {
+public:
+    // Entries of a bar as "Command" texts joined by blanks.
+    static std::string commands(ObToolbar& bar);
+
 protected:
     void SetUp() override;
     void TearDown() override;
     // Writes the configuration file and points the library at it.
     void writeBars(const std::string& text);
-    // Entries of a bar as "Command" texts joined by blanks.
-    static std::string commands(ObToolbar& bar);
 
     std::shared_ptr<ScriptedApp> app = std::make_shared<ScriptedApp>();
     DispatchPtr appFace;
