@@ -1,8 +1,11 @@
 #include "core/automation/OARENDER.h"
 
+#include "core/automation/OADOC.h"
 #include "core/automation/OAPOINT.h"
 #include "core/objects/PROPERTY.h"
+#include "core/view/COREVIEW.h"
 #include "orbel/DXFORM.h"
+#include "platform/com/automation.h"
 #include "platform/com/object.h"
 
 namespace {
@@ -190,7 +193,9 @@ private:
     clsProperty* m_pProperty;
 };
 
-class clsMapView final : public platform::com::ObjectBase<clsMapView, IMapView>, public clsRenderService {
+class clsMapView final
+    : public platform::com::ObjectBase<clsMapView, platform::com::DispatchImpl<clsMapView, IMapView>>,
+      public clsRenderService {
 public:
     explicit clsMapView(clsCoreView* view) : m_pView(view) {}
 
@@ -200,6 +205,13 @@ public:
         *value = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(m_pView));
         return S_OK;
     }
+    HRESULT get_Document(IMapDocument** value) override {
+        if (!m_pView) return E_FAIL;
+        if (!value) return E_POINTER;
+        clsCoreDoc* doc = m_pView->GetDocument();
+        *value = doc ? NewMapDocument(doc) : nullptr;
+        return S_OK;
+    }
     void Detach() override { m_pView = nullptr; }
     void SetView(clsCoreView* view) { m_pView = view; }
     clsCoreView* GetView() const { return m_pView; }
@@ -207,13 +219,43 @@ public:
     static InterfaceMap interface_map() {
         static constexpr InterfaceEntry entries[] = {
             platform::com::own<clsMapView, IMapView>(IID_IMapView),
+            platform::com::own<clsMapView, IMapView>(platform::com::IID_IDispatch),
             platform::com::raw_identity<clsMapView, &ServiceOf<clsMapView>>(IID_RenderService)};
         return entries;
     }
+    static const platform::com::MemberTable& member_table();
 
 private:
     clsCoreView* m_pView;
 };
+
+constexpr platform::com::ParamDesc kViewRetLong[] = {{"pVal", platform::com::VT_I4, platform::com::PARAM_RETVAL}};
+constexpr platform::com::ParamDesc kViewRetDispatch[] = {{"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
+
+constexpr platform::com::Member kViewMembers[] = {
+    {"ID", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetLong,
+     [](void* s, const platform::com::Call& c) {
+         std::int32_t value = 0;
+         const HRESULT hr = static_cast<clsMapView*>(s)->get_ID(&value);
+         if (SUCCEEDED(hr)) c.return_i4(value);
+         return hr;
+     }},
+    {"Document", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
+     [](void* s, const platform::com::Call& c) {
+         IMapDocument* document = nullptr;
+         const HRESULT hr = static_cast<clsMapView*>(s)->get_Document(&document);
+         if (SUCCEEDED(hr)) {
+             c.result->vt = platform::com::VT_DISPATCH;
+             c.result->pdispVal = document;  // the reference made for the caller
+         }
+         return hr;
+     }},
+};
+
+const platform::com::MemberTable& clsMapView::member_table() {
+    static const platform::com::MemberTable table(kViewMembers);
+    return table;
+}
 
 clsMapView* FindMapView(IUnknown* object) { return dynamic_cast<clsMapView*>(FindService(object)); }
 

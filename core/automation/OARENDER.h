@@ -10,6 +10,7 @@
 
 #include "core/export.h"
 #include "platform/com/com.h"
+#include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
 class clsCoreView;
@@ -59,10 +60,14 @@ struct IMapProperty : IUnknown {
     virtual HRESULT put_Visible(VARIANT_BOOL value) = 0;
 };
 
-// The published face of a core view; the members so far.
-struct IMapView : IUnknown {
+struct IMapDocument;
+
+// The published face of a core view; the members so far. Dual: hosts reach it late-bound.
+struct IMapView : platform::com::IDispatch {
     // The view's identity: the same number for every MapView of that view.
     virtual HRESULT get_ID(std::int32_t* value) = 0;
+    // A new MapDocument over the view's document on each read; null and S_OK without one.
+    virtual HRESULT get_Document(IMapDocument** value) = 0;
 };
 
 // Implemented by user objects. Device contexts and point arrays pass as handles: the
