@@ -81,6 +81,7 @@ clsCoreDoc::clsCoreDoc()
 }
 
 clsCoreDoc::~clsCoreDoc() {
+    m_Liveness.Clear();
     DocumentShuttingDown = true;
     SetCoreGlobal(ReferenceReportMode, m_bCoreWarningsOnShutdown ? REFERENCE_REPORT_FIRST : REFERENCE_REPORT_NONE);
     m_pUndo->RemoveHandler(static_cast<clsNotifyObject*>(this));

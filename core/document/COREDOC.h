@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/export.h"
+#include "core/automation/OABASE_LIVE.h"
 #include "core/automation/OASINK.h"
 #include "core/document/NOTIFOBJ.h"
 #include "core/document/TAPSTACK.h"
@@ -390,6 +391,9 @@ public:
     // leaves the core application's list of documents.
     ~clsCoreDoc() override;
     clsCoreDoc(const clsCoreDoc&) = delete;
+    // The token the automation objects over this document link to; cleared first thing in
+    // the destructor, so they answer as for a missing document from then on.
+    clsLiveness& GetLiveness() { return m_Liveness; }
     clsCoreDoc& operator=(const clsCoreDoc&) = delete;
 
     // ---- Areas, import batches and merging (COREDOC_AREAS.cpp) ----
@@ -1886,4 +1890,5 @@ private:
     bool m_bFixMultiQuadrantReferences = false;
     float m_fTextNormScale = 1250.0f;
     clsMapServerPublication m_MapServer;
+    clsLiveness m_Liveness;
 };

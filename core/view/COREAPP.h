@@ -295,11 +295,14 @@ extern ORBEL_API std::int32_t MinFastDrawScale;  // fast drawing at or below thi
 extern ORBEL_API std::int32_t MaxFastDrawPoints; // most points drawn the fast way
 extern ORBEL_API bool EnableGreeking;            // small text drawn as placeholders
 // Clears the floating-point status when the automation call or exported entry point that
-// holds it returns, so a host never sees the engine's flags.
+// holds it returns, so a host never sees the engine's flags; with ActivateFPClear off the
+// status is left as the call made it.
 class clsFPGuard {
 public:
     clsFPGuard() = default;
-    ~clsFPGuard() { std::feclearexcept(FE_ALL_EXCEPT); }
+    ~clsFPGuard() {
+        if (ActivateFPClear) std::feclearexcept(FE_ALL_EXCEPT);
+    }
     clsFPGuard(const clsFPGuard&) = delete;
     clsFPGuard& operator=(const clsFPGuard&) = delete;
 };
