@@ -1,9 +1,11 @@
 #include "core/automation/OADOC.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
@@ -32,10 +34,6 @@ constexpr double DEFAULT_TAP_SIZE = 20000.0;
 // Hit and snap sizes are kept in pixels up to this.
 constexpr std::int32_t MAX_PICK_SIZE = 1024;
 
-// 1e308 (no value) crosses unscaled.
-double OutLength(double value) { return IsNullOrdinate(value) ? value : value / GetUnitFactor(); }
-double InLength(double value) { return IsNullOrdinate(value) ? value : value * GetUnitFactor(); }
-
 std::int16_t PickSize(std::int32_t value) {
     const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(value));
     return static_cast<std::int16_t>(magnitude > MAX_PICK_SIZE ? MAX_PICK_SIZE : magnitude);
@@ -47,45 +45,18 @@ HRESULT ExtentValue(clsMapDocument& self, double* pVal, F pick) {
     return self.Member(pVal, [&](clsCoreDoc& doc) {
         Rectangle extent;
         doc.GetExtent(&extent);
-        *pVal = OutLength(pick(extent));
+        *pVal = ToInterfaceUnits(pick(extent));
         return S_OK;
     });
 }
-
-void* DocumentIdentity(clsMapDocument& object) { return &object; }
 
 }  // namespace
 }  // namespace oadoc
 
 // ---- The object ----
 
-clsMapDocument::clsMapDocument(clsCoreDoc* doc) : m_pDoc(doc) {}
-
-clsMapDocument::~clsMapDocument() { clsFPGuard fp; }
-
-clsCoreDoc* clsMapDocument::GetDoc() const { return m_pDoc; }
-
-HRESULT clsMapDocument::InvalidObject() {
-    // Users know the error by this number and text (string 512).
-    std::string text = LoadCoreString(512);
-    if (text.empty()) text = "Unknown Error";
-    com::set_error_info(com::make_error_info({GUID_NULL, {}, text, {}, 0}));
-    return com::make_hresult(0x80040200u);
-}
-
-com::InterfaceMap clsMapDocument::interface_map() {
-    static const com::InterfaceEntry map[] = {
-        com::own<clsMapDocument, IMapDocument>(IID_IMapDocument),
-        com::own<clsMapDocument, IMapDocument>(com::IID_IDispatch),
-        com::own<clsMapDocument, ISupportErrorInfo>(IID_ISupportErrorInfo),
-        com::raw_identity<clsMapDocument, &oadoc::DocumentIdentity>(CLSID_MapDocument)};
-    return map;
-}
-
-std::span<const IID* const> clsMapDocument::error_info_iids() {
-    static const IID* const iids[] = {&IID_IMapDocument};
-    return iids;
-}
+// Releasing the last reference runs in the member frame too.
+clsMapDocument::~clsMapDocument() { clsMemberFrame frame; }
 
 // ---- The document's own properties ----
 
@@ -154,7 +125,7 @@ HRESULT clsMapDocument::get_TapStackProperty(std::int32_t propertySet, IMapPrope
 
 HRESULT clsMapDocument::get_TrueArcs(VARIANT_BOOL* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = com::variant_bool(doc.UseTrueArcs());
+        *pVal = ToVariantBool(doc.UseTrueArcs());
         return S_OK;
     });
 }
@@ -168,7 +139,7 @@ HRESULT clsMapDocument::put_TrueArcs(VARIANT_BOOL value) {
 
 HRESULT clsMapDocument::get_ExplodeDXFBlocks(VARIANT_BOOL* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = com::variant_bool(doc.GetExplodeDXFBlocks());
+        *pVal = ToVariantBool(doc.GetExplodeDXFBlocks());
         return S_OK;
     });
 }
@@ -182,7 +153,7 @@ HRESULT clsMapDocument::put_ExplodeDXFBlocks(VARIANT_BOOL value) {
 
 HRESULT clsMapDocument::get_TestPolygonInternals(VARIANT_BOOL* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = com::variant_bool(doc.GetTestPolygonInternals());
+        *pVal = ToVariantBool(doc.GetTestPolygonInternals());
         return S_OK;
     });
 }
@@ -302,7 +273,7 @@ HRESULT clsMapDocument::put_Compression(std::int16_t value) {
 
 HRESULT clsMapDocument::get_Updatable(VARIANT_BOOL* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = com::variant_bool(!doc.IsReadOnly());
+        *pVal = ToVariantBool(!doc.IsReadOnly());
         return S_OK;
     });
 }
@@ -310,7 +281,7 @@ HRESULT clsMapDocument::get_Updatable(VARIANT_BOOL* pVal) {
 HRESULT clsMapDocument::get_ReadOnly(VARIANT_BOOL* pVal) {
     // No write-check object can be attached to a document here: the flag alone answers.
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = com::variant_bool(doc.IsReadOnly());
+        *pVal = ToVariantBool(doc.IsReadOnly());
         return S_OK;
     });
 }
@@ -325,13 +296,13 @@ HRESULT clsMapDocument::get_Undo(IUndoManager** pVal) {
 HRESULT clsMapDocument::TapAt(double X, double Y, double Z, VARIANT TapSize, std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
         double size = -1.0;
-        if (!com::is_missing(TapSize)) {
+        if (!VariantIsMissing(TapSize)) {
             com::Variant number;
             if (FAILED(com::VariantChangeType(&number, &TapSize, 0, com::VT_R8))) return E_FAIL;
             size = number.dblVal;
         }
         const double side = size == -1.0 ? oadoc::DEFAULT_TAP_SIZE : size * GetUnitFactor();
-        const clsDPoint point(oadoc::InLength(X), oadoc::InLength(Y), oadoc::InLength(Z), DEFAULT_PRECISION);
+        const clsDPoint point(ToCoreUnits(X), ToCoreUnits(Y), ToCoreUnits(Z), DEFAULT_PRECISION);
         *pVal = doc.TapAt(point, clsDSize(side, side));
         return S_OK;
     });
@@ -549,8 +520,12 @@ constexpr auto kFuncs = Describe(kMembers);
 }  // namespace oadoc
 
 // The interface's description in the engine's type library.
-extern const com::InterfaceDesc kIMapDocumentDesc;
 const com::InterfaceDesc kIMapDocumentDesc{"IMapDocument", IID_IMapDocument, com::InterfaceKind::Dual, oadoc::kFuncs};
+const com::ImplDesc kMapDocumentFaces[] = {{&kIMapDocumentDesc, com::IMPLTYPEFLAG_FDEFAULT}};
+// Not creatable: MapDocuments come from IMapView.Document only.
+const com::CoClassDesc kMapDocumentClassDesc{"MapDocument", CLSID_MapDocument, false, kMapDocumentFaces};
+const clsOrbelCoreEntry kIMapDocumentEntry(kIMapDocumentDesc, &clsMapDocument::member_table);
+const clsOrbelCoreEntry kMapDocumentClassEntry(kMapDocumentClassDesc);
 
 const com::MemberTable& clsMapDocument::member_table() {
     static const com::MemberTable table(oadoc::kMembers, &kIMapDocumentDesc);
@@ -559,20 +534,34 @@ const com::MemberTable& clsMapDocument::member_table() {
 
 // ---- Makers, the live documents and the obsolete-call box ----
 
-IMapDocument* NewMapDocument(clsCoreDoc* doc) {
-    return com::make_object<clsMapDocument>(doc).detach();
-}
+IMapDocument* NewMapDocument(clsCoreDoc* doc) { return NewLinkedObject<clsMapDocument>(doc); }
 
 clsCoreDoc* MapDocumentTarget(IUnknown* object) {
-    if (!object) return nullptr;
-    void* found = nullptr;
-    if (FAILED(object->QueryInterface(CLSID_MapDocument, &found)) || !found) return nullptr;
-    return static_cast<clsMapDocument*>(found)->GetDoc();
+    clsMapDocument* found = ObjectOfClass<clsMapDocument>(object);
+    return found ? found->GetTarget() : nullptr;
 }
 
 std::int32_t LiveDocumentID(clsCoreDoc* doc) {
     if (!doc) return 0;
-    return static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(doc) & 0x7FFFFFFF);
+    struct Entry {
+        clsWeakLink<clsCoreDoc> document;
+        std::int32_t id;
+    };
+    // Numbers count up and skip those in use, so a deleted document's number is not given to
+    // the next one until the count wraps.
+    static std::vector<Entry> live;
+    static std::int32_t last = 0;
+    std::erase_if(live, [](const Entry& entry) { return !entry.document; });
+    for (const Entry& entry : live)
+        if (entry.document.Get() == doc) return entry.id;
+    auto inUse = [](std::int32_t id) {
+        return std::any_of(live.begin(), live.end(), [id](const Entry& entry) { return entry.id == id; });
+    };
+    do {
+        last = last == std::numeric_limits<std::int32_t>::max() ? 1 : last + 1;
+    } while (inUse(last));
+    live.push_back({clsWeakLink<clsCoreDoc>(doc), last});
+    return last;
 }
 
 void WarnObsoleteCall(const char* text) {

@@ -2,35 +2,21 @@
 // table and the document's own properties) and OADOC_TAPS.cpp (the tap members).
 #pragma once
 
-#include <span>
-
+#include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
-#include "core/view/COREAPP.h"
-#include "platform/com/automation.h"
-#include "platform/com/errorinfo.h"
-#include "platform/com/object.h"
 
 class clsMapDocument final
-    : public platform::com::ObjectBase<clsMapDocument, platform::com::DispatchImpl<clsMapDocument, IMapDocument>,
-                                       platform::com::SupportErrorInfoImpl<clsMapDocument>> {
+    : public clsLinkedObject<clsMapDocument, IMapDocument, IID_IMapDocument, CLSID_MapDocument, clsCoreDoc> {
 public:
-    explicit clsMapDocument(clsCoreDoc* doc);
     ~clsMapDocument() override;
-
-    static platform::com::InterfaceMap interface_map();
-    static std::span<const IID* const> error_info_iids();
     static const platform::com::MemberTable& member_table();
 
-    // The document while it lives; null once it is deleted or when none was given.
-    clsCoreDoc* GetDoc() const;
-
     // Every member's frame: runs body(clsCoreDoc&) and answers what it answers; without a
-    // live document it answers "Invalid object" and runs nothing. The floating-point status
-    // is cleared on the way out.
+    // live document it answers "Invalid object" and runs nothing.
     template <class F>
     HRESULT Member(F&& body) {
-        clsFPGuard fp;
-        clsCoreDoc* doc = GetDoc();
+        clsMemberFrame frame;
+        clsCoreDoc* doc = GetTarget();
         if (!doc) return InvalidObject();
         return body(*doc);
     }
@@ -42,7 +28,6 @@ public:
             return body(doc);
         });
     }
-    static HRESULT InvalidObject();
 
     // ---- The document's own properties (OADOC.cpp) ----
     HRESULT get_ID(std::int32_t* pVal) override;
@@ -103,7 +88,4 @@ public:
     HRESULT TapsSelect(std::int32_t Mode, std::int32_t* pVal) override;
     HRESULT get_TapSnappingModes(std::int32_t* pVal) override;
     HRESULT put_TapSnappingModes(std::int32_t value) override;
-
-private:
-    clsCoreDoc* m_pDoc;
 };
