@@ -399,3 +399,15 @@ TEST(ObsoleteWarning, ShowsTheBoxUnlessTheSettingsSilenceIt) {
     WarnObsoleteCall("ConvertDocumentFormat is currently disabled.");
     EXPECT_EQ(platform::testing::scriptedPrompter().boxes().size(), 2u);
 }
+
+TEST(MapViewDocument, AMapViewKeptPastItsViewAnswersAsDetached) {
+    auto view = std::make_unique<clsCoreView>();
+    auto mapView = Ptr<IMapView>::adopt(NewMapView(view.get()));
+    std::int32_t id = 0;
+    ASSERT_EQ(mapView->get_ID(&id), S_OK);
+    view.reset();
+    IMapDocument* doc = reinterpret_cast<IMapDocument*>(1);
+    EXPECT_EQ(mapView->get_Document(&doc), E_FAIL);
+    EXPECT_EQ(mapView->get_ID(&id), E_FAIL);
+    EXPECT_EQ(MapViewTarget(mapView.get()), nullptr);
+}
