@@ -3,6 +3,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OAPOINT.h"
+#include "core/document/COREDOC.h"
 #include "core/objects/PROPERTY.h"
 #include "core/view/COREVIEW.h"
 #include "orbel/DXFORM.h"
@@ -79,7 +80,8 @@ private:
 class clsMapProperty final : public platform::com::ObjectBase<clsMapProperty, IMapProperty>,
                              public clsRenderService {
 public:
-    explicit clsMapProperty(clsProperty* property) : m_pProperty(property) {}
+    clsMapProperty(clsProperty* property, clsCoreDoc* owner)
+        : m_pProperty(property), m_Owner(owner), m_bOwned(owner != nullptr) {}
 
     HRESULT get_Color(std::uint32_t* value) override {
         return Get(value, [](const clsProperty& p) { return p.GetColor(); });
@@ -179,19 +181,26 @@ private:
     }
     template <class T, class F>
     HRESULT Get(T* value, F read) const {
-        if (!m_pProperty) return E_FAIL;
+        clsProperty* property = Target();
+        if (!property) return E_FAIL;
         if (!value) return E_POINTER;
-        *value = read(*m_pProperty);
+        *value = read(*property);
         return S_OK;
     }
     template <class F>
     HRESULT Put(F write) {
-        if (!m_pProperty) return E_FAIL;
-        write(*m_pProperty);
+        clsProperty* property = Target();
+        if (!property) return E_FAIL;
+        write(*property);
         return S_OK;
     }
 
+    // The property while it can be reached: a document's own goes with the document.
+    clsProperty* Target() const { return m_bOwned && !m_Owner ? nullptr : m_pProperty; }
+
     clsProperty* m_pProperty;
+    clsWeakLink<clsCoreDoc> m_Owner;
+    bool m_bOwned;
 };
 
 class clsMapView final
@@ -283,9 +292,9 @@ IMapTransform* NewMapTransform(const clsTransform* transform, double scale) {
     return platform::com::make_object<clsMapTransform>(transform, scale).detach();
 }
 
-IMapProperty* NewMapProperty(clsProperty* property) {
+IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner) {
     if (!property) return nullptr;
-    return platform::com::make_object<clsMapProperty>(property).detach();
+    return platform::com::make_object<clsMapProperty>(property, owner).detach();
 }
 
 IMapView* NewMapView(clsCoreView* view) { return platform::com::make_object<clsMapView>(view).detach(); }

@@ -363,6 +363,9 @@ TEST(MapViewDocument, ADeletedDocumentLeavesItsObjectsInvalid) {
     auto face = Ptr<IMapDocument>::adopt(raw);
     std::int32_t id = 0;
     ASSERT_EQ(face->get_ID(&id), S_OK);
+    IMapProperty* property = nullptr;
+    ASSERT_EQ(face->get_AreaAnnotationProperty(&property), S_OK);
+    auto annotation = Ptr<IMapProperty>::adopt(property);
 
     view.reset();  // the last view leaves: the document is deleted
     std::int32_t count = 5;
@@ -371,6 +374,8 @@ TEST(MapViewDocument, ADeletedDocumentLeavesItsObjectsInvalid) {
     EXPECT_EQ(count, 5);
     EXPECT_EQ(face->put_BackgroundColor(0), E_INVALID_OBJECT);
     EXPECT_EQ(MapDocumentTarget(face.get()), nullptr);
+    std::uint32_t colour = 0;
+    EXPECT_EQ(annotation->get_Color(&colour), E_FAIL);  // the document's own property went with it
 
     // A document made now never takes the deleted one's number.
     clsCoreDoc next;
