@@ -13,6 +13,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/document/COREDOC.h"
+#include "core/document/tests/notice_recorder.h"
 #include "core/document/tests/symbol_files.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/COREVIEW.h"
@@ -152,10 +153,15 @@ TEST_F(MapDocumentTest, FlagsAndColoursStartAsTheDocumentDoes) {
     EXPECT_TRUE(m_pDoc->GetTestPolygonInternals());
     EXPECT_EQ(PolygonInteriorMode, piIfSolid);  // the two settings are independent
 
+    // Colour puts make the views redraw with the new colours (0x20008).
+    noticetest::Recorder heard;
+    m_pDoc->AddHandler(&heard, &noticetest::Recorder::Hear);
     doc.put("BackgroundColor", Variant(std::int32_t{0x102030}));
     doc.put("ReadOnlyColor", Variant(std::int32_t{0x405060}));
+    m_pDoc->RemoveHandler(&heard);
     EXPECT_EQ(m_pDoc->GetBackgroundColor(), 0x102030u);
     EXPECT_EQ(m_pDoc->GetReadOnlyColor(), 0x405060);
+    EXPECT_EQ(heard.Count(0x20008), 2);
 
     VARIANT_BOOL updatable = 0, readOnly = 0;
     face->get_Updatable(&updatable);
