@@ -11,6 +11,7 @@
 #include "platform/com/automation.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/object.h"
+#include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
@@ -519,7 +520,8 @@ const clsOrbelCoreEntry kStringEntry(kStringInterface, &Strings::member_table);
 class UndoManager final
     : public clsAutomationObject<UndoManager, IUndoManager, IID_IUndoManager, CLSID_UndoManager> {
 public:
-    UndoManager(clsUndoManager* manager, clsClientUndoOwner* owner) : m_pManager(manager), m_pOwner(owner) {}
+    UndoManager(clsUndoManager* manager, clsClientUndoOwner* owner, clsCoreDoc* document)
+        : m_pManager(manager), m_pOwner(owner), m_Document(document), m_bHeld(document != nullptr) {}
     static const MemberTable& member_table();
 
     HRESULT get_Text(BSTR* value) override {
@@ -576,21 +578,26 @@ private:
     template <class F>
     HRESULT Run(F&& body) {
         clsMemberFrame frame;
-        if (!m_pManager) return InvalidObject();
+        if (!Reachable()) return InvalidObject();
         body();
         return S_OK;
     }
     template <class T, class F>
     HRESULT Read(T* out, F&& read) {
         clsMemberFrame frame;
-        if (!m_pManager) return InvalidObject();
+        if (!Reachable()) return InvalidObject();
         if (!out) return E_POINTER;
         *out = read();
         return S_OK;
     }
 
+    // A document's own manager goes with the document.
+    bool Reachable() const { return m_pManager && (!m_bHeld || m_Document); }
+
     clsUndoManager* m_pManager;
     clsClientUndoOwner* m_pOwner;
+    clsWeakLink<clsCoreDoc> m_Document;
+    bool m_bHeld;
 };
 
 // The type library's description of the face.
@@ -654,8 +661,8 @@ IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList) {
     return make_object<Strings>(list, ownsList).detach();
 }
 
-IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner) {
-    return make_object<UndoManager>(manager, owner).detach();
+IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner, clsCoreDoc* document) {
+    return make_object<UndoManager>(manager, owner, document).detach();
 }
 
 clsFeatureList* MapFeaturesList(IUnknown* collection) {
