@@ -288,7 +288,7 @@ HRESULT clsMapDocument::get_ReadOnly(VARIANT_BOOL* pVal) {
 
 HRESULT clsMapDocument::get_Undo(IUndoManager** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = NewUndoManager(&doc.GetUndoManager(), nullptr, &doc);
+        *pVal = NewUndoManager(&doc.GetUndoManager(), nullptr);
         return S_OK;
     });
 }

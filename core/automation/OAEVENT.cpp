@@ -11,7 +11,6 @@
 #include "platform/com/automation.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/object.h"
-#include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
@@ -517,59 +516,62 @@ const clsOrbelCoreEntry kStringEntry(kStringInterface, &Strings::member_table);
 
 // ---- UndoManager ----
 
+// Over the manager by a weak link: a host that keeps the object past its document gets the
+// invalid-object error.
 class UndoManager final
-    : public clsAutomationObject<UndoManager, IUndoManager, IID_IUndoManager, CLSID_UndoManager> {
+    : public clsLinkedObject<UndoManager, IUndoManager, IID_IUndoManager, CLSID_UndoManager, clsUndoManager> {
 public:
-    UndoManager(clsUndoManager* manager, clsClientUndoOwner* owner, clsCoreDoc* document)
-        : m_pManager(manager), m_pOwner(owner), m_Document(document), m_bHeld(document != nullptr) {}
+    UndoManager(clsUndoManager* manager, clsClientUndoOwner* owner) : m_pOwner(owner) { SetTarget(manager); }
     static const MemberTable& member_table();
 
     HRESULT get_Text(BSTR* value) override {
-        return Read(value, [&] {
-            const std::int32_t tag = m_pManager->GetCurrentCode();
+        return Read(value, [&](clsUndoManager& manager) {
+            const std::int32_t tag = manager.GetCurrentCode();
             return bstr_from_utf8(tag > 0 ? LoadCoreString(tag) : std::string());
         });
     }
     HRESULT get_Serial(std::int32_t* value) override {
-        return Read(value, [&] { return m_pManager->GetSerial(); });
+        return Read(value, [&](clsUndoManager& manager) { return manager.GetSerial(); });
     }
     HRESULT get_Tag(std::int32_t* value) override {
-        return Read(value, [&] { return m_pManager->GetCurrentCode(); });
+        return Read(value, [&](clsUndoManager& manager) { return manager.GetCurrentCode(); });
     }
-    HRESULT Undo() override { return Run([&] { m_pManager->Undo(); }); }
-    HRESULT Begin(std::int32_t tag) override { return Run([&] { m_pManager->Begin(tag); }); }
+    HRESULT Undo() override { return Run([&](clsUndoManager& manager) { manager.Undo(); }); }
+    HRESULT Begin(std::int32_t tag) override { return Run([&](clsUndoManager& manager) { manager.Begin(tag); }); }
     HRESULT Add(BSTR undoInformation) override {
         // Without an open step the manager drops the record.
-        return Run([&] { clsClientUndoRecord::AddTo(*m_pManager, m_pOwner, bstr_to_utf8(undoInformation)); });
-    }
-    HRESULT End() override { return Run([&] { m_pManager->End(); }); }
-    HRESULT Abort() override { return Run([&] { m_pManager->Abort(); }); }
-    HRESULT AddAsTransaction(std::int32_t tag, BSTR undoInformation) override {
-        return Run([&] {
-            m_pManager->AddAsTransaction(tag, new clsClientUndoRecord(m_pOwner, tag, bstr_to_utf8(undoInformation)));
+        return Run([&](clsUndoManager& manager) {
+            clsClientUndoRecord::AddTo(manager, m_pOwner, bstr_to_utf8(undoInformation));
         });
     }
-    HRESULT ClearTransactions() override { return Run([&] { m_pManager->ClearTransactions(); }); }
+    HRESULT End() override { return Run([&](clsUndoManager& manager) { manager.End(); }); }
+    HRESULT Abort() override { return Run([&](clsUndoManager& manager) { manager.Abort(); }); }
+    HRESULT AddAsTransaction(std::int32_t tag, BSTR undoInformation) override {
+        return Run([&](clsUndoManager& manager) {
+            manager.AddAsTransaction(tag, new clsClientUndoRecord(m_pOwner, tag, bstr_to_utf8(undoInformation)));
+        });
+    }
+    HRESULT ClearTransactions() override { return Run([&](clsUndoManager& manager) { manager.ClearTransactions(); }); }
     HRESULT get_TransactionIsOpen(VARIANT_BOOL* value) override {
-        return Read(value, [&] { return variant_bool(m_pManager->IsTransactionOpen()); });
+        return Read(value, [&](clsUndoManager& manager) { return variant_bool(manager.IsTransactionOpen()); });
     }
     HRESULT MergeTransactions() override {
-        return Run([&] {
-            if (!m_pManager->IsTransactionOpen()) m_pManager->MergeTransactions();
+        return Run([&](clsUndoManager& manager) {
+            if (!manager.IsTransactionOpen()) manager.MergeTransactions();
         });
     }
     HRESULT ReopenTransaction() override {
-        return Run([&] {
-            if (!m_pManager->IsTransactionOpen()) m_pManager->ReopenTransaction();
+        return Run([&](clsUndoManager& manager) {
+            if (!manager.IsTransactionOpen()) manager.ReopenTransaction();
         });
     }
     HRESULT get_StackSize(std::int32_t* value) override {
-        return Read(value, [&] { return m_pManager->GetStackSize(); });
+        return Read(value, [&](clsUndoManager& manager) { return manager.GetStackSize(); });
     }
     HRESULT put_StackSize(std::int32_t value) override {
-        return Run([&] {
-            m_pManager->ClearTransactions();
-            m_pManager->SetStackSize(value);
+        return Run([&](clsUndoManager& manager) {
+            manager.ClearTransactions();
+            manager.SetStackSize(value);
         });
     }
 
@@ -578,26 +580,22 @@ private:
     template <class F>
     HRESULT Run(F&& body) {
         clsMemberFrame frame;
-        if (!Reachable()) return InvalidObject();
-        body();
+        clsUndoManager* manager = GetTarget();
+        if (!manager) return InvalidObject();
+        body(*manager);
         return S_OK;
     }
     template <class T, class F>
     HRESULT Read(T* out, F&& read) {
         clsMemberFrame frame;
-        if (!Reachable()) return InvalidObject();
+        clsUndoManager* manager = GetTarget();
+        if (!manager) return InvalidObject();
         if (!out) return E_POINTER;
-        *out = read();
+        *out = read(*manager);
         return S_OK;
     }
 
-    // A document's own manager goes with the document.
-    bool Reachable() const { return m_pManager && (!m_bHeld || m_Document); }
-
-    clsUndoManager* m_pManager;
     clsClientUndoOwner* m_pOwner;
-    clsWeakLink<clsCoreDoc> m_Document;
-    bool m_bHeld;
 };
 
 // The type library's description of the face.
@@ -661,13 +659,11 @@ IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList) {
     return make_object<Strings>(list, ownsList).detach();
 }
 
-IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner, clsCoreDoc* document) {
-    return make_object<UndoManager>(manager, owner, document).detach();
+IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner) {
+    return make_object<UndoManager>(manager, owner).detach();
 }
 
 clsFeatureList* MapFeaturesList(IUnknown* collection) {
-    if (!collection) return nullptr;
-    void* object = nullptr;
-    if (FAILED(collection->QueryInterface(CLSID_MapFeatures, &object)) || !object) return nullptr;
-    return static_cast<MapFeatures*>(object)->GetList();
+    MapFeatures* features = ObjectOfClass<MapFeatures>(collection);
+    return features ? features->GetList() : nullptr;
 }

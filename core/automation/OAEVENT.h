@@ -17,7 +17,6 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
-class clsCoreDoc;
 class clsFeatureList;
 class clsList;
 class clsUndoManager;
@@ -126,10 +125,8 @@ ORBEL_API IMapFeatures* NewMapFeatures(clsFeatureList* list, bool ownsList = fal
 ORBEL_API IIntegers* NewIntegers(clsList* list, bool ownsList = false);
 ORBEL_API IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList = false);
 // Over the manager (not owned); records it adds raise the owner's Undo event when undone
-// (the owner may be null). Given the document that holds the manager, the object answers
-// "Invalid object" once that document is deleted.
-ORBEL_API IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner,
-                                       clsCoreDoc* document = nullptr);
+// (the owner may be null).
+ORBEL_API IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner);
 
 // The list behind a collection the engine made; null for anything else.
 ORBEL_API clsFeatureList* MapFeaturesList(IUnknown* collection);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,9 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"
-#include "orbel/BASEKITS_LIST.h"
 #include "platform/com/enumvariant.h"
 #include "platform/com/late.h"
 #include "platform/testing/testing.h"
@@ -167,6 +168,19 @@ TEST(AutomationBase, WeakLinksShareOneStateThatOutlivesTheToken) {
     EXPECT_EQ(early.Get(), nullptr);
 }
 
+TEST(AutomationBase, AnUndoManagerKeptPastItsManagerAnswersInvalidObject) {
+    auto manager = std::make_unique<clsUndoManager>();
+    manager->Begin(10001);
+    IUndoManager* undo = NewUndoManager(manager.get(), nullptr);
+    VARIANT_BOOL open = VARIANT_FALSE;
+    EXPECT_EQ(undo->get_TransactionIsOpen(&open), S_OK);
+    EXPECT_EQ(open, VARIANT_TRUE);
+    manager.reset();  // the host kept the object after its event
+    EXPECT_EQ(undo->get_TransactionIsOpen(&open), E_INVALID_OBJECT);
+    EXPECT_EQ(undo->Undo(), E_INVALID_OBJECT);
+    undo->Release();
+}
+
 TEST(AutomationBase, ADocumentClearsItsLinksAsItIsDestroyed) {
     ASSERT_NE(GetCoreApp(), nullptr);
     auto* doc = new clsCoreDoc;
@@ -215,7 +229,6 @@ TEST(AutomationBase, TheClassIdentifierAnswersTheImplementationUncounted) {
     EXPECT_EQ(ObjectOfClass<Gauge>(nullptr), nullptr);
     IIntegers* ints = NewIntegers(nullptr);
     EXPECT_EQ(ObjectOfClass<Gauge>(ints), nullptr);
-    clsList list(4, nullptr);
     Ptr<IEnumVARIANT> foreign = com::make_list_enum(std::vector<int>{}, nullptr);
     raw = &raw;
     EXPECT_EQ(SafeQueryInterface(foreign.get(), CLSID_Gauge, &raw), E_NOINTERFACE);
