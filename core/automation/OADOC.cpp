@@ -1,3 +1,570 @@
 #include "core/automation/OADOC.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "core/automation/OADOC_internal.h"
+#include "core/automation/OAEVENT.h"
+#include "core/automation/OAPOINT.h"
+#include "core/automation/OARENDER.h"
+#include "core/document/COREDOC.h"
+#include "core/view/GLOBALS.h"
+#include "orbel/DPOINT.h"
+#include "orbel/DRECT.h"
+#include "platform/ui/prompter.h"
+
+namespace com = platform::com;
+using com::Call;
+using com::Member;
+using com::ParamDesc;
+
 std::int32_t PolygonInteriorMode = piIfSolid;
+
+// File-local names live in their own namespace: the folder compiles in unity batches.
+namespace oadoc {
+namespace {
+
+// The size the taps of TapAt get when none is given, in internal units whatever the factor.
+constexpr double DEFAULT_TAP_SIZE = 20000.0;
+// Hit and snap sizes are kept in pixels up to this.
+constexpr std::int32_t MAX_PICK_SIZE = 1024;
+
+std::int16_t PickSize(std::int32_t value) {
+    const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(value));
+    return static_cast<std::int16_t>(magnitude > MAX_PICK_SIZE ? MAX_PICK_SIZE : magnitude);
+}
+
+// One value of the document extent in interface units.
+template <class F>
+HRESULT ExtentValue(clsMapDocument& self, double* pVal, F pick) {
+    return self.Member(pVal, [&](clsCoreDoc& doc) {
+        Rectangle extent;
+        doc.GetExtent(&extent);
+        *pVal = ToInterfaceUnits(pick(extent));
+        return S_OK;
+    });
+}
+
+}  // namespace
+}  // namespace oadoc
+
+// ---- The object ----
+
+// Releasing the last reference runs in the member frame too.
+clsMapDocument::~clsMapDocument() { clsMemberFrame frame; }
+
+// ---- The document's own properties ----
+
+HRESULT clsMapDocument::get_ID(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = LiveDocumentID(&doc);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_BackgroundColor(std::uint32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.GetBackgroundColor();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_BackgroundColor(std::uint32_t value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetBackgroundColor(value);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_ReadOnlyColor(std::uint32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = static_cast<std::uint32_t>(doc.GetReadOnlyColor());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_ReadOnlyColor(std::uint32_t value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetReadOnlyColor(static_cast<std::int32_t>(value));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_AreaAnnotationProperty(IMapProperty** pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = NewMapProperty(doc.GetAreaAnnotationProperty(), &doc);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::RefreshTapStack() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.RefreshTapStack();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_TapStackProperty(std::int32_t propertySet, IMapProperty** pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        if (clsProperty* property = doc.TapStackProperty(propertySet)) {
+            *pVal = NewMapProperty(property, &doc);
+            return S_OK;
+        }
+        // A MapProperty that holds nothing: its members answer E_FAIL.
+        static clsProperty none;
+        *pVal = NewMapProperty(&none);
+        DetachRenderService(*pVal);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_TrueArcs(VARIANT_BOOL* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToVariantBool(doc.UseTrueArcs());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_TrueArcs(VARIANT_BOOL value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetUseTrueArcs(value != 0);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_ExplodeDXFBlocks(VARIANT_BOOL* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToVariantBool(doc.GetExplodeDXFBlocks());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_ExplodeDXFBlocks(VARIANT_BOOL value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetExplodeDXFBlocks(value != 0);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_TestPolygonInternals(VARIANT_BOOL* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToVariantBool(doc.GetTestPolygonInternals());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_TestPolygonInternals(VARIANT_BOOL value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetTestPolygonInternals(value != 0);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_TestPolygonInteriors(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc&) {
+        *pVal = PolygonInteriorMode;
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_TestPolygonInteriors(std::int32_t value) {
+    return Member([&](clsCoreDoc&) {
+        PolygonInteriorMode = value;
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_Left(double* pVal) {
+    return oadoc::ExtentValue(*this, pVal, [](const Rectangle& r) { return r.MinX(); });
+}
+
+HRESULT clsMapDocument::get_Bottom(double* pVal) {
+    return oadoc::ExtentValue(*this, pVal, [](const Rectangle& r) { return r.MinY(); });
+}
+
+HRESULT clsMapDocument::get_Width(double* pVal) {
+    return oadoc::ExtentValue(*this, pVal, [](const Rectangle& r) { return r.Width(); });
+}
+
+HRESULT clsMapDocument::get_Height(double* pVal) {
+    return oadoc::ExtentValue(*this, pVal, [](const Rectangle& r) { return r.Height(); });
+}
+
+HRESULT clsMapDocument::get_MapUnits(double* pVal) {
+    return Member(pVal, [&](clsCoreDoc&) {
+        *pVal = GetUnitFactor();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_MapUnits(double value) {
+    return Member([&](clsCoreDoc&) {
+        // A factor of 0 would make every coordinate 0 and every result a division by 0; one
+        // that is no number or does not fit 32 bits has no whole value to keep.
+        constexpr double LIMIT = 2147483648.0;
+        if (!(value > -LIMIT && value < LIMIT)) return com::E_INVALIDARG;
+        const double whole = std::trunc(value);
+        if (whole == 0.0) return com::E_INVALIDARG;
+        SetUnitFactor(whole);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_FontUnits(double* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.GetFontUnits();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_FontUnits(double value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetFontUnits(value);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_HitSize(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.GetHitSize();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_HitSize(std::int32_t value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetHitSize(oadoc::PickSize(value));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_SnapSize(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.GetSnapSize();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_SnapSize(std::int32_t value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetSnapSize(oadoc::PickSize(value));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_Compression(std::int16_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = static_cast<std::int16_t>(doc.GetCompression());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_Compression(std::int16_t value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetCompression(value);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_Updatable(VARIANT_BOOL* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToVariantBool(!doc.IsReadOnly());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_ReadOnly(VARIANT_BOOL* pVal) {
+    // No write-check object can be attached to a document here: the flag alone answers.
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToVariantBool(doc.IsReadOnly());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_Undo(IUndoManager** pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = NewUndoManager(&doc.GetUndoManager(), nullptr);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::TapAt(double X, double Y, double Z, VARIANT TapSize, std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        double size = -1.0;
+        if (!VariantIsMissing(TapSize)) {
+            com::Variant number;
+            if (FAILED(com::VariantChangeType(&number, &TapSize, 0, com::VT_R8))) return E_FAIL;
+            size = number.dblVal;
+        }
+        const double side = size == -1.0 ? oadoc::DEFAULT_TAP_SIZE : size * GetUnitFactor();
+        const clsDPoint point(ToCoreUnits(X), ToCoreUnits(Y), ToCoreUnits(Z), DEFAULT_PRECISION);
+        *pVal = doc.TapAt(point, clsDSize(side, side));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_TapCount(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.TapCount();
+        return S_OK;
+    });
+}
+
+// ---- The member table ----
+
+namespace oadoc {
+namespace {
+
+clsMapDocument& Self(void* self) { return *static_cast<clsMapDocument*>(self); }
+
+// A result or argument of the given automation type, from or to the member's C++ type.
+template <com::VARTYPE Vt, class T>
+void Store(const Call& c, T value) {
+    if constexpr (Vt == com::VT_BOOL) {
+        c.return_bool(value != 0);
+    } else if constexpr (Vt == com::VT_I2) {
+        c.result->vt = com::VT_I2;
+        c.result->iVal = value;
+    } else if constexpr (Vt == com::VT_I4) {
+        c.return_i4(static_cast<std::int32_t>(value));  // colours keep their bits
+    } else if constexpr (Vt == com::VT_R8) {
+        c.return_r8(value);
+    } else if constexpr (Vt == com::VT_DISPATCH) {
+        // An object: the member's reference goes to the caller.
+        c.result->vt = Vt;
+        c.result->pdispVal = value;
+    } else {
+        c.result->vt = Vt;
+        c.result->punkVal = value;
+    }
+}
+
+template <com::VARTYPE Vt>
+auto Read(const Call& c, UINT i) {
+    if constexpr (Vt == com::VT_BOOL) return c.arg(i).boolVal;
+    else if constexpr (Vt == com::VT_I2) return c.i2(i);
+    else if constexpr (Vt == com::VT_I4) return c.i4(i);
+    else if constexpr (Vt == com::VT_R8) return c.r8(i);
+    else if constexpr (Vt == com::VT_VARIANT) return c.arg(i);
+    else return c.arg(i).punkVal;
+}
+
+template <class M>
+struct MemberType;
+template <class T>
+struct MemberType<HRESULT (clsMapDocument::*)(T*)> {
+    using Out = T;
+};
+template <class T>
+struct MemberType<HRESULT (clsMapDocument::*)(T)> {
+    using In = T;
+};
+
+// A get (or method) whose one parameter is its result.
+template <auto Get, com::VARTYPE Vt>
+HRESULT Gives(void* s, const Call& c) {
+    typename MemberType<decltype(Get)>::Out value{};
+    const HRESULT hr = (Self(s).*Get)(&value);
+    if (SUCCEEDED(hr)) Store<Vt>(c, value);
+    else if constexpr (std::is_pointer_v<decltype(value)>)
+        if (value) value->Release();
+    return hr;
+}
+
+// A put (or method) of one argument.
+template <auto Put, com::VARTYPE Vt>
+HRESULT Takes(void* s, const Call& c) {
+    using In = typename MemberType<decltype(Put)>::In;
+    return (Self(s).*Put)(static_cast<In>(Read<Vt>(c, 0)));
+}
+
+// A method of one argument and a result.
+template <auto Method, com::VARTYPE InVt, com::VARTYPE OutVt, class In, class Out>
+HRESULT TakesGives(void* s, const Call& c) {
+    Out value{};
+    const HRESULT hr = (Self(s).*Method)(static_cast<In>(Read<InVt>(c, 0)), &value);
+    if (SUCCEEDED(hr)) Store<OutVt>(c, value);
+    else if constexpr (std::is_pointer_v<Out>)
+        if (value) value->Release();
+    return hr;
+}
+
+HRESULT Plain(void* s, const Call&) { return Self(s).RefreshTapStack(); }
+
+constexpr ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
+constexpr ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
+constexpr ParamDesc kRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kRetDispatch[] = {{"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kLong[] = {{"newVal", com::VT_I4}};
+constexpr ParamDesc kShort[] = {{"newVal", com::VT_I2}};
+constexpr ParamDesc kBool[] = {{"newVal", com::VT_BOOL}};
+constexpr ParamDesc kDouble[] = {{"newVal", com::VT_R8}};
+constexpr ParamDesc kPropertySet[] = {{"PropertySet", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kTapAt[] = {{"X", com::VT_R8},
+                                {"Y", com::VT_R8},
+                                {"Z", com::VT_R8},
+                                {"TapSize", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kIndexPoint[] = {{"Index", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kFilter[] = {{"filter", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                 {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kCircle[] = {
+    {"NumberOfTaps", com::VT_I4}, {"Radius", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kPolygon[] = {{"Polygon", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kPoints[] = {{"Points", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kMode[] = {{"Mode", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+
+using D = clsMapDocument;
+constexpr auto GET = com::INVOKE_PROPERTYGET;
+constexpr auto PUT = com::INVOKE_PROPERTYPUT;
+constexpr auto FUNC = com::INVOKE_FUNC;
+constexpr auto AUTO = com::DISPID_AUTO;
+
+constexpr Member kMembers[] = {
+    {"ID", AUTO, GET, kRetLong, &Gives<&D::get_ID, com::VT_I4>},
+    {"BackgroundColor", AUTO, GET, kRetLong, &Gives<&D::get_BackgroundColor, com::VT_I4>},
+    {"BackgroundColor", AUTO, PUT, kLong, &Takes<&D::put_BackgroundColor, com::VT_I4>},
+    {"ReadOnlyColor", AUTO, GET, kRetLong, &Gives<&D::get_ReadOnlyColor, com::VT_I4>},
+    {"ReadOnlyColor", AUTO, PUT, kLong, &Takes<&D::put_ReadOnlyColor, com::VT_I4>},
+    {"AreaAnnotationProperty", AUTO, GET, kRetUnknown, &Gives<&D::get_AreaAnnotationProperty, com::VT_UNKNOWN>},
+    {"RefreshTapStack", AUTO, FUNC, {}, &Plain},
+    {"TapStackProperty", AUTO, GET, kPropertySet,
+     &TakesGives<&D::get_TapStackProperty, com::VT_I4, com::VT_UNKNOWN, std::int32_t, IMapProperty*>},
+    {"TrueArcs", AUTO, GET, kRetBool, &Gives<&D::get_TrueArcs, com::VT_BOOL>},
+    {"TrueArcs", AUTO, PUT, kBool, &Takes<&D::put_TrueArcs, com::VT_BOOL>},
+    {"ExplodeDXFBlocks", AUTO, GET, kRetBool, &Gives<&D::get_ExplodeDXFBlocks, com::VT_BOOL>},
+    {"ExplodeDXFBlocks", AUTO, PUT, kBool, &Takes<&D::put_ExplodeDXFBlocks, com::VT_BOOL>},
+    {"TestPolygonInternals", AUTO, GET, kRetBool, &Gives<&D::get_TestPolygonInternals, com::VT_BOOL>},
+    {"TestPolygonInternals", AUTO, PUT, kBool, &Takes<&D::put_TestPolygonInternals, com::VT_BOOL>},
+    {"TestPolygonInteriors", AUTO, GET, kRetLong, &Gives<&D::get_TestPolygonInteriors, com::VT_I4>},
+    {"TestPolygonInteriors", AUTO, PUT, kLong, &Takes<&D::put_TestPolygonInteriors, com::VT_I4>},
+    {"Left", AUTO, GET, kRetDouble, &Gives<&D::get_Left, com::VT_R8>},
+    {"Bottom", AUTO, GET, kRetDouble, &Gives<&D::get_Bottom, com::VT_R8>},
+    {"Width", AUTO, GET, kRetDouble, &Gives<&D::get_Width, com::VT_R8>},
+    {"Height", AUTO, GET, kRetDouble, &Gives<&D::get_Height, com::VT_R8>},
+    {"MapUnits", AUTO, GET, kRetDouble, &Gives<&D::get_MapUnits, com::VT_R8>},
+    {"MapUnits", AUTO, PUT, kDouble, &Takes<&D::put_MapUnits, com::VT_R8>},
+    {"FontUnits", AUTO, GET, kRetDouble, &Gives<&D::get_FontUnits, com::VT_R8>},
+    {"FontUnits", AUTO, PUT, kDouble, &Takes<&D::put_FontUnits, com::VT_R8>},
+    {"HitSize", AUTO, GET, kRetLong, &Gives<&D::get_HitSize, com::VT_I4>},
+    {"HitSize", AUTO, PUT, kLong, &Takes<&D::put_HitSize, com::VT_I4>},
+    {"SnapSize", AUTO, GET, kRetLong, &Gives<&D::get_SnapSize, com::VT_I4>},
+    {"SnapSize", AUTO, PUT, kLong, &Takes<&D::put_SnapSize, com::VT_I4>},
+    {"Compression", AUTO, GET, kRetShort, &Gives<&D::get_Compression, com::VT_I2>},
+    {"Compression", AUTO, PUT, kShort, &Takes<&D::put_Compression, com::VT_I2>},
+    {"Updatable", AUTO, GET, kRetBool, &Gives<&D::get_Updatable, com::VT_BOOL>},
+    {"ReadOnly", AUTO, GET, kRetBool, &Gives<&D::get_ReadOnly, com::VT_BOOL>},
+    {"Undo", AUTO, GET, kRetDispatch, &Gives<&D::get_Undo, com::VT_DISPATCH>},
+    {"TapAt", AUTO, FUNC, kTapAt,
+     [](void* s, const Call& c) {
+         std::int32_t value = 0;
+         const HRESULT hr = Self(s).TapAt(c.r8(0), c.r8(1), c.r8(2), c.arg(3), &value);
+         if (SUCCEEDED(hr)) c.return_i4(value);
+         return hr;
+     }},
+    {"TapCount", AUTO, GET, kRetLong, &Gives<&D::get_TapCount, com::VT_I4>},
+
+    {"TapsClear", AUTO, FUNC, kRetLong, &Gives<&D::TapsClear, com::VT_I4>},
+    {"TapsClearLast", AUTO, FUNC, kRetLong, &Gives<&D::TapsClearLast, com::VT_I4>},
+    {"TapsReverse", AUTO, FUNC, kRetLong, &Gives<&D::TapsReverse, com::VT_I4>},
+    {"TapsRetrieve", AUTO, FUNC, kIndexPoint,
+     &TakesGives<&D::TapsRetrieve, com::VT_I4, com::VT_UNKNOWN, std::int32_t, IMapPoint*>},
+    {"TapsLeft", AUTO, FUNC, kRetDouble, &Gives<&D::TapsLeft, com::VT_R8>},
+    {"TapsBottom", AUTO, FUNC, kRetDouble, &Gives<&D::TapsBottom, com::VT_R8>},
+    {"TapsWidth", AUTO, FUNC, kRetDouble, &Gives<&D::TapsWidth, com::VT_R8>},
+    {"TapsHeight", AUTO, FUNC, kRetDouble, &Gives<&D::TapsHeight, com::VT_R8>},
+    {"TapsGetHitRectangle", AUTO, FUNC, kIndexPoint,
+     &TakesGives<&D::TapsGetHitRectangle, com::VT_I4, com::VT_UNKNOWN, std::int32_t, IMapRectangle*>},
+    {"TapsToPolyline", AUTO, FUNC, kRetLong, &Gives<&D::TapsToPolyline, com::VT_I4>},
+    {"TapsToCurve", AUTO, FUNC, kFilter,
+     &TakesGives<&D::TapsToCurve, com::VT_VARIANT, com::VT_I4, com::VARIANT, std::int32_t>},
+    {"TapsToCircle", AUTO, FUNC, kCircle,
+     [](void* s, const Call& c) {
+         std::int32_t value = 0;
+         const HRESULT hr = Self(s).TapsToCircle(c.i4(0), c.r8(1), &value);
+         if (SUCCEEDED(hr)) c.return_i4(value);
+         return hr;
+     }},
+    {"TapsToNTPolygon", AUTO, FUNC, kRetLong, &Gives<&D::TapsToNTPolygon, com::VT_I4>},
+    {"TapsToNTPolygonRing", AUTO, FUNC, kPolygon,
+     &TakesGives<&D::TapsToNTPolygonRing, com::VT_UNKNOWN, com::VT_I4, IUnknown*, std::int32_t>},
+    {"PointsToNTPolygon", AUTO, FUNC, kPoints,
+     &TakesGives<&D::PointsToNTPolygon, com::VT_UNKNOWN, com::VT_I4, IUnknown*, std::int32_t>},
+    {"TapsToArc", AUTO, FUNC, kRetLong, &Gives<&D::TapsToArc, com::VT_I4>},
+    {"TapsToMapPoints", AUTO, FUNC, kRetUnknown, &Gives<&D::TapsToMapPoints, com::VT_UNKNOWN>},
+    {"TapsSelectionReflect", AUTO, FUNC, kRetLong, &Gives<&D::TapsSelectionReflect, com::VT_I4>},
+    {"TapsSelect", AUTO, FUNC, kMode, &TakesGives<&D::TapsSelect, com::VT_I4, com::VT_I4, std::int32_t, std::int32_t>},
+    {"TapSnappingModes", AUTO, GET, kRetLong, &Gives<&D::get_TapSnappingModes, com::VT_I4>},
+    {"TapSnappingModes", AUTO, PUT, kLong, &Takes<&D::put_TapSnappingModes, com::VT_I4>},
+};
+
+// The type-library description is the member table's own names, kinds and parameters.
+template <std::size_t N>
+constexpr std::array<com::FuncDesc, N> Describe(const Member (&members)[N]) {
+    std::array<com::FuncDesc, N> out{};
+    for (std::size_t i = 0; i < N; ++i)
+        out[i] = {members[i].name, members[i].id, members[i].kind, members[i].params};
+    return out;
+}
+
+constexpr auto kFuncs = Describe(kMembers);
+
+}  // namespace
+}  // namespace oadoc
+
+// The interface's description in the engine's type library.
+const com::InterfaceDesc kIMapDocumentDesc{"IMapDocument", IID_IMapDocument, com::InterfaceKind::Dual, oadoc::kFuncs};
+const com::ImplDesc kMapDocumentFaces[] = {{&kIMapDocumentDesc, com::IMPLTYPEFLAG_FDEFAULT}};
+// Not creatable: MapDocuments come from IMapView.Document only.
+const com::CoClassDesc kMapDocumentClassDesc{"MapDocument", CLSID_MapDocument, false, kMapDocumentFaces};
+const clsOrbelCoreEntry kIMapDocumentEntry(kIMapDocumentDesc, &clsMapDocument::member_table);
+const clsOrbelCoreEntry kMapDocumentClassEntry(kMapDocumentClassDesc);
+
+const com::MemberTable& clsMapDocument::member_table() {
+    static const com::MemberTable table(oadoc::kMembers, &kIMapDocumentDesc);
+    return table;
+}
+
+// ---- Makers, the live documents and the obsolete-call box ----
+
+IMapDocument* NewMapDocument(clsCoreDoc* doc) { return NewLinkedObject<clsMapDocument>(doc); }
+
+clsCoreDoc* MapDocumentTarget(IUnknown* object) {
+    clsMapDocument* found = ObjectOfClass<clsMapDocument>(object);
+    return found ? found->GetTarget() : nullptr;
+}
+
+std::int32_t LiveDocumentID(clsCoreDoc* doc) {
+    if (!doc) return 0;
+    struct Entry {
+        clsWeakLink<clsCoreDoc> document;
+        std::int32_t id;
+    };
+    // Numbers count up and skip those in use, so a deleted document's number is not given to
+    // the next one until the count wraps.
+    static std::vector<Entry> live;
+    static std::int32_t last = 0;
+    std::erase_if(live, [](const Entry& entry) { return !entry.document; });
+    for (const Entry& entry : live)
+        if (entry.document.Get() == doc) return entry.id;
+    auto inUse = [](std::int32_t id) {
+        return std::any_of(live.begin(), live.end(), [id](const Entry& entry) { return entry.id == id; });
+    };
+    do {
+        last = last == std::numeric_limits<std::int32_t>::max() ? 1 : last + 1;
+    } while (inUse(last));
+    live.push_back({clsWeakLink<clsCoreDoc>(doc), last});
+    return last;
+}
+
+void WarnObsoleteCall(const char* text) {
+    if (ReadProfileInt("Debug", "ObsoleteWarnings", 1) == 0) return;
+    platform::ui::messageBox(text ? text : "", "ORBEL GIS", platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
+}

@@ -1,11 +1,23 @@
-// The automation document's process-wide values. So far the polygon interior test mode:
-// whether a hit query counts a tap inside a polygon as a hit. Every hit query takes the
-// mode when it is built; the document property TestPolygonInteriors reads and writes it.
+// The automation document: MapDocument, the published face of one core document, with the
+// process-wide values its members keep (the polygon interior test mode here, the interface
+// unit factor in OAPOINT) and the warning the obsolete members show.
+//
+// A MapDocument is made by IMapView.Document, one new object per read. It does not keep its
+// document alive: once the document is deleted every member answers "Invalid object"
+// (0x80040200 with error information), as does an object made without a document.
 #pragma once
 
 #include <cstdint>
 
 #include "core/export.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/variant.h"
+
+class clsCoreDoc;
+struct IMapPoint;
+struct IMapProperty;
+struct IMapRectangle;
+struct IUndoManager;
 
 enum PolygonInteriorModes : std::int32_t {
     piNever = 1,
@@ -13,5 +25,103 @@ enum PolygonInteriorModes : std::int32_t {
     piIfSolid = 3,
 };
 
-// Shared by every document; piIfSolid at start. A put stores any value without a check.
+// Shared by every document; piIfSolid at start. Every hit query takes the mode when it is
+// built. A put stores any value without a check.
 extern ORBEL_API std::int32_t PolygonInteriorMode;
+
+inline constexpr CLSID CLSID_MapDocument{0x453A89FF, 0xA256, 0x4F94, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
+inline constexpr IID IID_IMapDocument{0x3D111D6E, 0xBF4E, 0x8456, {0xA4, 0x24, 0x44, 0xE6, 0x1E, 0xB1, 0x32, 0x5D}};
+
+// The members so far, in the published slot order. Colours (OLE_COLOR) are 0x00BBGGRR.
+// Coordinates and lengths are interface units: internal units divided by the unit factor;
+// 1e308 (no value) crosses unscaled.
+struct IMapDocument : IDispatch {
+    // The document's number, the same for every MapDocument over it while it lives.
+    virtual HRESULT get_ID(std::int32_t* pVal) = 0;
+    // Puts of either colour make the views redraw.
+    virtual HRESULT get_BackgroundColor(std::uint32_t* pVal) = 0;
+    virtual HRESULT put_BackgroundColor(std::uint32_t value) = 0;
+    virtual HRESULT get_ReadOnlyColor(std::uint32_t* pVal) = 0;
+    virtual HRESULT put_ReadOnlyColor(std::uint32_t value) = 0;
+    virtual HRESULT get_AreaAnnotationProperty(IMapProperty** pVal) = 0;
+    virtual HRESULT RefreshTapStack() = 0;
+    // For a property set the taps have no property for, the MapProperty holds none.
+    virtual HRESULT get_TapStackProperty(std::int32_t propertySet, IMapProperty** pVal) = 0;
+    virtual HRESULT get_TrueArcs(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_TrueArcs(VARIANT_BOOL value) = 0;
+    virtual HRESULT get_ExplodeDXFBlocks(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_ExplodeDXFBlocks(VARIANT_BOOL value) = 0;
+    virtual HRESULT get_TestPolygonInternals(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_TestPolygonInternals(VARIANT_BOOL value) = 0;
+    // The process-wide PolygonInteriorMode.
+    virtual HRESULT get_TestPolygonInteriors(std::int32_t* pVal) = 0;
+    virtual HRESULT put_TestPolygonInteriors(std::int32_t value) = 0;
+    // The document extent (area 1's sheet bounds); 1e308 where it has no value.
+    virtual HRESULT get_Left(double* pVal) = 0;
+    virtual HRESULT get_Bottom(double* pVal) = 0;
+    virtual HRESULT get_Width(double* pVal) = 0;
+    virtual HRESULT get_Height(double* pVal) = 0;
+    // The interface unit factor. A put truncates toward zero; one that truncates to 0 is
+    // refused with E_INVALIDARG and changes nothing.
+    virtual HRESULT get_MapUnits(double* pVal) = 0;
+    virtual HRESULT put_MapUnits(double value) = 0;
+    virtual HRESULT get_FontUnits(double* pVal) = 0;
+    virtual HRESULT put_FontUnits(double value) = 0;
+    // Pixels; a put stores the absolute value, at most 1024.
+    virtual HRESULT get_HitSize(std::int32_t* pVal) = 0;
+    virtual HRESULT put_HitSize(std::int32_t value) = 0;
+    virtual HRESULT get_SnapSize(std::int32_t* pVal) = 0;
+    virtual HRESULT put_SnapSize(std::int32_t value) = 0;
+    virtual HRESULT get_Compression(std::int16_t* pVal) = 0;
+    virtual HRESULT put_Compression(std::int16_t value) = 0;
+    virtual HRESULT get_Updatable(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT get_ReadOnly(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT get_Undo(IUndoManager** pVal) = 0;
+    // Pushes a tap: 0, or -1 (nothing pushed) when X or Y has no value. Without TapSize (or
+    // with -1) the tap is 20000 internal units square whatever the factor; E_FAIL when
+    // TapSize is no number.
+    virtual HRESULT TapAt(double X, double Y, double Z, VARIANT TapSize, std::int32_t* pVal) = 0;
+    virtual HRESULT get_TapCount(std::int32_t* pVal) = 0;
+
+    // Taps and features from taps (OADOC_TAPS.cpp). Status codes come back in pVal with S_OK.
+    virtual HRESULT TapsClear(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsClearLast(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsReverse(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsRetrieve(std::int32_t Index, IMapPoint** pVal) = 0;
+    virtual HRESULT TapsLeft(double* pVal) = 0;
+    virtual HRESULT TapsBottom(double* pVal) = 0;
+    virtual HRESULT TapsWidth(double* pVal) = 0;
+    virtual HRESULT TapsHeight(double* pVal) = 0;
+    virtual HRESULT TapsGetHitRectangle(std::int32_t Index, IMapRectangle** pVal) = 0;
+    virtual HRESULT TapsToPolyline(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsToCurve(VARIANT filter, std::int32_t* pVal) = 0;
+    virtual HRESULT TapsToCircle(std::int32_t NumberOfTaps, double Radius, std::int32_t* pVal) = 0;
+    virtual HRESULT TapsToNTPolygon(std::int32_t* pVal) = 0;
+    // Polygon: a feature of this engine (an IMapFeature).
+    virtual HRESULT TapsToNTPolygonRing(IUnknown* Polygon, std::int32_t* pVal) = 0;
+    // Points: a MapPoints collection of this engine.
+    virtual HRESULT PointsToNTPolygon(IUnknown* Points, std::int32_t* pVal) = 0;
+    virtual HRESULT TapsToArc(std::int32_t* pVal) = 0;
+    // A MapPoints collection (IMapPoints).
+    virtual HRESULT TapsToMapPoints(IUnknown** pVal) = 0;
+    virtual HRESULT TapsSelectionReflect(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsSelect(std::int32_t Mode, std::int32_t* pVal) = 0;
+    virtual HRESULT get_TapSnappingModes(std::int32_t* pVal) = 0;
+    virtual HRESULT put_TapSnappingModes(std::int32_t value) = 0;
+};
+
+// A new MapDocument over the document (not owned; null makes one that answers "Invalid
+// object"), one reference for the caller; null when none can be made.
+ORBEL_API IMapDocument* NewMapDocument(clsCoreDoc* doc);
+// The document behind a MapDocument made here; null for any other object and once the
+// document is deleted.
+ORBEL_API clsCoreDoc* MapDocumentTarget(IUnknown* object);
+
+// The number IMapDocument.ID gives for the document: positive, unique among the live
+// documents and the same while the document lives; 0 for none.
+ORBEL_API std::int32_t LiveDocumentID(clsCoreDoc* doc);
+
+// The box of an obsolete member: [Debug] ObsoleteWarnings of the current document's settings
+// file, read on each call (default 1); when not 0 the text is shown with the caption
+// "ORBEL GIS", an exclamation icon and OK, and the caller goes on.
+ORBEL_API void WarnObsoleteCall(const char* text);

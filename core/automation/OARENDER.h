@@ -10,8 +10,10 @@
 
 #include "core/export.h"
 #include "platform/com/com.h"
+#include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
+class clsCoreDoc;
 class clsCoreView;
 class clsProperty;
 class clsTransform;
@@ -59,10 +61,14 @@ struct IMapProperty : IUnknown {
     virtual HRESULT put_Visible(VARIANT_BOOL value) = 0;
 };
 
-// The published face of a core view; the members so far.
-struct IMapView : IUnknown {
+struct IMapDocument;
+
+// The published face of a core view; the members so far. Dual: hosts reach it late-bound.
+struct IMapView : platform::com::IDispatch {
     // The view's identity: the same number for every MapView of that view.
     virtual HRESULT get_ID(std::int32_t* value) = 0;
+    // A new MapDocument over the view's document on each read; null and S_OK without one.
+    virtual HRESULT get_Document(IMapDocument** value) = 0;
 };
 
 // Implemented by user objects. Device contexts and point arrays pass as handles: the
@@ -79,7 +85,9 @@ struct IMapSelfRender2 : IUnknown {
 // null for a null transform.
 ORBEL_API IMapTransform* NewMapTransform(const clsTransform* transform, double scale);
 // A MapProperty over the property (not owned), one reference; null for a null property.
-ORBEL_API IMapProperty* NewMapProperty(clsProperty* property);
+// With an owner (the document that holds the property) its members answer E_FAIL once the
+// owner is deleted.
+ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner = nullptr);
 // A MapView over the core view (not owned; null until set), one reference.
 ORBEL_API IMapView* NewMapView(clsCoreView* view = nullptr);
 // Binds a MapView made here to the view; false for any other object.

@@ -1345,6 +1345,10 @@ public:
     std::int16_t GetHitSize() const { return m_nHitSize; }
     std::int16_t GetSnapSize() const { return m_nSnapSize; }
     double GetFontUnits() const { return m_dFontUnits; }
+    // Stored as given (the automation document limits hit and snap sizes first).
+    void SetHitSize(std::int16_t pixels) { m_nHitSize = pixels; }
+    void SetSnapSize(std::int16_t pixels) { m_nSnapSize = pixels; }
+    void SetFontUnits(double units) { m_dFontUnits = units; }
     std::int32_t GetSelectionMode() const { return m_nSelectionMode; }
     // Steps the selection mode 0 -> 1 -> 2 -> 0 (a mode outside them starts again at 0).
     void CycleSelectionMode() {

@@ -28,6 +28,7 @@
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/automation.h"
 #include "platform/com/bstr.h"
+#include "platform/com/late.h"
 #include "platform/com/persist.h"
 #include "platform/com/runtime.h"
 #include "platform/gdi/dc.h"
@@ -72,10 +73,11 @@ TEST(ViewControlIdentity, EventInterfaceHas43EventsByReferenceButOperationType) 
     EXPECT_TRUE(com::member_table_differences(clsViewControl::member_table(), OrbelViewInterface()).empty());
     const com::TypeLibDesc& lib = GetCoreTypeLibrary();
     EXPECT_EQ(lib.libid, LIBID_OrbelView);
-    ASSERT_EQ(lib.coclasses.size(), 1u);
-    EXPECT_EQ(lib.coclasses[0].clsid, CLSID_OrbelView);
-    EXPECT_EQ(com::default_interface(lib.coclasses[0], true), &OrbelViewEventsInterface());
-    EXPECT_EQ(com::default_interface(lib.coclasses[0], false), &OrbelViewInterface());
+    // The library also holds the automation classes; the control is the one with events.
+    const com::CoClassDesc* control = com::find_coclass(lib, CLSID_OrbelView);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(com::default_interface(*control, true), &OrbelViewEventsInterface());
+    EXPECT_EQ(com::default_interface(*control, false), &OrbelViewInterface());
 }
 
 class ViewControl : public ControlTest {};
@@ -290,6 +292,33 @@ TEST_F(ViewControl, PicturesFailWithoutTheirViewAndForOtherTypes) {
     EXPECT_EQ(control->get_Picture(Variant(std::int16_t{2}), &picture), com::E_FAIL);
     EXPECT_FALSE(picture);
     view->Release();
+}
+
+TEST_F(ViewControl, HostsReachTheDocumentLateBoundThroughTheView) {
+    auto control = NewControl();
+    com::IDispatch* face = nullptr;
+    ASSERT_EQ(control->QueryInterface(com::IID_IDispatch, reinterpret_cast<void**>(&face)), com::S_OK);
+    const com::Late host(Ptr<com::IDispatch>::adopt(face));
+    const com::Late view(host.get("View"));
+    ASSERT_TRUE(view);
+    const com::Late document(view.get("Document"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document.call("TapAt", {Variant(1.0), Variant(2.0), Variant(0.0)}).lVal, 0);
+    EXPECT_EQ(com::Late(view.get("Document")).get("TapCount").lVal, 1);
+    EXPECT_EQ(GetCoreApp()->GetDoc()->TapCount(), 1);
+
+    // The control lets its view and document go; what the host kept answers as detached.
+    com::BSTR empty = com::bstr_from_utf8("");
+    EXPECT_EQ(control->put_FileName(empty), com::S_OK);
+    com::SysFreeString(empty);
+    ASSERT_FALSE(control->GetCoreView());
+    EXPECT_THROW(view.get("Document"), com::ComError);
+    try {
+        document.get("TapCount");
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), "Invalid object");
+    }
 }
 
 // ---- persistence ----

@@ -1,0 +1,91 @@
+// The MapDocument class, shared by the files of OADOC: OADOC.cpp (the object, its member
+// table and the document's own properties) and OADOC_TAPS.cpp (the tap members).
+#pragma once
+
+#include "core/automation/OABASE.h"
+#include "core/automation/OADOC.h"
+
+class clsMapDocument final
+    : public clsLinkedObject<clsMapDocument, IMapDocument, IID_IMapDocument, CLSID_MapDocument, clsCoreDoc> {
+public:
+    ~clsMapDocument() override;
+    static const platform::com::MemberTable& member_table();
+
+    // Every member's frame: runs body(clsCoreDoc&) and answers what it answers; without a
+    // live document it answers "Invalid object" and runs nothing.
+    template <class F>
+    HRESULT Member(F&& body) {
+        clsMemberFrame frame;
+        clsCoreDoc* doc = GetTarget();
+        if (!doc) return InvalidObject();
+        return body(*doc);
+    }
+    // The same for a member with one result: E_POINTER for a null one.
+    template <class T, class F>
+    HRESULT Member(T* out, F&& body) {
+        return Member([&](clsCoreDoc& doc) -> HRESULT {
+            if (!out) return platform::com::E_POINTER;
+            return body(doc);
+        });
+    }
+
+    // ---- The document's own properties (OADOC.cpp) ----
+    HRESULT get_ID(std::int32_t* pVal) override;
+    HRESULT get_BackgroundColor(std::uint32_t* pVal) override;
+    HRESULT put_BackgroundColor(std::uint32_t value) override;
+    HRESULT get_ReadOnlyColor(std::uint32_t* pVal) override;
+    HRESULT put_ReadOnlyColor(std::uint32_t value) override;
+    HRESULT get_AreaAnnotationProperty(IMapProperty** pVal) override;
+    HRESULT RefreshTapStack() override;
+    HRESULT get_TapStackProperty(std::int32_t propertySet, IMapProperty** pVal) override;
+    HRESULT get_TrueArcs(VARIANT_BOOL* pVal) override;
+    HRESULT put_TrueArcs(VARIANT_BOOL value) override;
+    HRESULT get_ExplodeDXFBlocks(VARIANT_BOOL* pVal) override;
+    HRESULT put_ExplodeDXFBlocks(VARIANT_BOOL value) override;
+    HRESULT get_TestPolygonInternals(VARIANT_BOOL* pVal) override;
+    HRESULT put_TestPolygonInternals(VARIANT_BOOL value) override;
+    HRESULT get_TestPolygonInteriors(std::int32_t* pVal) override;
+    HRESULT put_TestPolygonInteriors(std::int32_t value) override;
+    HRESULT get_Left(double* pVal) override;
+    HRESULT get_Bottom(double* pVal) override;
+    HRESULT get_Width(double* pVal) override;
+    HRESULT get_Height(double* pVal) override;
+    HRESULT get_MapUnits(double* pVal) override;
+    HRESULT put_MapUnits(double value) override;
+    HRESULT get_FontUnits(double* pVal) override;
+    HRESULT put_FontUnits(double value) override;
+    HRESULT get_HitSize(std::int32_t* pVal) override;
+    HRESULT put_HitSize(std::int32_t value) override;
+    HRESULT get_SnapSize(std::int32_t* pVal) override;
+    HRESULT put_SnapSize(std::int32_t value) override;
+    HRESULT get_Compression(std::int16_t* pVal) override;
+    HRESULT put_Compression(std::int16_t value) override;
+    HRESULT get_Updatable(VARIANT_BOOL* pVal) override;
+    HRESULT get_ReadOnly(VARIANT_BOOL* pVal) override;
+    HRESULT get_Undo(IUndoManager** pVal) override;
+    HRESULT TapAt(double X, double Y, double Z, VARIANT TapSize, std::int32_t* pVal) override;
+    HRESULT get_TapCount(std::int32_t* pVal) override;
+
+    // ---- Taps and features from taps (OADOC_TAPS.cpp) ----
+    HRESULT TapsClear(std::int32_t* pVal) override;
+    HRESULT TapsClearLast(std::int32_t* pVal) override;
+    HRESULT TapsReverse(std::int32_t* pVal) override;
+    HRESULT TapsRetrieve(std::int32_t Index, IMapPoint** pVal) override;
+    HRESULT TapsLeft(double* pVal) override;
+    HRESULT TapsBottom(double* pVal) override;
+    HRESULT TapsWidth(double* pVal) override;
+    HRESULT TapsHeight(double* pVal) override;
+    HRESULT TapsGetHitRectangle(std::int32_t Index, IMapRectangle** pVal) override;
+    HRESULT TapsToPolyline(std::int32_t* pVal) override;
+    HRESULT TapsToCurve(VARIANT filter, std::int32_t* pVal) override;
+    HRESULT TapsToCircle(std::int32_t NumberOfTaps, double Radius, std::int32_t* pVal) override;
+    HRESULT TapsToNTPolygon(std::int32_t* pVal) override;
+    HRESULT TapsToNTPolygonRing(IUnknown* Polygon, std::int32_t* pVal) override;
+    HRESULT PointsToNTPolygon(IUnknown* Points, std::int32_t* pVal) override;
+    HRESULT TapsToArc(std::int32_t* pVal) override;
+    HRESULT TapsToMapPoints(IUnknown** pVal) override;
+    HRESULT TapsSelectionReflect(std::int32_t* pVal) override;
+    HRESULT TapsSelect(std::int32_t Mode, std::int32_t* pVal) override;
+    HRESULT get_TapSnappingModes(std::int32_t* pVal) override;
+    HRESULT put_TapSnappingModes(std::int32_t value) override;
+};
