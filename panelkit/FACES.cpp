@@ -1,11 +1,15 @@
 #include "panelkit/FACES.h"
 
+#include <cmath>
 #include <mutex>
 #include <vector>
 
 #include "platform/com/bstr.h"
+#include "platform/forms/control.h"
 #include "platform/forms/hosted.h"
 #include "platform/forms/object.h"
+#include "platform/ole/font.h"
+#include "platform/vb/error.h"
 #include "platform/win/loop.h"
 
 namespace panelkit {
@@ -195,6 +199,42 @@ void releaseLater(std::shared_ptr<void> form) {
     auto pending = std::make_shared<Pending>();
     pending->form = std::move(form);
     win::MessageLoop::post([pending] { pending->form.reset(); });
+}
+
+com::Ptr<com::IDispatch> fontObjectOf(const forms::Control& c) {
+    const std::u16string face = com::utf16_from_utf8(c.FontName());
+    com::FONTDESC desc;
+    desc.lpstrName = face.c_str();
+    desc.cySize.int64 = static_cast<std::int64_t>(std::llround(c.FontSize() * 10000));
+    desc.sWeight = c.FontBold() ? 700 : 400;
+    desc.fItalic = c.FontItalic();
+    desc.fUnderline = c.FontUnderline();
+    desc.fStrikethrough = c.FontStrikethru();
+    com::Ptr<com::IDispatch> font;
+    if (FAILED(com::OleCreateFontIndirect(&desc, com::IID_IFontDisp, font.put_void()))) vb::raise(vb::err::OutOfMemory);
+    return font;
+}
+
+void takeFont(forms::Control& c, com::IDispatch* font) {
+    if (!font) vb::raise(vb::err::ObjectNotSet);
+    const auto f = com::Ptr<com::IFont>::query(font, com::IID_IFont);
+    if (!f) vb::raise(vb::err::TypeMismatch);
+    com::BSTR name = nullptr;
+    com::CY size{};
+    std::int32_t bold = 0, italic = 0, underline = 0, strike = 0;
+    f->get_Name(&name);
+    f->get_Size(&size);
+    f->get_Bold(&bold);
+    f->get_Italic(&italic);
+    f->get_Underline(&underline);
+    f->get_Strikethrough(&strike);
+    c.setFontName(com::bstr_to_utf8(name));
+    com::SysFreeString(name);
+    if (size.int64 > 0) c.setFontSize(static_cast<double>(size.int64) / 10000);
+    c.setFontBold(bold != 0);
+    c.setFontItalic(italic != 0);
+    c.setFontUnderline(underline != 0);
+    c.setFontStrikethru(strike != 0);
 }
 
 forms::Object* formsObjectBehind(com::IUnknown* face) {

@@ -1,5 +1,6 @@
 #include "panelkit/OBLABEL.h"
 
+#include "panelkit/FACES.h"
 #include "panelkit/OBTOOLBAR_LAYOUT.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connpt.h"
@@ -262,44 +263,10 @@ void ObLabel::Enabled(bool e) {
     PropertyChanged("Enabled");
 }
 
-platform::com::Ptr<platform::com::IDispatch> ObLabel::Font() const {
-    namespace com = platform::com;
-    const auto& label = labelForRead();
-    const std::u16string face = com::utf16_from_utf8(label.FontName());
-    com::FONTDESC desc;
-    desc.lpstrName = face.c_str();
-    desc.cySize.int64 = static_cast<std::int64_t>(std::llround(label.FontSize() * 10000));
-    desc.sWeight = label.FontBold() ? 700 : 400;
-    desc.fItalic = label.FontItalic();
-    desc.fUnderline = label.FontUnderline();
-    desc.fStrikethrough = label.FontStrikethru();
-    com::Ptr<com::IDispatch> font;
-    if (FAILED(com::OleCreateFontIndirect(&desc, com::IID_IFontDisp, font.put_void()))) vb::raise(vb::err::OutOfMemory);
-    return font;
-}
+platform::com::Ptr<platform::com::IDispatch> ObLabel::Font() const { return fontObjectOf(labelForRead()); }
 
 void ObLabel::Font(platform::com::IDispatch* font) {
-    namespace com = platform::com;
-    if (!font) vb::raise(vb::err::ObjectNotSet);
-    const auto f = com::Ptr<com::IFont>::query(font, com::IID_IFont);
-    if (!f) vb::raise(vb::err::TypeMismatch);
-    com::BSTR name = nullptr;
-    com::CY size{};
-    std::int32_t bold = 0, italic = 0, underline = 0, strike = 0;
-    f->get_Name(&name);
-    f->get_Size(&size);
-    f->get_Bold(&bold);
-    f->get_Italic(&italic);
-    f->get_Underline(&underline);
-    f->get_Strikethrough(&strike);
-    auto& label = Label1();
-    label.setFontName(com::bstr_to_utf8(name));
-    com::SysFreeString(name);
-    if (size.int64 > 0) label.setFontSize(static_cast<double>(size.int64) / 10000);
-    label.setFontBold(bold != 0);
-    label.setFontItalic(italic != 0);
-    label.setFontUnderline(underline != 0);
-    label.setFontStrikethru(strike != 0);
+    takeFont(Label1(), font);
     PropertyChanged("Font");
 }
 
