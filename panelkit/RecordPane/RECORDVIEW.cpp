@@ -327,9 +327,7 @@ bool RecordView::hidden(const dao::Field& field) const {
 
 // ---- refresh ----
 
-Variant RecordView::lookup(dao::Database& db, const dao::Recordset& rs, const dao::Field& field, bool& attempted) {
-    attempted = true;
-    const Variant value = field.value();
+Variant RecordView::lookup(dao::Database& db, const dao::Recordset& rs, const dao::Field& field, const Variant& value) {
     Query q;
     bool query = false;
     if (!vb::Trim(mapTable_).empty()) {
@@ -368,36 +366,33 @@ void RecordView::Refresh() {
     if (!lookupDatabase_.empty())
         db = dao::Engine::instance().open(lookupDatabase_, dao::OpenFlags{.exclusive = false, .read_only = true});
     bool attempted = false;
-    try {
-        auto fields = rs.fields();
-        const int count = fields.count();
-        for (int i = 0; i < count; ++i) {
-            const dao::Field field = fields.at(i);
-            if (hidden(field)) continue;
-            forms::PackageItem& item = items.Add(0, "", field.name());
-            Variant value;
-            if (!db) {
-                value = field.value();
-            } else if (attempted) {
-                // Past the first lookup a failure only costs the field its looked-up text.
-                try {
-                    value = lookup(*db, rs, field, attempted);
-                } catch (const vb::VbError&) {
-                    try {
-                        value = field.value();
-                    } catch (const vb::VbError&) {
-                        value = Variant::null();
-                    }
-                }
-            } else {
-                value = lookup(*db, rs, field, attempted);
-            }
-            item.setSubItems(1, isNull(value) ? std::string("<not set>") : vb::CStr(value));
-        }
-    } catch (const vb::VbError& e) {
+    const auto fail = [&](const vb::VbError& e) {
         if (db) db->close();
         vb::MsgBox(e.description(), 0);
-        return;
+    };
+    int count = 0;
+    try {
+        count = rs.fields().count();
+    } catch (const vb::VbError& e) {
+        return fail(e);
+    }
+    for (int i = 0; i < count; ++i) {
+        forms::PackageItem* item = nullptr;
+        Variant value = Variant::null();
+        try {
+            const dao::Field field = rs.fields().at(i);
+            if (hidden(field)) continue;
+            item = &items.Add(0, "", field.name());
+            value = field.value();
+            if (db) {
+                attempted = true;
+                value = lookup(*db, rs, field, value);
+            }
+        } catch (const vb::VbError& e) {
+            // From the first lookup on, a failure only costs the field its looked-up text.
+            if (!attempted) return fail(e);
+        }
+        if (item) item->setSubItems(1, isNull(value) ? std::string("<not set>") : vb::CStr(value));
     }
     if (db) db->close();
 }

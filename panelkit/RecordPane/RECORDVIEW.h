@@ -137,8 +137,9 @@ protected:
 private:
     void parseHideFields();
     bool hidden(const dao::Field& field) const;
-    // The text a lookup found for the field, or its own value marked as the rules say.
-    com::Variant lookup(dao::Database& db, const dao::Recordset& rs, const dao::Field& field, bool& attempted);
+    // The text a lookup found for the field, or its own value marked as not found.
+    com::Variant lookup(dao::Database& db, const dao::Recordset& rs, const dao::Field& field,
+                        const com::Variant& value);
     void fire(RecordViewEvent id, com::EventArgs* args);
 
     forms::Form& form_;

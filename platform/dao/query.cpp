@@ -77,6 +77,10 @@ sqlite3* reader_of(DatabaseState& db) {
             raise(err::CannotOpenFile, kDatabase, db.name);
         sqlite3_extended_result_codes(conn->db, 1);
         sqlite3_busy_timeout(conn->db, 2000);
+        // A name in double quotes stays a name: SQLite would otherwise take an unknown one
+        // for a text.
+        sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         exec(conn->db, "PRAGMA query_only = 1", kDatabase);
         db.reader = std::move(conn);
     }

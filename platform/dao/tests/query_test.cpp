@@ -128,6 +128,8 @@ TEST(DaoSnapshot, RefusesAnythingButOneReadOnlySelect) {
         {"SELECT * FROM Items", 1, 3001},
         {"SELECT * FROM Nowhere", 0, 3078},
         {"SELECT Missing FROM Items", 0, 3061},
+        // A bracketed name that is no column is no text either.
+        {"SELECT [Missing] FROM Items", 0, 3061},
         {"SELECT * FROM Items WHERE Name = 'open", 0, 3075},
         {"SELECT * FROM [Items", 0, 3075},
         {"SELECT * FROM Items WHERE", 0, 3075},
