@@ -1,9 +1,5 @@
 #include "panelkit/RecordPane/RECORDVIEW.h"
 
-#include <QEvent>
-#include <QMouseEvent>
-#include <QWidget>
-
 #include <utility>
 
 #include "panelkit/FACES.h"
@@ -108,40 +104,6 @@ Query fromTemplate(const std::string& sql, const std::string& table, const std::
     return q;
 }
 
-// The mouse on the control's own surface, where the list does not cover it. The surface
-// never takes the focus, so keys reach the list only.
-class SurfaceInput : public QObject {
-public:
-    SurfaceInput(RecordView& view, QObject* parent) : QObject(parent), view_(view) {}
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != view_.widget()) return false;
-        switch (e->type()) {
-        case QEvent::MouseButtonPress: mouse(view_.MouseDown, evMouseDown, e); break;
-        case QEvent::MouseMove: mouse(view_.MouseMove, evMouseMove, e); break;
-        case QEvent::MouseButtonRelease:
-            mouse(view_.MouseUp, evMouseUp, e);
-            view_.raiseClick(view_.Click, evClick);
-            break;
-        default: break;
-        }
-        return false;
-    }
-
-private:
-    void mouse(const forms::Event<std::int16_t, std::int16_t, float, float>& ev, RecordViewEvent id, QEvent* e) {
-        const auto& m = *static_cast<QMouseEvent*>(e);
-        const auto b = m.buttons() | m.button();
-        const std::int16_t button = b & Qt::LeftButton ? 1 : b & Qt::RightButton ? 2 : 0;
-        const auto mods = m.modifiers();
-        const auto shift = static_cast<std::int16_t>((mods & Qt::ShiftModifier ? 1 : 0) |
-                                                     (mods & Qt::ControlModifier ? 2 : 0) |
-                                                     (mods & Qt::AltModifier ? 4 : 0));
-        view_.raiseMouse(ev, id, button, shift, static_cast<float>(m.position().x() * forms::kTwipsPerPixel),
-                         static_cast<float>(m.position().y() * forms::kTwipsPerPixel));
-    }
-    RecordView& view_;
-};
-
 }  // namespace
 
 std::string Token(std::string& a, const std::string& t) {
@@ -174,7 +136,6 @@ forms::ListView& RecordView::list() {
         list_->MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) {
             raiseMouse(MouseMove, evMouseMove, b, s, x, y);
         };
-        if (QWidget* w = widget()) w->installEventFilter(new SurfaceInput(*this, w));
         resize();
     }
     return *list_;
@@ -399,11 +360,18 @@ void RecordView::Refresh() {
 
 // ---- events ----
 
-void RecordView::setVisible(bool v) {
-    const bool was = Visible();
-    UserControl::setVisible(v);
-    if (was && !v) raiseClick(Hide, evHide);
+void RecordView::UserControl_MouseDown(std::int16_t b, std::int16_t s, float x, float y) {
+    raiseMouse(MouseDown, evMouseDown, b, s, x, y);
 }
+void RecordView::UserControl_MouseMove(std::int16_t b, std::int16_t s, float x, float y) {
+    raiseMouse(MouseMove, evMouseMove, b, s, x, y);
+}
+void RecordView::UserControl_MouseUp(std::int16_t b, std::int16_t s, float x, float y) {
+    raiseMouse(MouseUp, evMouseUp, b, s, x, y);
+}
+void RecordView::UserControl_Click() { raiseClick(Click, evClick); }
+void RecordView::UserControl_DblClick() { raiseClick(DblClick, evDblClick); }
+void RecordView::UserControl_Hide() { raiseClick(Hide, evHide); }
 
 void RecordView::fire(RecordViewEvent id, com::EventArgs* args) {
     ++firing_;

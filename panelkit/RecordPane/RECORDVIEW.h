@@ -110,7 +110,6 @@ public:
     forms::ListView& list();
     void resize();
     void columnClick(forms::PackageItem& column);
-    void setVisible(bool v) override;
 
     forms::Event<> Click, Hide, DblClick;
     forms::Event<std::int16_t&, std::int16_t> KeyDown, KeyUp;
@@ -120,7 +119,7 @@ public:
     void setEventPoint(com::ConnectionPoint* point) { events_ = point; }
     bool firing() const { return firing_ > 0; }
 
-    // Raised by the control's own surface and by the list (the input filter calls these).
+    // Each event to the C++ handler, then to the sinks.
     void raiseClick(const forms::Event<>& e, RecordViewEvent id);
     void raiseKey(const forms::Event<std::int16_t&, std::int16_t>& e, RecordViewEvent id, std::int16_t& code,
                   std::int16_t shift);
@@ -133,6 +132,13 @@ protected:
     void UserControl_InitProperties() override;
     void UserControl_ReadProperties(const forms::PropertyBag& bag) override;
     void UserControl_WriteProperties(forms::PropertyBag& bag) override;
+    // The control's own surface: its events of the same names. Keys reach the list only.
+    void UserControl_MouseDown(std::int16_t b, std::int16_t s, float x, float y) override;
+    void UserControl_MouseMove(std::int16_t b, std::int16_t s, float x, float y) override;
+    void UserControl_MouseUp(std::int16_t b, std::int16_t s, float x, float y) override;
+    void UserControl_Click() override;
+    void UserControl_DblClick() override;
+    void UserControl_Hide() override;
 
 private:
     void parseHideFields();

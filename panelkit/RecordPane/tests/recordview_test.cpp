@@ -450,8 +450,14 @@ TEST_F(RecordViewTest, ListInputBecomesTheControlsEvents) {
     mouse(QEvent::MouseButtonDblClick);
     QKeyEvent k(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
     QCoreApplication::sendEvent(view->list().treeWidget(), &k);
+    // The control's own surface, where the list does not cover it.
+    view->Click = [&] { log.push_back("Click"); };
+    view->MouseUp = [&](std::int16_t b, std::int16_t, float, float) { log.push_back("MouseUp " + std::to_string(b)); };
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(1, 1), view->widget()->mapToGlobal(QPointF(1, 1)),
+                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->widget(), &up);
     view->setVisible(false);
-    EXPECT_EQ(log, (formstest::Log{"MouseMove 60", "DblClick", "KeyPress 113", "Hide"}));
+    EXPECT_EQ(log, (formstest::Log{"MouseMove 60", "DblClick", "KeyPress 113", "MouseUp 1", "Click", "Hide"}));
 }
 
 // ---- the control made by its ProgID ----
