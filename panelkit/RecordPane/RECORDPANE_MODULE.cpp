@@ -3,6 +3,7 @@
 #include "panelkit/FACES.h"
 #include "panelkit/RecordPane/RECORDVIEW.h"
 #include "panelkit/RecordPane/RECORDVIEW_MEMBERS.h"
+#include "phrasebook/DISPATCH.h"
 #include "platform/com/factory.h"
 #include "platform/forms/form.h"
 

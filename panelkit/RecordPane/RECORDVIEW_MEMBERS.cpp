@@ -4,6 +4,7 @@
 
 #include "panelkit/FACES.h"
 #include "panelkit/RecordPane/RECORDVIEW.h"
+#include "phrasebook/DISPATCH.h"
 #include "platform/vb/error.h"
 
 namespace recordpane {

@@ -255,9 +255,9 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind k
     if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
     std::string query(sql);
     // A table's name alone is a snapshot of the whole table.
-    const auto table = find_table(*state_, trim_blanks(sql));
+    const auto table = starts_with_select(sql) ? std::nullopt : find_table(*state_, trim_blanks(sql));
     if (table) query = "SELECT * FROM " + bracketed(*table);
-    else if (find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
+    else if (!starts_with_select(sql) && find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
     int marks = 0;
     const std::string text = sqlite_text(query, marks);
     if (!starts_with_select(text)) raise(err::InvalidOperation, kDatabase);
