@@ -13,6 +13,7 @@
 #include <QApplication>
 
 #include "panelkit/RecordPane/RECORDVIEW.h"
+#include "bench/scratch_folder.h"
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/form.h"
@@ -39,25 +40,11 @@ QApplication& App() {
     return *app;
 }
 
-struct Scratch {
-    Scratch() : path(fs::temp_directory_path() / ("bench_recordview." + std::to_string(::getpid()))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
+const fs::path& folder() { return benchFolder("bench_recordview"); }
 
-const fs::path& folder() {
-    static const Scratch scratch;
-    return scratch.path;
-}
-
-std::string field(int i) { return "F" + std::to_string(i); }
-std::string codeTable(int i) { return "Codes" + std::to_string(i % kCodeTables); }
+std::string numbered(std::string prefix, int i) { return prefix.append(std::to_string(i)); }
+std::string field(int i) { return numbered("F", i); }
+std::string codeTable(int i) { return numbered("Codes", i % kCodeTables); }
 
 // The record file: "Big" with 100 Long fields, one record (field i holds i % kCodes).
 std::string makeRecords() {

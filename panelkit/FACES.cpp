@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/com/bstr.h"
+#include "platform/com/connpt.h"
 #include "platform/forms/control.h"
 #include "platform/forms/hosted.h"
 #include "platform/forms/object.h"
@@ -199,6 +200,54 @@ void releaseLater(std::shared_ptr<void> form) {
     auto pending = std::make_shared<Pending>();
     pending->form = std::move(form);
     win::MessageLoop::post([pending] { pending->form.reset(); });
+}
+
+void EventRaiser::fire(com::DISPID id, com::EventArgs* args) {
+    ++firing_;
+    if (args) events_->fire(id, *args);
+    else events_->fire(id);
+    --firing_;
+}
+
+void EventRaiser::raiseClick(const forms::Event<>& e, std::int16_t index, com::DISPID id) {
+    e.raise(index);
+    if (events_) fire(id, nullptr);
+}
+
+void EventRaiser::raiseKey(const forms::Event<std::int16_t&, std::int16_t>& e, std::int16_t index, com::DISPID id,
+                           std::int16_t& code, std::int16_t shift) {
+    e.raise(index, code, shift);
+    if (events_) {
+        com::EventArgs args;
+        args.i2(&code).value(com::Variant(shift));
+        fire(id, &args);
+    }
+}
+
+void EventRaiser::raiseKeyPress(const forms::Event<std::int16_t&>& e, std::int16_t index, com::DISPID id,
+                                std::int16_t& ascii) {
+    e.raise(index, ascii);
+    if (events_) {
+        com::EventArgs args;
+        args.i2(&ascii);
+        fire(id, &args);
+    }
+}
+
+void EventRaiser::raiseMouse(const forms::Event<std::int16_t, std::int16_t, float, float>& e, std::int16_t index,
+                             com::DISPID id, std::int16_t button, std::int16_t shift, float x, float y) {
+    e.raise(index, button, shift, x, y);
+    if (events_) {
+        const auto single = [](float v) {
+            com::Variant r;
+            r.vt = com::VT_R4;
+            r.fltVal = v;
+            return r;
+        };
+        com::EventArgs args;
+        args.value(com::Variant(button)).value(com::Variant(shift)).value(single(x)).value(single(y));
+        fire(id, &args);
+    }
 }
 
 com::Ptr<com::IDispatch> fontObjectOf(const forms::Control& c) {

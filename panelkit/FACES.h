@@ -16,10 +16,10 @@
 #include "platform/com/enumvariant.h"
 #include "platform/com/object.h"
 #include "platform/com/typelib.h"
+#include "platform/forms/object.h"
 
 namespace platform::forms {
 class Control;
-class Object;
 }
 
 namespace panelkit {
@@ -191,6 +191,38 @@ inline std::int16_t i2Ref(const com::Call& c, com::UINT i) { return phrasebook::
 inline void setI2Ref(const com::Call& c, com::UINT i, std::int16_t v) {
     if (c.arg(i).vt == (com::VT_BYREF | com::VT_I2) && c.arg(i).piVal) *c.arg(i).piVal = v;
 }
+
+// The events of a control made by its class, as its late-bound clients hear them: each one
+// reaches the C++ handler first, then the sinks of the connection point the face hands over,
+// with the same arguments (the key code and the character by reference, so that what a
+// handler or sink writes there is what the control goes on with).
+class EventRaiser {
+public:
+    // The sinks; none when null.
+    void setEventPoint(com::ConnectionPoint* point) { events_ = point; }
+    // Whether the sinks are being called (one may let go of the control's last reference).
+    bool firing() const { return firing_ > 0; }
+
+protected:
+    void raiseClick(const platform::forms::Event<>& e, std::int16_t index, com::DISPID id);
+    void raiseKey(const platform::forms::Event<std::int16_t&, std::int16_t>& e, std::int16_t index, com::DISPID id,
+                  std::int16_t& code, std::int16_t shift);
+    void raiseKeyPress(const platform::forms::Event<std::int16_t&>& e, std::int16_t index, com::DISPID id,
+                       std::int16_t& ascii);
+    void raiseMouse(const platform::forms::Event<std::int16_t, std::int16_t, float, float>& e, std::int16_t index,
+                    com::DISPID id, std::int16_t button, std::int16_t shift, float x, float y);
+
+private:
+    void fire(com::DISPID id, com::EventArgs* args);
+    com::ConnectionPoint* events_ = nullptr;
+    int firing_ = 0;
+};
+
+// The parameters of the key and mouse events, as every control's event interface lists them.
+inline constexpr com::ParamDesc kKeyEventParams[] = {{"KeyCode", com::VT_I2, com::PARAM_BYREF}, {"Shift", com::VT_I2}};
+inline constexpr com::ParamDesc kKeyAsciiEventParams[] = {{"KeyAscii", com::VT_I2, com::PARAM_BYREF}};
+inline constexpr com::ParamDesc kMouseEventParams[] = {
+    {"Button", com::VT_I2}, {"Shift", com::VT_I2}, {"X", com::VT_R4}, {"Y", com::VT_R4}};
 
 // A font object of a control's font settings (a copy), and the settings taken from a font
 // object (none 91, not a font 13).

@@ -43,11 +43,9 @@ constexpr com::Member kObProgressBarMembers[] = {
 };
 constexpr auto kObProgressBarFuncs = FuncsOf(kObProgressBarMembers);
 
-// The key code and the character go by reference, as the C++ events give them.
-constexpr com::ParamDesc kKeyParams[] = {{"KeyCode", com::VT_I2, com::PARAM_BYREF}, {"Shift", com::VT_I2}};
-constexpr com::ParamDesc kKeyAsciiParams[] = {{"KeyAscii", com::VT_I2, com::PARAM_BYREF}};
-constexpr com::ParamDesc kMouseParams[] = {
-    {"Button", com::VT_I2}, {"Shift", com::VT_I2}, {"X", com::VT_R4}, {"Y", com::VT_R4}};
+constexpr const auto& kKeyParams = kKeyEventParams;
+constexpr const auto& kKeyAsciiParams = kKeyAsciiEventParams;
+constexpr const auto& kMouseParams = kMouseEventParams;
 constexpr com::FuncDesc kObLabelEvents[] = {
     {"Click", evClick, com::INVOKE_FUNC},
     {"DblClick", evDblClick, com::INVOKE_FUNC},

@@ -4,7 +4,6 @@
 
 #include "panelkit/FACES.h"
 #include "platform/com/bstr.h"
-#include "platform/com/connpt.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
 #include "platform/vb/error.h"
@@ -58,7 +57,9 @@ Query fromTemplate(const std::string& sql, const std::string& table, const std::
     static const std::string kTable = "%Table%", kField = "%Field%", kValue = "%Value%", kQuotedValue = "'%Value%'";
     Query q;
     const std::string valueText = isNull(value) ? std::string() : vb::CStr(value);
-    const auto at = [&](std::size_t i, const std::string& marker) { return sql.compare(i, marker.size(), marker) == 0; };
+    const auto at = [&](std::size_t i, const std::string& marker) {
+        return sql.compare(i, marker.size(), marker) == 0;
+    };
     std::size_t i = 0;
     while (i < sql.size()) {
         if (at(i, kQuotedValue) || at(i, kValue)) {
@@ -131,10 +132,10 @@ forms::ListView& RecordView::list() {
         columns.Add(2, "Value", "Value");
         list_->ColumnClick = [this](forms::PackageItem& column) { columnClick(column); };
         list_->Click = [this] { Refresh(); };
-        list_->DblClick = [this] { raiseClick(DblClick, evDblClick); };
-        list_->KeyPress = [this](std::int16_t& ascii) { raiseKeyPress(ascii); };
+        list_->DblClick = [this] { raiseClick(DblClick, indexOrNone(), evDblClick); };
+        list_->KeyPress = [this](std::int16_t& ascii) { raiseKeyPress(KeyPress, indexOrNone(), evKeyPress, ascii); };
         list_->MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) {
-            raiseMouse(MouseMove, evMouseMove, b, s, x, y);
+            raiseMouse(MouseMove, indexOrNone(), evMouseMove, b, s, x, y);
         };
         resize();
     }
@@ -177,7 +178,9 @@ void RecordView::ForeColor(std::int32_t c) {
     list().setForeColor(c);
     PropertyChanged("ForeColor");
 }
-com::Ptr<com::IDispatch> RecordView::Font() const { return panelkit::fontObjectOf(const_cast<RecordView*>(this)->list()); }
+com::Ptr<com::IDispatch> RecordView::Font() const {
+    return panelkit::fontObjectOf(const_cast<RecordView*>(this)->list());
+}
 void RecordView::Font(com::IDispatch* font) {
     panelkit::takeFont(list(), font);
     PropertyChanged("Font");
@@ -361,64 +364,17 @@ void RecordView::Refresh() {
 // ---- events ----
 
 void RecordView::UserControl_MouseDown(std::int16_t b, std::int16_t s, float x, float y) {
-    raiseMouse(MouseDown, evMouseDown, b, s, x, y);
+    raiseMouse(MouseDown, indexOrNone(), evMouseDown, b, s, x, y);
 }
 void RecordView::UserControl_MouseMove(std::int16_t b, std::int16_t s, float x, float y) {
-    raiseMouse(MouseMove, evMouseMove, b, s, x, y);
+    raiseMouse(MouseMove, indexOrNone(), evMouseMove, b, s, x, y);
 }
 void RecordView::UserControl_MouseUp(std::int16_t b, std::int16_t s, float x, float y) {
-    raiseMouse(MouseUp, evMouseUp, b, s, x, y);
+    raiseMouse(MouseUp, indexOrNone(), evMouseUp, b, s, x, y);
 }
-void RecordView::UserControl_Click() { raiseClick(Click, evClick); }
-void RecordView::UserControl_DblClick() { raiseClick(DblClick, evDblClick); }
-void RecordView::UserControl_Hide() { raiseClick(Hide, evHide); }
-
-void RecordView::fire(RecordViewEvent id, com::EventArgs* args) {
-    ++firing_;
-    if (args) events_->fire(id, *args);
-    else events_->fire(id);
-    --firing_;
-}
-
-void RecordView::raiseClick(const forms::Event<>& e, RecordViewEvent id) {
-    e.raise(indexOrNone());
-    if (events_) fire(id, nullptr);
-}
-
-void RecordView::raiseKey(const forms::Event<std::int16_t&, std::int16_t>& e, RecordViewEvent id, std::int16_t& code,
-                          std::int16_t shift) {
-    e.raise(indexOrNone(), code, shift);
-    if (events_) {
-        com::EventArgs args;
-        args.i2(&code).value(Variant(shift));
-        fire(id, &args);
-    }
-}
-
-void RecordView::raiseKeyPress(std::int16_t& ascii) {
-    KeyPress.raise(indexOrNone(), ascii);
-    if (events_) {
-        com::EventArgs args;
-        args.i2(&ascii);
-        fire(evKeyPress, &args);
-    }
-}
-
-void RecordView::raiseMouse(const forms::Event<std::int16_t, std::int16_t, float, float>& e, RecordViewEvent id,
-                            std::int16_t button, std::int16_t shift, float x, float y) {
-    e.raise(indexOrNone(), button, shift, x, y);
-    if (events_) {
-        const auto single = [](float v) {
-            Variant r;
-            r.vt = com::VT_R4;
-            r.fltVal = v;
-            return r;
-        };
-        com::EventArgs args;
-        args.value(Variant(button)).value(Variant(shift)).value(single(x)).value(single(y));
-        fire(id, &args);
-    }
-}
+void RecordView::UserControl_Click() { raiseClick(Click, indexOrNone(), evClick); }
+void RecordView::UserControl_DblClick() { raiseClick(DblClick, indexOrNone(), evDblClick); }
+void RecordView::UserControl_Hide() { raiseClick(Hide, indexOrNone(), evHide); }
 
 // ---- persistence ----
 

@@ -14,16 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "panelkit/FACES.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/object.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/packages.h"
 #include "platform/forms/usercontrol.h"
-
-namespace platform::com {
-class ConnectionPoint;
-class EventArgs;
-}
 
 namespace recordpane {
 
@@ -40,7 +36,7 @@ enum RecordViewEvent : com::DISPID {
 // `t` in it, gives all of `a` and leaves it empty.
 std::string Token(std::string& a, const std::string& t);
 
-class RecordView : public forms::UserControl {
+class RecordView : public forms::UserControl, public panelkit::EventRaiser {
 public:
     RecordView(forms::Form& form, std::string name, forms::Control* container);
     std::string typeName() const override { return "RecordView"; }
@@ -115,17 +111,8 @@ public:
     forms::Event<std::int16_t&, std::int16_t> KeyDown, KeyUp;
     forms::Event<std::int16_t&> KeyPress;
     forms::Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
-    // The sinks of a late-bound client; each event reaches them after the C++ handler.
-    void setEventPoint(com::ConnectionPoint* point) { events_ = point; }
-    bool firing() const { return firing_ > 0; }
-
-    // Each event to the C++ handler, then to the sinks.
-    void raiseClick(const forms::Event<>& e, RecordViewEvent id);
-    void raiseKey(const forms::Event<std::int16_t&, std::int16_t>& e, RecordViewEvent id, std::int16_t& code,
-                  std::int16_t shift);
-    void raiseKeyPress(std::int16_t& ascii);
-    void raiseMouse(const forms::Event<std::int16_t, std::int16_t, float, float>& e, RecordViewEvent id,
-                    std::int16_t button, std::int16_t shift, float x, float y);
+    // The sinks of a late-bound client are the EventRaiser's: each event reaches them after
+    // the C++ handler.
 
 protected:
     void sizeChanged() override { resize(); }
@@ -146,7 +133,6 @@ private:
     // The text a lookup found for the field, or its own value marked as not found.
     com::Variant lookup(dao::Database& db, const dao::Recordset& rs, const dao::Field& field,
                         const com::Variant& value);
-    void fire(RecordViewEvent id, com::EventArgs* args);
 
     forms::Form& form_;
     forms::ListView* list_ = nullptr;
@@ -163,8 +149,6 @@ private:
     std::int32_t whatsThisHelpId_ = 0;
     com::Ptr<com::IDispatch> mouseIcon_;
     std::int16_t mousePointer_ = 0;
-    com::ConnectionPoint* events_ = nullptr;
-    int firing_ = 0;
 };
 
 }  // namespace recordpane

@@ -84,21 +84,19 @@ constexpr com::Member kRecordViewMembers[] = {
 };
 constexpr auto kRecordViewFuncs = panelkit::FuncsOf(kRecordViewMembers);
 
-// The key code and the character go by reference, as the C++ events give them.
-constexpr com::ParamDesc kKeyParams[] = {{"KeyCode", com::VT_I2, com::PARAM_BYREF}, {"Shift", com::VT_I2}};
-constexpr com::ParamDesc kKeyAsciiParams[] = {{"KeyAscii", com::VT_I2, com::PARAM_BYREF}};
-constexpr com::ParamDesc kMouseParams[] = {
-    {"Button", com::VT_I2}, {"Shift", com::VT_I2}, {"x", com::VT_R4}, {"y", com::VT_R4}};
+using panelkit::kKeyAsciiEventParams;
+using panelkit::kKeyEventParams;
+using panelkit::kMouseEventParams;
 constexpr com::FuncDesc kRecordViewEvents[] = {
     {"Click", evClick, com::INVOKE_FUNC},
     {"Hide", evHide, com::INVOKE_FUNC},
     {"DblClick", evDblClick, com::INVOKE_FUNC},
-    {"KeyDown", evKeyDown, com::INVOKE_FUNC, kKeyParams},
-    {"KeyPress", evKeyPress, com::INVOKE_FUNC, kKeyAsciiParams},
-    {"KeyUp", evKeyUp, com::INVOKE_FUNC, kKeyParams},
-    {"MouseDown", evMouseDown, com::INVOKE_FUNC, kMouseParams},
-    {"MouseMove", evMouseMove, com::INVOKE_FUNC, kMouseParams},
-    {"MouseUp", evMouseUp, com::INVOKE_FUNC, kMouseParams},
+    {"KeyDown", evKeyDown, com::INVOKE_FUNC, kKeyEventParams},
+    {"KeyPress", evKeyPress, com::INVOKE_FUNC, kKeyAsciiEventParams},
+    {"KeyUp", evKeyUp, com::INVOKE_FUNC, kKeyEventParams},
+    {"MouseDown", evMouseDown, com::INVOKE_FUNC, kMouseEventParams},
+    {"MouseMove", evMouseMove, com::INVOKE_FUNC, kMouseEventParams},
+    {"MouseUp", evMouseUp, com::INVOKE_FUNC, kMouseEventParams},
 };
 
 const com::InterfaceDesc RecordViewInterface{"_RecordView", IID__RecordView, com::InterfaceKind::Dual,

@@ -54,24 +54,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* m) override { mouse(&UserControl::UserControl_MouseMove, *m); }
     void mouseReleaseEvent(QMouseEvent* m) override {
         mouse(&UserControl::UserControl_MouseUp, *m);
-        if (!std::exchange(afterDouble_, false)) guarded([&] { control_.UserControl_Click(); });
+        if (!std::exchange(afterDouble_, false)) runGuarded([&] { control_.UserControl_Click(); });
     }
     void mouseDoubleClickEvent(QMouseEvent*) override {
         afterDouble_ = true;
-        guarded([&] { control_.UserControl_DblClick(); });
+        runGuarded([&] { control_.UserControl_DblClick(); });
     }
 
 private:
-    template <class F>
-    void guarded(F&& f) {
-        try {
-            f();
-        } catch (const vb::VbError& e) {
-            reportUncaught(e);
-        }
-    }
     void mouse(void (UserControl::*handler)(std::int16_t, std::int16_t, float, float), const QMouseEvent& m) {
-        guarded([&] {
+        runGuarded([&] {
             (control_.*handler)(detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()),
                                 static_cast<float>(m.position().x() * kTwipsPerPixel),
                                 static_cast<float>(m.position().y() * kTwipsPerPixel));
@@ -89,13 +81,7 @@ UserControl::UserControl(Form& form, std::string name, Control* container)
 void UserControl::setVisible(bool v) {
     const bool was = Visible();
     Control::setVisible(v);
-    if (was && !v) {
-        try {
-            UserControl_Hide();
-        } catch (const vb::VbError& e) {
-            reportUncaught(e);
-        }
-    }
+    if (was && !v) runGuarded([&] { UserControl_Hide(); });
 }
 
 void UserControl::initNew() {

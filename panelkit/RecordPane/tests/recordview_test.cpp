@@ -180,7 +180,8 @@ TEST_F(RecordViewTest, MappingTableLooksUpCodesAndMarksWhatItCannotFind) {
     view->RecordSet(recordOf("Parcels"));
     view->Refresh();
     // Owner and Area have no mapping row: their own values, unmarked. Note is Null and has one.
-    EXPECT_EQ(shown(), (Rows{{"Owner", "Smith"}, {"Area", "12.5"}, {"Code", "Pasture"}, {"Note", "<Null>  <No Match>"}}));
+    EXPECT_EQ(shown(),
+              (Rows{{"Owner", "Smith"}, {"Area", "12.5"}, {"Code", "Pasture"}, {"Note", "<Null>  <No Match>"}}));
     view->RecordSet(recordOf("Roads"));
     view->Refresh();
     EXPECT_EQ(shown(), (Rows{{"Owner", "County"}, {"Area", "3  <No Match>"}}));
@@ -263,14 +264,15 @@ TEST_F(RecordViewTest, HostileNamesAndValuesAreDataNotQueryText) {
     view->Refresh();
     EXPECT_EQ(shown(), (Rows{{"Ke]y'", "found by text"}, {"Num", "found by number"}}));
 
-    // The same through the template, the table's name in brackets and the value bound.
+    // The same through the template, the names in brackets and the value bound. Where
+    // %Table% stands for a value it is a name, of no column: the lookups fail quietly.
     view->LookupMapTable("");
-    view->LookupSQL("SELECT [" + codeColumn.substr(0, 2) + "]]" + codeColumn.substr(3) + "] FROM [" + "Co]]des; DROP TABLE ListMappings;'" +
-                    "] WHERE CodeNum = '%Value%' AND %Field% <> %Table%");
-    // %Table% is a name here: no column of that name, so the lookups fail quietly.
+    view->LookupSQL("SELECT [La]]bel'] FROM [Co]]des; DROP TABLE ListMappings;'] "
+                    "WHERE CodeNum = '%Value%' AND %Field% <> %Table%");
     view->Refresh();
     EXPECT_EQ(shown(), (Rows{{"Ke]y'", "a'b]; DELETE FROM x"}, {"Num", "3"}}));
-    view->LookupSQL("SELECT [La]]bel'] FROM [Co]]des; DROP TABLE ListMappings;'] WHERE CodeNum = '%Value%' AND %Field% <> ''");
+    view->LookupSQL("SELECT [La]]bel'] FROM [Co]]des; DROP TABLE ListMappings;'] "
+                    "WHERE CodeNum = '%Value%' AND %Field% <> ''");
     view->Refresh();
     EXPECT_EQ(shown(), (Rows{{"Ke]y'", "found by text"}, {"Num", "found by number"}}));
 
@@ -283,8 +285,8 @@ TEST_F(RecordViewTest, ATemplateThatIsNoSelectIsRefusedAndChangesNothing) {
     makeLookups();
     view->LookupMapTable("");
     view->RecordSet(recordOf("Parcels"));
-    for (const char* sql : {"DELETE FROM LandUse WHERE CodeNum = %Value%", "SELECT Label FROM LandUse; DROP TABLE LandUse",
-                            "UPDATE LandUse SET Label = %Field%"}) {
+    for (const char* sql : {"DELETE FROM LandUse WHERE CodeNum = %Value%",
+                            "SELECT Label FROM LandUse; DROP TABLE LandUse", "UPDATE LandUse SET Label = %Field%"}) {
         view->LookupSQL(sql);
         view->Refresh();
         EXPECT_EQ(shown(), (Rows{{"Owner", "Smith"}, {"Area", "12.5"}, {"Code", "2"}, {"Note", "<not set>"}})) << sql;
@@ -432,7 +434,9 @@ TEST_F(RecordViewTest, ListInputBecomesTheControlsEvents) {
     formstest::Log log;
     view->DblClick = [&] { log.push_back("DblClick"); };
     view->KeyPress = [&](std::int16_t& a) { log.push_back("KeyPress " + std::to_string(a)); };
-    view->MouseMove = [&](std::int16_t, std::int16_t, float x, float) { log.push_back("MouseMove " + std::to_string(int(x))); };
+    view->MouseMove = [&](std::int16_t, std::int16_t, float x, float) {
+        log.push_back("MouseMove " + std::to_string(int(x)));
+    };
     view->Hide = [&] { log.push_back("Hide"); };
     QWidget* rows = view->list().treeWidget()->viewport();
     const auto mouse = [&](QEvent::Type type) {
