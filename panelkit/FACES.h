@@ -71,6 +71,15 @@ const com::TypeLibDesc& panelkitLibrary();
 // is counted.
 void setFaceModule(com::ModuleState* module);
 
+// The module's faces counted while a static object of it lives (one in each loadable module).
+class FaceModuleScope {
+public:
+    explicit FaceModuleScope(com::ModuleState* module) { setFaceModule(module); }
+    ~FaceModuleScope() { setFaceModule(nullptr); }
+    FaceModuleScope(const FaceModuleScope&) = delete;
+    FaceModuleScope& operator=(const FaceModuleScope&) = delete;
+};
+
 class FaceLock {
 public:
     FaceLock();

@@ -39,9 +39,5 @@ ORB_COM_MODULE(recordpane::kClasses, &recordpane::recordPaneLibrary())
 
 namespace {
 // Faces count as the module's objects while it is loaded.
-struct Lifetime {
-    Lifetime() { panelkit::setFaceModule(&orb_com_module_state); }
-    ~Lifetime() { panelkit::setFaceModule(nullptr); }
-};
-const Lifetime g_Lifetime;
+const panelkit::FaceModuleScope g_Faces(&orb_com_module_state);
 }  // namespace
