@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 
@@ -22,22 +23,7 @@ using platform::com::Variant;
 constexpr int kRecords = 100000;
 constexpr int kPerArea = 1000;
 
-struct Scratch {
-    Scratch() : path(fs::temp_directory_path() / ("bench_dao." + std::to_string(::getpid()))) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
-
-const fs::path& folder() {
-    static const Scratch scratch;
-    return scratch.path;
-}
+const fs::path& folder() { return benchFolder("bench_dao"); }
 
 // A new file with the table "Features" (AreaID, FeatureID, Name) and its two-field index.
 std::string make_file(const std::string& name) {

@@ -1,11 +1,16 @@
 #include "panelkit/FACES.h"
 
+#include <cmath>
 #include <mutex>
 #include <vector>
 
 #include "platform/com/bstr.h"
+#include "platform/com/connpt.h"
+#include "platform/forms/control.h"
 #include "platform/forms/hosted.h"
 #include "platform/forms/object.h"
+#include "platform/ole/font.h"
+#include "platform/vb/error.h"
 #include "platform/win/loop.h"
 
 namespace panelkit {
@@ -195,6 +200,90 @@ void releaseLater(std::shared_ptr<void> form) {
     auto pending = std::make_shared<Pending>();
     pending->form = std::move(form);
     win::MessageLoop::post([pending] { pending->form.reset(); });
+}
+
+void EventRaiser::fire(com::DISPID id, com::EventArgs* args) {
+    ++firing_;
+    if (args) events_->fire(id, *args);
+    else events_->fire(id);
+    --firing_;
+}
+
+void EventRaiser::raiseClick(const forms::Event<>& e, std::int16_t index, com::DISPID id) {
+    e.raise(index);
+    if (events_) fire(id, nullptr);
+}
+
+void EventRaiser::raiseKey(const forms::Event<std::int16_t&, std::int16_t>& e, std::int16_t index, com::DISPID id,
+                           std::int16_t& code, std::int16_t shift) {
+    e.raise(index, code, shift);
+    if (events_) {
+        com::EventArgs args;
+        args.i2(&code).value(com::Variant(shift));
+        fire(id, &args);
+    }
+}
+
+void EventRaiser::raiseKeyPress(const forms::Event<std::int16_t&>& e, std::int16_t index, com::DISPID id,
+                                std::int16_t& ascii) {
+    e.raise(index, ascii);
+    if (events_) {
+        com::EventArgs args;
+        args.i2(&ascii);
+        fire(id, &args);
+    }
+}
+
+void EventRaiser::raiseMouse(const forms::Event<std::int16_t, std::int16_t, float, float>& e, std::int16_t index,
+                             com::DISPID id, std::int16_t button, std::int16_t shift, float x, float y) {
+    e.raise(index, button, shift, x, y);
+    if (events_) {
+        const auto single = [](float v) {
+            com::Variant r;
+            r.vt = com::VT_R4;
+            r.fltVal = v;
+            return r;
+        };
+        com::EventArgs args;
+        args.value(com::Variant(button)).value(com::Variant(shift)).value(single(x)).value(single(y));
+        fire(id, &args);
+    }
+}
+
+com::Ptr<com::IDispatch> fontObjectOf(const forms::Control& c) {
+    const std::u16string face = com::utf16_from_utf8(c.FontName());
+    com::FONTDESC desc;
+    desc.lpstrName = face.c_str();
+    desc.cySize.int64 = static_cast<std::int64_t>(std::llround(c.FontSize() * 10000));
+    desc.sWeight = c.FontBold() ? 700 : 400;
+    desc.fItalic = c.FontItalic();
+    desc.fUnderline = c.FontUnderline();
+    desc.fStrikethrough = c.FontStrikethru();
+    com::Ptr<com::IDispatch> font;
+    if (FAILED(com::OleCreateFontIndirect(&desc, com::IID_IFontDisp, font.put_void()))) vb::raise(vb::err::OutOfMemory);
+    return font;
+}
+
+void takeFont(forms::Control& c, com::IDispatch* font) {
+    if (!font) vb::raise(vb::err::ObjectNotSet);
+    const auto f = com::Ptr<com::IFont>::query(font, com::IID_IFont);
+    if (!f) vb::raise(vb::err::TypeMismatch);
+    com::BSTR name = nullptr;
+    com::CY size{};
+    std::int32_t bold = 0, italic = 0, underline = 0, strike = 0;
+    f->get_Name(&name);
+    f->get_Size(&size);
+    f->get_Bold(&bold);
+    f->get_Italic(&italic);
+    f->get_Underline(&underline);
+    f->get_Strikethrough(&strike);
+    c.setFontName(com::bstr_to_utf8(name));
+    com::SysFreeString(name);
+    if (size.int64 > 0) c.setFontSize(static_cast<double>(size.int64) / 10000);
+    c.setFontBold(bold != 0);
+    c.setFontItalic(italic != 0);
+    c.setFontUnderline(underline != 0);
+    c.setFontStrikethru(strike != 0);
 }
 
 forms::Object* formsObjectBehind(com::IUnknown* face) {

@@ -12,12 +12,14 @@
 
 #include "phrasebook/DISPATCH.h"
 #include "platform/com/automation.h"
+#include "platform/com/connpt.h"
 #include "platform/com/enumvariant.h"
 #include "platform/com/object.h"
 #include "platform/com/typelib.h"
+#include "platform/forms/object.h"
 
 namespace platform::forms {
-class Object;
+class Control;
 }
 
 namespace panelkit {
@@ -68,6 +70,15 @@ const com::TypeLibDesc& panelkitLibrary();
 // under a caller's reference; without a module (the units linked into a program) nothing
 // is counted.
 void setFaceModule(com::ModuleState* module);
+
+// The module's faces counted while a static object of it lives (one in each loadable module).
+class FaceModuleScope {
+public:
+    explicit FaceModuleScope(com::ModuleState* module) { setFaceModule(module); }
+    ~FaceModuleScope() { setFaceModule(nullptr); }
+    FaceModuleScope(const FaceModuleScope&) = delete;
+    FaceModuleScope& operator=(const FaceModuleScope&) = delete;
+};
 
 class FaceLock {
 public:
@@ -189,6 +200,85 @@ inline std::int16_t i2Ref(const com::Call& c, com::UINT i) { return phrasebook::
 inline void setI2Ref(const com::Call& c, com::UINT i, std::int16_t v) {
     if (c.arg(i).vt == (com::VT_BYREF | com::VT_I2) && c.arg(i).piVal) *c.arg(i).piVal = v;
 }
+
+// The events of a control made by its class, as its late-bound clients hear them: each one
+// reaches the C++ handler first, then the sinks of the connection point the face hands over,
+// with the same arguments (the key code and the character by reference, so that what a
+// handler or sink writes there is what the control goes on with).
+class EventRaiser {
+public:
+    // The sinks; none when null.
+    void setEventPoint(com::ConnectionPoint* point) { events_ = point; }
+    // Whether the sinks are being called (one may let go of the control's last reference).
+    bool firing() const { return firing_ > 0; }
+
+protected:
+    void raiseClick(const platform::forms::Event<>& e, std::int16_t index, com::DISPID id);
+    void raiseKey(const platform::forms::Event<std::int16_t&, std::int16_t>& e, std::int16_t index, com::DISPID id,
+                  std::int16_t& code, std::int16_t shift);
+    void raiseKeyPress(const platform::forms::Event<std::int16_t&>& e, std::int16_t index, com::DISPID id,
+                       std::int16_t& ascii);
+    void raiseMouse(const platform::forms::Event<std::int16_t, std::int16_t, float, float>& e, std::int16_t index,
+                    com::DISPID id, std::int16_t button, std::int16_t shift, float x, float y);
+
+private:
+    void fire(com::DISPID id, com::EventArgs* args);
+    com::ConnectionPoint* events_ = nullptr;
+    int firing_ = 0;
+};
+
+// The parameters of the key and mouse events, as every control's event interface lists them.
+inline constexpr com::ParamDesc kKeyEventParams[] = {{"KeyCode", com::VT_I2, com::PARAM_BYREF}, {"Shift", com::VT_I2}};
+inline constexpr com::ParamDesc kKeyAsciiEventParams[] = {{"KeyAscii", com::VT_I2, com::PARAM_BYREF}};
+inline constexpr com::ParamDesc kMouseEventParams[] = {
+    {"Button", com::VT_I2}, {"Shift", com::VT_I2}, {"X", com::VT_R4}, {"Y", com::VT_R4}};
+
+// A font object of a control's font settings (a copy), and the settings taken from a font
+// object (none 91, not a font 13).
+com::Ptr<com::IDispatch> fontObjectOf(const platform::forms::Control& c);
+void takeFont(platform::forms::Control& c, com::IDispatch* font);
+
+// A face of a control made by creating its class: it owns the control's form and is the
+// container of the control's one connection point, for its event interface Events. A
+// control that raises events is handed the point while the face lives.
+template <class C, const com::IID& Iid, const com::CLSID& Clsid, const com::IID& Events>
+class ControlFace final
+    : public Face<ControlFace<C, Iid, Clsid, Events>, Iid, Clsid, com::IConnectionPointContainer> {
+    using Base = Face<ControlFace, Iid, Clsid, com::IConnectionPointContainer>;
+    static constexpr bool kFires = requires(C& c) { c.setEventPoint(nullptr); };
+
+public:
+    ControlFace(C& c, std::shared_ptr<void> form) : control(c), keep(std::move(form)), points_(*this, {Events}) {
+        if constexpr (kFires) control.setEventPoint(&points_[0]);
+    }
+    ~ControlFace() {
+        if constexpr (kFires) {
+            control.setEventPoint(nullptr);
+            // Let go of from inside an event: the control's widgets are still handling it.
+            if (control.firing()) releaseLater(std::move(keep));
+        }
+    }
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {
+            com::chain<ControlFace, Base>(),
+            com::own<ControlFace, com::IConnectionPointContainer>(com::IID_IConnectionPointContainer),
+        };
+        return map;
+    }
+    static void* implementation(ControlFace& f) { return &f.control; }
+    static const com::MemberTable& member_table();
+
+    com::HRESULT FindConnectionPoint(com::REFIID iid, com::IConnectionPoint** out) override {
+        return points_.find(iid, out);
+    }
+    com::HRESULT EnumConnectionPoints(com::IEnumConnectionPoints** out) override { return points_.enumerate(out); }
+
+    C& control;
+    std::shared_ptr<void> keep;
+
+private:
+    com::ConnectionPoints points_;  // gone before the form (and the control) it serves
+};
 
 class Button;
 // An entry's face; none for none.

@@ -1,5 +1,6 @@
 #include "panelkit/OBLABEL.h"
 
+#include "panelkit/FACES.h"
 #include "panelkit/OBTOOLBAR_LAYOUT.h"
 #include "platform/com/bstr.h"
 #include "platform/com/connpt.h"
@@ -175,16 +176,20 @@ void ObLabel::paint() {
 void ObLabel::routeEvents() {
     auto& pic = *picture_;
     auto& label = *label_;
-    pic.Click = [this] { click(Click, evClick); };
-    label.Click = [this] { click(Click, evClick); };
-    pic.DblClick = [this] { click(DblClick, evDblClick); };
-    label.DblClick = [this] { click(DblClick, evDblClick); };
-    pic.KeyDown = [this](std::int16_t& code, std::int16_t shift) { key(KeyDown, evKeyDown, code, shift); };
-    pic.KeyUp = [this](std::int16_t& code, std::int16_t shift) { key(KeyUp, evKeyUp, code, shift); };
-    pic.KeyPress = [this](std::int16_t& ascii) { keyPress(ascii); };
+    pic.Click = [this] { raiseClick(Click, indexOrNone(), evClick); };
+    label.Click = [this] { raiseClick(Click, indexOrNone(), evClick); };
+    pic.DblClick = [this] { raiseClick(DblClick, indexOrNone(), evDblClick); };
+    label.DblClick = [this] { raiseClick(DblClick, indexOrNone(), evDblClick); };
+    pic.KeyDown = [this](std::int16_t& code, std::int16_t shift) {
+        raiseKey(KeyDown, indexOrNone(), evKeyDown, code, shift);
+    };
+    pic.KeyUp = [this](std::int16_t& code, std::int16_t shift) {
+        raiseKey(KeyUp, indexOrNone(), evKeyUp, code, shift);
+    };
+    pic.KeyPress = [this](std::int16_t& ascii) { raiseKeyPress(KeyPress, indexOrNone(), evKeyPress, ascii); };
     pic.MouseDown = [this](std::int16_t b, std::int16_t s, float x, float y) { mouseDown(b, s, x, y); };
     pic.MouseMove = [this](std::int16_t b, std::int16_t s, float x, float y) {
-        mouse(MouseMove, evMouseMove, b, s, x, y);
+        raiseMouse(MouseMove, indexOrNone(), evMouseMove, b, s, x, y);
     };
     pic.MouseUp = [this](std::int16_t b, std::int16_t s, float x, float y) { mouseUp(b, s, x, y); };
     // The caption's twips from its own corner become the picture's pixels.
@@ -198,61 +203,12 @@ void ObLabel::routeEvents() {
     };
     label.MouseMove = [this, inPicture](std::int16_t b, std::int16_t s, float x, float y) {
         const auto [px, py] = inPicture(x, y);
-        mouse(MouseMove, evMouseMove, b, s, px, py);
+        raiseMouse(MouseMove, indexOrNone(), evMouseMove, b, s, px, py);
     };
     label.MouseUp = [this, inPicture](std::int16_t b, std::int16_t s, float x, float y) {
         const auto [px, py] = inPicture(x, y);
         mouseUp(b, s, px, py);
     };
-}
-
-void ObLabel::fire(ObLabelEvent id, com::EventArgs* args) {
-    ++firing_;
-    if (args) events_->fire(id, *args);
-    else events_->fire(id);
-    --firing_;
-}
-
-void ObLabel::click(const forms::Event<>& e, ObLabelEvent id) {
-    e.raise(indexOrNone());
-    if (events_) fire(id, nullptr);
-}
-
-// The key code, like the character below, goes by reference: what a handler or a sink
-// writes there is what the picture box goes on with.
-void ObLabel::key(const forms::Event<std::int16_t&, std::int16_t>& e, ObLabelEvent id, std::int16_t& code,
-                  std::int16_t shift) {
-    e.raise(indexOrNone(), code, shift);
-    if (events_) {
-        com::EventArgs args;
-        args.i2(&code).value(Variant(shift));
-        fire(id, &args);
-    }
-}
-
-void ObLabel::keyPress(std::int16_t& ascii) {
-    KeyPress.raise(indexOrNone(), ascii);
-    if (events_) {
-        com::EventArgs args;
-        args.i2(&ascii);
-        fire(evKeyPress, &args);
-    }
-}
-
-void ObLabel::mouse(const forms::Event<std::int16_t, std::int16_t, float, float>& e, ObLabelEvent id,
-                    std::int16_t button, std::int16_t shift, float x, float y) {
-    e.raise(indexOrNone(), button, shift, x, y);
-    if (events_) {
-        const auto single = [](float v) {
-            Variant r;
-            r.vt = com::VT_R4;
-            r.fltVal = v;
-            return r;
-        };
-        com::EventArgs args;
-        args.value(Variant(button)).value(Variant(shift)).value(single(x)).value(single(y));
-        fire(id, &args);
-    }
 }
 
 bool ObLabel::Enabled() const { return picture_ ? picture_->Enabled() : true; }
@@ -262,44 +218,10 @@ void ObLabel::Enabled(bool e) {
     PropertyChanged("Enabled");
 }
 
-platform::com::Ptr<platform::com::IDispatch> ObLabel::Font() const {
-    namespace com = platform::com;
-    const auto& label = labelForRead();
-    const std::u16string face = com::utf16_from_utf8(label.FontName());
-    com::FONTDESC desc;
-    desc.lpstrName = face.c_str();
-    desc.cySize.int64 = static_cast<std::int64_t>(std::llround(label.FontSize() * 10000));
-    desc.sWeight = label.FontBold() ? 700 : 400;
-    desc.fItalic = label.FontItalic();
-    desc.fUnderline = label.FontUnderline();
-    desc.fStrikethrough = label.FontStrikethru();
-    com::Ptr<com::IDispatch> font;
-    if (FAILED(com::OleCreateFontIndirect(&desc, com::IID_IFontDisp, font.put_void()))) vb::raise(vb::err::OutOfMemory);
-    return font;
-}
+platform::com::Ptr<platform::com::IDispatch> ObLabel::Font() const { return fontObjectOf(labelForRead()); }
 
 void ObLabel::Font(platform::com::IDispatch* font) {
-    namespace com = platform::com;
-    if (!font) vb::raise(vb::err::ObjectNotSet);
-    const auto f = com::Ptr<com::IFont>::query(font, com::IID_IFont);
-    if (!f) vb::raise(vb::err::TypeMismatch);
-    com::BSTR name = nullptr;
-    com::CY size{};
-    std::int32_t bold = 0, italic = 0, underline = 0, strike = 0;
-    f->get_Name(&name);
-    f->get_Size(&size);
-    f->get_Bold(&bold);
-    f->get_Italic(&italic);
-    f->get_Underline(&underline);
-    f->get_Strikethrough(&strike);
-    auto& label = Label1();
-    label.setFontName(com::bstr_to_utf8(name));
-    com::SysFreeString(name);
-    if (size.int64 > 0) label.setFontSize(static_cast<double>(size.int64) / 10000);
-    label.setFontBold(bold != 0);
-    label.setFontItalic(italic != 0);
-    label.setFontUnderline(underline != 0);
-    label.setFontStrikethru(strike != 0);
+    takeFont(Label1(), font);
     PropertyChanged("Font");
 }
 
@@ -351,13 +273,13 @@ void ObLabel::FontUnderline(bool v) {
 void ObLabel::mouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
     pressed_ = true;
     paint();
-    mouse(MouseDown, evMouseDown, button, shift, x, y);
+    raiseMouse(MouseDown, indexOrNone(), evMouseDown, button, shift, x, y);
 }
 
 void ObLabel::mouseUp(std::int16_t button, std::int16_t shift, float x, float y) {
     pressed_ = false;
     paint();
-    mouse(MouseUp, evMouseUp, button, shift, x, y);
+    raiseMouse(MouseUp, indexOrNone(), evMouseUp, button, shift, x, y);
 }
 
 void ObLabel::UserControl_InitProperties() {

@@ -11,6 +11,8 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/usercontrol.h"
 
+#include "panelkit/FACES.h"
+
 namespace platform::com {
 class ConnectionPoint;
 class EventArgs;
@@ -25,7 +27,7 @@ enum ObLabelEvent : platform::com::DISPID {
 
 enum BorderStyles : std::int32_t { bstag = 0, bsShadow = 1, bsFlat = 2, bsIndent = 3 };
 
-class ObLabel : public platform::forms::UserControl {
+class ObLabel : public platform::forms::UserControl, public EventRaiser {
 public:
     ObLabel(platform::forms::Form& form, std::string name, platform::forms::Control* container);
     std::string typeName() const override { return "ObLabel"; }
@@ -81,11 +83,8 @@ public:
     platform::forms::Event<std::int16_t&, std::int16_t> KeyDown, KeyUp;
     platform::forms::Event<std::int16_t&> KeyPress;
     platform::forms::Event<std::int16_t, std::int16_t, float, float> MouseDown, MouseMove, MouseUp;
-    // The sinks of a late-bound client (the face of a label made by its class): each event
-    // reaches them after the C++ handler, with the same arguments. None when null.
-    void setEventPoint(platform::com::ConnectionPoint* point) { events_ = point; }
-    // Whether the sinks are being called (one may let go of the label's last reference).
-    bool firing() const { return firing_ > 0; }
+    // The sinks of a late-bound client (the face of a label made by its class) are the
+    // EventRaiser's.
 
     platform::forms::PictureBox& Picture1();
     platform::forms::Label& Label1();
@@ -102,14 +101,6 @@ protected:
 private:
     bool tagged() const { return borderStyle_ == bstag || borderStyle_ == bsIndent; }
     void routeEvents();
-    // Each event to the C++ handler, then to the sinks.
-    void fire(ObLabelEvent id, platform::com::EventArgs* args);
-    void click(const platform::forms::Event<>& e, ObLabelEvent id);
-    void key(const platform::forms::Event<std::int16_t&, std::int16_t>& e, ObLabelEvent id, std::int16_t& code,
-             std::int16_t shift);
-    void keyPress(std::int16_t& ascii);
-    void mouse(const platform::forms::Event<std::int16_t, std::int16_t, float, float>& e, ObLabelEvent id,
-               std::int16_t button, std::int16_t shift, float x, float y);
     platform::forms::Label& labelForRead() const;
 
     platform::forms::Form& form_;
@@ -117,8 +108,6 @@ private:
     platform::forms::Label* label_ = nullptr;
     std::int32_t tagColor_ = 0, borderStyle_ = bstag;
     bool highlighted_ = false, pressed_ = false;
-    platform::com::ConnectionPoint* events_ = nullptr;
-    int firing_ = 0;
 };
 
 }  // namespace panelkit

@@ -8,48 +8,6 @@ namespace panelkit {
 
 using com::Variant;
 
-// A face of a control made by creating its class: it owns the control's form and is the
-// container of the control's one connection point, for its event interface Events. A
-// control that raises events is handed the point while the face lives.
-template <class C, const com::IID& Iid, const com::CLSID& Clsid, const com::IID& Events>
-class ControlFace final
-    : public Face<ControlFace<C, Iid, Clsid, Events>, Iid, Clsid, com::IConnectionPointContainer> {
-    using Base = Face<ControlFace, Iid, Clsid, com::IConnectionPointContainer>;
-    static constexpr bool kFires = requires(C& c) { c.setEventPoint(nullptr); };
-
-public:
-    ControlFace(C& c, std::shared_ptr<void> form) : control(c), keep(std::move(form)), points_(*this, {Events}) {
-        if constexpr (kFires) control.setEventPoint(&points_[0]);
-    }
-    ~ControlFace() {
-        if constexpr (kFires) {
-            control.setEventPoint(nullptr);
-            // Let go of from inside an event: the control's widgets are still handling it.
-            if (control.firing()) releaseLater(std::move(keep));
-        }
-    }
-    static com::InterfaceMap interface_map() {
-        static const com::InterfaceEntry map[] = {
-            com::chain<ControlFace, Base>(),
-            com::own<ControlFace, com::IConnectionPointContainer>(com::IID_IConnectionPointContainer),
-        };
-        return map;
-    }
-    static void* implementation(ControlFace& f) { return &f.control; }
-    static const com::MemberTable& member_table();
-
-    com::HRESULT FindConnectionPoint(com::REFIID iid, com::IConnectionPoint** out) override {
-        return points_.find(iid, out);
-    }
-    com::HRESULT EnumConnectionPoints(com::IEnumConnectionPoints** out) override { return points_.enumerate(out); }
-
-    C& control;
-    std::shared_ptr<void> keep;
-
-private:
-    com::ConnectionPoints points_;  // gone before the form (and the control) it serves
-};
-
 using ObLabelFace = ControlFace<ObLabel, IID__ObLabel, CLSID_ObLabel, DIID___ObLabel>;
 using ObProgressBarFace = ControlFace<ObProgressBar, IID__ObProgressBar, CLSID_ObProgressBar, DIID___ObProgressBar>;
 
@@ -85,11 +43,9 @@ constexpr com::Member kObProgressBarMembers[] = {
 };
 constexpr auto kObProgressBarFuncs = FuncsOf(kObProgressBarMembers);
 
-// The key code and the character go by reference, as the C++ events give them.
-constexpr com::ParamDesc kKeyParams[] = {{"KeyCode", com::VT_I2, com::PARAM_BYREF}, {"Shift", com::VT_I2}};
-constexpr com::ParamDesc kKeyAsciiParams[] = {{"KeyAscii", com::VT_I2, com::PARAM_BYREF}};
-constexpr com::ParamDesc kMouseParams[] = {
-    {"Button", com::VT_I2}, {"Shift", com::VT_I2}, {"X", com::VT_R4}, {"Y", com::VT_R4}};
+constexpr const auto& kKeyParams = kKeyEventParams;
+constexpr const auto& kKeyAsciiParams = kKeyAsciiEventParams;
+constexpr const auto& kMouseParams = kMouseEventParams;
 constexpr com::FuncDesc kObLabelEvents[] = {
     {"Click", evClick, com::INVOKE_FUNC},
     {"DblClick", evDblClick, com::INVOKE_FUNC},

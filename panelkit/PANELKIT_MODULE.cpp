@@ -53,9 +53,5 @@ ORB_COM_MODULE(panelkit::kClasses, &panelkit::panelkitLibrary())
 
 namespace {
 // Faces count as the module's objects while it is loaded.
-struct Lifetime {
-    Lifetime() { panelkit::setFaceModule(&orb_com_module_state); }
-    ~Lifetime() { panelkit::setFaceModule(nullptr); }
-};
-const Lifetime g_Lifetime;
+const panelkit::FaceModuleScope g_Faces(&orb_com_module_state);
 }  // namespace

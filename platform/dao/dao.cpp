@@ -93,15 +93,7 @@ EngineState& engine_state() {
     raise_sqlite(code, source);
 }
 
-std::string quote(std::string_view name) {
-    std::string out = "\"";
-    for (char c : name) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
+std::string quote(std::string_view name) { return doubled_text(name, '"', '"'); }
 
 bool valid_name(std::string_view name) {
     if (name.empty()) return false;
@@ -125,6 +117,7 @@ void DatabaseState::close() noexcept {
     }
     attachment.reset();
     lock.reset();
+    reader.reset();
     conn.reset();
 }
 

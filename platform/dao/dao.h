@@ -42,6 +42,9 @@ PLATFORM_DAO_API std::string error_text(int number, std::string_view name = {});
 PLATFORM_DAO_API Error make_error(int number, std::string_view name = {},
                                   std::string_view source = "DAO.Database");
 
+// A name as the engine's SQL writes it: in brackets, a "]" inside doubled.
+PLATFORM_DAO_API std::string bracketed(std::string_view name);
+
 // The automation status of an error: 0x800A0000 + number.
 constexpr com::HRESULT to_hresult(int number) {
     return com::make_hresult(0x800A0000u + static_cast<std::uint32_t>(number & 0xFFFF));
@@ -89,6 +92,8 @@ inline constexpr int NoIsam = 3170;                 // "Couldn't find installabl
 inline constexpr int InTransaction = 3246;          // "Operation not supported in transactions."
 inline constexpr int PrimaryExists = 3283;          // "Primary key already exists."
 inline constexpr int NullField = 3314;              // "Field '|' can't contain a null value."
+inline constexpr int TextAfterStatement = 3142;     // "Characters found after end of SQL statement."
+inline constexpr int InvalidOperation = 3219;       // "Invalid operation."
 }  // namespace err
 
 // ---------------------------------------------------------------------------------------
@@ -235,12 +240,24 @@ public:
 
     TableList tables();
 
-    enum class Kind : int { Table = 1 };
+    enum class Kind : int { Table = 1, Snapshot = 4 };
     enum Options : int { None = 0, ReadOnlyOption = 4 };
     // A table-type recordset on a table found by name, case-blind (3011 when missing),
-    // positioned on its first record. Only the table type is built (others are 3001).
+    // positioned on its first record. A snapshot of a table's name or of a query (below).
+    // Dynasets and forward-only recordsets are not built (3001).
     std::unique_ptr<Recordset> open_recordset(std::string_view table, Kind kind = Kind::Table,
                                               int options = None);
+    // A snapshot: a read-only copy of what one SELECT gives, made at once, positioned on its
+    // first row. Each "?" outside literals and brackets takes the next parameter, bound as
+    // a value (never spliced into the text). The text is the engine's SQL as far as this
+    // layer knows it: [names] (a "]" inside doubled), 'text' and "text" literals, one
+    // statement with an optional ";" at its end. It runs on a read-only connection of its
+    // own to this database's file alone, so it sees the file's committed tables and nothing
+    // of other files. Refused: anything but a read-only SELECT 3219, text after the
+    // statement 3142, fewer parameters than marks 3061 (more 3001), a missing table 3078, a
+    // missing column 3061, other faults of the text 3075.
+    std::unique_ptr<Recordset> open_recordset(std::string_view sql, Kind kind, int options,
+                                              std::span<const Variant> parameters);
 
 private:
     friend class Workspace;
@@ -324,6 +341,8 @@ public:
     const std::string& name() const;
     FieldType type() const;
     int size() const;
+    // The table the field's values come from ("" for a computed column of a query).
+    const std::string& source_table() const;
     // 3021 without a current record; VT_NULL for a Null. During AddNew the pending value.
     Variant value() const;
     // Only during AddNew (else 3020); the value is converted to the field's type (3421 when
@@ -355,14 +374,16 @@ enum class Compare { Equal, GreaterEqual, Greater, LessEqual, Less };
 PLATFORM_DAO_API Compare parse_compare(std::string_view text);
 
 // A table-type recordset: live on its table, walked in the order of the current index (or
-// the stored order without one). Each move queries the table afresh by key and row.
+// the stored order without one). Each move queries the table afresh by key and row. A
+// snapshot holds its rows and walks them in the order the query gave; it has no index
+// (set_index and seek 3251) and is read-only.
 class PLATFORM_DAO_API Recordset {
 public:
     ~Recordset();
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    // The table's name as defined.
+    // The table's name as defined; for a snapshot of a query the query's text as given.
     const std::string& name() const;
     bool read_only() const;
 

@@ -39,6 +39,8 @@ const char* error_table_text(int number);
 [[noreturn]] void raise_step(sqlite3* db, std::string_view source);
 // A quoted identifier: double quotes around, inner ones doubled.
 std::string quote(std::string_view name);
+// The text between `open` and `close`, each `close` inside doubled.
+std::string doubled_text(std::string_view text, char open, char close);
 // The text without the blanks around it.
 inline std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -138,6 +140,7 @@ struct DatabaseState {
     std::string key;                          // canonical path
     std::map<std::string, std::string> links; // own connections: link → attached alias
     int next_link = 1;
+    std::shared_ptr<Connection> reader;       // queries' read-only connection to the file alone
 
     ~DatabaseState() { close(); }
     void close() noexcept;
@@ -155,6 +158,8 @@ public:
         int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &s_, nullptr);
         if (rc != SQLITE_OK) raise_sqlite(sqlite3_extended_errcode(db), source);
     }
+    // Takes a statement prepared elsewhere.
+    Stmt(sqlite3* db, sqlite3_stmt* prepared, std::string_view source) : db_(db), s_(prepared), source_(source) {}
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     ~Stmt() { sqlite3_finalize(s_); }
@@ -221,6 +226,8 @@ struct IndexInfo {
 };
 
 std::vector<ColumnInfo> read_columns(const DatabaseState& db, const std::string& table);
+// A column as its declared type names it (an unknown type by SQLite's affinity rules).
+ColumnInfo column_from_declared(std::string name, std::string_view declared);
 // The columns of a table or view in a schema of a connection, without the catalogue's marks.
 std::vector<ColumnInfo> columns_in(sqlite3* db, const std::string& schema, const std::string& table);
 std::vector<std::string> table_names(const DatabaseState& db);
@@ -267,6 +274,14 @@ void atomically(sqlite3* db, std::string_view source, F&& body) {
 }
 std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table);
 std::optional<std::string> find_table(const DatabaseState& db, std::string_view name);
+
+// The engine's SQL of a query as SQLite's: [names] become quoted identifiers, "text" a
+// literal in single quotes, the ";" that may end the statement goes (3142 when anything but
+// blanks follows it). `marks` is the number of "?" parameters. 3075 for an open literal.
+std::string sqlite_text(std::string_view sql, int& marks);
+// The read-only connection that a database's queries run on, made on first use: the file
+// alone, whatever else the handle's own connection has attached.
+sqlite3* reader_of(DatabaseState& db);
 
 // A value read from a column, as the column's type.
 Variant read_value(const ColumnInfo& c, sqlite3_value* v);

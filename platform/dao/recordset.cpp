@@ -3,6 +3,7 @@
 // order (the index keys, then the rowid), so no statement is left open between calls and
 // changes made through other handles are seen.
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "platform/com/bstr.h"
@@ -36,6 +37,12 @@ struct RecordsetState {
 
     bool adding = false;
     std::vector<std::optional<Variant>> pending;
+
+    // A snapshot: its rows, the current one's place, and each column's table.
+    bool snapshot = false;
+    std::vector<std::vector<Value>> rows;
+    std::size_t at = 0;
+    std::vector<std::string> source_tables;
 
     void check_open() const {
         if (!open || !db->open) raise(err::ObjectInvalid, kRecordset);
@@ -164,6 +171,7 @@ Compare parse_compare(std::string_view text) {
 
 std::unique_ptr<Recordset> Database::open_recordset(std::string_view table, Kind kind, int options) {
     state_->check_open();
+    if (kind == Kind::Snapshot) return open_recordset(table, kind, options, {});
     if (kind != Kind::Table) raise(err::InvalidArgument, kDatabase);
     if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
     auto found = find_table(*state_, table);
@@ -194,6 +202,110 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view table, Kind
     return out;
 }
 
+namespace {
+
+bool starts_with_select(std::string_view sql) {
+    std::size_t i = 0;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n'))
+        ++i;
+    return sys::equalsNoCase(sql.substr(i, 6), "select") &&
+           (i + 6 == sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[i + 6])) || sql[i + 6] == '_'));
+}
+
+// What SQLite's message names after "no such table: " (without a schema).
+std::string named_in(std::string_view message, std::string_view prefix) {
+    auto at = message.find(prefix);
+    if (at == std::string_view::npos) return {};
+    std::string_view name = message.substr(at + prefix.size());
+    if (name.starts_with("main.")) name.remove_prefix(5);
+    return std::string(name);
+}
+
+// A column of a query's result: its declared type when it shows a table's column, else the
+// type of the first value it holds.
+ColumnInfo result_column(sqlite3_stmt* s, int i, const std::vector<std::vector<Value>>& rows) {
+    const char* declared = sqlite3_column_decltype(s, i);
+    const char* name = sqlite3_column_name(s, i);
+    ColumnInfo c = column_from_declared(name ? name : "", declared ? declared : "");
+    if (declared) return c;
+    c.typed = false;
+    c.type = FieldType::Memo;
+    for (const auto& row : rows) {
+        if (row[static_cast<std::size_t>(i)].is_null()) continue;
+        switch (sqlite3_value_type(row[static_cast<std::size_t>(i)].v)) {
+        case SQLITE_INTEGER: c.type = FieldType::Long; break;
+        case SQLITE_FLOAT: c.type = FieldType::Double; break;
+        case SQLITE_BLOB: c.type = FieldType::LongBinary; break;
+        default: break;
+        }
+        break;
+    }
+    return c;
+}
+
+}  // namespace
+
+std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind kind, int options,
+                                                    std::span<const Variant> parameters) {
+    state_->check_open();
+    if (kind != Kind::Snapshot) {
+        if (!parameters.empty()) raise(err::InvalidArgument, kDatabase);
+        return open_recordset(sql, kind, options);
+    }
+    if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
+    std::string query(sql);
+    // A table's name alone is a snapshot of the whole table.
+    const auto table = starts_with_select(sql) ? std::nullopt : find_table(*state_, trim_blanks(sql));
+    if (table) query = "SELECT * FROM " + bracketed(*table);
+    else if (!starts_with_select(sql) && find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
+    int marks = 0;
+    const std::string text = sqlite_text(query, marks);
+    if (!starts_with_select(text)) raise(err::InvalidOperation, kDatabase);
+    if (static_cast<std::size_t>(marks) > parameters.size())
+        raise(err::TooFewParameters, kDatabase, std::to_string(static_cast<std::size_t>(marks) - parameters.size()));
+    if (static_cast<std::size_t>(marks) < parameters.size()) raise(err::InvalidArgument, kDatabase);
+
+    sqlite3* reader = reader_of(*state_);
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(reader, text.c_str(), static_cast<int>(text.size()), &raw, &tail) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(reader);
+        if (auto t = named_in(message, "no such table: "); !t.empty()) raise(err::NoInputTable, kDatabase, t);
+        if (message.find("no such column") != std::string::npos) raise(err::TooFewParameters, kDatabase, "1");
+        raise(err::SyntaxError, kDatabase, sql);
+    }
+    Stmt q(reader, raw, kRecordset);
+    for (const char* p = tail; p && *p; ++p)
+        if (!(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) raise(err::TextAfterStatement, kDatabase);
+    // Only a statement that writes nothing runs, whatever its text makes of the SELECT.
+    if (!raw || !sqlite3_stmt_readonly(raw)) raise(err::InvalidOperation, kDatabase);
+    for (std::size_t i = 0; i < parameters.size(); ++i) bind_variant(q, static_cast<int>(i) + 1, parameters[i]);
+
+    auto rs = std::make_unique<RecordsetState>();
+    rs->db = state_;
+    rs->table = table ? *table : std::string(sql);
+    rs->snapshot = true;
+    rs->read_only = true;
+    const int n = sqlite3_column_count(raw);
+    while (q.step()) {
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) row.emplace_back(sqlite3_column_value(raw, i));
+        rs->rows.push_back(std::move(row));
+    }
+    for (int i = 0; i < n; ++i) {
+        rs->columns.push_back(result_column(raw, i, rs->rows));
+        const char* from = sqlite3_column_table_name(raw, i);
+        rs->source_tables.emplace_back(from ? from : "");
+    }
+    if (rs->rows.empty()) {
+        rs->bof = rs->eof = true;
+    } else {
+        rs->has_current = true;
+    }
+    return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
+}
+
 Recordset::Recordset(std::unique_ptr<detail::RecordsetState> state) : state_(std::move(state)) {}
 Recordset::~Recordset() = default;
 
@@ -215,6 +327,7 @@ std::string Recordset::index() const {
 void Recordset::set_index(std::string_view index) {
     auto& s = *state_;
     s.check_open();
+    if (s.snapshot) raise(err::NotSupported, kRecordset);
     std::vector<std::pair<int, bool>> keys;
     std::string shown;
     if (!index.empty()) {
@@ -249,6 +362,7 @@ void Recordset::set_index(std::string_view index) {
 bool Recordset::seek(Compare compare, std::span<const Variant> values) {
     auto& s = *state_;
     s.check_open();
+    if (s.snapshot) raise(err::NotSupported, kRecordset);
     if (s.keys.empty()) raise(err::NoCurrentIndex, kRecordset);
     if (values.empty() || values.size() > s.keys.size()) raise(err::InvalidArgument, kRecordset);
     s.drop_pending();
@@ -307,6 +421,13 @@ void Recordset::move_first() {
     auto& s = *state_;
     s.check_open();
     s.drop_pending();
+    if (s.snapshot) {
+        if (s.rows.empty()) raise(err::NoCurrentRecord, kRecordset);
+        s.at = 0;
+        s.has_current = true;
+        s.bof = s.eof = false;
+        return;
+    }
     Stmt q(s.conn(), s.select_position() + s.from() + s.order_by(false) + " LIMIT 1", kRecordset);
     if (q.step()) {
         s.take_row(q);
@@ -322,6 +443,12 @@ void Recordset::move_next() {
     s.check_open();
     s.drop_pending();
     if (!s.has_current) raise(err::NoCurrentRecord, kRecordset);
+    if (s.snapshot) {
+        if (++s.at < s.rows.size()) return;
+        s.lose_current();
+        s.eof = true;
+        return;
+    }
     std::vector<KeyTerm> terms;
     for (std::size_t i = 0; i < s.keys.size(); ++i) {
         KeyTerm t;
@@ -440,6 +567,10 @@ Field FieldList::find(std::string_view name) const {
 const std::string& Field::name() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].name; }
 FieldType Field::type() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].type; }
 int Field::size() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].size; }
+const std::string& Field::source_table() const {
+    const auto& s = *rs_->state_;
+    return s.snapshot ? s.source_tables[static_cast<std::size_t>(index_)] : s.table;
+}
 
 Variant Field::value() const {
     auto& s = *rs_->state_;
@@ -452,6 +583,7 @@ Variant Field::value() const {
         return Variant::null();
     }
     if (!s.has_current) raise(err::NoCurrentRecord, kField);
+    if (s.snapshot) return read_value(column, s.rows[s.at][static_cast<std::size_t>(index_)].v);
     Stmt q(s.conn(), "SELECT " + quote(column.name) + s.from() + " WHERE " + s.row_id + " = ?1", kField);
     q.bind_int(1, s.rowid);
     if (!q.step()) raise(err::RecordDeleted, kField);

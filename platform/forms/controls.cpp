@@ -37,8 +37,7 @@ void copyIndexed(T& to, const T& from) {
 
 // --- TextBox ---
 
-// The key the language's KeyPress sees: the character code, with Ctrl+letter as 1-26.
-static int keyAsciiOf(const QKeyEvent& e) {
+int detail::keyAsciiOf(const QKeyEvent& e) {
     const int key = e.key();
     if ((e.modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z) return key - Qt::Key_A + 1;
     switch (key) {
@@ -59,7 +58,7 @@ public:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::KeyPress) return false;
         auto* k = static_cast<QKeyEvent*>(e);
-        const int ascii = keyAsciiOf(*k);
+        const int ascii = detail::keyAsciiOf(*k);
         if (ascii == 0) return false;
         std::int16_t keyAscii = static_cast<std::int16_t>(ascii);
         box_.KeyPress.raise(box_.indexOrNone(), keyAscii);
@@ -466,7 +465,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent* k) override {
         key(box_.KeyDown, *k);
-        std::int16_t ascii = static_cast<std::int16_t>(keyAsciiOf(*k));
+        std::int16_t ascii = static_cast<std::int16_t>(detail::keyAsciiOf(*k));
         if (ascii != 0) box_.KeyPress.raise(box_.indexOrNone(), ascii);
     }
     void keyReleaseEvent(QKeyEvent* k) override { key(box_.KeyUp, *k); }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/export.h"
@@ -242,11 +243,7 @@ private:
     void layoutClient();
     template <class F>
     void guarded(F&& f) {
-        try {
-            f();
-        } catch (const vb::VbError& e) {
-            reportUncaught(e);
-        }
+        runGuarded(std::forward<F>(f));
     }
 
     std::string name_;

@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 
+class QKeyEvent;
 class QMenuBar;
 class QWidget;
 
@@ -35,6 +36,9 @@ inline std::int16_t shiftOf(Qt::KeyboardModifiers mods) {
     if (mods & Qt::AltModifier) shift |= 4;
     return shift;
 }
+// The key the language's KeyPress sees: the character code, with Ctrl+letter as 1-26 (0
+// for a key that types nothing).
+int keyAsciiOf(const QKeyEvent& e);
 // The client area after the menu bar changed.
 void relayout(Form& form);
 }  // namespace detail

@@ -163,6 +163,15 @@ Variant method(Object& o, Args) {
 using UncaughtHandler = std::function<void(const vb::VbError&)>;
 PLATFORM_FORMS_API UncaughtHandler setUncaughtErrorHandler(UncaughtHandler handler);
 PLATFORM_FORMS_API void reportUncaught(const vb::VbError& error);
+// Runs f as a handler runs: a run-time error it raises is reported as uncaught.
+template <class F>
+void runGuarded(F&& f) {
+    try {
+        f();
+    } catch (const vb::VbError& e) {
+        reportUncaught(e);
+    }
+}
 // "Run-time error 'N':" and the description, as the report shows it.
 PLATFORM_FORMS_API std::string uncaughtReportText(const vb::VbError& error);
 

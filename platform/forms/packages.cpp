@@ -1,14 +1,17 @@
 #include "platform/forms/packages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include "platform/forms/forms_internal.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/syscolours.h"
 
@@ -159,6 +162,48 @@ Object* collectionOf(Object& o, Args a) {
 
 // --- list view ---
 
+// The list's own input as the language's events: the mouse on its rows' area (the
+// viewport), keys on the list itself, each watched on one widget only, so that an event
+// passed on to the parent is not raised twice.
+class ListInputFilter : public QObject {
+public:
+    ListInputFilter(ListView& list, QObject* parent, bool keys) : QObject(parent), list_(list), keys_(keys) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (keys_ != (e->type() == QEvent::KeyPress)) return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonRelease:
+            if (!std::exchange(afterDouble_, false)) list_.Click.raise(list_.indexOrNone());
+            break;
+        case QEvent::MouseButtonDblClick:
+            afterDouble_ = true;
+            list_.DblClick.raise(list_.indexOrNone());
+            break;
+        case QEvent::MouseMove: {
+            const auto& m = *static_cast<QMouseEvent*>(e);
+            const double unit = kTwipsPerPixel / list_.scale();
+            list_.MouseMove.raise(list_.indexOrNone(), detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()),
+                                  static_cast<float>(m.position().x() * unit),
+                                  static_cast<float>(m.position().y() * unit));
+            break;
+        }
+        case QEvent::KeyPress: {
+            std::int16_t ascii = static_cast<std::int16_t>(detail::keyAsciiOf(*static_cast<QKeyEvent*>(e)));
+            if (ascii == 0) break;
+            list_.KeyPress.raise(list_.indexOrNone(), ascii);
+            if (ascii == 0) return true;  // swallowed
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    ListView& list_;
+    bool keys_;
+    bool afterDouble_ = false;
+};
+
 ListView::ListView(Form& form, std::string name, Control* container)
     : Control(form, std::move(name), container),
       columns_("ColumnHeader", 1, [this] { redraw(); }),
@@ -171,6 +216,9 @@ ListView::ListView(Form& form, std::string name, Control* container)
         if (section >= 0 && section < columns_.Count())
             ColumnClick.raise(indexOrNone(), columns_.Item(static_cast<std::int16_t>(section + 1)));
     });
+    tree_->viewport()->setMouseTracking(true);
+    tree_->viewport()->installEventFilter(new ListInputFilter(*this, tree_, false));
+    tree_->installEventFilter(new ListInputFilter(*this, tree_, true));
     setWidget(tree_);
     useWindowColours();
 }

@@ -128,6 +128,12 @@ public:
     std::vector<std::vector<std::string>> shownRows() const;
 
     Event<PackageItem&> ColumnClick;
+    // Input anywhere on the list's rows: a click (after the button is let go; not the second
+    // of a double click), a double click, a character typed (by reference: 0 swallows it),
+    // the mouse moving (X, Y in the container's scale).
+    Event<> Click, DblClick;
+    Event<std::int16_t&> KeyPress;
+    Event<std::int16_t, std::int16_t, float, float> MouseMove;
 
     std::unique_ptr<Control> cloneElement(std::int16_t index) const override { return cloneAs<ListView>(index); }
     static const MemberMap& classMembers();
@@ -136,6 +142,7 @@ protected:
     const MemberMap& members() const override { return classMembers(); }
 
 private:
+    friend class ListInputFilter;
     void redraw();
     QTreeWidget* tree_;
     PackageCollection columns_, items_;
@@ -260,6 +267,7 @@ protected:
     const MemberMap& members() const override { return classMembers(); }
 
 private:
+    friend class ListInputFilter;
     void redraw();
     QTreeWidget* tree_;
     PackageCollection nodes_;

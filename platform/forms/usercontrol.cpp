@@ -1,8 +1,12 @@
 #include "platform/forms/usercontrol.h"
 
+#include <QMouseEvent>
 #include <QWidget>
 
+#include <utility>
+
 #include "platform/com/bstr.h"
+#include "platform/forms/forms_internal.h"
 #include "platform/sys/sys.h"
 #include "platform/vb/convert.h"
 
@@ -39,9 +43,45 @@ void PropertyBag::WriteProperty(std::string_view name, const Variant& value, con
     bag_->Write(n.c_str(), &v);
 }
 
+// The control's own surface: its mouse input goes to the control's handlers, in the
+// language's order (MouseDown, MouseUp, Click; DblClick and MouseUp for a double click).
+class UserControlSurface : public QWidget {
+public:
+    explicit UserControlSurface(UserControl& control) : control_(control) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* m) override { mouse(&UserControl::UserControl_MouseDown, *m); }
+    void mouseMoveEvent(QMouseEvent* m) override { mouse(&UserControl::UserControl_MouseMove, *m); }
+    void mouseReleaseEvent(QMouseEvent* m) override {
+        mouse(&UserControl::UserControl_MouseUp, *m);
+        if (!std::exchange(afterDouble_, false)) runGuarded([&] { control_.UserControl_Click(); });
+    }
+    void mouseDoubleClickEvent(QMouseEvent*) override {
+        afterDouble_ = true;
+        runGuarded([&] { control_.UserControl_DblClick(); });
+    }
+
+private:
+    void mouse(void (UserControl::*handler)(std::int16_t, std::int16_t, float, float), const QMouseEvent& m) {
+        runGuarded([&] {
+            (control_.*handler)(detail::mouseButtonOf(m), detail::shiftOf(m.modifiers()),
+                                static_cast<float>(m.position().x() * kTwipsPerPixel),
+                                static_cast<float>(m.position().y() * kTwipsPerPixel));
+        });
+    }
+    UserControl& control_;
+    bool afterDouble_ = false;
+};
+
 UserControl::UserControl(Form& form, std::string name, Control* container)
     : Control(form, std::move(name), container) {
-    setWidget(new QWidget);
+    setWidget(new UserControlSurface(*this));
+}
+
+void UserControl::setVisible(bool v) {
+    const bool was = Visible();
+    Control::setVisible(v);
+    if (was && !v) runGuarded([&] { UserControl_Hide(); });
 }
 
 void UserControl::initNew() {

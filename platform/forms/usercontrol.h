@@ -60,6 +60,8 @@ public:
     bool changed() const { return !changed_.empty(); }
     bool changed(std::string_view name) const;
 
+    void setVisible(bool v) override;
+
     static const MemberMap& classMembers();
 
 protected:
@@ -68,9 +70,25 @@ protected:
     virtual void UserControl_InitProperties() {}
     virtual void UserControl_ReadProperties(const PropertyBag& bag) { (void)bag; }
     virtual void UserControl_WriteProperties(PropertyBag& bag) { (void)bag; }
+    // Input on the control's own surface, where no constituent control covers it (the
+    // surface takes no focus, so no keys): the mouse, X and Y in twips; Click after the
+    // button is let go, DblClick in place of the second click. Hide when it becomes invisible.
+    virtual void UserControl_MouseDown(std::int16_t button, std::int16_t shift, float x, float y) {
+        (void)button, (void)shift, (void)x, (void)y;
+    }
+    virtual void UserControl_MouseMove(std::int16_t button, std::int16_t shift, float x, float y) {
+        (void)button, (void)shift, (void)x, (void)y;
+    }
+    virtual void UserControl_MouseUp(std::int16_t button, std::int16_t shift, float x, float y) {
+        (void)button, (void)shift, (void)x, (void)y;
+    }
+    virtual void UserControl_Click() {}
+    virtual void UserControl_DblClick() {}
+    virtual void UserControl_Hide() {}
     void copyFrom(const Control& from) override;
 
 private:
+    friend class UserControlSurface;
     std::set<std::string> changed_;
     std::int16_t align_ = 0;
 };

@@ -2,6 +2,7 @@
 // binding, the signal box, owners.
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 #include "forms_testing.h"
 #include "platform/forms/usercontrol.h"
@@ -367,6 +368,15 @@ protected:
         bag.WriteProperty("Caption", Variant::from_utf8(caption), Variant::from_utf8(""));
         bag.WriteProperty("Colour", Variant(colour), Variant(std::int32_t(0xFFFFFF)));
     }
+    void UserControl_MouseDown(std::int16_t b, std::int16_t, float x, float y) override {
+        log->push_back("MouseDown " + std::to_string(b) + " " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+    }
+    void UserControl_MouseUp(std::int16_t b, std::int16_t, float, float) override {
+        log->push_back("MouseUp " + std::to_string(b));
+    }
+    void UserControl_Click() override { log->push_back("Click"); }
+    void UserControl_DblClick() override { log->push_back("DblClick"); }
+    void UserControl_Hide() override { log->push_back("Hide"); }
 };
 
 using UserControlTest = FormsTest;
@@ -421,6 +431,25 @@ TEST_F(UserControlTest, AmbientAndExtender) {
     EXPECT_EQ(sw.Align(), 1);
     EXPECT_THROW(sw.setAlign(9), platform::vb::VbError);
     EXPECT_THROW(sw.Extender().Index(), platform::vb::VbError);
+}
+
+TEST_F(UserControlTest, OwnSurfaceInputAndHide) {
+    frmBare f(module, "frmHost");
+    f.Load();
+    auto& sw = f.add<ctlSwatch>("swPen");
+    sw.log = &log;
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(2, 3), sw.widget()->mapToGlobal(QPointF(2, 3)), Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(sw.widget(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    sw.setVisible(false);
+    sw.setVisible(false);
+    EXPECT_EQ(log, (Log{"MouseDown 1 30 45", "MouseUp 1", "Click", "DblClick", "MouseUp 1", "Hide"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The package controls: the list view in report mode, the image list's drawing, picture
 // clips, and a translation-shaped walk over every kind by member name.
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -50,6 +53,42 @@ TEST_F(PackagesTest, ListViewReportSortedBySubItemsAndColumnClick) {
     lv.ColumnClick = [&](PackageItem& column) { clicked.push_back(column.Text()); };
     emit lv.treeWidget()->header()->sectionClicked(1);
     EXPECT_EQ(clicked, (std::vector<std::string>{"Type"}));
+}
+
+TEST_F(PackagesTest, ListViewRaisesItsInputOnceEach) {
+    frmPkg f(module);
+    f.Load();
+    auto& lv = f.add<ListView>("lvwFields");
+    lv.ColumnHeaders().Add(0, "name", "Name");
+    lv.ListItems().Add(0, "", "road");
+    Log log;
+    lv.Click = [&] { log.push_back("Click"); };
+    lv.DblClick = [&] { log.push_back("DblClick"); };
+    lv.MouseMove = [&](std::int16_t b, std::int16_t, float x, float y) {
+        log.push_back("MouseMove " + std::to_string(b) + " " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+    };
+    lv.KeyPress = [&](std::int16_t& ascii) {
+        log.push_back("KeyPress " + std::to_string(ascii));
+        if (ascii == 'x') ascii = 0;
+    };
+    QWidget* rows = lv.treeWidget()->viewport();
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(2, 3), rows->mapToGlobal(QPointF(2, 3)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(rows, &e);
+    };
+    const auto key = [&](const char* text) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(lv.treeWidget(), &e);
+    };
+    mouse(QEvent::MouseMove, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+    key("a");
+    key("x");
+    EXPECT_EQ(log, (Log{"MouseMove 0 30 45", "Click", "DblClick", "KeyPress 97", "KeyPress 120"}));
 }
 
 // A 16 x 15 picture: a magenta field around a black box with a white centre.
