@@ -53,27 +53,25 @@ constexpr EnumValue kMapConstantValues[] = {
 constexpr EnumDesc kMapConstants{"MapConstants", kMapConstantValues};
 const clsOrbelCoreEntry kMapConstantsEntry(kMapConstants);
 
-// What the registrars gave, and the library built from it on first request (after every
-// unit's registrars have run at load).
+// What the registrars gave, kept in name order so the library reads the same whatever order
+// the units load in. The library's lists are re-pointed at each registration, so it is whole
+// at any time (the module state holds it from load on).
 struct OrbelCoreRegistry {
     std::vector<clsOrbelCoreInterface> interfaces;
     std::vector<const InterfaceDesc*> interfaceDescs;
     std::vector<CoClassDesc> coclasses;
     std::vector<EnumDesc> enums;
-    TypeLibDesc lib{"OrbelCore", LIBID_OrbelCore, 1, 0};
-    bool built = false;
+    TypeLibDesc lib{"OrbelCore", LIBID_OrbelCore, 1, 0, 0x409, "Orbel GIS Core 1.0"};
 
-    void Build() {
-        if (built) return;
-        built = true;
-        auto byName = [](const char* a, const char* b) { return std::strcmp(a, b) < 0; };
-        std::sort(interfaces.begin(), interfaces.end(),
-                  [&](const clsOrbelCoreInterface& a, const clsOrbelCoreInterface& b) {
-                      return byName(a.itf->name, b.itf->name);
-                  });
-        std::sort(coclasses.begin(), coclasses.end(),
-                  [&](const CoClassDesc& a, const CoClassDesc& b) { return byName(a.name, b.name); });
-        std::sort(enums.begin(), enums.end(), [&](const EnumDesc& a, const EnumDesc& b) { return byName(a.name, b.name); });
+    template <class T, class Name>
+    static void Insert(std::vector<T>& list, T entry, Name name) {
+        const auto at = std::upper_bound(list.begin(), list.end(), entry, [&](const T& a, const T& b) {
+            return std::strcmp(name(a), name(b)) < 0;
+        });
+        list.insert(at, entry);
+    }
+    void Publish() {
+        interfaceDescs.clear();
         for (const clsOrbelCoreInterface& entry : interfaces) interfaceDescs.push_back(entry.itf);
         lib.coclasses = coclasses;
         lib.interfaces = interfaceDescs;
@@ -81,7 +79,7 @@ struct OrbelCoreRegistry {
     }
 };
 
-OrbelCoreRegistry& Registry() {
+OrbelCoreRegistry& CoreLibraryRegistry() {
     static OrbelCoreRegistry registry;
     return registry;
 }
@@ -89,24 +87,27 @@ OrbelCoreRegistry& Registry() {
 }  // namespace
 
 clsOrbelCoreEntry::clsOrbelCoreEntry(const InterfaceDesc& itf, const MemberTable& (*members)()) {
-    Registry().interfaces.push_back({&itf, members});
+    OrbelCoreRegistry& registry = CoreLibraryRegistry();
+    OrbelCoreRegistry::Insert(registry.interfaces, clsOrbelCoreInterface{&itf, members},
+                              [](const clsOrbelCoreInterface& e) { return e.itf->name; });
+    registry.Publish();
 }
 
-clsOrbelCoreEntry::clsOrbelCoreEntry(const CoClassDesc& coclass) { Registry().coclasses.push_back(coclass); }
-
-clsOrbelCoreEntry::clsOrbelCoreEntry(const EnumDesc& enumeration) { Registry().enums.push_back(enumeration); }
-
-const TypeLibDesc& OrbelCoreTypeLib() {
-    OrbelCoreRegistry& registry = Registry();
-    registry.Build();
-    return registry.lib;
+clsOrbelCoreEntry::clsOrbelCoreEntry(const CoClassDesc& coclass) {
+    OrbelCoreRegistry& registry = CoreLibraryRegistry();
+    OrbelCoreRegistry::Insert(registry.coclasses, coclass, [](const CoClassDesc& e) { return e.name; });
+    registry.Publish();
 }
 
-std::vector<clsOrbelCoreInterface> OrbelCoreInterfaces() {
-    OrbelCoreRegistry& registry = Registry();
-    registry.Build();
-    return registry.interfaces;
+clsOrbelCoreEntry::clsOrbelCoreEntry(const EnumDesc& enumeration) {
+    OrbelCoreRegistry& registry = CoreLibraryRegistry();
+    OrbelCoreRegistry::Insert(registry.enums, enumeration, [](const EnumDesc& e) { return e.name; });
+    registry.Publish();
 }
+
+const TypeLibDesc& OrbelCoreTypeLib() { return CoreLibraryRegistry().lib; }
+
+std::vector<clsOrbelCoreInterface> OrbelCoreInterfaces() { return CoreLibraryRegistry().interfaces; }
 
 const InterfaceDesc* FindOrbelCoreInterface(REFIID iid) {
     for (const InterfaceDesc* itf : OrbelCoreTypeLib().interfaces)

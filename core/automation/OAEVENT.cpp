@@ -5,6 +5,8 @@
 #include <span>
 #include <utility>
 
+#include "core/automation/OABASE.h"
+#include "core/automation/OAENUM.h"
 #include "core/automation/OAWRAP.h"
 #include "platform/com/automation.h"
 #include "platform/com/errorinfo.h"
@@ -19,15 +21,6 @@
 using namespace platform::com;
 
 namespace {
-
-// The failure of every member of an object made over nothing.
-HRESULT InvalidObject() {
-    // Users know the error by this number and text (string 512).
-    std::string text = LoadCoreString(512);
-    if (text.empty()) text = "Unknown Error";
-    set_error_info(make_error_info({GUID_NULL, {}, text, {}, 0}));
-    return make_hresult(0x80040200u);
-}
 
 // A cursor over positions of a live list: before the first (-1), on an element, or after the
 // last (count). It is clamped to the list as it is now, so a list that shrank never
@@ -58,27 +51,9 @@ struct PositionCursor {
     }
 };
 
-// What the four classes share: the dual face first, IDispatch, error information for the
-// face alone, and the class identifier answering the object itself, uncounted.
-template <class D, class I, const IID& Iid, const CLSID& Clsid>
-class EventObject : public ObjectBase<D, DispatchImpl<D, I>, SupportErrorInfoImpl<D>> {
-public:
-    static InterfaceMap interface_map() {
-        static const InterfaceEntry map[] = {own<D, I>(Iid), own<D, I>(IID_IDispatch),
-                                             own<D, ISupportErrorInfo>(IID_ISupportErrorInfo),
-                                             raw_identity<D, &EventObject::Identity>(Clsid)};
-        return map;
-    }
-    static std::span<const IID* const> error_info_iids() {
-        static const IID* const iids[] = {&Iid};
-        return iids;
-    }
-    static void* Identity(D& object) { return &object; }
-};
-
 // A collection over an engine list, which it deletes when it owns it.
 template <class D, class I, const IID& Iid, const CLSID& Clsid, class List>
-class ListCollection : public EventObject<D, I, Iid, Clsid> {
+class ListCollection : public clsAutomationObject<D, I, Iid, Clsid> {
 public:
     ListCollection(List* list, bool owns) : m_pList(list), m_bOwns(owns) {}
     ~ListCollection() override {
@@ -87,7 +62,8 @@ public:
     List* GetList() const { return m_pList; }
 
     HRESULT get_Count(std::int32_t* value) override {
-        if (!m_pList) return InvalidObject();
+        clsMemberFrame frame;
+        if (!m_pList) return this->InvalidObject();
         if (!value) return E_POINTER;
         *value = static_cast<D*>(this)->Count();
         return S_OK;
@@ -174,6 +150,16 @@ HRESULT HandOut(clsDrawnObject* object, IUnknown** out) {
     return FAILED(hr) ? hr : (*out ? S_OK : S_FALSE);
 }
 
+// An enumerator handed out as the IUnknown of _NewEnum; E_OUTOFMEMORY when none was made.
+HRESULT HandOutEnumerator(IEnumVARIANT* made, IUnknown** out) {
+    if (!out) {
+        if (made) made->Release();
+        return E_POINTER;
+    }
+    *out = made;
+    return made ? S_OK : E_OUTOFMEMORY;
+}
+
 constexpr ParamDesc kRetLong[] = {{"pVal", VT_I4, PARAM_RETVAL}};
 constexpr ParamDesc kRetBool[] = {{"pVal", VT_BOOL, PARAM_RETVAL}};
 constexpr ParamDesc kRetText[] = {{"pVal", VT_BSTR, PARAM_RETVAL}};
@@ -198,14 +184,17 @@ public:
     std::int32_t Count() const { return m_pList->GetCount(); }
 
     HRESULT Item(std::int32_t areaId, std::int32_t featureId, IUnknown** feature) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         return HandOut(m_pList->FindObject(featureId, areaId), feature);
     }
     HRESULT ItemByIndex(std::int32_t index, IUnknown** feature) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         return HandOut(At(index), feature);
     }
     HRESULT Remove(std::int32_t areaId, std::int32_t featureId) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         clsDrawnObject* removed = nullptr;
         m_pList->RemoveByKey(featureId, areaId, &removed);
@@ -213,18 +202,21 @@ public:
         return S_OK;
     }
     HRESULT RemoveFeature(IUnknown* feature) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         clsDrawnObject* object = FeatureBehind(feature);
         if (!object) return E_FAIL;
         return Remove(object->GetAreaID(), object->GetID());
     }
     HRESULT RemoveAll() override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         m_pList->RemoveAll();
         return S_OK;
     }
     // The cursor walks positions and never passes either end.
     HRESULT Next(IUnknown** feature) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         const std::int32_t count = Count();
         m_nAt = std::min(m_nAt, count - 1);
@@ -232,6 +224,7 @@ public:
         return HandOut(At(++m_nAt), feature);
     }
     HRESULT Previous(IUnknown** feature) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         const std::int32_t count = Count();
         m_nAt = std::min(m_nAt, count - 1);
@@ -240,22 +233,30 @@ public:
         return HandOut(At(m_nAt), feature);
     }
     HRESULT First() override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         m_nAt = -1;
         return S_OK;
     }
     HRESULT Last() override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         m_nAt = Count() - 1;
         return S_OK;
     }
     HRESULT AddFeature(IUnknown* feature) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         if (m_bReadOnly) return E_FAIL;
         clsDrawnObject* object = FeatureBehind(feature);
         if (!object) return E_FAIL;
         m_pList->Add(object);
         return S_OK;
+    }
+    HRESULT NewEnum(IUnknown** enumerator) override {
+        clsMemberFrame frame;
+        if (!m_pList) return InvalidObject();
+        return HandOutEnumerator(NewEnumerator(m_pList, &DrawnObjectToVariant, identity()), enumerator);
     }
 
 private:
@@ -267,6 +268,23 @@ private:
     bool m_bReadOnly;
     std::int32_t m_nAt = -1;
 };
+
+// The type library's description of the face.
+constexpr FuncDesc kFeatureFuncs[] = {
+    {"Item", DISPID_AUTO, INVOKE_FUNC, kKeyRet},
+    {"ItemByIndex", DISPID_AUTO, INVOKE_FUNC, kIndexRet},
+    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
+    {"Remove", DISPID_AUTO, INVOKE_FUNC, kKey},
+    {"RemoveFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown},
+    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC},
+    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetUnknown},
+    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetUnknown},
+    {"First", DISPID_AUTO, INVOKE_FUNC},
+    {"Last", DISPID_AUTO, INVOKE_FUNC},
+    {"AddFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown},
+    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown},
+};
+const InterfaceDesc kFeatureInterface{"IMapFeatures", IID_IMapFeatures, InterfaceKind::Dual, kFeatureFuncs};
 
 constexpr Member kFeatureMembers[] = {
     {"Item", DISPID_AUTO, INVOKE_FUNC, kKeyRet,
@@ -293,12 +311,15 @@ constexpr Member kFeatureMembers[] = {
     {"First", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<MapFeatures, &MapFeatures::First>},
     {"Last", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<MapFeatures, &MapFeatures::Last>},
     {"AddFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown, &TakesUnknown<MapFeatures, &MapFeatures::AddFeature>},
+    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown, &GivesUnknown<MapFeatures, &MapFeatures::NewEnum>},
 };
 
 const MemberTable& MapFeatures::member_table() {
-    static const MemberTable table(kFeatureMembers);
+    static const MemberTable table(kFeatureMembers, &kFeatureInterface);
     return table;
 }
+
+const clsOrbelCoreEntry kFeatureEntry(kFeatureInterface, &MapFeatures::member_table);
 
 // ---- Integers and Strings: a cursor of positions ----
 
@@ -312,12 +333,14 @@ public:
     HRESULT Next(Out* out) override { return Step(&PositionCursor::Next, out); }
     HRESULT Previous(Out* out) override { return Step(&PositionCursor::Previous, out); }
     HRESULT First() override {
-        if (!this->m_pList) return InvalidObject();
+        clsMemberFrame frame;
+        if (!this->m_pList) return this->InvalidObject();
         m_Cursor.ToStart();
         return S_OK;
     }
     HRESULT Last() override {
-        if (!this->m_pList) return InvalidObject();
+        clsMemberFrame frame;
+        if (!this->m_pList) return this->InvalidObject();
         m_Cursor.ToEnd(Derived().Count());
         return S_OK;
     }
@@ -328,7 +351,8 @@ protected:
 
 private:
     HRESULT Step(bool (PositionCursor::*move)(std::int32_t, std::int32_t*), Out* out) {
-        if (!this->m_pList) return InvalidObject();
+        clsMemberFrame frame;
+        if (!this->m_pList) return this->InvalidObject();
         if (!out) return E_POINTER;
         std::int32_t index = 0;
         const bool moved = (m_Cursor.*move)(Derived().Count(), &index);
@@ -350,24 +374,33 @@ public:
     }
 
     HRESULT Add(std::int32_t value) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         m_pList->Add(&value);
         m_Cursor.ToEnd(Count());
         return S_OK;
     }
     HRESULT Remove() override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         m_pList->Remove(&m_nCurrent);
         m_Cursor.ToStart();
         return S_OK;
     }
     HRESULT RemoveAll() override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         m_pList->RemoveAll();
         m_Cursor.ToStart();
         return S_OK;
     }
+    HRESULT NewEnum(IUnknown** enumerator) override {
+        clsMemberFrame frame;
+        if (!m_pList) return InvalidObject();
+        return HandOutEnumerator(NewEnumerator(m_pList, &IntegerToVariant, identity()), enumerator);
+    }
     HRESULT Includes(std::int32_t value, VARIANT_BOOL* result) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         if (!result) return E_POINTER;
         *result = variant_bool(m_pList->Contains(&value));
@@ -379,6 +412,21 @@ private:
     std::int32_t m_nCurrent = 0;
 };
 
+// The type library's description of the face.
+constexpr FuncDesc kIntegerFuncs[] = {
+    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
+    {"Add", DISPID_AUTO, INVOKE_FUNC, kLong},
+    {"Remove", DISPID_AUTO, INVOKE_FUNC},
+    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetLong},
+    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetLong},
+    {"First", DISPID_AUTO, INVOKE_FUNC},
+    {"Last", DISPID_AUTO, INVOKE_FUNC},
+    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown},
+    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC},
+    {"Includes", DISPID_AUTO, INVOKE_FUNC, kIncludes},
+};
+const InterfaceDesc kIntegerInterface{"IIntegers", IID_IIntegers, InterfaceKind::Dual, kIntegerFuncs};
+
 constexpr Member kIntegerMembers[] = {
     {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<Integers, &Integers::get_Count>},
     {"Add", DISPID_AUTO, INVOKE_FUNC, kLong, &TakesLong<Integers, &Integers::Add>},
@@ -387,6 +435,7 @@ constexpr Member kIntegerMembers[] = {
     {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetLong, &GivesLong<Integers, &Integers::Previous>},
     {"First", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Integers, &Integers::First>},
     {"Last", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Integers, &Integers::Last>},
+    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown, &GivesUnknown<Integers, &Integers::NewEnum>},
     {"RemoveAll", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Integers, &Integers::RemoveAll>},
     {"Includes", DISPID_AUTO, INVOKE_FUNC, kIncludes,
      [](void* s, const Call& c) {
@@ -398,9 +447,11 @@ constexpr Member kIntegerMembers[] = {
 };
 
 const MemberTable& Integers::member_table() {
-    static const MemberTable table(kIntegerMembers);
+    static const MemberTable table(kIntegerMembers, &kIntegerInterface);
     return table;
 }
+
+const clsOrbelCoreEntry kIntegerEntry(kIntegerInterface, &Integers::member_table);
 
 class Strings final
     : public CursorCollection<Strings, IStrings, IID_IStrings, CLSID_Strings, std::vector<std::string>, BSTR> {
@@ -414,11 +465,29 @@ public:
     }
 
     HRESULT Add(BSTR text) override {
+        clsMemberFrame frame;
         if (!m_pList) return InvalidObject();
         m_pList->push_back(bstr_to_utf8(text));
         return S_OK;
     }
+    HRESULT NewEnum(IUnknown** enumerator) override {
+        clsMemberFrame frame;
+        if (!m_pList) return InvalidObject();
+        return HandOutEnumerator(NewStringsEnumerator(m_pList, identity()), enumerator);
+    }
 };
+
+// The type library's description of the face.
+constexpr FuncDesc kStringFuncs[] = {
+    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
+    {"Add", DISPID_AUTO, INVOKE_FUNC, kText},
+    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetText},
+    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetText},
+    {"First", DISPID_AUTO, INVOKE_FUNC},
+    {"Last", DISPID_AUTO, INVOKE_FUNC},
+    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown},
+};
+const InterfaceDesc kStringInterface{"IStrings", IID_IStrings, InterfaceKind::Dual, kStringFuncs};
 
 constexpr Member kStringMembers[] = {
     {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<Strings, &Strings::get_Count>},
@@ -427,66 +496,74 @@ constexpr Member kStringMembers[] = {
     {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetText, &GivesText<Strings, &Strings::Previous>},
     {"First", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Strings, &Strings::First>},
     {"Last", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Strings, &Strings::Last>},
+    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown, &GivesUnknown<Strings, &Strings::NewEnum>},
 };
 
 const MemberTable& Strings::member_table() {
-    static const MemberTable table(kStringMembers);
+    static const MemberTable table(kStringMembers, &kStringInterface);
     return table;
 }
 
+const clsOrbelCoreEntry kStringEntry(kStringInterface, &Strings::member_table);
+
 // ---- UndoManager ----
 
-class UndoManager final : public EventObject<UndoManager, IUndoManager, IID_IUndoManager, CLSID_UndoManager> {
+// Over the manager by a weak link: a host that keeps the object past its document gets the
+// invalid-object error.
+class UndoManager final
+    : public clsLinkedObject<UndoManager, IUndoManager, IID_IUndoManager, CLSID_UndoManager, clsUndoManager> {
 public:
-    UndoManager(clsUndoManager* manager, clsClientUndoOwner* owner) : m_pManager(manager), m_pOwner(owner) {}
+    UndoManager(clsUndoManager* manager, clsClientUndoOwner* owner) : m_pOwner(owner) { SetTarget(manager); }
     static const MemberTable& member_table();
 
     HRESULT get_Text(BSTR* value) override {
-        return Read(value, [&] {
-            const std::int32_t tag = m_pManager->GetCurrentCode();
+        return Read(value, [&](clsUndoManager& manager) {
+            const std::int32_t tag = manager.GetCurrentCode();
             return bstr_from_utf8(tag > 0 ? LoadCoreString(tag) : std::string());
         });
     }
     HRESULT get_Serial(std::int32_t* value) override {
-        return Read(value, [&] { return m_pManager->GetSerial(); });
+        return Read(value, [&](clsUndoManager& manager) { return manager.GetSerial(); });
     }
     HRESULT get_Tag(std::int32_t* value) override {
-        return Read(value, [&] { return m_pManager->GetCurrentCode(); });
+        return Read(value, [&](clsUndoManager& manager) { return manager.GetCurrentCode(); });
     }
-    HRESULT Undo() override { return Run([&] { m_pManager->Undo(); }); }
-    HRESULT Begin(std::int32_t tag) override { return Run([&] { m_pManager->Begin(tag); }); }
+    HRESULT Undo() override { return Run([&](clsUndoManager& manager) { manager.Undo(); }); }
+    HRESULT Begin(std::int32_t tag) override { return Run([&](clsUndoManager& manager) { manager.Begin(tag); }); }
     HRESULT Add(BSTR undoInformation) override {
         // Without an open step the manager drops the record.
-        return Run([&] { clsClientUndoRecord::AddTo(*m_pManager, m_pOwner, bstr_to_utf8(undoInformation)); });
-    }
-    HRESULT End() override { return Run([&] { m_pManager->End(); }); }
-    HRESULT Abort() override { return Run([&] { m_pManager->Abort(); }); }
-    HRESULT AddAsTransaction(std::int32_t tag, BSTR undoInformation) override {
-        return Run([&] {
-            m_pManager->AddAsTransaction(tag, new clsClientUndoRecord(m_pOwner, tag, bstr_to_utf8(undoInformation)));
+        return Run([&](clsUndoManager& manager) {
+            clsClientUndoRecord::AddTo(manager, m_pOwner, bstr_to_utf8(undoInformation));
         });
     }
-    HRESULT ClearTransactions() override { return Run([&] { m_pManager->ClearTransactions(); }); }
+    HRESULT End() override { return Run([&](clsUndoManager& manager) { manager.End(); }); }
+    HRESULT Abort() override { return Run([&](clsUndoManager& manager) { manager.Abort(); }); }
+    HRESULT AddAsTransaction(std::int32_t tag, BSTR undoInformation) override {
+        return Run([&](clsUndoManager& manager) {
+            manager.AddAsTransaction(tag, new clsClientUndoRecord(m_pOwner, tag, bstr_to_utf8(undoInformation)));
+        });
+    }
+    HRESULT ClearTransactions() override { return Run([&](clsUndoManager& manager) { manager.ClearTransactions(); }); }
     HRESULT get_TransactionIsOpen(VARIANT_BOOL* value) override {
-        return Read(value, [&] { return variant_bool(m_pManager->IsTransactionOpen()); });
+        return Read(value, [&](clsUndoManager& manager) { return variant_bool(manager.IsTransactionOpen()); });
     }
     HRESULT MergeTransactions() override {
-        return Run([&] {
-            if (!m_pManager->IsTransactionOpen()) m_pManager->MergeTransactions();
+        return Run([&](clsUndoManager& manager) {
+            if (!manager.IsTransactionOpen()) manager.MergeTransactions();
         });
     }
     HRESULT ReopenTransaction() override {
-        return Run([&] {
-            if (!m_pManager->IsTransactionOpen()) m_pManager->ReopenTransaction();
+        return Run([&](clsUndoManager& manager) {
+            if (!manager.IsTransactionOpen()) manager.ReopenTransaction();
         });
     }
     HRESULT get_StackSize(std::int32_t* value) override {
-        return Read(value, [&] { return m_pManager->GetStackSize(); });
+        return Read(value, [&](clsUndoManager& manager) { return manager.GetStackSize(); });
     }
     HRESULT put_StackSize(std::int32_t value) override {
-        return Run([&] {
-            m_pManager->ClearTransactions();
-            m_pManager->SetStackSize(value);
+        return Run([&](clsUndoManager& manager) {
+            manager.ClearTransactions();
+            manager.SetStackSize(value);
         });
     }
 
@@ -494,21 +571,44 @@ private:
     // The manager's own result codes are not passed on.
     template <class F>
     HRESULT Run(F&& body) {
-        if (!m_pManager) return InvalidObject();
-        body();
+        clsMemberFrame frame;
+        clsUndoManager* manager = GetTarget();
+        if (!manager) return InvalidObject();
+        body(*manager);
         return S_OK;
     }
     template <class T, class F>
     HRESULT Read(T* out, F&& read) {
-        if (!m_pManager) return InvalidObject();
+        clsMemberFrame frame;
+        clsUndoManager* manager = GetTarget();
+        if (!manager) return InvalidObject();
         if (!out) return E_POINTER;
-        *out = read();
+        *out = read(*manager);
         return S_OK;
     }
 
-    clsUndoManager* m_pManager;
     clsClientUndoOwner* m_pOwner;
 };
+
+// The type library's description of the face.
+constexpr FuncDesc kUndoFuncs[] = {
+    {"Text", DISPID_AUTO, INVOKE_PROPERTYGET, kRetText},
+    {"Serial", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
+    {"Tag", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
+    {"Undo", DISPID_AUTO, INVOKE_FUNC},
+    {"Begin", DISPID_AUTO, INVOKE_FUNC, kLong},
+    {"Add", DISPID_AUTO, INVOKE_FUNC, kUndoText},
+    {"end", DISPID_AUTO, INVOKE_FUNC},
+    {"Abort", DISPID_AUTO, INVOKE_FUNC},
+    {"AddAsTransaction", DISPID_AUTO, INVOKE_FUNC, kTagText},
+    {"ClearTransactions", DISPID_AUTO, INVOKE_FUNC},
+    {"TransactionIsOpen", DISPID_AUTO, INVOKE_PROPERTYGET, kRetBool},
+    {"MergeTransactions", DISPID_AUTO, INVOKE_FUNC},
+    {"ReopenTransaction", DISPID_AUTO, INVOKE_FUNC},
+    {"StackSize", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
+    {"StackSize", DISPID_AUTO, INVOKE_PROPERTYPUT, kLong},
+};
+const InterfaceDesc kUndoInterface{"IUndoManager", IID_IUndoManager, InterfaceKind::Dual, kUndoFuncs};
 
 constexpr Member kUndoMembers[] = {
     {"Text", DISPID_AUTO, INVOKE_PROPERTYGET, kRetText, &GivesText<UndoManager, &UndoManager::get_Text>},
@@ -531,9 +631,11 @@ constexpr Member kUndoMembers[] = {
 };
 
 const MemberTable& UndoManager::member_table() {
-    static const MemberTable table(kUndoMembers);
+    static const MemberTable table(kUndoMembers, &kUndoInterface);
     return table;
 }
+
+const clsOrbelCoreEntry kUndoEntry(kUndoInterface, &UndoManager::member_table);
 
 }  // namespace
 
@@ -554,8 +656,6 @@ IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner)
 }
 
 clsFeatureList* MapFeaturesList(IUnknown* collection) {
-    if (!collection) return nullptr;
-    void* object = nullptr;
-    if (FAILED(collection->QueryInterface(CLSID_MapFeatures, &object)) || !object) return nullptr;
-    return static_cast<MapFeatures*>(object)->GetList();
+    MapFeatures* features = ObjectOfClass<MapFeatures>(collection);
+    return features ? features->GetList() : nullptr;
 }

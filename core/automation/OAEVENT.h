@@ -34,8 +34,9 @@ inline constexpr IID IID_IUndoManager{0xC389C66F, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0
 inline constexpr CLSID CLSID_UndoManager{0xC389C670, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 
 // The members below come in the published order; each interface has only those members an
-// event's host needs so far. A collection made over no list fails every member with the
-// invalid-object error (0x80040200).
+// event's host needs so far, and the OrbelCore type library describes them as they stand. A
+// collection made over no list fails every member with the invalid-object error
+// (0x80040200).
 
 // Features of a list by key (area ID, feature ID) or position, walked with a cursor. Features
 // come out as their wrappers' IUnknown; no feature: null and S_FALSE.
@@ -56,6 +57,8 @@ struct IMapFeatures : IDispatch {
     // Adds the feature behind the object; E_FAIL for an object that is no feature or a
     // read-only collection.
     virtual HRESULT AddFeature(IUnknown* feature) = 0;
+    // _NewEnum (For Each): an enumerator of the features (their wrappers), apart from the cursor.
+    virtual HRESULT NewEnum(IUnknown** enumerator) = 0;
 };
 
 // Whole numbers of a list, walked with a cursor; -1 past either end.
@@ -70,6 +73,8 @@ struct IIntegers : IDispatch {
     virtual HRESULT Previous(std::int32_t* value) = 0;
     virtual HRESULT First() = 0;
     virtual HRESULT Last() = 0;
+    // _NewEnum (For Each): an enumerator of the values (VT_I4), apart from the cursor.
+    virtual HRESULT NewEnum(IUnknown** enumerator) = 0;
     virtual HRESULT RemoveAll() = 0;
     virtual HRESULT Includes(std::int32_t value, VARIANT_BOOL* result) = 0;
 };
@@ -83,6 +88,8 @@ struct IStrings : IDispatch {
     virtual HRESULT Previous(BSTR* text) = 0;
     virtual HRESULT First() = 0;
     virtual HRESULT Last() = 0;
+    // _NewEnum (For Each): an enumerator of the texts (VT_BSTR), apart from the cursor.
+    virtual HRESULT NewEnum(IUnknown** enumerator) = 0;
 };
 
 // An undo manager's published face. The recorder's own result codes are not passed on.

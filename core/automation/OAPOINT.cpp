@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/automation/OABASE.h"
 #include "platform/com/automation.h"
 #include "platform/com/object.h"
 
@@ -11,20 +12,17 @@ using platform::com::InterfaceMap;
 
 double g_UnitFactor = 1000.0;
 
-// An unassigned ordinate crosses unscaled.
-double ToInterface(double value) { return IsNullOrdinate(value) ? value : value / g_UnitFactor; }
-double FromInterface(double value) { return IsNullOrdinate(value) ? value : value * g_UnitFactor; }
 
 class clsMapPoint final : public platform::com::ObjectBase<clsMapPoint, IMapPoint> {
 public:
     explicit clsMapPoint(const clsDPoint& point) : m_Point(point) {}
 
     HRESULT get_X(double* value) override { return Get(m_Point.x, value); }
-    HRESULT put_X(double value) override { m_Point.x = FromInterface(value); return S_OK; }
+    HRESULT put_X(double value) override { m_Point.x = ToCoreUnits(value); return S_OK; }
     HRESULT get_Y(double* value) override { return Get(m_Point.y, value); }
-    HRESULT put_Y(double value) override { m_Point.y = FromInterface(value); return S_OK; }
+    HRESULT put_Y(double value) override { m_Point.y = ToCoreUnits(value); return S_OK; }
     HRESULT get_Z(double* value) override { return Get(m_Point.z, value); }
-    HRESULT put_Z(double value) override { m_Point.z = FromInterface(value); return S_OK; }
+    HRESULT put_Z(double value) override { m_Point.z = ToCoreUnits(value); return S_OK; }
 
     static InterfaceMap interface_map() {
         static constexpr platform::com::InterfaceEntry entries[] = {
@@ -35,7 +33,7 @@ public:
 private:
     static HRESULT Get(double ordinate, double* value) {
         if (!value) return E_POINTER;
-        *value = ToInterface(ordinate);
+        *value = ToInterfaceUnits(ordinate);
         return S_OK;
     }
     clsDPoint m_Point;
@@ -49,13 +47,13 @@ public:
     explicit clsMapRectangle(const Rectangle& rectangle) : m_Rect(rectangle) {}
 
     HRESULT get_Left(double* value) override { return Get(m_Rect.MinX(), value); }
-    HRESULT put_Left(double value) override { m_Rect.SetOriginX(FromInterface(value)); return S_OK; }
+    HRESULT put_Left(double value) override { m_Rect.SetOriginX(ToCoreUnits(value)); return S_OK; }
     HRESULT get_Bottom(double* value) override { return Get(m_Rect.MinY(), value); }
-    HRESULT put_Bottom(double value) override { m_Rect.SetOriginY(FromInterface(value)); return S_OK; }
+    HRESULT put_Bottom(double value) override { m_Rect.SetOriginY(ToCoreUnits(value)); return S_OK; }
     HRESULT get_Width(double* value) override { return Get(m_Rect.Width(), value); }
-    HRESULT put_Width(double value) override { m_Rect.SetWidth(FromInterface(value)); return S_OK; }
+    HRESULT put_Width(double value) override { m_Rect.SetWidth(ToCoreUnits(value)); return S_OK; }
     HRESULT get_Height(double* value) override { return Get(m_Rect.Height(), value); }
-    HRESULT put_Height(double value) override { m_Rect.SetHeight(FromInterface(value)); return S_OK; }
+    HRESULT put_Height(double value) override { m_Rect.SetHeight(ToCoreUnits(value)); return S_OK; }
 
     static InterfaceMap interface_map() {
         static constexpr platform::com::InterfaceEntry entries[] = {
@@ -68,7 +66,7 @@ public:
 private:
     static HRESULT Get(double ordinate, double* value) {
         if (!value) return E_POINTER;
-        *value = ToInterface(ordinate);
+        *value = ToInterfaceUnits(ordinate);
         return S_OK;
     }
     Rectangle m_Rect;

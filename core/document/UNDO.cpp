@@ -16,7 +16,7 @@ clsUndoTransaction::~clsUndoTransaction() {
 
 clsUndoManager::clsUndoManager(std::int32_t stackSize) : m_nStackSize(std::max(stackSize, 0)) {}
 
-clsUndoManager::~clsUndoManager() = default;
+clsUndoManager::~clsUndoManager() { m_Liveness.Clear(); }
 
 std::int32_t clsUndoManager::Begin(std::int32_t label) {
     if (m_bUndoing) return 0;

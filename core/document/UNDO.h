@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DXFORM.h"
@@ -72,6 +73,9 @@ public:
     ~clsUndoManager();
     clsUndoManager(const clsUndoManager&) = delete;
     clsUndoManager& operator=(const clsUndoManager&) = delete;
+    // The token of the automation objects over this manager (a host may keep one after the
+    // event that lent it); cleared first thing in the destructor.
+    clsLiveness& GetLiveness() { return m_Liveness; }
 
     // Opens a transaction with the label, or joins the open one (its label is ignored).
     // Swallowed while undoing. 0.
@@ -137,6 +141,7 @@ private:
     bool m_bOpenUndone = false;  // the open transaction was taken by Undo
     std::vector<std::unique_ptr<clsUndoTransaction>> m_Transactions;  // newest last
     clsNotifier m_Notifier;
+    clsLiveness m_Liveness;
 };
 
 // ---- The records of feature edits (UNDOREC.cpp) ----

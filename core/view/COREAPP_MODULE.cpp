@@ -1,7 +1,9 @@
 // The engine library as a component server: its class table, its four entry points and its
-// type library. The creatable classes join the table as their objects come.
+// type library (OrbelCore, which the automation units fill). The creatable classes join the
+// table as their objects come.
 #include <span>
 
+#include "core/automation/OABASE.h"
 #include "core/view/COREAPP.h"
 #include "core/view/OCX.h"
 #include "platform/com/factory.h"
@@ -11,20 +13,17 @@ namespace {
 
 namespace com = platform::com;
 
-// The library's interfaces and classes, in its order.
-const com::InterfaceDesc* const kCoreInterfaces[] = {&OrbelViewEventsInterface(), &OrbelViewInterface()};
-const com::CoClassDesc kCoreCoclasses[] = {OrbelViewClass()};
-
-// Registered hosts find the type library under this identifier.
-const com::TypeLibDesc OrbelCoreLibrary{"OrbelCore",    LIBID_OrbelView, 1, 0, 0x409, "Orbel GIS Core 1.0",
-                                        kCoreCoclasses, kCoreInterfaces};
+// The control's faces and class in the engine's library; the automation units add theirs.
+const clsOrbelCoreEntry kViewInterfaceEntry(OrbelViewInterface(), &clsViewControl::member_table);
+const clsOrbelCoreEntry kViewEventsEntry(OrbelViewEventsInterface());
+const clsOrbelCoreEntry kViewClassEntry(OrbelViewClass());
 
 const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass()};
 
 }  // namespace
 
-ORB_COM_MODULE(kCoreClasses, &OrbelCoreLibrary)
+ORB_COM_MODULE(kCoreClasses, &OrbelCoreTypeLib())
 
-const platform::com::TypeLibDesc& GetCoreTypeLibrary() { return OrbelCoreLibrary; }
+const platform::com::TypeLibDesc& GetCoreTypeLibrary() { return OrbelCoreTypeLib(); }
 
 platform::com::ModuleState& GetCoreModuleState() { return orb_com_module_state; }
