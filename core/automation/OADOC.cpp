@@ -97,7 +97,7 @@ HRESULT clsMapDocument::put_ReadOnlyColor(std::uint32_t value) {
 
 HRESULT clsMapDocument::get_AreaAnnotationProperty(IMapProperty** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = NewMapProperty(doc.GetAreaAnnotationProperty());
+        *pVal = NewMapProperty(doc.GetAreaAnnotationProperty(), &doc);
         return S_OK;
     });
 }
@@ -112,7 +112,7 @@ HRESULT clsMapDocument::RefreshTapStack() {
 HRESULT clsMapDocument::get_TapStackProperty(std::int32_t propertySet, IMapProperty** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
         if (clsProperty* property = doc.TapStackProperty(propertySet)) {
-            *pVal = NewMapProperty(property);
+            *pVal = NewMapProperty(property, &doc);
             return S_OK;
         }
         // A MapProperty that holds nothing: its members answer E_FAIL.

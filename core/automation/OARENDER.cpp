@@ -1,7 +1,9 @@
 #include "core/automation/OARENDER.h"
 
+#include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OAPOINT.h"
+#include "core/document/COREDOC.h"
 #include "core/objects/PROPERTY.h"
 #include "core/view/COREVIEW.h"
 #include "orbel/DXFORM.h"
@@ -78,7 +80,8 @@ private:
 class clsMapProperty final : public platform::com::ObjectBase<clsMapProperty, IMapProperty>,
                              public clsRenderService {
 public:
-    explicit clsMapProperty(clsProperty* property) : m_pProperty(property) {}
+    clsMapProperty(clsProperty* property, clsCoreDoc* owner)
+        : m_pProperty(property), m_Owner(owner), m_bOwned(owner != nullptr) {}
 
     HRESULT get_Color(std::uint32_t* value) override {
         return Get(value, [](const clsProperty& p) { return p.GetColor(); });
@@ -178,43 +181,52 @@ private:
     }
     template <class T, class F>
     HRESULT Get(T* value, F read) const {
-        if (!m_pProperty) return E_FAIL;
+        clsProperty* property = Target();
+        if (!property) return E_FAIL;
         if (!value) return E_POINTER;
-        *value = read(*m_pProperty);
+        *value = read(*property);
         return S_OK;
     }
     template <class F>
     HRESULT Put(F write) {
-        if (!m_pProperty) return E_FAIL;
-        write(*m_pProperty);
+        clsProperty* property = Target();
+        if (!property) return E_FAIL;
+        write(*property);
         return S_OK;
     }
 
+    // The property while it can be reached: a document's own goes with the document.
+    clsProperty* Target() const { return m_bOwned && !m_Owner ? nullptr : m_pProperty; }
+
     clsProperty* m_pProperty;
+    clsWeakLink<clsCoreDoc> m_Owner;
+    bool m_bOwned;
 };
 
 class clsMapView final
     : public platform::com::ObjectBase<clsMapView, platform::com::DispatchImpl<clsMapView, IMapView>>,
       public clsRenderService {
 public:
-    explicit clsMapView(clsCoreView* view) : m_pView(view) {}
+    explicit clsMapView(clsCoreView* view) : m_View(view) {}
 
     HRESULT get_ID(std::int32_t* value) override {
-        if (!m_pView) return E_FAIL;
+        clsCoreView* view = m_View.Get();
+        if (!view) return E_FAIL;
         if (!value) return E_POINTER;
-        *value = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(m_pView));
+        *value = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(view));
         return S_OK;
     }
     HRESULT get_Document(IMapDocument** value) override {
-        if (!m_pView) return E_FAIL;
+        clsCoreView* view = m_View.Get();
+        if (!view) return E_FAIL;
         if (!value) return E_POINTER;
-        clsCoreDoc* doc = m_pView->GetDocument();
+        clsCoreDoc* doc = view->GetDocument();
         *value = doc ? NewMapDocument(doc) : nullptr;
         return S_OK;
     }
-    void Detach() override { m_pView = nullptr; }
-    void SetView(clsCoreView* view) { m_pView = view; }
-    clsCoreView* GetView() const { return m_pView; }
+    void Detach() override { m_View.Reset(); }
+    void SetView(clsCoreView* view) { m_View.Reset(view); }
+    clsCoreView* GetView() const { return m_View.Get(); }
 
     static InterfaceMap interface_map() {
         static constexpr InterfaceEntry entries[] = {
@@ -226,7 +238,8 @@ public:
     static const platform::com::MemberTable& member_table();
 
 private:
-    clsCoreView* m_pView;
+    // A host may keep its MapView longer than the control keeps the view.
+    clsWeakLink<clsCoreView> m_View;
 };
 
 constexpr platform::com::ParamDesc kViewRetLong[] = {{"pVal", platform::com::VT_I4, platform::com::PARAM_RETVAL}};
@@ -252,10 +265,23 @@ constexpr platform::com::Member kViewMembers[] = {
      }},
 };
 
+constexpr platform::com::FuncDesc kViewFuncs[] = {
+    {"ID", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetLong},
+    {"Document", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch},
+};
+const platform::com::InterfaceDesc kIMapViewDesc{"IMapView", IID_IMapView, platform::com::InterfaceKind::Dual,
+                                                 kViewFuncs};
+const platform::com::ImplDesc kMapViewFaces[] = {{&kIMapViewDesc, platform::com::IMPLTYPEFLAG_FDEFAULT}};
+// Not creatable: MapViews come from the control and the renderer only.
+const platform::com::CoClassDesc kMapViewClassDesc{"MapView", CLSID_MapView, false, kMapViewFaces};
+
 const platform::com::MemberTable& clsMapView::member_table() {
-    static const platform::com::MemberTable table(kViewMembers);
+    static const platform::com::MemberTable table(kViewMembers, &kIMapViewDesc);
     return table;
 }
+
+const clsOrbelCoreEntry kIMapViewEntry(kIMapViewDesc, &clsMapView::member_table);
+const clsOrbelCoreEntry kMapViewClassEntry(kMapViewClassDesc);
 
 clsMapView* FindMapView(IUnknown* object) { return dynamic_cast<clsMapView*>(FindService(object)); }
 
@@ -266,9 +292,9 @@ IMapTransform* NewMapTransform(const clsTransform* transform, double scale) {
     return platform::com::make_object<clsMapTransform>(transform, scale).detach();
 }
 
-IMapProperty* NewMapProperty(clsProperty* property) {
+IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner) {
     if (!property) return nullptr;
-    return platform::com::make_object<clsMapProperty>(property).detach();
+    return platform::com::make_object<clsMapProperty>(property, owner).detach();
 }
 
 IMapView* NewMapView(clsCoreView* view) { return platform::com::make_object<clsMapView>(view).detach(); }

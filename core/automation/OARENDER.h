@@ -13,6 +13,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
+class clsCoreDoc;
 class clsCoreView;
 class clsProperty;
 class clsTransform;
@@ -84,7 +85,9 @@ struct IMapSelfRender2 : IUnknown {
 // null for a null transform.
 ORBEL_API IMapTransform* NewMapTransform(const clsTransform* transform, double scale);
 // A MapProperty over the property (not owned), one reference; null for a null property.
-ORBEL_API IMapProperty* NewMapProperty(clsProperty* property);
+// With an owner (the document that holds the property) its members answer E_FAIL once the
+// owner is deleted.
+ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner = nullptr);
 // A MapView over the core view (not owned; null until set), one reference.
 ORBEL_API IMapView* NewMapView(clsCoreView* view = nullptr);
 // Binds a MapView made here to the view; false for any other object.

@@ -71,6 +71,7 @@ clsCoreView::clsCoreView()
 }
 
 clsCoreView::~clsCoreView() {
+    m_Liveness.Clear();
     m_pUndo->RemoveHandler(this);
     SetDocument(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "core/view/MAPWIN.h"
 #include "core/view/RENDERER.h"
@@ -94,6 +95,9 @@ public:
     // none); the control fires the document's events only from that one.
     bool IsPrimaryView() const;
     clsUndoManager& GetUndoManager() { return *m_pUndo; }
+    // The token the automation objects over this view (MapView) link to; cleared first thing
+    // in the destructor, so a MapView a host keeps answers as detached from then on.
+    clsLiveness& GetLiveness() { return m_Liveness; }
     // What the document and the view's undo manager tell the view.
     virtual void OnNotify(std::int32_t code, void* parameter, void* sender, bool* stop);
 
@@ -314,6 +318,7 @@ private:
     Rectangle MagnifierInvalidRect() const;
 
     clsCoreDoc* m_pDoc = nullptr;
+    clsLiveness m_Liveness;
     clsViewTransform m_Transform;
     std::unique_ptr<clsUndoManager> m_pUndo;
     std::int32_t m_nPropertySet = NO_PROPERTY_SET;

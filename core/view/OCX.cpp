@@ -35,7 +35,7 @@ constexpr ParamDesc inI4[] = {{"value", com::VT_I4}};
 constexpr ParamDesc retI2[] = {{"value", com::VT_I2, com::PARAM_RETVAL}};
 constexpr ParamDesc retText[] = {{"value", com::VT_BSTR, com::PARAM_RETVAL}};
 constexpr ParamDesc inText[] = {{"value", com::VT_BSTR}};
-constexpr ParamDesc retView[] = {{"value", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc retView[] = {{"value", com::VT_DISPATCH, com::PARAM_RETVAL}};
 constexpr ParamDesc retPicture[] = {{"value", com::VT_DISPATCH, com::PARAM_RETVAL}};
 constexpr ParamDesc pictureArgs[] = {{"Type", com::VT_VARIANT, com::PARAM_OPTIONAL},
                                      {"value", com::VT_DISPATCH, com::PARAM_RETVAL}};
@@ -177,7 +177,7 @@ const com::Invoker kViewInvokers[] = {
     [](void* s, const Call& c) {
         IMapView* view = nullptr;
         const HRESULT hr = Self(s).get_View(&view);
-        return ReturnObject(c, hr, com::VT_UNKNOWN, view);
+        return ReturnObject(c, hr, com::VT_DISPATCH, view);
     },
     [](void* s, const Call& c) { com::VARIANT_BOOL v = 0; return ReturnBool(c, Self(s).get_ScrollBars(&v), v); },
     [](void* s, const Call& c) { return Self(s).put_ScrollBars(c.arg(0).boolVal); },

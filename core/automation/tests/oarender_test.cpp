@@ -5,6 +5,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/objects/PROPERTY.h"
+#include "core/view/COREVIEW.h"
 #include "orbel/DXFORM.h"
 #include "platform/com/object.h"
 
@@ -86,11 +87,12 @@ TEST(MapProperty, ActsOnThePropertyInPlace) {
 }
 
 TEST(MapView, IsBoundToACoreViewByIdentity) {
-    auto* view = reinterpret_cast<clsCoreView*>(0x1234560);
+    clsCoreView core;
+    clsCoreView* view = &core;
     auto face = Adopt(NewMapView(view));
     std::int32_t id = 0;
     ASSERT_EQ(face->get_ID(&id), S_OK);
-    EXPECT_EQ(id, 0x1234560);
+    EXPECT_EQ(id, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(view)));
     EXPECT_EQ(MapViewTarget(face.get()), view);
 
     auto unbound = Adopt(NewMapView());

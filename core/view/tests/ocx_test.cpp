@@ -28,6 +28,7 @@
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/automation.h"
 #include "platform/com/bstr.h"
+#include "platform/com/late.h"
 #include "platform/com/persist.h"
 #include "platform/com/runtime.h"
 #include "platform/gdi/dc.h"
@@ -290,6 +291,33 @@ TEST_F(ViewControl, PicturesFailWithoutTheirViewAndForOtherTypes) {
     EXPECT_EQ(control->get_Picture(Variant(std::int16_t{2}), &picture), com::E_FAIL);
     EXPECT_FALSE(picture);
     view->Release();
+}
+
+TEST_F(ViewControl, HostsReachTheDocumentLateBoundThroughTheView) {
+    auto control = NewControl();
+    com::IDispatch* face = nullptr;
+    ASSERT_EQ(control->QueryInterface(com::IID_IDispatch, reinterpret_cast<void**>(&face)), com::S_OK);
+    const com::Late host(Ptr<com::IDispatch>::adopt(face));
+    const com::Late view(host.get("View"));
+    ASSERT_TRUE(view);
+    const com::Late document(view.get("Document"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document.call("TapAt", {Variant(1.0), Variant(2.0), Variant(0.0)}).lVal, 0);
+    EXPECT_EQ(com::Late(view.get("Document")).get("TapCount").lVal, 1);
+    EXPECT_EQ(GetCoreApp()->GetDoc()->TapCount(), 1);
+
+    // The control lets its view and document go; what the host kept answers as detached.
+    com::BSTR empty = com::bstr_from_utf8("");
+    EXPECT_EQ(control->put_FileName(empty), com::S_OK);
+    com::SysFreeString(empty);
+    ASSERT_FALSE(control->GetCoreView());
+    EXPECT_THROW(view.get("Document"), com::ComError);
+    try {
+        document.get("TapCount");
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.description(), "Invalid object");
+    }
 }
 
 // ---- persistence ----
