@@ -7,6 +7,7 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/OCX.h"
 #include "core/view/maphost/SAMPLE.h"
+#include "platform/com/automation.h"
 #include "platform/com/connpt.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
@@ -40,50 +41,44 @@ bool AnythingToPaint(win::HWND window) {
     return false;
 }
 
-// The control's events by their dispatch identifiers.
-constexpr com::DISPID EVENT_KEY_DOWN = 4;
-constexpr com::DISPID EVENT_TAP = 22;
-
-// An event argument (first to last) as a number; 0 when it is none.
-std::int32_t ArgAsLong(const com::DISPPARAMS* params, com::UINT i) {
-    if (!params || i >= params->cArgs) return 0;
-    com::Variant value;
-    if (FAILED(com::VariantChangeType(&value, &params->rgvarg[params->cArgs - 1 - i], 0, com::VT_I4))) return 0;
-    return value.lVal;
-}
+// The parameters of the control's two events the host answers.
+constexpr com::ParamDesc kKeyDown[] = {{"KeyCode", com::VT_I2}, {"Shift", com::VT_I2}};
+constexpr com::ParamDesc kTap[] = {{"Count", com::VT_I2}, {"Hold", com::VT_BOOL}, {"X", com::VT_I2}, {"Y", com::VT_I2}};
 
 }  // namespace
 
-// Hears the control's events and hands the ones the host answers to it. The host lets go
+// Hears the control's events and hands the ones the host answers to it, by their dispatch
+// identifiers in the control's event interface; the others find no member. The host lets go
 // of it (Detach) before it goes.
-class clsMapHost::clsEventSink final : public com::ObjectBase<clsMapHost::clsEventSink, com::IDispatch> {
+class clsMapHost::clsEventSink final
+    : public com::ObjectBase<clsMapHost::clsEventSink, com::DispatchImpl<clsMapHost::clsEventSink, com::IDispatch>> {
 public:
     explicit clsEventSink(clsMapHost& host) : m_pHost(&host) {}
     static com::InterfaceMap interface_map() {
         static constexpr com::InterfaceEntry map[] = {com::own<clsEventSink, com::IDispatch>(com::IID_IDispatch)};
         return map;
     }
+    static const com::MemberTable& member_table() {
+        static constexpr com::Member events[] = {
+            {"KeyDown", 4, com::INVOKE_FUNC, kKeyDown, &KeyDown},
+            {"Tap", 22, com::INVOKE_FUNC, kTap, &Tap},
+        };
+        static const com::MemberTable table(events);
+        return table;
+    }
     void Detach() { m_pHost = nullptr; }
 
-    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-        return com::E_NOTIMPL;
+private:
+    static com::HRESULT KeyDown(void* sink, const com::Call& c) {
+        if (clsMapHost* host = static_cast<clsEventSink*>(sink)->m_pHost) host->OnKeyDown(c.i2(0));
+        return com::S_OK;
     }
-    com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
-                        com::EXCEPINFO*, com::UINT*) override {
-        if (!m_pHost) return com::S_OK;
-        if (id == EVENT_TAP) {
-            m_pHost->OnTap(static_cast<std::int16_t>(ArgAsLong(params, 0)), ArgAsLong(params, 1) != 0,
-                           static_cast<std::int16_t>(ArgAsLong(params, 2)),
-                           static_cast<std::int16_t>(ArgAsLong(params, 3)));
-        } else if (id == EVENT_KEY_DOWN) {
-            m_pHost->OnKeyDown(static_cast<std::int16_t>(ArgAsLong(params, 0)));
-        }
+    static com::HRESULT Tap(void* sink, const com::Call& c) {
+        if (clsMapHost* host = static_cast<clsEventSink*>(sink)->m_pHost)
+            host->OnTap(c.i2(0), c.boolean(1), c.i2(2), c.i2(3));
         return com::S_OK;
     }
 
-private:
     clsMapHost* m_pHost;
 };
 
