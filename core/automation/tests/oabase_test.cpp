@@ -16,7 +16,6 @@
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"
-#include "orbel/BASEKITS_LIST.h"
 #include "platform/com/enumvariant.h"
 #include "platform/com/late.h"
 #include "platform/testing/testing.h"
@@ -230,7 +229,6 @@ TEST(AutomationBase, TheClassIdentifierAnswersTheImplementationUncounted) {
     EXPECT_EQ(ObjectOfClass<Gauge>(nullptr), nullptr);
     IIntegers* ints = NewIntegers(nullptr);
     EXPECT_EQ(ObjectOfClass<Gauge>(ints), nullptr);
-    clsList list(4, nullptr);
     Ptr<IEnumVARIANT> foreign = com::make_list_enum(std::vector<int>{}, nullptr);
     raw = &raw;
     EXPECT_EQ(SafeQueryInterface(foreign.get(), CLSID_Gauge, &raw), E_NOINTERFACE);

@@ -94,9 +94,13 @@ TEST(Enumerator, NextAndSkipCases) {
         Ptr<IEnumVARIANT> e = EnumOf(*list);
         ASSERT_TRUE(e);
         for (const Step& s : c.steps) {
-            if (s.op == 'N') EXPECT_EQ(Take(e.get(), s.n), s.want);
-            if (s.op == 'S') EXPECT_EQ(e->Skip(s.n), s.want.hr);
-            if (s.op == 'R') EXPECT_EQ(e->Reset(), S_OK);
+            if (s.op == 'N') {
+                EXPECT_EQ(Take(e.get(), s.n), s.want);
+            } else if (s.op == 'S') {
+                EXPECT_EQ(e->Skip(s.n), s.want.hr);
+            } else {
+                EXPECT_EQ(e->Reset(), S_OK);
+            }
         }
     }
     auto list = IntList({1});
