@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/document/COREDOC.h"
-#include "core/view/CORESTR.h"
 #include "core/view/GLOBALS.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"

@@ -372,6 +372,9 @@ TEST(MapViewDocument, ADeletedDocumentLeavesItsObjectsInvalid) {
     IMapProperty* property = nullptr;
     ASSERT_EQ(face->get_AreaAnnotationProperty(&property), S_OK);
     auto annotation = Ptr<IMapProperty>::adopt(property);
+    IUndoManager* undo = nullptr;
+    ASSERT_EQ(face->get_Undo(&undo), S_OK);
+    auto manager = Ptr<IUndoManager>::adopt(undo);
 
     view.reset();  // the last view leaves: the document is deleted
     std::int32_t count = 5;
@@ -382,6 +385,9 @@ TEST(MapViewDocument, ADeletedDocumentLeavesItsObjectsInvalid) {
     EXPECT_EQ(MapDocumentTarget(face.get()), nullptr);
     std::uint32_t colour = 0;
     EXPECT_EQ(annotation->get_Color(&colour), E_FAIL);  // the document's own property went with it
+    std::int32_t size = 0;
+    EXPECT_EQ(manager->get_StackSize(&size), E_INVALID_OBJECT);  // and so did its undo manager
+    EXPECT_EQ(manager->Undo(), E_INVALID_OBJECT);
 
     // A document made now never takes the deleted one's number.
     clsCoreDoc next;

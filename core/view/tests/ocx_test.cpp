@@ -73,10 +73,11 @@ TEST(ViewControlIdentity, EventInterfaceHas43EventsByReferenceButOperationType) 
     EXPECT_TRUE(com::member_table_differences(clsViewControl::member_table(), OrbelViewInterface()).empty());
     const com::TypeLibDesc& lib = GetCoreTypeLibrary();
     EXPECT_EQ(lib.libid, LIBID_OrbelView);
-    ASSERT_EQ(lib.coclasses.size(), 1u);
-    EXPECT_EQ(lib.coclasses[0].clsid, CLSID_OrbelView);
-    EXPECT_EQ(com::default_interface(lib.coclasses[0], true), &OrbelViewEventsInterface());
-    EXPECT_EQ(com::default_interface(lib.coclasses[0], false), &OrbelViewInterface());
+    // The library also holds the automation classes; the control is the one with events.
+    const com::CoClassDesc* control = com::find_coclass(lib, CLSID_OrbelView);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(com::default_interface(*control, true), &OrbelViewEventsInterface());
+    EXPECT_EQ(com::default_interface(*control, false), &OrbelViewInterface());
 }
 
 class ViewControl : public ControlTest {};
