@@ -125,3 +125,33 @@ ORBEL_API std::int32_t LiveDocumentID(clsCoreDoc* doc);
 // file, read on each call (default 1); when not 0 the text is shown with the caption
 // "ORBEL GIS", an exclamation icon and OK, and the caller goes on.
 ORBEL_API void WarnObsoleteCall(const char* text);
+
+// ---- Status codes of the editing members (OADOC_TAPS.cpp) ----
+// The signed results the editing members answer in pVal, 0 for success. Hosts show a code
+// by its name; the values are what stored scripts and hosts compare with.
+enum StatusCodes : std::int32_t {
+    stsOK = 0,
+    stsRequestDenied = 1,
+    stsFailed = -1,
+    stsMatch = -2,
+    stsNoMatch = -3,
+    stsEndOfData = -4,
+    stsBadParam = -5,
+    stsAmbiguous = -6,
+    stsCircle1TapRequired = -7,
+    stsCircle2TapsRequired = -8,
+    stsCircle3TapsRequired = -9,
+    stsArc3TapsRequired = -10,
+    stsCurve3TapsRequired = -11,
+    stsMergeFeatureNotFound = -12,
+    stsMergeNotCoincident = -13,
+    stsMergeBadLayer = -14,
+    stsNotEnoughTaps = -15,
+    stsMergeTooFew = -16,
+    stsBadFeatureType = -17,
+    stsBadFeaturePoint = -18,
+    stsFeatureNotFound = -19,
+};
+// The code's own name ("stsFailed" for -1); "unknown" for a code without one, every code
+// below -19 among them.
+ORBEL_API const char* StatusCodeName(std::int32_t code);

@@ -141,14 +141,6 @@ HRESULT TakesUnknown(void* s, const Call& c) {
     return (As<D>(s).*Take)(c.arg(0).punkVal);
 }
 
-// The drawn object behind a wrapper's class identifier; null for anything else.
-clsDrawnObject* FeatureBehind(IUnknown* object) {
-    if (!object) return nullptr;
-    void* core = nullptr;
-    if (FAILED(object->QueryInterface(CLSID_MapFeature, &core)) || !core) return nullptr;
-    return static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(core));
-}
-
 // A feature handed out: its wrapper's IUnknown, or null and S_FALSE.
 HRESULT HandOut(clsDrawnObject* object, IUnknown** out) {
     if (!out) return E_POINTER;

@@ -107,6 +107,13 @@ InterfaceMap clsPolylineWrapper::interface_map() {
 
 // ---- factories and pools ----
 
+clsDrawnObject* FeatureBehind(IUnknown* object) {
+    if (!object) return nullptr;
+    void* core = nullptr;
+    if (FAILED(object->QueryInterface(CLSID_MapFeature, &core)) || !core) return nullptr;
+    return static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(core));
+}
+
 clsWrapperBase* NewMapObjectWrapper() { return new clsObjectWrapper; }
 clsWrapperBase* NewMapFeatureWrapper() { return new clsFeatureWrapper; }
 clsWrapperBase* NewMapPolylineWrapper() { return new clsPolylineWrapper; }

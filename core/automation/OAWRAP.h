@@ -60,6 +60,10 @@ public:
     static platform::com::InterfaceMap interface_map();
 };
 
+// The drawn object behind a feature's wrapper, found by the MapFeature class identifier;
+// null for null, a detached wrapper or any object that is not a feature of this engine.
+ORBEL_API clsDrawnObject* FeatureBehind(IUnknown* object);
+
 // Factories for the drawn-object classes' CreateWrapper: a new wrapper, count 0.
 ORBEL_API clsWrapperBase* NewMapObjectWrapper();
 ORBEL_API clsWrapperBase* NewMapFeatureWrapper();

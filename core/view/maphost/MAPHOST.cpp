@@ -1,12 +1,18 @@
 #include "core/view/maphost/MAPHOST.h"
 
+#include "core/automation/OADOC.h"
 #include "core/document/COREDOC.h"
+#include "core/document/COREDTAP_SNAP.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/OCX.h"
 #include "core/view/maphost/SAMPLE.h"
+#include "platform/com/automation.h"
+#include "platform/com/connpt.h"
+#include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/sys/sys.h"
+#include "platform/ui/prompter.h"
 #include "platform/win/loop.h"
 #include "platform/window/control.h"
 #include "platform/window/window.h"
@@ -35,11 +41,54 @@ bool AnythingToPaint(win::HWND window) {
     return false;
 }
 
+// The parameters of the control's two events the host answers.
+constexpr com::ParamDesc kKeyDown[] = {{"KeyCode", com::VT_I2}, {"Shift", com::VT_I2}};
+constexpr com::ParamDesc kTap[] = {{"Count", com::VT_I2}, {"Hold", com::VT_BOOL}, {"X", com::VT_I2}, {"Y", com::VT_I2}};
+
 }  // namespace
+
+// Hears the control's events and hands the ones the host answers to it, by their dispatch
+// identifiers in the control's event interface; the others find no member. The host lets go
+// of it (Detach) before it goes.
+class clsMapHost::clsEventSink final
+    : public com::ObjectBase<clsMapHost::clsEventSink, com::DispatchImpl<clsMapHost::clsEventSink, com::IDispatch>> {
+public:
+    explicit clsEventSink(clsMapHost& host) : m_pHost(&host) {}
+    static com::InterfaceMap interface_map() {
+        static constexpr com::InterfaceEntry map[] = {com::own<clsEventSink, com::IDispatch>(com::IID_IDispatch)};
+        return map;
+    }
+    static const com::MemberTable& member_table() {
+        static constexpr com::Member events[] = {
+            {"KeyDown", 4, com::INVOKE_FUNC, kKeyDown, &KeyDown},
+            {"Tap", 22, com::INVOKE_FUNC, kTap, &Tap},
+        };
+        static const com::MemberTable table(events);
+        return table;
+    }
+    void Detach() { m_pHost = nullptr; }
+
+private:
+    static com::HRESULT KeyDown(void* sink, const com::Call& c) {
+        if (clsMapHost* host = static_cast<clsEventSink*>(sink)->m_pHost) host->OnKeyDown(c.i2(0));
+        return com::S_OK;
+    }
+    static com::HRESULT Tap(void* sink, const com::Call& c) {
+        if (clsMapHost* host = static_cast<clsEventSink*>(sink)->m_pHost)
+            host->OnTap(c.i2(0), c.boolean(1), c.i2(2), c.i2(3));
+        return com::S_OK;
+    }
+
+    clsMapHost* m_pHost;
+};
 
 clsMapHost::clsMapHost() = default;
 
 clsMapHost::~clsMapHost() {
+    if (m_pSink) m_pSink->Detach();
+    if (m_pPoint) m_pPoint->Unadvise(m_nCookie);
+    m_pPoint.reset();
+    m_pSink.reset();
     if (m_pContainer) m_pContainer->remove();
     m_pControl.reset();
     m_pContainer.reset();
@@ -71,10 +120,22 @@ bool clsMapHost::Start(const std::filesystem::path& sample, std::string* error) 
     clsCoreDoc* doc = GetCoreApp()->GetDoc();
     clsCoreView* view = doc ? doc->GetView() : nullptr;
     if (!view) return Fail(error, "the map control made no view");
+    m_pView = view;
+
+    auto points = com::Ptr<com::IConnectionPointContainer>::query(m_pControl.get(), com::IID_IConnectionPointContainer);
+    if (!points || FAILED(points->FindConnectionPoint(DIID__OrbelViewEvents, m_pPoint.put())) || !m_pPoint)
+        return Fail(error, "the map control fires no events");
+    m_pSink = com::make_object<clsEventSink>(*this);
+    com::DWORD cookie = 0;
+    if (FAILED(m_pPoint->Advise(static_cast<com::IDispatch*>(m_pSink.get()), &cookie)))
+        return Fail(error, "cannot hear the map control's events");
+    m_nCookie = cookie;
 
     if (!PrepareWorkingCopy(sample, platform::sys::dataFolder() / "maphost", error)) return false;
     if (!OpenSample(*doc, error)) return false;
     ShowWholeDocument(*view);
+    // A click taps where it lands, or on a vertex close by.
+    doc->SetTapSnappingModes(snapFree | snapVertex);
     return true;
 }
 
@@ -88,5 +149,45 @@ void clsMapHost::WaitForPaint() {
 }
 
 win::HWND clsMapHost::Window() const { return m_pContainer ? m_pContainer->window() : 0; }
+
+win::HWND clsMapHost::ControlWindow() const {
+    return m_pContainer ? win::GetWindow(m_pContainer->window(), win::GW_CHILD) : 0;
+}
+
+void clsMapHost::OnTap(std::int16_t count, bool hold, std::int16_t x, std::int16_t y) {
+    // The control only counts the clicks: the tap itself is the host's to make.
+    if (count < 1 || hold || !m_pView) return;
+    m_pView->TapAt(clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION), true, false, false);
+}
+
+void clsMapHost::OnKeyDown(std::int16_t keyCode) {
+    if (keyCode == JOIN_KEY || keyCode == JOIN_KEY_ENTER) Join();
+}
+
+std::int32_t clsMapHost::Join() {
+    std::int32_t status = stsFailed;
+    std::string problem;
+    try {
+        const com::Late control(com::Ptr<com::IDispatch>::query(m_pControl.get(), com::IID_IDispatch));
+        const com::Variant view = control.get("View");
+        // The view comes as an object of either kind; its document face is late bound.
+        const com::Late mapView(com::Ptr<com::IDispatch>::query(
+            view.vt == com::VT_DISPATCH || view.vt == com::VT_UNKNOWN ? view.punkVal : nullptr, com::IID_IDispatch));
+        const com::Late document(mapView.get("Document"));
+        com::Variant joined = document.call("TapsToPolyline");
+        if (FAILED(joined.change_type(com::VT_I4))) throw com::ComError(com::E_FAIL, "", "no status code");
+        status = joined.lVal;
+        if (status == stsOK) document.call("TapsClear");
+    } catch (const com::ComError& e) {
+        problem = e.description().empty() ? "the document did not answer" : e.description();
+    }
+    if (status != stsOK) {
+        const std::string text = problem.empty() ? "The taps were not joined: " + std::string(StatusCodeName(status)) +
+                                                       " (" + std::to_string(status) + ")."
+                                                 : "The taps were not joined: " + problem + ".";
+        platform::ui::messageBox(text, "ORBEL GIS", platform::ui::MB_OK | platform::ui::MB_ICONEXCLAMATION);
+    }
+    return status;
+}
 
 }  // namespace maphost

@@ -230,6 +230,10 @@ public:
         Trees();
         Names();
         Dimension();
+        // The features went straight into the world under IDs of their own: the area's
+        // counter must hand out the next ones, or the first feature drawn on the sample
+        // would take an ID in use and be refused.
+        sheet->SetNextFeatureID(static_cast<std::uint32_t>(m_nNextID));
         return m_bAllAdded;
     }
 

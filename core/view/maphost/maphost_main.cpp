@@ -1,13 +1,16 @@
 // The minimal map host: `maphost [--screenshot <file>] [<sample folder>]`. With a screenshot
 // file it writes the window's picture there after the first complete paint, prints the
-// file's path and ends; otherwise it runs until its window is closed.
+// file's path and ends; otherwise it runs until its window is closed, clicks tapping the
+// map and J or Enter joining the taps into a line (a refusal shown in a message box).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/view/maphost/MAPHOST.h"
 #include "platform/sys/sys.h"
+#include "platform/ui/qt_prompter.h"
 #include "platform/window/application.h"
 
 int main(int argc, char** argv) {
@@ -40,7 +43,9 @@ int main(int argc, char** argv) {
             }
             std::printf("%s\n", screenshot.string().c_str());
         } else {
+            platform::ui::installPrompter(std::make_unique<platform::ui::QtPrompter>());
             code = platform::win::runGuiApplication();
+            platform::ui::installPrompter(nullptr);
         }
     }
     return code;

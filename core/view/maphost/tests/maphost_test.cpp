@@ -1,28 +1,41 @@
 // The host as `make run` shows it: its window grabbed offscreen, and its own screenshot
-// taken under Xvfb, both the golden picture of the sample.
+// taken under Xvfb, both the golden picture of the sample; then the Join: clicks on the
+// control and the Join key make a line of the taps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QString>
 
+#include "core/document/COREDOC.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/view/COREAPP.h"
+#include "core/view/COREVIEW.h"
 #include "core/view/maphost/MAPHOST.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/sys/atomicfile.h"
 #include "platform/sys/sys.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
+#include "platform/win/keystate.h"
+#include "platform/win/loop.h"
 #include "platform/window/widget.h"
+#include "platform/window/window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* GOLDEN = "sample-800x600";
+constexpr const char* JOIN_GOLDEN = "maphost_join";
+
+namespace win = platform::win;
 
 // The host changes the current folder to its working copy: put it back.
 class MapHost : public ::testing::Test {
@@ -66,4 +79,103 @@ TEST_F(MapHost, ItsScreenshotUnderXvfbIsTheGolden) {
     QImage picture;
     ASSERT_TRUE(picture.load(QString::fromStdString(shot.string()))) << shot;
     EXPECT_TRUE(platform::testing::matchesGolden(picture, GOLDEN));
+}
+
+namespace {
+
+// The host on the manual clock: a click is a press and a release, then the tap timer's
+// time passes and the control fires its Tap.
+class Join : public MapHost {
+protected:
+    void SetUp() override {
+        MapHost::SetUp();
+        win::MessageLoop::useManualClock(true);
+        std::string error;
+        ASSERT_TRUE(host.Start(platform::testing::testData() / "sample", &error)) << error;
+        host.WaitForPaint();
+        control = host.ControlWindow();
+        ASSERT_TRUE(win::IsWindow(control));
+        doc = GetCoreApp()->GetDoc();
+        ASSERT_NE(doc, nullptr);
+        doc->AddHandler(this, &Join::Heard);
+    }
+    void TearDown() override {
+        if (doc) doc->RemoveHandler(this);
+        win::injectedKeys().releaseAll();
+        win::MessageLoop::useManualClock(false);
+        MapHost::TearDown();
+    }
+    void Click(int x, int y) {
+        win::injectedKeys().press(win::VK_LBUTTON);
+        win::SendMessage(control, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x, y));
+        win::injectedKeys().release(win::VK_LBUTTON);
+        win::SendMessage(control, win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
+        win::MessageLoop::advance(2000);
+        for (int i = 0; i < 5; ++i) win::MessageLoop::pumpOnce();
+    }
+    void Key(std::int16_t key) {
+        win::SendMessage(control, win::WM_KEYDOWN, static_cast<std::uintptr_t>(key), 0);
+        win::SendMessage(control, win::WM_KEYUP, static_cast<std::uintptr_t>(key), 0);
+    }
+    // The map point of a client pixel.
+    clsDPoint MapPointOf(int x, int y) const {
+        return doc->GetView()->ToMapAt(clsDPoint(x, y, UNASSIGNED_DOUBLE, 3));
+    }
+
+    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
+        if (code == NOTIFY_FEATURE_ADDED && parameter)
+            static_cast<Join*>(context)->added.push_back(static_cast<clsFeatureAdded*>(parameter)->feature);
+    }
+
+    maphost::clsMapHost host;
+    win::HWND control = 0;
+    clsCoreDoc* doc = nullptr;
+    std::vector<clsDrawnObject*> added;  // as the document tells of them
+};
+
+}  // namespace
+
+TEST_F(Join, TwoClicksAndTheJoinKeyDrawTheLineOfTheTapsAndClearThem) {
+    Click(365, 475);
+    Click(625, 475);
+    ASSERT_EQ(doc->TapCount(), 2) << "a click is one tap";
+    Key(maphost::JOIN_KEY);
+    EXPECT_EQ(doc->TapCount(), 0) << "cleared after the join";
+    ASSERT_EQ(added.size(), 1u);
+    clsDrawnObject* line = added[0];
+    ASSERT_TRUE(doc->HoldsFeature(line));
+    ASSERT_EQ(line->GetCount(), 2);
+    clsDPoint first, second;
+    line->GetPoint(0, &first);
+    line->GetPoint(1, &second);
+    // The line keeps the taps' points at its precision, a millimetre.
+    EXPECT_NEAR(first.x, MapPointOf(365, 475).x, 500) << "in the order tapped";
+    EXPECT_NEAR(first.y, MapPointOf(365, 475).y, 500);
+    EXPECT_NEAR(second.x, MapPointOf(625, 475).x, 500);
+    EXPECT_NEAR(second.y, MapPointOf(625, 475).y, 500);
+    host.WaitForPaint();
+    auto* window = win::Window::fromHandle(host.Window());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(platform::testing::matchesGolden(platform::testing::grabFromWidget(window), JOIN_GOLDEN));
+}
+
+TEST_F(Join, TooFewTapsAreShownByTheirStatusNameAndKept) {
+    Click(365, 475);
+    platform::testing::scriptedPrompter().expect(platform::ui::IDOK, "stsNotEnoughTaps (-15)");
+    Key(maphost::JOIN_KEY_ENTER);
+    EXPECT_EQ(doc->TapCount(), 1) << "a failed join leaves the taps";
+    ASSERT_EQ(platform::testing::scriptedPrompter().boxes().size(), 1u);
+    EXPECT_EQ(platform::testing::scriptedPrompter().boxes()[0].caption, "ORBEL GIS");
+}
+
+TEST_F(Join, OtherKeysAndAHeldPressMakeNothing) {
+    win::SendMessage(control, win::WM_KEYDOWN, 'K', 0);
+    // A press held past the tap timer is no tap.
+    win::injectedKeys().press(win::VK_LBUTTON);
+    win::SendMessage(control, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(300, 300));
+    win::MessageLoop::advance(2000);
+    for (int i = 0; i < 5; ++i) win::MessageLoop::pumpOnce();
+    win::injectedKeys().release(win::VK_LBUTTON);
+    win::SendMessage(control, win::WM_LBUTTONUP, 0, win::MAKELPARAM(300, 300));
+    EXPECT_EQ(doc->TapCount(), 0);
 }
