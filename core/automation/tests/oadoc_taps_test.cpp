@@ -427,8 +427,13 @@ TEST_F(TapMembers, ADeletedDocumentMakesEveryTapMemberAnInvalidObject) {
     EXPECT_EQ(orphan->TapsLeft(&value), E_INVALID_OBJECT);
     EXPECT_EQ(orphan->TapsRetrieve(0, &point), E_INVALID_OBJECT);
     EXPECT_EQ(orphan->put_TapSnappingModes(1), E_INVALID_OBJECT);
+    IMapPoints* points = nullptr;
+    EXPECT_EQ(orphan->TapsToMapPoints(&points), E_INVALID_OBJECT);
+    const com::Ptr<IMapPoints> three = pointstest::OwnedPoints({{0, 0}, {1000, 0}, {0, 1000}});
+    EXPECT_EQ(orphan->PointsToNTPolygon(three.get(), &r), E_INVALID_OBJECT);
     EXPECT_EQ(r, 99);
     EXPECT_EQ(point, nullptr);
+    EXPECT_EQ(points, nullptr);
 }
 
 TEST(StatusCodeNames, EachCodeHasItsOwnRowsName) {
