@@ -11,6 +11,7 @@
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OAPOINTS.h"
 #include "core/automation/OARENDER.h"
 #include "core/document/COREDOC.h"
 #include "core/view/GLOBALS.h"
@@ -418,7 +419,8 @@ constexpr ParamDesc kFilter[] = {{"filter", com::VT_VARIANT, com::PARAM_OPTIONAL
 constexpr ParamDesc kCircle[] = {
     {"NumberOfTaps", com::VT_I4}, {"Radius", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kPolygon[] = {{"Polygon", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
-constexpr ParamDesc kPoints[] = {{"Points", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+// A dual object, as scripts pass it and TapsToMapPoints hands it out.
+constexpr ParamDesc kPoints[] = {{"Points", com::VT_DISPATCH}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kMode[] = {{"Mode", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 
 using D = clsMapDocument;
@@ -496,9 +498,17 @@ constexpr Member kMembers[] = {
     {"TapsToNTPolygonRing", AUTO, FUNC, kPolygon,
      &TakesGives<&D::TapsToNTPolygonRing, com::VT_UNKNOWN, com::VT_I4, IUnknown*, std::int32_t>},
     {"PointsToNTPolygon", AUTO, FUNC, kPoints,
-     &TakesGives<&D::PointsToNTPolygon, com::VT_UNKNOWN, com::VT_I4, IUnknown*, std::int32_t>},
+     [](void* s, const Call& c) {
+         // An object without the face reaches the member as none, which it refuses.
+         com::Ptr<IMapPoints> points;
+         SafeQueryInterface(c.dispatch(0), IID_IMapPoints, points.put_void());
+         std::int32_t value = 0;
+         const HRESULT hr = Self(s).PointsToNTPolygon(points.get(), &value);
+         if (SUCCEEDED(hr)) c.return_i4(value);
+         return hr;
+     }},
     {"TapsToArc", AUTO, FUNC, kRetLong, &Gives<&D::TapsToArc, com::VT_I4>},
-    {"TapsToMapPoints", AUTO, FUNC, kRetUnknown, &Gives<&D::TapsToMapPoints, com::VT_UNKNOWN>},
+    {"TapsToMapPoints", AUTO, FUNC, kRetDispatch, &Gives<&D::TapsToMapPoints, com::VT_DISPATCH>},
     {"TapsSelectionReflect", AUTO, FUNC, kRetLong, &Gives<&D::TapsSelectionReflect, com::VT_I4>},
     {"TapsSelect", AUTO, FUNC, kMode, &TakesGives<&D::TapsSelect, com::VT_I4, com::VT_I4, std::int32_t, std::int32_t>},
     {"TapSnappingModes", AUTO, GET, kRetLong, &Gives<&D::get_TapSnappingModes, com::VT_I4>},

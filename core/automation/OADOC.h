@@ -15,6 +15,7 @@
 
 class clsCoreDoc;
 struct IMapPoint;
+struct IMapPoints;
 struct IMapProperty;
 struct IMapRectangle;
 struct IUndoManager;
@@ -99,11 +100,12 @@ struct IMapDocument : IDispatch {
     virtual HRESULT TapsToNTPolygon(std::int32_t* pVal) = 0;
     // Polygon: a feature of this engine (an IMapFeature).
     virtual HRESULT TapsToNTPolygonRing(IUnknown* Polygon, std::int32_t* pVal) = 0;
-    // Points: a MapPoints collection of this engine.
-    virtual HRESULT PointsToNTPolygon(IUnknown* Points, std::int32_t* pVal) = 0;
+    // Points: a MapPoints collection of this engine; E_FAIL for any other object.
+    virtual HRESULT PointsToNTPolygon(IMapPoints* Points, std::int32_t* pVal) = 0;
     virtual HRESULT TapsToArc(std::int32_t* pVal) = 0;
-    // A MapPoints collection (IMapPoints).
-    virtual HRESULT TapsToMapPoints(IUnknown** pVal) = 0;
+    // A new MapPoints collection of the current document's taps, most recent first; S_FALSE
+    // and null without a current document.
+    virtual HRESULT TapsToMapPoints(IMapPoints** pVal) = 0;
     virtual HRESULT TapsSelectionReflect(std::int32_t* pVal) = 0;
     virtual HRESULT TapsSelect(std::int32_t Mode, std::int32_t* pVal) = 0;
     virtual HRESULT get_TapSnappingModes(std::int32_t* pVal) = 0;

@@ -3,14 +3,18 @@
 // answer. Each member hands its arguments to the core document's own operation, which
 // decides the code; the member only converts units and checks the objects it is given.
 #include <cstdint>
+#include <vector>
 
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OAPOINTS.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/COREDTAP_SNAP.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/NTPOLY.h"
+#include "core/objects/PLHOLDER.h"
+#include "core/view/COREAPP.h"
 #include "orbel/COMUTIL.h"
 #include "platform/com/typelib.h"
 
@@ -182,14 +186,33 @@ HRESULT clsMapDocument::TapsToNTPolygonRing(IUnknown* Polygon, std::int32_t* pVa
     });
 }
 
-// The engine has no MapPoints collection yet, so nothing can be handed to or made by these.
-HRESULT clsMapDocument::PointsToNTPolygon(IUnknown*, std::int32_t*) { return E_NOTIMPL; }
-HRESULT clsMapDocument::TapsToMapPoints(IUnknown**) { return E_NOTIMPL; }
+HRESULT clsMapDocument::PointsToNTPolygon(IMapPoints* Points, std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
+        clsPointListHolder* holder = nullptr;
+        if (!GetPointListOfMapPoints(Points, &holder)) return E_FAIL;
+        *pVal = doc.PointsToNTPolygon(holder ? holder->GetList() : nullptr);
+        return S_OK;
+    });
+}
 
 HRESULT clsMapDocument::TapsToArc(std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
         *pVal = doc.TapsToArc();
         return S_OK;
+    });
+}
+
+// The taps are those of the application's current document, which is this one whenever the
+// application holds a single document.
+HRESULT clsMapDocument::TapsToMapPoints(IMapPoints** pVal) {
+    return Member(pVal, [&](clsCoreDoc&) -> HRESULT {
+        *pVal = nullptr;
+        const clsCoreDoc* current = GetCurrentDoc();
+        if (!current) return S_FALSE;
+        std::vector<clsDPoint> points;
+        for (std::int32_t i = 0; i < current->TapCount(); ++i) points.push_back(current->TapsRetrieve(i));
+        *pVal = NewOwnedMapPoints(points);
+        return *pVal ? S_OK : E_OUTOFMEMORY;
     });
 }
 

@@ -81,9 +81,9 @@ public:
     HRESULT TapsToCircle(std::int32_t NumberOfTaps, double Radius, std::int32_t* pVal) override;
     HRESULT TapsToNTPolygon(std::int32_t* pVal) override;
     HRESULT TapsToNTPolygonRing(IUnknown* Polygon, std::int32_t* pVal) override;
-    HRESULT PointsToNTPolygon(IUnknown* Points, std::int32_t* pVal) override;
+    HRESULT PointsToNTPolygon(IMapPoints* Points, std::int32_t* pVal) override;
     HRESULT TapsToArc(std::int32_t* pVal) override;
-    HRESULT TapsToMapPoints(IUnknown** pVal) override;
+    HRESULT TapsToMapPoints(IMapPoints** pVal) override;
     HRESULT TapsSelectionReflect(std::int32_t* pVal) override;
     HRESULT TapsSelect(std::int32_t Mode, std::int32_t* pVal) override;
     HRESULT get_TapSnappingModes(std::int32_t* pVal) override;

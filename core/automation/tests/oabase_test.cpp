@@ -322,7 +322,8 @@ TEST(AutomationBase, EveryRegisteredFaceAgreesWithItsMemberTable) {
         for (const std::string& difference : com::member_table_differences(entry.members(), *entry.itf))
             ADD_FAILURE() << entry.itf->name << ": " << difference;
     }
-    for (const char* name : {"IIntegers", "IMapFeatures", "IOrbelView", "IStrings", "IUndoManager", "_OrbelViewEvents"})
+    for (const char* name :
+         {"IIntegers", "IMapFeatures", "IMapPoints", "IOrbelView", "IStrings", "IUndoManager", "_OrbelViewEvents"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     EXPECT_EQ(FindOrbelCoreInterface(IID_IGauge), nullptr);

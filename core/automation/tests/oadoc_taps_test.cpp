@@ -14,12 +14,16 @@
 #include "core/automation/OADOC.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OAPOINTS.h"
 #include "core/automation/OARENDER.h"
+#include "core/automation/tests/points_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/document/COREDTAP_SNAP.h"
 #include "core/objects/NTPOLY.h"
+#include "core/objects/PLHOLDER.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/memory_world.h"
+#include "core/view/COREAPP.h"
 #include "core/view/tests/ocx_testing.h"
 #include "platform/com/late.h"
 
@@ -97,6 +101,15 @@ protected:
 };
 
 constexpr XY A{0, 0}, B{10, 0}, C{10, 10}, D{0, 10}, E{20, 0};
+
+// Makes the document the application's current one for a scope.
+struct CurrentScope {
+    explicit CurrentScope(clsCoreDoc* doc) : previous(GetCoreApp()->SetDoc(doc)) {}
+    ~CurrentScope() { GetCoreApp()->SetDoc(previous); }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+    clsCoreDoc* previous;
+};
 
 }  // namespace
 
@@ -310,6 +323,98 @@ TEST_F(TapMembers, ARingGoesOnlyOntoAPolygonOfThisEngine) {
     EXPECT_EQ(r, stsNotEnoughTaps);
 }
 
+TEST_F(TapMembers, APolygonComesOnlyFromAPointCollectionOfThisEngine) {
+    const auto core = [](XY p) { return clsDPoint(p.x * 1000, p.y * 1000, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); };
+    pointstest::ForeignPoints foreign;
+    using Make = std::function<com::Ptr<IMapPoints>()>;
+    struct Case {
+        const char* what;
+        Make points;
+        HRESULT hr;
+        std::int32_t code;  // 99: none written
+        std::vector<std::pair<double, double>> vertices;  // empty: nothing made
+    } const cases[] = {
+        {"two points", [&] { return pointstest::OwnedPoints({core(A), core(B)}); }, S_OK, stsNotEnoughTaps, {}},
+        {"three points", [&] { return pointstest::OwnedPoints({core(A), core(B), core(C)}); }, S_OK, stsOK,
+         {{0, 0}, {10, 0}, {10, 10}}},
+        {"a collection over no list", [] { return com::Ptr<IMapPoints>::adopt(NewMapPoints(nullptr, false)); },
+         S_OK, stsNotEnoughTaps, {}},
+        {"a client's own collection", [&] { return com::Ptr<IMapPoints>::retain_raw(&foreign); }, E_FAIL, 99, {}},
+        {"no object", [] { return com::Ptr<IMapPoints>(); }, E_FAIL, 99, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        added.features.clear();
+        const com::Ptr<IMapPoints> points = k.points();
+        std::int32_t r = 99;
+        EXPECT_EQ(face->PointsToNTPolygon(points.get(), &r), k.hr);
+        EXPECT_EQ(r, k.code);
+        if (k.vertices.empty()) {
+            EXPECT_TRUE(added.features.empty());
+            continue;
+        }
+        ASSERT_EQ(added.features.size(), 1u);
+        EXPECT_EQ(added.features[0]->GetClassID(), CLASSID_NT_POLYGON);
+        EXPECT_EQ(static_cast<const clsNTPolygon*>(added.features[0])->GetRingCount(), 1);
+        EXPECT_EQ(VerticesOf(added.features[0]), k.vertices);
+    }
+    EXPECT_EQ(foreign.refs, 1u);
+
+    // Late-bound, an object without the face is refused the same way.
+    const com::Late late(com::Ptr<com::IDispatch>::retain_raw(face.get()));
+    com::Variant other;
+    other.vt = com::VT_DISPATCH;
+    other.pdispVal = face.get();
+    face->AddRef();
+    try {
+        late.call("PointsToNTPolygon", {other});
+        ADD_FAILURE() << "no failure";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.hr(), E_FAIL);
+    }
+}
+
+TEST_F(TapMembers, TapsBecomePointsOfTheCurrentDocumentMostRecentFirst) {
+    const CurrentScope scope(&doc);
+    Tap({A, B, C});
+    IMapPoints* made = nullptr;
+    ASSERT_EQ(face->TapsToMapPoints(&made), S_OK);
+    const com::Ptr<IMapPoints> points = com::Ptr<IMapPoints>::adopt(made);
+    std::int32_t r = 0;
+    face->TapsClear(&r);  // the collection keeps a list of its own
+    clsPointListHolder* holder = nullptr;
+    ASSERT_TRUE(GetPointListOfMapPoints(points.get(), &holder));
+    ASSERT_NE(holder, nullptr);
+    std::vector<std::pair<double, double>> held;
+    for (const clsDPoint& p : pointstest::PointsOf(*holder)) held.emplace_back(p.x, p.y);
+    EXPECT_EQ(held, (std::vector<std::pair<double, double>>{{10000, 10000}, {10000, 0}, {0, 0}})) << "core units";
+
+    // Late-bound it goes out as a dual object, which PointsToNTPolygon takes back.
+    Tap({A, B, D});
+    const com::Late late(com::Ptr<com::IDispatch>::retain_raw(face.get()));
+    const com::Variant out = late.call("TapsToMapPoints");
+    ASSERT_EQ(out.vt, com::VT_DISPATCH);
+    EXPECT_EQ(com::Late(com::Ptr<com::IDispatch>::retain_raw(out.pdispVal)).get("Count").lVal, 3);
+    EXPECT_EQ(late.call("PointsToNTPolygon", {out}).lVal, stsOK);
+    ASSERT_EQ(added.features.size(), 1u);
+    EXPECT_EQ(VerticesOf(added.features[0]), (std::vector<std::pair<double, double>>{{0, 10}, {10, 0}, {0, 0}}));
+
+    // A document that is not the current one answers the current one's taps.
+    clsCoreDoc other;
+    const com::Ptr<IMapDocument> otherFace = com::Ptr<IMapDocument>::adopt(NewMapDocument(&other));
+    ASSERT_EQ(otherFace->TapsToMapPoints(&made), S_OK);
+    const com::Ptr<IMapPoints> current = com::Ptr<IMapPoints>::adopt(made);
+    std::int32_t count = 0;
+    EXPECT_EQ(current->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 3);
+
+    // Without a current document there are no taps to give.
+    GetCoreApp()->SetDoc(nullptr);
+    made = points.get();
+    EXPECT_EQ(face->TapsToMapPoints(&made), S_FALSE);
+    EXPECT_EQ(made, nullptr);
+}
+
 TEST_F(TapMembers, ADeletedDocumentMakesEveryTapMemberAnInvalidObject) {
     auto gone = std::make_unique<clsCoreDoc>();
     com::Ptr<IMapDocument> orphan = com::Ptr<IMapDocument>::adopt(NewMapDocument(gone.get()));
@@ -322,8 +427,13 @@ TEST_F(TapMembers, ADeletedDocumentMakesEveryTapMemberAnInvalidObject) {
     EXPECT_EQ(orphan->TapsLeft(&value), E_INVALID_OBJECT);
     EXPECT_EQ(orphan->TapsRetrieve(0, &point), E_INVALID_OBJECT);
     EXPECT_EQ(orphan->put_TapSnappingModes(1), E_INVALID_OBJECT);
+    IMapPoints* points = nullptr;
+    EXPECT_EQ(orphan->TapsToMapPoints(&points), E_INVALID_OBJECT);
+    const com::Ptr<IMapPoints> three = pointstest::OwnedPoints({{0, 0}, {1000, 0}, {0, 1000}});
+    EXPECT_EQ(orphan->PointsToNTPolygon(three.get(), &r), E_INVALID_OBJECT);
     EXPECT_EQ(r, 99);
     EXPECT_EQ(point, nullptr);
+    EXPECT_EQ(points, nullptr);
 }
 
 TEST(StatusCodeNames, EachCodeHasItsOwnRowsName) {

@@ -1,0 +1,60 @@
+// Point collections for the automation tests: one the engine makes over a list of its own,
+// and a client's own implementation of the face, which the engine must not take for one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/automation/OAPOINTS.h"
+#include "core/objects/PLHOLDER.h"
+#include "orbel/DPOINT.h"
+#include "platform/com/object.h"
+
+namespace pointstest {
+
+// A collection that owns a list of the points (core units).
+inline platform::com::Ptr<IMapPoints> OwnedPoints(const std::vector<clsDPoint>& points) {
+    return platform::com::Ptr<IMapPoints>::adopt(NewOwnedMapPoints(points));
+}
+
+// The points of a list, in order.
+inline std::vector<clsDPoint> PointsOf(const clsPointListHolder& holder) {
+    std::vector<clsDPoint> out;
+    const clsPointList* list = holder.GetList();
+    for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
+        clsDPoint p;
+        list->GetPoint(i, &p);
+        out.push_back(p);
+    }
+    return out;
+}
+
+// A client's collection on the stack: it answers the face and claims three points.
+struct ForeignPoints final : IMapPoints {
+    ULONG refs = 1;
+
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        if (!out) return platform::com::E_POINTER;
+        if (iid == platform::com::IID_IUnknown || iid == platform::com::IID_IDispatch || iid == IID_IMapPoints) {
+            *out = static_cast<IMapPoints*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return platform::com::E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(UINT*) override { return platform::com::E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, platform::com::ITypeInfo**) override { return platform::com::E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return platform::com::E_NOTIMPL; }
+    HRESULT Invoke(DISPID, REFIID, LCID, platform::com::WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return platform::com::E_NOTIMPL;
+    }
+    HRESULT get_Count(std::int32_t* value) override {
+        *value = 3;
+        return S_OK;
+    }
+};
+
+}  // namespace pointstest
