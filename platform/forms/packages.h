@@ -125,7 +125,8 @@ public:
     void setHideColumnHeaders(bool h);
     bool LabelWrap() const { return labelWrap_; }
     void setLabelWrap(bool w);
-    // With its rows current (see `flush`).
+    // With its rows current; a pointer kept across changes sees them after the next loop
+    // turn, paint or input.
     QTreeWidget* treeWidget() const;
     // The texts shown, row by row and column by column (for tests and walks).
     std::vector<std::vector<std::string>> shownRows() const;
@@ -156,7 +157,8 @@ private:
     QTreeWidget* tree_;
     // Owns the queued rebuild and the filters that flush, so neither outlives the list.
     std::unique_ptr<QObject> rowsGuard_;
-    mutable bool stale_ = false, queued_ = false;
+    mutable bool stale_ = false;
+    bool queued_ = false;
     PackageCollection columns_, items_;
     bool sorted_ = false, hideHeaders_ = false, labelWrap_ = true;
     std::int16_t sortKey_ = 0, sortOrder_ = 0;
