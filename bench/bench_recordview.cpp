@@ -11,6 +11,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QTreeWidget>
 
 #include "panelkit/RecordPane/RECORDVIEW.h"
 #include "bench/scratch_folder.h"
@@ -127,7 +128,8 @@ void BM_RecordViewRefresh(benchmark::State& state) {
     if (lookups) view.LookupDatabase(lookupFile());
     for (auto _ : state) {
         view.Refresh();
-        benchmark::DoNotOptimize(view.list().ListItems().Count());
+        // Reading the widget runs the list's rebuild, which would otherwise wait for the loop.
+        benchmark::DoNotOptimize(view.list().treeWidget()->topLevelItemCount());
     }
     const int last = (kFields - 1) % kCodes;
     if (view.list().ListItems().Item(std::int16_t{kFields}).SubItems(1) !=

@@ -204,8 +204,37 @@ private:
     bool afterDouble_ = false;
 };
 
+// Runs a pending rebuild before anything reads or shows the rows: a paint (a grab too), input
+// (Qt's own handling finds the row under the mouse), focus. Installed on the list, its rows'
+// area and its header, each of which a grab or an event can reach alone.
+class ListRowsFilter : public QObject {
+public:
+    ListRowsFilter(const ListView& list, QObject* parent) : QObject(parent), list_(list) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Paint:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::ToolTip:
+        case QEvent::FocusIn: list_.flush(); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    const ListView& list_;
+};
+
 ListView::ListView(Form& form, std::string name, Control* container)
     : Control(form, std::move(name), container),
+      rowsGuard_(std::make_unique<QObject>()),
       columns_("ColumnHeader", 1, [this] { redraw(); }),
       items_("ListItem", 1, [this] { redraw(); }) {
     tree_ = new QTreeWidget;
@@ -219,11 +248,23 @@ ListView::ListView(Form& form, std::string name, Control* container)
     tree_->viewport()->setMouseTracking(true);
     tree_->viewport()->installEventFilter(new ListInputFilter(*this, tree_, false));
     tree_->installEventFilter(new ListInputFilter(*this, tree_, true));
+    // Last installed, so it runs before the input filters.
+    for (QObject* o : {static_cast<QObject*>(tree_), static_cast<QObject*>(tree_->viewport()),
+                       static_cast<QObject*>(tree_->header())})
+        o->installEventFilter(new ListRowsFilter(*this, rowsGuard_.get()));
     setWidget(tree_);
     useWindowColours();
 }
 
+ListView::~ListView() = default;
+
+QTreeWidget* ListView::treeWidget() const {
+    flush();
+    return tree_;
+}
+
 std::vector<std::vector<std::string>> ListView::shownRows() const {
+    flush();
     std::vector<std::vector<std::string>> rows;
     for (int r = 0; r < tree_->topLevelItemCount(); ++r) {
         std::vector<std::string> row;
@@ -234,6 +275,22 @@ std::vector<std::vector<std::string>> ListView::shownRows() const {
 }
 
 void ListView::redraw() {
+    stale_ = true;
+    if (std::exchange(queued_, true)) return;
+    QMetaObject::invokeMethod(
+        rowsGuard_.get(),
+        [this] {
+            queued_ = false;
+            flush();
+        },
+        Qt::QueuedConnection);
+}
+
+void ListView::flush() const {
+    if (std::exchange(stale_, false)) rebuild();
+}
+
+void ListView::rebuild() const {
     const int n = std::max<int>(1, columns_.Count());
     tree_->clear();
     tree_->setColumnCount(n);

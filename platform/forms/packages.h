@@ -17,6 +17,7 @@
 #include "platform/forms/control.h"
 #include "platform/gdi/gdi.h"
 
+class QObject;
 class QTreeWidget;
 class QTabBar;
 
@@ -110,6 +111,7 @@ private:
 class PLATFORM_FORMS_API ListView : public Control {
 public:
     ListView(Form& form, std::string name, Control* container);
+    ~ListView() override;
     std::string typeName() const override { return "ListView"; }
     PackageCollection& ColumnHeaders() { return columns_; }
     PackageCollection& ListItems() { return items_; }
@@ -123,7 +125,9 @@ public:
     void setHideColumnHeaders(bool h);
     bool LabelWrap() const { return labelWrap_; }
     void setLabelWrap(bool w);
-    QTreeWidget* treeWidget() const { return tree_; }
+    // With its rows current; a pointer kept across changes sees them after the next loop
+    // turn, paint or input.
+    QTreeWidget* treeWidget() const;
     // The texts shown, row by row and column by column (for tests and walks).
     std::vector<std::vector<std::string>> shownRows() const;
 
@@ -143,8 +147,18 @@ protected:
 
 private:
     friend class ListInputFilter;
+    friend class ListRowsFilter;
+    // A change marks the rows stale and queues one rebuild for the next loop turn; whatever
+    // reads or shows the rows (the members above, a paint or grab, input) runs it at once.
+    // Rebuilding on every change made filling n rows cost n rebuilds.
     void redraw();
+    void flush() const;
+    void rebuild() const;
     QTreeWidget* tree_;
+    // Owns the queued rebuild and the filters that flush, so neither outlives the list.
+    std::unique_ptr<QObject> rowsGuard_;
+    mutable bool stale_ = false;
+    bool queued_ = false;
     PackageCollection columns_, items_;
     bool sorted_ = false, hideHeaders_ = false, labelWrap_ = true;
     std::int16_t sortKey_ = 0, sortOrder_ = 0;

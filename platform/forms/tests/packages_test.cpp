@@ -91,6 +91,47 @@ TEST_F(PackagesTest, ListViewRaisesItsInputOnceEach) {
     EXPECT_EQ(log, (Log{"MouseMove 0 30 45", "Click", "DblClick", "KeyPress 97", "KeyPress 120"}));
 }
 
+// Changes rebuild the rows once, at the next loop turn; a grab or input before that turn
+// still meets the rows as they are now.
+TEST_F(PackagesTest, ListViewRowsAreCurrentForGrabsAndInputBeforeTheLoopTurns) {
+    frmPkg f(module);
+    f.Load();
+    f.Show();
+    auto& lv = f.add<ListView>("lvwFields");
+    lv.Move(0, 0, 3000, 1500);
+    QTreeWidget* tree = lv.treeWidget();
+    const auto grab = [&] { return f.clientWidget()->grab().toImage(); };
+    const QImage empty = grab();
+    lv.ColumnHeaders().Add(0, "name", "Name");
+    for (const char* name : {"road", "river", "rail"}) lv.ListItems().Add(0, "", name);
+    const QImage filled = grab();
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_NE(filled, empty);
+    lv.ListItems().Item(std::int16_t{2}).setText("canal");
+    const QImage renamed = grab();
+    EXPECT_EQ(tree->topLevelItem(1)->text(0).toStdString(), "canal");
+    EXPECT_NE(renamed, filled);
+    EXPECT_EQ(grab(), renamed);
+
+    // A press where the second row was picks the row that is second now.
+    const QPoint second = tree->visualItemRect(tree->topLevelItem(1)).center();
+    lv.ListItems().Remove(Variant(std::int16_t{1}));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(second), tree->viewport()->mapToGlobal(QPointF(second)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &press);
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0).toStdString(), "rail");
+
+    // Left alone, the loop's next turn rebuilds; a list unloaded with a rebuild pending is
+    // not rebuilt after it goes.
+    lv.ListItems().Add(0, "", "lane");
+    doEvents();
+    EXPECT_EQ(tree->topLevelItemCount(), 3);
+    lv.ListItems().Add(0, "", "path");
+    f.Unload();
+    doEvents();
+}
+
 // A 16 x 15 picture: a magenta field around a black box with a white centre.
 QImage testPicture(QRgb box) {
     QImage p(16, 15, QImage::Format_RGB32);
