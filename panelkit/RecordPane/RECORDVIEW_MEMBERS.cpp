@@ -9,6 +9,7 @@
 
 namespace recordpane {
 
+namespace vb = platform::vb;
 using panelkit::DispatchPtr;
 using panelkit::kIn;
 using panelkit::kRet;

@@ -7,6 +7,7 @@
 #include "platform/com/automation.h"
 #include "platform/com/connpt.h"
 #include "platform/forms/hosted.h"
+#include "platform/vb/convert.h"
 #include "platform/window/control.h"
 
 namespace formstest {
