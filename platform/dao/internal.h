@@ -68,9 +68,36 @@ struct Value {
 };
 
 
+// Statements of queries run before on a connection, kept prepared for their texts (as
+// given): the text's translation and checks passed once, so a text seen again only binds
+// and steps. Bounded; the least recently used goes first. A statement taken out is in one
+// call's hands alone, and goes back reset with nothing bound.
+class StatementCache {
+public:
+    struct Entry {
+        std::string sql;  // as given
+        int marks = 0;    // "?" parameters
+        sqlite3_stmt* stmt = nullptr;
+    };
+    static constexpr std::size_t kLimit = 32;
+
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { clear(); }
+    // The entry of a text, taken out of the cache (the caller finalises or keeps it).
+    std::optional<Entry> take(std::string_view sql);
+    void keep(Entry entry);
+    void clear() noexcept;
+
+private:
+    std::vector<Entry> entries_;  // least recently used first
+};
+
 struct Connection {
     sqlite3* db = nullptr;
     std::string scratch;  // the workspace's own main file, removed with the connection
+    StatementCache statements;  // queries' statements (a read-only connection's)
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -163,6 +190,8 @@ public:
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     ~Stmt() { sqlite3_finalize(s_); }
+    // Hands the statement on unfinalised.
+    sqlite3_stmt* release() { return std::exchange(s_, nullptr); }
 
     bool step() {
         int rc = sqlite3_step(s_);

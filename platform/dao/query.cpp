@@ -69,6 +69,38 @@ std::string sqlite_text(std::string_view sql, int& marks) {
     return out;
 }
 
+std::optional<StatementCache::Entry> StatementCache::take(std::string_view sql) {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        if (it->sql != sql) continue;
+        Entry out = std::move(*it);
+        entries_.erase(std::next(it).base());
+        return out;
+    }
+    return std::nullopt;
+}
+
+void StatementCache::keep(Entry entry) {
+    // Nothing of this call's stays with the statement for the next one.
+    sqlite3_reset(entry.stmt);
+    sqlite3_clear_bindings(entry.stmt);
+    try {
+        entries_.reserve(kLimit);
+    } catch (...) {
+        sqlite3_finalize(entry.stmt);
+        throw;
+    }
+    if (entries_.size() >= kLimit) {
+        sqlite3_finalize(entries_.front().stmt);
+        entries_.erase(entries_.begin());
+    }
+    entries_.push_back(std::move(entry));
+}
+
+void StatementCache::clear() noexcept {
+    for (auto& e : entries_) sqlite3_finalize(e.stmt);
+    entries_.clear();
+}
+
 sqlite3* reader_of(DatabaseState& db) {
     db.check_open();
     if (!db.reader) {

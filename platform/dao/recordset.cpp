@@ -243,6 +243,56 @@ ColumnInfo result_column(sqlite3_stmt* s, int i, const std::vector<std::vector<V
     return c;
 }
 
+// As many values as the text has "?" marks: 3061 for too few, 3001 for too many.
+void check_parameters(int marks, std::size_t given) {
+    const auto wanted = static_cast<std::size_t>(marks);
+    if (wanted > given) raise(err::TooFewParameters, kDatabase, std::to_string(wanted - given));
+    if (wanted < given) raise(err::InvalidArgument, kDatabase);
+}
+
+// Binds the values, steps to the end and copies the rows. A statement `kept` from an earlier
+// call that fails other than on a lock gives nothing: its text is prepared afresh, which
+// reports what is wrong now (a table dropped since is 3078, as it would be for a new text).
+std::unique_ptr<RecordsetState> run_snapshot(sqlite3* reader, Stmt& q, std::span<const Variant> parameters,
+                                             bool kept) {
+    try {
+        for (std::size_t i = 0; i < parameters.size(); ++i) bind_variant(q, static_cast<int>(i) + 1, parameters[i]);
+    } catch (const Error&) {
+        if (kept) return nullptr;
+        throw;
+    }
+    sqlite3_stmt* raw = q.get();
+    auto rs = std::make_unique<RecordsetState>();
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(raw);
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) row.emplace_back(sqlite3_column_value(raw, i));
+        rs->rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        const int primary = rc & 0xff;
+        if (kept && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return nullptr;
+        raise_step(reader, kRecordset);
+    }
+    // Read after stepping: a kept statement is prepared again when the schema changed.
+    const int n = sqlite3_column_count(raw);
+    for (int i = 0; i < n; ++i) {
+        rs->columns.push_back(result_column(raw, i, rs->rows));
+        const char* from = sqlite3_column_table_name(raw, i);
+        rs->source_tables.emplace_back(from ? from : "");
+    }
+    rs->snapshot = true;
+    rs->read_only = true;
+    if (rs->rows.empty()) {
+        rs->bof = rs->eof = true;
+    } else {
+        rs->has_current = true;
+    }
+    return rs;
+}
+
 }  // namespace
 
 std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind kind, int options,
@@ -253,17 +303,39 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind k
         return open_recordset(sql, kind, options);
     }
     if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
+    const bool select = starts_with_select(sql);
+    const auto finish = [&](std::unique_ptr<RecordsetState> rs, std::string name) {
+        rs->db = state_;
+        rs->table = std::move(name);
+        return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
+    };
+
+    // A SELECT run before on this handle: its translation and checks passed then.
+    if (auto kept = select && state_->reader ? state_->reader->statements.take(sql) : std::nullopt) {
+        auto& cache = state_->reader->statements;
+        if (static_cast<std::size_t>(kept->marks) != parameters.size()) {
+            const int marks = kept->marks;
+            cache.keep(std::move(*kept));
+            check_parameters(marks, parameters.size());
+        }
+        sqlite3* reader = state_->reader->db;
+        Stmt q(reader, std::exchange(kept->stmt, nullptr), kRecordset);
+        if (auto rs = run_snapshot(reader, q, parameters, true)) {
+            kept->stmt = q.release();
+            cache.keep(std::move(*kept));
+            return finish(std::move(rs), std::string(sql));
+        }
+    }
+
     std::string query(sql);
     // A table's name alone is a snapshot of the whole table.
-    const auto table = starts_with_select(sql) ? std::nullopt : find_table(*state_, trim_blanks(sql));
+    const auto table = select ? std::nullopt : find_table(*state_, trim_blanks(sql));
     if (table) query = "SELECT * FROM " + bracketed(*table);
-    else if (!starts_with_select(sql) && find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
+    else if (!select && find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
     int marks = 0;
     const std::string text = sqlite_text(query, marks);
     if (!starts_with_select(text)) raise(err::InvalidOperation, kDatabase);
-    if (static_cast<std::size_t>(marks) > parameters.size())
-        raise(err::TooFewParameters, kDatabase, std::to_string(static_cast<std::size_t>(marks) - parameters.size()));
-    if (static_cast<std::size_t>(marks) < parameters.size()) raise(err::InvalidArgument, kDatabase);
+    check_parameters(marks, parameters.size());
 
     sqlite3* reader = reader_of(*state_);
     sqlite3_stmt* raw = nullptr;
@@ -279,31 +351,10 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind k
         if (!(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) raise(err::TextAfterStatement, kDatabase);
     // Only a statement that writes nothing runs, whatever its text makes of the SELECT.
     if (!raw || !sqlite3_stmt_readonly(raw)) raise(err::InvalidOperation, kDatabase);
-    for (std::size_t i = 0; i < parameters.size(); ++i) bind_variant(q, static_cast<int>(i) + 1, parameters[i]);
-
-    auto rs = std::make_unique<RecordsetState>();
-    rs->db = state_;
-    rs->table = table ? *table : std::string(sql);
-    rs->snapshot = true;
-    rs->read_only = true;
-    const int n = sqlite3_column_count(raw);
-    while (q.step()) {
-        std::vector<Value> row;
-        row.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) row.emplace_back(sqlite3_column_value(raw, i));
-        rs->rows.push_back(std::move(row));
-    }
-    for (int i = 0; i < n; ++i) {
-        rs->columns.push_back(result_column(raw, i, rs->rows));
-        const char* from = sqlite3_column_table_name(raw, i);
-        rs->source_tables.emplace_back(from ? from : "");
-    }
-    if (rs->rows.empty()) {
-        rs->bof = rs->eof = true;
-    } else {
-        rs->has_current = true;
-    }
-    return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
+    auto rs = run_snapshot(reader, q, parameters, false);
+    // A table's name is looked up again each time: the table it names may change.
+    if (select) state_->reader->statements.keep({std::string(sql), marks, q.release()});
+    return finish(std::move(rs), table ? *table : std::string(sql));
 }
 
 Recordset::Recordset(std::unique_ptr<detail::RecordsetState> state) : state_(std::move(state)) {}
