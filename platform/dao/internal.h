@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,18 +70,19 @@ struct Value {
 };
 
 
-// Statements of queries run before on a connection, kept prepared for their texts (as
-// given): the text's translation and checks passed once, so a text seen again only binds
-// and steps. Bounded; the least recently used goes first. A statement taken out is in one
-// call's hands alone, and goes back reset with nothing bound.
+// Statements run before on a connection, kept prepared for their texts (a query's as given:
+// its translation and checks passed once), so a text seen again only binds and steps.
+// Bounded, above the fields of a wide table read one by one; the least recently used goes
+// first. A statement taken out is in one call's hands alone, and goes back reset with
+// nothing bound.
 class StatementCache {
 public:
     struct Entry {
-        std::string sql;  // as given
-        int marks = 0;    // "?" parameters
+        std::string sql;
+        int marks = 0;  // a query's "?" parameters
         sqlite3_stmt* stmt = nullptr;
     };
-    static constexpr std::size_t kLimit = 32;
+    static constexpr std::size_t kLimit = 256;
 
     StatementCache() = default;
     StatementCache(const StatementCache&) = delete;
@@ -91,7 +94,8 @@ public:
     void clear() noexcept;
 
 private:
-    std::vector<Entry> entries_;  // least recently used first
+    std::list<Entry> entries_;  // least recently used first
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;  // by the entries' texts
 };
 
 struct Connection {

@@ -70,34 +70,43 @@ std::string sqlite_text(std::string_view sql, int& marks) {
 }
 
 std::optional<StatementCache::Entry> StatementCache::take(std::string_view sql) {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        if (it->sql != sql) continue;
-        Entry out = std::move(*it);
-        entries_.erase(std::next(it).base());
-        return out;
-    }
-    return std::nullopt;
+    const auto found = index_.find(sql);
+    if (found == index_.end()) return std::nullopt;
+    const auto at = found->second;
+    index_.erase(found);
+    Entry out = std::move(*at);
+    entries_.erase(at);
+    return out;
 }
 
 void StatementCache::keep(Entry entry) {
     // Nothing of this call's stays with the statement for the next one.
     sqlite3_reset(entry.stmt);
     sqlite3_clear_bindings(entry.stmt);
+    if (auto older = take(entry.sql)) sqlite3_finalize(older->stmt);
+    if (entries_.size() >= kLimit) {
+        index_.erase(entries_.front().sql);
+        sqlite3_finalize(entries_.front().stmt);
+        entries_.pop_front();
+    }
     try {
-        entries_.reserve(kLimit);
+        entries_.push_back(std::move(entry));
     } catch (...) {
         sqlite3_finalize(entry.stmt);
         throw;
     }
-    if (entries_.size() >= kLimit) {
-        sqlite3_finalize(entries_.front().stmt);
-        entries_.erase(entries_.begin());
+    try {
+        index_.emplace(entries_.back().sql, std::prev(entries_.end()));
+    } catch (...) {
+        sqlite3_finalize(entries_.back().stmt);
+        entries_.pop_back();
+        throw;
     }
-    entries_.push_back(std::move(entry));
 }
 
 void StatementCache::clear() noexcept {
     for (auto& e : entries_) sqlite3_finalize(e.stmt);
+    index_.clear();
     entries_.clear();
 }
 

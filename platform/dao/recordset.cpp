@@ -243,6 +243,19 @@ ColumnInfo result_column(sqlite3_stmt* s, int i, const std::vector<std::vector<V
     return c;
 }
 
+// One step of a statement. One `kept` from an earlier call that fails other than on a lock is
+// stale: its text is prepared afresh, which reports what is wrong now (a table dropped since
+// is then what it would be for a new statement).
+enum class Step { Row, Done, Stale };
+Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept) {
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return Step::Row;
+    if (rc == SQLITE_DONE) return Step::Done;
+    const int primary = rc & 0xff;
+    if (kept && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return Step::Stale;
+    raise_step(db, source);
+}
+
 // As many values as the text has "?" marks: 3061 for too few, 3001 for too many.
 void check_parameters(int marks, std::size_t given) {
     const auto wanted = static_cast<std::size_t>(marks);
@@ -250,9 +263,8 @@ void check_parameters(int marks, std::size_t given) {
     if (wanted < given) raise(err::InvalidArgument, kDatabase);
 }
 
-// Binds the values, steps to the end and copies the rows. A statement `kept` from an earlier
-// call that fails other than on a lock gives nothing: its text is prepared afresh, which
-// reports what is wrong now (a table dropped since is 3078, as it would be for a new text).
+// Binds the values, steps to the end and copies the rows; nothing when a `kept` statement
+// is stale.
 std::unique_ptr<RecordsetState> run_snapshot(sqlite3* reader, Stmt& q, std::span<const Variant> parameters,
                                              bool kept) {
     try {
@@ -263,19 +275,15 @@ std::unique_ptr<RecordsetState> run_snapshot(sqlite3* reader, Stmt& q, std::span
     }
     sqlite3_stmt* raw = q.get();
     auto rs = std::make_unique<RecordsetState>();
-    int rc = SQLITE_OK;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    Step step;
+    while ((step = step_once(reader, raw, kRecordset, kept)) == Step::Row) {
         const int n = sqlite3_column_count(raw);
         std::vector<Value> row;
         row.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) row.emplace_back(sqlite3_column_value(raw, i));
         rs->rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
-        const int primary = rc & 0xff;
-        if (kept && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return nullptr;
-        raise_step(reader, kRecordset);
-    }
+    if (step == Step::Stale) return nullptr;
     // Read after stepping: a kept statement is prepared again when the schema changed.
     const int n = sqlite3_column_count(raw);
     for (int i = 0; i < n; ++i) {
@@ -635,10 +643,24 @@ Variant Field::value() const {
     }
     if (!s.has_current) raise(err::NoCurrentRecord, kField);
     if (s.snapshot) return read_value(column, s.rows[s.at][static_cast<std::size_t>(index_)].v);
-    Stmt q(s.conn(), "SELECT " + quote(column.name) + s.from() + " WHERE " + s.row_id + " = ?1", kField);
-    q.bind_int(1, s.rowid);
-    if (!q.step()) raise(err::RecordDeleted, kField);
-    return read_value(column, sqlite3_column_value(q.get(), 0));
+    // The statement stays prepared on the connection for the next read of the field: a view
+    // of a record reads every field again on each refresh.
+    const std::string sql = "SELECT " + quote(column.name) + s.from() + " WHERE " + s.row_id + " = ?1";
+    auto& cache = s.db->conn->statements;
+    auto kept = cache.take(sql);
+    for (;;) {
+        const bool was_kept = kept.has_value();
+        Stmt q = was_kept ? Stmt(s.conn(), std::exchange(kept->stmt, nullptr), kField) : Stmt(s.conn(), sql, kField);
+        kept.reset();
+        q.bind_int(1, s.rowid);
+        const Step step = step_once(s.conn(), q.get(), kField, was_kept);
+        if (step == Step::Stale) continue;
+        std::optional<Variant> out;
+        if (step == Step::Row) out = read_value(column, sqlite3_column_value(q.get(), 0));
+        cache.keep({sql, 0, q.release()});
+        if (!out) raise(err::RecordDeleted, kField);
+        return *std::move(out);
+    }
 }
 
 void Field::set_value(const VARIANT& value) {
