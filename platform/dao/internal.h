@@ -101,7 +101,7 @@ private:
 struct Connection {
     sqlite3* db = nullptr;
     std::string scratch;  // the workspace's own main file, removed with the connection
-    StatementCache statements;  // queries' statements (a read-only connection's)
+    StatementCache statements;  // a reader's queries, a handle's field reads
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -182,7 +182,8 @@ struct DatabaseState {
     std::string table_ref(std::string_view table) const { return quote(schema) + "." + quote(table); }
 };
 
-// A prepared statement, finalised when it goes out of scope: none outlives a call.
+// A prepared statement, finalised when it goes out of scope unless handed on to a connection's
+// cache (reset there): none stays running after a call.
 class Stmt {
 public:
     Stmt(sqlite3* db, const std::string& sql, std::string_view source) : db_(db), source_(source) {
