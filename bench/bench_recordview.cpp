@@ -15,6 +15,7 @@
 
 #include "panelkit/RecordPane/RECORDVIEW.h"
 #include "bench/scratch_folder.h"
+#include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/form.h"
@@ -174,5 +175,29 @@ void BM_PreparedSqlite(benchmark::State& state) {
     sqlite3_close(db);
 }
 BENCHMARK(BM_PreparedSqlite)->Unit(benchmark::kMillisecond);
+
+// The same 200 lookups as snapshots on one open handle, without the view: the query path's
+// own share.
+void BM_DaoSnapshots(benchmark::State& state) {
+    auto db = dao::Engine::instance().open(lookupFile(), dao::OpenFlags{.exclusive = false, .read_only = true});
+    const std::string mappingSql = "SELECT * FROM [ListMappings] WHERE [TableName] = ? AND [FieldName] = ?";
+    std::string last;
+    for (auto _ : state) {
+        for (int i = 0; i < kFields; ++i) {
+            const Variant keys[] = {Variant::from_utf8("Big"), Variant::from_utf8(field(i))};
+            auto mapping = db->open_recordset(mappingSql, dao::Database::Kind::Snapshot, 0, keys);
+            if (mapping->eof()) state.SkipWithError("no mapping row");
+            const std::string table = platform::com::bstr_to_utf8((*mapping)["CodeTable"].value().bstrVal);
+            const Variant code[] = {Variant(i % kCodes)};
+            auto found = db->open_recordset("SELECT [Label] FROM [" + table + "] WHERE [CodeNum] = ?",
+                                            dao::Database::Kind::Snapshot, 0, code);
+            if (!found->eof()) last = platform::com::bstr_to_utf8(found->fields().at(0).value().bstrVal);
+        }
+        benchmark::DoNotOptimize(last);
+    }
+    state.SetItemsProcessed(state.iterations() * kFields * 2);
+    db->close();
+}
+BENCHMARK(BM_DaoSnapshots)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,9 +70,38 @@ struct Value {
 };
 
 
+// Statements run before on a connection, kept prepared for their texts (a query's as given:
+// its translation and checks passed once), so a text seen again only binds and steps.
+// Bounded, above the fields of a wide table read one by one; the least recently used goes
+// first. A statement taken out is in one call's hands alone, and goes back reset with
+// nothing bound.
+class StatementCache {
+public:
+    struct Entry {
+        std::string sql;
+        int marks = 0;  // a query's "?" parameters
+        sqlite3_stmt* stmt = nullptr;
+    };
+    static constexpr std::size_t kLimit = 256;
+
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { clear(); }
+    // The entry of a text, taken out of the cache (the caller finalises or keeps it).
+    std::optional<Entry> take(std::string_view sql);
+    void keep(Entry entry);
+    void clear() noexcept;
+
+private:
+    std::list<Entry> entries_;  // least recently used first
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;  // by the entries' texts
+};
+
 struct Connection {
     sqlite3* db = nullptr;
     std::string scratch;  // the workspace's own main file, removed with the connection
+    StatementCache statements;  // a reader's queries, a handle's field reads
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -151,7 +182,8 @@ struct DatabaseState {
     std::string table_ref(std::string_view table) const { return quote(schema) + "." + quote(table); }
 };
 
-// A prepared statement, finalised when it goes out of scope: none outlives a call.
+// A prepared statement, finalised when it goes out of scope unless handed on to a connection's
+// cache (reset there): none stays running after a call.
 class Stmt {
 public:
     Stmt(sqlite3* db, const std::string& sql, std::string_view source) : db_(db), source_(source) {
@@ -163,6 +195,8 @@ public:
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
     ~Stmt() { sqlite3_finalize(s_); }
+    // Hands the statement on unfinalised.
+    sqlite3_stmt* release() { return std::exchange(s_, nullptr); }
 
     bool step() {
         int rc = sqlite3_step(s_);

@@ -69,6 +69,47 @@ std::string sqlite_text(std::string_view sql, int& marks) {
     return out;
 }
 
+std::optional<StatementCache::Entry> StatementCache::take(std::string_view sql) {
+    const auto found = index_.find(sql);
+    if (found == index_.end()) return std::nullopt;
+    const auto at = found->second;
+    index_.erase(found);
+    Entry out = std::move(*at);
+    entries_.erase(at);
+    return out;
+}
+
+void StatementCache::keep(Entry entry) {
+    // Nothing of this call's stays with the statement for the next one.
+    sqlite3_reset(entry.stmt);
+    sqlite3_clear_bindings(entry.stmt);
+    if (auto older = take(entry.sql)) sqlite3_finalize(older->stmt);
+    if (entries_.size() >= kLimit) {
+        index_.erase(entries_.front().sql);
+        sqlite3_finalize(entries_.front().stmt);
+        entries_.pop_front();
+    }
+    try {
+        entries_.push_back(std::move(entry));
+    } catch (...) {
+        sqlite3_finalize(entry.stmt);
+        throw;
+    }
+    try {
+        index_.emplace(entries_.back().sql, std::prev(entries_.end()));
+    } catch (...) {
+        sqlite3_finalize(entries_.back().stmt);
+        entries_.pop_back();
+        throw;
+    }
+}
+
+void StatementCache::clear() noexcept {
+    for (auto& e : entries_) sqlite3_finalize(e.stmt);
+    index_.clear();
+    entries_.clear();
+}
+
 sqlite3* reader_of(DatabaseState& db) {
     db.check_open();
     if (!db.reader) {

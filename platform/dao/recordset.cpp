@@ -243,6 +243,64 @@ ColumnInfo result_column(sqlite3_stmt* s, int i, const std::vector<std::vector<V
     return c;
 }
 
+// One step of a statement. One `kept` from an earlier call that fails other than on a lock is
+// stale: its text is prepared afresh, which reports what is wrong now (a table dropped since
+// is then what it would be for a new statement).
+enum class Step { Row, Done, Stale };
+Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept) {
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) return Step::Row;
+    if (rc == SQLITE_DONE) return Step::Done;
+    const int primary = rc & 0xff;
+    if (kept && primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return Step::Stale;
+    raise_step(db, source);
+}
+
+// As many values as the text has "?" marks: 3061 for too few, 3001 for too many.
+void check_parameters(int marks, std::size_t given) {
+    const auto wanted = static_cast<std::size_t>(marks);
+    if (wanted > given) raise(err::TooFewParameters, kDatabase, std::to_string(wanted - given));
+    if (wanted < given) raise(err::InvalidArgument, kDatabase);
+}
+
+// Binds the values, steps to the end and copies the rows; nothing when a `kept` statement
+// is stale.
+std::unique_ptr<RecordsetState> run_snapshot(sqlite3* reader, Stmt& q, std::span<const Variant> parameters,
+                                             bool kept) {
+    try {
+        for (std::size_t i = 0; i < parameters.size(); ++i) bind_variant(q, static_cast<int>(i) + 1, parameters[i]);
+    } catch (const Error&) {
+        if (kept) return nullptr;
+        throw;
+    }
+    sqlite3_stmt* raw = q.get();
+    auto rs = std::make_unique<RecordsetState>();
+    Step step;
+    while ((step = step_once(reader, raw, kRecordset, kept)) == Step::Row) {
+        const int n = sqlite3_column_count(raw);
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) row.emplace_back(sqlite3_column_value(raw, i));
+        rs->rows.push_back(std::move(row));
+    }
+    if (step == Step::Stale) return nullptr;
+    // Read after stepping: a kept statement is prepared again when the schema changed.
+    const int n = sqlite3_column_count(raw);
+    for (int i = 0; i < n; ++i) {
+        rs->columns.push_back(result_column(raw, i, rs->rows));
+        const char* from = sqlite3_column_table_name(raw, i);
+        rs->source_tables.emplace_back(from ? from : "");
+    }
+    rs->snapshot = true;
+    rs->read_only = true;
+    if (rs->rows.empty()) {
+        rs->bof = rs->eof = true;
+    } else {
+        rs->has_current = true;
+    }
+    return rs;
+}
+
 }  // namespace
 
 std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind kind, int options,
@@ -253,17 +311,39 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind k
         return open_recordset(sql, kind, options);
     }
     if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
+    const bool select = starts_with_select(sql);
+    const auto finish = [&](std::unique_ptr<RecordsetState> rs, std::string name) {
+        rs->db = state_;
+        rs->table = std::move(name);
+        return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
+    };
+
+    // A SELECT run before on this handle: its translation and checks passed then.
+    if (auto kept = select && state_->reader ? state_->reader->statements.take(sql) : std::nullopt) {
+        auto& cache = state_->reader->statements;
+        if (static_cast<std::size_t>(kept->marks) != parameters.size()) {
+            const int marks = kept->marks;
+            cache.keep(std::move(*kept));
+            check_parameters(marks, parameters.size());
+        }
+        sqlite3* reader = state_->reader->db;
+        Stmt q(reader, std::exchange(kept->stmt, nullptr), kRecordset);
+        if (auto rs = run_snapshot(reader, q, parameters, true)) {
+            kept->stmt = q.release();
+            cache.keep(std::move(*kept));
+            return finish(std::move(rs), std::string(sql));
+        }
+    }
+
     std::string query(sql);
     // A table's name alone is a snapshot of the whole table.
-    const auto table = starts_with_select(sql) ? std::nullopt : find_table(*state_, trim_blanks(sql));
+    const auto table = select ? std::nullopt : find_table(*state_, trim_blanks(sql));
     if (table) query = "SELECT * FROM " + bracketed(*table);
-    else if (!starts_with_select(sql) && find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
+    else if (!select && find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
     int marks = 0;
     const std::string text = sqlite_text(query, marks);
     if (!starts_with_select(text)) raise(err::InvalidOperation, kDatabase);
-    if (static_cast<std::size_t>(marks) > parameters.size())
-        raise(err::TooFewParameters, kDatabase, std::to_string(static_cast<std::size_t>(marks) - parameters.size()));
-    if (static_cast<std::size_t>(marks) < parameters.size()) raise(err::InvalidArgument, kDatabase);
+    check_parameters(marks, parameters.size());
 
     sqlite3* reader = reader_of(*state_);
     sqlite3_stmt* raw = nullptr;
@@ -279,31 +359,10 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind k
         if (!(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) raise(err::TextAfterStatement, kDatabase);
     // Only a statement that writes nothing runs, whatever its text makes of the SELECT.
     if (!raw || !sqlite3_stmt_readonly(raw)) raise(err::InvalidOperation, kDatabase);
-    for (std::size_t i = 0; i < parameters.size(); ++i) bind_variant(q, static_cast<int>(i) + 1, parameters[i]);
-
-    auto rs = std::make_unique<RecordsetState>();
-    rs->db = state_;
-    rs->table = table ? *table : std::string(sql);
-    rs->snapshot = true;
-    rs->read_only = true;
-    const int n = sqlite3_column_count(raw);
-    while (q.step()) {
-        std::vector<Value> row;
-        row.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) row.emplace_back(sqlite3_column_value(raw, i));
-        rs->rows.push_back(std::move(row));
-    }
-    for (int i = 0; i < n; ++i) {
-        rs->columns.push_back(result_column(raw, i, rs->rows));
-        const char* from = sqlite3_column_table_name(raw, i);
-        rs->source_tables.emplace_back(from ? from : "");
-    }
-    if (rs->rows.empty()) {
-        rs->bof = rs->eof = true;
-    } else {
-        rs->has_current = true;
-    }
-    return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
+    auto rs = run_snapshot(reader, q, parameters, false);
+    // A table's name is looked up again each time: the table it names may change.
+    if (select) state_->reader->statements.keep({std::string(sql), marks, q.release()});
+    return finish(std::move(rs), table ? *table : std::string(sql));
 }
 
 Recordset::Recordset(std::unique_ptr<detail::RecordsetState> state) : state_(std::move(state)) {}
@@ -584,10 +643,24 @@ Variant Field::value() const {
     }
     if (!s.has_current) raise(err::NoCurrentRecord, kField);
     if (s.snapshot) return read_value(column, s.rows[s.at][static_cast<std::size_t>(index_)].v);
-    Stmt q(s.conn(), "SELECT " + quote(column.name) + s.from() + " WHERE " + s.row_id + " = ?1", kField);
-    q.bind_int(1, s.rowid);
-    if (!q.step()) raise(err::RecordDeleted, kField);
-    return read_value(column, sqlite3_column_value(q.get(), 0));
+    // The statement stays prepared on the connection for the next read of the field: a view
+    // of a record reads every field again on each refresh.
+    const std::string sql = "SELECT " + quote(column.name) + s.from() + " WHERE " + s.row_id + " = ?1";
+    auto& cache = s.db->conn->statements;
+    auto kept = cache.take(sql);
+    for (;;) {
+        const bool was_kept = kept.has_value();
+        Stmt q = was_kept ? Stmt(s.conn(), std::exchange(kept->stmt, nullptr), kField) : Stmt(s.conn(), sql, kField);
+        kept.reset();
+        q.bind_int(1, s.rowid);
+        const Step step = step_once(s.conn(), q.get(), kField, was_kept);
+        if (step == Step::Stale) continue;
+        std::optional<Variant> out;
+        if (step == Step::Row) out = read_value(column, sqlite3_column_value(q.get(), 0));
+        cache.keep({sql, 0, q.release()});
+        if (!out) raise(err::RecordDeleted, kField);
+        return *std::move(out);
+    }
 }
 
 void Field::set_value(const VARIANT& value) {

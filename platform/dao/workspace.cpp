@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 namespace detail {
 
 Connection::~Connection() {
+    statements.clear();
     if (db) sqlite3_close_v2(db);
     if (!scratch.empty()) ::unlink(scratch.c_str());
 }

@@ -283,6 +283,30 @@ TEST(DaoRecordset, WalksInStoredOrderOrInIndexOrder) {
     EXPECT_EQ(as_long(rs->fields().find("ID").value()), 3);  // birch, then cedar
 }
 
+// Reading a field again after its table went, or was made again under its name, reads what
+// the file holds then.
+TEST(DaoRecordset, AFieldReadAgainSeesItsTableGoneOrMadeAgain) {
+    auto db = make_items("r.mdb", kRows);
+    auto rs = db->open_recordset("Items");
+    EXPECT_EQ(as_long((*rs)["ID"].value()), 3);
+    EXPECT_EQ(utf8((*rs)["Name"].value()), "cedar");
+    db->tables().remove("Items");
+    EXPECT_EQ(error_of([&] { (void)(*rs)["ID"].value(); }), 3001);
+    EXPECT_EQ(error_of([&] { (void)(*rs)["ID"].value(); }), 3001);
+
+    dao::TableDef t("Items");
+    t.add_field("Name", FieldType::Text, 10).add_field("ID", FieldType::Long);
+    db->tables().append(t);
+    EXPECT_EQ(error_of([&] { (void)(*rs)["ID"].value(); }), 3167);
+    auto again = db->open_recordset("Items");
+    again->add_new();
+    (*again)["ID"].set_value(Variant(7));
+    (*again)["Name"].set_value(text("new"));
+    again->update();
+    EXPECT_EQ(as_long((*rs)["ID"].value()), 7);
+    EXPECT_EQ(utf8((*rs)["Name"].value()), "new");
+}
+
 TEST(DaoRecordset, EmptyTableIsAtBothEnds) {
     auto db = make_items("e.mdb", {});
     auto rs = db->open_recordset("Items");

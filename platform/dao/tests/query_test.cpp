@@ -156,3 +156,70 @@ TEST(DaoSnapshot, SeesItsOwnFileOnly) {
     EXPECT_EQ(error_of([&] { snapshot(*reader, "SELECT Name FROM Elsewhere"); }), 3078);
     EXPECT_EQ(error_of([&] { snapshot(*writable, "SELECT Name FROM Elsewhere"); }), 3078);
 }
+
+// A text run again binds only its own call's values, and every snapshot keeps the rows it
+// opened with.
+TEST(DaoSnapshot, TheSameTextAgainBindsOnlyItsOwnValues) {
+    auto db = make_items("items.mdb", kRows);
+    const std::string sql = "SELECT Name FROM Items WHERE AreaID = ? ORDER BY ID";
+    auto first = snapshot(*db, sql, {Variant(1)});
+    auto second = snapshot(*db, sql, {Variant(2)});
+    auto none = snapshot(*db, sql, {Variant::null()});
+    EXPECT_EQ(names_of(*second), (std::vector<std::string>{"Alder", "birch"}));
+    EXPECT_TRUE(none->eof());
+    EXPECT_EQ(names_of(*first), (std::vector<std::string>{"Ash", "cedar"}));
+    // Too few or too many values for a text seen before are refused as for a new one.
+    try {
+        snapshot(*db, "SELECT Name FROM Items WHERE AreaID = ? AND ID > ?", {Variant(1), Variant(0)});
+        snapshot(*db, "SELECT Name FROM Items WHERE AreaID = ? AND ID > ?");
+        ADD_FAILURE() << "no error";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.number(), 3061);
+        EXPECT_EQ(e.description(), "Too few parameters. Expected 2.");
+    }
+    EXPECT_EQ(error_of([&] { snapshot(*db, sql, {Variant(1), Variant(2)}); }), 3001);
+    EXPECT_EQ(names_of(*snapshot(*db, sql, {Variant(3)})), std::vector<std::string>{"elm"});
+}
+
+TEST(DaoSnapshot, ARefusedTextIsRefusedAgain) {
+    auto db = make_items("items.mdb", kRows);
+    const std::pair<const char*, int> cases[] = {
+        {"SELECT * FROM Nowhere", 3078},
+        {"SELECT Missing FROM Items", 3061},
+        {"SELECT * FROM Items; DELETE FROM Items", 3142},
+        {"SELECT * FROM Items WHERE Name = 'open", 3075},
+        {"WITH x AS (SELECT 1) DELETE FROM Items", 3219},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [sql, error] : cases) EXPECT_EQ(error_of([&] { snapshot(*db, sql); }), error) << sql;
+    EXPECT_EQ(raw_count(path_of("items.mdb"), "SELECT count(*) FROM Items"), 5);
+}
+
+// A table dropped after a text ran is missing for it (3078), and one made again under the
+// name is read with its new columns.
+TEST(DaoSnapshot, ATextSeesItsTableDroppedAndMadeAgain) {
+    auto db = make_items("items.mdb", kRows);
+    const std::string sql = "SELECT * FROM Items WHERE ID = ?";
+    auto before = snapshot(*db, sql, {Variant(4)});
+    EXPECT_EQ(before->fields().count(), 3);
+
+    db->tables().remove("Items");
+    EXPECT_EQ(error_of([&] { snapshot(*db, sql, {Variant(4)}); }), 3078);
+    EXPECT_EQ(error_of([&] { snapshot(*db, sql, {Variant(4)}); }), 3078);
+
+    dao::TableDef t("Items");
+    t.add_field("ID", FieldType::Long).add_field("Label", FieldType::Text, 10);
+    db->tables().append(t);
+    auto table = db->open_recordset("Items");
+    table->add_new();
+    (*table)["ID"].set_value(Variant(4));
+    (*table)["Label"].set_value(text("new"));
+    table->update();
+    auto after = snapshot(*db, sql, {Variant(4)});
+    ASSERT_EQ(after->fields().count(), 2);
+    EXPECT_EQ(after->fields().at(1).type(), FieldType::Text);
+    EXPECT_EQ(utf8((*after)["Label"].value()), "new");
+    EXPECT_EQ(error_of([&] { snapshot(*db, "SELECT Name FROM Items WHERE ID = ?", {Variant(4)}); }), 3061);
+    // The snapshot made before keeps the rows and fields of the table as it was.
+    EXPECT_EQ(utf8((*before)["Name"].value()), "birch");
+}
