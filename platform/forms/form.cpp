@@ -386,7 +386,11 @@ ControlsCollection& Form::Controls() { touch(); return controlsCollection_; }
 
 TextBox& Form::Signal() {
     touch();
-    return static_cast<TextBox&>(Controls().Item("Signal"));
+    // As a late-bound Signal would fail: no member, whatever else the form holds by that name.
+    for (auto& c : controls_)
+        if (sys::equalsNoCase(c->Name(), "Signal"))
+            if (auto* box = dynamic_cast<TextBox*>(c.get())) return *box;
+    vb::raise(vb::err::MemberNotFound);
 }
 
 Object* Form::memberObject(std::string_view name) {

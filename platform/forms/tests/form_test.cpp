@@ -317,7 +317,23 @@ TEST_F(SignalTest, FormWithoutSignalBoxAndUncaughtErrors) {
         bool hasSignalBox() const override { return false; }
     };
     frmNoSignal bare(module);
-    EXPECT_THROW(bare.Signal(), platform::vb::VbError);
+    const auto signalError = [](Form& form) {
+        try {
+            form.Signal();
+        } catch (const platform::vb::VbError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(signalError(bare), 438);
+    // A control of another kind under the name is no signal box either.
+    struct frmLabelSignal : Form {
+        explicit frmLabelSignal(Module& m) : Form("frmLabelSignal", m) {}
+        bool hasSignalBox() const override { return false; }
+        void createControls() override { add<Label>("Signal"); }
+    };
+    frmLabelSignal labelled(module);
+    EXPECT_EQ(signalError(labelled), 438);
     // An error a handler lets out goes to the report, not to the writer.
     frmSignal f(module, log);
     std::vector<int> reported;
