@@ -345,18 +345,13 @@ TEST_F(Combo, SelectingCopiesTheWholeItemTextIntoTheEditField) {
 
 TEST_F(Combo, KeysAreReportedAndGoOnUnchanged) {
     // A sink that zeroes every by-reference argument it is given.
-    class Zeroing final : public com::ObjectBase<Zeroing, com::IDispatch> {
+    class Zeroing final : public com::ObjectBase<Zeroing, com::InvokeOnlyDispatch> {
     public:
         static com::InterfaceMap interface_map() {
             static constexpr com::InterfaceEntry map[] = {com::own<Zeroing, com::IDispatch>(com::IID_IDispatch)};
             return map;
         }
         std::vector<std::pair<com::DISPID, std::vector<int>>> seen;
-        HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-        HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-        HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-            return com::E_NOTIMPL;
-        }
         HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* p, com::VARIANT*,
                        com::EXCEPINFO*, com::UINT*) override {
             std::vector<int> values;

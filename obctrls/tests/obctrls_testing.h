@@ -49,7 +49,7 @@ protected:
 };
 
 // Records each event: its DISPID and its arguments as they came (last first).
-class EventSink final : public com::ObjectBase<EventSink, com::IDispatch> {
+class EventSink final : public com::ObjectBase<EventSink, com::InvokeOnlyDispatch> {
 public:
     static com::InterfaceMap interface_map() {
         static constexpr com::InterfaceEntry map[] = {com::own<EventSink, com::IDispatch>(com::IID_IDispatch)};
@@ -72,11 +72,6 @@ public:
         return out;
     }
 
-    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
     com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
                         com::EXCEPINFO*, com::UINT*) override {
         Event e{id, {}, {}};
@@ -99,7 +94,7 @@ public:
 
 // Each event's DISPID and its arguments as numbers (I2 and R4, by reference or not), read
 // while the event is fired, first to last: what a by-reference cell held at that moment.
-class ValueSink final : public com::ObjectBase<ValueSink, com::IDispatch> {
+class ValueSink final : public com::ObjectBase<ValueSink, com::InvokeOnlyDispatch> {
 public:
     static com::InterfaceMap interface_map() {
         static constexpr com::InterfaceEntry map[] = {com::own<ValueSink, com::IDispatch>(com::IID_IDispatch)};
@@ -107,11 +102,6 @@ public:
     }
     std::vector<std::vector<double>> events;
     std::vector<com::DISPID> ids;
-    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
     com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
                         com::EXCEPINFO*, com::UINT*) override {
         std::vector<double> v;

@@ -44,7 +44,7 @@ protected:
 
 // Each event's id and its arguments first to last as numbers, read during the call (a
 // by-reference cell is the source's variable), with their types.
-class RecordingSink final : public com::ObjectBase<RecordingSink, com::IDispatch> {
+class RecordingSink final : public com::ObjectBase<RecordingSink, com::InvokeOnlyDispatch> {
 public:
     static com::InterfaceMap interface_map() {
         static constexpr com::InterfaceEntry map[] = {com::own<RecordingSink, com::IDispatch>(com::IID_IDispatch)};
@@ -59,11 +59,6 @@ public:
     std::vector<Heard> heard;
     std::function<void(com::DISPID, com::DISPPARAMS&)> onEvent;  // after recording
 
-    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
     com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, VARIANT*,
                         com::EXCEPINFO*, com::UINT*) override {
         Heard h{id, {}, {}};

@@ -79,6 +79,18 @@ protected:
     ~IDispatch() = default;
 };
 
+// IDispatch served by Invoke alone, as event sinks and small test objects are: callers reach
+// them by identifier, so type information and names are not offered (E_NOTIMPL).
+class InvokeOnlyDispatch : public IDispatch {
+public:
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+
+protected:
+    ~InvokeOnlyDispatch() = default;
+};
+
 }  // namespace platform::com
 
 using platform::com::DISPATCH_METHOD;

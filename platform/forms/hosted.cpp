@@ -62,7 +62,7 @@ void storeBack(VARIANT& arg, const Variant& value) {
 
 // Hears the control's default source interface and hands each event to the control's
 // ObjectEvent by name. The control lets go of it (detach) before it goes.
-class HostedEventSink final : public com::ObjectBase<HostedEventSink, com::IDispatch> {
+class HostedEventSink final : public com::ObjectBase<HostedEventSink, com::InvokeOnlyDispatch> {
 public:
     HostedEventSink(HostedControl& owner, const com::InterfaceDesc& events) : owner_(&owner), events_(events) {}
     static com::InterfaceMap interface_map() {
@@ -71,11 +71,6 @@ public:
     }
     void detach() { owner_ = nullptr; }
 
-    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
     com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS* params, com::VARIANT*,
                         com::EXCEPINFO*, com::UINT*) override {
         if (!owner_) return com::S_OK;

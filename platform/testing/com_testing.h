@@ -7,7 +7,7 @@
 
 namespace platform::com::fakes {
 
-struct StackDispatch : IDispatch {
+struct StackDispatch : InvokeOnlyDispatch {
     ULONG refs = 1;
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
@@ -22,9 +22,6 @@ struct StackDispatch : IDispatch {
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
         return E_NOTIMPL;
     }

@@ -466,18 +466,13 @@ TEST_F(RecordViewTest, ListInputBecomesTheControlsEvents) {
 
 // ---- the control made by its ProgID ----
 
-class RecordingSink final : public com::ObjectBase<RecordingSink, com::IDispatch> {
+class RecordingSink final : public com::ObjectBase<RecordingSink, com::InvokeOnlyDispatch> {
 public:
     static com::InterfaceMap interface_map() {
         static constexpr com::InterfaceEntry map[] = {com::own<RecordingSink, com::IDispatch>(com::IID_IDispatch)};
         return map;
     }
     std::vector<com::DISPID> heard;
-    com::HRESULT GetTypeInfoCount(com::UINT*) override { return com::E_NOTIMPL; }
-    com::HRESULT GetTypeInfo(com::UINT, com::LCID, com::ITypeInfo**) override { return com::E_NOTIMPL; }
-    com::HRESULT GetIDsOfNames(com::REFIID, com::LPOLESTR*, com::UINT, com::LCID, com::DISPID*) override {
-        return com::E_NOTIMPL;
-    }
     com::HRESULT Invoke(com::DISPID id, com::REFIID, com::LCID, com::WORD, com::DISPPARAMS*, VARIANT*,
                         com::EXCEPINFO*, com::UINT*) override {
         heard.push_back(id);
