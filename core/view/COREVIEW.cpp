@@ -8,6 +8,7 @@
 #include "core/document/UNDO.h"
 #include "core/view/COREVIEW_internal.h"
 #include "core/view/RENDERER.h"
+#include "core/view/SELHANDLE.h"
 #include "orbel/BASEKITS.h"
 #include "platform/win/display.h"
 #include "platform/window/window.h"
@@ -97,6 +98,7 @@ void clsCoreView::SetDocument(clsCoreDoc* doc) {
     if (m_pDoc) {
         clsCoreDoc* old = m_pDoc;
         m_pDoc = nullptr;
+        m_pHandles.reset();
         if (m_nPropertySet != NO_PROPERTY_SET) old->RemovePropertySetView(m_nPropertySet, this);
         old->RemoveHandler(this);
         old->DetachView(this);
@@ -114,6 +116,7 @@ void clsCoreView::SetDocument(clsCoreDoc* doc) {
     SetOrigin(extent.TopLeft(), false);
     SetScreenUnitSizes();
     m_Transform.SetScale(DOCUMENT_SCALE);
+    RemakeSelectionHandles();
     NotifyReceivers(NOTIFY_VIEW_DOCUMENT_ATTACHED, nullptr);
 }
 
@@ -131,6 +134,8 @@ void clsCoreView::SetZoom(double zoom) {
     clsViewScaleChange change{zoom, GetZoom()};
     m_Transform.SetScale(zoom);
     InvalidateAll(true);
+    // A drag bar of fixed pixel length changes its map length.
+    if (m_pHandles) m_pHandles->Recompute();
     NotifyReceivers(NOTIFY_VIEW_SCALE_CHANGED, &change);
 }
 

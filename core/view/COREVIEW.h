@@ -24,6 +24,7 @@ class clsFeatureList;
 class clsMapRenderer;
 class clsMarkStore;
 class clsPointRing;
+class clsSelectionHandles;
 class clsTapStack;
 class clsUndoManager;
 struct clsGrid;
@@ -296,9 +297,9 @@ public:
     const clsDPoint& GetSnapMarker() const { return m_SnapMarker; }
 
 protected:
-    // The selection-handle object's answers, none until the dragging brings it: its kind
-    // (0 none, 1 corner handles, 2 a drag bar) with its two defining points (the bounds'
-    // bottom-left and top-right corners, or the bar's ends), and its hit test at a view point.
+    // The selection-handle object's answers (SELHANDLE.cpp): its kind (0 none, 1 corner
+    // handles, 2 a drag bar) with its two defining points (the bounds' bottom-left and
+    // top-right corners, or the bar's ends), and its hit test at a view point.
     virtual std::int32_t GetSelectionHandleGeometry(clsDPoint* first, clsDPoint* second) const;
     virtual std::int32_t HitTestSelectionHandles(const clsDPoint& view) const;
 
@@ -307,6 +308,19 @@ private:
     Rectangle HitSquareAt(const clsDPoint& view) const;
     clsDPoint m_SnapMarker{0, 0, UNASSIGNED_DOUBLE, 3};
     // ---- end of taps, selection and hit tests ----
+
+public:
+    // ---- Selection handles (SELHANDLE.cpp) ----
+    // The handle object, of the document's handle style; none without a document. Made
+    // when a document is given, recomputed on a zoom, replaced when the document's handle
+    // style or the handles' visibility says so.
+    clsSelectionHandles* GetSelectionHandles() const { return m_pHandles.get(); }
+
+private:
+    // A new handle object of the document's style, updated; none without a document.
+    void RemakeSelectionHandles();
+    std::unique_ptr<clsSelectionHandles> m_pHandles;
+    // ---- end of selection handles ----
 
 private:
     static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
@@ -350,8 +364,8 @@ private:
     void PutAreaListOnClipboard(const std::string& text);
     // The drawn extent of an object as the renderer works it out.
     Rectangle DrawnExtent(clsDrawnObject* object);
-    // The map rectangle of the selection handles (none until the handles come).
-    Rectangle HandleBounds() const { return Rectangle(); }
+    // The map rectangle of the selection handles (empty without a handle object).
+    Rectangle HandleBounds() const;
     // The part of a notification's table that is the view's own.
     void ActOn(std::int32_t code, void* parameter, void* sender);
     // Draws an empty list at once (the taps and markers), magnifier included.

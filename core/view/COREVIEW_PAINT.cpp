@@ -18,6 +18,7 @@
 #include "core/view/COREVIEW_internal.h"
 #include "core/view/INTERRUPT.h"
 #include "core/view/RENDERER.h"
+#include "core/view/SELHANDLE.h"
 #include "platform/gdi/dc.h"
 #include "platform/window/window.h"
 
@@ -100,11 +101,13 @@ void clsCoreView::InvalidateMapRect(const Rectangle& map, bool magnifier, double
 
 void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
     const double margin = m_pDoc ? m_pDoc->GetRepaintMargin() : 18;
-    // The handle object does not exist yet, so its bounds before and after an update are
-    // one and the same (empty) rectangle: one union stands for both.
-    const auto withHandles = [&](clsDrawnObject* object) {
-        InvalidateMapRect(United(DrawnExtent(object), HandleBounds()), false, margin);
+    // The handles' bounds before and after their update are both repainted.
+    const auto updatingHandles = [&](Rectangle region) {
+        region = United(region, HandleBounds());
+        if (m_pHandles) m_pHandles->Update();
+        InvalidateMapRect(United(region, HandleBounds()), false, margin);
     };
+    const auto withHandles = [&](clsDrawnObject* object) { updatingHandles(DrawnExtent(object)); };
     switch (code) {
     case NOTIFY_REDRAW:
     case NOTIFY_TAPS_REFRESH:
@@ -126,9 +129,20 @@ void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
         if (parameter) m_pUndo->SetStackSize(*static_cast<const std::int32_t*>(parameter));
         break;
     case NOTIFY_SELECTION_HANDLES:
-    case NOTIFY_HANDLES_RESTYLED:
-        InvalidateMapRect(HandleBounds(), false, margin);
+    case NOTIFY_HANDLES_RESTYLED: {
+        const Rectangle old = HandleBounds();
+        const std::int32_t style = m_pDoc && m_pDoc->GetSelectionHandleStyle() == SELECTION_HANDLES_DRAG_BAR
+                                       ? SELECTION_HANDLES_DRAG_BAR
+                                       : SELECTION_HANDLES_BOX;
+        // A change of visibility keeps an object of the document's style; a restyle always
+        // makes a new one.
+        if (code == NOTIFY_HANDLES_RESTYLED || !m_pHandles || m_pHandles->GetKind() != style)
+            RemakeSelectionHandles();
+        else
+            m_pHandles->Recompute();
+        InvalidateMapRect(United(old, HandleBounds()), false, margin);
         break;
+    }
     case NOTIFY_TWO_RECTANGLES:
         if (parameter) {
             const auto* rects = static_cast<const Rectangle*>(parameter);
@@ -197,11 +211,11 @@ void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
         }
         break;
     case NOTIFY_SELECTION_REGION:
-        if (parameter) InvalidateMapRect(United(*static_cast<const Rectangle*>(parameter), HandleBounds()), false, margin);
+        if (parameter) updatingHandles(*static_cast<const Rectangle*>(parameter));
         break;
     case NOTIFY_SELECTION_REDRAW:
         m_bDragFlag = true;
-        InvalidateMapRect(HandleBounds(), false, margin);
+        updatingHandles(Rectangle());
         break;
     default:
         break;

@@ -20,6 +20,7 @@
 #include "core/view/BMPFILE.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/COREVIEW_internal.h"
+#include "core/view/SELHANDLE.h"
 #include "core/view/SURFACE.h"
 #include "orbel/GEORECT.h"
 
@@ -40,10 +41,6 @@ constexpr std::int32_t XOR_PEN_MODE = 3;
 // The drag bar: blue, two pixels wide.
 constexpr std::uint32_t DRAG_BAR_COLOUR = 0xFF0000;
 constexpr std::int32_t DRAG_BAR_WIDTH = -2;
-// The selection-handle object's kinds.
-constexpr std::int32_t HANDLES_NONE = 0;
-constexpr std::int32_t HANDLES_CORNERS = 1;
-constexpr std::int32_t HANDLES_DRAG_BAR = 2;
 
 bool IsHidden(const clsDPoint& marker) { return marker.x == 0.0; }
 
@@ -376,17 +373,6 @@ std::uint32_t clsCoreView::IsMarkerHitAt(const clsDPoint& view) {
     return query.HitTestMarkers(search.get(), m_pMarkerGroups.get());
 }
 
-std::int32_t clsCoreView::GetSelectionHandleGeometry(clsDPoint* first, clsDPoint* second) const {
-    (void)first;
-    (void)second;
-    return HANDLES_NONE;
-}
-
-std::int32_t clsCoreView::HitTestSelectionHandles(const clsDPoint& view) const {
-    (void)view;
-    return 0;
-}
-
 // ---- The transformation point ----
 
 void clsCoreView::SetTransformationPoint(const clsDPoint* point) {
@@ -427,27 +413,20 @@ void clsCoreView::MoveSnapMarker(const clsDPoint& point) {
 void clsCoreView::DrawSelectionHandles(clsGdiSurface* surface) {
     if (!surface || !m_pDoc) return;
     clsDPoint first(0, 0, 0), second(0, 0, 0);
-    std::int32_t kind = HANDLES_NONE;
+    std::int32_t kind = SELECTION_HANDLES_NONE;
     if (m_pDoc->GetSelectionHandlesVisible() && !m_bDragFlag) kind = GetSelectionHandleGeometry(&first, &second);
     const bool differ = first.x != second.x || first.y != second.y;
-    if (kind == HANDLES_DRAG_BAR && differ) {
+    if (kind == SELECTION_HANDLES_DRAG_BAR && differ) {
         surface->SetPen(SURFACE_PEN_SOLID, DRAG_BAR_WIDTH, DRAG_BAR_COLOUR);
         const clsDPoint bar[2] = {first, second};
         surface->DrawPolyline(bar, 2, false);
-    } else if (kind == HANDLES_CORNERS && differ) {
-        using SB = clsCoreDoc::SystemBitmap;
-        static constexpr SB SETS[3][4] = {
-            {SB::sbScale, SB::sbScale, SB::sbScale, SB::sbScale},
-            {SB::sbRotTopLeft, SB::sbRotTopRight, SB::sbRotBottomRight, SB::sbRotBottomLeft},
-            {SB::sbRotSclTopLeft, SB::sbRotSclTopRight, SB::sbRotSclBottomRight, SB::sbRotSclBottomLeft},
-        };
-        const std::int32_t mode = std::clamp(m_pDoc->GetSelectionMode(), 0, 2);
+    } else if (kind == SELECTION_HANDLES_BOX && differ) {
         const clsDPoint a = surface->TransformPoint(first);
         const clsDPoint b = surface->TransformPoint(second);
         const double left = std::min(a.x, b.x), right = std::max(a.x, b.x);
         const double top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
         for (std::int32_t corner = 0; corner < 4; ++corner) {
-            const clsBitmapTriple* bitmap = m_pDoc->GetSystemBitmap(SETS[mode][corner]);
+            const clsBitmapTriple* bitmap = clsSelectionBox::CornerBitmap(m_pDoc, corner);
             if (!bitmap) continue;
             const double w = bitmap->GetRect().Width() / 2, h = bitmap->GetRect().Height() / 2;
             const double x = corner == 0 || corner == 3 ? left - w : right + w;

@@ -24,26 +24,38 @@ inline std::string SymbolFolder() {
     return folder.string();
 }
 
-// A BMP file of one pixel of the colour (0x00BBGGRR), 24 bits a pixel.
-inline void WriteOnePixelBmp(const std::filesystem::path& path, std::uint32_t colour = 0) {
-    std::vector<std::uint8_t> bytes(58, 0);
+// A BMP file of width x height pixels of the colour (0x00BBGGRR), 24 bits a pixel.
+inline void WriteBmp(const std::filesystem::path& path, std::int32_t width, std::int32_t height,
+                     std::uint32_t colour = 0) {
+    const std::uint32_t row = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint32_t size = 54 + row * static_cast<std::uint32_t>(height);
+    std::vector<std::uint8_t> bytes(size, 0);
     const auto put32 = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     bytes[0] = 'B';
     bytes[1] = 'M';
-    put32(2, 58);
+    put32(2, size);
     put32(10, 54);
     put32(14, 40);
-    put32(18, 1);
-    put32(22, 1);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
     bytes[26] = 1;
     bytes[28] = 24;
-    put32(34, 4);
-    bytes[54] = static_cast<std::uint8_t>(colour >> 16);
-    bytes[55] = static_cast<std::uint8_t>(colour >> 8);
-    bytes[56] = static_cast<std::uint8_t>(colour);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 58);
+    put32(34, row * static_cast<std::uint32_t>(height));
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::size_t at = 54 + y * row + x * 3;
+            bytes[at] = static_cast<std::uint8_t>(colour >> 16);
+            bytes[at + 1] = static_cast<std::uint8_t>(colour >> 8);
+            bytes[at + 2] = static_cast<std::uint8_t>(colour);
+        }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), size);
+}
+
+// A BMP file of one pixel of the colour (0x00BBGGRR), 24 bits a pixel.
+inline void WriteOnePixelBmp(const std::filesystem::path& path, std::uint32_t colour = 0) {
+    WriteBmp(path, 1, 1, colour);
 }
 
 // The default file names of the system bitmaps.
