@@ -148,7 +148,8 @@ void clsDragBar::Recompute() {
 }
 
 std::int32_t clsDragBar::HitTest(const clsDPoint& view) const {
-    if (!m_pFeature || !m_pView) return 0;
+    // A bar of no length is not drawn, so it cannot be hit either.
+    if (!m_pFeature || !m_pView || (m_P1.x == m_P2.x && m_P1.y == m_P2.y)) return 0;
     const clsDPoint a = m_pView->FromMapUnmagnified(m_P1), b = m_pView->FromMapUnmagnified(m_P2);
     return PixelsToSegment(view, a, b) < HIT_DISTANCE ? 1 : 0;
 }

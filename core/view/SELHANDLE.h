@@ -83,7 +83,8 @@ public:
     std::int32_t GetKind() const override { return SELECTION_HANDLES_DRAG_BAR; }
     // Keeps the active selection's only member when it is a text or a symbol, else none.
     void Update() override;
-    // 1 when the view point lies nearer than HIT_DISTANCE pixels to the bar; 0 without one.
+    // 1 when the view point lies nearer than HIT_DISTANCE pixels to the bar; 0 without one
+    // or for a bar of no length.
     std::int32_t HitTest(const clsDPoint& view) const override;
     // The bar from the feature's baseline: starting at its start (a centred text at the
     // middle, a right-aligned one at the end), as long as the fixed pixel length, or the

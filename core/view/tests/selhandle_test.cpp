@@ -212,6 +212,14 @@ TEST_F(SelectionHandles, TheDragBarIsOnlyForOneSelectedTextOrSymbol) {
         ASSERT_NE(Bar(), nullptr);
         EXPECT_EQ(Bar()->GetFeature(), c.kept) << "the selection's notices update the bar";
         EXPECT_EQ(view->IsSelectionHandlesHitAt(Pixel(70, 60)), c.kept == text ? 1 : 0);
+        if (c.kept == symbol) {
+            // Without a shape the symbol's baseline is its point: a bar of no length, drawn
+            // nowhere and hit nowhere.
+            EXPECT_EQ(Bar()->GetStart().x, Bar()->GetEnd().x);
+            EXPECT_EQ(Bar()->GetStart().y, Bar()->GetEnd().y);
+            EXPECT_EQ(Bar()->GetStart().x, At(120, 40).x) << "no length is no number";
+            EXPECT_EQ(view->IsSelectionHandlesHitAt(Pixel(120, 40)), 0);
+        }
         if (!c.kept) {
             EXPECT_TRUE(Bar()->GetBounds().IsEmpty());
             EXPECT_EQ(view->IsSelectionHandlesHitAt(view->FromMapUnmagnified(clsDPoint(0, 0))), 0)
