@@ -278,8 +278,11 @@ public:
             st_.kind = JetStatement::Other;
             st_.sql = expression({}, false);
         }
-        if (punct(";")) ++p_;
-        if (at().type != JetToken::End) raise(err::TextAfterStatement, kDatabase);
+        if (punct(";")) {
+            if (at(1).type != JetToken::End) raise(err::TextAfterStatement, kDatabase);
+            ++p_;
+        }
+        if (at().type != JetToken::End) fail();
         return std::move(st_);
     }
 
@@ -297,8 +300,8 @@ private:
     std::size_t p_ = 0;
     JetStatement st_;
     std::map<std::string, int> numbers_;  // parameter name (lower case) → ?NNN
-    TableItem target_;                                      // SELECT ... INTO
-    std::vector<std::string> limits_;                       // TOP n of the selects being read
+    TableItem target_;                    // SELECT ... INTO
+    std::vector<std::string> limits_;     // TOP n of the selects being read
     bool names_are_columns_ = false;
 
     [[noreturn]] void fail() const { raise(err::SyntaxError, kDatabase, jet_); }
@@ -606,9 +609,12 @@ private:
                     break;
                 }
                 if (punct("(", 1)) {
-                    auto f = jet_function(t.text);
-                    put(run, f.empty() ? std::string_view(t.text) : f);
-                    ++p_;
+                    const auto f = jet_function(t.text);
+                    std::string call = f.empty() ? t.text : std::string(f);
+                    p_ += 2;
+                    call += "(" + expression({}, true) + ")";
+                    expect_punct(")");
+                    put(run, call);
                     break;
                 }
                 if (jet_keyword(t.text)) {
