@@ -303,6 +303,22 @@ private:
     TableItem target_;                    // SELECT ... INTO
     std::vector<std::string> limits_;     // TOP n of the selects being read
     bool names_are_columns_ = false;
+    int depth_ = 0;
+
+    // Parentheses and sub-queries nest to a depth that no stack runs out on.
+    struct Nesting {
+        static constexpr int kLimit = 200;
+        JetRewriter& r;
+        explicit Nesting(JetRewriter& of) : r(of) {
+            if (++r.depth_ > kLimit) {
+                --r.depth_;
+                r.fail();
+            }
+        }
+        ~Nesting() { --r.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
 
     [[noreturn]] void fail() const { raise(err::SyntaxError, kDatabase, jet_); }
     const JetToken& at(std::size_t k = 0) const { return tokens_[std::min(p_ + k, tokens_.size() - 1)]; }
@@ -507,6 +523,7 @@ private:
     }
 
     std::string from_primary() {
+        const Nesting nesting(*this);
         std::string out;
         if (punct("(")) {
             ++p_;
@@ -536,6 +553,7 @@ private:
     // it too unless `lists`. `&` joins the runs of tokens between the operators that bind
     // less tightly than it does.
     std::string expression(std::initializer_list<std::string_view> stops, bool lists) {
+        const Nesting nesting(*this);
         std::string done, run;
         std::vector<std::string> chain;
         const auto close_run = [&] {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,9 +152,9 @@ public:
         context.schema = schema;
         context.other_schema = [](const std::string& path) { return path == "config.mdb" ? "config" : ""; };
         auto prepared = jet::prepare_jet(db_, sql, context, "DAO.Database");
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(prepared.stmt, sqlite3_finalize);
         jet::check_bound(prepared.statement, 0, "DAO.Database");
-        const int rc = sqlite3_step(prepared.stmt);
-        sqlite3_finalize(prepared.stmt);
+        const int rc = sqlite3_step(stmt.get());
         EXPECT_EQ(rc, SQLITE_DONE) << sql << ": " << sqlite3_errmsg(db_);
         return sqlite3_changes(db_);
     }
@@ -291,6 +292,13 @@ TEST_F(JetSql, ParametersAreNamedOrUnknownNames) {
         EXPECT_EQ(got.number, e.number) << e.sql;
         EXPECT_EQ(got.description, e.description) << e.sql;
     }
+    // Nesting deep enough to exhaust a stack is refused, not followed.
+    const std::string deep = "SELECT " + std::string(100000, '(') + "1" + std::string(100000, ')') + " FROM Layers";
+    EXPECT_EQ(jet_error([&] { select_rows(*trevast, deep); }).number, 3075);
+    const std::string deep_from = "SELECT * FROM " + std::string(100000, '(') + "Layers" + std::string(100000, ')');
+    EXPECT_EQ(jet_error([&] { select_rows(*trevast, deep_from); }).number, 3075);
+    EXPECT_EQ(select_rows(*trevast, "SELECT ((((ID)))) FROM ((Layers)) WHERE ID = 1"), std::vector<std::string>{"1"});
+
     // What SQLite would read as its own parameters, comments or blobs never reaches it.
     for (const char* sql : {"SELECT :x FROM Layers", "SELECT @x FROM Layers", "SELECT $x FROM Layers",
                             "SELECT ID FROM Layers WHERE ID = 1 /* x */", "SELECT #13/45/2020# FROM Layers",
@@ -337,12 +345,21 @@ TEST_F(JetSql, WritesChangeTheirOwnFileOnly) {
               1);
     EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT AreaID, LayerID, Name, \"Order\" FROM Areas WHERE AreaID > 20"),
               "21|1|Roads|");
+    EXPECT_EQ(files.run("trevast", "UPDATE Layers, Areas SET Areas.[Order] = Layers.Code "
+                                   "WHERE Layers.ID = Areas.LayerID AND Layers.ID = 1"),
+              3);
+    EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT AreaID, \"Order\" FROM Areas WHERE LayerID = 1 ORDER BY AreaID"),
+              "10|5\n11|5\n21|5");
     // Into the other file, by position here (the caller matches columns by name).
     EXPECT_EQ(files.run("trevast", "INSERT INTO Layers IN 'config.mdb' SELECT * FROM Layers WHERE ID < 3"), 2);
     EXPECT_EQ(sqlite3_cli(config_file, "SELECT ID, Name FROM Layers ORDER BY ID"), "1|Roads\n2|O'Neil");
     EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT count(*) FROM Layers"), "3");
     files.run("trevast", "SELECT Name, Code INTO Copy IN 'config.mdb' FROM Layers WHERE Code > 5");
     EXPECT_EQ(sqlite3_cli(config_file, "SELECT Name, Code FROM Copy"), "O'Neil|8");
+    // Read from the other file (the table is there alone).
+    EXPECT_EQ(files.run("trevast", "INSERT INTO Areas (AreaID, Name) SELECT Code + 100, Name FROM Copy IN 'config.mdb'"),
+              1);
+    EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT Name FROM Areas WHERE AreaID = 108"), "O'Neil");
     files.run("config", "DROP TABLE [Copy]");
     EXPECT_EQ(sqlite3_cli(config_file, "SELECT count(*) FROM sqlite_master WHERE name = 'Copy'"), "0");
     files.run("trevast", "DROP TABLE [Scheme: A]");
