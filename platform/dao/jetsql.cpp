@@ -233,11 +233,11 @@ double jet_date(std::string_view text, std::string_view whole) {
 struct TableItem {
     std::string name;    // as written
     std::string schema;  // the context's or an IN file's
-    std::string alias;   // quoted, or ""
+    std::string alias;   // as written, or ""
     std::string file;    // the IN path, or ""
     std::string text() const {
         std::string out = quote(schema) + "." + quote(name);
-        if (!alias.empty()) out += " AS " + alias;
+        if (!alias.empty()) out += " AS " + quote(alias);
         return out;
     }
 };
@@ -408,9 +408,9 @@ private:
         if (alias) {
             if (word("AS")) {
                 ++p_;
-                t.alias = quote(take_name());
+                t.alias = take_name();
             } else if (is_name()) {
-                t.alias = quote(take_name());
+                t.alias = take_name();
             }
         }
         return t;
@@ -779,25 +779,19 @@ private:
             where = expression({}, false);
             if (where.empty()) fail();
         }
-        // The table written is the one the assignments name (the first when they name none).
+        // The table written is the one the assignments name (the first when they name none);
+        // SQLite writes one table only.
+        const auto names = [](const TableItem& t, const std::string& named) {
+            return sys::equalsNoCase(t.alias.empty() ? t.name : t.alias, named);
+        };
         std::size_t written = 0;
         if (!assignments.front().first.empty()) {
             const std::string& named = assignments.front().first;
-            bool found = false;
-            for (std::size_t i = 0; i < tables.size() && !found; ++i) {
-                const bool by_alias = !tables[i].alias.empty() && tables[i].alias == quote(named);
-                if (by_alias || (tables[i].alias.empty() && sys::equalsNoCase(tables[i].name, named))) {
-                    written = i;
-                    found = true;
-                }
-            }
-            if (!found) fail();
+            while (written < tables.size() && !names(tables[written], named)) ++written;
+            if (written == tables.size()) fail();
         }
         for (const auto& a : assignments) {
-            if (a.first.empty()) continue;
-            const auto& t = tables[written];
-            if (t.alias.empty() ? !sys::equalsNoCase(t.name, a.first) : t.alias != quote(a.first))
-                raise(err::NotSupported, kDatabase, jet_);
+            if (!a.first.empty() && !names(tables[written], a.first)) raise(err::NotSupported, kDatabase, jet_);
         }
         set_target(tables[written]);
         std::string out = "UPDATE " + tables[written].text() + " SET ";

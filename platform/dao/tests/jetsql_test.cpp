@@ -397,6 +397,10 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
         {"DELETE FROM T", K::Delete, "T", "s1", "", "DELETE FROM \"s1\".\"T\""},
         {"DELETE T.* FROM T WHERE T.A = 1", K::Delete, "T", "s1", "", "DELETE FROM \"s1\".\"T\" WHERE \"T\".\"A\" = 1"},
         {"UPDATE T SET T.A = 1", K::Update, "T", "s1", "", "UPDATE \"s1\".\"T\" SET \"A\" = 1"},
+        {"UPDATE (Layers AS l INNER JOIN Areas a ON l.ID = a.LayerID) SET A.Name = l.Name WHERE l.ID = 1", K::Update,
+         "Areas", "s1", "",
+         "UPDATE \"s1\".\"Areas\" AS \"a\" SET \"Name\" = \"l\".\"Name\" FROM \"s1\".\"Layers\" AS \"l\" "
+         "WHERE (\"l\".\"ID\" = \"a\".\"LayerID\") AND (\"l\".\"ID\" = 1)"},
         {"DROP TABLE [x]", K::DropTable, "x", "s1", "", "DROP TABLE \"s1\".\"x\""},
         {"SELECT TOP 3 A FROM T WHERE B IN (SELECT TOP 1 C FROM U ORDER BY C) ORDER BY A", K::Select, "", "", "",
          "SELECT \"A\" FROM \"s1\".\"T\" WHERE \"B\" IN (SELECT \"C\" FROM \"s1\".\"U\" ORDER BY \"C\" LIMIT 1) "
@@ -425,6 +429,13 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
     EXPECT_EQ(p.sql, "SELECT * FROM \"s1\".\"T\" WHERE \"X\" = ?3 AND \"Y\" = ?2 AND \"Z\" = ?4 AND \"W\" = ?1 AND "
                      "\"V\" = ?3");
     EXPECT_EQ(jet_error([] { jet::translate("SELECT * FROM T IN 'x.mdb'", {}); }).number, 3251);
+    // One table is written: assignments to two, or an outer join, are not supported.
+    EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A INNER JOIN B ON A.K = B.K SET A.X = 1, B.Y = 2", context); })
+                  .number,
+              3251);
+    EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A LEFT JOIN B ON A.K = B.K SET A.X = B.Y", context); }).number,
+              3251);
+    EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A SET C.X = 1", context); }).number, 3075);
     EXPECT_EQ(jet_error([] { jet::translate("SELECT 1; SELECT 2", {}); }).number, 3142);
     EXPECT_EQ(jet_error([] { jet::translate("PARAMETERS A Long SELECT 1", {}); }).number, 3075);
 }
