@@ -581,7 +581,13 @@ private:
                 if (stop) break;
             }
             switch (t.type) {
-            case JetToken::Text: put(run, doubled_text(t.text, '\'', '\'')); ++p_; break;
+            case JetToken::Text:
+                // Texts compare case-blind whatever they are compared with (a column's
+                // collation would do only against a column). Marks stay bare: a collation
+                // on a number's comparison would keep SQLite from its index.
+                put(run, doubled_text(t.text, '\'', '\'') + " COLLATE NOCASE");
+                ++p_;
+                break;
             case JetToken::Number: put(run, t.text); ++p_; break;
             case JetToken::Date: put(run, jet_number(jet_date(t.text, jet_))); ++p_; break;
             case JetToken::Mark:
@@ -603,6 +609,10 @@ private:
                 } else if (t.text == "," || t.text == "=" || t.text == "<" || t.text == ">" || t.text == "<=" ||
                            t.text == ">=" || t.text == "<>") {
                     boundary(t.text);
+                    ++p_;
+                } else if (t.text == "/") {
+                    // Division is never an integer's: 5 / 2 is 2.5.
+                    put(run, "* 1.0 /");
                     ++p_;
                 } else {
                     put(run, t.text);

@@ -206,6 +206,9 @@ TEST_F(JetSql, SelectsReturnTheEnginesRows) {
         {"SELECT ID FROM Layers WHERE Name LIKE '[n-p]*'", {"2"}},
         {"SELECT ID FROM Layers WHERE UCase(Name) LIKE 'R*S' ORDER BY ID", {"1", "4"}},
         {"SELECT ID FROM Layers WHERE 'ROADS' LIKE Name", {"1"}},
+        // Texts compare case-blind also when no column is compared; "/" divides exactly.
+        {"SELECT ID FROM Layers WHERE UCase(Name) = 'roads' OR Name & '!' IN ('o''brien!')", {"1", "2"}},
+        {"SELECT Code / 2, 7 / 2 * 2, -Code / 2 / 5 FROM Layers WHERE ID = 1", {"2.5|7|-0.5"}},
         // The engine's functions.
         {"SELECT UCASE(Name) AS U FROM Layers WHERE ID = 2", {"O'BRIEN"}},
         {"SELECT Format([Value] * 2, \"0.0\") AS F FROM Layers WHERE ID = 1", {"3.0"}},
@@ -445,8 +448,8 @@ TEST(JetTranslate, CriteriaAreExpressions) {
     const jet::TranslateContext context;
     const std::pair<const char*, const char*> cases[] = {
         {"Code=5", "\"Code\" = 5"},
-        {"Name = 'x'", "\"Name\" = 'x'"},
-        {"[Last Changed] > #1/2/2020# AND Name LIKE \"a*\"", "\"Last Changed\" > 43832.0 AND \"Name\" LIKE 'a*'"},
+        {"Name = 'x'", "\"Name\" = 'x' COLLATE NOCASE"},
+        {"[Last Changed] > #1/2/2020# AND Name LIKE \"a*\"", "\"Last Changed\" > 43832.0 AND \"Name\" LIKE 'a*' COLLATE NOCASE"},
         {"(StateFlags <> -32764) And (StateFlags <> -32762)", "(\"StateFlags\" <> - 32764) AND (\"StateFlags\" <> - 32762)"},
         {"Selected = True", "\"Selected\" = -1"},
     };
