@@ -181,9 +181,50 @@ public:
 
     // Scroll positions from the view centre within the document's extent.
     void UpdateScrollBars();
-    // A scroll-bar drag under way holds back the final flag of the extent notices.
-    void BeginScrollDrag() { ++m_nScrollDrag; }
-    void EndScrollDrag() { if (m_nScrollDrag > 0) --m_nScrollDrag; }
+
+    // ---- Window handlers (COREVIEW_WINDOW.cpp) ----
+    // Hides the snap marker first for the messages that paint, scroll or press (so that no
+    // XOR marker is left behind), then the base dispatch.
+    std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // A line is a fifth of the view; a page four fifths across, a whole height up or down;
+    // the thumb follows the document's extent, live only with full-window dragging. Not held
+    // to the extent. One gesture is one view-state undo (UNDO_PAN) and one final notice.
+    void OnHScroll(std::int32_t code, std::int32_t position) override;
+    void OnVScroll(std::int32_t code, std::int32_t position) override;
+    // The size itself is read from the window.
+    void OnSize(const clsDSize& size) override;
+    // Ends a drag under way, releasing the capture only when this window holds it.
+    void OnLButtonUp(const clsDPoint& point) override;
+    // The magnifier follows the pointer, the snap marker previews, a drag takes its step.
+    void OnMouseMove(const clsDPoint& point) override;
+    // The scroll-undo anchor: the centre when the scroll gesture began, and a count raised
+    // by every scroll message (read as 16 bits). While it is active the extent notices are
+    // not final.
+    void BeginAnchor(const clsDPoint& centre);
+    bool IsAnchorActive() const { return static_cast<std::int16_t>(m_nAnchorCount) > 0; }
+    clsDPoint GetAnchorPoint() const { return m_AnchorPoint; }
+    void ResetAnchor() { m_nAnchorCount = 0; }
+    // Tells the view's receivers (NOTIFY_VIEW_EXTENT_CHANGED).
+    void NotifyExtentChanged(const Rectangle& oldExtent, const Rectangle& newExtent, bool final);
+    // A drag step's scale factor is held within these.
+    static constexpr double MIN_DRAG_SCALE = 0.05;
+    static constexpr double MAX_DRAG_SCALE = 20.0;
+    // The change flags of a drag step's transform of the selection.
+    static constexpr std::int32_t DRAG_TRANSFORM_FLAGS = 0x6001f;
+
+private:
+    void OnScroll(bool vertical, std::int32_t code, std::int32_t position);
+    // One view-state undo of the scale and the centre as a transaction of its own.
+    void RecordViewStateUndo(std::int32_t code, const clsDPoint& centre);
+    // Moves the magnifier's centre and repaints where it was and where it is.
+    void MoveMagnifierTo(const clsDPoint& centre);
+    // Advances the drag state to the pointer's map point; false when no drag moves.
+    bool DragStep(const clsDPoint& map);
+    clsDPoint m_AnchorPoint{0, 0, UNASSIGNED_DOUBLE, 3};
+    std::int32_t m_nAnchorCount = 0;
+
+public:
+    // ---- end of window handlers ----
     // Updates the window now, twice: what the first paint leaves invalid the second paints.
     void Paint(std::int32_t timeout);
     // A new surface over the window's device context under a copy of the view transform,
@@ -331,7 +372,6 @@ private:
     bool m_bMagnifierFollows = false;
     std::int32_t m_nPenMode = 3;
     double m_dMinRenderSize = 3.0;
-    std::int16_t m_nScrollDrag = 0;
     // Drawing.
     struct RendererTables;
     // The view's one renderer, made with the view over its transform.
