@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
@@ -335,6 +336,82 @@ public:
     // hidden while its x is 0.0 exactly. Moving it removes the old one and draws the new.
     void MoveSnapMarker(const clsDPoint& point);
     const clsDPoint& GetSnapMarker() const { return m_SnapMarker; }
+
+    // ---- Dragging (COREVIEW_DRAG.cpp) ----
+    // The drag's modes, what DragAt answers.
+    static constexpr std::int32_t DRAG_NONE = 0;
+    static constexpr std::int32_t DRAG_VERTEX = 1;
+    static constexpr std::int32_t DRAG_NOTHING = 4;  // pressed on empty map: dragging, moves nothing
+    static constexpr std::int32_t DRAG_SELECTION = 8;
+    static constexpr std::int32_t DRAG_ROTATE = 24;
+    static constexpr std::int32_t DRAG_SCALE = 40;
+    static constexpr std::int32_t DRAG_SCALE_ROTATE = 72;
+    static constexpr std::int32_t DRAG_TRANSFORMATION_POINT = 128;
+    // The document operation a drag brackets, by what it moves.
+    static constexpr std::int32_t OPERATION_DRAG_TRANSFORMATION_POINT = 0x191;
+    static constexpr std::int32_t OPERATION_DRAG_VERTEX = 0x192;
+    static constexpr std::int32_t OPERATION_DRAG_SELECTION = 0x193;
+    static constexpr std::int32_t OPERATION_DRAG_ROTATE = 0x194;
+    static constexpr std::int32_t OPERATION_DRAG_SCALE = 0x195;
+    static constexpr std::int32_t OPERATION_DRAG_SCALE_ROTATE = 0x196;
+    // Undo labels of the drags (a transformation-point drag records none).
+    static constexpr std::int32_t UNDO_DRAG_VERTEX = 10102;
+    static constexpr std::int32_t UNDO_DRAG_SELECTION = 10215;
+    static constexpr std::int32_t UNDO_DRAG_SCALE = 10207;
+    static constexpr std::int32_t UNDO_DRAG_ROTATE = 10208;
+    static constexpr std::int32_t UNDO_DRAG_SCALE_ROTATE = 10209;
+    // What the document tells its receivers as a drag begins, and as it ends (parameter:
+    // the address of the failed flag, a byte).
+    static constexpr std::int32_t NOTIFY_DRAG_STARTED = 8;
+    static constexpr std::int32_t NOTIFY_DRAG_ENDED = 9;
+
+    // A vertex that moves with the dragged one.
+    struct clsDragVertex {
+        clsDrawnObject* feature = nullptr;
+        std::int32_t vertex = UNASSIGNED_LONG;
+    };
+    // One drag, from DragAt to EndDrag. The pointer motion reads mode, feature, vertex,
+    // coDragged, pivot and grabOffset, and advances lastPoint and transform.
+    struct clsDragState {
+        std::int32_t mode = DRAG_NONE;
+        clsDrawnObject* feature = nullptr;  // the vertex drag's feature
+        std::int32_t vertex = UNASSIGNED_LONG;
+        clsDPoint grabOffset{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 3};
+        clsDPoint lastPoint{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 3};
+        clsDPoint pivot{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 3};
+        Rectangle bounds;
+        clsForwardTransform transform;  // accumulated since DragAt, identity at first
+        std::vector<std::uint32_t> timestamps;  // of the dragged features as the drag began
+        std::vector<clsDragVertex> coDragged;
+        void Reset() { *this = clsDragState(); }
+        // Lets go of the time stamps a snapshot carries.
+        void ReleaseTimestamps() { std::vector<std::uint32_t>().swap(timestamps); }
+    };
+    // A copy of the state, time stamps included.
+    using clsDragSnapshot = clsDragState;
+
+    // Decides from the view point what the drag moves, checks it may change, opens its undo
+    // transaction and operation and keeps the backdrop: the mode, 0 when refused.
+    std::int32_t DragAt(const clsDPoint& view);
+    // Applies and commits the drag, or puts it back; nothing unless dragging.
+    void EndDrag();
+    // The drag's undo transaction with the state of what it moves; true.
+    bool BeginDragUndos();
+    bool IsDragging() const { return m_Drag.mode != DRAG_NONE; }
+    // The state the pointer motion advances.
+    clsDragState& GetDragState() { return m_Drag; }
+    const clsDragState& GetDragState() const { return m_Drag; }
+    clsDragSnapshot SnapshotDrag() const { return m_Drag; }
+
+private:
+    // The vertex drag's put-backs and checks at the release; false when refused.
+    bool ApplyVertexMove();
+    // Takes what is dragged out of the picture and keeps the rest as the backdrop.
+    void CaptureDragBackdrop();
+    clsDragState m_Drag;
+
+public:
+    // ---- end of dragging ----
 
 protected:
     // The selection-handle object's answers, none until the dragging brings it: its kind
