@@ -210,8 +210,6 @@ public:
     // A drag step's scale factor is held within these.
     static constexpr double MIN_DRAG_SCALE = 0.05;
     static constexpr double MAX_DRAG_SCALE = 20.0;
-    // The change flags of a drag step's transform of the selection.
-    static constexpr std::int32_t DRAG_TRANSFORM_FLAGS = 0x6001f;
 
 private:
     void OnScroll(bool vertical, std::int32_t code, std::int32_t position);

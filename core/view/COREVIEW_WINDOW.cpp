@@ -4,8 +4,14 @@
 // steps of a drag; the button release ends the drag.
 #include "core/view/COREVIEW.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/document/COREDOC.h"
 #include "core/document/COREDTAP_SNAP.h"
+#include "core/document/SELECTN.h"
+#include "core/objects/FEATURE.h"
+#include "core/objects/OBJKEY.h"
 #include "core/view/COREAPP.h"
 #include "platform/window/messages.h"
 
@@ -97,10 +103,103 @@ void clsCoreView::OnSize(const clsDSize&) { UpdateScrollBars(); }
 // ---- Pointer ----
 
 void clsCoreView::OnLButtonUp(const clsDPoint&) {
-    (void)0;
+    if (!IsDragging()) return;
+    ReleaseCapture();
+    EndDrag();
 }
 
-bool clsCoreView::DragStep(const clsDPoint&) { return false; }
+namespace {
+
+// The mode of a whole object moved to the pointer with its grab offset; no press starts it
+// yet, the step keeps it for the object drags to come.
+constexpr std::int32_t DRAG_OBJECT = 2;
+
+// The vertex goes to the point across and up, keeping its own height.
+void MoveVertex(clsDrawnObject* object, std::int32_t index, const clsDPoint& to) {
+    if (!object) return;
+    clsDPoint vertex;
+    object->GetVertex(index, &vertex);
+    vertex.x = to.x;
+    vertex.y = to.y;
+    if (auto* feature = dynamic_cast<clsFeature*>(object)) {
+        clsFeaturePointRef ref;
+        ref.Set(vertex, feature->GetAreaID(), feature->GetID(), index);
+        feature->MovePointTo(ref);
+    } else {
+        object->SetPoint(index, vertex);
+    }
+}
+
+void TranslateObject(clsDrawnObject* object, const clsDPoint& by) {
+    if (auto* feature = dynamic_cast<clsFeature*>(object)) {
+        feature->TranslateBy(by);
+        return;
+    }
+    clsDPoint position;
+    object->GetPosition(&position);
+    object->MoveTo(position + by);
+}
+
+template <class F>
+void ForEachSelected(clsCoreDoc* doc, F&& f) {
+    clsSelection* selection = doc ? doc->GetActiveSelection() : nullptr;
+    clsDrawnObject* object = nullptr;
+    for (std::int32_t i = 0; selection && selection->GetAt(i, &object) == 0; ++i)
+        if (object) f(object);
+}
+
+double SquaredDistance(const clsDPoint& a, const clsDPoint& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+bool clsCoreView::DragStep(const clsDPoint& m) {
+    clsDragState& drag = m_Drag;
+    switch (drag.mode) {
+    case DRAG_VERTEX:
+        MoveVertex(drag.feature, drag.vertex, m);
+        for (const clsDragVertex& with : drag.coDragged) MoveVertex(with.feature, with.vertex, m);
+        return true;
+    case DRAG_OBJECT:
+        if (drag.feature) drag.feature->MoveTo(m + drag.grabOffset);
+        return true;
+    case DRAG_SELECTION: {
+        const clsDPoint by(m.x - drag.lastPoint.x, m.y - drag.lastPoint.y);
+        ForEachSelected(m_pDoc, [&by](clsDrawnObject* object) { TranslateObject(object, by); });
+        drag.lastPoint = m;
+        drag.transform.Translate(by);
+        return true;
+    }
+    case DRAG_ROTATE:
+    case DRAG_SCALE:
+    case DRAG_SCALE_ROTATE: {
+        const clsDPoint& c = drag.pivot;
+        double factor = 1;
+        if (drag.mode != DRAG_ROTATE) {
+            const double before = SquaredDistance(drag.lastPoint, c);
+            // From a point on the pivot no ratio can be taken: the step keeps the size.
+            if (before != 0) factor = std::sqrt(SquaredDistance(m, c) / before);
+            factor = std::clamp(factor, MIN_DRAG_SCALE, MAX_DRAG_SCALE);
+        }
+        BinaryAngle angle = 0;
+        if (drag.mode != DRAG_SCALE)
+            angle = RadiansToBinaryAngle(std::atan2(m.y - c.y, m.x - c.x) -
+                                         std::atan2(drag.lastPoint.y - c.y, drag.lastPoint.x - c.x));
+        const clsForwardTransform step(factor, factor, angle, c);
+        drag.transform.Multiply(step);
+        ForEachSelected(m_pDoc, [&step](clsDrawnObject* object) { object->Transform(step, NOTIFY_TRANSFORMED); });
+        drag.lastPoint = m;
+        return true;
+    }
+    case DRAG_TRANSFORMATION_POINT:
+        if (m_pDoc) m_pDoc->MoveTransformationPoint(m);
+        return true;
+    default:
+        return false;
+    }
+}
 
 void clsCoreView::OnMouseMove(const clsDPoint& point) {
     clsDPoint m = ToMapAt(point);
