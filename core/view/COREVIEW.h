@@ -358,10 +358,6 @@ public:
     static constexpr std::int32_t UNDO_DRAG_SCALE = 10207;
     static constexpr std::int32_t UNDO_DRAG_ROTATE = 10208;
     static constexpr std::int32_t UNDO_DRAG_SCALE_ROTATE = 10209;
-    // What the document tells its receivers as a drag begins, and as it ends (parameter:
-    // the address of the failed flag, a byte).
-    static constexpr std::int32_t NOTIFY_DRAG_STARTED = 8;
-    static constexpr std::int32_t NOTIFY_DRAG_ENDED = 9;
 
     // A vertex that moves with the dragged one.
     struct clsDragVertex {
