@@ -54,16 +54,8 @@ clsDPoint RecordedFor(clsDrawnObject* object, std::int32_t vertex, const clsDPoi
     return clsDPoint(recorded.x, recorded.y, own.z, recorded.precision);
 }
 
-void MoveVertex(clsDrawnObject* object, std::int32_t vertex, const clsDPoint& to) {
-    auto* feature = dynamic_cast<clsFeature*>(object);
-    if (!feature) return;
-    clsFeaturePointRef ref;
-    ref.Set(to, object, vertex);
-    feature->MovePointTo(ref);
-}
-
 void PutBack(clsDrawnObject* object, std::int32_t vertex, const clsDPoint& recorded) {
-    if (object) MoveVertex(object, vertex, RecordedFor(object, vertex, recorded));
+    coreview::MoveVertexKeepingHeight(object, vertex, recorded);
 }
 
 // What a vertex move changes: for a polyline the vertex with its neighbours (round a closed

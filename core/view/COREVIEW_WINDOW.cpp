@@ -13,9 +13,27 @@
 #include "core/objects/FEATURE.h"
 #include "core/objects/OBJKEY.h"
 #include "core/view/COREAPP.h"
+#include "core/view/COREVIEW_internal.h"
 #include "platform/window/messages.h"
 
 namespace win = platform::win;
+
+void coreview::MoveVertexKeepingHeight(clsDrawnObject* object, std::int32_t vertex, const clsDPoint& to) {
+    if (!object) return;
+    clsDPoint moved;
+    object->GetPoint(vertex, &moved);
+    moved.x = to.x;
+    moved.y = to.y;
+    moved.precision = to.precision;
+    if (auto* feature = dynamic_cast<clsFeature*>(object)) {
+        // The reference names the vertex by its index: no search for a point it does not hold yet.
+        clsFeaturePointRef ref;
+        ref.Set(moved, feature->GetAreaID(), feature->GetID(), vertex);
+        feature->MovePointTo(ref);
+    } else {
+        object->SetPoint(vertex, moved);
+    }
+}
 
 namespace {
 
@@ -114,22 +132,6 @@ namespace {
 // yet, the step keeps it for the object drags to come.
 constexpr std::int32_t DRAG_OBJECT = 2;
 
-// The vertex goes to the point across and up, keeping its own height.
-void MoveVertex(clsDrawnObject* object, std::int32_t index, const clsDPoint& to) {
-    if (!object) return;
-    clsDPoint vertex;
-    object->GetVertex(index, &vertex);
-    vertex.x = to.x;
-    vertex.y = to.y;
-    if (auto* feature = dynamic_cast<clsFeature*>(object)) {
-        clsFeaturePointRef ref;
-        ref.Set(vertex, feature->GetAreaID(), feature->GetID(), index);
-        feature->MovePointTo(ref);
-    } else {
-        object->SetPoint(index, vertex);
-    }
-}
-
 void TranslateObject(clsDrawnObject* object, const clsDPoint& by) {
     if (auto* feature = dynamic_cast<clsFeature*>(object)) {
         feature->TranslateBy(by);
@@ -159,8 +161,8 @@ bool clsCoreView::DragStep(const clsDPoint& m) {
     clsDragState& drag = m_Drag;
     switch (drag.mode) {
     case DRAG_VERTEX:
-        MoveVertex(drag.feature, drag.vertex, m);
-        for (const clsDragVertex& with : drag.coDragged) MoveVertex(with.feature, with.vertex, m);
+        coreview::MoveVertexKeepingHeight(drag.feature, drag.vertex, m);
+        for (const clsDragVertex& with : drag.coDragged) coreview::MoveVertexKeepingHeight(with.feature, with.vertex, m);
         return true;
     case DRAG_OBJECT:
         if (drag.feature) drag.feature->MoveTo(m + drag.grabOffset);
