@@ -20,6 +20,7 @@
 #include <QPolygonF>
 
 #include "bench/native_area.h"
+#include "bench/screen_lines.h"
 #include "core/document/SELECTN.h"
 #include "core/view/COREVIEW.h"
 #include "platform/win/loop.h"
@@ -65,23 +66,7 @@ struct Fixture {
 
     Fixture() {
         App();
-        std::mt19937 random(20261219);
-        std::uniform_real_distribution<double> start(60, kWidth - 60);
-        std::uniform_real_distribution<double> startY(60, kHeight - 60);
-        std::uniform_real_distribution<double> step(3, 15);
-        std::uniform_int_distribution<int> sign(0, 1);
-        std::uniform_int_distribution<int> vertices(2, 10);
-        for (int i = 0; i < kLines; ++i) {
-            const int n = vertices(random);
-            double x = std::floor(start(random)), y = std::floor(startY(random));
-            std::vector<clsDPoint> points;
-            for (int k = 0; k < n; ++k) {
-                points.emplace_back(x * 1000.0, (kHeight - y) * 1000.0);
-                x += (sign(random) ? 1 : -1) * std::floor(step(random));
-                y += (sign(random) ? 1 : -1) * std::floor(step(random));
-            }
-            lines.push_back(std::move(points));
-        }
+        lines = RandomScreenLines(kLines, {kWidth, kHeight, 60, 2, 10, 3, 15}, 20261219);
         if (!area.AddPolylines(lines)) return;
         if (clsDatasource* source = area.native ? area.native->GetNextDatasource(nullptr) : nullptr)
             source->SetAttributes(dsrcAttrEditable);
@@ -124,25 +109,10 @@ Fixture& TheFixture() { return LivingFixture<Fixture>(); }
 
 double qpainterSeconds = 0;
 
-double InkedPixels(const QImage& image) {
-    std::int64_t n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-    return static_cast<double>(n);
-}
-
 void BM_QPainterXorOutlines(benchmark::State& state) {
     Fixture& f = TheFixture();
     const clsTransform& t = f.view ? f.view->GetTransform().GetTransform() : clsTransform();
-    std::vector<QPolygonF> shapes;
-    for (const std::vector<clsDPoint>& points : f.lines) {
-        QPolygonF poly;
-        for (const clsDPoint& p : points) {
-            const clsDPoint d = t.TransformPoint(p);
-            poly << QPointF(d.x, d.y);
-        }
-        shapes.push_back(poly);
-    }
+    const std::vector<QPolygonF> shapes = DeviceShapes(t, f.lines);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     const auto start = [](QPainter& painter) {
