@@ -128,8 +128,8 @@ void clsCoreView::OnLButtonUp(const clsDPoint&) {
 
 namespace {
 
-// The mode of a whole object moved to the pointer with its grab offset; no press starts it
-// yet, the step keeps it for the object drags to come.
+// The mode of a whole object moved to the pointer with its grab offset (no press starts one
+// yet).
 constexpr std::int32_t DRAG_OBJECT = 2;
 
 void TranslateObject(clsDrawnObject* object, const clsDPoint& by) {

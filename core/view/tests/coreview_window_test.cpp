@@ -36,7 +36,6 @@ namespace win = platform::win;
 using viewtest::At;
 
 constexpr double MM = 1000;
-constexpr std::int32_t VIEW_SET = 5;
 // The document's extent: 1000 mm across, 600 mm up from the origin.
 const Rectangle EXTENT(0, 0, 1000 * MM, 600 * MM);
 
@@ -64,42 +63,19 @@ public:
     }
 };
 
-// A control without border or scroll bars on a 100 dpi screen, its view at a pixel a
-// millimetre over a document of the extent above; the view's extent notices are recorded.
-class ViewWindow : public ocxtest::ControlTest {
+// The common control, its document of the extent above; the view's extent notices are
+// recorded.
+class ViewWindow : public ocxtest::MillimetreControl {
 protected:
     void SetUp() override {
-        ControlTest::SetUp();
-        win::DisplayProfile profile;
-        profile.dpiX = profile.dpiY = 100;
-        m_pScreen = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
-        win::MessageLoop::useManualClock(true);
-        control = ocxtest::NewControl();
-        ASSERT_EQ(control->put_BorderStyle(BORDER_NONE), com::S_OK);
-        ASSERT_EQ(control->put_ScrollBars(com::VARIANT_FALSE), com::S_OK);
-        container = std::make_unique<win::ControlContainer>(200, 100, win::ContainerUnits::pixels);
-        ASSERT_EQ(container->embed(control->identity()), com::S_OK);
-        ASSERT_TRUE(control->EnsureCoreView());
-        view = control->GetCoreView();
-        doc = view->GetDocument();
-        ASSERT_NE(doc, nullptr);
-        world = std::make_unique<memworld::MemoryWorld>(*doc);
+        MillimetreControl::SetUp();
+        if (HasFatalFailure()) return;
         world->MakeArea(SYSTEM_AREA_ID)->SetSheetBounds(EXTENT);
-        doc->RegisterPropertySet(VIEW_SET);
-        view->SetPropertySet(VIEW_SET);
-        viewtest::ShowAPixelAMillimetre(*view);
         view->AddHandler(this, &Heard);
-        viewtest::Drain();
     }
     void TearDown() override {
         if (view) view->RemoveHandler(this);
-        win::injectedKeys().releaseAll();
-        world.reset();
-        container.reset();
-        control = {};
-        viewtest::Drain();
-        win::MessageLoop::useManualClock(false);
-        win::installDisplaySource(std::move(m_pScreen));
+        MillimetreControl::TearDown();
     }
     static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
         if (code == NOTIFY_VIEW_EXTENT_CHANGED)
@@ -110,7 +86,8 @@ protected:
         return win::SendMessage(control->window(), message, wParam, lParam);
     }
     void Scroll(bool vertical, int code, int position = 0) {
-        Send(vertical ? win::WM_VSCROLL : win::WM_HSCROLL, static_cast<std::uintptr_t>((code & 0xFFFF) | (position & 0xFFFF) << 16));
+        Send(vertical ? win::WM_VSCROLL : win::WM_HSCROLL,
+             static_cast<std::uintptr_t>((code & 0xFFFF) | (position & 0xFFFF) << 16));
     }
     void Move(int x, int y) { Send(win::WM_MOUSEMOVE, 0, win::MAKELPARAM(x, y)); }
     std::string FinalFlags() const {
@@ -123,27 +100,9 @@ protected:
         const clsUndoTransaction* t = view->GetUndoManager().GetNewest();
         return t ? t->GetLabel() : 0;
     }
-    clsPolyline* AddLine(const std::vector<clsDPoint>& points) {
-        clsPolyline* line = NewLine(points);
-        const std::int32_t set = VIEW_SET;
-        line->GetPropertyRef()->SetSize(1, &set);
-        clsProperty* property = line->GetProperties(VIEW_SET, doc->GetCurrentSequence(VIEW_SET));
-        property->SetVisible(true);
-        property->SetHitable(true);
-        EXPECT_EQ(AddToDoc(*doc, *world, line), 0);
-        return line;
-    }
     QImage Pixels() const { return win::Window::fromHandle(control->window())->clientImage().copy(); }
 
-    com::Ptr<clsViewControl> control;
-    std::unique_ptr<win::ControlContainer> container;
-    clsCoreView* view = nullptr;
-    clsCoreDoc* doc = nullptr;
-    std::unique_ptr<memworld::MemoryWorld> world;
     std::vector<clsViewExtentChange> notices;
-
-private:
-    std::unique_ptr<win::DisplaySource> m_pScreen;
 };
 
 void ExpectAt(const clsDPoint& p, double x, double y) {
