@@ -346,8 +346,8 @@ TEST_F(ViewWindow, DragStepsMoveWhatTheModeDrags) {
             << "painted at once";
         drag.Reset();
     }
-    // A dragged vertex keeps its own height.
-    const auto raised = Line({clsDPoint(0, 0, 7 * MM, 3), clsDPoint(MM, 0, 9 * MM, 3)});
+    // A dragged middle vertex keeps its own height; the line keeps its vertices.
+    const auto raised = Line({clsDPoint(0, 0, 7 * MM, 3), clsDPoint(MM, 0, 9 * MM, 3), clsDPoint(2 * MM, 0, 8 * MM, 3)});
     clsCoreView::clsDragState& drag = view->GetDragState();
     drag.mode = S::DRAG_VERTEX;
     drag.feature = raised.get();
@@ -357,6 +357,7 @@ TEST_F(ViewWindow, DragStepsMoveWhatTheModeDrags) {
     raised->GetPoint(1, &moved);
     ExpectAt(moved, At(30, 30).x, At(30, 30).y);
     EXPECT_EQ(moved.z, 9 * MM);
+    EXPECT_EQ(raised->GetCount(), 3);
     drag.Reset();
 }
 
