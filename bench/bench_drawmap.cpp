@@ -20,6 +20,7 @@
 #include <QPolygonF>
 
 #include "bench/native_area.h"
+#include "bench/screen_lines.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/RENDERER.h"
 #include "core/view/SURFACE.h"
@@ -47,25 +48,8 @@ struct Fixture {
         // One pixel a millimetre: a pixel is scale / (pixels per micro-unit) micro-units.
         view->SetZoom(1000.0 * view->GetTransform().GetUnitX());
         view->MoveReferencePoint(clsDPoint(0, kHeight * 1000.0), 1);
-        std::mt19937 random(20261219);
-        std::uniform_real_distribution<double> start(30, kWidth - 30);
-        std::uniform_real_distribution<double> startY(30, kHeight - 30);
-        std::uniform_real_distribution<double> step(5, 30);
-        std::uniform_int_distribution<int> sign(0, 1);
-        std::uniform_int_distribution<int> vertices(2, 20);
-        lines.reserve(kLines);
-        for (int i = 0; i < kLines; ++i) {
-            const int n = vertices(random);
-            double x = std::floor(start(random)), y = std::floor(startY(random));
-            std::vector<clsDPoint> points;
-            for (int k = 0; k < n; ++k) {
-                points.emplace_back(x * 1000.0, (kHeight - y) * 1000.0);
-                // Every step moves at least 5 pixels across: no line is smaller than that.
-                x = std::clamp(x + (sign(random) ? 1 : -1) * std::floor(step(random)), 0.0, kWidth - 1.0);
-                y = std::clamp(y + (sign(random) ? 1 : -1) * std::floor(step(random)), 0.0, kHeight - 1.0);
-            }
-            lines.push_back(std::move(points));
-        }
+        // Every step moves at least 5 pixels across: no line is smaller than that.
+        lines = RandomScreenLines(kLines, {kWidth, kHeight, 30, 2, 20, 5, 30}, 20261219);
         ok = area.AddPolylines(lines);
         // The data source as a document connects one from its settings: editable.
         if (clsDatasource* source = area.native ? area.native->GetNextDatasource(nullptr) : nullptr)
@@ -77,27 +61,10 @@ Fixture& TheFixture() { return LivingFixture<Fixture>(); }
 
 double qpainterSeconds = 0;
 
-// The pixels that are not white: both sides ink about as many.
-double InkedPixels(const QImage& image) {
-    std::int64_t n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-    return static_cast<double>(n);
-}
-
 void BM_QPainterLines(benchmark::State& state) {
     Fixture& f = TheFixture();
     const clsTransform& t = f.view->GetTransform().GetTransform();
-    std::vector<QPolygonF> shapes;
-    shapes.reserve(f.lines.size());
-    for (const std::vector<clsDPoint>& points : f.lines) {
-        QPolygonF poly;
-        for (const clsDPoint& p : points) {
-            const clsDPoint d = t.TransformPoint(p);
-            poly << QPointF(d.x, d.y);
-        }
-        shapes.push_back(poly);
-    }
+    const std::vector<QPolygonF> shapes = DeviceShapes(t, f.lines);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     double seconds = 0;

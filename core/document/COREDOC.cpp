@@ -4,6 +4,7 @@
 
 #include "core/document/ACTX.h"
 #include "core/document/FREEENDS.h"
+#include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/objects/AREA.h"
 #include "core/objects/DIM.h"
@@ -404,9 +405,8 @@ std::int32_t clsCoreDoc::RunQuery(clsQuery* query, std::int32_t flags) {
     if (m_bLimitedToSelection) {
         std::int32_t result = 0;
         if (m_pSecondList && m_bUseSecondList) result = m_pSecondList->Query(query);
-        // The active selection comes with the selections: none is there to run over.
-        (void)result;
-        return 0;
+        if (m_pActiveSelection) result = m_pActiveSelection->Query(query);
+        return result;
     }
     if (query->GetContext().TestReadOnly(this) != qryMatch) return 0;
     clsDataset* world = GetWorldDataSource();

@@ -866,6 +866,20 @@ public:
     // when it has an area, released) and redraws their bounds (0x20001) when there were any.
     void FlushPendingFeatures();
 
+    // ---- Features a drag takes out of the picture (COREDOC_DRAG.cpp) ----
+    // The feature (none: every member of the active selection) leaves the document's
+    // drawing, its place redrawn, until ShowAfterDrag; a view drawing the selection alone
+    // still draws it. Features are only compared, never reached, while hidden.
+    void HideForDrag(clsDrawnObject* feature);
+    // Every hidden feature is drawn again; nothing is redrawn.
+    void ShowAfterDrag() { m_HiddenForDrag.clear(); }
+    bool IsHiddenForDrag(const clsDrawnObject* feature) const;
+
+private:
+    std::vector<const clsDrawnObject*> m_HiddenForDrag;
+
+public:
+
     // ---- Spatial queries of features (COREDOC_FIND.cpp) ----
     // Each answers a new list (not owning) that the caller owns. Only objects whose display
     // property belongs to the property set at its current sequence are found; class

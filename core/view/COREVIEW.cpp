@@ -139,15 +139,19 @@ void clsCoreView::SetZoom(double zoom) {
     NotifyReceivers(NOTIFY_VIEW_SCALE_CHANGED, &change);
 }
 
+void clsCoreView::RecordViewStateUndo(std::int32_t code, const clsDPoint& centre) {
+    m_pUndo->AddAsTransaction(code, new clsViewStateUndo(this, GetZoom(), centre));
+}
+
 void clsCoreView::ZoomTo(double zoom, const clsDPoint& centre) {
-    m_pUndo->AddAsTransaction(UNDO_ZOOM, new clsViewStateUndo(this, GetZoom(), GetCentre()));
+    RecordViewStateUndo(UNDO_ZOOM, GetCentre());
     SetZoom(zoom);
     CentreOn(centre, true);
 }
 
 void clsCoreView::PanTo(const clsDPoint& centre, bool recordUndo) {
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
-    if (recordUndo) m_pUndo->AddAsTransaction(UNDO_PAN, new clsViewStateUndo(this, GetZoom(), GetCentre()));
+    if (recordUndo) RecordViewStateUndo(UNDO_PAN, GetCentre());
     CentreOn(centre, false);
 }
 
@@ -171,13 +175,13 @@ void clsCoreView::SetOrigin(const clsDPoint& origin, bool force) {
 void clsCoreView::MoveReferencePoint(const clsDPoint& point, std::int32_t redraw) { ShiftOrigin(point, redraw != 0); }
 
 void clsCoreView::ShiftOrigin(const clsDPoint& origin, bool force) {
-    clsViewExtentChange change{GetViewExtent(), Rectangle(), 1};
+    const Rectangle oldExtent = GetViewExtent();
     const clsDPoint before = m_Transform.GetOrigin();
     m_Transform.SetOrigin(origin);
     UpdateScrollBars();
     const double dx = before.x - origin.x;
     const double dy = before.y - origin.y;
-    if (!force && std::fabs(dx) < change.oldExtent.Width() && std::fabs(dy) < change.oldExtent.Height()) {
+    if (!force && std::fabs(dx) < oldExtent.Width() && std::fabs(dy) < oldExtent.Height()) {
         SetMagnification(0);
         // The old top-left corner's place in the moved window is the shift in pixels.
         const clsDPoint by = ToDevice(m_Transform, before);
@@ -185,8 +189,11 @@ void clsCoreView::ShiftOrigin(const clsDPoint& origin, bool force) {
     } else {
         InvalidateAll(true);
     }
-    change.newExtent = GetViewExtent();
-    change.final = m_nScrollDrag > 0 ? 0 : 1;
+    NotifyExtentChanged(oldExtent, GetViewExtent(), !IsAnchorActive());
+}
+
+void clsCoreView::NotifyExtentChanged(const Rectangle& oldExtent, const Rectangle& newExtent, bool final) {
+    clsViewExtentChange change{oldExtent, newExtent, static_cast<std::uint8_t>(final ? 1 : 0)};
     NotifyReceivers(NOTIFY_VIEW_EXTENT_CHANGED, &change);
 }
 
@@ -304,6 +311,10 @@ void clsCoreView::MagnifyAt(const clsDPoint& centre) {
         m_MagnifierCentre = centre;
         return;
     }
+    MoveMagnifierTo(centre);
+}
+
+void clsCoreView::MoveMagnifierTo(const clsDPoint& centre) {
     const Rectangle r1 = GetMagnifierRect();
     m_MagnifierCentre = centre;
     const Rectangle r2 = GetMagnifierRect();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
@@ -182,9 +183,48 @@ public:
 
     // Scroll positions from the view centre within the document's extent.
     void UpdateScrollBars();
-    // A scroll-bar drag under way holds back the final flag of the extent notices.
-    void BeginScrollDrag() { ++m_nScrollDrag; }
-    void EndScrollDrag() { if (m_nScrollDrag > 0) --m_nScrollDrag; }
+
+    // ---- Window handlers (COREVIEW_WINDOW.cpp) ----
+    // Hides the snap marker first for the messages that paint, scroll or press (so that no
+    // XOR marker is left behind), then the base dispatch.
+    std::intptr_t WindowProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // A line is a fifth of the view; a page four fifths across, a whole height up or down;
+    // the thumb follows the document's extent, live only with full-window dragging. Not held
+    // to the extent. One gesture is one view-state undo (UNDO_PAN) and one final notice.
+    void OnHScroll(std::int32_t code, std::int32_t position) override;
+    void OnVScroll(std::int32_t code, std::int32_t position) override;
+    // The size itself is read from the window.
+    void OnSize(const clsDSize& size) override;
+    // Ends a drag under way, releasing the capture only when this window holds it.
+    void OnLButtonUp(const clsDPoint& point) override;
+    // The magnifier follows the pointer, the snap marker previews, a drag takes its step.
+    void OnMouseMove(const clsDPoint& point) override;
+    // The scroll-undo anchor: the centre when the scroll gesture began, and a count raised
+    // by every scroll message (read as 16 bits). While it is active the extent notices are
+    // not final.
+    void BeginAnchor(const clsDPoint& centre);
+    bool IsAnchorActive() const { return static_cast<std::int16_t>(m_nAnchorCount) > 0; }
+    clsDPoint GetAnchorPoint() const { return m_AnchorPoint; }
+    void ResetAnchor() { m_nAnchorCount = 0; }
+    // Tells the view's receivers (NOTIFY_VIEW_EXTENT_CHANGED).
+    void NotifyExtentChanged(const Rectangle& oldExtent, const Rectangle& newExtent, bool final);
+    // A drag step's scale factor is held within these.
+    static constexpr double MIN_DRAG_SCALE = 0.05;
+    static constexpr double MAX_DRAG_SCALE = 20.0;
+
+private:
+    void OnScroll(bool vertical, std::int32_t code, std::int32_t position);
+    // One view-state undo of the scale and the centre as a transaction of its own.
+    void RecordViewStateUndo(std::int32_t code, const clsDPoint& centre);
+    // Moves the magnifier's centre and repaints where it was and where it is.
+    void MoveMagnifierTo(const clsDPoint& centre);
+    // Advances the drag state to the pointer's map point; false when no drag moves.
+    bool DragStep(const clsDPoint& map);
+    clsDPoint m_AnchorPoint{0, 0, UNASSIGNED_DOUBLE, 3};
+    std::int32_t m_nAnchorCount = 0;
+
+public:
+    // ---- end of window handlers ----
     // Updates the window now, twice: what the first paint leaves invalid the second paints.
     void Paint(std::int32_t timeout);
     // A new surface over the window's device context under a copy of the view transform,
@@ -296,6 +336,78 @@ public:
     void MoveSnapMarker(const clsDPoint& point);
     const clsDPoint& GetSnapMarker() const { return m_SnapMarker; }
 
+    // ---- Dragging (COREVIEW_DRAG.cpp) ----
+    // The drag's modes, what DragAt answers.
+    static constexpr std::int32_t DRAG_NONE = 0;
+    static constexpr std::int32_t DRAG_VERTEX = 1;
+    static constexpr std::int32_t DRAG_NOTHING = 4;  // pressed on empty map: dragging, moves nothing
+    static constexpr std::int32_t DRAG_SELECTION = 8;
+    static constexpr std::int32_t DRAG_ROTATE = 24;
+    static constexpr std::int32_t DRAG_SCALE = 40;
+    static constexpr std::int32_t DRAG_SCALE_ROTATE = 72;
+    static constexpr std::int32_t DRAG_TRANSFORMATION_POINT = 128;
+    // The document operation a drag brackets, by what it moves.
+    static constexpr std::int32_t OPERATION_DRAG_TRANSFORMATION_POINT = 0x191;
+    static constexpr std::int32_t OPERATION_DRAG_VERTEX = 0x192;
+    static constexpr std::int32_t OPERATION_DRAG_SELECTION = 0x193;
+    static constexpr std::int32_t OPERATION_DRAG_ROTATE = 0x194;
+    static constexpr std::int32_t OPERATION_DRAG_SCALE = 0x195;
+    static constexpr std::int32_t OPERATION_DRAG_SCALE_ROTATE = 0x196;
+    // Undo labels of the drags (a transformation-point drag records none).
+    static constexpr std::int32_t UNDO_DRAG_VERTEX = 10102;
+    static constexpr std::int32_t UNDO_DRAG_SELECTION = 10215;
+    static constexpr std::int32_t UNDO_DRAG_SCALE = 10207;
+    static constexpr std::int32_t UNDO_DRAG_ROTATE = 10208;
+    static constexpr std::int32_t UNDO_DRAG_SCALE_ROTATE = 10209;
+
+    // A vertex that moves with the dragged one.
+    struct clsDragVertex {
+        clsDrawnObject* feature = nullptr;
+        std::int32_t vertex = UNASSIGNED_LONG;
+    };
+    // One drag, from DragAt to EndDrag. The pointer motion reads mode, feature, vertex,
+    // coDragged, pivot and grabOffset, and advances lastPoint and transform.
+    struct clsDragState {
+        std::int32_t mode = DRAG_NONE;
+        clsDrawnObject* feature = nullptr;  // the vertex drag's feature
+        std::int32_t vertex = UNASSIGNED_LONG;
+        clsDPoint grabOffset{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 3};
+        clsDPoint lastPoint{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 3};
+        clsDPoint pivot{UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, 3};
+        Rectangle bounds;
+        clsForwardTransform transform;  // accumulated since DragAt, identity at first
+        std::vector<std::uint32_t> timestamps;  // of the dragged features as the drag began
+        std::vector<clsDragVertex> coDragged;
+        void Reset() { *this = clsDragState(); }
+        // Lets go of the time stamps a snapshot carries.
+        void ReleaseTimestamps() { std::vector<std::uint32_t>().swap(timestamps); }
+    };
+    // A copy of the state, time stamps included.
+    using clsDragSnapshot = clsDragState;
+
+    // Decides from the view point what the drag moves, checks it may change, opens its undo
+    // transaction and operation and keeps the backdrop: the mode, 0 when refused.
+    std::int32_t DragAt(const clsDPoint& view);
+    // Applies and commits the drag, or puts it back; nothing unless dragging.
+    void EndDrag();
+    // The drag's undo transaction with the state of what it moves; true.
+    bool BeginDragUndos();
+    bool IsDragging() const { return m_Drag.mode != DRAG_NONE; }
+    // The state the pointer motion advances.
+    clsDragState& GetDragState() { return m_Drag; }
+    const clsDragState& GetDragState() const { return m_Drag; }
+    clsDragSnapshot SnapshotDrag() const { return m_Drag; }
+
+private:
+    // The vertex drag's put-backs and checks at the release; false when refused.
+    bool ApplyVertexMove();
+    // Takes what is dragged out of the picture and keeps the rest as the backdrop.
+    void CaptureDragBackdrop();
+    clsDragState m_Drag;
+
+public:
+    // ---- end of dragging ----
+
 protected:
     // The selection-handle object's answers (SELHANDLE.cpp): its kind (0 none, 1 corner
     // handles, 2 a drag bar) with its two defining points (the bounds' bottom-left and
@@ -345,7 +457,6 @@ private:
     bool m_bMagnifierFollows = false;
     std::int32_t m_nPenMode = 3;
     double m_dMinRenderSize = 3.0;
-    std::int16_t m_nScrollDrag = 0;
     // Drawing.
     struct RendererTables;
     // The view's one renderer, made with the view over its transform.

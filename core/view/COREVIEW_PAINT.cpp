@@ -291,8 +291,8 @@ void clsCoreView::PaintDC(std::intptr_t dc) {
     if (ViewPaintLock) return;
     auto* context = gdi::DeviceContext::fromHandle(dc);
     if (!context) return;
-    // A drag under way is not tracked yet: the pending features are always committed.
-    if (m_pDoc) m_pDoc->FlushPendingFeatures();
+    // Not while a drag is under way: its release commits them.
+    if (m_pDoc && !IsDragging()) m_pDoc->FlushPendingFeatures();
     gdi::RectL box;
     context->GetClipBox(&box);
     const Rectangle clip(box.left, box.top, box.right - box.left, box.bottom - box.top);

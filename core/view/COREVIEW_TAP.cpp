@@ -24,6 +24,7 @@
 #include "core/view/SURFACE.h"
 #include "orbel/GEORECT.h"
 
+using coreview::Centred;
 using coreview::RoundOrdinate;
 
 namespace {
@@ -77,12 +78,6 @@ void DrawPointMarker(clsGdiSurface* surface, const clsLPoint& at, std::int32_t s
 }
 
 std::int32_t WholePixel(double v) { return static_cast<std::int32_t>(std::lround(v)); }
-
-// The map rectangle of the size centred on the point.
-Rectangle Centred(const clsDPoint& m, const clsDSize& size) {
-    return Rectangle(clsDPoint(m.x - size.Width() / 2, m.y - size.Height() / 2, UNASSIGNED_DOUBLE, 3), size.Width(),
-                     size.Height());
-}
 
 // ---- Query set-up ----
 

@@ -7,6 +7,8 @@
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 
+class clsDrawnObject;
+
 namespace coreview {
 
 // A normalised view rectangle as InvalidateRect reads one: origin at the left and bottom.
@@ -14,5 +16,15 @@ inline Rectangle Invalidated(const Rectangle& r) { return Rectangle(r.MinX(), r.
 
 // Half away from zero; an unassigned ordinate stays so.
 inline double RoundOrdinate(double v) { return IsNullOrdinate(v) ? v : std::round(v); }
+
+// The map rectangle of the size centred on the point.
+inline Rectangle Centred(const clsDPoint& m, const clsDSize& size) {
+    return Rectangle(clsDPoint(m.x - size.Width() / 2, m.y - size.Height() / 2, UNASSIGNED_DOUBLE, 3), size.Width(),
+                     size.Height());
+}
+
+// The feature's vertex goes across and up to the point, keeping its own height (the pointer
+// motion and the put-backs of a drag); nothing for no object.
+void MoveVertexKeepingHeight(clsDrawnObject* object, std::int32_t vertex, const clsDPoint& to);
 
 }  // namespace coreview

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/automation/OARENDER.h"
+#include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/FLIST.h"
@@ -19,6 +20,7 @@
 #include "core/storage/MARKSTG.h"
 #include "core/storage/RASTER.h"
 #include "core/view/COREAPP.h"
+#include "core/view/COREVIEW.h"
 #include "core/view/FMAP.h"
 #include "core/view/GLOBALS.h"
 #include "platform/gdi/dc.h"
@@ -273,6 +275,10 @@ bool clsMapRenderer::IsCullExempt(clsDrawnObject* object) {
 
 bool clsMapRenderer::Accept(clsDrawnObject* object) {
     if (!object) return false;
+    // What a drag took out of the picture is drawn only with the selection alone.
+    if (const clsCoreDoc* doc = GetDocument();
+        doc && doc->IsHiddenForDrag(object) && !(m_pView && m_pView->GetSelectionOnly()))
+        return false;
     if (PollInterrupt()) return true;
     if (m_pMarkerStore) m_pMarkerStore->PlacePending(object);
     if (TestArea(object->GetAreaID()) == qryNoMatch) return false;

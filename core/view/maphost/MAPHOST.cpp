@@ -1,5 +1,7 @@
 #include "core/view/maphost/MAPHOST.h"
 
+#include <cmath>
+
 #include "core/automation/OADOC.h"
 #include "core/document/COREDOC.h"
 #include "core/document/COREDTAP_SNAP.h"
@@ -44,6 +46,11 @@ bool AnythingToPaint(win::HWND window) {
 // The parameters of the control's two events the host answers.
 constexpr com::ParamDesc kKeyDown[] = {{"KeyCode", com::VT_I2}, {"Shift", com::VT_I2}};
 constexpr com::ParamDesc kTap[] = {{"Count", com::VT_I2}, {"Hold", com::VT_BOOL}, {"X", com::VT_I2}, {"Y", com::VT_I2}};
+constexpr com::ParamDesc kMouse[] = {
+    {"Button", com::VT_I2}, {"Shift", com::VT_I2}, {"X", com::VT_R8}, {"Y", com::VT_R8}};
+// The container measures in twips: 15 to the pixel of the 96 dpi the control converts at.
+constexpr double TWIPS_PER_PIXEL = 15;
+constexpr std::int16_t LEFT_BUTTON = 1;
 
 }  // namespace
 
@@ -60,6 +67,7 @@ public:
     }
     static const com::MemberTable& member_table() {
         static constexpr com::Member events[] = {
+            {"MouseDown", 1, com::INVOKE_FUNC, kMouse, &MouseDown},
             {"KeyDown", 4, com::INVOKE_FUNC, kKeyDown, &KeyDown},
             {"Tap", 22, com::INVOKE_FUNC, kTap, &Tap},
         };
@@ -69,6 +77,12 @@ public:
     void Detach() { m_pHost = nullptr; }
 
 private:
+    static com::HRESULT MouseDown(void* sink, const com::Call& c) {
+        if (clsMapHost* host = static_cast<clsEventSink*>(sink)->m_pHost)
+            host->OnMouseDown(c.i2(0), static_cast<std::int32_t>(std::lround(c.r8(2) / TWIPS_PER_PIXEL)),
+                              static_cast<std::int32_t>(std::lround(c.r8(3) / TWIPS_PER_PIXEL)));
+        return com::S_OK;
+    }
     static com::HRESULT KeyDown(void* sink, const com::Call& c) {
         if (clsMapHost* host = static_cast<clsEventSink*>(sink)->m_pHost) host->OnKeyDown(c.i2(0));
         return com::S_OK;
@@ -157,11 +171,34 @@ win::HWND clsMapHost::ControlWindow() const {
 void clsMapHost::OnTap(std::int16_t count, bool hold, std::int16_t x, std::int16_t y) {
     // The control only counts the clicks: the tap itself is the host's to make.
     if (count < 1 || hold || !m_pView) return;
-    m_pView->TapAt(clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION), true, false, false);
+    const clsDPoint at(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+    if (m_State == HostState::tap) {
+        m_pView->TapAt(at, true, false, false);
+        return;
+    }
+    // The click that ends a drag of the selection keeps the selection it moved.
+    if (m_bDragged) return;
+    m_pView->DeselectAll();
+    m_pView->SelectAt(at, false);
+}
+
+void clsMapHost::OnMouseDown(std::int16_t button, std::int32_t x, std::int32_t y) {
+    m_bDragged = false;
+    if (button != LEFT_BUTTON || m_State != HostState::select || !m_pView) return;
+    const std::int32_t mode = m_pView->DragAt(clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION));
+    m_bDragged = mode != clsCoreView::DRAG_NONE && mode != clsCoreView::DRAG_NOTHING;
 }
 
 void clsMapHost::OnKeyDown(std::int16_t keyCode) {
     if (keyCode == JOIN_KEY || keyCode == JOIN_KEY_ENTER) Join();
+    else if (keyCode == SELECT_KEY) SetState(HostState::select);
+    else if (keyCode == TAP_KEY) SetState(HostState::tap);
+}
+
+void clsMapHost::SetState(HostState state) {
+    m_State = state;
+    // A press that moves draws ink only while tapping: selecting, the view drags instead.
+    if (m_pView) m_pView->SetPenMode(state == HostState::tap ? TAP_PEN_MODE : 0);
 }
 
 std::int32_t clsMapHost::Join() {

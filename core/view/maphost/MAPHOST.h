@@ -2,7 +2,8 @@
 // by its ProgID and embedded at the client size of a top-level window, the sample opened
 // through the core document and shown whole. It is what `make run` starts while the main
 // program is not there, and what the tests grab. Like the main program it answers the
-// control's events: a click taps the map, and the Join key joins the taps into a line.
+// control's events: a click taps the map, and the Join key joins the taps into a line; in
+// the select state a click selects and a press on the selection drags it.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,11 @@ inline constexpr int HOST_HEIGHT = 600;
 // The keys that join the taps: J and Enter (virtual-key codes, as KeyDown gives them).
 inline constexpr std::int16_t JOIN_KEY = 'J';
 inline constexpr std::int16_t JOIN_KEY_ENTER = 0x0D;
+// S selects (a click selects the feature under it, a press on the selection drags it), T
+// taps again.
+inline constexpr std::int16_t SELECT_KEY = 'S';
+inline constexpr std::int16_t TAP_KEY = 'T';
+enum class HostState { tap, select };
 
 class clsMapHost {
 public:
@@ -59,11 +65,18 @@ public:
     // The answers to the control's events (its sink calls them): a completed tap (Count 1
     // or more; a held press is no tap) becomes a tap of the view at its point, snapped as
     // the view snaps; a Join key joins.
+    // While selecting, a click selects instead, and a left press (client pixels) starts the
+    // view's drag, which the control's pointer messages carry on and its release ends.
     void OnTap(std::int16_t count, bool hold, std::int16_t x, std::int16_t y);
+    void OnMouseDown(std::int16_t button, std::int32_t x, std::int32_t y);
     void OnKeyDown(std::int16_t keyCode);
+    HostState GetState() const { return m_State; }
 
 private:
     class clsEventSink;
+    // The view's pen mode while tapping: a fresh press that moves draws ink.
+    static constexpr std::int32_t TAP_PEN_MODE = 3;
+    void SetState(HostState state);
 
     std::unique_ptr<platform::win::ControlContainer> m_pContainer;
     platform::com::Ptr<platform::com::IUnknown> m_pControl;
@@ -72,6 +85,8 @@ private:
     platform::com::Ptr<platform::com::IConnectionPoint> m_pPoint;
     std::uint32_t m_nCookie = 0;
     bool m_bComStarted = false;
+    HostState m_State = HostState::tap;
+    bool m_bDragged = false;  // the last press dragged something
 };
 
 }  // namespace maphost

@@ -188,10 +188,10 @@ TEST_F(ViewOnWindow, MovesScrollOrRepaintAsTheirSizeAndForceSay) {
         EXPECT_EQ(lastExtent.final, 1);
     }
     // While a scroll-bar drag is under way the extent notices are not final.
-    view->BeginScrollDrag();
+    view->BeginAnchor(view->GetCentre());
     view->SetOrigin(Pixels(1, 0), false);
     EXPECT_EQ(lastExtent.final, 0);
-    view->EndScrollDrag();
+    view->ResetAnchor();
 
     // ZoomTo repaints it all, its notice carrying both scales.
     view->ZoomTo(4, view->GetCentre());

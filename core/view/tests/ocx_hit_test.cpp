@@ -31,48 +31,24 @@ using viewtest::Pixel;
 
 constexpr com::DISPID TAP = 22;            // the type library's identifier of Tap
 constexpr unsigned TAP_TIMEOUT = 500 + 10;  // past the double-click time, the select timeout
-constexpr std::int32_t VIEW_SET = 5;
 
-// A 200 x 100 control without border or scroll bars on a 100 dpi screen, its view at a pixel
-// a millimetre: pixel (x, y) is the map point (x mm, (100 - y) mm). The document is the one
-// the control's first View request made, with features in memory.
-class ControlHits : public ocxtest::ControlTest {
+// The map control of the common fixture with the sink advised.
+class ControlHits : public ocxtest::MillimetreControl {
 protected:
     void SetUp() override {
-        ControlTest::SetUp();
-        win::DisplayProfile profile;
-        profile.dpiX = profile.dpiY = 100;
-        m_pScreen = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
-        win::MessageLoop::useManualClock(true);
         // The host hands every Tap (Count, Hold, X, Y) to the test.
         sink.onEvent = [this](com::DISPID id, com::DISPPARAMS* params) {
             if (id == TAP && onTap) onTap(Short(ocxtest::Arg(params, 2)), Short(ocxtest::Arg(params, 3)));
         };
-        advised = ocxtest::Advised(sink);
-        control = advised->control;
-        ASSERT_EQ(control->put_BorderStyle(BORDER_NONE), com::S_OK);
-        ASSERT_EQ(control->put_ScrollBars(com::VARIANT_FALSE), com::S_OK);
-        container = std::make_unique<win::ControlContainer>(200, 100, win::ContainerUnits::pixels);
-        ASSERT_EQ(container->embed(control->identity()), com::S_OK);
-        ASSERT_TRUE(control->EnsureCoreView());
-        view = control->GetCoreView();
-        doc = view->GetDocument();
-        ASSERT_NE(doc, nullptr);
-        world = std::make_unique<memworld::MemoryWorld>(*doc);
-        doc->RegisterPropertySet(VIEW_SET);
-        view->SetPropertySet(VIEW_SET);
-        viewtest::ShowAPixelAMillimetre(*view);
-        viewtest::Drain();
+        MillimetreControl::SetUp();
     }
-    void TearDown() override {
-        win::injectedKeys().releaseAll();
-        world.reset();
-        container.reset();
+    com::Ptr<clsViewControl> MakeControl() override {
+        advised = ocxtest::Advised(sink);
+        return advised->control;
+    }
+    void ReleaseControl() override {
         control = {};
         advised.reset();
-        viewtest::Drain();
-        win::MessageLoop::useManualClock(false);
-        win::installDisplaySource(std::move(m_pScreen));
     }
 
     // A click at the pixel, then the wait after which the control delivers its tap.
@@ -85,31 +61,13 @@ protected:
         win::MessageLoop::advance(TAP_TIMEOUT);
         viewtest::Drain();
     }
-    clsPolyline* AddLine(const std::vector<clsDPoint>& points) {
-        clsPolyline* line = NewLine(points);
-        const std::int32_t set = VIEW_SET;
-        line->GetPropertyRef()->SetSize(1, &set);
-        clsProperty* property = line->GetProperties(VIEW_SET, doc->GetCurrentSequence(VIEW_SET));
-        property->SetVisible(true);
-        property->SetHitable(true);
-        EXPECT_EQ(AddToDoc(*doc, *world, line), 0);
-        return line;
-    }
 
     static int Short(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piVal : v.iVal; }
     int Taps() const { return static_cast<int>(sink.count(TAP)); }
 
-    ocxtest::RecordingSink sink;  // first: it outlives the control that holds it
+    ocxtest::RecordingSink sink;  // outlives the control that holds it: TearDown lets go of that
     std::function<void(int x, int y)> onTap;
     std::unique_ptr<ocxtest::AdvisedControl> advised;
-    com::Ptr<clsViewControl> control;
-    std::unique_ptr<win::ControlContainer> container;
-    clsCoreView* view = nullptr;
-    clsCoreDoc* doc = nullptr;
-    std::unique_ptr<memworld::MemoryWorld> world;
-
-private:
-    std::unique_ptr<win::DisplaySource> m_pScreen;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What the map control's tests share: a late-bound sink that records every event with its
 // arguments as they stood during the call, and a fixture that makes controls (optionally in
-// place in an offscreen container) with the sink advised, on a fresh application each test.
+// place in an offscreen container) with the sink advised, on a fresh application each test;
+// and a fixture of one hosted control whose view shows a pixel a millimetre.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,13 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "core/document/COREDOC.h"
+#include "core/objects/tests/objects_testing.h"
 #include "core/view/COREAPP.h"
+#include "core/view/COREVIEW.h"
 #include "core/view/OCX.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/com/connpt.h"
 #include "platform/com/variant.h"
 #include "platform/testing/com_testing.h"
 #include "platform/testing/testing.h"
+#include "platform/win/display.h"
+#include "platform/win/keystate.h"
 #include "platform/window/control.h"
 
 namespace ocxtest {
@@ -120,6 +126,70 @@ protected:
         viewtest::QtApp();
         GetCoreApp()->SetDoc(nullptr);
     }
+};
+
+// A 200 x 100 control without border or scroll bars in a container on a 100 dpi screen, on
+// the manual clock, its view at a pixel a millimetre: pixel (x, y) is the map point (x mm,
+// (100 - y) mm). The document is the one the control's first View request made, with
+// features in memory; the view shows set 5.
+class MillimetreControl : public ControlTest {
+protected:
+    static constexpr std::int32_t VIEW_SET = 5;
+
+    void SetUp() override {
+        ControlTest::SetUp();
+        win::DisplayProfile profile;
+        profile.dpiX = profile.dpiY = 100;
+        m_pScreen = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
+        win::MessageLoop::useManualClock(true);
+        control = MakeControl();
+        ASSERT_EQ(control->put_BorderStyle(BORDER_NONE), com::S_OK);
+        ASSERT_EQ(control->put_ScrollBars(com::VARIANT_FALSE), com::S_OK);
+        container = std::make_unique<win::ControlContainer>(200, 100, win::ContainerUnits::pixels);
+        ASSERT_EQ(container->embed(control->identity()), com::S_OK);
+        ASSERT_TRUE(control->EnsureCoreView());
+        view = control->GetCoreView();
+        doc = view->GetDocument();
+        ASSERT_NE(doc, nullptr);
+        world = std::make_unique<memworld::MemoryWorld>(*doc);
+        doc->RegisterPropertySet(VIEW_SET);
+        view->SetPropertySet(VIEW_SET);
+        viewtest::ShowAPixelAMillimetre(*view);
+        viewtest::Drain();
+    }
+    void TearDown() override {
+        win::injectedKeys().releaseAll();
+        world.reset();
+        container.reset();
+        ReleaseControl();
+        viewtest::Drain();
+        win::MessageLoop::useManualClock(false);
+        if (m_pScreen) win::installDisplaySource(std::move(m_pScreen));
+    }
+    // How the control is made, and let go of before the loop is drained.
+    virtual com::Ptr<clsViewControl> MakeControl() { return NewControl(); }
+    virtual void ReleaseControl() { control = {}; }
+
+    // A line shown and hitable in the view's set.
+    clsPolyline* AddLine(const std::vector<clsDPoint>& points) {
+        clsPolyline* line = NewLine(points);
+        const std::int32_t set = VIEW_SET;
+        line->GetPropertyRef()->SetSize(1, &set);
+        clsProperty* property = line->GetProperties(VIEW_SET, doc->GetCurrentSequence(VIEW_SET));
+        property->SetVisible(true);
+        property->SetHitable(true);
+        EXPECT_EQ(AddToDoc(*doc, *world, line), 0);
+        return line;
+    }
+
+    com::Ptr<clsViewControl> control;
+    std::unique_ptr<win::ControlContainer> container;
+    clsCoreView* view = nullptr;
+    clsCoreDoc* doc = nullptr;
+    std::unique_ptr<memworld::MemoryWorld> world;
+
+private:
+    std::unique_ptr<win::DisplaySource> m_pScreen;
 };
 
 }  // namespace ocxtest

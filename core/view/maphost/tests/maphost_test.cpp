@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
@@ -178,4 +179,45 @@ TEST_F(Join, OtherKeysAndAHeldPressMakeNothing) {
     win::injectedKeys().release(win::VK_LBUTTON);
     win::SendMessage(control, win::WM_LBUTTONUP, 0, win::MAKELPARAM(300, 300));
     EXPECT_EQ(doc->TapCount(), 0);
+}
+
+// In the select state a click selects the line under it and a press on the selection drags
+// it with the pointer, as `make run` shows; the click that ends the drag keeps it selected.
+TEST_F(Join, InTheSelectStateAPressOnTheSelectionDragsIt) {
+    Click(365, 475);
+    Click(625, 475);
+    Key(maphost::JOIN_KEY);
+    ASSERT_EQ(added.size(), 1u);
+    clsDrawnObject* line = added[0];
+    clsDPoint before;
+    line->GetPoint(0, &before);
+    Key(maphost::SELECT_KEY);
+    EXPECT_EQ(host.GetState(), maphost::HostState::select);
+    Click(495, 475);
+    ASSERT_TRUE(doc->GetActiveSelection()->Contains(line)) << "the click selects";
+    EXPECT_EQ(doc->TapCount(), 0) << "and taps nothing";
+
+    win::injectedKeys().press(win::VK_LBUTTON);
+    win::SendMessage(control, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(495, 475));
+    for (int y = 465; y >= 425; y -= 10) win::SendMessage(control, win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM(495, y));
+    win::injectedKeys().release(win::VK_LBUTTON);
+    win::SendMessage(control, win::WM_LBUTTONUP, 0, win::MAKELPARAM(495, 425));
+    win::MessageLoop::advance(2000);
+    for (int i = 0; i < 5; ++i) win::MessageLoop::pumpOnce();
+
+    EXPECT_FALSE(doc->GetView()->IsDragging());
+    EXPECT_EQ(win::GetCapture(), 0u);
+    clsDPoint after;
+    line->GetPoint(0, &after);
+    // Moved with the pointer, to within the rounding to its precision at the end.
+    const double pixel = MapPointOf(0, 0).y - MapPointOf(0, 1).y;
+    EXPECT_NEAR(after.x - before.x, MapPointOf(495, 425).x - MapPointOf(495, 475).x, pixel / 100);
+    EXPECT_NEAR(after.y - before.y, MapPointOf(495, 425).y - MapPointOf(495, 475).y, pixel / 100);
+    EXPECT_GT(after.y, before.y) << "up the screen is up the map";
+    EXPECT_TRUE(doc->GetActiveSelection()->Contains(line)) << "still selected";
+
+    // Back to tapping, a click taps again.
+    Key(maphost::TAP_KEY);
+    Click(300, 300);
+    EXPECT_EQ(doc->TapCount(), 1);
 }
