@@ -243,7 +243,9 @@ TEST_F(ViewWindow, PressesHideTheSnapMarkerButTheMiddleButton) {
         Send(c.down, 0, win::MAKELPARAM(30, 30));
         Send(c.up, 0, win::MAKELPARAM(30, 30));
         EXPECT_EQ(view->GetSnapMarker().x == 0, c.hides);
-        if (c.hides) EXPECT_EQ(Pixels(), clean);
+        if (c.hides) {
+            EXPECT_EQ(Pixels(), clean);
+        }
         view->MoveSnapMarker(clsDPoint(0, 0, UNASSIGNED_DOUBLE, 3));
         win::MessageLoop::advance(1000);  // the tap timer of the left click goes
         viewtest::Drain();
