@@ -23,21 +23,21 @@ constexpr std::string_view kKeyColumn = "\"dao$key\"";
 
 bool sql_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool sql_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 // Where the word at `i` ends, when `sql` has `word` there (case-blind) and no word goes on.
-bool word_at(std::string_view sql, std::size_t i, std::string_view word) {
+bool sql_word_at(std::string_view sql, std::size_t i, std::string_view word) {
     return sys::equalsNoCase(sql.substr(i, word.size()), word) &&
-           (i + word.size() == sql.size() || !word_char(sql[i + word.size()])) && (i == 0 || !word_char(sql[i - 1]));
+           (i + word.size() == sql.size() || !sql_word_char(sql[i + word.size()])) && (i == 0 || !sql_word_char(sql[i - 1]));
 }
 
-std::size_t first_word(std::string_view sql) {
+std::size_t sql_first_word(std::string_view sql) {
     std::size_t i = 0;
     while (i < sql.size() && sql_blank(sql[i])) ++i;
     return i;
 }
 
-bool starts_with_select(std::string_view sql) { return word_at(sql, first_word(sql), "select"); }
+bool begins_with(std::string_view sql, std::string_view word) { return sql_word_at(sql, sql_first_word(sql), word); }
 
 // Whether SQLite's text has one of the words outside literals, names and parentheses.
 bool top_level_word(std::string_view sql, std::initializer_list<std::string_view> words) {
@@ -53,7 +53,7 @@ bool top_level_word(std::string_view sql, std::initializer_list<std::string_view
             --depth;
         } else if (depth == 0 && std::isalpha(static_cast<unsigned char>(c))) {
             for (auto w : words)
-                if (word_at(sql, i, w)) return true;
+                if (sql_word_at(sql, i, w)) return true;
         }
     }
     return false;
@@ -88,7 +88,7 @@ sqlite3_stmt* try_prepare(sqlite3* db, const std::string& sql) {
 std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, std::string& table,
                                         std::string& schema, std::string& row_id) {
     if (top_level_word(select, {"group", "having"})) return std::nullopt;
-    const std::size_t body = first_word(select) + 6;
+    const std::size_t body = sql_first_word(select) + 6;
     for (const char* alias : {"rowid", "_rowid_", "oid"}) {
         std::string sql = "SELECT " + std::string(alias) + " AS " + std::string(kKeyColumn) + "," +
                           select.substr(body);
@@ -258,6 +258,8 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         raise(err::InvalidArgument, kDatabase);
     if ((options & Database::AppendOnly) != 0 && kind != Kind::Dynaset) raise(err::InvalidArgument, kDatabase);
     // Copies run on the file's read-only reader, dynasets on the handle's connection.
+    // Only a query runs: a SELECT, or one with its parameters declared first.
+    if (!begins_with(sql, "select") && !begins_with(sql, "parameters")) raise(err::InvalidOperation, kDatabase);
     const bool copy = kind != Kind::Dynaset;
     sqlite3* conn = copy ? reader_of(*db) : db->db();
     TranslateContext context;
@@ -296,7 +298,8 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
             Stmt checked(conn, prepared.stmt, kRecordset);
             const std::string& select = prepared.statement.sql;
             // Only a statement that writes nothing runs, whatever its text makes of the SELECT.
-            if (!starts_with_select(select) || !sqlite3_stmt_readonly(checked.get()))
+            if (prepared.statement.kind != JetStatement::Select || !begins_with(select, "select") ||
+                !sqlite3_stmt_readonly(checked.get()))
                 raise(err::InvalidOperation, kDatabase);
             check_values(prepared.statement, values.size());
             std::string table, schema, row_id;
