@@ -121,7 +121,7 @@ bool live_edge(RecordsetState& s, bool reverse, const std::string& where = {}) {
 bool live_step(RecordsetState& s, bool reverse, const std::string& where = {}) {
     const auto terms = position_terms(s);
     Stmt q(s.conn(),
-           s.select_position() + s.from() + " WHERE " + condition(terms, reverse ? Compare::Less : Compare::Greater) +
+           s.select_position() + s.from() + " WHERE (" + condition(terms, reverse ? Compare::Less : Compare::Greater) + ")" +
                (where.empty() ? "" : " AND (" + where + ")") + s.order_by(reverse) + " LIMIT 1",
            kRecordset);
     bind_position(q, s, terms);
