@@ -85,8 +85,8 @@ sqlite3_stmt* try_prepare(sqlite3* db, const std::string& sql) {
 
 // A statement of the SELECT with the base table's rowid as its first column, or nothing when
 // its rows are no rows of one table. `table` and `schema` name the base table then.
-std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, std::string& table,
-                                        std::string& schema, std::string& row_id) {
+std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, const std::string& own,
+                                        std::string& table, std::string& row_id) {
     if (top_level_word(select, {"group", "having"})) return std::nullopt;
     const std::size_t body = sql_first_word(select) + 6;
     for (const char* alias : {"rowid", "_rowid_", "oid"}) {
@@ -97,13 +97,13 @@ std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, 
         Stmt q(db, raw, kRecordset);
         const char* from = sqlite3_column_table_name(raw, 0);
         const char* in = sqlite3_column_database_name(raw, 0);
-        if (!from || !in) return std::nullopt;
+        // Rows of another file's table (IN 'path') are not this handle's to write.
+        if (!from || !in || !sys::equalsNoCase(in, own)) return std::nullopt;
         bool shadowed = false;
         for (const auto& c : columns_in(db, in, from)) shadowed = shadowed || sys::equalsNoCase(c.name, alias);
         if (shadowed) continue;
         if (aggregates(db, sql)) return std::nullopt;
         table = from;
-        schema = in;
         row_id = alias;
         return sql;
     }
@@ -302,8 +302,8 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                 !sqlite3_stmt_readonly(checked.get()))
                 raise(err::InvalidOperation, kDatabase);
             check_values(prepared.statement, values.size());
-            std::string table, schema, row_id;
-            text = keyed_select(conn, select, table, schema, row_id).value_or(select);
+            std::string table, row_id;
+            text = keyed_select(conn, select, context.schema, table, row_id).value_or(select);
             if (!table.empty()) rs->row_id = row_id;
         }
         sqlite3_stmt* raw = nullptr;
@@ -412,6 +412,36 @@ std::size_t find_in_rows(RecordsetState& s, const std::string& criteria, bool fo
         if (q.step()) return i;
     }
     return std::string::npos;
+}
+
+std::optional<std::int64_t> RecordsetAccess::row_key(const Recordset& rs) {
+    const auto& s = *rs.state_;
+    s.check_open();
+    if (!s.has_current) return std::nullopt;
+    if (s.walk == Walk::Live) return s.rowid;
+    if (!s.keyed) return std::nullopt;
+    return s.row_keys[s.at];
+}
+
+bool RecordsetAccess::go_to_key(Recordset& rs, std::int64_t key) {
+    auto& s = *rs.state_;
+    s.check_open();
+    if (s.walk == Walk::Live) {
+        Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
+        q.bind_int(1, key);
+        if (!q.step()) return false;
+        s.drop_pending();
+        s.take_row(q);
+        return true;
+    }
+    if (!s.keyed) return false;
+    for (std::size_t i = 0; i < s.row_keys.size(); ++i) {
+        if (s.row_keys[i] != key || s.removed[i]) continue;
+        s.drop_pending();
+        s.stand_at(i);
+        return true;
+    }
+    return false;
 }
 
 std::unique_ptr<Recordset> RecordsetAccess::open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,

@@ -419,3 +419,20 @@ TEST(DaoRecordsetKinds, RolledBackEditsLeaveTheFileUnchanged) {
         EXPECT_EQ(utf8((*rs)["Name"].value()), "Alder");
     }
 }
+
+// Two files open for writing, each with its own Items: a dynaset reads and writes its own
+// handle's file alone.
+TEST(DaoRecordsetKinds, DynasetWritesItsOwnFile) {
+    auto first = make_items("first.mdb", kRows);
+    auto second = make_items("second.mdb", {{1, 9, "own"}, {2, 9, "other"}});
+    auto rs = second->open_recordset("SELECT * FROM Items ORDER BY ID", Kind::Dynaset);
+    EXPECT_EQ(rs->record_count(), 2);
+    rs->edit();
+    (*rs)["Name"].set_value(text("changed"));
+    rs->update();
+    rs->move_next();
+    rs->remove();
+    EXPECT_TRUE(rs->find_first("Name = 'changed'"));
+    EXPECT_EQ(sqlite3_cli(path_of("second.mdb"), "SELECT group_concat(ID || Name) FROM Items"), "1changed");
+    EXPECT_EQ(sqlite3_cli(path_of("first.mdb"), "SELECT count(*), max(Name) FROM Items WHERE ID IN (1, 2)"), "2|Ash");
+}
