@@ -254,6 +254,8 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                                                   std::vector<std::string> wheres, std::string order) {
     using Kind = Database::Kind;
     db->check_open();
+    if (kind != Kind::Dynaset && kind != Kind::Snapshot && kind != Kind::ForwardOnly)
+        raise(err::InvalidArgument, kDatabase);
     if ((options & ~(Database::DenyWrite | Database::ReadOnlyOption | Database::AppendOnly)) != 0)
         raise(err::InvalidArgument, kDatabase);
     if ((options & Database::AppendOnly) != 0 && kind != Kind::Dynaset) raise(err::InvalidArgument, kDatabase);
