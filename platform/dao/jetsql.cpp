@@ -124,6 +124,15 @@ bool jet_keyword(std::string_view w) {
     return false;
 }
 
+// Words between operands, which bind less tightly than &.
+bool jet_operator(std::string_view w) {
+    static constexpr std::string_view kWords[] = {"AND",  "OR",   "NOT",  "XOR",  "LIKE", "IS",  "BETWEEN",
+                                                  "IN",   "CASE", "WHEN", "THEN", "ELSE", "END", "EXISTS"};
+    for (auto k : kWords)
+        if (sys::equalsNoCase(w, k)) return true;
+    return false;
+}
+
 // The engine's functions under the names they are registered with.
 std::string_view jet_function(std::string_view w) {
     if (sys::equalsNoCase(w, "UCase")) return "jet_ucase";
@@ -269,8 +278,11 @@ public:
             st_.kind = JetStatement::Other;
             st_.sql = expression({}, false);
         }
-        if (punct(";")) ++p_;
-        if (at().type != JetToken::End) raise(err::TextAfterStatement, kDatabase);
+        if (punct(";")) {
+            if (at(1).type != JetToken::End) raise(err::TextAfterStatement, kDatabase);
+            ++p_;
+        }
+        if (at().type != JetToken::End) fail();
         return std::move(st_);
     }
 
@@ -288,8 +300,8 @@ private:
     std::size_t p_ = 0;
     JetStatement st_;
     std::map<std::string, int> numbers_;  // parameter name (lower case) → ?NNN
-    TableItem target_;                                      // SELECT ... INTO
-    std::vector<std::string> limits_;                       // TOP n of the selects being read
+    TableItem target_;                    // SELECT ... INTO
+    std::vector<std::string> limits_;     // TOP n of the selects being read
     bool names_are_columns_ = false;
 
     [[noreturn]] void fail() const { raise(err::SyntaxError, kDatabase, jet_); }
@@ -591,22 +603,22 @@ private:
                     ++p_;
                     break;
                 }
-                if (punct("(", 1)) {
-                    auto f = jet_function(t.text);
-                    put(run, f.empty() ? std::string_view(t.text) : f);
+                if (jet_operator(t.text)) {
+                    boundary(jet_upper(t.text));
                     ++p_;
                     break;
                 }
+                if (punct("(", 1)) {
+                    const auto f = jet_function(t.text);
+                    std::string call = f.empty() ? t.text : std::string(f);
+                    p_ += 2;
+                    call += "(" + expression({}, true) + ")";
+                    expect_punct(")");
+                    put(run, call);
+                    break;
+                }
                 if (jet_keyword(t.text)) {
-                    const std::string upper = jet_upper(t.text);
-                    if (upper == "AND" || upper == "OR" || upper == "NOT" || upper == "XOR" || upper == "LIKE" ||
-                        upper == "IS" || upper == "BETWEEN" || upper == "IN" || upper == "CASE" ||
-                        upper == "WHEN" || upper == "THEN" || upper == "ELSE" || upper == "END" ||
-                        upper == "EXISTS") {
-                        boundary(upper);
-                    } else {
-                        put(run, upper);
-                    }
+                    put(run, jet_upper(t.text));
                     ++p_;
                     break;
                 }
