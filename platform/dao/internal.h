@@ -323,12 +323,6 @@ struct RecordsetAccess {
     static std::unique_ptr<Recordset> open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
                                                   Database::Kind kind, int options,
                                                   std::span<const Variant> values);
-    // The base table's rowid of the current record (nothing without one, or when the rows
-    // are no rows of one table), and the record of a rowid made current again (false when
-    // the recordset does not hold it): a place that outlives the recordset, for one opened
-    // again over the same source.
-    static std::optional<std::int64_t> row_key(const Recordset& rs);
-    static bool go_to_key(Recordset& rs, std::int64_t key);
 };
 
 // A value read from a column, as the column's type.

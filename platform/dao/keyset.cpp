@@ -416,36 +416,6 @@ std::size_t find_in_rows(RecordsetState& s, const std::string& criteria, bool fo
     return std::string::npos;
 }
 
-std::optional<std::int64_t> RecordsetAccess::row_key(const Recordset& rs) {
-    const auto& s = *rs.state_;
-    s.check_open();
-    if (!s.has_current) return std::nullopt;
-    if (s.walk == Walk::Live) return s.rowid;
-    if (!s.keyed) return std::nullopt;
-    return s.row_keys[s.at];
-}
-
-bool RecordsetAccess::go_to_key(Recordset& rs, std::int64_t key) {
-    auto& s = *rs.state_;
-    s.check_open();
-    if (s.walk == Walk::Live) {
-        Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
-        q.bind_int(1, key);
-        if (!q.step()) return false;
-        s.drop_pending();
-        s.take_row(q);
-        return true;
-    }
-    if (!s.keyed) return false;
-    for (std::size_t i = 0; i < s.row_keys.size(); ++i) {
-        if (s.row_keys[i] != key || s.removed[i]) continue;
-        s.drop_pending();
-        s.stand_at(i);
-        return true;
-    }
-    return false;
-}
-
 std::unique_ptr<Recordset> RecordsetAccess::open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
                                                         Database::Kind kind, int options,
                                                         std::span<const Variant> values) {
