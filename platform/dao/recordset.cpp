@@ -485,7 +485,7 @@ namespace {
 // A find: from the start (`whole`) or from the current record, forwards or backwards. Without
 // a current record a find onwards starts at BOF and a find back at EOF; from the other end
 // there is nothing to find.
-bool find(RecordsetState& s, std::string_view criteria, bool whole, bool forward) {
+bool find_record(RecordsetState& s, std::string_view criteria, bool whole, bool forward) {
     s.check_open();
     if (s.forward_only()) raise(err::NotSupported, kRecordset);
     s.drop_pending();
@@ -511,10 +511,10 @@ bool find(RecordsetState& s, std::string_view criteria, bool whole, bool forward
 
 }  // namespace
 
-bool Recordset::find_first(std::string_view criteria) { return find(*state_, criteria, true, true); }
-bool Recordset::find_next(std::string_view criteria) { return find(*state_, criteria, false, true); }
-bool Recordset::find_last(std::string_view criteria) { return find(*state_, criteria, true, false); }
-bool Recordset::find_previous(std::string_view criteria) { return find(*state_, criteria, false, false); }
+bool Recordset::find_first(std::string_view criteria) { return find_record(*state_, criteria, true, true); }
+bool Recordset::find_next(std::string_view criteria) { return find_record(*state_, criteria, false, true); }
+bool Recordset::find_last(std::string_view criteria) { return find_record(*state_, criteria, true, false); }
+bool Recordset::find_previous(std::string_view criteria) { return find_record(*state_, criteria, false, false); }
 
 void Recordset::set_filter(std::string_view criteria) {
     state_->check_open();
