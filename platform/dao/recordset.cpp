@@ -566,9 +566,13 @@ void Recordset::go_to(const Bookmark& mark) {
         s.take_row(q);
         return;
     }
-    const auto found = std::find(s.row_keys.begin(), s.row_keys.end(), mark.key_);
-    if (found == s.row_keys.end()) raise(kInvalidBookmark, kRecordset);
-    const auto i = static_cast<std::size_t>(found - s.row_keys.begin());
+    if (s.place_of.size() != s.row_keys.size()) {
+        s.place_of.clear();
+        for (std::size_t i = 0; i < s.row_keys.size(); ++i) s.place_of.emplace(s.row_keys[i], i);
+    }
+    const auto found = s.place_of.find(mark.key_);
+    if (found == s.place_of.end()) raise(kInvalidBookmark, kRecordset);
+    const std::size_t i = found->second;
     if (s.removed[i]) raise(err::RecordDeleted, kRecordset);
     s.stand_at(i);
 }
