@@ -3,7 +3,8 @@
 // platform_dao (not installed).
 //
 // What changes: [names] and bare names become quoted identifiers; "text" and 'text' become
-// SQLite literals (never spliced values: a literal stays a literal); True/False -1/0;
+// SQLite literals (never spliced values: a literal stays a literal) that compare case-blind;
+// "/" divides exactly (5 / 2 is 2.5); True/False -1/0;
 // #date# the day number; & a concatenation that reads Null as ""; TOP n a LIMIT;
 // DISTINCTROW goes; DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
 // UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
