@@ -51,7 +51,7 @@ void makeTable(dao::Database& db, const std::string& name, const std::vector<dao
     }
 }
 
-dao::FieldDef field(const char* name, FieldType type, int size = 0) { return dao::FieldDef{name, type, size}; }
+dao::FieldDef field(const char* name, FieldType type, int size = 0) { return dao::FieldDef{name, type, size, 0, {}, false}; }
 
 int rowCount(dao::Database& db, const std::string& table) {
     return static_cast<int>(db.tables().find(table).record_count());

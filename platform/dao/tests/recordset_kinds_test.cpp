@@ -461,7 +461,7 @@ TEST(DaoRecordsetKinds, ParametersCarryToFindsAndReopens) {
 TEST(DaoRecordsetKinds, FieldAttributesFollowTheRecordset) {
     auto db = dao::Engine::instance().create(path_of("counter.mdb"));
     dao::TableDef t("Log");
-    t.add_field(dao::FieldDef{"Num", dao::FieldType::Long, 0, dao::FieldDef::AutoIncrement})
+    t.add_field(dao::FieldDef{"Num", dao::FieldType::Long, 0, dao::FieldDef::AutoIncrement, {}, false})
         .add_field("Note", dao::FieldType::Text, 10);
     db->tables().append(t);
     constexpr int counter = dao::FieldDef::AutoIncrement, updatable = dao::FieldDef::Updatable;
