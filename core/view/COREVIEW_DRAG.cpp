@@ -92,6 +92,9 @@ Rectangle ChangeRegion(clsDrawnObject* object, std::int32_t vertex, const Rectan
 }  // namespace
 
 std::int32_t clsCoreView::DragAt(const clsDPoint& view) {
+    // A press while a drag is still under way (its release was lost) ends that one first,
+    // so that its operation, undo step and notices are closed.
+    if (IsDragging()) EndDrag();
     m_Drag.Reset();
     if (!m_pDoc) return DRAG_NONE;
     const clsDPoint m = ToMapAt(view);

@@ -350,4 +350,24 @@ TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhol
     EXPECT_EQ(Window(), before);
 }
 
+TEST_F(ViewDrag, ADragLeftOpenEndsBeforeTheNextPressOrTheDocumentsLeaving) {
+    // A second view keeps the document when this one leaves it.
+    auto second = std::make_unique<clsCoreView>();
+    second->SetDocument(doc);
+    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
+    EXPECT_EQ(view->DragAt(Pixel(150, 90)), clsCoreView::DRAG_NOTHING) << "a press without a release between";
+    EXPECT_EQ(doc->GetOperationDepth(), 0);
+    view->EndDrag();
+
+    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
+    TranslateSelection(clsDPoint(0, 5000));
+    view->SetDocument(nullptr);
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_EQ(doc->GetOperationDepth(), 0);
+    EXPECT_TRUE(Same(PointsOf(focus), {At(100, 45), At(180, 45)})) << "committed in its own document";
+    EXPECT_EQ(bracket.codes, (std::vector<std::int32_t>{8, 9, 8, 9, 8, 9}));
+    view->SetDocument(doc);
+    second.reset();
+}
+
 }  // namespace dragtest
