@@ -13,14 +13,11 @@
 #include "core/objects/FLIST.h"
 #include "core/objects/OBJKEY.h"
 #include "core/objects/tests/objects_testing.h"
-#include "core/storage/DATASRC.h"
 #include "core/storage/WORLDDS.h"
-#include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
-#include "core/view/tests/view_window_testing.h"
+#include "core/view/tests/view_document_testing.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
-#include "platform/win/display.h"
 #include "platform/window/window.h"
 
 namespace dragtest {
@@ -28,9 +25,6 @@ namespace {
 
 using namespace viewtest;
 namespace gdi = platform::gdi;
-
-constexpr std::int32_t FLAGS_SET = 2;
-constexpr std::int32_t VIEW_SET = 5;
 
 // A view whose corner handles answer the hit the test sets.
 class HandledView : public clsCoreView {
@@ -44,23 +38,6 @@ protected:
         return 1;
     }
     std::int32_t HitTestSelectionHandles(const clsDPoint&) const override { return handleHit; }
-};
-
-// The memory dataset of source 0 with the data-source record the renderer asks for before it
-// draws a dataset's features.
-class DrawnDataset : public memworld::MemoryDataset {
-public:
-    DrawnDataset() : MemoryDataset(0) {
-        m_Record.SetAttributes(static_cast<std::uint16_t>(dsrcAttrEditable));
-        m_Record.SetEnabled(true);
-        m_Record.SetVisible(true);
-        m_Record.SetActive(true);
-        memworld::SetRectangleRegion(WriteableRegion(), memworld::Plane());
-    }
-    clsDatasource* GetNextDatasource(clsDatasource* source) override { return source ? nullptr : &m_Record; }
-
-private:
-    clsDatasource m_Record;
 };
 
 // A document whose commits of edited features fail while the test says so.
@@ -84,37 +61,20 @@ struct EditBracket {
     }
 };
 
-// A 200 x 100 window on a 100 dpi screen at a pixel a millimetre (view pixel (x, y) is the
-// map point (x mm, (100 - y) mm)); hit size 12 pixels. The line `focus` runs from (100, 50)
-// to (180, 50), selected and the modification object; `other` stands apart, not selected.
-class ViewDrag : public ::testing::Test {
+// The line `focus` runs from (100, 50) to (180, 50), selected and the modification object;
+// `other` stands apart, not selected. The document's source 0 has a data-source record, so
+// that the view draws the lines; area READ_ONLY_AREA may not change.
+class ViewDrag : public ViewOverDocument<HandledView, CommittingDoc> {
 protected:
-    void SetUp() override {
-        win::DisplayProfile profile;
-        profile.dpiX = profile.dpiY = 100;
-        m_pScreen = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
-        view = std::make_unique<HandledView>();
-        const win::HWND window = BareWindow(200, 100);
-        ASSERT_NE(window, 0u);
-        view->SetWindow(window);
-        view->ShowScrollBars(false, false);
-        view->UpdateScrollBars();
-        Drain();
-        doc = new CommittingDoc;  // the view takes it with it
-        auto* drawn = new DrawnDataset;
+    void PrepareDocument() override {
+        auto* drawn = new RecordedDataset;
         auto* worldSet = static_cast<clsWorldDataset*>(doc->GetWorldDataSource());
         worldSet->AttachDataset(drawn);
         worldSet->SetSourceDataset(0, drawn);
-        world = std::make_unique<memworld::MemoryWorld>(*doc);
+    }
+    void SetUp() override {
+        ViewOverDocument::SetUp();
         world->MakeArea(memworld::MemoryWorld::READ_ONLY_AREA);
-        previous = GetCoreApp()->SetDoc(doc);
-        view->SetDocument(doc);
-        ShowAPixelAMillimetre(*view);
-        for (const std::int32_t set : {FLAGS_SET, VIEW_SET}) {
-            doc->RegisterPropertySet(set);
-            doc->SetCurrentSequence(set, 3);
-        }
-        view->SetPropertySet(VIEW_SET);
         focus = AddLine({At(100, 50), At(180, 50)});
         other = AddLine({At(20, 20), At(60, 20)});
         doc->SelectFeature(focus);
@@ -124,11 +84,7 @@ protected:
     }
     void TearDown() override {
         doc->RemoveHandler(&bracket);
-        world.reset();
-        GetCoreApp()->SetDoc(previous);
-        view.reset();  // the document goes with its last view
-        Drain();
-        win::installDisplaySource(std::move(m_pScreen));
+        ViewOverDocument::TearDown();
     }
 
     clsPolyline* AddLine(const std::vector<clsDPoint>& points, std::int32_t area = UNASSIGNED_LONG) {
@@ -160,7 +116,9 @@ protected:
     void TranslateSelection(const clsDPoint& by) {
         for (clsDrawnObject* feature : doc->SelectedFeatures()) static_cast<clsFeature*>(feature)->TranslateBy(by);
     }
-    QImage Window() {
+    // The window as painting leaves it; repainted whole first with all.
+    QImage Window(bool all = false) {
+        if (all) view->InvalidateAll(true);
         win::UpdateWindow(view->GetWindow());
         return win::Window::fromHandle(view->GetWindow())->clientImage().copy();
     }
@@ -171,16 +129,9 @@ protected:
     }
     clsUndoManager& Undo() { return doc->GetUndoManager(); }
 
-    std::unique_ptr<HandledView> view;
-    CommittingDoc* doc = nullptr;
-    std::unique_ptr<memworld::MemoryWorld> world;
-    clsCoreDoc* previous = nullptr;
     clsPolyline* focus = nullptr;
     clsPolyline* other = nullptr;
     EditBracket bracket;
-
-private:
-    std::unique_ptr<win::DisplaySource> m_pScreen;
 };
 
 // The pixels that differ from white.
@@ -326,7 +277,7 @@ TEST_F(ViewDrag, ARefusedVertexMovePutsEveryDraggedVertexBack) {
 }
 
 TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhole) {
-    const QImage before = Window();
+    const QImage before = Window(true);
     ASSERT_GT(Inked(before, 100, 45, 181, 56), 0) << "the selected line is drawn";
     ASSERT_GT(Inked(before, 20, 15, 61, 26), 0) << "and the other one";
 
