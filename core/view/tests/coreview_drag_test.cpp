@@ -176,9 +176,15 @@ TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
         EXPECT_EQ(view->IsDragging(), c.mode != 0);
         EXPECT_EQ(OperationCode(), c.operation);
         EXPECT_EQ(Undo().GetCount(), transactions + (c.undoLabel != 0));
-        if (c.undoLabel != 0) EXPECT_EQ(Undo().GetCurrentCode(), c.undoLabel);
-        if (c.mode == 40) EXPECT_TRUE(Near(view->GetDragState().pivot, At(140, 50))) << "the selection's centre";
-        if (c.mode == 1) EXPECT_EQ(view->GetDragState().vertex, 0);
+        if (c.undoLabel != 0) {
+            EXPECT_EQ(Undo().GetCurrentCode(), c.undoLabel);
+        }
+        if (c.mode == 40) {
+            EXPECT_TRUE(Near(view->GetDragState().pivot, At(140, 50))) << "the selection's centre";
+        }
+        if (c.mode == 1) {
+            EXPECT_EQ(view->GetDragState().vertex, 0);
+        }
 
         view->EndDrag();
         EXPECT_FALSE(view->IsDragging());
@@ -187,7 +193,9 @@ TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
         const std::vector<std::int32_t> told =
             c.mode == 0 ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{NOTIFY_EDIT_BEGINS, NOTIFY_EDIT_ENDS};
         EXPECT_EQ(bracket.codes, told);
-        if (c.mode != 0) EXPECT_EQ(bracket.flags, std::vector<std::int32_t>{0});
+        if (c.mode != 0) {
+            EXPECT_EQ(bracket.flags, std::vector<std::int32_t>{0});
+        }
         if (c.mode == 128) view->HideTransformationPoint();
     }
 }
