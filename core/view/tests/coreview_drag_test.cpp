@@ -291,6 +291,7 @@ TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhol
 
     ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
     ASSERT_NE(view->GetOffscreen(), 0);
+    EXPECT_TRUE(view->GetDragFlag()) << "corner handles stay out of the picture meanwhile";
     {
         const std::unique_ptr<gdi::DeviceContext> memory = gdi::DeviceContext::memory();
         const gdi::Handle old = memory->SelectObject(view->GetOffscreen());
@@ -305,8 +306,18 @@ TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhol
     }
     view->EndDrag();
     EXPECT_EQ(view->GetOffscreen(), 0);
+    EXPECT_FALSE(view->GetDragFlag());
     Drain();
     EXPECT_EQ(Window(), before);
+}
+
+TEST_F(ViewDrag, PendingFeaturesWaitForTheRelease) {
+    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
+    doc->AddPending(NewLine({At(10, 10), At(30, 10)}));
+    Window(true);
+    EXPECT_EQ(doc->GetPendingCount(), 1) << "a paint during the drag leaves them";
+    view->EndDrag();
+    EXPECT_EQ(doc->GetPendingCount(), 0);
 }
 
 TEST_F(ViewDrag, ADragLeftOpenEndsBeforeTheNextPressOrTheDocumentsLeaving) {
