@@ -311,6 +311,20 @@ TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhol
     EXPECT_EQ(Window(), before);
 }
 
+TEST_F(ViewDrag, DuringADragTheSelectionAloneIsDrawnOverTheBackdrop) {
+    Window(true);
+    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
+    TranslateSelection(clsDPoint(0, -20000));  // down to row 70
+    view->SetSelectionOnly(true);
+    view->InvalidateAll(false);
+    const QImage moving = Window();
+    view->SetSelectionOnly(false);
+    EXPECT_GT(Inked(moving, 100, 65, 181, 76), 0) << "where it is dragged to";
+    EXPECT_EQ(Inked(moving, 100, 45, 181, 56), 0) << "not where it was";
+    EXPECT_GT(Inked(moving, 20, 15, 61, 26), 0) << "the backdrop stays";
+    view->EndDrag();
+}
+
 TEST_F(ViewDrag, PendingFeaturesWaitForTheRelease) {
     ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
     doc->AddPending(NewLine({At(10, 10), At(30, 10)}));
