@@ -95,6 +95,8 @@ void clsCoreView::SetScreenUnitSizes() {
 }
 
 void clsCoreView::SetDocument(clsCoreDoc* doc) {
+    // A drag under way ends in the document it began in: its features may go with it.
+    if (m_pDoc && IsDragging()) EndDrag();
     if (m_pDoc) {
         clsCoreDoc* old = m_pDoc;
         m_pDoc = nullptr;

@@ -272,8 +272,8 @@ public:
     // Set while the view renders for a map-server request.
     bool GetOutputInProgress() const { return m_bOutputInProgress; }
     void SetOutputInProgress(bool on) { m_bOutputInProgress = on; }
-    // Set by the redraw request of a selection, read by the drag (a drag under way is not
-    // tracked yet: painting always commits the pending features).
+    // Set while a drag keeps the selection handles out of the picture, and by the redraw
+    // request of a selection.
     bool GetDragFlag() const { return m_bDragFlag; }
     // The view's records of the 256 marker groups (visible, hitable, no scale range and no
     // shape at first; group 255, the points of interest, hidden once a document is given).

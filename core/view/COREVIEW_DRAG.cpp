@@ -84,6 +84,9 @@ Rectangle ChangeRegion(clsDrawnObject* object, std::int32_t vertex, const Rectan
 }  // namespace
 
 std::int32_t clsCoreView::DragAt(const clsDPoint& view) {
+    // A press while a drag is still under way (its release was lost) ends that one first,
+    // so that its operation, undo step and notices are closed.
+    if (IsDragging()) EndDrag();
     m_Drag.Reset();
     if (!m_pDoc) return DRAG_NONE;
     const clsDPoint m = ToMapAt(view);
@@ -256,16 +259,20 @@ bool clsCoreView::ApplyVertexMove() {
     clsUndoManager& undo = m_pDoc->GetUndoManager();
     undo.ReopenTransaction();
     undo.AddAsTransaction(UNDO_DRAG_VERTEX, new clsPointUndo(m_pDoc, dragged, RecordedFor(dragged, vertex, recorded), vertex));
+    // What is put back here no longer moves with the drag, nor is it committed with it.
+    std::vector<clsDragVertex> moved;
     for (const clsDragVertex& linked : following) {
-        if (m_pDoc->CheckFeatureEditable(linked.feature, ChangeRegion(linked.feature, linked.vertex, m_Drag.bounds),
-                                         false))
-            undo.AddAsTransaction(UNDO_DRAG_VERTEX,
-                                  new clsPointUndo(m_pDoc, linked.feature,
-                                                   RecordedFor(linked.feature, linked.vertex, recorded), linked.vertex));
-        else
+        const Rectangle region = ChangeRegion(linked.feature, linked.vertex, m_Drag.bounds);
+        if (!m_pDoc->CheckFeatureEditable(linked.feature, region, false)) {
             PutBack(linked.feature, linked.vertex, recorded);
+            continue;
+        }
+        const clsDPoint old = RecordedFor(linked.feature, linked.vertex, recorded);
+        undo.AddAsTransaction(UNDO_DRAG_VERTEX, new clsPointUndo(m_pDoc, linked.feature, old, linked.vertex));
+        moved.push_back(linked);
     }
     undo.End();
+    m_Drag.coDragged = std::move(moved);
     return true;
 }
 

@@ -26,7 +26,7 @@
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/SURFACE.h"
-#include "core/view/tests/view_window_testing.h"
+#include "core/view/tests/view_document_testing.h"
 #include "platform/testing/testing.h"
 #include "platform/win/display.h"
 
@@ -34,9 +34,6 @@ namespace taptest {
 namespace {
 
 using namespace viewtest;
-
-constexpr std::int32_t FLAGS_SET = 2;
-constexpr std::int32_t VIEW_SET = 5;
 
 // Which of the two sets show a feature (visible and hitable there).
 struct Shown {
@@ -60,43 +57,8 @@ protected:
     std::int32_t HitTestSelectionHandles(const clsDPoint&) const override { return handleHit; }
 };
 
-// A 200 x 100 window on a 100 dpi screen at a pixel a millimetre: view pixel (x, y) is the
-// map point (x mm, (100 - y) mm). The document is current, hit size 12 and snap size 10
-// pixels; the view shows set 5, the flags set is 2.
-class ViewTaps : public ::testing::Test {
+class ViewTaps : public ViewOverDocument<HandledView> {
 protected:
-    void SetUp() override {
-        win::DisplayProfile profile;
-        profile.dpiX = profile.dpiY = 100;
-        m_pScreen = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
-        view = std::make_unique<HandledView>();
-        const win::HWND window = BareWindow(200, 100);
-        ASSERT_NE(window, 0u);
-        view->SetWindow(window);
-        view->ShowScrollBars(false, false);
-        view->UpdateScrollBars();
-        Drain();
-        doc = new clsCoreDoc;  // the view takes it with it
-        world = std::make_unique<memworld::MemoryWorld>(*doc);
-        previous = GetCoreApp()->SetDoc(doc);
-        view->SetDocument(doc);
-        ShowAPixelAMillimetre(*view);
-        for (const std::int32_t set : {FLAGS_SET, VIEW_SET}) {
-            doc->RegisterPropertySet(set);
-            doc->SetCurrentSequence(set, 3);
-        }
-        view->SetPropertySet(VIEW_SET);
-        Drain();
-    }
-    void TearDown() override {
-        world.reset();
-        GetCoreApp()->SetDoc(previous);
-        view.reset();  // the document goes with its last view
-        Drain();
-        win::installDisplaySource(std::move(m_pScreen));
-    }
-
-
     template <class T>
     T* Add(T* feature, Shown shown = {}) {
         const std::int32_t sets[] = {FLAGS_SET, VIEW_SET};
@@ -114,13 +76,6 @@ protected:
     static bool Holds(const clsFeatureList& list, const clsDrawnObject* object) { return list.Contains(object); }
     const QImage& Window() const { return win::Window::fromHandle(view->GetWindow())->clientImage(); }
 
-    std::unique_ptr<HandledView> view;
-    clsCoreDoc* doc = nullptr;
-    std::unique_ptr<memworld::MemoryWorld> world;
-    clsCoreDoc* previous = nullptr;
-
-private:
-    std::unique_ptr<win::DisplaySource> m_pScreen;
 };
 
 }  // namespace
