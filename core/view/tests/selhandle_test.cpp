@@ -18,6 +18,7 @@
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/SELHANDLE.h"
+#include "core/view/tests/view_document_testing.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/testing/testing.h"
 #include "platform/win/display.h"
@@ -29,40 +30,10 @@ using namespace viewtest;
 
 constexpr std::int32_t NOTIFY_HANDLES_VISIBILITY = 0x2000B;
 constexpr std::int32_t NOTIFY_HANDLES_RESTYLED = 0x2000C;
-constexpr std::int32_t VIEW_SET = 5;
 
-// A 200 x 100 window on a 100 dpi screen, a pixel a millimetre (pixel (x, y) is At(x, y));
-// the document is current and reads the settings the test writes.
-class SelectionHandles : public ::testing::Test {
+// The view over a document, which reads the settings the test writes.
+class SelectionHandles : public ViewOverDocument<clsCoreView> {
 protected:
-    void SetUp() override {
-        win::DisplayProfile profile;
-        profile.dpiX = profile.dpiY = 100;
-        m_pScreen = win::installDisplaySource(std::make_unique<win::FixedDisplay>(profile));
-        view = std::make_unique<clsCoreView>();
-        const win::HWND window = BareWindow(200, 100);
-        ASSERT_NE(window, 0u);
-        view->SetWindow(window);
-        view->ShowScrollBars(false, false);
-        Drain();
-        doc = new clsCoreDoc;  // the view takes it with it
-        world = std::make_unique<memworld::MemoryWorld>(*doc);
-        previous = GetCoreApp()->SetDoc(doc);
-        view->SetDocument(doc);
-        ShowAPixelAMillimetre(*view);
-        doc->RegisterPropertySet(VIEW_SET);
-        doc->SetCurrentSequence(VIEW_SET, 3);
-        view->SetPropertySet(VIEW_SET);
-        Drain();
-    }
-    void TearDown() override {
-        world.reset();
-        GetCoreApp()->SetDoc(previous);
-        view.reset();
-        Drain();
-        win::installDisplaySource(std::move(m_pScreen));
-    }
-
     // The document reads these settings (and the symbol files); the view then makes its
     // handle object again, which reads [DragBar].
     void UseSettings(const std::string& text) {
@@ -93,14 +64,6 @@ protected:
     clsDPoint BarStart() const { return view->FromMapUnmagnified(Bar()->GetStart()); }
     clsDPoint BarEnd() const { return view->FromMapUnmagnified(Bar()->GetEnd()); }
     double BarPixels() const { return BarStart().Distance(BarEnd()); }
-
-    std::unique_ptr<clsCoreView> view;
-    clsCoreDoc* doc = nullptr;
-    std::unique_ptr<memworld::MemoryWorld> world;
-    clsCoreDoc* previous = nullptr;
-
-private:
-    std::unique_ptr<win::DisplaySource> m_pScreen;
 };
 
 }  // namespace
