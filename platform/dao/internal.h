@@ -172,6 +172,7 @@ struct DatabaseState {
     std::map<std::string, std::string> links; // own connections: link → attached alias
     int next_link = 1;
     std::shared_ptr<Connection> reader;       // queries' read-only connection to the file alone
+    long affected = 0;                        // rows the handle's last execute changed
 
     ~DatabaseState() { close(); }
     void close() noexcept;
