@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/dao/dao.h"
+#include "platform/dao/jetsql.h"
 
 namespace platform::dao::detail {
 
@@ -172,6 +173,7 @@ struct DatabaseState {
     std::map<std::string, std::string> links; // own connections: link → attached alias
     int next_link = 1;
     std::shared_ptr<Connection> reader;       // queries' read-only connection to the file alone
+    JetCache jet;                             // translations of the engine's SQL texts run here
     long affected = 0;                        // rows the handle's last execute changed
 
     ~DatabaseState() { close(); }

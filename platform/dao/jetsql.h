@@ -1,0 +1,115 @@
+// The engine's SQL as SQLite reads it: a lexer and rewriter over one statement, the SQL
+// functions the rewritten text calls, and a per-handle cache of translations. Internal to
+// platform_dao (not installed).
+//
+// What changes: [names] and bare names become quoted identifiers; "text" and 'text' become
+// SQLite literals (never spliced values: a literal stays a literal); True/False -1/0;
+// #date# the day number; & a concatenation that reads Null as ""; TOP n a LIMIT;
+// DISTINCTROW goes; DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
+// UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
+// every table reference (FROM, JOIN, sub-queries, INTO, UPDATE, DELETE, DROP) is qualified to
+// the context's schema, or to the schema of the file an IN 'path' names. LIKE keeps its
+// text: the connection's like() is the engine's (see register_jet_functions).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::dao::detail {
+
+struct TranslateContext {
+    // The schema every table reference is qualified to ("main" on a connection of its own).
+    std::string schema = "main";
+    // The schema alias of the file an IN 'path' / IN "path" names (the path as written);
+    // the caller attaches it. Unset: IN 'path' is 3251.
+    std::function<std::string(const std::string& path)> other_schema;
+    // Names taken as parameters besides those PARAMETERS declares (case-blind): what a first
+    // prepare found to be no column. prepare_jet fills this itself.
+    std::vector<std::string> parameters;
+};
+
+struct JetStatement {
+    enum Kind { Select, Insert, Update, Delete, DropTable, MakeTable, Other };
+    Kind kind = Other;
+    // The SQLite text: one statement, no ";", parameters as ?1, ?2, ...
+    std::string sql;
+    // One entry per ?NNN in order: the name of a [name] parameter (as declared or as first
+    // written), or "" for a positional "?" of the text.
+    std::vector<std::string> parameters;
+    // The paths IN names, as written, in order of appearance.
+    std::vector<std::string> other_files;
+
+    // INSERT, MakeTable, DropTable, Update, Delete: the table written, as named (no schema),
+    // its schema (the context's, or the alias of an IN file) and the IN path ("" when none).
+    std::string target;
+    std::string target_schema;
+    std::string target_file;
+    // INSERT: the column list when the text gives one (as named).
+    std::vector<std::string> columns;
+    // INSERT ... SELECT and MakeTable: the translated SELECT alone (same parameter numbers
+    // as `sql`). MakeTable's `sql` is a CREATE TABLE ... AS over it (which loses the types:
+    // the caller makes the table itself from `source`).
+    std::string source;
+};
+
+// Translates one statement. 3075 for a syntax error (an open literal, an unbalanced
+// parenthesis, an unknown clause form), 3142 for text after the ending ";", 3251 for IN
+// 'path' without `other_schema`.
+JetStatement translate(std::string_view jet, const TranslateContext& context);
+
+// A criteria expression (Find, Filter: "Code=5", "Name = 'x'") as an SQLite expression for a
+// WHERE clause, by the same rules (no table references to qualify; names are columns).
+std::string translate_expression(std::string_view criteria, const TranslateContext& context);
+
+// Translations kept per handle, by text and schema, so that each text is translated (and
+// its unknown names found) once. Statements naming other files are not kept: their
+// aliases are chosen when they are attached. Bounded; the least recently used goes first.
+class JetCache {
+public:
+    static constexpr std::size_t kLimit = 256;
+    const JetStatement* find(std::string_view jet, std::string_view schema);
+    void keep(std::string_view jet, std::string_view schema, JetStatement statement);
+    void clear() noexcept;
+
+private:
+    struct Entry {
+        std::string key;
+        JetStatement statement;
+    };
+    std::list<Entry> entries_;  // least recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+// A statement prepared from the engine's text, with its translation.
+struct PreparedJet {
+    JetStatement statement;
+    sqlite3_stmt* stmt = nullptr;  // the caller's to finalise (or keep)
+};
+
+// Translates (or takes from `cache`) and prepares the text on `db`. A name SQLite finds no
+// column for is taken as a parameter, as the engine does, and the text prepared again, so
+// `statement.parameters` counts them: the caller that has fewer values than that raises
+// 3061 "Too few parameters. Expected n." (check_bound). A missing table is 3078 with its
+// name, any other refusal 3075 with the text. `source` is the raising object.
+PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContext& context, std::string_view source,
+                        JetCache* cache = nullptr);
+
+// 3061 (n = the parameters without a value) when `bound` is below the statement's count.
+void check_bound(const JetStatement& statement, std::size_t bound, std::string_view source);
+
+// The engine's SQL functions on a connection: like(pattern, text) (the LIKE operator: `*`
+// `?` `#` `[...]` `[!...]`, case-blind; `%` and `_` are plain characters; the three-argument
+// like of ESCAPE stays SQLite's), jet_ucase(x), jet_format(x, pattern) (the run time's
+// Format), jet_datevalue(text) (the user's date order; the day number), jet_iif(c, a, b)
+// and jet_concat(a, b) (&). The translator writes UCase, Format, DateValue and IIf as these.
+void register_jet_functions(sqlite3* db);
+
+}  // namespace platform::dao::detail
