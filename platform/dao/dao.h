@@ -257,22 +257,31 @@ public:
 
     TableList tables();
 
-    enum class Kind : int { Table = 1, Snapshot = 4 };
-    enum Options : int { None = 0, ReadOnlyOption = 4 };
-    // A table-type recordset on a table found by name, case-blind (3011 when missing),
-    // positioned on its first record. A snapshot of a table's name or of a query (below).
-    // Dynasets and forward-only recordsets are not built (3001).
-    std::unique_ptr<Recordset> open_recordset(std::string_view table, Kind kind = Kind::Table,
-                                              int options = None);
-    // A snapshot: a read-only copy of what one SELECT gives, made at once, positioned on its
-    // first row. Each "?" outside literals and brackets takes the next parameter, bound as
-    // a value (never spliced into the text). The text is the engine's SQL as far as this
-    // layer knows it: [names] (a "]" inside doubled), 'text' and "text" literals, one
-    // statement with an optional ";" at its end. It runs on a read-only connection of its
-    // own to this database's file alone, so it sees the file's committed tables and nothing
-    // of other files. Refused: anything but a read-only SELECT 3219, text after the
-    // statement 3142, fewer parameters than marks 3061 (more 3001), a missing table 3078, a
-    // missing column 3061, other faults of the text 3075.
+    // Recordset kinds and options, with the engine's codes.
+    enum class Kind : int { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
+    enum Options : int { None = 0, DenyWrite = 1, ReadOnlyOption = 4, AppendOnly = 8 };
+    // A recordset over a source: a table's name (found case-blind) or a SELECT in the
+    // engine's SQL. Without a kind a table's name opens a table-type recordset and anything
+    // else a dynaset. Every kind opens on its first record (an empty one at BOF and EOF).
+    // Table: live on the table, walked in index order (3011 when the table is missing, 3251
+    // for a link or a query). Dynaset: the keys of the rows the source gave at open, each
+    // row read afresh when it is current; updatable over a single table, read-only over a
+    // join, an aggregate, DISTINCT or a union (3027 on a write). Snapshot: a copy made at
+    // open, read-only, run on the file's committed tables alone (below). ForwardOnly: a
+    // snapshot that moves forward only (3251 for moves back, finds and bookmarks).
+    // Options: ReadOnlyOption refuses writes; AppendOnly opens a dynaset that shows only the
+    // rows added through it (3001 for other kinds); DenyWrite is accepted (one process
+    // writes through one connection). Other bits are 3001.
+    std::unique_ptr<Recordset> open_recordset(std::string_view source);
+    std::unique_ptr<Recordset> open_recordset(std::string_view source, Kind kind, int options = None);
+    // A recordset of one SELECT with parameters. Each "?" outside literals and brackets
+    // takes the next parameter, bound as a value (never spliced into the text). Snapshots
+    // and forward-only recordsets run on a read-only connection of their own to this
+    // database's file alone, so they see the file's committed tables and nothing of other
+    // files; dynasets run on the handle's connection, inside the workspace's transaction.
+    // Refused: anything but a read-only SELECT 3219, text after the statement 3142, fewer
+    // parameters than marks 3061 (more 3001), a missing table 3078, a missing column 3061,
+    // other faults of the text 3075.
     std::unique_ptr<Recordset> open_recordset(std::string_view sql, Kind kind, int options,
                                               std::span<const Variant> parameters);
 
@@ -416,19 +425,26 @@ private:
 // ---------------------------------------------------------------------------------------
 // Recordsets
 
-// A field of a recordset's current record (or of the record being added). Fields and field
-// lists refer to their recordset and are valid while it lives.
+// A field of a recordset's current record (or of the record being added or edited). Fields
+// and field lists refer to their recordset and are valid while it lives.
 class PLATFORM_DAO_API Field {
 public:
     const std::string& name() const;
     FieldType type() const;
     int size() const;
-    // The table the field's values come from ("" for a computed column of a query).
+    // FieldDef::AutoIncrement for a counter, FieldDef::Updatable for a field that may be
+    // written through this recordset.
+    int attributes() const;
+    // The table the field's values come from ("" for a computed column of a query), and
+    // that table's column ("" likewise).
     const std::string& source_table() const;
-    // 3021 without a current record; VT_NULL for a Null. During AddNew the pending value.
+    const std::string& source_field() const;
+    // 3021 without a current record, 3167 for a deleted one; VT_NULL for a Null. During
+    // AddNew or Edit the pending value.
     Variant value() const;
-    // Only during AddNew (else 3020); the value is converted to the field's type (3421 when
-    // it cannot be, 3163 for text longer than the field). VT_EMPTY and VT_NULL store Null.
+    // Only during AddNew or Edit (else 3020); the value is converted to the field's type
+    // (3421 when it cannot be, 3163 for text longer than the field); a counter or a computed
+    // field is 3164. VT_EMPTY and VT_NULL store Null.
     void set_value(const VARIANT& value);
 
 private:
@@ -455,18 +471,40 @@ private:
 enum class Compare { Equal, GreaterEqual, Greater, LessEqual, Less };
 PLATFORM_DAO_API Compare parse_compare(std::string_view text);
 
-// A table-type recordset: live on its table, walked in the order of the current index (or
-// the stored order without one). Each move queries the table afresh by key and row. A
-// snapshot holds its rows and walks them in the order the query gave; it has no index
-// (set_index and seek 3251) and is read-only.
+// A place in a recordset: opaque, comparable, and valid only in the recordset that gave it
+// and in the recordsets reopened from it (3159 elsewhere).
+class PLATFORM_DAO_API Bookmark {
+public:
+    Bookmark() = default;
+    friend bool operator==(const Bookmark&, const Bookmark&) = default;
+
+private:
+    friend class Recordset;
+    Bookmark(std::uint64_t family, std::int64_t key) : family_(family), key_(key) {}
+    std::uint64_t family_ = 0;
+    std::int64_t key_ = 0;
+};
+
+// What an edit cycle is doing: nothing, an Edit, an AddNew.
+enum class EditMode : int { None = 0, InProgress = 1, Add = 2 };
+
+namespace detail {
+struct RecordsetAccess;
+}
+
+// A recordset of any kind (see Database::open_recordset). A table-type one is live on its
+// table, walked in the order of the current index (or the stored order without one), and
+// each move queries the table afresh by key and row; the other kinds have no index
+// (set_index and seek 3251).
 class PLATFORM_DAO_API Recordset {
 public:
     ~Recordset();
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    // The table's name as defined; for a snapshot of a query the query's text as given.
+    // The table's name as defined; for a query the query's text as given.
     const std::string& name() const;
+    Database::Kind kind() const;
     bool read_only() const;
 
     // The index Seek uses and moves follow, by name case-blind (3015 when the table has none
@@ -483,18 +521,69 @@ public:
     bool seek(Compare compare, std::span<const Variant> keys);
     bool seek(std::string_view compare, const VARIANT& key);
     bool seek(std::string_view compare, const VARIANT& key1, const VARIANT& key2);
+    // Whether the last seek or find found nothing.
     bool no_match() const;
 
-    void move_first();  // 3021 on an empty table
-    void move_next();   // 3021 when already past the end (or without a current record)
+    // Moves. move_first and move_last are 3021 on an empty recordset; move_next past the
+    // end sets EOF and move_previous before the start BOF, and again is 3021. From BOF
+    // move_next goes to the first record, from EOF move_previous to the last. Rows removed
+    // through this recordset are passed over.
+    void move_first();
+    void move_last();
+    void move_next();
+    void move_previous();
     bool eof() const;
     bool bof() const;
 
-    // Starts a new record (3027 on a read-only recordset); the current record stays current
-    // once it is stored. `update` stores it (3020 without AddNew, 3022 for a duplicate key,
-    // the new record kept pending so that it can be corrected and stored again).
+    // The records the recordset holds now, exact at once.
+    long record_count();
+    // The current record's place from 0 (-1 without one); set_position makes the record at
+    // that place current (3001 outside 0 .. record_count() - 1).
+    long position();
+    void set_position(long position);
+
+    // Finds in the recordset's order the first, next (after the current record), last or
+    // previous record that meets the criteria, a condition in the engine's SQL ("Code=5",
+    // "Name = 'x'") over the recordset's fields. A match becomes current; without one the
+    // current record stays and no_match() is true. Faults of the criteria as for a query.
+    bool find_first(std::string_view criteria);
+    bool find_next(std::string_view criteria);
+    bool find_last(std::string_view criteria);
+    bool find_previous(std::string_view criteria);
+
+    // The condition and order (fields with ASC or DESC, by commas) that the recordsets
+    // reopened from this one get; they do not change this one. "" for none.
+    void set_filter(std::string_view criteria);
+    void set_sort(std::string_view order);
+    const std::string& filter() const;
+    const std::string& sort() const;
+    // A new recordset of `kind` over this one's source, with its filter and sort, opened on
+    // its first record. Bookmarks of this one are valid in it where they name its rows.
+    std::unique_ptr<Recordset> reopen(Database::Kind kind = Database::Kind::Dynaset, int options = Database::None);
+
+    // The current record's bookmark (3021 without one); go_to makes the record it names
+    // current (3159 for a bookmark of another recordset or a record this one does not
+    // hold, 3167 for a removed one). last_modified names the record last added or changed
+    // through this recordset (3021 before any).
+    Bookmark bookmark();
+    void go_to(const Bookmark& mark);
+    Bookmark last_modified() const;
+
+    // The edit cycle. add_new starts a new record, edit an edit of the current one (3021
+    // without one), both 3027 on a read-only recordset; reads then see the pending values.
+    // update stores them (3020 without AddNew or Edit; 3022 for a duplicate key, kept
+    // pending to be corrected and stored again); the record current before AddNew stays
+    // current, and go_to(last_modified()) reaches the new one. cancel_update drops them
+    // (3020 without an edit). remove deletes the current record (3021 without one, 3027
+    // read-only): it then reads 3167 and move_next goes on to the record after it. Moving,
+    // seeking, finding or closing drops a pending edit. Writes run on the handle's
+    // connection, inside the workspace's transaction.
     void add_new();
+    void edit();
     void update();
+    void cancel_update();
+    void remove();
+    EditMode edit_mode() const;
 
     FieldList fields() { return FieldList(this); }
     Field operator[](std::string_view field) { return fields().find(field); }
@@ -507,6 +596,7 @@ private:
     friend class Database;
     friend class Field;
     friend class FieldList;
+    friend struct detail::RecordsetAccess;
     explicit Recordset(std::unique_ptr<detail::RecordsetState> state);
     std::unique_ptr<detail::RecordsetState> state_;
 };

@@ -37,6 +37,7 @@ constexpr ErrorText kErrorTexts[] = {
     {3078, "Couldn't find input table or query '|'."},
     {3125, "'|' isn't a valid name."},
     {3142, "Characters found after end of SQL statement."},
+    {3159, "Not a valid bookmark."},
     {3163, "The field is too small to accept the amount of data you attempted to add."},
     {3164, "Field can't be updated."},
     {3167, "Record is deleted."},

@@ -320,6 +320,16 @@ std::string sqlite_text(std::string_view sql, int& marks);
 // alone, whatever else the handle's own connection has attached.
 sqlite3* reader_of(DatabaseState& db);
 
+// Makes recordsets for the layer's own units.
+struct RecordsetAccess {
+    // A recordset of `kind` (Default: a dynaset) over one SELECT in the engine's SQL on `db`,
+    // named `name`, with `values` bound to the text's parameters in order (for a query, the
+    // order of its translation's parameter names). Faults as Database::open_recordset.
+    static std::unique_ptr<Recordset> open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
+                                                  Database::Kind kind, int options,
+                                                  std::span<const Variant> values);
+};
+
 // A value read from a column, as the column's type.
 Variant read_value(const ColumnInfo& c, sqlite3_value* v);
 // A value to store in a column, converted to its type (3421; 3163 for text longer than the

@@ -169,6 +169,10 @@ Compare parse_compare(std::string_view text) {
 
 // ---------------------------------------------------------------------------------------
 
+std::unique_ptr<Recordset> Database::open_recordset(std::string_view source) {
+    return open_recordset(source, Kind::Table, None);
+}
+
 std::unique_ptr<Recordset> Database::open_recordset(std::string_view table, Kind kind, int options) {
     state_->check_open();
     if (kind == Kind::Snapshot) return open_recordset(table, kind, options, {});
@@ -303,13 +307,13 @@ std::unique_ptr<RecordsetState> run_snapshot(sqlite3* reader, Stmt& q, std::span
 
 }  // namespace
 
-std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind kind, int options,
-                                                    std::span<const Variant> parameters) {
+std::unique_ptr<Recordset> detail::RecordsetAccess::open_select(const std::shared_ptr<DatabaseState>& state_,
+                                                                std::string_view sql, Database::Kind kind,
+                                                                int options, std::span<const Variant> parameters) {
+    using Kind = Database::Kind;
     state_->check_open();
-    if (kind != Kind::Snapshot) {
-        if (!parameters.empty()) raise(err::InvalidArgument, kDatabase);
-        return open_recordset(sql, kind, options);
-    }
+    if (kind != Kind::Snapshot) raise(err::InvalidArgument, kDatabase);
+    const int ReadOnlyOption = Database::ReadOnlyOption;
     if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
     const bool select = starts_with_select(sql);
     const auto finish = [&](std::unique_ptr<RecordsetState> rs, std::string name) {
@@ -363,6 +367,16 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind k
     // A table's name is looked up again each time: the table it names may change.
     if (select) state_->reader->statements.keep({std::string(sql), marks, q.release()});
     return finish(std::move(rs), table ? *table : std::string(sql));
+}
+
+std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind kind, int options,
+                                                    std::span<const Variant> parameters) {
+    state_->check_open();
+    if (kind != Kind::Snapshot) {
+        if (!parameters.empty()) raise(err::InvalidArgument, kDatabase);
+        return open_recordset(sql, kind, options);
+    }
+    return RecordsetAccess::open_select(state_, sql, kind, options, parameters);
 }
 
 Recordset::Recordset(std::unique_ptr<detail::RecordsetState> state) : state_(std::move(state)) {}
@@ -671,5 +685,32 @@ void Field::set_value(const VARIANT& value) {
     if (s.columns[static_cast<std::size_t>(index_)].counter) raise(err::FieldNotUpdatable, kField);
     s.pending[static_cast<std::size_t>(index_)] = to_column(s.columns[static_cast<std::size_t>(index_)], value, kField);
 }
+
+
+// Not built yet.
+Database::Kind Recordset::kind() const { return state_->snapshot ? Database::Kind::Snapshot : Database::Kind::Table; }
+void Recordset::move_last() { raise(err::NotSupported, kRecordset); }
+void Recordset::move_previous() { raise(err::NotSupported, kRecordset); }
+long Recordset::record_count() { raise(err::NotSupported, kRecordset); }
+long Recordset::position() { raise(err::NotSupported, kRecordset); }
+void Recordset::set_position(long) { raise(err::NotSupported, kRecordset); }
+bool Recordset::find_first(std::string_view) { raise(err::NotSupported, kRecordset); }
+bool Recordset::find_next(std::string_view) { raise(err::NotSupported, kRecordset); }
+bool Recordset::find_last(std::string_view) { raise(err::NotSupported, kRecordset); }
+bool Recordset::find_previous(std::string_view) { raise(err::NotSupported, kRecordset); }
+void Recordset::set_filter(std::string_view) { raise(err::NotSupported, kRecordset); }
+void Recordset::set_sort(std::string_view) { raise(err::NotSupported, kRecordset); }
+const std::string& Recordset::filter() const { raise(err::NotSupported, kRecordset); }
+const std::string& Recordset::sort() const { raise(err::NotSupported, kRecordset); }
+std::unique_ptr<Recordset> Recordset::reopen(Database::Kind, int) { raise(err::NotSupported, kRecordset); }
+Bookmark Recordset::bookmark() { raise(err::NotSupported, kRecordset); }
+void Recordset::go_to(const Bookmark&) { raise(err::NotSupported, kRecordset); }
+Bookmark Recordset::last_modified() const { raise(err::NotSupported, kRecordset); }
+void Recordset::edit() { raise(err::NotSupported, kRecordset); }
+void Recordset::cancel_update() { raise(err::NotSupported, kRecordset); }
+void Recordset::remove() { raise(err::NotSupported, kRecordset); }
+EditMode Recordset::edit_mode() const { return state_->adding ? EditMode::Add : EditMode::None; }
+int Field::attributes() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].attributes; }
+const std::string& Field::source_field() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].name; }
 
 }  // namespace platform::dao
