@@ -291,11 +291,11 @@ private:
     std::shared_ptr<detail::DatabaseState> state_;
 };
 
-// A query of a database: its parameters are the names of its PARAMETERS clause and the
-// bracketed names that are no column, each given a value by `set_param` (found case-blind;
-// 3265 for a name the query does not have) and always bound, never written into the text.
-// A value is converted to the type the PARAMETERS clause declares (3421 when it cannot be).
-// Running it with a parameter not set is 3061. Valid while its database is open (3420 after).
+// A query of a database, its text translated when it is made (3075, 3078 then): its
+// parameters are the names of its PARAMETERS clause and the names that are no column, each
+// given a value by `set_param` (found case-blind; 3265 for a name the query does not have)
+// and always bound, never written into the text. Running it with a parameter not set is
+// 3061. Valid while its database is open (3420 after).
 class PLATFORM_DAO_API Query {
 public:
     ~Query();
@@ -308,7 +308,7 @@ public:
     std::vector<std::string> parameters() const;
     void set_param(std::string_view name, const VARIANT& value);
     // A recordset over the query's rows (a SELECT), of the kind asked.
-    std::unique_ptr<Recordset> open(Database::Kind kind, int options = 0);
+    std::unique_ptr<Recordset> open(Database::Kind kind = Database::Kind::Dynaset, int options = 0);
     // Runs a query that returns no rows, as Database::execute does.
     void execute();
     long records_affected() const;
@@ -338,7 +338,7 @@ public:
     std::string record_source;
     bool exclusive = false;
     bool read_only = false;
-    Database::Kind kind = static_cast<Database::Kind>(2);  // a dynaset
+    Database::Kind kind = Database::Kind::Dynaset;
     int options = 0;
 
     // Opens the database (again, when its name or flags changed) and the recordset afresh;
