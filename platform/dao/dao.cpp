@@ -775,6 +775,7 @@ std::shared_ptr<DatabaseState> open_own(const std::string& name, const std::stri
     if (rc != SQLITE_OK) raise(err::CannotOpenFile, kEngine, name);
     sqlite3_extended_result_codes(conn->db, 1);
     sqlite3_busy_timeout(conn->db, 2000);
+    register_jet_functions(conn->db);
     rc = sqlite3_exec(conn->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         int code = sqlite3_extended_errcode(conn->db);

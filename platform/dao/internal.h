@@ -312,10 +312,6 @@ void atomically(sqlite3* db, std::string_view source, F&& body) {
 std::vector<IndexInfo> read_indexes(const DatabaseState& db, const std::string& table);
 std::optional<std::string> find_table(const DatabaseState& db, std::string_view name);
 
-// The engine's SQL of a query as SQLite's: [names] become quoted identifiers, "text" a
-// literal in single quotes, the ";" that may end the statement goes (3142 when anything but
-// blanks follows it). `marks` is the number of "?" parameters. 3075 for an open literal.
-std::string sqlite_text(std::string_view sql, int& marks);
 // The read-only connection that a database's queries run on, made on first use: the file
 // alone, whatever else the handle's own connection has attached.
 sqlite3* reader_of(DatabaseState& db);

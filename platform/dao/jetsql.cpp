@@ -1,32 +1,1026 @@
-// The engine's SQL as SQLite reads it.
+// The engine's SQL as SQLite reads it: tokens first, then a rewriter that follows the clauses
+// far enough to know which names are tables (qualified to their file), which are columns
+// and which are parameters. Values never enter the text: literals are re-quoted, parameters
+// stay numbered marks.
 #include "platform/dao/jetsql.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+
 #include "platform/dao/internal.h"
+#include "platform/sys/sys.h"
+#include "platform/vb/convert.h"
+#include "platform/vb/datetime.h"
+#include "platform/vb/format.h"
+#include "platform/vb/strings.h"
 
 namespace platform::dao::detail {
 
-JetStatement translate(std::string_view jet, const TranslateContext&) {
-    JetStatement out;
-    int marks = 0;
-    out.sql = sqlite_text(jet, marks);
-    out.parameters.assign(static_cast<std::size_t>(marks), std::string());
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Tokens
+
+struct JetToken {
+    enum Type { Word, Name, Text, Number, Date, Mark, Punct, End } type = End;
+    std::string text;  // a word or punctuation as written; a name, text or date without delimiters
+};
+
+bool jet_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool word_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+bool word_char(char c) { return word_start(c) || std::isdigit(static_cast<unsigned char>(c)); }
+
+// The text between delimiters from `i` (on the opening one); a closing one doubled stands
+// for itself. 3075 when it never closes.
+std::string jet_delimited(std::string_view sql, std::size_t& i, char close, std::string_view whole) {
+    std::string out;
+    for (++i; i < sql.size(); ++i) {
+        if (sql[i] != close) {
+            out += sql[i];
+        } else if (i + 1 < sql.size() && sql[i + 1] == close) {
+            out += close;
+            ++i;
+        } else {
+            ++i;
+            return out;
+        }
+    }
+    raise(err::SyntaxError, kDatabase, whole);
+}
+
+// The tokens of one statement. A ";" ends it (3142 when more than blanks follow). Characters
+// SQLite would read as its own parameters or comments never reach it.
+std::vector<JetToken> jet_tokens(std::string_view sql) {
+    std::vector<JetToken> out;
+    std::size_t i = 0;
+    const auto after_name = [&] {
+        return !out.empty() && (out.back().type == JetToken::Word || out.back().type == JetToken::Name ||
+                                (out.back().type == JetToken::Punct && out.back().text == ")"));
+    };
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (jet_space(c)) {
+            ++i;
+        } else if (c == '\'' || c == '"') {
+            out.push_back({JetToken::Text, jet_delimited(sql, i, c, sql)});
+        } else if (c == '[') {
+            out.push_back({JetToken::Name, jet_delimited(sql, i, ']', sql)});
+        } else if (c == '#') {
+            const auto close = sql.find('#', i + 1);
+            if (close == std::string_view::npos) raise(err::SyntaxError, kDatabase, sql);
+            out.push_back({JetToken::Date, std::string(sql.substr(i + 1, close - i - 1))});
+            i = close + 1;
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   (c == '.' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])) &&
+                    !after_name())) {
+            const std::size_t start = i;
+            while (i < sql.size() && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
+            if (i < sql.size() && (sql[i] == 'e' || sql[i] == 'E')) {
+                std::size_t j = i + 1;
+                if (j < sql.size() && (sql[j] == '+' || sql[j] == '-')) ++j;
+                if (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) {
+                    i = j;
+                    while (i < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
+                }
+            }
+            if (i < sql.size() && word_char(sql[i])) raise(err::SyntaxError, kDatabase, sql);
+            out.push_back({JetToken::Number, std::string(sql.substr(start, i - start))});
+        } else if (word_start(c)) {
+            const std::size_t start = i;
+            while (i < sql.size() && word_char(sql[i])) ++i;
+            out.push_back({JetToken::Word, std::string(sql.substr(start, i - start))});
+        } else if (c == '?') {
+            out.push_back({JetToken::Mark, "?"});
+            ++i;
+        } else if ((c == '<' || c == '>') && i + 1 < sql.size() && (sql[i + 1] == '=' || (c == '<' && sql[i + 1] == '>'))) {
+            out.push_back({JetToken::Punct, std::string(sql.substr(i, 2))});
+            i += 2;
+        } else if (std::string_view("(),.*+-/=<>&;").find(c) != std::string_view::npos) {
+            out.push_back({JetToken::Punct, std::string(1, c)});
+            ++i;
+        } else {
+            // ":", "@", "$" (SQLite's named parameters), "!", "`" and the like.
+            raise(err::SyntaxError, kDatabase, sql);
+        }
+    }
+    out.push_back({JetToken::End, {}});
     return out;
 }
 
-std::string translate_expression(std::string_view criteria, const TranslateContext& context) {
-    return translate(criteria, context).sql;
+// Words that are the language's own, never names.
+bool jet_keyword(std::string_view w) {
+    static constexpr std::string_view kWords[] = {
+        "ALL",     "AND",     "AS",     "ASC",    "BETWEEN", "BY",    "CASE",   "CROSS",  "DELETE",
+        "DESC",    "DISTINCT", "DISTINCTROW", "DROP", "ELSE",  "END",   "EXISTS", "FROM",   "FULL",
+        "GROUP",   "HAVING",  "IN",     "INNER",  "INSERT",  "INTO",  "IS",     "JOIN",   "LEFT",
+        "LIKE",    "NOT",     "NULL",   "ON",     "OR",      "ORDER", "OUTER",  "PARAMETERS", "PERCENT",
+        "RIGHT",   "SELECT",  "SET",    "TABLE",  "THEN",    "TOP",   "UNION",  "UPDATE", "VALUES",
+        "WHEN",    "WHERE",   "XOR"};
+    for (auto k : kWords)
+        if (sys::equalsNoCase(w, k)) return true;
+    return false;
 }
 
-const JetStatement* JetCache::find(std::string_view, std::string_view) { return nullptr; }
-void JetCache::keep(std::string_view, std::string_view, JetStatement) {}
-void JetCache::clear() noexcept {}
+// The engine's functions under the names they are registered with.
+std::string_view jet_function(std::string_view w) {
+    if (sys::equalsNoCase(w, "UCase")) return "jet_ucase";
+    if (sys::equalsNoCase(w, "Format")) return "jet_format";
+    if (sys::equalsNoCase(w, "DateValue")) return "jet_datevalue";
+    if (sys::equalsNoCase(w, "IIf")) return "jet_iif";
+    return {};
+}
+
+// Appends a piece of SQLite text, one blank between pieces except around "." and inside
+// parentheses (never two "-" or "/" and "*" side by side: SQLite would read a comment).
+void put(std::string& out, std::string_view piece) {
+    if (piece.empty()) return;
+    const char first = piece.front();
+    if (!out.empty() && out.back() != '(' && out.back() != '.' && first != ',' && first != ')' && first != '.')
+        out += ' ';
+    out += piece;
+}
+
+std::string jet_upper(std::string_view w) {
+    std::string out(w);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string jet_number(double v) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    std::string out(buffer);
+    if (out.find_first_of(".en") == std::string::npos) out += ".0";
+    return out;
+}
+
+// A #date# literal: month/day/year or year-month-day, with an optional time
+// (h:mm[:ss] [AM|PM]), as its day number. 3075 for anything else.
+double jet_date(std::string_view text, std::string_view whole) {
+    const auto fail = [&]() -> double { raise(err::SyntaxError, kDatabase, whole); };
+    std::size_t i = 0;
+    const auto blanks = [&] {
+        while (i < text.size() && text[i] == ' ') ++i;
+    };
+    const auto number = [&](int& v) {
+        const std::size_t start = i;
+        v = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - start < 5)
+            v = v * 10 + (text[i++] - '0');
+        return i > start;
+    };
+    blanks();
+    double day = 0;
+    int a = 0, b = 0, c = 0;
+    const std::size_t start = i;
+    if (number(a) && i < text.size() && (text[i] == '/' || text[i] == '-')) {
+        const char sep = text[i++];
+        const bool iso = sep == '-' && i - start > 3;
+        if (!number(b) || i >= text.size() || text[i] != sep) return fail();
+        ++i;
+        const std::size_t year_at = i;
+        if (!number(c)) return fail();
+        int y = iso ? a : c, m = iso ? b : a, d = iso ? c : b;
+        if (!iso && i - year_at <= 2) y += y < 30 ? 2000 : 1900;
+        if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999) return fail();
+        day = vb::DateSerial(y, m, d);
+        if (vb::Day(day) != d) return fail();
+        blanks();
+    } else {
+        i = start;
+    }
+    if (i < text.size()) {
+        int h = 0, n = 0, s = 0;
+        if (!number(h) || i >= text.size() || text[i] != ':') return fail();
+        ++i;
+        if (!number(n)) return fail();
+        if (i < text.size() && text[i] == ':') {
+            ++i;
+            if (!number(s)) return fail();
+        }
+        blanks();
+        const auto rest = text.substr(i);
+        if (sys::equalsNoCase(rest, "PM") || sys::equalsNoCase(rest, "AM")) {
+            if (h < 1 || h > 12) return fail();
+            h = h % 12 + (sys::equalsNoCase(rest, "PM") ? 12 : 0);
+        } else if (!rest.empty()) {
+            return fail();
+        }
+        if (h > 23 || n > 59 || s > 59) return fail();
+        const double time = vb::TimeSerial(h, n, s);
+        day = day < 0 ? day - time : day + time;
+    } else if (i == start) {
+        return fail();
+    }
+    return day;
+}
+
+// ---------------------------------------------------------------------------------------
+// The rewriter
+
+struct TableItem {
+    std::string name;    // as written
+    std::string schema;  // the context's or an IN file's
+    std::string alias;   // quoted, or ""
+    std::string file;    // the IN path, or ""
+    std::string text() const {
+        std::string out = quote(schema) + "." + quote(name);
+        if (!alias.empty()) out += " AS " + alias;
+        return out;
+    }
+};
+
+class JetRewriter {
+public:
+    JetRewriter(std::string_view jet, const TranslateContext& context)
+        : jet_(jet), context_(context), tokens_(jet_tokens(jet)) {}
+
+    JetStatement run() {
+        if (word("PARAMETERS")) declarations();
+        if (word("SELECT")) {
+            std::string select = this->select(false);
+            if (!target_.name.empty()) {
+                st_.kind = JetStatement::MakeTable;
+                set_target(target_);
+                st_.source = select;
+                st_.sql = "CREATE TABLE " + quote(target_.schema) + "." + quote(target_.name) + " AS " + select;
+            } else {
+                st_.kind = JetStatement::Select;
+                st_.sql = std::move(select);
+            }
+        } else if (word("INSERT")) {
+            insert();
+        } else if (word("UPDATE")) {
+            update();
+        } else if (word("DELETE")) {
+            remove();
+        } else if (word("DROP") && word("TABLE", 1)) {
+            p_ += 2;
+            st_.kind = JetStatement::DropTable;
+            TableItem t = table_item(false);
+            set_target(t);
+            st_.sql = "DROP TABLE " + quote(t.schema) + "." + quote(t.name);
+        } else if (at().type == JetToken::End) {
+            fail();
+        } else {
+            st_.kind = JetStatement::Other;
+            st_.sql = expression({}, false);
+        }
+        if (punct(";")) ++p_;
+        if (at().type != JetToken::End) raise(err::TextAfterStatement, kDatabase);
+        return std::move(st_);
+    }
+
+    std::string criteria() {
+        names_are_columns_ = true;
+        std::string out = expression({}, false);
+        if (at().type != JetToken::End || out.empty()) fail();
+        return out;
+    }
+
+private:
+    std::string_view jet_;
+    const TranslateContext& context_;
+    std::vector<JetToken> tokens_;
+    std::size_t p_ = 0;
+    JetStatement st_;
+    std::map<std::string, int> numbers_;  // parameter name (lower case) → ?NNN
+    TableItem target_;                                      // SELECT ... INTO
+    std::vector<std::string> limits_;                       // TOP n of the selects being read
+    bool names_are_columns_ = false;
+
+    [[noreturn]] void fail() const { raise(err::SyntaxError, kDatabase, jet_); }
+    const JetToken& at(std::size_t k = 0) const { return tokens_[std::min(p_ + k, tokens_.size() - 1)]; }
+    bool word(std::string_view w, std::size_t k = 0) const {
+        return at(k).type == JetToken::Word && sys::equalsNoCase(at(k).text, w);
+    }
+    bool punct(std::string_view s, std::size_t k = 0) const { return at(k).type == JetToken::Punct && at(k).text == s; }
+    void expect_word(std::string_view w) {
+        if (!word(w)) fail();
+        ++p_;
+    }
+    void expect_punct(std::string_view s) {
+        if (!punct(s)) fail();
+        ++p_;
+    }
+    bool is_name(std::size_t k = 0) const {
+        return at(k).type == JetToken::Name || (at(k).type == JetToken::Word && !jet_keyword(at(k).text));
+    }
+    std::string take_name() {
+        if (!is_name()) fail();
+        return tokens_[p_++].text;
+    }
+
+    int parameter(const std::string& name) {
+        if (!name.empty())
+            if (auto found = numbers_.find(sys::lowerAscii(name)); found != numbers_.end()) return found->second;
+        st_.parameters.push_back(name);
+        const int n = static_cast<int>(st_.parameters.size());
+        if (!name.empty()) numbers_.emplace(sys::lowerAscii(name), n);
+        return n;
+    }
+    bool is_parameter(const std::string& name) const {
+        if (names_are_columns_) return false;
+        if (numbers_.count(sys::lowerAscii(name))) return true;
+        for (const auto& p : context_.parameters)
+            if (sys::equalsNoCase(p, name)) return true;
+        return false;
+    }
+
+    void set_target(const TableItem& t) {
+        st_.target = t.name;
+        st_.target_schema = t.schema;
+        st_.target_file = t.file;
+    }
+
+    // PARAMETERS name type [, ...]; the names take the first numbers in their order.
+    void declarations() {
+        ++p_;
+        for (;;) {
+            const std::string name = take_name();
+            if (numbers_.count(sys::lowerAscii(name))) fail();
+            parameter(name);
+            if (!is_name() && at().type != JetToken::Word) fail();
+            ++p_;  // the type
+            if (punct("(")) {
+                p_ += 1;
+                if (at().type != JetToken::Number) fail();
+                ++p_;
+                expect_punct(")");
+            }
+            if (!punct(",")) break;
+            ++p_;
+        }
+        expect_punct(";");
+        if (!word("SELECT") && !word("INSERT") && !word("UPDATE") && !word("DELETE")) fail();
+    }
+
+    // A file's schema for IN 'path'.
+    std::string other_schema(const std::string& path) {
+        if (!context_.other_schema) raise(err::NotSupported, kDatabase, jet_);
+        st_.other_files.push_back(path);
+        std::string alias = context_.other_schema(path);
+        if (alias.empty()) raise(err::NotSupported, kDatabase, jet_);
+        return alias;
+    }
+
+    // A table named where one is read or written: [IN 'path'] and, when `alias`, [AS] alias.
+    TableItem table_item(bool alias) {
+        TableItem t;
+        t.name = take_name();
+        t.schema = context_.schema;
+        if (word("IN") && at(1).type == JetToken::Text) {
+            t.file = at(1).text;
+            p_ += 2;
+            t.schema = other_schema(t.file);
+        }
+        if (alias) {
+            if (word("AS")) {
+                ++p_;
+                t.alias = quote(take_name());
+            } else if (is_name()) {
+                t.alias = quote(take_name());
+            }
+        }
+        return t;
+    }
+
+    // ---- SELECT
+
+    // From SELECT to the end of this select (the text's end, or the ")" of a sub-query).
+    std::string select(bool nested) {
+        std::string out;
+        expect_word("SELECT");
+        put(out, "SELECT");
+        limits_.emplace_back();
+        for (;;) {
+            if (word("DISTINCT") || word("ALL")) {
+                put(out, tokens_[p_++].text);
+            } else if (word("DISTINCTROW")) {
+                ++p_;  // the rows of one table are distinct already
+            } else if (word("TOP")) {
+                ++p_;
+                if (at().type != JetToken::Number || at().text.find_first_not_of("0123456789") != std::string::npos)
+                    fail();
+                limits_.back() = tokens_[p_++].text;
+                if (word("PERCENT")) raise(err::NotSupported, kDatabase, jet_);
+            } else {
+                break;
+            }
+        }
+        put(out, expression({"FROM", "INTO"}, true));
+        if (word("INTO")) {
+            if (nested || !target_.name.empty()) fail();
+            ++p_;
+            target_ = table_item(false);
+        }
+        if (word("FROM")) {
+            ++p_;
+            put(out, "FROM");
+            put(out, from_list());
+        }
+        while (!at_select_end()) {
+            if (word("UNION")) {
+                // SQLite takes no LIMIT before a UNION.
+                if (!limits_.back().empty()) raise(err::NotSupported, kDatabase, jet_);
+                put(out, jet_upper(tokens_[p_++].text));
+                if (word("ALL")) put(out, tokens_[p_++].text);
+                limits_.pop_back();
+                put(out, select(nested));
+                return out;
+            }
+            if (word("WHERE") || word("HAVING")) {
+                put(out, tokens_[p_++].text);
+            } else if ((word("GROUP") || word("ORDER")) && word("BY", 1)) {
+                put(out, tokens_[p_++].text);
+                put(out, tokens_[p_++].text);
+            } else {
+                fail();
+            }
+            put(out, expression({"WHERE", "GROUP", "HAVING", "ORDER", "UNION"}, true));
+        }
+        put(out, select_tail(limits_.back()));
+        limits_.pop_back();
+        return out;
+    }
+    std::string select_tail(const std::string& limit) { return limit.empty() ? std::string() : "LIMIT " + limit; }
+    bool at_select_end() const { return at().type == JetToken::End || punct(")") || punct(";"); }
+
+    // FROM's tables: lists, joins with ON, parenthesised joins, sub-queries with aliases.
+    std::string from_list() {
+        std::string out;
+        for (;;) {
+            put(out, join_chain());
+            if (!punct(",")) break;
+            ++p_;
+            put(out, ",");
+        }
+        return out;
+    }
+
+    std::string join_chain() {
+        std::string out;
+        put(out, from_primary());
+        for (;;) {
+            std::size_t k = 0;
+            std::string kind;
+            if (word("INNER") || word("CROSS")) {
+                kind = at().text;
+                k = 1;
+            } else if (word("LEFT") || word("RIGHT") || word("FULL")) {
+                kind = at().text;
+                k = 1;
+                if (word("OUTER", 1)) {
+                    kind += " OUTER";
+                    k = 2;
+                }
+            }
+            if (!word("JOIN", k)) break;
+            p_ += k + 1;
+            put(out, kind);
+            put(out, "JOIN");
+            put(out, from_primary());
+            if (word("ON")) {
+                ++p_;
+                put(out, "ON");
+                put(out, expression({"INNER", "LEFT", "RIGHT", "FULL", "CROSS", "JOIN", "WHERE", "GROUP", "HAVING",
+                                     "ORDER", "UNION", "INTO"},
+                                    true));
+            }
+        }
+        return out;
+    }
+
+    std::string from_primary() {
+        std::string out;
+        if (punct("(")) {
+            ++p_;
+            put(out, "(");
+            if (word("SELECT")) {
+                put(out, select(true));
+                expect_punct(")");
+                put(out, ")");
+                if (word("AS")) ++p_;
+                if (is_name()) {
+                    put(out, "AS");
+                    put(out, quote(take_name()));
+                }
+            } else {
+                put(out, from_list());
+                expect_punct(")");
+                put(out, ")");
+            }
+            return out;
+        }
+        return table_item(true).text();
+    }
+
+    // ---- expressions
+
+    // Tokens up to one of `stops` (or ")" or the end) at this level of parentheses; "," ends
+    // it too unless `lists`. `&` joins the runs of tokens between the operators that bind
+    // less tightly than it does.
+    std::string expression(std::initializer_list<std::string_view> stops, bool lists) {
+        std::string done, run;
+        std::vector<std::string> chain;
+        const auto close_run = [&] {
+            if (!chain.empty()) {
+                if (run.empty()) fail();
+                std::string joined = chain.front();
+                for (std::size_t i = 1; i < chain.size(); ++i) joined = "jet_concat(" + joined + ", " + chain[i] + ")";
+                run = "jet_concat(" + joined + ", " + run + ")";
+                chain.clear();
+            }
+            put(done, run);
+            run.clear();
+        };
+        const auto boundary = [&](std::string_view piece) {
+            close_run();
+            put(done, piece);
+        };
+        for (;;) {
+            const JetToken& t = at();
+            if (t.type == JetToken::End || (t.type == JetToken::Punct && (t.text == ")" || t.text == ";"))) break;
+            if (t.type == JetToken::Punct && t.text == "," && !lists) break;
+            if (t.type == JetToken::Word) {
+                bool stop = false;
+                for (auto s : stops) stop = stop || sys::equalsNoCase(t.text, s);
+                if (stop) break;
+            }
+            switch (t.type) {
+            case JetToken::Text: put(run, doubled_text(t.text, '\'', '\'')); ++p_; break;
+            case JetToken::Number: put(run, t.text); ++p_; break;
+            case JetToken::Date: put(run, jet_number(jet_date(t.text, jet_))); ++p_; break;
+            case JetToken::Mark:
+                if (names_are_columns_) fail();
+                put(run, "?" + std::to_string(parameter({})));
+                ++p_;
+                break;
+            case JetToken::Punct:
+                if (t.text == "&") {
+                    if (run.empty()) fail();
+                    chain.push_back(std::move(run));
+                    run.clear();
+                    ++p_;
+                } else if (t.text == "(") {
+                    ++p_;
+                    std::string inner = word("SELECT") ? select(true) : expression({}, true);
+                    expect_punct(")");
+                    put(run, "(" + inner + ")");
+                } else if (t.text == "," || t.text == "=" || t.text == "<" || t.text == ">" || t.text == "<=" ||
+                           t.text == ">=" || t.text == "<>") {
+                    boundary(t.text);
+                    ++p_;
+                } else {
+                    put(run, t.text);
+                    ++p_;
+                }
+                break;
+            case JetToken::Word:
+                if (sys::equalsNoCase(t.text, "AS")) {
+                    ++p_;
+                    boundary("AS");
+                    put(done, quote(take_name()));
+                    break;
+                }
+                if (sys::equalsNoCase(t.text, "True") || sys::equalsNoCase(t.text, "False")) {
+                    put(run, sys::equalsNoCase(t.text, "True") ? "-1" : "0");
+                    ++p_;
+                    break;
+                }
+                if (punct("(", 1)) {
+                    auto f = jet_function(t.text);
+                    put(run, f.empty() ? std::string_view(t.text) : f);
+                    ++p_;
+                    break;
+                }
+                if (jet_keyword(t.text)) {
+                    const std::string upper = jet_upper(t.text);
+                    if (upper == "AND" || upper == "OR" || upper == "NOT" || upper == "XOR" || upper == "LIKE" ||
+                        upper == "IS" || upper == "BETWEEN" || upper == "IN" || upper == "CASE" ||
+                        upper == "WHEN" || upper == "THEN" || upper == "ELSE" || upper == "END" ||
+                        upper == "EXISTS") {
+                        boundary(upper);
+                    } else {
+                        put(run, upper);
+                    }
+                    ++p_;
+                    break;
+                }
+                [[fallthrough]];
+            case JetToken::Name: put(run, reference()); break;
+            case JetToken::End: break;
+            }
+        }
+        close_run();
+        return done;
+    }
+
+    // A column, `table.column`, `table.*` or a parameter.
+    std::string reference() {
+        std::string dotted = tokens_[p_].text;
+        std::size_t k = 1;
+        while (punct(".", k) && (at(k + 1).type == JetToken::Name || at(k + 1).type == JetToken::Word)) {
+            dotted += "." + at(k + 1).text;
+            k += 2;
+        }
+        if (is_parameter(dotted)) {
+            p_ += k;
+            return "?" + std::to_string(parameter(dotted));
+        }
+        std::string out = quote(tokens_[p_].text);
+        ++p_;
+        while (punct(".")) {
+            ++p_;
+            out += ".";
+            if (punct("*")) {
+                out += "*";
+                ++p_;
+                break;
+            }
+            if (at().type != JetToken::Name && at().type != JetToken::Word) fail();
+            out += quote(tokens_[p_++].text);
+        }
+        return out;
+    }
+
+    // ---- statements that write
+
+    void insert() {
+        ++p_;
+        expect_word("INTO");
+        st_.kind = JetStatement::Insert;
+        TableItem t = table_item(false);
+        set_target(t);
+        std::string out = "INSERT INTO " + quote(t.schema) + "." + quote(t.name);
+        if (punct("(")) {
+            ++p_;
+            std::string list;
+            for (;;) {
+                // A column may be written `table.column`: the table is the target.
+                std::string column = take_name();
+                if (punct(".")) {
+                    ++p_;
+                    column = take_name();
+                }
+                st_.columns.push_back(column);
+                list += (list.empty() ? "" : ", ") + quote(column);
+                if (!punct(",")) break;
+                ++p_;
+            }
+            expect_punct(")");
+            out += " (" + list + ")";
+        }
+        if (word("SELECT")) {
+            st_.source = select(false);
+            if (!target_.name.empty()) fail();
+            put(out, st_.source);
+        } else if (word("VALUES")) {
+            ++p_;
+            expect_punct("(");
+            std::string values = expression({}, true);
+            expect_punct(")");
+            put(out, "VALUES (" + values + ")");
+        } else {
+            fail();
+        }
+        st_.sql = std::move(out);
+    }
+
+    // The column a SET assignment names, with the table it names (or "").
+    std::pair<std::string, std::string> set_column() {
+        std::string first = take_name();
+        if (!punct(".")) return {{}, first};
+        ++p_;
+        return {first, take_name()};
+    }
+
+    void update() {
+        ++p_;
+        st_.kind = JetStatement::Update;
+        // The tables: one, a list, or INNER JOINs with ON (parentheses as written).
+        std::vector<TableItem> tables;
+        std::vector<std::string> conditions;
+        int open = 0;
+        const auto item = [&] {
+            for (; punct("("); ++p_) ++open;
+            tables.push_back(table_item(true));
+        };
+        const auto closing = [&] {
+            for (; open > 0 && punct(")"); ++p_) --open;
+        };
+        item();
+        for (;;) {
+            closing();
+            if (punct(",")) {
+                ++p_;
+                item();
+                continue;
+            }
+            if (word("INNER") && word("JOIN", 1)) {
+                p_ += 2;
+            } else if (word("JOIN")) {
+                ++p_;
+            } else if (word("LEFT") || word("RIGHT") || word("FULL") || word("CROSS")) {
+                raise(err::NotSupported, kDatabase, jet_);
+            } else {
+                break;
+            }
+            item();
+            expect_word("ON");
+            conditions.push_back(expression({"INNER", "JOIN", "SET", "LEFT", "RIGHT", "FULL", "CROSS"}, false));
+        }
+        if (open != 0) fail();
+        expect_word("SET");
+        std::vector<std::pair<std::string, std::string>> assignments;  // (table, "column" = value)
+        for (;;) {
+            auto [table, column] = set_column();
+            expect_punct("=");
+            assignments.emplace_back(table, quote(column) + " = " + expression({"WHERE"}, false));
+            if (!punct(",")) break;
+            ++p_;
+        }
+        std::string where;
+        if (word("WHERE")) {
+            ++p_;
+            where = expression({}, false);
+            if (where.empty()) fail();
+        }
+        // The table written is the one the assignments name (the first when they name none).
+        std::size_t written = 0;
+        if (!assignments.front().first.empty()) {
+            const std::string& named = assignments.front().first;
+            bool found = false;
+            for (std::size_t i = 0; i < tables.size() && !found; ++i) {
+                const bool by_alias = !tables[i].alias.empty() && tables[i].alias == quote(named);
+                if (by_alias || (tables[i].alias.empty() && sys::equalsNoCase(tables[i].name, named))) {
+                    written = i;
+                    found = true;
+                }
+            }
+            if (!found) fail();
+        }
+        for (const auto& a : assignments) {
+            if (a.first.empty()) continue;
+            const auto& t = tables[written];
+            if (t.alias.empty() ? !sys::equalsNoCase(t.name, a.first) : t.alias != quote(a.first))
+                raise(err::NotSupported, kDatabase, jet_);
+        }
+        set_target(tables[written]);
+        std::string out = "UPDATE " + tables[written].text() + " SET ";
+        for (std::size_t i = 0; i < assignments.size(); ++i) out += (i ? ", " : "") + assignments[i].second;
+        std::string from;
+        for (std::size_t i = 0; i < tables.size(); ++i)
+            if (i != written) from += (from.empty() ? "" : ", ") + tables[i].text();
+        if (!from.empty()) out += " FROM " + from;
+        std::string filter;
+        for (const auto& c : conditions) filter += (filter.empty() ? "(" : " AND (") + c + ")";
+        if (!where.empty()) filter += (filter.empty() ? "(" : " AND (") + where + ")";
+        if (!filter.empty()) out += " WHERE " + filter;
+        st_.sql = std::move(out);
+    }
+
+    // DELETE [*|t.*] FROM t [WHERE ...]
+    void remove() {
+        ++p_;
+        st_.kind = JetStatement::Delete;
+        if (punct("*")) {
+            ++p_;
+        } else if (is_name() && punct(".", 1) && punct("*", 2)) {
+            p_ += 3;
+        }
+        expect_word("FROM");
+        TableItem t = table_item(false);
+        if (punct(",") || word("INNER") || word("LEFT") || word("RIGHT") || word("JOIN"))
+            raise(err::NotSupported, kDatabase, jet_);
+        set_target(t);
+        std::string out = "DELETE FROM " + quote(t.schema) + "." + quote(t.name);
+        if (word("WHERE")) {
+            ++p_;
+            std::string where = expression({}, false);
+            if (where.empty()) fail();
+            out += " WHERE " + where;
+        }
+        st_.sql = std::move(out);
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// SQL functions
+
+Variant jet_argument(sqlite3_value* v) {
+    static const ColumnInfo untyped = [] {
+        ColumnInfo c;
+        c.typed = false;
+        return c;
+    }();
+    return read_value(untyped, v);
+}
+
+std::string jet_text(sqlite3_value* v) {
+    auto p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_value_bytes(v))) : std::string();
+}
+
+void jet_result_text(sqlite3_context* c, const std::string& text) {
+    sqlite3_result_text(c, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+template <class F>
+void jet_guarded(sqlite3_context* c, F&& body) {
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(c);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(c, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(c, "invalid argument", -1);
+    }
+}
+
+bool any_null(int n, sqlite3_value** v) {
+    for (int i = 0; i < n; ++i)
+        if (sqlite3_value_type(v[i]) == SQLITE_NULL) return true;
+    return false;
+}
+
+// The LIKE operator: like(pattern, text).
+void jet_like_fn(sqlite3_context* c, int n, sqlite3_value** v) {
+    if (any_null(n, v)) return sqlite3_result_null(c);
+    jet_guarded(c, [&] { sqlite3_result_int(c, vb::Like(jet_text(v[1]), jet_text(v[0]), vb::CompareMethod::Text)); });
+}
+
+void jet_ucase_fn(sqlite3_context* c, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+    jet_guarded(c, [&] { jet_result_text(c, vb::UCase(jet_text(v[0]))); });
+}
+
+void jet_format_fn(sqlite3_context* c, int n, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+    jet_guarded(c, [&] { jet_result_text(c, vb::Format(jet_argument(v[0]), n > 1 ? jet_text(v[1]) : std::string())); });
+}
+
+void jet_datevalue_fn(sqlite3_context* c, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+    jet_guarded(c, [&] { sqlite3_result_double(c, vb::Fix(vb::CDate(jet_argument(v[0])))); });
+}
+
+void jet_iif_fn(sqlite3_context* c, int, sqlite3_value** v) {
+    const bool yes = sqlite3_value_type(v[0]) != SQLITE_NULL && sqlite3_value_double(v[0]) != 0.0;
+    sqlite3_result_value(c, v[yes ? 1 : 2]);
+}
+
+// a & b: Null reads as "" unless both are Null; numbers as the run time writes them.
+void jet_concat_fn(sqlite3_context* c, int, sqlite3_value** v) {
+    const bool a_null = sqlite3_value_type(v[0]) == SQLITE_NULL, b_null = sqlite3_value_type(v[1]) == SQLITE_NULL;
+    if (a_null && b_null) return sqlite3_result_null(c);
+    jet_guarded(c, [&] {
+        const auto part = [](sqlite3_value* x) -> std::string {
+            switch (sqlite3_value_type(x)) {
+            case SQLITE_NULL: return {};
+            case SQLITE_TEXT: return jet_text(x);
+            default: return vb::CStr(jet_argument(x));
+            }
+        };
+        jet_result_text(c, part(v[0]) + part(v[1]));
+    });
+}
+
+}  // namespace
+
+JetStatement translate(std::string_view jet, const TranslateContext& context) {
+    return JetRewriter(jet, context).run();
+}
+
+std::string translate_expression(std::string_view criteria, const TranslateContext& context) {
+    return JetRewriter(criteria, context).criteria();
+}
+
+// ---------------------------------------------------------------------------------------
+// The cache
+
+namespace {
+std::string jet_cache_key(std::string_view jet, std::string_view schema) {
+    std::string key(schema);
+    key += '\x1f';
+    key += jet;
+    return key;
+}
+}  // namespace
+
+const JetStatement* JetCache::find(std::string_view jet, std::string_view schema) {
+    const auto found = index_.find(jet_cache_key(jet, schema));
+    if (found == index_.end()) return nullptr;
+    entries_.splice(entries_.end(), entries_, found->second);
+    return &found->second->statement;
+}
+
+void JetCache::keep(std::string_view jet, std::string_view schema, JetStatement statement) {
+    if (!statement.other_files.empty()) return;
+    std::string key = jet_cache_key(jet, schema);
+    if (auto found = index_.find(key); found != index_.end()) {
+        found->second->statement = std::move(statement);
+        entries_.splice(entries_.end(), entries_, found->second);
+        return;
+    }
+    if (entries_.size() >= kLimit) {
+        index_.erase(entries_.front().key);
+        entries_.pop_front();
+    }
+    entries_.push_back({key, std::move(statement)});
+    try {
+        index_.emplace(std::move(key), std::prev(entries_.end()));
+    } catch (...) {
+        entries_.pop_back();
+        throw;
+    }
+}
+
+void JetCache::clear() noexcept {
+    index_.clear();
+    entries_.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Preparing
+
+namespace {
+
+// What SQLite's message names after `prefix`, without a schema this statement uses.
+std::string jet_named(const std::string& message, std::string_view prefix, const TranslateContext& context,
+                      const std::vector<std::string>& others) {
+    const auto at = message.find(prefix);
+    if (at == std::string::npos) return {};
+    std::string name = message.substr(at + prefix.size());
+    const auto dot = name.find('.');
+    if (dot != std::string::npos) {
+        const std::string schema = name.substr(0, dot);
+        bool ours = schema == context.schema;
+        for (const auto& o : others) ours = ours || o == schema;
+        if (ours) name.erase(0, dot + 1);
+    }
+    return name;
+}
+
+}  // namespace
 
 PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContext& context, std::string_view source,
-                        JetCache*) {
+                        JetCache* cache) {
     PreparedJet out;
-    out.statement = translate(jet, context);
-    Stmt s(db, out.statement.sql, source);
-    out.stmt = s.release();
+    if (cache) {
+        if (const JetStatement* kept = cache->find(jet, context.schema)) {
+            if (sqlite3_prepare_v2(db, kept->sql.c_str(), static_cast<int>(kept->sql.size()), &out.stmt, nullptr) ==
+                    SQLITE_OK &&
+                out.stmt) {
+                out.statement = *kept;
+                return out;
+            }
+            sqlite3_finalize(out.stmt);
+            out.stmt = nullptr;
+        }
+    }
+    TranslateContext ctx = context;
+    std::vector<std::string> aliases;
+    if (context.other_schema) {
+        // The aliases given for other files, so that a missing table's name comes without one.
+        ctx.other_schema = [&aliases, &context](const std::string& path) {
+            std::string alias = context.other_schema(path);
+            aliases.push_back(alias);
+            return alias;
+        };
+    }
+    for (;;) {
+        aliases.clear();
+        out.statement = translate(jet, ctx);
+        const std::string& sql = out.statement.sql;
+        const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &out.stmt, nullptr);
+        if (rc == SQLITE_OK && out.stmt) break;
+        sqlite3_finalize(out.stmt);
+        out.stmt = nullptr;
+        const int primary = rc & 0xff;
+        if (primary != SQLITE_ERROR) raise_sqlite(sqlite3_extended_errcode(db), source);
+        const std::string message = sqlite3_errmsg(db);
+        if (auto t = jet_named(message, "no such table: ", ctx, aliases); !t.empty())
+            raise(err::NoInputTable, source, t);
+        auto column = jet_named(message, "no such column: ", ctx, aliases);
+        bool known = column.empty();
+        for (const auto& p : ctx.parameters) known = known || sys::equalsNoCase(p, column);
+        if (known) raise(err::SyntaxError, source, jet);
+        // The engine takes a name that is no column for a parameter.
+        ctx.parameters.push_back(std::move(column));
+    }
+    if (cache) {
+        try {
+            cache->keep(jet, context.schema, out.statement);
+        } catch (...) {
+            sqlite3_finalize(out.stmt);
+            throw;
+        }
+    }
     return out;
 }
 
@@ -35,6 +1029,29 @@ void check_bound(const JetStatement& statement, std::size_t bound, std::string_v
         raise(err::TooFewParameters, source, std::to_string(statement.parameters.size() - bound));
 }
 
-void register_jet_functions(sqlite3*) {}
+void register_jet_functions(sqlite3* db) {
+    // A name in double quotes stays a name: SQLite would otherwise take an unknown one for a
+    // text, and a missing column would read as its own name.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    constexpr int kFlags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    struct Fn {
+        const char* name;
+        int args;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        bool deterministic;
+    };
+    static constexpr Fn kFunctions[] = {
+        {"like", 2, jet_like_fn, true},           {"jet_ucase", 1, jet_ucase_fn, true},
+        {"jet_format", 1, jet_format_fn, false},  {"jet_format", 2, jet_format_fn, false},
+        {"jet_datevalue", 1, jet_datevalue_fn, false}, {"jet_iif", 3, jet_iif_fn, true},
+        {"jet_concat", 2, jet_concat_fn, false},
+    };
+    for (const auto& f : kFunctions) {
+        const int rc = sqlite3_create_function_v2(db, f.name, f.args, kFlags | (f.deterministic ? SQLITE_DETERMINISTIC : 0),
+                                                  nullptr, f.fn, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) raise_sqlite(rc, kDatabase);
+    }
+}
 
 }  // namespace platform::dao::detail

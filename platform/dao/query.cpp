@@ -1,38 +1,9 @@
-// Queries: the engine's SQL text as SQLite reads it, and the read-only connection queries
-// run on.
+// Queries: the read-only connection they run on and the statements kept prepared there.
 #include <cctype>
 
 #include "platform/dao/internal.h"
 
 namespace platform::dao::detail {
-
-namespace {
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The literal or name that opens at `i` with `open` and closes with `close` (doubled inside
-// for one), without its delimiters; `i` is left after it. 3075 when it never closes.
-std::string delimited(std::string_view sql, std::size_t& i, char close) {
-    std::string out;
-    for (++i; i < sql.size(); ++i) {
-        if (sql[i] != close) {
-            out += sql[i];
-            continue;
-        }
-        if (i + 1 < sql.size() && sql[i + 1] == close) {
-            out += close;
-            ++i;
-            continue;
-        }
-        ++i;
-        return out;
-    }
-    raise(err::SyntaxError, kDatabase, sql);
-}
-
-std::string doubled(std::string_view text, char quote) { return doubled_text(text, quote, quote); }
-
-}  // namespace
 
 std::string doubled_text(std::string_view text, char open, char close) {
     std::string out(1, open);
@@ -41,31 +12,6 @@ std::string doubled_text(std::string_view text, char open, char close) {
         out += c;
     }
     out += close;
-    return out;
-}
-
-std::string sqlite_text(std::string_view sql, int& marks) {
-    std::string out;
-    marks = 0;
-    std::size_t i = 0;
-    while (i < sql.size()) {
-        const char c = sql[i];
-        if (c == '\'') {
-            out += doubled(delimited(sql, i, '\''), '\'');
-        } else if (c == '"') {
-            // A text in double quotes is a literal, never a name (SQLite would try a name first).
-            out += doubled(delimited(sql, i, '"'), '\'');
-        } else if (c == '[') {
-            out += doubled(delimited(sql, i, ']'), '"');
-        } else if (c == ';') {
-            for (++i; i < sql.size(); ++i)
-                if (!blank(sql[i])) raise(err::TextAfterStatement, kDatabase);
-        } else {
-            if (c == '?') ++marks;
-            out += c;
-            ++i;
-        }
-    }
     return out;
 }
 
@@ -118,10 +64,7 @@ sqlite3* reader_of(DatabaseState& db) {
             raise(err::CannotOpenFile, kDatabase, db.name);
         sqlite3_extended_result_codes(conn->db, 1);
         sqlite3_busy_timeout(conn->db, 2000);
-        // A name in double quotes stays a name: SQLite would otherwise take an unknown one
-        // for a text.
-        sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_db_config(conn->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+        register_jet_functions(conn->db);
         exec(conn->db, "PRAGMA query_only = 1", kDatabase);
         db.reader = std::move(conn);
     }

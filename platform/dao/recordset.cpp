@@ -208,21 +208,18 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view table, Kind
 
 namespace {
 
-bool starts_with_select(std::string_view sql) {
+bool starts_with_word(std::string_view sql, std::string_view word) {
     std::size_t i = 0;
     while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n'))
         ++i;
-    return sys::equalsNoCase(sql.substr(i, 6), "select") &&
-           (i + 6 == sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[i + 6])) || sql[i + 6] == '_'));
+    const std::size_t n = word.size();
+    return sys::equalsNoCase(sql.substr(i, n), word) &&
+           (i + n == sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[i + n])) || sql[i + n] == '_'));
 }
 
-// What SQLite's message names after "no such table: " (without a schema).
-std::string named_in(std::string_view message, std::string_view prefix) {
-    auto at = message.find(prefix);
-    if (at == std::string_view::npos) return {};
-    std::string_view name = message.substr(at + prefix.size());
-    if (name.starts_with("main.")) name.remove_prefix(5);
-    return std::string(name);
+// A query: a SELECT, with or without its parameters declared first.
+bool starts_with_select(std::string_view sql) {
+    return starts_with_word(sql, "select") || starts_with_word(sql, "parameters");
 }
 
 // A column of a query's result: its declared type when it shows a table's column, else the
@@ -344,25 +341,18 @@ std::unique_ptr<Recordset> detail::RecordsetAccess::open_select(const std::share
     const auto table = select ? std::nullopt : find_table(*state_, trim_blanks(sql));
     if (table) query = "SELECT * FROM " + bracketed(*table);
     else if (!select && find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
-    int marks = 0;
-    const std::string text = sqlite_text(query, marks);
-    if (!starts_with_select(text)) raise(err::InvalidOperation, kDatabase);
-    check_parameters(marks, parameters.size());
+    else if (!select) raise(err::InvalidOperation, kDatabase);
 
     sqlite3* reader = reader_of(*state_);
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(reader, text.c_str(), static_cast<int>(text.size()), &raw, &tail) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(reader);
-        if (auto t = named_in(message, "no such table: "); !t.empty()) raise(err::NoInputTable, kDatabase, t);
-        if (message.find("no such column") != std::string::npos) raise(err::TooFewParameters, kDatabase, "1");
-        raise(err::SyntaxError, kDatabase, sql);
-    }
-    Stmt q(reader, raw, kRecordset);
-    for (const char* p = tail; p && *p; ++p)
-        if (!(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) raise(err::TextAfterStatement, kDatabase);
+    TranslateContext context;
+    context.schema = "main";
+    PreparedJet prepared = prepare_jet(reader, query, context, kDatabase, &state_->jet);
+    Stmt q(reader, prepared.stmt, kRecordset);
     // Only a statement that writes nothing runs, whatever its text makes of the SELECT.
-    if (!raw || !sqlite3_stmt_readonly(raw)) raise(err::InvalidOperation, kDatabase);
+    if (prepared.statement.kind != JetStatement::Select || !sqlite3_stmt_readonly(prepared.stmt))
+        raise(err::InvalidOperation, kDatabase);
+    const int marks = static_cast<int>(prepared.statement.parameters.size());
+    check_parameters(marks, parameters.size());
     auto rs = run_snapshot(reader, q, parameters, false);
     // A table's name is looked up again each time: the table it names may change.
     if (select) state_->reader->statements.keep({std::string(sql), marks, q.release()});

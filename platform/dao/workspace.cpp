@@ -83,6 +83,7 @@ sqlite3* EngineState::workspace_db() {
         if (rc != SQLITE_OK) raise_sqlite(rc, kEngine);
         sqlite3_extended_result_codes(c->db, 1);
         sqlite3_busy_timeout(c->db, 2000);
+        register_jet_functions(c->db);
         workspace = std::move(c);
     }
     return workspace->db;
