@@ -87,6 +87,8 @@ std::shared_ptr<DatabaseState> target_of(const std::shared_ptr<DatabaseState>& d
     }
     auto target = others.state_of(st.target_file);
     if (::access(target->key.c_str(), W_OK) != 0) raise(err::CannotOpenFile, kDatabase, st.target_file);
+    // The statement's own handle on the file: its mode is its own (the attachment is shared).
+    target->read_only = false;
     return target;
 }
 
