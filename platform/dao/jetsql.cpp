@@ -124,6 +124,15 @@ bool jet_keyword(std::string_view w) {
     return false;
 }
 
+// Words between operands, which bind less tightly than &.
+bool jet_operator(std::string_view w) {
+    static constexpr std::string_view kWords[] = {"AND",  "OR",   "NOT",  "XOR",  "LIKE", "IS",  "BETWEEN",
+                                                  "IN",   "CASE", "WHEN", "THEN", "ELSE", "END", "EXISTS"};
+    for (auto k : kWords)
+        if (sys::equalsNoCase(w, k)) return true;
+    return false;
+}
+
 // The engine's functions under the names they are registered with.
 std::string_view jet_function(std::string_view w) {
     if (sys::equalsNoCase(w, "UCase")) return "jet_ucase";
@@ -591,6 +600,11 @@ private:
                     ++p_;
                     break;
                 }
+                if (jet_operator(t.text)) {
+                    boundary(jet_upper(t.text));
+                    ++p_;
+                    break;
+                }
                 if (punct("(", 1)) {
                     auto f = jet_function(t.text);
                     put(run, f.empty() ? std::string_view(t.text) : f);
@@ -598,15 +612,7 @@ private:
                     break;
                 }
                 if (jet_keyword(t.text)) {
-                    const std::string upper = jet_upper(t.text);
-                    if (upper == "AND" || upper == "OR" || upper == "NOT" || upper == "XOR" || upper == "LIKE" ||
-                        upper == "IS" || upper == "BETWEEN" || upper == "IN" || upper == "CASE" ||
-                        upper == "WHEN" || upper == "THEN" || upper == "ELSE" || upper == "END" ||
-                        upper == "EXISTS") {
-                        boundary(upper);
-                    } else {
-                        put(run, upper);
-                    }
+                    put(run, jet_upper(t.text));
                     ++p_;
                     break;
                 }

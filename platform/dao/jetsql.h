@@ -9,7 +9,8 @@
 // UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
 // every table reference (FROM, JOIN, sub-queries, INTO, UPDATE, DELETE, DROP) is qualified to
 // the context's schema, or to the schema of the file an IN 'path' names. LIKE keeps its
-// text: the connection's like() is the engine's (see register_jet_functions).
+// text: the connection's like() is the engine's (see register_jet_functions). The functions
+// marked for export serve the layer's tests and benchmarks.
 #pragma once
 
 #include <sqlite3.h>
@@ -22,6 +23,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/dao/export.h"
 
 namespace platform::dao::detail {
 
@@ -63,11 +66,11 @@ struct JetStatement {
 // Translates one statement. 3075 for a syntax error (an open literal, an unbalanced
 // parenthesis, an unknown clause form), 3142 for text after the ending ";", 3251 for IN
 // 'path' without `other_schema`.
-JetStatement translate(std::string_view jet, const TranslateContext& context);
+PLATFORM_DAO_API JetStatement translate(std::string_view jet, const TranslateContext& context);
 
 // A criteria expression (Find, Filter: "Code=5", "Name = 'x'") as an SQLite expression for a
 // WHERE clause, by the same rules (no table references to qualify; names are columns).
-std::string translate_expression(std::string_view criteria, const TranslateContext& context);
+PLATFORM_DAO_API std::string translate_expression(std::string_view criteria, const TranslateContext& context);
 
 // Translations kept per handle, by text and schema, so that each text is translated (and
 // its unknown names found) once. Statements naming other files are not kept: their
@@ -99,17 +102,17 @@ struct PreparedJet {
 // `statement.parameters` counts them: the caller that has fewer values than that raises
 // 3061 "Too few parameters. Expected n." (check_bound). A missing table is 3078 with its
 // name, any other refusal 3075 with the text. `source` is the raising object.
-PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContext& context, std::string_view source,
-                        JetCache* cache = nullptr);
+PLATFORM_DAO_API PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContext& context,
+                                         std::string_view source, JetCache* cache = nullptr);
 
 // 3061 (n = the parameters without a value) when `bound` is below the statement's count.
-void check_bound(const JetStatement& statement, std::size_t bound, std::string_view source);
+PLATFORM_DAO_API void check_bound(const JetStatement& statement, std::size_t bound, std::string_view source);
 
 // The engine's SQL functions on a connection: like(pattern, text) (the LIKE operator: `*`
 // `?` `#` `[...]` `[!...]`, case-blind; `%` and `_` are plain characters; the three-argument
 // like of ESCAPE stays SQLite's), jet_ucase(x), jet_format(x, pattern) (the run time's
 // Format), jet_datevalue(text) (the user's date order; the day number), jet_iif(c, a, b)
 // and jet_concat(a, b) (&). The translator writes UCase, Format, DateValue and IIf as these.
-void register_jet_functions(sqlite3* db);
+PLATFORM_DAO_API void register_jet_functions(sqlite3* db);
 
 }  // namespace platform::dao::detail
