@@ -341,9 +341,11 @@ public:
     Database::Kind kind = Database::Kind::Dynaset;
     int options = 0;
 
-    // Opens the database (again, when its name or flags changed) and the recordset afresh;
-    // the database's and the recordset's errors as they come. Afterwards the recordset
-    // stands on its first record, or at the place kept by `close_database`.
+    // Opens the database (again, when its name or flags changed or it was closed) and the
+    // recordset afresh; the database's and the recordset's errors as they come. Afterwards
+    // the recordset stands on its first record, or at the place kept by `close_database`.
+    // Without a database name the control holds nothing; without a record source, only
+    // the database.
     void refresh();
     // The recordset of the last refresh (nullptr before it and after close_database).
     Recordset* recordset();
