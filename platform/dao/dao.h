@@ -260,11 +260,12 @@ public:
     // Recordset kinds and options, with the engine's codes.
     enum class Kind : int { Table = 1, Dynaset = 2, Snapshot = 4, ForwardOnly = 8 };
     enum Options : int { None = 0, DenyWrite = 1, ReadOnlyOption = 4, AppendOnly = 8 };
-    // A recordset over a source: a table's name (found case-blind) or a SELECT in the
-    // engine's SQL. Without a kind a table's name opens a table-type recordset and anything
-    // else a dynaset. Every kind opens on its first record (an empty one at BOF and EOF).
-    // Table: live on the table, walked in index order (3011 when the table is missing, 3251
-    // for a link or a query). Dynaset: the keys of the rows the source gave at open, each
+    // A recordset over a source: a table's name (found case-blind) or, for the kinds other
+    // than Table, a SELECT in the engine's SQL. Without a kind the source is a table's name
+    // only (so that a name from outside never runs as SQL). Every kind opens on its first
+    // record (an empty one at BOF and EOF).
+    // Table: live on the table, walked in index order (3011 when no table has the name, 3251
+    // for a link). Dynaset: the keys of the rows the source gave at open, each
     // row read afresh when it is current; updatable over a single table, read-only over a
     // join, an aggregate, DISTINCT or a union (3027 on a write). Snapshot: a copy made at
     // open, read-only, run on the file's committed tables alone (below). ForwardOnly: a
@@ -272,8 +273,8 @@ public:
     // Options: ReadOnlyOption refuses writes; AppendOnly opens a dynaset that shows only the
     // rows added through it (3001 for other kinds); DenyWrite is accepted (one process
     // writes through one connection). Other bits are 3001.
-    std::unique_ptr<Recordset> open_recordset(std::string_view source);
-    std::unique_ptr<Recordset> open_recordset(std::string_view source, Kind kind, int options = None);
+    std::unique_ptr<Recordset> open_recordset(std::string_view source, Kind kind = Kind::Table,
+                                              int options = None);
     // A recordset of one SELECT with parameters. Each "?" outside literals and brackets
     // takes the next parameter, bound as a value (never spliced into the text). Snapshots
     // and forward-only recordsets run on a read-only connection of their own to this

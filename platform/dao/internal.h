@@ -318,7 +318,7 @@ sqlite3* reader_of(DatabaseState& db);
 
 // Makes recordsets for the layer's own units.
 struct RecordsetAccess {
-    // A recordset of `kind` (Default: a dynaset) over one SELECT in the engine's SQL on `db`,
+    // A recordset of `kind` (Table is 3251) over one SELECT in the engine's SQL on `db`,
     // named `name`, with `values` bound to the text's parameters in order (for a query, the
     // order of its translation's parameter names). Faults as Database::open_recordset.
     static std::unique_ptr<Recordset> open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,

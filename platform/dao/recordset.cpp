@@ -1,7 +1,8 @@
-// Table-type recordsets. The position is the current row's rowid and its key values under
-// the current index; every move and seek asks the table afresh for the next row in index
-// order (the index keys, then the rowid), so no statement is left open between calls and
-// changes made through other handles are seen.
+// Recordsets: what every kind shares, and table-type recordsets. A table-type recordset's
+// position is the current row's rowid and its key values under the current index; every move
+// and seek asks the table afresh for the next row in index order (the index keys, then the
+// rowid), so no statement is left open between calls and changes made through other handles
+// are seen. The kinds over a SELECT (keyset.cpp) walk their rows by place.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -9,92 +10,16 @@
 #include "platform/com/bstr.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/internal.h"
+#include "platform/dao/recordset_state.h"
 #include "platform/sys/sys.h"
 
 namespace platform::dao {
 
 using namespace detail;
 
-namespace detail {
-
-struct RecordsetState {
-    std::shared_ptr<DatabaseState> db;
-    std::string table;  // as defined
-    std::vector<ColumnInfo> columns;
-    std::string row_id = "rowid";  // a name of the rowid that no column shadows
-    bool read_only = false;
-    bool open = true;
-
-    std::string index_name;             // as shown; "" without an index
-    std::vector<std::pair<int, bool>> keys;  // column, descending
-
-    bool has_current = false;
-    std::int64_t rowid = 0;
-    std::vector<Value> key_values;  // of the current row, one per key
-    bool bof = false;
-    bool eof = false;
-    bool no_match = false;
-
-    bool adding = false;
-    std::vector<std::optional<Variant>> pending;
-
-    // A snapshot: its rows, the current one's place, and each column's table.
-    bool snapshot = false;
-    std::vector<std::vector<Value>> rows;
-    std::size_t at = 0;
-    std::vector<std::string> source_tables;
-
-    void check_open() const {
-        if (!open || !db->open) raise(err::ObjectInvalid, kRecordset);
-    }
-    sqlite3* conn() const { return db->db(); }
-    std::string from() const { return " FROM " + db->table_ref(table); }
-
-    std::string column_expr(int column) const {
-        const auto& c = columns[static_cast<std::size_t>(column)];
-        return quote(c.name) + (c.nocase() ? " COLLATE NOCASE" : "");
-    }
-    // The walk order: the index keys, then the rowid; `reverse` walks backwards.
-    std::string order_by(bool reverse) const {
-        std::string out = " ORDER BY ";
-        for (auto [column, desc] : keys) out += column_expr(column) + ((desc != reverse) ? " DESC, " : ", ");
-        out += row_id + (reverse ? " DESC" : "");
-        return out;
-    }
-    std::string select_position() const {
-        std::string out = "SELECT " + row_id;
-        for (auto [column, desc] : keys) out += ", " + quote(columns[static_cast<std::size_t>(column)].name);
-        return out;
-    }
-    // Takes the row the statement stands on as the current record.
-    void take_row(Stmt& s) {
-        rowid = sqlite3_column_int64(s.get(), 0);
-        key_values.clear();
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            key_values.emplace_back(sqlite3_column_value(s.get(), static_cast<int>(i) + 1));
-        has_current = true;
-        bof = false;
-        eof = false;
-    }
-    void lose_current() {
-        has_current = false;
-        key_values.clear();
-    }
-    // Leaving the record being added discards it, as moving does in the engine.
-    void drop_pending() {
-        adding = false;
-        pending.clear();
-    }
-    int find_column(std::string_view name) const {
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (sys::equalsNoCase(columns[i].name, name)) return static_cast<int>(i);
-        return -1;
-    }
-};
-
-}  // namespace detail
-
 namespace {
+
+constexpr int kInvalidBookmark = 3159;  // "Not a valid bookmark."
 
 // One key of a comparison in index order: its column expression, direction, whether the value
 // compared with is Null, and the parameter that holds the value.
@@ -155,6 +80,143 @@ std::string condition(const std::vector<KeyTerm>& ks, Compare compare) {
     return out;
 }
 
+
+// The current row's place in index order as terms of a comparison: its keys, then its rowid.
+std::vector<KeyTerm> position_terms(const RecordsetState& s) {
+    std::vector<KeyTerm> terms;
+    for (std::size_t i = 0; i < s.keys.size(); ++i) {
+        KeyTerm t;
+        t.expr = s.column_expr(s.keys[i].first);
+        t.desc = s.keys[i].second;
+        t.null = s.key_values[i].is_null();
+        t.param = static_cast<int>(i) + 1;
+        terms.push_back(std::move(t));
+    }
+    KeyTerm row;
+    row.expr = s.row_id;
+    row.param = static_cast<int>(s.keys.size()) + 1;
+    terms.push_back(row);
+    return terms;
+}
+
+void bind_position(Stmt& q, const RecordsetState& s, const std::vector<KeyTerm>& terms) {
+    for (std::size_t i = 0; i < s.keys.size(); ++i)
+        if (!terms[i].null) q.bind_value(static_cast<int>(i) + 1, s.key_values[i]);
+    q.bind_int(terms.back().param, s.rowid);
+}
+
+// Table-type: the first row in index order (`reverse`: the last) that meets `where`, taken as
+// the current one; false when there is none.
+bool live_edge(RecordsetState& s, bool reverse, const std::string& where = {}) {
+    Stmt q(s.conn(), s.select_position() + s.from() + (where.empty() ? "" : " WHERE (" + where + ")") +
+                         s.order_by(reverse) + " LIMIT 1",
+           kRecordset);
+    if (!q.step()) return false;
+    s.take_row(q);
+    return true;
+}
+
+// Table-type: the row after the current one in index order (`reverse`: before it) that
+// meets `where`, taken as the current one; false when there is none.
+bool live_step(RecordsetState& s, bool reverse, const std::string& where = {}) {
+    const auto terms = position_terms(s);
+    Stmt q(s.conn(),
+           s.select_position() + s.from() + " WHERE (" + condition(terms, reverse ? Compare::Less : Compare::Greater) + ")" +
+               (where.empty() ? "" : " AND (" + where + ")") + s.order_by(reverse) + " LIMIT 1",
+           kRecordset);
+    bind_position(q, s, terms);
+    if (!q.step()) return false;
+    s.take_row(q);
+    return true;
+}
+
+// Key sets and copies: the next row not removed after `from` (npos: from the start), or
+// before it (npos: from the end); npos when there is none.
+std::size_t next_row(const RecordsetState& s, std::size_t from, bool forward) {
+    const std::size_t n = s.row_keys.size();
+    if (forward) {
+        for (std::size_t i = from == std::string::npos ? 0 : from + 1; i < n; ++i)
+            if (!s.removed[i]) return i;
+        return std::string::npos;
+    }
+    for (std::size_t i = from == std::string::npos ? n : from; i-- > 0;)
+        if (!s.removed[i]) return i;
+    return std::string::npos;
+}
+
+// Moves to the first record (`last`: the last one); 3021 when there is none.
+void move_edge(RecordsetState& s, bool last) {
+    s.check_open();
+    if (s.forward_only() && !last) raise(err::NotSupported, kRecordset);
+    s.drop_pending();
+    bool found;
+    if (s.walk == Walk::Live) {
+        found = live_edge(s, last);
+    } else {
+        const std::size_t i = next_row(s, std::string::npos, !last);
+        found = i != std::string::npos;
+        if (found) s.stand_at(i);
+    }
+    if (found) return;
+    s.lose_current();
+    s.bof = s.eof = true;
+    raise(err::NoCurrentRecord, kRecordset);
+}
+
+// One record on (`back`: one record back). From before the start or past the end it goes to
+// the first or last record; past the other end it sets EOF or BOF, and from there is 3021.
+void move_by_one(RecordsetState& s, bool back) {
+    s.check_open();
+    if (s.forward_only() && back) raise(err::NotSupported, kRecordset);
+    s.drop_pending();
+    if (back ? s.bof : s.eof) raise(err::NoCurrentRecord, kRecordset);
+    if (!s.has_current) {
+        if (!(back ? s.eof : s.bof)) raise(err::NoCurrentRecord, kRecordset);
+        move_edge(s, back);
+        return;
+    }
+    bool found;
+    if (s.walk == Walk::Live) {
+        found = live_step(s, back);
+    } else {
+        const std::size_t i = next_row(s, s.at, !back);
+        found = i != std::string::npos;
+        if (found) s.stand_at(i);
+    }
+    if (found) return;
+    s.lose_current();
+    if (back) {
+        s.bof = true;
+        s.at = 0;
+    } else {
+        s.eof = true;
+        s.at = s.row_keys.size();
+    }
+}
+
+// The rowid of the row the edit cycle writes.
+std::int64_t current_key(const RecordsetState& s) { return s.walk == Walk::Live ? s.rowid : s.row_keys[s.at]; }
+
+void check_row(const RecordsetState& s) {
+    if (!s.has_current) raise(err::NoCurrentRecord, kRecordset);
+    if (s.walk == Walk::Keys && s.removed[s.at]) raise(err::RecordDeleted, kRecordset);
+}
+
+bool writable(const RecordsetState& s, std::size_t field) {
+    return !s.read_only && !s.columns[field].counter && (s.walk == Walk::Live || !s.source_fields[field].empty());
+}
+
+// A SELECT of the table in the engine's SQL, in the order of the current index.
+std::string table_source(const RecordsetState& s) {
+    std::string out = "SELECT * FROM " + bracketed(s.table);
+    for (std::size_t i = 0; i < s.keys.size(); ++i) {
+        out += i == 0 ? " ORDER BY " : ", ";
+        out += bracketed(s.columns[static_cast<std::size_t>(s.keys[i].first)].name);
+        if (s.keys[i].second) out += " DESC";
+    }
+    return out;
+}
+
 }  // namespace
 
 Compare parse_compare(std::string_view text) {
@@ -167,87 +229,8 @@ Compare parse_compare(std::string_view text) {
     raise(err::InvalidArgument, kRecordset);
 }
 
-// ---------------------------------------------------------------------------------------
+namespace detail {
 
-std::unique_ptr<Recordset> Database::open_recordset(std::string_view source) {
-    return open_recordset(source, Kind::Table, None);
-}
-
-std::unique_ptr<Recordset> Database::open_recordset(std::string_view table, Kind kind, int options) {
-    state_->check_open();
-    if (kind == Kind::Snapshot) return open_recordset(table, kind, options, {});
-    if (kind != Kind::Table) raise(err::InvalidArgument, kDatabase);
-    if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
-    auto found = find_table(*state_, table);
-    if (!found && find_link(*state_, table)) raise(err::NotSupported, kDatabase, table);
-    if (!found) raise(err::ObjectNotFound, kDatabase, table);
-    auto rs = std::make_unique<RecordsetState>();
-    rs->db = state_;
-    rs->table = *found;
-    rs->columns = read_columns(*state_, *found);
-    rs->read_only = state_->read_only || (options & ReadOnlyOption) != 0;
-    // A table made elsewhere may have a column named like the rowid: take another of its names.
-    rs->row_id.clear();
-    for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-        if (rs->find_column(alias) < 0) {
-            rs->row_id = alias;
-            break;
-        }
-    }
-    if (rs->row_id.empty()) raise(err::NotSupported, kDatabase);
-    std::unique_ptr<Recordset> out(new Recordset(std::move(rs)));
-    // Opens on the first record; an empty table is at both ends.
-    auto& s = *out->state_;
-    Stmt q(s.conn(), s.select_position() + s.from() + s.order_by(false) + " LIMIT 1", kRecordset);
-    if (q.step())
-        s.take_row(q);
-    else
-        s.bof = s.eof = true;
-    return out;
-}
-
-namespace {
-
-bool starts_with_word(std::string_view sql, std::string_view word) {
-    std::size_t i = 0;
-    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '\n'))
-        ++i;
-    const std::size_t n = word.size();
-    return sys::equalsNoCase(sql.substr(i, n), word) &&
-           (i + n == sql.size() || !(std::isalnum(static_cast<unsigned char>(sql[i + n])) || sql[i + n] == '_'));
-}
-
-// A query: a SELECT, with or without its parameters declared first.
-bool starts_with_select(std::string_view sql) {
-    return starts_with_word(sql, "select") || starts_with_word(sql, "parameters");
-}
-
-// A column of a query's result: its declared type when it shows a table's column, else the
-// type of the first value it holds.
-ColumnInfo result_column(sqlite3_stmt* s, int i, const std::vector<std::vector<Value>>& rows) {
-    const char* declared = sqlite3_column_decltype(s, i);
-    const char* name = sqlite3_column_name(s, i);
-    ColumnInfo c = column_from_declared(name ? name : "", declared ? declared : "");
-    if (declared) return c;
-    c.typed = false;
-    c.type = FieldType::Memo;
-    for (const auto& row : rows) {
-        if (row[static_cast<std::size_t>(i)].is_null()) continue;
-        switch (sqlite3_value_type(row[static_cast<std::size_t>(i)].v)) {
-        case SQLITE_INTEGER: c.type = FieldType::Long; break;
-        case SQLITE_FLOAT: c.type = FieldType::Double; break;
-        case SQLITE_BLOB: c.type = FieldType::LongBinary; break;
-        default: break;
-        }
-        break;
-    }
-    return c;
-}
-
-// One step of a statement. One `kept` from an earlier call that fails other than on a lock is
-// stale: its text is prepared afresh, which reports what is wrong now (a table dropped since
-// is then what it would be for a new statement).
-enum class Step { Row, Done, Stale };
 Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept) {
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_ROW) return Step::Row;
@@ -257,122 +240,80 @@ Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept)
     raise_step(db, source);
 }
 
-// As many values as the text has "?" marks: 3061 for too few, 3001 for too many.
-void check_parameters(int marks, std::size_t given) {
-    const auto wanted = static_cast<std::size_t>(marks);
-    if (wanted > given) raise(err::TooFewParameters, kDatabase, std::to_string(wanted - given));
-    if (wanted < given) raise(err::InvalidArgument, kDatabase);
+Variant read_stored(const RecordsetState& s, const ColumnInfo& column, const std::string& stored, std::int64_t rowid) {
+    // The statement stays prepared on the connection for the next read of the field: a view
+    // of a record reads every field again on each refresh.
+    const std::string sql = "SELECT " + quote(stored) + s.from() + " WHERE " + s.row_id + " = ?1";
+    auto& cache = s.db->conn->statements;
+    auto kept = cache.take(sql);
+    for (;;) {
+        const bool was_kept = kept.has_value();
+        Stmt q = was_kept ? Stmt(s.conn(), std::exchange(kept->stmt, nullptr), kField) : Stmt(s.conn(), sql, kField);
+        kept.reset();
+        q.bind_int(1, rowid);
+        const Step step = step_once(s.conn(), q.get(), kField, was_kept);
+        if (step == Step::Stale) continue;
+        std::optional<Variant> out;
+        if (step == Step::Row) out = read_value(column, sqlite3_column_value(q.get(), 0));
+        cache.keep({sql, 0, q.release()});
+        if (!out) raise(err::RecordDeleted, kField);
+        return *std::move(out);
+    }
 }
 
-// Binds the values, steps to the end and copies the rows; nothing when a `kept` statement
-// is stale.
-std::unique_ptr<RecordsetState> run_snapshot(sqlite3* reader, Stmt& q, std::span<const Variant> parameters,
-                                             bool kept) {
-    try {
-        for (std::size_t i = 0; i < parameters.size(); ++i) bind_variant(q, static_cast<int>(i) + 1, parameters[i]);
-    } catch (const Error&) {
-        if (kept) return nullptr;
-        throw;
-    }
-    sqlite3_stmt* raw = q.get();
-    auto rs = std::make_unique<RecordsetState>();
-    Step step;
-    while ((step = step_once(reader, raw, kRecordset, kept)) == Step::Row) {
-        const int n = sqlite3_column_count(raw);
-        std::vector<Value> row;
-        row.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) row.emplace_back(sqlite3_column_value(raw, i));
-        rs->rows.push_back(std::move(row));
-    }
-    if (step == Step::Stale) return nullptr;
-    // Read after stepping: a kept statement is prepared again when the schema changed.
-    const int n = sqlite3_column_count(raw);
-    for (int i = 0; i < n; ++i) {
-        rs->columns.push_back(result_column(raw, i, rs->rows));
-        const char* from = sqlite3_column_table_name(raw, i);
-        rs->source_tables.emplace_back(from ? from : "");
-    }
-    rs->snapshot = true;
-    rs->read_only = true;
-    if (rs->rows.empty()) {
-        rs->bof = rs->eof = true;
-    } else {
-        rs->has_current = true;
-    }
-    return rs;
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
+
+std::unique_ptr<Recordset> Database::open_recordset(std::string_view source, Kind kind, int options) {
+    return open_recordset(source, kind, options, {});
 }
 
-}  // namespace
-
-std::unique_ptr<Recordset> detail::RecordsetAccess::open_select(const std::shared_ptr<DatabaseState>& state_,
-                                                                std::string_view sql, Database::Kind kind,
-                                                                int options, std::span<const Variant> parameters) {
-    using Kind = Database::Kind;
-    state_->check_open();
-    if (kind != Kind::Snapshot) raise(err::InvalidArgument, kDatabase);
-    const int ReadOnlyOption = Database::ReadOnlyOption;
-    if ((options & ~ReadOnlyOption) != 0) raise(err::InvalidArgument, kDatabase);
-    const bool select = starts_with_select(sql);
-    const auto finish = [&](std::unique_ptr<RecordsetState> rs, std::string name) {
-        rs->db = state_;
-        rs->table = std::move(name);
-        return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
-    };
-
-    // A SELECT run before on this handle: its translation and checks passed then.
-    if (auto kept = select && state_->reader ? state_->reader->statements.take(sql) : std::nullopt) {
-        auto& cache = state_->reader->statements;
-        if (static_cast<std::size_t>(kept->marks) != parameters.size()) {
-            const int marks = kept->marks;
-            cache.keep(std::move(*kept));
-            check_parameters(marks, parameters.size());
-        }
-        sqlite3* reader = state_->reader->db;
-        Stmt q(reader, std::exchange(kept->stmt, nullptr), kRecordset);
-        if (auto rs = run_snapshot(reader, q, parameters, true)) {
-            kept->stmt = q.release();
-            cache.keep(std::move(*kept));
-            return finish(std::move(rs), std::string(sql));
-        }
-    }
-
-    std::string query(sql);
-    // A table's name alone is a snapshot of the whole table.
-    const auto table = select ? std::nullopt : find_table(*state_, trim_blanks(sql));
-    if (table) query = "SELECT * FROM " + bracketed(*table);
-    else if (!select && find_link(*state_, trim_blanks(sql))) raise(err::NotSupported, kDatabase, sql);
-    else if (!select) raise(err::InvalidOperation, kDatabase);
-
-    sqlite3* reader = reader_of(*state_);
-    TranslateContext context;
-    context.schema = "main";
-    PreparedJet prepared = prepare_jet(reader, query, context, kDatabase, &state_->jet);
-    Stmt q(reader, prepared.stmt, kRecordset);
-    // Only a statement that writes nothing runs, whatever its text makes of the SELECT.
-    if (prepared.statement.kind != JetStatement::Select || !sqlite3_stmt_readonly(prepared.stmt))
-        raise(err::InvalidOperation, kDatabase);
-    const int marks = static_cast<int>(prepared.statement.parameters.size());
-    check_parameters(marks, parameters.size());
-    auto rs = run_snapshot(reader, q, parameters, false);
-    // A table's name is looked up again each time: the table it names may change.
-    if (select) state_->reader->statements.keep({std::string(sql), marks, q.release()});
-    return finish(std::move(rs), table ? *table : std::string(sql));
-}
-
-std::unique_ptr<Recordset> Database::open_recordset(std::string_view sql, Kind kind, int options,
+std::unique_ptr<Recordset> Database::open_recordset(std::string_view source, Kind kind, int options,
                                                     std::span<const Variant> parameters) {
     state_->check_open();
-    if (kind != Kind::Snapshot) {
-        if (!parameters.empty()) raise(err::InvalidArgument, kDatabase);
-        return open_recordset(sql, kind, options);
+    const auto table = find_table(*state_, trim_blanks(source));
+    if (kind != Kind::Table) {
+        // A table's name alone is the whole table; it is looked up again each time.
+        if (!table && find_link(*state_, trim_blanks(source))) raise(err::NotSupported, kDatabase, source);
+        std::string sql = table ? "SELECT * FROM " + bracketed(*table) : std::string(source);
+        auto rs = open_select_state(state_, sql, kind, options, {parameters.begin(), parameters.end()}, {}, {});
+        if (table) rs->name = *table;
+        else rs->name = std::string(source);
+        return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
     }
-    return RecordsetAccess::open_select(state_, sql, kind, options, parameters);
+    if (!parameters.empty()) raise(err::InvalidArgument, kDatabase);
+    if ((options & ~(DenyWrite | ReadOnlyOption)) != 0) raise(err::InvalidArgument, kDatabase);
+    if (!table && find_link(*state_, source)) raise(err::NotSupported, kDatabase, source);
+    if (!table) raise(err::ObjectNotFound, kDatabase, source);
+    auto rs = std::make_unique<RecordsetState>();
+    rs->db = state_;
+    rs->kind = Kind::Table;
+    rs->walk = Walk::Live;
+    rs->table = *table;
+    rs->name = *table;
+    rs->columns = read_columns(*state_, *table);
+    rs->read_only = state_->read_only || (options & ReadOnlyOption) != 0;
+    rs->family = next_family();
+    // A table made elsewhere may have a column named like the rowid: take another of its names.
+    rs->row_id.clear();
+    for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+        if (rs->find_column(alias) < 0) {
+            rs->row_id = alias;
+            break;
+        }
+    }
+    if (rs->row_id.empty()) raise(err::NotSupported, kDatabase);
+    // Opens on the first record; an empty table is at both ends.
+    if (!live_edge(*rs, false)) rs->bof = rs->eof = true;
+    return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
 }
 
 Recordset::Recordset(std::unique_ptr<detail::RecordsetState> state) : state_(std::move(state)) {}
 Recordset::~Recordset() = default;
 
-const std::string& Recordset::name() const { return state_->table; }
+const std::string& Recordset::name() const { return state_->name; }
+Database::Kind Recordset::kind() const { return state_->kind; }
 bool Recordset::read_only() const { return state_->read_only; }
 bool Recordset::is_open() const { return state_->open && state_->db->open; }
 
@@ -390,7 +331,7 @@ std::string Recordset::index() const {
 void Recordset::set_index(std::string_view index) {
     auto& s = *state_;
     s.check_open();
-    if (s.snapshot) raise(err::NotSupported, kRecordset);
+    if (s.walk != Walk::Live) raise(err::NotSupported, kRecordset);
     std::vector<std::pair<int, bool>> keys;
     std::string shown;
     if (!index.empty()) {
@@ -425,7 +366,7 @@ void Recordset::set_index(std::string_view index) {
 bool Recordset::seek(Compare compare, std::span<const Variant> values) {
     auto& s = *state_;
     s.check_open();
-    if (s.snapshot) raise(err::NotSupported, kRecordset);
+    if (s.walk != Walk::Live) raise(err::NotSupported, kRecordset);
     if (s.keys.empty()) raise(err::NoCurrentIndex, kRecordset);
     if (values.empty() || values.size() > s.keys.size()) raise(err::InvalidArgument, kRecordset);
     s.drop_pending();
@@ -480,65 +421,10 @@ bool Recordset::no_match() const {
     return state_->no_match;
 }
 
-void Recordset::move_first() {
-    auto& s = *state_;
-    s.check_open();
-    s.drop_pending();
-    if (s.snapshot) {
-        if (s.rows.empty()) raise(err::NoCurrentRecord, kRecordset);
-        s.at = 0;
-        s.has_current = true;
-        s.bof = s.eof = false;
-        return;
-    }
-    Stmt q(s.conn(), s.select_position() + s.from() + s.order_by(false) + " LIMIT 1", kRecordset);
-    if (q.step()) {
-        s.take_row(q);
-        return;
-    }
-    s.lose_current();
-    s.bof = s.eof = true;
-    raise(err::NoCurrentRecord, kRecordset);
-}
-
-void Recordset::move_next() {
-    auto& s = *state_;
-    s.check_open();
-    s.drop_pending();
-    if (!s.has_current) raise(err::NoCurrentRecord, kRecordset);
-    if (s.snapshot) {
-        if (++s.at < s.rows.size()) return;
-        s.lose_current();
-        s.eof = true;
-        return;
-    }
-    std::vector<KeyTerm> terms;
-    for (std::size_t i = 0; i < s.keys.size(); ++i) {
-        KeyTerm t;
-        t.expr = s.column_expr(s.keys[i].first);
-        t.desc = s.keys[i].second;
-        t.null = s.key_values[i].is_null();
-        t.param = static_cast<int>(i) + 1;
-        terms.push_back(std::move(t));
-    }
-    KeyTerm row;
-    row.expr = s.row_id;
-    row.param = static_cast<int>(s.keys.size()) + 1;
-    terms.push_back(row);
-    Stmt q(s.conn(),
-           s.select_position() + s.from() + " WHERE " + condition(terms, Compare::Greater) + s.order_by(false) +
-               " LIMIT 1",
-           kRecordset);
-    for (std::size_t i = 0; i < s.keys.size(); ++i)
-        if (!terms[i].null) q.bind_value(static_cast<int>(i) + 1, s.key_values[i]);
-    q.bind_int(row.param, s.rowid);
-    if (q.step()) {
-        s.take_row(q);
-        return;
-    }
-    s.lose_current();
-    s.eof = true;
-}
+void Recordset::move_first() { move_edge(*state_, false); }
+void Recordset::move_last() { move_edge(*state_, true); }
+void Recordset::move_next() { move_by_one(*state_, false); }
+void Recordset::move_previous() { move_by_one(*state_, true); }
 
 bool Recordset::eof() const {
     state_->check_open();
@@ -548,6 +434,150 @@ bool Recordset::eof() const {
 bool Recordset::bof() const {
     state_->check_open();
     return state_->bof;
+}
+
+long Recordset::record_count() {
+    auto& s = *state_;
+    s.check_open();
+    if (s.walk == Walk::Live) {
+        Stmt q(s.conn(), "SELECT count(*)" + s.from(), kRecordset);
+        q.step();
+        return static_cast<long>(sqlite3_column_int64(q.get(), 0));
+    }
+    return static_cast<long>(std::count(s.removed.begin(), s.removed.end(), 0));
+}
+
+long Recordset::position() {
+    auto& s = *state_;
+    s.check_open();
+    if (s.forward_only()) raise(err::NotSupported, kRecordset);
+    if (!s.has_current) return -1;
+    if (s.walk == Walk::Live) {
+        const auto terms = position_terms(s);
+        Stmt q(s.conn(), "SELECT count(*)" + s.from() + " WHERE " + condition(terms, Compare::Less), kRecordset);
+        bind_position(q, s, terms);
+        q.step();
+        return static_cast<long>(sqlite3_column_int64(q.get(), 0));
+    }
+    return static_cast<long>(std::count(s.removed.begin(), s.removed.begin() + static_cast<std::ptrdiff_t>(s.at), 0));
+}
+
+void Recordset::set_position(long position) {
+    auto& s = *state_;
+    s.check_open();
+    if (s.forward_only()) raise(err::NotSupported, kRecordset);
+    if (position < 0 || position >= record_count()) raise(err::InvalidArgument, kRecordset);
+    s.drop_pending();
+    if (s.walk == Walk::Live) {
+        Stmt q(s.conn(), s.select_position() + s.from() + s.order_by(false) + " LIMIT 1 OFFSET ?1", kRecordset);
+        q.bind_int(1, position);
+        if (!q.step()) raise(err::InvalidArgument, kRecordset);
+        s.take_row(q);
+        return;
+    }
+    std::size_t i = next_row(s, std::string::npos, true);
+    for (long n = 0; n < position; ++n) i = next_row(s, i, true);
+    s.stand_at(i);
+}
+
+namespace {
+
+// A find: from the start (`whole`) or from the current record, forwards or backwards. Without
+// a current record a find onwards starts at BOF and a find back at EOF; from the other end
+// there is nothing to find.
+bool find(RecordsetState& s, std::string_view criteria, bool whole, bool forward) {
+    s.check_open();
+    if (s.forward_only()) raise(err::NotSupported, kRecordset);
+    s.drop_pending();
+    if (!whole && !s.has_current) {
+        if (forward ? !s.bof : !s.eof) {
+            s.no_match = true;
+            return false;
+        }
+        whole = true;
+    }
+    bool found;
+    if (s.walk == Walk::Live) {
+        const std::string expr = criteria_sql(s, criteria, s.conn(), "SELECT 1" + s.from());
+        found = whole ? live_edge(s, !forward, expr) : live_step(s, !forward, expr);
+    } else {
+        const std::size_t i = find_in_rows(s, std::string(criteria), forward, whole ? std::string::npos : s.at);
+        found = i != std::string::npos;
+        if (found) s.stand_at(i);
+    }
+    s.no_match = !found;
+    return found;
+}
+
+}  // namespace
+
+bool Recordset::find_first(std::string_view criteria) { return find(*state_, criteria, true, true); }
+bool Recordset::find_next(std::string_view criteria) { return find(*state_, criteria, false, true); }
+bool Recordset::find_last(std::string_view criteria) { return find(*state_, criteria, true, false); }
+bool Recordset::find_previous(std::string_view criteria) { return find(*state_, criteria, false, false); }
+
+void Recordset::set_filter(std::string_view criteria) {
+    state_->check_open();
+    state_->filter = std::string(trim_blanks(criteria));
+}
+
+void Recordset::set_sort(std::string_view order) {
+    state_->check_open();
+    state_->sort = std::string(trim_blanks(order));
+}
+
+const std::string& Recordset::filter() const { return state_->filter; }
+const std::string& Recordset::sort() const { return state_->sort; }
+
+std::unique_ptr<Recordset> Recordset::reopen(Database::Kind kind, int options) {
+    auto& s = *state_;
+    s.check_open();
+    if (s.forward_only() || kind == Database::Kind::Table) raise(err::NotSupported, kRecordset);
+    const bool live = s.walk == Walk::Live;
+    std::vector<std::string> wheres = live ? std::vector<std::string>{} : s.wheres;
+    if (!s.filter.empty()) wheres.push_back(s.filter);
+    std::string order = s.sort.empty() && !live ? s.order : s.sort;
+    auto rs = open_select_state(s.db, live ? table_source(s) : s.source, kind, options,
+                                live ? std::vector<Variant>{} : s.values, std::move(wheres), std::move(order));
+    rs->name = s.name;
+    // Rows of the same base table keep their keys' meaning.
+    if ((live || s.keyed) && rs->keyed && sys::equalsNoCase(rs->table, s.table)) rs->family = s.family;
+    return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
+}
+
+Bookmark Recordset::bookmark() {
+    auto& s = *state_;
+    s.check_open();
+    if (s.forward_only()) raise(err::NotSupported, kRecordset);
+    if (!s.has_current) raise(err::NoCurrentRecord, kRecordset);
+    return Bookmark(s.family, current_key(s));
+}
+
+void Recordset::go_to(const Bookmark& mark) {
+    auto& s = *state_;
+    s.check_open();
+    if (s.forward_only()) raise(err::NotSupported, kRecordset);
+    if (mark.family_ != s.family) raise(kInvalidBookmark, kRecordset);
+    s.drop_pending();
+    if (s.walk == Walk::Live) {
+        Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
+        q.bind_int(1, mark.key_);
+        if (!q.step()) raise(err::RecordDeleted, kRecordset);
+        s.take_row(q);
+        return;
+    }
+    const auto found = std::find(s.row_keys.begin(), s.row_keys.end(), mark.key_);
+    if (found == s.row_keys.end()) raise(kInvalidBookmark, kRecordset);
+    const auto i = static_cast<std::size_t>(found - s.row_keys.begin());
+    if (s.removed[i]) raise(err::RecordDeleted, kRecordset);
+    s.stand_at(i);
+}
+
+Bookmark Recordset::last_modified() const {
+    const auto& s = *state_;
+    s.check_open();
+    if (!s.last_modified) raise(err::NoCurrentRecord, kRecordset);
+    return Bookmark(s.family, *s.last_modified);
 }
 
 void Recordset::add_new() {
@@ -562,48 +592,116 @@ void Recordset::add_new() {
             // keeps the highest number ever given, so a deleted one is never given again.
             Stmt q(s.conn(),
                    "SELECT max(coalesce((SELECT seq FROM " + quote(s.db->schema) +
-                       ".sqlite_sequence WHERE name = ?1), 0), coalesce((SELECT max(" + quote(c.name) + ")" +
-                       s.from() + "), 0)) + 1",
+                       ".sqlite_sequence WHERE name = ?1), 0), coalesce((SELECT max(" + quote(s.stored_name(i)) +
+                       ")" + s.from() + "), 0)) + 1",
                    kRecordset);
             q.bind_text(1, s.table);
             q.step();
             s.pending[i] = Variant(static_cast<std::int32_t>(sqlite3_column_int64(q.get(), 0)));
-        } else if (c.default_value.vt != VT_EMPTY) {
+        } else if (c.default_value.vt != VT_EMPTY && writable(s, i)) {
             s.pending[i] = c.default_value;
         }
     }
-    s.adding = true;
+    s.mode = EditMode::Add;
+}
+
+void Recordset::edit() {
+    auto& s = *state_;
+    s.check_open();
+    if (s.read_only) raise(err::ReadOnly, kRecordset);
+    check_row(s);
+    s.pending.assign(s.columns.size(), std::nullopt);
+    s.mode = EditMode::InProgress;
 }
 
 void Recordset::update() {
     auto& s = *state_;
     s.check_open();
-    if (!s.adding) raise(err::UpdateWithoutAddNew, kRecordset);
+    if (s.mode == EditMode::None) raise(err::UpdateWithoutAddNew, kRecordset);
+    const bool adding = s.mode == EditMode::Add;
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
         const auto& c = s.columns[i];
-        bool missing = s.pending[i] ? s.pending[i]->vt == VT_NULL : !c.has_default;
+        bool missing = s.pending[i] ? s.pending[i]->vt == VT_NULL : adding && !c.has_default;
         if (c.required && missing) raise(err::NullField, kRecordset, c.name);
     }
     std::string names, params;
     int n = 0;
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
-        if (!s.pending[i]) continue;
+        // A counter's number is its own: stored for a new record, never written by an edit.
+        if (!s.pending[i] || (!adding && s.columns[i].counter)) continue;
         ++n;
         if (n > 1) {
             names += ", ";
             params += ", ";
         }
-        names += quote(s.columns[i].name);
+        names += quote(s.stored_name(i));
+        if (!adding) names += " = " + p(n);
         params += p(n);
     }
-    std::string sql = "INSERT INTO " + s.db->table_ref(s.table) +
-                      (n == 0 ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + params + ")");
+    if (!adding && n == 0) {
+        s.last_modified = current_key(s);
+        s.drop_pending();
+        return;
+    }
+    std::string sql;
+    if (adding)
+        sql = "INSERT INTO " + s.db->table_ref(s.table) +
+              (n == 0 ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + params + ")");
+    else
+        sql = "UPDATE " + s.db->table_ref(s.table) + " SET " + names + " WHERE " + s.row_id + " = " + p(n + 1);
     Stmt q(s.conn(), sql, kRecordset);
     n = 0;
     for (std::size_t i = 0; i < s.columns.size(); ++i)
-        if (s.pending[i]) bind_variant(q, ++n, *s.pending[i]);
-    q.step();  // a failure keeps the new record pending, to be corrected and stored again
+        if (s.pending[i] && (adding || !s.columns[i].counter)) bind_variant(q, ++n, *s.pending[i]);
+    if (!adding) q.bind_int(n + 1, current_key(s));
+    q.step();  // a failure keeps the record pending, to be corrected and stored again
+    if (!adding && sqlite3_changes(s.conn()) == 0) raise(err::RecordDeleted, kRecordset);
+    if (adding) {
+        const std::int64_t key = sqlite3_last_insert_rowid(s.conn());
+        s.last_modified = key;
+        if (s.walk == Walk::Keys) {
+            // A new record joins the key set at its end.
+            s.row_keys.push_back(key);
+            s.rows.emplace_back(s.columns.size());
+            s.removed.push_back(0);
+            if (s.eof && !s.has_current) s.at = s.row_keys.size();
+        }
+    } else {
+        s.last_modified = current_key(s);
+        if (s.walk == Walk::Live) {
+            // The keys under the index may have changed.
+            Stmt again(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
+            again.bind_int(1, s.rowid);
+            if (again.step()) s.take_row(again);
+        }
+    }
     s.drop_pending();
+}
+
+void Recordset::cancel_update() {
+    auto& s = *state_;
+    s.check_open();
+    if (s.mode == EditMode::None) raise(err::UpdateWithoutAddNew, kRecordset);
+    s.drop_pending();
+}
+
+void Recordset::remove() {
+    auto& s = *state_;
+    s.check_open();
+    if (s.read_only) raise(err::ReadOnly, kRecordset);
+    check_row(s);
+    s.drop_pending();
+    Stmt q(s.conn(), "DELETE" + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
+    q.bind_int(1, current_key(s));
+    q.step();
+    if (sqlite3_changes(s.conn()) == 0) raise(err::RecordDeleted, kRecordset);
+    // The record stays current, deleted: a move goes on from it.
+    if (s.walk == Walk::Keys) s.removed[s.at] = 1;
+}
+
+EditMode Recordset::edit_mode() const {
+    state_->check_open();
+    return state_->mode;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -630,77 +728,50 @@ Field FieldList::find(std::string_view name) const {
 const std::string& Field::name() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].name; }
 FieldType Field::type() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].type; }
 int Field::size() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].size; }
+
+int Field::attributes() const {
+    const auto& s = *rs_->state_;
+    const auto i = static_cast<std::size_t>(index_);
+    return (s.columns[i].attributes & FieldDef::AutoIncrement) | (writable(s, i) ? FieldDef::Updatable : 0);
+}
+
 const std::string& Field::source_table() const {
     const auto& s = *rs_->state_;
-    return s.snapshot ? s.source_tables[static_cast<std::size_t>(index_)] : s.table;
+    return s.walk == Walk::Live ? s.table : s.source_tables[static_cast<std::size_t>(index_)];
 }
+
+const std::string& Field::source_field() const { return rs_->state_->stored_name(static_cast<std::size_t>(index_)); }
 
 Variant Field::value() const {
     auto& s = *rs_->state_;
     s.check_open();
-    const auto& column = s.columns[static_cast<std::size_t>(index_)];
-    if (s.adding) {
-        const auto& v = s.pending[static_cast<std::size_t>(index_)];
-        if (v) return *v;
+    const auto i = static_cast<std::size_t>(index_);
+    const auto& column = s.columns[i];
+    if (s.mode != EditMode::None && s.pending[i]) return *s.pending[i];
+    if (s.mode == EditMode::Add) {
         if (column.typed && column.type == FieldType::Boolean) return Variant(false);
         return Variant::null();
     }
     if (!s.has_current) raise(err::NoCurrentRecord, kField);
-    if (s.snapshot) return read_value(column, s.rows[s.at][static_cast<std::size_t>(index_)].v);
-    // The statement stays prepared on the connection for the next read of the field: a view
-    // of a record reads every field again on each refresh.
-    const std::string sql = "SELECT " + quote(column.name) + s.from() + " WHERE " + s.row_id + " = ?1";
-    auto& cache = s.db->conn->statements;
-    auto kept = cache.take(sql);
-    for (;;) {
-        const bool was_kept = kept.has_value();
-        Stmt q = was_kept ? Stmt(s.conn(), std::exchange(kept->stmt, nullptr), kField) : Stmt(s.conn(), sql, kField);
-        kept.reset();
-        q.bind_int(1, s.rowid);
-        const Step step = step_once(s.conn(), q.get(), kField, was_kept);
-        if (step == Step::Stale) continue;
-        std::optional<Variant> out;
-        if (step == Step::Row) out = read_value(column, sqlite3_column_value(q.get(), 0));
-        cache.keep({sql, 0, q.release()});
-        if (!out) raise(err::RecordDeleted, kField);
-        return *std::move(out);
+    switch (s.walk) {
+    case Walk::Live: return read_stored(s, column, column.name, s.rowid);
+    case Walk::Keys:
+        if (s.removed[s.at]) raise(err::RecordDeleted, kField);
+        if (!s.source_fields[i].empty()) return read_stored(s, column, s.source_fields[i], s.row_keys[s.at]);
+        break;
+    case Walk::Copy: break;
     }
+    return read_value(column, s.rows[s.at][i].v);
 }
 
 void Field::set_value(const VARIANT& value) {
     auto& s = *rs_->state_;
     s.check_open();
+    const auto i = static_cast<std::size_t>(index_);
     if (s.read_only) raise(err::ReadOnly, kField);
-    if (!s.adding) raise(err::UpdateWithoutAddNew, kField);
-    if (s.columns[static_cast<std::size_t>(index_)].counter) raise(err::FieldNotUpdatable, kField);
-    s.pending[static_cast<std::size_t>(index_)] = to_column(s.columns[static_cast<std::size_t>(index_)], value, kField);
+    if (s.mode == EditMode::None) raise(err::UpdateWithoutAddNew, kField);
+    if (!writable(s, i)) raise(err::FieldNotUpdatable, kField);
+    s.pending[i] = to_column(s.columns[i], value, kField);
 }
-
-
-// Not built yet.
-Database::Kind Recordset::kind() const { return state_->snapshot ? Database::Kind::Snapshot : Database::Kind::Table; }
-void Recordset::move_last() { raise(err::NotSupported, kRecordset); }
-void Recordset::move_previous() { raise(err::NotSupported, kRecordset); }
-long Recordset::record_count() { raise(err::NotSupported, kRecordset); }
-long Recordset::position() { raise(err::NotSupported, kRecordset); }
-void Recordset::set_position(long) { raise(err::NotSupported, kRecordset); }
-bool Recordset::find_first(std::string_view) { raise(err::NotSupported, kRecordset); }
-bool Recordset::find_next(std::string_view) { raise(err::NotSupported, kRecordset); }
-bool Recordset::find_last(std::string_view) { raise(err::NotSupported, kRecordset); }
-bool Recordset::find_previous(std::string_view) { raise(err::NotSupported, kRecordset); }
-void Recordset::set_filter(std::string_view) { raise(err::NotSupported, kRecordset); }
-void Recordset::set_sort(std::string_view) { raise(err::NotSupported, kRecordset); }
-const std::string& Recordset::filter() const { raise(err::NotSupported, kRecordset); }
-const std::string& Recordset::sort() const { raise(err::NotSupported, kRecordset); }
-std::unique_ptr<Recordset> Recordset::reopen(Database::Kind, int) { raise(err::NotSupported, kRecordset); }
-Bookmark Recordset::bookmark() { raise(err::NotSupported, kRecordset); }
-void Recordset::go_to(const Bookmark&) { raise(err::NotSupported, kRecordset); }
-Bookmark Recordset::last_modified() const { raise(err::NotSupported, kRecordset); }
-void Recordset::edit() { raise(err::NotSupported, kRecordset); }
-void Recordset::cancel_update() { raise(err::NotSupported, kRecordset); }
-void Recordset::remove() { raise(err::NotSupported, kRecordset); }
-EditMode Recordset::edit_mode() const { return state_->adding ? EditMode::Add : EditMode::None; }
-int Field::attributes() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].attributes; }
-const std::string& Field::source_field() const { return rs_->state_->columns[static_cast<std::size_t>(index_)].name; }
 
 }  // namespace platform::dao
