@@ -155,6 +155,22 @@ TEST(DaoExecute, InsideATransactionAndDropTable) {
     EXPECT_EQ(sqlite3_cli(path_of("items.mdb"), "SELECT count(*) FROM _dao_objects WHERE name LIKE 'Items$%'"), "0");
 }
 
+TEST(DaoExecute, ATextRunAgainSeesItsTableGoneAndMadeAgain) {
+    auto db = make_items("items.mdb", kRows);
+    const std::string sql = "UPDATE Items SET Name = 'x' WHERE AreaID = 1";
+    db->execute(sql);
+    EXPECT_EQ(db->records_affected(), 2);
+    db->tables().remove("Items");
+    EXPECT_EQ(error_of([&] { db->execute(sql); }), dao::err::NoInputTable);
+    dao::TableDef t("Items");
+    t.add_field("AreaID", FieldType::Long).add_field("Name", FieldType::Text, 20);
+    db->tables().append(t);
+    db->execute("INSERT INTO Items (AreaID, Name) VALUES (1, 'a')");
+    db->execute(sql);
+    EXPECT_EQ(db->records_affected(), 1);
+    EXPECT_EQ(sqlite3_cli(path_of("items.mdb"), "SELECT AreaID, Name FROM Items"), "1|x");
+}
+
 TEST(DaoQuery, ParametersHoldingQuotesBracketsAndCommentsAreOnlyValues) {
     auto db = make_items("items.mdb", kRows);
     const std::vector<std::string> names = {"O'Brien", "a]b", "x; DELETE FROM Items", "-- rest", "' OR ''='",
@@ -174,8 +190,10 @@ TEST(DaoQuery, ParametersHoldingQuotesBracketsAndCommentsAreOnlyValues) {
     id = 10;
     for (const auto& name : names) {
         find->set_param("Wanted", Variant::from_utf8(name));
-        auto rs = find->open(Kind::Snapshot);
-        EXPECT_EQ(walk(*rs), std::vector<int>{id}) << name;
+        for (Kind kind : {Kind::Snapshot, Kind::Dynaset, Kind::ForwardOnly}) {
+            auto rs = find->open(kind);
+            EXPECT_EQ(walk(*rs), std::vector<int>{id}) << name << " kind " << static_cast<int>(kind);
+        }
         rename->set_param("Wanted", Variant::from_utf8(name));
         rename->set_param("Suffix", Variant::from_utf8("'--"));
         rename->execute();
