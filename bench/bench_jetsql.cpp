@@ -88,6 +88,12 @@ std::string update_sqlite(int key) {
     return "UPDATE \"main\".\"Features\" SET \"Name\" = 'x' WHERE (\"FeatureID\" = " + std::to_string(key) + ")";
 }
 
+// Every run found or changed its row.
+void finish(benchmark::State& state, long done) {
+    if (done != static_cast<long>(state.iterations()) * kRuns) state.SkipWithError("a run missed its row");
+    state.SetItemsProcessed(state.iterations() * kRuns);
+}
+
 sqlite3* open_sqlite(const std::string& file, int flags) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
@@ -106,8 +112,7 @@ void BM_Select_Jet(benchmark::State& state) {
             read += name.vt == VT_BSTR ? 1 : 0;
         }
     }
-    if (read != state.iterations() * kRuns) state.SkipWithError("a row was not found");
-    state.SetItemsProcessed(state.iterations() * kRuns);
+    finish(state, read);
 }
 
 void BM_Select_SQLite(benchmark::State& state) {
@@ -127,8 +132,7 @@ void BM_Select_SQLite(benchmark::State& state) {
     }
     sqlite3_finalize(select);
     sqlite3_close(db);
-    if (read != state.iterations() * kRuns) state.SkipWithError("a row was not found");
-    state.SetItemsProcessed(state.iterations() * kRuns);
+    finish(state, read);
 }
 
 void BM_Update_Jet(benchmark::State& state) {
@@ -147,8 +151,7 @@ void BM_Update_Jet(benchmark::State& state) {
         }
         ws.commit();
     }
-    if (changed != static_cast<long>(state.iterations()) * kRuns) state.SkipWithError("a row was not changed");
-    state.SetItemsProcessed(state.iterations() * kRuns);
+    finish(state, changed);
 }
 
 void BM_Update_SQLite(benchmark::State& state) {
@@ -169,8 +172,7 @@ void BM_Update_SQLite(benchmark::State& state) {
     }
     sqlite3_finalize(update);
     sqlite3_close(db);
-    if (changed != static_cast<long>(state.iterations()) * kRuns) state.SkipWithError("a row was not changed");
-    state.SetItemsProcessed(state.iterations() * kRuns);
+    finish(state, changed);
 }
 
 void BM_UpdateText_Jet(benchmark::State& state) {
@@ -187,8 +189,7 @@ void BM_UpdateText_Jet(benchmark::State& state) {
         }
         ws.commit();
     }
-    if (changed != static_cast<long>(state.iterations()) * kRuns) state.SkipWithError("a row was not changed");
-    state.SetItemsProcessed(state.iterations() * kRuns);
+    finish(state, changed);
 }
 
 void BM_UpdateText_SQLite(benchmark::State& state) {
@@ -208,8 +209,7 @@ void BM_UpdateText_SQLite(benchmark::State& state) {
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     sqlite3_close(db);
-    if (changed != static_cast<long>(state.iterations()) * kRuns) state.SkipWithError("a row was not changed");
-    state.SetItemsProcessed(state.iterations() * kRuns);
+    finish(state, changed);
 }
 
 }  // namespace

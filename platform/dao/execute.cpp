@@ -347,12 +347,22 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
             if (run_kept(conn, kept, key, values, rows)) return rows;
         }
     }
-    JetStatement st = translate(sql, context);
-    if (st.kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
-    if (!runs_as_written(st)) return run_special(db, tables, sql, query, others, context, std::move(st));
-    target_of(db, st, others);
-    PreparedJet prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+    PreparedJet prepared;
+    try {
+        prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+    } catch (const Error& e) {
+        // A make-table over a table that exists, or an append by name to a table whose
+        // columns differ in number, is no statement SQLite takes as written.
+        if (e.number() != err::SyntaxError) throw;
+        JetStatement st = translate(sql, context);
+        if (st.kind == JetStatement::Select || runs_as_written(st)) throw;
+        return run_special(db, tables, sql, query, others, context, std::move(st));
+    }
     Stmt s(conn, prepared.stmt, kDatabase);
+    if (prepared.statement.kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
+    if (!runs_as_written(prepared.statement))
+        return run_special(db, tables, sql, query, others, context, std::move(prepared.statement));
+    target_of(db, prepared.statement, others);
     bind_all(s, values_for(prepared.statement, query));
     while (s.step()) {
     }

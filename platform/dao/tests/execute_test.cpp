@@ -287,6 +287,23 @@ TEST(DaoAcrossFiles, InsertInAnotherFileMatchesFieldsByName) {
     EXPECT_EQ(sqlite3_cli(path_of("narrow.mdb"), "SELECT group_concat(ID) FROM Layers"), "1");
     EXPECT_EQ(error_of([&] { trevast->execute("INSERT INTO Layers" + in_file("missing.mdb", '"') + "SELECT * FROM Layers"); }),
               dao::err::FileNotFound);
+
+    // Inside a transaction the other file's rows go with its rollback; the file stays in the
+    // transaction until then.
+    narrow->close();
+    auto& ws = workspace();
+    ws.begin();
+    trevast->execute("INSERT INTO Layers" + in_file("narrow.mdb", '\'') + "(ID) SELECT ID FROM Layers");
+    trevast->execute("DELETE FROM Layers");
+    ws.rollback();
+    EXPECT_EQ(sqlite3_cli(path_of("narrow.mdb"), "SELECT group_concat(ID) FROM Layers"), "1");
+    EXPECT_EQ(sqlite3_cli(path_of("trevast.mdb"), "SELECT count(*) FROM Layers"), "2");
+    EXPECT_EQ(workspace().database_count(), 1);
+    ws.begin();
+    trevast->execute("INSERT INTO Layers" + in_file("narrow.mdb", '"') + "(ID) SELECT ID FROM Layers");
+    ws.commit();
+    EXPECT_EQ(sqlite3_cli(path_of("narrow.mdb"), "SELECT group_concat(ID) FROM (SELECT ID FROM Layers ORDER BY ID)"),
+              "1,1,2");
 }
 
 TEST(DaoAcrossFiles, MakeTableKeepsTheTypesAndCopiesNoIndex) {
