@@ -2,6 +2,7 @@
 // files, on real SQLite files in the test's own folder, read back with the sqlite3 program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,9 +57,12 @@ std::shared_ptr<dao::Database> make_layers(const std::string& file, const std::v
     return db;
 }
 
-// "IN 'path'" with the path in the quotes asked for.
+// "IN 'path'" with the path in the quotes asked for; in double quotes it is written with
+// backslashes, as the components build paths.
 std::string in_file(const std::string& file, char quote) {
-    return std::string(" IN ") + quote + path_of(file) + quote + " ";
+    std::string path = path_of(file);
+    if (quote == '"') std::replace(path.begin(), path.end(), '/', '\\');
+    return std::string(" IN ") + quote + path + quote + " ";
 }
 
 }  // namespace
