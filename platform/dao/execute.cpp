@@ -71,11 +71,16 @@ private:
 bool runs_as_written(const JetStatement& st) {
     switch (st.kind) {
     case JetStatement::Update:
-    case JetStatement::Delete:
-    case JetStatement::Other: return true;
+    case JetStatement::Delete: return true;
     case JetStatement::Insert: return !st.columns.empty() || st.source.empty();
     default: return false;
     }
+}
+
+// Statements run by the code here rather than as written: drops, make-tables, appends by name.
+bool runs_apart(const JetStatement& st) {
+    return st.kind == JetStatement::DropTable || st.kind == JetStatement::MakeTable ||
+           (st.kind == JetStatement::Insert && !runs_as_written(st));
 }
 
 // The database a statement writes: the handle's own, or the file of its IN.
@@ -226,6 +231,7 @@ long run_on_own(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std::
                 const QueryState* query, OtherFiles& others, TranslateContext& context) {
     const JetStatement st = translate(sql, context);
     if (st.kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
+    if (st.kind == JetStatement::Other) raise(err::SyntaxError, kDatabase, sql);
     const bool copy = (st.kind == JetStatement::MakeTable || (st.kind == JetStatement::Insert && !st.source.empty())) &&
                       !st.target_file.empty() &&
                       std::all_of(st.other_files.begin(), st.other_files.end(),
@@ -355,11 +361,13 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
         // columns differ in number, is no statement SQLite takes as written.
         if (e.number() != err::SyntaxError) throw;
         JetStatement st = translate(sql, context);
-        if (st.kind == JetStatement::Select || runs_as_written(st)) throw;
+        if (!runs_apart(st)) throw;
         return run_special(db, tables, sql, query, others, context, std::move(st));
     }
     Stmt s(conn, prepared.stmt, kDatabase);
     if (prepared.statement.kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
+    // Only the engine's statements: nothing that would act on the connection itself.
+    if (prepared.statement.kind == JetStatement::Other) raise(err::SyntaxError, kDatabase, sql);
     if (!runs_as_written(prepared.statement))
         return run_special(db, tables, sql, query, others, context, std::move(prepared.statement));
     target_of(db, prepared.statement, others);

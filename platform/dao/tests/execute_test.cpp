@@ -90,9 +90,10 @@ TEST(DaoExecute, ChangesRowsAndCountsThem) {
         auto db = make_items(file, kRows);
         db->execute(c.sql);
         EXPECT_EQ(db->records_affected(), c.affected) << c.sql;
-        if (c.rows) EXPECT_EQ(items_of(file), c.rows) << c.sql;
+        if (c.rows) {
+            EXPECT_EQ(items_of(file), c.rows) << c.sql;
+        }
     }
-    auto db = dao::Engine::instance().open(path_of("change5.mdb"));
     EXPECT_EQ(sqlite3_cli(path_of("change5.mdb"), "SELECT Name FROM Items WHERE ID = 9"), "O'Brien");
     EXPECT_EQ(sqlite3_cli(path_of("change6.mdb"), "SELECT group_concat(ID) FROM (SELECT ID FROM Items ORDER BY ID)"),
               "1,2,3,4,5,12,13");
@@ -115,6 +116,10 @@ TEST(DaoExecute, RefusesWhatItCannotRunAndChangesNothing) {
         // A duplicate key half way through: the rows changed before it are changed back.
         {"UPDATE Items SET ID = 3 WHERE ID >= 3", dao::err::DuplicateKey},
         {"DROP TABLE Nowhere", dao::err::NoInputTable},
+        // Statements of SQLite's own that would act on the connection are no statements here.
+        {"COMMIT", dao::err::SyntaxError},
+        {"PRAGMA query_only = 0", dao::err::SyntaxError},
+        {"ATTACH 'x.mdb' AS x", dao::err::SyntaxError},
     };
     for (const auto& c : cases) EXPECT_EQ(error_of([&] { db->execute(c.sql); }), c.error) << c.sql;
     try {
@@ -313,7 +318,10 @@ TEST(DaoAcrossFiles, InsertInAnotherFileMatchesFieldsByName) {
 TEST(DaoAcrossFiles, MakeTableKeepsTheTypesAndCopiesNoIndex) {
     auto source = dao::Engine::instance().create(path_of("trevast.mdb"));
     dao::TableDef t("Area0x00000001");
-    dao::FieldDef counter{"FeatureID", FieldType::Long, 0, dao::FieldDef::AutoIncrement};
+    dao::FieldDef counter;
+    counter.name = "FeatureID";
+    counter.type = FieldType::Long;
+    counter.attributes = dao::FieldDef::AutoIncrement;
     t.add_field(counter)
         .add_field("Flag", FieldType::Boolean)
         .add_field("Small", FieldType::Byte)
