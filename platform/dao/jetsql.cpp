@@ -233,11 +233,11 @@ double jet_date(std::string_view text, std::string_view whole) {
 struct TableItem {
     std::string name;    // as written
     std::string schema;  // the context's or an IN file's
-    std::string alias;   // quoted, or ""
+    std::string alias;   // as written, or ""
     std::string file;    // the IN path, or ""
     std::string text() const {
         std::string out = quote(schema) + "." + quote(name);
-        if (!alias.empty()) out += " AS " + alias;
+        if (!alias.empty()) out += " AS " + quote(alias);
         return out;
     }
 };
@@ -278,8 +278,11 @@ public:
             st_.kind = JetStatement::Other;
             st_.sql = expression({}, false);
         }
-        if (punct(";")) ++p_;
-        if (at().type != JetToken::End) raise(err::TextAfterStatement, kDatabase);
+        if (punct(";")) {
+            if (at(1).type != JetToken::End) raise(err::TextAfterStatement, kDatabase);
+            ++p_;
+        }
+        if (at().type != JetToken::End) fail();
         return std::move(st_);
     }
 
@@ -297,9 +300,25 @@ private:
     std::size_t p_ = 0;
     JetStatement st_;
     std::map<std::string, int> numbers_;  // parameter name (lower case) → ?NNN
-    TableItem target_;                                      // SELECT ... INTO
-    std::vector<std::string> limits_;                       // TOP n of the selects being read
+    TableItem target_;                    // SELECT ... INTO
+    std::vector<std::string> limits_;     // TOP n of the selects being read
     bool names_are_columns_ = false;
+    int depth_ = 0;
+
+    // Parentheses and sub-queries nest to a depth that no stack runs out on.
+    struct Nesting {
+        static constexpr int kLimit = 200;
+        JetRewriter& r;
+        explicit Nesting(JetRewriter& of) : r(of) {
+            if (++r.depth_ > kLimit) {
+                --r.depth_;
+                r.fail();
+            }
+        }
+        ~Nesting() { --r.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
 
     [[noreturn]] void fail() const { raise(err::SyntaxError, kDatabase, jet_); }
     const JetToken& at(std::size_t k = 0) const { return tokens_[std::min(p_ + k, tokens_.size() - 1)]; }
@@ -389,9 +408,9 @@ private:
         if (alias) {
             if (word("AS")) {
                 ++p_;
-                t.alias = quote(take_name());
+                t.alias = take_name();
             } else if (is_name()) {
-                t.alias = quote(take_name());
+                t.alias = take_name();
             }
         }
         return t;
@@ -504,6 +523,7 @@ private:
     }
 
     std::string from_primary() {
+        const Nesting nesting(*this);
         std::string out;
         if (punct("(")) {
             ++p_;
@@ -533,6 +553,7 @@ private:
     // it too unless `lists`. `&` joins the runs of tokens between the operators that bind
     // less tightly than it does.
     std::string expression(std::initializer_list<std::string_view> stops, bool lists) {
+        const Nesting nesting(*this);
         std::string done, run;
         std::vector<std::string> chain;
         const auto close_run = [&] {
@@ -560,7 +581,13 @@ private:
                 if (stop) break;
             }
             switch (t.type) {
-            case JetToken::Text: put(run, doubled_text(t.text, '\'', '\'')); ++p_; break;
+            case JetToken::Text:
+                // Texts compare case-blind whatever they are compared with (a column's
+                // collation would do only against a column). Marks stay bare: a collation
+                // on a number's comparison would keep SQLite from its index.
+                put(run, doubled_text(t.text, '\'', '\'') + " COLLATE NOCASE");
+                ++p_;
+                break;
             case JetToken::Number: put(run, t.text); ++p_; break;
             case JetToken::Date: put(run, jet_number(jet_date(t.text, jet_))); ++p_; break;
             case JetToken::Mark:
@@ -582,6 +609,10 @@ private:
                 } else if (t.text == "," || t.text == "=" || t.text == "<" || t.text == ">" || t.text == "<=" ||
                            t.text == ">=" || t.text == "<>") {
                     boundary(t.text);
+                    ++p_;
+                } else if (t.text == "/") {
+                    // Division is never an integer's: 5 / 2 is 2.5.
+                    put(run, "* 1.0 /");
                     ++p_;
                 } else {
                     put(run, t.text);
@@ -606,9 +637,12 @@ private:
                     break;
                 }
                 if (punct("(", 1)) {
-                    auto f = jet_function(t.text);
-                    put(run, f.empty() ? std::string_view(t.text) : f);
-                    ++p_;
+                    const auto f = jet_function(t.text);
+                    std::string call = f.empty() ? t.text : std::string(f);
+                    p_ += 2;
+                    call += "(" + expression({}, true) + ")";
+                    expect_punct(")");
+                    put(run, call);
                     break;
                 }
                 if (jet_keyword(t.text)) {
@@ -755,25 +789,19 @@ private:
             where = expression({}, false);
             if (where.empty()) fail();
         }
-        // The table written is the one the assignments name (the first when they name none).
+        // The table written is the one the assignments name (the first when they name none);
+        // SQLite writes one table only.
+        const auto names = [](const TableItem& t, const std::string& named) {
+            return sys::equalsNoCase(t.alias.empty() ? t.name : t.alias, named);
+        };
         std::size_t written = 0;
         if (!assignments.front().first.empty()) {
             const std::string& named = assignments.front().first;
-            bool found = false;
-            for (std::size_t i = 0; i < tables.size() && !found; ++i) {
-                const bool by_alias = !tables[i].alias.empty() && tables[i].alias == quote(named);
-                if (by_alias || (tables[i].alias.empty() && sys::equalsNoCase(tables[i].name, named))) {
-                    written = i;
-                    found = true;
-                }
-            }
-            if (!found) fail();
+            while (written < tables.size() && !names(tables[written], named)) ++written;
+            if (written == tables.size()) fail();
         }
         for (const auto& a : assignments) {
-            if (a.first.empty()) continue;
-            const auto& t = tables[written];
-            if (t.alias.empty() ? !sys::equalsNoCase(t.name, a.first) : t.alias != quote(a.first))
-                raise(err::NotSupported, kDatabase, jet_);
+            if (!a.first.empty() && !names(tables[written], a.first)) raise(err::NotSupported, kDatabase, jet_);
         }
         set_target(tables[written]);
         std::string out = "UPDATE " + tables[written].text() + " SET ";

@@ -3,7 +3,8 @@
 // platform_dao (not installed).
 //
 // What changes: [names] and bare names become quoted identifiers; "text" and 'text' become
-// SQLite literals (never spliced values: a literal stays a literal); True/False -1/0;
+// SQLite literals (never spliced values: a literal stays a literal) that compare case-blind;
+// "/" divides exactly (5 / 2 is 2.5); True/False -1/0;
 // #date# the day number; & a concatenation that reads Null as ""; TOP n a LIMIT;
 // DISTINCTROW goes; DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
 // UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
@@ -32,7 +33,8 @@ struct TranslateContext {
     // The schema every table reference is qualified to ("main" on a connection of its own).
     std::string schema = "main";
     // The schema alias of the file an IN 'path' / IN "path" names (the path as written);
-    // the caller attaches it. Unset: IN 'path' is 3251.
+    // the caller attaches it (asked again for the same path when the text is prepared
+    // again). Unset, or an empty alias: IN 'path' is 3251.
     std::function<std::string(const std::string& path)> other_schema;
     // Names taken as parameters besides those PARAMETERS declares (case-blind): what a first
     // prepare found to be no column. prepare_jet fills this itself.
@@ -108,11 +110,13 @@ PLATFORM_DAO_API PreparedJet prepare_jet(sqlite3* db, std::string_view jet, cons
 // 3061 (n = the parameters without a value) when `bound` is below the statement's count.
 PLATFORM_DAO_API void check_bound(const JetStatement& statement, std::size_t bound, std::string_view source);
 
-// The engine's SQL functions on a connection: like(pattern, text) (the LIKE operator: `*`
-// `?` `#` `[...]` `[!...]`, case-blind; `%` and `_` are plain characters; the three-argument
-// like of ESCAPE stays SQLite's), jet_ucase(x), jet_format(x, pattern) (the run time's
-// Format), jet_datevalue(text) (the user's date order; the day number), jet_iif(c, a, b)
-// and jet_concat(a, b) (&). The translator writes UCase, Format, DateValue and IIf as these.
+// Readies a connection for translated text: double quotes are names only (SQLite's fallback
+// to a text is off, so a missing column is never read as its own name), and the engine's
+// SQL functions: like(pattern, text) for the LIKE operator (`*` `?` `#` `[...]` `[!...]`,
+// case-blind; `%` and `_` are plain characters; the three-argument like of ESCAPE stays
+// SQLite's), jet_ucase(x), jet_format(x, pattern) (the run time's Format),
+// jet_datevalue(text) (the user's date order; the day number), jet_iif(c, a, b) and
+// jet_concat(a, b) (&). The translator writes UCase, Format, DateValue and IIf as these.
 PLATFORM_DAO_API void register_jet_functions(sqlite3* db);
 
 }  // namespace platform::dao::detail

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,9 +152,9 @@ public:
         context.schema = schema;
         context.other_schema = [](const std::string& path) { return path == "config.mdb" ? "config" : ""; };
         auto prepared = jet::prepare_jet(db_, sql, context, "DAO.Database");
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(prepared.stmt, sqlite3_finalize);
         jet::check_bound(prepared.statement, 0, "DAO.Database");
-        const int rc = sqlite3_step(prepared.stmt);
-        sqlite3_finalize(prepared.stmt);
+        const int rc = sqlite3_step(stmt.get());
         EXPECT_EQ(rc, SQLITE_DONE) << sql << ": " << sqlite3_errmsg(db_);
         return sqlite3_changes(db_);
     }
@@ -205,6 +206,9 @@ TEST_F(JetSql, SelectsReturnTheEnginesRows) {
         {"SELECT ID FROM Layers WHERE Name LIKE '[n-p]*'", {"2"}},
         {"SELECT ID FROM Layers WHERE UCase(Name) LIKE 'R*S' ORDER BY ID", {"1", "4"}},
         {"SELECT ID FROM Layers WHERE 'ROADS' LIKE Name", {"1"}},
+        // Texts compare case-blind also when no column is compared; "/" divides exactly.
+        {"SELECT ID FROM Layers WHERE UCase(Name) = 'roads' OR Name & '!' IN ('o''brien!')", {"1", "2"}},
+        {"SELECT Code / 2, 7 / 2 * 2, -Code / 2 / 5 FROM Layers WHERE ID = 1", {"2.5|7|-0.5"}},
         // The engine's functions.
         {"SELECT UCASE(Name) AS U FROM Layers WHERE ID = 2", {"O'BRIEN"}},
         {"SELECT Format([Value] * 2, \"0.0\") AS F FROM Layers WHERE ID = 1", {"3.0"}},
@@ -291,6 +295,13 @@ TEST_F(JetSql, ParametersAreNamedOrUnknownNames) {
         EXPECT_EQ(got.number, e.number) << e.sql;
         EXPECT_EQ(got.description, e.description) << e.sql;
     }
+    // Nesting deep enough to exhaust a stack is refused, not followed.
+    const std::string deep = "SELECT " + std::string(100000, '(') + "1" + std::string(100000, ')') + " FROM Layers";
+    EXPECT_EQ(jet_error([&] { select_rows(*trevast, deep); }).number, 3075);
+    const std::string deep_from = "SELECT * FROM " + std::string(100000, '(') + "Layers" + std::string(100000, ')');
+    EXPECT_EQ(jet_error([&] { select_rows(*trevast, deep_from); }).number, 3075);
+    EXPECT_EQ(select_rows(*trevast, "SELECT ((((ID)))) FROM ((Layers)) WHERE ID = 1"), std::vector<std::string>{"1"});
+
     // What SQLite would read as its own parameters, comments or blobs never reaches it.
     for (const char* sql : {"SELECT :x FROM Layers", "SELECT @x FROM Layers", "SELECT $x FROM Layers",
                             "SELECT ID FROM Layers WHERE ID = 1 /* x */", "SELECT #13/45/2020# FROM Layers",
@@ -337,12 +348,21 @@ TEST_F(JetSql, WritesChangeTheirOwnFileOnly) {
               1);
     EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT AreaID, LayerID, Name, \"Order\" FROM Areas WHERE AreaID > 20"),
               "21|1|Roads|");
+    EXPECT_EQ(files.run("trevast", "UPDATE Layers, Areas SET Areas.[Order] = Layers.Code "
+                                   "WHERE Layers.ID = Areas.LayerID AND Layers.ID = 1"),
+              3);
+    EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT AreaID, \"Order\" FROM Areas WHERE LayerID = 1 ORDER BY AreaID"),
+              "10|5\n11|5\n21|5");
     // Into the other file, by position here (the caller matches columns by name).
     EXPECT_EQ(files.run("trevast", "INSERT INTO Layers IN 'config.mdb' SELECT * FROM Layers WHERE ID < 3"), 2);
     EXPECT_EQ(sqlite3_cli(config_file, "SELECT ID, Name FROM Layers ORDER BY ID"), "1|Roads\n2|O'Neil");
     EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT count(*) FROM Layers"), "3");
     files.run("trevast", "SELECT Name, Code INTO Copy IN 'config.mdb' FROM Layers WHERE Code > 5");
     EXPECT_EQ(sqlite3_cli(config_file, "SELECT Name, Code FROM Copy"), "O'Neil|8");
+    // Read from the other file (the table is there alone).
+    EXPECT_EQ(files.run("trevast", "INSERT INTO Areas (AreaID, Name) SELECT Code + 100, Name FROM Copy IN 'config.mdb'"),
+              1);
+    EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT Name FROM Areas WHERE AreaID = 108"), "O'Neil");
     files.run("config", "DROP TABLE [Copy]");
     EXPECT_EQ(sqlite3_cli(config_file, "SELECT count(*) FROM sqlite_master WHERE name = 'Copy'"), "0");
     files.run("trevast", "DROP TABLE [Scheme: A]");
@@ -380,6 +400,10 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
         {"DELETE FROM T", K::Delete, "T", "s1", "", "DELETE FROM \"s1\".\"T\""},
         {"DELETE T.* FROM T WHERE T.A = 1", K::Delete, "T", "s1", "", "DELETE FROM \"s1\".\"T\" WHERE \"T\".\"A\" = 1"},
         {"UPDATE T SET T.A = 1", K::Update, "T", "s1", "", "UPDATE \"s1\".\"T\" SET \"A\" = 1"},
+        {"UPDATE (Layers AS l INNER JOIN Areas a ON l.ID = a.LayerID) SET A.Name = l.Name WHERE l.ID = 1", K::Update,
+         "Areas", "s1", "",
+         "UPDATE \"s1\".\"Areas\" AS \"a\" SET \"Name\" = \"l\".\"Name\" FROM \"s1\".\"Layers\" AS \"l\" "
+         "WHERE (\"l\".\"ID\" = \"a\".\"LayerID\") AND (\"l\".\"ID\" = 1)"},
         {"DROP TABLE [x]", K::DropTable, "x", "s1", "", "DROP TABLE \"s1\".\"x\""},
         {"SELECT TOP 3 A FROM T WHERE B IN (SELECT TOP 1 C FROM U ORDER BY C) ORDER BY A", K::Select, "", "", "",
          "SELECT \"A\" FROM \"s1\".\"T\" WHERE \"B\" IN (SELECT \"C\" FROM \"s1\".\"U\" ORDER BY \"C\" LIMIT 1) "
@@ -408,6 +432,13 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
     EXPECT_EQ(p.sql, "SELECT * FROM \"s1\".\"T\" WHERE \"X\" = ?3 AND \"Y\" = ?2 AND \"Z\" = ?4 AND \"W\" = ?1 AND "
                      "\"V\" = ?3");
     EXPECT_EQ(jet_error([] { jet::translate("SELECT * FROM T IN 'x.mdb'", {}); }).number, 3251);
+    // One table is written: assignments to two, or an outer join, are not supported.
+    EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A INNER JOIN B ON A.K = B.K SET A.X = 1, B.Y = 2", context); })
+                  .number,
+              3251);
+    EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A LEFT JOIN B ON A.K = B.K SET A.X = B.Y", context); }).number,
+              3251);
+    EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A SET C.X = 1", context); }).number, 3075);
     EXPECT_EQ(jet_error([] { jet::translate("SELECT 1; SELECT 2", {}); }).number, 3142);
     EXPECT_EQ(jet_error([] { jet::translate("PARAMETERS A Long SELECT 1", {}); }).number, 3075);
 }
@@ -417,8 +448,8 @@ TEST(JetTranslate, CriteriaAreExpressions) {
     const jet::TranslateContext context;
     const std::pair<const char*, const char*> cases[] = {
         {"Code=5", "\"Code\" = 5"},
-        {"Name = 'x'", "\"Name\" = 'x'"},
-        {"[Last Changed] > #1/2/2020# AND Name LIKE \"a*\"", "\"Last Changed\" > 43832.0 AND \"Name\" LIKE 'a*'"},
+        {"Name = 'x'", "\"Name\" = 'x' COLLATE NOCASE"},
+        {"[Last Changed] > #1/2/2020# AND Name LIKE \"a*\"", "\"Last Changed\" > 43832.0 AND \"Name\" LIKE 'a*' COLLATE NOCASE"},
         {"(StateFlags <> -32764) And (StateFlags <> -32762)", "(\"StateFlags\" <> - 32764) AND (\"StateFlags\" <> - 32762)"},
         {"Selected = True", "\"Selected\" = -1"},
     };

@@ -1,0 +1,1 @@
+SELECT * INTO [New T] FROM T WHERE IIf(A, UCase(B), Format(A, "0.0")) = DateValue('1/2/2020'); DELETE * FROM T

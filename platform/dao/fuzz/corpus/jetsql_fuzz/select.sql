@@ -1,0 +1,1 @@
+PARAMETERS [Which] Text (30), Least Long; SELECT TOP 2 A, B & 'x' AS C FROM T IN 'other.mdb' WHERE A LIKE '*%' AND B = [Which] ORDER BY A;

@@ -1,0 +1,1 @@
+UPDATE T INNER JOIN U ON T.A = U.A SET U.B = T.B & '/' WHERE T.[Last Changed] > #1/31/2020 11:30 PM#
