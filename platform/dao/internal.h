@@ -318,8 +318,8 @@ sqlite3* reader_of(DatabaseState& db);
 
 // Makes recordsets for the layer's own units.
 struct RecordsetAccess {
-    // A recordset of `kind` (Table is 3251) over one SELECT in the engine's SQL on `db`,
-    // named `name`, with `values` bound to the text's parameters in order (for a query, the
+    // A recordset of `kind` (Table is 3251) over one SELECT in the engine's SQL on `db`, named
+    // by the text, with `values` bound to the text's parameters in order (for a query, the
     // order of its translation's parameter names). Faults as Database::open_recordset.
     static std::unique_ptr<Recordset> open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
                                                   Database::Kind kind, int options,

@@ -85,8 +85,8 @@ sqlite3_stmt* try_prepare(sqlite3* db, const std::string& sql) {
 
 // A statement of the SELECT with the base table's rowid as its first column, or nothing when
 // its rows are no rows of one table. `table` and `schema` name the base table then.
-std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, std::string& table,
-                                        std::string& schema, std::string& row_id) {
+std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, const std::string& own,
+                                        std::string& table, std::string& row_id) {
     if (top_level_word(select, {"group", "having"})) return std::nullopt;
     const std::size_t body = sql_first_word(select) + 6;
     for (const char* alias : {"rowid", "_rowid_", "oid"}) {
@@ -97,13 +97,13 @@ std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, 
         Stmt q(db, raw, kRecordset);
         const char* from = sqlite3_column_table_name(raw, 0);
         const char* in = sqlite3_column_database_name(raw, 0);
-        if (!from || !in) return std::nullopt;
+        // Rows of another file's table (IN 'path') are not this handle's to write.
+        if (!from || !in || !sys::equalsNoCase(in, own)) return std::nullopt;
         bool shadowed = false;
         for (const auto& c : columns_in(db, in, from)) shadowed = shadowed || sys::equalsNoCase(c.name, alias);
         if (shadowed) continue;
         if (aggregates(db, sql)) return std::nullopt;
         table = from;
-        schema = in;
         row_id = alias;
         return sql;
     }
@@ -254,6 +254,8 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                                                   std::vector<std::string> wheres, std::string order) {
     using Kind = Database::Kind;
     db->check_open();
+    if (kind != Kind::Dynaset && kind != Kind::Snapshot && kind != Kind::ForwardOnly)
+        raise(err::InvalidArgument, kDatabase);
     if ((options & ~(Database::DenyWrite | Database::ReadOnlyOption | Database::AppendOnly)) != 0)
         raise(err::InvalidArgument, kDatabase);
     if ((options & Database::AppendOnly) != 0 && kind != Kind::Dynaset) raise(err::InvalidArgument, kDatabase);
@@ -302,8 +304,8 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                 !sqlite3_stmt_readonly(checked.get()))
                 raise(err::InvalidOperation, kDatabase);
             check_values(prepared.statement, values.size());
-            std::string table, schema, row_id;
-            text = keyed_select(conn, select, table, schema, row_id).value_or(select);
+            std::string table, row_id;
+            text = keyed_select(conn, select, context.schema, table, row_id).value_or(select);
             if (!table.empty()) rs->row_id = row_id;
         }
         sqlite3_stmt* raw = nullptr;

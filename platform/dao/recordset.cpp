@@ -485,7 +485,7 @@ namespace {
 // A find: from the start (`whole`) or from the current record, forwards or backwards. Without
 // a current record a find onwards starts at BOF and a find back at EOF; from the other end
 // there is nothing to find.
-bool find(RecordsetState& s, std::string_view criteria, bool whole, bool forward) {
+bool find_record(RecordsetState& s, std::string_view criteria, bool whole, bool forward) {
     s.check_open();
     if (s.forward_only()) raise(err::NotSupported, kRecordset);
     s.drop_pending();
@@ -511,10 +511,10 @@ bool find(RecordsetState& s, std::string_view criteria, bool whole, bool forward
 
 }  // namespace
 
-bool Recordset::find_first(std::string_view criteria) { return find(*state_, criteria, true, true); }
-bool Recordset::find_next(std::string_view criteria) { return find(*state_, criteria, false, true); }
-bool Recordset::find_last(std::string_view criteria) { return find(*state_, criteria, true, false); }
-bool Recordset::find_previous(std::string_view criteria) { return find(*state_, criteria, false, false); }
+bool Recordset::find_first(std::string_view criteria) { return find_record(*state_, criteria, true, true); }
+bool Recordset::find_next(std::string_view criteria) { return find_record(*state_, criteria, false, true); }
+bool Recordset::find_last(std::string_view criteria) { return find_record(*state_, criteria, true, false); }
+bool Recordset::find_previous(std::string_view criteria) { return find_record(*state_, criteria, false, false); }
 
 void Recordset::set_filter(std::string_view criteria) {
     state_->check_open();
@@ -566,9 +566,13 @@ void Recordset::go_to(const Bookmark& mark) {
         s.take_row(q);
         return;
     }
-    const auto found = std::find(s.row_keys.begin(), s.row_keys.end(), mark.key_);
-    if (found == s.row_keys.end()) raise(kInvalidBookmark, kRecordset);
-    const auto i = static_cast<std::size_t>(found - s.row_keys.begin());
+    if (s.place_of.size() != s.row_keys.size()) {
+        s.place_of.clear();
+        for (std::size_t i = 0; i < s.row_keys.size(); ++i) s.place_of.emplace(s.row_keys[i], i);
+    }
+    const auto found = s.place_of.find(mark.key_);
+    if (found == s.place_of.end()) raise(kInvalidBookmark, kRecordset);
+    const std::size_t i = found->second;
     if (s.removed[i]) raise(err::RecordDeleted, kRecordset);
     s.stand_at(i);
 }

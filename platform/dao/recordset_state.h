@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct RecordsetState {
     std::vector<std::vector<Value>> rows;
     std::vector<char> removed;
     std::size_t at = 0;
+    std::unordered_map<std::int64_t, std::size_t> place_of;  // by key, made on the first go_to
 
     // Bookmarks: recordsets of one family share their keys' meaning.
     std::uint64_t family = 0;

@@ -419,3 +419,74 @@ TEST(DaoRecordsetKinds, RolledBackEditsLeaveTheFileUnchanged) {
         EXPECT_EQ(utf8((*rs)["Name"].value()), "Alder");
     }
 }
+
+// Two files open for writing, each with its own Items: a dynaset reads and writes its own
+// handle's file alone.
+TEST(DaoRecordsetKinds, DynasetWritesItsOwnFile) {
+    auto first = make_items("first.mdb", kRows);
+    auto second = make_items("second.mdb", {{1, 9, "own"}, {2, 9, "other"}});
+    auto rs = second->open_recordset("SELECT * FROM Items ORDER BY ID", Kind::Dynaset);
+    EXPECT_EQ(rs->record_count(), 2);
+    rs->edit();
+    (*rs)["Name"].set_value(text("changed"));
+    rs->update();
+    rs->move_next();
+    rs->remove();
+    EXPECT_TRUE(rs->find_first("Name = 'changed'"));
+    EXPECT_EQ(sqlite3_cli(path_of("second.mdb"), "SELECT group_concat(ID || Name) FROM Items"), "1changed");
+    EXPECT_EQ(sqlite3_cli(path_of("first.mdb"), "SELECT count(*), max(Name) FROM Items WHERE ID IN (1, 2)"), "2|Ash");
+}
+
+// A SELECT's bound values go with it into its finds and the recordsets reopened from it.
+TEST(DaoRecordsetKinds, ParametersCarryToFindsAndReopens) {
+    auto db = make_items("params.mdb", kRows);
+    const std::vector<Variant> area = {Variant(2)};
+    for (Kind kind : {Kind::Dynaset, Kind::Snapshot}) {
+        SCOPED_TRACE(kind_name(kind));
+        auto rs = db->open_recordset("SELECT * FROM Items WHERE AreaID = ? ORDER BY ID", kind, 0, area);
+        EXPECT_EQ(rs->record_count(), 2);
+        EXPECT_TRUE(rs->find_first("Name = 'BIRCH'"));
+        EXPECT_EQ(id_of(*rs), 4);
+        EXPECT_FALSE(rs->find_first("ID = 2"));
+        rs->set_sort("ID DESC");
+        auto reopened = rs->reopen(kind);
+        EXPECT_EQ(walk(*reopened), (std::vector<int>{4, 1}));
+    }
+    EXPECT_EQ(error_of([&] { db->open_recordset("SELECT * FROM Items WHERE AreaID = ?", Kind::Dynaset, 0, {}); }),
+              3061);
+}
+
+// A counter is marked as one and is never written; other fields of a writable recordset are
+// updatable, those of a read-only one not.
+TEST(DaoRecordsetKinds, FieldAttributesFollowTheRecordset) {
+    auto db = dao::Engine::instance().create(path_of("counter.mdb"));
+    dao::TableDef t("Log");
+    t.add_field(dao::FieldDef{"Num", dao::FieldType::Long, 0, dao::FieldDef::AutoIncrement})
+        .add_field("Note", dao::FieldType::Text, 10);
+    db->tables().append(t);
+    constexpr int counter = dao::FieldDef::AutoIncrement, updatable = dao::FieldDef::Updatable;
+    const struct {
+        Kind kind;
+        int options;
+        int num;
+        int note;
+    } cases[] = {
+        {Kind::Table, 0, counter, updatable},
+        {Kind::Table, dao::Database::ReadOnlyOption, counter, 0},
+        {Kind::Dynaset, 0, counter, updatable},
+        {Kind::Dynaset, dao::Database::ReadOnlyOption, counter, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kind_name(c.kind));
+        auto rs = db->open_recordset("Log", c.kind, c.options);
+        EXPECT_EQ(rs->fields().at(0).attributes(), c.num);
+        EXPECT_EQ(rs->fields().at(1).attributes(), c.note);
+    }
+    auto rs = db->open_recordset("Log", Kind::Dynaset);
+    rs->add_new();
+    EXPECT_EQ(as_long((*rs)["Num"].value()), 1);
+    EXPECT_EQ(error_of([&] { (*rs)["Num"].set_value(Variant(5)); }), 3164);
+    rs->update();
+    rs->go_to(rs->last_modified());
+    EXPECT_EQ(as_long((*rs)["Num"].value()), 1);
+}
