@@ -402,13 +402,17 @@ std::unique_ptr<Query> Database::query(std::string_view sql) {
     context.schema = state_->schema;
     context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
     q->statement = translate(sql, context);
-    const bool prepares = q->statement.kind == JetStatement::Select ||
-                          (state_->attachment && runs_as_written(q->statement));
-    if (prepares) {
-        // Names that are no column are parameters too: a prepare finds them.
-        PreparedJet found = prepare_jet(state_->db(), sql, context, kDatabase, &state_->jet);
-        sqlite3_finalize(found.stmt);
-        q->statement = std::move(found.statement);
+    if (q->statement.kind == JetStatement::Select || state_->attachment) {
+        // Names that are no column are parameters too: a prepare finds them. A make-table
+        // over a table that exists, or an append by name that SQLite cannot take as written,
+        // keeps the names its text declares.
+        try {
+            PreparedJet found = prepare_jet(state_->db(), sql, context, kDatabase, &state_->jet);
+            sqlite3_finalize(found.stmt);
+            q->statement = std::move(found.statement);
+        } catch (const Error& e) {
+            if (e.number() != err::SyntaxError || !runs_apart(q->statement)) throw;
+        }
     }
     q->values.assign(q->statement.parameters.size(), std::nullopt);
     return std::unique_ptr<Query>(new Query(std::move(q)));

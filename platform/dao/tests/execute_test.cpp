@@ -247,6 +247,23 @@ TEST(DaoQuery, ParametersMustBeKnownAndSet) {
     EXPECT_EQ(error_of([&] { select->open(Kind::Snapshot); }), dao::err::ObjectInvalid);
 }
 
+TEST(DaoQuery, CopiesIntoAnotherFileTakeParameters) {
+    auto db = make_items("items.mdb", kRows);
+    dao::Engine::instance().create(path_of("other.mdb"))->close();
+    const std::string other = " IN '" + path_of("other.mdb") + "' ";
+    auto make = db->query("SELECT ID, Name INTO Picked" + other + "FROM Items WHERE AreaID = [Area]");
+    EXPECT_EQ(make->parameters(), std::vector<std::string>{"Area"});
+    make->set_param("Area", Variant(2));
+    make->execute();
+    EXPECT_EQ(make->records_affected(), 2);
+    EXPECT_EQ(error_of([&] { make->execute(); }), dao::err::TableExists);
+    auto append = db->query("INSERT INTO Picked" + other + "SELECT Name, ID FROM Items WHERE ID = [Which]");
+    EXPECT_EQ(append->parameters(), std::vector<std::string>{"Which"});
+    append->set_param("Which", Variant(5));
+    append->execute();
+    EXPECT_EQ(sqlite3_cli(path_of("other.mdb"), "SELECT ID, Name FROM Picked ORDER BY ID"), "1|Alder\n4|birch\n5|elm");
+}
+
 TEST(DaoQuery, QuotedNamesFromDataMakeSafeStatements) {
     auto db = dao::Engine::instance().create(path_of("odd.mdb"));
     dao::TableDef t("Odd] Table");
