@@ -246,9 +246,13 @@ public:
     // DROP TABLE, a make-table SELECT ... INTO) on this database, inside the workspace's
     // transaction when one is open; a statement that fails changes nothing. A SELECT is 3065,
     // a change to a read-only database 3027, a name that is no column and no parameter
-    // 3061, a missing table 3078, other faults of the text 3075. `IN 'path'` names another
-    // file, opened for the statement alone. `records_affected` is the number of rows the
-    // last `execute` on this handle changed.
+    // 3061, a missing table 3078, other faults of the text (and statements of no other
+    // kind) 3075. `IN 'path'` names another file, opened for the statement alone; a
+    // read-only database may copy its rows into one. An INSERT ... SELECT without a field
+    // list matches fields by name (3127 for one the table lacks); a make-table keeps the
+    // field types of the columns it copies, makes no index and is 3010 over a table that
+    // exists. `records_affected` is the number of rows the last `execute` on this handle
+    // changed.
     void execute(std::string_view sql);
     long records_affected() const;
     // A query with parameters ("PARAMETERS [Name] Text; SELECT ... WHERE x = [Name]"), its
