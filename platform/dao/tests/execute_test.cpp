@@ -124,6 +124,7 @@ TEST(DaoExecute, RefusesWhatItCannotRunAndChangesNothing) {
     for (const auto& c : cases) EXPECT_EQ(error_of([&] { db->execute(c.sql); }), c.error) << c.sql;
     try {
         db->execute("UPDATE Items SET Name = [New Name] WHERE ID = [Which]");
+        ADD_FAILURE() << "ran without its parameters";
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.description(), "Too few parameters. Expected 2.");
     }
