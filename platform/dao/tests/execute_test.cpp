@@ -381,6 +381,12 @@ TEST(DaoAcrossFiles, MakeTableKeepsTheTypesAndCopiesNoIndex) {
                   }),
                   dao::err::TableExists);
         EXPECT_EQ(sqlite3_cli(path_of(target), "SELECT count(*) FROM Area0x00000001"), "2");
+        // Appended to by name, its counter numbers taken as they come.
+        db->execute("INSERT INTO Area0x00000001" + in_file(target, '\'') +
+                    "SELECT Label, FeatureID + 10 AS FeatureID FROM Area0x00000001");
+        EXPECT_EQ(db->records_affected(), 2);
+        EXPECT_EQ(sqlite3_cli(path_of(target), "SELECT group_concat(FeatureID || Label) FROM Area0x00000001"),
+                  "1North,2South,11North,12South");
         db->close();
     }
     // Read back through the layer: the same field types and sizes.
