@@ -152,9 +152,13 @@ class Database;
 class Recordset;
 class TableList;
 
+class Query;
+
 namespace detail {
 struct DatabaseState;
 struct RecordsetState;
+struct QueryState;
+struct DataSourceState;
 }  // namespace detail
 
 struct PLATFORM_DAO_API TableDef {
@@ -238,6 +242,23 @@ public:
     bool is_open() const;
     void close();
 
+    // Statements. `execute` runs one statement that returns no rows (UPDATE, DELETE, INSERT,
+    // DROP TABLE, a make-table SELECT ... INTO) on this database, inside the workspace's
+    // transaction when one is open; a statement that fails changes nothing. A SELECT is 3065,
+    // a change to a read-only database 3027, a name that is no column and no parameter
+    // 3061, a missing table 3078, other faults of the text (and statements of no other
+    // kind) 3075. `IN 'path'` names another file, opened for the statement alone; a
+    // read-only database may copy its rows into one. An INSERT ... SELECT without a field
+    // list matches fields by name (3127 for one the table lacks); a make-table keeps the
+    // field types of the columns it copies, makes no index and is 3010 over a table that
+    // exists. `records_affected` is the number of rows the last `execute` on this handle
+    // changed.
+    void execute(std::string_view sql);
+    long records_affected() const;
+    // A query with parameters ("PARAMETERS [Name] Text; SELECT ... WHERE x = [Name]"), its
+    // text translated once; see Query.
+    std::unique_ptr<Query> query(std::string_view sql);
+
     TableList tables();
 
     // Recordset kinds and options, with the engine's codes.
@@ -273,6 +294,73 @@ private:
     friend class Workspace;
     explicit Database(std::shared_ptr<detail::DatabaseState> state);
     std::shared_ptr<detail::DatabaseState> state_;
+};
+
+// A query of a database, its text translated when it is made (3075, 3078 then): its
+// parameters are the names of its PARAMETERS clause and the names that are no column, each
+// given a value by `set_param` (found case-blind; 3265 for a name the query does not have)
+// and always bound, never written into the text. Running it with a parameter not set is
+// 3061. Valid while its database is open (3420 after).
+class PLATFORM_DAO_API Query {
+public:
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // The text as given.
+    const std::string& sql() const;
+    // The parameters' names as the text writes them, in the order they are first met.
+    std::vector<std::string> parameters() const;
+    void set_param(std::string_view name, const VARIANT& value);
+    // A recordset over the query's rows (a SELECT), of the kind asked.
+    std::unique_ptr<Recordset> open(Database::Kind kind = Database::Kind::Dynaset, int options = 0);
+    // Runs a query that returns no rows, as Database::execute does.
+    void execute();
+    long records_affected() const;
+
+private:
+    friend class Database;
+    explicit Query(std::unique_ptr<detail::QueryState> state);
+    std::unique_ptr<detail::QueryState> state_;
+};
+
+// A name (table or field) as the engine's SQL writes it, for statements built from data:
+// in brackets, a "]" doubled. 3125 for a name that cannot be one (empty, control characters).
+PLATFORM_DAO_API std::string quote_name(std::string_view name);
+
+// The data control: a database and a record source (a table's name or a SELECT) that
+// `refresh` opens as a recordset of `kind`. `close_database` lets the file go and keeps the
+// place of the current record; the next `refresh` opens again at that place (the first
+// record when there are fewer records now, or none was current).
+class PLATFORM_DAO_API DataSource {
+public:
+    DataSource();
+    ~DataSource();
+    DataSource(const DataSource&) = delete;
+    DataSource& operator=(const DataSource&) = delete;
+
+    std::string database_name;
+    std::string record_source;
+    bool exclusive = false;
+    bool read_only = false;
+    Database::Kind kind = Database::Kind::Dynaset;
+    int options = 0;
+
+    // Opens the database (again, when its name or flags changed or it was closed) and the
+    // recordset afresh; the database's and the recordset's errors as they come. Afterwards
+    // the recordset stands on its first record, or at the place kept by `close_database`.
+    // Without a database name the control holds nothing; without a record source, only
+    // the database.
+    void refresh();
+    // The recordset of the last refresh (nullptr before it and after close_database).
+    Recordset* recordset();
+    // The database open now (nullptr before refresh and after close_database).
+    std::shared_ptr<Database> database();
+    // Closes the recordset and the database; nothing when they are closed.
+    void close_database();
+
+private:
+    std::unique_ptr<detail::DataSourceState> state_;
 };
 
 // The default workspace: databases opened for writing share its one SQLite connection (one

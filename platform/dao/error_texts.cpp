@@ -36,6 +36,7 @@ constexpr ErrorText kErrorTexts[] = {
     {3075, "Syntax error (missing operator) in query expression '|'."},
     {3078, "Couldn't find input table or query '|'."},
     {3125, "'|' isn't a valid name."},
+    {3127, "The INSERT INTO statement contains the following unknown field name: '|'."},
     {3142, "Characters found after end of SQL statement."},
     {3159, "Not a valid bookmark."},
     {3163, "The field is too small to accept the amount of data you attempted to add."},

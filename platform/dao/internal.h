@@ -174,6 +174,7 @@ struct DatabaseState {
     int next_link = 1;
     std::shared_ptr<Connection> reader;       // queries' read-only connection to the file alone
     JetCache jet;                             // translations of the engine's SQL texts run here
+    long affected = 0;                        // rows the handle's last execute changed
 
     ~DatabaseState() { close(); }
     void close() noexcept;

@@ -1,0 +1,466 @@
+// Statements that return no rows, queries with parameters, and the statements that reach
+// other files (IN 'path'): inserts matched by field name and make-table copies.
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "platform/dao/dao.h"
+#include "platform/dao/internal.h"
+#include "platform/sys/sys.h"
+
+namespace platform::dao {
+
+using namespace detail;
+
+namespace detail {
+
+// The table list of a database for the code here (a database makes its lists).
+using TablesOf = TableList (*)(std::shared_ptr<DatabaseState>);
+
+struct QueryState {
+    std::shared_ptr<DatabaseState> db;
+    TablesOf tables = nullptr;
+    std::string sql;
+    JetStatement statement;  // the first translation: the parameters' names, in order
+    std::vector<std::optional<Variant>> values;  // one per parameter
+    long affected = 0;
+
+    // The value set for a parameter of that name (case-blind), if any.
+    const Variant* value_of(std::string_view name) const {
+        for (std::size_t i = 0; i < statement.parameters.size(); ++i)
+            if (values[i] && sys::equalsNoCase(statement.parameters[i], name)) return &*values[i];
+        return nullptr;
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+constexpr int kUnknownField = 3127;
+
+// The files a statement's IN 'path' names, attached to the workspace's connection for that
+// statement alone and let go after it (a transaction open now keeps them attached to its end).
+class OtherFiles {
+public:
+    OtherFiles() = default;
+    OtherFiles(const OtherFiles&) = delete;
+    OtherFiles& operator=(const OtherFiles&) = delete;
+    ~OtherFiles() {
+        for (auto& file : files_) file.second->close();
+    }
+
+    std::shared_ptr<DatabaseState> state_of(const std::string& path) {
+        for (auto& [named, state] : files_)
+            if (named == path) return state;
+        // Read-only unless it is the file written; that one is checked when it is known.
+        OpenFlags flags;
+        flags.read_only = true;
+        files_.emplace_back(path, open_state(path, flags, true));
+        return files_.back().second;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::shared_ptr<DatabaseState>>> files_;
+};
+
+// Statements that run as the translator wrote them.
+bool runs_as_written(const JetStatement& st) {
+    switch (st.kind) {
+    case JetStatement::Update:
+    case JetStatement::Delete: return true;
+    case JetStatement::Insert: return !st.columns.empty() || st.source.empty();
+    default: return false;
+    }
+}
+
+// Statements run by the code here rather than as written: drops, make-tables, appends by name.
+bool runs_apart(const JetStatement& st) {
+    return st.kind == JetStatement::DropTable || st.kind == JetStatement::MakeTable ||
+           (st.kind == JetStatement::Insert && !runs_as_written(st));
+}
+
+// The database a statement writes: the handle's own, or the file of its IN.
+std::shared_ptr<DatabaseState> target_of(const std::shared_ptr<DatabaseState>& db, const JetStatement& st,
+                                         OtherFiles& others) {
+    if (st.target_file.empty()) {
+        if (db->read_only) raise(err::ReadOnly, kDatabase);
+        return db;
+    }
+    auto target = others.state_of(st.target_file);
+    if (::access(target->key.c_str(), W_OK) != 0) raise(err::CannotOpenFile, kDatabase, st.target_file);
+    // The statement's own handle on the file: its mode is its own (the attachment is shared).
+    target->read_only = false;
+    return target;
+}
+
+// The values of a statement's parameters in the order of its marks, found by name; a
+// parameter without one is 3061.
+std::vector<Variant> values_for(const JetStatement& st, const QueryState* query) {
+    std::vector<Variant> out;
+    out.reserve(st.parameters.size());
+    std::size_t bound = 0;
+    for (const auto& name : st.parameters) {
+        const Variant* v = query && !name.empty() ? query->value_of(name) : nullptr;
+        if (v) {
+            out.push_back(*v);
+            ++bound;
+        } else {
+            out.emplace_back();
+        }
+    }
+    check_bound(st, bound, kDatabase);
+    return out;
+}
+
+void bind_all(Stmt& s, const std::vector<Variant>& values) {
+    const int marks = sqlite3_bind_parameter_count(s.get());
+    for (std::size_t i = 0; i < values.size() && static_cast<int>(i) < marks; ++i)
+        bind_variant(s, static_cast<int>(i) + 1, values[i]);
+}
+
+// A translated SELECT prepared on a connection; a table it names that is not there is 3078.
+Stmt prepare_source(sqlite3* conn, const std::string& sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(conn, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        std::string_view message = sqlite3_errmsg(conn);
+        constexpr std::string_view kNoTable = "no such table: ";
+        if (auto at = message.find(kNoTable); at != std::string_view::npos) {
+            std::string_view name = message.substr(at + kNoTable.size());
+            if (auto dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+            raise(err::NoInputTable, kDatabase, name);
+        }
+        if (message.find("no such column") != std::string_view::npos) raise(err::TooFewParameters, kDatabase, "1");
+        raise(err::SyntaxError, kDatabase, sql);
+    }
+    return Stmt(conn, raw, kDatabase);
+}
+
+// The table of a make-table copy: a column that shows a table's column keeps its type and
+// size (a counter becomes a plain Long; required marks, defaults and indexes stay behind);
+// a computed one takes the type of its first value. Steps the statement once to see it.
+TableDef copy_definition(sqlite3* conn, Stmt& source, const std::string& name) {
+    TableDef def(name);
+    sqlite3_stmt* s = source.get();
+    const bool row = source.step();
+    std::map<std::pair<std::string, std::string>, std::vector<ColumnInfo>> tables;
+    for (int i = 0, n = sqlite3_column_count(s); i < n; ++i) {
+        FieldDef f;
+        const char* column = sqlite3_column_name(s, i);
+        f.name = column ? column : "";
+        const char* schema = sqlite3_column_database_name(s, i);
+        const char* table = sqlite3_column_table_name(s, i);
+        const char* origin = sqlite3_column_origin_name(s, i);
+        const ColumnInfo* shown = nullptr;
+        if (schema && table && origin) {
+            auto key = std::make_pair(std::string(schema), std::string(table));
+            auto it = tables.find(key);
+            if (it == tables.end()) it = tables.emplace(key, columns_in(conn, key.first, key.second)).first;
+            for (const auto& c : it->second)
+                if (c.name == origin) shown = &c;
+        }
+        if (shown) {
+            f.type = shown->type;
+            f.size = shown->size;
+        } else {
+            switch (row ? sqlite3_column_type(s, i) : SQLITE_NULL) {
+            case SQLITE_INTEGER: {
+                const auto v = sqlite3_column_int64(s, i);
+                f.type = v >= INT32_MIN && v <= INT32_MAX ? FieldType::Long : FieldType::Double;
+                break;
+            }
+            case SQLITE_FLOAT: f.type = FieldType::Double; break;
+            case SQLITE_BLOB: f.type = FieldType::LongBinary; break;
+            default: f.type = FieldType::Memo; break;
+            }
+        }
+        def.fields.push_back(std::move(f));
+    }
+    return def;
+}
+
+// The target's columns named as the source's columns, in the source's order: an append
+// without a field list matches fields by name (3127 for one the target lacks).
+std::string columns_by_name(sqlite3* conn, const DatabaseState& target, const std::string& table, sqlite3_stmt* source) {
+    const auto columns = columns_in(conn, target.schema, table);
+    std::string out;
+    for (int i = 0, n = sqlite3_column_count(source); i < n; ++i) {
+        const char* name = sqlite3_column_name(source, i);
+        const std::string_view wanted = name ? name : "";
+        auto it = std::find_if(columns.begin(), columns.end(),
+                               [&](const ColumnInfo& c) { return sys::equalsNoCase(c.name, wanted); });
+        if (it == columns.end()) raise(kUnknownField, kDatabase, wanted);
+        out += (out.empty() ? "(" : ", ") + quote(it->name);
+    }
+    return out + ")";
+}
+
+// The table a statement names in a database, as defined (3078 when there is none).
+std::string table_named(const DatabaseState& db, const std::string& name) {
+    auto found = find_table(db, name);
+    if (!found) raise(err::NoInputTable, kDatabase, name);
+    return *found;
+}
+
+// Copies the rows of a statement on one connection into a table on another.
+long copy_rows(Stmt& source, sqlite3* conn, const std::string& insert) {
+    Stmt write(conn, insert, kDatabase);
+    const int n = sqlite3_column_count(source.get());
+    long rows = 0;
+    while (source.step()) {
+        for (int i = 0; i < n; ++i) sqlite3_bind_value(write.get(), i + 1, sqlite3_column_value(source.get(), i));
+        write.step();
+        sqlite3_reset(write.get());
+        ++rows;
+    }
+    return rows;
+}
+
+std::string value_marks(int n) {
+    std::string out = " VALUES (";
+    for (int i = 0; i < n; ++i) out += i ? ", ?" : "?";
+    return out + ")";
+}
+
+// A statement run on a database that has a connection of its own (opened read-only): what
+// it may do is write the rows it reads into another file.
+long run_on_own(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std::string_view sql,
+                const QueryState* query, OtherFiles& others, TranslateContext& context) {
+    const JetStatement st = translate(sql, context);
+    if (st.kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
+    if (st.kind == JetStatement::Other) raise(err::SyntaxError, kDatabase, sql);
+    const bool copy = (st.kind == JetStatement::MakeTable || (st.kind == JetStatement::Insert && !st.source.empty())) &&
+                      !st.target_file.empty() &&
+                      std::all_of(st.other_files.begin(), st.other_files.end(),
+                                  [&](const std::string& f) { return f == st.target_file; });
+    if (!copy) raise(err::ReadOnly, kDatabase);
+    auto target = target_of(db, st, others);
+    const auto values = values_for(st, query);
+    sqlite3* write = target->db();
+    long rows = 0;
+    atomically(write, kDatabase, [&] {
+        Stmt source = prepare_source(db->db(), st.source);
+        bind_all(source, values);
+        std::string insert;
+        if (st.kind == JetStatement::MakeTable) {
+            if (find_table(*target, st.target) || find_link(*target, st.target))
+                raise(err::TableExists, kDatabase, st.target);
+            tables(target).append(copy_definition(db->db(), source, st.target));
+            sqlite3_reset(source.get());
+            insert = "INSERT INTO " + target->table_ref(st.target) +
+                     value_marks(sqlite3_column_count(source.get()));
+        } else {
+            const std::string table = table_named(*target, st.target);
+            std::string names = st.columns.empty() ? columns_by_name(write, *target, table, source.get()) : "";
+            if (!st.columns.empty()) {
+                for (const auto& c : st.columns) names += (names.empty() ? "(" : ", ") + quote(c);
+                names += ")";
+            }
+            insert = "INSERT INTO " + target->table_ref(table) + " " + names +
+                     value_marks(sqlite3_column_count(source.get()));
+        }
+        rows = copy_rows(source, write, insert);
+    });
+    return rows;
+}
+
+// A make-table copy, a by-name append or a drop, on the workspace's connection.
+long run_special(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std::string_view sql,
+                 const QueryState* query, OtherFiles& others, TranslateContext& context, JetStatement st) {
+    sqlite3* conn = db->db();
+    auto target = target_of(db, st, others);
+    if (st.kind == JetStatement::DropTable) {
+        if (!find_table(*target, st.target) && !find_link(*target, st.target))
+            raise(err::NoInputTable, kDatabase, st.target);
+        // As the table list removes it: with its marks in the catalogue, or a link.
+        tables(target).remove(st.target);
+        return 0;
+    }
+    if (st.kind == JetStatement::MakeTable) {
+        if (find_table(*target, st.target) || find_link(*target, st.target))
+            raise(err::TableExists, kDatabase, st.target);
+        // Prepared once to find the names that are parameters.
+        PreparedJet found = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+        sqlite3_finalize(found.stmt);
+        st = std::move(found.statement);
+    }
+    const auto values = values_for(st, query);
+    long rows = 0;
+    atomically(conn, kDatabase, [&] {
+        std::string insert;
+        {
+            Stmt source = prepare_source(conn, st.source);
+            if (st.kind == JetStatement::MakeTable) {
+                bind_all(source, values);
+                tables(target).append(copy_definition(conn, source, st.target));
+                insert = "INSERT INTO " + target->table_ref(st.target) + " ";
+            } else {
+                const std::string table = table_named(*target, st.target);
+                insert = "INSERT INTO " + target->table_ref(table) + " " +
+                         columns_by_name(conn, *target, table, source.get()) + " ";
+            }
+        }
+        Stmt write(conn, insert + st.source, kDatabase);
+        bind_all(write, values);
+        write.step();
+        rows = sqlite3_changes(conn);
+    });
+    return rows;
+}
+
+// Runs a statement that the translator wrote, taken from the connection's kept statements when
+// it ran before. False when a kept statement failed: it is prepared afresh then.
+bool run_kept(sqlite3* conn, StatementCache& cache, const std::string& key, const std::vector<Variant>& values,
+              long& rows) {
+    auto kept = cache.take(key);
+    if (!kept) return false;
+    Stmt s(conn, std::exchange(kept->stmt, nullptr), kDatabase);
+    bind_all(s, values);
+    const int rc = sqlite3_step(s.get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raise_step(conn, kDatabase);
+        return false;
+    }
+    rows = sqlite3_changes(conn);
+    kept->stmt = s.release();
+    cache.keep(std::move(*kept));
+    return true;
+}
+
+long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std::string_view sql,
+                   const QueryState* query) {
+    db->check_open();
+    OtherFiles others;
+    TranslateContext context;
+    context.schema = db->schema;
+    context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
+    if (!db->attachment) return run_on_own(db, tables, sql, query, others, context);
+
+    sqlite3* conn = db->db();
+    auto& kept = db->conn->statements;
+    // Seen before on this handle: translated then, and perhaps still prepared.
+    if (const JetStatement* known = db->jet.find(sql, context.schema)) {
+        if (known->kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
+        if (runs_as_written(*known)) {
+            target_of(db, *known, others);
+            const auto values = values_for(*known, query);
+            const std::string key = known->sql;
+            long rows = 0;
+            if (run_kept(conn, kept, key, values, rows)) return rows;
+        }
+    }
+    PreparedJet prepared;
+    try {
+        prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+    } catch (const Error& e) {
+        // A make-table over a table that exists, or an append by name to a table whose
+        // columns differ in number, is no statement SQLite takes as written.
+        if (e.number() != err::SyntaxError) throw;
+        JetStatement st = translate(sql, context);
+        if (!runs_apart(st)) throw;
+        return run_special(db, tables, sql, query, others, context, std::move(st));
+    }
+    Stmt s(conn, prepared.stmt, kDatabase);
+    if (prepared.statement.kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
+    // Only the engine's statements: nothing that would act on the connection itself.
+    if (prepared.statement.kind == JetStatement::Other) raise(err::SyntaxError, kDatabase, sql);
+    if (!runs_as_written(prepared.statement))
+        return run_special(db, tables, sql, query, others, context, std::move(prepared.statement));
+    target_of(db, prepared.statement, others);
+    bind_all(s, values_for(prepared.statement, query));
+    while (s.step()) {
+    }
+    const long rows = sqlite3_changes(conn);
+    // Files attached for the statement get other names the next time: not kept.
+    if (prepared.statement.other_files.empty()) kept.keep({prepared.statement.sql, 0, s.release()});
+    return rows;
+}
+
+}  // namespace
+
+void Database::execute(std::string_view sql) {
+    TablesOf tables = [](std::shared_ptr<DatabaseState> db) { return TableList(std::move(db)); };
+    state_->affected = 0;
+    state_->affected = run_statement(state_, tables, sql, nullptr);
+}
+
+long Database::records_affected() const { return state_->affected; }
+
+std::unique_ptr<Query> Database::query(std::string_view sql) {
+    state_->check_open();
+    auto q = std::make_unique<QueryState>();
+    q->db = state_;
+    q->tables = [](std::shared_ptr<DatabaseState> db) { return TableList(std::move(db)); };
+    q->sql = std::string(sql);
+    // Translated now, so that faults of the text come at once and the parameters are known.
+    OtherFiles others;
+    TranslateContext context;
+    context.schema = state_->schema;
+    context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
+    q->statement = translate(sql, context);
+    if (q->statement.kind == JetStatement::Select || state_->attachment) {
+        // Names that are no column are parameters too: a prepare finds them. A make-table
+        // over a table that exists, or an append by name that SQLite cannot take as written,
+        // keeps the names its text declares.
+        try {
+            PreparedJet found = prepare_jet(state_->db(), sql, context, kDatabase, &state_->jet);
+            sqlite3_finalize(found.stmt);
+            q->statement = std::move(found.statement);
+        } catch (const Error& e) {
+            if (e.number() != err::SyntaxError || !runs_apart(q->statement)) throw;
+        }
+    }
+    q->values.assign(q->statement.parameters.size(), std::nullopt);
+    return std::unique_ptr<Query>(new Query(std::move(q)));
+}
+
+Query::Query(std::unique_ptr<detail::QueryState> state) : state_(std::move(state)) {}
+Query::~Query() = default;
+
+const std::string& Query::sql() const { return state_->sql; }
+
+std::vector<std::string> Query::parameters() const {
+    std::vector<std::string> out;
+    for (const auto& name : state_->statement.parameters)
+        if (!name.empty()) out.push_back(name);
+    return out;
+}
+
+void Query::set_param(std::string_view name, const VARIANT& value) {
+    state_->db->check_open();
+    auto& st = state_->statement;
+    for (std::size_t i = 0; i < st.parameters.size(); ++i) {
+        if (st.parameters[i].empty() || !sys::equalsNoCase(st.parameters[i], name)) continue;
+        Variant copy(value);
+        // A reference is read now: the value is the one given, not what it points at later.
+        if ((copy.vt & VT_BYREF) != 0 && copy.change_type(static_cast<VARTYPE>(copy.vt & VT_TYPEMASK)) != S_OK)
+            raise(err::ConversionError, kDatabase);
+        state_->values[i] = std::move(copy);
+        return;
+    }
+    raise(err::ItemNotFound, kDatabase);
+}
+
+std::unique_ptr<Recordset> Query::open(Database::Kind kind, int options) {
+    state_->db->check_open();
+    const auto values = values_for(state_->statement, state_.get());
+    return RecordsetAccess::open_select(state_->db, state_->sql, kind, options, values);
+}
+
+void Query::execute() {
+    state_->affected = 0;
+    state_->affected = run_statement(state_->db, state_->tables, state_->sql, state_.get());
+}
+
+long Query::records_affected() const { return state_->affected; }
+
+std::string quote_name(std::string_view name) {
+    if (!valid_name(name)) raise(err::InvalidName, kDatabase, name);
+    return bracketed(name);
+}
+
+}  // namespace platform::dao
