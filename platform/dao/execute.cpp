@@ -122,23 +122,6 @@ void bind_all(Stmt& s, const std::vector<Variant>& values) {
         bind_variant(s, static_cast<int>(i) + 1, values[i]);
 }
 
-// A translated SELECT prepared on a connection; a table it names that is not there is 3078.
-Stmt prepare_source(sqlite3* conn, const std::string& sql) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(conn, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
-        std::string_view message = sqlite3_errmsg(conn);
-        constexpr std::string_view kNoTable = "no such table: ";
-        if (auto at = message.find(kNoTable); at != std::string_view::npos) {
-            std::string_view name = message.substr(at + kNoTable.size());
-            if (auto dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-            raise(err::NoInputTable, kDatabase, name);
-        }
-        if (message.find("no such column") != std::string_view::npos) raise(err::TooFewParameters, kDatabase, "1");
-        raise(err::SyntaxError, kDatabase, sql);
-    }
-    return Stmt(conn, raw, kDatabase);
-}
-
 // The table of a make-table copy: a column that shows a table's column keeps its type and
 // size (a counter becomes a plain Long; required marks, defaults and indexes stay behind);
 // a computed one takes the type of its first value. Steps the statement once to see it.
@@ -242,7 +225,7 @@ long run_on_own(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std::
     sqlite3* write = target->db();
     long rows = 0;
     atomically(write, kDatabase, [&] {
-        Stmt source = prepare_source(db->db(), st.source);
+        Stmt source(db->db(), prepare_or_raise(db->db(), st.source, st.source, kDatabase), kDatabase);
         bind_all(source, values);
         std::string insert;
         if (st.kind == JetStatement::MakeTable) {
@@ -292,7 +275,7 @@ long run_special(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std:
     atomically(conn, kDatabase, [&] {
         std::string insert;
         {
-            Stmt source = prepare_source(conn, st.source);
+            Stmt source(conn, prepare_or_raise(conn, st.source, st.source, kDatabase), kDatabase);
             if (st.kind == JetStatement::MakeTable) {
                 bind_all(source, values);
                 tables(target).append(copy_definition(conn, source, st.target));

@@ -315,6 +315,10 @@ std::optional<std::string> find_table(const DatabaseState& db, std::string_view 
 // The read-only connection that a database's queries run on, made on first use: the file
 // alone, whatever else the handle's own connection has attached.
 sqlite3* reader_of(DatabaseState& db);
+// Prepares SQL the layer built round a caller's text: a name that is no column is 3061, a
+// missing table 3078 (named without its schema), anything else 3075 with the caller's text.
+sqlite3_stmt* prepare_or_raise(sqlite3* db, const std::string& sql, std::string_view shown,
+                               std::string_view source);
 
 // Makes recordsets for the layer's own units.
 struct RecordsetAccess {

@@ -110,27 +110,6 @@ std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, 
     return std::nullopt;
 }
 
-// What SQLite's message names after the prefix (without a schema).
-std::string named_in(std::string_view message, std::string_view prefix) {
-    auto at = message.find(prefix);
-    if (at == std::string_view::npos) return {};
-    std::string_view name = message.substr(at + prefix.size());
-    if (auto dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-    return std::string(name);
-}
-
-// Prepares a statement over criteria or an order of the caller's: a name that is no field is
-// 3061, anything else wrong with the text 3075 (with the caller's text).
-sqlite3_stmt* prepare_criteria(sqlite3* db, const std::string& sql, std::string_view text) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) == SQLITE_OK) return raw;
-    sqlite3_finalize(raw);
-    const std::string message = sqlite3_errmsg(db);
-    if (message.find("no such column") != std::string::npos) raise(err::TooFewParameters, kRecordset, "1");
-    if (auto t = named_in(message, "no such table: "); !t.empty()) raise(err::NoInputTable, kRecordset, t);
-    raise(err::SyntaxError, kRecordset, text);
-}
-
 // An order in the engine's SQL ("Name DESC, Code") as SQLite's: each item's expression
 // translated, its direction kept.
 std::string order_sql(std::string_view order, const TranslateContext& context) {
@@ -318,7 +297,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                 where += (where.empty() ? " WHERE (" : " AND (") + translate_expression(w, context) + ")";
             wrapped += where;
             if (!rs->order.empty()) wrapped += " ORDER BY " + order_sql(rs->order, context);
-            raw = prepare_criteria(conn, wrapped, rs->wheres.empty() ? rs->order : rs->wheres.back());
+            raw = prepare_or_raise(conn, wrapped, rs->wheres.empty() ? rs->order : rs->wheres.back(), kRecordset);
             text = std::move(wrapped);
         }
         Stmt q(conn, raw, kRecordset);
@@ -367,7 +346,7 @@ std::string criteria_sql(const RecordsetState& s, std::string_view criteria, sql
     TranslateContext context;
     context.schema = on == s.db->db() ? s.db->schema : "main";
     std::string expr = translate_expression(criteria, context);
-    Stmt checked(on, prepare_criteria(on, probe + " WHERE (" + expr + ")", criteria), kRecordset);
+    Stmt checked(on, prepare_or_raise(on, probe + " WHERE (" + expr + ")", criteria, kRecordset), kRecordset);
     return expr;
 }
 

@@ -5,6 +5,30 @@
 
 namespace platform::dao::detail {
 
+namespace {
+
+// What SQLite's message names after the prefix (without a schema).
+std::string named_in(std::string_view message, std::string_view prefix) {
+    auto at = message.find(prefix);
+    if (at == std::string_view::npos) return {};
+    std::string_view name = message.substr(at + prefix.size());
+    if (auto dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    return std::string(name);
+}
+
+}  // namespace
+
+sqlite3_stmt* prepare_or_raise(sqlite3* db, const std::string& sql, std::string_view shown,
+                               std::string_view source) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) == SQLITE_OK) return raw;
+    sqlite3_finalize(raw);
+    const std::string message = sqlite3_errmsg(db);
+    if (auto t = named_in(message, "no such table: "); !t.empty()) raise(err::NoInputTable, source, t);
+    if (message.find("no such column") != std::string::npos) raise(err::TooFewParameters, source, "1");
+    raise(err::SyntaxError, source, shown);
+}
+
 std::string doubled_text(std::string_view text, char open, char close) {
     std::string out(1, open);
     for (char c : text) {
