@@ -144,7 +144,9 @@ std::string order_sql(std::string_view order, const TranslateContext& context) {
             }
         }
         if (!out.empty()) out += ", ";
-        out += "(" + translate_expression(item, context) + ")";
+        out += '(';
+        out += translate_expression(item, context);
+        out += ')';
         if (sys::equalsNoCase(direction, "desc")) out += " DESC";
     }
     return out;
