@@ -94,24 +94,6 @@ clsProperty Colour(std::uint32_t colour, std::uint16_t fill = PROPERTY_NO_FILL, 
     return renderdraw::Prop(colour, fill, thickness, lineStyle);
 }
 
-// The memory dataset of source 0 with a data-source record, which the renderer asks for
-// before it draws a dataset.
-class SceneDataset : public memworld::MemoryDataset {
-public:
-    SceneDataset() : MemoryDataset(0) {
-        m_Record.SetAttributes(static_cast<std::uint16_t>(dsrcAttrEditable));
-        m_Record.SetEnabled(true);
-        m_Record.SetVisible(true);
-        m_Record.SetActive(true);
-        m_Record.SetDepthOrdered(true);
-        memworld::SetRectangleRegion(WriteableRegion(), memworld::Plane());
-    }
-    clsDatasource* GetNextDatasource(clsDatasource* source) override { return source ? nullptr : &m_Record; }
-
-private:
-    clsDatasource m_Record;
-};
-
 class RendererGolden : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,7 +111,7 @@ protected:
         savedOutline = OutlinePolygons;
         savedGreeking = EnableGreeking;
         doc = new clsCoreDoc;
-        auto* scene = new SceneDataset;
+        auto* scene = new renderdraw::SourceDataset(0);
         auto* worldSet = static_cast<clsWorldDataset*>(doc->GetWorldDataSource());
         worldSet->AttachDataset(scene);
         worldSet->SetSourceDataset(0, scene);
