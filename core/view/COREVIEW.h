@@ -336,6 +336,9 @@ public:
     // Lends the two tables and the client data list to a query context (every query the
     // view runs), its cached area verdicts forgotten.
     void LendDisplayRecords(clsQueryContext& context) const;
+    // The active selection's bounds, worked out now, to the selection's receivers as
+    // NOTIFY_SELECTION_REGION (the end of a drag); nothing without a selection.
+    void RedrawSelection();
 
 private:
     clsSortedTable m_DatasourceProperties{static_cast<std::int16_t>(sizeof(clsDatasourcePropertyEntry)),

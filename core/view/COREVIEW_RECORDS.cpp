@@ -7,6 +7,8 @@
 
 #include "core/automation/OAHAD.h"
 #include "core/document/ACTX.h"
+#include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
 #include "core/objects/SHAPE.h"
 #include "core/storage/MARKSTG.h"
 #include "core/view/COREVIEW.h"
@@ -107,4 +109,12 @@ void clsCoreView::LendDisplayRecords(clsQueryContext& context) const {
     context.SetAreaPropertyList(&m_AreaProperties);
     context.SetClientDataFilter(&m_ClientData);
     context.ResetCache();
+}
+
+void clsCoreView::RedrawSelection() {
+    clsSelection* selection = m_pDoc ? m_pDoc->GetActiveSelection() : nullptr;
+    if (!selection) return;
+    Rectangle bounds;
+    selection->GetBounds(&bounds);
+    selection->Notify(NOTIFY_SELECTION_REGION, &bounds);
 }

@@ -335,6 +335,26 @@ std::int32_t clsGdiSurface::GetDrawMode() const {
     return -1;
 }
 
+void clsGdiSurface::SetTransform(const clsTransform& transform) {
+    DropFont();
+    Set(transform);
+}
+
+std::uint32_t clsGdiSurface::GetCurrentBackgroundColour() const {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    return dc ? dc->GetBkColor() : 0;
+}
+
+void clsGdiSurface::GetDeviceSizes(double* widthMM, double* heightMM, double* widthPixels,
+                                   double* heightPixels) const {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    const auto caps = [dc](int index) { return dc ? static_cast<double>(dc->GetDeviceCaps(index)) : 0.0; };
+    if (widthMM) *widthMM = caps(gdi::HORZSIZE);
+    if (heightMM) *heightMM = caps(gdi::VERTSIZE);
+    if (widthPixels) *widthPixels = caps(gdi::HORZRES);
+    if (heightPixels) *heightPixels = caps(gdi::VERTRES);
+}
+
 void clsGdiSurface::SetBackgroundColour(std::uint32_t colour) {
     auto* dc = static_cast<gdi::DeviceContext*>(Context());
     if (!dc) return;

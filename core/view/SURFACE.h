@@ -102,6 +102,13 @@ public:
     clsLPoint ToDevicePoint(const clsDPoint& point) const;
     void ToDevicePoints(SurfaceDevicePoint* out, const clsDPoint* points, std::int32_t count) const;
     void WorldRectToDevice(Rectangle* rect) const;
+    // Drops the current font (the one it replaced goes back into the context), then takes a
+    // copy of the transform.
+    void SetTransform(const clsTransform& transform);
+    // The context's background colour as it stands; 0 without a context.
+    std::uint32_t GetCurrentBackgroundColour() const;
+    // The device's width and height in millimetres and in pixels; 0 without a context.
+    void GetDeviceSizes(double* widthMM, double* heightMM, double* widthPixels, double* heightPixels) const;
 
     // ---- Pens, brushes, modes ----
     static std::uint32_t PenStyleOf(std::int32_t code);

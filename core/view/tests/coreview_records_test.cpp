@@ -403,3 +403,18 @@ TEST_F(ViewRecords, ShadingWithNoColourReadsNoAreaAndThePaintScaleFallsBackToThe
     fresh.SetPaintScale(-1.0);
     EXPECT_EQ(fresh.GetPaintScale(), 50);
 }
+
+TEST_F(ViewRecords, ASelectionRedrawInvalidatesTheSelectionsBounds) {
+    view->RedrawSelection();  // nothing selected yet: nothing to do
+    clsPolyline* line = AddLine(50, gdi::RGB(0, 0, 0), AREA_2);
+    clsFeatureList chosen;
+    chosen.Add(line);
+    doc->AddToActiveSelection(&chosen);
+    viewtest::Drain();
+    ASSERT_EQ(Invalid().right, 0);
+    view->RedrawSelection();
+    const win::RECT r = Invalid();
+    const int margin = doc->GetRepaintMargin();
+    EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<int>{20 - margin, 50 - margin, 380 + margin, 50 + margin}));
+}

@@ -489,3 +489,27 @@ TEST(GdiSurfaceRasters, TheScaleSetFollowsTheZoomAndOneBitTilesTakeTheTint) {
         EXPECT_EQ(table[0] | table[1] | table[2], 0);
     }
 }
+
+TEST(GdiSurfaceText, ANewTransformPutsTheContextsFontBackAndTheDeviceIsMeasured) {
+    TextOnCanvas s;
+    const gdi::Handle original = s.canvas->GetCurrentObject(gdi::OBJ_FONT);
+    s.Font(4000);
+    clsDPoint end;
+    s.surface.DrawText(&end, "abc", SurfaceOnCanvas::Mm(10, 100), 0);
+    ASSERT_NE(s.canvas->GetCurrentObject(gdi::OBJ_FONT), original);
+    const clsTransform half(5e-4, 0, 0, -5e-4, 0, 200);
+    s.surface.SetTransform(half);
+    EXPECT_EQ(s.canvas->GetCurrentObject(gdi::OBJ_FONT), original);
+    EXPECT_DOUBLE_EQ(s.surface.WorldScale(), 5e-4);
+
+    s.surface.SetBackgroundColour(0x123456u);
+    EXPECT_EQ(s.surface.GetCurrentBackgroundColour(), 0x123456u);
+    double mm = 0, pixels = 0;
+    s.surface.GetDeviceSizes(&mm, nullptr, &pixels, nullptr);
+    const double expected = static_cast<double>(s.canvas->GetDeviceCaps(gdi::HORZRES));
+    EXPECT_EQ(pixels, expected);
+    EXPECT_GT(mm, 0);
+    clsGdiSurface none;
+    none.GetDeviceSizes(&mm, nullptr, nullptr, nullptr);
+    EXPECT_EQ(mm, 0);
+}
