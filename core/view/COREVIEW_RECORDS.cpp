@@ -16,19 +16,22 @@
 
 namespace {
 
-// The record under the key, or the default entry added to the table first.
-template <class Entry>
-const Entry& FindOrAdd(clsSortedTable& table, Entry* entry) {
+// A copy of the record under the key into out (answered); a key not there yet joins the
+// table with the default record first.
+template <class Entry, class Key, class Record>
+Record* FindRecord(clsSortedTable& table, Key key, Record* out) {
+    Entry entry{key, Record{}};
     std::int32_t status = 0;
-    const std::int32_t at = table.FindPosition(entry, &status);
-    if (status == 0) table.GetAt(at, entry);
-    else table.Add(entry);
-    return *entry;
+    const std::int32_t at = table.FindPosition(&entry, &status);
+    if (status == 0) table.GetAt(at, &entry);
+    else table.Add(&entry);
+    if (out) *out = entry.Property;
+    return out;
 }
 
 // Replaces the entry of its key, or adds it in key order.
 template <class Entry>
-void Store(clsSortedTable& table, const Entry& entry) {
+void StoreRecord(clsSortedTable& table, const Entry& entry) {
     std::int32_t status = 0;
     const std::int32_t at = table.FindPosition(&entry, &status);
     if (status == 0) table.SetAt(&entry, at);
@@ -44,25 +47,19 @@ int clsCoreView::CompareClientData(const void* a, const void* b, std::intptr_t) 
 }
 
 clsDatasourceProperty* clsCoreView::FindDatasourceProperty(clsDatasourceProperty* out, std::uint16_t sourceID) {
-    clsDatasourcePropertyEntry entry{sourceID, clsDatasourceProperty{}};
-    const clsDatasourceProperty record = FindOrAdd(m_DatasourceProperties, &entry).Property;
-    if (out) *out = record;
-    return out;
+    return FindRecord<clsDatasourcePropertyEntry>(m_DatasourceProperties, sourceID, out);
 }
 
 void clsCoreView::SetDatasourceProperty(std::uint16_t sourceID, const clsDatasourceProperty& record) {
-    Store(m_DatasourceProperties, clsDatasourcePropertyEntry{sourceID, record});
+    StoreRecord(m_DatasourceProperties, clsDatasourcePropertyEntry{sourceID, record});
 }
 
 clsAreaProperty* clsCoreView::FindAreaProperty(clsAreaProperty* out, std::int32_t areaID) {
-    clsAreaPropertyEntry entry{areaID, clsAreaProperty{}};
-    const clsAreaProperty record = FindOrAdd(m_AreaProperties, &entry).Property;
-    if (out) *out = record;
-    return out;
+    return FindRecord<clsAreaPropertyEntry>(m_AreaProperties, areaID, out);
 }
 
 void clsCoreView::SetAreaProperty(std::int32_t areaID, const clsAreaProperty& record) {
-    Store(m_AreaProperties, clsAreaPropertyEntry{areaID, record});
+    StoreRecord(m_AreaProperties, clsAreaPropertyEntry{areaID, record});
 }
 
 void clsCoreView::ClearAreaProperties() { m_AreaProperties.RemoveAll(); }
