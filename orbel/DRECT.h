@@ -91,7 +91,7 @@ public:
     // |bottom - top|). The differences are taken in doubles, so no bound overflows.
     static Rectangle FromBounds(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                                 bool normalised = false) {
-        const double width = double{right} - left, height = double{bottom} - top;
+        const double width = static_cast<double>(right) - left, height = static_cast<double>(bottom) - top;
         if (!normalised) return Rectangle(left, top, width, height);
         return Rectangle(left, top < bottom ? top : bottom, width, height < 0 ? -height : height);
     }
