@@ -268,7 +268,9 @@ TEST_F(ViewRecords, RecordsAndClientDataDecideWhatIsDrawnAndFound) {
             bool hidden = false;
             for (const char* name : c.hidden) hidden = hidden || std::string(name) == line.name;
             EXPECT_EQ((*canvas)->GetPixel(200, static_cast<int>(line.y)) == line.colour, !hidden);
-            if (c.searched) EXPECT_EQ(found->Contains(line.feature), !hidden);
+            if (c.searched) {
+                EXPECT_EQ(found->Contains(line.feature), !hidden);
+            }
         }
         view->ClearAreaProperties();
         view->SetDatasourceProperty(1, clsDatasourceProperty{});
