@@ -23,6 +23,17 @@ inline constexpr double InversePrecisionStep[PRECISION_COUNT] = {1.0, 0.1, 0.01,
 // An ordinate holding exactly UNASSIGNED_DOUBLE has no value.
 inline constexpr bool IsNullOrdinate(double v) { return v == UNASSIGNED_DOUBLE; }
 
+// Half away from zero to a whole number; 0 for a value that is not a number, and the
+// 64-bit limits beyond them.
+inline std::int64_t DRound(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 9.2233720368547758e18) return INT64_MAX;
+    if (v <= -9.2233720368547758e18) return INT64_MIN;
+    return std::llround(v);
+}
+// The length of the vector (x, y).
+inline double VectorLength(double x, double y) { return std::sqrt(x * x + y * y); }
+
 // Squared distances that would overflow, or that involve a null ordinate, come back as this.
 inline constexpr double DISTANCE_SQUARED_GUARD = 1e154;
 

@@ -84,6 +84,17 @@ public:
     void SetMinY(double y) { m_size.SetHeight(m_size.Height() + (m_origin.y - y)); m_origin.y = y; }
     void SetMaxX(double x) { m_size.SetWidth(x - m_origin.x); }
     void SetMaxY(double y) { m_size.SetHeight(y - m_origin.y); }
+    // Moves the rectangle across until its right edge lies at x; the width stays.
+    void MoveMaxX(double x) { m_origin.x = x - m_size.Width(); }
+    // From integer bounds as they stand (origin (left, top), width right - left, height
+    // bottom - top), or normalised (origin (left, the lower of top and bottom), height
+    // |bottom - top|). The differences are taken in doubles, so no bound overflows.
+    static Rectangle FromBounds(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                                bool normalised = false) {
+        const double width = static_cast<double>(right) - left, height = static_cast<double>(bottom) - top;
+        if (!normalised) return Rectangle(left, top, width, height);
+        return Rectangle(left, top < bottom ? top : bottom, width, height < 0 ? -height : height);
+    }
 
     // Grows by dx left and right and by dy below and above.
     void Inflate(double dx, double dy) { Inflate(clsDSize(2 * dx, 2 * dy)); }
@@ -172,6 +183,8 @@ public:
     clsLSize(std::int32_t width, std::int32_t height) : m_width(width), m_height(height) {}
     std::int32_t Width() const { return m_width; }
     std::int32_t Height() const { return m_height; }
+    void Set(std::int32_t width, std::int32_t height) { m_width = width; m_height = height; }
+    void SetZero() { Set(0, 0); }
 
 private:
     std::int32_t m_width = 0;

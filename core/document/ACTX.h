@@ -39,6 +39,8 @@ struct clsAreaProperty {
     std::int32_t MaxScale = 0;
     std::uint8_t Visible = 1;
     std::uint8_t Active = 1;
+
+    void SetVisible(bool on) { Visible = on ? 1 : 0; }
 };
 
 // The key 0x7fffffff holds the default of every area without an entry of its own.
@@ -80,6 +82,11 @@ struct clsMarkerProperty {
     // The shape the group's markers without one of their own are drawn with (none at first;
     // borrowed: whoever sets it keeps it alive).
     clsShape* Shape = nullptr;
+
+    clsShape* GetShape() const { return Shape; }
+    void SetVisible(bool on) {
+        FlagWord = static_cast<std::uint16_t>(on ? FlagWord | MARKER_VISIBLE : FlagWord & ~MARKER_VISIBLE);
+    }
 };
 
 class ORBEL_API clsQueryContext {

@@ -37,6 +37,9 @@ void clsFeatureQuery::Begin() {
     TakeDefaultPropertyFilter();
     GetContext().SetVisibleFilter(1);
     GetContext().SetHitableFilter(1);
+    // The verdict of the areas without a record of their own was worked out under the
+    // filters before these.
+    GetContext().ResetCache();
 }
 
 void clsFeatureQuery::End() {

@@ -52,6 +52,12 @@ inline std::uint32_t SetTransparentRGB(std::uint32_t rgb, bool transparent) {
     return transparent ? (rgb | rgbTransparent) : (rgb & ~rgbTransparent);
 }
 inline bool HasHighByte(std::uint32_t rgb) { return (rgb & rgbTransparent) != 0; }
+// The colour of three bytes, red in the low one.
+inline std::uint32_t RGBOfBytes(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return std::uint32_t{red} | std::uint32_t{green} << 8 | std::uint32_t{blue} << 16;
+}
+// A true colour with every byte below 16.
+inline bool IsNearBlack(std::uint32_t rgb) { return (rgb & 0xFFF0F0F0u) == 0; }
 
 // ---- Scale steps ----
 // One table of 256 scale denominators shared by the engine, made when the module loads;

@@ -342,6 +342,33 @@ std::unique_ptr<clsMarkerSearch> clsMarkStore::SearchMarkers(const Rectangle& re
     return std::make_unique<clsMarkerSearch>(m_Grid, rect);
 }
 
+namespace {
+
+// The markers of a list taken when the search was made, in that order.
+class clsMarkerListSearch : public clsMarkerSearch {
+public:
+    explicit clsMarkerListSearch(std::vector<clsMarker*> markers) : m_Markers(std::move(markers)) {}
+    std::int32_t Next(clsMarker** out) override {
+        if (m_nNext >= m_Markers.size()) return LIST_END;
+        if (out) *out = m_Markers[m_nNext];
+        ++m_nNext;
+        return 0;
+    }
+
+private:
+    std::vector<clsMarker*> m_Markers;
+    std::size_t m_nNext = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<clsMarkerSearch> clsMarkStore::SearchSeparateMarkers() const {
+    std::vector<clsMarker*> markers;
+    markers.reserve(m_Detached.size());
+    for (const auto& [serial, marker] : m_Detached) markers.push_back(marker);
+    return std::make_unique<clsMarkerListSearch>(std::move(markers));
+}
+
 // ---- Removal ----
 
 void clsMarkStore::Discard(clsMarker* marker, Rectangle* unionOut) {

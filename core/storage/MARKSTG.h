@@ -225,6 +225,10 @@ public:
     // 0 with the next marker, -4 at the end.
     virtual std::int32_t Next(clsMarker** out);
 
+protected:
+    // A search that yields its markers itself (it overrides Next) and meets no cell.
+    clsMarkerSearch() = default;
+
 private:
     Rectangle m_Rect;
     std::vector<clsMarkerBag*> m_Cells;
@@ -277,6 +281,9 @@ public:
     // of every marker from first to last, in serial order either way.
     std::unique_ptr<clsSortedSet> MarkersInRange(std::uint32_t first, std::uint32_t last, bool asMarkers) const;
     std::unique_ptr<clsMarkerSearch> SearchMarkers(const Rectangle& rect) const;
+    // Every marker the store keeps apart from its grid (those detached for a drag), in
+    // serial order, wherever they lie.
+    std::unique_ptr<clsMarkerSearch> SearchSeparateMarkers() const;
 
     // ---- Removal: 1, or 0 for a marker the store does not hold ----
     std::int32_t RemoveMarker(clsMarker* marker);

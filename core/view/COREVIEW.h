@@ -13,9 +13,11 @@
 #include "core/export.h"
 #include "core/view/MAPWIN.h"
 #include "core/view/RENDERER.h"
+#include "orbel/BASEKITS_SORTED.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 #include "orbel/DXFORM.h"
+#include "platform/com/safearray.h"
 
 class clsArea;
 class clsAreaIterator;
@@ -282,8 +284,6 @@ public:
     const clsMarkerProperty* GetMarkerGroupRecords() const { return m_pMarkerGroups.get(); }
     // None outside 0..255.
     clsMarkerProperty* GetMarkerGroupRecord(std::int32_t group);
-    // The largest marker size of the view's marker groups, in map units.
-    void SetMaxMarkerSize(double size) { m_dMaxMarkerSize = size; }
     // Process-wide, set by the map server for one output: the rotation of the output about
     // its centre (0: none), and the request that the area list go to the clipboard.
     static void SetOutputRotation(BinaryAngle angle, const clsDPoint& centre);
@@ -433,6 +433,46 @@ private:
     void RemakeSelectionHandles();
     std::unique_ptr<clsSelectionHandles> m_pHandles;
     // ---- end of selection handles ----
+    // ---- Display records and client data (COREVIEW_RECORDS.cpp) ----
+    // The key of the area record that stands for every area without one of its own.
+    static constexpr std::int32_t DEFAULT_AREA_PROPERTY = 0x7FFFFFFF;
+    // A copy of the data source's (area's) record into out, which is answered. One that is
+    // not there yet joins the table with the defaults first, so later look-ups find it.
+    clsDatasourceProperty* FindDatasourceProperty(clsDatasourceProperty* out, std::uint16_t sourceID);
+    clsAreaProperty* FindAreaProperty(clsAreaProperty* out, std::int32_t areaID);
+    // Replaces the record of the key, or adds it in key order.
+    void SetDatasourceProperty(std::uint16_t sourceID, const clsDatasourceProperty& record);
+    void SetAreaProperty(std::int32_t areaID, const clsAreaProperty& record);
+    // Every area record goes, the default one included.
+    void ClearAreaProperties();
+    // After a marker-group record changed: the largest shape width and height of the
+    // visible groups with a shape, then the whole view redrawn through NOTIFY_MARKERS_CHANGED.
+    void SetMarkerGroupProperty();
+    const clsDSize& GetMaxMarkerSize() const { return m_MaxMarkerSize; }
+    // The client data list becomes the array's first count elements (pointer-sized, each
+    // taken as a 32-bit value), and the view is redrawn. An array that does not validate
+    // leaves the list empty (the filter off) and the view as it is.
+    void SetClientDataArray(SAFEARRAY* array, std::int16_t count);
+    // Non-empty: only objects whose client data is listed, or who have none, are drawn and found.
+    const clsSortedList& GetClientDataList() const { return m_ClientData; }
+    const clsSortedTable& GetDatasourcePropertyTable() const { return m_DatasourceProperties; }
+    const clsSortedTable& GetAreaPropertyTable() const { return m_AreaProperties; }
+    // Lends the two tables and the client data list to a query context (every query the
+    // view runs), its cached area verdicts forgotten.
+    void LendDisplayRecords(clsQueryContext& context) const;
+    // The active selection's bounds, worked out now, to the selection's receivers as
+    // NOTIFY_SELECTION_REGION (the end of a drag); nothing without a selection.
+    void RedrawSelection();
+
+private:
+    clsSortedTable m_DatasourceProperties{static_cast<std::int16_t>(sizeof(clsDatasourcePropertyEntry)),
+                                          CompareDatasourcePropertyEntries};
+    clsSortedTable m_AreaProperties{static_cast<std::int16_t>(sizeof(clsAreaPropertyEntry)),
+                                    CompareAreaPropertyEntries};
+    clsSortedList m_ClientData{static_cast<std::int16_t>(sizeof(std::int32_t)), CompareClientData};
+    clsDSize m_MaxMarkerSize{0, 0};
+    static int CompareClientData(const void* a, const void* b, std::intptr_t context);
+    // ---- end of display records ----
 
 private:
     static void Hear(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
@@ -466,7 +506,6 @@ private:
     double m_dPaintScale = -1.0;
     bool m_bOutputInProgress = false;
     bool m_bDragFlag = false;
-    double m_dMaxMarkerSize = 0;
     std::unique_ptr<clsMarkerProperty[]> m_pMarkerGroups;
     // The renderer's binding to the document for one run.
     clsMapRenderer* Renderer() const { return m_pRenderer.get(); }

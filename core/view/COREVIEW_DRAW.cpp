@@ -2,6 +2,7 @@
 // the overlays, in the one order every output shares.
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "core/document/COREDOC.h"
 #include "core/document/TAPSTACK.h"
@@ -76,8 +77,7 @@ void clsCoreView::BindRenderer() {
     // The document keeps no greeking picture: greeked text is filled grey.
     r.SetGreekingPattern(nullptr);
     r.SetMarkerStore(m_pDoc->GetMarkStore());
-    // The view's client data list comes with its display records.
-    r.SetClientDataSet(nullptr);
+    r.SetClientDataSet(&m_ClientData);
     r.SetViewID(m_nViewID);
 }
 
@@ -131,10 +131,7 @@ void clsCoreView::DrawMap(clsGdiSurface* surface, clsFeatureList* list, double v
     r.SetZoom(GetZoom());
     context.SetScaleFilter(1);
     context.SetOrder(-1);
-    // The view's display records of data sources and areas come with their own work.
-    context.SetDatasourcePropertyList(nullptr);
-    context.SetAreaPropertyList(nullptr);
-    context.ResetCache();
+    LendDisplayRecords(context);
     r.SetViewExtent(GetViewExtent());
     r.SetPropertyFilter(m_nPropertySet, m_pDoc->GetCurrentSequence(m_nPropertySet));
     r.SetMarkupValue(static_cast<std::int32_t>(m_pDoc->GetMarkupWord()));
@@ -216,9 +213,10 @@ void clsCoreView::DrawTapOverlay(clsTapStack* taps) {
 void clsCoreView::DrawMarkerOverlay(clsMarkStore* store) {
     if (!store) return;
     clsMapRenderer& r = *Renderer();
-    // With SelectionOnly the store's whole separate list would be searched; the store keeps
-    // none apart from its grid yet, so the query rectangle's search serves both.
-    std::unique_ptr<clsMarkerSearch> search = store->SearchMarkers(r.GetRect());
+    // A selection drawn on its own (a drag) shows the markers kept apart from the grid, all
+    // of them; the search goes however the drawing ends.
+    const std::unique_ptr<clsMarkerSearch> search =
+        m_bSelectionOnly ? store->SearchSeparateMarkers() : store->SearchMarkers(r.GetRect());
     if (search) r.DrawMarkers(search.get(), m_pMarkerGroups.get());
 }
 
@@ -250,11 +248,22 @@ std::int32_t clsCoreView::ShadeReadOnlyAreas(clsAreaIterator* areas, std::uint32
 std::string clsCoreView::AreaListText(const Rectangle& query) const {
     std::string text;
     if (!m_pDoc) return text;
-    // The view's area display table comes with its display records: every area met counts.
-    clsAreaIterator areas;
-    CreateAreaIterator(m_pDoc, &areas, query, 0);
-    clsArea* area = nullptr;
-    while (areas.Next(&area) == 0) {
+    // With area records, the listed areas whose features meet the rectangle; else every
+    // area met.
+    std::vector<clsArea*> met;
+    if (m_AreaProperties.IsEmpty()) {
+        clsAreaIterator areas;
+        CreateAreaIterator(m_pDoc, &areas, query, 0);
+        clsArea* area = nullptr;
+        while (areas.Next(&area) == 0) met.push_back(area);
+    }
+    for (std::int32_t i = 0; i < m_AreaProperties.GetCount(); ++i) {
+        clsAreaPropertyEntry entry;
+        if (m_AreaProperties.GetAt(i, &entry) != LIST_DONE || entry.AreaID == DEFAULT_AREA_PROPERTY) continue;
+        clsArea* area = m_pDoc->GetArea(entry.AreaID);
+        if (area && area->GetFeatureBounds().Overlaps(query)) met.push_back(area);
+    }
+    for (clsArea* area : met) {
         if (!text.empty()) text += '|';
         text += area->GetFileName();
         text += ';';

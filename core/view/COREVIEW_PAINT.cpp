@@ -206,7 +206,7 @@ void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
     case NOTIFY_MARKERS_CHANGED:
         if (parameter) {
             Rectangle r = *static_cast<const Rectangle*>(parameter);
-            r.Inflate(m_dMaxMarkerSize, m_dMaxMarkerSize);
+            r.Inflate(m_MaxMarkerSize.Width(), m_MaxMarkerSize.Height());
             InvalidateMapRect(r, false, margin);
         }
         break;

@@ -88,12 +88,16 @@ clsQuery& InnerQuery(clsQuery& query) {
 }
 
 // What every search of the view gives its query: the document, the rectangle, the property
-// filter at the set's current sequence and the view transform for symbol and text extents.
-void SetUpSearch(clsQuery& query, clsCoreDoc* doc, const Rectangle& rect, std::int32_t set, const clsTransform& view) {
+// filter at the set's current sequence, the view's display records (to the view query and
+// its target alike) and the view transform for symbol and text extents.
+void SetUpSearch(clsQuery& query, const clsCoreView& owner, const Rectangle& rect, std::int32_t set) {
+    clsCoreDoc* doc = owner.GetDocument();
     query.SetDocument(doc);
     query.SetRect(rect);
     query.SetPropertyFilter(set, doc->GetCurrentSequence(set));
-    if (auto* features = dynamic_cast<clsFeatureQuery*>(&InnerQuery(query))) features->SetViewTransform(&view);
+    for (clsQuery* q : {&query, &InnerQuery(query)}) owner.LendDisplayRecords(q->GetContext());
+    if (auto* features = dynamic_cast<clsFeatureQuery*>(&InnerQuery(query)))
+        features->SetViewTransform(&owner.GetTransform().GetTransform());
     // A hit query records the order of its hits only once its list is asked for.
     if (auto* hits = dynamic_cast<clsHitQuery*>(&InnerQuery(query))) hits->GetObjectList();
 }
@@ -140,7 +144,7 @@ double clsCoreView::TapAt(const clsDPoint& view, bool snap, bool useFlagsPS, boo
     // The query raises the process-wide snapping flag around its own run.
     clsTapSnapQuery query;
     const std::int32_t set = useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet;
-    SetUpSearch(query, m_pDoc, Centred(m, hitSize), set, m_Transform.GetTransform());
+    SetUpSearch(query, *this, Centred(m, hitSize), set);
     query.SetSnappingModes(m_pDoc->GetTapSnappingModes());
     query.SetSnapRect(Centred(m, snapSize));
     clsDPoint s = m;
@@ -178,8 +182,7 @@ std::int32_t clsCoreView::SelectAt(const clsDPoint& view, bool useFlagsPS) {
     clsFeatureList results;
     clsTapHitQuery hits(&results);
     clsViewQuery query(&hits);
-    SetUpSearch(query, m_pDoc, HitSquareAt(view), useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet,
-          m_Transform.GetTransform());
+    SetUpSearch(query, *this, HitSquareAt(view), useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet);
     SetScale(query, ScaleAtViewPt(view));
     m_pDoc->RunQuery(&query, -1);
     const std::vector<clsDrawnObject*> hit = FeatureHits(hits);
@@ -196,13 +199,12 @@ std::int32_t clsCoreView::SelectAt(const clsDPoint& view, bool useFlagsPS) {
 namespace {
 
 // The features of an enclosed-mode search over the document through a view query.
-std::unique_ptr<clsFeatureList> EnclosedFeatures(clsCoreDoc* doc, const Rectangle& rect, std::int32_t set,
-                                                 const clsTransform& view) {
+std::unique_ptr<clsFeatureList> EnclosedFeatures(const clsCoreView& owner, const Rectangle& rect, std::int32_t set) {
     auto results = std::make_unique<clsFeatureList>();
     clsFeatureQuery features(results.get(), FQ_BOUNDS_ENCLOSED);
     clsViewQuery query(&features);
-    SetUpSearch(query, doc, rect, set, view);
-    doc->RunQuery(&query, -1);
+    SetUpSearch(query, owner, rect, set);
+    owner.GetDocument()->RunQuery(&query, -1);
     features.KeepResultsOfClass(CLASSID_FEATURE);
     return results;
 }
@@ -216,8 +218,8 @@ std::int32_t clsCoreView::SelectIn(const Rectangle& view, bool useFlagsPS) {
     clsDPoint origin = ToMapAt(view.Origin());
     origin.y -= size.Height();
     const std::unique_ptr<clsFeatureList> found =
-        EnclosedFeatures(m_pDoc, Rectangle(origin, size.Width(), size.Height()),
-                         useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet, m_Transform.GetTransform());
+        EnclosedFeatures(*this, Rectangle(origin, size.Width(), size.Height()),
+                         useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet);
     m_pDoc->AddToActiveSelection(found.get());
     return found->GetCount();
 }
@@ -225,8 +227,7 @@ std::int32_t clsCoreView::SelectIn(const Rectangle& view, bool useFlagsPS) {
 std::int32_t clsCoreView::SelectInLasso(const clsPointRing& ring, bool useFlagsPS) {
     if (!m_pDoc) return 0;
     const std::unique_ptr<clsFeatureList> found =
-        EnclosedFeatures(m_pDoc, Rectangle(ring.points, ring.count), useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet,
-                         m_Transform.GetTransform());
+        EnclosedFeatures(*this, Rectangle(ring.points, ring.count), useFlagsPS ? FLAGS_PROPERTY_SET : m_nPropertySet);
     clsFeatureList inside;
     for (clsDrawnObject* feature : ObjectsIn(found.get())) {
         // A ring of fewer than three points holds no vertex.
@@ -252,7 +253,7 @@ std::int32_t clsCoreView::SelectModObjAt(const clsDPoint& view, bool useFlagsPS)
         clsFeatureList results;
         clsTapHitQuery hits(&results);
         clsViewQuery query(&hits);
-        SetUpSearch(query, m_pDoc, square, set, m_Transform.GetTransform());
+        SetUpSearch(query, *this, square, set);
         SetScale(query, ScaleAtViewPt(view));
         if (members)
             RunOver(query, m_pDoc->GetActiveSelection());
@@ -279,12 +280,14 @@ void clsCoreView::DeselectAll() {
 namespace {
 
 template <class Query>
-std::unique_ptr<clsFeatureList> RunSearch(clsCoreDoc* doc, std::int16_t mode, const Rectangle& rect, bool useFlagsPS,
-                                       std::int32_t viewSet, const clsTransform& view, const std::int32_t* scale) {
+std::unique_ptr<clsFeatureList> RunSearch(const clsCoreView& owner, std::int16_t mode, const Rectangle& rect,
+                                          bool useFlagsPS, const std::int32_t* scale) {
     auto results = std::make_unique<clsFeatureList>();
+    clsCoreDoc* doc = owner.GetDocument();
     if (!doc) return results;
+    const std::int32_t viewSet = owner.GetPropertySet();
     Query query(results.get(), mode);
-    SetUpSearch(query, doc, rect, useFlagsPS ? FLAGS_PROPERTY_SET : viewSet, view);
+    SetUpSearch(query, owner, rect, useFlagsPS ? FLAGS_PROPERTY_SET : viewSet);
     if (scale) SetScale(query, *scale);
     doc->RunQuery(&query, -1);
     Refilter(query, doc, viewSet);
@@ -294,8 +297,7 @@ std::unique_ptr<clsFeatureList> RunSearch(clsCoreDoc* doc, std::int16_t mode, co
 }  // namespace
 
 std::unique_ptr<clsFeatureList> clsCoreView::FeaturesIn(const Rectangle& view, bool useFlagsPS) {
-    return RunSearch<clsHitQuery>(m_pDoc, FQ_BOUNDS_MEET, ToMapRect(view), useFlagsPS, m_nPropertySet,
-                               m_Transform.GetTransform(), nullptr);
+    return RunSearch<clsHitQuery>(*this, FQ_BOUNDS_MEET, ToMapRect(view), useFlagsPS, nullptr);
 }
 
 std::unique_ptr<clsFeatureList> clsCoreView::FeaturesAt(const clsDPoint& view, bool useFlagsPS) {
@@ -304,13 +306,11 @@ std::unique_ptr<clsFeatureList> clsCoreView::FeaturesAt(const clsDPoint& view, b
 }
 
 std::unique_ptr<clsFeatureList> clsCoreView::FeaturesContained(const Rectangle& view, bool useFlagsPS) {
-    return RunSearch<clsFeatureQuery>(m_pDoc, FQ_BOUNDS_ENCLOSED, ToMapRect(view), useFlagsPS, m_nPropertySet,
-                                   m_Transform.GetTransform(), nullptr);
+    return RunSearch<clsFeatureQuery>(*this, FQ_BOUNDS_ENCLOSED, ToMapRect(view), useFlagsPS, nullptr);
 }
 
 std::unique_ptr<clsFeatureList> clsCoreView::FeaturesIntersecting(const Rectangle& view, bool useFlagsPS) {
-    return RunSearch<clsFeatureQuery>(m_pDoc, FQ_BOUNDS_MEET, ToMapRect(view), useFlagsPS, m_nPropertySet,
-                                   m_Transform.GetTransform(), nullptr);
+    return RunSearch<clsFeatureQuery>(*this, FQ_BOUNDS_MEET, ToMapRect(view), useFlagsPS, nullptr);
 }
 
 std::unique_ptr<clsFeatureList> clsCoreView::FeaturesNearTap(std::int32_t tap, bool useFlagsPS) {
@@ -318,8 +318,7 @@ std::unique_ptr<clsFeatureList> clsCoreView::FeaturesNearTap(std::int32_t tap, b
     // A tap that is not on the stack finds nothing, rather than what lies at the origin.
     if (!m_pDoc || m_pDoc->GetTapStack()->GetAt(tap, &record) != 0) return std::make_unique<clsFeatureList>();
     const std::int32_t scale = ScaleAtViewPt(FromMapUnmagnified(record.GetPoint()));
-    return RunSearch<clsHitQuery>(m_pDoc, FQ_BOUNDS_MEET, record.GetHitRectangle(), useFlagsPS, m_nPropertySet,
-                               m_Transform.GetTransform(), &scale);
+    return RunSearch<clsHitQuery>(*this, FQ_BOUNDS_MEET, record.GetHitRectangle(), useFlagsPS, &scale);
 }
 
 // ---- Hit tests ----
@@ -330,7 +329,7 @@ std::int32_t clsCoreView::IsSelectionHitAt(const clsDPoint& view) {
     clsFeatureList results;
     clsTapHitQuery hits(&results);
     clsViewQuery query(&hits);
-    SetUpSearch(query, m_pDoc, square, FLAGS_PROPERTY_SET, m_Transform.GetTransform());
+    SetUpSearch(query, *this, square, FLAGS_PROPERTY_SET);
     RunOver(query, m_pDoc->GetActiveSelection());
     const std::vector<clsDrawnObject*> hit = FeatureHits(hits);
     clsDrawnObject* current = m_pDoc->GetModObject();
@@ -360,7 +359,7 @@ std::uint32_t clsCoreView::IsMarkerHitAt(const clsDPoint& view) {
     if (!store) return 0;
     const Rectangle square = HitSquareAt(view);
     clsHitQuery query;
-    SetUpSearch(query, m_pDoc, square, m_nPropertySet, m_Transform.GetTransform());
+    SetUpSearch(query, *this, square, m_nPropertySet);
     SetScale(query, ScaleAtViewPt(view));
     query.GetContext().SetVisibleFilter(1);
     query.GetContext().SetHitableFilter(1);

@@ -202,3 +202,11 @@ std::int32_t clsDIB::GetBitCount() const { return HasImage() ? U16At(m_Packed, 1
 std::int32_t clsDIB::GetImageWidth() const { return HasImage() ? I32At(m_Packed, 4) : 0; }
 
 std::int32_t clsDIB::GetImageHeight() const { return HasImage() ? I32At(m_Packed, 8) : 0; }
+
+const std::uint8_t* clsDIB::GetRowAddress(std::int32_t row) const {
+    const std::int64_t height = GetImageHeight();
+    if (!HasImage() || row < 0 || row >= (height < 0 ? -height : height)) return nullptr;
+    const std::uint64_t length = RowBytes(GetImageWidth(), GetBitCount());
+    const std::uint64_t at = DIB_HEADER_SIZE + 4ull * static_cast<std::uint64_t>(GetColourCount()) + length * row;
+    return at + length <= m_Packed.size() ? m_Packed.data() + at : nullptr;
+}

@@ -76,6 +76,9 @@ public:
     std::int32_t GetBitCount() const;
     std::int32_t GetImageWidth() const;
     std::int32_t GetImageHeight() const;
+    // The first byte of the stored pixel row (bits + row x row length); none without an
+    // image or for a row outside it.
+    const std::uint8_t* GetRowAddress(std::int32_t row) const;
 
     // Bytes per pixel row, padded to 4.
     static std::uint32_t RowBytes(std::int32_t width, std::int32_t bitCount);

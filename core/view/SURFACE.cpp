@@ -335,6 +335,74 @@ std::int32_t clsGdiSurface::GetDrawMode() const {
     return -1;
 }
 
+void clsGdiSurface::SetTransform(const clsTransform& transform) {
+    DropFont();
+    Set(transform);
+}
+
+std::uint32_t clsGdiSurface::GetCurrentBackgroundColour() const {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    return dc ? dc->GetBkColor() : 0;
+}
+
+void clsGdiSurface::GetDeviceSizes(double* widthMM, double* heightMM, double* widthPixels,
+                                   double* heightPixels) const {
+    auto* dc = static_cast<gdi::DeviceContext*>(Context());
+    const auto caps = [dc](int index) { return dc ? static_cast<double>(dc->GetDeviceCaps(index)) : 0.0; };
+    if (widthMM) *widthMM = caps(gdi::HORZSIZE);
+    if (heightMM) *heightMM = caps(gdi::VERTSIZE);
+    if (widthPixels) *widthPixels = caps(gdi::HORZRES);
+    if (heightPixels) *heightPixels = caps(gdi::VERTRES);
+}
+
+namespace {
+
+// A surface over a memory device context of its own.
+class clsMemorySurface : public clsGdiSurface {
+public:
+    explicit clsMemorySurface(std::unique_ptr<gdi::DeviceContext> dc) : m_pDC(std::move(dc)) {
+        if (m_pDC) Attach(m_pDC->handle());
+    }
+    // What the surface selected goes back before the context goes.
+    ~clsMemorySurface() override { Detach(); }
+
+private:
+    std::unique_ptr<gdi::DeviceContext> m_pDC;
+};
+
+// Toward zero, held to the 32-bit range; a value that is not a number is 0.
+std::int32_t TruncatedSide(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+std::unique_ptr<clsGdiSurface> clsGdiSurface::NewMemorySurface() const {
+    return std::make_unique<clsMemorySurface>(gdi::DeviceContext::memory(static_cast<gdi::DeviceContext*>(Context())));
+}
+
+clsClipBoxSurface::clsClipBoxSurface(std::intptr_t dc) : clsGdiSurface(dc) {
+    gdi::RectL box{};
+    if (auto* context = gdi::DeviceContext::fromHandle(dc)) context->GetClipBox(&box);
+    m_nLeft = box.left;
+    m_nTop = box.top;
+    m_nRight = box.right;
+    m_nBottom = box.bottom;
+}
+
+void clsClipBoxSurface::SetClipRect(const Rectangle& rect) {
+    m_nLeft = TruncatedSide(rect.MinX());
+    m_nTop = TruncatedSide(rect.MinY() + rect.Height());
+    m_nRight = TruncatedSide(rect.MinX() + rect.Width());
+    m_nBottom = TruncatedSide(rect.MinY());
+    clsGdiSurface::SetClipRect(rect);
+}
+
+void clsClipBoxSurface::GetClipRect(Rectangle* rect) const {
+    *rect = Rectangle(clsDPoint(m_nLeft, m_nBottom, UNASSIGNED_DOUBLE, 3), clsDPoint(m_nRight, m_nTop));
+}
+
 void clsGdiSurface::SetBackgroundColour(std::uint32_t colour) {
     auto* dc = static_cast<gdi::DeviceContext*>(Context());
     if (!dc) return;

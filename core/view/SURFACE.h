@@ -102,6 +102,15 @@ public:
     clsLPoint ToDevicePoint(const clsDPoint& point) const;
     void ToDevicePoints(SurfaceDevicePoint* out, const clsDPoint* points, std::int32_t count) const;
     void WorldRectToDevice(Rectangle* rect) const;
+    // Drops the current font (the one it replaced goes back into the context), then takes a
+    // copy of the transform.
+    void SetTransform(const clsTransform& transform);
+    // The context's background colour as it stands; 0 without a context.
+    std::uint32_t GetCurrentBackgroundColour() const;
+    // The device's width and height in millimetres and in pixels; 0 without a context.
+    void GetDeviceSizes(double* widthMM, double* heightMM, double* widthPixels, double* heightPixels) const;
+    // A new surface over a memory device context compatible with this one's, which it owns.
+    std::unique_ptr<clsGdiSurface> NewMemorySurface() const;
 
     // ---- Pens, brushes, modes ----
     static std::uint32_t PenStyleOf(std::int32_t code);
@@ -172,6 +181,10 @@ public:
     // At the device point plus the bitmap's hot-spot offset.
     void DrawBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification);
     void DrawMaskedBitmap(const clsBitmapTriple& bitmap, const clsLPoint& at, std::int32_t magnification);
+    // DrawMaskedBitmap at the device point of the world point.
+    void DrawMaskedBitmapAt(const clsBitmapTriple& bitmap, const clsDPoint& at, std::int32_t magnification) {
+        DrawMaskedBitmap(bitmap, ToDevicePoint(at), magnification);
+    }
     void DrawBitmapAtPoints(const clsBitmapTriple& bitmap, const SurfaceDevicePoint* points, std::int32_t count);
     // The raster's tiles meeting the query rectangle, from the coarsest scale set that still
     // has a pixel per device pixel; 1-bit tiles draw their first colour in the tint. The
@@ -232,6 +245,20 @@ private:
     std::int32_t m_nBlits = 0;
     std::int32_t m_nLastExtra = 0, m_nLastJustify = 0;
     std::int32_t m_nLastRasterScale = 0, m_nLastRasterTiles = 0;
+};
+
+// A surface that keeps its clip rectangle as four whole numbers: at first the context's
+// clip box; a world clip rectangle (origin at the left and bottom, as the window's
+// invalidation takes it) is kept with each side truncated toward zero, then clipped to as
+// by every surface. Its clip rectangle runs from (left, bottom) to (right, top).
+class ORBEL_API clsClipBoxSurface : public clsGdiSurface {
+public:
+    explicit clsClipBoxSurface(std::intptr_t dc);
+    void SetClipRect(const Rectangle& rect) override;
+    void GetClipRect(Rectangle* rect) const override;
+
+private:
+    std::int32_t m_nLeft = 0, m_nTop = 0, m_nRight = 0, m_nBottom = 0;
 };
 
 class clsCoreView;

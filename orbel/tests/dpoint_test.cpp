@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "orbel/DPOINT.h"
 #include "orbel/tests/orbel_testing.h"
@@ -174,4 +175,11 @@ TEST(LPoint, Distance) {
     EXPECT_EQ(clsLPoint(0, 0, 0).Distance(clsLPoint(3, 4, 99)), 5.0);
     EXPECT_NEAR(clsLPoint(INT32_MIN, INT32_MIN, 0).Distance(clsLPoint(INT32_MAX, INT32_MAX, 0)),
                 std::sqrt(2.0) * 4294967295.0, 1e-3);
+}
+
+TEST(DPoint, DRoundGoesHalfAwayFromZeroAndVectorLength) {
+    const std::pair<double, std::int64_t> cases[] = {{2.5, 3},  {-2.5, -3}, {2.4999, 2},         {-0.5, -1},
+                                                     {1e19, INT64_MAX}, {-1e19, INT64_MIN}, {std::nan(""), 0}};
+    for (const auto& [v, expected] : cases) EXPECT_EQ(DRound(v), expected) << v;
+    EXPECT_DOUBLE_EQ(VectorLength(3, -4), 5);
 }

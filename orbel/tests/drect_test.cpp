@@ -317,3 +317,25 @@ TEST(Rectangle, SizesAndPixelRectangles) {
     // 32-bit sums wrap instead of overflowing.
     EXPECT_EQ(clsLRect(clsLPoint(INT32_MAX, 0, 0), clsLSize(1, 0)).Right(), INT32_MIN);
 }
+
+TEST(Rectangle, FromIntegerBoundsAsTheyStandOrNormalised) {
+    struct Case {
+        std::int32_t left, top, right, bottom;
+        bool normalised;
+        double x, y, w, h;
+    } cases[] = {
+        {10, 40, 30, 20, false, 10, 40, 20, -20},
+        {10, 40, 30, 20, true, 10, 20, 20, 20},
+        {10, 20, 30, 40, true, 10, 20, 20, 20},
+        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, true, INT32_MIN, INT32_MIN, 4294967295.0, 4294967295.0},
+    };
+    for (const Case& c : cases)
+        ExpectRect(Rectangle::FromBounds(c.left, c.top, c.right, c.bottom, c.normalised), c.x, c.y, c.w, c.h,
+                   std::to_string(c.left) + (c.normalised ? " normalised" : ""));
+    Rectangle r(5, 6, 10, 3);
+    r.MoveMaxX(40);
+    ExpectRect(r, 30, 6, 10, 3, "the width kept");
+    clsLSize size(3, 4);
+    size.SetZero();
+    EXPECT_EQ(size.Width() + size.Height(), 0);
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/objects/DRAWNOBJ.h"
@@ -830,4 +831,11 @@ TEST(PropertyOverrides, ApplyMaskCopiesExactlyTheNamedFields) {
     EXPECT_EQ(target.GetMaxScale(), 27000);
     clsPropertyOverrides::ApplyMask(&target, nullptr, ~0u);
     EXPECT_EQ(target.GetMaxScale(), 27000);
+}
+
+TEST(Property, ColourOfBytesAndTheNearBlackTest) {
+    EXPECT_EQ(RGBOfBytes(0x12, 0x34, 0x56), 0x563412u);
+    const std::pair<std::uint32_t, bool> cases[] = {
+        {0x000000, true}, {0x0F0F0F, true}, {0x100000, false}, {0x000010, false}, {0x01000000, false}};
+    for (const auto& [rgb, black] : cases) EXPECT_EQ(IsNearBlack(rgb), black) << std::hex << rgb;
 }

@@ -231,3 +231,14 @@ TEST(DIB, RequiredBitCountAndDeviceBitmaps) {
     EXPECT_EQ(none.ToDDB(nullptr), 0);
     EXPECT_FALSE(none.SetFromDDB(nullptr, 0));
 }
+
+TEST(DIB, RowAddressesFollowTheColourTableOneRowLengthApart) {
+    clsDIB dib;
+    EXPECT_EQ(dib.GetRowAddress(0), nullptr);
+    ASSERT_EQ(dib.Create(3, 2, 8, nullptr, nullptr), 0);
+    const std::uint8_t* bits = dib.GetPackedImage().data() + 40 + 256 * 4;
+    EXPECT_EQ(dib.GetRowAddress(0), bits);
+    EXPECT_EQ(dib.GetRowAddress(1), bits + 4);
+    EXPECT_EQ(dib.GetRowAddress(2), nullptr);
+    EXPECT_EQ(dib.GetRowAddress(-1), nullptr);
+}

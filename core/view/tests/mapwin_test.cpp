@@ -169,3 +169,35 @@ TEST_F(MapWindowTest, CaptureIsReleasedOnlyWhenThisWindowHasIt) {
     EXPECT_EQ(win::GetCapture(), 0u);
     win::DestroyWindow(other);
 }
+
+TEST_F(MapWindowTest, InvalidatedViewRectanglesTruncateTowardZero) {
+    Drain();
+    struct Case {
+        Rectangle rect;  // origin at the left and bottom, height up
+        win::RECT expected;
+    } cases[] = {
+        {Rectangle(-0.5, 30.7, 20.9, -20.2), {0, 10, 20, 30}},
+        {Rectangle(10.99, 40.5, 5.02, -0.6), {10, 39, 16, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.left);
+        win::ValidateRect(hwnd(), nullptr);
+        window.InvalidateRect(c.rect, false);
+        win::RECT r{};
+        ASSERT_TRUE(win::GetUpdateRect(hwnd(), &r, false));
+        EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<int>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+    }
+    win::ValidateRect(hwnd(), nullptr);
+}
+
+TEST_F(MapWindowTest, ADoubleBufferReleaseWithoutARequestCountsBelowZero) {
+    window.SetDoubleBuffer(false);
+    window.SetDoubleBuffer(false);
+    window.SetDoubleBuffer(true);
+    EXPECT_FALSE(window.IsDoubleBuffered()) << "the count is -1";
+    window.SetDoubleBuffer(true);
+    EXPECT_FALSE(window.IsDoubleBuffered());
+    window.SetDoubleBuffer(true);
+    EXPECT_TRUE(window.IsDoubleBuffered());
+}

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/document/ACTX.h"
 #include "core/objects/PROPERTY.h"
+#include "core/objects/tests/memory_world.h"
+#include "core/storage/DATASRC.h"
 #include "core/view/BMPFILE.h"
 #include "core/view/RENDERER.h"
 #include "orbel/DPOINT.h"
@@ -51,6 +54,26 @@ struct Scene {
             for (int x = x0; x < x1; ++x) n += canvas->GetPixel(x, y) == colour;
         return n;
     }
+};
+
+// The memory dataset of a source with an editable, enabled, visible and active data-source
+// record, which the renderer asks for before it draws a dataset; writeable everywhere.
+class SourceDataset : public memworld::MemoryDataset {
+public:
+    explicit SourceDataset(std::uint16_t sourceID) : MemoryDataset(sourceID) {
+        m_Record.SetSourceID(sourceID);
+        m_Record.SetAttributes(static_cast<std::uint16_t>(dsrcAttrEditable));
+        m_Record.SetEnabled(true);
+        m_Record.SetVisible(true);
+        m_Record.SetActive(true);
+        m_Record.SetDepthOrdered(true);
+        memworld::SetRectangleRegion(WriteableRegion(), memworld::Plane());
+    }
+    clsDatasource* GetNextDatasource(clsDatasource* source) override { return source ? nullptr : &m_Record; }
+    clsDatasource& Record() { return m_Record; }
+
+private:
+    clsDatasource m_Record;
 };
 
 // A property of the colour, thickness and styles; visible, no node bitmaps.

@@ -30,7 +30,7 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/FMAP.h"
 #include "core/view/tests/renderer_draw_testing.h"
-#include "core/view/tests/view_document_testing.h"
+#include "core/view/tests/view_window_testing.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 
@@ -111,7 +111,7 @@ protected:
         savedOutline = OutlinePolygons;
         savedGreeking = EnableGreeking;
         doc = new clsCoreDoc;
-        auto* scene = new viewtest::RecordedDataset;
+        auto* scene = new renderdraw::SourceDataset(0);
         auto* worldSet = static_cast<clsWorldDataset*>(doc->GetWorldDataSource());
         worldSet->AttachDataset(scene);
         worldSet->SetSourceDataset(0, scene);

@@ -489,3 +489,60 @@ TEST(GdiSurfaceRasters, TheScaleSetFollowsTheZoomAndOneBitTilesTakeTheTint) {
         EXPECT_EQ(table[0] | table[1] | table[2], 0);
     }
 }
+
+TEST(GdiSurfaceText, ANewTransformPutsTheContextsFontBackAndTheDeviceIsMeasured) {
+    TextOnCanvas s;
+    const gdi::Handle original = s.canvas->GetCurrentObject(gdi::OBJ_FONT);
+    s.Font(4000);
+    clsDPoint end;
+    s.surface.DrawText(&end, "abc", SurfaceOnCanvas::Mm(10, 100), 0);
+    ASSERT_NE(s.canvas->GetCurrentObject(gdi::OBJ_FONT), original);
+    const clsTransform half(5e-4, 0, 0, -5e-4, 0, 200);
+    s.surface.SetTransform(half);
+    EXPECT_EQ(s.canvas->GetCurrentObject(gdi::OBJ_FONT), original);
+    EXPECT_DOUBLE_EQ(s.surface.WorldScale(), 5e-4);
+
+    s.surface.SetBackgroundColour(0x123456u);
+    EXPECT_EQ(s.surface.GetCurrentBackgroundColour(), 0x123456u);
+    double mm = 0, pixels = 0;
+    s.surface.GetDeviceSizes(&mm, nullptr, &pixels, nullptr);
+    const double expected = static_cast<double>(s.canvas->GetDeviceCaps(gdi::HORZRES));
+    EXPECT_EQ(pixels, expected);
+    EXPECT_GT(mm, 0);
+    clsGdiSurface none;
+    none.GetDeviceSizes(&mm, nullptr, nullptr, nullptr);
+    EXPECT_EQ(mm, 0);
+}
+
+TEST(GdiSurface, AClipBoxSurfaceKeepsTruncatedSidesAndAMemorySurfaceOwnsItsContext) {
+    Canvas canvas(60, 40);
+    clsClipBoxSurface surface(canvas->handle());
+    const auto sides = [&surface] {
+        Rectangle clip;
+        surface.GetClipRect(&clip);
+        EXPECT_EQ(clip.Origin().Precision(), 3);
+        return std::vector<double>{clip.MinX(), clip.MinY(), clip.Width(), clip.Height()};
+    };
+    EXPECT_EQ(sides(), (std::vector<double>{0, 40, 60, -40})) << "the context's clip box, (left, bottom) to (right, top)";
+    surface.SetClipRect(Rectangle(-0.5, 30.7, 20.9, -20.2));
+    EXPECT_EQ(sides(), (std::vector<double>{0, 30, 20, -20})) << "left -0.5 becomes 0, top 10.5 becomes 10";
+
+    // Drawn at the device point of a world point, through the memory surface's own context.
+    std::unique_ptr<clsGdiSurface> memory = surface.NewMemorySurface();
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(memory->GetDC(), 0);
+    EXPECT_NE(memory->GetDC(), canvas->handle());
+    clsBitmapTriple* red = nullptr;
+    {
+        std::vector<std::uint8_t> bits(4 * 4 * 4, 0);
+        for (int i = 0; i < 16; ++i) bits[i * 4 + 2] = 0xFF;
+        red = new clsBitmapTriple;
+        red->Attach(gdi::CreateBitmap(4, 4, 1, 32, bits.data()));
+    }
+    clsGdiSurface plain(canvas->handle());
+    plain.SetCoefficients(1e-3, 0, 0, -1e-3, 0, 40);  // a pixel a millimetre, y up
+    plain.DrawMaskedBitmapAt(*red, clsDPoint(10999, 29999), 1);
+    EXPECT_EQ(canvas->GetPixel(10, 10), gdi_testing::kRed) << "at (10, 10.001) truncated";
+    EXPECT_EQ(canvas->GetPixel(9, 10), gdi_testing::kWhite);
+    delete red;
+}

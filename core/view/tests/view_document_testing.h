@@ -11,27 +11,16 @@
 #include "core/storage/DATASRC.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/tests/renderer_draw_testing.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/win/display.h"
 
 namespace viewtest {
 
-// The memory dataset of source 0 with a data-source record, which the renderer asks for
-// before it draws a dataset; writeable everywhere.
-class RecordedDataset : public memworld::MemoryDataset {
+// The memory dataset of source 0 with its data-source record.
+class RecordedDataset : public renderdraw::SourceDataset {
 public:
-    RecordedDataset() : MemoryDataset(0) {
-        m_Record.SetAttributes(static_cast<std::uint16_t>(dsrcAttrEditable));
-        m_Record.SetEnabled(true);
-        m_Record.SetVisible(true);
-        m_Record.SetActive(true);
-        m_Record.SetDepthOrdered(true);
-        memworld::SetRectangleRegion(WriteableRegion(), memworld::Plane());
-    }
-    clsDatasource* GetNextDatasource(clsDatasource* source) override { return source ? nullptr : &m_Record; }
-
-private:
-    clsDatasource m_Record;
+    RecordedDataset() : SourceDataset(0) {}
 };
 
 // A 200 x 100 window on a 100 dpi screen at a pixel a millimetre: view pixel (x, y) is the
