@@ -433,6 +433,8 @@ private:
     void RemakeSelectionHandles();
     std::unique_ptr<clsSelectionHandles> m_pHandles;
     // ---- end of selection handles ----
+
+public:
     // ---- Display records and client data (COREVIEW_RECORDS.cpp) ----
     // The key of the area record that stands for every area without one of its own.
     static constexpr std::int32_t DEFAULT_AREA_PROPERTY = 0x7FFFFFFF;
