@@ -451,8 +451,8 @@ public:
     // visible groups with a shape, then the whole view redrawn through NOTIFY_MARKERS_CHANGED.
     void SetMarkerGroupProperty();
     const clsDSize& GetMaxMarkerSize() const { return m_MaxMarkerSize; }
-    // The client data list becomes the array's first count elements (pointer-sized, each
-    // taken as a 32-bit value), and the view is redrawn. An array that does not validate
+    // The client data list becomes the array's first count elements (32-bit values), and
+    // the view is redrawn. An array that does not validate
     // leaves the list empty (the filter off) and the view as it is.
     void SetClientDataArray(SAFEARRAY* array, std::int16_t count);
     // Non-empty: only objects whose client data is listed, or who have none, are drawn and found.

@@ -83,8 +83,8 @@ void clsCoreView::SetMarkerGroupProperty() {
 void clsCoreView::SetClientDataArray(SAFEARRAY* array, std::int16_t count) {
     m_ClientData.RemoveAll();
     std::int32_t lower = 0, upper = 0;
-    // Elements are pointer-sized: a host may hand over words that hold pointers.
-    if (ValidateHAD(array, sizeof(std::intptr_t), 0, &lower, &upper) < 0) return;
+    // Elements are 32-bit, as an object's client data is.
+    if (ValidateHAD(array, sizeof(std::int32_t), 0, &lower, &upper) < 0) return;
     if (lower + count <= upper) upper = lower + count - 1;
     for (std::int32_t index = lower; index <= upper; ++index) {
         const void* element = HADElementPtr(array, index);
@@ -92,10 +92,8 @@ void clsCoreView::SetClientDataArray(SAFEARRAY* array, std::int16_t count) {
             CORE_REPORT(CORE_ERROR, "SetClientDataArray: Array access error!");
             return;
         }
-        std::intptr_t word = 0;
-        std::memcpy(&word, element, sizeof word);
-        // An object's client data is 32-bit: the element's low word.
-        const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(word));
+        std::int32_t value = 0;
+        std::memcpy(&value, element, sizeof value);
         m_ClientData.Add(&value);
     }
     InvalidateAll(true);

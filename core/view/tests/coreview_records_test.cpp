@@ -44,16 +44,16 @@ constexpr std::int32_t AREA_2 = 2;                  // source 0
 constexpr std::int32_t AREA_3 = 3;                  // source 0
 constexpr std::int32_t SOURCE_1_AREA = (1 << 16) | 1;
 
-// A one-dimensional array of pointer-sized words.
+// A one-dimensional array of 32-bit words.
 struct Words {
     SAFEARRAY* array = nullptr;
-    explicit Words(const std::vector<std::intptr_t>& values) {
+    explicit Words(const std::vector<std::int32_t>& values) {
         if (SafeArrayAllocDescriptor(1, &array) != S_OK) return;
-        array->cbElements = sizeof(std::intptr_t);
+        array->cbElements = sizeof(std::int32_t);
         array->rgsabound[0].lLbound = 0;
         array->rgsabound[0].cElements = static_cast<ULONG>(values.size());
         SafeArrayAllocData(array);
-        for (std::size_t i = 0; i < values.size(); ++i) static_cast<std::intptr_t*>(array->pvData)[i] = values[i];
+        for (std::size_t i = 0; i < values.size(); ++i) static_cast<std::int32_t*>(array->pvData)[i] = values[i];
     }
     ~Words() { SafeArrayDestroy(array); }
     Words(const Words&) = delete;
@@ -279,7 +279,7 @@ TEST_F(ViewRecords, RecordsAndClientDataDecideWhatIsDrawnAndFound) {
 }
 
 TEST_F(ViewRecords, ClientDataArraysAreTakenSortedUpToTheCountAndRedrawTheView) {
-    Words words({9, 5, -1, 9, static_cast<std::intptr_t>(0x100000007)});
+    Words words({9, 5, -1, 9, 7});
     ui::ScopedScriptedPrompter prompter;  // no box expected
     struct Case {
         const char* name;
@@ -288,13 +288,14 @@ TEST_F(ViewRecords, ClientDataArraysAreTakenSortedUpToTheCountAndRedrawTheView) 
         std::vector<std::int32_t> list;
         bool redrawn;
     } cases[] = {
-        {"all, sorted, duplicates kept, the low word of each", words.array, 5, {-1, 5, 7, 9, 9}, true},
+        {"all, sorted, duplicates kept", words.array, 5, {-1, 5, 7, 9, 9}, true},
         {"the first three", words.array, 3, {-1, 5, 9}, true},
         {"a count of 0", words.array, 0, {}, true},
         {"no array", nullptr, 5, {}, false},
     };
-    Words narrow({1});
-    narrow.array->cbElements = 4;  // elements must be pointer-sized
+    Words wide({1, 2});
+    wide.array->cbElements = 8;  // elements must be 32-bit
+    wide.array->rgsabound[0].cElements = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view->SetClientDataArray(words.array, 2);
@@ -304,7 +305,7 @@ TEST_F(ViewRecords, ClientDataArraysAreTakenSortedUpToTheCountAndRedrawTheView) 
         EXPECT_EQ(Listed(view->GetClientDataList()), c.list);
         EXPECT_EQ(Invalid().right == kWidth && Invalid().bottom == kHeight, c.redrawn);
     }
-    view->SetClientDataArray(narrow.array, 1);
+    view->SetClientDataArray(wide.array, 1);
     EXPECT_TRUE(view->GetClientDataList().IsEmpty());
     EXPECT_TRUE(prompter->boxes().empty());
 }
