@@ -38,7 +38,7 @@ namespace gdi = platform::gdi;
 
 constexpr com::DISPID MOUSE_DOWN = 1;       // the type library's identifier of MouseDown
 constexpr std::int16_t LEFT_BUTTON = 1;
-constexpr unsigned TAP_TIMEOUT = 500 + 10;  // past the select timeout, the double-click time
+constexpr unsigned GESTURE_GAP = 500 + 10;  // past the select timeout, the double-click time
 
 // A document whose commits of edited features fail while the test says so.
 class CommittingDoc : public clsCoreDoc {
@@ -69,14 +69,14 @@ std::int16_t Short(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piV
 // DragAt at the press's pixel, its pen mode 0 so that a press that moves drags rather than
 // inks. The document's source 0 has a data-source record, so that the view draws the lines;
 // area READ_ONLY_AREA may not change.
-class ViewDrag : public ocxtest::MillimetreControl {
+class ViewDrag : public ocxtest::AdvisedMillimetreControl {
 protected:
     void SetUp() override {
         sink.onEvent = [this](com::DISPID id, com::DISPPARAMS* params) {
             if (id != MOUSE_DOWN || Short(ocxtest::Arg(params, 0)) != LEFT_BUTTON) return;
             pressed = view->DragAt(PixelOf(Single(ocxtest::Arg(params, 2)), Single(ocxtest::Arg(params, 3))));
         };
-        MillimetreControl::SetUp();
+        AdvisedMillimetreControl::SetUp();
         if (HasFatalFailure()) return;
         view->SetPenMode(0);
         world->MakeArea(memworld::MemoryWorld::READ_ONLY_AREA);
@@ -89,7 +89,7 @@ protected:
     }
     void TearDown() override {
         if (doc) doc->RemoveHandler(&bracket);
-        MillimetreControl::TearDown();
+        AdvisedMillimetreControl::TearDown();
     }
     clsCoreDoc* MakeDocument() override {
         committing = new CommittingDoc;
@@ -98,14 +98,6 @@ protected:
         worldSet->AttachDataset(drawn);
         worldSet->SetSourceDataset(0, drawn);
         return committing;
-    }
-    com::Ptr<clsViewControl> MakeControl() override {
-        advised = ocxtest::Advised(sink);
-        return advised->control;
-    }
-    void ReleaseControl() override {
-        control = {};
-        advised.reset();
     }
 
     // The client pixel of a point in the container's units, as the host works it out
@@ -132,7 +124,7 @@ protected:
     void Release(int x, int y) {
         win::injectedKeys().release(win::VK_LBUTTON);
         win::SendMessage(control->window(), win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
-        win::MessageLoop::advance(TAP_TIMEOUT);
+        win::MessageLoop::advance(GESTURE_GAP);
         Drain();
     }
 
@@ -153,8 +145,6 @@ protected:
         for (clsDrawnObject* feature : doc->SelectedFeatures()) static_cast<clsFeature*>(feature)->TranslateBy(by);
     }
 
-    ocxtest::RecordingSink sink;  // outlives the control that holds it: TearDown lets go of that
-    std::unique_ptr<ocxtest::AdvisedControl> advised;
     CommittingDoc* committing = nullptr;
     std::int32_t pressed = -1;
     clsPolyline* focus = nullptr;
@@ -178,6 +168,7 @@ int Inked(const QImage& image, int left, int top, int right, int bottom) {
 // lies just outside the box's corner, at (17, 17), whatever its bitmap's size.
 TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
     clsPolyline* locked = AddLine({At(20, 80), At(60, 80)}, memworld::MemoryWorld::READ_ONLY_AREA);
+    const clsDPoint pivot = At(17, 17);
     enum Selected { FOCUS, FOCUS_AND_OTHER, LOCKED };
     struct Case {
         const char* name;
@@ -200,7 +191,6 @@ TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
         doc->SelectOnly(c.selected == LOCKED ? locked : focus, true);
         if (c.selected == FOCUS_AND_OTHER) doc->SelectFeature(other);
         doc->SetSelectionMode(c.selectionMode);
-        const clsDPoint pivot = At(17, 17);
         if (c.mode == 128) view->SetTransformationPoint(&pivot);
         Drain();
         bracket = {};
@@ -308,6 +298,7 @@ TEST_F(ViewDrag, RefusalsAtTheReleasePutTheSelectionBack) {
         ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
         MoveTo(140, 0);
         MoveTo(140, -40);  // 80 mm up, beyond the control's top edge with the capture
+        EXPECT_TRUE(Same(PointsOf(line), {At(100, -40), At(180, -40)})) << "above the window, not below";
         Release(140, -40);
         EXPECT_TRUE(Same(PointsOf(line), {At(100, 40), At(180, 40)}));
         EXPECT_EQ(Undo().GetCount(), transactions) << "no half change stays on the stack";

@@ -197,4 +197,20 @@ private:
     std::unique_ptr<win::DisplaySource> m_pScreen;
 };
 
+// The common control with the sink advised (set the sink's onEvent before SetUp).
+class AdvisedMillimetreControl : public MillimetreControl {
+protected:
+    com::Ptr<clsViewControl> MakeControl() override {
+        advised = Advised(sink);
+        return advised->control;
+    }
+    void ReleaseControl() override {
+        control = {};
+        advised.reset();
+    }
+
+    RecordingSink sink;  // outlives the control that holds it: TearDown lets go of that
+    std::unique_ptr<AdvisedControl> advised;
+};
+
 }  // namespace ocxtest
