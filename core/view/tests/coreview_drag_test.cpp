@@ -230,6 +230,7 @@ TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
 TEST_F(ViewDrag, TheTransformationPointSnapsToAVertexAtTheRelease) {
     const clsDPoint pivot = At(40, 60);
     view->SetTransformationPoint(&pivot);
+    const std::int32_t transactions = Undo().GetCount();
     Press(40, 60);
     ASSERT_EQ(pressed, clsCoreView::DRAG_TRANSFORMATION_POINT);
     MoveTo(70, 55);
@@ -240,6 +241,7 @@ TEST_F(ViewDrag, TheTransformationPointSnapsToAVertexAtTheRelease) {
     Release(103, 48);
     ASSERT_TRUE(doc->GetTransformationPoint(&now));
     EXPECT_TRUE(Near(now, At(100, 50)));
+    EXPECT_EQ(Undo().GetCount(), transactions) << "moving the point is no undo step";
 }
 
 TEST_F(ViewDrag, ASelectionDragIsCommittedAndUndoneAsOneStep) {
