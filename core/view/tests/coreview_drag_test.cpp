@@ -91,7 +91,13 @@ protected:
         if (doc) doc->RemoveHandler(&bracket);
         AdvisedMillimetreControl::TearDown();
     }
-    clsCoreDoc* MakeDocument() override {
+    // The control's first View request takes the current document, so the document of the
+    // test's own is made current as the control is made (it goes with the view).
+    com::Ptr<clsViewControl> MakeControl() override {
+        GetCoreApp()->SetDoc(MakeDocument());
+        return AdvisedMillimetreControl::MakeControl();
+    }
+    clsCoreDoc* MakeDocument() {
         committing = new CommittingDoc;
         auto* drawn = new RecordedDataset;
         auto* worldSet = static_cast<clsWorldDataset*>(committing->GetWorldDataSource());

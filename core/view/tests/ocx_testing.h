@@ -147,7 +147,6 @@ protected:
         ASSERT_EQ(control->put_ScrollBars(com::VARIANT_FALSE), com::S_OK);
         container = std::make_unique<win::ControlContainer>(200, 100, win::ContainerUnits::pixels);
         ASSERT_EQ(container->embed(control->identity()), com::S_OK);
-        if (clsCoreDoc* own = MakeDocument()) GetCoreApp()->SetDoc(own);
         ASSERT_TRUE(control->EnsureCoreView());
         view = control->GetCoreView();
         doc = view->GetDocument();
@@ -170,9 +169,6 @@ protected:
     // How the control is made, and let go of before the loop is drained.
     virtual com::Ptr<clsViewControl> MakeControl() { return NewControl(); }
     virtual void ReleaseControl() { control = {}; }
-    // A document of the test's own for the control's first View request to take (it goes
-    // with the view); none lets the control make a plain one.
-    virtual clsCoreDoc* MakeDocument() { return nullptr; }
 
     // A line shown and hitable in the view's set, in the area when one is given.
     clsPolyline* AddLine(const std::vector<clsDPoint>& points, std::int32_t area = UNASSIGNED_LONG) {
