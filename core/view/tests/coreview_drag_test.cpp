@@ -1,9 +1,12 @@
-// Dragging in the view: what a press drags, with its operation and undo step, how the
-// release applies, commits or puts back the result, and the backdrop the drag keeps, over
-// lines on a window where a pixel is a millimetre.
+// Dragging in the view, driven as a host drives it: a press on the hosted control reaches the
+// view's DragAt from the control's MouseDown event, and the control forwards the pointer's
+// moves and the release to the view. What a press drags, with its operation and undo step,
+// how the release applies, commits or puts back the result, and the backdrop the drag keeps,
+// over lines on a control where a pixel is a millimetre.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -15,30 +18,27 @@
 #include "core/objects/tests/objects_testing.h"
 #include "core/storage/WORLDDS.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/OCX.h"
+#include "core/view/tests/ocx_testing.h"
 #include "core/view/tests/view_document_testing.h"
+#include "platform/com/ole.h"
+#include "platform/com/site.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win/keystate.h"
+#include "platform/window/control.h"
 #include "platform/window/window.h"
 
 namespace dragtest {
 namespace {
 
 using namespace viewtest;
+namespace com = platform::com;
 namespace gdi = platform::gdi;
 
-// A view whose corner handles answer the hit the test sets.
-class HandledView : public clsCoreView {
-public:
-    std::int32_t handleHit = 0;
-
-protected:
-    std::int32_t GetSelectionHandleGeometry(clsDPoint* a, clsDPoint* b) const override {
-        *a = At(0, 0);
-        *b = At(0, 0);
-        return 1;
-    }
-    std::int32_t HitTestSelectionHandles(const clsDPoint&) const override { return handleHit; }
-};
+constexpr com::DISPID MOUSE_DOWN = 1;       // the type library's identifier of MouseDown
+constexpr std::int16_t LEFT_BUTTON = 1;
+constexpr unsigned GESTURE_GAP = 500 + 10;  // past the select timeout, the double-click time
 
 // A document whose commits of edited features fail while the test says so.
 class CommittingDoc : public clsCoreDoc {
@@ -61,19 +61,24 @@ struct EditBracket {
     }
 };
 
+float Single(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.pfltVal : v.fltVal; }
+std::int16_t Short(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piVal : v.iVal; }
+
 // The line `focus` runs from (100, 50) to (180, 50), selected and the modification object;
-// `other` stands apart, not selected. The document's source 0 has a data-source record, so
-// that the view draws the lines; area READ_ONLY_AREA may not change.
-class ViewDrag : public ViewOverDocument<HandledView, CommittingDoc> {
+// `other` stands apart, not selected. The host answers a left MouseDown with the view's
+// DragAt at the press's pixel, its pen mode 0 so that a press that moves drags rather than
+// inks. The document's source 0 has a data-source record, so that the view draws the lines;
+// area READ_ONLY_AREA may not change.
+class ViewDrag : public ocxtest::AdvisedMillimetreControl {
 protected:
-    void PrepareDocument() override {
-        auto* drawn = new RecordedDataset;
-        auto* worldSet = static_cast<clsWorldDataset*>(doc->GetWorldDataSource());
-        worldSet->AttachDataset(drawn);
-        worldSet->SetSourceDataset(0, drawn);
-    }
     void SetUp() override {
-        ViewOverDocument::SetUp();
+        sink.onEvent = [this](com::DISPID id, com::DISPPARAMS* params) {
+            if (id != MOUSE_DOWN || Short(ocxtest::Arg(params, 0)) != LEFT_BUTTON) return;
+            pressed = view->DragAt(PixelOf(Single(ocxtest::Arg(params, 2)), Single(ocxtest::Arg(params, 3))));
+        };
+        AdvisedMillimetreControl::SetUp();
+        if (HasFatalFailure()) return;
+        view->SetPenMode(0);
         world->MakeArea(memworld::MemoryWorld::READ_ONLY_AREA);
         focus = AddLine({At(100, 50), At(180, 50)});
         other = AddLine({At(20, 20), At(60, 20)});
@@ -83,39 +88,52 @@ protected:
         Drain();
     }
     void TearDown() override {
-        doc->RemoveHandler(&bracket);
-        ViewOverDocument::TearDown();
+        if (doc) doc->RemoveHandler(&bracket);
+        AdvisedMillimetreControl::TearDown();
+    }
+    // The control's first View request takes the current document, so the document of the
+    // test's own is made current as the control is made (it goes with the view).
+    com::Ptr<clsViewControl> MakeControl() override {
+        GetCoreApp()->SetDoc(MakeDocument());
+        return AdvisedMillimetreControl::MakeControl();
+    }
+    clsCoreDoc* MakeDocument() {
+        committing = new CommittingDoc;
+        auto* drawn = new RecordedDataset;
+        auto* worldSet = static_cast<clsWorldDataset*>(committing->GetWorldDataSource());
+        worldSet->AttachDataset(drawn);
+        worldSet->SetSourceDataset(0, drawn);
+        return committing;
     }
 
-    clsPolyline* AddLine(const std::vector<clsDPoint>& points, std::int32_t area = UNASSIGNED_LONG) {
-        clsPolyline* line = NewLine(points);
-        const std::int32_t sets[] = {FLAGS_SET, VIEW_SET};
-        line->GetPropertyRef()->SetSize(2, sets);
-        for (const std::int32_t set : sets) {
-            clsProperty* property = line->GetProperties(set, 3);
-            property->SetVisible(true);
-            property->SetHitable(true);
-            property->SetLineThickness(-3);
-        }
-        if (area != UNASSIGNED_LONG) line->SetAreaID(area);
-        EXPECT_EQ(AddToDoc(*doc, *world, line), 0);
-        return line;
+    // The client pixel of a point in the container's units, as the host works it out
+    // through its site.
+    clsDPoint PixelOf(float x, float y) {
+        com::POINTF from{x, y};
+        com::POINTL himetric{};
+        container->site().TransformCoords(&himetric, &from,
+                                          com::XFORMCOORDS_POSITION | com::XFORMCOORDS_CONTAINERTOHIMETRIC);
+        return Pixel(std::lround(himetric.x * 96 / 2540.0), std::lround(himetric.y * 96 / 2540.0));
     }
-    // What the pointer motion does to a vertex drag: every dragged vertex to the point.
-    void MoveDraggedVertices(const clsDPoint& to) {
-        const clsCoreView::clsDragState& state = view->GetDragState();
-        MoveVertex(state.feature, state.vertex, to);
-        for (const clsCoreView::clsDragVertex& linked : state.coDragged) MoveVertex(linked.feature, linked.vertex, to);
+
+    // The pointer on the control: a left press (its DragAt answer in `pressed`, -1 when the
+    // host heard no press), moves with the button held, the release; then the time of the
+    // tap timer passes, as between two gestures.
+    void Press(int x, int y) {
+        pressed = -1;
+        win::injectedKeys().press(win::VK_LBUTTON);
+        win::SendMessage(control->window(), win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(x, y));
     }
-    static void MoveVertex(clsDrawnObject* object, std::int32_t vertex, const clsDPoint& to) {
-        clsFeaturePointRef ref;
-        ref.Set(to, object->GetAreaID(), object->GetID(), vertex);
-        static_cast<clsFeature*>(object)->MovePointTo(ref);
+    void MoveTo(int x, int y) {
+        win::SendMessage(control->window(), win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM(x, y));
     }
-    // What the pointer motion does to a selection drag.
-    void TranslateSelection(const clsDPoint& by) {
-        for (clsDrawnObject* feature : doc->SelectedFeatures()) static_cast<clsFeature*>(feature)->TranslateBy(by);
+    void Release(int x, int y) {
+        win::injectedKeys().release(win::VK_LBUTTON);
+        win::SendMessage(control->window(), win::WM_LBUTTONUP, 0, win::MAKELPARAM(x, y));
+        win::MessageLoop::advance(GESTURE_GAP);
+        Drain();
     }
+
     // The window as painting leaves it; repainted whole first with all.
     QImage Window(bool all = false) {
         if (all) view->InvalidateAll(true);
@@ -128,7 +146,13 @@ protected:
         return outer;
     }
     clsUndoManager& Undo() { return doc->GetUndoManager(); }
+    // What the pointer motion does to a selection drag, for moves finer than a pixel.
+    void TranslateSelection(const clsDPoint& by) {
+        for (clsDrawnObject* feature : doc->SelectedFeatures()) static_cast<clsFeature*>(feature)->TranslateBy(by);
+    }
 
+    CommittingDoc* committing = nullptr;
+    std::int32_t pressed = -1;
     clsPolyline* focus = nullptr;
     clsPolyline* other = nullptr;
     EditBracket bracket;
@@ -144,34 +168,42 @@ int Inked(const QImage& image, int left, int top, int right, int bottom) {
 
 }  // namespace
 
+// A press and a release at the same pixel: the press decides the mode, the operation and
+// the undo step, the release ends what the press began and commits nothing new. The corner
+// handles are those of the real selection box round `focus` and `other`: the top-left one
+// lies just outside the box's corner, at (17, 17), whatever its bitmap's size.
 TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
     clsPolyline* locked = AddLine({At(20, 80), At(60, 80)}, memworld::MemoryWorld::READ_ONLY_AREA);
-    const clsDPoint pivot = At(40, 60);
+    const clsDPoint pivot = At(17, 17);
+    enum Selected { FOCUS, FOCUS_AND_OTHER, LOCKED };
     struct Case {
         const char* name;
-        clsDPoint press;
-        std::int32_t handleHit, selectionMode;
+        int x, y;  // the press
+        Selected selected;
+        std::int32_t selectionMode;
         std::int32_t mode, operation, undoLabel;  // undo label 0: no step recorded
     } cases[] = {
-        {"empty map", Pixel(150, 90), 0, 0, 4, 0, 0},
-        {"a vertex inside the hit square", Pixel(103, 52), 0, 0, 1, 0x192, 10102},
-        {"the modification object away from its vertices", Pixel(140, 50), 0, 0, 8, 0x193, 10215},
-        {"scale handle", Pixel(150, 90), 1, 0, 40, 0x195, 10207},
-        {"rotate handle", Pixel(150, 90), 1, 1, 24, 0x194, 10208},
-        {"scale and rotate handle", Pixel(150, 90), 1, 2, 72, 0x196, 10209},
-        {"the transformation point", Pixel(40, 60), 1, 0, 128, 0x191, 0},
-        {"a selection that may not move", Pixel(40, 80), 0, 0, 0, 0, 0},
+        {"empty map", 150, 90, FOCUS, 0, 4, 0, 0},
+        {"a vertex inside the hit square", 103, 52, FOCUS, 0, 1, 0x192, 10102},
+        {"the modification object away from its vertices", 140, 50, FOCUS, 0, 8, 0x193, 10215},
+        {"scale handle", 17, 17, FOCUS_AND_OTHER, 0, 40, 0x195, 10207},
+        {"rotate handle", 17, 17, FOCUS_AND_OTHER, 1, 24, 0x194, 10208},
+        {"scale and rotate handle", 17, 17, FOCUS_AND_OTHER, 2, 72, 0x196, 10209},
+        {"the transformation point, over a handle", 17, 17, FOCUS_AND_OTHER, 0, 128, 0x191, 0},
+        {"a selection that may not move", 40, 80, LOCKED, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc->SelectOnly(c.mode == 0 ? locked : focus, true);
-        view->handleHit = c.handleHit;
+        doc->SelectOnly(c.selected == LOCKED ? locked : focus, true);
+        if (c.selected == FOCUS_AND_OTHER) doc->SelectFeature(other);
         doc->SetSelectionMode(c.selectionMode);
         if (c.mode == 128) view->SetTransformationPoint(&pivot);
+        Drain();
         bracket = {};
         const std::int32_t transactions = Undo().GetCount();
 
-        EXPECT_EQ(view->DragAt(c.press), c.mode);
+        Press(c.x, c.y);
+        EXPECT_EQ(pressed, c.mode) << "the host's DragAt";
         EXPECT_EQ(view->GetDragState().mode, c.mode);
         EXPECT_EQ(view->IsDragging(), c.mode != 0);
         EXPECT_EQ(OperationCode(), c.operation);
@@ -180,14 +212,15 @@ TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
             EXPECT_EQ(Undo().GetCurrentCode(), c.undoLabel);
         }
         if (c.mode == 40) {
-            EXPECT_TRUE(Near(view->GetDragState().pivot, At(140, 50))) << "the selection's centre";
+            EXPECT_TRUE(Near(view->GetDragState().pivot, At(100, 35))) << "the selection's centre";
         }
         if (c.mode == 1) {
             EXPECT_EQ(view->GetDragState().vertex, 0);
         }
 
-        view->EndDrag();
+        Release(c.x, c.y);
         EXPECT_FALSE(view->IsDragging());
+        EXPECT_EQ(win::GetCapture(), 0u);
         EXPECT_EQ(doc->GetOperationDepth(), 0) << "the release ends what the press began";
         EXPECT_EQ(Undo().GetCount(), transactions + (c.undoLabel != 0)) << "an unmoved drag commits nothing new";
         const std::vector<std::int32_t> told =
@@ -203,19 +236,44 @@ TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
 TEST_F(ViewDrag, TheTransformationPointSnapsToAVertexAtTheRelease) {
     const clsDPoint pivot = At(40, 60);
     view->SetTransformationPoint(&pivot);
-    ASSERT_EQ(view->DragAt(Pixel(40, 60)), clsCoreView::DRAG_TRANSFORMATION_POINT);
-    doc->MoveTransformationPoint(At(103, 48));  // as the pointer motion leaves it
-    view->EndDrag();
+    const std::int32_t transactions = Undo().GetCount();
+    Press(40, 60);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_TRANSFORMATION_POINT);
+    MoveTo(70, 55);
+    MoveTo(103, 48);
     clsDPoint now;
     ASSERT_TRUE(doc->GetTransformationPoint(&now));
+    EXPECT_TRUE(Near(now, At(103, 48))) << "it follows the pointer";
+    Release(103, 48);
+    ASSERT_TRUE(doc->GetTransformationPoint(&now));
     EXPECT_TRUE(Near(now, At(100, 50)));
+    EXPECT_EQ(Undo().GetCount(), transactions) << "moving the point is no undo step";
 }
 
-TEST_F(ViewDrag, ASelectionDragIsRoundedCommittedAndUndoneAsOneStep) {
+TEST_F(ViewDrag, ASelectionDragIsCommittedAndUndoneAsOneStep) {
     const std::vector<clsDPoint> before = PointsOf(focus);
-    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
-    TranslateSelection(clsDPoint(2400, -1000));
-    view->EndDrag();
+    const std::int32_t transactions = Undo().GetCount();
+    Press(140, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
+    for (int step = 1; step <= 4; ++step) MoveTo(140 + 3 * step, 50 + 5 * step);
+    Release(152, 70);
+    EXPECT_TRUE(Same(PointsOf(focus), {At(112, 70), At(192, 70)})) << "moved with the pointer";
+    EXPECT_EQ(Undo().GetCount(), transactions + 1);
+    EXPECT_EQ(Undo().GetCurrentCode(), clsCoreView::UNDO_DRAG_SELECTION);
+
+    EXPECT_EQ(Undo().Undo(), 0);
+    EXPECT_TRUE(Same(PointsOf(focus), before));
+}
+
+// Messages move by whole pixels, whole millimetres here, which need no rounding: the part of
+// the move finer than a pixel is made by hand between them.
+TEST_F(ViewDrag, ASelectionDragIsRoundedToItsPrecisionAtTheRelease) {
+    const std::vector<clsDPoint> before = PointsOf(focus);
+    Press(140, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
+    MoveTo(142, 51);
+    TranslateSelection(clsDPoint(400, 0));
+    Release(142, 51);
     EXPECT_TRUE(Same(PointsOf(focus), {At(102, 51), At(182, 51)})) << "rounded to the line's millimetres";
     EXPECT_EQ(Undo().GetCurrentCode(), clsCoreView::UNDO_DRAG_SELECTION);
 
@@ -240,12 +298,16 @@ TEST_F(ViewDrag, RefusalsAtTheReleasePutTheSelectionBack) {
         doc->SelectOnly(line, true);
         memworld::SetRectangleRegion(world->Dataset(0).WriteableRegion(),
                                      c.failCommits ? memworld::Plane() : Rectangle(0, 0, 200000, 100000));
-        doc->failCommits = c.failCommits;
+        committing->failCommits = c.failCommits;
+        Drain();
         bracket = {};
         const std::int32_t transactions = Undo().GetCount();
-        ASSERT_EQ(view->DragAt(Pixel(140, 40)), clsCoreView::DRAG_SELECTION);
-        TranslateSelection(clsDPoint(0, 80000));
-        view->EndDrag();
+        Press(140, 40);
+        ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
+        MoveTo(140, 0);
+        MoveTo(140, -40);  // 80 mm up, beyond the control's top edge with the capture
+        EXPECT_TRUE(Same(PointsOf(line), {At(100, -40), At(180, -40)})) << "above the window, not below";
+        Release(140, -40);
         EXPECT_TRUE(Same(PointsOf(line), {At(100, 40), At(180, 40)}));
         EXPECT_EQ(Undo().GetCount(), transactions) << "no half change stays on the stack";
         EXPECT_EQ(bracket.flags, std::vector<std::int32_t>{c.flag});
@@ -257,10 +319,13 @@ TEST_F(ViewDrag, AVertexDragMovesItsLinkedVerticesButPutsBackWhatMayNotMove) {
     CoincidentLinks links(doc);
     clsPolyline* follower = AddLine({At(100, 50), At(100, 90)});
     clsPolyline* locked = AddLine({At(100, 50), At(100, 10)}, memworld::MemoryWorld::READ_ONLY_AREA);
-    ASSERT_EQ(view->DragAt(Pixel(101, 50)), clsCoreView::DRAG_VERTEX);
+    Press(101, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_VERTEX);
     ASSERT_EQ(view->GetDragState().coDragged.size(), 2u);
-    MoveDraggedVertices(At(110, 60));
-    view->EndDrag();
+    MoveTo(105, 55);
+    MoveTo(110, 60);
+    EXPECT_TRUE(Same(PointsOf(locked), {At(110, 60), At(100, 10)})) << "dragged along until the release";
+    Release(110, 60);
     EXPECT_TRUE(Same(PointsOf(focus), {At(110, 60), At(180, 50)}));
     EXPECT_TRUE(Same(PointsOf(follower), {At(110, 60), At(100, 90)}));
     EXPECT_TRUE(Same(PointsOf(locked), {At(100, 50), At(100, 10)})) << "put back";
@@ -276,20 +341,25 @@ TEST_F(ViewDrag, ARefusedVertexMovePutsEveryDraggedVertexBack) {
     clsPolyline* guarded = AddLine({At(40, 50), At(80, 50)}, memworld::MemoryWorld::READ_ONLY_AREA);
     clsPolyline* follower = AddLine({At(40, 50), At(40, 90)});
     doc->SelectOnly(guarded, true);
-    ASSERT_EQ(view->DragAt(Pixel(40, 50)), clsCoreView::DRAG_VERTEX);
-    MoveDraggedVertices(At(45, 60));
-    view->EndDrag();
+    Drain();
+    Press(40, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_VERTEX);
+    MoveTo(45, 60);
+    Release(45, 60);
     EXPECT_TRUE(Same(PointsOf(guarded), {At(40, 50), At(80, 50)}));
     EXPECT_TRUE(Same(PointsOf(follower), {At(40, 50), At(40, 90)}));
     EXPECT_EQ(bracket.flags, std::vector<std::int32_t>{1});
 }
 
+// The drag moves the line away and back again before the release: the window then shows
+// exactly what it showed before the press.
 TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhole) {
     const QImage before = Window(true);
     ASSERT_GT(Inked(before, 100, 45, 181, 56), 0) << "the selected line is drawn";
     ASSERT_GT(Inked(before, 20, 15, 61, 26), 0) << "and the other one";
 
-    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
+    Press(140, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
     ASSERT_NE(view->GetOffscreen(), 0);
     EXPECT_TRUE(view->GetDragFlag()) << "corner handles stay out of the picture meanwhile";
     {
@@ -304,7 +374,11 @@ TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhol
         EXPECT_EQ(line, 0) << "the dragged line is not in the backdrop";
         EXPECT_GT(rest, 0) << "what stays is";
     }
-    view->EndDrag();
+    MoveTo(140, 70);
+    MoveTo(130, 30);
+    MoveTo(140, 50);
+    Release(140, 50);
+    EXPECT_TRUE(Same(PointsOf(focus), {At(100, 50), At(180, 50)}));
     EXPECT_EQ(view->GetOffscreen(), 0);
     EXPECT_FALSE(view->GetDragFlag());
     Drain();
@@ -313,24 +387,24 @@ TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhol
 
 TEST_F(ViewDrag, DuringADragTheSelectionAloneIsDrawnOverTheBackdrop) {
     Window(true);
-    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
-    TranslateSelection(clsDPoint(0, -20000));  // down to row 70
-    view->SetSelectionOnly(true);
-    view->InvalidateAll(false);
-    const QImage moving = Window();
-    view->SetSelectionOnly(false);
+    Press(140, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
+    MoveTo(140, 70);  // the step paints at once
+    const QImage moving = win::Window::fromHandle(view->GetWindow())->clientImage().copy();
     EXPECT_GT(Inked(moving, 100, 65, 181, 76), 0) << "where it is dragged to";
     EXPECT_EQ(Inked(moving, 100, 45, 181, 56), 0) << "not where it was";
     EXPECT_GT(Inked(moving, 20, 15, 61, 26), 0) << "the backdrop stays";
-    view->EndDrag();
+    Release(140, 70);
 }
 
 TEST_F(ViewDrag, PendingFeaturesWaitForTheRelease) {
-    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
+    Press(140, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
     doc->AddPending(NewLine({At(10, 10), At(30, 10)}));
     Window(true);
+    MoveTo(140, 55);
     EXPECT_EQ(doc->GetPendingCount(), 1) << "a paint during the drag leaves them";
-    view->EndDrag();
+    Release(140, 55);
     EXPECT_EQ(doc->GetPendingCount(), 0);
 }
 
@@ -338,18 +412,22 @@ TEST_F(ViewDrag, ADragLeftOpenEndsBeforeTheNextPressOrTheDocumentsLeaving) {
     // A second view keeps the document when this one leaves it.
     auto second = std::make_unique<clsCoreView>();
     second->SetDocument(doc);
-    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
-    EXPECT_EQ(view->DragAt(Pixel(150, 90)), clsCoreView::DRAG_NOTHING) << "a press without a release between";
+    Press(140, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
+    Press(150, 90);  // a press without a release between
+    EXPECT_EQ(pressed, clsCoreView::DRAG_NOTHING);
     EXPECT_EQ(doc->GetOperationDepth(), 0);
-    view->EndDrag();
+    Release(150, 90);
 
-    ASSERT_EQ(view->DragAt(Pixel(140, 50)), clsCoreView::DRAG_SELECTION);
-    TranslateSelection(clsDPoint(0, 5000));
+    Press(140, 50);
+    ASSERT_EQ(pressed, clsCoreView::DRAG_SELECTION);
+    MoveTo(140, 45);
     view->SetDocument(nullptr);
     EXPECT_FALSE(view->IsDragging());
     EXPECT_EQ(doc->GetOperationDepth(), 0);
     EXPECT_TRUE(Same(PointsOf(focus), {At(100, 45), At(180, 45)})) << "committed in its own document";
     EXPECT_EQ(bracket.codes, (std::vector<std::int32_t>{8, 9, 8, 9, 8, 9}));
+    Release(140, 45);
     view->SetDocument(doc);
     second.reset();
 }

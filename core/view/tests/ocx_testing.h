@@ -170,14 +170,15 @@ protected:
     virtual com::Ptr<clsViewControl> MakeControl() { return NewControl(); }
     virtual void ReleaseControl() { control = {}; }
 
-    // A line shown and hitable in the view's set.
-    clsPolyline* AddLine(const std::vector<clsDPoint>& points) {
+    // A line shown and hitable in the view's set, in the area when one is given.
+    clsPolyline* AddLine(const std::vector<clsDPoint>& points, std::int32_t area = UNASSIGNED_LONG) {
         clsPolyline* line = NewLine(points);
         const std::int32_t set = VIEW_SET;
         line->GetPropertyRef()->SetSize(1, &set);
         clsProperty* property = line->GetProperties(VIEW_SET, doc->GetCurrentSequence(VIEW_SET));
         property->SetVisible(true);
         property->SetHitable(true);
+        if (area != UNASSIGNED_LONG) line->SetAreaID(area);
         EXPECT_EQ(AddToDoc(*doc, *world, line), 0);
         return line;
     }
@@ -190,6 +191,22 @@ protected:
 
 private:
     std::unique_ptr<win::DisplaySource> m_pScreen;
+};
+
+// The common control with the sink advised (set the sink's onEvent before SetUp).
+class AdvisedMillimetreControl : public MillimetreControl {
+protected:
+    com::Ptr<clsViewControl> MakeControl() override {
+        advised = Advised(sink);
+        return advised->control;
+    }
+    void ReleaseControl() override {
+        control = {};
+        advised.reset();
+    }
+
+    RecordingSink sink;  // outlives the control that holds it: TearDown lets go of that
+    std::unique_ptr<AdvisedControl> advised;
 };
 
 }  // namespace ocxtest
