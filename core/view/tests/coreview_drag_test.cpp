@@ -27,6 +27,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/win/keystate.h"
 #include "platform/window/control.h"
+#include "platform/window/widget.h"
 #include "platform/window/window.h"
 
 namespace dragtest {

@@ -22,6 +22,7 @@
 #include "core/view/tests/view_window_testing.h"
 #include "platform/testing/testing.h"
 #include "platform/win/display.h"
+#include "platform/window/widget.h"
 
 namespace selhandletest {
 namespace {
