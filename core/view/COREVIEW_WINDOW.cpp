@@ -169,7 +169,22 @@ bool clsCoreView::DragStep(const clsDPoint& m) {
         return true;
     case DRAG_SELECTION: {
         const clsDPoint by(m.x - drag.lastPoint.x, m.y - drag.lastPoint.y);
-        ForEachSelected(m_pDoc, [&by](clsDrawnObject* object) { TranslateObject(object, by); });
+        {
+            // The members' repaint is gathered while they move; the handles follow once.
+            struct Gathering {
+                clsCoreView& view;
+                explicit Gathering(clsCoreView& v) : view(v) {
+                    view.m_bGatheringMoves = true;
+                    view.m_nGatheredMoves = 0;
+                    view.m_GatheredMoves = Rectangle();
+                }
+                ~Gathering() {
+                    view.m_bGatheringMoves = false;
+                    if (view.m_nGatheredMoves > 0) view.RepaintWithHandles(view.m_GatheredMoves);
+                }
+            } gathering(*this);
+            ForEachSelected(m_pDoc, [&by](clsDrawnObject* object) { TranslateObject(object, by); });
+        }
         drag.lastPoint = m;
         drag.transform.Translate(by);
         return true;

@@ -831,8 +831,25 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     const Paint p = usesPattern(code) ? brushPaint(*this, r, state_.brush.get()) : Paint{};
     const int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
     const QRect dest(left, top, std::abs(dw), std::abs(dh));
+    // A plain copy of the same size takes each row's run of source pixels at once.
+    const bool plainCopy = code == 0xCC && !convertToMono && !convertFromMono && cols.size() > 0 &&
+                           cols.back() - cols.front() == static_cast<int>(cols.size()) - 1;
     for (const QRect& q : r.clip) {
         const QRect area = q.intersected(dest);
+        if (plainCopy) {
+            // Columns whose source pixel lies inside the source.
+            const int shift = cols.front() - left;
+            const int from = std::max(area.left(), -shift);
+            const int to = std::min(area.right(), src->width() - 1 - shift);
+            for (int yy = area.top(); yy <= area.bottom() && from <= to; ++yy) {
+                const int sy = rows[yy - top];
+                if (sy < 0 || sy >= src->height()) continue;
+                const auto* sline = reinterpret_cast<const QRgb*>(src->constScanLine(sy));
+                std::uint32_t* px = t.line(yy);
+                for (int xx = from; xx <= to; ++xx) px[xx] = sline[xx + shift] | kOpaque;
+            }
+            continue;
+        }
         for (int yy = area.top(); yy <= area.bottom(); ++yy) {
             std::uint32_t* px = t.line(yy);
             const int sy = needSource ? rows[yy - top] : 0;
