@@ -143,6 +143,16 @@ public:
         d = kTables.ones[rop](colour, d);
     }
 
+    // Whether one clip rectangle holds the whole box, so its pixels need no test each.
+    bool holds(int x0, int y0, int x1, int y1) const {
+        const QRect box(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
+        if (!r_.clipBounds.contains(box)) return false;
+        if (r_.clip.size() == 1) return true;
+        for (const QRect& q : r_.clip)
+            if (q.contains(box)) return true;
+        return false;
+    }
+
 private:
     void raw(int y, int a, int b, const Paint& p, int rop) const {
         std::uint32_t* px = line(y);
@@ -376,6 +386,22 @@ public:
     }
 
     void segment(PointL a, PointL b) {
+        // A solid segment wholly inside the clip is mixed pixel by pixel without the tests.
+        if (!u_.dashes && t_.holds(a.x, a.y, b.x, b.y)) {
+            const MixOne mix = kTables.ones[rop_];
+            const std::uint32_t colour = u_.colour;
+            walk(a, b, [&](int x, int y) {
+                std::uint32_t& d = t_.line(y)[x];
+                d = mix(colour, d);
+            });
+            return;
+        }
+        walk(a, b, [this](int x, int y) { plot(x, y); });
+    }
+
+    // The pixels from a towards b, b left out.
+    template <class Plot>
+    static void walk(PointL a, PointL b, Plot&& plot) {
         const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
         const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
         int x = a.x, y = a.y;
