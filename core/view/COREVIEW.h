@@ -220,7 +220,7 @@ private:
     void MoveMagnifierTo(const clsDPoint& centre);
     // Advances the drag state to the pointer's map point; false when no drag moves.
     bool DragStep(const clsDPoint& map);
-    // While a selection step moves its members, their repaint is gathered here and the
+    // While a drag step moves the selection's members, their repaint is gathered here and the
     // handles follow once at the end: recomputing the selection's bounds per member made a
     // step quadratic in the selection's size.
     bool m_bGatheringMoves = false;
