@@ -823,16 +823,22 @@ void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* s
     }
     // Only the feature that spoke is ever moved: a parameter that is not the sender is no
     // object of ours to look into.
-    if (effect == Effect::dirty && object && object == sender && m_pFeatures && m_pOwner &&
-        m_pFeatures->FindObject(object->GetID(), object->GetAreaID()) == object) {
-        bool move;
-        if (code == NOTIFY_CHAR_SIZE_CHANGED) {
-            move = m_pOwner->FindQuadrantFor(object, false) != this;
-        } else {
+    if (effect == Effect::dirty && object && object == sender && m_pFeatures && m_pOwner) {
+        const auto ours = [&] { return m_pFeatures->FindObject(object->GetID(), object->GetAreaID()) == object; };
+        const auto outgrown = [&] {
             Rectangle bounds;
             object->GetBounds(&bounds);
-            move = !m_Bounds.Encloses(bounds);
-        }
+            return !m_Bounds.Encloses(bounds);
+        };
+        bool move;
+        if (code == NOTIFY_CHAR_SIZE_CHANGED)
+            move = ours() && m_pOwner->FindQuadrantFor(object, false) != this;
+        else if (code == NOTIFY_MOVED || code == NOTIFY_TRANSFORMED)
+            // A moved feature is whole: the cheap bounds test first spares the look-up of
+            // each one that still fits (every member at every step of a drag).
+            move = outgrown() && ours();
+        else
+            move = ours() && outgrown();
         if (move) m_pOwner->ReplaceFeature(this, object);
     }
     if (Notify(code, param) && stop) *stop = true;

@@ -28,28 +28,27 @@
 // ---- Compaction queue ----
 
 clsCompactionQueue::clsCompactionQueue(std::int32_t lower, std::int32_t upper)
-    : m_nLower(std::max(lower, 1)),
-      m_nUpper(std::max(upper, std::max(lower, 1))),
-      m_Entries(static_cast<std::int16_t>(sizeof(clsPointList*)), nullptr) {
-    m_Entries.Reserve(m_nUpper);
+    : m_nLower(std::max(lower, 1)), m_nUpper(std::max(upper, std::max(lower, 1))) {
+    m_Entries.reserve(static_cast<std::size_t>(std::min(m_nUpper, 4096)));
 }
 
 std::int32_t clsCompactionQueue::Add(clsPointList* list) {
-    if (m_Entries.GetCount() >= m_nUpper && CompactOldest() != LIST_DONE) return LIST_FAILED;
-    return m_Entries.Add(&list) == LIST_DONE ? LIST_DONE : LIST_FAILED;
+    if (GetCount() >= m_nUpper && CompactOldest() != LIST_DONE) return LIST_FAILED;
+    m_Entries.push_back(list);
+    return LIST_DONE;
 }
 
 std::int32_t clsCompactionQueue::CompactOldest() {
-    clsPointList* oldest = nullptr;
-    if (m_Entries.GetAt(0, &oldest) != LIST_DONE) return LIST_FAILED;
-    m_Entries.RemoveAt(0);
+    if (m_Entries.empty()) return LIST_FAILED;
+    clsPointList* oldest = m_Entries.front();
+    m_Entries.erase(m_Entries.begin());
     // The list may replace and delete itself: its pointer is not used afterwards.
     if (oldest) oldest->Compact();
     return LIST_DONE;
 }
 
 std::int32_t clsCompactionQueue::CompactIdle() {
-    if (m_Entries.GetCount() > m_nLower) return CompactOldest();
+    if (GetCount() > m_nLower) return CompactOldest();
     return LIST_FAILED;
 }
 
@@ -57,7 +56,16 @@ void clsCompactionQueue::EvictAll() {
     while (GetCount() > 0 && CompactOldest() == LIST_DONE) {}
 }
 
-std::int32_t clsCompactionQueue::Remove(clsPointList* list) { return m_Entries.Remove(&list); }
+std::int32_t clsCompactionQueue::Remove(clsPointList* list) {
+    const auto at = std::find(m_Entries.begin(), m_Entries.end(), list);
+    if (at == m_Entries.end()) return LIST_NOT_FOUND;
+    m_Entries.erase(at);
+    return LIST_DONE;
+}
+
+bool clsCompactionQueue::Contains(clsPointList* list) const {
+    return std::find(m_Entries.begin(), m_Entries.end(), list) != m_Entries.end();
+}
 
 // ---- Core application ----
 

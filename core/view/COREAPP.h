@@ -55,15 +55,17 @@ public:
     // Compacts until the queue is empty or a compaction fails.
     void EvictAll();
 
-    std::int32_t GetCount() const { return m_Entries.GetCount(); }
-    bool Contains(clsPointList* list) const { return m_Entries.Contains(&list); }
+    std::int32_t GetCount() const { return static_cast<std::int32_t>(m_Entries.size()); }
+    bool Contains(clsPointList* list) const;
     std::int32_t GetLowerMark() const { return m_nLower; }
     std::int32_t GetUpperMark() const { return m_nUpper; }
 
 private:
     std::int32_t m_nLower;
     std::int32_t m_nUpper;
-    clsList m_Entries;  // of clsPointList*
+    // A plain array: every expanded list that goes looks itself up here, so the search is
+    // on the path of each change of a stored geometry.
+    std::vector<clsPointList*> m_Entries;
 };
 
 using clsPointBufferPool = clsCompactionQueue;

@@ -222,6 +222,14 @@ private:
     void MoveMagnifierTo(const clsDPoint& centre);
     // Advances the drag state to the pointer's map point; false when no drag moves.
     bool DragStep(const clsDPoint& map);
+    // While a drag step moves the selection's members, their repaint is gathered here and the
+    // handles follow once at the end: recomputing the selection's bounds per member made a
+    // step quadratic in the selection's size.
+    bool m_bGatheringMoves = false;
+    std::int32_t m_nGatheredMoves = 0;
+    Rectangle m_GatheredMoves;
+    // Repaints the region with the handles' bounds before and after their update.
+    void RepaintWithHandles(Rectangle region);
     clsDPoint m_AnchorPoint{0, 0, UNASSIGNED_DOUBLE, 3};
     std::int32_t m_nAnchorCount = 0;
 

@@ -99,15 +99,24 @@ void clsCoreView::InvalidateMapRect(const Rectangle& map, bool magnifier, double
     if (magnifier && m_dMagnification != 0) InvalidateRect(Invalidated(GetMagnifierRect()), true);
 }
 
-void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
+void clsCoreView::RepaintWithHandles(Rectangle region) {
     const double margin = m_pDoc ? m_pDoc->GetRepaintMargin() : 18;
     // The handles' bounds before and after their update are both repainted.
-    const auto updatingHandles = [&](Rectangle region) {
-        region = United(region, HandleBounds());
-        if (m_pHandles) m_pHandles->Update();
-        InvalidateMapRect(United(region, HandleBounds()), false, margin);
+    region = United(region, HandleBounds());
+    if (m_pHandles) m_pHandles->Update();
+    InvalidateMapRect(United(region, HandleBounds()), false, margin);
+}
+
+void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
+    const double margin = m_pDoc ? m_pDoc->GetRepaintMargin() : 18;
+    const auto withHandles = [&](clsDrawnObject* object) {
+        if (!m_bGatheringMoves) {
+            RepaintWithHandles(DrawnExtent(object));
+            return;
+        }
+        m_GatheredMoves = United(m_GatheredMoves, DrawnExtent(object));
+        ++m_nGatheredMoves;
     };
-    const auto withHandles = [&](clsDrawnObject* object) { updatingHandles(DrawnExtent(object)); };
     switch (code) {
     case NOTIFY_REDRAW:
     case NOTIFY_TAPS_REFRESH:
@@ -211,11 +220,11 @@ void clsCoreView::ActOn(std::int32_t code, void* parameter, void*) {
         }
         break;
     case NOTIFY_SELECTION_REGION:
-        if (parameter) updatingHandles(*static_cast<const Rectangle*>(parameter));
+        if (parameter) RepaintWithHandles(*static_cast<const Rectangle*>(parameter));
         break;
     case NOTIFY_SELECTION_REDRAW:
         m_bDragFlag = true;
-        updatingHandles(Rectangle());
+        RepaintWithHandles(Rectangle());
         break;
     default:
         break;

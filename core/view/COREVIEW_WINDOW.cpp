@@ -158,6 +158,19 @@ double SquaredDistance(const clsDPoint& a, const clsDPoint& b) {
 }  // namespace
 
 bool clsCoreView::DragStep(const clsDPoint& m) {
+    // While the selection's members move their repaint is gathered; the handles follow once.
+    struct Gathering {
+        clsCoreView& view;
+        explicit Gathering(clsCoreView& v) : view(v) {
+            view.m_bGatheringMoves = true;
+            view.m_nGatheredMoves = 0;
+            view.m_GatheredMoves = Rectangle();
+        }
+        ~Gathering() {
+            view.m_bGatheringMoves = false;
+            if (view.m_nGatheredMoves > 0) view.RepaintWithHandles(view.m_GatheredMoves);
+        }
+    };
     clsDragState& drag = m_Drag;
     switch (drag.mode) {
     case DRAG_VERTEX:
@@ -169,7 +182,10 @@ bool clsCoreView::DragStep(const clsDPoint& m) {
         return true;
     case DRAG_SELECTION: {
         const clsDPoint by(m.x - drag.lastPoint.x, m.y - drag.lastPoint.y);
-        ForEachSelected(m_pDoc, [&by](clsDrawnObject* object) { TranslateObject(object, by); });
+        {
+            Gathering gathering(*this);
+            ForEachSelected(m_pDoc, [&by](clsDrawnObject* object) { TranslateObject(object, by); });
+        }
         drag.lastPoint = m;
         drag.transform.Translate(by);
         return true;
@@ -191,7 +207,10 @@ bool clsCoreView::DragStep(const clsDPoint& m) {
                                          std::atan2(drag.lastPoint.y - c.y, drag.lastPoint.x - c.x));
         const clsForwardTransform step(factor, factor, angle, c);
         drag.transform.Multiply(step);
-        ForEachSelected(m_pDoc, [&step](clsDrawnObject* object) { object->Transform(step, NOTIFY_TRANSFORMED); });
+        {
+            Gathering gathering(*this);
+            ForEachSelected(m_pDoc, [&step](clsDrawnObject* object) { object->Transform(step, NOTIFY_TRANSFORMED); });
+        }
         drag.lastPoint = m;
         return true;
     }

@@ -143,6 +143,16 @@ public:
         d = kTables.ones[rop](colour, d);
     }
 
+    // Whether one clip rectangle holds the whole box, so its pixels need no test each.
+    bool holds(int x0, int y0, int x1, int y1) const {
+        const QRect box(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
+        if (!r_.clipBounds.contains(box)) return false;
+        if (r_.clip.size() == 1) return true;
+        for (const QRect& q : r_.clip)
+            if (q.contains(box)) return true;
+        return false;
+    }
+
 private:
     void raw(int y, int a, int b, const Paint& p, int rop) const {
         std::uint32_t* px = line(y);
@@ -376,6 +386,22 @@ public:
     }
 
     void segment(PointL a, PointL b) {
+        // A solid segment wholly inside the clip is mixed pixel by pixel without the tests.
+        if (!u_.dashes && t_.holds(a.x, a.y, b.x, b.y)) {
+            const MixOne mix = kTables.ones[rop_];
+            const std::uint32_t colour = u_.colour;
+            walk(a, b, [&](int x, int y) {
+                std::uint32_t& d = t_.line(y)[x];
+                d = mix(colour, d);
+            });
+            return;
+        }
+        walk(a, b, [this](int x, int y) { plot(x, y); });
+    }
+
+    // The pixels from a towards b, b left out.
+    template <class Plot>
+    static void walk(PointL a, PointL b, Plot&& plot) {
         const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
         const int sx = b.x > a.x ? 1 : -1, sy = b.y > a.y ? 1 : -1;
         int x = a.x, y = a.y;
@@ -831,8 +857,25 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     const Paint p = usesPattern(code) ? brushPaint(*this, r, state_.brush.get()) : Paint{};
     const int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
     const QRect dest(left, top, std::abs(dw), std::abs(dh));
+    // A plain copy of the same size takes each row's run of source pixels at once.
+    const bool plainCopy = code == 0xCC && !convertToMono && !convertFromMono && cols.size() > 0 &&
+                           cols.back() - cols.front() == static_cast<int>(cols.size()) - 1;
     for (const QRect& q : r.clip) {
         const QRect area = q.intersected(dest);
+        if (plainCopy) {
+            // Columns whose source pixel lies inside the source.
+            const int shift = cols.front() - left;
+            const int from = std::max(area.left(), -shift);
+            const int to = std::min(area.right(), src->width() - 1 - shift);
+            for (int yy = area.top(); yy <= area.bottom() && from <= to; ++yy) {
+                const int sy = rows[yy - top];
+                if (sy < 0 || sy >= src->height()) continue;
+                const auto* sline = reinterpret_cast<const QRgb*>(src->constScanLine(sy));
+                std::uint32_t* px = t.line(yy);
+                for (int xx = from; xx <= to; ++xx) px[xx] = sline[xx + shift] | kOpaque;
+            }
+            continue;
+        }
         for (int yy = area.top(); yy <= area.bottom(); ++yy) {
             std::uint32_t* px = t.line(yy);
             const int sy = needSource ? rows[yy - top] : 0;

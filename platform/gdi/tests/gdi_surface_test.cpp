@@ -741,3 +741,27 @@ TEST(GdiSurface, StretchBltStaysNearestInEveryMode) {
         EXPECT_EQ(grid(*dst.dc), "##..\n") << "mode " << mode;
     }
 }
+
+TEST(GdiSurface, PlainCopiesAndThinLinesKeepToTheClipAndTheSource) {
+    // A clip with a hole in column 2: whole-row copies and unclipped line walks must still
+    // leave it, and a copy takes nothing from beyond its source's edges.
+    Canvas source(3, 2);
+    source->SetPixel(0, 0, kRed), source->SetPixel(1, 0, kBlack), source->SetPixel(2, 0, kRed);
+    source->SetPixel(0, 1, kBlack), source->SetPixel(1, 1, kRed), source->SetPixel(2, 1, kBlack);
+    Canvas copy(6, 4);
+    copy->ExcludeClipRect(2, 0, 3, 4);
+    ASSERT_TRUE(copy->BitBlt(0, 0, 6, 4, source.dc.get(), -1, 0, gdi::SRCCOPY));
+    EXPECT_EQ(grid(*copy.dc, {{kWhite, '.'}, {kBlack, '#'}, {kRed, 'r'}}),
+              rows(".r.r..", ".#.#..", "......", "......"));
+
+    Canvas lines(6, 3);
+    lines->ExcludeClipRect(2, 0, 3, 3);
+    lines->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+    lines->MoveToEx(0, 0, nullptr);
+    lines->LineTo(2, 0);  // wholly inside the clip's left part
+    lines->MoveToEx(0, 1, nullptr);
+    lines->LineTo(6, 1);  // across the hole
+    lines->MoveToEx(5, 2, nullptr);
+    lines->LineTo(3, 2);  // leftwards, inside the right part
+    EXPECT_EQ(grid(*lines.dc), rows("##....", "##.###", "....##"));
+}
