@@ -23,6 +23,29 @@ bool ScaleInside(std::int32_t scale, std::int32_t low, std::int32_t high) {
     return (low <= 0 || scale >= low) && (high <= 0 || scale <= high);
 }
 
+// A data source's scale limits, visibility and activity as a view shows it: the view's
+// record replaces the values its mask names. The tiles of a demand manager share the
+// manager's record.
+struct SourceValues {
+    std::int32_t low, high;
+    bool visible, active;
+};
+
+SourceValues AsViewed(const clsDatasource* source, const clsSortedList* records) {
+    clsDatasourcePropertyEntry entry;
+    entry.SourceID = source->HasParentSource() ? source->GetParentSourceID() : source->GetSourceID();
+    if (records) {
+        clsDatasourcePropertyEntry found;
+        if (records->Lookup(&entry, &found) == LIST_DONE) entry = found;
+    }
+    const clsDatasourceProperty& over = entry.Property;
+    const std::uint32_t mask = over.OverrideMask;
+    return {(mask & omMinVScl) ? over.MinScale : source->GetMinScale(),
+            (mask & omMaxVScl) ? over.MaxScale : source->GetMaxScale(),
+            (mask & omVisible) ? over.Visible != 0 : source->IsVisible(),
+            (mask & omActive) ? over.Active != 0 : source->IsActive()};
+}
+
 template <typename T>
 int CompareKeys(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -115,19 +138,10 @@ std::int32_t clsQueryContext::ProcessQuery(const clsDatasource* source) const {
     const std::int32_t sourceID = source->GetSourceID();
     if (!m_SourceFilter.IsEmpty() && !m_SourceFilter.Contains(&sourceID)) return qryNoMatch;
 
-    // The tiles of a demand manager share the manager's override.
-    clsDatasourcePropertyEntry entry;
-    entry.SourceID = source->HasParentSource() ? source->GetParentSourceID() : source->GetSourceID();
-    if (m_pDatasourceProperties) {
-        clsDatasourcePropertyEntry found;
-        if (m_pDatasourceProperties->Lookup(&entry, &found) == LIST_DONE) entry = found;
-    }
-    const clsDatasourceProperty& over = entry.Property;
-    const std::uint32_t mask = over.OverrideMask;
-    const std::int32_t low = (mask & omMinVScl) ? over.MinScale : source->GetMinScale();
-    const std::int32_t high = (mask & omMaxVScl) ? over.MaxScale : source->GetMaxScale();
-    const bool visible = (mask & omVisible) ? over.Visible != 0 : source->IsVisible();
-    const bool active = ((mask & omActive) ? over.Active != 0 : source->IsActive()) && source->IsEnabled();
+    const SourceValues own = AsViewed(source, m_pDatasourceProperties);
+    const std::int32_t low = own.low, high = own.high;
+    const bool visible = own.visible;
+    const bool active = own.active && source->IsEnabled();
 
     if (m_nScaleFilter != -1 && m_nScale >= 1) {
         if (!Passes(InRange(m_nScale, low, high), m_nScaleFilter)) return qryNoMatch;
@@ -152,10 +166,10 @@ std::int32_t clsQueryContext::ProcessQuery(const clsDatasource* source) const {
 
 std::int32_t clsQueryContext::TestDatasource(const clsDatasource* source) const {
     if (!source) return qryMatch;
-    if (!source->IsEnabled() || !Passes(source->IsVisible(), m_nVisible)) return qryNoMatch;
-    if (m_nScale != -1 &&
-        !Passes(ScaleInside(m_nScale, source->GetMinScale(), source->GetMaxScale()), m_nScaleFilter))
-        return qryNoMatch;
+    // A view's record hides or shows the source for its searches as for its drawing.
+    const SourceValues own = AsViewed(source, m_pDatasourceProperties);
+    if (!source->IsEnabled() || !Passes(own.visible, m_nVisible)) return qryNoMatch;
+    if (m_nScale != -1 && !Passes(ScaleInside(m_nScale, own.low, own.high), m_nScaleFilter)) return qryNoMatch;
     return qryMatch;
 }
 

@@ -163,8 +163,9 @@ public:
     std::int32_t ProcessQuery(const clsDatasource* source) const;
     // qryNoMatch for a disabled data source, an invisible one under a visible filter of 1,
     // and, with a scale set, one whose scale range (minimum to maximum, both included)
-    // the scale filter refuses; else qryMatch (no record: qryMatch). The data sets' quick
-    // test before they are searched.
+    // the scale filter refuses; else qryMatch (no record: qryMatch). Visibility and range
+    // are the view's where its override names them, as in ProcessQuery. The data sets'
+    // quick test before they are searched.
     std::int32_t TestDatasource(const clsDatasource* source) const;
     // May objects of the area be searched. Without an area list every area passes;
     // otherwise the area's entry decides (scale range, Visible, Active), an area without

@@ -187,7 +187,7 @@ TEST(QueryContext, ProcessQueryByAttributeWordFiltersAndScale) {
     EXPECT_EQ(clsQueryContext().ProcessQuery(nullptr), qryNoMatch);
 }
 
-TEST(QueryContext, ProcessQueryTakesTheViewsOverrideAndTheSourceFilter) {
+TEST(QueryContext, BothDataSourceTestsTakeTheViewsOverride) {
     clsDatasource tile, own;
     actx_test::Range(&tile);
     actx_test::Range(&own);
@@ -211,9 +211,13 @@ TEST(QueryContext, ProcessQueryTakesTheViewsOverrideAndTheSourceFilter) {
     context.SetScaleFilter(1);
     context.SetScale(300);  // inside the override's range, outside the source's own
     EXPECT_EQ(context.ProcessQuery(&tile), qryNoMatch);  // nothing attached yet
+    EXPECT_EQ(context.TestDatasource(&tile), qryNoMatch);
     context.SetDatasourcePropertyList(&overrides);
     EXPECT_EQ(context.ProcessQuery(&tile), qryMatch);
     EXPECT_EQ(context.ProcessQuery(&own), qryMatch);
+    // The data sets' quick test sees the source as the view shows it too.
+    EXPECT_EQ(context.TestDatasource(&tile), qryMatch);
+    EXPECT_EQ(context.TestDatasource(&own), qryMatch);
     // The Active field counts only under its bit, and then with the source's enabled flag.
     context.SetHitableFilter(1);
     EXPECT_EQ(context.ProcessQuery(&own), qryMatch);

@@ -232,7 +232,7 @@ TEST_F(ViewRecords, RecordsAndClientDataDecideWhatIsDrawnAndFound) {
         const char* name;
         std::function<void()> set;
         std::vector<const char*> hidden;
-        bool searched;  // the searches leave out what the drawing does
+        bool searched;  // the searches leave out what the drawing does (they ask no scale range)
     } cases[] = {
         {"no records", [] {}, {}, true},
         {"a hidden area", [&] { area(AREA_3, false); }, {"area 3"}, true},
@@ -242,12 +242,12 @@ TEST_F(ViewRecords, RecordsAndClientDataDecideWhatIsDrawnAndFound) {
              area(AREA_2, true);
          },
          {"area 3", "source 1"}, true},
-        {"a source hidden without omVisible", [&] { source(0, 0, 0, 0); }, {}, false},
-        {"a source hidden with omVisible", [&] { source(omVisible, 0, 0, 0); }, {"source 1"}, false},
+        {"a source hidden without omVisible", [&] { source(0, 0, 0, 0); }, {}, true},
+        {"a source hidden with omVisible", [&] { source(omVisible, 0, 0, 0); }, {"source 1"}, true},
         {"every override bit: the record's scale range", [&] { source(0x60380 | 2, 1, scale + 1, scale + 100); },
          {"source 1"}, false},
         {"other bits than the five count for nothing", [&] { source(2 | 0x400, 0, scale + 1, scale + 100); }, {},
-         false},
+         true},
         {"client data {5, 9}", [&] { view->SetClientDataArray(fiveNine.array, 2); }, {"client data 7"}, true},
         {"count 3 of 10 elements", [&] { view->SetClientDataArray(tenWords.array, 3); }, {"client data 7"}, true},
         {"count 20 of 10 elements", [&] { view->SetClientDataArray(tenWords.array, 20); }, {}, true},
