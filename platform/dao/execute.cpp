@@ -310,7 +310,7 @@ bool run_kept(sqlite3* conn, StatementCache& cache, const std::string& key, cons
     }
     rows = sqlite3_changes(conn);
     kept->stmt = s.release();
-    cache.keep(std::move(*kept));
+    cache.keep(std::move(kept));
     return true;
 }
 
@@ -359,7 +359,7 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
     }
     const long rows = sqlite3_changes(conn);
     // Files attached for the statement get other names the next time: not kept.
-    if (prepared.statement.other_files.empty()) kept.keep({prepared.statement.sql, 0, s.release()});
+    if (prepared.statement.other_files.empty()) kept.keep(prepared.statement.sql, 0, s.release());
     return rows;
 }
 

@@ -260,19 +260,19 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
     // A copy of a SELECT run before on this handle: its translation and checks passed then.
     bool done = false;
     StatementCache* cache = copy && plain && db->reader ? &db->reader->statements : nullptr;
-    if (auto kept = cache ? cache->take(sql) : std::nullopt) {
+    if (auto kept = cache ? cache->take(sql) : StatementCache::Taken()) {
         if (static_cast<std::size_t>(kept->marks) != values.size()) {
             JetStatement counted;
             counted.parameters.resize(static_cast<std::size_t>(kept->marks));
-            cache->keep(std::move(*kept));
+            cache->keep(std::move(kept));
             check_values(counted, values.size());
         }
         Stmt q(conn, std::exchange(kept->stmt, nullptr), kRecordset);
         if (run_select(*rs, conn, q, values, true)) {
             kept->stmt = q.release();
-            cache->keep(std::move(*kept));
             done = true;
         }
+        cache->keep(std::move(kept));
     }
     if (!done) {
         PreparedJet prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
@@ -307,7 +307,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         rs->select_sql = std::move(text);
         if (copy && plain) {
             const auto marks = static_cast<int>(prepared.statement.parameters.size());
-            db->reader->statements.keep({std::string(sql), marks, q.release()});
+            db->reader->statements.keep(sql, marks, q.release());
         }
     }
     rs->values = std::move(values);
