@@ -384,7 +384,7 @@ struct RecordsetAccess {
     // order of its translation's parameter names). Faults as Database::open_recordset.
     static std::unique_ptr<Recordset> open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
                                                   Database::Kind kind, int options,
-                                                  std::span<const Variant> values);
+                                                  std::vector<Variant> values);
 };
 
 // A value read from a column, as the column's type.

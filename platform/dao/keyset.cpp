@@ -399,9 +399,9 @@ std::size_t find_in_rows(RecordsetState& s, const std::string& criteria, bool fo
 
 std::unique_ptr<Recordset> RecordsetAccess::open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
                                                         Database::Kind kind, int options,
-                                                        std::span<const Variant> values) {
+                                                        std::vector<Variant> values) {
     if (kind == Database::Kind::Table) raise(err::NotSupported, kDatabase);
-    auto state = open_select_state(db, sql, kind, options, std::vector<Variant>(values.begin(), values.end()), {}, {});
+    auto state = open_select_state(db, sql, kind, options, std::move(values), {}, {});
     return std::unique_ptr<Recordset>(new Recordset(std::move(state)));
 }
 
