@@ -215,7 +215,8 @@ std::string declared_type(const FieldDef& f) {
 ColumnInfo column_from_declared(std::string name, std::string_view declared) {
     ColumnInfo c;
     c.name = std::move(name);
-    const std::string t = sys::lowerAscii(declared);
+    const std::string lowered = sys::lowerAscii(declared);
+    const std::string_view t = lowered;  // compared by size first
     c.typed = true;
     if (t == "bit") c.type = FieldType::Boolean;
     else if (t == "byte") c.type = FieldType::Byte;
@@ -246,9 +247,9 @@ ColumnInfo column_from_declared(std::string name, std::string_view declared) {
     } else {
         // Columns made elsewhere: SQLite's own affinity rules name the nearest type.
         c.typed = false;
-        if (t.find("int") != std::string::npos) c.type = FieldType::Long;
-        else if (t.find("char") != std::string::npos || t.find("clob") != std::string::npos ||
-                 t.find("text") != std::string::npos)
+        if (t.find("int") != std::string_view::npos) c.type = FieldType::Long;
+        else if (t.find("char") != std::string_view::npos || t.find("clob") != std::string_view::npos ||
+                 t.find("text") != std::string_view::npos)
             c.type = FieldType::Memo;
         else
             c.type = FieldType::Double;
@@ -497,7 +498,8 @@ Variant read_value(const ColumnInfo& c, sqlite3_value* v) {
         if (out.change_type(VT_R8) != S_OK) raise(err::ConversionError, kField);
         return Variant::from_date(out.dblVal);
     }
-    if (out.change_type(variant_type(c.type)) != S_OK) raise(err::ConversionError, kField);
+    const VARTYPE wanted = variant_type(c.type);
+    if (out.vt != wanted && out.change_type(wanted) != S_OK) raise(err::ConversionError, kField);
     return out;
 }
 

@@ -465,10 +465,16 @@ void Query::set_param(std::string_view name, const VARIANT& value) {
 
 std::unique_ptr<Recordset> Query::open(Database::Kind kind, int options) {
     state_->db->check_open();
-    const auto slots = checked_slots(state_->statement, state_.get());
-    std::vector<Variant> values(slots.size());
-    for (std::size_t i = 0; i < slots.size(); ++i)
-        if (const VARIANT* v = value_at(slots, state_.get(), i)) values[i] = Variant(*v);
+    // The query's own translation: each named mark's value is the one set for it.
+    const auto& st = state_->statement;
+    std::vector<Variant> values(st.parameters.size());
+    std::size_t bound = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (st.parameters[i].empty() || !state_->values[i]) continue;
+        values[i] = *state_->values[i];
+        ++bound;
+    }
+    check_bound(st, bound, kDatabase);
     return RecordsetAccess::open_select(state_->db, state_->sql, kind, options, std::move(values));
 }
 

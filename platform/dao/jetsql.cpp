@@ -51,13 +51,20 @@ constexpr int compare_words(std::string_view a, std::string_view b) {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
-// Whether a sorted table (by compare_words) holds the word.
+// Whether a sorted table of upper-case words holds the word (case-blind): the word is put
+// in upper case once, then found by a binary search of plain comparisons.
 template <std::size_t N>
 constexpr bool in_sorted(const std::string_view (&table)[N], std::string_view w) {
+    constexpr std::size_t kLongest = 12;
+    if (w.size() > kLongest) return false;
+    char upper[kLongest] = {};
+    for (std::size_t i = 0; i < w.size(); ++i)
+        upper[i] = w[i] >= 'a' && w[i] <= 'z' ? static_cast<char>(w[i] - ('a' - 'A')) : w[i];
+    const std::string_view u(upper, w.size());
     std::size_t lo = 0, hi = N;
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        const int c = compare_words(table[mid], w);
+        const int c = table[mid].compare(u);
         if (c == 0) return true;
         if (c < 0)
             lo = mid + 1;
@@ -73,18 +80,19 @@ constexpr bool jet_keyword(std::string_view w);
 // for itself. 3075 when it never closes.
 std::string jet_delimited(std::string_view sql, std::size_t& i, char close, std::string_view whole) {
     std::string out;
-    for (++i; i < sql.size(); ++i) {
-        if (sql[i] != close) {
-            out += sql[i];
-        } else if (i + 1 < sql.size() && sql[i + 1] == close) {
+    ++i;
+    for (;;) {
+        const std::size_t at = sql.find(close, i);
+        if (at == std::string_view::npos) raise(err::SyntaxError, kDatabase, whole);
+        out.append(sql.substr(i, at - i));
+        if (at + 1 < sql.size() && sql[at + 1] == close) {
             out += close;
-            ++i;
+            i = at + 2;
         } else {
-            ++i;
+            i = at + 1;
             return out;
         }
     }
-    raise(err::SyntaxError, kDatabase, whole);
 }
 
 // The tokens of one statement. A ";" ends it (3142 when more than blanks follow). Characters
@@ -163,10 +171,15 @@ constexpr std::string_view kOperators[] = {"AND",  "BETWEEN", "CASE", "ELSE", "E
                                            "IS",   "LIKE",    "NOT",  "OR",   "THEN", "WHEN",   "XOR"};
 bool jet_operator(std::string_view w) { return in_sorted(kOperators, w); }
 
+// Upper case, at most 12 characters, in order both plainly and case-blind.
 template <std::size_t N>
 constexpr bool sorted_words(const std::string_view (&table)[N]) {
-    for (std::size_t i = 1; i < N; ++i)
-        if (compare_words(table[i - 1], table[i]) >= 0) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (table[i].size() > 12) return false;
+        for (char c : table[i])
+            if (c < 'A' || c > 'Z') return false;
+        if (i > 0 && (table[i - 1].compare(table[i]) >= 0 || compare_words(table[i - 1], table[i]) >= 0)) return false;
+    }
     return true;
 }
 constexpr bool operators_are_keywords() {
