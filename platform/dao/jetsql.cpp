@@ -4,7 +4,9 @@
 // stay numbered marks.
 #include "platform/dao/jetsql.h"
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -51,13 +53,25 @@ constexpr int compare_words(std::string_view a, std::string_view b) {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
-// Whether a sorted table of upper-case words holds the word (case-blind): the word is put
-// in upper case once, then found by a binary search of plain comparisons.
+// Per length, the first letters of a table's words (bit 0 for 'A').
+constexpr std::size_t kLongestWord = 12;
+using FirstLetters = std::array<std::uint32_t, kLongestWord + 1>;
 template <std::size_t N>
-constexpr bool in_sorted(const std::string_view (&table)[N], std::string_view w) {
-    constexpr std::size_t kLongest = 12;
-    if (w.size() > kLongest) return false;
-    char upper[kLongest] = {};
+constexpr FirstLetters first_letters(const std::string_view (&table)[N]) {
+    FirstLetters out{};
+    for (auto k : table) out[k.size()] |= 1u << (k[0] - 'A');
+    return out;
+}
+
+// Whether a sorted table of upper-case words holds the word (case-blind). Most names are
+// turned away by their length and first letter; the others are put in upper case once and
+// found by a binary search of plain comparisons.
+template <std::size_t N>
+bool in_sorted(const std::string_view (&table)[N], const FirstLetters& first, std::string_view w) {
+    if (w.empty() || w.size() > kLongestWord) return false;
+    const char lead = static_cast<char>(w[0] & ~0x20);
+    if (lead < 'A' || lead > 'Z' || !(first[w.size()] & (1u << (lead - 'A')))) return false;
+    char upper[kLongestWord];
     for (std::size_t i = 0; i < w.size(); ++i)
         upper[i] = w[i] >= 'a' && w[i] <= 'z' ? static_cast<char>(w[i] - ('a' - 'A')) : w[i];
     const std::string_view u(upper, w.size());
@@ -74,7 +88,7 @@ constexpr bool in_sorted(const std::string_view (&table)[N], std::string_view w)
     return false;
 }
 
-constexpr bool jet_keyword(std::string_view w);
+bool jet_keyword(std::string_view w);
 
 // The text between delimiters from `i` (on the opening one); a closing one doubled stands
 // for itself. 3075 when it never closes.
@@ -164,18 +178,20 @@ constexpr std::string_view kKeywords[] = {
     "LEFT",     "LIKE",        "NOT",   "NULL",  "ON",      "OR",     "ORDER",  "OUTER",      "PARAMETERS",
     "PERCENT",  "RIGHT",       "SELECT", "SET",  "TABLE",   "THEN",   "TOP",    "UNION",      "UPDATE",
     "VALUES",   "WHEN",        "WHERE", "XOR"};
-constexpr bool jet_keyword(std::string_view w) { return in_sorted(kKeywords, w); }
+constexpr FirstLetters kKeywordFirst = first_letters(kKeywords);
+bool jet_keyword(std::string_view w) { return in_sorted(kKeywords, kKeywordFirst, w); }
 
 // Words between operands, which bind less tightly than & (sorted).
 constexpr std::string_view kOperators[] = {"AND",  "BETWEEN", "CASE", "ELSE", "END", "EXISTS", "IN",
                                            "IS",   "LIKE",    "NOT",  "OR",   "THEN", "WHEN",   "XOR"};
-bool jet_operator(std::string_view w) { return in_sorted(kOperators, w); }
+constexpr FirstLetters kOperatorFirst = first_letters(kOperators);
+bool jet_operator(std::string_view w) { return in_sorted(kOperators, kOperatorFirst, w); }
 
-// Upper case, at most 12 characters, in order both plainly and case-blind.
+// Upper case, short enough, in order both plainly and case-blind.
 template <std::size_t N>
 constexpr bool sorted_words(const std::string_view (&table)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (table[i].size() > 12) return false;
+        if (table[i].size() > kLongestWord) return false;
         for (char c : table[i])
             if (c < 'A' || c > 'Z') return false;
         if (i > 0 && (table[i - 1].compare(table[i]) >= 0 || compare_words(table[i - 1], table[i]) >= 0)) return false;
@@ -183,8 +199,11 @@ constexpr bool sorted_words(const std::string_view (&table)[N]) {
     return true;
 }
 constexpr bool operators_are_keywords() {
-    for (auto w : kOperators)
-        if (!jet_keyword(w)) return false;
+    for (auto w : kOperators) {
+        bool found = false;
+        for (auto k : kKeywords) found = found || k == w;
+        if (!found) return false;
+    }
     return true;
 }
 static_assert(sorted_words(kKeywords) && sorted_words(kOperators) && operators_are_keywords());

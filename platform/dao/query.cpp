@@ -30,11 +30,18 @@ sqlite3_stmt* prepare_or_raise(sqlite3* db, const std::string& sql, std::string_
 }
 
 std::string doubled_text(std::string_view text, char open, char close) {
-    std::string out(1, open);
-    for (char c : text) {
-        if (c == close) out += close;
-        out += c;
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += open;
+    for (;;) {
+        // Copied by runs up to each `close`, which goes in twice.
+        const std::size_t at = text.find(close);
+        if (at == std::string_view::npos) break;
+        out.append(text.substr(0, at + 1));
+        out += close;
+        text.remove_prefix(at + 1);
     }
+    out.append(text);
     out += close;
     return out;
 }
