@@ -215,7 +215,8 @@ std::string declared_type(const FieldDef& f) {
 ColumnInfo column_from_declared(std::string name, std::string_view declared) {
     ColumnInfo c;
     c.name = std::move(name);
-    const std::string t = sys::lowerAscii(declared);
+    const std::string lowered = sys::lowerAscii(declared);
+    const std::string_view t = lowered;  // compared by size first
     c.typed = true;
     if (t == "bit") c.type = FieldType::Boolean;
     else if (t == "byte") c.type = FieldType::Byte;
@@ -246,9 +247,9 @@ ColumnInfo column_from_declared(std::string name, std::string_view declared) {
     } else {
         // Columns made elsewhere: SQLite's own affinity rules name the nearest type.
         c.typed = false;
-        if (t.find("int") != std::string::npos) c.type = FieldType::Long;
-        else if (t.find("char") != std::string::npos || t.find("clob") != std::string::npos ||
-                 t.find("text") != std::string::npos)
+        if (t.find("int") != std::string_view::npos) c.type = FieldType::Long;
+        else if (t.find("char") != std::string_view::npos || t.find("clob") != std::string_view::npos ||
+                 t.find("text") != std::string_view::npos)
             c.type = FieldType::Memo;
         else
             c.type = FieldType::Double;
@@ -497,7 +498,8 @@ Variant read_value(const ColumnInfo& c, sqlite3_value* v) {
         if (out.change_type(VT_R8) != S_OK) raise(err::ConversionError, kField);
         return Variant::from_date(out.dblVal);
     }
-    if (out.change_type(variant_type(c.type)) != S_OK) raise(err::ConversionError, kField);
+    const VARTYPE wanted = variant_type(c.type);
+    if (out.vt != wanted && out.change_type(wanted) != S_OK) raise(err::ConversionError, kField);
     return out;
 }
 
@@ -544,36 +546,49 @@ Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view sourc
     return v;
 }
 
-void bind_variant(Stmt& s, int i, const VARIANT& v) {
+namespace {
+
+// A text bound once, as UTF-8 in memory SQLite takes over.
+void bind_utf16(sqlite3_stmt* s, int i, std::u16string_view text) {
+    const std::size_t n = com::utf8_length(text);
+    char* utf8 = static_cast<char*>(sqlite3_malloc64(n + 1));
+    if (!utf8) throw std::bad_alloc();
+    com::utf8_from_utf16_into(text, utf8, n);
+    sqlite3_bind_text64(s, i, utf8, n, sqlite3_free, SQLITE_UTF8);
+}
+
+}  // namespace
+
+void bind_variant(sqlite3_stmt* s, int i, const VARIANT& v) {
     switch (v.vt) {
     case VT_NULL:
-    case VT_EMPTY: sqlite3_bind_null(s.get(), i); break;
-    case VT_BOOL: s.bind_int(i, v.boolVal != 0 ? -1 : 0); break;
-    case VT_UI1: s.bind_int(i, v.bVal); break;
-    case VT_I2: s.bind_int(i, v.iVal); break;
-    case VT_I4: s.bind_int(i, v.lVal); break;
-    case VT_R4: sqlite3_bind_double(s.get(), i, v.fltVal); break;
-    case VT_R8: sqlite3_bind_double(s.get(), i, v.dblVal); break;
-    case VT_DATE: sqlite3_bind_double(s.get(), i, v.date); break;
-    case VT_CY: s.bind_int(i, v.cyVal.int64); break;
-    case VT_BSTR: s.bind_text(i, com::bstr_to_utf8(v.bstrVal)); break;
+    case VT_EMPTY: sqlite3_bind_null(s, i); break;
+    case VT_BOOL: sqlite3_bind_int64(s, i, v.boolVal != 0 ? -1 : 0); break;
+    case VT_UI1: sqlite3_bind_int64(s, i, v.bVal); break;
+    case VT_I2: sqlite3_bind_int64(s, i, v.iVal); break;
+    case VT_I4: sqlite3_bind_int64(s, i, v.lVal); break;
+    case VT_R4: sqlite3_bind_double(s, i, v.fltVal); break;
+    case VT_R8: sqlite3_bind_double(s, i, v.dblVal); break;
+    case VT_DATE: sqlite3_bind_double(s, i, v.date); break;
+    case VT_CY: sqlite3_bind_int64(s, i, v.cyVal.int64); break;
+    case VT_BSTR: bind_utf16(s, i, com::bstr_view(v.bstrVal)); break;
     case VT_ARRAY | VT_UI1: {
         void* data = nullptr;
         std::uint32_t n = v.parray ? v.parray->rgsabound[0].cElements : 0;
         if (n && com::SafeArrayAccessData(v.parray, &data) == S_OK) {
-            sqlite3_bind_blob(s.get(), i, data, static_cast<int>(n), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(s, i, data, static_cast<int>(n), SQLITE_TRANSIENT);
             com::SafeArrayUnaccessData(v.parray);
         } else {
-            sqlite3_bind_zeroblob(s.get(), i, 0);
+            sqlite3_bind_zeroblob(s, i, 0);
         }
         break;
     }
     default: {
         Variant copy(v);
         if (copy.change_type(VT_R8) == S_OK) {
-            sqlite3_bind_double(s.get(), i, copy.dblVal);
+            sqlite3_bind_double(s, i, copy.dblVal);
         } else if (copy.change_type(VT_BSTR) == S_OK) {
-            s.bind_text(i, com::bstr_to_utf8(copy.bstrVal));
+            bind_utf16(s, i, com::bstr_view(copy.bstrVal));
         } else {
             raise(err::ConversionError, kField);
         }

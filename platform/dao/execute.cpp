@@ -27,13 +27,10 @@ struct QueryState {
     JetStatement statement;  // the first translation: the parameters' names, in order
     std::vector<std::optional<Variant>> values;  // one per parameter
     long affected = 0;
-
-    // The value set for a parameter of that name (case-blind), if any.
-    const Variant* value_of(std::string_view name) const {
-        for (std::size_t i = 0; i < statement.parameters.size(); ++i)
-            if (values[i] && sys::equalsNoCase(statement.parameters[i], name)) return &*values[i];
-        return nullptr;
-    }
+    // The translation the handle's cache last gave for the text, and where each of its marks
+    // takes its value from (see slots_for): while the mark is good, a run looks nothing up.
+    JetCache::Mark mark;
+    std::vector<int> slots;
 };
 
 }  // namespace detail
@@ -97,29 +94,51 @@ std::shared_ptr<DatabaseState> target_of(const std::shared_ptr<DatabaseState>& d
     return target;
 }
 
-// The values of a statement's parameters in the order of its marks, found by name; a
-// parameter without one is 3061.
-std::vector<Variant> values_for(const JetStatement& st, const QueryState* query) {
-    std::vector<Variant> out;
-    out.reserve(st.parameters.size());
-    std::size_t bound = 0;
-    for (const auto& name : st.parameters) {
-        const Variant* v = query && !name.empty() ? query->value_of(name) : nullptr;
-        if (v) {
-            out.push_back(*v);
-            ++bound;
-        } else {
-            out.emplace_back();
+// Per mark of a statement, the place among the query's parameters of the one of its name
+// (case-blind), or -1 (a positional mark, or no query).
+std::vector<int> slots_for(const JetStatement& st, const QueryState* query) {
+    std::vector<int> out(st.parameters.size(), -1);
+    if (!query) return out;
+    const auto& names = query->statement.parameters;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (st.parameters[i].empty()) continue;
+        for (std::size_t j = 0; j < names.size(); ++j) {
+            if (sys::equalsNoCase(names[j], st.parameters[i])) {
+                out[i] = static_cast<int>(j);
+                break;
+            }
         }
     }
-    check_bound(st, bound, kDatabase);
     return out;
 }
 
-void bind_all(Stmt& s, const std::vector<Variant>& values) {
-    const int marks = sqlite3_bind_parameter_count(s.get());
-    for (std::size_t i = 0; i < values.size() && static_cast<int>(i) < marks; ++i)
-        bind_variant(s, static_cast<int>(i) + 1, values[i]);
+// The value of a statement's mark: the query's as set, or nullptr.
+const VARIANT* value_at(const std::vector<int>& slots, const QueryState* query, std::size_t mark) {
+    const int slot = slots[mark];
+    if (slot < 0) return nullptr;
+    const auto& value = query->values[static_cast<std::size_t>(slot)];
+    return value ? &*value : nullptr;
+}
+
+// 3061 when a mark has no value.
+void check_values(const JetStatement& st, const std::vector<int>& slots, const QueryState* query) {
+    std::size_t bound = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i) bound += value_at(slots, query, i) ? 1 : 0;
+    check_bound(st, bound, kDatabase);
+}
+
+// Binds the values from where the query holds them; marks without one stay Null.
+void bind_all(sqlite3_stmt* s, const std::vector<int>& slots, const QueryState* query) {
+    const auto marks = static_cast<std::size_t>(sqlite3_bind_parameter_count(s));
+    for (std::size_t i = 0; i < slots.size() && i < marks; ++i)
+        if (const VARIANT* v = value_at(slots, query, i)) bind_variant(s, static_cast<int>(i) + 1, *v);
+}
+
+// The slots of a statement's marks, checked to have values (3061).
+std::vector<int> checked_slots(const JetStatement& st, const QueryState* query) {
+    auto slots = slots_for(st, query);
+    check_values(st, slots, query);
+    return slots;
 }
 
 // The table of a make-table copy: a column that shows a table's column keeps its type and
@@ -221,12 +240,12 @@ long run_on_own(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std::
                                   [&](const std::string& f) { return f == st.target_file; });
     if (!copy) raise(err::ReadOnly, kDatabase);
     auto target = target_of(db, st, others);
-    const auto values = values_for(st, query);
+    const auto slots = checked_slots(st, query);
     sqlite3* write = target->db();
     long rows = 0;
     atomically(write, kDatabase, [&] {
         Stmt source(db->db(), prepare_or_raise(db->db(), st.source, st.source, kDatabase), kDatabase);
-        bind_all(source, values);
+        bind_all(source.get(), slots, query);
         std::string insert;
         if (st.kind == JetStatement::MakeTable) {
             if (find_table(*target, st.target) || find_link(*target, st.target))
@@ -270,14 +289,14 @@ long run_special(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std:
         sqlite3_finalize(found.stmt);
         st = std::move(found.statement);
     }
-    const auto values = values_for(st, query);
+    const auto slots = checked_slots(st, query);
     long rows = 0;
     atomically(conn, kDatabase, [&] {
         std::string insert;
         {
             Stmt source(conn, prepare_or_raise(conn, st.source, st.source, kDatabase), kDatabase);
             if (st.kind == JetStatement::MakeTable) {
-                bind_all(source, values);
+                bind_all(source.get(), slots, query);
                 tables(target).append(copy_definition(conn, source, st.target));
                 insert = "INSERT INTO " + target->table_ref(st.target) + " ";
             } else {
@@ -287,7 +306,7 @@ long run_special(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std:
             }
         }
         Stmt write(conn, insert + st.source, kDatabase);
-        bind_all(write, values);
+        bind_all(write.get(), slots, query);
         write.step();
         rows = sqlite3_changes(conn);
     });
@@ -296,12 +315,12 @@ long run_special(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std:
 
 // Runs a statement that the translator wrote, taken from the connection's kept statements when
 // it ran before. False when a kept statement failed: it is prepared afresh then.
-bool run_kept(sqlite3* conn, StatementCache& cache, const std::string& key, const std::vector<Variant>& values,
-              long& rows) {
+bool run_kept(sqlite3* conn, StatementCache& cache, std::string_view key, const std::vector<int>& slots,
+              const QueryState* query, long& rows) {
     auto kept = cache.take(key);
     if (!kept) return false;
     Stmt s(conn, std::exchange(kept->stmt, nullptr), kDatabase);
-    bind_all(s, values);
+    bind_all(s.get(), slots, query);
     const int rc = sqlite3_step(s.get());
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         const int primary = rc & 0xff;
@@ -310,13 +329,40 @@ bool run_kept(sqlite3* conn, StatementCache& cache, const std::string& key, cons
     }
     rows = sqlite3_changes(conn);
     kept->stmt = s.release();
-    cache.keep(std::move(*kept));
+    cache.keep(std::move(kept));
     return true;
 }
 
 long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, std::string_view sql,
-                   const QueryState* query) {
+                   QueryState* query) {
     db->check_open();
+    if (db->attachment) {
+        // Seen before on this handle: translated then, and perhaps still prepared. A query
+        // remembers where its translation was found.
+        const JetStatement* known = query ? db->jet.recall(query->mark) : nullptr;
+        std::vector<int> own;
+        if (!known) {
+            JetCache::Mark mark;
+            known = db->jet.find(sql, db->schema, &mark);
+            if (known && query) {
+                query->slots = slots_for(*known, query);
+                query->mark = mark;
+            } else if (known) {
+                own = slots_for(*known, nullptr);
+            }
+        }
+        if (known) {
+            if (known->kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
+            if (runs_as_written(*known)) {
+                // Kept translations name no other file: the handle's own is written.
+                if (db->read_only) raise(err::ReadOnly, kDatabase);
+                const auto& slots = query ? query->slots : own;
+                check_values(*known, slots, query);
+                long rows = 0;
+                if (run_kept(db->db(), db->conn->statements, known->sql, slots, query, rows)) return rows;
+            }
+        }
+    }
     OtherFiles others;
     TranslateContext context;
     context.schema = db->schema;
@@ -325,17 +371,6 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
 
     sqlite3* conn = db->db();
     auto& kept = db->conn->statements;
-    // Seen before on this handle: translated then, and perhaps still prepared.
-    if (const JetStatement* known = db->jet.find(sql, context.schema)) {
-        if (known->kind == JetStatement::Select) raise(err::SelectQuery, kDatabase);
-        if (runs_as_written(*known)) {
-            target_of(db, *known, others);
-            const auto values = values_for(*known, query);
-            const std::string key = known->sql;
-            long rows = 0;
-            if (run_kept(conn, kept, key, values, rows)) return rows;
-        }
-    }
     PreparedJet prepared;
     try {
         prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
@@ -354,12 +389,12 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
     if (!runs_as_written(prepared.statement))
         return run_special(db, tables, sql, query, others, context, std::move(prepared.statement));
     target_of(db, prepared.statement, others);
-    bind_all(s, values_for(prepared.statement, query));
+    bind_all(s.get(), checked_slots(prepared.statement, query), query);
     while (s.step()) {
     }
     const long rows = sqlite3_changes(conn);
     // Files attached for the statement get other names the next time: not kept.
-    if (prepared.statement.other_files.empty()) kept.keep({prepared.statement.sql, 0, s.release()});
+    if (prepared.statement.other_files.empty()) kept.keep(prepared.statement.sql, 0, s.release());
     return rows;
 }
 
@@ -430,8 +465,17 @@ void Query::set_param(std::string_view name, const VARIANT& value) {
 
 std::unique_ptr<Recordset> Query::open(Database::Kind kind, int options) {
     state_->db->check_open();
-    const auto values = values_for(state_->statement, state_.get());
-    return RecordsetAccess::open_select(state_->db, state_->sql, kind, options, values);
+    // The query's own translation: each named mark's value is the one set for it.
+    const auto& st = state_->statement;
+    std::vector<Variant> values(st.parameters.size());
+    std::size_t bound = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (st.parameters[i].empty() || !state_->values[i]) continue;
+        values[i] = *state_->values[i];
+        ++bound;
+    }
+    check_bound(st, bound, kDatabase);
+    return RecordsetAccess::open_select(state_->db, state_->sql, kind, options, std::move(values));
 }
 
 void Query::execute() {

@@ -75,28 +75,85 @@ struct Value {
 // its translation and checks passed once), so a text seen again only binds and steps.
 // Bounded, above the fields of a wide table read one by one; the least recently used goes
 // first. A statement taken out is in one call's hands alone, and goes back reset with
-// nothing bound.
+// nothing bound. Its nodes travel with it and the nodes of entries let go are used again, so
+// a text run again allocates nothing; a text's hash is worked out once per call.
 class StatementCache {
 public:
     struct Entry {
         std::string sql;
         int marks = 0;  // a query's "?" parameters
         sqlite3_stmt* stmt = nullptr;
+        std::size_t hash = 0;  // of the text (set by the cache)
     };
     static constexpr std::size_t kLimit = 256;
 
-    StatementCache() = default;
+private:
+    struct Key {
+        std::string_view sql;
+        std::size_t hash;
+        bool operator==(const Key& o) const { return hash == o.hash && sql == o.sql; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept { return k.hash; }
+    };
+    using List = std::list<Entry>;
+    using Index = std::unordered_map<Key, List::iterator, KeyHash>;
+
+public:
+    // An entry taken out with the nodes it had in the cache (empty when there was none); a
+    // statement still in it when it goes is finalised.
+    class Taken {
+    public:
+        Taken() = default;
+        Taken(Taken&&) noexcept = default;
+        Taken& operator=(Taken&& o) noexcept {
+            if (this != &o) {
+                drop();
+                node_.splice(node_.end(), o.node_);
+                key_ = std::move(o.key_);
+            }
+            return *this;
+        }
+        ~Taken() { drop(); }
+        explicit operator bool() const { return !node_.empty(); }
+        Entry& operator*() { return node_.front(); }
+        Entry* operator->() { return &node_.front(); }
+
+    private:
+        friend class StatementCache;
+        void drop() noexcept {
+            if (!node_.empty()) sqlite3_finalize(node_.front().stmt);
+            node_.clear();
+        }
+        List node_;             // the entry, alone
+        Index::node_type key_;  // its place in the index, when it had one
+    };
+
+    StatementCache() { index_.reserve(kLimit + 1); }
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
     ~StatementCache() { clear(); }
     // The entry of a text, taken out of the cache (the caller finalises or keeps it).
-    std::optional<Entry> take(std::string_view sql);
-    void keep(Entry entry);
+    Taken take(std::string_view sql);
+    // Puts an entry back, reset with nothing bound (one without a statement only gives back
+    // its nodes); a statement kept for the text meanwhile goes.
+    void keep(Taken&& taken);
+    // Keeps a statement prepared for a text.
+    void keep(std::string_view sql, int marks, sqlite3_stmt* stmt);
+    // An entry not kept yet for a statement prepared for a text (finalised when this fails),
+    // on nodes of one let go when there are.
+    Taken make(std::string_view sql, sqlite3_stmt* stmt);
     void clear() noexcept;
 
 private:
-    std::list<Entry> entries_;  // least recently used first
-    std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;  // by the entries' texts
+    // Nodes for a new entry: those of one let go, the least recently used one's when full.
+    Taken nodes();
+    void insert(Taken& taken);
+    void recycle(Taken& taken) noexcept;
+
+    List entries_;  // least recently used first
+    Index index_;   // by the entries' texts
+    Taken spare_;   // the nodes of an entry let go
 };
 
 struct Connection {
@@ -189,8 +246,8 @@ struct DatabaseState {
 // cache (reset there): none stays running after a call.
 class Stmt {
 public:
-    Stmt(sqlite3* db, const std::string& sql, std::string_view source) : db_(db), source_(source) {
-        int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &s_, nullptr);
+    Stmt(sqlite3* db, std::string_view sql, std::string_view source) : db_(db), source_(source) {
+        int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &s_, nullptr);
         if (rc != SQLITE_OK) raise_sqlite(sqlite3_extended_errcode(db), source);
     }
     // Takes a statement prepared elsewhere.
@@ -327,7 +384,7 @@ struct RecordsetAccess {
     // order of its translation's parameter names). Faults as Database::open_recordset.
     static std::unique_ptr<Recordset> open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
                                                   Database::Kind kind, int options,
-                                                  std::span<const Variant> values);
+                                                  std::vector<Variant> values);
 };
 
 // A value read from a column, as the column's type.
@@ -335,6 +392,7 @@ Variant read_value(const ColumnInfo& c, sqlite3_value* v);
 // A value to store in a column, converted to its type (3421; 3163 for text longer than the
 // field when `check_size`: a key sought may be longer than any value stored).
 Variant to_column(const ColumnInfo& c, const VARIANT& in, std::string_view source, bool check_size = true);
-void bind_variant(Stmt& s, int i, const VARIANT& v);
+void bind_variant(sqlite3_stmt* s, int i, const VARIANT& v);
+inline void bind_variant(Stmt& s, int i, const VARIANT& v) { bind_variant(s.get(), i, v); }
 
 }  // namespace platform::dao::detail

@@ -4,7 +4,9 @@
 // stay numbered marks.
 #include "platform/dao/jetsql.h"
 
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -27,34 +29,91 @@ namespace {
 struct JetToken {
     enum Type { Word, Name, Text, Number, Date, Mark, Punct, End } type = End;
     std::string text;  // a word or punctuation as written; a name, text or date without delimiters
+    bool keyword = false;  // a word of the language's own (jet_keyword)
 };
 
 bool jet_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool word_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
-bool word_char(char c) { return word_start(c) || std::isdigit(static_cast<unsigned char>(c)); }
+bool jet_digit(char c) { return c >= '0' && c <= '9'; }
+bool word_start(char c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || (c & 0x80); }
+bool word_char(char c) { return word_start(c) || jet_digit(c); }
+constexpr char jet_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+// Case-blind (ASCII) comparison, as the words of the language compare.
+bool same_word(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (jet_lower(a[i]) != jet_lower(b[i])) return false;
+    return true;
+}
+// Case-blind order (ASCII), for the sorted word tables.
+constexpr int compare_words(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = jet_lower(a[i]), y = jet_lower(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+// Per length, the first letters of a table's words (bit 0 for 'A').
+constexpr std::size_t kLongestWord = 12;
+using FirstLetters = std::array<std::uint32_t, kLongestWord + 1>;
+template <std::size_t N>
+constexpr FirstLetters first_letters(const std::string_view (&table)[N]) {
+    FirstLetters out{};
+    for (auto k : table) out[k.size()] |= 1u << (k[0] - 'A');
+    return out;
+}
+
+// Whether a sorted table of upper-case words holds the word (case-blind). Most names are
+// turned away by their length and first letter; the others are put in upper case once and
+// found by a binary search of plain comparisons.
+template <std::size_t N>
+bool in_sorted(const std::string_view (&table)[N], const FirstLetters& first, std::string_view w) {
+    if (w.empty() || w.size() > kLongestWord) return false;
+    const char lead = static_cast<char>(w[0] & ~0x20);
+    if (lead < 'A' || lead > 'Z' || !(first[w.size()] & (1u << (lead - 'A')))) return false;
+    char upper[kLongestWord];
+    for (std::size_t i = 0; i < w.size(); ++i)
+        upper[i] = w[i] >= 'a' && w[i] <= 'z' ? static_cast<char>(w[i] - ('a' - 'A')) : w[i];
+    const std::string_view u(upper, w.size());
+    std::size_t lo = 0, hi = N;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        const int c = table[mid].compare(u);
+        if (c == 0) return true;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return false;
+}
+
+bool jet_keyword(std::string_view w);
 
 // The text between delimiters from `i` (on the opening one); a closing one doubled stands
 // for itself. 3075 when it never closes.
 std::string jet_delimited(std::string_view sql, std::size_t& i, char close, std::string_view whole) {
     std::string out;
-    for (++i; i < sql.size(); ++i) {
-        if (sql[i] != close) {
-            out += sql[i];
-        } else if (i + 1 < sql.size() && sql[i + 1] == close) {
+    ++i;
+    for (;;) {
+        const std::size_t at = sql.find(close, i);
+        if (at == std::string_view::npos) raise(err::SyntaxError, kDatabase, whole);
+        out.append(sql.substr(i, at - i));
+        if (at + 1 < sql.size() && sql[at + 1] == close) {
             out += close;
-            ++i;
+            i = at + 2;
         } else {
-            ++i;
+            i = at + 1;
             return out;
         }
     }
-    raise(err::SyntaxError, kDatabase, whole);
 }
 
 // The tokens of one statement. A ";" ends it (3142 when more than blanks follow). Characters
 // SQLite would read as its own parameters or comments never reach it.
 std::vector<JetToken> jet_tokens(std::string_view sql) {
     std::vector<JetToken> out;
+    out.reserve(sql.size() / 3 + 2);
     std::size_t i = 0;
     const auto after_name = [&] {
         return !out.empty() && (out.back().type == JetToken::Word || out.back().type == JetToken::Name ||
@@ -73,17 +132,17 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
             if (close == std::string_view::npos) raise(err::SyntaxError, kDatabase, sql);
             out.push_back({JetToken::Date, std::string(sql.substr(i + 1, close - i - 1))});
             i = close + 1;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])) &&
+        } else if (jet_digit(c) ||
+                   (c == '.' && i + 1 < sql.size() && jet_digit(sql[i + 1]) &&
                     !after_name())) {
             const std::size_t start = i;
-            while (i < sql.size() && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
+            while (i < sql.size() && (jet_digit(sql[i]) || sql[i] == '.')) ++i;
             if (i < sql.size() && (sql[i] == 'e' || sql[i] == 'E')) {
                 std::size_t j = i + 1;
                 if (j < sql.size() && (sql[j] == '+' || sql[j] == '-')) ++j;
-                if (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) {
+                if (j < sql.size() && jet_digit(sql[j])) {
                     i = j;
-                    while (i < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
+                    while (i < sql.size() && jet_digit(sql[i])) ++i;
                 }
             }
             if (i < sql.size() && word_char(sql[i])) raise(err::SyntaxError, kDatabase, sql);
@@ -91,7 +150,8 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
         } else if (word_start(c)) {
             const std::size_t start = i;
             while (i < sql.size() && word_char(sql[i])) ++i;
-            out.push_back({JetToken::Word, std::string(sql.substr(start, i - start))});
+            const std::string_view w = sql.substr(start, i - start);
+            out.push_back({JetToken::Word, std::string(w), jet_keyword(w)});
         } else if (c == '?') {
             out.push_back({JetToken::Mark, "?"});
             ++i;
@@ -110,28 +170,43 @@ std::vector<JetToken> jet_tokens(std::string_view sql) {
     return out;
 }
 
-// Words that are the language's own, never names.
-bool jet_keyword(std::string_view w) {
-    static constexpr std::string_view kWords[] = {
-        "ALL",     "AND",     "AS",     "ASC",    "BETWEEN", "BY",    "CASE",   "CROSS",  "DELETE",
-        "DESC",    "DISTINCT", "DISTINCTROW", "DROP", "ELSE",  "END",   "EXISTS", "FROM",   "FULL",
-        "GROUP",   "HAVING",  "IN",     "INNER",  "INSERT",  "INTO",  "IS",     "JOIN",   "LEFT",
-        "LIKE",    "NOT",     "NULL",   "ON",     "OR",      "ORDER", "OUTER",  "PARAMETERS", "PERCENT",
-        "RIGHT",   "SELECT",  "SET",    "TABLE",  "THEN",    "TOP",   "UNION",  "UPDATE", "VALUES",
-        "WHEN",    "WHERE",   "XOR"};
-    for (auto k : kWords)
-        if (sys::equalsNoCase(w, k)) return true;
-    return false;
-}
+// Words that are the language's own, never names (sorted; every operator word is one).
+constexpr std::string_view kKeywords[] = {
+    "ALL",      "AND",         "AS",    "ASC",   "BETWEEN", "BY",     "CASE",   "CROSS",      "DELETE",
+    "DESC",     "DISTINCT",    "DISTINCTROW",   "DROP",    "ELSE",   "END",    "EXISTS",     "FROM",
+    "FULL",     "GROUP",       "HAVING", "IN",   "INNER",   "INSERT", "INTO",   "IS",         "JOIN",
+    "LEFT",     "LIKE",        "NOT",   "NULL",  "ON",      "OR",     "ORDER",  "OUTER",      "PARAMETERS",
+    "PERCENT",  "RIGHT",       "SELECT", "SET",  "TABLE",   "THEN",   "TOP",    "UNION",      "UPDATE",
+    "VALUES",   "WHEN",        "WHERE", "XOR"};
+constexpr FirstLetters kKeywordFirst = first_letters(kKeywords);
+bool jet_keyword(std::string_view w) { return in_sorted(kKeywords, kKeywordFirst, w); }
 
-// Words between operands, which bind less tightly than &.
-bool jet_operator(std::string_view w) {
-    static constexpr std::string_view kWords[] = {"AND",  "OR",   "NOT",  "XOR",  "LIKE", "IS",  "BETWEEN",
-                                                  "IN",   "CASE", "WHEN", "THEN", "ELSE", "END", "EXISTS"};
-    for (auto k : kWords)
-        if (sys::equalsNoCase(w, k)) return true;
-    return false;
+// Words between operands, which bind less tightly than & (sorted).
+constexpr std::string_view kOperators[] = {"AND",  "BETWEEN", "CASE", "ELSE", "END", "EXISTS", "IN",
+                                           "IS",   "LIKE",    "NOT",  "OR",   "THEN", "WHEN",   "XOR"};
+constexpr FirstLetters kOperatorFirst = first_letters(kOperators);
+bool jet_operator(std::string_view w) { return in_sorted(kOperators, kOperatorFirst, w); }
+
+// Upper case, short enough, in order both plainly and case-blind.
+template <std::size_t N>
+constexpr bool sorted_words(const std::string_view (&table)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (table[i].size() > kLongestWord) return false;
+        for (char c : table[i])
+            if (c < 'A' || c > 'Z') return false;
+        if (i > 0 && (table[i - 1].compare(table[i]) >= 0 || compare_words(table[i - 1], table[i]) >= 0)) return false;
+    }
+    return true;
 }
+constexpr bool operators_are_keywords() {
+    for (auto w : kOperators) {
+        bool found = false;
+        for (auto k : kKeywords) found = found || k == w;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(sorted_words(kKeywords) && sorted_words(kOperators) && operators_are_keywords());
 
 // The engine's functions under the names they are registered with.
 std::string_view jet_function(std::string_view w) {
@@ -323,7 +398,7 @@ private:
     [[noreturn]] void fail() const { raise(err::SyntaxError, kDatabase, jet_); }
     const JetToken& at(std::size_t k = 0) const { return tokens_[std::min(p_ + k, tokens_.size() - 1)]; }
     bool word(std::string_view w, std::size_t k = 0) const {
-        return at(k).type == JetToken::Word && sys::equalsNoCase(at(k).text, w);
+        return at(k).type == JetToken::Word && same_word(at(k).text, w);
     }
     bool punct(std::string_view s, std::size_t k = 0) const { return at(k).type == JetToken::Punct && at(k).text == s; }
     void expect_word(std::string_view w) {
@@ -335,7 +410,7 @@ private:
         ++p_;
     }
     bool is_name(std::size_t k = 0) const {
-        return at(k).type == JetToken::Name || (at(k).type == JetToken::Word && !jet_keyword(at(k).text));
+        return at(k).type == JetToken::Name || (at(k).type == JetToken::Word && !at(k).keyword);
     }
     std::string take_name() {
         if (!is_name()) fail();
@@ -575,9 +650,10 @@ private:
             const JetToken& t = at();
             if (t.type == JetToken::End || (t.type == JetToken::Punct && (t.text == ")" || t.text == ";"))) break;
             if (t.type == JetToken::Punct && t.text == "," && !lists) break;
-            if (t.type == JetToken::Word) {
+            if (t.keyword) {
+                // Every stop is a keyword.
                 bool stop = false;
-                for (auto s : stops) stop = stop || sys::equalsNoCase(t.text, s);
+                for (auto s : stops) stop = stop || same_word(t.text, s);
                 if (stop) break;
             }
             switch (t.type) {
@@ -631,7 +707,7 @@ private:
                     ++p_;
                     break;
                 }
-                if (jet_operator(t.text)) {
+                if (t.keyword && jet_operator(t.text)) {
                     boundary(jet_upper(t.text));
                     ++p_;
                     break;
@@ -645,7 +721,7 @@ private:
                     put(run, call);
                     break;
                 }
-                if (jet_keyword(t.text)) {
+                if (t.keyword) {
                     put(run, jet_upper(t.text));
                     ++p_;
                     break;
@@ -937,37 +1013,57 @@ std::string translate_expression(std::string_view criteria, const TranslateConte
 // ---------------------------------------------------------------------------------------
 // The cache
 
-namespace {
-std::string jet_cache_key(std::string_view jet, std::string_view schema) {
-    std::string key(schema);
-    key += '\x1f';
-    key += jet;
-    return key;
+std::size_t JetCache::hash_of(std::string_view jet, std::string_view schema) {
+    const std::size_t a = std::hash<std::string_view>{}(jet);
+    const std::size_t b = std::hash<std::string_view>{}(schema);
+    return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
 }
-}  // namespace
 
-const JetStatement* JetCache::find(std::string_view jet, std::string_view schema) {
-    const auto found = index_.find(jet_cache_key(jet, schema));
+const JetStatement* JetCache::find(std::string_view jet, std::string_view schema, Mark* mark) {
+    const auto found = index_.find(Key{schema, jet, hash_of(jet, schema)});
     if (found == index_.end()) return nullptr;
     entries_.splice(entries_.end(), entries_, found->second);
+    if (mark) *mark = {generation_, found->second};
     return &found->second->statement;
+}
+
+const JetStatement* JetCache::recall(const Mark& mark) {
+    if (mark.generation != generation_) return nullptr;
+    entries_.splice(entries_.end(), entries_, mark.at);
+    return &mark.at->statement;
 }
 
 void JetCache::keep(std::string_view jet, std::string_view schema, JetStatement statement) {
     if (!statement.other_files.empty()) return;
-    std::string key = jet_cache_key(jet, schema);
-    if (auto found = index_.find(key); found != index_.end()) {
+    const std::size_t hash = hash_of(jet, schema);
+    if (auto found = index_.find(Key{schema, jet, hash}); found != index_.end()) {
+        ++generation_;
         found->second->statement = std::move(statement);
         entries_.splice(entries_.end(), entries_, found->second);
         return;
     }
     if (entries_.size() >= kLimit) {
-        index_.erase(entries_.front().key);
-        entries_.pop_front();
+        // The oldest entry's nodes take the new text.
+        ++generation_;
+        const auto oldest = entries_.begin();
+        auto node = index_.extract(Key{oldest->schema, oldest->jet, oldest->hash});
+        try {
+            oldest->schema.assign(schema);
+            oldest->jet.assign(jet);
+        } catch (...) {
+            entries_.erase(oldest);
+            throw;
+        }
+        oldest->hash = hash;
+        oldest->statement = std::move(statement);
+        node.key() = Key{oldest->schema, oldest->jet, hash};
+        index_.insert(std::move(node));
+        entries_.splice(entries_.end(), entries_, oldest);
+        return;
     }
-    entries_.push_back({key, std::move(statement)});
+    entries_.push_back({std::string(schema), std::string(jet), hash, std::move(statement)});
     try {
-        index_.emplace(std::move(key), std::prev(entries_.end()));
+        index_.emplace(Key{entries_.back().schema, entries_.back().jet, hash}, std::prev(entries_.end()));
     } catch (...) {
         entries_.pop_back();
         throw;
@@ -975,6 +1071,7 @@ void JetCache::keep(std::string_view jet, std::string_view schema, JetStatement 
 }
 
 void JetCache::clear() noexcept {
+    ++generation_;
     index_.clear();
     entries_.clear();
 }

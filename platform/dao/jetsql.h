@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <optional>
@@ -76,21 +77,49 @@ PLATFORM_DAO_API std::string translate_expression(std::string_view criteria, con
 
 // Translations kept per handle, by text and schema, so that each text is translated (and
 // its unknown names found) once. Statements naming other files are not kept: their
-// aliases are chosen when they are attached. Bounded; the least recently used goes first.
+// aliases are chosen when they are attached. Bounded; the least recently used goes first,
+// and its nodes serve the next text. The generation changes whenever a translation is
+// replaced or let go, so a mark of where one was found stays good until then.
 class JetCache {
-public:
-    static constexpr std::size_t kLimit = 256;
-    const JetStatement* find(std::string_view jet, std::string_view schema);
-    void keep(std::string_view jet, std::string_view schema, JetStatement statement);
-    void clear() noexcept;
-
-private:
     struct Entry {
-        std::string key;
+        std::string schema;
+        std::string jet;
+        std::size_t hash = 0;
         JetStatement statement;
     };
-    std::list<Entry> entries_;  // least recently used first
-    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    using List = std::list<Entry>;
+
+public:
+    static constexpr std::size_t kLimit = 256;
+    // Where a translation was found, and when.
+    struct Mark {
+        std::uint64_t generation = 0;
+        List::iterator at;
+    };
+    // The translation of a text, if kept (then the most recently used); `mark` is set to it.
+    const JetStatement* find(std::string_view jet, std::string_view schema, Mark* mark = nullptr);
+    // The translation a mark was set to, while the cache has replaced or let go of none since
+    // (then the most recently used); nullptr otherwise.
+    const JetStatement* recall(const Mark& mark);
+    void keep(std::string_view jet, std::string_view schema, JetStatement statement);
+    void clear() noexcept;
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    struct Key {
+        std::string_view schema;
+        std::string_view jet;
+        std::size_t hash;
+        bool operator==(const Key& o) const { return hash == o.hash && jet == o.jet && schema == o.schema; }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const noexcept { return k.hash; }
+    };
+    static std::size_t hash_of(std::string_view jet, std::string_view schema);
+
+    List entries_;  // least recently used first
+    std::unordered_map<Key, List::iterator, KeyHash> index_;
+    std::uint64_t generation_ = 1;  // a mark never set (0) is never good
 };
 
 // A statement prepared from the engine's text, with its translation.

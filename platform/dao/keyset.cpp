@@ -260,19 +260,19 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
     // A copy of a SELECT run before on this handle: its translation and checks passed then.
     bool done = false;
     StatementCache* cache = copy && plain && db->reader ? &db->reader->statements : nullptr;
-    if (auto kept = cache ? cache->take(sql) : std::nullopt) {
+    if (auto kept = cache ? cache->take(sql) : StatementCache::Taken()) {
         if (static_cast<std::size_t>(kept->marks) != values.size()) {
             JetStatement counted;
             counted.parameters.resize(static_cast<std::size_t>(kept->marks));
-            cache->keep(std::move(*kept));
+            cache->keep(std::move(kept));
             check_values(counted, values.size());
         }
         Stmt q(conn, std::exchange(kept->stmt, nullptr), kRecordset);
         if (run_select(*rs, conn, q, values, true)) {
             kept->stmt = q.release();
-            cache->keep(std::move(*kept));
             done = true;
         }
+        cache->keep(std::move(kept));
     }
     if (!done) {
         PreparedJet prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
@@ -307,7 +307,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         rs->select_sql = std::move(text);
         if (copy && plain) {
             const auto marks = static_cast<int>(prepared.statement.parameters.size());
-            db->reader->statements.keep({std::string(sql), marks, q.release()});
+            db->reader->statements.keep(sql, marks, q.release());
         }
     }
     rs->values = std::move(values);
@@ -399,9 +399,9 @@ std::size_t find_in_rows(RecordsetState& s, const std::string& criteria, bool fo
 
 std::unique_ptr<Recordset> RecordsetAccess::open_select(const std::shared_ptr<DatabaseState>& db, std::string_view sql,
                                                         Database::Kind kind, int options,
-                                                        std::span<const Variant> values) {
+                                                        std::vector<Variant> values) {
     if (kind == Database::Kind::Table) raise(err::NotSupported, kDatabase);
-    auto state = open_select_state(db, sql, kind, options, std::vector<Variant>(values.begin(), values.end()), {}, {});
+    auto state = open_select_state(db, sql, kind, options, std::move(values), {}, {});
     return std::unique_ptr<Recordset>(new Recordset(std::move(state)));
 }
 

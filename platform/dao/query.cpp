@@ -30,54 +30,118 @@ sqlite3_stmt* prepare_or_raise(sqlite3* db, const std::string& sql, std::string_
 }
 
 std::string doubled_text(std::string_view text, char open, char close) {
-    std::string out(1, open);
-    for (char c : text) {
-        if (c == close) out += close;
-        out += c;
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += open;
+    for (;;) {
+        // Copied by runs up to each `close`, which goes in twice.
+        const std::size_t at = text.find(close);
+        if (at == std::string_view::npos) break;
+        out.append(text.substr(0, at + 1));
+        out += close;
+        text.remove_prefix(at + 1);
     }
+    out.append(text);
     out += close;
     return out;
 }
 
-std::optional<StatementCache::Entry> StatementCache::take(std::string_view sql) {
-    const auto found = index_.find(sql);
-    if (found == index_.end()) return std::nullopt;
-    const auto at = found->second;
-    index_.erase(found);
-    Entry out = std::move(*at);
-    entries_.erase(at);
+StatementCache::Taken StatementCache::take(std::string_view sql) {
+    Taken out;
+    const auto found = index_.find(Key{sql, std::hash<std::string_view>{}(sql)});
+    if (found == index_.end()) return out;
+    out.node_.splice(out.node_.end(), entries_, found->second);
+    out.key_ = index_.extract(found);
     return out;
 }
 
-void StatementCache::keep(Entry entry) {
+void StatementCache::recycle(Taken& taken) noexcept {
+    if (!taken) return;
+    sqlite3_finalize(std::exchange(taken->stmt, nullptr));
+    if (!spare_) {
+        spare_.node_.splice(spare_.node_.end(), taken.node_);
+        spare_.key_ = std::move(taken.key_);
+    }
+}
+
+StatementCache::Taken StatementCache::nodes() {
+    Taken out;
+    if (spare_) {
+        out.node_.splice(out.node_.end(), spare_.node_);
+        out.key_ = std::move(spare_.key_);
+    } else if (entries_.size() >= kLimit) {
+        const auto oldest = entries_.begin();
+        sqlite3_finalize(std::exchange(oldest->stmt, nullptr));
+        out.key_ = index_.extract(Key{oldest->sql, oldest->hash});
+        out.node_.splice(out.node_.end(), entries_, oldest);
+    } else {
+        out.node_.emplace_back();
+    }
+    return out;
+}
+
+// Indexes the taken entry (its text and hash set) and puts it last. The index never grows
+// past what it was reserved for, so only an index node made here may fail.
+void StatementCache::insert(Taken& taken) {
+    const auto at = taken.node_.begin();
+    const Key key{at->sql, at->hash};
+    if (taken.key_) {
+        taken.key_.key() = key;
+        taken.key_.mapped() = at;
+        index_.insert(std::move(taken.key_));
+    } else {
+        index_.emplace(key, at);
+    }
+    entries_.splice(entries_.end(), taken.node_, at);
+}
+
+void StatementCache::keep(Taken&& taken) {
+    if (!taken) return;
+    if (!taken->stmt) return recycle(taken);
     // Nothing of this call's stays with the statement for the next one.
-    sqlite3_reset(entry.stmt);
-    sqlite3_clear_bindings(entry.stmt);
-    if (auto older = take(entry.sql)) sqlite3_finalize(older->stmt);
+    sqlite3_reset(taken->stmt);
+    sqlite3_clear_bindings(taken->stmt);
+    if (const auto found = index_.find(Key{taken->sql, taken->hash}); found != index_.end()) {
+        // Kept again meanwhile (by a call inside the one that took it): the newer one goes.
+        const auto older = found->second;
+        sqlite3_finalize(std::exchange(older->stmt, std::exchange(taken->stmt, nullptr)));
+        older->marks = taken->marks;
+        entries_.splice(entries_.end(), entries_, older);
+        return recycle(taken);
+    }
     if (entries_.size() >= kLimit) {
-        index_.erase(entries_.front().sql);
-        sqlite3_finalize(entries_.front().stmt);
-        entries_.pop_front();
+        Taken oldest = nodes();
+        recycle(oldest);
     }
+    insert(taken);
+}
+
+StatementCache::Taken StatementCache::make(std::string_view sql, sqlite3_stmt* stmt) {
+    Taken out;
     try {
-        entries_.push_back(std::move(entry));
+        out = nodes();
+        out->sql.assign(sql);
+        out->hash = std::hash<std::string_view>{}(sql);
     } catch (...) {
-        sqlite3_finalize(entry.stmt);
+        sqlite3_finalize(stmt);
         throw;
     }
-    try {
-        index_.emplace(entries_.back().sql, std::prev(entries_.end()));
-    } catch (...) {
-        sqlite3_finalize(entries_.back().stmt);
-        entries_.pop_back();
-        throw;
-    }
+    out->stmt = stmt;
+    return out;
+}
+
+void StatementCache::keep(std::string_view sql, int marks, sqlite3_stmt* stmt) {
+    Taken taken = make(sql, stmt);
+    taken->marks = marks;
+    keep(std::move(taken));
 }
 
 void StatementCache::clear() noexcept {
     for (auto& e : entries_) sqlite3_finalize(e.stmt);
     index_.clear();
     entries_.clear();
+    spare_.node_.clear();
+    spare_.key_ = {};
 }
 
 sqlite3* reader_of(DatabaseState& db) {

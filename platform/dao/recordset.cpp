@@ -99,20 +99,21 @@ std::vector<KeyTerm> position_terms(const RecordsetState& s) {
     return terms;
 }
 
-void bind_position(Stmt& q, const RecordsetState& s, const std::vector<KeyTerm>& terms) {
+void bind_position(sqlite3_stmt* q, const RecordsetState& s, const std::vector<KeyTerm>& terms) {
     for (std::size_t i = 0; i < s.keys.size(); ++i)
-        if (!terms[i].null) q.bind_value(static_cast<int>(i) + 1, s.key_values[i]);
-    q.bind_int(terms.back().param, s.rowid);
+        if (!terms[i].null) sqlite3_bind_value(q, static_cast<int>(i) + 1, s.key_values[i].v);
+    sqlite3_bind_int64(q, terms.back().param, s.rowid);
 }
 
 // Table-type: the first row in index order (`reverse`: the last) that meets `where`, taken as
 // the current one; false when there is none.
 bool live_edge(RecordsetState& s, bool reverse, const std::string& where = {}) {
-    Stmt q(s.conn(), s.select_position() + s.from() + (where.empty() ? "" : " WHERE (" + where + ")") +
-                         s.order_by(reverse) + " LIMIT 1",
-           kRecordset);
-    if (!q.step()) return false;
-    s.take_row(q);
+    KeptStmt q(s.conn(), s.db->conn->statements,
+               s.select_position() + s.from() + (where.empty() ? "" : " WHERE (" + where + ")") + s.order_by(reverse) +
+                   " LIMIT 1",
+               kRecordset);
+    if (!q.first([](sqlite3_stmt*) {})) return false;
+    s.take_row(q.get());
     return true;
 }
 
@@ -120,13 +121,13 @@ bool live_edge(RecordsetState& s, bool reverse, const std::string& where = {}) {
 // meets `where`, taken as the current one; false when there is none.
 bool live_step(RecordsetState& s, bool reverse, const std::string& where = {}) {
     const auto terms = position_terms(s);
-    Stmt q(s.conn(),
-           s.select_position() + s.from() + " WHERE (" + condition(terms, reverse ? Compare::Less : Compare::Greater) + ")" +
-               (where.empty() ? "" : " AND (" + where + ")") + s.order_by(reverse) + " LIMIT 1",
-           kRecordset);
-    bind_position(q, s, terms);
-    if (!q.step()) return false;
-    s.take_row(q);
+    KeptStmt q(s.conn(), s.db->conn->statements,
+               s.select_position() + s.from() + " WHERE (" +
+                   condition(terms, reverse ? Compare::Less : Compare::Greater) + ")" +
+                   (where.empty() ? "" : " AND (" + where + ")") + s.order_by(reverse) + " LIMIT 1",
+               kRecordset);
+    if (!q.first([&](sqlite3_stmt* st) { bind_position(st, s, terms); })) return false;
+    s.take_row(q.get());
     return true;
 }
 
@@ -244,21 +245,29 @@ Variant read_stored(const RecordsetState& s, const ColumnInfo& column, const std
     // The statement stays prepared on the connection for the next read of the field: a view
     // of a record reads every field again on each refresh.
     const std::string sql = "SELECT " + quote(stored) + s.from() + " WHERE " + s.row_id + " = ?1";
-    auto& cache = s.db->conn->statements;
-    auto kept = cache.take(sql);
-    for (;;) {
-        const bool was_kept = kept.has_value();
-        Stmt q = was_kept ? Stmt(s.conn(), std::exchange(kept->stmt, nullptr), kField) : Stmt(s.conn(), sql, kField);
-        kept.reset();
-        q.bind_int(1, rowid);
-        const Step step = step_once(s.conn(), q.get(), kField, was_kept);
-        if (step == Step::Stale) continue;
-        std::optional<Variant> out;
-        if (step == Step::Row) out = read_value(column, sqlite3_column_value(q.get(), 0));
-        cache.keep({sql, 0, q.release()});
-        if (!out) raise(err::RecordDeleted, kField);
-        return *std::move(out);
+    KeptStmt q(s.conn(), s.db->conn->statements, sql, kField);
+    if (!q.first([&](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, rowid); })) raise(err::RecordDeleted, kField);
+    return read_value(column, sqlite3_column_value(q.get(), 0));
+}
+
+KeptStmt::KeptStmt(sqlite3* db, StatementCache& cache, std::string_view sql, std::string_view source)
+    : db_(db), cache_(cache), source_(source), taken_(cache.take(sql)) {
+    kept_ = static_cast<bool>(taken_);
+    if (!kept_) taken_ = cache.make(sql, Stmt(db, sql, source).release());
+}
+
+KeptStmt::~KeptStmt() {
+    try {
+        cache_.keep(std::move(taken_));
+    } catch (...) {
+        // Not kept: finalised with the entry.
     }
+}
+
+void KeptStmt::renew() {
+    sqlite3_finalize(std::exchange(taken_->stmt, nullptr));
+    kept_ = false;
+    taken_->stmt = Stmt(db_, taken_->sql, source_).release();
 }
 
 }  // namespace detail
@@ -385,14 +394,16 @@ bool Recordset::seek(Compare compare, std::span<const Variant> values) {
         bound.push_back(std::move(v));
     }
     bool backward = compare == Compare::Less || compare == Compare::LessEqual;
-    Stmt q(s.conn(),
-           s.select_position() + s.from() + " WHERE " + condition(terms, compare) + s.order_by(backward) +
-               " LIMIT 1",
-           kRecordset);
-    for (std::size_t i = 0; i < bound.size(); ++i)
-        if (!terms[i].null) bind_variant(q, static_cast<int>(i) + 1, bound[i]);
-    if (q.step()) {
-        s.take_row(q);
+    KeptStmt q(s.conn(), s.db->conn->statements,
+               s.select_position() + s.from() + " WHERE " + condition(terms, compare) + s.order_by(backward) +
+                   " LIMIT 1",
+               kRecordset);
+    const bool found = q.first([&](sqlite3_stmt* st) {
+        for (std::size_t i = 0; i < bound.size(); ++i)
+            if (!terms[i].null) bind_variant(st, static_cast<int>(i) + 1, bound[i]);
+    });
+    if (found) {
+        s.take_row(q.get());
         s.no_match = false;
         return true;
     }
@@ -455,7 +466,7 @@ long Recordset::position() {
     if (s.walk == Walk::Live) {
         const auto terms = position_terms(s);
         Stmt q(s.conn(), "SELECT count(*)" + s.from() + " WHERE " + condition(terms, Compare::Less), kRecordset);
-        bind_position(q, s, terms);
+        bind_position(q.get(), s, terms);
         q.step();
         return static_cast<long>(sqlite3_column_int64(q.get(), 0));
     }

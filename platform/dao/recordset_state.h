@@ -99,11 +99,12 @@ struct RecordsetState {
         return out;
     }
     // Takes the row the statement stands on as the current record.
-    void take_row(Stmt& s) {
-        rowid = sqlite3_column_int64(s.get(), 0);
+    void take_row(Stmt& s) { take_row(s.get()); }
+    void take_row(sqlite3_stmt* s) {
+        rowid = sqlite3_column_int64(s, 0);
         key_values.clear();
         for (std::size_t i = 0; i < keys.size(); ++i)
-            key_values.emplace_back(sqlite3_column_value(s.get(), static_cast<int>(i) + 1));
+            key_values.emplace_back(sqlite3_column_value(s, static_cast<int>(i) + 1));
         has_current = true;
         bof = false;
         eof = false;
@@ -134,6 +135,37 @@ struct RecordsetState {
 // stale: its text is to be prepared afresh, which reports what is wrong now.
 enum class Step { Row, Done, Stale };
 Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept);
+
+// A statement of the layer's own text on a handle's connection, taken from the statements
+// kept there (or prepared) and kept again when it goes: table-type seeks and moves and field
+// reads ask the same few texts over and over.
+class KeptStmt {
+public:
+    KeptStmt(sqlite3* db, StatementCache& cache, std::string_view sql, std::string_view source);
+    KeptStmt(const KeptStmt&) = delete;
+    KeptStmt& operator=(const KeptStmt&) = delete;
+    ~KeptStmt();
+    sqlite3_stmt* get() { return taken_->stmt; }
+    // Binds with `bind(stmt)` and steps once: true on a row. A kept statement that fails other
+    // than on a lock is prepared afresh (which raises what is wrong now) and run again.
+    template <class Bind>
+    bool first(Bind&& bind) {
+        for (;;) {
+            bind(taken_->stmt);
+            const Step step = step_once(db_, taken_->stmt, source_, kept_);
+            if (step != Step::Stale) return step == Step::Row;
+            renew();
+        }
+    }
+
+private:
+    void renew();
+    sqlite3* db_;
+    StatementCache& cache_;
+    std::string_view source_;
+    StatementCache::Taken taken_;
+    bool kept_ = false;
+};
 
 // A new family of bookmarks.
 std::uint64_t next_family();

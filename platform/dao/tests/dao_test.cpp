@@ -523,3 +523,38 @@ TEST(DaoRecordset, TablesMadeElsewhereReadAsWhatTheyHold) {
     rs->move_next();
     EXPECT_TRUE(rs->eof());
 }
+
+// Seeks and moves keep their statements prepared between calls: none holds the file (another
+// program writes it meanwhile and they see what it wrote), and the table made again with its
+// fields in another order is read as it is now.
+TEST(DaoRecordset, SeeksAndMovesRunAgainSeeTheFileAsItIsNow) {
+    auto db = make_items("s.mdb", {{10, 1, "a"}, {30, 1, "c"}, {20, 1, "b"}});
+    auto rs = db->open_recordset("Items");
+    rs->set_index("PrimaryKey");
+    ASSERT_TRUE(rs->seek("=", Variant(20)));
+    rs->move_next();
+    EXPECT_EQ(as_long((*rs)["ID"].value()), 30);
+    EXPECT_EQ(sqlite3_cli(path_of("s.mdb"), "DELETE FROM Items WHERE ID = 20; INSERT INTO Items VALUES (40, 2, 'd')"),
+              "");
+    EXPECT_FALSE(rs->seek("=", Variant(20)));
+    ASSERT_TRUE(rs->seek(">=", Variant(11)));
+    EXPECT_EQ(as_long((*rs)["ID"].value()), 30);
+    rs->move_next();
+    EXPECT_EQ(as_long((*rs)["ID"].value()), 40);
+    rs->move_previous();
+    rs->move_previous();
+    EXPECT_EQ(as_long((*rs)["ID"].value()), 10);
+
+    db->tables().remove("Items");
+    EXPECT_NE(error_of([&] { rs->seek("=", Variant(10)); }), 0);
+    dao::TableDef t("Items");
+    t.add_field("Name", FieldType::Text, 20)
+        .add_field("AreaID", FieldType::Long)
+        .add_field("ID", FieldType::Long)
+        .add_index(dao::IndexDef::make("PrimaryKey", "ID", true, true));
+    db->tables().append(t);
+    db->execute("INSERT INTO Items (ID, AreaID, Name) VALUES (10, 5, 'new')");
+    ASSERT_TRUE(rs->seek("=", Variant(10)));
+    EXPECT_EQ(utf8((*rs)["Name"].value()), "new");
+    EXPECT_EQ(as_long((*rs)["AreaID"].value()), 5);
+}

@@ -421,3 +421,48 @@ TEST(DaoAcrossFiles, DeleteOnConfigLeavesTrevastsLayersWhole) {
     EXPECT_EQ(sqlite3_cli(path_of("trevast.mdb"), "SELECT ID, Name FROM Layers ORDER BY ID"), "1|Roads\n2|Streams");
     EXPECT_EQ(sqlite3_cli(path_of("config.mdb"), "SELECT ID, Name FROM Layers ORDER BY ID"), "2|Rivers");
 }
+
+// A query remembers its translation until the handle lets it go: more texts than the handle
+// keeps, or its table made again with another shape, and the query runs as a new one would.
+TEST(DaoQuery, RunsAgainAfterItsHandleLetItsTranslationGo) {
+    auto db = make_items("items.mdb", kRows);
+    auto rename = db->query("PARAMETERS [Which] Long, [What] Text; UPDATE Items SET Name = [What] WHERE ID = [Which]");
+    auto find = db->query("SELECT Name FROM Items WHERE ID = [Which]");
+    const auto run = [&](int id, const char* name) {
+        rename->set_param("Which", Variant(id));
+        rename->set_param("What", text(name));
+        rename->execute();
+        EXPECT_EQ(rename->records_affected(), 1) << name;
+        find->set_param("Which", Variant(id));
+        auto rs = find->open(Kind::Snapshot);
+        EXPECT_EQ(utf8(rs->fields().at(0).value()), name);
+    };
+    run(1, "oak");
+    run(1, "yew");
+    // Many other texts on the same handle, each run once: the kept ones go.
+    workspace().begin();
+    for (int i = 0; i < 600; ++i) {
+        db->execute("UPDATE Items SET AreaID = " + std::to_string(i) + " WHERE ID = 5");
+        db->open_recordset("SELECT Name FROM Items WHERE ID = " + std::to_string(i % 7), Kind::Snapshot);
+    }
+    workspace().commit();
+    run(2, "fir");
+    run(3, "pine");
+    EXPECT_EQ(sqlite3_cli(path_of("items.mdb"), "SELECT ID, AreaID, Name FROM Items ORDER BY ID"),
+              "1|2|yew\n2|1|fir\n3|1|pine\n4|2|birch\n5|599|elm");
+
+    // The table made again without the column the query's condition names: that name is
+    // now a parameter the query has no value for.
+    auto by_area = db->query("UPDATE Items SET Name = [What] WHERE AreaID = 1");
+    by_area->set_param("What", text("x"));
+    by_area->execute();
+    EXPECT_EQ(by_area->records_affected(), 2);
+    db->tables().remove("Items");
+    dao::TableDef t("Items");
+    t.add_field("Name", FieldType::Text, 20).add_field("ID", FieldType::Long);
+    db->tables().append(t);
+    db->execute("INSERT INTO Items (ID, Name) VALUES (1, 'a')");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(error_of([&] { by_area->execute(); }), dao::err::TooFewParameters);
+    run(1, "b");
+    EXPECT_EQ(sqlite3_cli(path_of("items.mdb"), "SELECT ID, Name FROM Items"), "1|b");
+}
