@@ -85,6 +85,12 @@ double MinimumCell(clsDrawnObject* feature) {
     return std::ldexp(QT_CELL_UNIT, feature->GetCharSize());
 }
 
+// The placement rule's step: a feature goes down into the child cell its origin lies in when
+// that cell holds its bounds and is no smaller than its minimum cell.
+bool Descends(const Rectangle& child, const Rectangle& bounds, double minimum) {
+    return child.Encloses(bounds) && child.Width() >= minimum && child.Height() >= minimum;
+}
+
 double SizeExtent(double extent, double minimum) {
     double s = QT_CELL_UNIT;
     while (s > extent && s > QT_SMALLEST_HALVING) s /= 2;
@@ -825,20 +831,24 @@ void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* s
     // object of ours to look into.
     if (effect == Effect::dirty && object && object == sender && m_pFeatures && m_pOwner) {
         const auto ours = [&] { return m_pFeatures->FindObject(object->GetID(), object->GetAreaID()) == object; };
-        const auto outgrown = [&] {
+        // Out of this cell, or small enough now for the child cell the placement rule would
+        // take it down to: otherwise a feature that shrank, was moved back (an undo) or was
+        // dragged over a cell's edge and on would stay in the larger cell for good.
+        const auto misplaced = [&] {
             Rectangle bounds;
             object->GetBounds(&bounds);
-            return !m_Bounds.Encloses(bounds);
+            if (!m_Bounds.Encloses(bounds)) return true;
+            return Descends(GetChildBounds(GetChildSlot(bounds.Origin())), bounds, MinimumCell(object));
         };
         bool move;
         if (code == NOTIFY_CHAR_SIZE_CHANGED)
             move = ours() && m_pOwner->FindQuadrantFor(object, false) != this;
         else if (code == NOTIFY_MOVED || code == NOTIFY_TRANSFORMED)
             // A moved feature is whole: the cheap bounds test first spares the look-up of
-            // each one that still fits (every member at every step of a drag).
-            move = outgrown() && ours();
+            // each one that stays (every member at every step of a drag).
+            move = misplaced() && ours();
         else
-            move = ours() && outgrown();
+            move = ours() && misplaced();
         if (move) m_pOwner->ReplaceFeature(this, object);
     }
     if (Notify(code, param) && stop) *stop = true;
@@ -1058,8 +1068,7 @@ clsQuadrant* clsQuadtree::FindQuadrantFor(clsDrawnObject* feature, bool create) 
     clsQuadrant* q = m_pRoot;
     for (;;) {
         const std::int16_t slot = q->GetChildSlot(b.Origin());
-        const Rectangle c = q->GetChildBounds(slot);
-        if (!c.Encloses(b) || c.Width() < m || c.Height() < m) return q;
+        if (!Descends(q->GetChildBounds(slot), b, m)) return q;
         clsQuadrant* child = q->GetChild(slot);
         if (!child) {
             if (!create) return nullptr;
