@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -56,16 +55,10 @@ bool Holds(const clsFeatureList* list, std::int32_t id) {
 // A 2 m square about the point, as a rectangle feature query and as a hit test.
 Rectangle Around(const clsDPoint& at) { return Rectangle(at.x - 1e6, at.y - 1e6, 2e6, 2e6); }
 
-bool QueryFinds(TestDocument& d, const clsDPoint& at) {
-    clsFeatureQuery query;
-    query.SetDocument(&d.doc());
-    query.SetRect(Around(at));
-    d->RunQuery(&query, -1);
-    return Holds(query.GetResults(), MOVED);
-}
-
-bool HitFinds(TestDocument& d, const clsDPoint& at) {
-    clsHitQuery query;
+// Whether a run of the query (a clsFeatureQuery or a clsHitQuery) over the square finds it.
+template <class Query>
+bool Finds(TestDocument& d, const clsDPoint& at) {
+    Query query;
     query.SetDocument(&d.doc());
     query.SetRect(Around(at));
     d->RunQuery(&query, -1);
@@ -75,11 +68,11 @@ bool HitFinds(TestDocument& d, const clsDPoint& at) {
 // Found at `here` and not at `gone` (when given), filed in the cell the placement rule gives
 // it now, and that cell the one its index names.
 void ExpectPlaced(TestDocument& d, const clsDPoint& here, const clsDPoint* gone) {
-    EXPECT_TRUE(QueryFinds(d, here));
-    EXPECT_TRUE(HitFinds(d, here));
+    EXPECT_TRUE(Finds<clsFeatureQuery>(d, here));
+    EXPECT_TRUE(Finds<clsHitQuery>(d, here));
     if (gone) {
-        EXPECT_FALSE(QueryFinds(d, *gone));
-        EXPECT_FALSE(HitFinds(d, *gone));
+        EXPECT_FALSE(Finds<clsFeatureQuery>(d, *gone));
+        EXPECT_FALSE(Finds<clsHitQuery>(d, *gone));
     }
     clsQuadtree* tree = TreeOf(d);
     clsDrawnObject* moved = Moved(d);
