@@ -65,8 +65,8 @@ bool Finds(TestDocument& d, const clsDPoint& at) {
     return Holds(query.GetResults(), MOVED);
 }
 
-// Found at `here` and not at `gone` (when given), filed in the cell the placement rule gives
-// it now, and that cell the one its index names.
+// Found at `here` and not at `gone` (when given), filed once, in the cell the placement rule
+// gives it now, and that cell the one its index names.
 void ExpectPlaced(TestDocument& d, const clsDPoint& here, const clsDPoint* gone) {
     EXPECT_TRUE(Finds<clsFeatureQuery>(d, here));
     EXPECT_TRUE(Finds<clsHitQuery>(d, here));
@@ -81,6 +81,15 @@ void ExpectPlaced(TestDocument& d, const clsDPoint& here, const clsDPoint* gone)
     clsQuadrant* filed = tree->GetQuadrant(clsFeatureIndex(DEFAULT_AREA, tree).Lookup(MOVED));
     ASSERT_NE(filed, nullptr);
     EXPECT_EQ(filed->FindFeature(MOVED, DEFAULT_AREA), moved);
+    // Filed once: a re-filing leaves nothing behind.
+    int filings = 0;
+    tree->ForEachFeature(
+        [](clsDrawnObject* feature, void* context) -> std::int32_t {
+            if (feature->GetID() == MOVED && feature->GetAreaID() == DEFAULT_AREA) ++*static_cast<int*>(context);
+            return 0;
+        },
+        &filings, nullptr, -1);
+    EXPECT_EQ(filings, 1);
     clsQuadrant* own = tree->FindQuadrantFor(moved, false);
     EXPECT_EQ(filed, own) << "filed in a cell " << filed->GetBounds().Width() / KM << " km wide, its own is "
                           << (own ? own->GetBounds().Width() / KM : 0) << " km";
