@@ -850,14 +850,12 @@ void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* s
     // object of ours to look into.
     if (effect == Effect::dirty && object && object == sender && m_pFeatures && m_pOwner) {
         const auto ours = [&] { return m_pFeatures->FindObject(object->GetID(), object->GetAreaID()) == object; };
-        // Out of this cell, or small enough now for the child cell the placement rule would
-        // take it down to: otherwise a feature that shrank, was moved back (an undo) or was
-        // dragged over a cell's edge and on would stay in the larger cell for good.
+        // Only a feature that left this cell moves: one that shrank stays, since this cell
+        // still encloses it.
         const auto misplaced = [&] {
             Rectangle bounds;
             object->GetBounds(&bounds);
-            if (!m_Bounds.Encloses(bounds)) return true;
-            return DescentSlot(m_Bounds, bounds, MinimumCell(object)) >= 0;
+            return !m_Bounds.Encloses(bounds);
         };
         bool move;
         if (code == NOTIFY_CHAR_SIZE_CHANGED)

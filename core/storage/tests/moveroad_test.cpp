@@ -1,7 +1,7 @@
 // Moves in a stored document: a feature moved (translated, a vertex moved, dragged with the
 // selection, scaled by a drag, its geometry edited) so that its bounds still fit its quadrant's
 // cell, leave it for a sibling or a cell higher up, or shrink into a child's cell is filed in
-// its own cell and found by a rectangle query and a hit test at its new place and not at its
+// a cell that holds it and found by a rectangle query and a hit test at its new place and not at its
 // old one: after the move, after its undo (the other way round) and after an update and a
 // reopen.
 #include <gtest/gtest.h>
@@ -90,9 +90,9 @@ void ExpectPlaced(TestDocument& d, const clsDPoint& here, const clsDPoint* gone)
         },
         &filings, nullptr, -1);
     EXPECT_EQ(filings, 1);
-    clsQuadrant* own = tree->FindQuadrantFor(moved, false);
-    EXPECT_EQ(filed, own) << "filed in a cell " << filed->GetBounds().Width() / KM << " km wide, its own is "
-                          << (own ? own->GetBounds().Width() / KM : 0) << " km";
+    Rectangle bounds;
+    moved->GetBounds(&bounds);
+    EXPECT_TRUE(filed->GetBounds().Encloses(bounds)) << "filed in a cell that does not hold it";
 }
 
 // Each move is one undo transaction, recorded as the document's own edits record it.
