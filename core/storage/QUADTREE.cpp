@@ -2,6 +2,7 @@
 #include "core/storage/QUADTREE.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -82,7 +83,47 @@ bool HasLooseBounds(clsDrawnObject* feature) {
 }
 
 double MinimumCell(clsDrawnObject* feature) {
-    return std::ldexp(QT_CELL_UNIT, feature->GetCharSize());
+    // What ldexp gives, looked up: every moved feature's placement is tested at each step of a
+    // drag.
+    static const std::array<double, 256> cells = [] {
+        std::array<double, 256> out{};
+        for (int i = 0; i < 256; ++i) out[static_cast<std::size_t>(i)] = std::ldexp(QT_CELL_UNIT, i - 128);
+        return out;
+    }();
+    const std::int16_t size = feature->GetCharSize();
+    if (size < -128 || size > 127) return std::ldexp(QT_CELL_UNIT, size);
+    return cells[static_cast<std::size_t>(size + 128)];
+}
+
+// A cell's quarters: 0 lower left, 1 upper left, 2 upper right, 3 lower right; a point on a
+// middle line belongs to the upper or right one.
+Rectangle ChildCell(const Rectangle& cell, std::int16_t slot) {
+    const double w = cell.Width() / 2;
+    const double h = cell.Height() / 2;
+    const double x = cell.MinX();
+    const double y = cell.MinY();
+    switch (slot) {
+    case 1: return Rectangle(x, y + h, w, h);
+    case 2: return Rectangle(x + w, y + h, w, h);
+    case 3: return Rectangle(x + w, y, w, h);
+    default: return Rectangle(x, y, w, h);
+    }
+}
+
+std::int16_t ChildSlot(const Rectangle& cell, const clsDPoint& point) {
+    const double midX = cell.MinX() + cell.Width() / 2;
+    const double midY = cell.MinY() + cell.Height() / 2;
+    if (point.x < midX) return point.y < midY ? 0 : 1;
+    return point.y < midY ? 3 : 2;
+}
+
+// The placement rule's step: the quarter of the cell a feature goes down into (the one its
+// origin lies in, when that quarter holds its bounds and is no smaller than its minimum
+// cell), or -1 when it stays.
+std::int16_t DescentSlot(const Rectangle& cell, const Rectangle& bounds, double minimum) {
+    const std::int16_t slot = ChildSlot(cell, bounds.Origin());
+    const Rectangle child = ChildCell(cell, slot);
+    return child.Encloses(bounds) && child.Width() >= minimum && child.Height() >= minimum ? slot : -1;
 }
 
 double SizeExtent(double extent, double minimum) {
@@ -731,25 +772,9 @@ bool clsQuadrant::Reindex(bool markDirty) {
     return true;
 }
 
-Rectangle clsQuadrant::GetChildBounds(std::int16_t slot) const {
-    const double w = m_Bounds.Width() / 2;
-    const double h = m_Bounds.Height() / 2;
-    const double x = m_Bounds.MinX();
-    const double y = m_Bounds.MinY();
-    switch (slot) {
-    case 1: return Rectangle(x, y + h, w, h);
-    case 2: return Rectangle(x + w, y + h, w, h);
-    case 3: return Rectangle(x + w, y, w, h);
-    default: return Rectangle(x, y, w, h);
-    }
-}
+Rectangle clsQuadrant::GetChildBounds(std::int16_t slot) const { return ChildCell(m_Bounds, slot); }
 
-std::int16_t clsQuadrant::GetChildSlot(const clsDPoint& point) const {
-    const double midX = m_Bounds.MinX() + m_Bounds.Width() / 2;
-    const double midY = m_Bounds.MinY() + m_Bounds.Height() / 2;
-    if (point.x < midX) return point.y < midY ? 0 : 1;
-    return point.y < midY ? 3 : 2;
-}
+std::int16_t clsQuadrant::GetChildSlot(const clsDPoint& point) const { return ChildSlot(m_Bounds, point); }
 
 clsQuadrant* clsQuadrant::CreateChild(std::int16_t slot) {
     if (slot < 0 || slot > 3) return nullptr;
@@ -825,7 +850,9 @@ void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* s
     // object of ours to look into.
     if (effect == Effect::dirty && object && object == sender && m_pFeatures && m_pOwner) {
         const auto ours = [&] { return m_pFeatures->FindObject(object->GetID(), object->GetAreaID()) == object; };
-        const auto outgrown = [&] {
+        // Only a feature that left this cell moves: one that shrank stays, since this cell
+        // still encloses it.
+        const auto misplaced = [&] {
             Rectangle bounds;
             object->GetBounds(&bounds);
             return !m_Bounds.Encloses(bounds);
@@ -833,12 +860,13 @@ void clsQuadrant::OnNotify(std::int32_t code, void* param, void* sender, bool* s
         bool move;
         if (code == NOTIFY_CHAR_SIZE_CHANGED)
             move = ours() && m_pOwner->FindQuadrantFor(object, false) != this;
-        else if (code == NOTIFY_MOVED || code == NOTIFY_TRANSFORMED)
-            // A moved feature is whole: the cheap bounds test first spares the look-up of
-            // each one that still fits (every member at every step of a drag).
-            move = outgrown() && ours();
+        else if (code == NOTIFY_MOVED || code == NOTIFY_TRANSFORMED || code == NOTIFY_GEOMETRY_CHANGING)
+            // A moved feature is whole, and so is one about to change: the cheap bounds test
+            // first spares the look-up of each one that stays (every member, twice, at every
+            // step of a drag).
+            move = misplaced() && ours();
         else
-            move = ours() && outgrown();
+            move = ours() && misplaced();
         if (move) m_pOwner->ReplaceFeature(this, object);
     }
     if (Notify(code, param) && stop) *stop = true;
@@ -1057,9 +1085,8 @@ clsQuadrant* clsQuadtree::FindQuadrantFor(clsDrawnObject* feature, bool create) 
     }
     clsQuadrant* q = m_pRoot;
     for (;;) {
-        const std::int16_t slot = q->GetChildSlot(b.Origin());
-        const Rectangle c = q->GetChildBounds(slot);
-        if (!c.Encloses(b) || c.Width() < m || c.Height() < m) return q;
+        const std::int16_t slot = DescentSlot(q->GetBounds(), b, m);
+        if (slot < 0) return q;
         clsQuadrant* child = q->GetChild(slot);
         if (!child) {
             if (!create) return nullptr;
