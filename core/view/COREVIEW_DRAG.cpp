@@ -253,6 +253,9 @@ bool clsCoreView::ApplyVertexMove() {
     if (!allowed) {
         PutBack(dragged, vertex, recorded);
         for (const clsDragVertex& linked : following) PutBack(linked.feature, linked.vertex, recorded);
+        // Nothing changed, so the press's step goes too: an undo then reaches the edit before.
+        clsUndoManager& undo = m_pDoc->GetUndoManager();
+        if (undo.GetCurrentCode() == UNDO_DRAG_VERTEX) undo.Undo();
         return false;
     }
 

@@ -234,6 +234,52 @@ TEST_F(ViewDrag, ThePressPointDecidesModeOperationAndUndoStep) {
     }
 }
 
+// A press on a corner handle scales, rotates or does both about the pivot as the pointer
+// moves; the release commits one step, which undo takes back. The pivot is the shown
+// transformation point, else the selection's centre.
+TEST_F(ViewDrag, AHandleDragTransformsTheSelectionAboutItsPivotAsOneStep) {
+    doc->SelectFeature(other);
+    const clsDPoint point = At(60, 60);
+    struct Case {
+        const char* name;
+        std::int32_t selectionMode;
+        bool pointShown;
+        std::int32_t mode, undoLabel;
+        clsDPoint pivot;
+    } cases[] = {
+        {"scale about the centre", 0, false, 40, 10207, At(100, 35)},
+        {"rotate about the centre", 1, false, 24, 10208, At(100, 35)},
+        {"scale and rotate about the transformation point", 2, true, 72, 10209, point},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->SetSelectionMode(c.selectionMode);
+        if (c.pointShown) view->SetTransformationPoint(&point);
+        Drain();
+        const std::vector<clsDPoint> focusBefore = PointsOf(focus), otherBefore = PointsOf(other);
+        const std::int32_t transactions = Undo().GetCount();
+        Press(17, 17);
+        ASSERT_EQ(pressed, c.mode);
+        EXPECT_TRUE(Near(view->GetDragState().pivot, c.pivot));
+        MoveTo(12, 22);
+        MoveTo(5, 30);
+        const clsForwardTransform moved = view->GetDragState().transform;
+        Release(5, 30);
+        for (std::size_t i = 0; i < focusBefore.size(); ++i) {
+            EXPECT_TRUE(NearPoint(PointsOf(focus)[i], moved.TransformPoint(focusBefore[i]), 500)) << i;
+            EXPECT_TRUE(NearPoint(PointsOf(other)[i], moved.TransformPoint(otherBefore[i]), 500)) << i;
+        }
+        EXPECT_FALSE(Same(PointsOf(focus), focusBefore)) << "the handle moved it";
+        EXPECT_EQ(Undo().GetCount(), transactions + 1);
+        EXPECT_EQ(Undo().GetCurrentCode(), c.undoLabel);
+        EXPECT_EQ(doc->GetOperationDepth(), 0);
+        EXPECT_EQ(Undo().Undo(), 0);
+        EXPECT_TRUE(Same(PointsOf(focus), focusBefore));
+        EXPECT_TRUE(Same(PointsOf(other), otherBefore));
+        if (c.pointShown) view->HideTransformationPoint();
+    }
+}
+
 TEST_F(ViewDrag, TheTransformationPointSnapsToAVertexAtTheRelease) {
     const clsDPoint pivot = At(40, 60);
     view->SetTransformationPoint(&pivot);
@@ -343,10 +389,12 @@ TEST_F(ViewDrag, ARefusedVertexMovePutsEveryDraggedVertexBack) {
     clsPolyline* follower = AddLine({At(40, 50), At(40, 90)});
     doc->SelectOnly(guarded, true);
     Drain();
+    const std::int32_t transactions = Undo().GetCount();
     Press(40, 50);
     ASSERT_EQ(pressed, clsCoreView::DRAG_VERTEX);
     MoveTo(45, 60);
     Release(45, 60);
+    EXPECT_EQ(Undo().GetCount(), transactions) << "no empty step is left to undo";
     EXPECT_TRUE(Same(PointsOf(guarded), {At(40, 50), At(80, 50)}));
     EXPECT_TRUE(Same(PointsOf(follower), {At(40, 50), At(40, 90)}));
     EXPECT_EQ(bracket.flags, std::vector<std::int32_t>{1});
