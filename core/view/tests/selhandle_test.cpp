@@ -308,4 +308,27 @@ TEST_F(SelectionHandles, ATextThatLeavesTheSelectionUnseenIsForgottenOnRecompute
     EXPECT_EQ(view->IsSelectionHandlesHitAt(Pixel(70, 60)), 0);
 }
 
+// A press on the bar or on a corner handle of a lone text drags it about its first point;
+// the bar stays drawn meanwhile (no drag flag), corner handles do not.
+TEST_F(SelectionHandles, APressOnAHandleOfALoneTextPivotsOnItsFirstPoint) {
+    for (const bool bar : {true, false}) {
+        SCOPED_TRACE(bar ? "drag bar" : "corner handles");
+        if (bar) UseDragBar();
+        else UseSettings("");
+        doc->ClearSelection();
+        clsText* text = AddText(Pixel(50, 60), Pixel(90, 60));
+        doc->SelectFeature(text);
+        clsDPoint first;
+        text->GetPoint(0, &first);
+        const clsDPoint press = bar ? Pixel(70, 60) : Pixel(47, 47);
+        EXPECT_NE(view->IsSelectionHandlesHitAt(press), 0);
+        EXPECT_EQ(view->DragAt(press), clsCoreView::DRAG_SCALE);
+        EXPECT_NEAR(view->GetDragState().pivot.x, first.x, 1e-6);
+        EXPECT_NEAR(view->GetDragState().pivot.y, first.y, 1e-6);
+        EXPECT_EQ(view->GetDragFlag(), !bar);
+        view->EndDrag();
+        EXPECT_FALSE(view->IsDragging());
+    }
+}
+
 }  // namespace selhandletest
