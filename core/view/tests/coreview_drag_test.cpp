@@ -400,6 +400,41 @@ TEST_F(ViewDrag, ARefusedVertexMovePutsEveryDraggedVertexBack) {
     EXPECT_EQ(bracket.flags, std::vector<std::int32_t>{1});
 }
 
+// At the release a line's vertex move needs only the vertex and its neighbours inside the
+// writeable region, round the ring when the line is closed. The region is an L: a column at
+// the left and a strip along the bottom; the line runs down the column and along the strip.
+TEST_F(ViewDrag, AVertexMoveIsCheckedOverTheVertexAndItsNeighbours) {
+    clsDPoint corners[6] = {At(0, 100), At(0, 0), At(40, 0), At(40, 60), At(100, 60), At(100, 100)};
+    PointRun ring;
+    ring.points = corners;
+    ring.count = 6;
+    world->Dataset(0).WriteableRegion().Empty();
+    world->Dataset(0).WriteableRegion().UnionRing(ring);
+    struct Case {
+        const char* name;
+        bool closed;
+        std::int32_t flag;  // of notice 9
+    } cases[] = {
+        {"an open line", false, 0},
+        {"a closed ring, whose last vertex is a neighbour across the notch", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsPolyline* line = AddLine({At(20, 30), At(20, 80), At(90, 80)});
+        line->SetClosed(c.closed);
+        doc->SelectOnly(line, true);
+        doc->SetModObject(line);
+        Drain();
+        bracket = {};
+        Press(20, 30);
+        ASSERT_EQ(pressed, clsCoreView::DRAG_VERTEX);
+        MoveTo(25, 35);
+        Release(25, 35);
+        EXPECT_TRUE(Same(PointsOf(line), {c.flag == 0 ? At(25, 35) : At(20, 30), At(20, 80), At(90, 80)}));
+        EXPECT_EQ(bracket.flags, std::vector<std::int32_t>{c.flag});
+    }
+}
+
 // The drag moves the line away and back again before the release: the window then shows
 // exactly what it showed before the press.
 TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhole) {
