@@ -275,9 +275,10 @@ bool clsMapRenderer::IsCullExempt(clsDrawnObject* object) {
 
 bool clsMapRenderer::Accept(clsDrawnObject* object) {
     if (!object) return false;
-    // What a drag took out of the picture is drawn only with the selection alone.
+    // What a drag took out of the picture is drawn only with the selection alone (asked
+    // first: the drag's steps draw the selection alone, and the hidden list is searched).
     if (const clsCoreDoc* doc = GetDocument();
-        doc && doc->IsHiddenForDrag(object) && !(m_pView && m_pView->GetSelectionOnly()))
+        doc && !(m_pView && m_pView->GetSelectionOnly()) && doc->IsHiddenForDrag(object))
         return false;
     if (PollInterrupt()) return true;
     if (m_pMarkerStore) m_pMarkerStore->PlacePending(object);
