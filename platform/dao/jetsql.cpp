@@ -958,15 +958,28 @@ bool any_null(int n, sqlite3_value** v) {
     return false;
 }
 
+// A value as the engine reads it as text: a number as the run time writes it (10.0 is "10",
+// where SQLite would write "10.0").
+std::string jet_as_text(sqlite3_value* x) {
+    switch (sqlite3_value_type(x)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return vb::CStr(jet_argument(x));
+    default: return jet_text(x);
+    }
+}
+
 // The LIKE operator: like(pattern, text).
 void jet_like_fn(sqlite3_context* c, int n, sqlite3_value** v) {
     if (any_null(n, v)) return sqlite3_result_null(c);
-    jet_guarded(c, [&] { sqlite3_result_int(c, vb::Like(jet_text(v[1]), jet_text(v[0]), vb::CompareMethod::Text)); });
+    jet_guarded(c, [&] {
+        sqlite3_result_int(c, vb::Like(jet_as_text(v[1]), jet_as_text(v[0]), vb::CompareMethod::Text));
+    });
 }
 
 void jet_ucase_fn(sqlite3_context* c, int, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
-    jet_guarded(c, [&] { jet_result_text(c, vb::UCase(jet_text(v[0]))); });
+    jet_guarded(c, [&] { jet_result_text(c, vb::UCase(jet_as_text(v[0]))); });
 }
 
 void jet_format_fn(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -988,16 +1001,7 @@ void jet_iif_fn(sqlite3_context* c, int, sqlite3_value** v) {
 void jet_concat_fn(sqlite3_context* c, int, sqlite3_value** v) {
     const bool a_null = sqlite3_value_type(v[0]) == SQLITE_NULL, b_null = sqlite3_value_type(v[1]) == SQLITE_NULL;
     if (a_null && b_null) return sqlite3_result_null(c);
-    jet_guarded(c, [&] {
-        const auto part = [](sqlite3_value* x) -> std::string {
-            switch (sqlite3_value_type(x)) {
-            case SQLITE_NULL: return {};
-            case SQLITE_TEXT: return jet_text(x);
-            default: return vb::CStr(jet_argument(x));
-            }
-        };
-        jet_result_text(c, part(v[0]) + part(v[1]));
-    });
+    jet_guarded(c, [&] { jet_result_text(c, jet_as_text(v[0]) + jet_as_text(v[1])); });
 }
 
 }  // namespace

@@ -206,6 +206,9 @@ TEST_F(JetSql, SelectsReturnTheEnginesRows) {
         {"SELECT ID FROM Layers WHERE Name LIKE '[n-p]*'", {"2"}},
         {"SELECT ID FROM Layers WHERE UCase(Name) LIKE 'R*S' ORDER BY ID", {"1", "4"}},
         {"SELECT ID FROM Layers WHERE 'ROADS' LIKE Name", {"1"}},
+        // A number is matched as the text it reads as (10.0 as "10").
+        {"SELECT ID FROM Layers WHERE [Value] LIKE '10' OR [Value] LIKE '2.2*' ORDER BY ID", {"2", "4"}},
+        {"SELECT ID FROM Layers WHERE Code LIKE '5' AND 7.5 LIKE '7.#' ORDER BY ID", {"1", "3"}},
         // Texts compare case-blind also when no column is compared; "/" divides exactly.
         {"SELECT ID FROM Layers WHERE UCase(Name) = 'roads' OR Name & '!' IN ('o''brien!')", {"1", "2"}},
         {"SELECT Code / 2, 7 / 2 * 2, -Code / 2 / 5 FROM Layers WHERE ID = 1", {"2.5|7|-0.5"}},
