@@ -94,6 +94,7 @@ inline constexpr int PrimaryExists = 3283;          // "Primary key already exis
 inline constexpr int NullField = 3314;              // "Field '|' can't contain a null value."
 inline constexpr int TextAfterStatement = 3142;     // "Characters found after end of SQL statement."
 inline constexpr int InvalidOperation = 3219;       // "Invalid operation."
+inline constexpr int UnknownField = 3127;           // "The INSERT INTO statement contains ... '|'."
 }  // namespace err
 
 // ---------------------------------------------------------------------------------------

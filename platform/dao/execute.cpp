@@ -37,8 +37,6 @@ struct QueryState {
 
 namespace {
 
-constexpr int kUnknownField = 3127;
-
 // The files a statement's IN 'path' names, attached to the workspace's connection for that
 // statement alone and let go after it (a transaction open now keeps them attached to its end).
 class OtherFiles {
@@ -194,7 +192,7 @@ std::string columns_by_name(sqlite3* conn, const DatabaseState& target, const st
         const std::string_view wanted = name ? name : "";
         auto it = std::find_if(columns.begin(), columns.end(),
                                [&](const ColumnInfo& c) { return sys::equalsNoCase(c.name, wanted); });
-        if (it == columns.end()) raise(kUnknownField, kDatabase, wanted);
+        if (it == columns.end()) raise(err::UnknownField, kDatabase, wanted);
         out += (out.empty() ? "(" : ", ") + quote(it->name);
     }
     return out + ")";

@@ -1141,6 +1141,9 @@ PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContex
         const std::string message = sqlite3_errmsg(db);
         if (auto t = jet_named(message, "no such table: ", ctx, aliases); !t.empty())
             raise(err::NoInputTable, source, t);
+        // An INSERT's field list naming a field its table lacks.
+        if (const auto at = message.find(" has no column named "); at != std::string::npos)
+            raise(err::UnknownField, source, message.substr(at + 21));
         auto column = jet_named(message, "no such column: ", ctx, aliases);
         bool known = column.empty();
         for (const auto& p : ctx.parameters) known = known || sys::equalsNoCase(p, column);
