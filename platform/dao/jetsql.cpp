@@ -217,6 +217,15 @@ std::string_view jet_function(std::string_view w) {
     return {};
 }
 
+// Functions that fold a select's rows into groups: the engine's, and SQLite's that a text
+// may name as they are.
+bool aggregate_function(std::string_view w) {
+    for (std::string_view f : {"Avg", "Count", "Max", "Min", "Sum", "StDev", "StDevP", "Var", "VarP", "First", "Last",
+                               "group_concat", "total", "json_group_array", "json_group_object"})
+        if (sys::equalsNoCase(w, f)) return true;
+    return false;
+}
+
 // Appends a piece of SQLite text, one blank between pieces except around "." and inside
 // parentheses (never two "-" or "/" and "*" side by side: SQLite would read a comment).
 void put(std::string& out, std::string_view piece) {
@@ -535,6 +544,7 @@ private:
                 put(out, select(nested));
                 return out;
             }
+            if (outermost() && (word("HAVING") || (word("GROUP") && word("BY", 1)))) st_.grouped = true;
             if (word("WHERE") || word("HAVING")) {
                 put(out, tokens_[p_++].text);
             } else if ((word("GROUP") || word("ORDER")) && word("BY", 1)) {
@@ -549,6 +559,8 @@ private:
         limits_.pop_back();
         return out;
     }
+    // Whether the select being read is the statement's own (not a sub-query).
+    bool outermost() const { return limits_.size() == 1; }
     std::string select_tail(const std::string& limit) { return limit.empty() ? std::string() : "LIMIT " + limit; }
     bool at_select_end() const { return at().type == JetToken::End || punct(")") || punct(";"); }
 
@@ -713,6 +725,7 @@ private:
                     break;
                 }
                 if (punct("(", 1)) {
+                    if (outermost() && aggregate_function(t.text)) st_.grouped = true;
                     const auto f = jet_function(t.text);
                     std::string call = f.empty() ? t.text : std::string(f);
                     p_ += 2;

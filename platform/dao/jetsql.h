@@ -52,6 +52,9 @@ struct JetStatement {
     std::vector<std::string> parameters;
     // The paths IN names, as written, in order of appearance.
     std::vector<std::string> other_files;
+    // SELECT: the outermost select makes groups (GROUP BY, HAVING, an aggregate function of
+    // its own, not of a sub-query), so its rows are no table's rows.
+    bool grouped = false;
 
     // INSERT, MakeTable, DropTable, Update, Delete: the table written, as named (no schema),
     // its schema (the context's, or the alias of an IN file) and the IN path ("" when none).

@@ -39,39 +39,6 @@ std::size_t sql_first_word(std::string_view sql) {
 
 bool begins_with(std::string_view sql, std::string_view word) { return sql_word_at(sql, sql_first_word(sql), word); }
 
-// Whether SQLite's text has one of the words outside literals, names and parentheses.
-bool top_level_word(std::string_view sql, std::initializer_list<std::string_view> words) {
-    int depth = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"' || c == '`') {
-            for (++i; i < sql.size(); ++i)
-                if (sql[i] == c && !(i + 1 < sql.size() && sql[i + 1] == c && ++i)) break;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0 && std::isalpha(static_cast<unsigned char>(c))) {
-            for (auto w : words)
-                if (sql_word_at(sql, i, w)) return true;
-        }
-    }
-    return false;
-}
-
-// Whether the statement computes groups: SQLite's program then steps aggregates.
-bool aggregates(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* raw = nullptr;
-    const std::string text = "EXPLAIN " + sql;
-    if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) return true;
-    Stmt q(db, raw, kRecordset);
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-        const auto* op = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
-        if (op && std::string_view(op).starts_with("Agg")) return true;
-    }
-    return false;
-}
-
 // Prepares text of this layer's making over a SELECT already checked; nullptr when SQLite
 // refuses it.
 sqlite3_stmt* try_prepare(sqlite3* db, const std::string& sql) {
@@ -84,10 +51,12 @@ sqlite3_stmt* try_prepare(sqlite3* db, const std::string& sql) {
 }
 
 // A statement of the SELECT with the base table's rowid as its first column, or nothing when
-// its rows are no rows of one table. `table` and `schema` name the base table then.
-std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, const std::string& own,
+// its rows are no rows of one table (groups among them). `table` and `row_id` name the base
+// table and its rowid then.
+std::optional<std::string> keyed_select(sqlite3* db, const JetStatement& st, const std::string& own,
                                         std::string& table, std::string& row_id) {
-    if (top_level_word(select, {"group", "having"})) return std::nullopt;
+    if (st.grouped) return std::nullopt;
+    const std::string& select = st.sql;
     const std::size_t body = sql_first_word(select) + 6;
     for (const char* alias : {"rowid", "_rowid_", "oid"}) {
         std::string sql = "SELECT " + std::string(alias) + " AS " + std::string(kKeyColumn) + "," +
@@ -102,7 +71,6 @@ std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, 
         bool shadowed = false;
         for (const auto& c : columns_in(db, in, from)) shadowed = shadowed || sys::equalsNoCase(c.name, alias);
         if (shadowed) continue;
-        if (aggregates(db, sql)) return std::nullopt;
         table = from;
         row_id = alias;
         return sql;
@@ -286,7 +254,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                 raise(err::InvalidOperation, kDatabase);
             check_values(prepared.statement, values.size());
             std::string table, row_id;
-            text = keyed_select(conn, select, context.schema, table, row_id).value_or(select);
+            text = keyed_select(conn, prepared.statement, context.schema, table, row_id).value_or(select);
             if (!table.empty()) rs->row_id = row_id;
         }
         sqlite3_stmt* raw = nullptr;
