@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <utility>
 
 #include "platform/dao/internal.h"
 #include "platform/sys/sys.h"
@@ -250,8 +251,9 @@ std::string jet_number(double v) {
     return out;
 }
 
-// A #date# literal: month/day/year or year-month-day, with an optional time
-// (h:mm[:ss] [AM|PM]), as its day number. 3075 for anything else.
+// A #date# literal: month/day/year (day/month/year when the first number cannot be a
+// month) or year-month-day (a year of three or four digits first, "-" or "/" between), with an
+// optional time (h:mm[:ss] [AM|PM]), as its day number. 3075 for anything else.
 double jet_date(std::string_view text, std::string_view whole) {
     const auto fail = [&]() -> double { raise(err::SyntaxError, kDatabase, whole); };
     std::size_t i = 0;
@@ -271,12 +273,13 @@ double jet_date(std::string_view text, std::string_view whole) {
     const std::size_t start = i;
     if (number(a) && i < text.size() && (text[i] == '/' || text[i] == '-')) {
         const char sep = text[i++];
-        const bool iso = sep == '-' && i - start > 3;
+        const bool iso = i - 1 - start >= 3;
         if (!number(b) || i >= text.size() || text[i] != sep) return fail();
         ++i;
         const std::size_t year_at = i;
         if (!number(c)) return fail();
         int y = iso ? a : c, m = iso ? b : a, d = iso ? c : b;
+        if (!iso && m > 12 && d <= 12) std::swap(m, d);
         if (!iso && i - year_at <= 2) y += y < 30 ? 2000 : 1900;
         if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999) return fail();
         day = vb::DateSerial(y, m, d);

@@ -222,6 +222,9 @@ TEST_F(JetSql, SelectsReturnTheEnginesRows) {
         // #date# literals, month first, with a time.
         {"SELECT ID FROM Layers WHERE [Last Changed] = #1/31/2020#", {"1"}},
         {"SELECT ID FROM Layers WHERE [Last Changed] = #2020-01-31 12:00#", {"4"}},
+        // A day first when the month cannot be one; a year first when written with four digits.
+        {"SELECT ID FROM Layers WHERE [Last Changed] IN (#31/1/2020#, #2021/6/15#, #1/31/2020 12:00:00#) ORDER BY ID",
+         {"1", "2", "4"}},
         {"SELECT ID FROM Layers WHERE [Last Changed] BETWEEN #1/1/2021# AND #12/31/2021 11:30 PM#", {"2"}},
         // & joins texts, a Null as nothing; + and - bind before it.
         {"SELECT Name & '-' & Code AS L FROM Layers WHERE ID IN (1, 4) ORDER BY ID", {"Roads-5", "rail_ways-"}},
