@@ -364,6 +364,7 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
     OtherFiles others;
     TranslateContext context;
     context.schema = db->schema;
+    context.view_of = view_finder(db);
     context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
     if (!db->attachment) return run_on_own(db, tables, sql, query, others, context);
 
@@ -416,6 +417,7 @@ std::unique_ptr<Query> Database::query(std::string_view sql) {
     OtherFiles others;
     TranslateContext context;
     context.schema = state_->schema;
+    context.view_of = view_finder(state_);
     context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
     q->statement = translate(sql, context);
     if (q->statement.kind == JetStatement::Select || state_->attachment) {

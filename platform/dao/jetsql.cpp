@@ -322,7 +322,9 @@ struct TableItem {
     std::string schema;  // the context's or an IN file's
     std::string alias;   // as written, or ""
     std::string file;    // the IN path, or ""
+    std::string view;    // the reference of the view a linked table is read through, or ""
     std::string text() const {
+        if (!view.empty()) return view + " AS " + quote(alias.empty() ? name : alias);
         std::string out = quote(schema) + "." + quote(name);
         if (!alias.empty()) out += " AS " + quote(alias);
         return out;
@@ -491,6 +493,9 @@ private:
             t.file = at(1).text;
             p_ += 2;
             t.schema = other_schema(t.file);
+        } else {
+            for (const auto& [name, view] : context_.views)
+                if (sys::equalsNoCase(name, t.name)) t.view = view;
         }
         if (alias) {
             if (word("AS")) {
@@ -1155,8 +1160,15 @@ PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContex
         const int primary = rc & 0xff;
         if (primary != SQLITE_ERROR) raise_sqlite(sqlite3_extended_errcode(db), source);
         const std::string message = sqlite3_errmsg(db);
-        if (auto t = jet_named(message, "no such table: ", ctx, aliases); !t.empty())
-            raise(err::NoInputTable, source, t);
+        if (auto t = jet_named(message, "no such table: ", ctx, aliases); !t.empty()) {
+            // A linked table is read through its view.
+            bool seen = false;
+            for (const auto& v : ctx.views) seen = seen || sys::equalsNoCase(v.first, t);
+            std::string view = seen || !ctx.view_of ? std::string() : ctx.view_of(t);
+            if (view.empty()) raise(err::NoInputTable, source, t);
+            ctx.views.emplace_back(std::move(t), std::move(view));
+            continue;
+        }
         // An INSERT's field list naming a field its table lacks.
         if (const auto at = message.find(" has no column named "); at != std::string::npos)
             raise(err::UnknownField, source, message.substr(at + 21));

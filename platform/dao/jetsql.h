@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dao/export.h"
@@ -40,6 +41,11 @@ struct TranslateContext {
     // Names taken as parameters besides those PARAMETERS declares (case-blind): what a first
     // prepare found to be no column. prepare_jet fills this itself.
     std::vector<std::string> parameters;
+    // Tables of the context's schema that are read through a view (linked tables): the name
+    // (case-blind) and the view's reference. prepare_jet fills this itself, asking `view_of`
+    // for each table SQLite does not find ("" when the name is no such table).
+    std::vector<std::pair<std::string, std::string>> views;
+    std::function<std::string(const std::string& name)> view_of;
 };
 
 struct JetStatement {

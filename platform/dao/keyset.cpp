@@ -215,6 +215,16 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
     sqlite3* conn = copy ? reader_of(*db) : db->db();
     TranslateContext context;
     context.schema = copy ? "main" : db->schema;
+    // Linked tables are shown on the handle's connection only: a copy that reads one is made
+    // there.
+    bool linked = false;
+    if (copy)
+        context.view_of = [&linked, &db](const std::string& name) {
+            linked = linked || find_link(*db, name).has_value();
+            return std::string();
+        };
+    else
+        context.view_of = view_finder(db);
 
     auto rs = std::make_unique<RecordsetState>();
     rs->db = db;
@@ -243,7 +253,16 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         cache->keep(std::move(kept));
     }
     if (!done) {
-        PreparedJet prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+        PreparedJet prepared;
+        try {
+            prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+        } catch (const Error& e) {
+            if (!linked || e.number() != err::NoInputTable) throw;
+            conn = db->db();
+            context.schema = db->schema;
+            context.view_of = view_finder(db);
+            prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+        }
         std::string text;
         {
             Stmt checked(conn, prepared.stmt, kRecordset);
@@ -273,7 +292,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         Stmt q(conn, raw, kRecordset);
         run_select(*rs, conn, q, values, false);
         rs->select_sql = std::move(text);
-        if (copy && plain) {
+        if (copy && plain && conn == db->reader->db) {
             const auto marks = static_cast<int>(prepared.statement.parameters.size());
             db->reader->statements.keep(sql, marks, q.release());
         }
