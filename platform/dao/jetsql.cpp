@@ -188,6 +188,13 @@ constexpr std::string_view kOperators[] = {"AND",  "BETWEEN", "CASE", "ELSE", "E
 constexpr FirstLetters kOperatorFirst = first_letters(kOperators);
 bool jet_operator(std::string_view w) { return in_sorted(kOperators, kOperatorFirst, w); }
 
+// The words of CASE ... END, whose comparisons are its own.
+bool jet_case_word(std::string_view w) {
+    for (std::string_view c : {"CASE", "WHEN", "THEN", "ELSE", "END"})
+        if (same_word(w, c)) return true;
+    return false;
+}
+
 // Upper case, short enough, in order both plainly and case-blind.
 template <std::size_t N>
 constexpr bool sorted_words(const std::string_view (&table)[N]) {
@@ -531,7 +538,7 @@ private:
                 break;
             }
         }
-        put(out, expression({"FROM", "INTO"}, true));
+        put(out, expression({"FROM", "INTO"}, true, true));
         if (word("INTO")) {
             if (nested || !target_.name.empty()) fail();
             ++p_;
@@ -646,11 +653,16 @@ private:
 
     // Tokens up to one of `stops` (or ")" or the end) at this level of parentheses; "," ends
     // it too unless `lists`. `&` joins the runs of tokens between the operators that bind
-    // less tightly than it does.
-    std::string expression(std::initializer_list<std::string_view> stops, bool lists) {
+    // less tightly than it does. Where the result is a value (`values`: a select's columns,
+    // what SET and VALUES store, and what is nested in them), an item with a comparison or a
+    // logical operator at its own level gives True as -1, as the engine does (SQLite: 1);
+    // conditions (WHERE, ON, HAVING) stay as written, so SQLite keeps its indexes.
+    std::string expression(std::initializer_list<std::string_view> stops, bool lists, bool values = false) {
         const Nesting nesting(*this);
         std::string done, run;
         std::vector<std::string> chain;
+        std::size_t item = 0;          // where the item being read starts in `done`
+        bool logical = false, cases = false;
         const auto close_run = [&] {
             if (!chain.empty()) {
                 if (run.empty()) fail();
@@ -662,9 +674,27 @@ private:
             put(done, run);
             run.clear();
         };
-        const auto boundary = [&](std::string_view piece) {
+        // Ends the item read so far (at ",", AS or the end).
+        const auto close_item = [&] {
             close_run();
+            if (values && logical && !cases) {
+                std::size_t from = item;
+                while (from < done.size() && done[from] == ' ') ++from;
+                done.replace(from, std::string::npos, "-(" + done.substr(from) + ")");
+            }
+            logical = cases = false;
+        };
+        const auto boundary = [&](std::string_view piece) {
+            if (piece == "," || piece == "AS") close_item();
+            close_run();
+            if (piece != "," && piece != "AS") {
+                if (jet_case_word(piece))
+                    cases = true;
+                else
+                    logical = true;
+            }
             put(done, piece);
+            if (piece == ",") item = done.size();
         };
         for (;;) {
             const JetToken& t = at();
@@ -699,7 +729,7 @@ private:
                     ++p_;
                 } else if (t.text == "(") {
                     ++p_;
-                    std::string inner = word("SELECT") ? select(true) : expression({}, true);
+                    std::string inner = word("SELECT") ? select(true) : expression({}, true, values);
                     expect_punct(")");
                     put(run, "(" + inner + ")");
                 } else if (t.text == "," || t.text == "=" || t.text == "<" || t.text == ">" || t.text == "<=" ||
@@ -737,7 +767,7 @@ private:
                     const auto f = jet_function(t.text);
                     std::string call = f.empty() ? t.text : std::string(f);
                     p_ += 2;
-                    call += "(" + expression({}, true) + ")";
+                    call += "(" + expression({}, true, values) + ")";
                     expect_punct(")");
                     put(run, call);
                     break;
@@ -752,7 +782,7 @@ private:
             case JetToken::End: break;
             }
         }
-        close_run();
+        close_item();
         return done;
     }
 
@@ -818,7 +848,7 @@ private:
         } else if (word("VALUES")) {
             ++p_;
             expect_punct("(");
-            std::string values = expression({}, true);
+            std::string values = expression({}, true, true);
             expect_punct(")");
             put(out, "VALUES (" + values + ")");
         } else {
@@ -876,7 +906,7 @@ private:
         for (;;) {
             auto [table, column] = set_column();
             expect_punct("=");
-            assignments.emplace_back(table, quote(column) + " = " + expression({"WHERE"}, false));
+            assignments.emplace_back(table, quote(column) + " = " + expression({"WHERE"}, false, true));
             if (!punct(",")) break;
             ++p_;
         }
