@@ -9,7 +9,9 @@
 // DISTINCTROW goes; DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
 // UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
 // every table reference (FROM, JOIN, sub-queries, INTO, UPDATE, DELETE, DROP) is qualified to
-// the context's schema, or to the schema of the file an IN 'path' names. LIKE keeps its
+// the context's schema, or to the schema of the file an IN 'path' names, and a linked table
+// read is its view; a comparison or NOT that is a value (a column, what SET and VALUES
+// store) gives True as -1. LIKE keeps its
 // text: the connection's like() is the engine's (see register_jet_functions). The functions
 // marked for export serve the layer's tests and benchmarks.
 #pragma once
