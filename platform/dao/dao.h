@@ -94,6 +94,7 @@ inline constexpr int PrimaryExists = 3283;          // "Primary key already exis
 inline constexpr int NullField = 3314;              // "Field '|' can't contain a null value."
 inline constexpr int TextAfterStatement = 3142;     // "Characters found after end of SQL statement."
 inline constexpr int InvalidOperation = 3219;       // "Invalid operation."
+inline constexpr int UnknownField = 3127;           // "The INSERT INTO statement contains ... '|'."
 }  // namespace err
 
 // ---------------------------------------------------------------------------------------
@@ -249,7 +250,8 @@ public:
     // 3061, a missing table 3078, other faults of the text (and statements of no other
     // kind) 3075. `IN 'path'` names another file, opened for the statement alone; a
     // read-only database may copy its rows into one. An INSERT ... SELECT without a field
-    // list matches fields by name (3127 for one the table lacks); a make-table keeps the
+    // list matches fields by name (3127 for one the table lacks, as for a field list that
+    // names one); a make-table keeps the
     // field types of the columns it copies, makes no index and is 3010 over a table that
     // exists. `records_affected` is the number of rows the last `execute` on this handle
     // changed.

@@ -37,8 +37,6 @@ struct QueryState {
 
 namespace {
 
-constexpr int kUnknownField = 3127;
-
 // The files a statement's IN 'path' names, attached to the workspace's connection for that
 // statement alone and let go after it (a transaction open now keeps them attached to its end).
 class OtherFiles {
@@ -194,7 +192,7 @@ std::string columns_by_name(sqlite3* conn, const DatabaseState& target, const st
         const std::string_view wanted = name ? name : "";
         auto it = std::find_if(columns.begin(), columns.end(),
                                [&](const ColumnInfo& c) { return sys::equalsNoCase(c.name, wanted); });
-        if (it == columns.end()) raise(kUnknownField, kDatabase, wanted);
+        if (it == columns.end()) raise(err::UnknownField, kDatabase, wanted);
         out += (out.empty() ? "(" : ", ") + quote(it->name);
     }
     return out + ")";
@@ -366,6 +364,7 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
     OtherFiles others;
     TranslateContext context;
     context.schema = db->schema;
+    context.view_of = view_finder(db);
     context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
     if (!db->attachment) return run_on_own(db, tables, sql, query, others, context);
 
@@ -418,6 +417,7 @@ std::unique_ptr<Query> Database::query(std::string_view sql) {
     OtherFiles others;
     TranslateContext context;
     context.schema = state_->schema;
+    context.view_of = view_finder(state_);
     context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
     q->statement = translate(sql, context);
     if (q->statement.kind == JetStatement::Select || state_->attachment) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -348,6 +349,9 @@ void catalog_remove(const DatabaseState& db, std::string_view kind, std::string_
 // shows it, made on first use (the file it reads is opened then).
 std::optional<CatalogEntry> find_link(const DatabaseState& db, std::string_view name);
 std::string link_view(DatabaseState& db, const CatalogEntry& link);
+// What a translation on the handle's connection asks for a table SQLite does not find: the
+// view of the link of that name, or "" (TranslateContext::view_of).
+std::function<std::string(const std::string& name)> view_finder(const std::shared_ptr<DatabaseState>& db);
 // Opens a file for a handle or a link (`attached`: always on the workspace's connection).
 std::shared_ptr<DatabaseState> open_state(std::string_view path, const OpenFlags& flags, bool attached);
 // Builds an index on a table (inside the caller's savepoint): 3284 for a name taken in the

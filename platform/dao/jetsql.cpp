@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <utility>
 
 #include "platform/dao/internal.h"
 #include "platform/sys/sys.h"
@@ -187,6 +188,13 @@ constexpr std::string_view kOperators[] = {"AND",  "BETWEEN", "CASE", "ELSE", "E
 constexpr FirstLetters kOperatorFirst = first_letters(kOperators);
 bool jet_operator(std::string_view w) { return in_sorted(kOperators, kOperatorFirst, w); }
 
+// The words of CASE ... END, whose comparisons are its own.
+bool jet_case_word(std::string_view w) {
+    for (std::string_view c : {"CASE", "WHEN", "THEN", "ELSE", "END"})
+        if (same_word(w, c)) return true;
+    return false;
+}
+
 // Upper case, short enough, in order both plainly and case-blind.
 template <std::size_t N>
 constexpr bool sorted_words(const std::string_view (&table)[N]) {
@@ -217,6 +225,15 @@ std::string_view jet_function(std::string_view w) {
     return {};
 }
 
+// Functions that fold a select's rows into groups: the engine's, and SQLite's that a text
+// may name as they are.
+bool aggregate_function(std::string_view w) {
+    for (std::string_view f : {"Avg", "Count", "Max", "Min", "Sum", "StDev", "StDevP", "Var", "VarP", "First", "Last",
+                               "group_concat", "total", "json_group_array", "json_group_object"})
+        if (sys::equalsNoCase(w, f)) return true;
+    return false;
+}
+
 // Appends a piece of SQLite text, one blank between pieces except around "." and inside
 // parentheses (never two "-" or "/" and "*" side by side: SQLite would read a comment).
 void put(std::string& out, std::string_view piece) {
@@ -241,8 +258,9 @@ std::string jet_number(double v) {
     return out;
 }
 
-// A #date# literal: month/day/year or year-month-day, with an optional time
-// (h:mm[:ss] [AM|PM]), as its day number. 3075 for anything else.
+// A #date# literal: month/day/year (day/month/year when the first number cannot be a
+// month) or year-month-day (a year of three or four digits first, "-" or "/" between), with an
+// optional time (h:mm[:ss] [AM|PM]), as its day number. 3075 for anything else.
 double jet_date(std::string_view text, std::string_view whole) {
     const auto fail = [&]() -> double { raise(err::SyntaxError, kDatabase, whole); };
     std::size_t i = 0;
@@ -262,12 +280,13 @@ double jet_date(std::string_view text, std::string_view whole) {
     const std::size_t start = i;
     if (number(a) && i < text.size() && (text[i] == '/' || text[i] == '-')) {
         const char sep = text[i++];
-        const bool iso = sep == '-' && i - start > 3;
+        const bool iso = i - 1 - start >= 3;
         if (!number(b) || i >= text.size() || text[i] != sep) return fail();
         ++i;
         const std::size_t year_at = i;
         if (!number(c)) return fail();
         int y = iso ? a : c, m = iso ? b : a, d = iso ? c : b;
+        if (!iso && m > 12 && d <= 12) std::swap(m, d);
         if (!iso && i - year_at <= 2) y += y < 30 ? 2000 : 1900;
         if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999) return fail();
         day = vb::DateSerial(y, m, d);
@@ -310,7 +329,9 @@ struct TableItem {
     std::string schema;  // the context's or an IN file's
     std::string alias;   // as written, or ""
     std::string file;    // the IN path, or ""
+    std::string view;    // the reference of the view a linked table is read through, or ""
     std::string text() const {
+        if (!view.empty()) return view + " AS " + quote(alias.empty() ? name : alias);
         std::string out = quote(schema) + "." + quote(name);
         if (!alias.empty()) out += " AS " + quote(alias);
         return out;
@@ -479,6 +500,9 @@ private:
             t.file = at(1).text;
             p_ += 2;
             t.schema = other_schema(t.file);
+        } else {
+            for (const auto& [name, view] : context_.views)
+                if (sys::equalsNoCase(name, t.name)) t.view = view;
         }
         if (alias) {
             if (word("AS")) {
@@ -514,7 +538,7 @@ private:
                 break;
             }
         }
-        put(out, expression({"FROM", "INTO"}, true));
+        put(out, expression({"FROM", "INTO"}, true, true));
         if (word("INTO")) {
             if (nested || !target_.name.empty()) fail();
             ++p_;
@@ -535,6 +559,7 @@ private:
                 put(out, select(nested));
                 return out;
             }
+            if (outermost() && (word("HAVING") || (word("GROUP") && word("BY", 1)))) st_.grouped = true;
             if (word("WHERE") || word("HAVING")) {
                 put(out, tokens_[p_++].text);
             } else if ((word("GROUP") || word("ORDER")) && word("BY", 1)) {
@@ -549,6 +574,8 @@ private:
         limits_.pop_back();
         return out;
     }
+    // Whether the select being read is the statement's own (not a sub-query).
+    bool outermost() const { return limits_.size() == 1; }
     std::string select_tail(const std::string& limit) { return limit.empty() ? std::string() : "LIMIT " + limit; }
     bool at_select_end() const { return at().type == JetToken::End || punct(")") || punct(";"); }
 
@@ -626,11 +653,16 @@ private:
 
     // Tokens up to one of `stops` (or ")" or the end) at this level of parentheses; "," ends
     // it too unless `lists`. `&` joins the runs of tokens between the operators that bind
-    // less tightly than it does.
-    std::string expression(std::initializer_list<std::string_view> stops, bool lists) {
+    // less tightly than it does. Where the result is a value (`values`: a select's columns,
+    // what SET and VALUES store, and what is nested in them), an item with a comparison or a
+    // logical operator at its own level gives True as -1, as the engine does (SQLite: 1);
+    // conditions (WHERE, ON, HAVING) stay as written, so SQLite keeps its indexes.
+    std::string expression(std::initializer_list<std::string_view> stops, bool lists, bool values = false) {
         const Nesting nesting(*this);
         std::string done, run;
         std::vector<std::string> chain;
+        std::size_t item = 0;          // where the item being read starts in `done`
+        bool logical = false, cases = false;
         const auto close_run = [&] {
             if (!chain.empty()) {
                 if (run.empty()) fail();
@@ -642,9 +674,27 @@ private:
             put(done, run);
             run.clear();
         };
-        const auto boundary = [&](std::string_view piece) {
+        // Ends the item read so far (at ",", AS or the end).
+        const auto close_item = [&] {
             close_run();
+            if (values && logical && !cases) {
+                std::size_t from = item;
+                while (from < done.size() && done[from] == ' ') ++from;
+                done.replace(from, std::string::npos, "-(" + done.substr(from) + ")");
+            }
+            logical = cases = false;
+        };
+        const auto boundary = [&](std::string_view piece) {
+            if (piece == "," || piece == "AS") close_item();
+            close_run();
+            if (piece != "," && piece != "AS") {
+                if (jet_case_word(piece))
+                    cases = true;
+                else
+                    logical = true;
+            }
             put(done, piece);
+            if (piece == ",") item = done.size();
         };
         for (;;) {
             const JetToken& t = at();
@@ -679,7 +729,7 @@ private:
                     ++p_;
                 } else if (t.text == "(") {
                     ++p_;
-                    std::string inner = word("SELECT") ? select(true) : expression({}, true);
+                    std::string inner = word("SELECT") ? select(true) : expression({}, true, values);
                     expect_punct(")");
                     put(run, "(" + inner + ")");
                 } else if (t.text == "," || t.text == "=" || t.text == "<" || t.text == ">" || t.text == "<=" ||
@@ -713,10 +763,11 @@ private:
                     break;
                 }
                 if (punct("(", 1)) {
+                    if (outermost() && aggregate_function(t.text)) st_.grouped = true;
                     const auto f = jet_function(t.text);
                     std::string call = f.empty() ? t.text : std::string(f);
                     p_ += 2;
-                    call += "(" + expression({}, true) + ")";
+                    call += "(" + expression({}, true, values) + ")";
                     expect_punct(")");
                     put(run, call);
                     break;
@@ -731,7 +782,7 @@ private:
             case JetToken::End: break;
             }
         }
-        close_run();
+        close_item();
         return done;
     }
 
@@ -797,7 +848,7 @@ private:
         } else if (word("VALUES")) {
             ++p_;
             expect_punct("(");
-            std::string values = expression({}, true);
+            std::string values = expression({}, true, true);
             expect_punct(")");
             put(out, "VALUES (" + values + ")");
         } else {
@@ -855,7 +906,7 @@ private:
         for (;;) {
             auto [table, column] = set_column();
             expect_punct("=");
-            assignments.emplace_back(table, quote(column) + " = " + expression({"WHERE"}, false));
+            assignments.emplace_back(table, quote(column) + " = " + expression({"WHERE"}, false, true));
             if (!punct(",")) break;
             ++p_;
         }
@@ -958,15 +1009,28 @@ bool any_null(int n, sqlite3_value** v) {
     return false;
 }
 
+// A value as the engine reads it as text: a number as the run time writes it (10.0 is "10",
+// where SQLite would write "10.0").
+std::string jet_as_text(sqlite3_value* x) {
+    switch (sqlite3_value_type(x)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return vb::CStr(jet_argument(x));
+    default: return jet_text(x);
+    }
+}
+
 // The LIKE operator: like(pattern, text).
 void jet_like_fn(sqlite3_context* c, int n, sqlite3_value** v) {
     if (any_null(n, v)) return sqlite3_result_null(c);
-    jet_guarded(c, [&] { sqlite3_result_int(c, vb::Like(jet_text(v[1]), jet_text(v[0]), vb::CompareMethod::Text)); });
+    jet_guarded(c, [&] {
+        sqlite3_result_int(c, vb::Like(jet_as_text(v[1]), jet_as_text(v[0]), vb::CompareMethod::Text));
+    });
 }
 
 void jet_ucase_fn(sqlite3_context* c, int, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(c);
-    jet_guarded(c, [&] { jet_result_text(c, vb::UCase(jet_text(v[0]))); });
+    jet_guarded(c, [&] { jet_result_text(c, vb::UCase(jet_as_text(v[0]))); });
 }
 
 void jet_format_fn(sqlite3_context* c, int n, sqlite3_value** v) {
@@ -988,16 +1052,7 @@ void jet_iif_fn(sqlite3_context* c, int, sqlite3_value** v) {
 void jet_concat_fn(sqlite3_context* c, int, sqlite3_value** v) {
     const bool a_null = sqlite3_value_type(v[0]) == SQLITE_NULL, b_null = sqlite3_value_type(v[1]) == SQLITE_NULL;
     if (a_null && b_null) return sqlite3_result_null(c);
-    jet_guarded(c, [&] {
-        const auto part = [](sqlite3_value* x) -> std::string {
-            switch (sqlite3_value_type(x)) {
-            case SQLITE_NULL: return {};
-            case SQLITE_TEXT: return jet_text(x);
-            default: return vb::CStr(jet_argument(x));
-            }
-        };
-        jet_result_text(c, part(v[0]) + part(v[1]));
-    });
+    jet_guarded(c, [&] { jet_result_text(c, jet_as_text(v[0]) + jet_as_text(v[1])); });
 }
 
 }  // namespace
@@ -1135,8 +1190,18 @@ PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContex
         const int primary = rc & 0xff;
         if (primary != SQLITE_ERROR) raise_sqlite(sqlite3_extended_errcode(db), source);
         const std::string message = sqlite3_errmsg(db);
-        if (auto t = jet_named(message, "no such table: ", ctx, aliases); !t.empty())
-            raise(err::NoInputTable, source, t);
+        if (auto t = jet_named(message, "no such table: ", ctx, aliases); !t.empty()) {
+            // A linked table is read through its view.
+            bool seen = false;
+            for (const auto& v : ctx.views) seen = seen || sys::equalsNoCase(v.first, t);
+            std::string view = seen || !ctx.view_of ? std::string() : ctx.view_of(t);
+            if (view.empty()) raise(err::NoInputTable, source, t);
+            ctx.views.emplace_back(std::move(t), std::move(view));
+            continue;
+        }
+        // An INSERT's field list naming a field its table lacks.
+        if (const auto at = message.find(" has no column named "); at != std::string::npos)
+            raise(err::UnknownField, source, message.substr(at + 21));
         auto column = jet_named(message, "no such column: ", ctx, aliases);
         bool known = column.empty();
         for (const auto& p : ctx.parameters) known = known || sys::equalsNoCase(p, column);

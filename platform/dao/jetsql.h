@@ -9,7 +9,9 @@
 // DISTINCTROW goes; DELETE * / DELETE t.* FROM; UPDATE through an INNER JOIN becomes
 // UPDATE ... FROM; SELECT ... INTO a make-table; PARAMETERS declares [name] parameters;
 // every table reference (FROM, JOIN, sub-queries, INTO, UPDATE, DELETE, DROP) is qualified to
-// the context's schema, or to the schema of the file an IN 'path' names. LIKE keeps its
+// the context's schema, or to the schema of the file an IN 'path' names, and a linked table
+// read is its view; a comparison or NOT that is a value (a column, what SET and VALUES
+// store) gives True as -1. LIKE keeps its
 // text: the connection's like() is the engine's (see register_jet_functions). The functions
 // marked for export serve the layer's tests and benchmarks.
 #pragma once
@@ -24,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dao/export.h"
@@ -40,6 +43,11 @@ struct TranslateContext {
     // Names taken as parameters besides those PARAMETERS declares (case-blind): what a first
     // prepare found to be no column. prepare_jet fills this itself.
     std::vector<std::string> parameters;
+    // Tables of the context's schema that are read through a view (linked tables): the name
+    // (case-blind) and the view's reference. prepare_jet fills this itself, asking `view_of`
+    // for each table SQLite does not find ("" when the name is no such table).
+    std::vector<std::pair<std::string, std::string>> views;
+    std::function<std::string(const std::string& name)> view_of;
 };
 
 struct JetStatement {
@@ -52,6 +60,9 @@ struct JetStatement {
     std::vector<std::string> parameters;
     // The paths IN names, as written, in order of appearance.
     std::vector<std::string> other_files;
+    // SELECT: the outermost select makes groups (GROUP BY, HAVING, an aggregate function of
+    // its own, not of a sub-query), so its rows are no table's rows.
+    bool grouped = false;
 
     // INSERT, MakeTable, DropTable, Update, Delete: the table written, as named (no schema),
     // its schema (the context's, or the alias of an IN file) and the IN path ("" when none).

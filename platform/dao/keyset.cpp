@@ -39,39 +39,6 @@ std::size_t sql_first_word(std::string_view sql) {
 
 bool begins_with(std::string_view sql, std::string_view word) { return sql_word_at(sql, sql_first_word(sql), word); }
 
-// Whether SQLite's text has one of the words outside literals, names and parentheses.
-bool top_level_word(std::string_view sql, std::initializer_list<std::string_view> words) {
-    int depth = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (c == '\'' || c == '"' || c == '`') {
-            for (++i; i < sql.size(); ++i)
-                if (sql[i] == c && !(i + 1 < sql.size() && sql[i + 1] == c && ++i)) break;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (depth == 0 && std::isalpha(static_cast<unsigned char>(c))) {
-            for (auto w : words)
-                if (sql_word_at(sql, i, w)) return true;
-        }
-    }
-    return false;
-}
-
-// Whether the statement computes groups: SQLite's program then steps aggregates.
-bool aggregates(sqlite3* db, const std::string& sql) {
-    sqlite3_stmt* raw = nullptr;
-    const std::string text = "EXPLAIN " + sql;
-    if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK) return true;
-    Stmt q(db, raw, kRecordset);
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-        const auto* op = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
-        if (op && std::string_view(op).starts_with("Agg")) return true;
-    }
-    return false;
-}
-
 // Prepares text of this layer's making over a SELECT already checked; nullptr when SQLite
 // refuses it.
 sqlite3_stmt* try_prepare(sqlite3* db, const std::string& sql) {
@@ -84,10 +51,12 @@ sqlite3_stmt* try_prepare(sqlite3* db, const std::string& sql) {
 }
 
 // A statement of the SELECT with the base table's rowid as its first column, or nothing when
-// its rows are no rows of one table. `table` and `schema` name the base table then.
-std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, const std::string& own,
+// its rows are no rows of one table (groups among them). `table` and `row_id` name the base
+// table and its rowid then.
+std::optional<std::string> keyed_select(sqlite3* db, const JetStatement& st, const std::string& own,
                                         std::string& table, std::string& row_id) {
-    if (top_level_word(select, {"group", "having"})) return std::nullopt;
+    if (st.grouped) return std::nullopt;
+    const std::string& select = st.sql;
     const std::size_t body = sql_first_word(select) + 6;
     for (const char* alias : {"rowid", "_rowid_", "oid"}) {
         std::string sql = "SELECT " + std::string(alias) + " AS " + std::string(kKeyColumn) + "," +
@@ -102,7 +71,6 @@ std::optional<std::string> keyed_select(sqlite3* db, const std::string& select, 
         bool shadowed = false;
         for (const auto& c : columns_in(db, in, from)) shadowed = shadowed || sys::equalsNoCase(c.name, alias);
         if (shadowed) continue;
-        if (aggregates(db, sql)) return std::nullopt;
         table = from;
         row_id = alias;
         return sql;
@@ -247,6 +215,16 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
     sqlite3* conn = copy ? reader_of(*db) : db->db();
     TranslateContext context;
     context.schema = copy ? "main" : db->schema;
+    // Linked tables are shown on the handle's connection only: a copy that reads one is made
+    // there.
+    bool linked = false;
+    if (copy)
+        context.view_of = [&linked, &db](const std::string& name) {
+            linked = linked || find_link(*db, name).has_value();
+            return std::string();
+        };
+    else
+        context.view_of = view_finder(db);
 
     auto rs = std::make_unique<RecordsetState>();
     rs->db = db;
@@ -275,7 +253,16 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         cache->keep(std::move(kept));
     }
     if (!done) {
-        PreparedJet prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+        PreparedJet prepared;
+        try {
+            prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+        } catch (const Error& e) {
+            if (!linked || e.number() != err::NoInputTable) throw;
+            conn = db->db();
+            context.schema = db->schema;
+            context.view_of = view_finder(db);
+            prepared = prepare_jet(conn, sql, context, kDatabase, &db->jet);
+        }
         std::string text;
         {
             Stmt checked(conn, prepared.stmt, kRecordset);
@@ -286,7 +273,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                 raise(err::InvalidOperation, kDatabase);
             check_values(prepared.statement, values.size());
             std::string table, row_id;
-            text = keyed_select(conn, select, context.schema, table, row_id).value_or(select);
+            text = keyed_select(conn, prepared.statement, context.schema, table, row_id).value_or(select);
             if (!table.empty()) rs->row_id = row_id;
         }
         sqlite3_stmt* raw = nullptr;
@@ -305,7 +292,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
         Stmt q(conn, raw, kRecordset);
         run_select(*rs, conn, q, values, false);
         rs->select_sql = std::move(text);
-        if (copy && plain) {
+        if (copy && plain && conn == db->reader->db) {
             const auto marks = static_cast<int>(prepared.statement.parameters.size());
             db->reader->statements.keep(sql, marks, q.release());
         }

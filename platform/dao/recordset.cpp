@@ -283,12 +283,12 @@ std::unique_ptr<Recordset> Database::open_recordset(std::string_view source, Kin
     state_->check_open();
     const auto table = find_table(*state_, trim_blanks(source));
     if (kind != Kind::Table) {
-        // A table's name alone is the whole table; it is looked up again each time.
-        if (!table && find_link(*state_, trim_blanks(source))) raise(err::NotSupported, kDatabase, source);
-        std::string sql = table ? "SELECT * FROM " + bracketed(*table) : std::string(source);
+        // A table's or a link's name alone is the whole of it; it is looked up again each time.
+        const auto link = table ? std::nullopt : find_link(*state_, trim_blanks(source));
+        const auto named = table ? table : link ? std::optional<std::string>(link->name) : std::nullopt;
+        std::string sql = named ? "SELECT * FROM " + bracketed(*named) : std::string(source);
         auto rs = open_select_state(state_, sql, kind, options, {parameters.begin(), parameters.end()}, {}, {});
-        if (table) rs->name = *table;
-        else rs->name = std::string(source);
+        rs->name = named ? *named : std::string(source);
         return std::unique_ptr<Recordset>(new Recordset(std::move(rs)));
     }
     if (!parameters.empty()) raise(err::InvalidArgument, kDatabase);

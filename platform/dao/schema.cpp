@@ -207,6 +207,16 @@ std::string link_view(DatabaseState& db, const CatalogEntry& link) {
     return ref;
 }
 
+std::function<std::string(const std::string& name)> view_finder(const std::shared_ptr<DatabaseState>& db) {
+    // Weak: a translation kept by the handle never keeps the handle.
+    return [weak = std::weak_ptr<DatabaseState>(db)](const std::string& name) -> std::string {
+        const auto db = weak.lock();
+        if (!db) return {};
+        const auto link = find_link(*db, name);
+        return link ? link_view(*db, *link) : std::string();
+    };
+}
+
 namespace {
 
 TableDef load_link(const std::shared_ptr<DatabaseState>& db, const CatalogEntry& link, bool strict) {

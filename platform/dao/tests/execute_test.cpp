@@ -111,6 +111,9 @@ TEST(DaoExecute, RefusesWhatItCannotRunAndChangesNothing) {
         {"UPDATE Nowhere SET Name = 'x'", dao::err::NoInputTable},
         {"DELETE FROM Items WHERE Colour = 'red'", dao::err::TooFewParameters},
         {"UPDATE Items SET Name = [New Name] WHERE ID = [Which]", dao::err::TooFewParameters},
+        // A field list naming a field the table lacks.
+        {"INSERT INTO Items (ID, Colour) VALUES (9, 'red')", 3127},
+        {"INSERT INTO Items (ID, [Colour]) SELECT ID + 10, Name FROM Items", 3127},
         {"UPDATE Items SET Name = 'x' WHERE ID = (1", dao::err::SyntaxError},
         {"DELETE FROM Items; DELETE FROM Items", dao::err::TextAfterStatement},
         // A duplicate key half way through: the rows changed before it are changed back.
@@ -127,6 +130,12 @@ TEST(DaoExecute, RefusesWhatItCannotRunAndChangesNothing) {
         ADD_FAILURE() << "ran without its parameters";
     } catch (const dao::Error& e) {
         EXPECT_EQ(e.description(), "Too few parameters. Expected 2.");
+    }
+    try {
+        db->execute("INSERT INTO Items (ID, colour) VALUES (9, 'red')");
+        ADD_FAILURE() << "ran with a field the table lacks";
+    } catch (const dao::Error& e) {
+        EXPECT_EQ(e.description(), "The INSERT INTO statement contains the following unknown field name: 'colour'.");
     }
     EXPECT_EQ(items_of("items.mdb"), kItems);
 

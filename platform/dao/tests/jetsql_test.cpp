@@ -206,6 +206,9 @@ TEST_F(JetSql, SelectsReturnTheEnginesRows) {
         {"SELECT ID FROM Layers WHERE Name LIKE '[n-p]*'", {"2"}},
         {"SELECT ID FROM Layers WHERE UCase(Name) LIKE 'R*S' ORDER BY ID", {"1", "4"}},
         {"SELECT ID FROM Layers WHERE 'ROADS' LIKE Name", {"1"}},
+        // A number is matched as the text it reads as (10.0 as "10").
+        {"SELECT ID FROM Layers WHERE [Value] LIKE '10' OR [Value] LIKE '2.2*' ORDER BY ID", {"2", "4"}},
+        {"SELECT ID FROM Layers WHERE Code LIKE '5' AND 7.5 LIKE '7.#' ORDER BY ID", {"1", "3"}},
         // Texts compare case-blind also when no column is compared; "/" divides exactly.
         {"SELECT ID FROM Layers WHERE UCase(Name) = 'roads' OR Name & '!' IN ('o''brien!')", {"1", "2"}},
         {"SELECT Code / 2, 7 / 2 * 2, -Code / 2 / 5 FROM Layers WHERE ID = 1", {"2.5|7|-0.5"}},
@@ -216,9 +219,17 @@ TEST_F(JetSql, SelectsReturnTheEnginesRows) {
         {"SELECT ID FROM Layers WHERE [Last Changed] = DateValue(\"31/01/2020\")", {"1"}},
         {"SELECT IIf(Selected, 'yes', 'no') AS S, IIf(Code > 5, Code, Null) FROM Layers WHERE ID < 3 ORDER BY ID",
          {"yes|Null", "no|7"}},
+        // A comparison or a logical operator gives True as -1, as a value too.
+        {"SELECT Code = 5, NOT Selected, Code IS NULL AS N, Name LIKE 'R*' OR ID > 1, (ID = 1) * 2 FROM Layers "
+         "WHERE ID IN (1, 4) ORDER BY ID",
+         {"-1|0|0|-1|-2", "Null|-1|-1|-1|0"}},
+        {"SELECT IIf(Code = 5, 'five', 'other') FROM Layers WHERE NOT (Code = 5) AND Code > 0", {"other"}},
         // #date# literals, month first, with a time.
         {"SELECT ID FROM Layers WHERE [Last Changed] = #1/31/2020#", {"1"}},
         {"SELECT ID FROM Layers WHERE [Last Changed] = #2020-01-31 12:00#", {"4"}},
+        // A day first when the month cannot be one; a year first when written with four digits.
+        {"SELECT ID FROM Layers WHERE [Last Changed] IN (#31/1/2020#, #2021/6/15#, #1/31/2020 12:00:00#) ORDER BY ID",
+         {"1", "2", "4"}},
         {"SELECT ID FROM Layers WHERE [Last Changed] BETWEEN #1/1/2021# AND #12/31/2021 11:30 PM#", {"2"}},
         // & joins texts, a Null as nothing; + and - bind before it.
         {"SELECT Name & '-' & Code AS L FROM Layers WHERE ID IN (1, 4) ORDER BY ID", {"Roads-5", "rail_ways-"}},
@@ -334,6 +345,11 @@ TEST_F(JetSql, WritesChangeTheirOwnFileOnly) {
     EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT count(*) FROM Layers"), "4");
 
     EXPECT_EQ(files.run("trevast", "DELETE FROM [Layers] WHERE Name LIKE '*100%'"), 1);
+    // A Yes/No field set from a comparison or NOT holds -1 for True, as the engine stores it.
+    EXPECT_EQ(files.run("trevast", "UPDATE Layers SET Selected = NOT Selected, Code = Code WHERE ID <= 2"), 2);
+    EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT Selected FROM Layers WHERE ID <= 2 ORDER BY ID"), "0\n-1");
+    EXPECT_EQ(files.run("trevast", "UPDATE Layers SET Selected = (ID = 1) OR Code IS NULL WHERE ID <= 2"), 2);
+    EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT Selected FROM Layers WHERE ID <= 2 ORDER BY ID"), "-1\n0");
     EXPECT_EQ(files.run("trevast", "UPDATE Layers SET Layers.Name = \"O'Neil\", Code = Code + 1 WHERE ID = 2"), 1);
     EXPECT_EQ(sqlite3_cli(trevast_file, "SELECT ID, Name, Code FROM Layers ORDER BY ID"),
               "1|Roads|5\n2|O'Neil|8\n4|rail_ways|");
@@ -400,6 +416,9 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
         {"DELETE FROM T", K::Delete, "T", "s1", "", "DELETE FROM \"s1\".\"T\""},
         {"DELETE T.* FROM T WHERE T.A = 1", K::Delete, "T", "s1", "", "DELETE FROM \"s1\".\"T\" WHERE \"T\".\"A\" = 1"},
         {"UPDATE T SET T.A = 1", K::Update, "T", "s1", "", "UPDATE \"s1\".\"T\" SET \"A\" = 1"},
+        // A value that is a comparison is the engine's -1 or 0; a condition stays as written.
+        {"UPDATE T SET A = B > 1, C = Not C WHERE C = 2 AND (D = 3)", K::Update, "T", "s1", "",
+         "UPDATE \"s1\".\"T\" SET \"A\" = -(\"B\" > 1), \"C\" = -(NOT \"C\") WHERE (\"C\" = 2 AND (\"D\" = 3))"},
         {"UPDATE (Layers AS l INNER JOIN Areas a ON l.ID = a.LayerID) SET A.Name = l.Name WHERE l.ID = 1", K::Update,
          "Areas", "s1", "",
          "UPDATE \"s1\".\"Areas\" AS \"a\" SET \"Name\" = \"l\".\"Name\" FROM \"s1\".\"Layers\" AS \"l\" "

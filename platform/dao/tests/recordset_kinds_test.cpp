@@ -341,6 +341,12 @@ TEST(DaoRecordsetKinds, ReadOnlyKindsAndFields) {
         {"SELECT AreaID FROM Items GROUP BY AreaID", Kind::Dynaset, 0, true},
         {"SELECT DISTINCT AreaID FROM Items", Kind::Dynaset, 0, true},
         {"SELECT ID FROM Items UNION SELECT AreaID FROM Items", Kind::Dynaset, 0, true},
+        {"SELECT Count(*) FROM Items", Kind::Dynaset, 0, true},
+        {"SELECT Name FROM Items WHERE ID = 1 ORDER BY Sum(AreaID)", Kind::Dynaset, 0, true},
+        // Rows of one table picked by an aggregate's value are that table's rows.
+        {"SELECT * FROM Items WHERE ID > (SELECT Min(ID) FROM Items) AND AreaID IN (SELECT Max(AreaID) FROM Items "
+         "GROUP BY Name HAVING Count(*) > 0)",
+         Kind::Dynaset, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -357,9 +363,9 @@ TEST(DaoRecordsetKinds, ReadOnlyKindsAndFields) {
     EXPECT_EQ(error_of([&] { db->open_recordset("Items", Kind::Table, dao::Database::AppendOnly); }), 3001);
     EXPECT_EQ(error_of([&] { db->open_recordset("SELECT * FROM Items", Kind::Dynaset, 64); }), 3001);
     EXPECT_EQ(error_of([&] { db->open_recordset("DELETE FROM Items", Kind::Dynaset); }), 3219);
-    // Only the two updatable dynasets removed a row (IDs 3 and 1, the first ones stored).
+    // Only the three updatable dynasets removed a row (IDs 3 and 1, the first ones stored, then 4).
     EXPECT_EQ(sqlite3_cli(path_of("ro.mdb"), "SELECT group_concat(ID) FROM (SELECT ID FROM Items ORDER BY ID)"),
-              "2,4,5");
+              "2,5");
 
     // A field's origin and whether it can be written through the recordset.
     auto rs = db->open_recordset("SELECT ID AS Code, Name, ID * 2 AS Twice FROM Items ORDER BY ID", Kind::Dynaset);

@@ -274,6 +274,29 @@ TEST(DaoTables, ALinkedTableReadsAnotherFileAndCanBeMadeAgain) {
         doc->tables().append(link());
         EXPECT_EQ(doc->tables().count(), 2);
 
+        // Read by SQL, joined with the document's own tables, by every kind and by statements;
+        // a rollback that took its view away leaves it readable.
+        using Kind = dao::Database::Kind;
+        const std::string join = "SELECT Items.ID, LAYERCONFIG.LayerID AS L FROM Items INNER JOIN LAYERCONFIG "
+                                 "ON Items.ID = LAYERCONFIG.LayerID WHERE LAYERCONFIG.LayerID > 1 ORDER BY Items.ID";
+        auto& ws = dao::Engine::instance().workspace();
+        for (Kind kind : {Kind::Snapshot, Kind::Dynaset, Kind::ForwardOnly}) {
+            ws.begin();
+            EXPECT_EQ(walk(*doc->open_recordset(join, kind)), (std::vector<int>{2, 3})) << static_cast<int>(kind);
+            ws.rollback();
+            auto whole = doc->open_recordset("LayerConfig", kind);
+            EXPECT_EQ(whole->record_count(), 3);
+            EXPECT_EQ(whole->fields().at(0).name(), "LayerID");
+        }
+        EXPECT_EQ(error_of([&] { doc->open_recordset("LAYERCONFIG", Kind::Dynaset)->edit(); }), 3027);
+        doc->execute("DELETE FROM Items WHERE ID IN (SELECT LayerID FROM [LayerConfig] AS c WHERE c.LayerID <> 2)");
+        EXPECT_EQ(doc->records_affected(), 2);
+        auto q = doc->query("SELECT Count(*) FROM LAYERCONFIG WHERE LayerID >= [Least]");
+        q->set_param("Least", Variant(2));
+        EXPECT_EQ(as_long(q->open(Kind::Snapshot)->fields().at(0).value()), 2);
+        EXPECT_EQ(error_of([&] { doc->execute("DELETE FROM LAYERCONFIG"); }), 3078);
+        EXPECT_EQ(sqlite3_cli(path_of("CONFIG.MDB"), "SELECT count(*) FROM LayerConfig"), "3");
+
         TableDef bad = link();
         bad.name = "Elsewhere";
         bad.connect = "dBase IV;database=x";
