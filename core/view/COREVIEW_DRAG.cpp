@@ -342,11 +342,7 @@ void clsCoreView::EndDrag() {
     }
 
     m_bDragFlag = false;
-    if (clsSelection* selection = m_pDoc->GetActiveSelection()) {
-        Rectangle bounds;
-        selection->GetBounds(&bounds);
-        selection->Notify(NOTIFY_SELECTION_REGION, &bounds);
-    }
+    RedrawSelection();
     if (clsMarkStore* store = m_pDoc->GetMarkStore()) store->ReattachMarkers();
     m_pDoc->ShowAfterDrag();
     if (mode == DRAG_VERTEX || DragsSelection(mode)) m_pDoc->Notify(NOTIFY_REDRAW, &refresh);
