@@ -15,13 +15,12 @@
 #include "core/view/BUSY.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/COREVIEW_internal.h"
+#include "core/view/SELHANDLE.h"
 
 using coreview::Centred;
+using coreview::MoveVertexKeepingHeight;
 
 namespace {
-
-// The handle object's kind that keeps the handles drawn while its selection is dragged.
-constexpr std::int32_t DRAG_BAR_HANDLES = 2;
 
 bool DragsSelection(std::int32_t mode) {
     return mode == clsCoreView::DRAG_SELECTION || mode == clsCoreView::DRAG_ROTATE || mode == clsCoreView::DRAG_SCALE ||
@@ -52,10 +51,6 @@ clsDPoint RecordedFor(clsDrawnObject* object, std::int32_t vertex, const clsDPoi
     clsDPoint own;
     object->GetPoint(vertex, &own);
     return clsDPoint(recorded.x, recorded.y, own.z, recorded.precision);
-}
-
-void PutBack(clsDrawnObject* object, std::int32_t vertex, const clsDPoint& recorded) {
-    coreview::MoveVertexKeepingHeight(object, vertex, recorded);
 }
 
 // What a vertex move changes: for a polyline the vertex with its neighbours (round a closed
@@ -196,11 +191,12 @@ void clsCoreView::CaptureDragBackdrop() {
     }
     if (clsMarkStore* store = m_pDoc->GetMarkStore()) store->DetachMarkersOf(dragged);
 
-    // Neither the handles nor the transformation point belong to the backdrop.
+    // Neither the handles nor the transformation point belong to the backdrop; a drag bar
+    // stays drawn while its feature moves.
     const bool handlesShown = m_pDoc->GetSelectionHandlesVisible();
     if (handlesShown) m_pDoc->SetSelectionHandlesVisible(false);
     clsDPoint first, second;
-    if (GetSelectionHandleGeometry(&first, &second) != DRAG_BAR_HANDLES) m_bDragFlag = true;
+    if (GetSelectionHandleGeometry(&first, &second) != SELECTION_HANDLES_DRAG_BAR) m_bDragFlag = true;
     clsDPoint pivot;
     const bool pivotShown = m_pDoc->GetTransformationPoint(&pivot);
     if (pivotShown) m_pDoc->SetTransformationPoint(false, Rectangle(pivot, 0, 0));
@@ -247,12 +243,12 @@ bool clsCoreView::ApplyVertexMove() {
         if (allowed && mayEditAtVertex(linked.feature, linked.vertex))
             following.push_back(linked);
         else
-            PutBack(linked.feature, linked.vertex, recorded);
+            MoveVertexKeepingHeight(linked.feature, linked.vertex, recorded);
     }
     allowed = allowed && m_pDoc->CheckFeatureEditable(dragged, ChangeRegion(dragged, vertex, m_Drag.bounds), false);
     if (!allowed) {
-        PutBack(dragged, vertex, recorded);
-        for (const clsDragVertex& linked : following) PutBack(linked.feature, linked.vertex, recorded);
+        MoveVertexKeepingHeight(dragged, vertex, recorded);
+        for (const clsDragVertex& linked : following) MoveVertexKeepingHeight(linked.feature, linked.vertex, recorded);
         // Nothing changed, so the press's step goes too: an undo then reaches the edit before.
         clsUndoManager& undo = m_pDoc->GetUndoManager();
         if (undo.GetCurrentCode() == UNDO_DRAG_VERTEX) undo.Undo();
@@ -267,7 +263,7 @@ bool clsCoreView::ApplyVertexMove() {
     for (const clsDragVertex& linked : following) {
         const Rectangle region = ChangeRegion(linked.feature, linked.vertex, m_Drag.bounds);
         if (!m_pDoc->CheckFeatureEditable(linked.feature, region, false)) {
-            PutBack(linked.feature, linked.vertex, recorded);
+            MoveVertexKeepingHeight(linked.feature, linked.vertex, recorded);
             continue;
         }
         const clsDPoint old = RecordedFor(linked.feature, linked.vertex, recorded);
