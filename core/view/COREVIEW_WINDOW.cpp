@@ -9,7 +9,6 @@
 
 #include "core/document/COREDOC.h"
 #include "core/document/COREDTAP_SNAP.h"
-#include "core/document/SELECTN.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/OBJKEY.h"
 #include "core/view/COREAPP.h"
@@ -142,14 +141,6 @@ void TranslateObject(clsDrawnObject* object, const clsDPoint& by) {
     object->MoveTo(position + by);
 }
 
-template <class F>
-void ForEachSelected(clsCoreDoc* doc, F&& f) {
-    clsSelection* selection = doc ? doc->GetActiveSelection() : nullptr;
-    clsDrawnObject* object = nullptr;
-    for (std::int32_t i = 0; selection && selection->GetAt(i, &object) == 0; ++i)
-        if (object) f(object);
-}
-
 double SquaredDistance(const clsDPoint& a, const clsDPoint& b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
@@ -184,7 +175,8 @@ bool clsCoreView::DragStep(const clsDPoint& m) {
         const clsDPoint by(m.x - drag.lastPoint.x, m.y - drag.lastPoint.y);
         {
             Gathering gathering(*this);
-            ForEachSelected(m_pDoc, [&by](clsDrawnObject* object) { TranslateObject(object, by); });
+            if (m_pDoc)
+                for (clsDrawnObject* object : m_pDoc->SelectedFeatures()) TranslateObject(object, by);
         }
         drag.lastPoint = m;
         drag.transform.Translate(by);
@@ -209,7 +201,8 @@ bool clsCoreView::DragStep(const clsDPoint& m) {
         drag.transform.Multiply(step);
         {
             Gathering gathering(*this);
-            ForEachSelected(m_pDoc, [&step](clsDrawnObject* object) { object->Transform(step, NOTIFY_TRANSFORMED); });
+            if (m_pDoc)
+                for (clsDrawnObject* object : m_pDoc->SelectedFeatures()) object->Transform(step, NOTIFY_TRANSFORMED);
         }
         drag.lastPoint = m;
         return true;
