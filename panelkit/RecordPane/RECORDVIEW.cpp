@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "panelkit/FACES.h"
+#include "panelkit/STRINGTOOLS.h"
 #include "platform/com/bstr.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
@@ -107,13 +108,7 @@ Query fromTemplate(const std::string& sql, const std::string& table, const std::
 
 }  // namespace
 
-std::string Token(std::string& a, const std::string& t) {
-    const auto at = a.find(t);
-    if (at == std::string::npos) return std::exchange(a, std::string());
-    std::string head = a.substr(0, at);
-    a.erase(0, at + t.size());
-    return head;
-}
+std::string Token(std::string& a, const std::string& t) { return panelkit::NextToken(a, t); }
 
 RecordView::RecordView(forms::Form& form, std::string name, forms::Control* container)
     : UserControl(form, std::move(name), container), form_(form) {

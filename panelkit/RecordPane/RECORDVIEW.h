@@ -32,8 +32,8 @@ enum RecordViewEvent : com::DISPID {
     evClick = 1, evHide, evDblClick, evKeyDown, evKeyPress, evKeyUp, evMouseDown, evMouseMove, evMouseUp
 };
 
-// Gives the part of `a` before the first `t` and leaves in `a` what follows it; without a
-// `t` in it, gives all of `a` and leaves it empty.
+// The library's NextToken under the control's member name: the part of `a` before the
+// first `t`, `a` keeping what follows it; without a `t` in it, all of `a`, `a` left empty.
 std::string Token(std::string& a, const std::string& t);
 
 class RecordView : public forms::UserControl, public panelkit::EventRaiser {
