@@ -106,6 +106,13 @@ Query fromTemplate(const std::string& sql, const std::string& table, const std::
     return q;
 }
 
+// The container's font for the list: a new control starts with it, as does one stored without a font.
+void takeAmbientFont(const forms::UserControl& control, forms::ListView& l) {
+    const auto ambient = control.Ambient();
+    if (!ambient.FontName.empty()) l.setFontName(ambient.FontName);
+    l.setFontSize(ambient.FontSize);
+}
+
 }  // namespace
 
 std::string Token(std::string& a, const std::string& t) { return panelkit::NextToken(a, t); }
@@ -374,10 +381,7 @@ void RecordView::UserControl_Hide() { raiseClick(Hide, indexOrNone(), evHide); }
 // ---- persistence ----
 
 void RecordView::UserControl_InitProperties() {
-    auto& l = list();
-    const auto ambient = Ambient();
-    if (!ambient.FontName.empty()) l.setFontName(ambient.FontName);
-    l.setFontSize(ambient.FontSize);
+    takeAmbientFont(*this, list());
 }
 
 void RecordView::UserControl_ReadProperties(const forms::PropertyBag& bag) {
@@ -401,9 +405,7 @@ void RecordView::UserControl_ReadProperties(const forms::PropertyBag& bag) {
         if (v.vt == com::VT_DISPATCH && v.pdispVal) {
             panelkit::takeFont(l, v.pdispVal);
         } else {
-            const auto ambient = Ambient();
-            if (!ambient.FontName.empty()) l.setFontName(ambient.FontName);
-            l.setFontSize(ambient.FontSize);
+            takeAmbientFont(*this, l);
         }
     });
     read("HideColumnHeaders", Variant(false), [&](const Variant& v) { l.setHideColumnHeaders(vb::CBool(v)); });
