@@ -1,5 +1,6 @@
 #include "panelkit/RecordPane/RECORDVIEW.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "panelkit/FACES.h"
@@ -264,14 +265,11 @@ void RecordView::columnClick(forms::PackageItem& column) {
 }
 
 void RecordView::parseHideFields() {
-    std::int16_t commas = 0;
-    for (char c : hideFields_)
-        if (c == ',') ++commas;
-    hiddenCount_ = static_cast<std::int16_t>(commas + 1);
-    hiddenNames_.assign(static_cast<std::size_t>(hiddenCount_) + 1, std::string());
-    hiddenTables_.assign(static_cast<std::size_t>(hiddenCount_) + 1, std::string());
+    const std::size_t count = static_cast<std::size_t>(std::count(hideFields_.begin(), hideFields_.end(), ',')) + 1;
+    hiddenNames_.assign(count + 1, std::string());
+    hiddenTables_.assign(count + 1, std::string());
     std::string rest = hideFields_;
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(hiddenCount_); ++i) {
+    for (std::size_t i = 1; i <= count; ++i) {
         const std::string entry = Token(rest, ",");
         if (const auto dot = entry.find('.'); dot != std::string::npos) {
             hiddenTables_[i] = entry.substr(0, dot);
@@ -285,7 +283,7 @@ void RecordView::parseHideFields() {
 bool RecordView::hidden(const dao::Field& field) const {
     const std::string& name = field.name();
     if (hideFields_.find(name) == std::string::npos) return false;
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(hiddenCount_); ++i)
+    for (std::size_t i = 1; i < hiddenNames_.size(); ++i)
         if (hiddenNames_[i] == name && (hiddenTables_[i].empty() || hiddenTables_[i] == field.source_table()))
             return true;
     return false;

@@ -99,7 +99,7 @@ public:
     void HideFields(const std::string& v);
 
     // HideFields parsed: per entry the field part and the table part (empty when none).
-    std::int16_t hiddenCount() const { return hiddenCount_; }
+    std::int16_t hiddenCount() const { return static_cast<std::int16_t>(hiddenNames_.size() - 1); }
     const std::vector<std::string>& hiddenNames() const { return hiddenNames_; }
     const std::vector<std::string>& hiddenTables() const { return hiddenTables_; }
 
@@ -141,8 +141,7 @@ private:
     std::string mapTable_ = "ListMappings", mapSourceTable_ = "TableName", mapSourceField_ = "FieldName",
                 mapTargetTable_ = "CodeTable", mapTargetValue_ = "CodeField", mapTargetField_ = "CodeNum";
     std::string hideFields_;
-    std::vector<std::string> hiddenNames_, hiddenTables_;  // from index 1, as the count says
-    std::int16_t hiddenCount_ = 0;
+    std::vector<std::string> hiddenNames_, hiddenTables_;  // from index 1; never empty once parsed
     std::int16_t searchMode_ = 0;
     bool autoColumnWidth_ = true;
     bool autoRedraw_ = false;
