@@ -238,14 +238,8 @@ void EventRaiser::raiseMouse(const forms::Event<std::int16_t, std::int16_t, floa
                              com::DISPID id, std::int16_t button, std::int16_t shift, float x, float y) {
     e.raise(index, button, shift, x, y);
     if (events_) {
-        const auto single = [](float v) {
-            com::Variant r;
-            r.vt = com::VT_R4;
-            r.fltVal = v;
-            return r;
-        };
         com::EventArgs args;
-        args.value(com::Variant(button)).value(com::Variant(shift)).value(single(x)).value(single(y));
+        args.value(com::Variant(button)).value(com::Variant(shift)).value(singleVariant(x)).value(singleVariant(y));
         fire(id, &args);
     }
 }

@@ -201,6 +201,14 @@ inline void setI2Ref(const com::Call& c, com::UINT i, std::int16_t v) {
     if (c.arg(i).vt == (com::VT_BYREF | com::VT_I2) && c.arg(i).piVal) *c.arg(i).piVal = v;
 }
 
+// A Single value (VT_R4), as event arguments and the run time's Single texts take it.
+inline com::Variant singleVariant(float v) {
+    com::Variant r;
+    r.vt = com::VT_R4;
+    r.fltVal = v;
+    return r;
+}
+
 // The events of a control made by its class, as its late-bound clients hear them: each one
 // reaches the C++ handler first, then the sinks of the connection point the face hands over,
 // with the same arguments (the key code and the character by reference, so that what a

@@ -43,18 +43,15 @@ constexpr com::Member kObProgressBarMembers[] = {
 };
 constexpr auto kObProgressBarFuncs = FuncsOf(kObProgressBarMembers);
 
-constexpr const auto& kKeyParams = kKeyEventParams;
-constexpr const auto& kKeyAsciiParams = kKeyAsciiEventParams;
-constexpr const auto& kMouseParams = kMouseEventParams;
 constexpr com::FuncDesc kObLabelEvents[] = {
     {"Click", evClick, com::INVOKE_FUNC},
     {"DblClick", evDblClick, com::INVOKE_FUNC},
-    {"KeyDown", evKeyDown, com::INVOKE_FUNC, kKeyParams},
-    {"KeyPress", evKeyPress, com::INVOKE_FUNC, kKeyAsciiParams},
-    {"KeyUp", evKeyUp, com::INVOKE_FUNC, kKeyParams},
-    {"MouseDown", evMouseDown, com::INVOKE_FUNC, kMouseParams},
-    {"MouseMove", evMouseMove, com::INVOKE_FUNC, kMouseParams},
-    {"MouseUp", evMouseUp, com::INVOKE_FUNC, kMouseParams},
+    {"KeyDown", evKeyDown, com::INVOKE_FUNC, kKeyEventParams},
+    {"KeyPress", evKeyPress, com::INVOKE_FUNC, kKeyAsciiEventParams},
+    {"KeyUp", evKeyUp, com::INVOKE_FUNC, kKeyEventParams},
+    {"MouseDown", evMouseDown, com::INVOKE_FUNC, kMouseEventParams},
+    {"MouseMove", evMouseMove, com::INVOKE_FUNC, kMouseEventParams},
+    {"MouseUp", evMouseUp, com::INVOKE_FUNC, kMouseEventParams},
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "panelkit/RecordPane/RECORDVIEW.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "panelkit/FACES.h"
+#include "panelkit/STRINGTOOLS.h"
 #include "platform/com/bstr.h"
 #include "platform/forms/form.h"
 #include "platform/vb/convert.h"
@@ -105,15 +107,16 @@ Query fromTemplate(const std::string& sql, const std::string& table, const std::
     return q;
 }
 
+// The container's font for the list: a new control starts with it, as does one stored without a font.
+void takeAmbientFont(const forms::UserControl& control, forms::ListView& l) {
+    const auto ambient = control.Ambient();
+    if (!ambient.FontName.empty()) l.setFontName(ambient.FontName);
+    l.setFontSize(ambient.FontSize);
+}
+
 }  // namespace
 
-std::string Token(std::string& a, const std::string& t) {
-    const auto at = a.find(t);
-    if (at == std::string::npos) return std::exchange(a, std::string());
-    std::string head = a.substr(0, at);
-    a.erase(0, at + t.size());
-    return head;
-}
+std::string Token(std::string& a, const std::string& t) { return panelkit::NextToken(a, t); }
 
 RecordView::RecordView(forms::Form& form, std::string name, forms::Control* container)
     : UserControl(form, std::move(name), container), form_(form) {
@@ -262,14 +265,11 @@ void RecordView::columnClick(forms::PackageItem& column) {
 }
 
 void RecordView::parseHideFields() {
-    std::int16_t commas = 0;
-    for (char c : hideFields_)
-        if (c == ',') ++commas;
-    hiddenCount_ = static_cast<std::int16_t>(commas + 1);
-    hiddenNames_.assign(static_cast<std::size_t>(hiddenCount_) + 1, std::string());
-    hiddenTables_.assign(static_cast<std::size_t>(hiddenCount_) + 1, std::string());
+    const std::size_t count = static_cast<std::size_t>(std::count(hideFields_.begin(), hideFields_.end(), ',')) + 1;
+    hiddenNames_.assign(count + 1, std::string());
+    hiddenTables_.assign(count + 1, std::string());
     std::string rest = hideFields_;
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(hiddenCount_); ++i) {
+    for (std::size_t i = 1; i <= count; ++i) {
         const std::string entry = Token(rest, ",");
         if (const auto dot = entry.find('.'); dot != std::string::npos) {
             hiddenTables_[i] = entry.substr(0, dot);
@@ -283,7 +283,7 @@ void RecordView::parseHideFields() {
 bool RecordView::hidden(const dao::Field& field) const {
     const std::string& name = field.name();
     if (hideFields_.find(name) == std::string::npos) return false;
-    for (std::size_t i = 1; i <= static_cast<std::size_t>(hiddenCount_); ++i)
+    for (std::size_t i = 1; i < hiddenNames_.size(); ++i)
         if (hiddenNames_[i] == name && (hiddenTables_[i].empty() || hiddenTables_[i] == field.source_table()))
             return true;
     return false;
@@ -379,10 +379,7 @@ void RecordView::UserControl_Hide() { raiseClick(Hide, indexOrNone(), evHide); }
 // ---- persistence ----
 
 void RecordView::UserControl_InitProperties() {
-    auto& l = list();
-    const auto ambient = Ambient();
-    if (!ambient.FontName.empty()) l.setFontName(ambient.FontName);
-    l.setFontSize(ambient.FontSize);
+    takeAmbientFont(*this, list());
 }
 
 void RecordView::UserControl_ReadProperties(const forms::PropertyBag& bag) {
@@ -406,9 +403,7 @@ void RecordView::UserControl_ReadProperties(const forms::PropertyBag& bag) {
         if (v.vt == com::VT_DISPATCH && v.pdispVal) {
             panelkit::takeFont(l, v.pdispVal);
         } else {
-            const auto ambient = Ambient();
-            if (!ambient.FontName.empty()) l.setFontName(ambient.FontName);
-            l.setFontSize(ambient.FontSize);
+            takeAmbientFont(*this, l);
         }
     });
     read("HideColumnHeaders", Variant(false), [&](const Variant& v) { l.setHideColumnHeaders(vb::CBool(v)); });

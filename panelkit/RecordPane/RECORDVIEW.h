@@ -32,8 +32,8 @@ enum RecordViewEvent : com::DISPID {
     evClick = 1, evHide, evDblClick, evKeyDown, evKeyPress, evKeyUp, evMouseDown, evMouseMove, evMouseUp
 };
 
-// Gives the part of `a` before the first `t` and leaves in `a` what follows it; without a
-// `t` in it, gives all of `a` and leaves it empty.
+// The library's NextToken under the control's member name: the part of `a` before the
+// first `t`, `a` keeping what follows it; without a `t` in it, all of `a`, `a` left empty.
 std::string Token(std::string& a, const std::string& t);
 
 class RecordView : public forms::UserControl, public panelkit::EventRaiser {
@@ -99,7 +99,7 @@ public:
     void HideFields(const std::string& v);
 
     // HideFields parsed: per entry the field part and the table part (empty when none).
-    std::int16_t hiddenCount() const { return hiddenCount_; }
+    std::int16_t hiddenCount() const { return static_cast<std::int16_t>(hiddenNames_.size() - 1); }
     const std::vector<std::string>& hiddenNames() const { return hiddenNames_; }
     const std::vector<std::string>& hiddenTables() const { return hiddenTables_; }
 
@@ -141,8 +141,7 @@ private:
     std::string mapTable_ = "ListMappings", mapSourceTable_ = "TableName", mapSourceField_ = "FieldName",
                 mapTargetTable_ = "CodeTable", mapTargetValue_ = "CodeField", mapTargetField_ = "CodeNum";
     std::string hideFields_;
-    std::vector<std::string> hiddenNames_, hiddenTables_;  // from index 1, as the count says
-    std::int16_t hiddenCount_ = 0;
+    std::vector<std::string> hiddenNames_, hiddenTables_;  // from index 1; never empty once parsed
     std::int16_t searchMode_ = 0;
     bool autoColumnWidth_ = true;
     bool autoRedraw_ = false;

@@ -26,22 +26,12 @@ namespace {
 // A position as the run time writes a Single: whole twips without a decimal part, no
 // leading blank; always in the English form, since the library reads it back with Val.
 std::string singleText(double v) {
-    com::Variant s;
-    s.vt = VT_R4;
-    s.fltVal = static_cast<float>(v);
-    std::string text = vb::Str(s);
+    std::string text = vb::Str(panelkit::singleVariant(static_cast<float>(v)));
     if (!text.empty() && text.front() == ' ') text.erase(0, 1);
     return text;
 }
 
 std::int32_t toLong(double v) { return static_cast<std::int32_t>(com::round_half_even(v)); }
-
-com::Variant single(float v) {
-    com::Variant s;
-    s.vt = VT_R4;
-    s.fltVal = v;
-    return s;
-}
 
 // Entry kinds the hand-off tells apart (the bar's ButtonType).
 constexpr std::int16_t kPushOrToggle = 10;
@@ -285,7 +275,7 @@ void frmToolPalette::handValue(float value, const char* suffix) {
         return;
     }
     WorkspaceScope scope(library(), workspace);
-    library().ShellValue(single(value));
+    library().ShellValue(panelkit::singleVariant(value));
     library().ShellString(currentCommand() + suffix);
     signalTarget();
 }

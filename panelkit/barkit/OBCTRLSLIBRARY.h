@@ -35,11 +35,9 @@ class frmToolPalette;
 class ObctrlsLibraryFace;
 struct BuildContext;
 
-// 1E9A28xx-B8F1-B305-0876-E606697211B6, the family of the workspace classes' identifiers.
-inline constexpr platform::com::IID IID__ObctrlsLibrary = {
-    0x1E9A2812, 0xB8F1, 0xB305, {0x08, 0x76, 0xE6, 0x06, 0x69, 0x72, 0x11, 0xB6}};
-inline constexpr platform::com::CLSID CLSID_ObctrlsLibrary = {
-    0x1E9A2813, 0xB8F1, 0xB305, {0x08, 0x76, 0xE6, 0x06, 0x69, 0x72, 0x11, 0xB6}};
+// Of barkit's identifier family, as the workspace classes' are.
+inline constexpr platform::com::IID IID__ObctrlsLibrary = barkitId(0x1E9A2812);
+inline constexpr platform::com::CLSID CLSID_ObctrlsLibrary = barkitId(0x1E9A2813);
 // The face's interface as a type library lists it.
 BARKIT_API extern const platform::com::InterfaceDesc ObctrlsLibraryInterface;
 

@@ -281,7 +281,6 @@ protected:
     const MemberMap& members() const override { return classMembers(); }
 
 private:
-    friend class ListInputFilter;
     void redraw();
     QTreeWidget* tree_;
     PackageCollection nodes_;

@@ -225,10 +225,6 @@ TEST_F(RecordViewTest, TemplateReplacesEveryMarkerEachTime) {
         "(Field = %Field% OR Code = %Value%) AND '%Table%' = '[Parcels]';");
     auto second = std::shared_ptr<dao::Recordset>(records_->open_recordset("Parcels"));
     second->move_next();
-    struct Case {
-        bool second;
-        Rows rows;
-    };
     view->RecordSet(recordOf("Parcels"));
     view->Refresh();
     EXPECT_EQ(shown(), (Rows{{"Owner", "Smith  <No Match>"},

@@ -52,6 +52,8 @@ protected:
     }
     void TearDown() override {
         forms::setPopupHandler({});
+        // Also when a test stops early: the next one starts from the setting off.
+        setDragFullWindows(false);
         LibraryTest::TearDown();
     }
     ObToolbar& docked() { return host->bar(0); }
@@ -151,7 +153,6 @@ TEST_F(ToolPaletteTest, ASizingDragAlongTheBarRewrapsItAndAcrossItKeepsTheSize) 
     // A proposal of the current size elsewhere stays as proposed, whatever the edge.
     const win::RECT moved{same.left - 7, same.top + 9, same.right - 7, same.bottom + 9};
     EXPECT_EQ(sized(palette, win::WMSZ_BOTTOM, moved), moved);
-    setDragFullWindows(false);
 }
 
 TEST_F(ToolPaletteTest, ShrinkingStopsAtTheBarsMinimumLength) {
@@ -169,7 +170,6 @@ TEST_F(ToolPaletteTest, ShrinkingStopsAtTheBarsMinimumLength) {
     EXPECT_EQ(palette.Height(), h);
     EXPECT_EQ(tiny, atMinimum);
     EXPECT_GE(palette.bar().Width(), palette.bar().layout().MinLength);
-    setDragFullWindows(false);
 }
 
 TEST_F(ToolPaletteTest, WithoutDraggingContentsOnlyTheEndOfTheDragRefits) {
@@ -188,7 +188,6 @@ TEST_F(ToolPaletteTest, WithoutDraggingContentsOnlyTheEndOfTheDragRefits) {
     EXPECT_GT(palette.Height(), h);
     EXPECT_EQ(palette.ScaleWidth(), palette.bar().Width());
     EXPECT_EQ(palette.ScaleHeight(), palette.bar().Height());
-    setDragFullWindows(false);
 }
 
 // A palette that also refits from its own Resize, to see what a refit inside a refit does.
@@ -229,7 +228,6 @@ TEST_F(ToolPaletteTest, ARefitStartedDuringARefitChangesNothing) {
     EXPECT_LT(palette.Width(), w);
     EXPECT_GT(palette.Width(), palette.bar().layout().MinLength - 1);
     palette.Unload();
-    setDragFullWindows(false);
 }
 
 TEST_F(ToolPaletteTest, SignalWordsRefitInAnyCaseAndAreCleared) {
