@@ -157,6 +157,10 @@ private:
     Taken spare_;   // the nodes of an entry let go
 };
 
+// Sets up a connection the layer runs the engine's SQL on: extended result codes, a wait
+// for locks, and the engine's functions.
+void ready_connection(sqlite3* db);
+
 struct Connection {
     sqlite3* db = nullptr;
     std::string scratch;  // the workspace's own main file, removed with the connection
