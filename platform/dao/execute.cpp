@@ -319,12 +319,7 @@ bool run_kept(sqlite3* conn, StatementCache& cache, std::string_view key, const 
     if (!kept) return false;
     Stmt s(conn, std::exchange(kept->stmt, nullptr), kDatabase);
     bind_all(s.get(), slots, query);
-    const int rc = sqlite3_step(s.get());
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const int primary = rc & 0xff;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raise_step(conn, kDatabase);
-        return false;
-    }
+    if (step_once(conn, s.get(), kDatabase, true) == Step::Stale) return false;
     rows = sqlite3_changes(conn);
     kept->stmt = s.release();
     cache.keep(std::move(kept));

@@ -131,11 +131,6 @@ struct RecordsetState {
     }
 };
 
-// One step of a statement. One `kept` from an earlier call that fails other than on a lock is
-// stale: its text is to be prepared afresh, which reports what is wrong now.
-enum class Step { Row, Done, Stale };
-Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept);
-
 // A statement of the layer's own text on a handle's connection, taken from the statements
 // kept there (or prepared) and kept again when it goes: table-type seeks and moves and field
 // reads ask the same few texts over and over.
