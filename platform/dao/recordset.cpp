@@ -131,20 +131,6 @@ bool live_step(RecordsetState& s, bool reverse, const std::string& where = {}) {
     return true;
 }
 
-// Key sets and copies: the next row not removed after `from` (npos: from the start), or
-// before it (npos: from the end); npos when there is none.
-std::size_t next_row(const RecordsetState& s, std::size_t from, bool forward) {
-    const std::size_t n = s.row_keys.size();
-    if (forward) {
-        for (std::size_t i = from == std::string::npos ? 0 : from + 1; i < n; ++i)
-            if (!s.removed[i]) return i;
-        return std::string::npos;
-    }
-    for (std::size_t i = from == std::string::npos ? n : from; i-- > 0;)
-        if (!s.removed[i]) return i;
-    return std::string::npos;
-}
-
 // Moves to the first record (`last`: the last one); 3021 when there is none.
 void move_edge(RecordsetState& s, bool last) {
     s.check_open();
@@ -154,7 +140,7 @@ void move_edge(RecordsetState& s, bool last) {
     if (s.walk == Walk::Live) {
         found = live_edge(s, last);
     } else {
-        const std::size_t i = next_row(s, std::string::npos, !last);
+        const std::size_t i = s.next_row(std::string::npos, !last);
         found = i != std::string::npos;
         if (found) s.stand_at(i);
     }
@@ -180,7 +166,7 @@ void move_by_one(RecordsetState& s, bool back) {
     if (s.walk == Walk::Live) {
         found = live_step(s, back);
     } else {
-        const std::size_t i = next_row(s, s.at, !back);
+        const std::size_t i = s.next_row(s.at, !back);
         found = i != std::string::npos;
         if (found) s.stand_at(i);
     }
@@ -486,8 +472,8 @@ void Recordset::set_position(long position) {
         s.take_row(q);
         return;
     }
-    std::size_t i = next_row(s, std::string::npos, true);
-    for (long n = 0; n < position; ++n) i = next_row(s, i, true);
+    std::size_t i = s.next_row(std::string::npos, true);
+    for (long n = 0; n < position; ++n) i = s.next_row(i, true);
     s.stand_at(i);
 }
 
@@ -512,7 +498,7 @@ bool find_record(RecordsetState& s, std::string_view criteria, bool whole, bool 
         const std::string expr = criteria_sql(s, criteria, s.conn(), "SELECT 1" + s.from());
         found = whole ? live_edge(s, !forward, expr) : live_step(s, !forward, expr);
     } else {
-        const std::size_t i = find_in_rows(s, std::string(criteria), forward, whole ? std::string::npos : s.at);
+        const std::size_t i = find_in_rows(s, criteria, forward, whole ? std::string::npos : s.at);
         found = i != std::string::npos;
         if (found) s.stand_at(i);
     }
