@@ -117,6 +117,15 @@ bool live_edge(RecordsetState& s, bool reverse, const std::string& where = {}) {
     return true;
 }
 
+// Table-type: the row of a rowid taken as the current one; false when it is gone.
+bool live_at(RecordsetState& s, std::int64_t rowid) {
+    Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
+    q.bind_int(1, rowid);
+    if (!q.step()) return false;
+    s.take_row(q);
+    return true;
+}
+
 // Table-type: the row after the current one in index order (`reverse`: before it) that
 // meets `where`, taken as the current one; false when there is none.
 bool live_step(RecordsetState& s, bool reverse, const std::string& where = {}) {
@@ -557,10 +566,7 @@ void Recordset::go_to(const Bookmark& mark) {
     if (mark.family_ != s.family) raise(kInvalidBookmark, kRecordset);
     s.drop_pending();
     if (s.walk == Walk::Live) {
-        Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
-        q.bind_int(1, mark.key_);
-        if (!q.step()) raise(err::RecordDeleted, kRecordset);
-        s.take_row(q);
+        if (!live_at(s, mark.key_)) raise(err::RecordDeleted, kRecordset);
         return;
     }
     if (s.place_of.size() != s.row_keys.size()) {
@@ -669,12 +675,8 @@ void Recordset::update() {
         }
     } else {
         s.last_modified = current_key(s);
-        if (s.walk == Walk::Live) {
-            // The keys under the index may have changed.
-            Stmt again(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
-            again.bind_int(1, s.rowid);
-            if (again.step()) s.take_row(again);
-        }
+        // The keys under the index may have changed.
+        if (s.walk == Walk::Live) live_at(s, s.rowid);
     }
     s.drop_pending();
 }
