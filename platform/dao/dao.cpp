@@ -788,9 +788,7 @@ std::shared_ptr<DatabaseState> open_own(const std::string& name, const std::stri
     auto conn = std::make_shared<detail::Connection>();
     int rc = sqlite3_open_v2(key.c_str(), &conn->db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) raise(err::CannotOpenFile, kEngine, name);
-    sqlite3_extended_result_codes(conn->db, 1);
-    sqlite3_busy_timeout(conn->db, 2000);
-    register_jet_functions(conn->db);
+    ready_connection(conn->db);
     rc = sqlite3_exec(conn->db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         int code = sqlite3_extended_errcode(conn->db);

@@ -67,7 +67,9 @@ std::shared_ptr<Database> DataSource::database() {
 
 void DataSource::close_database() {
     auto& s = *state_;
-    if (s.rs && s.rs->is_open() && !s.rs->eof() && !s.rs->bof()) s.place = s.rs->position();
+    // A forward-only recordset has no position to keep.
+    if (s.rs && s.rs->is_open() && s.rs->kind() != Database::Kind::ForwardOnly && !s.rs->eof() && !s.rs->bof())
+        s.place = s.rs->position();
     s.close();
 }
 

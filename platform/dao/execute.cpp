@@ -62,6 +62,16 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<DatabaseState>>> files_;
 };
 
+// A translation on the handle's connection: its links are shown, and a file an IN names is
+// attached to the workspace's connection for the statement.
+TranslateContext context_for(const std::shared_ptr<DatabaseState>& db, OtherFiles& others) {
+    TranslateContext context;
+    context.schema = db->schema;
+    context.view_of = view_finder(db);
+    context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
+    return context;
+}
+
 // Statements that run as the translator wrote them.
 bool runs_as_written(const JetStatement& st) {
     switch (st.kind) {
@@ -319,12 +329,7 @@ bool run_kept(sqlite3* conn, StatementCache& cache, std::string_view key, const 
     if (!kept) return false;
     Stmt s(conn, std::exchange(kept->stmt, nullptr), kDatabase);
     bind_all(s.get(), slots, query);
-    const int rc = sqlite3_step(s.get());
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        const int primary = rc & 0xff;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) raise_step(conn, kDatabase);
-        return false;
-    }
+    if (step_once(conn, s.get(), kDatabase, true) == Step::Stale) return false;
     rows = sqlite3_changes(conn);
     kept->stmt = s.release();
     cache.keep(std::move(kept));
@@ -362,10 +367,7 @@ long run_statement(const std::shared_ptr<DatabaseState>& db, TablesOf tables, st
         }
     }
     OtherFiles others;
-    TranslateContext context;
-    context.schema = db->schema;
-    context.view_of = view_finder(db);
-    context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
+    TranslateContext context = context_for(db, others);
     if (!db->attachment) return run_on_own(db, tables, sql, query, others, context);
 
     sqlite3* conn = db->db();
@@ -415,10 +417,7 @@ std::unique_ptr<Query> Database::query(std::string_view sql) {
     q->sql = std::string(sql);
     // Translated now, so that faults of the text come at once and the parameters are known.
     OtherFiles others;
-    TranslateContext context;
-    context.schema = state_->schema;
-    context.view_of = view_finder(state_);
-    context.other_schema = [&others](const std::string& path) { return others.state_of(path)->schema; };
+    const TranslateContext context = context_for(state_, others);
     q->statement = translate(sql, context);
     if (q->statement.kind == JetStatement::Select || state_->attachment) {
         // Names that are no column are parameters too: a prepare finds them. A make-table

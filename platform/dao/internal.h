@@ -157,6 +157,15 @@ private:
     Taken spare_;   // the nodes of an entry let go
 };
 
+// One step of a statement. One `kept` from an earlier call that fails other than on a lock is
+// stale: its text is to be prepared afresh, which reports what is wrong now.
+enum class Step { Row, Done, Stale };
+Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept);
+
+// Sets up a connection the layer runs the engine's SQL on: extended result codes, a wait
+// for locks, and the engine's functions.
+void ready_connection(sqlite3* db);
+
 struct Connection {
     sqlite3* db = nullptr;
     std::string scratch;  // the workspace's own main file, removed with the connection

@@ -331,42 +331,44 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
     return rs;
 }
 
-std::string criteria_sql(const RecordsetState& s, std::string_view criteria, sqlite3* on, const std::string& probe) {
+namespace {
+
+// The criteria as SQLite's expression, for a statement on `on`.
+std::string criteria_expr(const RecordsetState& s, std::string_view criteria, sqlite3* on) {
     TranslateContext context;
     context.schema = on == s.db->db() ? s.db->schema : "main";
-    std::string expr = translate_expression(criteria, context);
+    return translate_expression(criteria, context);
+}
+
+// The probe narrowed by the criteria, prepared with a fault of the text reported as for a query.
+sqlite3_stmt* prepare_criteria(const RecordsetState& s, std::string_view criteria, sqlite3* on,
+                               const std::string& probe) {
+    return prepare_or_raise(on, probe + " WHERE (" + criteria_expr(s, criteria, on) + ")", criteria, kRecordset);
+}
+
+}  // namespace
+
+std::string criteria_sql(const RecordsetState& s, std::string_view criteria, sqlite3* on, const std::string& probe) {
+    std::string expr = criteria_expr(s, criteria, on);
     Stmt checked(on, prepare_or_raise(on, probe + " WHERE (" + expr + ")", criteria, kRecordset), kRecordset);
     return expr;
 }
 
-std::size_t find_in_rows(RecordsetState& s, const std::string& criteria, bool forward, std::size_t from) {
-    const std::size_t n = s.row_keys.size();
+std::size_t find_in_rows(RecordsetState& s, std::string_view criteria, bool forward, std::size_t from) {
+    sqlite3* db = s.conn();
     std::size_t i = from;
-    const auto advance = [&]() -> bool {
-        if (forward) {
-            i = i == std::string::npos ? 0 : i + 1;
-            return i < n;
-        }
-        i = i == std::string::npos ? n : i;
-        if (i == 0) return false;
-        --i;
-        return true;
-    };
     if (s.walk == Walk::Keys) {
         // The rows that meet the criteria now, among those of the key set.
-        sqlite3* db = s.conn();
         const std::string probe = "SELECT " + std::string(kKeyColumn) + " FROM (" + s.select_sql + ")";
-        const std::string expr = criteria_sql(s, criteria, db, probe);
-        Stmt q(db, probe + " WHERE (" + expr + ")", kRecordset);
+        Stmt q(db, prepare_criteria(s, criteria, db, probe), kRecordset);
         for (std::size_t v = 0; v < s.values.size(); ++v) bind_variant(q, static_cast<int>(v) + 1, s.values[v]);
         std::unordered_set<std::int64_t> meets;
         while (q.step()) meets.insert(sqlite3_column_int64(q.get(), 0));
-        while (advance())
-            if (!s.removed[i] && meets.count(s.row_keys[i])) return i;
+        while ((i = s.next_row(i, forward)) != std::string::npos)
+            if (meets.count(s.row_keys[i])) return i;
         return std::string::npos;
     }
     // A copy: the criteria over each row's copied values, bound as the fields.
-    sqlite3* db = s.conn();
     std::string probe = "SELECT 1 FROM (SELECT ";
     for (std::size_t f = 0; f < s.columns.size(); ++f) {
         probe += (f ? ", ?" : "?") + std::to_string(f + 1) + (s.columns[f].nocase() ? " COLLATE NOCASE" : "") +
@@ -374,9 +376,8 @@ std::size_t find_in_rows(RecordsetState& s, const std::string& criteria, bool fo
     }
     if (s.columns.empty()) probe += "1";
     probe += ")";
-    const std::string expr = criteria_sql(s, criteria, db, probe);
-    Stmt q(db, probe + " WHERE (" + expr + ")", kRecordset);
-    while (advance()) {
+    Stmt q(db, prepare_criteria(s, criteria, db, probe), kRecordset);
+    while ((i = s.next_row(i, forward)) != std::string::npos) {
         sqlite3_reset(q.get());
         for (std::size_t f = 0; f < s.columns.size(); ++f) q.bind_value(static_cast<int>(f) + 1, s.rows[i][f]);
         if (q.step()) return i;

@@ -150,9 +150,7 @@ sqlite3* reader_of(DatabaseState& db) {
         auto conn = std::make_shared<Connection>();
         if (sqlite3_open_v2(db.key.c_str(), &conn->db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             raise(err::CannotOpenFile, kDatabase, db.name);
-        sqlite3_extended_result_codes(conn->db, 1);
-        sqlite3_busy_timeout(conn->db, 2000);
-        register_jet_functions(conn->db);
+        ready_connection(conn->db);
         exec(conn->db, "PRAGMA query_only = 1", kDatabase);
         db.reader = std::move(conn);
     }

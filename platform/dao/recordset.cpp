@@ -117,6 +117,15 @@ bool live_edge(RecordsetState& s, bool reverse, const std::string& where = {}) {
     return true;
 }
 
+// Table-type: the row of a rowid taken as the current one; false when it is gone.
+bool live_at(RecordsetState& s, std::int64_t rowid) {
+    Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
+    q.bind_int(1, rowid);
+    if (!q.step()) return false;
+    s.take_row(q);
+    return true;
+}
+
 // Table-type: the row after the current one in index order (`reverse`: before it) that
 // meets `where`, taken as the current one; false when there is none.
 bool live_step(RecordsetState& s, bool reverse, const std::string& where = {}) {
@@ -131,20 +140,6 @@ bool live_step(RecordsetState& s, bool reverse, const std::string& where = {}) {
     return true;
 }
 
-// Key sets and copies: the next row not removed after `from` (npos: from the start), or
-// before it (npos: from the end); npos when there is none.
-std::size_t next_row(const RecordsetState& s, std::size_t from, bool forward) {
-    const std::size_t n = s.row_keys.size();
-    if (forward) {
-        for (std::size_t i = from == std::string::npos ? 0 : from + 1; i < n; ++i)
-            if (!s.removed[i]) return i;
-        return std::string::npos;
-    }
-    for (std::size_t i = from == std::string::npos ? n : from; i-- > 0;)
-        if (!s.removed[i]) return i;
-    return std::string::npos;
-}
-
 // Moves to the first record (`last`: the last one); 3021 when there is none.
 void move_edge(RecordsetState& s, bool last) {
     s.check_open();
@@ -154,7 +149,7 @@ void move_edge(RecordsetState& s, bool last) {
     if (s.walk == Walk::Live) {
         found = live_edge(s, last);
     } else {
-        const std::size_t i = next_row(s, std::string::npos, !last);
+        const std::size_t i = s.next_row(std::string::npos, !last);
         found = i != std::string::npos;
         if (found) s.stand_at(i);
     }
@@ -180,7 +175,7 @@ void move_by_one(RecordsetState& s, bool back) {
     if (s.walk == Walk::Live) {
         found = live_step(s, back);
     } else {
-        const std::size_t i = next_row(s, s.at, !back);
+        const std::size_t i = s.next_row(s.at, !back);
         found = i != std::string::npos;
         if (found) s.stand_at(i);
     }
@@ -486,8 +481,8 @@ void Recordset::set_position(long position) {
         s.take_row(q);
         return;
     }
-    std::size_t i = next_row(s, std::string::npos, true);
-    for (long n = 0; n < position; ++n) i = next_row(s, i, true);
+    std::size_t i = s.next_row(std::string::npos, true);
+    for (long n = 0; n < position; ++n) i = s.next_row(i, true);
     s.stand_at(i);
 }
 
@@ -512,7 +507,7 @@ bool find_record(RecordsetState& s, std::string_view criteria, bool whole, bool 
         const std::string expr = criteria_sql(s, criteria, s.conn(), "SELECT 1" + s.from());
         found = whole ? live_edge(s, !forward, expr) : live_step(s, !forward, expr);
     } else {
-        const std::size_t i = find_in_rows(s, std::string(criteria), forward, whole ? std::string::npos : s.at);
+        const std::size_t i = find_in_rows(s, criteria, forward, whole ? std::string::npos : s.at);
         found = i != std::string::npos;
         if (found) s.stand_at(i);
     }
@@ -571,10 +566,7 @@ void Recordset::go_to(const Bookmark& mark) {
     if (mark.family_ != s.family) raise(kInvalidBookmark, kRecordset);
     s.drop_pending();
     if (s.walk == Walk::Live) {
-        Stmt q(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
-        q.bind_int(1, mark.key_);
-        if (!q.step()) raise(err::RecordDeleted, kRecordset);
-        s.take_row(q);
+        if (!live_at(s, mark.key_)) raise(err::RecordDeleted, kRecordset);
         return;
     }
     if (s.place_of.size() != s.row_keys.size()) {
@@ -683,12 +675,8 @@ void Recordset::update() {
         }
     } else {
         s.last_modified = current_key(s);
-        if (s.walk == Walk::Live) {
-            // The keys under the index may have changed.
-            Stmt again(s.conn(), s.select_position() + s.from() + " WHERE " + s.row_id + " = ?1", kRecordset);
-            again.bind_int(1, s.rowid);
-            if (again.step()) s.take_row(again);
-        }
+        // The keys under the index may have changed.
+        if (s.walk == Walk::Live) live_at(s, s.rowid);
     }
     s.drop_pending();
 }

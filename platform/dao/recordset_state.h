@@ -123,6 +123,19 @@ struct RecordsetState {
             if (sys::equalsNoCase(columns[i].name, field)) return static_cast<int>(i);
         return -1;
     }
+    // Keys and Copy: the next row not removed after `from` (npos: from the start), or before
+    // it (npos: from the end); npos when there is none.
+    std::size_t next_row(std::size_t from, bool forward) const {
+        const std::size_t n = row_keys.size();
+        if (forward) {
+            for (std::size_t i = from == std::string::npos ? 0 : from + 1; i < n; ++i)
+                if (!removed[i]) return i;
+            return std::string::npos;
+        }
+        for (std::size_t i = from == std::string::npos ? n : from; i-- > 0;)
+            if (!removed[i]) return i;
+        return std::string::npos;
+    }
     // Keys and Copy: the row at `i` as the current one.
     void stand_at(std::size_t i) {
         at = i;
@@ -130,11 +143,6 @@ struct RecordsetState {
         bof = eof = false;
     }
 };
-
-// One step of a statement. One `kept` from an earlier call that fails other than on a lock is
-// stale: its text is to be prepared afresh, which reports what is wrong now.
-enum class Step { Row, Done, Stale };
-Step step_once(sqlite3* db, sqlite3_stmt* s, std::string_view source, bool kept);
 
 // A statement of the layer's own text on a handle's connection, taken from the statements
 // kept there (or prepared) and kept again when it goes: table-type seeks and moves and field
@@ -180,7 +188,7 @@ std::unique_ptr<RecordsetState> open_select_state(const std::shared_ptr<Database
                                                   std::vector<std::string> wheres, std::string order);
 // Finds in a key set or copy the row after (`forward`) or before `from` (exclusive; npos:
 // from the start or the end) that meets the criteria; npos when none does.
-std::size_t find_in_rows(RecordsetState& s, const std::string& criteria, bool forward, std::size_t from);
+std::size_t find_in_rows(RecordsetState& s, std::string_view criteria, bool forward, std::size_t from);
 // The criteria as SQLite's expression, prepared once against `probe` (a SELECT over the
 // fields, to which " WHERE " and the expression are added) so that a fault of the text
 // comes as for a query: 3061 for a name that is no field, 3075 for the rest.

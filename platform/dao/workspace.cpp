@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 
 namespace detail {
 
+void ready_connection(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    register_jet_functions(db);
+}
+
 Connection::~Connection() {
     statements.clear();
     if (db) sqlite3_close_v2(db);
@@ -81,9 +87,7 @@ sqlite3* EngineState::workspace_db() {
         ::unlink(c->scratch.c_str());
         int rc = sqlite3_open_v2(c->scratch.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) raise_sqlite(rc, kEngine);
-        sqlite3_extended_result_codes(c->db, 1);
-        sqlite3_busy_timeout(c->db, 2000);
-        register_jet_functions(c->db);
+        ready_connection(c->db);
         workspace = std::move(c);
     }
     return workspace->db;

@@ -114,4 +114,15 @@ TEST(DaoDataSource, SourcesKindsAndFailures) {
     EXPECT_EQ(ds.database(), nullptr);
     ds.close_database();
     EXPECT_EQ(dao::Engine::instance().workspace().database_count(), 0);
+
+    // A forward-only source has no place to keep: closing still lets the file go.
+    ds.database_name = path_of("items.mdb");
+    ds.kind = Kind::ForwardOnly;
+    ds.refresh();
+    ds.recordset()->move_next();
+    ds.close_database();
+    EXPECT_EQ(ds.database(), nullptr);
+    EXPECT_EQ(dao::Engine::instance().workspace().database_count(), 0);
+    ds.refresh();
+    EXPECT_EQ(current_id(ds), 3);
 }
