@@ -474,5 +474,5 @@ TEST(JetTranslate, CriteriaAreExpressions) {
     };
     for (const auto& [criteria, sql] : cases) EXPECT_EQ(jet::translate_expression(criteria, context), sql) << criteria;
     for (const char* bad : {"", "Code = ?", "Code = 5; DROP TABLE T", "Name = 'x", "Code = 5)"})
-        EXPECT_NE(jet_error([&] { jet::translate_expression(bad, context); }).number, 0) << bad;
+        EXPECT_EQ(error_of([&] { jet::translate_expression(bad, context); }), 3075) << bad;
 }
