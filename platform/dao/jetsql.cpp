@@ -509,8 +509,9 @@ private:
 
     // ---- SELECT
 
-    // From SELECT to the end of this select (the text's end, or the ")" of a sub-query).
-    std::string select(bool nested) {
+    // From SELECT to the end of this select (the text's end, or the ")" of a sub-query);
+    // `member`: one after a UNION.
+    std::string select(bool nested, bool member = false) {
         std::string out;
         expect_word("SELECT");
         put(out, "SELECT");
@@ -525,7 +526,8 @@ private:
                 if (at().type != JetToken::Number || at().text.find_first_not_of("0123456789") != std::string::npos)
                     fail();
                 limits_.back() = tokens_[p_++].text;
-                if (word("PERCENT")) raise(err::NotSupported, kDatabase, jet_);
+                // A LIMIT after a UNION's last select would limit the whole union.
+                if (word("PERCENT") || member) raise(err::NotSupported, kDatabase, jet_);
             } else {
                 break;
             }
@@ -548,7 +550,7 @@ private:
                 put(out, jet_upper(tokens_[p_++].text));
                 if (word("ALL")) put(out, tokens_[p_++].text);
                 limits_.pop_back();
-                put(out, select(nested));
+                put(out, select(nested, true));
                 return out;
             }
             if (outermost() && (word("HAVING") || (word("GROUP") && word("BY", 1)))) st_.grouped = true;

@@ -458,6 +458,14 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
     EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A LEFT JOIN B ON A.K = B.K SET A.X = B.Y", context); }).number,
               3251);
     EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A SET C.X = 1", context); }).number, 3075);
+    // TOP on a select of a UNION: SQLite's LIMIT would apply to the whole union.
+    for (const char* sql : {"SELECT TOP 1 A FROM T UNION SELECT B FROM U",
+                            "SELECT A FROM T UNION SELECT TOP 1 B FROM U ORDER BY 1",
+                            "SELECT A FROM T UNION ALL SELECT B FROM U UNION SELECT TOP 2 C FROM V"})
+        EXPECT_EQ(error_of([&] { jet::translate(sql, context); }), 3251) << sql;
+    EXPECT_EQ(jet::translate("SELECT A FROM T UNION SELECT B FROM U WHERE B IN (SELECT TOP 1 C FROM V)", context).sql,
+              "SELECT \"A\" FROM \"s1\".\"T\" UNION SELECT \"B\" FROM \"s1\".\"U\" WHERE \"B\" IN "
+              "(SELECT \"C\" FROM \"s1\".\"V\" LIMIT 1)");
     EXPECT_EQ(jet_error([] { jet::translate("SELECT 1; SELECT 2", {}); }).number, 3142);
     EXPECT_EQ(jet_error([] { jet::translate("PARAMETERS A Long SELECT 1", {}); }).number, 3075);
 }
