@@ -4,8 +4,8 @@
 // stay numbered marks.
 #include "platform/dao/jetsql.h"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
@@ -37,22 +37,15 @@ bool jet_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 bool jet_digit(char c) { return c >= '0' && c <= '9'; }
 bool word_start(char c) { return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' || (c & 0x80); }
 bool word_char(char c) { return word_start(c) || jet_digit(c); }
+// ASCII only, as the words of the language compare in every locale.
 constexpr char jet_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-// Case-blind (ASCII) comparison, as the words of the language compare.
+constexpr char jet_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+// Case-blind comparison, inline: the rewriter compares words at every token.
 bool same_word(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (jet_lower(a[i]) != jet_lower(b[i])) return false;
     return true;
-}
-// Case-blind order (ASCII), for the sorted word tables.
-constexpr int compare_words(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const char x = jet_lower(a[i]), y = jet_lower(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 // Per length, the first letters of a table's words (bit 0 for 'A').
 constexpr std::size_t kLongestWord = 12;
@@ -73,8 +66,7 @@ bool in_sorted(const std::string_view (&table)[N], const FirstLetters& first, st
     const char lead = static_cast<char>(w[0] & ~0x20);
     if (lead < 'A' || lead > 'Z' || !(first[w.size()] & (1u << (lead - 'A')))) return false;
     char upper[kLongestWord];
-    for (std::size_t i = 0; i < w.size(); ++i)
-        upper[i] = w[i] >= 'a' && w[i] <= 'z' ? static_cast<char>(w[i] - ('a' - 'A')) : w[i];
+    for (std::size_t i = 0; i < w.size(); ++i) upper[i] = jet_upper(w[i]);
     const std::string_view u(upper, w.size());
     std::size_t lo = 0, hi = N;
     while (lo < hi) {
@@ -195,14 +187,14 @@ bool jet_case_word(std::string_view w) {
     return false;
 }
 
-// Upper case, short enough, in order both plainly and case-blind.
+// Upper-case letters only (so plain order is the case-blind one), short enough, in order.
 template <std::size_t N>
 constexpr bool sorted_words(const std::string_view (&table)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
         if (table[i].size() > kLongestWord) return false;
         for (char c : table[i])
             if (c < 'A' || c > 'Z') return false;
-        if (i > 0 && (table[i - 1].compare(table[i]) >= 0 || compare_words(table[i - 1], table[i]) >= 0)) return false;
+        if (i > 0 && table[i - 1].compare(table[i]) >= 0) return false;
     }
     return true;
 }
@@ -246,7 +238,7 @@ void put(std::string& out, std::string_view piece) {
 
 std::string jet_upper(std::string_view w) {
     std::string out(w);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out) c = jet_upper(c);
     return out;
 }
 
@@ -270,7 +262,7 @@ double jet_date(std::string_view text, std::string_view whole) {
     const auto number = [&](int& v) {
         const std::size_t start = i;
         v = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && i - start < 5)
+        while (i < text.size() && jet_digit(text[i]) && i - start < 5)
             v = v * 10 + (text[i++] - '0');
         return i > start;
     };
@@ -517,8 +509,9 @@ private:
 
     // ---- SELECT
 
-    // From SELECT to the end of this select (the text's end, or the ")" of a sub-query).
-    std::string select(bool nested) {
+    // From SELECT to the end of this select (the text's end, or the ")" of a sub-query);
+    // `member`: one after a UNION.
+    std::string select(bool nested, bool member = false) {
         std::string out;
         expect_word("SELECT");
         put(out, "SELECT");
@@ -533,7 +526,8 @@ private:
                 if (at().type != JetToken::Number || at().text.find_first_not_of("0123456789") != std::string::npos)
                     fail();
                 limits_.back() = tokens_[p_++].text;
-                if (word("PERCENT")) raise(err::NotSupported, kDatabase, jet_);
+                // A LIMIT after a UNION's last select would limit the whole union.
+                if (word("PERCENT") || member) raise(err::NotSupported, kDatabase, jet_);
             } else {
                 break;
             }
@@ -556,7 +550,7 @@ private:
                 put(out, jet_upper(tokens_[p_++].text));
                 if (word("ALL")) put(out, tokens_[p_++].text);
                 limits_.pop_back();
-                put(out, select(nested));
+                put(out, select(nested, true));
                 return out;
             }
             if (outermost() && (word("HAVING") || (word("GROUP") && word("BY", 1)))) st_.grouped = true;
@@ -1200,8 +1194,9 @@ PreparedJet prepare_jet(sqlite3* db, std::string_view jet, const TranslateContex
             continue;
         }
         // An INSERT's field list naming a field its table lacks.
-        if (const auto at = message.find(" has no column named "); at != std::string::npos)
-            raise(err::UnknownField, source, message.substr(at + 21));
+        constexpr std::string_view kNoColumnNamed = " has no column named ";
+        if (const auto at = message.find(kNoColumnNamed); at != std::string::npos)
+            raise(err::UnknownField, source, message.substr(at + kNoColumnNamed.size()));
         auto column = jet_named(message, "no such column: ", ctx, aliases);
         bool known = column.empty();
         for (const auto& p : ctx.parameters) known = known || sys::equalsNoCase(p, column);

@@ -91,7 +91,7 @@ PLATFORM_DAO_API std::string translate_expression(std::string_view criteria, con
 // aliases are chosen when they are attached. Bounded; the least recently used goes first,
 // and its nodes serve the next text. The generation changes whenever a translation is
 // replaced or let go, so a mark of where one was found stays good until then.
-class JetCache {
+class PLATFORM_DAO_API JetCache {
     struct Entry {
         std::string schema;
         std::string jet;

@@ -458,6 +458,14 @@ TEST(JetTranslate, StatementsDescribeWhatTheyWrite) {
     EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A LEFT JOIN B ON A.K = B.K SET A.X = B.Y", context); }).number,
               3251);
     EXPECT_EQ(jet_error([&] { jet::translate("UPDATE A SET C.X = 1", context); }).number, 3075);
+    // TOP on a select of a UNION: SQLite's LIMIT would apply to the whole union.
+    for (const char* sql : {"SELECT TOP 1 A FROM T UNION SELECT B FROM U",
+                            "SELECT A FROM T UNION SELECT TOP 1 B FROM U ORDER BY 1",
+                            "SELECT A FROM T UNION ALL SELECT B FROM U UNION SELECT TOP 2 C FROM V"})
+        EXPECT_EQ(error_of([&] { jet::translate(sql, context); }), 3251) << sql;
+    EXPECT_EQ(jet::translate("SELECT A FROM T UNION SELECT B FROM U WHERE B IN (SELECT TOP 1 C FROM V)", context).sql,
+              "SELECT \"A\" FROM \"s1\".\"T\" UNION SELECT \"B\" FROM \"s1\".\"U\" WHERE \"B\" IN "
+              "(SELECT \"C\" FROM \"s1\".\"V\" LIMIT 1)");
     EXPECT_EQ(jet_error([] { jet::translate("SELECT 1; SELECT 2", {}); }).number, 3142);
     EXPECT_EQ(jet_error([] { jet::translate("PARAMETERS A Long SELECT 1", {}); }).number, 3075);
 }
@@ -474,5 +482,54 @@ TEST(JetTranslate, CriteriaAreExpressions) {
     };
     for (const auto& [criteria, sql] : cases) EXPECT_EQ(jet::translate_expression(criteria, context), sql) << criteria;
     for (const char* bad : {"", "Code = ?", "Code = 5; DROP TABLE T", "Name = 'x", "Code = 5)"})
-        EXPECT_NE(jet_error([&] { jet::translate_expression(bad, context); }).number, 0) << bad;
+        EXPECT_EQ(error_of([&] { jet::translate_expression(bad, context); }), 3075) << bad;
+}
+
+// The per-handle cache: by text and schema, the least recently used let go first, and a mark
+// good only while nothing was replaced or let go.
+TEST(JetCache, KeepsRecentTranslationsByTextAndSchema) {
+    const auto statement = [](const std::string& sql) {
+        jet::JetStatement st;
+        st.sql = sql;
+        return st;
+    };
+    jet::JetCache cache;
+    EXPECT_EQ(cache.recall({}), nullptr);
+    cache.keep("SELECT 1", "s1", statement("one"));
+    jet::JetCache::Mark mark;
+    ASSERT_NE(cache.find("SELECT 1", "s1", &mark), nullptr);
+    EXPECT_EQ(cache.find("SELECT 1", "s1")->sql, "one");
+    EXPECT_EQ(cache.find("SELECT 1", "s2"), nullptr);
+    ASSERT_NE(cache.recall(mark), nullptr);
+    EXPECT_EQ(cache.recall(mark)->sql, "one");
+
+    // Replaced: the old mark is no longer good, the new translation is found.
+    cache.keep("SELECT 1", "s1", statement("uno"));
+    EXPECT_EQ(cache.recall(mark), nullptr);
+    EXPECT_EQ(cache.find("SELECT 1", "s1", &mark)->sql, "uno");
+
+    // A statement naming another file is never kept.
+    auto other = statement("other");
+    other.other_files = {"x.mdb"};
+    cache.keep("SELECT 2", "s1", other);
+    EXPECT_EQ(cache.find("SELECT 2", "s1"), nullptr);
+    EXPECT_NE(cache.recall(mark), nullptr);
+
+    // Full: the least recently used goes, and its nodes take the new text.
+    for (std::size_t i = 1; i < jet::JetCache::kLimit; ++i)
+        cache.keep("T" + std::to_string(i), "s1", statement("t" + std::to_string(i)));
+    ASSERT_NE(cache.find("SELECT 1", "s1", &mark), nullptr);  // now the most recently used
+    cache.keep("New", "s1", statement("new"));
+    EXPECT_EQ(cache.recall(mark), nullptr);
+    EXPECT_EQ(cache.find("T1", "s1"), nullptr);
+    EXPECT_EQ(cache.find("SELECT 1", "s1")->sql, "uno");
+    EXPECT_EQ(cache.find("New", "s1")->sql, "new");
+    EXPECT_EQ(cache.find("T2", "s1")->sql, "t2");
+
+    const auto generation = cache.generation();
+    cache.find("T3", "s1", &mark);
+    cache.clear();
+    EXPECT_NE(cache.generation(), generation);
+    EXPECT_EQ(cache.recall(mark), nullptr);
+    EXPECT_EQ(cache.find("T3", "s1"), nullptr);
 }
