@@ -159,12 +159,16 @@ protected:
     EditBracket bracket;
 };
 
-// The pixels that differ from white.
-int Inked(const QImage& image, int left, int top, int right, int bottom) {
+// The pixels of the box (right and bottom excluded) that differ from white.
+template <class PixelAt>
+int Inked(PixelAt pixel, int left, int top, int right, int bottom) {
     int n = 0;
     for (int x = left; x < right; ++x)
-        for (int y = top; y < bottom; ++y) n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        for (int y = top; y < bottom; ++y) n += (pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     return n;
+}
+int Inked(const QImage& image, int left, int top, int right, int bottom) {
+    return Inked([&image](int x, int y) { return image.pixel(x, y); }, left, top, right, bottom);
 }
 
 }  // namespace
@@ -449,11 +453,8 @@ TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhol
     {
         const std::unique_ptr<gdi::DeviceContext> memory = gdi::DeviceContext::memory();
         const gdi::Handle old = memory->SelectObject(view->GetOffscreen());
-        int line = 0, rest = 0;
-        for (int x = 100; x <= 180; ++x)
-            for (int y = 45; y <= 55; ++y) line += (memory->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-        for (int x = 20; x <= 60; ++x)
-            for (int y = 15; y <= 25; ++y) rest += (memory->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        const auto backdrop = [&memory](int x, int y) { return memory->GetPixel(x, y); };
+        const int line = Inked(backdrop, 100, 45, 181, 56), rest = Inked(backdrop, 20, 15, 61, 26);
         memory->SelectObject(old);
         EXPECT_EQ(line, 0) << "the dragged line is not in the backdrop";
         EXPECT_GT(rest, 0) << "what stays is";
