@@ -63,7 +63,6 @@ struct EditBracket {
 };
 
 float Single(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.pfltVal : v.fltVal; }
-std::int16_t Short(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piVal : v.iVal; }
 
 // The line `focus` runs from (100, 50) to (180, 50), selected and the modification object;
 // `other` stands apart, not selected. The host answers a left MouseDown with the view's
@@ -74,7 +73,7 @@ class ViewDrag : public ocxtest::AdvisedMillimetreControl {
 protected:
     void SetUp() override {
         sink.onEvent = [this](com::DISPID id, com::DISPPARAMS* params) {
-            if (id != MOUSE_DOWN || Short(ocxtest::Arg(params, 0)) != LEFT_BUTTON) return;
+            if (id != MOUSE_DOWN || ocxtest::Short(ocxtest::Arg(params, 0)) != LEFT_BUTTON) return;
             pressed = view->DragAt(PixelOf(Single(ocxtest::Arg(params, 2)), Single(ocxtest::Arg(params, 3))));
         };
         AdvisedMillimetreControl::SetUp();
