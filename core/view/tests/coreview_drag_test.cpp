@@ -20,7 +20,8 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/OCX.h"
 #include "core/view/tests/ocx_testing.h"
-#include "core/view/tests/view_document_testing.h"
+#include "core/view/tests/renderer_draw_testing.h"
+#include "core/view/tests/view_window_testing.h"
 #include "platform/com/ole.h"
 #include "platform/com/site.h"
 #include "platform/gdi/dc.h"
@@ -99,7 +100,7 @@ protected:
     }
     clsCoreDoc* MakeDocument() {
         committing = new CommittingDoc;
-        auto* drawn = new RecordedDataset;
+        auto* drawn = new renderdraw::SourceDataset(0);
         auto* worldSet = static_cast<clsWorldDataset*>(committing->GetWorldDataSource());
         worldSet->AttachDataset(drawn);
         worldSet->SetSourceDataset(0, drawn);
