@@ -167,7 +167,8 @@ protected:
         ReleaseControl();
         viewtest::Drain();
         win::MessageLoop::useManualClock(false);
-        if (m_pScreen) win::installDisplaySource(std::move(m_pScreen));
+        // The source before SetUp, null for the fixed profile: restored either way.
+        win::installDisplaySource(std::move(m_pScreen));
     }
     // How the control is made, and let go of before the loop is drained.
     virtual com::Ptr<clsViewControl> MakeControl() { return NewControl(); }
