@@ -876,7 +876,8 @@ public:
     bool IsHiddenForDrag(const clsDrawnObject* feature) const;
 
 private:
-    std::vector<const clsDrawnObject*> m_HiddenForDrag;
+    // Asked of every feature a drawing run meets: a look-up, not a scan of the selection.
+    std::unordered_set<const clsDrawnObject*> m_HiddenForDrag;
 
 public:
 

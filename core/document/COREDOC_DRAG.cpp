@@ -1,6 +1,5 @@
 // The features a drag takes out of the document's drawing while the view keeps what stays
 // as its backdrop.
-#include <algorithm>
 #include <vector>
 
 #include "core/document/COREDOC.h"
@@ -12,8 +11,7 @@ void clsCoreDoc::HideForDrag(clsDrawnObject* feature) {
     Rectangle place;
     bool any = false;
     for (clsDrawnObject* hidden : features) {
-        if (!hidden || IsHiddenForDrag(hidden)) continue;
-        m_HiddenForDrag.push_back(hidden);
+        if (!hidden || !m_HiddenForDrag.insert(hidden).second) continue;
         Rectangle bounds;
         place.Union(*hidden->GetBounds(&bounds));
         any = true;
@@ -22,5 +20,5 @@ void clsCoreDoc::HideForDrag(clsDrawnObject* feature) {
 }
 
 bool clsCoreDoc::IsHiddenForDrag(const clsDrawnObject* feature) const {
-    return std::find(m_HiddenForDrag.begin(), m_HiddenForDrag.end(), feature) != m_HiddenForDrag.end();
+    return !m_HiddenForDrag.empty() && m_HiddenForDrag.count(feature) != 0;
 }

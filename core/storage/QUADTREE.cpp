@@ -2,7 +2,6 @@
 #include "core/storage/QUADTREE.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -83,47 +82,7 @@ bool HasLooseBounds(clsDrawnObject* feature) {
 }
 
 double MinimumCell(clsDrawnObject* feature) {
-    // What ldexp gives, looked up: every moved feature's placement is tested at each step of a
-    // drag.
-    static const std::array<double, 256> cells = [] {
-        std::array<double, 256> out{};
-        for (int i = 0; i < 256; ++i) out[static_cast<std::size_t>(i)] = std::ldexp(QT_CELL_UNIT, i - 128);
-        return out;
-    }();
-    const std::int16_t size = feature->GetCharSize();
-    if (size < -128 || size > 127) return std::ldexp(QT_CELL_UNIT, size);
-    return cells[static_cast<std::size_t>(size + 128)];
-}
-
-// A cell's quarters: 0 lower left, 1 upper left, 2 upper right, 3 lower right; a point on a
-// middle line belongs to the upper or right one.
-Rectangle ChildCell(const Rectangle& cell, std::int16_t slot) {
-    const double w = cell.Width() / 2;
-    const double h = cell.Height() / 2;
-    const double x = cell.MinX();
-    const double y = cell.MinY();
-    switch (slot) {
-    case 1: return Rectangle(x, y + h, w, h);
-    case 2: return Rectangle(x + w, y + h, w, h);
-    case 3: return Rectangle(x + w, y, w, h);
-    default: return Rectangle(x, y, w, h);
-    }
-}
-
-std::int16_t ChildSlot(const Rectangle& cell, const clsDPoint& point) {
-    const double midX = cell.MinX() + cell.Width() / 2;
-    const double midY = cell.MinY() + cell.Height() / 2;
-    if (point.x < midX) return point.y < midY ? 0 : 1;
-    return point.y < midY ? 3 : 2;
-}
-
-// The placement rule's step: the quarter of the cell a feature goes down into (the one its
-// origin lies in, when that quarter holds its bounds and is no smaller than its minimum
-// cell), or -1 when it stays.
-std::int16_t DescentSlot(const Rectangle& cell, const Rectangle& bounds, double minimum) {
-    const std::int16_t slot = ChildSlot(cell, bounds.Origin());
-    const Rectangle child = ChildCell(cell, slot);
-    return child.Encloses(bounds) && child.Width() >= minimum && child.Height() >= minimum ? slot : -1;
+    return std::ldexp(QT_CELL_UNIT, feature->GetCharSize());
 }
 
 double SizeExtent(double extent, double minimum) {
@@ -772,9 +731,25 @@ bool clsQuadrant::Reindex(bool markDirty) {
     return true;
 }
 
-Rectangle clsQuadrant::GetChildBounds(std::int16_t slot) const { return ChildCell(m_Bounds, slot); }
+Rectangle clsQuadrant::GetChildBounds(std::int16_t slot) const {
+    const double w = m_Bounds.Width() / 2;
+    const double h = m_Bounds.Height() / 2;
+    const double x = m_Bounds.MinX();
+    const double y = m_Bounds.MinY();
+    switch (slot) {
+    case 1: return Rectangle(x, y + h, w, h);
+    case 2: return Rectangle(x + w, y + h, w, h);
+    case 3: return Rectangle(x + w, y, w, h);
+    default: return Rectangle(x, y, w, h);
+    }
+}
 
-std::int16_t clsQuadrant::GetChildSlot(const clsDPoint& point) const { return ChildSlot(m_Bounds, point); }
+std::int16_t clsQuadrant::GetChildSlot(const clsDPoint& point) const {
+    const double midX = m_Bounds.MinX() + m_Bounds.Width() / 2;
+    const double midY = m_Bounds.MinY() + m_Bounds.Height() / 2;
+    if (point.x < midX) return point.y < midY ? 0 : 1;
+    return point.y < midY ? 3 : 2;
+}
 
 clsQuadrant* clsQuadrant::CreateChild(std::int16_t slot) {
     if (slot < 0 || slot > 3) return nullptr;
@@ -1085,8 +1060,9 @@ clsQuadrant* clsQuadtree::FindQuadrantFor(clsDrawnObject* feature, bool create) 
     }
     clsQuadrant* q = m_pRoot;
     for (;;) {
-        const std::int16_t slot = DescentSlot(q->GetBounds(), b, m);
-        if (slot < 0) return q;
+        const std::int16_t slot = q->GetChildSlot(b.Origin());
+        const Rectangle c = q->GetChildBounds(slot);
+        if (!c.Encloses(b) || c.Width() < m || c.Height() < m) return q;
         clsQuadrant* child = q->GetChild(slot);
         if (!child) {
             if (!create) return nullptr;

@@ -1,6 +1,6 @@
 // Settings files for documents under test: a document given its settings file reads its
 // three symbol files and its system bitmaps, and reports each one it cannot find. These
-// helpers make empty symbol files and one-pixel bitmaps in the test's home and name their
+// helpers make empty symbol files and small bitmaps in the test's home and name their
 // folders in the settings.
 #pragma once
 

@@ -20,7 +20,8 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/OCX.h"
 #include "core/view/tests/ocx_testing.h"
-#include "core/view/tests/view_document_testing.h"
+#include "core/view/tests/renderer_draw_testing.h"
+#include "core/view/tests/view_window_testing.h"
 #include "platform/com/ole.h"
 #include "platform/com/site.h"
 #include "platform/gdi/dc.h"
@@ -63,7 +64,6 @@ struct EditBracket {
 };
 
 float Single(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.pfltVal : v.fltVal; }
-std::int16_t Short(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piVal : v.iVal; }
 
 // The line `focus` runs from (100, 50) to (180, 50), selected and the modification object;
 // `other` stands apart, not selected. The host answers a left MouseDown with the view's
@@ -74,7 +74,7 @@ class ViewDrag : public ocxtest::AdvisedMillimetreControl {
 protected:
     void SetUp() override {
         sink.onEvent = [this](com::DISPID id, com::DISPPARAMS* params) {
-            if (id != MOUSE_DOWN || Short(ocxtest::Arg(params, 0)) != LEFT_BUTTON) return;
+            if (id != MOUSE_DOWN || ocxtest::Short(ocxtest::Arg(params, 0)) != LEFT_BUTTON) return;
             pressed = view->DragAt(PixelOf(Single(ocxtest::Arg(params, 2)), Single(ocxtest::Arg(params, 3))));
         };
         AdvisedMillimetreControl::SetUp();
@@ -100,7 +100,7 @@ protected:
     }
     clsCoreDoc* MakeDocument() {
         committing = new CommittingDoc;
-        auto* drawn = new RecordedDataset;
+        auto* drawn = new renderdraw::SourceDataset(0);
         auto* worldSet = static_cast<clsWorldDataset*>(committing->GetWorldDataSource());
         worldSet->AttachDataset(drawn);
         worldSet->SetSourceDataset(0, drawn);
@@ -159,12 +159,16 @@ protected:
     EditBracket bracket;
 };
 
-// The pixels that differ from white.
-int Inked(const QImage& image, int left, int top, int right, int bottom) {
+// The pixels of the box (right and bottom excluded) that differ from white.
+template <class PixelAt>
+int Inked(PixelAt pixel, int left, int top, int right, int bottom) {
     int n = 0;
     for (int x = left; x < right; ++x)
-        for (int y = top; y < bottom; ++y) n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        for (int y = top; y < bottom; ++y) n += (pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
     return n;
+}
+int Inked(const QImage& image, int left, int top, int right, int bottom) {
+    return Inked([&image](int x, int y) { return image.pixel(x, y); }, left, top, right, bottom);
 }
 
 }  // namespace
@@ -449,11 +453,8 @@ TEST_F(ViewDrag, TheBackdropLeavesTheDraggedFeaturesOutAndTheWindowComesBackWhol
     {
         const std::unique_ptr<gdi::DeviceContext> memory = gdi::DeviceContext::memory();
         const gdi::Handle old = memory->SelectObject(view->GetOffscreen());
-        int line = 0, rest = 0;
-        for (int x = 100; x <= 180; ++x)
-            for (int y = 45; y <= 55; ++y) line += (memory->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
-        for (int x = 20; x <= 60; ++x)
-            for (int y = 15; y <= 25; ++y) rest += (memory->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        const auto backdrop = [&memory](int x, int y) { return memory->GetPixel(x, y); };
+        const int line = Inked(backdrop, 100, 45, 181, 56), rest = Inked(backdrop, 20, 15, 61, 26);
         memory->SelectObject(old);
         EXPECT_EQ(line, 0) << "the dragged line is not in the backdrop";
         EXPECT_GT(rest, 0) << "what stays is";

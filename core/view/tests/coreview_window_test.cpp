@@ -42,22 +42,17 @@ const Rectangle EXTENT(0, 0, 1000 * MM, 600 * MM);
 // The desktop's full-window dragging for a scope (the answer is read once a process).
 class FullWindowDrag {
 public:
-    explicit FullWindowDrag(bool on) {
+    explicit FullWindowDrag(bool on) { Set(on); }
+    ~FullWindowDrag() { Set(false); }
+
+private:
+    static void Set(bool on) {
         namespace reg = platform::registry;
         reg::HKEY key = nullptr;
         reg::RegCreateKeyEx(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, 0xF003F, nullptr, &key,
                             nullptr);
         if (on) reg::RegSetValueEx(key, "DragFullWindows", 0, reg::REG_SZ, reinterpret_cast<const reg::BYTE*>("1"), 2);
         else reg::RegDeleteValue(key, "DragFullWindows");
-        reg::RegCloseKey(key);
-        ResetDragFullWindows();
-    }
-    ~FullWindowDrag() {
-        namespace reg = platform::registry;
-        reg::HKEY key = nullptr;
-        reg::RegCreateKeyEx(reg::HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, 0xF003F, nullptr, &key,
-                            nullptr);
-        reg::RegDeleteValue(key, "DragFullWindows");
         reg::RegCloseKey(key);
         ResetDragFullWindows();
     }
@@ -109,6 +104,7 @@ void ExpectAt(const clsDPoint& p, double x, double y) {
     EXPECT_NEAR(p.x, x, 1e-6);
     EXPECT_NEAR(p.y, y, 1e-6);
 }
+void ExpectAt(const clsDPoint& p, const clsDPoint& at) { ExpectAt(p, at.x, at.y); }
 
 }  // namespace
 
@@ -259,7 +255,7 @@ TEST_F(ViewWindow, ThePointerPreviewsTheSnapOnlyWhenAsked) {
         SCOPED_TRACE(preview ? "preview" : "no preview");
         doc->SetTapSnappingModes(snapVertex | (preview ? snapPreview : 0));
         Move(102, 51);
-        if (preview) ExpectAt(view->GetSnapMarker(), At(100, 50).x, At(100, 50).y);
+        if (preview) ExpectAt(view->GetSnapMarker(), At(100, 50));
         else EXPECT_EQ(view->GetSnapMarker().x, 0);
         EXPECT_EQ(doc->TapCount(), 0);
     }
@@ -270,13 +266,13 @@ TEST_F(ViewWindow, TheMagnifierFollowsThePointerOnlyWhenToldTo) {
     view->SetMagnification(2);
     view->MagnifyAt(At(20, 50));
     Move(180, 50);
-    ExpectAt(view->GetMagnifierCentre(), At(20, 50).x, At(20, 50).y);
+    ExpectAt(view->GetMagnifierCentre(), At(20, 50));
     win::POINT screen{20, 50};
     win::ClientToScreen(control->window(), &screen);
     win::setInjectedCursorPos(screen);
     view->MagnifyAtPointer();
     Move(180, 50);  // outside the magnifier: the view's own transform converts it
-    ExpectAt(view->GetMagnifierCentre(), At(180, 50).x, At(180, 50).y);
+    ExpectAt(view->GetMagnifierCentre(), At(180, 50));
 }
 
 // The release ends a drag, letting go of the capture the view's window holds; with no drag
@@ -331,16 +327,16 @@ TEST_F(ViewWindow, DragStepsMoveWhatTheModeDrags) {
         Move(c.x, c.y);
         clsDPoint second;
         line->GetVertex(1, &second);
-        ExpectAt(second, c.second.x, c.second.y);
+        ExpectAt(second, c.second);
         clsDPoint first;
         line->GetVertex(0, &first);
-        if (c.mode == S::DRAG_SELECTION) ExpectAt(first, At(110, 40).x, At(110, 40).y);
+        if (c.mode == S::DRAG_SELECTION) ExpectAt(first, At(110, 40));
         clsDPoint joined;
         linked->GetVertex(0, &joined);
-        if (c.mode == S::DRAG_VERTEX) ExpectAt(joined, At(130, 40).x, At(130, 40).y);
-        else ExpectAt(joined, At(120, 50).x, At(120, 50).y);
+        if (c.mode == S::DRAG_VERTEX) ExpectAt(joined, At(130, 40));
+        else ExpectAt(joined, At(120, 50));
         EXPECT_NEAR(drag.transform.A(), c.factor, 1e-9);
-        if (c.mode != S::DRAG_VERTEX && c.mode != S::DRAG_NOTHING) ExpectAt(drag.lastPoint, At(c.x, c.y).x, At(c.x, c.y).y);
+        if (c.mode != S::DRAG_VERTEX && c.mode != S::DRAG_NOTHING) ExpectAt(drag.lastPoint, At(c.x, c.y));
         EXPECT_FALSE(view->IsDoubleBuffered());
         EXPECT_FALSE(view->GetSelectionOnly());
         win::RECT waiting{};
@@ -357,7 +353,7 @@ TEST_F(ViewWindow, DragStepsMoveWhatTheModeDrags) {
     Move(30, 30);
     clsDPoint moved;
     raised->GetPoint(1, &moved);
-    ExpectAt(moved, At(30, 30).x, At(30, 30).y);
+    ExpectAt(moved, At(30, 30));
     EXPECT_EQ(moved.z, 9 * MM);
     EXPECT_EQ(raised->GetCount(), 3);
     drag.Reset();
@@ -401,7 +397,7 @@ TEST_F(ViewWindow, AScaleStepIsClampedAndFromThePivotKeepsTheSize) {
     Move(60, 70);
     clsDPoint pivot;
     ASSERT_TRUE(doc->GetTransformationPoint(&pivot));
-    ExpectAt(pivot, At(60, 70).x, At(60, 70).y);
+    ExpectAt(pivot, At(60, 70));
     view->GetDragState().Reset();
 }
 

@@ -33,22 +33,15 @@ constexpr com::DISPID TAP = 22;            // the type library's identifier of T
 constexpr unsigned TAP_TIMEOUT = 500 + 10;  // past the double-click time, the select timeout
 
 // The map control of the common fixture with the sink advised.
-class ControlHits : public ocxtest::MillimetreControl {
+class ControlHits : public ocxtest::AdvisedMillimetreControl {
 protected:
     void SetUp() override {
         // The host hands every Tap (Count, Hold, X, Y) to the test.
         sink.onEvent = [this](com::DISPID id, com::DISPPARAMS* params) {
-            if (id == TAP && onTap) onTap(Short(ocxtest::Arg(params, 2)), Short(ocxtest::Arg(params, 3)));
+            if (id == TAP && onTap)
+                onTap(ocxtest::Short(ocxtest::Arg(params, 2)), ocxtest::Short(ocxtest::Arg(params, 3)));
         };
-        MillimetreControl::SetUp();
-    }
-    com::Ptr<clsViewControl> MakeControl() override {
-        advised = ocxtest::Advised(sink);
-        return advised->control;
-    }
-    void ReleaseControl() override {
-        control = {};
-        advised.reset();
+        AdvisedMillimetreControl::SetUp();
     }
 
     // A click at the pixel, then the wait after which the control delivers its tap.
@@ -62,12 +55,9 @@ protected:
         viewtest::Drain();
     }
 
-    static int Short(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piVal : v.iVal; }
     int Taps() const { return static_cast<int>(sink.count(TAP)); }
 
-    ocxtest::RecordingSink sink;  // outlives the control that holds it: TearDown lets go of that
     std::function<void(int x, int y)> onTap;
-    std::unique_ptr<ocxtest::AdvisedControl> advised;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,6 +79,8 @@ struct RecordingSink final : com::fakes::StackDispatch {
 
 // The argument cell i (first to last) of an event's parameters.
 inline com::VARIANT& Arg(com::DISPPARAMS* params, com::UINT i) { return params->rgvarg[params->cArgs - 1 - i]; }
+// A Short argument, by value or by reference.
+inline std::int16_t Short(const com::VARIANT& v) { return v.vt & com::VT_BYREF ? *v.piVal : v.iVal; }
 
 // A control with a sink advised; it leaves before the sink.
 struct AdvisedControl {
@@ -164,7 +167,8 @@ protected:
         ReleaseControl();
         viewtest::Drain();
         win::MessageLoop::useManualClock(false);
-        if (m_pScreen) win::installDisplaySource(std::move(m_pScreen));
+        // The source before SetUp, null for the fixed profile: restored either way.
+        win::installDisplaySource(std::move(m_pScreen));
     }
     // How the control is made, and let go of before the loop is drained.
     virtual com::Ptr<clsViewControl> MakeControl() { return NewControl(); }

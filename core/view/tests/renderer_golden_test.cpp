@@ -42,35 +42,6 @@ using renderdraw::Px;
 // The view's property set of the scene.
 constexpr std::int32_t SCENE_SET = 1;
 
-// A BMP file of size x size pixels of the colour (0x00BBGGRR), 24 bits a pixel.
-void WriteSquareBmp(const std::filesystem::path& path, std::uint32_t colour, int size) {
-    const int row = (size * 3 + 3) / 4 * 4;
-    const int bits = row * size;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(54 + bits), 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<std::uint32_t>(size));
-    put32(22, static_cast<std::uint32_t>(size));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    put32(34, static_cast<std::uint32_t>(bits));
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            std::uint8_t* p = &bytes[static_cast<std::size_t>(54 + y * row + x * 3)];
-            p[0] = static_cast<std::uint8_t>(colour >> 16);
-            p[1] = static_cast<std::uint8_t>(colour >> 8);
-            p[2] = static_cast<std::uint8_t>(colour);
-        }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 void AnswerSceneTileCache(std::int32_t code, void* parameter, void*, void* context, bool*) {
     if (code == NOTIFY_RASTER_GET_TILE_CACHE)
         *static_cast<clsRasterTileCache**>(parameter) = static_cast<clsRasterTileCache*>(context);
@@ -104,7 +75,7 @@ protected:
         const std::pair<const char*, std::uint32_t> bitmaps[] = {
             {"node.bmp", 0x0000C0}, {"hotpoint.bmp", 0x00C000}, {"ufe.bmp", 0xC00000},
             {"rfe.bmp", 0x00C0C0},  {"netdim.bmp", 0xC000C0},   {"tap3.bmp", 0x404040}};
-        for (const auto& [name, colour] : bitmaps) WriteSquareBmp(folder / name, colour, 5);
+        for (const auto& [name, colour] : bitmaps) symtest::WriteBmp(folder / name, 5, 5, colour);
         const std::string ini = (platform::testing::testHome() / "scene.ini").string();
         std::ofstream(ini, std::ios::binary)
             << symtest::WithSymbolFiles("[General]\nOutlinePolygons=1\nEnableGreeking=1\n");

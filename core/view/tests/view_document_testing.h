@@ -1,5 +1,5 @@
 // A view over a bare window that shows a document of a memory world, for the tests of what a
-// view does with a document's features (taps, selections, drags).
+// view does with a document's features (taps, selection handles).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,26 +8,17 @@
 
 #include "core/document/COREDOC.h"
 #include "core/objects/tests/memory_world.h"
-#include "core/storage/DATASRC.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
-#include "core/view/tests/renderer_draw_testing.h"
 #include "core/view/tests/view_window_testing.h"
 #include "platform/win/display.h"
 
 namespace viewtest {
 
-// The memory dataset of source 0 with its data-source record.
-class RecordedDataset : public renderdraw::SourceDataset {
-public:
-    RecordedDataset() : SourceDataset(0) {}
-};
-
 // A 200 x 100 window on a 100 dpi screen at a pixel a millimetre: view pixel (x, y) is the
 // map point (x mm, (100 - y) mm). The document is current, hit size 12 and snap size 10
-// pixels; the view shows set 5, the flags set is 2. Before the memory world is made,
-// PrepareDocument may give the document datasets of its own.
-template <class View, class Doc = clsCoreDoc>
+// pixels; the view shows set 5, the flags set is 2.
+template <class View>
 class ViewOverDocument : public ::testing::Test {
 protected:
     static constexpr std::int32_t FLAGS_SET = 2;
@@ -44,8 +35,7 @@ protected:
         view->ShowScrollBars(false, false);
         view->UpdateScrollBars();
         Drain();
-        doc = new Doc;  // the view takes it with it
-        PrepareDocument();
+        doc = new clsCoreDoc;  // the view takes it with it
         world = std::make_unique<memworld::MemoryWorld>(*doc);
         previous = GetCoreApp()->SetDoc(doc);
         view->SetDocument(doc);
@@ -64,10 +54,8 @@ protected:
         Drain();
         win::installDisplaySource(std::move(m_pScreen));
     }
-    virtual void PrepareDocument() {}
-
     std::unique_ptr<View> view;
-    Doc* doc = nullptr;
+    clsCoreDoc* doc = nullptr;
     std::unique_ptr<memworld::MemoryWorld> world;
     clsCoreDoc* previous = nullptr;
 
