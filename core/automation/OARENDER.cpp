@@ -6,6 +6,8 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/PROPERTY.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/RENDERER.h"
+#include "core/view/RENDERER_EXT.h"
 #include "orbel/DXFORM.h"
 #include "platform/com/automation.h"
 #include "platform/com/object.h"
@@ -224,6 +226,16 @@ public:
         *value = doc ? NewMapDocument(doc) : nullptr;
         return S_OK;
     }
+    HRESULT get_Renderers(IDispatch** value) override {
+        clsCoreView* view = m_View.Get();
+        if (!view) return E_FAIL;
+        if (!value) return E_POINTER;
+        *value = nullptr;
+        clsMapRenderer* renderer = view->GetRenderer();
+        clsRendererCollection* collection = renderer ? renderer->GetRendererCollection() : nullptr;
+        if (!collection) return E_FAIL;
+        return collection->QueryInterface(platform::com::IID_IDispatch, reinterpret_cast<void**>(value));
+    }
     void Detach() override { m_View.Reset(); }
     void SetView(clsCoreView* view) { m_View.Reset(view); }
     clsCoreView* GetView() const { return m_View.Get(); }
@@ -263,11 +275,22 @@ constexpr platform::com::Member kViewMembers[] = {
          }
          return hr;
      }},
+    {"Renderers", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
+     [](void* s, const platform::com::Call& c) {
+         IDispatch* renderers = nullptr;
+         const HRESULT hr = static_cast<clsMapView*>(s)->get_Renderers(&renderers);
+         if (SUCCEEDED(hr)) {
+             c.result->vt = platform::com::VT_DISPATCH;
+             c.result->pdispVal = renderers;  // the reference made for the caller
+         }
+         return hr;
+     }},
 };
 
 constexpr platform::com::FuncDesc kViewFuncs[] = {
     {"ID", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetLong},
     {"Document", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch},
+    {"Renderers", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch},
 };
 const platform::com::InterfaceDesc kIMapViewDesc{"IMapView", IID_IMapView, platform::com::InterfaceKind::Dual,
                                                  kViewFuncs};

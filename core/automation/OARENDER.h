@@ -69,6 +69,8 @@ struct IMapView : platform::com::IDispatch {
     virtual HRESULT get_ID(std::int32_t* value) = 0;
     // A new MapDocument over the view's document on each read; null and S_OK without one.
     virtual HRESULT get_Document(IMapDocument** value) = 0;
+    // The view's external renderer collection (IDRenderers) through its IDispatch.
+    virtual HRESULT get_Renderers(IDispatch** value) = 0;
 };
 
 // Implemented by user objects. Device contexts and point arrays pass as handles: the

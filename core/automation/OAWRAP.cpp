@@ -94,12 +94,25 @@ InterfaceMap clsFeatureWrapper::interface_map() {
 }
 
 HRESULT clsPolylineWrapper::QueryInterface(REFIID iid, void** out) {
-    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+    return platform::com::query_interface_map(this, interface_map(), static_cast<clsWrapperBase*>(this), iid, out);
+}
+
+ULONG clsPolylineWrapper::AddRef() { return clsFeatureWrapper::AddRef(); }
+ULONG clsPolylineWrapper::Release() { return clsFeatureWrapper::Release(); }
+
+HRESULT clsPolylineWrapper::GetRenderData(IUnknown* transform, clsTrevastObjectState** record) {
+    clsDrawnObject* object = nullptr;
+    if (FAILED(ObjectOrFail(&object))) {
+        if (record) *record = nullptr;
+        return E_FAIL;
+    }
+    return object->GetRenderState(transform, record);
 }
 
 InterfaceMap clsPolylineWrapper::interface_map() {
     static const InterfaceEntry map[] = {
         platform::com::raw_identity<clsPolylineWrapper, &CoreObjectOf<clsPolylineWrapper>>(CLSID_MapPolyline),
+        platform::com::own<clsPolylineWrapper, IMapRenderObject>(IID_IMapRenderObject),
         platform::com::chain<clsPolylineWrapper, clsFeatureWrapper>(),
     };
     return map;

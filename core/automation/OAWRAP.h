@@ -5,7 +5,8 @@
 // So far a wrapper carries identity and lifetime: IUnknown, and its class identifier (and
 // those of the classes it extends), which yields the attached core object uncounted. While
 // attached it listens to its object: on 0x6000E it moves to the replacement object, on
-// 0x6000F it detaches; a detached wrapper's members answer E_FAIL (`ObjectOrFail`).
+// 0x6000F it detaches; a detached wrapper's members answer E_FAIL (`ObjectOrFail`). A
+// polyline's wrapper also answers IMapRenderObject for the external renderers.
 #pragma once
 
 #include "core/export.h"
@@ -13,11 +14,20 @@
 #include "platform/com/object.h"
 
 class clsDrawnObject;
+struct clsTrevastObjectState;
 
 // Class identifiers of the automation classes.
 inline constexpr CLSID CLSID_MapObject{0xA98329B3, 0x7586, 0xA818, {0xA2, 0xBF, 0x96, 0xB1, 0x6A, 0xFA, 0x9B, 0xE5}};
 inline constexpr CLSID CLSID_MapFeature{0xC389C656, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr CLSID CLSID_MapPolyline{0x484C71FE, 0x2FD7, 0x98D1, {0x78, 0x15, 0x5B, 0x48, 0xE1, 0x05, 0x4D, 0xBF}};
+
+// The face through which an external renderer has an object's device points: the object's
+// render record made with the transform of the transform object given (a clsRenderTransform).
+// The record stays the object's, valid until the next call. Only polylines answer it.
+inline constexpr IID IID_IMapRenderObject{0xEEF3BC31, 0xE4AD, 0x6C7F, {0xDA, 0x3A, 0xA9, 0x84, 0x51, 0xDF, 0x1A, 0x9E}};
+struct IMapRenderObject : IUnknown {
+    virtual HRESULT GetRenderData(IUnknown* transform, clsTrevastObjectState** record) = 0;
+};
 
 // The wrapper of a plain drawn object (MapObject) and the base of every other wrapper.
 class ORBEL_API clsObjectWrapper : public clsWrapperBase {
@@ -54,9 +64,13 @@ public:
     static platform::com::InterfaceMap interface_map();
 };
 
-class ORBEL_API clsPolylineWrapper : public clsFeatureWrapper {
+class ORBEL_API clsPolylineWrapper : public clsFeatureWrapper, public IMapRenderObject {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // The polyline's render record; E_FAIL when detached.
+    HRESULT GetRenderData(IUnknown* transform, clsTrevastObjectState** record) override;
     static platform::com::InterfaceMap interface_map();
 };
 

@@ -23,6 +23,7 @@
 #include "core/view/COREVIEW.h"
 #include "core/view/FMAP.h"
 #include "core/view/GLOBALS.h"
+#include "core/view/RENDERER_EXT.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -189,9 +190,15 @@ clsMapRenderer::clsMapRenderer(clsCoreView* view, const clsViewTransform* transf
     m_pPoints = AllocPointArray(RENDERER_POINT_BUFFER);
     if (m_pPoints) m_nPointCapacity = RENDERER_POINT_BUFFER;
     for (std::int32_t i = 0; i < MARKUP_BANDS; ++i) m_Bands[i].mask = MARKUP_BAND_BITS << (MARKUP_BAND_WIDTH * i);
+    m_pCollection = new clsRendererCollection;
+    m_pCollection->AddRef();
 }
 
-clsMapRenderer::~clsMapRenderer() { FreePointArray(m_pPoints); }
+clsMapRenderer::~clsMapRenderer() {
+    // A client may still hold the collection; its renderers go with its last reference.
+    m_pCollection->Release();
+    FreePointArray(m_pPoints);
+}
 
 void clsMapRenderer::SetMarkerStore(clsMarkStore* store) { m_pMarkerStore = store; }
 
@@ -338,7 +345,9 @@ bool clsMapRenderer::DrawObject(clsDrawnObject* object) {
     if (m_pOverrides) m_pOverrides->Apply(&property, set);
     object->SetMarkupFilter(UpdateMarkupBands(object->GetMarkupFilter(), m_nMarkupMask, object, nullptr));
     if (property.GetStyle() != 0) {
-        // No outside renderer claims a style yet: the built-in drawing shows it in magenta.
+        // A rendered object's annotation is the renderer's business.
+        if (DrawExternal(object, property)) return false;
+        // A style nothing could draw shows in magenta.
         property = clsProperty();
         property.SetSequence(static_cast<std::uint16_t>(sequence));
         property.SetColor(UNCLAIMED_STYLE_COLOUR);

@@ -42,6 +42,7 @@ class clsProperty;
 class clsPropertyOverrides;
 class clsRaster;
 class clsRendererCollection;
+struct clsRenderAttributes;
 class clsRingTree;
 class clsShape;
 class clsSortedList;
@@ -228,7 +229,7 @@ public:
     clsGdiSurface* GetSurface() const { return m_pSurface; }
     std::int32_t GetCoordinateLimit() const { return m_nCoordinateLimit; }
     bool IsStopped() { return IsCancelled(); }
-    // None until the external renderers come.
+    // Made with the renderer, which holds one reference for its life.
     clsRendererCollection* GetRendererCollection() const { return m_pCollection; }
     clsMarkupBand* GetMarkupBands() { return m_Bands; }
     void ClearMarkupBands();
@@ -252,6 +253,14 @@ public:
     virtual bool DrawObject(clsDrawnObject* object);
     // An object bound to an outside self-drawing object; false when it draws nothing itself.
     bool DrawUserObject(clsDrawnObject* object, const clsProperty* property);
+    // ---- External renderers (RENDERER_EXT.cpp) ----
+    // Draws an object whose property has a style ID through the first renderer claiming it,
+    // node bitmaps and node marks on top. False, nothing drawn, when the object has no render
+    // face, no renderer claims the style or its Draw fails.
+    bool DrawExternal(clsDrawnObject* object, const clsProperty& property);
+    // The record a renderer's Draw gets for the property.
+    clsRenderAttributes RenderAttributesOf(const clsProperty& property) const;
+
     void DrawAreaName(const char* text, const clsDPoint& at, std::int32_t horizontal, std::int32_t vertical,
                       double height, const clsProperty& property);
     Rectangle GetObjectExtent(clsDrawnObject* object);

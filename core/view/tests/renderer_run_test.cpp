@@ -391,7 +391,7 @@ TEST(MapRenderer, SetUpAndTheDeviceCoordinateLimit) {
     EXPECT_EQ(renderer.GetType(), DRAW_QUERY_TYPE);
     EXPECT_EQ(renderer.GetMarkupValue(), 0x210842);
     for (std::int32_t i = 0; i < MARKUP_BANDS; ++i) EXPECT_EQ(renderer.GetMarkupBands()[i].mask, 31 << (5 * i));
-    EXPECT_EQ(renderer.GetRendererCollection(), nullptr);
+    EXPECT_NE(renderer.GetRendererCollection(), nullptr);
     EXPECT_EQ(renderer.GetSymbolSizeFactor(), 1);
     EXPECT_EQ(renderer.GetBitmapFactor(), 1);
     EXPECT_EQ(renderer.GetGreekingThreshold(), 7);
