@@ -257,6 +257,18 @@ private:
 constexpr platform::com::ParamDesc kViewRetLong[] = {{"pVal", platform::com::VT_I4, platform::com::PARAM_RETVAL}};
 constexpr platform::com::ParamDesc kViewRetDispatch[] = {{"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
 
+// A member answering an object: its reference goes to the caller.
+template <class T, HRESULT (clsMapView::*Get)(T**)>
+HRESULT GivesViewObject(void* s, const platform::com::Call& c) {
+    T* object = nullptr;
+    const HRESULT hr = (static_cast<clsMapView*>(s)->*Get)(&object);
+    if (SUCCEEDED(hr)) {
+        c.result->vt = platform::com::VT_DISPATCH;
+        c.result->pdispVal = object;
+    }
+    return hr;
+}
+
 constexpr platform::com::Member kViewMembers[] = {
     {"ID", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetLong,
      [](void* s, const platform::com::Call& c) {
@@ -266,25 +278,9 @@ constexpr platform::com::Member kViewMembers[] = {
          return hr;
      }},
     {"Document", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
-     [](void* s, const platform::com::Call& c) {
-         IMapDocument* document = nullptr;
-         const HRESULT hr = static_cast<clsMapView*>(s)->get_Document(&document);
-         if (SUCCEEDED(hr)) {
-             c.result->vt = platform::com::VT_DISPATCH;
-             c.result->pdispVal = document;  // the reference made for the caller
-         }
-         return hr;
-     }},
+     &GivesViewObject<IMapDocument, &clsMapView::get_Document>},
     {"Renderers", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
-     [](void* s, const platform::com::Call& c) {
-         IDispatch* renderers = nullptr;
-         const HRESULT hr = static_cast<clsMapView*>(s)->get_Renderers(&renderers);
-         if (SUCCEEDED(hr)) {
-             c.result->vt = platform::com::VT_DISPATCH;
-             c.result->pdispVal = renderers;  // the reference made for the caller
-         }
-         return hr;
-     }},
+     &GivesViewObject<IDispatch, &clsMapView::get_Renderers>},
 };
 
 constexpr platform::com::FuncDesc kViewFuncs[] = {

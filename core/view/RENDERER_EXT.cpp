@@ -218,7 +218,8 @@ clsRenderAttributes clsMapRenderer::RenderAttributesOf(const clsProperty& proper
 }
 
 bool clsMapRenderer::DrawExternal(clsDrawnObject* object, const clsProperty& property) {
-    if (!object || !m_pCollection || !m_pSurface) return false;
+    // Without renderers no object needs its automation face made.
+    if (!object || !m_pCollection || m_pCollection->GetCount() == 0 || !m_pSurface) return false;
     com::Ptr<IMapRenderObject> render;
     if (FAILED(GetObjectInterface(object, IID_IMapRenderObject, render.put_void())) || !render) return false;
     clsRendererEntry* entry = m_pCollection->FindEntry(static_cast<std::int32_t>(property.GetStyle()));

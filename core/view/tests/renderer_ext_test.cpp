@@ -23,6 +23,7 @@
 #include "core/view/FMAP.h"
 #include "core/view/RENDERER.h"
 #include "core/view/RENDERER_EXT.h"
+#include "core/view/tests/image_module.h"
 #include "core/view/tests/renderer_draw_testing.h"
 #include "core/view/tests/renderer_module.h"
 #include "platform/com/bstr.h"
@@ -34,7 +35,6 @@ namespace renderer_ext_test {
 
 namespace com = platform::com;
 namespace gdi = platform::gdi;
-using render_test::CLSID_TestNoRenderer;
 using render_test::CLSID_TestRenderer;
 using render_test::DrawCall;
 using renderdraw::Px;
@@ -84,10 +84,12 @@ class ExternalRenderers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(module.Open(RENDERER_TEST_MODULE)) << module.error();
+        // Its class that offers nothing but IUnknown cannot be a renderer.
+        ASSERT_TRUE(images.Open(IMAGE_TEST_MODULE)) << images.error();
         clsModuleManager* manager = GetModuleManager();
         manager->AddModule("Image", 1, "TESTRENDER", 0, "Test.ImageOnly", CLSID_TestRenderer);
         manager->AddModule("Renderer", 1, "TESTRENDER", 0, "Test.Renderer", CLSID_TestRenderer);
-        manager->AddModule("renderer", 2, "TESTRENDER", 0, "Test.NoRenderer", CLSID_TestNoRenderer);
+        manager->AddModule("renderer", 2, "TESTRENDER", 0, "Test.NoRenderer", image_test::CLSID_TestBlank);
         renderdraw::SetUpView(view);
         surface.Set(view.GetTransform());
         renderer.SetSurface(&surface);
@@ -121,6 +123,7 @@ protected:
     }
 
     render_test::LoadedModule module;
+    image_test::LoadedModule images;
     gdi_testing::Canvas canvas{renderdraw::kWidth, renderdraw::kHeight};
     clsViewTransform view;
     NotingSurface surface{canvas->handle()};

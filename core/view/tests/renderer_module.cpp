@@ -1,11 +1,11 @@
 // A renderer module for the external renderer tests: it draws nothing and notes every call.
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "core/view/tests/renderer_module.h"
 #include "platform/com/bstr.h"
 #include "platform/com/factory.h"
+#include "platform/com/object.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ using render_test::Log;
 
 Log g_log;
 
-class TestRenderer final : public IStyleRenderer {
+class TestRenderer final : public ObjectBase<TestRenderer, IStyleRenderer> {
 public:
     explicit TestRenderer(ModuleState& module) : lock_(module), number_(++g_log.made) { ++g_log.live; }
-    ~TestRenderer() {
+    ~TestRenderer() override {
         Note("Release");
         if (transform_) {
             if (g_log.lastTransform == transform_) g_log.lastTransform = nullptr;
@@ -25,23 +25,12 @@ public:
         }
         --g_log.live;
     }
+    static InterfaceMap interface_map() {
+        static constexpr InterfaceEntry map[] = {own<TestRenderer, IStyleRenderer>(IID_IStyleRenderer),
+                                                 own<TestRenderer, IStyleRenderer>(IID_IDispatch)};
+        return map;
+    }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IStyleRenderer) {
-            *out = static_cast<IStyleRenderer*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override {
-        const ULONG c = --count_;
-        if (c == 0) delete this;
-        return c;
-    }
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -105,46 +94,13 @@ private:
     void Note(const std::string& what) const { g_log.calls.push_back(std::to_string(number_) + " " + what); }
 
     ModuleLock lock_;
-    ULONG count_ = 0;
     std::int32_t number_;
     HRESULT drawAnswer_ = S_OK;
     IUnknown* transform_ = nullptr;
 };
 
-// Offers nothing but IUnknown.
-class NoRenderer final : public IUnknown {
-public:
-    explicit NoRenderer(ModuleState& module) : lock_(module) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid != IID_IUnknown) {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        *out = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override {
-        const ULONG c = --count_;
-        if (c == 0) delete this;
-        return c;
-    }
-
-private:
-    ModuleLock lock_;
-    ULONG count_ = 0;
-};
-
 HRESULT makeRenderer(ModuleState& module, IUnknown*, IUnknown** object) {
     *object = static_cast<IStyleRenderer*>(new TestRenderer(module));
-    (*object)->AddRef();
-    return S_OK;
-}
-
-HRESULT makeNoRenderer(ModuleState& module, IUnknown*, IUnknown** object) {
-    *object = new NoRenderer(module);
     (*object)->AddRef();
     return S_OK;
 }
@@ -162,22 +118,8 @@ HKCR
 }
 )";
 
-constexpr const char* kNoRendererScript = R"(
-HKCR
-{
-    NoRemove CLSID
-    {
-        ForceRemove {6C1F2B02-3B4D-4E5F-8A9B-0C1D2E3F4052} = s 'Test No Renderer'
-        {
-            InprocServer32 = s '%MODULE%'
-        }
-    }
-}
-)";
-
 const ModuleClass classes[] = {
     {render_test::CLSID_TestRenderer, &makeRenderer, false, kRendererScript},
-    {render_test::CLSID_TestNoRenderer, &makeNoRenderer, false, kNoRendererScript},
 };
 
 ModuleState state{classes};

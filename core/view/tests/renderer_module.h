@@ -1,5 +1,5 @@
 // The test renderer module: a renderer class that draws nothing and notes every call it
-// receives, and a class that offers no renderer face. Its behaviour comes from the
+// receives. Its behaviour comes from the
 // configuration source given to LoadStyles, ';'-separated:
 //   count=N     leave N as the style count (else the count is left as given)
 //   load=fail   LoadStyles answers E_FAIL;  load=false  it answers S_FALSE
@@ -17,7 +17,6 @@
 namespace render_test {
 
 inline constexpr CLSID CLSID_TestRenderer{0x6C1F2B01, 0x3B4D, 0x4E5F, {0x8A, 0x9B, 0x0C, 0x1D, 0x2E, 0x3F, 0x40, 0x52}};
-inline constexpr CLSID CLSID_TestNoRenderer{0x6C1F2B02, 0x3B4D, 0x4E5F, {0x8A, 0x9B, 0x0C, 0x1D, 0x2E, 0x3F, 0x40, 0x52}};
 
 // One Draw: what the renderer was given and what the object's GetRenderData answered.
 struct DrawCall {
