@@ -87,8 +87,7 @@ clsModule* FindRendererModule(const std::string& className) {
     return nullptr;
 }
 
-// The objects drawn through a renderer: node bitmaps and node marks still come from the
-// engine, over what the renderer drew.
+// The vertices a rendered object's node marks stand on.
 const clsPointList* RenderedPointList(const clsDrawnObject& object) { return object.GetGeometry()->GetList(); }
 
 }  // namespace
@@ -224,16 +223,19 @@ bool clsMapRenderer::DrawExternal(clsDrawnObject* object, const clsProperty& pro
     if (FAILED(GetObjectInterface(object, IID_IMapRenderObject, render.put_void())) || !render) return false;
     clsRendererEntry* entry = m_pCollection->FindEntry(static_cast<std::int32_t>(property.GetStyle()));
     if (!entry) return false;
-    if (entry->generation != RendererDrawGeneration) {
-        entry->renderer->put_hDC(m_pSurface->GetDC());
+    // Held here: a renderer called back may remove its entry meanwhile.
+    const com::Ptr<IStyleRenderer> target = entry->renderer;
+    const bool prepare = entry->generation != RendererDrawGeneration;
+    entry->generation = RendererDrawGeneration;
+    if (prepare) {
+        target->put_hDC(m_pSurface->GetDC());
         if (clsRenderTransform* made = new (std::nothrow) clsRenderTransform(*m_pSurface)) {
             auto transform = com::Ptr<clsRenderTransform>::retain_raw(made);
-            entry->renderer->putref_Transform(static_cast<IMapRenderTransform*>(transform.get()));
+            target->putref_Transform(static_cast<IMapRenderTransform*>(transform.get()));
         }
-        entry->generation = RendererDrawGeneration;
     }
     const clsRenderAttributes attributes = RenderAttributesOf(property);
-    if (FAILED(entry->renderer->Draw(render.get(), static_cast<std::int32_t>(property.GetStyle()), &attributes)))
+    if (FAILED(target->Draw(render.get(), static_cast<std::int32_t>(property.GetStyle()), &attributes)))
         return false;
     DrawNodeBitmaps(object, &property);
     DrawNodeMarks(const_cast<clsPointList*>(RenderedPointList(*object)), &property);
