@@ -31,11 +31,12 @@ public:
         return map;
     }
 
-    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    // Late binding is the clients' business; the engine binds early.
+    HRESULT GetTypeInfoCount(UINT*) override { return Refuse("GetTypeInfoCount"); }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return Refuse("GetTypeInfo"); }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return Refuse("GetIDsOfNames"); }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
+        return Refuse("Invoke");
     }
 
     HRESULT LoadStyles(BSTR configSource, std::int32_t firstStyleID, std::int32_t* styleCount) override {
@@ -87,11 +88,15 @@ public:
     }
     HRESULT get_Styles(IRendererStyles** styles) override {
         if (styles) *styles = nullptr;
-        return E_NOTIMPL;
+        return Refuse("Styles");
     }
 
 private:
     void Note(const std::string& what) const { g_log.calls.push_back(std::to_string(number_) + " " + what); }
+    HRESULT Refuse(const char* what) const {
+        Note(what);
+        return E_NOTIMPL;
+    }
 
     ModuleLock lock_;
     std::int32_t number_;
