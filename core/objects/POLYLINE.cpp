@@ -469,8 +469,8 @@ HRESULT clsPolyline::GetRenderState(IUnknown* renderer, clsTrevastObjectState** 
     if (!state) return E_INVALIDARG;
     *state = nullptr;
     if (!renderer) return E_INVALIDARG;
-    IExternalRenderer* external = nullptr;
-    if (FAILED(renderer->QueryInterface(IID_IExternalRenderer, reinterpret_cast<void**>(&external))) || !external)
+    IMapCoreObject* external = nullptr;
+    if (FAILED(renderer->QueryInterface(IID_IMapCoreObject, reinterpret_cast<void**>(&external))) || !external)
         return E_FAIL;
     clsTransform transform;
     transform.CopyCoefficients(external->GetRenderTransform());

@@ -119,15 +119,15 @@ struct ORBEL_API clsPolylineRenderState {
 };
 static_assert(offsetof(clsPolylineRenderState, devicePoints) == 40);
 
-// The interface an external renderer's object answers GetRenderState's query with: it
-// carries the world-to-device transform the device points are made with.
-inline constexpr IID IID_IExternalRenderer{0xEEF3BC30, 0xE4AD, 0x6C7F, {0xDA, 0x3A, 0xA9, 0x84, 0x51, 0xDF, 0x1A, 0x9E}};
-class IExternalRenderer : public IUnknown {
+// The core face of the transform object handed to an external renderer, which
+// GetRenderState asks for: it carries the world-to-device transform of the device points.
+inline constexpr IID IID_IMapCoreObject{0xEEF3BC30, 0xE4AD, 0x6C7F, {0xDA, 0x3A, 0xA9, 0x84, 0x51, 0xDF, 0x1A, 0x9E}};
+class IMapCoreObject : public IUnknown {
 public:
     virtual const clsTransform& GetRenderTransform() const = 0;
 
 protected:
-    ~IExternalRenderer() = default;
+    ~IMapCoreObject() = default;
 };
 
 // Device coordinates are kept within this limit.

@@ -136,14 +136,14 @@ HRESULT clsRendererCollection::Add(BSTR className, BSTR configSource, std::int32
     clsModule* module = FindRendererModule(com::bstr_to_utf8(className));
     if (!module) return E_RENDERER_CLASS_UNKNOWN;
     void* made = nullptr;
-    if (FAILED(module->CreateInstance(IID_IStyleRenderer, &made)) || !made) return E_RENDERER_NOT_CREATED;
+    if (FAILED(module->CreateInstance(IID_IExternalRenderer, &made)) || !made) return E_RENDERER_NOT_CREATED;
 
     auto entry = std::unique_ptr<clsRendererEntry>(new (std::nothrow) clsRendererEntry);
     if (!entry) {
-        static_cast<IStyleRenderer*>(made)->Release();
+        static_cast<IExternalRenderer*>(made)->Release();
         return E_FAIL;
     }
-    entry->renderer = com::Ptr<IStyleRenderer>::adopt(static_cast<IStyleRenderer*>(made));
+    entry->renderer = com::Ptr<IExternalRenderer>::adopt(static_cast<IExternalRenderer*>(made));
     entry->firstStyleID = minStyleID;
     entry->lastStyleID = maxStyleID;
     // Wraps rather than overflows for the widest range; the renderer says what it loaded.
@@ -224,7 +224,7 @@ bool clsMapRenderer::DrawExternal(clsDrawnObject* object, const clsProperty& pro
     clsRendererEntry* entry = m_pCollection->FindEntry(static_cast<std::int32_t>(property.GetStyle()));
     if (!entry) return false;
     // Held here: a renderer called back may remove its entry meanwhile.
-    const com::Ptr<IStyleRenderer> target = entry->renderer;
+    const com::Ptr<IExternalRenderer> target = entry->renderer;
     const bool prepare = entry->generation != RendererDrawGeneration;
     entry->generation = RendererDrawGeneration;
     if (prepare) {

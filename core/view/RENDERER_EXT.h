@@ -22,13 +22,11 @@
 // ---- Identities ----
 
 inline constexpr IID IID_IDRenderers{0xB38ECA92, 0x7CC5, 0x5EE7, {0x1D, 0x9E, 0x8D, 0x9C, 0x35, 0xD4, 0xE0, 0xA1}};
-// The renderer face, published as IExternalRenderer (the core library already uses that
-// name for the transform's core-object face, below).
-inline constexpr IID IID_IStyleRenderer{0xEEF3BC2E, 0xE4AD, 0x6C7F, {0xDA, 0x3A, 0xA9, 0x84, 0x51, 0xDF, 0x1A, 0x9E}};
+// The renderer face.
+inline constexpr IID IID_IExternalRenderer{0xEEF3BC2E, 0xE4AD, 0x6C7F, {0xDA, 0x3A, 0xA9, 0x84, 0x51, 0xDF, 0x1A, 0x9E}};
 inline constexpr IID IID_IMapRenderTransform{0xEEF3BC2F, 0xE4AD, 0x6C7F,
                                              {0xDA, 0x3A, 0xA9, 0x84, 0x51, 0xDF, 0x1A, 0x9E}};
-inline constexpr IID IID_IMapCoreObject{0xEEF3BC30, 0xE4AD, 0x6C7F, {0xDA, 0x3A, 0xA9, 0x84, 0x51, 0xDF, 0x1A, 0x9E}};
-static_assert(IID_IMapCoreObject == IID_IExternalRenderer, "the face a polyline asks a transform for");
+// IID_IMapCoreObject, the transform's core face a polyline asks for, is in core/objects/POLYLINE.h.
 // The renderer modules' style collection and style objects; the engine calls none of them.
 inline constexpr IID IID_IRendererStyles{0xC08DCEC1, 0xBF78, 0xE1A8, {0x84, 0x53, 0xAB, 0xD6, 0x34, 0x96, 0x9F, 0x2F}};
 inline constexpr IID IID_RendererStylesReserved{0xEEF3BC2A, 0xE4AD, 0x6C7F,
@@ -72,7 +70,7 @@ struct IRendererStyles : platform::com::IDispatch {
 
 // The face of an external renderer, members in slot order. Per drawing a renderer sees hDC
 // and Transform once, at its first object, then Draw for each of its objects.
-struct IStyleRenderer : platform::com::IDispatch {
+struct IExternalRenderer : platform::com::IDispatch {
     // Once, by Add: the renderer may change the count to the number of styles it loaded.
     virtual HRESULT LoadStyles(BSTR configSource, std::int32_t firstStyleID, std::int32_t* styleCount) = 0;
     // A clsRenderTransform; the renderer takes its own reference when it keeps it.
@@ -111,7 +109,7 @@ public:
     static platform::com::InterfaceMap interface_map();
 
 private:
-    class CoreFace final : public IExternalRenderer {
+    class CoreFace final : public IMapCoreObject {
     public:
         explicit CoreFace(clsRenderTransform* owner) : m_pOwner(owner) {}
         HRESULT QueryInterface(REFIID iid, void** out) override { return m_pOwner->QueryInterface(iid, out); }
@@ -122,7 +120,7 @@ private:
     private:
         clsRenderTransform* m_pOwner;
     };
-    static void* CoreFaceOf(clsRenderTransform& object) { return static_cast<IExternalRenderer*>(&object.m_Core); }
+    static void* CoreFaceOf(clsRenderTransform& object) { return static_cast<IMapCoreObject*>(&object.m_Core); }
 
     clsTransform m_Transform;
     CoreFace m_Core{this};
@@ -134,7 +132,7 @@ struct ORBEL_API clsRendererEntry {
     std::int32_t firstStyleID = 0;
     std::int32_t lastStyleID = 0;  // as Add gave it; not used for matching
     std::int32_t styleCount = 0;
-    platform::com::Ptr<IStyleRenderer> renderer;
+    platform::com::Ptr<IExternalRenderer> renderer;
 
     bool Claims(std::int32_t styleID) const;
 };

@@ -828,12 +828,12 @@ TEST(Polyline, StateRefusals) {
 namespace {
 
 // An external renderer that scales world microns to device units of a millimetre.
-class FakeRenderer : public IExternalRenderer {
+class FakeRenderer : public IMapCoreObject {
 public:
     explicit FakeRenderer(bool answers) : m_bAnswers(answers) {}
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (m_bAnswers && (iid == IID_IExternalRenderer || iid == IID_IUnknown)) {
-            *out = static_cast<IExternalRenderer*>(this);
+        if (m_bAnswers && (iid == IID_IMapCoreObject || iid == IID_IUnknown)) {
+            *out = static_cast<IMapCoreObject*>(this);
             AddRef();
             return S_OK;
         }

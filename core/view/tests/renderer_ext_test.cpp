@@ -267,7 +267,7 @@ TEST_F(ExternalRenderers, EachRendererGetsContextAndTransformOncePerDrawingThenE
     EXPECT_EQ(transform->AddRef() - 1, held);
     transform->Release();
     const clsDPoint at = Px(123, 45);
-    const clsDPoint device = static_cast<IExternalRenderer*>(core)->GetRenderTransform().TransformPoint(at);
+    const clsDPoint device = static_cast<IMapCoreObject*>(core)->GetRenderTransform().TransformPoint(at);
     EXPECT_DOUBLE_EQ(device.x, surface.TransformPoint(at).x);
     EXPECT_DOUBLE_EQ(device.y, surface.TransformPoint(at).y);
     void* marker = nullptr;

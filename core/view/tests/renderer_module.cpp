@@ -14,7 +14,7 @@ using render_test::Log;
 
 Log g_log;
 
-class TestRenderer final : public ObjectBase<TestRenderer, IStyleRenderer> {
+class TestRenderer final : public ObjectBase<TestRenderer, IExternalRenderer> {
 public:
     explicit TestRenderer(ModuleState& module) : lock_(module), number_(++g_log.made) { ++g_log.live; }
     ~TestRenderer() override {
@@ -26,8 +26,8 @@ public:
         --g_log.live;
     }
     static InterfaceMap interface_map() {
-        static constexpr InterfaceEntry map[] = {own<TestRenderer, IStyleRenderer>(IID_IStyleRenderer),
-                                                 own<TestRenderer, IStyleRenderer>(IID_IDispatch)};
+        static constexpr InterfaceEntry map[] = {own<TestRenderer, IExternalRenderer>(IID_IExternalRenderer),
+                                                 own<TestRenderer, IExternalRenderer>(IID_IDispatch)};
         return map;
     }
 
@@ -105,7 +105,7 @@ private:
 };
 
 HRESULT makeRenderer(ModuleState& module, IUnknown*, IUnknown** object) {
-    *object = static_cast<IStyleRenderer*>(new TestRenderer(module));
+    *object = static_cast<IExternalRenderer*>(new TestRenderer(module));
     (*object)->AddRef();
     return S_OK;
 }
