@@ -2,6 +2,7 @@
 // outline, and the tint of read-only areas.
 #include "core/view/RENDERER.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -59,7 +60,9 @@ GridSteps StepsOver(double from, double to, double step) {
 SurfaceFontDescription FrameFont(const std::string& face, double height, std::int32_t weight) {
     SurfaceFontDescription font;
     font.face = face;
-    font.height = static_cast<std::int32_t>(height / FONT_SIZE_SCALE);
+    // Truncated; a size past the 32-bit range (or none at all) is held at its end.
+    const double size = height / FONT_SIZE_SCALE;
+    font.height = std::isnan(size) ? 0 : static_cast<std::int32_t>(std::clamp(size, -2147483647.0, 2147483647.0));
     font.weight = weight;
     return font;
 }
