@@ -375,6 +375,12 @@ struct ORBEL_API clsGrid {
     bool drawAtFront = false;
     std::string legend;
     std::int32_t legendSettings = 0;
+    // Grid references, one per cell of the label spacing (0: none), in the label font, its
+    // size in font units and its colour.
+    double labelSpacing = 0.0;
+    std::string labelFont;
+    double labelSize = 0.0;
+    std::uint32_t labelColour = 0;
 };
 
 // The document's version text.

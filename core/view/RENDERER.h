@@ -286,9 +286,15 @@ public:
     Rectangle GetMarkerExtent(clsMarker* marker, const clsMarkerProperty* groups);
     void DrawMarkers(clsMarkerSearch* search, const clsMarkerProperty* groups);
     void DrawTapStack(clsTapStack* stack);
-    // Area frames and read-only shading: nothing yet.
-    void DrawAreaFrame(clsArea* area, const clsGrid* grid) { (void)area, (void)grid; }
-    void DrawAreaShade(clsArea* area, std::uint32_t colour) { (void)area, (void)colour; }
+    // ---- Area frames, the map grid and read-only shading (RENDERER_AREA.cpp) ----
+    // The area's tiled annotation, the grid's lines and references over the area's sheet
+    // and its outline; false always.
+    bool DrawAreaFrame(clsArea* area, const clsGrid* grid);
+    // Tints a read-only area in the colour; nothing while a raster is excluded. False always.
+    bool DrawAreaShade(clsArea* area, std::uint32_t colour);
+    // Whether a grid line at that position is a major one, f being 1 / the major step: at
+    // or just past a multiple of the step (one-sided, 0.0001 of a step).
+    static bool IsMajorGridPosition(double position, double f);
 
 protected:
     // The point buffer holds at least count points (its contents are not kept when it grows).
