@@ -28,7 +28,7 @@ class clsDataset;
 class clsDimension;
 class clsDrawnObject;
 class clsFeatureList;
-class clsGrid;
+struct clsGrid;
 class clsList;
 class clsMarker;
 class clsMarkerSearch;
