@@ -382,3 +382,187 @@ TEST(EditMembers, EachMemberEditsAnswersAndLeavesItsStep) {
 }
 
 }  // namespace oadocedit_test
+
+namespace oadocedit_test {
+namespace {
+
+// The feature behind a member's result, and the result let go.
+clsDrawnObject* Behind(IUnknown* result) {
+    clsDrawnObject* feature = FeatureBehind(result);
+    if (result) result->Release();
+    return feature;
+}
+
+}  // namespace
+
+TEST(EditMembers, SplittingNearTheTapTakesTheTap) {
+    Scene scene({kLine});
+    TapOn(*scene.face, {{50, 3}});
+    std::int32_t r = 99;
+    ASSERT_EQ(scene.face->TapsSplitNear(&r), S_OK);
+    ASSERT_EQ(r, stsOK);
+    EXPECT_EQ(scene.doc.TapCount(), 0);
+    ASSERT_EQ(scene.face->TapsSplitNear(&r), S_OK);
+    EXPECT_EQ(r, stsNotEnoughTaps) << "no tap left to split at";
+    EXPECT_EQ(scene.Now(), (std::vector<std::string>{"0,0 50,0", "50,0 100,0 200,0"}));
+}
+
+TEST(EditMembers, InsertingPointsTakesTheTapsAndTellsARefusalInTheErrorStatus) {
+    Scene scene({kLine});
+    scene.WriteableOnly(1e6, 1e6, 10, 10);
+    scene.doc.SetErrorStatus(5);
+    TapOn(*scene.face, {{50, 3}, {150, 3}});
+    std::int32_t r = 99;
+    ASSERT_EQ(scene.face->TapsInsertPoints(2, com::VARIANT_FALSE, &r), S_OK);
+    EXPECT_EQ(r, 0) << "nothing inserted";
+    EXPECT_EQ(scene.doc.GetErrorStatus(), DOC_REFUSED);
+    EXPECT_EQ(scene.doc.TapCount(), 0) << "the taps go even so";
+    EXPECT_EQ(scene.Now(), std::vector<std::string>{kLine});
+    EXPECT_EQ(scene.doc.GetUndoManager().GetCount(), 0);
+
+    // Written, the status is cleared again.
+    scene.WriteableOnly(-1e4, -1e4, 2e4, 2e4);
+    TapOn(*scene.face, {{50, 3}});
+    ASSERT_EQ(scene.face->TapsInsertPoints(1, com::VARIANT_FALSE, &r), S_OK);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(scene.doc.GetErrorStatus(), stsOK);
+}
+
+TEST(EditMembers, AMergeTheHostRefusesChangesNothing) {
+    struct Case {
+        const char* what;
+        Member member;
+    } const cases[] = {
+        {"by key", FeaturesMerge(2, 0)},
+        {"at the tap", osMerge},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scene scene({kLine, kNorth});
+        TapOn(*scene.face, {{200, 0}});
+        scene.heard.refuse = true;
+        EXPECT_EQ(k.member(*scene.face, scene.keys), stsMergeBadLayer);
+        ASSERT_EQ(scene.heard.asked.size(), 1u) << "asked once";
+        EXPECT_EQ(scene.heard.asked[0], (std::vector<std::string>{kLine, kNorth})) << "master, then sub";
+        EXPECT_EQ(scene.Now(), (std::vector<std::string>{kLine, kNorth}));
+        EXPECT_TRUE(scene.heard.operations.empty());
+        EXPECT_EQ(scene.doc.GetUndoManager().GetCount(), 0);
+    }
+}
+
+TEST(EditMembers, PointsAreDeletedAtAsManyTapsAsTheCountSays) {
+    const auto text = [](const char16_t* s) {
+        com::Variant v;
+        v.vt = com::VT_BSTR;
+        v.bstrVal = com::SysAllocString(s);
+        return v;
+    };
+    com::Variant one;
+    one.vt = com::VT_I2;
+    one.iVal = 1;
+    struct Case {
+        const char* what;
+        com::Variant count;
+        HRESULT hr;
+        std::int32_t code;  // 99: none written
+        std::string line;
+    } const cases[] = {
+        {"missing: every tap", com::Variant(Omitted()), S_OK, stsOK, "0,0 300,0 400,0"},
+        {"a short", one, S_OK, stsOK, "0,0 100,0 300,0 400,0"},
+        {"a number as text", text(u"1"), S_OK, stsOK, "0,0 100,0 300,0 400,0"},
+        {"text that is no number", text(u"both"), E_FAIL, 99, kLong},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scene scene({kLong});
+        TapOn(*scene.face, {{100, 0}, {200, 0}});
+        std::int32_t r = 99;
+        EXPECT_EQ(scene.face->TapsDeletePoints(k.count, &r), k.hr);
+        EXPECT_EQ(r, k.code);
+        EXPECT_EQ(scene.Now(), std::vector<std::string>{k.line});
+    }
+}
+
+TEST(EditMembers, FeaturesByKeyAreEditedOnlyWhenTheyAreLines) {
+    // Keys of: a line, a closed line, a text, a polygon.
+    using Call = std::function<HRESULT(IMapDocument&, const Keys&, IUnknown**)>;
+    const auto splitAt = [](std::size_t which, std::int32_t index) {
+        return Call([=](IMapDocument& f, const Keys& k, IUnknown** out) {
+            return f.SplitFeatureAtIndex(k[which].first, k[which].second, index, out);
+        });
+    };
+    const auto deletePart2 = [](std::size_t which) {
+        return Call([=](IMapDocument& f, const Keys& k, IUnknown** out) {
+            return f.TapsDeletePart2(k[which].first, k[which].second, out);
+        });
+    };
+    struct Case {
+        const char* what;
+        std::vector<XY> taps;
+        Call member;
+        std::string result;  // the feature handed out; empty: none (S_FALSE)
+        std::vector<std::string> after;  // the two lines, then any piece
+    } const cases[] = {
+        {"split a line", {}, splitAt(0, 2), "200,0 300,0 400,0",
+         {"0,0 100,0 200,0", "0,0 100,0 200,0 closed", "200,0 300,0 400,0"}},
+        {"split a closed line: it opens", {}, splitAt(1, 1), "100,0 200,0 0,0 100,0",
+         {kLong, "100,0 200,0 0,0 100,0"}},
+        {"split at an end", {}, splitAt(0, 4), "", {kLong, "0,0 100,0 200,0 closed"}},
+        {"split past the points", {}, splitAt(0, 9), "", {kLong, "0,0 100,0 200,0 closed"}},
+        {"split a text", {}, splitAt(2, 0), "", {kLong, "0,0 100,0 200,0 closed"}},
+        {"split a polygon", {}, splitAt(3, 1), "", {kLong, "0,0 100,0 200,0 closed"}},
+        {"split a key of nothing", {}, [](IMapDocument& f, const Keys& k, IUnknown** out) {
+             return f.SplitFeatureAtIndex(k[0].first, 999, 1, out);
+         },
+         "", {kLong, "0,0 100,0 200,0 closed"}},
+        {"part of a line", {{100, 0}, {300, 0}}, deletePart2(0), "300,0 400,0",
+         {"0,0 100,0", "0,0 100,0 200,0 closed", "300,0 400,0"}},
+        {"part off the end: no piece", {{300, 0}, {400, 0}}, deletePart2(0), "",
+         {"0,0 100,0 200,0 300,0", "0,0 100,0 200,0 closed"}},
+        {"part of a text", {{100, 0}, {300, 0}}, deletePart2(2), "", {kLong, "0,0 100,0 200,0 closed"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scene scene({kLong, "0,0 100,0 200,0 closed", "text 500,500", "polygon 1000,0 1100,0 1100,100"});
+        const std::vector<std::string> before = scene.Now();
+        TapOn(*scene.face, k.taps);
+        IUnknown* out = reinterpret_cast<IUnknown*>(&scene);
+        const HRESULT hr = k.member(*scene.face, scene.keys, &out);
+        EXPECT_EQ(hr, k.result.empty() ? S_FALSE : S_OK);
+        EXPECT_EQ(out == nullptr, k.result.empty());
+        if (!k.result.empty()) EXPECT_EQ(Describe(Behind(out)), k.result);
+        std::vector<std::string> now = scene.Now();
+        EXPECT_EQ(now[2], before[2]) << "the text as it was";
+        EXPECT_EQ(now[3], before[3]) << "the polygon as it was";
+        now.erase(now.begin() + 2, now.begin() + 4);
+        EXPECT_EQ(now, k.after);
+    }
+}
+
+TEST(EditMembers, PointsBetweenIndicesGoFromTheCurrentDocument) {
+    Scene scene({"0,0 100,0 200,0 300,0 400,0 500,0"});
+    Scene other({kLine});
+    const CurrentScope current(&scene.doc);
+    const auto [area, id] = scene.keys[0];
+    // A cut at the start leaves no piece to hand out.
+    IUnknown* out = reinterpret_cast<IUnknown*>(&scene);
+    ASSERT_EQ(scene.face->DeleteBetweenIndices(area, id, 0, 1, &out), S_FALSE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(scene.Now(), std::vector<std::string>{"100,0 200,0 300,0 400,0 500,0"});
+    EXPECT_EQ(scene.UndoText(), "Delete Part");
+
+    // The other document's face edits the current one too; a middle cut makes a piece.
+    ASSERT_EQ(other.face->DeleteBetweenIndices(area, id, 3, 1, &out), S_OK);
+    EXPECT_EQ(Describe(Behind(out)), "400,0 500,0");
+    EXPECT_EQ(scene.Now(), (std::vector<std::string>{"100,0 200,0", "400,0 500,0"}));
+    EXPECT_EQ(other.Now(), std::vector<std::string>{kLine});
+
+    // Nothing to cut: the whole line, or no such key.
+    ASSERT_EQ(scene.face->DeleteBetweenIndices(area, id, 0, 1, &out), S_FALSE);
+    ASSERT_EQ(scene.face->DeleteBetweenIndices(area, 999, 0, 1, &out), S_FALSE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(scene.Now(), (std::vector<std::string>{"100,0 200,0", "400,0 500,0"}));
+    EXPECT_EQ(scene.doc.GetUndoManager().GetCount(), 2);
+}
+
+}  // namespace oadocedit_test
