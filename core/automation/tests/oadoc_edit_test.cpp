@@ -565,4 +565,75 @@ TEST(EditMembers, PointsBetweenIndicesGoFromTheCurrentDocument) {
     EXPECT_EQ(scene.doc.GetUndoManager().GetCount(), 2);
 }
 
+TEST(EditMembers, TheFeatureForAPointDeletionIsTheOneTheDeletionWouldTake) {
+    Scene scene({kLine, "300,0 400,0"});
+    TapOn(*scene.face, {{300, 0}, {100, 0}});
+    IUnknown* out = nullptr;
+    ASSERT_EQ(scene.face->FeatureForPointDeletion(0, &out), S_OK);
+    EXPECT_EQ(Describe(Behind(out)), kLine);
+    // A line of two points keeps them; a tap that is not there picks nothing.
+    for (const std::int32_t tap : {1, 2, -1}) {
+        SCOPED_TRACE(tap);
+        out = reinterpret_cast<IUnknown*>(&scene);
+        EXPECT_EQ(scene.face->FeatureForPointDeletion(tap, &out), S_FALSE);
+        EXPECT_EQ(out, nullptr);
+    }
+    EXPECT_EQ(scene.Now(), (std::vector<std::string>{kLine, "300,0 400,0"})) << "nothing deleted";
+    EXPECT_EQ(scene.doc.TapCount(), 2);
+}
+
+TEST(EditMembers, ScriptsReachTheMembersByName) {
+    Scene scene({kLong, "400,0 500,0"});
+    const com::Late late(com::Ptr<com::IDispatch>::retain_raw(scene.face.get()));
+    const auto [area, id] = scene.keys[0];
+    TapOn(*scene.face, {{100, 0}, {200, 0}});
+    EXPECT_EQ(late.call("TapsToRectangularJut", {com::Variant(20.0), com::Variant(std::int16_t{1}), com::Variant(true)})
+                  .lVal,
+              stsOK);
+    EXPECT_EQ(scene.Now()[0], "0,0 100,0 100,-20 200,-20 200,0 300,0 400,0");
+    EXPECT_EQ(late.call("TapsInsertPoints", {com::Variant(1), com::Variant(false)}).lVal, 0) << "on a vertex";
+    EXPECT_EQ(scene.doc.TapCount(), 1);
+    EXPECT_EQ(late.call("TapsDeletePoints").lVal, stsOK) << "every tap left";
+    EXPECT_EQ(scene.Now()[0], "0,0 100,-20 200,-20 200,0 300,0 400,0");
+    EXPECT_EQ(late.call("FeaturesOSMerge", {com::Variant(area), com::Variant(id), com::Variant(scene.keys[1].first),
+                                            com::Variant(scene.keys[1].second), com::Variant(6), com::Variant(0)})
+                  .lVal,
+              stsOK);
+    const com::Variant piece =
+        late.call("SplitFeatureAtIndex", {com::Variant(area), com::Variant(id), com::Variant(2)});
+    ASSERT_EQ(piece.vt, com::VT_UNKNOWN);
+    EXPECT_EQ(Describe(FeatureBehind(piece.punkVal)), "200,-20 200,0 300,0 400,0 500,0");
+    const com::Variant none = late.call("TapsDeletePart2", {com::Variant(area), com::Variant(999)});
+    EXPECT_EQ(none.vt, com::VT_UNKNOWN);
+    EXPECT_EQ(none.punkVal, nullptr);
+    EXPECT_EQ(late.call("TapsMerge").lVal, stsNotEnoughTaps);
+    try {
+        late.call("TapsDeletePoints", {com::Variant(std::u16string_view(u"all"))});
+        ADD_FAILURE() << "no failure";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.hr(), E_FAIL);
+    }
+}
+
+TEST(EditMembers, ADeletedDocumentMakesEveryEditMemberAnInvalidObject) {
+    auto gone = std::make_unique<clsCoreDoc>();
+    const com::Ptr<IMapDocument> orphan = com::Ptr<IMapDocument>::adopt(NewMapDocument(gone.get()));
+    gone.reset();
+    std::int32_t r = 99;
+    IUnknown* out = reinterpret_cast<IUnknown*>(&r);
+    EXPECT_EQ(orphan->TapsToPolylineAndMerge(&r), E_INVALID_OBJECT);
+    EXPECT_EQ(orphan->TapsToRectangularJut(1, 0, com::VARIANT_TRUE, &r), E_INVALID_OBJECT);
+    EXPECT_EQ(orphan->TapsToCurveAndInsert(Omitted(), &r), E_INVALID_OBJECT);
+    EXPECT_EQ(orphan->FeaturesOSMerge(1, 2, 3, 4, 0, 0, &r), E_INVALID_OBJECT);
+    EXPECT_EQ(orphan->TapsInsertPoints(1, com::VARIANT_FALSE, &r), E_INVALID_OBJECT);
+    EXPECT_EQ(orphan->TapsDeletePoints(Omitted(), &r), E_INVALID_OBJECT);
+    EXPECT_EQ(orphan->TapsSplitNear(&r), E_INVALID_OBJECT);
+    EXPECT_EQ(r, 99);
+    EXPECT_EQ(orphan->SplitFeatureAtIndex(1, 2, 1, &out), E_INVALID_OBJECT);
+    EXPECT_EQ(orphan->DeleteBetweenIndices(1, 2, 0, 1, &out), E_INVALID_OBJECT);
+    EXPECT_EQ(orphan->FeatureForPointDeletion(0, &out), E_INVALID_OBJECT);
+    EXPECT_EQ(out, reinterpret_cast<IUnknown*>(&r)) << "nothing written";
+    EXPECT_EQ(orphan->TapsSplit(nullptr), E_INVALID_OBJECT);
+}
+
 }  // namespace oadocedit_test
