@@ -126,11 +126,7 @@ struct Scene {
         return out;
     }
     std::string UndoText() {
-        IUndoManager* undo = nullptr;
-        EXPECT_EQ(face->get_Undo(&undo), S_OK);
-        const com::Late late(com::Ptr<com::IDispatch>::adopt(undo));
-        const com::Variant text = late.get("Text");
-        return text.vt == com::VT_BSTR ? com::bstr_to_utf8(text.bstrVal) : std::string();
+        return UndoTextOf(*face);
     }
 
     clsCoreDoc doc;

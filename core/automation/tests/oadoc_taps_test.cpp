@@ -415,11 +415,7 @@ protected:
     }
     // The name of the newest undo step, read late-bound.
     std::string UndoText() {
-        IUndoManager* undo = nullptr;
-        EXPECT_EQ(face->get_Undo(&undo), S_OK);
-        const com::Late late(com::Ptr<com::IDispatch>::adopt(undo));
-        const com::Variant text = late.get("Text");
-        return text.vt == com::VT_BSTR ? com::bstr_to_utf8(text.bstrVal) : std::string();
+        return UndoTextOf(*face);
     }
 
     static constexpr com::DISPID PROTECTION_VIOLATION = 26, OPERATION_START = 37, OPERATION_END = 38;

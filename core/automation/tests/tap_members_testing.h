@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
+#include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/view/COREAPP.h"
+#include "platform/com/late.h"
 #include "platform/com/object.h"
 
 namespace tapmembers {
@@ -65,6 +68,15 @@ inline void TapOn(IMapDocument& on, const std::vector<XY>& points) {
         ASSERT_EQ(on.TapAt(p.x, p.y, UNASSIGNED_DOUBLE, Omitted(), &pushed), S_OK);
         ASSERT_EQ(pushed, 0);
     }
+}
+
+// The name of the document's newest undo step, read late-bound.
+inline std::string UndoTextOf(IMapDocument& face) {
+    IUndoManager* undo = nullptr;
+    EXPECT_EQ(face.get_Undo(&undo), S_OK);
+    const com::Late late(com::Ptr<com::IDispatch>::adopt(undo));
+    const com::Variant text = late.get("Text");
+    return text.vt == com::VT_BSTR ? com::bstr_to_utf8(text.bstrVal) : std::string();
 }
 
 // Taps pushed through the face of a document that gives new features the memory world's
