@@ -248,6 +248,8 @@ TEST(EditMembers, EachMemberEditsAnswersAndLeavesItsStep) {
         {"jut from past the end", {kLine}, {{-5, 0}, {50, 0}}, Jut(20, 0, true), stsFailed},
         {"jut refused", {kLine}, {{50, 0}, {150, 0}}, Jut(20, 0, true), DOC_REFUSED, {}, nullptr, {206}, -1,
          0, nowhere},
+        {"jut line refused", {kLine}, {{50, 0}, {150, 0}}, Jut(20, 0, false), DOC_REFUSED, {}, nullptr, {206}, -1,
+         0, nowhere},
 
         // Curves continuing a line or replacing a section of it.
         {"curve merged", {kLine}, {{200, 0}, {250, 50}, {300, 0}, {350, 50}}, curveMerge, stsOK, {"*"},
@@ -277,6 +279,8 @@ TEST(EditMembers, EachMemberEditsAnswersAndLeavesItsStep) {
         {"merge without a tap", {kLine, kEast}, {}, merge, stsNotEnoughTaps},
         {"merge at an inner vertex", {kLine, kEast}, {{100, 0}}, merge, stsMergeFeatureNotFound},
         {"merge of a line with itself", {kLine}, {{0, 0}, {200, 0}}, merge, MERGE_NO_SECOND_LINE},
+        {"merge where three lines end, none selected", {kLine, kNorth, "200,0 300,-100"}, {{200, 0}}, merge,
+         MERGE_NO_SECOND_LINE},
         {"merge refused", {kLine, kEast}, {{200, 0}, {250, 0}}, merge, DOC_REFUSED, {}, nullptr, {}, -1, 0, nowhere},
 
         // Merging on coincident ends, and by key.
