@@ -112,8 +112,9 @@ struct IMapDocument : IDispatch {
     virtual HRESULT put_TapSnappingModes(std::int32_t value) = 0;
 
     // Editing existing features at the taps (OADOC_EDIT.cpp). Status codes come back in pVal
-    // with S_OK; a refused write (-22) leaves no undo step. Features come back as their
-    // wrappers' IUnknown, S_FALSE and null when there is none. Offset is in interface units.
+    // with S_OK; a refused write (-22) leaves no undo step. A feature comes back as its
+    // wrapper's IUnknown (FeatureBehind reads it), S_FALSE and null when there is none.
+    // Offset is in interface units.
     virtual HRESULT TapsToPolylineAndMerge(std::int32_t* pVal) = 0;
     virtual HRESULT TapsToPolylineAndInsert(std::int32_t* pVal) = 0;
     virtual HRESULT TapsToRectangularJut(double Offset, std::int16_t Side, VARIANT_BOOL Insert,
@@ -134,8 +135,8 @@ struct IMapDocument : IDispatch {
     // Takes the tap it used off the stack.
     virtual HRESULT TapsSplitNear(std::int32_t* pVal) = 0;
     virtual HRESULT TapsDeletePart(std::int32_t* pVal) = 0;
-    // For a feature (texts and polylines among them) found by key: the piece a middle cut
-    // makes.
+    // Features by key: any kind of feature is handed to the core, which edits only lines.
+    // The piece a middle cut makes.
     virtual HRESULT TapsDeletePart2(std::int32_t AID, std::int32_t FID, IUnknown** pVal) = 0;
     // On the application's current document; the piece a middle cut makes.
     virtual HRESULT DeleteBetweenIndices(std::int32_t AreaID, std::int32_t featureID, std::int32_t start,
