@@ -66,7 +66,7 @@ double TapsBound(const clsCoreDoc& doc, double core) {
 
 }  // namespace
 
-bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out) {
+bool clsMapDocument::ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out) {
     if (VariantIsMissing(value)) {
         *out = fallback;
         return true;

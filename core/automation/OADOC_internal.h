@@ -6,19 +6,11 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 
-// An optional long argument: the fallback when it is missing; false when it is no number.
-bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out);
-
 class clsMapDocument final
     : public clsLinkedObject<clsMapDocument, IMapDocument, IID_IMapDocument, CLSID_MapDocument, clsCoreDoc> {
 public:
     ~clsMapDocument() override;
     static const platform::com::MemberTable& member_table();
-
-    // The count that asks the core for every tap on the stack.
-    static constexpr std::int32_t ALL_TAPS = 0x7fffffff;
-    // A curve's filter when none is given: no thinning.
-    static constexpr std::int32_t NO_FILTER = -1;
 
     // Every member's frame: runs body(clsCoreDoc&) and answers what it answers; without a
     // live document it answers "Invalid object" and runs nothing.
@@ -99,6 +91,12 @@ public:
     HRESULT put_TapSnappingModes(std::int32_t value) override;
 
     // ---- Editing existing features at the taps (OADOC_EDIT.cpp) ----
+    // Shared with the tap members: the count that asks the core for every tap on the stack,
+    // a curve's filter when none is given (no thinning), and an optional long argument (the
+    // fallback when it is missing; false when it is no number).
+    static constexpr std::int32_t ALL_TAPS = 0x7fffffff;
+    static constexpr std::int32_t NO_FILTER = -1;
+    static bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out);
     HRESULT TapsToPolylineAndMerge(std::int32_t* pVal) override;
     HRESULT TapsToPolylineAndInsert(std::int32_t* pVal) override;
     HRESULT TapsToRectangularJut(double Offset, std::int16_t Side, VARIANT_BOOL Insert, std::int32_t* pVal) override;
