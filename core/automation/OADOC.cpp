@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/automation/OADOC_internal.h"
@@ -423,6 +424,41 @@ constexpr ParamDesc kPolygon[] = {{"Polygon", com::VT_UNKNOWN}, {"pVal", com::VT
 constexpr ParamDesc kPoints[] = {{"Points", com::VT_DISPATCH}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kMode[] = {{"Mode", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 
+// ---- Editing at the taps (OADOC_EDIT.cpp) ----
+// A method of any number of arguments, read by their types, and one result.
+template <auto Method, class Out, com::VARTYPE OutVt, com::VARTYPE... InVt>
+HRESULT Calls(void* s, const Call& c) {
+    Out value{};
+    const HRESULT hr = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return (Self(s).*Method)(Read<InVt>(c, static_cast<UINT>(I))..., &value);
+    }(std::make_index_sequence<sizeof...(InVt)>{});
+    if (SUCCEEDED(hr)) Store<OutVt>(c, value);
+    else if constexpr (std::is_pointer_v<Out>)
+        if (value) value->Release();
+    return hr;
+}
+constexpr ParamDesc kJut[] = {{"Offset", com::VT_R8},
+                              {"Side", com::VT_I2},
+                              {"Insert", com::VT_BOOL},
+                              {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kOSMerge[] = {{"MasterAID", com::VT_I4},   {"MasterFID", com::VT_I4},
+                                  {"SubAID", com::VT_I4},      {"SubFID", com::VT_I4},
+                                  {"MasterIndex", com::VT_I4}, {"SubIndex", com::VT_I4},
+                                  {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kInsertPoints[] = {
+    {"Count", com::VT_I4}, {"ForceExact", com::VT_BOOL}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kFeatureKey[] = {
+    {"AID", com::VT_I4}, {"FID", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kBetween[] = {{"AreaID", com::VT_I4}, {"featureID", com::VT_I4}, {"start", com::VT_I4},
+                                  {"end", com::VT_I4},    {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kCount[] = {{"Count", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kTapIndex[] = {{"TapIndex", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kSplitAt[] = {{"AID", com::VT_I4},
+                                  {"FID", com::VT_I4},
+                                  {"Index", com::VT_I4},
+                                  {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+
 using D = clsMapDocument;
 constexpr auto GET = com::INVOKE_PROPERTYGET;
 constexpr auto PUT = com::INVOKE_PROPERTYPUT;
@@ -513,6 +549,35 @@ constexpr Member kMembers[] = {
     {"TapsSelect", AUTO, FUNC, kMode, &TakesGives<&D::TapsSelect, com::VT_I4, com::VT_I4, std::int32_t, std::int32_t>},
     {"TapSnappingModes", AUTO, GET, kRetLong, &Gives<&D::get_TapSnappingModes, com::VT_I4>},
     {"TapSnappingModes", AUTO, PUT, kLong, &Takes<&D::put_TapSnappingModes, com::VT_I4>},
+
+    {"TapsToPolylineAndMerge", AUTO, FUNC, kRetLong, &Gives<&D::TapsToPolylineAndMerge, com::VT_I4>},
+    {"TapsToPolylineAndInsert", AUTO, FUNC, kRetLong, &Gives<&D::TapsToPolylineAndInsert, com::VT_I4>},
+    {"TapsToRectangularJut", AUTO, FUNC, kJut,
+     &Calls<&D::TapsToRectangularJut, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I2, com::VT_BOOL>},
+    {"TapsToCurveAndMerge", AUTO, FUNC, kFilter,
+     &TakesGives<&D::TapsToCurveAndMerge, com::VT_VARIANT, com::VT_I4, com::VARIANT, std::int32_t>},
+    {"TapsToCurveAndInsert", AUTO, FUNC, kFilter,
+     &TakesGives<&D::TapsToCurveAndInsert, com::VT_VARIANT, com::VT_I4, com::VARIANT, std::int32_t>},
+    {"TapsMerge", AUTO, FUNC, kRetLong, &Gives<&D::TapsMerge, com::VT_I4>},
+    {"TapsOSMerge", AUTO, FUNC, kRetLong, &Gives<&D::TapsOSMerge, com::VT_I4>},
+    {"FeaturesOSMerge", AUTO, FUNC, kOSMerge,
+     &Calls<&D::FeaturesOSMerge, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4,
+            com::VT_I4, com::VT_I4>},
+    {"TapsInsertPoints", AUTO, FUNC, kInsertPoints,
+     &Calls<&D::TapsInsertPoints, std::int32_t, com::VT_I4, com::VT_I4, com::VT_BOOL>},
+    {"TapsSplit", AUTO, FUNC, kRetLong, &Gives<&D::TapsSplit, com::VT_I4>},
+    {"TapsSplitNear", AUTO, FUNC, kRetLong, &Gives<&D::TapsSplitNear, com::VT_I4>},
+    {"TapsDeletePart", AUTO, FUNC, kRetLong, &Gives<&D::TapsDeletePart, com::VT_I4>},
+    {"TapsDeletePart2", AUTO, FUNC, kFeatureKey,
+     &Calls<&D::TapsDeletePart2, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4>},
+    {"DeleteBetweenIndices", AUTO, FUNC, kBetween,
+     &Calls<&D::DeleteBetweenIndices, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4>},
+    {"TapsDeletePoints", AUTO, FUNC, kCount,
+     &TakesGives<&D::TapsDeletePoints, com::VT_VARIANT, com::VT_I4, com::VARIANT, std::int32_t>},
+    {"FeatureForPointDeletion", AUTO, FUNC, kTapIndex,
+     &TakesGives<&D::FeatureForPointDeletion, com::VT_I4, com::VT_UNKNOWN, std::int32_t, IUnknown*>},
+    {"SplitFeatureAtIndex", AUTO, FUNC, kSplitAt,
+     &Calls<&D::SplitFeatureAtIndex, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4, com::VT_I4>},
 };
 
 // The type-library description is the member table's own names, kinds and parameters.

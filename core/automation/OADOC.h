@@ -110,6 +110,43 @@ struct IMapDocument : IDispatch {
     virtual HRESULT TapsSelect(std::int32_t Mode, std::int32_t* pVal) = 0;
     virtual HRESULT get_TapSnappingModes(std::int32_t* pVal) = 0;
     virtual HRESULT put_TapSnappingModes(std::int32_t value) = 0;
+
+    // Editing existing features at the taps (OADOC_EDIT.cpp). Status codes come back in pVal
+    // with S_OK; a refused write (-22) leaves no undo step. A feature comes back as its
+    // wrapper's IUnknown (FeatureBehind reads it), S_FALSE and null when there is none.
+    // Offset is in interface units.
+    virtual HRESULT TapsToPolylineAndMerge(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsToPolylineAndInsert(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsToRectangularJut(double Offset, std::int16_t Side, VARIANT_BOOL Insert,
+                                         std::int32_t* pVal) = 0;
+    // A filter that is no number gives E_FAIL, as for TapsToCurve.
+    virtual HRESULT TapsToCurveAndMerge(VARIANT filter, std::int32_t* pVal) = 0;
+    virtual HRESULT TapsToCurveAndInsert(VARIANT filter, std::int32_t* pVal) = 0;
+    // Joined in the document's merge style.
+    virtual HRESULT TapsMerge(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsOSMerge(std::int32_t* pVal) = 0;
+    virtual HRESULT FeaturesOSMerge(std::int32_t MasterAID, std::int32_t MasterFID, std::int32_t SubAID,
+                                    std::int32_t SubFID, std::int32_t MasterIndex, std::int32_t SubIndex,
+                                    std::int32_t* pVal) = 0;
+    // The number of vertices put in (0 when refused: the error status says -22); the taps
+    // used go in every case.
+    virtual HRESULT TapsInsertPoints(std::int32_t Count, VARIANT_BOOL ForceExact, std::int32_t* pVal) = 0;
+    virtual HRESULT TapsSplit(std::int32_t* pVal) = 0;
+    // Takes the tap it used off the stack.
+    virtual HRESULT TapsSplitNear(std::int32_t* pVal) = 0;
+    virtual HRESULT TapsDeletePart(std::int32_t* pVal) = 0;
+    // Features by key: any kind of feature is handed to the core, which edits only lines.
+    // The piece a middle cut makes.
+    virtual HRESULT TapsDeletePart2(std::int32_t AID, std::int32_t FID, IUnknown** pVal) = 0;
+    // On the application's current document; the piece a middle cut makes.
+    virtual HRESULT DeleteBetweenIndices(std::int32_t AreaID, std::int32_t featureID, std::int32_t start,
+                                         std::int32_t end, IUnknown** pVal) = 0;
+    // Count missing: every tap; E_FAIL when it is no number.
+    virtual HRESULT TapsDeletePoints(VARIANT Count, std::int32_t* pVal) = 0;
+    virtual HRESULT FeatureForPointDeletion(std::int32_t TapIndex, IUnknown** pVal) = 0;
+    // The new piece, or the line itself when it was closed and is now open.
+    virtual HRESULT SplitFeatureAtIndex(std::int32_t AID, std::int32_t FID, std::int32_t Index,
+                                        IUnknown** pVal) = 0;
 };
 
 // A new MapDocument over the document (not owned; null makes one that answers "Invalid

@@ -22,12 +22,6 @@ namespace com = platform::com;
 
 namespace {
 
-// The count that asks the core for every tap on the stack.
-constexpr std::int32_t ALL_TAPS = 0x7fffffff;
-
-// A curve's filter when none is given: no thinning.
-constexpr std::int32_t NO_FILTER = -1;
-
 // Status codes with a name of their own, in the published order.
 constexpr struct {
     std::int32_t code;
@@ -71,6 +65,17 @@ double TapsBound(const clsCoreDoc& doc, double core) {
 }
 
 }  // namespace
+
+bool clsMapDocument::ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out) {
+    if (VariantIsMissing(value)) {
+        *out = fallback;
+        return true;
+    }
+    com::Variant read;
+    if (FAILED(com::VariantChangeType(&read, &value, 0, com::VT_I4))) return false;
+    *out = read.lVal;
+    return true;
+}
 
 const char* StatusCodeName(std::int32_t code) {
     for (const auto& row : kStatusNames)
@@ -151,12 +156,8 @@ HRESULT clsMapDocument::TapsToPolyline(std::int32_t* pVal) {
 HRESULT clsMapDocument::TapsToCurve(VARIANT filter, std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
         std::int32_t level = NO_FILTER;
-        if (!VariantIsMissing(filter)) {
-            com::Variant read;
-            // A filter that is no number is refused, as a tap size that is none.
-            if (FAILED(com::VariantChangeType(&read, &filter, 0, com::VT_I4))) return E_FAIL;
-            level = read.lVal;
-        }
+        // A filter that is no number is refused, as a tap size that is none.
+        if (!ReadOptionalLong(filter, NO_FILTER, &level)) return E_FAIL;
         *pVal = doc.TapsToCurve(ALL_TAPS, level);
         return S_OK;
     });

@@ -1,5 +1,6 @@
 // The MapDocument class, shared by the files of OADOC: OADOC.cpp (the object, its member
-// table and the document's own properties) and OADOC_TAPS.cpp (the tap members).
+// table and the document's own properties), OADOC_TAPS.cpp (the tap members) and
+// OADOC_EDIT.cpp (editing existing features at the taps).
 #pragma once
 
 #include "core/automation/OABASE.h"
@@ -88,4 +89,31 @@ public:
     HRESULT TapsSelect(std::int32_t Mode, std::int32_t* pVal) override;
     HRESULT get_TapSnappingModes(std::int32_t* pVal) override;
     HRESULT put_TapSnappingModes(std::int32_t value) override;
+
+    // ---- Editing existing features at the taps (OADOC_EDIT.cpp) ----
+    // Shared with the tap members: the count that asks the core for every tap on the stack,
+    // a curve's filter when none is given (no thinning), and an optional long argument (the
+    // fallback when it is missing; false when it is no number).
+    static constexpr std::int32_t ALL_TAPS = 0x7fffffff;
+    static constexpr std::int32_t NO_FILTER = -1;
+    static bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out);
+    HRESULT TapsToPolylineAndMerge(std::int32_t* pVal) override;
+    HRESULT TapsToPolylineAndInsert(std::int32_t* pVal) override;
+    HRESULT TapsToRectangularJut(double Offset, std::int16_t Side, VARIANT_BOOL Insert, std::int32_t* pVal) override;
+    HRESULT TapsToCurveAndMerge(VARIANT filter, std::int32_t* pVal) override;
+    HRESULT TapsToCurveAndInsert(VARIANT filter, std::int32_t* pVal) override;
+    HRESULT TapsMerge(std::int32_t* pVal) override;
+    HRESULT TapsOSMerge(std::int32_t* pVal) override;
+    HRESULT FeaturesOSMerge(std::int32_t MasterAID, std::int32_t MasterFID, std::int32_t SubAID, std::int32_t SubFID,
+                            std::int32_t MasterIndex, std::int32_t SubIndex, std::int32_t* pVal) override;
+    HRESULT TapsInsertPoints(std::int32_t Count, VARIANT_BOOL ForceExact, std::int32_t* pVal) override;
+    HRESULT TapsSplit(std::int32_t* pVal) override;
+    HRESULT TapsSplitNear(std::int32_t* pVal) override;
+    HRESULT TapsDeletePart(std::int32_t* pVal) override;
+    HRESULT TapsDeletePart2(std::int32_t AID, std::int32_t FID, IUnknown** pVal) override;
+    HRESULT DeleteBetweenIndices(std::int32_t AreaID, std::int32_t featureID, std::int32_t start, std::int32_t end,
+                                 IUnknown** pVal) override;
+    HRESULT TapsDeletePoints(VARIANT Count, std::int32_t* pVal) override;
+    HRESULT FeatureForPointDeletion(std::int32_t TapIndex, IUnknown** pVal) override;
+    HRESULT SplitFeatureAtIndex(std::int32_t AID, std::int32_t FID, std::int32_t Index, IUnknown** pVal) override;
 };

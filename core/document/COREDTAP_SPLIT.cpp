@@ -48,11 +48,20 @@ bool NearestIsLineEnd(const clsFeaturePoint& entry) {
     return entry.index == count - 2 && line->GetPoint(count - 1, &end) == 0 && entry.point == end;
 }
 
+// Objects whose points are no line to cut: a piece of a text, a symbol, an arc or a ring
+// by point index would be no such object at all.
+bool SplitsByIndex(const clsDrawnObject* feature) {
+    for (const std::int32_t kind : {CLASSID_TEXT, CLASSID_SYMBOL, CLASSID_CIRCULAR_ARC, CLASSID_NT_POLYGON})
+        if (feature->IsKindOf(kind)) return false;
+    return true;
+}
+
 }  // namespace
 
 std::int32_t clsCoreDoc::SplitFeatureAtIndex(clsDrawnObject* feature, std::int32_t index, clsDrawnObject** made) {
     if (made) *made = nullptr;
     if (!feature) return DOC_FAILED;
+    if (!SplitsByIndex(feature)) return BAD_FEATURE_TYPE;
     const std::int32_t count = feature->GetCount();
     const bool closed = feature->IsClosed();
     // An open line split at an end would leave a piece of one point.
@@ -119,6 +128,13 @@ std::int32_t clsCoreDoc::TapsSplit(std::int32_t n, clsDrawnObject** made) {
         // Without an active selection nothing is left to choose from.
         query.KeepResultsInList(GetActiveSelection());
         query.FindFeatureThroughPoint(&through, true);
+    }
+    if (!through.feature && !through.flag) {
+        // No inner vertex there: an end of an open line is a vertex that cannot be split at,
+        // which the caller is told as such rather than as no line at all.
+        clsFeaturePoint end(tap);
+        if (query.FindCoincidentVertex(&end, false) == 0 && end.feature)
+            return end.feature->GetClassID() != CLASSID_POLYLINE ? BAD_FEATURE_TYPE : BAD_FEATURE_POINT;
     }
     if (!through.feature || through.flag) return LINE_NOT_FOUND;
     if (through.feature->GetClassID() != CLASSID_POLYLINE) return BAD_FEATURE_TYPE;

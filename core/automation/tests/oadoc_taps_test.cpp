@@ -17,6 +17,7 @@
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OARENDER.h"
 #include "core/automation/tests/points_testing.h"
+#include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/document/COREDTAP_SNAP.h"
 #include "core/objects/NTPOLY.h"
@@ -31,92 +32,16 @@ namespace oadoctaps {
 namespace {
 
 namespace com = platform::com;
-
-// A point in interface units (millimetres at the initial factor).
-struct XY {
-    double x, y;
-};
-
-// An optional argument left out.
-com::VARIANT Missing() {
-    com::VARIANT v;
-    com::VariantInit(&v);
-    v.vt = com::VT_ERROR;
-    v.scode = com::DISP_E_PARAMNOTFOUND;
-    return v;
-}
-
-// The document's features as it tells of their coming in.
-struct AddedFeatures {
-    explicit AddedFeatures(clsCoreDoc& doc) : m_Doc(doc) { doc.AddHandler(this, &AddedFeatures::Heard); }
-    ~AddedFeatures() { m_Doc.RemoveHandler(this); }
-    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        if (code == NOTIFY_FEATURE_ADDED && parameter)
-            static_cast<AddedFeatures*>(context)->features.push_back(static_cast<clsFeatureAdded*>(parameter)->feature);
-    }
-    clsCoreDoc& m_Doc;
-    std::vector<clsDrawnObject*> features;
-};
-
-// A feature's vertices in interface units.
-std::vector<std::pair<double, double>> VerticesOf(const clsDrawnObject* f) {
-    std::vector<std::pair<double, double>> out;
-    for (std::int32_t i = 0; i < f->GetCount(); ++i) {
-        clsDPoint p;
-        f->GetPoint(i, &p);
-        out.emplace_back(p.x / GetUnitFactor(), p.y / GetUnitFactor());
-    }
-    return out;
-}
-
-// Taps pushed through a MapDocument, without a tap size.
-void TapOn(IMapDocument& on, const std::vector<XY>& points) {
-    for (const XY& p : points) {
-        std::int32_t pushed = 1;
-        ASSERT_EQ(on.TapAt(p.x, p.y, UNASSIGNED_DOUBLE, Missing(), &pushed), S_OK);
-        ASSERT_EQ(pushed, 0);
-    }
-}
-
-// Taps pushed through the face of a document that gives new features the memory world's
-// default area.
-class TapMembers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(GetUnitFactor(), 1000.0);
-        face = com::Ptr<IMapDocument>::adopt(NewMapDocument(&doc));
-        ASSERT_TRUE(face);
-    }
-    void Tap(const std::vector<XY>& points) { TapOn(*face, points); }
-    std::int32_t Count() {
-        std::int32_t n = -1;
-        face->get_TapCount(&n);
-        return n;
-    }
-
-    clsCoreDoc doc;
-    memworld::MemoryWorld world{doc};
-    AddedFeatures added{doc};
-    com::Ptr<IMapDocument> face;
-};
+using namespace tapmembers;
 
 constexpr XY A{0, 0}, B{10, 0}, C{10, 10}, D{0, 10}, E{20, 0};
-
-// Makes the document the application's current one for a scope.
-struct CurrentScope {
-    explicit CurrentScope(clsCoreDoc* doc) : previous(GetCoreApp()->SetDoc(doc)) {}
-    ~CurrentScope() { GetCoreApp()->SetDoc(previous); }
-    CurrentScope(const CurrentScope&) = delete;
-    CurrentScope& operator=(const CurrentScope&) = delete;
-    clsCoreDoc* previous;
-};
 
 }  // namespace
 
 TEST_F(TapMembers, TapsBecomeFeaturesOrTheCoreCodes) {
     using Call = std::function<std::int32_t(IMapDocument&)>;
     const Call polyline = [](IMapDocument& f) { std::int32_t r = 99; f.TapsToPolyline(&r); return r; };
-    const Call curve = [](IMapDocument& f) { std::int32_t r = 99; f.TapsToCurve(Missing(), &r); return r; };
+    const Call curve = [](IMapDocument& f) { std::int32_t r = 99; f.TapsToCurve(Omitted(), &r); return r; };
     const Call polygon = [](IMapDocument& f) { std::int32_t r = 99; f.TapsToNTPolygon(&r); return r; };
     const Call arc = [](IMapDocument& f) { std::int32_t r = 99; f.TapsToArc(&r); return r; };
     const auto circle = [](std::int32_t n, double radius) {
@@ -490,11 +415,7 @@ protected:
     }
     // The name of the newest undo step, read late-bound.
     std::string UndoText() {
-        IUndoManager* undo = nullptr;
-        EXPECT_EQ(face->get_Undo(&undo), S_OK);
-        const com::Late late(com::Ptr<com::IDispatch>::adopt(undo));
-        const com::Variant text = late.get("Text");
-        return text.vt == com::VT_BSTR ? com::bstr_to_utf8(text.bstrVal) : std::string();
+        return UndoTextOf(*face);
     }
 
     static constexpr com::DISPID PROTECTION_VIOLATION = 26, OPERATION_START = 37, OPERATION_END = 38;
@@ -522,7 +443,7 @@ TEST_F(TapMembersHosted, EachMemberRunsInItsOperationUnderItsUndoName) {
     } const cases[] = {
         {"polyline", {A, B}, true, [](IMapDocument& f) { std::int32_t r; f.TapsToPolyline(&r); return r; }, 200,
          "Join Taps"},
-        {"curve", {A, B, C}, true, [](IMapDocument& f) { std::int32_t r; f.TapsToCurve(Missing(), &r); return r; },
+        {"curve", {A, B, C}, true, [](IMapDocument& f) { std::int32_t r; f.TapsToCurve(Omitted(), &r); return r; },
          201, "Create Curve"},
         {"circle", {A}, true, [](IMapDocument& f) { std::int32_t r; f.TapsToCircle(1, 5, &r); return r; }, 202,
          "Create Circle"},

@@ -273,7 +273,7 @@ TEST_F(Split, TheTapPicksOneLineThroughAnInnerVertex) {
     } const cases[] = {
         {"inner vertex", C, nullptr, DOC_DONE, open, {A, B, C}},
         {"vertex of a closed line", M(10, 20), nullptr, DOC_DONE, ring, {M(10, 20), M(10, 30), M(0, 20), M(10, 20)}},
-        {"end of an open line", D, nullptr, LINE_NOT_FOUND, nullptr, {}},
+        {"end of an open line", D, nullptr, BAD_FEATURE_POINT, nullptr, {}},
         {"no vertex there", M(15, 0), nullptr, LINE_NOT_FOUND, nullptr, {}},
         {"two lines, neither selected", x, nullptr, LINE_NOT_FOUND, nullptr, {}},
         {"two lines, one selected", x, north, DOC_DONE, north, {M(10, 40), x}},
