@@ -91,8 +91,14 @@ bool KeepVertices(clsDrawnObject* g, std::int32_t first, std::int32_t last) {
         g->RemovePoints(0, first - 1);
         trimmed = true;
     }
-    if (g->GetCount() < 2) CORE_REPORT(CORE_ERROR, "Region clipping created single point poly!");
     return trimmed;
+}
+
+// Whether the vertices first..last are all one point (within precision).
+bool OnePoint(const std::vector<clsDPoint>& points, std::int32_t first, std::int32_t last) {
+    for (std::int32_t i = first + 1; i <= last; ++i)
+        if (points[static_cast<std::size_t>(i)] != points[static_cast<std::size_t>(first)]) return false;
+    return true;
 }
 
 struct Crossing {
@@ -270,15 +276,15 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
         return CLIP_NO_DOCUMENT;
     }
 
-    std::vector<clsDPoint> p = PointsOf(f);
-    auto n = static_cast<std::int32_t>(p.size());
+    const std::vector<clsDPoint> original = PointsOf(f);
+    const auto count = static_cast<std::int32_t>(original.size());
     const bool closed = f->IsClosed();
     clsRegionSweep sweep;
-    if (n > 0) sweep.Run(*m_pRegion, p.data(), n, closed);
+    if (count > 0) sweep.Run(*m_pRegion, original.data(), count, closed);
     std::vector<Crossing> crossings;
     for (const clsSweepSegment& r : sweep.GetRecords()) {
         if (!crossings.empty() && r.position <= crossings.back().position) continue;
-        clsDPoint at = PointAt(p.data(), n, r.position);  // z along the segment
+        clsDPoint at = PointAt(original.data(), count, r.position);  // z along the segment
         at.x = r.point.x;
         at.y = r.point.y;
         crossings.push_back(Crossing{r.position, at});
@@ -287,7 +293,7 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     // Kept whole when it lies inside (touching the boundary from inside changes nothing),
     // deleted when nothing of it is inside (touching it from outside keeps nothing).
     bool in = false, out = false;
-    if (!m_pRegion->IsEmpty()) Stretches(p.data(), n, closed, &in, &out);
+    if (!m_pRegion->IsEmpty()) Stretches(original.data(), count, closed, &in, &out);
     if (!in) {
         doc->DeleteFeature(f);
         return CLIP_OUTSIDE;
@@ -297,83 +303,94 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
         return CLIP_INSIDE;
     }
 
-    // One undo step for the whole clip: the feature's old shape and the pieces added.
-    clsUndoManager& undo = doc->GetUndoManager();
-    undo.Begin(UNDO_CLIP_FEATURE);
-    undo.Add(new clsFeatureChangeUndo(doc, f, 1));
-
+    // The cut is planned on the points first and the line changed only when something of it
+    // stays, so that a line left with nothing inside goes as one lying outside does.
+    std::vector<clsDPoint> p = original;
     if (closed) {
         // Opened at the first crossing: the ring runs from it round to it.
         const Crossing c = crossings.front();
-        const std::int32_t k = std::clamp(static_cast<std::int32_t>(std::floor(c.position)), 0, n - 1);
-        std::vector<clsDPoint> q;
-        std::int32_t start = k;
-        if (p[static_cast<std::size_t>(k)] == c.point) {
-            q.assign(p.begin() + k, p.end());
-            q.insert(q.end(), p.begin(), p.begin() + k);
+        const std::int32_t k = std::clamp(static_cast<std::int32_t>(std::floor(c.position)), 0, count - 1);
+        p.clear();
+        if (original[static_cast<std::size_t>(k)] == c.point) {
+            p.assign(original.begin() + k, original.end());
+            p.insert(p.end(), original.begin(), original.begin() + k);
         } else {
-            q.push_back(c.point);
-            q.insert(q.end(), p.begin() + k + 1, p.end());
-            q.insert(q.end(), p.begin(), p.begin() + k + 1);
+            p.push_back(c.point);
+            p.insert(p.end(), original.begin() + k + 1, original.end());
+            p.insert(p.end(), original.begin(), original.begin() + k + 1);
         }
-        q.push_back(q.front());
+        p.push_back(p.front());
         std::vector<Crossing> rest;
         for (std::size_t i = 1; i < crossings.size(); ++i) {
             Crossing r = crossings[i];
-            r.position = std::max(0.0, r.position - start + (r.position < c.position ? n : 0));
+            r.position = std::max(0.0, r.position - k + (r.position < c.position ? count : 0));
             rest.push_back(r);
         }
-        f->RemovePoints(0, n - 1);
-        f->AddPoints(static_cast<std::int32_t>(q.size()), q.data());
-        f->SetClosed(false);
-        p = PointsOf(f);
-        n = static_cast<std::int32_t>(p.size());
+        std::sort(rest.begin(), rest.end(), [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
         crossings = std::move(rest);
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
     }
+    const std::vector<clsDPoint> opened = p;
 
     // Every crossing becomes a vertex (an existing one where it lies on it) that ends one
     // piece and starts the next.
+    struct Insertion {
+        std::int32_t index;
+        clsDPoint point;
+    };
+    std::vector<Insertion> insertions;
+    auto n = static_cast<std::int32_t>(p.size());
     std::vector<std::int32_t> cuts{0};
-    std::int32_t inserted = 0;
     for (const Crossing& c : crossings) {
+        const auto inserted = static_cast<std::int32_t>(insertions.size());
         std::int32_t v = std::clamp(static_cast<std::int32_t>(std::floor(c.position)) + inserted, 0, n - 1);
         if (p[static_cast<std::size_t>(v)] == c.point) {
             // on vertex v
         } else if (v + 1 < n && p[static_cast<std::size_t>(v) + 1] == c.point) {
             ++v;
         } else {
-            f->InsertPoint(v + 1, c.point);
-            if (f->GetCount() == n) continue;  // the list took no point
-            p.insert(p.begin() + v + 1, c.point);
             ++v;
-            ++inserted;
+            insertions.push_back(Insertion{v, c.point});
+            p.insert(p.begin() + v, c.point);
             ++n;
         }
         if (v > cuts.back() && v < n - 1) cuts.push_back(v);
     }
     if (n - 1 > cuts.back()) cuts.push_back(n - 1);
 
-    // Each piece judged by the middle of its first segment; neighbours alike merge.
+    // Each piece judged by the middle of its first segment; neighbours alike merge. A piece
+    // whose points are all one (the line only touches the region there) keeps nothing.
     struct Piece {
         std::int32_t first, last;
         bool inside;
     };
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const bool inside = InsideOrOn(MiddleOf(p.data(), n, cuts[i], cuts[i + 1]));
+        bool inside = InsideOrOn(MiddleOf(p.data(), n, cuts[i], cuts[i + 1]));
+        if (inside && OnePoint(p, cuts[i], cuts[i + 1])) {
+            CORE_REPORT(CORE_ERROR, "Region clipping created single point poly!");
+            inside = false;
+        }
         if (!pieces.empty() && pieces.back().inside == inside) pieces.back().last = cuts[i + 1];
         else pieces.push_back(Piece{cuts[i], cuts[i + 1], inside});
     }
-
-    std::int32_t result = CLIP_INSIDE;
     const auto lastInside = std::find_if(pieces.rbegin(), pieces.rend(), [](const Piece& piece) { return piece.inside; });
     if (lastInside == pieces.rend()) {
         doc->DeleteFeature(f);
-        undo.End();
         return CLIP_OUTSIDE;
     }
+
+    // One undo step for the whole clip: the feature's old shape and the pieces added.
+    clsUndoManager& undo = doc->GetUndoManager();
+    undo.Begin(UNDO_CLIP_FEATURE);
+    undo.Add(new clsFeatureChangeUndo(doc, f, 1));
+    if (closed) {
+        f->RemovePoints(0, count - 1);
+        f->AddPoints(static_cast<std::int32_t>(opened.size()), opened.data());
+        f->SetClosed(false);
+    }
+    for (const Insertion& insertion : insertions) f->InsertPoint(insertion.index, insertion.point);
+
+    std::int32_t result = CLIP_INSIDE;
     for (auto piece = pieces.begin(); piece != lastInside.base() - 1; ++piece) {
         if (!piece->inside) continue;
         clsDrawnObject* copy = f->Clone(nullptr);

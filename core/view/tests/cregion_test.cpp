@@ -325,6 +325,66 @@ TEST_F(ClipFeatures, WithoutADocumentNothingChanges) {
     EXPECT_TRUE(Same(PointsOf(&line), points));
 }
 
+// Lines that meet the region at a single point keep nothing there. The square's right edge
+// leans out by 1 mm over its 10 m, so a vertex at x = 10 m lies within a millimetre inside
+// it and the line's crossings either side of that vertex are one point with it: a ring cut
+// open at the first of them would keep a piece of that one point.
+TEST_F(ClipFeatures, LinesTouchingTheRegionAtOnePointKeepNothingThere) {
+    Pts leaning{M(0, 0), M(10, 0), M(10.001, 10), M(0, 10)};
+    const clsPolyRegion region(clsPointRing(leaning.data(), 4));
+    const clsClipRegion clip(&region);
+    struct Case {
+        const char* name;
+        Pts line;
+        bool closed;
+        std::int32_t result;
+        Pts kept;  // what the line keeps; none: deleted
+        int messages;
+    };
+    const Case cases[] = {
+        {"through a corner at a vertex", {M(12, 8), M(10.001, 10), M(8, 12)}, false, CLIP_OUTSIDE, {}, 0},
+        {"through a corner in mid-segment", {M(12.001, 8), M(8.001, 12)}, false, CLIP_OUTSIDE, {}, 0},
+        {"at a doubled vertex", {M(-2, 2), M(0, 5), M(0, 5), M(-2, 8)}, false, CLIP_OUTSIDE, {}, 0},
+        {"dipping in at a vertex", {M(12, 2), M(10, 5), M(12, 8)}, false, CLIP_OUTSIDE, {}, 0},
+        {"ring dipping in at a vertex", {M(12, 8), M(12, 2), M(10, 5)}, true, CLIP_OUTSIDE, {}, 1},
+        {"ring dipping in at a vertex, and crossing",
+         {M(12, 2), M(10, 5), M(12, 6), M(12, 7), M(8, 7), M(8, 9), M(12, 9)},
+         true,
+         CLIP_CROSSES,
+         {M(10.001, 7), M(8, 7), M(8, 9), M(10.001, 9)},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsPolyline* line = Held(c.line, c.closed);
+        const clsObjectKey key = line->GetKey();
+        HandOvers heard;
+        line->AddHandler(&heard, &HandOvers::Hear);
+        for (int i = 0; i < c.messages; ++i) scriptedPrompter().expect(1, "Region clipping created single point poly!");
+        clsFeatureList kept;
+        EXPECT_EQ(clip.ClipFeature(line, &kept), c.result);
+        EXPECT_EQ(scriptedPrompter().pending(), 0u);
+        EXPECT_TRUE(heard.records.empty());
+        if (c.kept.empty()) {
+            EXPECT_EQ(kept.GetCount(), 0);
+            EXPECT_EQ(m_Doc.GetFeatureCount(), 0);
+            EXPECT_EQ(m_Doc.GetUndoManager().GetText(), "Delete Features");
+        } else {
+            line->RemoveHandler(&heard);
+            EXPECT_EQ(kept.GetCount(), 1);
+            EXPECT_EQ(m_Doc.GetFeatureCount(), 1);
+            EXPECT_TRUE(Same(PointsOf(line), c.kept));
+            EXPECT_EQ(m_Doc.GetUndoManager().GetCurrentCode(), UNDO_CLIP_FEATURE);
+        }
+        m_Doc.GetUndoManager().Undo();
+        clsDrawnObject* back = m_Doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(Same(PointsOf(back), c.line));
+        EXPECT_EQ(back->IsClosed(), c.closed);
+        m_Doc.DestroyFeature(back->GetAreaID(), back->GetID());
+    }
+}
+
 // ---- Against GEOS ----
 
 namespace {
