@@ -18,11 +18,16 @@ constexpr std::int32_t INITIAL_BUFFER_CAPACITY = 250;
 constexpr std::int32_t RING_GROWTH = 100;
 constexpr double LB_INFINITY = 1e30;
 
-// The feature tests' point buffer, freed when the module goes.
+// The feature tests' point buffer, freed at library end (or when the module goes).
 struct SharedBuffer {
     clsDPoint* points = nullptr;
     std::int32_t capacity = 0;
-    ~SharedBuffer() { FreePointArray(points); }
+    ~SharedBuffer() { Free(); }
+    void Free() {
+        FreePointArray(points);
+        points = nullptr;
+        capacity = 0;
+    }
 };
 
 SharedBuffer& Buffer() {
@@ -140,6 +145,8 @@ std::int32_t clsRegionSweep::Classify(const clsSweepEvent& a, const clsSweepEven
 // ---- The clip region ----
 
 std::int32_t GetClipRegionBufferCapacity() { return Buffer().capacity; }
+
+void FreeClipRegionBuffer() { Buffer().Free(); }
 
 clsClipRegion::clsClipRegion(const clsPolyRegion* region) : m_pRegion(region) {
     SharedBuffer& buffer = Buffer();

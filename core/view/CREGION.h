@@ -98,8 +98,10 @@ private:
 };
 
 // The process-wide point buffer of the feature tests (made by the first clip region,
-// capacity 250 at first, kept for the life of the module).
+// capacity 250 at first, kept for the life of the module). Freeing it is the library end's;
+// the next clip region makes it again.
 ORBEL_API std::int32_t GetClipRegionBufferCapacity();
+ORBEL_API void FreeClipRegionBuffer();
 
 // out = r. 1 when the clip rectangle encloses r (edges included); otherwise out becomes the
 // overlap: 0 when it is empty (no width and no height, or none at all), else 2 (an overlap
