@@ -124,15 +124,63 @@ std::int32_t clsRegionSweep::Run(const clsPolyRegion& region, const clsDPoint* p
                                  bool closed) {
     m_Records.clear();
     BeginBatch();
+    // Only ring segments within reach of the test run can meet it; the sweep takes the
+    // stretches of ring made of those, so a short line costs little against a long ring.
+    NearBox near;
+    for (std::int32_t i = 0; points && i < count; ++i) near.Take(points[i]);
     for (std::int32_t i = 0; i < region.GetRingCount(); ++i) {
         PointRun ring;
-        if (region.GetRing(&ring, i)) AddRing(ring, true, false, REGION_RUN);
+        if (region.GetRing(&ring, i)) AddNear(ring, near);
     }
     AddPolyline(points, count, 0, closed, true, TEST_RUN);
     EndBatch();
     ResolveCrossings();
     for (std::int32_t i = 0; i < GetCrossingCount(); ++i) m_Records.push_back(GetCrossing(i));
     return static_cast<std::int32_t>(m_Records.size());
+}
+
+void clsRegionSweep::AddNear(const PointRun& ring, const NearBox& near) {
+    const std::int32_t n = ring.points ? ring.count : 0;
+    if (n <= 0) return;
+    std::vector<bool> reach(static_cast<std::size_t>(n));
+    std::int32_t far = -1;
+    for (std::int32_t j = 0; j < n; ++j) {
+        reach[static_cast<std::size_t>(j)] = near.Reaches(ring.points[j], ring.points[(j + 1) % n]);
+        if (!reach[static_cast<std::size_t>(j)]) far = j;
+    }
+    if (far < 0) {
+        AddRing(ring, true, false, REGION_RUN);
+        return;
+    }
+    // Each stretch of segments within reach, walked from a segment out of it so that none
+    // is split where the ring starts.
+    std::vector<clsDPoint> stretch;
+    for (std::int32_t step = 1; step <= n; ++step) {
+        const std::int32_t j = (far + step) % n;
+        if (reach[static_cast<std::size_t>(j)]) {
+            if (stretch.empty()) stretch.push_back(ring.points[j]);
+            stretch.push_back(ring.points[(j + 1) % n]);
+        } else if (!stretch.empty()) {
+            AddPolyline(stretch.data(), static_cast<std::int32_t>(stretch.size()), 0, false, false, REGION_RUN);
+            stretch.clear();
+        }
+    }
+}
+
+void clsRegionSweep::NearBox::Take(const clsDPoint& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+    reach = std::max(reach, p.GetPrecisionStep());
+}
+
+bool clsRegionSweep::NearBox::Reaches(const clsDPoint& a, const clsDPoint& b) const {
+    // As far as the sweep looks for a meeting: twice the coarser step of the two segments.
+    const double margin = 2 * std::max({reach, a.GetPrecisionStep(), b.GetPrecisionStep()});
+    return !(std::min(a.x, b.x) - maxX > margin || minX - std::max(a.x, b.x) > margin ||
+             std::min(a.y, b.y) - maxY > margin || minY - std::max(a.y, b.y) > margin);
 }
 
 std::int32_t clsRegionSweep::Classify(const clsSweepEvent& a, const clsSweepEvent& b) {

@@ -4,6 +4,7 @@
 // rectangle clips for drawing.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,18 @@ protected:
     std::int32_t Classify(const clsSweepEvent& a, const clsSweepEvent& b) override;
 
 private:
+    // The test run's box and the coarsest step of its points (at least a millimetre, as the
+    // sweep's own reach).
+    struct NearBox {
+        double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
+        double reach = PrecisionStep[DEFAULT_PRECISION];
+        void Take(const clsDPoint& p);
+        bool Reaches(const clsDPoint& a, const clsDPoint& b) const;
+    };
+    // The ring whole when every segment of it is within reach, else each stretch of it that
+    // is, open.
+    void AddNear(const PointRun& ring, const NearBox& near);
+
     std::vector<clsSweepSegment> m_Records;
 };
 
