@@ -201,6 +201,12 @@ protected:
         return line;
     }
 
+    // One undo, then the line the key names (null when it is not back).
+    clsDrawnObject* UndoneLine(const clsObjectKey& key) {
+        m_Doc.GetUndoManager().Undo();
+        return m_Doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr);
+    }
+
     // The 0x60009 notices a feature sends.
     struct HandOvers {
         static void Hear(std::int32_t code, void* parameter, void*, void* self, bool*) {
@@ -289,8 +295,7 @@ TEST_F(ClipFeatures, LinesOutsideAreDeletedUndoably) {
         EXPECT_EQ(kept.GetCount(), 0);
         EXPECT_EQ(m_Doc.GetFeatureCount(), 0);
         EXPECT_EQ(m_Doc.GetUndoManager().GetText(), "Delete Features");
-        m_Doc.GetUndoManager().Undo();
-        clsDrawnObject* back = m_Doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr);
+        clsDrawnObject* back = UndoneLine(key);
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(Same(PointsOf(back), points));
         m_Doc.DestroyFeature(back->GetAreaID(), back->GetID());
@@ -400,8 +405,7 @@ TEST_F(ClipFeatures, LinesTouchingTheRegionAtOnePointKeepNothingThere) {
             EXPECT_TRUE(Same(PointsOf(line), c.kept));
             EXPECT_EQ(m_Doc.GetUndoManager().GetCurrentCode(), UNDO_CLIP_FEATURE);
         }
-        m_Doc.GetUndoManager().Undo();
-        clsDrawnObject* back = m_Doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr);
+        clsDrawnObject* back = UndoneLine(key);
         ASSERT_NE(back, nullptr);
         back->RemoveHandler(&heard);
         EXPECT_TRUE(Same(PointsOf(back), c.line));
@@ -544,10 +548,9 @@ TEST_F(ClipFeatures, RandomLinesKeepGeosIntersection) {
         if (!good) ++failures;
         // One undo takes back whatever the clip did.
         if (result != CLIP_INSIDE) {
-            m_Doc.GetUndoManager().Undo();
-            EXPECT_EQ(m_Doc.GetFeatureCount(), before + 1) << "trial " << trial;
-            clsDrawnObject* back = m_Doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr);
+            clsDrawnObject* back = UndoneLine(key);
             ASSERT_NE(back, nullptr) << "trial " << trial;
+            EXPECT_EQ(m_Doc.GetFeatureCount(), before + 1) << "trial " << trial;
             back->RemoveHandler(&heard);
             EXPECT_TRUE(Same(PointsOf(back), stored)) << "trial " << trial;
             EXPECT_EQ(back->IsClosed(), closed) << "trial " << trial;
