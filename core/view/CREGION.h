@@ -92,8 +92,9 @@ public:
     // CLIP_NO_DOCUMENT (reported) without a current document; CLIP_OUTSIDE when nothing lay
     // inside (the feature is deleted as an undoable step); CLIP_INSIDE when the feature is
     // kept whole or only opened; CLIP_CROSSES when points were cut off. Every inside part but
-    // the last becomes a new feature of the document; the last is the feature itself. The
-    // list (not owning), when given, is emptied and gets every kept feature.
+    // the last becomes a new feature of the document; the last is the feature itself. A part
+    // that is a single point (the line only touches the region there) is left out, reported.
+    // The list (not owning), when given, is emptied and gets every kept feature.
     std::int32_t ClipFeature(clsDrawnObject* feature, clsFeatureList* list) const;
 
 private:
