@@ -18,11 +18,16 @@ constexpr std::int32_t INITIAL_BUFFER_CAPACITY = 250;
 constexpr std::int32_t RING_GROWTH = 100;
 constexpr double LB_INFINITY = 1e30;
 
-// The feature tests' point buffer, freed when the module goes.
+// The feature tests' point buffer, freed at library end (or when the module goes).
 struct SharedBuffer {
     clsDPoint* points = nullptr;
     std::int32_t capacity = 0;
-    ~SharedBuffer() { FreePointArray(points); }
+    ~SharedBuffer() { Free(); }
+    void Free() {
+        FreePointArray(points);
+        points = nullptr;
+        capacity = 0;
+    }
 };
 
 SharedBuffer& Buffer() {
@@ -91,8 +96,14 @@ bool KeepVertices(clsDrawnObject* g, std::int32_t first, std::int32_t last) {
         g->RemovePoints(0, first - 1);
         trimmed = true;
     }
-    if (g->GetCount() < 2) CORE_REPORT(CORE_ERROR, "Region clipping created single point poly!");
     return trimmed;
+}
+
+// Whether the vertices first..last are all one point (within precision).
+bool OnePoint(const std::vector<clsDPoint>& points, std::int32_t first, std::int32_t last) {
+    for (std::int32_t i = first + 1; i <= last; ++i)
+        if (points[static_cast<std::size_t>(i)] != points[static_cast<std::size_t>(first)]) return false;
+    return true;
 }
 
 struct Crossing {
@@ -113,15 +124,63 @@ std::int32_t clsRegionSweep::Run(const clsPolyRegion& region, const clsDPoint* p
                                  bool closed) {
     m_Records.clear();
     BeginBatch();
+    // Only ring segments within reach of the test run can meet it; the sweep takes the
+    // stretches of ring made of those, so a short line costs little against a long ring.
+    NearBox near;
+    for (std::int32_t i = 0; points && i < count; ++i) near.Take(points[i]);
     for (std::int32_t i = 0; i < region.GetRingCount(); ++i) {
         PointRun ring;
-        if (region.GetRing(&ring, i)) AddRing(ring, true, false, REGION_RUN);
+        if (region.GetRing(&ring, i)) AddNear(ring, near);
     }
     AddPolyline(points, count, 0, closed, true, TEST_RUN);
     EndBatch();
     ResolveCrossings();
     for (std::int32_t i = 0; i < GetCrossingCount(); ++i) m_Records.push_back(GetCrossing(i));
     return static_cast<std::int32_t>(m_Records.size());
+}
+
+void clsRegionSweep::AddNear(const PointRun& ring, const NearBox& near) {
+    const std::int32_t n = ring.points ? ring.count : 0;
+    if (n <= 0) return;
+    std::vector<bool> reach(static_cast<std::size_t>(n));
+    std::int32_t far = -1;
+    for (std::int32_t j = 0; j < n; ++j) {
+        reach[static_cast<std::size_t>(j)] = near.Reaches(ring.points[j], ring.points[(j + 1) % n]);
+        if (!reach[static_cast<std::size_t>(j)]) far = j;
+    }
+    if (far < 0) {
+        AddRing(ring, true, false, REGION_RUN);
+        return;
+    }
+    // Each stretch of segments within reach, walked from a segment out of it so that none
+    // is split where the ring starts.
+    std::vector<clsDPoint> stretch;
+    for (std::int32_t step = 1; step <= n; ++step) {
+        const std::int32_t j = (far + step) % n;
+        if (reach[static_cast<std::size_t>(j)]) {
+            if (stretch.empty()) stretch.push_back(ring.points[j]);
+            stretch.push_back(ring.points[(j + 1) % n]);
+        } else if (!stretch.empty()) {
+            AddPolyline(stretch.data(), static_cast<std::int32_t>(stretch.size()), 0, false, false, REGION_RUN);
+            stretch.clear();
+        }
+    }
+}
+
+void clsRegionSweep::NearBox::Take(const clsDPoint& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+    reach = std::max(reach, p.GetPrecisionStep());
+}
+
+bool clsRegionSweep::NearBox::Reaches(const clsDPoint& a, const clsDPoint& b) const {
+    // As far as the sweep looks for a meeting: twice the coarser step of the two segments.
+    const double margin = 2 * std::max({reach, a.GetPrecisionStep(), b.GetPrecisionStep()});
+    return !(std::min(a.x, b.x) - maxX > margin || minX - std::max(a.x, b.x) > margin ||
+             std::min(a.y, b.y) - maxY > margin || minY - std::max(a.y, b.y) > margin);
 }
 
 std::int32_t clsRegionSweep::Classify(const clsSweepEvent& a, const clsSweepEvent& b) {
@@ -134,6 +193,8 @@ std::int32_t clsRegionSweep::Classify(const clsSweepEvent& a, const clsSweepEven
 // ---- The clip region ----
 
 std::int32_t GetClipRegionBufferCapacity() { return Buffer().capacity; }
+
+void FreeClipRegionBuffer() { Buffer().Free(); }
 
 clsClipRegion::clsClipRegion(const clsPolyRegion* region) : m_pRegion(region) {
     SharedBuffer& buffer = Buffer();
@@ -270,15 +331,15 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
         return CLIP_NO_DOCUMENT;
     }
 
-    std::vector<clsDPoint> p = PointsOf(f);
-    auto n = static_cast<std::int32_t>(p.size());
+    const std::vector<clsDPoint> original = PointsOf(f);
+    const auto count = static_cast<std::int32_t>(original.size());
     const bool closed = f->IsClosed();
     clsRegionSweep sweep;
-    if (n > 0) sweep.Run(*m_pRegion, p.data(), n, closed);
+    if (count > 0) sweep.Run(*m_pRegion, original.data(), count, closed);
     std::vector<Crossing> crossings;
     for (const clsSweepSegment& r : sweep.GetRecords()) {
         if (!crossings.empty() && r.position <= crossings.back().position) continue;
-        clsDPoint at = PointAt(p.data(), n, r.position);  // z along the segment
+        clsDPoint at = PointAt(original.data(), count, r.position);  // z along the segment
         at.x = r.point.x;
         at.y = r.point.y;
         crossings.push_back(Crossing{r.position, at});
@@ -287,7 +348,7 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     // Kept whole when it lies inside (touching the boundary from inside changes nothing),
     // deleted when nothing of it is inside (touching it from outside keeps nothing).
     bool in = false, out = false;
-    if (!m_pRegion->IsEmpty()) Stretches(p.data(), n, closed, &in, &out);
+    if (!m_pRegion->IsEmpty()) Stretches(original.data(), count, closed, &in, &out);
     if (!in) {
         doc->DeleteFeature(f);
         return CLIP_OUTSIDE;
@@ -297,83 +358,94 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
         return CLIP_INSIDE;
     }
 
-    // One undo step for the whole clip: the feature's old shape and the pieces added.
-    clsUndoManager& undo = doc->GetUndoManager();
-    undo.Begin(UNDO_CLIP_FEATURE);
-    undo.Add(new clsFeatureChangeUndo(doc, f, 1));
-
+    // The cut is planned on the points first and the line changed only when something of it
+    // stays, so that a line left with nothing inside goes as one lying outside does.
+    std::vector<clsDPoint> p = original;
     if (closed) {
         // Opened at the first crossing: the ring runs from it round to it.
         const Crossing c = crossings.front();
-        const std::int32_t k = std::clamp(static_cast<std::int32_t>(std::floor(c.position)), 0, n - 1);
-        std::vector<clsDPoint> q;
-        std::int32_t start = k;
-        if (p[static_cast<std::size_t>(k)] == c.point) {
-            q.assign(p.begin() + k, p.end());
-            q.insert(q.end(), p.begin(), p.begin() + k);
+        const std::int32_t k = std::clamp(static_cast<std::int32_t>(std::floor(c.position)), 0, count - 1);
+        p.clear();
+        if (original[static_cast<std::size_t>(k)] == c.point) {
+            p.assign(original.begin() + k, original.end());
+            p.insert(p.end(), original.begin(), original.begin() + k);
         } else {
-            q.push_back(c.point);
-            q.insert(q.end(), p.begin() + k + 1, p.end());
-            q.insert(q.end(), p.begin(), p.begin() + k + 1);
+            p.push_back(c.point);
+            p.insert(p.end(), original.begin() + k + 1, original.end());
+            p.insert(p.end(), original.begin(), original.begin() + k + 1);
         }
-        q.push_back(q.front());
+        p.push_back(p.front());
         std::vector<Crossing> rest;
         for (std::size_t i = 1; i < crossings.size(); ++i) {
             Crossing r = crossings[i];
-            r.position = std::max(0.0, r.position - start + (r.position < c.position ? n : 0));
+            r.position = std::max(0.0, r.position - k + (r.position < c.position ? count : 0));
             rest.push_back(r);
         }
-        f->RemovePoints(0, n - 1);
-        f->AddPoints(static_cast<std::int32_t>(q.size()), q.data());
-        f->SetClosed(false);
-        p = PointsOf(f);
-        n = static_cast<std::int32_t>(p.size());
+        std::sort(rest.begin(), rest.end(), [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
         crossings = std::move(rest);
-        std::sort(crossings.begin(), crossings.end(),
-                  [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
     }
+    const std::vector<clsDPoint> opened = p;
 
     // Every crossing becomes a vertex (an existing one where it lies on it) that ends one
     // piece and starts the next.
+    struct Insertion {
+        std::int32_t index;
+        clsDPoint point;
+    };
+    std::vector<Insertion> insertions;
+    auto n = static_cast<std::int32_t>(p.size());
     std::vector<std::int32_t> cuts{0};
-    std::int32_t inserted = 0;
     for (const Crossing& c : crossings) {
+        const auto inserted = static_cast<std::int32_t>(insertions.size());
         std::int32_t v = std::clamp(static_cast<std::int32_t>(std::floor(c.position)) + inserted, 0, n - 1);
         if (p[static_cast<std::size_t>(v)] == c.point) {
             // on vertex v
         } else if (v + 1 < n && p[static_cast<std::size_t>(v) + 1] == c.point) {
             ++v;
         } else {
-            f->InsertPoint(v + 1, c.point);
-            if (f->GetCount() == n) continue;  // the list took no point
-            p.insert(p.begin() + v + 1, c.point);
             ++v;
-            ++inserted;
+            insertions.push_back(Insertion{v, c.point});
+            p.insert(p.begin() + v, c.point);
             ++n;
         }
         if (v > cuts.back() && v < n - 1) cuts.push_back(v);
     }
     if (n - 1 > cuts.back()) cuts.push_back(n - 1);
 
-    // Each piece judged by the middle of its first segment; neighbours alike merge.
+    // Each piece judged by the middle of its first segment; neighbours alike merge. A piece
+    // whose points are all one (the line only touches the region there) keeps nothing.
     struct Piece {
         std::int32_t first, last;
         bool inside;
     };
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const bool inside = InsideOrOn(MiddleOf(p.data(), n, cuts[i], cuts[i + 1]));
+        bool inside = InsideOrOn(MiddleOf(p.data(), n, cuts[i], cuts[i + 1]));
+        if (inside && OnePoint(p, cuts[i], cuts[i + 1])) {
+            CORE_REPORT(CORE_ERROR, "Region clipping created single point poly!");
+            inside = false;
+        }
         if (!pieces.empty() && pieces.back().inside == inside) pieces.back().last = cuts[i + 1];
         else pieces.push_back(Piece{cuts[i], cuts[i + 1], inside});
     }
-
-    std::int32_t result = CLIP_INSIDE;
     const auto lastInside = std::find_if(pieces.rbegin(), pieces.rend(), [](const Piece& piece) { return piece.inside; });
     if (lastInside == pieces.rend()) {
         doc->DeleteFeature(f);
-        undo.End();
         return CLIP_OUTSIDE;
     }
+
+    // One undo step for the whole clip: the feature's old shape and the pieces added.
+    clsUndoManager& undo = doc->GetUndoManager();
+    undo.Begin(UNDO_CLIP_FEATURE);
+    undo.Add(new clsFeatureChangeUndo(doc, f, 1));
+    if (closed) {
+        f->RemovePoints(0, count - 1);
+        f->AddPoints(static_cast<std::int32_t>(opened.size()), opened.data());
+        f->SetClosed(false);
+    }
+    for (const Insertion& insertion : insertions) f->InsertPoint(insertion.index, insertion.point);
+
+    std::int32_t result = CLIP_INSIDE;
     for (auto piece = pieces.begin(); piece != lastInside.base() - 1; ++piece) {
         if (!piece->inside) continue;
         clsDrawnObject* copy = f->Clone(nullptr);

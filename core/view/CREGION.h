@@ -4,6 +4,7 @@
 // rectangle clips for drawing.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,18 @@ protected:
     std::int32_t Classify(const clsSweepEvent& a, const clsSweepEvent& b) override;
 
 private:
+    // The test run's box and the coarsest step of its points (at least a millimetre, as the
+    // sweep's own reach).
+    struct NearBox {
+        double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
+        double reach = PrecisionStep[DEFAULT_PRECISION];
+        void Take(const clsDPoint& p);
+        bool Reaches(const clsDPoint& a, const clsDPoint& b) const;
+    };
+    // The ring whole when every segment of it is within reach, else each stretch of it that
+    // is, open.
+    void AddNear(const PointRun& ring, const NearBox& near);
+
     std::vector<clsSweepSegment> m_Records;
 };
 
@@ -79,8 +92,9 @@ public:
     // CLIP_NO_DOCUMENT (reported) without a current document; CLIP_OUTSIDE when nothing lay
     // inside (the feature is deleted as an undoable step); CLIP_INSIDE when the feature is
     // kept whole or only opened; CLIP_CROSSES when points were cut off. Every inside part but
-    // the last becomes a new feature of the document; the last is the feature itself. The
-    // list (not owning), when given, is emptied and gets every kept feature.
+    // the last becomes a new feature of the document; the last is the feature itself. A part
+    // that is a single point (the line only touches the region there) is left out, reported.
+    // The list (not owning), when given, is emptied and gets every kept feature.
     std::int32_t ClipFeature(clsDrawnObject* feature, clsFeatureList* list) const;
 
 private:
@@ -98,8 +112,10 @@ private:
 };
 
 // The process-wide point buffer of the feature tests (made by the first clip region,
-// capacity 250 at first, kept for the life of the module).
+// capacity 250 at first, kept for the life of the module). Freeing it is the library end's;
+// the next clip region makes it again.
 ORBEL_API std::int32_t GetClipRegionBufferCapacity();
+ORBEL_API void FreeClipRegionBuffer();
 
 // out = r. 1 when the clip rectangle encloses r (edges included); otherwise out becomes the
 // overlap: 0 when it is empty (no width and no height, or none at all), else 2 (an overlap

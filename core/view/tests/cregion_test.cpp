@@ -134,6 +134,31 @@ TEST(ClipRegion, NoRegionAndARegionWithoutRings) {
     EXPECT_GE(GetClipRegionBufferCapacity(), 250);
 }
 
+// The feature tests' shared buffer grows to the longest line and is made again after the
+// library end frees it.
+TEST(ClipRegion, SharedBufferGrowsAndIsMadeAgain) {
+    const auto region = Holed();
+    FreeClipRegionBuffer();
+    EXPECT_EQ(GetClipRegionBufferCapacity(), 0);
+    const clsClipRegion clip(region.get());
+    EXPECT_EQ(GetClipRegionBufferCapacity(), 250);
+    // A zigzag of 1,000 points between the hole and the outer edge, then the same pushed
+    // over the edge at its last point.
+    Pts zigzag;
+    for (int i = 0; i < 1000; ++i) zigzag.push_back(M(0.5 + 9.0 * i / 999, i % 2 == 0 ? 1.0 : 3.0));
+    clsPolyline inside(1, 1000, zigzag.data(), false);
+    EXPECT_EQ(clip.FeatureInUpdateRegion(&inside), CLIP_INSIDE);
+    EXPECT_GE(GetClipRegionBufferCapacity(), 1000);
+    zigzag.back() = M(11, 2);
+    clsPolyline over(2, 1000, zigzag.data(), false);
+    EXPECT_EQ(clip.FeatureInUpdateRegion(&over), CLIP_CROSSES);
+    FreeClipRegionBuffer();
+    EXPECT_EQ(GetClipRegionBufferCapacity(), 0);
+    const clsClipRegion again(region.get());
+    EXPECT_EQ(GetClipRegionBufferCapacity(), 250);
+    EXPECT_EQ(again.FeatureInUpdateRegion(&inside), CLIP_INSIDE);
+}
+
 TEST(ClipRegion, TextsAndSymbolsByTheirPositionAndOtherKindsReported) {
     const auto region = Holed();
     const clsClipRegion clip(region.get());
@@ -174,6 +199,12 @@ protected:
         line->SetAreaID(AREA);
         EXPECT_EQ(m_Doc.AddFeature(line), DOC_DONE);
         return line;
+    }
+
+    // One undo, then the line the key names (null when it is not back).
+    clsDrawnObject* UndoneLine(const clsObjectKey& key) {
+        m_Doc.GetUndoManager().Undo();
+        return m_Doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr);
     }
 
     // The 0x60009 notices a feature sends.
@@ -264,8 +295,7 @@ TEST_F(ClipFeatures, LinesOutsideAreDeletedUndoably) {
         EXPECT_EQ(kept.GetCount(), 0);
         EXPECT_EQ(m_Doc.GetFeatureCount(), 0);
         EXPECT_EQ(m_Doc.GetUndoManager().GetText(), "Delete Features");
-        m_Doc.GetUndoManager().Undo();
-        clsDrawnObject* back = m_Doc.TryFindFeature(key.GetID(), key.GetAreaID(), nullptr);
+        clsDrawnObject* back = UndoneLine(key);
         ASSERT_NE(back, nullptr);
         EXPECT_TRUE(Same(PointsOf(back), points));
         m_Doc.DestroyFeature(back->GetAreaID(), back->GetID());
@@ -323,6 +353,65 @@ TEST_F(ClipFeatures, WithoutADocumentNothingChanges) {
     EXPECT_EQ(clsClipRegion(region.get()).ClipFeature(&line, nullptr), CLIP_NO_DOCUMENT);
     scriptedPrompter();
     EXPECT_TRUE(Same(PointsOf(&line), points));
+}
+
+// Lines that meet the region at a single point keep nothing there. The square's right edge
+// leans out by 1 mm over its 10 m, so a vertex at x = 10 m lies within a millimetre inside
+// it and the line's crossings either side of that vertex are one point with it: a ring cut
+// open at the first of them would keep a piece of that one point.
+TEST_F(ClipFeatures, LinesTouchingTheRegionAtOnePointKeepNothingThere) {
+    Pts leaning{M(0, 0), M(10, 0), M(10.001, 10), M(0, 10)};
+    const clsPolyRegion region(clsPointRing(leaning.data(), 4));
+    const clsClipRegion clip(&region);
+    struct Case {
+        const char* name;
+        Pts line;
+        bool closed;
+        std::int32_t result;
+        Pts kept;  // what the line keeps; none: deleted
+        int messages;
+    };
+    const Case cases[] = {
+        {"through a corner at a vertex", {M(12, 8), M(10.001, 10), M(8, 12)}, false, CLIP_OUTSIDE, {}, 0},
+        {"through a corner in mid-segment", {M(12.001, 8), M(8.001, 12)}, false, CLIP_OUTSIDE, {}, 0},
+        {"at a doubled vertex", {M(-2, 2), M(0, 5), M(0, 5), M(-2, 8)}, false, CLIP_OUTSIDE, {}, 0},
+        {"dipping in at a vertex", {M(12, 2), M(10, 5), M(12, 8)}, false, CLIP_OUTSIDE, {}, 0},
+        {"ring dipping in at a vertex", {M(12, 8), M(12, 2), M(10, 5)}, true, CLIP_OUTSIDE, {}, 1},
+        {"ring dipping in at a vertex, and crossing",
+         {M(12, 2), M(10, 5), M(12, 6), M(12, 7), M(8, 7), M(8, 9), M(12, 9)},
+         true,
+         CLIP_CROSSES,
+         {M(10.001, 7), M(8, 7), M(8, 9), M(10.001, 9)},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsPolyline* line = Held(c.line, c.closed);
+        const clsObjectKey key = line->GetKey();
+        HandOvers heard;
+        line->AddHandler(&heard, &HandOvers::Hear);
+        for (int i = 0; i < c.messages; ++i) scriptedPrompter().expect(1, "Region clipping created single point poly!");
+        clsFeatureList kept;
+        EXPECT_EQ(clip.ClipFeature(line, &kept), c.result);
+        EXPECT_EQ(scriptedPrompter().pending(), 0u);
+        EXPECT_TRUE(heard.records.empty());
+        if (c.kept.empty()) {
+            EXPECT_EQ(kept.GetCount(), 0);
+            EXPECT_EQ(m_Doc.GetFeatureCount(), 0);
+            EXPECT_EQ(m_Doc.GetUndoManager().GetText(), "Delete Features");
+        } else {
+            EXPECT_EQ(kept.GetCount(), 1);
+            EXPECT_EQ(m_Doc.GetFeatureCount(), 1);
+            EXPECT_TRUE(Same(PointsOf(line), c.kept));
+            EXPECT_EQ(m_Doc.GetUndoManager().GetCurrentCode(), UNDO_CLIP_FEATURE);
+        }
+        clsDrawnObject* back = UndoneLine(key);
+        ASSERT_NE(back, nullptr);
+        back->RemoveHandler(&heard);
+        EXPECT_TRUE(Same(PointsOf(back), c.line));
+        EXPECT_EQ(back->IsClosed(), c.closed);
+        m_Doc.DestroyFeature(back->GetAreaID(), back->GetID());
+    }
 }
 
 // ---- Against GEOS ----
@@ -402,7 +491,8 @@ double LengthOf(const clsDrawnObject* f) {
 // Random lines, open and closed, clipped to a random star with a star-shaped hole: the
 // pieces kept have GEOS's length of the line inside the region (within the millimetre the
 // crossings are rounded to), each lies inside by the feature test, and the feature test
-// agrees with GEOS on how the line lay.
+// agrees with GEOS on how the line lay; each new piece is announced once, and one undo
+// brings the line back.
 TEST_F(ClipFeatures, RandomLinesKeepGeosIntersection) {
     std::mt19937_64 rng(20261218);
     Geos geos;
@@ -434,8 +524,15 @@ TEST_F(ClipFeatures, RandomLinesKeepGeosIntersection) {
         const auto [expected, where] = geos.Clip(polygon, stored, closed);
         EXPECT_EQ(clip.FeatureInUpdateRegion(line), where) << "trial " << trial;
 
+        const std::int32_t before = m_Doc.GetFeatureCount() - 1;
+        const clsObjectKey key = line->GetKey();
+        HandOvers heard;
+        line->AddHandler(&heard, &HandOvers::Hear);
         clsFeatureList kept;
         const std::int32_t result = clip.ClipFeature(line, &kept);
+        if (result != CLIP_OUTSIDE) line->RemoveHandler(&heard);
+        // One notice per new piece: every piece kept but the line itself.
+        EXPECT_EQ(static_cast<std::int32_t>(heard.records.size()), std::max(kept.GetCount() - 1, 0)) << "trial " << trial;
         double length = 0;
         bool allInside = true;
         for (std::int32_t i = 0; i < kept.GetCount(); ++i) {
@@ -449,6 +546,15 @@ TEST_F(ClipFeatures, RandomLinesKeepGeosIntersection) {
         EXPECT_TRUE(good) << "trial " << trial << ": result " << result << ", " << kept.GetCount() << " pieces of length "
                           << length << " against GEOS " << expected;
         if (!good) ++failures;
+        // One undo takes back whatever the clip did.
+        if (result != CLIP_INSIDE) {
+            clsDrawnObject* back = UndoneLine(key);
+            ASSERT_NE(back, nullptr) << "trial " << trial;
+            EXPECT_EQ(m_Doc.GetFeatureCount(), before + 1) << "trial " << trial;
+            back->RemoveHandler(&heard);
+            EXPECT_TRUE(Same(PointsOf(back), stored)) << "trial " << trial;
+            EXPECT_EQ(back->IsClosed(), closed) << "trial " << trial;
+        }
     }
     geos.Destroy(polygon);
 }
@@ -505,5 +611,31 @@ TEST(ClipRects, RingToRectangle) {
                                                                                static_cast<std::int32_t>(got.size())}));
         EXPECT_NEAR(area, geos.IntersectionArea(star, window), 1e-6 * 1e14) << "trial " << trial;
     }
+    FreePointArray(out.points);
+}
+
+// The out array grows by 100 points at a time, from a capacity of 100, past 300 points.
+TEST(ClipRects, RingToRectangleGrowsPastAHundredPoints) {
+    const Rectangle window(M(0, 0), M(10, 10));
+    Geos geos;
+    // A circle of 350 points inside: every point comes out, each edge giving its end.
+    Pts circle;
+    for (int i = 0; i < 350; ++i)
+        circle.push_back(M(std::round((5 + 4 * std::cos(2 * M_PI * i / 350)) * 1000) / 1000,
+                           std::round((5 + 4 * std::sin(2 * M_PI * i / 350)) * 1000) / 1000));
+    PointRun out{AllocPointArray(100), 100};
+    EXPECT_EQ(ClipRingToRect(window, RunOf(circle), &out), 2);
+    Pts want(circle.begin() + 1, circle.end());
+    want.push_back(circle.front());
+    EXPECT_TRUE(Same(Pts(out.points, out.points + out.count), want));
+
+    // A star of 400 points over the window's edges, into an array whose count says 100
+    // although it held 350: GEOS's area.
+    std::mt19937_64 rng(41);
+    Pts star = Star(rng, 5, 5, 3, 9, 400);
+    out.count = 100;
+    EXPECT_EQ(ClipRingToRect(window, RunOf(star), &out), 2);
+    EXPECT_GT(out.count, 200);
+    EXPECT_NEAR(std::fabs(ShoelaceArea(out)), geos.IntersectionArea(star, window), 1e-6 * 1e14);
     FreePointArray(out.points);
 }
