@@ -12,6 +12,7 @@
 #include "core/objects/NTPOLY.h"
 #include "core/objects/SYMBOL.h"
 #include "core/storage/QUADTREE.h"
+#include "core/view/CREGION.h"
 #include "core/view/IDLETASK.h"
 #include "core/view/INTERRUPT.h"
 #include "core/view/SURFACE.h"
@@ -333,6 +334,7 @@ void CoreLibraryEnd() {
     delete map;
     FreeScratchObjects();
     ParseInterruptKeycodes(nullptr);
+    FreeClipRegionBuffer();
 }
 
 namespace {

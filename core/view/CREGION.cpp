@@ -18,22 +18,20 @@ constexpr std::int32_t INITIAL_BUFFER_CAPACITY = 250;
 constexpr std::int32_t RING_GROWTH = 100;
 constexpr double LB_INFINITY = 1e30;
 
-// The feature tests' point buffer, freed at library end (or when the module goes).
+// The feature tests' point buffer, freed at library end. Plain and constant-initialised, so
+// that the library's end, itself run from a static's destruction, finds it whatever the order.
 struct SharedBuffer {
     clsDPoint* points = nullptr;
     std::int32_t capacity = 0;
-    ~SharedBuffer() { Free(); }
     void Free() {
         FreePointArray(points);
         points = nullptr;
         capacity = 0;
     }
 };
+constinit SharedBuffer g_SharedBuffer;
 
-SharedBuffer& Buffer() {
-    static SharedBuffer buffer;
-    return buffer;
-}
+SharedBuffer& Buffer() { return g_SharedBuffer; }
 
 bool IsTextOrSymbol(const clsDrawnObject* f) { return f->IsKindOf(CLASSID_TEXT) || f->IsKindOf(CLASSID_SYMBOL); }
 
@@ -268,9 +266,9 @@ std::int32_t clsClipRegion::RectInUpdateRegion(const Rectangle& rect) const {
     clsDPoint corners[4];
     CornersOf(r, corners);
     const std::int32_t result = Classify(corners, 4, true);
-    // The rectangle is an area: one whose edges stay outside (or inside) but that holds a
-    // ring of the region holds both sides of that ring.
-    if (result != CLIP_CROSSES && RegionInside(r)) return CLIP_CROSSES;
+    // A rectangle lying in the region round one of its holes holds ground the region leaves
+    // out. One round the whole region stays outside: no corner lies in it, no edge meets it.
+    if (result == CLIP_INSIDE && RegionInside(r)) return CLIP_CROSSES;
     return result;
 }
 
@@ -303,7 +301,7 @@ bool clsClipRegion::RectTouchesRegion(const Rectangle& rect) const {
     CornersOf(r, corners);
     for (const clsDPoint& corner : corners)
         if (InsideOrOn(corner)) return true;
-    return Classify(corners, 4, true) > 0 || RegionInside(r);
+    return Classify(corners, 4, true) > 0;
 }
 
 bool clsClipRegion::FeatureTouchesRegion(const clsDrawnObject* feature) const {

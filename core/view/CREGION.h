@@ -78,8 +78,8 @@ public:
     // boundary; CLIP_CROSSES otherwise.
     std::int32_t PolylineInUpdateRegion(const PointRun& points, std::uint8_t closed) const;
     // The rectangle's ring (bottom-left, top-left, top-right, bottom-right) as a closed
-    // polyline; a rectangle that holds a ring of the region (round the whole region, or
-    // round a hole) answers CLIP_CROSSES, as it has parts on both sides of that ring.
+    // polyline. One lying in the region round a hole answers CLIP_CROSSES, as it holds ground
+    // the region leaves out; one round the whole region is CLIP_OUTSIDE and does not touch it.
     std::int32_t RectInUpdateRegion(const Rectangle& r) const;
     // Texts and symbols by their position (the boundary counts as inside), polylines by their
     // points; CLIP_UNSUPPORTED (reported) for any other kind.

@@ -99,9 +99,9 @@ TEST(ClipRegion, RectanglesAgainstARegionWithAHole) {
         {"far away", RectM(20, 20, 30, 30), CLIP_OUTSIDE, false},
         {"sharing an edge from inside", RectM(0, 0, 2, 2), CLIP_INSIDE, true},
         {"sharing an edge from outside", RectM(-2, 2, 0, 4), CLIP_CROSSES, true},
-        // As areas: round the whole region, or round the hole, a rectangle has parts on both
-        // sides of a ring although its edges never cross one.
-        {"round the region", RectM(-1, -1, 11, 11), CLIP_CROSSES, true},
+        // Round the whole region: no corner in it and no edge crossing it, so outside. Round
+        // the hole, from inside: it holds ground the region leaves out, so it crosses.
+        {"round the region", RectM(-1, -1, 11, 11), CLIP_OUTSIDE, false},
         {"round the hole", RectM(3, 3, 7, 7), CLIP_CROSSES, true},
         {"given upside down", Rectangle(M(3, 3), M(1, 1)), CLIP_INSIDE, true},
     };
