@@ -69,8 +69,10 @@ SurfaceFontDescription FrameFont(const std::string& face, double height, std::in
 
 }  // namespace
 
-bool clsMapRenderer::IsMajorGridPosition(double position, double f) {
-    const double steps = position * f;
+bool clsMapRenderer::IsMajorGridPosition(double position, double majorStep) {
+    // Divided, not multiplied by the reciprocal: that rounds many whole multiples (every
+    // tenth line of 10 km) to just below a whole number, where they would count as minor.
+    const double steps = position / majorStep;
     return steps - std::floor(steps) <= MAJOR_TOLERANCE;
 }
 
@@ -131,10 +133,10 @@ bool clsMapRenderer::DrawAreaFrame(clsArea* area, const clsGrid* grid) {
     if (xs.count > 0 && ys.count > 0 && (major.IsVisible() || minor.IsVisible())) {
         const double x0 = xs.At(0, s), x1 = xs.At(xs.count - 1, s);
         const double y0 = ys.At(0, s), y1 = ys.At(ys.count - 1, s);
-        const double f = 1.0 / (k * s);
+        const double majorStep = k * s;
         // The pen of a line at that position; false: no line there.
         const auto pen = [&](double at) {
-            const clsProperty& p = IsMajorGridPosition(at, f) && major.IsVisible() ? major : minor;
+            const clsProperty& p = IsMajorGridPosition(at, majorStep) && major.IsVisible() ? major : minor;
             if (!p.IsVisible()) return false;
             SetPenOf(*m_pSurface, p);
             return true;

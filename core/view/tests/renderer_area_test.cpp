@@ -188,14 +188,28 @@ struct HiddenAreas {
 }  // namespace
 
 TEST(AreaFrame, AGridLineIsMajorAtOrJustPastAMultipleOfTheMajorStep) {
-    const double k = 5, s = 100 * kMetre, f = 1 / (k * s);
     struct Case {
-        double steps;  // the position in major steps
+        double k, s;    // every k-th line of spacing s is major
+        double steps;   // the position in major steps
         bool major;
-    } const cases[] = {{0, true}, {3, true}, {3.00001, true}, {2.99999, false}, {2.5, false}, {-0.00001, false}};
+    } const cases[] = {
+        {5, 100 * kMetre, 0, true},
+        {5, 100 * kMetre, 3, true},
+        {5, 100 * kMetre, 3.00001, true},
+        {5, 100 * kMetre, 2.99999, false},
+        {5, 100 * kMetre, 2.5, false},
+        {5, 100 * kMetre, -0.00001, false},
+        // Whole multiples whose step's reciprocal rounds them just below a whole number:
+        // 10 km lines, every tenth major; 1 m lines, every seventh.
+        {10, 10000 * kMetre, 1, true},
+        {10, 10000 * kMetre, 2, true},
+        {10, 10000 * kMetre, 4, true},
+        {7, kMetre, 1, true},
+        {7, kMetre, 13, true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.steps);
-        EXPECT_EQ(clsMapRenderer::IsMajorGridPosition(c.steps * k * s, f), c.major);
+        SCOPED_TRACE(testing::Message() << c.steps << " x " << c.k << " x " << c.s);
+        EXPECT_EQ(clsMapRenderer::IsMajorGridPosition(c.steps * c.k * c.s, c.k * c.s), c.major);
     }
 }
 
