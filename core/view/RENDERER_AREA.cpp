@@ -23,14 +23,11 @@ constexpr double FRAME_MARGIN = 10.0;
 constexpr double MAJOR_TOLERANCE = 0.0001;
 // Grid label spacings are turned into millimetres for the reference's digit count.
 constexpr double MICRONS_PER_MILLIMETRE = 1000000.0 / 1000.0;
-// A colour word that gives no colour (the brush's pattern colours).
-constexpr std::uint32_t NO_COLOUR = 0xFF000000u;
 
-// The property a reference stands for; a plain one (or one that resolves to nothing) itself.
+// The property a reference stands for; a plain one itself.
 const clsProperty& Resolved(const clsProperty& property) {
-    if (property.IsReference())
-        if (const clsProperty* target = property.Resolve()) return *target;
-    return property;
+    const clsProperty* target = property.Resolve();
+    return target ? *target : property;
 }
 
 void SetPenOf(clsGdiSurface& surface, const clsProperty& property) {
@@ -196,7 +193,7 @@ bool clsMapRenderer::DrawAreaShade(clsArea* area, std::uint32_t colour) {
         clip.Inflate(FRAME_MARGIN, FRAME_MARGIN);
         Rectangle part = area->GetSheetBounds();
         const bool shows = part.Intersect(DeviceRectToMap(clip));
-        m_pSurface->SetBrush(colour, 0, nullptr, NO_COLOUR, NO_COLOUR);
+        m_pSurface->SetBrush(colour, 0, nullptr, rgbTransparent, rgbTransparent);
         if (shows) m_pSurface->FillRectColour(part, colour);
         return false;
     }
