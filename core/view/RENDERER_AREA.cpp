@@ -40,18 +40,19 @@ void SetPenOf(clsGdiSurface& surface, const clsProperty& property) {
 constexpr double MAX_GRID_STEPS = 65536;
 
 // The multiples of the step from the one at or below `from` to the one at or above `to`:
-// (first + i) x step for i below count. None for a step that is not positive (it would
-// never get there) or would give more than MAX_GRID_STEPS.
+// (first + i) x step for i below count, each a product so that no sum drifts off the grid.
+// None for a step that is not positive (it would never get there) or would give more than
+// MAX_GRID_STEPS.
 struct GridSteps {
-    double first = 0;
+    double first = 0, step = 0;
     std::int32_t count = 0;
-    double At(std::int32_t i, double step) const { return (first + i) * step; }
+    double At(std::int32_t i) const { return (first + i) * step; }
 };
 GridSteps StepsOver(double from, double to, double step) {
     if (!(step > 0) || !std::isfinite(step)) return {};
     const double first = std::floor(from / step), last = std::ceil(to / step);
     if (!(last - first < MAX_GRID_STEPS)) return {};
-    return {first, static_cast<std::int32_t>(last - first) + 1};
+    return {first, step, static_cast<std::int32_t>(last - first) + 1};
 }
 
 SurfaceFontDescription FrameFont(const std::string& face, double height, std::int32_t weight) {
@@ -128,8 +129,8 @@ bool clsMapRenderer::DrawAreaFrame(clsArea* area, const clsGrid* grid) {
     const GridSteps xs = StepsOver(visible.MinX(), visible.MaxX(), s);
     const GridSteps ys = StepsOver(visible.MinY(), visible.MaxY(), s);
     if (xs.count > 0 && ys.count > 0 && (major.IsVisible() || minor.IsVisible())) {
-        const double x0 = xs.At(0, s), x1 = xs.At(xs.count - 1, s);
-        const double y0 = ys.At(0, s), y1 = ys.At(ys.count - 1, s);
+        const double x0 = xs.At(0), x1 = xs.At(xs.count - 1);
+        const double y0 = ys.At(0), y1 = ys.At(ys.count - 1);
         const double majorStep = k * s;
         // The pen of a line at that position; false: no line there.
         const auto pen = [&](double at) {
@@ -139,13 +140,13 @@ bool clsMapRenderer::DrawAreaFrame(clsArea* area, const clsGrid* grid) {
             return true;
         };
         for (std::int32_t i = 0; i < xs.count; ++i) {
-            const double x = xs.At(i, s);
+            const double x = xs.At(i);
             if (!Rectangle(x, y0, 1.0, y1 - y0).Overlaps(visible) || !pen(x)) continue;
             const clsDPoint line[2] = {clsDPoint(x, visible.MinY()), clsDPoint(x, visible.MaxY())};
             m_pSurface->DrawPolyline(line, 2, false);
         }
         for (std::int32_t i = 0; i < ys.count; ++i) {
-            const double y = ys.At(i, s);
+            const double y = ys.At(i);
             if (!Rectangle(x0, y, x1 - x0, 1.0).Overlaps(visible) || !pen(y)) continue;
             const clsDPoint line[2] = {clsDPoint(visible.MinX(), y), clsDPoint(visible.MaxX(), y)};
             m_pSurface->DrawPolyline(line, 2, false);
@@ -163,7 +164,7 @@ bool clsMapRenderer::DrawAreaFrame(clsArea* area, const clsGrid* grid) {
         const int digits = GridDigitsForSpacing(L / MICRONS_PER_MILLIMETRE);
         for (std::int32_t i = 0; i < cx.count; ++i)
             for (std::int32_t j = 0; j < cy.count; ++j) {
-                const double x = cx.At(i, L), y = cy.At(j, L);
+                const double x = cx.At(i), y = cy.At(j);
                 const clsDPoint centre(x + L / 2, y + L / 2);
                 if (sheet.Contains(centre))
                     m_pSurface->DrawText(nullptr, FormatNationalGridReference(x, y, digits), centre, 0.0);
