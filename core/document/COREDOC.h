@@ -375,8 +375,8 @@ struct ORBEL_API clsGrid {
     bool drawAtFront = false;
     std::string legend;
     std::int32_t legendSettings = 0;
-    // Grid references, one per cell of the label spacing (0: none), in the label font, its
-    // size in font units and its colour.
+    // Grid references, one per cell of the label spacing (0: none), in the label font at
+    // the label size (a text height in map units, as the spacing) and the label colour.
     double labelSpacing = 0.0;
     std::string labelFont;
     double labelSize = 0.0;
