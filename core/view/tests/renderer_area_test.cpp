@@ -171,18 +171,21 @@ struct Frame {
     }
 };
 
-// A view's area table that hides every area.
+// A view's area table that hides every area, for as long as it lives.
 struct HiddenAreas {
     clsSortedList table{static_cast<std::int16_t>(sizeof(clsAreaPropertyEntry)), &CompareAreaPropertyEntries};
-    explicit HiddenAreas(clsMapRenderer& renderer) {
+    clsQueryContext& context;
+    explicit HiddenAreas(clsMapRenderer& renderer) : context(renderer.GetContext()) {
         clsAreaPropertyEntry hidden{0x7FFFFFFF, clsAreaProperty{}};
         hidden.Property.Visible = 0;
         table.Add(&hidden);
-        clsQueryContext& context = renderer.GetContext();
         context.SetVisibleFilter(1);
         context.SetAreaPropertyList(&table);
         context.ResetCache();
     }
+    ~HiddenAreas() { context.SetAreaPropertyList(nullptr); }
+    HiddenAreas(const HiddenAreas&) = delete;
+    HiddenAreas& operator=(const HiddenAreas&) = delete;
 };
 
 }  // namespace
@@ -426,7 +429,6 @@ TEST(AreaFrame, NothingForAnAreaTheViewHidesOrASheetOutsideTheWindow) {
             f.area->SetSheetBounds(MapRect(200, 10, 300, 80));
         EXPECT_FALSE(f.Draw());
         EXPECT_EQ(f.Count(kBlank), kCanvasWidth * kCanvasHeight) << hidden;
-        f.renderer->GetContext().SetAreaPropertyList(nullptr);
     }
 }
 
@@ -456,7 +458,6 @@ TEST(AreaShade, TintsTheSheetOrTheCoverageButNotWhileARasterIsExcluded) {
         EXPECT_FALSE(f.renderer->DrawAreaShade(f.area, kTint));
         EXPECT_EQ(f.Count(kTint), c.tinted);
         EXPECT_EQ(f.Count(kTint) + f.Count(kBlank), kCanvasWidth * kCanvasHeight);
-        f.renderer->GetContext().SetAreaPropertyList(nullptr);
     }
 }
 
