@@ -273,6 +273,27 @@ TEST(AreaFrame, GridLinesTakeTheMajorOrMinorPenAndReferencesTheirSpacing) {
     }
 }
 
+TEST(AreaFrame, ReferencePropertiesDrawAsTheStylesTheyName) {
+    // A reference's own colour is its style ID: the pens' colours show that it was resolved,
+    // and a hidden annotation style hides the annotation.
+    Frame f;
+    const clsProperty major = Pen(kMajor), minor = Pen(kMinor), outline = Pen(kOutline), hidden = Pen(kInk, false);
+    f.doc->GetReferenceProperties()->Set(41, &major);
+    f.doc->GetReferenceProperties()->Set(42, &minor);
+    f.doc->GetReferenceProperties()->Set(43, &outline);
+    f.doc->GetReferenceProperties()->Set(44, &hidden);
+    f.grid.major = clsProperty(41u);
+    f.grid.minor = clsProperty(42u);
+    f.grid.outline = clsProperty(43u);
+    f.Annotate("A", 1, 1, 12 * kMetre, 1.0);
+    *f.doc->GetAreaAnnotationProperty() = clsProperty(44u);
+    f.Draw();
+    EXPECT_EQ(f.At(30, 45), kMajor);
+    EXPECT_EQ(f.At(20, 45), kMinor);
+    EXPECT_EQ(f.At(10, 45), kOutline);
+    EXPECT_EQ(f.TextPixels(), 0);
+}
+
 TEST(AreaFrame, ReferencesNameTheCellCornerToTheSpacingsDigits) {
     // Big enough to read: one cell of 100 m over a sheet of 100 m, corner (0, 0).
     Frame f;
