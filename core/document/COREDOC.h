@@ -375,8 +375,8 @@ struct ORBEL_API clsGrid {
     bool drawAtFront = false;
     std::string legend;
     std::int32_t legendSettings = 0;
-    // Grid references, one per cell of the label spacing (0: none), in the label font, its
-    // size in font units and its colour.
+    // Grid references, one per cell of the label spacing (0: none), in the label font at
+    // the label size (a text height in map units, as the spacing) and the label colour.
     double labelSpacing = 0.0;
     std::string labelFont;
     double labelSize = 0.0;
@@ -1103,8 +1103,8 @@ public:
     // The piece after the index becomes a new feature (*made, or none); -17 for a text, a
     // symbol, an arc or a polygon, whose points are no line to cut.
     std::int32_t SplitFeatureAtIndex(clsDrawnObject* feature, std::int32_t index, clsDrawnObject** made);
-    // At the vertex under the tap: -19 no vertex there, -17 not a polyline, -18 an end of an
-    // open line, -22 refused; else SplitFeatureAtIndex's result.
+    // At the vertex under the tap: -15 no tap, -19 no vertex there, -17 not a polyline, -18
+    // an end of an open line, -22 refused; else SplitFeatureAtIndex's result.
     std::int32_t TapsSplit(std::int32_t n, clsDrawnObject** made);
     std::int32_t TapsSplitNear(std::int32_t n, clsDrawnObject** made);
 

@@ -292,9 +292,9 @@ public:
     bool DrawAreaFrame(clsArea* area, const clsGrid* grid);
     // Tints a read-only area in the colour; nothing while a raster is excluded. False always.
     bool DrawAreaShade(clsArea* area, std::uint32_t colour);
-    // Whether a grid line at that position is a major one, f being 1 / the major step: at
-    // or just past a multiple of the step (one-sided, 0.0001 of a step).
-    static bool IsMajorGridPosition(double position, double f);
+    // Whether a grid line at that position is a major one: at or just past a multiple of
+    // the major step (one-sided, 0.0001 of a step).
+    static bool IsMajorGridPosition(double position, double majorStep);
 
 protected:
     // The point buffer holds at least count points (its contents are not kept when it grows).

@@ -23,14 +23,11 @@ constexpr double FRAME_MARGIN = 10.0;
 constexpr double MAJOR_TOLERANCE = 0.0001;
 // Grid label spacings are turned into millimetres for the reference's digit count.
 constexpr double MICRONS_PER_MILLIMETRE = 1000000.0 / 1000.0;
-// A colour word that gives no colour (the brush's pattern colours).
-constexpr std::uint32_t NO_COLOUR = 0xFF000000u;
 
-// The property a reference stands for; a plain one (or one that resolves to nothing) itself.
+// The property a reference stands for; a plain one itself.
 const clsProperty& Resolved(const clsProperty& property) {
-    if (property.IsReference())
-        if (const clsProperty* target = property.Resolve()) return *target;
-    return property;
+    const clsProperty* target = property.Resolve();
+    return target ? *target : property;
 }
 
 void SetPenOf(clsGdiSurface& surface, const clsProperty& property) {
@@ -43,18 +40,19 @@ void SetPenOf(clsGdiSurface& surface, const clsProperty& property) {
 constexpr double MAX_GRID_STEPS = 65536;
 
 // The multiples of the step from the one at or below `from` to the one at or above `to`:
-// (first + i) x step for i below count. None for a step that is not positive (it would
-// never get there) or would give more than MAX_GRID_STEPS.
+// (first + i) x step for i below count, each a product so that no sum drifts off the grid.
+// None for a step that is not positive (it would never get there) or would give more than
+// MAX_GRID_STEPS.
 struct GridSteps {
-    double first = 0;
+    double first = 0, step = 0;
     std::int32_t count = 0;
-    double At(std::int32_t i, double step) const { return (first + i) * step; }
+    double At(std::int32_t i) const { return (first + i) * step; }
 };
 GridSteps StepsOver(double from, double to, double step) {
     if (!(step > 0) || !std::isfinite(step)) return {};
     const double first = std::floor(from / step), last = std::ceil(to / step);
     if (!(last - first < MAX_GRID_STEPS)) return {};
-    return {first, static_cast<std::int32_t>(last - first) + 1};
+    return {first, step, static_cast<std::int32_t>(last - first) + 1};
 }
 
 SurfaceFontDescription FrameFont(const std::string& face, double height, std::int32_t weight) {
@@ -69,8 +67,10 @@ SurfaceFontDescription FrameFont(const std::string& face, double height, std::in
 
 }  // namespace
 
-bool clsMapRenderer::IsMajorGridPosition(double position, double f) {
-    const double steps = position * f;
+bool clsMapRenderer::IsMajorGridPosition(double position, double majorStep) {
+    // Divided, not multiplied by the reciprocal: that rounds many whole multiples (every
+    // tenth line of 10 km) to just below a whole number, where they would count as minor.
+    const double steps = position / majorStep;
     return steps - std::floor(steps) <= MAJOR_TOLERANCE;
 }
 
@@ -129,24 +129,24 @@ bool clsMapRenderer::DrawAreaFrame(clsArea* area, const clsGrid* grid) {
     const GridSteps xs = StepsOver(visible.MinX(), visible.MaxX(), s);
     const GridSteps ys = StepsOver(visible.MinY(), visible.MaxY(), s);
     if (xs.count > 0 && ys.count > 0 && (major.IsVisible() || minor.IsVisible())) {
-        const double x0 = xs.At(0, s), x1 = xs.At(xs.count - 1, s);
-        const double y0 = ys.At(0, s), y1 = ys.At(ys.count - 1, s);
-        const double f = 1.0 / (k * s);
+        const double x0 = xs.At(0), x1 = xs.At(xs.count - 1);
+        const double y0 = ys.At(0), y1 = ys.At(ys.count - 1);
+        const double majorStep = k * s;
         // The pen of a line at that position; false: no line there.
         const auto pen = [&](double at) {
-            const clsProperty& p = IsMajorGridPosition(at, f) && major.IsVisible() ? major : minor;
+            const clsProperty& p = IsMajorGridPosition(at, majorStep) && major.IsVisible() ? major : minor;
             if (!p.IsVisible()) return false;
             SetPenOf(*m_pSurface, p);
             return true;
         };
         for (std::int32_t i = 0; i < xs.count; ++i) {
-            const double x = xs.At(i, s);
+            const double x = xs.At(i);
             if (!Rectangle(x, y0, 1.0, y1 - y0).Overlaps(visible) || !pen(x)) continue;
             const clsDPoint line[2] = {clsDPoint(x, visible.MinY()), clsDPoint(x, visible.MaxY())};
             m_pSurface->DrawPolyline(line, 2, false);
         }
         for (std::int32_t i = 0; i < ys.count; ++i) {
-            const double y = ys.At(i, s);
+            const double y = ys.At(i);
             if (!Rectangle(x0, y, x1 - x0, 1.0).Overlaps(visible) || !pen(y)) continue;
             const clsDPoint line[2] = {clsDPoint(visible.MinX(), y), clsDPoint(visible.MaxX(), y)};
             m_pSurface->DrawPolyline(line, 2, false);
@@ -164,7 +164,7 @@ bool clsMapRenderer::DrawAreaFrame(clsArea* area, const clsGrid* grid) {
         const int digits = GridDigitsForSpacing(L / MICRONS_PER_MILLIMETRE);
         for (std::int32_t i = 0; i < cx.count; ++i)
             for (std::int32_t j = 0; j < cy.count; ++j) {
-                const double x = cx.At(i, L), y = cy.At(j, L);
+                const double x = cx.At(i), y = cy.At(j);
                 const clsDPoint centre(x + L / 2, y + L / 2);
                 if (sheet.Contains(centre))
                     m_pSurface->DrawText(nullptr, FormatNationalGridReference(x, y, digits), centre, 0.0);
@@ -194,7 +194,7 @@ bool clsMapRenderer::DrawAreaShade(clsArea* area, std::uint32_t colour) {
         clip.Inflate(FRAME_MARGIN, FRAME_MARGIN);
         Rectangle part = area->GetSheetBounds();
         const bool shows = part.Intersect(DeviceRectToMap(clip));
-        m_pSurface->SetBrush(colour, 0, nullptr, NO_COLOUR, NO_COLOUR);
+        m_pSurface->SetBrush(colour, 0, nullptr, rgbTransparent, rgbTransparent);
         if (shows) m_pSurface->FillRectColour(part, colour);
         return false;
     }

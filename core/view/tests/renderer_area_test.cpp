@@ -171,31 +171,48 @@ struct Frame {
     }
 };
 
-// A view's area table that hides every area.
+// A view's area table that hides every area, for as long as it lives.
 struct HiddenAreas {
     clsSortedList table{static_cast<std::int16_t>(sizeof(clsAreaPropertyEntry)), &CompareAreaPropertyEntries};
-    explicit HiddenAreas(clsMapRenderer& renderer) {
+    clsQueryContext& context;
+    explicit HiddenAreas(clsMapRenderer& renderer) : context(renderer.GetContext()) {
         clsAreaPropertyEntry hidden{0x7FFFFFFF, clsAreaProperty{}};
         hidden.Property.Visible = 0;
         table.Add(&hidden);
-        clsQueryContext& context = renderer.GetContext();
         context.SetVisibleFilter(1);
         context.SetAreaPropertyList(&table);
         context.ResetCache();
     }
+    ~HiddenAreas() { context.SetAreaPropertyList(nullptr); }
+    HiddenAreas(const HiddenAreas&) = delete;
+    HiddenAreas& operator=(const HiddenAreas&) = delete;
 };
 
 }  // namespace
 
 TEST(AreaFrame, AGridLineIsMajorAtOrJustPastAMultipleOfTheMajorStep) {
-    const double k = 5, s = 100 * kMetre, f = 1 / (k * s);
     struct Case {
-        double steps;  // the position in major steps
+        double k, s;    // every k-th line of spacing s is major
+        double steps;   // the position in major steps
         bool major;
-    } const cases[] = {{0, true}, {3, true}, {3.00001, true}, {2.99999, false}, {2.5, false}, {-0.00001, false}};
+    } const cases[] = {
+        {5, 100 * kMetre, 0, true},
+        {5, 100 * kMetre, 3, true},
+        {5, 100 * kMetre, 3.00001, true},
+        {5, 100 * kMetre, 2.99999, false},
+        {5, 100 * kMetre, 2.5, false},
+        {5, 100 * kMetre, -0.00001, false},
+        // Whole multiples whose step's reciprocal rounds them just below a whole number:
+        // 10 km lines, every tenth major; 1 m lines, every seventh.
+        {10, 10000 * kMetre, 1, true},
+        {10, 10000 * kMetre, 2, true},
+        {10, 10000 * kMetre, 4, true},
+        {7, kMetre, 1, true},
+        {7, kMetre, 13, true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.steps);
-        EXPECT_EQ(clsMapRenderer::IsMajorGridPosition(c.steps * k * s, f), c.major);
+        SCOPED_TRACE(testing::Message() << c.steps << " x " << c.k << " x " << c.s);
+        EXPECT_EQ(clsMapRenderer::IsMajorGridPosition(c.steps * c.k * c.s, c.k * c.s), c.major);
     }
 }
 
@@ -254,6 +271,27 @@ TEST(AreaFrame, GridLinesTakeTheMajorOrMinorPenAndReferencesTheirSpacing) {
             EXPECT_TRUE(platform::testing::matchesGolden(f.canvas->surface(), "area_frame_grid"));
         }
     }
+}
+
+TEST(AreaFrame, ReferencePropertiesDrawAsTheStylesTheyName) {
+    // A reference's own colour is its style ID: the pens' colours show that it was resolved,
+    // and a hidden annotation style hides the annotation.
+    Frame f;
+    const clsProperty major = Pen(kMajor), minor = Pen(kMinor), outline = Pen(kOutline), hidden = Pen(kInk, false);
+    f.doc->GetReferenceProperties()->Set(41, &major);
+    f.doc->GetReferenceProperties()->Set(42, &minor);
+    f.doc->GetReferenceProperties()->Set(43, &outline);
+    f.doc->GetReferenceProperties()->Set(44, &hidden);
+    f.grid.major = clsProperty(41u);
+    f.grid.minor = clsProperty(42u);
+    f.grid.outline = clsProperty(43u);
+    f.Annotate("A", 1, 1, 12 * kMetre, 1.0);
+    *f.doc->GetAreaAnnotationProperty() = clsProperty(44u);
+    f.Draw();
+    EXPECT_EQ(f.At(30, 45), kMajor);
+    EXPECT_EQ(f.At(20, 45), kMinor);
+    EXPECT_EQ(f.At(10, 45), kOutline);
+    EXPECT_EQ(f.TextPixels(), 0);
 }
 
 TEST(AreaFrame, ReferencesNameTheCellCornerToTheSpacingsDigits) {
@@ -412,7 +450,6 @@ TEST(AreaFrame, NothingForAnAreaTheViewHidesOrASheetOutsideTheWindow) {
             f.area->SetSheetBounds(MapRect(200, 10, 300, 80));
         EXPECT_FALSE(f.Draw());
         EXPECT_EQ(f.Count(kBlank), kCanvasWidth * kCanvasHeight) << hidden;
-        f.renderer->GetContext().SetAreaPropertyList(nullptr);
     }
 }
 
@@ -442,7 +479,6 @@ TEST(AreaShade, TintsTheSheetOrTheCoverageButNotWhileARasterIsExcluded) {
         EXPECT_FALSE(f.renderer->DrawAreaShade(f.area, kTint));
         EXPECT_EQ(f.Count(kTint), c.tinted);
         EXPECT_EQ(f.Count(kTint) + f.Count(kBlank), kCanvasWidth * kCanvasHeight);
-        f.renderer->GetContext().SetAreaPropertyList(nullptr);
     }
 }
 
