@@ -364,7 +364,7 @@ inline constexpr std::int32_t COPY_BUFFER_MIN = 4096;
 inline constexpr std::int32_t COPY_BUFFER_MAX = 32767;
 
 // The map grid: outline, major and minor display properties, spacing (100 m), major
-// spacing (every fifth line), drawn at the front or not, and a legend.
+// spacing (every fifth line), drawn at the front or not, and the grid references.
 struct ORBEL_API clsGrid {
     clsGrid();
     clsProperty outline;
@@ -373,8 +373,6 @@ struct ORBEL_API clsGrid {
     double spacing = 100000000.0;
     std::int16_t majorSpacing = 5;
     bool drawAtFront = false;
-    std::string legend;
-    std::int32_t legendSettings = 0;
     // Grid references, one per cell of the label spacing (0: none), in the label font at
     // the label size (a text height in map units, as the spacing) and the label colour.
     double labelSpacing = 0.0;
