@@ -312,6 +312,7 @@ TEST_F(Split, TheTapPicksOneLineThroughAnInnerVertex) {
         {"two lines, one selected", x, north, DOC_DONE, north, {M(10, 40), x}},
         {"closed polygon", M(60, 0), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
         {"lineal feature", M(60, 30), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
+        {"end of a lineal feature", M(60, 40), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
         {"read-only area", M(10, 80), nullptr, DOC_REFUSED, nullptr, {}},
     };
     std::map<clsDrawnObject*, LineState> all;
