@@ -367,15 +367,24 @@ struct MemberType<HRESULT (clsMapDocument::*)(T)> {
     using In = T;
 };
 
+// A method of the arguments read by their automation types, and one result; the member's
+// reference goes to the caller only when it succeeds.
+template <auto Method, class Out, com::VARTYPE OutVt, com::VARTYPE... InVt>
+HRESULT Calls(void* s, const Call& c) {
+    Out value{};
+    const HRESULT hr = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return (Self(s).*Method)(Read<InVt>(c, static_cast<UINT>(I))..., &value);
+    }(std::make_index_sequence<sizeof...(InVt)>{});
+    if (SUCCEEDED(hr)) Store<OutVt>(c, value);
+    else if constexpr (std::is_pointer_v<Out>)
+        if (value) value->Release();
+    return hr;
+}
+
 // A get (or method) whose one parameter is its result.
 template <auto Get, com::VARTYPE Vt>
 HRESULT Gives(void* s, const Call& c) {
-    typename MemberType<decltype(Get)>::Out value{};
-    const HRESULT hr = (Self(s).*Get)(&value);
-    if (SUCCEEDED(hr)) Store<Vt>(c, value);
-    else if constexpr (std::is_pointer_v<decltype(value)>)
-        if (value) value->Release();
-    return hr;
+    return Calls<Get, typename MemberType<decltype(Get)>::Out, Vt>(s, c);
 }
 
 // A put (or method) of one argument.
@@ -383,17 +392,6 @@ template <auto Put, com::VARTYPE Vt>
 HRESULT Takes(void* s, const Call& c) {
     using In = typename MemberType<decltype(Put)>::In;
     return (Self(s).*Put)(static_cast<In>(Read<Vt>(c, 0)));
-}
-
-// A method of one argument and a result.
-template <auto Method, com::VARTYPE InVt, com::VARTYPE OutVt, class In, class Out>
-HRESULT TakesGives(void* s, const Call& c) {
-    Out value{};
-    const HRESULT hr = (Self(s).*Method)(static_cast<In>(Read<InVt>(c, 0)), &value);
-    if (SUCCEEDED(hr)) Store<OutVt>(c, value);
-    else if constexpr (std::is_pointer_v<Out>)
-        if (value) value->Release();
-    return hr;
 }
 
 HRESULT Plain(void* s, const Call&) { return Self(s).RefreshTapStack(); }
@@ -425,18 +423,6 @@ constexpr ParamDesc kPoints[] = {{"Points", com::VT_DISPATCH}, {"pVal", com::VT_
 constexpr ParamDesc kMode[] = {{"Mode", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 
 // ---- Editing at the taps (OADOC_EDIT.cpp) ----
-// A method of any number of arguments, read by their types, and one result.
-template <auto Method, class Out, com::VARTYPE OutVt, com::VARTYPE... InVt>
-HRESULT Calls(void* s, const Call& c) {
-    Out value{};
-    const HRESULT hr = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return (Self(s).*Method)(Read<InVt>(c, static_cast<UINT>(I))..., &value);
-    }(std::make_index_sequence<sizeof...(InVt)>{});
-    if (SUCCEEDED(hr)) Store<OutVt>(c, value);
-    else if constexpr (std::is_pointer_v<Out>)
-        if (value) value->Release();
-    return hr;
-}
 constexpr ParamDesc kJut[] = {{"Offset", com::VT_R8},
                               {"Side", com::VT_I2},
                               {"Insert", com::VT_BOOL},
@@ -474,7 +460,7 @@ constexpr Member kMembers[] = {
     {"AreaAnnotationProperty", AUTO, GET, kRetUnknown, &Gives<&D::get_AreaAnnotationProperty, com::VT_UNKNOWN>},
     {"RefreshTapStack", AUTO, FUNC, {}, &Plain},
     {"TapStackProperty", AUTO, GET, kPropertySet,
-     &TakesGives<&D::get_TapStackProperty, com::VT_I4, com::VT_UNKNOWN, std::int32_t, IMapProperty*>},
+     &Calls<&D::get_TapStackProperty, IMapProperty*, com::VT_UNKNOWN, com::VT_I4>},
     {"TrueArcs", AUTO, GET, kRetBool, &Gives<&D::get_TrueArcs, com::VT_BOOL>},
     {"TrueArcs", AUTO, PUT, kBool, &Takes<&D::put_TrueArcs, com::VT_BOOL>},
     {"ExplodeDXFBlocks", AUTO, GET, kRetBool, &Gives<&D::get_ExplodeDXFBlocks, com::VT_BOOL>},
@@ -513,16 +499,16 @@ constexpr Member kMembers[] = {
     {"TapsClearLast", AUTO, FUNC, kRetLong, &Gives<&D::TapsClearLast, com::VT_I4>},
     {"TapsReverse", AUTO, FUNC, kRetLong, &Gives<&D::TapsReverse, com::VT_I4>},
     {"TapsRetrieve", AUTO, FUNC, kIndexPoint,
-     &TakesGives<&D::TapsRetrieve, com::VT_I4, com::VT_UNKNOWN, std::int32_t, IMapPoint*>},
+     &Calls<&D::TapsRetrieve, IMapPoint*, com::VT_UNKNOWN, com::VT_I4>},
     {"TapsLeft", AUTO, FUNC, kRetDouble, &Gives<&D::TapsLeft, com::VT_R8>},
     {"TapsBottom", AUTO, FUNC, kRetDouble, &Gives<&D::TapsBottom, com::VT_R8>},
     {"TapsWidth", AUTO, FUNC, kRetDouble, &Gives<&D::TapsWidth, com::VT_R8>},
     {"TapsHeight", AUTO, FUNC, kRetDouble, &Gives<&D::TapsHeight, com::VT_R8>},
     {"TapsGetHitRectangle", AUTO, FUNC, kIndexPoint,
-     &TakesGives<&D::TapsGetHitRectangle, com::VT_I4, com::VT_UNKNOWN, std::int32_t, IMapRectangle*>},
+     &Calls<&D::TapsGetHitRectangle, IMapRectangle*, com::VT_UNKNOWN, com::VT_I4>},
     {"TapsToPolyline", AUTO, FUNC, kRetLong, &Gives<&D::TapsToPolyline, com::VT_I4>},
     {"TapsToCurve", AUTO, FUNC, kFilter,
-     &TakesGives<&D::TapsToCurve, com::VT_VARIANT, com::VT_I4, com::VARIANT, std::int32_t>},
+     &Calls<&D::TapsToCurve, std::int32_t, com::VT_I4, com::VT_VARIANT>},
     {"TapsToCircle", AUTO, FUNC, kCircle,
      [](void* s, const Call& c) {
          std::int32_t value = 0;
@@ -532,7 +518,7 @@ constexpr Member kMembers[] = {
      }},
     {"TapsToNTPolygon", AUTO, FUNC, kRetLong, &Gives<&D::TapsToNTPolygon, com::VT_I4>},
     {"TapsToNTPolygonRing", AUTO, FUNC, kPolygon,
-     &TakesGives<&D::TapsToNTPolygonRing, com::VT_UNKNOWN, com::VT_I4, IUnknown*, std::int32_t>},
+     &Calls<&D::TapsToNTPolygonRing, std::int32_t, com::VT_I4, com::VT_UNKNOWN>},
     {"PointsToNTPolygon", AUTO, FUNC, kPoints,
      [](void* s, const Call& c) {
          // An object without the face reaches the member as none, which it refuses.
@@ -546,7 +532,7 @@ constexpr Member kMembers[] = {
     {"TapsToArc", AUTO, FUNC, kRetLong, &Gives<&D::TapsToArc, com::VT_I4>},
     {"TapsToMapPoints", AUTO, FUNC, kRetDispatch, &Gives<&D::TapsToMapPoints, com::VT_DISPATCH>},
     {"TapsSelectionReflect", AUTO, FUNC, kRetLong, &Gives<&D::TapsSelectionReflect, com::VT_I4>},
-    {"TapsSelect", AUTO, FUNC, kMode, &TakesGives<&D::TapsSelect, com::VT_I4, com::VT_I4, std::int32_t, std::int32_t>},
+    {"TapsSelect", AUTO, FUNC, kMode, &Calls<&D::TapsSelect, std::int32_t, com::VT_I4, com::VT_I4>},
     {"TapSnappingModes", AUTO, GET, kRetLong, &Gives<&D::get_TapSnappingModes, com::VT_I4>},
     {"TapSnappingModes", AUTO, PUT, kLong, &Takes<&D::put_TapSnappingModes, com::VT_I4>},
 
@@ -555,9 +541,9 @@ constexpr Member kMembers[] = {
     {"TapsToRectangularJut", AUTO, FUNC, kJut,
      &Calls<&D::TapsToRectangularJut, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I2, com::VT_BOOL>},
     {"TapsToCurveAndMerge", AUTO, FUNC, kFilter,
-     &TakesGives<&D::TapsToCurveAndMerge, com::VT_VARIANT, com::VT_I4, com::VARIANT, std::int32_t>},
+     &Calls<&D::TapsToCurveAndMerge, std::int32_t, com::VT_I4, com::VT_VARIANT>},
     {"TapsToCurveAndInsert", AUTO, FUNC, kFilter,
-     &TakesGives<&D::TapsToCurveAndInsert, com::VT_VARIANT, com::VT_I4, com::VARIANT, std::int32_t>},
+     &Calls<&D::TapsToCurveAndInsert, std::int32_t, com::VT_I4, com::VT_VARIANT>},
     {"TapsMerge", AUTO, FUNC, kRetLong, &Gives<&D::TapsMerge, com::VT_I4>},
     {"TapsOSMerge", AUTO, FUNC, kRetLong, &Gives<&D::TapsOSMerge, com::VT_I4>},
     {"FeaturesOSMerge", AUTO, FUNC, kOSMerge,
@@ -573,9 +559,9 @@ constexpr Member kMembers[] = {
     {"DeleteBetweenIndices", AUTO, FUNC, kBetween,
      &Calls<&D::DeleteBetweenIndices, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4>},
     {"TapsDeletePoints", AUTO, FUNC, kCount,
-     &TakesGives<&D::TapsDeletePoints, com::VT_VARIANT, com::VT_I4, com::VARIANT, std::int32_t>},
+     &Calls<&D::TapsDeletePoints, std::int32_t, com::VT_I4, com::VT_VARIANT>},
     {"FeatureForPointDeletion", AUTO, FUNC, kTapIndex,
-     &TakesGives<&D::FeatureForPointDeletion, com::VT_I4, com::VT_UNKNOWN, std::int32_t, IUnknown*>},
+     &Calls<&D::FeatureForPointDeletion, IUnknown*, com::VT_UNKNOWN, com::VT_I4>},
     {"SplitFeatureAtIndex", AUTO, FUNC, kSplitAt,
      &Calls<&D::SplitFeatureAtIndex, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4, com::VT_I4>},
 };

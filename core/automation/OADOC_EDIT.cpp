@@ -22,7 +22,7 @@ HRESULT HandOut(clsDrawnObject* feature, IUnknown** out) {
     return GetObjectInterface(feature, IID_IUnknown, reinterpret_cast<void**>(out));
 }
 
-// The feature of that key when it is one the key members edit (a feature or a kind of it).
+// The feature of that key when it is one a split by index edits (a feature or a kind of it).
 clsDrawnObject* FeatureByKey(const clsCoreDoc& doc, std::int32_t areaID, std::int32_t id) {
     clsDrawnObject* found = doc.TryFindFeature(id, areaID, nullptr);
     return found && found->IsKindOf(CLASSID_FEATURE) ? found : nullptr;
@@ -127,13 +127,7 @@ HRESULT clsMapDocument::TapsDeletePart(std::int32_t* pVal) {
 }
 
 HRESULT clsMapDocument::TapsDeletePart2(std::int32_t AID, std::int32_t FID, IUnknown** pVal) {
-    return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = nullptr;
-        clsDrawnObject* feature = FeatureByKey(doc, AID, FID);
-        clsDrawnObject* made = nullptr;
-        if (feature) doc.TapsDeletePart(feature, &made);
-        return HandOut(made, pVal);
-    });
+    return Member(pVal, [&](clsCoreDoc& doc) { return HandOut(doc.TapsDeletePart2(AID, FID), pVal); });
 }
 
 // The key is looked up in the application's current document, which is this one whenever
@@ -141,7 +135,6 @@ HRESULT clsMapDocument::TapsDeletePart2(std::int32_t AID, std::int32_t FID, IUnk
 HRESULT clsMapDocument::DeleteBetweenIndices(std::int32_t AreaID, std::int32_t featureID, std::int32_t start,
                                              std::int32_t end, IUnknown** pVal) {
     return Member(pVal, [&](clsCoreDoc&) {
-        *pVal = nullptr;
         clsCoreDoc* current = GetCurrentDoc();
         return HandOut(current ? current->DeleteBetweenIndices(AreaID, featureID, start, end) : nullptr, pVal);
     });
@@ -166,13 +159,14 @@ HRESULT clsMapDocument::FeatureForPointDeletion(std::int32_t TapIndex, IUnknown*
 
 HRESULT clsMapDocument::SplitFeatureAtIndex(std::int32_t AID, std::int32_t FID, std::int32_t Index, IUnknown** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = nullptr;
         clsDrawnObject* feature = FeatureByKey(doc, AID, FID);
-        if (!feature) return S_FALSE;
-        const bool closed = feature->IsClosed();
-        clsDrawnObject* made = nullptr;
-        if (doc.SplitFeatureAtIndex(feature, Index, &made) != DOC_DONE) return S_FALSE;
-        // A closed line is opened, not cut: it is the result itself.
-        return HandOut(closed ? feature : made, pVal);
+        clsDrawnObject* result = nullptr;
+        if (feature) {
+            const bool closed = feature->IsClosed();
+            clsDrawnObject* made = nullptr;
+            // A closed line is opened, not cut: it is the result itself.
+            if (doc.SplitFeatureAtIndex(feature, Index, &made) == DOC_DONE) result = closed ? feature : made;
+        }
+        return HandOut(result, pVal);
     });
 }

@@ -48,10 +48,11 @@ bool NearestIsLineEnd(const clsFeaturePoint& entry) {
     return entry.index == count - 2 && line->GetPoint(count - 1, &end) == 0 && entry.point == end;
 }
 
-// Objects whose points are no line to cut: a piece of a text, a symbol, an arc or a ring
-// by point index would be no such object at all.
+// Objects whose points are no line to cut: a piece of a text, a symbol, an arc, a ring or a
+// raster's corners by point index would be no such object at all.
 bool SplitsByIndex(const clsDrawnObject* feature) {
-    for (const std::int32_t kind : {CLASSID_TEXT, CLASSID_SYMBOL, CLASSID_CIRCULAR_ARC, CLASSID_NT_POLYGON})
+    for (const std::int32_t kind :
+         {CLASSID_TEXT, CLASSID_SYMBOL, CLASSID_CIRCULAR_ARC, CLASSID_NT_POLYGON, CLASSID_RASTER})
         if (feature->IsKindOf(kind)) return false;
     return true;
 }

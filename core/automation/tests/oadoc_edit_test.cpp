@@ -203,7 +203,7 @@ TEST(EditMembers, EachMemberEditsAnswersAndLeavesItsStep) {
         std::int32_t code;
         // The laid-out features afterwards ("gone" when deleted), then any added; "*" for one
         // not compared (a fitted curve). Left empty: as before the call.
-        std::vector<std::string> after;
+        std::vector<std::string> after = {};
         const char* undo = nullptr;       // with a step: its name
         std::vector<std::int32_t> operations = {};
         std::int32_t tapsLeft = -1;       // -1: all stay
@@ -366,7 +366,9 @@ TEST(EditMembers, EachMemberEditsAnswersAndLeavesItsStep) {
         EXPECT_EQ(now.size(), expected.size()) << ::testing::PrintToString(now);
         if (now.size() != expected.size()) continue;
         for (std::size_t i = 0; i < now.size(); ++i)
-            if (expected[i] != "*") EXPECT_EQ(now[i], expected[i]) << i;
+            if (expected[i] != "*") {
+                EXPECT_EQ(now[i], expected[i]) << i;
+            }
         EXPECT_EQ(scene.heard.operations, k.operations);
         EXPECT_EQ(scene.doc.TapCount(), k.tapsLeft < 0 ? static_cast<std::int32_t>(k.taps.size()) : k.tapsLeft);
         if (!k.undo) {
@@ -530,7 +532,9 @@ TEST(EditMembers, FeaturesByKeyAreEditedOnlyWhenTheyAreLines) {
         const HRESULT hr = k.member(*scene.face, scene.keys, &out);
         EXPECT_EQ(hr, k.result.empty() ? S_FALSE : S_OK);
         EXPECT_EQ(out == nullptr, k.result.empty());
-        if (!k.result.empty()) EXPECT_EQ(Describe(Behind(out)), k.result);
+        if (!k.result.empty()) {
+            EXPECT_EQ(Describe(Behind(out)), k.result);
+        }
         std::vector<std::string> now = scene.Now();
         EXPECT_EQ(now[2], before[2]) << "the text as it was";
         EXPECT_EQ(now[3], before[3]) << "the polygon as it was";

@@ -14,10 +14,14 @@
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
 #include "core/document/tests/selection_testing.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DIM.h"
 #include "core/objects/FEATURE.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/TEXT.h"
 #include "core/objects/tests/geos_testing.h"
+#include "core/storage/RASTER.h"
 #include "platform/testing/testing.h"
 
 namespace splittest {
@@ -145,6 +149,35 @@ TEST_F(Split, AnIndexAtAnEndOrOffTheLineChangesNothing) {
     EXPECT_EQ(StateOf(open), openBefore);
     EXPECT_EQ(StateOf(ring), ringBefore);
     EXPECT_EQ(m_pDoc->GetFeatureCount(), 2);
+    EXPECT_TRUE(begun.empty());
+    EXPECT_EQ(Undo().GetCount(), 0);
+}
+
+// Points that are no line (a text's place, an arc's, a ring's corners, a raster's corners)
+// are not cut by index: a piece of them would be no such object.
+TEST_F(Split, WhatIsNoLineIsNotSplitByIndex) {
+    const clsDPoint corners[4] = {A, B, M(10, 10), M(0, 10)};
+    struct Case {
+        const char* what;
+        clsDrawnObject* object;
+        std::int32_t index;
+    } const cases[] = {
+        {"text", Held(new clsText(0, "label", B)), 0},
+        {"arc", Held(new clsCircularArc(0, B, 1e6, 0, QUARTER)), 1},
+        {"polygon", Held(Polygon({kSquare}).release()), 1},
+        {"raster", Held(new clsRaster(0, 4, corners, "aerial.tif")), 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::vector<clsDPoint> before = PointsOf(k.object);
+        const bool closed = k.object->IsClosed();
+        clsDrawnObject* piece = k.object;
+        EXPECT_EQ(m_pDoc->SplitFeatureAtIndex(k.object, k.index, &piece), BAD_FEATURE_TYPE);
+        EXPECT_EQ(piece, nullptr);
+        EXPECT_TRUE(Same(PointsOf(k.object), before));
+        EXPECT_EQ(k.object->IsClosed(), closed);
+    }
+    EXPECT_EQ(m_pDoc->GetFeatureCount(), 4);
     EXPECT_TRUE(begun.empty());
     EXPECT_EQ(Undo().GetCount(), 0);
 }
@@ -279,6 +312,7 @@ TEST_F(Split, TheTapPicksOneLineThroughAnInnerVertex) {
         {"two lines, one selected", x, north, DOC_DONE, north, {M(10, 40), x}},
         {"closed polygon", M(60, 0), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
         {"lineal feature", M(60, 30), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
+        {"end of a lineal feature", M(60, 40), nullptr, BAD_FEATURE_TYPE, nullptr, {}},
         {"read-only area", M(10, 80), nullptr, DOC_REFUSED, nullptr, {}},
     };
     std::map<clsDrawnObject*, LineState> all;
