@@ -1099,7 +1099,7 @@ public:
 
     // ---- Splitting lines (COREDTAP_SPLIT.cpp) ----
     // The piece after the index becomes a new feature (*made, or none); -17 for a text, a
-    // symbol, an arc or a polygon, whose points are no line to cut.
+    // symbol, an arc, a polygon or a raster, whose points are no line to cut.
     std::int32_t SplitFeatureAtIndex(clsDrawnObject* feature, std::int32_t index, clsDrawnObject** made);
     // At the vertex under the tap: -15 no tap, -19 no vertex there, -17 not a polyline, -18
     // an end of an open line, -22 refused; else SplitFeatureAtIndex's result.
