@@ -37,38 +37,13 @@ namespace com = platform::com;
 namespace gdi = platform::gdi;
 using render_test::CLSID_TestRenderer;
 using render_test::DrawCall;
+using renderdraw::LoggingRenderer;
 using renderdraw::Px;
+using renderdraw::RecordingSurface;
 
 constexpr std::int32_t SET = 2;
 constexpr std::int32_t UNTOUCHED = -99;
 const gdi::Colour kGreen = gdi::RGB(0, 255, 0);
-
-// Notes the pens and text colours asked for.
-class NotingSurface : public clsGdiSurface {
-public:
-    using clsGdiSurface::clsGdiSurface;
-    void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) override {
-        pens.push_back(colour);
-        clsGdiSurface::SetPen(style, width, colour);
-    }
-    void SetTextColour(std::uint32_t colour) override {
-        textColours.push_back(colour);
-        clsGdiSurface::SetTextColour(colour);
-    }
-    std::vector<std::uint32_t> pens;
-    std::vector<std::uint32_t> textColours;
-};
-
-// Notes the IDs of the objects drawn, annotations included.
-class NotingRenderer : public clsMapRenderer {
-public:
-    using clsMapRenderer::clsMapRenderer;
-    bool DrawObject(clsDrawnObject* object) override {
-        drawn.push_back(object->GetID());
-        return clsMapRenderer::DrawObject(object);
-    }
-    std::vector<std::int32_t> drawn;
-};
 
 // The object's own property of set 2.
 clsProperty* OwnProperty(clsDrawnObject& object, std::uint32_t colour, std::uint32_t style) {
@@ -126,8 +101,8 @@ protected:
     image_test::LoadedModule images;
     gdi_testing::Canvas canvas{renderdraw::kWidth, renderdraw::kHeight};
     clsViewTransform view;
-    NotingSurface surface{canvas->handle()};
-    NotingRenderer renderer{nullptr, &view};
+    RecordingSurface surface{canvas->handle()};
+    LoggingRenderer renderer{nullptr, &view};
     std::vector<std::unique_ptr<clsDrawnObject>> objects;
 };
 
