@@ -78,9 +78,13 @@ protected:
     clsRendererCollection& collection() { return *renderer.GetRendererCollection(); }
     HRESULT Add(const char* className, const char* source, std::int32_t first, std::int32_t last,
                 std::int32_t* count = nullptr) {
+        return AddTo(collection(), className, source, first, last, count);
+    }
+    static HRESULT AddTo(clsRendererCollection& to, const char* className, const char* source, std::int32_t first,
+                         std::int32_t last, std::int32_t* count = nullptr) {
         std::int32_t ignored = 0;
-        return collection().Add(com::BStr::from_utf8(className).get(), com::BStr::from_utf8(source).get(), first,
-                                last, count ? count : &ignored);
+        return to.Add(com::BStr::from_utf8(className).get(), com::BStr::from_utf8(source).get(), first, last,
+                      count ? count : &ignored);
     }
     // A polyline of the test with its own property's colour and style.
     clsPolyline* Line(std::int32_t id, std::vector<clsDPoint> points, std::uint32_t style, bool closed = false,
@@ -166,10 +170,7 @@ TEST_F(ExternalRenderers, ClaimsFollowTheLoadedCountAndTheFirstAddedWins) {
 
     // A count reaching past the long range neither wraps nor claims what lies below.
     auto far = com::make_object<clsRendererCollection>();
-    std::int32_t count = 0;
-    ASSERT_EQ(far->Add(com::BStr::from_utf8("Test.Renderer").get(), com::BStr::from_utf8("count=100").get(),
-                       0x7FFFFFF0, 0x7FFFFFFF, &count),
-              S_OK);
+    ASSERT_EQ(AddTo(*far, "Test.Renderer", "count=100", 0x7FFFFFF0, 0x7FFFFFFF), S_OK);
     EXPECT_NE(far->FindEntry(0x7FFFFFFF), nullptr);
     EXPECT_EQ(far->FindEntry(-0x7FFFFFFF), nullptr);
 }
@@ -422,11 +423,8 @@ TEST_F(ExternalRenderers, ACollectionHeldByAClientOutlivesItsRendererAndLetsItsR
     com::Ptr<IDRenderers> held;
     {
         clsMapRenderer owner(nullptr, nullptr);
-        std::int32_t count = 0;
         for (const char* source : {"a", "b"})
-            ASSERT_EQ(owner.GetRendererCollection()->Add(com::BStr::from_utf8("Test.Renderer").get(),
-                                                         com::BStr::from_utf8(source).get(), 1, 2, &count),
-                      S_OK);
+            ASSERT_EQ(AddTo(*owner.GetRendererCollection(), "Test.Renderer", source, 1, 2), S_OK);
         held = com::Ptr<IDRenderers>::retain_raw(owner.GetRendererCollection());
     }
     std::int32_t count = 0;
