@@ -298,6 +298,22 @@ TEST_F(ExternalRenderers, WhatNoRendererDrawsShowsInMagenta) {
     EXPECT_EQ(canvas->GetPixel(60, 200), gdi::RGB(255, 0, 255));
 }
 
+TEST_F(ExternalRenderers, ARendererRemovedDuringItsDrawFinishesItAndClaimsNoMore) {
+    ASSERT_EQ(Add("Test.Renderer", "", 10, 19), S_OK);
+    log().calls.clear();
+    log().onDraw = [this] {
+        log().onDraw = nullptr;
+        ASSERT_EQ(collection().Remove(0), S_OK);
+    };
+    clsPolyline* first = Line(1, {Px(10, 10), Px(100, 10)}, 10);
+    clsPolyline* second = Line(2, {Px(10, 30), Px(100, 30)}, 10);
+    Draw({first, second});
+    // Held by the engine until its Draw returned; the next line has no renderer left.
+    EXPECT_EQ(log().calls, (std::vector<std::string>{"1 hDC", "1 Transform", "1 Draw 10", "1 Release"}));
+    EXPECT_EQ(collection().GetCount(), 0);
+    EXPECT_EQ(surface.pens, std::vector<std::uint32_t>{UNCLAIMED_STYLE_COLOUR});
+}
+
 TEST_F(ExternalRenderers, TheRenderRecordAndTheAttributes) {
     ASSERT_EQ(Add("Test.Renderer", "", 1, 9), S_OK);
     renderer.SetDefaultLineWidth(3);
