@@ -251,14 +251,19 @@ TEST_F(ExternalRenderers, EachRendererGetsContextAndTransformOncePerDrawingThenE
     static_cast<IUnknown*>(marker)->Release();
 }
 
-TEST_F(ExternalRenderers, NodeMarksGoOverARenderedLineAndItsAnnotationIsNotDrawn) {
+TEST_F(ExternalRenderers, NodeBitmapsAndMarksGoOverARenderedLineAndItsAnnotationIsNotDrawn) {
     ASSERT_EQ(Add("Test.Renderer", "", 10, 19), S_OK);
     auto* mark = new clsBitmapShape("mark", renderdraw::Solid(kGreen), "");
     mark->CoreAddRef();
     clsShape* shapes[2] = {nullptr, mark};
     renderer.SetNodeMarkShapes(shapes, 2);
+    const gdi::Colour kBlue = gdi::RGB(0, 0, 255);
+    std::unique_ptr<clsBitmapTriple> far(renderdraw::Solid(kBlue));
+    const clsBitmapTriple* bitmaps[2] = {nullptr, far.get()};
+    renderer.SetSystemBitmaps(bitmaps, 2);
     clsPolyline* line = Line(1, {Px(50, 50), Px(100, 50), Px(150, 50)}, 10);
     line->GetOwnProperty(SET)->SetNodeMark(1, 1);
+    line->GetOwnProperty(SET)->SetFarNodeBitmap(1);
     clsAnnotation note(11, line, "A", "Arial", 8000, ANNOTATION_DEFAULT_FLAGS, clsDPoint(0, 0));
     line->SetAnnotationID(note.GetID());
     line->AddHandler(&note, &clsDrawnObject::NotifyCallback);
@@ -268,6 +273,7 @@ TEST_F(ExternalRenderers, NodeMarksGoOverARenderedLineAndItsAnnotationIsNotDrawn
     EXPECT_EQ(renderer.drawn, std::vector<std::int32_t>{1});
     EXPECT_EQ(log().draws.size(), 1u);
     EXPECT_EQ(canvas->GetPixel(101, 51), kGreen);
+    EXPECT_EQ(canvas->GetPixel(151, 51), kBlue);  // the far end's bitmap
     EXPECT_TRUE(surface.pens.empty());  // no built-in line
     line->RemoveHandler(&note);
     clsShape::ReleaseAndDestroy(mark);
