@@ -469,12 +469,12 @@ HRESULT clsPolyline::GetRenderState(IUnknown* renderer, clsTrevastObjectState** 
     if (!state) return E_INVALIDARG;
     *state = nullptr;
     if (!renderer) return E_INVALIDARG;
-    IMapCoreObject* external = nullptr;
-    if (FAILED(renderer->QueryInterface(IID_IMapCoreObject, reinterpret_cast<void**>(&external))) || !external)
+    IMapCoreObject* core = nullptr;
+    if (FAILED(renderer->QueryInterface(IID_IMapCoreObject, reinterpret_cast<void**>(&core))) || !core)
         return E_FAIL;
     clsTransform transform;
-    transform.CopyCoefficients(external->GetRenderTransform());
-    external->Release();
+    transform.CopyCoefficients(core->GetRenderTransform());
+    core->Release();
 
     RenderBuffer& buffer = SharedRenderBuffer();
     FillClassHeader(&buffer.state.header, static_cast<std::int32_t>(sizeof(clsPolylineRenderState)));

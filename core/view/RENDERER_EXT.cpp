@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/automation/OABASE.h"
 #include "core/exchange/MODMAN.h"
@@ -137,13 +138,11 @@ HRESULT clsRendererCollection::Add(BSTR className, BSTR configSource, std::int32
     if (!module) return E_RENDERER_CLASS_UNKNOWN;
     void* made = nullptr;
     if (FAILED(module->CreateInstance(IID_IExternalRenderer, &made)) || !made) return E_RENDERER_NOT_CREATED;
+    auto renderer = com::Ptr<IExternalRenderer>::adopt(static_cast<IExternalRenderer*>(made));
 
     auto entry = std::unique_ptr<clsRendererEntry>(new (std::nothrow) clsRendererEntry);
-    if (!entry) {
-        static_cast<IExternalRenderer*>(made)->Release();
-        return E_FAIL;
-    }
-    entry->renderer = com::Ptr<IExternalRenderer>::adopt(static_cast<IExternalRenderer*>(made));
+    if (!entry) return E_FAIL;
+    entry->renderer = std::move(renderer);
     entry->firstStyleID = minStyleID;
     entry->lastStyleID = maxStyleID;
     // Wraps rather than overflows for the widest range; the renderer says what it loaded.
@@ -221,7 +220,8 @@ bool clsMapRenderer::DrawExternal(clsDrawnObject* object, const clsProperty& pro
     if (!object || !m_pCollection || m_pCollection->GetCount() == 0 || !m_pSurface) return false;
     com::Ptr<IMapRenderObject> render;
     if (FAILED(GetObjectInterface(object, IID_IMapRenderObject, render.put_void())) || !render) return false;
-    clsRendererEntry* entry = m_pCollection->FindEntry(static_cast<std::int32_t>(property.GetStyle()));
+    const auto styleID = static_cast<std::int32_t>(property.GetStyle());
+    clsRendererEntry* entry = m_pCollection->FindEntry(styleID);
     if (!entry) return false;
     // Held here: a renderer called back may remove its entry meanwhile.
     const com::Ptr<IExternalRenderer> target = entry->renderer;
@@ -235,8 +235,7 @@ bool clsMapRenderer::DrawExternal(clsDrawnObject* object, const clsProperty& pro
         }
     }
     const clsRenderAttributes attributes = RenderAttributesOf(property);
-    if (FAILED(target->Draw(render.get(), static_cast<std::int32_t>(property.GetStyle()), &attributes)))
-        return false;
+    if (FAILED(target->Draw(render.get(), styleID, &attributes))) return false;
     DrawNodeBitmaps(object, &property);
     DrawNodeMarks(const_cast<clsPointList*>(RenderedPointList(*object)), &property);
     return true;

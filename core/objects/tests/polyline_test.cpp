@@ -827,10 +827,11 @@ TEST(Polyline, StateRefusals) {
 
 namespace {
 
-// An external renderer that scales world microns to device units of a millimetre.
-class FakeRenderer : public IMapCoreObject {
+// The core face of a transform object handed to renderers: world microns to device units of
+// a millimetre.
+class FakeTransform : public IMapCoreObject {
 public:
-    explicit FakeRenderer(bool answers) : m_bAnswers(answers) {}
+    explicit FakeTransform(bool answers) : m_bAnswers(answers) {}
     HRESULT QueryInterface(REFIID iid, void** out) override {
         if (m_bAnswers && (iid == IID_IMapCoreObject || iid == IID_IUnknown)) {
             *out = static_cast<IMapCoreObject*>(this);
@@ -857,10 +858,10 @@ TEST(Polyline, RenderStateHoldsDevicePointsUntilTheNextCall) {
     auto line = Line({P(0, 0), P(30, 0), P(30, 40)});
     line->SetID(8);
     line->SetAreaID(2);
-    FakeRenderer renderer(true);
+    FakeTransform transform(true);
     clsTrevastObjectState* state = nullptr;
-    ASSERT_EQ(line->GetRenderState(&renderer, &state), S_OK);
-    EXPECT_EQ(renderer.Count(), 1u);  // the interface asked for is let go
+    ASSERT_EQ(line->GetRenderState(&transform, &state), S_OK);
+    EXPECT_EQ(transform.Count(), 1u);  // the interface asked for is let go
     ASSERT_TRUE(state);
     EXPECT_EQ(At<std::int32_t>(state, 0), 256);
     EXPECT_EQ(At<std::int32_t>(state, 4), static_cast<std::int32_t>(sizeof(clsPolylineRenderState)));
@@ -876,21 +877,21 @@ TEST(Polyline, RenderStateHoldsDevicePointsUntilTheNextCall) {
     // One shared record: the next polyline's call replaces it.
     auto other = Line({P(1, 1), P(2, 2)}, true);
     clsTrevastObjectState* second = nullptr;
-    ASSERT_EQ(other->GetRenderState(&renderer, &second), S_OK);
+    ASSERT_EQ(other->GetRenderState(&transform, &second), S_OK);
     EXPECT_EQ(second, state);
     EXPECT_EQ(At<std::int32_t>(state, 48), 2);
     EXPECT_EQ(At<std::uint8_t>(state, 52), 1);
 
     // The shared record carries the polyline's state type but is never freed by a caller.
     EXPECT_EQ(line->FreeState(state), E_FAIL);
-    ASSERT_EQ(line->GetRenderState(&renderer, &state), S_OK);
+    ASSERT_EQ(line->GetRenderState(&transform, &state), S_OK);
     const auto* again = At<const std::int32_t*>(state, 40);
     EXPECT_EQ(std::vector<std::int32_t>(again, again + 6), expected);
 }
 
 TEST(Polyline, RenderStateRefusals) {
     auto line = Line({P(0, 0), P(1, 1)});
-    FakeRenderer silent(false);
+    FakeTransform silent(false);
     clsTrevastObjectState* state = reinterpret_cast<clsTrevastObjectState*>(&line);
     EXPECT_EQ(line->GetRenderState(&silent, &state), E_FAIL);
     EXPECT_EQ(state, nullptr);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/document/ACTX.h"
@@ -11,6 +13,7 @@
 #include "core/storage/DATASRC.h"
 #include "core/view/BMPFILE.h"
 #include "core/view/RENDERER.h"
+#include "core/view/SURFACE.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 #include "orbel/DXFORM.h"
@@ -95,5 +98,59 @@ inline clsBitmapTriple* Solid(gdi::Colour colour, int width = 4, int height = 4)
     triple->Attach(gdi::CreateBitmap(width, height, 1, 32, bits.data()));
     return triple;
 }
+
+// ---- What a drawing asks of its surface and renderer ----
+
+// Records what the renderer asks of the surface that tells its objects apart: pen colours,
+// fonts, alignments, text colours, texts and rectangles, in order.
+class RecordingSurface : public clsGdiSurface {
+public:
+    using clsGdiSurface::clsGdiSurface;
+    void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) override {
+        pens.push_back(colour);
+        clsGdiSurface::SetPen(style, width, colour);
+    }
+    void SetFont(const SurfaceFontDescription& font) override {
+        fonts.push_back(font);
+        clsGdiSurface::SetFont(font);
+    }
+    void SetTextAlignment(std::int32_t vertical, std::int32_t horizontal) override {
+        alignments.push_back({vertical, horizontal});
+        clsGdiSurface::SetTextAlignment(vertical, horizontal);
+    }
+    void SetTextColour(std::uint32_t colour) override {
+        textColours.push_back(colour);
+        clsGdiSurface::SetTextColour(colour);
+    }
+    void DrawText(clsDPoint* end, const char* text, const clsDPoint& at, double spacing) override {
+        texts.push_back(text);
+        textPoints.push_back(at);
+        clsGdiSurface::DrawText(end, text, at, spacing);
+    }
+    void DrawRectangle(const Rectangle& rect) override {
+        rectangles.push_back(rect);
+        clsGdiSurface::DrawRectangle(rect);
+    }
+
+    std::vector<std::uint32_t> pens;
+    std::vector<SurfaceFontDescription> fonts;
+    std::vector<std::pair<std::int32_t, std::int32_t>> alignments;
+    std::vector<std::uint32_t> textColours;
+    std::vector<std::string> texts;
+    std::vector<clsDPoint> textPoints;
+    std::vector<Rectangle> rectangles;
+};
+
+// A renderer that notes the ID of every object it draws, annotations included, in order.
+class LoggingRenderer : public clsMapRenderer {
+public:
+    explicit LoggingRenderer(clsCoreView* view = nullptr, const clsViewTransform* transform = nullptr)
+        : clsMapRenderer(view, transform) {}
+    bool DrawObject(clsDrawnObject* object) override {
+        drawn.push_back(object->GetID());
+        return clsMapRenderer::DrawObject(object);
+    }
+    std::vector<std::int32_t> drawn;
+};
 
 }  // namespace renderdraw

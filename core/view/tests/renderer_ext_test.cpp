@@ -37,38 +37,13 @@ namespace com = platform::com;
 namespace gdi = platform::gdi;
 using render_test::CLSID_TestRenderer;
 using render_test::DrawCall;
+using renderdraw::LoggingRenderer;
 using renderdraw::Px;
+using renderdraw::RecordingSurface;
 
 constexpr std::int32_t SET = 2;
 constexpr std::int32_t UNTOUCHED = -99;
 const gdi::Colour kGreen = gdi::RGB(0, 255, 0);
-
-// Notes the pens and text colours asked for.
-class NotingSurface : public clsGdiSurface {
-public:
-    using clsGdiSurface::clsGdiSurface;
-    void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) override {
-        pens.push_back(colour);
-        clsGdiSurface::SetPen(style, width, colour);
-    }
-    void SetTextColour(std::uint32_t colour) override {
-        textColours.push_back(colour);
-        clsGdiSurface::SetTextColour(colour);
-    }
-    std::vector<std::uint32_t> pens;
-    std::vector<std::uint32_t> textColours;
-};
-
-// Notes the IDs of the objects drawn, annotations included.
-class NotingRenderer : public clsMapRenderer {
-public:
-    using clsMapRenderer::clsMapRenderer;
-    bool DrawObject(clsDrawnObject* object) override {
-        drawn.push_back(object->GetID());
-        return clsMapRenderer::DrawObject(object);
-    }
-    std::vector<std::int32_t> drawn;
-};
 
 // The object's own property of set 2.
 clsProperty* OwnProperty(clsDrawnObject& object, std::uint32_t colour, std::uint32_t style) {
@@ -103,9 +78,13 @@ protected:
     clsRendererCollection& collection() { return *renderer.GetRendererCollection(); }
     HRESULT Add(const char* className, const char* source, std::int32_t first, std::int32_t last,
                 std::int32_t* count = nullptr) {
+        return AddTo(collection(), className, source, first, last, count);
+    }
+    static HRESULT AddTo(clsRendererCollection& to, const char* className, const char* source, std::int32_t first,
+                         std::int32_t last, std::int32_t* count = nullptr) {
         std::int32_t ignored = 0;
-        return collection().Add(com::BStr::from_utf8(className).get(), com::BStr::from_utf8(source).get(), first,
-                                last, count ? count : &ignored);
+        return to.Add(com::BStr::from_utf8(className).get(), com::BStr::from_utf8(source).get(), first, last,
+                      count ? count : &ignored);
     }
     // A polyline of the test with its own property's colour and style.
     clsPolyline* Line(std::int32_t id, std::vector<clsDPoint> points, std::uint32_t style, bool closed = false,
@@ -126,8 +105,8 @@ protected:
     image_test::LoadedModule images;
     gdi_testing::Canvas canvas{renderdraw::kWidth, renderdraw::kHeight};
     clsViewTransform view;
-    NotingSurface surface{canvas->handle()};
-    NotingRenderer renderer{nullptr, &view};
+    RecordingSurface surface{canvas->handle()};
+    LoggingRenderer renderer{nullptr, &view};
     std::vector<std::unique_ptr<clsDrawnObject>> objects;
 };
 
@@ -191,10 +170,7 @@ TEST_F(ExternalRenderers, ClaimsFollowTheLoadedCountAndTheFirstAddedWins) {
 
     // A count reaching past the long range neither wraps nor claims what lies below.
     auto far = com::make_object<clsRendererCollection>();
-    std::int32_t count = 0;
-    ASSERT_EQ(far->Add(com::BStr::from_utf8("Test.Renderer").get(), com::BStr::from_utf8("count=100").get(),
-                       0x7FFFFFF0, 0x7FFFFFFF, &count),
-              S_OK);
+    ASSERT_EQ(AddTo(*far, "Test.Renderer", "count=100", 0x7FFFFFF0, 0x7FFFFFFF), S_OK);
     EXPECT_NE(far->FindEntry(0x7FFFFFFF), nullptr);
     EXPECT_EQ(far->FindEntry(-0x7FFFFFFF), nullptr);
 }
@@ -275,14 +251,19 @@ TEST_F(ExternalRenderers, EachRendererGetsContextAndTransformOncePerDrawingThenE
     static_cast<IUnknown*>(marker)->Release();
 }
 
-TEST_F(ExternalRenderers, NodeMarksGoOverARenderedLineAndItsAnnotationIsNotDrawn) {
+TEST_F(ExternalRenderers, NodeBitmapsAndMarksGoOverARenderedLineAndItsAnnotationIsNotDrawn) {
     ASSERT_EQ(Add("Test.Renderer", "", 10, 19), S_OK);
     auto* mark = new clsBitmapShape("mark", renderdraw::Solid(kGreen), "");
     mark->CoreAddRef();
     clsShape* shapes[2] = {nullptr, mark};
     renderer.SetNodeMarkShapes(shapes, 2);
+    const gdi::Colour kBlue = gdi::RGB(0, 0, 255);
+    std::unique_ptr<clsBitmapTriple> far(renderdraw::Solid(kBlue));
+    const clsBitmapTriple* bitmaps[2] = {nullptr, far.get()};
+    renderer.SetSystemBitmaps(bitmaps, 2);
     clsPolyline* line = Line(1, {Px(50, 50), Px(100, 50), Px(150, 50)}, 10);
     line->GetOwnProperty(SET)->SetNodeMark(1, 1);
+    line->GetOwnProperty(SET)->SetFarNodeBitmap(1);
     clsAnnotation note(11, line, "A", "Arial", 8000, ANNOTATION_DEFAULT_FLAGS, clsDPoint(0, 0));
     line->SetAnnotationID(note.GetID());
     line->AddHandler(&note, &clsDrawnObject::NotifyCallback);
@@ -292,6 +273,7 @@ TEST_F(ExternalRenderers, NodeMarksGoOverARenderedLineAndItsAnnotationIsNotDrawn
     EXPECT_EQ(renderer.drawn, std::vector<std::int32_t>{1});
     EXPECT_EQ(log().draws.size(), 1u);
     EXPECT_EQ(canvas->GetPixel(101, 51), kGreen);
+    EXPECT_EQ(canvas->GetPixel(151, 51), kBlue);  // the far end's bitmap
     EXPECT_TRUE(surface.pens.empty());  // no built-in line
     line->RemoveHandler(&note);
     clsShape::ReleaseAndDestroy(mark);
@@ -320,6 +302,22 @@ TEST_F(ExternalRenderers, WhatNoRendererDrawsShowsInMagenta) {
     ASSERT_FALSE(surface.pens.empty());
     for (std::uint32_t pen : surface.pens) EXPECT_EQ(pen, UNCLAIMED_STYLE_COLOUR);
     EXPECT_EQ(canvas->GetPixel(60, 200), gdi::RGB(255, 0, 255));
+}
+
+TEST_F(ExternalRenderers, ARendererRemovedDuringItsDrawFinishesItAndClaimsNoMore) {
+    ASSERT_EQ(Add("Test.Renderer", "", 10, 19), S_OK);
+    log().calls.clear();
+    log().onDraw = [this] {
+        log().onDraw = nullptr;
+        ASSERT_EQ(collection().Remove(0), S_OK);
+    };
+    clsPolyline* first = Line(1, {Px(10, 10), Px(100, 10)}, 10);
+    clsPolyline* second = Line(2, {Px(10, 30), Px(100, 30)}, 10);
+    Draw({first, second});
+    // Held by the engine until its Draw returned; the next line has no renderer left.
+    EXPECT_EQ(log().calls, (std::vector<std::string>{"1 hDC", "1 Transform", "1 Draw 10", "1 Release"}));
+    EXPECT_EQ(collection().GetCount(), 0);
+    EXPECT_EQ(surface.pens, std::vector<std::uint32_t>{UNCLAIMED_STYLE_COLOUR});
 }
 
 TEST_F(ExternalRenderers, TheRenderRecordAndTheAttributes) {
@@ -447,11 +445,8 @@ TEST_F(ExternalRenderers, ACollectionHeldByAClientOutlivesItsRendererAndLetsItsR
     com::Ptr<IDRenderers> held;
     {
         clsMapRenderer owner(nullptr, nullptr);
-        std::int32_t count = 0;
         for (const char* source : {"a", "b"})
-            ASSERT_EQ(owner.GetRendererCollection()->Add(com::BStr::from_utf8("Test.Renderer").get(),
-                                                         com::BStr::from_utf8(source).get(), 1, 2, &count),
-                      S_OK);
+            ASSERT_EQ(AddTo(*owner.GetRendererCollection(), "Test.Renderer", source, 1, 2), S_OK);
         held = com::Ptr<IDRenderers>::retain_raw(owner.GetRendererCollection());
     }
     std::int32_t count = 0;

@@ -84,6 +84,7 @@ public:
             call.closed = data->closed;
         }
         g_log.draws.push_back(call);
+        if (g_log.onDraw) g_log.onDraw();
         return drawAnswer_;
     }
     HRESULT get_Styles(IRendererStyles** styles) override {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct Log {
     IUnknown* lastTransform = nullptr;  // held by the instance that got it
     std::int32_t made = 0;
     std::int32_t live = 0;
+    // Called by every Draw after noting it, when set: a renderer calling back into the host.
+    std::function<void()> onDraw;
 };
 
 using LogFunction = Log* (*)();

@@ -24,6 +24,7 @@
 #include "core/view/FMAP.h"
 #include "core/view/INTERRUPT.h"
 #include "core/view/RENDERER.h"
+#include "core/view/tests/renderer_draw_testing.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/callfilter.h"
 #include "platform/com/object.h"
@@ -39,56 +40,8 @@ using gdi_testing::Canvas;
 constexpr double MM = 1000.0;  // map units
 constexpr std::int32_t SET = 2;
 
-// Records what the renderer asks of the surface that tells its objects apart: pen colours,
-// fonts, alignments, text colours, texts and rectangles, in order.
-class RecordingSurface : public clsGdiSurface {
-public:
-    using clsGdiSurface::clsGdiSurface;
-    void SetPen(std::int16_t style, std::int32_t width, std::uint32_t colour) override {
-        pens.push_back(colour);
-        clsGdiSurface::SetPen(style, width, colour);
-    }
-    void SetFont(const SurfaceFontDescription& font) override {
-        fonts.push_back(font);
-        clsGdiSurface::SetFont(font);
-    }
-    void SetTextAlignment(std::int32_t vertical, std::int32_t horizontal) override {
-        alignments.push_back({vertical, horizontal});
-        clsGdiSurface::SetTextAlignment(vertical, horizontal);
-    }
-    void SetTextColour(std::uint32_t colour) override {
-        textColours.push_back(colour);
-        clsGdiSurface::SetTextColour(colour);
-    }
-    void DrawText(clsDPoint* end, const char* text, const clsDPoint& at, double spacing) override {
-        texts.push_back(text);
-        textPoints.push_back(at);
-        clsGdiSurface::DrawText(end, text, at, spacing);
-    }
-    void DrawRectangle(const Rectangle& rect) override {
-        rectangles.push_back(rect);
-        clsGdiSurface::DrawRectangle(rect);
-    }
-
-    std::vector<std::uint32_t> pens;
-    std::vector<SurfaceFontDescription> fonts;
-    std::vector<std::pair<std::int32_t, std::int32_t>> alignments;
-    std::vector<std::uint32_t> textColours;
-    std::vector<std::string> texts;
-    std::vector<clsDPoint> textPoints;
-    std::vector<Rectangle> rectangles;
-};
-
-// A renderer that notes the ID of every object it draws, in order.
-class LoggingRenderer : public clsMapRenderer {
-public:
-    LoggingRenderer() : clsMapRenderer(nullptr, nullptr) {}
-    bool DrawObject(clsDrawnObject* object) override {
-        drawn.push_back(object->GetID());
-        return clsMapRenderer::DrawObject(object);
-    }
-    std::vector<std::int32_t> drawn;
-};
+using renderdraw::LoggingRenderer;
+using renderdraw::RecordingSurface;
 
 // One data source's objects (the test's), offered in their order.
 class OfferingDataset : public clsDataset {
