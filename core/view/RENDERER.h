@@ -312,6 +312,12 @@ protected:
     void DrawBuiltIn(clsDrawnObject* object, const clsProperty& property);
     // The default drawing: a polyline of the points, or system bitmap 1 at a single point.
     void DrawDefault(clsDrawnObject* object, const clsProperty* property);
+    // The point list an object's geometry holds, as the list drawing routines take it.
+    static clsPointList* PointListOf(const clsDrawnObject& object);
+    // The property's own line style, thickness and colour as the pen, with no pen rule.
+    void SetPlainPen(const clsProperty& property);
+    // The surface's clip rectangle grown by that many device units on every side, in map units.
+    Rectangle GrownClipInMap(double grow) const;
     // The markup bands of a markup word (only the bands of mask); answers the updated word.
     std::int32_t UpdateMarkupBands(std::int32_t markup, std::int32_t mask, clsDrawnObject* object,
                                    clsPointOfInterest* point);

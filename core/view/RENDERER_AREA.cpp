@@ -30,11 +30,6 @@ const clsProperty& Resolved(const clsProperty& property) {
     return target ? *target : property;
 }
 
-void SetPenOf(clsGdiSurface& surface, const clsProperty& property) {
-    surface.SetPen(static_cast<std::int16_t>(property.GetLineStyleOnly()), property.GetLineThickness(),
-                   property.GetColor());
-}
-
 // More grid lines across, or reference cells in all, than this would only paint the window
 // solid, and would take minutes to: none are drawn.
 constexpr double MAX_GRID_STEPS = 65536;
@@ -136,7 +131,7 @@ bool clsMapRenderer::DrawAreaFrame(clsArea* area, const clsGrid* grid) {
         const auto pen = [&](double at) {
             const clsProperty& p = IsMajorGridPosition(at, majorStep) && major.IsVisible() ? major : minor;
             if (!p.IsVisible()) return false;
-            SetPenOf(*m_pSurface, p);
+            SetPlainPen(p);
             return true;
         };
         for (std::int32_t i = 0; i < xs.count; ++i) {
@@ -174,7 +169,7 @@ bool clsMapRenderer::DrawAreaFrame(clsArea* area, const clsGrid* grid) {
     // The outline: the sheet as far as it shows without a coverage, else the coverage.
     const clsProperty& outline = Resolved(grid->outline);
     if (outline.IsVisible()) {
-        SetPenOf(*m_pSurface, outline);
+        SetPlainPen(outline);
         if (area->GetCoverage().IsEmpty())
             m_pSurface->DrawRectangle(visible);
         else
@@ -189,11 +184,8 @@ bool clsMapRenderer::DrawAreaShade(clsArea* area, std::uint32_t colour) {
     if (!m_pSurface || !area || m_pExcludedRaster || TestArea(area->GetAreaID()) == qryNoMatch) return false;
     clsPolyRegion& coverage = area->GetCoverage();
     if (coverage.IsEmpty()) {
-        Rectangle clip;
-        m_pSurface->GetClipRect(&clip);
-        clip.Inflate(FRAME_MARGIN, FRAME_MARGIN);
         Rectangle part = area->GetSheetBounds();
-        const bool shows = part.Intersect(DeviceRectToMap(clip));
+        const bool shows = part.Intersect(GrownClipInMap(FRAME_MARGIN));
         m_pSurface->SetBrush(colour, 0, nullptr, rgbTransparent, rgbTransparent);
         if (shows) m_pSurface->FillRectColour(part, colour);
         return false;

@@ -153,9 +153,23 @@ SurfaceFontDescription FontOf(const clsText& text, clsCoreDoc* document, double 
     return font;
 }
 
-const clsPointList* PointListOf(const clsDrawnObject& object) { return object.GetGeometry()->GetList(); }
-
 }  // namespace
+
+clsPointList* clsMapRenderer::PointListOf(const clsDrawnObject& object) {
+    return const_cast<clsPointList*>(object.GetGeometry()->GetList());
+}
+
+void clsMapRenderer::SetPlainPen(const clsProperty& property) {
+    m_pSurface->SetPen(static_cast<std::int16_t>(property.GetLineStyleOnly()), property.GetLineThickness(),
+                       property.GetColor());
+}
+
+Rectangle clsMapRenderer::GrownClipInMap(double grow) const {
+    Rectangle clip;
+    m_pSurface->GetClipRect(&clip);
+    clip.Inflate(grow, grow);
+    return DeviceRectToMap(clip);
+}
 
 // ---- Conversions between map and device units ----
 // The surface when there is one; before a run (extents asked outside it) the view's transform.
@@ -231,7 +245,7 @@ void clsMapRenderer::DrawPointList(clsPointList* list, const clsProperty* proper
 
 void clsMapRenderer::DrawPolylineObject(clsDrawnObject* object, const clsProperty* property) {
     if (!object) return;
-    DrawPointList(const_cast<clsPointList*>(PointListOf(*object)), property, m_pSystemBitmaps, m_nSystemBitmaps);
+    DrawPointList(PointListOf(*object), property, m_pSystemBitmaps, m_nSystemBitmaps);
 }
 
 void clsMapRenderer::DrawNTPolygon(clsNTPolygon* polygon, const clsProperty* property) {
@@ -250,7 +264,7 @@ void clsMapRenderer::DrawNTPolygon(clsNTPolygon* polygon, const clsProperty* pro
     const std::int32_t* counts = RingCounts(*polygon, n, own, &rings);
     if (rings > 0) m_pSurface->FillDevicePolyPolygon(points, counts, rings);
     DrawEndAndNodeBitmaps(*m_pSurface, points, n, *property, m_pSystemBitmaps, m_nSystemBitmaps);
-    DrawNodeMarks(const_cast<clsPointList*>(PointListOf(*polygon)), property);
+    DrawNodeMarks(PointListOf(*polygon), property);
 }
 
 void clsMapRenderer::DrawArcObject(clsCircularArc* arc, const clsProperty* property) {
@@ -345,8 +359,7 @@ void clsMapRenderer::DrawSymbol(clsSymbol* symbol, const clsProperty* property) 
     clsShape* shape = symbol->GetShape();
     // A property with a colour draws the whole symbol, its outline when it has no shape too.
     if (property && property->IsColourOpaque()) {
-        m_pSurface->SetPen(static_cast<std::int16_t>(property->GetLineStyleOnly()), property->GetLineThickness(),
-                           property->GetColor());
+        SetPlainPen(*property);
         m_pSurface->SetTextColour(property->GetColor());
         ApplyBrush(*property);
     }
@@ -386,8 +399,7 @@ void clsMapRenderer::DrawShapeOf(clsShape* shape, clsSymbol* symbol, const clsPr
             if (elements->GetAt(i, &element) != 0 || !element) continue;
             if (!ownColour) {
                 if (const clsProperty* own = element->GetOwnProperty(ELEMENT_PROPERTY_INDEX)) {
-                    m_pSurface->SetPen(static_cast<std::int16_t>(own->GetLineStyleOnly()), own->GetLineThickness(),
-                                       own->GetColor());
+                    SetPlainPen(*own);
                     m_pSurface->SetTextColour(own->GetColor());
                     ApplyBrush(*own);
                 }
@@ -638,10 +650,7 @@ clsDPoint clsMapRenderer::ViewDeviceToMap(const clsDPoint& device) const {
 
 void clsMapRenderer::DrawRegion(clsPolyRegion* region, const clsProperty* property) {
     if (!m_pSurface || !region || region->IsEmpty() || !property) return;
-    Rectangle clip;
-    m_pSurface->GetClipRect(&clip);
-    clip.Inflate(10, 10);
-    const Rectangle visible = DeviceRectToMap(clip);
+    const Rectangle visible = GrownClipInMap(10);
     const Rectangle bounds = region->GetBounds();
     if (!visible.Overlaps(bounds)) return;
     const bool clipped = !visible.Encloses(bounds);

@@ -88,9 +88,6 @@ clsModule* FindRendererModule(const std::string& className) {
     return nullptr;
 }
 
-// The vertices a rendered object's node marks stand on.
-const clsPointList* RenderedPointList(const clsDrawnObject& object) { return object.GetGeometry()->GetList(); }
-
 }  // namespace
 
 // ---- clsRenderTransform ----
@@ -237,6 +234,6 @@ bool clsMapRenderer::DrawExternal(clsDrawnObject* object, const clsProperty& pro
     const clsRenderAttributes attributes = RenderAttributesOf(property);
     if (FAILED(target->Draw(render.get(), styleID, &attributes))) return false;
     DrawNodeBitmaps(object, &property);
-    DrawNodeMarks(const_cast<clsPointList*>(RenderedPointList(*object)), &property);
+    DrawNodeMarks(PointListOf(*object), &property);
     return true;
 }
