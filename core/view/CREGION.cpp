@@ -373,14 +373,9 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
             p.insert(p.end(), original.begin(), original.begin() + k + 1);
         }
         p.push_back(p.front());
-        std::vector<Crossing> rest;
-        for (std::size_t i = 1; i < crossings.size(); ++i) {
-            Crossing r = crossings[i];
-            r.position = std::max(0.0, r.position - k + (r.position < c.position ? count : 0));
-            rest.push_back(r);
-        }
-        std::sort(rest.begin(), rest.end(), [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
-        crossings = std::move(rest);
+        // The crossings rise along the ring (as gathered above), so the rest all lie after c.
+        crossings.erase(crossings.begin());
+        for (Crossing& r : crossings) r.position -= k;
     }
     const std::vector<clsDPoint> opened = p;
 
