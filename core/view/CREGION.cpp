@@ -377,7 +377,6 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
         crossings.erase(crossings.begin());
         for (Crossing& r : crossings) r.position -= k;
     }
-    const std::vector<clsDPoint> opened = p;
 
     // Every crossing becomes a vertex (an existing one where it lies on it) that ends one
     // piece and starts the next.
@@ -432,11 +431,13 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     undo.Begin(UNDO_CLIP_FEATURE);
     undo.Add(new clsFeatureChangeUndo(doc, f, 1));
     if (closed) {
+        // Every point moves: the opened ring, crossings inserted, replaces the old.
         f->RemovePoints(0, count - 1);
-        f->AddPoints(static_cast<std::int32_t>(opened.size()), opened.data());
+        f->AddPoints(n, p.data());
         f->SetClosed(false);
+    } else {
+        for (const Insertion& insertion : insertions) f->InsertPoint(insertion.index, insertion.point);
     }
-    for (const Insertion& insertion : insertions) f->InsertPoint(insertion.index, insertion.point);
 
     std::int32_t result = CLIP_INSIDE;
     for (auto piece = pieces.begin(); piece != lastInside.base() - 1; ++piece) {
