@@ -218,22 +218,23 @@ bool clsClipRegion::RegionInside(const Rectangle& r) const {
 }
 
 std::int32_t clsClipRegion::Classify(const clsDPoint* points, std::int32_t count, bool closed) const {
-    bool in = false, out = false;
-    const bool met = Stretches(points, count, closed, &in, &out);
-    if (in && !out) return CLIP_INSIDE;
-    // A run that only touches the boundary from outside meets the region.
-    return met || in ? CLIP_CROSSES : CLIP_OUTSIDE;
-}
-
-bool clsClipRegion::Stretches(const clsDPoint* points, std::int32_t count, bool closed, bool* in, bool* out) const {
-    *in = *out = false;
-    if (!points || count <= 0) return false;
+    if (!points || count <= 0) return CLIP_OUTSIDE;
     clsRegionSweep sweep;
     sweep.Run(*m_pRegion, points, count, closed);
-    const std::vector<clsSweepSegment>& records = sweep.GetRecords();
+    bool in = false, out = false;
+    Stretches(points, count, closed, sweep.GetRecords(), &in, &out);
+    if (in && !out) return CLIP_INSIDE;
+    // A run that only touches the boundary from outside meets the region.
+    return !sweep.GetRecords().empty() || in ? CLIP_CROSSES : CLIP_OUTSIDE;
+}
+
+void clsClipRegion::Stretches(const clsDPoint* points, std::int32_t count, bool closed,
+                              const std::vector<clsSweepSegment>& records, bool* in, bool* out) const {
+    *in = *out = false;
+    if (!points || count <= 0) return;
     if (records.empty()) {
         (InsideOrOn(points[0]) ? *in : *out) = true;
-        return false;
+        return;
     }
     // The meetings cut the run into stretches; each is judged by its middle, so a run that
     // only touches the boundary from inside lies inside.
@@ -248,7 +249,6 @@ bool clsClipRegion::Stretches(const clsDPoint* points, std::int32_t count, bool 
         if (to <= cuts[i]) continue;
         (InsideOrOn(MiddleOf(points, count, cuts[i], to)) ? *in : *out) = true;
     }
-    return true;
 }
 
 std::int32_t clsClipRegion::PolylineInUpdateRegion(const PointRun& points, std::uint8_t closed) const {
@@ -346,7 +346,7 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     // Kept whole when it lies inside (touching the boundary from inside changes nothing),
     // deleted when nothing of it is inside (touching it from outside keeps nothing).
     bool in = false, out = false;
-    if (!m_pRegion->IsEmpty()) Stretches(original.data(), count, closed, &in, &out);
+    if (!m_pRegion->IsEmpty()) Stretches(original.data(), count, closed, sweep.GetRecords(), &in, &out);
     if (!in) {
         doc->DeleteFeature(f);
         return CLIP_OUTSIDE;
@@ -373,16 +373,10 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
             p.insert(p.end(), original.begin(), original.begin() + k + 1);
         }
         p.push_back(p.front());
-        std::vector<Crossing> rest;
-        for (std::size_t i = 1; i < crossings.size(); ++i) {
-            Crossing r = crossings[i];
-            r.position = std::max(0.0, r.position - k + (r.position < c.position ? count : 0));
-            rest.push_back(r);
-        }
-        std::sort(rest.begin(), rest.end(), [](const Crossing& a, const Crossing& b) { return a.position < b.position; });
-        crossings = std::move(rest);
+        // The crossings rise along the ring (as gathered above), so the rest all lie after c.
+        crossings.erase(crossings.begin());
+        for (Crossing& r : crossings) r.position -= k;
     }
-    const std::vector<clsDPoint> opened = p;
 
     // Every crossing becomes a vertex (an existing one where it lies on it) that ends one
     // piece and starts the next.
@@ -437,11 +431,13 @@ std::int32_t clsClipRegion::ClipFeature(clsDrawnObject* f, clsFeatureList* list)
     undo.Begin(UNDO_CLIP_FEATURE);
     undo.Add(new clsFeatureChangeUndo(doc, f, 1));
     if (closed) {
+        // Every point moves: the opened ring, crossings inserted, replaces the old.
         f->RemovePoints(0, count - 1);
-        f->AddPoints(static_cast<std::int32_t>(opened.size()), opened.data());
+        f->AddPoints(n, p.data());
         f->SetClosed(false);
+    } else {
+        for (const Insertion& insertion : insertions) f->InsertPoint(insertion.index, insertion.point);
     }
-    for (const Insertion& insertion : insertions) f->InsertPoint(insertion.index, insertion.point);
 
     std::int32_t result = CLIP_INSIDE;
     for (auto piece = pieces.begin(); piece != lastInside.base() - 1; ++piece) {

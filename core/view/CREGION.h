@@ -100,9 +100,10 @@ public:
 private:
     // Where a run of points lies against the region.
     std::int32_t Classify(const clsDPoint* points, std::int32_t count, bool closed) const;
-    // Whether some stretch of the run between its meetings with the boundary lies inside (or
-    // on it) and some outside; true when the run meets the boundary at all.
-    bool Stretches(const clsDPoint* points, std::int32_t count, bool closed, bool* in, bool* out) const;
+    // Whether some stretch of the run between its meetings with the boundary (the region
+    // sweep's records, in order along the run) lies inside (or on it) and some outside.
+    void Stretches(const clsDPoint* points, std::int32_t count, bool closed,
+                   const std::vector<clsSweepSegment>& records, bool* in, bool* out) const;
     bool InsideOrOn(const clsDPoint& p) const;
     bool BoundsMiss(const Rectangle& bounds) const;
     // Some ring of the region lies strictly inside the rectangle.

@@ -72,6 +72,8 @@ TEST(ClipRegion, PolylinesAgainstARegionWithAHole) {
         {"closing side crosses", {M(8, 2), M(12, 2), M(12, 8)}, true, CLIP_CROSSES, true},
         {"the same open stays out", {M(12, 2), M(12, 8)}, false, CLIP_OUTSIDE, false},
         {"one point inside", {M(1, 1)}, false, CLIP_INSIDE, true},
+        // Its first segment ends within the precision of the edge: judged by its long one.
+        {"leaves the edge by a short step", {M(10, 2), M(10.001, 2), M(20, 8)}, false, CLIP_CROSSES, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +248,7 @@ TEST_F(ClipFeatures, OpenLinesKeepTheirInsidePiecesAndUndoAsOneStep) {
         {"across the hole", {M(3, 5), M(7, 5)}, CLIP_CROSSES, {{M(3, 5), M(4, 5)}, {M(6, 5), M(7, 5)}}},
         {"through a corner, out again", {M(-1, -1), M(1, 1), M(-1, 3)}, CLIP_CROSSES, {{M(0, 0), M(1, 1), M(0, 2)}}},
         {"inside, touching the boundary", {M(2, 2), M(0, 3), M(2, 4)}, CLIP_INSIDE, {{M(2, 2), M(0, 3), M(2, 4)}}},
+        {"out by a short step past the edge", {M(5, 2), M(10.001, 2), M(20, 8)}, CLIP_CROSSES, {{M(5, 2), M(10, 2)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
