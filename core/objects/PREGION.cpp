@@ -340,7 +340,7 @@ void clsPolyRegion::Empty() {
     if (n == 0) return;
     for (std::int32_t i = 0; i < n; ++i) clsPointRing::FreePoints(RingAt(i)->points);
     m_Rings.RemoveAll();
-    m_bChanged = 1;
+    Changed();
 }
 
 bool clsPolyRegion::GetRing(PointRun* out, std::int32_t i) const { return m_Rings.GetAt(i, out); }
@@ -353,7 +353,7 @@ bool clsPolyRegion::AdoptRings(PointRun* rings, std::int32_t count) {
     for (std::int32_t i = 0; i < m_Rings.GetCount(); ++i) clsPointRing::FreePoints(RingAt(i)->points);
     m_Rings.SetSize(count);
     for (std::int32_t i = 0; i < count; ++i) m_Rings.SetAt(i, &rings[i]);
-    m_bChanged = 1;
+    Changed();
     return true;
 }
 
@@ -377,15 +377,6 @@ bool clsPolyRegion::Assign(const clsPolyRegion& other) {
         return false;
     }
     return true;
-}
-
-Rectangle clsPolyRegion::GetBounds() const {
-    Rectangle bounds(0, 0, 0, 0);
-    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
-        const PointRun* ring = RingAt(i);
-        bounds.Union(Rectangle(ring->points, ring->count));
-    }
-    return bounds;
 }
 
 bool clsPolyRegion::Clip(ClipOp op, const clsPolyRegion* other, const PointRun* ring) {
@@ -459,7 +450,7 @@ bool clsPolyRegion::UnionRing(const PointRun& ring) { return Clip(ClipOp::Union,
 
 bool clsPolyRegion::SubtractRing(const PointRun& ring) { return Clip(ClipOp::Difference, nullptr, &ring); }
 
-bool clsPolyRegion::ContainsPoint(const clsDPoint& p) const {
+bool clsPolyRegion::WalkContainsPoint(const clsDPoint& p) const {
     std::int32_t inside = 0;
     for (std::int32_t i = 0; i < GetRingCount(); ++i) {
         if (PointInPolygon(RingAt(i), p)) ++inside;
@@ -467,7 +458,7 @@ bool clsPolyRegion::ContainsPoint(const clsDPoint& p) const {
     return inside % 2 == 1;
 }
 
-bool clsPolyRegion::ContainsPointInclusive(const clsDPoint& p) const {
+bool clsPolyRegion::WalkContainsPointInclusive(const clsDPoint& p) const {
     std::int32_t inside = 0;
     for (std::int32_t i = 0; i < GetRingCount(); ++i) {
         const std::int32_t place = ClassifyPointInRing(RingAt(i), p);
@@ -477,11 +468,244 @@ bool clsPolyRegion::ContainsPointInclusive(const clsDPoint& p) const {
     return inside % 2 == 1;
 }
 
-bool clsPolyRegion::IsPointOnEdge(const clsDPoint& p) const {
+bool clsPolyRegion::WalkIsPointOnEdge(const clsDPoint& p) const {
     for (std::int32_t i = 0; i < GetRingCount(); ++i) {
         if (ClassifyPointInRing(RingAt(i), p) == RING_BOUNDARY) return true;
     }
     return false;
+}
+
+// ---- Segment index ----
+//
+// The segments of every ring in horizontal bands of equal height: a segment is listed in
+// each band its y range reaches. The point tests ask the ring walks' own questions of the
+// segments that can answer them: a point is near only segments whose y range comes within
+// its step, and a ray from it crosses only segments whose y range holds it. Both answers
+// are a boundary found anywhere or a parity, which do not depend on the order the
+// segments are asked in, so they come out as the walks give them. Bands are found by a
+// function that never decreases with y, so a segment whose range meets a y range is
+// listed in a band that range reaches, rounding or not.
+
+namespace {
+
+// Ordinates beyond this (a null ordinate among them) keep their segment out of the bands;
+// within it a step of one micron is far above the rounding of a sum.
+constexpr double INDEX_RANGE = 1e15;
+// Bands per segment at most, and the listings allowed per segment before bands are merged.
+constexpr std::int32_t SEGMENTS_PER_BAND = 2;
+constexpr std::int32_t MAX_BANDS = 4096;
+constexpr std::int64_t LISTINGS_PER_SEGMENT = 8;
+
+bool InRange(double v) { return std::fabs(v) <= INDEX_RANGE; }
+
+bool IndexTakes(const clsDPoint& p) {
+    return InRange(p.x) && InRange(p.y) && p.precision >= 0 && p.precision < PRECISION_COUNT;
+}
+
+// The step of the ring walk (PointInPolygon, ClassifyPointInRing) for the edge a-b.
+void CrossingStep(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p, bool& inside) {
+    if ((p.y <= a.y) == (p.y <= b.y)) return;
+    const bool xA = p.x <= a.x;
+    const bool xB = p.x <= b.x;
+    if (xA == xB) {
+        if (xA) inside = !inside;
+    } else if (p.x <= b.x - (a.x - b.x) * (b.y - p.y) / (a.y - b.y)) {
+        inside = !inside;
+    }
+}
+
+}  // namespace
+
+struct clsPolyRegion::SegmentIndex {
+    struct Segment {
+        double minX, maxX, minY, maxY;
+        const clsDPoint* a;
+        const clsDPoint* b;
+        std::int32_t ring, segment;
+        std::int32_t firstBand;
+        bool area;  // of a ring of three points or more, which the point tests look at
+    };
+
+    // The rings' bounds, kept when every point is in range (no union can then be refused
+    // and reported).
+    Rectangle bounds{0, 0, 0, 0};
+    bool boundsKept = false;
+    double coarsestStep = 0;
+    double y0 = 0, scale = 0;
+    std::int32_t bands = 1;
+    std::vector<Segment> segments;
+    std::vector<std::int32_t> bandStart;  // bands + 1 offsets into listed
+    std::vector<std::int32_t> listed;     // segment numbers, band by band
+    std::vector<std::int32_t> loose;      // segments out of the bands, always asked
+
+    std::int32_t Band(double y) const {
+        const double at = std::floor((y - y0) * scale);
+        if (!(at > 0)) return 0;
+        return at >= bands - 1 ? bands - 1 : static_cast<std::int32_t>(at);
+    }
+
+    // visit(segment) once for every banded segment listed in the bands of lo .. hi that
+    // reaches xFloor or beyond (maxX >= xFloor), then for every loose one; visit returns
+    // true to stop. True when stopped.
+    template <typename Visitor>
+    bool Visit(double lo, double hi, double xFloor, Visitor visit) const {
+        const std::int32_t first = Band(lo), last = Band(hi);
+        for (std::int32_t b = first; b <= last; ++b)
+            for (std::int32_t k = bandStart[static_cast<std::size_t>(b)]; k < bandStart[static_cast<std::size_t>(b) + 1]; ++k) {
+                const Segment& s = segments[static_cast<std::size_t>(listed[static_cast<std::size_t>(k)])];
+                if (s.maxX < xFloor) break;  // a band lists its segments rightmost first
+                // A segment listed in several bands is taken in the first one asked.
+                if (std::max(s.firstBand, first) == b && visit(s)) return true;
+            }
+        for (std::int32_t k : loose)
+            if (visit(segments[static_cast<std::size_t>(k)])) return true;
+        return false;
+    }
+};
+
+const clsPolyRegion::SegmentIndex& clsPolyRegion::Index() const {
+    if (m_pIndex) return *m_pIndex;
+    auto index = std::make_unique<SegmentIndex>();
+    double minY = HUGE_VAL, maxY = -HUGE_VAL;
+    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+        const PointRun* ring = RingAt(i);
+        const std::int32_t n = ring->points ? ring->count : 0;
+        for (std::int32_t k = 0; k < n; ++k) {
+            const clsDPoint& a = ring->points[k];
+            const clsDPoint& b = ring->points[k + 1 < n ? k + 1 : 0];
+            SegmentIndex::Segment s{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y),
+                                    &a, &b, i, k, -1, n >= 3};
+            if (IndexTakes(a) && IndexTakes(b)) {
+                s.firstBand = 0;
+                minY = std::min(minY, s.minY);
+                maxY = std::max(maxY, s.maxY);
+                index->coarsestStep = std::max({index->coarsestStep, a.GetPrecisionStep(), b.GetPrecisionStep()});
+            } else {
+                index->loose.push_back(static_cast<std::int32_t>(index->segments.size()));
+            }
+            index->segments.push_back(s);
+        }
+    }
+    if (index->loose.empty()) {
+        index->bounds = WalkBounds();
+        index->boundsKept = true;
+    }
+    const auto banded = static_cast<std::int64_t>(index->segments.size() - index->loose.size());
+    if (banded > 0 && maxY > minY) {
+        index->y0 = minY;
+        index->bands = static_cast<std::int32_t>(std::clamp<std::int64_t>(banded / SEGMENTS_PER_BAND, 1, MAX_BANDS));
+        // Fewer bands while long segments would be listed too often.
+        for (;;) {
+            index->scale = index->bands / (maxY - minY);
+            std::int64_t listings = 0;
+            for (const SegmentIndex::Segment& s : index->segments)
+                if (s.firstBand >= 0) listings += index->Band(s.maxY) - index->Band(s.minY) + 1;
+            if (index->bands == 1 || listings <= LISTINGS_PER_SEGMENT * banded + MAX_BANDS) break;
+            index->bands /= 2;
+        }
+    }
+    index->bandStart.assign(static_cast<std::size_t>(index->bands) + 1, 0);
+    for (SegmentIndex::Segment& s : index->segments) {
+        if (s.firstBand < 0) continue;
+        s.firstBand = index->Band(s.minY);
+        for (std::int32_t b = s.firstBand, last = index->Band(s.maxY); b <= last; ++b)
+            ++index->bandStart[static_cast<std::size_t>(b) + 1];
+    }
+    for (std::size_t b = 1; b < index->bandStart.size(); ++b) index->bandStart[b] += index->bandStart[b - 1];
+    index->listed.resize(static_cast<std::size_t>(index->bandStart.back()));
+    std::vector<std::int32_t> fill(index->bandStart.begin(), index->bandStart.end() - 1);
+    for (std::size_t k = 0; k < index->segments.size(); ++k) {
+        const SegmentIndex::Segment& s = index->segments[k];
+        if (s.firstBand < 0) continue;
+        for (std::int32_t b = s.firstBand, last = index->Band(s.maxY); b <= last; ++b)
+            index->listed[static_cast<std::size_t>(fill[static_cast<std::size_t>(b)]++)] = static_cast<std::int32_t>(k);
+    }
+    const auto rightmostFirst = [&index](std::int32_t a, std::int32_t b) {
+        return index->segments[static_cast<std::size_t>(a)].maxX > index->segments[static_cast<std::size_t>(b)].maxX;
+    };
+    for (std::size_t b = 0; b + 1 < index->bandStart.size(); ++b)
+        std::sort(index->listed.begin() + index->bandStart[b], index->listed.begin() + index->bandStart[b + 1], rightmostFirst);
+    m_pIndex = std::move(index);
+    return *m_pIndex;
+}
+
+Rectangle clsPolyRegion::WalkBounds() const {
+    Rectangle bounds(0, 0, 0, 0);
+    for (std::int32_t i = 0; i < GetRingCount(); ++i) {
+        const PointRun* ring = RingAt(i);
+        bounds.Union(Rectangle(ring->points, ring->count));
+    }
+    return bounds;
+}
+
+Rectangle clsPolyRegion::GetBounds() const {
+    const SegmentIndex& index = Index();
+    return index.boundsKept ? index.bounds : WalkBounds();
+}
+
+void clsPolyRegion::Changed() {
+    m_bChanged = 1;
+    m_pIndex.reset();
+}
+
+bool clsPolyRegion::FindSegmentsNear(double minX, double maxX, double minY, double maxY, double reach,
+                                     std::vector<SegmentRef>* out) const {
+    if (!(InRange(minX) && InRange(maxX) && InRange(minY) && InRange(maxY) && InRange(reach) && reach >= 0))
+        return false;
+    const SegmentIndex& index = Index();
+    // As far as the caller's test reaches for the coarsest step of the region.
+    const double pad = 2 * std::max(reach, index.coarsestStep);
+    out->clear();
+    index.Visit(minY - 2 * pad, maxY + 2 * pad, minX - 2 * pad, [&](const SegmentIndex::Segment& s) {
+        if (s.firstBand < 0 ||
+            !(s.minX - maxX > pad || minX - s.maxX > pad || s.minY - maxY > pad || minY - s.maxY > pad))
+            out->push_back(SegmentRef{s.ring, s.segment});
+        return false;
+    });
+    std::sort(out->begin(), out->end(), [](const SegmentRef& a, const SegmentRef& b) {
+        return a.ring != b.ring ? a.ring < b.ring : a.segment < b.segment;
+    });
+    return true;
+}
+
+bool clsPolyRegion::ContainsPoint(const clsDPoint& p) const {
+    if (!IndexTakes(p)) return WalkContainsPoint(p);
+    const SegmentIndex& index = Index();
+    // A ring with a vertex equal to p does not hold it; every vertex starts one segment.
+    const double reach = 2 * std::max(p.GetPrecisionStep(), index.coarsestStep);
+    std::vector<std::int32_t> onVertex;
+    index.Visit(p.y - reach, p.y + reach, p.x - reach, [&](const SegmentIndex::Segment& s) {
+        if (s.area && *s.a == p) onVertex.push_back(s.ring);
+        return false;
+    });
+    std::sort(onVertex.begin(), onVertex.end());
+    bool inside = false;
+    // A segment wholly left of p is not crossed by the ray to the right.
+    index.Visit(p.y, p.y, p.x, [&](const SegmentIndex::Segment& s) {
+        if (s.area && !std::binary_search(onVertex.begin(), onVertex.end(), s.ring)) CrossingStep(*s.a, *s.b, p, inside);
+        return false;
+    });
+    return inside;
+}
+
+bool clsPolyRegion::ContainsPointInclusive(const clsDPoint& p) const {
+    if (!IndexTakes(p)) return WalkContainsPointInclusive(p);
+    if (IsPointOnEdge(p)) return true;
+    bool inside = false;
+    Index().Visit(p.y, p.y, p.x, [&](const SegmentIndex::Segment& s) {
+        if (s.area) CrossingStep(*s.a, *s.b, p, inside);
+        return false;
+    });
+    return inside;
+}
+
+bool clsPolyRegion::IsPointOnEdge(const clsDPoint& p) const {
+    if (!IndexTakes(p)) return WalkIsPointOnEdge(p);
+    const double step = p.GetPrecisionStep();
+    const double minX = p.x - 2 * step, maxX = p.x + 2 * step;
+    return Index().Visit(p.y - 2 * step, p.y + 2 * step, minX, [&](const SegmentIndex::Segment& s) {
+        return s.area && (s.firstBand < 0 || s.minX <= maxX) && PointNearRingEdge(p, *s.a, *s.b);
+    });
 }
 
 bool clsPolyRegion::GrowBy(double d) {
@@ -512,7 +736,7 @@ bool clsPolyRegion::GrowBy(double d) {
         clsPointRing::FreePoints(ring->points);
         ring->points = offsets[static_cast<std::size_t>(i)];
     }
-    m_bChanged = 1;
+    Changed();
     return true;
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/export.h"
 #include "orbel/BASEKITS_BLOCK.h"
@@ -104,6 +106,19 @@ public:
     bool ContainsPointInclusive(const clsDPoint& p) const;
     bool IsPointOnEdge(const clsDPoint& p) const;
 
+    // ---- Segment index ----
+    // Segment k of a ring runs from its point k to point k + 1 (the last to the first).
+    struct SegmentRef {
+        std::int32_t ring;
+        std::int32_t segment;
+    };
+    // At least every segment within 2 x max(reach, the step of either of its ends) of the
+    // box on both axes (segments of rings without points excepted), sorted by ring, then
+    // segment; the caller applies its own exact test. False (out untouched) when the box
+    // lies beyond the index's range: the caller walks the rings itself.
+    bool FindSegmentsNear(double minX, double maxX, double minY, double maxY, double reach,
+                          std::vector<SegmentRef>* out) const;
+
     // Moves every boundary by d: outer boundaries outwards and holes into themselves for a
     // positive d (the region grows), the other way for a negative one. Each offset vertex is
     // the meeting point of its two edges moved by d, rounded to its precision. False, with
@@ -142,8 +157,21 @@ private:
     PointRun* RingAt(std::int32_t i);
     const PointRun* RingAt(std::int32_t i) const;
 
+    // Every change of the rings goes through here: sets the dirty flag and drops the index.
+    void Changed();
+    struct SegmentIndex;
+    const SegmentIndex& Index() const;
+    // The ring walks of the point tests, for points the index does not take.
+    bool WalkContainsPoint(const clsDPoint& p) const;
+    bool WalkContainsPointInclusive(const clsDPoint& p) const;
+    bool WalkIsPointOnEdge(const clsDPoint& p) const;
+    Rectangle WalkBounds() const;
+
     clsBlockArray m_Rings;  // PointRun entries, each array owned by the region
     std::uint8_t m_bChanged = 0;
+    // Built by the first question that needs it, dropped by Changed. The view asks on one
+    // thread only, so the const questions build it without a lock.
+    mutable std::unique_ptr<SegmentIndex> m_pIndex;
 };
 
 // The region of one rectangle: its four corners as the one ring.

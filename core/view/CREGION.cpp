@@ -124,11 +124,28 @@ std::int32_t clsRegionSweep::Run(const clsPolyRegion& region, const clsDPoint* p
     BeginBatch();
     // Only ring segments within reach of the test run can meet it; the sweep takes the
     // stretches of ring made of those, so a short line costs little against a long ring.
+    // The region's segment index names the few worth testing; a box beyond its range has
+    // every segment tested.
     NearBox near;
     for (std::int32_t i = 0; points && i < count; ++i) near.Take(points[i]);
+    std::vector<clsPolyRegion::SegmentRef> candidates;
+    const bool indexed = region.FindSegmentsNear(near.minX, near.maxX, near.minY, near.maxY, near.reach, &candidates);
+    std::vector<std::int32_t> reaching;
+    std::size_t next = 0;
     for (std::int32_t i = 0; i < region.GetRingCount(); ++i) {
         PointRun ring;
-        if (region.GetRing(&ring, i)) AddNear(ring, near);
+        if (!region.GetRing(&ring, i) || !ring.points || ring.count <= 0) continue;
+        reaching.clear();
+        const std::int32_t n = ring.count;
+        auto take = [&](std::int32_t j) {
+            if (near.Reaches(ring.points[j], ring.points[(j + 1) % n])) reaching.push_back(j);
+        };
+        if (indexed) {
+            for (; next < candidates.size() && candidates[next].ring == i; ++next) take(candidates[next].segment);
+        } else {
+            for (std::int32_t j = 0; j < n; ++j) take(j);
+        }
+        AddNear(ring, reaching);
     }
     AddPolyline(points, count, 0, closed, true, TEST_RUN);
     EndBatch();
@@ -137,32 +154,38 @@ std::int32_t clsRegionSweep::Run(const clsPolyRegion& region, const clsDPoint* p
     return static_cast<std::int32_t>(m_Records.size());
 }
 
-void clsRegionSweep::AddNear(const PointRun& ring, const NearBox& near) {
-    const std::int32_t n = ring.points ? ring.count : 0;
-    if (n <= 0) return;
-    std::vector<bool> reach(static_cast<std::size_t>(n));
-    std::int32_t far = -1;
-    for (std::int32_t j = 0; j < n; ++j) {
-        reach[static_cast<std::size_t>(j)] = near.Reaches(ring.points[j], ring.points[(j + 1) % n]);
-        if (!reach[static_cast<std::size_t>(j)]) far = j;
-    }
-    if (far < 0) {
+void clsRegionSweep::AddNear(const PointRun& ring, const std::vector<std::int32_t>& reaching) {
+    const std::int32_t n = ring.count;
+    const auto within = static_cast<std::int32_t>(reaching.size());
+    if (within == 0) return;
+    if (within == n) {
         AddRing(ring, true, false, REGION_RUN);
         return;
     }
-    // Each stretch of segments within reach, walked from a segment out of it so that none
-    // is split where the ring starts.
-    std::vector<clsDPoint> stretch;
-    for (std::int32_t step = 1; step <= n; ++step) {
-        const std::int32_t j = (far + step) % n;
-        if (reach[static_cast<std::size_t>(j)]) {
-            if (stretch.empty()) stretch.push_back(ring.points[j]);
-            stretch.push_back(ring.points[(j + 1) % n]);
-        } else if (!stretch.empty()) {
-            AddPolyline(stretch.data(), static_cast<std::int32_t>(stretch.size()), 0, false, false, REGION_RUN);
-            stretch.clear();
-        }
+    // Each stretch of segments within reach, walked on from the last segment out of reach
+    // so that none is split where the ring starts: the segments after it, then those before.
+    std::int32_t far = n - 1, split = within;
+    while (split > 0 && reaching[static_cast<std::size_t>(split) - 1] == far) {
+        --split;
+        --far;
     }
+    std::vector<clsDPoint> stretch;
+    std::int32_t last = -1;
+    auto flush = [&]() {
+        if (!stretch.empty())
+            AddPolyline(stretch.data(), static_cast<std::int32_t>(stretch.size()), 0, false, false, REGION_RUN);
+        stretch.clear();
+    };
+    for (std::int32_t k = 0; k < within; ++k) {
+        const std::int32_t j = reaching[static_cast<std::size_t>((split + k) % within)];
+        if (stretch.empty() || j != (last + 1) % n) {
+            flush();
+            stretch.push_back(ring.points[j]);
+        }
+        stretch.push_back(ring.points[(j + 1) % n]);
+        last = j;
+    }
+    flush();
 }
 
 void clsRegionSweep::NearBox::Take(const clsDPoint& p) {

@@ -56,9 +56,9 @@ private:
         void Take(const clsDPoint& p);
         bool Reaches(const clsDPoint& a, const clsDPoint& b) const;
     };
-    // The ring whole when every segment of it is within reach, else each stretch of it that
-    // is, open.
-    void AddNear(const PointRun& ring, const NearBox& near);
+    // The ring whole when every segment of it is within reach (reaching: their numbers,
+    // rising), else each stretch of it that is, open.
+    void AddNear(const PointRun& ring, const std::vector<std::int32_t>& reaching);
 
     std::vector<clsSweepSegment> m_Records;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <locale>
 #include <memory>
 #include <random>
@@ -772,4 +773,184 @@ TEST(PolyRegion, ARecordTheBytesCannotHoldLeavesTheRegionEmpty) {
     ASSERT_TRUE(file.Open(RecordPath().string(), File::modeRead));
     ASSERT_TRUE(r.Read(file));
     EXPECT_EQ(RingPoints(r, 0)[0].precision, DEFAULT_PRECISION);
+}
+
+// ---- Point tests through the segment index ----
+
+namespace {
+
+// The point tests as the plain ring walks answer them.
+struct WalkAnswers {
+    bool contains, inclusive, onEdge;
+    bool operator==(const WalkAnswers&) const = default;
+};
+
+WalkAnswers Walked(const clsPolyRegion& region, const clsDPoint& p) {
+    std::int32_t inside = 0, insideInclusive = 0;
+    bool onEdge = false;
+    for (std::int32_t i = 0; i < region.GetRingCount(); ++i) {
+        PointRun ring;
+        region.GetRing(&ring, i);
+        if (PointInPolygon(&ring, p)) ++inside;
+        const std::int32_t place = ClassifyPointInRing(&ring, p);
+        onEdge = onEdge || place == RING_BOUNDARY;
+        if (place == RING_INSIDE) ++insideInclusive;
+    }
+    return WalkAnswers{inside % 2 == 1, onEdge || insideInclusive % 2 == 1, onEdge};
+}
+
+WalkAnswers Asked(const clsPolyRegion& region, const clsDPoint& p) {
+    return WalkAnswers{region.ContainsPoint(p), region.ContainsPointInclusive(p), region.IsPointOnEdge(p)};
+}
+
+// The region's bounds and the union of its rings' boxes, as (min x, min y, max x, max y).
+std::pair<std::vector<double>, std::vector<double>> Bounds(const clsPolyRegion& region) {
+    Rectangle walked(0, 0, 0, 0);
+    for (std::int32_t i = 0; i < region.GetRingCount(); ++i) {
+        PointRun ring;
+        region.GetRing(&ring, i);
+        walked.Union(Rectangle(ring.points, ring.count));
+    }
+    const Rectangle asked = region.GetBounds();
+    return {{asked.MinX(), asked.MinY(), asked.MaxX(), asked.MaxY()}, {walked.MinX(), walked.MinY(), walked.MaxX(), walked.MaxY()}};
+}
+
+// A region read from a record of exactly these rings, points and precisions kept.
+void ReadRings(clsPolyRegion* region, const std::vector<std::vector<clsDPoint>>& rings) {
+    std::vector<std::uint8_t> bytes(4);
+    platform::sys::putLE32(bytes.data(), static_cast<std::uint32_t>(rings.size()));
+    for (const std::vector<clsDPoint>& ring : rings) {
+        std::uint8_t word[4];
+        platform::sys::putLE32(word, static_cast<std::uint32_t>(ring.size()));
+        bytes.insert(bytes.end(), word, word + 4);
+        for (const clsDPoint& p : ring) {
+            std::uint8_t point[32] = {};
+            const double xyz[3] = {p.x, p.y, p.z};
+            std::memcpy(point, xyz, sizeof xyz);  // little-endian host
+            point[24] = static_cast<std::uint8_t>(p.precision);
+            bytes.insert(bytes.end(), point, point + 32);
+        }
+    }
+    {
+        File file;
+        ASSERT_TRUE(file.Open(RecordPath().string(), File::modeCreate | File::modeWrite));
+        file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    File file;
+    ASSERT_TRUE(file.Open(RecordPath().string(), File::modeRead));
+    ASSERT_TRUE(region->Read(file));
+}
+
+}  // namespace
+
+TEST(PolyRegion, PointTestsAnswerAsTheRingWalks) {
+    // Random stars (some crossing themselves and each other), spikes along one line, rings of
+    // one and two points, coarser steps on some vertices, and rings far beyond any survey.
+    std::mt19937_64 rng(67);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(testing::Message() << "region " << round);
+        std::vector<std::vector<clsDPoint>> rings;
+        const int starCount = 1 + round % 3;
+        for (int r = 0; r < starCount; ++r) {
+            const double cx = 2e6 + unit(rng) * 4e6, cy = 2e6 + unit(rng) * 4e6;
+            const int n = 3 + static_cast<int>(unit(rng) * (round < 3 ? 40 : 400));
+            std::vector<clsDPoint> ring;
+            for (int k = 0; k < n; ++k) {
+                const double a = (round % 2 ? unit(rng) : static_cast<double>(k) / n) * 2 * M_PI;
+                const double radius = 2e5 + unit(rng) * 3e6;
+                const int precision = unit(rng) < 0.1 ? 5 : DEFAULT_PRECISION;
+                ring.emplace_back(std::round(cx + radius * std::cos(a)), std::round(cy + radius * std::sin(a)),
+                                  UNASSIGNED_DOUBLE, precision);
+            }
+            rings.push_back(std::move(ring));
+        }
+        // A horizontal zig-zag whose vertices lie on one line, a dot and a stroke.
+        rings.push_back({clsDPoint(1e6, 5e6), clsDPoint(3e6, 5e6), clsDPoint(2e6, 5e6), clsDPoint(4e6, 5e6),
+                         clsDPoint(4e6, 6e6)});
+        rings.push_back({clsDPoint(3e6, 3e6)});
+        rings.push_back({clsDPoint(1e6, 1e6), clsDPoint(7e6, 2e6)});
+        if (round == 5) rings.push_back({clsDPoint(1e16, 0), clsDPoint(1e16, 9e6), clsDPoint(UNASSIGNED_DOUBLE, 5e6)});
+        clsPolyRegion region;
+        ReadRings(&region, rings);
+        ASSERT_EQ(region.GetRingCount(), static_cast<std::int32_t>(rings.size()));
+
+        std::vector<clsDPoint> probes;
+        for (const std::vector<clsDPoint>& ring : rings) {
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                const clsDPoint& a = ring[k];
+                const clsDPoint& b = ring[(k + 1) % ring.size()];
+                probes.push_back(a);
+                probes.push_back(clsDPoint(a.x + 999, a.y - 999));  // just within a millimetre
+                probes.push_back(clsDPoint(a.x + 1000, a.y));      // a step away
+                const double t = unit(rng);
+                probes.push_back(clsDPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)));
+                probes.push_back(clsDPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y) + (unit(rng) - 0.5) * 3000));
+                probes.push_back(clsDPoint(a.x + t * (b.x - a.x), a.y, UNASSIGNED_DOUBLE, 0));
+                probes.push_back(clsDPoint(a.x, b.y, UNASSIGNED_DOUBLE, 6));
+            }
+        }
+        for (int k = 0; k < 3000; ++k) probes.push_back(clsDPoint(unit(rng) * 9e6, unit(rng) * 9e6));
+        probes.push_back(clsDPoint(NAN, 5e6));
+        probes.push_back(clsDPoint(5e6, INFINITY));
+        probes.push_back(clsDPoint(UNASSIGNED_DOUBLE, 5e6));
+        probes.push_back(clsDPoint(1e16, 5e6));
+        for (const clsDPoint& p : probes) {
+            ASSERT_EQ(Asked(region, p), Walked(region, p)) << std::setprecision(17) << p.x << "," << p.y << " p" << p.precision;
+        }
+        if (round == 5) continue;  // bounds reaching a null ordinate are refused, reported
+        const auto [asked, walked] = Bounds(region);
+        EXPECT_EQ(asked, walked);
+    }
+}
+
+TEST(PolyRegion, EveryChangeIsSeenByTheNextQuestion) {
+    // Each change comes after a question (which builds the index), and the next question
+    // must answer for the new rings.
+    const clsPolyRegion other(TextOf({SquareRing(5, 5, 20)}));
+    const clsPointRing ring = SquareRing(15, -5, 10);
+    const std::vector<std::uint8_t> record = WriteRecord(clsPolyRegion(TextOf({SquareRing(40, 40, 5)})));
+    struct Change {
+        const char* what;
+        std::function<bool(clsPolyRegion&)> apply;
+    };
+    const Change changes[] = {
+        {"empty", [](clsPolyRegion& r) { r.Empty(); return true; }},
+        {"assign", [&](clsPolyRegion& r) { return r.Assign(other); }},
+        {"union", [&](clsPolyRegion& r) { return r.Union(other); }},
+        {"subtract", [&](clsPolyRegion& r) { return r.Subtract(other); }},
+        {"intersect", [&](clsPolyRegion& r) { return r.Intersect(other); }},
+        {"xor", [&](clsPolyRegion& r) { return r.XOR(other); }},
+        {"union ring", [&](clsPolyRegion& r) { return r.UnionRing(ring); }},
+        {"subtract ring", [&](clsPolyRegion& r) { return r.SubtractRing(ring); }},
+        {"grow", [](clsPolyRegion& r) { return r.GrowBy(2 * MILLIMETRE); }},
+        {"shrink", [](clsPolyRegion& r) { return r.GrowBy(-2 * MILLIMETRE); }},
+        {"read", [&](clsPolyRegion& r) {
+             {
+                 File file;
+                 if (!file.Open(RecordPath().string(), File::modeCreate | File::modeWrite)) return false;
+                 file.Write(record.data(), static_cast<std::uint32_t>(record.size()));
+             }
+             File file;
+             return file.Open(RecordPath().string(), File::modeRead) && r.Read(file);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        clsPolyRegion region(TextOf({SquareRing(0, 0, 20), SquareRing(5, 5, 10)}));
+        const std::string before = region.AsString();
+        auto askAll = [&region]() {
+            ForGrid(-10, 50, [&](const clsDPoint& p) { ASSERT_EQ(Asked(region, p), Walked(region, p)); });
+            for (double mm : {0.0, 4.0, 8.0, 12.0, 15.0, 20.0, 22.0, 25.0, 40.0}) {
+                const clsDPoint p = P(mm, mm);
+                ASSERT_EQ(Asked(region, p), Walked(region, p)) << mm;
+            }
+            const auto [asked, walked] = Bounds(region);
+            EXPECT_EQ(asked, walked);
+        };
+        askAll();
+        ASSERT_TRUE(change.apply(region));
+        EXPECT_NE(region.AsString(), before);
+        askAll();
+    }
 }

@@ -1,6 +1,7 @@
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -641,4 +642,129 @@ TEST(ClipRects, RingToRectangleGrowsPastAHundredPoints) {
     EXPECT_GT(out.count, 200);
     EXPECT_NEAR(std::fabs(ShoelaceArea(out)), geos.IntersectionArea(star, window), 1e-6 * 1e14);
     FreePointArray(out.points);
+}
+
+// ---- The region sweep's near pass ----
+
+namespace {
+
+// The region sweep with the near pass done by walking every ring segment, as a plain
+// reference for the indexed pass: the same reach test, the same stretches in the same order.
+class WalkedSweep : public clsRegionSweep {
+public:
+    std::vector<clsSweepSegment> Walk(const clsPolyRegion& region, const Pts& points, bool closed) {
+        BeginBatch();
+        double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
+        double reach = PrecisionStep[DEFAULT_PRECISION];
+        for (const clsDPoint& p : points) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+            reach = std::max(reach, p.GetPrecisionStep());
+        }
+        for (std::int32_t i = 0; i < region.GetRingCount(); ++i) {
+            PointRun ring;
+            region.GetRing(&ring, i);
+            const std::int32_t n = ring.count;
+            std::vector<bool> near(static_cast<std::size_t>(n));
+            std::int32_t far = -1;
+            for (std::int32_t j = 0; j < n; ++j) {
+                const clsDPoint& a = ring.points[j];
+                const clsDPoint& b = ring.points[(j + 1) % n];
+                const double margin = 2 * std::max({reach, a.GetPrecisionStep(), b.GetPrecisionStep()});
+                near[static_cast<std::size_t>(j)] =
+                    !(std::min(a.x, b.x) - maxX > margin || minX - std::max(a.x, b.x) > margin ||
+                      std::min(a.y, b.y) - maxY > margin || minY - std::max(a.y, b.y) > margin);
+                if (!near[static_cast<std::size_t>(j)]) far = j;
+            }
+            if (far < 0) {
+                AddRing(ring, true, false, REGION_RUN);
+                continue;
+            }
+            Pts stretch;
+            for (std::int32_t step = 1; step <= n; ++step) {
+                const std::int32_t j = (far + step) % n;
+                if (near[static_cast<std::size_t>(j)]) {
+                    if (stretch.empty()) stretch.push_back(ring.points[j]);
+                    stretch.push_back(ring.points[(j + 1) % n]);
+                } else if (!stretch.empty()) {
+                    AddPolyline(stretch.data(), static_cast<std::int32_t>(stretch.size()), 0, false, false, REGION_RUN);
+                    stretch.clear();
+                }
+            }
+        }
+        AddPolyline(points.data(), static_cast<std::int32_t>(points.size()), 0, closed, true, TEST_RUN);
+        EndBatch();
+        ResolveCrossings();
+        std::vector<clsSweepSegment> records;
+        for (std::int32_t i = 0; i < GetCrossingCount(); ++i) records.push_back(GetCrossing(i));
+        return records;
+    }
+};
+
+}  // namespace
+
+TEST(ClipRegion, SweepMeetsTheRingsAsAWalkOfEverySegmentDoes) {
+    // Star rings with a star hole, and rings whose first segment lies in the middle of the
+    // stretch a line reaches; lines long and short, open and closed, over all of it.
+    std::mt19937_64 rng(67);
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto star = [&](double cx, double cy, double r0, double r1, int n, int start) {
+        Pts ring;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * M_PI * (k + start) / n, r = r0 + unit(rng) * (r1 - r0);
+            ring.push_back(M(std::round((cx + r * std::cos(a)) * 1000) / 1000, std::round((cy + r * std::sin(a)) * 1000) / 1000));
+        }
+        return clsPointRing(ring.data(), static_cast<std::int32_t>(ring.size()));
+    };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(testing::Message() << "region " << round);
+        clsPolyRegion region(star(50, 50, 30, 45, 60 + 100 * round, round * 7));
+        ASSERT_TRUE(region.SubtractRing(star(50, 50, 8, 15, 20 + 30 * round, 3)));
+        if (round % 2) ASSERT_TRUE(region.UnionRing(star(110, 50, 5, 20, 40, 20)));
+        for (int k = 0; k < 400; ++k) {
+            const double stride = k % 4 == 0 ? 40 : 3;
+            double x = unit(rng) * 140 - 10, y = unit(rng) * 110 - 10;
+            Pts line;
+            for (int n = 2 + static_cast<int>(unit(rng) * 8); n > 0; --n) {
+                line.push_back(M(std::round(x * 1000) / 1000, std::round(y * 1000) / 1000));
+                x += (unit(rng) - 0.5) * stride;
+                y += (unit(rng) - 0.5) * stride;
+            }
+            const bool closed = k % 5 == 0;
+            clsRegionSweep sweep;
+            sweep.Run(region, line.data(), static_cast<std::int32_t>(line.size()), closed);
+            const std::vector<clsSweepSegment> want = WalkedSweep().Walk(region, line, closed);
+            ASSERT_EQ(sweep.GetRecords().size(), want.size()) << k;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const clsSweepSegment& got = sweep.GetRecords()[i];
+                EXPECT_EQ(got.position, want[i].position) << k;
+                EXPECT_EQ(got.point.x, want[i].point.x) << k;
+                EXPECT_EQ(got.point.y, want[i].point.y) << k;
+                EXPECT_EQ(got.otherPolyline, want[i].otherPolyline) << k;
+                EXPECT_EQ(got.otherPosition, want[i].otherPosition) << k;
+                EXPECT_EQ(got.touching, want[i].touching) << k;
+            }
+        }
+    }
+}
+
+TEST(ClipRegion, AnswersFollowTheRegionAsItChanges) {
+    // The region keeps what it learnt of its rings between questions; each change must
+    // show in the next answer of a clip region made over it.
+    clsPolyRegion region(Box(0, 0, 10, 10));
+    Pts line{M(2, 5), M(8, 5)};
+    auto where = [&]() { return clsClipRegion(&region).PolylineInUpdateRegion(RunOf(line), 0); };
+    EXPECT_EQ(where(), CLIP_INSIDE);
+    ASSERT_TRUE(region.SubtractRing(Box(4, 4, 6, 6)));
+    EXPECT_EQ(where(), CLIP_CROSSES);
+    ASSERT_TRUE(region.UnionRing(Box(3, 3, 7, 7)));
+    EXPECT_EQ(where(), CLIP_INSIDE);
+    ASSERT_TRUE(region.GrowBy(-M(2.5, 0).x));
+    EXPECT_EQ(where(), CLIP_CROSSES);
+    region.Empty();
+    EXPECT_EQ(where(), CLIP_OUTSIDE);
+    ASSERT_TRUE(region.Assign(*Holed()));
+    EXPECT_EQ(where(), CLIP_CROSSES);
 }
