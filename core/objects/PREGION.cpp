@@ -535,6 +535,9 @@ struct clsPolyRegion::SegmentIndex {
     std::int32_t bands = 1;
     std::vector<Segment> segments;
     std::vector<std::int32_t> bandStart;  // bands + 1 offsets into listed
+    // Per band, more than the widest x range of its segments: a segment listed there whose
+    // maxX lies beyond x + span starts beyond x.
+    std::vector<double> bandSpan;
     std::vector<std::int32_t> listed;     // segment numbers, band by band
     std::vector<std::int32_t> loose;      // segments out of the bands, always asked
 
@@ -545,18 +548,25 @@ struct clsPolyRegion::SegmentIndex {
     }
 
     // visit(segment) once for every banded segment listed in the bands of lo .. hi that
-    // reaches xFloor or beyond (maxX >= xFloor), then for every loose one; visit returns
-    // true to stop. True when stopped.
+    // reaches xFloor or beyond (maxX >= xFloor), at least those starting at xCeil or before
+    // (minX <= xCeil), then for every loose one; visit returns true to stop. True when
+    // stopped.
     template <typename Visitor>
-    bool Visit(double lo, double hi, double xFloor, Visitor visit) const {
+    bool Visit(double lo, double hi, double xFloor, double xCeil, Visitor visit) const {
         const std::int32_t first = Band(lo), last = Band(hi);
-        for (std::int32_t b = first; b <= last; ++b)
-            for (std::int32_t k = bandStart[static_cast<std::size_t>(b)]; k < bandStart[static_cast<std::size_t>(b) + 1]; ++k) {
-                const Segment& s = segments[static_cast<std::size_t>(listed[static_cast<std::size_t>(k)])];
-                if (s.maxX < xFloor) break;  // a band lists its segments rightmost first
+        for (std::int32_t b = first; b <= last; ++b) {
+            // A band lists its segments rightmost first: those starting beyond xCeil lead.
+            const double skip = xCeil + bandSpan[static_cast<std::size_t>(b)];
+            const auto begin = listed.begin() + bandStart[static_cast<std::size_t>(b)];
+            const auto end = listed.begin() + bandStart[static_cast<std::size_t>(b) + 1];
+            for (auto k = std::partition_point(begin, end, [&](std::int32_t i) { return segments[static_cast<std::size_t>(i)].maxX > skip; });
+                 k != end; ++k) {
+                const Segment& s = segments[static_cast<std::size_t>(*k)];
+                if (s.maxX < xFloor) break;
                 // A segment listed in several bands is taken in the first one asked.
                 if (std::max(s.firstBand, first) == b && visit(s)) return true;
             }
+        }
         for (std::int32_t k : loose)
             if (visit(segments[static_cast<std::size_t>(k)])) return true;
         return false;
@@ -623,8 +633,18 @@ const clsPolyRegion::SegmentIndex& clsPolyRegion::Index() const {
     const auto rightmostFirst = [&index](std::int32_t a, std::int32_t b) {
         return index->segments[static_cast<std::size_t>(a)].maxX > index->segments[static_cast<std::size_t>(b)].maxX;
     };
-    for (std::size_t b = 0; b + 1 < index->bandStart.size(); ++b)
-        std::sort(index->listed.begin() + index->bandStart[b], index->listed.begin() + index->bandStart[b + 1], rightmostFirst);
+    index->bandSpan.assign(static_cast<std::size_t>(index->bands), 0.0);
+    for (std::size_t b = 0; b + 1 < index->bandStart.size(); ++b) {
+        const auto begin = index->listed.begin() + index->bandStart[b], end = index->listed.begin() + index->bandStart[b + 1];
+        std::sort(begin, end, rightmostFirst);
+        double widest = 0;
+        for (auto k = begin; k != end; ++k) {
+            const SegmentIndex::Segment& s = index->segments[static_cast<std::size_t>(*k)];
+            widest = std::max(widest, s.maxX - s.minX);
+        }
+        // Above any rounding of the sums it is compared with, for ordinates in range.
+        index->bandSpan[b] = widest * (1 + 1e-9) + 1;
+    }
     m_pIndex = std::move(index);
     return *m_pIndex;
 }
@@ -656,7 +676,7 @@ bool clsPolyRegion::FindSegmentsNear(double minX, double maxX, double minY, doub
     // As far as the caller's test reaches for the coarsest step of the region.
     const double pad = 2 * std::max(reach, index.coarsestStep);
     out->clear();
-    index.Visit(minY - 2 * pad, maxY + 2 * pad, minX - 2 * pad, [&](const SegmentIndex::Segment& s) {
+    index.Visit(minY - 2 * pad, maxY + 2 * pad, minX - 2 * pad, maxX + 2 * pad, [&](const SegmentIndex::Segment& s) {
         if (s.firstBand < 0 ||
             !(s.minX - maxX > pad || minX - s.maxX > pad || s.minY - maxY > pad || minY - s.maxY > pad))
             out->push_back(SegmentRef{s.ring, s.segment});
@@ -674,14 +694,14 @@ bool clsPolyRegion::ContainsPoint(const clsDPoint& p) const {
     // A ring with a vertex equal to p does not hold it; every vertex starts one segment.
     const double reach = 2 * std::max(p.GetPrecisionStep(), index.coarsestStep);
     std::vector<std::int32_t> onVertex;
-    index.Visit(p.y - reach, p.y + reach, p.x - reach, [&](const SegmentIndex::Segment& s) {
+    index.Visit(p.y - reach, p.y + reach, p.x - reach, p.x + reach, [&](const SegmentIndex::Segment& s) {
         if (s.area && *s.a == p) onVertex.push_back(s.ring);
         return false;
     });
     std::sort(onVertex.begin(), onVertex.end());
     bool inside = false;
     // A segment wholly left of p is not crossed by the ray to the right.
-    index.Visit(p.y, p.y, p.x, [&](const SegmentIndex::Segment& s) {
+    index.Visit(p.y, p.y, p.x, HUGE_VAL, [&](const SegmentIndex::Segment& s) {
         if (s.area && !std::binary_search(onVertex.begin(), onVertex.end(), s.ring)) CrossingStep(*s.a, *s.b, p, inside);
         return false;
     });
@@ -692,7 +712,7 @@ bool clsPolyRegion::ContainsPointInclusive(const clsDPoint& p) const {
     if (!IndexTakes(p)) return WalkContainsPointInclusive(p);
     if (IsPointOnEdge(p)) return true;
     bool inside = false;
-    Index().Visit(p.y, p.y, p.x, [&](const SegmentIndex::Segment& s) {
+    Index().Visit(p.y, p.y, p.x, HUGE_VAL, [&](const SegmentIndex::Segment& s) {
         if (s.area) CrossingStep(*s.a, *s.b, p, inside);
         return false;
     });
@@ -703,7 +723,7 @@ bool clsPolyRegion::IsPointOnEdge(const clsDPoint& p) const {
     if (!IndexTakes(p)) return WalkIsPointOnEdge(p);
     const double step = p.GetPrecisionStep();
     const double minX = p.x - 2 * step, maxX = p.x + 2 * step;
-    return Index().Visit(p.y - 2 * step, p.y + 2 * step, minX, [&](const SegmentIndex::Segment& s) {
+    return Index().Visit(p.y - 2 * step, p.y + 2 * step, minX, maxX, [&](const SegmentIndex::Segment& s) {
         return s.area && (s.firstBand < 0 || s.minX <= maxX) && PointNearRingEdge(p, *s.a, *s.b);
     });
 }
