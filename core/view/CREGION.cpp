@@ -141,6 +141,7 @@ std::int32_t clsRegionSweep::Run(const clsPolyRegion& region, const clsDPoint* p
             if (near.Reaches(ring.points[j], ring.points[(j + 1) % n])) reaching.push_back(j);
         };
         if (indexed) {
+            while (next < candidates.size() && candidates[next].ring < i) ++next;
             for (; next < candidates.size() && candidates[next].ring == i; ++next) take(candidates[next].segment);
         } else {
             for (std::int32_t j = 0; j < n; ++j) take(j);
