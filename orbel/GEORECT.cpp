@@ -31,18 +31,6 @@ double ShoelaceSum(const PointRun* run) {
     return sum;
 }
 
-// One step of the crossing-number walk: flips inside when the edge prev-cur crosses the
-// horizontal through p at or to the right of p.
-void CrossingStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& p, bool& inside) {
-    const bool xPrev = p.x <= prev.x;
-    const bool xCur = p.x <= cur.x;
-    if (xPrev == xCur) {
-        if (xPrev) inside = !inside;
-    } else if (p.x <= cur.x - (prev.x - cur.x) * (cur.y - p.y) / (prev.y - cur.y)) {
-        inside = !inside;
-    }
-}
-
 // p closer than its precision step s to the segment a-b, its ends included: the distance to
 // the segment's nearest point, taken relative to a so that survey coordinates keep their
 // digits. The box test first: most edges lie wholly away from p. A NaN anywhere, or an edge
@@ -83,7 +71,7 @@ std::int32_t WalkRing(const PointRun* run, const clsDPoint& p) {
             if (*cur == p) return RING_BOUNDARY;
         }
         const bool yCur = p.y <= cur->y;
-        if (yPrev != yCur) CrossingStep(*prev, *cur, p, inside);
+        if (yPrev != yCur) RingCrossingStep(*prev, *cur, p, inside);
         yPrev = yCur;
         prev = cur;
     }

@@ -69,6 +69,18 @@ ORBEL_CORE_API std::int32_t ClassifyPointInRing(const PointRun* run, const clsDP
 // The boundary test of ClassifyPointInRing for one edge a-b: p closer than its precision
 // step to the segment. For edge indexes that must answer as the walk does.
 ORBEL_CORE_API bool PointNearRingEdge(const clsDPoint& p, const clsDPoint& a, const clsDPoint& b);
+// One step of the crossing-number walk for an edge prev-cur that spans p's horizontal:
+// flips inside when the edge crosses it at or right of p. Inline, and the walk's own, so
+// that edge indexes answer bit for bit as the walk does.
+inline void RingCrossingStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& p, bool& inside) {
+    const bool xPrev = p.x <= prev.x;
+    const bool xCur = p.x <= cur.x;
+    if (xPrev == xCur) {
+        if (xPrev) inside = !inside;
+    } else if (p.x <= cur.x - (prev.x - cur.x) * (cur.y - p.y) / (prev.y - cur.y)) {
+        inside = !inside;
+    }
+}
 // Crossing pairs of the run taken as closed. Saturates at INT16_MAX rather than wrapping,
 // so a tangled run never reads as free of crossings.
 ORBEL_CORE_API std::int16_t CountSelfIntersections(const PointRun* run);

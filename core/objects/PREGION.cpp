@@ -13,6 +13,7 @@
 #include "core/objects/PCLIP.h"
 #include "core/view/RENDERER.h"
 #include "orbel/BASEKITS_LIST.h"
+#include "orbel/GEORECT.h"
 #include "orbel/GEORECT_ARC.h"
 #include "orbel/LINE.h"
 #include "platform/sys/bytes.h"
@@ -502,17 +503,8 @@ bool IndexTakes(const clsDPoint& p) {
     return InRange(p.x) && InRange(p.y) && p.precision >= 0 && p.precision < PRECISION_COUNT;
 }
 
-// The step of the ring walk (PointInPolygon, ClassifyPointInRing) for the edge a-b.
-void CrossingStep(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p, bool& inside) {
-    if ((p.y <= a.y) == (p.y <= b.y)) return;
-    const bool xA = p.x <= a.x;
-    const bool xB = p.x <= b.x;
-    if (xA == xB) {
-        if (xA) inside = !inside;
-    } else if (p.x <= b.x - (a.x - b.x) * (b.y - p.y) / (a.y - b.y)) {
-        inside = !inside;
-    }
-}
+// The edge a-b spans p's horizontal, as the walk asks before its crossing step.
+bool Spans(const clsDPoint& a, const clsDPoint& b, const clsDPoint& p) { return (p.y <= a.y) != (p.y <= b.y); }
 
 }  // namespace
 
@@ -702,7 +694,8 @@ bool clsPolyRegion::ContainsPoint(const clsDPoint& p) const {
     bool inside = false;
     // A segment wholly left of p is not crossed by the ray to the right.
     index.Visit(p.y, p.y, p.x, HUGE_VAL, [&](const SegmentIndex::Segment& s) {
-        if (s.area && !std::binary_search(onVertex.begin(), onVertex.end(), s.ring)) CrossingStep(*s.a, *s.b, p, inside);
+        if (s.area && !std::binary_search(onVertex.begin(), onVertex.end(), s.ring) && Spans(*s.a, *s.b, p))
+            RingCrossingStep(*s.a, *s.b, p, inside);
         return false;
     });
     return inside;
@@ -713,7 +706,7 @@ bool clsPolyRegion::ContainsPointInclusive(const clsDPoint& p) const {
     if (IsPointOnEdge(p)) return true;
     bool inside = false;
     Index().Visit(p.y, p.y, p.x, HUGE_VAL, [&](const SegmentIndex::Segment& s) {
-        if (s.area) CrossingStep(*s.a, *s.b, p, inside);
+        if (s.area && Spans(*s.a, *s.b, p)) RingCrossingStep(*s.a, *s.b, p, inside);
         return false;
     });
     return inside;

@@ -23,18 +23,6 @@ bool Indexable(double v) { return std::isfinite(v) && std::fabs(v) <= LARGEST_IN
 
 bool ValidPrecision(const clsDPoint& p) { return p.Precision() >= 0 && p.Precision() < PRECISION_COUNT; }
 
-// The walk's own crossing step, the same operations in the same order so the answers match
-// bit for bit: the crossing test at or right of p.
-void CrossingStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& p, bool& inside) {
-    const bool xPrev = p.x <= prev.x;
-    const bool xCur = p.x <= cur.x;
-    if (xPrev == xCur) {
-        if (xPrev) inside = !inside;
-    } else if (p.x <= cur.x - (prev.x - cur.x) * (cur.y - p.y) / (prev.y - cur.y)) {
-        inside = !inside;
-    }
-}
-
 // One edge of the walk; true when it finds p on the boundary: a vertex equal to p for
 // PointInPolygon, the edge within p's step for ClassifyPointInRing (orbel's own test).
 template <bool EdgesCount>
@@ -44,7 +32,7 @@ bool EdgeStep(const clsDPoint& prev, const clsDPoint& cur, const clsDPoint& p, b
     } else {
         if (cur == p) return true;
     }
-    if ((p.y <= prev.y) != (p.y <= cur.y)) CrossingStep(prev, cur, p, inside);
+    if ((p.y <= prev.y) != (p.y <= cur.y)) RingCrossingStep(prev, cur, p, inside);
     return false;
 }
 
