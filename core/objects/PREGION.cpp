@@ -518,10 +518,6 @@ struct clsPolyRegion::SegmentIndex {
         bool area;  // of a ring of three points or more, which the point tests look at
     };
 
-    // The rings' bounds, kept when every point is in range (no union can then be refused
-    // and reported).
-    Rectangle bounds{0, 0, 0, 0};
-    bool boundsKept = false;
     double coarsestStep = 0;
     double y0 = 0, scale = 0;
     std::int32_t bands = 1;
@@ -588,10 +584,6 @@ const clsPolyRegion::SegmentIndex& clsPolyRegion::Index() const {
             index->segments.push_back(s);
         }
     }
-    if (index->loose.empty()) {
-        index->bounds = WalkBounds();
-        index->boundsKept = true;
-    }
     const auto banded = static_cast<std::int64_t>(index->segments.size() - index->loose.size());
     if (banded > 0 && maxY > minY) {
         index->y0 = minY;
@@ -651,13 +643,26 @@ Rectangle clsPolyRegion::WalkBounds() const {
 }
 
 Rectangle clsPolyRegion::GetBounds() const {
-    const SegmentIndex& index = Index();
-    return index.boundsKept ? index.bounds : WalkBounds();
+    if (m_bBoundsKept) return m_Bounds;
+    const Rectangle bounds = WalkBounds();
+    // Kept only when every point is in range, so that a ring whose union is refused still
+    // reports on every call. No index is built for it: bounds are asked far more often.
+    bool inRange = true;
+    for (std::int32_t i = 0; i < GetRingCount() && inRange; ++i) {
+        const PointRun* ring = RingAt(i);
+        for (std::int32_t k = 0; ring->points && k < ring->count && inRange; ++k) inRange = IndexTakes(ring->points[k]);
+    }
+    if (inRange) {
+        m_Bounds = bounds;
+        m_bBoundsKept = true;
+    }
+    return bounds;
 }
 
 void clsPolyRegion::Changed() {
     m_bChanged = 1;
     m_pIndex.reset();
+    m_bBoundsKept = false;
 }
 
 bool clsPolyRegion::FindSegmentsNear(double minX, double maxX, double minY, double maxY, double reach,

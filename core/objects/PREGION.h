@@ -172,6 +172,9 @@ private:
     // Built by the first question that needs it, dropped by Changed. The view asks on one
     // thread only, so the const questions build it without a lock.
     mutable std::unique_ptr<SegmentIndex> m_pIndex;
+    // The bounds as last worked out, kept on the same terms.
+    mutable Rectangle m_Bounds;
+    mutable bool m_bBoundsKept = false;
 };
 
 // The region of one rectangle: its four corners as the one ring.
