@@ -11,6 +11,7 @@
 
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
+#include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OARENDER.h"
@@ -324,77 +325,11 @@ namespace {
 
 clsMapDocument& Self(void* self) { return *static_cast<clsMapDocument*>(self); }
 
-// A result or argument of the given automation type, from or to the member's C++ type.
-template <com::VARTYPE Vt, class T>
-void Store(const Call& c, T value) {
-    if constexpr (Vt == com::VT_BOOL) {
-        c.return_bool(value != 0);
-    } else if constexpr (Vt == com::VT_I2) {
-        c.result->vt = com::VT_I2;
-        c.result->iVal = value;
-    } else if constexpr (Vt == com::VT_I4) {
-        c.return_i4(static_cast<std::int32_t>(value));  // colours keep their bits
-    } else if constexpr (Vt == com::VT_R8) {
-        c.return_r8(value);
-    } else if constexpr (Vt == com::VT_DISPATCH) {
-        // An object: the member's reference goes to the caller.
-        c.result->vt = Vt;
-        c.result->pdispVal = value;
-    } else {
-        c.result->vt = Vt;
-        c.result->punkVal = value;
-    }
-}
+using oainvoke::Calls;
+using oainvoke::Does;
+using oainvoke::Gives;
+using oainvoke::Takes;
 
-template <com::VARTYPE Vt>
-auto Read(const Call& c, UINT i) {
-    if constexpr (Vt == com::VT_BOOL) return c.arg(i).boolVal;
-    else if constexpr (Vt == com::VT_I2) return c.i2(i);
-    else if constexpr (Vt == com::VT_I4) return c.i4(i);
-    else if constexpr (Vt == com::VT_R8) return c.r8(i);
-    else if constexpr (Vt == com::VT_VARIANT) return c.arg(i);
-    else return c.arg(i).punkVal;
-}
-
-template <class M>
-struct MemberType;
-template <class T>
-struct MemberType<HRESULT (clsMapDocument::*)(T*)> {
-    using Out = T;
-};
-template <class T>
-struct MemberType<HRESULT (clsMapDocument::*)(T)> {
-    using In = T;
-};
-
-// A method of the arguments read by their automation types, and one result; the member's
-// reference goes to the caller only when it succeeds.
-template <auto Method, class Out, com::VARTYPE OutVt, com::VARTYPE... InVt>
-HRESULT Calls(void* s, const Call& c) {
-    Out value{};
-    const HRESULT hr = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return (Self(s).*Method)(Read<InVt>(c, static_cast<UINT>(I))..., &value);
-    }(std::make_index_sequence<sizeof...(InVt)>{});
-    if (SUCCEEDED(hr)) Store<OutVt>(c, value);
-    else if constexpr (std::is_pointer_v<Out>)
-        if (value) value->Release();
-    return hr;
-}
-
-// A get (or method) whose one parameter is its result.
-template <auto Get, com::VARTYPE Vt>
-HRESULT Gives(void* s, const Call& c) {
-    return Calls<Get, typename MemberType<decltype(Get)>::Out, Vt>(s, c);
-}
-
-// A put (or method) of one argument.
-template <auto Put, com::VARTYPE Vt>
-HRESULT Takes(void* s, const Call& c) {
-    using In = typename MemberType<decltype(Put)>::In;
-    return (Self(s).*Put)(static_cast<In>(Read<Vt>(c, 0)));
-}
-
-HRESULT Plain(void* s, const Call&) { return Self(s).RefreshTapStack(); }
 
 constexpr ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
@@ -458,7 +393,7 @@ constexpr Member kMembers[] = {
     {"ReadOnlyColor", AUTO, GET, kRetLong, &Gives<&D::get_ReadOnlyColor, com::VT_I4>},
     {"ReadOnlyColor", AUTO, PUT, kLong, &Takes<&D::put_ReadOnlyColor, com::VT_I4>},
     {"AreaAnnotationProperty", AUTO, GET, kRetUnknown, &Gives<&D::get_AreaAnnotationProperty, com::VT_UNKNOWN>},
-    {"RefreshTapStack", AUTO, FUNC, {}, &Plain},
+    {"RefreshTapStack", AUTO, FUNC, {}, &Does<&D::RefreshTapStack>},
     {"TapStackProperty", AUTO, GET, kPropertySet,
      &Calls<&D::get_TapStackProperty, IMapProperty*, com::VT_UNKNOWN, com::VT_I4>},
     {"TrueArcs", AUTO, GET, kRetBool, &Gives<&D::get_TrueArcs, com::VT_BOOL>},
@@ -564,6 +499,13 @@ constexpr Member kMembers[] = {
      &Calls<&D::FeatureForPointDeletion, IUnknown*, com::VT_UNKNOWN, com::VT_I4>},
     {"SplitFeatureAtIndex", AUTO, FUNC, kSplitAt,
      &Calls<&D::SplitFeatureAtIndex, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4, com::VT_I4>},
+
+    // Feature lookup and spatial searches (OADOC_FIND.cpp).
+
+    // Areas and feature creation (OADOC_FEATURES.cpp).
+
+    // The selection (OADOC_SELECT.cpp).
+
 };
 
 // The type-library description is the member table's own names, kinds and parameters.

@@ -147,6 +147,13 @@ struct IMapDocument : IDispatch {
     // The new piece, or the line itself when it was closed and is now open.
     virtual HRESULT SplitFeatureAtIndex(std::int32_t AID, std::int32_t FID, std::int32_t Index,
                                         IUnknown** pVal) = 0;
+
+    // ---- Feature lookup and spatial searches (OADOC_FIND.cpp) ----
+
+    // ---- Areas and feature creation (OADOC_FEATURES.cpp) ----
+
+    // ---- The selection (OADOC_SELECT.cpp) ----
+
 };
 
 // A new MapDocument over the document (not owned; null makes one that answers "Invalid

@@ -116,4 +116,11 @@ public:
     HRESULT TapsDeletePoints(VARIANT Count, std::int32_t* pVal) override;
     HRESULT FeatureForPointDeletion(std::int32_t TapIndex, IUnknown** pVal) override;
     HRESULT SplitFeatureAtIndex(std::int32_t AID, std::int32_t FID, std::int32_t Index, IUnknown** pVal) override;
+
+    // ---- Feature lookup and spatial searches (OADOC_FIND.cpp) ----
+
+    // ---- Areas and feature creation (OADOC_FEATURES.cpp) ----
+
+    // ---- The selection (OADOC_SELECT.cpp) ----
+
 };
