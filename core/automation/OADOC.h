@@ -153,6 +153,62 @@ struct IMapDocument : IDispatch {
     // ---- Areas and feature creation (OADOC_FEATURES.cpp) ----
 
     // ---- The selection (OADOC_SELECT.cpp) ----
+    // The active selection and the edits of all its features. Each edit is one undoable step
+    // of the core's; an empty selection does nothing. Displacements and points are interface
+    // units. Codes come back in pVal with S_OK.
+    virtual HRESULT get_SelectionSize(std::int32_t* pVal) = 0;
+    // A collection over the live selection (not a copy): later changes show through. Null
+    // and S_OK while the document has no active selection.
+    virtual HRESULT get_Selection(struct IMapFeatures** pVal) = 0;
+    virtual HRESULT SelectionDelete() = 0;
+    virtual HRESULT SelectionDeleteFromArea(std::int32_t AID) = 0;
+    // An unknown key does nothing, silently.
+    virtual HRESULT SelectFeature(std::int32_t AID, std::int32_t FID) = 0;
+    virtual HRESULT DeselectFeature(std::int32_t AID, std::int32_t FID) = 0;
+    virtual HRESULT FeatureIsSelected(std::int32_t AID, std::int32_t FID, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT SelectionClear() = 0;
+    virtual HRESULT SelectionCopy(double DX, double DY) = 0;
+    virtual HRESULT SelectionMove(double DX, double DY) = 0;
+    virtual HRESULT SelectionOpen() = 0;
+    virtual HRESULT SelectionClose() = 0;
+    // 0, 1 or 2; a put of anything else changes nothing.
+    virtual HRESULT get_SelectionMode(std::int32_t* pVal) = 0;
+    virtual HRESULT put_SelectionMode(std::int32_t value) = 0;
+    // 0 to 1, 1 to 2, anything else to 0.
+    virtual HRESULT CycleSelectionMode() = 0;
+    virtual HRESULT get_NewSelectMode(std::int32_t* pVal) = 0;
+    virtual HRESULT put_NewSelectMode(std::int32_t value) = 0;
+    virtual HRESULT get_SelectionHandlesVisible(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_SelectionHandlesVisible(VARIANT_BOOL value) = 0;
+    // Asks the views to draw the selection in the blink phase; nothing for an empty one.
+    virtual HRESULT BlinkSelection(std::int32_t BlinkMode) = 0;
+    // Shows the point of rotations and flips at (X, Y).
+    virtual HRESULT SetTransformationPoint(double X, double Y) = 0;
+    // The feature being modified, as its wrapper's IUnknown; S_FALSE and null for none.
+    virtual HRESULT get_ModObj(IUnknown** pVal) = 0;
+    // An unknown key does nothing (the core reports the miss).
+    virtual HRESULT SetModObj(std::int32_t AID, std::int32_t FID) = 0;
+    virtual HRESULT ClearModObj() = 0;
+    virtual HRESULT SelectionFlip(VARIANT_BOOL Vertical) = 0;
+    virtual HRESULT SelectionReflect(double X1, double Y1, double X2, double Y2) = 0;
+    virtual HRESULT SelectionTransform(double OldX1, double OldY1, double OldX2, double OldY2, double NewX1,
+                                       double NewY1, double NewX2, double NewY2, VARIANT_BOOL Reflect,
+                                       std::int32_t* pVal) = 0;
+    virtual HRESULT SelectionFilterVertices() = 0;
+    virtual HRESULT SelectionSquare(std::int32_t* pVal) = 0;
+    virtual HRESULT SelectionToRectilinears(VARIANT_BOOL Closed, std::int32_t* pVal) = 0;
+    virtual HRESULT SelectionToCircles() = 0;
+    virtual HRESULT SelectionToArcs() = 0;
+    virtual HRESULT SelectionToPolylines() = 0;
+    virtual HRESULT SelectionToPolygons() = 0;
+    virtual HRESULT SelectionMerge() = 0;
+    // Square interface units, whatever the factor.
+    virtual HRESULT CalculateArea(VARIANT_BOOL includeOpenFeatures, double* pVal) = 0;
+    // -15 with UseTap and no tap to take the origin from.
+    virtual HRESULT SelectionToSymbol(BSTR Name, VARIANT_BOOL UseTap, std::int32_t* pVal) = 0;
+    virtual HRESULT SelectionToTemplate(BSTR Name, double X0, double Y0, double X1, double Y1, BSTR AttrName,
+                                        std::int32_t* pVal) = 0;
+    virtual HRESULT DeleteTemplate(BSTR ShapeName, VARIANT_BOOL* pVal) = 0;
 
 };
 

@@ -122,5 +122,71 @@ public:
     // ---- Areas and feature creation (OADOC_FEATURES.cpp) ----
 
     // ---- The selection (OADOC_SELECT.cpp) ----
+    // Parameter lists of the members' late-bound entries.
+    using SelParam = platform::com::ParamDesc;
+    static constexpr auto kSelI4 = platform::com::VT_I4;
+    static constexpr auto kSelR8 = platform::com::VT_R8;
+    static constexpr auto kSelBool = platform::com::VT_BOOL;
+    static constexpr auto kSelText = platform::com::VT_BSTR;
+    static constexpr auto kSelRet = platform::com::PARAM_RETVAL;
+    static constexpr SelParam kSelAID[] = {{"AID", kSelI4}};
+    static constexpr SelParam kSelKey[] = {{"AID", kSelI4}, {"FID", kSelI4}};
+    static constexpr SelParam kSelKeyBool[] = {{"AID", kSelI4}, {"FID", kSelI4}, {"pVal", kSelBool, kSelRet}};
+    static constexpr SelParam kSelOffset[] = {{"DX", kSelR8}, {"DY", kSelR8}};
+    static constexpr SelParam kSelBlink[] = {{"BlinkMode", kSelI4}};
+    static constexpr SelParam kSelPoint[] = {{"X", kSelR8}, {"Y", kSelR8}};
+    static constexpr SelParam kSelVertical[] = {{"Vertical", kSelBool}};
+    static constexpr SelParam kSelReflect[] = {{"X1", kSelR8}, {"Y1", kSelR8}, {"X2", kSelR8}, {"Y2", kSelR8}};
+    static constexpr SelParam kSelTransform[] = {
+        {"OldX1", kSelR8}, {"OldY1", kSelR8}, {"OldX2", kSelR8}, {"OldY2", kSelR8},     {"NewX1", kSelR8},
+        {"NewY1", kSelR8}, {"NewX2", kSelR8}, {"NewY2", kSelR8}, {"Reflect", kSelBool}, {"pVal", kSelI4, kSelRet}};
+    static constexpr SelParam kSelClosed[] = {{"Closed", kSelBool}, {"pVal", kSelI4, kSelRet}};
+    static constexpr SelParam kSelArea[] = {{"includeOpenFeatures", kSelBool}, {"pVal", kSelR8, kSelRet}};
+    static constexpr SelParam kSelSymbol[] = {{"Name", kSelText}, {"UseTap", kSelBool}, {"pVal", kSelI4, kSelRet}};
+    static constexpr SelParam kSelTemplate[] = {{"Name", kSelText}, {"X0", kSelR8}, {"Y0", kSelR8},
+                                                {"X1", kSelR8},     {"Y1", kSelR8}, {"AttrName", kSelText},
+                                                {"pVal", kSelI4, kSelRet}};
+    static constexpr SelParam kSelShapeName[] = {{"ShapeName", kSelText}, {"pVal", kSelBool, kSelRet}};
+    HRESULT get_SelectionSize(std::int32_t* pVal) override;
+    HRESULT get_Selection(IMapFeatures** pVal) override;
+    HRESULT SelectionDelete() override;
+    HRESULT SelectionDeleteFromArea(std::int32_t AID) override;
+    HRESULT SelectFeature(std::int32_t AID, std::int32_t FID) override;
+    HRESULT DeselectFeature(std::int32_t AID, std::int32_t FID) override;
+    HRESULT FeatureIsSelected(std::int32_t AID, std::int32_t FID, VARIANT_BOOL* pVal) override;
+    HRESULT SelectionClear() override;
+    HRESULT SelectionCopy(double DX, double DY) override;
+    HRESULT SelectionMove(double DX, double DY) override;
+    HRESULT SelectionOpen() override;
+    HRESULT SelectionClose() override;
+    HRESULT get_SelectionMode(std::int32_t* pVal) override;
+    HRESULT put_SelectionMode(std::int32_t value) override;
+    HRESULT CycleSelectionMode() override;
+    HRESULT get_NewSelectMode(std::int32_t* pVal) override;
+    HRESULT put_NewSelectMode(std::int32_t value) override;
+    HRESULT get_SelectionHandlesVisible(VARIANT_BOOL* pVal) override;
+    HRESULT put_SelectionHandlesVisible(VARIANT_BOOL value) override;
+    HRESULT BlinkSelection(std::int32_t BlinkMode) override;
+    HRESULT SetTransformationPoint(double X, double Y) override;
+    HRESULT get_ModObj(IUnknown** pVal) override;
+    HRESULT SetModObj(std::int32_t AID, std::int32_t FID) override;
+    HRESULT ClearModObj() override;
+    HRESULT SelectionFlip(VARIANT_BOOL Vertical) override;
+    HRESULT SelectionReflect(double X1, double Y1, double X2, double Y2) override;
+    HRESULT SelectionTransform(double OldX1, double OldY1, double OldX2, double OldY2, double NewX1, double NewY1,
+                               double NewX2, double NewY2, VARIANT_BOOL Reflect, std::int32_t* pVal) override;
+    HRESULT SelectionFilterVertices() override;
+    HRESULT SelectionSquare(std::int32_t* pVal) override;
+    HRESULT SelectionToRectilinears(VARIANT_BOOL Closed, std::int32_t* pVal) override;
+    HRESULT SelectionToCircles() override;
+    HRESULT SelectionToArcs() override;
+    HRESULT SelectionToPolylines() override;
+    HRESULT SelectionToPolygons() override;
+    HRESULT SelectionMerge() override;
+    HRESULT CalculateArea(VARIANT_BOOL includeOpenFeatures, double* pVal) override;
+    HRESULT SelectionToSymbol(BSTR Name, VARIANT_BOOL UseTap, std::int32_t* pVal) override;
+    HRESULT SelectionToTemplate(BSTR Name, double X0, double Y0, double X1, double Y1, BSTR AttrName,
+                                std::int32_t* pVal) override;
+    HRESULT DeleteTemplate(BSTR ShapeName, VARIANT_BOOL* pVal) override;
 
 };

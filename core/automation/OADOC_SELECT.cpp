@@ -1,0 +1,330 @@
+// The MapDocument members of the active selection: what it holds, its mode and handles, the
+// modification object, and the edits that act on every selected feature. The core document
+// performs each edit and names its undo step; a member converts units and texts and hands
+// results out.
+#include <cstdint>
+#include <string>
+
+#include "core/automation/OADOC_internal.h"
+#include "core/automation/OAEVENT.h"
+#include "core/document/COREDOC.h"
+#include "core/document/SELECTN.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "orbel/COMUTIL.h"
+#include "orbel/DRECT.h"
+#include "orbel/LINE.h"
+#include "platform/com/bstr.h"
+
+namespace oadocselect {
+namespace {
+
+// Texts reach the core as the engine's 8-bit text; a null BSTR is the empty text.
+std::string CoreText(BSTR text) { return text ? platform::com::bstr_to_utf8(text) : std::string(); }
+
+// The selected feature of that key, or none.
+clsDrawnObject* SelectedByKey(const clsCoreDoc& doc, std::int32_t areaID, std::int32_t id) {
+    const clsSelection* active = doc.GetActiveSelection();
+    return active ? active->FindObject(id, areaID) : nullptr;
+}
+
+}  // namespace
+}  // namespace oadocselect
+
+using oadocselect::CoreText;
+using oadocselect::SelectedByKey;
+
+// ---- What is selected ----
+
+HRESULT clsMapDocument::get_SelectionSize(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        const clsSelection* active = doc.GetActiveSelection();
+        *pVal = active ? active->GetCount() : 0;
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_Selection(IMapFeatures** pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        clsSelection* active = doc.GetActiveSelection();
+        *pVal = active ? NewMapFeatures(active, false, false) : nullptr;
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionDelete() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionDelete();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionDeleteFromArea(std::int32_t AID) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionDeleteFromArea(AID);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectFeature(std::int32_t AID, std::int32_t FID) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectFeature(doc.TryFindFeature(FID, AID, nullptr));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::DeselectFeature(std::int32_t AID, std::int32_t FID) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.DeselectFeature(SelectedByKey(doc, AID, FID));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::FeatureIsSelected(std::int32_t AID, std::int32_t FID, VARIANT_BOOL* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToVariantBool(SelectedByKey(doc, AID, FID) != nullptr);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionClear() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.ClearSelection();
+        return S_OK;
+    });
+}
+
+// ---- Copy, move, open and close ----
+
+HRESULT clsMapDocument::SelectionCopy(double DX, double DY) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionCopy(CorePointFromXY(DX, DY));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionMove(double DX, double DY) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionMove(CorePointFromXY(DX, DY));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionOpen() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionOpen();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionClose() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionClose();
+        return S_OK;
+    });
+}
+
+// ---- Modes, handles, blinking and the transformation point ----
+
+HRESULT clsMapDocument::get_SelectionMode(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.GetSelectionMode();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_SelectionMode(std::int32_t value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetSelectionMode(value);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::CycleSelectionMode() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.CycleSelectionMode();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_NewSelectMode(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.GetNewSelectMode();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_NewSelectMode(std::int32_t value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetNewSelectMode(value);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::get_SelectionHandlesVisible(VARIANT_BOOL* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToVariantBool(doc.GetSelectionHandlesVisible());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::put_SelectionHandlesVisible(VARIANT_BOOL value) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetSelectionHandlesVisible(FromVariantBool(value));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::BlinkSelection(std::int32_t BlinkMode) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.RedrawSelectionPhase(doc.GetActiveSelection(), BlinkMode);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SetTransformationPoint(double X, double Y) {
+    return Member([&](clsCoreDoc& doc) {
+        // A rectangle of no size: its centre is the point.
+        doc.SetTransformationPoint(true, Rectangle(CorePointFromXY(X, Y), 0.0, 0.0));
+        return S_OK;
+    });
+}
+
+// ---- The modification object ----
+
+HRESULT clsMapDocument::get_ModObj(IUnknown** pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = nullptr;
+        return GetObjectInterface(doc.GetModObject(), IID_IUnknown, reinterpret_cast<void**>(pVal));
+    });
+}
+
+HRESULT clsMapDocument::SetModObj(std::int32_t AID, std::int32_t FID) {
+    return Member([&](clsCoreDoc& doc) {
+        if (clsDrawnObject* feature = doc.FindFeature(FID, AID, nullptr)) doc.SetModObject(feature);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::ClearModObj() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SetModObject(nullptr);
+        return S_OK;
+    });
+}
+
+// ---- Flip, reflect, transform, thin and square ----
+
+HRESULT clsMapDocument::SelectionFlip(VARIANT_BOOL Vertical) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionFlip(FromVariantBool(Vertical) ? 1 : 0);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionReflect(double X1, double Y1, double X2, double Y2) {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionReflect(CorePointFromXY(X1, Y1), CorePointFromXY(X2, Y2));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionTransform(double OldX1, double OldY1, double OldX2, double OldY2, double NewX1,
+                                           double NewY1, double NewX2, double NewY2, VARIANT_BOOL Reflect,
+                                           std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.SelectionTransform(CorePointFromXY(OldX1, OldY1), CorePointFromXY(OldX2, OldY2),
+                                       CorePointFromXY(NewX1, NewY1), CorePointFromXY(NewX2, NewY2),
+                                       FromVariantBool(Reflect) ? 1 : 0);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionFilterVertices() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionFilterVertices();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionSquare(std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.SelectionSquare();
+        return S_OK;
+    });
+}
+
+// ---- Conversions and merging ----
+
+HRESULT clsMapDocument::SelectionToRectilinears(VARIANT_BOOL Closed, std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.SelectionToRectilinear(FromVariantBool(Closed) ? 1 : 0, nullptr);
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionToCircles() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionToCircles();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionToArcs() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionToArcs();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionToPolylines() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionToPolylines();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionToPolygons() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionToPolygons();
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionMerge() {
+    return Member([&](clsCoreDoc& doc) {
+        doc.SelectionMerge();
+        return S_OK;
+    });
+}
+
+// ---- Measuring, symbols and templates ----
+
+HRESULT clsMapDocument::CalculateArea(VARIANT_BOOL includeOpenFeatures, double* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToInterfaceArea(doc.CalculateArea(FromVariantBool(includeOpenFeatures)));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionToSymbol(BSTR Name, VARIANT_BOOL UseTap, std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = doc.SelectionToSymbol(CoreText(Name).c_str(), FromVariantBool(UseTap));
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::SelectionToTemplate(BSTR Name, double X0, double Y0, double X1, double Y1, BSTR AttrName,
+                                            std::int32_t* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        const clsSegment anchor(CorePointFromXY(X0, Y0), CorePointFromXY(X1, Y1));
+        *pVal = doc.SelectionToTemplate(CoreText(Name).c_str(), anchor, CoreText(AttrName).c_str());
+        return S_OK;
+    });
+}
+
+HRESULT clsMapDocument::DeleteTemplate(BSTR ShapeName, VARIANT_BOOL* pVal) {
+    return Member(pVal, [&](clsCoreDoc& doc) {
+        *pVal = ToVariantBool(doc.DeleteTemplate(CoreText(ShapeName).c_str()));
+        return S_OK;
+    });
+}
