@@ -68,12 +68,10 @@ struct Heard {
 };
 
 // A document of features, all selected, with its face late-bound.
-class Selection : public ::testing::Test {
+class Selection : public tapmembers::TapMembers {
 protected:
     void SetUp() override {
-        ASSERT_EQ(GetUnitFactor(), 1000.0);
-        face = com::Ptr<IMapDocument>::adopt(NewMapDocument(&doc));
-        ASSERT_TRUE(face);
+        TapMembers::SetUp();
         late = com::Late(static_cast<com::IDispatch*>(face.get()));
     }
     // Each feature held by the document and selected.
@@ -88,10 +86,7 @@ protected:
     }
     std::int32_t Size() { return late.get("SelectionSize").lVal; }
 
-    clsCoreDoc doc;
-    memworld::MemoryWorld world{doc};
     Heard heard{doc};
-    com::Ptr<IMapDocument> face;
     com::Late late;
 };
 
