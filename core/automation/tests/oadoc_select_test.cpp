@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,11 +19,14 @@
 #include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/document/SELECTN.h"
+#include "core/document/tests/symbol_files.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/SHAPE.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/objects/tests/objects_testing.h"
 #include "platform/com/late.h"
+#include "platform/testing/testing.h"
 
 namespace oadocselect_test {
 namespace {
@@ -317,6 +321,37 @@ TEST_F(Selection, ASymbolFromTheTapsNeedsATap) {
     doc.ClearSelection();
     EXPECT_EQ(late.call("SelectionToSymbol", {name, com::Variant(false)}).lVal, DOC_FAILED);
     EXPECT_EQ(late.call("DeleteTemplate", {name}).boolVal, com::VARIANT_FALSE);
+}
+
+// Templates and symbols reach the libraries the document's settings name, anchored and
+// placed in internal units.
+TEST_F(Selection, TemplatesAndSymbolsReachTheLibraries) {
+    const auto folder = platform::testing::testHome() / "selectlib";
+    std::filesystem::create_directories(folder);
+    for (const char* file : {"v.sym", "m.sym", "t.sym"}) symtest::Write(folder / file, "");
+    const auto settings = platform::testing::testHome() / "select.ini";
+    symtest::Write(settings, "[Paths]\nSymbols=" + folder.string() + "\nBitmaps=" + symtest::BitmapFolder() +
+                                 "\nSymbolFile=v.sym\nMarkerFile=m.sym\nTemplatesFile=t.sym\nTemplateFile=t.sym\n");
+    doc.SetIniFileName(settings.string().c_str());
+    Lay({Line(kEdge)});
+    const com::Variant fence(std::u16string_view(u"Fence")), post(std::u16string_view(u"Post"));
+
+    EXPECT_EQ(late.call("SelectionToTemplate", {fence, com::Variant(0.0), com::Variant(0.0), com::Variant(10.0),
+                                                com::Variant(0.0), com::Variant(std::u16string_view(u""))})
+                  .lVal,
+              DOC_DONE);
+    const auto* made = dynamic_cast<clsTemplateShape*>(doc.GetShapeDictionary(3)->Find("Fence"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetAnchorSegment().GetStart(), clsDPoint(-5000.0, 0.0));
+    EXPECT_EQ(made->GetAnchorSegment().GetEnd(), clsDPoint(5000.0, 0.0));
+    EXPECT_EQ(late.call("DeleteTemplate", {fence}).boolVal, com::VARIANT_TRUE);
+    EXPECT_EQ(doc.GetShapeDictionary(3)->Find("Fence"), nullptr);
+
+    // The symbol's origin is the tap, which it takes.
+    TapOn(*face, {{50, 0}});
+    EXPECT_EQ(late.call("SelectionToSymbol", {post, com::Variant(true)}).lVal, DOC_DONE);
+    EXPECT_EQ(doc.TapCount(), 0);
+    EXPECT_NE(doc.GetShapeDictionary(1)->Find("Post"), nullptr);
 }
 
 // The MapSelection links to its selection weakly and answers none once it is gone.
