@@ -143,9 +143,9 @@ TEST_F(Selection, EachEditLeavesItsStepAndAnswersTheCore) {
         {"SelectionMerge", {}, lines({kEdge, {{100, 0}, {100, 100}}}), "Merge Lines", OPERATION_MERGE_SELECTION},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.member + (" of " + std::to_string(c.features().size())));
         doc.ClearSelection();
-        Lay(c.features());
+        const auto features = Lay(c.features());
+        SCOPED_TRACE(c.member + (" of " + std::to_string(features.size())));
         const com::Variant result = late.call(c.member, c.args);
         if (result.vt == com::VT_I4) {
             EXPECT_EQ(result.lVal, c.result);
