@@ -302,15 +302,39 @@ TEST_F(Selection, TheModificationObjectIsSetByKeyAndCleared) {
     EXPECT_EQ(mod, nullptr);
 }
 
-// A 10 by 10 square in interface units measures 100 whatever the factor.
+// A 10 by 10 square in interface units measures 100 whatever the factor; an open half of
+// it counts only when asked for.
 TEST_F(Selection, AreaIsInSquareInterfaceUnits) {
     for (const double factor : {1000.0, 2000.0, 1e6}) {
         SetUnitFactor(factor);
         doc.ClearSelection();
-        Lay({Line({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true)});
+        Lay({Line({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true), Line({{20, 0}, {30, 0}, {30, 10}})});
         EXPECT_DOUBLE_EQ(late.call("CalculateArea", {com::Variant(false)}).dblVal, 100.0) << factor;
+        EXPECT_DOUBLE_EQ(late.call("CalculateArea", {com::Variant(true)}).dblVal, 150.0) << factor;
     }
     SetUnitFactor(1000.0);
+}
+
+// Once the document has no active selection the members find it empty and change nothing.
+TEST_F(Selection, WithoutAnActiveSelectionEverythingIsEmpty) {
+    const auto features = Lay({Line(kEdge)});
+    doc.MakeDefaultSelection();
+    ASSERT_EQ(doc.DestroySelection(doc.FindSelection("Default")), 0);
+    ASSERT_EQ(doc.GetActiveSelection(), nullptr);
+    const com::Variant area(features[0]->GetAreaID()), id(features[0]->GetID());
+
+    IMapFeatures* collection = reinterpret_cast<IMapFeatures*>(1);
+    EXPECT_EQ(face->get_Selection(&collection), S_OK);
+    EXPECT_EQ(collection, nullptr);
+    late.call("SelectFeature", {area, id});
+    late.call("SetModObj", {area, id});
+    late.call("BlinkSelection", {com::Variant(1)});
+    late.put("SelectionMode", com::Variant(2));
+    EXPECT_EQ(Size(), 0);
+    EXPECT_EQ(late.call("FeatureIsSelected", {area, id}).boolVal, com::VARIANT_FALSE);
+    EXPECT_EQ(late.get("ModObj").punkVal, nullptr);
+    EXPECT_EQ(late.call("CalculateArea", {com::Variant(true)}).dblVal, 0.0);
+    EXPECT_TRUE(heard.phases.empty());
 }
 
 TEST_F(Selection, ASymbolFromTheTapsNeedsATap) {
