@@ -27,10 +27,20 @@ clsDrawnObject* SelectedByKey(const clsCoreDoc& doc, std::int32_t areaID, std::i
     return active ? active->FindObject(id, areaID) : nullptr;
 }
 
+// A member that only runs the core's operation.
+template <auto Operation>
+HRESULT Runs(clsMapDocument& self) {
+    return self.Member([](clsCoreDoc& doc) {
+        (doc.*Operation)();
+        return S_OK;
+    });
+}
+
 }  // namespace
 }  // namespace oadocselect
 
 using oadocselect::CoreText;
+using oadocselect::Runs;
 using oadocselect::SelectedByKey;
 
 // ---- What is selected ----
@@ -51,12 +61,7 @@ HRESULT clsMapDocument::get_Selection(IMapFeatures** pVal) {
     });
 }
 
-HRESULT clsMapDocument::SelectionDelete() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionDelete();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionDelete() { return Runs<&clsCoreDoc::SelectionDelete>(*this); }
 
 HRESULT clsMapDocument::SelectionDeleteFromArea(std::int32_t AID) {
     return Member([&](clsCoreDoc& doc) {
@@ -86,12 +91,7 @@ HRESULT clsMapDocument::FeatureIsSelected(std::int32_t AID, std::int32_t FID, VA
     });
 }
 
-HRESULT clsMapDocument::SelectionClear() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.ClearSelection();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionClear() { return Runs<&clsCoreDoc::ClearSelection>(*this); }
 
 // ---- Copy, move, open and close ----
 
@@ -109,19 +109,9 @@ HRESULT clsMapDocument::SelectionMove(double DX, double DY) {
     });
 }
 
-HRESULT clsMapDocument::SelectionOpen() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionOpen();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionOpen() { return Runs<&clsCoreDoc::SelectionOpen>(*this); }
 
-HRESULT clsMapDocument::SelectionClose() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionClose();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionClose() { return Runs<&clsCoreDoc::SelectionClose>(*this); }
 
 // ---- Modes, handles, blinking and the transformation point ----
 
@@ -139,12 +129,7 @@ HRESULT clsMapDocument::put_SelectionMode(std::int32_t value) {
     });
 }
 
-HRESULT clsMapDocument::CycleSelectionMode() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.CycleSelectionMode();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::CycleSelectionMode() { return Runs<&clsCoreDoc::CycleSelectionMode>(*this); }
 
 HRESULT clsMapDocument::get_NewSelectMode(std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
@@ -239,12 +224,7 @@ HRESULT clsMapDocument::SelectionTransform(double OldX1, double OldY1, double Ol
     });
 }
 
-HRESULT clsMapDocument::SelectionFilterVertices() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionFilterVertices();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionFilterVertices() { return Runs<&clsCoreDoc::SelectionFilterVertices>(*this); }
 
 HRESULT clsMapDocument::SelectionSquare(std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
@@ -262,40 +242,15 @@ HRESULT clsMapDocument::SelectionToRectilinears(VARIANT_BOOL Closed, std::int32_
     });
 }
 
-HRESULT clsMapDocument::SelectionToCircles() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionToCircles();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionToCircles() { return Runs<&clsCoreDoc::SelectionToCircles>(*this); }
 
-HRESULT clsMapDocument::SelectionToArcs() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionToArcs();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionToArcs() { return Runs<&clsCoreDoc::SelectionToArcs>(*this); }
 
-HRESULT clsMapDocument::SelectionToPolylines() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionToPolylines();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionToPolylines() { return Runs<&clsCoreDoc::SelectionToPolylines>(*this); }
 
-HRESULT clsMapDocument::SelectionToPolygons() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionToPolygons();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionToPolygons() { return Runs<&clsCoreDoc::SelectionToPolygons>(*this); }
 
-HRESULT clsMapDocument::SelectionMerge() {
-    return Member([&](clsCoreDoc& doc) {
-        doc.SelectionMerge();
-        return S_OK;
-    });
-}
+HRESULT clsMapDocument::SelectionMerge() { return Runs<&clsCoreDoc::SelectionMerge>(*this); }
 
 // ---- Measuring, symbols and templates ----
 
