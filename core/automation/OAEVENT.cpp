@@ -51,6 +51,29 @@ struct PositionCursor {
     }
 };
 
+// The list behind a collection. A list that carries a liveness token is linked weakly, so a
+// collection a client keeps over a live list (the active selection, say) finds it missing
+// once the list is gone instead of reading freed memory.
+template <class List>
+class CollectionList {
+public:
+    explicit CollectionList(List* list) : m_pList(list) {
+        if constexpr (kLinked) m_Link.Reset(list);
+    }
+    List* get() const {
+        if constexpr (kLinked) return m_Link.Get();
+        else return m_pList;
+    }
+    operator List*() const { return get(); }
+    List* operator->() const { return get(); }
+    List& operator*() const { return *get(); }
+
+private:
+    static constexpr bool kLinked = requires(List& list) { list.GetLiveness(); };
+    List* m_pList;
+    clsWeakLink<List> m_Link;
+};
+
 // A collection over an engine list, which it deletes when it owns it.
 template <class D, class I, const IID& Iid, const CLSID& Clsid, class List>
 class ListCollection : public clsAutomationObject<D, I, Iid, Clsid> {
@@ -70,7 +93,7 @@ public:
     }
 
 protected:
-    List* m_pList;
+    CollectionList<List> m_pList;
 
 private:
     bool m_bOwns;

@@ -63,7 +63,7 @@ clsSelection::clsSelection(clsCoreDoc* document, const char* name)
       m_pFocusOverrides(std::make_unique<clsPropertyOverrides>(document ? document->GetPropertyMap() : nullptr)) {}
 
 clsSelection::~clsSelection() {
-    m_Liveness.Clear();
+    GetLiveness().Clear();
     // A running timer would tick for a selection that is gone.
     KillTimer();
     if (m_pDoc) {

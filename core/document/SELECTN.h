@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"
@@ -138,8 +137,6 @@ public:
 
     // ---- Listeners ----
     void AddHandler(void* listener, ::NotifyCallback callback) { m_Notifier.AddHandler(listener, callback); }
-    // The token the selection's automation objects link to; cleared first when it goes.
-    clsLiveness& GetLiveness() { return m_Liveness; }
     void RemoveHandler(void* listener) { m_Notifier.RemoveHandler(listener); }
     bool Notify(std::int32_t code, void* parameter) { return m_Notifier.Notify(code, parameter, this); }
 
@@ -170,5 +167,4 @@ private:
     std::uint32_t m_nRunningParameter1 = 0;
     std::uint32_t m_nRunningParameter2 = 0;
     clsNotifier m_Notifier;
-    clsLiveness m_Liveness;
 };

@@ -43,6 +43,7 @@ int CompareObjectKeys(const void* a, const void* b, std::intptr_t) {
 clsFeatureList::clsFeatureList() : clsSortedSet(static_cast<std::int16_t>(sizeof(clsDrawnObject*)), &CompareObjectKeys) {}
 
 clsFeatureList::~clsFeatureList() {
+    m_Liveness.Clear();
     for (clsDrawnObject* object : ObjectsOf(this)) {
         if (m_bOwning) {
             object->SuspendNotifications();

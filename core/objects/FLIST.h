@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "orbel/BASEKITS_SORTED.h"
 #include "orbel/DRECT.h"
@@ -53,6 +54,10 @@ public:
     // object's.
     virtual std::int32_t Replace(clsDrawnObject* oldObject, clsDrawnObject* newObject);
 
+    // The token a collection over a list it does not own links to; cleared first when the
+    // list goes.
+    clsLiveness& GetLiveness() { return m_Liveness; }
+
     // Empties the set without releasing anything.
     void Clear();
     using clsSortedSet::Contains;
@@ -96,6 +101,7 @@ private:
     std::int32_t KeepMatching(Match match, bool invert);
 
     bool m_bOwning = false;
+    clsLiveness m_Liveness;
 };
 
 // A spatial bag of drawn objects filed under their bounds. It listens to every object it

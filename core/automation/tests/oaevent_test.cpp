@@ -206,6 +206,16 @@ TEST(EventObjects, ACollectionOverNothingFailsEveryMemberAsAnInvalidObject) {
     EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
 }
 
+TEST(EventObjects, ACollectionKeptOverALiveListFailsOnceTheListIsGone) {
+    // A script may keep the document's selection collection past the selection itself.
+    auto list = std::make_unique<clsFeatureList>();
+    Late features = LateOf(NewMapFeatures(list.get()));
+    EXPECT_EQ(features.get("Count").lVal, 0);
+    list.reset();
+    EXPECT_EQ(FailureOf([&] { features.get("Count"); }), platform::com::make_hresult(0x80040200u));
+    EXPECT_EQ(MapFeaturesList(features.object()), nullptr);
+}
+
 // ---- Strings ----
 
 TEST(EventObjects, StringsWalkTheListAndAppendToIt) {
