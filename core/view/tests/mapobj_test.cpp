@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAPOINT.h"
@@ -434,6 +435,41 @@ TEST_F(MapObjectTest, ChangeBracketRecordsAndCommitsThroughTheDocument) {
     EXPECT_EQ(line->GetMarkupFilter(), 6);
     EXPECT_EQ(script.get("MarkupFilter").lVal, 6);
     EXPECT_EQ(script.get("Is3D").boolVal, VARIANT_FALSE);
+}
+
+TEST_F(MapObjectTest, LateBoundCallsReachTheCoreOperationOfTheirName) {
+    m_pDoc->RegisterPropertySet(5);
+    m_pDoc->CommitPropertySets();
+    clsPolyline* line = Held(NewLine(kFive));
+    Ptr<IMapObject> face = FaceOf(*line);
+    const struct {
+        const char* name;
+        std::vector<Variant> args;
+        std::int32_t code;  // the notification the object sends
+    } cases[] = {
+        {"Changed", {}, NOTIFY_REDRAW},
+        {"DestroyTrackingMarks", {Variant(std::int16_t{3})}, NOTIFY_TRACKING_MARKS},
+        {"MoveTo", {Variant(1.0), Variant(2.0)}, NOTIFY_GEOMETRY_CHANGING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectNotices notices(*line);
+        EXPECT_EQ(LateFailure([&] { Script(face).call(c.name, c.args); }), S_OK);
+        EXPECT_EQ(notices.Count(c.code), 1);
+    }
+    // A property set the object has no entry for gives no property.
+    EXPECT_EQ(LateFailure([&] { Script(face).call("Properties", {Variant(std::int32_t{6}), Variant(std::int16_t{0})}); }),
+              E_FAIL);
+    Variant property = Script(face).call("Properties", {Variant(std::int32_t{5}), Variant(std::int16_t{2})});
+    EXPECT_EQ(property.vt, com::VT_UNKNOWN);
+    EXPECT_TRUE(Ptr<IMapProperty>::query(property.punkVal, IID_IMapProperty));
+    EXPECT_EQ(line->GetOwnProperty(5)->GetSequence(), 2);
+    const std::int32_t area = line->GetAreaID();
+    EXPECT_EQ(Script(face).get("AreaID").lVal, area);
+    Script(face).put("AreaID", Variant(std::int32_t{0x7FFFFFFF}));
+    EXPECT_EQ(line->GetAreaID(), 0x7FFFFFFF);
+    EXPECT_EQ(m_pDoc->TryFindFeature(line->GetID(), area, nullptr), line) << "the field only";
+    line->SetAreaID(area);
 }
 
 TEST(MapObjectTable, EntriesAgreeWithTheRegisteredDescription) {
