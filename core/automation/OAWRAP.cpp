@@ -1,6 +1,7 @@
 #include "core/automation/OAWRAP.h"
 
 #include "core/objects/DRAWNOBJ.h"
+#include "core/view/MAPOBJ.h"
 
 using platform::com::InterfaceEntry;
 using platform::com::InterfaceMap;
@@ -72,9 +73,18 @@ HRESULT clsObjectWrapper::ObjectOrFail(clsDrawnObject** object) const {
 // Only drawn objects derive from the automation link.
 clsDrawnObject* clsObjectWrapper::GetDrawnObject() const { return static_cast<clsDrawnObject*>(m_pObject); }
 
+IUnknown* clsObjectWrapper::MakeMapObjectFace(clsObjectWrapper& wrapper, IUnknown* outer) {
+    return NewMapObjectFace(outer, &wrapper);
+}
+
 InterfaceMap clsObjectWrapper::interface_map() {
+    using platform::com::inner;
     static const InterfaceEntry map[] = {
         platform::com::raw_identity<clsObjectWrapper, &CoreObjectOf<clsObjectWrapper>>(CLSID_MapObject),
+        inner<clsObjectWrapper, &clsObjectWrapper::m_MapObjectFace, &clsObjectWrapper::MakeMapObjectFace>(
+            IID_IMapObject),
+        inner<clsObjectWrapper, &clsObjectWrapper::m_MapObjectFace, &clsObjectWrapper::MakeMapObjectFace>(
+            platform::com::IID_IDispatch),
     };
     return map;
 }

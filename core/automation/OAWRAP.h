@@ -2,8 +2,9 @@
 // makes on the first interface request (its CreateWrapper) and parks in its class's pool
 // when the last client lets go (its GetWrapperPool).
 //
-// So far a wrapper carries identity and lifetime: IUnknown, and its class identifier (and
-// those of the classes it extends), which yields the attached core object uncounted. While
+// A wrapper carries identity and lifetime: IUnknown, and its class identifier (and those of
+// the classes it extends), which yields the attached core object uncounted; every wrapper
+// answers IMapObject (and IDispatch) through an aggregated inner face. While
 // attached it listens to its object: on 0x6000E it moves to the replacement object, on
 // 0x6000F it detaches; a detached wrapper's members answer E_FAIL (`ObjectOrFail`). A
 // polyline's wrapper also answers IMapRenderObject for the external renderers.
@@ -55,6 +56,11 @@ public:
 
 private:
     static void NotifyCallback(std::int32_t code, void* parameter, void* sender, void* context, bool* stop);
+    static IUnknown* MakeMapObjectFace(clsObjectWrapper& wrapper, IUnknown* outer);
+
+    // The inner IMapObject face (core/view/MAPOBJ), made on the first request and kept, so
+    // every request answers the same pointer; it follows the wrapper to whatever it holds.
+    platform::com::Ptr<IUnknown> m_MapObjectFace;
 };
 
 // Features (and the lineal feature and NT polygon, which share its pool).

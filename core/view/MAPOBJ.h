@@ -9,21 +9,26 @@
 // interface units (the unit factor of core/automation/OAPOINT).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OARENDER.h"
 #include "core/automation/OASINK.h"
 #include "core/export.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/object.h"
+#include "platform/com/typelib.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
 
 class clsDrawnObject;
 class clsChangeObserver;
+class clsObjectWrapper;
 struct clsTrevastObjectState;
-struct IMapProperty;
 
 inline constexpr IID IID_IMapUserObject{0x954F6212, 0x9C85, 0x9463, {0xDB, 0x11, 0x9B, 0xA7, 0x5E, 0xD9, 0x80, 0xEF}};
 
@@ -140,9 +145,129 @@ protected:
 extern template class clsMapObjectMembers<IMapObject>;
 extern template class clsMapObjectMembers<IMapUserObject>;
 
+// ---- Late binding of IMapObject's members ----
+// The entries' parameters are those of the type library's IMapObject (MapObjectFuncDescs),
+// so a table of a face that begins with these members describes itself by them too.
+//
+// GetType, GetState and FreeState take addresses that a script cannot give. Late-bound,
+// GetType writes the identifier into a buffer of its own and hands back its first 32 bits
+// (Data1, enough to tell the classes apart) through its by-reference long, and answers as
+// the member does; GetState and FreeState answer E_NOTIMPL and touch nothing, since a state
+// record is engine memory that only native callers may hold and free.
+namespace mapobject {
+
+namespace com = platform::com;
+
+inline constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetDate[] = {{"pVal", com::VT_DATE, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetDispatch[] = {{"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kLong[] = {{"newVal", com::VT_I4}};
+inline constexpr com::ParamDesc kDate[] = {{"newVal", com::VT_DATE}};
+inline constexpr com::ParamDesc kUnknown[] = {{"newVal", com::VT_UNKNOWN}};
+inline constexpr com::ParamDesc kChangeID[] = {{"NewAreaID", com::VT_I4}, {"NewFeatureID", com::VT_I4}};
+inline constexpr com::ParamDesc kTouch[] = {{"notify", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+inline constexpr com::ParamDesc kProperties[] = {
+    {"PropertySet", com::VT_I4}, {"Sequence", com::VT_I2}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kPropertySet[] = {{"PropertySet", com::VT_I4}};
+inline constexpr com::ParamDesc kAnnotate[] = {{"Text", com::VT_BSTR},        {"FontName", com::VT_BSTR},
+                                               {"FontSize", com::VT_R8},      {"PositionFlags", com::VT_I2},
+                                               {"OffsetX", com::VT_R8},       {"OffsetY", com::VT_R8},
+                                               {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kMarkerGroup[] = {{"MarkerGroup", com::VT_I2}};
+inline constexpr com::ParamDesc kXY[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}};
+inline constexpr com::ParamDesc kGetType[] = {{"clsid", com::VT_I4, com::PARAM_BYREF}};
+inline constexpr com::ParamDesc kGetState[] = {{"ppState", com::VT_I4, com::PARAM_BYREF},
+                                               {"pGUID", com::VT_I4, com::PARAM_BYREF}};
+inline constexpr com::ParamDesc kFreeState[] = {{"pState", com::VT_I4, com::PARAM_BYREF}};
+
+inline constexpr std::size_t kMemberCount = 31;
+
+// An invoker of OAINVOKE.h reaches the member through clsMapObjectMembers, wherever that
+// sits within D: the table hands D's address, which is moved to the base first.
+template <class C, class... A>
+C* MembersOf(HRESULT (C::*)(A...));
+
+template <class D, com::Invoker Inner>
+HRESULT On(void* self, const com::Call& c) {
+    return Inner(static_cast<decltype(MembersOf(&D::get_ID))>(static_cast<D*>(self)), c);
+}
+
+template <class D>
+constexpr std::array<com::Member, kMemberCount> Entries() {
+    using namespace oainvoke;
+    constexpr auto GET = com::INVOKE_PROPERTYGET;
+    constexpr auto PUT = com::INVOKE_PROPERTYPUT;
+    constexpr auto FUNC = com::INVOKE_FUNC;
+    constexpr auto AUTO = com::DISPID_AUTO;
+    return {{
+        {"ID", AUTO, GET, kRetLong, &On<D, &Gives<&D::get_ID, com::VT_I4>>},
+        {"ID", AUTO, PUT, kLong, &On<D, &Takes<&D::put_ID, com::VT_I4>>},
+        {"AreaID", AUTO, GET, kRetLong, &On<D, &Gives<&D::get_AreaID, com::VT_I4>>},
+        {"AreaID", AUTO, PUT, kLong, &On<D, &Takes<&D::put_AreaID, com::VT_I4>>},
+        {"Reassign", AUTO, FUNC, {}, &On<D, &Does<&D::Reassign>>},
+        {"ChangeID", AUTO, FUNC, kChangeID, &On<D, &Does<&D::ChangeID, com::VT_I4, com::VT_I4>>},
+        {"Timestamp", AUTO, GET, kRetDate, &On<D, &Gives<&D::get_Timestamp, com::VT_DATE>>},
+        {"Timestamp", AUTO, PUT, kDate, &On<D, &Takes<&D::put_Timestamp, com::VT_DATE>>},
+        {"Touch", AUTO, FUNC, kTouch, &On<D, &Takes<&D::Touch, com::VT_VARIANT>>},
+        {"BeginChange", AUTO, FUNC, {}, &On<D, &Does<&D::BeginChange>>},
+        {"EndChange", AUTO, FUNC, {}, &On<D, &Does<&D::EndChange>>},
+        {"Changed", AUTO, FUNC, {}, &On<D, &Does<&D::Changed>>},
+        {"Properties", AUTO, FUNC, kProperties,
+         &On<D, &Calls<&D::Properties, IMapProperty*, com::VT_UNKNOWN, com::VT_I4, com::VT_I2>>},
+        {"PropertyChanged", AUTO, FUNC, kPropertySet, &On<D, &Takes<&D::PropertyChanged, com::VT_I4>>},
+        {"IsLocked", AUTO, GET, kRetBool, &On<D, &Gives<&D::get_IsLocked, com::VT_BOOL>>},
+        {"IsUpdatable", AUTO, GET, kRetBool, &On<D, &Gives<&D::get_IsUpdatable, com::VT_BOOL>>},
+        {"Annotate", AUTO, FUNC, kAnnotate,
+         &On<D, &Calls<&D::Annotate, IMapObject*, com::VT_DISPATCH, com::VT_BSTR, com::VT_BSTR, com::VT_R8,
+                com::VT_I2, com::VT_R8, com::VT_R8>>},
+        {"Unannotate", AUTO, FUNC, {}, &On<D, &Does<&D::Unannotate>>},
+        {"Annotation", AUTO, GET, kRetDispatch, &On<D, &Gives<&D::get_Annotation, com::VT_DISPATCH>>},
+        {"IsAnnotated", AUTO, GET, kRetBool, &On<D, &Gives<&D::get_IsAnnotated, com::VT_BOOL>>},
+        {"MarkupFilter", AUTO, GET, kRetLong, &On<D, &Gives<&D::get_MarkupFilter, com::VT_I4>>},
+        {"MarkupFilter", AUTO, PUT, kLong, &On<D, &Takes<&D::put_MarkupFilter, com::VT_I4>>},
+        {"DestroyTrackingMarks", AUTO, FUNC, kMarkerGroup,
+         &On<D, &Takes<&D::DestroyTrackingMarks, com::VT_I2>>},
+        {"Is3D", AUTO, GET, kRetBool, &On<D, &Gives<&D::get_Is3D, com::VT_BOOL>>},
+        {"MoveTo", AUTO, FUNC, kXY, &On<D, &Does<&D::MoveTo, com::VT_R8, com::VT_R8>>},
+        {"Position", AUTO, GET, kRetUnknown, &On<D, &Gives<&D::get_Position, com::VT_UNKNOWN>>},
+        {"Position", AUTO, PUT, kUnknown,
+         [](void* s, const com::Call& c) -> HRESULT {
+             // Whatever object comes, only its MapPoint face is read; none fails the read.
+             auto point = com::Ptr<IMapPoint>::query(c.arg(0).punkVal, IID_IMapPoint);
+             return static_cast<D*>(s)->put_Position(point.get());
+         }},
+        {"Bounds", AUTO, GET, kRetUnknown, &On<D, &Gives<&D::get_Bounds, com::VT_UNKNOWN>>},
+        {"GetType", AUTO, FUNC, kGetType,
+         [](void* s, const com::Call& c) -> HRESULT {
+             GUID clsid{};
+             const HRESULT hr = static_cast<D*>(s)->GetType(&clsid);
+             VARIANT& out = c.arg(0);
+             if (out.vt == (com::VT_BYREF | com::VT_I4) && out.plVal)
+                 *out.plVal = static_cast<std::int32_t>(clsid.Data1);
+             return hr;
+         }},
+        {"GetState", AUTO, FUNC, kGetState, [](void*, const com::Call&) -> HRESULT { return com::E_NOTIMPL; }},
+        {"FreeState", AUTO, FUNC, kFreeState, [](void*, const com::Call&) -> HRESULT { return com::E_NOTIMPL; }},
+    }};
+}
+
+}  // namespace mapobject
+
 // The late-bound entries of IMapObject's members for a class D that derives from
 // clsMapObjectMembers, in slot order; a table of D's own face begins with them.
 template <class D>
 std::span<const platform::com::Member> MapObjectMemberEntries() {
-    return {};
+    static constexpr auto entries = mapobject::Entries<D>();
+    return entries;
 }
+
+// IMapObject's members as the type library describes them, in slot order (the entries'
+// names, kinds and parameters).
+ORBEL_API std::span<const platform::com::FuncDesc> MapObjectFuncDescs();
+
+// The inner IMapObject face of a drawn-object wrapper, aggregated by outer (the wrapper's
+// identity): its members act on the object the wrapper holds at each call, so a wrapper that
+// moves to another object or detaches is followed. The face's own IUnknown, one reference.
+ORBEL_API IUnknown* NewMapObjectFace(IUnknown* outer, const clsObjectWrapper* wrapper);

@@ -564,13 +564,31 @@ TEST_F(OnNotifyTest, ExternalNotifyReportsACodeWithoutASinkMethodAndCallsNoSink)
 }
 
 TEST_F(OnNotifyTest, AFeatureWithoutAFaceReachesTheSinksAsNull) {
+    // A line whose automation side gives no face at all.
+    class FacelessLine : public clsPolyline {
+    public:
+        HRESULT GetInterface(REFIID, void** out) override {
+            if (out) *out = nullptr;
+            return E_NOINTERFACE;
+        }
+    };
     RecordingSink sink;
     doc.RegisterNotificationSink(&sink);
+    FacelessLine faceless;
+    faceless.SetAreaID(AREA);
+    Tell(NOTIFY_MOVED, &faceless);
+    ASSERT_EQ(sink.calls.size(), 1u);
+    EXPECT_EQ(sink.calls[0].feature, nullptr);
+
+    // A plain line answers through its wrapper's IMapObject face.
     clsPolyline* plain = NewLine({P(0, 0), P(1, 1)}, false, 0);
     plain->SetAreaID(AREA);
     Tell(NOTIFY_MOVED, plain);
-    ASSERT_EQ(sink.calls.size(), 1u);
-    EXPECT_EQ(sink.calls[0].feature, nullptr);
+    ASSERT_EQ(sink.calls.size(), 2u);
+    void* face = nullptr;
+    ASSERT_EQ(plain->GetInterface(IID_IMapObject, &face), S_OK);
+    EXPECT_EQ(sink.calls[1].feature, face);
+    static_cast<IUnknown*>(face)->Release();
     doc.DeregisterNotificationSink(&sink);
     delete plain;
 }
