@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -223,9 +224,12 @@ HRESULT clsMapUserObject::PointsArray(com::SAFEARRAY** pVal) {
             com::SafeArrayDestroy(array);
             return E_FAIL;
         }
-        // Zeroed first, so the padding after each precision byte reads as zeros.
-        std::memset(data, 0, static_cast<std::size_t>(count) * sizeof(clsDPoint));
-        user->GetPoints(static_cast<clsDPoint*>(data), 0, count);
+        auto* records = static_cast<clsDPoint*>(data);
+        user->GetPoints(records, 0, count);
+        // The padding after each precision byte is the record's, not whatever memory held.
+        constexpr std::size_t kUsed = offsetof(clsDPoint, precision) + sizeof(std::int8_t);
+        for (std::int32_t i = 0; i < count; ++i)
+            std::memset(reinterpret_cast<unsigned char*>(records + i) + kUsed, 0, sizeof(clsDPoint) - kUsed);
         com::SafeArrayUnaccessData(array);
     }
     *pVal = array;

@@ -329,7 +329,7 @@ TEST_F(MapUserObjectTest, AppendPointsCArrayRefusesWhatItCannotRead) {
     Component* component = NewComponent();
     clsUserObject* drawn = component->Drawn();
     Ptr<IMapUserObject> face = component->Face();
-    clsDPoint good[2] = {clsDPoint(1.0, 2.0), clsDPoint(3.0, 4.0)};
+    clsDPoint good[2] = {clsDPoint(1000.0, 2000.0), clsDPoint(3000.0, 4000.0)};
     clsDPoint bad[2] = {clsDPoint(5.0, 6.0), clsDPoint(7.0, 8.0)};
     bad[1].precision = PRECISION_COUNT;  // not an index into the precision steps
     const auto address = [](const clsDPoint* p) { return reinterpret_cast<std::intptr_t>(p); };
@@ -361,7 +361,7 @@ TEST_F(MapUserObjectTest, AppendPointsCArrayRefusesWhatItCannotRead) {
     EXPECT_EQ(object->AppendPointsCArray(std::span<const clsDPoint>(own)), S_OK);
     EXPECT_EQ(object->AppendPointsCArray(std::span<const clsDPoint>()), S_OK);
     ASSERT_EQ(drawn->GetCount(), 4);
-    EXPECT_EQ(PointsOf(drawn)[3].y, 4.0);
+    EXPECT_EQ(PointsOf(drawn)[3].y, 4000.0);
     face.reset();
     delete drawn;
     component->Release();
@@ -373,7 +373,7 @@ TEST_F(MapUserObjectTest, AppendPointsTakesAnotherObjectsPointsInEitherOrder) {
     clsUserObject* drawn = component->Drawn();
     Ptr<IMapUserObject> face = component->Face();
     Ptr<IMapUserObject> other = source->Face();
-    Append(other.get(), {clsDPoint(1, 1), clsDPoint(2, 2), clsDPoint(3, 3)});
+    Append(other.get(), {clsDPoint(1000, 1000), clsDPoint(2000, 2000), clsDPoint(3000, 3000)});
 
     std::int32_t n = -1;
     EXPECT_EQ(face->AppendPoints(nullptr, &n), S_OK);
@@ -387,7 +387,7 @@ TEST_F(MapUserObjectTest, AppendPointsTakesAnotherObjectsPointsInEitherOrder) {
     EXPECT_EQ(face->AppendPointsReversed(face.get(), &n), S_OK);
     EXPECT_EQ(n, 6);
     std::vector<double> xs;
-    for (const clsDPoint& p : PointsOf(drawn)) xs.push_back(p.x);
+    for (const clsDPoint& p : PointsOf(drawn)) xs.push_back(p.x / 1000);
     EXPECT_EQ(xs, (std::vector<double>{1, 2, 3, 3, 2, 1, 1, 2, 3, 3, 2, 1}));
 
     other.reset();
@@ -410,13 +410,13 @@ TEST_F(MapUserObjectTest, PointsArrayGivesThirtyTwoByteRecords) {
     EXPECT_EQ(array->rgsabound[0].lLbound, 0);
     EXPECT_EQ(com::SafeArrayDestroy(array), S_OK);
 
-    Append(face.get(), {clsDPoint(1.5, 2.5, 3.5, 4), clsDPoint(-7.0, 8.0)});
+    Append(face.get(), {clsDPoint(1510.0, 2520.0, 3530.0, 1), clsDPoint(-7000.0, 8000.0)});
     ASSERT_EQ(face->PointsArray(&array), S_OK);
     ASSERT_EQ(array->rgsabound[0].cElements, 2u);
     void* data = nullptr;
     ASSERT_EQ(com::SafeArrayAccessData(array, &data), S_OK);
     const auto* bytes = static_cast<const unsigned char*>(data);
-    const double expected[2][3] = {{1.5, 2.5, 3.5}, {-7.0, 8.0, 1e308}};
+    const double expected[2][3] = {{1510.0, 2520.0, 3530.0}, {-7000.0, 8000.0, 1e308}};
     for (int i = 0; i < 2; ++i) {
         for (int k = 0; k < 3; ++k) {
             double v = 0;
@@ -425,7 +425,8 @@ TEST_F(MapUserObjectTest, PointsArrayGivesThirtyTwoByteRecords) {
         }
         for (int k = 25; k < 32; ++k) EXPECT_EQ(bytes[32 * i + k], 0) << i << "," << k;
     }
-    EXPECT_EQ(bytes[24], 4);
+    EXPECT_EQ(bytes[24], 1);
+    EXPECT_EQ(bytes[32 + 24], 3);
     com::SafeArrayUnaccessData(array);
     com::SafeArrayDestroy(array);
     face.reset();
@@ -596,11 +597,17 @@ TEST_F(MapUserObjectTest, AUserObjectRoundTripsThroughAContentFileByItsComponent
     control.reset();
     extension.reset();
 
-    platform::sys::MemoryFile stream;
+    platform::sys::MemoryFile out;
     {
-        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&stream);
+        std::unique_ptr<clsTvxFile> file = clsTvxFile::Create(&out);
         ASSERT_TRUE(file->WriteFeature(written));
     }
+    // Read back as the record stream of a file of this version.
+    platform::sys::MemoryFile stream;
+    stream.data.assign(TVX_HEADER, TVX_HEADER + 8);
+    stream.data.push_back(0x00);
+    stream.data.push_back(0x02);
+    stream.data.insert(stream.data.end(), out.data.begin() + TVX_HEADER_SIZE, out.data.end());
     clsDrawnObject* read = nullptr;
     {
         std::unique_ptr<clsTvxFile> file = clsTvxFile::OpenForRead(&stream);
