@@ -386,7 +386,7 @@ constexpr ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
 constexpr ParamDesc kIndex[] = {{"Index", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 constexpr ParamDesc kIdx[] = {{"idx", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 constexpr ParamDesc kObject[] = {{"pMapObj", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
-constexpr ParamDesc kRetArray[] = {{"pVal", com::VT_ARRAY, com::PARAM_RETVAL}};
+constexpr ParamDesc kRetArray[] = {{"pVal", com::VT_ARRAY | com::VT_UI1, com::PARAM_RETVAL}};
 // Late-bound callers hand the address as a number; a double holds every user-space address.
 constexpr ParamDesc kCArray[] = {{"lppoints", com::VT_R8}, {"Count", com::VT_I4}};
 constexpr ParamDesc kXY[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}};
@@ -423,13 +423,30 @@ const Member kOwnMembers[] = {
     {"AppendPointsReversed", AUTO, FUNC, kObject, &AppendInvoker<true>},
     {"PointsArray", AUTO, FUNC, kRetArray,
      [](void* s, const Call& c) {
+         // A VARIANT holds no typeless array: late-bound callers get the records' bytes.
          com::SAFEARRAY* array = nullptr;
          const HRESULT hr = Self(s).PointsArray(&array);
-         if (SUCCEEDED(hr)) {
-             c.result->vt = com::VT_ARRAY;  // typeless 32-byte records
-             c.result->parray = array;
+         if (FAILED(hr)) return hr;
+         const ULONG size = array->rgsabound[0].cElements * array->cbElements;
+         com::SAFEARRAY* bytes = com::SafeArrayCreateVector(com::VT_UI1, 0, size);
+         void* from = nullptr;
+         void* to = nullptr;
+         const bool copied = bytes && SUCCEEDED(com::SafeArrayAccessData(bytes, &to));
+         if (copied) {
+             if (size > 0 && SUCCEEDED(com::SafeArrayAccessData(array, &from))) {
+                 std::memcpy(to, from, size);
+                 com::SafeArrayUnaccessData(array);
+             }
+             com::SafeArrayUnaccessData(bytes);
          }
-         return hr;
+         com::SafeArrayDestroy(array);
+         if (!copied) {
+             if (bytes) com::SafeArrayDestroy(bytes);
+             return E_FAIL;
+         }
+         c.result->vt = com::VT_ARRAY | com::VT_UI1;
+         c.result->parray = bytes;
+         return S_OK;
      }},
     {"RemovePoints", AUTO, FUNC, {}, &Does<&D::RemovePoints>},
     {"AppendPointsCArray", AUTO, FUNC, kCArray,

@@ -14,6 +14,7 @@
 #include "core/view/COREAPP.h"
 #include "core/view/MAPUSER.h"
 #include "orbel/COMUTIL.h"
+#include "platform/com/errorinfo.h"
 #include "platform/com/factory.h"
 #include "platform/com/object.h"
 #include "platform/com/runtime.h"
@@ -502,6 +503,7 @@ TEST_F(MapUserObjectTest, DetachedFacesFailEveryAddedMember) {
     Ptr<IMapRectangle> rect;
     com::SAFEARRAY* array = nullptr;
     clsDPoint one(1.0, 1.0);
+    SetErrorInfo(0, nullptr);
     const HRESULT results[] = {
         f->get_Outer(&unknown),
         f->put_Outer(component->Identity()),
@@ -526,6 +528,10 @@ TEST_F(MapUserObjectTest, DetachedFacesFailEveryAddedMember) {
     };
     for (std::size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(results[i], E_FAIL) << i;
     EXPECT_EQ(array, nullptr);
+    EXPECT_EQ(unknown, nullptr);
+    // The failure comes without error information.
+    Ptr<com::IErrorInfo> info;
+    EXPECT_EQ(GetErrorInfo(0, info.put()), S_FALSE);
     face.reset();
     component->Release();
 }
@@ -558,8 +564,15 @@ TEST_F(MapUserObjectTest, LateBoundMembersReachTheAddedMembers) {
     EXPECT_EQ(count.lVal, 2);
     com::Variant array;
     ASSERT_EQ(call(u"PointsArray", DISPATCH_METHOD, {}, &array), S_OK);
-    EXPECT_TRUE(array.vt & com::VT_ARRAY);
-    EXPECT_EQ(com::SafeArrayGetElemsize(array.parray), 32u);
+    // The two records as bytes.
+    ASSERT_EQ(array.vt, com::VT_ARRAY | com::VT_UI1);
+    ASSERT_EQ(array.parray->rgsabound[0].cElements, 64u);
+    void* data = nullptr;
+    ASSERT_EQ(com::SafeArrayAccessData(array.parray, &data), S_OK);
+    double y = 0;
+    std::memcpy(&y, static_cast<const unsigned char*>(data) + 32 + 8, 8);
+    EXPECT_EQ(y, 4000.0);
+    com::SafeArrayUnaccessData(array.parray);
     UINT infos = 0;
     EXPECT_EQ(dispatch->GetTypeInfoCount(&infos), S_OK);
     EXPECT_EQ(infos, 1u);
