@@ -69,8 +69,8 @@ public:
     HRESULT GetTypeInfoCount(UINT* count) override;
     HRESULT GetTypeInfo(UINT index, LCID lcid, platform::com::ITypeInfo** out) override;
     HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, platform::com::WORD flags, platform::com::DISPPARAMS* params, VARIANT* result,
-                   platform::com::EXCEPINFO* exception, UINT* argError) override;
+    HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, platform::com::WORD flags, platform::com::DISPPARAMS* params,
+                   VARIANT* result, platform::com::EXCEPINFO* exception, UINT* argError) override;
 
     HRESULT get_Outer(IUnknown** pVal) override;
     HRESULT put_Outer(IUnknown* value) override;

@@ -544,7 +544,8 @@ TEST_F(MapUserObjectTest, LateBoundMembersReachTheAddedMembers) {
         std::u16string text(name);
         LPOLESTR names[] = {text.data()};
         DISPID id = 0;
-        EXPECT_EQ(dispatch->GetIDsOfNames(com::IID_NULL, names, 1, 0, &id), S_OK) << std::string(text.begin(), text.end());
+        EXPECT_EQ(dispatch->GetIDsOfNames(com::IID_NULL, names, 1, 0, &id), S_OK)
+            << std::string(text.begin(), text.end());
         std::vector<VARIANT> reversed(args.rbegin(), args.rend());
         DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
         return dispatch->Invoke(id, com::IID_NULL, 0, flags, &params, out, nullptr, nullptr);
@@ -642,7 +643,8 @@ TEST_F(MapUserObjectTest, AUserObjectRoundTripsThroughAContentFileByItsComponent
     ASSERT_EQ(back->GetInterface(IID_IMapUserObject, readFace.put_void()), S_OK);
     IUnknown* outer = nullptr;
     ASSERT_EQ(readFace->get_Outer(&outer), S_OK);
-    Ptr<usrtest::IUsrTestControl> readControl = Ptr<usrtest::IUsrTestControl>::query(outer, usrtest::IID_IUsrTestControl);
+    Ptr<usrtest::IUsrTestControl> readControl =
+        Ptr<usrtest::IUsrTestControl>::query(outer, usrtest::IID_IUsrTestControl);
     outer->Release();
     ASSERT_TRUE(readControl);
     ASSERT_EQ(readControl->GetState()->values.size(), 1u);
