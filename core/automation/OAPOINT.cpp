@@ -1,8 +1,11 @@
 #include "core/automation/OAPOINT.h"
 
+#include <utility>
 #include <vector>
 
 #include "core/automation/OABASE.h"
+#include "core/automation/OAWRAP.h"
+#include "core/objects/DRAWNOBJ.h"
 #include "platform/com/automation.h"
 #include "platform/com/object.h"
 
@@ -37,6 +40,58 @@ private:
         return S_OK;
     }
     clsDPoint m_Point;
+};
+
+// A point of a drawn object, found again on every call through the object's wrapper, which
+// forgets the object when it is destroyed.
+class clsFeatureMapPoint final : public platform::com::ObjectBase<clsFeatureMapPoint, IMapPoint> {
+public:
+    clsFeatureMapPoint(platform::com::Ptr<IUnknown> wrapper, std::int32_t index)
+        : m_Wrapper(std::move(wrapper)), m_nIndex(index) {}
+
+    HRESULT get_X(double* value) override { return Get(&clsDPoint::x, value); }
+    HRESULT put_X(double value) override { return Put(&clsDPoint::x, value); }
+    HRESULT get_Y(double* value) override { return Get(&clsDPoint::y, value); }
+    HRESULT put_Y(double value) override { return Put(&clsDPoint::y, value); }
+    HRESULT get_Z(double* value) override { return Get(&clsDPoint::z, value); }
+    HRESULT put_Z(double value) override { return Put(&clsDPoint::z, value); }
+
+    static InterfaceMap interface_map() {
+        static constexpr platform::com::InterfaceEntry entries[] = {
+            platform::com::own<clsFeatureMapPoint, IMapPoint>(IID_IMapPoint)};
+        return entries;
+    }
+
+private:
+    // The object and the point's index in it; null when either is gone.
+    clsDrawnObject* Object(std::int32_t* index, clsDPoint* point) const {
+        void* raw = nullptr;
+        if (FAILED(m_Wrapper->QueryInterface(CLSID_MapObject, &raw)) || !raw) return nullptr;
+        auto* object = static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(raw));
+        *index = m_nIndex == UNASSIGNED_LONG ? object->GetCount() - 1 : m_nIndex;
+        if (*index < 0 || *index >= object->GetCount() || object->GetPoint(*index, point) != 0) return nullptr;
+        return object;
+    }
+    HRESULT Get(double clsDPoint::*ordinate, double* value) const {
+        if (!value) return E_POINTER;
+        std::int32_t index = 0;
+        clsDPoint point;
+        if (!Object(&index, &point)) return E_FAIL;
+        *value = ToInterfaceUnits(point.*ordinate);
+        return S_OK;
+    }
+    HRESULT Put(double clsDPoint::*ordinate, double value) {
+        std::int32_t index = 0;
+        clsDPoint point;
+        clsDrawnObject* object = Object(&index, &point);
+        if (!object) return E_FAIL;
+        point.*ordinate = ToCoreUnits(value);
+        object->SetPoint(index, point);
+        return S_OK;
+    }
+
+    platform::com::Ptr<IUnknown> m_Wrapper;
+    std::int32_t m_nIndex;
 };
 
 // Late-bound hosts (the map control's Panned event) reach the rectangle through IDispatch.
@@ -115,6 +170,13 @@ IMapPoint* NewMapPoint(const clsDPoint& point) {
 
 IMapRectangle* NewMapRectangle(const Rectangle& rectangle) {
     return platform::com::make_object<clsMapRectangle>(rectangle).detach();
+}
+
+IMapPoint* NewMapPointOfFeature(clsDrawnObject* object, std::int32_t index) {
+    if (!object) return nullptr;
+    platform::com::Ptr<IUnknown> wrapper;
+    if (FAILED(object->GetInterface(IID_IUnknown, wrapper.put_void())) || !wrapper) return nullptr;
+    return platform::com::make_object<clsFeatureMapPoint>(std::move(wrapper), index).detach();
 }
 
 bool MapPointToPoint(IMapPoint* point, clsDPoint* out) {

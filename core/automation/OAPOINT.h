@@ -4,6 +4,8 @@
 // of any object answering the interface, and the interface unit factor they convert with.
 #pragma once
 
+#include <cstdint>
+
 #include "core/export.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
@@ -43,6 +45,13 @@ ORBEL_API void SetUnitFactor(double factor);
 ORBEL_API IMapPoint* NewMapPoint(const clsDPoint& point);
 // A new MapRectangle holding a copy of the rectangle (core units), one reference.
 ORBEL_API IMapRectangle* NewMapRectangle(const Rectangle& rectangle);
+
+class clsDrawnObject;
+// A MapPoint bound to point `index` of a drawn object (0x7FFFFFFF: its last point): its
+// members read and write that point, through the object's wrapper, so they answer E_FAIL
+// once the object is gone or has no such point. One reference; null for a null object or
+// one that gives no wrapper.
+ORBEL_API IMapPoint* NewMapPointOfFeature(clsDrawnObject* object, std::int32_t index);
 
 // X, Y and Z as the object answers them (interface units, not scaled), precision index 3;
 // false, the output untouched, for a null object or a failed read.

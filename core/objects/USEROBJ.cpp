@@ -1,6 +1,6 @@
 #include "core/objects/USEROBJ.h"
 
-#include "core/automation/OAWRAP.h"
+#include "core/view/MAPUSER.h"
 #include "orbel/COMUTIL.h"
 
 namespace {
@@ -21,6 +21,13 @@ clsUserObject* clsUserObject::Create() { return new clsUserObject(); }
 
 clsUserObject::~clsUserObject() {
     if (ClassIDBeingDestroyed == 0) ClassIDBeingDestroyed = CLASSID_USER_OBJECT;
+    // The wrapper lives inside the outer object: it forgets this object before the outer
+    // object (and with it, perhaps, the wrapper) goes. The outer object's count on it is
+    // the component's, not a stray reference, so it is no reason for a report.
+    if (clsWrapperBase* wrapper = m_pWrapper) {
+        m_pWrapper = nullptr;
+        wrapper->ObjectDestroyed();
+    }
     ReleaseFaces();
     SafeRelease(m_pOuter);
 }
@@ -39,7 +46,7 @@ std::int32_t clsUserObject::AttachWrapper(clsWrapperBase* wrapper) { return clsA
 
 clsWrapperBase* clsUserObject::DetachWrapper() { return clsAutomationLink::DetachWrapper(); }
 
-clsWrapperBase* clsUserObject::CreateWrapper() { return NewMapObjectWrapper(); }
+clsWrapperBase* clsUserObject::CreateWrapper() { return NewMapUserObjectWrapper(); }
 
 clsWrapperPool* clsUserObject::GetWrapperPool() { return nullptr; }
 

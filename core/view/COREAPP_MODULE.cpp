@@ -5,6 +5,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/view/COREAPP.h"
+#include "core/view/MAPUSER.h"
 #include "core/view/OCX.h"
 #include "platform/com/factory.h"
 #include "platform/com/typelib.h"
@@ -18,7 +19,7 @@ const clsOrbelCoreEntry kViewInterfaceEntry(OrbelViewInterface(), &clsViewContro
 const clsOrbelCoreEntry kViewEventsEntry(OrbelViewEventsInterface());
 const clsOrbelCoreEntry kViewClassEntry(OrbelViewClass());
 
-const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass()};
+const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass(), clsMapUserObject::module_class()};
 
 }  // namespace
 

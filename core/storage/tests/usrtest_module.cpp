@@ -1,6 +1,6 @@
-// User-object test components (see usrtest_module.h). Each component is an outer object whose
-// inner object stands in for the engine's MapUserObject: asked for that class's identifier it
-// answers a drawn user object, which holds the component as its outer object.
+// User-object test components (see usrtest_module.h). Each component is an outer object that
+// aggregates the engine's MapUserObject and hands it itself as the user object's outer object,
+// as a host's component does.
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -9,10 +9,13 @@
 #include <utility>
 
 #include "core/automation/OABAG.h"
+#include "core/view/COREAPP.h"
+#include "core/view/MAPUSER.h"
 #include "core/objects/USEROBJ.h"
 #include "core/storage/tests/usrtest_module.h"
 #include "platform/com/bstr.h"
 #include "platform/com/factory.h"
+#include "platform/com/object.h"
 #include "platform/sys/library.h"
 
 namespace {
@@ -29,36 +32,6 @@ struct LoadMarker {
     }
 } g_marker;
 
-// Answers the user object's class identifier with the drawn object, uncounted.
-class Inner final : public IUnknown {
-public:
-    explicit Inner(clsUserObject* user) : user_(user) {}
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == CLSID_MapUserObject && user_) {
-            *out = user_;
-            return S_OK;
-        }
-        if (iid == IID_IUnknown) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override {
-        const ULONG c = --count_;
-        if (c == 0) delete this;
-        return c;
-    }
-
-private:
-    clsUserObject* user_;  // owned by whoever holds the drawn object
-    ULONG count_ = 0;
-};
-
 class Component final : public IMapObjectExtension,
                         public IMapPersistPropertyBag,
                         public IMapPersistStream,
@@ -66,16 +39,30 @@ class Component final : public IMapObjectExtension,
 public:
     Component(ModuleState& module, int index) : lock_(module), index_(index) {
         state_.kind = usrtest::kClasses[index].kind;
-        if (state_.kind == Kind::NoInner) return;
-        clsUserObject* user = nullptr;
-        if (state_.kind != Kind::NoIdentity) user = clsUserObject::Create();
-        inner_ = new Inner(user);
-        inner_->AddRef();
-        // The drawn object holds the component; the component only points at it.
-        if (user) user->SetOuter(static_cast<IMapObjectExtension*>(this));
     }
     ~Component() {
         if (inner_) inner_->Release();
+    }
+
+    // Once the component holds its first reference: the queries and the outer object's
+    // reference below count on it.
+    void Aggregate() {
+        if (state_.kind == Kind::NoInner) return;
+        Ptr<IClassFactory> factory;
+        if (FAILED(GetCoreModuleState().get_class_object(CLSID_MapUserObject, IID_IClassFactory, factory.put_void())))
+            return;
+        IUnknown* self = static_cast<IMapObjectExtension*>(this);
+        if (FAILED(factory->CreateInstance(self, IID_IUnknown, reinterpret_cast<void**>(&inner_)))) return;
+        if (state_.kind == Kind::NoIdentity) {
+            // An inner object that has lost its drawn object answers none.
+            void* drawn = nullptr;
+            inner_->QueryInterface(CLSID_MapUserObject, &drawn);
+            delete static_cast<clsUserObject*>(drawn);
+            return;
+        }
+        // The drawn object holds the component; the component holds the inner object.
+        Ptr<IMapUserObject> user = Ptr<IMapUserObject>::query(inner_, IID_IMapUserObject);
+        if (user) user->put_Outer(self);
     }
 
     HRESULT QueryInterface(REFIID iid, void** out) override {
@@ -90,6 +77,8 @@ public:
             *out = static_cast<IMapPersistPropertyBag*>(this);
         else if (iid == IID_IMapPersistStream && (kind == Kind::Stream || kind == Kind::Both))
             *out = static_cast<IMapPersistStream*>(this);
+        else if (inner_)
+            return inner_->QueryInterface(iid, out);  // the engine's faces
         else
             return E_NOINTERFACE;
         AddRef();
@@ -155,7 +144,7 @@ private:
     ModuleLock lock_;
     int index_;
     usrtest::State state_;
-    Inner* inner_ = nullptr;
+    IUnknown* inner_ = nullptr;  // the MapUserObject's own IUnknown
     ULONG count_ = 0;
 };
 
@@ -166,6 +155,7 @@ HRESULT make(ModuleState& module, IUnknown*, IUnknown** object) {
     auto* component = new Component(module, Index);
     *object = static_cast<IMapObjectExtension*>(component);
     (*object)->AddRef();
+    component->Aggregate();
     return S_OK;
 }
 

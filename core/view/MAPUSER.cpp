@@ -1,0 +1,537 @@
+#include "core/view/MAPUSER.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/automation/OABAG.h"
+#include "core/automation/OABASE.h"
+#include "core/automation/OAWRAP.h"
+#include "core/objects/USEROBJ.h"
+#include "core/view/COREAPP.h"
+#include "orbel/COMUTIL.h"
+#include "platform/com/typelib.h"
+
+namespace com = platform::com;
+using mapuser_detail::clsDelegatingFace;
+using mapuser_detail::clsOwnUnknown;
+
+static_assert(sizeof(clsDPoint) == 32, "point records cross the interface as 32 bytes");
+
+namespace {
+
+clsDPoint ToCorePoint(const clsDPoint& p) {
+    return clsDPoint(ToCoreUnits(p.x), ToCoreUnits(p.y), ToCoreUnits(p.z), p.precision);
+}
+
+bool ValidRecord(const clsDPoint& p) { return p.precision >= 0 && p.precision < PRECISION_COUNT; }
+
+}  // namespace
+
+// ---- Making and identity ----
+
+clsMapUserObject::clsMapUserObject() : clsMapUserObject(nullptr) {}
+
+clsMapUserObject::clsMapUserObject(IUnknown* outer) : m_Lock(GetCoreModuleState()) {
+    m_pControlling = outer ? outer : static_cast<clsOwnUnknown*>(this);
+}
+
+clsMapUserObject::~clsMapUserObject() = default;
+
+HRESULT clsMapUserObject::Create(IUnknown* outer, IUnknown** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    clsUserObject* user = new (std::nothrow) clsUserObject();
+    auto* made = new (std::nothrow) clsMapUserObject(outer);
+    if (!user || !made) {
+        delete user;
+        delete made;
+        return E_OUTOFMEMORY;
+    }
+    made->AttachObject(user);
+    // One count for the attachment, one for the caller; the user object takes no core
+    // reference for its wrapper.
+    made->clsOwnUnknown::AddRef();
+    made->clsOwnUnknown::AddRef();
+    *object = static_cast<clsOwnUnknown*>(made);
+    return S_OK;
+}
+
+clsWrapperBase* NewMapUserObjectWrapper() { return new (std::nothrow) clsMapUserObject(); }
+
+HRESULT clsMapUserObject::OwnQuery(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown) {
+        *out = static_cast<clsOwnUnknown*>(this);
+        clsOwnUnknown::AddRef();
+        return S_OK;
+    }
+    if (iid == IID_IMapUserObject || iid == IID_IMapObject || iid == com::IID_IDispatch) {
+        auto* face = static_cast<IMapUserObject*>(static_cast<clsDelegatingFace*>(this));
+        face->AddRef();
+        *out = face;
+        return S_OK;
+    }
+    // Identity by class: the core object, uncounted (null when detached).
+    if (iid == CLSID_MapUserObject) {
+        *out = GetUserObject();
+        return S_OK;
+    }
+    if (iid == CLSID_MapObject) {
+        *out = static_cast<clsAutomationLink*>(GetUserObject());
+        return S_OK;
+    }
+    return E_NOINTERFACE;
+}
+
+clsUserObject* clsMapUserObject::GetUserObject() const {
+    auto* object = static_cast<clsDrawnObject*>(clsOwnUnknown::GetObject());
+    if (!object || !object->IsKindOf(CLASSID_USER_OBJECT)) return nullptr;
+    return static_cast<clsUserObject*>(object);
+}
+
+clsDrawnObject* clsMapUserObject::MemberObject() const { return GetUserObject(); }
+
+// ---- IDispatch ----
+
+HRESULT clsMapUserObject::GetTypeInfoCount(UINT* count) {
+    if (!count) return E_POINTER;
+    *count = member_table().interface_desc() ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::GetTypeInfo(UINT index, LCID, com::ITypeInfo** out) {
+    if (out) *out = nullptr;
+    const com::InterfaceDesc* itf = member_table().interface_desc();
+    if (index != 0 || !itf) return com::DISP_E_BADINDEX;
+    return com::make_type_info(itf, out);
+}
+
+HRESULT clsMapUserObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+    if (iid != com::IID_NULL) return com::DISP_E_UNKNOWNINTERFACE;
+    return member_table().ids_of_names(names, count, ids);
+}
+
+HRESULT clsMapUserObject::Invoke(DISPID id, REFIID iid, LCID, com::WORD flags, com::DISPPARAMS* params, VARIANT* result,
+                                 com::EXCEPINFO* exception, UINT* argError) {
+    if (iid != com::IID_NULL) return com::DISP_E_UNKNOWNINTERFACE;
+    return member_table().invoke(this, id, flags, params, result, exception, argError);
+}
+
+// ---- The outer object ----
+
+HRESULT clsMapUserObject::get_Outer(IUnknown** pVal) {
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    clsUserObject* user = GetUserObject();
+    if (!user || !user->GetOuter()) return E_FAIL;
+    return user->QueryOuter(IID_IUnknown, reinterpret_cast<void**>(pVal));
+}
+
+HRESULT clsMapUserObject::put_Outer(IUnknown* value) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    user->SetOuter(value);
+    return S_OK;
+}
+
+// ---- Points ----
+
+HRESULT clsMapUserObject::get_PointCount(std::int32_t* pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    *pVal = user->GetCount();
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::get_Points(std::int32_t Index, IMapPoint** pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    *pVal = NewMapPointOfFeature(user, Index);
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::get_Closed(VARIANT_BOOL* pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    *pVal = ToVariantBool(user->IsClosed());
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::put_Closed(VARIANT_BOOL value) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    user->SetClosed(FromVariantBool(value));  // brackets only a change
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::Append(IMapObject* other, std::int32_t* pVal, bool reversed) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (pVal) *pVal = 0;
+    void* raw = nullptr;
+    if (FAILED(SafeQueryInterface(other, CLSID_MapObject, &raw)) || !raw) return S_OK;
+    auto* source = static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(raw));
+    const std::int32_t count = source->GetCount();
+    if (source == user) {
+        // The list would grow under its own reading: append a copy.
+        std::vector<clsDPoint> copy(static_cast<std::size_t>(count));
+        user->GetPoints(copy.data(), 0, count);
+        if (reversed) std::reverse(copy.begin(), copy.end());
+        user->AddPoints(count, copy.data());
+    } else if (reversed) {
+        user->AddPointsOfReversed(source);
+    } else {
+        user->AddPointsOf(source);
+    }
+    if (pVal) *pVal = count;
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::AppendPoints(IMapObject* pMapObj, std::int32_t* pVal) { return Append(pMapObj, pVal, false); }
+
+HRESULT clsMapUserObject::AppendPointsReversed(IMapObject* pMapObj, std::int32_t* pVal) {
+    return Append(pMapObj, pVal, true);
+}
+
+HRESULT clsMapUserObject::PointsArray(com::SAFEARRAY** pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    *pVal = nullptr;
+    com::SAFEARRAY* array = nullptr;
+    if (FAILED(com::SafeArrayAllocDescriptor(1, &array)) || !array) return E_FAIL;
+    const std::int32_t count = user->GetCount();
+    array->cbElements = sizeof(clsDPoint);
+    array->fFeatures = 0;
+    array->rgsabound[0].lLbound = 0;
+    array->rgsabound[0].cElements = static_cast<ULONG>(count);
+    if (FAILED(com::SafeArrayAllocData(array))) {
+        com::SafeArrayDestroyDescriptor(array);
+        return E_FAIL;
+    }
+    if (count > 0) {
+        void* data = nullptr;
+        if (FAILED(com::SafeArrayAccessData(array, &data))) {
+            com::SafeArrayDestroy(array);
+            return E_FAIL;
+        }
+        auto* records = static_cast<clsDPoint*>(data);
+        user->GetPoints(records, 0, count);
+        // The padding after each precision byte is the record's, not whatever memory held.
+        constexpr std::size_t kUsed = offsetof(clsDPoint, precision) + sizeof(std::int8_t);
+        for (std::int32_t i = 0; i < count; ++i)
+            std::memset(reinterpret_cast<unsigned char*>(records + i) + kUsed, 0, sizeof(clsDPoint) - kUsed);
+        com::SafeArrayUnaccessData(array);
+    }
+    *pVal = array;
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::RemovePoints() {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (user->GetCount() > 0) user->RemovePoints(0, user->GetCount() - 1);
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::AppendPointsCArray(std::intptr_t lppoints, std::int32_t Count) {
+    if (!GetUserObject()) return E_FAIL;
+    if (Count < 0) return E_INVALIDARG;
+    if (Count == 0) return S_OK;
+    if (lppoints == 0) return E_INVALIDARG;
+    return AppendPointsCArray(
+        std::span<const clsDPoint>(reinterpret_cast<const clsDPoint*>(lppoints), static_cast<std::size_t>(Count)));
+}
+
+HRESULT clsMapUserObject::AppendPointsCArray(std::span<const clsDPoint> points) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (points.empty()) return S_OK;
+    if (!points.data() || points.size() > static_cast<std::size_t>(INT32_MAX)) return E_INVALIDARG;
+    // Copied before use: the records may be unaligned, or the object's own buffer.
+    std::vector<clsDPoint> copy(points.size());
+    std::memcpy(static_cast<void*>(copy.data()), points.data(), points.size() * sizeof(clsDPoint));
+    for (const clsDPoint& p : copy)
+        if (!ValidRecord(p)) return E_INVALIDARG;
+    user->AddPoints(static_cast<std::int32_t>(copy.size()), copy.data());
+    return S_OK;
+}
+
+// ---- The drawn object's own placement, past the component's IMapPosition ----
+
+HRESULT clsMapUserObject::InternalMoveTo(double X, double Y) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    user->clsDrawnObject::MoveTo(CorePointFromXY(X, Y));
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::get_InternalPosition(IMapPoint** pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    clsDPoint position;
+    user->clsDrawnObject::GetPosition(&position);
+    *pVal = NewMapPoint(position);
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::put_InternalPosition(IMapPoint* value) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    clsDPoint point;
+    if (!MapPointToPoint(value, &point)) return E_FAIL;
+    user->clsDrawnObject::MoveTo(ToCorePoint(point));
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::get_InternalBounds(IMapRectangle** pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    Rectangle bounds;
+    user->clsDrawnObject::GetBounds(&bounds);
+    *pVal = NewMapRectangle(bounds);
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::get_InternalSpanBounds(std::int32_t start, std::int32_t len, IMapRectangle** pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    Rectangle bounds;
+    // The lists wrap the indices into their range.
+    user->GetRangeBounds(&bounds, start, static_cast<std::int32_t>(static_cast<std::int64_t>(start) + len - 1));
+    *pVal = NewMapRectangle(bounds);
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::get_InternalArea(double* pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    const std::int32_t count = user->GetCount();
+    double sum = 0.0;
+    if (count > 0) {
+        std::vector<clsDPoint> points(static_cast<std::size_t>(count));
+        user->GetPoints(points.data(), 0, count);
+        const clsDPoint* previous = &points.back();
+        for (const clsDPoint& current : points) {
+            sum += previous->x * current.y - previous->y * current.x;
+            previous = &current;
+        }
+    }
+    const double factor = GetUnitFactor();
+    *pVal = std::fabs(sum) / 2.0 / (factor * factor);
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::get_InternalPoint(std::int32_t idx, IMapPoint** pVal) {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    if (!pVal) return E_POINTER;
+    clsDPoint point;
+    user->GetPoint(idx, &point);
+    *pVal = NewMapPoint(point);
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::AddLock() {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    user->AddRef();
+    return S_OK;
+}
+
+HRESULT clsMapUserObject::ReleaseLock() {
+    clsUserObject* user = GetUserObject();
+    if (!user) return E_FAIL;
+    user->Release();
+    return S_OK;
+}
+
+// ---- Late binding, the type library and the class table ----
+
+namespace {
+
+using com::Call;
+using com::Member;
+using com::ParamDesc;
+using oainvoke::Calls;
+using oainvoke::Does;
+using oainvoke::Gives;
+using oainvoke::Takes;
+using D = clsMapUserObject;
+
+constexpr auto GET = com::INVOKE_PROPERTYGET;
+constexpr auto PUT = com::INVOKE_PROPERTYPUT;
+constexpr auto FUNC = com::INVOKE_FUNC;
+constexpr auto AUTO = com::DISPID_AUTO;
+
+constexpr ParamDesc kRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kUnknown[] = {{"value", com::VT_UNKNOWN}};
+constexpr ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kBool[] = {{"value", com::VT_BOOL}};
+constexpr ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
+constexpr ParamDesc kIndex[] = {{"Index", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kIdx[] = {{"idx", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kObject[] = {{"pMapObj", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kRetArray[] = {{"pVal", com::VT_ARRAY | com::VT_UI1, com::PARAM_RETVAL}};
+// Late-bound callers hand the address as a number; a double holds every user-space address.
+constexpr ParamDesc kCArray[] = {{"lppoints", com::VT_R8}, {"Count", com::VT_I4}};
+constexpr ParamDesc kXY[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}};
+constexpr ParamDesc kSpan[] = {
+    {"start", com::VT_I4}, {"len", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+
+D& Self(void* self) { return *static_cast<D*>(self); }
+
+// An argument that does not answer the face reaches the member as none.
+template <class I>
+I* FaceOf(const Call& c, UINT i, const IID& iid, com::Ptr<I>& holder) {
+    holder = com::Ptr<I>::query(c.arg(i).punkVal, iid);
+    return holder.get();
+}
+
+template <bool Reversed>
+HRESULT AppendInvoker(void* s, const Call& c) {
+    com::Ptr<IMapObject> other;
+    std::int32_t count = 0;
+    IMapObject* face = FaceOf(c, 0, IID_IMapObject, other);
+    const HRESULT hr = Reversed ? Self(s).AppendPointsReversed(face, &count) : Self(s).AppendPoints(face, &count);
+    if (SUCCEEDED(hr)) c.return_i4(count);
+    return hr;
+}
+
+const Member kOwnMembers[] = {
+    {"Outer", AUTO, GET, kRetUnknown, &Gives<&D::get_Outer, com::VT_UNKNOWN>},
+    {"Outer", AUTO, PUT, kUnknown, [](void* s, const Call& c) { return Self(s).put_Outer(c.arg(0).punkVal); }},
+    {"PointCount", AUTO, GET, kRetLong, &Gives<&D::get_PointCount, com::VT_I4>},
+    {"Points", AUTO, GET, kIndex, &Calls<&D::get_Points, IMapPoint*, com::VT_UNKNOWN, com::VT_I4>},
+    {"Closed", AUTO, GET, kRetBool, &Gives<&D::get_Closed, com::VT_BOOL>},
+    {"Closed", AUTO, PUT, kBool, &Takes<&D::put_Closed, com::VT_BOOL>},
+    {"AppendPoints", AUTO, FUNC, kObject, &AppendInvoker<false>},
+    {"AppendPointsReversed", AUTO, FUNC, kObject, &AppendInvoker<true>},
+    {"PointsArray", AUTO, FUNC, kRetArray,
+     [](void* s, const Call& c) {
+         // A VARIANT holds no typeless array: late-bound callers get the records' bytes.
+         com::SAFEARRAY* array = nullptr;
+         const HRESULT hr = Self(s).PointsArray(&array);
+         if (FAILED(hr)) return hr;
+         const ULONG size = array->rgsabound[0].cElements * array->cbElements;
+         com::SAFEARRAY* bytes = com::SafeArrayCreateVector(com::VT_UI1, 0, size);
+         void* from = nullptr;
+         void* to = nullptr;
+         const bool copied = bytes && SUCCEEDED(com::SafeArrayAccessData(bytes, &to));
+         if (copied) {
+             if (size > 0 && SUCCEEDED(com::SafeArrayAccessData(array, &from))) {
+                 std::memcpy(to, from, size);
+                 com::SafeArrayUnaccessData(array);
+             }
+             com::SafeArrayUnaccessData(bytes);
+         }
+         com::SafeArrayDestroy(array);
+         if (!copied) {
+             if (bytes) com::SafeArrayDestroy(bytes);
+             return E_FAIL;
+         }
+         c.result->vt = com::VT_ARRAY | com::VT_UI1;
+         c.result->parray = bytes;
+         return S_OK;
+     }},
+    {"RemovePoints", AUTO, FUNC, {}, &Does<&D::RemovePoints>},
+    {"AppendPointsCArray", AUTO, FUNC, kCArray,
+     [](void* s, const Call& c) {
+         const double address = c.r8(0);
+         if (!(address >= 0.0 && address < 9007199254740992.0) || std::trunc(address) != address)
+             return E_INVALIDARG;
+         return Self(s).AppendPointsCArray(static_cast<std::intptr_t>(address), c.i4(1));
+     }},
+    {"InternalMoveTo", AUTO, FUNC, kXY, &Does<&D::InternalMoveTo, com::VT_R8, com::VT_R8>},
+    {"InternalPosition", AUTO, GET, kRetUnknown, &Gives<&D::get_InternalPosition, com::VT_UNKNOWN>},
+    {"InternalPosition", AUTO, PUT, kUnknown,
+     [](void* s, const Call& c) {
+         com::Ptr<IMapPoint> point;
+         return Self(s).put_InternalPosition(FaceOf(c, 0, IID_IMapPoint, point));
+     }},
+    {"InternalBounds", AUTO, GET, kRetUnknown, &Gives<&D::get_InternalBounds, com::VT_UNKNOWN>},
+    {"InternalSpanBounds", AUTO, GET, kSpan,
+     &Calls<&D::get_InternalSpanBounds, IMapRectangle*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4>},
+    {"InternalArea", AUTO, GET, kRetDouble, &Gives<&D::get_InternalArea, com::VT_R8>},
+    {"InternalPoint", AUTO, GET, kIdx, &Calls<&D::get_InternalPoint, IMapPoint*, com::VT_UNKNOWN, com::VT_I4>},
+    {"AddLock", AUTO, FUNC, {}, &Does<&D::AddLock>},
+    {"ReleaseLock", AUTO, FUNC, {}, &Does<&D::ReleaseLock>},
+};
+
+// IMapObject's entries first, so that slot order and identifiers follow the face. Made on
+// first use: the table may be asked for before this unit's own statics are.
+const std::vector<Member>& AllMembers() {
+    static const std::vector<Member> all = [] {
+        const std::span<const Member> shared = MapObjectMemberEntries<clsMapUserObject>();
+        std::vector<Member> out(shared.begin(), shared.end());
+        out.insert(out.end(), std::begin(kOwnMembers), std::end(kOwnMembers));
+        return out;
+    }();
+    return all;
+}
+
+// The type-library description is the member table's own names, kinds and parameters.
+const std::vector<com::FuncDesc>& AllFuncs() {
+    static const std::vector<com::FuncDesc> funcs = [] {
+        std::vector<com::FuncDesc> out;
+        for (const Member& m : AllMembers()) out.push_back({m.name, m.id, m.kind, m.params});
+        return out;
+    }();
+    return funcs;
+}
+
+const com::InterfaceDesc kIMapUserObjectDesc{"IMapUserObject", IID_IMapUserObject, com::InterfaceKind::Dual,
+                                             AllFuncs()};
+const com::ImplDesc kMapUserObjectFaces[] = {{&kIMapUserObjectDesc, com::IMPLTYPEFLAG_FDEFAULT}};
+const com::CoClassDesc kMapUserObjectClassDesc{"MapUserObject", CLSID_MapUserObject, true, kMapUserObjectFaces,
+                                               "MapUserObject Class"};
+const clsOrbelCoreEntry kIMapUserObjectEntry(kIMapUserObjectDesc, &clsMapUserObject::member_table);
+const clsOrbelCoreEntry kMapUserObjectClassEntry(kMapUserObjectClassDesc);
+
+std::string MakeScript() {
+    const std::string clsid = CLSID_MapUserObject.to_string();
+    const std::string title = "MapUserObject Class";
+    return "HKCR\n{\n"
+           "    'OrbelCore.MapUserObject.1' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n    }\n"
+           "    'OrbelCore.MapUserObject' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n"
+           "        CurVer = s 'OrbelCore.MapUserObject.1'\n    }\n"
+           "    NoRemove CLSID\n    {\n"
+           "        ForceRemove " + clsid + " = s '" + title + "'\n        {\n"
+           "            ProgID = s 'OrbelCore.MapUserObject.1'\n"
+           "            VersionIndependentProgID = s 'OrbelCore.MapUserObject'\n"
+           "            InprocServer32 = s '%MODULE%'\n            {\n"
+           "                val ThreadingModel = s 'Apartment'\n            }\n"
+           "            TypeLib = s '" + LIBID_OrbelCore.to_string() + "'\n"
+           "        }\n    }\n}\n";
+}
+
+}  // namespace
+
+const com::MemberTable& clsMapUserObject::member_table() {
+    static const com::MemberTable table(AllMembers(), &kIMapUserObjectDesc);
+    return table;
+}
+
+const com::ModuleClass& clsMapUserObject::module_class() {
+    static const std::string script = MakeScript();
+    static const com::ModuleClass entry{CLSID_MapUserObject,
+                                        [](com::ModuleState&, IUnknown* outer, IUnknown** object) {
+                                            return clsMapUserObject::Create(outer, object);
+                                        },
+                                        true, script.c_str()};
+    return entry;
+}

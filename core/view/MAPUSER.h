@@ -1,0 +1,120 @@
+// MapUserObject: the engine's automation object behind a user object (clsUserObject). A
+// component aggregates it (its own IUnknown is what the component keeps; the faces pass
+// QueryInterface, AddRef and Release to the component) or a client uses it alone. It is the
+// user object's wrapper, and serves IMapUserObject: IMapObject's members, then those that
+// let the component reach the object's own points and placement.
+//
+// Lifetime: the user object holds its outer object counted, the outer object holds this
+// object, and this object points at the user object without a core reference. Whoever holds
+// the drawn object (the document, or the content-file reader's caller) breaks the cycle by
+// deleting it; its destructor detaches this object before it lets the outer object go.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/export.h"
+#include "core/view/MAPOBJ.h"
+#include "orbel/BASEKITS_AUTOLINK.h"
+#include "orbel/DPOINT.h"
+#include "platform/com/automation.h"
+#include "platform/com/factory.h"
+
+class clsUserObject;
+
+namespace mapuser_detail {
+
+// The faces' IUnknown: every call goes to the controlling unknown.
+class ORBEL_API clsDelegatingFace : public clsMapObjectMembers<IMapUserObject> {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override { return m_pControlling->QueryInterface(iid, out); }
+    ULONG AddRef() override { return m_pControlling->AddRef(); }
+    ULONG Release() override { return m_pControlling->Release(); }
+
+protected:
+    ~clsDelegatingFace() = default;
+    IUnknown* m_pControlling = nullptr;
+};
+
+// The object's own IUnknown: the wrapper's count; destroys the object at 0.
+class ORBEL_API clsOwnUnknown : public clsWrapperBase {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override { return OwnQuery(iid, out); }
+    ULONG AddRef() override { return clsWrapperBase::AddRef(); }
+    ULONG Release() override {
+        const ULONG count = clsWrapperBase::Release();
+        if (count == 0) delete this;
+        return count;
+    }
+
+protected:
+    virtual HRESULT OwnQuery(REFIID iid, void** out) = 0;
+};
+
+}  // namespace mapuser_detail
+
+// The face comes first: late-bound invokers are handed this object's address and read it as
+// the class their member belongs to.
+class ORBEL_API clsMapUserObject final : public mapuser_detail::clsDelegatingFace,
+                                         public mapuser_detail::clsOwnUnknown {
+public:
+    // A new object over a new, empty user object: its own IUnknown with one reference in
+    // *object. `outer` is the aggregating object (null: used alone).
+    static HRESULT Create(IUnknown* outer, IUnknown** object);
+    // A wrapper for an existing user object (its CreateWrapper): count 0, unattached, alone.
+    clsMapUserObject();
+    ~clsMapUserObject() override;
+
+    // IDispatch from the member table.
+    HRESULT GetTypeInfoCount(UINT* count) override;
+    HRESULT GetTypeInfo(UINT index, LCID lcid, platform::com::ITypeInfo** out) override;
+    HRESULT GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override;
+    HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, platform::com::WORD flags, platform::com::DISPPARAMS* params,
+                   VARIANT* result, platform::com::EXCEPINFO* exception, UINT* argError) override;
+
+    HRESULT get_Outer(IUnknown** pVal) override;
+    HRESULT put_Outer(IUnknown* value) override;
+    HRESULT get_PointCount(std::int32_t* pVal) override;
+    HRESULT get_Points(std::int32_t Index, IMapPoint** pVal) override;
+    HRESULT get_Closed(VARIANT_BOOL* pVal) override;
+    HRESULT put_Closed(VARIANT_BOOL value) override;
+    HRESULT AppendPoints(IMapObject* pMapObj, std::int32_t* pVal) override;
+    HRESULT AppendPointsReversed(IMapObject* pMapObj, std::int32_t* pVal) override;
+    HRESULT PointsArray(platform::com::SAFEARRAY** pVal) override;
+    HRESULT RemovePoints() override;
+    // E_INVALIDARG, nothing appended, for a negative count, a null address with a positive
+    // count, or a record whose precision index is not one of the engine's; S_OK for 0.
+    HRESULT AppendPointsCArray(std::intptr_t lppoints, std::int32_t Count) override;
+    // The same records as a span (internal units).
+    HRESULT AppendPointsCArray(std::span<const clsDPoint> points);
+    HRESULT InternalMoveTo(double X, double Y) override;
+    HRESULT get_InternalPosition(IMapPoint** pVal) override;
+    HRESULT put_InternalPosition(IMapPoint* value) override;
+    HRESULT get_InternalBounds(IMapRectangle** pVal) override;
+    HRESULT get_InternalSpanBounds(std::int32_t start, std::int32_t len, IMapRectangle** pVal) override;
+    HRESULT get_InternalArea(double* pVal) override;
+    HRESULT get_InternalPoint(std::int32_t idx, IMapPoint** pVal) override;
+    HRESULT AddLock() override;
+    HRESULT ReleaseLock() override;
+
+    // MapObjectMemberEntries, then the members above.
+    static const platform::com::MemberTable& member_table();
+    // The class-table entry through which components create the class (aggregatable).
+    static const platform::com::ModuleClass& module_class();
+
+    // The attached user object; null when detached.
+    clsUserObject* GetUserObject() const;
+
+protected:
+    clsDrawnObject* MemberObject() const override;
+    HRESULT OwnQuery(REFIID iid, void** out) override;
+
+private:
+    explicit clsMapUserObject(IUnknown* outer);
+    HRESULT Append(IMapObject* other, std::int32_t* pVal, bool reversed);
+
+    platform::com::ModuleLock m_Lock;
+};
+
+// The wrapper clsUserObject::CreateWrapper makes.
+ORBEL_API clsWrapperBase* NewMapUserObjectWrapper();
