@@ -40,24 +40,20 @@ clsDrawnObject* ObjectBehind(IUnknown* object) {
     return static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(core));
 }
 
-// The point a new symbol, text or arc starts from: no position yet.
-clsDPoint NoPosition() { return clsDPoint(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); }
-
 // A new, empty object of the class, belonging to no area; none for another class (told to
 // the user).
 clsDrawnObject* MakeEmptyFeature(std::int32_t classID) {
     switch (classID) {
-        case CLASSID_SYMBOL: return new clsSymbol(0, NoPosition());
+        // Symbols and arcs start at the empty point: coordinates of 1e308 would give an arc
+        // no radius, and either object bounds that swallow the document's extent when added.
+        case CLASSID_SYMBOL: return new clsSymbol();
         case CLASSID_POLYLINE: return new clsPolyline();
         case CLASSID_TEXT: {
             auto* text = new clsText();
             text->SetID(UNASSIGNED_LONG);
             return text;
         }
-        case CLASSID_CIRCULAR_ARC: {
-            const clsDPoint centre = NoPosition();
-            return new clsCircularArc(0, centre, centre.GetPrecisionStep(), 0, 0);
-        }
+        case CLASSID_CIRCULAR_ARC: return new clsCircularArc();
         case CLASSID_NT_POLYGON: return new clsNTPolygon();
         case CLASSID_OBSOLETE_CIRCLE:
             ::CoreError("OADOC", __LINE__, CORE_ERROR, "OBSOLETE call with cidCircle; use cidCircularArc");
