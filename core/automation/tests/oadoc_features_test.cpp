@@ -28,6 +28,7 @@
 #include "core/storage/DATASRC.h"
 #include "core/view/MAPOBJ.h"
 #include "platform/com/bstr.h"
+#include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/testing/testing.h"
 
@@ -480,6 +481,43 @@ TEST_F(FeatureMembers, NewListsAreEmptyOwnedCollections) {
     const Ptr<IIntegers> heldIntegers = Ptr<IIntegers>::adopt(integers);
     EXPECT_EQ(integers->Add(-3), S_OK);
     EXPECT_EQ(ValuesOf(integers), std::vector<std::int32_t>{-3});
+}
+
+// Scripts reach the members by name.
+TEST_F(FeatureMembers, ScriptsReachTheMembersByName) {
+    const com::Late late(Ptr<com::IDispatch>::retain_raw(face.get()));
+    const com::Variant made = late.call("NewFeature", {com::Variant(CLASSID_POLYLINE)});
+    ASSERT_EQ(made.vt, com::VT_UNKNOWN);
+    clsDrawnObject* line = FeatureBehind(made.punkVal);
+    ASSERT_NE(line, nullptr);
+    const clsDPoint points[] = {M(1, 1), M(2, 2)};
+    line->AddPoints(2, points);
+    late.call("AddFeature", {made});
+    EXPECT_TRUE(m_pDoc->HoldsFeature(line));
+    const std::int32_t id = line->GetID();
+    EXPECT_EQ(late.get("NextID", {com::Variant(DEFAULT_AREA)}).lVal, id + 1);
+    const com::Variant area = late.get("Area", {com::Variant(DEFAULT_AREA)});
+    ASSERT_EQ(area.vt, com::VT_DISPATCH);
+    EXPECT_EQ(com::Late(area).get("AreaID").lVal, DEFAULT_AREA);
+    const com::Variant areas = late.get("Areas");
+    ASSERT_EQ(areas.vt, com::VT_DISPATCH);
+    EXPECT_EQ(com::Late(areas).get("Count").lVal, 2);
+    const com::Variant none = late.call("NewAreaIn", {com::Variant(std::u16string_view(u"N")),
+                                                      com::Variant(std::u16string_view(u"nowhere")), com::Variant(3)});
+    EXPECT_EQ(none.vt, com::VT_DISPATCH);
+    EXPECT_EQ(none.pdispVal, nullptr);
+    EXPECT_EQ(m_pDoc->GetErrorStatus(), static_cast<std::int32_t>(0xF78CFFFFu));
+    const com::Variant list = late.call("NewFeatureList");
+    ASSERT_EQ(list.vt, com::VT_DISPATCH);
+    com::Late(list).call("AddFeature", {made});
+    late.call("DeleteFeatures", {list});
+    EXPECT_FALSE(m_pDoc->HoldsFeature(line));
+    try {
+        late.call("DeleteFeatures", {com::Variant(area)});
+        ADD_FAILURE() << "an area is no collection";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.hr(), E_FAIL);
+    }
 }
 
 // Without its document every member answers "Invalid object" and runs nothing.

@@ -24,6 +24,7 @@
 #include "core/objects/tests/objects_testing.h"
 #include "core/storage/FTRINDEX.h"
 #include "platform/com/bstr.h"
+#include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/testing/testing.h"
 
@@ -402,6 +403,43 @@ TEST_F(FindMembers, CoincidentDataPointsScalesThePoint) {
     SetUnitFactor(1e6);
     EXPECT_EQ(face->CoincidentDataPoints(10, 20, &count), S_OK);
     EXPECT_EQ(count, 1);
+}
+
+// Scripts reach the members by name; object arguments come as the faces scripts hold.
+TEST_F(FindMembers, ScriptsReachTheMembersByName) {
+    clsDrawnObject* line = Styled(NewLine({M(1, 1), M(2, 2)}, false, 1));
+    const com::Late late(Ptr<com::IDispatch>::retain_raw(face.get()));
+    const com::Variant found = late.call("FeaturesIn", {com::Variant(0.0), com::Variant(0.0), com::Variant(10000.0),
+                                                        com::Variant(10000.0), com::Variant(SET)});
+    ASSERT_EQ(found.vt, com::VT_DISPATCH);
+    EXPECT_EQ(com::Late(found).get("Count").lVal, 1);
+    const com::Variant feature = late.call("Feature", {com::Variant(line->GetAreaID()), com::Variant(1)});
+    ASSERT_EQ(feature.vt, com::VT_UNKNOWN);
+    EXPECT_EQ(FeatureBehind(feature.punkVal), line);
+
+    const std::vector<clsDPoint> square = {M(0, 0), M(10, 0), M(10, 10), M(0, 10)};
+    auto* region = new clsPolyRegion(PointRun{const_cast<clsDPoint*>(square.data()), 4});
+    com::VARIANT regionArg;
+    com::VariantInit(&regionArg);
+    regionArg.vt = com::VT_DISPATCH;
+    regionArg.pdispVal = NewMapPolyRegion(region, true);
+    const com::Variant regionValue(regionArg);
+    com::VariantClear(&regionArg);
+    const com::Variant inRegion = late.call("FeaturesInRegion", {regionValue, com::Variant(SET)});
+    ASSERT_EQ(inRegion.vt, com::VT_DISPATCH);
+    EXPECT_EQ(com::Late(inRegion).get("Count").lVal, 1);
+    EXPECT_EQ(com::Late(regionValue).get("IsEmpty").boolVal, 0);
+
+    com::VARIANT rectArg;
+    com::VariantInit(&rectArg);
+    rectArg.vt = com::VT_UNKNOWN;
+    rectArg.punkVal = NewMapRectangle(Rectangle(1e6, 1e6, 1e6, 1e6));
+    const com::Variant rectValue(rectArg);
+    com::VariantClear(&rectArg);
+    const com::Variant areas = late.call("AreasIntersecting", {rectValue});
+    ASSERT_EQ(areas.vt, com::VT_DISPATCH);
+    EXPECT_EQ(com::Late(areas).get("Count").lVal, 2);
+    EXPECT_EQ(late.call("CoincidentDataPoints", {com::Variant(1000.0), com::Variant(1000.0)}).lVal, 1);
 }
 
 // Without its document every member answers "Invalid object" and runs nothing.
