@@ -14,6 +14,8 @@
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/collections_testing.h"
+#include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/objects/CIRCARC.h"
@@ -37,18 +39,12 @@ namespace {
 
 namespace com = platform::com;
 using com::Ptr;
+using collectionstest::ValuesOf;
+using tapmembers::Omitted;
 
 constexpr std::int32_t DEFAULT_AREA = memworld::MemoryWorld::DEFAULT_AREA;
 // The AddObjectFlags value that asks to leave the undo step out.
 constexpr std::int32_t mapSuppressUndo = 1;
-
-com::VARIANT Omitted() {
-    com::VARIANT v;
-    com::VariantInit(&v);
-    v.vt = com::VT_ERROR;
-    v.scode = com::DISP_E_PARAMNOTFOUND;
-    return v;
-}
 
 com::VARIANT Value(com::VARTYPE vt, std::int32_t n) {
     com::VARIANT v;
@@ -102,20 +98,6 @@ std::optional<AreaSeen> Seen(IMapArea* area) {
     seen.name = com::bstr_to_utf8(name);
     com::SysFreeString(name);
     return seen;
-}
-
-std::optional<std::vector<std::int32_t>> ValuesOf(IIntegers* values) {
-    if (!values) return std::nullopt;
-    std::vector<std::int32_t> out;
-    std::int32_t count = -1;
-    EXPECT_EQ(values->get_Count(&count), S_OK);
-    EXPECT_EQ(values->First(), S_OK);
-    for (std::int32_t i = 0; i < count; ++i) {
-        std::int32_t value = 0;
-        values->Next(&value);
-        out.push_back(value);
-    }
-    return out;
 }
 
 // A document with property sets 2 and 3 (2 the lock set), reached through its MapDocument.

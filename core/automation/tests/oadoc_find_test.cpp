@@ -15,6 +15,8 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAREGION.h"
 #include "core/automation/OAWRAP.h"
+#include "core/automation/tests/collections_testing.h"
+#include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/PREGION.h"
@@ -33,19 +35,13 @@ namespace {
 
 namespace com = platform::com;
 using com::Ptr;
+using collectionstest::ValuesOf;
+using tapmembers::Omitted;
 
 constexpr std::int32_t SET = 2;
 constexpr std::int16_t SEQUENCE = 3;
 // An area whose dataset reports a miss of its look-up, as the native feature index does.
 constexpr std::int32_t REPORTING_AREA = (3 << 16) | 1;
-
-com::VARIANT Omitted() {
-    com::VARIANT v;
-    com::VariantInit(&v);
-    v.vt = com::VT_ERROR;
-    v.scode = com::DISP_E_PARAMNOTFOUND;
-    return v;
-}
 
 com::VARIANT Long(std::int32_t value) {
     com::VARIANT v;
@@ -69,19 +65,6 @@ std::optional<std::vector<std::int32_t>> IDsOf(IMapFeatures* features) {
         ids.push_back(object ? object->GetID() : -1);
     }
     return ids;
-}
-
-std::optional<std::vector<std::int32_t>> ValuesOf(IIntegers* values) {
-    if (!values) return std::nullopt;
-    std::vector<std::int32_t> out;
-    std::int32_t count = -1;
-    EXPECT_EQ(values->get_Count(&count), S_OK);
-    for (std::int32_t i = 0; i < count; ++i) {
-        std::int32_t value = 0;
-        values->Next(&value);
-        out.push_back(value);
-    }
-    return out;
 }
 
 // The memory dataset of source 3, which reports a miss while the feature index's report is
