@@ -69,6 +69,8 @@ bool NeedsID(std::int32_t id) { return id == 0 || id == UNASSIGNED_LONG; }
 // A caller's object into the document. What the core answers is not passed on: it tells of
 // refusals itself (its messages and the control's events).
 void HandOver(clsCoreDoc& doc, clsDrawnObject* object) {
+    // One the document holds already would go into its dataset a second time.
+    if (doc.HoldsFeature(object)) return;
     if (object->GetAreaID() == UNASSIGNED_LONG) {
         // Refusals (-22) here come from the writeable region or a lock, never from the ID: a
         // second try under a fresh ID would only be refused and told again.

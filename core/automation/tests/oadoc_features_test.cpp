@@ -239,6 +239,17 @@ TEST_F(FeatureMembers, AddFeatureAndAddObjectPlaceByWhatTheFeatureHas) {
         EXPECT_EQ(Steps(), c.undoStep ? 1 : 0);
         if (c.undoStep) EXPECT_EQ(m_pDoc->GetUndoManager().GetText(), "Create Feature");
     }
+    // A feature already held stays as it is: no second entry, no step.
+    clsDrawnObject* held = Held(NewLine(points, false, 60));
+    m_pDoc->GetUndoManager().ClearTransactions();
+    const std::int32_t count = m_pWorld->Dataset(0).GetFeatureCount(UNASSIGNED_AREA_ID);
+    IUnknown* again = nullptr;
+    GetObjectInterface(held, com::IID_IUnknown, reinterpret_cast<void**>(&again));
+    const Ptr<IUnknown> heldAgain = Ptr<IUnknown>::adopt(again);
+    EXPECT_EQ(face->AddFeature(again, Omitted()), S_OK);
+    EXPECT_EQ(m_pWorld->Dataset(0).GetFeatureCount(UNASSIGNED_AREA_ID), count);
+    EXPECT_EQ(m_pDoc->TryFindFeature(60, DEFAULT_AREA, nullptr), held);
+    EXPECT_EQ(Steps(), 0);
     // Not the engine's objects.
     const Ptr<IMapPoints> points2 = Ptr<IMapPoints>::adopt(NewOwnedMapPoints({}));
     Ptr<IMapObject> hold;
@@ -421,6 +432,9 @@ TEST_F(FeatureMembers, AreaMembersByID) {
     EXPECT_EQ(status, DS_OK);
     EXPECT_EQ(m_pDoc->TryFindFeature(4, DEFAULT_AREA, nullptr), nullptr);
     static_cast<void>(line);
+    std::int32_t merged = -1;
+    EXPECT_EQ(face->MergeAreas(9, DEFAULT_AREA, &merged), S_OK);
+    EXPECT_EQ(merged, 0) << "nothing to move";
     EXPECT_EQ(face->UnloadArea(9, &status), S_OK);
     EXPECT_EQ(status, DS_OK);
     EXPECT_EQ(m_pDoc->GetArea(9), nullptr);
