@@ -9,12 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/automation/OAAREA.h"
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
+#include "core/automation/OAREGION.h"
 #include "core/automation/OARENDER.h"
+#include "core/view/MAPOBJ.h"
 #include "core/document/COREDOC.h"
 #include "core/view/GLOBALS.h"
 #include "orbel/DPOINT.h"
@@ -357,6 +360,54 @@ constexpr ParamDesc kPolygon[] = {{"Polygon", com::VT_UNKNOWN}, {"pVal", com::VT
 constexpr ParamDesc kPoints[] = {{"Points", com::VT_DISPATCH}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kMode[] = {{"Mode", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 
+// ---- Feature lookup and spatial searches (OADOC_FIND.cpp) ----
+constexpr ParamDesc kFeatureNear[] = {{"AID", com::VT_I4},   {"FID", com::VT_I4},    {"X", com::VT_R8},
+                                      {"Y", com::VT_R8},     {"Width", com::VT_R8},
+                                      {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kRectSearch[] = {{"X", com::VT_R8},
+                                     {"Y", com::VT_R8},
+                                     {"Width", com::VT_R8},
+                                     {"Height", com::VT_R8},
+                                     {"PropertySet", com::VT_I4},
+                                     {"cid", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                     {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kRegionSearch[] = {{"region", com::VT_DISPATCH},
+                                       {"PropertySet", com::VT_I4},
+                                       {"cid", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                       {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kAtPoint[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kInRect[] = {{"Rect", com::VT_UNKNOWN}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kSelectIn[] = {{"X", com::VT_R8},      {"Y", com::VT_R8},
+                                   {"Width", com::VT_R8},  {"Height", com::VT_R8},
+                                   {"PropertySet", com::VT_I4}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kPointCount[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+
+// ---- Areas and feature creation (OADOC_FEATURES.cpp) ----
+constexpr ParamDesc kAddObject[] = {{"MapObject", com::VT_DISPATCH}, {"Flags", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+constexpr ParamDesc kAddFeature[] = {{"MapFeature", com::VT_UNKNOWN},
+                                     {"Flags", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+constexpr ParamDesc kClassID[] = {{"ClassID", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kNewArea[] = {
+    {"Name", com::VT_BSTR}, {"AreaID", com::VT_I4}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kNewAreaIn[] = {{"Name", com::VT_BSTR},
+                                    {"SourceNameOrID", com::VT_VARIANT},
+                                    {"GroupID", com::VT_I4},
+                                    {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kMergeAreas[] = {
+    {"SrcAreaID", com::VT_I4}, {"DestAreaID", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kFeatures[] = {{"Ftrs", com::VT_DISPATCH}};
+constexpr ParamDesc kFeature[] = {{"Ftr", com::VT_UNKNOWN}};
+constexpr ParamDesc kKey[] = {{"AID", com::VT_I4}, {"FID", com::VT_I4}};
+constexpr ParamDesc kAreaLong[] = {{"AID", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kAreaObject[] = {{"AID", com::VT_I4}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+
+// An object argument as the face the member takes (null when it has none), held for the call.
+template <class Face>
+Face* ArgFace(IUnknown* arg, const IID& iid, com::Ptr<Face>* hold) {
+    SafeQueryInterface(arg, iid, hold->put_void());
+    return hold->get();
+}
+
 // ---- Editing at the taps (OADOC_EDIT.cpp) ----
 constexpr ParamDesc kJut[] = {{"Offset", com::VT_R8},
                               {"Side", com::VT_I2},
@@ -501,8 +552,76 @@ constexpr Member kMembers[] = {
      &Calls<&D::SplitFeatureAtIndex, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4, com::VT_I4>},
 
     // Feature lookup and spatial searches (OADOC_FIND.cpp).
+    {"Feature", AUTO, FUNC, kFeatureKey, &Calls<&D::Feature, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4>},
+    {"TryFindFeature", AUTO, FUNC, kFeatureKey,
+     &Calls<&D::TryFindFeature, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4>},
+    {"FeatureNear", AUTO, FUNC, kFeatureNear,
+     &Calls<&D::FeatureNear, IUnknown*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4, com::VT_R8, com::VT_R8, com::VT_R8>},
+    {"FeaturesIn", AUTO, FUNC, kRectSearch,
+     &Calls<&D::FeaturesIn, IMapFeatures*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8,
+            com::VT_I4, com::VT_VARIANT>},
+    {"FeaturesContained", AUTO, FUNC, kRectSearch,
+     &Calls<&D::FeaturesContained, IMapFeatures*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8,
+            com::VT_I4, com::VT_VARIANT>},
+    {"FeaturesIntersecting", AUTO, FUNC, kRectSearch,
+     &Calls<&D::FeaturesIntersecting, IMapFeatures*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_R8,
+            com::VT_R8, com::VT_I4, com::VT_VARIANT>},
+    {"FeaturesInRegion", AUTO, FUNC, kRegionSearch,
+     [](void* s, const Call& c) {
+         com::Ptr<IMapPolyRegion> region;
+         IMapFeatures* value = nullptr;
+         const HRESULT hr = Self(s).FeaturesInRegion(ArgFace(c.dispatch(0), IID_IMapPolyRegion, &region), c.i4(1),
+                                                     c.arg(2), &value);
+         if (SUCCEEDED(hr)) oainvoke::Store<com::VT_DISPATCH>(c, value);
+         return hr;
+     }},
+    {"AreasContaining", AUTO, FUNC, kAtPoint,
+     &Calls<&D::AreasContaining, IIntegers*, com::VT_DISPATCH, com::VT_R8, com::VT_R8>},
+    {"AreaCoveragesContaining", AUTO, FUNC, kAtPoint,
+     &Calls<&D::AreaCoveragesContaining, IIntegers*, com::VT_DISPATCH, com::VT_R8, com::VT_R8>},
+    {"AreasIntersecting", AUTO, FUNC, kInRect,
+     [](void* s, const Call& c) {
+         com::Ptr<IMapRectangle> rect;
+         IIntegers* value = nullptr;
+         const HRESULT hr = Self(s).AreasIntersecting(ArgFace(c.arg(0).punkVal, IID_IMapRectangle, &rect), &value);
+         if (SUCCEEDED(hr)) oainvoke::Store<com::VT_DISPATCH>(c, value);
+         return hr;
+     }},
+    {"SelectIn", AUTO, FUNC, kSelectIn,
+     &Calls<&D::SelectIn, IMapFeatures*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8,
+            com::VT_I4>},
+    {"CoincidentDataPoints", AUTO, FUNC, kPointCount,
+     &Calls<&D::CoincidentDataPoints, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8>},
 
     // Areas and feature creation (OADOC_FEATURES.cpp).
+    {"AddObject", AUTO, FUNC, kAddObject,
+     [](void* s, const Call& c) {
+         com::Ptr<IMapObject> object;
+         return Self(s).AddObject(ArgFace(c.dispatch(0), IID_IMapObject, &object), c.arg(1));
+     }},
+    {"AddFeature", AUTO, FUNC, kAddFeature, &Does<&D::AddFeature, com::VT_UNKNOWN, com::VT_VARIANT>},
+    {"NewFeature", AUTO, FUNC, kClassID, &Calls<&D::NewFeature, IUnknown*, com::VT_UNKNOWN, com::VT_I4>},
+    {"NewArea", AUTO, FUNC, kNewArea, &Calls<&D::NewArea, IMapArea*, com::VT_DISPATCH, com::VT_BSTR, com::VT_I4>},
+    {"NewAreaIn", AUTO, FUNC, kNewAreaIn,
+     &Calls<&D::NewAreaIn, IMapArea*, com::VT_DISPATCH, com::VT_BSTR, com::VT_VARIANT, com::VT_I4>},
+    {"MergeAreas", AUTO, FUNC, kMergeAreas, &Calls<&D::MergeAreas, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4>},
+    {"NewPointList", AUTO, FUNC, kRetDispatch, &Gives<&D::NewPointList, com::VT_DISPATCH>},
+    {"NewStringList", AUTO, FUNC, kRetDispatch, &Gives<&D::NewStringList, com::VT_DISPATCH>},
+    {"NewFeatureList", AUTO, FUNC, kRetDispatch, &Gives<&D::NewFeatureList, com::VT_DISPATCH>},
+    {"NewIntegerList", AUTO, FUNC, kRetDispatch, &Gives<&D::NewIntegerList, com::VT_DISPATCH>},
+    {"DeleteFeatures", AUTO, FUNC, kFeatures,
+     [](void* s, const Call& c) {
+         com::Ptr<IMapFeatures> features;
+         return Self(s).DeleteFeatures(ArgFace(c.dispatch(0), IID_IMapFeatures, &features));
+     }},
+    {"DeleteFeature", AUTO, FUNC, kFeature, &Does<&D::DeleteFeature, com::VT_UNKNOWN>},
+    {"DestroyFeature", AUTO, FUNC, kKey, &Does<&D::DestroyFeature, com::VT_I4, com::VT_I4>},
+    {"UnloadArea", AUTO, FUNC, kAreaLong, &Calls<&D::UnloadArea, std::int32_t, com::VT_I4, com::VT_I4>},
+    {"EmptyArea", AUTO, FUNC, kAreaLong, &Calls<&D::EmptyArea, std::int32_t, com::VT_I4, com::VT_I4>},
+    {"AreaFIDs", AUTO, FUNC, kAreaObject, &Calls<&D::AreaFIDs, IIntegers*, com::VT_DISPATCH, com::VT_I4>},
+    {"NextID", AUTO, GET, kAreaLong, &Calls<&D::get_NextID, std::int32_t, com::VT_I4, com::VT_I4>},
+    {"Area", AUTO, GET, kAreaObject, &Calls<&D::get_Area, IMapArea*, com::VT_DISPATCH, com::VT_I4>},
+    {"Areas", AUTO, GET, kRetDispatch, &Gives<&D::get_Areas, com::VT_DISPATCH>},
 
     // The selection (OADOC_SELECT.cpp).
     {"SelectionSize", AUTO, GET, kRetLong, &Gives<&D::get_SelectionSize, com::VT_I4>},

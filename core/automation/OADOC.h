@@ -14,6 +14,12 @@
 #include "platform/com/variant.h"
 
 class clsCoreDoc;
+struct IIntegers;
+struct IMapArea;
+struct IMapFeatures;
+struct IMapObject;
+struct IMapPolyRegion;
+struct IStrings;
 struct IMapPoint;
 struct IMapPoints;
 struct IMapProperty;
@@ -149,8 +155,72 @@ struct IMapDocument : IDispatch {
                                         IUnknown** pVal) = 0;
 
     // ---- Feature lookup and spatial searches (OADOC_FIND.cpp) ----
+    // Coordinates and sizes in interface units. A feature comes back as its wrapper's
+    // IUnknown, S_FALSE and null when there is none. cid (optional): a class identifier,
+    // every class when missing or no number. Lists come back as collections that own them.
+    // Feature lets the core's miss report through; it also finds features of the import
+    // batch. TryFindFeature and FeatureNear (X, Y and Width by Width) search the held features
+    // silently.
+    virtual HRESULT Feature(std::int32_t AID, std::int32_t FID, IUnknown** pVal) = 0;
+    virtual HRESULT TryFindFeature(std::int32_t AID, std::int32_t FID, IUnknown** pVal) = 0;
+    virtual HRESULT FeatureNear(std::int32_t AID, std::int32_t FID, double X, double Y, double Width,
+                                IUnknown** pVal) = 0;
+    virtual HRESULT FeaturesIn(double X, double Y, double Width, double Height, std::int32_t PropertySet,
+                               VARIANT cid, IMapFeatures** pVal) = 0;
+    virtual HRESULT FeaturesContained(double X, double Y, double Width, double Height, std::int32_t PropertySet,
+                                      VARIANT cid, IMapFeatures** pVal) = 0;
+    virtual HRESULT FeaturesIntersecting(double X, double Y, double Width, double Height, std::int32_t PropertySet,
+                                         VARIANT cid, IMapFeatures** pVal) = 0;
+    // E_FAIL unless region is a MapPolyRegion of this engine that holds a region.
+    virtual HRESULT FeaturesInRegion(IMapPolyRegion* region, std::int32_t PropertySet, VARIANT cid,
+                                     IMapFeatures** pVal) = 0;
+    virtual HRESULT AreasContaining(double X, double Y, IIntegers** pVal) = 0;
+    virtual HRESULT AreaCoveragesContaining(double X, double Y, IIntegers** pVal) = 0;
+    // E_FAIL when the rectangle cannot be read.
+    virtual HRESULT AreasIntersecting(IMapRectangle* Rect, IIntegers** pVal) = 0;
+    // Obsolete: the obsolete-call box, then null whatever lies there.
+    virtual HRESULT SelectIn(double X, double Y, double Width, double Height, std::int32_t PropertySet,
+                             IMapFeatures** pVal) = 0;
+    virtual HRESULT CoincidentDataPoints(double X, double Y, std::int32_t* pVal) = 0;
 
     // ---- Areas and feature creation (OADOC_FEATURES.cpp) ----
+    // Features cross as their wrappers' IUnknown (FeatureBehind reads them). Flags are
+    // ignored, and the two answer S_OK whatever the core did; E_FAIL for an object that is
+    // no drawn object (feature) of this engine. One without an area is assigned as an undo
+    // step "Create Feature"; one with an area but no ID gets its area's next; one with both
+    // goes in under them.
+    virtual HRESULT AddObject(IMapObject* MapObject, VARIANT Flags) = 0;
+    virtual HRESULT AddFeature(IUnknown* MapFeature, VARIANT Flags) = 0;
+    // Symbol, polyline, text, circular arc or NT polygon, empty and of no area; another class
+    // is reported, S_FALSE and null.
+    virtual HRESULT NewFeature(std::int32_t ClassID, IUnknown** pVal) = 0;
+    // An area of source 0 numbered AreaID; the area of that ID (also one already there), or
+    // null.
+    virtual HRESULT NewArea(BSTR Name, std::int32_t AreaID, IMapArea** pVal) = 0;
+    // The source by ID or name (none: 65535), GroupID its number there (65535: the next
+    // free). The core's status goes to the error status; null when no area was made.
+    virtual HRESULT NewAreaIn(BSTR Name, VARIANT SourceNameOrID, std::int32_t GroupID, IMapArea** pVal) = 0;
+    virtual HRESULT MergeAreas(std::int32_t SrcAreaID, std::int32_t DestAreaID, std::int32_t* pVal) = 0;
+    // New, empty collections that own their lists.
+    virtual HRESULT NewPointList(IMapPoints** pVal) = 0;
+    virtual HRESULT NewStringList(IStrings** pVal) = 0;
+    virtual HRESULT NewFeatureList(IMapFeatures** pVal) = 0;
+    virtual HRESULT NewIntegerList(IIntegers** pVal) = 0;
+    // One undo step "Delete Features"; what may not be removed stays. S_OK either way;
+    // E_FAIL for an object that is no collection (feature) of this engine.
+    virtual HRESULT DeleteFeatures(IMapFeatures* Ftrs) = 0;
+    virtual HRESULT DeleteFeature(IUnknown* Ftr) = 0;
+    // At once and not undoable; nothing for an unknown key.
+    virtual HRESULT DestroyFeature(std::int32_t AID, std::int32_t FID) = 0;
+    virtual HRESULT UnloadArea(std::int32_t AID, std::int32_t* pVal) = 0;
+    virtual HRESULT EmptyArea(std::int32_t AID, std::int32_t* pVal) = 0;
+    // Null when the core has no list.
+    virtual HRESULT AreaFIDs(std::int32_t AID, IIntegers** pVal) = 0;
+    // Takes the area's next feature ID; 0x7fffffff for no such area.
+    virtual HRESULT get_NextID(std::int32_t AID, std::int32_t* pVal) = 0;
+    // Null and S_OK for no such area.
+    virtual HRESULT get_Area(std::int32_t AID, IMapArea** pVal) = 0;
+    virtual HRESULT get_Areas(IIntegers** pVal) = 0;
 
     // ---- The selection (OADOC_SELECT.cpp) ----
     // The active selection and the edits of all its features. Each edit is one undoable step

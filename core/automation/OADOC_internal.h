@@ -118,8 +118,49 @@ public:
     HRESULT SplitFeatureAtIndex(std::int32_t AID, std::int32_t FID, std::int32_t Index, IUnknown** pVal) override;
 
     // ---- Feature lookup and spatial searches (OADOC_FIND.cpp) ----
+    HRESULT Feature(std::int32_t AID, std::int32_t FID, IUnknown** pVal) override;
+    HRESULT TryFindFeature(std::int32_t AID, std::int32_t FID, IUnknown** pVal) override;
+    HRESULT FeatureNear(std::int32_t AID, std::int32_t FID, double X, double Y, double Width, IUnknown** pVal) override;
+    HRESULT FeaturesIn(double X, double Y, double Width, double Height, std::int32_t PropertySet, VARIANT cid,
+                       IMapFeatures** pVal) override;
+    HRESULT FeaturesContained(double X, double Y, double Width, double Height, std::int32_t PropertySet, VARIANT cid,
+                              IMapFeatures** pVal) override;
+    HRESULT FeaturesIntersecting(double X, double Y, double Width, double Height, std::int32_t PropertySet,
+                                 VARIANT cid, IMapFeatures** pVal) override;
+    HRESULT FeaturesInRegion(IMapPolyRegion* region, std::int32_t PropertySet, VARIANT cid,
+                             IMapFeatures** pVal) override;
+    HRESULT AreasContaining(double X, double Y, IIntegers** pVal) override;
+    HRESULT AreaCoveragesContaining(double X, double Y, IIntegers** pVal) override;
+    HRESULT AreasIntersecting(IMapRectangle* Rect, IIntegers** pVal) override;
+    HRESULT SelectIn(double X, double Y, double Width, double Height, std::int32_t PropertySet,
+                     IMapFeatures** pVal) override;
+    HRESULT CoincidentDataPoints(double X, double Y, std::int32_t* pVal) override;
+    // Shared with the area members: a feature's wrapper into *out (S_FALSE and null for
+    // none), and a new Integers collection that owns the core's list (null for none; the list
+    // is deleted when no collection can be made).
+    static HRESULT HandOutFeature(class clsDrawnObject* feature, IUnknown** out);
+    static IIntegers* OwnedIntegers(class clsList* list);
 
     // ---- Areas and feature creation (OADOC_FEATURES.cpp) ----
+    HRESULT AddObject(IMapObject* MapObject, VARIANT Flags) override;
+    HRESULT AddFeature(IUnknown* MapFeature, VARIANT Flags) override;
+    HRESULT NewFeature(std::int32_t ClassID, IUnknown** pVal) override;
+    HRESULT NewArea(BSTR Name, std::int32_t AreaID, IMapArea** pVal) override;
+    HRESULT NewAreaIn(BSTR Name, VARIANT SourceNameOrID, std::int32_t GroupID, IMapArea** pVal) override;
+    HRESULT MergeAreas(std::int32_t SrcAreaID, std::int32_t DestAreaID, std::int32_t* pVal) override;
+    HRESULT NewPointList(IMapPoints** pVal) override;
+    HRESULT NewStringList(IStrings** pVal) override;
+    HRESULT NewFeatureList(IMapFeatures** pVal) override;
+    HRESULT NewIntegerList(IIntegers** pVal) override;
+    HRESULT DeleteFeatures(IMapFeatures* Ftrs) override;
+    HRESULT DeleteFeature(IUnknown* Ftr) override;
+    HRESULT DestroyFeature(std::int32_t AID, std::int32_t FID) override;
+    HRESULT UnloadArea(std::int32_t AID, std::int32_t* pVal) override;
+    HRESULT EmptyArea(std::int32_t AID, std::int32_t* pVal) override;
+    HRESULT AreaFIDs(std::int32_t AID, IIntegers** pVal) override;
+    HRESULT get_NextID(std::int32_t AID, std::int32_t* pVal) override;
+    HRESULT get_Area(std::int32_t AID, IMapArea** pVal) override;
+    HRESULT get_Areas(IIntegers** pVal) override;
 
     // ---- The selection (OADOC_SELECT.cpp) ----
     // Parameter lists of the members' late-bound entries.

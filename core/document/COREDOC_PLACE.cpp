@@ -263,6 +263,10 @@ std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, clsDrawn
         RecordChanged(feature);
     }
     if (result != DOC_DONE && joined) m_pUndo->RollBackTo(mark);
+    // A feature refused before waits on the pending list; once the world holds it, the
+    // disposal of that list must not take it out again.
+    if (result == DOC_DONE && HoldsFeature(feature))
+        m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), feature), m_Pending.end());
     m_pUndo->End();
     if (result != DOC_DONE && result != DOC_REFUSED && !joined) m_pUndo->Undo();
     return result;
