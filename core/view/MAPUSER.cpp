@@ -506,13 +506,13 @@ std::string MakeScript() {
     const std::string clsid = CLSID_MapUserObject.to_string();
     const std::string title = "MapUserObject Class";
     return "HKCR\n{\n"
-           "    'OrbelCore.MapUserObject.1' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n    }\n"
-           "    'OrbelCore.MapUserObject' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n"
-           "        CurVer = s 'OrbelCore.MapUserObject.1'\n    }\n"
+           "    'MapUserObject.MapUserObject.1' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n    }\n"
+           "    'MapUserObject.MapUserObject' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n"
+           "        CurVer = s 'MapUserObject.MapUserObject.1'\n    }\n"
            "    NoRemove CLSID\n    {\n"
            "        ForceRemove " + clsid + " = s '" + title + "'\n        {\n"
-           "            ProgID = s 'OrbelCore.MapUserObject.1'\n"
-           "            VersionIndependentProgID = s 'OrbelCore.MapUserObject'\n"
+           "            ProgID = s 'MapUserObject.MapUserObject.1'\n"
+           "            VersionIndependentProgID = s 'MapUserObject.MapUserObject'\n"
            "            InprocServer32 = s '%MODULE%'\n            {\n"
            "                val ThreadingModel = s 'Apartment'\n            }\n"
            "            TypeLib = s '" + LIBID_OrbelCore.to_string() + "'\n"

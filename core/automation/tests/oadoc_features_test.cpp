@@ -268,7 +268,16 @@ TEST_F(FeatureMembers, AFeatureRefusedThenAddedAgainIsNotDisposedOf) {
     clsDrawnObject* line = FeatureBehind(made.get());
     const std::vector<clsDPoint> points = {M(1, 1), M(2, 2)};
     line->AddPoints(2, points.data());
+    struct Refusals {
+        static void Heard(std::int32_t code, void*, void*, void* context, bool*) {
+            if (code == NOTIFY_OUTSIDE_WRITEABLE) ++*static_cast<int*>(context);
+        }
+    };
+    int refusals = 0;
+    m_pDoc->AddHandler(&refusals, &Refusals::Heard);
     EXPECT_EQ(face->AddFeature(made.get(), Omitted()), S_OK);
+    m_pDoc->RemoveHandler(&refusals);
+    EXPECT_EQ(refusals, 2) << "tried once more under a fresh ID";
     EXPECT_FALSE(m_pDoc->HoldsFeature(line));
     EXPECT_TRUE(m_pDoc->IsPending(line));
     Taken(line);

@@ -181,7 +181,7 @@ TEST_F(MapUserObjectTest, TheComponentIsTheIdentityAndTheDrawnObjectHoldsIt) {
 TEST_F(MapUserObjectTest, ComponentsCreateTheRegisteredClassAggregatedOrAlone) {
     ASSERT_EQ(DllRegisterServer(), S_OK);
     CLSID found{};
-    EXPECT_EQ(CLSIDFromProgID(u"OrbelCore.MapUserObject", &found), S_OK);
+    EXPECT_EQ(CLSIDFromProgID(u"MapUserObject.MapUserObject", &found), S_OK);
     EXPECT_EQ(found, CLSID_MapUserObject);
 
     Ptr<IMapUserObject> alone;
