@@ -126,6 +126,9 @@ std::int32_t clsCoreDoc::InsertFeature(clsDrawnObject* feature, clsDrawnObject* 
     }
     const std::int32_t status = m_pWorld->AddFeature(feature);
     if (status != DS_OK) return status;
+    // A feature refused before waits on the pending list, however it comes in now: the world
+    // owns it from here, and the disposal of that list must not take it out again.
+    std::erase(m_Pending, feature);
     if (feature->IsKindOf(CLASSID_DIMENSION) && !m_pDimensions->Contains(feature)) m_pDimensions->Add(feature);
     if (m_AttributeBlock.table && platform::sys::equalsNoCase(m_AttributeBlock.table, "LAYERS") &&
         InOperation(OPERATION_TEMPLATE_FEATURE)) {
@@ -263,10 +266,6 @@ std::int32_t clsCoreDoc::AssignFeatureUndoable(clsDrawnObject* feature, clsDrawn
         RecordChanged(feature);
     }
     if (result != DOC_DONE && joined) m_pUndo->RollBackTo(mark);
-    // A feature refused before waits on the pending list; once the world holds it, the
-    // disposal of that list must not take it out again.
-    if (result == DOC_DONE && HoldsFeature(feature))
-        m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), feature), m_Pending.end());
     m_pUndo->End();
     if (result != DOC_DONE && result != DOC_REFUSED && !joined) m_pUndo->Undo();
     return result;

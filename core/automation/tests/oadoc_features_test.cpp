@@ -260,35 +260,51 @@ TEST_F(FeatureMembers, AddFeatureAndAddObjectPlaceByWhatTheFeatureHas) {
 }
 
 // A feature outside the writeable region is refused (S_OK all the same) and waits as the
-// document's; handed over again once the region takes it, it stays held when the waiting
-// features are disposed of.
+// document's; handed over again once the region takes it, however it goes in then, it stays
+// held when the waiting features are disposed of.
 TEST_F(FeatureMembers, AFeatureRefusedThenAddedAgainIsNotDisposedOf) {
-    memworld::SetRectangleRegion(m_pWorld->Dataset(0).WriteableRegion(), Rectangle(50e6, 50e6, 10e6, 10e6));
-    const Ptr<IUnknown> made = New(CLASSID_POLYLINE);
-    clsDrawnObject* line = FeatureBehind(made.get());
+    struct Case {
+        const char* name;
+        std::int32_t areaID, id;  // given between the two hand-overs
+    };
+    const Case cases[] = {
+        {"assigned again", UNASSIGNED_LONG, UNASSIGNED_LONG},
+        {"added to the area it was given", DEFAULT_AREA, UNASSIGNED_LONG},
+        {"inserted under the key it was given", DEFAULT_AREA, 70},
+    };
     const std::vector<clsDPoint> points = {M(1, 1), M(2, 2)};
-    line->AddPoints(2, points.data());
     struct Refusals {
         static void Heard(std::int32_t code, void*, void*, void* context, bool*) {
             if (code == NOTIFY_OUTSIDE_WRITEABLE) ++*static_cast<int*>(context);
         }
     };
-    int refusals = 0;
-    m_pDoc->AddHandler(&refusals, &Refusals::Heard);
-    EXPECT_EQ(face->AddFeature(made.get(), Omitted()), S_OK);
-    m_pDoc->RemoveHandler(&refusals);
-    EXPECT_EQ(refusals, 2) << "tried once more under a fresh ID";
-    EXPECT_FALSE(m_pDoc->HoldsFeature(line));
-    EXPECT_TRUE(m_pDoc->IsPending(line));
-    Taken(line);
-    EXPECT_EQ(Steps(), 0);
-    memworld::SetRectangleRegion(m_pWorld->Dataset(0).WriteableRegion(), memworld::Plane());
-    EXPECT_EQ(face->AddFeature(made.get(), Omitted()), S_OK);
-    EXPECT_TRUE(m_pDoc->HoldsFeature(line));
-    EXPECT_FALSE(m_pDoc->IsPending(line));
-    m_pDoc->FlushPendingFeatures();
-    EXPECT_TRUE(m_pDoc->HoldsFeature(line));
-    EXPECT_EQ(FeatureBehind(made.get()), line);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memworld::SetRectangleRegion(m_pWorld->Dataset(0).WriteableRegion(), Rectangle(50e6, 50e6, 10e6, 10e6));
+        m_pDoc->GetUndoManager().ClearTransactions();
+        const Ptr<IUnknown> made = New(CLASSID_POLYLINE);
+        clsDrawnObject* line = FeatureBehind(made.get());
+        ASSERT_NE(line, nullptr);
+        line->AddPoints(2, points.data());
+        int refusals = 0;
+        m_pDoc->AddHandler(&refusals, &Refusals::Heard);
+        EXPECT_EQ(face->AddFeature(made.get(), Omitted()), S_OK);
+        m_pDoc->RemoveHandler(&refusals);
+        EXPECT_EQ(refusals, 2) << "tried once more under a fresh ID";
+        EXPECT_FALSE(m_pDoc->HoldsFeature(line));
+        EXPECT_TRUE(m_pDoc->IsPending(line));
+        Taken(line);
+        EXPECT_EQ(Steps(), 0);
+        memworld::SetRectangleRegion(m_pWorld->Dataset(0).WriteableRegion(), memworld::Plane());
+        line->SetAreaID(c.areaID);
+        line->SetID(c.id);
+        EXPECT_EQ(face->AddFeature(made.get(), Omitted()), S_OK);
+        EXPECT_TRUE(m_pDoc->HoldsFeature(line));
+        EXPECT_FALSE(m_pDoc->IsPending(line));
+        m_pDoc->FlushPendingFeatures();
+        EXPECT_TRUE(m_pDoc->HoldsFeature(line));
+        EXPECT_EQ(FeatureBehind(made.get()), line);
+    }
 }
 
 // Deleting one feature or a collection: one step "Delete Features"; a locked feature stays,
