@@ -56,27 +56,6 @@ com::VARIANT Value(com::VARTYPE vt, std::int32_t n) {
     return v;
 }
 
-// A text VARIANT that frees itself.
-struct Text {
-    explicit Text(const char16_t* text) {
-        com::VariantInit(&v);
-        v.vt = com::VT_BSTR;
-        v.bstrVal = com::SysAllocString(text);
-    }
-    ~Text() { com::VariantClear(&v); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    com::VARIANT v;
-};
-
-struct Bstr {
-    explicit Bstr(const char16_t* text) : b(com::SysAllocString(text)) {}
-    ~Bstr() { com::SysFreeString(b); }
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    BSTR b;
-};
-
 // The face AddObject takes. Until the wrappers answer IMapObject their IUnknown stands in:
 // the member asks its argument only for the engine's identity.
 IMapObject* AsMapObject(IUnknown* wrapper, Ptr<IMapObject>* hold) {
@@ -361,14 +340,14 @@ TEST_F(FeatureMembers, DeleteAndDestroyFeatures) {
 // NewArea makes an area of source 0, or answers the one already there; NewAreaIn resolves
 // its source by ID or name and leaves the core's status in the error status.
 TEST_F(FeatureMembers, NewAreaAndNewAreaInResolveTheirSourceAndKeepTheStatus) {
-    const Bstr sheet(u"Sheet 7"), again(u"Again"), name(u"N");
+    const com::BStr sheet(u"Sheet 7"), again(u"Again"), name(u"N");
     IMapArea* made = nullptr;
-    ASSERT_EQ(face->NewArea(sheet.b, 7, &made), S_OK);
+    ASSERT_EQ(face->NewArea(sheet.get(), 7, &made), S_OK);
     const Ptr<IMapArea> seven = Ptr<IMapArea>::adopt(made);
     ASSERT_TRUE(Seen(made));
     EXPECT_EQ(Seen(made)->id, 7);
     EXPECT_EQ(Seen(made)->name, "Sheet 7");
-    ASSERT_EQ(face->NewArea(again.b, 7, &made), S_OK);
+    ASSERT_EQ(face->NewArea(again.get(), 7, &made), S_OK);
     const Ptr<IMapArea> existing = Ptr<IMapArea>::adopt(made);
     ASSERT_TRUE(Seen(made)) << "the area already there";
     EXPECT_EQ(Seen(made)->name, "Sheet 7");
@@ -378,7 +357,7 @@ TEST_F(FeatureMembers, NewAreaAndNewAreaInResolveTheirSourceAndKeepTheStatus) {
     ASSERT_TRUE(source.SetSourceID(3));
     m_pDoc->GetConnectedDatasources().push_back(&source);
     m_pWorld->Dataset(3);
-    Text byName(u"sheets"), unknown(u"nowhere");
+    const com::Variant byName(std::u16string_view(u"sheets")), unknown(std::u16string_view(u"nowhere"));
     BSTR sheetsText = com::SysAllocString(u"SHEETS");
     com::VARIANT byRef;
     com::VariantInit(&byRef);
@@ -396,12 +375,12 @@ TEST_F(FeatureMembers, NewAreaAndNewAreaInResolveTheirSourceAndKeepTheStatus) {
         {"source 3 as a short", Value(com::VT_I2, 3), 9, (3 << 16) | 9, DS_OK},
         {"a source with no record", Value(com::VT_I4, 0), 9, std::nullopt, UNKNOWN_SOURCE},
         {"source 3 as a long", Value(com::VT_I4, 3), 2, (3 << 16) | 2, DS_OK},
-        {"by name, any case", byName.v, 4, (3 << 16) | 4, DS_OK},
+        {"by name, any case", byName, 4, (3 << 16) | 4, DS_OK},
         {"by reference to a name", byRef, 5, (3 << 16) | 5, DS_OK},
         {"the next free number", Value(com::VT_I4, 3), 65535, (3 << 16) | 1, DS_OK},
         {"-1 as 16 bits: the next free number", Value(com::VT_I4, 3), -1, (3 << 16) | 3, DS_OK},
         {"a number taken", Value(com::VT_I4, 3), 2, std::nullopt, DS_AREA_NUMBER_IN_USE},
-        {"an unknown name", unknown.v, 6, std::nullopt, UNKNOWN_SOURCE},
+        {"an unknown name", unknown, 6, std::nullopt, UNKNOWN_SOURCE},
         {"a double names no source", Value(com::VT_R8, 3), 7, std::nullopt, UNKNOWN_SOURCE},
         {"an ID beyond 16 bits", Value(com::VT_I4, 0x10003), 8, std::nullopt, UNKNOWN_SOURCE},
     };
@@ -409,7 +388,7 @@ TEST_F(FeatureMembers, NewAreaAndNewAreaInResolveTheirSourceAndKeepTheStatus) {
         SCOPED_TRACE(c.name);
         m_pDoc->SetErrorStatus(12345);
         IMapArea* area = reinterpret_cast<IMapArea*>(1);
-        EXPECT_EQ(face->NewAreaIn(name.b, c.source, c.group, &area), S_OK);
+        EXPECT_EQ(face->NewAreaIn(name.get(), c.source, c.group, &area), S_OK);
         const Ptr<IMapArea> held = Ptr<IMapArea>::adopt(area);
         EXPECT_EQ(m_pDoc->GetErrorStatus(), c.status);
         if (c.areaID) {
@@ -482,8 +461,8 @@ TEST_F(FeatureMembers, NewListsAreEmptyOwnedCollections) {
     IStrings* strings = nullptr;
     ASSERT_EQ(face->NewStringList(&strings), S_OK);
     const Ptr<IStrings> heldStrings = Ptr<IStrings>::adopt(strings);
-    const Bstr word(u"word");
-    EXPECT_EQ(strings->Add(word.b), S_OK);
+    const com::BStr word(u"word");
+    EXPECT_EQ(strings->Add(word.get()), S_OK);
     EXPECT_EQ(strings->get_Count(&count), S_OK);
     EXPECT_EQ(count, 1);
 

@@ -187,10 +187,7 @@ TEST_F(FindMembers, RectangleSearchesScaleTheirRectangleAndFilterByClass) {
     Styled(NewLine({M(8, 5), M(15, 5)}, false, 4));
     Styled(NewLine({M(50, 50), M(51, 51)}, false, 5));
     using Search = HRESULT (IMapDocument::*)(double, double, double, double, std::int32_t, VARIANT, IMapFeatures**);
-    com::VARIANT noNumber;
-    com::VariantInit(&noNumber);
-    noNumber.vt = com::VT_BSTR;
-    noNumber.bstrVal = com::SysAllocString(u"lines");
+    const com::Variant noNumber(std::u16string_view(u"lines"));
     struct Case {
         const char* name;
         Search search;
@@ -217,7 +214,6 @@ TEST_F(FindMembers, RectangleSearchesScaleTheirRectangleAndFilterByClass) {
         const Ptr<IMapFeatures> held = Ptr<IMapFeatures>::adopt(found);
         EXPECT_EQ(IDsOf(found), c.found);
     }
-    com::VariantClear(&noNumber);
     // Nothing there: an empty collection, not none.
     IMapFeatures* none = nullptr;
     SetUnitFactor(1000);
