@@ -363,6 +363,16 @@ TEST_F(FeatureMembers, NewAreaAndNewAreaInResolveTheirSourceAndKeepTheStatus) {
     com::VariantInit(&byRef);
     byRef.vt = com::VT_BYREF | com::VT_BSTR;
     byRef.pbstrVal = &sheetsText;
+    std::int32_t three = 3;
+    com::VARIANT longByRef;
+    com::VariantInit(&longByRef);
+    longByRef.vt = com::VT_BYREF | com::VT_I4;
+    longByRef.plVal = &three;
+    com::VARIANT held3 = Value(com::VT_I2, 3);
+    com::VARIANT variantByRef;
+    com::VariantInit(&variantByRef);
+    variantByRef.vt = com::VT_BYREF | com::VT_VARIANT;
+    variantByRef.pvarVal = &held3;
     constexpr std::int32_t UNKNOWN_SOURCE = static_cast<std::int32_t>(0xF78CFFFFu);
     struct Case {
         const char* name;
@@ -383,6 +393,8 @@ TEST_F(FeatureMembers, NewAreaAndNewAreaInResolveTheirSourceAndKeepTheStatus) {
         {"an unknown name", unknown, 6, std::nullopt, UNKNOWN_SOURCE},
         {"a double names no source", Value(com::VT_R8, 3), 7, std::nullopt, UNKNOWN_SOURCE},
         {"an ID beyond 16 bits", Value(com::VT_I4, 0x10003), 8, std::nullopt, UNKNOWN_SOURCE},
+        {"by reference to a long", longByRef, 10, (3 << 16) | 10, DS_OK},
+        {"by reference to a VARIANT", variantByRef, 11, (3 << 16) | 11, DS_OK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
