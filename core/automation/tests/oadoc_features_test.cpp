@@ -56,8 +56,8 @@ com::VARIANT Value(com::VARTYPE vt, std::int32_t n) {
     return v;
 }
 
-// The face AddObject takes. Until the wrappers answer IMapObject their IUnknown stands in:
-// the member asks its argument only for the engine's identity.
+// The face AddObject takes; an object without it goes as it is, since the member asks its
+// argument only for the engine's identity.
 IMapObject* AsMapObject(IUnknown* wrapper, Ptr<IMapObject>* hold) {
     if (SUCCEEDED(SafeQueryInterface(wrapper, IID_IMapObject, hold->put_void()))) return hold->get();
     return reinterpret_cast<IMapObject*>(wrapper);
@@ -415,7 +415,7 @@ TEST_F(FeatureMembers, NewAreaAndNewAreaInResolveTheirSourceAndKeepTheStatus) {
 
 // The area members by ID, and a MapArea whose area is unloaded.
 TEST_F(FeatureMembers, AreaMembersByID) {
-    clsDrawnObject* line = Held(NewLine({M(0, 0), M(1, 1)}, false, 4));
+    Held(NewLine({M(0, 0), M(1, 1)}, false, 4));
     Held(NewLine({M(0, 1), M(1, 2)}, false, 6));
     m_pWorld->MakeArea(9)->SetSheetName("Nine");
     IMapArea* made = nullptr;
@@ -447,7 +447,6 @@ TEST_F(FeatureMembers, AreaMembersByID) {
     EXPECT_EQ(face->EmptyArea(DEFAULT_AREA, &status), S_OK);
     EXPECT_EQ(status, DS_OK);
     EXPECT_EQ(m_pDoc->TryFindFeature(4, DEFAULT_AREA, nullptr), nullptr);
-    static_cast<void>(line);
     std::int32_t merged = -1;
     EXPECT_EQ(face->MergeAreas(9, DEFAULT_AREA, &merged), S_OK);
     EXPECT_EQ(merged, 0) << "nothing to move";
