@@ -66,17 +66,14 @@ clsDrawnObject* MakeEmptyFeature(std::int32_t classID) {
 
 bool NeedsID(std::int32_t id) { return id == 0 || id == UNASSIGNED_LONG; }
 
-// The assignment's answer for a feature that may not be written there.
-constexpr std::int32_t REFUSED = -22;
-
 // A caller's object into the document. What the core answers is not passed on: it tells of
 // refusals itself (its messages and the control's events).
 void HandOver(clsCoreDoc& doc, clsDrawnObject* object) {
     // One the document holds already would go into its dataset a second time.
     if (doc.HoldsFeature(object)) return;
     if (object->GetAreaID() == UNASSIGNED_LONG) {
-        // A refusal resets the feature's ID; it is tried once more under the fresh one.
-        if (doc.AssignFeatureUndoable(object, nullptr, UNDO_CREATE_FEATURE, 0) == REFUSED)
+        // A refused feature is left unassigned (and pending); it is tried once more as it is.
+        if (doc.AssignFeatureUndoable(object, nullptr, UNDO_CREATE_FEATURE, 0) == DOC_REFUSED)
             doc.AssignFeatureUndoable(object, nullptr, UNDO_CREATE_FEATURE, 0);
     } else if (NeedsID(object->GetID())) {
         doc.AddFeature(object);
