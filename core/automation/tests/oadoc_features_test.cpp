@@ -472,6 +472,8 @@ TEST_F(FeatureMembers, NewListsAreEmptyOwnedCollections) {
     IStrings* strings = nullptr;
     ASSERT_EQ(face->NewStringList(&strings), S_OK);
     const Ptr<IStrings> heldStrings = Ptr<IStrings>::adopt(strings);
+    EXPECT_EQ(strings->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 0);
     const com::BStr word(u"word");
     EXPECT_EQ(strings->Add(word.get()), S_OK);
     EXPECT_EQ(strings->get_Count(&count), S_OK);
@@ -483,15 +485,27 @@ TEST_F(FeatureMembers, NewListsAreEmptyOwnedCollections) {
     EXPECT_EQ(features->get_Count(&count), S_OK);
     EXPECT_EQ(count, 0);
     const Ptr<IUnknown> line = New(CLASSID_POLYLINE);
+    FeatureBehind(line.get())->SetAreaID(5);
     EXPECT_EQ(features->AddFeature(line.get()), S_OK);
     EXPECT_EQ(features->get_Count(&count), S_OK);
     EXPECT_EQ(count, 1);
+    // Kept by key, and not owned: the features outlive the list (the fixture deletes them).
+    const Ptr<IUnknown> first = New(CLASSID_POLYLINE);
+    FeatureBehind(first.get())->SetAreaID(2);
+    EXPECT_EQ(features->AddFeature(first.get()), S_OK);
+    IUnknown* item = nullptr;
+    ASSERT_EQ(features->ItemByIndex(0, &item), S_OK);
+    const Ptr<IUnknown> heldItem = Ptr<IUnknown>::adopt(item);
+    EXPECT_EQ(FeatureBehind(item), FeatureBehind(first.get()));
 
     IIntegers* integers = nullptr;
     ASSERT_EQ(face->NewIntegerList(&integers), S_OK);
     const Ptr<IIntegers> heldIntegers = Ptr<IIntegers>::adopt(integers);
+    EXPECT_EQ(ValuesOf(integers), std::vector<std::int32_t>{});
     EXPECT_EQ(integers->Add(-3), S_OK);
     EXPECT_EQ(ValuesOf(integers), std::vector<std::int32_t>{-3});
+    EXPECT_EQ(integers->Add(-5), S_OK);
+    EXPECT_EQ(ValuesOf(integers), (std::vector<std::int32_t>{-3, -5})) << "in the order added";
 }
 
 // Scripts reach the members by name.
