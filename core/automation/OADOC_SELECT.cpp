@@ -72,7 +72,10 @@ HRESULT clsMapDocument::SelectionDeleteFromArea(std::int32_t AID) {
 
 HRESULT clsMapDocument::SelectFeature(std::int32_t AID, std::int32_t FID) {
     return Member([&](clsCoreDoc& doc) {
-        doc.SelectFeature(doc.TryFindFeature(FID, AID, nullptr));
+        // The document's silent look-up falls back on the import batch; a feature still
+        // waiting there is not the document's yet and is not selected.
+        clsDrawnObject* found = doc.TryFindFeature(FID, AID, nullptr);
+        if (doc.HoldsFeature(found)) doc.SelectFeature(found);
         return S_OK;
     });
 }

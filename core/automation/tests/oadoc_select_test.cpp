@@ -198,7 +198,13 @@ TEST_F(Selection, FeaturesAreSelectedAndDeselectedByKey) {
     EXPECT_EQ(isSelected(first), com::VARIANT_TRUE);
     EXPECT_EQ(isSelected(second), com::VARIANT_FALSE);
 
-    // Unknown keys, and a feature that is not selected, leave the selection as it is.
+    // Unknown keys, a feature still waiting in the import batch, and a feature that is not
+    // selected, leave the selection as it is.
+    clsDrawnObject* waiting = Line(kBend);
+    waiting->SetID(second + 50);
+    waiting->SetAreaID(area);
+    ASSERT_GE(doc.AddToImportList(waiting), 0);
+    late.call("SelectFeature", {com::Variant(area), com::Variant(second + 50)});
     late.call("SelectFeature", {com::Variant(area), com::Variant(second + 100)});
     late.call("SelectFeature", {com::Variant(area + 1), com::Variant(second)});
     late.call("DeselectFeature", {com::Variant(area), com::Variant(second)});
