@@ -176,10 +176,7 @@ HRESULT clsMapDocument::SetTransformationPoint(double X, double Y) {
 // ---- The modification object ----
 
 HRESULT clsMapDocument::get_ModObj(IUnknown** pVal) {
-    return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = nullptr;
-        return GetObjectInterface(doc.GetModObject(), IID_IUnknown, reinterpret_cast<void**>(pVal));
-    });
+    return Member(pVal, [&](clsCoreDoc& doc) { return HandOutFeature(doc.GetModObject(), pVal); });
 }
 
 HRESULT clsMapDocument::SetModObj(std::int32_t AID, std::int32_t FID) {
