@@ -431,6 +431,28 @@ constexpr ParamDesc kSplitAt[] = {{"AID", com::VT_I4},
                                   {"Index", com::VT_I4},
                                   {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 
+// ---- The selection (OADOC_SELECT.cpp) ----
+constexpr ParamDesc kSelAID[] = {{"AID", com::VT_I4}};
+constexpr ParamDesc kSelKeyBool[] = {
+    {"AID", com::VT_I4}, {"FID", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kSelOffset[] = {{"DX", com::VT_R8}, {"DY", com::VT_R8}};
+constexpr ParamDesc kSelBlink[] = {{"BlinkMode", com::VT_I4}};
+constexpr ParamDesc kSelPoint[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}};
+constexpr ParamDesc kSelVertical[] = {{"Vertical", com::VT_BOOL}};
+constexpr ParamDesc kSelReflect[] = {{"X1", com::VT_R8}, {"Y1", com::VT_R8}, {"X2", com::VT_R8}, {"Y2", com::VT_R8}};
+constexpr ParamDesc kSelTransform[] = {{"OldX1", com::VT_R8}, {"OldY1", com::VT_R8}, {"OldX2", com::VT_R8},
+                                       {"OldY2", com::VT_R8}, {"NewX1", com::VT_R8}, {"NewY1", com::VT_R8},
+                                       {"NewX2", com::VT_R8}, {"NewY2", com::VT_R8}, {"Reflect", com::VT_BOOL},
+                                       {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kSelClosed[] = {{"Closed", com::VT_BOOL}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kSelArea[] = {{"includeOpenFeatures", com::VT_BOOL}, {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+constexpr ParamDesc kSelSymbol[] = {
+    {"Name", com::VT_BSTR}, {"UseTap", com::VT_BOOL}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kSelTemplate[] = {{"Name", com::VT_BSTR}, {"X0", com::VT_R8}, {"Y0", com::VT_R8},
+                                      {"X1", com::VT_R8},     {"Y1", com::VT_R8}, {"AttrName", com::VT_BSTR},
+                                      {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kSelShapeName[] = {{"ShapeName", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+
 using D = clsMapDocument;
 constexpr auto GET = com::INVOKE_PROPERTYGET;
 constexpr auto PUT = com::INVOKE_PROPERTYPUT;
@@ -627,14 +649,14 @@ constexpr Member kMembers[] = {
     {"SelectionSize", AUTO, GET, kRetLong, &Gives<&D::get_SelectionSize, com::VT_I4>},
     {"Selection", AUTO, GET, kRetDispatch, &Gives<&D::get_Selection, com::VT_DISPATCH>},
     {"SelectionDelete", AUTO, FUNC, {}, &Does<&D::SelectionDelete>},
-    {"SelectionDeleteFromArea", AUTO, FUNC, D::kSelAID, &Does<&D::SelectionDeleteFromArea, com::VT_I4>},
-    {"SelectFeature", AUTO, FUNC, D::kSelKey, &Does<&D::SelectFeature, com::VT_I4, com::VT_I4>},
-    {"DeselectFeature", AUTO, FUNC, D::kSelKey, &Does<&D::DeselectFeature, com::VT_I4, com::VT_I4>},
-    {"FeatureIsSelected", AUTO, FUNC, D::kSelKeyBool,
+    {"SelectionDeleteFromArea", AUTO, FUNC, kSelAID, &Does<&D::SelectionDeleteFromArea, com::VT_I4>},
+    {"SelectFeature", AUTO, FUNC, kKey, &Does<&D::SelectFeature, com::VT_I4, com::VT_I4>},
+    {"DeselectFeature", AUTO, FUNC, kKey, &Does<&D::DeselectFeature, com::VT_I4, com::VT_I4>},
+    {"FeatureIsSelected", AUTO, FUNC, kSelKeyBool,
      &Calls<&D::FeatureIsSelected, VARIANT_BOOL, com::VT_BOOL, com::VT_I4, com::VT_I4>},
     {"SelectionClear", AUTO, FUNC, {}, &Does<&D::SelectionClear>},
-    {"SelectionCopy", AUTO, FUNC, D::kSelOffset, &Does<&D::SelectionCopy, com::VT_R8, com::VT_R8>},
-    {"SelectionMove", AUTO, FUNC, D::kSelOffset, &Does<&D::SelectionMove, com::VT_R8, com::VT_R8>},
+    {"SelectionCopy", AUTO, FUNC, kSelOffset, &Does<&D::SelectionCopy, com::VT_R8, com::VT_R8>},
+    {"SelectionMove", AUTO, FUNC, kSelOffset, &Does<&D::SelectionMove, com::VT_R8, com::VT_R8>},
     {"SelectionOpen", AUTO, FUNC, {}, &Does<&D::SelectionOpen>},
     {"SelectionClose", AUTO, FUNC, {}, &Does<&D::SelectionClose>},
     {"SelectionMode", AUTO, GET, kRetLong, &Gives<&D::get_SelectionMode, com::VT_I4>},
@@ -644,33 +666,33 @@ constexpr Member kMembers[] = {
     {"NewSelectMode", AUTO, PUT, kLong, &Takes<&D::put_NewSelectMode, com::VT_I4>},
     {"SelectionHandlesVisible", AUTO, GET, kRetBool, &Gives<&D::get_SelectionHandlesVisible, com::VT_BOOL>},
     {"SelectionHandlesVisible", AUTO, PUT, kBool, &Takes<&D::put_SelectionHandlesVisible, com::VT_BOOL>},
-    {"BlinkSelection", AUTO, FUNC, D::kSelBlink, &Does<&D::BlinkSelection, com::VT_I4>},
-    {"SetTransformationPoint", AUTO, FUNC, D::kSelPoint, &Does<&D::SetTransformationPoint, com::VT_R8, com::VT_R8>},
+    {"BlinkSelection", AUTO, FUNC, kSelBlink, &Does<&D::BlinkSelection, com::VT_I4>},
+    {"SetTransformationPoint", AUTO, FUNC, kSelPoint, &Does<&D::SetTransformationPoint, com::VT_R8, com::VT_R8>},
     {"ModObj", AUTO, GET, kRetUnknown, &Gives<&D::get_ModObj, com::VT_UNKNOWN>},
-    {"SetModObj", AUTO, FUNC, D::kSelKey, &Does<&D::SetModObj, com::VT_I4, com::VT_I4>},
+    {"SetModObj", AUTO, FUNC, kKey, &Does<&D::SetModObj, com::VT_I4, com::VT_I4>},
     {"ClearModObj", AUTO, FUNC, {}, &Does<&D::ClearModObj>},
-    {"SelectionFlip", AUTO, FUNC, D::kSelVertical, &Does<&D::SelectionFlip, com::VT_BOOL>},
-    {"SelectionReflect", AUTO, FUNC, D::kSelReflect,
+    {"SelectionFlip", AUTO, FUNC, kSelVertical, &Does<&D::SelectionFlip, com::VT_BOOL>},
+    {"SelectionReflect", AUTO, FUNC, kSelReflect,
      &Does<&D::SelectionReflect, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
-    {"SelectionTransform", AUTO, FUNC, D::kSelTransform,
+    {"SelectionTransform", AUTO, FUNC, kSelTransform,
      &Calls<&D::SelectionTransform, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8,
             com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_BOOL>},
     {"SelectionFilterVertices", AUTO, FUNC, {}, &Does<&D::SelectionFilterVertices>},
     {"SelectionSquare", AUTO, FUNC, kRetLong, &Gives<&D::SelectionSquare, com::VT_I4>},
-    {"SelectionToRectilinears", AUTO, FUNC, D::kSelClosed,
+    {"SelectionToRectilinears", AUTO, FUNC, kSelClosed,
      &Calls<&D::SelectionToRectilinears, std::int32_t, com::VT_I4, com::VT_BOOL>},
     {"SelectionToCircles", AUTO, FUNC, {}, &Does<&D::SelectionToCircles>},
     {"SelectionToArcs", AUTO, FUNC, {}, &Does<&D::SelectionToArcs>},
     {"SelectionToPolylines", AUTO, FUNC, {}, &Does<&D::SelectionToPolylines>},
     {"SelectionToPolygons", AUTO, FUNC, {}, &Does<&D::SelectionToPolygons>},
     {"SelectionMerge", AUTO, FUNC, {}, &Does<&D::SelectionMerge>},
-    {"CalculateArea", AUTO, FUNC, D::kSelArea, &Calls<&D::CalculateArea, double, com::VT_R8, com::VT_BOOL>},
-    {"SelectionToSymbol", AUTO, FUNC, D::kSelSymbol,
+    {"CalculateArea", AUTO, FUNC, kSelArea, &Calls<&D::CalculateArea, double, com::VT_R8, com::VT_BOOL>},
+    {"SelectionToSymbol", AUTO, FUNC, kSelSymbol,
      &Calls<&D::SelectionToSymbol, std::int32_t, com::VT_I4, com::VT_BSTR, com::VT_BOOL>},
-    {"SelectionToTemplate", AUTO, FUNC, D::kSelTemplate,
+    {"SelectionToTemplate", AUTO, FUNC, kSelTemplate,
      &Calls<&D::SelectionToTemplate, std::int32_t, com::VT_I4, com::VT_BSTR, com::VT_R8, com::VT_R8, com::VT_R8,
             com::VT_R8, com::VT_BSTR>},
-    {"DeleteTemplate", AUTO, FUNC, D::kSelShapeName,
+    {"DeleteTemplate", AUTO, FUNC, kSelShapeName,
      &Calls<&D::DeleteTemplate, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
 
 };

@@ -232,7 +232,8 @@ struct IMapDocument : IDispatch {
     virtual HRESULT get_Selection(struct IMapFeatures** pVal) = 0;
     virtual HRESULT SelectionDelete() = 0;
     virtual HRESULT SelectionDeleteFromArea(std::int32_t AID) = 0;
-    // An unknown key does nothing, silently.
+    // Only a feature the document holds: an unknown key, or one still waiting in the import
+    // batch, does nothing, silently.
     virtual HRESULT SelectFeature(std::int32_t AID, std::int32_t FID) = 0;
     virtual HRESULT DeselectFeature(std::int32_t AID, std::int32_t FID) = 0;
     virtual HRESULT FeatureIsSelected(std::int32_t AID, std::int32_t FID, VARIANT_BOOL* pVal) = 0;

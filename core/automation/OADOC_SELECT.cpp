@@ -3,7 +3,6 @@
 // performs each edit and names its undo step; a member converts units and texts and hands
 // results out.
 #include <cstdint>
-#include <string>
 
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
@@ -17,9 +16,6 @@
 
 namespace oadocselect {
 namespace {
-
-// Texts reach the core as the engine's 8-bit text; a null BSTR is the empty text.
-std::string CoreText(BSTR text) { return text ? platform::com::bstr_to_utf8(text) : std::string(); }
 
 // The selected feature of that key, or none.
 clsDrawnObject* SelectedByKey(const clsCoreDoc& doc, std::int32_t areaID, std::int32_t id) {
@@ -39,9 +35,9 @@ HRESULT Runs(clsMapDocument& self) {
 }  // namespace
 }  // namespace oadocselect
 
-using oadocselect::CoreText;
 using oadocselect::Runs;
 using oadocselect::SelectedByKey;
+using platform::com::bstr_to_utf8;
 
 // ---- What is selected ----
 
@@ -72,7 +68,10 @@ HRESULT clsMapDocument::SelectionDeleteFromArea(std::int32_t AID) {
 
 HRESULT clsMapDocument::SelectFeature(std::int32_t AID, std::int32_t FID) {
     return Member([&](clsCoreDoc& doc) {
-        doc.SelectFeature(doc.TryFindFeature(FID, AID, nullptr));
+        // The document's silent look-up falls back on the import batch; a feature still
+        // waiting there is not the document's yet and is not selected.
+        clsDrawnObject* found = doc.TryFindFeature(FID, AID, nullptr);
+        if (doc.HoldsFeature(found)) doc.SelectFeature(found);
         return S_OK;
     });
 }
@@ -177,10 +176,7 @@ HRESULT clsMapDocument::SetTransformationPoint(double X, double Y) {
 // ---- The modification object ----
 
 HRESULT clsMapDocument::get_ModObj(IUnknown** pVal) {
-    return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = nullptr;
-        return GetObjectInterface(doc.GetModObject(), IID_IUnknown, reinterpret_cast<void**>(pVal));
-    });
+    return Member(pVal, [&](clsCoreDoc& doc) { return HandOutFeature(doc.GetModObject(), pVal); });
 }
 
 HRESULT clsMapDocument::SetModObj(std::int32_t AID, std::int32_t FID) {
@@ -263,7 +259,7 @@ HRESULT clsMapDocument::CalculateArea(VARIANT_BOOL includeOpenFeatures, double* 
 
 HRESULT clsMapDocument::SelectionToSymbol(BSTR Name, VARIANT_BOOL UseTap, std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = doc.SelectionToSymbol(CoreText(Name).c_str(), FromVariantBool(UseTap));
+        *pVal = doc.SelectionToSymbol(bstr_to_utf8(Name).c_str(), FromVariantBool(UseTap));
         return S_OK;
     });
 }
@@ -272,14 +268,14 @@ HRESULT clsMapDocument::SelectionToTemplate(BSTR Name, double X0, double Y0, dou
                                             std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
         const clsSegment anchor(CorePointFromXY(X0, Y0), CorePointFromXY(X1, Y1));
-        *pVal = doc.SelectionToTemplate(CoreText(Name).c_str(), anchor, CoreText(AttrName).c_str());
+        *pVal = doc.SelectionToTemplate(bstr_to_utf8(Name).c_str(), anchor, bstr_to_utf8(AttrName).c_str());
         return S_OK;
     });
 }
 
 HRESULT clsMapDocument::DeleteTemplate(BSTR ShapeName, VARIANT_BOOL* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = ToVariantBool(doc.DeleteTemplate(CoreText(ShapeName).c_str()));
+        *pVal = ToVariantBool(doc.DeleteTemplate(bstr_to_utf8(ShapeName).c_str()));
         return S_OK;
     });
 }

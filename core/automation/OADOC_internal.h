@@ -163,31 +163,6 @@ public:
     HRESULT get_Areas(IIntegers** pVal) override;
 
     // ---- The selection (OADOC_SELECT.cpp) ----
-    // Parameter lists of the members' late-bound entries.
-    using SelParam = platform::com::ParamDesc;
-    static constexpr auto kSelI4 = platform::com::VT_I4;
-    static constexpr auto kSelR8 = platform::com::VT_R8;
-    static constexpr auto kSelBool = platform::com::VT_BOOL;
-    static constexpr auto kSelText = platform::com::VT_BSTR;
-    static constexpr auto kSelRet = platform::com::PARAM_RETVAL;
-    static constexpr SelParam kSelAID[] = {{"AID", kSelI4}};
-    static constexpr SelParam kSelKey[] = {{"AID", kSelI4}, {"FID", kSelI4}};
-    static constexpr SelParam kSelKeyBool[] = {{"AID", kSelI4}, {"FID", kSelI4}, {"pVal", kSelBool, kSelRet}};
-    static constexpr SelParam kSelOffset[] = {{"DX", kSelR8}, {"DY", kSelR8}};
-    static constexpr SelParam kSelBlink[] = {{"BlinkMode", kSelI4}};
-    static constexpr SelParam kSelPoint[] = {{"X", kSelR8}, {"Y", kSelR8}};
-    static constexpr SelParam kSelVertical[] = {{"Vertical", kSelBool}};
-    static constexpr SelParam kSelReflect[] = {{"X1", kSelR8}, {"Y1", kSelR8}, {"X2", kSelR8}, {"Y2", kSelR8}};
-    static constexpr SelParam kSelTransform[] = {
-        {"OldX1", kSelR8}, {"OldY1", kSelR8}, {"OldX2", kSelR8}, {"OldY2", kSelR8},     {"NewX1", kSelR8},
-        {"NewY1", kSelR8}, {"NewX2", kSelR8}, {"NewY2", kSelR8}, {"Reflect", kSelBool}, {"pVal", kSelI4, kSelRet}};
-    static constexpr SelParam kSelClosed[] = {{"Closed", kSelBool}, {"pVal", kSelI4, kSelRet}};
-    static constexpr SelParam kSelArea[] = {{"includeOpenFeatures", kSelBool}, {"pVal", kSelR8, kSelRet}};
-    static constexpr SelParam kSelSymbol[] = {{"Name", kSelText}, {"UseTap", kSelBool}, {"pVal", kSelI4, kSelRet}};
-    static constexpr SelParam kSelTemplate[] = {{"Name", kSelText}, {"X0", kSelR8}, {"Y0", kSelR8},
-                                                {"X1", kSelR8},     {"Y1", kSelR8}, {"AttrName", kSelText},
-                                                {"pVal", kSelI4, kSelRet}};
-    static constexpr SelParam kSelShapeName[] = {{"ShapeName", kSelText}, {"pVal", kSelBool, kSelRet}};
     HRESULT get_SelectionSize(std::int32_t* pVal) override;
     HRESULT get_Selection(IMapFeatures** pVal) override;
     HRESULT SelectionDelete() override;

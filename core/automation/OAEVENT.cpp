@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "core/automation/OABASE.h"
@@ -56,22 +57,20 @@ struct PositionCursor {
 // once the list is gone instead of reading freed memory.
 template <class List>
 class CollectionList {
+    static constexpr bool kLinked = requires(List& list) { list.GetLiveness(); };
+
 public:
-    explicit CollectionList(List* list) : m_pList(list) {
-        if constexpr (kLinked) m_Link.Reset(list);
-    }
+    explicit CollectionList(List* list) : m_List(list) {}
     List* get() const {
-        if constexpr (kLinked) return m_Link.Get();
-        else return m_pList;
+        if constexpr (kLinked) return m_List.Get();
+        else return m_List;
     }
     operator List*() const { return get(); }
     List* operator->() const { return get(); }
     List& operator*() const { return *get(); }
 
 private:
-    static constexpr bool kLinked = requires(List& list) { list.GetLiveness(); };
-    List* m_pList;
-    clsWeakLink<List> m_Link;
+    std::conditional_t<kLinked, clsWeakLink<List>, List*> m_List;
 };
 
 // A collection over an engine list, which it deletes when it owns it.

@@ -4,8 +4,10 @@
 //     {"ID", AUTO, GET, kRetLong, &Gives<&D::get_ID, VT_I4>},
 //     {"ID", AUTO, PUT, kLong, &Takes<&D::put_ID, VT_I4>},
 //     {"Feature", AUTO, FUNC, kKey, &Calls<&D::Feature, IUnknown*, VT_UNKNOWN, VT_I4, VT_I4>},
-// The class is the one the member pointer belongs to (a base of the table's class is fine:
-// the table's invoke hands the class's own address).
+// The class is the one the member pointer belongs to, and self must be its address: the
+// table's invoke hands the address of the table's class, which is the same only when the
+// member's class is that class or a base at its start. A table whose members sit in a base
+// elsewhere converts the address first (core/view/MAPOBJ.h's On).
 #pragma once
 
 #include <cstdint>

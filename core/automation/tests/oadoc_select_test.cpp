@@ -198,7 +198,13 @@ TEST_F(Selection, FeaturesAreSelectedAndDeselectedByKey) {
     EXPECT_EQ(isSelected(first), com::VARIANT_TRUE);
     EXPECT_EQ(isSelected(second), com::VARIANT_FALSE);
 
-    // Unknown keys, and a feature that is not selected, leave the selection as it is.
+    // Unknown keys, a feature still waiting in the import batch, and a feature that is not
+    // selected, leave the selection as it is.
+    clsDrawnObject* waiting = Line(kBend);
+    waiting->SetID(second + 50);
+    waiting->SetAreaID(area);
+    ASSERT_GE(doc.AddToImportList(waiting), 0);
+    late.call("SelectFeature", {com::Variant(area), com::Variant(second + 50)});
     late.call("SelectFeature", {com::Variant(area), com::Variant(second + 100)});
     late.call("SelectFeature", {com::Variant(area + 1), com::Variant(second)});
     late.call("DeselectFeature", {com::Variant(area), com::Variant(second)});
@@ -315,12 +321,20 @@ TEST_F(Selection, AreaIsInSquareInterfaceUnits) {
     SetUnitFactor(1000.0);
 }
 
-// Once the document has no active selection the members find it empty and change nothing.
+// Once the document has no active selection the members find it empty and change nothing;
+// a collection kept over the selection that went answers as an invalid object.
 TEST_F(Selection, WithoutAnActiveSelectionEverythingIsEmpty) {
     const auto features = Lay({Line(kEdge)});
     doc.MakeDefaultSelection();
+    IMapFeatures* selection = nullptr;
+    ASSERT_EQ(face->get_Selection(&selection), S_OK);
+    const auto kept = com::Ptr<IMapFeatures>::adopt(selection);
+    ASSERT_TRUE(kept);
     ASSERT_EQ(doc.DestroySelection(doc.FindSelection("Default")), 0);
     ASSERT_EQ(doc.GetActiveSelection(), nullptr);
+    std::int32_t count = -1;
+    EXPECT_EQ(kept->get_Count(&count), E_INVALID_OBJECT);
+    EXPECT_EQ(MapFeaturesList(kept.get()), nullptr);
     const com::Variant area(features[0]->GetAreaID()), id(features[0]->GetID());
 
     IMapFeatures* collection = reinterpret_cast<IMapFeatures*>(1);
