@@ -216,7 +216,9 @@ TEST_F(FeatureMembers, AddFeatureAndAddObjectPlaceByWhatTheFeatureHas) {
         EXPECT_EQ(line->GetID(), c.keyID);
         EXPECT_EQ(m_pDoc->TryFindFeature(c.keyID, c.keyArea, nullptr), line);
         EXPECT_EQ(Steps(), c.undoStep ? 1 : 0);
-        if (c.undoStep) EXPECT_EQ(m_pDoc->GetUndoManager().GetText(), "Create Feature");
+        if (c.undoStep) {
+            EXPECT_EQ(m_pDoc->GetUndoManager().GetText(), "Create Feature");
+        }
     }
     // A feature already held stays as it is: no second entry, no step.
     clsDrawnObject* held = Held(NewLine(points, false, 60));

@@ -267,7 +267,9 @@ TEST_F(FindMembers, KeyLookupsFindHeldFeaturesAndOnlyFeatureLetsTheMissBeReporte
         const Ptr<IUnknown> held = Ptr<IUnknown>::adopt(got);
         EXPECT_EQ(hr, c.found ? S_OK : S_FALSE);
         EXPECT_EQ(FeatureBehind(got), c.found);
-        if (!c.found) EXPECT_EQ(got, nullptr);
+        if (!c.found) {
+            EXPECT_EQ(got, nullptr);
+        }
         EXPECT_EQ(prompter.boxes().size(), boxes + (c.reported ? 1 : 0));
     }
     // FeatureNear hands the square at (X, Y) of side Width, in core units, as the place.
