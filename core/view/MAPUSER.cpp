@@ -18,7 +18,7 @@
 
 namespace com = platform::com;
 using mapuser_detail::clsDelegatingFace;
-using mapuser_detail::clsOwnUnknown;
+using mapuser_detail::clsLinkUnknown;
 
 static_assert(sizeof(clsDPoint) == 32, "point records cross the interface as 32 bytes");
 
@@ -37,7 +37,7 @@ bool ValidRecord(const clsDPoint& p) { return p.precision >= 0 && p.precision < 
 clsMapUserObject::clsMapUserObject() : clsMapUserObject(nullptr) {}
 
 clsMapUserObject::clsMapUserObject(IUnknown* outer) : m_Lock(GetCoreModuleState()) {
-    m_pControlling = outer ? outer : static_cast<clsOwnUnknown*>(this);
+    m_pControlling = outer ? outer : static_cast<clsLinkUnknown*>(this);
 }
 
 clsMapUserObject::~clsMapUserObject() = default;
@@ -55,20 +55,33 @@ HRESULT clsMapUserObject::Create(IUnknown* outer, IUnknown** object) {
     made->AttachObject(user);
     // One count for the attachment, one for the caller; the user object takes no core
     // reference for its wrapper.
-    made->clsOwnUnknown::AddRef();
-    made->clsOwnUnknown::AddRef();
-    *object = static_cast<clsOwnUnknown*>(made);
+    made->clsLinkUnknown::AddRef();
+    made->clsLinkUnknown::AddRef();
+    *object = made->Own();
     return S_OK;
 }
 
 clsWrapperBase* NewMapUserObjectWrapper() { return new (std::nothrow) clsMapUserObject(); }
 
+bool clsMapUserObject::IsAggregated() const {
+    return m_pControlling != static_cast<const clsLinkUnknown*>(this);
+}
+
+IUnknown* clsMapUserObject::Own() {
+    if (IsAggregated()) return &m_Inner;
+    return static_cast<clsLinkUnknown*>(this);
+}
+
+HRESULT clsMapUserObject::LinkQuery(REFIID iid, void** out) {
+    return IsAggregated() ? m_pControlling->QueryInterface(iid, out) : OwnQuery(iid, out);
+}
+
 HRESULT clsMapUserObject::OwnQuery(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (iid == IID_IUnknown) {
-        *out = static_cast<clsOwnUnknown*>(this);
-        clsOwnUnknown::AddRef();
+        *out = Own();
+        clsLinkUnknown::AddRef();
         return S_OK;
     }
     if (iid == IID_IMapUserObject || iid == IID_IMapObject || iid == com::IID_IDispatch) {
@@ -90,7 +103,7 @@ HRESULT clsMapUserObject::OwnQuery(REFIID iid, void** out) {
 }
 
 clsUserObject* clsMapUserObject::GetUserObject() const {
-    auto* object = static_cast<clsDrawnObject*>(clsOwnUnknown::GetObject());
+    auto* object = static_cast<clsDrawnObject*>(clsLinkUnknown::GetObject());
     if (!object || !object->IsKindOf(CLASSID_USER_OBJECT)) return nullptr;
     return static_cast<clsUserObject*>(object);
 }

@@ -46,7 +46,9 @@ public:
         ASSERT_EQ(GetCoreModuleState().get_class_object(CLSID_MapUserObject, IID_IClassFactory, factory.put_void()),
                   S_OK);
         ASSERT_EQ(factory->CreateInstance(Identity(), IID_IUnknown, reinterpret_cast<void**>(&inner_)), S_OK);
-        if (setOuter) ASSERT_EQ(Face()->put_Outer(Identity()), S_OK);
+        if (setOuter) {
+            ASSERT_EQ(Face()->put_Outer(Identity()), S_OK);
+        }
     }
     Ptr<IMapUserObject> Face() { return Ptr<IMapUserObject>::query(Identity(), IID_IMapUserObject); }
     clsUserObject* Drawn() {
@@ -176,6 +178,31 @@ TEST_F(MapUserObjectTest, TheComponentIsTheIdentityAndTheDrawnObjectHoldsIt) {
     EXPECT_EQ(none, nullptr);
     face.reset();
     component->Release();
+}
+
+// What the engine hands out for the drawn object (collections, bound points) is the
+// component's identity and counts on the component, so a client that keeps it may outlive
+// the drawn object and the component's other holders.
+TEST_F(MapUserObjectTest, TheDrawnObjectHandsOutTheComponentsIdentity) {
+    Component* component = NewComponent();
+    clsUserObject* drawn = component->Drawn();
+    Ptr<IUnknown> handed;
+    ASSERT_EQ(drawn->GetInterface(IID_IUnknown, handed.put_void()), S_OK);
+    EXPECT_EQ(handed.get(), component->Identity());
+    Ptr<IMapPoint> point;
+    {
+        Ptr<IMapUserObject> face = component->Face();
+        Append(face.get(), {clsDPoint(1000.0, 1000.0)});
+        ASSERT_EQ(face->get_Points(0, point.put()), S_OK);
+    }
+    component->Release();
+    delete drawn;  // as the document does; the component stays for its clients
+    Ptr<IMapObject> object = Ptr<IMapObject>::query(handed.get(), IID_IMapObject);
+    ASSERT_TRUE(object);
+    std::int32_t id = 0;
+    EXPECT_EQ(object->get_ID(&id), E_FAIL);
+    double x = 0;
+    EXPECT_EQ(point->get_X(&x), E_FAIL);
 }
 
 TEST_F(MapUserObjectTest, ComponentsCreateTheRegisteredClassAggregatedOrAlone) {
