@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/automation/OABAG.h"
@@ -605,6 +608,45 @@ TEST_F(MapUserObjectTest, LateBoundMembersReachTheAddedMembers) {
     EXPECT_EQ(dispatch->GetTypeInfoCount(&infos), S_OK);
     EXPECT_EQ(infos, 1u);
     dispatch.reset();
+    delete component->Drawn();
+    component->Release();
+}
+
+// The added members run in the member frame, as the shared ones do.
+TEST_F(MapUserObjectTest, MembersLeaveNoFloatingPointStatus) {
+    const bool saved = ActivateFPClear;
+    ActivateFPClear = true;
+    Component* component = NewComponent();
+    Ptr<IMapUserObject> face = component->Face();
+    Append(face.get(), {clsDPoint(1000.0, 1000.0), clsDPoint(3000.0, 1000.0), clsDPoint(3000.0, 7000.0)});
+    const clsDPoint one(1.0, 1.0);
+    std::int32_t n = 0;
+    double d = 0;
+    IUnknown* outer = nullptr;
+    const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+        {"ID", [&] { return face->get_ID(&n); }},
+        {"Outer", [&] {
+             const HRESULT hr = face->get_Outer(&outer);
+             if (outer) outer->Release();
+             return hr;
+         }},
+        {"PointCount", [&] { return face->get_PointCount(&n); }},
+        {"InternalArea", [&] { return face->get_InternalArea(&d); }},
+        {"AppendPointsCArray", [&] { return face->AppendPointsCArray(reinterpret_cast<std::intptr_t>(&one), 1); }},
+        {"AppendPoints", [&] { return face->AppendPoints(face.get(), &n); }},
+        {"InternalMoveTo", [&] { return face->InternalMoveTo(0.5, 0.25); }},
+        {"RemovePoints", [&] { return face->RemovePoints(); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::feraiseexcept(FE_INEXACT);  // the caller's own flag
+        EXPECT_EQ(call(), S_OK);
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ActivateFPClear = saved;
+    face.reset();
     delete component->Drawn();
     component->Release();
 }
