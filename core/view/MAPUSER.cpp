@@ -371,6 +371,10 @@ using oainvoke::Calls;
 using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
+using mapobject::kRetBool;
+using mapobject::kRetLong;
+using mapobject::kRetUnknown;
+using mapobject::kXY;
 using D = clsMapUserObject;
 
 constexpr auto GET = com::INVOKE_PROPERTYGET;
@@ -378,10 +382,7 @@ constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto FUNC = com::INVOKE_FUNC;
 constexpr auto AUTO = com::DISPID_AUTO;
 
-constexpr ParamDesc kRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 constexpr ParamDesc kUnknown[] = {{"value", com::VT_UNKNOWN}};
-constexpr ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
-constexpr ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 constexpr ParamDesc kBool[] = {{"value", com::VT_BOOL}};
 constexpr ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
 constexpr ParamDesc kIndex[] = {{"Index", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
@@ -390,7 +391,6 @@ constexpr ParamDesc kObject[] = {{"pMapObj", com::VT_UNKNOWN}, {"pVal", com::VT_
 constexpr ParamDesc kRetArray[] = {{"pVal", com::VT_ARRAY | com::VT_UI1, com::PARAM_RETVAL}};
 // Late-bound callers hand the address as a number; a double holds every user-space address.
 constexpr ParamDesc kCArray[] = {{"lppoints", com::VT_R8}, {"Count", com::VT_I4}};
-constexpr ParamDesc kXY[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}};
 constexpr ParamDesc kSpan[] = {
     {"start", com::VT_I4}, {"len", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 
