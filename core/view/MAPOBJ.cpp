@@ -21,24 +21,6 @@ namespace com = platform::com;
 namespace mapobject {
 namespace {
 
-// Every member's frame: the body runs on the core object; a detached face answers E_FAIL
-// and leaves no error record.
-template <class F>
-HRESULT OnObject(clsDrawnObject* object, F&& body) {
-    clsMemberFrame frame;
-    if (!object) return E_FAIL;
-    return body(*object);
-}
-
-// The same for a member with one result: E_POINTER for a null one.
-template <class T, class F>
-HRESULT OnObject(clsDrawnObject* object, T* out, F&& body) {
-    return OnObject(object, [&](clsDrawnObject& o) -> HRESULT {
-        if (!out) return com::E_POINTER;
-        return body(o);
-    });
-}
-
 // The coclass a script knows the object by; null for classes without one of their own.
 const CLSID* CoclassOf(std::int32_t classID) {
     switch (classID) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/automation/OABASE.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
@@ -144,6 +145,28 @@ protected:
 
 extern template class clsMapObjectMembers<IMapObject>;
 extern template class clsMapObjectMembers<IMapUserObject>;
+
+namespace mapobject {
+
+// Every member's frame: the body runs on the core object; a detached face answers E_FAIL
+// and leaves no error record.
+template <class O, class F>
+HRESULT OnObject(O* object, F&& body) {
+    clsMemberFrame frame;
+    if (!object) return E_FAIL;
+    return body(*object);
+}
+
+// The same for a member with one result: E_POINTER for a null one.
+template <class O, class T, class F>
+HRESULT OnObject(O* object, T* out, F&& body) {
+    return OnObject(object, [&](O& o) -> HRESULT {
+        if (!out) return platform::com::E_POINTER;
+        return body(o);
+    });
+}
+
+}  // namespace mapobject
 
 // ---- Late binding of IMapObject's members ----
 // The entries' parameters are those of the type library's IMapObject (MapObjectFuncDescs),

@@ -17,16 +17,13 @@
 #include "platform/com/typelib.h"
 
 namespace com = platform::com;
+using mapobject::OnObject;
 using mapuser_detail::clsDelegatingFace;
-using mapuser_detail::clsOwnUnknown;
+using mapuser_detail::clsLinkUnknown;
 
 static_assert(sizeof(clsDPoint) == 32, "point records cross the interface as 32 bytes");
 
 namespace {
-
-clsDPoint ToCorePoint(const clsDPoint& p) {
-    return clsDPoint(ToCoreUnits(p.x), ToCoreUnits(p.y), ToCoreUnits(p.z), p.precision);
-}
 
 bool ValidRecord(const clsDPoint& p) { return p.precision >= 0 && p.precision < PRECISION_COUNT; }
 
@@ -37,7 +34,7 @@ bool ValidRecord(const clsDPoint& p) { return p.precision >= 0 && p.precision < 
 clsMapUserObject::clsMapUserObject() : clsMapUserObject(nullptr) {}
 
 clsMapUserObject::clsMapUserObject(IUnknown* outer) : m_Lock(GetCoreModuleState()) {
-    m_pControlling = outer ? outer : static_cast<clsOwnUnknown*>(this);
+    m_pControlling = outer ? outer : static_cast<clsLinkUnknown*>(this);
 }
 
 clsMapUserObject::~clsMapUserObject() = default;
@@ -55,20 +52,33 @@ HRESULT clsMapUserObject::Create(IUnknown* outer, IUnknown** object) {
     made->AttachObject(user);
     // One count for the attachment, one for the caller; the user object takes no core
     // reference for its wrapper.
-    made->clsOwnUnknown::AddRef();
-    made->clsOwnUnknown::AddRef();
-    *object = static_cast<clsOwnUnknown*>(made);
+    made->clsLinkUnknown::AddRef();
+    made->clsLinkUnknown::AddRef();
+    *object = made->Own();
     return S_OK;
 }
 
 clsWrapperBase* NewMapUserObjectWrapper() { return new (std::nothrow) clsMapUserObject(); }
 
+bool clsMapUserObject::IsAggregated() const {
+    return m_pControlling != static_cast<const clsLinkUnknown*>(this);
+}
+
+IUnknown* clsMapUserObject::Own() {
+    if (IsAggregated()) return &m_Inner;
+    return static_cast<clsLinkUnknown*>(this);
+}
+
+HRESULT clsMapUserObject::LinkQuery(REFIID iid, void** out) {
+    return IsAggregated() ? m_pControlling->QueryInterface(iid, out) : OwnQuery(iid, out);
+}
+
 HRESULT clsMapUserObject::OwnQuery(REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (iid == IID_IUnknown) {
-        *out = static_cast<clsOwnUnknown*>(this);
-        clsOwnUnknown::AddRef();
+        *out = Own();
+        clsLinkUnknown::AddRef();
         return S_OK;
     }
     if (iid == IID_IMapUserObject || iid == IID_IMapObject || iid == com::IID_IDispatch) {
@@ -90,7 +100,7 @@ HRESULT clsMapUserObject::OwnQuery(REFIID iid, void** out) {
 }
 
 clsUserObject* clsMapUserObject::GetUserObject() const {
-    auto* object = static_cast<clsDrawnObject*>(clsOwnUnknown::GetObject());
+    auto* object = static_cast<clsDrawnObject*>(clsLinkUnknown::GetObject());
     if (!object || !object->IsKindOf(CLASSID_USER_OBJECT)) return nullptr;
     return static_cast<clsUserObject*>(object);
 }
@@ -126,74 +136,71 @@ HRESULT clsMapUserObject::Invoke(DISPID id, REFIID iid, LCID, com::WORD flags, c
 // ---- The outer object ----
 
 HRESULT clsMapUserObject::get_Outer(IUnknown** pVal) {
-    if (!pVal) return E_POINTER;
-    *pVal = nullptr;
-    clsUserObject* user = GetUserObject();
-    if (!user || !user->GetOuter()) return E_FAIL;
-    return user->QueryOuter(IID_IUnknown, reinterpret_cast<void**>(pVal));
+    if (pVal) *pVal = nullptr;
+    // Without an outer object the query answers E_FAIL and null.
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        return user.QueryOuter(IID_IUnknown, reinterpret_cast<void**>(pVal));
+    });
 }
 
 HRESULT clsMapUserObject::put_Outer(IUnknown* value) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    user->SetOuter(value);
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        user.SetOuter(value);
+        return S_OK;
+    });
 }
 
 // ---- Points ----
 
 HRESULT clsMapUserObject::get_PointCount(std::int32_t* pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    *pVal = user->GetCount();
-    return S_OK;
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        *pVal = user.GetCount();
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::get_Points(std::int32_t Index, IMapPoint** pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    *pVal = NewMapPointOfFeature(user, Index);
-    return S_OK;
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        *pVal = NewMapPointOfFeature(&user, Index);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::get_Closed(VARIANT_BOOL* pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    *pVal = ToVariantBool(user->IsClosed());
-    return S_OK;
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        *pVal = ToVariantBool(user.IsClosed());
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::put_Closed(VARIANT_BOOL value) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    user->SetClosed(FromVariantBool(value));  // brackets only a change
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        user.SetClosed(FromVariantBool(value));  // brackets only a change
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::Append(IMapObject* other, std::int32_t* pVal, bool reversed) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (pVal) *pVal = 0;
-    void* raw = nullptr;
-    if (FAILED(SafeQueryInterface(other, CLSID_MapObject, &raw)) || !raw) return S_OK;
-    auto* source = static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(raw));
-    const std::int32_t count = source->GetCount();
-    if (source == user) {
-        // The list would grow under its own reading: append a copy.
-        std::vector<clsDPoint> copy(static_cast<std::size_t>(count));
-        user->GetPoints(copy.data(), 0, count);
-        if (reversed) std::reverse(copy.begin(), copy.end());
-        user->AddPoints(count, copy.data());
-    } else if (reversed) {
-        user->AddPointsOfReversed(source);
-    } else {
-        user->AddPointsOf(source);
-    }
-    if (pVal) *pVal = count;
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        if (pVal) *pVal = 0;
+        void* raw = nullptr;
+        if (FAILED(SafeQueryInterface(other, CLSID_MapObject, &raw)) || !raw) return S_OK;
+        auto* source = static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(raw));
+        const std::int32_t count = source->GetCount();
+        if (source == &user) {
+            // The list would grow under its own reading: append a copy.
+            std::vector<clsDPoint> copy(static_cast<std::size_t>(count));
+            user.GetPoints(copy.data(), 0, count);
+            if (reversed) std::reverse(copy.begin(), copy.end());
+            user.AddPoints(count, copy.data());
+        } else if (reversed) {
+            user.AddPointsOfReversed(source);
+        } else {
+            user.AddPointsOf(source);
+        }
+        if (pVal) *pVal = count;
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::AppendPoints(IMapObject* pMapObj, std::int32_t* pVal) { return Append(pMapObj, pVal, false); }
@@ -203,160 +210,154 @@ HRESULT clsMapUserObject::AppendPointsReversed(IMapObject* pMapObj, std::int32_t
 }
 
 HRESULT clsMapUserObject::PointsArray(com::SAFEARRAY** pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    *pVal = nullptr;
-    com::SAFEARRAY* array = nullptr;
-    if (FAILED(com::SafeArrayAllocDescriptor(1, &array)) || !array) return E_FAIL;
-    const std::int32_t count = user->GetCount();
-    array->cbElements = sizeof(clsDPoint);
-    array->fFeatures = 0;
-    array->rgsabound[0].lLbound = 0;
-    array->rgsabound[0].cElements = static_cast<ULONG>(count);
-    if (FAILED(com::SafeArrayAllocData(array))) {
-        com::SafeArrayDestroyDescriptor(array);
-        return E_FAIL;
-    }
-    if (count > 0) {
-        void* data = nullptr;
-        if (FAILED(com::SafeArrayAccessData(array, &data))) {
-            com::SafeArrayDestroy(array);
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        *pVal = nullptr;
+        com::SAFEARRAY* array = nullptr;
+        if (FAILED(com::SafeArrayAllocDescriptor(1, &array)) || !array) return E_FAIL;
+        const std::int32_t count = user.GetCount();
+        array->cbElements = sizeof(clsDPoint);
+        array->fFeatures = 0;
+        array->rgsabound[0].lLbound = 0;
+        array->rgsabound[0].cElements = static_cast<ULONG>(count);
+        if (FAILED(com::SafeArrayAllocData(array))) {
+            com::SafeArrayDestroyDescriptor(array);
             return E_FAIL;
         }
-        auto* records = static_cast<clsDPoint*>(data);
-        user->GetPoints(records, 0, count);
-        // The padding after each precision byte is the record's, not whatever memory held.
-        constexpr std::size_t kUsed = offsetof(clsDPoint, precision) + sizeof(std::int8_t);
-        for (std::int32_t i = 0; i < count; ++i)
-            std::memset(reinterpret_cast<unsigned char*>(records + i) + kUsed, 0, sizeof(clsDPoint) - kUsed);
-        com::SafeArrayUnaccessData(array);
-    }
-    *pVal = array;
-    return S_OK;
+        if (count > 0) {
+            void* data = nullptr;
+            if (FAILED(com::SafeArrayAccessData(array, &data))) {
+                com::SafeArrayDestroy(array);
+                return E_FAIL;
+            }
+            auto* records = static_cast<clsDPoint*>(data);
+            user.GetPoints(records, 0, count);
+            // The padding after each precision byte is the record's, not whatever memory held.
+            constexpr std::size_t kUsed = offsetof(clsDPoint, precision) + sizeof(std::int8_t);
+            for (std::int32_t i = 0; i < count; ++i)
+                std::memset(reinterpret_cast<unsigned char*>(records + i) + kUsed, 0, sizeof(clsDPoint) - kUsed);
+            com::SafeArrayUnaccessData(array);
+        }
+        *pVal = array;
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::RemovePoints() {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (user->GetCount() > 0) user->RemovePoints(0, user->GetCount() - 1);
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        if (user.GetCount() > 0) user.RemovePoints(0, user.GetCount() - 1);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::AppendPointsCArray(std::intptr_t lppoints, std::int32_t Count) {
-    if (!GetUserObject()) return E_FAIL;
-    if (Count < 0) return E_INVALIDARG;
-    if (Count == 0) return S_OK;
-    if (lppoints == 0) return E_INVALIDARG;
-    return AppendPointsCArray(
-        std::span<const clsDPoint>(reinterpret_cast<const clsDPoint*>(lppoints), static_cast<std::size_t>(Count)));
+    return OnObject(GetUserObject(), [&](clsUserObject&) {
+        if (Count < 0) return E_INVALIDARG;
+        if (Count == 0) return S_OK;
+        if (lppoints == 0) return E_INVALIDARG;
+        return AppendPointsCArray(std::span<const clsDPoint>(reinterpret_cast<const clsDPoint*>(lppoints),
+                                                             static_cast<std::size_t>(Count)));
+    });
 }
 
 HRESULT clsMapUserObject::AppendPointsCArray(std::span<const clsDPoint> points) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (points.empty()) return S_OK;
-    if (!points.data() || points.size() > static_cast<std::size_t>(INT32_MAX)) return E_INVALIDARG;
-    // Copied before use: the records may be unaligned, or the object's own buffer.
-    std::vector<clsDPoint> copy(points.size());
-    std::memcpy(static_cast<void*>(copy.data()), points.data(), points.size() * sizeof(clsDPoint));
-    for (const clsDPoint& p : copy)
-        if (!ValidRecord(p)) return E_INVALIDARG;
-    user->AddPoints(static_cast<std::int32_t>(copy.size()), copy.data());
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        if (points.empty()) return S_OK;
+        if (!points.data() || points.size() > static_cast<std::size_t>(INT32_MAX)) return E_INVALIDARG;
+        // Copied before use: the records may be unaligned, or the object's own buffer.
+        std::vector<clsDPoint> copy(points.size());
+        std::memcpy(static_cast<void*>(copy.data()), points.data(), points.size() * sizeof(clsDPoint));
+        for (const clsDPoint& p : copy)
+            if (!ValidRecord(p)) return E_INVALIDARG;
+        user.AddPoints(static_cast<std::int32_t>(copy.size()), copy.data());
+        return S_OK;
+    });
 }
 
 // ---- The drawn object's own placement, past the component's IMapPosition ----
 
 HRESULT clsMapUserObject::InternalMoveTo(double X, double Y) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    user->clsDrawnObject::MoveTo(CorePointFromXY(X, Y));
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        user.clsDrawnObject::MoveTo(CorePointFromXY(X, Y));
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::get_InternalPosition(IMapPoint** pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    clsDPoint position;
-    user->clsDrawnObject::GetPosition(&position);
-    *pVal = NewMapPoint(position);
-    return S_OK;
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        clsDPoint position;
+        user.clsDrawnObject::GetPosition(&position);
+        *pVal = NewMapPoint(position);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::put_InternalPosition(IMapPoint* value) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    clsDPoint point;
-    if (!MapPointToPoint(value, &point)) return E_FAIL;
-    user->clsDrawnObject::MoveTo(ToCorePoint(point));
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        clsDPoint point;
+        if (!MapPointToPoint(value, &point)) return E_FAIL;
+        user.clsDrawnObject::MoveTo(point * GetUnitFactor());
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::get_InternalBounds(IMapRectangle** pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    Rectangle bounds;
-    user->clsDrawnObject::GetBounds(&bounds);
-    *pVal = NewMapRectangle(bounds);
-    return S_OK;
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        Rectangle bounds;
+        user.clsDrawnObject::GetBounds(&bounds);
+        *pVal = NewMapRectangle(bounds);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::get_InternalSpanBounds(std::int32_t start, std::int32_t len, IMapRectangle** pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    Rectangle bounds;
-    // The lists wrap the indices into their range.
-    user->GetRangeBounds(&bounds, start, static_cast<std::int32_t>(static_cast<std::int64_t>(start) + len - 1));
-    *pVal = NewMapRectangle(bounds);
-    return S_OK;
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        Rectangle bounds;
+        // The lists wrap the indices into their range.
+        user.GetRangeBounds(&bounds, start, static_cast<std::int32_t>(static_cast<std::int64_t>(start) + len - 1));
+        *pVal = NewMapRectangle(bounds);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::get_InternalArea(double* pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    const std::int32_t count = user->GetCount();
-    double sum = 0.0;
-    if (count > 0) {
-        std::vector<clsDPoint> points(static_cast<std::size_t>(count));
-        user->GetPoints(points.data(), 0, count);
-        const clsDPoint* previous = &points.back();
-        for (const clsDPoint& current : points) {
-            sum += previous->x * current.y - previous->y * current.x;
-            previous = &current;
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        const std::int32_t count = user.GetCount();
+        double sum = 0.0;
+        if (count > 0) {
+            std::vector<clsDPoint> points(static_cast<std::size_t>(count));
+            user.GetPoints(points.data(), 0, count);
+            const clsDPoint* previous = &points.back();
+            for (const clsDPoint& current : points) {
+                sum += previous->x * current.y - previous->y * current.x;
+                previous = &current;
+            }
         }
-    }
-    const double factor = GetUnitFactor();
-    *pVal = std::fabs(sum) / 2.0 / (factor * factor);
-    return S_OK;
+        *pVal = ToInterfaceArea(std::fabs(sum) / 2.0);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::get_InternalPoint(std::int32_t idx, IMapPoint** pVal) {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    if (!pVal) return E_POINTER;
-    clsDPoint point;
-    user->GetPoint(idx, &point);
-    *pVal = NewMapPoint(point);
-    return S_OK;
+    return OnObject(GetUserObject(), pVal, [&](clsUserObject& user) {
+        clsDPoint point;
+        user.GetPoint(idx, &point);
+        *pVal = NewMapPoint(point);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::AddLock() {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    user->AddRef();
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        user.AddRef();
+        return S_OK;
+    });
 }
 
 HRESULT clsMapUserObject::ReleaseLock() {
-    clsUserObject* user = GetUserObject();
-    if (!user) return E_FAIL;
-    user->Release();
-    return S_OK;
+    return OnObject(GetUserObject(), [&](clsUserObject& user) {
+        user.Release();
+        return S_OK;
+    });
 }
 
 // ---- Late binding, the type library and the class table ----
@@ -370,6 +371,10 @@ using oainvoke::Calls;
 using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
+using mapobject::kRetBool;
+using mapobject::kRetLong;
+using mapobject::kRetUnknown;
+using mapobject::kXY;
 using D = clsMapUserObject;
 
 constexpr auto GET = com::INVOKE_PROPERTYGET;
@@ -377,10 +382,7 @@ constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto FUNC = com::INVOKE_FUNC;
 constexpr auto AUTO = com::DISPID_AUTO;
 
-constexpr ParamDesc kRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 constexpr ParamDesc kUnknown[] = {{"value", com::VT_UNKNOWN}};
-constexpr ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
-constexpr ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 constexpr ParamDesc kBool[] = {{"value", com::VT_BOOL}};
 constexpr ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
 constexpr ParamDesc kIndex[] = {{"Index", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
@@ -389,7 +391,6 @@ constexpr ParamDesc kObject[] = {{"pMapObj", com::VT_UNKNOWN}, {"pVal", com::VT_
 constexpr ParamDesc kRetArray[] = {{"pVal", com::VT_ARRAY | com::VT_UI1, com::PARAM_RETVAL}};
 // Late-bound callers hand the address as a number; a double holds every user-space address.
 constexpr ParamDesc kCArray[] = {{"lppoints", com::VT_R8}, {"Count", com::VT_I4}};
-constexpr ParamDesc kXY[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}};
 constexpr ParamDesc kSpan[] = {
     {"start", com::VT_I4}, {"len", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 

@@ -1,6 +1,7 @@
 // MapUserObject: the engine's automation object behind a user object (clsUserObject). A
 // component aggregates it (its own IUnknown is what the component keeps; the faces pass
-// QueryInterface, AddRef and Release to the component) or a client uses it alone. It is the
+// QueryInterface, AddRef and Release to the component, and what the engine hands out for
+// the user object is the component's) or a client uses it alone. It is the
 // user object's wrapper, and serves IMapUserObject: IMapObject's members, then those that
 // let the component reach the object's own points and placement.
 //
@@ -36,10 +37,11 @@ protected:
     IUnknown* m_pControlling = nullptr;
 };
 
-// The object's own IUnknown: the wrapper's count; destroys the object at 0.
-class ORBEL_API clsOwnUnknown : public clsWrapperBase {
+// The wrapper's IUnknown, the one the user object keeps: the wrapper's count, destroying the
+// object at 0. Its queries are the engine's requests for the object's faces (LinkQuery).
+class ORBEL_API clsLinkUnknown : public clsWrapperBase {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override { return OwnQuery(iid, out); }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return LinkQuery(iid, out); }
     ULONG AddRef() override { return clsWrapperBase::AddRef(); }
     ULONG Release() override {
         const ULONG count = clsWrapperBase::Release();
@@ -48,7 +50,7 @@ public:
     }
 
 protected:
-    virtual HRESULT OwnQuery(REFIID iid, void** out) = 0;
+    virtual HRESULT LinkQuery(REFIID iid, void** out) = 0;
 };
 
 }  // namespace mapuser_detail
@@ -56,7 +58,7 @@ protected:
 // The face comes first: late-bound invokers are handed this object's address and read it as
 // the class their member belongs to.
 class ORBEL_API clsMapUserObject final : public mapuser_detail::clsDelegatingFace,
-                                         public mapuser_detail::clsOwnUnknown {
+                                         public mapuser_detail::clsLinkUnknown {
 public:
     // A new object over a new, empty user object: its own IUnknown with one reference in
     // *object. `outer` is the aggregating object (null: used alone).
@@ -107,13 +109,33 @@ public:
 
 protected:
     clsDrawnObject* MemberObject() const override;
-    HRESULT OwnQuery(REFIID iid, void** out) override;
+    // Aggregated, what the engine hands out for the user object is the component's: the
+    // request goes to the controlling unknown. Alone, OwnQuery.
+    HRESULT LinkQuery(REFIID iid, void** out) override;
 
 private:
+    // Aggregated, the object's own IUnknown, which only the aggregating object holds: its
+    // queries answer this object's faces, its count is the wrapper's.
+    class clsInnerUnknown final : public IUnknown {
+    public:
+        explicit clsInnerUnknown(clsMapUserObject& owner) : m_Owner(owner) {}
+        HRESULT QueryInterface(REFIID iid, void** out) override { return m_Owner.OwnQuery(iid, out); }
+        ULONG AddRef() override { return m_Owner.clsLinkUnknown::AddRef(); }
+        ULONG Release() override { return m_Owner.clsLinkUnknown::Release(); }
+
+    private:
+        clsMapUserObject& m_Owner;
+    };
+
     explicit clsMapUserObject(IUnknown* outer);
+    bool IsAggregated() const;
+    // The object's own IUnknown: the inner one when aggregated, else the wrapper's.
+    IUnknown* Own();
+    HRESULT OwnQuery(REFIID iid, void** out);
     HRESULT Append(IMapObject* other, std::int32_t* pVal, bool reversed);
 
     platform::com::ModuleLock m_Lock;
+    clsInnerUnknown m_Inner{*this};
 };
 
 // The wrapper clsUserObject::CreateWrapper makes.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/automation/OABAG.h"
@@ -46,7 +49,9 @@ public:
         ASSERT_EQ(GetCoreModuleState().get_class_object(CLSID_MapUserObject, IID_IClassFactory, factory.put_void()),
                   S_OK);
         ASSERT_EQ(factory->CreateInstance(Identity(), IID_IUnknown, reinterpret_cast<void**>(&inner_)), S_OK);
-        if (setOuter) ASSERT_EQ(Face()->put_Outer(Identity()), S_OK);
+        if (setOuter) {
+            ASSERT_EQ(Face()->put_Outer(Identity()), S_OK);
+        }
     }
     Ptr<IMapUserObject> Face() { return Ptr<IMapUserObject>::query(Identity(), IID_IMapUserObject); }
     clsUserObject* Drawn() {
@@ -176,6 +181,31 @@ TEST_F(MapUserObjectTest, TheComponentIsTheIdentityAndTheDrawnObjectHoldsIt) {
     EXPECT_EQ(none, nullptr);
     face.reset();
     component->Release();
+}
+
+// What the engine hands out for the drawn object (collections, bound points) is the
+// component's identity and counts on the component, so a client that keeps it may outlive
+// the drawn object and the component's other holders.
+TEST_F(MapUserObjectTest, TheDrawnObjectHandsOutTheComponentsIdentity) {
+    Component* component = NewComponent();
+    clsUserObject* drawn = component->Drawn();
+    Ptr<IUnknown> handed;
+    ASSERT_EQ(drawn->GetInterface(IID_IUnknown, handed.put_void()), S_OK);
+    EXPECT_EQ(handed.get(), component->Identity());
+    Ptr<IMapPoint> point;
+    {
+        Ptr<IMapUserObject> face = component->Face();
+        Append(face.get(), {clsDPoint(1000.0, 1000.0)});
+        ASSERT_EQ(face->get_Points(0, point.put()), S_OK);
+    }
+    component->Release();
+    delete drawn;  // as the document does; the component stays for its clients
+    Ptr<IMapObject> object = Ptr<IMapObject>::query(handed.get(), IID_IMapObject);
+    ASSERT_TRUE(object);
+    std::int32_t id = 0;
+    EXPECT_EQ(object->get_ID(&id), E_FAIL);
+    double x = 0;
+    EXPECT_EQ(point->get_X(&x), E_FAIL);
 }
 
 TEST_F(MapUserObjectTest, ComponentsCreateTheRegisteredClassAggregatedOrAlone) {
@@ -578,6 +608,45 @@ TEST_F(MapUserObjectTest, LateBoundMembersReachTheAddedMembers) {
     EXPECT_EQ(dispatch->GetTypeInfoCount(&infos), S_OK);
     EXPECT_EQ(infos, 1u);
     dispatch.reset();
+    delete component->Drawn();
+    component->Release();
+}
+
+// The added members run in the member frame, as the shared ones do.
+TEST_F(MapUserObjectTest, MembersLeaveNoFloatingPointStatus) {
+    const bool saved = ActivateFPClear;
+    ActivateFPClear = true;
+    Component* component = NewComponent();
+    Ptr<IMapUserObject> face = component->Face();
+    Append(face.get(), {clsDPoint(1000.0, 1000.0), clsDPoint(3000.0, 1000.0), clsDPoint(3000.0, 7000.0)});
+    const clsDPoint one(1.0, 1.0);
+    std::int32_t n = 0;
+    double d = 0;
+    IUnknown* outer = nullptr;
+    const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+        {"ID", [&] { return face->get_ID(&n); }},
+        {"Outer", [&] {
+             const HRESULT hr = face->get_Outer(&outer);
+             if (outer) outer->Release();
+             return hr;
+         }},
+        {"PointCount", [&] { return face->get_PointCount(&n); }},
+        {"InternalArea", [&] { return face->get_InternalArea(&d); }},
+        {"AppendPointsCArray", [&] { return face->AppendPointsCArray(reinterpret_cast<std::intptr_t>(&one), 1); }},
+        {"AppendPoints", [&] { return face->AppendPoints(face.get(), &n); }},
+        {"InternalMoveTo", [&] { return face->InternalMoveTo(0.5, 0.25); }},
+        {"RemovePoints", [&] { return face->RemovePoints(); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::feraiseexcept(FE_INEXACT);  // the caller's own flag
+        EXPECT_EQ(call(), S_OK);
+        EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ActivateFPClear = saved;
+    face.reset();
     delete component->Drawn();
     component->Release();
 }
