@@ -71,6 +71,7 @@ bool NeedsID(std::int32_t id) { return id == 0 || id == UNASSIGNED_LONG; }
 void HandOver(clsCoreDoc& doc, clsDrawnObject* object) {
     // One the document holds already would go into its dataset a second time.
     if (doc.HoldsFeature(object)) return;
+    if (clsObjectWrapper* wrapper = ObjectWrapperOf(object)) wrapper->HandedOver();
     if (object->GetAreaID() == UNASSIGNED_LONG) {
         // A refused feature is left unassigned (and pending); it is tried once more as it is.
         if (doc.AssignFeatureUndoable(object, nullptr, UNDO_CREATE_FEATURE, 0) == DOC_REFUSED)
@@ -124,7 +125,10 @@ HRESULT clsMapDocument::NewFeature(std::int32_t ClassID, IUnknown** pVal) {
         clsDrawnObject* made = oadocfeatures::MakeEmptyFeature(ClassID);
         if (made)
             if (clsPropertyList* map = doc.GetPropertyMap()) made->SetProperties(*map);
-        return HandOutFeature(made, pVal);
+        const HRESULT hr = HandOutFeature(made, pVal);
+        // Nobody else holds it until the script hands it to a document.
+        if (clsObjectWrapper* wrapper = ObjectWrapperOf(made)) wrapper->KeepUntilHandedOver();
+        return hr;
     });
 }
 

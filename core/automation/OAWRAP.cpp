@@ -1,6 +1,8 @@
 #include "core/automation/OAWRAP.h"
 
+#include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/view/COREAPP.h"
 #include "core/view/MAPOBJ.h"
 
 using platform::com::InterfaceEntry;
@@ -29,8 +31,14 @@ HRESULT clsObjectWrapper::QueryInterface(REFIID iid, void** out) {
 ULONG clsObjectWrapper::AddRef() { return clsWrapperBase::AddRef(); }
 
 ULONG clsObjectWrapper::Release() {
-    ULONG count = clsWrapperBase::Release();
+    // The client's last reference (the attachment holds the other one).
+    clsDrawnObject* kept = m_bKeeps && m_nRefCount == 2 ? GetDrawnObject() : nullptr;
+    ULONG count = clsWrapperBase::Release();  // detaches; may destroy this
     if (count == 0) delete this;
+    if (kept && kept->GetRefCount() == 0 && !kept->GetWrapper()) {
+        const clsCoreDoc* doc = GetCurrentDoc();
+        if (!doc || (!doc->HoldsFeature(kept) && !doc->IsPending(kept))) delete kept;
+    }
     return count;
 }
 
@@ -43,6 +51,7 @@ std::int32_t clsObjectWrapper::AttachObject(clsAutomationLink* object) {
 }
 
 clsAutomationLink* clsObjectWrapper::DetachObject() {
+    m_bKeeps = false;
     if (clsDrawnObject* attached = GetDrawnObject()) attached->RemoveHandler(this);
     return clsWrapperBase::DetachObject();
 }
@@ -135,6 +144,10 @@ clsDrawnObject* FeatureBehind(IUnknown* object) {
     void* core = nullptr;
     if (FAILED(object->QueryInterface(CLSID_MapFeature, &core)) || !core) return nullptr;
     return static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(core));
+}
+
+clsObjectWrapper* ObjectWrapperOf(clsDrawnObject* object) {
+    return object ? dynamic_cast<clsObjectWrapper*>(object->GetWrapper()) : nullptr;
 }
 
 clsWrapperBase* NewMapObjectWrapper() { return new clsObjectWrapper; }

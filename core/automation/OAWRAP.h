@@ -48,6 +48,13 @@ public:
     // The notifications a wrapper follows; others are ignored.
     virtual void OnNotify(std::int32_t code, void* parameter, void* sender);
 
+    // The wrapper keeps an object no document holds yet (a script's new feature): when the
+    // client's last reference goes and the object is still nobody's (no core reference, not
+    // held or waiting in the current document), the object goes too. Handing the object to a
+    // document ends the keeping; so does detaching.
+    void KeepUntilHandedOver() { m_bKeeps = true; }
+    void HandedOver() { m_bKeeps = false; }
+
     // The member frame's check: S_OK and the attached drawn object, or E_FAIL and null.
     HRESULT ObjectOrFail(clsDrawnObject** object) const;
     clsDrawnObject* GetDrawnObject() const;
@@ -61,7 +68,12 @@ private:
     // The inner IMapObject face (core/view/MAPOBJ), made on the first request and kept, so
     // every request answers the same pointer; it follows the wrapper to whatever it holds.
     platform::com::Ptr<IUnknown> m_MapObjectFace;
+    bool m_bKeeps = false;
 };
+
+// The wrapper of a drawn object as the keeping above knows it; null for one of another kind
+// (a user object's) or none.
+ORBEL_API clsObjectWrapper* ObjectWrapperOf(clsDrawnObject* object);
 
 // Features (and the lineal feature and NT polygon, which share its pool).
 class ORBEL_API clsFeatureWrapper : public clsObjectWrapper {

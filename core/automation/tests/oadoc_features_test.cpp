@@ -91,26 +91,20 @@ protected:
     }
     void TearDown() override {
         face.reset();
-        for (clsDrawnObject* object : loose) delete object;
         std::erase_if(m_pDoc->GetConnectedDatasources(),
                       [this](const clsDatasource* s) { return s == &source; });
         DocumentTest::TearDown();
     }
-    // A new feature of the class through the face; its wrapper, and the object deleted at
-    // the end unless the document takes it.
+    // A new feature of the class through the face: its wrapper, which takes the object with
+    // it unless the document has taken it by then.
     Ptr<IUnknown> New(std::int32_t classID) {
         IUnknown* made = nullptr;
         EXPECT_EQ(face->NewFeature(classID, &made), S_OK);
-        Ptr<IUnknown> wrapper = Ptr<IUnknown>::adopt(made);
-        if (clsDrawnObject* object = FeatureBehind(made)) loose.push_back(object);
-        return wrapper;
+        return Ptr<IUnknown>::adopt(made);
     }
-    // The document now owns the object: the test must not delete it.
-    void Taken(const clsDrawnObject* object) { std::erase(loose, object); }
     std::int32_t Steps() const { return m_pDoc->GetUndoManager().GetCount(); }
 
     Ptr<IMapDocument> face;
-    std::vector<clsDrawnObject*> loose;
     clsDatasource source;  // connected by the tests that name it
 };
 
@@ -172,6 +166,24 @@ TEST_F(FeatureMembers, NewFeatureMakesEachClassEmptyAndReportsTheOthers) {
     }
 }
 
+// A script's new feature that no document took goes with the script's last reference (the
+// leak and sanitizer runs see it gone once); one the document took stays with the document.
+TEST_F(FeatureMembers, ANewFeatureNobodyTookGoesWithItsLastReference) {
+    New(CLASSID_POLYLINE);
+    New(CLASSID_TEXT);
+    clsDrawnObject* line = nullptr;
+    {
+        const Ptr<IUnknown> made = New(CLASSID_POLYLINE);
+        line = FeatureBehind(made.get());
+        const std::vector<clsDPoint> points = {M(1, 1), M(2, 2)};
+        line->AddPoints(2, points.data());
+        ASSERT_EQ(face->AddFeature(made.get(), Omitted()), S_OK);
+    }
+    ASSERT_TRUE(m_pDoc->HoldsFeature(line));
+    EXPECT_EQ(m_pDoc->TryFindFeature(line->GetID(), line->GetAreaID(), nullptr), line);
+    EXPECT_EQ(line->GetCount(), 2);
+}
+
 // How a caller's feature goes in: one of no area as the undo step "Create Feature" (flags
 // or not), one of an area with its area's next ID, one with a key under that key; the
 // document takes each. Anything but the engine's own object is refused.
@@ -211,7 +223,6 @@ TEST_F(FeatureMembers, AddFeatureAndAddObjectPlaceByWhatTheFeatureHas) {
             hr = face->AddObject(AsMapObject(made.get(), &hold), Value(com::VT_I4, mapSuppressUndo));
         EXPECT_EQ(hr, S_OK);
         EXPECT_TRUE(m_pDoc->HoldsFeature(line));
-        Taken(line);
         EXPECT_EQ(line->GetAreaID(), c.keyArea);
         EXPECT_EQ(line->GetID(), c.keyID);
         EXPECT_EQ(m_pDoc->TryFindFeature(c.keyID, c.keyArea, nullptr), line);
@@ -274,7 +285,6 @@ TEST_F(FeatureMembers, AFeatureRefusedThenAddedAgainIsNotDisposedOf) {
         EXPECT_EQ(refusals, 2) << "tried once more under a fresh ID";
         EXPECT_FALSE(m_pDoc->HoldsFeature(line));
         EXPECT_TRUE(m_pDoc->IsPending(line));
-        Taken(line);
         EXPECT_EQ(Steps(), 0);
         memworld::SetRectangleRegion(m_pWorld->Dataset(0).WriteableRegion(), memworld::Plane());
         line->SetAreaID(c.areaID);
@@ -483,7 +493,7 @@ TEST_F(FeatureMembers, NewListsAreEmptyOwnedCollections) {
 
     IMapFeatures* features = nullptr;
     ASSERT_EQ(face->NewFeatureList(&features), S_OK);
-    const Ptr<IMapFeatures> heldFeatures = Ptr<IMapFeatures>::adopt(features);
+    Ptr<IMapFeatures> heldFeatures = Ptr<IMapFeatures>::adopt(features);
     EXPECT_EQ(features->get_Count(&count), S_OK);
     EXPECT_EQ(count, 0);
     const Ptr<IUnknown> line = New(CLASSID_POLYLINE);
@@ -491,7 +501,7 @@ TEST_F(FeatureMembers, NewListsAreEmptyOwnedCollections) {
     EXPECT_EQ(features->AddFeature(line.get()), S_OK);
     EXPECT_EQ(features->get_Count(&count), S_OK);
     EXPECT_EQ(count, 1);
-    // Kept by key, and not owned: the features outlive the list (the fixture deletes them).
+    // Kept by key, and not owned: the features outlive the list, and go with their wrappers.
     const Ptr<IUnknown> first = New(CLASSID_POLYLINE);
     FeatureBehind(first.get())->SetAreaID(2);
     EXPECT_EQ(features->AddFeature(first.get()), S_OK);
@@ -499,6 +509,8 @@ TEST_F(FeatureMembers, NewListsAreEmptyOwnedCollections) {
     ASSERT_EQ(features->ItemByIndex(0, &item), S_OK);
     const Ptr<IUnknown> heldItem = Ptr<IUnknown>::adopt(item);
     EXPECT_EQ(FeatureBehind(item), FeatureBehind(first.get()));
+    heldFeatures.reset();
+    EXPECT_EQ(FeatureBehind(first.get())->GetRefCount(), 1) << "the wrapper's own";
 
     IIntegers* integers = nullptr;
     ASSERT_EQ(face->NewIntegerList(&integers), S_OK);

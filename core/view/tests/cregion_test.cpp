@@ -722,7 +722,9 @@ TEST(ClipRegion, SweepMeetsTheRingsAsAWalkOfEverySegmentDoes) {
         SCOPED_TRACE(testing::Message() << "region " << round);
         clsPolyRegion region(star(50, 50, 30, 45, 60 + 100 * round, round * 7));
         ASSERT_TRUE(region.SubtractRing(star(50, 50, 8, 15, 20 + 30 * round, 3)));
-        if (round % 2) ASSERT_TRUE(region.UnionRing(star(110, 50, 5, 20, 40, 20)));
+        if (round % 2) {
+            ASSERT_TRUE(region.UnionRing(star(110, 50, 5, 20, 40, 20)));
+        }
         for (int k = 0; k < 400; ++k) {
             const double stride = k % 4 == 0 ? 40 : 3;
             double x = unit(rng) * 140 - 10, y = unit(rng) * 110 - 10;
