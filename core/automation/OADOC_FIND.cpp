@@ -137,10 +137,9 @@ HRESULT clsMapDocument::AreaCoveragesContaining(double X, double Y, IIntegers** 
 
 HRESULT clsMapDocument::AreasIntersecting(IMapRectangle* Rect, IIntegers** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
-        // The reader answers interface units.
-        Rectangle read;
-        if (!MapRectangleToRectangle(Rect, &read)) return E_FAIL;
-        const Rectangle rect = oadocfind::CoreRectangle(read.MinX(), read.MinY(), read.Width(), read.Height());
+        // Only the engine's own rectangles are read, in the core units they hold.
+        Rectangle rect;
+        if (!EngineRectangleOf(Rect, &rect)) return E_FAIL;
         *pVal = oadocfind::OwningIntegers(doc.AreasIntersecting(rect));
         return S_OK;
     });

@@ -113,10 +113,13 @@ public:
     static InterfaceMap interface_map() {
         static constexpr platform::com::InterfaceEntry entries[] = {
             platform::com::own<clsMapRectangle, IMapRectangle>(IID_IMapRectangle),
-            platform::com::own<clsMapRectangle, platform::com::IDispatch>(platform::com::IID_IDispatch)};
+            platform::com::own<clsMapRectangle, platform::com::IDispatch>(platform::com::IID_IDispatch),
+            platform::com::raw_identity<clsMapRectangle, &clsMapRectangle::Identity>(CLSID_MapRectangle)};
         return entries;
     }
     static const platform::com::MemberTable& member_table();
+    static void* Identity(clsMapRectangle& self) { return &self; }
+    const Rectangle& Held() const { return m_Rect; }
 
 private:
     static HRESULT Get(double ordinate, double* value) {
@@ -184,6 +187,13 @@ bool MapPointToPoint(IMapPoint* point, clsDPoint* out) {
     double x = 0.0, y = 0.0, z = 0.0;
     if (FAILED(point->get_X(&x)) || FAILED(point->get_Y(&y)) || FAILED(point->get_Z(&z))) return false;
     *out = clsDPoint(x, y, z, DEFAULT_PRECISION);
+    return true;
+}
+
+bool EngineRectangleOf(IUnknown* rectangle, Rectangle* out) {
+    void* found = nullptr;
+    if (!out || FAILED(SafeQueryInterface(rectangle, CLSID_MapRectangle, &found)) || !found) return false;
+    *out = static_cast<const clsMapRectangle*>(found)->Held();
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 inline constexpr IID IID_IMapPoint{0xC389C661, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr IID IID_IMapRectangle{0xC389C665, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
+inline constexpr CLSID CLSID_MapRectangle{0xC389C666, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 
 // A point in interface units; 1e308 in an ordinate means unassigned and is never scaled.
 struct IMapPoint : IUnknown {
@@ -59,3 +60,6 @@ ORBEL_API bool MapPointToPoint(IMapPoint* point, clsDPoint* out);
 // Left, Bottom, Width and Height as the object answers them (interface units); false, the
 // output untouched, for a null object or a failed read.
 ORBEL_API bool MapRectangleToRectangle(IMapRectangle* rectangle, Rectangle* out);
+// The rectangle a MapRectangle of this engine holds (core units, found by its class
+// identifier); false, the output untouched, for null or any other object.
+ORBEL_API bool EngineRectangleOf(IUnknown* rectangle, Rectangle* out);

@@ -319,7 +319,7 @@ TEST_F(FindMembers, FeaturesInRegionTakesOnlyTheEnginesRegions) {
 
 // Area 2 covers the plane; area 5 has a sheet of (0, 0)..(10, 10) m and a coverage of its
 // lower half. Points and rectangles in millimetres.
-TEST_F(FindMembers, AreaSearchesScaleTheirPlaceAndReadTheRectangle) {
+TEST_F(FindMembers, AreaSearchesScaleTheirPlaceAndTakeOnlyTheEnginesRectangle) {
     clsArea* five = m_pWorld->MakeArea(5);
     five->SetSheetBounds(Rectangle(0, 0, 10e6, 10e6));
     memworld::SetRectangleRegion(five->GetCoverage(), Rectangle(0, 0, 10e6, 5e6));
@@ -348,9 +348,8 @@ TEST_F(FindMembers, AreaSearchesScaleTheirPlaceAndReadTheRectangle) {
         {"intersecting the engine's rectangle",
          [&](IIntegers** out) { return face->AreasIntersecting(engineRect.get(), out); }, S_OK,
          std::vector<std::int32_t>{2, 5, 1}},
-        {"intersecting a client's rectangle, read and scaled",
-         [&](IIntegers** out) { return face->AreasIntersecting(&readable, out); }, S_OK,
-         std::vector<std::int32_t>{2, 1}},
+        {"a client's rectangle, readable as it is",
+         [&](IIntegers** out) { return face->AreasIntersecting(&readable, out); }, E_FAIL, std::nullopt},
         {"a client's rectangle that cannot be read",
          [&](IIntegers** out) { return face->AreasIntersecting(&unreadable, out); }, E_FAIL, std::nullopt},
         {"no rectangle", [&](IIntegers** out) { return face->AreasIntersecting(nullptr, out); }, E_FAIL,
