@@ -16,12 +16,6 @@ namespace {
 // The count the merges and splits are given: they work from the newest tap.
 constexpr std::int32_t NEWEST_TAP = 1;
 
-// The feature's wrapper into *out: S_FALSE and null for none.
-HRESULT HandOut(clsDrawnObject* feature, IUnknown** out) {
-    *out = nullptr;
-    return GetObjectInterface(feature, IID_IUnknown, reinterpret_cast<void**>(out));
-}
-
 // The feature of that key when it is one a split by index edits (a feature or a kind of it).
 clsDrawnObject* FeatureByKey(const clsCoreDoc& doc, std::int32_t areaID, std::int32_t id) {
     clsDrawnObject* found = doc.TryFindFeature(id, areaID, nullptr);
@@ -32,7 +26,6 @@ clsDrawnObject* FeatureByKey(const clsCoreDoc& doc, std::int32_t areaID, std::in
 }  // namespace oadocedit
 
 using oadocedit::FeatureByKey;
-using oadocedit::HandOut;
 using oadocedit::NEWEST_TAP;
 
 HRESULT clsMapDocument::TapsToPolylineAndMerge(std::int32_t* pVal) {
@@ -127,7 +120,7 @@ HRESULT clsMapDocument::TapsDeletePart(std::int32_t* pVal) {
 }
 
 HRESULT clsMapDocument::TapsDeletePart2(std::int32_t AID, std::int32_t FID, IUnknown** pVal) {
-    return Member(pVal, [&](clsCoreDoc& doc) { return HandOut(doc.TapsDeletePart2(AID, FID), pVal); });
+    return Member(pVal, [&](clsCoreDoc& doc) { return HandOutFeature(doc.TapsDeletePart2(AID, FID), pVal); });
 }
 
 // The key is looked up in the application's current document, which is this one whenever
@@ -136,7 +129,7 @@ HRESULT clsMapDocument::DeleteBetweenIndices(std::int32_t AreaID, std::int32_t f
                                              std::int32_t end, IUnknown** pVal) {
     return Member(pVal, [&](clsCoreDoc&) {
         clsCoreDoc* current = GetCurrentDoc();
-        return HandOut(current ? current->DeleteBetweenIndices(AreaID, featureID, start, end) : nullptr, pVal);
+        return HandOutFeature(current ? current->DeleteBetweenIndices(AreaID, featureID, start, end) : nullptr, pVal);
     });
 }
 
@@ -153,7 +146,7 @@ HRESULT clsMapDocument::FeatureForPointDeletion(std::int32_t TapIndex, IUnknown*
     return Member(pVal, [&](clsCoreDoc& doc) {
         // A tap that is not there would search round the origin.
         const bool onStack = TapIndex >= 0 && TapIndex < doc.TapCount();
-        return HandOut(onStack ? doc.FeatureForPointDeletion(TapIndex) : nullptr, pVal);
+        return HandOutFeature(onStack ? doc.FeatureForPointDeletion(TapIndex) : nullptr, pVal);
     });
 }
 
@@ -167,6 +160,6 @@ HRESULT clsMapDocument::SplitFeatureAtIndex(std::int32_t AID, std::int32_t FID, 
             // A closed line is opened, not cut: it is the result itself.
             if (doc.SplitFeatureAtIndex(feature, Index, &made) == DOC_DONE) result = closed ? feature : made;
         }
-        return HandOut(result, pVal);
+        return HandOutFeature(result, pVal);
     });
 }

@@ -33,13 +33,6 @@ namespace {
 
 namespace com = platform::com;
 
-// The drawn object behind any face of this engine's wrappers; null for anything else.
-clsDrawnObject* ObjectBehind(IUnknown* object) {
-    void* core = nullptr;
-    if (FAILED(SafeQueryInterface(object, CLSID_MapObject, &core)) || !core) return nullptr;
-    return static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(core));
-}
-
 // A new, empty object of the class, belonging to no area; none for another class (told to
 // the user).
 clsDrawnObject* MakeEmptyFeature(std::int32_t classID) {
@@ -104,7 +97,7 @@ using oadocfeatures::AreaObject;
 
 HRESULT clsMapDocument::AddObject(IMapObject* MapObject, VARIANT) {
     return Member([&](clsCoreDoc& doc) -> HRESULT {
-        clsDrawnObject* object = oadocfeatures::ObjectBehind(MapObject);
+        clsDrawnObject* object = DrawnObjectBehind(MapObject);
         if (!object) return E_FAIL;
         oadocfeatures::HandOver(doc, object);
         return S_OK;

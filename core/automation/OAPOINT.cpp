@@ -65,9 +65,8 @@ public:
 private:
     // The object and the point's index in it; null when either is gone.
     clsDrawnObject* Object(std::int32_t* index, clsDPoint* point) const {
-        void* raw = nullptr;
-        if (FAILED(m_Wrapper->QueryInterface(CLSID_MapObject, &raw)) || !raw) return nullptr;
-        auto* object = static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(raw));
+        clsDrawnObject* object = DrawnObjectBehind(m_Wrapper.get());
+        if (!object) return nullptr;
         *index = m_nIndex == UNASSIGNED_LONG ? object->GetCount() - 1 : m_nIndex;
         if (*index < 0 || *index >= object->GetCount() || object->GetPoint(*index, point) != 0) return nullptr;
         return object;

@@ -139,12 +139,21 @@ InterfaceMap clsPolylineWrapper::interface_map() {
 
 // ---- factories and pools ----
 
-clsDrawnObject* FeatureBehind(IUnknown* object) {
+namespace {
+
+// Class identifiers answer the attached object's automation link, uncounted.
+clsDrawnObject* BehindIdentity(IUnknown* object, REFCLSID clsid) {
     if (!object) return nullptr;
     void* core = nullptr;
-    if (FAILED(object->QueryInterface(CLSID_MapFeature, &core)) || !core) return nullptr;
+    if (FAILED(object->QueryInterface(clsid, &core)) || !core) return nullptr;
     return static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(core));
 }
+
+}  // namespace
+
+clsDrawnObject* FeatureBehind(IUnknown* object) { return BehindIdentity(object, CLSID_MapFeature); }
+
+clsDrawnObject* DrawnObjectBehind(IUnknown* object) { return BehindIdentity(object, CLSID_MapObject); }
 
 clsObjectWrapper* ObjectWrapperOf(clsDrawnObject* object) {
     return object ? dynamic_cast<clsObjectWrapper*>(object->GetWrapper()) : nullptr;

@@ -95,6 +95,9 @@ public:
 // The drawn object behind a feature's wrapper, found by the MapFeature class identifier;
 // null for null, a detached wrapper or any object that is not a feature of this engine.
 ORBEL_API clsDrawnObject* FeatureBehind(IUnknown* object);
+// The same for any drawn object of this engine, by the MapObject class identifier (every
+// wrapper, and MapUserObject, answers it).
+ORBEL_API clsDrawnObject* DrawnObjectBehind(IUnknown* object);
 
 // Factories for the drawn-object classes' CreateWrapper: a new wrapper, count 0.
 ORBEL_API clsWrapperBase* NewMapObjectWrapper();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/exchange/MODMAN.h"
 #include "core/exchange/NOTICES.h"
@@ -387,9 +388,8 @@ HRESULT clsImportSink::DoCreateObject(const CLSID& classID, REFIID iid, void** o
 
 HRESULT clsImportSink::DoAddObject(IUnknown* object, const char* text) {
     if (!object) return E_INVALIDARG;
-    void* identity = nullptr;
-    if (FAILED(object->QueryInterface(CLSID_MapObject, &identity)) || !identity) return E_FAIL;
-    auto* drawn = static_cast<clsDrawnObject*>(identity);
+    clsDrawnObject* drawn = DrawnObjectBehind(object);
+    if (!drawn) return E_FAIL;
     // Exploding a symbol into its shape's members is not offered.
     if (text && text[0] == 1 && drawn->IsKindOf(CLASSID_SYMBOL)) return E_NOTIMPL;
     // An object is added once: the list owns it.

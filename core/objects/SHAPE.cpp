@@ -27,10 +27,7 @@ int CompareShapeElements(const void* a, const void* b, std::intptr_t) {
 
 // The drawn object behind an element's interface, or none.
 clsDrawnObject* DrawnObjectOf(IUnknown* element) {
-    if (!element) return nullptr;
-    void* core = nullptr;
-    if (FAILED(element->QueryInterface(CLSID_MapObject, &core)) || !core) return nullptr;
-    return dynamic_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(core));
+    return DrawnObjectBehind(element);
 }
 
 clsList* NewPointerList() { return new clsList(static_cast<std::int16_t>(sizeof(void*)), nullptr); }

@@ -183,9 +183,8 @@ HRESULT clsMapUserObject::put_Closed(VARIANT_BOOL value) {
 HRESULT clsMapUserObject::Append(IMapObject* other, std::int32_t* pVal, bool reversed) {
     return OnObject(GetUserObject(), [&](clsUserObject& user) {
         if (pVal) *pVal = 0;
-        void* raw = nullptr;
-        if (FAILED(SafeQueryInterface(other, CLSID_MapObject, &raw)) || !raw) return S_OK;
-        auto* source = static_cast<clsDrawnObject*>(static_cast<clsAutomationLink*>(raw));
+        clsDrawnObject* source = DrawnObjectBehind(other);
+        if (!source) return S_OK;
         const std::int32_t count = source->GetCount();
         if (source == &user) {
             // The list would grow under its own reading: append a copy.
