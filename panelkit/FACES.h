@@ -311,9 +311,7 @@ inline void give(const com::Call& c, const com::Ptr<com::IDispatch>& v) { c.retu
 // The type-library entries of a member table, in the same order.
 template <std::size_t N>
 constexpr std::array<com::FuncDesc, N> FuncsOf(const com::Member (&members)[N]) {
-    std::array<com::FuncDesc, N> f{};
-    for (std::size_t i = 0; i < N; ++i) f[i] = {members[i].name, members[i].id, members[i].kind, members[i].params};
-    return f;
+    return com::describe_members(members);
 }
 
 }  // namespace panelkit

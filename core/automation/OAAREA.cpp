@@ -74,10 +74,7 @@ constexpr com::Member kMembers[] = {
     {"AreaID", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRetLong, &oainvoke::Gives<&D::get_AreaID, com::VT_I4>},
 };
 
-constexpr com::FuncDesc kFuncs[] = {
-    {"SheetName", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRetText},
-    {"AreaID", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRetLong},
-};
+constexpr auto kFuncs = com::describe_members(kMembers);
 const com::InterfaceDesc kIMapAreaDesc{"IMapArea", IID_IMapArea, com::InterfaceKind::Dual, kFuncs};
 const com::ImplDesc kMapAreaFaces[] = {{&kIMapAreaDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 // Not creatable: areas come from the document's members only.

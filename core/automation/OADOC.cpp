@@ -697,16 +697,7 @@ constexpr Member kMembers[] = {
 
 };
 
-// The type-library description is the member table's own names, kinds and parameters.
-template <std::size_t N>
-constexpr std::array<com::FuncDesc, N> Describe(const Member (&members)[N]) {
-    std::array<com::FuncDesc, N> out{};
-    for (std::size_t i = 0; i < N; ++i)
-        out[i] = {members[i].name, members[i].id, members[i].kind, members[i].params};
-    return out;
-}
-
-constexpr auto kFuncs = Describe(kMembers);
+constexpr auto kFuncs = com::describe_members(kMembers);
 
 }  // namespace
 }  // namespace oadoc

@@ -60,9 +60,7 @@ constexpr com::Member kMembers[] = {
      }},
 };
 
-constexpr com::FuncDesc kFuncs[] = {
-    {"Count", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRetLong},
-};
+constexpr auto kFuncs = com::describe_members(kMembers);
 const com::InterfaceDesc kIMapPointsDesc{"IMapPoints", IID_IMapPoints, com::InterfaceKind::Dual, kFuncs};
 const com::ImplDesc kMapPointsFaces[] = {{&kIMapPointsDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 // Not creatable: collections come from the engine only.

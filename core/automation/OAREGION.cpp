@@ -54,9 +54,7 @@ constexpr com::Member kMembers[] = {
     {"IsEmpty", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRetBool, &oainvoke::Gives<&D::get_IsEmpty, com::VT_BOOL>},
 };
 
-constexpr com::FuncDesc kFuncs[] = {
-    {"IsEmpty", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRetBool},
-};
+constexpr auto kFuncs = com::describe_members(kMembers);
 const com::InterfaceDesc kIMapPolyRegionDesc{"IMapPolyRegion", IID_IMapPolyRegion, com::InterfaceKind::Dual, kFuncs};
 const com::ImplDesc kMapPolyRegionFaces[] = {{&kIMapPolyRegionDesc, com::IMPLTYPEFLAG_FDEFAULT}};
 // Not creatable: regions come from the engine only.

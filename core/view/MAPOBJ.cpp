@@ -338,15 +338,7 @@ private:
     const clsObjectWrapper* m_pWrapper;
 };
 
-// The description is the entries' own names, kinds and parameters.
-constexpr std::array<com::FuncDesc, kMemberCount> Describe(const std::array<com::Member, kMemberCount>& members) {
-    std::array<com::FuncDesc, kMemberCount> out{};
-    for (std::size_t i = 0; i < kMemberCount; ++i)
-        out[i] = {members[i].name, members[i].id, members[i].kind, members[i].params};
-    return out;
-}
-
-constexpr auto kFuncs = Describe(Entries<clsMapObjectFace>());
+constexpr auto kFuncs = com::describe_members(Entries<clsMapObjectFace>());
 
 const com::InterfaceDesc kIMapObjectDesc{"IMapObject", IID_IMapObject, com::InterfaceKind::Dual, kFuncs};
 const com::ImplDesc kMapObjectFaces[] = {{&kIMapObjectDesc, com::IMPLTYPEFLAG_FDEFAULT}};

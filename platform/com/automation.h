@@ -11,6 +11,8 @@
 // filled from the thread's error information (its own code when no EXCEPINFO is given).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -58,6 +60,19 @@ struct Member {
     std::span<const ParamDesc> params;  // a put's value is its last parameter
     Invoker invoke;
 };
+
+// The type-library entries of a member table: its own names, identifiers, kinds and
+// parameters, in the same order (so the two cannot drift apart).
+template <std::size_t N>
+constexpr std::array<FuncDesc, N> describe_members(const std::array<Member, N>& members) {
+    std::array<FuncDesc, N> out{};
+    for (std::size_t i = 0; i < N; ++i) out[i] = {members[i].name, members[i].id, members[i].kind, members[i].params};
+    return out;
+}
+template <std::size_t N>
+constexpr std::array<FuncDesc, N> describe_members(const Member (&members)[N]) {
+    return describe_members(std::to_array(members));
+}
 
 class PLATFORM_COM_API MemberTable {
 public:
