@@ -291,23 +291,6 @@ private:
     std::int32_t m_nAt = -1;
 };
 
-// The type library's description of the face.
-constexpr FuncDesc kFeatureFuncs[] = {
-    {"Item", DISPID_AUTO, INVOKE_FUNC, kKeyRet},
-    {"ItemByIndex", DISPID_AUTO, INVOKE_FUNC, kIndexRet},
-    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
-    {"Remove", DISPID_AUTO, INVOKE_FUNC, kKey},
-    {"RemoveFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown},
-    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC},
-    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetUnknown},
-    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetUnknown},
-    {"First", DISPID_AUTO, INVOKE_FUNC},
-    {"Last", DISPID_AUTO, INVOKE_FUNC},
-    {"AddFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown},
-    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown},
-};
-const InterfaceDesc kFeatureInterface{"IMapFeatures", IID_IMapFeatures, InterfaceKind::Dual, kFeatureFuncs};
-
 constexpr Member kFeatureMembers[] = {
     {"Item", DISPID_AUTO, INVOKE_FUNC, kKeyRet,
      [](void* s, const Call& c) {
@@ -335,6 +318,9 @@ constexpr Member kFeatureMembers[] = {
     {"AddFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown, &TakesUnknown<MapFeatures, &MapFeatures::AddFeature>},
     {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown, &GivesUnknown<MapFeatures, &MapFeatures::NewEnum>},
 };
+// The type library's description of each face is its member table's own.
+constexpr auto kFeatureFuncs = describe_members(kFeatureMembers);
+const InterfaceDesc kFeatureInterface{"IMapFeatures", IID_IMapFeatures, InterfaceKind::Dual, kFeatureFuncs};
 
 const MemberTable& MapFeatures::member_table() {
     static const MemberTable table(kFeatureMembers, &kFeatureInterface);
@@ -434,21 +420,6 @@ private:
     std::int32_t m_nCurrent = 0;
 };
 
-// The type library's description of the face.
-constexpr FuncDesc kIntegerFuncs[] = {
-    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
-    {"Add", DISPID_AUTO, INVOKE_FUNC, kLong},
-    {"Remove", DISPID_AUTO, INVOKE_FUNC},
-    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetLong},
-    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetLong},
-    {"First", DISPID_AUTO, INVOKE_FUNC},
-    {"Last", DISPID_AUTO, INVOKE_FUNC},
-    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown},
-    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC},
-    {"Includes", DISPID_AUTO, INVOKE_FUNC, kIncludes},
-};
-const InterfaceDesc kIntegerInterface{"IIntegers", IID_IIntegers, InterfaceKind::Dual, kIntegerFuncs};
-
 constexpr Member kIntegerMembers[] = {
     {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<Integers, &Integers::get_Count>},
     {"Add", DISPID_AUTO, INVOKE_FUNC, kLong, &TakesLong<Integers, &Integers::Add>},
@@ -467,6 +438,8 @@ constexpr Member kIntegerMembers[] = {
          return hr;
      }},
 };
+constexpr auto kIntegerFuncs = describe_members(kIntegerMembers);
+const InterfaceDesc kIntegerInterface{"IIntegers", IID_IIntegers, InterfaceKind::Dual, kIntegerFuncs};
 
 const MemberTable& Integers::member_table() {
     static const MemberTable table(kIntegerMembers, &kIntegerInterface);
@@ -499,18 +472,6 @@ public:
     }
 };
 
-// The type library's description of the face.
-constexpr FuncDesc kStringFuncs[] = {
-    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
-    {"Add", DISPID_AUTO, INVOKE_FUNC, kText},
-    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetText},
-    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetText},
-    {"First", DISPID_AUTO, INVOKE_FUNC},
-    {"Last", DISPID_AUTO, INVOKE_FUNC},
-    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown},
-};
-const InterfaceDesc kStringInterface{"IStrings", IID_IStrings, InterfaceKind::Dual, kStringFuncs};
-
 constexpr Member kStringMembers[] = {
     {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<Strings, &Strings::get_Count>},
     {"Add", DISPID_AUTO, INVOKE_FUNC, kText, &TakesText<Strings, &Strings::Add>},
@@ -520,6 +481,8 @@ constexpr Member kStringMembers[] = {
     {"Last", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<Strings, &Strings::Last>},
     {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown, &GivesUnknown<Strings, &Strings::NewEnum>},
 };
+constexpr auto kStringFuncs = describe_members(kStringMembers);
+const InterfaceDesc kStringInterface{"IStrings", IID_IStrings, InterfaceKind::Dual, kStringFuncs};
 
 const MemberTable& Strings::member_table() {
     static const MemberTable table(kStringMembers, &kStringInterface);
@@ -612,26 +575,6 @@ private:
     clsClientUndoOwner* m_pOwner;
 };
 
-// The type library's description of the face.
-constexpr FuncDesc kUndoFuncs[] = {
-    {"Text", DISPID_AUTO, INVOKE_PROPERTYGET, kRetText},
-    {"Serial", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
-    {"Tag", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
-    {"Undo", DISPID_AUTO, INVOKE_FUNC},
-    {"Begin", DISPID_AUTO, INVOKE_FUNC, kLong},
-    {"Add", DISPID_AUTO, INVOKE_FUNC, kUndoText},
-    {"end", DISPID_AUTO, INVOKE_FUNC},
-    {"Abort", DISPID_AUTO, INVOKE_FUNC},
-    {"AddAsTransaction", DISPID_AUTO, INVOKE_FUNC, kTagText},
-    {"ClearTransactions", DISPID_AUTO, INVOKE_FUNC},
-    {"TransactionIsOpen", DISPID_AUTO, INVOKE_PROPERTYGET, kRetBool},
-    {"MergeTransactions", DISPID_AUTO, INVOKE_FUNC},
-    {"ReopenTransaction", DISPID_AUTO, INVOKE_FUNC},
-    {"StackSize", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong},
-    {"StackSize", DISPID_AUTO, INVOKE_PROPERTYPUT, kLong},
-};
-const InterfaceDesc kUndoInterface{"IUndoManager", IID_IUndoManager, InterfaceKind::Dual, kUndoFuncs};
-
 constexpr Member kUndoMembers[] = {
     {"Text", DISPID_AUTO, INVOKE_PROPERTYGET, kRetText, &GivesText<UndoManager, &UndoManager::get_Text>},
     {"Serial", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<UndoManager, &UndoManager::get_Serial>},
@@ -651,6 +594,8 @@ constexpr Member kUndoMembers[] = {
     {"StackSize", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<UndoManager, &UndoManager::get_StackSize>},
     {"StackSize", DISPID_AUTO, INVOKE_PROPERTYPUT, kLong, &TakesLong<UndoManager, &UndoManager::put_StackSize>},
 };
+constexpr auto kUndoFuncs = describe_members(kUndoMembers);
+const InterfaceDesc kUndoInterface{"IUndoManager", IID_IUndoManager, InterfaceKind::Dual, kUndoFuncs};
 
 const MemberTable& UndoManager::member_table() {
     static const MemberTable table(kUndoMembers, &kUndoInterface);

@@ -283,11 +283,7 @@ constexpr platform::com::Member kViewMembers[] = {
      &GivesViewObject<IDispatch, &clsMapView::get_Renderers>},
 };
 
-constexpr platform::com::FuncDesc kViewFuncs[] = {
-    {"ID", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetLong},
-    {"Document", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch},
-    {"Renderers", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch},
-};
+constexpr auto kViewFuncs = platform::com::describe_members(kViewMembers);
 const platform::com::InterfaceDesc kIMapViewDesc{"IMapView", IID_IMapView, platform::com::InterfaceKind::Dual,
                                                  kViewFuncs};
 const platform::com::ImplDesc kMapViewFaces[] = {{&kIMapViewDesc, platform::com::IMPLTYPEFLAG_FDEFAULT}};

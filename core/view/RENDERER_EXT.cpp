@@ -32,15 +32,6 @@ constexpr com::ParamDesc kRenderersIndex[] = {{"Index", com::VT_I4}};
 constexpr com::ParamDesc kRenderersRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 constexpr com::ParamDesc kRenderersRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
 
-constexpr com::FuncDesc kRenderersFuncs[] = {
-    {"Add", com::DISPID_AUTO, com::INVOKE_FUNC, kRenderersAddParams},
-    {"Item", com::DISPID_AUTO, com::INVOKE_FUNC, kRenderersItemParams},
-    {"Remove", com::DISPID_AUTO, com::INVOKE_FUNC, kRenderersIndex},
-    {"_NewEnum", com::DISPID_NEWENUM, com::INVOKE_FUNC, kRenderersRetUnknown},
-    {"Count", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRenderersRetLong},
-};
-const com::InterfaceDesc kIDRenderersDesc{"IDRenderers", IID_IDRenderers, com::InterfaceKind::Dual, kRenderersFuncs};
-
 constexpr com::Member kRenderersMembers[] = {
     {"Add", com::DISPID_AUTO, com::INVOKE_FUNC, kRenderersAddParams,
      [](void* s, const com::Call& c) {
@@ -74,6 +65,8 @@ constexpr com::Member kRenderersMembers[] = {
          return hr;
      }},
 };
+constexpr auto kRenderersFuncs = com::describe_members(kRenderersMembers);
+const com::InterfaceDesc kIDRenderersDesc{"IDRenderers", IID_IDRenderers, com::InterfaceKind::Dual, kRenderersFuncs};
 
 const clsOrbelCoreEntry kIDRenderersEntry(kIDRenderersDesc, &clsRendererCollection::member_table);
 
