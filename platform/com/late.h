@@ -34,6 +34,17 @@ private:
     std::string description_;
 };
 
+// The HRESULT a late-bound call fails with (its ComError's); S_OK when it does not fail.
+template <class F>
+HRESULT failure_of(F&& call) {
+    try {
+        call();
+    } catch (const ComError& error) {
+        return error.hr();
+    }
+    return S_OK;
+}
+
 class PLATFORM_COM_API Late {
 public:
     using Args = std::span<const Variant>;

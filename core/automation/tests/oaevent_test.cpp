@@ -54,16 +54,7 @@ Late LateOf(I* object) {
     return Late(Ptr<IDispatch>::adopt(object));
 }
 
-// The failure of a late-bound call: its HRESULT, or 0 when it succeeded.
-template <class F>
-HRESULT FailureOf(F&& call) {
-    try {
-        call();
-    } catch (const ComError& e) {
-        return e.hr();
-    }
-    return S_OK;
-}
+using platform::com::failure_of;
 
 }  // namespace
 
@@ -187,12 +178,12 @@ TEST(EventObjects, ACollectionOverNothingFailsEveryMemberAsAnInvalidObject) {
     Late strings = LateOf(NewStringsCollection(nullptr));
     Late features = LateOf(NewMapFeatures(nullptr));
     Late undo = LateOf(NewUndoManager(nullptr, nullptr));
-    EXPECT_EQ(FailureOf([&] { ints.get("Count"); }), invalid);
-    EXPECT_EQ(FailureOf([&] { ints.call("Add", {Variant(std::int32_t{1})}); }), invalid);
-    EXPECT_EQ(FailureOf([&] { strings.call("Next"); }), invalid);
-    EXPECT_EQ(FailureOf([&] { features.get("Count"); }), invalid);
-    EXPECT_EQ(FailureOf([&] { undo.get("Tag"); }), invalid);
-    EXPECT_EQ(FailureOf([&] { undo.call("Undo"); }), invalid);
+    EXPECT_EQ(failure_of([&] { ints.get("Count"); }), invalid);
+    EXPECT_EQ(failure_of([&] { ints.call("Add", {Variant(std::int32_t{1})}); }), invalid);
+    EXPECT_EQ(failure_of([&] { strings.call("Next"); }), invalid);
+    EXPECT_EQ(failure_of([&] { features.get("Count"); }), invalid);
+    EXPECT_EQ(failure_of([&] { undo.get("Tag"); }), invalid);
+    EXPECT_EQ(failure_of([&] { undo.call("Undo"); }), invalid);
     try {
         ints.call("Next");
         ADD_FAILURE() << "no failure";
@@ -212,7 +203,7 @@ TEST(EventObjects, ACollectionKeptOverALiveListFailsOnceTheListIsGone) {
     Late features = LateOf(NewMapFeatures(list.get()));
     EXPECT_EQ(features.get("Count").lVal, 0);
     list.reset();
-    EXPECT_EQ(FailureOf([&] { features.get("Count"); }), platform::com::make_hresult(0x80040200u));
+    EXPECT_EQ(failure_of([&] { features.get("Count"); }), platform::com::make_hresult(0x80040200u));
     EXPECT_EQ(MapFeaturesList(features.object()), nullptr);
 }
 
@@ -302,11 +293,11 @@ TEST(EventObjects, MapFeaturesEditTheListInPlace) {
     EXPECT_EQ(f.list.GetCount(), 2);
     // What is no feature is refused.
     const Variant notAFeature = Variant::adopt(static_cast<IUnknown*>(NewIntegers(nullptr)));
-    EXPECT_EQ(FailureOf([&] { features.call("AddFeature", {notAFeature}); }), E_FAIL);
-    EXPECT_EQ(FailureOf([&] { features.call("RemoveFeature", {Variant::adopt(static_cast<IUnknown*>(nullptr))}); }), E_FAIL);
+    EXPECT_EQ(failure_of([&] { features.call("AddFeature", {notAFeature}); }), E_FAIL);
+    EXPECT_EQ(failure_of([&] { features.call("RemoveFeature", {Variant::adopt(static_cast<IUnknown*>(nullptr))}); }), E_FAIL);
 
     Late readOnly = LateOf(NewMapFeatures(&f.list, false, true));
-    EXPECT_EQ(FailureOf([&] { readOnly.call("AddFeature", {second}); }), E_FAIL);
+    EXPECT_EQ(failure_of([&] { readOnly.call("AddFeature", {second}); }), E_FAIL);
     features.call("RemoveAll");
     EXPECT_EQ(f.list.GetCount(), 0);
 }

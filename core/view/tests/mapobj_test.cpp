@@ -58,16 +58,7 @@ Variant Object(IUnknown* object) {
     return v;
 }
 
-// The HRESULT a late-bound call fails with; S_OK when it does not fail.
-template <class F>
-HRESULT LateFailure(F&& call) {
-    try {
-        call();
-    } catch (const ComError& error) {
-        return error.hr();
-    }
-    return S_OK;
-}
+using com::failure_of;
 
 // The codes the object sends to its listeners while the recorder lives.
 struct ObjectNotices : noticetest::Recorder {
@@ -251,7 +242,7 @@ TEST_F(MapObjectTest, GetTypeNamesTheFourClassesAndZeroesTheRest) {
         Variant byref;
         byref.vt = com::VT_BYREF | com::VT_I4;
         byref.plVal = &data1;
-        const HRESULT late = LateFailure([&] { Script(face).call("GetType", {byref}); });
+        const HRESULT late = failure_of([&] { Script(face).call("GetType", {byref}); });
         EXPECT_EQ(late, c.clsid ? S_OK : E_FAIL);
         EXPECT_EQ(static_cast<std::uint32_t>(data1), c.clsid ? c.clsid->Data1 : 0u);
     }
@@ -272,8 +263,8 @@ TEST_F(MapObjectTest, StateRecordsArePassedOnEarlyAndRefusedLate) {
     Variant byref;
     byref.vt = com::VT_BYREF | com::VT_I4;
     byref.plVal = &address;
-    EXPECT_EQ(LateFailure([&] { Script(face).call("GetState", {byref, byref}); }), com::E_NOTIMPL);
-    EXPECT_EQ(LateFailure([&] { Script(face).call("FreeState", {byref}); }), com::E_NOTIMPL);
+    EXPECT_EQ(failure_of([&] { Script(face).call("GetState", {byref, byref}); }), com::E_NOTIMPL);
+    EXPECT_EQ(failure_of([&] { Script(face).call("FreeState", {byref}); }), com::E_NOTIMPL);
 }
 
 TEST_F(MapObjectTest, AnnotationIsSFalseAndNullUntilAnnotateMakesOneInFontUnits) {
@@ -403,7 +394,7 @@ TEST_F(MapObjectTest, PositionAndMoveToCrossInInterfaceUnits) {
 
     // Anything that is no MapPoint cannot be read: E_FAIL, the object stays.
     EXPECT_EQ(face->put_Position(nullptr), E_FAIL);
-    EXPECT_EQ(LateFailure([&] { Script(face).put("Position", Object(face.get())); }),
+    EXPECT_EQ(failure_of([&] { Script(face).put("Position", Object(face.get())); }),
               E_FAIL);
     EXPECT_DOUBLE_EQ(Vertex(symbol.get(), 0).x, 7000);
 
@@ -454,11 +445,11 @@ TEST_F(MapObjectTest, LateBoundCallsReachTheCoreOperationOfTheirName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ObjectNotices notices(*line);
-        EXPECT_EQ(LateFailure([&] { Script(face).call(c.name, c.args); }), S_OK);
+        EXPECT_EQ(failure_of([&] { Script(face).call(c.name, c.args); }), S_OK);
         EXPECT_EQ(notices.Count(c.code), 1);
     }
     // A property set the object has no entry for gives no property.
-    EXPECT_EQ(LateFailure([&] { Script(face).call("Properties", {Variant(std::int32_t{6}), Variant(std::int16_t{0})}); }),
+    EXPECT_EQ(failure_of([&] { Script(face).call("Properties", {Variant(std::int32_t{6}), Variant(std::int16_t{0})}); }),
               E_FAIL);
     Variant property = Script(face).call("Properties", {Variant(std::int32_t{5}), Variant(std::int16_t{2})});
     EXPECT_EQ(property.vt, com::VT_UNKNOWN);
