@@ -13,6 +13,7 @@
 #include "orbel/COMUTIL.h"
 #include "orbel/PENLINK.h"
 #include "platform/com/bstr.h"
+#include "platform/com/regscript.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
 #include "platform/sys/bytes.h"
@@ -36,28 +37,15 @@ constexpr ControlClassInfo kClasses[] = {
 
 std::string MakeScript(const ControlClassInfo& c) {
     const std::string name = c.name;
-    const std::string progId = name + "." + name;
-    const std::string versioned = progId + ".1";
-    const std::string title = name + " Class";
-    const std::string clsid = c.clsid->to_string();
-    const std::string bitmap = std::to_string(c.toolboxBitmap);
-    return "HKCR\n{\n"
-           "    '" + versioned + "' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n    }\n"
-           "    '" + progId + "' = s '" + title + "'\n    {\n        CurVer = s '" + versioned + "'\n    }\n"
-           "    NoRemove CLSID\n    {\n"
-           "        ForceRemove " + clsid + " = s '" + title + "'\n        {\n"
-           "            ProgID = s '" + versioned + "'\n"
-           "            VersionIndependentProgID = s '" + progId + "'\n"
-           "            Programmable\n"
-           "            InprocServer32 = s '%MODULE%'\n            {\n"
-           "                val ThreadingModel = s 'Apartment'\n            }\n"
-           "            Control\n"
-           "            Insertable\n"
-           "            ToolboxBitmap32 = s '%MODULE%, " + bitmap + "'\n"
-           "            MiscStatus = s '0'\n            {\n                '1' = s '131473'\n            }\n"
-           "            TypeLib = s '" + LIBID_FormWidgets.to_string() + "'\n"
-           "            Version = s '1.0'\n"
-           "        }\n    }\n}\n";
+    com::ClassScript script;
+    script.clsid = c.clsid->to_string();
+    script.progId = name + "." + name;
+    script.title = name + " Class";
+    script.typeLib = LIBID_FormWidgets.to_string();
+    script.independentNamesClass = false;
+    script.control = true;
+    script.toolboxBitmap = c.toolboxBitmap;
+    return com::class_registry_script(script);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/view/COREAPP.h"
 #include "orbel/COMUTIL.h"
 #include "platform/com/typelib.h"
+#include "platform/com/regscript.h"
 
 namespace com = platform::com;
 using mapobject::OnObject;
@@ -503,20 +504,12 @@ const clsOrbelCoreEntry kIMapUserObjectEntry(kIMapUserObjectDesc, &clsMapUserObj
 const clsOrbelCoreEntry kMapUserObjectClassEntry(kMapUserObjectClassDesc);
 
 std::string MakeScript() {
-    const std::string clsid = CLSID_MapUserObject.to_string();
-    const std::string title = "MapUserObject Class";
-    return "HKCR\n{\n"
-           "    'MapUserObject.MapUserObject.1' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n    }\n"
-           "    'MapUserObject.MapUserObject' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n"
-           "        CurVer = s 'MapUserObject.MapUserObject.1'\n    }\n"
-           "    NoRemove CLSID\n    {\n"
-           "        ForceRemove " + clsid + " = s '" + title + "'\n        {\n"
-           "            ProgID = s 'MapUserObject.MapUserObject.1'\n"
-           "            VersionIndependentProgID = s 'MapUserObject.MapUserObject'\n"
-           "            InprocServer32 = s '%MODULE%'\n            {\n"
-           "                val ThreadingModel = s 'Apartment'\n            }\n"
-           "            TypeLib = s '" + LIBID_OrbelCore.to_string() + "'\n"
-           "        }\n    }\n}\n";
+    com::ClassScript script;
+    script.clsid = CLSID_MapUserObject.to_string();
+    script.progId = "MapUserObject.MapUserObject";
+    script.title = "MapUserObject Class";
+    script.typeLib = LIBID_OrbelCore.to_string();
+    return com::class_registry_script(script);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
 #include "platform/com/bstr.h"
+#include "platform/com/regscript.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/objects.h"
 #include "platform/ini/ini.h"
@@ -91,27 +92,16 @@ const com::ImplDesc kViewImpls[] = {
 const com::CoClassDesc kViewClass{"OrbelView", CLSID_OrbelView, true, kViewImpls, "OrbelView Class"};
 
 std::string MakeScript() {
-    const std::string clsid = CLSID_OrbelView.to_string();
-    const std::string title = "OrbelView Class";
-    return "HKCR\n{\n"
-           "    'OrbelView.OrbelView.1' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n    }\n"
-           "    'OrbelView.OrbelView' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n"
-           "        CurVer = s 'OrbelView.OrbelView.1'\n    }\n"
-           "    'OrbelView.TrevastView.1' = s '" + title + "'\n    {\n        CLSID = s '" + clsid + "'\n    }\n"
-           "    NoRemove CLSID\n    {\n"
-           "        ForceRemove " + clsid + " = s '" + title + "'\n        {\n"
-           "            ProgID = s 'OrbelView.OrbelView.1'\n"
-           "            VersionIndependentProgID = s 'OrbelView.OrbelView'\n"
-           "            Programmable\n"
-           "            InprocServer32 = s '%MODULE%'\n            {\n"
-           "                val ThreadingModel = s 'Apartment'\n            }\n"
-           "            Control\n"
-           "            Insertable\n"
-           "            ToolboxBitmap32 = s '%MODULE%, 106'\n"
-           "            MiscStatus = s '0'\n            {\n                '1' = s '131473'\n            }\n"
-           "            TypeLib = s '" + LIBID_OrbelView.to_string() + "'\n"
-           "            Version = s '1.0'\n"
-           "        }\n    }\n}\n";
+    com::ClassScript script;
+    script.clsid = CLSID_OrbelView.to_string();
+    script.progId = "OrbelView.OrbelView";
+    script.title = "OrbelView Class";
+    script.typeLib = LIBID_OrbelView.to_string();
+    // The identifier older hosts saved with their forms.
+    script.aliases = {"OrbelView.TrevastView.1"};
+    script.control = true;
+    script.toolboxBitmap = 106;
+    return com::class_registry_script(script);
 }
 
 }  // namespace

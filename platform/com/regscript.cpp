@@ -8,6 +8,34 @@
 
 namespace platform::com {
 
+std::string class_registry_script(const ClassScript& c) {
+    const std::string versioned = c.progId + ".1";
+    auto names = [&](const std::string& progId) {
+        return "    '" + progId + "' = s '" + c.title + "'\n    {\n        CLSID = s '" + c.clsid + "'\n    }\n";
+    };
+    std::string out = "HKCR\n{\n" + names(versioned);
+    out += "    '" + c.progId + "' = s '" + c.title + "'\n    {\n";
+    if (c.independentNamesClass) out += "        CLSID = s '" + c.clsid + "'\n";
+    out += "        CurVer = s '" + versioned + "'\n    }\n";
+    for (const std::string& alias : c.aliases) out += names(alias);
+    out += "    NoRemove CLSID\n    {\n"
+           "        ForceRemove " + c.clsid + " = s '" + c.title + "'\n        {\n"
+           "            ProgID = s '" + versioned + "'\n"
+           "            VersionIndependentProgID = s '" + c.progId + "'\n";
+    if (c.control) out += "            Programmable\n";
+    out += "            InprocServer32 = s '%MODULE%'\n            {\n"
+           "                val ThreadingModel = s 'Apartment'\n            }\n";
+    if (c.control)
+        out += "            Control\n"
+               "            Insertable\n"
+               "            ToolboxBitmap32 = s '%MODULE%, " + std::to_string(c.toolboxBitmap) + "'\n"
+               "            MiscStatus = s '0'\n            {\n                '1' = s '131473'\n            }\n";
+    if (!c.typeLib.empty()) out += "            TypeLib = s '" + c.typeLib + "'\n";
+    if (c.control) out += "            Version = s '1.0'\n";
+    out += "        }\n    }\n}\n";
+    return out;
+}
+
 namespace {
 
 using registry::HKEY;

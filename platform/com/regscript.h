@@ -83,4 +83,21 @@ private:
     std::vector<Block> blocks_;
 };
 
+// The script of an in-process, apartment-threaded class registered under a versioned
+// program identifier ("Name.Name.1") and its version-independent one ("Name.Name").
+struct ClassScript {
+    std::string clsid;     // "{...}"
+    std::string progId;    // the version-independent identifier
+    std::string title;     // the default value of each key ("Name Class")
+    std::string typeLib;   // "{...}", or empty for none
+    // Further versioned identifiers that name the class (kept for older hosts).
+    std::vector<std::string> aliases;
+    // The version-independent key also names the class itself, not only its current version.
+    bool independentNamesClass = true;
+    // A control: programmable, insertable, its toolbox bitmap, status and version 1.0.
+    bool control = false;
+    int toolboxBitmap = 0;
+};
+PLATFORM_COM_RUNTIME_API std::string class_registry_script(const ClassScript& c);
+
 }  // namespace platform::com
