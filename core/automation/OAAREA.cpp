@@ -44,6 +44,48 @@ public:
         });
     }
 
+    // ---- to be built ----
+    HRESULT put_SheetName(BSTR value) override { return com::E_NOTIMPL; }
+    HRESULT get_FileName(BSTR* pVal) override { return com::E_NOTIMPL; }
+    HRESULT GetSheetBounds(IMapRectangle** pVal) override { return com::E_NOTIMPL; }
+    HRESULT SetSheetBounds(IMapRectangle* Bounds) override { return com::E_NOTIMPL; }
+    HRESULT get_Coverage(IMapPolyRegion** pVal) override { return com::E_NOTIMPL; }
+    HRESULT get_SheetLeft(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_SheetLeft(double value) override { return com::E_NOTIMPL; }
+    HRESULT get_SheetBottom(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_SheetBottom(double value) override { return com::E_NOTIMPL; }
+    HRESULT get_SheetWidth(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_SheetWidth(double value) override { return com::E_NOTIMPL; }
+    HRESULT get_SheetHeight(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_SheetHeight(double value) override { return com::E_NOTIMPL; }
+    HRESULT ExpandSheetToEnclose(double X, double Y, double Width, double Height) override { return com::E_NOTIMPL; }
+    HRESULT SheetEncloses(double X, double Y, double Width, double Height, VARIANT_BOOL* pVal) override { return com::E_NOTIMPL; }
+    HRESULT GetFeatureBounds(IMapRectangle** pVal) override { return com::E_NOTIMPL; }
+    HRESULT get_FeaturesLeft(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT get_FeaturesBottom(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT get_FeaturesWidth(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT get_FeaturesHeight(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT get_Scale(std::int32_t* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_Scale(std::int32_t value) override { return com::E_NOTIMPL; }
+    HRESULT get_Timestamp(double* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_Timestamp(double value) override { return com::E_NOTIMPL; }
+    HRESULT get_ReadOnly(VARIANT_BOOL* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_ReadOnly(VARIANT_BOOL value) override { return com::E_NOTIMPL; }
+    HRESULT get_DrawsOutlineAndGrid(VARIANT_BOOL* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_DrawsOutlineAndGrid(VARIANT_BOOL value) override { return com::E_NOTIMPL; }
+    HRESULT get_IsSystemArea(VARIANT_BOOL* pVal) override { return com::E_NOTIMPL; }
+    HRESULT NeighboursOf(std::int16_t EdgeFlags, IIntegers** pVal) override { return com::E_NOTIMPL; }
+    HRESULT IsNeighbourOf(std::int32_t AreaID, VARIANT_BOOL* pVal) override { return com::E_NOTIMPL; }
+    HRESULT NeighboursOfCoverage(IIntegers** pVal) override { return com::E_NOTIMPL; }
+    HRESULT IsNeighbourOfCoverage(std::int32_t AreaID, VARIANT_BOOL* pVal) override { return com::E_NOTIMPL; }
+    HRESULT SetAnnotation(BSTR Text, std::int16_t TilesX, std::int16_t TilesY, double MaxHeight, double MaxWidthFraction) override { return com::E_NOTIMPL; }
+    HRESULT get_CharacteristicSize(std::int16_t* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_CharacteristicSize(std::int16_t value) override { return com::E_NOTIMPL; }
+    HRESULT get_NextFeatureID(std::int32_t* pVal) override { return com::E_NOTIMPL; }
+    HRESULT put_NextFeatureID(std::int32_t value) override { return com::E_NOTIMPL; }
+    HRESULT get_NUSLAnnotation(BSTR* pVal) override { return com::E_NOTIMPL; }
+    HRESULT get_FeatureEdgeFlags(IUnknown* mapFtr, std::int16_t* pVal) override { return com::E_NOTIMPL; }
+
 private:
     template <class T, class F>
     HRESULT Member(T* out, F&& body) {

@@ -695,6 +695,9 @@ constexpr Member kMembers[] = {
     {"DeleteTemplate", AUTO, FUNC, kSelShapeName,
      &Calls<&D::DeleteTemplate, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
 
+    // Data sources of the document (OADOC_SOURCES.cpp).
+    // ---- to be built ----
+
 };
 
 constexpr auto kFuncs = com::describe_members(kMembers);

@@ -16,6 +16,7 @@
 class clsCoreDoc;
 struct IIntegers;
 struct IMapArea;
+struct IMapDatasource;
 struct IMapFeatures;
 struct IMapObject;
 struct IMapPolyRegion;
@@ -280,6 +281,22 @@ struct IMapDocument : IDispatch {
     virtual HRESULT SelectionToTemplate(BSTR Name, double X0, double Y0, double X1, double Y1, BSTR AttrName,
                                         std::int32_t* pVal) = 0;
     virtual HRESULT DeleteTemplate(BSTR ShapeName, VARIANT_BOOL* pVal) = 0;
+
+    // ---- Data sources of the document (OADOC_SOURCES.cpp) ----
+    // SourceNameOrID: a 16- or 32-bit source ID or a name (any case), also by reference
+    // (ResolveDatasource). A source that does not resolve is no error: null, a null string,
+    // false, or 0xF78CFFFF from DisconnectFrom.
+    virtual HRESULT Datasource(VARIANT SourceNameOrID, IMapDatasource** pVal) = 0;
+    // The source that holds the area: the upper 16 bits of the area ID.
+    virtual HRESULT DatasourceFor(std::int32_t AID, IMapDatasource** pVal) = 0;
+    virtual HRESULT DBPathForDatasource(BSTR Name, BSTR* pVal) = 0;
+    virtual HRESULT DBPathForArea(std::int32_t AID, BSTR* pVal) = 0;
+    // The source IDs, ascending, in a collection that owns its list.
+    virtual HRESULT get_Datasources(IIntegers** pVal) = 0;
+    // The core's status.
+    virtual HRESULT ConnectTo(BSTR SourceName, std::int32_t* pVal) = 0;
+    virtual HRESULT DisconnectFrom(VARIANT SourceNameOrID, std::int32_t* pVal) = 0;
+    virtual HRESULT IsConnected(VARIANT SourceNameOrID, VARIANT_BOOL* pVal) = 0;
 
 };
 

@@ -205,4 +205,14 @@ public:
                                 std::int32_t* pVal) override;
     HRESULT DeleteTemplate(BSTR ShapeName, VARIANT_BOOL* pVal) override;
 
+    // ---- Data sources of the document (OADOC_SOURCES.cpp) ----
+    HRESULT Datasource(VARIANT SourceNameOrID, IMapDatasource** pVal) override;
+    HRESULT DatasourceFor(std::int32_t AID, IMapDatasource** pVal) override;
+    HRESULT DBPathForDatasource(BSTR Name, BSTR* pVal) override;
+    HRESULT DBPathForArea(std::int32_t AID, BSTR* pVal) override;
+    HRESULT get_Datasources(IIntegers** pVal) override;
+    HRESULT ConnectTo(BSTR SourceName, std::int32_t* pVal) override;
+    HRESULT DisconnectFrom(VARIANT SourceNameOrID, std::int32_t* pVal) override;
+    HRESULT IsConnected(VARIANT SourceNameOrID, VARIANT_BOOL* pVal) override;
+
 };

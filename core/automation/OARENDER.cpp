@@ -236,6 +236,11 @@ public:
         if (!collection) return E_FAIL;
         return collection->QueryInterface(platform::com::IID_IDispatch, reinterpret_cast<void**>(value));
     }
+    // ---- to be built: the display records ----
+    HRESULT get_DatasourceProperty(VARIANT, IMapDatasourceProperty**) override { return E_NOTIMPL; }
+    HRESULT get_AreaProperty(std::int32_t, IMapAreaProperty**) override { return E_NOTIMPL; }
+    HRESULT get_DefaultAreaProperty(IMapAreaProperty**) override { return E_NOTIMPL; }
+
     void Detach() override { m_View.Reset(); }
     void SetView(clsCoreView* view) { m_View.Reset(view); }
     clsCoreView* GetView() const { return m_View.Get(); }

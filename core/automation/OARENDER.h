@@ -71,6 +71,13 @@ struct IMapView : platform::com::IDispatch {
     virtual HRESULT get_Document(IMapDocument** value) = 0;
     // The view's external renderer collection (IDRenderers) through its IDispatch.
     virtual HRESULT get_Renderers(IDispatch** value) = 0;
+    // The view's display record of a data source named as the document's members name one,
+    // in the current document; null and S_OK when none resolves.
+    virtual HRESULT get_DatasourceProperty(VARIANT SourceNameOrID, struct IMapDatasourceProperty** value) = 0;
+    // The view's display record of the area (0x7FFFFFFF: the default one).
+    virtual HRESULT get_AreaProperty(std::int32_t AreaID, struct IMapAreaProperty** value) = 0;
+    // The record that serves every area without one of its own.
+    virtual HRESULT get_DefaultAreaProperty(struct IMapAreaProperty** value) = 0;
 };
 
 // Implemented by user objects. Device contexts and point arrays pass as handles: the

@@ -47,3 +47,6 @@ std::uint16_t ResolveDatasourceID(const clsCoreDoc& doc, const VARIANT& sourceNa
     const clsDatasource* source = ResolveDatasource(doc, sourceNameOrID);
     return source ? source->GetSourceID() : NO_SOURCE_ID;
 }
+
+// ---- to be built: MapDatasource ----
+IMapDatasource* NewMapDatasource(clsDatasource*, clsCoreDoc*) { return nullptr; }
