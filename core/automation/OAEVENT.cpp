@@ -447,6 +447,10 @@ const MemberTable& Integers::member_table() {
 }
 
 const clsOrbelCoreEntry kIntegerEntry(kIntegerInterface, &Integers::member_table);
+const ImplDesc kIntegerFaces[] = {{&kIntegerInterface, IMPLTYPEFLAG_FDEFAULT}};
+// Not creatable: the engine makes one over each list of numbers it hands out.
+const CoClassDesc kIntegerClass{"Integers", CLSID_Integers, false, kIntegerFaces};
+const clsOrbelCoreEntry kIntegerClassEntry(kIntegerClass);
 
 class Strings final
     : public CursorCollection<Strings, IStrings, IID_IStrings, CLSID_Strings, std::vector<std::string>, BSTR> {

@@ -1,10 +1,16 @@
 #include "core/automation/OARENDER.h"
 
+#include "core/automation/OAAREAPROP.h"
 #include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
+#include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OASOURCE.h"
+#include "core/automation/OASRCPROP.h"
+#include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/PROPERTY.h"
+#include "core/storage/DATASRC.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/RENDERER.h"
 #include "core/view/RENDERER_EXT.h"
@@ -236,10 +242,33 @@ public:
         if (!collection) return E_FAIL;
         return collection->QueryInterface(platform::com::IID_IDispatch, reinterpret_cast<void**>(value));
     }
-    // ---- to be built: the display records ----
-    HRESULT get_DatasourceProperty(VARIANT, IMapDatasourceProperty**) override { return E_NOTIMPL; }
-    HRESULT get_AreaProperty(std::int32_t, IMapAreaProperty**) override { return E_NOTIMPL; }
-    HRESULT get_DefaultAreaProperty(IMapAreaProperty**) override { return E_NOTIMPL; }
+    // ---- The display records ----
+    HRESULT get_DatasourceProperty(VARIANT SourceNameOrID, IMapDatasourceProperty** value) override {
+        clsCoreView* view = m_View.Get();
+        if (!view) return E_FAIL;
+        if (!value) return E_POINTER;
+        *value = nullptr;
+        // Named in the current document, as the document's own members name sources.
+        const clsCoreDoc* doc = GetCoreApp()->GetDoc();
+        const std::uint16_t id = doc ? ResolveDatasourceID(*doc, SourceNameOrID) : NO_SOURCE_ID;
+        if (id == NO_SOURCE_ID) return S_OK;
+        clsDatasourceProperty record;
+        view->FindDatasourceProperty(&record, id);
+        *value = NewMapDatasourceProperty(id, record, view);
+        return *value ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT get_AreaProperty(std::int32_t AreaID, IMapAreaProperty** value) override {
+        clsCoreView* view = m_View.Get();
+        if (!view) return E_FAIL;
+        if (!value) return E_POINTER;
+        clsAreaProperty record;
+        view->FindAreaProperty(&record, AreaID);
+        *value = NewMapAreaProperty(AreaID, record, view);
+        return *value ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT get_DefaultAreaProperty(IMapAreaProperty** value) override {
+        return get_AreaProperty(clsCoreView::DEFAULT_AREA_PROPERTY, value);
+    }
 
     void Detach() override { m_View.Reset(); }
     void SetView(clsCoreView* view) { m_View.Reset(view); }
@@ -261,6 +290,10 @@ private:
 
 constexpr platform::com::ParamDesc kViewRetLong[] = {{"pVal", platform::com::VT_I4, platform::com::PARAM_RETVAL}};
 constexpr platform::com::ParamDesc kViewRetDispatch[] = {{"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
+constexpr platform::com::ParamDesc kViewSourceRecord[] = {
+    {"SourceNameOrID", platform::com::VT_VARIANT}, {"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
+constexpr platform::com::ParamDesc kViewAreaRecord[] = {
+    {"AreaID", platform::com::VT_I4}, {"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
 
 // A member answering an object: its reference goes to the caller.
 template <class T, HRESULT (clsMapView::*Get)(T**)>
@@ -286,6 +319,14 @@ constexpr platform::com::Member kViewMembers[] = {
      &GivesViewObject<IMapDocument, &clsMapView::get_Document>},
     {"Renderers", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
      &GivesViewObject<IDispatch, &clsMapView::get_Renderers>},
+    {"DatasourceProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewSourceRecord,
+     &oainvoke::Calls<&clsMapView::get_DatasourceProperty, IMapDatasourceProperty*, platform::com::VT_DISPATCH,
+                      platform::com::VT_VARIANT>},
+    {"AreaProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewAreaRecord,
+     &oainvoke::Calls<&clsMapView::get_AreaProperty, IMapAreaProperty*, platform::com::VT_DISPATCH,
+                      platform::com::VT_I4>},
+    {"DefaultAreaProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
+     &GivesViewObject<IMapAreaProperty, &clsMapView::get_DefaultAreaProperty>},
 };
 
 constexpr auto kViewFuncs = platform::com::describe_members(kViewMembers);

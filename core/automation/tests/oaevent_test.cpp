@@ -164,6 +164,55 @@ TEST(EventObjects, ACursorOutlivesTheListShrinkingUnderIt) {
     EXPECT_EQ(I4(ints.call("Next")), 4);
 }
 
+TEST(EventObjects, IntegersRemoveTheFirstCopyOfTheValueLastDelivered) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> steps;
+        std::vector<std::int32_t> left;
+    } cases[] = {
+        {"nothing delivered yet: the first 0", {}, {4, -3, 4}},
+        {"the value Next gave", {"Next", "Next", "Next"}, {4, 0, 4}},
+        {"the value Previous gave, first of two", {"Last", "Previous"}, {0, -3, 4}},
+        {"First moves the cursor only", {"Next", "Next", "First"}, {4, -3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = IntList({4, 0, -3, 4});
+        Late ints = LateOf(NewIntegers(list.get()));
+        for (const char* step : c.steps) ints.call(step);
+        ints.call("Remove");
+        EXPECT_EQ(IntsOf(*list), c.left);
+        EXPECT_EQ(I4(ints.call("Next")), c.left.front()) << "the cursor is back at the start";
+    }
+    // A value that is not there removes nothing.
+    auto list = IntList({1, 2});
+    Late ints = LateOf(NewIntegers(list.get()));
+    ints.call("Remove");
+    EXPECT_EQ(IntsOf(*list), (std::vector<std::int32_t>{1, 2}));
+}
+
+TEST(EventObjects, IntegersEnumerateAsLongsApartFromTheCursor) {
+    Late empty = LateOf(NewIntegers(IntList({}).release(), true));
+    EXPECT_EQ(I4(empty.call("Next")), -1);
+    int seen = 0;
+    empty.for_each([&](const Variant&) { ++seen; });
+    EXPECT_EQ(seen, 0);
+
+    auto list = IntList({5, -1, 5});
+    Late ints = LateOf(NewIntegers(list.get()));
+    EXPECT_EQ(I4(ints.call("Next")), 5);
+    std::vector<std::int32_t> values;
+    ints.for_each([&](const Variant& v) {
+        EXPECT_EQ(v.vt, platform::com::VT_I4);
+        values.push_back(v.lVal);
+    });
+    EXPECT_EQ(values, (std::vector<std::int32_t>{5, -1, 5}));
+    EXPECT_EQ(I4(ints.call("Next")), -1) << "a stored -1 reads as the end would";
+    EXPECT_EQ(I4(ints.call("Next")), 5) << "the loop left the cursor where it was";
+    EXPECT_EQ(I4(ints.call("Next")), -1);
+    EXPECT_TRUE(ints.call("Includes", {Variant(std::int32_t{5})}).boolVal != 0);
+}
+
 TEST(EventObjects, OwnedListsGoWithTheLastReference) {
     // Leak-checked: the collections delete what they own.
     NewIntegers(IntList({1}).release(), true)->Release();
