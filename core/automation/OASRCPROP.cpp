@@ -1,6 +1,5 @@
 #include "core/automation/OASRCPROP.h"
 
-#include "core/automation/OAINVOKE.h"
 #include "core/automation/OAVIEWRECORD.h"
 #include "core/document/ACTX.h"
 #include "platform/com/automation.h"
@@ -23,30 +22,7 @@ class clsMapDatasourceProperty final
 public:
     static const com::MemberTable& member_table();
 
-    HRESULT get_Visible(VARIANT_BOOL* pVal) override {
-        return Get(pVal, [](const clsDatasourceProperty& r) { return ToVariantBool(r.Visible != 0); });
-    }
-    HRESULT put_Visible(VARIANT_BOOL value) override {
-        return Put([&](clsDatasourceProperty& r) { r.Visible = FromVariantBool(value) ? 1 : 0; }, Redraw::Yes);
-    }
-    HRESULT get_Active(VARIANT_BOOL* pVal) override {
-        return Get(pVal, [](const clsDatasourceProperty& r) { return ToVariantBool(r.Active != 0); });
-    }
-    HRESULT put_Active(VARIANT_BOOL value) override {
-        return Put([&](clsDatasourceProperty& r) { r.Active = FromVariantBool(value) ? 1 : 0; });
-    }
-    HRESULT get_MinScale(std::int32_t* pVal) override {
-        return Get(pVal, [](const clsDatasourceProperty& r) { return r.MinScale; });
-    }
-    HRESULT put_MinScale(std::int32_t value) override {
-        return Put([&](clsDatasourceProperty& r) { r.MinScale = value; });
-    }
-    HRESULT get_MaxScale(std::int32_t* pVal) override {
-        return Get(pVal, [](const clsDatasourceProperty& r) { return r.MaxScale; });
-    }
-    HRESULT put_MaxScale(std::int32_t value) override {
-        return Put([&](clsDatasourceProperty& r) { r.MaxScale = value; });
-    }
+    // Visible, Active and the scales are the shared members of a display record.
     HRESULT get_Priority(std::int16_t* pVal) override {
         return Get(pVal, [](const clsDatasourceProperty& r) { return r.Priority; });
     }
@@ -69,28 +45,15 @@ constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto AUTO = com::DISPID_AUTO;
 using oainvoke::Gives;
 using oainvoke::Takes;
+using namespace oaviewrecord;
 
-constexpr com::ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kBool[] = {{"newVal", com::VT_BOOL}};
-constexpr com::ParamDesc kLong[] = {{"newVal", com::VT_I4}};
-constexpr com::ParamDesc kShort[] = {{"newVal", com::VT_I2}};
-
-constexpr com::Member kMembers[] = {
-    {"Visible", AUTO, GET, kRetBool, &Gives<&D::get_Visible, com::VT_BOOL>},
-    {"Visible", AUTO, PUT, kBool, &Takes<&D::put_Visible, com::VT_BOOL>},
-    {"Active", AUTO, GET, kRetBool, &Gives<&D::get_Active, com::VT_BOOL>},
-    {"Active", AUTO, PUT, kBool, &Takes<&D::put_Active, com::VT_BOOL>},
-    {"MinScale", AUTO, GET, kRetLong, &Gives<&D::get_MinScale, com::VT_I4>},
-    {"MinScale", AUTO, PUT, kLong, &Takes<&D::put_MinScale, com::VT_I4>},
-    {"MaxScale", AUTO, GET, kRetLong, &Gives<&D::get_MaxScale, com::VT_I4>},
-    {"MaxScale", AUTO, PUT, kLong, &Takes<&D::put_MaxScale, com::VT_I4>},
+constexpr com::Member kOwnMembers[] = {
     {"Priority", AUTO, GET, kRetShort, &Gives<&D::get_Priority, com::VT_I2>},
     {"Priority", AUTO, PUT, kShort, &Takes<&D::put_Priority, com::VT_I2>},
     {"OverrideMask", AUTO, GET, kRetLong, &Gives<&D::get_OverrideMask, com::VT_I4>},
     {"OverrideMask", AUTO, PUT, kLong, &Takes<&D::put_OverrideMask, com::VT_I4>},
 };
+constexpr auto kMembers = Joined(SharedMembers<D>(), std::to_array(kOwnMembers));
 
 constexpr auto kFuncs = com::describe_members(kMembers);
 const com::InterfaceDesc kIMapDatasourcePropertyDesc{"IMapDatasourceProperty", IID_IMapDatasourceProperty,
