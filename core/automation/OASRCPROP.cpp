@@ -13,7 +13,8 @@ namespace {
 
 // The class has no published identifier: this one is ours, for the object's identity only.
 // The library describes the interface alone.
-constexpr CLSID CLSID_MapDatasourceProperty{0x7D3E51A2, 0x4C8B, 0x4F06, {0xA9, 0x5E, 0x21, 0xC4, 0x8F, 0x30, 0x6B, 0x1D}};
+constexpr CLSID CLSID_MapDatasourceProperty{0x7D3E51A2, 0x4C8B, 0x4F06,
+                                            {0xA9, 0x5E, 0x21, 0xC4, 0x8F, 0x30, 0x6B, 0x1D}};
 
 class clsMapDatasourceProperty final
     : public clsViewRecordObject<clsMapDatasourceProperty, IMapDatasourceProperty, IID_IMapDatasourceProperty,
