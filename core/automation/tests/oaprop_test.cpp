@@ -223,6 +223,11 @@ TEST_F(ViewRecordObjects, ObjectsOverOneRecordSeeEachOthersPutsAtOnce) {
     EXPECT_EQ(Fields(*view->FindAreaProperty(&fallback, clsCoreView::DEFAULT_AREA_PROPERTY)),
               (std::vector<int>{12, 1200, 1, 0}));
     EXPECT_EQ(view->GetDatasourcePropertyTable().GetCount(), 1);
+
+    // A held object reads the view, not a copy of its own: cleared records come back anew.
+    view->ClearAreaProperties();
+    EXPECT_EQ(cases[1].first.get("Active").boolVal, -1);
+    EXPECT_EQ(cases[1].second.get("MinScale").lVal, 0);
 }
 
 TEST_F(ViewRecordObjects, ASourceThatDoesNotResolveGivesNothingAndSucceeds) {
