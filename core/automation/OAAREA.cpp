@@ -62,8 +62,9 @@ IIntegers* AreaIDsOf(std::unique_ptr<clsList> areas) {
     return NewIntegers(ids, true);
 }
 
-// Which sheet edges a feature's ends lie on, by exact comparison.
+// Which sheet edges a feature's ends lie on, by exact comparison; none without points.
 std::int16_t EdgeFlagsOf(const clsDrawnObject& feature, const Rectangle& sheet) {
+    if (feature.GetCount() == 0) return 0;
     clsDPoint first, last;
     feature.GetFirstPoint(&first);
     if (feature.IsClosed()) last = first;
