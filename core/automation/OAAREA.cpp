@@ -133,13 +133,13 @@ public:
             return S_OK;
         });
     }
-    HRESULT get_SheetLeft(double* pVal) override { return GetBound(&clsArea::GetSheetBounds, &Rectangle::MinX, pVal); }
+    HRESULT get_SheetLeft(double* pVal) override { return SheetSide(&Rectangle::MinX, pVal); }
     HRESULT put_SheetLeft(double value) override { return PutSheet(&Rectangle::SetOriginX, value); }
-    HRESULT get_SheetBottom(double* pVal) override { return GetBound(&clsArea::GetSheetBounds, &Rectangle::MinY, pVal); }
+    HRESULT get_SheetBottom(double* pVal) override { return SheetSide(&Rectangle::MinY, pVal); }
     HRESULT put_SheetBottom(double value) override { return PutSheet(&Rectangle::SetOriginY, value); }
-    HRESULT get_SheetWidth(double* pVal) override { return GetBound(&clsArea::GetSheetBounds, &Rectangle::Width, pVal); }
+    HRESULT get_SheetWidth(double* pVal) override { return SheetSide(&Rectangle::Width, pVal); }
     HRESULT put_SheetWidth(double value) override { return PutSheet(&Rectangle::SetWidth, value); }
-    HRESULT get_SheetHeight(double* pVal) override { return GetBound(&clsArea::GetSheetBounds, &Rectangle::Height, pVal); }
+    HRESULT get_SheetHeight(double* pVal) override { return SheetSide(&Rectangle::Height, pVal); }
     HRESULT put_SheetHeight(double value) override { return PutSheet(&Rectangle::SetHeight, value); }
     HRESULT ExpandSheetToEnclose(double X, double Y, double Width, double Height) override {
         return Member([&](clsArea& area) {
@@ -163,16 +163,10 @@ public:
             return S_OK;
         });
     }
-    HRESULT get_FeaturesLeft(double* pVal) override { return GetBound(&clsArea::GetFeatureBounds, &Rectangle::MinX, pVal); }
-    HRESULT get_FeaturesBottom(double* pVal) override {
-        return GetBound(&clsArea::GetFeatureBounds, &Rectangle::MinY, pVal);
-    }
-    HRESULT get_FeaturesWidth(double* pVal) override {
-        return GetBound(&clsArea::GetFeatureBounds, &Rectangle::Width, pVal);
-    }
-    HRESULT get_FeaturesHeight(double* pVal) override {
-        return GetBound(&clsArea::GetFeatureBounds, &Rectangle::Height, pVal);
-    }
+    HRESULT get_FeaturesLeft(double* pVal) override { return FeatureSide(&Rectangle::MinX, pVal); }
+    HRESULT get_FeaturesBottom(double* pVal) override { return FeatureSide(&Rectangle::MinY, pVal); }
+    HRESULT get_FeaturesWidth(double* pVal) override { return FeatureSide(&Rectangle::Width, pVal); }
+    HRESULT get_FeaturesHeight(double* pVal) override { return FeatureSide(&Rectangle::Height, pVal); }
     HRESULT get_Scale(std::int32_t* pVal) override {
         return Member(pVal, [&](clsArea& area) {
             *pVal = area.GetScale();
@@ -324,8 +318,11 @@ private:
         });
     }
 
-    // One side of the sheet or feature bounds, in interface units.
-    HRESULT GetBound(Rectangle (clsArea::*bounds)() const, double (Rectangle::*side)() const, double* pVal) {
+    // One origin ordinate or size of the sheet or feature bounds, in interface units.
+    using Side = double (Rectangle::*)() const;
+    HRESULT SheetSide(Side side, double* pVal) { return BoundsSide(&clsArea::GetSheetBounds, side, pVal); }
+    HRESULT FeatureSide(Side side, double* pVal) { return BoundsSide(&clsArea::GetFeatureBounds, side, pVal); }
+    HRESULT BoundsSide(Rectangle (clsArea::*bounds)() const, Side side, double* pVal) {
         return Member(pVal, [&](clsArea& area) {
             const Rectangle rect = (area.*bounds)();
             *pVal = ToInterfaceUnits((rect.*side)());
@@ -394,7 +391,8 @@ constexpr com::ParamDesc kBool[] = {{"newVal", com::VT_BOOL}};
 constexpr com::ParamDesc kDouble[] = {{"newVal", com::VT_R8}};
 constexpr com::ParamDesc kDate[] = {{"newVal", com::VT_DATE}};
 constexpr com::ParamDesc kBounds[] = {{"Bounds", com::VT_UNKNOWN}};
-constexpr com::ParamDesc kRect[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"Width", com::VT_R8}, {"Height", com::VT_R8}};
+constexpr com::ParamDesc kRect[] = {
+    {"X", com::VT_R8}, {"Y", com::VT_R8}, {"Width", com::VT_R8}, {"Height", com::VT_R8}};
 constexpr com::ParamDesc kEncloses[] = {{"X", com::VT_R8},
                                         {"Y", com::VT_R8},
                                         {"Width", com::VT_R8},

@@ -152,12 +152,18 @@ TEST_F(AreaMembers, SheetChangesTellTheDocumentWithTheOldBounds) {
          },
          kSheet, {NOTIFY_REDRAW}},
     };
+    // The document's base sheet spans the other areas' sheets: with the default area's sheet
+    // empty, it is this one's once the document has heard.
+    m_pDoc->GetArea(memworld::MemoryWorld::DEFAULT_AREA)->SetSheetBounds(Rectangle());
+    const auto base = [this] { return m_pDoc->GetArea(SYSTEM_AREA_ID)->GetSheetBounds(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         area->SetSheetBounds(kSheet);
+        m_pDoc->GetArea(SYSTEM_AREA_ID)->SetSheetBounds(kSheet);
         heard.clear();
         c.change(late());
         ExpectSameRect(area->GetSheetBounds(), c.sheet);
+        ExpectSameRect(base(), c.sheet);
         std::vector<std::int32_t> codes;
         for (const Notice& n : heard) {
             codes.push_back(n.code);
