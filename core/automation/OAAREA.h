@@ -45,7 +45,7 @@ struct IMapPolyRegion;
 struct IMapRectangle;
 
 // In the published slot order. Lengths and coordinates are interface units; values are
-// stored without a range check. A change of the sheet bounds tells the current document
+// stored without a range check. A change of the sheet bounds tells the area's document
 // (notification 0x2000D, the old bounds, this object as sender).
 struct IMapArea : IDispatch {
     virtual HRESULT get_SheetName(BSTR* pVal) = 0;
@@ -56,6 +56,7 @@ struct IMapArea : IDispatch {
     // E_FAIL, nothing changed, for a rectangle that is no MapRectangle of this engine.
     virtual HRESULT SetSheetBounds(IMapRectangle* Bounds) = 0;
     // A MapPolyRegion over the area's own coverage (not a copy): its operations change it.
+    // Kept past the area, it answers "Invalid object" as this object does.
     virtual HRESULT get_Coverage(IMapPolyRegion** pVal) = 0;
     virtual HRESULT get_SheetLeft(double* pVal) = 0;
     virtual HRESULT put_SheetLeft(double value) = 0;
@@ -88,7 +89,7 @@ struct IMapArea : IDispatch {
     virtual HRESULT IsNeighbourOf(std::int32_t AreaID, VARIANT_BOOL* pVal) = 0;
     virtual HRESULT NeighboursOfCoverage(IIntegers** pVal) = 0;
     virtual HRESULT IsNeighbourOfCoverage(std::int32_t AreaID, VARIANT_BOOL* pVal) = 0;
-    // Then the views redraw the sheet.
+    // Then the views redraw the sheet (notification 0x20001 with the sheet bounds).
     virtual HRESULT SetAnnotation(BSTR Text, std::int16_t TilesX, std::int16_t TilesY, double MaxHeight,
                                   double MaxWidthFraction) = 0;
     virtual HRESULT get_CharacteristicSize(std::int16_t* pVal) = 0;

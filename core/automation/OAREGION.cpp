@@ -1,5 +1,7 @@
 #include "core/automation/OAREGION.h"
 
+#include <utility>
+
 #include "core/automation/OABASE.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/objects/PREGION.h"
@@ -17,12 +19,14 @@ class clsMapPolyRegion final
     : public clsAutomationObject<clsMapPolyRegion, IMapPolyRegion, IID_IMapPolyRegion, CLSID_MapPolyRegion> {
 public:
     clsMapPolyRegion(clsPolyRegion* region, bool owns) : m_pRegion(region), m_bOwns(owns) {}
+    explicit clsMapPolyRegion(std::function<clsPolyRegion*()> find)
+        : m_pRegion(nullptr), m_bOwns(false), m_Find(std::move(find)) {}
     ~clsMapPolyRegion() override {
         clsMemberFrame frame;
         if (m_bOwns) delete m_pRegion;
     }
     static const com::MemberTable& member_table();
-    clsPolyRegion* GetRegion() const { return m_pRegion; }
+    clsPolyRegion* GetRegion() const { return m_Find ? m_Find() : m_pRegion; }
 
     HRESULT get_IsEmpty(VARIANT_BOOL* pVal) override {
         return Member(pVal, [&](clsPolyRegion& region) {
@@ -37,13 +41,15 @@ private:
     template <class T, class F>
     HRESULT Member(T* out, F&& body) {
         clsMemberFrame frame;
-        if (!m_pRegion) return InvalidObject();
+        clsPolyRegion* region = GetRegion();
+        if (!region) return InvalidObject();
         if (!out) return com::E_POINTER;
-        return body(*m_pRegion);
+        return body(*region);
     }
 
     clsPolyRegion* m_pRegion;
     bool m_bOwns;
+    std::function<clsPolyRegion*()> m_Find;  // set for a region its owner may drop
 };
 
 using D = clsMapPolyRegion;
@@ -73,6 +79,10 @@ const com::MemberTable& clsMapPolyRegion::member_table() {
 
 IMapPolyRegion* NewMapPolyRegion(clsPolyRegion* region, bool ownsRegion) {
     return com::make_object<oaregion::clsMapPolyRegion>(region, ownsRegion).detach();
+}
+
+IMapPolyRegion* NewMapPolyRegionOf(std::function<clsPolyRegion*()> find) {
+    return com::make_object<oaregion::clsMapPolyRegion>(std::move(find)).detach();
 }
 
 clsPolyRegion* GetRegionOfMapPolyRegion(IUnknown* object) {

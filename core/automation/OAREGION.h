@@ -1,11 +1,14 @@
 // MapPolyRegion: a polygon region of the map object model (a core clsPolyRegion in core
 // units) published to clients. An object either owns its region (one made for it) or shows
 // one that stays its owner's, such as an area's coverage; operations through it then act on
-// the owner's region in place.
+// the owner's region in place. An owner that can go while clients hold the object (an area
+// that is unloaded) is asked for its region on every member instead.
 //
 // Clients cannot make one; the engine does with NewMapPolyRegion, and finds the region of one
 // handed back to it with GetRegionOfMapPolyRegion.
 #pragma once
+
+#include <functional>
 
 #include "core/export.h"
 #include "platform/com/dispatch.h"
@@ -26,6 +29,11 @@ struct IMapPolyRegion : IDispatch {
 // none can be made. An owning object deletes the region with its last reference; one that
 // does not leaves it to its owner, which must outlive it.
 ORBEL_API IMapPolyRegion* NewMapPolyRegion(clsPolyRegion* region, bool ownsRegion);
+// A new object over a region its owner keeps and may drop while a client still holds the
+// object: `find` answers the region afresh on every member, null once the owner has gone
+// (the members then answer the invalid-object error). One reference; null when none can be
+// made.
+ORBEL_API IMapPolyRegion* NewMapPolyRegionOf(std::function<clsPolyRegion*()> find);
 
 // The region behind an object this engine made, uncounted; null for null, for any other
 // object, and for an engine object that holds none.

@@ -58,6 +58,7 @@ clsArea::clsArea(const std::string& fileName, std::int32_t areaID, bool withPool
 }
 
 clsArea::~clsArea() {
+    m_Liveness.Clear();
     delete m_pInfoObject;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/document/CROSSING.h"
 #include "core/export.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -225,6 +226,20 @@ private:
     double m_dMaxWidthFraction = 1.0;
     std::unique_ptr<std::uint32_t[]> m_pTileMask;
     bool m_bDrawsOutlineAndGrid = true;
+
+    // ---- Automation link and NUSL annotation ----
+public:
+    // The token of the weak links automation objects hold on the area; cleared first when
+    // the area goes, so a script's objects over it find it missing.
+    clsLiveness& GetLiveness() { return m_Liveness; }
+    // The NUSL annotation text a reader kept with the area; empty until one sets it. Never
+    // written to the document's files.
+    const std::string& GetNUSLAnnotation() const { return m_strNUSLAnnotation; }
+    void SetNUSLAnnotation(const std::string& text) { m_strNUSLAnnotation = text; }
+
+private:
+    clsLiveness m_Liveness;
+    std::string m_strNUSLAnnotation;
 };
 
 // The areas of a document are those of its world data source.

@@ -79,6 +79,7 @@ TEST(Area, ConstructionSetsTheFieldsAndStampsTheTime) {
     EXPECT_EQ(ty, 1);
     EXPECT_EQ(h, 20 * METRE);
     EXPECT_EQ(wf, 1.0);
+    EXPECT_EQ(area->GetNUSLAnnotation(), "");
     EXPECT_GE(area->GetTimestamp().GetValue(), before);
     EXPECT_LE(area->GetTimestamp().GetValue(), after);
     area->SetTimestamp(clsTimestamp(0));
@@ -89,6 +90,17 @@ TEST(Area, ConstructionSetsTheFieldsAndStampsTheTime) {
     EXPECT_TRUE(system.IsSystemArea());
     system.SetAreaID(2);  // decided at construction only
     EXPECT_TRUE(system.IsSystemArea());
+}
+
+// Automation objects over an area find it gone once its last reference is released.
+TEST(Area, TheLastReleaseEndsTheWeakLinks) {
+    auto* area = new clsArea("a", 2, false);
+    const clsWeakLink<clsArea> link(area);
+    area->AddRef();
+    area->Release();
+    EXPECT_EQ(link.Get(), area) << "still referenced";
+    EXPECT_EQ(area->Release(), 0u);
+    EXPECT_EQ(link.Get(), nullptr);
 }
 
 TEST(AreaFeatureIDs, CounterStartsAtOneAndOnlyRises) {
