@@ -1,5 +1,7 @@
 #include "core/automation/OAAREA.h"
 
+#include <cstdint>
+#include <ctime>
 #include <memory>
 
 #include "core/automation/OABASE.h"
@@ -185,9 +187,13 @@ public:
             return S_OK;
         });
     }
+    // The area keeps 32 unsigned bits of seconds: a date before 1970 or past 2106 (or none)
+    // would come back as another date, so it is refused and the stamp kept.
     HRESULT put_Timestamp(double value) override {
         return Member([&](clsArea& area) {
-            area.SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(OleDateToTime(value))));
+            const std::time_t time = OleDateToTime(value);
+            if (time < 0 || static_cast<std::uint64_t>(time) > UINT32_MAX) return com::E_INVALIDARG;
+            area.SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(time)));
             return S_OK;
         });
     }

@@ -263,6 +263,11 @@ TEST_F(AreaMembers, ValuesRoundTripAsStored) {
     EXPECT_TRUE(area->IsReadOnly());
     EXPECT_FALSE(area->GetDrawsOutlineAndGrid());
     EXPECT_EQ(static_cast<std::time_t>(area->GetTimestamp().GetValue()), OleDateToTime(date));
+    // Dates the stamp cannot hold are refused, the stamp kept: 1 Jan 1900, 1 Jan 2200.
+    for (const double outside : {1.0, 109574.0}) {
+        EXPECT_EQ(face->put_Timestamp(outside), E_INVALIDARG) << outside;
+        EXPECT_EQ(static_cast<std::time_t>(area->GetTimestamp().GetValue()), OleDateToTime(date));
+    }
 
     // Any non-zero boolean is true, and goes out as -1.
     EXPECT_EQ(face->put_ReadOnly(0), S_OK);
