@@ -204,7 +204,7 @@ public:
             clsCoreDoc* doc = m_Doc.Get();
             clsPropertyOverrides& table = s.MakePropertyOverrides(doc ? doc->GetPropertyMap() : nullptr);
             clsProperty* property = table.GetProperty(pst);
-            return property ? NewMapProperty(property, doc) : nullptr;
+            return property ? NewMapProperty(property, doc, &s) : nullptr;
         });
     }
     HRESULT get_SetOverrideMask(std::int32_t pst, std::int32_t* pVal) override { return get_OverrideMask(pst, pVal); }

@@ -516,7 +516,8 @@ TEST_F(ConnectedSourceTest, DisconnectFromResolvesTheSourceAndAnUnknownOneChange
 }
 
 // A MapDatasource kept past the disconnection of its source answers "Invalid object" and
-// touches nothing; the connect string it handed out before went to no report.
+// touches nothing, and a style property it handed out fails; the connect string it handed out
+// went to no report.
 TEST_F(ConnectedSourceTest, AMapDatasourceOfADisconnectedSourceIsAnInvalidObject) {
     ASSERT_EQ(late.call("ConnectTo", {Text(u"West")}).lVal, DS_OK);
     const Variant found = late.call("Datasource", {Text(u"West")});
@@ -526,6 +527,12 @@ TEST_F(ConnectedSourceTest, AMapDatasourceOfADisconnectedSourceIsAnInvalidObject
     EXPECT_EQ(TextOf(kept.get("ConnectString")), "tile.ntf 0 0 10 10");
     const Ptr<IMapDatasource> early = Ptr<IMapDatasource>::query(found.pdispVal, IID_IMapDatasource);
     ASSERT_TRUE(early);
+    const std::int32_t sets[] = {2};
+    doc.GetPropertyMap()->SetSize(1, sets);
+    IMapProperty* made = nullptr;
+    ASSERT_EQ(early->GetProperty(2, &made), S_OK);
+    const Ptr<IMapProperty> style = Ptr<IMapProperty>::adopt(made);
+    ASSERT_TRUE(style);
 
     ASSERT_EQ(late.call("DisconnectFrom", {Text(u"West")}).lVal, DS_OK);
     redraws.count = 0;
@@ -551,6 +558,9 @@ TEST_F(ConnectedSourceTest, AMapDatasourceOfADisconnectedSourceIsAnInvalidObject
         EXPECT_EQ(hr, E_INVALID_OBJECT);
     }
     EXPECT_EQ(com::failure_of([&] { kept.put("Description", Text(u"gone")); }), E_INVALID_OBJECT);
+    std::uint32_t colour = 0;
+    EXPECT_EQ(style->get_Color(&colour), E_FAIL) << "the override table went with the record";
+    EXPECT_EQ(style->put_Color(0xFF), E_FAIL);
 
     for (const std::string& text : quiet.Texts()) EXPECT_EQ(text.find("tile.ntf"), std::string::npos) << text;
 }
