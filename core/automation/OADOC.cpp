@@ -454,6 +454,24 @@ constexpr ParamDesc kSelTemplate[] = {{"Name", com::VT_BSTR}, {"X0", com::VT_R8}
 constexpr ParamDesc kSelShapeName[] = {{"ShapeName", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 
 using D = clsMapDocument;
+
+// ---- Data sources of the document (OADOC_SOURCES.cpp) ----
+constexpr ParamDesc kSourceObject[] = {{"SourceNameOrID", com::VT_VARIANT},
+                                       {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kSourcePath[] = {{"Name", com::VT_BSTR}, {"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
+constexpr ParamDesc kAreaPath[] = {{"AID", com::VT_I4}, {"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
+constexpr ParamDesc kSourceConnect[] = {{"SourceName", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kSourceStatus[] = {{"SourceNameOrID", com::VT_VARIANT}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kSourceBool[] = {{"SourceNameOrID", com::VT_VARIANT}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+// A text from one argument by hand: the generic invokers take a BSTR for an out parameter.
+template <auto Method, com::VARTYPE InVt>
+HRESULT GivesTextOf(void* s, const Call& c) {
+    BSTR value = nullptr;
+    const HRESULT hr = (Self(s).*Method)(oainvoke::Read<InVt>(c, 0), &value);
+    if (SUCCEEDED(hr)) oainvoke::Store<com::VT_BSTR>(c, value);
+    return hr;
+}
+
 constexpr auto GET = com::INVOKE_PROPERTYGET;
 constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto FUNC = com::INVOKE_FUNC;
@@ -696,7 +714,16 @@ constexpr Member kMembers[] = {
      &Calls<&D::DeleteTemplate, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
 
     // Data sources of the document (OADOC_SOURCES.cpp).
-    // ---- to be built ----
+    {"Datasource", AUTO, FUNC, kSourceObject, &Calls<&D::Datasource, IMapDatasource*, com::VT_DISPATCH, com::VT_VARIANT>},
+    {"DatasourceFor", AUTO, FUNC, kAreaObject,
+     &Calls<&D::DatasourceFor, IMapDatasource*, com::VT_DISPATCH, com::VT_I4>},
+    {"DBPathForDatasource", AUTO, FUNC, kSourcePath, &GivesTextOf<&D::DBPathForDatasource, com::VT_BSTR>},
+    {"DBPathForArea", AUTO, FUNC, kAreaPath, &GivesTextOf<&D::DBPathForArea, com::VT_I4>},
+    {"Datasources", AUTO, GET, kRetDispatch, &Gives<&D::get_Datasources, com::VT_DISPATCH>},
+    {"ConnectTo", AUTO, FUNC, kSourceConnect, &Calls<&D::ConnectTo, std::int32_t, com::VT_I4, com::VT_BSTR>},
+    {"DisconnectFrom", AUTO, FUNC, kSourceStatus,
+     &Calls<&D::DisconnectFrom, std::int32_t, com::VT_I4, com::VT_VARIANT>},
+    {"IsConnected", AUTO, FUNC, kSourceBool, &Calls<&D::IsConnected, VARIANT_BOOL, com::VT_BOOL, com::VT_VARIANT>},
 
 };
 

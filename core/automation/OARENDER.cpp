@@ -88,8 +88,9 @@ private:
 class clsMapProperty final : public platform::com::ObjectBase<clsMapProperty, IMapProperty>,
                              public clsRenderService {
 public:
-    clsMapProperty(clsProperty* property, clsCoreDoc* owner)
-        : m_pProperty(property), m_Owner(owner), m_bOwned(owner != nullptr) {}
+    clsMapProperty(clsProperty* property, clsCoreDoc* owner, clsDatasource* source = nullptr)
+        : m_pProperty(property), m_Owner(owner), m_bOwned(owner != nullptr), m_Source(source),
+          m_bOfSource(source != nullptr) {}
 
     HRESULT get_Color(std::uint32_t* value) override {
         return Get(value, [](const clsProperty& p) { return p.GetColor(); });
@@ -203,12 +204,19 @@ private:
         return S_OK;
     }
 
-    // The property while it can be reached: a document's own goes with the document.
-    clsProperty* Target() const { return m_bOwned && !m_Owner ? nullptr : m_pProperty; }
+    // The property while it can be reached: a document's own goes with the document, a data
+    // source's with its record.
+    clsProperty* Target() const {
+        if (m_bOwned && !m_Owner) return nullptr;
+        if (m_bOfSource && !m_Source) return nullptr;
+        return m_pProperty;
+    }
 
     clsProperty* m_pProperty;
     clsWeakLink<clsCoreDoc> m_Owner;
     bool m_bOwned;
+    clsWeakLink<clsDatasource> m_Source;
+    bool m_bOfSource;
 };
 
 class clsMapView final
@@ -356,6 +364,11 @@ IMapTransform* NewMapTransform(const clsTransform* transform, double scale) {
 IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner) {
     if (!property) return nullptr;
     return platform::com::make_object<clsMapProperty>(property, owner).detach();
+}
+
+IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner, clsDatasource* source) {
+    if (!property) return nullptr;
+    return platform::com::make_object<clsMapProperty>(property, owner, source).detach();
 }
 
 IMapView* NewMapView(clsCoreView* view) { return platform::com::make_object<clsMapView>(view).detach(); }

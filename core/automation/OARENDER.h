@@ -15,6 +15,7 @@
 
 class clsCoreDoc;
 class clsCoreView;
+class clsDatasource;
 class clsProperty;
 class clsTransform;
 
@@ -97,6 +98,9 @@ ORBEL_API IMapTransform* NewMapTransform(const clsTransform* transform, double s
 // With an owner (the document that holds the property) its members answer E_FAIL once the
 // owner is deleted.
 ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner = nullptr);
+// The same for a property of a data source record's override table: E_FAIL also once the
+// record is gone (its source disconnected).
+ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner, clsDatasource* source);
 // A MapView over the core view (not owned; null until set), one reference.
 ORBEL_API IMapView* NewMapView(clsCoreView* view = nullptr);
 // Binds a MapView made here to the view; false for any other object.

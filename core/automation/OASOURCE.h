@@ -63,7 +63,8 @@ struct IMapDatasource : IDispatch {
     // The get answers 1 or 0 (not VARIANT_TRUE).
     virtual HRESULT get_PropertyOverride(VARIANT_BOOL* pVal) = 0;
     virtual HRESULT put_PropertyOverride(VARIANT_BOOL value) = 0;
-    // Null for a style the override table lacks.
+    // The record's override table is made on the first call, over the document's property
+    // sets; null for a style it lacks. The MapProperty fails once the record is gone.
     virtual HRESULT GetProperty(std::int32_t pst, IMapProperty** pVal) = 0;
     // The same as OverrideMask (superseded by it).
     virtual HRESULT get_SetOverrideMask(std::int32_t pst, std::int32_t* pVal) = 0;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/objects/PROPERTY.h"
 #include "core/storage/BLKFILE.h"
 #include "core/view/GLOBALS.h"
 #include "orbel/BASEKITS.h"
@@ -69,6 +70,8 @@ clsDatasource::clsDatasource(const clsDatasource* settingsOf) {
     SetDefaults();
     if (settingsOf) CopySettings(*settingsOf);
 }
+
+clsDatasource::~clsDatasource() { m_Liveness.Clear(); }
 
 void clsDatasource::SetDefaults() {
     m_strName.clear();
@@ -237,4 +240,16 @@ bool clsDatasource::ReadFrom(clsBlockFile& file) {
     m_strAttributeDatabase = std::move(database);
     m_bActive = active != 0;
     return true;
+}
+
+// ---- Beside the record ----
+
+clsPropertyOverrides& clsDatasource::MakePropertyOverrides(const clsPropertyList* properties) {
+    if (!m_pOverrides) m_pOverrides = std::make_unique<clsPropertyOverrides>(properties);
+    return *m_pOverrides;
+}
+
+std::int16_t clsDatasource::GetGroupIDCount() const {
+    if (m_GroupIDStream.size() < 2) return 0;
+    return static_cast<std::int16_t>(sys::getLE16(reinterpret_cast<const std::uint8_t*>(m_GroupIDStream.data())));
 }

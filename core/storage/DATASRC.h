@@ -4,12 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "core/storage/IDPOOL.h"
 
 class clsBlockFile;
+class clsPropertyList;
+class clsPropertyOverrides;
 
 // ---- Field encodings (little-endian) ----
 // A failed write throws the file's exception; a short read answers false (and shows in the
@@ -127,7 +132,29 @@ public:
     // stored one is short or damaged (false).
     bool ReadFrom(clsBlockFile& file);
 
+    // ---- What the automation face keeps beside the record (none of it stored) ----
+    // The liveness token is cleared first as the record goes: a MapDatasource over it then
+    // answers "Invalid object".
+    ~clsDatasource();
+    clsLiveness& GetLiveness() { return m_Liveness; }
+    // Stored as given whatever the source ID (SetRenderMetrics alone applies its defaults).
+    void SetMinScale(std::int32_t scale) { m_nMinScale = scale; }
+    void SetMaxScale(std::int32_t scale) { m_nMaxScale = scale; }
+    void SetPriority(std::int16_t priority) { m_nPriority = priority; }
+    // The per-style override table; none until made.
+    clsPropertyOverrides* GetPropertyOverrides() const { return m_pOverrides.get(); }
+    // Makes the table over a copy of the property list (none: an empty table) unless the
+    // record has one; answers the table.
+    clsPropertyOverrides& MakePropertyOverrides(const clsPropertyList* properties);
+    // The group-ID stream: a 16-bit count first. No record has one until something writes it.
+    void SetGroupIDStream(std::string bytes) { m_GroupIDStream = std::move(bytes); }
+    // The count the stream begins with; 0 without a stream or with one too short to hold it.
+    std::int16_t GetGroupIDCount() const;
+
 private:
+    clsLiveness m_Liveness;
+    std::unique_ptr<clsPropertyOverrides> m_pOverrides;
+    std::string m_GroupIDStream;
     std::string m_strName;
     std::string m_strDescription;
     std::uint16_t m_nSourceID = NO_SOURCE_ID;

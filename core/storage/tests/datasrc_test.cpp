@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/document/COREDOC.h"
+#include "core/objects/PROPERTY.h"
 #include "core/storage/BLKFILE.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/tests/storage_testing.h"
@@ -184,6 +185,47 @@ TEST(Datasource, StoredRecordGoldenBytes) {
     ASSERT_TRUE(back.SetSourceName("was named"));
     ASSERT_TRUE(ReadInto(back, bytes));
     EXPECT_EQ(back.GetSourceName(), "");
+}
+
+// The override table, the group-ID stream and the liveness token are kept beside the record:
+// written, the record has its bytes of before; read over, they stay.
+TEST(Datasource, WhatIsKeptBesideTheRecordIsNeitherWrittenNorRead) {
+    clsDatasource record;
+    MakeRoads(record);
+    EXPECT_EQ(record.GetPropertyOverrides(), nullptr);
+    clsPropertyList properties;
+    const std::int32_t sets[] = {4};
+    properties.SetSize(1, sets);
+    clsPropertyOverrides& table = record.MakePropertyOverrides(&properties);
+    EXPECT_EQ(&record.MakePropertyOverrides(nullptr), &table) << "made once";
+    ASSERT_TRUE(table.SetMask(4, omColor));
+    record.SetGroupIDStream(std::string("\x05\x00", 2));
+    EXPECT_EQ(Written(record), ROADS_BYTES);
+
+    ASSERT_TRUE(ReadInto(record, ROADS_BYTES));
+    EXPECT_EQ(record.GetPropertyOverrides(), &table);
+    EXPECT_EQ(table.GetMask(4), static_cast<std::uint32_t>(omColor));
+    EXPECT_EQ(record.GetGroupIDCount(), 5);
+}
+
+TEST(Datasource, TheGroupIDCountIsTheStreamsFirstShort) {
+    struct Case {
+        const char* name;
+        std::string stream;
+        std::int16_t count;
+    };
+    const Case cases[] = {
+        {"no stream", "", 0},
+        {"too short to read", std::string("\x07", 1), 0},
+        {"a count", std::string("\x07\x01", 2), 0x107},
+        {"a count and its IDs", std::string("\x02\x00\x01\x00\x02\x00", 6), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clsDatasource record;
+        if (!c.stream.empty()) record.SetGroupIDStream(c.stream);
+        EXPECT_EQ(record.GetGroupIDCount(), c.count);
+    }
 }
 
 TEST(Datasource, ReadingKeepsTheFieldsThatAreNotStored) {
