@@ -372,14 +372,6 @@ constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto FUNC = com::INVOKE_FUNC;
 constexpr auto AUTO = com::DISPID_AUTO;
 
-// A text result, handed to the caller only when the member succeeds.
-template <HRESULT (D::*Get)(BSTR*)>
-HRESULT GivesText(void* s, const com::Call& c) {
-    BSTR value = nullptr;
-    const HRESULT hr = (static_cast<D*>(s)->*Get)(&value);
-    if (SUCCEEDED(hr)) oainvoke::Store<com::VT_BSTR>(c, value);
-    return hr;
-}
 
 constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
 constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
@@ -415,9 +407,9 @@ constexpr com::ParamDesc kFeature[] = {{"mapFtr", com::VT_UNKNOWN}, {"pVal", com
 
 // In the published slot order.
 constexpr com::Member kMembers[] = {
-    {"SheetName", AUTO, GET, kRetText, &GivesText<&D::get_SheetName>},
-    {"SheetName", AUTO, PUT, kText, &Does<&D::put_SheetName, com::VT_BSTR>},
-    {"FileName", AUTO, GET, kRetText, &GivesText<&D::get_FileName>},
+    {"SheetName", AUTO, GET, kRetText, &Gives<&D::get_SheetName, com::VT_BSTR>},
+    {"SheetName", AUTO, PUT, kText, &Takes<&D::put_SheetName, com::VT_BSTR>},
+    {"FileName", AUTO, GET, kRetText, &Gives<&D::get_FileName, com::VT_BSTR>},
     {"GetSheetBounds", AUTO, FUNC, kRetUnknown, &Gives<&D::GetSheetBounds, com::VT_UNKNOWN>},
     {"SetSheetBounds", AUTO, FUNC, kBounds,
      [](void* s, const com::Call& c) {
@@ -464,7 +456,7 @@ constexpr com::Member kMembers[] = {
     {"AreaID", AUTO, GET, kRetLong, &Gives<&D::get_AreaID, com::VT_I4>},
     {"NextFeatureID", AUTO, GET, kRetLong, &Gives<&D::get_NextFeatureID, com::VT_I4>},
     {"NextFeatureID", AUTO, PUT, kLong, &Takes<&D::put_NextFeatureID, com::VT_I4>},
-    {"NUSLAnnotation", AUTO, GET, kRetText, &GivesText<&D::get_NUSLAnnotation>},
+    {"NUSLAnnotation", AUTO, GET, kRetText, &Gives<&D::get_NUSLAnnotation, com::VT_BSTR>},
     {"FeatureEdgeFlags", AUTO, GET, kFeature,
      &Calls<&D::get_FeatureEdgeFlags, std::int16_t, com::VT_I2, com::VT_UNKNOWN>},
 };

@@ -463,14 +463,6 @@ constexpr ParamDesc kAreaPath[] = {{"AID", com::VT_I4}, {"pVal", com::VT_BSTR, c
 constexpr ParamDesc kSourceConnect[] = {{"SourceName", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kSourceStatus[] = {{"SourceNameOrID", com::VT_VARIANT}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kSourceBool[] = {{"SourceNameOrID", com::VT_VARIANT}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
-// A text from one argument by hand: the generic invokers take a BSTR for an out parameter.
-template <auto Method, com::VARTYPE InVt>
-HRESULT GivesTextOf(void* s, const Call& c) {
-    BSTR value = nullptr;
-    const HRESULT hr = (Self(s).*Method)(oainvoke::Read<InVt>(c, 0), &value);
-    if (SUCCEEDED(hr)) oainvoke::Store<com::VT_BSTR>(c, value);
-    return hr;
-}
 
 constexpr auto GET = com::INVOKE_PROPERTYGET;
 constexpr auto PUT = com::INVOKE_PROPERTYPUT;
@@ -717,8 +709,8 @@ constexpr Member kMembers[] = {
     {"Datasource", AUTO, FUNC, kSourceObject, &Calls<&D::Datasource, IMapDatasource*, com::VT_DISPATCH, com::VT_VARIANT>},
     {"DatasourceFor", AUTO, FUNC, kAreaObject,
      &Calls<&D::DatasourceFor, IMapDatasource*, com::VT_DISPATCH, com::VT_I4>},
-    {"DBPathForDatasource", AUTO, FUNC, kSourcePath, &GivesTextOf<&D::DBPathForDatasource, com::VT_BSTR>},
-    {"DBPathForArea", AUTO, FUNC, kAreaPath, &GivesTextOf<&D::DBPathForArea, com::VT_I4>},
+    {"DBPathForDatasource", AUTO, FUNC, kSourcePath, &Calls<&D::DBPathForDatasource, BSTR, com::VT_BSTR, com::VT_BSTR>},
+    {"DBPathForArea", AUTO, FUNC, kAreaPath, &Calls<&D::DBPathForArea, BSTR, com::VT_BSTR, com::VT_I4>},
     {"Datasources", AUTO, GET, kRetDispatch, &Gives<&D::get_Datasources, com::VT_DISPATCH>},
     {"ConnectTo", AUTO, FUNC, kSourceConnect, &Calls<&D::ConnectTo, std::int32_t, com::VT_I4, com::VT_BSTR>},
     {"DisconnectFrom", AUTO, FUNC, kSourceStatus,

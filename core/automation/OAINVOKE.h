@@ -15,23 +15,22 @@
 #include <utility>
 
 #include "platform/com/automation.h"
+#include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 
 namespace oainvoke {
 
 namespace com = platform::com;
 
+// A member of one parameter: In is its type, Out what it points at (a get's result). Texts
+// are pointers too, so the use decides which it is.
 template <class M>
 struct MemberType;
-template <class C, class T>
-struct MemberType<HRESULT (C::*)(T*)> {
-    using Class = C;
-    using Out = T;
-};
 template <class C, class T>
 struct MemberType<HRESULT (C::*)(T)> {
     using Class = C;
     using In = T;
+    using Out = std::remove_pointer_t<T>;
 };
 template <class M>
 struct ClassOf;
@@ -94,6 +93,7 @@ HRESULT Calls(void* s, const com::Call& c) {
         return (Self<Method>(s).*Method)(Read<InVt>(c, static_cast<UINT>(I))..., &value);
     }(std::make_index_sequence<sizeof...(InVt)>{});
     if (SUCCEEDED(hr)) Store<OutVt>(c, value);
+    else if constexpr (OutVt == com::VT_BSTR) com::SysFreeString(value);
     else if constexpr (std::is_pointer_v<Out>)
         if (value) value->Release();
     return hr;

@@ -272,18 +272,6 @@ constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto FUNC = com::INVOKE_FUNC;
 constexpr auto AUTO = com::DISPID_AUTO;
 
-// Texts by hand: the generic invokers take a BSTR for an out parameter.
-template <HRESULT (D::*Get)(BSTR*)>
-HRESULT GivesText(void* s, const com::Call& c) {
-    BSTR value = nullptr;
-    const HRESULT hr = (static_cast<D*>(s)->*Get)(&value);
-    if (SUCCEEDED(hr)) oainvoke::Store<com::VT_BSTR>(c, value);
-    return hr;
-}
-template <HRESULT (D::*Put)(BSTR)>
-HRESULT TakesText(void* s, const com::Call& c) {
-    return (static_cast<D*>(s)->*Put)(c.arg(0).bstrVal);
-}
 
 constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
 constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
@@ -306,10 +294,10 @@ constexpr com::ParamDesc kStyleRetMask[] = {{"pst", com::VT_I4}, {"pVal", com::V
 constexpr com::ParamDesc kStyleMask[] = {{"pst", com::VT_I4}, {"newVal", com::VT_I4}};
 
 constexpr com::Member kMembers[] = {
-    {"SourceName", AUTO, GET, kRetText, &GivesText<&D::get_SourceName>},
-    {"SourceName", AUTO, PUT, kText, &TakesText<&D::put_SourceName>},
-    {"Description", AUTO, GET, kRetText, &GivesText<&D::get_Description>},
-    {"Description", AUTO, PUT, kText, &TakesText<&D::put_Description>},
+    {"SourceName", AUTO, GET, kRetText, &Gives<&D::get_SourceName, com::VT_BSTR>},
+    {"SourceName", AUTO, PUT, kText, &Takes<&D::put_SourceName, com::VT_BSTR>},
+    {"Description", AUTO, GET, kRetText, &Gives<&D::get_Description, com::VT_BSTR>},
+    {"Description", AUTO, PUT, kText, &Takes<&D::put_Description, com::VT_BSTR>},
     {"SourceID", AUTO, GET, kRetLong, &Gives<&D::get_SourceID, com::VT_I4>},
     {"SourceID", AUTO, PUT, kLong, &Takes<&D::put_SourceID, com::VT_I4>},
     {"Type", AUTO, GET, kRetLong, &Gives<&D::get_Type, com::VT_I4>},
@@ -324,8 +312,8 @@ constexpr com::Member kMembers[] = {
     {"Active", AUTO, PUT, kBool, &Takes<&D::put_Active, com::VT_BOOL>},
     {"Enabled", AUTO, GET, kRetBool, &Gives<&D::get_Enabled, com::VT_BOOL>},
     {"Enabled", AUTO, PUT, kBool, &Takes<&D::put_Enabled, com::VT_BOOL>},
-    {"ConnectString", AUTO, GET, kRetText, &GivesText<&D::get_ConnectString>},
-    {"ConnectString", AUTO, PUT, kText, &TakesText<&D::put_ConnectString>},
+    {"ConnectString", AUTO, GET, kRetText, &Gives<&D::get_ConnectString, com::VT_BSTR>},
+    {"ConnectString", AUTO, PUT, kText, &Takes<&D::put_ConnectString, com::VT_BSTR>},
     {"MinScale", AUTO, GET, kRetLong, &Gives<&D::get_MinScale, com::VT_I4>},
     {"MinScale", AUTO, PUT, kLong, &Takes<&D::put_MinScale, com::VT_I4>},
     {"MaxScale", AUTO, GET, kRetLong, &Gives<&D::get_MaxScale, com::VT_I4>},
