@@ -272,7 +272,6 @@ constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto FUNC = com::INVOKE_FUNC;
 constexpr auto AUTO = com::DISPID_AUTO;
 
-
 constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
 constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr com::ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
