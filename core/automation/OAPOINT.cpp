@@ -205,3 +205,6 @@ bool MapRectangleToRectangle(IMapRectangle* rectangle, Rectangle* out) {
     *out = Rectangle(left, bottom, width, height);
     return true;
 }
+
+// ---- to be built ----
+IMapPoint* NewMapListPoint(clsPointListHolder*, std::int32_t) { return nullptr; }

@@ -54,6 +54,11 @@ class clsDrawnObject;
 // one that gives no wrapper.
 ORBEL_API IMapPoint* NewMapPointOfFeature(clsDrawnObject* object, std::int32_t index);
 
+class clsPointListHolder;
+// A MapPoint bound to entry `index` of the holder's list (borrowed, neither owned nor
+// counted): reads and writes go to that entry. One reference; null on failure.
+ORBEL_API IMapPoint* NewMapListPoint(clsPointListHolder* holder, std::int32_t index);
+
 // X, Y and Z as the object answers them (interface units, not scaled), precision index 3;
 // false, the output untouched, for a null object or a failed read.
 ORBEL_API bool MapPointToPoint(IMapPoint* point, clsDPoint* out);

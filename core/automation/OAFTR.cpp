@@ -1,0 +1,1 @@
+#include "core/automation/OAFTR.h"

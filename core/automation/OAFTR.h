@@ -1,0 +1,2 @@
+// The feature face (IMapFeature): to be built.
+#pragma once
