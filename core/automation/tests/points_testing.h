@@ -55,6 +55,18 @@ struct ForeignPoints final : IMapPoints {
         *value = 3;
         return S_OK;
     }
+    // The rest does nothing: the engine must never reach it.
+    HRESULT Item(std::int32_t, IMapPoint**) override { return platform::com::E_NOTIMPL; }
+    HRESULT Add(double, double, IMapPoint**) override { return platform::com::E_NOTIMPL; }
+    HRESULT Add3D(double, double, double, IMapPoint**) override { return platform::com::E_NOTIMPL; }
+    HRESULT AppendPoint(double, double, double) override { return platform::com::E_NOTIMPL; }
+    HRESULT Remove(std::int32_t) override { return platform::com::E_NOTIMPL; }
+    HRESULT OccurancesOf(double, double, double, std::int32_t*) override { return platform::com::E_NOTIMPL; }
+    HRESULT get_Closed(VARIANT_BOOL*) override { return platform::com::E_NOTIMPL; }
+    HRESULT put_Closed(VARIANT_BOOL) override { return platform::com::E_NOTIMPL; }
+    HRESULT Square(std::int32_t*) override { return platform::com::E_NOTIMPL; }
+    HRESULT ToCurve(VARIANT) override { return platform::com::E_NOTIMPL; }
+    HRESULT NewEnum(IUnknown**) override { return platform::com::E_NOTIMPL; }
 };
 
 }  // namespace pointstest
