@@ -1,6 +1,7 @@
 #include "core/automation/OAPOINTS.h"
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -49,9 +50,8 @@ int PointToVariant(const clsDPoint& point, VARIANT* out) {
     return 0;
 }
 
-// The filter level of ToCurve: -1 when none is given; false for anything that is no number.
-bool ReadFilter(const VARIANT& filter, std::int32_t* level) {
-    *level = -1;
+// The filter level of ToCurve, none when it is missing; false for anything that is no number.
+bool ReadFilter(const VARIANT& filter, std::optional<std::int32_t>* level) {
     if (VariantIsMissing(filter)) return true;
     com::Variant read;
     if (FAILED(com::VariantChangeType(&read, &filter, 0, com::VT_I4))) return false;
@@ -186,9 +186,9 @@ private:
 
     static HRESULT CurveList(clsPointListHolder& holder, clsPointList& list, const VARIANT& filter) {
         // The filter is checked first, so a bad one fails on any list.
-        std::int32_t level = -1;
+        std::optional<std::int32_t> level;
         if (!ReadFilter(filter, &level)) return E_FAIL;
-        if (level != -1 && !ThinningLevel(level)) return E_FAIL;
+        if (level && !ThinningLevel(*level)) return E_FAIL;
         const std::int32_t n = list.GetCount();
         if (n < 3) return S_OK;
         const bool closed = list.IsClosed();
@@ -198,7 +198,7 @@ private:
         std::vector<clsDPoint> kept = FitCurveThroughTaps(points.data(), closed ? n + 1 : n);
         // No curve: the points stay rather than go.
         if (kept.empty()) return E_FAIL;
-        if (level != -1) ThinFittedPoints(level, &kept);
+        if (level) ThinFittedPoints(*level, &kept);
         if (closed && kept.size() > 1 && kept.back().EqualsXY(kept.front())) kept.pop_back();
         holder.GetMutableList()->RemoveAll();
         for (std::size_t i = 0; i < kept.size(); ++i)
