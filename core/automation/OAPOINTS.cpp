@@ -159,7 +159,9 @@ private:
         });
     }
 
-    static HRESULT ListPoint(clsPointListHolder& holder, std::int32_t index, IMapPoint** out) {
+    // A point on an entry of the list. A collection over a drawn object lends its current
+    // holder, the object's geometry: the point must not outlive the object.
+    HRESULT ListPoint(clsPointListHolder& holder, std::int32_t index, IMapPoint** out) {
         *out = NewMapListPoint(&holder, index);
         return *out ? S_OK : E_OUTOFMEMORY;
     }
