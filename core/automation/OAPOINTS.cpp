@@ -197,7 +197,10 @@ private:
         std::vector<clsDPoint> points(static_cast<std::size_t>(n) + 1);
         if (list.GetPoints(points.data(), 0, n) != n) return E_FAIL;
         if (closed) points[static_cast<std::size_t>(n)] = points[0];
-        std::vector<clsDPoint> kept = FitCurveThroughTaps(points.data(), closed ? n + 1 : n);
+        const std::int32_t m = closed ? n + 1 : n;
+        // A repeated point gives the fit nothing to turn by: its curve would be rubbish.
+        if (!CurvePointsFit(points.data(), m)) return E_FAIL;
+        std::vector<clsDPoint> kept = FitCurveThroughTaps(points.data(), m);
         // No curve: the points stay rather than go.
         if (kept.empty()) return E_FAIL;
         if (level) ThinFittedPoints(*level, &kept);

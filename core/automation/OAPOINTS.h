@@ -46,7 +46,8 @@ struct IMapPoints : IDispatch {
     virtual HRESULT Square(std::int32_t* pVal) = 0;
     // Replaces the points by a smooth curve through them, thinned to its corners at filter
     // level 0, 1 or 2 when one is given (E_FAIL, list unchanged, for any other value or one
-    // that is no number). Fewer than three points are left as they are.
+    // that is no number, and for points where one repeats the one before it or the one
+    // before that). Fewer than three points are left as they are.
     virtual HRESULT ToCurve(VARIANT filter) = 0;
     // DISPID -4: an enumerator of free-standing copies of the entries, which holds a
     // reference on this collection.

@@ -186,6 +186,13 @@ TEST(MapPoints, AppendRemoveCountAndCloseTheList) {
     EXPECT_TRUE(ClosedOf(points.get()));
     late.put("Closed", Variant(false));
     EXPECT_FALSE(ClosedOf(points.get()));
+
+    // A list of one point is a kind of its own; removing that point leaves an empty list.
+    const com::Ptr<IMapPoints> one = pointstest::OwnedPoints({At(1, 1)});
+    LateOf(one.get()).call("Remove", {I4(0)});
+    EXPECT_EQ(LateOf(one.get()).get("Count").lVal, 0);
+    LateOf(one.get()).call("AppendPoint", {R8(2), R8(2), R8(1e308)});
+    EXPECT_EQ(PointsOf(one.get()), std::vector<clsDPoint>{At(2, 2)});
 }
 
 TEST(MapPoints, WithoutAListEveryMemberFailsAndChangesNothing) {
@@ -290,6 +297,15 @@ TEST(MapPoints, ToCurveFitsThroughThePointsAndThinsByFilter) {
     EXPECT_EQ(com::failure_of([&] { LateOf(pair.get()).call("ToCurve", {I4(1)}); }), S_OK);
     EXPECT_EQ(com::failure_of([&] { LateOf(pair.get()).call("ToCurve", {I4(3)}); }), E_FAIL);
     EXPECT_EQ(PointsOf(pair.get()), two);
+
+    // A point repeated (at once, or after one other) leaves no curve to fit: the points stay.
+    const std::vector<clsDPoint> repeats[] = {{At(0, 0), At(0, 0), At(10, 0), At(20, 5)},
+                                              {At(0, 0), At(10, 0), At(0, 0), At(20, 5)}};
+    for (const std::vector<clsDPoint>& given : repeats) {
+        const com::Ptr<IMapPoints> points = pointstest::OwnedPoints(given);
+        EXPECT_EQ(com::failure_of([&] { LateOf(points.get()).call("ToCurve"); }), E_FAIL);
+        EXPECT_EQ(PointsOf(points.get()), given);
+    }
 }
 
 TEST(MapPoints, ToCurveOnAClosedListStaysClosedWithoutRepeatingItsStart) {
