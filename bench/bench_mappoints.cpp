@@ -9,10 +9,10 @@
 // (x_direct, x_vector).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "bench/loop_clock.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/objects/PLHOLDER.h"
@@ -28,19 +28,6 @@ constexpr int kPoints = 100000;
 
 double g_directSeconds = 0.0;  // per iteration, left by the reference cases
 double g_vectorSeconds = 0.0;
-
-class Clock {
-public:
-    void Start() { m_start = std::chrono::steady_clock::now(); }
-    void Stop() { m_total += std::chrono::steady_clock::now() - m_start; }
-    double PerIteration(const benchmark::State& state) const {
-        return state.iterations() > 0 ? m_total.count() / static_cast<double>(state.iterations()) : 0.0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-    std::chrono::duration<double> m_total{0.0};
-};
 
 std::vector<clsDPoint> MakePoints() {
     std::vector<clsDPoint> points;
@@ -91,15 +78,13 @@ void BM_Direct_GetPoint(benchmark::State& state) {
     }
     const double factor = GetUnitFactor();
     double sum = 0.0;
-    Clock clock;
+    const LoopClock clock;
     for (auto _ : state) {
-        clock.Start();
         for (int i = 0; i < kPoints; ++i) {
             clsDPoint p;
             list->GetPoint(i, &p);
             sum += p.x / factor;
         }
-        clock.Stop();
     }
     g_directSeconds = clock.PerIteration(state);
     benchmark::DoNotOptimize(sum);
@@ -132,9 +117,8 @@ void ItemX(benchmark::State& state, bool byName) {
     com::DISPPARAMS args{&index, nullptr, 1, 0};
     double sum = 0.0;
     bool failed = false;
-    Clock clock;
+    const LoopClock clock;
     for (auto _ : state) {
-        clock.Start();
         for (int i = 0; i < kPoints; ++i) {
             index.lVal = i;
             com::DISPID item = itemId, x = xId;
@@ -146,7 +130,6 @@ void ItemX(benchmark::State& state, bool byName) {
             failed |= !ReadX(point, x, &value);
             sum += value;
         }
-        clock.Stop();
     }
     if (failed) state.SkipWithError("a read failed");
     benchmark::DoNotOptimize(sum);
@@ -161,11 +144,9 @@ void BM_Vector_Walk(benchmark::State& state) {
     const std::vector<clsDPoint> copy = Shared().points;
     const double factor = GetUnitFactor();
     double sum = 0.0;
-    Clock clock;
+    const LoopClock clock;
     for (auto _ : state) {
-        clock.Start();
         for (const clsDPoint& p : copy) sum += p.x / factor;
-        clock.Stop();
     }
     g_vectorSeconds = clock.PerIteration(state);
     benchmark::DoNotOptimize(sum);
@@ -191,16 +172,14 @@ void BM_Late_NewEnumWalk(benchmark::State& state) {
     com::DISPPARAMS none{nullptr, nullptr, 0, 0};
     double sum = 0.0;
     std::int64_t walked = 0;
-    Clock clock;
+    const LoopClock clock;
     for (auto _ : state) {
-        clock.Start();
         com::Variant made;
         face->Invoke(com::DISPID_NEWENUM, com::IID_NULL, 0, com::DISPATCH_METHOD, &none, &made, nullptr, nullptr);
         com::Ptr<IEnumVARIANT> walk;
         if (made.vt == com::VT_UNKNOWN && made.punkVal)
             made.punkVal->QueryInterface(IID_IEnumVARIANT, walk.put_void());
         if (!walk) {
-            clock.Stop();
             state.SkipWithError("no enumerator");
             return;
         }
@@ -213,7 +192,6 @@ void BM_Late_NewEnumWalk(benchmark::State& state) {
             ++walked;
             element.clear();
         }
-        clock.Stop();
     }
     if (walked != static_cast<std::int64_t>(state.iterations()) * kPoints) state.SkipWithError("a point went missing");
     benchmark::DoNotOptimize(sum);
