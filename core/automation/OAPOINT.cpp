@@ -34,6 +34,8 @@ double g_UnitFactor = 1000.0;
 class clsMapPointBase : public clsAutomationObject<clsMapPointBase, IMapPoint, IID_IMapPoint, CLSID_MapPoint> {
 public:
     static const com::MemberTable& member_table();
+    // Value objects go in the member frame too (the floating-point status is cleared).
+    ~clsMapPointBase() override { clsMemberFrame frame; }
 
     // True while the point is bound to something.
     virtual bool IsValid() const = 0;
