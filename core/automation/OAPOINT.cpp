@@ -1,14 +1,28 @@
 #include "core/automation/OAPOINT.h"
 
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/automation/OABASE.h"
+#include "core/automation/OAINVOKE.h"
 #include "core/automation/OAWRAP.h"
+#include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/PLHOLDER.h"
 #include "platform/com/automation.h"
+#include "platform/com/factory.h"
 #include "platform/com/object.h"
+#include "platform/com/regscript.h"
+#include "platform/com/typelib.h"
 
+namespace com = platform::com;
+
+// File-local names live in their own namespace: the folder compiles in unity batches.
+namespace oapoint {
 namespace {
 
 using platform::com::InterfaceMap;
@@ -16,82 +30,405 @@ using platform::com::InterfaceMap;
 double g_UnitFactor = 1000.0;
 
 
-class clsMapPoint final : public platform::com::ObjectBase<clsMapPoint, IMapPoint> {
+// The three points share every member; they differ only in where the point lives.
+class clsMapPointBase : public clsAutomationObject<clsMapPointBase, IMapPoint, IID_IMapPoint, CLSID_MapPoint> {
 public:
-    explicit clsMapPoint(const clsDPoint& point) : m_Point(point) {}
+    static const com::MemberTable& member_table();
+    // Value objects go in the member frame too (the floating-point status is cleared).
+    ~clsMapPointBase() override { clsMemberFrame frame; }
 
-    HRESULT get_X(double* value) override { return Get(m_Point.x, value); }
-    HRESULT put_X(double value) override { m_Point.x = ToCoreUnits(value); return S_OK; }
-    HRESULT get_Y(double* value) override { return Get(m_Point.y, value); }
-    HRESULT put_Y(double value) override { m_Point.y = ToCoreUnits(value); return S_OK; }
-    HRESULT get_Z(double* value) override { return Get(m_Point.z, value); }
-    HRESULT put_Z(double value) override { m_Point.z = ToCoreUnits(value); return S_OK; }
+    // True while the point is bound to something.
+    virtual bool IsValid() const = 0;
+    // The point in core units; called only while valid.
+    virtual clsDPoint GetPoint() const = 0;
+    // Stores a point given in core units.
+    virtual HRESULT SetPoint(const clsDPoint& point) = 0;
 
-    static InterfaceMap interface_map() {
-        static constexpr platform::com::InterfaceEntry entries[] = {
-            platform::com::own<clsMapPoint, IMapPoint>(IID_IMapPoint)};
-        return entries;
+    HRESULT get_X(double* value) override { return Read(value, [](const clsDPoint& p) { return p.x; }); }
+    HRESULT put_X(double value) override { return Change([&](clsDPoint& p) { p.x = ToCoreUnits(value); }); }
+    HRESULT get_Y(double* value) override { return Read(value, [](const clsDPoint& p) { return p.y; }); }
+    HRESULT put_Y(double value) override { return Change([&](clsDPoint& p) { p.y = ToCoreUnits(value); }); }
+    HRESULT get_Z(double* value) override { return Read(value, [](const clsDPoint& p) { return p.z; }); }
+    HRESULT put_Z(double value) override { return Change([&](clsDPoint& p) { p.z = ToCoreUnits(value); }); }
+
+    HRESULT Set(double X, double Y, VARIANT Z) override {
+        return Member([&] {
+            double z = 0.0;
+            if (!OptionalDouble(Z, UNASSIGNED_DOUBLE, &z)) return E_FAIL;
+            return SetPoint(Scaled(X, Y, z));
+        });
+    }
+    HRESULT SetFrom(IMapPoint* SourcePoint) override {
+        return Member([&] { return SetPoint(PointOrEmpty(SourcePoint)); });
+    }
+    HRESULT Offset(double DX, double DY, VARIANT DZ) override {
+        return Member([&] {
+            double dz = 0.0;
+            if (!OptionalDouble(DZ, 0.0, &dz)) return E_FAIL;
+            const double f = GetUnitFactor();
+            clsDPoint p = GetPoint();
+            p.Offset(DX * f, DY * f, dz * f);
+            return SetPoint(p);
+        });
+    }
+    HRESULT OffsetPolar(double Angle, double Distance) override {
+        return Change([&](clsDPoint& p) {
+            const double a = BinaryAngleToRadians(DegreesToBinaryAngle(Angle));
+            const double d = Distance * GetUnitFactor();
+            p.x += std::cos(a) * d;
+            p.y += std::sin(a) * d;
+        });
+    }
+    HRESULT IsCoincident(double X, double Y, VARIANT Z, VARIANT_BOOL* pVal) override {
+        return Result(pVal, [&] {
+            if (VariantIsMissing(Z)) {
+                *pVal = ToVariantBool(GetPoint().EqualsXY(Scaled(X, Y, UNASSIGNED_DOUBLE)));
+                return S_OK;
+            }
+            double z = 0.0;
+            if (!OptionalDouble(Z, 0.0, &z)) return E_FAIL;
+            *pVal = ToVariantBool(GetPoint().Equals3D(Scaled(X, Y, z)));
+            return S_OK;
+        });
+    }
+    HRESULT DistanceTo(double X, double Y, VARIANT Z, double* pVal) override {
+        return Result(pVal, [&] {
+            const clsDPoint p = GetPoint();
+            if (VariantIsMissing(Z)) {
+                *pVal = p.Distance(Scaled(X, Y, UNASSIGNED_DOUBLE)) / GetUnitFactor();
+                return S_OK;
+            }
+            double z = 0.0;
+            if (!OptionalDouble(Z, 0.0, &z)) return E_FAIL;
+            const clsDPoint o = Scaled(X, Y, z);
+            // hypot: an unassigned z against an assigned one stays finite (about 1e308).
+            *pVal = std::hypot(p.x - o.x, p.y - o.y, p.z - o.z) / GetUnitFactor();
+            return S_OK;
+        });
+    }
+    HRESULT BearingTo(double X, double Y, double* pVal) override {
+        return Result(pVal, [&] {
+            *pVal = BinaryAngleToDegrees(GetPoint().BinaryAngleTo(Scaled(X, Y, UNASSIGNED_DOUBLE)));
+            return S_OK;
+        });
+    }
+    HRESULT DistanceToPoint(IMapPoint* Other, double* pVal) override {
+        return Result(pVal, [&] {
+            *pVal = GetPoint().Distance(PointOrEmpty(Other)) / GetUnitFactor();
+            return S_OK;
+        });
+    }
+    HRESULT BearingToPoint(IMapPoint* Other, double* pVal) override {
+        return Result(pVal, [&] {
+            *pVal = BinaryAngleToDegrees(GetPoint().BinaryAngleTo(PointOrEmpty(Other)));
+            return S_OK;
+        });
+    }
+    HRESULT MidPoint(double X, double Y, VARIANT Z, IMapPoint** pVal) override {
+        return Result(pVal, [&] {
+            double z = 0.0;
+            if (!OptionalDouble(Z, UNASSIGNED_DOUBLE, &z)) return E_FAIL;
+            *pVal = NewMapPoint(GetPoint().Interpolate(Scaled(X, Y, z), 0.5));
+            return S_OK;
+        });
+    }
+    HRESULT MidPointBetween(IMapPoint* Other, VARIANT Fraction, IMapPoint** pVal) override {
+        return Result(pVal, [&] {
+            double t = 0.0;
+            if (!OptionalDouble(Fraction, 0.5, &t)) return E_FAIL;
+            *pVal = NewMapPoint(GetPoint().Interpolate(PointOrEmpty(Other), t));
+            return S_OK;
+        });
+    }
+    HRESULT Round() override { return Change([](clsDPoint& p) { p.Round(); }); }
+    HRESULT Truncate() override { return Change([](clsDPoint& p) { p.Truncate(); }); }
+    HRESULT ToString(BSTR* pVal) override {
+        return Result(pVal, [&] {
+            const clsDPoint p = GetPoint();
+            const std::string text = "(" + Shortest(ToInterfaceUnits(p.x)) + "," + Shortest(ToInterfaceUnits(p.y)) + ")";
+            *pVal = AnsiToBSTR(text);
+            return S_OK;
+        });
     }
 
 private:
-    static HRESULT Get(double ordinate, double* value) {
-        if (!value) return E_POINTER;
-        *value = ToInterfaceUnits(ordinate);
+    // Every member's frame: E_FAIL, nothing run, while the point is bound to nothing.
+    template <class F>
+    HRESULT Member(F&& body) {
+        clsMemberFrame frame;
+        if (!IsValid()) return E_FAIL;
+        return body();
+    }
+    template <class T, class F>
+    HRESULT Result(T* out, F&& body) {
+        clsMemberFrame frame;
+        if (!out) return com::E_POINTER;
+        *out = T{};
+        if (!IsValid()) return E_FAIL;
+        return body();
+    }
+    template <class F>
+    HRESULT Read(double* value, F&& ordinate) {
+        return Result(value, [&] {
+            *value = ToInterfaceUnits(ordinate(GetPoint()));
+            return S_OK;
+        });
+    }
+    template <class F>
+    HRESULT Change(F&& edit) {
+        return Member([&] {
+            clsDPoint p = GetPoint();
+            edit(p);
+            return SetPoint(p);
+        });
+    }
+
+    static clsDPoint Scaled(double x, double y, double z) {
+        return clsDPoint(ToCoreUnits(x), ToCoreUnits(y), ToCoreUnits(z), DEFAULT_PRECISION);
+    }
+    // An optional number: the fallback when left out; false when it does not convert.
+    static bool OptionalDouble(const VARIANT& value, double fallback, double* out) {
+        if (VariantIsMissing(value)) {
+            *out = fallback;
+            return true;
+        }
+        com::Variant read;
+        if (FAILED(com::VariantChangeType(&read, &value, 0, com::VT_R8))) return false;
+        *out = read.dblVal;
+        return true;
+    }
+    static clsDPoint PointOrEmpty(IMapPoint* other) {
+        clsDPoint p;
+        MapPointToPoint(other, &p);
+        return p;
+    }
+    static std::string Shortest(double value) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, result.ptr);
+    }
+};
+
+// The spare free-standing points, last in first out. They live until the module unloads;
+// a point released after that is simply destroyed.
+class clsMapPoint;
+bool g_SparesGone = false;
+struct clsSparePoints {
+    std::vector<clsMapPoint*> points;
+    ~clsSparePoints();
+};
+clsSparePoints& SparePoints() {
+    static clsSparePoints spares;
+    return spares;
+}
+
+// A free-standing point. Released by its last client it is parked among the spares with
+// its count left at 1, not destroyed.
+class clsMapPoint final : public clsMapPointBase {
+public:
+    explicit clsMapPoint(const clsDPoint& point) : m_Point(point) {}
+
+    bool IsValid() const override { return true; }
+    clsDPoint GetPoint() const override { return m_Point; }
+    HRESULT SetPoint(const clsDPoint& point) override {
+        m_Point = point;
         return S_OK;
+    }
+
+    // A point holding `point` that answers `iid` with the caller's only reference.
+    static HRESULT Make(const clsDPoint& point, REFIID iid, void** out) {
+        *out = nullptr;
+        clsSparePoints& spares = SparePoints();
+        if (!spares.points.empty()) {
+            clsMapPoint* spare = spares.points.back();
+            spares.points.pop_back();
+            spare->m_Point = point;
+            const HRESULT hr = spare->QueryInterface(iid, out);
+            spare->Release();  // the parked count; the caller holds the one just added
+            return hr;
+        }
+        auto* made = new (std::nothrow) clsMapPoint(point);
+        if (!made) return E_OUTOFMEMORY;
+        const HRESULT hr = made->QueryInterface(iid, out);
+        if (FAILED(hr)) delete made;
+        return hr;
+    }
+
+private:
+    ULONG on_final_release() override {
+        if (g_SparesGone) return clsMapPointBase::on_final_release();
+        SparePoints().points.push_back(this);
+        return park();
     }
     clsDPoint m_Point;
 };
 
-// A point of a drawn object, found again on every call through the object's wrapper, which
-// forgets the object when it is destroyed.
-class clsFeatureMapPoint final : public platform::com::ObjectBase<clsFeatureMapPoint, IMapPoint> {
+clsSparePoints::~clsSparePoints() {
+    g_SparesGone = true;
+    for (clsMapPoint* point : points) delete point;
+}
+
+// An entry of a point list. The list replaces itself through the holder, so it is asked
+// for at every call.
+class clsMapListPoint final : public clsMapPointBase {
 public:
-    clsFeatureMapPoint(platform::com::Ptr<IUnknown> wrapper, std::int32_t index)
-        : m_Wrapper(std::move(wrapper)), m_nIndex(index) {}
+    clsMapListPoint(clsPointListHolder* holder, std::int32_t index, IUnknown* owner)
+        : m_pHolder(holder), m_nIndex(index), m_Owner(com::Ptr<IUnknown>::retain_raw(owner)) {}
 
-    HRESULT get_X(double* value) override { return Get(&clsDPoint::x, value); }
-    HRESULT put_X(double value) override { return Put(&clsDPoint::x, value); }
-    HRESULT get_Y(double* value) override { return Get(&clsDPoint::y, value); }
-    HRESULT put_Y(double value) override { return Put(&clsDPoint::y, value); }
-    HRESULT get_Z(double* value) override { return Get(&clsDPoint::z, value); }
-    HRESULT put_Z(double value) override { return Put(&clsDPoint::z, value); }
-
-    static InterfaceMap interface_map() {
-        static constexpr platform::com::InterfaceEntry entries[] = {
-            platform::com::own<clsFeatureMapPoint, IMapPoint>(IID_IMapPoint)};
-        return entries;
+    bool IsValid() const override { return m_pHolder && m_pHolder->GetList(); }
+    clsDPoint GetPoint() const override {
+        clsDPoint point;
+        const clsPointList* list = m_pHolder->GetList();
+        if (m_nIndex >= 0 && m_nIndex < list->GetCount()) list->GetPoint(m_nIndex, &point);
+        return point;
+    }
+    HRESULT SetPoint(const clsDPoint& point) override {
+        if (m_nIndex < 0) return com::E_INVALIDARG;
+        m_pHolder->GetMutableList()->SetPoint(m_nIndex, point);
+        return S_OK;
     }
 
 private:
-    // The object and the point's index in it; null when either is gone.
-    clsDrawnObject* Object(std::int32_t* index, clsDPoint* point) const {
-        clsDrawnObject* object = DrawnObjectBehind(m_Wrapper.get());
-        if (!object) return nullptr;
-        *index = m_nIndex == UNASSIGNED_LONG ? object->GetCount() - 1 : m_nIndex;
-        if (*index < 0 || *index >= object->GetCount() || object->GetPoint(*index, point) != 0) return nullptr;
-        return object;
+    clsPointListHolder* m_pHolder;
+    std::int32_t m_nIndex;
+    com::Ptr<IUnknown> m_Owner;
+};
+
+// A vertex of a drawn object, found again on every call through the object's wrapper,
+// which forgets the object when it is destroyed.
+class clsMapVertexPoint final : public clsMapPointBase {
+public:
+    clsMapVertexPoint(com::Ptr<IUnknown> wrapper, std::int32_t index) : m_Wrapper(std::move(wrapper)), m_nIndex(index) {}
+
+    bool IsValid() const override {
+        std::int32_t index = 0;
+        return Object(&index) != nullptr;
     }
-    HRESULT Get(double clsDPoint::*ordinate, double* value) const {
-        if (!value) return E_POINTER;
+    clsDPoint GetPoint() const override {
         std::int32_t index = 0;
         clsDPoint point;
-        if (!Object(&index, &point)) return E_FAIL;
-        *value = ToInterfaceUnits(point.*ordinate);
-        return S_OK;
+        if (const clsDrawnObject* object = Object(&index)) object->GetPoint(index, &point);
+        return point;
     }
-    HRESULT Put(double clsDPoint::*ordinate, double value) {
+    // Through the object, which tells its listeners.
+    HRESULT SetPoint(const clsDPoint& point) override {
         std::int32_t index = 0;
-        clsDPoint point;
-        clsDrawnObject* object = Object(&index, &point);
+        clsDrawnObject* object = Object(&index);
         if (!object) return E_FAIL;
-        point.*ordinate = ToCoreUnits(value);
         object->SetPoint(index, point);
         return S_OK;
     }
 
-    platform::com::Ptr<IUnknown> m_Wrapper;
+private:
+    // The object and the vertex's index in it; null when either is gone.
+    clsDrawnObject* Object(std::int32_t* index) const {
+        clsDrawnObject* object = DrawnObjectBehind(m_Wrapper.get());
+        if (!object) return nullptr;
+        *index = m_nIndex == UNASSIGNED_LONG ? object->GetCount() - 1 : m_nIndex;
+        return *index >= 0 && *index < object->GetCount() ? object : nullptr;
+    }
+
+    com::Ptr<IUnknown> m_Wrapper;
     std::int32_t m_nIndex;
 };
+
+constexpr com::ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kInDouble[] = {{"pVal", com::VT_R8}};
+constexpr com::ParamDesc kXYZ[] = {
+    {"X", com::VT_R8}, {"Y", com::VT_R8}, {"Z", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+constexpr com::ParamDesc kSource[] = {{"SourcePoint", com::VT_DISPATCH}};
+constexpr com::ParamDesc kOffset[] = {
+    {"DX", com::VT_R8}, {"DY", com::VT_R8}, {"DZ", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+constexpr com::ParamDesc kPolar[] = {{"Angle", com::VT_R8}, {"Distance", com::VT_R8}};
+constexpr com::ParamDesc kXYZRetBool[] = {{"X", com::VT_R8},
+                                          {"Y", com::VT_R8},
+                                          {"Z", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                          {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kXYZRetDouble[] = {{"X", com::VT_R8},
+                                            {"Y", com::VT_R8},
+                                            {"Z", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                            {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kXYRetDouble[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kOtherRetDouble[] = {{"Other", com::VT_DISPATCH}, {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kXYZRetPoint[] = {{"X", com::VT_R8},
+                                           {"Y", com::VT_R8},
+                                           {"Z", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                           {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kBetween[] = {{"Other", com::VT_DISPATCH},
+                                       {"Fraction", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                       {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
+
+// A point argument as a script passes it: any object, asked for the point's face.
+template <HRESULT (clsMapPointBase::*Method)(IMapPoint*)>
+HRESULT WithPoint(void* self, const com::Call& c) {
+    auto point = com::Ptr<IMapPoint>::query(c.arg(0).punkVal, IID_IMapPoint);
+    return (static_cast<clsMapPointBase*>(self)->*Method)(point.get());
+}
+template <HRESULT (clsMapPointBase::*Method)(IMapPoint*, double*)>
+HRESULT WithPointGives(void* self, const com::Call& c) {
+    auto point = com::Ptr<IMapPoint>::query(c.arg(0).punkVal, IID_IMapPoint);
+    double value = 0.0;
+    const HRESULT hr = (static_cast<clsMapPointBase*>(self)->*Method)(point.get(), &value);
+    if (SUCCEEDED(hr)) c.return_r8(value);
+    return hr;
+}
+HRESULT MidPointBetweenInvoke(void* self, const com::Call& c) {
+    auto point = com::Ptr<IMapPoint>::query(c.arg(0).punkVal, IID_IMapPoint);
+    IMapPoint* made = nullptr;
+    const HRESULT hr = static_cast<clsMapPointBase*>(self)->MidPointBetween(point.get(), c.arg(1), &made);
+    if (SUCCEEDED(hr)) oainvoke::Store<com::VT_DISPATCH>(c, static_cast<IDispatch*>(made));
+    return hr;
+}
+
+using oainvoke::Calls;
+using oainvoke::Does;
+using oainvoke::Gives;
+using oainvoke::Takes;
+using D = clsMapPointBase;
+constexpr auto AUTO = com::DISPID_AUTO;
+constexpr auto GET = com::INVOKE_PROPERTYGET;
+constexpr auto PUT = com::INVOKE_PROPERTYPUT;
+constexpr auto FUNC = com::INVOKE_FUNC;
+
+const com::Member kPointMembers[] = {
+    {"X", AUTO, GET, kRetDouble, &Gives<&D::get_X, com::VT_R8>},
+    {"X", AUTO, PUT, kInDouble, &Takes<&D::put_X, com::VT_R8>},
+    {"Y", AUTO, GET, kRetDouble, &Gives<&D::get_Y, com::VT_R8>},
+    {"Y", AUTO, PUT, kInDouble, &Takes<&D::put_Y, com::VT_R8>},
+    {"Z", AUTO, GET, kRetDouble, &Gives<&D::get_Z, com::VT_R8>},
+    {"Z", AUTO, PUT, kInDouble, &Takes<&D::put_Z, com::VT_R8>},
+    {"Set", AUTO, FUNC, kXYZ, &Does<&D::Set, com::VT_R8, com::VT_R8, com::VT_VARIANT>},
+    {"SetFrom", AUTO, FUNC, kSource, &WithPoint<&D::SetFrom>},
+    {"Offset", AUTO, FUNC, kOffset, &Does<&D::Offset, com::VT_R8, com::VT_R8, com::VT_VARIANT>},
+    {"OffsetPolar", AUTO, FUNC, kPolar, &Does<&D::OffsetPolar, com::VT_R8, com::VT_R8>},
+    {"IsCoincident", AUTO, FUNC, kXYZRetBool,
+     &Calls<&D::IsCoincident, VARIANT_BOOL, com::VT_BOOL, com::VT_R8, com::VT_R8, com::VT_VARIANT>},
+    {"DistanceTo", AUTO, FUNC, kXYZRetDouble,
+     &Calls<&D::DistanceTo, double, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_VARIANT>},
+    {"BearingTo", AUTO, FUNC, kXYRetDouble, &Calls<&D::BearingTo, double, com::VT_R8, com::VT_R8, com::VT_R8>},
+    {"DistanceToPoint", AUTO, FUNC, kOtherRetDouble, &WithPointGives<&D::DistanceToPoint>},
+    {"BearingToPoint", AUTO, FUNC, kOtherRetDouble, &WithPointGives<&D::BearingToPoint>},
+    {"MidPoint", AUTO, FUNC, kXYZRetPoint,
+     &Calls<&D::MidPoint, IMapPoint*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_VARIANT>},
+    {"MidPointBetween", AUTO, FUNC, kBetween, &MidPointBetweenInvoke},
+    {"Round", AUTO, FUNC, {}, &Does<&D::Round>},
+    {"Truncate", AUTO, FUNC, {}, &Does<&D::Truncate>},
+    {"ToString", AUTO, FUNC, kRetText, &Gives<&D::ToString, com::VT_BSTR>},
+};
+
+constexpr auto kPointFuncs = com::describe_members(kPointMembers);
+const com::InterfaceDesc kIMapPointDesc{"IMapPoint", IID_IMapPoint, com::InterfaceKind::Dual, kPointFuncs};
+const com::ImplDesc kMapPointFaces[] = {{&kIMapPointDesc, com::IMPLTYPEFLAG_FDEFAULT}};
+const com::CoClassDesc kMapPointClassDesc{"MapPoint", CLSID_MapPoint, true, kMapPointFaces, "MapPoint Class"};
+
+const com::MemberTable& clsMapPointBase::member_table() {
+    static const com::MemberTable table(kPointMembers, &kIMapPointDesc);
+    return table;
+}
+
+const clsOrbelCoreEntry kIMapPointEntry(kIMapPointDesc, &clsMapPointBase::member_table);
+const clsOrbelCoreEntry kMapPointClassEntry(kMapPointClassDesc);
 
 // Late-bound hosts (the map control's Panned event) reach the rectangle through IDispatch.
 class clsMapRectangle final
@@ -129,7 +466,6 @@ private:
     Rectangle m_Rect;
 };
 
-namespace com = platform::com;
 constexpr com::ParamDesc kRectRet[] = {{"value", com::VT_R8, com::PARAM_RETVAL}};
 constexpr com::ParamDesc kRectIn[] = {{"value", com::VT_R8}};
 
@@ -162,12 +498,21 @@ const com::MemberTable& clsMapRectangle::member_table() {
 }
 
 }  // namespace
+}  // namespace oapoint
 
-double GetUnitFactor() { return g_UnitFactor; }
-void SetUnitFactor(double factor) { g_UnitFactor = factor; }
+using oapoint::clsMapListPoint;
+using oapoint::clsMapPoint;
+using oapoint::clsMapPointBase;
+using oapoint::clsMapRectangle;
+using oapoint::clsMapVertexPoint;
+
+double GetUnitFactor() { return oapoint::g_UnitFactor; }
+void SetUnitFactor(double factor) { oapoint::g_UnitFactor = factor; }
 
 IMapPoint* NewMapPoint(const clsDPoint& point) {
-    return platform::com::make_object<clsMapPoint>(point).detach();
+    void* made = nullptr;
+    if (FAILED(clsMapPoint::Make(point, IID_IMapPoint, &made))) return nullptr;
+    return static_cast<IMapPoint*>(made);
 }
 
 IMapRectangle* NewMapRectangle(const Rectangle& rectangle) {
@@ -176,17 +521,47 @@ IMapRectangle* NewMapRectangle(const Rectangle& rectangle) {
 
 IMapPoint* NewMapPointOfFeature(clsDrawnObject* object, std::int32_t index) {
     if (!object) return nullptr;
-    platform::com::Ptr<IUnknown> wrapper;
+    com::Ptr<IUnknown> wrapper;
     if (FAILED(object->GetInterface(IID_IUnknown, wrapper.put_void())) || !wrapper) return nullptr;
-    return platform::com::make_object<clsFeatureMapPoint>(std::move(wrapper), index).detach();
+    return com::make_object<clsMapVertexPoint>(std::move(wrapper), index).detach();
+}
+
+IMapPoint* NewMapListPoint(clsPointListHolder* holder, std::int32_t index, IUnknown* owner) {
+    auto* made = new (std::nothrow) clsMapListPoint(holder, index, owner);
+    if (!made) return nullptr;
+    made->AddRef();
+    return made;
 }
 
 bool MapPointToPoint(IMapPoint* point, clsDPoint* out) {
-    if (!point || !out) return false;
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (FAILED(point->get_X(&x)) || FAILED(point->get_Y(&y)) || FAILED(point->get_Z(&z))) return false;
-    *out = clsDPoint(x, y, z, DEFAULT_PRECISION);
+    if (!out) return false;
+    clsMapPointBase* found = ObjectOfClass<clsMapPointBase>(point);
+    if (!found || !found->IsValid()) return false;
+    *out = found->GetPoint();
     return true;
+}
+
+const com::ModuleClass& MapPointModuleClass() {
+    static const std::string script = [] {
+        com::ClassScript c;
+        c.clsid = CLSID_MapPoint.to_string();
+        c.progId = "MapPoint.MapPoint";
+        c.title = "MapPoint Class";
+        c.typeLib = LIBID_OrbelCore.to_string();
+        return com::class_registry_script(c);
+    }();
+    static const com::ModuleClass entry{CLSID_MapPoint,
+                                        [](com::ModuleState&, IUnknown* outer, IUnknown** object) -> HRESULT {
+                                            if (!object) return com::E_POINTER;
+                                            *object = nullptr;
+                                            if (outer) return com::CLASS_E_NOAGGREGATION;
+                                            void* made = nullptr;
+                                            const HRESULT hr = clsMapPoint::Make(clsDPoint(), IID_IUnknown, &made);
+                                            *object = static_cast<IUnknown*>(made);
+                                            return hr;
+                                        },
+                                        false, script.c_str()};
+    return entry;
 }
 
 bool EngineRectangleOf(IUnknown* rectangle, Rectangle* out) {
@@ -205,6 +580,3 @@ bool MapRectangleToRectangle(IMapRectangle* rectangle, Rectangle* out) {
     *out = Rectangle(left, bottom, width, height);
     return true;
 }
-
-// ---- to be built ----
-IMapPoint* NewMapListPoint(clsPointListHolder*, std::int32_t) { return nullptr; }

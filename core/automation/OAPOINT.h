@@ -10,19 +10,49 @@
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 #include "platform/com/com.h"
+#include "platform/com/dispatch.h"
+#include "platform/com/variant.h"
 
 inline constexpr IID IID_IMapPoint{0xC389C661, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
+inline constexpr CLSID CLSID_MapPoint{0xC389C662, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr IID IID_IMapRectangle{0xC389C665, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr CLSID CLSID_MapRectangle{0xC389C666, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 
 // A point in interface units; 1e308 in an ordinate means unassigned and is never scaled.
-struct IMapPoint : IUnknown {
+// Every member answers E_FAIL, with no effect, while the point is bound to nothing (its
+// feature gone, its vertex missing). A Z left out is unassigned and a DZ left out is 0; an
+// optional argument that does not convert to a number answers E_FAIL. A missing or foreign
+// point argument counts as the empty point (0, 0).
+struct IMapPoint : IDispatch {
     virtual HRESULT get_X(double* value) = 0;
     virtual HRESULT put_X(double value) = 0;
     virtual HRESULT get_Y(double* value) = 0;
     virtual HRESULT put_Y(double value) = 0;
     virtual HRESULT get_Z(double* value) = 0;
     virtual HRESULT put_Z(double value) = 0;
+    // Stores (X, Y, Z) at the default precision.
+    virtual HRESULT Set(double X, double Y, VARIANT Z) = 0;
+    // Stores the other point's core point, precision included.
+    virtual HRESULT SetFrom(IMapPoint* SourcePoint) = 0;
+    virtual HRESULT Offset(double DX, double DY, VARIANT DZ) = 0;
+    // Angle in degrees counter-clockwise from east.
+    virtual HRESULT OffsetPolar(double Angle, double Distance) = 0;
+    // Within the coarser precision of the two; with Z also z (unassigned matches unassigned).
+    virtual HRESULT IsCoincident(double X, double Y, VARIANT Z, VARIANT_BOOL* pVal) = 0;
+    // In the plane, or in space when Z is given.
+    virtual HRESULT DistanceTo(double X, double Y, VARIANT Z, double* pVal) = 0;
+    // Degrees in [-180, 180), counter-clockwise from east; 0 to a coincident point.
+    virtual HRESULT BearingTo(double X, double Y, double* pVal) = 0;
+    virtual HRESULT DistanceToPoint(IMapPoint* Other, double* pVal) = 0;
+    virtual HRESULT BearingToPoint(IMapPoint* Other, double* pVal) = 0;
+    // New free-standing points between this one and the other (Fraction 0.5 when left out).
+    virtual HRESULT MidPoint(double X, double Y, VARIANT Z, IMapPoint** pVal) = 0;
+    virtual HRESULT MidPointBetween(IMapPoint* Other, VARIANT Fraction, IMapPoint** pVal) = 0;
+    // Each assigned core ordinate to a whole core unit: half away from zero, or toward zero.
+    virtual HRESULT Round() = 0;
+    virtual HRESULT Truncate() = 0;
+    // "(x,y)", each number in its shortest form that reads back to the same double.
+    virtual HRESULT ToString(BSTR* pVal) = 0;
 };
 
 // A rectangle in interface units: origin (Left, Bottom) and size.
@@ -41,27 +71,40 @@ struct IMapRectangle : IUnknown {
 ORBEL_API double GetUnitFactor();
 ORBEL_API void SetUnitFactor(double factor);
 
-// A new MapPoint holding a copy of the point (core units), one reference for the caller;
-// its members answer interface units.
+// A new free-standing MapPoint holding the point (core units, precision kept), one reference
+// for the caller; taken from the spare points when there is one. Null when none can be made.
 ORBEL_API IMapPoint* NewMapPoint(const clsDPoint& point);
 // A new MapRectangle holding a copy of the rectangle (core units), one reference.
 ORBEL_API IMapRectangle* NewMapRectangle(const Rectangle& rectangle);
 
 class clsDrawnObject;
 // A MapPoint bound to point `index` of a drawn object (0x7FFFFFFF: its last point): its
-// members read and write that point, through the object's wrapper, so they answer E_FAIL
-// once the object is gone or has no such point. One reference; null for a null object or
+// members read and write that point, through the object's wrapper (which it holds), so
+// they answer E_FAIL once the object is gone or has no such point. Writes go through the
+// object, which sends its change notifications. One reference; null for a null object or
 // one that gives no wrapper.
 ORBEL_API IMapPoint* NewMapPointOfFeature(clsDrawnObject* object, std::int32_t index);
 
 class clsPointListHolder;
-// A MapPoint bound to entry `index` of the holder's list (borrowed, neither owned nor
-// counted): reads and writes go to that entry. One reference; null on failure.
-ORBEL_API IMapPoint* NewMapListPoint(clsPointListHolder* holder, std::int32_t index);
+// A MapPoint bound to entry `index` of the holder's list (borrowed, not owned): reads give
+// the empty point outside the list; a write replaces the entry, or appends at or past the
+// end, and at a negative index changes nothing and answers E_INVALIDARG. `owner`, when
+// given, is the object that keeps the holder alive (its collection): the point holds a
+// reference on it. One reference; null on failure.
+ORBEL_API IMapPoint* NewMapListPoint(clsPointListHolder* holder, std::int32_t index, IUnknown* owner = nullptr);
 
-// X, Y and Z as the object answers them (interface units, not scaled), precision index 3;
-// false, the output untouched, for a null object or a failed read.
+// The core point (core units, precision kept) of a MapPoint of this engine, found by its
+// class identifier; false, the output untouched, for null, another origin or a point bound
+// to nothing. No reference is taken or left.
 ORBEL_API bool MapPointToPoint(IMapPoint* point, clsDPoint* out);
+
+namespace platform::com {
+struct ModuleClass;
+}
+// MapPoint in the engine's class table: created through the spare points, registered as
+// "MapPoint.MapPoint" (version 1), apartment-threaded.
+ORBEL_API const platform::com::ModuleClass& MapPointModuleClass();
+
 // Left, Bottom, Width and Height as the object answers them (interface units); false, the
 // output untouched, for a null object or a failed read.
 ORBEL_API bool MapRectangleToRectangle(IMapRectangle* rectangle, Rectangle* out);

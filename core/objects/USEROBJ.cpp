@@ -13,6 +13,17 @@ T* QueryFace(IUnknown* outer, REFIID iid) {
     return static_cast<T*>(face);
 }
 
+// A point the component answered, read through its getters (interface units, precision 3):
+// a component may hand back a point object of its own making. False, out untouched, when a
+// getter fails.
+bool ComponentPointOf(IMapPoint* point, clsDPoint* out) {
+    if (!point) return false;
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (FAILED(point->get_X(&x)) || FAILED(point->get_Y(&y)) || FAILED(point->get_Z(&z))) return false;
+    *out = clsDPoint(x, y, z, DEFAULT_PRECISION);
+    return true;
+}
+
 }  // namespace
 
 clsUserObject::clsUserObject() = default;
@@ -91,7 +102,7 @@ clsDPoint* clsUserObject::GetPosition(clsDPoint* out) const {
         IMapPoint* answer = nullptr;
         const HRESULT hr = m_pPosition->get_Position(&answer);
         clsDPoint point;
-        const bool read = SUCCEEDED(hr) && MapPointToPoint(answer, &point);
+        const bool read = SUCCEEDED(hr) && ComponentPointOf(answer, &point);
         SafeRelease(answer);
         if (read) {
             *out = point * GetUnitFactor();

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/automation/OABASE.h"
+#include "core/automation/OAPOINT.h"
 #include "core/view/COREAPP.h"
 #include "core/view/MAPUSER.h"
 #include "core/view/OCX.h"
@@ -19,7 +20,8 @@ const clsOrbelCoreEntry kViewInterfaceEntry(OrbelViewInterface(), &clsViewContro
 const clsOrbelCoreEntry kViewEventsEntry(OrbelViewEventsInterface());
 const clsOrbelCoreEntry kViewClassEntry(OrbelViewClass());
 
-const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass(), clsMapUserObject::module_class()};
+const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass(), clsMapUserObject::module_class(),
+                                          MapPointModuleClass()};
 
 }  // namespace
 

@@ -275,7 +275,7 @@ HRESULT clsMapObjectMembers<Face>::put_Position(IMapPoint* value) {
     return OnObject(MemberObject(), [&](clsDrawnObject& object) {
         clsDPoint point;
         if (!MapPointToPoint(value, &point)) return E_FAIL;
-        object.MoveTo(point * GetUnitFactor());
+        object.MoveTo(point);
         return S_OK;
     });
 }

@@ -295,7 +295,7 @@ HRESULT clsMapUserObject::put_InternalPosition(IMapPoint* value) {
     return OnObject(GetUserObject(), [&](clsUserObject& user) {
         clsDPoint point;
         if (!MapPointToPoint(value, &point)) return E_FAIL;
-        user.clsDrawnObject::MoveTo(point * GetUnitFactor());
+        user.clsDrawnObject::MoveTo(point);
         return S_OK;
     });
 }

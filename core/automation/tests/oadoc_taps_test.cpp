@@ -148,10 +148,10 @@ TEST_F(TapMembers, TheStackIsReadAndTrimmedInInterfaceUnits) {
     const auto retrieved = [&](std::int32_t index) {
         IMapPoint* point = nullptr;
         EXPECT_EQ(face->TapsRetrieve(index, &point), S_OK);
-        clsDPoint p;
-        EXPECT_TRUE(MapPointToPoint(point, &p));
+        clsDPoint core;
+        EXPECT_TRUE(MapPointToPoint(point, &core));
         if (point) point->Release();
-        return p;
+        return core / GetUnitFactor();
     };
     EXPECT_EQ(retrieved(0).x, 7.0);
     EXPECT_EQ(retrieved(1).x, 3.0);

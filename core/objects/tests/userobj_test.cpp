@@ -41,7 +41,9 @@ public:
     }
     HRESULT put_Position(IMapPoint* point) override {
         ++puts;
-        MapPointToPoint(point, &lastPut);
+        // What a component sees: the getters, in interface units.
+        point->get_X(&lastPut.x);
+        point->get_Y(&lastPut.y);
         return E_FAIL;  // not examined
     }
     HRESULT get_Bounds(IMapRectangle** out) override {
