@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -30,23 +29,16 @@ using namespace oainvoke;
 // The squaring routine is handed the count as a 16-bit number.
 constexpr std::int32_t SQUARE_LIMIT = 32767;
 
-// How points go out late-bound: as their dual face once they have one.
-constexpr com::VARTYPE kPointVt = std::is_base_of_v<com::IDispatch, IMapPoint> ? com::VT_DISPATCH : com::VT_UNKNOWN;
+// Points go out late-bound as their dual face.
+constexpr com::VARTYPE kPointVt = com::VT_DISPATCH;
 
 // A free-standing copy of a point in a VARIANT; 0, or the failure.
 int PointToVariant(const clsDPoint& point, VARIANT* out) {
     if (!out) return E_INVALIDARG;
     IMapPoint* made = NewMapPoint(point);
     if (!made) return E_OUTOFMEMORY;
-    void* face = nullptr;
-    if (SUCCEEDED(made->QueryInterface(com::IID_IDispatch, &face)) && face) {
-        made->Release();
-        out->vt = com::VT_DISPATCH;
-        out->pdispVal = static_cast<com::IDispatch*>(face);
-    } else {
-        out->vt = com::VT_UNKNOWN;
-        out->punkVal = made;
-    }
+    out->vt = com::VT_DISPATCH;
+    out->pdispVal = made;
     return 0;
 }
 
@@ -159,10 +151,11 @@ private:
         });
     }
 
-    // A point on an entry of the list. A collection over a drawn object lends its current
-    // holder, the object's geometry: the point must not outlive the object.
+    // A point on an entry of the list, holding this collection (and so an owned list). A
+    // collection over a drawn object lends its current holder, the object's geometry: the
+    // point must not outlive the object.
     HRESULT ListPoint(clsPointListHolder& holder, std::int32_t index, IMapPoint** out) {
-        *out = NewMapListPoint(&holder, index);
+        *out = NewMapListPoint(&holder, index, identity());
         return *out ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT Appended(const clsDPoint& point, IMapPoint** pVal) {
