@@ -401,7 +401,8 @@ TEST(MapPoints, OverAFeatureChangesItsPointsQuietlyUntilItIsGone) {
     late.call("AppendPoint", {R8(10), R8(10), R8(1e308)});
     late.put("Closed", Variant(true));
     late.call("Remove", {I4(0)});
-    EXPECT_EQ(pointstest::PointsOf(*feature->GetGeometry()), (std::vector<clsDPoint>{At(10, 0), At(10, 10)}));
+    com::Late(late.call("Item", {I4(1)})).put("Y", R8(12));
+    EXPECT_EQ(pointstest::PointsOf(*feature->GetGeometry()), (std::vector<clsDPoint>{At(10, 0), At(10, 12)}));
     EXPECT_EQ(heard.count, 0) << "no notification";
     clsPointListHolder* behind = nullptr;
     ASSERT_TRUE(GetPointListOfMapPoints(points.get(), &behind));
