@@ -245,9 +245,15 @@ TEST(MapPoints, SquareStraightensCornersOrLeavesTheListAsItWas) {
     EXPECT_EQ(LateOf(big.get()).call("Square").lVal, -1);
     EXPECT_EQ(PointsOf(big.get()), many);
 
-    const com::Ptr<IMapPoints> empty = pointstest::OwnedPoints({});
-    EXPECT_EQ(com::failure_of([&] { LateOf(empty.get()).call("Square"); }), S_OK);
-    EXPECT_TRUE(PointsOf(empty.get()).empty());
+    // Too few points to square: nothing read outside them, and a refusal changes nothing.
+    const std::vector<clsDPoint> few[] = {{}, {At(1, 1)}, {At(1, 1), At(5, 1.1)}};
+    for (const std::vector<clsDPoint>& given : few) {
+        const com::Ptr<IMapPoints> points = pointstest::OwnedPoints(given);
+        const std::int32_t result = LateOf(points.get()).call("Square").lVal;
+        EXPECT_TRUE(result == 0 || result == -1) << given.size();
+        if (result == -1) EXPECT_EQ(PointsOf(points.get()), given) << given.size();
+        EXPECT_EQ(PointsOf(points.get()).size(), given.size());
+    }
 }
 
 TEST(MapPoints, ToCurveFitsThroughThePointsAndThinsByFilter) {
