@@ -102,15 +102,10 @@ int DrawnObjectToVariant(const void* element, VARIANT* out) {
     clsDrawnObject* object = nullptr;
     std::memcpy(&object, element, sizeof object);
     if (!object) return E_INVALIDARG;
+    VariantInit(out);
+    out->vt = VT_DISPATCH;
     void* face = nullptr;
-    if (SUCCEEDED(GetObjectInterface(object, IID_IDispatch, &face)) && face) {
-        out->vt = VT_DISPATCH;
-        out->pdispVal = static_cast<IDispatch*>(face);
-        return 0;
-    }
-    const HRESULT hr = GetObjectInterface(object, IID_IUnknown, &face);
-    if (FAILED(hr) || !face) return FAILED(hr) ? hr : E_FAIL;
-    out->vt = VT_UNKNOWN;
-    out->punkVal = static_cast<IUnknown*>(face);
-    return 0;
+    const HRESULT hr = GetObjectInterface(object, IID_IDispatch, &face);
+    out->pdispVal = static_cast<IDispatch*>(face);
+    return hr;
 }
