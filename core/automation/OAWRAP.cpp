@@ -122,6 +122,7 @@ ULONG clsPolylineWrapper::AddRef() { return clsFeatureWrapper::AddRef(); }
 ULONG clsPolylineWrapper::Release() { return clsFeatureWrapper::Release(); }
 
 HRESULT clsPolylineWrapper::GetRenderData(IUnknown* transform, clsTrevastObjectState** record) {
+    clsMemberFrame frame;
     clsDrawnObject* object = nullptr;
     if (FAILED(ObjectOrFail(&object))) {
         if (record) *record = nullptr;
