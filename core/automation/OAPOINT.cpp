@@ -1,5 +1,7 @@
 #include "core/automation/OAPOINT.h"
 
+#include "core/automation/OAPOINTS.h"
+
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -9,6 +11,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAINVOKE.h"
+#include "core/automation/OAPOINTS.h"
 #include "core/automation/OAWRAP.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -275,20 +278,33 @@ public:
     clsMapListPoint(clsPointListHolder* holder, std::int32_t index, IUnknown* owner)
         : m_pHolder(holder), m_nIndex(index), m_Owner(com::Ptr<IUnknown>::retain_raw(owner)) {}
 
-    bool IsValid() const override { return m_pHolder && m_pHolder->GetList(); }
+    bool IsValid() const override {
+        const clsPointListHolder* holder = Holder();
+        return holder && holder->GetList();
+    }
     clsDPoint GetPoint() const override {
         clsDPoint point;
-        const clsPointList* list = m_pHolder->GetList();
+        const clsPointList* list = Holder()->GetList();
         if (m_nIndex >= 0 && m_nIndex < list->GetCount()) list->GetPoint(m_nIndex, &point);
         return point;
     }
     HRESULT SetPoint(const clsDPoint& point) override {
         if (m_nIndex < 0) return com::E_INVALIDARG;
-        m_pHolder->GetMutableList()->SetPoint(m_nIndex, point);
+        Holder()->GetMutableList()->SetPoint(m_nIndex, point);
         return S_OK;
     }
 
 private:
+    // A collection over a feature's geometry finds it again on each call, and none once the
+    // feature is gone: the holder it gave when the point was made may have gone with it.
+    clsPointListHolder* Holder() const {
+        com::Ptr<IMapPoints> collection;
+        if (!m_Owner || FAILED(m_Owner->QueryInterface(IID_IMapPoints, reinterpret_cast<void**>(collection.put()))))
+            return m_pHolder;
+        clsPointListHolder* holder = nullptr;
+        return GetPointListOfMapPoints(collection.get(), &holder) ? holder : nullptr;
+    }
+
     clsPointListHolder* m_pHolder;
     std::int32_t m_nIndex;
     com::Ptr<IUnknown> m_Owner;

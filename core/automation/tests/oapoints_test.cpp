@@ -407,7 +407,8 @@ TEST(MapPoints, OverAFeatureChangesItsPointsQuietlyUntilItIsGone) {
     late.call("AppendPoint", {R8(10), R8(10), R8(1e308)});
     late.put("Closed", Variant(true));
     late.call("Remove", {I4(0)});
-    com::Late(late.call("Item", {I4(1)})).put("Y", R8(12));
+    const com::Late kept(late.call("Item", {I4(1)}));
+    kept.put("Y", R8(12));
     EXPECT_EQ(pointstest::PointsOf(*feature->GetGeometry()), (std::vector<clsDPoint>{At(10, 0), At(10, 12)}));
     EXPECT_EQ(heard.count, 0) << "no notification";
     clsPointListHolder* behind = nullptr;
@@ -426,6 +427,9 @@ TEST(MapPoints, OverAFeatureChangesItsPointsQuietlyUntilItIsGone) {
 
     EXPECT_EQ(com::failure_of([&] { late.get("Count"); }), E_INVALID_OBJECT);
     EXPECT_EQ(com::failure_of([&] { late.call("AppendPoint", {R8(1), R8(2), R8(3)}); }), E_INVALID_OBJECT);
+    // A point the script kept reads nothing of the freed geometry.
+    EXPECT_EQ(com::failure_of([&] { kept.get("Y"); }), E_FAIL);
+    EXPECT_EQ(com::failure_of([&] { kept.put("X", R8(1)); }), E_FAIL);
     ASSERT_TRUE(GetPointListOfMapPoints(points.get(), &behind));
     EXPECT_EQ(behind, nullptr);
     Variant element;
