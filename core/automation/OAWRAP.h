@@ -76,10 +76,16 @@ private:
 ORBEL_API clsObjectWrapper* ObjectWrapperOf(clsDrawnObject* object);
 
 // Features (and the lineal feature and NT polygon, which share its pool).
+// IMapFeature and IDispatch come from the feature face (core/automation/OAFTR), made on the
+// first request and kept; IMapObject stays the MapObject face's.
 class ORBEL_API clsFeatureWrapper : public clsObjectWrapper {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
     static platform::com::InterfaceMap interface_map();
+
+private:
+    static IUnknown* MakeFeatureFace(clsFeatureWrapper& wrapper, IUnknown* outer);
+    platform::com::Ptr<IUnknown> m_FeatureFace;
 };
 
 class ORBEL_API clsPolylineWrapper : public clsFeatureWrapper, public IMapRenderObject {
