@@ -102,6 +102,13 @@ private:
     clsDrawnObject* m_pObject;
 };
 
+// A host that finds no area for any feature.
+struct NoArea {
+    static void Answer(std::int32_t code, void* p, void*, void*, bool*) {
+        if (code == NOTIFY_ASSIGN_FEATURE && p) static_cast<clsAssignmentNotice*>(p)->areas->RemoveAll();
+    }
+};
+
 // The core application's current document with a world in memory (area 2 for new features).
 class FeatureFaceTest : public ::testing::Test {
 protected:
@@ -249,11 +256,7 @@ TEST_F(FeatureFaceTest, IdentityPutsSetTheFieldsOnlyAndReassignGivesTheStatus) {
     // A feature no area takes: the status in the result, the call itself succeeds.
     Late other = FaceOf(Held(NewLine()));
     current.world.SetDefaultArea(UNASSIGNED_LONG);
-    struct NoArea {
-        static void Answer(std::int32_t code, void* p, void*, void*, bool*) {
-            if (code == NOTIFY_ASSIGN_FEATURE && p) static_cast<clsAssignmentNotice*>(p)->areas->RemoveAll();
-        }
-    } noArea;
+    NoArea noArea;
     current.doc.AddHandler(&noArea, &NoArea::Answer);
     Variant status;
     EXPECT_EQ(com::failure_of([&] { status = other.call("Reassign"); }), S_OK);
@@ -398,6 +401,8 @@ TEST_F(FeatureFaceTest, ChangeIDRenumbersWithAnUndoStepAndTellsTheHost) {
     Late face = FaceOf(line);
     Codes codes(line);
     const std::int32_t transactions = Undo().GetCount();
+    const std::int32_t references = line->GetRefCount();
+    const std::int32_t oldID = line->GetID();
     ASSERT_EQ(Calls(face, "ChangeID", {Variant(memworld::MemoryWorld::DEFAULT_AREA), Variant(std::int32_t{900})}),
               S_OK);
     EXPECT_EQ(line->GetID(), 900);
@@ -405,6 +410,9 @@ TEST_F(FeatureFaceTest, ChangeIDRenumbersWithAnUndoStepAndTellsTheHost) {
     EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
     EXPECT_TRUE(codes.Heard(NOTIFY_KEY_CHANGED));
     EXPECT_TRUE(InWorld(line));
+    // Filed once under the new key: the world holds it as before.
+    EXPECT_EQ(line->GetRefCount(), references);
+    EXPECT_EQ(current.doc.TryFindFeature(oldID, memworld::MemoryWorld::DEFAULT_AREA, nullptr), nullptr);
 }
 
 // ---- Duplicate and Mutate ----
@@ -479,11 +487,7 @@ TEST_F(FeatureFaceTest, MutateInsideTheChangeCycleReplacesTheFeature) {
 
 TEST_F(FeatureFaceTest, EndChangeClosesItsOperationWhenNoAreaTakesANewFeature) {
     current.world.SetDefaultArea(UNASSIGNED_LONG);
-    struct NoArea {
-        static void Answer(std::int32_t code, void* p, void*, void*, bool*) {
-            if (code == NOTIFY_ASSIGN_FEATURE && p) static_cast<clsAssignmentNotice*>(p)->areas->RemoveAll();
-        }
-    } noArea;
+    NoArea noArea;
     current.doc.AddHandler(&noArea, &NoArea::Answer);
     clsDrawnObject* line = NewLine();
     line->SetAreaID(UNASSIGNED_LONG);
