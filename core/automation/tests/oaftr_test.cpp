@@ -18,6 +18,7 @@
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/TEXT.h"
 #include "core/objects/tests/memory_world.h"
@@ -132,7 +133,12 @@ TEST_F(FeatureFaceTest, IDispatchOfFeatureKindsIsTheFeatureFaceAndMapObjectKeeps
         bool feature;
         const char* what;
     };
+    // The plain object's wrapper is made here: the shared pool may hold whatever other
+    // tests parked in it.
     clsDrawnObject plain;
+    clsWrapperBase* plainWrapper = NewMapObjectWrapper();
+    plainWrapper->AttachObject(&plain);
+    plainWrapper->AddRef();  // the attachment's
     const Case cases[] = {
         {Held(NewLine()), true, "polyline"},
         {Held(NewArc()), true, "arc (feature wrapper)"},
@@ -420,6 +426,8 @@ TEST_F(FeatureFaceTest, ChangeIDRenumbersWithAnUndoStepAndTellsTheHost) {
 TEST_F(FeatureFaceTest, DuplicateMakesANewFeatureOutsideEveryArea) {
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
+    // A copy no document takes goes with the client's last reference (clean under ASan).
+    { Late dropped(face.call("Duplicate")); }
     Late copy(face.call("Duplicate"));
     ASSERT_TRUE(copy);
     clsDrawnObject* clone = FeatureBehind(copy.object());
@@ -467,6 +475,44 @@ TEST_F(FeatureFaceTest, MutateOfAnArcToAPolylineKeepsTheIdentityAndTheHeldFaceFo
     clsDrawnObject* found = current.doc.FindFeature(id, areaID, nullptr);
     ASSERT_EQ(found, polyline);
     EXPECT_EQ(LongOf(FaceOf(found).get("ClassID")), CLASSID_POLYLINE);
+}
+
+TEST_F(FeatureFaceTest, MutateOfAPolygonOfTwoRingsAddsTheSecondPolylineWithTheReplacementAsParent) {
+    auto* polygon = new clsNTPolygon(0);
+    const clsDPoint outer[] = {P(0, 0), P(100, 0), P(100, 100), P(0, 100)};
+    const clsDPoint hole[] = {P(10, 10), P(20, 10), P(20, 20), P(10, 20)};
+    polygon->AddRingPoints(outer, 4);
+    polygon->AddRingPoints(hole, 4);
+    Held(polygon);
+    const std::int32_t id = polygon->GetID();
+    Late face = FaceOf(polygon);
+    struct Added {
+        std::vector<std::pair<clsDrawnObject*, void*>> seen;
+        static void Heard(std::int32_t code, void* p, void*, void* context, bool*) {
+            auto* added = static_cast<clsFeatureAdded*>(p);
+            if (code == NOTIFY_FEATURE_ADDED && added)
+                static_cast<Added*>(context)->seen.emplace_back(added->feature, added->parent);
+        }
+    } added;
+    current.doc.AddHandler(&added, &Added::Heard);
+    const std::int32_t transactions = Undo().GetCount();
+    ASSERT_EQ(Calls(face, "Mutate", {Variant(CLASSID_POLYLINE)}), S_OK);
+    current.doc.RemoveHandler(&added);
+    clsDrawnObject* replacement = FeatureBehind(face.object());
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(replacement->GetClassID(), CLASSID_POLYLINE);
+    EXPECT_EQ(replacement->GetID(), id);
+    EXPECT_EQ(Undo().GetCount(), transactions + 1);
+    EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
+    clsDrawnObject* second = nullptr;
+    for (auto [feature, parent] : added.seen)
+        if (feature != replacement && parent == replacement) second = feature;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetClassID(), CLASSID_POLYLINE);
+    EXPECT_EQ(second->GetCount(), 4);
+    EXPECT_TRUE(InWorld(second));
+    ASSERT_EQ(Calls(face, "EndChange"), S_OK);
+    EXPECT_TRUE(InWorld(replacement));
 }
 
 TEST_F(FeatureFaceTest, MutateInsideTheChangeCycleReplacesTheFeature) {
