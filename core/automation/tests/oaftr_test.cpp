@@ -453,28 +453,43 @@ TEST_F(FeatureFaceTest, MutateToItsOwnClassChangesNothing) {
     EXPECT_TRUE(InWorld(arc));
 }
 
+// Alone, or between BeginChange and EndChange (where the feature is out of the world data
+// set that the document replaces it in).
 TEST_F(FeatureFaceTest, MutateOfAnArcToAPolylineKeepsTheIdentityAndTheHeldFaceFollows) {
-    clsDrawnObject* arc = Held(NewArc());
-    const std::int32_t id = arc->GetID(), areaID = arc->GetAreaID();
-    Late face = FaceOf(arc);
-    OperationLog log(current.doc);
-    ASSERT_EQ(Calls(face, "Mutate", {Variant(CLASSID_POLYLINE)}), S_OK);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"begin 14", "end 14"}));
-    EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
-    // The face already speaks for the polyline; so does a new request to the document.
-    EXPECT_EQ(LongOf(face.get("ClassID")), CLASSID_POLYLINE);
-    EXPECT_EQ(LongOf(face.get("ID")), id);
-    EXPECT_EQ(LongOf(face.get("AreaID")), areaID);
-    clsDrawnObject* polyline = FeatureBehind(face.object());
-    ASSERT_NE(polyline, nullptr);
-    EXPECT_EQ(polyline->GetClassID(), CLASSID_POLYLINE);
-    // Out of the world data set until EndChange puts it back.
-    EXPECT_FALSE(InWorld(polyline));
-    ASSERT_EQ(Calls(face, "EndChange"), S_OK);
-    EXPECT_TRUE(InWorld(polyline));
-    clsDrawnObject* found = current.doc.FindFeature(id, areaID, nullptr);
-    ASSERT_EQ(found, polyline);
-    EXPECT_EQ(LongOf(FaceOf(found).get("ClassID")), CLASSID_POLYLINE);
+    struct Case {
+        bool inChange;
+        std::vector<std::string> operations;
+    };
+    const Case cases[] = {
+        {false, {"begin 14", "end 14"}},
+        {true, {"begin 15", "end 15"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inChange);
+        clsDrawnObject* arc = Held(NewArc());
+        const std::int32_t id = arc->GetID(), areaID = arc->GetAreaID();
+        Late face = FaceOf(arc);
+        OperationLog log(current.doc);
+        if (c.inChange) ASSERT_EQ(Calls(face, "BeginChange"), S_OK);
+        ASSERT_EQ(Calls(face, "Mutate", {Variant(CLASSID_POLYLINE)}), S_OK);
+        EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
+        // The face already speaks for the polyline; so does a new request to the document.
+        EXPECT_EQ(LongOf(face.get("ClassID")), CLASSID_POLYLINE);
+        EXPECT_EQ(LongOf(face.get("ID")), id);
+        EXPECT_EQ(LongOf(face.get("AreaID")), areaID);
+        clsDrawnObject* polyline = FeatureBehind(face.object());
+        ASSERT_NE(polyline, nullptr);
+        EXPECT_EQ(polyline->GetClassID(), CLASSID_POLYLINE);
+        // Out of the world data set until EndChange puts it back.
+        EXPECT_FALSE(InWorld(polyline));
+        ASSERT_EQ(Calls(face, "EndChange"), S_OK);
+        EXPECT_TRUE(InWorld(polyline));
+        EXPECT_FALSE(current.doc.InOperation(OPERATION_FIRE_EVENTS));
+        EXPECT_EQ(log.events, c.operations);
+        clsDrawnObject* found = current.doc.FindFeature(id, areaID, nullptr);
+        ASSERT_EQ(found, polyline);
+        EXPECT_EQ(LongOf(FaceOf(found).get("ClassID")), CLASSID_POLYLINE);
+    }
 }
 
 TEST_F(FeatureFaceTest, MutateOfAPolygonOfTwoRingsAddsTheSecondPolylineWithTheReplacementAsParent) {
@@ -513,22 +528,6 @@ TEST_F(FeatureFaceTest, MutateOfAPolygonOfTwoRingsAddsTheSecondPolylineWithTheRe
     EXPECT_TRUE(InWorld(second));
     ASSERT_EQ(Calls(face, "EndChange"), S_OK);
     EXPECT_TRUE(InWorld(replacement));
-}
-
-TEST_F(FeatureFaceTest, MutateInsideTheChangeCycleReplacesTheFeature) {
-    clsDrawnObject* arc = Held(NewArc());
-    const std::int32_t id = arc->GetID(), areaID = arc->GetAreaID();
-    Late face = FaceOf(arc);
-    OperationLog log(current.doc);
-    ASSERT_EQ(Calls(face, "BeginChange"), S_OK);
-    ASSERT_EQ(Calls(face, "Mutate", {Variant(CLASSID_POLYLINE)}), S_OK);
-    EXPECT_EQ(LongOf(face.get("ClassID")), CLASSID_POLYLINE);
-    ASSERT_EQ(Calls(face, "EndChange"), S_OK);
-    clsDrawnObject* found = current.doc.FindFeature(id, areaID, nullptr);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->GetClassID(), CLASSID_POLYLINE);
-    EXPECT_FALSE(current.doc.InOperation(OPERATION_FIRE_EVENTS));
-    EXPECT_EQ(log.events, (std::vector<std::string>{"begin 15", "end 15"}));
 }
 
 TEST_F(FeatureFaceTest, EndChangeClosesItsOperationWhenNoAreaTakesANewFeature) {
