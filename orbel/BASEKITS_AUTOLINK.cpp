@@ -28,12 +28,26 @@ void ParkOrDestroy(clsWrapperBase* wrapper, clsWrapperPool* pool) {
     if (!pool || pool->PushWrapper(wrapper) != 0) wrapper->Release();
 }
 
+// A reference added to the interface handed out and dropped at once: the inner face that
+// answered takes the wrapper's current object on AddRef. A class identifier's answer is this
+// object itself (or null), no interface, and is left alone.
+void TouchAnswer(const clsAutomationLink* self, HRESULT hr, void* answer) {
+    if (FAILED(hr) || !answer || answer == static_cast<const void*>(self)) return;
+    auto* face = static_cast<IUnknown*>(answer);
+    face->AddRef();
+    face->Release();
+}
+
 }  // namespace
 
 HRESULT clsAutomationLink::GetInterface(REFIID iid, void** out) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
-    if (m_pWrapper) return m_pWrapper->QueryInterface(iid, out);
+    if (m_pWrapper) {
+        const HRESULT hr = m_pWrapper->QueryInterface(iid, out);
+        TouchAnswer(this, hr, *out);
+        return hr;
+    }
 
     clsWrapperPool* pool = GetWrapperPool();
     clsWrapperBase* wrapper = pool ? pool->PopWrapper() : nullptr;
@@ -55,7 +69,12 @@ HRESULT clsAutomationLink::GetInterface(REFIID iid, void** out) {
     }
     HRESULT hr = wrapper->QueryInterface(iid, out);
     // A wrapper that could not serve its first request goes back where it came from.
-    if (FAILED(hr)) ParkOrDestroy(wrapper, pool);
+    if (FAILED(hr)) {
+        *out = nullptr;
+        ParkOrDestroy(wrapper, pool);
+        return hr;
+    }
+    TouchAnswer(this, hr, *out);
     return hr;
 }
 

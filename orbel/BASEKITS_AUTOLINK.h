@@ -39,7 +39,9 @@ public:
     virtual clsWrapperBase* DetachWrapper();
     // The wrapper's interface, making and attaching a wrapper when none is attached.
     // E_INVALIDARG without out; E_NOINTERFACE when no wrapper can be had or attached;
-    // otherwise the wrapper's QueryInterface answer.
+    // otherwise the wrapper's QueryInterface answer (out null on failure). An interface
+    // handed out gets one AddRef and Release, so the inner face that answered takes the
+    // wrapper's current object; a class identifier's answer (this object, uncounted) does not.
     virtual HRESULT GetInterface(REFIID iid, void** out);
     // A new wrapper of the class's automation type, count 0; null when none can be made.
     virtual clsWrapperBase* CreateWrapper() = 0;

@@ -32,6 +32,10 @@ BinaryAngle HalfTurnsToBinaryAngle(double halfTurns) {
     return static_cast<BinaryAngle>(static_cast<std::uint32_t>(rounded));
 }
 
+double BinaryAngleToRadians(BinaryAngle a) { return static_cast<double>(a) * PI / 2147483648.0; }
+
+double BinaryAngleToDegrees(BinaryAngle a) { return static_cast<double>(a) * 180.0 / 2147483648.0; }
+
 BinaryAngle DirectionToBinaryAngle(double dx, double dy) {
     return HalfTurnsToBinaryAngle(std::atan2(dy, dx) / PI);
 }

@@ -48,11 +48,16 @@ inline constexpr BinaryAngle BINARY_ANGLE_SOUTH = -0x40000000;              // -
 // rounded half away from zero. Goes through 64 bits so that a value rounding to +2^31 wraps
 // to -2^31. A value that is not finite gives 0.
 ORBEL_CORE_API BinaryAngle HalfTurnsToBinaryAngle(double halfTurns);
-// Degrees and radians (any value) the same way.
+// Degrees and radians (any value) the same way: 90 degrees is 2^30, 270 is -2^30, 180 and
+// -180 are both -2^31.
 inline BinaryAngle DegreesToBinaryAngle(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
 inline BinaryAngle RadiansToBinaryAngle(double radians) {
     return HalfTurnsToBinaryAngle(radians / PI);
 }
+// The angle taken as signed, in radians: [-pi, pi).
+ORBEL_CORE_API double BinaryAngleToRadians(BinaryAngle a);
+// The angle taken as signed, in degrees: [-180, 180).
+ORBEL_CORE_API double BinaryAngleToDegrees(BinaryAngle a);
 
 // The direction of the vector (dx, dy) as a binary angle: atan2(dy, dx) with the rounding
 // above. (0, 0) gives 0.

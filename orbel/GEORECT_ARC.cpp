@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr double RADIANS_PER_BINARY_UNIT = PI / 2147483648.0;
-
-double Radians(BinaryAngle angle) { return angle * RADIANS_PER_BINARY_UNIT; }
-BinaryAngle FromRadians(double radians) { return HalfTurnsToBinaryAngle(radians / PI); }
-
 // 32-bit sum of binary angles, wrapping.
 BinaryAngle AddAngles(BinaryAngle a, std::uint32_t b) {
     return static_cast<BinaryAngle>(static_cast<std::uint32_t>(a) + b);
@@ -79,7 +74,7 @@ double DistanceToArc(const clsDPoint& p, const clsDPoint& s, const clsDPoint& e,
 clsDPoint* ProjectToCircle(clsDPoint* out, const clsDPoint& d, const clsDPoint& r,
                            const clsDPoint& c) {
     const double radius = Length(r.x - c.x, r.y - c.y);
-    const double theta = Radians(c.BinaryAngleTo(d));
+    const double theta = BinaryAngleToRadians(c.BinaryAngleTo(d));
     *out = clsDPoint(c.x + radius * std::cos(theta), c.y + radius * std::sin(theta));
     return out;
 }
@@ -111,7 +106,7 @@ std::int32_t CircleFromThreePoints(clsThreePointCircle* rec) {
     rec->centre.y = cy;
     rec->radius = radius;
     for (int k = 0; k < 3; ++k)
-        rec->angles[k] = FromRadians(std::atan2(rec->points[k].y - cy, rec->points[k].x - cx));
+        rec->angles[k] = RadiansToBinaryAngle(std::atan2(rec->points[k].y - cy, rec->points[k].x - cx));
     return 0;
 }
 
@@ -144,7 +139,7 @@ struct EllipseForm {
 };
 
 EllipseForm EllipseFormOf(const EllipticalArcSpec& request) {
-    const double rho = Radians(request.rotation);
+    const double rho = BinaryAngleToRadians(request.rotation);
     const double a = request.a;
     const double b = request.circle ? request.a : request.b;
     const double ax = a * std::cos(rho), ay = a * std::sin(rho);
@@ -168,7 +163,7 @@ double ParameterRange(const EllipticalArcSpec& request, bool whole, EllipseForm*
         form->phaseX = 0.0;
         const BinaryAngle lo = std::min(request.start, request.end), hi = std::max(request.start, request.end);
         const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo);
-        double first = Radians(lo), second = Radians(hi);
+        double first = BinaryAngleToRadians(lo), second = BinaryAngleToRadians(hi);
         if ((span <= 0x7fffffffu && !request.minor) || (span > 0x7fffffffu && request.minor)) std::swap(first, second);
         *t0 = EllipseParameterAngle(form->rx, form->ry, form->phaseY, first);
         *t1 = EllipseParameterAngle(form->rx, form->ry, form->phaseY, second);
@@ -188,7 +183,7 @@ bool PlanEllipseSteps(const EllipticalArcSpec& request, bool whole, double sweep
         *dt = *n > 0 ? sweep / *n : 0.0;
         return true;
     }
-    *dt = Radians(request.step);
+    *dt = BinaryAngleToRadians(request.step);
     double steps = StepsIn(sweep, *dt);
     if (!(steps >= 0)) steps = 0;  // a flat ellipse has no sweep to speak of
     *n = steps > most ? most : static_cast<int>(steps);
@@ -375,7 +370,7 @@ bool TransformArc(clsDPoint* centre, double* radius, BinaryAngle* start, std::ui
     const BinaryAngle angles[3] = {*start, AddAngles(*start, sweep), AddAngles(*start, sweep >> 1)};
     clsDPoint mapped[3];
     for (int i = 0; i < 3; ++i) {
-        const double theta = Radians(angles[i]);
+        const double theta = BinaryAngleToRadians(angles[i]);
         t.TransformPoint(&mapped[i], clsDPoint(centre->x + *radius * std::cos(theta),
                                                centre->y + *radius * std::sin(theta)));
     }

@@ -46,8 +46,6 @@ struct BreaksHolder {
 
 clsDPoint NullPoint() { return clsDPoint(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE); }
 
-BinaryAngle DegreesToBinary(double degrees) { return HalfTurnsToBinaryAngle(degrees / 180.0); }
-double BinaryToDegrees(BinaryAngle a) { return static_cast<double>(a) * 180.0 / 2147483648.0; }
 
 // Corner finding as the fitting and squaring routines ask for it: a half window of this many
 // points, smoothing only runs of at least the minimum count, and an angle tolerance.
@@ -237,7 +235,7 @@ std::int32_t FindDirectionBreaks(DirectionBreaks* rec, std::int16_t w, std::int1
     auto* breaks = AllocArray<std::int32_t>(static_cast<std::int64_t>(m) + 2);
     if (!breaks) return -1;
     breaks[0] = 0;
-    const std::int32_t inner = WalkTurns(dir.get(), m, half, o, smoothed, BinaryToDegrees(tol), breaks + 1);
+    const std::int32_t inner = WalkTurns(dir.get(), m, half, o, smoothed, BinaryAngleToDegrees(tol), breaks + 1);
     const std::int32_t count = inner + 2;
     breaks[count - 1] = n - 1;
 
@@ -297,7 +295,7 @@ std::int32_t CornersRelative(const PointRun* run, double toleranceDegrees, clsDP
     BreaksHolder h;
     h.rec.points = *run;
     if (FindDirectionBreaks(&h.rec, FIT_HALF_WINDOW_POINTS, FIT_SMOOTHING_MIN_POINTS,
-                            DegreesToBinary(toleranceDegrees)) != 0)
+                            DegreesToBinaryAngle(toleranceDegrees)) != 0)
         return -1;
     const clsDPoint corner = Rectangle(run->points, run->count).Origin();
     const std::int32_t n = run->count;
@@ -913,7 +911,7 @@ std::int32_t AxisRecords(const PointRun* run, const DirectionBreaks& rec, const 
 // axis 0 (at axis0 degrees) runs along x; the records are left in that frame.
 void CornersOfRecords(AxisRecord* recs, std::int32_t c, double axis0, clsDPoint* corners) {
     clsTransform toAxes;
-    toAxes.Rotate(DegreesToBinary(-axis0));
+    toAxes.Rotate(DegreesToBinaryAngle(-axis0));
     for (std::int32_t i = 0; i <= c; ++i) {
         clsDPoint mapped;
         toAxes.TransformPoint(&mapped, clsDPoint(recs[i].x, recs[i].y));
@@ -935,12 +933,12 @@ std::int32_t SquareToSnappedAxes(const PointRun* run, PointRun* out, const Angle
     BreaksHolder h;
     h.rec.points = *run;
     if (FindDirectionBreaks(&h.rec, FIT_HALF_WINDOW_POINTS, SNAPPED_SMOOTHING_MIN_POINTS,
-                            DegreesToBinary(SNAPPED_TOLERANCE_DEGREES)) != 0)
+                            DegreesToBinaryAngle(SNAPPED_TOLERANCE_DEGREES)) != 0)
         return -1;
     const std::int32_t sections = h.rec.breakCount - 1;
     if (sections < 2) return -1;
 
-    const double r = BinaryToDegrees(SnapAngleToDivisions(DegreesToBinary(DominantDirection(h.rec, run->points)),
+    const double r = BinaryAngleToDegrees(SnapAngleToDivisions(DegreesToBinaryAngle(DominantDirection(h.rec, run->points)),
                                                           divisions));
     double axes[4];
     for (int k = 0; k < 4; ++k) axes[k] = FoldInto180(r + 90.0 * k);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/automation/OABASE.h"
 #include "core/storage/TVXFILE.h"
 
 using platform::com::InterfaceMap;
@@ -12,6 +13,7 @@ using platform::sys::FileException;
 MapPropertyBag::MapPropertyBag() = default;
 
 MapPropertyBag::~MapPropertyBag() {
+    clsMemberFrame frame;
     for (auto& entry : m_Values) VariantClear(&entry.second);
 }
 
@@ -44,6 +46,7 @@ bool MapPropertyBag::NextValue(std::string* name, const VARIANT** value) {
 }
 
 HRESULT MapPropertyBag::Write(BSTR name, const VARIANT* value) {
+    clsMemberFrame frame;
     if (!value) return E_POINTER;
     try {
         const std::string key = platform::com::bstr_to_utf8(name);
@@ -60,6 +63,7 @@ HRESULT MapPropertyBag::Write(BSTR name, const VARIANT* value) {
 }
 
 HRESULT MapPropertyBag::Read(BSTR name, VARIANT* value) {
+    clsMemberFrame frame;
     if (!value) return E_POINTER;
     VariantClear(value);
     try {
@@ -85,6 +89,8 @@ IMapPropertyBag* NewMapPropertyBag(MapPropertyBag** object) {
 
 MapStream::MapStream(clsTvxFile* file) : m_pFile(file) {}
 
+MapStream::~MapStream() { clsMemberFrame frame; }
+
 InterfaceMap MapStream::interface_map() {
     static constexpr platform::com::InterfaceEntry map[] = {platform::com::own<MapStream, IMapStream>(IID_IMapStream)};
     return map;
@@ -93,6 +99,7 @@ InterfaceMap MapStream::interface_map() {
 // The file's exceptions stop here: they must not cross the component's code. A write the file
 // could not take leaves it not good, which the record writer answers.
 HRESULT MapStream::Write(const void* buffer, std::int32_t count) {
+    clsMemberFrame frame;
     if (!m_pFile || count < 0 || (count > 0 && !buffer)) return E_FAIL;
     try {
         if (count > 0) m_pFile->WriteBytes(buffer, static_cast<std::uint32_t>(count));
@@ -103,6 +110,7 @@ HRESULT MapStream::Write(const void* buffer, std::int32_t count) {
 }
 
 HRESULT MapStream::Read(void* buffer, std::int32_t count) {
+    clsMemberFrame frame;
     if (!m_pFile || count < 0 || (count > 0 && !buffer)) return E_FAIL;
     try {
         if (count > 0 && !m_pFile->ReadExact(buffer, static_cast<std::uint32_t>(count))) return E_FAIL;

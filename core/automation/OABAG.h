@@ -90,6 +90,7 @@ private:
 class ORBEL_API MapStream final : public platform::com::ObjectBase<MapStream, IMapStream> {
 public:
     explicit MapStream(clsTvxFile* file);
+    ~MapStream() override;
     static platform::com::InterfaceMap interface_map();
 
     HRESULT Write(const void* buffer, std::int32_t count) override;

@@ -90,6 +90,11 @@ public:
 
     // The failure of every member while the engine object is missing.
     static HRESULT InvalidObject() { return RaiseInvalidObject(Clsid); }
+
+protected:
+    // Destruction runs in the member frame too. This destructor runs last, so the frame's
+    // exit comes after everything the derived object's destruction did.
+    ~clsAutomationObject() override { clsMemberFrame frame; }
 };
 
 // A stand-alone object over an engine object of class T, which it holds by a weak link: once

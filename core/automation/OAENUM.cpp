@@ -22,6 +22,7 @@ public:
     clsListEnumCursor(const clsListEnumCursor& other)
         : m_Owner(other.m_Owner), m_Iterator(other.m_Iterator), m_Element(other.m_Element.size()),
           m_pConvert(other.m_pConvert) {}
+    ~clsListEnumCursor() override { clsMemberFrame frame; }
 
     Step next(VARIANT* out) override {
         clsMemberFrame frame;
@@ -54,6 +55,8 @@ class clsStringsEnumCursor final : public EnumCursor {
 public:
     clsStringsEnumCursor(const std::vector<std::string>* list, IUnknown* owner)
         : m_Owner(Ptr<IUnknown>::retain_raw(owner)), m_pList(list) {}
+    clsStringsEnumCursor(const clsStringsEnumCursor&) = default;
+    ~clsStringsEnumCursor() override { clsMemberFrame frame; }
 
     Step next(VARIANT* out) override {
         clsMemberFrame frame;
@@ -63,12 +66,19 @@ public:
         return Step::Converted;
     }
     bool skip() override {
+        clsMemberFrame frame;
         if (m_nAt >= m_pList->size()) return false;
         ++m_nAt;
         return true;
     }
-    void reset() override { m_nAt = 0; }
-    std::unique_ptr<EnumCursor> clone() const override { return std::make_unique<clsStringsEnumCursor>(*this); }
+    void reset() override {
+        clsMemberFrame frame;
+        m_nAt = 0;
+    }
+    std::unique_ptr<EnumCursor> clone() const override {
+        clsMemberFrame frame;
+        return std::make_unique<clsStringsEnumCursor>(*this);
+    }
 
 private:
     Ptr<IUnknown> m_Owner;
@@ -102,15 +112,10 @@ int DrawnObjectToVariant(const void* element, VARIANT* out) {
     clsDrawnObject* object = nullptr;
     std::memcpy(&object, element, sizeof object);
     if (!object) return E_INVALIDARG;
+    VariantInit(out);
+    out->vt = VT_DISPATCH;
     void* face = nullptr;
-    if (SUCCEEDED(GetObjectInterface(object, IID_IDispatch, &face)) && face) {
-        out->vt = VT_DISPATCH;
-        out->pdispVal = static_cast<IDispatch*>(face);
-        return 0;
-    }
-    const HRESULT hr = GetObjectInterface(object, IID_IUnknown, &face);
-    if (FAILED(hr) || !face) return FAILED(hr) ? hr : E_FAIL;
-    out->vt = VT_UNKNOWN;
-    out->punkVal = static_cast<IUnknown*>(face);
-    return 0;
+    const HRESULT hr = GetObjectInterface(object, IID_IDispatch, &face);
+    out->pdispVal = static_cast<IDispatch*>(face);
+    return hr;
 }

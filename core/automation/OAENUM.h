@@ -27,7 +27,7 @@ ORBEL_API IEnumVARIANT* NewEnumerator(clsList* list, EnumElementConverter conver
 ORBEL_API IEnumVARIANT* NewStringsEnumerator(const std::vector<std::string>* list, IUnknown* owner = nullptr);
 
 // Converters. A 32-bit integer as VT_I4. A feature list's element (a drawn object's address)
-// as its wrapper's IDispatch, or its IUnknown while the wrapper has no dispatch face. A null
-// element or target: E_INVALIDARG.
+// as VT_DISPATCH with its wrapper's IDispatch; the interface request's answer (a failure
+// leaves the dispatch null). A null element, object or target: E_INVALIDARG, nothing written.
 ORBEL_API int IntegerToVariant(const void* element, VARIANT* out);
 ORBEL_API int DrawnObjectToVariant(const void* element, VARIANT* out);

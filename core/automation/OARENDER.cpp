@@ -37,7 +37,8 @@ public:
     virtual void Detach() = 0;
 
 protected:
-    ~clsRenderService() = default;
+    // Runs after the service's own destruction: the frame's exit comes last.
+    ~clsRenderService() { clsMemberFrame frame; }
 };
 
 template <class D>
@@ -57,6 +58,7 @@ public:
     clsMapTransform(const clsTransform* transform, double scale) : m_pTransform(transform), m_dScale(scale) {}
 
     HRESULT Transform(double* x, double* y) override {
+        clsMemberFrame frame;
         if (!m_pTransform) return E_FAIL;
         if (!x || !y) return E_POINTER;
         const double factor = GetUnitFactor();
@@ -66,6 +68,7 @@ public:
         return S_OK;
     }
     HRESULT get_Scale(double* value) override {
+        clsMemberFrame frame;
         if (!m_pTransform) return E_FAIL;
         if (!value) return E_POINTER;
         *value = m_dScale;
@@ -190,6 +193,7 @@ private:
     }
     template <class T, class F>
     HRESULT Get(T* value, F read) const {
+        clsMemberFrame frame;
         clsProperty* property = Target();
         if (!property) return E_FAIL;
         if (!value) return E_POINTER;
@@ -198,6 +202,7 @@ private:
     }
     template <class F>
     HRESULT Put(F write) {
+        clsMemberFrame frame;
         clsProperty* property = Target();
         if (!property) return E_FAIL;
         write(*property);
@@ -226,6 +231,7 @@ public:
     explicit clsMapView(clsCoreView* view) : m_View(view) {}
 
     HRESULT get_ID(std::int32_t* value) override {
+        clsMemberFrame frame;
         clsCoreView* view = m_View.Get();
         if (!view) return E_FAIL;
         if (!value) return E_POINTER;
@@ -233,6 +239,7 @@ public:
         return S_OK;
     }
     HRESULT get_Document(IMapDocument** value) override {
+        clsMemberFrame frame;
         clsCoreView* view = m_View.Get();
         if (!view) return E_FAIL;
         if (!value) return E_POINTER;
@@ -241,6 +248,7 @@ public:
         return S_OK;
     }
     HRESULT get_Renderers(IDispatch** value) override {
+        clsMemberFrame frame;
         clsCoreView* view = m_View.Get();
         if (!view) return E_FAIL;
         if (!value) return E_POINTER;
@@ -252,6 +260,7 @@ public:
     }
     // ---- The display records ----
     HRESULT get_DatasourceProperty(VARIANT SourceNameOrID, IMapDatasourceProperty** value) override {
+        clsMemberFrame frame;
         clsCoreView* view = m_View.Get();
         if (!view) return E_FAIL;
         if (!value) return E_POINTER;
@@ -266,6 +275,7 @@ public:
         return *value ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT get_AreaProperty(std::int32_t AreaID, IMapAreaProperty** value) override {
+        clsMemberFrame frame;
         clsCoreView* view = m_View.Get();
         if (!view) return E_FAIL;
         if (!value) return E_POINTER;

@@ -47,6 +47,7 @@ std::int32_t clsObjectWrapper::AttachObject(clsAutomationLink* object) {
     // The base detaches the previous object through its DetachWrapper; stop listening to it.
     if (clsDrawnObject* previous = GetDrawnObject()) previous->RemoveHandler(this);
     std::int32_t result = clsWrapperBase::AttachObject(object);
+    ++m_nAttachment;
     if (clsDrawnObject* attached = GetDrawnObject()) attached->AddHandler(this, &NotifyCallback);
     return result;
 }
@@ -54,6 +55,7 @@ std::int32_t clsObjectWrapper::AttachObject(clsAutomationLink* object) {
 clsAutomationLink* clsObjectWrapper::DetachObject() {
     m_bKeeps = false;
     if (clsDrawnObject* attached = GetDrawnObject()) attached->RemoveHandler(this);
+    ++m_nAttachment;
     return clsWrapperBase::DetachObject();
 }
 
@@ -133,6 +135,7 @@ ULONG clsPolylineWrapper::AddRef() { return clsFeatureWrapper::AddRef(); }
 ULONG clsPolylineWrapper::Release() { return clsFeatureWrapper::Release(); }
 
 HRESULT clsPolylineWrapper::GetRenderData(IUnknown* transform, clsTrevastObjectState** record) {
+    clsMemberFrame frame;
     clsDrawnObject* object = nullptr;
     if (FAILED(ObjectOrFail(&object))) {
         if (record) *record = nullptr;

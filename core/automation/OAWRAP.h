@@ -10,6 +10,8 @@
 // polyline's wrapper also answers IMapRenderObject for the external renderers.
 #pragma once
 
+#include <cstdint>
+
 #include "core/export.h"
 #include "orbel/BASEKITS_AUTOLINK.h"
 #include "platform/com/object.h"
@@ -58,6 +60,9 @@ public:
     // The member frame's check: S_OK and the attached drawn object, or E_FAIL and null.
     HRESULT ObjectOrFail(clsDrawnObject** object) const;
     clsDrawnObject* GetDrawnObject() const;
+    // Counts every attach and detach, so a face tells a new object from an old one even at
+    // the same address.
+    std::uint32_t GetAttachment() const { return m_nAttachment; }
 
     static platform::com::InterfaceMap interface_map();
 
@@ -69,6 +74,42 @@ private:
     // every request answers the same pointer; it follows the wrapper to whatever it holds.
     platform::com::Ptr<IUnknown> m_MapObjectFace;
     bool m_bKeeps = false;
+    std::uint32_t m_nAttachment = 0;
+};
+
+// ---- Inner faces of a wrapper ----
+
+// The base of a wrapper's aggregated inner face D (faces Faces...): it keeps its own copy of
+// the wrapper's core object and takes the wrapper's again whenever the wrapper has moved on
+// (replaced, pooled and reused, detached): after each AddRef, which it forwards to the
+// wrapper first, and before each member, so a face never reaches an object its wrapper left.
+// A face that keeps more about its object (the feature face's data source) takes it again in
+// OnObjectTaken. QueryInterface and Release go to the wrapper unchanged.
+template <class D, class... Faces>
+class clsWrapperFace : public platform::com::InnerBase<D, Faces...> {
+public:
+    clsWrapperFace(IUnknown* outer, const clsObjectWrapper* wrapper)
+        : platform::com::InnerBase<D, Faces...>(outer), m_pFaceWrapper(wrapper) {}
+
+    ULONG AddRef() override {
+        const ULONG count = this->outer()->AddRef();
+        FaceObject();
+        return count;
+    }
+
+    // The object the face speaks for (the wrapper's current one); null when detached.
+    clsDrawnObject* FaceObject() const;
+    const clsObjectWrapper* FaceWrapper() const { return m_pFaceWrapper; }
+
+protected:
+    ~clsWrapperFace() = default;
+    // The face has taken a new object (null: detached).
+    virtual void OnObjectTaken(clsDrawnObject* /*object*/) const {}
+
+private:
+    const clsObjectWrapper* m_pFaceWrapper;
+    mutable clsDrawnObject* m_pFaceObject = nullptr;
+    mutable std::uint32_t m_nFaceAttachment = 0;
 };
 
 // The wrapper of a drawn object as the keeping above knows it; null for one of another kind
@@ -116,3 +157,15 @@ ORBEL_API clsWrapperBase* NewMapPolylineWrapper();
 ORBEL_API clsWrapperPool* GetObjectWrapperPool();
 ORBEL_API clsWrapperPool* GetFeatureWrapperPool();
 ORBEL_API clsWrapperPool* GetPolylineWrapperPool();
+
+template <class D, class... Faces>
+clsDrawnObject* clsWrapperFace<D, Faces...>::FaceObject() const {
+    clsDrawnObject* current = m_pFaceWrapper ? m_pFaceWrapper->GetDrawnObject() : nullptr;
+    const std::uint32_t attachment = m_pFaceWrapper ? m_pFaceWrapper->GetAttachment() : 0;
+    if (current != m_pFaceObject || attachment != m_nFaceAttachment) {
+        m_pFaceObject = current;
+        m_nFaceAttachment = attachment;
+        OnObjectTaken(current);
+    }
+    return m_pFaceObject;
+}

@@ -37,7 +37,7 @@ const clsThinningLevel* ThinningLevel(std::int32_t level) {
     return &kLevels[level];
 }
 
-BinaryAngle ThinningAngle(const clsThinningLevel& level) { return HalfTurnsToBinaryAngle(level.degrees / 180.0); }
+BinaryAngle ThinningAngle(const clsThinningLevel& level) { return DegreesToBinaryAngle(level.degrees); }
 
 bool CurvePointsFit(const clsDPoint* points, std::int32_t m) {
     if (!points || m < 3) return false;

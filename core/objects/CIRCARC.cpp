@@ -39,10 +39,6 @@ clsList* ListOfOne(clsFeature* feature) {
 
 // ---- Binary angles ----
 
-double BinaryAngleToRadians(BinaryAngle a) { return static_cast<double>(a) * kPi / 2147483648.0; }
-
-double BinaryAngleToDegrees(BinaryAngle a) { return static_cast<double>(a) * 180.0 / 2147483648.0; }
-
 double NormalizeRadians(double x) {
     if (!std::isfinite(x)) return x;
     x = std::fmod(x, kTwoPi);

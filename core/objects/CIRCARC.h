@@ -16,11 +16,9 @@
 #include "platform/com/com.h"
 
 // ---- Binary angles (2^32 to the full turn, counter-clockwise from east) ----
+// The conversions both ways between binary angles and degrees or radians are orbel's
+// (orbel/DPOINT.h), so that orbel's geometry uses the same ones.
 
-// The angle taken as signed, in radians: [-pi, pi).
-ORBEL_API double BinaryAngleToRadians(BinaryAngle a);
-// The angle taken as signed, in degrees: [-180, 180).
-ORBEL_API double BinaryAngleToDegrees(BinaryAngle a);
 // Into [0, 2 pi); a value that is not finite comes back as it is.
 ORBEL_API double NormalizeRadians(double x);
 // Into [0, 360); a value that is not finite comes back as it is.

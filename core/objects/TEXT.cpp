@@ -405,7 +405,7 @@ void clsText::Measure(double* width, double* height, double* h, double* a, doubl
         SurfaceFontDescription font;
         font.face = map ? map->GetPhysicalFontName(m_nFontCode) : "Times New Roman";
         font.height = GetFontSizeScaled();
-        font.angle = m_nAngle * 180.0 / 2147483648.0;
+        font.angle = BinaryAngleToDegrees(m_nAngle);
         font.weight = m_nFontWeight;
         font.italic = GetFontItalic();
         font.underline = IsUnderline();

@@ -318,9 +318,10 @@ namespace mapobject {
 namespace {
 
 class clsMapObjectFace final
-    : public com::InnerBase<clsMapObjectFace, com::DispatchImpl<clsMapObjectFace, clsMapObjectMembers<IMapObject>>> {
+    : public clsWrapperFace<clsMapObjectFace, com::DispatchImpl<clsMapObjectFace, clsMapObjectMembers<IMapObject>>> {
 public:
-    clsMapObjectFace(IUnknown* outer, const clsObjectWrapper* wrapper) : InnerBase(outer), m_pWrapper(wrapper) {}
+    clsMapObjectFace(IUnknown* outer, const clsObjectWrapper* wrapper) : clsWrapperFace(outer, wrapper) {}
+    ~clsMapObjectFace() override { clsMemberFrame frame; }
 
     static com::InterfaceMap interface_map() {
         static const com::InterfaceEntry map[] = {
@@ -332,10 +333,7 @@ public:
     static const com::MemberTable& member_table();
 
 protected:
-    clsDrawnObject* MemberObject() const override { return m_pWrapper->GetDrawnObject(); }
-
-private:
-    const clsObjectWrapper* m_pWrapper;
+    clsDrawnObject* MemberObject() const override { return FaceObject(); }
 };
 
 constexpr auto kFuncs = com::describe_members(Entries<clsMapObjectFace>());

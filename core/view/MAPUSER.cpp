@@ -38,7 +38,7 @@ clsMapUserObject::clsMapUserObject(IUnknown* outer) : m_Lock(GetCoreModuleState(
     m_pControlling = outer ? outer : static_cast<clsLinkUnknown*>(this);
 }
 
-clsMapUserObject::~clsMapUserObject() = default;
+clsMapUserObject::~clsMapUserObject() { clsMemberFrame frame; }
 
 HRESULT clsMapUserObject::Create(IUnknown* outer, IUnknown** object) {
     if (!object) return E_POINTER;

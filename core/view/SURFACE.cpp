@@ -182,8 +182,7 @@ void clsGdiSurface::ExcludeClipRect(const Rectangle& rect) {
 double clsGdiSurface::WorldScale() const { return std::sqrt(A() * A() + B() * B()); }
 
 BinaryAngle clsGdiSurface::BinaryAngleOfVector(const clsTransform& t) {
-    const double radians = std::atan2(-t.B(), t.A());
-    return static_cast<BinaryAngle>(static_cast<std::int64_t>(std::llround(radians / M_PI * 2147483648.0)));
+    return DirectionToBinaryAngle(t.A(), -t.B());
 }
 
 double clsGdiSurface::GetPixelSizeX() const {

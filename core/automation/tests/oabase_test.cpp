@@ -212,6 +212,19 @@ TEST(AutomationBase, ActivateFPClearDecidesWhetherMembersClearTheStatus) {
     gauge->Release();
 }
 
+// Destruction runs in the frame too: the last Release clears what was raised before it.
+TEST(AutomationBase, TheLastReleaseRunsInTheFrame) {
+    Meter meter;
+    FPClearSetting setting(true);
+    IGauge* gauge = NewLinkedObject<Gauge>(&meter);
+    std::feraiseexcept(FE_DIVBYZERO);
+    gauge->AddRef();
+    EXPECT_EQ(gauge->Release(), 1u);
+    EXPECT_NE(std::fetestexcept(FE_DIVBYZERO), 0) << "a Release that destroys nothing leaves it";
+    gauge->Release();
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO), 0);
+}
+
 // ---- Identity by class identifier ----
 
 TEST(AutomationBase, TheClassIdentifierAnswersTheImplementationUncounted) {
