@@ -58,14 +58,11 @@ bool FireFlag(const VARIANT& value) {
 }
 
 class clsIMapFeatureImpl final
-    : public com::InnerBase<clsIMapFeatureImpl, com::DispatchImpl<clsIMapFeatureImpl, IMapFeature>>,
+    : public clsWrapperFace<clsIMapFeatureImpl, com::DispatchImpl<clsIMapFeatureImpl, IMapFeature>>,
       private clsChangeObserver {
 public:
-    clsIMapFeatureImpl(IUnknown* outer, const clsObjectWrapper* wrapper) : InnerBase(outer), m_pWrapper(wrapper) {}
-    ~clsIMapFeatureImpl() override {
-        clsMemberFrame frame;
-        m_pObject = nullptr;
-    }
+    clsIMapFeatureImpl(IUnknown* outer, const clsObjectWrapper* wrapper) : clsWrapperFace(outer, wrapper) {}
+    ~clsIMapFeatureImpl() override { clsMemberFrame frame; }
 
     static com::InterfaceMap interface_map() {
         static const com::InterfaceEntry map[] = {
@@ -290,24 +287,14 @@ public:
     HRESULT MoveEnd(std::int32_t*) override { return Later(); }
 
 protected:
-    void on_add_ref() override { Follow(); }
+    // With each new object the face takes the current document's world data source (none
+    // without a current document).
+    void OnObjectTaken(clsDrawnObject* object) const override { m_Doc.Reset(object ? GetCurrentDoc() : nullptr); }
 
 private:
-    // Takes the wrapper's object when it is not the one held, and with it the current
-    // document's world data source (none without a current document).
-    void Follow() {
-        clsDrawnObject* attached = m_pWrapper->GetDrawnObject();
-        if (attached == m_pObject) return;
-        m_pObject = attached;
-        m_Doc.Reset(attached ? GetCurrentDoc() : nullptr);
-    }
-    // The object the members act on. The wrapper is asked at every call too: one that
-    // detached (the object removed or destroyed) leaves nothing to reach, and one that moved
-    // on is followed at once instead of at the next reference.
-    clsDrawnObject* Object() {
-        Follow();
-        return m_pObject;
-    }
+    // The object the members act on: the wrapper's current one, so a face whose wrapper
+    // detached (the object removed or destroyed) reaches nothing.
+    clsDrawnObject* Object() const { return FaceObject(); }
     clsDataset* DataSource() const {
         clsCoreDoc* doc = m_Doc.Get();
         return doc ? doc->GetWorldDataSource() : nullptr;
@@ -339,11 +326,9 @@ private:
         if (clsDataset* source = DataSource()) source->AddFeature(object);
     }
 
-    const clsObjectWrapper* m_pWrapper;
-    clsDrawnObject* m_pObject = nullptr;
     // The document whose world data source the face uses, linked weakly: a document deleted
     // while the face lives leaves it no data source.
-    clsWeakLink<clsCoreDoc> m_Doc;
+    mutable clsWeakLink<clsCoreDoc> m_Doc;
 };
 
 // ---- Class and identity ----
@@ -567,7 +552,7 @@ HRESULT clsIMapFeatureImpl::Mutate(std::int32_t ClassID) {
         doc->EndOperation();
         // The wrapper follows the replacement now; so does this face, before any other call
         // can reach the replaced object.
-        Follow();
+        Object();
         if (clsDataset* source = DataSource()) source->RemoveFeatureByID(id, areaID, nullptr);
         return S_OK;
     });
