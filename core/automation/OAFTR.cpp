@@ -1,1 +1,889 @@
 #include "core/automation/OAFTR.h"
+
+#include <array>
+#include <ctime>
+#include <memory>
+
+#include "core/automation/OABASE.h"
+#include "core/automation/OABASE_LIVE.h"
+#include "core/automation/OAINVOKE.h"
+#include "core/automation/OAWRAP.h"
+#include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
+#include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FEATURE.h"
+#include "core/storage/DATASET.h"
+#include "core/view/COREAPP.h"
+#include "orbel/BASEKITS.h"
+#include "orbel/BASEKITS_AUTOLINK.h"
+#include "orbel/BASEKITS_LIST.h"
+#include "orbel/COMUTIL.h"
+#include "platform/com/automation.h"
+#include "platform/com/object.h"
+#include "platform/com/typelib.h"
+
+namespace com = platform::com;
+
+// File-local names live in their own namespace: the folder compiles in unity batches.
+namespace ftrface {
+namespace {
+
+constexpr std::int32_t OPERATION_MUTATE = 14;
+constexpr std::int32_t MUTATE_CURVE_POINTS = 64;
+
+// The engine feature a VARIANT carries (by value or by reference); null for anything else.
+clsDrawnObject* FeatureIn(const VARIANT& value) {
+    const VARIANT* v = &value;
+    if (v->vt == (com::VT_BYREF | com::VT_VARIANT) && v->pvarVal) v = v->pvarVal;
+    switch (v->vt) {
+        case com::VT_DISPATCH: return FeatureBehind(v->pdispVal);
+        case com::VT_UNKNOWN: return FeatureBehind(v->punkVal);
+        case com::VT_BYREF | com::VT_DISPATCH: return v->ppdispVal ? FeatureBehind(*v->ppdispVal) : nullptr;
+        case com::VT_BYREF | com::VT_UNKNOWN: return v->ppunkVal ? FeatureBehind(*v->ppunkVal) : nullptr;
+        default: return nullptr;
+    }
+}
+
+// A missing flag is true; otherwise the value read as a byte, non-zero meaning true. A value
+// that reads as no number counts as true, as a missing one does.
+bool FireFlag(const VARIANT& value) {
+    if (VariantIsMissing(value)) return true;
+    VARIANT copy;
+    com::VariantInit(&copy);
+    if (com::VariantCopy(&copy, &value) != S_OK) return true;
+    std::int32_t flag = 1;
+    VariantToLong(&copy, 1, &flag);
+    com::VariantClear(&copy);
+    return static_cast<std::uint8_t>(flag) != 0;
+}
+
+class clsIMapFeatureImpl final
+    : public clsWrapperFace<clsIMapFeatureImpl, com::DispatchImpl<clsIMapFeatureImpl, IMapFeature>>,
+      private clsChangeObserver {
+public:
+    clsIMapFeatureImpl(IUnknown* outer, const clsObjectWrapper* wrapper) : clsWrapperFace(outer, wrapper) {}
+    ~clsIMapFeatureImpl() override { clsMemberFrame frame; }
+
+    static com::InterfaceMap interface_map() {
+        static const com::InterfaceEntry map[] = {
+            com::own<clsIMapFeatureImpl, IMapFeature>(IID_IMapFeature),
+            com::own<clsIMapFeatureImpl, IMapFeature>(com::IID_IDispatch),
+        };
+        return map;
+    }
+    static const com::MemberTable& member_table();
+
+    // What a member not built yet answers: E_FAIL without an object, else E_NOTIMPL.
+    HRESULT Later() {
+        clsMemberFrame frame;
+        return Object() ? com::E_NOTIMPL : E_FAIL;
+    }
+
+    HRESULT get_ClassID(std::int32_t* pVal) override;
+    HRESULT IsKindOf(std::int32_t ClassID, VARIANT_BOOL* pVal) override;
+    HRESULT BeginChange(VARIANT FireOperationEvents) override;
+    HRESULT EndChange(VARIANT parent) override;
+    HRESULT EndImport() override;
+    HRESULT Duplicate(IMapFeature** pVal) override;
+    HRESULT Mutate(std::int32_t ClassID) override;
+    HRESULT Changed() override;
+    HRESULT PropertyChanged(std::int32_t PropertySet) override;
+    HRESULT Touch() override;
+    HRESULT Reassign(std::int32_t* pVal) override;
+    HRESULT get_ID(std::int32_t* pVal) override;
+    HRESULT put_ID(std::int32_t newVal) override;
+    HRESULT get_AreaID(std::int32_t* pVal) override;
+    HRESULT put_AreaID(std::int32_t newVal) override;
+    HRESULT ChangeID(std::int32_t NewAreaID, std::int32_t NewFeatureID) override;
+    HRESULT get_Timestamp(double* pVal) override;
+    HRESULT put_Timestamp(double newVal) override;
+    HRESULT get_PointsList(IMapPoints**) override { return Later(); }
+    HRESULT Points(std::int32_t, IMapPoint**) override { return Later(); }
+    HRESULT get_CharSize(std::int16_t*) override { return Later(); }
+    HRESULT put_CharSize(std::int16_t) override { return Later(); }
+    HRESULT get_ClosedFlag(VARIANT_BOOL*) override { return Later(); }
+    HRESULT put_ClosedFlag(VARIANT_BOOL) override { return Later(); }
+    HRESULT get_Is3D(VARIANT_BOOL*) override { return Later(); }
+    HRESULT MoveTo(double, double) override { return Later(); }
+    HRESULT MoveTo3D(double, double, double) override { return Later(); }
+    HRESULT get_PointX(std::int32_t, double*) override { return Later(); }
+    HRESULT get_PointY(std::int32_t, double*) override { return Later(); }
+    HRESULT get_PointZ(std::int32_t, double*) override { return Later(); }
+    HRESULT get_OriginX(double*) override { return Later(); }
+    HRESULT get_OriginY(double*) override { return Later(); }
+    HRESULT get_OriginZ(double*) override { return Later(); }
+    HRESULT get_Width(double*) override { return Later(); }
+    HRESULT get_Height(double*) override { return Later(); }
+    HRESULT get_Text(BSTR*) override { return Later(); }
+    HRESULT put_Text(BSTR) override { return Later(); }
+    HRESULT get_HAlign(std::int32_t*) override { return Later(); }
+    HRESULT put_HAlign(std::int32_t) override { return Later(); }
+    HRESULT get_VAlign(std::int32_t*) override { return Later(); }
+    HRESULT put_VAlign(std::int32_t) override { return Later(); }
+    HRESULT get_Angle(double*) override { return Later(); }
+    HRESULT put_Angle(double) override { return Later(); }
+    HRESULT get_FontName(BSTR*) override { return Later(); }
+    HRESULT put_FontName(BSTR) override { return Later(); }
+    HRESULT get_FontCode(std::int32_t*) override { return Later(); }
+    HRESULT put_FontCode(std::int32_t) override { return Later(); }
+    HRESULT get_FontSize(double*) override { return Later(); }
+    HRESULT put_FontSize(double) override { return Later(); }
+    HRESULT get_CharSpacing(double*) override { return Later(); }
+    HRESULT put_CharSpacing(double) override { return Later(); }
+    HRESULT get_TextWidth(double*) override { return Later(); }
+    HRESULT put_TextWidth(double) override { return Later(); }
+    HRESULT get_FontWeight(std::int32_t*) override { return Later(); }
+    HRESULT put_FontWeight(std::int32_t) override { return Later(); }
+    HRESULT get_FontItalic(VARIANT_BOOL*) override { return Later(); }
+    HRESULT put_FontItalic(VARIANT_BOOL) override { return Later(); }
+    HRESULT get_FontUnderline(VARIANT_BOOL*) override { return Later(); }
+    HRESULT put_FontUnderline(VARIANT_BOOL) override { return Later(); }
+    HRESULT get_FontStrikeout(VARIANT_BOOL*) override { return Later(); }
+    HRESULT put_FontStrikeout(VARIANT_BOOL) override { return Later(); }
+    HRESULT FontAttr(BSTR, double, std::int16_t, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) override { return Later(); }
+    HRESULT GetProperty(std::int32_t, std::int16_t, IMapProperty**) override { return Later(); }
+    HRESULT SetReferenceProperty(std::int32_t, std::int32_t) override { return Later(); }
+    HRESULT SetReferenceProperties(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return Later(); }
+    HRESULT get_ShapeName(BSTR*) override { return Later(); }
+    HRESULT put_ShapeName(BSTR) override { return Later(); }
+    HRESULT get_Shape(IUnknown**) override { return Later(); }
+    HRESULT put_Shape(IUnknown*) override { return Later(); }
+    HRESULT get_ScaleX(double*) override { return Later(); }
+    HRESULT put_ScaleX(double) override { return Later(); }
+    HRESULT get_ScaleY(double*) override { return Later(); }
+    HRESULT put_ScaleY(double) override { return Later(); }
+    HRESULT LastPosition(std::int32_t, IMapPoint**) override { return Later(); }
+    HRESULT get_IsLocked(VARIANT_BOOL*) override { return Later(); }
+    HRESULT IsUpdatable(VARIANT_BOOL*) override { return Later(); }
+    HRESULT get_MarkupFilter(std::int32_t*) override { return Later(); }
+    HRESULT put_MarkupFilter(std::int32_t) override { return Later(); }
+    HRESULT get_ClientData(std::int32_t*) override { return Later(); }
+    HRESULT put_ClientData(std::int32_t) override { return Later(); }
+    HRESULT DestroyTrackingMarks(std::int16_t) override { return Later(); }
+    HRESULT Dump(BSTR) override { return Later(); }
+    HRESULT Export(BSTR) override { return Later(); }
+    HRESULT get_Count(std::int32_t*) override { return Later(); }
+    HRESULT IndexOf(double, double, std::int32_t*) override { return Later(); }
+    HRESULT IndexOfNearest(double, double, VARIANT*, std::int32_t*) override { return Later(); }
+    HRESULT SegmentNearest(double, double, VARIANT*, std::int32_t*) override { return Later(); }
+    HRESULT DistanceTo(double, double, double*) override { return Later(); }
+    HRESULT SpanLength(std::int32_t, std::int32_t, double*) override { return Later(); }
+    HRESULT ContainsPoint(double, double, VARIANT_BOOL*) override { return Later(); }
+    HRESULT OccurancesOf(double, double, double, std::int32_t*) override { return Later(); }
+    HRESULT GetIntersections(IMapPoint*, IMapPoint*, IMapPoints**) override { return Later(); }
+    HRESULT Add(double, double, IMapPoint**) override { return Later(); }
+    HRESULT Add3D(double, double, double, IMapPoint**) override { return Later(); }
+    HRESULT AppendPoint(double, double, double) override { return Later(); }
+    HRESULT InsertPointAt(double, double, double, std::int32_t) override { return Later(); }
+    HRESULT Remove(std::int32_t) override { return Later(); }
+    HRESULT MovePointTo(double, double, double, std::int32_t) override { return Later(); }
+    HRESULT TranslateBy(double, double) override { return Later(); }
+    HRESULT Transform(std::int32_t) override { return Later(); }
+    HRESULT MoveToTap() override { return Later(); }
+    HRESULT ReversePoints(std::int32_t*) override { return Later(); }
+    HRESULT Reverse() override { return Later(); }
+    HRESULT Open() override { return Later(); }
+    HRESULT Close() override { return Later(); }
+    HRESULT AddVertex(double, double, std::int32_t*) override { return Later(); }
+    HRESULT DeletePart(IMapPoint*, IMapPoint*, std::int32_t*) override { return Later(); }
+    HRESULT Square(std::int32_t*) override { return Later(); }
+    HRESULT Annotate(BSTR, BSTR, double, std::int16_t, double, double, IMapFeature**) override { return Later(); }
+    HRESULT Unannotate() override { return Later(); }
+    HRESULT get_Annotation(IMapFeature**) override { return Later(); }
+    HRESULT get_IsAnnotated(VARIANT_BOOL*) override { return Later(); }
+    HRESULT get_PositionFlags(std::int16_t*) override { return Later(); }
+    HRESULT put_PositionFlags(std::int16_t) override { return Later(); }
+    HRESULT get_Delta(IMapPoint**) override { return Later(); }
+    HRESULT SetDelta(double, double) override { return Later(); }
+    HRESULT get_Target(IMapFeature**) override { return Later(); }
+    HRESULT get_Radius(double*) override { return Later(); }
+    HRESULT put_Radius(double) override { return Later(); }
+    HRESULT get_StartAngle(double*) override { return Later(); }
+    HRESULT put_StartAngle(double) override { return Later(); }
+    HRESULT get_SweepAngle(double*) override { return Later(); }
+    HRESULT put_SweepAngle(double) override { return Later(); }
+    HRESULT FitToPoints(IMapPoint*, IMapPoint*, IMapPoint*, VARIANT_BOOL*) override { return Later(); }
+    HRESULT get_Centre(IMapPoint**) override { return Later(); }
+    HRESULT get_Bounds(IMapRectangle**) override { return Later(); }
+    HRESULT Centroid(IMapPoint**) override { return Later(); }
+    HRESULT Area(double*) override { return Later(); }
+    HRESULT Area2(double*) override { return Later(); }
+    HRESULT AsPolyRegion(IMapPolyRegion**) override { return Later(); }
+    HRESULT get_RingCount(std::int32_t*) override { return Later(); }
+    HRESULT get_ExteriorRing(IDispatch**) override { return Later(); }
+    HRESULT Ring(std::int32_t, IDispatch**) override { return Later(); }
+    HRESULT RingBounds(std::int32_t, IMapRectangle**) override { return Later(); }
+    HRESULT AddRing(IDispatch*) override { return Later(); }
+    HRESULT AddRingIndirect(std::int32_t, VARIANT) override { return Later(); }
+    HRESULT AddRingFromPoints(IMapPoints*, std::int32_t*) override { return Later(); }
+    HRESULT RingIDOfPoint(std::int32_t, std::int32_t*) override { return Later(); }
+    HRESULT RingIDContaining(IMapPoint*, std::int32_t*) override { return Later(); }
+    HRESULT DeleteRing(std::int32_t) override { return Later(); }
+    HRESULT get_IsClean(VARIANT_BOOL*) override { return Later(); }
+    HRESULT Union(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
+    HRESULT Subtract(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
+    HRESULT Intersect(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
+    HRESULT XOR(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
+    HRESULT SplitWith(IMapPoints*, IMapFeature**) override { return Later(); }
+    HRESULT SeedPoint(IMapPoint**) override { return Later(); }
+    HRESULT CreateConstrainer(IDispatch**) override { return Later(); }
+    HRESULT get_Length(double*) override { return Later(); }
+    HRESULT put_Length(double) override { return Later(); }
+    HRESULT get_Bearing(double*) override { return Later(); }
+    HRESULT put_Bearing(double) override { return Later(); }
+    HRESULT get_Effect(std::int32_t*) override { return Later(); }
+    HRESULT put_Effect(std::int32_t) override { return Later(); }
+    HRESULT get_GroundMeasurement(double*) override { return Later(); }
+    HRESULT put_GroundMeasurement(double) override { return Later(); }
+    HRESULT get_MadeReferenceMeasurement(VARIANT_BOOL*) override { return Later(); }
+    HRESULT IsFeatureInternal(VARIANT_BOOL*) override { return Later(); }
+    HRESULT ChainAndOffset(double, double, std::int32_t, std::int32_t, BSTR, VARIANT, IMapPoint**) override { return Later(); }
+    HRESULT ChainageToPoint(double, double, std::int16_t, double*) override { return Later(); }
+    HRESULT OffsetToPoint(double, double, std::int16_t, double*) override { return Later(); }
+    HRESULT SideOfPoint(double, double, std::int32_t*) override { return Later(); }
+    HRESULT VertexOffset(std::int32_t, double, std::int32_t, IMapPoint**) override { return Later(); }
+    HRESULT IsGridded(VARIANT_BOOL*) override { return Later(); }
+    HRESULT GridParallel(double, std::int16_t, VARIANT_BOOL*) override { return Later(); }
+    HRESULT GridParallelThrough(double, double, VARIANT_BOOL*) override { return Later(); }
+    HRESULT GridPerpendicular(double, VARIANT_BOOL*) override { return Later(); }
+    HRESULT GridPerpendicularThrough(double, double, VARIANT_BOOL*) override { return Later(); }
+    HRESULT ClearGrid() override { return Later(); }
+    HRESULT SetGridExtent(double, double, double, double) override { return Later(); }
+    HRESULT ResetGridExtent(double, double, double, double) override { return Later(); }
+    HRESULT SetGridLimit(double, double, double, double) override { return Later(); }
+    HRESULT get_GridExtentVisible(std::int16_t*) override { return Later(); }
+    HRESULT put_GridExtentVisible(std::int16_t) override { return Later(); }
+    HRESULT IsStartFloating(VARIANT_BOOL*) override { return Later(); }
+    HRESULT IsEndFloating(VARIANT_BOOL*) override { return Later(); }
+    HRESULT SetStartTarget(std::int32_t, std::int32_t, std::int32_t, std::int32_t*) override { return Later(); }
+    HRESULT SetEndTarget(std::int32_t, std::int32_t, std::int32_t, std::int32_t*) override { return Later(); }
+    HRESULT get_Targets(IMapFeatures**) override { return Later(); }
+    HRESULT Contains(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
+    HRESULT ContainedBy(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
+    HRESULT Intersects(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
+    HRESULT Touches(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
+    HRESULT Relationship(IMapFeature*, std::int32_t*) override { return Later(); }
+    HRESULT RelationshipHolds(IMapFeature*, std::int32_t, VARIANT_BOOL*) override { return Later(); }
+    HRESULT RectRelationship(IMapRectangle*, std::int32_t*) override { return Later(); }
+    HRESULT RectRelationshipHolds(IMapRectangle*, std::int32_t, VARIANT_BOOL*) override { return Later(); }
+    HRESULT AutoPosition(IMapFeature*, std::int32_t, VARIANT, VARIANT) override { return Later(); }
+    HRESULT CreateParallel(double, std::int32_t, std::int32_t*) override { return Later(); }
+    HRESULT CreateParallel3D(double, std::int32_t, std::int32_t*) override { return Later(); }
+    HRESULT CreateParallelBetween(double, std::int32_t, double, double, std::int32_t*) override { return Later(); }
+    HRESULT Plus(double, std::int32_t) override { return Later(); }
+    HRESULT PlusPoint(double, std::int32_t, IMapPoint**) override { return Later(); }
+    HRESULT GetPlusCount(std::int32_t*) override { return Later(); }
+    HRESULT GetPlusTotalMeasurement(double*) override { return Later(); }
+    HRESULT ResetPlusInfo() override { return Later(); }
+    HRESULT Rectangle(double, std::int32_t, std::int32_t*) override { return Later(); }
+    HRESULT RectangleTap(std::int32_t*) override { return Later(); }
+    HRESULT Divide(std::int32_t, std::int32_t, BSTR, std::int32_t*) override { return Later(); }
+    HRESULT Check(std::int16_t, std::int32_t*) override { return Later(); }
+    HRESULT SquareToSelf(std::int16_t, std::int32_t*) override { return Later(); }
+    HRESULT SquareToAlignment(std::int16_t, std::int32_t*) override { return Later(); }
+    HRESULT SquareToReference(std::int16_t, double, double, double, double, std::int32_t*) override { return Later(); }
+    HRESULT Del() override { return Later(); }
+    HRESULT Delete() override { return Later(); }
+    HRESULT MoveEnd(std::int32_t*) override { return Later(); }
+
+protected:
+    // With each new object the face takes the current document's world data source (none
+    // without a current document).
+    void OnObjectTaken(clsDrawnObject* object) const override { m_Doc.Reset(object ? GetCurrentDoc() : nullptr); }
+
+private:
+    // The object the members act on: the wrapper's current one, so a face whose wrapper
+    // detached (the object removed or destroyed) reaches nothing.
+    clsDrawnObject* Object() const { return FaceObject(); }
+    clsDataset* DataSource() const {
+        clsCoreDoc* doc = m_Doc.Get();
+        return doc ? doc->GetWorldDataSource() : nullptr;
+    }
+
+    // The frame of every member: E_FAIL without an object, E_NOTIMPL on a dimension for the
+    // members that do not apply to one.
+    template <class F>
+    HRESULT On(bool dimensionTest, F&& body) {
+        clsMemberFrame frame;
+        clsDrawnObject* object = Object();
+        if (!object) return E_FAIL;
+        if (dimensionTest && object->IsKindOf(CLASSID_DIMENSION)) return com::E_NOTIMPL;
+        return body(*object);
+    }
+    template <class T, class F>
+    HRESULT On(bool dimensionTest, T* out, F&& body) {
+        return On(dimensionTest, [&](clsDrawnObject& object) -> HRESULT {
+            if (!out) return com::E_POINTER;
+            return body(object);
+        });
+    }
+
+    // The core's change cycle keeps the feature out of the spatial data set while it changes.
+    void BeforeChange(std::int32_t id, std::int32_t areaID, std::int32_t) override {
+        if (clsDataset* source = DataSource()) source->RemoveFeatureByID(id, areaID, nullptr);
+    }
+    void AfterChange(clsDrawnObject* object) override {
+        if (clsDataset* source = DataSource()) source->AddFeature(object);
+    }
+
+    // The document whose world data source the face uses, linked weakly: a document deleted
+    // while the face lives leaves it no data source.
+    mutable clsWeakLink<clsCoreDoc> m_Doc;
+};
+
+// ---- Class and identity ----
+
+HRESULT clsIMapFeatureImpl::get_ClassID(std::int32_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        *pVal = object.GetClassID();
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::IsKindOf(std::int32_t ClassID, VARIANT_BOOL* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        *pVal = object.IsKindOf(ClassID) ? com::VARIANT_TRUE : com::VARIANT_FALSE;
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::get_ID(std::int32_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        *pVal = object.GetID();
+        return S_OK;
+    });
+}
+
+// The field only: no notification, no undo step.
+HRESULT clsIMapFeatureImpl::put_ID(std::int32_t newVal) {
+    return On(true, [&](clsDrawnObject& object) {
+        object.SetID(newVal);
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::get_AreaID(std::int32_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        *pVal = object.GetAreaID();
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::put_AreaID(std::int32_t newVal) {
+    return On(true, [&](clsDrawnObject& object) {
+        object.SetAreaID(newVal);
+        return S_OK;
+    });
+}
+
+// The core's answer is not passed on: scripts are written against S_OK.
+HRESULT clsIMapFeatureImpl::ChangeID(std::int32_t NewAreaID, std::int32_t NewFeatureID) {
+    return On(true, [&](clsDrawnObject& object) {
+        clsDrawnObject* slot = &object;
+        clsDrawnObject::ChangeID(&slot, this, NewAreaID, NewFeatureID);
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::get_Timestamp(double* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        *pVal = TimeToOleDate(static_cast<std::time_t>(object.GetTimestamp().GetValue()));
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::put_Timestamp(double newVal) {
+    return On(false, [&](clsDrawnObject& object) {
+        object.SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(OleDateToTime(newVal))));
+        return S_OK;
+    });
+}
+
+// ---- Notifications ----
+
+HRESULT clsIMapFeatureImpl::Changed() {
+    return On(false, [&](clsDrawnObject& object) {
+        object.Changed();
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::PropertyChanged(std::int32_t PropertySet) {
+    return On(false, [&](clsDrawnObject& object) {
+        object.PropertyChanged(PropertySet);
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::Touch() {
+    return On(false, [&](clsDrawnObject& object) {
+        object.NotifyChange(NOTIFY_GEOMETRY_CHANGED, nullptr);
+        return S_OK;
+    });
+}
+
+// The status goes back in the result; the member succeeds whatever it is.
+HRESULT clsIMapFeatureImpl::Reassign(std::int32_t* pVal) {
+    return On(true, pVal, [&](clsDrawnObject& object) {
+        *pVal = object.Reassign(0);
+        return S_OK;
+    });
+}
+
+// ---- Change cycle ----
+
+// The core's answer is not passed on; the pairing with EndChange is the client's.
+HRESULT clsIMapFeatureImpl::BeginChange(VARIANT FireOperationEvents) {
+    return On(true, [&](clsDrawnObject& object) {
+        clsDrawnObject* slot = &object;
+        clsDrawnObject::BeginChange(&slot, this, FireFlag(FireOperationEvents));
+        return S_OK;
+    });
+}
+
+// The parent handed to a new feature's assignment is the engine feature in the argument;
+// anything else, or none, is no parent.
+HRESULT clsIMapFeatureImpl::EndChange(VARIANT parent) {
+    return On(true, [&](clsDrawnObject& object) {
+        clsDrawnObject* slot = &object;
+        clsDrawnObject::EndChange(&slot, this, FeatureIn(parent));
+        return S_OK;
+    });
+}
+
+// A feature made by an import joins the document's import batch once it has both IDs; the
+// host is asked for them first. Left out, it is reported and the member still succeeds.
+HRESULT clsIMapFeatureImpl::EndImport() {
+    return On(true, [&](clsDrawnObject& object) {
+        const auto unassigned = [&] {
+            return object.GetAreaID() == UNASSIGNED_LONG || object.GetID() == UNASSIGNED_LONG;
+        };
+        clsCoreDoc* doc = GetCurrentDoc();
+        if (unassigned()) {
+            const bool area = object.GetAreaID() == UNASSIGNED_LONG;
+            const bool id = object.GetID() == UNASSIGNED_LONG;
+            CORE_REPORT(CORE_ERROR, area && id ? "EndImport called for a feature with Unassigned Area and Feature IDs"
+                                    : area     ? "EndImport called for a feature with Unassigned Area ID"
+                                               : "EndImport called for a feature with Unassigned Feature ID");
+            if (doc) {
+                clsFeatureAdded added{&object, nullptr};
+                doc->Notify(NOTIFY_FEATURE_ADDED, &added);
+            }
+            if (unassigned()) {
+                CORE_REPORT(CORE_ERROR, "Please Assign IDs! Not Adding this feature");
+                return S_OK;
+            }
+        }
+        object.CompactPoints();
+        if (doc) doc->AddToImportList(&object);
+        return S_OK;
+    });
+}
+
+// A copy outside every area (area unassigned, ID 0) with the document's display properties;
+// it enters the document through BeginChange and EndChange. S_FALSE and null when the
+// object cannot be copied.
+HRESULT clsIMapFeatureImpl::Duplicate(IMapFeature** pVal) {
+    return On(true, pVal, [&](clsDrawnObject& object) {
+        *pVal = nullptr;
+        clsDrawnObject* clone = object.Clone();
+        if (!clone) return S_FALSE;
+        clone->SetAreaID(UNASSIGNED_LONG);
+        clone->SetID(0);
+        clsCoreDoc* doc = GetCurrentDoc();
+        if (doc && doc->GetPropertyMap()) clone->SetProperties(*doc->GetPropertyMap());
+        const HRESULT hr = GetObjectInterface(clone, IID_IMapFeature, reinterpret_cast<void**>(pVal));
+        // Nobody holds the copy yet: it goes with the client's last reference unless a
+        // document takes it.
+        if (clsObjectWrapper* wrapper = ObjectWrapperOf(clone)) wrapper->KeepUntilHandedOver();
+        else if (FAILED(hr)) delete clone;
+        return hr;
+    });
+}
+
+// The feature becomes its conversion to the kind, keeping its identity; the replacement
+// stays out of the spatial data set until EndChange.
+HRESULT clsIMapFeatureImpl::Mutate(std::int32_t ClassID) {
+    return On(true, [&](clsDrawnObject& object) -> HRESULT {
+        if (ClassID == object.GetClassID()) return S_OK;
+        // User objects and other drawn objects that are no features have no conversions.
+        if (!object.IsKindOf(CLASSID_FEATURE) || object.IsKindOf(CLASSID_USER_OBJECT)) return E_FAIL;
+        auto& feature = static_cast<clsFeature&>(object);
+        clsDrawnObject* converted = nullptr;
+        std::unique_ptr<clsList> list;
+        switch (ClassID) {
+            case CLASSID_POLYLINE: list.reset(feature.ToPolylines(MUTATE_CURVE_POINTS)); break;
+            case CLASSID_CIRCULAR_ARC: converted = feature.ToArc(); break;
+            case CLASSID_NT_POLYGON: converted = feature.ToNTPolygon(); break;
+            default: break;
+        }
+        const auto listed = [&](std::int32_t i) {
+            clsDrawnObject* item = nullptr;
+            list->GetAt(i, &item);
+            return item;
+        };
+        clsCoreDoc* doc = GetCurrentDoc();
+        // The document replaces only a feature its world holds: one that BeginChange (or an
+        // earlier Mutate) took out goes back in first. A new feature has no place to be
+        // replaced in and is left as it is.
+        if (doc && !doc->HoldsFeature(&object) && object.GetAreaID() != UNASSIGNED_LONG &&
+            object.GetID() != UNASSIGNED_LONG)
+            if (clsDataset* source = DataSource()) source->AddFeature(&object);
+        if (!doc || !doc->HoldsFeature(&object) || (!converted && (!list || list->GetCount() == 0))) {
+            // Nothing to put in place, or nowhere to put it: what was made goes.
+            delete converted;
+            for (std::int32_t i = 0; list && i < list->GetCount(); ++i) delete listed(i);
+            return E_FAIL;
+        }
+        const std::int32_t id = object.GetID();
+        const std::int32_t areaID = object.GetAreaID();
+        clsUndoManager& undo = doc->GetUndoManager();
+        doc->BeginOperation(OPERATION_MUTATE);
+        undo.Begin(UNDO_FEATURE_CHANGE);
+        if (list && list->GetCount() > 0) {
+            converted = listed(0);
+            list->RemoveAt(0);
+            for (std::int32_t i = 0; i < list->GetCount(); ++i)
+                doc->AssignFeatureUndoable(listed(i), converted, UNDO_FEATURE_CHANGE, 0);
+        }
+        list.reset();
+        if (converted && converted != &object) doc->MutateFeature(&object, converted, 1);
+        undo.End();
+        doc->EndOperation();
+        // The wrapper follows the replacement now; so does this face, before any other call
+        // can reach the replaced object.
+        Object();
+        if (clsDataset* source = DataSource()) source->RemoveFeatureByID(id, areaID, nullptr);
+        return S_OK;
+    });
+}
+
+// ---- Late binding ----
+
+template <class D>
+HRESULT Later(void* self, const com::Call&) {
+    return static_cast<D*>(self)->Later();
+}
+
+// The entries' parameters are those of the type library's IMapFeature, so the table
+// describes itself. Members not built yet reach Later.
+inline constexpr com::ParamDesc kP0[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP1[] = {{"ClassID", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP2[] = {{"FireOperationEvents", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+inline constexpr com::ParamDesc kP3[] = {{"parent", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+inline constexpr com::ParamDesc kP4[] = {{"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP5[] = {{"ClassID", com::VT_I4}};
+inline constexpr com::ParamDesc kP6[] = {{"PropertySet", com::VT_I4}};
+inline constexpr com::ParamDesc kP7[] = {{"newVal", com::VT_I4}};
+inline constexpr com::ParamDesc kP8[] = {{"NewAreaID", com::VT_I4}, {"NewFeatureID", com::VT_I4}};
+inline constexpr com::ParamDesc kP9[] = {{"pVal", com::VT_DATE, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP10[] = {{"newVal", com::VT_DATE}};
+inline constexpr com::ParamDesc kP11[] = {{"Index", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP12[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP13[] = {{"newVal", com::VT_I2}};
+inline constexpr com::ParamDesc kP14[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP15[] = {{"newVal", com::VT_BOOL}};
+inline constexpr com::ParamDesc kP16[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}};
+inline constexpr com::ParamDesc kP17[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"Z", com::VT_R8}};
+inline constexpr com::ParamDesc kP18[] = {{"Index", com::VT_I4}, {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP19[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP20[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP21[] = {{"newVal", com::VT_BSTR}};
+inline constexpr com::ParamDesc kP22[] = {{"newVal", com::VT_R8}};
+inline constexpr com::ParamDesc kP23[] = {{"FontName", com::VT_BSTR}, {"Size", com::VT_R8}, {"Weight", com::VT_I2}, {"Italic", com::VT_BOOL}, {"Underline", com::VT_BOOL}, {"Strikeout", com::VT_BOOL}};
+inline constexpr com::ParamDesc kP24[] = {{"PropertySet", com::VT_I4}, {"Sequence", com::VT_I2}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP25[] = {{"PropertySet", com::VT_I4}, {"Reference", com::VT_I4}};
+inline constexpr com::ParamDesc kP26[] = {{"PropertySet1", com::VT_I4}, {"Reference1", com::VT_I4}, {"PropertySet2", com::VT_I4}, {"Reference2", com::VT_I4}, {"PropertySet3", com::VT_I4}, {"Reference3", com::VT_I4}, {"PropertySet4", com::VT_I4}, {"Reference4", com::VT_I4}, {"PropertySet5", com::VT_I4}, {"Reference5", com::VT_I4}};
+inline constexpr com::ParamDesc kP27[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP28[] = {{"newVal", com::VT_UNKNOWN}};
+inline constexpr com::ParamDesc kP29[] = {{"MarkerGroup", com::VT_I2}};
+inline constexpr com::ParamDesc kP30[] = {{"FileName", com::VT_BSTR}};
+inline constexpr com::ParamDesc kP31[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP32[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"dist", com::VT_VARIANT, com::PARAM_BYREF | com::PARAM_OPTIONAL}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP33[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP34[] = {{"StartIndex", com::VT_I4}, {"EndIndex", com::VT_I4}, {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP35[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP36[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"Z", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP37[] = {{"LineEnd1", com::VT_UNKNOWN}, {"LineEnd2", com::VT_UNKNOWN}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP38[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP39[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"Z", com::VT_R8}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP40[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"Z", com::VT_R8}, {"Index", com::VT_I4}};
+inline constexpr com::ParamDesc kP41[] = {{"Index", com::VT_I4}};
+inline constexpr com::ParamDesc kP42[] = {{"xyt", com::VT_I4}};
+inline constexpr com::ParamDesc kP43[] = {{"start", com::VT_UNKNOWN}, {"end", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP44[] = {{"Text", com::VT_BSTR}, {"FontName", com::VT_BSTR}, {"FontSize", com::VT_R8}, {"PositionFlags", com::VT_I2}, {"OffsetX", com::VT_R8}, {"OffsetY", com::VT_R8}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP45[] = {{"OffsetX", com::VT_R8}, {"OffsetY", com::VT_R8}};
+inline constexpr com::ParamDesc kP46[] = {{"pt1", com::VT_UNKNOWN}, {"pt2", com::VT_UNKNOWN}, {"pt3", com::VT_UNKNOWN}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP47[] = {{"Index", com::VT_I4}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP48[] = {{"Ring", com::VT_DISPATCH}};
+inline constexpr com::ParamDesc kP49[] = {{"Count", com::VT_I4}, {"StartIndex", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+inline constexpr com::ParamDesc kP50[] = {{"RingPoints", com::VT_DISPATCH}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP51[] = {{"PointIndex", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP52[] = {{"Point", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP53[] = {{"Ftr", com::VT_DISPATCH}, {"Result", com::VT_VARIANT, com::PARAM_BYREF | com::PARAM_OPTIONAL}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP54[] = {{"Ftr", com::VT_DISPATCH}, {"MinorFragments", com::VT_VARIANT, com::PARAM_BYREF | com::PARAM_OPTIONAL}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP55[] = {{"pts", com::VT_DISPATCH}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP56[] = {{"Chain", com::VT_R8}, {"Offset", com::VT_R8}, {"Side", com::VT_I4}, {"StartAt", com::VT_I4}, {"ShapeName", com::VT_BSTR}, {"Angle", com::VT_VARIANT, com::PARAM_OPTIONAL}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP57[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}, {"StartAt", com::VT_I2}, {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP58[] = {{"Index", com::VT_I4}, {"Offset", com::VT_R8}, {"Side", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP59[] = {{"Offset", com::VT_R8}, {"Side", com::VT_I2}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP60[] = {{"Offset", com::VT_R8}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP61[] = {{"X1", com::VT_R8}, {"Y1", com::VT_R8}, {"X2", com::VT_R8}, {"Y2", com::VT_R8}};
+inline constexpr com::ParamDesc kP62[] = {{"perpMin", com::VT_R8}, {"perpMax", com::VT_R8}, {"parMin", com::VT_R8}, {"parMax", com::VT_R8}};
+inline constexpr com::ParamDesc kP63[] = {{"AID", com::VT_I4}, {"FID", com::VT_I4}, {"PointIndex", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP64[] = {{"Ftr", com::VT_DISPATCH}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP65[] = {{"Ftr", com::VT_DISPATCH}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP66[] = {{"Ftr", com::VT_DISPATCH}, {"rel", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP67[] = {{"Rect", com::VT_UNKNOWN}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP68[] = {{"Rect", com::VT_UNKNOWN}, {"rel", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP69[] = {{"Target", com::VT_DISPATCH}, {"Flags", com::VT_I4}, {"Ox", com::VT_VARIANT, com::PARAM_OPTIONAL}, {"Oy", com::VT_VARIANT, com::PARAM_OPTIONAL}};
+inline constexpr com::ParamDesc kP70[] = {{"Offset", com::VT_R8}, {"Side", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP71[] = {{"Offset", com::VT_R8}, {"Side", com::VT_I4}, {"start", com::VT_R8}, {"end", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP72[] = {{"Measurement", com::VT_R8}, {"Side", com::VT_I4}};
+inline constexpr com::ParamDesc kP73[] = {{"Measurement", com::VT_R8}, {"Side", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP74[] = {{"NumberOfUnits", com::VT_I4}, {"DivideType", com::VT_I4}, {"ShapeName", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP75[] = {{"CheckType", com::VT_I2}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP76[] = {{"SquareType", com::VT_I2}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kP77[] = {{"SquareType", com::VT_I2}, {"X1", com::VT_R8}, {"Y1", com::VT_R8}, {"X2", com::VT_R8}, {"Y2", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+
+inline constexpr std::size_t kMemberCount = 206;
+
+template <class D>
+constexpr std::array<com::Member, kMemberCount> Entries() {
+    using namespace oainvoke;
+    constexpr auto GET = com::INVOKE_PROPERTYGET;
+    constexpr auto PUT = com::INVOKE_PROPERTYPUT;
+    constexpr auto FUNC = com::INVOKE_FUNC;
+    constexpr auto AUTO = com::DISPID_AUTO;
+    return {{
+        {"ClassID", AUTO, GET, kP0, &Gives<&D::get_ClassID, com::VT_I4>},
+        {"IsKindOf", AUTO, FUNC, kP1, &Calls<&D::IsKindOf, VARIANT_BOOL, com::VT_BOOL, com::VT_I4>},
+        {"BeginChange", AUTO, FUNC, kP2, &Takes<&D::BeginChange, com::VT_VARIANT>},
+        {"EndChange", AUTO, FUNC, kP3, &Takes<&D::EndChange, com::VT_VARIANT>},
+        {"EndImport", AUTO, FUNC, {}, &Does<&D::EndImport>},
+        {"Duplicate", AUTO, FUNC, kP4, &Gives<&D::Duplicate, com::VT_DISPATCH>},
+        {"Mutate", AUTO, FUNC, kP5, &Takes<&D::Mutate, com::VT_I4>},
+        {"Changed", AUTO, FUNC, {}, &Does<&D::Changed>},
+        {"PropertyChanged", AUTO, FUNC, kP6, &Takes<&D::PropertyChanged, com::VT_I4>},
+        {"Touch", AUTO, FUNC, {}, &Does<&D::Touch>},
+        {"Reassign", AUTO, FUNC, kP0, &Gives<&D::Reassign, com::VT_I4>},
+        {"ID", AUTO, GET, kP0, &Gives<&D::get_ID, com::VT_I4>},
+        {"ID", AUTO, PUT, kP7, &Takes<&D::put_ID, com::VT_I4>},
+        {"AreaID", AUTO, GET, kP0, &Gives<&D::get_AreaID, com::VT_I4>},
+        {"AreaID", AUTO, PUT, kP7, &Takes<&D::put_AreaID, com::VT_I4>},
+        {"ChangeID", AUTO, FUNC, kP8, &Does<&D::ChangeID, com::VT_I4, com::VT_I4>},
+        {"Timestamp", AUTO, GET, kP9, &Gives<&D::get_Timestamp, com::VT_DATE>},
+        {"Timestamp", AUTO, PUT, kP10, &Takes<&D::put_Timestamp, com::VT_DATE>},
+        {"PointsList", AUTO, GET, kP4, &Later<D>},
+        {"Points", AUTO, FUNC, kP11, &Later<D>},
+        {"CharSize", AUTO, GET, kP12, &Later<D>},
+        {"CharSize", AUTO, PUT, kP13, &Later<D>},
+        {"ClosedFlag", AUTO, GET, kP14, &Later<D>},
+        {"ClosedFlag", AUTO, PUT, kP15, &Later<D>},
+        {"Is3D", AUTO, GET, kP14, &Later<D>},
+        {"MoveTo", AUTO, FUNC, kP16, &Later<D>},
+        {"MoveTo3D", AUTO, FUNC, kP17, &Later<D>},
+        {"PointX", AUTO, GET, kP18, &Later<D>},
+        {"PointY", AUTO, GET, kP18, &Later<D>},
+        {"PointZ", AUTO, GET, kP18, &Later<D>},
+        {"OriginX", AUTO, GET, kP19, &Later<D>},
+        {"OriginY", AUTO, GET, kP19, &Later<D>},
+        {"OriginZ", AUTO, GET, kP19, &Later<D>},
+        {"Width", AUTO, GET, kP19, &Later<D>},
+        {"Height", AUTO, GET, kP19, &Later<D>},
+        {"Text", AUTO, GET, kP20, &Later<D>},
+        {"Text", AUTO, PUT, kP21, &Later<D>},
+        {"HAlign", AUTO, GET, kP0, &Later<D>},
+        {"HAlign", AUTO, PUT, kP7, &Later<D>},
+        {"VAlign", AUTO, GET, kP0, &Later<D>},
+        {"VAlign", AUTO, PUT, kP7, &Later<D>},
+        {"Angle", AUTO, GET, kP19, &Later<D>},
+        {"Angle", AUTO, PUT, kP22, &Later<D>},
+        {"FontName", AUTO, GET, kP20, &Later<D>},
+        {"FontName", AUTO, PUT, kP21, &Later<D>},
+        {"FontCode", AUTO, GET, kP0, &Later<D>},
+        {"FontCode", AUTO, PUT, kP7, &Later<D>},
+        {"FontSize", AUTO, GET, kP19, &Later<D>},
+        {"FontSize", AUTO, PUT, kP22, &Later<D>},
+        {"CharSpacing", AUTO, GET, kP19, &Later<D>},
+        {"CharSpacing", AUTO, PUT, kP22, &Later<D>},
+        {"TextWidth", AUTO, GET, kP19, &Later<D>},
+        {"TextWidth", AUTO, PUT, kP22, &Later<D>},
+        {"FontWeight", AUTO, GET, kP0, &Later<D>},
+        {"FontWeight", AUTO, PUT, kP7, &Later<D>},
+        {"FontItalic", AUTO, GET, kP14, &Later<D>},
+        {"FontItalic", AUTO, PUT, kP15, &Later<D>},
+        {"FontUnderline", AUTO, GET, kP14, &Later<D>},
+        {"FontUnderline", AUTO, PUT, kP15, &Later<D>},
+        {"FontStrikeout", AUTO, GET, kP14, &Later<D>},
+        {"FontStrikeout", AUTO, PUT, kP15, &Later<D>},
+        {"FontAttr", AUTO, FUNC, kP23, &Later<D>},
+        {"GetProperty", AUTO, FUNC, kP24, &Later<D>},
+        {"SetReferenceProperty", AUTO, FUNC, kP25, &Later<D>},
+        {"SetReferenceProperties", AUTO, FUNC, kP26, &Later<D>},
+        {"ShapeName", AUTO, GET, kP20, &Later<D>},
+        {"ShapeName", AUTO, PUT, kP21, &Later<D>},
+        {"Shape", AUTO, GET, kP27, &Later<D>},
+        {"Shape", AUTO, PUT, kP28, &Later<D>},
+        {"ScaleX", AUTO, GET, kP19, &Later<D>},
+        {"ScaleX", AUTO, PUT, kP22, &Later<D>},
+        {"ScaleY", AUTO, GET, kP19, &Later<D>},
+        {"ScaleY", AUTO, PUT, kP22, &Later<D>},
+        {"LastPosition", AUTO, FUNC, kP11, &Later<D>},
+        {"IsLocked", AUTO, GET, kP14, &Later<D>},
+        {"IsUpdatable", AUTO, FUNC, kP14, &Later<D>},
+        {"MarkupFilter", AUTO, GET, kP0, &Later<D>},
+        {"MarkupFilter", AUTO, PUT, kP7, &Later<D>},
+        {"ClientData", AUTO, GET, kP0, &Later<D>},
+        {"ClientData", AUTO, PUT, kP7, &Later<D>},
+        {"DestroyTrackingMarks", AUTO, FUNC, kP29, &Later<D>},
+        {"Dump", AUTO, FUNC, kP30, &Later<D>},
+        {"Export", AUTO, FUNC, kP30, &Later<D>},
+        {"Count", AUTO, GET, kP0, &Later<D>},
+        {"IndexOf", AUTO, FUNC, kP31, &Later<D>},
+        {"IndexOfNearest", AUTO, FUNC, kP32, &Later<D>},
+        {"SegmentNearest", AUTO, FUNC, kP32, &Later<D>},
+        {"DistanceTo", AUTO, FUNC, kP33, &Later<D>},
+        {"SpanLength", AUTO, FUNC, kP34, &Later<D>},
+        {"ContainsPoint", AUTO, FUNC, kP35, &Later<D>},
+        {"OccurancesOf", AUTO, FUNC, kP36, &Later<D>},
+        {"GetIntersections", AUTO, FUNC, kP37, &Later<D>},
+        {"Add", AUTO, FUNC, kP38, &Later<D>},
+        {"Add3D", AUTO, FUNC, kP39, &Later<D>},
+        {"AppendPoint", AUTO, FUNC, kP17, &Later<D>},
+        {"InsertPointAt", AUTO, FUNC, kP40, &Later<D>},
+        {"Remove", AUTO, FUNC, kP41, &Later<D>},
+        {"MovePointTo", AUTO, FUNC, kP40, &Later<D>},
+        {"TranslateBy", AUTO, FUNC, kP16, &Later<D>},
+        {"Transform", AUTO, FUNC, kP42, &Later<D>},
+        {"MoveToTap", AUTO, FUNC, {}, &Later<D>},
+        {"ReversePoints", AUTO, FUNC, kP0, &Later<D>},
+        {"Reverse", AUTO, FUNC, {}, &Later<D>},
+        {"Open", AUTO, FUNC, {}, &Later<D>},
+        {"Close", AUTO, FUNC, {}, &Later<D>},
+        {"AddVertex", AUTO, FUNC, kP31, &Later<D>},
+        {"DeletePart", AUTO, FUNC, kP43, &Later<D>},
+        {"Square", AUTO, FUNC, kP0, &Later<D>},
+        {"Annotate", AUTO, FUNC, kP44, &Later<D>},
+        {"Unannotate", AUTO, FUNC, {}, &Later<D>},
+        {"Annotation", AUTO, GET, kP4, &Later<D>},
+        {"IsAnnotated", AUTO, GET, kP14, &Later<D>},
+        {"PositionFlags", AUTO, GET, kP12, &Later<D>},
+        {"PositionFlags", AUTO, PUT, kP13, &Later<D>},
+        {"Delta", AUTO, GET, kP27, &Later<D>},
+        {"SetDelta", AUTO, FUNC, kP45, &Later<D>},
+        {"Target", AUTO, GET, kP4, &Later<D>},
+        {"Radius", AUTO, GET, kP19, &Later<D>},
+        {"Radius", AUTO, PUT, kP22, &Later<D>},
+        {"StartAngle", AUTO, GET, kP19, &Later<D>},
+        {"StartAngle", AUTO, PUT, kP22, &Later<D>},
+        {"SweepAngle", AUTO, GET, kP19, &Later<D>},
+        {"SweepAngle", AUTO, PUT, kP22, &Later<D>},
+        {"FitToPoints", AUTO, FUNC, kP46, &Later<D>},
+        {"Centre", AUTO, GET, kP27, &Later<D>},
+        {"Bounds", AUTO, GET, kP27, &Later<D>},
+        {"Centroid", AUTO, FUNC, kP27, &Later<D>},
+        {"Area", AUTO, FUNC, kP19, &Later<D>},
+        {"Area2", AUTO, FUNC, kP19, &Later<D>},
+        {"AsPolyRegion", AUTO, FUNC, kP4, &Later<D>},
+        {"RingCount", AUTO, GET, kP0, &Later<D>},
+        {"ExteriorRing", AUTO, GET, kP4, &Later<D>},
+        {"Ring", AUTO, FUNC, kP47, &Later<D>},
+        {"RingBounds", AUTO, FUNC, kP11, &Later<D>},
+        {"AddRing", AUTO, FUNC, kP48, &Later<D>},
+        {"AddRingIndirect", AUTO, FUNC, kP49, &Later<D>},
+        {"AddRingFromPoints", AUTO, FUNC, kP50, &Later<D>},
+        {"RingIDOfPoint", AUTO, FUNC, kP51, &Later<D>},
+        {"RingIDContaining", AUTO, FUNC, kP52, &Later<D>},
+        {"DeleteRing", AUTO, FUNC, kP41, &Later<D>},
+        {"IsClean", AUTO, GET, kP14, &Later<D>},
+        {"Union", AUTO, FUNC, kP53, &Later<D>},
+        {"Subtract", AUTO, FUNC, kP54, &Later<D>},
+        {"Intersect", AUTO, FUNC, kP54, &Later<D>},
+        {"XOR", AUTO, FUNC, kP54, &Later<D>},
+        {"SplitWith", AUTO, FUNC, kP55, &Later<D>},
+        {"SeedPoint", AUTO, FUNC, kP27, &Later<D>},
+        {"CreateConstrainer", AUTO, FUNC, kP4, &Later<D>},
+        {"Length", AUTO, GET, kP19, &Later<D>},
+        {"Length", AUTO, PUT, kP22, &Later<D>},
+        {"Bearing", AUTO, GET, kP19, &Later<D>},
+        {"Bearing", AUTO, PUT, kP22, &Later<D>},
+        {"Effect", AUTO, GET, kP0, &Later<D>},
+        {"Effect", AUTO, PUT, kP7, &Later<D>},
+        {"GroundMeasurement", AUTO, GET, kP19, &Later<D>},
+        {"GroundMeasurement", AUTO, PUT, kP22, &Later<D>},
+        {"MadeReferenceMeasurement", AUTO, GET, kP14, &Later<D>},
+        {"IsFeatureInternal", AUTO, FUNC, kP14, &Later<D>},
+        {"ChainAndOffset", AUTO, FUNC, kP56, &Later<D>},
+        {"ChainageToPoint", AUTO, FUNC, kP57, &Later<D>},
+        {"OffsetToPoint", AUTO, FUNC, kP57, &Later<D>},
+        {"SideOfPoint", AUTO, FUNC, kP31, &Later<D>},
+        {"VertexOffset", AUTO, FUNC, kP58, &Later<D>},
+        {"IsGridded", AUTO, FUNC, kP14, &Later<D>},
+        {"GridParallel", AUTO, FUNC, kP59, &Later<D>},
+        {"GridParallelThrough", AUTO, FUNC, kP35, &Later<D>},
+        {"GridPerpendicular", AUTO, FUNC, kP60, &Later<D>},
+        {"GridPerpendicularThrough", AUTO, FUNC, kP35, &Later<D>},
+        {"ClearGrid", AUTO, FUNC, {}, &Later<D>},
+        {"SetGridExtent", AUTO, FUNC, kP61, &Later<D>},
+        {"ResetGridExtent", AUTO, FUNC, kP62, &Later<D>},
+        {"SetGridLimit", AUTO, FUNC, kP62, &Later<D>},
+        {"GridExtentVisible", AUTO, GET, kP12, &Later<D>},
+        {"GridExtentVisible", AUTO, PUT, kP13, &Later<D>},
+        {"IsStartFloating", AUTO, FUNC, kP14, &Later<D>},
+        {"IsEndFloating", AUTO, FUNC, kP14, &Later<D>},
+        {"SetStartTarget", AUTO, FUNC, kP63, &Later<D>},
+        {"SetEndTarget", AUTO, FUNC, kP63, &Later<D>},
+        {"Targets", AUTO, GET, kP4, &Later<D>},
+        {"Contains", AUTO, FUNC, kP64, &Later<D>},
+        {"ContainedBy", AUTO, FUNC, kP64, &Later<D>},
+        {"Intersects", AUTO, FUNC, kP64, &Later<D>},
+        {"Touches", AUTO, FUNC, kP64, &Later<D>},
+        {"Relationship", AUTO, FUNC, kP65, &Later<D>},
+        {"RelationshipHolds", AUTO, FUNC, kP66, &Later<D>},
+        {"RectRelationship", AUTO, FUNC, kP67, &Later<D>},
+        {"RectRelationshipHolds", AUTO, FUNC, kP68, &Later<D>},
+        {"AutoPosition", AUTO, FUNC, kP69, &Later<D>},
+        {"CreateParallel", AUTO, FUNC, kP70, &Later<D>},
+        {"CreateParallel3D", AUTO, FUNC, kP70, &Later<D>},
+        {"CreateParallelBetween", AUTO, FUNC, kP71, &Later<D>},
+        {"Plus", AUTO, FUNC, kP72, &Later<D>},
+        {"PlusPoint", AUTO, FUNC, kP73, &Later<D>},
+        {"GetPlusCount", AUTO, FUNC, kP0, &Later<D>},
+        {"GetPlusTotalMeasurement", AUTO, FUNC, kP19, &Later<D>},
+        {"ResetPlusInfo", AUTO, FUNC, {}, &Later<D>},
+        {"Rectangle", AUTO, FUNC, kP70, &Later<D>},
+        {"RectangleTap", AUTO, FUNC, kP0, &Later<D>},
+        {"Divide", AUTO, FUNC, kP74, &Later<D>},
+        {"Check", AUTO, FUNC, kP75, &Later<D>},
+        {"SquareToSelf", AUTO, FUNC, kP76, &Later<D>},
+        {"SquareToAlignment", AUTO, FUNC, kP76, &Later<D>},
+        {"SquareToReference", AUTO, FUNC, kP77, &Later<D>},
+        {"Del", AUTO, FUNC, {}, &Later<D>},
+        {"Delete", AUTO, FUNC, {}, &Later<D>},
+        {"MoveEnd", AUTO, FUNC, kP0, &Later<D>},
+    }};
+}
+
+constexpr auto kEntries = Entries<clsIMapFeatureImpl>();
+constexpr auto kFuncs = com::describe_members(kEntries);
+
+const com::InterfaceDesc kIMapFeatureDesc{"IMapFeature", IID_IMapFeature, com::InterfaceKind::Dual, kFuncs};
+const com::ImplDesc kMapFeatureFaces[] = {{&kIMapFeatureDesc, com::IMPLTYPEFLAG_FDEFAULT}};
+// Not creatable: a feature hands out its own wrapper.
+const com::CoClassDesc kMapFeatureClassDesc{"MapFeature", CLSID_MapFeature, false, kMapFeatureFaces};
+const clsOrbelCoreEntry kIMapFeatureEntry(kIMapFeatureDesc, &clsIMapFeatureImpl::member_table);
+const clsOrbelCoreEntry kMapFeatureClassEntry(kMapFeatureClassDesc);
+
+const com::MemberTable& clsIMapFeatureImpl::member_table() {
+    static const com::MemberTable table(kEntries, &kIMapFeatureDesc);
+    return table;
+}
+
+}  // namespace
+}  // namespace ftrface
+
+IUnknown* NewMapFeatureFace(IUnknown* outer, const clsObjectWrapper* wrapper) {
+    if (!outer || !wrapper) return nullptr;
+    return com::make_inner<ftrface::clsIMapFeatureImpl>(outer, wrapper);
+}

@@ -1,5 +1,6 @@
 #include "core/automation/OAWRAP.h"
 
+#include "core/automation/OAFTR.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"
@@ -106,8 +107,20 @@ HRESULT clsFeatureWrapper::QueryInterface(REFIID iid, void** out) {
     return platform::com::query_interface_map(this, interface_map(), this, iid, out);
 }
 
+// ---- the feature face ----
+// IDispatch and IMapFeature come before the MapObject set, so a late-bound client of any
+// feature kind reaches IMapFeature's members.
+IUnknown* clsFeatureWrapper::MakeFeatureFace(clsFeatureWrapper& wrapper, IUnknown* outer) {
+    return NewMapFeatureFace(outer, &wrapper);
+}
+
 InterfaceMap clsFeatureWrapper::interface_map() {
+    using platform::com::inner;
     static const InterfaceEntry map[] = {
+        inner<clsFeatureWrapper, &clsFeatureWrapper::m_FeatureFace, &clsFeatureWrapper::MakeFeatureFace>(
+            platform::com::IID_IDispatch),
+        inner<clsFeatureWrapper, &clsFeatureWrapper::m_FeatureFace, &clsFeatureWrapper::MakeFeatureFace>(
+            IID_IMapFeature),
         platform::com::raw_identity<clsFeatureWrapper, &CoreObjectOf<clsFeatureWrapper>>(CLSID_MapFeature),
         platform::com::chain<clsFeatureWrapper, clsObjectWrapper>(),
     };

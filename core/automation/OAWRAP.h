@@ -4,7 +4,8 @@
 //
 // A wrapper carries identity and lifetime: IUnknown, and its class identifier (and those of
 // the classes it extends), which yields the attached core object uncounted; every wrapper
-// answers IMapObject (and IDispatch) through an aggregated inner face. While
+// answers IMapObject through an aggregated inner face, and IDispatch through the same face
+// (MapObject) or through the feature face (every feature kind). While
 // attached it listens to its object: on 0x6000E it moves to the replacement object, on
 // 0x6000F it detaches; a detached wrapper's members answer E_FAIL (`ObjectOrFail`). A
 // polyline's wrapper also answers IMapRenderObject for the external renderers.
@@ -117,10 +118,16 @@ private:
 ORBEL_API clsObjectWrapper* ObjectWrapperOf(clsDrawnObject* object);
 
 // Features (and the lineal feature and NT polygon, which share its pool).
+// IMapFeature and IDispatch come from the feature face (core/automation/OAFTR), made on the
+// first request and kept; IMapObject stays the MapObject face's.
 class ORBEL_API clsFeatureWrapper : public clsObjectWrapper {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
     static platform::com::InterfaceMap interface_map();
+
+private:
+    static IUnknown* MakeFeatureFace(clsFeatureWrapper& wrapper, IUnknown* outer);
+    platform::com::Ptr<IUnknown> m_FeatureFace;
 };
 
 class ORBEL_API clsPolylineWrapper : public clsFeatureWrapper, public IMapRenderObject {

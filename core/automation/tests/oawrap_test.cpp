@@ -290,8 +290,8 @@ TEST(WrapperFace, ConverterGivesTheWrappersDispatchAndRefusesNulls) {
     ASSERT_EQ(DrawnObjectToVariant(&slot, &out), S_OK);
     ASSERT_EQ(out.vt, com::VT_DISPATCH);
     void* face = nullptr;
-    ASSERT_EQ(GetObjectInterface(&object, IID_IMapObject, &face), S_OK);
-    EXPECT_EQ(static_cast<void*>(out.pdispVal), face) << "the IMapObject face is the dispatch";
+    ASSERT_EQ(GetObjectInterface(&object, com::IID_IDispatch, &face), S_OK);
+    EXPECT_EQ(static_cast<void*>(out.pdispVal), face) << "the wrapper's own dispatch";
     static_cast<IUnknown*>(face)->Release();
     com::VariantClear(&out);
     EXPECT_EQ(object.GetWrapper(), nullptr) << "parked again";

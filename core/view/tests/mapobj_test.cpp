@@ -107,7 +107,10 @@ TEST_F(MapObjectTest, EveryWrapperAnswersOneFaceForIMapObjectAndIDispatch) {
         Ptr<IMapObject> face = Ptr<IMapObject>::query(wrapper.get(), IID_IMapObject);
         ASSERT_TRUE(face);
         EXPECT_EQ(Ptr<IMapObject>::query(wrapper.get(), IID_IMapObject), face);
-        EXPECT_EQ(Ptr<IDispatch>::query(wrapper.get(), com::IID_IDispatch).get(), static_cast<IDispatch*>(face.get()));
+        // IDispatch is this face on the plain wrapper; the feature kinds answer it with their feature face.
+        const bool plain = &object == &objects[0];
+        EXPECT_EQ(Ptr<IDispatch>::query(wrapper.get(), com::IID_IDispatch).get() == static_cast<IDispatch*>(face.get()),
+                  plain);
         // The face belongs to the wrapper: its identity and its class identifiers are the wrapper's.
         EXPECT_EQ(Ptr<IUnknown>::query(face.get(), IID_IUnknown), wrapper);
         void* core = nullptr;
