@@ -276,7 +276,9 @@ clsSparePoints::~clsSparePoints() {
 class clsMapListPoint final : public clsMapPointBase {
 public:
     clsMapListPoint(clsPointListHolder* holder, std::int32_t index, IUnknown* owner)
-        : m_pHolder(holder), m_nIndex(index), m_Owner(com::Ptr<IUnknown>::retain_raw(owner)) {}
+        : m_pHolder(holder), m_nIndex(index), m_Owner(com::Ptr<IUnknown>::retain_raw(owner)) {
+        m_bFollowsOwner = m_pHolder && OwnersHolder() == m_pHolder;
+    }
 
     bool IsValid() const override {
         const clsPointListHolder* holder = Holder();
@@ -295,12 +297,14 @@ public:
     }
 
 private:
-    // A collection over a feature's geometry finds it again on each call, and none once the
-    // feature is gone: the holder it gave when the point was made may have gone with it.
-    clsPointListHolder* Holder() const {
+    // A point of a collection over a feature's geometry finds the geometry again through the
+    // collection on each call, and none once the feature is gone: the holder it was given may
+    // have gone with the feature.
+    clsPointListHolder* Holder() const { return m_bFollowsOwner ? OwnersHolder() : m_pHolder; }
+    clsPointListHolder* OwnersHolder() const {
         com::Ptr<IMapPoints> collection;
         if (!m_Owner || FAILED(m_Owner->QueryInterface(IID_IMapPoints, reinterpret_cast<void**>(collection.put()))))
-            return m_pHolder;
+            return nullptr;
         clsPointListHolder* holder = nullptr;
         return GetPointListOfMapPoints(collection.get(), &holder) ? holder : nullptr;
     }
@@ -308,6 +312,7 @@ private:
     clsPointListHolder* m_pHolder;
     std::int32_t m_nIndex;
     com::Ptr<IUnknown> m_Owner;
+    bool m_bFollowsOwner = false;
 };
 
 // A vertex of a drawn object, found again on every call through the object's wrapper,
