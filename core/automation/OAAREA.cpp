@@ -285,8 +285,11 @@ public:
             return S_OK;
         });
     }
+    // Only feature IDs: the counter's unassigned mark (0x7FFFFFFF) would start it again at 1,
+    // and a negative value would wrap it; either hands out IDs already in use.
     HRESULT put_NextFeatureID(std::int32_t value) override {
         return Member([&](clsArea& area) {
+            if (value < 1 || value == UNASSIGNED_LONG) return com::E_INVALIDARG;
             area.SetNextFeatureID(static_cast<std::uint32_t>(value));
             return S_OK;
         });
