@@ -166,6 +166,10 @@ TEST_F(SourceTest, DatasourceAndIsConnectedResolveIDsAndNames) {
         const Variant connected = late.call("IsConnected", {c.source});
         ASSERT_EQ(connected.vt, com::VT_BOOL);
         EXPECT_EQ(connected.boolVal, c.id ? VARIANT_TRUE : VARIANT_FALSE);
+        // Early-bound, the value arrives as the caller made it, not unwrapped by the dispatcher.
+        VARIANT_BOOL early = 7;
+        ASSERT_EQ(face->IsConnected(c.source, &early), S_OK);
+        EXPECT_EQ(early, c.id ? VARIANT_TRUE : VARIANT_FALSE);
     }
     com::SysFreeString(upper);
 }
