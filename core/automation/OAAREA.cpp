@@ -285,8 +285,11 @@ public:
             return S_OK;
         });
     }
+    // Only feature IDs: the counter's unassigned mark (0x7FFFFFFF) would start it again at 1,
+    // and a negative value would wrap it; either hands out IDs already in use.
     HRESULT put_NextFeatureID(std::int32_t value) override {
         return Member([&](clsArea& area) {
+            if (value < 1 || value == UNASSIGNED_LONG) return com::E_INVALIDARG;
             area.SetNextFeatureID(static_cast<std::uint32_t>(value));
             return S_OK;
         });
@@ -367,26 +370,13 @@ using oainvoke::Calls;
 using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
+using namespace oainvoke::params;
 constexpr auto GET = com::INVOKE_PROPERTYGET;
 constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto FUNC = com::INVOKE_FUNC;
 constexpr auto AUTO = com::DISPID_AUTO;
 
-constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetDate[] = {{"pVal", com::VT_DATE, com::PARAM_RETVAL}};
-// MapRectangle is an IUnknown face; MapPolyRegion and Integers are dual.
-constexpr com::ParamDesc kRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetDispatch[] = {{"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kText[] = {{"newVal", com::VT_BSTR}};
-constexpr com::ParamDesc kLong[] = {{"newVal", com::VT_I4}};
-constexpr com::ParamDesc kShort[] = {{"newVal", com::VT_I2}};
-constexpr com::ParamDesc kBool[] = {{"newVal", com::VT_BOOL}};
-constexpr com::ParamDesc kDouble[] = {{"newVal", com::VT_R8}};
-constexpr com::ParamDesc kDate[] = {{"newVal", com::VT_DATE}};
+// MapRectangle is an IUnknown face.
 constexpr com::ParamDesc kBounds[] = {{"Bounds", com::VT_UNKNOWN}};
 constexpr com::ParamDesc kRect[] = {
     {"X", com::VT_R8}, {"Y", com::VT_R8}, {"Width", com::VT_R8}, {"Height", com::VT_R8}};

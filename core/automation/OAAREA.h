@@ -19,8 +19,9 @@ class clsCoreDoc;
 inline constexpr IID IID_IMapArea{0xC389C64F, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr CLSID CLSID_MapArea{0xC389C650, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 
-// Sides of a sheet, as NeighboursOf takes them (noNorth 1, noSouth 2, noEast 4, noWest 8 of
-// core/objects/AREA.h).
+// NeighboursOf takes the sides of a sheet as core/objects/AREA.h names them (noNorth 1,
+// noSouth 2, noEast 4, noWest 8).
+
 // Which sheet edges a feature's ends lie on (FeatureEdgeFlags): near is the first point, far
 // the last (the first again for a closed feature).
 enum FeatureEdgeFlags : std::int16_t {
@@ -104,8 +105,9 @@ struct IMapArea : IDispatch {
     virtual HRESULT get_FeatureEdgeFlags(IUnknown* mapFtr, std::int16_t* pVal) = 0;
 };
 
-// A new MapArea over the area of the document (neither owned; either may be null), one
-// reference for the caller; null when none can be made.
+// A new MapArea over the area of the document (neither owned; either may be null, and then
+// every member answers "Invalid object"), one reference for the caller; null when none can
+// be made.
 ORBEL_API IMapArea* NewMapArea(clsCoreDoc* doc, clsArea* area);
 
 // The area behind a MapArea made here while it is still its document's; null for any other

@@ -332,18 +332,8 @@ using oainvoke::Calls;
 using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
+using namespace oainvoke::params;
 
-
-constexpr ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
-constexpr ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
-constexpr ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
-constexpr ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
-constexpr ParamDesc kRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
-constexpr ParamDesc kRetDispatch[] = {{"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
-constexpr ParamDesc kLong[] = {{"newVal", com::VT_I4}};
-constexpr ParamDesc kShort[] = {{"newVal", com::VT_I2}};
-constexpr ParamDesc kBool[] = {{"newVal", com::VT_BOOL}};
-constexpr ParamDesc kDouble[] = {{"newVal", com::VT_R8}};
 constexpr ParamDesc kPropertySet[] = {{"PropertySet", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 constexpr ParamDesc kTapAt[] = {{"X", com::VT_R8},
                                 {"Y", com::VT_R8},

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/com/automation.h"
+#include "platform/com/typelib.h"
 #include "platform/com/bstr.h"
 #include "platform/com/variant.h"
 
@@ -119,5 +120,23 @@ HRESULT Takes(void* s, const com::Call& c) {
     using In = typename MemberType<decltype(Put)>::In;
     return (Self<Put>(s).*Put)(static_cast<In>(Read<Vt>(c, 0)));
 }
+
+// The parameter lists most members share: one result (pVal), or one new value (newVal).
+namespace params {
+inline constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetDate[] = {{"pVal", com::VT_DATE, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetUnknown[] = {{"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kRetDispatch[] = {{"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+inline constexpr com::ParamDesc kText[] = {{"newVal", com::VT_BSTR}};
+inline constexpr com::ParamDesc kLong[] = {{"newVal", com::VT_I4}};
+inline constexpr com::ParamDesc kShort[] = {{"newVal", com::VT_I2}};
+inline constexpr com::ParamDesc kBool[] = {{"newVal", com::VT_BOOL}};
+inline constexpr com::ParamDesc kDouble[] = {{"newVal", com::VT_R8}};
+inline constexpr com::ParamDesc kDate[] = {{"newVal", com::VT_DATE}};
+}  // namespace params
 
 }  // namespace oainvoke

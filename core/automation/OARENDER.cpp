@@ -266,7 +266,7 @@ public:
         if (!value) return E_POINTER;
         *value = nullptr;
         // Named in the current document, as the document's own members name sources.
-        const clsCoreDoc* doc = GetCoreApp()->GetDoc();
+        const clsCoreDoc* doc = GetCurrentDoc();
         const std::uint16_t id = doc ? ResolveDatasourceID(*doc, SourceNameOrID) : NO_SOURCE_ID;
         if (id == NO_SOURCE_ID) return S_OK;
         clsDatasourceProperty record;

@@ -267,19 +267,12 @@ using oainvoke::Calls;
 using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
+using namespace oainvoke::params;
 constexpr auto GET = com::INVOKE_PROPERTYGET;
 constexpr auto PUT = com::INVOKE_PROPERTYPUT;
 constexpr auto FUNC = com::INVOKE_FUNC;
 constexpr auto AUTO = com::DISPID_AUTO;
 
-constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kText[] = {{"newVal", com::VT_BSTR}};
-constexpr com::ParamDesc kLong[] = {{"newVal", com::VT_I4}};
-constexpr com::ParamDesc kShort[] = {{"newVal", com::VT_I2}};
-constexpr com::ParamDesc kBool[] = {{"newVal", com::VT_BOOL}};
 constexpr com::ParamDesc kCanImport[] = {{"FilenameExtension", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 constexpr com::ParamDesc kSetState[] = {{"Visible", com::VT_BOOL},
                                         {"Active", com::VT_BOOL},

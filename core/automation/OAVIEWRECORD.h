@@ -92,13 +92,7 @@ private:
 namespace oaviewrecord {
 
 namespace com = platform::com;
-
-inline constexpr com::ParamDesc kRetBool[] = {{"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
-inline constexpr com::ParamDesc kRetLong[] = {{"pVal", com::VT_I4, com::PARAM_RETVAL}};
-inline constexpr com::ParamDesc kRetShort[] = {{"pVal", com::VT_I2, com::PARAM_RETVAL}};
-inline constexpr com::ParamDesc kBool[] = {{"newVal", com::VT_BOOL}};
-inline constexpr com::ParamDesc kLong[] = {{"newVal", com::VT_I4}};
-inline constexpr com::ParamDesc kShort[] = {{"newVal", com::VT_I2}};
+using namespace oainvoke::params;
 
 // The late-bound entries of the four shared members, for the member table of D.
 template <class D>

@@ -58,6 +58,9 @@ public:
     // The defaults, then the settings of the other record (CopySettings): not a copy, so
     // it is not the copy constructor, which there is none of.
     explicit clsDatasource(const clsDatasource* settingsOf);
+    // The liveness token is cleared first as the record goes: a MapDatasource over it then
+    // answers "Invalid object".
+    ~clsDatasource();
     clsDatasource(const clsDatasource&) = delete;
     clsDatasource& operator=(const clsDatasource&) = delete;
 
@@ -85,6 +88,10 @@ public:
     void SetCapabilities(std::uint16_t capabilities) { m_nCapabilities = capabilities; }
     void SetParentSourceID(std::uint16_t id) { m_nParentSourceID = id; }
     void SetDescription(const std::string& text) { m_strDescription = text; }
+    // Stored as given whatever the source ID (SetRenderMetrics alone applies its defaults).
+    void SetMinScale(std::int32_t scale) { m_nMinScale = scale; }
+    void SetMaxScale(std::int32_t scale) { m_nMaxScale = scale; }
+    void SetPriority(std::int16_t priority) { m_nPriority = priority; }
     void SetOverrideMask(std::uint32_t mask) { m_nOverrideMask = mask; }
     void SetVisible(bool on) { m_bVisible = on; }
     void SetActive(bool on) { m_bActive = on; }
@@ -133,14 +140,7 @@ public:
     bool ReadFrom(clsBlockFile& file);
 
     // ---- What the automation face keeps beside the record (none of it stored) ----
-    // The liveness token is cleared first as the record goes: a MapDatasource over it then
-    // answers "Invalid object".
-    ~clsDatasource();
     clsLiveness& GetLiveness() { return m_Liveness; }
-    // Stored as given whatever the source ID (SetRenderMetrics alone applies its defaults).
-    void SetMinScale(std::int32_t scale) { m_nMinScale = scale; }
-    void SetMaxScale(std::int32_t scale) { m_nMaxScale = scale; }
-    void SetPriority(std::int16_t priority) { m_nPriority = priority; }
     // The per-style override table; none until made.
     clsPropertyOverrides* GetPropertyOverrides() const { return m_pOverrides.get(); }
     // Makes the table over a copy of the property list (none: an empty table) unless the

@@ -109,6 +109,13 @@ TEST_F(AreaMembers, NextFeatureIDsComeFromTheCounterOrThePool) {
         for (std::size_t i = 0; i < c.reads.size(); ++i) reads.push_back(Late(other.get()).get("NextFeatureID").lVal);
         EXPECT_EQ(reads, c.reads);
     }
+    // What is no feature ID is refused and the counter goes on: the unassigned mark would
+    // restart it at 1, a negative value wrap it.
+    Ptr<IMapArea> counted = Ptr<IMapArea>::adopt(NewMapArea(m_pDoc, m_pWorld->MakeArea(++id, false)));
+    EXPECT_EQ(Late(counted.get()).get("NextFeatureID").lVal, 1);
+    for (const std::int32_t refused : {0x7FFFFFFF, -1, 0})
+        EXPECT_EQ(counted->put_NextFeatureID(refused), E_INVALIDARG) << refused;
+    EXPECT_EQ(Late(counted.get()).get("NextFeatureID").lVal, 2);
 }
 
 // Each sheet change stores the new bounds and tells the document once, with the old bounds;

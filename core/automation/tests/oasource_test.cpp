@@ -112,10 +112,25 @@ protected:
 TEST_F(SourceTest, DatasourceAndIsConnectedResolveIDsAndNames) {
     Listed("Roads", 3);
     Listed("Rivers", 7);
+    Listed("High", 40000);
     BSTR upper = com::SysAllocString(u"ROADS");
     Variant byRef;
     byRef.vt = com::VT_BYREF | com::VT_BSTR;
     byRef.pbstrVal = &upper;
+    // A VARIANT by reference to a VARIANT that is itself by reference to the name.
+    VARIANT inner;
+    inner.vt = com::VT_BYREF | com::VT_BSTR;
+    inner.pbstrVal = &upper;
+    Variant byRefVariant;
+    byRefVariant.vt = com::VT_BYREF | com::VT_VARIANT;
+    byRefVariant.pvarVal = &inner;
+    std::int32_t seven = 7;
+    VARIANT innerID;
+    innerID.vt = com::VT_BYREF | com::VT_I4;
+    innerID.plVal = &seven;
+    Variant byRefID;
+    byRefID.vt = com::VT_BYREF | com::VT_VARIANT;
+    byRefID.pvarVal = &innerID;
     struct Case {
         const char* name;
         Variant source;
@@ -127,6 +142,9 @@ TEST_F(SourceTest, DatasourceAndIsConnectedResolveIDsAndNames) {
         {"a name in upper case", Text(u"RIVERS"), 7},
         {"the same name in lower case", Text(u"rivers"), 7},
         {"a name by reference", byRef, 3},
+        {"a VARIANT by reference to a name by reference", byRefVariant, 3},
+        {"a VARIANT by reference to an ID by reference", byRefID, 7},
+        {"an ID above 32767 reads back unsigned", Variant(std::int32_t{40000}), 40000},
         {"a double names nothing", Variant(3.0), std::nullopt},
         {"an unknown name", Text(u"Lakes"), std::nullopt},
         {"an ID not connected", Variant(std::int32_t{4}), std::nullopt},
@@ -148,6 +166,10 @@ TEST_F(SourceTest, DatasourceAndIsConnectedResolveIDsAndNames) {
         const Variant connected = late.call("IsConnected", {c.source});
         ASSERT_EQ(connected.vt, com::VT_BOOL);
         EXPECT_EQ(connected.boolVal, c.id ? VARIANT_TRUE : VARIANT_FALSE);
+        // Early-bound, the value arrives as the caller made it, not unwrapped by the dispatcher.
+        VARIANT_BOOL early = 7;
+        ASSERT_EQ(face->IsConnected(c.source, &early), S_OK);
+        EXPECT_EQ(early, c.id ? VARIANT_TRUE : VARIANT_FALSE);
     }
     com::SysFreeString(upper);
 }
