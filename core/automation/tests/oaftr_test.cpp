@@ -569,6 +569,16 @@ TEST_F(FeatureFaceTest, MutateWithoutAConversionFails) {
     StraightFeature user({P(0, 0), P(10, 10)}, false, CLASSID_USER_OBJECT);
     Late userFace = FaceOf(&user);
     EXPECT_EQ(Calls(userFace, "Mutate", {Variant(CLASSID_POLYLINE)}), E_FAIL);
+
+    // Between BeginChange and EndChange a refused Mutate leaves the feature out of the world
+    // data set, and EndChange files it once.
+    const std::int32_t references = text->GetRefCount();
+    ASSERT_EQ(Calls(textFace, "BeginChange"), S_OK);
+    EXPECT_EQ(Calls(textFace, "Mutate", {Variant(CLASSID_NT_POLYGON)}), E_FAIL);
+    EXPECT_FALSE(InWorld(text));
+    ASSERT_EQ(Calls(textFace, "EndChange"), S_OK);
+    EXPECT_TRUE(InWorld(text));
+    EXPECT_EQ(text->GetRefCount(), references);
 }
 
 TEST(FeatureFaceNoDocument, TheChangeMembersSucceedAndChangeNothing) {
