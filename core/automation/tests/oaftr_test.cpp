@@ -3,6 +3,7 @@
 // document's operations, undo stack and world data set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -82,26 +83,9 @@ private:
     clsCoreDoc& m_Doc;
 };
 
-// The notification codes an object sends, in order.
-class Codes {
-public:
-    explicit Codes(clsDrawnObject* object) : m_pObject(object) { object->AddHandler(this, &Heard); }
-    ~Codes() { m_pObject->RemoveHandler(this); }
-    Codes(const Codes&) = delete;
-    Codes& operator=(const Codes&) = delete;
-    bool Heard(std::int32_t code) const {
-        for (std::int32_t c : codes)
-            if (c == code) return true;
-        return false;
-    }
-    std::vector<std::int32_t> codes;
-
-private:
-    static void Heard(std::int32_t code, void*, void*, void* context, bool*) {
-        static_cast<Codes*>(context)->codes.push_back(code);
-    }
-    clsDrawnObject* m_pObject;
-};
+bool HeardCode(const NotificationLog& log, std::int32_t code) {
+    return std::ranges::count(log.Codes(), code) > 0;
+}
 
 // A host that finds no area for any feature.
 struct NoArea {
@@ -251,12 +235,12 @@ TEST_F(FeatureFaceTest, IdentityPutsSetTheFieldsOnlyAndReassignGivesTheStatus) {
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
     const std::int32_t transactions = Undo().GetCount();
-    Codes codes(line);
+    NotificationLog codes(line);
     face.put("ID", Variant(std::int32_t{41}));
     face.put("AreaID", Variant(std::int32_t{5}));
     EXPECT_EQ(line->GetID(), 41);
     EXPECT_EQ(line->GetAreaID(), 5);
-    EXPECT_TRUE(codes.codes.empty());
+    EXPECT_TRUE(codes.heard.empty());
     EXPECT_EQ(Undo().GetCount(), transactions);
 
     // A feature no area takes: the status in the result, the call itself succeeds.
@@ -297,7 +281,7 @@ TEST_F(FeatureFaceTest, BeginChangeOpensOperation15WithAnUndoStepAndEndChangeClo
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
     OperationLog log(current.doc);
-    Codes codes(line);
+    NotificationLog codes(line);
     ASSERT_EQ(Calls(face, "BeginChange"), S_OK);
     EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
     EXPECT_TRUE(current.doc.InOperation(OPERATION_FIRE_EVENTS));
@@ -305,7 +289,7 @@ TEST_F(FeatureFaceTest, BeginChangeOpensOperation15WithAnUndoStepAndEndChangeClo
     ASSERT_EQ(Calls(face, "EndChange"), S_OK);
     EXPECT_TRUE(InWorld(line));
     EXPECT_FALSE(current.doc.InOperation(OPERATION_FIRE_EVENTS));
-    EXPECT_TRUE(codes.Heard(NOTIFY_COMMITTED));
+    EXPECT_TRUE(HeardCode(codes, NOTIFY_COMMITTED));
     EXPECT_EQ(log.events, (std::vector<std::string>{"begin 15", "end 15"}));
 
     // With False no operation is opened; the undo step and the world's entry go as before.
@@ -386,7 +370,6 @@ TEST(FeatureFaceCommit, ARefusedCommitIsRolledBack) {
         clsDrawnObject* line = NewLine();
         ASSERT_EQ(AddToDoc(doc, world, line), 0);
         Late face = FaceOf(line);
-        Codes codes(line);
         ASSERT_EQ(Calls(face, "BeginChange"), S_OK);
         line->MoveTo(P(5000, 5000));
         ASSERT_EQ(Calls(face, "EndChange"), S_OK);
@@ -405,7 +388,7 @@ TEST(FeatureFaceCommit, ARefusedCommitIsRolledBack) {
 TEST_F(FeatureFaceTest, ChangeIDRenumbersWithAnUndoStepAndTellsTheHost) {
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
-    Codes codes(line);
+    NotificationLog codes(line);
     const std::int32_t transactions = Undo().GetCount();
     const std::int32_t references = line->GetRefCount();
     const std::int32_t oldID = line->GetID();
@@ -414,7 +397,7 @@ TEST_F(FeatureFaceTest, ChangeIDRenumbersWithAnUndoStepAndTellsTheHost) {
     EXPECT_EQ(line->GetID(), 900);
     EXPECT_EQ(Undo().GetCount(), transactions + 1);
     EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
-    EXPECT_TRUE(codes.Heard(NOTIFY_KEY_CHANGED));
+    EXPECT_TRUE(HeardCode(codes, NOTIFY_KEY_CHANGED));
     EXPECT_TRUE(InWorld(line));
     // Filed once under the new key: the world holds it as before.
     EXPECT_EQ(line->GetRefCount(), references);
