@@ -254,6 +254,20 @@ TEST_F(FeatureFaceTest, IdentityPutsSetTheFieldsOnlyAndReassignGivesTheStatus) {
     EXPECT_EQ(LongOf(status), -22);
 }
 
+TEST_F(FeatureFaceTest, ChangedAsksForARedrawAndTouchStampsTheChange) {
+    const std::pair<const char*, std::int32_t> cases[] = {{"Changed", NOTIFY_REDRAW}, {"Touch", NOTIFY_GEOMETRY_CHANGED}};
+    for (auto [member, code] : cases) {
+        clsDrawnObject* line = Held(NewLine());
+        line->SetTimestamp(clsTimestamp(0));
+        Late face = FaceOf(line);
+        NotificationLog log(line);
+        ASSERT_EQ(Calls(face, member), S_OK) << member;
+        EXPECT_EQ(log.Codes(), std::vector<std::int32_t>{code}) << member;
+        // Only Touch counts as a change of the feature.
+        EXPECT_EQ(line->GetTimestamp().GetValue() != 0, code == NOTIFY_GEOMETRY_CHANGED) << member;
+    }
+}
+
 TEST(FeatureFaceTime, TimestampReadsAndWritesLocalTime) {
     const char* saved = std::getenv("TZ");
     const std::string previous = saved ? saved : "";
