@@ -522,14 +522,15 @@ HRESULT clsIMapFeatureImpl::Mutate(std::int32_t ClassID) {
             list->GetAt(i, &item);
             return item;
         };
+        const bool none = !converted && (!list || list->GetCount() == 0);
         clsCoreDoc* doc = GetCurrentDoc();
         // The document replaces only a feature its world holds: one that BeginChange (or an
-        // earlier Mutate) took out goes back in first. A new feature has no place to be
-        // replaced in and is left as it is.
-        if (doc && !doc->HoldsFeature(&object) && object.GetAreaID() != UNASSIGNED_LONG &&
+        // earlier Mutate) took out goes back in first, once there is something to put in its
+        // place. A new feature has no place to be replaced in and is left as it is.
+        if (!none && doc && !doc->HoldsFeature(&object) && object.GetAreaID() != UNASSIGNED_LONG &&
             object.GetID() != UNASSIGNED_LONG)
             if (clsDataset* source = DataSource()) source->AddFeature(&object);
-        if (!doc || !doc->HoldsFeature(&object) || (!converted && (!list || list->GetCount() == 0))) {
+        if (none || !doc || !doc->HoldsFeature(&object)) {
             // Nothing to put in place, or nowhere to put it: what was made goes.
             delete converted;
             for (std::int32_t i = 0; list && i < list->GetCount(); ++i) delete listed(i);

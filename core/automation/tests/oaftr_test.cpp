@@ -3,6 +3,7 @@
 // document's operations, undo stack and world data set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -82,26 +83,9 @@ private:
     clsCoreDoc& m_Doc;
 };
 
-// The notification codes an object sends, in order.
-class Codes {
-public:
-    explicit Codes(clsDrawnObject* object) : m_pObject(object) { object->AddHandler(this, &Heard); }
-    ~Codes() { m_pObject->RemoveHandler(this); }
-    Codes(const Codes&) = delete;
-    Codes& operator=(const Codes&) = delete;
-    bool Heard(std::int32_t code) const {
-        for (std::int32_t c : codes)
-            if (c == code) return true;
-        return false;
-    }
-    std::vector<std::int32_t> codes;
-
-private:
-    static void Heard(std::int32_t code, void*, void*, void* context, bool*) {
-        static_cast<Codes*>(context)->codes.push_back(code);
-    }
-    clsDrawnObject* m_pObject;
-};
+bool HeardCode(const NotificationLog& log, std::int32_t code) {
+    return std::ranges::count(log.Codes(), code) > 0;
+}
 
 // A host that finds no area for any feature.
 struct NoArea {
@@ -251,12 +235,12 @@ TEST_F(FeatureFaceTest, IdentityPutsSetTheFieldsOnlyAndReassignGivesTheStatus) {
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
     const std::int32_t transactions = Undo().GetCount();
-    Codes codes(line);
+    NotificationLog codes(line);
     face.put("ID", Variant(std::int32_t{41}));
     face.put("AreaID", Variant(std::int32_t{5}));
     EXPECT_EQ(line->GetID(), 41);
     EXPECT_EQ(line->GetAreaID(), 5);
-    EXPECT_TRUE(codes.codes.empty());
+    EXPECT_TRUE(codes.heard.empty());
     EXPECT_EQ(Undo().GetCount(), transactions);
 
     // A feature no area takes: the status in the result, the call itself succeeds.
@@ -268,6 +252,20 @@ TEST_F(FeatureFaceTest, IdentityPutsSetTheFieldsOnlyAndReassignGivesTheStatus) {
     EXPECT_EQ(com::failure_of([&] { status = other.call("Reassign"); }), S_OK);
     current.doc.RemoveHandler(&noArea);
     EXPECT_EQ(LongOf(status), -22);
+}
+
+TEST_F(FeatureFaceTest, ChangedAsksForARedrawAndTouchStampsTheChange) {
+    const std::pair<const char*, std::int32_t> cases[] = {{"Changed", NOTIFY_REDRAW}, {"Touch", NOTIFY_GEOMETRY_CHANGED}};
+    for (auto [member, code] : cases) {
+        clsDrawnObject* line = Held(NewLine());
+        line->SetTimestamp(clsTimestamp(0));
+        Late face = FaceOf(line);
+        NotificationLog log(line);
+        ASSERT_EQ(Calls(face, member), S_OK) << member;
+        EXPECT_EQ(log.Codes(), std::vector<std::int32_t>{code}) << member;
+        // Only Touch counts as a change of the feature.
+        EXPECT_EQ(line->GetTimestamp().GetValue() != 0, code == NOTIFY_GEOMETRY_CHANGED) << member;
+    }
 }
 
 TEST(FeatureFaceTime, TimestampReadsAndWritesLocalTime) {
@@ -297,7 +295,7 @@ TEST_F(FeatureFaceTest, BeginChangeOpensOperation15WithAnUndoStepAndEndChangeClo
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
     OperationLog log(current.doc);
-    Codes codes(line);
+    NotificationLog codes(line);
     ASSERT_EQ(Calls(face, "BeginChange"), S_OK);
     EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
     EXPECT_TRUE(current.doc.InOperation(OPERATION_FIRE_EVENTS));
@@ -305,7 +303,7 @@ TEST_F(FeatureFaceTest, BeginChangeOpensOperation15WithAnUndoStepAndEndChangeClo
     ASSERT_EQ(Calls(face, "EndChange"), S_OK);
     EXPECT_TRUE(InWorld(line));
     EXPECT_FALSE(current.doc.InOperation(OPERATION_FIRE_EVENTS));
-    EXPECT_TRUE(codes.Heard(NOTIFY_COMMITTED));
+    EXPECT_TRUE(HeardCode(codes, NOTIFY_COMMITTED));
     EXPECT_EQ(log.events, (std::vector<std::string>{"begin 15", "end 15"}));
 
     // With False no operation is opened; the undo step and the world's entry go as before.
@@ -386,7 +384,6 @@ TEST(FeatureFaceCommit, ARefusedCommitIsRolledBack) {
         clsDrawnObject* line = NewLine();
         ASSERT_EQ(AddToDoc(doc, world, line), 0);
         Late face = FaceOf(line);
-        Codes codes(line);
         ASSERT_EQ(Calls(face, "BeginChange"), S_OK);
         line->MoveTo(P(5000, 5000));
         ASSERT_EQ(Calls(face, "EndChange"), S_OK);
@@ -405,7 +402,7 @@ TEST(FeatureFaceCommit, ARefusedCommitIsRolledBack) {
 TEST_F(FeatureFaceTest, ChangeIDRenumbersWithAnUndoStepAndTellsTheHost) {
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
-    Codes codes(line);
+    NotificationLog codes(line);
     const std::int32_t transactions = Undo().GetCount();
     const std::int32_t references = line->GetRefCount();
     const std::int32_t oldID = line->GetID();
@@ -414,7 +411,7 @@ TEST_F(FeatureFaceTest, ChangeIDRenumbersWithAnUndoStepAndTellsTheHost) {
     EXPECT_EQ(line->GetID(), 900);
     EXPECT_EQ(Undo().GetCount(), transactions + 1);
     EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
-    EXPECT_TRUE(codes.Heard(NOTIFY_KEY_CHANGED));
+    EXPECT_TRUE(HeardCode(codes, NOTIFY_KEY_CHANGED));
     EXPECT_TRUE(InWorld(line));
     // Filed once under the new key: the world holds it as before.
     EXPECT_EQ(line->GetRefCount(), references);
@@ -569,6 +566,16 @@ TEST_F(FeatureFaceTest, MutateWithoutAConversionFails) {
     StraightFeature user({P(0, 0), P(10, 10)}, false, CLASSID_USER_OBJECT);
     Late userFace = FaceOf(&user);
     EXPECT_EQ(Calls(userFace, "Mutate", {Variant(CLASSID_POLYLINE)}), E_FAIL);
+
+    // Between BeginChange and EndChange a refused Mutate leaves the feature out of the world
+    // data set, and EndChange files it once.
+    const std::int32_t references = text->GetRefCount();
+    ASSERT_EQ(Calls(textFace, "BeginChange"), S_OK);
+    EXPECT_EQ(Calls(textFace, "Mutate", {Variant(CLASSID_NT_POLYGON)}), E_FAIL);
+    EXPECT_FALSE(InWorld(text));
+    ASSERT_EQ(Calls(textFace, "EndChange"), S_OK);
+    EXPECT_TRUE(InWorld(text));
+    EXPECT_EQ(text->GetRefCount(), references);
 }
 
 TEST(FeatureFaceNoDocument, TheChangeMembersSucceedAndChangeNothing) {
