@@ -30,13 +30,8 @@ const clsDPoint P3(5000, -6000, 7000, DEFAULT_PRECISION);
 
 using com::Variant;
 
-std::int32_t LateCount(IMapPoints* points) {
-    points->AddRef();
-    const com::Late late(com::Ptr<com::IDispatch>::adopt(points));
-    return late.get("Count").lVal;
-}
-
 com::Late LateOf(IMapPoints* points) { return com::Late(static_cast<com::IDispatch*>(points)); }
+std::int32_t LateCount(IMapPoints* points) { return LateOf(points).get("Count").lVal; }
 Variant R8(double v) { return Variant(v); }
 Variant I4(std::int32_t v) { return Variant(v); }
 
