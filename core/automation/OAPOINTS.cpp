@@ -151,9 +151,9 @@ private:
         });
     }
 
-    // A point on an entry of the list, holding this collection (and so an owned list). A
-    // collection over a drawn object lends its current holder, the object's geometry: the
-    // point must not outlive the object.
+    // A point on an entry of the list, holding this collection (and so an owned list). Over
+    // a drawn object the point finds the geometry through this collection on each call, so
+    // it reads nothing once the object is gone.
     HRESULT ListPoint(clsPointListHolder& holder, std::int32_t index, IMapPoint** out) {
         *out = NewMapListPoint(&holder, index, identity());
         return *out ? S_OK : E_OUTOFMEMORY;

@@ -30,13 +30,8 @@ const clsDPoint P3(5000, -6000, 7000, DEFAULT_PRECISION);
 
 using com::Variant;
 
-std::int32_t LateCount(IMapPoints* points) {
-    points->AddRef();
-    const com::Late late(com::Ptr<com::IDispatch>::adopt(points));
-    return late.get("Count").lVal;
-}
-
 com::Late LateOf(IMapPoints* points) { return com::Late(static_cast<com::IDispatch*>(points)); }
+std::int32_t LateCount(IMapPoints* points) { return LateOf(points).get("Count").lVal; }
 Variant R8(double v) { return Variant(v); }
 Variant I4(std::int32_t v) { return Variant(v); }
 
@@ -196,23 +191,29 @@ TEST(MapPoints, AppendRemoveCountAndCloseTheList) {
 }
 
 TEST(MapPoints, WithoutAListEveryMemberFailsAndChangesNothing) {
-    const com::Ptr<IMapPoints> none = com::Ptr<IMapPoints>::adopt(NewMapPoints(nullptr, false));
-    const com::Late late = LateOf(none.get());
-    const std::pair<const char*, std::function<void()>> calls[] = {
-        {"Item", [&] { late.call("Item", {I4(0)}); }},
-        {"Count", [&] { late.get("Count"); }},
-        {"Add", [&] { late.call("Add", {R8(1), R8(2)}); }},
-        {"Add3D", [&] { late.call("Add3D", {R8(1), R8(2), R8(3)}); }},
-        {"AppendPoint", [&] { late.call("AppendPoint", {R8(1), R8(2), R8(3)}); }},
-        {"Remove", [&] { late.call("Remove", {I4(0)}); }},
-        {"OccurancesOf", [&] { late.call("OccurancesOf", {R8(1), R8(2), R8(3)}); }},
-        {"Closed get", [&] { late.get("Closed"); }},
-        {"Closed put", [&] { late.put("Closed", Variant(true)); }},
-        {"Square", [&] { late.call("Square"); }},
-        {"ToCurve", [&] { late.call("ToCurve", {I4(0)}); }},
-        {"_NewEnum", [&] { late.for_each([](const Variant&) {}); }},
-    };
-    for (const auto& [name, call] : calls) EXPECT_EQ(com::failure_of(call), E_INVALID_OBJECT) << name;
+    // No holder at all, and a holder that holds no list (which must not be given one).
+    clsPointListHolder listless;
+    for (clsPointListHolder* holder : {static_cast<clsPointListHolder*>(nullptr), &listless}) {
+        const com::Ptr<IMapPoints> none = com::Ptr<IMapPoints>::adopt(NewMapPoints(holder, false));
+        const com::Late late = LateOf(none.get());
+        const std::pair<const char*, std::function<void()>> calls[] = {
+            {"Item", [&] { late.call("Item", {I4(0)}); }},
+            {"Count", [&] { late.get("Count"); }},
+            {"Add", [&] { late.call("Add", {R8(1), R8(2)}); }},
+            {"Add3D", [&] { late.call("Add3D", {R8(1), R8(2), R8(3)}); }},
+            {"AppendPoint", [&] { late.call("AppendPoint", {R8(1), R8(2), R8(3)}); }},
+            {"Remove", [&] { late.call("Remove", {I4(0)}); }},
+            {"OccurancesOf", [&] { late.call("OccurancesOf", {R8(1), R8(2), R8(3)}); }},
+            {"Closed get", [&] { late.get("Closed"); }},
+            {"Closed put", [&] { late.put("Closed", Variant(true)); }},
+            {"Square", [&] { late.call("Square"); }},
+            {"ToCurve", [&] { late.call("ToCurve", {I4(0)}); }},
+            {"_NewEnum", [&] { late.for_each([](const Variant&) {}); }},
+        };
+        for (const auto& [name, call] : calls)
+            EXPECT_EQ(com::failure_of(call), E_INVALID_OBJECT) << name << (holder ? ", empty holder" : "");
+    }
+    EXPECT_EQ(listless.GetList(), nullptr);
 }
 
 TEST(MapPoints, SquareStraightensCornersOrLeavesTheListAsItWas) {
@@ -251,7 +252,9 @@ TEST(MapPoints, SquareStraightensCornersOrLeavesTheListAsItWas) {
         const com::Ptr<IMapPoints> points = pointstest::OwnedPoints(given);
         const std::int32_t result = LateOf(points.get()).call("Square").lVal;
         EXPECT_TRUE(result == 0 || result == -1) << given.size();
-        if (result == -1) EXPECT_EQ(PointsOf(points.get()), given) << given.size();
+        if (result == -1) {
+            EXPECT_EQ(PointsOf(points.get()), given) << given.size();
+        }
         EXPECT_EQ(PointsOf(points.get()).size(), given.size());
     }
 }
