@@ -759,7 +759,7 @@ void clsGdiSurface::DrawText(clsDPoint* end, const char* text, const clsDPoint& 
         // text direction.
         const double ascent = GetTextMetrics().ascent;
         const double direction =
-            BinaryAngleOfVector(*this) / 2147483648.0 * M_PI + m_nEscapement / 50.0 * M_PI / 180.0;
+            BinaryAngleToRadians(BinaryAngleOfVector(*this)) + m_nEscapement / 50.0 * M_PI / 180.0;
         position.x += std::sin(direction) * ascent / 2;
         position.y -= std::cos(direction) * ascent / 2;
     }

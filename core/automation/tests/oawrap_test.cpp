@@ -318,7 +318,9 @@ double Left(const com::Variant& bounds) {
     auto rect = Ptr<IMapRectangle>::query(bounds.punkVal, IID_IMapRectangle);
     double left = 0;
     EXPECT_TRUE(rect);
-    if (rect) EXPECT_EQ(rect->get_Left(&left), S_OK);
+    if (rect) {
+        EXPECT_EQ(rect->get_Left(&left), S_OK);
+    }
     return left;
 }
 

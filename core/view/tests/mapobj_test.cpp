@@ -95,7 +95,7 @@ using MapObjectTest = DocumentTest;
 
 }  // namespace
 
-TEST_F(MapObjectTest, EveryWrapperAnswersOneFaceForIMapObjectAndIDispatch) {
+TEST_F(MapObjectTest, EveryWrapperAnswersOneIMapObjectFaceOfItsOwn) {
     // A plain object, a feature and a polyline: the three wrapper classes.
     std::unique_ptr<clsDrawnObject> objects[] = {std::make_unique<clsDrawnObject>(),
                                                  std::make_unique<clsFeature>(1),
