@@ -1,7 +1,5 @@
 #include "core/automation/OAPOINT.h"
 
-#include "core/automation/OAPOINTS.h"
-
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -37,8 +35,6 @@ double g_UnitFactor = 1000.0;
 class clsMapPointBase : public clsAutomationObject<clsMapPointBase, IMapPoint, IID_IMapPoint, CLSID_MapPoint> {
 public:
     static const com::MemberTable& member_table();
-    // Value objects go in the member frame too (the floating-point status is cleared).
-    ~clsMapPointBase() override { clsMemberFrame frame; }
 
     // True while the point is bound to something.
     virtual bool IsValid() const = 0;
@@ -353,7 +349,8 @@ private:
     std::int32_t m_nIndex;
 };
 
-constexpr com::ParamDesc kRetDouble[] = {{"pVal", com::VT_R8, com::PARAM_RETVAL}};
+using oainvoke::params::kRetDouble;
+using oainvoke::params::kRetText;
 constexpr com::ParamDesc kInDouble[] = {{"pVal", com::VT_R8}};
 constexpr com::ParamDesc kXYZ[] = {
     {"X", com::VT_R8}, {"Y", com::VT_R8}, {"Z", com::VT_VARIANT, com::PARAM_OPTIONAL}};
@@ -378,7 +375,6 @@ constexpr com::ParamDesc kXYZRetPoint[] = {{"X", com::VT_R8},
 constexpr com::ParamDesc kBetween[] = {{"Other", com::VT_DISPATCH},
                                        {"Fraction", com::VT_VARIANT, com::PARAM_OPTIONAL},
                                        {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
 
 // A point argument as a script passes it: any object, asked for the point's face.
 template <HRESULT (clsMapPointBase::*Method)(IMapPoint*)>

@@ -1,7 +1,7 @@
 // The value objects that carry points and rectangles across the published object model
-// (MapPoint, MapRectangle), as far as the engine's own calls into components need them:
-// the two interfaces, the makers that wrap a core value, the readers that take a value out
-// of any object answering the interface, and the interface unit factor they convert with.
+// (MapPoint, MapRectangle): the two interfaces, the makers that wrap a core value or bind a
+// point to a list entry or a vertex, the readers that take a value back out, and the
+// interface unit factor they convert with.
 #pragma once
 
 #include <cstdint>

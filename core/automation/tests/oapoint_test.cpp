@@ -266,6 +266,28 @@ TEST(MapPoint, NewPointsBetweenKeepTheirSourceAlone) {
     EXPECT_DOUBLE_EQ(Number(point, "Z"), 10);
 }
 
+TEST(MapPoint, MovesAndMeasuresFollowTheUnitFactor) {
+    const UnitFactorScope metres(1e6);
+    const Late point = LatePoint(clsDPoint(1e6, 2e6, 3e6));  // (1, 2, 3)
+    point.call("Offset", {Variant(1.0), Variant(1.0), Variant(1.0)});
+    point.call("OffsetPolar", {Variant(90.0), Variant(2.0)});
+    const clsDPoint core = CoreOf(point);
+    EXPECT_DOUBLE_EQ(core.x, 2e6);
+    EXPECT_NEAR(core.y, 5e6, 1e-6);
+    EXPECT_DOUBLE_EQ(core.z, 4e6);
+    EXPECT_NEAR(point.call("DistanceTo", {Variant(5.0), Variant(9.0)}).dblVal, 5.0, 1e-9);
+    EXPECT_NEAR(point.call("DistanceTo", {Variant(2.0), Variant(5.0), Variant(6.0)}).dblVal, 2.0, 1e-9);
+    const Variant origin = Variant::adopt(static_cast<com::IDispatch*>(NewMapPoint(clsDPoint(-1e6, 1e6))));
+    EXPECT_NEAR(point.call("DistanceToPoint", {origin}).dblVal, 5.0, 1e-9);
+    EXPECT_TRUE(point.call("IsCoincident", {Variant(2.0), Variant(5.0)}).boolVal != 0);
+    const Late middle(point.call("MidPoint", {Variant(4.0), Variant(7.0), Variant(6.0)}));
+    EXPECT_NEAR(Number(middle, "X"), 3.0, 1e-9);
+    EXPECT_NEAR(Number(middle, "Y"), 6.0, 1e-9);
+    EXPECT_NEAR(Number(middle, "Z"), 5.0, 1e-9);
+    point.call("Round");  // the polar move leaves x a hair off 2e6
+    EXPECT_EQ(com::bstr_to_utf8(point.call("ToString").bstrVal), "(2,5)");
+}
+
 TEST(MapPoint, OptionalNumbersThatDoNotConvertFailAndChangeNothing) {
     const Late point = LatePoint(clsDPoint(1000, 2000, 3000));
     const Variant bad = Text(u"high");
