@@ -1,7 +1,6 @@
 #include "core/automation/OAAREA.h"
 
 #include <cstdint>
-#include <ctime>
 #include <memory>
 
 #include "core/automation/OABASE.h"
@@ -187,13 +186,12 @@ public:
             return S_OK;
         });
     }
-    // The area keeps 32 unsigned bits of seconds: a date before 1970 or past 2106 (or none)
-    // would come back as another date, so it is refused and the stamp kept.
+    // A date the stamp cannot hold is refused and the stamp kept.
     HRESULT put_Timestamp(double value) override {
         return Member([&](clsArea& area) {
-            const std::time_t time = OleDateToTime(value);
-            if (time < 0 || static_cast<std::uint64_t>(time) > UINT32_MAX) return com::E_INVALIDARG;
-            area.SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(time)));
+            std::uint32_t seconds = 0;
+            if (!OleDateToStampSeconds(value, &seconds)) return com::E_INVALIDARG;
+            area.SetTimestamp(clsTimestamp(seconds));
             return S_OK;
         });
     }

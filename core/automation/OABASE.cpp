@@ -1,5 +1,8 @@
 #include "core/automation/OABASE.h"
 
+#include <cstdint>
+#include <ctime>
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,6 +30,13 @@ HRESULT RaiseInvalidObject(const CLSID& coclass) { return RaiseCoreError(512, &c
 // ---- Conversions ----
 
 BSTR AnsiToBSTR(std::string_view text) { return bstr_from_utf8(text); }
+
+bool OleDateToStampSeconds(double date, std::uint32_t* seconds) {
+    const std::time_t time = OleDateToTime(date);
+    if (time < 0 || static_cast<std::uint64_t>(time) > UINT32_MAX) return false;
+    *seconds = static_cast<std::uint32_t>(time);
+    return true;
+}
 
 double ToCoreUnits(double value) { return IsNullOrdinate(value) ? value : value * GetUnitFactor(); }
 double ToInterfaceUnits(double value) { return IsNullOrdinate(value) ? value : value / GetUnitFactor(); }

@@ -145,6 +145,11 @@ D* ObjectOfClass(IUnknown* object) {
 // Texts: bstr_to_utf8 in, AnsiToBSTR out. Dates: OleDateToTime in, TimeToOleDate out
 // (orbel/COMUTIL.h). Optional VARIANTs: VariantIsMissing.
 
+// The seconds of a time stamp (areas, drawn objects: 32 unsigned bits since 1970) from an
+// automation date in local time, 0.0 being no time; false for a date they cannot hold
+// (before 1970, after 2106, or none), which would come back as another date.
+ORBEL_API bool OleDateToStampSeconds(double date, std::uint32_t* seconds);
+
 // A new BSTR of the engine's text, for the caller to free.
 ORBEL_API BSTR AnsiToBSTR(std::string_view text);
 

@@ -394,7 +394,10 @@ HRESULT clsIMapFeatureImpl::get_Timestamp(double* pVal) {
 
 HRESULT clsIMapFeatureImpl::put_Timestamp(double newVal) {
     return On(false, [&](clsDrawnObject& object) {
-        object.SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(OleDateToTime(newVal))));
+        // A date the stamp cannot hold is refused and the stamp kept.
+        std::uint32_t seconds = 0;
+        if (!OleDateToStampSeconds(newVal, &seconds)) return com::E_INVALIDARG;
+        object.SetTimestamp(clsTimestamp(seconds));
         return S_OK;
     });
 }

@@ -98,7 +98,10 @@ HRESULT clsMapObjectMembers<Face>::get_Timestamp(double* pVal) {
 template <class Face>
 HRESULT clsMapObjectMembers<Face>::put_Timestamp(double value) {
     return OnObject(MemberObject(), [&](clsDrawnObject& object) {
-        object.SetTimestamp(clsTimestamp(static_cast<std::uint32_t>(OleDateToTime(value))));
+        // A date the stamp cannot hold is refused and the stamp kept.
+        std::uint32_t seconds = 0;
+        if (!OleDateToStampSeconds(value, &seconds)) return com::E_INVALIDARG;
+        object.SetTimestamp(clsTimestamp(seconds));
         return S_OK;
     });
 }

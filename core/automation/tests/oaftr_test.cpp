@@ -283,6 +283,11 @@ TEST(FeatureFaceTime, TimestampReadsAndWritesLocalTime) {
     face.put("Timestamp", Variant::from_date(newYear));
     EXPECT_EQ(line.GetTimestamp().GetValue(), 1577854800u);
     EXPECT_DOUBLE_EQ(face.get("Timestamp").date, newYear);
+    // Dates the stamp cannot hold are refused, the stamp kept: 1 Jan 1900, 1 Jan 2200.
+    for (const double outside : {1.0, 109574.0}) {
+        EXPECT_EQ(com::failure_of([&] { face.put("Timestamp", Variant::from_date(outside)); }), E_INVALIDARG);
+        EXPECT_EQ(line.GetTimestamp().GetValue(), 1577854800u);
+    }
     face = Late();
     if (saved) setenv("TZ", previous.c_str(), 1);
     else unsetenv("TZ");

@@ -373,6 +373,12 @@ TEST_F(MapObjectTest, TimestampCrossesAsALocalAutomationDate) {
         Variant late = Script(face).get("Timestamp");
         EXPECT_EQ(late.vt, com::VT_DATE);
     }
+    // Dates the stamp cannot hold are refused, the stamp kept: 1 Jan 1900, 1 Jan 2200.
+    const std::uint32_t kept = object.GetTimestamp().GetValue();
+    for (const double outside : {1.0, 109574.0}) {
+        EXPECT_EQ(face->put_Timestamp(outside), E_INVALIDARG) << outside;
+        EXPECT_EQ(object.GetTimestamp().GetValue(), kept);
+    }
 }
 
 TEST_F(MapObjectTest, PositionAndMoveToCrossInInterfaceUnits) {
