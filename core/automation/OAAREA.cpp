@@ -1,6 +1,7 @@
 #include "core/automation/OAAREA.h"
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 
 #include "core/automation/OABASE.h"
