@@ -444,7 +444,7 @@ void clsDimension::SetLength(double length) {
 
 void clsDimension::SetBearing(BinaryAngle angle) {
     if (GetCount() == 0 || m_Refs.empty()) return;
-    const double theta = angle * kPi / 2147483648.0;
+    const double theta = BinaryAngleToRadians(angle);
     const double length = GetMeasurement();
     Notify(NOTIFY_GEOMETRY_CHANGING, this);
     clsDPoint first;
