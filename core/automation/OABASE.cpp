@@ -31,6 +31,30 @@ HRESULT RaiseInvalidObject(const CLSID& coclass) { return RaiseCoreError(512, &c
 
 BSTR AnsiToBSTR(std::string_view text) { return bstr_from_utf8(text); }
 
+namespace {
+
+template <platform::com::VARTYPE Vt, class T, class Take>
+bool ReadOptional(const VARIANT& value, T fallback, T* out, Take take) {
+    if (VariantIsMissing(value)) {
+        *out = fallback;
+        return true;
+    }
+    platform::com::Variant read;
+    if (FAILED(platform::com::VariantChangeType(&read, &value, 0, Vt))) return false;
+    *out = take(read);
+    return true;
+}
+
+}  // namespace
+
+bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out) {
+    return ReadOptional<platform::com::VT_I4>(value, fallback, out, [](const VARIANT& v) { return v.lVal; });
+}
+
+bool ReadOptionalDouble(const VARIANT& value, double fallback, double* out) {
+    return ReadOptional<platform::com::VT_R8>(value, fallback, out, [](const VARIANT& v) { return v.dblVal; });
+}
+
 bool OleDateToStampSeconds(double date, std::uint32_t* seconds) {
     const std::time_t time = OleDateToTime(date);
     if (time < 0 || static_cast<std::uint64_t>(time) > UINT32_MAX) return false;

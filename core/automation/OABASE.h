@@ -150,6 +150,11 @@ D* ObjectOfClass(IUnknown* object) {
 // (before 1970, after 2106, or none), which would come back as another date.
 ORBEL_API bool OleDateToStampSeconds(double date, std::uint32_t* seconds);
 
+// An optional argument: the fallback when it is missing (VariantIsMissing), else the value
+// converted; false, out untouched, when it does not convert.
+ORBEL_API bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out);
+ORBEL_API bool ReadOptionalDouble(const VARIANT& value, double fallback, double* out);
+
 // A new BSTR of the engine's text, for the caller to free.
 ORBEL_API BSTR AnsiToBSTR(std::string_view text);
 

@@ -66,17 +66,6 @@ double TapsBound(const clsCoreDoc& doc, double core) {
 
 }  // namespace
 
-bool clsMapDocument::ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out) {
-    if (VariantIsMissing(value)) {
-        *out = fallback;
-        return true;
-    }
-    com::Variant read;
-    if (FAILED(com::VariantChangeType(&read, &value, 0, com::VT_I4))) return false;
-    *out = read.lVal;
-    return true;
-}
-
 const char* StatusCodeName(std::int32_t code) {
     for (const auto& row : kStatusNames)
         if (row.code == code) return row.name;

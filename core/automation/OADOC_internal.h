@@ -92,11 +92,9 @@ public:
 
     // ---- Editing existing features at the taps (OADOC_EDIT.cpp) ----
     // Shared with the tap members: the count that asks the core for every tap on the stack,
-    // a curve's filter when none is given (no thinning), and an optional long argument (the
-    // fallback when it is missing; false when it is no number).
+    // and a curve's filter when none is given (no thinning).
     static constexpr std::int32_t ALL_TAPS = 0x7fffffff;
     static constexpr std::int32_t NO_FILTER = -1;
-    static bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out);
     HRESULT TapsToPolylineAndMerge(std::int32_t* pVal) override;
     HRESULT TapsToPolylineAndInsert(std::int32_t* pVal) override;
     HRESULT TapsToRectangularJut(double Offset, std::int16_t Side, VARIANT_BOOL Insert, std::int32_t* pVal) override;

@@ -53,7 +53,7 @@ public:
     HRESULT Set(double X, double Y, VARIANT Z) override {
         return Member([&] {
             double z = 0.0;
-            if (!OptionalDouble(Z, UNASSIGNED_DOUBLE, &z)) return E_FAIL;
+            if (!ReadOptionalDouble(Z, UNASSIGNED_DOUBLE, &z)) return E_FAIL;
             return SetPoint(Scaled(X, Y, z));
         });
     }
@@ -63,7 +63,7 @@ public:
     HRESULT Offset(double DX, double DY, VARIANT DZ) override {
         return Member([&] {
             double dz = 0.0;
-            if (!OptionalDouble(DZ, 0.0, &dz)) return E_FAIL;
+            if (!ReadOptionalDouble(DZ, 0.0, &dz)) return E_FAIL;
             const double f = GetUnitFactor();
             clsDPoint p = GetPoint();
             p.Offset(DX * f, DY * f, dz * f);
@@ -85,7 +85,7 @@ public:
                 return S_OK;
             }
             double z = 0.0;
-            if (!OptionalDouble(Z, 0.0, &z)) return E_FAIL;
+            if (!ReadOptionalDouble(Z, 0.0, &z)) return E_FAIL;
             *pVal = ToVariantBool(GetPoint().Equals3D(Scaled(X, Y, z)));
             return S_OK;
         });
@@ -98,7 +98,7 @@ public:
                 return S_OK;
             }
             double z = 0.0;
-            if (!OptionalDouble(Z, 0.0, &z)) return E_FAIL;
+            if (!ReadOptionalDouble(Z, 0.0, &z)) return E_FAIL;
             const clsDPoint o = Scaled(X, Y, z);
             // hypot: an unassigned z against an assigned one stays finite (about 1e308).
             *pVal = std::hypot(p.x - o.x, p.y - o.y, p.z - o.z) / GetUnitFactor();
@@ -126,7 +126,7 @@ public:
     HRESULT MidPoint(double X, double Y, VARIANT Z, IMapPoint** pVal) override {
         return Result(pVal, [&] {
             double z = 0.0;
-            if (!OptionalDouble(Z, UNASSIGNED_DOUBLE, &z)) return E_FAIL;
+            if (!ReadOptionalDouble(Z, UNASSIGNED_DOUBLE, &z)) return E_FAIL;
             *pVal = NewMapPoint(GetPoint().Interpolate(Scaled(X, Y, z), 0.5));
             return S_OK;
         });
@@ -134,7 +134,7 @@ public:
     HRESULT MidPointBetween(IMapPoint* Other, VARIANT Fraction, IMapPoint** pVal) override {
         return Result(pVal, [&] {
             double t = 0.0;
-            if (!OptionalDouble(Fraction, 0.5, &t)) return E_FAIL;
+            if (!ReadOptionalDouble(Fraction, 0.5, &t)) return E_FAIL;
             *pVal = NewMapPoint(GetPoint().Interpolate(PointOrEmpty(Other), t));
             return S_OK;
         });
@@ -186,16 +186,6 @@ private:
         return clsDPoint(ToCoreUnits(x), ToCoreUnits(y), ToCoreUnits(z), DEFAULT_PRECISION);
     }
     // An optional number: the fallback when left out; false when it does not convert.
-    static bool OptionalDouble(const VARIANT& value, double fallback, double* out) {
-        if (VariantIsMissing(value)) {
-            *out = fallback;
-            return true;
-        }
-        com::Variant read;
-        if (FAILED(com::VariantChangeType(&read, &value, 0, com::VT_R8))) return false;
-        *out = read.dblVal;
-        return true;
-    }
     static clsDPoint PointOrEmpty(IMapPoint* other) {
         clsDPoint p;
         MapPointToPoint(other, &p);
