@@ -18,6 +18,7 @@
 #include "core/automation/tests/collections_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
+#include "core/objects/tests/area_testing.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/tests/memory_world.h"
@@ -179,15 +180,7 @@ TEST_F(AreaMembers, SheetChangesTellTheDocumentWithTheOldBounds) {
         EXPECT_EQ(codes, c.codes);
     }
     // The annotation settings, the height in core units.
-    std::string text;
-    std::int16_t tilesX = 0, tilesY = 0;
-    double height = 0, fraction = 0;
-    area->GetAnnotation(&text, &tilesX, &tilesY, &height, &fraction);
-    EXPECT_EQ(text, "Sheet 7");
-    EXPECT_EQ(tilesX, 3);
-    EXPECT_EQ(tilesY, 2);
-    EXPECT_EQ(height, 4000.0);
-    EXPECT_EQ(fraction, 0.5);
+    EXPECT_EQ(AnnotationOf(*area), (AreaAnnotation{"Sheet 7", 3, 2, 4000.0, 0.5}));
 }
 
 TEST_F(AreaMembers, SheetAndFeatureBoundsReadInInterfaceUnits) {

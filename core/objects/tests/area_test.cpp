@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/document/COREDOC.h"
+#include "core/objects/tests/area_testing.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/storage/INFOBLK.h"
 #include "core/view/COREAPP.h"
@@ -70,15 +71,7 @@ TEST(Area, ConstructionSetsTheFieldsAndStampsTheTime) {
     EXPECT_TRUE(area->GetCoverage().IsEmpty());
     EXPECT_FALSE(area->HasFeatureIDPool());
     EXPECT_TRUE(area->GetDrawsOutlineAndGrid());
-    std::string text = "x";
-    std::int16_t tx = 0, ty = 0;
-    double h = 0, wf = 0;
-    area->GetAnnotation(&text, &tx, &ty, &h, &wf);
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(tx, 1);
-    EXPECT_EQ(ty, 1);
-    EXPECT_EQ(h, 20 * METRE);
-    EXPECT_EQ(wf, 1.0);
+    EXPECT_EQ(AnnotationOf(*area), (AreaAnnotation{"", 1, 1, 20 * METRE, 1.0}));
     EXPECT_EQ(area->GetNUSLAnnotation(), "");
     EXPECT_GE(area->GetTimestamp().GetValue(), before);
     EXPECT_LE(area->GetTimestamp().GetValue(), after);

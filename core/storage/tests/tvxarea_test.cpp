@@ -10,6 +10,7 @@
 
 #include "core/objects/AREA.h"
 #include "core/objects/PREGION.h"
+#include "core/objects/tests/area_testing.h"
 #include "core/storage/INFOBLK.h"
 #include "core/storage/TVXFILE.h"
 #include "core/storage/tests/storage_testing.h"
@@ -134,15 +135,7 @@ TEST(TvxAreaRecord, RoundTripKeepsEveryField) {
         EXPECT_EQ(back->GetFeatureBounds().MinX(), 11);
         EXPECT_EQ(back->GetCoverage().AsString(), square.AsString());
         EXPECT_EQ(back->GetTimestamp().GetValue(), 1234u);
-        std::string text;
-        std::int16_t tx = 0, ty = 0;
-        double mh = 0, mw = 0;
-        back->GetAnnotation(&text, &tx, &ty, &mh, &mw);
-        EXPECT_EQ(text, "T");
-        EXPECT_EQ(tx, 2);
-        EXPECT_EQ(ty, 3);
-        EXPECT_EQ(mh, 1.5);
-        EXPECT_EQ(mw, 0.25);
+        EXPECT_EQ(AnnotationOf(*back), (AreaAnnotation{"T", 2, 3, 1.5, 0.25}));
         EXPECT_EQ(back->GetInfoBlocks(), nullptr);
         EXPECT_FALSE(back->GetDrawsOutlineAndGrid());
         if (withPool) {
