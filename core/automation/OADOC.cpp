@@ -443,6 +443,18 @@ constexpr ParamDesc kSelTemplate[] = {{"Name", com::VT_BSTR}, {"X0", com::VT_R8}
                                       {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kSelShapeName[] = {{"ShapeName", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 
+// ---- The map grid (OAGRID.cpp): parameters ----
+// (grid parameters: to be built)
+
+// ---- Markers and points of interest (OADOC_MARKERS.cpp): parameters ----
+// (markers parameters: to be built)
+
+// ---- Document files, state and checkpoints (OADOC_FILES.cpp): parameters ----
+// (files parameters: to be built)
+
+// ---- Class, reference and font properties (OADOC_PROPS.cpp): parameters ----
+// (props parameters: to be built)
+
 using D = clsMapDocument;
 
 // ---- Data sources of the document (OADOC_SOURCES.cpp) ----
@@ -706,6 +718,22 @@ constexpr Member kMembers[] = {
     {"DisconnectFrom", AUTO, FUNC, kSourceStatus,
      &Calls<&D::DisconnectFrom, std::int32_t, com::VT_I4, com::VT_VARIANT>},
     {"IsConnected", AUTO, FUNC, kSourceBool, &Calls<&D::IsConnected, VARIANT_BOOL, com::VT_BOOL, com::VT_VARIANT>},
+
+    // ---- The map grid (OAGRID.cpp) ----
+    // (grid rows: to be built)
+
+
+    // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----
+    // (markers rows: to be built)
+
+
+    // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----
+    // (files rows: to be built)
+
+
+    // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----
+    // (props rows: to be built)
+
 
 };
 

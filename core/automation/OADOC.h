@@ -298,6 +298,22 @@ struct IMapDocument : IDispatch {
     virtual HRESULT DisconnectFrom(VARIANT SourceNameOrID, std::int32_t* pVal) = 0;
     virtual HRESULT IsConnected(VARIANT SourceNameOrID, VARIANT_BOOL* pVal) = 0;
 
+    // ---- The map grid (OAGRID.cpp) ----
+    // (grid members: to be built)
+
+
+    // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----
+    // (markers members: to be built)
+
+
+    // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----
+    // (files members: to be built)
+
+
+    // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----
+    // (props members: to be built)
+
+
 };
 
 // A new MapDocument over the document (not owned; null makes one that answers "Invalid

@@ -213,4 +213,20 @@ public:
     HRESULT DisconnectFrom(VARIANT SourceNameOrID, std::int32_t* pVal) override;
     HRESULT IsConnected(VARIANT SourceNameOrID, VARIANT_BOOL* pVal) override;
 
+    // ---- The map grid (OAGRID.cpp) ----
+    // (grid members: to be built)
+
+
+    // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----
+    // (markers members: to be built)
+
+
+    // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----
+    // (files members: to be built)
+
+
+    // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----
+    // (props members: to be built)
+
+
 };

@@ -1,0 +1,2 @@
+// (to be built)
+#include "core/automation/OADOC_internal.h"
