@@ -196,8 +196,16 @@ private:
 }  // namespace
 
 clsGdiSurface* clsCoreApp::GetDisplaySurface() {
-    if (!m_pDisplaySurface) m_pDisplaySurface = std::make_unique<clsDisplaySurface>(platform::gdi::DeviceContext::display());
+    if (!m_pDisplaySurface) {
+        m_pDisplaySurface = std::make_unique<clsDisplaySurface>(platform::gdi::DeviceContext::display());
+        m_pDisplaySurface->SetTextScale(m_fTextNormScale);
+    }
     return m_pDisplaySurface.get();
+}
+
+void clsCoreApp::SetTextNormScale(float scale) {
+    m_fTextNormScale = scale;
+    if (m_pDisplaySurface) m_pDisplaySurface->SetTextScale(scale);
 }
 
 // ---- Change logs ----
@@ -417,6 +425,17 @@ const clsProperty* clsCoreApp::GetClassProperty(std::int32_t classID, std::int32
 
 void clsCoreApp::SetClassProperty(std::int32_t classID, std::int32_t index, const clsProperty& property) {
     m_ClassProperties.insert_or_assign({classID, index}, property);
+}
+
+clsProperty* clsCoreApp::TakeClassProperty(std::int32_t set, std::int32_t classID) {
+    // A list entry that overrides nothing is still the one stored: looking past it would
+    // make a second default over what a script has written there.
+    if (auto it = m_ClassLists.find(classID); it != m_ClassLists.end()) {
+        clsPropertyList& list = *it->second;
+        for (std::int32_t i = 0; i < list.GetCount(); ++i)
+            if (clsPropertyEntry* entry = list.EntryAt(i); entry->id == set) return &entry->property;
+    }
+    return &m_ClassProperties.try_emplace({classID, set}).first->second;
 }
 
 // ---- Current-document helpers ----

@@ -155,10 +155,15 @@ public:
     // the class has no list.
     std::int32_t SetClassProperty(std::int32_t set, std::int32_t classID, const clsProperty* property);
     const clsPropertyList* GetClassPropertyList(std::int32_t classID) const;
+    // The stored class property of the pair, for a script to change in place: the class's
+    // list entry for the set (also one that overrides nothing), else the one stored by
+    // class and set, made with the defaults when there is none. Never none.
+    clsProperty* TakeClassProperty(std::int32_t set, std::int32_t classID);
 
-    // The normal scale of text, handed over by the document's settings loader.
+    // The normal scale of text, handed over by the document's settings loader; it is the
+    // reference surface's text scale, which the font maps measure with.
     float GetTextNormScale() const { return m_fTextNormScale; }
-    void SetTextNormScale(float scale) { m_fTextNormScale = scale; }
+    void SetTextNormScale(float scale);
 
 private:
     // Declared in the order the application is made: the class lists, the compaction

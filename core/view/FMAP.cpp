@@ -5,6 +5,8 @@
 
 #include "core/document/COREDOC.h"
 #include "core/view/COREAPP.h"
+#include "core/view/GLOBALS.h"
+#include "core/view/SURFACE.h"
 #include "orbel/BASEKITS.h"
 #include "platform/gdi/font.h"
 #include "platform/sys/sys.h"
@@ -33,23 +35,34 @@ clsFontMetrics ScaledFontMetrics(const platform::gdi::TextMetric& tm, double fac
 
 clsFontDef::clsFontDef(std::string logicalName, std::string physicalName)
     : m_strLogical(std::move(logicalName)), m_strPhysical(std::move(physicalName)) {
-    // A cell height of 1000 device units stands for the scaled size 1000, so one device unit
-    // of the measuring font is FONT_SIZE_SCALE map units.
-    platform::gdi::LogFont lf;
-    lf.lfHeight = static_cast<std::int32_t>(FONT_MEASURE_SIZE);
-    lf.lfFaceName = m_strPhysical.substr(0, platform::gdi::LF_FACESIZE - 1);
-    const platform::gdi::FontInstance font(lf);
-    if (!font.valid()) {
-        CoreError("FMAP", __LINE__, CORE_ERROR, "Font mapper unable to measure font \"%s\": %s",
-                  m_strPhysical.c_str(), font.error().c_str());
+    clsGdiSurface* surface = GetAppSurface();
+    if (!surface) {
+        CoreError("FMAP", __LINE__, CORE_ERROR, "Font mapper unable to measure font \"%s\": no reference surface",
+                  m_strPhysical.c_str());
         return;
     }
-    const platform::gdi::TextMetric& tm = font.metrics();
-    m_Metrics = ScaledFontMetrics(tm, FONT_SIZE_SCALE);
-    for (char32_t c = 0; c < 256; ++c)
-        m_Widths[c] = static_cast<std::uint16_t>(std::clamp(font.advance(c), 0, 0xFFFF));
-    m_dAverageWidth = std::max(tm.tmAveCharWidth, 0);
-    m_dWidthFactor = FONT_SIZE_SCALE / FONT_MEASURE_SIZE;
+    // The surface falls back on its context's own font when the face cannot be made: that
+    // would measure another typeface under this name.
+    platform::gdi::LogFont probe;
+    probe.lfHeight = static_cast<std::int32_t>(FONT_MEASURE_SIZE);
+    probe.lfFaceName = m_strPhysical.substr(0, platform::gdi::LF_FACESIZE - 1);
+    const platform::gdi::FontInstance face(probe);
+    if (!face.valid()) {
+        CoreError("FMAP", __LINE__, CORE_ERROR, "Font mapper unable to measure font \"%s\": %s",
+                  m_strPhysical.c_str(), face.error().c_str());
+        return;
+    }
+    SurfaceFontDescription font;
+    font.face = m_strPhysical;
+    font.height = static_cast<std::int32_t>(FONT_MEASURE_SIZE);
+    surface->SetFont(font);
+    m_Metrics = surface->GetTextMetrics();
+    std::int16_t widths[256] = {};
+    double factor = 0.0;
+    surface->GetCharWidths(widths, 0, 255, &factor);
+    for (int c = 0; c < 256; ++c) m_Widths[c] = static_cast<std::uint16_t>(widths[c]);
+    m_dWidthFactor = factor / FONT_MEASURE_SIZE;
+    m_dAverageWidth = factor > 0.0 ? std::max(m_Metrics.averageCharWidth, 0.0) / factor : 0.0;
     m_bMeasured = true;
 }
 
@@ -96,7 +109,7 @@ const char* clsFontMap::GetFontName(std::int32_t code) const {
     return it == m_Entries.end() ? DEFAULT_LOGICAL_FONT : it->second->GetLogicalName().c_str();
 }
 
-const char* clsFontMap::GetPhysicalFontName(std::int32_t code) const {
+const char* clsFontMap::GetPhysicalName(std::int32_t code) const {
     const auto it = m_Entries.find(code);
     return it == m_Entries.end() ? DEFAULT_PHYSICAL_FONT : it->second->GetPhysicalName().c_str();
 }
@@ -125,6 +138,14 @@ const clsFontDef* clsFontMap::GetDefaultFont(std::int32_t code) const {
     // The file and line shown are fixed, not this source's: users know the report by them.
     CoreError("FMAP", 254, CORE_ERROR, "Font mapper unable to get default font definition to measure text with.");
     return nullptr;
+}
+
+clsDSize clsFontMap::MeasureString(const clsFontDef* entry, std::string_view text, double height) {
+    return entry ? entry->MeasureText(text, height) : clsDSize();
+}
+
+clsFontMetrics clsFontMap::GetScaledMetrics(const clsFontDef* entry, double height) {
+    return entry ? entry->GetMetrics(height) : clsFontMetrics();
 }
 
 // ---- The document's map ----

@@ -1,7 +1,8 @@
 // The font map: the document's table from font codes to a logical font name (what users
 // and the object model see) and a physical font name (the typeface really used), with, for
-// each code, the typeface's metrics and character widths measured once at size 1000, so that
-// text is laid out and measured without a drawing surface.
+// each code, the typeface's metrics and character widths measured once at height 1000 on the
+// application's reference surface, so that text is laid out and measured without a drawing
+// surface.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 // rounded, is the size the font map and the drawing surface work with.
 inline constexpr double FONT_SIZE_SCALE = 22048.6111111;
 
-// The size the definitions are measured at.
+// The height the definitions are measured at (the surface's font units).
 inline constexpr double FONT_MEASURE_SIZE = 1000.0;
 
 // The code of the default entry, and the code that asks MapFont for a new one.
@@ -47,13 +48,14 @@ struct TextMetric;
 // A font's metrics with every length times the factor.
 ORBEL_API clsFontMetrics ScaledFontMetrics(const platform::gdi::TextMetric& tm, double factor);
 
-// One entry of the map: both names and the physical font measured at size 1000. Its
-// lengths are in map units for a scaled size of 1000; the 256 widths are those of the
-// measuring font, which the width factor turns into map units per unit of scaled size.
+// One entry of the map: both names and the physical font measured at height 1000 on the
+// application's reference surface (GetAppSurface), with the surface's text scale. Its
+// lengths are in map units for a height of 1000; the 256 widths are those of the surface's
+// measuring font, which the width factor turns into map units per unit of height.
 class ORBEL_API clsFontDef {
 public:
-    // Measures the physical font; a font that cannot be read is reported and measures as
-    // nothing (IsMeasured false).
+    // Measures the physical font; a font that cannot be read, or no reference surface, is
+    // reported and measures as nothing (IsMeasured false).
     clsFontDef(std::string logicalName, std::string physicalName);
 
     const std::string& GetLogicalName() const { return m_strLogical; }
@@ -102,7 +104,8 @@ public:
 
     // Names of the code; the defaults when the code is absent.
     const char* GetFontName(std::int32_t code) const;
-    const char* GetPhysicalFontName(std::int32_t code) const;
+    const char* GetPhysicalName(std::int32_t code) const;
+    const char* GetPhysicalFontName(std::int32_t code) const { return GetPhysicalName(code); }
     // The code of the first entry (in code order) with the name, ignoring letter case; 0
     // when none.
     std::int32_t FindFontCode(std::string_view logicalName) const;
@@ -112,6 +115,10 @@ public:
     // The code's definition, else the default code's; when neither exists the failure is
     // reported and the answer is null.
     const clsFontDef* GetDefaultFont(std::int32_t code) const;
+    // The entry's text size and metrics at the height (the entry's own MeasureText and
+    // GetMetrics); nothing without an entry.
+    static clsDSize MeasureString(const clsFontDef* entry, std::string_view text, double height);
+    static clsFontMetrics GetScaledMetrics(const clsFontDef* entry, double height);
     std::size_t GetCount() const { return m_Entries.size(); }
 
 private:
