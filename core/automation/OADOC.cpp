@@ -453,7 +453,18 @@ constexpr ParamDesc kSelShapeName[] = {{"ShapeName", com::VT_BSTR}, {"pVal", com
 // (files parameters: to be built)
 
 // ---- Class, reference and font properties (OADOC_PROPS.cpp): parameters ----
-// (props parameters: to be built)
+constexpr ParamDesc kMapFont[] = {
+    {"Code", com::VT_I4}, {"LogicalFontName", com::VT_BSTR}, {"PhysicalFontName", com::VT_BSTR}};
+constexpr ParamDesc kLogicalFontCode[] = {{"LogicalFontName", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kPhysicalFontCode[] = {{"PhysicalFontName", com::VT_BSTR},
+                                           {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kPropsSet[] = {{"PropertySet", com::VT_I4}};
+constexpr ParamDesc kClassProperty[] = {
+    {"PropertySet", com::VT_I4}, {"ClassID", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kReferenceProperty[] = {{"Reference", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kNextReference[] = {{"Reference", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kReferenceRegistered[] = {{"ref", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kEventIndex[] = {{"EventIndex", com::VT_I2}};
 
 using D = clsMapDocument;
 
@@ -732,7 +743,32 @@ constexpr Member kMembers[] = {
 
 
     // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----
-    // (props rows: to be built)
+    {"MapFont", AUTO, FUNC, kMapFont, &Does<&D::MapFont, com::VT_I4, com::VT_BSTR, com::VT_BSTR>},
+    {"LogicalFonts", AUTO, GET, kRetDispatch, &Gives<&D::get_LogicalFonts, com::VT_DISPATCH>},
+    {"PhysicalFonts", AUTO, GET, kRetDispatch, &Gives<&D::get_PhysicalFonts, com::VT_DISPATCH>},
+    {"LogicalFontCode", AUTO, GET, kLogicalFontCode,
+     &Calls<&D::get_LogicalFontCode, std::int32_t, com::VT_I4, com::VT_BSTR>},
+    {"PhysicalFontCode", AUTO, GET, kPhysicalFontCode,
+     &Calls<&D::get_PhysicalFontCode, std::int32_t, com::VT_I4, com::VT_BSTR>},
+    {"PropertyChanged", AUTO, FUNC, kPropsSet, &Does<&D::PropertyChanged, com::VT_I4>},
+    {"CurrentSequence", AUTO, GET, kRetLong, &Gives<&D::get_CurrentSequence, com::VT_I4>},
+    {"GetClassProperty", AUTO, FUNC, kClassProperty,
+     &Calls<&D::GetClassProperty, IMapProperty*, com::VT_UNKNOWN, com::VT_I4, com::VT_I4>},
+    {"RegisterPropertySet", AUTO, FUNC, kPropsSet, &Does<&D::RegisterPropertySet, com::VT_I4>},
+    {"RegisteredPropertySets", AUTO, GET, kRetDispatch, &Gives<&D::get_RegisteredPropertySets, com::VT_DISPATCH>},
+    {"CommitPropertySets", AUTO, FUNC, {}, &Does<&D::CommitPropertySets>},
+    {"RegisterReferenceProperty", AUTO, FUNC, kReferenceProperty,
+     &Calls<&D::RegisterReferenceProperty, IMapProperty*, com::VT_UNKNOWN, com::VT_I4>},
+    {"GetReferenceProperty", AUTO, FUNC, kReferenceProperty,
+     &Calls<&D::GetReferenceProperty, IMapProperty*, com::VT_UNKNOWN, com::VT_I4>},
+    {"GetNextReference", AUTO, FUNC, kNextReference,
+     &Calls<&D::GetNextReference, std::int32_t, com::VT_I4, com::VT_I4>},
+    {"PropertyReferences", AUTO, GET, kRetDispatch, &Gives<&D::get_PropertyReferences, com::VT_DISPATCH>},
+    {"IsReferencePropertyRegistered", AUTO, GET, kReferenceRegistered,
+     &Calls<&D::get_IsReferencePropertyRegistered, VARIANT_BOOL, com::VT_BOOL, com::VT_I4>},
+    {"RefreshMarkup", AUTO, FUNC, kEventIndex, &Does<&D::RefreshMarkup, com::VT_I2>},
+    {"MarkupFilterMask", AUTO, GET, kRetLong, &Gives<&D::get_MarkupFilterMask, com::VT_I4>},
+    {"MarkupFilterMask", AUTO, PUT, kLong, &Takes<&D::put_MarkupFilterMask, com::VT_I4>},
 
 
 };

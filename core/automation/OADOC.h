@@ -311,7 +311,41 @@ struct IMapDocument : IDispatch {
 
 
     // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----
-    // (props members: to be built)
+    // Texts reach the core as UTF-8. The font members work on the document's font map.
+    // Code 0x7FFFFFFF asks the map for a new code.
+    virtual HRESULT MapFont(std::int32_t Code, BSTR LogicalFontName, BSTR PhysicalFontName) = 0;
+    virtual HRESULT get_LogicalFonts(IStrings** pVal) = 0;
+    // Not implemented: E_NOTIMPL.
+    virtual HRESULT get_PhysicalFonts(IStrings** pVal) = 0;
+    // The first code (in code order) of the name, any case; 0 when none.
+    virtual HRESULT get_LogicalFontCode(BSTR LogicalFontName, std::int32_t* pVal) = 0;
+    virtual HRESULT get_PhysicalFontCode(BSTR PhysicalFontName, std::int32_t* pVal) = 0;
+    virtual HRESULT PropertyChanged(std::int32_t PropertySet) = 0;
+    // The property set is read from *pVal on entry (0 from a late-bound client); its current
+    // sequence comes back in *pVal, 0xFFFF for a set without one.
+    virtual HRESULT get_CurrentSequence(std::int32_t* pVal) = 0;
+    // The application's class property of the pair, stored as a default one when there is
+    // none; every call clears its override and sets its sequence to 63.
+    virtual HRESULT GetClassProperty(std::int32_t PropertySet, std::int32_t ClassID, IMapProperty** pVal) = 0;
+    virtual HRESULT RegisterPropertySet(std::int32_t PropertySet) = 0;
+    virtual HRESULT get_RegisteredPropertySets(IIntegers** pVal) = 0;
+    // Builds the document's table of property sets once; afterwards nothing.
+    virtual HRESULT CommitPropertySets() = 0;
+    // The property map's entry of the reference (a default one made when absent, an existing
+    // one kept), sequence 63. Reference 0 is never stored: null.
+    virtual HRESULT RegisterReferenceProperty(std::int32_t Reference, IMapProperty** pVal) = 0;
+    // Null and S_OK for a reference not registered.
+    virtual HRESULT GetReferenceProperty(std::int32_t Reference, IMapProperty** pVal) = 0;
+    // The key after Reference, ascending; the first for 0; 0 after the last and for a
+    // reference not held (also one between two keys).
+    virtual HRESULT GetNextReference(std::int32_t Reference, std::int32_t* pVal) = 0;
+    virtual HRESULT get_PropertyReferences(IIntegers** pVal) = 0;
+    virtual HRESULT get_IsReferencePropertyRegistered(std::int32_t ref, VARIANT_BOOL* pVal) = 0;
+    // Steps the level's 5-bit counter (2 to 30, then 2) and redraws; 5 or more does nothing.
+    virtual HRESULT RefreshMarkup(std::int16_t EventIndex) = 0;
+    // A put sets every bit of a level with any bit set; it redraws only when a level comes on.
+    virtual HRESULT get_MarkupFilterMask(std::int32_t* pVal) = 0;
+    virtual HRESULT put_MarkupFilterMask(std::int32_t value) = 0;
 
 
 };

@@ -226,7 +226,25 @@ public:
 
 
     // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----
-    // (props members: to be built)
+    HRESULT MapFont(std::int32_t Code, BSTR LogicalFontName, BSTR PhysicalFontName) override;
+    HRESULT get_LogicalFonts(IStrings** pVal) override;
+    HRESULT get_PhysicalFonts(IStrings** pVal) override;
+    HRESULT get_LogicalFontCode(BSTR LogicalFontName, std::int32_t* pVal) override;
+    HRESULT get_PhysicalFontCode(BSTR PhysicalFontName, std::int32_t* pVal) override;
+    HRESULT PropertyChanged(std::int32_t PropertySet) override;
+    HRESULT get_CurrentSequence(std::int32_t* pVal) override;
+    HRESULT GetClassProperty(std::int32_t PropertySet, std::int32_t ClassID, IMapProperty** pVal) override;
+    HRESULT RegisterPropertySet(std::int32_t PropertySet) override;
+    HRESULT get_RegisteredPropertySets(IIntegers** pVal) override;
+    HRESULT CommitPropertySets() override;
+    HRESULT RegisterReferenceProperty(std::int32_t Reference, IMapProperty** pVal) override;
+    HRESULT GetReferenceProperty(std::int32_t Reference, IMapProperty** pVal) override;
+    HRESULT GetNextReference(std::int32_t Reference, std::int32_t* pVal) override;
+    HRESULT get_PropertyReferences(IIntegers** pVal) override;
+    HRESULT get_IsReferencePropertyRegistered(std::int32_t ref, VARIANT_BOOL* pVal) override;
+    HRESULT RefreshMarkup(std::int16_t EventIndex) override;
+    HRESULT get_MarkupFilterMask(std::int32_t* pVal) override;
+    HRESULT put_MarkupFilterMask(std::int32_t value) override;
 
 
 };

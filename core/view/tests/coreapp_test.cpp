@@ -346,6 +346,30 @@ TEST_F(CoreAppClassLists, BuiltForTheFixedClassesLikeTheTemplate) {
     EXPECT_EQ(app->FindClassProperty(3, 0xA0000), nullptr);  // not a set of the template
 }
 
+TEST_F(CoreAppClassLists, TakenClassPropertiesAreTheStoredOnes) {
+    clsCoreApp* app = GetCoreApp();
+    // Without a list: stored by class and set, with the defaults, once.
+    clsProperty* loose = app->TakeClassProperty(4, 0xA0000);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->GetColor(), clsProperty().GetColor());
+    loose->SetColor(0x0000F8);
+    EXPECT_EQ(app->TakeClassProperty(4, 0xA0000), loose);
+    EXPECT_EQ(app->GetClassProperty(0xA0000, 4), loose);
+
+    clsPropertyList templateList;
+    const std::int32_t ids[] = {2, 5};
+    templateList.SetSize(2, ids);
+    app->BuildClassProperties(templateList);
+    // A set of the class's list is its entry, also while it overrides nothing (Null).
+    clsProperty* entry = app->TakeClassProperty(5, 0xA0000);
+    ASSERT_EQ(entry, &app->GetClassPropertyList(0xA0000)->EntryAt(1)->property);
+    entry->SetNull(true);
+    EXPECT_EQ(app->TakeClassProperty(5, 0xA0000), entry);
+    EXPECT_EQ(app->GetClassProperty(0xA0000, 5), nullptr);
+    // A set the list lacks is stored beside it.
+    EXPECT_EQ(app->TakeClassProperty(4, 0xA0000), loose);
+}
+
 TEST(CompactionQueue, EvictAllEmptiesAndTheIdleTrimStopsAtTheLowerMark) {
     clsPointBufferPool& pool = *GetCurrentPointBufferPool();
     ASSERT_EQ(pool.GetCount(), 0);
