@@ -57,7 +57,7 @@ public:
         return Change([&](clsMarkerProperty& r) {
             clsShape* shape = FindMarkerShapeInCurrentDoc(name.c_str());
             if (shape == r.Shape) return false;
-            r.Shape = shape;
+            r.SetShape(shape);
             return IsVisible(r);
         });
     }

@@ -227,6 +227,23 @@ TEST_F(MarkerGroups, ObjectsOverOneGroupAgreeAndGroupsAreApart) {
     }
 }
 
+TEST_F(MarkerGroups, AGroupsShapeOutlivesTheDictionaryItCameFrom) {
+    Late group = Group();
+    group.put("Shape", Variant::from_utf8("Pin"));
+    // The view moves to another document; the first goes with its last view, and its marker
+    // shapes with it, but not the one the group holds.
+    auto* next = new clsCoreDoc;
+    GetCoreApp()->SetDoc(next);
+    view->SetDocument(next);
+    doc = next;
+    EXPECT_EQ(Text(group.get("Shape")), "Pin");
+    view->SetMarkerGroupProperty();
+    EXPECT_EQ(view->GetMaxMarkerSize().Width(), 4000);
+    // Let go of, it goes: nothing else holds it.
+    group.put("Shape", Variant::from_utf8("Nothing"));
+    EXPECT_EQ(Record().Shape, nullptr);
+}
+
 TEST_F(MarkerGroups, ObjectsKeptPastTheirViewAreInvalid) {
     Ptr<IMapMarkerProperty> group;
     ASSERT_EQ(mapView->get_MarkerGroupProperty(GROUP, group.put()), S_OK);
