@@ -444,7 +444,7 @@ constexpr ParamDesc kSelTemplate[] = {{"Name", com::VT_BSTR}, {"X0", com::VT_R8}
 constexpr ParamDesc kSelShapeName[] = {{"ShapeName", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 
 // ---- The map grid (OAGRID.cpp): parameters ----
-// (grid parameters: to be built)
+// Grid answers through the shared result list.
 
 // ---- Markers and points of interest (OADOC_MARKERS.cpp): parameters ----
 // (markers parameters: to be built)
@@ -731,7 +731,7 @@ constexpr Member kMembers[] = {
     {"IsConnected", AUTO, FUNC, kSourceBool, &Calls<&D::IsConnected, VARIANT_BOOL, com::VT_BOOL, com::VT_VARIANT>},
 
     // ---- The map grid (OAGRID.cpp) ----
-    // (grid rows: to be built)
+    {"Grid", AUTO, GET, kRetDispatch, &D::InvokeGrid},
 
 
     // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----

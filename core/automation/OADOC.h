@@ -299,7 +299,8 @@ struct IMapDocument : IDispatch {
     virtual HRESULT IsConnected(VARIANT SourceNameOrID, VARIANT_BOOL* pVal) = 0;
 
     // ---- The map grid (OAGRID.cpp) ----
-    // (grid members: to be built)
+    // A new MapGrid over a copy of the current document's grid.
+    virtual HRESULT get_Grid(struct IMapGrid** pVal) = 0;
 
 
     // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----

@@ -214,7 +214,9 @@ public:
     HRESULT IsConnected(VARIANT SourceNameOrID, VARIANT_BOOL* pVal) override;
 
     // ---- The map grid (OAGRID.cpp) ----
-    // (grid members: to be built)
+    HRESULT get_Grid(IMapGrid** pVal) override;
+    // Its late-bound entry, where the MapGrid's face is known.
+    static HRESULT InvokeGrid(void* self, const platform::com::Call& call);
 
 
     // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----

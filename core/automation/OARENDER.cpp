@@ -4,6 +4,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OAINVOKE.h"
+#include "core/automation/OAMARKPROP.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OASOURCE.h"
 #include "core/automation/OASRCPROP.h"
@@ -179,6 +180,7 @@ public:
         return Put([value](clsProperty& p) { p.SetVisible(value != 0); });
     }
     void Detach() override { m_pProperty = nullptr; }
+    void Hold(IUnknown* holder) { m_Holder = platform::com::Ptr<IUnknown>::retain_raw(holder); }
 
     static InterfaceMap interface_map() {
         static constexpr InterfaceEntry entries[] = {
@@ -222,6 +224,8 @@ private:
     bool m_bOwned;
     clsWeakLink<clsDatasource> m_Source;
     bool m_bOfSource;
+    // The automation object the property lives in, kept alive while this object is.
+    platform::com::Ptr<IUnknown> m_Holder;
 };
 
 class clsMapView final
@@ -287,6 +291,15 @@ public:
     HRESULT get_DefaultAreaProperty(IMapAreaProperty** value) override {
         return get_AreaProperty(clsCoreView::DEFAULT_AREA_PROPERTY, value);
     }
+    // ---- Marker groups ----
+    HRESULT get_MarkerGroupProperty(std::int16_t Group, IMapMarkerProperty** value) override {
+        clsMemberFrame frame;
+        clsCoreView* view = m_View.Get();
+        if (!view) return E_FAIL;
+        if (!value) return E_POINTER;
+        *value = NewMapMarkerProperty(view->GetMarkerGroupRecord(Group), view);
+        return *value ? S_OK : E_OUTOFMEMORY;
+    }
 
     void Detach() override { m_View.Reset(); }
     void SetView(clsCoreView* view) { m_View.Reset(view); }
@@ -312,6 +325,8 @@ constexpr platform::com::ParamDesc kViewSourceRecord[] = {
     {"SourceNameOrID", platform::com::VT_VARIANT}, {"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
 constexpr platform::com::ParamDesc kViewAreaRecord[] = {
     {"AreaID", platform::com::VT_I4}, {"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
+constexpr platform::com::ParamDesc kViewMarkerGroup[] = {
+    {"Group", platform::com::VT_I2}, {"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
 
 // A member answering an object: its reference goes to the caller.
 template <class T, HRESULT (clsMapView::*Get)(T**)>
@@ -345,6 +360,10 @@ constexpr platform::com::Member kViewMembers[] = {
                       platform::com::VT_I4>},
     {"DefaultAreaProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
      &GivesViewObject<IMapAreaProperty, &clsMapView::get_DefaultAreaProperty>},
+    // ---- Marker groups ----
+    {"MarkerGroupProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewMarkerGroup,
+     &oainvoke::Calls<&clsMapView::get_MarkerGroupProperty, IMapMarkerProperty*, platform::com::VT_DISPATCH,
+                      platform::com::VT_I2>},
 };
 
 constexpr auto kViewFuncs = platform::com::describe_members(kViewMembers);
@@ -379,6 +398,13 @@ IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner) {
 IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner, clsDatasource* source) {
     if (!property) return nullptr;
     return platform::com::make_object<clsMapProperty>(property, owner, source).detach();
+}
+
+IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder) {
+    if (!property) return nullptr;
+    auto object = platform::com::make_object<clsMapProperty>(property, nullptr);
+    object->Hold(holder);
+    return object.detach();
 }
 
 IMapView* NewMapView(clsCoreView* view) { return platform::com::make_object<clsMapView>(view).detach(); }

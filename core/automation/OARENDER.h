@@ -79,6 +79,10 @@ struct IMapView : platform::com::IDispatch {
     virtual HRESULT get_AreaProperty(std::int32_t AreaID, struct IMapAreaProperty** value) = 0;
     // The record that serves every area without one of its own.
     virtual HRESULT get_DefaultAreaProperty(struct IMapAreaProperty** value) = 0;
+    // ---- Marker groups ----
+    // The view's record of the marker group, changed in place; a group outside 0..255 gives
+    // an object over no record, which answers "Invalid object".
+    virtual HRESULT get_MarkerGroupProperty(std::int16_t Group, struct IMapMarkerProperty** value) = 0;
 };
 
 // Implemented by user objects. Device contexts and point arrays pass as handles: the
@@ -101,6 +105,9 @@ ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner 
 // The same for a property of a data source record's override table: E_FAIL also once the
 // record is gone (its source disconnected).
 ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner, clsDatasource* source);
+// A MapProperty over a property inside another automation object (the MapGrid's copies):
+// it holds a reference on the holder, so the property lives as long as the client's object.
+ORBEL_API IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder);
 // A MapView over the core view (not owned; null until set), one reference.
 ORBEL_API IMapView* NewMapView(clsCoreView* view = nullptr);
 // Binds a MapView made here to the view; false for any other object.

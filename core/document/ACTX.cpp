@@ -3,11 +3,13 @@
 #include <climits>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/PROPERTY.h"
 #include "core/objects/PROXYSHP.h"
+#include "core/objects/SHAPE.h"
 #include "core/storage/DATASRC.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/COREVAR.h"
@@ -225,6 +227,12 @@ std::int32_t clsQueryContext::TestProperty(clsDrawnObject* object, std::int32_t 
     if (m_pClientData && data != UNASSIGNED_LONG && !m_pClientData->IsEmpty() && !m_pClientData->Contains(&data))
         return qryNoMatch;
     return qryMatch;
+}
+
+void clsMarkerProperty::SetShape(clsShape* shape) {
+    if (shape == Shape) return;
+    if (shape) shape->CoreAddRef();
+    clsShape::ReleaseAndDestroy(std::exchange(Shape, shape));
 }
 
 std::int32_t clsQueryContext::TestMarkerProperty(std::int16_t index, const clsMarkerProperty* table) const {

@@ -79,11 +79,14 @@ inline constexpr std::uint16_t MARKER_HITABLE = 0x2;
 struct clsMarkerProperty {
     std::uint16_t ScaleWord = 0;
     std::uint16_t FlagWord = MARKER_VISIBLE;
-    // The shape the group's markers without one of their own are drawn with (none at first;
-    // borrowed: whoever sets it keeps it alive).
+    // The shape the group's markers without one of their own are drawn with (none at first).
+    // Set through SetShape, the record holds it: the dictionary it came from may go first.
     clsShape* Shape = nullptr;
 
     clsShape* GetShape() const { return Shape; }
+    // Takes a core reference on the new shape and lets go of the old one; the record's owner
+    // sets none before the record goes.
+    ORBEL_API void SetShape(clsShape* shape);
     void SetVisible(bool on) {
         FlagWord = static_cast<std::uint16_t>(on ? FlagWord | MARKER_VISIBLE : FlagWord & ~MARKER_VISIBLE);
     }

@@ -75,6 +75,7 @@ clsCoreView::~clsCoreView() {
     m_Liveness.Clear();
     m_pUndo->RemoveHandler(this);
     SetDocument(nullptr);
+    for (std::int32_t group = 0; group < MARKER_GROUP_COUNT; ++group) m_pMarkerGroups[group].SetShape(nullptr);
 }
 
 clsMarkerProperty* clsCoreView::GetMarkerGroupRecord(std::int32_t group) {

@@ -316,9 +316,9 @@ TEST_F(ViewRecords, TheLargestMarkerSizeCountsVisibleGroupsWithAShapeAndGrowsAMa
         shape->SetBounds(Rectangle(0, 0, w, h));
         return shape;
     };
-    view->GetMarkerGroupRecord(1)->Shape = sized(4000, 1000);
-    view->GetMarkerGroupRecord(2)->Shape = sized(2000, 3000);
-    view->GetMarkerGroupRecord(3)->Shape = sized(50000, 50000);
+    view->GetMarkerGroupRecord(1)->SetShape(sized(4000, 1000));
+    view->GetMarkerGroupRecord(2)->SetShape(sized(2000, 3000));
+    view->GetMarkerGroupRecord(3)->SetShape(sized(50000, 50000));
     view->GetMarkerGroupRecord(3)->SetVisible(false);
     view->GetMarkerGroupRecord(4)->SetVisible(true);  // no shape
     std::vector<Rectangle> heard;
