@@ -49,6 +49,19 @@ Fixture& Shared() {
     return *fixture;
 }
 
+// The one index argument of the calls, set before each.
+struct IndexArgument {
+    IndexArgument() {
+        com::VariantInit(&index);
+        index.vt = com::VT_I4;
+        index.lVal = 0;
+    }
+    IndexArgument(const IndexArgument&) = delete;
+    IndexArgument& operator=(const IndexArgument&) = delete;
+    com::VARIANT index;
+    com::DISPPARAMS args{&index, nullptr, 1, 0};
+};
+
 bool IdOf(com::IDispatch* object, const char16_t* name, com::DISPID* id) {
     std::u16string text(name);
     com::LPOLESTR names[] = {text.data()};
@@ -86,20 +99,18 @@ void PointX(benchmark::State& state, bool byName) {
         state.SkipWithError("no feature face");
         return;
     }
-    com::VARIANT index;
-    com::VariantInit(&index);
-    index.vt = com::VT_I4;
-    com::DISPPARAMS args{&index, nullptr, 1, 0};
+    IndexArgument call;
     double sum = 0.0;
     bool failed = false;
     const LoopClock clock;
     for (auto _ : state) {
         for (int i = 0; i < kVertices; ++i) {
-            index.lVal = i;
+            call.index.lVal = i;
             com::DISPID id = pointX;
             if (byName) IdOf(face, u"PointX", &id);
             com::Variant x;
-            failed |= FAILED(face->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &args, &x, nullptr, nullptr));
+            failed |=
+                FAILED(face->Invoke(id, com::IID_NULL, 0, com::DISPATCH_PROPERTYGET, &call.args, &x, nullptr, nullptr));
             sum += x.dblVal;
         }
     }
@@ -113,16 +124,13 @@ void PointX(benchmark::State& state, bool byName) {
 void PointsX(benchmark::State& state, bool byName) {
     com::IDispatch* face = Shared().face.get();
     com::DISPID points = 0, xId = 0;
-    com::VARIANT index;
-    com::VariantInit(&index);
-    index.vt = com::VT_I4;
-    index.lVal = 0;
-    com::DISPPARAMS args{&index, nullptr, 1, 0};
+    IndexArgument call;
     {
         com::Variant first;
         com::Ptr<com::IDispatch> dual;
         if (!face || !IdOf(face, u"Points", &points) ||
-            FAILED(face->Invoke(points, com::IID_NULL, 0, com::DISPATCH_METHOD, &args, &first, nullptr, nullptr)) ||
+            FAILED(
+                face->Invoke(points, com::IID_NULL, 0, com::DISPATCH_METHOD, &call.args, &first, nullptr, nullptr)) ||
             first.vt != com::VT_UNKNOWN || !first.punkVal ||
             FAILED(first.punkVal->QueryInterface(com::IID_IDispatch, dual.put_void())) ||
             !IdOf(dual.get(), u"X", &xId)) {
@@ -136,11 +144,11 @@ void PointsX(benchmark::State& state, bool byName) {
     const LoopClock clock;
     for (auto _ : state) {
         for (int i = 0; i < kVertices; ++i) {
-            index.lVal = i;
+            call.index.lVal = i;
             com::DISPID method = points, x = xId;
             if (byName) IdOf(face, u"Points", &method);
             com::Variant point;
-            face->Invoke(method, com::IID_NULL, 0, com::DISPATCH_METHOD, &args, &point, nullptr, nullptr);
+            face->Invoke(method, com::IID_NULL, 0, com::DISPATCH_METHOD, &call.args, &point, nullptr, nullptr);
             com::Ptr<com::IDispatch> dual;
             if (point.vt == com::VT_UNKNOWN && point.punkVal)
                 point.punkVal->QueryInterface(com::IID_IDispatch, dual.put_void());
