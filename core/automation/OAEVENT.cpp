@@ -18,7 +18,6 @@
 #include "core/view/CLNTUNDO.h"
 #include "core/view/CORESTR.h"
 #include "orbel/BASEKITS_LIST.h"
-#include "platform/win/resources.h"
 
 using namespace platform::com;
 
@@ -507,7 +506,9 @@ public:
     static const MemberTable& member_table();
 
     HRESULT get_Text(BSTR* value) override {
-        return Read(value, [&](clsUndoManager& manager) { return AnsiToBSTR(ActionName(manager.GetCurrentCode())); });
+        // The engine's name of the tag: none for a tag of 0 or less, nor for one with no string.
+        return Read(value,
+                    [&](clsUndoManager& manager) { return AnsiToBSTR(LoadCoreString(manager.GetCurrentCode())); });
     }
     HRESULT get_Serial(std::int32_t* value) override {
         return Read(value, [&](clsUndoManager& manager) { return manager.GetSerial(); });
@@ -576,15 +577,6 @@ private:
             body(*manager);
             return S_OK;
         }
-    }
-    // The engine's name of a tag: at most the 255 characters its look-up has room for, empty
-    // for a tag of 0 or less and for one with no string.
-    static std::string ActionName(std::int32_t tag) {
-        if (tag <= 0) return {};
-        char buffer[CORE_STRING_BUFFER];
-        const int length =
-            platform::win::LoadString(GetCoreResources(), static_cast<unsigned>(tag), buffer, CORE_STRING_BUFFER);
-        return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
     }
     template <class T, class F>
     HRESULT Read(T* out, F&& read) {
