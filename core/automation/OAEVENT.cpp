@@ -506,10 +506,9 @@ public:
     static const MemberTable& member_table();
 
     HRESULT get_Text(BSTR* value) override {
-        return Read(value, [&](clsUndoManager& manager) {
-            const std::int32_t tag = manager.GetCurrentCode();
-            return bstr_from_utf8(tag > 0 ? LoadCoreString(tag) : std::string());
-        });
+        // The engine's name of the tag: none for a tag of 0 or less, nor for one with no string.
+        return Read(value,
+                    [&](clsUndoManager& manager) { return AnsiToBSTR(LoadCoreString(manager.GetCurrentCode())); });
     }
     HRESULT get_Serial(std::int32_t* value) override {
         return Read(value, [&](clsUndoManager& manager) { return manager.GetSerial(); });
@@ -519,17 +518,26 @@ public:
     }
     HRESULT Undo() override { return Run([&](clsUndoManager& manager) { manager.Undo(); }); }
     HRESULT Begin(std::int32_t tag) override { return Run([&](clsUndoManager& manager) { manager.Begin(tag); }); }
+    // Without an open step, or while undoing, the manager drops the record: that is no
+    // failure, as hosts add records from their Undo event and call Add late-bound.
     HRESULT Add(BSTR undoInformation) override {
-        // Without an open step the manager drops the record.
         return Run([&](clsUndoManager& manager) {
-            clsClientUndoRecord::AddTo(manager, m_pOwner, bstr_to_utf8(undoInformation));
+            clsClientUndoRecord* record =
+                clsClientUndoRecord::Make(m_pOwner, manager.GetCurrentCode(), bstr_to_utf8(undoInformation));
+            if (!record) return E_OUTOFMEMORY;
+            manager.Add(record);
+            return S_OK;
         });
     }
     HRESULT End() override { return Run([&](clsUndoManager& manager) { manager.End(); }); }
     HRESULT Abort() override { return Run([&](clsUndoManager& manager) { manager.Abort(); }); }
+    // A record that cannot be made opens no transaction.
     HRESULT AddAsTransaction(std::int32_t tag, BSTR undoInformation) override {
         return Run([&](clsUndoManager& manager) {
-            manager.AddAsTransaction(tag, new clsClientUndoRecord(m_pOwner, tag, bstr_to_utf8(undoInformation)));
+            clsClientUndoRecord* record = clsClientUndoRecord::Make(m_pOwner, tag, bstr_to_utf8(undoInformation));
+            if (!record) return E_OUTOFMEMORY;
+            manager.AddAsTransaction(tag, record);
+            return S_OK;
         });
     }
     HRESULT ClearTransactions() override { return Run([&](clsUndoManager& manager) { manager.ClearTransactions(); }); }
@@ -557,14 +565,18 @@ public:
     }
 
 private:
-    // The manager's own result codes are not passed on.
+    // The manager's own result codes are not passed on; a body may answer a failure of its own.
     template <class F>
     HRESULT Run(F&& body) {
         clsMemberFrame frame;
         clsUndoManager* manager = GetTarget();
         if (!manager) return InvalidObject();
-        body(*manager);
-        return S_OK;
+        if constexpr (std::is_same_v<decltype(body(*manager)), HRESULT>) {
+            return body(*manager);
+        } else {
+            body(*manager);
+            return S_OK;
+        }
     }
     template <class T, class F>
     HRESULT Read(T* out, F&& read) {

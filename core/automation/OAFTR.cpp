@@ -12,8 +12,11 @@
 #include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
 #include "core/storage/DATASET.h"
 #include "core/view/COREAPP.h"
+#include "core/view/FMAP.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/BASEKITS_AUTOLINK.h"
 #include "orbel/BASEKITS_LIST.h"
@@ -97,50 +100,51 @@ public:
     HRESULT ChangeID(std::int32_t NewAreaID, std::int32_t NewFeatureID) override;
     HRESULT get_Timestamp(double* pVal) override;
     HRESULT put_Timestamp(double newVal) override;
-    HRESULT get_PointsList(IMapPoints**) override { return Later(); }
-    HRESULT Points(std::int32_t, IMapPoint**) override { return Later(); }
-    HRESULT get_CharSize(std::int16_t*) override { return Later(); }
-    HRESULT put_CharSize(std::int16_t) override { return Later(); }
-    HRESULT get_ClosedFlag(VARIANT_BOOL*) override { return Later(); }
-    HRESULT put_ClosedFlag(VARIANT_BOOL) override { return Later(); }
-    HRESULT get_Is3D(VARIANT_BOOL*) override { return Later(); }
-    HRESULT MoveTo(double, double) override { return Later(); }
-    HRESULT MoveTo3D(double, double, double) override { return Later(); }
-    HRESULT get_PointX(std::int32_t, double*) override { return Later(); }
-    HRESULT get_PointY(std::int32_t, double*) override { return Later(); }
-    HRESULT get_PointZ(std::int32_t, double*) override { return Later(); }
-    HRESULT get_OriginX(double*) override { return Later(); }
-    HRESULT get_OriginY(double*) override { return Later(); }
-    HRESULT get_OriginZ(double*) override { return Later(); }
-    HRESULT get_Width(double*) override { return Later(); }
-    HRESULT get_Height(double*) override { return Later(); }
-    HRESULT get_Text(BSTR*) override { return Later(); }
-    HRESULT put_Text(BSTR) override { return Later(); }
-    HRESULT get_HAlign(std::int32_t*) override { return Later(); }
-    HRESULT put_HAlign(std::int32_t) override { return Later(); }
-    HRESULT get_VAlign(std::int32_t*) override { return Later(); }
-    HRESULT put_VAlign(std::int32_t) override { return Later(); }
-    HRESULT get_Angle(double*) override { return Later(); }
-    HRESULT put_Angle(double) override { return Later(); }
-    HRESULT get_FontName(BSTR*) override { return Later(); }
-    HRESULT put_FontName(BSTR) override { return Later(); }
-    HRESULT get_FontCode(std::int32_t*) override { return Later(); }
-    HRESULT put_FontCode(std::int32_t) override { return Later(); }
-    HRESULT get_FontSize(double*) override { return Later(); }
-    HRESULT put_FontSize(double) override { return Later(); }
-    HRESULT get_CharSpacing(double*) override { return Later(); }
-    HRESULT put_CharSpacing(double) override { return Later(); }
-    HRESULT get_TextWidth(double*) override { return Later(); }
-    HRESULT put_TextWidth(double) override { return Later(); }
-    HRESULT get_FontWeight(std::int32_t*) override { return Later(); }
-    HRESULT put_FontWeight(std::int32_t) override { return Later(); }
-    HRESULT get_FontItalic(VARIANT_BOOL*) override { return Later(); }
-    HRESULT put_FontItalic(VARIANT_BOOL) override { return Later(); }
-    HRESULT get_FontUnderline(VARIANT_BOOL*) override { return Later(); }
-    HRESULT put_FontUnderline(VARIANT_BOOL) override { return Later(); }
-    HRESULT get_FontStrikeout(VARIANT_BOOL*) override { return Later(); }
-    HRESULT put_FontStrikeout(VARIANT_BOOL) override { return Later(); }
-    HRESULT FontAttr(BSTR, double, std::int16_t, VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) override { return Later(); }
+    HRESULT get_PointsList(IMapPoints** pVal) override;
+    HRESULT Points(std::int32_t Index, IMapPoint** pVal) override;
+    HRESULT get_CharSize(std::int16_t* pVal) override;
+    HRESULT put_CharSize(std::int16_t newVal) override;
+    HRESULT get_ClosedFlag(VARIANT_BOOL* pVal) override;
+    HRESULT put_ClosedFlag(VARIANT_BOOL newVal) override;
+    HRESULT get_Is3D(VARIANT_BOOL* pVal) override;
+    HRESULT MoveTo(double X, double Y) override;
+    HRESULT MoveTo3D(double X, double Y, double Z) override;
+    HRESULT get_PointX(std::int32_t Index, double* pVal) override;
+    HRESULT get_PointY(std::int32_t Index, double* pVal) override;
+    HRESULT get_PointZ(std::int32_t Index, double* pVal) override;
+    HRESULT get_OriginX(double* pVal) override;
+    HRESULT get_OriginY(double* pVal) override;
+    HRESULT get_OriginZ(double* pVal) override;
+    HRESULT get_Width(double* pVal) override;
+    HRESULT get_Height(double* pVal) override;
+    HRESULT get_Text(BSTR* pVal) override;
+    HRESULT put_Text(BSTR newVal) override;
+    HRESULT get_HAlign(std::int32_t* pVal) override;
+    HRESULT put_HAlign(std::int32_t newVal) override;
+    HRESULT get_VAlign(std::int32_t* pVal) override;
+    HRESULT put_VAlign(std::int32_t newVal) override;
+    HRESULT get_Angle(double* pVal) override;
+    HRESULT put_Angle(double newVal) override;
+    HRESULT get_FontName(BSTR* pVal) override;
+    HRESULT put_FontName(BSTR newVal) override;
+    HRESULT get_FontCode(std::int32_t* pVal) override;
+    HRESULT put_FontCode(std::int32_t newVal) override;
+    HRESULT get_FontSize(double* pVal) override;
+    HRESULT put_FontSize(double newVal) override;
+    HRESULT get_CharSpacing(double* pVal) override;
+    HRESULT put_CharSpacing(double newVal) override;
+    HRESULT get_TextWidth(double* pVal) override;
+    HRESULT put_TextWidth(double newVal) override;
+    HRESULT get_FontWeight(std::int32_t* pVal) override;
+    HRESULT put_FontWeight(std::int32_t newVal) override;
+    HRESULT get_FontItalic(VARIANT_BOOL* pVal) override;
+    HRESULT put_FontItalic(VARIANT_BOOL newVal) override;
+    HRESULT get_FontUnderline(VARIANT_BOOL* pVal) override;
+    HRESULT put_FontUnderline(VARIANT_BOOL newVal) override;
+    HRESULT get_FontStrikeout(VARIANT_BOOL* pVal) override;
+    HRESULT put_FontStrikeout(VARIANT_BOOL newVal) override;
+    HRESULT FontAttr(BSTR FontName, double Size, std::int16_t Weight, VARIANT_BOOL Italic, VARIANT_BOOL Underline,
+                     VARIANT_BOOL Strikeout) override;
     HRESULT GetProperty(std::int32_t, std::int16_t, IMapProperty**) override { return Later(); }
     HRESULT SetReferenceProperty(std::int32_t, std::int32_t) override { return Later(); }
     HRESULT SetReferenceProperties(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return Later(); }
@@ -316,6 +320,62 @@ private:
             if (!out) return com::E_POINTER;
             return body(object);
         });
+    }
+
+    // Members of the text kinds (text, annotation): other kinds read the neutral value and
+    // change nothing, and still succeed.
+    static clsText* TextOf(clsDrawnObject& object) {
+        return object.IsKindOf(CLASSID_TEXT) ? static_cast<clsText*>(&object) : nullptr;
+    }
+    template <class T, class F>
+    HRESULT TextRead(T* out, T neutral, F&& read) {
+        return On(false, out, [&](clsDrawnObject& object) {
+            clsText* text = TextOf(object);
+            *out = text ? read(*text) : neutral;
+            return S_OK;
+        });
+    }
+    template <class F>
+    HRESULT TextWrite(F&& write) {
+        return On(false, [&](clsDrawnObject& object) {
+            if (clsText* text = TextOf(object)) write(*text);
+            return S_OK;
+        });
+    }
+    // An ordinate of point Index as the core reads it into the empty point, in interface units.
+    template <class F>
+    HRESULT PointRead(std::int32_t index, double* out, F&& ordinate) {
+        return On(false, out, [&](clsDrawnObject& object) {
+            clsDPoint point(0.0, 0.0, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+            object.GetPoint(index, &point);
+            *out = ToInterfaceUnits(ordinate(point));
+            return S_OK;
+        });
+    }
+    template <class F>
+    HRESULT OriginRead(double* out, F&& ordinate) {
+        return On(false, out, [&](clsDrawnObject& object) {
+            clsDPoint origin(0.0, 0.0, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+            object.CopyOrigin(&origin);
+            *out = ToInterfaceUnits(ordinate(origin));
+            return S_OK;
+        });
+    }
+    template <class F>
+    HRESULT BoundsRead(double* out, F&& measure) {
+        return On(false, out, [&](clsDrawnObject& object) {
+            ::Rectangle bounds;
+            object.GetBounds(&bounds);
+            *out = ToInterfaceUnits(measure(bounds));
+            return S_OK;
+        });
+    }
+    // Core font size per interface font unit: the face's document's, else the current one's;
+    // a new document's without either.
+    double FontUnits() const {
+        clsCoreDoc* doc = m_Doc.Get();
+        if (!doc) doc = GetCurrentDoc();
+        return doc ? doc->GetFontUnits() : FONT_SIZE_SCALE;
     }
 
     // The core's change cycle keeps the feature out of the spatial data set while it changes.
@@ -562,6 +622,263 @@ HRESULT clsIMapFeatureImpl::Mutate(std::int32_t ClassID) {
     });
 }
 
+// ---- Points and placement ----
+
+HRESULT clsIMapFeatureImpl::get_PointsList(IMapPoints** pVal) {
+    return On(true, pVal, [&](clsDrawnObject& object) {
+        // Linked through the wrapper, so the collection never outlives the geometry it edits.
+        *pVal = NewMapPointsOfFeature(&object);
+        return S_OK;
+    });
+}
+
+// A dimension's points are worked out from its targets: a copy, not a live point.
+HRESULT clsIMapFeatureImpl::Points(std::int32_t Index, IMapPoint** pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        if (object.IsKindOf(CLASSID_DIMENSION)) {
+            clsDPoint point(0.0, 0.0, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+            object.GetPoint(Index, &point);
+            *pVal = NewMapPoint(point);
+        } else {
+            *pVal = NewMapPointOfFeature(&object, Index);
+        }
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::get_CharSize(std::int16_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        *pVal = object.GetCharSize();
+        return S_OK;
+    });
+}
+
+// Told even when the size is unchanged: listeners redraw on it.
+HRESULT clsIMapFeatureImpl::put_CharSize(std::int16_t newVal) {
+    return On(false, [&](clsDrawnObject& object) {
+        object.SetCharSize(static_cast<std::int8_t>(newVal));
+        object.Notify(NOTIFY_CHAR_SIZE_CHANGED, &object);
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::get_ClosedFlag(VARIANT_BOOL* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        *pVal = ToVariantBool(object.IsClosed());
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::put_ClosedFlag(VARIANT_BOOL newVal) {
+    return On(false, [&](clsDrawnObject& object) {
+        object.SetClosed(FromVariantBool(newVal));
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::get_Is3D(VARIANT_BOOL* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        *pVal = ToVariantBool(object.Is3D());
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::MoveTo(double X, double Y) {
+    return On(true, [&](clsDrawnObject& object) {
+        object.MoveTo(CorePointFromXY(X, Y));
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::MoveTo3D(double X, double Y, double Z) {
+    return On(true, [&](clsDrawnObject& object) {
+        clsDPoint point = CorePointFromXY(X, Y);
+        point.z = ToCoreUnits(Z);
+        object.MoveTo(point);
+        return S_OK;
+    });
+}
+
+// No index is checked: the core's read decides what an index outside the points gives.
+HRESULT clsIMapFeatureImpl::get_PointX(std::int32_t Index, double* pVal) {
+    return PointRead(Index, pVal, [](const clsDPoint& p) { return p.x; });
+}
+HRESULT clsIMapFeatureImpl::get_PointY(std::int32_t Index, double* pVal) {
+    return PointRead(Index, pVal, [](const clsDPoint& p) { return p.y; });
+}
+HRESULT clsIMapFeatureImpl::get_PointZ(std::int32_t Index, double* pVal) {
+    return PointRead(Index, pVal, [](const clsDPoint& p) { return p.z; });
+}
+
+HRESULT clsIMapFeatureImpl::get_OriginX(double* pVal) {
+    return OriginRead(pVal, [](const clsDPoint& p) { return p.x; });
+}
+HRESULT clsIMapFeatureImpl::get_OriginY(double* pVal) {
+    return OriginRead(pVal, [](const clsDPoint& p) { return p.y; });
+}
+HRESULT clsIMapFeatureImpl::get_OriginZ(double* pVal) {
+    return OriginRead(pVal, [](const clsDPoint& p) { return p.z; });
+}
+
+// The drawn object's bounds, which every kind has: a user object is served too.
+HRESULT clsIMapFeatureImpl::get_Width(double* pVal) {
+    return BoundsRead(pVal, [](const ::Rectangle& r) { return r.Width(); });
+}
+HRESULT clsIMapFeatureImpl::get_Height(double* pVal) {
+    return BoundsRead(pVal, [](const ::Rectangle& r) { return r.Height(); });
+}
+
+// ---- Text and font ----
+
+HRESULT clsIMapFeatureImpl::get_Text(BSTR* pVal) {
+    return TextRead(pVal, BSTR{}, [](clsText& text) { return AnsiToBSTR(text.GetText()); });
+}
+
+HRESULT clsIMapFeatureImpl::put_Text(BSTR newVal) {
+    return TextWrite([&](clsText& text) { text.SetText(com::bstr_to_utf8(newVal).c_str()); });
+}
+
+HRESULT clsIMapFeatureImpl::get_HAlign(std::int32_t* pVal) {
+    return TextRead(pVal, std::int32_t{0}, [](clsText& text) { return text.GetHAlignment(); });
+}
+
+// The pair is written together: the other half keeps its current value.
+HRESULT clsIMapFeatureImpl::put_HAlign(std::int32_t newVal) {
+    return TextWrite([&](clsText& text) {
+        std::int32_t vertical = 0, horizontal = 0;
+        text.GetAlignment(&vertical, &horizontal);
+        text.SetAlignment(vertical, newVal);
+    });
+}
+
+HRESULT clsIMapFeatureImpl::get_VAlign(std::int32_t* pVal) {
+    return TextRead(pVal, std::int32_t{0}, [](clsText& text) { return text.GetVAlignment(); });
+}
+
+HRESULT clsIMapFeatureImpl::put_VAlign(std::int32_t newVal) {
+    return TextWrite([&](clsText& text) {
+        std::int32_t vertical = 0, horizontal = 0;
+        text.GetAlignment(&vertical, &horizontal);
+        text.SetAlignment(newVal, horizontal);
+    });
+}
+
+// The angle members go by the exact class: kinds derived from these keep their own angles.
+HRESULT clsIMapFeatureImpl::get_Angle(double* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) {
+        switch (object.GetClassID()) {
+            case CLASSID_SYMBOL: *pVal = BinaryAngleToDegrees(static_cast<clsSymbol&>(object).GetAngle()); break;
+            case CLASSID_TEXT:
+            case CLASSID_ANNOTATION: *pVal = BinaryAngleToDegrees(static_cast<clsText&>(object).GetAngle()); break;
+            default: *pVal = 0.0; break;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::put_Angle(double newVal) {
+    return On(false, [&](clsDrawnObject& object) {
+        switch (object.GetClassID()) {
+            case CLASSID_SYMBOL: static_cast<clsSymbol&>(object).SetAngle(DegreesToBinaryAngle(newVal)); break;
+            case CLASSID_TEXT:
+            case CLASSID_ANNOTATION: static_cast<clsText&>(object).SetAngle(DegreesToBinaryAngle(newVal)); break;
+            default: break;
+        }
+        return S_OK;
+    });
+}
+
+HRESULT clsIMapFeatureImpl::get_FontName(BSTR* pVal) {
+    return TextRead(pVal, BSTR{}, [](clsText& text) { return AnsiToBSTR(text.GetFontName()); });
+}
+
+HRESULT clsIMapFeatureImpl::put_FontName(BSTR newVal) {
+    return TextWrite([&](clsText& text) { text.SetFont(com::bstr_to_utf8(newVal).c_str()); });
+}
+
+HRESULT clsIMapFeatureImpl::get_FontCode(std::int32_t* pVal) {
+    return TextRead(pVal, std::int32_t{0}, [](clsText& text) { return text.GetFontCode(); });
+}
+
+HRESULT clsIMapFeatureImpl::put_FontCode(std::int32_t newVal) {
+    return TextWrite([&](clsText& text) { text.SetFontCode(newVal); });
+}
+
+// Font sizes cross in the document's font units, not in the unit factor.
+HRESULT clsIMapFeatureImpl::get_FontSize(double* pVal) {
+    return TextRead(pVal, 0.0, [&](clsText& text) { return text.GetFontSize() / FontUnits(); });
+}
+
+HRESULT clsIMapFeatureImpl::put_FontSize(double newVal) {
+    return TextWrite([&](clsText& text) { text.SetFontSize(newVal * FontUnits()); });
+}
+
+HRESULT clsIMapFeatureImpl::get_CharSpacing(double* pVal) {
+    return TextRead(pVal, 0.0, [](clsText& text) { return ToInterfaceUnits(text.GetCharacterSpacing()); });
+}
+
+HRESULT clsIMapFeatureImpl::put_CharSpacing(double newVal) {
+    return TextWrite([&](clsText& text) { text.SetCharacterSpacing(ToCoreUnits(newVal)); });
+}
+
+HRESULT clsIMapFeatureImpl::get_TextWidth(double* pVal) {
+    return TextRead(pVal, 0.0, [](clsText& text) { return ToInterfaceUnits(text.GetTextWidth()); });
+}
+
+HRESULT clsIMapFeatureImpl::put_TextWidth(double newVal) {
+    return TextWrite([&](clsText& text) { text.SetTextWidth(ToCoreUnits(newVal)); });
+}
+
+HRESULT clsIMapFeatureImpl::get_FontWeight(std::int32_t* pVal) {
+    return TextRead(pVal, std::int32_t{0}, [](clsText& text) { return text.GetFontWeight(); });
+}
+
+HRESULT clsIMapFeatureImpl::put_FontWeight(std::int32_t newVal) {
+    return TextWrite([&](clsText& text) { text.SetFontWeight(newVal); });
+}
+
+HRESULT clsIMapFeatureImpl::get_FontItalic(VARIANT_BOOL* pVal) {
+    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return ToVariantBool(text.GetFontItalic()); });
+}
+
+HRESULT clsIMapFeatureImpl::put_FontItalic(VARIANT_BOOL newVal) {
+    return TextWrite([&](clsText& text) { text.SetFontItalic(FromVariantBool(newVal) ? 1 : 0); });
+}
+
+HRESULT clsIMapFeatureImpl::get_FontUnderline(VARIANT_BOOL* pVal) {
+    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return ToVariantBool(text.IsUnderline()); });
+}
+
+HRESULT clsIMapFeatureImpl::put_FontUnderline(VARIANT_BOOL newVal) {
+    return TextWrite([&](clsText& text) { text.SetUnderline(FromVariantBool(newVal) ? 1 : 0); });
+}
+
+HRESULT clsIMapFeatureImpl::get_FontStrikeout(VARIANT_BOOL* pVal) {
+    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return ToVariantBool(text.IsStrikeout()); });
+}
+
+HRESULT clsIMapFeatureImpl::put_FontStrikeout(VARIANT_BOOL newVal) {
+    return TextWrite([&](clsText& text) { text.SetStrikeout(FromVariantBool(newVal) ? 1 : 0); });
+}
+
+// The font goes first, laid out with the sizes the text has now; the style record, which
+// the core stores without a new layout, follows with the angle and alignment kept.
+HRESULT clsIMapFeatureImpl::FontAttr(BSTR FontName, double Size, std::int16_t Weight, VARIANT_BOOL Italic,
+                                     VARIANT_BOOL Underline, VARIANT_BOOL Strikeout) {
+    return TextWrite([&](clsText& text) {
+        clsTextStyle style;
+        text.GetAlignment(&style.vAlignment, &style.hAlignment);
+        style.angle = text.GetAngle();
+        style.fontSize = Size * FontUnits();
+        style.fontWeight = Weight;
+        style.italic = FromVariantBool(Italic) ? 1 : 0;
+        style.underline = FromVariantBool(Underline) ? 1 : 0;
+        style.strikeout = FromVariantBool(Strikeout) ? 1 : 0;
+        text.SetFont(com::bstr_to_utf8(FontName).c_str());
+        text.SetTextStyle(style);
+    });
+}
+
 // ---- Late binding ----
 
 template <class D>
@@ -665,50 +982,51 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"ChangeID", AUTO, FUNC, kP8, &Does<&D::ChangeID, com::VT_I4, com::VT_I4>},
         {"Timestamp", AUTO, GET, kRetDate, &Gives<&D::get_Timestamp, com::VT_DATE>},
         {"Timestamp", AUTO, PUT, kDate, &Takes<&D::put_Timestamp, com::VT_DATE>},
-        {"PointsList", AUTO, GET, kRetDispatch, &Later<D>},
-        {"Points", AUTO, FUNC, kP11, &Later<D>},
-        {"CharSize", AUTO, GET, kRetShort, &Later<D>},
-        {"CharSize", AUTO, PUT, kShort, &Later<D>},
-        {"ClosedFlag", AUTO, GET, kRetBool, &Later<D>},
-        {"ClosedFlag", AUTO, PUT, kBool, &Later<D>},
-        {"Is3D", AUTO, GET, kRetBool, &Later<D>},
-        {"MoveTo", AUTO, FUNC, kP16, &Later<D>},
-        {"MoveTo3D", AUTO, FUNC, kP17, &Later<D>},
-        {"PointX", AUTO, GET, kP18, &Later<D>},
-        {"PointY", AUTO, GET, kP18, &Later<D>},
-        {"PointZ", AUTO, GET, kP18, &Later<D>},
-        {"OriginX", AUTO, GET, kRetDouble, &Later<D>},
-        {"OriginY", AUTO, GET, kRetDouble, &Later<D>},
-        {"OriginZ", AUTO, GET, kRetDouble, &Later<D>},
-        {"Width", AUTO, GET, kRetDouble, &Later<D>},
-        {"Height", AUTO, GET, kRetDouble, &Later<D>},
-        {"Text", AUTO, GET, kRetText, &Later<D>},
-        {"Text", AUTO, PUT, kText, &Later<D>},
-        {"HAlign", AUTO, GET, kRetLong, &Later<D>},
-        {"HAlign", AUTO, PUT, kLong, &Later<D>},
-        {"VAlign", AUTO, GET, kRetLong, &Later<D>},
-        {"VAlign", AUTO, PUT, kLong, &Later<D>},
-        {"Angle", AUTO, GET, kRetDouble, &Later<D>},
-        {"Angle", AUTO, PUT, kDouble, &Later<D>},
-        {"FontName", AUTO, GET, kRetText, &Later<D>},
-        {"FontName", AUTO, PUT, kText, &Later<D>},
-        {"FontCode", AUTO, GET, kRetLong, &Later<D>},
-        {"FontCode", AUTO, PUT, kLong, &Later<D>},
-        {"FontSize", AUTO, GET, kRetDouble, &Later<D>},
-        {"FontSize", AUTO, PUT, kDouble, &Later<D>},
-        {"CharSpacing", AUTO, GET, kRetDouble, &Later<D>},
-        {"CharSpacing", AUTO, PUT, kDouble, &Later<D>},
-        {"TextWidth", AUTO, GET, kRetDouble, &Later<D>},
-        {"TextWidth", AUTO, PUT, kDouble, &Later<D>},
-        {"FontWeight", AUTO, GET, kRetLong, &Later<D>},
-        {"FontWeight", AUTO, PUT, kLong, &Later<D>},
-        {"FontItalic", AUTO, GET, kRetBool, &Later<D>},
-        {"FontItalic", AUTO, PUT, kBool, &Later<D>},
-        {"FontUnderline", AUTO, GET, kRetBool, &Later<D>},
-        {"FontUnderline", AUTO, PUT, kBool, &Later<D>},
-        {"FontStrikeout", AUTO, GET, kRetBool, &Later<D>},
-        {"FontStrikeout", AUTO, PUT, kBool, &Later<D>},
-        {"FontAttr", AUTO, FUNC, kP23, &Later<D>},
+        {"PointsList", AUTO, GET, kRetDispatch, &Gives<&D::get_PointsList, com::VT_DISPATCH>},
+        {"Points", AUTO, FUNC, kP11, &Calls<&D::Points, IMapPoint*, com::VT_UNKNOWN, com::VT_I4>},
+        {"CharSize", AUTO, GET, kRetShort, &Gives<&D::get_CharSize, com::VT_I2>},
+        {"CharSize", AUTO, PUT, kShort, &Takes<&D::put_CharSize, com::VT_I2>},
+        {"ClosedFlag", AUTO, GET, kRetBool, &Gives<&D::get_ClosedFlag, com::VT_BOOL>},
+        {"ClosedFlag", AUTO, PUT, kBool, &Takes<&D::put_ClosedFlag, com::VT_BOOL>},
+        {"Is3D", AUTO, GET, kRetBool, &Gives<&D::get_Is3D, com::VT_BOOL>},
+        {"MoveTo", AUTO, FUNC, kP16, &Does<&D::MoveTo, com::VT_R8, com::VT_R8>},
+        {"MoveTo3D", AUTO, FUNC, kP17, &Does<&D::MoveTo3D, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"PointX", AUTO, GET, kP18, &Calls<&D::get_PointX, double, com::VT_R8, com::VT_I4>},
+        {"PointY", AUTO, GET, kP18, &Calls<&D::get_PointY, double, com::VT_R8, com::VT_I4>},
+        {"PointZ", AUTO, GET, kP18, &Calls<&D::get_PointZ, double, com::VT_R8, com::VT_I4>},
+        {"OriginX", AUTO, GET, kRetDouble, &Gives<&D::get_OriginX, com::VT_R8>},
+        {"OriginY", AUTO, GET, kRetDouble, &Gives<&D::get_OriginY, com::VT_R8>},
+        {"OriginZ", AUTO, GET, kRetDouble, &Gives<&D::get_OriginZ, com::VT_R8>},
+        {"Width", AUTO, GET, kRetDouble, &Gives<&D::get_Width, com::VT_R8>},
+        {"Height", AUTO, GET, kRetDouble, &Gives<&D::get_Height, com::VT_R8>},
+        {"Text", AUTO, GET, kRetText, &Gives<&D::get_Text, com::VT_BSTR>},
+        {"Text", AUTO, PUT, kText, &Takes<&D::put_Text, com::VT_BSTR>},
+        {"HAlign", AUTO, GET, kRetLong, &Gives<&D::get_HAlign, com::VT_I4>},
+        {"HAlign", AUTO, PUT, kLong, &Takes<&D::put_HAlign, com::VT_I4>},
+        {"VAlign", AUTO, GET, kRetLong, &Gives<&D::get_VAlign, com::VT_I4>},
+        {"VAlign", AUTO, PUT, kLong, &Takes<&D::put_VAlign, com::VT_I4>},
+        {"Angle", AUTO, GET, kRetDouble, &Gives<&D::get_Angle, com::VT_R8>},
+        {"Angle", AUTO, PUT, kDouble, &Takes<&D::put_Angle, com::VT_R8>},
+        {"FontName", AUTO, GET, kRetText, &Gives<&D::get_FontName, com::VT_BSTR>},
+        {"FontName", AUTO, PUT, kText, &Takes<&D::put_FontName, com::VT_BSTR>},
+        {"FontCode", AUTO, GET, kRetLong, &Gives<&D::get_FontCode, com::VT_I4>},
+        {"FontCode", AUTO, PUT, kLong, &Takes<&D::put_FontCode, com::VT_I4>},
+        {"FontSize", AUTO, GET, kRetDouble, &Gives<&D::get_FontSize, com::VT_R8>},
+        {"FontSize", AUTO, PUT, kDouble, &Takes<&D::put_FontSize, com::VT_R8>},
+        {"CharSpacing", AUTO, GET, kRetDouble, &Gives<&D::get_CharSpacing, com::VT_R8>},
+        {"CharSpacing", AUTO, PUT, kDouble, &Takes<&D::put_CharSpacing, com::VT_R8>},
+        {"TextWidth", AUTO, GET, kRetDouble, &Gives<&D::get_TextWidth, com::VT_R8>},
+        {"TextWidth", AUTO, PUT, kDouble, &Takes<&D::put_TextWidth, com::VT_R8>},
+        {"FontWeight", AUTO, GET, kRetLong, &Gives<&D::get_FontWeight, com::VT_I4>},
+        {"FontWeight", AUTO, PUT, kLong, &Takes<&D::put_FontWeight, com::VT_I4>},
+        {"FontItalic", AUTO, GET, kRetBool, &Gives<&D::get_FontItalic, com::VT_BOOL>},
+        {"FontItalic", AUTO, PUT, kBool, &Takes<&D::put_FontItalic, com::VT_BOOL>},
+        {"FontUnderline", AUTO, GET, kRetBool, &Gives<&D::get_FontUnderline, com::VT_BOOL>},
+        {"FontUnderline", AUTO, PUT, kBool, &Takes<&D::put_FontUnderline, com::VT_BOOL>},
+        {"FontStrikeout", AUTO, GET, kRetBool, &Gives<&D::get_FontStrikeout, com::VT_BOOL>},
+        {"FontStrikeout", AUTO, PUT, kBool, &Takes<&D::put_FontStrikeout, com::VT_BOOL>},
+        {"FontAttr", AUTO, FUNC, kP23,
+         &Does<&D::FontAttr, com::VT_BSTR, com::VT_R8, com::VT_I2, com::VT_BOOL, com::VT_BOOL, com::VT_BOOL>},
         {"GetProperty", AUTO, FUNC, kP24, &Later<D>},
         {"SetReferenceProperty", AUTO, FUNC, kP25, &Later<D>},
         {"SetReferenceProperties", AUTO, FUNC, kP26, &Later<D>},

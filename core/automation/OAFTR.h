@@ -4,8 +4,10 @@
 // The face keeps its own copy of the wrapper's core object and the current document's world
 // data source, and takes both again whenever a reference is added while the wrapper has moved
 // on (a replacement, a pooled wrapper reused). With no core object every member answers
-// E_FAIL without error information. Members of the class, identity, time stamp and change
-// cycle are built; every other member answers E_NOTIMPL for now.
+// E_FAIL without error information. Members of the class, identity, time stamp, change
+// cycle, points, placement, text and font are built; every other member answers E_NOTIMPL
+// for now. Text and font members act on texts and annotations only: other kinds read 0, 0.0
+// or a null string and change nothing.
 #pragma once
 
 #include <cstdint>

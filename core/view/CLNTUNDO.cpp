@@ -1,6 +1,7 @@
 #include "core/view/CLNTUNDO.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@ std::vector<clsClientUndoRecord*>& LiveRecords() {
     static std::vector<clsClientUndoRecord*> records;
     return records;
 }
+
+std::int32_t s_nFailingMakes = 0;
 
 }  // namespace
 
@@ -30,8 +33,22 @@ clsClientUndoRecord::~clsClientUndoRecord() {
 }
 
 std::int32_t clsClientUndoRecord::AddTo(clsUndoManager& manager, clsClientUndoOwner* owner, std::string information) {
-    return manager.Add(new clsClientUndoRecord(owner, manager.GetCurrentCode(), std::move(information)));
+    return manager.Add(Make(owner, manager.GetCurrentCode(), std::move(information)));
 }
+
+clsClientUndoRecord* clsClientUndoRecord::Make(clsClientUndoOwner* owner, std::int32_t code, std::string information) {
+    if (s_nFailingMakes > 0) {
+        --s_nFailingMakes;
+        return nullptr;
+    }
+    try {
+        return new clsClientUndoRecord(owner, code, std::move(information));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void clsClientUndoRecord::FailNextMakes(std::int32_t count) { s_nFailingMakes = count; }
 
 std::int32_t clsClientUndoRecord::Undo() {
     if (!m_pOwner) return -1;

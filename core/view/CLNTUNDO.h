@@ -23,8 +23,14 @@ public:
     clsClientUndoRecord(clsClientUndoOwner* owner, std::int32_t code, std::string information);
     ~clsClientUndoRecord() override;
     // Adds a record of the host's information to the manager's open transaction, under the
-    // code of the newest transaction: Add's answer (-1 when none is open).
+    // code of the newest transaction: Add's answer (-1 when none is open or no record could
+    // be made).
     static std::int32_t AddTo(clsUndoManager& manager, clsClientUndoOwner* owner, std::string information);
+    // A new record for the caller, null when memory for it cannot be had.
+    static clsClientUndoRecord* Make(clsClientUndoOwner* owner, std::int32_t code, std::string information);
+    // Makes the next `count` Make calls fail as if memory had run out: tests of the callers'
+    // failure paths.
+    static void FailNextMakes(std::int32_t count);
 
     // Raises the owner's Undo event with the code and the text: 0; -1 without an owner.
     std::int32_t Undo() override;
