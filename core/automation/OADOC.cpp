@@ -20,6 +20,7 @@
 #include "core/view/MAPOBJ.h"
 #include "core/document/COREDOC.h"
 #include "core/view/GLOBALS.h"
+#include "core/view/OCX.h"
 #include "orbel/DPOINT.h"
 #include "orbel/DRECT.h"
 #include "platform/ui/prompter.h"
@@ -294,7 +295,8 @@ HRESULT clsMapDocument::get_ReadOnly(VARIANT_BOOL* pVal) {
 
 HRESULT clsMapDocument::get_Undo(IUndoManager** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = NewUndoManager(&doc.GetUndoManager(), nullptr);
+        // Records a host adds come back through the control that shows the document.
+        *pVal = NewUndoManager(&doc.GetUndoManager(), clsViewControl::UndoOwnerOf(&doc));
         return S_OK;
     });
 }

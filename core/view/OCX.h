@@ -205,6 +205,9 @@ public:
     void FireKeyUp(std::int16_t& keyCode, std::int16_t& shift);
     void FireProgress(std::int16_t& percent);
     void FireNewUndo(std::int32_t& code, clsUndoManager* manager);
+    // The control whose records added to the document's undo manager come back through its
+    // Undo event: the one of the document's primary view; null when no control shows it.
+    static clsViewControl* UndoOwnerOf(const clsCoreDoc* doc);
     void FireQuery(std::string& queryInfo, std::int32_t& queryResult);
     void FireDropFile(std::string& fileName);
     void FireUpdateFeature(std::int32_t& updateInfo, clsDrawnObject* feature, clsDrawnObject* parent,

@@ -218,6 +218,14 @@ void clsViewControl::RegisterLive(clsViewControl* control, bool alive) {
         all.erase(std::remove(all.begin(), all.end(), control), all.end());
 }
 
+clsViewControl* clsViewControl::UndoOwnerOf(const clsCoreDoc* doc) {
+    if (!doc) return nullptr;
+    clsViewControl* owner = nullptr;
+    for (clsViewControl* c : LiveControls())
+        if (c->m_pCoreView && c->m_pCoreView->IsPrimaryView() && c->m_pCoreView->GetDocument() == doc) owner = c;
+    return owner;
+}
+
 // ---- the fire operations ----
 
 namespace {
@@ -271,12 +279,8 @@ void clsViewControl::FireNewUndo(std::int32_t& code, clsUndoManager* manager) {
     // Records added through the object raise Undo in the control of the document's primary
     // view; a view's own manager belongs to that view's control.
     clsViewControl* owner = this;
-    if (manager && !(m_pCoreView && manager == &m_pCoreView->GetUndoManager())) {
-        for (clsViewControl* c : LiveControls())
-            if (c->m_pCoreView && c->m_pCoreView->IsPrimaryView() && m_pCoreView &&
-                c->m_pCoreView->GetDocument() == m_pCoreView->GetDocument())
-                owner = c;
-    }
+    if (manager && m_pCoreView && manager != &m_pCoreView->GetUndoManager())
+        if (clsViewControl* primary = UndoOwnerOf(m_pCoreView->GetDocument())) owner = primary;
     std::int32_t lp = manager ? LendMade(NewUndoManager(manager, owner)) : 0;
     com::EventArgs a;
     a.i4(&code).i4(&lp);

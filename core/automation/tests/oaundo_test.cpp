@@ -215,9 +215,9 @@ TEST_F(JournalThroughTheControl, UndoingTheRowChangeFiresTheControlsUndoEvent) {
     auto advised = ocxtest::Advised(sink);
     IMapView* view = nullptr;
     ASSERT_EQ(advised->control->get_View(&view), S_OK);
-    view->Release();
+    // The journal reaches the manager as the main program does: View.Document.Undo.
+    Late journal(Late(Late(Ptr<IDispatch>::adopt(view)).get("Document")).get("Undo"));
     clsUndoManager& stack = advised->control->GetCoreView()->GetDocument()->GetUndoManager();
-    Late journal(Ptr<IDispatch>::adopt(NewUndoManager(&stack, advised->control.get())));
 
     stack.Begin(10204);  // a map edit before the row change
     stack.End();
