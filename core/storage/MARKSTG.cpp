@@ -19,6 +19,7 @@
 #include "core/objects/TEXT.h"
 #include "core/view/BMPFILE.h"
 #include "core/view/COREAPP.h"
+#include "core/view/GLOBALS.h"
 
 namespace {
 
@@ -815,7 +816,7 @@ std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32
             info->classID == CLASSID_TRACKING_MARKER) {
             char name[SHAPE_NAME_MAX];
             CopyBstrToBuffer(info->shapeName, name, sizeof name);
-            shape = FindShapeInCurrentDoc(name);
+            shape = FindMarkerShapeInCurrentDoc(name);
         }
         const clsDPoint point(info->x * factor, info->y * factor, UNASSIGNED_DOUBLE, 3);
         const BinaryAngle angle = DegreesToBinaryAngle(info->angle);

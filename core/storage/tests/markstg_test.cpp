@@ -554,7 +554,9 @@ struct ArrayGuard {
 
 TEST_F(MarkStoreTest, MarkersFromAnArray) {
     ShapeHolder box;
-    doc.GetShapeDictionary()->Add(box.shape);
+    doc.GetShapeDictionary(2)->Add(box.shape);
+    ShapeHolder vector;  // a vector symbol of the same name is not a marker's shape
+    doc.GetShapeDictionary()->Add(vector.shape);
     clsFeature* line = Line({V(0, 0), V(1000, 0)}, false);
     SetUnitFactor(1000.0);
     ArrayGuard guard{ArrayOf(sizeof(MARK_INFO), 2, 6)};
