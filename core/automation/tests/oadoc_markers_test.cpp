@@ -377,6 +377,9 @@ TEST_F(MarkerMembers, MarkersInFindsWhatReachesIntoTheRectangle) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(found, expected);
     }
+    // And over the edge of the store's grid cells, a kilometre wide round the first marker.
+    const std::int32_t edge = Long("Mark", {V(499995), V(0), T(u"Big")});
+    EXPECT_EQ(Listed("MarkersIn", {V(500001), V(-1), V(2), V(2)}), std::vector<std::int32_t>{edge});
 }
 
 // Record arrays come as host array handles. The store reads the first Count records (16
@@ -464,3 +467,4 @@ TEST(MarkerMembersWithoutDocument, AnswerInvalidObject) {
 
 }  // namespace
 }  // namespace oadoc_markers_test
+
