@@ -449,7 +449,59 @@ constexpr ParamDesc kSelShapeName[] = {{"ShapeName", com::VT_BSTR}, {"pVal", com
 // Grid answers through the shared result list.
 
 // ---- Markers and points of interest (OADOC_MARKERS.cpp): parameters ----
-// (markers parameters: to be built)
+constexpr ParamDesc kMarkersIn[] = {{"X", com::VT_R8},     {"Y", com::VT_R8},
+                                    {"Width", com::VT_R8}, {"Height", com::VT_R8},
+                                    {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kMark[] = {
+    {"X", com::VT_R8}, {"Y", com::VT_R8}, {"Name", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kMarkSerial[] = {{"Serial", com::VT_I4}};
+constexpr ParamDesc kPositionMark[] = {{"Serial", com::VT_I4}, {"X", com::VT_R8}, {"Y", com::VT_R8}};
+constexpr ParamDesc kChangeMark[] = {{"Serial", com::VT_I4}, {"Name", com::VT_BSTR}};
+constexpr ParamDesc kCreateMark[] = {{"Serial", com::VT_I4}, {"X", com::VT_R8}, {"Y", com::VT_R8},
+                                     {"Name", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kCreateExtendedMark[] = {{"Serial", com::VT_I4}, {"X", com::VT_R8},     {"Y", com::VT_R8},
+                                             {"Scale", com::VT_R8},  {"Angle", com::VT_R8}, {"Name", com::VT_BSTR},
+                                             {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kCreateTrackingMark[] = {{"Serial", com::VT_I4}, {"AID", com::VT_I4},   {"FID", com::VT_I4},
+                                             {"Index", com::VT_I4},  {"Flags", com::VT_I2}, {"Name", com::VT_BSTR},
+                                             {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kMarkScaleable[] = {{"Name", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kScaleMark[] = {{"Serial", com::VT_I4}, {"Scale", com::VT_R8}};
+constexpr ParamDesc kRotateMark[] = {{"Serial", com::VT_I4}, {"Angle", com::VT_R8}};
+constexpr ParamDesc kScaleAndRotateMark[] = {{"Serial", com::VT_I4}, {"Scale", com::VT_R8}, {"Angle", com::VT_R8}};
+constexpr ParamDesc kTargetMark[] = {{"Serial", com::VT_I4},
+                                     {"AID", com::VT_I4},
+                                     {"FID", com::VT_I4},
+                                     {"PointIndex", com::VT_I4},
+                                     {"Flags", com::VT_I2}};
+constexpr ParamDesc kTargetMarkIndex[] = {{"Serial", com::VT_I4}, {"PointIndex", com::VT_I4}, {"Flags", com::VT_I2}};
+constexpr ParamDesc kMarkExists[] = {{"Serial", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kSerialRange[] = {{"FirstSerial", com::VT_I4}, {"LastSerial", com::VT_I4}};
+constexpr ParamDesc kMarkersInRange[] = {
+    {"FirstSerial", com::VT_I4}, {"LastSerial", com::VT_I4}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kCreateSimpleMarker[] = {
+    {"Serial", com::VT_I4}, {"X", com::VT_R8}, {"Y", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kCreatePointOfInterest[] = {{"Serial", com::VT_I4}, {"X", com::VT_R8},   {"Y", com::VT_R8},
+                                                {"filter", com::VT_I4}, {"Tag", com::VT_I4},
+                                                {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+// Array handles are addresses: late-bound they cross as doubles, which hold every address
+// a process has exactly.
+constexpr ParamDesc kCreateMarks[] = {
+    {"pMarkInfoArray", com::VT_R8}, {"Count", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kCreatePointsOfInterest[] = {
+    {"pPOIInfoArray", com::VT_R8}, {"Count", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+
+// A member of an array handle and a count: a handle that is no whole number in address
+// range is refused with E_INVALIDARG.
+template <HRESULT (clsMapDocument::*Method)(std::intptr_t, std::int32_t, std::int32_t*)>
+HRESULT TakesArray(void* s, const Call& c) {
+    const double handle = c.r8(0);
+    if (!(handle >= 0.0 && handle < 9007199254740992.0) || std::trunc(handle) != handle) return E_INVALIDARG;
+    std::int32_t value = 0;
+    const HRESULT hr = (Self(s).*Method)(static_cast<std::intptr_t>(handle), c.i4(1), &value);
+    if (SUCCEEDED(hr)) c.return_i4(value);
+    return hr;
+}
 
 // ---- Document files, state and checkpoints (OADOC_FILES.cpp): parameters ----
 // (files parameters: to be built)
@@ -737,7 +789,43 @@ constexpr Member kMembers[] = {
 
 
     // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----
-    // (markers rows: to be built)
+    {"MarkersIn", AUTO, FUNC, kMarkersIn,
+     &Calls<&D::MarkersIn, IIntegers*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
+    {"Mark", AUTO, FUNC, kMark, &Calls<&D::Mark, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8, com::VT_BSTR>},
+    {"MarkAt", AUTO, FUNC, kPointCount, &Calls<&D::MarkAt, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8>},
+    {"UnMark", AUTO, FUNC, kMarkSerial, &Does<&D::UnMark, com::VT_I4>},
+    {"PositionMark", AUTO, FUNC, kPositionMark, &Does<&D::PositionMark, com::VT_I4, com::VT_R8, com::VT_R8>},
+    {"ChangeMark", AUTO, FUNC, kChangeMark, &Does<&D::ChangeMark, com::VT_I4, com::VT_BSTR>},
+    {"Markers", AUTO, GET, kRetDispatch, &Gives<&D::get_Markers, com::VT_DISPATCH>},
+    {"CreateMark", AUTO, FUNC, kCreateMark,
+     &Calls<&D::CreateMark, std::int32_t, com::VT_I4, com::VT_I4, com::VT_R8, com::VT_R8, com::VT_BSTR>},
+    {"CreateExtendedMark", AUTO, FUNC, kCreateExtendedMark,
+     &Calls<&D::CreateExtendedMark, std::int32_t, com::VT_I4, com::VT_I4, com::VT_R8, com::VT_R8, com::VT_R8,
+            com::VT_R8, com::VT_BSTR>},
+    {"CreateTrackingMark", AUTO, FUNC, kCreateTrackingMark,
+     &Calls<&D::CreateTrackingMark, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4,
+            com::VT_I2, com::VT_BSTR>},
+    {"IsMarkScaleable", AUTO, FUNC, kMarkScaleable,
+     &Calls<&D::IsMarkScaleable, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
+    {"ScaleMark", AUTO, FUNC, kScaleMark, &Does<&D::ScaleMark, com::VT_I4, com::VT_R8>},
+    {"RotateMark", AUTO, FUNC, kRotateMark, &Does<&D::RotateMark, com::VT_I4, com::VT_R8>},
+    {"ScaleAndRotateMark", AUTO, FUNC, kScaleAndRotateMark,
+     &Does<&D::ScaleAndRotateMark, com::VT_I4, com::VT_R8, com::VT_R8>},
+    {"TargetMark", AUTO, FUNC, kTargetMark,
+     &Does<&D::TargetMark, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I2>},
+    {"TargetMarkIndex", AUTO, FUNC, kTargetMarkIndex, &Does<&D::TargetMarkIndex, com::VT_I4, com::VT_I4, com::VT_I2>},
+    {"UntargetMark", AUTO, FUNC, kMarkSerial, &Does<&D::UntargetMark, com::VT_I4>},
+    {"MarkExists", AUTO, FUNC, kMarkExists, &Calls<&D::MarkExists, VARIANT_BOOL, com::VT_BOOL, com::VT_I4>},
+    {"UnmarkRange", AUTO, FUNC, kSerialRange, &Does<&D::UnmarkRange, com::VT_I4, com::VT_I4>},
+    {"MarkersInRange", AUTO, FUNC, kMarkersInRange,
+     &Calls<&D::MarkersInRange, IIntegers*, com::VT_DISPATCH, com::VT_I4, com::VT_I4>},
+    {"CreateSimpleMarker", AUTO, FUNC, kCreateSimpleMarker,
+     &Calls<&D::CreateSimpleMarker, std::int32_t, com::VT_I4, com::VT_I4, com::VT_R8, com::VT_R8>},
+    {"CreatePointOfInterest", AUTO, FUNC, kCreatePointOfInterest,
+     &Calls<&D::CreatePointOfInterest, std::int32_t, com::VT_I4, com::VT_I4, com::VT_R8, com::VT_R8, com::VT_I4,
+            com::VT_I4>},
+    {"CreateMarks", AUTO, FUNC, kCreateMarks, &TakesArray<&D::CreateMarks>},
+    {"CreatePointsOfInterest", AUTO, FUNC, kCreatePointsOfInterest, &TakesArray<&D::CreatePointsOfInterest>},
 
 
     // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----

@@ -304,7 +304,47 @@ struct IMapDocument : IDispatch {
 
 
     // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----
-    // (markers members: to be built)
+    // Serials are longs whose bits are the store's unsigned serials (0 asks the store to
+    // choose one; a create answers 0 when it made nothing); unknown serials and names do
+    // nothing. Angles are degrees; shape names are looked up in the marker dictionary.
+    virtual HRESULT MarkersIn(double X, double Y, double Width, double Height, IIntegers** pVal) = 0;
+    virtual HRESULT Mark(double X, double Y, BSTR Name, std::int32_t* pVal) = 0;
+    // The shape "Marker1".
+    virtual HRESULT MarkAt(double X, double Y, std::int32_t* pVal) = 0;
+    virtual HRESULT UnMark(std::int32_t Serial) = 0;
+    virtual HRESULT PositionMark(std::int32_t Serial, double X, double Y) = 0;
+    virtual HRESULT ChangeMark(std::int32_t Serial, BSTR Name) = 0;
+    // Every serial, points of interest included.
+    virtual HRESULT get_Markers(IIntegers** pVal) = 0;
+    virtual HRESULT CreateMark(std::int32_t Serial, double X, double Y, BSTR Name, std::int32_t* pVal) = 0;
+    virtual HRESULT CreateExtendedMark(std::int32_t Serial, double X, double Y, double Scale, double Angle, BSTR Name,
+                                       std::int32_t* pVal) = 0;
+    virtual HRESULT CreateTrackingMark(std::int32_t Serial, std::int32_t AID, std::int32_t FID, std::int32_t Index,
+                                       std::int16_t Flags, BSTR Name, std::int32_t* pVal) = 0;
+    // False for a bitmap shape and for a name the dictionary does not hold.
+    virtual HRESULT IsMarkScaleable(BSTR Name, VARIANT_BOOL* pVal) = 0;
+    // These three change only markers that carry a scale and an angle.
+    virtual HRESULT ScaleMark(std::int32_t Serial, double Scale) = 0;
+    virtual HRESULT RotateMark(std::int32_t Serial, double Angle) = 0;
+    virtual HRESULT ScaleAndRotateMark(std::int32_t Serial, double Scale, double Angle) = 0;
+    virtual HRESULT TargetMark(std::int32_t Serial, std::int32_t AID, std::int32_t FID, std::int32_t PointIndex,
+                               std::int16_t Flags) = 0;
+    virtual HRESULT TargetMarkIndex(std::int32_t Serial, std::int32_t PointIndex, std::int16_t Flags) = 0;
+    virtual HRESULT UntargetMark(std::int32_t Serial) = 0;
+    virtual HRESULT MarkExists(std::int32_t Serial, VARIANT_BOOL* pVal) = 0;
+    // Ranges compare the serials unsigned: -1 is the end of the serial range.
+    virtual HRESULT UnmarkRange(std::int32_t FirstSerial, std::int32_t LastSerial) = 0;
+    virtual HRESULT MarkersInRange(std::int32_t FirstSerial, std::int32_t LastSerial, IIntegers** pVal) = 0;
+    virtual HRESULT CreateSimpleMarker(std::int32_t Serial, double X, double Y, std::int32_t* pVal) = 0;
+    // The filter is kept as given.
+    virtual HRESULT CreatePointOfInterest(std::int32_t Serial, double X, double Y, std::int32_t filter,
+                                          std::int32_t Tag, std::int32_t* pVal) = 0;
+    // Host array handles (a SAFEARRAY* as a number) of MARK_INFO or POI_INFO records; the
+    // first Count (taken as 16 bits) from the lower bound on, each record's serial written
+    // back. The number made. A handle that is no array of such records is reported and
+    // nothing is read from it.
+    virtual HRESULT CreateMarks(std::intptr_t pMarkInfoArray, std::int32_t Count, std::int32_t* pVal) = 0;
+    virtual HRESULT CreatePointsOfInterest(std::intptr_t pPOIInfoArray, std::int32_t Count, std::int32_t* pVal) = 0;
 
 
     // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----

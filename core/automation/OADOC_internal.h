@@ -220,7 +220,34 @@ public:
 
 
     // ---- Markers and points of interest (OADOC_MARKERS.cpp) ----
-    // (markers members: to be built)
+    HRESULT MarkersIn(double X, double Y, double Width, double Height, IIntegers** pVal) override;
+    HRESULT Mark(double X, double Y, BSTR Name, std::int32_t* pVal) override;
+    HRESULT MarkAt(double X, double Y, std::int32_t* pVal) override;
+    HRESULT UnMark(std::int32_t Serial) override;
+    HRESULT PositionMark(std::int32_t Serial, double X, double Y) override;
+    HRESULT ChangeMark(std::int32_t Serial, BSTR Name) override;
+    HRESULT get_Markers(IIntegers** pVal) override;
+    HRESULT CreateMark(std::int32_t Serial, double X, double Y, BSTR Name, std::int32_t* pVal) override;
+    HRESULT CreateExtendedMark(std::int32_t Serial, double X, double Y, double Scale, double Angle, BSTR Name,
+                               std::int32_t* pVal) override;
+    HRESULT CreateTrackingMark(std::int32_t Serial, std::int32_t AID, std::int32_t FID, std::int32_t Index,
+                               std::int16_t Flags, BSTR Name, std::int32_t* pVal) override;
+    HRESULT IsMarkScaleable(BSTR Name, VARIANT_BOOL* pVal) override;
+    HRESULT ScaleMark(std::int32_t Serial, double Scale) override;
+    HRESULT RotateMark(std::int32_t Serial, double Angle) override;
+    HRESULT ScaleAndRotateMark(std::int32_t Serial, double Scale, double Angle) override;
+    HRESULT TargetMark(std::int32_t Serial, std::int32_t AID, std::int32_t FID, std::int32_t PointIndex,
+                       std::int16_t Flags) override;
+    HRESULT TargetMarkIndex(std::int32_t Serial, std::int32_t PointIndex, std::int16_t Flags) override;
+    HRESULT UntargetMark(std::int32_t Serial) override;
+    HRESULT MarkExists(std::int32_t Serial, VARIANT_BOOL* pVal) override;
+    HRESULT UnmarkRange(std::int32_t FirstSerial, std::int32_t LastSerial) override;
+    HRESULT MarkersInRange(std::int32_t FirstSerial, std::int32_t LastSerial, IIntegers** pVal) override;
+    HRESULT CreateSimpleMarker(std::int32_t Serial, double X, double Y, std::int32_t* pVal) override;
+    HRESULT CreatePointOfInterest(std::int32_t Serial, double X, double Y, std::int32_t filter, std::int32_t Tag,
+                                  std::int32_t* pVal) override;
+    HRESULT CreateMarks(std::intptr_t pMarkInfoArray, std::int32_t Count, std::int32_t* pVal) override;
+    HRESULT CreatePointsOfInterest(std::intptr_t pPOIInfoArray, std::int32_t Count, std::int32_t* pVal) override;
 
 
     // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----

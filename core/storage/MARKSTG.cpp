@@ -19,6 +19,7 @@
 #include "core/objects/TEXT.h"
 #include "core/view/BMPFILE.h"
 #include "core/view/COREAPP.h"
+#include "core/view/GLOBALS.h"
 
 namespace {
 
@@ -100,7 +101,13 @@ bool clsMarkerGrid::Add(clsMarker* marker) {
     const clsMarkerCell cell = CellOf(pos.x, pos.y);
     auto& bag = m_Cells[cell];
     if (!bag) bag = std::make_unique<clsMarkerBag>(CellRect(cell));
-    return bag->Add(marker);
+    if (!bag->Add(marker)) return false;
+    Rectangle bounds;
+    bag->GetItemBounds(bounds, marker);
+    const Rectangle& within = bag->GetBounds();
+    m_dReach = std::max({m_dReach, within.MinX() - bounds.MinX(), bounds.MaxX() - within.MaxX(),
+                         within.MinY() - bounds.MinY(), bounds.MaxY() - within.MaxY()});
+    return true;
 }
 
 bool clsMarkerGrid::Remove(clsMarker* marker) {
@@ -136,7 +143,12 @@ std::vector<clsMarkerBag*> clsMarkerGrid::CellsIn(const clsMarkerCell& first, co
 
 clsMarkerSearch::clsMarkerSearch(const clsMarkerGrid& grid, const Rectangle& rect) : m_Rect(rect) {
     m_Rect.Normalize();
-    m_Cells = grid.CellsIn(grid.CellOf(m_Rect.MinX(), m_Rect.MinY()), grid.CellOf(m_Rect.MaxX(), m_Rect.MaxY()));
+    // A unit more, so that a symbol whose edge lies on the cell's still meets the cell.
+    const double reach = grid.GetReach() + 1.0;
+    m_Reached = Rectangle(m_Rect.MinX() - reach, m_Rect.MinY() - reach, m_Rect.Width() + 2 * reach,
+                          m_Rect.Height() + 2 * reach);
+    m_Cells = grid.CellsIn(grid.CellOf(m_Reached.MinX(), m_Reached.MinY()),
+                           grid.CellOf(m_Reached.MaxX(), m_Reached.MaxY()));
 }
 
 clsMarkerSearch::~clsMarkerSearch() = default;
@@ -145,7 +157,9 @@ std::int32_t clsMarkerSearch::Next(clsMarker** out) {
     while (true) {
         if (!m_pSearch) {
             if (m_nCell >= m_Cells.size()) return LIST_END;
-            m_pSearch = std::make_unique<clsSpatialBagSearch>(m_Cells[m_nCell++], &m_Rect, 0);
+            // Symbols reaching out of the cell are filed at its root, which only a rectangle
+            // meeting the cell reaches.
+            m_pSearch = std::make_unique<clsSpatialBagSearch>(m_Cells[m_nCell++], &m_Reached, 0);
         }
         clsSpatialBagEntry entry;
         while (m_pSearch->Next(&entry) == 0) {
@@ -815,7 +829,7 @@ std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32
             info->classID == CLASSID_TRACKING_MARKER) {
             char name[SHAPE_NAME_MAX];
             CopyBstrToBuffer(info->shapeName, name, sizeof name);
-            shape = FindShapeInCurrentDoc(name);
+            shape = FindMarkerShapeInCurrentDoc(name);
         }
         const clsDPoint point(info->x * factor, info->y * factor, UNASSIGNED_DOUBLE, 3);
         const BinaryAngle angle = DegreesToBinaryAngle(info->angle);

@@ -203,6 +203,9 @@ public:
     std::vector<clsMarkerBag*> CellsIn(const clsMarkerCell& first, const clsMarkerCell& last) const;
 
     std::int32_t GetCellCount() const { return static_cast<std::int32_t>(m_Cells.size()); }
+    // The farthest any marker filed so far has reached out of its cell (never less): a
+    // symbol near a cell's edge is drawn in the next cell too, so searches look that far.
+    double GetReach() const { return m_dReach; }
     double GetCellWidth() const { return m_dCellWidth; }
     double GetCellHeight() const { return m_dCellHeight; }
     clsDPoint GetOrigin() const { return clsDPoint(m_dOriginX, m_dOriginY); }
@@ -215,9 +218,11 @@ private:
     double m_dInverseHeight;
     double m_dOriginX = 0.0;
     double m_dOriginY = 0.0;
+    double m_dReach = 0.0;
 };
 
-// Markers whose item bounds meet a rectangle, cell by cell (rows ascending, then columns).
+// Markers whose item bounds meet a rectangle, cell by cell (rows ascending, then columns),
+// from every cell within the grid's reach of it.
 class ORBEL_API clsMarkerSearch {
 public:
     clsMarkerSearch(const clsMarkerGrid& grid, const Rectangle& rect);
@@ -231,6 +236,7 @@ protected:
 
 private:
     Rectangle m_Rect;
+    Rectangle m_Reached;  // the rectangle grown by the grid's reach: what each cell is asked for
     std::vector<clsMarkerBag*> m_Cells;
     std::size_t m_nCell = 0;
     std::unique_ptr<clsSpatialBagSearch> m_pSearch;
@@ -383,8 +389,9 @@ struct POI_INFO {
 };
 
 // Markers (points of interest) from an array of MARK_INFO (POI_INFO) records, from the lower
-// bound on, at most count of them; positions are in interface units. The number made; 0
-// for an array that is not one of such records.
+// bound on, at most count of them; positions are in interface units, shapes named in the
+// current document's marker dictionary. The number made; 0 for an array that is not one of
+// such records.
 ORBEL_API std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32_t count);
 ORBEL_API std::int32_t NewPointsOfInterestFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32_t count);
 

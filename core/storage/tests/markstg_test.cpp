@@ -274,6 +274,23 @@ TEST_F(MarkStoreTest, MarkersFortyThousandKilometresApart) {
     EXPECT_EQ(Search(Rectangle(-1e300, -1e300, 2e300, 2e300)), (std::set<std::uint32_t>{home, east, west}));
 }
 
+// A symbol near its cell's edge is drawn in the next cell too: searches there must meet it,
+// however the cells it reaches into are made.
+TEST_F(MarkStoreTest, SearchesMeetSymbolsReachingIntoTheNextCell) {
+    ShapeHolder box;  // 10 either side, 5 above and below
+    const std::uint32_t origin = store().CreateSimpleMarker(0, P(0, 0));  // cells end KM / 2 from here
+    const std::uint32_t east = store().CreateMarker(0, P(KM / 2 - 4, 0), box.shape);
+    const std::uint32_t south = store().CreateMarker(0, P(0, -KM / 2 + 2), box.shape);
+    const std::uint32_t beyond = store().CreateSimpleMarker(0, P(KM / 2 + 100, 0));  // the next cell, made
+    using Found = std::set<std::uint32_t>;
+    EXPECT_EQ(store().GetGrid().GetCellCount(), 2);
+    EXPECT_EQ(Search(Rectangle(KM / 2 + 1, -1, 2, 2)), Found{east});
+    EXPECT_EQ(Search(Rectangle(KM / 2 + 7, -1, 2, 2)), Found{});
+    EXPECT_EQ(Search(Rectangle(KM / 2 + 1, -1, 200, 2)), (Found{east, beyond}));
+    EXPECT_EQ(Search(Rectangle(-1, -KM / 2 - 3, 2, 1)), Found{south}) << "into a cell that was never made";
+    EXPECT_EQ(Search(Rectangle(-1, -1, 2, 2)), (Found{origin}));
+}
+
 // ---- Tracking ----
 
 TEST_F(MarkStoreTest, TrackingModesOnLines) {
@@ -554,7 +571,9 @@ struct ArrayGuard {
 
 TEST_F(MarkStoreTest, MarkersFromAnArray) {
     ShapeHolder box;
-    doc.GetShapeDictionary()->Add(box.shape);
+    doc.GetShapeDictionary(2)->Add(box.shape);
+    ShapeHolder vector;  // a vector symbol of the same name is not a marker's shape
+    doc.GetShapeDictionary()->Add(vector.shape);
     clsFeature* line = Line({V(0, 0), V(1000, 0)}, false);
     SetUnitFactor(1000.0);
     ArrayGuard guard{ArrayOf(sizeof(MARK_INFO), 2, 6)};
