@@ -14,6 +14,9 @@
 #include "core/automation/OADOC.h"
 #include "core/document/COREDOC.h"
 #include "core/document/tests/symbol_files.h"
+#include "core/exchange/tests/export_testing.h"
+#include "core/objects/AREA.h"
+#include "core/objects/POLYLINE.h"
 #include "core/storage/DATASET.h"
 #include "core/storage/DATASRC.h"
 #include "core/storage/STGMGR.h"
@@ -419,6 +422,94 @@ TEST(DocumentFiles, ImportsReachTheCoresDriver) {
               }),
               com::E_FAIL);
     EXPECT_TRUE(w.log.empty());
+}
+
+}  // namespace oadoc_files_test
+
+namespace oadoc_files_test {
+namespace {
+
+// The feature-ID list the export reads beside the file: area 0x30001, features 1 and 2.
+void WriteFeatureList(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    for (std::uint32_t v : {0x00030001u, 1u, 2u, 0u, 0u})
+        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// The lines a DXF file holds (a line of two points is a LINE entity).
+int LinesIn(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        count += line == "LINE";
+    }
+    return count;
+}
+
+double DateOfStamp(double seconds) { return 25569.0 + seconds / 86400.0; }
+
+}  // namespace
+
+TEST(DocumentFiles, ExportsThroughTheCoresDrivers) {
+    exporttest::ExportDocument d;
+    clsArea* area = d.Area(0x00030001, 0, 0, 100);
+    d.Add(exporttest::NewPolyline(1, {{1, 1}, {2, 2}}), area->GetAreaID())->SetTimestamp(clsTimestamp(1600000000u));
+    d.Add(exporttest::NewPolyline(2, {{3, 1}, {4, 2}}), area->GetAreaID())->SetTimestamp(clsTimestamp(1000000000u));
+    Script s(d.doc);
+
+    const fs::path whole = exporttest::ExportDocument::PathIn("whole.dxf");
+    s.late.call("ExportFile", {Text(whole.string()), Text("any.dll"), Variant(area->GetAreaID()), Variant(false)});
+    EXPECT_EQ(LinesIn(whole), 2);
+
+    struct Case {
+        const char* label;
+        double modTime;
+        int lines;
+    };
+    const Case cases[] = {
+        {"no time limit", 0, 2},
+        {"newer than 2011", DateOfStamp(1300000000), 1},
+        {"a date before 1970 limits nothing", 1.0, 2},
+        {"a date past the stamps leaves nothing newer", DateOfStamp(5e9), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path file = exporttest::ExportDocument::PathIn("listed.dxf");
+        WriteFeatureList(exporttest::ExportDocument::PathIn("listed.FID"));
+        fs::remove(file);
+        const Variant written = s.late.call("ExportFileViaFID2", {Text(file.string()), Text("any.dll"),
+                                                                   Variant(std::int32_t{10}), Variant(std::int32_t{1}),
+                                                                   Variant(c.modTime), Variant(false), Variant(false)});
+        EXPECT_TRUE(TrueOf(written));
+        EXPECT_EQ(LinesIn(file), c.lines);
+        fs::remove(file);
+        s.late.call("ExportFileViaFID", {Text(file.string()), Variant(std::int32_t{10}), Variant(std::int32_t{1}),
+                                         Variant(c.modTime), Variant(false), Variant(false)});
+        EXPECT_EQ(LinesIn(file), c.lines);
+    }
+    // The driver's refusal comes back: NTF is one file.
+    WriteFeatureList(exporttest::ExportDocument::PathIn("listed.FID"));
+    EXPECT_FALSE(TrueOf(s.late.call("ExportFileViaFID2",
+                                    {Text(exporttest::ExportDocument::PathIn("listed.ntf").string()), Text(""),
+                                     Variant(std::int32_t{10}), Variant(std::int32_t{2}), Variant(0.0), Variant(false),
+                                     Variant(false)})));
+}
+
+TEST(DocumentFiles, ImportBatchesEndOrAreAbandoned) {
+    for (const char* member : {"EndImport", "AbortImport"}) {
+        SCOPED_TRACE(member);
+        exporttest::ExportDocument d;
+        const std::int32_t areaID = d.Area(0x00030001, 0, 0, 100)->GetAreaID();
+        clsPolyline* line = exporttest::NewPolyline(5, {{1, 1}, {2, 2}});
+        line->SetAreaID(areaID);
+        d.doc.AddToImportList(line);
+        Script s(d.doc);
+        s.late.call(member, {Variant(areaID)});
+        EXPECT_EQ(d.doc.GetImportCount(), 0);
+        const bool added = d.doc.GetWorldDataSource()->FindFeature(5, areaID, nullptr) != nullptr;
+        EXPECT_EQ(added, std::string(member) == "EndImport");
+    }
 }
 
 }  // namespace oadoc_files_test
