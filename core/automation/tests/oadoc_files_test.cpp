@@ -14,6 +14,7 @@
 #include "core/automation/OADOC.h"
 #include "core/document/COREDOC.h"
 #include "core/document/tests/symbol_files.h"
+#include "core/exchange/IMEXPDLL.h"
 #include "core/exchange/tests/export_testing.h"
 #include "core/objects/AREA.h"
 #include "core/objects/POLYLINE.h"
@@ -231,7 +232,7 @@ TEST(DocumentFiles, RefusalsAnswerSOkAndTheStorageLayerReports) {
 TEST(DocumentFiles, VersionsAreNumbers) {
     QuietReports quiet;
     ResetHome();
-    TestDocument d({.documentType = "qdf"});
+    TestDocument d({"qdf", "filesystem", ""});
     Script s(d.doc());
     s.late.call("CreateDocument", {Text(DocumentPath())});
     // The storage's own version, not a truth value, in the VARIANT_BOOL.
@@ -265,7 +266,7 @@ TEST(DocumentFiles, StorageVerdictsAndConversions) {
         ASSERT_TRUE(d->CheckpointState(""));
     }
     {
-        TestDocument d({.documentType = "qdf"});
+        TestDocument d({"qdf", "filesystem", ""});
         ASSERT_TRUE(d->CreateDocument(singleDoc.c_str()));
     }
     ASSERT_STREQ(DetectStorageType(StateDir() + "/WORK.STG"), "filesystem");
@@ -413,7 +414,9 @@ TEST(DocumentFiles, ImportsReachTheCoresDriver) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Variant result = s.late.call(c.member, Late::Args(args));
         EXPECT_EQ(w.log, c.log);
-        if (result.vt != com::VT_EMPTY) EXPECT_EQ(LongOf(result), c.result);
+        if (result.vt != com::VT_EMPTY) {
+            EXPECT_EQ(LongOf(result), c.result);
+        }
     }
     ImportDocument w;
     Script s(w.doc);
@@ -422,6 +425,8 @@ TEST(DocumentFiles, ImportsReachTheCoresDriver) {
               }),
               com::E_FAIL);
     EXPECT_TRUE(w.log.empty());
+    // The names of NTF files only: the core's -1 for another kind.
+    EXPECT_EQ(LongOf(s.late.call("ExtractText", {Text(Home("roads.tab"))})), -1);
 }
 
 }  // namespace oadoc_files_test
@@ -510,6 +515,18 @@ TEST(DocumentFiles, ImportBatchesEndOrAreAbandoned) {
         const bool added = d.doc.GetWorldDataSource()->FindFeature(5, areaID, nullptr) != nullptr;
         EXPECT_EQ(added, std::string(member) == "EndImport");
     }
+}
+
+TEST(DocumentFiles, ExportingBindsTheTransferObjectToThisDocument) {
+    exporttest::ExportDocument d;
+    Script s(d.doc);
+    s.late.call("BeginExporting");
+    clsFormatDll* transfer = GetFormatDll();
+    EXPECT_EQ(transfer->GetDoc(), &d.doc);
+    EXPECT_EQ(transfer->GetState(), TRANSFER_WRITING);
+    s.late.call("EndExporting");
+    EXPECT_EQ(transfer->GetState(), TRANSFER_NONE);
+    transfer->Bind(nullptr);
 }
 
 }  // namespace oadoc_files_test
