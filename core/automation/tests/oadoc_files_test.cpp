@@ -94,19 +94,10 @@ private:
 };
 
 // A data source's data set that logs each import it is handed ("file -> source:area").
-class RecordingDataset : public dstest::TestDataset {
+class RecordingDataset : public dstest::SourceDataset {
 public:
     RecordingDataset(const char* name, std::uint16_t sourceID, std::vector<std::string>* log)
-        : m_pRecord(stgtest::SourceRecord(name, "", DSTYPE_NATIVE, sourceID)), m_pLog(log) {}
-    void AnnounceConnection() {
-        m_bConnected = true;
-        clsDatasetPair pair{this, m_pRecord.get()};
-        Notify(DSN_SOURCE_CONNECTED, &pair);
-    }
-    clsDatasource* GetDatasource(std::uint16_t sourceID) override {
-        return sourceID == m_pRecord->GetSourceID() ? m_pRecord.get() : nullptr;
-    }
-    std::int32_t GetConnectionStatus() override { return m_bConnected ? DS_OK : DS_NOT_SUPPORTED; }
+        : SourceDataset(stgtest::SourceRecord(name, "", DSTYPE_NATIVE, sourceID)), m_pLog(log) {}
     std::int32_t ImportFile(const char* path, std::uint16_t sourceID, std::uint16_t areaNumber, clsNamedValueArray*,
                             std::int32_t*) override {
         m_pLog->push_back(fs::path(path).filename().string() + " -> " + std::to_string(sourceID) + ":" +
@@ -116,9 +107,7 @@ public:
     std::int32_t answer = 0;
 
 private:
-    std::unique_ptr<clsDatasource> m_pRecord;
     std::vector<std::string>* m_pLog;
-    bool m_bConnected = false;
 };
 
 // The current document with its own world, data sources "Base" (0) and "Other" (3).

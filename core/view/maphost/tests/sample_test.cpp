@@ -147,25 +147,6 @@ TEST(MapHostSample, StylesComeFromTheSettingsAndBadLinesArePassedOver) {
     platform::sys::setCurrentFolder(before);
 }
 
-namespace {
-
-// A data set that says it is connected, so that the world holds a connected source.
-class ConnectedDataset : public dstest::TestDataset {
-public:
-    ConnectedDataset() : m_pRecord(stgtest::SourceRecord("Held", "", DSTYPE_NATIVE, 5)) {}
-    void Announce() {
-        clsDatasetPair pair{this, m_pRecord.get()};
-        Notify(DSN_SOURCE_CONNECTED, &pair);
-    }
-    clsDatasource* GetDatasource(std::uint16_t id) override { return id == 5 ? m_pRecord.get() : nullptr; }
-    std::int32_t GetConnectionStatus() override { return DS_OK; }
-
-private:
-    std::unique_ptr<clsDatasource> m_pRecord;
-};
-
-}  // namespace
-
 // The open goes through the automation document, which answers S_OK whatever happened: the
 // host still tells a document that did not open from a state that did not restore.
 TEST(MapHostSample, FailuresToOpenOrRestoreAreToldApart) {
@@ -193,13 +174,15 @@ TEST(MapHostSample, FailuresToOpenOrRestoreAreToldApart) {
             auto doc = std::make_unique<clsCoreDoc>();
             clsCoreDoc* previous = GetCoreApp()->SetDoc(doc.get());
             if (c.connectWorld) {
-                auto* dataset = new ConnectedDataset;
+                auto* dataset = new dstest::SourceDataset(stgtest::SourceRecord("Held", "", DSTYPE_NATIVE, 5));
                 dynamic_cast<clsWorldDataset&>(*doc->GetWorldDataSource()).AttachDataset(dataset);
-                dataset->Announce();
+                dataset->AnnounceConnection();
             }
             EXPECT_FALSE(maphost::OpenSample(*doc, &error));
             EXPECT_EQ(error, c.error);
-            if (c.report) EXPECT_TRUE(stgtest::Saw(quiet, c.report));
+            if (c.report) {
+                EXPECT_TRUE(stgtest::Saw(quiet, c.report));
+            }
             doc.reset();
             GetCoreApp()->SetDoc(previous);
         }
