@@ -70,63 +70,63 @@ HRESULT Run(clsMapDocument& self, F work) {
 }  // namespace
 }  // namespace oadocfiles
 
-using oadocfiles::Answer;
-using oadocfiles::AnswerText;
-using oadocfiles::Run;
-using oadocfiles::Text;
-
 // ---- Document storages ----
 
 HRESULT clsMapDocument::IsDocument(BSTR FileName, VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [&](clsCoreDoc&) { return clsCoreDoc::IsDocument(Text(FileName).c_str()); });
+    return oadocfiles::Answer(*this, pVal,
+                              [&](clsCoreDoc&) { return clsCoreDoc::IsDocument(oadocfiles::Text(FileName).c_str()); });
 }
 
 HRESULT clsMapDocument::GetDocumentVersion(BSTR FileName, VARIANT_BOOL* pVal) {
     return Member(pVal, [&](clsCoreDoc&) {
-        *pVal = static_cast<VARIANT_BOOL>(clsCoreDoc::GetDocumentVersion(Text(FileName).c_str()));
+        *pVal = static_cast<VARIANT_BOOL>(clsCoreDoc::GetDocumentVersion(oadocfiles::Text(FileName).c_str()));
         return S_OK;
     });
 }
 
 HRESULT clsMapDocument::DeleteDocument(BSTR FileName, VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [&](clsCoreDoc& doc) { return doc.DeleteDocument(Text(FileName).c_str()); });
+    return oadocfiles::Answer(*this, pVal,
+                              [&](clsCoreDoc& doc) { return doc.DeleteDocument(oadocfiles::Text(FileName).c_str()); });
 }
 
 HRESULT clsMapDocument::IsStorageConversionRequired(BSTR FileName, std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = doc.IsStorageConversionRequired(Text(FileName).c_str());
+        *pVal = doc.IsStorageConversionRequired(oadocfiles::Text(FileName).c_str());
         return S_OK;
     });
 }
 
 HRESULT clsMapDocument::ConvertStorage(BSTR FileName, VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [&](clsCoreDoc& doc) { return doc.ConvertStorage(Text(FileName).c_str()); });
+    return oadocfiles::Answer(*this, pVal,
+                              [&](clsCoreDoc& doc) { return doc.ConvertStorage(oadocfiles::Text(FileName).c_str()); });
 }
 
 HRESULT clsMapDocument::CreateDocument(BSTR FileName) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.CreateDocument(Text(FileName).c_str()); });
+    return oadocfiles::Run(*this, [&](clsCoreDoc& doc) { doc.CreateDocument(oadocfiles::Text(FileName).c_str()); });
 }
 
 HRESULT clsMapDocument::OpenDocument(BSTR FileName) {
-    return Run(*this, [&](clsCoreDoc& doc) {
-        if (doc.OpenDocument(Text(FileName).c_str())) doc.RestoreState();
+    return oadocfiles::Run(*this, [&](clsCoreDoc& doc) {
+        if (doc.OpenDocument(oadocfiles::Text(FileName).c_str())) doc.RestoreState();
     });
 }
 
 HRESULT clsMapDocument::RevertDocument() {
-    return Run(*this, [](clsCoreDoc& doc) { doc.RevertDocument(); });
+    return oadocfiles::Run(*this, [](clsCoreDoc& doc) { doc.RevertDocument(); });
 }
 
 HRESULT clsMapDocument::get_FileName(BSTR* pVal) {
-    return AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetDocumentFileName(); });
+    return oadocfiles::AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetDocumentFileName(); });
 }
 
 HRESULT clsMapDocument::UpdateDocument(BSTR ExternalFiles) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.UpdateDocument(Text(ExternalFiles).c_str(), false); });
+    return oadocfiles::Run(
+        *this, [&](clsCoreDoc& doc) { doc.UpdateDocument(oadocfiles::Text(ExternalFiles).c_str(), false); });
 }
 
 HRESULT clsMapDocument::CompactDocument(BSTR ExternalFiles) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.CompactDocument(Text(ExternalFiles).c_str()); });
+    return oadocfiles::Run(*this,
+                           [&](clsCoreDoc& doc) { doc.CompactDocument(oadocfiles::Text(ExternalFiles).c_str()); });
 }
 
 HRESULT clsMapDocument::CheckDocumentFormat(BSTR, BSTR, std::int32_t* pVal) {
@@ -152,14 +152,14 @@ HRESULT clsMapDocument::RebuildIndexes(VARIANT_BOOL, VARIANT_BOOL* pVal) {
 // ---- Imports and exports ----
 
 HRESULT clsMapDocument::ImportFile(BSTR FileName) {
-    return Run(*this, [&](clsCoreDoc& doc) {
-        doc.ImportFile(Text(FileName).c_str(), oadocfiles::PLAIN_SOURCE, ANY_AREA_NUMBER, false);
+    return oadocfiles::Run(*this, [&](clsCoreDoc& doc) {
+        doc.ImportFile(oadocfiles::Text(FileName).c_str(), oadocfiles::PLAIN_SOURCE, ANY_AREA_NUMBER, false);
     });
 }
 
 HRESULT clsMapDocument::ExtractText(BSTR FileName, std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = doc.ExtractText(Text(FileName).c_str());
+        *pVal = doc.ExtractText(oadocfiles::Text(FileName).c_str());
         return S_OK;
     });
 }
@@ -168,7 +168,7 @@ HRESULT clsMapDocument::ImportFile2(BSTR FileName, BSTR) { return ImportFile(Fil
 
 HRESULT clsMapDocument::ImportFile3(BSTR FileName, BSTR, BSTR, std::int32_t* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = doc.ImportFile(Text(FileName).c_str(), oadocfiles::PLAIN_SOURCE, ANY_AREA_NUMBER, false);
+        *pVal = doc.ImportFile(oadocfiles::Text(FileName).c_str(), oadocfiles::PLAIN_SOURCE, ANY_AREA_NUMBER, false);
         return S_OK;
     });
 }
@@ -180,18 +180,20 @@ HRESULT clsMapDocument::ImportFileTo(BSTR FileName, VARIANT SourceNameOrID, std:
         if (!ReadOptionalLong(ChangeSourceIfReqd, 0, &change)) return com::E_FAIL;
         // A byte, as the flag always crossed: True (-1) is 0xFF and allows.
         const bool mayChange = static_cast<std::uint8_t>(change) != 0;
-        *pVal = doc.ImportFile(Text(FileName).c_str(), ResolveDatasourceID(doc, SourceNameOrID),
+        *pVal = doc.ImportFile(oadocfiles::Text(FileName).c_str(), ResolveDatasourceID(doc, SourceNameOrID),
                                static_cast<std::uint16_t>(GroupID), mayChange);
         return S_OK;
     });
 }
 
 HRESULT clsMapDocument::ExportFile(BSTR FileName, BSTR, std::int32_t AID, VARIANT_BOOL NoAttrs) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.ExportFile(Text(FileName).c_str(), AID, NoAttrs != VARIANT_FALSE); });
+    return oadocfiles::Run(*this, [&](clsCoreDoc& doc) {
+        doc.ExportFile(oadocfiles::Text(FileName).c_str(), AID, NoAttrs != VARIANT_FALSE);
+    });
 }
 
-HRESULT clsMapDocument::ExportFileViaFID(BSTR FileName, std::int32_t MaxFeatures, std::int32_t NumFiles,
-                                         double ModTime, VARIANT_BOOL NoAttrs, VARIANT_BOOL ExportHeights) {
+HRESULT clsMapDocument::ExportFileViaFID(BSTR FileName, std::int32_t MaxFeatures, std::int32_t NumFiles, double ModTime,
+                                         VARIANT_BOOL NoAttrs, VARIANT_BOOL ExportHeights) {
     VARIANT_BOOL ignored = VARIANT_FALSE;
     return ExportFileViaFID2(FileName, nullptr, MaxFeatures, NumFiles, ModTime, NoAttrs, ExportHeights, &ignored);
 }
@@ -201,27 +203,27 @@ HRESULT clsMapDocument::ExportFileViaFID2(BSTR FileName, BSTR, std::int32_t MaxF
                                           VARIANT_BOOL* pVal) {
     // The driver finds the export module by the file's format, so the module named is not
     // passed on; its two host values are not read.
-    return Answer(*this, pVal, [&](clsCoreDoc& doc) {
-        return doc.ExportFileViaFID(Text(FileName).c_str(), 0, 0, MaxFeatures, NumFiles,
+    return oadocfiles::Answer(*this, pVal, [&](clsCoreDoc& doc) {
+        return doc.ExportFileViaFID(oadocfiles::Text(FileName).c_str(), 0, 0, MaxFeatures, NumFiles,
                                     oadocfiles::ModificationFilter(ModTime), NoAttrs != VARIANT_FALSE,
                                     static_cast<std::int16_t>(ExportHeights));
     });
 }
 
 HRESULT clsMapDocument::BeginExporting() {
-    return Run(*this, [](clsCoreDoc& doc) { doc.BeginExporting(); });
+    return oadocfiles::Run(*this, [](clsCoreDoc& doc) { doc.BeginExporting(); });
 }
 
 HRESULT clsMapDocument::EndExporting() {
-    return Run(*this, [](clsCoreDoc& doc) { doc.EndExporting(); });
+    return oadocfiles::Run(*this, [](clsCoreDoc& doc) { doc.EndExporting(); });
 }
 
 HRESULT clsMapDocument::EndImport(std::int32_t AID) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.EndImport(AID); });
+    return oadocfiles::Run(*this, [&](clsCoreDoc& doc) { doc.EndImport(AID); });
 }
 
 HRESULT clsMapDocument::AbortImport(std::int32_t AID) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.AbortImport(AID); });
+    return oadocfiles::Run(*this, [&](clsCoreDoc& doc) { doc.AbortImport(AID); });
 }
 
 HRESULT clsMapDocument::GetFileFilterInfo(BSTR, BSTR, BSTR* pVal) {
@@ -234,69 +236,73 @@ HRESULT clsMapDocument::GetFileFilterInfo(BSTR, BSTR, BSTR* pVal) {
 // ---- State and checkpoint ----
 
 HRESULT clsMapDocument::SaveState() {
-    return Run(*this, [](clsCoreDoc& doc) { doc.WriteState(); });
+    return oadocfiles::Run(*this, [](clsCoreDoc& doc) { doc.WriteState(); });
 }
 
 HRESULT clsMapDocument::RestoreState() {
-    return Run(*this, [](clsCoreDoc& doc) { doc.RestoreState(); });
+    return oadocfiles::Run(*this, [](clsCoreDoc& doc) { doc.RestoreState(); });
 }
 
 HRESULT clsMapDocument::CheckpointState(BSTR ExternalFiles) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.CheckpointState(Text(ExternalFiles).c_str()); });
+    return oadocfiles::Run(*this,
+                           [&](clsCoreDoc& doc) { doc.CheckpointState(oadocfiles::Text(ExternalFiles).c_str()); });
 }
 
 HRESULT clsMapDocument::get_StatePath(BSTR* pVal) {
-    return AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetStatePath(); });
+    return oadocfiles::AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetStatePath(); });
 }
 
 HRESULT clsMapDocument::put_StatePath(BSTR value) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.SetStatePath(Text(value)); });
+    return oadocfiles::Run(*this, [&](clsCoreDoc& doc) { doc.SetStatePath(oadocfiles::Text(value)); });
 }
 
 HRESULT clsMapDocument::get_StateIsRestorable(VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [](clsCoreDoc& doc) { return doc.IsStateRestorable(); });
+    return oadocfiles::Answer(*this, pVal, [](clsCoreDoc& doc) { return doc.IsStateRestorable(); });
 }
 
 HRESULT clsMapDocument::get_CheckpointIsRestorable(VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [](clsCoreDoc& doc) { return doc.IsCheckpointRestorable(); });
+    return oadocfiles::Answer(*this, pVal, [](clsCoreDoc& doc) { return doc.IsCheckpointRestorable(); });
 }
 
 HRESULT clsMapDocument::get_StateDocument(BSTR* pVal) {
-    return AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetStateDocument(); });
+    return oadocfiles::AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetStateDocument(); });
 }
 
 HRESULT clsMapDocument::get_CheckpointDocument(BSTR* pVal) {
-    return AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetCheckpointDocument(); });
+    return oadocfiles::AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetCheckpointDocument(); });
 }
 
 HRESULT clsMapDocument::SupportsDocumentVersion(std::int16_t Version, VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [&](clsCoreDoc&) { return clsCoreDoc::SupportsDocumentVersion(Version); });
+    return oadocfiles::Answer(*this, pVal, [&](clsCoreDoc&) { return clsCoreDoc::SupportsDocumentVersion(Version); });
 }
 
 HRESULT clsMapDocument::MoveDocument(BSTR NewFileName, VARIANT_BOOL Copy) {
-    return Run(*this, [&](clsCoreDoc& doc) { doc.MoveDocument(Text(NewFileName).c_str(), Copy != VARIANT_FALSE); });
+    return oadocfiles::Run(*this, [&](clsCoreDoc& doc) {
+        doc.MoveDocument(oadocfiles::Text(NewFileName).c_str(), Copy != VARIANT_FALSE);
+    });
 }
 
 // ---- Packed external files ----
 
 HRESULT clsMapDocument::PackFiles(BSTR FileNames, VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [&](clsCoreDoc& doc) {
+    return oadocfiles::Answer(*this, pVal, [&](clsCoreDoc& doc) {
         clsStorage* storage = oadocfiles::OpenDocumentStorage(doc);
-        return storage && doc.PackFiles(storage, Text(FileNames).c_str(), nullptr, "Packed");
+        return storage && doc.PackFiles(storage, oadocfiles::Text(FileNames).c_str(), nullptr, "Packed");
     });
 }
 
 HRESULT clsMapDocument::UnpackFiles(BSTR FileNames, VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [&](clsCoreDoc& doc) {
+    return oadocfiles::Answer(*this, pVal, [&](clsCoreDoc& doc) {
         clsStorage* storage = oadocfiles::OpenDocumentStorage(doc);
-        return storage && doc.UnpackFiles(storage, Text(FileNames).c_str(), "Packed");
+        return storage && doc.UnpackFiles(storage, oadocfiles::Text(FileNames).c_str(), "Packed");
     });
 }
 
 HRESULT clsMapDocument::DeletePackedFile(BSTR FileName, VARIANT_BOOL* pVal) {
-    return Answer(*this, pVal, [&](clsCoreDoc& doc) { return doc.DeletePackedFile(Text(FileName).c_str()); });
+    return oadocfiles::Answer(
+        *this, pVal, [&](clsCoreDoc& doc) { return doc.DeletePackedFile(oadocfiles::Text(FileName).c_str()); });
 }
 
 HRESULT clsMapDocument::get_PackedFiles(BSTR* pVal) {
-    return AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetPackedFiles(); });
+    return oadocfiles::AnswerText(*this, pVal, [](clsCoreDoc& doc) { return doc.GetPackedFiles(); });
 }

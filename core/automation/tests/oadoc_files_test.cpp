@@ -360,7 +360,8 @@ TEST(DocumentFiles, ObsoleteMembersWarnAndUnimplementedOnesFail) {
                   s.late.call("ConvertDocumentFormat", {Text("a"), Text("b"), Text("c"), Text("d")});
               }),
               com::E_NOTIMPL);
-    EXPECT_EQ(com::failure_of([&] { s.late.call("GetFileFilterInfo", {Text("x.dll"), Text("Name")}); }), com::E_NOTIMPL);
+    EXPECT_EQ(com::failure_of([&] { s.late.call("GetFileFilterInfo", {Text("x.dll"), Text("Name")}); }),
+              com::E_NOTIMPL);
     EXPECT_EQ(prompter.boxes().size(), 2u);
 }
 
