@@ -504,7 +504,43 @@ HRESULT TakesArray(void* s, const Call& c) {
 }
 
 // ---- Document files, state and checkpoints (OADOC_FILES.cpp): parameters ----
-// (files parameters: to be built)
+constexpr ParamDesc kFileBool[] = {{"FileName", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kFileLong[] = {{"FileName", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kFileOnly[] = {{"FileName", com::VT_BSTR}};
+constexpr ParamDesc kExternalFiles[] = {{"ExternalFiles", com::VT_BSTR}};
+constexpr ParamDesc kCheckFormat[] = {
+    {"StatePath", com::VT_BSTR}, {"FileName", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kConvertFormat[] = {{"OldStatePath", com::VT_BSTR},
+                                        {"OldFileName", com::VT_BSTR},
+                                        {"NewStatePath", com::VT_BSTR},
+                                        {"NewFileName", com::VT_BSTR},
+                                        {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kRebuild[] = {{"Rewrite", com::VT_BOOL}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kImport2[] = {{"FileName", com::VT_BSTR}, {"FilterDLL", com::VT_BSTR}};
+constexpr ParamDesc kImport3[] = {{"FileName", com::VT_BSTR},
+                                  {"FilterDLL", com::VT_BSTR},
+                                  {"ConfigFile", com::VT_BSTR},
+                                  {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kImportTo[] = {{"FileName", com::VT_BSTR},
+                                   {"SourceNameOrID", com::VT_VARIANT},
+                                   {"GroupID", com::VT_I4},
+                                   {"ChangeSourceIfReqd", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                   {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kExport[] = {
+    {"FileName", com::VT_BSTR}, {"FilterDLL", com::VT_BSTR}, {"AID", com::VT_I4}, {"NoAttrs", com::VT_BOOL}};
+constexpr ParamDesc kExportFID[] = {{"FileName", com::VT_BSTR}, {"MaxFeatures", com::VT_I4},
+                                    {"NumFiles", com::VT_I4},   {"ModTime", com::VT_R8},
+                                    {"NoAttrs", com::VT_BOOL},  {"ExportHeights", com::VT_BOOL}};
+constexpr ParamDesc kExportFID2[] = {{"FileName", com::VT_BSTR},      {"FilterDLL", com::VT_BSTR},
+                                     {"MaxFeatures", com::VT_I4},     {"NumFiles", com::VT_I4},
+                                     {"ModTime", com::VT_R8},         {"NoAttrs", com::VT_BOOL},
+                                     {"ExportHeights", com::VT_BOOL}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kImportArea[] = {{"AID", com::VT_I4}};
+constexpr ParamDesc kFilterInfo[] = {
+    {"FilterDLL", com::VT_BSTR}, {"FieldName", com::VT_BSTR}, {"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
+constexpr ParamDesc kVersion[] = {{"Version", com::VT_I2}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kMove[] = {{"NewFileName", com::VT_BSTR}, {"Copy", com::VT_BOOL}};
+constexpr ParamDesc kFileNames[] = {{"FileNames", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 
 // ---- Class, reference and font properties (OADOC_PROPS.cpp): parameters ----
 constexpr ParamDesc kMapFont[] = {
@@ -829,7 +865,71 @@ constexpr Member kMembers[] = {
 
 
     // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----
-    // (files rows: to be built)
+    {"IsDocument", AUTO, FUNC, kFileBool, &Calls<&D::IsDocument, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
+    {"GetDocumentVersion", AUTO, FUNC, kFileBool,
+     [](void* s, const Call& c) {
+         // The number as it is: the bool store would make it -1.
+         VARIANT_BOOL value = 0;
+         const HRESULT hr = Self(s).GetDocumentVersion(c.arg(0).bstrVal, &value);
+         if (SUCCEEDED(hr)) {
+             c.result->vt = com::VT_BOOL;
+             c.result->boolVal = value;
+         }
+         return hr;
+     }},
+    {"DeleteDocument", AUTO, FUNC, kFileBool, &Calls<&D::DeleteDocument, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
+    {"IsStorageConversionRequired", AUTO, FUNC, kFileLong,
+     &Calls<&D::IsStorageConversionRequired, std::int32_t, com::VT_I4, com::VT_BSTR>},
+    {"ConvertStorage", AUTO, FUNC, kFileBool, &Calls<&D::ConvertStorage, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
+    {"CreateDocument", AUTO, FUNC, kFileOnly, &Does<&D::CreateDocument, com::VT_BSTR>},
+    {"OpenDocument", AUTO, FUNC, kFileOnly, &Does<&D::OpenDocument, com::VT_BSTR>},
+    {"RevertDocument", AUTO, FUNC, {}, &Does<&D::RevertDocument>},
+    {"FileName", AUTO, GET, kRetText, &Gives<&D::get_FileName, com::VT_BSTR>},
+    {"UpdateDocument", AUTO, FUNC, kExternalFiles, &Does<&D::UpdateDocument, com::VT_BSTR>},
+    {"CompactDocument", AUTO, FUNC, kExternalFiles, &Does<&D::CompactDocument, com::VT_BSTR>},
+    {"CheckDocumentFormat", AUTO, FUNC, kCheckFormat,
+     &Calls<&D::CheckDocumentFormat, std::int32_t, com::VT_I4, com::VT_BSTR, com::VT_BSTR>},
+    {"ConvertDocumentFormat", AUTO, FUNC, kConvertFormat,
+     &Calls<&D::ConvertDocumentFormat, std::int32_t, com::VT_I4, com::VT_BSTR, com::VT_BSTR, com::VT_BSTR,
+            com::VT_BSTR>},
+    {"RebuildIndexes", AUTO, FUNC, kRebuild, &Calls<&D::RebuildIndexes, VARIANT_BOOL, com::VT_BOOL, com::VT_BOOL>},
+    {"ImportFile", AUTO, FUNC, kFileOnly, &Does<&D::ImportFile, com::VT_BSTR>},
+    {"ExtractText", AUTO, FUNC, kFileLong, &Calls<&D::ExtractText, std::int32_t, com::VT_I4, com::VT_BSTR>},
+    {"ImportFile2", AUTO, FUNC, kImport2, &Does<&D::ImportFile2, com::VT_BSTR, com::VT_BSTR>},
+    {"ImportFile3", AUTO, FUNC, kImport3,
+     &Calls<&D::ImportFile3, std::int32_t, com::VT_I4, com::VT_BSTR, com::VT_BSTR, com::VT_BSTR>},
+    {"ImportFileTo", AUTO, FUNC, kImportTo,
+     &Calls<&D::ImportFileTo, std::int32_t, com::VT_I4, com::VT_BSTR, com::VT_VARIANT, com::VT_I4, com::VT_VARIANT>},
+    {"ExportFile", AUTO, FUNC, kExport,
+     &Does<&D::ExportFile, com::VT_BSTR, com::VT_BSTR, com::VT_I4, com::VT_BOOL>},
+    {"ExportFileViaFID", AUTO, FUNC, kExportFID,
+     &Does<&D::ExportFileViaFID, com::VT_BSTR, com::VT_I4, com::VT_I4, com::VT_R8, com::VT_BOOL, com::VT_BOOL>},
+    {"ExportFileViaFID2", AUTO, FUNC, kExportFID2,
+     &Calls<&D::ExportFileViaFID2, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR, com::VT_BSTR, com::VT_I4, com::VT_I4,
+            com::VT_R8, com::VT_BOOL, com::VT_BOOL>},
+    {"BeginExporting", AUTO, FUNC, {}, &Does<&D::BeginExporting>},
+    {"EndExporting", AUTO, FUNC, {}, &Does<&D::EndExporting>},
+    {"EndImport", AUTO, FUNC, kImportArea, &Does<&D::EndImport, com::VT_I4>},
+    {"AbortImport", AUTO, FUNC, kImportArea, &Does<&D::AbortImport, com::VT_I4>},
+    {"GetFileFilterInfo", AUTO, FUNC, kFilterInfo,
+     &Calls<&D::GetFileFilterInfo, BSTR, com::VT_BSTR, com::VT_BSTR, com::VT_BSTR>},
+    {"SaveState", AUTO, FUNC, {}, &Does<&D::SaveState>},
+    {"RestoreState", AUTO, FUNC, {}, &Does<&D::RestoreState>},
+    {"CheckpointState", AUTO, FUNC, kExternalFiles, &Does<&D::CheckpointState, com::VT_BSTR>},
+    {"StatePath", AUTO, GET, kRetText, &Gives<&D::get_StatePath, com::VT_BSTR>},
+    {"StatePath", AUTO, PUT, kText, &Takes<&D::put_StatePath, com::VT_BSTR>},
+    {"StateIsRestorable", AUTO, GET, kRetBool, &Gives<&D::get_StateIsRestorable, com::VT_BOOL>},
+    {"CheckpointIsRestorable", AUTO, GET, kRetBool, &Gives<&D::get_CheckpointIsRestorable, com::VT_BOOL>},
+    {"StateDocument", AUTO, GET, kRetText, &Gives<&D::get_StateDocument, com::VT_BSTR>},
+    {"CheckpointDocument", AUTO, GET, kRetText, &Gives<&D::get_CheckpointDocument, com::VT_BSTR>},
+    {"SupportsDocumentVersion", AUTO, FUNC, kVersion,
+     &Calls<&D::SupportsDocumentVersion, VARIANT_BOOL, com::VT_BOOL, com::VT_I2>},
+    {"MoveDocument", AUTO, FUNC, kMove, &Does<&D::MoveDocument, com::VT_BSTR, com::VT_BOOL>},
+    {"PackFiles", AUTO, FUNC, kFileNames, &Calls<&D::PackFiles, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
+    {"UnpackFiles", AUTO, FUNC, kFileNames, &Calls<&D::UnpackFiles, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
+    {"DeletePackedFile", AUTO, FUNC, kFileBool,
+     &Calls<&D::DeletePackedFile, VARIANT_BOOL, com::VT_BOOL, com::VT_BSTR>},
+    {"PackedFiles", AUTO, GET, kRetText, &Gives<&D::get_PackedFiles, com::VT_BSTR>},
 
 
     // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----

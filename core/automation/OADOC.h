@@ -348,7 +348,78 @@ struct IMapDocument : IDispatch {
 
 
     // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----
-    // (files members: to be built)
+    // Texts go to the storage layer and the import and export drivers as 8-bit text. Those
+    // report their own failures by message: a member passes on the status where it has a
+    // result and otherwise answers S_OK whatever happened.
+    virtual HRESULT IsDocument(BSTR FileName, VARIANT_BOOL* pVal) = 0;
+    // The version number itself (0x0403 for this engine's documents), not a truth value.
+    virtual HRESULT GetDocumentVersion(BSTR FileName, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT DeleteDocument(BSTR FileName, VARIANT_BOOL* pVal) = 0;
+    // 1 conversion required, 0 not, 2 no storage there, -1 a storage of unknown type. An
+    // empty name asks for the checkpoint storage, then (when that gives 0 or 2) the work storage.
+    virtual HRESULT IsStorageConversionRequired(BSTR FileName, std::int32_t* pVal) = 0;
+    virtual HRESULT ConvertStorage(BSTR FileName, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT CreateDocument(BSTR FileName) = 0;
+    // Opens the document and, when it opened, restores its state.
+    virtual HRESULT OpenDocument(BSTR FileName) = 0;
+    virtual HRESULT RevertDocument() = 0;
+    virtual HRESULT get_FileName(BSTR* pVal) = 0;
+    // ExternalFiles: paths separated by ";".
+    virtual HRESULT UpdateDocument(BSTR ExternalFiles) = 0;
+    virtual HRESULT CompactDocument(BSTR ExternalFiles) = 0;
+    // Obsolete: the obsolete-call box, then 0.
+    virtual HRESULT CheckDocumentFormat(BSTR StatePath, BSTR FileName, std::int32_t* pVal) = 0;
+    // E_NOTIMPL.
+    virtual HRESULT ConvertDocumentFormat(BSTR OldStatePath, BSTR OldFileName, BSTR NewStatePath, BSTR NewFileName,
+                                          std::int32_t* pVal) = 0;
+    // Obsolete: the obsolete-call box, then false.
+    virtual HRESULT RebuildIndexes(VARIANT_BOOL Rewrite, VARIANT_BOOL* pVal) = 0;
+    // Into source 0, the next free area, the source not changed; the reader goes by extension.
+    virtual HRESULT ImportFile(BSTR FileName) = 0;
+    virtual HRESULT ExtractText(BSTR FileName, std::int32_t* pVal) = 0;
+    // FilterDLL and ConfigFile are not read.
+    virtual HRESULT ImportFile2(BSTR FileName, BSTR FilterDLL) = 0;
+    virtual HRESULT ImportFile3(BSTR FileName, BSTR FilterDLL, BSTR ConfigFile, std::int32_t* pVal) = 0;
+    // The source by ID or name (none: 65535); ChangeSourceIfReqd (its low byte) lets the core
+    // take another source of the right type; missing: it may not. E_FAIL when it is no number.
+    virtual HRESULT ImportFileTo(BSTR FileName, VARIANT SourceNameOrID, std::int32_t GroupID,
+                                 VARIANT ChangeSourceIfReqd, std::int32_t* pVal) = 0;
+    // DXF or NTF by the extension; FilterDLL is not read.
+    virtual HRESULT ExportFile(BSTR FileName, BSTR FilterDLL, std::int32_t AID, VARIANT_BOOL NoAttrs) = 0;
+    // ModTime 0: no time limit; a date before 1970 limits nothing, one past what the stamps
+    // hold leaves nothing newer. The export module is found by the file's format.
+    virtual HRESULT ExportFileViaFID(BSTR FileName, std::int32_t MaxFeatures, std::int32_t NumFiles, double ModTime,
+                                     VARIANT_BOOL NoAttrs, VARIANT_BOOL ExportHeights) = 0;
+    virtual HRESULT ExportFileViaFID2(BSTR FileName, BSTR FilterDLL, std::int32_t MaxFeatures, std::int32_t NumFiles,
+                                      double ModTime, VARIANT_BOOL NoAttrs, VARIANT_BOOL ExportHeights,
+                                      VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT BeginExporting() = 0;
+    virtual HRESULT EndExporting() = 0;
+    // The import batch's features of the area go to it, or are dropped.
+    virtual HRESULT EndImport(std::int32_t AID) = 0;
+    virtual HRESULT AbortImport(std::int32_t AID) = 0;
+    // E_NOTIMPL.
+    virtual HRESULT GetFileFilterInfo(BSTR FilterDLL, BSTR FieldName, BSTR* pVal) = 0;
+    virtual HRESULT SaveState() = 0;
+    virtual HRESULT RestoreState() = 0;
+    virtual HRESULT CheckpointState(BSTR ExternalFiles) = 0;
+    // A text the document keeps for its clients; the state itself goes to [Paths] State.
+    virtual HRESULT get_StatePath(BSTR* pVal) = 0;
+    virtual HRESULT put_StatePath(BSTR value) = 0;
+    virtual HRESULT get_StateIsRestorable(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT get_CheckpointIsRestorable(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT get_StateDocument(BSTR* pVal) = 0;
+    // Empty unless the checkpoint can be restored.
+    virtual HRESULT get_CheckpointDocument(BSTR* pVal) = 0;
+    virtual HRESULT SupportsDocumentVersion(std::int16_t Version, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT MoveDocument(BSTR NewFileName, VARIANT_BOOL Copy) = 0;
+    // External files in and out of the document storage's element "Packed".
+    virtual HRESULT PackFiles(BSTR FileNames, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT UnpackFiles(BSTR FileNames, VARIANT_BOOL* pVal) = 0;
+    // False when the document storage is not open or holds no "Packed".
+    virtual HRESULT DeletePackedFile(BSTR FileName, VARIANT_BOOL* pVal) = 0;
+    // Joined by ";"; empty without packed files or an open document storage.
+    virtual HRESULT get_PackedFiles(BSTR* pVal) = 0;
 
 
     // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----

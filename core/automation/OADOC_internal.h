@@ -251,7 +251,53 @@ public:
 
 
     // ---- Document files, state and checkpoints (OADOC_FILES.cpp) ----
-    // (files members: to be built)
+    HRESULT IsDocument(BSTR FileName, VARIANT_BOOL* pVal) override;
+    HRESULT GetDocumentVersion(BSTR FileName, VARIANT_BOOL* pVal) override;
+    HRESULT DeleteDocument(BSTR FileName, VARIANT_BOOL* pVal) override;
+    HRESULT IsStorageConversionRequired(BSTR FileName, std::int32_t* pVal) override;
+    HRESULT ConvertStorage(BSTR FileName, VARIANT_BOOL* pVal) override;
+    HRESULT CreateDocument(BSTR FileName) override;
+    HRESULT OpenDocument(BSTR FileName) override;
+    HRESULT RevertDocument() override;
+    HRESULT get_FileName(BSTR* pVal) override;
+    HRESULT UpdateDocument(BSTR ExternalFiles) override;
+    HRESULT CompactDocument(BSTR ExternalFiles) override;
+    HRESULT CheckDocumentFormat(BSTR StatePath, BSTR FileName, std::int32_t* pVal) override;
+    HRESULT ConvertDocumentFormat(BSTR OldStatePath, BSTR OldFileName, BSTR NewStatePath, BSTR NewFileName,
+                                  std::int32_t* pVal) override;
+    HRESULT RebuildIndexes(VARIANT_BOOL Rewrite, VARIANT_BOOL* pVal) override;
+    HRESULT ImportFile(BSTR FileName) override;
+    HRESULT ExtractText(BSTR FileName, std::int32_t* pVal) override;
+    HRESULT ImportFile2(BSTR FileName, BSTR FilterDLL) override;
+    HRESULT ImportFile3(BSTR FileName, BSTR FilterDLL, BSTR ConfigFile, std::int32_t* pVal) override;
+    HRESULT ImportFileTo(BSTR FileName, VARIANT SourceNameOrID, std::int32_t GroupID, VARIANT ChangeSourceIfReqd,
+                         std::int32_t* pVal) override;
+    HRESULT ExportFile(BSTR FileName, BSTR FilterDLL, std::int32_t AID, VARIANT_BOOL NoAttrs) override;
+    HRESULT ExportFileViaFID(BSTR FileName, std::int32_t MaxFeatures, std::int32_t NumFiles, double ModTime,
+                             VARIANT_BOOL NoAttrs, VARIANT_BOOL ExportHeights) override;
+    HRESULT ExportFileViaFID2(BSTR FileName, BSTR FilterDLL, std::int32_t MaxFeatures, std::int32_t NumFiles,
+                              double ModTime, VARIANT_BOOL NoAttrs, VARIANT_BOOL ExportHeights,
+                              VARIANT_BOOL* pVal) override;
+    HRESULT BeginExporting() override;
+    HRESULT EndExporting() override;
+    HRESULT EndImport(std::int32_t AID) override;
+    HRESULT AbortImport(std::int32_t AID) override;
+    HRESULT GetFileFilterInfo(BSTR FilterDLL, BSTR FieldName, BSTR* pVal) override;
+    HRESULT SaveState() override;
+    HRESULT RestoreState() override;
+    HRESULT CheckpointState(BSTR ExternalFiles) override;
+    HRESULT get_StatePath(BSTR* pVal) override;
+    HRESULT put_StatePath(BSTR value) override;
+    HRESULT get_StateIsRestorable(VARIANT_BOOL* pVal) override;
+    HRESULT get_CheckpointIsRestorable(VARIANT_BOOL* pVal) override;
+    HRESULT get_StateDocument(BSTR* pVal) override;
+    HRESULT get_CheckpointDocument(BSTR* pVal) override;
+    HRESULT SupportsDocumentVersion(std::int16_t Version, VARIANT_BOOL* pVal) override;
+    HRESULT MoveDocument(BSTR NewFileName, VARIANT_BOOL Copy) override;
+    HRESULT PackFiles(BSTR FileNames, VARIANT_BOOL* pVal) override;
+    HRESULT UnpackFiles(BSTR FileNames, VARIANT_BOOL* pVal) override;
+    HRESULT DeletePackedFile(BSTR FileName, VARIANT_BOOL* pVal) override;
+    HRESULT get_PackedFiles(BSTR* pVal) override;
 
 
     // ---- Class, reference and font properties (OADOC_PROPS.cpp) ----

@@ -1346,6 +1346,10 @@ public:
     // ---- The document's own values ----
     const std::string& GetFileName() const { return m_strFileName; }
     void SetFileName(const std::string& name) { m_strFileName = name; }
+    // The state path text clients keep with the document; where the state is written is
+    // [Paths] State's.
+    const std::string& GetStatePath() const { return m_strStateText; }
+    void SetStatePath(const std::string& path) { m_strStateText = path; }
     const char* GetVersion() const { return m_strVersion.c_str(); }
     std::uint32_t GetBackgroundColor() const { return m_nBackgroundColor; }
     std::int32_t GetReadOnlyColor() const { return m_nReadOnlyColor; }

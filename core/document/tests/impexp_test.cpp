@@ -81,22 +81,11 @@ std::string DescribeImportOption(const clsNamedValue& value) {
 // source:area options", "any" for the next free area, "(timers running)" when the core
 // application's timers were not held) and answers the statuses given in turn, 0 once they
 // run out. Tiling, it imports each file as an image instead and keeps the rasters.
-class RecordingDataset : public dstest::TestDataset {
+class RecordingDataset : public dstest::SourceDataset {
 public:
     RecordingDataset(const char* name, std::int32_t type, std::uint16_t sourceID, std::vector<std::string>* log)
-        : m_pRecord(stgtest::SourceRecord(name, "", type, sourceID)), m_pLog(log) {}
+        : SourceDataset(stgtest::SourceRecord(name, "", type, sourceID)), m_pLog(log) {}
 
-    // Connected, as the world hears of it.
-    void AnnounceConnection() {
-        m_bConnected = true;
-        clsDatasetPair pair{this, m_pRecord.get()};
-        Notify(DSN_SOURCE_CONNECTED, &pair);
-    }
-
-    clsDatasource* GetDatasource(std::uint16_t sourceID) override {
-        return sourceID == m_pRecord->GetSourceID() ? m_pRecord.get() : nullptr;
-    }
-    std::int32_t GetConnectionStatus() override { return m_bConnected ? DS_OK : DS_NOT_SUPPORTED; }
     std::int32_t GetIdlePriority() override { return 1; }
     bool DoIdleWork() override {
         ++pendingSteps;
@@ -129,7 +118,7 @@ public:
             if (handled) *handled = true;
             return;
         }
-        dstest::TestDataset::OnNotify(code, parameter, sender, handled);
+        dstest::SourceDataset::OnNotify(code, parameter, sender, handled);
     }
     // The rasters are the data set's from here on.
     std::int32_t AddImportedFeatures(clsList* created, clsArea*) override {
@@ -155,10 +144,8 @@ public:
     std::vector<std::unique_ptr<clsDrawnObject>> rasters;
 
 private:
-    std::unique_ptr<clsDatasource> m_pRecord;
     std::vector<std::string>* m_pLog;
     std::size_t m_nAnswered = 0;
-    bool m_bConnected = false;
 };
 
 // The current document with its own world and a settings file holding the text (out of

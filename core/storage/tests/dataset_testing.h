@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/objects/AREA.h"
 #include "core/storage/CNTNRDS.h"
 #include "core/storage/DATASET.h"
+#include "core/storage/DATASRC.h"
 
 namespace dstest {
 
@@ -51,5 +53,25 @@ public:
 
 using TestDataset = StubDataset<clsDataset>;
 using TestContainer = StubDataset<clsContainerDataset>;
+
+// A data set serving one data source record: connected once it tells the world it was
+// attached to (AnnounceConnection), as a real one does when it connects.
+class SourceDataset : public TestDataset {
+public:
+    explicit SourceDataset(std::unique_ptr<clsDatasource> record) : m_pRecord(std::move(record)) {}
+    void AnnounceConnection() {
+        m_bConnected = true;
+        clsDatasetPair pair{this, m_pRecord.get()};
+        Notify(DSN_SOURCE_CONNECTED, &pair);
+    }
+    clsDatasource* GetDatasource(std::uint16_t sourceID) override {
+        return sourceID == m_pRecord->GetSourceID() ? m_pRecord.get() : nullptr;
+    }
+    std::int32_t GetConnectionStatus() override { return m_bConnected ? DS_OK : DS_NOT_SUPPORTED; }
+
+private:
+    std::unique_ptr<clsDatasource> m_pRecord;
+    bool m_bConnected = false;
+};
 
 }  // namespace dstest

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/automation/OADOC.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
 #include "core/objects/CIRCARC.h"
@@ -22,8 +23,13 @@
 #include "core/objects/TEXT.h"
 #include "core/storage/CDFILE.h"
 #include "core/storage/DATASET.h"
+#include "core/storage/STG.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
+#include "platform/com/bstr.h"
+#include "platform/com/late.h"
+#include "platform/com/object.h"
+#include "platform/com/variant.h"
 #include "platform/gdi/dib.h"
 #include "platform/ini/ini.h"
 #include "platform/sys/atomicfile.h"
@@ -408,9 +414,24 @@ bool OpenSample(clsCoreDoc& doc, std::string* error) {
     doc.SetIniFileName(settings.c_str());
     GivePropertySet(doc);
     GiveStyles(doc, settings);
-    if (!doc.OpenDocument((folder / SAMPLE_DOCUMENT).string().c_str()))
-        return Fail(error, "cannot open " + (folder / SAMPLE_DOCUMENT).string());
-    if (!doc.RestoreState()) return Fail(error, "cannot restore the document's state");
+    // Opened as a script opens it: IMapDocument.OpenDocument by name, which opens the storage
+    // and restores the state. It answers S_OK either way (the storage layer reports by
+    // message), so what it left tells the two failures apart: no file name when the open
+    // failed, the document storage closed again when the restore did.
+    const std::string path = (folder / SAMPLE_DOCUMENT).string();
+    auto face = platform::com::Ptr<IMapDocument>::adopt(NewMapDocument(&doc));
+    if (!face) return Fail(error, "cannot make the document's automation object");
+    platform::com::Variant name;
+    name.vt = platform::com::VT_BSTR;
+    name.bstrVal = platform::com::bstr_from_utf8(path);
+    try {
+        platform::com::Late(face.get()).call("OpenDocument", {name});
+    } catch (const platform::com::ComError& failure) {
+        return Fail(error, "cannot open " + path + ": " + failure.description());
+    }
+    if (doc.GetDocumentFileName().empty()) return Fail(error, "cannot open " + path);
+    const clsStorage* storage = doc.GetDocumentStorage();
+    if (!storage || !storage->IsOpen()) return Fail(error, "cannot restore the document's state");
     return true;
 }
 

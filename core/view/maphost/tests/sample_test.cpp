@@ -13,7 +13,11 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"
 #include "core/storage/DATASET.h"
+#include "core/storage/DATASRC.h"
+#include "core/storage/WORLDDS.h"
+#include "core/storage/tests/dataset_testing.h"
 #include "core/storage/tests/document_testing.h"
+#include "core/storage/tests/storage_testing.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/SURFACE.h"
@@ -141,4 +145,47 @@ TEST(MapHostSample, StylesComeFromTheSettingsAndBadLinesArePassedOver) {
         GetCoreApp()->SetDoc(previous);
     }
     platform::sys::setCurrentFolder(before);
+}
+
+// The open goes through the automation document, which answers S_OK whatever happened: the
+// host still tells a document that did not open from a state that did not restore.
+TEST(MapHostSample, FailuresToOpenOrRestoreAreToldApart) {
+    struct Case {
+        const char* label;
+        bool removeDocument;
+        bool connectWorld;  // a world already connected takes no restored state
+        std::string error;
+        const char* report;  // the storage layer's message, or none
+    };
+    const fs::path working = platform::testing::testHome() / "failing";
+    const Case cases[] = {
+        {"no document", true, false, "cannot open " + (working / maphost::SAMPLE_DOCUMENT).string(),
+         "Unable to open document"},
+        {"no restore", false, true, "cannot restore the document's state", nullptr},
+    };
+    const fs::path before = platform::sys::currentFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        stgtest::QuietReports quiet;
+        std::string error;
+        ASSERT_TRUE(maphost::PrepareWorkingCopy(CommittedSample(), working, &error)) << error;
+        if (c.removeDocument) fs::remove(working / maphost::SAMPLE_DOCUMENT);
+        {
+            auto doc = std::make_unique<clsCoreDoc>();
+            clsCoreDoc* previous = GetCoreApp()->SetDoc(doc.get());
+            if (c.connectWorld) {
+                auto* dataset = new dstest::SourceDataset(stgtest::SourceRecord("Held", "", DSTYPE_NATIVE, 5));
+                dynamic_cast<clsWorldDataset&>(*doc->GetWorldDataSource()).AttachDataset(dataset);
+                dataset->AnnounceConnection();
+            }
+            EXPECT_FALSE(maphost::OpenSample(*doc, &error));
+            EXPECT_EQ(error, c.error);
+            if (c.report) {
+                EXPECT_TRUE(stgtest::Saw(quiet, c.report));
+            }
+            doc.reset();
+            GetCoreApp()->SetDoc(previous);
+        }
+        platform::sys::setCurrentFolder(before);
+    }
 }
