@@ -24,6 +24,8 @@
 #include "platform/com/automation.h"
 #include "platform/com/object.h"
 
+namespace oafeatures {
+
 using namespace platform::com;
 
 namespace {
@@ -584,13 +586,16 @@ IMapFeatures* Make(List* list, bool owns, Init&& init) {
 }
 
 }  // namespace
+}  // namespace oafeatures
+
+using oafeatures::MapFeatures;
 
 IMapFeatures* NewMapFeatures(clsFeatureList* list, bool ownsList, std::int32_t mode) {
-    return Make(list, ownsList, [&](MapFeatures& object) { object.Init(list, ownsList, mode); });
+    return oafeatures::Make(list, ownsList, [&](MapFeatures& object) { object.Init(list, ownsList, mode); });
 }
 
 IMapFeatures* NewMapFeaturesDeferred(clsList* list, bool ownsList, std::int32_t mode) {
-    return Make(list, ownsList, [&](MapFeatures& object) { object.InitDeferred(list, ownsList, mode); });
+    return oafeatures::Make(list, ownsList, [&](MapFeatures& object) { object.InitDeferred(list, ownsList, mode); });
 }
 
 clsFeatureList* MapFeaturesList(IUnknown* collection) {

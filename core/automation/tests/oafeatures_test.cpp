@@ -588,6 +588,22 @@ TEST_F(Features, ADeferredCollectionBuildsItsListOnFirstUse) {
     EXPECT_EQ(lines[0]->GetRefCount(), held);
 }
 
+TEST_F(Features, AReadOnlyDeferredCollectionNarrowsAndSearchesAsAnyOther) {
+    // As the fragments of a polygon boolean come: an owned list, read-only.
+    const auto laid = Lay({Polygon({Square(0, 0, 1e6)}).release(), LineAt({clsDPoint(3e6, 0), clsDPoint(4e6, 0)}),
+                           Polygon({Square(2e6, 0, 1e6)}).release()});
+    auto* fragments = new clsList(sizeof(clsDrawnObject*), nullptr);
+    for (clsDrawnObject* f : laid) fragments->Add(&f);
+    Late features = LateOf(NewMapFeaturesDeferred(fragments, true, MAPFEATURES_READ_ONLY));
+    EXPECT_EQ(failure_of([&] { features.call("Add", {L(laid[0]->GetAreaID()), L(laid[0]->GetID())}); }), E_FAIL);
+    EXPECT_EQ(CoreOf(features.call("FindNearestVertex", {R(4000), R(1)})), laid[1]);
+    features.call("RejectByClass", {L(CLASSID_POLYLINE)});
+    EXPECT_EQ(IDs(features), (std::vector<std::int32_t>{laid[0]->GetID(), laid[2]->GetID()}));
+    EXPECT_EQ(fragments->GetCount(), 2) << "written back";
+    const Variant region = features.call("AsPolyRegion");
+    EXPECT_NE(GetRegionOfMapPolyRegion(region.pdispVal), nullptr);
+}
+
 TEST_F(Features, TheEnumeratorWalksTheSourceList) {
     const auto lines = Lay(ThreeLines());
     Late features = Over();
