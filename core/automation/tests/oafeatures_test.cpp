@@ -203,6 +203,21 @@ TEST(MapFeatures, ACollectionKeptOverALiveListFailsOnceTheListIsGone) {
     EXPECT_EQ(MapFeaturesList(features.object()), nullptr);
 }
 
+TEST(MapFeatures, CollectionsOverADocumentsListsGoWithTheDocument) {
+    // The new and changed features of the current operation are the document's lists.
+    auto doc = std::make_unique<clsCoreDoc>();
+    Late added = LateOf(NewMapFeatures(const_cast<clsFeatureList*>(&doc->GetNewFeatures()), false,
+                                       MAPFEATURES_READ_ONLY));
+    Late changed = LateOf(NewMapFeatures(const_cast<clsFeatureList*>(&doc->GetChangedFeatures()), false,
+                                         MAPFEATURES_COPIES));
+    EXPECT_EQ(added.get("Count").lVal, 0);
+    EXPECT_EQ(changed.get("Count").lVal, 0);
+    doc.reset();
+    EXPECT_EQ(failure_of([&] { added.call("Next"); }), kInvalid);
+    EXPECT_EQ(failure_of([&] { changed.call("Add", {L(1), L(1)}); }), kInvalid);
+    EXPECT_EQ(MapFeaturesList(changed.object()), nullptr);
+}
+
 // ---- Over features a document holds ----
 
 // A document with a memory world, current while the test runs, and a list of the features
