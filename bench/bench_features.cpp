@@ -59,6 +59,13 @@ void BM_Direct_FeatureListLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFeatures);
 }
 
+// Every feature must have come out of every walk; the ratio to the reference loop.
+void Report(benchmark::State& state, std::int64_t walked, const LoopClock& clock) {
+    if (walked != static_cast<std::int64_t>(state.iterations()) * kFeatures) state.SkipWithError("a feature went missing");
+    state.SetItemsProcessed(state.iterations() * kFeatures);
+    if (g_directSeconds > 0.0) state.counters["x_direct"] = clock.PerIteration(state) / g_directSeconds;
+}
+
 void BM_Late_Next_ByDispid(benchmark::State& state) {
     IMapFeatures* face = Shared().collection;
     com::DISPID nextId = 0, firstId = 0;
@@ -82,9 +89,7 @@ void BM_Late_Next_ByDispid(benchmark::State& state) {
             ++walked;
         }
     }
-    if (walked != static_cast<std::int64_t>(state.iterations()) * kFeatures) state.SkipWithError("a feature went missing");
-    state.SetItemsProcessed(state.iterations() * kFeatures);
-    if (g_directSeconds > 0.0) state.counters["x_direct"] = clock.PerIteration(state) / g_directSeconds;
+    Report(state, walked, clock);
 }
 
 void BM_Late_NewEnumWalk(benchmark::State& state) {
@@ -112,9 +117,7 @@ void BM_Late_NewEnumWalk(benchmark::State& state) {
             element.clear();
         }
     }
-    if (walked != static_cast<std::int64_t>(state.iterations()) * kFeatures) state.SkipWithError("a feature went missing");
-    state.SetItemsProcessed(state.iterations() * kFeatures);
-    if (g_directSeconds > 0.0) state.counters["x_direct"] = clock.PerIteration(state) / g_directSeconds;
+    Report(state, walked, clock);
 }
 
 }  // namespace
