@@ -170,7 +170,7 @@ HRESULT clsMapDocument::NewStringList(IStrings** pVal) {
 HRESULT clsMapDocument::NewFeatureList(IMapFeatures** pVal) {
     return Member(pVal, [&](clsCoreDoc&) {
         *pVal = oadocfeatures::OwnedCollection<clsFeatureList, IMapFeatures>(
-            [](clsFeatureList* list, bool owns) { return NewMapFeatures(list, owns); });
+            [](clsFeatureList* list, bool owns) { return NewMapFeatures(list, owns, MAPFEATURES_BY_REFERENCE); });
         return S_OK;
     });
 }

@@ -47,7 +47,9 @@ Rectangle CoreRectangle(double x, double y, double width, double height) {
 }
 
 // A collection that owns the core's list; null for none.
-IMapFeatures* OwningFeatures(clsFeatureList* list) { return list ? NewMapFeatures(list, true) : nullptr; }
+IMapFeatures* OwningFeatures(clsFeatureList* list) {
+    return list ? NewMapFeatures(list, true, MAPFEATURES_BY_REFERENCE) : nullptr;
+}
 IIntegers* OwningIntegers(std::unique_ptr<clsList> list) { return clsMapDocument::OwnedIntegers(list.release()); }
 
 using Search = clsFeatureList* (clsCoreDoc::*)(const Rectangle&, std::int32_t, std::int32_t);

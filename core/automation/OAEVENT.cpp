@@ -158,20 +158,6 @@ HRESULT TakesText(void* s, const Call& c) {
     return (As<D>(s).*Take)(c.arg(0).bstrVal);
 }
 
-template <class D, auto Take>
-HRESULT TakesUnknown(void* s, const Call& c) {
-    return (As<D>(s).*Take)(c.arg(0).punkVal);
-}
-
-// A feature handed out: its wrapper's IUnknown, or null and S_FALSE.
-HRESULT HandOut(clsDrawnObject* object, IUnknown** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!object) return S_FALSE;
-    const HRESULT hr = GetObjectInterface(object, IID_IUnknown, reinterpret_cast<void**>(out));
-    return FAILED(hr) ? hr : (*out ? S_OK : S_FALSE);
-}
-
 // An enumerator handed out as the IUnknown of _NewEnum; E_OUTOFMEMORY when none was made.
 HRESULT HandOutEnumerator(IEnumVARIANT* made, IUnknown** out) {
     if (!out) {
@@ -188,146 +174,9 @@ constexpr ParamDesc kRetText[] = {{"pVal", VT_BSTR, PARAM_RETVAL}};
 constexpr ParamDesc kRetUnknown[] = {{"pVal", VT_UNKNOWN, PARAM_RETVAL}};
 constexpr ParamDesc kLong[] = {{"Value", VT_I4}};
 constexpr ParamDesc kText[] = {{"AString", VT_BSTR}};
-constexpr ParamDesc kUnknown[] = {{"Feature", VT_UNKNOWN}};
-constexpr ParamDesc kKey[] = {{"AID", VT_I4}, {"FID", VT_I4}};
-constexpr ParamDesc kKeyRet[] = {{"AID", VT_I4}, {"FID", VT_I4}, {"pVal", VT_UNKNOWN, PARAM_RETVAL}};
-constexpr ParamDesc kIndexRet[] = {{"Index", VT_I4}, {"pVal", VT_UNKNOWN, PARAM_RETVAL}};
 constexpr ParamDesc kIncludes[] = {{"Value", VT_I4}, {"pVal", VT_BOOL, PARAM_RETVAL}};
 constexpr ParamDesc kUndoText[] = {{"UndoInformation", VT_BSTR}};
 constexpr ParamDesc kTagText[] = {{"Tag", VT_I4}, {"UndoInformation", VT_BSTR}};
-
-// ---- MapFeatures ----
-
-class MapFeatures final
-    : public ListCollection<MapFeatures, IMapFeatures, IID_IMapFeatures, CLSID_MapFeatures, clsFeatureList> {
-public:
-    MapFeatures(clsFeatureList* list, bool owns, bool readOnly) : ListCollection(list, owns), m_bReadOnly(readOnly) {}
-    static const MemberTable& member_table();
-    std::int32_t Count() const { return m_pList->GetCount(); }
-
-    HRESULT Item(std::int32_t areaId, std::int32_t featureId, IUnknown** feature) override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        return HandOut(m_pList->FindObject(featureId, areaId), feature);
-    }
-    HRESULT ItemByIndex(std::int32_t index, IUnknown** feature) override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        return HandOut(At(index), feature);
-    }
-    HRESULT Remove(std::int32_t areaId, std::int32_t featureId) override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        clsDrawnObject* removed = nullptr;
-        m_pList->RemoveByKey(featureId, areaId, &removed);
-        m_nAt = -1;
-        return S_OK;
-    }
-    HRESULT RemoveFeature(IUnknown* feature) override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        clsDrawnObject* object = FeatureBehind(feature);
-        if (!object) return E_FAIL;
-        return Remove(object->GetAreaID(), object->GetID());
-    }
-    HRESULT RemoveAll() override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        m_pList->RemoveAll();
-        return S_OK;
-    }
-    // The cursor walks positions and never passes either end.
-    HRESULT Next(IUnknown** feature) override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        const std::int32_t count = Count();
-        m_nAt = std::min(m_nAt, count - 1);
-        if (m_nAt + 1 >= count) return HandOut(nullptr, feature);
-        return HandOut(At(++m_nAt), feature);
-    }
-    HRESULT Previous(IUnknown** feature) override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        const std::int32_t count = Count();
-        m_nAt = std::min(m_nAt, count - 1);
-        if (count == 0 || m_nAt == 0) return HandOut(nullptr, feature);
-        m_nAt = m_nAt == -1 ? count - 1 : m_nAt - 1;
-        return HandOut(At(m_nAt), feature);
-    }
-    HRESULT First() override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        m_nAt = -1;
-        return S_OK;
-    }
-    HRESULT Last() override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        m_nAt = Count() - 1;
-        return S_OK;
-    }
-    HRESULT AddFeature(IUnknown* feature) override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        if (m_bReadOnly) return E_FAIL;
-        clsDrawnObject* object = FeatureBehind(feature);
-        if (!object) return E_FAIL;
-        m_pList->Add(object);
-        return S_OK;
-    }
-    HRESULT NewEnum(IUnknown** enumerator) override {
-        clsMemberFrame frame;
-        if (!m_pList) return InvalidObject();
-        return HandOutEnumerator(NewEnumerator(m_pList, &DrawnObjectToVariant, identity()), enumerator);
-    }
-
-private:
-    clsDrawnObject* At(std::int32_t index) const {
-        clsDrawnObject* object = nullptr;
-        return m_pList->GetAt(index, &object) == 0 ? object : nullptr;
-    }
-
-    bool m_bReadOnly;
-    std::int32_t m_nAt = -1;
-};
-
-constexpr Member kFeatureMembers[] = {
-    {"Item", DISPID_AUTO, INVOKE_FUNC, kKeyRet,
-     [](void* s, const Call& c) {
-         IUnknown* out = nullptr;
-         const HRESULT hr = As<MapFeatures>(s).Item(c.i4(0), c.i4(1), &out);
-         ReturnUnknown(c, out);
-         return hr;
-     }},
-    {"ItemByIndex", DISPID_AUTO, INVOKE_FUNC, kIndexRet,
-     [](void* s, const Call& c) {
-         IUnknown* out = nullptr;
-         const HRESULT hr = As<MapFeatures>(s).ItemByIndex(c.i4(0), &out);
-         ReturnUnknown(c, out);
-         return hr;
-     }},
-    {"Count", DISPID_AUTO, INVOKE_PROPERTYGET, kRetLong, &GivesLong<MapFeatures, &MapFeatures::get_Count>},
-    {"Remove", DISPID_AUTO, INVOKE_FUNC, kKey,
-     [](void* s, const Call& c) { return As<MapFeatures>(s).Remove(c.i4(0), c.i4(1)); }},
-    {"RemoveFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown, &TakesUnknown<MapFeatures, &MapFeatures::RemoveFeature>},
-    {"RemoveAll", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<MapFeatures, &MapFeatures::RemoveAll>},
-    {"Next", DISPID_AUTO, INVOKE_FUNC, kRetUnknown, &GivesUnknown<MapFeatures, &MapFeatures::Next>},
-    {"Previous", DISPID_AUTO, INVOKE_FUNC, kRetUnknown, &GivesUnknown<MapFeatures, &MapFeatures::Previous>},
-    {"First", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<MapFeatures, &MapFeatures::First>},
-    {"Last", DISPID_AUTO, INVOKE_FUNC, {}, &Plain<MapFeatures, &MapFeatures::Last>},
-    {"AddFeature", DISPID_AUTO, INVOKE_FUNC, kUnknown, &TakesUnknown<MapFeatures, &MapFeatures::AddFeature>},
-    {"_NewEnum", DISPID_NEWENUM, INVOKE_FUNC, kRetUnknown, &GivesUnknown<MapFeatures, &MapFeatures::NewEnum>},
-};
-// The type library's description of each face is its member table's own.
-constexpr auto kFeatureFuncs = describe_members(kFeatureMembers);
-const InterfaceDesc kFeatureInterface{"IMapFeatures", IID_IMapFeatures, InterfaceKind::Dual, kFeatureFuncs};
-
-const MemberTable& MapFeatures::member_table() {
-    static const MemberTable table(kFeatureMembers, &kFeatureInterface);
-    return table;
-}
-
-const clsOrbelCoreEntry kFeatureEntry(kFeatureInterface, &MapFeatures::member_table);
 
 // ---- Integers and Strings: a cursor of positions ----
 
@@ -622,10 +471,6 @@ const clsOrbelCoreEntry kUndoEntry(kUndoInterface, &UndoManager::member_table);
 
 }  // namespace
 
-IMapFeatures* NewMapFeatures(clsFeatureList* list, bool ownsList, bool readOnly) {
-    return make_object<MapFeatures>(list, ownsList, readOnly).detach();
-}
-
 IIntegers* NewIntegers(clsList* list, bool ownsList) {
     return make_object<Integers>(list, ownsList).detach();
 }
@@ -636,9 +481,4 @@ IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList) {
 
 IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner) {
     return make_object<UndoManager>(manager, owner).detach();
-}
-
-clsFeatureList* MapFeaturesList(IUnknown* collection) {
-    MapFeatures* features = ObjectOfClass<MapFeatures>(collection);
-    return features ? features->GetList() : nullptr;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/automation/OAFEATURES.h"
 #include "core/export.h"
 #include "platform/com/bstr.h"
 #include "platform/com/dispatch.h"
@@ -23,9 +24,6 @@ class clsUndoManager;
 class clsClientUndoOwner;
 class clsInk;
 
-// MapFeatures has no identifiers in the type library yet: these are our own.
-inline constexpr IID IID_IMapFeatures{0x3C0B7E43, 0x52A9, 0x4D1E, {0x9F, 0x21, 0x6A, 0x84, 0x0D, 0x17, 0xB5, 0x01}};
-inline constexpr CLSID CLSID_MapFeatures{0x3C0B7E44, 0x52A9, 0x4D1E, {0x9F, 0x21, 0x6A, 0x84, 0x0D, 0x17, 0xB5, 0x01}};
 inline constexpr IID IID_IIntegers{0xC389C65D, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr CLSID CLSID_Integers{0xC389C65E, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 inline constexpr IID IID_IStrings{0xC389C66B, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
@@ -37,29 +35,6 @@ inline constexpr CLSID CLSID_UndoManager{0xC389C670, 0xBCA8, 0xBCFB, {0x11, 0x4A
 // event's host needs so far, and the OrbelCore type library describes them as they stand. A
 // collection made over no list fails every member with the invalid-object error
 // (0x80040200).
-
-// Features of a list by key (area ID, feature ID) or position, walked with a cursor. Features
-// come out as their wrappers' IUnknown; no feature: null and S_FALSE.
-struct IMapFeatures : IDispatch {
-    virtual HRESULT Item(std::int32_t areaId, std::int32_t featureId, IUnknown** feature) = 0;
-    // Zero-based, in key order.
-    virtual HRESULT ItemByIndex(std::int32_t index, IUnknown** feature) = 0;
-    virtual HRESULT get_Count(std::int32_t* value) = 0;
-    // Absent keys are ignored; the cursor goes back before the first.
-    virtual HRESULT Remove(std::int32_t areaId, std::int32_t featureId) = 0;
-    // Remove of the feature behind the object; E_FAIL for an object that is no feature.
-    virtual HRESULT RemoveFeature(IUnknown* feature) = 0;
-    virtual HRESULT RemoveAll() = 0;
-    virtual HRESULT Next(IUnknown** feature) = 0;
-    virtual HRESULT Previous(IUnknown** feature) = 0;
-    virtual HRESULT First() = 0;
-    virtual HRESULT Last() = 0;
-    // Adds the feature behind the object; E_FAIL for an object that is no feature or a
-    // read-only collection.
-    virtual HRESULT AddFeature(IUnknown* feature) = 0;
-    // _NewEnum (For Each): an enumerator of the features (their wrappers), apart from the cursor.
-    virtual HRESULT NewEnum(IUnknown** enumerator) = 0;
-};
 
 // Whole numbers of a list, walked with a cursor; -1 past either end.
 struct IIntegers : IDispatch {
@@ -119,17 +94,12 @@ struct IUndoManager : IDispatch {
 // Makers: one reference for the caller; null when no object can be made. A collection that
 // owns its list deletes it with its last reference; one that does not reads and edits the
 // owner's live list, which must outlive it.
-// A read-only collection refuses AddFeature; the others add by reference.
-ORBEL_API IMapFeatures* NewMapFeatures(clsFeatureList* list, bool ownsList = false, bool readOnly = false);
 // Over a list of 32-bit integers (element size 4).
 ORBEL_API IIntegers* NewIntegers(clsList* list, bool ownsList = false);
 ORBEL_API IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList = false);
 // Over the manager (not owned); records it adds raise the owner's Undo event when undone
 // (the owner may be null).
 ORBEL_API IUndoManager* NewUndoManager(clsUndoManager* manager, clsClientUndoOwner* owner);
-
-// The list behind a collection the engine made; null for anything else.
-ORBEL_API clsFeatureList* MapFeaturesList(IUnknown* collection);
 
 // ---- The objects lent to the running event ----
 

@@ -361,7 +361,7 @@ void clsViewControl::FireGetRecordset(com::VARIANT& tableRef, com::IDispatch*& r
 
 void clsViewControl::FireRefreshProp(std::int32_t& propertySet, std::int16_t& sequence, clsFeatureList* features) {
     clsEventObjectScope scope;
-    std::int32_t lp = features ? LendMade(NewMapFeatures(features)) : 0;
+    std::int32_t lp = features ? LendMade(NewMapFeatures(features, false, MAPFEATURES_BY_REFERENCE)) : 0;
     com::EventArgs a;
     a.i4(&propertySet).i2(&sequence).i4(&lp);
     EventPoint().fire(EV_REFRESHPROP, a);
@@ -415,7 +415,7 @@ void clsViewControl::FireValidation(std::int32_t& operation, clsFeatureList* fea
             lp = LendMade(NewIntegers(list.get()));
         }
     } else if (features) {
-        lp = LendMade(NewMapFeatures(features));
+        lp = LendMade(NewMapFeatures(features, false, MAPFEATURES_BY_REFERENCE));
     }
     com::EventArgs a;
     a.i4(&operation).i4(&lp);
@@ -517,7 +517,7 @@ void clsViewControl::FireFeaturePointsAddedFrom(clsDrawnObject* feature, std::in
 
 void clsViewControl::FireMarkup(clsFeatureList* features, com::IUnknown* points, std::int32_t& event) {
     clsEventObjectScope scope;
-    std::int32_t lpFeatures = features ? LendMade(NewMapFeatures(features, false, true)) : 0;
+    std::int32_t lpFeatures = features ? LendMade(NewMapFeatures(features, false, MAPFEATURES_READ_ONLY)) : 0;
     std::int32_t lpPoints = points ? LendEventObject(points) : 0;
     com::EventArgs a;
     a.i4(&lpFeatures).i4(&lpPoints).i4(&event);
@@ -569,7 +569,7 @@ void clsViewControl::FirePolygonBooleanOperation(clsDrawnObject* feature, std::i
                                                  clsFeatureList* fragments) {
     clsEventObjectScope scope;
     std::int32_t lpFeature = LendFeature(feature);
-    std::int32_t lpFragments = fragments ? LendMade(NewMapFeatures(fragments, false, true)) : 0;
+    std::int32_t lpFragments = fragments ? LendMade(NewMapFeatures(fragments, false, MAPFEATURES_READ_ONLY)) : 0;
     com::EventArgs a;
     a.i4(&lpFeature).value(operationType).i4(&lpFragments);
     EventPoint().fire(EV_POLYGONBOOLEAN, a);

@@ -13,6 +13,7 @@
 #include "core/automation/OADOC.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINTS.h"
+#include "core/automation/OAFTR.h"
 #include "core/automation/OAWRAP.h"
 #include "core/automation/tests/collections_testing.h"
 #include "core/automation/tests/tap_members_testing.h"
@@ -328,8 +329,8 @@ TEST_F(FeatureMembers, DeleteAndDestroyFeatures) {
     IMapFeatures* list = nullptr;
     ASSERT_EQ(face->NewFeatureList(&list), S_OK);
     const Ptr<IMapFeatures> features = Ptr<IMapFeatures>::adopt(list);
-    ASSERT_EQ(features->AddFeature(wrapper(b).get()), S_OK);
-    ASSERT_EQ(features->AddFeature(wrapper(locked).get()), S_OK);
+    ASSERT_EQ(features->AddFeature(Ptr<IMapFeature>::query(wrapper(b).get(), IID_IMapFeature).get()), S_OK);
+    ASSERT_EQ(features->AddFeature(Ptr<IMapFeature>::query(wrapper(locked).get(), IID_IMapFeature).get()), S_OK);
     EXPECT_EQ(face->DeleteFeatures(features.get()), S_OK);
     EXPECT_FALSE(m_pDoc->HoldsFeature(b));
     EXPECT_TRUE(m_pDoc->HoldsFeature(locked));
@@ -498,16 +499,16 @@ TEST_F(FeatureMembers, NewListsAreEmptyOwnedCollections) {
     EXPECT_EQ(count, 0);
     const Ptr<IUnknown> line = New(CLASSID_POLYLINE);
     FeatureBehind(line.get())->SetAreaID(5);
-    EXPECT_EQ(features->AddFeature(line.get()), S_OK);
+    EXPECT_EQ(features->AddFeature(Ptr<IMapFeature>::query(line.get(), IID_IMapFeature).get()), S_OK);
     EXPECT_EQ(features->get_Count(&count), S_OK);
     EXPECT_EQ(count, 1);
     // Kept by key, and not owned: the features outlive the list, and go with their wrappers.
     const Ptr<IUnknown> first = New(CLASSID_POLYLINE);
     FeatureBehind(first.get())->SetAreaID(2);
-    EXPECT_EQ(features->AddFeature(first.get()), S_OK);
-    IUnknown* item = nullptr;
+    EXPECT_EQ(features->AddFeature(Ptr<IMapFeature>::query(first.get(), IID_IMapFeature).get()), S_OK);
+    IMapFeature* item = nullptr;
     ASSERT_EQ(features->ItemByIndex(0, &item), S_OK);
-    const Ptr<IUnknown> heldItem = Ptr<IUnknown>::adopt(item);
+    const Ptr<IMapFeature> heldItem = Ptr<IMapFeature>::adopt(item);
     EXPECT_EQ(FeatureBehind(item), FeatureBehind(first.get()));
     heldFeatures.reset();
     EXPECT_EQ(FeatureBehind(first.get())->GetRefCount(), 1) << "the wrapper's own";

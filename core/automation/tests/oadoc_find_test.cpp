@@ -14,6 +14,7 @@
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAREGION.h"
+#include "core/automation/OAFTR.h"
 #include "core/automation/OAWRAP.h"
 #include "core/automation/tests/collections_testing.h"
 #include "core/automation/tests/tap_members_testing.h"
@@ -58,9 +59,9 @@ std::optional<std::vector<std::int32_t>> IDsOf(IMapFeatures* features) {
     EXPECT_EQ(features->get_Count(&count), S_OK);
     std::vector<std::int32_t> ids;
     for (std::int32_t i = 0; i < count; ++i) {
-        IUnknown* feature = nullptr;
+        IMapFeature* feature = nullptr;
         EXPECT_EQ(features->ItemByIndex(i, &feature), S_OK);
-        const Ptr<IUnknown> held = Ptr<IUnknown>::adopt(feature);
+        const Ptr<IMapFeature> held = Ptr<IMapFeature>::adopt(feature);
         const clsDrawnObject* object = FeatureBehind(feature);
         ids.push_back(object ? object->GetID() : -1);
     }

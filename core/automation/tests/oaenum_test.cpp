@@ -217,7 +217,7 @@ TEST(Enumerator, FeaturesComeOutAsTheirWrappers) {
         lines.back()->SetAreaID(1);
         list.Add(static_cast<clsDrawnObject*>(lines.back().get()));
     }
-    Late features(Ptr<IDispatch>::adopt(NewMapFeatures(&list)));
+    Late features(Ptr<IDispatch>::adopt(NewMapFeatures(&list, false, MAPFEATURES_BY_REFERENCE)));
     std::vector<std::int32_t> ids;
     features.for_each([&](const Variant& v) {
         ASSERT_TRUE(v.vt == com::VT_DISPATCH || v.vt == com::VT_UNKNOWN);

@@ -217,20 +217,16 @@ TEST(EventObjects, OwnedListsGoWithTheLastReference) {
     // Leak-checked: the collections delete what they own.
     NewIntegers(IntList({1}).release(), true)->Release();
     NewStringsCollection(new std::vector<std::string>{"a"}, true)->Release();
-    auto* features = new clsFeatureList;
-    NewMapFeatures(features, true)->Release();
 }
 
 TEST(EventObjects, ACollectionOverNothingFailsEveryMemberAsAnInvalidObject) {
     const HRESULT invalid = platform::com::make_hresult(0x80040200u);
     Late ints = LateOf(NewIntegers(nullptr));
     Late strings = LateOf(NewStringsCollection(nullptr));
-    Late features = LateOf(NewMapFeatures(nullptr));
     Late undo = LateOf(NewUndoManager(nullptr, nullptr));
     EXPECT_EQ(failure_of([&] { ints.get("Count"); }), invalid);
     EXPECT_EQ(failure_of([&] { ints.call("Add", {Variant(std::int32_t{1})}); }), invalid);
     EXPECT_EQ(failure_of([&] { strings.call("Next"); }), invalid);
-    EXPECT_EQ(failure_of([&] { features.get("Count"); }), invalid);
     EXPECT_EQ(failure_of([&] { undo.get("Tag"); }), invalid);
     EXPECT_EQ(failure_of([&] { undo.call("Undo"); }), invalid);
     try {
@@ -244,16 +240,6 @@ TEST(EventObjects, ACollectionOverNothingFailsEveryMemberAsAnInvalidObject) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IIntegers), S_OK);
     EXPECT_EQ(info->InterfaceSupportsErrorInfo(IID_IDispatch), S_FALSE);
-}
-
-TEST(EventObjects, ACollectionKeptOverALiveListFailsOnceTheListIsGone) {
-    // A script may keep the document's selection collection past the selection itself.
-    auto list = std::make_unique<clsFeatureList>();
-    Late features = LateOf(NewMapFeatures(list.get()));
-    EXPECT_EQ(features.get("Count").lVal, 0);
-    list.reset();
-    EXPECT_EQ(failure_of([&] { features.get("Count"); }), platform::com::make_hresult(0x80040200u));
-    EXPECT_EQ(MapFeaturesList(features.object()), nullptr);
 }
 
 // ---- Strings ----
@@ -275,92 +261,6 @@ TEST(EventObjects, StringsWalkTheListAndAppendToIt) {
     EXPECT_EQ(past.bstrVal, nullptr) << "past the end: the null string";
     strings.call("Last");
     EXPECT_EQ(Text(strings.call("Previous")), "ROAD_NO");
-}
-
-// ---- MapFeatures ----
-
-namespace {
-
-// Three lines in the list, keyed (area, ID): (1, 10), (1, 20), (2, 5).
-struct ThreeFeatures {
-    ThreeFeatures() {
-        const std::pair<std::int32_t, std::int32_t> keys[] = {{1, 10}, {1, 20}, {2, 5}};
-        for (auto [area, id] : keys) {
-            const clsDPoint points[] = {clsDPoint(0, 0), clsDPoint(1000 * id, 0)};
-            auto line = std::make_unique<clsPolyline>(id, 2, points, false);
-            line->SetAreaID(area);
-            lines.push_back(std::move(line));
-        }
-        for (auto& line : lines) list.Add(static_cast<clsDrawnObject*>(line.get()));
-    }
-    ~ThreeFeatures() { list.RemoveAll(); }
-
-    // The drawn object behind a handed-out feature.
-    static void* CoreOf(const Variant& v) {
-        if (v.vt != platform::com::VT_UNKNOWN || !v.punkVal) return nullptr;
-        void* core = nullptr;
-        v.punkVal->QueryInterface(CLSID_MapFeature, &core);
-        return core;
-    }
-
-    std::vector<std::unique_ptr<clsPolyline>> lines;
-    clsFeatureList list;
-};
-
-}  // namespace
-
-TEST(EventObjects, MapFeaturesHandOutTheListsFeatures) {
-    ThreeFeatures f;
-    Late features = LateOf(NewMapFeatures(&f.list));
-    EXPECT_EQ(I4(features.get("Count")), 3);
-    EXPECT_EQ(f.CoreOf(features.call("Item", {Variant(std::int32_t{1}), Variant(std::int32_t{20})})), f.lines[1].get());
-    EXPECT_EQ(f.CoreOf(features.call("Item", {Variant(std::int32_t{3}), Variant(std::int32_t{20})})), nullptr);
-    EXPECT_EQ(f.CoreOf(features.call("ItemByIndex", {Variant(std::int32_t{2})})), f.lines[2].get());
-    EXPECT_EQ(f.CoreOf(features.call("ItemByIndex", {Variant(std::int32_t{3})})), nullptr);
-    EXPECT_EQ(f.CoreOf(features.call("ItemByIndex", {Variant(std::int32_t{-1})})), nullptr);
-
-    // The cursor stops at either end and does not pass it.
-    std::vector<void*> walked;
-    for (int i = 0; i < 4; ++i) walked.push_back(f.CoreOf(features.call("Next")));
-    EXPECT_EQ(walked, (std::vector<void*>{f.lines[0].get(), f.lines[1].get(), f.lines[2].get(), nullptr}));
-    EXPECT_EQ(f.CoreOf(features.call("Previous")), f.lines[1].get());
-    features.call("First");
-    EXPECT_EQ(f.CoreOf(features.call("Previous")), f.lines[2].get()) << "from before the first to the last";
-}
-
-TEST(EventObjects, MapFeaturesEditTheListInPlace) {
-    ThreeFeatures f;
-    Late features = LateOf(NewMapFeatures(&f.list));
-    const Variant second = features.call("ItemByIndex", {Variant(std::int32_t{1})});
-    features.call("RemoveFeature", {second});
-    EXPECT_EQ(f.list.GetCount(), 2);
-    EXPECT_FALSE(f.list.ContainsKey(20, 1));
-    features.call("AddFeature", {second});
-    EXPECT_TRUE(f.list.ContainsKey(20, 1));
-    features.call("Remove", {Variant(std::int32_t{2}), Variant(std::int32_t{5})});
-    features.call("Remove", {Variant(std::int32_t{9}), Variant(std::int32_t{9})});
-    EXPECT_EQ(f.list.GetCount(), 2);
-    // What is no feature is refused.
-    const Variant notAFeature = Variant::adopt(static_cast<IUnknown*>(NewIntegers(nullptr)));
-    EXPECT_EQ(failure_of([&] { features.call("AddFeature", {notAFeature}); }), E_FAIL);
-    EXPECT_EQ(failure_of([&] { features.call("RemoveFeature", {Variant::adopt(static_cast<IUnknown*>(nullptr))}); }), E_FAIL);
-
-    Late readOnly = LateOf(NewMapFeatures(&f.list, false, true));
-    EXPECT_EQ(failure_of([&] { readOnly.call("AddFeature", {second}); }), E_FAIL);
-    features.call("RemoveAll");
-    EXPECT_EQ(f.list.GetCount(), 0);
-}
-
-TEST(EventObjects, TheListBehindACollection) {
-    clsFeatureList list;
-    IMapFeatures* features = NewMapFeatures(&list);
-    IIntegers* ints = NewIntegers(nullptr);
-    EXPECT_EQ(MapFeaturesList(features), &list);
-    EXPECT_EQ(MapFeaturesList(ints), nullptr);
-    EXPECT_EQ(MapFeaturesList(nullptr), nullptr);
-    EXPECT_EQ(RefsOf(features), 1u) << "the class identifier takes no reference";
-    features->Release();
-    ints->Release();
 }
 
 // ---- UndoManager ----
