@@ -158,57 +158,26 @@ InterfaceMap clsPolylineWrapper::interface_map() {
 
 // ---- the feature kinds ----
 
-namespace {
-
-// A kind's class identifier, then the MapFeature and MapObject sets.
-template <class W>
-constexpr InterfaceEntry KindIdentity(const CLSID& clsid) {
-    return platform::com::raw_identity<W, &CoreObjectOf<W>>(clsid);
+template <class D>
+InterfaceMap clsFeatureKindWrapper<D>::interface_map() {
+    if constexpr (D::kClassID != nullptr) {
+        static const InterfaceEntry map[] = {
+            platform::com::raw_identity<D, &CoreObjectOf<D>>(*D::kClassID),
+            platform::com::chain<D, clsFeatureWrapper>(),
+        };
+        return map;
+    } else {
+        static const InterfaceEntry map[] = {platform::com::chain<D, clsFeatureWrapper>()};
+        return map;
+    }
 }
 
-}  // namespace
-
-InterfaceMap clsTextWrapper::interface_map() {
-    static const InterfaceEntry map[] = {
-        KindIdentity<clsTextWrapper>(CLSID_MapText),
-        platform::com::chain<clsTextWrapper, clsFeatureWrapper>(),
-    };
-    return map;
-}
-
-InterfaceMap clsAnnotationWrapper::interface_map() {
-    static const InterfaceEntry map[] = {
-        KindIdentity<clsAnnotationWrapper>(CLSID_MapAnnotation),
-        platform::com::chain<clsAnnotationWrapper, clsFeatureWrapper>(),
-    };
-    return map;
-}
-
-InterfaceMap clsCircularArcWrapper::interface_map() {
-    static const InterfaceEntry map[] = {
-        KindIdentity<clsCircularArcWrapper>(CLSID_MapCircularArc),
-        platform::com::chain<clsCircularArcWrapper, clsFeatureWrapper>(),
-    };
-    return map;
-}
-
-InterfaceMap clsSymbolWrapper::interface_map() {
-    static const InterfaceEntry map[] = {
-        KindIdentity<clsSymbolWrapper>(CLSID_MapSymbol),
-        platform::com::chain<clsSymbolWrapper, clsFeatureWrapper>(),
-    };
-    return map;
-}
-
-InterfaceMap clsRasterWrapper::interface_map() {
-    static const InterfaceEntry map[] = {platform::com::chain<clsRasterWrapper, clsFeatureWrapper>()};
-    return map;
-}
-
-InterfaceMap clsDimensionWrapper::interface_map() {
-    static const InterfaceEntry map[] = {platform::com::chain<clsDimensionWrapper, clsFeatureWrapper>()};
-    return map;
-}
+template class clsFeatureKindWrapper<clsTextWrapper>;
+template class clsFeatureKindWrapper<clsAnnotationWrapper>;
+template class clsFeatureKindWrapper<clsCircularArcWrapper>;
+template class clsFeatureKindWrapper<clsSymbolWrapper>;
+template class clsFeatureKindWrapper<clsRasterWrapper>;
+template class clsFeatureKindWrapper<clsDimensionWrapper>;
 
 // ---- clsUserObjectWrapper ----
 

@@ -162,40 +162,41 @@ inline constexpr IID IID_IMapTransferText{0xA1C1EC6F, 0xBE90, 0x64F6, {0xFA, 0xE
 inline constexpr IID IID_IMapTransferArc{0xA1C1EC72, 0xBE90, 0x64F6, {0xFA, 0xE4, 0x82, 0xAD, 0x56, 0x7A, 0x61, 0x12}};
 inline constexpr IID IID_IMapTransferSymbol{0xB2AC9535, 0x8AF3, 0x1F07, {0x49, 0x80, 0xB6, 0x82, 0xC5, 0xC9, 0x14, 0x23}};
 
-// A feature-kind wrapper D answering from D::interface_map().
+// A feature-kind wrapper D: D::kClassID first (none for rasters and dimensions), then the
+// MapFeature and MapObject sets. Each class has a pool of its own.
 template <class D>
-class clsFeatureKindWrapper : public clsFeatureWrapper {
+class ORBEL_API clsFeatureKindWrapper : public clsFeatureWrapper {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override {
-        return platform::com::query_interface_map(this, D::interface_map(), this, iid, out);
+        return platform::com::query_interface_map(this, interface_map(), this, iid, out);
     }
+    static platform::com::InterfaceMap interface_map();
 };
 
 class ORBEL_API clsTextWrapper final : public clsFeatureKindWrapper<clsTextWrapper> {
 public:
-    static platform::com::InterfaceMap interface_map();
+    static constexpr const CLSID* kClassID = &CLSID_MapText;
 };
 class ORBEL_API clsAnnotationWrapper final : public clsFeatureKindWrapper<clsAnnotationWrapper> {
 public:
-    static platform::com::InterfaceMap interface_map();
+    static constexpr const CLSID* kClassID = &CLSID_MapAnnotation;
 };
 class ORBEL_API clsCircularArcWrapper final : public clsFeatureKindWrapper<clsCircularArcWrapper> {
 public:
-    static platform::com::InterfaceMap interface_map();
+    static constexpr const CLSID* kClassID = &CLSID_MapCircularArc;
 };
 class ORBEL_API clsSymbolWrapper final : public clsFeatureKindWrapper<clsSymbolWrapper> {
 public:
-    static platform::com::InterfaceMap interface_map();
+    static constexpr const CLSID* kClassID = &CLSID_MapSymbol;
 };
 class ORBEL_API clsRasterWrapper final : public clsFeatureKindWrapper<clsRasterWrapper> {
 public:
-    static platform::com::InterfaceMap interface_map();
+    static constexpr const CLSID* kClassID = nullptr;
 };
-// Dimensions (and the network dimensions, which share its pool) answer as a plain feature
-// does; the class of its own keeps them on a pool of their own.
+// Dimensions and the network dimensions answer as a plain feature does.
 class ORBEL_API clsDimensionWrapper final : public clsFeatureKindWrapper<clsDimensionWrapper> {
 public:
-    static platform::com::InterfaceMap interface_map();
+    static constexpr const CLSID* kClassID = nullptr;
 };
 
 // The wrapper of a user object (MapUserObject, core/view/MAPUSER, which adds the user-object
