@@ -160,7 +160,7 @@ InterfaceMap clsPolylineWrapper::interface_map() {
 
 template <class D>
 InterfaceMap clsFeatureKindWrapper<D>::interface_map() {
-    if constexpr (D::kClassID != nullptr) {
+    if constexpr (requires { D::kClassID; }) {
         static const InterfaceEntry map[] = {
             platform::com::raw_identity<D, &CoreObjectOf<D>>(*D::kClassID),
             platform::com::chain<D, clsFeatureWrapper>(),
@@ -191,6 +191,10 @@ bool clsUserObjectWrapper::IsAggregated() const {
 // Aggregated, what the engine hands out for the user object is the component's.
 HRESULT clsUserObjectWrapper::QueryInterface(REFIID iid, void** out) {
     return IsAggregated() ? m_pControlling->QueryInterface(iid, out) : OwnQuery(iid, out);
+}
+
+void clsUserObjectWrapper::OnNotify(std::int32_t code, void* parameter, void* sender) {
+    if (code != NOTIFY_REMOVED) clsFeatureWrapper::OnNotify(code, parameter, sender);
 }
 
 clsAutomationLink* clsUserObjectWrapper::CreateObject() {

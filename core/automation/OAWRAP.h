@@ -162,7 +162,7 @@ inline constexpr IID IID_IMapTransferText{0xA1C1EC6F, 0xBE90, 0x64F6, {0xFA, 0xE
 inline constexpr IID IID_IMapTransferArc{0xA1C1EC72, 0xBE90, 0x64F6, {0xFA, 0xE4, 0x82, 0xAD, 0x56, 0x7A, 0x61, 0x12}};
 inline constexpr IID IID_IMapTransferSymbol{0xB2AC9535, 0x8AF3, 0x1F07, {0x49, 0x80, 0xB6, 0x82, 0xC5, 0xC9, 0x14, 0x23}};
 
-// A feature-kind wrapper D: D::kClassID first (none for rasters and dimensions), then the
+// A feature-kind wrapper D: D::kClassID first (rasters and dimensions have none), then the
 // MapFeature and MapObject sets. Each class has a pool of its own.
 template <class D>
 class ORBEL_API clsFeatureKindWrapper : public clsFeatureWrapper {
@@ -189,15 +189,9 @@ class ORBEL_API clsSymbolWrapper final : public clsFeatureKindWrapper<clsSymbolW
 public:
     static constexpr const CLSID* kClassID = &CLSID_MapSymbol;
 };
-class ORBEL_API clsRasterWrapper final : public clsFeatureKindWrapper<clsRasterWrapper> {
-public:
-    static constexpr const CLSID* kClassID = nullptr;
-};
+class ORBEL_API clsRasterWrapper final : public clsFeatureKindWrapper<clsRasterWrapper> {};
 // Dimensions and the network dimensions answer as a plain feature does.
-class ORBEL_API clsDimensionWrapper final : public clsFeatureKindWrapper<clsDimensionWrapper> {
-public:
-    static constexpr const CLSID* kClassID = nullptr;
-};
+class ORBEL_API clsDimensionWrapper final : public clsFeatureKindWrapper<clsDimensionWrapper> {};
 
 // The wrapper of a user object (MapUserObject, core/view/MAPUSER, which adds the user-object
 // face). A component may aggregate it: the engine's requests then go to the component, and
@@ -211,6 +205,10 @@ public:
     // A new core user object, only for a wrapper that never held one: a wrapper whose object
     // the document deleted stays detached.
     clsAutomationLink* CreateObject() override;
+    // The wrapper lives inside the component, which the user object holds: it stays with its
+    // object when the document takes the object out (an undo puts it back), and leaves it only
+    // when the object is destroyed.
+    void OnNotify(std::int32_t code, void* parameter, void* sender) override;
 
 protected:
     explicit clsUserObjectWrapper(IUnknown* outer);

@@ -699,6 +699,12 @@ TEST(UserObjectWrapper, AClientModuleCreatesAggregatesAndHoldsAUserObject) {
         ASSERT_EQ(user->GetInterface(IID_IUnknown, &handed), S_OK);
         EXPECT_EQ(handed, static_cast<void*>(identity));
         static_cast<IUnknown*>(handed)->Release();
+        // Taken out of the world (an undo may put it back), it keeps its component.
+        user->NotifyRemoved();
+        EXPECT_EQ(DrawnObjectBehind(identity), user);
+        ASSERT_EQ(user->GetInterface(IID_IUnknown, &handed), S_OK);
+        EXPECT_EQ(handed, static_cast<void*>(identity));
+        static_cast<IUnknown*>(handed)->Release();
         identity->Release();
         EXPECT_EQ(liveComponents(), 1) << "its user object holds it";
         delete user;  // as the document does
