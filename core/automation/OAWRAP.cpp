@@ -1,8 +1,11 @@
 #include "core/automation/OAWRAP.h"
 
+#include <new>
+
 #include "core/automation/OAFTR.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/USEROBJ.h"
 #include "core/view/COREAPP.h"
 #include "core/view/MAPOBJ.h"
 
@@ -153,6 +156,52 @@ InterfaceMap clsPolylineWrapper::interface_map() {
     return map;
 }
 
+// ---- the feature kinds ----
+
+template <class D>
+InterfaceMap clsFeatureKindWrapper<D>::interface_map() {
+    if constexpr (requires { D::kClassID; }) {
+        static const InterfaceEntry map[] = {
+            platform::com::raw_identity<D, &CoreObjectOf<D>>(*D::kClassID),
+            platform::com::chain<D, clsFeatureWrapper>(),
+        };
+        return map;
+    } else {
+        static const InterfaceEntry map[] = {platform::com::chain<D, clsFeatureWrapper>()};
+        return map;
+    }
+}
+
+template class clsFeatureKindWrapper<clsTextWrapper>;
+template class clsFeatureKindWrapper<clsAnnotationWrapper>;
+template class clsFeatureKindWrapper<clsCircularArcWrapper>;
+template class clsFeatureKindWrapper<clsSymbolWrapper>;
+template class clsFeatureKindWrapper<clsRasterWrapper>;
+template class clsFeatureKindWrapper<clsDimensionWrapper>;
+
+// ---- clsUserObjectWrapper ----
+
+clsUserObjectWrapper::clsUserObjectWrapper(IUnknown* outer)
+    : m_pControlling(outer ? outer : static_cast<clsWrapperBase*>(this)) {}
+
+bool clsUserObjectWrapper::IsAggregated() const {
+    return m_pControlling != static_cast<const clsWrapperBase*>(this);
+}
+
+// Aggregated, what the engine hands out for the user object is the component's.
+HRESULT clsUserObjectWrapper::QueryInterface(REFIID iid, void** out) {
+    return IsAggregated() ? m_pControlling->QueryInterface(iid, out) : OwnQuery(iid, out);
+}
+
+void clsUserObjectWrapper::OnNotify(std::int32_t code, void* parameter, void* sender) {
+    if (code != NOTIFY_REMOVED) clsFeatureWrapper::OnNotify(code, parameter, sender);
+}
+
+clsAutomationLink* clsUserObjectWrapper::CreateObject() {
+    if (GetAttachment() != 0) return nullptr;
+    return new (std::nothrow) clsUserObject();
+}
+
 // ---- factories and pools ----
 
 namespace {
@@ -175,21 +224,41 @@ clsObjectWrapper* ObjectWrapperOf(clsDrawnObject* object) {
     return object ? dynamic_cast<clsObjectWrapper*>(object->GetWrapper()) : nullptr;
 }
 
+namespace {
+
+// One pool per wrapper class, made on first use and freed at unload.
+template <class W>
+clsWrapperPool* PoolOf() {
+    static clsWrapperPool pool;
+    return &pool;
+}
+
+}  // namespace
+
 clsWrapperBase* NewMapObjectWrapper() { return new clsObjectWrapper; }
 clsWrapperBase* NewMapFeatureWrapper() { return new clsFeatureWrapper; }
 clsWrapperBase* NewMapPolylineWrapper() { return new clsPolylineWrapper; }
+clsWrapperBase* NewMapTextWrapper() { return new (std::nothrow) clsTextWrapper; }
+clsWrapperBase* NewMapAnnotationWrapper() { return new (std::nothrow) clsAnnotationWrapper; }
+clsWrapperBase* NewMapCircularArcWrapper() { return new (std::nothrow) clsCircularArcWrapper; }
+clsWrapperBase* NewMapSymbolWrapper() { return new (std::nothrow) clsSymbolWrapper; }
+clsWrapperBase* NewMapRasterWrapper() { return new (std::nothrow) clsRasterWrapper; }
+clsWrapperBase* NewMapDimensionWrapper() { return new (std::nothrow) clsDimensionWrapper; }
 
-clsWrapperPool* GetObjectWrapperPool() {
-    static clsWrapperPool pool;
-    return &pool;
-}
+clsWrapperPool* GetObjectWrapperPool() { return PoolOf<clsObjectWrapper>(); }
 
-clsWrapperPool* GetFeatureWrapperPool() {
-    static clsWrapperPool pool;
-    return &pool;
-}
+clsWrapperPool* GetFeatureWrapperPool() { return PoolOf<clsFeatureWrapper>(); }
 
-clsWrapperPool* GetPolylineWrapperPool() {
-    static clsWrapperPool pool;
-    return &pool;
-}
+clsWrapperPool* GetPolylineWrapperPool() { return PoolOf<clsPolylineWrapper>(); }
+
+clsWrapperPool* GetTextWrapperPool() { return PoolOf<clsTextWrapper>(); }
+
+clsWrapperPool* GetAnnotationWrapperPool() { return PoolOf<clsAnnotationWrapper>(); }
+
+clsWrapperPool* GetCircularArcWrapperPool() { return PoolOf<clsCircularArcWrapper>(); }
+
+clsWrapperPool* GetSymbolWrapperPool() { return PoolOf<clsSymbolWrapper>(); }
+
+clsWrapperPool* GetRasterWrapperPool() { return PoolOf<clsRasterWrapper>(); }
+
+clsWrapperPool* GetDimensionWrapperPool() { return PoolOf<clsDimensionWrapper>(); }

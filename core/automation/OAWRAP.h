@@ -113,8 +113,7 @@ private:
     mutable std::uint32_t m_nFaceAttachment = 0;
 };
 
-// The wrapper of a drawn object as the keeping above knows it; null for one of another kind
-// (a user object's) or none.
+// The wrapper of a drawn object as the keeping above knows it; null for none.
 ORBEL_API clsObjectWrapper* ObjectWrapperOf(clsDrawnObject* object);
 
 // Features (and the lineal feature and NT polygon, which share its pool).
@@ -140,6 +139,89 @@ public:
     static platform::com::InterfaceMap interface_map();
 };
 
+// ---- The wrappers of the feature kinds and of user objects ----
+//
+// Each kind wrapper answers its class identifier first (the attached core object, uncounted),
+// then the MapFeature set (IDispatch and IMapFeature: the feature face; MapFeature), then the
+// MapObject set (IMapObject and IDispatch: the MapObject face; MapObject). So IDispatch on any
+// feature kind is the feature face, and an annotation does not answer MapText. Until the kinds'
+// own faces come, IMapObject is the MapObject face, and these are not answered yet: IMapText
+// and IMapTransferText (text), IMapAnnotation and IMapText (annotation), IMapCircularArc and
+// IMapTransferArc (arc), IMapSymbol and IMapTransferSymbol (symbol), IMapRaster (raster),
+// IMapPolyline and IMapTransferPolyline (polyline). No raster class identifier is published:
+// a raster answers MapFeature and MapObject only.
+
+inline constexpr CLSID CLSID_MapText{0x8A070342, 0xED1A, 0xF64F, {0xC2, 0x81, 0x78, 0x0C, 0x48, 0xE0, 0xEC, 0xE8}};
+inline constexpr CLSID CLSID_MapSymbol{0x8A070344, 0xED1A, 0xF64F, {0xC2, 0x81, 0x78, 0x0C, 0x48, 0xE0, 0xEC, 0xE8}};
+inline constexpr CLSID CLSID_MapCircularArc{0xF062D9AD, 0xB693, 0x2D2A, {0x5B, 0x7F, 0x71, 0xBE, 0x76, 0x08, 0x41, 0xFE}};
+inline constexpr CLSID CLSID_MapAnnotation{0x8A070348, 0xED1A, 0xF64F, {0xC2, 0x81, 0x78, 0x0C, 0x48, 0xE0, 0xEC, 0xE8}};
+
+// The transfer faces import modules ask a new object's wrapper for.
+inline constexpr IID IID_IMapTransferPolyline{0x29A6285D, 0x19AF, 0x0CEB, {0x37, 0x49, 0x6A, 0xF9, 0xCB, 0x21, 0x85, 0xF4}};
+inline constexpr IID IID_IMapTransferText{0xA1C1EC6F, 0xBE90, 0x64F6, {0xFA, 0xE4, 0x82, 0xAD, 0x56, 0x7A, 0x61, 0x12}};
+inline constexpr IID IID_IMapTransferArc{0xA1C1EC72, 0xBE90, 0x64F6, {0xFA, 0xE4, 0x82, 0xAD, 0x56, 0x7A, 0x61, 0x12}};
+inline constexpr IID IID_IMapTransferSymbol{0xB2AC9535, 0x8AF3, 0x1F07, {0x49, 0x80, 0xB6, 0x82, 0xC5, 0xC9, 0x14, 0x23}};
+
+// A feature-kind wrapper D: D::kClassID first (rasters and dimensions have none), then the
+// MapFeature and MapObject sets. Each class has a pool of its own.
+template <class D>
+class ORBEL_API clsFeatureKindWrapper : public clsFeatureWrapper {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+    }
+    static platform::com::InterfaceMap interface_map();
+};
+
+class ORBEL_API clsTextWrapper final : public clsFeatureKindWrapper<clsTextWrapper> {
+public:
+    static constexpr const CLSID* kClassID = &CLSID_MapText;
+};
+class ORBEL_API clsAnnotationWrapper final : public clsFeatureKindWrapper<clsAnnotationWrapper> {
+public:
+    static constexpr const CLSID* kClassID = &CLSID_MapAnnotation;
+};
+class ORBEL_API clsCircularArcWrapper final : public clsFeatureKindWrapper<clsCircularArcWrapper> {
+public:
+    static constexpr const CLSID* kClassID = &CLSID_MapCircularArc;
+};
+class ORBEL_API clsSymbolWrapper final : public clsFeatureKindWrapper<clsSymbolWrapper> {
+public:
+    static constexpr const CLSID* kClassID = &CLSID_MapSymbol;
+};
+class ORBEL_API clsRasterWrapper final : public clsFeatureKindWrapper<clsRasterWrapper> {};
+// Dimensions and the network dimensions answer as a plain feature does.
+class ORBEL_API clsDimensionWrapper final : public clsFeatureKindWrapper<clsDimensionWrapper> {};
+
+// The wrapper of a user object (MapUserObject, core/view/MAPUSER, which adds the user-object
+// face). A component may aggregate it: the engine's requests then go to the component, and
+// the wrapper's own answers (OwnQuery) come through the inner IUnknown the component holds.
+// Its entries: IMapUserObject and IMapObject (the user-object face) and MapUserObject, then
+// the MapFeature set and the MapObject set. There is no pool: the last release destroys it.
+// Made by a client, its first reference makes a core user object of its own.
+class ORBEL_API clsUserObjectWrapper : public clsFeatureWrapper {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    // A new core user object, only for a wrapper that never held one: a wrapper whose object
+    // the document deleted stays detached.
+    clsAutomationLink* CreateObject() override;
+    // The wrapper lives inside the component, which the user object holds: it stays with its
+    // object when the document takes the object out (an undo puts it back), and leaves it only
+    // when the object is destroyed.
+    void OnNotify(std::int32_t code, void* parameter, void* sender) override;
+
+protected:
+    explicit clsUserObjectWrapper(IUnknown* outer);
+    // The aggregating component, or this wrapper.
+    IUnknown* Controlling() const { return m_pControlling; }
+    bool IsAggregated() const;
+    // The wrapper's own answer; the controlling unknown makes and owns the inner faces.
+    virtual HRESULT OwnQuery(REFIID iid, void** out) = 0;
+
+private:
+    IUnknown* m_pControlling;
+};
+
 // The drawn object behind a feature's wrapper, found by the MapFeature class identifier;
 // null for null, a detached wrapper or any object that is not a feature of this engine.
 ORBEL_API clsDrawnObject* FeatureBehind(IUnknown* object);
@@ -151,13 +233,26 @@ ORBEL_API clsDrawnObject* DrawnObjectBehind(IUnknown* object);
 ORBEL_API clsWrapperBase* NewMapObjectWrapper();
 ORBEL_API clsWrapperBase* NewMapFeatureWrapper();
 ORBEL_API clsWrapperBase* NewMapPolylineWrapper();
+ORBEL_API clsWrapperBase* NewMapTextWrapper();
+ORBEL_API clsWrapperBase* NewMapAnnotationWrapper();
+ORBEL_API clsWrapperBase* NewMapCircularArcWrapper();
+ORBEL_API clsWrapperBase* NewMapSymbolWrapper();
+ORBEL_API clsWrapperBase* NewMapRasterWrapper();
+ORBEL_API clsWrapperBase* NewMapDimensionWrapper();
 
 // The pools for the drawn-object classes' GetWrapperPool, one per wrapper class, alive for
 // the whole run and freed at unload. The feature pool serves features, lineal features and
-// NT polygons.
+// NT polygons; user objects have none.
 ORBEL_API clsWrapperPool* GetObjectWrapperPool();
 ORBEL_API clsWrapperPool* GetFeatureWrapperPool();
 ORBEL_API clsWrapperPool* GetPolylineWrapperPool();
+ORBEL_API clsWrapperPool* GetTextWrapperPool();
+ORBEL_API clsWrapperPool* GetAnnotationWrapperPool();
+ORBEL_API clsWrapperPool* GetCircularArcWrapperPool();
+ORBEL_API clsWrapperPool* GetSymbolWrapperPool();
+ORBEL_API clsWrapperPool* GetRasterWrapperPool();
+// Dimensions and both network dimensions.
+ORBEL_API clsWrapperPool* GetDimensionWrapperPool();
 
 template <class D, class... Faces>
 clsDrawnObject* clsWrapperFace<D, Faces...>::FaceObject() const {

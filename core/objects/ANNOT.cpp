@@ -8,14 +8,12 @@
 
 namespace {
 
-clsWrapperPool g_AnnotationWrapperPool;
-
 // The half-size square the search hint grows by, in micro-units.
 constexpr double HINT_MARGIN = 10.0;
 
 }  // namespace
 
-clsWrapperPool* clsAnnotation::AnnotationWrapperPool() { return &g_AnnotationWrapperPool; }
+clsWrapperPool* clsAnnotation::AnnotationWrapperPool() { return GetAnnotationWrapperPool(); }
 
 // ---- Construction ----
 
@@ -56,7 +54,7 @@ clsAnnotation::~clsAnnotation() {
 
 // Until the automation layer has an annotation wrapper class, annotations make feature
 // wrappers, recycled through their own pool.
-clsWrapperBase* clsAnnotation::CreateWrapper() { return NewMapFeatureWrapper(); }
+clsWrapperBase* clsAnnotation::CreateWrapper() { return NewMapAnnotationWrapper(); }
 
 clsWrapperPool* clsAnnotation::GetWrapperPool() { return AnnotationWrapperPool(); }
 

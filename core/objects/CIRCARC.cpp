@@ -172,9 +172,9 @@ clsCircularArc* clsCircularArc::CopyFrom(const clsCircularArc* other) {
 }
 
 // The automation layer has no arc wrapper class yet: arcs present themselves as features.
-clsWrapperBase* clsCircularArc::CreateWrapper() { return NewMapFeatureWrapper(); }
+clsWrapperBase* clsCircularArc::CreateWrapper() { return NewMapCircularArcWrapper(); }
 
-clsWrapperPool* clsCircularArc::GetWrapperPool() { return GetFeatureWrapperPool(); }
+clsWrapperPool* clsCircularArc::GetWrapperPool() { return GetCircularArcWrapperPool(); }
 
 clsDrawnObject* clsCircularArc::Clone(clsDrawnObject* target) const {
     if (!target) target = new clsCircularArc();

@@ -20,11 +20,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-clsWrapperPool* GetDimensionWrapperPool() {
-    static clsWrapperPool pool;
-    return &pool;
-}
-
 // The reference kept at its point with no object.
 clsFeaturePointRef Unattached(const clsFeaturePointRef& reference) {
     clsFeaturePointRef out;
@@ -89,7 +84,7 @@ clsCoreDoc* clsDimension::CurrentDoc() const { return GetCurrentDoc(); }
 
 // ---- Drawn-object operations ----
 
-clsWrapperBase* clsDimension::CreateWrapper() { return NewMapFeatureWrapper(); }
+clsWrapperBase* clsDimension::CreateWrapper() { return NewMapDimensionWrapper(); }
 
 clsWrapperPool* clsDimension::GetWrapperPool() { return GetDimensionWrapperPool(); }
 

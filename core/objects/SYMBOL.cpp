@@ -27,11 +27,6 @@ clsList* NewFeatureList() { return new clsList(static_cast<std::int16_t>(sizeof(
 
 }  // namespace
 
-clsWrapperPool* GetSymbolWrapperPool() {
-    static clsWrapperPool pool;
-    return &pool;
-}
-
 // ---- Construction ----
 
 clsSymbol::clsSymbol() : clsSymbol(0, clsDPoint(DEFAULT_PRECISION)) {}
@@ -149,7 +144,7 @@ clsList* clsSymbol::Explode() const {
 
 // The automation layer has no symbol wrapper class yet: symbols present themselves as
 // features, recycled through the symbol class's own pool.
-clsWrapperBase* clsSymbol::CreateWrapper() { return NewMapFeatureWrapper(); }
+clsWrapperBase* clsSymbol::CreateWrapper() { return NewMapSymbolWrapper(); }
 
 clsWrapperPool* clsSymbol::GetWrapperPool() { return GetSymbolWrapperPool(); }
 

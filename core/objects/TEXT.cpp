@@ -15,9 +15,6 @@ bool UseDCFontMeasurement = false;
 
 namespace {
 
-// Made when the module loads, freed when it unloads.
-clsWrapperPool g_TextWrapperPool;
-
 clsDPoint Unit(double dx, double dy, double* length) {
     *length = std::hypot(dx, dy);
     return *length > 0.0 ? clsDPoint(dx / *length, dy / *length) : clsDPoint(0.0, 0.0);
@@ -31,7 +28,7 @@ std::int32_t FontCodeOf(const char* fontName) {
 
 }  // namespace
 
-clsWrapperPool* clsText::TextWrapperPool() { return &g_TextWrapperPool; }
+clsWrapperPool* clsText::TextWrapperPool() { return GetTextWrapperPool(); }
 
 // ---- Construction ----
 
@@ -90,7 +87,7 @@ clsText::~clsText() {
 // ---- Replaced operations ----
 
 // Until the automation layer has a text wrapper class, texts make feature wrappers.
-clsWrapperBase* clsText::CreateWrapper() { return NewMapFeatureWrapper(); }
+clsWrapperBase* clsText::CreateWrapper() { return NewMapTextWrapper(); }
 
 clsWrapperPool* clsText::GetWrapperPool() { return TextWrapperPool(); }
 

@@ -247,12 +247,9 @@ clsRaster::~clsRaster() {
     if (s_Lazy.raster == this) EndLazyTiling();
 }
 
-clsWrapperBase* clsRaster::CreateWrapper() { return NewMapFeatureWrapper(); }
+clsWrapperBase* clsRaster::CreateWrapper() { return NewMapRasterWrapper(); }
 
-clsWrapperPool* clsRaster::GetWrapperPool() {
-    static clsWrapperPool pool;
-    return &pool;
-}
+clsWrapperPool* clsRaster::GetWrapperPool() { return GetRasterWrapperPool(); }
 
 std::int32_t clsRaster::GetClassID() const { return CLASSID_RASTER; }
 

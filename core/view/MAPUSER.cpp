@@ -20,7 +20,6 @@
 namespace com = platform::com;
 using mapobject::OnObject;
 using mapuser_detail::clsDelegatingFace;
-using mapuser_detail::clsLinkUnknown;
 
 static_assert(sizeof(clsDPoint) == 32, "point records cross the interface as 32 bytes");
 
@@ -34,8 +33,8 @@ bool ValidRecord(const clsDPoint& p) { return p.precision >= 0 && p.precision < 
 
 clsMapUserObject::clsMapUserObject() : clsMapUserObject(nullptr) {}
 
-clsMapUserObject::clsMapUserObject(IUnknown* outer) : m_Lock(GetCoreModuleState()) {
-    m_pControlling = outer ? outer : static_cast<clsLinkUnknown*>(this);
+clsMapUserObject::clsMapUserObject(IUnknown* outer) : clsUserObjectWrapper(outer), m_Lock(GetCoreModuleState()) {
+    m_pFaceOuter = Controlling();
 }
 
 clsMapUserObject::~clsMapUserObject() { clsMemberFrame frame; }
@@ -43,35 +42,40 @@ clsMapUserObject::~clsMapUserObject() { clsMemberFrame frame; }
 HRESULT clsMapUserObject::Create(IUnknown* outer, IUnknown** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    clsUserObject* user = new (std::nothrow) clsUserObject();
     auto* made = new (std::nothrow) clsMapUserObject(outer);
-    if (!user || !made) {
-        delete user;
-        delete made;
+    if (!made) return E_OUTOFMEMORY;
+    // The first reference makes the core user object and counts one more for the link (the
+    // user object takes no core reference for its wrapper); the other is the caller's.
+    made->clsUserObjectWrapper::AddRef();
+    if (!made->GetUserObject()) {
+        made->clsUserObjectWrapper::Release();
         return E_OUTOFMEMORY;
     }
-    made->AttachObject(user);
-    // One count for the attachment, one for the caller; the user object takes no core
-    // reference for its wrapper.
-    made->clsLinkUnknown::AddRef();
-    made->clsLinkUnknown::AddRef();
     *object = made->Own();
     return S_OK;
 }
 
 clsWrapperBase* NewMapUserObjectWrapper() { return new (std::nothrow) clsMapUserObject(); }
 
-bool clsMapUserObject::IsAggregated() const {
-    return m_pControlling != static_cast<const clsLinkUnknown*>(this);
-}
-
 IUnknown* clsMapUserObject::Own() {
     if (IsAggregated()) return &m_Inner;
-    return static_cast<clsLinkUnknown*>(this);
+    return static_cast<clsWrapperBase*>(this);
 }
 
-HRESULT clsMapUserObject::LinkQuery(REFIID iid, void** out) {
-    return IsAggregated() ? m_pControlling->QueryInterface(iid, out) : OwnQuery(iid, out);
+namespace {
+
+void* UserObjectOf(clsMapUserObject& self) { return self.GetUserObject(); }
+
+}  // namespace
+
+com::InterfaceMap clsMapUserObject::interface_map() {
+    static const com::InterfaceEntry map[] = {
+        com::own<clsMapUserObject, IMapUserObject>(IID_IMapUserObject),
+        com::own<clsMapUserObject, IMapObject>(IID_IMapObject),
+        com::raw_identity<clsMapUserObject, &UserObjectOf>(CLSID_MapUserObject),
+        com::chain<clsMapUserObject, clsFeatureWrapper>(),
+    };
+    return map;
 }
 
 HRESULT clsMapUserObject::OwnQuery(REFIID iid, void** out) {
@@ -79,29 +83,15 @@ HRESULT clsMapUserObject::OwnQuery(REFIID iid, void** out) {
     *out = nullptr;
     if (iid == IID_IUnknown) {
         *out = Own();
-        clsLinkUnknown::AddRef();
+        clsUserObjectWrapper::AddRef();
         return S_OK;
     }
-    if (iid == IID_IMapUserObject || iid == IID_IMapObject || iid == com::IID_IDispatch) {
-        auto* face = static_cast<IMapUserObject*>(static_cast<clsDelegatingFace*>(this));
-        face->AddRef();
-        *out = face;
-        return S_OK;
-    }
-    // Identity by class: the core object, uncounted (null when detached).
-    if (iid == CLSID_MapUserObject) {
-        *out = GetUserObject();
-        return S_OK;
-    }
-    if (iid == CLSID_MapObject) {
-        *out = static_cast<clsAutomationLink*>(GetUserObject());
-        return S_OK;
-    }
-    return E_NOINTERFACE;
+    // The inner faces are made with the controlling unknown as their outer object.
+    return com::query_interface_map(this, interface_map(), Controlling(), iid, out);
 }
 
 clsUserObject* clsMapUserObject::GetUserObject() const {
-    auto* object = static_cast<clsDrawnObject*>(clsLinkUnknown::GetObject());
+    auto* object = static_cast<clsDrawnObject*>(clsUserObjectWrapper::GetObject());
     if (!object || !object->IsKindOf(CLASSID_USER_OBJECT)) return nullptr;
     return static_cast<clsUserObject*>(object);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/automation/OAWRAP.h"
 #include "core/export.h"
 #include "core/view/MAPOBJ.h"
 #include "orbel/BASEKITS_AUTOLINK.h"
@@ -28,40 +29,26 @@ namespace mapuser_detail {
 // The faces' IUnknown: every call goes to the controlling unknown.
 class ORBEL_API clsDelegatingFace : public clsMapObjectMembers<IMapUserObject> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** out) override { return m_pControlling->QueryInterface(iid, out); }
-    ULONG AddRef() override { return m_pControlling->AddRef(); }
-    ULONG Release() override { return m_pControlling->Release(); }
+    HRESULT QueryInterface(REFIID iid, void** out) override { return m_pFaceOuter->QueryInterface(iid, out); }
+    ULONG AddRef() override { return m_pFaceOuter->AddRef(); }
+    ULONG Release() override { return m_pFaceOuter->Release(); }
 
 protected:
     ~clsDelegatingFace() = default;
-    IUnknown* m_pControlling = nullptr;
-};
-
-// The wrapper's IUnknown, the one the user object keeps: the wrapper's count, destroying the
-// object at 0. Its queries are the engine's requests for the object's faces (LinkQuery).
-class ORBEL_API clsLinkUnknown : public clsWrapperBase {
-public:
-    HRESULT QueryInterface(REFIID iid, void** out) override { return LinkQuery(iid, out); }
-    ULONG AddRef() override { return clsWrapperBase::AddRef(); }
-    ULONG Release() override {
-        const ULONG count = clsWrapperBase::Release();
-        if (count == 0) delete this;
-        return count;
-    }
-
-protected:
-    virtual HRESULT LinkQuery(REFIID iid, void** out) = 0;
+    IUnknown* m_pFaceOuter = nullptr;
 };
 
 }  // namespace mapuser_detail
 
-// The face comes first: late-bound invokers are handed this object's address and read it as
-// the class their member belongs to.
-class ORBEL_API clsMapUserObject final : public mapuser_detail::clsDelegatingFace,
-                                         public mapuser_detail::clsLinkUnknown {
+// The user-object face on the user object's wrapper (clsUserObjectWrapper, whose IUnknown is
+// the one the user object keeps). The face comes first: late-bound invokers are handed this
+// object's address and read it as the class their member belongs to. IDispatch asked of the
+// wrapper is the feature face; IMapUserObject's own members are reached through that face.
+class ORBEL_API clsMapUserObject final : public mapuser_detail::clsDelegatingFace, public clsUserObjectWrapper {
 public:
-    // A new object over a new, empty user object: its own IUnknown with one reference in
-    // *object. `outer` is the aggregating object (null: used alone).
+    // A new object whose first reference made a new, empty user object: its own IUnknown
+    // with one reference in *object. `outer` is the aggregating object (null: used alone).
+    // E_OUTOFMEMORY when either cannot be made.
     static HRESULT Create(IUnknown* outer, IUnknown** object);
     // A wrapper for an existing user object (its CreateWrapper): count 0, unattached, alone.
     clsMapUserObject();
@@ -103,15 +90,16 @@ public:
     static const platform::com::MemberTable& member_table();
     // The class-table entry through which components create the class (aggregatable).
     static const platform::com::ModuleClass& module_class();
+    // IMapUserObject and IMapObject (this face), MapUserObject, then the MapFeature and
+    // MapObject sets.
+    static platform::com::InterfaceMap interface_map();
 
     // The attached user object; null when detached.
     clsUserObject* GetUserObject() const;
 
 protected:
     clsDrawnObject* MemberObject() const override;
-    // Aggregated, what the engine hands out for the user object is the component's: the
-    // request goes to the controlling unknown. Alone, OwnQuery.
-    HRESULT LinkQuery(REFIID iid, void** out) override;
+    HRESULT OwnQuery(REFIID iid, void** out) override;
 
 private:
     // Aggregated, the object's own IUnknown, which only the aggregating object holds: its
@@ -120,18 +108,16 @@ private:
     public:
         explicit clsInnerUnknown(clsMapUserObject& owner) : m_Owner(owner) {}
         HRESULT QueryInterface(REFIID iid, void** out) override { return m_Owner.OwnQuery(iid, out); }
-        ULONG AddRef() override { return m_Owner.clsLinkUnknown::AddRef(); }
-        ULONG Release() override { return m_Owner.clsLinkUnknown::Release(); }
+        ULONG AddRef() override { return m_Owner.clsUserObjectWrapper::AddRef(); }
+        ULONG Release() override { return m_Owner.clsUserObjectWrapper::Release(); }
 
     private:
         clsMapUserObject& m_Owner;
     };
 
     explicit clsMapUserObject(IUnknown* outer);
-    bool IsAggregated() const;
     // The object's own IUnknown: the inner one when aggregated, else the wrapper's.
     IUnknown* Own();
-    HRESULT OwnQuery(REFIID iid, void** out);
     HRESULT Append(IMapObject* other, std::int32_t* pVal, bool reversed);
 
     platform::com::ModuleLock m_Lock;

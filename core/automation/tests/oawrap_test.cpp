@@ -12,14 +12,30 @@
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/exchange/IMPSINK.h"
+#include "core/automation/OAFTR.h"
+#include "core/objects/ANNOT.h"
 #include "core/objects/CIRCARC.h"
+#include "core/objects/DIM.h"
+#include "core/objects/DIM_NET.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FEATURE.h"
+#include "core/objects/NTPOLY.h"
 #include "core/objects/POLYLINE.h"
+#include "core/objects/SYMBOL.h"
+#include "core/objects/TEXT.h"
+#include "core/objects/USEROBJ.h"
+#include "core/storage/RASTER.h"
+#include "core/view/COREAPP.h"
+#include "core/view/MAPUSER.h"
+#include "platform/sys/library.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/MAPOBJ.h"
 #include "platform/com/late.h"
 #include "platform/testing/testing.h"
+
+extern "C" platform::com::HRESULT DllRegisterServer();
+extern "C" platform::com::HRESULT DllUnregisterServer();
 
 namespace {
 
@@ -421,4 +437,278 @@ TEST_F(Conventions, AHeldFaceFollowsMutationAndFailsOnceTheFeatureIsGone) {
     m_pDoc->DestroyFeature(other->GetAreaID(), other->GetID());
     EXPECT_EQ(com::failure_of([&] { gone.get("ID"); }), E_FAIL) << "destroyed";
     EXPECT_EQ(com::failure_of([&] { gone.get("Bounds"); }), E_FAIL);
+}
+
+// ---- The wrapper of each class ----
+
+namespace {
+
+// What a wrapper answers for an identifier: nothing, the core object (a class identifier),
+// the feature face, the MapObject face or a face of its own kind.
+enum class Answer { None, Core, FeatureFace, ObjectFace, KindFace };
+
+struct KindCase {
+    const char* what;
+    std::function<clsDrawnObject*()> make;
+    std::int32_t classCode;
+    clsWrapperPool* pool;  // null: destroyed at the last release
+    // Answers for MapObject, MapFeature, MapPolyline, MapText, MapAnnotation, MapCircularArc,
+    // MapSymbol, MapUserObject, IMapRenderObject, IDispatch and IMapObject.
+    std::vector<Answer> answers;
+};
+
+const std::pair<const IID*, const char*> kAsked[] = {
+    {&CLSID_MapObject, "MapObject"},
+    {&CLSID_MapFeature, "MapFeature"},
+    {&CLSID_MapPolyline, "MapPolyline"},
+    {&CLSID_MapText, "MapText"},
+    {&CLSID_MapAnnotation, "MapAnnotation"},
+    {&CLSID_MapCircularArc, "MapCircularArc"},
+    {&CLSID_MapSymbol, "MapSymbol"},
+    {&CLSID_MapUserObject, "MapUserObject"},
+    {&IID_IMapRenderObject, "IMapRenderObject"},
+    {&com::IID_IDispatch, "IDispatch"},
+    {&IID_IMapObject, "IMapObject"},
+    {&IID_IMapTransferPolyline, "IMapTransferPolyline"},
+    {&IID_IMapTransferText, "IMapTransferText"},
+    {&IID_IMapTransferArc, "IMapTransferArc"},
+    {&IID_IMapTransferSymbol, "IMapTransferSymbol"},
+};
+
+void* Asked(IUnknown* unknown, REFIID iid, HRESULT* hr) {
+    void* out = &out;
+    *hr = unknown->QueryInterface(iid, &out);
+    return out;
+}
+
+}  // namespace
+
+TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
+    using A = Answer;
+    const A N = A::None, C = A::Core, F = A::FeatureFace, O = A::ObjectFace, K = A::KindFace;
+    const clsDPoint corners[] = {clsDPoint(0, 0), clsDPoint(1000, 0), clsDPoint(1000, 1000), clsDPoint(0, 1000)};
+    //                                         Obj Ftr Pl  Txt Ann Arc Sym Usr Rnd Disp IMapObject
+    const std::vector<A> feature = {C, C, N, N, N, N, N, N, N, F, O};
+    const KindCase cases[] = {
+        {"drawn object", [] { return new clsDrawnObject; }, CLASSID_DRAWN_OBJECT, GetObjectWrapperPool(),
+         {C, N, N, N, N, N, N, N, N, O, O}},
+        {"feature", [] { return new clsFeature(0); }, CLASSID_FEATURE, GetFeatureWrapperPool(), feature},
+        {"lineal feature", [] { return new clsLinealFeature(); }, CLASSID_LINEAL_FEATURE, GetFeatureWrapperPool(),
+         feature},
+        {"NT polygon", [] { return new clsNTPolygon(0); }, CLASSID_NT_POLYGON, GetFeatureWrapperPool(), feature},
+        {"polyline", [] { return new clsPolyline(); }, CLASSID_POLYLINE, GetPolylineWrapperPool(),
+         {C, C, C, N, N, N, N, N, K, F, O}},
+        {"text", [] { return new clsText(); }, CLASSID_TEXT, GetTextWrapperPool(), {C, C, N, C, N, N, N, N, N, F, O}},
+        {"annotation", [] { return new clsAnnotation(); }, CLASSID_ANNOTATION, GetAnnotationWrapperPool(),
+         {C, C, N, N, C, N, N, N, N, F, O}},
+        {"circular arc", [] { return new clsCircularArc(); }, CLASSID_CIRCULAR_ARC, GetCircularArcWrapperPool(),
+         {C, C, N, N, N, C, N, N, N, F, O}},
+        {"symbol", [] { return new clsSymbol(); }, CLASSID_SYMBOL, GetSymbolWrapperPool(),
+         {C, C, N, N, N, N, C, N, N, F, O}},
+        {"raster", [&] { return new clsRaster(0, 4, corners, ""); }, CLASSID_RASTER, GetRasterWrapperPool(), feature},
+        {"dimension", [] { return new clsDimension(); }, CLASSID_DIMENSION, GetDimensionWrapperPool(), feature},
+        {"network dimension base", [] { return new clsNetworkDimensionBase(); }, CLASSID_NETWORK_DIMENSION_BASE,
+         GetDimensionWrapperPool(), feature},
+        {"network dimension", [] { return new clsNetworkDimension(); }, CLASSID_NETWORK_DIMENSION,
+         GetDimensionWrapperPool(), feature},
+        {"user object", [] { return new clsUserObject(); }, CLASSID_USER_OBJECT, nullptr,
+         {C, C, N, N, N, N, N, C, N, F, K}},
+    };
+    // Wrappers of other classes that tests attached by hand to plain drawn objects parked in
+    // the drawn objects' pool; they are not what the class makes.
+    while (clsWrapperBase* stray = GetObjectWrapperPool()->PopWrapper()) stray->Release();
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<clsDrawnObject> object(c.make());
+        void* out = nullptr;
+        ASSERT_EQ(object->GetInterface(IID_IUnknown, &out), S_OK);
+        auto unknown = Ptr<IUnknown>::adopt(static_cast<IUnknown*>(out));
+        // The feature face, which the answers are told apart by.
+        HRESULT hr = S_OK;
+        void* featureFace = Asked(unknown.get(), IID_IMapFeature, &hr);
+        EXPECT_EQ(hr, c.classCode == CLASSID_DRAWN_OBJECT ? E_NOINTERFACE : S_OK);
+        auto held = Ptr<IUnknown>::adopt(static_cast<IUnknown*>(featureFace));
+        const ULONG count = static_cast<clsWrapperBase*>(object->GetWrapper())->GetRefCount();
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+            const auto [iid, name] = kAsked[i];
+            void* got = Asked(unknown.get(), *iid, &hr);
+            const A want = c.answers[i];
+            EXPECT_EQ(hr, want == N ? E_NOINTERFACE : S_OK) << name;
+            if (want == N) {
+                EXPECT_EQ(got, nullptr) << name;
+                continue;
+            }
+            if (want == C) {
+                EXPECT_EQ(got, static_cast<void*>(object.get())) << name;
+                continue;
+            }
+            auto face = Ptr<IUnknown>::adopt(static_cast<IUnknown*>(got));
+            if (want == F) {
+                EXPECT_EQ(got, featureFace) << name;
+            } else {
+                EXPECT_NE(got, featureFace) << name;
+            }
+            // Every face passes identity to the wrapper.
+            EXPECT_EQ(Ptr<IUnknown>::query(face.get(), IID_IUnknown).get(), unknown.get()) << name;
+        }
+        // The transfer faces come with the kinds' own faces.
+        for (std::size_t i = c.answers.size(); i < std::size(kAsked); ++i)
+            EXPECT_EQ(Asked(unknown.get(), *kAsked[i].first, &hr), nullptr) << kAsked[i].second;
+        // The kind's own face answers IMapObject, and its interface only: the user object's
+        // face is IMapUserObject.
+        if (c.classCode == CLASSID_USER_OBJECT) {
+            void* own = Asked(unknown.get(), IID_IMapUserObject, &hr);
+            ASSERT_EQ(hr, S_OK);
+            auto ownFace = Ptr<IUnknown>::adopt(static_cast<IUnknown*>(own));
+            void* object2 = Asked(unknown.get(), IID_IMapObject, &hr);
+            EXPECT_EQ(object2, own);
+            static_cast<IUnknown*>(object2)->Release();
+        }
+        // Late-bound, IDispatch reaches IMapFeature's members on every feature kind.
+        if (c.classCode != CLASSID_DRAWN_OBJECT) {
+            Late late(Ptr<IDispatch>::query(unknown.get(), com::IID_IDispatch));
+            EXPECT_EQ(late.get("ClassID").lVal, c.classCode);
+            EXPECT_EQ(com::failure_of([&] { late.put("ID", com::Variant(std::int32_t{5})); }),
+                      object->IsKindOf(CLASSID_DIMENSION) ? com::E_NOTIMPL : S_OK)
+                << "a dimension takes no ID through the feature face";
+        }
+        EXPECT_EQ(static_cast<clsWrapperBase*>(object->GetWrapper())->GetRefCount(), count) << "balanced";
+
+        // The last client reference parks the wrapper in its class's pool; a user object's
+        // wrapper goes.
+        const std::int32_t parked = c.pool ? c.pool->GetCount() : 0;
+        const long live = GetCoreModuleState().objects();
+        held.reset();
+        unknown.reset();
+        EXPECT_EQ(object->GetWrapper(), nullptr);
+        if (c.pool) {
+            EXPECT_EQ(c.pool->GetCount(), parked + 1);
+            EXPECT_EQ(GetCoreModuleState().objects(), live);
+        } else {
+            EXPECT_EQ(GetCoreModuleState().objects(), live - 1) << "destroyed, its module lock given up";
+        }
+    }
+}
+
+TEST(KindWrappers, AParkedTextWrapperComesBackWithItsInnerFaces) {
+    auto first = std::make_unique<clsText>(7, "first", clsDPoint(0, 0));
+    void* out = nullptr;
+    ASSERT_EQ(first->GetInterface(IID_IMapFeature, &out), S_OK);
+    IUnknown* featureFace = static_cast<IUnknown*>(out);
+    ASSERT_EQ(first->GetInterface(IID_IMapObject, &out), S_OK);
+    IUnknown* objectFace = static_cast<IUnknown*>(out);
+    clsWrapperBase* wrapper = first->GetWrapper();
+    featureFace->Release();
+    objectFace->Release();
+    ASSERT_EQ(first->GetWrapper(), nullptr);
+
+    // The pool is a stack: the next text takes the wrapper just parked, faces and all, and
+    // the faces speak for it.
+    auto second = std::make_unique<clsText>(8, "second", clsDPoint(0, 0));
+    ASSERT_EQ(second->GetInterface(IID_IMapFeature, &out), S_OK);
+    EXPECT_EQ(second->GetWrapper(), wrapper);
+    EXPECT_EQ(out, static_cast<void*>(featureFace));
+    Late late(Ptr<IDispatch>::adopt(static_cast<IDispatch*>(out)));
+    EXPECT_EQ(late.get("ID").lVal, 8);
+    void* again = nullptr;
+    ASSERT_EQ(second->GetInterface(IID_IMapObject, &again), S_OK);
+    EXPECT_EQ(again, static_cast<void*>(objectFace));
+    Late object(Ptr<IDispatch>::adopt(static_cast<IDispatch*>(again)));
+    EXPECT_EQ(object.get("ID").lVal, 8);
+    // The class identifier answers the new text, never the old one.
+    EXPECT_EQ(DrawnObjectBehind(late.object()), second.get());
+    void* core = nullptr;
+    EXPECT_EQ(late.object()->QueryInterface(CLSID_MapText, &core), S_OK);
+    EXPECT_EQ(core, static_cast<void*>(second.get()));
+}
+
+// ---- User objects ----
+
+namespace {
+
+// A MapUserObject as its class factory makes one for a client.
+Ptr<IUnknown> MadeByFactory() {
+    Ptr<IClassFactory> factory;
+    EXPECT_EQ(GetCoreModuleState().get_class_object(CLSID_MapUserObject, IID_IClassFactory, factory.put_void()), S_OK);
+    Ptr<IUnknown> made;
+    if (factory) {
+        EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, made.put_void()), S_OK);
+    }
+    return made;
+}
+
+}  // namespace
+
+TEST(UserObjectWrapper, ClientsMakeOneWithAUserObjectOfItsOwn) {
+    const long live = GetCoreModuleState().objects();
+    Ptr<IUnknown> made = MadeByFactory();
+    ASSERT_TRUE(made);
+    clsDrawnObject* drawn = DrawnObjectBehind(made.get());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->GetClassID(), CLASSID_USER_OBJECT);
+    EXPECT_EQ(FeatureBehind(made.get()), drawn) << "a user object answers MapFeature too";
+    EXPECT_EQ(drawn->GetRefCount(), 0) << "the wrapper holds no core reference";
+    Ptr<IUnknown> other = MadeByFactory();
+    clsDrawnObject* second = DrawnObjectBehind(other.get());
+    EXPECT_NE(second, drawn) << "each its own";
+    other.reset();
+    delete second;  // nobody took it, as the document would have
+
+    // Once the document deleted it, the wrapper stays detached: a new reference makes no
+    // object of its own again.
+    delete drawn;
+    Ptr<IUnknown> face = Ptr<IUnknown>::query(made.get(), IID_IMapUserObject);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(DrawnObjectBehind(made.get()), nullptr);
+    Late late(Ptr<IDispatch>::query(made.get(), com::IID_IDispatch));
+    EXPECT_EQ(com::failure_of([&] { late.get("ClassID"); }), E_FAIL);
+    late = Late();
+    face.reset();
+    made.reset();
+    EXPECT_EQ(GetCoreModuleState().objects(), live);
+}
+
+TEST(UserObjectWrapper, AClientModuleCreatesAggregatesAndHoldsAUserObject) {
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+    platform::sys::NativeLibrary module;
+    ASSERT_TRUE(module.open(USEROBJECT_CLIENT_MODULE)) << module.error();
+    using Make = int (*)(const char*, IUnknown**);
+    auto create = reinterpret_cast<Make>(module.symbol("module_create_userobject"));
+    auto component = reinterpret_cast<Make>(module.symbol("module_make_component"));
+    auto liveComponents = reinterpret_cast<int (*)()>(module.symbol("module_live_components"));
+    ASSERT_TRUE(create && component && liveComponents) << module.error();
+    const std::string clsid = CLSID_MapUserObject.to_string();
+    for (const char* name : {"MapUserObject.MapUserObject", "MapUserObject.MapUserObject.1", clsid.c_str()}) {
+        SCOPED_TRACE(name);
+        IUnknown* alone = nullptr;
+        ASSERT_EQ(create(name, &alone), 0);
+        clsDrawnObject* drawn = DrawnObjectBehind(alone);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->GetClassID(), CLASSID_USER_OBJECT);
+        alone->Release();
+        delete drawn;
+
+        IUnknown* identity = nullptr;
+        ASSERT_EQ(component(name, &identity), 0);
+        EXPECT_EQ(liveComponents(), 1);
+        auto* user = static_cast<clsUserObject*>(DrawnObjectBehind(identity));
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->GetOuter(), identity) << "the component is the outer object";
+        // What the engine hands out for its user object is the component.
+        void* handed = nullptr;
+        ASSERT_EQ(user->GetInterface(IID_IUnknown, &handed), S_OK);
+        EXPECT_EQ(handed, static_cast<void*>(identity));
+        static_cast<IUnknown*>(handed)->Release();
+        // Taken out of the world (an undo may put it back), it keeps its component.
+        user->NotifyRemoved();
+        EXPECT_EQ(DrawnObjectBehind(identity), user);
+        ASSERT_EQ(user->GetInterface(IID_IUnknown, &handed), S_OK);
+        EXPECT_EQ(handed, static_cast<void*>(identity));
+        static_cast<IUnknown*>(handed)->Release();
+        identity->Release();
+        EXPECT_EQ(liveComponents(), 1) << "its user object holds it";
+        delete user;  // as the document does
+        EXPECT_EQ(liveComponents(), 0);
+    }
+    EXPECT_EQ(DllUnregisterServer(), S_OK);
 }

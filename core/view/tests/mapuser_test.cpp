@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/automation/OABAG.h"
+#include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
 #include "core/objects/USEROBJ.h"
 #include "core/storage/TVXFILE.h"
@@ -566,9 +567,15 @@ TEST_F(MapUserObjectTest, DetachedFacesFailEveryAddedMember) {
     component->Release();
 }
 
+// IDispatch asked of the object is the feature face; the added members are late-bound through
+// the IMapUserObject face itself, as it is dual.
 TEST_F(MapUserObjectTest, LateBoundMembersReachTheAddedMembers) {
     Component* component = NewComponent();
-    Ptr<IDispatch> dispatch = Ptr<IDispatch>::query(component->Identity(), com::IID_IDispatch);
+    Ptr<IDispatch> asked = Ptr<IDispatch>::query(component->Identity(), com::IID_IDispatch);
+    ASSERT_TRUE(asked);
+    Ptr<IUnknown> feature = Ptr<IUnknown>::query(component->Identity(), IID_IMapFeature);
+    EXPECT_EQ(static_cast<void*>(asked.get()), static_cast<void*>(feature.get()));
+    Ptr<IDispatch> dispatch = Ptr<IDispatch>::retain_raw(component->Face().get());
     ASSERT_TRUE(dispatch);
     const auto call = [&](const char16_t* name, com::WORD flags, std::vector<com::Variant> args, VARIANT* out) {
         std::u16string text(name);
