@@ -85,7 +85,10 @@ void BM_Direct_GetPoint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 
-void Ratio(benchmark::State& state, const LoopClock& clock) {
+// The end of a late-bound case: its reads checked and kept, and its ratio to the reference.
+void Finish(benchmark::State& state, const LoopClock& clock, double sum, bool failed) {
+    if (failed) state.SkipWithError("a read failed");
+    benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * kVertices);
     if (g_directSeconds > 0.0) state.counters["x_direct"] = clock.PerIteration(state) / g_directSeconds;
 }
@@ -114,9 +117,7 @@ void PointX(benchmark::State& state, bool byName) {
             sum += x.dblVal;
         }
     }
-    if (failed) state.SkipWithError("a read failed");
-    benchmark::DoNotOptimize(sum);
-    Ratio(state, clock);
+    Finish(state, clock, sum, failed);
 }
 
 // Points(i).X: the point comes out as an object, which the script asks for its dual face
@@ -163,9 +164,7 @@ void PointsX(benchmark::State& state, bool byName) {
             sum += value.dblVal;
         }
     }
-    if (failed) state.SkipWithError("a read failed");
-    benchmark::DoNotOptimize(sum);
-    Ratio(state, clock);
+    Finish(state, clock, sum, failed);
 }
 
 void BM_Late_PointX_ByDispid(benchmark::State& state) { PointX(state, false); }

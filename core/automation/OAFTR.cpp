@@ -632,11 +632,12 @@ HRESULT clsIMapFeatureImpl::get_PointsList(IMapPoints** pVal) {
     });
 }
 
-// A dimension's points are worked out from its targets: a copy, not a live point.
+// A dimension's points are worked out from its targets: a copy, not a live point. One it
+// does not have comes out with no value in any ordinate.
 HRESULT clsIMapFeatureImpl::Points(std::int32_t Index, IMapPoint** pVal) {
     return On(false, pVal, [&](clsDrawnObject& object) {
         if (object.IsKindOf(CLASSID_DIMENSION)) {
-            clsDPoint point(0.0, 0.0, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
+            clsDPoint point(UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, UNASSIGNED_DOUBLE, DEFAULT_PRECISION);
             object.GetPoint(Index, &point);
             *pVal = NewMapPoint(point);
         } else {

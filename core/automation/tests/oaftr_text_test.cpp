@@ -45,6 +45,13 @@ Late FeatureFace(clsDrawnObject* object) {
 
 HRESULT Fails(auto&& call) { return com::failure_of(call); }
 
+// A flag as a script may pass it: any non-zero value, not only VARIANT_TRUE.
+Variant Flag(VARIANT_BOOL value) {
+    Variant flag(false);
+    flag.boolVal = value;
+    return flag;
+}
+
 class FeatureTextTest : public ::testing::Test {
 protected:
     template <class T>
@@ -187,6 +194,13 @@ TEST_F(FeatureTextTest, PointsOfALineFollowItWhileADimensionsPointIsACopy) {
     EXPECT_DOUBLE_EQ(ofLine.get("X").dblVal, 1.0);
     EXPECT_DOUBLE_EQ(ofDimension.get("X").dblVal, 2.0);
 
+    // A point the dimension does not have is no value in any ordinate, not the origin.
+    Late beyond(
+        Ptr<IDispatch>::query(dimensionFace.call("Points", {Variant(std::int32_t{9})}).punkVal, com::IID_IDispatch));
+    EXPECT_EQ(beyond.get("X").dblVal, NONE);
+    EXPECT_EQ(beyond.get("Y").dblVal, NONE);
+    EXPECT_EQ(beyond.get("Z").dblVal, NONE);
+
     // The point list is the line's own: a point added through it is the line's.
     Late list(Ptr<IDispatch>::query(lineFace.get("PointsList").pdispVal, com::IID_IDispatch));
     EXPECT_EQ(list.get("Count").lVal, 3);
@@ -267,8 +281,7 @@ TEST_F(FeatureTextTest, FontAttrSetsTheFontAndStyleKeepingAngleAndAlignment) {
         SCOPED_TRACE(c.weight);
         ASSERT_EQ(Fails([&] {
                       face.call("FontAttr", {Variant::from_utf8("Sans"), Variant(9.5), Variant(c.weight),
-                                             Variant(c.italic != 0), Variant(c.underline != 0),
-                                             Variant(c.strikeout != 0)});
+                                             Flag(c.italic), Flag(c.underline), Flag(c.strikeout)});
                   }),
                   S_OK);
         clsTextStyle style;
