@@ -155,27 +155,30 @@ TEST(FontMap, NamingTheSettingsFileRebuildsTheMapAtItsTextScale) {
     };
     const std::string normal = write("normal.ini", "[General]\ntextNormScale=1250\n");
     const std::string doubled = write("doubled.ini", "[General]\ntextNormScale=2500\n");
-    clsCoreDoc* previous = GetCoreApp()->SetDoc(nullptr);
-    {
+    // Restored also when an assertion ends the test early: the next tests measure at 1250
+    // and must not find this document current once it is gone.
+    struct Scope {
         clsCoreDoc doc;
-        GetCoreApp()->SetDoc(&doc);
-        const auto width = [&] {
-            return clsFontMap::MeasureString(doc.GetFontMap()->GetDefaultFont(-1), "Orbel map", 200).Width();
-        };
-        doc.SetIniFileName(normal.c_str());
-        const double first = width();
-        ASSERT_GT(first, 0.0);
-        doc.GetFontMap()->MapFont(4, "Sans", "Arial");
+        clsCoreDoc* previous = GetCoreApp()->SetDoc(&doc);
+        ~Scope() {
+            GetCoreApp()->SetDoc(previous);
+            GetCoreApp()->SetTextNormScale(1250.0f);
+        }
+    } scope;
+    clsCoreDoc& doc = scope.doc;
+    const auto width = [&] {
+        return clsFontMap::MeasureString(doc.GetFontMap()->GetDefaultFont(-1), "Orbel map", 200).Width();
+    };
+    doc.SetIniFileName(normal.c_str());
+    const double first = width();
+    ASSERT_GT(first, 0.0);
+    doc.GetFontMap()->MapFont(4, "Sans", "Arial");
 
-        doc.SetIniFileName(doubled.c_str());
-        EXPECT_EQ(GetAppSurface()->GetTextScale(), 2500.0f);
-        EXPECT_STREQ(doc.GetFontMap()->GetFontName(4), "Roman");  // a new map
-        EXPECT_DOUBLE_EQ(width(), 2 * first);
+    doc.SetIniFileName(doubled.c_str());
+    EXPECT_EQ(GetAppSurface()->GetTextScale(), 2500.0f);
+    EXPECT_STREQ(doc.GetFontMap()->GetFontName(4), "Roman");  // a new map
+    EXPECT_DOUBLE_EQ(width(), 2 * first);
 
-        doc.SetIniFileName(normal.c_str());
-        EXPECT_EQ(width(), first);
-        GetCoreApp()->SetDoc(nullptr);
-    }
-    GetCoreApp()->SetTextNormScale(1250.0f);
-    GetCoreApp()->SetDoc(previous);
+    doc.SetIniFileName(normal.c_str());
+    EXPECT_EQ(width(), first);
 }
