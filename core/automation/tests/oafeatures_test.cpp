@@ -540,6 +540,24 @@ TEST_F(Features, SelectFromKeepsWhatTheOtherHolds) {
     const Variant foreign = Variant::adopt(static_cast<IUnknown*>(NewIntegers(nullptr)));
     EXPECT_EQ(failure_of([&] { features.call("SelectFrom", {foreign}); }), E_FAIL);
     EXPECT_EQ(IDs(features), all) << "nothing removed";
+
+    // Over a list of drawn objects in its own order: what is kept is written back to it, in
+    // key order, and the cursor is reset.
+    auto* source = new clsList(sizeof(clsDrawnObject*), nullptr);
+    for (clsDrawnObject* f : {lines[2], lines[0], lines[1]}) source->Add(&f);
+    clsFeatureList ends;
+    ends.Add(lines[0]);
+    ends.Add(lines[2]);
+    {
+        Late deferred = LateOf(NewMapFeaturesDeferred(source, true, MAPFEATURES_READ_ONLY));
+        IMapFeatures* other = NewMapFeatures(&ends, false, MAPFEATURES_READ_ONLY);
+        deferred.call("SelectFrom", {Variant::adopt(static_cast<com::IDispatch*>(other))});
+        std::vector<clsDrawnObject*> kept(static_cast<std::size_t>(source->GetCount()));
+        for (std::size_t i = 0; i < kept.size(); ++i) source->GetAt(static_cast<std::int32_t>(i), &kept[i]);
+        EXPECT_EQ(kept, (std::vector<clsDrawnObject*>{lines[0], lines[2]}));
+        EXPECT_EQ(deferred.get("Bookmark").lVal, -1);
+    }
+    ends.RemoveAll();
 }
 
 TEST_F(Features, AsPolyRegionUnitesTheAreas) {
