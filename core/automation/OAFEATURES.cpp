@@ -157,7 +157,8 @@ public:
     HRESULT get_Bookmark(std::int32_t* pVal) override {
         return Member([&](clsList& source) {
             if (!pVal) return E_POINTER;
-            *pVal = std::clamp(m_Cursor.GetIndex(), -1, std::max(-1, source.GetCount() - 1));
+            const clsListIterator* it = Cursor(source);
+            *pVal = it ? it->GetIndex() : -1;
             return S_OK;
         });
     }
