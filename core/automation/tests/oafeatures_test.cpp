@@ -450,6 +450,8 @@ TEST_F(Features, VertexAndSegmentSearches) {
         double tol;            // in core units, for FindNearCoincidentVertices
         bool nextFirst;        // Next delivers the first line before the search
         std::vector<int> want;  // indices of the lines answered
+        bool closed = false;
+        double probeX = 0;  // in core units
     };
     const Case cases[] = {
         {"nearest vertex passes over the cursor's",
@@ -458,6 +460,8 @@ TEST_F(Features, VertexAndSegmentSearches) {
          {0}},
         {"the same distance: the lower key",
          {{P(0, 2000), far}, {P(2000, 0), far}}, "FindNearestVertex", 0, false, {0}},
+        {"1000.5 and 1000.0001 both count as 1000: the lower key",
+         {{P(1000, 0), far}, {P(0, 1000), far}}, "FindNearestVertex", 0, false, {0}, false, -0.5},
         {"coincident vertex: the lower key",
          {{P(0, 0), P(0, 1e5)}, {P(1e5, 0), P(0, 0)}}, "FindCoincidentVertex", 0, false,
          {0}},
@@ -465,7 +469,7 @@ TEST_F(Features, VertexAndSegmentSearches) {
          {{P(0, 0), P(0, 1e5)}, {P(1e5, 0), P(0, 0)}}, "FindCoincidentEndVertex", 0,
          false, {1}},
         {"a closed line has no ends",
-         {{P(0, 0), P(0, 1e5), P(1e5, 1e5)}}, "FindCoincidentEndVertex", 0, false, {}},
+         {{P(0, 0), P(0, 1e5), P(1e5, 1e5)}}, "FindCoincidentEndVertex", 0, false, {}, true},
         {"coincident vertices: every one, in key order",
          {{P(0, 0), far}, {far, P(2e5, 0)}, {P(1e5, 0), P(0, 0)}},
          "FindCoincidentVertices", 0, false, {0, 2}},
@@ -480,11 +484,11 @@ TEST_F(Features, VertexAndSegmentSearches) {
         SCOPED_TRACE(k.name);
         list.RemoveAll();
         std::vector<clsDrawnObject*> lines;
-        for (const auto& points : k.lines) lines.push_back(LineAt(points, std::string(k.name).find("closed") != std::string::npos));
+        for (const auto& points : k.lines) lines.push_back(LineAt(points, k.closed));
         Lay(lines);
         Late features = Over();
         if (k.nextFirst) features.call("Next");
-        std::vector<Variant> args = {R(0), R(0)};
+        std::vector<Variant> args = {R(k.probeX * u), R(0)};
         if (std::string(k.member) == "FindNearCoincidentVertices") args.push_back(R(k.tol * u));
         const Variant answer = features.call(k.member, args);
         std::vector<int> got;
