@@ -26,6 +26,7 @@
 #include "core/objects/TEXT.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/objects/tests/objects_testing.h"
+#include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/late.h"
@@ -136,6 +137,10 @@ TEST(MapFeatures, EditTheListInPlace) {
     EXPECT_TRUE(f.list.ContainsKey(20, 1));
     features.call("Remove", {L(2), L(5)});
     features.call("Remove", {L(9), L(9)});
+    EXPECT_EQ(f.list.GetCount(), 2);
+    // No document is current: Add finds nothing and succeeds without effect.
+    ASSERT_EQ(GetCurrentDoc(), nullptr);
+    features.call("Add", {L(2), L(5)});
     EXPECT_EQ(f.list.GetCount(), 2);
     // What is no feature is refused.
     const Variant notAFeature = Variant::adopt(static_cast<IUnknown*>(NewIntegers(nullptr)));
