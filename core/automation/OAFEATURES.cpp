@@ -157,7 +157,8 @@ public:
     HRESULT get_Bookmark(std::int32_t* pVal) override {
         return Member([&](clsList& source) {
             if (!pVal) return E_POINTER;
-            *pVal = std::clamp(m_Cursor.GetIndex(), -1, std::max(-1, source.GetCount() - 1));
+            const clsListIterator* it = Cursor(source);
+            *pVal = it ? it->GetIndex() : -1;
             return S_OK;
         });
     }
@@ -266,13 +267,23 @@ public:
             std::vector<std::pair<std::int32_t, std::int32_t>> keys;
             Reset();
             while (clsDrawnObject* object = Step(source, true)) keys.emplace_back(object->GetAreaID(), object->GetID());
+            // Removed from the feature list key by key, written back once: a separate source
+            // list is not rewritten for every key.
+            bool removed = false;
+            HRESULT hr = S_OK;
             for (const auto& [area, id] : keys) {
                 VARIANT_BOOL included = VARIANT_FALSE;
-                const HRESULT hr = mapFtrs->IncludesFeature(area, id, &included);
-                if (FAILED(hr)) return hr;
-                if (!included) RemoveKey(area, id);
+                hr = mapFtrs->IncludesFeature(area, id, &included);
+                if (FAILED(hr)) break;
+                if (included) continue;
+                DropKey(area, id);
+                removed = true;
             }
-            return S_OK;
+            if (removed) {
+                WriteBackToSource();
+                Reset();
+            }
+            return FAILED(hr) ? hr : S_OK;
         });
     }
     HRESULT AsPolyRegion(IMapPolyRegion** pVal) override {
@@ -417,11 +428,15 @@ private:
 
     // ---- Changes ----
     HRESULT RemoveKey(std::int32_t area, std::int32_t id) {
-        clsDrawnObject* removed = nullptr;
-        Features().RemoveByKey(id, area, &removed);
+        DropKey(area, id);
         WriteBackToSource();
         Reset();
         return S_OK;
+    }
+    // From the feature list only, dropping its core reference; absent keys are ignored.
+    void DropKey(std::int32_t area, std::int32_t id) {
+        clsDrawnObject* removed = nullptr;
+        Features().RemoveByKey(id, area, &removed);
     }
     // Into the feature list (a copy in mode 2); true when it went in. With toSource the same
     // member goes into a separate source list too.

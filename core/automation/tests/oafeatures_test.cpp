@@ -26,6 +26,7 @@
 #include "core/objects/TEXT.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/objects/tests/objects_testing.h"
+#include "core/view/COREAPP.h"
 #include "orbel/BASEKITS_LIST.h"
 #include "platform/com/errorinfo.h"
 #include "platform/com/late.h"
@@ -136,6 +137,10 @@ TEST(MapFeatures, EditTheListInPlace) {
     EXPECT_TRUE(f.list.ContainsKey(20, 1));
     features.call("Remove", {L(2), L(5)});
     features.call("Remove", {L(9), L(9)});
+    EXPECT_EQ(f.list.GetCount(), 2);
+    // No document is current: Add finds nothing and succeeds without effect.
+    ASSERT_EQ(GetCurrentDoc(), nullptr);
+    features.call("Add", {L(2), L(5)});
     EXPECT_EQ(f.list.GetCount(), 2);
     // What is no feature is refused.
     const Variant notAFeature = Variant::adopt(static_cast<IUnknown*>(NewIntegers(nullptr)));
@@ -450,6 +455,8 @@ TEST_F(Features, VertexAndSegmentSearches) {
         double tol;            // in core units, for FindNearCoincidentVertices
         bool nextFirst;        // Next delivers the first line before the search
         std::vector<int> want;  // indices of the lines answered
+        bool closed = false;
+        double probeX = 0;  // in core units
     };
     const Case cases[] = {
         {"nearest vertex passes over the cursor's",
@@ -458,6 +465,8 @@ TEST_F(Features, VertexAndSegmentSearches) {
          {0}},
         {"the same distance: the lower key",
          {{P(0, 2000), far}, {P(2000, 0), far}}, "FindNearestVertex", 0, false, {0}},
+        {"1000.5 and 1000.0001 both count as 1000: the lower key",
+         {{P(1000, 0), far}, {P(0, 1000), far}}, "FindNearestVertex", 0, false, {0}, false, -0.5},
         {"coincident vertex: the lower key",
          {{P(0, 0), P(0, 1e5)}, {P(1e5, 0), P(0, 0)}}, "FindCoincidentVertex", 0, false,
          {0}},
@@ -465,7 +474,7 @@ TEST_F(Features, VertexAndSegmentSearches) {
          {{P(0, 0), P(0, 1e5)}, {P(1e5, 0), P(0, 0)}}, "FindCoincidentEndVertex", 0,
          false, {1}},
         {"a closed line has no ends",
-         {{P(0, 0), P(0, 1e5), P(1e5, 1e5)}}, "FindCoincidentEndVertex", 0, false, {}},
+         {{P(0, 0), P(0, 1e5), P(1e5, 1e5)}}, "FindCoincidentEndVertex", 0, false, {}, true},
         {"coincident vertices: every one, in key order",
          {{P(0, 0), far}, {far, P(2e5, 0)}, {P(1e5, 0), P(0, 0)}},
          "FindCoincidentVertices", 0, false, {0, 2}},
@@ -480,11 +489,11 @@ TEST_F(Features, VertexAndSegmentSearches) {
         SCOPED_TRACE(k.name);
         list.RemoveAll();
         std::vector<clsDrawnObject*> lines;
-        for (const auto& points : k.lines) lines.push_back(LineAt(points, std::string(k.name).find("closed") != std::string::npos));
+        for (const auto& points : k.lines) lines.push_back(LineAt(points, k.closed));
         Lay(lines);
         Late features = Over();
         if (k.nextFirst) features.call("Next");
-        std::vector<Variant> args = {R(0), R(0)};
+        std::vector<Variant> args = {R(k.probeX * u), R(0)};
         if (std::string(k.member) == "FindNearCoincidentVertices") args.push_back(R(k.tol * u));
         const Variant answer = features.call(k.member, args);
         std::vector<int> got;
@@ -540,6 +549,24 @@ TEST_F(Features, SelectFromKeepsWhatTheOtherHolds) {
     const Variant foreign = Variant::adopt(static_cast<IUnknown*>(NewIntegers(nullptr)));
     EXPECT_EQ(failure_of([&] { features.call("SelectFrom", {foreign}); }), E_FAIL);
     EXPECT_EQ(IDs(features), all) << "nothing removed";
+
+    // Over a list of drawn objects in its own order: what is kept is written back to it, in
+    // key order, and the cursor is reset.
+    auto* source = new clsList(sizeof(clsDrawnObject*), nullptr);
+    for (clsDrawnObject* f : {lines[2], lines[0], lines[1]}) source->Add(&f);
+    clsFeatureList ends;
+    ends.Add(lines[0]);
+    ends.Add(lines[2]);
+    {
+        Late deferred = LateOf(NewMapFeaturesDeferred(source, true, MAPFEATURES_READ_ONLY));
+        IMapFeatures* other = NewMapFeatures(&ends, false, MAPFEATURES_READ_ONLY);
+        deferred.call("SelectFrom", {Variant::adopt(static_cast<com::IDispatch*>(other))});
+        std::vector<clsDrawnObject*> kept(static_cast<std::size_t>(source->GetCount()));
+        for (std::size_t i = 0; i < kept.size(); ++i) source->GetAt(static_cast<std::int32_t>(i), &kept[i]);
+        EXPECT_EQ(kept, (std::vector<clsDrawnObject*>{lines[0], lines[2]}));
+        EXPECT_EQ(deferred.get("Bookmark").lVal, -1);
+    }
+    ends.RemoveAll();
 }
 
 TEST_F(Features, AsPolyRegionUnitesTheAreas) {
