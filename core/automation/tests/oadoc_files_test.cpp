@@ -45,8 +45,7 @@ using stgtest::Messages;
 using stgtest::QuietReports;
 using stgtest::Saw;
 
-// Paths and names here are ASCII.
-Variant Text(const std::string& text) { return Variant(std::u16string(text.begin(), text.end())); }
+Variant Text(const std::string& text) { return Variant::from_utf8(text); }
 
 std::string TextOf(const VARIANT& value) {
     Variant text;
