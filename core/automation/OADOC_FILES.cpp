@@ -4,6 +4,8 @@
 // S_OK and the user sees the message, so a member without a result answers S_OK whatever
 // happened.
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "core/automation/OADOC_internal.h"
@@ -12,6 +14,7 @@
 #include "core/storage/DATASET.h"
 #include "core/storage/STG.h"
 #include "platform/com/bstr.h"
+#include "platform/com/oledate.h"
 
 namespace com = platform::com;
 
@@ -23,15 +26,16 @@ constexpr std::uint16_t PLAIN_SOURCE = 0;
 
 std::string Text(BSTR text) { return com::bstr_to_utf8(text); }
 
-// The export drivers' modification-time filter from a DATE: 0 (no limit) for 0. A date the
-// 32-bit stamps cannot hold limits as far as they go: nothing is older than 1970, nothing
-// newer than their end.
+// The export drivers' modification-time filter from a DATE in local time: 0 (no limit) for
+// 0. A date the 32-bit stamps cannot hold limits as far as they go: nothing is older than
+// 1970, nothing newer than their end. Which side it falls is told by the time it denotes,
+// not by its number, which is local; a date no clock holds goes by its sign.
 std::uint32_t ModificationFilter(double date) {
     if (date == 0) return 0;
     std::uint32_t seconds = 0;
     if (OleDateToStampSeconds(date, &seconds)) return seconds;
-    constexpr double EPOCH_DATE = 25569.0;  // 1970-01-01 as a DATE
-    return date > EPOCH_DATE ? UINT32_MAX : 0;
+    const std::optional<std::time_t> time = com::time_from_ole_date(date);
+    return (time ? *time > 0 : date > 0) ? UINT32_MAX : 0;
 }
 
 // An open document storage (packing works in it); none otherwise.

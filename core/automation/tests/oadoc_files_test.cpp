@@ -45,8 +45,7 @@ using stgtest::Messages;
 using stgtest::QuietReports;
 using stgtest::Saw;
 
-// Paths and names here are ASCII.
-Variant Text(const std::string& text) { return Variant(std::u16string(text.begin(), text.end())); }
+Variant Text(const std::string& text) { return Variant::from_utf8(text); }
 
 std::string TextOf(const VARIANT& value) {
     Variant text;
@@ -457,19 +456,24 @@ TEST(DocumentFiles, ExportsThroughTheCoresDrivers) {
     s.late.call("ExportFile", {Text(whole.string()), Text("any.dll"), Variant(area->GetAreaID()), Variant(false)});
     EXPECT_EQ(LinesIn(whole), 2);
 
+    // The date is local time (TZ).
     struct Case {
         const char* label;
+        const char* zone;
         double modTime;
         int lines;
     };
     const Case cases[] = {
-        {"no time limit", 0, 2},
-        {"newer than 2011", DateOfStamp(1300000000), 1},
-        {"a date before 1970 limits nothing", 1.0, 2},
-        {"a date past the stamps leaves nothing newer", DateOfStamp(5e9), 0},
+        {"no time limit", "UTC0", 0, 2},
+        {"newer than 2011", "UTC0", DateOfStamp(1300000000), 1},
+        {"a date before 1970 limits nothing", "UTC0", 1.0, 2},
+        {"a date past the stamps leaves nothing newer", "UTC0", DateOfStamp(5e9), 0},
+        // 01:00 on 1 Jan 1970 two hours east is before the stamps begin.
+        {"the first hours of 1970 east of Greenwich limit nothing", "XXX-2", DateOfStamp(3600), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        platform::testing::PinnedZone zone(c.zone);
         const fs::path file = exporttest::ExportDocument::PathIn("listed.dxf");
         WriteFeatureList(exporttest::ExportDocument::PathIn("listed.FID"));
         fs::remove(file);

@@ -26,7 +26,6 @@
 #include "core/storage/STG.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
-#include "platform/com/bstr.h"
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
@@ -421,11 +420,8 @@ bool OpenSample(clsCoreDoc& doc, std::string* error) {
     const std::string path = (folder / SAMPLE_DOCUMENT).string();
     auto face = platform::com::Ptr<IMapDocument>::adopt(NewMapDocument(&doc));
     if (!face) return Fail(error, "cannot make the document's automation object");
-    platform::com::Variant name;
-    name.vt = platform::com::VT_BSTR;
-    name.bstrVal = platform::com::bstr_from_utf8(path);
     try {
-        platform::com::Late(face.get()).call("OpenDocument", {name});
+        platform::com::Late(face.get()).call("OpenDocument", {platform::com::Variant::from_utf8(path)});
     } catch (const platform::com::ComError& failure) {
         return Fail(error, "cannot open " + path + ": " + failure.description());
     }
