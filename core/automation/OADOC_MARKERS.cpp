@@ -5,7 +5,6 @@
 
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
-#include "core/automation/OAHAD.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/SHAPE.h"
 #include "core/storage/MARKSTG.h"
@@ -69,20 +68,12 @@ IIntegers* RangeOf(const clsMarkStore* store, std::uint32_t first, std::uint32_t
     return clsMapDocument::OwnedIntegers(serials.release());
 }
 
-// A record array from a host handle: checked before the store reads it, and reported (as
-// the store reports an element it cannot reach) when it is no array of such records.
-template <class Record, class F>
-HRESULT FromRecords(clsMapDocument& self, std::intptr_t handle, std::int32_t count, std::int32_t* pVal,
-                    const char* report, F&& build) {
+// A record array from a host handle, which the store checks (and reports) before it reads.
+template <class F>
+HRESULT FromRecords(clsMapDocument& self, std::intptr_t handle, std::int32_t count, std::int32_t* pVal, F&& build) {
     return self.Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = 0;
-        auto* array = reinterpret_cast<SAFEARRAY*>(handle);
-        if (ValidateHAD(array, sizeof(Record), 1, nullptr, nullptr) != HAD_OK) {
-            CORE_REPORT(CORE_ERROR, "%s", report);
-            return S_OK;
-        }
-        if (clsMarkStore* store = doc.GetMarkStore())
-            *pVal = build(*store, array, static_cast<std::int16_t>(count));
+        clsMarkStore* store = doc.GetMarkStore();
+        *pVal = store ? build(*store, reinterpret_cast<SAFEARRAY*>(handle), static_cast<std::int16_t>(count)) : 0;
         return S_OK;
     });
 }
@@ -259,17 +250,9 @@ HRESULT clsMapDocument::CreatePointOfInterest(std::int32_t Serial, double X, dou
 }
 
 HRESULT clsMapDocument::CreateMarks(std::intptr_t pMarkInfoArray, std::int32_t Count, std::int32_t* pVal) {
-    return oadocmarkers::FromRecords<MARK_INFO>(*this, pMarkInfoArray, Count, pVal,
-                                                "NewMarkersFromHAD: Array access error!",
-                                                [](clsMarkStore& store, SAFEARRAY* array, std::int16_t count) {
-                                                    return NewMarkersFromHAD(store, array, count);
-                                                });
+    return oadocmarkers::FromRecords(*this, pMarkInfoArray, Count, pVal, NewMarkersFromHAD);
 }
 
 HRESULT clsMapDocument::CreatePointsOfInterest(std::intptr_t pPOIInfoArray, std::int32_t Count, std::int32_t* pVal) {
-    return oadocmarkers::FromRecords<POI_INFO>(*this, pPOIInfoArray, Count, pVal,
-                                               "NewPointsOfInterestFromHAD: Array access error!",
-                                               [](clsMarkStore& store, SAFEARRAY* array, std::int16_t count) {
-                                                   return NewPointsOfInterestFromHAD(store, array, count);
-                                               });
+    return oadocmarkers::FromRecords(*this, pPOIInfoArray, Count, pVal, NewPointsOfInterestFromHAD);
 }
