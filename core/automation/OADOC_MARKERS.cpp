@@ -30,13 +30,20 @@ std::int32_t LongOf(std::uint32_t serial) { return static_cast<std::int32_t>(ser
 
 clsShape* ShapeNamed(clsCoreDoc& doc, BSTR name) { return doc.FindMarkerShape(com::bstr_to_utf8(name).c_str()); }
 
+// A member without a result: its work on the document's marker store.
+template <class F>
+HRESULT OnStore(clsMapDocument& self, F&& work) {
+    return self.Member([&](clsCoreDoc& doc) {
+        if (clsMarkStore* store = doc.GetMarkStore()) work(*store, doc);
+        return S_OK;
+    });
+}
+
 // The member's work on the marker of the serial; nothing for a serial the store does not hold.
 template <class F>
 HRESULT OnMarker(clsMapDocument& self, std::int32_t serial, F&& change) {
-    return self.Member([&](clsCoreDoc& doc) {
-        clsMarkStore* store = doc.GetMarkStore();
-        if (clsMarker* marker = store ? store->FindMarker(SerialOf(serial)) : nullptr) change(*store, *marker);
-        return S_OK;
+    return OnStore(self, [&](clsMarkStore& store, clsCoreDoc&) {
+        if (clsMarker* marker = store.FindMarker(SerialOf(serial))) change(store, *marker);
     });
 }
 
@@ -85,6 +92,7 @@ using oadocmarkers::Creates;
 using oadocmarkers::LongOf;
 using oadocmarkers::OnMarker;
 using oadocmarkers::OnScaleableMarker;
+using oadocmarkers::OnStore;
 using oadocmarkers::SerialOf;
 using oadocmarkers::ShapeNamed;
 
@@ -128,11 +136,8 @@ HRESULT clsMapDocument::PositionMark(std::int32_t Serial, double X, double Y) {
 }
 
 HRESULT clsMapDocument::ChangeMark(std::int32_t Serial, BSTR Name) {
-    return Member([&](clsCoreDoc& doc) {
-        clsMarkStore* store = doc.GetMarkStore();
-        if (clsMarker* marker = store ? store->FindMarker(SerialOf(Serial)) : nullptr)
-            store->ChangeMarker(marker, ShapeNamed(doc, Name));
-        return S_OK;
+    return OnStore(*this, [&](clsMarkStore& store, clsCoreDoc& doc) {
+        if (clsMarker* marker = store.FindMarker(SerialOf(Serial))) store.ChangeMarker(marker, ShapeNamed(doc, Name));
     });
 }
 
@@ -193,18 +198,14 @@ HRESULT clsMapDocument::ScaleAndRotateMark(std::int32_t Serial, double Scale, do
 
 HRESULT clsMapDocument::TargetMark(std::int32_t Serial, std::int32_t AID, std::int32_t FID, std::int32_t PointIndex,
                                    std::int16_t Flags) {
-    return Member([&](clsCoreDoc& doc) {
-        if (clsMarkStore* store = doc.GetMarkStore())
-            store->TargetMark(SerialOf(Serial), clsObjectKey(AID, FID), PointIndex, static_cast<std::uint16_t>(Flags));
-        return S_OK;
+    return OnStore(*this, [&](clsMarkStore& store, clsCoreDoc&) {
+        store.TargetMark(SerialOf(Serial), clsObjectKey(AID, FID), PointIndex, static_cast<std::uint16_t>(Flags));
     });
 }
 
 HRESULT clsMapDocument::TargetMarkIndex(std::int32_t Serial, std::int32_t PointIndex, std::int16_t Flags) {
-    return Member([&](clsCoreDoc& doc) {
-        if (clsMarkStore* store = doc.GetMarkStore())
-            store->TargetMarkIndex(SerialOf(Serial), PointIndex, static_cast<std::uint16_t>(Flags));
-        return S_OK;
+    return OnStore(*this, [&](clsMarkStore& store, clsCoreDoc&) {
+        store.TargetMarkIndex(SerialOf(Serial), PointIndex, static_cast<std::uint16_t>(Flags));
     });
 }
 
@@ -223,9 +224,8 @@ HRESULT clsMapDocument::MarkExists(std::int32_t Serial, VARIANT_BOOL* pVal) {
 }
 
 HRESULT clsMapDocument::UnmarkRange(std::int32_t FirstSerial, std::int32_t LastSerial) {
-    return Member([&](clsCoreDoc& doc) {
-        if (clsMarkStore* store = doc.GetMarkStore()) store->UnmarkRange(SerialOf(FirstSerial), SerialOf(LastSerial));
-        return S_OK;
+    return OnStore(*this, [&](clsMarkStore& store, clsCoreDoc&) {
+        store.UnmarkRange(SerialOf(FirstSerial), SerialOf(LastSerial));
     });
 }
 
