@@ -5,7 +5,6 @@
 
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
-#include "core/automation/OAHAD.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/SHAPE.h"
 #include "core/storage/MARKSTG.h"
@@ -31,13 +30,20 @@ std::int32_t LongOf(std::uint32_t serial) { return static_cast<std::int32_t>(ser
 
 clsShape* ShapeNamed(clsCoreDoc& doc, BSTR name) { return doc.FindMarkerShape(com::bstr_to_utf8(name).c_str()); }
 
+// A member without a result: its work on the document's marker store.
+template <class F>
+HRESULT OnStore(clsMapDocument& self, F&& work) {
+    return self.Member([&](clsCoreDoc& doc) {
+        if (clsMarkStore* store = doc.GetMarkStore()) work(*store, doc);
+        return S_OK;
+    });
+}
+
 // The member's work on the marker of the serial; nothing for a serial the store does not hold.
 template <class F>
 HRESULT OnMarker(clsMapDocument& self, std::int32_t serial, F&& change) {
-    return self.Member([&](clsCoreDoc& doc) {
-        clsMarkStore* store = doc.GetMarkStore();
-        if (clsMarker* marker = store ? store->FindMarker(SerialOf(serial)) : nullptr) change(*store, *marker);
-        return S_OK;
+    return OnStore(self, [&](clsMarkStore& store, clsCoreDoc&) {
+        if (clsMarker* marker = store.FindMarker(SerialOf(serial))) change(store, *marker);
     });
 }
 
@@ -69,20 +75,12 @@ IIntegers* RangeOf(const clsMarkStore* store, std::uint32_t first, std::uint32_t
     return clsMapDocument::OwnedIntegers(serials.release());
 }
 
-// A record array from a host handle: checked before the store reads it, and reported (as
-// the store reports an element it cannot reach) when it is no array of such records.
-template <class Record, class F>
-HRESULT FromRecords(clsMapDocument& self, std::intptr_t handle, std::int32_t count, std::int32_t* pVal,
-                    const char* report, F&& build) {
+// A record array from a host handle, which the store checks (and reports) before it reads.
+template <class F>
+HRESULT FromRecords(clsMapDocument& self, std::intptr_t handle, std::int32_t count, std::int32_t* pVal, F&& build) {
     return self.Member(pVal, [&](clsCoreDoc& doc) {
-        *pVal = 0;
-        auto* array = reinterpret_cast<SAFEARRAY*>(handle);
-        if (ValidateHAD(array, sizeof(Record), 1, nullptr, nullptr) != HAD_OK) {
-            CORE_REPORT(CORE_ERROR, "%s", report);
-            return S_OK;
-        }
-        if (clsMarkStore* store = doc.GetMarkStore())
-            *pVal = build(*store, array, static_cast<std::int16_t>(count));
+        clsMarkStore* store = doc.GetMarkStore();
+        *pVal = store ? build(*store, reinterpret_cast<SAFEARRAY*>(handle), static_cast<std::int16_t>(count)) : 0;
         return S_OK;
     });
 }
@@ -94,6 +92,7 @@ using oadocmarkers::Creates;
 using oadocmarkers::LongOf;
 using oadocmarkers::OnMarker;
 using oadocmarkers::OnScaleableMarker;
+using oadocmarkers::OnStore;
 using oadocmarkers::SerialOf;
 using oadocmarkers::ShapeNamed;
 
@@ -137,11 +136,8 @@ HRESULT clsMapDocument::PositionMark(std::int32_t Serial, double X, double Y) {
 }
 
 HRESULT clsMapDocument::ChangeMark(std::int32_t Serial, BSTR Name) {
-    return Member([&](clsCoreDoc& doc) {
-        clsMarkStore* store = doc.GetMarkStore();
-        if (clsMarker* marker = store ? store->FindMarker(SerialOf(Serial)) : nullptr)
-            store->ChangeMarker(marker, ShapeNamed(doc, Name));
-        return S_OK;
+    return OnStore(*this, [&](clsMarkStore& store, clsCoreDoc& doc) {
+        if (clsMarker* marker = store.FindMarker(SerialOf(Serial))) store.ChangeMarker(marker, ShapeNamed(doc, Name));
     });
 }
 
@@ -202,18 +198,14 @@ HRESULT clsMapDocument::ScaleAndRotateMark(std::int32_t Serial, double Scale, do
 
 HRESULT clsMapDocument::TargetMark(std::int32_t Serial, std::int32_t AID, std::int32_t FID, std::int32_t PointIndex,
                                    std::int16_t Flags) {
-    return Member([&](clsCoreDoc& doc) {
-        if (clsMarkStore* store = doc.GetMarkStore())
-            store->TargetMark(SerialOf(Serial), clsObjectKey(AID, FID), PointIndex, static_cast<std::uint16_t>(Flags));
-        return S_OK;
+    return OnStore(*this, [&](clsMarkStore& store, clsCoreDoc&) {
+        store.TargetMark(SerialOf(Serial), clsObjectKey(AID, FID), PointIndex, static_cast<std::uint16_t>(Flags));
     });
 }
 
 HRESULT clsMapDocument::TargetMarkIndex(std::int32_t Serial, std::int32_t PointIndex, std::int16_t Flags) {
-    return Member([&](clsCoreDoc& doc) {
-        if (clsMarkStore* store = doc.GetMarkStore())
-            store->TargetMarkIndex(SerialOf(Serial), PointIndex, static_cast<std::uint16_t>(Flags));
-        return S_OK;
+    return OnStore(*this, [&](clsMarkStore& store, clsCoreDoc&) {
+        store.TargetMarkIndex(SerialOf(Serial), PointIndex, static_cast<std::uint16_t>(Flags));
     });
 }
 
@@ -232,9 +224,8 @@ HRESULT clsMapDocument::MarkExists(std::int32_t Serial, VARIANT_BOOL* pVal) {
 }
 
 HRESULT clsMapDocument::UnmarkRange(std::int32_t FirstSerial, std::int32_t LastSerial) {
-    return Member([&](clsCoreDoc& doc) {
-        if (clsMarkStore* store = doc.GetMarkStore()) store->UnmarkRange(SerialOf(FirstSerial), SerialOf(LastSerial));
-        return S_OK;
+    return OnStore(*this, [&](clsMarkStore& store, clsCoreDoc&) {
+        store.UnmarkRange(SerialOf(FirstSerial), SerialOf(LastSerial));
     });
 }
 
@@ -259,17 +250,9 @@ HRESULT clsMapDocument::CreatePointOfInterest(std::int32_t Serial, double X, dou
 }
 
 HRESULT clsMapDocument::CreateMarks(std::intptr_t pMarkInfoArray, std::int32_t Count, std::int32_t* pVal) {
-    return oadocmarkers::FromRecords<MARK_INFO>(*this, pMarkInfoArray, Count, pVal,
-                                                "NewMarkersFromHAD: Array access error!",
-                                                [](clsMarkStore& store, SAFEARRAY* array, std::int16_t count) {
-                                                    return NewMarkersFromHAD(store, array, count);
-                                                });
+    return oadocmarkers::FromRecords(*this, pMarkInfoArray, Count, pVal, NewMarkersFromHAD);
 }
 
 HRESULT clsMapDocument::CreatePointsOfInterest(std::intptr_t pPOIInfoArray, std::int32_t Count, std::int32_t* pVal) {
-    return oadocmarkers::FromRecords<POI_INFO>(*this, pPOIInfoArray, Count, pVal,
-                                               "NewPointsOfInterestFromHAD: Array access error!",
-                                               [](clsMarkStore& store, SAFEARRAY* array, std::int16_t count) {
-                                                   return NewPointsOfInterestFromHAD(store, array, count);
-                                               });
+    return oadocmarkers::FromRecords(*this, pPOIInfoArray, Count, pVal, NewPointsOfInterestFromHAD);
 }

@@ -798,12 +798,18 @@ void clsMarkStore::ReattachMarkers() {
 
 namespace {
 
-// The indexes to read, lower..last: at most count elements from the lower bound on. False
-// for an array that is not one of records of that size.
+constexpr const char* MARK_ARRAY_ERROR = "NewMarkersFromHAD: Array access error!";
+constexpr const char* POI_ARRAY_ERROR = "NewPointsOfInterestFromHAD: Array access error!";
+
+// The indexes to read, lower..last: at most count elements from the lower bound on. False,
+// with the report given, for an array that is not one of records of that size.
 bool RecordRange(SAFEARRAY* array, std::size_t recordSize, std::int32_t count, std::int32_t* lower,
-                 std::int32_t* last) {
+                 std::int32_t* last, const char* report) {
     std::int32_t upper = 0;
-    if (ValidateHAD(array, recordSize, 1, lower, &upper) != HAD_OK) return false;
+    if (ValidateHAD(array, recordSize, 1, lower, &upper) != HAD_OK) {
+        CoreError("MARKSTG", __LINE__, CORE_ERROR, "%s", report);
+        return false;
+    }
     *last = count <= 0 ? *lower - 1
                        : static_cast<std::int32_t>(std::min<std::int64_t>(upper, std::int64_t{*lower} + count - 1));
     return true;
@@ -813,7 +819,7 @@ bool RecordRange(SAFEARRAY* array, std::size_t recordSize, std::int32_t count, s
 
 std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32_t count) {
     std::int32_t lower = 0, last = 0;
-    if (!RecordRange(array, sizeof(MARK_INFO), count, &lower, &last)) return 0;
+    if (!RecordRange(array, sizeof(MARK_INFO), count, &lower, &last, MARK_ARRAY_ERROR)) return 0;
     const double factor = GetUnitFactor();
     std::int32_t made = 0;
     Rectangle all;
@@ -821,7 +827,7 @@ std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32
     for (std::int32_t index = lower; index <= last; ++index) {
         auto* info = static_cast<MARK_INFO*>(HADElementPtr(array, index));
         if (!info) {
-            CoreError("MARKSTG", __LINE__, CORE_ERROR, "NewMarkersFromHAD: Array access error!");
+            CoreError("MARKSTG", __LINE__, CORE_ERROR, "%s", MARK_ARRAY_ERROR);
             return made;
         }
         clsShape* shape = nullptr;
@@ -871,13 +877,13 @@ std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32
 
 std::int32_t NewPointsOfInterestFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32_t count) {
     std::int32_t lower = 0, last = 0;
-    if (!RecordRange(array, sizeof(POI_INFO), count, &lower, &last)) return 0;
+    if (!RecordRange(array, sizeof(POI_INFO), count, &lower, &last, POI_ARRAY_ERROR)) return 0;
     const double factor = GetUnitFactor();
     std::int32_t made = 0;
     for (std::int32_t index = lower; index <= last; ++index) {
         auto* info = static_cast<POI_INFO*>(HADElementPtr(array, index));
         if (!info) {
-            CoreError("MARKSTG", __LINE__, CORE_ERROR, "NewPointsOfInterestFromHAD: Array access error!");
+            CoreError("MARKSTG", __LINE__, CORE_ERROR, "%s", POI_ARRAY_ERROR);
             return made;
         }
         const clsDPoint point(info->x * factor, info->y * factor, UNASSIGNED_DOUBLE, 3);

@@ -390,8 +390,8 @@ struct POI_INFO {
 
 // Markers (points of interest) from an array of MARK_INFO (POI_INFO) records, from the lower
 // bound on, at most count of them; positions are in interface units, shapes named in the
-// current document's marker dictionary. The number made; 0 for an array that is not one of
-// such records.
+// current document's marker dictionary. The number made; 0, reported, for an array that is
+// not one of such records.
 ORBEL_API std::int32_t NewMarkersFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32_t count);
 ORBEL_API std::int32_t NewPointsOfInterestFromHAD(clsMarkStore& store, SAFEARRAY* array, std::int32_t count);
 

@@ -20,6 +20,8 @@
 #include "core/objects/tests/memory_world.h"
 #include "core/storage/MARKSTG.h"
 #include "core/view/COREAPP.h"
+#include "platform/testing/testing.h"
+#include "platform/ui/prompter.h"
 
 namespace {
 
@@ -624,13 +626,20 @@ TEST_F(MarkStoreTest, PointsOfInterestFromAnArray) {
     EXPECT_EQ(infos[1].serial, 0xFF000009u);
 }
 
-TEST_F(MarkStoreTest, BadHostArraysMakeNothing) {
+// A bad array is reported by the store itself, whoever hands it over, and nothing is made.
+TEST_F(MarkStoreTest, BadHostArraysAreReportedAndMakeNothing) {
     ArrayGuard wrongSize{ArrayOf(60, 0, 2)};
     ArrayGuard empty{ArrayOf(sizeof(MARK_INFO), 0, 0)};
     ArrayGuard highBounds{ArrayOf(sizeof(MARK_INFO), 32767, 2)};
     ArrayGuard negative{ArrayOf(sizeof(MARK_INFO), -1, 2)};
-    for (SAFEARRAY* array : {wrongSize.array, empty.array, highBounds.array, negative.array, static_cast<SAFEARRAY*>(nullptr)})
+    platform::ui::ScriptedPrompter& prompter = platform::testing::scriptedPrompter();
+    for (SAFEARRAY* array : {wrongSize.array, empty.array, highBounds.array, negative.array, static_cast<SAFEARRAY*>(nullptr)}) {
+        prompter.expect(platform::ui::IDOK, "NewMarkersFromHAD: Array access error!");
         EXPECT_EQ(NewMarkersFromHAD(store(), array, 10), 0);
+        EXPECT_EQ(prompter.pending(), 0u);
+    }
+    prompter.expect(platform::ui::IDOK, "NewPointsOfInterestFromHAD: Array access error!");
     EXPECT_EQ(NewPointsOfInterestFromHAD(store(), wrongSize.array, 10), 0);
+    EXPECT_EQ(prompter.pending(), 0u);
     EXPECT_EQ(store().GetMarkerCount(), 0);
 }
