@@ -668,6 +668,19 @@ TEST(UserObjectWrapper, ClientsMakeOneWithAUserObjectOfItsOwn) {
     EXPECT_EQ(GetCoreModuleState().objects(), live);
 }
 
+// A user object offers a drawn object's operations only: the feature face's members that need
+// a feature's refuse as not implemented and reach nothing of the core object.
+TEST(UserObjectWrapper, FeatureOnlyMembersAnswerNotImplemented) {
+    clsUserObject user;
+    void* out = nullptr;
+    ASSERT_EQ(user.GetInterface(com::IID_IDispatch, &out), S_OK);
+    Late late(Ptr<IDispatch>::adopt(static_cast<IDispatch*>(out)));
+    const long live = GetCoreModuleState().objects();
+    EXPECT_EQ(com::failure_of([&] { late.call("Duplicate"); }), com::E_NOTIMPL);
+    EXPECT_EQ(GetCoreModuleState().objects(), live) << "no copy, no wrapper made";
+    EXPECT_EQ(late.get("ClassID").lVal, CLASSID_USER_OBJECT) << "drawn-object members still answer";
+}
+
 TEST(UserObjectWrapper, AClientModuleCreatesAggregatesAndHoldsAUserObject) {
     ASSERT_EQ(DllRegisterServer(), S_OK);
     platform::sys::NativeLibrary module;
