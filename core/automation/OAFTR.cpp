@@ -545,10 +545,12 @@ HRESULT clsIMapFeatureImpl::EndImport() {
 
 // A copy outside every area (area unassigned, ID 0) with the document's display properties;
 // it enters the document through BeginChange and EndChange. S_FALSE and null when the
-// object cannot be copied.
+// object cannot be copied. A user object offers no copy of its own (its class has no
+// Clone): E_NOTIMPL, as for the members that do not apply to a kind.
 HRESULT clsIMapFeatureImpl::Duplicate(IMapFeature** pVal) {
     return On(true, pVal, [&](clsDrawnObject& object) {
         *pVal = nullptr;
+        if (object.IsKindOf(CLASSID_USER_OBJECT)) return com::E_NOTIMPL;
         clsDrawnObject* clone = object.Clone();
         if (!clone) return S_FALSE;
         clone->SetAreaID(UNASSIGNED_LONG);

@@ -235,9 +235,9 @@ clsWrapperPool* PoolOf() {
 
 }  // namespace
 
-clsWrapperBase* NewMapObjectWrapper() { return new clsObjectWrapper; }
-clsWrapperBase* NewMapFeatureWrapper() { return new clsFeatureWrapper; }
-clsWrapperBase* NewMapPolylineWrapper() { return new clsPolylineWrapper; }
+clsWrapperBase* NewMapObjectWrapper() { return new (std::nothrow) clsObjectWrapper; }
+clsWrapperBase* NewMapFeatureWrapper() { return new (std::nothrow) clsFeatureWrapper; }
+clsWrapperBase* NewMapPolylineWrapper() { return new (std::nothrow) clsPolylineWrapper; }
 clsWrapperBase* NewMapTextWrapper() { return new (std::nothrow) clsTextWrapper; }
 clsWrapperBase* NewMapAnnotationWrapper() { return new (std::nothrow) clsAnnotationWrapper; }
 clsWrapperBase* NewMapCircularArcWrapper() { return new (std::nothrow) clsCircularArcWrapper; }

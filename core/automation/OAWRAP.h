@@ -4,8 +4,8 @@
 //
 // A wrapper carries identity and lifetime: IUnknown, and its class identifier (and those of
 // the classes it extends), which yields the attached core object uncounted; every wrapper
-// answers IMapObject through an aggregated inner face, and IDispatch through the same face
-// (MapObject) or through the feature face (every feature kind). While
+// but the user object's answers IMapObject through an aggregated inner face, and IDispatch
+// through the same face (MapObject) or through the feature face (every feature kind). While
 // attached it listens to its object: on 0x6000E it moves to the replacement object, on
 // 0x6000F it detaches; a detached wrapper's members answer E_FAIL (`ObjectOrFail`). A
 // polyline's wrapper also answers IMapRenderObject for the external renderers.

@@ -52,8 +52,6 @@ clsAnnotation::~clsAnnotation() {
 
 // ---- Replaced operations ----
 
-// Until the automation layer has an annotation wrapper class, annotations make feature
-// wrappers, recycled through their own pool.
 clsWrapperBase* clsAnnotation::CreateWrapper() { return NewMapAnnotationWrapper(); }
 
 clsWrapperPool* clsAnnotation::GetWrapperPool() { return AnnotationWrapperPool(); }

@@ -171,7 +171,6 @@ clsCircularArc* clsCircularArc::CopyFrom(const clsCircularArc* other) {
     return this;
 }
 
-// The automation layer has no arc wrapper class yet: arcs present themselves as features.
 clsWrapperBase* clsCircularArc::CreateWrapper() { return NewMapCircularArcWrapper(); }
 
 clsWrapperPool* clsCircularArc::GetWrapperPool() { return GetCircularArcWrapperPool(); }

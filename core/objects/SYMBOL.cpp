@@ -142,8 +142,6 @@ clsList* clsSymbol::Explode() const {
 
 // ---- Replaced operations ----
 
-// The automation layer has no symbol wrapper class yet: symbols present themselves as
-// features, recycled through the symbol class's own pool.
 clsWrapperBase* clsSymbol::CreateWrapper() { return NewMapSymbolWrapper(); }
 
 clsWrapperPool* clsSymbol::GetWrapperPool() { return GetSymbolWrapperPool(); }

@@ -86,7 +86,6 @@ clsText::~clsText() {
 
 // ---- Replaced operations ----
 
-// Until the automation layer has a text wrapper class, texts make feature wrappers.
 clsWrapperBase* clsText::CreateWrapper() { return NewMapTextWrapper(); }
 
 clsWrapperPool* clsText::GetWrapperPool() { return TextWrapperPool(); }

@@ -668,6 +668,43 @@ TEST(UserObjectWrapper, ClientsMakeOneWithAUserObjectOfItsOwn) {
     EXPECT_EQ(GetCoreModuleState().objects(), live);
 }
 
+// A user object offers a drawn object's operations only: the feature face's members that need
+// a feature's refuse as not implemented and reach nothing of the core object.
+TEST(UserObjectWrapper, FeatureOnlyMembersAnswerNotImplemented) {
+    clsUserObject user;
+    void* out = nullptr;
+    ASSERT_EQ(user.GetInterface(com::IID_IDispatch, &out), S_OK);
+    Late late(Ptr<IDispatch>::adopt(static_cast<IDispatch*>(out)));
+    const long live = GetCoreModuleState().objects();
+    EXPECT_EQ(com::failure_of([&] { late.call("Duplicate"); }), com::E_NOTIMPL);
+    EXPECT_EQ(GetCoreModuleState().objects(), live) << "no copy, no wrapper made";
+    EXPECT_EQ(late.get("ClassID").lVal, CLASSID_USER_OBJECT) << "drawn-object members still answer";
+
+    // The members built over a drawn object's operations reach no operation the user object
+    // lacks (that would report a core error, which the test run turns into an exception).
+    using V = com::Variant;
+    const std::int32_t zero = 0;
+    struct Member {
+        const char* name;
+        std::function<void()> call;
+        HRESULT expected;
+    };
+    const Member members[] = {
+        {"Mutate", [&] { late.call("Mutate", {V(CLASSID_POLYLINE)}); }, E_FAIL},
+        {"PointsList", [&] { late.get("PointsList"); }, S_OK},
+        {"Points", [&] { late.call("Points", {V(zero)}); }, S_OK},
+        {"PointX", [&] { late.get("PointX", {V(zero)}); }, S_OK},
+        {"OriginX", [&] { late.get("OriginX"); }, S_OK},
+        {"Width", [&] { late.get("Width"); }, S_OK},
+        {"MoveTo", [&] { late.call("MoveTo", {V(1.0), V(2.0)}); }, S_OK},
+        {"CharSize", [&] { late.put("CharSize", V(std::int16_t{3})); }, S_OK},
+        {"ClosedFlag", [&] { late.put("ClosedFlag", V(true)); }, S_OK},
+        {"Angle", [&] { late.put("Angle", V(30.0)); }, S_OK},
+        {"Text", [&] { late.put("Text", V(u"x")); }, S_OK},
+    };
+    for (const Member& m : members) EXPECT_EQ(com::failure_of(m.call), m.expected) << m.name;
+}
+
 TEST(UserObjectWrapper, AClientModuleCreatesAggregatesAndHoldsAUserObject) {
     ASSERT_EQ(DllRegisterServer(), S_OK);
     platform::sys::NativeLibrary module;
