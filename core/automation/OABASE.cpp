@@ -47,6 +47,18 @@ bool ReadOptional(const VARIANT& value, T fallback, T* out, Take take) {
 
 }  // namespace
 
+IUnknown* ObjectInVariant(const VARIANT& value) {
+    using namespace platform::com;
+    const VARIANT* v = value.vt == (VT_BYREF | VT_VARIANT) && value.pvarVal ? value.pvarVal : &value;
+    switch (v->vt) {
+        case VT_DISPATCH: return v->pdispVal;
+        case VT_UNKNOWN: return v->punkVal;
+        case VT_BYREF | VT_DISPATCH: return v->ppdispVal ? *v->ppdispVal : nullptr;
+        case VT_BYREF | VT_UNKNOWN: return v->ppunkVal ? *v->ppunkVal : nullptr;
+        default: return nullptr;
+    }
+}
+
 bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out) {
     return ReadOptional<platform::com::VT_I4>(value, fallback, out, [](const VARIANT& v) { return v.lVal; });
 }

@@ -155,6 +155,10 @@ ORBEL_API bool OleDateToStampSeconds(double date, std::uint32_t* seconds);
 ORBEL_API bool ReadOptionalLong(const VARIANT& value, std::int32_t fallback, std::int32_t* out);
 ORBEL_API bool ReadOptionalDouble(const VARIANT& value, double fallback, double* out);
 
+// The object an argument holds (VT_DISPATCH or VT_UNKNOWN, by value or by reference, also
+// inside a VARIANT passed by reference), uncounted; null for anything else.
+ORBEL_API IUnknown* ObjectInVariant(const VARIANT& value);
+
 // A new BSTR of the engine's text, for the caller to free.
 ORBEL_API BSTR AnsiToBSTR(std::string_view text);
 

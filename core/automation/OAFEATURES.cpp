@@ -487,23 +487,11 @@ using oainvoke::Takes;
 namespace params = oainvoke::params;
 using D = MapFeatures;
 
-// The object an argument holds, by value or by reference; null for anything else.
-IUnknown* ObjectIn(const VARIANT& arg) {
-    const VARIANT* v = arg.vt == (VT_BYREF | VT_VARIANT) && arg.pvarVal ? arg.pvarVal : &arg;
-    switch (v->vt) {
-        case VT_DISPATCH: return v->pdispVal;
-        case VT_UNKNOWN: return v->punkVal;
-        case VT_BYREF | VT_DISPATCH: return v->ppdispVal ? *v->ppdispVal : nullptr;
-        case VT_BYREF | VT_UNKNOWN: return v->ppunkVal ? *v->ppunkVal : nullptr;
-        default: return nullptr;
-    }
-}
-
 // An object argument as the face the member takes; null when it has none. Objects come as
 // variants, so that null and objects of any face reach the member, which refuses them.
 template <class Face, const IID& Iid, auto Method>
 HRESULT TakesFace(void* s, const Call& c) {
-    IUnknown* given = ObjectIn(c.arg(0));
+    IUnknown* given = ObjectInVariant(c.arg(0));
     Ptr<Face> face = Ptr<Face>::query(given, Iid);
     return (static_cast<D*>(s)->*Method)(face.get());
 }

@@ -35,17 +35,7 @@ constexpr std::int32_t OPERATION_MUTATE = 14;
 constexpr std::int32_t MUTATE_CURVE_POINTS = 64;
 
 // The engine feature a VARIANT carries (by value or by reference); null for anything else.
-clsDrawnObject* FeatureIn(const VARIANT& value) {
-    const VARIANT* v = &value;
-    if (v->vt == (com::VT_BYREF | com::VT_VARIANT) && v->pvarVal) v = v->pvarVal;
-    switch (v->vt) {
-        case com::VT_DISPATCH: return FeatureBehind(v->pdispVal);
-        case com::VT_UNKNOWN: return FeatureBehind(v->punkVal);
-        case com::VT_BYREF | com::VT_DISPATCH: return v->ppdispVal ? FeatureBehind(*v->ppdispVal) : nullptr;
-        case com::VT_BYREF | com::VT_UNKNOWN: return v->ppunkVal ? FeatureBehind(*v->ppunkVal) : nullptr;
-        default: return nullptr;
-    }
-}
+clsDrawnObject* FeatureIn(const VARIANT& value) { return FeatureBehind(ObjectInVariant(value)); }
 
 // A missing flag is true; otherwise the value read as a byte, non-zero meaning true. A value
 // that reads as no number counts as true, as a missing one does.
@@ -962,10 +952,7 @@ inline constexpr std::size_t kMemberCount = 206;
 template <class D>
 constexpr std::array<com::Member, kMemberCount> Entries() {
     using namespace oainvoke;
-    constexpr auto GET = com::INVOKE_PROPERTYGET;
-    constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-    constexpr auto FUNC = com::INVOKE_FUNC;
-    constexpr auto AUTO = com::DISPID_AUTO;
+    using namespace oainvoke::kinds;
     return {{
         {"ClassID", AUTO, GET, kRetLong, &Gives<&D::get_ClassID, com::VT_I4>},
         {"IsKindOf", AUTO, FUNC, kP1, &Calls<&D::IsKindOf, VARIANT_BOOL, com::VT_BOOL, com::VT_I4>},
