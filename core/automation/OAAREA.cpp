@@ -370,10 +370,7 @@ using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
 using namespace oainvoke::params;
-constexpr auto GET = com::INVOKE_PROPERTYGET;
-constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-constexpr auto FUNC = com::INVOKE_FUNC;
-constexpr auto AUTO = com::DISPID_AUTO;
+using namespace oainvoke::kinds;
 
 // MapRectangle is an IUnknown face.
 constexpr com::ParamDesc kBounds[] = {{"Bounds", com::VT_UNKNOWN}};

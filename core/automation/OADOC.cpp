@@ -567,10 +567,7 @@ constexpr ParamDesc kSourceConnect[] = {{"SourceName", com::VT_BSTR}, {"pVal", c
 constexpr ParamDesc kSourceStatus[] = {{"SourceNameOrID", com::VT_VARIANT}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
 constexpr ParamDesc kSourceBool[] = {{"SourceNameOrID", com::VT_VARIANT}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 
-constexpr auto GET = com::INVOKE_PROPERTYGET;
-constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-constexpr auto FUNC = com::INVOKE_FUNC;
-constexpr auto AUTO = com::DISPID_AUTO;
+using namespace oainvoke::kinds;
 
 constexpr Member kMembers[] = {
     {"ID", AUTO, GET, kRetLong, &Gives<&D::get_ID, com::VT_I4>},

@@ -161,10 +161,7 @@ using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
 using D = clsMapGrid;
-constexpr auto GET = com::INVOKE_PROPERTYGET;
-constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-constexpr auto FUNC = com::INVOKE_FUNC;
-constexpr auto AUTO = com::DISPID_AUTO;
+using namespace oainvoke::kinds;
 
 constexpr com::Member kMembers[] = {
     {"OutlineProperty", AUTO, GET, kRetUnknown, &Gives<&D::get_OutlineProperty, com::VT_UNKNOWN>},

@@ -121,6 +121,14 @@ HRESULT Takes(void* s, const com::Call& c) {
     return (Self<Put>(s).*Put)(static_cast<In>(Read<Vt>(c, 0)));
 }
 
+// The kinds and the automatic DISPID of a table entry, for `using namespace oainvoke::kinds`.
+namespace kinds {
+inline constexpr auto GET = com::INVOKE_PROPERTYGET;
+inline constexpr auto PUT = com::INVOKE_PROPERTYPUT;
+inline constexpr auto FUNC = com::INVOKE_FUNC;
+inline constexpr auto AUTO = com::DISPID_AUTO;
+}  // namespace kinds
+
 // The parameter lists most members share: one result (pVal), or one new value (newVal).
 namespace params {
 inline constexpr com::ParamDesc kRetText[] = {{"pVal", com::VT_BSTR, com::PARAM_RETVAL}};

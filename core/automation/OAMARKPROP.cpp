@@ -138,9 +138,7 @@ using oainvoke::params::kText;
 using oainvoke::Gives;
 using oainvoke::Takes;
 using D = clsMapMarkerProperty;
-constexpr auto GET = com::INVOKE_PROPERTYGET;
-constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-constexpr auto AUTO = com::DISPID_AUTO;
+using namespace oainvoke::kinds;
 
 constexpr com::Member kMembers[] = {
     {"Shape", AUTO, GET, kRetText, &Gives<&D::get_Shape, com::VT_BSTR>},

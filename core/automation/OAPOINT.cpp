@@ -393,10 +393,7 @@ using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
 using D = clsMapPointBase;
-constexpr auto AUTO = com::DISPID_AUTO;
-constexpr auto GET = com::INVOKE_PROPERTYGET;
-constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-constexpr auto FUNC = com::INVOKE_FUNC;
+using namespace oainvoke::kinds;
 
 const com::Member kPointMembers[] = {
     {"X", AUTO, GET, kRetDouble, &Gives<&D::get_X, com::VT_R8>},

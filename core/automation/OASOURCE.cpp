@@ -268,10 +268,7 @@ using oainvoke::Does;
 using oainvoke::Gives;
 using oainvoke::Takes;
 using namespace oainvoke::params;
-constexpr auto GET = com::INVOKE_PROPERTYGET;
-constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-constexpr auto FUNC = com::INVOKE_FUNC;
-constexpr auto AUTO = com::DISPID_AUTO;
+using namespace oainvoke::kinds;
 
 constexpr com::ParamDesc kCanImport[] = {{"FilenameExtension", com::VT_BSTR}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 constexpr com::ParamDesc kSetState[] = {{"Visible", com::VT_BOOL},

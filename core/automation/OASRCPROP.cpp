@@ -41,9 +41,7 @@ public:
 };
 
 using D = clsMapDatasourceProperty;
-constexpr auto GET = com::INVOKE_PROPERTYGET;
-constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-constexpr auto AUTO = com::DISPID_AUTO;
+using namespace oainvoke::kinds;
 using oainvoke::Gives;
 using oainvoke::Takes;
 using namespace oaviewrecord;

@@ -99,9 +99,7 @@ template <class D>
 constexpr std::array<com::Member, 8> SharedMembers() {
     using oainvoke::Gives;
     using oainvoke::Takes;
-    constexpr auto GET = com::INVOKE_PROPERTYGET;
-    constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-    constexpr auto AUTO = com::DISPID_AUTO;
+    using namespace oainvoke::kinds;
     return {{
         {"Visible", AUTO, GET, kRetBool, &Gives<&D::get_Visible, com::VT_BOOL>},
         {"Visible", AUTO, PUT, kBool, &Takes<&D::put_Visible, com::VT_BOOL>},

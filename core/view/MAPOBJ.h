@@ -220,10 +220,7 @@ HRESULT On(void* self, const com::Call& c) {
 template <class D>
 constexpr std::array<com::Member, kMemberCount> Entries() {
     using namespace oainvoke;
-    constexpr auto GET = com::INVOKE_PROPERTYGET;
-    constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-    constexpr auto FUNC = com::INVOKE_FUNC;
-    constexpr auto AUTO = com::DISPID_AUTO;
+    using namespace oainvoke::kinds;
     return {{
         {"ID", AUTO, GET, kRetLong, &On<D, &Gives<&D::get_ID, com::VT_I4>>},
         {"ID", AUTO, PUT, kLong, &On<D, &Takes<&D::put_ID, com::VT_I4>>},

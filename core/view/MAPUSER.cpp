@@ -367,10 +367,7 @@ using mapobject::kRetUnknown;
 using mapobject::kXY;
 using D = clsMapUserObject;
 
-constexpr auto GET = com::INVOKE_PROPERTYGET;
-constexpr auto PUT = com::INVOKE_PROPERTYPUT;
-constexpr auto FUNC = com::INVOKE_FUNC;
-constexpr auto AUTO = com::DISPID_AUTO;
+using namespace oainvoke::kinds;
 
 constexpr ParamDesc kUnknown[] = {{"value", com::VT_UNKNOWN}};
 constexpr ParamDesc kBool[] = {{"value", com::VT_BOOL}};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OARENDER.h"
 #include "core/document/COREDOC.h"
@@ -26,7 +27,6 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-constexpr HRESULT INVALID_OBJECT = com::make_hresult(0x80040200u);
 
 Variant Long(std::int32_t value) { return Variant(value); }
 Variant Text(const char16_t* text) { return Variant(std::u16string_view(text)); }
@@ -269,7 +269,7 @@ TEST(DocumentPropertiesWithoutDocument, EveryMemberIsAnInvalidObject) {
         {"CommitPropertySets", {}},
     };
     for (const auto& [name, args] : calls)
-        EXPECT_EQ(com::failure_of([&] { script.call(name, args); }), INVALID_OBJECT) << name;
-    EXPECT_EQ(com::failure_of([&] { script.get("MarkupFilterMask"); }), INVALID_OBJECT);
-    EXPECT_EQ(com::failure_of([&] { script.get("LogicalFonts"); }), INVALID_OBJECT);
+        EXPECT_EQ(com::failure_of([&] { script.call(name, args); }), E_INVALID_OBJECT) << name;
+    EXPECT_EQ(com::failure_of([&] { script.get("MarkupFilterMask"); }), E_INVALID_OBJECT);
+    EXPECT_EQ(com::failure_of([&] { script.get("LogicalFonts"); }), E_INVALID_OBJECT);
 }

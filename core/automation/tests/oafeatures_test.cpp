@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAFEATURES.h"
@@ -44,7 +45,6 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-const HRESULT kInvalid = com::make_hresult(0x80040200u);
 
 ULONG RefsOf(IUnknown* object) {
     object->AddRef();
@@ -181,8 +181,8 @@ TEST(MapFeatures, ACollectionOverNothingFailsEveryMemberAsAnInvalidObject) {
     const std::vector<std::pair<const char*, std::vector<Variant>>> calls = {
         {"ItemByIndex", {L(0)}}, {"Next", {}}, {"First", {}}, {"Remove", {L(1), L(1)}},
         {"SelectByClass", {L(0x60000)}}, {"FindNearestVertex", {R(0), R(0)}}, {"_NewEnum", {}}, {"AsPolyRegion", {}}};
-    EXPECT_EQ(failure_of([&] { features.get("Count"); }), kInvalid);
-    for (const auto& [name, args] : calls) EXPECT_EQ(failure_of([&] { features.call(name, args); }), kInvalid) << name;
+    EXPECT_EQ(failure_of([&] { features.get("Count"); }), E_INVALID_OBJECT);
+    for (const auto& [name, args] : calls) EXPECT_EQ(failure_of([&] { features.call(name, args); }), E_INVALID_OBJECT) << name;
     try {
         features.call("Last");
         ADD_FAILURE() << "no failure";
@@ -203,8 +203,8 @@ TEST(MapFeatures, ACollectionKeptOverALiveListFailsOnceTheListIsGone) {
     features.call("Next");
     EXPECT_EQ(features.get("Count").lVal, 0);
     list.reset();
-    EXPECT_EQ(failure_of([&] { features.get("Count"); }), kInvalid);
-    EXPECT_EQ(failure_of([&] { features.call("Next"); }), kInvalid);
+    EXPECT_EQ(failure_of([&] { features.get("Count"); }), E_INVALID_OBJECT);
+    EXPECT_EQ(failure_of([&] { features.call("Next"); }), E_INVALID_OBJECT);
     EXPECT_EQ(MapFeaturesList(features.object()), nullptr);
 }
 
@@ -218,8 +218,8 @@ TEST(MapFeatures, CollectionsOverADocumentsListsGoWithTheDocument) {
     EXPECT_EQ(added.get("Count").lVal, 0);
     EXPECT_EQ(changed.get("Count").lVal, 0);
     doc.reset();
-    EXPECT_EQ(failure_of([&] { added.call("Next"); }), kInvalid);
-    EXPECT_EQ(failure_of([&] { changed.call("Add", {L(1), L(1)}); }), kInvalid);
+    EXPECT_EQ(failure_of([&] { added.call("Next"); }), E_INVALID_OBJECT);
+    EXPECT_EQ(failure_of([&] { changed.call("Add", {L(1), L(1)}); }), E_INVALID_OBJECT);
     EXPECT_EQ(MapFeaturesList(changed.object()), nullptr);
 }
 
@@ -300,7 +300,7 @@ TEST_F(Features, AnEmptyCollectionAnswersNothing) {
     const Variant none = features.call("FindCoincidentVertices", {R(0), R(0)});
     ASSERT_EQ(none.vt, com::VT_DISPATCH);
     ASSERT_NE(none.pdispVal, nullptr);
-    EXPECT_EQ(failure_of([&] { Late(none.pdispVal).get("Count"); }), kInvalid);
+    EXPECT_EQ(failure_of([&] { Late(none.pdispVal).get("Count"); }), E_INVALID_OBJECT);
     EXPECT_EQ(features.call("FindNearCoincidentVertices", {R(0), R(0), R(1)}).pdispVal, nullptr);
 }
 
@@ -668,8 +668,8 @@ TEST_F(Features, TheSelectionsCollectionGoesWithTheSelection) {
     Late kept = LateOf(selection);
     EXPECT_EQ(kept.get("Count").lVal, 1);
     ASSERT_EQ(doc.DestroySelection(doc.FindSelection("Default")), 0);
-    EXPECT_EQ(failure_of([&] { kept.call("Next"); }), kInvalid);
-    EXPECT_EQ(failure_of([&] { kept.call("FindNearestVertex", {R(0), R(0)}); }), kInvalid);
+    EXPECT_EQ(failure_of([&] { kept.call("Next"); }), E_INVALID_OBJECT);
+    EXPECT_EQ(failure_of([&] { kept.call("FindNearestVertex", {R(0), R(0)}); }), E_INVALID_OBJECT);
 }
 
 }  // namespace

@@ -29,7 +29,6 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-constexpr HRESULT INVALID_OBJECT = com::make_hresult(0x80040200u);
 constexpr std::uint32_t RED = 0x0000FF;
 
 // The label fields of a grid, compared as one value.
@@ -217,7 +216,7 @@ TEST_F(GridMembers, APropertyObjectOutlivesItsGrid) {
 TEST_F(GridMembers, TheDocumentsGridAnswersAsTheDocumentDoes) {
     // A MapDocument whose document is gone answers "Invalid object" for it too.
     Ptr<IMapDocument> orphan = Ptr<IMapDocument>::adopt(NewMapDocument(nullptr));
-    EXPECT_EQ(com::failure_of([&] { Late(orphan.get()).get("Grid"); }), INVALID_OBJECT);
+    EXPECT_EQ(com::failure_of([&] { Late(orphan.get()).get("Grid"); }), E_INVALID_OBJECT);
 
     // Without a current document the grid works on the defaults and applies nowhere.
     GetCoreApp()->SetDoc(nullptr);

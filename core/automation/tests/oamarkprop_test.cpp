@@ -35,7 +35,6 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-constexpr HRESULT INVALID_OBJECT = com::make_hresult(0x80040200u);
 constexpr std::int16_t GROUP = 5;
 
 std::string Text(const Variant& v) { return com::bstr_to_utf8(v.bstrVal); }
@@ -222,8 +221,8 @@ TEST_F(MarkerGroups, ObjectsOverOneGroupAgreeAndGroupsAreApart) {
         SCOPED_TRACE(group);
         const Late none = Group(group);
         ASSERT_TRUE(none);
-        EXPECT_EQ(com::failure_of([&] { none.get("Visible"); }), INVALID_OBJECT);
-        EXPECT_EQ(com::failure_of([&] { none.put("Hitable", Variant(true)); }), INVALID_OBJECT);
+        EXPECT_EQ(com::failure_of([&] { none.get("Visible"); }), E_INVALID_OBJECT);
+        EXPECT_EQ(com::failure_of([&] { none.put("Hitable", Variant(true)); }), E_INVALID_OBJECT);
     }
 }
 
@@ -253,18 +252,18 @@ TEST_F(MarkerGroups, ObjectsKeptPastTheirViewAreInvalid) {
     BSTR name = nullptr;
     VARIANT_BOOL flag = 0;
     double scale = 0;
-    EXPECT_EQ(group->get_Shape(&name), INVALID_OBJECT);
+    EXPECT_EQ(group->get_Shape(&name), E_INVALID_OBJECT);
     EXPECT_EQ(name, nullptr);
-    EXPECT_EQ(group->put_Shape(nullptr), INVALID_OBJECT);
-    EXPECT_EQ(group->put_Visible(0), INVALID_OBJECT);
-    EXPECT_EQ(group->get_Hitable(&flag), INVALID_OBJECT);
-    EXPECT_EQ(group->put_MaxScale(1250), INVALID_OBJECT);
-    EXPECT_EQ(group->get_MinScale(&scale), INVALID_OBJECT);
+    EXPECT_EQ(group->put_Shape(nullptr), E_INVALID_OBJECT);
+    EXPECT_EQ(group->put_Visible(0), E_INVALID_OBJECT);
+    EXPECT_EQ(group->get_Hitable(&flag), E_INVALID_OBJECT);
+    EXPECT_EQ(group->put_MaxScale(1250), E_INVALID_OBJECT);
+    EXPECT_EQ(group->get_MinScale(&scale), E_INVALID_OBJECT);
     try {
         late.get("Visible");
         ADD_FAILURE() << "no failure";
     } catch (const com::ComError& e) {
-        EXPECT_EQ(e.hr(), INVALID_OBJECT);
+        EXPECT_EQ(e.hr(), E_INVALID_OBJECT);
         EXPECT_EQ(e.description(), "Invalid object");
     }
     // The MapView a host kept answers as detached.

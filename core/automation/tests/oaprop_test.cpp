@@ -33,7 +33,6 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-constexpr HRESULT INVALID_OBJECT = com::make_hresult(0x80040200u);
 constexpr std::uint16_t ROADS = 3;
 
 template <class T>
@@ -264,21 +263,21 @@ TEST_F(ViewRecordObjects, ObjectsKeptPastTheirViewAreInvalidAndTheMapViewDetache
     VARIANT_BOOL flag = 0;
     std::int32_t number = 0;
     std::int16_t priority = 0;
-    EXPECT_EQ(area->get_Visible(&flag), INVALID_OBJECT);
-    EXPECT_EQ(area->put_Visible(0), INVALID_OBJECT);
-    EXPECT_EQ(area->put_MinScale(1), INVALID_OBJECT);
-    EXPECT_EQ(source->get_OverrideMask(&number), INVALID_OBJECT);
-    EXPECT_EQ(source->put_Visible(0), INVALID_OBJECT);
-    EXPECT_EQ(source->put_Priority(1), INVALID_OBJECT);
-    EXPECT_EQ(source->get_Priority(&priority), INVALID_OBJECT);
+    EXPECT_EQ(area->get_Visible(&flag), E_INVALID_OBJECT);
+    EXPECT_EQ(area->put_Visible(0), E_INVALID_OBJECT);
+    EXPECT_EQ(area->put_MinScale(1), E_INVALID_OBJECT);
+    EXPECT_EQ(source->get_OverrideMask(&number), E_INVALID_OBJECT);
+    EXPECT_EQ(source->put_Visible(0), E_INVALID_OBJECT);
+    EXPECT_EQ(source->put_Priority(1), E_INVALID_OBJECT);
+    EXPECT_EQ(source->get_Priority(&priority), E_INVALID_OBJECT);
     try {
         areaLate.get("MaxScale");
         ADD_FAILURE() << "no failure";
     } catch (const com::ComError& e) {
-        EXPECT_EQ(e.hr(), INVALID_OBJECT);
+        EXPECT_EQ(e.hr(), E_INVALID_OBJECT);
         EXPECT_EQ(e.description(), "Invalid object");
     }
-    EXPECT_EQ(com::failure_of([&] { sourceLate.put("Active", Variant(true)); }), INVALID_OBJECT);
+    EXPECT_EQ(com::failure_of([&] { sourceLate.put("Active", Variant(true)); }), E_INVALID_OBJECT);
 
     // The MapView a host kept answers as detached.
     Ptr<IMapAreaProperty> none;
