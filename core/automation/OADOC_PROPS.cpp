@@ -148,7 +148,7 @@ HRESULT clsMapDocument::get_PropertyReferences(IIntegers** pVal) {
 HRESULT clsMapDocument::get_IsReferencePropertyRegistered(std::int32_t ref, VARIANT_BOOL* pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) {
         const bool held = doc.GetReferenceProperties()->Lookup(static_cast<std::uint32_t>(ref)) != nullptr;
-        *pVal = held ? VARIANT_TRUE : VARIANT_FALSE;
+        *pVal = ToVariantBool(held);
         return S_OK;
     });
 }
