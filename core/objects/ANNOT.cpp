@@ -13,8 +13,6 @@ constexpr double HINT_MARGIN = 10.0;
 
 }  // namespace
 
-clsWrapperPool* clsAnnotation::AnnotationWrapperPool() { return GetAnnotationWrapperPool(); }
-
 // ---- Construction ----
 
 clsAnnotation::clsAnnotation() = default;
@@ -54,7 +52,7 @@ clsAnnotation::~clsAnnotation() {
 
 clsWrapperBase* clsAnnotation::CreateWrapper() { return NewMapAnnotationWrapper(); }
 
-clsWrapperPool* clsAnnotation::GetWrapperPool() { return AnnotationWrapperPool(); }
+clsWrapperPool* clsAnnotation::GetWrapperPool() { return GetAnnotationWrapperPool(); }
 
 void clsAnnotation::Detach() {
     StopListening(GetTarget(true));

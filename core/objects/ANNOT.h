@@ -76,8 +76,6 @@ public:
 
     const clsObjectKey& GetTargetKey() const { return m_Target; }
 
-    static clsWrapperPool* AnnotationWrapperPool();
-
 private:
     // Listens to the object and holds a core reference on it; once, however often asked.
     void Connect(clsDrawnObject* object);

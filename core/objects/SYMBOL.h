@@ -124,6 +124,3 @@ private:
     BinaryAngle m_nAngle = 0;
     clsDPoint m_SparePoint;
 };
-
-// The symbol class's pool of recycled wrappers, alive for the whole run.
-ORBEL_API clsWrapperPool* GetSymbolWrapperPool();

@@ -28,8 +28,6 @@ std::int32_t FontCodeOf(const char* fontName) {
 
 }  // namespace
 
-clsWrapperPool* clsText::TextWrapperPool() { return GetTextWrapperPool(); }
-
 // ---- Construction ----
 
 namespace {
@@ -88,7 +86,7 @@ clsText::~clsText() {
 
 clsWrapperBase* clsText::CreateWrapper() { return NewMapTextWrapper(); }
 
-clsWrapperPool* clsText::GetWrapperPool() { return TextWrapperPool(); }
+clsWrapperPool* clsText::GetWrapperPool() { return GetTextWrapperPool(); }
 
 clsDrawnObject* clsText::Clone(clsDrawnObject* target) const {
     if (!target) target = new clsText();

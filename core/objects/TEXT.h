@@ -173,8 +173,6 @@ public:
     void SetTextWidth(double width);
     void Layout();
 
-    // The wrapper pool shared by every text, made at load.
-    static clsWrapperPool* TextWrapperPool();
 
 private:
     // The corner's point, or the insertion point when the geometry lacks it.
