@@ -556,6 +556,15 @@ constexpr ParamDesc kNextReference[] = {{"Reference", com::VT_I4}, {"pVal", com:
 constexpr ParamDesc kReferenceRegistered[] = {{"ref", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 constexpr ParamDesc kEventIndex[] = {{"EventIndex", com::VT_I2}};
 
+// ---- Dimensions, symbols, intersection, cutback and raster alignment (OADOC_CONSTRUCT.cpp): parameters ----
+// (construct parameters: to be built)
+
+// ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp): parameters ----
+// (regions parameters: to be built)
+
+// ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp): parameters ----
+// (network parameters: to be built)
+
 using D = clsMapDocument;
 
 // ---- Data sources of the document (OADOC_SOURCES.cpp) ----
@@ -957,6 +966,15 @@ constexpr Member kMembers[] = {
     {"MarkupFilterMask", AUTO, GET, kRetLong, &Gives<&D::get_MarkupFilterMask, com::VT_I4>},
     {"MarkupFilterMask", AUTO, PUT, kLong, &Takes<&D::put_MarkupFilterMask, com::VT_I4>},
 
+
+    // ---- Dimensions, symbols, intersection, cutback and raster alignment (OADOC_CONSTRUCT.cpp) ----
+    // (construct rows: to be built)
+
+    // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp) ----
+    // (regions rows: to be built)
+
+    // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
+    // (network rows: to be built)
 
 };
 

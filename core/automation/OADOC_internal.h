@@ -322,4 +322,13 @@ public:
     HRESULT put_MarkupFilterMask(std::int32_t value) override;
 
 
+    // ---- Dimensions, symbols, intersection, cutback and raster alignment (OADOC_CONSTRUCT.cpp) ----
+    // (construct members: to be built)
+
+    // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp) ----
+    // (regions members: to be built)
+
+    // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
+    // (network members: to be built)
+
 };

@@ -1,0 +1,2 @@
+#include "core/automation/OAJUNCTION.h"
+// (OAJUNCTION: to be built)

@@ -1,0 +1,2 @@
+#pragma once
+// (OAJUNCTION: to be built)

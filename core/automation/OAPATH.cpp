@@ -1,0 +1,2 @@
+#include "core/automation/OAPATH.h"
+// (OAPATH: to be built)

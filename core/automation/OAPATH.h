@@ -1,0 +1,2 @@
+#pragma once
+// (OAPATH: to be built)

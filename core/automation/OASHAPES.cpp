@@ -1,0 +1,2 @@
+#include "core/automation/OASHAPES.h"
+// (OASHAPES: to be built)

@@ -1,0 +1,2 @@
+#pragma once
+// (OASHAPES: to be built)

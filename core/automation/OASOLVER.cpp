@@ -1,0 +1,2 @@
+#include "core/automation/OASOLVER.h"
+// (OASOLVER: to be built)

@@ -1,0 +1,2 @@
+#pragma once
+// (OASOLVER: to be built)

@@ -1,0 +1,1 @@
+// (oadoc_construct tests: to be built)

@@ -1,0 +1,1 @@
+// (oadoc_network tests: to be built)

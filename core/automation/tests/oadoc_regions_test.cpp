@@ -1,0 +1,1 @@
+// (oadoc_regions tests: to be built)

@@ -1,0 +1,1 @@
+// (oajunction tests: to be built)

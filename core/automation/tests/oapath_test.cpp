@@ -1,0 +1,1 @@
+// (oapath tests: to be built)
