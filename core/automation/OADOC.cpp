@@ -565,6 +565,9 @@ constexpr ParamDesc kEventIndex[] = {{"EventIndex", com::VT_I2}};
 // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp): parameters ----
 // (network parameters: to be built)
 
+// ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp): parameters ----
+// (settings parameters: to be built)
+
 using D = clsMapDocument;
 
 // ---- Data sources of the document (OADOC_SOURCES.cpp) ----
@@ -975,6 +978,9 @@ constexpr Member kMembers[] = {
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
     // (network rows: to be built)
+
+    // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
+    // (settings rows: to be built)
 
 };
 

@@ -469,6 +469,9 @@ struct IMapDocument : IDispatch {
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
     // (network members: to be built)
 
+    // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
+    // (settings members: to be built)
+
 };
 
 // A new MapDocument over the document (not owned; null makes one that answers "Invalid

@@ -331,4 +331,7 @@ public:
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
     // (network members: to be built)
 
+    // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
+    // (settings members: to be built)
+
 };
