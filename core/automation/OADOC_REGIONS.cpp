@@ -141,8 +141,12 @@ bool ToCoreVariant(const VARIANT& in, clsVariant* out) {
     }
 }
 
+// The dictionary is the document's: the object asks for it through a weak link.
 HRESULT HandShapes(clsCoreDoc& doc, std::int32_t select, IMapShapes** pVal) {
-    *pVal = NewMapShapes(doc.GetShapeDictionary(select));
+    *pVal = NewMapShapesOf([link = clsWeakLink<clsCoreDoc>(&doc), select]() -> clsShapeDictionary* {
+        clsCoreDoc* doc = link.Get();
+        return doc ? doc->GetShapeDictionary(select) : nullptr;
+    });
     return *pVal ? S_OK : com::E_OUTOFMEMORY;
 }
 

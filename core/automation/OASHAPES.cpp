@@ -1,5 +1,8 @@
 #include "core/automation/OASHAPES.h"
 
+#include <functional>
+#include <utility>
+
 #include "core/automation/OABASE.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/objects/SHAPE.h"
@@ -16,15 +19,16 @@ class clsMapShapes final : public clsAutomationObject<clsMapShapes, IMapShapes, 
 public:
     static const com::MemberTable& member_table();
 
-    void Attach(clsShapeDictionary* dictionary) { m_pDictionary = dictionary; }
-    clsShapeDictionary* Dictionary() const { return m_pDictionary; }
+    void Attach(std::function<clsShapeDictionary*()> find) { m_Find = std::move(find); }
+    clsShapeDictionary* Dictionary() const { return m_Find ? m_Find() : nullptr; }
 
     HRESULT Next(BSTR*) override { return NotBuilt(); }
     HRESULT get_Count(std::int32_t* pVal) override {
         clsMemberFrame frame;
-        if (!m_pDictionary) return InvalidObject();
+        clsShapeDictionary* dictionary = Dictionary();
+        if (!dictionary) return InvalidObject();
         if (!pVal) return com::E_POINTER;
-        *pVal = m_pDictionary->GetCount();
+        *pVal = dictionary->GetCount();
         return S_OK;
     }
     HRESULT Reset() override { return NotBuilt(); }
@@ -42,10 +46,11 @@ public:
 private:
     HRESULT NotBuilt() const {
         clsMemberFrame frame;
-        return m_pDictionary ? com::E_NOTIMPL : InvalidObject();
+        return Dictionary() ? com::E_NOTIMPL : InvalidObject();
     }
 
-    clsShapeDictionary* m_pDictionary = nullptr;
+    // Asked on every member: the dictionary's owner may have gone.
+    std::function<clsShapeDictionary*()> m_Find;
 };
 
 using oainvoke::Calls;
@@ -100,8 +105,12 @@ const com::MemberTable& clsMapShapes::member_table() {
 }  // namespace oashapes
 
 IMapShapes* NewMapShapes(clsShapeDictionary* dictionary) {
+    return NewMapShapesOf([dictionary] { return dictionary; });
+}
+
+IMapShapes* NewMapShapesOf(std::function<clsShapeDictionary*()> find) {
     return NewAutomationObject<oashapes::clsMapShapes>(
-        [dictionary](oashapes::clsMapShapes& object) { object.Attach(dictionary); });
+        [&find](oashapes::clsMapShapes& object) { object.Attach(std::move(find)); });
 }
 
 clsShapeDictionary* GetShapeDictionaryOfMapShapes(IUnknown* object) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/export.h"
 #include "platform/com/dispatch.h"
@@ -34,6 +35,10 @@ struct IMapShapes : IDispatch {
 // A new object over the dictionary (not owned: the document's), one reference for the
 // caller; null when none can be made.
 ORBEL_API IMapShapes* NewMapShapes(clsShapeDictionary* dictionary);
+// A new object over a dictionary whose owner may go while a client holds the object: `find`
+// answers it afresh on every member, null once the owner has gone (the members then answer
+// the invalid-object error).
+ORBEL_API IMapShapes* NewMapShapesOf(std::function<clsShapeDictionary*()> find);
 
 // The dictionary behind an object made here, uncounted; null for any other object.
 ORBEL_API clsShapeDictionary* GetShapeDictionaryOfMapShapes(IUnknown* object);

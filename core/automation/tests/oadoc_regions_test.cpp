@@ -334,18 +334,23 @@ TEST_F(RegionMembers, ASourceRegionKeptPastItsSourceIsInvalid) {
     EXPECT_EQ(com::failure_of([&] { com::Late(keptText).get("IsEmpty"); }), kInvalidObject);
 }
 
-TEST(RegionMembersDocument, ASourceRegionKeptPastItsDocumentIsInvalid) {
+TEST(RegionMembersDocument, RegionsAndShapesKeptPastTheirDocumentAreInvalid) {
     auto doc = std::make_unique<clsCoreDoc>();
     auto world = std::make_unique<memworld::MemoryWorld>(*doc);
-    com::Variant kept;
+    com::Variant region, shapes;
     {
         const com::Ptr<IMapDocument> face = com::Ptr<IMapDocument>::adopt(NewMapDocument(doc.get()));
-        kept = com::Late(face.get()).get("WriteableRegion", {com::Variant(0)});
+        region = com::Late(face.get()).get("WriteableRegion", {com::Variant(0)});
+        shapes = com::Late(face.get()).get("ShapeDictionary", {com::Variant(2)});
     }
-    ASSERT_EQ(kept.vt, com::VT_DISPATCH);
+    ASSERT_EQ(region.vt, com::VT_DISPATCH);
+    ASSERT_EQ(shapes.vt, com::VT_DISPATCH);
+    EXPECT_EQ(com::Late(shapes).get("Count").vt, com::VT_I4);
     world.reset();
     doc.reset();
-    EXPECT_EQ(com::failure_of([&] { com::Late(kept).get("IsEmpty"); }), kInvalidObject);
+    EXPECT_EQ(com::failure_of([&] { com::Late(region).get("IsEmpty"); }), kInvalidObject);
+    EXPECT_EQ(com::failure_of([&] { com::Late(shapes).get("Count"); }), kInvalidObject);
+    EXPECT_EQ(com::failure_of([&] { com::Late(shapes).call("Reset"); }), kInvalidObject);
 }
 
 // ---- Through a hosted control ----
