@@ -331,7 +331,8 @@ public:
     HRESULT ClearUpdateRegion() override;
     HRESULT AddToUpdateRegion(double X, double Y, double Width, double Height) override;
     HRESULT AddToUpdateRegionTextAndSymbols(double X, double Y, double Width, double Height) override;
-    HRESULT PolylineInUpdateRegion(VARIANT MapPoints, std::int32_t NumPoints, VARIANT_BOOL IsClosed, VARIANT_BOOL* pVal) override;
+    HRESULT PolylineInUpdateRegion(VARIANT MapPoints, std::int32_t NumPoints, VARIANT_BOOL IsClosed,
+                                   VARIANT_BOOL* pVal) override;
     HRESULT get_WriteableRegion(VARIANT srcID, IMapPolyRegion** pVal) override;
     HRESULT get_WriteableRegionTextAndSymbols(VARIANT srcID, IMapPolyRegion** pVal) override;
     HRESULT TapsToRegion(IMapPolyRegion** pVal) override;
@@ -354,7 +355,7 @@ public:
     HRESULT get_NewFeatures(IMapFeatures** pVal) override;
     HRESULT get_ChangedFeatures(IMapFeatures** pVal) override;
     HRESULT NewPolyRegion(IMapPolyRegion** pVal) override;
-    // Invokers of the members whose faces OADOC.cpp does not see.
+    // Invokers for results the generic ones do not take: faces OADOC.cpp does not see, a VARIANT.
     static HRESULT InvokeShapes(void* self, const platform::com::Call& call);
     static HRESULT InvokeShapeDictionary(void* self, const platform::com::Call& call);
     static HRESULT InvokeShapeVariable(void* self, const platform::com::Call& call);
