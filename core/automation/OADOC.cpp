@@ -560,7 +560,23 @@ constexpr ParamDesc kEventIndex[] = {{"EventIndex", com::VT_I2}};
 // (construct parameters: to be built)
 
 // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp): parameters ----
-// (regions parameters: to be built)
+constexpr ParamDesc kShapeSelect[] = {{"Select", com::VT_I4}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kUpdateRect[] = {
+    {"X", com::VT_R8}, {"Y", com::VT_R8}, {"Width", com::VT_R8}, {"Height", com::VT_R8}};
+constexpr ParamDesc kPolylineInRegion[] = {{"MapPoints", com::VT_VARIANT},
+                                           {"NumPoints", com::VT_I4},
+                                           {"IsClosed", com::VT_BOOL},
+                                           {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kSourceRegion[] = {{"srcID", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                       {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kStringRegion[] = {{"PointsStr", com::VT_BSTR}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kPointsRegion[] = {{"Points", com::VT_VARIANT}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kSinkObject[] = {{"pSinkObj", com::VT_UNKNOWN}};
+constexpr ParamDesc kShapeVariableGet[] = {{"Name", com::VT_BSTR}, {"pVal", com::VT_VARIANT, com::PARAM_RETVAL}};
+constexpr ParamDesc kShapeVariablePut[] = {{"Name", com::VT_BSTR}, {"newVal", com::VT_VARIANT}};
+constexpr ParamDesc kProgress[] = {{"pct", com::VT_I2}};
+constexpr ParamDesc kOperationCode[] = {{"opc", com::VT_I4}};
+constexpr ParamDesc kInOperation[] = {{"opc", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 
 // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp): parameters ----
 // (network parameters: to be built)
@@ -974,7 +990,44 @@ constexpr Member kMembers[] = {
     // (construct rows: to be built)
 
     // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp) ----
-    // (regions rows: to be built)
+    {"Shapes", AUTO, GET, kRetDispatch, &D::InvokeShapes},
+    {"ShapeDictionary", AUTO, GET, kShapeSelect, &D::InvokeShapeDictionary},
+    {"ClearUpdateRegion", AUTO, FUNC, {}, &Does<&D::ClearUpdateRegion>},
+    {"AddToUpdateRegion", AUTO, FUNC, kUpdateRect,
+     &Does<&D::AddToUpdateRegion, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
+    {"AddToUpdateRegionTextAndSymbols", AUTO, FUNC, kUpdateRect,
+     &Does<&D::AddToUpdateRegionTextAndSymbols, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
+    {"PolylineInUpdateRegion", AUTO, FUNC, kPolylineInRegion,
+     &Calls<&D::PolylineInUpdateRegion, VARIANT_BOOL, com::VT_BOOL, com::VT_VARIANT, com::VT_I4, com::VT_BOOL>},
+    {"WriteableRegion", AUTO, GET, kSourceRegion,
+     &Calls<&D::get_WriteableRegion, IMapPolyRegion*, com::VT_DISPATCH, com::VT_VARIANT>},
+    {"WriteableRegionTextAndSymbols", AUTO, GET, kSourceRegion,
+     &Calls<&D::get_WriteableRegionTextAndSymbols, IMapPolyRegion*, com::VT_DISPATCH, com::VT_VARIANT>},
+    {"TapsToRegion", AUTO, FUNC, kRetDispatch, &Gives<&D::TapsToRegion, com::VT_DISPATCH>},
+    {"StringToRegion", AUTO, FUNC, kStringRegion,
+     &Calls<&D::StringToRegion, IMapPolyRegion*, com::VT_DISPATCH, com::VT_BSTR>},
+    {"PointsToRegion", AUTO, FUNC, kPointsRegion,
+     &Calls<&D::PointsToRegion, IMapPolyRegion*, com::VT_DISPATCH, com::VT_VARIANT>},
+    {"RegisterNotificationSinks", AUTO, FUNC, kSinkObject, &Does<&D::RegisterNotificationSinks, com::VT_UNKNOWN>},
+    {"DeregisterNotificationSinks", AUTO, FUNC, kSinkObject,
+     &Does<&D::DeregisterNotificationSinks, com::VT_UNKNOWN>},
+    {"UpdateAllViews", AUTO, FUNC, {}, &Does<&D::UpdateAllViews>},
+    {"ShapeVariable", AUTO, GET, kShapeVariableGet, &D::InvokeShapeVariable},
+    {"ShapeVariable", AUTO, PUT, kShapeVariablePut, &Does<&D::put_ShapeVariable, com::VT_BSTR, com::VT_VARIANT>},
+    {"Progress", AUTO, FUNC, kProgress, &Does<&D::Progress, com::VT_I2>},
+    {"SuppressUpdateRegionTextAndSymbol", AUTO, GET, kRetBool,
+     &Gives<&D::get_SuppressUpdateRegionTextAndSymbol, com::VT_BOOL>},
+    {"SuppressUpdateRegionTextAndSymbol", AUTO, PUT, kBool,
+     &Takes<&D::put_SuppressUpdateRegionTextAndSymbol, com::VT_BOOL>},
+    {"BeginOperation", AUTO, FUNC, kOperationCode, &Does<&D::BeginOperation, com::VT_I4>},
+    {"EndOperation", AUTO, FUNC, {}, &Does<&D::EndOperation>},
+    {"OuterOperation", AUTO, GET, kRetLong, &Gives<&D::get_OuterOperation, com::VT_I4>},
+    {"InnerOperation", AUTO, GET, kRetLong, &Gives<&D::get_InnerOperation, com::VT_I4>},
+    {"InOperation", AUTO, FUNC, kInOperation, &Calls<&D::InOperation, VARIANT_BOOL, com::VT_BOOL, com::VT_I4>},
+    {"ResetOperationLists", AUTO, FUNC, {}, &Does<&D::ResetOperationLists>},
+    {"NewFeatures", AUTO, GET, kRetDispatch, &Gives<&D::get_NewFeatures, com::VT_DISPATCH>},
+    {"ChangedFeatures", AUTO, GET, kRetDispatch, &Gives<&D::get_ChangedFeatures, com::VT_DISPATCH>},
+    {"NewPolyRegion", AUTO, FUNC, kRetDispatch, &Gives<&D::NewPolyRegion, com::VT_DISPATCH>},
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
     // (network rows: to be built)

@@ -464,7 +464,51 @@ struct IMapDocument : IDispatch {
     // (construct members: to be built)
 
     // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp) ----
-    // (regions members: to be built)
+    // Regions are read and written in interface units; source 0 is the document's default one.
+    // Shapes and ShapeDictionary give a MapShapes over the document's dictionary (Select 2
+    // markers, 3 templates, any other the vector shapes).
+    virtual HRESULT get_Shapes(struct IMapShapes** pVal) = 0;
+    virtual HRESULT get_ShapeDictionary(std::int32_t Select, struct IMapShapes** pVal) = 0;
+    // Both writeable regions of source 0 are emptied.
+    virtual HRESULT ClearUpdateRegion() = 0;
+    // An empty rectangle (width and height 0) leaves the feature region alone; the
+    // text-and-symbol one takes any rectangle.
+    virtual HRESULT AddToUpdateRegion(double X, double Y, double Width, double Height) = 0;
+    virtual HRESULT AddToUpdateRegionTextAndSymbols(double X, double Y, double Width, double Height) = 0;
+    // The point arrays are VT_ARRAY | VT_DISPATCH of MapPoints; any other argument: E_FAIL.
+    virtual HRESULT PolylineInUpdateRegion(VARIANT MapPoints, std::int32_t NumPoints, VARIANT_BOOL IsClosed,
+                                           VARIANT_BOOL* pVal) = 0;
+    // A view of the source's region, asked for afresh on every member: once the source or
+    // the document has gone it answers "Invalid object".
+    virtual HRESULT get_WriteableRegion(VARIANT srcID, IMapPolyRegion** pVal) = 0;
+    virtual HRESULT get_WriteableRegionTextAndSymbols(VARIANT srcID, IMapPolyRegion** pVal) = 0;
+    // New owned regions; null (S_OK) with fewer than three points or an empty text.
+    virtual HRESULT TapsToRegion(IMapPolyRegion** pVal) = 0;
+    virtual HRESULT StringToRegion(BSTR PointsStr, IMapPolyRegion** pVal) = 0;
+    virtual HRESULT PointsToRegion(VARIANT Points, IMapPolyRegion** pVal) = 0;
+    // S_OK whatever happened; an object without the sink face is ignored.
+    virtual HRESULT RegisterNotificationSinks(IUnknown* pSinkObj) = 0;
+    virtual HRESULT DeregisterNotificationSinks(IUnknown* pSinkObj) = 0;
+    virtual HRESULT UpdateAllViews() = 0;
+    virtual HRESULT get_ShapeVariable(BSTR Name, VARIANT* pVal) = 0;
+    virtual HRESULT put_ShapeVariable(BSTR Name, VARIANT value) = 0;
+    virtual HRESULT Progress(std::int16_t pct) = 0;
+    // The get is not implemented: E_NOTIMPL.
+    virtual HRESULT get_SuppressUpdateRegionTextAndSymbol(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_SuppressUpdateRegionTextAndSymbol(VARIANT_BOOL value) = 0;
+    virtual HRESULT BeginOperation(std::int32_t opc) = 0;
+    virtual HRESULT EndOperation() = 0;
+    // 0 when no operation is open.
+    virtual HRESULT get_OuterOperation(std::int32_t* pVal) = 0;
+    virtual HRESULT get_InnerOperation(std::int32_t* pVal) = 0;
+    // Code 0: whether any operation is open; else whether opc is open at any depth.
+    virtual HRESULT InOperation(std::int32_t opc, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT ResetOperationLists() = 0;
+    // Views (not owned) of the current operation's lists: the new features by reference, the
+    // changed ones as copies.
+    virtual HRESULT get_NewFeatures(IMapFeatures** pVal) = 0;
+    virtual HRESULT get_ChangedFeatures(IMapFeatures** pVal) = 0;
+    virtual HRESULT NewPolyRegion(IMapPolyRegion** pVal) = 0;
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
     // (network members: to be built)

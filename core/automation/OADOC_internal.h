@@ -326,7 +326,39 @@ public:
     // (construct members: to be built)
 
     // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp) ----
-    // (regions members: to be built)
+    HRESULT get_Shapes(struct IMapShapes** pVal) override;
+    HRESULT get_ShapeDictionary(std::int32_t Select, struct IMapShapes** pVal) override;
+    HRESULT ClearUpdateRegion() override;
+    HRESULT AddToUpdateRegion(double X, double Y, double Width, double Height) override;
+    HRESULT AddToUpdateRegionTextAndSymbols(double X, double Y, double Width, double Height) override;
+    HRESULT PolylineInUpdateRegion(VARIANT MapPoints, std::int32_t NumPoints, VARIANT_BOOL IsClosed,
+                                   VARIANT_BOOL* pVal) override;
+    HRESULT get_WriteableRegion(VARIANT srcID, IMapPolyRegion** pVal) override;
+    HRESULT get_WriteableRegionTextAndSymbols(VARIANT srcID, IMapPolyRegion** pVal) override;
+    HRESULT TapsToRegion(IMapPolyRegion** pVal) override;
+    HRESULT StringToRegion(BSTR PointsStr, IMapPolyRegion** pVal) override;
+    HRESULT PointsToRegion(VARIANT Points, IMapPolyRegion** pVal) override;
+    HRESULT RegisterNotificationSinks(IUnknown* pSinkObj) override;
+    HRESULT DeregisterNotificationSinks(IUnknown* pSinkObj) override;
+    HRESULT UpdateAllViews() override;
+    HRESULT get_ShapeVariable(BSTR Name, VARIANT* pVal) override;
+    HRESULT put_ShapeVariable(BSTR Name, VARIANT value) override;
+    HRESULT Progress(std::int16_t pct) override;
+    HRESULT get_SuppressUpdateRegionTextAndSymbol(VARIANT_BOOL* pVal) override;
+    HRESULT put_SuppressUpdateRegionTextAndSymbol(VARIANT_BOOL value) override;
+    HRESULT BeginOperation(std::int32_t opc) override;
+    HRESULT EndOperation() override;
+    HRESULT get_OuterOperation(std::int32_t* pVal) override;
+    HRESULT get_InnerOperation(std::int32_t* pVal) override;
+    HRESULT InOperation(std::int32_t opc, VARIANT_BOOL* pVal) override;
+    HRESULT ResetOperationLists() override;
+    HRESULT get_NewFeatures(IMapFeatures** pVal) override;
+    HRESULT get_ChangedFeatures(IMapFeatures** pVal) override;
+    HRESULT NewPolyRegion(IMapPolyRegion** pVal) override;
+    // Invokers for results the generic ones do not take: faces OADOC.cpp does not see, a VARIANT.
+    static HRESULT InvokeShapes(void* self, const platform::com::Call& call);
+    static HRESULT InvokeShapeDictionary(void* self, const platform::com::Call& call);
+    static HRESULT InvokeShapeVariable(void* self, const platform::com::Call& call);
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
     // (network members: to be built)
