@@ -308,15 +308,26 @@ std::vector<std::pair<unsigned, std::string>> readRegistered(const fs::path& fol
     return out;
 }
 
-bool setEntry(unsigned format, std::string data, std::string picture) {
+// Runs change(state, folder) with the clipboard open here and the store locked. Closing
+// goes on without the lock: a clipboard that cannot be closed would be held for good.
+template <class Change>
+bool whileOpen(Change change, bool closing = false) {
     State& s = state();
     std::lock_guard hold(s.mutex);
-    if (!openHere(s) || !validFormat(format)) return false;
+    if (!openHere(s)) return false;
     const fs::path folder = storeFolder();
     sys::ExclusiveLock guard(folder / "guard", true);
-    if (!putEntry(folder, format, std::move(data), std::move(picture))) return false;
-    s.changed = true;
-    return true;
+    if (!guard.locked() && !closing) return false;
+    return change(s, folder);
+}
+
+bool setEntry(unsigned format, std::string data, std::string picture) {
+    if (!validFormat(format)) return false;
+    return whileOpen([&](State& s, const fs::path& folder) {
+        if (!putEntry(folder, format, std::move(data), std::move(picture))) return false;
+        s.changed = true;
+        return true;
+    });
 }
 
 std::optional<Entry> openEntry(unsigned format) {
@@ -349,29 +360,23 @@ bool OpenClipboard(HWND owner) {
 }
 
 bool CloseClipboard() {
-    State& s = state();
-    std::lock_guard hold(s.mutex);
-    if (!openHere(s)) return false;
-    const fs::path folder = storeFolder();
-    sys::ExclusiveLock guard(folder / "guard", true);
-    if (SystemClipboard* system = systemClipboard(s); system && s.changed) mirror(*system, folder);
-    if (const auto h = readHolder(folder); h && h->pid == ::getpid()) sys::removeFile(folder / "holder");
-    s.openPid = 0;
-    s.owner = 0;
-    s.changed = false;
-    return true;
+    return whileOpen([](State& s, const fs::path& folder) {
+        if (SystemClipboard* system = systemClipboard(s); system && s.changed) mirror(*system, folder);
+        if (const auto h = readHolder(folder); h && h->pid == ::getpid()) sys::removeFile(folder / "holder");
+        s.openPid = 0;
+        s.owner = 0;
+        s.changed = false;
+        return true;
+    }, true);
 }
 
 bool EmptyClipboard() {
-    State& s = state();
-    std::lock_guard hold(s.mutex);
-    if (!openHere(s)) return false;
-    const fs::path folder = storeFolder();
-    sys::ExclusiveLock guard(folder / "guard", true);
-    removeFormats(folder);
-    nextSequence(folder);
-    s.changed = true;
-    return true;
+    return whileOpen([](State& s, const fs::path& folder) {
+        removeFormats(folder);
+        nextSequence(folder);
+        s.changed = true;
+        return true;
+    });
 }
 
 bool SetClipboardData(unsigned format, std::string_view bytes) {
@@ -405,6 +410,7 @@ unsigned RegisterClipboardFormat(std::string_view name) {
         return 0;
     const fs::path folder = storeFolder();
     sys::ExclusiveLock guard(folder / "guard", true);
+    if (!guard.locked()) return 0;  // two processes could hand out one number twice
     const auto known = readRegistered(folder);
     unsigned next = kFirstRegisteredFormat;
     for (const auto& [n, text] : known) {
