@@ -277,6 +277,7 @@ clsGraph::clsGraph(std::uint16_t traceRules) : m_pDocument(GetCurrentDoc()) {
 }
 
 clsGraph::~clsGraph() {
+    m_Liveness.Clear();
     m_ByKey.clear();
     m_ByID.clear();
 }

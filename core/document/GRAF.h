@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "core/objects/PLHOLDER.h"
 #include "core/storage/GRAPHQ.h"
@@ -247,6 +248,8 @@ public:
     clsGraph& operator=(const clsGraph&) = delete;
 
     clsCoreDoc* GetDocument() const { return m_pDocument; }
+    // Ends the automation links to the graph (its junction objects) when it goes.
+    clsLiveness& GetLiveness() { return m_Liveness; }
     std::uint16_t GetTraceRules() const { return m_nTraceRules; }
     // Stores the rules and derives the node-query flags from them.
     void SetTraceRules(std::uint16_t rules);
@@ -323,6 +326,7 @@ private:
     std::uint16_t m_nNodeQueryFlags = 0;
     std::int32_t m_nPeakJunctions = 0;
     std::vector<clsDPoint> m_Points;  // the paths' GetPoints buffer
+    clsLiveness m_Liveness;
 };
 
 // A walk through the graph from a root junction, one path at a time, that records the way
