@@ -12,7 +12,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OATRAVERSE.h"
 #include "core/document/GRAF.h"
-#include "core/document/tests/network_testing.h"
+#include "core/automation/tests/traverse_testing.h"
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
@@ -24,31 +24,21 @@ namespace com = platform::com;
 using com::Late;
 using com::Ptr;
 using com::Variant;
-using network_testing::NetworkTest;
+using traverse_testing::TraverseTest;
 
 Variant Long(std::int32_t value) { return Variant(value); }
 
 // Three lines: oe east from o (0,0) to e (10,0), on north from o to n (0,10), ef on east
 // from e to f (20,0). The traversal starts at o.
-class JunctionTest : public NetworkTest {
+class JunctionTest : public TraverseTest {
 protected:
     void SetUp() override {
-        NetworkTest::SetUp();
+        TraverseTest::SetUp();
         oe = Line("oe", {M(0, 0), M(10, 0)});
         on = Line("on", {M(0, 0), M(0, 10)});
         ef = Line("ef", {M(10, 0), M(20, 0)});
-        auto trace = std::make_unique<clsNetworkTrace>(trfDefault);
-        ASSERT_TRUE(trace->StartAt(M(0, 0)));
-        walk = trace.get();
-        traverse = Ptr<IMapTraverse>::adopt(NewMapTraverse(trace.release()));
-        ASSERT_TRUE(traverse);
+        StartAt(M(0, 0));
     }
-    // The traversal goes before the document and its lines.
-    void TearDown() override {
-        traverse = {};
-        NetworkTest::TearDown();
-    }
-    Late Traverse() const { return Late(static_cast<IDispatch*>(traverse.get())); }
     Late Junction(const char* which) const {
         Late junction(Traverse().get(which));
         EXPECT_TRUE(junction) << which;
@@ -60,14 +50,10 @@ protected:
             if (p->GetFeature() == feature) return p;
         return nullptr;
     }
-    static double X(const Variant& point) { return Late(point).get("X").dblVal; }
-    static double Y(const Variant& point) { return Late(point).get("Y").dblVal; }
 
     clsDrawnObject* oe = nullptr;
     clsDrawnObject* on = nullptr;
     clsDrawnObject* ef = nullptr;
-    Ptr<IMapTraverse> traverse;
-    clsNetworkTrace* walk = nullptr;  // owned by the traversal
 };
 
 TEST_F(JunctionTest, TheTraversalOwnsItsTraceAndStoresItsFeedback) {

@@ -11,7 +11,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OATRAVERSE.h"
 #include "core/document/GRAF.h"
-#include "core/document/tests/network_testing.h"
+#include "core/automation/tests/traverse_testing.h"
 #include "platform/com/late.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
@@ -23,26 +23,17 @@ namespace com = platform::com;
 using com::Late;
 using com::Ptr;
 using com::Variant;
-using network_testing::NetworkTest;
+using traverse_testing::TraverseTest;
 
 // ab east from a (0,0) to b (10,0), then bc north to c (10,10); the traversal starts at a.
-class PathsTest : public NetworkTest {
+class PathsTest : public TraverseTest {
 protected:
     void SetUp() override {
-        NetworkTest::SetUp();
+        TraverseTest::SetUp();
         ab = Line("ab", {M(0, 0), M(10, 0)});
         bc = Line("bc", {M(10, 0), M(10, 10)});
-        auto trace = std::make_unique<clsNetworkTrace>(trfDefault);
-        ASSERT_TRUE(trace->StartAt(M(0, 0)));
-        walk = trace.get();
-        traverse = Ptr<IMapTraverse>::adopt(NewMapTraverse(trace.release()));
-        ASSERT_TRUE(traverse);
+        StartAt(M(0, 0));
     }
-    void TearDown() override {
-        traverse = {};
-        NetworkTest::TearDown();
-    }
-    Late Traverse() const { return Late(static_cast<IDispatch*>(traverse.get())); }
     // Walks a to b to c and hands out the route.
     Late WalkedRoute() {
         EXPECT_EQ(walk->Traverse(), TRAVERSE_STEPPED);
@@ -51,13 +42,9 @@ protected:
         EXPECT_TRUE(paths);
         return paths;
     }
-    static double X(const Variant& point) { return Late(point).get("X").dblVal; }
-    static double Y(const Variant& point) { return Late(point).get("Y").dblVal; }
 
     clsDrawnObject* ab = nullptr;
     clsDrawnObject* bc = nullptr;
-    Ptr<IMapTraverse> traverse;
-    clsNetworkTrace* walk = nullptr;
 };
 
 TEST_F(PathsTest, NoRouteGivesNoCollection) {
