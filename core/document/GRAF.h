@@ -316,6 +316,9 @@ private:
     void BindQuery(clsGraphPointQuery* query) const;
 
     clsCoreDoc* m_pDocument;
+    // Features die with their document whatever their counts: a graph outliving it (a
+    // client's traversal) must not release them.
+    clsWeakLink<clsCoreDoc> m_DocumentLink;
     // Equal keys can meet: a junction enters without paths beside a terminal one at its
     // node; the older comes first.
     std::multimap<Key, clsGraphJunction*> m_ByKey;
