@@ -4,7 +4,6 @@
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
-#include "core/document/COREDOC.h"
 #include "core/document/GRAF.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "orbel/BASEKITS_AUTOLINK.h"
@@ -26,8 +25,6 @@ public:
 
     void Attach(clsGraph* graph, const clsGraphJunction* junction) {
         SetTarget(graph);
-        m_Document.Reset(graph->GetDocument());
-        m_bDocumented = graph->GetDocument() != nullptr;
         m_nJunction = junction->GetID();
     }
 
@@ -151,7 +148,7 @@ private:
     // destroys the junctions beyond, so it is found by ID at each call.
     clsGraphJunction* Junction() const {
         clsGraph* graph = GetTarget();
-        if (!graph || (m_bDocumented && !m_Document)) return nullptr;
+        if (!graph || graph->HasLostDocument()) return nullptr;
         return graph->FindJunctionByID(m_nJunction);
     }
     clsGraphPath* PathOf(const clsGraphJunction& junction) const {
@@ -200,8 +197,6 @@ private:
         return S_OK;
     }
 
-    clsWeakLink<clsCoreDoc> m_Document;
-    bool m_bDocumented = false;
     std::int32_t m_nJunction = 0;
     std::int32_t m_nPath = 0;  // the cursor: 0 for none
 };

@@ -7,7 +7,6 @@
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAJUNCTION.h"
 #include "core/automation/OAPATH.h"
-#include "core/document/COREDOC.h"
 #include "core/document/GRAF.h"
 #include "platform/com/automation.h"
 #include "platform/com/typelib.h"
@@ -24,11 +23,12 @@ public:
 
     void Attach(clsNetworkTrace* trace) {
         m_pTrace.reset(trace);
-        if (trace) m_Document.Reset(trace->GetGraph().GetDocument());
     }
     // The trace while its document lives: the graph's junctions point into that document's
     // features, so a trace outliving it must not be walked.
-    clsNetworkTrace* Trace() const { return m_pTrace && m_Document ? m_pTrace.get() : nullptr; }
+    clsNetworkTrace* Trace() const {
+        return m_pTrace && !m_pTrace->GetGraph().HasLostDocument() ? m_pTrace.get() : nullptr;
+    }
 
     HRESULT SetVisualFeedback(VARIANT_BOOL Show, std::int32_t StepDelay, std::int32_t JuncDelay) override {
         clsMemberFrame frame;
@@ -92,7 +92,6 @@ private:
     }
 
     std::unique_ptr<clsNetworkTrace> m_pTrace;
-    clsWeakLink<clsCoreDoc> m_Document;
 };
 
 // The members not built yet answer late-bound calls the same way.

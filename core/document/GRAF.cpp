@@ -278,7 +278,7 @@ clsGraph::clsGraph(std::uint16_t traceRules) : m_pDocument(GetCurrentDoc()), m_D
 
 clsGraph::~clsGraph() {
     m_Liveness.Clear();
-    if (m_pDocument && !m_DocumentLink)
+    if (HasLostDocument())
         for (auto& [id, junction] : m_ByID)
             for (clsGraphPath* path = junction->m_pFirstPath; path; path = path->m_pNextPath) path->m_pFeature = nullptr;
     m_ByKey.clear();

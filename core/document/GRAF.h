@@ -248,6 +248,8 @@ public:
     clsGraph& operator=(const clsGraph&) = delete;
 
     clsCoreDoc* GetDocument() const { return m_pDocument; }
+    // Made on a document that has gone since: its features are freed, nothing may walk it.
+    bool HasLostDocument() const { return m_pDocument && !m_DocumentLink; }
     // Ends the automation links to the graph (its junction objects) when it goes.
     clsLiveness& GetLiveness() { return m_Liveness; }
     std::uint16_t GetTraceRules() const { return m_nTraceRules; }
