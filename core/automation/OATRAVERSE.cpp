@@ -1,10 +1,12 @@
 #include "core/automation/OATRAVERSE.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAINVOKE.h"
-#include "core/document/COREDOC.h"
+#include "core/automation/OAJUNCTION.h"
+#include "core/automation/OAPATH.h"
 #include "core/document/GRAF.h"
 #include "platform/com/automation.h"
 #include "platform/com/typelib.h"
@@ -21,11 +23,12 @@ public:
 
     void Attach(clsNetworkTrace* trace) {
         m_pTrace.reset(trace);
-        if (trace) m_Document.Reset(trace->GetGraph().GetDocument());
     }
     // The trace while its document lives: the graph's junctions point into that document's
     // features, so a trace outliving it must not be walked.
-    clsNetworkTrace* Trace() const { return m_pTrace && m_Document ? m_pTrace.get() : nullptr; }
+    clsNetworkTrace* Trace() const {
+        return m_pTrace && !m_pTrace->GetGraph().HasLostDocument() ? m_pTrace.get() : nullptr;
+    }
 
     HRESULT SetVisualFeedback(VARIANT_BOOL Show, std::int32_t StepDelay, std::int32_t JuncDelay) override {
         clsMemberFrame frame;
@@ -42,14 +45,30 @@ public:
     HRESULT TraverseLeft(std::int32_t*) override { return NotYet(); }
     HRESULT TraverseRight(std::int32_t*) override { return NotYet(); }
     HRESULT Backtrack(std::int32_t*) override { return NotYet(); }
-    HRESULT get_CurrentJunction(IMapJunction**) override { return NotYet(); }
-    HRESULT get_RootJunction(IMapJunction**) override { return NotYet(); }
+    HRESULT get_CurrentJunction(IMapJunction** pVal) override {
+        return Junction(pVal, [](const clsNetworkTrace& t) { return t.GetCurrentJunction(); });
+    }
+    HRESULT get_RootJunction(IMapJunction** pVal) override {
+        return Junction(pVal, [](const clsNetworkTrace& t) { return t.GetRootJunction(); });
+    }
     HRESULT RouteFrom(std::int32_t, IMapPoints**) override { return NotYet(); }
     HRESULT Route(IMapPoints**) override { return NotYet(); }
     HRESULT RouteFromToPolyline(std::int32_t, VARIANT_BOOL, IMapFeature**) override { return NotYet(); }
     HRESULT RouteToPolyline(VARIANT_BOOL, IMapFeature**) override { return NotYet(); }
     HRESULT BuildRouteFromTaps(std::int16_t, std::int32_t*) override { return NotYet(); }
-    HRESULT GetRouteAsMapPaths(IMapPaths**) override { return NotYet(); }
+    HRESULT GetRouteAsMapPaths(IMapPaths** pVal) override {
+        clsMemberFrame frame;
+        clsNetworkTrace* trace = Trace();
+        if (!trace) return InvalidObject();
+        if (!pVal) return E_POINTER;
+        *pVal = nullptr;
+        const clsGraphJunction* root = trace->GetRootJunction();
+        if (!root) return S_OK;
+        const std::vector<std::unique_ptr<clsGraphPath>> route = trace->GetRoute(root, true);
+        if (route.empty()) return S_OK;
+        *pVal = NewMapPaths(route);
+        return *pVal ? S_OK : E_OUTOFMEMORY;
+    }
     HRESULT get_TraceRules(std::int16_t*) override { return NotYet(); }
     HRESULT put_TraceRules(std::int16_t) override { return NotYet(); }
 
@@ -60,8 +79,19 @@ public:
     }
 
 private:
+    // A new MapJunction over the trace's junction the choice names; null for none.
+    template <class F>
+    HRESULT Junction(IMapJunction** out, F&& choose) {
+        clsMemberFrame frame;
+        clsNetworkTrace* trace = Trace();
+        if (!trace) return InvalidObject();
+        if (!out) return E_POINTER;
+        const clsGraphJunction* junction = choose(*trace);
+        *out = junction ? NewMapJunction(&trace->GetGraph(), junction) : nullptr;
+        return !junction || *out ? S_OK : E_OUTOFMEMORY;
+    }
+
     std::unique_ptr<clsNetworkTrace> m_pTrace;
-    clsWeakLink<clsCoreDoc> m_Document;
 };
 
 // The members not built yet answer late-bound calls the same way.
@@ -74,6 +104,7 @@ using oainvoke::params::kRetLong;
 using oainvoke::params::kRetShort;
 using oainvoke::params::kShort;
 using oainvoke::Does;
+using oainvoke::Gives;
 using D = clsMapTraverse;
 using namespace oainvoke::kinds;
 
@@ -96,14 +127,14 @@ constexpr com::Member kMembers[] = {
     {"TraverseLeft", AUTO, FUNC, kRetLong, &NotYetInvoked},
     {"TraverseRight", AUTO, FUNC, kRetLong, &NotYetInvoked},
     {"Backtrack", AUTO, FUNC, kRetLong, &NotYetInvoked},
-    {"CurrentJunction", AUTO, GET, kRetDispatch, &NotYetInvoked},
-    {"RootJunction", AUTO, GET, kRetDispatch, &NotYetInvoked},
+    {"CurrentJunction", AUTO, GET, kRetDispatch, &Gives<&D::get_CurrentJunction, com::VT_DISPATCH>},
+    {"RootJunction", AUTO, GET, kRetDispatch, &Gives<&D::get_RootJunction, com::VT_DISPATCH>},
     {"RouteFrom", AUTO, FUNC, kRouteFrom, &NotYetInvoked},
     {"Route", AUTO, FUNC, kRetDispatch, &NotYetInvoked},
     {"RouteFromToPolyline", AUTO, FUNC, kRouteFromToPolyline, &NotYetInvoked},
     {"RouteToPolyline", AUTO, FUNC, kRouteToPolyline, &NotYetInvoked},
     {"BuildRouteFromTaps", AUTO, FUNC, kRouteFlags, &NotYetInvoked},
-    {"GetRouteAsMapPaths", AUTO, FUNC, kRetDispatch, &NotYetInvoked},
+    {"GetRouteAsMapPaths", AUTO, FUNC, kRetDispatch, &Gives<&D::GetRouteAsMapPaths, com::VT_DISPATCH>},
     {"TraceRules", AUTO, GET, kRetShort, &NotYetInvoked},
     {"TraceRules", AUTO, PUT, kShort, &NotYetInvoked},
 };

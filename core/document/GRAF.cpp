@@ -271,12 +271,16 @@ bool clsGraphJunction::HasPath(const clsGraphPath* path) const {
 
 // ---- clsGraph: the junction set ----
 
-clsGraph::clsGraph(std::uint16_t traceRules) : m_pDocument(GetCurrentDoc()) {
+clsGraph::clsGraph(std::uint16_t traceRules) : m_pDocument(GetCurrentDoc()), m_DocumentLink(m_pDocument) {
     m_StopPoints.Create(0, nullptr);
     SetTraceRules(traceRules);
 }
 
 clsGraph::~clsGraph() {
+    m_Liveness.Clear();
+    if (HasLostDocument())
+        for (auto& [id, junction] : m_ByID)
+            for (clsGraphPath* path = junction->m_pFirstPath; path; path = path->m_pNextPath) path->m_pFeature = nullptr;
     m_ByKey.clear();
     m_ByID.clear();
 }

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "core/objects/PLHOLDER.h"
 #include "core/storage/GRAPHQ.h"
@@ -247,6 +248,10 @@ public:
     clsGraph& operator=(const clsGraph&) = delete;
 
     clsCoreDoc* GetDocument() const { return m_pDocument; }
+    // Made on a document that has gone since: its features are freed, nothing may walk it.
+    bool HasLostDocument() const { return m_pDocument && !m_DocumentLink; }
+    // Ends the automation links to the graph (its junction objects) when it goes.
+    clsLiveness& GetLiveness() { return m_Liveness; }
     std::uint16_t GetTraceRules() const { return m_nTraceRules; }
     // Stores the rules and derives the node-query flags from them.
     void SetTraceRules(std::uint16_t rules);
@@ -313,6 +318,9 @@ private:
     void BindQuery(clsGraphPointQuery* query) const;
 
     clsCoreDoc* m_pDocument;
+    // Features die with their document whatever their counts: a graph outliving it (a
+    // client's traversal) must not release them.
+    clsWeakLink<clsCoreDoc> m_DocumentLink;
     // Equal keys can meet: a junction enters without paths beside a terminal one at its
     // node; the older comes first.
     std::multimap<Key, clsGraphJunction*> m_ByKey;
@@ -323,6 +331,7 @@ private:
     std::uint16_t m_nNodeQueryFlags = 0;
     std::int32_t m_nPeakJunctions = 0;
     std::vector<clsDPoint> m_Points;  // the paths' GetPoints buffer
+    clsLiveness m_Liveness;
 };
 
 // A walk through the graph from a root junction, one path at a time, that records the way
