@@ -615,6 +615,9 @@ HRESULT StructureCall(void* s, const Call& c) {
     return (Self(s).*Method)(ArgFace(c.dispatch(0), IID_IMapFeatures, &features), c.r8(1));
 }
 
+// ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp): parameters ----
+// (settings parameters: to be built)
+
 using D = clsMapDocument;
 
 // ---- Data sources of the document (OADOC_SOURCES.cpp) ----
@@ -1051,6 +1054,9 @@ constexpr Member kMembers[] = {
      &Calls<&D::FeatureEndsAt, IMapFeatures*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_I4, com::VT_VARIANT>},
     {"SplitPolygonUsingTaps", AUTO, FUNC, kSplitPolygon,
      &Calls<&D::SplitPolygonUsingTaps, IUnknown*, com::VT_UNKNOWN, com::VT_UNKNOWN>},
+
+    // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
+    // (settings rows: to be built)
 
 };
 

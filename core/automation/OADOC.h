@@ -499,6 +499,9 @@ struct IMapDocument : IDispatch {
     // Null and S_FALSE with fewer than two taps; a feature that is no NT polygon E_FAIL.
     virtual HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) = 0;
 
+    // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
+    // (settings members: to be built)
+
 };
 
 // A new MapDocument over the document (not owned; null makes one that answers "Invalid

@@ -348,4 +348,7 @@ public:
     HRESULT FeatureEndsAt(double X, double Y, std::int32_t PropertySet, VARIANT cid, IMapFeatures** pVal) override;
     HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) override;
 
+    // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
+    // (settings members: to be built)
+
 };

@@ -44,3 +44,6 @@ struct IMapTraverse : IDispatch {
 // A new MapTraverse that takes over the trace; one reference for the caller, null (the trace
 // destroyed) when none can be made.
 ORBEL_API IMapTraverse* NewMapTraverse(clsNetworkTrace* trace);
+// The trace behind a MapTraverse of this engine (uncounted, owned by the object); null for
+// null, a foreign object, or a traversal whose document went.
+ORBEL_API clsNetworkTrace* GetTraceOfMapTraverse(IUnknown* object);

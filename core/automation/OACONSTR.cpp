@@ -1,0 +1,2 @@
+#include "core/automation/OACONSTR.h"
+// (OACONSTR: to be built)

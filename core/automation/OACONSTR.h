@@ -1,0 +1,2 @@
+#pragma once
+// (OACONSTR: to be built)

@@ -1,0 +1,1 @@
+// (oaconstr tests: to be built)

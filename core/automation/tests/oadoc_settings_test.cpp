@@ -1,0 +1,1 @@
+// (oadoc_settings tests: to be built)
