@@ -54,6 +54,19 @@ clsNTPolygon* PolygonBehind(IUnknown* object) {
     return feature && feature->GetClassID() == CLASSID_NT_POLYGON ? static_cast<clsNTPolygon*>(feature) : nullptr;
 }
 
+using Trace = clsFeature* (clsCoreDoc::*)(std::int32_t, bool);
+
+HRESULT PolygonTraced(clsMapDocument& self, Trace trace, const VARIANT& deleteUtilised,
+                      const VARIANT& visualFeedback, IUnknown** pVal) {
+    return self.Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
+        *pVal = nullptr;
+        std::int32_t remove = 0;
+        bool feedback = false;
+        if (!ReadTraceOptions(deleteUtilised, visualFeedback, &remove, &feedback)) return E_FAIL;
+        return clsMapDocument::HandOutFeature((doc.*trace)(remove, feedback), pVal);
+    });
+}
+
 using Structure = std::int32_t (clsCoreDoc::*)(clsFeatureList*, double);
 
 HRESULT StructureList(clsMapDocument& self, Structure structure, IMapFeatures* features, double cleantol) {
@@ -69,27 +82,14 @@ HRESULT StructureList(clsMapDocument& self, Structure structure, IMapFeatures* f
 }  // namespace oadocnetwork
 
 using oadocnetwork::PolygonBehind;
-using oadocnetwork::ReadTraceOptions;
 using oadocnetwork::TraceStartedAt;
 
 HRESULT clsMapDocument::FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) {
-    return Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
-        *pVal = nullptr;
-        std::int32_t remove = 0;
-        bool feedback = false;
-        if (!ReadTraceOptions(deleteUtilised, visualFeedback, &remove, &feedback)) return E_FAIL;
-        return HandOutFeature(doc.FindPolygon(remove, feedback), pVal);
-    });
+    return oadocnetwork::PolygonTraced(*this, &clsCoreDoc::FindPolygon, deleteUtilised, visualFeedback, pVal);
 }
 
 HRESULT clsMapDocument::TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) {
-    return Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
-        *pVal = nullptr;
-        std::int32_t remove = 0;
-        bool feedback = false;
-        if (!ReadTraceOptions(deleteUtilised, visualFeedback, &remove, &feedback)) return E_FAIL;
-        return HandOutFeature(doc.TracePolygon(remove, feedback), pVal);
-    });
+    return oadocnetwork::PolygonTraced(*this, &clsCoreDoc::TracePolygon, deleteUtilised, visualFeedback, pVal);
 }
 
 HRESULT clsMapDocument::RationalisePolygons(IUnknown* poly, IMapFeatures* others) {
