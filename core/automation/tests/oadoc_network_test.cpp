@@ -213,12 +213,20 @@ TEST_F(NetworkMembers, FindRouteMakesOneLineAndStillAnswersARefusedOne) {
     int refuser = 0;
     m_pDoc->AddHandler(&refuser, &RefuseEveryArea);
     Tap({I(0, 0), I(10000, 0)});
-    clsDrawnObject* refused = FeatureOf(late.call("FindRoute", {L(0)}));
+    const Variant answer = late.call("FindRoute", {L(0)});
+    clsDrawnObject* refused = FeatureOf(answer);
     m_pDoc->RemoveHandler(&refuser);
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(refused->GetClassID(), CLASSID_POLYLINE);
     EXPECT_FALSE(m_pDoc->HoldsFeature(refused));
+    EXPECT_TRUE(m_pDoc->IsPending(refused));
     EXPECT_EQ(m_pDoc->GetErrorStatus(), DOC_REFUSED);
+    // Once the document disposes of it the client's reference fails instead of reaching it.
+    m_pDoc->FlushPendingFeatures();
+    EXPECT_EQ(FeatureOf(answer), nullptr);
+    com::Ptr<com::IDispatch> disposed;
+    ASSERT_EQ(answer.punkVal->QueryInterface(com::IID_IDispatch, disposed.put_void()), S_OK);
+    EXPECT_EQ(com::failure_of([&] { Late(disposed.get()).get("ClassID"); }), E_FAIL);
 
     // No route: null, with the search's status.
     m_pDoc->ClearTaps();
