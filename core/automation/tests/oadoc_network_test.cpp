@@ -140,8 +140,8 @@ TEST_F(NetworkMembers, TraceNetworkAtFindsAJunctionWithinFifteenUnits) {
     }
 }
 
-// Known fault, left to the graph's owner: a start within the tolerance but off the junction
-// mostly finds none, and whether it does depends on the starts before it in the document.
+// Known fault, left to the graph's owner: the core's start (clsTraverse::StartAt) finds no
+// junction for a point within the tolerance but off it (a virtual trace takes the line).
 TEST_F(NetworkMembers, DISABLED_StartsNearAJunctionFindItWhateverCameBefore) {
     Triangle();
     for (const auto& [x, y] : {std::pair{10.0, -5.0}, std::pair{0.0, 0.0}, std::pair{10.0, -5.0},
