@@ -17,6 +17,8 @@
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OAREGION.h"
 #include "core/automation/OARENDER.h"
+#include "core/automation/OASOLVER.h"
+#include "core/automation/OATRAVERSE.h"
 #include "core/view/MAPOBJ.h"
 #include "core/document/COREDOC.h"
 #include "core/view/GLOBALS.h"
@@ -579,7 +581,55 @@ constexpr ParamDesc kOperationCode[] = {{"opc", com::VT_I4}};
 constexpr ParamDesc kInOperation[] = {{"opc", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 
 // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp): parameters ----
-// (network parameters: to be built)
+constexpr ParamDesc kTraceFeature[] = {{"deleteUtilised", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                       {"visualFeedback", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                       {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kRationalise[] = {{"poly", com::VT_UNKNOWN}, {"others", com::VT_DISPATCH}};
+constexpr ParamDesc kFindRoute[] = {{"visualFeedback", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                    {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kTraceFlags[] = {{"TraceFlags", com::VT_I2}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+// The handles cross as doubles, as CreateMarks' do.
+constexpr ParamDesc kPolygonToFeatures[] = {
+    {"Points", com::VT_R8},         {"PointCount", com::VT_I4},         {"Parts", com::VT_R8},
+    {"PartCount", com::VT_I4},      {"ResultPoints", com::VT_R8},       {"ResultPointCount", com::VT_I4},
+    {"CausewayPoints", com::VT_R8}, {"CausewayPointCount", com::VT_I4}, {"Suggestions", com::VT_R8},
+    {"SuggestionCount", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kStructure[] = {{"Ftrs", com::VT_DISPATCH}, {"cleantol", com::VT_R8}};
+constexpr ParamDesc kStructureOne[] = {{"Ftr", com::VT_UNKNOWN}, {"cleantol", com::VT_R8}};
+constexpr ParamDesc kMergeFeatures[] = {
+    {"master", com::VT_UNKNOWN}, {"Other", com::VT_UNKNOWN}, {"X", com::VT_R8}, {"Y", com::VT_R8}};
+constexpr ParamDesc kFeatureEndsAt[] = {{"X", com::VT_R8},
+                                        {"Y", com::VT_R8},
+                                        {"PropertySet", com::VT_I4},
+                                        {"cid", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                        {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kSplitPolygon[] = {{"Ftr", com::VT_UNKNOWN}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+
+// An array handle argument: a whole number in address range, else false.
+bool HandleArg(const Call& c, UINT i, std::intptr_t* out) {
+    const double handle = c.r8(i);
+    if (!(handle >= 0.0 && handle < 9007199254740992.0) || std::trunc(handle) != handle) return false;
+    *out = static_cast<std::intptr_t>(handle);
+    return true;
+}
+
+HRESULT PolygonToFeaturesCall(void* s, const Call& c) {
+    std::intptr_t handles[5] = {};
+    for (UINT i = 0; i < 5; ++i)
+        if (!HandleArg(c, 2 * i, &handles[i])) return E_INVALIDARG;
+    std::int32_t value = 0;
+    const HRESULT hr = Self(s).PolygonToFeatures(handles[0], c.i4(1), handles[1], c.i4(3), handles[2], c.i4(5),
+                                                 handles[3], c.i4(7), handles[4], c.i4(9), &value);
+    if (SUCCEEDED(hr)) c.return_i4(value);
+    return hr;
+}
+
+// A member of a MapFeatures collection and a tolerance.
+template <HRESULT (clsMapDocument::*Method)(IMapFeatures*, double)>
+HRESULT StructureCall(void* s, const Call& c) {
+    com::Ptr<IMapFeatures> features;
+    return (Self(s).*Method)(ArgFace(c.dispatch(0), IID_IMapFeatures, &features), c.r8(1));
+}
 
 // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp): parameters ----
 // (settings parameters: to be built)
@@ -1030,7 +1080,33 @@ constexpr Member kMembers[] = {
     {"NewPolyRegion", AUTO, FUNC, kRetDispatch, &Gives<&D::NewPolyRegion, com::VT_DISPATCH>},
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
-    // (network rows: to be built)
+    {"FindPolygon", AUTO, FUNC, kTraceFeature,
+     &Calls<&D::FindPolygon, IUnknown*, com::VT_UNKNOWN, com::VT_VARIANT, com::VT_VARIANT>},
+    {"TracePolygon", AUTO, FUNC, kTraceFeature,
+     &Calls<&D::TracePolygon, IUnknown*, com::VT_UNKNOWN, com::VT_VARIANT, com::VT_VARIANT>},
+    {"RationalisePolygons", AUTO, FUNC, kRationalise,
+     [](void* s, const Call& c) {
+         com::Ptr<IMapFeatures> others;
+         return Self(s).RationalisePolygons(c.arg(0).punkVal, ArgFace(c.dispatch(1), IID_IMapFeatures, &others));
+     }},
+    {"FindRoute", AUTO, FUNC, kFindRoute, &Calls<&D::FindRoute, IUnknown*, com::VT_UNKNOWN, com::VT_VARIANT>},
+    {"TraceNetworkAt", AUTO, FUNC, kAtPoint,
+     &Calls<&D::TraceNetworkAt, IMapTraverse*, com::VT_DISPATCH, com::VT_R8, com::VT_R8>},
+    {"TraceNetworkNearTap", AUTO, FUNC, kRetDispatch, &Gives<&D::TraceNetworkNearTap, com::VT_DISPATCH>},
+    {"CreateSolver", AUTO, FUNC, kRetDispatch, &Gives<&D::CreateSolver, com::VT_DISPATCH>},
+    {"CreateTraverse", AUTO, FUNC, kTraceFlags,
+     &Calls<&D::CreateTraverse, IMapTraverse*, com::VT_DISPATCH, com::VT_I2>},
+    {"PolygonToFeatures", AUTO, FUNC, kPolygonToFeatures, &PolygonToFeaturesCall},
+    {"StructureFeatures", AUTO, FUNC, kStructure, &StructureCall<&D::StructureFeatures>},
+    {"StructureFeaturesWithExisting", AUTO, FUNC, kStructure, &StructureCall<&D::StructureFeaturesWithExisting>},
+    {"StructureFeatureWithExisting", AUTO, FUNC, kStructureOne,
+     &Does<&D::StructureFeatureWithExisting, com::VT_UNKNOWN, com::VT_R8>},
+    {"MergeFeatures", AUTO, FUNC, kMergeFeatures,
+     &Does<&D::MergeFeatures, com::VT_UNKNOWN, com::VT_UNKNOWN, com::VT_R8, com::VT_R8>},
+    {"FeatureEndsAt", AUTO, FUNC, kFeatureEndsAt,
+     &Calls<&D::FeatureEndsAt, IMapFeatures*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_I4, com::VT_VARIANT>},
+    {"SplitPolygonUsingTaps", AUTO, FUNC, kSplitPolygon,
+     &Calls<&D::SplitPolygonUsingTaps, IUnknown*, com::VT_UNKNOWN, com::VT_UNKNOWN>},
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
     // (settings rows: to be built)

@@ -511,7 +511,37 @@ struct IMapDocument : IDispatch {
     virtual HRESULT NewPolyRegion(IMapPolyRegion** pVal) = 0;
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
-    // (network members: to be built)
+    // Optional deleteUtilised (long) and visualFeedback (byte), 0 when missing. The new
+    // feature, or null with the route search's status in the document's error status.
+    virtual HRESULT FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) = 0;
+    virtual HRESULT TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) = 0;
+    // poly an NT polygon, others a MapFeatures collection of this engine; else E_FAIL.
+    virtual HRESULT RationalisePolygons(IUnknown* poly, IMapFeatures* others) = 0;
+    // The route through the taps as a new polyline; a refused one is returned too (-22).
+    virtual HRESULT FindRoute(VARIANT visualFeedback, IUnknown** pVal) = 0;
+    // Traversals started at a junction; null (S_OK) when none is found there.
+    virtual HRESULT TraceNetworkAt(double X, double Y, struct IMapTraverse** pVal) = 0;
+    virtual HRESULT TraceNetworkNearTap(struct IMapTraverse** pVal) = 0;
+    virtual HRESULT CreateSolver(struct IMapSolver** pVal) = 0;
+    // Not started yet.
+    virtual HRESULT CreateTraverse(std::int16_t TraceFlags, struct IMapTraverse** pVal) = 0;
+    // Host array handles (a SAFEARRAY* as a number); counts taken as 16 bits. 0 for a handle
+    // that is no array of the element size.
+    virtual HRESULT PolygonToFeatures(std::intptr_t Points, std::int32_t PointCount, std::intptr_t Parts,
+                                      std::int32_t PartCount, std::intptr_t ResultPoints,
+                                      std::int32_t ResultPointCount, std::intptr_t CausewayPoints,
+                                      std::int32_t CausewayPointCount, std::intptr_t Suggestions,
+                                      std::int32_t SuggestionCount, std::int32_t* pVal) = 0;
+    // cleantol in interface units; a foreign collection or feature E_FAIL.
+    virtual HRESULT StructureFeatures(IMapFeatures* Ftrs, double cleantol) = 0;
+    virtual HRESULT StructureFeaturesWithExisting(IMapFeatures* Ftrs, double cleantol) = 0;
+    virtual HRESULT StructureFeatureWithExisting(IUnknown* Ftr, double cleantol) = 0;
+    virtual HRESULT MergeFeatures(IUnknown* master, IUnknown* Other, double X, double Y) = 0;
+    // Open lines ending at the point; cid (missing: every class) narrows them. Null for none.
+    virtual HRESULT FeatureEndsAt(double X, double Y, std::int32_t PropertySet, VARIANT cid,
+                                  IMapFeatures** pVal) = 0;
+    // Null and S_FALSE with fewer than two taps; a feature that is no NT polygon E_FAIL.
+    virtual HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) = 0;
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
     // (settings members: to be built)

@@ -361,7 +361,24 @@ public:
     static HRESULT InvokeShapeVariable(void* self, const platform::com::Call& call);
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
-    // (network members: to be built)
+    HRESULT FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) override;
+    HRESULT TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) override;
+    HRESULT RationalisePolygons(IUnknown* poly, IMapFeatures* others) override;
+    HRESULT FindRoute(VARIANT visualFeedback, IUnknown** pVal) override;
+    HRESULT TraceNetworkAt(double X, double Y, struct IMapTraverse** pVal) override;
+    HRESULT TraceNetworkNearTap(struct IMapTraverse** pVal) override;
+    HRESULT CreateSolver(struct IMapSolver** pVal) override;
+    HRESULT CreateTraverse(std::int16_t TraceFlags, struct IMapTraverse** pVal) override;
+    HRESULT PolygonToFeatures(std::intptr_t Points, std::int32_t PointCount, std::intptr_t Parts,
+                              std::int32_t PartCount, std::intptr_t ResultPoints, std::int32_t ResultPointCount,
+                              std::intptr_t CausewayPoints, std::int32_t CausewayPointCount,
+                              std::intptr_t Suggestions, std::int32_t SuggestionCount, std::int32_t* pVal) override;
+    HRESULT StructureFeatures(IMapFeatures* Ftrs, double cleantol) override;
+    HRESULT StructureFeaturesWithExisting(IMapFeatures* Ftrs, double cleantol) override;
+    HRESULT StructureFeatureWithExisting(IUnknown* Ftr, double cleantol) override;
+    HRESULT MergeFeatures(IUnknown* master, IUnknown* Other, double X, double Y) override;
+    HRESULT FeatureEndsAt(double X, double Y, std::int32_t PropertySet, VARIANT cid, IMapFeatures** pVal) override;
+    HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) override;
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
     // (settings members: to be built)

@@ -1326,7 +1326,13 @@ public:
     // feature (the document's) or none, with the error status.
     clsFeature* FindPolygon(std::int32_t deleteUtilised, bool visualFeedback);
     clsFeature* TracePolygon(std::int32_t deleteUtilised, bool visualFeedback);
+    // FindRoute answers a line the document refused too (DOC_REFUSED in the error status):
+    // it waits on the pending list, which owns it.
     clsFeature* FindRoute(bool visualFeedback);
+    // Where a walk near the newest tap starts: the tap itself when a vertex of a feature
+    // under its hit rectangle lies there, else the nearest point of the nearest segment of
+    // those features. False without taps or features there.
+    bool NetworkStartNearTap(clsDPoint* start);
     // The walk's route as a new polygon, assigned in one operation and undo step with the
     // utilised lines it replaces (those the edit check lets go). A refused assignment undoes
     // the step and answers none, its result in the error status.

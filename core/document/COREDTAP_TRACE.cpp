@@ -167,13 +167,32 @@ clsFeature* clsCoreDoc::FindRoute(bool visualFeedback) {
     const std::int32_t result = AssignFeatureUndoable(line.get(), nullptr, UNDO_CREATE_FEATURE, 0);
     SetErrorStatus(result);
     if (result != DOC_DONE) {
-        // A refused line waits on the pending list, which owns it; any other is no one's. The
-        // caller gets no feature it could keep after the document lets it go.
+        // A refused line waits on the pending list, which owns it, and is still the answer:
+        // its wrapper fails once the list disposes of it. Any other is no one's.
         clsPolyline* unplaced = line.release();
-        if (result != DOC_REFUSED) ReleaseFeature(unplaced);
+        if (result == DOC_REFUSED) return unplaced;
+        ReleaseFeature(unplaced);
         return nullptr;
     }
     return line.release();
+}
+
+bool clsCoreDoc::NetworkStartNearTap(clsDPoint* start) {
+    if (TapCount() == 0) return false;
+    const clsDPoint tap = TapsRetrieve(0);
+    clsFeatureList results;
+    clsHitQuery query(&results, 1);
+    coredtap::FindUnderRect(this, &query, TapsGetHitRectangle(0));
+    if (results.GetCount() == 0) return false;
+    clsFeaturePoint record(tap);
+    if (query.FindCoincidentVertex(&record, false) == 0) {
+        *start = tap;
+        return true;
+    }
+    record = clsFeaturePoint(tap);
+    if (query.FindNearestSegment(&record, false) != 0 || !record.feature) return false;
+    *start = record.point;
+    return true;
 }
 
 clsFeature* clsCoreDoc::PolygonFromTrace(clsTraverse* traversal, std::int32_t deleteUtilised) {

@@ -240,8 +240,12 @@ TEST_F(Trace, ARefusedAssignmentLeavesEveryLineAndNoStep) {
     EXPECT_EQ(m_pDoc->GetErrorStatus(), DOC_REFUSED);
     ExpectNothingMade(before);
 
+    // The refused route is still the answer: the pending list holds it, not the world.
     Tap({M(5, 0), M(5, 10)});
-    EXPECT_EQ(m_pDoc->FindRoute(false), nullptr);
+    clsFeature* refused = m_pDoc->FindRoute(false);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->GetClassID(), CLASSID_POLYLINE);
+    EXPECT_FALSE(m_pDoc->HoldsFeature(refused));
     EXPECT_EQ(m_pDoc->GetErrorStatus(), DOC_REFUSED);
     ExpectNothingMade(before);
 
