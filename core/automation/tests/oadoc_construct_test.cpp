@@ -18,6 +18,7 @@
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/tests/memory_world.h"
+#include "core/storage/RASTER.h"
 #include "orbel/BASEKITS.h"
 #include "orbel/DPOINT.h"
 #include "platform/com/late.h"
@@ -30,6 +31,7 @@ namespace {
 namespace com = platform::com;
 using namespace tapmembers;
 
+constexpr std::int32_t EVERY_TAP = 0x7fffffff;
 constexpr std::int32_t NOT_ENOUGH_TAPS = -15;
 constexpr std::int32_t NO_DIMENSION = -21;
 constexpr std::int32_t REFUSED = -22;
@@ -82,7 +84,7 @@ TEST_F(ConstructMembers, SymbolsGoToTheTapsOrTheGivenPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        doc.ClearTaps(0x7fffffff);
+        doc.ClearTaps(EVERY_TAP);
         const std::size_t before = Symbols().size();
         Tap(c.taps);
         Args args{Text(u""), com::Variant(2.0), com::Variant(3.0), com::Variant(90.0)};
@@ -194,12 +196,62 @@ TEST_F(ConstructMembers, TooFewTapsForTheCrossingExtendingOrAligning) {
     } const aligns[] = {{{{0, 0}, {5, 5}, {9, 9}}, ALIGN_TAP_COUNT}, {{{0, 0}, {5, 5}}, ALIGN_NO_RASTER}};
     for (const Case& c : aligns) {
         SCOPED_TRACE(c.status);
-        doc.ClearTaps(0x7fffffff);
+        doc.ClearTaps(EVERY_TAP);
         Tap(c.taps);
         EXPECT_EQ(Late().call("AlignRaster").lVal, c.status);
         EXPECT_EQ(Count(), static_cast<std::int32_t>(c.taps.size()));
     }
     EXPECT_TRUE(added.features.empty());
+}
+
+// The end of a line from (0, 0) to (10, 0) runs on to a zigzag that its direction meets at
+// x = 22 and x = 26; the second tap lies on the zigzag nearer the farther meeting point.
+TEST_F(ConstructMembers, ALineEndRunsOnToTheMeetingPointTheMemberAsksFor) {
+    doc.SetHostQueryHandler([](clsQueryInfo& q) { q.answer1 = q.answer2 = true; });
+    const struct {
+        const char* member;
+        double endX;
+    } cases[] = {{"ExtendCutback", 26}, {"ExtendCutbackToNearest", 22}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        const std::vector<XY> lines[] = {{{0, 0}, {10, 0}}, {{20, -10}, {24, 10}, {28, -10}}};
+        for (const std::vector<XY>& line : lines) {
+            Tap(line);
+            std::int32_t made = 99;
+            ASSERT_EQ(face->TapsToPolyline(&made), S_OK);
+            ASSERT_EQ(made, 0);
+            doc.ClearTaps(EVERY_TAP);
+        }
+        clsDrawnObject* edited = added.features.at(added.features.size() - 2);
+        Tap({{10, 0}, {25.8, 1}});
+        clsDrawnObject* changed = Behind(Late().call(c.member));
+        ASSERT_NE(changed, nullptr);
+        EXPECT_EQ(doc.GetErrorStatus(), 0);
+        EXPECT_EQ(VerticesOf(changed).back(), std::make_pair(c.endX, 0.0));
+        EXPECT_EQ(changed->GetID(), edited->GetID());
+        EXPECT_EQ(UndoTextOf(*face), "Extend/Cutback");
+        doc.ClearTaps(EVERY_TAP);
+        for (clsDrawnObject* f : added.features)
+            if (doc.HoldsFeature(f)) doc.DestroyFeature(f->GetAreaID(), f->GetID());
+        added.features.clear();
+    }
+    doc.SetHostQueryHandler(nullptr);
+}
+
+// The raster under the first tap moves by the step to the second.
+TEST_F(ConstructMembers, TwoTapsMoveTheRasterUnderTheFirst) {
+    const clsDPoint corners[4] = {clsDPoint(0, 0), clsDPoint(100000, 0), clsDPoint(100000, 100000),
+                                  clsDPoint(0, 100000)};
+    auto* raster = new clsRaster(0, 4, corners, "aerial.tif");
+    ASSERT_EQ(doc.AssignFeature(raster, nullptr, 1), 0);
+    Tap({{50, 50}, {60, 70}});
+    EXPECT_EQ(Late().call("AlignRaster").lVal, 0);
+    clsDPoint first;
+    raster->GetVertex(0, &first);
+    EXPECT_EQ(first.x, 10000.0);
+    EXPECT_EQ(first.y, 20000.0);
+    EXPECT_EQ(UndoTextOf(*face), "Align Raster");
+    EXPECT_EQ(Count(), 2) << "the taps stay";
 }
 
 TEST_F(ConstructMembers, TheObsoleteMembersOnlyReport) {
