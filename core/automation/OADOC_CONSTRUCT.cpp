@@ -9,12 +9,10 @@
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
-#include "core/document/UNDO.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/SYMBOL.h"
 #include "orbel/BASEKITS.h"
-#include "orbel/COMUTIL.h"
 #include "platform/com/bstr.h"
 
 namespace com = platform::com;
