@@ -12,6 +12,7 @@
 #include "core/automation/OAAREA.h"
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
+#include "core/automation/OAFTR.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
@@ -559,7 +560,19 @@ constexpr ParamDesc kReferenceRegistered[] = {{"ref", com::VT_I4}, {"pVal", com:
 constexpr ParamDesc kEventIndex[] = {{"EventIndex", com::VT_I2}};
 
 // ---- Dimensions, symbols, intersection, cutback and raster alignment (OADOC_CONSTRUCT.cpp): parameters ----
-// (construct parameters: to be built)
+constexpr ParamDesc kDimensionMode[] = {{"Mode", com::VT_I4}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kCreateSymbols[] = {{"ShapeName", com::VT_BSTR}, {"ScaleX", com::VT_R8},
+                                        {"ScaleY", com::VT_R8},      {"Rotation", com::VT_R8},
+                                        {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kCreateASymbol[] = {{"ShapeName", com::VT_BSTR},
+                                        {"ScaleX", com::VT_R8},
+                                        {"ScaleY", com::VT_R8},
+                                        {"Rotation", com::VT_R8},
+                                        {"X", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                        {"Y", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                        {"Z", com::VT_VARIANT, com::PARAM_OPTIONAL},
+                                        {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kIntersect[] = {{"NumberOfFeatures", com::VT_I4}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
 
 // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp): parameters ----
 constexpr ParamDesc kShapeSelect[] = {{"Select", com::VT_I4}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
@@ -1037,7 +1050,19 @@ constexpr Member kMembers[] = {
 
 
     // ---- Dimensions, symbols, intersection, cutback and raster alignment (OADOC_CONSTRUCT.cpp) ----
-    // (construct rows: to be built)
+    {"CreateDimension", AUTO, FUNC, kDimensionMode,
+     &Calls<&D::CreateDimension, IMapFeature*, com::VT_DISPATCH, com::VT_I4>},
+    {"CreateSymbols", AUTO, FUNC, kCreateSymbols,
+     &Calls<&D::CreateSymbols, std::int32_t, com::VT_I4, com::VT_BSTR, com::VT_R8, com::VT_R8, com::VT_R8>},
+    {"CreateASymbol", AUTO, FUNC, kCreateASymbol,
+     &Calls<&D::CreateASymbol, IMapFeature*, com::VT_DISPATCH, com::VT_BSTR, com::VT_R8, com::VT_R8, com::VT_R8,
+            com::VT_VARIANT, com::VT_VARIANT, com::VT_VARIANT>},
+    {"CreateCircle", AUTO, FUNC, {}, &Does<&D::CreateCircle>},
+    {"Intersect", AUTO, FUNC, kIntersect, &Calls<&D::Intersect, IMapPoint*, com::VT_UNKNOWN, com::VT_I4>},
+    {"ExtendCutback", AUTO, FUNC, kRetDispatch, &Gives<&D::ExtendCutback, com::VT_DISPATCH>},
+    {"ExtendCutbackToNearest", AUTO, FUNC, kRetDispatch, &Gives<&D::ExtendCutbackToNearest, com::VT_DISPATCH>},
+    {"AlignRaster", AUTO, FUNC, kRetLong, &Gives<&D::AlignRaster, com::VT_I4>},
+    {"DestroyDimensions", AUTO, FUNC, {}, &Does<&D::DestroyDimensions>},
 
     // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp) ----
     {"Shapes", AUTO, GET, kRetDispatch, &D::InvokeShapes},

@@ -17,6 +17,7 @@ class clsCoreDoc;
 struct IIntegers;
 struct IMapArea;
 struct IMapDatasource;
+struct IMapFeature;
 struct IMapFeatures;
 struct IMapObject;
 struct IMapPolyRegion;
@@ -461,7 +462,28 @@ struct IMapDocument : IDispatch {
 
 
     // ---- Dimensions, symbols, intersection, cutback and raster alignment (OADOC_CONSTRUCT.cpp) ----
-    // (construct members: to be built)
+    // The reason a member made nothing stays in the document's error status.
+    // Mode bits as the core's dimension builders take them; null and S_FALSE when none.
+    virtual HRESULT CreateDimension(std::int32_t Mode, IMapFeature** pVal) = 0;
+    // One symbol at each tap, newest first, the taps taken; answers the error status
+    // (-15 without taps, -22 when any symbol was refused). Rotation in degrees.
+    virtual HRESULT CreateSymbols(BSTR ShapeName, double ScaleX, double ScaleY, double Rotation,
+                                  std::int32_t* pVal) = 0;
+    // At (X, Y, Z) when X and Y are numbers, else at the newest tap (taken).
+    virtual HRESULT CreateASymbol(BSTR ShapeName, double ScaleX, double ScaleY, double Rotation, VARIANT X,
+                                  VARIANT Y, VARIANT Z, IMapFeature** pVal) = 0;
+    // Obsolete: reports and does nothing.
+    virtual HRESULT CreateCircle() = 0;
+    // Always a new point; the empty one when the taps gave no crossing.
+    virtual HRESULT Intersect(std::int32_t NumberOfFeatures, IMapPoint** pVal) = 0;
+    // The line at the first tap moved to the second tap's point, or to the nearest point on
+    // the feature there; the changed line, or null and S_FALSE.
+    virtual HRESULT ExtendCutback(IMapFeature** pVal) = 0;
+    virtual HRESULT ExtendCutbackToNearest(IMapFeature** pVal) = 0;
+    // Two or four taps; the core's status.
+    virtual HRESULT AlignRaster(std::int32_t* pVal) = 0;
+    // Obsolete: reports and does nothing.
+    virtual HRESULT DestroyDimensions() = 0;
 
     // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp) ----
     // Regions are read and written in interface units; source 0 is the document's default one.

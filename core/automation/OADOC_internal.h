@@ -323,7 +323,16 @@ public:
 
 
     // ---- Dimensions, symbols, intersection, cutback and raster alignment (OADOC_CONSTRUCT.cpp) ----
-    // (construct members: to be built)
+    HRESULT CreateDimension(std::int32_t Mode, IMapFeature** pVal) override;
+    HRESULT CreateSymbols(BSTR ShapeName, double ScaleX, double ScaleY, double Rotation, std::int32_t* pVal) override;
+    HRESULT CreateASymbol(BSTR ShapeName, double ScaleX, double ScaleY, double Rotation, VARIANT X, VARIANT Y,
+                          VARIANT Z, IMapFeature** pVal) override;
+    HRESULT CreateCircle() override;
+    HRESULT Intersect(std::int32_t NumberOfFeatures, IMapPoint** pVal) override;
+    HRESULT ExtendCutback(IMapFeature** pVal) override;
+    HRESULT ExtendCutbackToNearest(IMapFeature** pVal) override;
+    HRESULT AlignRaster(std::int32_t* pVal) override;
+    HRESULT DestroyDimensions() override;
 
     // ---- Writeable regions, region objects, shapes and operations (OADOC_REGIONS.cpp) ----
     HRESULT get_Shapes(struct IMapShapes** pVal) override;
