@@ -9,7 +9,6 @@
 #include "core/automation/OAMARKPROP.h"
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
-#include "core/exchange/MODMAN.h"
 #include "core/objects/PROPERTY.h"
 #include "core/storage/NATIVEDS.h"
 #include "core/storage/QUADTREE.h"
@@ -260,20 +259,14 @@ HRESULT clsMapDocument::GetImportOffset(IMapPoint** pVal) {
 
 HRESULT clsMapDocument::get_ModuleName(BSTR ModuleType, std::int32_t Index, BSTR* pVal) {
     return Member(pVal, [&](clsCoreDoc&) {
-        const std::string category = com::bstr_to_utf8(ModuleType);
-        const clsModuleManager* registry = ::GetModuleManager();
-        clsModule* module = nullptr;
-        bool found = Index >= 0 && registry && registry->FindModule(category.c_str(), &module);
-        for (std::int32_t step = 0; found && step < Index; ++step) found = registry->FindModule(category.c_str(), &module);
-        *pVal = AnsiToBSTR(found ? module->GetModuleName() : std::string());
+        *pVal = AnsiToBSTR(GetModuleNameOf(com::bstr_to_utf8(ModuleType).c_str(), Index));
         return S_OK;
     });
 }
 
 HRESULT clsMapDocument::get_LoadedModules(BSTR* pVal) {
     return Member(pVal, [&](clsCoreDoc&) {
-        const clsModuleManager* registry = ::GetModuleManager();
-        *pVal = AnsiToBSTR(registry ? registry->GetModuleListText() : std::string());
+        *pVal = AnsiToBSTR(GetLoadedModulesText());
         return S_OK;
     });
 }
