@@ -3,6 +3,7 @@
 // core's debug switch, quadtree counts and the module registry. Several are kept for old
 // clients and answer a constant.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "core/automation/OADOC_internal.h"

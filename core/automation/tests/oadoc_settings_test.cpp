@@ -17,7 +17,9 @@
 #include "core/exchange/MODMAN.h"
 #include "core/objects/PROPERTY.h"
 #include "core/objects/tests/objects_testing.h"
+#include "core/storage/NATIVEDS.h"
 #include "core/storage/QUADTREE.h"
+#include "core/storage/tests/document_testing.h"
 #include "core/view/COREAPP.h"
 #include "platform/com/bstr.h"
 #include "platform/com/late.h"
@@ -25,6 +27,7 @@
 #include "platform/com/variant.h"
 #include "platform/testing/testing.h"
 
+namespace oadoc_settings_test {
 namespace {
 
 namespace com = platform::com;
@@ -267,3 +270,30 @@ TEST_F(DocumentSettingsTest, EveryMemberOfADeletedDocumentIsAnInvalidObject) {
     for (const auto& call : calls) EXPECT_EQ(com::failure_of(call), static_cast<HRESULT>(0x80040200));
     EXPECT_EQ(GetVisScale(40), scales[40]);
 }
+
+TEST(DocumentQuadrants, CountsComeFromTheNativeTreeAndZeroWithoutOne) {
+    using namespace doctest_fixture;
+    stgtest::QuietReports quiet;
+    ResetHome();
+    {
+        TestDocument d;
+        const auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&d.doc()));
+        const Late script(face.get());
+        script.call("CreateDocument", {Text(DocumentPath())});
+        AddContent(d);
+        clsQuadtree* tree = d.world().Native().GetQuadtree();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(clsNativeDataset::GetFirstQuadtree(), tree);
+        const std::int32_t quadrants = script.call("GetNumQuadrants").lVal;
+        EXPECT_GT(quadrants, 0);
+        EXPECT_EQ(quadrants, tree->GetNumQuadrants());
+        const std::int32_t pagedIn = script.get("NumPagedInQuadrants").lVal;
+        EXPECT_GE(pagedIn, tree->GetPagedInCount()) << "every paged tree of the process counts";
+        EXPECT_LE(pagedIn, clsQuadtree::GetPagedInQuadrantCount());
+    }
+    clsCoreDoc doc;
+    const auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&doc));
+    EXPECT_EQ(Late(face.get()).call("GetNumQuadrants").lVal, 0) << "no native tree left";
+}
+
+}  // namespace oadoc_settings_test
