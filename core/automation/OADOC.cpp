@@ -645,7 +645,20 @@ HRESULT StructureCall(void* s, const Call& c) {
 }
 
 // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp): parameters ----
-// (settings parameters: to be built)
+constexpr ParamDesc kMergeParams[] = {{"MergeStyle", com::VT_I4}, {"ConvertStyle", com::VT_I4}};
+constexpr ParamDesc kDrive[] = {{"Drive", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kIniFile[] = {{"FileName", com::VT_BSTR}};
+constexpr ParamDesc kStatType[] = {{"StatType", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kDebug[] = {
+    {"Param1", com::VT_I4}, {"Param2", com::VT_I4}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kScaleAt[] = {{"Index", com::VT_I4}, {"pVal", com::VT_R8, com::PARAM_RETVAL}};
+constexpr ParamDesc kScaleAtPut[] = {{"Index", com::VT_I4}, {"newVal", com::VT_R8}};
+constexpr ParamDesc kScaleIndex[] = {{"Scale", com::VT_R8}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kOffset[] = {{"X", com::VT_R8}, {"Y", com::VT_R8}};
+constexpr ParamDesc kDumpIDs[] = {{"AID", com::VT_I4}, {"FileName", com::VT_BSTR}};
+constexpr ParamDesc kBusy[] = {{"State", com::VT_BOOL}};
+constexpr ParamDesc kModuleName[] = {
+    {"ModuleType", com::VT_BSTR}, {"Index", com::VT_I4}, {"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
 
 using D = clsMapDocument;
 
@@ -1134,7 +1147,36 @@ constexpr Member kMembers[] = {
      &Calls<&D::SplitPolygonUsingTaps, IUnknown*, com::VT_UNKNOWN, com::VT_UNKNOWN>},
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
-    // (settings rows: to be built)
+    {"GetMergeStyle", AUTO, FUNC, kRetLong, &Gives<&D::GetMergeStyle, com::VT_I4>},
+    {"GetConvertStyle", AUTO, FUNC, kRetLong, &Gives<&D::GetConvertStyle, com::VT_I4>},
+    {"SetMergeParams", AUTO, FUNC, kMergeParams, &Does<&D::SetMergeParams, com::VT_I4, com::VT_I4>},
+    {"VertexFilterLevel", AUTO, GET, kRetLong, &Gives<&D::get_VertexFilterLevel, com::VT_I4>},
+    {"VertexFilterLevel", AUTO, PUT, kLong, &Takes<&D::put_VertexFilterLevel, com::VT_I4>},
+    {"GetSKBHandle", AUTO, FUNC, kRetShort, &Gives<&D::GetSKBHandle, com::VT_I2>},
+    {"FreeDiskSpace", AUTO, FUNC, kDrive, &Calls<&D::FreeDiskSpace, std::int32_t, com::VT_I4, com::VT_I4>},
+    {"UsedDiskSpace", AUTO, FUNC, kDrive, &Calls<&D::UsedDiskSpace, std::int32_t, com::VT_I4, com::VT_I4>},
+    {"SetIniFileName", AUTO, FUNC, kIniFile, &Does<&D::SetIniFileName, com::VT_BSTR>},
+    {"ErrorStatus", AUTO, GET, kRetLong, &Gives<&D::get_ErrorStatus, com::VT_I4>},
+    {"NumPagedInQuadrants", AUTO, GET, kRetLong, &Gives<&D::get_NumPagedInQuadrants, com::VT_I4>},
+    {"GetNumQuadrants", AUTO, FUNC, kRetLong, &Gives<&D::GetNumQuadrants, com::VT_I4>},
+    {"GetSysStats", AUTO, FUNC, kStatType, &Calls<&D::GetSysStats, std::int32_t, com::VT_I4, com::VT_I4>},
+    {"Logging", AUTO, GET, kRetBool, &Gives<&D::get_Logging, com::VT_BOOL>},
+    {"Logging", AUTO, PUT, kBool, &Takes<&D::put_Logging, com::VT_BOOL>},
+    {"OrbelDebug", AUTO, FUNC, kDebug, &Calls<&D::OrbelDebug, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4>},
+    {"VisScale", AUTO, GET, kScaleAt, &Calls<&D::get_VisScale, double, com::VT_R8, com::VT_I4>},
+    {"VisScale", AUTO, PUT, kScaleAtPut, &Does<&D::put_VisScale, com::VT_I4, com::VT_R8>},
+    {"VisScaleIndex", AUTO, GET, kScaleIndex, &Calls<&D::get_VisScaleIndex, std::int32_t, com::VT_I4, com::VT_R8>},
+    {"ImportUnits", AUTO, GET, kRetLong, &Gives<&D::get_ImportUnits, com::VT_I4>},
+    {"ImportUnits", AUTO, PUT, kLong, &Takes<&D::put_ImportUnits, com::VT_I4>},
+    {"SetImportOffset", AUTO, FUNC, kOffset, &Does<&D::SetImportOffset, com::VT_R8, com::VT_R8>},
+    {"GetImportOffset", AUTO, FUNC, kRetUnknown, &Gives<&D::GetImportOffset, com::VT_UNKNOWN>},
+    {"DumpIDs", AUTO, FUNC, kDumpIDs, &Does<&D::DumpIDs, com::VT_I4, com::VT_BSTR>},
+    {"Version", AUTO, GET, kRetText, &Gives<&D::get_Version, com::VT_BSTR>},
+    {"ResetDisk", AUTO, FUNC, {}, &Does<&D::ResetDisk>},
+    {"Busy", AUTO, FUNC, kBusy, &Does<&D::Busy, com::VT_BOOL>},
+    {"ModuleName", AUTO, GET, kModuleName,
+     &Calls<&D::get_ModuleName, BSTR, com::VT_BSTR, com::VT_BSTR, com::VT_I4>},
+    {"LoadedModules", AUTO, GET, kRetText, &Gives<&D::get_LoadedModules, com::VT_BSTR>},
 
 };
 

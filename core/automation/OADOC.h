@@ -566,7 +566,53 @@ struct IMapDocument : IDispatch {
     virtual HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) = 0;
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
-    // (settings members: to be built)
+    // The merge and convert style words, stored as given.
+    virtual HRESULT GetMergeStyle(std::int32_t* pVal) = 0;
+    virtual HRESULT GetConvertStyle(std::int32_t* pVal) = 0;
+    virtual HRESULT SetMergeParams(std::int32_t MergeStyle, std::int32_t ConvertStyle) = 0;
+    // A put is clamped to 0..2.
+    virtual HRESULT get_VertexFilterLevel(std::int32_t* pVal) = 0;
+    virtual HRESULT put_VertexFilterLevel(std::int32_t value) = 0;
+    // Kept for old clients: E_NOTIMPL; the disk figures are constants (1048576 free, 0 used).
+    virtual HRESULT GetSKBHandle(std::int16_t* pVal) = 0;
+    virtual HRESULT FreeDiskSpace(std::int32_t Drive, std::int32_t* pVal) = 0;
+    virtual HRESULT UsedDiskSpace(std::int32_t Drive, std::int32_t* pVal) = 0;
+    // Names the document's settings file and reads the settings from it.
+    virtual HRESULT SetIniFileName(BSTR FileName) = 0;
+    virtual HRESULT get_ErrorStatus(std::int32_t* pVal) = 0;
+    // Quadrants of the process's paged quadtrees now in memory; all quadrants of the first
+    // native tree (0 without one).
+    virtual HRESULT get_NumPagedInQuadrants(std::int32_t* pVal) = 0;
+    virtual HRESULT GetNumQuadrants(std::int32_t* pVal) = 0;
+    // Always -1.
+    virtual HRESULT GetSysStats(std::int32_t StatType, std::int32_t* pVal) = 0;
+    // The get is not implemented; a put switches the application's change log.
+    virtual HRESULT get_Logging(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT put_Logging(VARIANT_BOOL value) = 0;
+    // The core's debug commands 1 to 10; 3 for any other, without calling the core.
+    virtual HRESULT OrbelDebug(std::int32_t Param1, std::int32_t Param2, std::int32_t* pVal) = 0;
+    // The engine's one table of 256 scale steps: 0 outside 0..255, where a put changes
+    // nothing. Scales are stored whole and positive; one below 1 as its reciprocal.
+    virtual HRESULT get_VisScale(std::int32_t Index, double* pVal) = 0;
+    virtual HRESULT put_VisScale(std::int32_t Index, double value) = 0;
+    virtual HRESULT get_VisScaleIndex(double Scale, std::int32_t* pVal) = 0;
+    // The current document's import unit factor by code (0 mm, 1 m, 2 ft, 3 in, 4 cm,
+    // 5 microns); a factor without a code reads 1, an unknown code sets metres.
+    virtual HRESULT get_ImportUnits(std::int32_t* pVal) = 0;
+    virtual HRESULT put_ImportUnits(std::int32_t value) = 0;
+    // In interface units, like every coordinate: read back as set.
+    virtual HRESULT SetImportOffset(double X, double Y) = 0;
+    virtual HRESULT GetImportOffset(IMapPoint** pVal) = 0;
+    // AID -1: every area.
+    virtual HRESULT DumpIDs(std::int32_t AID, BSTR FileName) = 0;
+    virtual HRESULT get_Version(BSTR* pVal) = 0;
+    // Do nothing.
+    virtual HRESULT ResetDisk() = 0;
+    virtual HRESULT Busy(VARIANT_BOOL State) = 0;
+    // Module number Index (from 0) of the category in the module registry; empty for none.
+    virtual HRESULT get_ModuleName(BSTR ModuleType, std::int32_t Index, BSTR* pVal) = 0;
+    // Every registered module's name followed by ";".
+    virtual HRESULT get_LoadedModules(BSTR* pVal) = 0;
 
 };
 

@@ -390,6 +390,34 @@ public:
     HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) override;
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
-    // (settings members: to be built)
+    HRESULT GetMergeStyle(std::int32_t* pVal) override;
+    HRESULT GetConvertStyle(std::int32_t* pVal) override;
+    HRESULT SetMergeParams(std::int32_t MergeStyle, std::int32_t ConvertStyle) override;
+    HRESULT get_VertexFilterLevel(std::int32_t* pVal) override;
+    HRESULT put_VertexFilterLevel(std::int32_t value) override;
+    HRESULT GetSKBHandle(std::int16_t* pVal) override;
+    HRESULT FreeDiskSpace(std::int32_t Drive, std::int32_t* pVal) override;
+    HRESULT UsedDiskSpace(std::int32_t Drive, std::int32_t* pVal) override;
+    HRESULT SetIniFileName(BSTR FileName) override;
+    HRESULT get_ErrorStatus(std::int32_t* pVal) override;
+    HRESULT get_NumPagedInQuadrants(std::int32_t* pVal) override;
+    HRESULT GetNumQuadrants(std::int32_t* pVal) override;
+    HRESULT GetSysStats(std::int32_t StatType, std::int32_t* pVal) override;
+    HRESULT get_Logging(VARIANT_BOOL* pVal) override;
+    HRESULT put_Logging(VARIANT_BOOL value) override;
+    HRESULT OrbelDebug(std::int32_t Param1, std::int32_t Param2, std::int32_t* pVal) override;
+    HRESULT get_VisScale(std::int32_t Index, double* pVal) override;
+    HRESULT put_VisScale(std::int32_t Index, double value) override;
+    HRESULT get_VisScaleIndex(double Scale, std::int32_t* pVal) override;
+    HRESULT get_ImportUnits(std::int32_t* pVal) override;
+    HRESULT put_ImportUnits(std::int32_t value) override;
+    HRESULT SetImportOffset(double X, double Y) override;
+    HRESULT GetImportOffset(IMapPoint** pVal) override;
+    HRESULT DumpIDs(std::int32_t AID, BSTR FileName) override;
+    HRESULT get_Version(BSTR* pVal) override;
+    HRESULT ResetDisk() override;
+    HRESULT Busy(VARIANT_BOOL State) override;
+    HRESULT get_ModuleName(BSTR ModuleType, std::int32_t Index, BSTR* pVal) override;
+    HRESULT get_LoadedModules(BSTR* pVal) override;
 
 };

@@ -380,6 +380,20 @@ clsModuleManager* GetModuleManager() {
     return app ? app->GetModuleManager() : nullptr;
 }
 
+std::string GetModuleNameOf(const char* category, std::int32_t index) {
+    const clsModuleManager* registry = GetModuleManager();
+    if (!registry || index < 0) return {};
+    clsModule* module = nullptr;
+    for (std::int32_t step = 0; step <= index; ++step)
+        if (!registry->FindModule(category, &module)) return {};
+    return module->GetModuleName();
+}
+
+std::string GetLoadedModulesText() {
+    const clsModuleManager* registry = GetModuleManager();
+    return registry ? registry->GetModuleListText() : std::string();
+}
+
 std::uint8_t FastDrawingSwitch = 0;
 
 bool ActivateFPClear = true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -247,6 +248,11 @@ ORBEL_API clsCoreDoc* GetCurrentDoc();
 ORBEL_API clsPropertyList* GetCurrentPropertyMap();
 // The module manager of the core application, or null.
 ORBEL_API clsModuleManager* GetModuleManager();
+// The module name of record number index (from 0) of the category (case ignored) in that
+// registry; empty when there is none or without a registry.
+ORBEL_API std::string GetModuleNameOf(const char* category, std::int32_t index);
+// Every record's module name followed by ";", in the registry's order; empty without one.
+ORBEL_API std::string GetLoadedModulesText();
 
 // The core application's timers suspended for as long as it lives, whichever way its
 // scope is left; nothing without an application.

@@ -410,16 +410,21 @@ bool PrepareWorkingCopy(const fs::path& sample, const fs::path& working, std::st
 bool OpenSample(clsCoreDoc& doc, std::string* error) {
     const fs::path folder = platform::sys::currentFolder();
     const std::string settings = (folder / SAMPLE_SETTINGS).string();
-    doc.SetIniFileName(settings.c_str());
-    GivePropertySet(doc);
-    GiveStyles(doc, settings);
-    // Opened as a script opens it: IMapDocument.OpenDocument by name, which opens the storage
-    // and restores the state. It answers S_OK either way (the storage layer reports by
-    // message), so what it left tells the two failures apart: no file name when the open
-    // failed, the document storage closed again when the restore did.
-    const std::string path = (folder / SAMPLE_DOCUMENT).string();
     auto face = platform::com::Ptr<IMapDocument>::adopt(NewMapDocument(&doc));
     if (!face) return Fail(error, "cannot make the document's automation object");
+    // Named and opened as a script does it: IMapDocument.SetIniFileName and OpenDocument by
+    // name. OpenDocument opens the storage and restores the state. It answers S_OK either
+    // way (the storage layer reports by message), so what it left tells the two failures
+    // apart: no file name when the open failed, the document storage closed again when the
+    // restore did.
+    try {
+        platform::com::Late(face.get()).call("SetIniFileName", {platform::com::Variant::from_utf8(settings)});
+    } catch (const platform::com::ComError& failure) {
+        return Fail(error, "cannot read the settings " + settings + ": " + failure.description());
+    }
+    GivePropertySet(doc);
+    GiveStyles(doc, settings);
+    const std::string path = (folder / SAMPLE_DOCUMENT).string();
     try {
         platform::com::Late(face.get()).call("OpenDocument", {platform::com::Variant::from_utf8(path)});
     } catch (const platform::com::ComError& failure) {

@@ -38,8 +38,8 @@ bool PrepareWorkingCopy(const std::filesystem::path& sample, const std::filesyst
                         std::string* error = nullptr);
 
 // Gives the document the settings of the current folder's sample, then opens and restores
-// its document through the automation document's OpenDocument, called by name. The
-// document should be current.
+// its document, both through the automation document called by name (SetIniFileName,
+// OpenDocument). The document should be current.
 bool OpenSample(clsCoreDoc& doc, std::string* error = nullptr);
 
 // Shows the sample's colours in the view and the whole of the document's extent, centred.
