@@ -116,7 +116,7 @@ private:
 
 using oainvoke::params::kRetBool;
 using oainvoke::params::kRetLong;
-using oainvoke::params::kRetUnknown;
+using oainvoke::params::kRetDispatch;
 using oainvoke::Calls;
 using oainvoke::Does;
 using oainvoke::Gives;
@@ -132,10 +132,10 @@ constexpr com::ParamDesc kBilateration[] = {
 
 constexpr com::Member kMembers[] = {
     {"ConstraintCount", AUTO, GET, kRetLong, &Gives<&D::get_ConstraintCount, com::VT_I4>},
-    {"GetConstraints", AUTO, GET, kRetUnknown, &Gives<&D::get_GetConstraints, com::VT_UNKNOWN>},
+    {"GetConstraints", AUTO, GET, kRetDispatch, &Gives<&D::get_GetConstraints, com::VT_DISPATCH>},
     {"ApplicableConstraint", AUTO, FUNC, kApplicable,
      &Calls<&D::ApplicableConstraint, VARIANT_BOOL, com::VT_BOOL, com::VT_I4>},
-    {"GetDependents", AUTO, GET, kRetUnknown, &Gives<&D::get_GetDependents, com::VT_UNKNOWN>},
+    {"GetDependents", AUTO, GET, kRetDispatch, &Gives<&D::get_GetDependents, com::VT_DISPATCH>},
     {"ReUpdate", AUTO, FUNC, {}, &Does<&D::ReUpdate>},
     {"SetTarget", AUTO, FUNC, kSetTarget, &Does<&D::SetTarget, com::VT_I4, com::VT_I4>},
     {"Bilateration", AUTO, FUNC, kBilateration,
