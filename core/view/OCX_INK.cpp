@@ -175,7 +175,10 @@ com::HRESULT clsViewControl::InkToPolylines(std::int32_t ink, com::VARIANT_BOOL 
         if (simplification)
             delete line->FilterVertices(simplification->smoothing, POLYLINE_MINIMUM,
                                         DegreesToBinaryAngle(simplification->degrees));
-        doc->AssignFeatureUndoable(line, nullptr, UNDO_INK_POLYLINES, 0);
+        // A refused line the document keeps as pending; one it neither placed nor kept is ours.
+        if (doc->AssignFeatureUndoable(line, nullptr, UNDO_INK_POLYLINES, 0) != DOC_DONE && !doc->IsPending(line) &&
+            !doc->HoldsFeature(line))
+            delete line;
     }
     if (opened) {
         doc->GetUndoManager().End();
@@ -203,6 +206,9 @@ com::HRESULT clsViewControl::InkToRegion(std::int32_t ink, com::IDispatch** regi
     if (!strokes) return com::E_INVALIDARG;
     clsPointRing ring;
     if (!InkToRing(*strokes, &ring)) return com::S_OK;
-    *region = NewMapPolyRegion(new clsPolyRegion(ring), true);
-    return *region ? com::S_OK : com::E_OUTOFMEMORY;
+    auto made = std::make_unique<clsPolyRegion>(ring);
+    *region = NewMapPolyRegion(made.get(), true);
+    if (!*region) return com::E_OUTOFMEMORY;
+    made.release();  // the region object's now
+    return com::S_OK;
 }
