@@ -264,9 +264,13 @@ public:
         return S_OK;
     }
 
+    void Hold(IUnknown* holder) { m_Holder = Ptr<IUnknown>::retain_raw(holder); }
+
 private:
     // Before the cursor has delivered anything Remove takes out the first 0.
     std::int32_t m_nCurrent = 0;
+    // Released first, before the bases: the list may go with the holder.
+    Ptr<IUnknown> m_Holder;
 };
 
 constexpr Member kIntegerMembers[] = {
@@ -473,6 +477,12 @@ const clsOrbelCoreEntry kUndoEntry(kUndoInterface, &UndoManager::member_table);
 
 IIntegers* NewIntegers(clsList* list, bool ownsList) {
     return make_object<Integers>(list, ownsList).detach();
+}
+
+IIntegers* NewHeldIntegers(clsList* list, IUnknown* holder) {
+    auto made = make_object<Integers>(list, false);
+    if (made) made->Hold(holder);
+    return made.detach();
 }
 
 IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList) {

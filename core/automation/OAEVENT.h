@@ -96,6 +96,8 @@ struct IUndoManager : IDispatch {
 // owner's live list, which must outlive it.
 // Over a list of 32-bit integers (element size 4).
 ORBEL_API IIntegers* NewIntegers(clsList* list, bool ownsList = false);
+// Over a list the holder keeps: the collection holds a reference on the holder while it lives.
+ORBEL_API IIntegers* NewHeldIntegers(clsList* list, IUnknown* holder);
 ORBEL_API IStrings* NewStringsCollection(std::vector<std::string>* list, bool ownsList = false);
 // Over the manager (not owned); records it adds raise the owner's Undo event when undone
 // (the owner may be null).

@@ -6,10 +6,13 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OABASE_LIVE.h"
+#include "core/automation/OACONSTR.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
+#include "core/objects/CONSTRNR.h"
+#include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
 #include "core/objects/SYMBOL.h"
@@ -220,7 +223,7 @@ public:
     HRESULT XOR(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
     HRESULT SplitWith(IMapPoints*, IMapFeature**) override { return Later(); }
     HRESULT SeedPoint(IMapPoint**) override { return Later(); }
-    HRESULT CreateConstrainer(IDispatch**) override { return Later(); }
+    HRESULT CreateConstrainer(IDispatch** pVal) override;
     HRESULT get_Length(double*) override { return Later(); }
     HRESULT put_Length(double) override { return Later(); }
     HRESULT get_Bearing(double*) override { return Later(); }
@@ -872,6 +875,21 @@ HRESULT clsIMapFeatureImpl::FontAttr(BSTR FontName, double Size, std::int16_t We
     });
 }
 
+// ---- Constrainer ----
+
+// A constrainer over the feature when it is a dimension; over no target otherwise.
+HRESULT clsIMapFeatureImpl::CreateConstrainer(IDispatch** pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) -> HRESULT {
+        auto* dimension = object.IsKindOf(CLASSID_DIMENSION) ? static_cast<clsDimension*>(&object) : nullptr;
+        auto core = std::make_unique<clsConstrainer>(dimension);
+        IMapConstrainer* made = NewMapConstrainer(core.get());
+        if (!made) return E_OUTOFMEMORY;
+        core.release();  // the MapConstrainer owns it now
+        *pVal = made;
+        return S_OK;
+    });
+}
+
 // ---- Late binding ----
 
 template <class D>
@@ -1102,7 +1120,7 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"XOR", AUTO, FUNC, kP54, &Later<D>},
         {"SplitWith", AUTO, FUNC, kP55, &Later<D>},
         {"SeedPoint", AUTO, FUNC, kRetUnknown, &Later<D>},
-        {"CreateConstrainer", AUTO, FUNC, kRetDispatch, &Later<D>},
+        {"CreateConstrainer", AUTO, FUNC, kRetDispatch, &Gives<&D::CreateConstrainer, com::VT_DISPATCH>},
         {"Length", AUTO, GET, kRetDouble, &Later<D>},
         {"Length", AUTO, PUT, kDouble, &Later<D>},
         {"Bearing", AUTO, GET, kRetDouble, &Later<D>},

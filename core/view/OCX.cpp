@@ -470,20 +470,7 @@ com::HRESULT clsViewControl::get_Picture(com::VARIANT type, com::IDispatch** pic
     return com::E_FAIL;
 }
 
-// The ink conversions come with their own unit.
-com::HRESULT clsViewControl::InkToPolylines(std::int32_t, com::VARIANT_BOOL, com::VARIANT) {
-    clsFPGuard fp;
-    return com::E_NOTIMPL;
-}
-com::HRESULT clsViewControl::InkToSelectionLasso(std::int32_t, com::VARIANT) {
-    clsFPGuard fp;
-    return com::E_NOTIMPL;
-}
-com::HRESULT clsViewControl::InkToRegion(std::int32_t, com::IDispatch** region) {
-    clsFPGuard fp;
-    if (region) *region = nullptr;
-    return com::E_NOTIMPL;
-}
+// The ink conversions are in OCX_INK.cpp.
 
 com::HRESULT clsViewControl::get_GestureX(std::int16_t* value) {
     clsFPGuard fp;

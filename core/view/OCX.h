@@ -33,6 +33,7 @@ class clsCoreDoc;
 class clsCoreView;
 class clsDrawnObject;
 class clsFeatureList;
+class clsPointRing;
 class clsUndoManager;
 struct IMapView;
 
@@ -331,4 +332,14 @@ private:
     platform::win::HWND m_hTapCursorWindow = 0;
     bool m_bCursorsLoaded = false;
     // ---- end of input ----
+
+    // ---- Ink conversions (OCX_INK.cpp) ----
+public:
+    // The first stroke of at least 8 points as a closed ring of map points, reduced to its
+    // corners and untangled; false, the ring empty, when the ink gives none.
+    bool InkToRing(const clsInk& ink, clsPointRing* ring) const;
+private:
+    // What turns a screen point into a client point of the control's window.
+    platform::win::POINT InkClientOffset() const;
+    // ---- end of ink conversions ----
 };

@@ -1,1 +1,217 @@
-// (oaconstr tests: to be built)
+// The MapConstrainer a feature hands out: which measurement sets reach the core constrainer
+// and how they are converted, its collections, its target, and the life of the collection
+// over its own constraint list.
+#include "core/automation/OACONSTR.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "core/automation/OABASE.h"
+#include "core/automation/OAEVENT.h"
+#include "core/automation/OAFTR.h"
+#include "core/automation/OAPOINT.h"
+#include "core/document/COREDOC.h"
+#include "core/objects/CONSTRNR.h"
+#include "core/objects/DIM.h"
+#include "core/objects/tests/objects_testing.h"
+#include "platform/com/late.h"
+#include "platform/com/object.h"
+#include "platform/com/typelib.h"
+#include "platform/com/variant.h"
+
+namespace oaconstr_test {
+namespace {
+
+namespace com = platform::com;
+using com::Late;
+using com::Ptr;
+using com::Variant;
+
+constexpr double NONE = UNASSIGNED_DOUBLE;
+constexpr double QUARTER_TURN = std::numbers::pi / 2;
+
+clsDPoint U(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); }
+
+// The face a script gets for a feature.
+Late FaceOf(clsDrawnObject* object) {
+    void* out = nullptr;
+    EXPECT_EQ(object->GetInterface(com::IID_IDispatch, &out), S_OK);
+    return Late(Ptr<IDispatch>::adopt(static_cast<IDispatch*>(out)));
+}
+
+// The target runs from S (0, 0) to the shared end E (3000, 4000); the other dimension from
+// O (6000, 0) to E. With a target of 10000 units and the other due north (a quarter turn),
+// E lies at (6000, 8000). The document is current while the scene lives.
+struct Scene {
+    Scene() {
+        start = Held(new StraightFeature({U(0, 0), U(0, -5000)}));
+        fixed = Held(new StraightFeature({U(6000, 0), U(6000, -5000)}));
+        end = Held(new StraightFeature({U(3000, 4000), U(3000, 9000)}));
+        target = Held(new clsDimension(0, Ref(start, 0), Ref(end, 0)));
+        other = Held(new clsDimension(0, Ref(fixed, 0), Ref(end, 0)));
+    }
+    template <class T>
+    T* Held(T* object) {
+        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
+        return object;
+    }
+    clsDPoint End() const { return target->GetEndRef().GetPoint(); }
+
+    CurrentDoc current;
+    clsFeature* start = nullptr;
+    clsFeature* fixed = nullptr;
+    clsFeature* end = nullptr;
+    clsDimension* target = nullptr;
+    clsDimension* other = nullptr;
+};
+
+Late ConstrainerOf(clsDrawnObject* feature) { return Late(FaceOf(feature).call("CreateConstrainer")); }
+std::int16_t Bilaterate(const Late& c, double tl, double ol, double tb, double ob, std::int16_t cycle = 0) {
+    return c.call("Bilateration", {Variant(tl), Variant(ol), Variant(tb), Variant(ob), Variant(cycle)}).iVal;
+}
+
+// The interface unit factor is 1000 for the test.
+class Constrainer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_nFactor = GetUnitFactor();
+        SetUnitFactor(1000);
+    }
+    void TearDown() override { SetUnitFactor(m_nFactor); }
+
+private:
+    double m_nFactor = 1000;
+};
+
+TEST(ConstrainerTable, IsRegisteredInSlotOrderAndAgreesWithItsDescription) {
+    const com::InterfaceDesc* itf = FindOrbelCoreInterface(IID_IMapConstrainer);
+    ASSERT_NE(itf, nullptr);
+    const char* names[] = {"ConstraintCount", "GetConstraints", "ApplicableConstraint", "GetDependents",
+                           "ReUpdate",        "SetTarget",      "Bilateration"};
+    ASSERT_EQ(itf->members.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) EXPECT_STREQ(itf->members[i].name, names[i]) << i;
+    for (const clsOrbelCoreInterface& entry : OrbelCoreInterfaces()) {
+        if (entry.itf != itf) continue;
+        ASSERT_NE(entry.members, nullptr);
+        EXPECT_TRUE(com::member_table_differences(entry.members(), *itf).empty());
+    }
+}
+
+TEST(ConstrainerObject, WithoutACoreConstrainerEveryMemberIsAnInvalidObject) {
+    Late c(Ptr<IDispatch>::adopt(NewMapConstrainer(nullptr)));
+    const HRESULT failures[] = {
+        com::failure_of([&] { c.get("ConstraintCount"); }),
+        com::failure_of([&] { c.get("GetConstraints"); }),
+        com::failure_of([&] { c.call("ApplicableConstraint", {Variant(std::int32_t{1})}); }),
+        com::failure_of([&] { c.get("GetDependents"); }),
+        com::failure_of([&] { c.call("ReUpdate"); }),
+        com::failure_of([&] { c.call("SetTarget", {Variant(std::int32_t{2}), Variant(std::int32_t{1})}); }),
+        com::failure_of([&] {
+            c.call("Bilateration", {Variant(1.0), Variant(1.0), Variant(NONE), Variant(NONE), Variant(std::int16_t{0})});
+        }),
+    };
+    for (std::size_t i = 0; i < std::size(failures); ++i) EXPECT_EQ(failures[i], HRESULT(0x80040200)) << i;
+}
+
+TEST_F(Constrainer, MeasurementSetsOtherThanOneOfEachDimensionAnswer65535AndMoveNothing) {
+    Scene scene;
+    Late c = ConstrainerOf(scene.target);
+    struct Case {
+        double tl, ol, tb, ob;
+        const char* what;
+    };
+    const Case cases[] = {
+        {NONE, NONE, NONE, NONE, "all absent"},
+        {10, 8, QUARTER_TURN, QUARTER_TURN, "all present"},
+        {10, 8, QUARTER_TURN, NONE, "target length and bearing"},
+        {10, 8, NONE, QUARTER_TURN, "other length and bearing"},
+        {10, NONE, NONE, NONE, "target length only"},
+        {NONE, NONE, NONE, QUARTER_TURN, "other bearing only"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(Bilaterate(c, k.tl, k.ol, k.tb, k.ob), -1) << k.what;
+        EXPECT_EQ(scene.End().x, 3000) << k.what;
+        EXPECT_EQ(scene.End().y, 4000) << k.what;
+    }
+}
+
+TEST_F(Constrainer, EachModeTakesLengthsInInterfaceUnitsAndBearingsInRadians) {
+    // E at (6000, 8000): 10 from S, 8 from O; S to E at atan2(8, 6), O to E due north.
+    const double targetBearing = std::atan2(8.0, 6.0);
+    struct Case {
+        double tl, ol, tb, ob;
+        std::int16_t solutions;
+        const char* what;
+    };
+    const Case cases[] = {
+        {10, 8, NONE, NONE, 2, "two lengths"},
+        {NONE, NONE, targetBearing, QUARTER_TURN, 1, "two bearings"},
+        {10, NONE, NONE, QUARTER_TURN, 1, "target length, other bearing"},
+        {NONE, 8, targetBearing, NONE, 1, "target bearing, other length"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Scene scene;
+        Late c = ConstrainerOf(scene.target);
+        ASSERT_EQ(Bilaterate(c, k.tl, k.ol, k.tb, k.ob), k.solutions);
+        const clsDPoint e = scene.End();
+        // The length reached the core as 10000 units; the bearing pointed north.
+        EXPECT_NEAR(std::hypot(e.x, e.y), 10000, 1);
+        EXPECT_NEAR(std::hypot(e.x - 6000, e.y), 8000, 1);
+        if (k.solutions == 1) {
+            EXPECT_NEAR(e.x, 6000, 1);
+            EXPECT_NEAR(e.y, 8000, 1);
+        }
+    }
+}
+
+TEST_F(Constrainer, ConstraintsCountAndDependentsFollowTheTarget) {
+    Scene scene;
+    clsDimension* target = scene.target;
+    Late c = ConstrainerOf(target);
+    Late constraints(c.get("GetConstraints"));
+    EXPECT_EQ(c.get("ConstraintCount").lVal, 1);
+    EXPECT_EQ(constraints.get("Count").lVal, 1);
+    EXPECT_TRUE(c.call("ApplicableConstraint", {Variant(CONSTRAINT_BILATERATION)}).boolVal);
+    EXPECT_FALSE(c.call("ApplicableConstraint", {Variant(std::int32_t{2})}).boolVal);
+    EXPECT_EQ(Late(c.get("GetDependents")).get("Count").lVal, 1);
+
+    // A constrainer of a feature that is no dimension has no target, then takes one.
+    Late plain = ConstrainerOf(scene.start);
+    EXPECT_EQ(plain.get("ConstraintCount").lVal, 0);
+    EXPECT_EQ(Late(plain.get("GetConstraints")).get("Count").lVal, 0);
+    EXPECT_EQ(Bilaterate(plain, 10, NONE, NONE, QUARTER_TURN), -1);
+    plain.call("SetTarget", {Variant(target->GetAreaID()), Variant(target->GetID())});
+    EXPECT_EQ(plain.get("ConstraintCount").lVal, 1);
+    plain.call("SetTarget", {Variant(target->GetAreaID()), Variant(std::int32_t{987654})});
+    EXPECT_EQ(plain.get("ConstraintCount").lVal, 0);
+
+    // A third dimension sharing the end: two dependents, bilateration no longer applies.
+    clsFeature* third = scene.Held(new StraightFeature({U(0, 9000), U(0, 12000)}));
+    scene.Held(new clsDimension(0, Ref(third, 0), Ref(scene.end, 0)));
+    EXPECT_EQ(c.get("ConstraintCount").lVal, 1) << "until ReUpdate";
+    c.call("ReUpdate");
+    EXPECT_EQ(c.get("ConstraintCount").lVal, 0);
+    EXPECT_EQ(constraints.get("Count").lVal, 0) << "the collection reads the live list";
+    EXPECT_EQ(Late(c.get("GetDependents")).get("Count").lVal, 2);
+}
+
+TEST_F(Constrainer, TheConstraintsCollectionKeepsItsConstrainerAlive) {
+    Scene scene;
+    Late constraints;
+    {
+        Late c = ConstrainerOf(scene.target);
+        constraints = Late(c.get("GetConstraints"));
+    }
+    // The last client reference is the collection's: the list it reads is still there.
+    EXPECT_EQ(constraints.get("Count").lVal, 1);
+    EXPECT_TRUE(constraints.call("Includes", {Variant(CONSTRAINT_BILATERATION)}).boolVal);
+    constraints.call("First");
+    EXPECT_EQ(constraints.call("Next").lVal, CONSTRAINT_BILATERATION);
+}
+
+}  // namespace
+}  // namespace oaconstr_test
