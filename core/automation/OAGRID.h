@@ -12,6 +12,7 @@
 
 #include "core/export.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/variant.h"
 
 struct IMapProperty;
 

@@ -13,6 +13,7 @@
 
 #include "core/export.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/variant.h"
 
 class clsCoreView;
 struct clsMarkerProperty;

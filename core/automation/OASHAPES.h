@@ -7,6 +7,7 @@
 
 #include "core/export.h"
 #include "platform/com/dispatch.h"
+#include "platform/com/variant.h"
 
 class clsShapeDictionary;
 struct IMapRectangle;
