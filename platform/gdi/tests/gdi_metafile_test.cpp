@@ -9,8 +9,10 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/metafile.h"
+#include "platform/gdi/printer.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/gdi/tests/gdi_testing.h"
+#include "platform/ini/ini.h"
 #include "platform/win/display.h"
 
 namespace gdi = platform::gdi;
@@ -455,6 +457,61 @@ TEST(Metafile, HandlesHeaderAndCopies) {
     EXPECT_EQ(gdi::CloseEnhMetaFile(nullptr), 0);
     EXPECT_EQ(gdi::CloseEnhMetaFile(gdi::DeviceContext::memory()), 0);
     EXPECT_TRUE(gdi::DeleteEnhMetaFile(copy));
+}
+
+// Without a frame the picture is framed around what was drawn.
+TEST(Metafile, FrameMadeFromWhatIsDrawn) {
+    auto printer = gdi::DeviceContext::printerInfo("");
+    auto rec = gdi::CreateEnhMetaFile(printer.get(), nullptr, "x\0\0");
+    EXPECT_EQ(rec->GetDeviceCaps(gdi::LOGPIXELSX), 600);
+    rec->SelectObject(gdi::GetStockObject(gdi::NULL_PEN));
+    rec->Rectangle(600, 1200, 1800, 2400);  // 1 x 1 inch from (1, 2) inches
+    const gdi::Handle mf = gdi::CloseEnhMetaFile(std::move(rec));
+    gdi::EnhMetaHeader h;
+    ASSERT_TRUE(gdi::GetEnhMetaFileHeader(mf, h));
+    EXPECT_EQ(h.szlDevice.cx, printer->GetDeviceCaps(gdi::HORZRES));
+    // Within the pen's margin of 2540 x 5080 .. 7620 x 10160 (0.01 mm).
+    EXPECT_NEAR(h.rclFrame.left, 2540, 10);
+    EXPECT_NEAR(h.rclFrame.top, 5080, 10);
+    EXPECT_NEAR(h.rclFrame.right, 7620, 10);
+    EXPECT_NEAR(h.rclFrame.bottom, 10160, 10);
+    gdi::DeleteEnhMetaFile(mf);
+}
+
+TEST(PrinterInfo, AnswersTheBuiltInPrintersCaps) {
+    auto ic = gdi::DeviceContext::printerInfo("");
+    ASSERT_TRUE(ic);
+    const struct {
+        int index;
+        int value;
+    } caps[] = {
+        {gdi::TECHNOLOGY, gdi::DT_RASPRINTER}, {gdi::HORZSIZE, 210}, {gdi::VERTSIZE, 297},
+        {gdi::HORZRES, 4961}, {gdi::VERTRES, 7016}, {gdi::LOGPIXELSX, 600}, {gdi::LOGPIXELSY, 600},
+        {gdi::PHYSICALWIDTH, 4961}, {gdi::PHYSICALHEIGHT, 7016}, {gdi::PHYSICALOFFSETX, 0},
+        {gdi::PHYSICALOFFSETY, 0}, {gdi::SCALINGFACTORX, 0}, {gdi::PLANES, 1},
+        {-1, 0}, {4096, 0},
+    };
+    for (const auto& c : caps) EXPECT_EQ(ic->GetDeviceCaps(c.index), c.value) << c.index;
+    // Metric mapping uses the printer's resolution: 1 inch = 600 pixels.
+    ic->SetMapMode(gdi::MM_LOENGLISH);
+    gdi::PointL p{100, -100};
+    ic->LPtoDP(&p, 1);
+    EXPECT_EQ(p, (gdi::PointL{600, 600}));
+}
+
+TEST(PrinterInfo, DefaultPrinterFromWinIni) {
+    EXPECT_EQ(gdi::defaultPrinterName(), gdi::kBuiltInPrinter);  // no WIN.INI: still a printer
+    EXPECT_TRUE(gdi::CreateIC("", gdi::kBuiltInPrinter));
+    EXPECT_FALSE(gdi::CreateIC("", "Office Laser"));
+    ASSERT_TRUE(platform::ini::WritePrivateProfileString("windows", "device", "Office Laser,winspool,LPT1:", nullptr));
+    EXPECT_EQ(gdi::defaultPrinterName(), "Office Laser");
+    const char* names[] = {"", "Office Laser", "office laser", "Orbel PDF"};
+    for (const char* name : names) {
+        auto ic = gdi::CreateIC("winspool", name);
+        ASSERT_TRUE(ic) << name;
+        EXPECT_EQ(ic->GetDeviceCaps(gdi::LOGPIXELSX), 600);
+    }
+    EXPECT_FALSE(gdi::DeviceContext::printerInfo("Elsewhere"));
 }
 
 }  // namespace
