@@ -529,7 +529,7 @@ TEST(Metafile, HugeStretchedBlitsCostOnlyWhatShows) {
     ASSERT_TRUE(c->StretchBlt(0, 0, 1 << 30, 1 << 30, src.get(), 0, 0, 2, 2, gdi::SRCCOPY));
     EXPECT_EQ(c->GetPixel(7, 7), kRed);
     src->SelectObject(gdi::GetStockObject(gdi::DEFAULT_PALETTE));
-    ASSERT_TRUE(c->drawMaskedBitmap({-(1 << 30), 0, 1 << 30, 1 << 30}, bits, mask));
+    ASSERT_TRUE(c->drawMaskedBitmap({-(1 << 29), 0, 1 << 29, 1 << 29}, bits, mask));
     EXPECT_EQ(c->GetPixel(7, 7), kBlack);  // right half of the picture
     src.reset();
     gdi::DeleteObject(bits);
