@@ -177,7 +177,7 @@ TEST(Picture, RefusesBadDescriptionsAndKeepsTheCallersHandle) {
         {"a brush for a bitmap", sizeof(PICTDESC), PICTYPE_BITMAP, brush, IID_IPicture, E_INVALIDARG},
         {"no handle", sizeof(PICTDESC), PICTYPE_BITMAP, 0, IID_IPicture, E_INVALIDARG},
         {"metafile", sizeof(PICTDESC), PICTYPE_METAFILE, bitmap, IID_IPicture, E_NOTIMPL},
-        {"enhanced metafile", sizeof(PICTDESC), PICTYPE_ENHMETAFILE, bitmap, IID_IPicture, E_NOTIMPL},
+        {"a bitmap for a metafile", sizeof(PICTDESC), PICTYPE_ENHMETAFILE, bitmap, IID_IPicture, E_INVALIDARG},
         {"interface it lacks", sizeof(PICTDESC), PICTYPE_BITMAP, bitmap, kOtherIid, E_NOINTERFACE},
     };
     for (const auto& c : cases) {
@@ -185,6 +185,7 @@ TEST(Picture, RefusesBadDescriptionsAndKeepsTheCallersHandle) {
         desc.cbSizeofstruct = c.size;
         desc.picType = c.type;
         desc.bmp.hbitmap = c.handle;
+        desc.emf.hemf = c.handle;
         void* out = &desc;
         EXPECT_EQ(OleCreatePictureIndirect(&desc, c.iid, true, &out), c.expected) << c.what;
         EXPECT_EQ(out, nullptr) << c.what;
