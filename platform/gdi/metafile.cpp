@@ -182,7 +182,9 @@ void DeviceContext::RecordScope::call(MetaOp op, std::vector<std::int32_t> value
 void DeviceContext::RecordScope::brushCall(MetaOp op, std::vector<std::int32_t> values,
                                            Handle brush) {
     auto b = objectAs<BrushObject>(brush, OBJ_BRUSH);
-    if (op == MetaOp::FillRect) values.push_back(!b && brush > 0 && brush <= 31 ? static_cast<int>(brush) : 0);
+    const bool systemColour = !b && op == MetaOp::FillRect && brush > 0 && brush <= 31;
+    if (!b && !systemColour) return;  // the call fails, and draws nothing when played
+    if (op == MetaOp::FillRect) values.push_back(systemColour ? static_cast<int>(brush) : 0);
     call(op, std::move(values), 2);
     if (b) dc_.recorder_->records.back().object = privateCopy(*b);
 }

@@ -418,6 +418,9 @@ TEST(Metafile, HandlesHeaderAndCopies) {
     rec->GetClipBox(&box);
     EXPECT_EQ(box, (gdi::RectL{0, 0, screen->GetDeviceCaps(gdi::HORZRES), screen->GetDeviceCaps(gdi::VERTRES)}));
     rec->Rectangle(10, 10, 20, 20);
+    // Calls that fail leave nothing the bytes could not carry.
+    EXPECT_FALSE(rec->FillRect({0, 0, 4, 4}, gdi::Handle{0x12345}));
+    EXPECT_FALSE(rec->FrameRect({0, 0, 4, 4}, 0));
     const gdi::Handle mf = gdi::CloseEnhMetaFile(std::move(rec));
     ASSERT_NE(mf, 0);
     EXPECT_EQ(gdi::GetObjectType(mf), gdi::OBJ_ENHMETAFILE);
@@ -430,6 +433,9 @@ TEST(Metafile, HandlesHeaderAndCopies) {
     EXPECT_GE(h.rclBounds.right, 20);
     EXPECT_EQ(h.szlDevice.cx, screen->GetDeviceCaps(gdi::HORZRES));
 
+    std::vector<std::uint8_t> bytes(gdi::GetEnhMetaFileBits(mf, 0, nullptr));
+    gdi::GetEnhMetaFileBits(mf, static_cast<std::uint32_t>(bytes.size()), bytes.data());
+    EXPECT_TRUE(gdi::Metafile::parse(bytes));
     // Buffer too small: nothing copied.
     std::vector<std::uint8_t> small(8);
     EXPECT_EQ(gdi::GetEnhMetaFileBits(mf, 8, small.data()), 0u);
