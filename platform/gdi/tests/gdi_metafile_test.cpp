@@ -225,6 +225,15 @@ TEST(Metafile, PlaysBackThroughItsBytesAsDrawnDirectly) {
         ASSERT_TRUE(played->PlayEnhMetaFile(mf, &rect));
         EXPECT_EQ(grid(*played.dc), grid(*direct.dc));
         EXPECT_TRUE(played->surface() == direct->surface());
+
+        // Played into another recording, it records the same drawing again.
+        const gdi::Handle again = recordThroughBytes([&](gdi::DeviceContext& dc) { dc.PlayEnhMetaFile(mf, &rect); });
+        ASSERT_NE(again, 0);
+        Canvas replayed(kW, kH);
+        paintVaried(*replayed.dc);
+        ASSERT_TRUE(replayed->PlayEnhMetaFile(again, &rect));
+        EXPECT_TRUE(replayed->surface() == direct->surface());
+        gdi::DeleteEnhMetaFile(again);
         gdi::DeleteEnhMetaFile(mf);
     }
 }
