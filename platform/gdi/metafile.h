@@ -5,6 +5,7 @@
 // frame into a rectangle of any device context, inside that context's clip.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,6 +77,12 @@ public:
 PLATFORM_GDI_API std::unique_ptr<DeviceContext> CreateEnhMetaFile(const DeviceContext* reference,
                                                                   const RectL* frame001mm,
                                                                   std::string_view description);
+// A literal description keeps its inner zeros ("OrbelGIS\0View\0\0" whole).
+template <std::size_t N>
+std::unique_ptr<DeviceContext> CreateEnhMetaFile(const DeviceContext* reference, const RectL* frame001mm,
+                                                 const char (&description)[N]) {
+    return CreateEnhMetaFile(reference, frame001mm, std::string_view(description, N - 1));
+}
 // Ends the recording and answers the metafile's handle (0 for a device context that is
 // not recording).
 PLATFORM_GDI_API Handle CloseEnhMetaFile(std::unique_ptr<DeviceContext> recording);

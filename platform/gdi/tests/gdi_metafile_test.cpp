@@ -418,7 +418,7 @@ TEST(Metafile, DamagedBytesNeverCrash) {
 TEST(Metafile, HandlesHeaderAndCopies) {
     const gdi::RectL frame{100, 200, 2100, 1200};
     const char description[] = "OrbelGIS\0View\0\0";
-    auto rec = gdi::CreateEnhMetaFile(nullptr, &frame, std::string_view(description, sizeof description - 1));
+    auto rec = gdi::CreateEnhMetaFile(nullptr, &frame, "OrbelGIS\0View\0\0");
     ASSERT_TRUE(rec->isRecording());
     auto screen = gdi::DeviceContext::display();
     for (int cap : {gdi::HORZRES, gdi::VERTSIZE, gdi::LOGPIXELSY, gdi::TECHNOLOGY})
