@@ -36,10 +36,12 @@ gdi::Handle redBlueBitmap(int width) {
     return gdi::CreateBitmap(width, 2, 1, 32, bits.data());
 }
 
-Ptr<IPicture> pictureOf(gdi::Handle bitmap, bool own) {
+// A picture of a bitmap, or of a metafile with PICTYPE_ENHMETAFILE.
+Ptr<IPicture> pictureOf(gdi::Handle handle, bool own, SHORT type = PICTYPE_BITMAP) {
     PICTDESC desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = bitmap;
+    desc.picType = static_cast<std::uint32_t>(type);
+    desc.bmp.hbitmap = type == PICTYPE_BITMAP ? handle : 0;
+    desc.emf.hemf = type == PICTYPE_ENHMETAFILE ? handle : 0;
     Ptr<IPicture> picture;
     EXPECT_EQ(OleCreatePictureIndirect(&desc, IID_IPicture, own, picture.put_void()), S_OK);
     return picture;
@@ -256,22 +258,14 @@ gdi::Handle redBlueMetafile() {
     return gdi::CloseEnhMetaFile(std::move(rec));
 }
 
-Ptr<IPicture> metafilePictureOf(gdi::Handle metafile, bool own) {
-    PICTDESC desc;
-    desc.picType = PICTYPE_ENHMETAFILE;
-    desc.emf.hemf = metafile;
-    Ptr<IPicture> picture;
-    EXPECT_EQ(OleCreatePictureIndirect(&desc, IID_IPicture, own, picture.put_void()), S_OK);
-    return picture;
-}
 
 TEST(MetafilePicture, SizeTypeAndOwnership) {
     TenthMillimetreScreen screen;
     const gdi::Handle owned = redBlueMetafile();
     const gdi::Handle borrowed = redBlueMetafile();
     {
-        Ptr<IPicture> a = metafilePictureOf(owned, true);
-        Ptr<IPicture> b = metafilePictureOf(borrowed, false);
+        Ptr<IPicture> a = pictureOf(owned, true, PICTYPE_ENHMETAFILE);
+        Ptr<IPicture> b = pictureOf(borrowed, false, PICTYPE_ENHMETAFILE);
         OLE_XSIZE_HIMETRIC w = 0;
         OLE_YSIZE_HIMETRIC h = 0;
         SHORT type = 0;
@@ -292,7 +286,7 @@ TEST(MetafilePicture, SizeTypeAndOwnership) {
     EXPECT_EQ(gdi::GetObjectType(borrowed), gdi::OBJ_ENHMETAFILE);
 
     // A borrowed metafile deleted under the picture: nothing to draw, no crash.
-    Ptr<IPicture> orphan = metafilePictureOf(borrowed, false);
+    Ptr<IPicture> orphan = pictureOf(borrowed, false, PICTYPE_ENHMETAFILE);
     gdi::DeleteEnhMetaFile(borrowed);
     Canvas c(4, 4);
     EXPECT_EQ(orphan->Render(c.dc->handle(), 0, 0, 4, 4, 0, 100, 200, -100, nullptr), E_FAIL);
@@ -301,7 +295,7 @@ TEST(MetafilePicture, SizeTypeAndOwnership) {
 TEST(MetafilePicture, RendersWholeOrInPartInsideTheDestination) {
     TenthMillimetreScreen screen;
     const gdi::Handle mf = redBlueMetafile();
-    Ptr<IPicture> picture = metafilePictureOf(mf, true);
+    Ptr<IPicture> picture = pictureOf(mf, true, PICTYPE_ENHMETAFILE);
     const struct {
         const char* what;
         int x, y, cx, cy;
