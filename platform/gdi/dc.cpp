@@ -1,4 +1,5 @@
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metafile_record.h"
 
 #include <algorithm>
 #include <cmath>
@@ -436,7 +437,11 @@ int DeviceContext::IntersectClipRect(int left, int top, int right, int bottom) {
 
 int DeviceContext::GetClipBox(RectL* out) const {
     if (!out) return RGN_ERROR;
-    const QRegion clip = deviceClip();
+    // A recording draws on no pixels: its drawable part is the reference device's page.
+    const QRegion clip =
+        !caps_ ? deviceClip()
+               : (state_.clip ? state_.clip->intersected(QRect(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)))
+                              : QRegion(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)));
     const QRect b = clip.boundingRect();
     PointL corners[2] = {{b.left(), b.top()}, {b.right() + 1, b.bottom() + 1}};
     if (clip.isEmpty()) corners[0] = corners[1] = {0, 0};
@@ -449,6 +454,7 @@ int DeviceContext::GetClipBox(RectL* out) const {
 // --- device ---
 
 int DeviceContext::GetDeviceCaps(int index) const {
+    if (caps_) return index >= 0 && index < static_cast<int>(caps_->values.size()) ? caps_->values[index] : 0;
     const auto p = win::displayProfile();
     const auto mm = [](int pixels, int dpi) {
         return static_cast<int>(std::lround(pixels * 25.4 / dpi));

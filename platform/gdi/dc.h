@@ -30,6 +30,8 @@ namespace platform::gdi {
 
 struct TextMetric;
 struct ABC;
+class Metafile;
+enum class MetaOp : std::uint16_t;
 
 class PLATFORM_GDI_API DeviceContext {
 public:
@@ -187,6 +189,48 @@ public:
     // place. The background is left as it is; the state is as before afterwards.
     bool DrawState(std::string_view text, int length, int x, int y, int cx, int cy, unsigned flags);
 
+    // --- metafiles and printers (metafile.cpp, printer.cpp) ---
+    // CreateEnhMetaFile: a device context that records its drawing and draws nothing; the
+    // reference (null: the screen) gives its device caps, the frame (0.01 mm; null: made from
+    // what is drawn) its picture's extent, and GetClipBox answers the frame.
+    static std::unique_ptr<DeviceContext> recordMetafile(const DeviceContext* reference,
+                                                         const RectL* frame001mm,
+                                                         std::string_view description);
+    // CreateIC: an information context for a printer, empty for the default one; null for a
+    // printer that is not there. Every printer has the built-in PDF printer's metrics.
+    static std::unique_ptr<DeviceContext> printerInfo(std::string_view device);
+    bool isRecording() const { return recorder_ != nullptr; }
+    // Draws a metafile from its frame stretched to rect (logical units), inside this
+    // context's clip: recorded clips only narrow it. The state is as before afterwards.
+    bool PlayEnhMetaFile(Handle metafile, const RectL* rect);
+    bool playMetafile(const Metafile& metafile, const RectL& rect);
+    struct Recorder;
+    struct DeviceCaps;
+    friend Handle CloseEnhMetaFile(std::unique_ptr<DeviceContext> recording);
+    // The hook of each drawing member: records the call (with the state it draws in) when
+    // this context records and the call is not made by another drawing member.
+    class RecordScope {
+    public:
+        explicit RecordScope(DeviceContext& dc);
+        ~RecordScope();
+        RecordScope(const RecordScope&) = delete;
+        RecordScope& operator=(const RecordScope&) = delete;
+        explicit operator bool() const { return top_; }
+        // `points` logical x, y pairs from values[firstPoint] give the bounds.
+        void call(MetaOp op, std::vector<std::int32_t> values, int points = 0,
+                  std::string_view text = {}, std::size_t firstPoint = 0);
+        void brushCall(MetaOp op, std::vector<std::int32_t> values, Handle brush);
+        void blt(int x, int y, int width, int height, const DeviceContext* source, int xSrc,
+                 int ySrc, int widthSrc, int heightSrc, std::uint32_t rop);
+        void masked(const RectL& dst, Handle picture, Handle mask);
+        void pattern(const PointL* points, const int* counts, int polygons, Handle brush,
+                     Colour colour);
+
+    private:
+        DeviceContext& dc_;
+        bool top_;
+    };
+
     // --- for the drawing code of this library ---
     DcState& state() { return state_; }
     const DcState& state() const { return state_; }
@@ -219,6 +263,9 @@ private:
     std::vector<DcState> saved_;
     std::unique_ptr<Raster> raster_;  // scratch buffers of the rasteriser
     std::optional<QRegion> visible_;  // outside the state: SaveDC and RestoreDC keep it
+    std::unique_ptr<Recorder> recorder_;      // recording a metafile
+    int recordDepth_ = 0;                     // drawing members running
+    std::shared_ptr<const DeviceCaps> caps_;  // another device than the display
 };
 
 }  // namespace platform::gdi

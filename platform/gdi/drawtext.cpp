@@ -1,6 +1,7 @@
 // USER's DrawText on the device context: lines, tabs, "&" prefixes, alignment and clipping
 // over TextOut, so text here draws exactly as TextOut draws it.
 #include <algorithm>
+#include "platform/gdi/metafile_record.h"
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ std::vector<std::string_view> splitLines(std::string_view s, bool single) {
 
 int DeviceContext::DrawText(std::string_view text, const RectL* rect, unsigned format) {
     if (!rect) return 0;
+    RecordScope rec(*this);
+    if (rec)
+        rec.call(MetaOp::DrawText, {rect->left, rect->top, rect->right, rect->bottom,
+                                    static_cast<std::int32_t>(format)}, 2, text);
     TextMetric tm;
     if (!GetTextMetrics(tm)) return 0;
     const bool single = (format & DT_SINGLELINE) != 0;
@@ -145,6 +150,8 @@ int DeviceContext::DrawText(std::string_view text, const RectL* rect, unsigned f
 bool DeviceContext::DrawState(std::string_view text, int length, int x, int y, int cx, int cy,
                               unsigned flags) {
     if ((flags & 0x000F) != DST_TEXT) return false;
+    RecordScope rec(*this);
+    if (rec) rec.call(MetaOp::DrawState, {length, x, y, cx, cy, static_cast<std::int32_t>(flags)}, 1, text, 1);
     if (length > 0) {
         // A length counts characters, as the text's own run does.
         std::size_t end = 0;

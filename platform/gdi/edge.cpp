@@ -1,6 +1,7 @@
 // DrawEdge in the classic scheme: the outer part lit by the light grey and darkened by the
 // dark shadow, the inner part by white and the shadow grey; sunken parts swap the pair.
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metafile_record.h"
 #include "platform/gdi/syscolours.h"
 
 namespace platform::gdi {
@@ -24,6 +25,10 @@ PartColours partColours(bool outer, bool raised, bool soft) {
 
 bool DeviceContext::DrawEdge(RectL* rect, unsigned edge, unsigned flags) {
     if (!rect) return false;
+    RecordScope rec(*this);
+    if (rec)
+        rec.call(MetaOp::DrawEdge, {rect->left, rect->top, rect->right, rect->bottom,
+                                    static_cast<std::int32_t>(edge), static_cast<std::int32_t>(flags)}, 2);
     RectL r = *rect;
     const struct {
         unsigned raised, sunken;

@@ -219,6 +219,10 @@ inline constexpr int PHYSICALOFFSETX = 112;
 inline constexpr int PHYSICALOFFSETY = 113;
 
 inline constexpr int DT_RASDISPLAY = 1;
+// Printers and metafiles.
+inline constexpr int SCALINGFACTORX = 114;
+inline constexpr int SCALINGFACTORY = 115;
+inline constexpr int DT_RASPRINTER = 2;
 
 // DrawText formats.
 inline constexpr unsigned DT_TOP = 0x0000;

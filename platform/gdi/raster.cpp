@@ -1,4 +1,5 @@
 #include "platform/gdi/raster.h"
+#include "platform/gdi/metafile_record.h"
 #include "platform/gdi/syscolours.h"
 
 #include <algorithm>
@@ -539,6 +540,8 @@ void outline(const Target& t, Raster& r, const DeviceContext& dc, const PenUse& 
 // --- lines and figures ---
 
 bool DeviceContext::LineTo(int x, int y) {
+    RecordScope rec(*this);
+    if (rec) rec.call(MetaOp::LineTo, {x, y}, 1);
     const PointL pts[2] = {toDevice(state_.currentPos), toDevice({x, y})};
     state_.currentPos = {x, y};
     Target t(*this, *raster_);
@@ -548,6 +551,12 @@ bool DeviceContext::LineTo(int x, int y) {
 
 bool DeviceContext::Polyline(const PointL* points, int count) {
     if (!points || count < 2) return false;
+    RecordScope rec(*this);
+    if (rec) {
+        std::vector<std::int32_t> v{count};
+        for (int i = 0; i < count; ++i) v.insert(v.end(), {points[i].x, points[i].y});
+        rec.call(MetaOp::Polyline, std::move(v), count, {}, 1);
+    }
     auto& pts = raster_->points;
     pts.resize(count);
     for (int i = 0; i < count; ++i) pts[i] = toDevice(points[i]);
@@ -566,6 +575,14 @@ bool DeviceContext::PolyPolygon(const PointL* points, const int* counts, int pol
     for (int i = 0; i < polygons; ++i) {
         if (counts[i] < 2) return false;
         total += static_cast<std::size_t>(counts[i]);
+    }
+    RecordScope rec(*this);
+    if (rec) {
+        std::vector<std::int32_t> v{polygons};
+        v.insert(v.end(), counts, counts + polygons);
+        for (std::size_t i = 0; i < total; ++i) v.insert(v.end(), {points[i].x, points[i].y});
+        rec.call(MetaOp::PolyPolygon, std::move(v), static_cast<int>(total), {},
+                 1 + static_cast<std::size_t>(polygons));
     }
     auto& r = *raster_;
     auto& pts = r.points;
@@ -596,6 +613,8 @@ bool DeviceContext::PolyPolygon(const PointL* points, const int* counts, int pol
 }
 
 bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
+    RecordScope rec(*this);
+    if (rec) rec.call(MetaOp::Rectangle, {left, top, right, bottom}, 2);
     const RectL d = deviceRect(left, top, right, bottom);
     auto& r = *raster_;
     Target t(*this, r);
@@ -631,6 +650,8 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
 }
 
 bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
+    RecordScope rec(*this);
+    if (rec) rec.call(MetaOp::Ellipse, {left, top, right, bottom}, 2);
     const RectL d = deviceRect(left, top, right, bottom);
     auto& r = *raster_;
     Target t(*this, r);
@@ -668,6 +689,8 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
 
 bool DeviceContext::Arc(int left, int top, int right, int bottom, int xStart, int yStart,
                         int xEnd, int yEnd) {
+    RecordScope rec(*this);
+    if (rec) rec.call(MetaOp::Arc, {left, top, right, bottom, xStart, yStart, xEnd, yEnd}, 2);
     const RectL d = deviceRect(left, top, right, bottom);
     const PointL s = toDevice({xStart, yStart});
     const PointL e = toDevice({xEnd, yEnd});
@@ -710,6 +733,8 @@ bool DeviceContext::Arc(int left, int top, int right, int bottom, int xStart, in
 }
 
 bool DeviceContext::FillRect(const RectL& rect, Handle brushHandle) {
+    RecordScope rec(*this);
+    if (rec) rec.brushCall(MetaOp::FillRect, {rect.left, rect.top, rect.right, rect.bottom}, brushHandle);
     auto brush = objectAs<BrushObject>(brushHandle, OBJ_BRUSH);
     if (!brush && brushHandle > 0 && brushHandle <= 31) {
         // A system colour index plus one stands for that colour's brush (no handle is so small).
@@ -727,6 +752,8 @@ bool DeviceContext::FillRect(const RectL& rect, Handle brushHandle) {
 }
 
 bool DeviceContext::FrameRect(const RectL& rect, Handle brushHandle) {
+    RecordScope rec(*this);
+    if (rec) rec.brushCall(MetaOp::FrameRect, {rect.left, rect.top, rect.right, rect.bottom}, brushHandle);
     auto brush = objectAs<BrushObject>(brushHandle, OBJ_BRUSH);
     if (!brush) return false;
     const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
@@ -745,6 +772,8 @@ bool DeviceContext::FrameRect(const RectL& rect, Handle brushHandle) {
 }
 
 bool DeviceContext::DrawFocusRect(const RectL& rect) {
+    RecordScope rec(*this);
+    if (rec) rec.call(MetaOp::DrawFocusRect, {rect.left, rect.top, rect.right, rect.bottom}, 2);
     const RectL d = deviceRect(rect.left, rect.top, rect.right, rect.bottom);
     if (d.right <= d.left || d.bottom <= d.top) return true;
     Target t(*this, *raster_);
@@ -763,6 +792,9 @@ bool DeviceContext::DrawFocusRect(const RectL& rect) {
 }
 
 Colour DeviceContext::SetPixel(int x, int y, Colour c) {
+    RecordScope rec(*this);
+    if (rec) rec.call(MetaOp::SetPixel, {x, y, static_cast<std::int32_t>(c & 0xFFFFFF)}, 1);
+    if (recorder_) return c & 0xFFFFFF;
     const PointL p = toDevice({x, y});
     Target t(*this, *raster_);
     if (!t.inClip(p.x, p.y)) return CLR_INVALID;
@@ -782,6 +814,8 @@ Colour DeviceContext::GetPixel(int x, int y) const {
 bool DeviceContext::PatBlt(int x, int y, int width, int height, std::uint32_t rop) {
     const std::uint8_t code = (rop >> 16) & 0xFF;
     if (usesSource(code)) return false;
+    RecordScope rec(*this);
+    if (rec) rec.call(MetaOp::PatBlt, {x, y, x + width, y + height, static_cast<std::int32_t>(rop)}, 2);
     const RectL d = deviceRect(x, y, x + width, y + height);
     auto& r = *raster_;
     Target t(*this, r);
@@ -808,13 +842,24 @@ bool DeviceContext::BitBlt(int x, int y, int width, int height, const DeviceCont
 
 namespace {
 
-// Which source pixel each destination pixel takes: nearest, mirrored when asked.
-void sampleMap(std::vector<int>& map, int count, int srcStart, int srcCount, bool mirror) {
-    map.resize(count);
-    for (int i = 0; i < count; ++i) {
-        int k = static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * srcCount / (2 * count));
+// Which source pixel each destination pixel takes: nearest, mirrored when asked. Only the
+// destination pixels [from, to) are mapped (those the clip can show), so a huge destination
+// costs nothing beyond its visible part.
+struct SampleMap {
+    int first = 0;
+    std::vector<int> map;
+    int operator[](int i) const { return map[i - first]; }
+};
+
+void sampleMap(SampleMap& m, int count, int srcStart, int srcCount, bool mirror, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, count);
+    m.first = from;
+    m.map.resize(static_cast<std::size_t>(std::max(0, to - from)));
+    for (int i = from; i < to; ++i) {
+        int k = static_cast<int>((2 * static_cast<std::int64_t>(i) + 1) * srcCount / (2 * static_cast<std::int64_t>(count)));
         if (mirror) k = srcCount - 1 - k;
-        map[i] = srcStart + k;
+        m.map[i - from] = srcStart + k;
     }
 }
 
@@ -826,10 +871,14 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     const std::uint8_t code = (rop >> 16) & 0xFF;
     const bool needSource = usesSource(code);
     if (needSource && !source) return false;
+    RecordScope rec(*this);
+    if (rec) rec.blt(x, y, width, height, needSource ? source : nullptr, xSrc, ySrc, widthSrc, heightSrc, rop);
     const PointL d0 = toDevice({x, y}), d1 = toDevice({x + width, y + height});
     const int dw = d1.x - d0.x, dh = d1.y - d0.y;
     if (dw == 0 || dh == 0) return true;
-    std::vector<int> cols, rows;
+    SampleMap cols, rows;
+    const int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
+    const QRect shown = deviceClip().boundingRect();
     QImage snapshot;
     const QImage* src = nullptr;
     bool convertToMono = false, convertFromMono = false;
@@ -839,8 +888,10 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
         const PointL s1 = source->toDevice({xSrc + widthSrc, ySrc + heightSrc});
         const int sw = s1.x - s0.x, sh = s1.y - s0.y;
         if (sw == 0 || sh == 0) return true;
-        sampleMap(cols, std::abs(dw), std::min(s0.x, s1.x), std::abs(sw), (dw < 0) != (sw < 0));
-        sampleMap(rows, std::abs(dh), std::min(s0.y, s1.y), std::abs(sh), (dh < 0) != (sh < 0));
+        sampleMap(cols, std::abs(dw), std::min(s0.x, s1.x), std::abs(sw), (dw < 0) != (sw < 0),
+                  shown.left() - left, shown.right() + 1 - left);
+        sampleMap(rows, std::abs(dh), std::min(s0.y, s1.y), std::abs(sh), (dh < 0) != (sh < 0),
+                  shown.top() - top, shown.bottom() + 1 - top);
         src = &source->surface();
         if (src == &surface()) {  // the same pixels: read them as they were
             snapshot = src->copy();
@@ -855,16 +906,15 @@ bool DeviceContext::StretchBlt(int x, int y, int width, int height, const Device
     auto& r = *raster_;
     Target t(*this, r);
     const Paint p = usesPattern(code) ? brushPaint(*this, r, state_.brush.get()) : Paint{};
-    const int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
     const QRect dest(left, top, std::abs(dw), std::abs(dh));
     // A plain copy of the same size takes each row's run of source pixels at once.
-    const bool plainCopy = code == 0xCC && !convertToMono && !convertFromMono && cols.size() > 0 &&
-                           cols.back() - cols.front() == static_cast<int>(cols.size()) - 1;
+    const bool plainCopy = code == 0xCC && !convertToMono && !convertFromMono && !cols.map.empty() &&
+                           cols.map.back() - cols.map.front() == static_cast<int>(cols.map.size()) - 1;
     for (const QRect& q : r.clip) {
         const QRect area = q.intersected(dest);
         if (plainCopy) {
             // Columns whose source pixel lies inside the source.
-            const int shift = cols.front() - left;
+            const int shift = cols.map.front() - (left + cols.first);
             const int from = std::max(area.left(), -shift);
             const int to = std::min(area.right(), src->width() - 1 - shift);
             for (int yy = area.top(); yy <= area.bottom() && from <= to; ++yy) {
@@ -913,14 +963,19 @@ bool DeviceContext::drawMaskedBitmap(const RectL& dst, Handle picture, Handle ma
     auto pic = objectAs<BitmapObject>(picture, OBJ_BITMAP);
     auto msk = objectAs<BitmapObject>(mask, OBJ_BITMAP);
     if (!pic || !msk) return false;
+    RecordScope rec(*this);
+    if (rec) rec.masked(dst, picture, mask);
     const RectL d = deviceRect(dst.left, dst.top, dst.right, dst.bottom);
     const int w = d.right - d.left, h = d.bottom - d.top;
     if (w <= 0 || h <= 0) return true;
-    std::vector<int> pc, pr, mc, mr;
-    sampleMap(pc, w, 0, pic->image.width(), false);
-    sampleMap(pr, h, 0, pic->image.height(), false);
-    sampleMap(mc, w, 0, msk->image.width(), false);
-    sampleMap(mr, h, 0, msk->image.height(), false);
+    SampleMap pc, pr, mc, mr;
+    const QRect shown = deviceClip().boundingRect();
+    const int c0 = shown.left() - d.left, c1 = shown.right() + 1 - d.left;
+    const int r0 = shown.top() - d.top, r1 = shown.bottom() + 1 - d.top;
+    sampleMap(pc, w, 0, pic->image.width(), false, c0, c1);
+    sampleMap(pr, h, 0, pic->image.height(), false, r0, r1);
+    sampleMap(mc, w, 0, msk->image.width(), false, c0, c1);
+    sampleMap(mr, h, 0, msk->image.height(), false, r0, r1);
     const std::uint32_t black = deviceColour(state_.textColour);
     const std::uint32_t white = deviceColour(state_.bkColour);
     // Each bitmap arrives as a blit would bring it: monochrome pixels in the text and
@@ -953,6 +1008,8 @@ bool DeviceContext::fillTransparentPattern(const PointL* points, const int* coun
                                            Handle patternBrush, Colour colour) {
     auto brush = objectAs<BrushObject>(patternBrush, OBJ_BRUSH);
     if (!brush || brush->style != BS_PATTERN || !brush->monoPattern) return false;
+    RecordScope rec(*this);
+    if (rec) rec.pattern(points, counts, polygons, patternBrush, colour);
     SaveDC();
     SelectObject(GetStockObject(NULL_PEN));
     SelectObject(patternBrush);

@@ -3,6 +3,7 @@
 // rounded width plus the character extra and its share of the justification, so a text's
 // extent is exactly the sum of what its characters advance, drawn or measured.
 #include <QPainter>
+#include "platform/gdi/metafile_record.h"
 #include <QPainterPath>
 
 #include <algorithm>
@@ -155,6 +156,15 @@ bool DeviceContext::TextOut(int x, int y, std::string_view text) {
 
 bool DeviceContext::ExtTextOut(int x, int y, unsigned options, const RectL* rect, std::string_view text,
                                const int* dx) {
+    RecordScope rec(*this);
+    if (rec) {
+        const int n = dx ? static_cast<int>(decodeText(text).size()) : 0;
+        std::vector<std::int32_t> v{x, y, static_cast<std::int32_t>(options), rect ? 1 : 0};
+        const RectL r = rect ? *rect : RectL{};
+        v.insert(v.end(), {r.left, r.top, r.right, r.bottom, n});
+        if (dx) v.insert(v.end(), dx, dx + n);
+        rec.call(MetaOp::ExtTextOut, std::move(v), 1, text);
+    }
     const auto font = deviceFont(*this);
     if (!font->valid()) return false;
     const std::u32string chars = decodeText(text);

@@ -9,6 +9,7 @@
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/win/display.h"
 
@@ -49,7 +50,12 @@ class PictureObject final : public ObjectBase<PictureObject, IPicture, IPictureD
 public:
     PictureObject(SHORT type, gdi::Handle bitmap) : type_(type), bitmap_(bitmap) { measure(); }
     ~PictureObject() override {
-        if (own_ && bitmap_) gdi::DeleteObject(bitmap_);
+        if (own_ && bitmap_) {
+            if (type_ == PICTYPE_ENHMETAFILE)
+                gdi::DeleteEnhMetaFile(bitmap_);
+            else
+                gdi::DeleteObject(bitmap_);
+        }
     }
 
     static InterfaceMap interface_map() {
@@ -96,6 +102,7 @@ public:
         if (!target) return E_INVALIDARG;
         if (type_ == PICTYPE_UNINITIALIZED) return E_UNEXPECTED;
         if (type_ == PICTYPE_NONE) return S_OK;
+        if (type_ == PICTYPE_ENHMETAFILE) return renderMetafile(*target, x, y, cx, cy, xSrc, ySrc, cxSrc, cySrc);
         gdi::BitmapInfo info;
         if (!gdi::GetObject(bitmap_, info)) return E_FAIL;  // the borrowed bitmap is gone
         // HIMETRIC counts up from the bottom edge; the bitmap's rows count down from the top.
@@ -149,7 +156,8 @@ public:
     }
     HRESULT get_Attributes(std::uint32_t* out) override {
         if (!out) return E_POINTER;
-        *out = 0;  // a bitmap is neither scalable nor transparent
+        // A bitmap is neither scalable nor transparent.
+        *out = type_ == PICTYPE_ENHMETAFILE ? PICTURE_SCALABLE | PICTURE_TRANSPARENT : 0;
         return S_OK;
     }
 
@@ -212,8 +220,40 @@ public:
     }
 
 private:
+    // The whole frame is placed so that the source part lands on the destination, and the
+    // drawing is clipped to the destination.
+    HRESULT renderMetafile(gdi::DeviceContext& target, std::int32_t x, std::int32_t y, std::int32_t cx,
+                           std::int32_t cy, std::int32_t xSrc, std::int32_t ySrc, std::int32_t cxSrc,
+                           std::int32_t cySrc) {
+        const gdi::Metafile* m = gdi::metafileOf(bitmap_);
+        if (!m) return E_FAIL;  // the borrowed metafile is gone
+        if (cxSrc == 0 || cySrc == 0) return E_INVALIDARG;
+        if (cx == 0 || cy == 0) return S_OK;
+        const double sx = static_cast<double>(cx) / cxSrc;
+        const double sy = static_cast<double>(cy) / -cySrc;
+        const double left = x - xSrc * sx;
+        const double top = y - (static_cast<double>(height_) - ySrc) * sy;
+        const gdi::RectL frame{truncated(std::round(left)), truncated(std::round(top)),
+                               truncated(std::round(left + width_ * sx)),
+                               truncated(std::round(top + height_ * sy))};
+        const int saved = target.SaveDC();
+        target.IntersectClipRect(std::min(x, x + cx), std::min(y, y + cy), std::max(x, x + cx),
+                                 std::max(y, y + cy));
+        const bool ok = target.playMetafile(*m, frame);
+        target.RestoreDC(saved);
+        return ok ? S_OK : E_FAIL;
+    }
+
     void measure() {
         width_ = height_ = 0;
+        if (type_ == PICTYPE_ENHMETAFILE) {
+            if (const gdi::Metafile* m = gdi::metafileOf(bitmap_)) {
+                const gdi::RectL& f = m->header().rclFrame;
+                width_ = f.right - f.left;
+                height_ = f.bottom - f.top;
+            }
+            return;
+        }
         gdi::BitmapInfo info;
         if (type_ != PICTYPE_BITMAP || !gdi::GetObject(bitmap_, info)) return;
         const win::DisplayProfile screen = win::displayProfile();
@@ -255,9 +295,13 @@ HRESULT OleCreatePictureIndirect(const PICTDESC* desc, REFIID iid, BOOL own, voi
             type = PICTYPE_BITMAP;
             bitmap = desc->bmp.hbitmap;
             break;
+        case PICTYPE_ENHMETAFILE:
+            if (!gdi::metafileOf(desc->emf.hemf)) return E_INVALIDARG;
+            type = PICTYPE_ENHMETAFILE;
+            bitmap = desc->emf.hemf;
+            break;
         case PICTYPE_METAFILE:
-        case PICTYPE_ICON:
-        case PICTYPE_ENHMETAFILE: return E_NOTIMPL;
+        case PICTYPE_ICON: return E_NOTIMPL;
         default: return E_INVALIDARG;
         }
     }

@@ -1,8 +1,8 @@
-// Pictures: IPicture / IPictureDisp over a platform/gdi bitmap, made by
-// OleCreatePictureIndirect. A picture owns its bitmap (deleted with the picture) or borrows
-// it (the caller keeps and frees it). Its size is in HIMETRIC (0.01 mm), from the bitmap's
-// pixels at the display profile's dots per inch, truncated: 96 px at 96 dpi = 2540.
-// Metafiles and icons are not served yet (E_NOTIMPL).
+// Pictures: IPicture / IPictureDisp over a platform/gdi bitmap or recorded metafile, made by
+// OleCreatePictureIndirect. A picture owns its handle (deleted with the picture) or borrows
+// it (the caller keeps and frees it). Its size is in HIMETRIC (0.01 mm): a bitmap's pixels
+// at the display profile's dots per inch, truncated (96 px at 96 dpi = 2540); a metafile's
+// frame. Windows metafiles and icons are not served yet (E_NOTIMPL).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +48,14 @@ struct PICTDESC {
         gdi::Handle hbitmap = 0;
         gdi::Handle hpal = 0;
     } bmp;
+    struct EnhMetafile {
+        gdi::Handle hemf = 0;  // CloseEnhMetaFile's handle
+    } emf;
 };
+
+// get_Attributes: a metafile scales and draws only what it recorded.
+inline constexpr std::uint32_t PICTURE_SCALABLE = 0x1;
+inline constexpr std::uint32_t PICTURE_TRANSPARENT = 0x2;
 
 class PLATFORM_OLE_API IPicture : public IUnknown {
 public:
@@ -60,7 +67,8 @@ public:
     // Draws the part (xSrc, ySrc, cxSrc, cySrc) of the picture, in HIMETRIC with y upwards
     // from the picture's bottom edge, into (x, y, cx, cy) of the device context, logical
     // units: the whole picture is (0, height, width, -height). Stretched to fit, nearest
-    // pixel; a source size of the other sign mirrors. `bounds` is for metafiles only.
+    // pixel; a source size of the other sign mirrors. A metafile plays stretched the same
+    // way, clipped to the destination. `bounds` is not consulted.
     virtual HRESULT Render(HDC dc, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy,
                            OLE_XPOS_HIMETRIC xSrc, OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc,
                            OLE_YSIZE_HIMETRIC cySrc, const gdi::RectL* bounds) = 0;
@@ -87,7 +95,8 @@ protected:
 // bitmap picture deletes its bitmap when it goes (only once the picture exists: after any
 // failure the caller still owns the handle). A null description makes an uninitialised
 // picture. Errors: E_POINTER (null out), E_INVALIDARG (size field, unknown type, a handle
-// that is no bitmap), E_NOTIMPL (metafiles, icons), E_NOINTERFACE.
+// that is no bitmap or metafile of the type), E_NOTIMPL (Windows metafiles, icons),
+// E_NOINTERFACE.
 PLATFORM_OLE_API HRESULT OleCreatePictureIndirect(const PICTDESC* desc, REFIID iid, BOOL own, void** out);
 
 // HIMETRIC from pixels and back at a number of dots per inch, truncated toward zero.

@@ -1,5 +1,7 @@
-// Pictures over platform/gdi bitmaps: owned and borrowed handles, HIMETRIC sizes, Render.
+// Pictures over platform/gdi bitmaps and metafiles: owned and borrowed handles, HIMETRIC
+// sizes, Render.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "platform/ole/picture.h"
 #include "platform/com/variant.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/win/display.h"
 
@@ -33,10 +36,12 @@ gdi::Handle redBlueBitmap(int width) {
     return gdi::CreateBitmap(width, 2, 1, 32, bits.data());
 }
 
-Ptr<IPicture> pictureOf(gdi::Handle bitmap, bool own) {
+// A picture of a bitmap, or of a metafile with PICTYPE_ENHMETAFILE.
+Ptr<IPicture> pictureOf(gdi::Handle handle, bool own, SHORT type = PICTYPE_BITMAP) {
     PICTDESC desc;
-    desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = bitmap;
+    desc.picType = static_cast<std::uint32_t>(type);
+    desc.bmp.hbitmap = type == PICTYPE_BITMAP ? handle : 0;
+    desc.emf.hemf = type == PICTYPE_ENHMETAFILE ? handle : 0;
     Ptr<IPicture> picture;
     EXPECT_EQ(OleCreatePictureIndirect(&desc, IID_IPicture, own, picture.put_void()), S_OK);
     return picture;
@@ -177,7 +182,7 @@ TEST(Picture, RefusesBadDescriptionsAndKeepsTheCallersHandle) {
         {"a brush for a bitmap", sizeof(PICTDESC), PICTYPE_BITMAP, brush, IID_IPicture, E_INVALIDARG},
         {"no handle", sizeof(PICTDESC), PICTYPE_BITMAP, 0, IID_IPicture, E_INVALIDARG},
         {"metafile", sizeof(PICTDESC), PICTYPE_METAFILE, bitmap, IID_IPicture, E_NOTIMPL},
-        {"enhanced metafile", sizeof(PICTDESC), PICTYPE_ENHMETAFILE, bitmap, IID_IPicture, E_NOTIMPL},
+        {"a bitmap for a metafile", sizeof(PICTDESC), PICTYPE_ENHMETAFILE, bitmap, IID_IPicture, E_INVALIDARG},
         {"interface it lacks", sizeof(PICTDESC), PICTYPE_BITMAP, bitmap, kOtherIid, E_NOINTERFACE},
     };
     for (const auto& c : cases) {
@@ -185,6 +190,7 @@ TEST(Picture, RefusesBadDescriptionsAndKeepsTheCallersHandle) {
         desc.cbSizeofstruct = c.size;
         desc.picType = c.type;
         desc.bmp.hbitmap = c.handle;
+        desc.emf.hemf = c.handle;
         void* out = &desc;
         EXPECT_EQ(OleCreatePictureIndirect(&desc, c.iid, true, &out), c.expected) << c.what;
         EXPECT_EQ(out, nullptr) << c.what;
@@ -231,6 +237,85 @@ TEST(Picture, TheDispatchFaceReadsTheProperties) {
     LPOLESTR unknown = const_cast<LPOLESTR>(u"Colour");
     EXPECT_EQ(picture->GetIDsOfNames(GUID_NULL, &unknown, 1, 0x400, &id), DISP_E_UNKNOWNNAME);
     EXPECT_EQ(id, DISPID_UNKNOWN);
+}
+
+// A screen of 0.1 mm pixels while it lives, so frames and pixels convert exactly.
+struct TenthMillimetreScreen {
+    std::unique_ptr<win::DisplaySource> previous =
+        win::installDisplaySource(std::make_unique<win::FixedDisplay>(win::DisplayProfile{1000, 1000, 254, 254, 0}));
+    ~TenthMillimetreScreen() { win::installDisplaySource(std::move(previous)); }
+};
+
+// 20 x 10 pixels (2 x 1 mm): the left half red, the right half blue.
+gdi::Handle redBlueMetafile() {
+    const gdi::RectL frame{0, 0, 200, 100};
+    auto rec = gdi::CreateEnhMetaFile(nullptr, &frame, "Test\0Halves\0\0");
+    const gdi::Handle red = gdi::CreateSolidBrush(kRed), blue = gdi::CreateSolidBrush(kBlue);
+    rec->FillRect({0, 0, 10, 10}, red);
+    rec->FillRect({10, 0, 20, 10}, blue);
+    gdi::DeleteObject(red);
+    gdi::DeleteObject(blue);
+    return gdi::CloseEnhMetaFile(std::move(rec));
+}
+
+
+TEST(MetafilePicture, SizeTypeAndOwnership) {
+    TenthMillimetreScreen screen;
+    const gdi::Handle owned = redBlueMetafile();
+    const gdi::Handle borrowed = redBlueMetafile();
+    {
+        Ptr<IPicture> a = pictureOf(owned, true, PICTYPE_ENHMETAFILE);
+        Ptr<IPicture> b = pictureOf(borrowed, false, PICTYPE_ENHMETAFILE);
+        OLE_XSIZE_HIMETRIC w = 0;
+        OLE_YSIZE_HIMETRIC h = 0;
+        SHORT type = 0;
+        OLE_HANDLE handle = 0;
+        std::uint32_t attributes = 0;
+        ASSERT_EQ(a->get_Width(&w), S_OK);
+        ASSERT_EQ(a->get_Height(&h), S_OK);
+        a->get_Type(&type);
+        a->get_Handle(&handle);
+        a->get_Attributes(&attributes);
+        EXPECT_EQ(w, 200);
+        EXPECT_EQ(h, 100);
+        EXPECT_EQ(type, PICTYPE_ENHMETAFILE);
+        EXPECT_EQ(static_cast<gdi::Handle>(handle), owned);
+        EXPECT_EQ(attributes, PICTURE_SCALABLE | PICTURE_TRANSPARENT);
+    }
+    EXPECT_EQ(gdi::GetObjectType(owned), 0);  // went with its picture
+    EXPECT_EQ(gdi::GetObjectType(borrowed), gdi::OBJ_ENHMETAFILE);
+
+    // A borrowed metafile deleted under the picture: nothing to draw, no crash.
+    Ptr<IPicture> orphan = pictureOf(borrowed, false, PICTYPE_ENHMETAFILE);
+    gdi::DeleteEnhMetaFile(borrowed);
+    Canvas c(4, 4);
+    EXPECT_EQ(orphan->Render(c.dc->handle(), 0, 0, 4, 4, 0, 100, 200, -100, nullptr), E_FAIL);
+}
+
+TEST(MetafilePicture, RendersWholeOrInPartInsideTheDestination) {
+    TenthMillimetreScreen screen;
+    const gdi::Handle mf = redBlueMetafile();
+    Ptr<IPicture> picture = pictureOf(mf, true, PICTYPE_ENHMETAFILE);
+    const struct {
+        const char* what;
+        int x, y, cx, cy;
+        int xSrc, ySrc, cxSrc, cySrc;
+        const char* row;
+    } cases[] = {
+        {"whole, as recorded", 0, 0, 20, 10, 0, 100, 200, -100, "rrrrrrrrrrbbbbbbbbbb......"},
+        {"whole, doubled", 0, 0, 40, 20, 0, 100, 200, -100, "rrrrrrrrrrrrrrrrrrrrbbbbbb"},
+        {"right half", 2, 0, 10, 10, 100, 100, 100, -100, "..bbbbbbbbbb.............."},
+        {"middle, stretched", 0, 0, 8, 4, 50, 100, 100, -100, "rrrrbbbb.................."},
+    };
+    for (const auto& k : cases) {
+        Canvas c(26, 24);
+        ASSERT_EQ(picture->Render(c.dc->handle(), k.x, k.y, k.cx, k.cy, k.xSrc, k.ySrc, k.cxSrc, k.cySrc, nullptr), S_OK)
+            << k.what;
+        EXPECT_EQ(c.row(1, 26), k.row) << k.what;
+        EXPECT_EQ(c.row(k.cy, 26), std::string(26, '.')) << k.what;  // nothing below the destination
+    }
+    Canvas c(4, 4);
+    EXPECT_EQ(picture->Render(c.dc->handle(), 0, 0, 4, 4, 0, 100, 0, -100, nullptr), E_INVALIDARG);
 }
 
 }  // namespace ole_picture_test
