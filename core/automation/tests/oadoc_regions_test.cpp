@@ -199,6 +199,11 @@ TEST_F(RegionMembers, RegionsOfPointsTapsAndTextNeedThreePoints) {
     EXPECT_TRUE(fromTaps->ContainsPoint(clsDPoint(8000, 2000)));
     EXPECT_FALSE(fromTaps->ContainsPoint(clsDPoint(2000, 8000)));
     EXPECT_EQ(Count(), 3);  // the taps stay
+    // The ring runs from the newest tap back.
+    const com::Variant newestFirst = late.call("PointsToRegion", {PointArray({{10, 10}, {10, 0}, {0, 0}})});
+    ASSERT_NE(RegionIn(newestFirst), nullptr);
+    EXPECT_EQ(fromTaps->AsString(), RegionIn(newestFirst)->AsString());
+    EXPECT_NE(fromTaps->AsString(), fromPoints->AsString());
 
     // The region's own text form reads back as the same region.
     const com::Variant read = late.call("StringToRegion", {com::Variant::from_utf8(fromPoints->AsString())});
@@ -298,6 +303,7 @@ TEST_F(RegionMembers, ShapeVariablesProgressAndSuppression) {
     EXPECT_EQ(now.vt, com::VT_R8);  // a long is stored as a double
     EXPECT_DOUBLE_EQ(now.dblVal, 4.0);
     EXPECT_EQ(late.get("ShapeVariable", {com::Variant::from_utf8("None")}).vt, com::VT_EMPTY);
+
 
     struct Heard {
         static void On(std::int32_t code, void* parameter, void*, void* context, bool*) {
