@@ -118,33 +118,24 @@ HRESULT SourceRegionView(clsCoreDoc& doc, const VARIANT& srcID, bool textAndSymb
     return *pVal ? S_OK : com::E_OUTOFMEMORY;
 }
 
-// The engine's value of a client's: texts, integers and reals; false for other types.
+// The engine's value of a client's: empty, texts and numbers; false for other types. The
+// variables hold reals, so a boolean goes in as the integer -1 or 0 and a byte widened: the
+// engine's own byte would be kept as it is and read back as nothing.
 bool ToCoreVariant(const VARIANT& in, clsVariant* out) {
     const VARIANT& v = in.vt == (com::VT_BYREF | com::VT_VARIANT) && in.pvarVal ? *in.pvarVal : in;
     switch (v.vt) {
-        case com::VT_BSTR:
-            out->SetString(com::bstr_to_utf8(v.bstrVal).c_str());
-            return true;
-        case com::VT_I2:
         case com::VT_BOOL:
-            *out = clsVariant(CV_SHORT);
-            out->Value.Short = v.vt == com::VT_I2 ? v.iVal : v.boolVal;
-            return true;
-        case com::VT_I4:
-            *out = clsVariant(CV_LONG);
-            out->Value.Long = v.lVal;
+            *out = MakeShortVariant(v.boolVal);
             return true;
         case com::VT_UI1:
-            *out = clsVariant(CV_BYTE);
-            out->Value.Byte = v.bVal;
+            *out = MakeShortVariant(v.bVal);
             return true;
         case com::VT_R4:
-        case com::VT_R8:
-            *out = clsVariant(CV_DOUBLE);
-            out->Value.Double = v.vt == com::VT_R8 ? v.dblVal : v.fltVal;
+            *out = MakeDoubleVariant(v.fltVal);
             return true;
         default:
-            return false;
+            *out = VariantToClsVariant(v);
+            return out->GetType() != CV_NONE;
     }
 }
 
