@@ -89,55 +89,53 @@ bool ReadPointArray(const VARIANT& value, std::int32_t minimum, std::vector<clsD
     return true;
 }
 
-// A new owned region object of one ring through the points; null with fewer than three.
-HRESULT RingRegion(const std::vector<clsDPoint>& points, IMapPolyRegion** pVal) {
-    *pVal = nullptr;
-    if (points.size() < 3) return S_OK;
-    const clsPointRing ring(points.data(), static_cast<std::int32_t>(points.size()));
-    auto* region = new (std::nothrow) clsPolyRegion(ring);
-    if (!region) return com::E_OUTOFMEMORY;
-    *pVal = NewMapPolyRegion(region, true);
+// Hands the new region out as a MapPolyRegion that owns it; the region goes when no object
+// can be made.
+HRESULT HandOwnedRegion(clsPolyRegion* region, IMapPolyRegion** pVal) {
+    *pVal = region ? NewMapPolyRegion(region, true) : nullptr;
     if (*pVal) return S_OK;
     delete region;
     return com::E_OUTOFMEMORY;
 }
 
-// A view of a source's region that looks it up on every member, so it never outlives the
-// dataset or the document behind it.
-IMapPolyRegion* SourceRegionView(clsCoreDoc& doc, std::int32_t source, bool textAndSymbols) {
-    return NewMapPolyRegionOf([link = clsWeakLink<clsCoreDoc>(&doc), source, textAndSymbols]() -> clsPolyRegion* {
+// A new owned region object of one ring through the points; null with fewer than three.
+HRESULT RingRegion(const std::vector<clsDPoint>& points, IMapPolyRegion** pVal) {
+    *pVal = nullptr;
+    if (points.size() < 3) return S_OK;
+    const clsPointRing ring(points.data(), static_cast<std::int32_t>(points.size()));
+    return HandOwnedRegion(new (std::nothrow) clsPolyRegion(ring), pVal);
+}
+
+// A view of the region of the source `srcID` names (0 when missing) that looks it up on every
+// member, so it never outlives the dataset or the document behind it.
+HRESULT SourceRegionView(clsCoreDoc& doc, const VARIANT& srcID, bool textAndSymbols, IMapPolyRegion** pVal) {
+    std::int32_t source = 0;
+    if (!ReadOptionalLong(srcID, 0, &source)) return com::E_FAIL;
+    *pVal = NewMapPolyRegionOf([link = clsWeakLink<clsCoreDoc>(&doc), source, textAndSymbols]() -> clsPolyRegion* {
         const clsCoreDoc* doc = link.Get();
         return doc ? const_cast<clsPolyRegion*>(RegionOfSource(*doc, source, textAndSymbols)) : nullptr;
     });
+    return *pVal ? S_OK : com::E_OUTOFMEMORY;
 }
 
-// The engine's value of a client's: texts, integers and reals; false for other types.
+// The engine's value of a client's: empty, texts and numbers; false for other types. The
+// variables hold reals, so a boolean goes in as the integer -1 or 0 and a byte widened: the
+// engine's own byte would be kept as it is and read back as nothing.
 bool ToCoreVariant(const VARIANT& in, clsVariant* out) {
     const VARIANT& v = in.vt == (com::VT_BYREF | com::VT_VARIANT) && in.pvarVal ? *in.pvarVal : in;
     switch (v.vt) {
-        case com::VT_BSTR:
-            out->SetString(com::bstr_to_utf8(v.bstrVal).c_str());
-            return true;
-        case com::VT_I2:
         case com::VT_BOOL:
-            *out = clsVariant(CV_SHORT);
-            out->Value.Short = v.vt == com::VT_I2 ? v.iVal : v.boolVal;
-            return true;
-        case com::VT_I4:
-            *out = clsVariant(CV_LONG);
-            out->Value.Long = v.lVal;
+            *out = MakeShortVariant(v.boolVal);
             return true;
         case com::VT_UI1:
-            *out = clsVariant(CV_BYTE);
-            out->Value.Byte = v.bVal;
+            *out = MakeShortVariant(v.bVal);
             return true;
         case com::VT_R4:
-        case com::VT_R8:
-            *out = clsVariant(CV_DOUBLE);
-            out->Value.Double = v.vt == com::VT_R8 ? v.dblVal : v.fltVal;
+            *out = MakeDoubleVariant(v.fltVal);
             return true;
         default:
-            return false;
+            *out = VariantToClsVariant(v);
+            return out->GetType() != CV_NONE;
     }
 }
 
@@ -201,21 +199,11 @@ HRESULT clsMapDocument::PolylineInUpdateRegion(VARIANT MapPoints, std::int32_t N
 }
 
 HRESULT clsMapDocument::get_WriteableRegion(VARIANT srcID, IMapPolyRegion** pVal) {
-    return Member(pVal, [&](clsCoreDoc& doc) {
-        std::int32_t source = 0;
-        if (!ReadOptionalLong(srcID, 0, &source)) return com::E_FAIL;
-        *pVal = SourceRegionView(doc, source, false);
-        return *pVal ? S_OK : com::E_OUTOFMEMORY;
-    });
+    return Member(pVal, [&](clsCoreDoc& doc) { return SourceRegionView(doc, srcID, false, pVal); });
 }
 
 HRESULT clsMapDocument::get_WriteableRegionTextAndSymbols(VARIANT srcID, IMapPolyRegion** pVal) {
-    return Member(pVal, [&](clsCoreDoc& doc) {
-        std::int32_t source = 0;
-        if (!ReadOptionalLong(srcID, 0, &source)) return com::E_FAIL;
-        *pVal = SourceRegionView(doc, source, true);
-        return *pVal ? S_OK : com::E_OUTOFMEMORY;
-    });
+    return Member(pVal, [&](clsCoreDoc& doc) { return SourceRegionView(doc, srcID, true, pVal); });
 }
 
 HRESULT clsMapDocument::TapsToRegion(IMapPolyRegion** pVal) {
@@ -231,12 +219,7 @@ HRESULT clsMapDocument::StringToRegion(BSTR PointsStr, IMapPolyRegion** pVal) {
         *pVal = nullptr;
         const std::string text = PointsStr ? com::bstr_to_utf8(PointsStr) : std::string();
         if (text.empty()) return S_OK;
-        auto* region = new (std::nothrow) clsPolyRegion(std::string_view(text));
-        if (!region) return com::E_OUTOFMEMORY;
-        *pVal = NewMapPolyRegion(region, true);
-        if (*pVal) return S_OK;
-        delete region;
-        return com::E_OUTOFMEMORY;
+        return HandOwnedRegion(new (std::nothrow) clsPolyRegion(std::string_view(text)), pVal);
     });
 }
 
@@ -372,14 +355,7 @@ HRESULT clsMapDocument::get_ChangedFeatures(IMapFeatures** pVal) {
 }
 
 HRESULT clsMapDocument::NewPolyRegion(IMapPolyRegion** pVal) {
-    return Member(pVal, [&](clsCoreDoc&) {
-        auto* region = new (std::nothrow) clsPolyRegion();
-        if (!region) return com::E_OUTOFMEMORY;
-        *pVal = NewMapPolyRegion(region, true);
-        if (*pVal) return S_OK;
-        delete region;
-        return com::E_OUTOFMEMORY;
-    });
+    return Member(pVal, [&](clsCoreDoc&) { return HandOwnedRegion(new (std::nothrow) clsPolyRegion(), pVal); });
 }
 
 HRESULT clsMapDocument::InvokeShapes(void* self, const com::Call& call) {

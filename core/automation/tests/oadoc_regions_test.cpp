@@ -23,6 +23,7 @@
 #include "core/view/OCX.h"
 #include "core/view/tests/ocx_testing.h"
 #include "orbel/COREVAR.h"
+#include "platform/com/bstr.h"
 #include "platform/com/late.h"
 #include "platform/com/safearray.h"
 
@@ -199,6 +200,11 @@ TEST_F(RegionMembers, RegionsOfPointsTapsAndTextNeedThreePoints) {
     EXPECT_TRUE(fromTaps->ContainsPoint(clsDPoint(8000, 2000)));
     EXPECT_FALSE(fromTaps->ContainsPoint(clsDPoint(2000, 8000)));
     EXPECT_EQ(Count(), 3);  // the taps stay
+    // The ring runs from the newest tap back.
+    const com::Variant newestFirst = late.call("PointsToRegion", {PointArray({{10, 10}, {10, 0}, {0, 0}})});
+    ASSERT_NE(RegionIn(newestFirst), nullptr);
+    EXPECT_EQ(fromTaps->AsString(), RegionIn(newestFirst)->AsString());
+    EXPECT_NE(fromTaps->AsString(), fromPoints->AsString());
 
     // The region's own text form reads back as the same region.
     const com::Variant read = late.call("StringToRegion", {com::Variant::from_utf8(fromPoints->AsString())});
@@ -298,6 +304,41 @@ TEST_F(RegionMembers, ShapeVariablesProgressAndSuppression) {
     EXPECT_EQ(now.vt, com::VT_R8);  // a long is stored as a double
     EXPECT_DOUBLE_EQ(now.dblVal, 4.0);
     EXPECT_EQ(late.get("ShapeVariable", {com::Variant::from_utf8("None")}).vt, com::VT_EMPTY);
+
+    // Every number reads back as a real; an empty value empties the variable.
+    const auto of = [](com::VARTYPE vt, auto set) {
+        com::Variant v;
+        v.vt = vt;
+        set(v);
+        return v;
+    };
+    struct Put {
+        const char* what;
+        com::Variant value;
+        com::VARTYPE reads;
+        double real;
+    } const puts[] = {
+        {"short", com::Variant(std::int16_t{-3}), com::VT_R8, -3.0},
+        {"double", com::Variant(2.25), com::VT_R8, 2.25},
+        {"float", of(com::VT_R4, [](VARIANT& v) { v.fltVal = 0.5f; }), com::VT_R8, 0.5},
+        {"byte", of(com::VT_UI1, [](VARIANT& v) { v.bVal = 7; }), com::VT_R8, 7.0},
+        {"true", com::Variant(true), com::VT_R8, -1.0},
+        {"text", com::Variant::from_utf8("wide"), com::VT_BSTR, 0},
+        {"empty", com::Variant(), com::VT_EMPTY, 0},
+    };
+    for (const Put& k : puts) {
+        SCOPED_TRACE(k.what);
+        late.put("ShapeVariable", k.value, name);
+        const com::Variant read = late.get("ShapeVariable", {com::Variant::from_utf8("Size")});
+        ASSERT_EQ(read.vt, k.reads);
+        if (k.reads == com::VT_R8) EXPECT_DOUBLE_EQ(read.dblVal, k.real);
+        if (k.reads == com::VT_BSTR) EXPECT_EQ(com::bstr_to_utf8(read.bstrVal), "wide");
+    }
+    // A value the engine cannot hold is refused and the variable kept.
+    late.put("ShapeVariable", com::Variant(1.0), name);
+    EXPECT_EQ(com::failure_of([&] { late.put("ShapeVariable", com::Variant::adopt(static_cast<IDispatch*>(NewMapPoint(clsDPoint()))), name); }),
+              com::DISP_E_TYPEMISMATCH);
+    EXPECT_DOUBLE_EQ(late.get("ShapeVariable", {com::Variant::from_utf8("Size")}).dblVal, 1.0);
 
     struct Heard {
         static void On(std::int32_t code, void* parameter, void*, void* context, bool*) {
