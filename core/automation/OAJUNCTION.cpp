@@ -61,24 +61,22 @@ public:
     }
     HRESULT get_CurrentPath(std::int32_t* pVal) override { return get_PathID(pVal); }
     HRESULT put_CurrentPath(std::int32_t value) override {
-        clsMemberFrame frame;
-        clsGraphJunction* junction = Junction();
-        if (!junction) return InvalidObject();
-        MoveTo(junction->FindPath(value));
-        return S_OK;
+        return OnJunction([&](clsGraphJunction& j) {
+            MoveTo(j.FindPath(value));
+            return S_OK;
+        });
     }
     HRESULT get_PathFeature(IMapFeature** pVal) override {
-        clsMemberFrame frame;
-        clsGraphJunction* junction = Junction();
-        if (!junction) return InvalidObject();
-        if (!pVal) return E_POINTER;
-        *pVal = nullptr;
-        const clsGraphPath* path = PathOf(*junction);
-        if (!path || !path->GetFeature()) return S_FALSE;
-        void* face = nullptr;
-        const HRESULT hr = GetObjectInterface(path->GetFeature(), IID_IMapFeature, &face);
-        *pVal = static_cast<IMapFeature*>(face);
-        return hr;
+        return OnJunction([&](clsGraphJunction& j) {
+            if (!pVal) return E_POINTER;
+            *pVal = nullptr;
+            const clsGraphPath* path = PathOf(j);
+            if (!path || !path->GetFeature()) return S_FALSE;
+            void* face = nullptr;
+            const HRESULT hr = GetObjectInterface(path->GetFeature(), IID_IMapFeature, &face);
+            *pVal = static_cast<IMapFeature*>(face);
+            return hr;
+        });
     }
     HRESULT get_PathID(std::int32_t* pVal) override {
         return OfPath(pVal, 0, [](const clsGraphPath& p) { return p.GetID(); });
@@ -110,13 +108,10 @@ public:
         return OfPath(pVal, 0.0, [](const clsGraphPath& p) { return BinaryAngleToDegrees(p.GetEndDirection()); });
     }
     HRESULT get_PathNextJunction(IMapJunction** pVal) override {
-        clsMemberFrame frame;
-        clsGraphJunction* junction = Junction();
-        if (!junction) return InvalidObject();
-        if (!pVal) return E_POINTER;
-        const clsGraphPath* path = PathOf(*junction);
-        *pVal = path && path->IsTraced() ? NewMapJunction(GetTarget(), path->GetNextJunction()) : nullptr;
-        return S_OK;
+        return Member(pVal, [&](clsGraphJunction& j) {
+            const clsGraphPath* path = PathOf(j);
+            *pVal = path && path->IsTraced() ? NewMapJunction(GetTarget(), path->GetNextJunction()) : nullptr;
+        });
     }
     HRESULT get_PathStart(IMapPoint** pVal) override {
         return Made(pVal, [&](clsGraphJunction& j) {
@@ -160,24 +155,29 @@ private:
         return path != nullptr;
     }
 
-    template <class T, class F>
-    HRESULT Member(T* out, F&& body) {
+    // The body's answer on the junction; Invalid object without one.
+    template <class F>
+    HRESULT OnJunction(F&& body) {
         clsMemberFrame frame;
         clsGraphJunction* junction = Junction();
-        if (!junction) return InvalidObject();
-        if (!out) return E_POINTER;
-        body(*junction);
-        return S_OK;
+        return junction ? body(*junction) : InvalidObject();
+    }
+    template <class T, class F>
+    HRESULT Member(T* out, F&& body) {
+        return OnJunction([&](clsGraphJunction& j) {
+            if (!out) return E_POINTER;
+            body(j);
+            return S_OK;
+        });
     }
     // A new object for the caller; E_OUTOFMEMORY when none was made.
     template <class T, class F>
     HRESULT Made(T** out, F&& make) {
-        clsMemberFrame frame;
-        clsGraphJunction* junction = Junction();
-        if (!junction) return InvalidObject();
-        if (!out) return E_POINTER;
-        *out = make(*junction);
-        return *out ? S_OK : E_OUTOFMEMORY;
+        return OnJunction([&](clsGraphJunction& j) {
+            if (!out) return E_POINTER;
+            *out = make(j);
+            return *out ? S_OK : E_OUTOFMEMORY;
+        });
     }
     // The cursor's path's value, or the fallback with no cursor.
     template <class T, class F>
@@ -190,11 +190,10 @@ private:
     // Changes the cursor's path; nothing with no cursor.
     template <class F>
     HRESULT ToPath(F&& change) {
-        clsMemberFrame frame;
-        clsGraphJunction* junction = Junction();
-        if (!junction) return InvalidObject();
-        if (clsGraphPath* path = PathOf(*junction)) change(*path);
-        return S_OK;
+        return OnJunction([&](clsGraphJunction& j) {
+            if (clsGraphPath* path = PathOf(j)) change(*path);
+            return S_OK;
+        });
     }
 
     std::int32_t m_nJunction = 0;

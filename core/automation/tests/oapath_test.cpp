@@ -84,6 +84,23 @@ TEST_F(PathsTest, TheRouteIsItsPathsInOrderCountedFromOne) {
     EXPECT_EQ(features, (std::vector<std::int32_t>{ab->GetID(), bc->GetID()}));
 }
 
+// A line walked against the way it was drawn: the path runs from its last vertex back to
+// its first.
+TEST_F(PathsTest, APathWalkedAgainstItsLineRunsBackAlongIt) {
+    clsDrawnObject* back = Line("back", {M(50, 0), M(40, 0)});
+    StartAt(M(40, 0));
+    ASSERT_EQ(walk->Traverse(), TRAVERSE_TERMINAL);
+    Late paths(Traverse().call("GetRouteAsMapPaths"));
+    ASSERT_TRUE(paths);
+    ASSERT_EQ(paths.get("Count").lVal, 1);
+    Late path(paths.call("Item", {Variant(std::int32_t{1})}));
+    EXPECT_EQ(path.get("featureID").lVal, back->GetID());
+    EXPECT_DOUBLE_EQ(path.get("StartIdx").dblVal, 1.0);
+    EXPECT_DOUBLE_EQ(path.get("EndIdx").dblVal, 0.0);
+    EXPECT_DOUBLE_EQ(X(path.get("StartPoint")), ToInterfaceUnits(M(40, 0).x));
+    EXPECT_DOUBLE_EQ(X(path.get("EndPoint")), ToInterfaceUnits(M(50, 0).x));
+}
+
 TEST_F(PathsTest, APathOutlivesItsCollectionAndTheTraversal) {
     Variant second;
     {
