@@ -214,6 +214,11 @@ TEST_F(DocumentSettingsTest, LoggingPutSwitchesTheApplicationsChangeLog) {
     EXPECT_EQ(app->GetLogState(), 1);
     Script().put("Logging", Variant(false));
     EXPECT_EQ(app->GetLogState(), 0);
+    // Early-bound callers may pass any non-zero word for true, not only VARIANT_TRUE.
+    ASSERT_EQ(face->put_Logging(1), S_OK);
+    EXPECT_EQ(app->GetLogState(), 1);
+    ASSERT_EQ(face->put_Logging(0), S_OK);
+    EXPECT_EQ(app->GetLogState(), 0);
 }
 
 TEST_F(DocumentSettingsTest, ModulesAreNamedByCategoryAndListedWithSemicolons) {
@@ -267,7 +272,7 @@ TEST_F(DocumentSettingsTest, EveryMemberOfADeletedDocumentIsAnInvalidObject) {
         [&] { script.get("LoadedModules"); },
         [&] { script.call("GetImportOffset"); },
     };
-    for (const auto& call : calls) EXPECT_EQ(com::failure_of(call), static_cast<HRESULT>(0x80040200));
+    for (const auto& call : calls) EXPECT_EQ(com::failure_of(call), E_INVALID_OBJECT);
     EXPECT_EQ(GetVisScale(40), scales[40]);
 }
 
