@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,33 @@ TEST(DocumentQuadrants, CountsComeFromTheNativeTreeAndZeroWithoutOne) {
     clsCoreDoc doc;
     const auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&doc));
     EXPECT_EQ(Late(face.get()).call("GetNumQuadrants").lVal, 0) << "no native tree left";
+}
+
+TEST(DocumentFeatureIds, DumpOfMinusOneIsTheWholeDocument) {
+    using namespace doctest_fixture;
+    stgtest::QuietReports quiet;
+    ResetHome();
+    TestDocument d;
+    const auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&d.doc()));
+    const Late script(face.get());
+    script.call("CreateDocument", {Text(DocumentPath())});
+    AddContent(d);
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string byScript = Home("script.fid"), byCore = Home("core.fid");
+    struct Case {
+        std::int32_t asked, meant;
+    };
+    const Case cases[] = {{-1, mapUnassignedLong}, {mapUnassignedLong, mapUnassignedLong}, {SECOND_AREA, SECOND_AREA}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        script.call("DumpIDs", {Long(c.asked), Text(byScript)});
+        d.doc().DumpIDs(c.meant, byCore.c_str());
+        EXPECT_EQ(bytes(byScript), bytes(byCore));
+        EXPECT_GT(bytes(byScript).size(), 8u) << "some feature written, not the empty file of no area";
+    }
 }
 
 }  // namespace oadoc_settings_test
