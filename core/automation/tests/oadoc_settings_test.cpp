@@ -106,6 +106,8 @@ TEST_F(DocumentSettingsTest, PutsAreClampedEncodedOrMappedAsStored) {
         {"below 1 stored as its reciprocal", scaleAt(41, 0.5), get("VisScale", {Long(41)}), 2},
         {"rounded half away", scaleAt(42, 2500.5), get("VisScale", {Long(42)}), 2501},
         {"zero", scaleAt(43, 0), get("VisScale", {Long(43)}), 0},
+        {"a negative entry reads as -1 over it", [](const Late&) { SetVisScale(44, -4); }, get("VisScale", {Long(44)}),
+         0.25},
         {"feet", units(2), get("ImportUnits"), 2},
         {"microns", units(5), get("ImportUnits"), 5},
         {"an unknown code sets metres", units(9), get("ImportUnits"), 1},
