@@ -279,16 +279,27 @@ TEST_F(DocumentSettingsTest, EveryMemberOfADeletedDocumentIsAnInvalidObject) {
     EXPECT_EQ(GetVisScale(40), scales[40]);
 }
 
+namespace {
+
+// A MapDocument over the storage fixture's document, created by script and given the
+// fixture's features in two areas.
+Ptr<IMapDocument> CreatedWithContent(doctest_fixture::TestDocument& d) {
+    auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&d.doc()));
+    Late(face.get()).call("CreateDocument", {Text(doctest_fixture::DocumentPath())});
+    doctest_fixture::AddContent(d);
+    return face;
+}
+
+}  // namespace
+
 TEST(DocumentQuadrants, CountsComeFromTheNativeTreeAndZeroWithoutOne) {
     using namespace doctest_fixture;
     stgtest::QuietReports quiet;
     ResetHome();
     {
         TestDocument d;
-        const auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&d.doc()));
+        const auto face = CreatedWithContent(d);
         const Late script(face.get());
-        script.call("CreateDocument", {Text(DocumentPath())});
-        AddContent(d);
         clsQuadtree* tree = d.world().Native().GetQuadtree();
         ASSERT_NE(tree, nullptr);
         ASSERT_EQ(clsNativeDataset::GetFirstQuadtree(), tree);
@@ -309,10 +320,8 @@ TEST(DocumentFeatureIds, DumpOfMinusOneIsTheWholeDocument) {
     stgtest::QuietReports quiet;
     ResetHome();
     TestDocument d;
-    const auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&d.doc()));
+    const auto face = CreatedWithContent(d);
     const Late script(face.get());
-    script.call("CreateDocument", {Text(DocumentPath())});
-    AddContent(d);
     const auto bytes = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
