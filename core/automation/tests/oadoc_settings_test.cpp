@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,8 @@ TEST_F(DocumentSettingsTest, PutsAreClampedEncodedOrMappedAsStored) {
         {"below 1 stored as its reciprocal", scaleAt(41, 0.5), get("VisScale", {Long(41)}), 2},
         {"rounded half away", scaleAt(42, 2500.5), get("VisScale", {Long(42)}), 2501},
         {"zero", scaleAt(43, 0), get("VisScale", {Long(43)}), 0},
+        {"a negative entry reads as -1 over it", [](const Late&) { SetVisScale(44, -4); }, get("VisScale", {Long(44)}),
+         0.25},
         {"feet", units(2), get("ImportUnits"), 2},
         {"microns", units(5), get("ImportUnits"), 5},
         {"an unknown code sets metres", units(9), get("ImportUnits"), 1},
@@ -214,6 +217,11 @@ TEST_F(DocumentSettingsTest, LoggingPutSwitchesTheApplicationsChangeLog) {
     EXPECT_EQ(app->GetLogState(), 1);
     Script().put("Logging", Variant(false));
     EXPECT_EQ(app->GetLogState(), 0);
+    // Early-bound callers may pass any non-zero word for true, not only VARIANT_TRUE.
+    ASSERT_EQ(face->put_Logging(1), S_OK);
+    EXPECT_EQ(app->GetLogState(), 1);
+    ASSERT_EQ(face->put_Logging(0), S_OK);
+    EXPECT_EQ(app->GetLogState(), 0);
 }
 
 TEST_F(DocumentSettingsTest, ModulesAreNamedByCategoryAndListedWithSemicolons) {
@@ -267,9 +275,22 @@ TEST_F(DocumentSettingsTest, EveryMemberOfADeletedDocumentIsAnInvalidObject) {
         [&] { script.get("LoadedModules"); },
         [&] { script.call("GetImportOffset"); },
     };
-    for (const auto& call : calls) EXPECT_EQ(com::failure_of(call), static_cast<HRESULT>(0x80040200));
+    for (const auto& call : calls) EXPECT_EQ(com::failure_of(call), E_INVALID_OBJECT);
     EXPECT_EQ(GetVisScale(40), scales[40]);
 }
+
+namespace {
+
+// A MapDocument over the storage fixture's document, created by script and given the
+// fixture's features in two areas.
+Ptr<IMapDocument> CreatedWithContent(doctest_fixture::TestDocument& d) {
+    auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&d.doc()));
+    Late(face.get()).call("CreateDocument", {Text(doctest_fixture::DocumentPath())});
+    doctest_fixture::AddContent(d);
+    return face;
+}
+
+}  // namespace
 
 TEST(DocumentQuadrants, CountsComeFromTheNativeTreeAndZeroWithoutOne) {
     using namespace doctest_fixture;
@@ -277,10 +298,8 @@ TEST(DocumentQuadrants, CountsComeFromTheNativeTreeAndZeroWithoutOne) {
     ResetHome();
     {
         TestDocument d;
-        const auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&d.doc()));
+        const auto face = CreatedWithContent(d);
         const Late script(face.get());
-        script.call("CreateDocument", {Text(DocumentPath())});
-        AddContent(d);
         clsQuadtree* tree = d.world().Native().GetQuadtree();
         ASSERT_NE(tree, nullptr);
         ASSERT_EQ(clsNativeDataset::GetFirstQuadtree(), tree);
@@ -294,6 +313,31 @@ TEST(DocumentQuadrants, CountsComeFromTheNativeTreeAndZeroWithoutOne) {
     clsCoreDoc doc;
     const auto face = Ptr<IMapDocument>::adopt(NewMapDocument(&doc));
     EXPECT_EQ(Late(face.get()).call("GetNumQuadrants").lVal, 0) << "no native tree left";
+}
+
+TEST(DocumentFeatureIds, DumpOfMinusOneIsTheWholeDocument) {
+    using namespace doctest_fixture;
+    stgtest::QuietReports quiet;
+    ResetHome();
+    TestDocument d;
+    const auto face = CreatedWithContent(d);
+    const Late script(face.get());
+    const auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string byScript = Home("script.fid"), byCore = Home("core.fid");
+    struct Case {
+        std::int32_t asked, meant;
+    };
+    const Case cases[] = {{-1, mapUnassignedLong}, {mapUnassignedLong, mapUnassignedLong}, {SECOND_AREA, SECOND_AREA}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        script.call("DumpIDs", {Long(c.asked), Text(byScript)});
+        d.doc().DumpIDs(c.meant, byCore.c_str());
+        EXPECT_EQ(bytes(byScript), bytes(byCore));
+        EXPECT_GT(bytes(byScript).size(), 8u) << "some feature written, not the empty file of no area";
+    }
 }
 
 }  // namespace oadoc_settings_test
