@@ -213,5 +213,17 @@ TEST_F(Constrainer, TheConstraintsCollectionKeepsItsConstrainerAlive) {
     EXPECT_EQ(constraints.call("Next").lVal, CONSTRAINT_BILATERATION);
 }
 
+TEST_F(Constrainer, TheDependentsCollectionFailsOnceItsConstrainerIsGone) {
+    Scene scene;
+    Late dependents;
+    {
+        Late c = ConstrainerOf(scene.target);
+        dependents = Late(c.get("GetDependents"));
+        EXPECT_EQ(dependents.get("Count").lVal, 1);
+    }
+    // The list went with the constrainer: the collection must not read it.
+    EXPECT_EQ(com::failure_of([&] { dependents.get("Count"); }), HRESULT(0x80040200));
+}
+
 }  // namespace
 }  // namespace oaconstr_test
