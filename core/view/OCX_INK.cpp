@@ -3,7 +3,6 @@
 #include "core/view/OCX.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -69,7 +68,6 @@ std::vector<clsDPoint> StrokeToMap(const clsCoreView& view, const clsInk& ink, s
 
 // The filter's simplification; none for a missing filter or one outside the table.
 const Simplification* SimplificationOf(const com::VARIANT& filter) {
-    if (VariantIsMissing(filter)) return nullptr;
     std::int32_t level = -1;
     if (!ReadOptionalLong(filter, -1, &level) || level < 0 || level >= static_cast<std::int32_t>(std::size(kSimplifications)))
         return nullptr;
@@ -104,15 +102,11 @@ bool clsViewControl::InkToRing(const clsInk& ink, clsPointRing* ring) const {
     ink.GetPoint(stroke, count - 1, &lastPixel);
 
     std::vector<clsDPoint> points = StrokeToMap(*m_pCoreView, ink, stroke, offset);
-    DirectionBreaks breaks;
-    breaks.points = PointRun{points.data(), static_cast<std::int32_t>(points.size())};
-    if (FindDirectionBreaks(&breaks, RING_HALF_WINDOW, RING_MINIMUM, RING_TOLERANCE) != 0) return false;
-    clsPointRing kept(breaks.breakCount);
-    const bool made = kept.count == breaks.breakCount && breaks.breakCount > 0;
-    for (std::int32_t k = 0; made && k < breaks.breakCount; ++k) kept.points[k] = points[breaks.breaks[k]];
-    std::free(breaks.breaks);
-    std::free(breaks.directions);
-    if (!made) return false;
+    auto corners = static_cast<std::int32_t>(points.size());
+    if (ReduceToDirectionBreaks(points.data(), &corners, RING_HALF_WINDOW, RING_MINIMUM, RING_TOLERANCE) != 0)
+        return false;
+    clsPointRing kept(points.data(), corners);
+    if (kept.count != corners) return false;
 
     const std::int16_t crossings = PolylineSelfIntersects(&kept);
     if (crossings >= 4) return false;

@@ -168,6 +168,21 @@ TEST_F(Constrainer, EachModeTakesLengthsInInterfaceUnitsAndBearingsInRadians) {
     }
 }
 
+TEST_F(Constrainer, AnyNonZeroCycleFlagMovesThePointToTheOtherSolution) {
+    // Two lengths meet at (6000, 8000) and (6000, -8000); the first call takes the nearer.
+    for (const std::int16_t cycle : {std::int16_t{1}, std::int16_t{256}, std::int16_t{-1}}) {
+        SCOPED_TRACE(cycle);
+        Scene scene;
+        Late c = ConstrainerOf(scene.target);
+        ASSERT_EQ(Bilaterate(c, 10, 8, NONE, NONE), 2);
+        const double first = scene.End().y;
+        EXPECT_NEAR(std::abs(first), 8000, 1);
+        ASSERT_EQ(Bilaterate(c, 10, 8, NONE, NONE, cycle), 2);
+        EXPECT_NEAR(scene.End().x, 6000, 1);
+        EXPECT_NEAR(scene.End().y, -first, 1);
+    }
+}
+
 TEST_F(Constrainer, ConstraintsCountAndDependentsFollowTheTarget) {
     Scene scene;
     clsDimension* target = scene.target;
@@ -211,6 +226,18 @@ TEST_F(Constrainer, TheConstraintsCollectionKeepsItsConstrainerAlive) {
     EXPECT_TRUE(constraints.call("Includes", {Variant(CONSTRAINT_BILATERATION)}).boolVal);
     constraints.call("First");
     EXPECT_EQ(constraints.call("Next").lVal, CONSTRAINT_BILATERATION);
+}
+
+TEST_F(Constrainer, TheDependentsCollectionFailsOnceItsConstrainerIsGone) {
+    Scene scene;
+    Late dependents;
+    {
+        Late c = ConstrainerOf(scene.target);
+        dependents = Late(c.get("GetDependents"));
+        EXPECT_EQ(dependents.get("Count").lVal, 1);
+    }
+    // The list went with the constrainer: the collection must not read it.
+    EXPECT_EQ(com::failure_of([&] { dependents.get("Count"); }), HRESULT(0x80040200));
 }
 
 }  // namespace
