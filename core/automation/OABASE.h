@@ -132,6 +132,45 @@ typename D::Face* NewLinkedObject(typename D::Target* target) {
     return NewAutomationObject<D>([target](D& object) { object.SetTarget(target); });
 }
 
+// The spares of a recycled class T: an object its last client released is parked with its
+// count left at 1 (T's on_final_release calls Park, then park()) and handed out again by Take,
+// last in first out. The spares live until the module unloads; after that Park refuses, so a
+// release destroys, and Take finds none.
+template <class T>
+class clsSpares {
+public:
+    // Whether the object was parked.
+    static bool Park(T* object) {
+        if (s_bGone) return false;
+        Instance().m_Items.push_back(object);
+        return true;
+    }
+    // A parked object, still holding its parked count; null when there is none.
+    static T* Take() {
+        if (s_bGone) return nullptr;
+        std::vector<T*>& items = Instance().m_Items;
+        if (items.empty()) return nullptr;
+        T* object = items.back();
+        items.pop_back();
+        return object;
+    }
+    static std::size_t Count() { return s_bGone ? 0 : Instance().m_Items.size(); }
+
+private:
+    clsSpares() = default;
+    ~clsSpares() {
+        s_bGone = true;
+        for (T* object : m_Items) delete object;
+    }
+    static clsSpares& Instance() {
+        static clsSpares spares;
+        return spares;
+    }
+
+    std::vector<T*> m_Items;
+    inline static bool s_bGone = false;
+};
+
 // The implementation behind an automation object of this engine, found by its class
 // identifier (uncounted); null for null, a foreign object or another class.
 template <class D>

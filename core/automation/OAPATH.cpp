@@ -40,19 +40,6 @@ namespace {
 // A position as vertex index plus fraction.
 double IndexValue(std::int32_t index, double fraction) { return index + fraction; }
 
-// The spare paths, last in first out. They live until the module unloads; a path released
-// after that is simply destroyed.
-class clsMapPath;
-bool g_SparesGone = false;
-struct clsSparePaths {
-    std::vector<clsMapPath*> paths;
-    ~clsSparePaths();
-};
-clsSparePaths& SparePaths() {
-    static clsSparePaths spares;
-    return spares;
-}
-
 class clsMapPath final : public clsAutomationObject<clsMapPath, IMapPath, IID_IMapPath, CLSID_MapPath> {
 public:
     static const com::MemberTable& member_table();
@@ -70,8 +57,7 @@ public:
 
 private:
     ULONG on_final_release() override {
-        if (g_SparesGone) return clsAutomationObject::on_final_release();
-        SparePaths().paths.push_back(this);
+        if (!clsSpares<clsMapPath>::Park(this)) return clsAutomationObject::on_final_release();
         return park();
     }
     template <class T>
@@ -90,12 +76,6 @@ private:
 
     clsPathRecord m_Record;
 };
-
-clsSparePaths::~clsSparePaths() {
-    g_SparesGone = true;
-    for (clsMapPath* path : paths) delete path;
-    paths.clear();
-}
 
 // An element of the collection's list as a new MapPath.
 int RecordToVariant(const void* element, VARIANT* out) {
@@ -193,10 +173,7 @@ const com::MemberTable& clsMapPaths::member_table() {
 }  // namespace oapath
 
 IMapPath* NewMapPath(const clsPathRecord& record) {
-    oapath::clsSparePaths& spares = oapath::SparePaths();
-    if (!oapath::g_SparesGone && !spares.paths.empty()) {
-        oapath::clsMapPath* spare = spares.paths.back();
-        spares.paths.pop_back();
+    if (oapath::clsMapPath* spare = clsSpares<oapath::clsMapPath>::Take()) {
         spare->SetRecord(record);
         void* face = nullptr;
         const HRESULT hr = spare->QueryInterface(IID_IMapPath, &face);
@@ -214,4 +191,4 @@ IMapPaths* NewMapPaths(const std::vector<std::unique_ptr<clsGraphPath>>& route) 
     });
 }
 
-std::size_t SpareMapPathCount() { return oapath::g_SparesGone ? 0 : oapath::SparePaths().paths.size(); }
+std::size_t SpareMapPathCount() { return clsSpares<oapath::clsMapPath>::Count(); }

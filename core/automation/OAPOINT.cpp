@@ -198,21 +198,7 @@ private:
     }
 };
 
-// The spare free-standing points, last in first out. They live until the module unloads;
-// a point released after that is simply destroyed.
-class clsMapPoint;
-bool g_SparesGone = false;
-struct clsSparePoints {
-    std::vector<clsMapPoint*> points;
-    ~clsSparePoints();
-};
-clsSparePoints& SparePoints() {
-    static clsSparePoints spares;
-    return spares;
-}
-
-// A free-standing point. Released by its last client it is parked among the spares with
-// its count left at 1, not destroyed.
+// A free-standing point, recycled through clsSpares.
 class clsMapPoint final : public clsMapPointBase {
 public:
     explicit clsMapPoint(const clsDPoint& point) : m_Point(point) {}
@@ -227,10 +213,7 @@ public:
     // A point holding `point` that answers `iid` with the caller's only reference.
     static HRESULT Make(const clsDPoint& point, REFIID iid, void** out) {
         *out = nullptr;
-        clsSparePoints& spares = SparePoints();
-        if (!spares.points.empty()) {
-            clsMapPoint* spare = spares.points.back();
-            spares.points.pop_back();
+        if (clsMapPoint* spare = clsSpares<clsMapPoint>::Take()) {
             spare->m_Point = point;
             const HRESULT hr = spare->QueryInterface(iid, out);
             spare->Release();  // the parked count; the caller holds the one just added
@@ -245,17 +228,11 @@ public:
 
 private:
     ULONG on_final_release() override {
-        if (g_SparesGone) return clsMapPointBase::on_final_release();
-        SparePoints().points.push_back(this);
+        if (!clsSpares<clsMapPoint>::Park(this)) return clsMapPointBase::on_final_release();
         return park();
     }
     clsDPoint m_Point;
 };
-
-clsSparePoints::~clsSparePoints() {
-    g_SparesGone = true;
-    for (clsMapPoint* point : points) delete point;
-}
 
 // An entry of a point list. The list replaces itself through the holder, so it is asked
 // for at every call.
