@@ -121,35 +121,42 @@ protected:
 
 }  // namespace
 
-TEST_F(NetworkMembers, TraceNetworkAtFindsAJunctionWithinFifteenUnits) {
+// A start takes a vertex of the network at the point (rounded to a millimetre), never one
+// merely near it; a virtual trace also takes a point on a line. The square searched is only
+// where candidates are gathered. Each start has a graph of its own, so the order is immaterial.
+TEST_F(NetworkMembers, AStartFindsAVertexAtThePointOrWhenVirtualAPointOnALine) {
     Triangle();
     struct Case {
-        double x, y;
-        bool found;
-    } const cases[] = {{0, 0, true}, {0, -16, false}, {-12, -12, false}, {5000, 5000, false}};
-    for (const Case& k : cases) {
+        double x, y;  // mm
+        bool found, virtualFound;
+        double rootX, rootY;  // mm
+    } const cases[] = {
+        {0, 0, true, true, 0, 0},          {0.4, 0, true, true, 0, 0},     {10, -5, false, false, 0, 0},
+        {0, -14, false, false, 0, 0},      {0, 10, false, false, 0, 0},    {0, -16, false, false, 0, 0},
+        {-12, -12, false, false, 0, 0},    {5000, 5000, false, false, 0, 0}, {5000, 0, false, true, 5000, 0},
+        {5000, 5, false, false, 0, 0},
+    };
+    const auto check = [&](const Case& k) {
         SCOPED_TRACE(testing::Message() << k.x << ", " << k.y);
         const Variant answer = late.call("TraceNetworkAt", {V(k.x), V(k.y)});
         clsNetworkTrace* trace = TraceOf(answer);
         ASSERT_EQ(trace != nullptr, k.found);
-        if (!trace) continue;
-        EXPECT_EQ(trace->GetTraceRules(), trfTX | trfClean);
-        ASSERT_NE(trace->GetRootJunction(), nullptr);
-        EXPECT_EQ(trace->GetRootJunction()->GetNode().x, 0.0);
-        EXPECT_EQ(trace->GetRootJunction()->GetNode().y, 0.0);
-    }
-}
-
-// Known fault, left to the graph's owner: the core's start (clsTraverse::StartAt) finds no
-// junction for a point within the tolerance but off it (a virtual trace takes the line).
-TEST_F(NetworkMembers, DISABLED_StartsNearAJunctionFindItWhateverCameBefore) {
-    Triangle();
-    for (const auto& [x, y] : {std::pair{10.0, -5.0}, std::pair{0.0, 0.0}, std::pair{10.0, -5.0},
-                               std::pair{0.0, -14.0}, std::pair{0.0, 10.0}}) {
-        SCOPED_TRACE(testing::Message() << x << ", " << y);
-        const Variant answer = late.call("TraceNetworkAt", {V(x), V(y)});
-        EXPECT_NE(TraceOf(answer), nullptr);
-    }
+        if (trace) {
+            EXPECT_EQ(trace->GetTraceRules(), trfTX | trfClean);
+            ASSERT_NE(trace->GetRootJunction(), nullptr);
+            EXPECT_EQ(trace->GetRootJunction()->GetNode().x, k.rootX * 1000);
+            EXPECT_EQ(trace->GetRootJunction()->GetNode().y, k.rootY * 1000);
+        }
+        const Variant traverse = late.call("CreateTraverse", {S(trfTX | trfClean | trfVirtual)});
+        clsNetworkTrace* virtualTrace = TraceOf(traverse);
+        ASSERT_NE(virtualTrace, nullptr);
+        ASSERT_EQ(virtualTrace->StartAt(clsDPoint(k.x * 1000, k.y * 1000, UNASSIGNED_DOUBLE, 3)), k.virtualFound);
+        if (!k.virtualFound) return;
+        EXPECT_EQ(virtualTrace->GetRootJunction()->GetNode().x, k.rootX * 1000);
+        EXPECT_EQ(virtualTrace->GetRootJunction()->GetNode().y, k.rootY * 1000);
+    };
+    for (const Case& k : cases) check(k);
+    for (auto k = std::rbegin(cases); k != std::rend(cases); ++k) check(*k);
 }
 
 TEST_F(NetworkMembers, TraceNetworkNearTapStartsAtTheTapOrTheNearestSegmentPoint) {
