@@ -39,20 +39,14 @@ using com::Variant;
 Variant V(double value) { return Variant(value); }
 Variant L(std::int32_t value) { return Variant(value); }
 Variant S(std::int16_t value) { return Variant(value); }
+// Object arguments as a script passes them, each holding a reference of its own.
 Variant U(IUnknown* object) {
-    Variant v;
-    v.vt = com::VT_UNKNOWN;
-    v.punkVal = object;
     if (object) object->AddRef();
-    return v;
+    return Variant::adopt(object);
 }
-
 Variant Dispatch(com::IDispatch* object) {
-    Variant v;
-    v.vt = com::VT_DISPATCH;
-    v.pdispVal = object;
     if (object) object->AddRef();
-    return v;
+    return Variant::adopt(object);
 }
 
 // Interface units (mm) to core units.
