@@ -328,4 +328,40 @@ TEST_F(NetworkMembers, StructuringThroughTheFaceEqualsTheCoreInOneUndoStep) {
     EXPECT_EQ(com::failure_of([&] { late.call("MergeFeatures", {U(nullptr), U(nullptr), V(0), V(0)}); }), E_FAIL);
 }
 
+// The object members take only this engine's features and collections of the right kind;
+// rationalising reaches the core in its own undo step.
+TEST_F(NetworkMembers, ObjectMembersTakeOnlyThisEnginesObjectsOfTheRightKind) {
+    clsNTPolygon* big = Held(Polygon({{I(0, 0), I(100, 0), I(100, 100), I(0, 100)}}).release());
+    clsNTPolygon* small = Held(Polygon({{I(40, 40), I(60, 40), I(60, 60), I(40, 60)}}).release());
+    clsDrawnObject* line = Held(NewLine({I(0, 200), I(100, 200)}));
+    com::Ptr<IUnknown> bigFace, smallFace, lineFace;
+    ASSERT_EQ(GetObjectInterface(big, IID_IUnknown, bigFace.put_void()), S_OK);
+    ASSERT_EQ(GetObjectInterface(small, IID_IUnknown, smallFace.put_void()), S_OK);
+    ASSERT_EQ(GetObjectInterface(line, IID_IUnknown, lineFace.put_void()), S_OK);
+    auto* list = new clsFeatureList;
+    list->Add(small);
+    const com::Ptr<IMapFeatures> others =
+        com::Ptr<IMapFeatures>::adopt(NewMapFeatures(list, true, MAPFEATURES_BY_REFERENCE));
+    ASSERT_TRUE(others);
+    IUnknown* foreign = late.object();
+    struct Case {
+        const char* member;
+        std::vector<Variant> arguments;
+    } const cases[] = {
+        {"RationalisePolygons", {U(lineFace.get()), Dispatch(others.get())}},
+        {"RationalisePolygons", {U(foreign), Dispatch(others.get())}},
+        {"RationalisePolygons", {U(bigFace.get()), Dispatch(late.object())}},
+        {"StructureFeaturesWithExisting", {Dispatch(late.object()), V(1.0)}},
+        {"StructureFeatureWithExisting", {U(foreign), V(1.0)}},
+        {"MergeFeatures", {U(lineFace.get()), U(foreign), V(0), V(200)}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.member);
+        EXPECT_EQ(com::failure_of([&] { late.call(k.member, k.arguments); }), E_FAIL);
+    }
+    m_pDoc->GetUndoManager().SetStackSize(0);
+    late.call("RationalisePolygons", {U(bigFace.get()), Dispatch(others.get())});
+    EXPECT_EQ(m_pDoc->GetUndoManager().GetCurrentCode(), UNDO_RATIONALISE_POLYGONS);
+}
+
 }  // namespace oadocnetworktest
