@@ -235,13 +235,45 @@ TEST_F(NetworkMembers, FindRouteMakesOneLineAndStillAnswersARefusedOne) {
     EXPECT_NE(m_pDoc->GetErrorStatus(), 0);
 }
 
-TEST_F(NetworkMembers, TracePolygonThroughTheTapsMakesThePolygon) {
-    Triangle();
-    Tap({I(5000, 0), I(7500, 5000), I(2500, 5000)});
-    clsDrawnObject* polygon = FeatureOf(late.call("TracePolygon"));
-    ASSERT_NE(polygon, nullptr);
-    EXPECT_EQ(polygon->GetClassID(), CLASSID_NT_POLYGON);
-    EXPECT_EQ(m_pDoc->GetErrorStatus(), 0);
+// Both polygon members make a triangle of three lines; deleteUtilised (a long, 0 when
+// missing) takes its lines out: all for a negative value, those of that area for a positive
+// one (none here: the lines are in the default area). Each case has a triangle of its own.
+TEST_F(NetworkMembers, PolygonMembersMakeThePolygonAndPassDeleteUtilised) {
+    const Variant every = L(-1), otherArea = L(memworld::MemoryWorld::DEFAULT_AREA + 1);
+    struct Case {
+        const char* member;
+        std::vector<std::pair<double, double>> taps;  // mm, from the triangle's first corner
+        const Variant* deleteUtilised;  // none: missing
+        bool removed;
+    } const cases[] = {
+        {"TracePolygon", {{5000, 0}, {7500, 5000}, {2500, 5000}}, nullptr, false},
+        {"TracePolygon", {{5000, 0}, {7500, 5000}, {2500, 5000}}, &every, true},
+        {"FindPolygon", {{5000, 3000}, {5000, 0}}, nullptr, false},
+        {"FindPolygon", {{5000, 3000}, {5000, 0}}, &every, true},
+        {"FindPolygon", {{5000, 3000}, {5000, 0}}, &otherArea, false},
+    };
+    const auto polylines = [this] {
+        const std::vector<Shape> all = ShapesOf(m_pDoc);
+        return std::count_if(all.begin(), all.end(), [](const Shape& f) { return f.first == CLASSID_POLYLINE; });
+    };
+    double dx = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.member << " " << (k.deleteUtilised ? k.deleteUtilised->lVal : 0));
+        Held(NewLine({I(dx, 0), I(dx + 10000, 0)}));
+        Held(NewLine({I(dx + 10000, 0), I(dx + 5000, 10000)}));
+        Held(NewLine({I(dx + 5000, 10000), I(dx, 0)}));
+        std::vector<clsDPoint> taps;
+        for (const auto& [x, y] : k.taps) taps.push_back(I(dx + x, y));
+        Tap(taps);
+        dx += 20000;
+        const auto before = polylines();
+        const Variant answer = k.deleteUtilised ? late.call(k.member, {*k.deleteUtilised}) : late.call(k.member);
+        clsDrawnObject* polygon = FeatureOf(answer);
+        ASSERT_NE(polygon, nullptr);
+        EXPECT_EQ(polygon->GetClassID(), CLASSID_NT_POLYGON);
+        EXPECT_EQ(m_pDoc->GetErrorStatus(), 0);
+        EXPECT_EQ(polylines(), k.removed ? before - 3 : before);
+    }
 }
 
 TEST_F(NetworkMembers, SplitPolygonUsingTapsNeedsTwoTapsAndAPolygon) {
