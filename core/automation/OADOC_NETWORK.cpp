@@ -32,11 +32,10 @@ constexpr std::uint16_t POINT_TRACE_MODE = trfTX | trfClean;
 constexpr std::uint16_t TAP_TRACE_MODE = trfTX | trfClean | trfVirtual;
 constexpr int TRACE_START_PRECISION = 3;
 
-// The optional flags of the tracing members: deleteUtilised a long, visualFeedback a byte.
-bool ReadTraceOptions(const VARIANT& deleteUtilised, const VARIANT& visualFeedback, std::int32_t* remove,
-                      bool* feedback) {
+// The optional visualFeedback of the tracing members, read as a byte.
+bool ReadFeedback(const VARIANT& visualFeedback, bool* feedback) {
     std::int32_t shown = 0;
-    if (!ReadOptionalLong(deleteUtilised, 0, remove) || !ReadOptionalLong(visualFeedback, 0, &shown)) return false;
+    if (!ReadOptionalLong(visualFeedback, 0, &shown)) return false;
     *feedback = static_cast<std::uint8_t>(shown) != 0;
     return true;
 }
@@ -62,7 +61,7 @@ HRESULT PolygonTraced(clsMapDocument& self, Trace trace, const VARIANT& deleteUt
         *pVal = nullptr;
         std::int32_t remove = 0;
         bool feedback = false;
-        if (!ReadTraceOptions(deleteUtilised, visualFeedback, &remove, &feedback)) return E_FAIL;
+        if (!ReadOptionalLong(deleteUtilised, 0, &remove) || !ReadFeedback(visualFeedback, &feedback)) return E_FAIL;
         return clsMapDocument::HandOutFeature((doc.*trace)(remove, feedback), pVal);
     });
 }
@@ -107,9 +106,9 @@ HRESULT clsMapDocument::RationalisePolygons(IUnknown* poly, IMapFeatures* others
 HRESULT clsMapDocument::FindRoute(VARIANT visualFeedback, IUnknown** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
         *pVal = nullptr;
-        std::int32_t shown = 0;
-        if (!ReadOptionalLong(visualFeedback, 0, &shown)) return E_FAIL;
-        return HandOutFeature(doc.FindRoute(static_cast<std::uint8_t>(shown) != 0), pVal);
+        bool feedback = false;
+        if (!oadocnetwork::ReadFeedback(visualFeedback, &feedback)) return E_FAIL;
+        return HandOutFeature(doc.FindRoute(feedback), pVal);
     });
 }
 
