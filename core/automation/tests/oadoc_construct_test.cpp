@@ -108,7 +108,7 @@ TEST_F(ConstructMembers, SymbolsGoToTheTapsOrTheGivenPoint) {
             EXPECT_EQ(At(s), c.made[i]);
             EXPECT_EQ(s->GetScaleX(), 2.0);
             EXPECT_EQ(s->GetScaleY(), 3.0);
-            EXPECT_EQ(s->GetAngle(), DegreesToBinaryAngle(90.0));
+            EXPECT_EQ(s->GetAngle(), BINARY_ANGLE_NORTH);
         }
         if (!c.made.empty()) {
             EXPECT_EQ(UndoTextOf(*face), "Create Symbol");
