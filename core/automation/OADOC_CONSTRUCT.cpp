@@ -78,8 +78,8 @@ HRESULT clsMapDocument::CreateASymbol(BSTR ShapeName, double ScaleX, double Scal
         if (!oadocconstruct::GivenOrdinate(X, &x) || !oadocconstruct::GivenOrdinate(Y, &y))
             return HandOutMapFeature(
                 doc.CreateSymbolsAtTaps(shapeName, ScaleX, ScaleY, angle, oadocconstruct::NEWEST_TAP), pVal);
-        double z = UNASSIGNED_DOUBLE;
-        if (!ReadOptionalDouble(Z, UNASSIGNED_DOUBLE, &z)) z = UNASSIGNED_DOUBLE;
+        double z = UNASSIGNED_DOUBLE;  // stays when Z is missing or not a number
+        oadocconstruct::GivenOrdinate(Z, &z);
         const clsDPoint at(ToCoreUnits(x), ToCoreUnits(y), z, oadocconstruct::GIVEN_POINT_PRECISION);
         clsShape* shape = shapeName ? doc.FindShape(shapeName) : nullptr;
         if (!shape) shape = doc.GetDefaultShape();

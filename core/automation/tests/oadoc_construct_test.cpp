@@ -16,6 +16,7 @@
 #include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/SHAPE.h"
 #include "core/objects/SYMBOL.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/storage/RASTER.h"
@@ -107,12 +108,43 @@ TEST_F(ConstructMembers, SymbolsGoToTheTapsOrTheGivenPoint) {
             EXPECT_EQ(At(s), c.made[i]);
             EXPECT_EQ(s->GetScaleX(), 2.0);
             EXPECT_EQ(s->GetScaleY(), 3.0);
-            EXPECT_EQ(s->GetAngle(), DegreesToBinaryAngle(90.0));
+            EXPECT_EQ(s->GetAngle(), BINARY_ANGLE_NORTH);
         }
         if (!c.made.empty()) {
             EXPECT_EQ(UndoTextOf(*face), "Create Symbol");
         }
         EXPECT_EQ(Count(), c.tapsLeft);
+    }
+}
+
+// The name crosses as the engine's text; a name the dictionary lacks gives the default shape.
+TEST_F(ConstructMembers, TheSymbolTakesTheNamedShapeOrTheDefault) {
+    auto* church = new clsVectorShape("Kirch\xc3\xa9");
+    ASSERT_EQ(doc.GetShapeDictionary()->Add(church), 0);
+    const struct {
+        const char* member;
+        bool atPoint;
+        std::u16string_view name;
+        clsShape* shape;
+    } cases[] = {
+        {"CreateSymbols", false, u"Kirch\u00e9", church},
+        {"CreateSymbols", false, u"Nowhere", doc.GetDefaultShape()},
+        {"CreateASymbol", false, u"Kirch\u00e9", church},
+        {"CreateASymbol", true, u"Kirch\u00e9", church},
+        {"CreateASymbol", true, u"Nowhere", doc.GetDefaultShape()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + (c.atPoint ? " at a point" : " at a tap"));
+        Tap({{5, 5}});
+        std::vector<com::Variant> args{Text(c.name), com::Variant(1.0), com::Variant(1.0), com::Variant(0.0)};
+        if (c.atPoint) {
+            args.push_back(com::Variant(1.0));
+            args.push_back(com::Variant(2.0));
+        }
+        Late().call(c.member, com::Late::Args(args));
+        ASSERT_FALSE(Symbols().empty());
+        EXPECT_EQ(Symbols().back()->GetShape(), c.shape);
+        doc.ClearTaps(EVERY_TAP);
     }
 }
 
