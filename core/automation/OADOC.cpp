@@ -596,10 +596,10 @@ constexpr ParamDesc kInOperation[] = {{"opc", com::VT_I4}, {"pVal", com::VT_BOOL
 // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp): parameters ----
 constexpr ParamDesc kTraceFeature[] = {{"deleteUtilised", com::VT_VARIANT, com::PARAM_OPTIONAL},
                                        {"visualFeedback", com::VT_VARIANT, com::PARAM_OPTIONAL},
-                                       {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+                                       {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
 constexpr ParamDesc kRationalise[] = {{"poly", com::VT_UNKNOWN}, {"others", com::VT_DISPATCH}};
 constexpr ParamDesc kFindRoute[] = {{"visualFeedback", com::VT_VARIANT, com::PARAM_OPTIONAL},
-                                    {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+                                    {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
 constexpr ParamDesc kTraceFlags[] = {{"TraceFlags", com::VT_I2}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
 // The handles cross as doubles, as CreateMarks' do.
 constexpr ParamDesc kPolygonToFeatures[] = {
@@ -616,7 +616,7 @@ constexpr ParamDesc kFeatureEndsAt[] = {{"X", com::VT_R8},
                                         {"PropertySet", com::VT_I4},
                                         {"cid", com::VT_VARIANT, com::PARAM_OPTIONAL},
                                         {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
-constexpr ParamDesc kSplitPolygon[] = {{"Ftr", com::VT_UNKNOWN}, {"pVal", com::VT_UNKNOWN, com::PARAM_RETVAL}};
+constexpr ParamDesc kSplitPolygon[] = {{"Ftr", com::VT_UNKNOWN}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
 
 // An array handle argument: a whole number in address range, else false.
 bool HandleArg(const Call& c, UINT i, std::intptr_t* out) {
@@ -1119,15 +1119,15 @@ constexpr Member kMembers[] = {
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
     {"FindPolygon", AUTO, FUNC, kTraceFeature,
-     &Calls<&D::FindPolygon, IUnknown*, com::VT_UNKNOWN, com::VT_VARIANT, com::VT_VARIANT>},
+     &Calls<&D::FindPolygon, IMapFeature*, com::VT_DISPATCH, com::VT_VARIANT, com::VT_VARIANT>},
     {"TracePolygon", AUTO, FUNC, kTraceFeature,
-     &Calls<&D::TracePolygon, IUnknown*, com::VT_UNKNOWN, com::VT_VARIANT, com::VT_VARIANT>},
+     &Calls<&D::TracePolygon, IMapFeature*, com::VT_DISPATCH, com::VT_VARIANT, com::VT_VARIANT>},
     {"RationalisePolygons", AUTO, FUNC, kRationalise,
      [](void* s, const Call& c) {
          com::Ptr<IMapFeatures> others;
          return Self(s).RationalisePolygons(c.arg(0).punkVal, ArgFace(c.dispatch(1), IID_IMapFeatures, &others));
      }},
-    {"FindRoute", AUTO, FUNC, kFindRoute, &Calls<&D::FindRoute, IUnknown*, com::VT_UNKNOWN, com::VT_VARIANT>},
+    {"FindRoute", AUTO, FUNC, kFindRoute, &Calls<&D::FindRoute, IMapFeature*, com::VT_DISPATCH, com::VT_VARIANT>},
     {"TraceNetworkAt", AUTO, FUNC, kAtPoint,
      &Calls<&D::TraceNetworkAt, IMapTraverse*, com::VT_DISPATCH, com::VT_R8, com::VT_R8>},
     {"TraceNetworkNearTap", AUTO, FUNC, kRetDispatch, &Gives<&D::TraceNetworkNearTap, com::VT_DISPATCH>},
@@ -1144,7 +1144,7 @@ constexpr Member kMembers[] = {
     {"FeatureEndsAt", AUTO, FUNC, kFeatureEndsAt,
      &Calls<&D::FeatureEndsAt, IMapFeatures*, com::VT_DISPATCH, com::VT_R8, com::VT_R8, com::VT_I4, com::VT_VARIANT>},
     {"SplitPolygonUsingTaps", AUTO, FUNC, kSplitPolygon,
-     &Calls<&D::SplitPolygonUsingTaps, IUnknown*, com::VT_UNKNOWN, com::VT_UNKNOWN>},
+     &Calls<&D::SplitPolygonUsingTaps, IMapFeature*, com::VT_DISPATCH, com::VT_UNKNOWN>},
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
     {"GetMergeStyle", AUTO, FUNC, kRetLong, &Gives<&D::GetMergeStyle, com::VT_I4>},

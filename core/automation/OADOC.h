@@ -535,12 +535,12 @@ struct IMapDocument : IDispatch {
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
     // Optional deleteUtilised (long) and visualFeedback (byte), 0 when missing. The new
     // feature, or null with the route search's status in the document's error status.
-    virtual HRESULT FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) = 0;
-    virtual HRESULT TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) = 0;
+    virtual HRESULT FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IMapFeature** pVal) = 0;
+    virtual HRESULT TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IMapFeature** pVal) = 0;
     // poly an NT polygon, others a MapFeatures collection of this engine; else E_FAIL.
     virtual HRESULT RationalisePolygons(IUnknown* poly, IMapFeatures* others) = 0;
     // The route through the taps as a new polyline; a refused one is returned too (-22).
-    virtual HRESULT FindRoute(VARIANT visualFeedback, IUnknown** pVal) = 0;
+    virtual HRESULT FindRoute(VARIANT visualFeedback, IMapFeature** pVal) = 0;
     // Traversals started at a junction; null (S_OK) when none is found there.
     virtual HRESULT TraceNetworkAt(double X, double Y, struct IMapTraverse** pVal) = 0;
     virtual HRESULT TraceNetworkNearTap(struct IMapTraverse** pVal) = 0;
@@ -563,7 +563,7 @@ struct IMapDocument : IDispatch {
     virtual HRESULT FeatureEndsAt(double X, double Y, std::int32_t PropertySet, VARIANT cid,
                                   IMapFeatures** pVal) = 0;
     // Null and S_FALSE with fewer than two taps; a feature that is no NT polygon E_FAIL.
-    virtual HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) = 0;
+    virtual HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IMapFeature** pVal) = 0;
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
     // The merge and convert style words, stored as given.

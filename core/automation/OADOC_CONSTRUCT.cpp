@@ -28,14 +28,6 @@ constexpr int GIVEN_POINT_PRECISION = 3;
 // on the feature under it.
 constexpr bool TO_TAP_POINT = true;
 
-// A feature handed out: its wrapper's IMapFeature, or null and S_FALSE.
-HRESULT HandOutMapFeature(clsDrawnObject* object, IMapFeature** out) {
-    *out = nullptr;
-    if (!object) return S_FALSE;
-    const HRESULT hr = GetObjectInterface(object, IID_IMapFeature, reinterpret_cast<void**>(out));
-    return FAILED(hr) ? hr : (*out ? S_OK : S_FALSE);
-}
-
 // The engine's narrow text of a shape name; none stays none so the default shape is used.
 std::string ShapeNameOf(BSTR name) { return name ? com::bstr_to_utf8(name) : std::string(); }
 
@@ -50,7 +42,6 @@ bool GivenOrdinate(const VARIANT& value, double* out) {
 }  // namespace
 }  // namespace oadocconstruct
 
-using oadocconstruct::HandOutMapFeature;
 
 HRESULT clsMapDocument::CreateDimension(std::int32_t Mode, IMapFeature** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) { return HandOutMapFeature(doc.CreateDimension(Mode), pVal); });

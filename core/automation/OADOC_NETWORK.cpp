@@ -8,6 +8,7 @@
 
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAFEATURES.h"
+#include "core/automation/OAFTR.h"
 #include "core/automation/OASOLVER.h"
 #include "core/automation/OATRAVERSE.h"
 #include "core/automation/OAWRAP.h"
@@ -56,13 +57,13 @@ clsNTPolygon* PolygonBehind(IUnknown* object) {
 using Trace = clsFeature* (clsCoreDoc::*)(std::int32_t, bool);
 
 HRESULT PolygonTraced(clsMapDocument& self, Trace trace, const VARIANT& deleteUtilised,
-                      const VARIANT& visualFeedback, IUnknown** pVal) {
+                      const VARIANT& visualFeedback, IMapFeature** pVal) {
     return self.Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
         *pVal = nullptr;
         std::int32_t remove = 0;
         bool feedback = false;
         if (!ReadOptionalLong(deleteUtilised, 0, &remove) || !ReadFeedback(visualFeedback, &feedback)) return E_FAIL;
-        return clsMapDocument::HandOutFeature((doc.*trace)(remove, feedback), pVal);
+        return HandOutMapFeature((doc.*trace)(remove, feedback), pVal);
     });
 }
 
@@ -83,11 +84,11 @@ HRESULT StructureList(clsMapDocument& self, Structure structure, IMapFeatures* f
 using oadocnetwork::PolygonBehind;
 using oadocnetwork::TraceStartedAt;
 
-HRESULT clsMapDocument::FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) {
+HRESULT clsMapDocument::FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IMapFeature** pVal) {
     return oadocnetwork::PolygonTraced(*this, &clsCoreDoc::FindPolygon, deleteUtilised, visualFeedback, pVal);
 }
 
-HRESULT clsMapDocument::TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) {
+HRESULT clsMapDocument::TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IMapFeature** pVal) {
     return oadocnetwork::PolygonTraced(*this, &clsCoreDoc::TracePolygon, deleteUtilised, visualFeedback, pVal);
 }
 
@@ -103,12 +104,12 @@ HRESULT clsMapDocument::RationalisePolygons(IUnknown* poly, IMapFeatures* others
 
 // A line the document refused is handed out as well; its wrapper fails once the document
 // disposes of it.
-HRESULT clsMapDocument::FindRoute(VARIANT visualFeedback, IUnknown** pVal) {
+HRESULT clsMapDocument::FindRoute(VARIANT visualFeedback, IMapFeature** pVal) {
     return Member(pVal, [&](clsCoreDoc& doc) -> HRESULT {
         *pVal = nullptr;
         bool feedback = false;
         if (!oadocnetwork::ReadFeedback(visualFeedback, &feedback)) return E_FAIL;
-        return HandOutFeature(doc.FindRoute(feedback), pVal);
+        return HandOutMapFeature(doc.FindRoute(feedback), pVal);
     });
 }
 
@@ -205,7 +206,7 @@ HRESULT clsMapDocument::FeatureEndsAt(double X, double Y, std::int32_t PropertyS
 }
 
 // The taps are those of the application's current document, most recent first.
-HRESULT clsMapDocument::SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) {
+HRESULT clsMapDocument::SplitPolygonUsingTaps(IUnknown* Ftr, IMapFeature** pVal) {
     return Member(pVal, [&](clsCoreDoc&) -> HRESULT {
         *pVal = nullptr;
         clsNTPolygon* polygon = PolygonBehind(Ftr);
@@ -214,7 +215,7 @@ HRESULT clsMapDocument::SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) {
         if (!current || current->TapCount() < 2) return S_FALSE;
         std::vector<clsDPoint> points;
         for (std::int32_t i = 0; i < current->TapCount(); ++i) points.push_back(current->TapsRetrieve(i));
-        return HandOutFeature(SplitPolygonWithLine(polygon, points.data(), static_cast<std::int32_t>(points.size())),
+        return HandOutMapFeature(SplitPolygonWithLine(polygon, points.data(), static_cast<std::int32_t>(points.size())),
                               pVal);
     });
 }

@@ -370,10 +370,10 @@ public:
     static HRESULT InvokeShapeVariable(void* self, const platform::com::Call& call);
 
     // ---- Network tracing, polygons and structuring (OADOC_NETWORK.cpp) ----
-    HRESULT FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) override;
-    HRESULT TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IUnknown** pVal) override;
+    HRESULT FindPolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IMapFeature** pVal) override;
+    HRESULT TracePolygon(VARIANT deleteUtilised, VARIANT visualFeedback, IMapFeature** pVal) override;
     HRESULT RationalisePolygons(IUnknown* poly, IMapFeatures* others) override;
-    HRESULT FindRoute(VARIANT visualFeedback, IUnknown** pVal) override;
+    HRESULT FindRoute(VARIANT visualFeedback, IMapFeature** pVal) override;
     HRESULT TraceNetworkAt(double X, double Y, struct IMapTraverse** pVal) override;
     HRESULT TraceNetworkNearTap(struct IMapTraverse** pVal) override;
     HRESULT CreateSolver(struct IMapSolver** pVal) override;
@@ -387,7 +387,7 @@ public:
     HRESULT StructureFeatureWithExisting(IUnknown* Ftr, double cleantol) override;
     HRESULT MergeFeatures(IUnknown* master, IUnknown* Other, double X, double Y) override;
     HRESULT FeatureEndsAt(double X, double Y, std::int32_t PropertySet, VARIANT cid, IMapFeatures** pVal) override;
-    HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IUnknown** pVal) override;
+    HRESULT SplitPolygonUsingTaps(IUnknown* Ftr, IMapFeature** pVal) override;
 
     // ---- Document settings, statistics and diagnostics (OADOC_SETTINGS.cpp) ----
     HRESULT GetMergeStyle(std::int32_t* pVal) override;

@@ -34,15 +34,6 @@ namespace {
 constexpr std::int32_t kNoID = 0x7fffffff;
 constexpr int kProbePrecision = 3;
 
-// A feature handed out: its wrapper's IMapFeature, or null and S_FALSE.
-HRESULT HandOut(clsDrawnObject* object, IMapFeature** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (!object) return S_FALSE;
-    const HRESULT hr = GetObjectInterface(object, IID_IMapFeature, reinterpret_cast<void**>(out));
-    return FAILED(hr) ? hr : (*out ? S_OK : S_FALSE);
-}
-
 class MapFeatures final : public clsAutomationObject<MapFeatures, IMapFeatures, IID_IMapFeatures, CLSID_MapFeatures> {
 public:
     static const MemberTable& member_table();
@@ -91,13 +82,13 @@ public:
     // ---- IMapFeatures ----
 
     HRESULT Item(std::int32_t AID, std::int32_t FID, IMapFeature** pVal) override {
-        return Member([&](clsList&) { return HandOut(Features().FindObject(FID, AID), pVal); });
+        return Member([&](clsList&) { return HandOutMapFeature(Features().FindObject(FID, AID), pVal); });
     }
     HRESULT ItemByIndex(std::int32_t Index, IMapFeature** pVal) override {
         return Member([&](clsList&) {
             clsDrawnObject* object = nullptr;
             Features().GetAt(Index, &object);
-            return HandOut(object, pVal);
+            return HandOutMapFeature(object, pVal);
         });
     }
     HRESULT get_Count(std::int32_t* pVal) override {
@@ -184,7 +175,7 @@ public:
         });
     }
     HRESULT MoveTo(std::int32_t AID, std::int32_t FID, IMapFeature** pVal) override {
-        return Member([&](clsList& source) { return HandOut(Seek(source, AID, FID), pVal); });
+        return Member([&](clsList& source) { return HandOutMapFeature(Seek(source, AID, FID), pVal); });
     }
     HRESULT IncludesFeature(std::int32_t AID, std::int32_t FID, VARIANT_BOOL* pVal) override {
         return Member([&](clsList& source) {
@@ -363,7 +354,7 @@ private:
             if (!out) return E_POINTER;
             Probe(x, y, skipCursor ? m_pCursorObject : nullptr);
             run();
-            return HandOut(m_Probe.feature, out);
+            return HandOutMapFeature(m_Probe.feature, out);
         });
     }
     static void WriteDistance(VARIANT* dist, double value) {
@@ -410,7 +401,7 @@ private:
     }
     HRESULT Deliver(clsDrawnObject* object, IMapFeature** out) {
         if (object) m_pCursorObject = object;
-        return HandOut(object, out);
+        return HandOutMapFeature(object, out);
     }
     // From the start to the object of the key, which becomes the cursor object; not there:
     // null and the cursor reset.

@@ -1204,3 +1204,11 @@ IUnknown* NewMapFeatureFace(IUnknown* outer, const clsObjectWrapper* wrapper) {
     if (!outer || !wrapper) return nullptr;
     return com::make_inner<ftrface::clsIMapFeatureImpl>(outer, wrapper);
 }
+
+HRESULT HandOutMapFeature(clsDrawnObject* object, IMapFeature** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!object) return S_FALSE;
+    const HRESULT hr = GetObjectInterface(object, IID_IMapFeature, reinterpret_cast<void**>(out));
+    return FAILED(hr) ? hr : (*out ? S_OK : S_FALSE);
+}

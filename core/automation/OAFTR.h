@@ -21,6 +21,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
 
+class clsDrawnObject;
 class clsObjectWrapper;
 
 inline constexpr IID IID_IMapFeature{0xC389C655, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
@@ -240,3 +241,7 @@ struct IMapFeature : IDispatch {
 // The feature face aggregated by outer (the wrapper's identity) over the wrapper's object: its
 // own IUnknown, one reference; null without an outer object or wrapper.
 ORBEL_API IUnknown* NewMapFeatureFace(IUnknown* outer, const clsObjectWrapper* wrapper);
+
+// The object's feature face for a client (one reference): S_FALSE and null for no object or
+// an object without one.
+ORBEL_API HRESULT HandOutMapFeature(clsDrawnObject* object, IMapFeature** out);

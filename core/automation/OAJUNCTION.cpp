@@ -68,14 +68,8 @@ public:
     }
     HRESULT get_PathFeature(IMapFeature** pVal) override {
         return OnJunction([&](clsGraphJunction& j) {
-            if (!pVal) return E_POINTER;
-            *pVal = nullptr;
             const clsGraphPath* path = PathOf(j);
-            if (!path || !path->GetFeature()) return S_FALSE;
-            void* face = nullptr;
-            const HRESULT hr = GetObjectInterface(path->GetFeature(), IID_IMapFeature, &face);
-            *pVal = static_cast<IMapFeature*>(face);
-            return hr;
+            return HandOutMapFeature(path ? path->GetFeature() : nullptr, pVal);
         });
     }
     HRESULT get_PathID(std::int32_t* pVal) override {
