@@ -72,19 +72,7 @@ HRESULT clsMapDocument::CreateASymbol(BSTR ShapeName, double ScaleX, double Scal
         double z = UNASSIGNED_DOUBLE;  // stays when Z is missing or not a number
         oadocconstruct::GivenOrdinate(Z, &z);
         const clsDPoint at(ToCoreUnits(x), ToCoreUnits(y), z, oadocconstruct::GIVEN_POINT_PRECISION);
-        clsShape* shape = shapeName ? doc.FindShape(shapeName) : nullptr;
-        if (!shape) shape = doc.GetDefaultShape();
-        auto* symbol = new clsSymbol(0, at, shape, ScaleX, ScaleY, angle);
-        doc.BeginOperation(clsCoreDoc::OPERATION_CREATE_SYMBOLS);
-        const std::int32_t result =
-            doc.AssignFeatureUndoable(symbol, nullptr, clsCoreDoc::UNDO_CREATE_SYMBOL, 0);
-        doc.EndOperation();
-        doc.SetErrorStatus(result);
-        if (result == DOC_DONE) return HandOutMapFeature(symbol, pVal);
-        // A refused symbol waits on the pending list, which owns it; any other is no one's.
-        if (result != DOC_REFUSED) doc.ReleaseFeature(symbol);
-        *pVal = nullptr;
-        return S_FALSE;
+        return HandOutMapFeature(doc.CreateSymbolAt(shapeName, at, ScaleX, ScaleY, angle), pVal);
     });
 }
 

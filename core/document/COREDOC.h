@@ -1171,6 +1171,10 @@ public:
     // even when others were placed; else 0.
     clsSymbol* CreateSymbolsAtTaps(const char* shapeName, double scaleX, double scaleY, BinaryAngle rotation,
                                    std::int32_t limit);
+    // One symbol of the named shape at the point, in operation OPERATION_CREATE_SYMBOLS and
+    // step UNDO_CREATE_SYMBOL; the symbol, or none. Error status: the assignment's code.
+    clsSymbol* CreateSymbolAt(const char* shapeName, const clsDPoint& at, double scaleX, double scaleY,
+                              BinaryAngle rotation);
     // The sum of the areas of the active selection's features; 0 for none.
     double CalculateArea(bool includeOpen);
     // The builders: a new dimension with the next ID of area 1 (the caller's), or none with

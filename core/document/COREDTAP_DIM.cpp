@@ -82,6 +82,28 @@ clsDimension* clsCoreDoc::CreateDimension(std::int32_t mode) {
     return dimension;
 }
 
+namespace coredtapdim {
+namespace {
+
+clsShape* ShapeOrDefault(clsCoreDoc& doc, const char* name) {
+    clsShape* shape = name ? doc.FindShape(name) : nullptr;
+    return shape ? shape : doc.GetDefaultShape();
+}
+
+// A new symbol assigned undoably; the assignment's code. A refused symbol waits on the
+// pending list; one that failed otherwise is no one's and goes.
+std::int32_t PlaceSymbol(clsCoreDoc& doc, clsShape* shape, const clsDPoint& at, double scaleX, double scaleY,
+                         BinaryAngle rotation, clsSymbol** placed) {
+    auto* symbol = new clsSymbol(0, at, shape, scaleX, scaleY, rotation);
+    const std::int32_t result = doc.AssignFeatureUndoable(symbol, nullptr, clsCoreDoc::UNDO_CREATE_SYMBOL, 0);
+    *placed = result == DOC_DONE ? symbol : nullptr;
+    if (result != DOC_DONE && result != DOC_REFUSED) doc.ReleaseFeature(symbol);
+    return result;
+}
+
+}  // namespace
+}  // namespace coredtapdim
+
 clsSymbol* clsCoreDoc::CreateSymbolsAtTaps(const char* shapeName, double scaleX, double scaleY, BinaryAngle rotation,
                                            std::int32_t limit) {
     const std::int32_t count = std::min(limit, TapCount());
@@ -91,28 +113,35 @@ clsSymbol* clsCoreDoc::CreateSymbolsAtTaps(const char* shapeName, double scaleX,
     }
     BeginOperation(OPERATION_CREATE_SYMBOLS);
     m_pUndo->Begin(UNDO_CREATE_SYMBOL);
-    clsShape* shape = shapeName ? FindShape(shapeName) : nullptr;
-    if (!shape) shape = GetDefaultShape();
+    clsShape* shape = coredtapdim::ShapeOrDefault(*this, shapeName);
     clsSymbol* last = nullptr;
     std::int32_t refused = DOC_DONE;
     for (std::int32_t i = 0; i < count; ++i) {
         clsTap tap;
         if (m_Taps.Pop(&tap) != 0) break;
-        auto* symbol = new clsSymbol(0, tap.GetPoint(), shape, scaleX, scaleY, rotation);
-        const std::int32_t result = AssignFeatureUndoable(symbol, nullptr, UNDO_CREATE_SYMBOL, 0);
-        if (result == DOC_DONE) {
-            last = symbol;
-            continue;
-        }
+        clsSymbol* placed = nullptr;
+        const std::int32_t result =
+            coredtapdim::PlaceSymbol(*this, shape, tap.GetPoint(), scaleX, scaleY, rotation, &placed);
+        if (placed) last = placed;
         // The host reads one status: a symbol left out shows even when others went in.
-        if (refused == DOC_DONE) refused = result;
-        // A refused symbol waits on the pending list; one that failed otherwise is no one's.
-        if (result != DOC_REFUSED) ReleaseFeature(symbol);
+        else if (refused == DOC_DONE) refused = result;
     }
     m_pUndo->End();
     EndOperation();
     SetErrorStatus(refused);
     return last;
+}
+
+clsSymbol* clsCoreDoc::CreateSymbolAt(const char* shapeName, const clsDPoint& at, double scaleX, double scaleY,
+                                      BinaryAngle rotation) {
+    BeginOperation(OPERATION_CREATE_SYMBOLS);
+    clsSymbol* placed = nullptr;
+    const std::int32_t result =
+        coredtapdim::PlaceSymbol(*this, coredtapdim::ShapeOrDefault(*this, shapeName), at, scaleX, scaleY, rotation,
+                                 &placed);
+    EndOperation();
+    SetErrorStatus(result);
+    return placed;
 }
 
 double clsCoreDoc::CalculateArea(bool includeOpen) {
