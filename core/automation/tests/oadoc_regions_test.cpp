@@ -15,6 +15,7 @@
 #include "core/automation/OAREGION.h"
 #include "core/automation/OASHAPES.h"
 #include "core/automation/OASINK.h"
+#include "core/automation/tests/hosted_document_testing.h"
 #include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/PREGION.h"
@@ -398,37 +399,7 @@ TEST(RegionMembersDocument, RegionsAndShapesKeptPastTheirDocumentAreInvalid) {
 
 namespace {
 
-class RegionMembersHosted : public ocxtest::ControlTest {
-protected:
-    void SetUp() override {
-        ocxtest::ControlTest::SetUp();
-        advised = ocxtest::Advised(sink);
-        IMapView* view = nullptr;
-        ASSERT_EQ(advised->control->get_View(&view), S_OK);
-        mapView = com::Ptr<IMapView>::adopt(view);
-        IMapDocument* made = nullptr;
-        ASSERT_EQ(mapView->get_Document(&made), S_OK);
-        face = com::Ptr<IMapDocument>::adopt(made);
-    }
-    void TearDown() override {
-        face = {};
-        mapView = {};
-        advised.reset();
-    }
-    std::vector<std::pair<com::DISPID, std::int32_t>> Operations() const {
-        std::vector<std::pair<com::DISPID, std::int32_t>> out;
-        for (const auto& e : sink.events)
-            if (e.id == OPERATION_START || e.id == OPERATION_END) out.emplace_back(e.id, e.args[0].lVal);
-        return out;
-    }
-
-    static constexpr com::DISPID OPERATION_START = 37, OPERATION_END = 38;
-
-    ocxtest::RecordingSink sink;  // first: it outlives the control
-    std::unique_ptr<ocxtest::AdvisedControl> advised;
-    com::Ptr<IMapView> mapView;
-    com::Ptr<IMapDocument> face;
-};
+using RegionMembersHosted = hosteddoc::HostedDocumentTest;
 
 }  // namespace
 

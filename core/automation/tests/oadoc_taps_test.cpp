@@ -16,6 +16,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OARENDER.h"
+#include "core/automation/tests/hosted_document_testing.h"
 #include "core/automation/tests/points_testing.h"
 #include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
@@ -383,47 +384,25 @@ namespace {
 
 // A control whose view holds the process's document, with a memory world, the control's
 // events recorded and the document reached as a script does: View.Document.
-class TapMembersHosted : public ocxtest::ControlTest {
+class TapMembersHosted : public hosteddoc::HostedDocumentTest {
 protected:
     void SetUp() override {
-        ocxtest::ControlTest::SetUp();
-        advised = ocxtest::Advised(sink);
-        IMapView* view = nullptr;
-        ASSERT_EQ(advised->control->get_View(&view), S_OK);
-        mapView = com::Ptr<IMapView>::adopt(view);
-        IMapDocument* made = nullptr;
-        ASSERT_EQ(mapView->get_Document(&made), S_OK);
-        face = com::Ptr<IMapDocument>::adopt(made);
+        HostedDocumentTest::SetUp();
         doc = MapDocumentTarget(face.get());
         ASSERT_NE(doc, nullptr);
         world = std::make_unique<memworld::MemoryWorld>(*doc);
         added = std::make_unique<AddedFeatures>(*doc);
     }
     void TearDown() override {
-        face = {};
-        mapView = {};
         added.reset();
         world.reset();
-        advised.reset();
-    }
-    // The operation codes the control told of, begun and ended.
-    std::vector<std::pair<com::DISPID, std::int32_t>> Operations() const {
-        std::vector<std::pair<com::DISPID, std::int32_t>> out;
-        for (const auto& e : sink.events)
-            if (e.id == OPERATION_START || e.id == OPERATION_END) out.emplace_back(e.id, e.args[0].lVal);
-        return out;
+        HostedDocumentTest::TearDown();
     }
     // The name of the newest undo step, read late-bound.
     std::string UndoText() {
         return UndoTextOf(*face);
     }
 
-    static constexpr com::DISPID PROTECTION_VIOLATION = 26, OPERATION_START = 37, OPERATION_END = 38;
-
-    ocxtest::RecordingSink sink;  // first: it outlives the control
-    std::unique_ptr<ocxtest::AdvisedControl> advised;
-    com::Ptr<IMapView> mapView;
-    com::Ptr<IMapDocument> face;
     clsCoreDoc* doc = nullptr;
     std::unique_ptr<memworld::MemoryWorld> world;
     std::unique_ptr<AddedFeatures> added;
