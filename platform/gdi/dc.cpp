@@ -437,11 +437,10 @@ int DeviceContext::IntersectClipRect(int left, int top, int right, int bottom) {
 
 int DeviceContext::GetClipBox(RectL* out) const {
     if (!out) return RGN_ERROR;
-    // A recording draws on no pixels: its drawable part is the reference device's page.
-    const QRegion clip =
-        !caps_ ? deviceClip()
-               : (state_.clip ? state_.clip->intersected(QRect(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)))
-                              : QRegion(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)));
+    // A recording or an information context draws on no pixels: its drawable part is the
+    // device's page.
+    const QRect page = caps_ ? QRect(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)) : QRect();
+    const QRegion clip = !caps_ ? deviceClip() : state_.clip ? state_.clip->intersected(page) : QRegion(page);
     const QRect b = clip.boundingRect();
     PointL corners[2] = {{b.left(), b.top()}, {b.right() + 1, b.bottom() + 1}};
     if (clip.isEmpty()) corners[0] = corners[1] = {0, 0};
