@@ -362,10 +362,16 @@ bool DeviceContext::GetViewportExtEx(Size* out) const {
 
 PointL DeviceContext::toDevice(PointL p) const {
     const DcState& s = state_;
-    return {scaleRound(std::int64_t{p.x} - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) +
-                s.viewportOrg.x,
-            scaleRound(std::int64_t{p.y} - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) +
-                s.viewportOrg.y};
+    // Inside 2^30 of the origin, so that the sum or difference of two device coordinates
+    // (a figure's centre or size) never overflows, however far a caller or a foreign
+    // metafile puts a point.
+    const auto fit = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 1 - (1 << 30), (1 << 30) - 1));
+    };
+    return {fit(std::int64_t{scaleRound(std::int64_t{p.x} - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx)} +
+                s.viewportOrg.x),
+            fit(std::int64_t{scaleRound(std::int64_t{p.y} - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy)} +
+                s.viewportOrg.y)};
 }
 
 double DeviceContext::scaleX() const {

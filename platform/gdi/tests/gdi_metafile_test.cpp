@@ -566,6 +566,8 @@ TEST(Metafile, HugeFiguresCostOnlyTheRowsThatShow) {
         {"FrameRect", false, [](gdi::DeviceContext& dc, gdi::Handle b) { dc.FrameRect({4, -kFar, kFar, kFar}, b); }, kRed},
         {"Rectangle, no pen", false, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Rectangle(-kFar, -kFar, kFar, kFar); }, kRed},
         {"Ellipse, no pen", false, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Ellipse(-kFar, -kFar, kFar, kFar); }, kRed},
+        // Its width does not fit in 32 bits.
+        {"Ellipse to the ends of int", false, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Ellipse(-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX); }, kRed},
         {"Ellipse, thin pen", true, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Ellipse(-kFar, -kFar, kFar, kFar); }, kRed},
         // The arc's top row is row 4, its run wide and centred on column 4.
         {"DrawFocusRect", false, [](gdi::DeviceContext& dc, gdi::Handle) { dc.DrawFocusRect({4, -kFar, kFar, kFar}); }, kBlack},
