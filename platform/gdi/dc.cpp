@@ -362,10 +362,16 @@ bool DeviceContext::GetViewportExtEx(Size* out) const {
 
 PointL DeviceContext::toDevice(PointL p) const {
     const DcState& s = state_;
-    return {scaleRound(std::int64_t{p.x} - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx) +
-                s.viewportOrg.x,
-            scaleRound(std::int64_t{p.y} - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy) +
-                s.viewportOrg.y};
+    // Inside 2^30 of the origin, so that the sum or difference of two device coordinates
+    // (a figure's centre or size) never overflows, however far a caller or a foreign
+    // metafile puts a point.
+    const auto fit = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 1 - (1 << 30), (1 << 30) - 1));
+    };
+    return {fit(std::int64_t{scaleRound(std::int64_t{p.x} - s.windowOrg.x, s.viewportExt.cx, s.windowExt.cx)} +
+                s.viewportOrg.x),
+            fit(std::int64_t{scaleRound(std::int64_t{p.y} - s.windowOrg.y, s.viewportExt.cy, s.windowExt.cy)} +
+                s.viewportOrg.y)};
 }
 
 double DeviceContext::scaleX() const {
@@ -437,11 +443,10 @@ int DeviceContext::IntersectClipRect(int left, int top, int right, int bottom) {
 
 int DeviceContext::GetClipBox(RectL* out) const {
     if (!out) return RGN_ERROR;
-    // A recording draws on no pixels: its drawable part is the reference device's page.
-    const QRegion clip =
-        !caps_ ? deviceClip()
-               : (state_.clip ? state_.clip->intersected(QRect(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)))
-                              : QRegion(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)));
+    // A recording or an information context draws on no pixels: its drawable part is the
+    // device's page.
+    const QRect page = caps_ ? QRect(0, 0, GetDeviceCaps(HORZRES), GetDeviceCaps(VERTRES)) : QRect();
+    const QRegion clip = !caps_ ? deviceClip() : state_.clip ? state_.clip->intersected(page) : QRegion(page);
     const QRect b = clip.boundingRect();
     PointL corners[2] = {{b.left(), b.top()}, {b.right() + 1, b.bottom() + 1}};
     if (clip.isEmpty()) corners[0] = corners[1] = {0, 0};

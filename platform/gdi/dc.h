@@ -249,6 +249,7 @@ public:
     bool hasVisibleRegion() const { return visible_.has_value(); }
     // The rasteriser's scratch space (private to the library).
     struct Raster;
+    const Raster& raster() const { return *raster_; }
 
 private:
     DeviceContext(bool memory, std::shared_ptr<BitmapObject> surface, Handle surfaceHandle);

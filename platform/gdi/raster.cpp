@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -114,6 +115,14 @@ public:
     }
 
     const QRect& bounds() const { return r_.clipBounds; }
+    // The rows [top, bottom) and columns [left, right) the clip can show, so a figure far
+    // larger than the surface costs only its visible part.
+    std::pair<int, int> rows(int top, int bottom) const {
+        return {std::max(top, r_.clipBounds.top()), std::min(bottom, r_.clipBounds.bottom() + 1)};
+    }
+    std::pair<int, int> cols(int left, int right) const {
+        return {std::max(left, r_.clipBounds.left()), std::min(right, r_.clipBounds.right() + 1)};
+    }
 
     std::uint32_t* line(int y) const {
         return reinterpret_cast<std::uint32_t*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_);
@@ -129,6 +138,7 @@ public:
 
     // Pixels [x0, x1) of row y.
     void span(int y, int x0, int x1, const Paint& p, int rop) const {
+        ++r_.asked;
         if (y < r_.clipBounds.top() || y > r_.clipBounds.bottom()) return;
         for (const QRect& q : r_.clip) {
             if (y < q.top() || y > q.bottom()) continue;
@@ -139,6 +149,7 @@ public:
     }
 
     void pixel(int x, int y, std::uint32_t colour, int rop) const {
+        ++r_.asked;
         if (!inClip(x, y)) return;
         std::uint32_t& d = line(y)[x];
         d = kTables.ones[rop](colour, d);
@@ -623,7 +634,8 @@ bool DeviceContext::Rectangle(int left, int top, int right, int bottom) {
     const int rop = state_.rop2;
     const auto fill = [&](int l, int tp, int rt, int b, const Paint& p) {
         if (p.none) return;
-        for (int y = tp; y < b; ++y) t.span(y, l, rt, p, rop);
+        const auto [y0, y1] = t.rows(tp, b);
+        for (int y = y0; y < y1; ++y) t.span(y, l, rt, p, rop);
     };
     if (u.kind == PenUse::None) {
         fill(d.left, d.top, d.right - 1, d.bottom - 1, brush);
@@ -660,7 +672,8 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
     const int rop = state_.rop2;
     const auto fillRows = [&](const EllipseRows& e, int tp, int b) {
         if (brush.none) return;
-        for (int y = tp; y < b; ++y) {
+        const auto [y0, y1] = t.rows(tp, b);
+        for (int y = y0; y < y1; ++y) {
             int a, z;
             if (e.row(y, a, z)) t.span(y, a, z + 1, brush, rop);
         }
@@ -673,8 +686,9 @@ bool DeviceContext::Ellipse(int left, int top, int right, int bottom) {
         Paint pen;
         pen.colour = u.colour;
         const EllipseRows rows(d.left, d.top, d.right, d.bottom);
+        const auto [y0, y1] = t.rows(d.top, d.bottom);
         ellipseBorder(
-            rows, d.top, d.bottom,
+            rows, y0, y1,
             [&](int y, int a, int z) { if (a <= z && !u.dashes) t.span(y, a, z + 1, pen, rop); },
             [&](int y, int a, int z) { if (!brush.none) t.span(y, a, z + 1, brush, rop); });
         if (u.dashes) dashedEllipseBorder(t, *this, u, rows, d.top, d.bottom, 0, 2 * std::numbers::pi);
@@ -722,13 +736,15 @@ bool DeviceContext::Arc(int left, int top, int right, int bottom, int xStart, in
     }
     const int rop = state_.rop2;
     const auto plotRun = [&](int y, int a, int z) {
-        for (int x = a; x <= z; ++x) {
+        const auto [x0, x1] = t.cols(a, z + 1);
+        for (int x = x0; x < x1; ++x) {
             double k = angle(x + 0.5, y + 0.5) - a0;
             if (k < 0) k += kTurn;
             if (k <= sweep) t.pixel(x, y, u.colour, rop);
         }
     };
-    ellipseBorder(rows, d.top, d.bottom, plotRun, [](int, int, int) {});
+    const auto [y0, y1] = t.rows(d.top, d.bottom);
+    ellipseBorder(rows, y0, y1, plotRun, [](int, int, int) {});
     return true;
 }
 
@@ -747,7 +763,8 @@ bool DeviceContext::FillRect(const RectL& rect, Handle brushHandle) {
     Target t(*this, r);
     const Paint p = brushPaint(*this, r, brush.get());
     if (p.none) return true;
-    for (int y = d.top; y < d.bottom; ++y) t.span(y, d.left, d.right, p, R2_COPYPEN);
+    const auto [y0, y1] = t.rows(d.top, d.bottom);
+    for (int y = y0; y < y1; ++y) t.span(y, d.left, d.right, p, R2_COPYPEN);
     return true;
 }
 
@@ -764,7 +781,8 @@ bool DeviceContext::FrameRect(const RectL& rect, Handle brushHandle) {
     if (p.none) return true;
     t.span(d.top, d.left, d.right, p, R2_COPYPEN);
     if (d.bottom - 1 > d.top) t.span(d.bottom - 1, d.left, d.right, p, R2_COPYPEN);
-    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+    const auto [y0, y1] = t.rows(d.top + 1, d.bottom - 1);
+    for (int y = y0; y < y1; ++y) {
         t.span(y, d.left, d.left + 1, p, R2_COPYPEN);
         if (d.right - 1 > d.left) t.span(y, d.right - 1, d.right, p, R2_COPYPEN);
     }
@@ -780,11 +798,13 @@ bool DeviceContext::DrawFocusRect(const RectL& rect) {
     const auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0) t.pixel(x, y, 0, R2_NOT);
     };
-    for (int x = d.left; x < d.right; ++x) {
+    const auto [x0, x1] = t.cols(d.left, d.right);
+    for (int x = x0; x < x1; ++x) {
         dot(x, d.top);
         if (d.bottom - 1 > d.top) dot(x, d.bottom - 1);
     }
-    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+    const auto [y0, y1] = t.rows(d.top + 1, d.bottom - 1);
+    for (int y = y0; y < y1; ++y) {
         dot(d.left, y);
         if (d.right - 1 > d.left) dot(d.right - 1, y);
     }

@@ -10,6 +10,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/printer.h"
+#include "platform/gdi/raster.h"
 #include "platform/gdi/syscolours.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/ini/ini.h"
@@ -549,6 +550,44 @@ TEST(Metafile, HugeStretchedBlitsCostOnlyWhatShows) {
     src.reset();
     gdi::DeleteObject(bits);
     gdi::DeleteObject(mask);
+}
+
+// A figure far larger than the surface (drawn directly or played from hostile bytes) visits
+// only the rows the clip shows, yet lands the same pixels there.
+TEST(Metafile, HugeFiguresCostOnlyTheRowsThatShow) {
+    constexpr int kFar = 1 << 22;
+    const struct {
+        const char* name;
+        bool pen;
+        std::function<void(gdi::DeviceContext&, gdi::Handle)> draw;
+        gdi::Colour at44;
+    } cases[] = {
+        {"FillRect", false, [](gdi::DeviceContext& dc, gdi::Handle b) { dc.FillRect({-kFar, -kFar, kFar, kFar}, b); }, kRed},
+        {"FrameRect", false, [](gdi::DeviceContext& dc, gdi::Handle b) { dc.FrameRect({4, -kFar, kFar, kFar}, b); }, kRed},
+        {"Rectangle, no pen", false, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Rectangle(-kFar, -kFar, kFar, kFar); }, kRed},
+        {"Ellipse, no pen", false, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Ellipse(-kFar, -kFar, kFar, kFar); }, kRed},
+        // Its width does not fit in 32 bits.
+        {"Ellipse to the ends of int", false, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Ellipse(-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX); }, kRed},
+        {"Ellipse, thin pen", true, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Ellipse(-kFar, -kFar, kFar, kFar); }, kRed},
+        // The arc's top row is row 4, its run wide and centred on column 4.
+        {"DrawFocusRect", false, [](gdi::DeviceContext& dc, gdi::Handle) { dc.DrawFocusRect({4, -kFar, kFar, kFar}); }, kBlack},
+        {"Arc, thin pen", true, [](gdi::DeviceContext& dc, gdi::Handle) { dc.Arc(4 - kFar, 4, 4 + kFar, 4 + 2 * kFar, 0, 0, 0, 0); }, kBlack},
+    };
+    for (const auto& k : cases) {
+        Canvas c(8, 8);
+        const gdi::Handle brush = gdi::CreateSolidBrush(kRed);
+        const gdi::Handle pen = gdi::CreatePen(gdi::PS_SOLID, 1, kBlack);
+        c->SelectObject(brush);
+        c->SelectObject(k.pen ? pen : gdi::GetStockObject(gdi::NULL_PEN));
+        const auto before = c->raster().asked;
+        k.draw(*c.dc, brush);
+        EXPECT_LE(c->raster().asked - before, 8u * 8u) << k.name;  // the surface has 64 pixels
+        EXPECT_EQ(c->GetPixel(4, 4), k.at44) << k.name;
+        c->SelectObject(gdi::GetStockObject(gdi::WHITE_BRUSH));
+        c->SelectObject(gdi::GetStockObject(gdi::BLACK_PEN));
+        gdi::DeleteObject(brush);
+        gdi::DeleteObject(pen);
+    }
 }
 
 }  // namespace
