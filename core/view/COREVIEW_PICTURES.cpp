@@ -153,6 +153,8 @@ std::intptr_t clsCoreView::MakeShapePicture() {
         clsGdiSurface surface(picture.dc->handle());
         surface.Set(place);
         surface.SetBackgroundColour(m_nShapeBackground);
+        // Elements take the pen in hand: without one an outline shape would not show.
+        surface.SetPen(SURFACE_PEN_SOLID, 0, 0);
         clsMapRenderer& r = *Renderer();
         BindRenderer();
         r.SetSurface(&surface);

@@ -11,7 +11,6 @@
 #include "core/document/COREDOC.h"
 #include "core/document/SELECTN.h"
 #include "core/objects/AREA.h"
-#include "core/storage/AREAITER.h"
 #include "core/storage/DATASET.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/COREVIEW_internal.h"
@@ -214,9 +213,9 @@ bool clsCoreView::RunClipboardRequest(std::int32_t kind, clsClipboardResult* res
     result->height = r.Height() / 1000.0;
     if (text.empty()) {
         std::string list;
-        clsAreaIterator areas(m_pDoc->GetWorldDataSource(), nullptr, 0);
-        clsArea* area = nullptr;
-        while (areas.Next(&area) == 0) coreview::AppendAreaListEntry(list, *area);
+        clsDataset* world = m_pDoc->GetWorldDataSource();
+        for (clsArea* area = world ? world->GetNextArea(nullptr) : nullptr; area; area = world->GetNextArea(area))
+            coreview::AppendAreaListEntry(list, *area);
         PutAreaListOnClipboard(list);
     }
     return true;
