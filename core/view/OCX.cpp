@@ -492,6 +492,7 @@ com::HRESULT clsViewControl::get_Picture(com::VARIANT type, com::IDispatch** pic
     if (!picture) return com::E_POINTER;
     *picture = nullptr;
     com::VARIANT kind;
+    com::VariantInit(&kind);
     if (!m_pCoreView || FAILED(com::VariantChangeType(&kind, &type, 0, com::VT_I2))) return com::E_FAIL;
     if (kind.iVal == 0) return WrapPicture(m_pCoreView->MakeMapBitmap(), false, picture);
     if (kind.iVal == 1) return WrapPicture(m_pCoreView->MakeMapMetafile(), true, picture);
