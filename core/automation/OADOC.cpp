@@ -19,6 +19,7 @@
 #include "core/automation/OAREGION.h"
 #include "core/automation/OARENDER.h"
 #include "core/automation/OASOLVER.h"
+#include "core/automation/OASOURCE.h"
 #include "core/automation/OATRAVERSE.h"
 #include "core/view/MAPOBJ.h"
 #include "core/document/COREDOC.h"

@@ -28,6 +28,7 @@ class clsMapRenderer;
 class clsMarkStore;
 class clsPointRing;
 class clsSelectionHandles;
+class clsShape;
 class clsTapStack;
 class clsUndoManager;
 struct clsGrid;
@@ -296,6 +297,62 @@ public:
     // its centre (0: none), and the request that the area list go to the clipboard.
     static void SetOutputRotation(BinaryAngle angle, const clsDPoint& centre);
     static void SetAreaListRequest(bool on);
+
+    // ---- Map-server output and the view's pictures (COREVIEW_SERVER.cpp, COREVIEW_PICTURES.cpp) ----
+    // The map server's records as the peer lays them out (automation units: millimetres).
+    struct clsViewRequest {
+        std::int32_t selector = 0;  // 0 the view with the clipboard's area filter, 1 without
+        std::int32_t reserved = 0;
+        double scale = 0, visibilityScale = 0;
+        double centreX = 0, centreY = 0;  // 1e308: not set
+        double width = 0, height = 0, rotation = 0;
+    };
+    struct clsOutputRequest {
+        std::int32_t kind = 1;
+        std::int32_t referenceDevice = 0;  // 0 the screen, 1 the default printer
+    };
+    struct clsPenRecord {
+        std::int16_t lineWidth = 0;  // 0.01 mm
+        std::int16_t symbolSizeFactor = 0, bitmapFactor = 0;  // 0: filled in from the devices
+    };
+    struct clsClipboardResult {
+        double centreX = 0, centreY = 0, originX = 0, originY = 0, width = 0, height = 0;
+    };
+    static constexpr double REQUEST_CENTRE_UNSET = 1e308;
+    // Draws the request's window into a metafile left on the clipboard beside the drawn areas'
+    // list (not emptied first). False, nothing drawn, for an unknown reference device.
+    bool RenderView(clsViewRequest* request, const clsOutputRequest& output, clsPenRecord* pen);
+    // Kind 0 the listed areas (all without a list, whose list then goes on the clipboard), 1
+    // the view, 2 the selection; false for any other.
+    bool RunClipboardRequest(std::int32_t kind, clsClipboardResult* result);
+    void SetPictureBounds(const Rectangle& bounds) { m_PictureBounds = bounds; }
+    const Rectangle& GetPictureBounds() const { return m_PictureBounds; }
+    void SetPictureSize(std::int32_t width, std::int32_t height) {
+        m_nPictureWidth = width;
+        m_nPictureHeight = height;
+    }
+    // Looks the shape up in the document's dictionary of that kind (none when not found).
+    void SetShapePictureInfo(std::int32_t width, std::int32_t height, std::int32_t border, std::uint32_t background,
+                             const char* shapeName, std::int32_t dictionary);
+    clsShape* GetShapePictureShape() const { return m_pPictureShape; }
+    // New gdi objects, the caller's: the picture bounds at the view's scale as a bitmap of the
+    // picture size and as a metafile, and the shape fitted into a bitmap. 0 without a document.
+    std::intptr_t MakeMapBitmap();
+    std::intptr_t MakeMapMetafile();
+    std::intptr_t MakeShapePicture();
+
+private:
+    // The view transform for the screen with the picture bounds' top-left corner at (0, 0).
+    void SetPictureTransform();
+    Rectangle m_PictureBounds;
+    std::int32_t m_nPictureWidth = 0, m_nPictureHeight = 0;
+    std::int32_t m_nShapeInnerWidth = 0, m_nShapeInnerHeight = 0;
+    std::int32_t m_nShapeOuterWidth = 0, m_nShapeOuterHeight = 0;
+    clsShape* m_pPictureShape = nullptr;  // the dictionary's
+    std::uint32_t m_nShapeBackground = 0xFFFFFF;
+
+public:
+    // ---- end of map-server output and pictures ----
 
     // ---- Taps, selection and hit tests (COREVIEW_TAP.cpp) ----
     // View points and rectangles are in client pixels (a rectangle's origin its top-left

@@ -263,19 +263,15 @@ std::string clsCoreView::AreaListText(const Rectangle& query) const {
         clsArea* area = m_pDoc->GetArea(entry.AreaID);
         if (area && area->GetFeatureBounds().Overlaps(query)) met.push_back(area);
     }
-    for (clsArea* area : met) {
-        if (!text.empty()) text += '|';
-        text += area->GetFileName();
-        text += ';';
-        text += std::to_string(area->GetAreaID());
-        text += ';';
-        text += area->GetTileKind() == RASTER_AREA_TYPE ? 'R' : 'V';
-    }
+    for (clsArea* area : met) coreview::AppendAreaListEntry(text, *area);
     return text;
 }
 
-void clsCoreView::PutAreaListOnClipboard(const std::string& text) {
-    // The platform has no clipboard yet; the map server's request that asks for the list
-    // comes with it.
-    (void)text;
+void coreview::AppendAreaListEntry(std::string& list, const clsArea& area) {
+    if (!list.empty()) list += '|';
+    list += area.GetFileName();
+    list += ';';
+    list += std::to_string(area.GetAreaID());
+    list += ';';
+    list += area.GetTileKind() == RASTER_AREA_TYPE ? 'R' : 'V';
 }

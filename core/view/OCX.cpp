@@ -11,8 +11,10 @@
 #include "platform/com/bstr.h"
 #include "platform/com/regscript.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/objects.h"
 #include "platform/ini/ini.h"
+#include "platform/ole/picture.h"
 #include "platform/window/window.h"
 
 namespace com = platform::com;
@@ -453,20 +455,47 @@ com::HRESULT clsViewControl::Refresh() {
     return com::S_OK;
 }
 
-// The view's shape picture and pictures come with the view's picture unit; until then every
-// request fails as one the view cannot answer.
+// ---- Pictures of the view ----
+
+namespace {
+
+// A picture owning the gdi object (deleted here when none can be made).
+com::HRESULT WrapPicture(std::intptr_t handle, bool metafile, com::IDispatch** picture) {
+    if (!handle) return com::E_FAIL;
+    com::PICTDESC desc;
+    desc.picType = metafile ? com::PICTYPE_ENHMETAFILE : com::PICTYPE_BITMAP;
+    if (metafile) desc.emf.hemf = handle;
+    else desc.bmp.hbitmap = handle;
+    const com::HRESULT hr =
+        com::OleCreatePictureIndirect(&desc, com::IID_IPictureDisp, 1, reinterpret_cast<void**>(picture));
+    if (FAILED(hr)) {
+        if (metafile) gdi::DeleteEnhMetaFile(handle);
+        else gdi::DeleteObject(handle);
+        *picture = nullptr;
+    }
+    return hr;
+}
+
+}  // namespace
+
 com::HRESULT clsViewControl::get_ShapePicture(com::IDispatch** picture) {
     clsFPGuard fp;
     if (!picture) return com::E_POINTER;
     *picture = nullptr;
-    return com::E_FAIL;
+    if (!m_pCoreView) return com::E_FAIL;
+    return WrapPicture(m_pCoreView->MakeShapePicture(), false, picture);
 }
 
+// Type 0 a bitmap of the picture bounds, 1 a metafile.
 com::HRESULT clsViewControl::get_Picture(com::VARIANT type, com::IDispatch** picture) {
     clsFPGuard fp;
     if (!picture) return com::E_POINTER;
     *picture = nullptr;
-    (void)type;
+    com::VARIANT kind;
+    com::VariantInit(&kind);
+    if (!m_pCoreView || FAILED(com::VariantChangeType(&kind, &type, 0, com::VT_I2))) return com::E_FAIL;
+    if (kind.iVal == 0) return WrapPicture(m_pCoreView->MakeMapBitmap(), false, picture);
+    if (kind.iVal == 1) return WrapPicture(m_pCoreView->MakeMapMetafile(), true, picture);
     return com::E_FAIL;
 }
 

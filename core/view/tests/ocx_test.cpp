@@ -34,6 +34,8 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
+#include "platform/ole/picture.h"
+#include "platform/win/display.h"
 #include "platform/testing/golden.h"
 #include "platform/testing/testing.h"
 #include "platform/win/resources.h"
@@ -291,6 +293,44 @@ TEST_F(ViewControl, PicturesFailWithoutTheirViewAndForOtherTypes) {
     control->get_View(&view);
     EXPECT_EQ(control->get_Picture(Variant(std::int16_t{2}), &picture), com::E_FAIL);
     EXPECT_FALSE(picture);
+    view->Release();
+}
+
+// The pictures own what the view made: a bitmap of the picture size, a metafile, and the
+// shape picture of the outer size.
+TEST_F(ViewControl, PicturesWrapTheViewsBitmapMetafileAndShapePicture) {
+    auto control = NewControl();
+    IMapView* view = nullptr;
+    ASSERT_EQ(control->get_View(&view), com::S_OK);
+    clsCoreView* core = control->GetCoreView();
+    ASSERT_TRUE(core);
+    core->SetPictureBounds(Rectangle(0, 0, 30000, 20000));
+    core->SetPictureSize(30, 20);
+    core->SetShapePictureInfo(10, 12, 1, 0xFFFFFF, "none", 1);
+    struct Case {
+        std::optional<std::int16_t> type;  // none: the shape picture
+        com::SHORT kind;
+        int width;
+    } cases[] = {{0, com::PICTYPE_BITMAP, 30}, {1, com::PICTYPE_ENHMETAFILE, -1}, {std::nullopt, com::PICTYPE_BITMAP, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        com::IDispatch* picture = nullptr;
+        ASSERT_EQ(c.type ? control->get_Picture(Variant(*c.type), &picture) : control->get_ShapePicture(&picture),
+                  com::S_OK);
+        ASSERT_TRUE(picture);
+        com::IPicture* face = nullptr;
+        ASSERT_EQ(picture->QueryInterface(com::IID_IPicture, reinterpret_cast<void**>(&face)), com::S_OK);
+        com::SHORT kind = 0;
+        face->get_Type(&kind);
+        EXPECT_EQ(kind, c.kind);
+        if (c.width > 0) {
+            com::OLE_XSIZE_HIMETRIC width = 0;
+            face->get_Width(&width);
+            EXPECT_EQ(width, com::himetric_from_pixels(c.width, platform::win::displayProfile().dpiX));
+        }
+        face->Release();
+        picture->Release();
+    }
     view->Release();
 }
 
