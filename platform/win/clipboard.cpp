@@ -236,7 +236,7 @@ std::string contentHash(const SystemClipboardContent& c) {
     std::uint32_t h = 2166136261u;
     for (const auto* part : {&c.text, &c.metafile, &c.png}) {
         h = fnv1a(*part ? "1" : "0", h);
-        if (*part) h = fnv1a(std::to_string((*part)->size()) + ":" + **part, h);
+        if (*part) h = fnv1a(**part, fnv1a(std::to_string((*part)->size()) + ":", h));
     }
     return std::to_string(h);
 }
