@@ -242,9 +242,9 @@ std::string contentHash(const SystemClipboardContent& c) {
 }
 bool isEmpty(const SystemClipboardContent& c) { return !c.text && !c.metafile && !c.png; }
 
+// Every format file goes, sound or not.
 void removeFormats(const fs::path& folder) {
-    for (const auto& e : readEntries(folder)) sys::removeFile(formatFile(folder, e.format));
-    std::vector<sys::FolderEntry> names;  // unsound ones too
+    std::vector<sys::FolderEntry> names;
     if (sys::listFolder(folder, names) == 0)
         for (const auto& n : names)
             if (n.name.rfind("format.", 0) == 0) sys::removeFile(folder / n.name);
