@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -265,6 +266,34 @@ TEST_F(ClipboardTest, DamagedStoreFilesAreIgnored) {
     EXPECT_EQ(GetClipboardData(CF_ENHMETAFILE), kMetafileBytes);
     EXPECT_TRUE(EmptyClipboard());  // unsound format files go too
     EXPECT_FALSE(fs::exists(store() / "format.x"));
+}
+
+TEST_F(ClipboardTest, WhatTheStoreCouldNotReadBackIsRefused) {
+    // One byte more than the largest format file, read from untouched zero pages.
+    constexpr std::size_t kLargest = std::size_t{1} << 30;
+    void* zeros = ::mmap(nullptr, kLargest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(zeros, MAP_FAILED);
+    const std::string_view huge(static_cast<const char*>(zeros), kLargest);
+    const unsigned custom = RegisterClipboardFormat("Large");
+
+    ASSERT_TRUE(OpenClipboard(1));
+    ASSERT_TRUE(SetClipboardData(custom, "before"));
+    ASSERT_TRUE(SetClipboardMetafile(kMetafileBytes, kPng));
+    const std::uint32_t sequence = GetClipboardSequenceNumber();
+    const struct {
+        const char* what;
+        std::function<bool()> put;
+    } cases[] = {
+        {"data", [&] { return SetClipboardData(custom, huge.substr(27)); }},
+        {"metafile", [&] { return SetClipboardMetafile(huge.substr(27), ""); }},
+        {"picture", [&] { return SetClipboardMetafile("mf", huge.substr(29)); }},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(c.put()) << c.what;
+    EXPECT_EQ(GetClipboardSequenceNumber(), sequence);
+    EXPECT_EQ(GetClipboardData(custom), "before");
+    EXPECT_EQ(GetClipboardData(CF_ENHMETAFILE), kMetafileBytes);
+    EXPECT_EQ(GetClipboardMetafilePicture(), kPng);
+    ::munmap(zeros, kLargest);
 }
 
 TEST_F(ClipboardTest, AStoreFileThatIsALinkIsReplacedNotFollowed) {

@@ -236,15 +236,15 @@ std::string contentHash(const SystemClipboardContent& c) {
     std::uint32_t h = 2166136261u;
     for (const auto* part : {&c.text, &c.metafile, &c.png}) {
         h = fnv1a(*part ? "1" : "0", h);
-        if (*part) h = fnv1a(std::to_string((*part)->size()) + ":" + **part, h);
+        if (*part) h = fnv1a(**part, fnv1a(std::to_string((*part)->size()) + ":", h));
     }
     return std::to_string(h);
 }
 bool isEmpty(const SystemClipboardContent& c) { return !c.text && !c.metafile && !c.png; }
 
+// Every format file goes, sound or not.
 void removeFormats(const fs::path& folder) {
-    for (const auto& e : readEntries(folder)) sys::removeFile(formatFile(folder, e.format));
-    std::vector<sys::FolderEntry> names;  // unsound ones too
+    std::vector<sys::FolderEntry> names;
     if (sys::listFolder(folder, names) == 0)
         for (const auto& n : names)
             if (n.name.rfind("format.", 0) == 0) sys::removeFile(folder / n.name);
@@ -290,6 +290,10 @@ void mirror(SystemClipboard& system, const fs::path& folder) {
 }
 
 bool validFormat(unsigned format) { return format != 0 && format <= kLastRegisteredFormat; }
+// A format whose file the store would pass over is refused rather than lost after a "yes".
+bool fitsStore(std::size_t dataSize, std::size_t pictureSize) {
+    return dataSize <= kLargestFile - kHeaderSize && pictureSize <= kLargestFile - kHeaderSize - dataSize;
+}
 
 // Registered names: "number<TAB>name" lines; lines that do not parse are passed over.
 std::vector<std::pair<unsigned, std::string>> readRegistered(const fs::path& folder) {
@@ -380,10 +384,14 @@ bool EmptyClipboard() {
 }
 
 bool SetClipboardData(unsigned format, std::string_view bytes) {
-    return setEntry(format, format == CF_TEXT ? terminatedText(bytes) : std::string(bytes), {});
+    const bool text = format == CF_TEXT;
+    if (text) bytes = bytes.substr(0, bytes.find('\0'));
+    if (!fitsStore(bytes.size() + (text ? 1 : 0), 0)) return false;
+    return setEntry(format, text ? terminatedText(bytes) : std::string(bytes), {});
 }
 
 bool SetClipboardMetafile(std::string_view metafile, std::string_view png) {
+    if (!fitsStore(metafile.size(), png.size())) return false;
     return setEntry(CF_ENHMETAFILE, std::string(metafile), std::string(png));
 }
 

@@ -30,7 +30,8 @@ PLATFORM_WIN_API bool CloseClipboard();
 // Removes every format. Needs the clipboard open.
 PLATFORM_WIN_API bool EmptyClipboard();
 // Puts format's bytes, replacing that format only. Needs the clipboard open. CF_TEXT is cut
-// at its first NUL and stored with one; CF_ENHMETAFILE drops the picture beside it.
+// at its first NUL and stored with one; CF_ENHMETAFILE drops the picture beside it. False,
+// with nothing changed, when the format would pass 1 GiB.
 PLATFORM_WIN_API bool SetClipboardData(unsigned format, std::string_view bytes);
 // CF_ENHMETAFILE with a PNG of the same picture (empty: none).
 PLATFORM_WIN_API bool SetClipboardMetafile(std::string_view metafile, std::string_view png);
