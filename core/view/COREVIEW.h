@@ -354,6 +354,10 @@ private:
 public:
     // ---- end of map-server output and pictures ----
 
+    // ---- Raster markup, shape rendering and renderer access (COREVIEW_MARKUP.cpp) ----
+    // (markup members: to be built)
+    // ---- end of raster markup ----
+
     // ---- Taps, selection and hit tests (COREVIEW_TAP.cpp) ----
     // View points and rectangles are in client pixels (a rectangle's origin its top-left
     // corner). With useFlagsPS the searches pass property set 2 (the flags set) and then the

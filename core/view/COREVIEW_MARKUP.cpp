@@ -1,0 +1,2 @@
+#include "core/view/COREVIEW.h"
+// (markup: to be built)

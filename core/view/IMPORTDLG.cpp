@@ -1,0 +1,2 @@
+#include "core/view/IMPORTDLG.h"
+// (import dialog: to be built)

@@ -1,0 +1,2 @@
+#pragma once
+// (import dialog: to be built)

@@ -1,0 +1,1 @@
+// (markup tests: to be built)

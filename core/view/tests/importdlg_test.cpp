@@ -1,0 +1,1 @@
+// (import dialog tests: to be built)
