@@ -5,6 +5,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAINVOKE.h"
+#include "core/automation/OAPOINT.h"
 #include "core/objects/SHAPE.h"
 #include "platform/com/automation.h"
 #include "platform/com/typelib.h"

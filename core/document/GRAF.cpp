@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document/COREDOC.h"
 #include "core/objects/CIRCARC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/view/COREAPP.h"

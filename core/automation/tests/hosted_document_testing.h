@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/automation/OADOC.h"
+#include "core/automation/OARENDER.h"
 #include "core/view/OCX.h"
 #include "core/view/tests/ocx_testing.h"
 #include "platform/com/object.h"

@@ -14,6 +14,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OAFEATURES.h"
+#include "core/automation/OAPOINT.h"
 #include "core/automation/OASOLVER.h"
 #include "core/automation/OATRAVERSE.h"
 #include "core/automation/OAWRAP.h"

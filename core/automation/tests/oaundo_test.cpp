@@ -10,6 +10,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAEVENT.h"
+#include "core/automation/OARENDER.h"
 #include "core/document/UNDO.h"
 #include "core/view/CLNTUNDO.h"
 #include "core/view/tests/ocx_testing.h"
