@@ -25,12 +25,12 @@ inline Rectangle Centred(const clsDPoint& m, const clsDSize& size) {
                      size.Height());
 }
 
-// The feature's vertex goes across and up to the point, keeping its own height (the pointer
-// motion and the put-backs of a drag); nothing for no object.
 // One entry of the area list the map server reads: file name, ID and R for a raster tile
 // area, else V; entries joined by "|".
 void AppendAreaListEntry(std::string& list, const clsArea& area);
 
+// The feature's vertex goes across and up to the point, keeping its own height (the pointer
+// motion and the put-backs of a drag); nothing for no object.
 void MoveVertexKeepingHeight(clsDrawnObject* object, std::int32_t vertex, const clsDPoint& to);
 
 }  // namespace coreview
