@@ -153,8 +153,8 @@ std::intptr_t clsCoreView::MakeShapePicture() {
         clsGdiSurface surface(picture.dc->handle());
         surface.Set(place);
         surface.SetBackgroundColour(m_nShapeBackground);
-        // Elements take the pen in hand: without one an outline shape would not show.
-        surface.SetPen(SURFACE_PEN_SOLID, 0, 0);
+        // Elements without a property of their own draw with the context's own pen: one
+        // pixel, black.
         clsMapRenderer& r = *Renderer();
         BindRenderer();
         r.SetSurface(&surface);

@@ -447,7 +447,7 @@ TEST_F(ServerTest, TheShapePictureFitsTheShapeOnItsOwnBackground) {
         EXPECT_LE(n, 21);
     }
     EXPECT_EQ(rows, 1);
-    EXPECT_NE((*flatPicture)->GetPixel(12, 12), WHITE);
+    EXPECT_EQ((*flatPicture)->GetPixel(12, 12), 0u) << "an element without a property draws black";
     EXPECT_EQ((*flatPicture)->GetPixel(1, 12), WHITE);
 
     // A bitmap shape is centred unscaled.
