@@ -19,6 +19,9 @@ inline Rectangle Invalidated(const Rectangle& r) { return Rectangle(r.MinX(), r.
 // Half away from zero; an unassigned ordinate stays so.
 inline double RoundOrdinate(double v) { return IsNullOrdinate(v) ? v : std::round(v); }
 
+// A device ordinate as the gdi takes it: rounded half away from zero.
+inline std::int32_t RoundedPixel(double v) { return static_cast<std::int32_t>(std::round(v)); }
+
 // The map rectangle of the size centred on the point.
 inline Rectangle Centred(const clsDPoint& m, const clsDSize& size) {
     return Rectangle(clsDPoint(m.x - size.Width() / 2, m.y - size.Height() / 2, UNASSIGNED_DOUBLE, 3), size.Width(),
