@@ -53,8 +53,10 @@ std::vector<std::int32_t> AreaIDsOf(std::string_view text) {
     return ids;
 }
 
-// Degrees as a 32-bit binary angle: wrapped into (-180, 180], half a turn being 2^31.
+// Degrees as a 32-bit binary angle: wrapped into (-180, 180], half a turn being 2^31. The
+// peer's value that is no number of degrees turns nothing (it would cast to half a turn).
 BinaryAngle BinaryAngleOfDegrees(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
     double half = std::fmod(degrees / 180.0, 2.0);
     if (half > 1.0) half -= 2.0;
     if (half <= -1.0) half += 2.0;
