@@ -1,12 +1,15 @@
 // The map server's output of a view against drawing it directly, in one run: RenderView of a
-// 2000 x 2000 pixel window of a native document of 20,000 polylines (2-20 vertices) into a
-// metafile left on the clipboard (its bytes and the area list included), the playback of
-// that metafile into a 2000 x 2000 image, and a direct DrawMap of the same view into an image
-// of that size (the reference). The two ours carry "x DrawMap" (our time / the reference's).
+// 2000 x 2000 pixel window into a metafile left on the clipboard (its bytes and the area list
+// included), the playback of that metafile into a 2000 x 2000 image, and a direct DrawMap of
+// the same view into an image of that size (the reference). Two inputs: a native document of
+// 20,000 polylines (2-20 vertices), and the map host's sample shown whole. The two ours carry
+// "x DrawMap" (our time / the same input's reference).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +18,11 @@
 #include "bench/qt_app.h"
 #include "bench/scratch_folder.h"
 #include "bench/screen_lines.h"
+#include "core/document/COREDOC.h"
+#include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/SURFACE.h"
+#include "core/view/maphost/SAMPLE.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/metafile.h"
 #include "platform/win/clipboard.h"
@@ -36,16 +42,25 @@ public:
     void write(const win::SystemClipboardContent&) override {}
 };
 
+// The application, a home of the run's own and the session clipboard alone, once.
+void BenchEnvironment() {
+    static const bool done = [] {
+        BenchGuiApp();
+        setenv("ORBEL_HOME", benchFolder("bench_renderview").c_str(), 1);
+        static NoSystemClipboard system;
+        win::setSystemClipboardForTests(&system);
+        return true;
+    }();
+    (void)done;
+}
+
 struct Fixture {
     NativeAreaDocument area{"bench_renderview"};
     clsCoreView* view = nullptr;  // kept to the end: its going would take the document
-    NoSystemClipboard system;
     bool ok = false;
 
     Fixture() {
-        BenchGuiApp();
-        setenv("ORBEL_HOME", benchFolder("bench_renderview").c_str(), 1);
-        win::setSystemClipboardForTests(&system);
+        BenchEnvironment();
         view = new clsCoreView;
         view->SetClientSize(kSize, kSize);
         view->SetDocument(area.doc);
@@ -55,21 +70,63 @@ struct Fixture {
         if (clsDatasource* source = area.native ? area.native->GetNextDatasource(nullptr) : nullptr)
             source->SetAttributes(dsrcAttrEditable);
     }
-    // The whole view at its own scale on the screen's pixel.
-    clsCoreView::clsViewRequest Request() const {
-        clsCoreView::clsViewRequest r;
-        r.selector = 1;
-        r.scale = view->GetZoom();
-        r.centreX = view->GetCentre().x / 1000.0;
-        r.centreY = view->GetCentre().y / 1000.0;
-        r.width = r.height = kSize;
-        return r;
+};
+
+// The sample as the map host opens it: a working copy, its settings, the whole sheet in view.
+struct SampleFixture {
+    clsCoreDoc* doc = new clsCoreDoc;  // kept to the end, like the view
+    clsCoreView* view = nullptr;
+    bool ok = false;
+
+    SampleFixture() {
+        BenchEnvironment();
+        GetCoreApp()->SetDoc(doc);
+        const auto sample = std::filesystem::path(__FILE__).parent_path().parent_path() / "testdata" / "sample";
+        std::string error;
+        if (!maphost::PrepareWorkingCopy(sample, benchFolder("bench_renderview") / "sample", &error) ||
+            !maphost::OpenSample(*doc, &error)) {
+            std::fprintf(stderr, "the sample: %s\n", error.c_str());
+            return;
+        }
+        view = new clsCoreView;
+        view->SetClientSize(kSize, kSize);
+        view->SetDocument(doc);
+        maphost::ShowWholeDocument(*view);
+        ok = true;
     }
 };
 
-Fixture& TheFixture() { return LivingFixture<Fixture>(); }
+struct Synthetic {
+    static clsCoreView* View() {
+        Fixture& f = LivingFixture<Fixture>();
+        return f.ok ? f.view : nullptr;
+    }
+    static inline double drawMapSeconds = 0;
+};
+struct Sample {
+    static clsCoreView* View() {
+        SampleFixture& f = LivingSample();
+        return f.ok ? f.view : nullptr;
+    }
+    static SampleFixture& LivingSample() {
+        static SampleFixture* fixture = new SampleFixture();
+        return *fixture;
+    }
+    static inline double drawMapSeconds = 0;
+};
 
-double drawMapSeconds = 0;
+// The whole view at its own scale on the screen's pixel.
+clsCoreView::clsViewRequest Request(const clsCoreView& view) {
+    clsCoreView::clsViewRequest r;
+    r.selector = 1;
+    r.scale = view.GetZoom();
+    r.centreX = view.GetCentre().x / 1000.0;
+    r.centreY = view.GetCentre().y / 1000.0;
+    const Rectangle extent = view.GetViewExtent();
+    r.width = extent.Width() / 1000.0;
+    r.height = extent.Height() / 1000.0;
+    return r;
+}
 
 template <typename F>
 double Timed(benchmark::State& state, F&& body) {
@@ -82,20 +139,24 @@ double Timed(benchmark::State& state, F&& body) {
     return seconds / static_cast<double>(state.iterations());
 }
 
+template <typename Input>
 void Compare(benchmark::State& state, double ours) {
-    if (drawMapSeconds > 0) state.counters["x DrawMap"] = ours / drawMapSeconds;
+    if (Input::drawMapSeconds > 0) state.counters["x DrawMap"] = ours / Input::drawMapSeconds;
 }
 
+constexpr const char* kNoInput = "the input did not open";
+
+template <typename Input>
 void BM_DrawMap(benchmark::State& state) {
-    Fixture& f = TheFixture();
-    if (!f.ok) return state.SkipWithError("the native document took the lines not");
+    clsCoreView* view = Input::View();
+    if (!view) return state.SkipWithError(kNoInput);
     auto dc = gdi::DeviceContext::memory();
     const gdi::Handle bitmap = gdi::CreateBitmap(kSize, kSize, 1, 32, nullptr);
     dc->SelectObject(bitmap);
     {
         clsGdiSurface surface(dc->handle());
-        drawMapSeconds = Timed(state, [&] {
-            f.view->DrawMap(&surface, nullptr, 0);
+        Input::drawMapSeconds = Timed(state, [&] {
+            view->DrawMap(&surface, nullptr, 0);
             benchmark::DoNotOptimize(dc->surface().constBits());
         });
     }
@@ -103,24 +164,26 @@ void BM_DrawMap(benchmark::State& state) {
     gdi::DeleteObject(bitmap);
 }
 
+template <typename Input>
 void BM_RenderView(benchmark::State& state) {
-    Fixture& f = TheFixture();
-    if (!f.ok) return state.SkipWithError("the native document took the lines not");
+    clsCoreView* view = Input::View();
+    if (!view) return state.SkipWithError(kNoInput);
     bool done = true;
-    Compare(state, Timed(state, [&] {
-                clsCoreView::clsViewRequest request = f.Request();
+    Compare<Input>(state, Timed(state, [&] {
+                clsCoreView::clsViewRequest request = Request(*view);
                 clsCoreView::clsPenRecord pen;
-                done = f.view->RenderView(&request, clsCoreView::clsOutputRequest{}, &pen) && done;
+                done = view->RenderView(&request, clsCoreView::clsOutputRequest{}, &pen) && done;
             }));
     if (!done) state.SkipWithError("RenderView failed");
 }
 
+template <typename Input>
 void BM_PlayMetafile(benchmark::State& state) {
-    Fixture& f = TheFixture();
-    if (!f.ok) return state.SkipWithError("the native document took the lines not");
-    clsCoreView::clsViewRequest request = f.Request();
+    clsCoreView* view = Input::View();
+    if (!view) return state.SkipWithError(kNoInput);
+    clsCoreView::clsViewRequest request = Request(*view);
     clsCoreView::clsPenRecord pen;
-    f.view->RenderView(&request, clsCoreView::clsOutputRequest{}, &pen);
+    view->RenderView(&request, clsCoreView::clsOutputRequest{}, &pen);
     std::optional<std::string> bytes;
     if (auto clipboard = win::Clipboard::open(0)) bytes = clipboard->get(win::CF_ENHMETAFILE);
     if (!bytes) return state.SkipWithError("no metafile on the clipboard");
@@ -130,7 +193,7 @@ void BM_PlayMetafile(benchmark::State& state) {
     const gdi::Handle bitmap = gdi::CreateBitmap(kSize, kSize, 1, 32, nullptr);
     dc->SelectObject(bitmap);
     const gdi::RectL rect{0, 0, kSize, kSize};
-    Compare(state, Timed(state, [&] {
+    Compare<Input>(state, Timed(state, [&] {
                 dc->PlayEnhMetaFile(metafile, &rect);
                 benchmark::DoNotOptimize(dc->surface().constBits());
             }));
@@ -142,6 +205,12 @@ void BM_PlayMetafile(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DrawMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayMetafile)->Unit(benchmark::kMillisecond);
+// The sample first: after the synthetic document it does not restore. Its settings are the
+// process's from then on and the synthetic figures feel them (about ten times slower here):
+// compare those from a run filtered to "Synthetic".
+BENCHMARK_TEMPLATE(BM_DrawMap, Sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RenderView, Sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_PlayMetafile, Sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DrawMap, Synthetic)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_RenderView, Synthetic)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_PlayMetafile, Synthetic)->Unit(benchmark::kMillisecond);

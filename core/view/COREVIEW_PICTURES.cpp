@@ -7,6 +7,7 @@
 #include "core/document/COREDOC.h"
 #include "core/objects/SHAPE.h"
 #include "core/view/COREVIEW.h"
+#include "core/view/COREVIEW_internal.h"
 #include "core/view/RENDERER.h"
 #include "core/view/SURFACE.h"
 #include "orbel/LINE.h"
@@ -17,6 +18,7 @@
 
 namespace gdi = platform::gdi;
 namespace win = platform::win;
+using coreview::RoundedPixel;
 
 namespace {
 
@@ -69,9 +71,6 @@ Rectangle Normalised(Rectangle r) {
     return r;
 }
 
-// Rounded half away from zero.
-int Pixel(double v) { return static_cast<int>(std::round(v)); }
-
 }  // namespace
 
 void clsCoreView::SetShapePictureInfo(std::int32_t width, std::int32_t height, std::int32_t border,
@@ -115,7 +114,9 @@ std::intptr_t clsCoreView::MakeMapMetafile() {
         surface.SetIdentity();
         surface.SetClipRect(Rectangle(view.MinX(), view.MinY(), view.Width() + 1, view.Height() + 1));
         const gdi::Handle brush = gdi::CreateSolidBrush(m_pDoc->GetBackgroundColor());
-        recording->FillRect({Pixel(view.MinX()), Pixel(view.MinY()), Pixel(view.MaxX()), Pixel(view.MaxY())}, brush);
+        recording->FillRect(
+            {RoundedPixel(view.MinX()), RoundedPixel(view.MinY()), RoundedPixel(view.MaxX()), RoundedPixel(view.MaxY())},
+            brush);
         gdi::DeleteObject(brush);
         DrawMap(&surface, nullptr, 0);
     }
@@ -153,8 +154,8 @@ std::intptr_t clsCoreView::MakeShapePicture() {
         clsGdiSurface surface(picture.dc->handle());
         surface.Set(place);
         surface.SetBackgroundColour(m_nShapeBackground);
-        // Elements take the pen in hand: without one an outline shape would not show.
-        surface.SetPen(SURFACE_PEN_SOLID, 0, 0);
+        // Elements without a property of their own draw with the context's own pen: one
+        // pixel, black.
         clsMapRenderer& r = *Renderer();
         BindRenderer();
         r.SetSurface(&surface);
@@ -174,13 +175,14 @@ std::intptr_t clsCoreView::MakeShapePicture() {
         const gdi::Handle pen = gdi::CreatePen(0, 0, ANCHOR_COLOUR);
         const gdi::Handle brush = gdi::CreateSolidBrush(ANCHOR_COLOUR);
         const gdi::Handle oldPen = dc.SelectObject(pen), oldBrush = dc.SelectObject(brush);
-        dc.MoveToEx(Pixel(a.x), Pixel(a.y));
-        dc.LineTo(Pixel(b.x), Pixel(b.y));
+        dc.MoveToEx(RoundedPixel(a.x), RoundedPixel(a.y));
+        dc.LineTo(RoundedPixel(b.x), RoundedPixel(b.y));
         const double angle = std::atan2(b.y - a.y, b.x - a.x), c = std::cos(angle), s = std::sin(angle);
         const double head[3][2] = {{-8, 3}, {0, 0}, {-8, -4}};
         gdi::PointL points[3];
         for (int i = 0; i < 3; ++i)
-            points[i] = {Pixel(b.x + head[i][0] * c - head[i][1] * s), Pixel(b.y + head[i][0] * s + head[i][1] * c)};
+            points[i] = {RoundedPixel(b.x + head[i][0] * c - head[i][1] * s),
+                         RoundedPixel(b.y + head[i][0] * s + head[i][1] * c)};
         dc.Polygon(points, 3);
         dc.SelectObject(oldBrush);
         dc.SelectObject(oldPen);

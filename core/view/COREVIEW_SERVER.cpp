@@ -24,6 +24,7 @@
 
 namespace gdi = platform::gdi;
 namespace win = platform::win;
+using coreview::RoundedPixel;
 
 static_assert(offsetof(clsCoreView::clsViewRequest, scale) == 8);
 static_assert(offsetof(clsCoreView::clsViewRequest, rotation) == 56);
@@ -52,8 +53,10 @@ std::vector<std::int32_t> AreaIDsOf(std::string_view text) {
     return ids;
 }
 
-// Degrees as a 32-bit binary angle: wrapped into (-180, 180], half a turn being 2^31.
+// Degrees as a 32-bit binary angle: wrapped into (-180, 180], half a turn being 2^31. The
+// peer's value that is no number of degrees turns nothing (it would cast to half a turn).
 BinaryAngle BinaryAngleOfDegrees(double degrees) {
+    if (!std::isfinite(degrees)) return 0;
     double half = std::fmod(degrees / 180.0, 2.0);
     if (half > 1.0) half -= 2.0;
     if (half <= -1.0) half += 2.0;
@@ -67,8 +70,6 @@ void PixelSizes(const gdi::DeviceContext& dc, double* x, double* y) {
     *x = dc.GetDeviceCaps(gdi::HORZSIZE) * 1000.0 / dc.GetDeviceCaps(gdi::HORZRES);
     *y = dc.GetDeviceCaps(gdi::VERTSIZE) * 1000.0 / dc.GetDeviceCaps(gdi::VERTRES);
 }
-
-std::int32_t RoundedSide(double v) { return static_cast<std::int32_t>(std::round(v)); }
 
 }  // namespace
 
@@ -111,8 +112,8 @@ bool clsCoreView::RenderView(clsViewRequest* request, const clsOutputRequest& ou
 
     // The frame is the unrotated window in the device's pixels, in 0.01 mm.
     const Rectangle device = MapRectToView(window);
-    const gdi::RectL frame{RoundedSide(device.MinX() * pixelX / 10), RoundedSide(device.MinY() * pixelY / 10),
-                           RoundedSide(device.MaxX() * pixelX / 10), RoundedSide(device.MaxY() * pixelY / 10)};
+    const gdi::RectL frame{RoundedPixel(device.MinX() * pixelX / 10), RoundedPixel(device.MinY() * pixelY / 10),
+                           RoundedPixel(device.MaxX() * pixelX / 10), RoundedPixel(device.MaxY() * pixelY / 10)};
     std::unique_ptr<gdi::DeviceContext> recording =
         gdi::CreateEnhMetaFile(printer.get(), &frame, "OrbelGIS Data Server\0\0");
     auto surface = std::make_unique<clsGdiSurface>(recording->handle());
@@ -122,8 +123,8 @@ bool clsCoreView::RenderView(clsViewRequest* request, const clsOutputRequest& ou
     surface->SetClipRect(Rectangle(device.MinX(), device.MinY(), device.Width() + 1, device.Height() + 1));
     {
         const gdi::Handle brush = gdi::CreateSolidBrush(m_pDoc->GetBackgroundColor());
-        recording->FillRect({RoundedSide(device.MinX()), RoundedSide(device.MinY()), RoundedSide(device.MaxX()),
-                             RoundedSide(device.MaxY())},
+        recording->FillRect({RoundedPixel(device.MinX()), RoundedPixel(device.MinY()), RoundedPixel(device.MaxX()),
+                             RoundedPixel(device.MaxY())},
                             brush);
         gdi::DeleteObject(brush);
     }
@@ -205,8 +206,9 @@ bool clsCoreView::RunClipboardRequest(std::int32_t kind, clsClipboardResult* res
     } else if (clsSelection* selection = m_pDoc->GetActiveSelection()) {
         selection->GetBounds(&r);
     }
-    result->centreX = (r.MinX() + r.Width() / 2) / 1000.0;
-    result->centreY = (r.MinY() + r.Height() / 2) / 1000.0;
+    const clsDPoint centre = r.Centre();
+    result->centreX = centre.x / 1000.0;
+    result->centreY = centre.y / 1000.0;
     result->originX = r.MinX() / 1000.0;
     result->originY = r.MinY() / 1000.0;
     result->width = r.Width() / 1000.0;

@@ -486,14 +486,17 @@ com::HRESULT clsViewControl::get_ShapePicture(com::IDispatch** picture) {
     return WrapPicture(m_pCoreView->MakeShapePicture(), false, picture);
 }
 
-// Type 0 a bitmap of the picture bounds, 1 a metafile.
+// Type 0 (also when omitted) a bitmap of the picture bounds, 1 a metafile.
 com::HRESULT clsViewControl::get_Picture(com::VARIANT type, com::IDispatch** picture) {
     clsFPGuard fp;
     if (!picture) return com::E_POINTER;
     *picture = nullptr;
+    if (!m_pCoreView) return com::E_FAIL;
     com::VARIANT kind;
     com::VariantInit(&kind);
-    if (!m_pCoreView || FAILED(com::VariantChangeType(&kind, &type, 0, com::VT_I2))) return com::E_FAIL;
+    kind.vt = com::VT_I2;
+    kind.iVal = 0;
+    if (!com::is_missing(type) && FAILED(com::VariantChangeType(&kind, &type, 0, com::VT_I2))) return com::E_FAIL;
     if (kind.iVal == 0) return WrapPicture(m_pCoreView->MakeMapBitmap(), false, picture);
     if (kind.iVal == 1) return WrapPicture(m_pCoreView->MakeMapMetafile(), true, picture);
     return com::E_FAIL;

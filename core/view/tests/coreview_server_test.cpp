@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -216,6 +217,29 @@ TEST_F(ServerTest, ARotatedRequestPlaysBackAsDrawMapUnderTheRotatedTransform) {
     // Tilted: the red line's row 100 is not its own row any more at the left.
     EXPECT_NE(direct->GetPixel(40, 100), RED);
     EXPECT_FALSE(view->GetOutputInProgress());
+}
+
+// The peer's rotation is taken as it comes: one that is no number of degrees turns nothing.
+TEST_F(ServerTest, ARotationThatIsNoNumberDrawsUnrotated) {
+    Request request = WholeView(1);
+    Pen pen;
+    ASSERT_TRUE(view->RenderView(&request, Output{}, &pen));
+    const auto unrotated = PlayedMetafile();
+    ASSERT_TRUE(unrotated);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double rotation : {std::nan(""), inf, -inf}) {
+        SCOPED_TRACE(rotation);
+        request = WholeView(1);
+        request.rotation = rotation;
+        ASSERT_TRUE(view->RenderView(&request, Output{}, &pen));
+        const auto played = PlayedMetafile();
+        ASSERT_TRUE(played);
+        int differ = 0;
+        for (int y = 0; y < 280; ++y)
+            for (int x = 0; x < 380; ++x) differ += (*played)->GetPixel(x, y) != (*unrotated)->GetPixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+    EXPECT_GT(Count(*unrotated, RED, 380, 280), 0);
 }
 
 TEST_F(ServerTest, SelectorZeroDrawsTheListedAreasOnlyAndLeavesTextAndMetafile) {
@@ -447,7 +471,7 @@ TEST_F(ServerTest, TheShapePictureFitsTheShapeOnItsOwnBackground) {
         EXPECT_LE(n, 21);
     }
     EXPECT_EQ(rows, 1);
-    EXPECT_NE((*flatPicture)->GetPixel(12, 12), WHITE);
+    EXPECT_EQ((*flatPicture)->GetPixel(12, 12), 0u) << "an element without a property draws black";
     EXPECT_EQ((*flatPicture)->GetPixel(1, 12), WHITE);
 
     // A bitmap shape is centred unscaled.

@@ -307,16 +307,23 @@ TEST_F(ViewControl, PicturesWrapTheViewsBitmapMetafileAndShapePicture) {
     core->SetPictureBounds(Rectangle(0, 0, 30000, 20000));
     core->SetPictureSize(30, 20);
     core->SetShapePictureInfo(10, 12, 1, 0xFFFFFF, "none", 1);
+    com::VARIANT omitted;  // as the dispatch hands an optional argument not given
+    com::VariantInit(&omitted);
+    omitted.vt = com::VT_ERROR;
+    omitted.scode = com::DISP_E_PARAMNOTFOUND;
     struct Case {
-        std::optional<std::int16_t> type;  // none: the shape picture
+        const char* name;
+        std::optional<com::VARIANT> type;  // none: the shape picture
         com::SHORT kind;
         int width;
-    } cases[] = {{0, com::PICTYPE_BITMAP, 30}, {1, com::PICTYPE_ENHMETAFILE, -1}, {std::nullopt, com::PICTYPE_BITMAP, 12}};
+    } cases[] = {{"type 0", Variant(std::int16_t{0}), com::PICTYPE_BITMAP, 30},
+                 {"type 1", Variant(std::int32_t{1}), com::PICTYPE_ENHMETAFILE, -1},
+                 {"type omitted", omitted, com::PICTYPE_BITMAP, 30},
+                 {"shape picture", std::nullopt, com::PICTYPE_BITMAP, 12}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.kind);
+        SCOPED_TRACE(c.name);
         com::IDispatch* picture = nullptr;
-        ASSERT_EQ(c.type ? control->get_Picture(Variant(*c.type), &picture) : control->get_ShapePicture(&picture),
-                  com::S_OK);
+        ASSERT_EQ(c.type ? control->get_Picture(*c.type, &picture) : control->get_ShapePicture(&picture), com::S_OK);
         ASSERT_TRUE(picture);
         com::IPicture* face = nullptr;
         ASSERT_EQ(picture->QueryInterface(com::IID_IPicture, reinterpret_cast<void**>(&face)), com::S_OK);
