@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "bench/qt_app.h"
+#include "bench/timed_body.h"
 #include "core/automation/OASERVER.h"
+#include "core/automation/tests/mapserver_peer.h"
 #include "core/document/COREDOC.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
@@ -29,6 +31,7 @@ namespace com = platform::com;
 namespace fs = std::filesystem;
 namespace gdi = platform::gdi;
 namespace win = platform::win;
+using mapserver_peer::WholeWindow;
 
 namespace {
 
@@ -56,20 +59,6 @@ clsCoreView* OpenSampleView(const fs::path& working) {
     return view;
 }
 
-// The view's whole window at its own scale on the screen's pixel.
-clsCoreView::clsViewRequest WholeView(const clsCoreView& view) {
-    const auto display = gdi::DeviceContext::display();
-    const double pixel = display->GetDeviceCaps(gdi::HORZSIZE) * 1000.0 / display->GetDeviceCaps(gdi::HORZRES);
-    const double unit = view.GetTransform().GetUnitX();
-    clsCoreView::clsViewRequest r;
-    r.selector = 1;
-    r.scale = r.visibilityScale = view.GetZoom() / (unit * pixel);
-    r.centreX = view.GetCentre().x / 1000.0;
-    r.centreY = view.GetCentre().y / 1000.0;
-    r.width = r.height = kSize * view.GetZoom() / unit / 1000.0;
-    return r;
-}
-
 [[noreturn]] void Serve(const fs::path& working) {
     if (!OpenSampleView(working) || !IsMapServerPublished()) _exit(1);
     BenchGuiApp().exec();
@@ -80,22 +69,11 @@ clsCoreView* localView = nullptr;
 com::Ptr<IMapServer> remoteServer;
 double inProcessSeconds = 0;
 
-template <typename F>
-double Timed(benchmark::State& state, F&& body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    }
-    return seconds / static_cast<double>(state.iterations());
-}
-
 void BM_RenderViewInProcess(benchmark::State& state) {
     if (!localView) return state.SkipWithError("the sample did not open");
     bool done = true;
     inProcessSeconds = Timed(state, [&] {
-        clsCoreView::clsViewRequest request = WholeView(*localView);
+        clsCoreView::clsViewRequest request = WholeWindow(*localView, kSize, kSize);
         clsCoreView::clsPenRecord pen;
         done = localView->RenderView(&request, {}, &pen) && done;
     });
@@ -106,7 +84,7 @@ void BM_RenderViewThroughLink(benchmark::State& state) {
     if (!localView || !remoteServer) return state.SkipWithError("no map server in the other process");
     HRESULT hr = S_OK;
     const double seconds = Timed(state, [&] {
-        clsCoreView::clsViewRequest request = WholeView(*localView);
+        clsCoreView::clsViewRequest request = WholeWindow(*localView, kSize, kSize);
         const clsCoreView::clsOutputRequest output;
         clsMapServerPen pen;
         const HRESULT one = remoteServer->RenderView(&request, &output, &pen);

@@ -15,6 +15,7 @@
 #include "bench/qt_app.h"
 #include "bench/scratch_folder.h"
 #include "bench/screen_lines.h"
+#include "bench/timed_body.h"
 #include "core/view/COREVIEW.h"
 #include "core/view/SURFACE.h"
 #include "platform/gdi/dc.h"
@@ -70,17 +71,6 @@ struct Fixture {
 Fixture& TheFixture() { return LivingFixture<Fixture>(); }
 
 double drawMapSeconds = 0;
-
-template <typename F>
-double Timed(benchmark::State& state, F&& body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    }
-    return seconds / static_cast<double>(state.iterations());
-}
 
 void Compare(benchmark::State& state, double ours) {
     if (drawMapSeconds > 0) state.counters["x DrawMap"] = ours / drawMapSeconds;

@@ -8,6 +8,7 @@
 
 #include "core/automation/OASERVER.h"
 #include "core/view/COREVIEW.h"
+#include "platform/gdi/dc.h"
 
 namespace mapserver_peer {
 
@@ -36,6 +37,22 @@ inline clsMapServerPen CasePen() {
     clsMapServerPen pen;
     pen.lineWidth = 30;
     return pen;
+}
+
+// The view's whole window (client size given) at the view's own pixel on the screen.
+inline clsCoreView::clsViewRequest WholeWindow(const clsCoreView& view, int width, int height) {
+    const auto display = platform::gdi::DeviceContext::display();
+    const double pixel =
+        display->GetDeviceCaps(platform::gdi::HORZSIZE) * 1000.0 / display->GetDeviceCaps(platform::gdi::HORZRES);
+    const double unit = view.GetTransform().GetUnitX();
+    clsCoreView::clsViewRequest r;
+    r.selector = 1;
+    r.scale = r.visibilityScale = view.GetZoom() / (unit * pixel);
+    r.centreX = view.GetCentre().x / 1000.0;
+    r.centreY = view.GetCentre().y / 1000.0;
+    r.width = width * view.GetZoom() / unit / 1000.0;
+    r.height = height * view.GetZoom() / unit / 1000.0;
+    return r;
 }
 
 inline std::string Hex(const void* data, std::size_t size) {

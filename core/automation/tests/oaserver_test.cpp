@@ -149,21 +149,6 @@ protected:
         platform::sys::setCurrentFolder(before);
         win::setSystemClipboardForTests(nullptr);
     }
-    // The current view's whole window at the device's pixel being the view's.
-    clsCoreView::clsViewRequest WholeView() const {
-        const clsCoreView& view = *views[0];
-        const double pixel = gdi::DeviceContext::display()->GetDeviceCaps(gdi::HORZSIZE) * 1000.0 /
-                             gdi::DeviceContext::display()->GetDeviceCaps(gdi::HORZRES);
-        const double unit = view.GetTransform().GetUnitX();
-        clsCoreView::clsViewRequest r;
-        r.selector = 1;
-        r.scale = r.visibilityScale = view.GetZoom() / (unit * pixel);
-        r.centreX = view.GetCentre().x / 1000.0;
-        r.centreY = view.GetCentre().y / 1000.0;
-        r.width = kWidth * view.GetZoom() / unit / 1000.0;
-        r.height = kHeight * view.GetZoom() / unit / 1000.0;
-        return r;
-    }
     static std::string ClipboardText() {
         auto clipboard = win::Clipboard::open(0);
         return clipboard ? clipboard->text() : "";
@@ -178,7 +163,7 @@ protected:
 
 TEST_F(MapServerTest, APeerProcessGetsTheViewsAnswersRecordsAndPicture) {
     ASSERT_TRUE(IsMapServerPublished());
-    const clsCoreView::clsViewRequest picture = WholeView();
+    const clsCoreView::clsViewRequest picture = WholeWindow(*views[0], kWidth, kHeight);
     Peer peer({"table", QString::fromStdString(Hex(&picture, sizeof picture))});
     ASSERT_TRUE(peer.started());
     std::vector<std::vector<std::string>> renders;
