@@ -18,6 +18,7 @@
 #include "bench/qt_app.h"
 #include "bench/scratch_folder.h"
 #include "bench/screen_lines.h"
+#include "bench/timed_body.h"
 #include "core/document/COREDOC.h"
 #include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
@@ -126,17 +127,6 @@ clsCoreView::clsViewRequest Request(const clsCoreView& view) {
     r.width = extent.Width() / 1000.0;
     r.height = extent.Height() / 1000.0;
     return r;
-}
-
-template <typename F>
-double Timed(benchmark::State& state, F&& body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    }
-    return seconds / static_cast<double>(state.iterations());
 }
 
 template <typename Input>

@@ -1906,12 +1906,13 @@ public:
     bool GetFixMultiQuadrantReferences() const { return m_bFixMultiQuadrantReferences; }
     // [General] textNormScale.
     float GetTextNormScale() const { return m_fTextNormScale; }
-    // Whether this document has the map server class published (see SetIniFileName).
-    bool IsMapServerPublished() const { return m_MapServer.cookie != 0; }
+    // Whether this document asked for the map server class and the module's publication is
+    // in force (see SetIniFileName).
+    bool IsMapServerPublished() const;
 
 private:
-    // The document's one publication of the map server class; revoked when it goes or
-    // before the document publishes again.
+    // The map server class is published once per module; a document that asked for it
+    // revokes the publication in force when it goes.
     struct clsMapServerPublication {
         clsMapServerPublication() = default;
         ~clsMapServerPublication() { Revoke(); }
@@ -1919,7 +1920,7 @@ private:
         clsMapServerPublication& operator=(const clsMapServerPublication&) = delete;
         void Publish();
         void Revoke();
-        std::uint32_t cookie = 0;
+        bool requested = false;
     };
     void LoadSymbolFile(const char* fileKey, const char* defaultFile, const char* kindName,
                         clsShapeDictionary* dictionary);

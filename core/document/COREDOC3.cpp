@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "core/automation/OASERVER.h"
 #include "core/document/COREDOC.h"
 #include "core/document/FREEENDS.h"
 #include "core/document/UNDO.h"
@@ -91,44 +92,22 @@ constexpr std::int32_t SETTINGS_UNDO_STACK_MAX = 75;
 // The interrupt key codes are read into a buffer of this many characters.
 constexpr std::size_t INTERRUPT_KEYCODES_BUFFER = 128;
 
-// The map server's class, which the plot composition control creates from other processes.
-constexpr CLSID CLSID_MapServer{0x210DD0C0, 0xEB13, 0x6E3B, {0x9F, 0x10, 0x61, 0xE3, 0x54, 0x0D, 0xAC, 0xE4}};
-
-// The map server object comes with the automation objects; until then its class object
-// makes none.
-HRESULT MakeMapServer(platform::com::ModuleState&, IUnknown*, IUnknown** object) {
-    if (object) *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-const platform::com::ModuleClass MAP_SERVER_CLASS{CLSID_MapServer, &MakeMapServer};
-
-platform::com::ClassFactory& MapServerClassObject() {
-    static platform::com::ClassFactory factory(MAP_SERVER_CLASS, EngineModule());
-    return factory;
-}
-
 void DeleteShapeDictionary(clsShapeDictionary* dictionary) { delete dictionary; }
 void ReleaseShape(clsShape* shape) { clsShape::ReleaseAndDestroy(shape); }
 
 }  // namespace
 
 void clsCoreDoc::clsMapServerPublication::Publish() {
-    Revoke();
-    CoInitialize(nullptr);
-    platform::com::DWORD made = 0;
-    if (SUCCEEDED(CoRegisterClassObject(CLSID_MapServer, &MapServerClassObject(), CLSCTX_LOCAL_SERVER,
-                                        REGCLS_MULTIPLEUSE, &made)))
-        cookie = made;
-    CoUninitialize();
+    requested = true;
+    PublishMapServer();
 }
 
 void clsCoreDoc::clsMapServerPublication::Revoke() {
-    if (cookie == 0) return;
-    CoInitialize(nullptr);
-    CoRevokeClassObject(cookie);
-    CoUninitialize();
-    cookie = 0;
+    if (requested) RevokeMapServer();
+    requested = false;
 }
+
+bool clsCoreDoc::IsMapServerPublished() const { return m_MapServer.requested && ::IsMapServerPublished(); }
 
 double clsCoreDoc::UnitsOfName(const char* name) {
     for (const UnitName& unit : UNIT_NAMES)
@@ -232,7 +211,7 @@ void clsCoreDoc::SetIniFileName(const char* fileName) {
     m_bDLDRastersAreICFs = IsOn("General", "DLDRastersAreICFs", 0, file);
     m_bDontCheckDLDFiles = IsOn("General", "DLDDontCheckFilesExist", 0, file);
 
-    // One publication per document, however often it is given a settings file.
+    // Kept when already in force: once per module.
     m_MapServer.Publish();
 
     m_bAllowImportIfNotEmpty = IsOn("General", "AllowImportIfNotEmpty", 0, file);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/export.h"
 #include "orbel/NOTIFY.h"
@@ -51,9 +52,12 @@ public:
     std::int32_t RemoveView(clsCoreView* view) { return DetachView(view); }
     clsCoreView* GetView() const { return m_pView; }
     std::int32_t GetViewCount() const { return m_nViews; }
+    // The attached views, first attached first (a view attached twice is listed twice).
+    const std::vector<clsCoreView*>& GetViews() const { return m_Views; }
 
 private:
     std::int32_t m_nViews = 0;
     clsCoreView* m_pView = nullptr;
+    std::vector<clsCoreView*> m_Views;
     clsNotifier m_Notifier;
 };

@@ -5,6 +5,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OASERVER.h"
 #include "core/view/COREAPP.h"
 #include "core/view/MAPUSER.h"
 #include "core/view/OCX.h"
@@ -21,7 +22,7 @@ const clsOrbelCoreEntry kViewEventsEntry(OrbelViewEventsInterface());
 const clsOrbelCoreEntry kViewClassEntry(OrbelViewClass());
 
 const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass(), clsMapUserObject::module_class(),
-                                          MapPointModuleClass()};
+                                          MapPointModuleClass(), MapServerModuleClass()};
 
 }  // namespace
 

@@ -386,7 +386,7 @@ TEST(DocumentSettings, OneMapServerPublicationPerDocument) {
         const std::string file = SettingsFile("");
         doc.SetIniFileName(file.c_str());
         EXPECT_TRUE(doc.IsMapServerPublished());
-        doc.SetIniFileName(file.c_str());  // the earlier publication goes first
+        doc.SetIniFileName(file.c_str());  // the publication in force is kept
         EXPECT_TRUE(doc.IsMapServerPublished());
         EXPECT_TRUE(platform::com::LocalClassRegistry::is_published(MAP_SERVER_CLASS));
     }
