@@ -45,9 +45,11 @@ void AnswerTileCache(std::int32_t code, void* parameter, void*, void* context, b
         *static_cast<clsRasterTileCache**>(parameter) = static_cast<clsRasterTileCache*>(context);
 }
 
-// What the raster tells its views (its requests for the tile cache aside).
+// What the raster tells its views (its requests for the tile cache and its reference
+// counting aside).
 void CountNotices(std::int32_t code, void*, void*, void* context, bool*) {
-    if (code != NOTIFY_RASTER_GET_TILE_CACHE) static_cast<std::vector<std::int32_t>*>(context)->push_back(code);
+    if (code != NOTIFY_RASTER_GET_TILE_CACHE && code != NOTIFY_REFERENCED && code != NOTIFY_UNREFERENCED)
+        static_cast<std::vector<std::int32_t>*>(context)->push_back(code);
 }
 
 // The raster over map (0, 0) - (30 mm, 10 mm); tiles 0 and 2 are loaded (white, or grey
@@ -84,9 +86,15 @@ struct Sheet {
         }
     }
     // The cache lets go of the tiles before the raster deletes them.
-    ~Sheet() {
-        for (clsRasterTile* tile : tiles) cache.RemoveTile(tile);
+    // The cache lets go of the tiles before the raster deletes them (for a raster given to a
+    // document, before the document goes).
+    void Forget() {
+        for (clsRasterTile*& tile : tiles) {
+            cache.RemoveTile(tile);
+            tile = nullptr;
+        }
     }
+    ~Sheet() { Forget(); }
     // The pixel's colour through the tile's own table; (x, y) from the top-left corner.
     static gdi::Colour At(const clsRasterTile* tile, int x, int y) {
         gdi::Dib dib;
@@ -113,6 +121,8 @@ struct Sheet {
 // A view at a pixel a millimetre over a document whose source 0 draws.
 class MarkupTest : public ::testing::Test {
 protected:
+    // The sheet whose raster the document takes: it outlives the document.
+    std::unique_ptr<Sheet> docSheet;
     void SetUp() override {
         viewtest::QtApp();
         doc = new clsCoreDoc;
@@ -130,6 +140,7 @@ protected:
         view->MoveReferencePoint(clsDPoint(0, kHeight * 1000.0), 1);
     }
     void TearDown() override {
+        if (docSheet) docSheet->Forget();
         list.Clear();
         memory.reset();
         view.reset();
@@ -215,6 +226,25 @@ TEST_F(MarkupTest, FeaturesOutsideTheLoadedTilesChangeNoPixelButStillTellTheView
     EXPECT_EQ(Sheet::Pixels(sheet.tiles[0]), first);
     EXPECT_EQ(Sheet::Pixels(sheet.tiles[2]), last);
     EXPECT_FALSE(sheet.tiles[1]->HasImage());
+    EXPECT_EQ(sheet.notices, std::vector<std::int32_t>{NOTIFY_GEOMETRY_CHANGED});
+}
+
+TEST_F(MarkupTest, WithoutARasterGivenTheDocumentsRasterUnderTheListIsMarkedUp) {
+    docSheet = std::make_unique<Sheet>(24);
+    Sheet& sheet = *docSheet;
+    clsProperty shown = renderdraw::Prop(RED);
+    shown.SetSequence(PROPERTY_ANY_SEQUENCE);
+    clsPropertyList properties;
+    properties.SetSize(1, &SET);
+    properties.Set(SET, &shown);
+    sheet.raster->SetProperties(properties);
+    ASSERT_EQ(AddToDoc(*doc, *memory, sheet.raster.get()), 0);
+    static_cast<void>(sheet.raster.release());  // the document's now
+    AddLine(2 * MM, 25 * MM, 5 * MM);
+    sheet.notices.clear();
+    EXPECT_EQ(view->MarkupRaster(&list, nullptr, nullptr), 0);
+    EXPECT_EQ(Sheet::At(sheet.tiles[0], 3, 5), RED);
+    EXPECT_TRUE(sheet.tiles[2]->IsDirty());
     EXPECT_EQ(sheet.notices, std::vector<std::int32_t>{NOTIFY_GEOMETRY_CHANGED});
 }
 
