@@ -147,15 +147,18 @@ protected:
         GetCoreApp()->SetDoc(previous);
         for (clsShape* shape : shapes) clsShape::ReleaseAndDestroy(shape);
     }
-    // A red line three pixels wide along y, in the list.
-    clsPolyline* AddLine(double x0, double x1, double y) {
-        clsPolyline* line = NewLine({clsDPoint(x0, y), clsDPoint(x1, y)});
-        clsProperty property = renderdraw::Prop(RED, PROPERTY_NO_FILL, -3);
+    // The object drawn with the property in the view's set, whatever the sequence.
+    static void ShowIn(clsDrawnObject* object, clsProperty property) {
         property.SetSequence(PROPERTY_ANY_SEQUENCE);
         clsPropertyList properties;
         properties.SetSize(1, &SET);
         properties.Set(SET, &property);
-        line->SetProperties(properties);
+        object->SetProperties(properties);
+    }
+    // A red line three pixels wide along y, in the list.
+    clsPolyline* AddLine(double x0, double x1, double y) {
+        clsPolyline* line = NewLine({clsDPoint(x0, y), clsDPoint(x1, y)});
+        ShowIn(line, renderdraw::Prop(RED, PROPERTY_NO_FILL, -3));
         EXPECT_EQ(AddToDoc(*doc, *memory, line), 0);
         list.Add(line);
         return line;
@@ -232,12 +235,7 @@ TEST_F(MarkupTest, FeaturesOutsideTheLoadedTilesChangeNoPixelButStillTellTheView
 TEST_F(MarkupTest, WithoutARasterGivenTheDocumentsRasterUnderTheListIsMarkedUp) {
     docSheet = std::make_unique<Sheet>(24);
     Sheet& sheet = *docSheet;
-    clsProperty shown = renderdraw::Prop(RED);
-    shown.SetSequence(PROPERTY_ANY_SEQUENCE);
-    clsPropertyList properties;
-    properties.SetSize(1, &SET);
-    properties.Set(SET, &shown);
-    sheet.raster->SetProperties(properties);
+    ShowIn(sheet.raster.get(), renderdraw::Prop(RED));
     ASSERT_EQ(AddToDoc(*doc, *memory, sheet.raster.get()), 0);
     static_cast<void>(sheet.raster.release());  // the document's now
     AddLine(2 * MM, 25 * MM, 5 * MM);
