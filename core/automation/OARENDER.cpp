@@ -257,8 +257,7 @@ public:
         if (!view) return E_FAIL;
         if (!value) return E_POINTER;
         *value = nullptr;
-        clsMapRenderer* renderer = view->GetRenderer();
-        clsRendererCollection* collection = renderer ? renderer->GetRendererCollection() : nullptr;
+        clsRendererCollection* collection = view->GetRenderers();
         if (!collection) return E_FAIL;
         return collection->QueryInterface(platform::com::IID_IDispatch, reinterpret_cast<void**>(value));
     }

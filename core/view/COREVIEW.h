@@ -27,6 +27,9 @@ class clsFeatureList;
 class clsMapRenderer;
 class clsMarkStore;
 class clsPointRing;
+class clsProperty;
+class clsRaster;
+class clsRendererCollection;
 class clsSelectionHandles;
 class clsShape;
 class clsTapStack;
@@ -355,7 +358,21 @@ public:
     // ---- end of map-server output and pictures ----
 
     // ---- Raster markup, shape rendering and renderer access (COREVIEW_MARKUP.cpp) ----
-    // (markup members: to be built)
+    // Draws the listed features into the raster's loaded tiles, pixel for pixel (tiles not
+    // loaded are skipped, none is loaded here); those tiles are marked changed and the raster
+    // tells its views (NOTIFY_GEOMETRY_CHANGED). Without a raster the first one met by the
+    // list's bounds in the current document is taken. 0, or -1 when there is none.
+    std::int32_t MarkupRaster(clsFeatureList* list, const Rectangle* region, clsRaster* raster);
+    // The named shape of the document's shape dictionary drawn by the renderer on its current
+    // surface at the map point, rotated by degrees. Only with map units; otherwise nothing.
+    void RenderShape(const char* shapeName, double x, double y, double scale, double rotation, bool mapUnits,
+                     const clsProperty* property);
+    // The property's pen and brush on the renderer's current surface; nothing without one.
+    void ApplyPropertyToSurface(const clsProperty& property);
+    // The renderer's external renderer collection (the renderer holds it).
+    clsRendererCollection* GetRenderers() const;
+    // Degrees as a binary angle: wrapped into (-180, 180], a half turn being 2^31.
+    static BinaryAngle DegreesToBinaryAngle(double degrees);
     // ---- end of raster markup ----
 
     // ---- Taps, selection and hit tests (COREVIEW_TAP.cpp) ----

@@ -234,6 +234,12 @@ public:
     clsMarkupBand* GetMarkupBands() { return m_Bands; }
     void ClearMarkupBands();
     clsCoreView* GetView() const { return m_pView; }
+    // The property's own pen (no pen rule) and its brush on the current surface.
+    void ApplyPropertyToSurface(const clsProperty& property) {
+        if (!m_pSurface) return;
+        SetPlainPen(property);
+        ApplyBrush(property);
+    }
     const clsViewTransform* GetViewTransform() const { return m_pViewTransform; }
     std::int32_t GetGreekingThreshold() const { return m_nGreekingThreshold; }
 
