@@ -371,8 +371,6 @@ public:
     void ApplyPropertyToSurface(const clsProperty& property);
     // The renderer's external renderer collection (the renderer holds it).
     clsRendererCollection* GetRenderers() const;
-    // Degrees as a binary angle: wrapped into (-180, 180], a half turn being 2^31.
-    static BinaryAngle DegreesToBinaryAngle(double degrees);
     // ---- end of raster markup ----
 
     // ---- Taps, selection and hit tests (COREVIEW_TAP.cpp) ----

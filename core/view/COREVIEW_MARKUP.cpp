@@ -67,16 +67,6 @@ std::vector<gdi::PaletteEntry> PaletteOf(const gdi::Dib& dib) {
 
 }  // namespace
 
-BinaryAngle clsCoreView::DegreesToBinaryAngle(double degrees) {
-    if (!std::isfinite(degrees)) return 0;
-    double half = std::fmod(degrees / 180.0, 2.0);  // (-2, 2)
-    if (half <= -1.0) half += 2.0;
-    if (half > 1.0) half -= 2.0;
-    // A half turn, 2^31, is the same angle as -2^31.
-    const auto turns = static_cast<std::int64_t>(std::llround(half * 2147483648.0));
-    return static_cast<BinaryAngle>(static_cast<std::uint32_t>(turns & 0xFFFFFFFF));
-}
-
 std::int32_t clsCoreView::MarkupRaster(clsFeatureList* list, const Rectangle* /*region*/, clsRaster* raster) {
     if (!raster && list) {
         Rectangle bounds;
@@ -162,7 +152,7 @@ void clsCoreView::RenderShape(const char* shapeName, double x, double y, double 
     clsShape* shape = shapes ? shapes->Find(shapeName) : nullptr;
     clsMapRenderer& renderer = *Renderer();
     if (!shape || !renderer.GetSurface()) return;
-    renderer.RenderShape(shape, clsDPoint(x, y, UNASSIGNED_DOUBLE, 3), scale, DegreesToBinaryAngle(rotation),
+    renderer.RenderShape(shape, clsDPoint(x, y, UNASSIGNED_DOUBLE, 3), scale, ::DegreesToBinaryAngle(rotation),
                          property);
 }
 

@@ -273,7 +273,7 @@ TEST(MarkupAngles, DegreesBecomeBinaryAnglesWrappedIntoAHalfTurnEitherWay) {
         {-450, -0x40000000},
         {720, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(clsCoreView::DegreesToBinaryAngle(c.degrees), c.angle) << c.degrees;
+    for (const Case& c : cases) EXPECT_EQ(DegreesToBinaryAngle(c.degrees), c.angle) << c.degrees;
 }
 
 TEST_F(MarkupTest, AShapeIsRenderedOnTheRenderersSurfaceOnlyInMapUnits) {
