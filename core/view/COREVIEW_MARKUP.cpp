@@ -1,7 +1,6 @@
 // Drawing outside the repaint: vector features burnt into a raster's tiles, a named shape
 // drawn through the renderer, a property's pen and brush on the renderer's surface, and the
 // renderer collection handed out.
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
