@@ -80,6 +80,9 @@ class PerTestEnvironment : public ::testing::EmptyTestEventListener {
             ADD_FAILURE() << "The test left " << currentPrompter->pending()
                           << " queued scripted-prompter answer(s) unused:" << unused.str();
         }
+        if (currentPrompter && currentPrompter->pendingFileDialogs() && !info.result()->Skipped())
+            ADD_FAILURE() << "The test left " << currentPrompter->pendingFileDialogs()
+                          << " queued file-dialog answer(s) unused";
         ui::installPrompter(nullptr);
         currentPrompter = nullptr;
         for (auto it = savedEnvironment.rbegin(); it != savedEnvironment.rend(); ++it)

@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -67,6 +77,62 @@ TEST(BatchPrompter, AnswersTheDefaultButton) {
     EXPECT_NE(err.find("Save"), std::string::npos);
 }
 
+TEST(FileDialogRequest, FilterPairsWithOrWithoutTheLastBar) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case { const char* filter; Pairs pairs; };
+    const Case cases[] = {
+        {"Maps|*.map|All|*.*|", {{"Maps", "*.map"}, {"All", "*.*"}}},
+        {"Maps|*.map|All|*.*", {{"Maps", "*.map"}, {"All", "*.*"}}},
+        {"Maps|*.map|All", {{"Maps", "*.map"}, {"All", ""}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        ui::FileDialogRequest r;
+        r.filter = c.filter;
+        EXPECT_EQ(r.filterPairs(), c.pairs) << c.filter;
+    }
+}
+
+TEST(ScriptedPrompter, FileDialogsAnswerFromTheirQueueAndAreRecorded) {
+    ui::ScriptedPrompter p;
+    ui::FileDialogRequest r;
+    r.title = "Open";
+    r.filterIndex = 2;
+    r.comboItems = {"a", "b"};
+    r.comboChoice = 1;
+    r.checks = {{"One", true}, {"Two", false}};
+    p.expectFileDialog(ui::FileDialogAnswer::choose(r, "/x.map")).expectFileDialog([](const ui::FileDialogRequest& q) {
+        auto a = ui::FileDialogAnswer::choose(q, "/y.map");
+        a.checks[1] = true;
+        return a;
+    });
+    EXPECT_EQ(p.pendingFileDialogs(), 2u);
+    const auto first = p.fileDialog(r);
+    EXPECT_FALSE(first.cancelled);
+    EXPECT_EQ(first.file, "/x.map");
+    EXPECT_EQ(first.filterIndex, 2);
+    EXPECT_EQ(first.comboChoice, 1);
+    EXPECT_EQ(first.checks, (std::vector<bool>{true, false}));
+    EXPECT_EQ(p.fileDialog(r).checks, (std::vector<bool>{true, true}));
+    EXPECT_THROW(p.fileDialog(r), ui::UnexpectedPrompt);
+    EXPECT_EQ(p.fileDialogs().size(), 3u);
+    EXPECT_EQ(p.fileDialogs()[0].title, "Open");
+    EXPECT_EQ(p.pending(), 0u);  // message boxes keep their own queue
+}
+
+TEST(BatchPrompter, CancelsFileDialogs) {
+    ui::FileDialogRequest r;
+    r.title = "Import";
+    r.filterIndex = 3;
+    ui::BatchPrompter p;
+    ::testing::internal::CaptureStderr();
+    const auto a = p.fileDialog(r);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(a.cancelled);
+    EXPECT_EQ(a.filterIndex, 3);
+    EXPECT_NE(err.find("Import"), std::string::npos);
+}
+
 namespace {
 QApplication& app() {
     static int argc = 1;
@@ -114,4 +180,51 @@ TEST(QtPrompter, ShowsARealBoxAnsweredByTheUser) {
         EXPECT_EQ(text, "Save changes?");
         EXPECT_EQ(title, "Orbel GIS");
     }
+}
+
+TEST(QtPrompter, FileDialogWithTheExtraControls) {
+    app();
+    const auto folder = platform::testing::testHome();
+    const std::string path = (folder / "roads.map").string();
+    std::fclose(std::fopen(path.c_str(), "wb"));
+
+    ui::FileDialogRequest r;
+    r.title = "Import";
+    r.filter = "Maps|*.map|All|*.*|";
+    r.filterIndex = 1;
+    r.initialFolder = folder.string();
+    r.comboLabel = "&Into:";
+    r.comboItems = {"A (B)", "C"};
+    r.comboChoice = 0;
+    r.checks = {{"&Read Only", false}, {"&Add to Gazetteer", true}};
+
+    QStringList seenItems, seenChecks;
+    std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(50, answer);
+            return;
+        }
+        auto* combo = dialog->findChild<QComboBox*>("extraCombo");
+        if (combo) {
+            for (int i = 0; i < combo->count(); ++i) seenItems << combo->itemText(i);
+            combo->setCurrentIndex(1);
+        }
+        for (auto* box : dialog->findChildren<QCheckBox*>("extraCheck")) {
+            seenChecks << box->text() + (box->isChecked() ? "+" : "-");
+            box->setChecked(!box->isChecked());
+        }
+        // Typed, as the user would: the dialog's folder listing is read in the background.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText("roads.map");
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+    QTimer::singleShot(50, answer);
+    const auto a = ui::QtPrompter().fileDialog(r);
+    EXPECT_EQ(seenItems, (QStringList{"A (B)", "C"}));
+    EXPECT_EQ(seenChecks, (QStringList{"&Read Only-", "&Add to Gazetteer+"}));
+    ASSERT_FALSE(a.cancelled);
+    EXPECT_EQ(a.file, path);
+    EXPECT_EQ(a.filterIndex, 1);
+    EXPECT_EQ(a.comboChoice, 1);
+    EXPECT_EQ(a.checks, (std::vector<bool>{true, false}));
 }

@@ -99,6 +99,64 @@ int ScriptedPrompter::messageBox(const MessageBoxRequest& r) {
     return step.answer;
 }
 
+std::vector<std::pair<std::string, std::string>> FileDialogRequest::filterPairs() const {
+    std::vector<std::string> parts;
+    std::string::size_type from = 0;
+    while (from < filter.size()) {
+        const auto bar = filter.find('|', from);
+        if (bar == std::string::npos) {
+            parts.push_back(filter.substr(from));
+            break;
+        }
+        parts.push_back(filter.substr(from, bar - from));
+        from = bar + 1;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
+    // A description without a pattern still offers a (patternless) choice.
+    if (parts.size() % 2) pairs.emplace_back(parts.back(), std::string());
+    return pairs;
+}
+
+FileDialogAnswer FileDialogAnswer::choose(const FileDialogRequest& request, std::string file) {
+    FileDialogAnswer a;
+    a.cancelled = false;
+    a.file = std::move(file);
+    a.filterIndex = request.filterIndex;
+    a.comboChoice = request.comboChoice;
+    for (const auto& c : request.checks) a.checks.push_back(c.checked);
+    return a;
+}
+
+FileDialogAnswer Prompter::fileDialog(const FileDialogRequest& request) {
+    FileDialogAnswer a;
+    a.filterIndex = request.filterIndex;
+    return a;
+}
+
+FileDialogAnswer BatchPrompter::fileDialog(const FileDialogRequest& r) {
+    std::cerr << "[" << r.title << "] file dialog in \"" << r.initialFolder << "\" -> cancelled" << std::endl;
+    return Prompter::fileDialog(r);
+}
+
+ScriptedPrompter& ScriptedPrompter::expectFileDialog(FileDialogAnswer answer) {
+    return expectFileDialog([answer = std::move(answer)](const FileDialogRequest&) { return answer; });
+}
+
+ScriptedPrompter& ScriptedPrompter::expectFileDialog(FileDialogScript script) {
+    fileScript_.push_back(std::move(script));
+    return *this;
+}
+
+FileDialogAnswer ScriptedPrompter::fileDialog(const FileDialogRequest& r) {
+    fileDialogs_.push_back(r);
+    if (fileScript_.empty()) throw UnexpectedPrompt("unexpected file dialog [" + r.title + "]");
+    // Taken off the queue first: the script may open another dialog.
+    FileDialogScript script = std::move(fileScript_.front());
+    fileScript_.pop_front();
+    return script(r);
+}
+
 ScopedScriptedPrompter::ScopedScriptedPrompter() {
     auto p = std::make_unique<ScriptedPrompter>();
     prompter_ = p.get();

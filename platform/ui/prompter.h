@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/export.h"
@@ -45,11 +47,48 @@ struct PLATFORM_UI_API MessageBoxRequest {
     int defaultAnswer() const;
 };
 
+// ---- File dialogs ----
+// An "open file" request with the extra controls a caller may add below the standard ones.
+struct PLATFORM_UI_API FileDialogRequest {
+    struct CheckBox {
+        std::string label;
+        bool checked = false;
+    };
+    std::string title;
+    std::string filter;    // description and pattern pairs, each followed by "|": "Maps|*.map|"
+    int filterIndex = 1;   // from 1, in the pairs
+    std::string initialFile;
+    std::string initialFolder;
+    std::uint32_t flags = 0;  // the caller's open-file flags, passed through
+    std::string comboLabel;   // no combo box when empty and without items
+    std::vector<std::string> comboItems;
+    int comboChoice = -1;     // -1: nothing selected
+    std::vector<CheckBox> checks;
+
+    // The filter's (description, pattern) pairs; a missing final "|" is allowed.
+    std::vector<std::pair<std::string, std::string>> filterPairs() const;
+    bool hasCombo() const { return !comboLabel.empty() || !comboItems.empty(); }
+};
+
+struct PLATFORM_UI_API FileDialogAnswer {
+    bool cancelled = true;
+    std::string file;
+    int filterIndex = 1;
+    int comboChoice = -1;
+    std::vector<bool> checks;  // one per check box of the request
+
+    static FileDialogAnswer cancel() { return {}; }
+    // A chosen file with the request's other choices unchanged.
+    static FileDialogAnswer choose(const FileDialogRequest& request, std::string file);
+};
+
 class PLATFORM_UI_API Prompter {
 public:
     virtual ~Prompter() = default;
     virtual int messageBox(const MessageBoxRequest& request) = 0;
     virtual void beep() = 0;
+    // Prompters without dialogs answer "cancelled".
+    virtual FileDialogAnswer fileDialog(const FileDialogRequest& request);
 };
 
 // The installed prompter; the batch prompter until another is installed.
@@ -66,6 +105,8 @@ class PLATFORM_UI_API BatchPrompter : public Prompter {
 public:
     int messageBox(const MessageBoxRequest& request) override;
     void beep() override;
+    // Writes the request to standard error and answers "cancelled".
+    FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
 };
 
 // For tests: records every box and beep, answers from a queue. A box for which no
@@ -89,7 +130,18 @@ public:
     const std::deque<Step>& queued() const { return script_; }
     int beeps() const { return beeps_; }
 
+    // File dialogs answer from their own queue, in order; a dialog with none queued throws
+    // UnexpectedPrompt. A function sees the request (and may prompt again itself).
+    using FileDialogScript = std::function<FileDialogAnswer(const FileDialogRequest&)>;
+    ScriptedPrompter& expectFileDialog(FileDialogAnswer answer);
+    ScriptedPrompter& expectFileDialog(FileDialogScript script);
+    FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
+    const std::vector<FileDialogRequest>& fileDialogs() const { return fileDialogs_; }
+    std::size_t pendingFileDialogs() const { return fileScript_.size(); }
+
 private:
+    std::deque<FileDialogScript> fileScript_;
+    std::vector<FileDialogRequest> fileDialogs_;
     std::deque<Step> script_;
     std::vector<MessageBoxRequest> boxes_;
     int beeps_ = 0;

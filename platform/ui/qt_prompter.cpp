@@ -3,6 +3,11 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -60,6 +65,67 @@ int QtPrompter::messageBox(const MessageBoxRequest& r) {
     case QMessageBox::No: return IDNO;
     default: return escape ? escape : r.defaultAnswer();
     }
+}
+
+namespace {
+// "Maps" and "*.map;*.mpx" become "Maps (*.map *.mpx)".
+QString nameFilter(const std::string& description, const std::string& pattern) {
+    QString patterns = QString::fromStdString(pattern);
+    patterns.replace(';', ' ');
+    if (patterns.trimmed().isEmpty()) patterns = "*";
+    return QString::fromStdString(description) + " (" + patterns + ")";
+}
+}  // namespace
+
+FileDialogAnswer QtPrompter::fileDialog(const FileDialogRequest& r) {
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(r.title.empty() ? "Open" : r.title),
+                       QString::fromStdString(r.initialFolder));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList filters;
+    for (const auto& [description, pattern] : r.filterPairs()) filters << nameFilter(description, pattern);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+    }
+    if (!r.initialFile.empty()) dialog.selectFile(QString::fromStdString(r.initialFile));
+
+    QComboBox* combo = nullptr;
+    std::vector<QCheckBox*> checks;
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        int row = grid->rowCount();
+        if (r.hasCombo()) {
+            auto* label = new QLabel(QString::fromStdString(r.comboLabel), &dialog);
+            combo = new QComboBox(&dialog);
+            combo->setObjectName("extraCombo");
+            for (const auto& item : r.comboItems) combo->addItem(QString::fromStdString(item));
+            combo->setCurrentIndex(r.comboChoice >= 0 && r.comboChoice < combo->count() ? r.comboChoice : -1);
+            label->setBuddy(combo);
+            grid->addWidget(label, row, 0);
+            grid->addWidget(combo, row, 1, 1, grid->columnCount() > 2 ? grid->columnCount() - 1 : 1);
+            ++row;
+        }
+        for (const auto& c : r.checks) {
+            auto* box = new QCheckBox(QString::fromStdString(c.label), &dialog);
+            box->setChecked(c.checked);
+            box->setObjectName("extraCheck");
+            grid->addWidget(box, row++, 1);
+            checks.push_back(box);
+        }
+    }
+
+    FileDialogAnswer a;
+    a.filterIndex = r.filterIndex;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return a;
+    a.cancelled = false;
+    a.file = dialog.selectedFiles().front().toStdString();
+    const int chosen = filters.indexOf(dialog.selectedNameFilter());
+    if (chosen >= 0) a.filterIndex = chosen + 1;
+    a.comboChoice = combo ? combo->currentIndex() : r.comboChoice;
+    for (std::size_t i = 0; i < r.checks.size(); ++i)
+        a.checks.push_back(i < checks.size() ? checks[i]->isChecked() : r.checks[i].checked);
+    return a;
 }
 
 void QtPrompter::beep() { QApplication::beep(); }

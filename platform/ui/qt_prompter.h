@@ -10,6 +10,9 @@ class PLATFORM_UI_QT_API QtPrompter : public Prompter {
 public:
     int messageBox(const MessageBoxRequest& request) override;
     void beep() override;
+    // A Qt (not the desktop's native) file dialog, so that the extra controls can be added
+    // (named "extraCombo" and "extraCheck", in the order of the request).
+    FileDialogAnswer fileDialog(const FileDialogRequest& request) override;
 };
 
 }  // namespace platform::ui
