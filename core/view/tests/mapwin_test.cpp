@@ -40,7 +40,12 @@ protected:
         ASSERT_NE(window.GetWindow(), 0u);
         Drain();
     }
-    void TearDown() override { Drain(); }
+    // The class brush is shared by every map window of the process: leave it white, as a
+    // new view expects.
+    void TearDown() override {
+        window.SetBackgroundColour(0xFFFFFF);
+        Drain();
+    }
     win::HWND hwnd() const { return window.GetWindow(); }
     double ClientWidth() const { return window.GetClientRectWorld().Width(); }
     QRgb PixelAt(int x, int y) const { return win::Window::fromHandle(hwnd())->clientImage().pixel(x, y); }
