@@ -189,7 +189,7 @@ TEST_F(MapServerTest, APeerProcessGetsTheViewsAnswersRecordsAndPicture) {
         int view;  // -1: none
         HRESULT hr;
     } expected[] = {{0, S_OK}, {0, S_OK}, {-1, E_NOTIMPL}, {1, S_OK}, {2, S_OK},
-                    {-1, E_FAIL}, {-1, E_FAIL}, {-1, E_NOTIMPL}, {0, E_FAIL}};
+                    {-1, E_FAIL}, {-1, E_FAIL}, {-1, E_FAIL}, {-1, E_NOTIMPL}, {0, E_FAIL}};
     static_assert(std::size(expected) == std::size(kCases));
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
         const Case& c = kCases[i];
