@@ -9,6 +9,7 @@
 #include "core/automation/OASERVER.h"
 #include "core/view/COREVIEW.h"
 #include "platform/gdi/dc.h"
+#include "platform/win/clipboard.h"
 
 namespace mapserver_peer {
 
@@ -23,6 +24,13 @@ inline constexpr Case kCases[] = {{0, 1, 0},  {1, 1, 0},  {2, 1, 0}, {3, 1, 0},
                                   {1, 2, 0},  {1, 1, 7}};
 inline constexpr std::int32_t kClipboardKinds[] = {0, 1, 2, 9};
 inline constexpr int kServeWidth = 400, kServeHeight = 300;
+
+// Keeps the session clipboard from the desktop's, in both processes.
+class NoSystemClipboard : public platform::win::SystemClipboard {
+public:
+    platform::win::SystemClipboardContent read() override { return {}; }
+    void write(const platform::win::SystemClipboardContent&) override {}
+};
 
 // No centre: the chosen view's centre, and for selectors but 0 its scale, come back.
 inline clsCoreView::clsViewRequest CaseRequest(const Case& c) {

@@ -50,12 +50,6 @@ using namespace std::chrono_literals;
 
 constexpr int kWidth = kServeWidth, kHeight = kServeHeight;
 
-class NoSystemClipboard : public win::SystemClipboard {
-public:
-    win::SystemClipboardContent read() override { return {}; }
-    void write(const win::SystemClipboardContent&) override {}
-};
-
 std::string HexOf(HRESULT hr) { return Hex(&hr, 4); }
 
 // The peer program, its output read line by line while this process serves the link.
