@@ -31,17 +31,13 @@ namespace com = platform::com;
 namespace fs = std::filesystem;
 namespace gdi = platform::gdi;
 namespace win = platform::win;
+using mapserver_peer::NoSystemClipboard;
 using mapserver_peer::WholeWindow;
 
 namespace {
 
 constexpr int kSize = 1000;
 
-class NoSystemClipboard : public win::SystemClipboard {
-public:
-    win::SystemClipboardContent read() override { return {}; }
-    void write(const win::SystemClipboardContent&) override {}
-};
 NoSystemClipboard systemClipboard;
 
 // The sample as the current document of this process, shown whole in a view.

@@ -45,7 +45,7 @@ public:
         } else if (selector == 2) {
             return E_NOTIMPL;
         } else {
-            view = OtherView(*doc, selector - 2);
+            view = OtherView(*doc, std::int64_t{selector} - 2);
             if (!view) return E_FAIL;
         }
         // A document without a current view draws nothing, and that is no failure.
@@ -80,9 +80,10 @@ public:
 
 private:
     // The view at which the count of views other than the current one reaches n (from 1).
-    static clsCoreView* OtherView(clsCoreDoc& doc, std::int32_t n) {
+    // Wide, so that the least selector's n does not overflow.
+    static clsCoreView* OtherView(clsCoreDoc& doc, std::int64_t n) {
         if (n < 1) return nullptr;
-        std::int32_t count = 0;
+        std::int64_t count = 0;
         for (clsCoreView* view : doc.GetViews()) {
             if (view == doc.GetView()) continue;
             if (++count == n) return view;

@@ -39,12 +39,6 @@ using namespace mapserver_peer;
 
 namespace {
 
-class NoSystemClipboard : public win::SystemClipboard {
-public:
-    win::SystemClipboardContent read() override { return {}; }
-    void write(const win::SystemClipboardContent&) override {}
-};
-
 HRESULT Create(com::Ptr<IMapServer>& out) {
     return CoCreateInstance(CLSID_MapServer, nullptr, com::CLSCTX_LOCAL_SERVER, IID_IMapServer, out.put_void());
 }

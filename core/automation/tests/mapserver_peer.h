@@ -9,18 +9,28 @@
 #include "core/automation/OASERVER.h"
 #include "core/view/COREVIEW.h"
 #include "platform/gdi/dc.h"
+#include "platform/win/clipboard.h"
 
 namespace mapserver_peer {
 
 struct Case {
     std::int32_t selector, kind, device;
 };
-// The current view, the first and second other view, past the others, negative, the
-// selector that has no view, an output kind that is not the clipboard, an unknown device.
-inline constexpr Case kCases[] = {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0},
-                                  {5, 1, 0}, {-1, 1, 0}, {1, 2, 0}, {1, 1, 7}};
+// The current view, the first and second other view, past the others, negative, the least
+// selector, the selector that has no view, an output kind that is not the clipboard, an
+// unknown device.
+inline constexpr Case kCases[] = {{0, 1, 0},  {1, 1, 0},  {2, 1, 0}, {3, 1, 0},
+                                  {4, 1, 0},  {5, 1, 0},  {-1, 1, 0}, {INT32_MIN, 1, 0},
+                                  {1, 2, 0},  {1, 1, 7}};
 inline constexpr std::int32_t kClipboardKinds[] = {0, 1, 2, 9};
 inline constexpr int kServeWidth = 400, kServeHeight = 300;
+
+// Keeps the session clipboard from the desktop's, in both processes.
+class NoSystemClipboard : public platform::win::SystemClipboard {
+public:
+    platform::win::SystemClipboardContent read() override { return {}; }
+    void write(const platform::win::SystemClipboardContent&) override {}
+};
 
 // No centre: the chosen view's centre, and for selectors but 0 its scale, come back.
 inline clsCoreView::clsViewRequest CaseRequest(const Case& c) {

@@ -50,12 +50,6 @@ using namespace std::chrono_literals;
 
 constexpr int kWidth = kServeWidth, kHeight = kServeHeight;
 
-class NoSystemClipboard : public win::SystemClipboard {
-public:
-    win::SystemClipboardContent read() override { return {}; }
-    void write(const win::SystemClipboardContent&) override {}
-};
-
 std::string HexOf(HRESULT hr) { return Hex(&hr, 4); }
 
 // The peer program, its output read line by line while this process serves the link.
@@ -189,7 +183,7 @@ TEST_F(MapServerTest, APeerProcessGetsTheViewsAnswersRecordsAndPicture) {
         int view;  // -1: none
         HRESULT hr;
     } expected[] = {{0, S_OK}, {0, S_OK}, {-1, E_NOTIMPL}, {1, S_OK}, {2, S_OK},
-                    {-1, E_FAIL}, {-1, E_FAIL}, {-1, E_NOTIMPL}, {0, E_FAIL}};
+                    {-1, E_FAIL}, {-1, E_FAIL}, {-1, E_FAIL}, {-1, E_NOTIMPL}, {0, E_FAIL}};
     static_assert(std::size(expected) == std::size(kCases));
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
         const Case& c = kCases[i];
