@@ -50,19 +50,6 @@ ImportDialog* FindOpen(void* handle) {
     return it == openDialogs.end() ? nullptr : *it;
 }
 
-std::vector<std::string> SplitAtBars(const std::string& text) {
-    std::vector<std::string> parts;
-    if (text.empty()) return parts;
-    std::string::size_type from = 0;
-    for (;;) {
-        const auto bar = text.find('|', from);
-        parts.push_back(text.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
-        if (bar == std::string::npos) break;
-        from = bar + 1;
-    }
-    return parts;
-}
-
 bool Offered(clsCoreDoc* doc, const std::string& name) {
     if (!doc) return true;
     // A name the document does not know is still offered: the host knows what it lists.
@@ -72,11 +59,8 @@ bool Offered(clsCoreDoc* doc, const std::string& name) {
 
 void FillControls(ImportDialog& d) {
     clsCoreDoc* doc = GetCurrentDoc();
-    const auto tokens = SplitAtBars(d.sourceList);
-    for (std::size_t i = 0; i < tokens.size(); i += 2) {
-        const std::string& name = tokens[i];
+    for (const auto& [name, description] : ui::barPairs(d.sourceList)) {
         if (name.empty() || !Offered(doc, name)) continue;
-        const std::string description = i + 1 < tokens.size() ? tokens[i + 1] : std::string();
         d.request.comboItems.push_back(description.empty() ? name : name + " (" + description + ")");
         d.itemNames.push_back(name);
     }

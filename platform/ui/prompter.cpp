@@ -99,24 +99,27 @@ int ScriptedPrompter::messageBox(const MessageBoxRequest& r) {
     return step.answer;
 }
 
-std::vector<std::pair<std::string, std::string>> FileDialogRequest::filterPairs() const {
+std::vector<std::pair<std::string, std::string>> barPairs(const std::string& text) {
     std::vector<std::string> parts;
     std::string::size_type from = 0;
-    while (from < filter.size()) {
-        const auto bar = filter.find('|', from);
+    while (from < text.size()) {
+        const auto bar = text.find('|', from);
         if (bar == std::string::npos) {
-            parts.push_back(filter.substr(from));
+            parts.push_back(text.substr(from));
             break;
         }
-        parts.push_back(filter.substr(from, bar - from));
+        parts.push_back(text.substr(from, bar - from));
         from = bar + 1;
     }
     std::vector<std::pair<std::string, std::string>> pairs;
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
-    // A description without a pattern still offers a (patternless) choice.
+    // A first part without its second still makes a pair.
     if (parts.size() % 2) pairs.emplace_back(parts.back(), std::string());
     return pairs;
 }
+
+// A description without a pattern still offers a (patternless) choice.
+std::vector<std::pair<std::string, std::string>> FileDialogRequest::filterPairs() const { return barPairs(filter); }
 
 FileDialogAnswer FileDialogAnswer::choose(const FileDialogRequest& request, std::string file) {
     FileDialogAnswer a;

@@ -48,6 +48,9 @@ struct PLATFORM_UI_API MessageBoxRequest {
 };
 
 // ---- File dialogs ----
+// "a|b|c" as the pairs (a, b) and (c, ""); a final "|" may be left out.
+PLATFORM_UI_API std::vector<std::pair<std::string, std::string>> barPairs(const std::string& text);
+
 // An "open file" request with the extra controls a caller may add below the standard ones.
 struct PLATFORM_UI_API FileDialogRequest {
     struct CheckBox {
