@@ -86,6 +86,8 @@ clsRasterTileCache::~clsRasterTileCache() {
 }
 
 void clsRasterTileCache::AddTile(clsRasterTile* tile) {
+    // A tile listed twice would outlive its raster's removal in the second entry.
+    RemoveTile(tile);
     m_Tiles.insert(m_Tiles.begin(), tile);
     if (static_cast<std::int32_t>(m_Tiles.size()) > m_nMaximumSize) PruneRasterTileCache(PRUNE_AUTO);
 }

@@ -218,6 +218,22 @@ TEST(RasterTileCache, WithoutAManagerDirtyImagesAreDroppedAtDestruction) {
     EXPECT_FALSE(tile->HasImage());
 }
 
+TEST(RasterTileCache, ATileListedAgainIsListedOnceAndLeavesWithItsRaster) {
+    RasterDocument doc("", false);
+    clsRasterTileCache cache(nullptr);
+    auto raster = MakeRaster(&cache);
+    clsRasterTile* tile = LoadedTile(0, raster->GetRasterNumber());
+    clsRasterTile* other = LoadedTile(1, raster->GetRasterNumber());
+    cache.AddTile(tile);
+    raster->AddTile(tile);  // the raster lists its loaded tile in the same cache
+    raster->AddTile(other);
+    EXPECT_EQ(cache.GetTiles(), (std::vector<clsRasterTile*>{other, tile}));
+    cache.AddTile(tile);  // again: to the front, not a second entry
+    EXPECT_EQ(cache.GetTiles(), (std::vector<clsRasterTile*>{tile, other}));
+    raster.reset();
+    EXPECT_TRUE(cache.GetTiles().empty());
+}
+
 TEST(RasterTileCache, StreamsAreNamedByRasterAndTile) {
     EXPECT_EQ(RasterTileStreamName(3, 17), "Rasters\\3\\17");
     RasterDocument doc;

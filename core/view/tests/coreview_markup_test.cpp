@@ -79,13 +79,11 @@ struct Sheet {
                 const std::vector<std::uint8_t> pixels(clsDIB::RowBytes(TILE, bits) * TILE,
                                                        bits == 24 ? 0xFF : (column == 0 ? 5 : 9));
                 EXPECT_EQ(tile->Create(TILE, TILE, bits, bits == 24 ? nullptr : table.data(), pixels.data()), 0);
-                cache.AddTile(tile);
             }
             raster->AddTile(tile);
             tiles[column] = tile;
         }
     }
-    // The cache lets go of the tiles before the raster deletes them.
     // The cache lets go of the tiles before the raster deletes them (for a raster given to a
     // document, before the document goes).
     void Forget() {
