@@ -124,18 +124,10 @@ protected:
     void SetUp() override {
         viewtest::QtApp();
         doc = new clsCoreDoc;
-        auto* world = static_cast<clsWorldDataset*>(doc->GetWorldDataSource());
-        auto* dataset = new renderdraw::SourceDataset(0);
-        world->AttachDataset(dataset);
-        world->SetSourceDataset(0, dataset);
+        renderdraw::AttachDrawingSource(*doc, 0);
         memory = std::make_unique<memworld::MemoryWorld>(*doc);
         previous = GetCoreApp()->SetDoc(doc);
-        view = std::make_unique<clsCoreView>();
-        view->SetClientSize(kWidth, kHeight);
-        view->SetDocument(doc);
-        view->SetPropertySet(SET);
-        view->SetZoom(1000.0 * view->GetTransform().GetUnitX());
-        view->MoveReferencePoint(clsDPoint(0, kHeight * 1000.0), 1);
+        view = renderdraw::NewMillimetreView(doc, kWidth, kHeight, SET);
     }
     void TearDown() override {
         if (docSheet) docSheet->Forget();

@@ -74,12 +74,7 @@ protected:
     void SetUp() override {
         viewtest::QtApp();
         doc = new clsCoreDoc;
-        auto* world = static_cast<clsWorldDataset*>(doc->GetWorldDataSource());
-        for (const std::uint16_t source : {0, 1}) {
-            auto* dataset = new renderdraw::SourceDataset(source);
-            world->AttachDataset(dataset);
-            world->SetSourceDataset(source, dataset);
-        }
+        for (const std::uint16_t source : {0, 1}) renderdraw::AttachDrawingSource(*doc, source);
         memory = std::make_unique<memworld::MemoryWorld>(*doc);
         memory->MakeArea(AREA_3);
         memory->MakeArea(SOURCE_1_AREA);

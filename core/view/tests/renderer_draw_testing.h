@@ -3,15 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/document/ACTX.h"
+#include "core/document/COREDOC.h"
 #include "core/objects/PROPERTY.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/WORLDDS.h"
 #include "core/view/BMPFILE.h"
+#include "core/view/COREVIEW.h"
 #include "core/view/RENDERER.h"
 #include "core/view/SURFACE.h"
 #include "orbel/DPOINT.h"
@@ -152,5 +156,25 @@ public:
     }
     std::vector<std::int32_t> drawn;
 };
+
+// Gives the document's world a source that draws (a SourceDataset) under the ID.
+inline void AttachDrawingSource(clsCoreDoc& doc, std::uint16_t source) {
+    auto* world = static_cast<clsWorldDataset*>(doc.GetWorldDataSource());
+    auto* dataset = new SourceDataset(source);
+    world->AttachDataset(dataset);
+    world->SetSourceDataset(source, dataset);
+}
+
+// A view of width x height pixels over the document at a pixel a millimetre, showing the
+// set, with its top-left pixel at the map point (0, height mm).
+inline std::unique_ptr<clsCoreView> NewMillimetreView(clsCoreDoc* doc, int width, int height, std::int32_t set) {
+    auto view = std::make_unique<clsCoreView>();
+    view->SetClientSize(width, height);
+    view->SetDocument(doc);
+    view->SetPropertySet(set);
+    view->SetZoom(1000.0 * view->GetTransform().GetUnitX());
+    view->MoveReferencePoint(clsDPoint(0, height * 1000.0), 1);
+    return view;
+}
 
 }  // namespace renderdraw
