@@ -39,11 +39,15 @@ clsDataset* DatasetOfSource(const clsCoreDoc& doc, std::int32_t source) {
     return world ? world->FindDatasetOfSource(static_cast<std::uint16_t>(source)) : nullptr;
 }
 
+// One of the dataset's two writeable regions as it answers it.
+const clsPolyRegion* RegionOf(clsDataset& dataset, bool textAndSymbols) {
+    return textAndSymbols ? dataset.GetWriteableRegionTextAndSymbols() : dataset.GetWriteableRegion();
+}
+
 // The source's writeable region as its dataset answers it; none without the dataset.
 const clsPolyRegion* RegionOfSource(const clsCoreDoc& doc, std::int32_t source, bool textAndSymbols) {
     clsDataset* dataset = DatasetOfSource(doc, source);
-    if (!dataset) return nullptr;
-    return textAndSymbols ? dataset->GetWriteableRegionTextAndSymbols() : dataset->GetWriteableRegion();
+    return dataset ? RegionOf(*dataset, textAndSymbols) : nullptr;
 }
 
 // The same region to be written; none when the dataset keeps no region of its own (it then
@@ -51,8 +55,7 @@ const clsPolyRegion* RegionOfSource(const clsCoreDoc& doc, std::int32_t source, 
 clsPolyRegion* WritableRegionOfSource(const clsCoreDoc& doc, std::int32_t source, bool textAndSymbols) {
     clsDataset* dataset = DatasetOfSource(doc, source);
     if (!dataset) return nullptr;
-    const clsPolyRegion* own =
-        textAndSymbols ? dataset->GetWriteableRegionTextAndSymbols() : dataset->GetWriteableRegion();
+    const clsPolyRegion* own = RegionOf(*dataset, textAndSymbols);
     const clsPolyRegion* shared = textAndSymbols ? dataset->clsDataset::GetWriteableRegionTextAndSymbols()
                                                  : dataset->clsDataset::GetWriteableRegion();
     return own == shared ? nullptr : const_cast<clsPolyRegion*>(own);
