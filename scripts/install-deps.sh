@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config make
   libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev libproj-dev libsqlite3-dev sqlite3
   libboost-graph-dev libfmt-dev
-  libgdal-dev
+  libgdal-dev gdal-bin libtiff-dev
   libzip-dev zip unzip
   qt6-base-dev fonts-liberation fonts-liberation2
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev

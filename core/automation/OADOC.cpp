@@ -661,6 +661,9 @@ constexpr ParamDesc kBusy[] = {{"State", com::VT_BOOL}};
 constexpr ParamDesc kModuleName[] = {
     {"ModuleType", com::VT_BSTR}, {"Index", com::VT_I4}, {"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
 
+// ---- Bitmap files, named selections, system pictures and the rest (OADOC_BITMAPS.cpp): parameters ----
+// (bitmap parameters: to be built)
+
 using D = clsMapDocument;
 
 // ---- Data sources of the document (OADOC_SOURCES.cpp) ----
@@ -1178,6 +1181,9 @@ constexpr Member kMembers[] = {
     {"ModuleName", AUTO, GET, kModuleName,
      &Calls<&D::get_ModuleName, BSTR, com::VT_BSTR, com::VT_BSTR, com::VT_I4>},
     {"LoadedModules", AUTO, GET, kRetText, &Gives<&D::get_LoadedModules, com::VT_BSTR>},
+
+    // ---- Bitmap files, named selections, system pictures and the rest (OADOC_BITMAPS.cpp) ----
+    // (bitmap rows: to be built)
 
 };
 

@@ -614,6 +614,9 @@ struct IMapDocument : IDispatch {
     // Every registered module's name followed by ";".
     virtual HRESULT get_LoadedModules(BSTR* pVal) = 0;
 
+    // ---- Bitmap files, named selections, system pictures and the rest (OADOC_BITMAPS.cpp) ----
+    // (bitmap members: to be built)
+
 };
 
 // A new MapDocument over the document (not owned; null makes one that answers "Invalid

@@ -420,4 +420,7 @@ public:
     HRESULT get_ModuleName(BSTR ModuleType, std::int32_t Index, BSTR* pVal) override;
     HRESULT get_LoadedModules(BSTR* pVal) override;
 
+    // ---- Bitmap files, named selections, system pictures and the rest (OADOC_BITMAPS.cpp) ----
+    // (bitmap members: to be built)
+
 };

@@ -93,6 +93,9 @@ public:
     virtual HRESULT GetImageSize(const char* fileName, ImageSize* size) = 0;
     // The record may be null.
     virtual HRESULT Open(const char* fileName, const ImageOpenRecord* record) = 0;
+    // Writes the library object's image (the one SetImage handed it) under the name; the
+    // format follows the name. 0 on success.
+    virtual HRESULT SaveImage(const char* fileName) = 0;
 
 protected:
     ~IImageSource() = default;
@@ -100,7 +103,10 @@ protected:
 
 class IImageRegionReader : public IUnknown {
 public:
-    virtual HRESULT Reserved1() = 0;
+    // The packed bitmap (copied) becomes the library object's image, in place of any open
+    // file. 0 on success.
+    virtual HRESULT SetImage(const std::uint8_t* packed, std::uint32_t size) = 0;
+    // A null region reads the whole image.
     virtual HRESULT ReadRegion(const ImageRegion* region, const ImageOutputSize* size, ImagePackedDIB* dib) = 0;
 
 protected:

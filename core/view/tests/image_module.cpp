@@ -68,6 +68,8 @@ public:
         open_ = true;
         return S_OK;
     }
+    HRESULT SaveImage(const char*) override { return E_NOTIMPL; }
+    HRESULT SetImage(const std::uint8_t*, std::uint32_t) override { return E_NOTIMPL; }
     HRESULT ReadRegion(const ImageRegion* region, const ImageOutputSize* size, ImagePackedDIB* dib) override {
         ++g_log.regionReads;
         g_log.lastRegion[0] = region->left;

@@ -1,0 +1,1 @@
+// (oadoc_bitmaps tests: to be built)

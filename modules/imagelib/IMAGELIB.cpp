@@ -1,0 +1,2 @@
+#include "modules/imagelib/IMAGELIB.h"
+// (IMAGELIB: to be built)

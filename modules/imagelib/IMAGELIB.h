@@ -1,0 +1,2 @@
+// (IMAGELIB: to be built)
+#pragma once

@@ -1,0 +1,1 @@
+// (image files through our module: to be built)

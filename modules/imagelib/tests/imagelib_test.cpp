@@ -1,0 +1,1 @@
+// (imagelib tests: to be built)

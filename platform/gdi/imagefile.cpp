@@ -1,0 +1,4 @@
+#include "platform/gdi/imagefile.h"
+
+#include "platform/gdi/imagefile_reader.h"
+// (imagefile: to be built)

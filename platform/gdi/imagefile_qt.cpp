@@ -1,0 +1,2 @@
+#include "platform/gdi/imagefile_reader.h"
+// (imagefile_qt: to be built)

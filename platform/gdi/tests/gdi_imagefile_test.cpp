@@ -1,0 +1,1 @@
+// (imagefile tests: to be built)

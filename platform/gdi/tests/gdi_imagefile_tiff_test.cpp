@@ -1,0 +1,1 @@
+// (imagefile tiff tests: to be built)
