@@ -36,6 +36,39 @@ std::string FileOfImageName(const std::string& name) {
 
 }  // namespace
 
+ImageBinding BindImageLibrary(IImageLibrary** library, IImageSource** source, IImageRegionReader** reader) {
+    *library = nullptr;
+    *source = nullptr;
+    *reader = nullptr;
+    clsModuleManager* manager = GetModuleManager();
+    if (!manager) return ImageBinding::NoManager;
+    clsModule* module = nullptr;
+    if (!manager->FindModule("Image", &module)) return ImageBinding::NoModule;
+    IImageModule* imageModule = nullptr;
+    if (FAILED(module->CreateInstance(IID_IImageModule, reinterpret_cast<void**>(&imageModule))) || !imageModule)
+        return ImageBinding::NoObject;
+    IUnknown* object = nullptr;
+    if (FAILED(imageModule->CreateImageLibrary(&object))) SafeRelease(object);
+    imageModule->Release();
+    // The library object is used through its own method order; the module vouches for it.
+    auto* lib = static_cast<IImageLibrary*>(object);
+    if (!lib) return ImageBinding::NoInterfaces;
+    IImageSource* src = nullptr;
+    IImageRegionReader* rdr = nullptr;
+    const bool gotSource = SUCCEEDED(lib->QueryInterface(IID_IImageSource, reinterpret_cast<void**>(&src))) && src;
+    const bool gotReader = SUCCEEDED(lib->QueryInterface(IID_IImageRegionReader, reinterpret_cast<void**>(&rdr))) && rdr;
+    if (!gotSource || !gotReader) {
+        SafeRelease(rdr);
+        SafeRelease(src);
+        SafeRelease(lib);
+        return ImageBinding::NoInterfaces;
+    }
+    *library = lib;
+    *source = src;
+    *reader = rdr;
+    return ImageBinding::Bound;
+}
+
 clsImageFile::clsImageFile() = default;
 
 clsImageFile::~clsImageFile() {
@@ -51,31 +84,19 @@ void clsImageFile::ReleaseInterfaces() {
 
 bool clsImageFile::CreateLibraryObject() {
     if (m_pLibrary) return true;
-    clsModuleManager* manager = GetModuleManager();
-    if (!manager) {
+    switch (BindImageLibrary(&m_pLibrary, &m_pSource, &m_pReader)) {
+    case ImageBinding::NoManager:
         CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - No module manager found.");
-        return false;
-    }
-    clsModule* module = nullptr;
-    if (!manager->FindModule("Image", &module)) {
+        break;
+    case ImageBinding::NoModule:
         CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - No image library module found.");
-        return false;
-    }
-    IImageModule* imageModule = nullptr;
-    if (FAILED(module->CreateInstance(IID_IImageModule, reinterpret_cast<void**>(&imageModule))) || !imageModule) {
+        break;
+    case ImageBinding::NoObject:
         CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - Couldn't create image library object.");
-        return false;
-    }
-    IUnknown* library = nullptr;
-    if (FAILED(imageModule->CreateImageLibrary(&library))) SafeRelease(library);
-    imageModule->Release();
-    // The library object is used through its own method order; the module vouches for it.
-    m_pLibrary = static_cast<IImageLibrary*>(library);
-    if (m_pLibrary) {
-        const bool source = SUCCEEDED(m_pLibrary->QueryInterface(IID_IImageSource, reinterpret_cast<void**>(&m_pSource)));
-        const bool reader =
-            SUCCEEDED(m_pLibrary->QueryInterface(IID_IImageRegionReader, reinterpret_cast<void**>(&m_pReader)));
-        if (!source || !reader || !m_pSource || !m_pReader) ReleaseInterfaces();
+        break;
+    case ImageBinding::NoInterfaces:
+    case ImageBinding::Bound:
+        break;
     }
     return m_pLibrary != nullptr;
 }

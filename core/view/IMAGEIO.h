@@ -126,6 +126,16 @@ protected:
     ~IImageExport() = default;
 };
 
+// ---- Binding ----
+
+// Where binding to the image module stopped.
+enum class ImageBinding { Bound, NoManager, NoModule, NoObject, NoInterfaces };
+
+// Binds to the first module of category "Image" (case ignored) in the module manager's order:
+// its library object with the source and the region reader, all three set or all three null.
+// Reports nothing; each caller says what a failure means to it.
+ORBEL_API ImageBinding BindImageLibrary(IImageLibrary** library, IImageSource** source, IImageRegionReader** reader);
+
 // ---- Notices ----
 
 // Progress of TileRaster: the parameter points to the 16-bit percentage.
