@@ -99,12 +99,12 @@ std::vector<Colour> greyColours(int levels, int bitCount) {
     return colours;
 }
 
-// What the headers say, and for BMP how many bytes the rows must take when they are stored
-// plainly (0 when compressed: the decoder's run commands tell then).
+// What the headers say, and for BMP where its rows start and whether they are run-length
+// coded (the bits a pixel then, else 0).
 struct Header {
     ImageFileInfo info;
     std::uint64_t rowsAt = 0;
-    std::uint64_t rowsBytes = 0;
+    int runBits = 0;
 };
 
 bool bmpHeader(const FileBytes& file, Header& h, std::string* error) {
@@ -134,7 +134,8 @@ bool bmpHeader(const FileBytes& file, Header& h, std::string* error) {
         compression = le32(p + 16);
         used = le32(p + 32);
     }
-    if (height < 0) height = -height;
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
     if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
         return refuse(error, "the BMP header gives a size of " + std::to_string(width) + " x " + std::to_string(height) +
                                  " pixels");
@@ -146,6 +147,7 @@ bool bmpHeader(const FileBytes& file, Header& h, std::string* error) {
     if (!plain && !runs)
         return refuse(error, "BMP compression " + std::to_string(compression) + " at " + std::to_string(bits) +
                                  " bits a pixel is not taken");
+    if (runs && topDown) return refuse(error, "the BMP file is run-length coded but stored top-down");
     h.info.format = ImageFormat::Bmp;
     h.info.width = static_cast<int>(width);
     h.info.height = static_cast<int>(height);
@@ -166,14 +168,18 @@ bool bmpHeader(const FileBytes& file, Header& h, std::string* error) {
         h.info.colours.resize(full, RGB(0, 0, 0));
         tableAt += table.size();
     }
-    if (plain) {
-        h.rowsAt = offBits >= tableAt ? offBits : tableAt;
-        h.rowsBytes = dibRowBytes(width, bits) * static_cast<std::uint64_t>(height);
-        if (h.rowsAt > file.size() || h.rowsBytes > file.size() - h.rowsAt)
-            return refuse(error, "the BMP file is cut short: its rows need " + std::to_string(h.rowsBytes) +
-                                     " bytes, it holds " +
-                                     std::to_string(file.size() > h.rowsAt ? file.size() - h.rowsAt : 0));
+    h.rowsAt = offBits >= tableAt ? offBits : tableAt;
+    const std::uint64_t held = file.size() > h.rowsAt ? file.size() - h.rowsAt : 0;
+    if (runs) {
+        h.runBits = bits;
+        if (held > MAX_DECODE_BYTES) return refuse(error, "the run-length coded BMP rows take more than 1 GB");
+        return true;
     }
+    // Qt's decoder leaves rows missing from a cut-short file as it found the memory.
+    const std::uint64_t need = dibRowBytes(width, bits) * static_cast<std::uint64_t>(height);
+    if (need > held)
+        return refuse(error, "the BMP file is cut short: its rows need " + std::to_string(need) + " bytes, it holds " +
+                                 std::to_string(held));
     return true;
 }
 
@@ -319,6 +325,8 @@ const char* formatName(ImageFormat format) {
 void prepare(QImageReader& reader) {
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(QT_ALLOCATION_LIMIT_MB);
+    // Pixels as stored, as other raster tools read them.
+    reader.setAutoTransform(false);
 }
 
 std::string qtReason(const QImageReader& reader) {
@@ -336,8 +344,10 @@ bool toNatural(const QImage& image, const ImageFileInfo& info, Dib& out, std::st
     if (indexed && image.colorCount() > 0 && image.colorCount() <= dibColourCount(bits)) {
         const QList<QRgb> table = image.colorTable();
         bool same = true;
+        // Qt blanks the colour of an entry the file makes transparent; its index still holds.
         for (qsizetype i = 0; i < table.size() && same; ++i)
-            same = RGB(qRed(table[i]), qGreen(table[i]), qBlue(table[i])) == info.colours[static_cast<std::size_t>(i)];
+            same = qAlpha(table[i]) == 0 ||
+                   RGB(qRed(table[i]), qGreen(table[i]), qBlue(table[i])) == info.colours[static_cast<std::size_t>(i)];
         if (same) {
             if (!imageToDib(image, bits, out, nullptr, error)) return false;
             out.colours = info.colours;
@@ -403,9 +413,59 @@ void cutWindow(const Dib& whole, const ImageWindow& w, Dib& out) {
     out = std::move(dib);
 }
 
+// Run-length coded BMP rows (4 or 8 bits a pixel), decoded here: Qt's decoder calls a
+// stream that stops early a success and leaves the rest of the image as it found the
+// memory. Pixels the commands skip are index 0; pixels past the width are dropped.
+bool decodeRuns(const FileBytes& file, std::uint64_t at, const ImageFileInfo& info, int bits, Dib& out, std::string* error) {
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(file.size() > at ? file.size() - at : 0));
+    if (!file.read(at, data.size(), data.data())) return refuse(error, "the BMP file cannot be read");
+    Dib dib;
+    dib.header.biWidth = info.width;
+    dib.header.biHeight = info.height;
+    dib.header.biBitCount = static_cast<std::uint16_t>(bits);
+    dib.colours = info.colours;
+    dib.bits.assign(dib.rowBytes() * static_cast<std::size_t>(info.height), 0);
+    dib.header.biSizeImage = static_cast<std::uint32_t>(dib.bits.size());
+    // Rows from the bottom, as the commands run.
+    std::int64_t x = 0, line = 0;
+    const auto put = [&](int index) {
+        if (x < info.width && line < info.height) putPixel(dib.row(static_cast<int>(info.height - 1 - line)), static_cast<int>(x), bits, index);
+        ++x;
+    };
+    std::size_t i = 0;
+    const std::size_t n = data.size();
+    while (line < info.height) {
+        if (n - i < 2) return refuse(error, "the BMP file is cut short in its run-length coded rows");
+        const int count = data[i], value = data[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k) put(bits == 8 ? value : (k & 1) ? value & 0x0F : value >> 4);
+        } else if (value == 0) {
+            x = 0;
+            ++line;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (n - i < 2) return refuse(error, "the BMP file is cut short in its run-length coded rows");
+            x += data[i];
+            line += data[i + 1];
+            i += 2;
+        } else {
+            const std::size_t bytes = bits == 8 ? static_cast<std::size_t>(value) : static_cast<std::size_t>(value + 1) / 2;
+            const std::size_t padded = bytes + (bytes & 1);
+            if (n - i < bytes) return refuse(error, "the BMP file is cut short in its run-length coded rows");
+            for (int k = 0; k < value; ++k) put(bits == 8 ? data[i + k] : (k & 1) ? data[i + k / 2] & 0x0F : data[i + k / 2] >> 4);
+            i += std::min(padded, n - i);
+        }
+    }
+    out = std::move(dib);
+    return true;
+}
+
 class QtImageReader final : public ImageReader {
 public:
-    QtImageReader(fs::path path, ImageFileInfo info) : path_(std::move(path)), info_(std::move(info)) {}
+    QtImageReader(fs::path path, Header header)
+        : path_(std::move(path)), info_(std::move(header.info)), rowsAt_(header.rowsAt), runBits_(header.runBits) {}
 
     const ImageFileInfo& info() const override { return info_; }
 
@@ -418,6 +478,14 @@ public:
 
 private:
     bool decodeWhole(std::string* error) {
+        if (runBits_ != 0) {
+            FileBytes file(path_);
+            if (file.error() != 0) return refuse(error, std::string("cannot read the file: ") + std::strerror(file.error()));
+            Dib dib;
+            if (!decodeRuns(file, rowsAt_, info_, runBits_, dib, error)) return false;
+            whole_ = std::move(dib);
+            return true;
+        }
         QImageReader reader(qtName(path_), qtFormat(info_.format));
         prepare(reader);
         const QImage image = reader.read();
@@ -442,6 +510,7 @@ private:
         if (scaled != QSize(spanX, spanY)) reader.setScaledSize(scaled);
         const QImage image = reader.read();
         if (image.isNull()) return refuse(error, "the JPEG window cannot be decoded: " + qtReason(reader));
+        if (image.size() != scaled) return refuse(error, "the JPEG decoder gave another window than asked");
         Dib part;
         if (!toNatural(image, info_, part, error)) return false;
         cutWindow(part, {0, 0, part.width(), part.height(), window.outWidth, window.outHeight}, out);
@@ -450,6 +519,8 @@ private:
 
     fs::path path_;
     ImageFileInfo info_;
+    std::uint64_t rowsAt_ = 0;
+    int runBits_ = 0;
     std::optional<Dib> whole_;
 };
 
@@ -495,7 +566,7 @@ std::unique_ptr<ImageReader> openQtImage(const fs::path& path, ImageFormat forma
             return nullptr;
         }
     }
-    return std::make_unique<QtImageReader>(path, std::move(header.info));
+    return std::make_unique<QtImageReader>(path, std::move(header));
 }
 
 bool writeQtImage(const fs::path& path, const Dib& dib, ImageFormat format, std::string* error) {

@@ -124,9 +124,9 @@ struct Reference {
     std::vector<std::uint8_t> bytes;
 };
 
-Reference gdalWindow(const fs::path& source, const ImageWindow& w, int bands) {
+Reference gdalWindow(const fs::path& source, const ImageWindow& w, int bands, const std::string& args = "") {
     const fs::path out = platform::testing::testHome() / (bands == 3 ? "reference.ppm" : "reference.pgm");
-    std::string command = std::string(GDAL_TRANSLATE) + " -q -of PNM -r nearest";
+    std::string command = std::string(GDAL_TRANSLATE) + " -q -of PNM -r nearest" + args;
     for (int b = 1; b <= bands; ++b) command += " -b " + std::to_string(b);
     command += " -srcwin " + std::to_string(w.left) + " " + std::to_string(w.top) + " " + std::to_string(w.right - w.left) +
                " " + std::to_string(w.bottom - w.top) + " -outsize " + std::to_string(w.outWidth) + " " +
@@ -182,7 +182,7 @@ std::string pngChunk(const std::string& type, const std::string& data) {
 // A PNG made by hand: the header, a palette when one is given, the rows (each a filter byte
 // and packed samples) compressed, the end.
 std::string handPng(std::uint32_t width, std::uint32_t height, int depth, int type, const std::vector<Colour>& palette,
-                    const std::string& rows) {
+                    const std::string& rows, const std::string& chunks = "") {
     std::string png = "\x89PNG\r\n\x1a\n";
     png += pngChunk("IHDR", be32Bytes(width) + be32Bytes(height) + std::string{char(depth), char(type), 0, 0, 0});
     if (!palette.empty()) {
@@ -190,9 +190,69 @@ std::string handPng(std::uint32_t width, std::uint32_t height, int depth, int ty
         for (Colour c : palette) plte += std::string{char(GetRValue(c)), char(GetGValue(c)), char(GetBValue(c))};
         png += pngChunk("PLTE", plte);
     }
+    png += chunks;
     const QByteArray packed = qCompress(QByteArray(rows.data(), static_cast<qsizetype>(rows.size())));
     png += pngChunk("IDAT", std::string(packed.constData() + 4, static_cast<std::size_t>(packed.size() - 4)));
     return png + pngChunk("IEND", "");
+}
+
+std::string le32Bytes(std::uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+void putSample(Dib& dib, int x, int y, int bits, int value) {
+    std::uint8_t* row = dib.row(y);
+    if (bits == 8) row[x] = static_cast<std::uint8_t>(value);
+    else row[x >> 1] = static_cast<std::uint8_t>((x & 1) ? (row[x >> 1] & 0xF0) | value : (row[x >> 1] & 0x0F) | value << 4);
+}
+
+std::string bmpWithRuns(int width, int height, int bits, const std::string& data);
+
+// A BMP of 4 or 8 bits a pixel, run-length coded, made by hand with its table oddColours;
+// expected gets its pixels. Each row from the bottom: a run, a literal stretch, a run to
+// the end of the row.
+std::string runBmp(int width, int height, int bits, Dib* expected = nullptr) {
+    std::string data;
+    const auto pair = [&](int a, int b) { data += std::string{char(a), char(b)}; };
+    Dib dib = withColours(patternDib(width, height, bits), oddColours(bits));
+    std::fill(dib.bits.begin(), dib.bits.end(), 0);
+    for (int r = 0; r < height; ++r) {
+        const int y = height - 1 - r;
+        const int first = r % 5 + 1;
+        const int pairValue = bits == 8 ? r * 7 : (r & 15) << 4 | (r * 3 & 15);
+        pair(first, pairValue);
+        for (int x = 0; x < first; ++x) putSample(dib, x, y, bits, bits == 8 ? pairValue : (x & 1) ? pairValue & 15 : pairValue >> 4);
+        std::string literal;
+        const int count = 5 + r % 2;
+        for (int k = 0; k < (bits == 8 ? count : (count + 1) / 2); ++k) literal += char(r * 11 + k * 37);
+        for (int k = 0; k < count; ++k) {
+            const int byte = static_cast<std::uint8_t>(literal[static_cast<std::size_t>(bits == 8 ? k : k / 2)]);
+            putSample(dib, first + k, y, bits, bits == 8 ? byte : (k & 1) ? byte & 15 : byte >> 4);
+        }
+        if (literal.size() & 1) literal += '\0';
+        pair(0, count);
+        data += literal;
+        const int restValue = bits == 8 ? 200 - r : 0x5A;
+        for (int x = first + count; x < width; ++x)
+            putSample(dib, x, y, bits, bits == 8 ? restValue : ((x - first - count) & 1) ? restValue & 15 : restValue >> 4);
+        pair(width - first - count, restValue);
+        pair(0, 0);
+    }
+    pair(0, 1);
+    if (expected) *expected = dib;
+    return bmpWithRuns(width, height, bits, data);
+}
+
+// A BMP file around run-length coded rows, its table oddColours.
+std::string bmpWithRuns(int width, int height, int bits, const std::string& data) {
+    std::string table;
+    for (Colour c : oddColours(bits)) table += std::string{char(GetBValue(c)), char(GetGValue(c)), char(GetRValue(c)), 0};
+    const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(table.size());
+    std::string bmp = "BM" + le32Bytes(offset + static_cast<std::uint32_t>(data.size())) + le32Bytes(0) + le32Bytes(offset);
+    bmp += le32Bytes(40) + le32Bytes(static_cast<std::uint32_t>(width)) + le32Bytes(static_cast<std::uint32_t>(height));
+    bmp += std::string{1, 0, char(bits), 0} + le32Bytes(bits == 8 ? 1 : 2) + le32Bytes(static_cast<std::uint32_t>(data.size()));
+    bmp += le32Bytes(2835) + le32Bytes(2835) + le32Bytes(0) + le32Bytes(0);
+    return bmp + table + data;
 }
 
 // Rows of varied samples of the given depth for handPng, channels samples a pixel.
@@ -222,13 +282,30 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
         const char* name;
         int bitCount;
         int bands;
-        int tolerance;  // decoders of lossy files differ a little
+        int tolerance;  // decoders of lossy files differ a little; sixteen bits round
+        bool lossy = false;
+        const char* gdalArgs = "";
     };
+    const char* narrow = " -ot Byte -scale 0 65535 0 255";
     const std::vector<Case> cases = {
-        {"bmp1.bmp", 1, 1, 0},    {"bmp4.bmp", 4, 1, 0},    {"bmp8.bmp", 8, 1, 0},   {"bmp24.bmp", 24, 3, 0},
-        {"png1.png", 1, 1, 0},    {"png8.png", 8, 1, 0},    {"grey8.png", 8, 1, 0},  {"png24.png", 24, 3, 0},
-        {"pal2.png", 4, 1, 0},    {"grey4.png", 4, 1, 0},   {"rgba.png", 24, 3, 0},  {"grey.jpg", 8, 1, 3},
-        {"colour.jpg", 24, 3, 3},
+        {"bmp1.bmp", 1, 1, 0},
+        {"bmp4.bmp", 4, 1, 0},
+        {"bmp8.bmp", 8, 1, 0},
+        {"bmp24.bmp", 24, 3, 0},
+        {"run8.bmp", 8, 1, 0},
+        {"png1.png", 1, 1, 0},
+        {"png8.png", 8, 1, 0},
+        {"grey8.png", 8, 1, 0},
+        {"png24.png", 24, 3, 0},
+        {"pal2.png", 4, 1, 0},
+        {"grey4.png", 4, 1, 0},
+        {"clear2.png", 4, 1, 0},
+        {"clear8.png", 8, 1, 0},
+        {"rgba.png", 24, 3, 0},
+        {"grey16.png", 24, 1, 1, false, narrow},
+        {"rgb16.png", 24, 3, 1, false, narrow},
+        {"grey.jpg", 8, 1, 3, true},
+        {"colour.jpg", 24, 3, 3, true},
     };
     // The writers make most fixtures; the PNG layouts Qt does not write are made by hand.
     ASSERT_TRUE(writeImageFile(home / "bmp1.bmp", withColours(patternDib(W, H, 1), oddColours(1))));
@@ -243,6 +320,12 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
     bytesFile("pal2.png", handPng(W, H, 2, 3, four, handRows(W, H, 2, 1)));
     bytesFile("grey4.png", handPng(W, H, 4, 0, {}, handRows(W, H, 4, 1)));
     bytesFile("rgba.png", handPng(W, H, 8, 6, {}, handRows(W, H, 8, 4)));
+    // Grey files with a transparent level, which Qt blanks in its table.
+    bytesFile("clear2.png", handPng(W, H, 2, 0, {}, handRows(W, H, 2, 1), pngChunk("tRNS", std::string("\0\1", 2))));
+    bytesFile("clear8.png", handPng(W, H, 8, 0, {}, handRows(W, H, 8, 1), pngChunk("tRNS", std::string("\0\x47", 2))));
+    bytesFile("grey16.png", handPng(W, H, 16, 0, {}, handRows(W, H, 16, 1)));
+    bytesFile("rgb16.png", handPng(W, H, 16, 2, {}, handRows(W, H, 16, 3)));
+    bytesFile("run8.bmp", runBmp(W, H, 8));
     // Smooth fixtures for JPEG, where the coder's losses stay small.
     Dib smooth = patternDib(W, H, 24);
     for (int y = 0; y < H; ++y)
@@ -280,7 +363,7 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
             // JPEG windows scaled down are smoothed by the decoder, not picked: they are only
             // held to be near.
             const bool reduced = w.right - w.left > w.outWidth || w.bottom - w.top > std::abs(w.outHeight);
-            const int tolerance = c.tolerance > 0 && reduced ? 4 * c.tolerance : c.tolerance;
+            const int tolerance = c.lossy && reduced ? 4 * c.tolerance : c.tolerance;
             const std::string where = std::string(c.name) + " window (" + std::to_string(w.left) + ", " +
                                       std::to_string(w.top) + ") -> " + std::to_string(w.outWidth) + " x " +
                                       std::to_string(w.outHeight);
@@ -290,7 +373,7 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
             EXPECT_EQ(dib.header.biHeight, w.outHeight) << where;
             EXPECT_EQ(dib.header.biBitCount, c.bitCount) << where;
             EXPECT_EQ(dib.colours, file.info().colours) << where;
-            EXPECT_TRUE(matchesReference(dib, gdalWindow(path, w, c.bands), tolerance)) << where;
+            EXPECT_TRUE(matchesReference(dib, gdalWindow(path, w, c.bands, c.gdalArgs), tolerance)) << where;
         }
     }
 }
@@ -312,6 +395,41 @@ TEST(ImageFileQt, TablesComeFromTheFile) {
         ASSERT_TRUE(file.open(home / name)) << name;
         EXPECT_EQ(file.info().colours, colours) << name;
     }
+}
+
+// Run-length coded BMP rows are decoded whole and refused when they stop short. (The
+// 8-bit kind is also compared with gdal above.)
+TEST(ImageFileQt, RunLengthCodedBmp) {
+    const fs::path home = platform::testing::testHome();
+    for (int bits : {4, 8}) {
+        Dib expected;
+        const std::string bytes = runBmp(15, 6, bits, &expected);
+        ImageFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(bytesFile("runs.bmp", bytes), &error)) << error;
+        Dib dib;
+        ASSERT_TRUE(file.readRegion({0, 0, 15, 6, 15, 6}, dib, &error)) << bits << ": " << error;
+        EXPECT_EQ(dib.bits, expected.bits) << bits;
+        EXPECT_EQ(dib.colours, expected.colours) << bits;
+        // Cut inside the last row: Qt's decoder would answer the rest as it found memory.
+        ASSERT_TRUE(file.open(bytesFile("short.bmp", bytes.substr(0, bytes.size() - 6)), &error)) << error;
+        EXPECT_FALSE(file.readAll(dib, &error)) << bits;
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+    }
+    // A skip moves on without painting; the end of the rows may come without its marker.
+    const std::string skip = bmpWithRuns(4, 2, 8, std::string("\0\2\2\0\2\x09\0\0\4\5\0\0", 12));
+    ImageFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(bytesFile("skip.bmp", skip), &error)) << error;
+    Dib dib;
+    ASSERT_TRUE(file.readAll(dib, &error)) << error;
+    EXPECT_EQ(std::vector<int>({sample(dib, 0, 0, 0), sample(dib, 3, 0, 0), sample(dib, 0, 1, 0), sample(dib, 2, 1, 0)}),
+              std::vector<int>({5, 5, 0, 9}));
+    // Run-length coded rows run bottom-up only.
+    std::string downward = runBmp(4, 2, 8);
+    downward.replace(22, 4, le32Bytes(static_cast<std::uint32_t>(-2)));
+    EXPECT_FALSE(file.open(bytesFile("down.bmp", downward), &error));
+    EXPECT_NE(error.find("top-down"), std::string::npos) << error;
 }
 
 // PNG and BMP are decoded once: later windows come from what was decoded, even when the
