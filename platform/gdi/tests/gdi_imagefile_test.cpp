@@ -426,8 +426,8 @@ TEST(ImageFileQt, RunLengthCodedBmp) {
     EXPECT_EQ(std::vector<int>({sample(dib, 0, 0, 0), sample(dib, 3, 0, 0), sample(dib, 0, 1, 0), sample(dib, 2, 1, 0)}),
               std::vector<int>({5, 5, 0, 9}));
     // Run-length coded rows run bottom-up only.
-    std::string downward = runBmp(4, 2, 8);
-    downward.replace(22, 4, le32Bytes(static_cast<std::uint32_t>(-2)));
+    std::string downward = runBmp(15, 6, 8);
+    downward.replace(22, 4, le32Bytes(static_cast<std::uint32_t>(-6)));
     EXPECT_FALSE(file.open(bytesFile("down.bmp", downward), &error));
     EXPECT_NE(error.find("top-down"), std::string::npos) << error;
 }
