@@ -51,6 +51,7 @@ struct TiffLayout {
     int rowsPerStrip;
     std::uint16_t option = 0;  // predictor, or the group 3 options
     std::uint16_t planar = PLANARCONFIG_CONTIG;
+    const char* mode = "w";  // "wb": big-endian
 };
 
 std::string tiffPath(const std::string& name) {
@@ -59,7 +60,7 @@ std::string tiffPath(const std::string& name) {
 
 // Writes the fixture pixels in the layout with libtiff itself.
 void writeTiffFixture(const std::string& path, const TiffLayout& l, int w = kTiffW, int h = kTiffH) {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = TIFFOpen(path.c_str(), l.mode);
     ASSERT_NE(tif, nullptr);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(h));
@@ -286,6 +287,7 @@ const std::vector<TiffLayout>& tiffLayouts() {
         {"rgb-lzw-predictor-strips", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 0, 6, PREDICTOR_HORIZONTAL},
         {"rgb-deflate-tiles", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_ADOBE_DEFLATE, 16, 0},
         {"rgba-packbits-strips", PHOTOMETRIC_RGB, 8, 4, COMPRESSION_PACKBITS, 0, 13},
+        {"palette4-bigendian-lzw-tiles", PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_LZW, 16, 0, 0, PLANARCONFIG_CONTIG, "wb"},
     };
     return layouts;
 }
