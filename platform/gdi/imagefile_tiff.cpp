@@ -373,6 +373,12 @@ public:
             ++at_;
         }
     }
+    void skip(std::int64_t count) {
+        at_ += count * step_;
+        rest_ += count * stepRest_;
+        at_ += rest_ / den_;
+        rest_ %= den_;
+    }
 
 private:
     std::int64_t den_, step_, stepRest_, at_, rest_;
@@ -393,6 +399,7 @@ bool TiffReader::readRegion(const ImageWindow& window, Dib& out, std::string* er
     const auto blockHeight = static_cast<std::int64_t>(info_.blockHeight);
     const std::size_t pixelBytes = static_cast<std::size_t>(samples_);
     const int span = window.right - window.left;
+    const bool fullWidth = span == outWidth;
     for (int j = 0; j < outRows; ++j) {
         const std::int64_t y = nearestSourcePixel(window.top, window.bottom - window.top, outRows, j);
         const auto blockRow = static_cast<std::uint32_t>(y / blockHeight);
@@ -409,7 +416,25 @@ bool TiffReader::readRegion(const ImageWindow& window, Dib& out, std::string* er
             const std::uint8_t* bytes = block(blockRow * blocksAcross_ + static_cast<std::uint32_t>(column), error);
             if (!bytes) return false;
             const std::uint8_t* src = bytes + rowOffset;
-            if (rgb_) {
+            if (fullWidth && bits_ == 8) {
+                // At full width a run is a copy.
+                const std::uint8_t* p = src + static_cast<std::size_t>(walk.at() - first) * pixelBytes;
+                const auto count = std::min<std::size_t>(end - i, static_cast<std::size_t>(last - walk.at()));
+                std::uint8_t* q = dst + i * (rgb_ ? 3 : 1);
+                if (rgb_) {
+                    for (std::size_t k = 0; k < count; ++k, p += pixelBytes, q += 3) {
+                        q[0] = p[2];
+                        q[1] = p[1];
+                        q[2] = p[0];
+                    }
+                } else if (pixelBytes == 1) {
+                    std::memcpy(q, p, count);
+                } else {
+                    for (std::size_t k = 0; k < count; ++k) q[k] = p[k * pixelBytes];
+                }
+                i += count;
+                walk.skip(static_cast<std::int64_t>(count));
+            } else if (rgb_) {
                 for (; i < end && walk.at() < last; ++i, walk.next()) {
                     const std::uint8_t* p = src + static_cast<std::size_t>(walk.at() - first) * pixelBytes;
                     dst[3 * i] = p[2];
