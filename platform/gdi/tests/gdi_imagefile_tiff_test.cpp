@@ -602,3 +602,31 @@ TEST(TiffImageFile, ScaledColumnsAreTheNearestSourcePixels) {
                     << left << "-" << right << " to " << n << " at " << i;
         }
 }
+
+TEST(TiffImageFile, AColourMapOfByteLevelsIsTakenAsBytes) {
+    // Some writers put 8-bit levels in the 16-bit colour map; read as 16-bit it is all black.
+    const std::string path = tiffPath("bytemap.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 4);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    std::vector<std::uint16_t> red, green, blue;
+    std::vector<Colour> expected;
+    for (int i = 0; i < 16; ++i) {
+        red.push_back(static_cast<std::uint16_t>(i * 16));
+        green.push_back(static_cast<std::uint16_t>(255 - i * 16));
+        blue.push_back(static_cast<std::uint16_t>(i));
+        expected.push_back(RGB(i * 16, 255 - i * 16, i));
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    std::uint8_t row[2] = {0x01, 0x23};
+    TIFFWriteScanline(tif, row, 0, 0);
+    TIFFClose(tif);
+    ImageFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(path, &error)) << error;
+    EXPECT_EQ(file.info().colours, expected);
+}
