@@ -110,13 +110,12 @@ Dib CutWindow(const Dib& source, const ImageWindow& w) {
     Dib out = BlankDib(w.outWidth, w.outHeight, bits, source.colours);
     const int outW = w.outWidth;
     const int outH = out.height();
-    std::vector<int> columns(static_cast<std::size_t>(outW));
-    for (int i = 0; i < outW; ++i)
-        columns[static_cast<std::size_t>(i)] = platform::gdi::nearestSourcePixel(w.left, w.right - w.left, outW, i);
+    // Columns are worked out per pixel: a table of them could outgrow the bitmap itself.
     for (int j = 0; j < outH; ++j) {
         const std::uint8_t* from = source.row(platform::gdi::nearestSourcePixel(w.top, w.bottom - w.top, outH, j));
         std::uint8_t* to = out.row(j);
-        for (int i = 0; i < outW; ++i) PutPixel(to, bits, i, PixelAt(from, bits, columns[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < outW; ++i)
+            PutPixel(to, bits, i, PixelAt(from, bits, platform::gdi::nearestSourcePixel(w.left, w.right - w.left, outW, i)));
     }
     return out;
 }
