@@ -100,9 +100,13 @@ Dib MakeDib(int width, int height, int bits, const std::vector<Colour>& table,
     return dib;
 }
 
+// No period along either axis, so a misplaced row or column shows at any depth.
 std::uint32_t PatternAt(int bits, int x, int y) {
-    if (bits == 24) return static_cast<std::uint32_t>(((x * 9) & 255) | (((y * 13) & 255) << 8) | (((x + y) * 5 & 255) << 16));
-    return static_cast<std::uint32_t>(x * 3 + y * 7 + x * y) % (1u << bits);
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return bits == 24 ? h & 0xFFFFFFu : h % (1u << bits);
 }
 
 Dib Pattern(int width, int height, int bits, bool greys = false, bool topDown = false) {
