@@ -442,17 +442,7 @@ bool isGreyRamp(const std::vector<Colour>& colours, int bits) {
     return colours == greyTable(bits, false);
 }
 
-}  // namespace
-}  // namespace tiffimage
-
-std::unique_ptr<ImageReader> openTiffImage(const std::filesystem::path& path, std::string* error) {
-    auto reader = std::make_unique<tiffimage::TiffReader>();
-    if (!reader->open(path, error)) return nullptr;
-    return reader;
-}
-
-bool writeTiffImage(const std::filesystem::path& path, const Dib& dib, std::string* error) {
-    using namespace tiffimage;
+bool writeTiff(const fs::path& path, const Dib& dib, std::string* error) {
     const int bitCount = dib.header.biBitCount;
     const int width = dib.width();
     const int height = dib.height();
@@ -513,6 +503,19 @@ bool writeTiffImage(const std::filesystem::path& path, const Dib& dib, std::stri
     tif.reset();
     if (!ok || !messages.errors.empty()) return refuse(error, messages.reason("libtiff cannot write the image"));
     return true;
+}
+
+}  // namespace
+}  // namespace tiffimage
+
+std::unique_ptr<ImageReader> openTiffImage(const std::filesystem::path& path, std::string* error) {
+    auto reader = std::make_unique<tiffimage::TiffReader>();
+    if (!reader->open(path, error)) return nullptr;
+    return reader;
+}
+
+bool writeTiffImage(const std::filesystem::path& path, const Dib& dib, std::string* error) {
+    return tiffimage::writeTiff(path, dib, error);
 }
 
 }  // namespace platform::gdi::detail

@@ -51,6 +51,7 @@ struct TiffLayout {
     int rowsPerStrip;
     std::uint16_t option = 0;  // predictor, or the group 3 options
     std::uint16_t planar = PLANARCONFIG_CONTIG;
+    const char* mode = "w";  // "wb": big-endian
 };
 
 std::string tiffPath(const std::string& name) {
@@ -59,7 +60,7 @@ std::string tiffPath(const std::string& name) {
 
 // Writes the fixture pixels in the layout with libtiff itself.
 void writeTiffFixture(const std::string& path, const TiffLayout& l, int w = kTiffW, int h = kTiffH) {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = TIFFOpen(path.c_str(), l.mode);
     ASSERT_NE(tif, nullptr);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(h));
@@ -202,62 +203,48 @@ struct HandTiff {
     std::size_t countsAt = 0;  // the strips' byte counts, 4 bytes each
     std::vector<std::uint32_t> offsets;
 
-    HandTiff(std::uint32_t w, std::uint32_t h, std::uint32_t rowsPerStrip, std::uint32_t stripsHeld = UINT32_MAX) {
-        const std::uint32_t strips = std::min((h + rowsPerStrip - 1) / rowsPerStrip, stripsHeld);
-        const std::size_t ifd = 8;
+    HandTiff(std::uint32_t w, std::uint32_t h, std::uint32_t rowsPerStrip) {
+        const std::uint32_t strips = (h + rowsPerStrip - 1) / rowsPerStrip;
         const std::size_t entries = 9;
-        const std::size_t arrays = ifd + 2 + entries * 12 + 4;
-        const std::size_t data = arrays + 8 * strips;
+        const std::size_t arrays = 8 + 2 + entries * 12 + 4;
+        // One strip's offset and count sit in their entries; more go in arrays after the directory.
+        const bool one = strips == 1;
+        const std::size_t data = one ? arrays : arrays + 8 * std::size_t{strips};
         std::vector<std::uint8_t> b(data, 0);
-        b[0] = 'I';
-        b[1] = 'I';
+        b[0] = b[1] = 'I';
         platform::sys::putLE16(&b[2], 42);
-        platform::sys::putLE32(&b[4], static_cast<std::uint32_t>(ifd));
-        platform::sys::putLE16(&b[ifd], static_cast<std::uint16_t>(entries));
-        std::size_t at = ifd + 2;
+        platform::sys::putLE32(&b[4], 8);
+        platform::sys::putLE16(&b[8], static_cast<std::uint16_t>(entries));
+        std::size_t at = 10;
+        // Places the entry and answers where its value lies.
         const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
             platform::sys::putLE16(&b[at], tag);
             platform::sys::putLE16(&b[at + 2], type);
             platform::sys::putLE32(&b[at + 4], count);
-            if (type == 3 && count == 1) platform::sys::putLE16(&b[at + 8], static_cast<std::uint16_t>(value));
+            if (type == 3) platform::sys::putLE16(&b[at + 8], static_cast<std::uint16_t>(value));
             else platform::sys::putLE32(&b[at + 8], value);
             at += 12;
             return at - 4;
-        };
-        const auto arrayOrValue = [&](std::size_t place, std::uint32_t first) {
-            return strips == 1 ? first : static_cast<std::uint32_t>(place);
         };
         entry(256, 4, 1, w);
         entry(257, 4, 1, h);
         entry(258, 3, 1, 8);
         compressionAt = entry(259, 3, 1, 1);
         photometricAt = entry(262, 3, 1, 1);
-        std::size_t stripOffsetsAt = entry(273, 4, strips, 0);
+        const std::size_t offsetsEntry = entry(273, 4, strips, static_cast<std::uint32_t>(arrays));
         entry(277, 3, 1, 1);
         entry(278, 4, 1, rowsPerStrip);
-        countsAt = entry(279, 4, strips, 0);
-        std::size_t offset = data;
-        const std::size_t offsetsArray = arrays;
-        const std::size_t countsArray = arrays + 4 * strips;
+        const std::size_t countsEntry = entry(279, 4, strips, static_cast<std::uint32_t>(arrays + 4 * strips));
+        const std::size_t offsetsAt = one ? offsetsEntry : arrays;
+        countsAt = one ? countsEntry : arrays + 4 * std::size_t{strips};
         for (std::uint32_t s = 0; s < strips; ++s) {
-            const std::uint32_t rows = std::min(rowsPerStrip, h - s * rowsPerStrip);
-            offsets.push_back(static_cast<std::uint32_t>(offset));
-            const std::uint32_t count = rows * w;
-            if (strips > 1) {
-                platform::sys::putLE32(&b[offsetsArray + 4 * s], static_cast<std::uint32_t>(offset));
-                platform::sys::putLE32(&b[countsArray + 4 * s], count);
-            } else {
-                platform::sys::putLE32(&b[stripOffsetsAt], static_cast<std::uint32_t>(offset));
-                platform::sys::putLE32(&b[countsAt], count);
-            }
-            offset += count;
+            const std::uint64_t rows = std::min(rowsPerStrip, h - s * rowsPerStrip);
+            offsets.push_back(static_cast<std::uint32_t>(data + std::uint64_t{s} * rowsPerStrip * w));
+            platform::sys::putLE32(&b[offsetsAt + 4 * s], offsets.back());
+            const std::uint64_t count = std::min<std::uint64_t>(rows * w, UINT32_MAX);
+            platform::sys::putLE32(&b[countsAt + 4 * s], static_cast<std::uint32_t>(count));
         }
-        platform::sys::putLE32(&b[stripOffsetsAt], arrayOrValue(offsetsArray, offsets[0]));
-        if (strips > 1) {
-            platform::sys::putLE32(&b[countsAt], static_cast<std::uint32_t>(countsArray));
-            countsAt = countsArray;
-        }
-        for (std::uint32_t y = 0; y < std::min(h, strips * rowsPerStrip) && w * h <= 1u << 20; ++y)
+        for (std::uint32_t y = 0; std::uint64_t{w} * h <= 1u << 20 && y < h; ++y)
             for (std::uint32_t x = 0; x < w; ++x) b.push_back(static_cast<std::uint8_t>(x + 2 * y));
         bytes.assign(b.begin(), b.end());
     }
@@ -300,6 +287,7 @@ const std::vector<TiffLayout>& tiffLayouts() {
         {"rgb-lzw-predictor-strips", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW, 0, 6, PREDICTOR_HORIZONTAL},
         {"rgb-deflate-tiles", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_ADOBE_DEFLATE, 16, 0},
         {"rgba-packbits-strips", PHOTOMETRIC_RGB, 8, 4, COMPRESSION_PACKBITS, 0, 13},
+        {"palette4-bigendian-lzw-tiles", PHOTOMETRIC_PALETTE, 4, 1, COMPRESSION_LZW, 16, 0, 0, PLANARCONFIG_CONTIG, "wb"},
     };
     return layouts;
 }
@@ -455,11 +443,13 @@ TEST(TiffImageFile, ABrokenBlockRefusesOnlyTheWindowsThatTouchIt) {
         std::string path;
         ImageWindow good, bad;
         std::string reason;
+        bool handMade = false;
     };
     const std::vector<Case> cases = {
-        {forged.file("forged.tif"), {0, 0, 20, 6, 20, -6}, {0, 5, 20, 7, 20, -2}, "strip 2 claims 4294967040 bytes"},
-        {empty.file("empty.tif"), {0, 9, 20, 12, 20, -3}, {3, 8, 4, 9, 1, -1}, "strip 2 holds no data"},
-        {cut.file("cut.tif"), {0, 0, 20, 9, 10, -9}, {0, 11, 1, 12, 1, -1}, "past the end of the file"},
+        {forged.file("forged.tif"), {0, 0, 20, 6, 20, -6}, {0, 5, 20, 7, 20, -2}, "strip 2 claims 4294967040 bytes",
+         true},
+        {empty.file("empty.tif"), {0, 9, 20, 12, 20, -3}, {3, 8, 4, 9, 1, -1}, "strip 2 holds no data", true},
+        {cut.file("cut.tif"), {0, 0, 20, 9, 10, -9}, {0, 11, 1, 12, 1, -1}, "past the end of the file", true},
         {tiffPath("strip.tif"), {0, 0, 20, 6, 20, -6}, {0, 0, 20, 12, 5, -5},
          "strip 2 cannot be decoded (libtiff says"},
         {tiffPath("tile.tif"), {0, 0, 40, 16, 40, -16}, {15, 15, 17, 17, 2, -2},
@@ -476,9 +466,8 @@ TEST(TiffImageFile, ABrokenBlockRefusesOnlyTheWindowsThatTouchIt) {
             EXPECT_NE(error.find(c.reason), std::string::npos) << error;
             EXPECT_FALSE(file.readAll(dib, &error));
             ASSERT_TRUE(readWindow(file, c.good, &error, &dib)) << error;
-            if (c.path.find("deflate") == std::string::npos && c.path.find("tile") == std::string::npos &&
-                c.path.find("strip.tif") == std::string::npos) {
-                // The hand-made grey: x + 2y.
+            if (c.handMade) {
+                // x + 2y at one pixel of the window.
                 const std::vector<std::uint8_t> px = dibPixels(dib);
                 const int sx = nearestSourcePixel(c.good.left, c.good.right - c.good.left, c.good.outWidth, 3);
                 const int sy = nearestSourcePixel(c.good.top, c.good.bottom - c.good.top, -c.good.outHeight, 2);
@@ -490,21 +479,24 @@ TEST(TiffImageFile, ABrokenBlockRefusesOnlyTheWindowsThatTouchIt) {
 }
 
 TEST(TiffImageFile, AHugeClaimedImageIsRefusedNotAllocated) {
-    // 100000 x 100000 pixels in one strip of a few bytes; or the strip rows cut to one each
-    // by libtiff, whose far strips are not in the file.
-    HandTiff huge(100000, 100000, 100000, 1);
+    // 100000 x 100000 pixels in one strip of 64 bytes. Uncompressed, libtiff cuts the strip
+    // into rows, which the file does not hold; compressed, the strip would be decoded whole.
+    HandTiff huge(100000, 100000, 100000);
     huge.put32(huge.countsAt, 64);
     huge.bytes += std::string(64, '\x11');
-    const std::string path = huge.file("huge.tif");
+    const std::string plain = huge.file("plain.tif");
+    huge.put16(huge.compressionAt, COMPRESSION_ADOBE_DEFLATE);
+    const std::string packed = huge.file("packed.tif");
     ImageFile file;
     std::string error;
-    if (file.open(path, &error)) {
+    ASSERT_TRUE(file.open(plain, &error)) << error;
+    for (const ImageWindow& w : {ImageWindow{0, 0, 10, 10, 10, -10}, ImageWindow{0, 99990, 100000, 100000, 10, -10}}) {
         Dib dib;
-        EXPECT_FALSE(file.readRegion({0, 99990, 10, 100000, 10, -10}, dib, &error));
-        EXPECT_FALSE(error.empty());
-    } else {
-        EXPECT_NE(error.find("larger than 256 MB"), std::string::npos) << error;
+        EXPECT_FALSE(file.readRegion(w, dib, &error));
+        EXPECT_NE(error.find("past the end of the file"), std::string::npos) << error;
     }
+    EXPECT_FALSE(file.open(packed, &error));
+    EXPECT_NE(error.find("larger than 256 MB"), std::string::npos) << error;
 }
 
 TEST(TiffImageFile, WrittenFilesReadBackAndAreReadByOthers) {
