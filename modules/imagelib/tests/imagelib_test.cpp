@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exchange/MODMAN.h"
@@ -316,6 +319,9 @@ TEST(ImagelibRegistration, WritesItsClassModuleAndCategoryKeys) {
                                         m + "\\Categories\\Image : IMAGELIB = '" + kClsid + "'",
                                     }));
     for (const char* progid : {"IMAGELIB", "IMAGELIB.1"}) {
+        CLSID clsid{};
+        EXPECT_EQ(Runtime::clsid_from_progid(progid, clsid), S_OK);
+        EXPECT_EQ(clsid, imagelib::CLSID_IMAGELIB) << progid;
         Ptr<IImageModule> made;
         EXPECT_EQ(Runtime::create_by_progid(progid, nullptr, IID_IImageModule, made.put_void()), S_OK) << progid;
         EXPECT_TRUE(made) << progid;
