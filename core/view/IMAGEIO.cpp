@@ -34,6 +34,17 @@ std::string FileOfImageName(const std::string& name) {
     return platform::sys::normalizeSeparators(name.substr(0, cut));
 }
 
+// A [Rasters] setting counted in pixels or sets, read as a signed 16-bit value: 0 or less
+// (as a value past 32767 becomes) counts as missing, so that tiling always moves on.
+std::int32_t PositiveSetting(const char* key, std::int16_t fallback, const char* settings) {
+    const std::int16_t value = ReadProfileInt("Rasters", key, fallback, settings);
+    return value > 0 ? value : fallback;
+}
+
+// Tile numbers are 16-bit and name the tiles' streams: a raster holds no more tiles than
+// there are numbers from 0 up, or two tiles would share a stream.
+constexpr std::int64_t MAX_RASTER_TILES = 32768;
+
 }  // namespace
 
 ImageBinding BindImageLibrary(IImageLibrary** library, IImageSource** source, IImageRegionReader** reader) {
@@ -184,6 +195,22 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
     std::int32_t W = 0;
     std::int32_t H = 0;
     if (!GetImageSize(&W, &H) || W <= 0 || H <= 0) return 0;
+    const std::int32_t tw = PositiveSetting("TileWidth", 320, settings);
+    const std::int32_t th = PositiveSetting("TileHeight", 200, settings);
+    const std::int32_t f = PositiveSetting("ScaleFactor", 2, settings);
+    const std::int32_t n = PositiveSetting("ScaleSetCount", 3, settings);
+
+    // Magnifications are 32-bit: sets stop before one would pass that.
+    std::vector<std::int64_t> sets;
+    for (std::int64_t s = 0, m = 1; s < n && m <= INT32_MAX; ++s, m *= f) sets.push_back(m);
+    std::int64_t total = 0;
+    for (std::int64_t m : sets) total += CeilDiv(W, tw * m) * CeilDiv(H, th * m);
+    if (total > MAX_RASTER_TILES) {
+        CloseImage();
+        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - Too many tiles (%lld) for one raster: %s.",
+                  static_cast<long long>(total), m_strFileName.c_str());
+        return 0;
+    }
 
     const std::int32_t id = area ? static_cast<std::int32_t>(area->NextFeatureID()) : 0;
     auto* raster = new clsRaster(id, 4, m_Corners, m_strFileName);
@@ -193,21 +220,8 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
     }
     const bool listens = listener.context && listener.callback;
     if (listens) raster->AddHandler(listener.context, listener.callback);
-    const std::int32_t tw = std::max<std::int32_t>(ReadProfileInt("Rasters", "TileWidth", 320, settings), 1);
-    const std::int32_t th = std::max<std::int32_t>(ReadProfileInt("Rasters", "TileHeight", 200, settings), 1);
-    const std::int32_t f = std::max<std::int32_t>(ReadProfileInt("Rasters", "ScaleFactor", 2, settings), 1);
-    const std::int32_t n = std::max<std::int32_t>(ReadProfileInt("Rasters", "ScaleSetCount", 3, settings), 1);
     raster->SetImageSize(W, H);
     raster->SetTileSize(tw, th);
-
-    // Magnifications grow in 64 bits and stop before they pass any image.
-    std::vector<std::int64_t> sets;
-    for (std::int64_t s = 0, m = 1; s < n; ++s, m *= f) {
-        sets.push_back(m);
-        if (m > (std::int64_t{1} << 32)) break;
-    }
-    std::int64_t total = 0;
-    for (std::int64_t m : sets) total += CeilDiv(W, tw * m) * CeilDiv(H, th * m);
 
     std::int64_t done = 0;
     std::int16_t lastProgress = -1;
@@ -233,7 +247,7 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
                     someFailed = true;
                 }
                 ++done;
-                std::int16_t progress = static_cast<std::int16_t>(50 + done * 50 / std::max<std::int64_t>(total, 1));
+                std::int16_t progress = static_cast<std::int16_t>(50 + done * 50 / total);
                 if (progress != lastProgress) {
                     lastProgress = progress;
                     Notify(IMAGEFILE_NOTIFY_PROGRESS, &progress);
