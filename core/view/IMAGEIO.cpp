@@ -288,17 +288,25 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
 bool clsImageFile::TileRegion(const clsRaster* raster, const clsRasterTile* tile, std::int32_t width,
                               std::int32_t height, ImageRegion* region, ImageOutputSize* size) const {
     const std::int64_t m = std::max<std::int32_t>(tile->GetScaleFactor(), 1);
-    const std::int64_t tw = raster->GetTileWidth();
-    const std::int64_t th = raster->GetTileHeight();
-    const std::int64_t x = tw * tile->GetColumn() * m;
-    const std::int64_t w = std::min<std::int64_t>(tw * m, width - x);
-    std::int64_t y = height - (tile->GetRow() + 1) * th * m;
-    std::int64_t h = th * m;
+    // What a tile covers of the image at its magnification; below 2^62, so no product with
+    // a 16-bit column or row is formed before the tile is known to start inside the image.
+    const std::int64_t across = std::int64_t{raster->GetTileWidth()} * m;
+    const std::int64_t down = std::int64_t{raster->GetTileHeight()} * m;
+    const std::int32_t column = tile->GetColumn();
+    const std::int32_t row = tile->GetRow();
+    // A tile from a stored document may carry any column, row and sizes: only windows inside
+    // the image are asked for.
+    if (across <= 0 || down <= 0 || width <= 0 || height <= 0 || column < 0 || row < 0 ||
+        column > (width - 1) / across || row > (height - 1) / down)
+        return false;
+    const std::int64_t x = across * column;
+    const std::int64_t w = std::min<std::int64_t>(across, width - x);
+    std::int64_t y = height - (row + 1) * down;
+    std::int64_t h = down;
     if (y < 0) {
         h += y;
         y = 0;
     }
-    if (w <= 0 || h <= 0 || x + w > INT32_MAX || y + h > INT32_MAX) return false;
     *region = ImageRegion{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                           static_cast<std::int32_t>(x + w), static_cast<std::int32_t>(y + h)};
     *size = ImageOutputSize{static_cast<std::int32_t>(CeilDiv(w, m)), -static_cast<std::int32_t>(CeilDiv(h, m))};

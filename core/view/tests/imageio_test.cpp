@@ -266,13 +266,21 @@ TEST_F(ImageFile, ReadTileCutsATileReachingAboveTheImageTop) {
         {0, 2, 1, {0, 0, 320, 100}, {320, -100}},       // 100 rows above the top
         {3, 1, 2, {1920, 0, 1000, 100}, {0, 0}},        // past the right edge: no region
         {1, 0, 2, {640, 100, 1000, 500}, {180, -200}},
+        {0, 0, INT32_MAX, {0, 0, 1000, 500}, {1, -1}},  // the whole image at one pixel
+        // Tiles a stored document may carry: none of them asks for pixels outside the image.
+        {-1, 0, 1, {}, {0, 0}},
+        {0, -1, 1, {}, {0, 0}},
+        {0, 3, 1, {}, {0, 0}},
+        {32767, 32767, INT32_MAX, {}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << "," << c.row << "@" << c.scale);
         clsRasterTile tile(1, 1, c.column, c.row, c.scale, raster.GetRasterNumber(), 0);
+        const std::int32_t readsBefore = module_.log().regionReads;
         const std::int32_t status = image.ReadTile(&raster, &tile);
         if (c.size[0] == 0) {
             EXPECT_EQ(status, -1);
+            EXPECT_EQ(module_.log().regionReads, readsBefore);
             continue;
         }
         ASSERT_EQ(status, 0);
@@ -284,6 +292,14 @@ TEST_F(ImageFile, ReadTileCutsATileReachingAboveTheImageTop) {
         EXPECT_EQ(tile.GetWidth(), c.size[0]);
         EXPECT_EQ(tile.GetHeight(), -c.size[1]);
         EXPECT_TRUE(tile.IsDirty());
+    }
+    // A raster of vast tiles: the tile's place is never multiplied out past 64 bits.
+    clsRaster vast(2, 4, corners, image.GetPath());
+    vast.SetImageSize(1000, 500);
+    vast.SetTileSize(INT32_MAX, INT32_MAX);
+    for (const std::int16_t place : {std::int16_t{0}, std::int16_t{32767}}) {
+        clsRasterTile tile(1, 1, place, place, INT32_MAX, vast.GetRasterNumber(), 0);
+        EXPECT_EQ(image.ReadTile(&vast, &tile), place == 0 ? 0 : -1) << place;
     }
     module_.log().failReads = true;
     clsRasterTile tile(1, 1, 0, 0, 1, raster.GetRasterNumber(), 0);
@@ -490,4 +506,49 @@ TEST_F(ImageFile, TileRasterOptionsAreReadByTheirTypes) {
         EXPECT_EQ(raster->GetColourOption(), c.expectColour);
         EXPECT_EQ(heard.criteria, (std::vector<std::string>{c.criterion, c.criterion}));
     }
+}
+
+// A lazy raster's tiles, read through the lazy image the first time they are drawn, hold
+// what the eager tiler cut for them; a second lock reads nothing more.
+TEST_F(ImageFile, LazyTilesReadOnFirstDrawEqualEagerOnes) {
+    AddImageModule();
+    const std::string file = WriteImage(1000, 500) + ",1";
+    clsRasterTileCache eagerCache(nullptr);
+    clsRasterTileCache lazyCache(nullptr);
+    ImageHeard eagerHeard;
+    ImageHeard lazyHeard;
+    eagerHeard.cache = &eagerCache;
+    lazyHeard.cache = &lazyCache;
+    auto tiled = [&](bool lazy, ImageHeard& heard) {
+        clsImageFile image;
+        EXPECT_TRUE(image.CreateLibraryObject());
+        auto options = Options();
+        options->SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(lazy)));
+        EXPECT_EQ(image.PrepareImage(file.c_str(), options.get()), 0);
+        image.TileRaster(&doc_, clsHandlerPair{&heard, &ImageHeard::Hear}, nullptr, options.get());
+        std::unique_ptr<clsRaster> raster(image.GetRasters().size() == 1 ? image.GetRasters()[0] : nullptr);
+        if (raster) raster->AddHandler(&heard, &ImageHeard::Hear);
+        return raster;
+    };
+    std::unique_ptr<clsRaster> eager = tiled(false, eagerHeard);
+    std::unique_ptr<clsRaster> lazy = tiled(true, lazyHeard);
+    ASSERT_TRUE(eager && lazy);
+    ASSERT_EQ(lazy->GetTileList().size(), 17u);
+    ASSERT_EQ(eager->GetTileList().size(), 17u);
+
+    ASSERT_TRUE(lazy->BeginLazyTiling(Rectangle(0, 0, 100, 50)));
+    for (std::size_t i = 0; i < 17; ++i) {
+        SCOPED_TRACE(i);
+        clsRasterTile* tile = lazy->GetTileList()[i];
+        const std::int32_t before = module_.log().regionReads;
+        ASSERT_TRUE(lazy->LockTile(tile));
+        EXPECT_EQ(module_.log().regionReads - before, 1);
+        EXPECT_EQ(tile->GetPackedImage(), eager->GetTileList()[i]->GetPackedImage());
+        EXPECT_TRUE(tile->IsDirty());  // kept for the tile's stream
+        lazy->UnlockTile(tile);
+        ASSERT_TRUE(lazy->LockTile(tile));
+        EXPECT_EQ(module_.log().regionReads - before, 1);
+        lazy->UnlockTile(tile);
+    }
+    clsRaster::EndLazyTiling();
 }
