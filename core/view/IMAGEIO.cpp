@@ -41,6 +41,33 @@ std::int32_t PositiveSetting(const char* key, std::int16_t fallback, const char*
     return value > 0 ? value : fallback;
 }
 
+// A copy of a packed bitmap with its rows bottom-up, as tiles hold them: the rows asked for
+// from the top come back top-down (a negative height), and a tile takes its height from the
+// header. Anything that does not hold together is copied as it is, for Attach to refuse.
+std::vector<std::uint8_t> BottomUpCopy(const std::uint8_t* bits, std::uint32_t size) {
+    std::vector<std::uint8_t> out(bits, bits + size);
+    if (size < DIB_HEADER_SIZE) return out;
+    auto i32 = [&](std::size_t at) {
+        return static_cast<std::int32_t>(bits[at] | bits[at + 1] << 8 | bits[at + 2] << 16 |
+                                         static_cast<std::uint32_t>(bits[at + 3]) << 24);
+    };
+    const std::int32_t width = i32(4);
+    const std::int32_t height = i32(8);
+    const std::int32_t bitCount = bits[14] | bits[15] << 8;
+    if (height >= 0 || height == INT32_MIN || width <= 0 ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24))
+        return out;
+    const std::uint64_t rows = static_cast<std::uint64_t>(-static_cast<std::int64_t>(height));
+    const std::uint64_t rowBytes = clsDIB::RowBytes(width, bitCount);
+    const std::uint64_t start = DIB_HEADER_SIZE + 4ull * static_cast<std::uint64_t>(clsDIB::ColoursFor(bitCount));
+    if (start + rowBytes * rows > size) return out;
+    for (std::uint64_t r = 0; r < rows; ++r)
+        std::memcpy(out.data() + start + r * rowBytes, bits + start + (rows - 1 - r) * rowBytes, rowBytes);
+    const auto positive = static_cast<std::uint32_t>(rows);
+    for (int k = 0; k < 4; ++k) out[8 + k] = static_cast<std::uint8_t>(positive >> (8 * k));
+    return out;
+}
+
 // Tile numbers are 16-bit and name the tiles' streams: a raster holds no more tiles than
 // there are numbers from 0 up, or two tiles would share a stream.
 constexpr std::int64_t MAX_RASTER_TILES = 32768;
@@ -318,7 +345,7 @@ std::int32_t clsImageFile::ReadInto(clsRasterTile* tile, const ImageRegion& regi
     ImagePackedDIB dib{nullptr, 0};
     const HRESULT hr = m_pReader->ReadRegion(&region, &size, &dib);
     std::vector<std::uint8_t> packed;
-    if (hr == 0 && dib.bits) packed.assign(dib.bits, dib.bits + dib.size);
+    if (hr == 0 && dib.bits) packed = BottomUpCopy(dib.bits, dib.size);
     CoTaskMemFree(dib.bits);
     if (hr != 0 || packed.empty()) return -1;
     if (tile->Attach(std::move(packed)) != 0) return -1;
