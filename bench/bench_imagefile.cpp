@@ -187,6 +187,10 @@ struct Engine {
         if (!registerServer || registerServer() != S_OK) throw std::runtime_error("image module: " + error);
         GetModuleManager()->AddModule("Image", 1, "IMAGELIB", 0, "IMAGELIB", imagelib::CLSID_IMAGELIB);
     }
+    // The record holds the module's class factory: released while the module is still loaded.
+    ~Engine() {
+        if (clsModuleManager* manager = GetModuleManager()) manager->RemoveAll();
+    }
 };
 void StartEngine() { static const Engine engine; }
 

@@ -45,8 +45,8 @@ std::int32_t PositiveSetting(const char* key, std::int16_t fallback, const char*
 // from the top come back top-down (a negative height), and a tile takes its height from the
 // header. Anything that does not hold together is copied as it is, for Attach to refuse.
 std::vector<std::uint8_t> BottomUpCopy(const std::uint8_t* bits, std::uint32_t size) {
-    std::vector<std::uint8_t> out(bits, bits + size);
-    if (size < DIB_HEADER_SIZE) return out;
+    auto asIs = [&] { return std::vector<std::uint8_t>(bits, bits + size); };
+    if (size < DIB_HEADER_SIZE) return asIs();
     auto i32 = [&](std::size_t at) {
         return static_cast<std::int32_t>(bits[at] | bits[at + 1] << 8 | bits[at + 2] << 16 |
                                          static_cast<std::uint32_t>(bits[at + 3]) << 24);
@@ -56,13 +56,16 @@ std::vector<std::uint8_t> BottomUpCopy(const std::uint8_t* bits, std::uint32_t s
     const std::int32_t bitCount = bits[14] | bits[15] << 8;
     if (height >= 0 || height == INT32_MIN || width <= 0 ||
         (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24))
-        return out;
+        return asIs();
     const std::uint64_t rows = static_cast<std::uint64_t>(-static_cast<std::int64_t>(height));
     const std::uint64_t rowBytes = clsDIB::RowBytes(width, bitCount);
     const std::uint64_t start = DIB_HEADER_SIZE + 4ull * static_cast<std::uint64_t>(clsDIB::ColoursFor(bitCount));
-    if (start + rowBytes * rows > size) return out;
+    if (start + rowBytes * rows > size) return asIs();
+    std::vector<std::uint8_t> out(size);
+    std::memcpy(out.data(), bits, start);
     for (std::uint64_t r = 0; r < rows; ++r)
         std::memcpy(out.data() + start + r * rowBytes, bits + start + (rows - 1 - r) * rowBytes, rowBytes);
+    std::memcpy(out.data() + start + rows * rowBytes, bits + start + rows * rowBytes, size - start - rows * rowBytes);
     const auto positive = static_cast<std::uint32_t>(rows);
     for (int k = 0; k < 4; ++k) out[8 + k] = static_cast<std::uint8_t>(positive >> (8 * k));
     return out;
