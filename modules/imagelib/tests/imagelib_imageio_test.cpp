@@ -43,8 +43,9 @@ void PixelOf(std::int32_t x, std::int32_t y, std::uint8_t bgr[3]) {
     bgr[2] = static_cast<std::uint8_t>((x >> 8) | (y >> 8) << 4);
 }
 
-// A 24-bit BMP of the fixture's pixels, written by the platform's writer.
-std::string WriteFixture(const std::string& name = "grid.bmp") {
+// A 24-bit file of the fixture's pixels in the format of the name, written by the platform's
+// writer.
+std::string WriteFixture(const std::string& name) {
     Dib dib;
     dib.header.biWidth = WIDTH;
     dib.header.biHeight = HEIGHT;
@@ -54,7 +55,7 @@ std::string WriteFixture(const std::string& name = "grid.bmp") {
         for (std::int32_t x = 0; x < WIDTH; ++x) PixelOf(x, y, dib.row(y) + 3 * x);
     const std::string path = stgtest::PathIn(name);
     std::string error;
-    EXPECT_TRUE(platform::gdi::writeBmpFile(path, dib, &error)) << error;
+    EXPECT_TRUE(platform::gdi::writeImageFile(path, dib, &error)) << error;
     return path;
 }
 
@@ -161,19 +162,22 @@ protected:
 
 TEST_F(ImageLibFile, TilesEveryScaleSetOfAFileWithASuffix) {
     struct Case {
+        const char* name;
         const char* settings;
         bool lazy;
         std::vector<std::int32_t> scales;
         std::vector<std::int16_t> progress;
     };
+    const std::vector<std::int16_t> seventeen = {52, 55, 58, 61, 64, 67, 70, 73, 76, 79, 82, 85, 88, 91, 94, 97, 100};
     const Case cases[] = {
-        {"", false, {1, 2, 4}, {52, 55, 58, 61, 64, 67, 70, 73, 76, 79, 82, 85, 88, 91, 94, 97, 100}},
-        {"[Rasters]\nScaleSetCount=1\n", true, {1}, {54, 58, 62, 66, 70, 75, 79, 83, 87, 91, 95, 100}},
+        {"grid.bmp", "", false, {1, 2, 4}, seventeen},
+        {"grid.tif", "", false, {1, 2, 4}, seventeen},
+        {"grid.bmp", "[Rasters]\nScaleSetCount=1\n", true, {1}, {54, 58, 62, 66, 70, 75, 79, 83, 87, 91, 95, 100}},
     };
-    // The suffix is no part of the file but stays in the raster's name.
-    const std::string file = WriteFixture() + ",1";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.settings);
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.settings);
+        // The suffix is no part of the file but stays in the raster's name.
+        const std::string file = WriteFixture(c.name) + ",1";
         Settings(c.settings);
         const std::int32_t sets[] = {3, 7};
         doc_.GetPropertyMap()->SetSize(2, sets);
@@ -227,23 +231,26 @@ TEST_F(ImageLibFile, TilesEveryScaleSetOfAFileWithASuffix) {
 // A lazy raster's tiles, read through the lazy image when they are first drawn, equal the
 // tiles the eager tiler cut.
 TEST_F(ImageLibFile, LazyTilesReadOnFirstDrawEqualEagerOnes) {
-    const std::string file = WriteFixture() + ",1";
-    Heard eagerHeard;
-    Heard lazyHeard;
-    std::unique_ptr<clsRaster> eager = Tile(file, false, eagerHeard);
-    std::unique_ptr<clsRaster> lazy = Tile(file, true, lazyHeard);
-    ASSERT_TRUE(eager && lazy);
-    ASSERT_EQ(lazy->GetTileList().size(), eager->GetTileList().size());
-    ASSERT_TRUE(lazy->BeginLazyTiling(Rectangle(0, 0, 100, 50)));
-    for (std::size_t i = 0; i < lazy->GetTileList().size(); ++i) {
-        SCOPED_TRACE(i);
-        clsRasterTile* tile = lazy->GetTileList()[i];
-        ASSERT_FALSE(tile->HasImage());
-        ASSERT_TRUE(lazy->LockTile(tile));
-        EXPECT_EQ(tile->GetPackedImage(), eager->GetTileList()[i]->GetPackedImage());
-        lazy->UnlockTile(tile);
+    for (const char* name : {"grid.bmp", "grid.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string file = WriteFixture(name) + ",1";
+        Heard eagerHeard;
+        Heard lazyHeard;
+        std::unique_ptr<clsRaster> eager = Tile(file, false, eagerHeard);
+        std::unique_ptr<clsRaster> lazy = Tile(file, true, lazyHeard);
+        ASSERT_TRUE(eager && lazy);
+        ASSERT_EQ(lazy->GetTileList().size(), eager->GetTileList().size());
+        ASSERT_TRUE(lazy->BeginLazyTiling(Rectangle(0, 0, 100, 50)));
+        for (std::size_t i = 0; i < lazy->GetTileList().size(); ++i) {
+            SCOPED_TRACE(i);
+            clsRasterTile* tile = lazy->GetTileList()[i];
+            ASSERT_FALSE(tile->HasImage());
+            ASSERT_TRUE(lazy->LockTile(tile));
+            EXPECT_EQ(tile->GetPackedImage(), eager->GetTileList()[i]->GetPackedImage());
+            lazy->UnlockTile(tile);
+        }
+        clsRaster::EndLazyTiling();
     }
-    clsRaster::EndLazyTiling();
 }
 
 // Each way binding can stop is reported and leaves the object unbound, so that preparing
@@ -256,7 +263,7 @@ TEST_F(ImageLibFile, BindingReportsAndPrepareStatuses) {
                                                                          "\\InprocServer32");
     ASSERT_TRUE(server);
     ASSERT_TRUE(server->setString({}, std::filesystem::weakly_canonical(IMAGELIB_MODULE).string()));
-    const std::string file = WriteFixture();
+    const std::string file = WriteFixture("grid.bmp");
 
     struct Case {
         const char* report;
