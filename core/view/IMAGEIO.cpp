@@ -34,6 +34,47 @@ std::string FileOfImageName(const std::string& name) {
     return platform::sys::normalizeSeparators(name.substr(0, cut));
 }
 
+// A [Rasters] setting counted in pixels or sets, read as a signed 16-bit value: 0 or less
+// (as a value past 32767 becomes) counts as missing, so that tiling always moves on.
+std::int32_t PositiveSetting(const char* key, std::int16_t fallback, const char* settings) {
+    const std::int16_t value = ReadProfileInt("Rasters", key, fallback, settings);
+    return value > 0 ? value : fallback;
+}
+
+// A copy of a packed bitmap with its rows bottom-up, as tiles hold them: the rows asked for
+// from the top come back top-down (a negative height), and a tile takes its height from the
+// header. Anything that does not hold together is copied as it is, for Attach to refuse.
+std::vector<std::uint8_t> BottomUpCopy(const std::uint8_t* bits, std::uint32_t size) {
+    auto asIs = [&] { return std::vector<std::uint8_t>(bits, bits + size); };
+    if (size < DIB_HEADER_SIZE) return asIs();
+    auto i32 = [&](std::size_t at) {
+        return static_cast<std::int32_t>(bits[at] | bits[at + 1] << 8 | bits[at + 2] << 16 |
+                                         static_cast<std::uint32_t>(bits[at + 3]) << 24);
+    };
+    const std::int32_t width = i32(4);
+    const std::int32_t height = i32(8);
+    const std::int32_t bitCount = bits[14] | bits[15] << 8;
+    if (height >= 0 || height == INT32_MIN || width <= 0 ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24))
+        return asIs();
+    const std::uint64_t rows = static_cast<std::uint64_t>(-static_cast<std::int64_t>(height));
+    const std::uint64_t rowBytes = clsDIB::RowBytes(width, bitCount);
+    const std::uint64_t start = DIB_HEADER_SIZE + 4ull * static_cast<std::uint64_t>(clsDIB::ColoursFor(bitCount));
+    if (start + rowBytes * rows > size) return asIs();
+    std::vector<std::uint8_t> out(size);
+    std::memcpy(out.data(), bits, start);
+    for (std::uint64_t r = 0; r < rows; ++r)
+        std::memcpy(out.data() + start + r * rowBytes, bits + start + (rows - 1 - r) * rowBytes, rowBytes);
+    std::memcpy(out.data() + start + rows * rowBytes, bits + start + rows * rowBytes, size - start - rows * rowBytes);
+    const auto positive = static_cast<std::uint32_t>(rows);
+    for (int k = 0; k < 4; ++k) out[8 + k] = static_cast<std::uint8_t>(positive >> (8 * k));
+    return out;
+}
+
+// Tile numbers are 16-bit and name the tiles' streams: a raster holds no more tiles than
+// there are numbers from 0 up, or two tiles would share a stream.
+constexpr std::int64_t MAX_RASTER_TILES = 32768;
+
 }  // namespace
 
 ImageBinding BindImageLibrary(IImageLibrary** library, IImageSource** source, IImageRegionReader** reader) {
@@ -184,6 +225,22 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
     std::int32_t W = 0;
     std::int32_t H = 0;
     if (!GetImageSize(&W, &H) || W <= 0 || H <= 0) return 0;
+    const std::int32_t tw = PositiveSetting("TileWidth", 320, settings);
+    const std::int32_t th = PositiveSetting("TileHeight", 200, settings);
+    const std::int32_t f = PositiveSetting("ScaleFactor", 2, settings);
+    const std::int32_t n = PositiveSetting("ScaleSetCount", 3, settings);
+
+    // Magnifications are 32-bit: sets stop before one would pass that.
+    std::vector<std::int64_t> sets;
+    for (std::int64_t s = 0, m = 1; s < n && m <= INT32_MAX; ++s, m *= f) sets.push_back(m);
+    std::int64_t total = 0;
+    for (std::int64_t m : sets) total += CeilDiv(W, tw * m) * CeilDiv(H, th * m);
+    if (total > MAX_RASTER_TILES) {
+        CloseImage();
+        CoreError(SOURCE, __LINE__, CORE_ERROR, "clsImageFile - Too many tiles (%lld) for one raster: %s.",
+                  static_cast<long long>(total), m_strFileName.c_str());
+        return 0;
+    }
 
     const std::int32_t id = area ? static_cast<std::int32_t>(area->NextFeatureID()) : 0;
     auto* raster = new clsRaster(id, 4, m_Corners, m_strFileName);
@@ -193,21 +250,8 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
     }
     const bool listens = listener.context && listener.callback;
     if (listens) raster->AddHandler(listener.context, listener.callback);
-    const std::int32_t tw = std::max<std::int32_t>(ReadProfileInt("Rasters", "TileWidth", 320, settings), 1);
-    const std::int32_t th = std::max<std::int32_t>(ReadProfileInt("Rasters", "TileHeight", 200, settings), 1);
-    const std::int32_t f = std::max<std::int32_t>(ReadProfileInt("Rasters", "ScaleFactor", 2, settings), 1);
-    const std::int32_t n = std::max<std::int32_t>(ReadProfileInt("Rasters", "ScaleSetCount", 3, settings), 1);
     raster->SetImageSize(W, H);
     raster->SetTileSize(tw, th);
-
-    // Magnifications grow in 64 bits and stop before they pass any image.
-    std::vector<std::int64_t> sets;
-    for (std::int64_t s = 0, m = 1; s < n; ++s, m *= f) {
-        sets.push_back(m);
-        if (m > (std::int64_t{1} << 32)) break;
-    }
-    std::int64_t total = 0;
-    for (std::int64_t m : sets) total += CeilDiv(W, tw * m) * CeilDiv(H, th * m);
 
     std::int64_t done = 0;
     std::int16_t lastProgress = -1;
@@ -233,7 +277,7 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
                     someFailed = true;
                 }
                 ++done;
-                std::int16_t progress = static_cast<std::int16_t>(50 + done * 50 / std::max<std::int64_t>(total, 1));
+                std::int16_t progress = static_cast<std::int16_t>(50 + done * 50 / total);
                 if (progress != lastProgress) {
                     lastProgress = progress;
                     Notify(IMAGEFILE_NOTIFY_PROGRESS, &progress);
@@ -274,17 +318,25 @@ std::int32_t clsImageFile::TileRaster(clsCoreDoc* doc, const clsHandlerPair& lis
 bool clsImageFile::TileRegion(const clsRaster* raster, const clsRasterTile* tile, std::int32_t width,
                               std::int32_t height, ImageRegion* region, ImageOutputSize* size) const {
     const std::int64_t m = std::max<std::int32_t>(tile->GetScaleFactor(), 1);
-    const std::int64_t tw = raster->GetTileWidth();
-    const std::int64_t th = raster->GetTileHeight();
-    const std::int64_t x = tw * tile->GetColumn() * m;
-    const std::int64_t w = std::min<std::int64_t>(tw * m, width - x);
-    std::int64_t y = height - (tile->GetRow() + 1) * th * m;
-    std::int64_t h = th * m;
+    // What a tile covers of the image at its magnification; below 2^62, so no product with
+    // a 16-bit column or row is formed before the tile is known to start inside the image.
+    const std::int64_t across = std::int64_t{raster->GetTileWidth()} * m;
+    const std::int64_t down = std::int64_t{raster->GetTileHeight()} * m;
+    const std::int32_t column = tile->GetColumn();
+    const std::int32_t row = tile->GetRow();
+    // A tile from a stored document may carry any column, row and sizes: only windows inside
+    // the image are asked for.
+    if (across <= 0 || down <= 0 || width <= 0 || height <= 0 || column < 0 || row < 0 ||
+        column > (width - 1) / across || row > (height - 1) / down)
+        return false;
+    const std::int64_t x = across * column;
+    const std::int64_t w = std::min<std::int64_t>(across, width - x);
+    std::int64_t y = height - (row + 1) * down;
+    std::int64_t h = down;
     if (y < 0) {
         h += y;
         y = 0;
     }
-    if (w <= 0 || h <= 0 || x + w > INT32_MAX || y + h > INT32_MAX) return false;
     *region = ImageRegion{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
                           static_cast<std::int32_t>(x + w), static_cast<std::int32_t>(y + h)};
     *size = ImageOutputSize{static_cast<std::int32_t>(CeilDiv(w, m)), -static_cast<std::int32_t>(CeilDiv(h, m))};
@@ -296,7 +348,7 @@ std::int32_t clsImageFile::ReadInto(clsRasterTile* tile, const ImageRegion& regi
     ImagePackedDIB dib{nullptr, 0};
     const HRESULT hr = m_pReader->ReadRegion(&region, &size, &dib);
     std::vector<std::uint8_t> packed;
-    if (hr == 0 && dib.bits) packed.assign(dib.bits, dib.bits + dib.size);
+    if (hr == 0 && dib.bits) packed = BottomUpCopy(dib.bits, dib.size);
     CoTaskMemFree(dib.bits);
     if (hr != 0 || packed.empty()) return -1;
     if (tile->Attach(std::move(packed)) != 0) return -1;

@@ -95,14 +95,16 @@ public:
         };
         put(0, 40, 4);
         put(4, static_cast<std::uint32_t>(w), 4);
-        put(8, static_cast<std::uint32_t>(h), 4);  // bottom-up rows
+        // Top-down rows when they were asked for from the top, as the contract has it.
+        const bool topDown = size->height < 0;
+        put(8, static_cast<std::uint32_t>(topDown ? -h : h), 4);
         put(12, 1, 2);
         put(14, 24, 2);
         const double sx = double(region->right - region->left) / w;
         const double sy = double(region->bottom - region->top) / h;
         for (std::int32_t j = 0; j < h; ++j) {
-            // Stored row j is row h - 1 - j from the top.
-            const std::int32_t y = region->top + static_cast<std::int32_t>((h - 1 - j) * sy);
+            // Stored row j is row j from the top, else row h - 1 - j.
+            const std::int32_t y = region->top + static_cast<std::int32_t>((topDown ? j : h - 1 - j) * sy);
             for (std::int32_t i = 0; i < w; ++i) {
                 const std::int32_t x = region->left + static_cast<std::int32_t>(i * sx);
                 std::uint8_t* px = p + 40 + row * static_cast<std::uint32_t>(j) + 3 * static_cast<std::uint32_t>(i);

@@ -266,13 +266,21 @@ TEST_F(ImageFile, ReadTileCutsATileReachingAboveTheImageTop) {
         {0, 2, 1, {0, 0, 320, 100}, {320, -100}},       // 100 rows above the top
         {3, 1, 2, {1920, 0, 1000, 100}, {0, 0}},        // past the right edge: no region
         {1, 0, 2, {640, 100, 1000, 500}, {180, -200}},
+        {0, 0, INT32_MAX, {0, 0, 1000, 500}, {1, -1}},  // the whole image at one pixel
+        // Tiles a stored document may carry: none of them asks for pixels outside the image.
+        {-1, 0, 1, {}, {0, 0}},
+        {0, -1, 1, {}, {0, 0}},
+        {0, 3, 1, {}, {0, 0}},
+        {32767, 32767, INT32_MAX, {}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.column << "," << c.row << "@" << c.scale);
         clsRasterTile tile(1, 1, c.column, c.row, c.scale, raster.GetRasterNumber(), 0);
+        const std::int32_t readsBefore = module_.log().regionReads;
         const std::int32_t status = image.ReadTile(&raster, &tile);
         if (c.size[0] == 0) {
             EXPECT_EQ(status, -1);
+            EXPECT_EQ(module_.log().regionReads, readsBefore);
             continue;
         }
         ASSERT_EQ(status, 0);
@@ -284,6 +292,14 @@ TEST_F(ImageFile, ReadTileCutsATileReachingAboveTheImageTop) {
         EXPECT_EQ(tile.GetWidth(), c.size[0]);
         EXPECT_EQ(tile.GetHeight(), -c.size[1]);
         EXPECT_TRUE(tile.IsDirty());
+    }
+    // A raster of vast tiles: the tile's place is never multiplied out past 64 bits.
+    clsRaster vast(2, 4, corners, image.GetPath());
+    vast.SetImageSize(1000, 500);
+    vast.SetTileSize(INT32_MAX, INT32_MAX);
+    for (const std::int16_t place : {std::int16_t{0}, std::int16_t{32767}}) {
+        clsRasterTile tile(1, 1, place, place, INT32_MAX, vast.GetRasterNumber(), 0);
+        EXPECT_EQ(image.ReadTile(&vast, &tile), place == 0 ? 0 : -1) << place;
     }
     module_.log().failReads = true;
     clsRasterTile tile(1, 1, 0, 0, 1, raster.GetRasterNumber(), 0);
@@ -341,4 +357,198 @@ TEST_F(ImageFile, PassesOnOnlyTheProgressThatReachesIt) {
     source.Notify(IMAGEFILE_NOTIFY_NEW_RASTER, &notice, nullptr);
     EXPECT_EQ(heard.progress, (std::vector<std::int16_t>{70}));
     EXPECT_TRUE(heard.codes.empty());
+}
+
+TEST_F(ImageFile, NoModuleManagerIsReported) {
+    GetCoreApp()->SetDoc(nullptr);
+    CoreLibraryEnd();
+    {
+        QuietReports quiet;
+        clsImageFile image;
+        EXPECT_FALSE(image.CreateLibraryObject());
+        EXPECT_TRUE(stgtest::Saw(quiet.Texts(), "clsImageFile - No module manager found.")) << quiet.Texts().size();
+        EXPECT_EQ(image.PrepareImage(WriteImage(10, 10).c_str(), Options().get()), IMAGEFILE_NO_LIBRARY);
+    }
+    CoreLibraryStart();
+    GetCoreApp()->SetDoc(&doc_);
+}
+
+// The [Rasters] settings are signed 16-bit values; what is 0 or less takes the default, and
+// magnifications stop before they leave 32 bits.
+TEST_F(ImageFile, RasterSettingsAreSixteenBitAndNeverStallTheTiler) {
+    struct Case {
+        const char* settings;
+        std::int32_t tileWidth, tileHeight;
+        std::vector<std::int32_t> scales;
+        std::size_t tiles;
+    };
+    const Case cases[] = {
+        {"TileWidth=65856\nTileHeight=65736\n", 320, 200, {1, 2, 4}, 17},  // 320 and 200 past 65536
+        {"TileWidth=0\nTileHeight=-200\nScaleFactor=0\nScaleSetCount=0\n", 320, 200, {1, 2, 4}, 17},
+        {"TileWidth=40000\nScaleFactor=-2\nScaleSetCount=-1\n", 320, 200, {1, 2, 4}, 17},  // 40000 is negative
+        {"TileWidth=500\nTileHeight=500\nScaleSetCount=1\n", 500, 500, {1}, 2},
+        {"ScaleFactor=32767\nScaleSetCount=9\n", 320, 200, {1, 32767, 32767 * 32767}, 12 + 1 + 1},
+        {"ScaleFactor=1\nScaleSetCount=2\n", 320, 200, {1, 1}, 24},
+    };
+    AddImageModule();
+    const std::string file = WriteImage(1000, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Settings(std::string("[Rasters]\n") + c.settings);
+        clsRasterTileCache cache(nullptr);
+        ImageHeard heard;
+        heard.cache = &cache;
+        clsImageFile image;
+        ASSERT_TRUE(image.CreateLibraryObject());
+        auto options = Options();
+        options->SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(true)));
+        ASSERT_EQ(image.PrepareImage(file.c_str(), options.get()), 0);
+        EXPECT_EQ(image.TileRaster(&doc_, clsHandlerPair{}, nullptr, options.get()), 0);
+        ASSERT_EQ(image.GetRasters().size(), 1u);
+        std::unique_ptr<clsRaster> raster(image.GetRasters()[0]);
+        raster->AddHandler(&heard, &ImageHeard::Hear);
+        EXPECT_EQ(raster->GetTileWidth(), c.tileWidth);
+        EXPECT_EQ(raster->GetTileHeight(), c.tileHeight);
+        EXPECT_EQ(raster->GetScaleList(), c.scales);
+        EXPECT_EQ(raster->GetTileList().size(), c.tiles);
+        for (const clsRasterTile* tile : raster->GetTileList()) {
+            EXPECT_GT(tile->GetWidth(), 0);
+            EXPECT_GT(tile->GetHeight(), 0);
+        }
+    }
+}
+
+// Tile numbers name the tiles' streams: an image that would need more than the 16-bit
+// numbers from 0 up is refused, not given tiles that share a stream.
+TEST_F(ImageFile, AnImageOfMoreTilesThanTileNumbersIsRefused) {
+    struct Case {
+        std::int32_t width, height;
+        bool made;
+    };
+    const Case cases[] = {{256, 128, true}, {257, 128, false}};
+    AddImageModule();
+    Settings("[Rasters]\nTileWidth=1\nTileHeight=1\nScaleSetCount=1\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        clsRasterTileCache cache(nullptr);
+        ImageHeard heard;
+        heard.cache = &cache;
+        clsImageFile image;
+        ASSERT_TRUE(image.CreateLibraryObject());
+        auto options = Options();
+        options->SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(true)));
+        ASSERT_EQ(image.PrepareImage(WriteImage(c.width, c.height).c_str(), options.get()), 0);
+        QuietReports quiet;
+        EXPECT_EQ(image.TileRaster(&doc_, clsHandlerPair{&heard, &ImageHeard::Hear}, nullptr, options.get()), 0);
+        ASSERT_EQ(image.GetRasters().size(), c.made ? 1u : 0u);
+        EXPECT_EQ(stgtest::Saw(quiet.Texts(), "clsImageFile - Too many tiles"), !c.made);
+        if (!c.made) {
+            EXPECT_TRUE(heard.codes.empty());
+            EXPECT_TRUE(heard.progress.empty());
+            continue;
+        }
+        std::unique_ptr<clsRaster> raster(image.GetRasters()[0]);
+        raster->AddHandler(&heard, &ImageHeard::Hear);
+        ASSERT_EQ(raster->GetTileList().size(), 32768u);
+        EXPECT_EQ(raster->GetTileList().back()->GetTileIndex(), 32767);
+        EXPECT_EQ(raster->GetTileList().back()->GetColumn(), 255);
+        EXPECT_EQ(raster->GetTileList().back()->GetRow(), 127);
+    }
+}
+
+// "LAZYTILING" is read as a byte, "COLOR" as a long or a short widened with its sign, and a
+// "LAYER" that is not a text leaves the default layer; without options the settings decide.
+TEST_F(ImageFile, TileRasterOptionsAreReadByTheirTypes) {
+    struct Case {
+        const char* name;
+        const char* settings;
+        bool withOptions;
+        clsVariant lazy;  // CV_NONE: no entry
+        clsVariant colour;
+        clsVariant layer;
+        bool expectLazy;
+        std::int32_t expectColour;
+        const char* criterion;
+    };
+    const Case cases[] = {
+        {"short colour", "", true, MakeShortVariant(1), MakeShortVariant(-2), clsVariant(), true, -2, "Name=Rasters"},
+        {"long 256 is byte 0", "", true, MakeLongVariant(256), MakeLongVariant(0x7F000001), MakeLongVariant(5), false,
+         0x7F000001, "Name=Rasters"},
+        {"no entry is eager", "", true, clsVariant(), MakeTextVariant("red"), MakeTextVariant(""), false, -1,
+         "Name=Rasters"},
+        {"no options: lazy by default", "", false, clsVariant(), clsVariant(), clsVariant(), true, -1, "Name=Rasters"},
+        {"no options: the setting", "[Rasters]\nLazyTiling=0\n", false, clsVariant(), clsVariant(), clsVariant(),
+         false, -1, "Name=Rasters"},
+    };
+    AddImageModule();
+    const std::string file = WriteImage(1000, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings(c.settings);
+        clsImageFile image;
+        ASSERT_TRUE(image.CreateLibraryObject());
+        ASSERT_EQ(image.PrepareImage(file.c_str(), Options().get()), 0);
+        auto options = Options();
+        if (c.lazy.Type != CV_NONE) options->SetValue(clsNamedValue("LAZYTILING", c.lazy));
+        if (c.colour.Type != CV_NONE) options->SetValue(clsNamedValue("COLOR", c.colour));
+        if (c.layer.Type != CV_NONE) options->SetValue(clsNamedValue("LAYER", c.layer));
+        clsRasterTileCache cache(nullptr);
+        ImageHeard heard;
+        heard.cache = &cache;
+        const std::int32_t readsBefore = module_.log().regionReads;
+        EXPECT_EQ(image.TileRaster(&doc_, clsHandlerPair{&heard, &ImageHeard::Hear}, nullptr,
+                                   c.withOptions ? options.get() : nullptr),
+                  0);
+        ASSERT_EQ(image.GetRasters().size(), 1u);
+        std::unique_ptr<clsRaster> raster(image.GetRasters()[0]);
+        raster->AddHandler(&heard, &ImageHeard::Hear);
+        EXPECT_EQ(module_.log().regionReads - readsBefore, c.expectLazy ? 0 : 17);
+        EXPECT_EQ(raster->GetColourOption(), c.expectColour);
+        EXPECT_EQ(heard.criteria, (std::vector<std::string>{c.criterion, c.criterion}));
+    }
+}
+
+// A lazy raster's tiles, read through the lazy image the first time they are drawn, hold
+// what the eager tiler cut for them; a second lock reads nothing more.
+TEST_F(ImageFile, LazyTilesReadOnFirstDrawEqualEagerOnes) {
+    AddImageModule();
+    const std::string file = WriteImage(1000, 500) + ",1";
+    clsRasterTileCache eagerCache(nullptr);
+    clsRasterTileCache lazyCache(nullptr);
+    ImageHeard eagerHeard;
+    ImageHeard lazyHeard;
+    eagerHeard.cache = &eagerCache;
+    lazyHeard.cache = &lazyCache;
+    auto tiled = [&](bool lazy, ImageHeard& heard) {
+        clsImageFile image;
+        EXPECT_TRUE(image.CreateLibraryObject());
+        auto options = Options();
+        options->SetValue(clsNamedValue("LAZYTILING", MakeBoolVariant(lazy)));
+        EXPECT_EQ(image.PrepareImage(file.c_str(), options.get()), 0);
+        image.TileRaster(&doc_, clsHandlerPair{&heard, &ImageHeard::Hear}, nullptr, options.get());
+        std::unique_ptr<clsRaster> raster(image.GetRasters().size() == 1 ? image.GetRasters()[0] : nullptr);
+        if (raster) raster->AddHandler(&heard, &ImageHeard::Hear);
+        return raster;
+    };
+    std::unique_ptr<clsRaster> eager = tiled(false, eagerHeard);
+    std::unique_ptr<clsRaster> lazy = tiled(true, lazyHeard);
+    ASSERT_TRUE(eager && lazy);
+    ASSERT_EQ(lazy->GetTileList().size(), 17u);
+    ASSERT_EQ(eager->GetTileList().size(), 17u);
+
+    ASSERT_TRUE(lazy->BeginLazyTiling(Rectangle(0, 0, 100, 50)));
+    for (std::size_t i = 0; i < 17; ++i) {
+        SCOPED_TRACE(i);
+        clsRasterTile* tile = lazy->GetTileList()[i];
+        const std::int32_t before = module_.log().regionReads;
+        ASSERT_TRUE(lazy->LockTile(tile));
+        EXPECT_EQ(module_.log().regionReads - before, 1);
+        EXPECT_EQ(tile->GetPackedImage(), eager->GetTileList()[i]->GetPackedImage());
+        EXPECT_TRUE(tile->IsDirty());  // kept for the tile's stream
+        lazy->UnlockTile(tile);
+        ASSERT_TRUE(lazy->LockTile(tile));
+        EXPECT_EQ(module_.log().regionReads - before, 1);
+        lazy->UnlockTile(tile);
+    }
+    clsRaster::EndLazyTiling();
 }
