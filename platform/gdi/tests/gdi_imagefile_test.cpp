@@ -1,1 +1,457 @@
-// (imagefile tests: to be built)
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/imagefile.h"
+#include "platform/testing/testing.h"
+
+using namespace platform::gdi;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path bytesFile(const std::string& name, const std::string& bytes) {
+    const fs::path path = platform::testing::testHome() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// A small bitmap of varied pixels at the given depth, its table the default one.
+Dib patternDib(int width, int height, int bitCount) {
+    Dib dib;
+    dib.header.biWidth = width;
+    dib.header.biHeight = height;
+    dib.header.biBitCount = static_cast<std::uint16_t>(bitCount);
+    dib.colours = defaultDibColours(bitCount);
+    dib.bits.assign(dib.rowBytes() * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (std::size_t i = 0; i < dib.rowBytes(); ++i) dib.row(y)[i] = static_cast<std::uint8_t>(y * 31 + i * 7);
+    return dib;
+}
+
+}  // namespace
+
+TEST(ImageFileFront, FormatOfNameIgnoresCase) {
+    const std::vector<std::pair<const char*, ImageFormat>> cases = {
+        {"a.bmp", ImageFormat::Bmp},   {"a.DIB", ImageFormat::Bmp},   {"a.Png", ImageFormat::Png},
+        {"a.jpg", ImageFormat::Jpeg},  {"a.JPEG", ImageFormat::Jpeg}, {"a.tif", ImageFormat::Tiff},
+        {"b.TIFF", ImageFormat::Tiff}, {"a.gif", ImageFormat::Unknown}, {"png", ImageFormat::Unknown},
+    };
+    for (const auto& [name, format] : cases) EXPECT_EQ(imageFormatOfName(name), format) << name;
+}
+
+TEST(ImageFileFront, OpenRefusesWhatIsNoImage) {
+    const fs::path home = platform::testing::testHome();
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {home / "missing.png", "No such file"},
+        {home, "not a file"},
+        {bytesFile("empty.png", ""), "empty"},
+        {bytesFile("garbage.png", "this is no picture at all"), "not a BMP, PNG, JPEG or TIFF file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        ImageFile file;
+        std::string error;
+        EXPECT_FALSE(file.open(path, &error)) << path;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(file.info().width, 0);
+        Dib dib;
+        EXPECT_FALSE(file.readAll(dib, &error));
+        int w = -1;
+        EXPECT_FALSE(imageFileSize(path, &w, nullptr));
+    }
+}
+
+TEST(ImageFileFront, WriteRefusesUnknownExtensionAndInvalidBitmap) {
+    const fs::path home = platform::testing::testHome();
+    std::string error;
+    EXPECT_FALSE(writeImageFile(home / "out.gif", patternDib(5, 3, 8), &error));
+    EXPECT_NE(error.find("\".gif\""), std::string::npos) << error;
+    Dib bad = patternDib(5, 3, 8);
+    bad.colours.pop_back();
+    EXPECT_FALSE(writeImageFile(home / "out.png", bad, &error));
+    EXPECT_NE(error.find("colour table"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(home)) << "nothing is left behind";
+}
+
+namespace {
+
+// Colours unlike the default tables, so that a reader answering its own table shows.
+std::vector<Colour> oddColours(int bitCount) {
+    std::vector<Colour> colours;
+    const int n = dibColourCount(bitCount);
+    for (int i = 0; i < n; ++i) colours.push_back(RGB((i * 97 + 13) & 0xFF, (i * 53 + 200) & 0xFF, (255 - i * 29) & 0xFF));
+    return colours;
+}
+
+Dib withColours(Dib dib, std::vector<Colour> colours) {
+    dib.colours = std::move(colours);
+    return dib;
+}
+
+// The value of channel c (0 red, 1 green, 2 blue) of a 24-bit pixel, or the index of a
+// paletted one, image row y counted from the top.
+int sample(const Dib& dib, int x, int y, int c) {
+    const std::uint8_t* row = dib.row(y);
+    switch (dib.header.biBitCount) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    case 8: return row[x];
+    default: return row[3 * x + 2 - c];
+    }
+}
+
+Colour colourAt(const Dib& dib, int x, int y) {
+    if (dib.header.biBitCount == 24) return RGB(sample(dib, x, y, 0), sample(dib, x, y, 1), sample(dib, x, y, 2));
+    return dib.colours.at(static_cast<std::size_t>(sample(dib, x, y, 0)));
+}
+
+// A window cut by gdal_translate as binary PNM: one band of indices or greys, or three of
+// red, green and blue.
+struct Reference {
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+Reference gdalWindow(const fs::path& source, const ImageWindow& w, int bands) {
+    const fs::path out = platform::testing::testHome() / (bands == 3 ? "reference.ppm" : "reference.pgm");
+    std::string command = std::string(GDAL_TRANSLATE) + " -q -of PNM -r nearest";
+    for (int b = 1; b <= bands; ++b) command += " -b " + std::to_string(b);
+    command += " -srcwin " + std::to_string(w.left) + " " + std::to_string(w.top) + " " + std::to_string(w.right - w.left) +
+               " " + std::to_string(w.bottom - w.top) + " -outsize " + std::to_string(w.outWidth) + " " +
+               std::to_string(std::abs(w.outHeight)) + " '" + source.string() + "' '" + out.string() + "'";
+    Reference ref;
+    if (std::system(command.c_str()) != 0) return ref;
+    std::ifstream in(out, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    in >> magic >> ref.width >> ref.height >> max;
+    in.get();
+    ref.bands = magic == "P6" ? 3 : 1;
+    ref.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    fs::remove(out);
+    fs::remove(fs::path(out.string() + ".aux.xml"));
+    return ref;
+}
+
+// Whether the bitmap holds the reference's values, within tolerance; the first difference.
+::testing::AssertionResult matchesReference(const Dib& dib, const Reference& ref, int tolerance = 0) {
+    if (ref.width != dib.width() || ref.height != dib.height() || ref.bytes.size() < std::size_t(ref.width) * ref.height * ref.bands)
+        return ::testing::AssertionFailure() << "reference of " << ref.width << " x " << ref.height << ", bitmap of "
+                                             << dib.width() << " x " << dib.height();
+    for (int y = 0; y < ref.height; ++y)
+        for (int x = 0; x < ref.width; ++x)
+            for (int c = 0; c < ref.bands; ++c) {
+                const int want = ref.bytes[(std::size_t(y) * ref.width + x) * ref.bands + c];
+                const int got = sample(dib, x, y, c);
+                if (std::abs(want - got) > tolerance)
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") channel " << c << ": " << got << ", gdal " << want;
+            }
+    return ::testing::AssertionSuccess();
+}
+
+std::uint32_t pngCrc(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string be32Bytes(std::uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    return be32Bytes(static_cast<std::uint32_t>(data.size())) + type + data + be32Bytes(pngCrc(type + data));
+}
+
+// A PNG made by hand: the header, a palette when one is given, the rows (each a filter byte
+// and packed samples) compressed, the end.
+std::string handPng(std::uint32_t width, std::uint32_t height, int depth, int type, const std::vector<Colour>& palette,
+                    const std::string& rows) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += pngChunk("IHDR", be32Bytes(width) + be32Bytes(height) + std::string{char(depth), char(type), 0, 0, 0});
+    if (!palette.empty()) {
+        std::string plte;
+        for (Colour c : palette) plte += std::string{char(GetRValue(c)), char(GetGValue(c)), char(GetBValue(c))};
+        png += pngChunk("PLTE", plte);
+    }
+    const QByteArray packed = qCompress(QByteArray(rows.data(), static_cast<qsizetype>(rows.size())));
+    png += pngChunk("IDAT", std::string(packed.constData() + 4, static_cast<std::size_t>(packed.size() - 4)));
+    return png + pngChunk("IEND", "");
+}
+
+// Rows of varied samples of the given depth for handPng, channels samples a pixel.
+std::string handRows(int width, int height, int depth, int channels) {
+    std::string rows;
+    const int bytes = (width * depth * channels + 7) / 8;
+    for (int y = 0; y < height; ++y) {
+        rows += '\0';
+        for (int i = 0; i < bytes; ++i) rows += char((y * 71 + i * 13 + (i * i) % 7) & 0xFF);
+    }
+    return rows;
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+// Each format and depth, read whole, by a window at full size, by a window scaled down and
+// up, bottom-up and top-down, gives what gdal_translate cuts from the same file.
+TEST(ImageFileQt, ReadsEqualGdalCrops) {
+    const fs::path home = platform::testing::testHome();
+    const int W = 37, H = 23;
+    struct Case {
+        const char* name;
+        int bitCount;
+        int bands;
+        int tolerance;  // decoders of lossy files differ a little
+    };
+    const std::vector<Case> cases = {
+        {"bmp1.bmp", 1, 1, 0},    {"bmp4.bmp", 4, 1, 0},    {"bmp8.bmp", 8, 1, 0},   {"bmp24.bmp", 24, 3, 0},
+        {"png1.png", 1, 1, 0},    {"png8.png", 8, 1, 0},    {"grey8.png", 8, 1, 0},  {"png24.png", 24, 3, 0},
+        {"pal2.png", 4, 1, 0},    {"grey4.png", 4, 1, 0},   {"rgba.png", 24, 3, 0},  {"grey.jpg", 8, 1, 3},
+        {"colour.jpg", 24, 3, 3},
+    };
+    // The writers make most fixtures; the PNG layouts Qt does not write are made by hand.
+    ASSERT_TRUE(writeImageFile(home / "bmp1.bmp", withColours(patternDib(W, H, 1), oddColours(1))));
+    ASSERT_TRUE(writeImageFile(home / "bmp4.bmp", withColours(patternDib(W, H, 4), oddColours(4))));
+    ASSERT_TRUE(writeImageFile(home / "bmp8.bmp", withColours(patternDib(W, H, 8), oddColours(8))));
+    ASSERT_TRUE(writeImageFile(home / "bmp24.bmp", patternDib(W, H, 24)));
+    ASSERT_TRUE(writeImageFile(home / "png1.png", withColours(patternDib(W, H, 1), oddColours(1))));
+    ASSERT_TRUE(writeImageFile(home / "png8.png", withColours(patternDib(W, H, 8), oddColours(8))));
+    ASSERT_TRUE(writeImageFile(home / "grey8.png", patternDib(W, H, 8)));
+    ASSERT_TRUE(writeImageFile(home / "png24.png", patternDib(W, H, 24)));
+    const std::vector<Colour> four = {RGB(200, 10, 10), RGB(10, 200, 10), RGB(10, 10, 200), RGB(250, 250, 0)};
+    bytesFile("pal2.png", handPng(W, H, 2, 3, four, handRows(W, H, 2, 1)));
+    bytesFile("grey4.png", handPng(W, H, 4, 0, {}, handRows(W, H, 4, 1)));
+    bytesFile("rgba.png", handPng(W, H, 8, 6, {}, handRows(W, H, 8, 4)));
+    // Smooth fixtures for JPEG, where the coder's losses stay small.
+    Dib smooth = patternDib(W, H, 24);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            smooth.row(y)[3 * x] = static_cast<std::uint8_t>(x * 6);
+            smooth.row(y)[3 * x + 1] = static_cast<std::uint8_t>(y * 10);
+            smooth.row(y)[3 * x + 2] = static_cast<std::uint8_t>(128 + x * 2 - y * 3);
+        }
+    ASSERT_TRUE(writeImageFile(home / "colour.jpg", smooth));
+    Dib smoothGrey = patternDib(W, H, 8);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) smoothGrey.row(y)[x] = static_cast<std::uint8_t>(x * 5 + y * 3);
+    ASSERT_TRUE(writeImageFile(home / "grey.jpg", smoothGrey));
+
+    const std::vector<ImageWindow> windows = {
+        {0, 0, W, H, W, -H},     // whole, top-down
+        {0, 0, W, H, W, H},      // whole, bottom-up
+        {3, 2, 20, 17, 17, -15}, // a window at full size
+        {1, 4, 36, 23, 9, -7},   // scaled down
+        {5, 5, 10, 9, 13, 11},   // scaled up, bottom-up
+        {36, 22, 37, 23, 1, -1}, // the last pixel
+    };
+    for (const Case& c : cases) {
+        const fs::path path = home / c.name;
+        ImageFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(path, &error)) << c.name << ": " << error;
+        EXPECT_EQ(file.info().width, W) << c.name;
+        EXPECT_EQ(file.info().height, H) << c.name;
+        EXPECT_EQ(file.info().bitCount, c.bitCount) << c.name;
+        if (c.bitCount <= 8) {
+            EXPECT_EQ(file.info().colours.size(), std::size_t(dibColourCount(c.bitCount))) << c.name;
+        }
+        for (const ImageWindow& w : windows) {
+            // JPEG windows scaled down are smoothed by the decoder, not picked: they are only
+            // held to be near.
+            const bool reduced = w.right - w.left > w.outWidth || w.bottom - w.top > std::abs(w.outHeight);
+            const int tolerance = c.tolerance > 0 && reduced ? 4 * c.tolerance : c.tolerance;
+            const std::string where = std::string(c.name) + " window (" + std::to_string(w.left) + ", " +
+                                      std::to_string(w.top) + ") -> " + std::to_string(w.outWidth) + " x " +
+                                      std::to_string(w.outHeight);
+            Dib dib;
+            ASSERT_TRUE(file.readRegion(w, dib, &error)) << where << ": " << error;
+            EXPECT_TRUE(validDib(dib)) << where;
+            EXPECT_EQ(dib.header.biHeight, w.outHeight) << where;
+            EXPECT_EQ(dib.header.biBitCount, c.bitCount) << where;
+            EXPECT_EQ(dib.colours, file.info().colours) << where;
+            EXPECT_TRUE(matchesReference(dib, gdalWindow(path, w, c.bands), tolerance)) << where;
+        }
+    }
+}
+
+TEST(ImageFileQt, TablesComeFromTheFile) {
+    const fs::path home = platform::testing::testHome();
+    const std::vector<Colour> four = {RGB(200, 10, 10), RGB(10, 200, 10), RGB(10, 10, 200), RGB(250, 250, 0)};
+    bytesFile("pal2.png", handPng(5, 3, 2, 3, four, handRows(5, 3, 2, 1)));
+    bytesFile("grey2.png", handPng(5, 3, 2, 0, {}, handRows(5, 3, 2, 1)));
+    ASSERT_TRUE(writeImageFile(home / "pal8.bmp", withColours(patternDib(5, 3, 8), oddColours(8))));
+    std::vector<Colour> fourWide = four;
+    fourWide.resize(16, RGB(0, 0, 0));
+    std::vector<Colour> greys = {RGB(0, 0, 0), RGB(85, 85, 85), RGB(170, 170, 170), RGB(255, 255, 255)};
+    greys.resize(16, RGB(0, 0, 0));
+    const std::vector<std::pair<const char*, std::vector<Colour>>> cases = {
+        {"pal2.png", fourWide}, {"grey2.png", greys}, {"pal8.bmp", oddColours(8)}};
+    for (const auto& [name, colours] : cases) {
+        ImageFile file;
+        ASSERT_TRUE(file.open(home / name)) << name;
+        EXPECT_EQ(file.info().colours, colours) << name;
+    }
+}
+
+// PNG and BMP are decoded once: later windows come from what was decoded, even when the
+// file has gone. JPEG decodes each window anew.
+TEST(ImageFileQt, WholeDecodeIsKept) {
+    const fs::path home = platform::testing::testHome();
+    const Dib dib = withColours(patternDib(16, 8, 8), oddColours(8));
+    for (const char* name : {"kept.png", "kept.bmp"}) {
+        ASSERT_TRUE(writeImageFile(home / name, dib));
+        ImageFile file;
+        ASSERT_TRUE(file.open(home / name));
+        Dib first, second;
+        ASSERT_TRUE(file.readRegion({0, 0, 4, 4, 4, -4}, first));
+        fs::remove(home / name);
+        std::string error;
+        ASSERT_TRUE(file.readRegion({8, 4, 16, 8, 8, -4}, second, &error)) << name << ": " << error;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) EXPECT_EQ(colourAt(second, x, y), colourAt(dib, 8 + x, 4 + y)) << name;
+    }
+}
+
+// Files that do not hold together are refused with a reason, at open or at the read.
+TEST(ImageFileQt, RefusesHostileAndCutShortFiles) {
+    const fs::path home = platform::testing::testHome();
+    ASSERT_TRUE(writeImageFile(home / "whole.bmp", patternDib(40, 30, 24)));
+    ASSERT_TRUE(writeImageFile(home / "whole.png", patternDib(40, 30, 24)));
+    ASSERT_TRUE(writeImageFile(home / "whole.jpg", patternDib(40, 30, 24)));
+    const auto half = [&](const char* name) {
+        const std::string bytes = fileBytes(home / name);
+        return bytes.substr(0, bytes.size() / 2);
+    };
+    // A BMP header for 100000 x 100000 pixels of 24 bits and a few bytes of rows.
+    std::string bigBmp = fileBytes(home / "whole.bmp").substr(0, 54 + 64);
+    for (int i = 0; i < 2; ++i) {
+        const std::uint32_t v = 100000;
+        for (int k = 0; k < 4; ++k) bigBmp[18 + 4 * i + k] = char(v >> (8 * k));
+    }
+    // A JPEG whose frame claims 65535 x 65535 pixels and whose coded data stops short.
+    std::string bigJpeg = fileBytes(home / "whole.jpg");
+    const std::size_t sof = bigJpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    bigJpeg.replace(sof + 5, 4, "\xFF\xFF\xFF\xFF");
+    bigJpeg.resize(bigJpeg.size() - 40);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"big.bmp", bigBmp, "cut short"},
+        {"big.png", handPng(100000, 100000, 8, 2, {}, handRows(4, 1, 8, 3)), "too large to decode whole"},
+        {"big.jpg", bigJpeg, "cut short"},
+        {"half.bmp", half("whole.bmp"), "cut short"},
+        {"half.png", half("whole.png"), "cannot be decoded"},
+        {"half.jpg", half("whole.jpg"), "cut short"},
+        {"junk.bmp", "BM this is no bitmap at all, only words", "no known kind"},
+        {"junk.png", "\x89PNG\r\n\x1a\n and then no header follows here", "image header"},
+        {"junk.jpg", std::string("\xFF\xD8\xFF", 3) + "no markers", "JPEG"},
+        {"nopal.png", handPng(4, 4, 8, 3, {}, handRows(4, 4, 8, 1)), "no palette"},
+        {"zero.png", handPng(0, 4, 8, 0, {}, ""), "0 x 4"},
+        {"depth.png", handPng(4, 4, 3, 0, {}, handRows(4, 4, 3, 1)), "not valid"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = bytesFile(c.name, c.bytes);
+        ImageFile file;
+        std::string error;
+        Dib dib;
+        const bool opened = file.open(path, &error);
+        if (opened) {
+            EXPECT_FALSE(file.readAll(dib, &error)) << c.name;
+        }
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+// What the writers write reads back in the same colours: exactly for BMP and PNG, nearly
+// for JPEG, which keeps greys grey and writes a paletted bitmap in its colours.
+TEST(ImageFileQt, WritersRoundTrip) {
+    const fs::path home = platform::testing::testHome();
+    struct Case {
+        const char* name;
+        Dib dib;
+        int readBits;
+        int tolerance;
+    };
+    Dib topDown = patternDib(9, 5, 24);
+    topDown.header.biHeight = -5;
+    std::vector<Case> cases = {
+        {"w1.bmp", withColours(patternDib(13, 7, 1), oddColours(1)), 1, 0},
+        {"w4.bmp", withColours(patternDib(13, 7, 4), oddColours(4)), 4, 0},
+        {"w8.bmp", withColours(patternDib(13, 7, 8), oddColours(8)), 8, 0},
+        {"w24.bmp", patternDib(13, 7, 24), 24, 0},
+        {"down.bmp", topDown, 24, 0},
+        {"w1.png", withColours(patternDib(13, 7, 1), oddColours(1)), 1, 0},
+        {"bw.png", patternDib(13, 7, 1), 1, 0},
+        {"w4.png", withColours(patternDib(13, 7, 4), oddColours(4)), 8, 0},
+        {"w8.png", withColours(patternDib(13, 7, 8), oddColours(8)), 8, 0},
+        {"g8.png", patternDib(13, 7, 8), 8, 0},
+        {"w24.png", patternDib(13, 7, 24), 24, 0},
+        {"down.png", topDown, 24, 0},
+    };
+    // Flat blocks, which JPEG keeps nearly as they are.
+    Dib flatGrey = patternDib(16, 16, 8);
+    Dib flatColour = withColours(patternDib(16, 16, 4), oddColours(4));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) flatGrey.row(y)[x] = static_cast<std::uint8_t>(x < 8 ? 40 : 200);
+    for (int y = 0; y < 16; ++y)
+        for (int i = 0; i < 8; ++i) flatColour.row(y)[i] = y < 8 ? 0x33 : 0x99;
+    cases.push_back({"g8.jpg", flatGrey, 8, 3});
+    cases.push_back({"c4.jpg", flatColour, 24, 6});
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_TRUE(writeImageFile(home / c.name, c.dib, &error)) << c.name << ": " << error;
+        ImageFile file;
+        ASSERT_TRUE(file.open(home / c.name, &error)) << c.name << ": " << error;
+        EXPECT_EQ(file.info().bitCount, c.readBits) << c.name;
+        Dib back;
+        ASSERT_TRUE(file.readAll(back, &error)) << c.name << ": " << error;
+        ASSERT_EQ(back.width(), c.dib.width());
+        ASSERT_EQ(back.height(), c.dib.height());
+        for (int y = 0; y < back.height(); ++y)
+            for (int x = 0; x < back.width(); ++x) {
+                const Colour want = colourAt(c.dib, x, y), got = colourAt(back, x, y);
+                const int d = std::max({std::abs(GetRValue(want) - GetRValue(got)), std::abs(GetGValue(want) - GetGValue(got)),
+                                        std::abs(GetBValue(want) - GetBValue(got))});
+                ASSERT_LE(d, c.tolerance) << c.name << " pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
+// A write that fails leaves the file as it was and nothing beside it.
+TEST(ImageFileQt, FailedWriteKeepsTheOldFile) {
+    const fs::path home = platform::testing::testHome();
+    const fs::path path = home / "kept.jpg";
+    ASSERT_TRUE(writeImageFile(path, patternDib(8, 8, 24)));
+    const std::string before = fileBytes(path);
+    // Wider than JPEG can hold.
+    std::string error;
+    EXPECT_FALSE(writeImageFile(path, patternDib(70000, 1, 8), &error));
+    EXPECT_NE(error.find("kept.jpg"), std::string::npos) << error;
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+}
