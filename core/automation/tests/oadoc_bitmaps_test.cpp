@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@
 #include "platform/com/bstr.h"
 #include "platform/com/late.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/dib.h"
 #include "platform/gdi/objects.h"
 #include "platform/ole/picture.h"
+#include "platform/sys/sys.h"
 #include "platform/testing/testing.h"
 
 namespace oadocbitmaps_test {
@@ -69,6 +72,46 @@ public:
 private:
     image_test::LoadedModule m_Module;
 };
+
+// Our image module as the engine finds it: listed in a settings file and loaded from its folder.
+class ListedImagelib {
+public:
+    ListedImagelib() {
+        platform::sys::setEnv("ORBEL_MODULE_PATH", std::filesystem::path(IMAGELIB_MODULE).parent_path().string());
+        const std::string ini = (platform::testing::testHome() / "modules.ini").string();
+        std::ofstream(ini) << "[Modules]\nImage.1=IMAGELIB\n";
+        EXPECT_TRUE(GetModuleManager()->LoadModules(ini.c_str()));
+    }
+    ~ListedImagelib() {
+        GetModuleManager()->RemoveAll();
+        platform::sys::unsetEnv("ORBEL_MODULE_PATH");
+    }
+    ListedImagelib(const ListedImagelib&) = delete;
+    ListedImagelib& operator=(const ListedImagelib&) = delete;
+};
+
+// A device bitmap's pixels as colours, rows from the top.
+std::vector<gdi::Colour> PixelsOf(gdi::Handle bitmap) {
+    gdi::BitmapInfo info;
+    if (!gdi::GetObject(bitmap, info)) return {};
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(info.bmWidthBytes) * info.bmHeight);
+    if (gdi::GetBitmapBits(bitmap, static_cast<long>(bits.size()), bits.data()) != static_cast<long>(bits.size()))
+        return {};
+    std::vector<gdi::Colour> out;
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x) {
+            const std::uint8_t* row = bits.data() + static_cast<std::size_t>(y) * info.bmWidthBytes;
+            if (info.bmBitsPixel == 1) {
+                out.push_back((row[x >> 3] >> (7 - (x & 7))) & 1 ? gdi::RGB(255, 255, 255) : gdi::RGB(0, 0, 0));
+            } else {
+                const std::uint8_t* p = row + 4 * x;
+                out.push_back(gdi::RGB(p[2], p[1], p[0]));
+            }
+        }
+    return out;
+}
+
+std::int32_t Handle32(gdi::Handle handle) { return static_cast<std::int32_t>(handle); }
 
 }  // namespace
 
@@ -138,6 +181,76 @@ TEST_F(DocumentBitmaps, FailuresPastTheModuleGiveFalseOrZeroAndASaveFailureIsRep
         EXPECT_EQ(loaded.lVal, 0);
     }
     gdi::DeleteObject(bitmap);
+}
+
+TEST_F(DocumentBitmaps, BitmapsSavedThroughOurImageModuleLoadBackWithTheirPixels) {
+    ListedImagelib module;
+    const auto dc = gdi::DeviceContext::memory();
+    // Colour: no two pixels alike. One bit: a row of alternate pixels over a row of white.
+    std::vector<std::uint8_t> colour(5 * 3 * 4);
+    for (std::size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<std::uint8_t>(i * 17 + 3);
+    const std::uint8_t mono[4] = {0xAA, 0x00, 0xFF, 0x00};
+    const gdi::Handle bitmaps[] = {gdi::CreateBitmap(5, 3, 1, 32, colour.data()), gdi::CreateBitmap(8, 2, 1, 1, mono)};
+    for (const gdi::Handle bitmap : bitmaps) {
+        const std::vector<gdi::Colour> pixels = PixelsOf(bitmap);
+        ASSERT_FALSE(pixels.empty());
+        for (const char* name : {"saved.bmp", "saved.png"}) {
+            SCOPED_TRACE(name);
+            const std::string file = (platform::testing::testHome() / name).string();
+            std::filesystem::remove(file);
+            const Variant saved = late.call("SaveDDB", {Long(Handle32(dc->handle())), Long(Handle32(bitmap)), Text(file)});
+            EXPECT_EQ(saved.boolVal, VARIANT_TRUE);
+            ASSERT_TRUE(std::filesystem::exists(file));
+            const Variant loaded = late.call("LoadDDB", {Long(Handle32(dc->handle())), Text(file)});
+            ASSERT_EQ(loaded.vt, com::VT_I4);
+            ASSERT_NE(loaded.lVal, 0);
+            EXPECT_EQ(PixelsOf(loaded.lVal), pixels);
+            gdi::DeleteObject(loaded.lVal);
+        }
+        gdi::DeleteObject(bitmap);
+    }
+    // A save the module cannot make is reported with its code.
+    scriptedPrompter().expect(1, "Failed to save the image. rtn is ");
+    const std::string nowhere = (platform::testing::testHome() / "no-such-folder" / "x.bmp").string();
+    const gdi::Handle small = gdi::CreateBitmap(2, 2, 1, 32, nullptr);
+    EXPECT_EQ(late.call("SaveDDB", {Long(Handle32(dc->handle())), Long(Handle32(small)), Text(nowhere)}).boolVal,
+              VARIANT_FALSE);
+    EXPECT_EQ(scriptedPrompter().pending(), 0u);
+    gdi::DeleteObject(small);
+}
+
+TEST_F(DocumentBitmaps, APaletteImageLoadsInTheColoursOfItsFilesTable) {
+    ListedImagelib module;
+    const auto dc = gdi::DeviceContext::memory();
+    for (const int bits : {1, 4, 8}) {
+        SCOPED_TRACE(bits);
+        // A table of colours no default table has, and pixels that use its entries out of order.
+        gdi::Dib dib;
+        dib.header.biWidth = 4;
+        dib.header.biHeight = 2;
+        dib.header.biBitCount = static_cast<std::uint16_t>(bits);
+        const int entries = 1 << bits;
+        for (int k = 0; k < entries; ++k) dib.colours.push_back(gdi::RGB(k * 37 + 11, k * 91 + 5, 200 - k / 2));
+        dib.bits.assign(gdi::dibRowBytes(4, bits) * 2, 0);
+        std::vector<gdi::Colour> expected;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const int index = (5 * x + 3 * y + 1) % entries;
+                std::uint8_t* row = dib.row(y);
+                if (bits == 1) row[0] |= static_cast<std::uint8_t>(index << (7 - x));
+                else if (bits == 4) row[x / 2] |= static_cast<std::uint8_t>(x % 2 ? index : index << 4);
+                else row[x] = static_cast<std::uint8_t>(index);
+                expected.push_back(dib.colours[static_cast<std::size_t>(index)]);
+            }
+        const std::string file = (platform::testing::testHome() / "palette.bmp").string();
+        ASSERT_TRUE(gdi::writeBmpFile(file, dib));
+        const Variant loaded = late.call("LoadDDB", {Long(Handle32(dc->handle())), Text(file)});
+        ASSERT_NE(loaded.lVal, 0);
+        EXPECT_EQ(PixelsOf(loaded.lVal), expected);
+        gdi::DeleteObject(loaded.lVal);
+        // The device context keeps the palette it had.
+        EXPECT_EQ(dc->GetCurrentObject(gdi::OBJ_PAL), gdi::GetStockObject(gdi::DEFAULT_PALETTE));
+    }
 }
 
 TEST_F(DocumentBitmaps, NamedSelectionsAreMadeFoundActivatedAndDestroyedByName) {
