@@ -1,8 +1,8 @@
 // BMP, PNG and JPEG through Qt's image readers and writers. The depth a read answers comes
 // from the file's own headers, which are read here field by field before Qt sees the file:
 // they also tell when a file is cut short or claims a size no decode should attempt. PNG
-// and BMP are decoded whole once and kept; JPEG windows are decoded one by one through the
-// reader's clip rectangle and scaled size.
+// and BMP are decoded whole once and kept (run-length coded BMP rows by our own decoder);
+// JPEG windows are decoded one by one through the reader's clip rectangle and scaled size.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,8 +60,10 @@ public:
             return;
         }
         const off_t end = ::lseek(fd_, 0, SEEK_END);
-        if (end < 0) error_ = errno;
-        else size_ = static_cast<std::uint64_t>(end);
+        if (end < 0)
+            error_ = errno;
+        else
+            size_ = static_cast<std::uint64_t>(end);
     }
     ~FileBytes() {
         if (fd_ >= 0) ::close(fd_);
@@ -99,12 +101,12 @@ std::vector<Colour> greyColours(int levels, int bitCount) {
     return colours;
 }
 
-// What the headers say, and for BMP how many bytes the rows must take when they are stored
-// plainly (0 when compressed: the decoder's run commands tell then).
+// What the headers say, and for BMP where its rows start and whether they are run-length
+// coded (the bits a pixel then, else 0).
 struct Header {
     ImageFileInfo info;
     std::uint64_t rowsAt = 0;
-    std::uint64_t rowsBytes = 0;
+    int runBits = 0;
 };
 
 bool bmpHeader(const FileBytes& file, Header& h, std::string* error) {
@@ -134,10 +136,11 @@ bool bmpHeader(const FileBytes& file, Header& h, std::string* error) {
         compression = le32(p + 16);
         used = le32(p + 32);
     }
-    if (height < 0) height = -height;
+    const bool topDown = height < 0;
+    if (topDown) height = -height;
     if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX)
-        return refuse(error, "the BMP header gives a size of " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels");
+        return refuse(error, "the BMP header gives a size of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels");
     if (planes != 1) return refuse(error, "the BMP header gives " + std::to_string(planes) + " planes, not 1");
     const bool plain = compression == 0 || (compression == 3 && (bits == 16 || bits == 32));
     const bool runs = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
@@ -146,6 +149,7 @@ bool bmpHeader(const FileBytes& file, Header& h, std::string* error) {
     if (!plain && !runs)
         return refuse(error, "BMP compression " + std::to_string(compression) + " at " + std::to_string(bits) +
                                  " bits a pixel is not taken");
+    if (runs && topDown) return refuse(error, "the BMP file is run-length coded but stored top-down");
     h.info.format = ImageFormat::Bmp;
     h.info.width = static_cast<int>(width);
     h.info.height = static_cast<int>(height);
@@ -166,14 +170,18 @@ bool bmpHeader(const FileBytes& file, Header& h, std::string* error) {
         h.info.colours.resize(full, RGB(0, 0, 0));
         tableAt += table.size();
     }
-    if (plain) {
-        h.rowsAt = offBits >= tableAt ? offBits : tableAt;
-        h.rowsBytes = dibRowBytes(width, bits) * static_cast<std::uint64_t>(height);
-        if (h.rowsAt > file.size() || h.rowsBytes > file.size() - h.rowsAt)
-            return refuse(error, "the BMP file is cut short: its rows need " + std::to_string(h.rowsBytes) +
-                                     " bytes, it holds " +
-                                     std::to_string(file.size() > h.rowsAt ? file.size() - h.rowsAt : 0));
+    h.rowsAt = offBits >= tableAt ? offBits : tableAt;
+    const std::uint64_t held = file.size() > h.rowsAt ? file.size() - h.rowsAt : 0;
+    if (runs) {
+        h.runBits = bits;
+        if (held > MAX_DECODE_BYTES) return refuse(error, "the run-length coded BMP rows take more than 1 GB");
+        return true;
     }
+    // Qt's decoder leaves rows missing from a cut-short file as it found the memory.
+    const std::uint64_t need = dibRowBytes(width, bits) * static_cast<std::uint64_t>(height);
+    if (need > held)
+        return refuse(error, "the BMP file is cut short: its rows need " + std::to_string(need) + " bytes, it holds " +
+                                 std::to_string(held));
     return true;
 }
 
@@ -187,16 +195,16 @@ bool pngHeader(const FileBytes& file, Header& h, std::string* error) {
     const int depth = head[24];
     const int type = head[25];
     if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
-        return refuse(error, "the PNG header gives a size of " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels");
+        return refuse(error, "the PNG header gives a size of " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels");
     const auto allowed = [&](std::initializer_list<int> depths) {
         return std::find(depths.begin(), depths.end(), depth) != depths.end();
     };
     const bool valid = (type == 0 && allowed({1, 2, 4, 8, 16})) || (type == 3 && allowed({1, 2, 4, 8})) ||
                        ((type == 2 || type == 4 || type == 6) && allowed({8, 16}));
     if (!valid)
-        return refuse(error, "PNG colour type " + std::to_string(type) + " at " + std::to_string(depth) +
-                                 " bits is not valid");
+        return refuse(
+            error, "PNG colour type " + std::to_string(type) + " at " + std::to_string(depth) + " bits is not valid");
     h.info.format = ImageFormat::Png;
     h.info.width = static_cast<int>(width);
     h.info.height = static_cast<int>(height);
@@ -215,7 +223,8 @@ bool pngHeader(const FileBytes& file, Header& h, std::string* error) {
     std::uint64_t at = 8 + 8 + 13 + 4;
     for (;;) {
         std::array<std::uint8_t, 8> chunk{};
-        if (!file.read(at, chunk.size(), chunk.data())) return refuse(error, "the PNG file is cut short before its pixels");
+        if (!file.read(at, chunk.size(), chunk.data()))
+            return refuse(error, "the PNG file is cut short before its pixels");
         const std::uint32_t length = be32(chunk.data());
         if (length > INT32_MAX) return refuse(error, "a PNG chunk claims " + std::to_string(length) + " bytes");
         if (std::memcmp(chunk.data() + 4, "IDAT", 4) == 0 || std::memcmp(chunk.data() + 4, "IEND", 4) == 0)
@@ -225,8 +234,10 @@ bool pngHeader(const FileBytes& file, Header& h, std::string* error) {
                 return refuse(error, "the PNG palette of " + std::to_string(length) + " bytes does not fit " +
                                          std::to_string(depth) + " bits a pixel");
             std::vector<std::uint8_t> table(length);
-            if (!file.read(at + 8, length, table.data())) return refuse(error, "the PNG file is cut short in its palette");
-            for (std::size_t i = 0; i + 2 < table.size(); i += 3) h.info.colours.push_back(RGB(table[i], table[i + 1], table[i + 2]));
+            if (!file.read(at + 8, length, table.data()))
+                return refuse(error, "the PNG file is cut short in its palette");
+            for (std::size_t i = 0; i + 2 < table.size(); i += 3)
+                h.info.colours.push_back(RGB(table[i], table[i + 1], table[i + 2]));
             h.info.colours.resize(static_cast<std::size_t>(dibColourCount(natural)), RGB(0, 0, 0));
             h.info.bitCount = natural;
             return true;
@@ -256,8 +267,9 @@ bool jpegHeader(const FileBytes& file, Header& h, std::string* error) {
         if (length < 2) return refuse(error, "a JPEG marker segment claims " + std::to_string(length) + " bytes");
         const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
         if (sof) {
-            if (length < 8 || !file.read(at, 8, seg.data()))
-                return refuse(error, "the JPEG frame header is cut short");
+            if (length < 8 || !file.read(at, 8, seg.data())) return refuse(error, "the JPEG frame header is cut short");
+            if (seg[2] != 8)
+                return refuse(error, "JPEG files of " + std::to_string(seg[2]) + " bits a sample are not taken");
             const int height = be16(seg.data() + 3);
             const int width = be16(seg.data() + 5);
             const int components = seg[7];
@@ -319,6 +331,8 @@ const char* formatName(ImageFormat format) {
 void prepare(QImageReader& reader) {
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(QT_ALLOCATION_LIMIT_MB);
+    // Pixels as stored, as other raster tools read them.
+    reader.setAutoTransform(false);
 }
 
 std::string qtReason(const QImageReader& reader) {
@@ -336,8 +350,10 @@ bool toNatural(const QImage& image, const ImageFileInfo& info, Dib& out, std::st
     if (indexed && image.colorCount() > 0 && image.colorCount() <= dibColourCount(bits)) {
         const QList<QRgb> table = image.colorTable();
         bool same = true;
+        // Qt blanks the colour of an entry the file makes transparent; its index still holds.
         for (qsizetype i = 0; i < table.size() && same; ++i)
-            same = RGB(qRed(table[i]), qGreen(table[i]), qBlue(table[i])) == info.colours[static_cast<std::size_t>(i)];
+            same = qAlpha(table[i]) == 0 ||
+                   RGB(qRed(table[i]), qGreen(table[i]), qBlue(table[i])) == info.colours[static_cast<std::size_t>(i)];
         if (same) {
             if (!imageToDib(image, bits, out, nullptr, error)) return false;
             out.colours = info.colours;
@@ -353,7 +369,8 @@ bool toNatural(const QImage& image, const ImageFileInfo& info, Dib& out, std::st
         dib.colours = info.colours;
         dib.bits.resize(dib.rowBytes() * static_cast<std::size_t>(grey.height()));
         dib.header.biSizeImage = static_cast<std::uint32_t>(dib.bits.size());
-        for (int y = 0; y < grey.height(); ++y) std::memcpy(dib.row(y), grey.constScanLine(y), static_cast<std::size_t>(grey.width()));
+        for (int y = 0; y < grey.height(); ++y)
+            std::memcpy(dib.row(y), grey.constScanLine(y), static_cast<std::size_t>(grey.width()));
         out = std::move(dib);
         return true;
     }
@@ -390,22 +407,79 @@ void cutWindow(const Dib& whole, const ImageWindow& w, Dib& out) {
     dib.bits.assign(dib.rowBytes() * static_cast<std::size_t>(rows), 0);
     dib.header.biSizeImage = static_cast<std::uint32_t>(dib.bits.size());
     std::vector<int> columns(static_cast<std::size_t>(w.outWidth));
-    for (int i = 0; i < w.outWidth; ++i) columns[static_cast<std::size_t>(i)] = nearestSourcePixel(w.left, w.right - w.left, w.outWidth, i);
+    for (int i = 0; i < w.outWidth; ++i)
+        columns[static_cast<std::size_t>(i)] = nearestSourcePixel(w.left, w.right - w.left, w.outWidth, i);
     for (int j = 0; j < rows; ++j) {
         const std::uint8_t* src = whole.row(nearestSourcePixel(w.top, w.bottom - w.top, rows, j));
         std::uint8_t* dst = dib.row(j);
         if (bits == 24) {
-            for (int i = 0; i < w.outWidth; ++i) std::memcpy(dst + 3 * i, src + 3 * columns[static_cast<std::size_t>(i)], 3);
+            for (int i = 0; i < w.outWidth; ++i)
+                std::memcpy(dst + 3 * i, src + 3 * columns[static_cast<std::size_t>(i)], 3);
         } else {
-            for (int i = 0; i < w.outWidth; ++i) putPixel(dst, i, bits, pixelAt(src, columns[static_cast<std::size_t>(i)], bits));
+            for (int i = 0; i < w.outWidth; ++i)
+                putPixel(dst, i, bits, pixelAt(src, columns[static_cast<std::size_t>(i)], bits));
         }
     }
     out = std::move(dib);
 }
 
+// Run-length coded BMP rows (4 or 8 bits a pixel), decoded here: Qt's decoder calls a
+// stream that stops early a success and leaves the rest of the image as it found the
+// memory. Pixels the commands skip are index 0; pixels past the width are dropped.
+bool decodeRuns(const FileBytes& file, std::uint64_t at, const ImageFileInfo& info, int bits, Dib& out,
+                std::string* error) {
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(file.size() > at ? file.size() - at : 0));
+    if (!file.read(at, data.size(), data.data())) return refuse(error, "the BMP file cannot be read");
+    Dib dib;
+    dib.header.biWidth = info.width;
+    dib.header.biHeight = info.height;
+    dib.header.biBitCount = static_cast<std::uint16_t>(bits);
+    dib.colours = info.colours;
+    dib.bits.assign(dib.rowBytes() * static_cast<std::size_t>(info.height), 0);
+    dib.header.biSizeImage = static_cast<std::uint32_t>(dib.bits.size());
+    // Rows from the bottom, as the commands run.
+    std::int64_t x = 0, line = 0;
+    const auto put = [&](int index) {
+        if (x < info.width && line < info.height)
+            putPixel(dib.row(static_cast<int>(info.height - 1 - line)), static_cast<int>(x), bits, index);
+        ++x;
+    };
+    std::size_t i = 0;
+    const std::size_t n = data.size();
+    while (line < info.height) {
+        if (n - i < 2) return refuse(error, "the BMP file is cut short in its run-length coded rows");
+        const int count = data[i], value = data[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k) put(bits == 8 ? value : (k & 1) ? value & 0x0F : value >> 4);
+        } else if (value == 0) {
+            x = 0;
+            ++line;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (n - i < 2) return refuse(error, "the BMP file is cut short in its run-length coded rows");
+            x += data[i];
+            line += data[i + 1];
+            i += 2;
+        } else {
+            const std::size_t bytes =
+                bits == 8 ? static_cast<std::size_t>(value) : static_cast<std::size_t>(value + 1) / 2;
+            const std::size_t padded = bytes + (bytes & 1);
+            if (n - i < bytes) return refuse(error, "the BMP file is cut short in its run-length coded rows");
+            for (int k = 0; k < value; ++k)
+                put(bits == 8 ? data[i + k] : (k & 1) ? data[i + k / 2] & 0x0F : data[i + k / 2] >> 4);
+            i += std::min(padded, n - i);
+        }
+    }
+    out = std::move(dib);
+    return true;
+}
+
 class QtImageReader final : public ImageReader {
 public:
-    QtImageReader(fs::path path, ImageFileInfo info) : path_(std::move(path)), info_(std::move(info)) {}
+    QtImageReader(fs::path path, Header header)
+        : path_(std::move(path)), info_(std::move(header.info)), rowsAt_(header.rowsAt), runBits_(header.runBits) {}
 
     const ImageFileInfo& info() const override { return info_; }
 
@@ -418,12 +492,24 @@ public:
 
 private:
     bool decodeWhole(std::string* error) {
+        if (runBits_ != 0) {
+            FileBytes file(path_);
+            if (file.error() != 0)
+                return refuse(error, std::string("cannot read the file: ") + std::strerror(file.error()));
+            Dib dib;
+            if (!decodeRuns(file, rowsAt_, info_, runBits_, dib, error)) return false;
+            whole_ = std::move(dib);
+            return true;
+        }
         QImageReader reader(qtName(path_), qtFormat(info_.format));
         prepare(reader);
         const QImage image = reader.read();
-        if (image.isNull()) return refuse(error, std::string("the ") + formatName(info_.format) + " file cannot be decoded: " + qtReason(reader));
+        if (image.isNull())
+            return refuse(
+                error, std::string("the ") + formatName(info_.format) + " file cannot be decoded: " + qtReason(reader));
         if (image.width() != info_.width || image.height() != info_.height)
-            return refuse(error, std::string("the ") + formatName(info_.format) + " decoder gave another size than the header");
+            return refuse(
+                error, std::string("the ") + formatName(info_.format) + " decoder gave another size than the header");
         Dib dib;
         if (!toNatural(image, info_, dib, error)) return false;
         whole_ = std::move(dib);
@@ -442,6 +528,7 @@ private:
         if (scaled != QSize(spanX, spanY)) reader.setScaledSize(scaled);
         const QImage image = reader.read();
         if (image.isNull()) return refuse(error, "the JPEG window cannot be decoded: " + qtReason(reader));
+        if (image.size() != scaled) return refuse(error, "the JPEG decoder gave another window than asked");
         Dib part;
         if (!toNatural(image, info_, part, error)) return false;
         cutWindow(part, {0, 0, part.width(), part.height(), window.outWidth, window.outHeight}, out);
@@ -450,6 +537,8 @@ private:
 
     fs::path path_;
     ImageFileInfo info_;
+    std::uint64_t rowsAt_ = 0;
+    int runBits_ = 0;
     std::optional<Dib> whole_;
 };
 
@@ -487,7 +576,8 @@ std::unique_ptr<ImageReader> openQtImage(const fs::path& path, ImageFormat forma
         prepare(reader);
         const QImage::Format decoded = reader.imageFormat();
         const int bpp = decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
-        const std::uint64_t bytes = dibRowBytes(header.info.width, bpp) * static_cast<std::uint64_t>(header.info.height);
+        const std::uint64_t bytes =
+            dibRowBytes(header.info.width, bpp) * static_cast<std::uint64_t>(header.info.height);
         if (bytes > MAX_DECODE_BYTES) {
             refuse(error, std::string("the ") + formatName(format) + " image of " + std::to_string(header.info.width) +
                               " x " + std::to_string(header.info.height) +
@@ -495,7 +585,7 @@ std::unique_ptr<ImageReader> openQtImage(const fs::path& path, ImageFormat forma
             return nullptr;
         }
     }
-    return std::make_unique<QtImageReader>(path, std::move(header.info));
+    return std::make_unique<QtImageReader>(path, std::move(header));
 }
 
 bool writeQtImage(const fs::path& path, const Dib& dib, ImageFormat format, std::string* error) {
@@ -516,8 +606,10 @@ bool writeQtImage(const fs::path& path, const Dib& dib, ImageFormat format, std:
     QImage image = dibToImage(dib);
     if (image.isNull()) return refuse(error, "the bitmap is too large to write");
     const bool grey = bits <= 8 && allGrey(dib.colours);
-    if (format == ImageFormat::Jpeg) image = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    else if (bits == 8 && dib.colours == greyColours(256, 8)) image = image.convertToFormat(QImage::Format_Grayscale8);
+    if (format == ImageFormat::Jpeg)
+        image = image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    else if (bits == 8 && dib.colours == greyColours(256, 8))
+        image = image.convertToFormat(QImage::Format_Grayscale8);
     QImageWriter writer(qtName(path), format == ImageFormat::Png ? "png" : "jpeg");
     if (format == ImageFormat::Jpeg) writer.setQuality(90);
     if (!writer.write(image)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/imagefile.h"
+#include "platform/sys/faults.h"
 #include "platform/testing/testing.h"
 
 using namespace platform::gdi;
@@ -42,8 +43,8 @@ Dib patternDib(int width, int height, int bitCount) {
 
 TEST(ImageFileFront, FormatOfNameIgnoresCase) {
     const std::vector<std::pair<const char*, ImageFormat>> cases = {
-        {"a.bmp", ImageFormat::Bmp},   {"a.DIB", ImageFormat::Bmp},   {"a.Png", ImageFormat::Png},
-        {"a.jpg", ImageFormat::Jpeg},  {"a.JPEG", ImageFormat::Jpeg}, {"a.tif", ImageFormat::Tiff},
+        {"a.bmp", ImageFormat::Bmp},   {"a.DIB", ImageFormat::Bmp},     {"a.Png", ImageFormat::Png},
+        {"a.jpg", ImageFormat::Jpeg},  {"a.JPEG", ImageFormat::Jpeg},   {"a.tif", ImageFormat::Tiff},
         {"b.TIFF", ImageFormat::Tiff}, {"a.gif", ImageFormat::Unknown}, {"png", ImageFormat::Unknown},
     };
     for (const auto& [name, format] : cases) EXPECT_EQ(imageFormatOfName(name), format) << name;
@@ -89,7 +90,8 @@ namespace {
 std::vector<Colour> oddColours(int bitCount) {
     std::vector<Colour> colours;
     const int n = dibColourCount(bitCount);
-    for (int i = 0; i < n; ++i) colours.push_back(RGB((i * 97 + 13) & 0xFF, (i * 53 + 200) & 0xFF, (255 - i * 29) & 0xFF));
+    for (int i = 0; i < n; ++i)
+        colours.push_back(RGB((i * 97 + 13) & 0xFF, (i * 53 + 200) & 0xFF, (255 - i * 29) & 0xFF));
     return colours;
 }
 
@@ -124,13 +126,14 @@ struct Reference {
     std::vector<std::uint8_t> bytes;
 };
 
-Reference gdalWindow(const fs::path& source, const ImageWindow& w, int bands) {
+Reference gdalWindow(const fs::path& source, const ImageWindow& w, int bands, const std::string& args = "") {
     const fs::path out = platform::testing::testHome() / (bands == 3 ? "reference.ppm" : "reference.pgm");
-    std::string command = std::string(GDAL_TRANSLATE) + " -q -of PNM -r nearest";
+    std::string command = std::string(GDAL_TRANSLATE) + " -q -of PNM -r nearest" + args;
     for (int b = 1; b <= bands; ++b) command += " -b " + std::to_string(b);
-    command += " -srcwin " + std::to_string(w.left) + " " + std::to_string(w.top) + " " + std::to_string(w.right - w.left) +
-               " " + std::to_string(w.bottom - w.top) + " -outsize " + std::to_string(w.outWidth) + " " +
-               std::to_string(std::abs(w.outHeight)) + " '" + source.string() + "' '" + out.string() + "'";
+    command += " -srcwin " + std::to_string(w.left) + " " + std::to_string(w.top) + " " +
+               std::to_string(w.right - w.left) + " " + std::to_string(w.bottom - w.top) + " -outsize " +
+               std::to_string(w.outWidth) + " " + std::to_string(std::abs(w.outHeight)) + " '" + source.string() +
+               "' '" + out.string() + "'";
     Reference ref;
     if (std::system(command.c_str()) != 0) return ref;
     std::ifstream in(out, std::ios::binary);
@@ -147,7 +150,8 @@ Reference gdalWindow(const fs::path& source, const ImageWindow& w, int bands) {
 
 // Whether the bitmap holds the reference's values, within tolerance; the first difference.
 ::testing::AssertionResult matchesReference(const Dib& dib, const Reference& ref, int tolerance = 0) {
-    if (ref.width != dib.width() || ref.height != dib.height() || ref.bytes.size() < std::size_t(ref.width) * ref.height * ref.bands)
+    if (ref.width != dib.width() || ref.height != dib.height() ||
+        ref.bytes.size() < std::size_t(ref.width) * ref.height * ref.bands)
         return ::testing::AssertionFailure() << "reference of " << ref.width << " x " << ref.height << ", bitmap of "
                                              << dib.width() << " x " << dib.height();
     for (int y = 0; y < ref.height; ++y)
@@ -182,7 +186,7 @@ std::string pngChunk(const std::string& type, const std::string& data) {
 // A PNG made by hand: the header, a palette when one is given, the rows (each a filter byte
 // and packed samples) compressed, the end.
 std::string handPng(std::uint32_t width, std::uint32_t height, int depth, int type, const std::vector<Colour>& palette,
-                    const std::string& rows) {
+                    const std::string& rows, const std::string& chunks = "") {
     std::string png = "\x89PNG\r\n\x1a\n";
     png += pngChunk("IHDR", be32Bytes(width) + be32Bytes(height) + std::string{char(depth), char(type), 0, 0, 0});
     if (!palette.empty()) {
@@ -190,9 +194,93 @@ std::string handPng(std::uint32_t width, std::uint32_t height, int depth, int ty
         for (Colour c : palette) plte += std::string{char(GetRValue(c)), char(GetGValue(c)), char(GetBValue(c))};
         png += pngChunk("PLTE", plte);
     }
+    png += chunks;
     const QByteArray packed = qCompress(QByteArray(rows.data(), static_cast<qsizetype>(rows.size())));
     png += pngChunk("IDAT", std::string(packed.constData() + 4, static_cast<std::size_t>(packed.size() - 4)));
     return png + pngChunk("IEND", "");
+}
+
+std::string le32Bytes(std::uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+void putSample(Dib& dib, int x, int y, int bits, int value) {
+    std::uint8_t* row = dib.row(y);
+    if (bits == 8)
+        row[x] = static_cast<std::uint8_t>(value);
+    else
+        row[x >> 1] =
+            static_cast<std::uint8_t>((x & 1) ? (row[x >> 1] & 0xF0) | value : (row[x >> 1] & 0x0F) | value << 4);
+}
+
+std::string bmpWithRuns(int width, int height, int bits, const std::string& data);
+
+// A BMP of 32 bits a pixel (blue, green, red, unused), which our writer never makes.
+std::string bmp32(int width, int height) {
+    std::string rows;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rows += std::string{char(x * 30 + y), char(x * 7 + y * 50), char(200 - x * 9), char(x * y)};
+    const auto size = static_cast<std::uint32_t>(rows.size());
+    std::string bmp = "BM" + le32Bytes(54 + size) + le32Bytes(0) + le32Bytes(54);
+    bmp += le32Bytes(40) + le32Bytes(static_cast<std::uint32_t>(width)) + le32Bytes(static_cast<std::uint32_t>(height));
+    bmp += std::string{1, 0, 32, 0} + le32Bytes(0) + le32Bytes(size) + le32Bytes(0) + le32Bytes(0) + le32Bytes(0) +
+           le32Bytes(0);
+    return bmp + rows;
+}
+
+// A BMP of 4 or 8 bits a pixel, run-length coded, made by hand with its table oddColours;
+// expected gets its pixels. Each row from the bottom: a run, a literal stretch, a run to
+// the end of the row.
+std::string runBmp(int width, int height, int bits, Dib* expected = nullptr) {
+    std::string data;
+    const auto pair = [&](int a, int b) { data += std::string{char(a), char(b)}; };
+    Dib dib = withColours(patternDib(width, height, bits), oddColours(bits));
+    std::fill(dib.bits.begin(), dib.bits.end(), 0);
+    for (int r = 0; r < height; ++r) {
+        const int y = height - 1 - r;
+        const int first = r % 5 + 1;
+        const int pairValue = bits == 8 ? r * 7 : (r & 15) << 4 | (r * 3 & 15);
+        pair(first, pairValue);
+        for (int x = 0; x < first; ++x)
+            putSample(dib, x, y, bits, bits == 8 ? pairValue : (x & 1) ? pairValue & 15 : pairValue >> 4);
+        std::string literal;
+        const int count = 5 + r % 2;
+        for (int k = 0; k < (bits == 8 ? count : (count + 1) / 2); ++k) literal += char(r * 11 + k * 37);
+        for (int k = 0; k < count; ++k) {
+            const int byte = static_cast<std::uint8_t>(literal[static_cast<std::size_t>(bits == 8 ? k : k / 2)]);
+            putSample(dib, first + k, y, bits, bits == 8 ? byte : (k & 1) ? byte & 15 : byte >> 4);
+        }
+        if (literal.size() & 1) literal += '\0';
+        pair(0, count);
+        data += literal;
+        const int restValue = bits == 8 ? 200 - r : 0x5A;
+        for (int x = first + count; x < width; ++x)
+            putSample(dib, x, y, bits,
+                      bits == 8                   ? restValue
+                      : ((x - first - count) & 1) ? restValue & 15
+                                                  : restValue >> 4);
+        pair(width - first - count, restValue);
+        pair(0, 0);
+    }
+    pair(0, 1);
+    if (expected) *expected = dib;
+    return bmpWithRuns(width, height, bits, data);
+}
+
+// A BMP file around run-length coded rows, its table oddColours.
+std::string bmpWithRuns(int width, int height, int bits, const std::string& data) {
+    std::string table;
+    for (Colour c : oddColours(bits))
+        table += std::string{char(GetBValue(c)), char(GetGValue(c)), char(GetRValue(c)), 0};
+    const std::uint32_t offset = 14 + 40 + static_cast<std::uint32_t>(table.size());
+    std::string bmp =
+        "BM" + le32Bytes(offset + static_cast<std::uint32_t>(data.size())) + le32Bytes(0) + le32Bytes(offset);
+    bmp += le32Bytes(40) + le32Bytes(static_cast<std::uint32_t>(width)) + le32Bytes(static_cast<std::uint32_t>(height));
+    bmp += std::string{1, 0, char(bits), 0} + le32Bytes(bits == 8 ? 1 : 2) +
+           le32Bytes(static_cast<std::uint32_t>(data.size()));
+    bmp += le32Bytes(2835) + le32Bytes(2835) + le32Bytes(0) + le32Bytes(0);
+    return bmp + table + data;
 }
 
 // Rows of varied samples of the given depth for handPng, channels samples a pixel.
@@ -222,13 +310,31 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
         const char* name;
         int bitCount;
         int bands;
-        int tolerance;  // decoders of lossy files differ a little
+        int tolerance;  // decoders of lossy files differ a little; sixteen bits round
+        bool lossy = false;
+        const char* gdalArgs = "";
     };
+    const char* narrow = " -ot Byte -scale 0 65535 0 255";
     const std::vector<Case> cases = {
-        {"bmp1.bmp", 1, 1, 0},    {"bmp4.bmp", 4, 1, 0},    {"bmp8.bmp", 8, 1, 0},   {"bmp24.bmp", 24, 3, 0},
-        {"png1.png", 1, 1, 0},    {"png8.png", 8, 1, 0},    {"grey8.png", 8, 1, 0},  {"png24.png", 24, 3, 0},
-        {"pal2.png", 4, 1, 0},    {"grey4.png", 4, 1, 0},   {"rgba.png", 24, 3, 0},  {"grey.jpg", 8, 1, 3},
-        {"colour.jpg", 24, 3, 3},
+        {"bmp1.bmp", 1, 1, 0},
+        {"bmp4.bmp", 4, 1, 0},
+        {"bmp8.bmp", 8, 1, 0},
+        {"bmp24.bmp", 24, 3, 0},
+        {"bmp32.bmp", 24, 3, 0},
+        {"run8.bmp", 8, 1, 0},
+        {"png1.png", 1, 1, 0},
+        {"png8.png", 8, 1, 0},
+        {"grey8.png", 8, 1, 0},
+        {"png24.png", 24, 3, 0},
+        {"pal2.png", 4, 1, 0},
+        {"grey4.png", 4, 1, 0},
+        {"clear2.png", 4, 1, 0},
+        {"clear8.png", 8, 1, 0},
+        {"rgba.png", 24, 3, 0},
+        {"grey16.png", 24, 1, 1, false, narrow},
+        {"rgb16.png", 24, 3, 1, false, narrow},
+        {"grey.jpg", 8, 1, 3, true},
+        {"colour.jpg", 24, 3, 3, true},
     };
     // The writers make most fixtures; the PNG layouts Qt does not write are made by hand.
     ASSERT_TRUE(writeImageFile(home / "bmp1.bmp", withColours(patternDib(W, H, 1), oddColours(1))));
@@ -243,6 +349,13 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
     bytesFile("pal2.png", handPng(W, H, 2, 3, four, handRows(W, H, 2, 1)));
     bytesFile("grey4.png", handPng(W, H, 4, 0, {}, handRows(W, H, 4, 1)));
     bytesFile("rgba.png", handPng(W, H, 8, 6, {}, handRows(W, H, 8, 4)));
+    // Grey files with a transparent level, which Qt blanks in its table.
+    bytesFile("clear2.png", handPng(W, H, 2, 0, {}, handRows(W, H, 2, 1), pngChunk("tRNS", std::string("\0\1", 2))));
+    bytesFile("clear8.png", handPng(W, H, 8, 0, {}, handRows(W, H, 8, 1), pngChunk("tRNS", std::string("\0\x47", 2))));
+    bytesFile("grey16.png", handPng(W, H, 16, 0, {}, handRows(W, H, 16, 1)));
+    bytesFile("rgb16.png", handPng(W, H, 16, 2, {}, handRows(W, H, 16, 3)));
+    bytesFile("run8.bmp", runBmp(W, H, 8));
+    bytesFile("bmp32.bmp", bmp32(W, H));
     // Smooth fixtures for JPEG, where the coder's losses stay small.
     Dib smooth = patternDib(W, H, 24);
     for (int y = 0; y < H; ++y)
@@ -258,12 +371,12 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
     ASSERT_TRUE(writeImageFile(home / "grey.jpg", smoothGrey));
 
     const std::vector<ImageWindow> windows = {
-        {0, 0, W, H, W, -H},     // whole, top-down
-        {0, 0, W, H, W, H},      // whole, bottom-up
-        {3, 2, 20, 17, 17, -15}, // a window at full size
-        {1, 4, 36, 23, 9, -7},   // scaled down
-        {5, 5, 10, 9, 13, 11},   // scaled up, bottom-up
-        {36, 22, 37, 23, 1, -1}, // the last pixel
+        {0, 0, W, H, W, -H},      // whole, top-down
+        {0, 0, W, H, W, H},       // whole, bottom-up
+        {3, 2, 20, 17, 17, -15},  // a window at full size
+        {1, 4, 36, 23, 9, -7},    // scaled down
+        {5, 5, 10, 9, 13, 11},    // scaled up, bottom-up
+        {36, 22, 37, 23, 1, -1},  // the last pixel
     };
     for (const Case& c : cases) {
         const fs::path path = home / c.name;
@@ -280,7 +393,7 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
             // JPEG windows scaled down are smoothed by the decoder, not picked: they are only
             // held to be near.
             const bool reduced = w.right - w.left > w.outWidth || w.bottom - w.top > std::abs(w.outHeight);
-            const int tolerance = c.tolerance > 0 && reduced ? 4 * c.tolerance : c.tolerance;
+            const int tolerance = c.lossy && reduced ? 4 * c.tolerance : c.tolerance;
             const std::string where = std::string(c.name) + " window (" + std::to_string(w.left) + ", " +
                                       std::to_string(w.top) + ") -> " + std::to_string(w.outWidth) + " x " +
                                       std::to_string(w.outHeight);
@@ -290,7 +403,7 @@ TEST(ImageFileQt, ReadsEqualGdalCrops) {
             EXPECT_EQ(dib.header.biHeight, w.outHeight) << where;
             EXPECT_EQ(dib.header.biBitCount, c.bitCount) << where;
             EXPECT_EQ(dib.colours, file.info().colours) << where;
-            EXPECT_TRUE(matchesReference(dib, gdalWindow(path, w, c.bands), tolerance)) << where;
+            EXPECT_TRUE(matchesReference(dib, gdalWindow(path, w, c.bands, c.gdalArgs), tolerance)) << where;
         }
     }
 }
@@ -312,6 +425,42 @@ TEST(ImageFileQt, TablesComeFromTheFile) {
         ASSERT_TRUE(file.open(home / name)) << name;
         EXPECT_EQ(file.info().colours, colours) << name;
     }
+}
+
+// Run-length coded BMP rows are decoded whole and refused when they stop short. (The
+// 8-bit kind is also compared with gdal above.)
+TEST(ImageFileQt, RunLengthCodedBmp) {
+    const fs::path home = platform::testing::testHome();
+    for (int bits : {4, 8}) {
+        Dib expected;
+        const std::string bytes = runBmp(15, 6, bits, &expected);
+        ImageFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(bytesFile("runs.bmp", bytes), &error)) << error;
+        Dib dib;
+        ASSERT_TRUE(file.readRegion({0, 0, 15, 6, 15, 6}, dib, &error)) << bits << ": " << error;
+        EXPECT_EQ(dib.bits, expected.bits) << bits;
+        EXPECT_EQ(dib.colours, expected.colours) << bits;
+        // Cut inside the last row: Qt's decoder would answer the rest as it found memory.
+        ASSERT_TRUE(file.open(bytesFile("short.bmp", bytes.substr(0, bytes.size() - 6)), &error)) << error;
+        EXPECT_FALSE(file.readAll(dib, &error)) << bits;
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+    }
+    // A skip moves on without painting; the end of the rows may come without its marker.
+    const std::string skip = bmpWithRuns(4, 2, 8, std::string("\0\2\2\0\2\x09\0\0\4\5\0\0", 12));
+    ImageFile file;
+    std::string error;
+    ASSERT_TRUE(file.open(bytesFile("skip.bmp", skip), &error)) << error;
+    Dib dib;
+    ASSERT_TRUE(file.readAll(dib, &error)) << error;
+    EXPECT_EQ(
+        std::vector<int>({sample(dib, 0, 0, 0), sample(dib, 3, 0, 0), sample(dib, 0, 1, 0), sample(dib, 2, 1, 0)}),
+        std::vector<int>({5, 5, 0, 9}));
+    // Run-length coded rows run bottom-up only.
+    std::string downward = runBmp(15, 6, 8);
+    downward.replace(22, 4, le32Bytes(static_cast<std::uint32_t>(-6)));
+    EXPECT_FALSE(file.open(bytesFile("down.bmp", downward), &error));
+    EXPECT_NE(error.find("top-down"), std::string::npos) << error;
 }
 
 // PNG and BMP are decoded once: later windows come from what was decoded, even when the
@@ -435,22 +584,36 @@ TEST(ImageFileQt, WritersRoundTrip) {
         for (int y = 0; y < back.height(); ++y)
             for (int x = 0; x < back.width(); ++x) {
                 const Colour want = colourAt(c.dib, x, y), got = colourAt(back, x, y);
-                const int d = std::max({std::abs(GetRValue(want) - GetRValue(got)), std::abs(GetGValue(want) - GetGValue(got)),
-                                        std::abs(GetBValue(want) - GetBValue(got))});
+                const int d =
+                    std::max({std::abs(GetRValue(want) - GetRValue(got)), std::abs(GetGValue(want) - GetGValue(got)),
+                              std::abs(GetBValue(want) - GetBValue(got))});
                 ASSERT_LE(d, c.tolerance) << c.name << " pixel (" << x << ", " << y << ")";
             }
     }
 }
 
-// A write that fails leaves the file as it was and nothing beside it.
+// A write that fails, in the encoder or when the new file takes the old one's place, leaves
+// the file as it was and nothing beside it.
 TEST(ImageFileQt, FailedWriteKeepsTheOldFile) {
     const fs::path home = platform::testing::testHome();
     const fs::path path = home / "kept.jpg";
     ASSERT_TRUE(writeImageFile(path, patternDib(8, 8, 24)));
     const std::string before = fileBytes(path);
-    // Wider than JPEG can hold.
     std::string error;
+    // Wider than JPEG can hold.
     EXPECT_FALSE(writeImageFile(path, patternDib(70000, 1, 8), &error));
+    EXPECT_NE(error.find("kept.jpg"), std::string::npos) << error;
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
+    {
+        platform::sys::FaultPlan plan;
+        plan.failAt = 1;
+        plan.kinds = platform::sys::fileCallBit(platform::sys::FileCall::rename);
+        plan.crash = false;
+        platform::sys::ScopedFaults faults(plan);
+        EXPECT_FALSE(writeImageFile(path, patternDib(16, 16, 24), &error));
+        EXPECT_TRUE(faults.plan.faulted);
+    }
     EXPECT_NE(error.find("kept.jpg"), std::string::npos) << error;
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(home), fs::directory_iterator()), 1);
