@@ -194,7 +194,7 @@ TEST_F(DocumentBitmaps, BitmapsSavedThroughOurImageModuleLoadBackWithTheirPixels
     for (const gdi::Handle bitmap : bitmaps) {
         const std::vector<gdi::Colour> pixels = PixelsOf(bitmap);
         ASSERT_FALSE(pixels.empty());
-        for (const char* name : {"saved.bmp", "saved.png"}) {
+        for (const char* name : {"saved.bmp", "saved.png", "saved.tif"}) {
             SCOPED_TRACE(name);
             const std::string file = (platform::testing::testHome() / name).string();
             std::filesystem::remove(file);
