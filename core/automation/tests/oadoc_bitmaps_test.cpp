@@ -120,14 +120,18 @@ TEST_F(DocumentBitmaps, WithoutAnImageModuleOrItsObjectTheResultsAreLeftAsTheCal
     const gdi::Handle bitmap = gdi::CreateBitmap(2, 2, 1, 32, nullptr);
     const auto bothUntouched = [&] {
         VARIANT_BOOL saved = 7;
-        EXPECT_EQ(face->SaveDDB(static_cast<std::int32_t>(dc->handle()), static_cast<std::int32_t>(bitmap),
-                                com::BStr::from_utf8("out.bmp").get(), &saved),
-                  S_OK);
+        const com::BStr out = com::BStr::from_utf8("out.bmp");
+        EXPECT_EQ(face->SaveDDB(Handle32(dc->handle()), Handle32(bitmap), out.get(), &saved), S_OK);
         EXPECT_EQ(saved, 7);
         std::int32_t loaded = 1234;
-        EXPECT_EQ(face->LoadDDB(static_cast<std::int32_t>(dc->handle()), com::BStr::from_utf8("in.bmp").get(), &loaded),
-                  S_OK);
+        EXPECT_EQ(face->LoadDDB(Handle32(dc->handle()), com::BStr::from_utf8("in.bmp").get(), &loaded), S_OK);
         EXPECT_EQ(loaded, 1234);
+        // A late-bound caller's result starts at false and 0.
+        const Variant lateSaved =
+            late.call("SaveDDB", {Long(Handle32(dc->handle())), Long(Handle32(bitmap)), Text("out.bmp")});
+        EXPECT_EQ(lateSaved.vt, com::VT_BOOL);
+        EXPECT_EQ(lateSaved.boolVal, VARIANT_FALSE);
+        EXPECT_EQ(late.call("LoadDDB", {Long(Handle32(dc->handle())), Text("in.bmp")}).lVal, 0);
     };
     {
         SCOPED_TRACE("no module of the category");
@@ -145,7 +149,7 @@ TEST_F(DocumentBitmaps, WithoutAnImageModuleOrItsObjectTheResultsAreLeftAsTheCal
 TEST_F(DocumentBitmaps, FailuresPastTheModuleGiveFalseOrZeroAndASaveFailureIsReported) {
     ListedImageModule module(image_test::CLSID_TestImage);
     const auto dc = gdi::DeviceContext::memory();
-    const auto hDC = static_cast<std::int32_t>(dc->handle());
+    const auto hDC = Handle32(dc->handle());
     const gdi::Handle bitmap = gdi::CreateBitmap(2, 2, 1, 32, nullptr);
     const std::filesystem::path sized = platform::testing::testHome() / "image.txt";
     symtest::Write(sized, "4 3");
@@ -156,9 +160,9 @@ TEST_F(DocumentBitmaps, FailuresPastTheModuleGiveFalseOrZeroAndASaveFailureIsRep
     };
     // The test module refuses images handed to it (E_NOTIMPL); forged handles fail before.
     const Case saves[] = {
-        {"the module refuses the image", hDC, static_cast<std::int32_t>(bitmap), "rtn is -2147467263"},
+        {"the module refuses the image", hDC, Handle32(bitmap), "rtn is -2147467263"},
         {"forged bitmap", hDC, 0x7ABCDE, "rtn is 0"},
-        {"forged device context", 0x7ABCDE, static_cast<std::int32_t>(bitmap), "rtn is 0"},
+        {"forged device context", 0x7ABCDE, Handle32(bitmap), "rtn is 0"},
     };
     for (const Case& c : saves) {
         SCOPED_TRACE(c.what);
@@ -198,7 +202,8 @@ TEST_F(DocumentBitmaps, BitmapsSavedThroughOurImageModuleLoadBackWithTheirPixels
             SCOPED_TRACE(name);
             const std::string file = (platform::testing::testHome() / name).string();
             std::filesystem::remove(file);
-            const Variant saved = late.call("SaveDDB", {Long(Handle32(dc->handle())), Long(Handle32(bitmap)), Text(file)});
+            const Variant saved =
+                late.call("SaveDDB", {Long(Handle32(dc->handle())), Long(Handle32(bitmap)), Text(file)});
             EXPECT_EQ(saved.boolVal, VARIANT_TRUE);
             ASSERT_TRUE(std::filesystem::exists(file));
             const Variant loaded = late.call("LoadDDB", {Long(Handle32(dc->handle())), Text(file)});
@@ -320,7 +325,9 @@ TEST_F(DocumentBitmaps, SystemPicturesOfTheFillGroupOnly) {
     const auto picture = [&](std::int32_t group, std::int16_t index) {
         return late.get("SystemPicture", {Long(group), Variant(index)});
     };
-    const auto isNull = [](const Variant& v) { return v.vt == com::VT_EMPTY || (v.vt == com::VT_DISPATCH && !v.pdispVal); };
+    const auto isNull = [](const Variant& v) {
+        return v.vt == com::VT_EMPTY || (v.vt == com::VT_DISPATCH && !v.pdispVal);
+    };
     EXPECT_TRUE(isNull(picture(spgNodeBitmaps, 0)));
     EXPECT_TRUE(isNull(picture(spgCustomFillBitmaps + 0x10000, 0)));  // not group 7 once narrowed
     const Variant fill = picture(spgCustomFillBitmaps, 0);
