@@ -662,7 +662,24 @@ constexpr ParamDesc kModuleName[] = {
     {"ModuleType", com::VT_BSTR}, {"Index", com::VT_I4}, {"pVal", com::VT_BSTR, com::PARAM_RETVAL}};
 
 // ---- Bitmap files, named selections, system pictures and the rest (OADOC_BITMAPS.cpp): parameters ----
-// (bitmap parameters: to be built)
+constexpr ParamDesc kSaveDDB[] = {{"hDC", com::VT_I4},
+                                  {"hBitmap", com::VT_I4},
+                                  {"FileName", com::VT_BSTR},
+                                  {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr ParamDesc kLoadDDB[] = {
+    {"hDC", com::VT_I4}, {"FileName", com::VT_BSTR}, {"pVal", com::VT_I4, com::PARAM_RETVAL}};
+constexpr ParamDesc kShapeName[] = {{"Shape", com::VT_BSTR}};
+constexpr ParamDesc kNewSource[] = {{"Name", com::VT_BSTR}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kName[] = {{"Name", com::VT_BSTR}};
+constexpr ParamDesc kNamedSelection[] = {{"Name", com::VT_BSTR}, {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kSelectionObject[] = {{"sel", com::VT_DISPATCH}};
+constexpr ParamDesc kSystemPicture[] = {{"PictureGroup", com::VT_I4},
+                                        {"BitmapIndex", com::VT_I2},
+                                        {"pVal", com::VT_DISPATCH, com::PARAM_RETVAL}};
+constexpr ParamDesc kSystemPicturePut[] = {
+    {"PictureGroup", com::VT_I4}, {"BitmapIndex", com::VT_I2}, {"newVal", com::VT_DISPATCH}};
+constexpr ParamDesc kHelmert[] = {
+    {"XTranslate", com::VT_R8}, {"YTranslate", com::VT_R8}, {"Rotation", com::VT_R8}, {"Scale", com::VT_R8}};
 
 using D = clsMapDocument;
 
@@ -1183,7 +1200,24 @@ constexpr Member kMembers[] = {
     {"LoadedModules", AUTO, GET, kRetText, &Gives<&D::get_LoadedModules, com::VT_BSTR>},
 
     // ---- Bitmap files, named selections, system pictures and the rest (OADOC_BITMAPS.cpp) ----
-    // (bitmap rows: to be built)
+    {"SaveDDB", AUTO, FUNC, kSaveDDB,
+     &Calls<&D::SaveDDB, VARIANT_BOOL, com::VT_BOOL, com::VT_I4, com::VT_I4, com::VT_BSTR>},
+    {"LoadDDB", AUTO, FUNC, kLoadDDB, &Calls<&D::LoadDDB, std::int32_t, com::VT_I4, com::VT_I4, com::VT_BSTR>},
+    {"ReReadSymFile", AUTO, FUNC, {}, &Does<&D::ReReadSymFile>},
+    {"DeleteSymbol", AUTO, FUNC, kShapeName, &Does<&D::DeleteSymbol, com::VT_BSTR>},
+    {"CreateDatasource", AUTO, FUNC, kNewSource,
+     &Calls<&D::CreateDatasource, IMapDatasource*, com::VT_DISPATCH, com::VT_BSTR>},
+    {"ConnectToNew", AUTO, FUNC, kName, &Does<&D::ConnectToNew, com::VT_BSTR>},
+    {"NewSelection", AUTO, FUNC, kNamedSelection, &D::InvokeNewSelection},
+    {"DestroySelection", AUTO, FUNC, kName, &Does<&D::DestroySelection, com::VT_BSTR>},
+    {"ActivateSelection", AUTO, FUNC, kName, &Does<&D::ActivateSelection, com::VT_BSTR>},
+    {"Activate", AUTO, FUNC, kSelectionObject, &D::InvokeActivate},
+    {"ActiveSelection", AUTO, GET, kRetDispatch, &D::InvokeActiveSelection},
+    {"GetSelection", AUTO, FUNC, kNamedSelection, &D::InvokeGetSelection},
+    {"SystemPicture", AUTO, GET, kSystemPicture, &D::InvokeSystemPicture},
+    {"SystemPicture", AUTO, PUT, kSystemPicturePut, &D::InvokeSystemPicturePut},
+    {"SetHelmertParameters", AUTO, FUNC, kHelmert,
+     &Does<&D::SetHelmertParameters, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
 
 };
 

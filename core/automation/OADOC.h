@@ -26,12 +26,27 @@ struct IMapPoint;
 struct IMapPoints;
 struct IMapProperty;
 struct IMapRectangle;
+struct IMapSelection;
 struct IUndoManager;
+namespace platform::com {
+class IPictureDisp;
+}
 
 enum PolygonInteriorModes : std::int32_t {
     piNever = 1,
     piAlways = 2,
     piIfSolid = 3,
+};
+
+// The groups of the engine's system bitmaps, as SystemPicture takes them.
+enum SystemPictureGroups : std::int32_t {
+    spgNodeBitmaps = 1,
+    spgHotpointBitmap = 2,
+    spgRotBitmaps = 3,
+    spgSclBitmaps = 4,
+    spgRotSclBitmaps = 5,
+    spgRotPointBitmap = 6,
+    spgCustomFillBitmaps = 7,
 };
 
 // Shared by every document; piIfSolid at start. Every hit query takes the mode when it is
@@ -615,7 +630,33 @@ struct IMapDocument : IDispatch {
     virtual HRESULT get_LoadedModules(BSTR* pVal) = 0;
 
     // ---- Bitmap files, named selections, system pictures and the rest (OADOC_BITMAPS.cpp) ----
-    // (bitmap members: to be built)
+    // hDC and hBitmap are platform/gdi handles; the file goes through the first module of
+    // category "Image". Without such a module, or when its object cannot be made, both answer
+    // S_OK and leave *pVal as the caller set it; a failure after that gives false (the save
+    // reported) or 0. LoadDDB's bitmap is the caller's to delete.
+    virtual HRESULT SaveDDB(std::int32_t hDC, std::int32_t hBitmap, BSTR FileName, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT LoadDDB(std::int32_t hDC, BSTR FileName, std::int32_t* pVal) = 0;
+    virtual HRESULT ReReadSymFile() = 0;
+    virtual HRESULT DeleteSymbol(BSTR Shape) = 0;
+    // The new record, not yet connected (ConnectToNew connects it); null when none was made.
+    virtual HRESULT CreateDatasource(BSTR Name, IMapDatasource** pVal) = 0;
+    virtual HRESULT ConnectToNew(BSTR Name) = 0;
+    // Named selections: null for a name already taken; unknown names do nothing.
+    virtual HRESULT NewSelection(BSTR Name, IMapSelection** pVal) = 0;
+    virtual HRESULT DestroySelection(BSTR Name) = 0;
+    virtual HRESULT ActivateSelection(BSTR Name) = 0;
+    // E_FAIL unless sel is a MapSelection of this engine over a selection of this document.
+    virtual HRESULT Activate(IMapSelection* sel) = 0;
+    virtual HRESULT get_ActiveSelection(IMapSelection** pVal) = 0;
+    virtual HRESULT GetSelection(BSTR Name, IMapSelection** pVal) = 0;
+    // A picture borrowing the system bitmap (stale once the bitmap is replaced); null except
+    // for the custom fill bitmaps. A put stores a copy of a bitmap picture's bitmap.
+    virtual HRESULT get_SystemPicture(SystemPictureGroups PictureGroup, std::int16_t BitmapIndex,
+                                      platform::com::IPictureDisp** pVal) = 0;
+    virtual HRESULT put_SystemPicture(SystemPictureGroups PictureGroup, std::int16_t BitmapIndex,
+                                      platform::com::IPictureDisp* value) = 0;
+    // The Helmert transform the next import gets.
+    virtual HRESULT SetHelmertParameters(double XTranslate, double YTranslate, double Rotation, double Scale) = 0;
 
 };
 

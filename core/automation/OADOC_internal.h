@@ -421,6 +421,29 @@ public:
     HRESULT get_LoadedModules(BSTR* pVal) override;
 
     // ---- Bitmap files, named selections, system pictures and the rest (OADOC_BITMAPS.cpp) ----
-    // (bitmap members: to be built)
+    HRESULT SaveDDB(std::int32_t hDC, std::int32_t hBitmap, BSTR FileName, VARIANT_BOOL* pVal) override;
+    HRESULT LoadDDB(std::int32_t hDC, BSTR FileName, std::int32_t* pVal) override;
+    HRESULT ReReadSymFile() override;
+    HRESULT DeleteSymbol(BSTR Shape) override;
+    HRESULT CreateDatasource(BSTR Name, IMapDatasource** pVal) override;
+    HRESULT ConnectToNew(BSTR Name) override;
+    HRESULT NewSelection(BSTR Name, IMapSelection** pVal) override;
+    HRESULT DestroySelection(BSTR Name) override;
+    HRESULT ActivateSelection(BSTR Name) override;
+    HRESULT Activate(IMapSelection* sel) override;
+    HRESULT get_ActiveSelection(IMapSelection** pVal) override;
+    HRESULT GetSelection(BSTR Name, IMapSelection** pVal) override;
+    HRESULT get_SystemPicture(SystemPictureGroups PictureGroup, std::int16_t BitmapIndex,
+                              platform::com::IPictureDisp** pVal) override;
+    HRESULT put_SystemPicture(SystemPictureGroups PictureGroup, std::int16_t BitmapIndex,
+                              platform::com::IPictureDisp* value) override;
+    HRESULT SetHelmertParameters(double XTranslate, double YTranslate, double Rotation, double Scale) override;
+    // Invokers for the members whose faces OADOC.cpp does not see.
+    static HRESULT InvokeNewSelection(void* self, const platform::com::Call& call);
+    static HRESULT InvokeActivate(void* self, const platform::com::Call& call);
+    static HRESULT InvokeActiveSelection(void* self, const platform::com::Call& call);
+    static HRESULT InvokeGetSelection(void* self, const platform::com::Call& call);
+    static HRESULT InvokeSystemPicture(void* self, const platform::com::Call& call);
+    static HRESULT InvokeSystemPicturePut(void* self, const platform::com::Call& call);
 
 };

@@ -20,6 +20,7 @@
 #include "core/objects/TEXT.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/BMPFILE.h"
+#include "core/view/tests/renderer_draw_testing.h"
 #include "platform/gdi/dib.h"
 #include "platform/testing/testing.h"
 
@@ -485,6 +486,72 @@ TEST_F(SymbolFileTest, AMissingBitmapGetsThePlaceholderAndKeepsItsName) {
     EXPECT_NE(written.find("DEFINE BITMAP Lost\r\n  TRANSPARENT 0xFF\r\n  EXTERNAL 1,1 missing.bmp\r\nEND\r\n"),
               std::string::npos)
         << written;
+}
+
+TEST_F(SymbolFileTest, AMissingBitmapDrawsTheQuestionMarkAndIsWrittenBackAsRead) {
+    const std::string text = "DEFINE BITMAP Lost\r\nTRANSPARENT 0xFF\r\nEXTERNAL 3,2 gone.bmp\r\nEND\r\n";
+    clsShapeDictionary dictionary("Lib");
+    const auto path = PathOf("gone.sym");
+    Put(path, text);
+    scriptedPrompter().expect(1, "line 3:\n " + std::string(SymbolFileMessage(SYMFILE_BITMAP_NOT_FOUND)));
+    {
+        clsSymbolFile file;
+        file.SetBitmapFolder(Folder().string());
+        ASSERT_TRUE(file.Open(path.string(), clsSymbolFile::modeRead));
+        EXPECT_EQ(file.Read(&dictionary), SYMFILE_BITMAP_NOT_FOUND);
+    }
+    clsShape* lost = dictionary.Find("Lost");
+    ASSERT_NE(lost, nullptr);
+
+    // Its cell is the 8 x 8 bitmap moved by the hot spot.
+    const clsLRect cell = static_cast<clsBitmapShape*>(lost)->GetBitmap()->GetRect();
+    EXPECT_EQ(cell.Left(), -3);
+    EXPECT_EQ(cell.Top(), -2);
+    EXPECT_EQ(cell.Width(), 8);
+    EXPECT_EQ(cell.Height(), 8);
+
+    // Drawn on a grey canvas: black and white over an 8 x 8 cell, white where a row's bit is
+    // set, and nothing else changed.
+    renderdraw::Scene scene;
+    const platform::gdi::Colour grey = platform::gdi::RGB(128, 128, 128);
+    const platform::gdi::Handle brush = platform::gdi::CreateSolidBrush(grey);
+    scene.canvas->FillRect({0, 0, renderdraw::kWidth, renderdraw::kHeight}, brush);
+    platform::gdi::DeleteObject(brush);
+    lost->CoreAddRef();
+    {
+        clsSymbol symbol(0, renderdraw::Px(100, 100), lost, 1.0, 1.0);
+        scene.renderer.DrawSymbol(&symbol, nullptr);
+    }
+    int left = renderdraw::kWidth, top = renderdraw::kHeight;
+    for (int y = 0; y < renderdraw::kHeight; ++y)
+        for (int x = 0; x < renderdraw::kWidth; ++x)
+            if (scene.At(x, y) != grey) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    // The view puts the symbol's point within a pixel of (100, 100).
+    EXPECT_NEAR(left, 100 - 3, 1);
+    EXPECT_NEAR(top, 100 - 2, 1);
+    static const std::uint8_t rows[8] = {0x7C, 0x66, 0x06, 0x0C, 0x18, 0x00, 0x18, 0x18};
+    std::string drawn, expected;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const platform::gdi::Colour c = scene.At(left + x, top + y);
+            drawn += c == gdi_testing::kWhite ? 'o' : c == gdi_testing::kBlack ? '.' : '?';
+            expected += (rows[y] >> (7 - x)) & 1 ? 'o' : '.';
+        }
+        drawn += '\n';
+        expected += '\n';
+    }
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(scene.Count(grey), renderdraw::kWidth * renderdraw::kHeight - 64);
+
+    // The definition goes back as it was read: name, transparent colour, hot spot and file.
+    const std::string written = WriteText(dictionary);
+    EXPECT_NE(written.find("DEFINE BITMAP Lost\r\n  TRANSPARENT 0xFF\r\n  EXTERNAL 3,2 gone.bmp\r\nEND\r\n"),
+              std::string::npos)
+        << written;
+    clsShape::ReleaseAndDestroy(lost);
 }
 
 // ---- Writing ----
