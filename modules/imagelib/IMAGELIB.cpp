@@ -63,62 +63,6 @@ std::uint64_t RowsBytes(std::int32_t width, std::int32_t height, int bitCount) {
     return platform::gdi::dibRowBytes(width, bitCount) * static_cast<std::uint64_t>(height);
 }
 
-// One pixel of a row: the table index for 1, 4 and 8 bits, blue-green-red for 24.
-std::uint32_t PixelAt(const std::uint8_t* row, int bitCount, int x) {
-    switch (bitCount) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4: return (x & 1) ? row[x >> 1] & 0x0Fu : row[x >> 1] >> 4;
-    case 8: return row[x];
-    default: {
-        const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
-        return p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
-    }
-    }
-}
-
-// Sets a pixel of a row whose bits start at zero.
-void PutPixel(std::uint8_t* row, int bitCount, int x, std::uint32_t value) {
-    switch (bitCount) {
-    case 1: row[x >> 3] |= static_cast<std::uint8_t>((value & 1u) << (7 - (x & 7))); break;
-    case 4: row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? (value & 0x0Fu) : (value & 0x0Fu) << 4); break;
-    case 8: row[x] = static_cast<std::uint8_t>(value); break;
-    default: {
-        std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
-        p[0] = static_cast<std::uint8_t>(value);
-        p[1] = static_cast<std::uint8_t>(value >> 8);
-        p[2] = static_cast<std::uint8_t>(value >> 16);
-    }
-    }
-}
-
-// A blank bitmap of the size (a negative height stores the rows top-down), depth and table.
-Dib BlankDib(int width, int height, int bitCount, const std::vector<platform::gdi::Colour>& colours) {
-    Dib out;
-    out.header.biWidth = width;
-    out.header.biHeight = height;
-    out.header.biBitCount = static_cast<std::uint16_t>(bitCount);
-    out.colours = colours;
-    out.bits.assign(out.rowBytes() * static_cast<std::size_t>(out.height()), 0);
-    out.header.biSizeImage = static_cast<std::uint32_t>(out.bits.size());
-    return out;
-}
-
-// The window of the bitmap scaled to the output size by the nearest source pixel, at the
-// bitmap's depth and table.
-Dib CutWindow(const Dib& source, const ImageWindow& w) {
-    const int bits = source.header.biBitCount;
-    Dib out = BlankDib(w.outWidth, w.outHeight, bits, source.colours);
-    const int outW = w.outWidth;
-    const int outH = out.height();
-    // Columns are worked out per pixel: a table of them could outgrow the bitmap itself.
-    for (int j = 0; j < outH; ++j) {
-        const std::uint8_t* from = source.row(platform::gdi::nearestSourcePixel(w.top, w.bottom - w.top, outH, j));
-        std::uint8_t* to = out.row(j);
-        for (int i = 0; i < outW; ++i)
-            PutPixel(to, bits, i, PixelAt(from, bits, platform::gdi::nearestSourcePixel(w.left, w.right - w.left, outW, i)));
-    }
-    return out;
-}
 
 // The packed bitmap in a block of CoTaskMemAlloc.
 HRESULT HandOut(const Dib& dib, ImagePackedDIB* out) {
@@ -240,7 +184,7 @@ public:
             const int bits = file_ ? file_->info().bitCount : image_->header.biBitCount;
             if (RowsBytes(w.outWidth, w.outHeight < 0 ? -w.outHeight : w.outHeight, bits) > MAX_IMAGE_BYTES)
                 return E_INVALIDARG;
-            if (image_) return HandOut(CutWindow(*image_, w), dib);
+            if (image_) return HandOut(platform::gdi::cutDibWindow(*image_, w), dib);
             Dib out;
             if (!file_->readRegion(w, out)) return E_FAIL;
             return HandOut(out, dib);
@@ -329,7 +273,7 @@ void PlaceTile(const Dib& tile, Dib& image, int x, int y) {
             const std::size_t bytes = static_cast<std::size_t>(bits / 8);
             std::memcpy(to + bytes * static_cast<std::size_t>(x), from, bytes * static_cast<std::size_t>(w));
         } else {
-            for (int i = 0; i < w; ++i) PutPixel(to, bits, x + i, PixelAt(from, bits, i));
+            for (int i = 0; i < w; ++i) platform::gdi::putDibPixel(to, x + i, bits, platform::gdi::dibPixel(from, i, bits));
         }
     }
 }
@@ -358,7 +302,7 @@ HRESULT ExportRaster(const char* fileName, clsRaster* raster) {
         if (tile && tile->GetScaleFactor() == 1) full.push_back(tile);
     if (static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(rows) > full.size()) return E_FAIL;
 
-    Dib image = BlankDib(static_cast<int>(W), static_cast<int>(H), format.bitCount, format.colours);
+    Dib image = platform::gdi::blankDib(static_cast<int>(W), static_cast<int>(H), format.bitCount, format.colours);
     std::vector<bool> placed(static_cast<std::size_t>(columns * rows), false);
     for (clsRasterTile* tile : full) {
         const std::int64_t c = tile->GetColumn();

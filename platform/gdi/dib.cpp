@@ -114,24 +114,22 @@ private:
     std::unordered_map<QRgb, int> cache_;
 };
 
-void putIndex(std::uint8_t* row, int x, int bitCount, int index) {
-    switch (bitCount) {
-    case 1:
-        if (index) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-        break;
-    case 4:
-        row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4);
-        break;
-    default:
-        row[x] = static_cast<std::uint8_t>(index);
-    }
-}
-
 }  // namespace
 
 int Dib::height() const {
     if (header.biHeight == INT32_MIN) return 0;
     return header.biHeight < 0 ? -header.biHeight : header.biHeight;
+}
+
+Dib blankDib(int width, int height, int bitCount, std::vector<Colour> colours) {
+    Dib out;
+    out.header.biWidth = width;
+    out.header.biHeight = height;
+    out.header.biBitCount = static_cast<std::uint16_t>(bitCount);
+    out.colours = std::move(colours);
+    out.bits.assign(out.rowBytes() * static_cast<std::size_t>(out.height()), 0);
+    out.header.biSizeImage = static_cast<std::uint32_t>(out.bits.size());
+    return out;
 }
 
 std::size_t Dib::rowBytes() const {
@@ -317,7 +315,7 @@ bool imageToDib(const QImage& image, int bitCount, Dib& out, const std::vector<C
         dib.colours.resize(static_cast<std::size_t>(count), RGB(0, 0, 0));
         for (int y = 0; y < h; ++y) {
             std::uint8_t* dst = dib.row(y);
-            for (int x = 0; x < w; ++x) putIndex(dst, x, bitCount, image.pixelIndex(x, y));
+            for (int x = 0; x < w; ++x) putDibPixel(dst, x, bitCount, static_cast<std::uint32_t>(image.pixelIndex(x, y)));
         }
         out = std::move(dib);
         return true;
@@ -330,7 +328,7 @@ bool imageToDib(const QImage& image, int bitCount, Dib& out, const std::vector<C
     for (int y = 0; y < h; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
         std::uint8_t* dst = dib.row(y);
-        for (int x = 0; x < w; ++x) putIndex(dst, x, bitCount, nearest(line[x]));
+        for (int x = 0; x < w; ++x) putDibPixel(dst, x, bitCount, static_cast<std::uint32_t>(nearest(line[x])));
     }
     out = std::move(dib);
     return true;

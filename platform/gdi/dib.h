@@ -66,6 +66,37 @@ PLATFORM_GDI_API int dibColourCount(int bitCount);
 PLATFORM_GDI_API std::uint64_t dibRowBytes(std::int64_t width, int bitCount);
 // The table a new bitmap gets: black and white; 16 greys in steps of 17; 256 greys.
 PLATFORM_GDI_API std::vector<Colour> defaultDibColours(int bitCount);
+// A bitmap of the size (a negative height stores the rows top-down), depth and table with
+// every bit zero.
+PLATFORM_GDI_API Dib blankDib(int width, int height, int bitCount, std::vector<Colour> colours);
+
+// Pixel x of a row: the table index at 1, 4 and 8 bits, blue | green << 8 | red << 16 at 24.
+inline std::uint32_t dibPixel(const std::uint8_t* row, int x, int bitCount) {
+    switch (bitCount) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4: return (x & 1) ? row[x >> 1] & 0x0Fu : static_cast<std::uint32_t>(row[x >> 1] >> 4);
+    case 8: return row[x];
+    default: {
+        const std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+        return p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+    }
+    }
+}
+
+// Sets pixel x of a row whose bits there are still zero, as dibPixel reads it.
+inline void putDibPixel(std::uint8_t* row, int x, int bitCount, std::uint32_t value) {
+    switch (bitCount) {
+    case 1: row[x >> 3] |= static_cast<std::uint8_t>((value & 1u) << (7 - (x & 7))); break;
+    case 4: row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? (value & 0x0Fu) : (value & 0x0Fu) << 4); break;
+    case 8: row[x] = static_cast<std::uint8_t>(value); break;
+    default: {
+        std::uint8_t* p = row + 3 * static_cast<std::size_t>(x);
+        p[0] = static_cast<std::uint8_t>(value);
+        p[1] = static_cast<std::uint8_t>(value >> 8);
+        p[2] = static_cast<std::uint8_t>(value >> 16);
+    }
+    }
+}
 
 // Whether the fields agree (40-byte header, one plane, BI_RGB, 1/4/8/24 bits, a positive
 // width, a height other than 0, a full table, at least the rows' bytes). dibToImage,

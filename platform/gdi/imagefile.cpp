@@ -214,19 +214,26 @@ bool writeImageFile(const fs::path& path, const Dib& dib, std::string* error) {
     return true;
 }
 
+Dib cutDibWindow(const Dib& whole, const ImageWindow& w) {
+    const int bits = whole.header.biBitCount;
+    const int rows = w.outHeight < 0 ? -w.outHeight : w.outHeight;
+    Dib out = blankDib(w.outWidth, w.outHeight, bits, whole.colours);
+    NearestPixelWalk down(w.top, w.bottom - w.top, rows);
+    for (int j = 0; j < rows; ++j, down.next()) {
+        const std::uint8_t* src = whole.row(static_cast<int>(down.at()));
+        std::uint8_t* dst = out.row(j);
+        NearestPixelWalk across(w.left, w.right - w.left, w.outWidth);
+        if (bits == 24) {
+            for (int i = 0; i < w.outWidth; ++i, across.next())
+                std::memcpy(dst + 3 * static_cast<std::size_t>(i), src + 3 * static_cast<std::size_t>(across.at()), 3);
+        } else if (bits == 8) {
+            for (int i = 0; i < w.outWidth; ++i, across.next()) dst[i] = src[across.at()];
+        } else {
+            for (int i = 0; i < w.outWidth; ++i, across.next())
+                putDibPixel(dst, i, bits, dibPixel(src, static_cast<int>(across.at()), bits));
+        }
+    }
+    return out;
+}
+
 }  // namespace platform::gdi
-
-// Stand-ins until the TIFF reader is in: weak, so that its definitions take their place.
-namespace platform::gdi::detail {
-
-[[gnu::weak]] std::unique_ptr<ImageReader> openTiffImage(const std::filesystem::path&, std::string* error) {
-    if (error) *error = "TIFF reading is not built yet";
-    return nullptr;
-}
-
-[[gnu::weak]] bool writeTiffImage(const std::filesystem::path&, const Dib&, std::string* error) {
-    if (error) *error = "TIFF writing is not built yet";
-    return false;
-}
-
-}  // namespace platform::gdi::detail

@@ -55,6 +55,38 @@ inline int nearestSourcePixel(int start, int span, int n, int i) {
     return start + static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * span) / (2 * static_cast<std::int64_t>(n)));
 }
 
+// The source pixels nearestSourcePixel picks for output pixels 0, 1, 2, ... in turn, by
+// exact integer steps: no table as wide as the output, no division a pixel.
+class NearestPixelWalk {
+public:
+    NearestPixelWalk(int start, int span, int n)
+        : den_(2 * std::int64_t{n}), step_((2 * std::int64_t{span}) / den_), stepRest_((2 * std::int64_t{span}) % den_),
+          at_(start + std::int64_t{span} / den_), rest_(std::int64_t{span} % den_) {}
+    std::int64_t at() const { return at_; }
+    void next() {
+        at_ += step_;
+        rest_ += stepRest_;
+        if (rest_ >= den_) {
+            rest_ -= den_;
+            ++at_;
+        }
+    }
+    void skip(std::int64_t count) {
+        at_ += count * step_;
+        rest_ += count * stepRest_;
+        at_ += rest_ / den_;
+        rest_ %= den_;
+    }
+
+private:
+    std::int64_t den_, step_, stepRest_, at_, rest_;
+};
+
+// The window of a bitmap held whole (rows from the top, as in an ImageWindow) at the window's
+// output size, each output pixel the nearest source pixel, at the bitmap's depth and table.
+// The window must lie inside the bitmap.
+PLATFORM_GDI_API Dib cutDibWindow(const Dib& whole, const ImageWindow& window);
+
 namespace detail {
 class ImageReader;
 }

@@ -362,65 +362,13 @@ bool toNatural(const QImage& image, const ImageFileInfo& info, Dib& out, std::st
     }
     if (bits == 8 && info.colours == greyColours(256, 8)) {
         const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-        Dib dib;
-        dib.header.biWidth = grey.width();
-        dib.header.biHeight = grey.height();
-        dib.header.biBitCount = 8;
-        dib.colours = info.colours;
-        dib.bits.resize(dib.rowBytes() * static_cast<std::size_t>(grey.height()));
-        dib.header.biSizeImage = static_cast<std::uint32_t>(dib.bits.size());
+        Dib dib = blankDib(grey.width(), grey.height(), 8, info.colours);
         for (int y = 0; y < grey.height(); ++y)
             std::memcpy(dib.row(y), grey.constScanLine(y), static_cast<std::size_t>(grey.width()));
         out = std::move(dib);
         return true;
     }
     return imageToDib(image, bits, out, &info.colours, error);
-}
-
-int pixelAt(const std::uint8_t* row, int x, int bits) {
-    switch (bits) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    default: return row[x];
-    }
-}
-
-void putPixel(std::uint8_t* row, int x, int bits, int index) {
-    switch (bits) {
-    case 1:
-        if (index) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
-        break;
-    case 4: row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4); break;
-    default: row[x] = static_cast<std::uint8_t>(index);
-    }
-}
-
-// The window of a whole bitmap, each output pixel the nearest source pixel.
-void cutWindow(const Dib& whole, const ImageWindow& w, Dib& out) {
-    const int bits = whole.header.biBitCount;
-    const int rows = w.outHeight < 0 ? -w.outHeight : w.outHeight;
-    Dib dib;
-    dib.header.biWidth = w.outWidth;
-    dib.header.biHeight = w.outHeight;
-    dib.header.biBitCount = static_cast<std::uint16_t>(bits);
-    dib.colours = whole.colours;
-    dib.bits.assign(dib.rowBytes() * static_cast<std::size_t>(rows), 0);
-    dib.header.biSizeImage = static_cast<std::uint32_t>(dib.bits.size());
-    std::vector<int> columns(static_cast<std::size_t>(w.outWidth));
-    for (int i = 0; i < w.outWidth; ++i)
-        columns[static_cast<std::size_t>(i)] = nearestSourcePixel(w.left, w.right - w.left, w.outWidth, i);
-    for (int j = 0; j < rows; ++j) {
-        const std::uint8_t* src = whole.row(nearestSourcePixel(w.top, w.bottom - w.top, rows, j));
-        std::uint8_t* dst = dib.row(j);
-        if (bits == 24) {
-            for (int i = 0; i < w.outWidth; ++i)
-                std::memcpy(dst + 3 * i, src + 3 * columns[static_cast<std::size_t>(i)], 3);
-        } else {
-            for (int i = 0; i < w.outWidth; ++i)
-                putPixel(dst, i, bits, pixelAt(src, columns[static_cast<std::size_t>(i)], bits));
-        }
-    }
-    out = std::move(dib);
 }
 
 // Run-length coded BMP rows (4 or 8 bits a pixel), decoded here: Qt's decoder calls a
@@ -430,18 +378,12 @@ bool decodeRuns(const FileBytes& file, std::uint64_t at, const ImageFileInfo& in
                 std::string* error) {
     std::vector<std::uint8_t> data(static_cast<std::size_t>(file.size() > at ? file.size() - at : 0));
     if (!file.read(at, data.size(), data.data())) return refuse(error, "the BMP file cannot be read");
-    Dib dib;
-    dib.header.biWidth = info.width;
-    dib.header.biHeight = info.height;
-    dib.header.biBitCount = static_cast<std::uint16_t>(bits);
-    dib.colours = info.colours;
-    dib.bits.assign(dib.rowBytes() * static_cast<std::size_t>(info.height), 0);
-    dib.header.biSizeImage = static_cast<std::uint32_t>(dib.bits.size());
+    Dib dib = blankDib(info.width, info.height, bits, info.colours);
     // Rows from the bottom, as the commands run.
     std::int64_t x = 0, line = 0;
     const auto put = [&](int index) {
         if (x < info.width && line < info.height)
-            putPixel(dib.row(static_cast<int>(info.height - 1 - line)), static_cast<int>(x), bits, index);
+            putDibPixel(dib.row(static_cast<int>(info.height - 1 - line)), static_cast<int>(x), bits, index);
         ++x;
     };
     std::size_t i = 0;
@@ -486,7 +428,7 @@ public:
     bool readRegion(const ImageWindow& window, Dib& out, std::string* error) override {
         if (info_.format == ImageFormat::Jpeg) return readJpeg(window, out, error);
         if (!whole_ && !decodeWhole(error)) return false;
-        cutWindow(*whole_, window, out);
+        out = cutDibWindow(*whole_, window);
         return true;
     }
 
@@ -531,7 +473,7 @@ private:
         if (image.size() != scaled) return refuse(error, "the JPEG decoder gave another window than asked");
         Dib part;
         if (!toNatural(image, info_, part, error)) return false;
-        cutWindow(part, {0, 0, part.width(), part.height(), window.outWidth, window.outHeight}, out);
+        out = cutDibWindow(part, {0, 0, part.width(), part.height(), window.outWidth, window.outHeight});
         return true;
     }
 

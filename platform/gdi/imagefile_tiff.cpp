@@ -357,43 +357,10 @@ const std::uint8_t* TiffReader::block(std::uint32_t index, std::string* error) {
     return cache_.front().bytes.data();
 }
 
-// The source pixels nearestSourcePixel picks for output pixels 0, 1, 2, ... in turn, by
-// exact integer steps: no table as wide as the output, no division a pixel.
-class NearestWalk {
-public:
-    NearestWalk(int start, int span, int n)
-        : den_(2 * std::int64_t{n}), step_((2 * std::int64_t{span}) / den_), stepRest_((2 * std::int64_t{span}) % den_),
-          at_(start + std::int64_t{span} / den_), rest_(std::int64_t{span} % den_) {}
-    std::int64_t at() const { return at_; }
-    void next() {
-        at_ += step_;
-        rest_ += stepRest_;
-        if (rest_ >= den_) {
-            rest_ -= den_;
-            ++at_;
-        }
-    }
-    void skip(std::int64_t count) {
-        at_ += count * step_;
-        rest_ += count * stepRest_;
-        at_ += rest_ / den_;
-        rest_ %= den_;
-    }
-
-private:
-    std::int64_t den_, step_, stepRest_, at_, rest_;
-};
-
 bool TiffReader::readRegion(const ImageWindow& window, Dib& out, std::string* error) {
     const int outWidth = window.outWidth;
     const int outRows = window.outHeight < 0 ? -window.outHeight : window.outHeight;
-    Dib dib;
-    dib.header.biWidth = outWidth;
-    dib.header.biHeight = window.outHeight;
-    dib.header.biBitCount = static_cast<std::uint16_t>(info_.bitCount);
-    dib.colours = info_.colours;
-    dib.bits.assign(dib.rowBytes() * static_cast<std::size_t>(outRows), 0);
-    dib.header.biSizeImage = static_cast<std::uint32_t>(dib.bits.size());
+    Dib dib = blankDib(outWidth, window.outHeight, info_.bitCount, info_.colours);
 
     const auto blockWidth = static_cast<std::int64_t>(info_.blockWidth);
     const auto blockHeight = static_cast<std::int64_t>(info_.blockHeight);
@@ -405,7 +372,7 @@ bool TiffReader::readRegion(const ImageWindow& window, Dib& out, std::string* er
         const auto blockRow = static_cast<std::uint32_t>(y / blockHeight);
         const std::size_t rowOffset = static_cast<std::size_t>(y % blockHeight) * blockRowBytes_;
         std::uint8_t* dst = dib.row(j);
-        NearestWalk walk(window.left, span, outWidth);
+        NearestPixelWalk walk(window.left, span, outWidth);
         std::size_t i = 0;
         const auto end = static_cast<std::size_t>(outWidth);
         while (i < end) {
