@@ -5,7 +5,6 @@
 #include "modules/imagelib/IMAGELIB.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "core/storage/RASTER.h"
 #include "core/view/IMAGEIO.h"
 #include "platform/com/factory.h"
+#include "platform/com/object.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/imagefile.h"
 #include "platform/sys/sys.h"
@@ -78,27 +78,16 @@ HRESULT HandOut(const Dib& dib, ImagePackedDIB* out) {
 
 // ---- the library object ----
 
-class Library final : public IImageLibrary, public IImageSource, public IImageRegionReader {
+class Library final : public ObjectBase<Library, IImageLibrary, IImageSource, IImageRegionReader> {
 public:
     explicit Library(ModuleState& module) : lock_(module) {}
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown) *out = static_cast<IImageLibrary*>(this);
-        else if (iid == IID_IImageSource) *out = static_cast<IImageSource*>(this);
-        else if (iid == IID_IImageRegionReader) *out = static_cast<IImageRegionReader*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override {
-        const ULONG left = --count_;
-        if (left == 0) delete this;
-        return left;
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {
+            own<Library, IImageSource>(IID_IImageSource),
+            own<Library, IImageRegionReader>(IID_IImageRegionReader),
+        };
+        return map;
     }
 
     // IImageLibrary
@@ -205,7 +194,6 @@ private:
     }
 
     ModuleLock lock_;
-    std::atomic<ULONG> count_{0};
     // One or the other, never both.
     std::unique_ptr<ImageFile> file_;
     std::optional<Dib> image_;
@@ -329,26 +317,16 @@ HRESULT ExportRaster(const char* fileName, clsRaster* raster) {
 
 // ---- the class object ----
 
-class ImageModule final : public IImageModule, public IImageExport {
+class ImageModule final : public ObjectBase<ImageModule, IImageModule, IImageExport> {
 public:
     explicit ImageModule(ModuleState& module) : module_(module), lock_(module) {}
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IImageModule) *out = static_cast<IImageModule*>(this);
-        else if (iid == IID_IImageExport) *out = static_cast<IImageExport*>(this);
-        else {
-            *out = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++count_; }
-    ULONG Release() override {
-        const ULONG left = --count_;
-        if (left == 0) delete this;
-        return left;
+    static InterfaceMap interface_map() {
+        static const InterfaceEntry map[] = {
+            own<ImageModule, IImageModule>(IID_IImageModule),
+            own<ImageModule, IImageExport>(IID_IImageExport),
+        };
+        return map;
     }
 
     // One Reserved1 and one Reserved2 serve both faces.
@@ -359,9 +337,8 @@ public:
         if (!library) return E_POINTER;
         *library = nullptr;
         return Guarded([&]() -> HRESULT {
-            auto* made = new Library(module_);
-            made->AddRef();
-            *library = static_cast<IImageLibrary*>(made);
+            *library = (new Library(module_))->identity();
+            (*library)->AddRef();
             return S_OK;
         });
     }
@@ -373,12 +350,11 @@ public:
 private:
     ModuleState& module_;
     ModuleLock lock_;
-    std::atomic<ULONG> count_{0};
 };
 
 HRESULT MakeImageModule(ModuleState& module, IUnknown*, IUnknown** object) {
     return Guarded([&]() -> HRESULT {
-        *object = static_cast<IImageModule*>(new ImageModule(module));
+        *object = (new ImageModule(module))->identity();
         (*object)->AddRef();
         return S_OK;
     });
