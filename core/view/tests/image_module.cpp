@@ -72,14 +72,18 @@ public:
     HRESULT SetImage(const std::uint8_t*, std::uint32_t) override { return E_NOTIMPL; }
     HRESULT ReadRegion(const ImageRegion* region, const ImageOutputSize* size, ImagePackedDIB* dib) override {
         ++g_log.regionReads;
+        if (!dib || !size) return E_POINTER;
+        dib->bits = nullptr;
+        dib->size = 0;
+        // A null region reads the whole image.
+        const ImageRegion whole{0, 0, width_, height_};
+        if (!region) region = &whole;
         g_log.lastRegion[0] = region->left;
         g_log.lastRegion[1] = region->top;
         g_log.lastRegion[2] = region->right;
         g_log.lastRegion[3] = region->bottom;
         g_log.lastSize[0] = size->width;
         g_log.lastSize[1] = size->height;
-        dib->bits = nullptr;
-        dib->size = 0;
         if (!open_ || g_log.failReads) return E_FAIL;
         if (region->left < 0 || region->top < 0 || region->right > width_ || region->bottom > height_ ||
             region->right <= region->left || region->bottom <= region->top || size->width <= 0 || size->height == 0)
