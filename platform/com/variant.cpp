@@ -449,6 +449,19 @@ HRESULT convert(const VARIANT& v, USHORT flags, VARTYPE target, VARIANT& out) {
         out.vt = VT_NULL;
         return S_OK;
     }
+    // An object changes face by its own QueryInterface; Nothing stays Nothing.
+    if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && (target == VT_DISPATCH || target == VT_UNKNOWN)) {
+        IUnknown* object = v.vt == VT_DISPATCH ? static_cast<IUnknown*>(v.pdispVal) : v.punkVal;
+        void* face = nullptr;
+        if (object) {
+            if (FAILED(object->QueryInterface(target == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &face)) || !face)
+                return DISP_E_TYPEMISMATCH;
+        }
+        out.vt = target;
+        if (target == VT_DISPATCH) out.pdispVal = static_cast<IDispatch*>(face);
+        else out.punkVal = static_cast<IUnknown*>(face);
+        return S_OK;
+    }
     if (k == Kind::Other) return DISP_E_TYPEMISMATCH;
     switch (target) {
     case VT_I2: case VT_I4: case VT_UI1: return to_integer(v, target, out);

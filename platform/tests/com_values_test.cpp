@@ -390,6 +390,54 @@ TEST(Variant, ChangeTypeInPlaceAndThroughReferences) {
     byVariant.vt = VT_EMPTY;
 }
 
+TEST(Variant, ObjectsChangeFaceThroughTheirOwnQuery) {
+    struct UnknownOnly final : IUnknown {
+        ULONG refs = 1;
+        HRESULT QueryInterface(REFIID iid, void** out) override {
+            *out = iid == IID_IUnknown ? static_cast<IUnknown*>(this) : nullptr;
+            if (!*out) return E_NOINTERFACE;
+            AddRef();
+            return S_OK;
+        }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override { return --refs; }
+    };
+    Counted dispatch;
+    UnknownOnly plain;
+    {
+        Variant asDispatch;
+        asDispatch.vt = VT_DISPATCH;
+        asDispatch.pdispVal = &dispatch;
+        dispatch.AddRef();
+        Variant out;
+        ASSERT_EQ(VariantChangeType(&out, &asDispatch, 0, VT_UNKNOWN), S_OK);
+        EXPECT_EQ(out.vt, VT_UNKNOWN);
+        EXPECT_EQ(out.punkVal, static_cast<IUnknown*>(&dispatch));
+        EXPECT_EQ(dispatch.refs, 3u);  // the test's, the source's and the result's
+        ASSERT_EQ(VariantChangeType(&out, &out, 0, VT_DISPATCH), S_OK);
+        EXPECT_EQ(out.vt, VT_DISPATCH);
+        EXPECT_EQ(dispatch.refs, 3u);
+
+        Variant asUnknown;
+        asUnknown.vt = VT_UNKNOWN;
+        asUnknown.punkVal = &plain;
+        plain.AddRef();
+        Variant kept = i4(5);
+        EXPECT_EQ(VariantChangeType(&kept, &asUnknown, 0, VT_DISPATCH), DISP_E_TYPEMISMATCH);
+        EXPECT_TRUE(same(kept, i4(5)));
+        EXPECT_EQ(plain.refs, 2u);
+
+        Variant nothing;
+        nothing.vt = VT_DISPATCH;
+        nothing.pdispVal = nullptr;
+        ASSERT_EQ(VariantChangeType(&out, &nothing, 0, VT_UNKNOWN), S_OK);
+        EXPECT_EQ(out.vt, VT_UNKNOWN);
+        EXPECT_EQ(out.punkVal, nullptr);
+    }
+    EXPECT_EQ(dispatch.refs, 1u);
+    EXPECT_EQ(plain.refs, 1u);
+}
+
 TEST(Variant, ClearAndCopyOwnTheirValues) {
     Counted obj;
     {
