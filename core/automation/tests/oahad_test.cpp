@@ -51,8 +51,8 @@ TEST(HADToLong, IsExportedByNameAndGivesItsArgumentBack) {
 // Client arrays handed over as a script hands them; the bounds read back as the checks let
 // them out.
 TEST(ValidateHAD, ChecksAClientArrayInOrder) {
-    Guard pairs{Records(16, 0, 4)}, oneToThree{Records(8, 1, 3)}, past{Records(8, 39990, 11)},
-        pastWrongSize{Records(16, 39990, 11)}, negative{Records(8, -2, 5)}, empty{Records(8, 0, 0)},
+    Guard pairs{Records(16, 0, 4)}, oneToThree{Records(8, 1, 3)}, past{Records(8, 32000, 8001)},
+        pastWrongSize{Records(16, 32000, 8001)}, negative{Records(8, -2, 5)}, empty{Records(8, 0, 0)},
         emptyAtFive{Records(8, 5, 0)}, edge{Records(8, 32760, 8)};
     const struct {
         const char* what;
