@@ -8,6 +8,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/tests/points_testing.h"
 #include "platform/com/bstr.h"
+#include "platform/com/errorinfo.h"
 #include "platform/com/late.h"
 #include "platform/com/runtime.h"
 #include "platform/com/safearray.h"
