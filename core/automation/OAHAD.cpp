@@ -6,20 +6,33 @@ namespace {
 
 constexpr std::int32_t HAD_MAX_INDEX = 32767;
 
+bool InIndexRange(platform::com::LONG bound) { return bound >= 0 && bound <= HAD_MAX_INDEX; }
+
 }  // namespace
+
+std::intptr_t hADToLong(std::intptr_t value) { return value; }
+
+std::int32_t ValidateHAD(SAFEARRAY* array, std::int32_t dimension, std::int32_t minimum, std::size_t elementSize,
+                         std::int32_t* lower, std::int32_t* upper) {
+    if (lower) *lower = -1;
+    if (upper) *upper = -1;
+    if (!array) return HAD_BAD_HANDLE;
+    if (SafeArrayGetElemsize(array) != elementSize) return HAD_WRONG_SIZE;
+    if (dimension < 0 || static_cast<UINT>(dimension) > SafeArrayGetDim(array)) return HAD_BAD_HANDLE;
+    // Dimensions count from 1: asking for dimension 0 fails here.
+    platform::com::LONG lo = 0, hi = 0;
+    const auto d = static_cast<UINT>(dimension);
+    if (SafeArrayGetLBound(array, d, &lo) != S_OK || SafeArrayGetUBound(array, d, &hi) != S_OK) return HAD_BAD_HANDLE;
+    if (!InIndexRange(lo) || !InIndexRange(hi)) return HAD_BAD_HANDLE;
+    if (static_cast<std::int64_t>(hi) - lo + 1 < minimum) return HAD_TOO_FEW;
+    if (lower) *lower = lo;
+    if (upper) *upper = hi;
+    return HAD_OK;
+}
 
 std::int32_t ValidateHAD(SAFEARRAY* array, std::size_t elementSize, std::int32_t minimum, std::int32_t* lower,
                          std::int32_t* upper) {
-    if (!array || SafeArrayGetDim(array) != 1 || !array->pvData) return HAD_BAD_HANDLE;
-    platform::com::LONG lo = 0, hi = 0;
-    if (SafeArrayGetLBound(array, 1, &lo) != S_OK || SafeArrayGetUBound(array, 1, &hi) != S_OK) return HAD_BAD_HANDLE;
-    // An empty array's upper bound lies one below its lower bound.
-    if (lo < 0 || lo > HAD_MAX_INDEX || hi < lo - 1 || hi > HAD_MAX_INDEX) return HAD_BAD_HANDLE;
-    if (lower) *lower = lo;
-    if (upper) *upper = hi;
-    if (static_cast<std::int64_t>(hi) - lo + 1 < minimum) return HAD_TOO_FEW;
-    if (SafeArrayGetElemsize(array) != elementSize) return HAD_WRONG_SIZE;
-    return HAD_OK;
+    return ValidateHAD(array, 1, minimum, elementSize, lower, upper);
 }
 
 void* HADElementPtr(SAFEARRAY* array, std::int32_t index) {

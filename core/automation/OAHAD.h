@@ -1,5 +1,6 @@
-// Helpers for the arrays and texts that automation clients hand the engine: checking an
-// array handle before its elements are read, reaching an element, copying a text out.
+// Helpers for the arrays and texts that automation clients hand the engine: the export that
+// turns a client's array into a number a member can take, checking such an array handle
+// before its elements are read, reaching an element, copying a text out.
 #pragma once
 
 #include <cstddef>
@@ -14,9 +15,19 @@ inline constexpr std::int32_t HAD_BAD_HANDLE = -2;
 inline constexpr std::int32_t HAD_TOO_FEW = -3;
 inline constexpr std::int32_t HAD_WRONG_SIZE = -4;
 
-// 0 when the array is one-dimensional, of elements of that size, with bounds within
-// 0..32767 and at least minimum elements; -2 for a bad handle or bounds, -3 for too few
-// elements, -4 for the wrong element size. The bounds go out when given (also on -3, -4).
+extern "C" {
+// A client declares it to take its array by reference and passes what it answers to the
+// member that wants the array: the handle, unchanged, as a pointer-sized number.
+ORBEL_API std::intptr_t hADToLong(std::intptr_t value);
+}  // extern "C"
+
+// Checks, in this order: a null handle -2; elements of another size than elementSize -4;
+// a dimension the array does not have -2; either bound of that dimension outside 0..32767
+// -2; fewer than minimum elements -3. Both bounds go out as -1 first and are written only
+// when the array is usable (0).
+ORBEL_API std::int32_t ValidateHAD(SAFEARRAY* array, std::int32_t dimension, std::int32_t minimum,
+                                   std::size_t elementSize, std::int32_t* lower, std::int32_t* upper);
+// The same for the first dimension, the one every caller reads.
 ORBEL_API std::int32_t ValidateHAD(SAFEARRAY* array, std::size_t elementSize, std::int32_t minimum,
                                    std::int32_t* lower, std::int32_t* upper);
 

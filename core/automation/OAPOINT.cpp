@@ -4,10 +4,12 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/automation/OABASE.h"
+#include "core/automation/OAHAD.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OAWRAP.h"
@@ -30,6 +32,12 @@ using platform::com::InterfaceMap;
 
 double g_UnitFactor = 1000.0;
 
+// A number in its shortest form that reads back to the same double: 1.5, -2, 1e+308.
+std::string ShortestNumber(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
 // The three points share every member; they differ only in where the point lives.
 class clsMapPointBase : public clsAutomationObject<clsMapPointBase, IMapPoint, IID_IMapPoint, CLSID_MapPoint> {
@@ -144,7 +152,7 @@ public:
     HRESULT ToString(BSTR* pVal) override {
         return Result(pVal, [&] {
             const clsDPoint p = GetPoint();
-            const std::string text = "(" + Shortest(ToInterfaceUnits(p.x)) + "," + Shortest(ToInterfaceUnits(p.y)) + ")";
+            const std::string text = "(" + ShortestNumber(ToInterfaceUnits(p.x)) + "," + ShortestNumber(ToInterfaceUnits(p.y)) + ")";
             *pVal = AnsiToBSTR(text);
             return S_OK;
         });
@@ -190,11 +198,6 @@ private:
         clsDPoint p;
         MapPointToPoint(other, &p);
         return p;
-    }
-    static std::string Shortest(double value) {
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        return std::string(buffer, result.ptr);
     }
 };
 
@@ -411,72 +414,346 @@ const com::MemberTable& clsMapPointBase::member_table() {
 const clsOrbelCoreEntry kIMapPointEntry(kIMapPointDesc, &clsMapPointBase::member_table);
 const clsOrbelCoreEntry kMapPointClassEntry(kMapPointClassDesc);
 
-// Late-bound hosts (the map control's Panned event) reach the rectangle through IDispatch.
+// The core point of one of this engine's points, whichever face the object is held by;
+// false for anything else or a point bound to nothing.
+bool CorePointOf(IUnknown* object, clsDPoint* out) {
+    const clsMapPointBase* found = ObjectOfClass<clsMapPointBase>(object);
+    if (!found || !found->IsValid()) return false;
+    *out = found->GetPoint();
+    return true;
+}
+
+// A rectangle of core units behind the interface; recycled through clsSpares.
 class clsMapRectangle final
-    : public platform::com::ObjectBase<clsMapRectangle, IMapRectangle,
-                                       platform::com::DispatchImpl<clsMapRectangle>> {
+    : public clsAutomationObject<clsMapRectangle, IMapRectangle, IID_IMapRectangle, CLSID_MapRectangle> {
 public:
+    static const com::MemberTable& member_table();
+
     explicit clsMapRectangle(const Rectangle& rectangle) : m_Rect(rectangle) {}
 
-    HRESULT get_Left(double* value) override { return Get(m_Rect.MinX(), value); }
-    HRESULT put_Left(double value) override { m_Rect.SetOriginX(ToCoreUnits(value)); return S_OK; }
-    HRESULT get_Bottom(double* value) override { return Get(m_Rect.MinY(), value); }
-    HRESULT put_Bottom(double value) override { m_Rect.SetOriginY(ToCoreUnits(value)); return S_OK; }
-    HRESULT get_Width(double* value) override { return Get(m_Rect.Width(), value); }
-    HRESULT put_Width(double value) override { m_Rect.SetWidth(ToCoreUnits(value)); return S_OK; }
-    HRESULT get_Height(double* value) override { return Get(m_Rect.Height(), value); }
-    HRESULT put_Height(double value) override { m_Rect.SetHeight(ToCoreUnits(value)); return S_OK; }
+    HRESULT get_Left(double* value) override { return Read(value, ToInterfaceUnits(m_Rect.MinX())); }
+    HRESULT put_Left(double value) override { return Change([&] { m_Rect.SetOriginX(ToCoreUnits(value)); }); }
+    HRESULT get_Bottom(double* value) override { return Read(value, ToInterfaceUnits(m_Rect.MinY())); }
+    HRESULT put_Bottom(double value) override { return Change([&] { m_Rect.SetOriginY(ToCoreUnits(value)); }); }
+    HRESULT get_Width(double* value) override { return Read(value, ToInterfaceUnits(m_Rect.Width())); }
+    HRESULT put_Width(double value) override { return Change([&] { m_Rect.SetWidth(ToCoreUnits(value)); }); }
+    HRESULT get_Height(double* value) override { return Read(value, ToInterfaceUnits(m_Rect.Height())); }
+    HRESULT put_Height(double value) override { return Change([&] { m_Rect.SetHeight(ToCoreUnits(value)); }); }
 
-    static InterfaceMap interface_map() {
-        static constexpr platform::com::InterfaceEntry entries[] = {
-            platform::com::own<clsMapRectangle, IMapRectangle>(IID_IMapRectangle),
-            platform::com::own<clsMapRectangle, platform::com::IDispatch>(platform::com::IID_IDispatch),
-            platform::com::raw_identity<clsMapRectangle, &clsMapRectangle::Identity>(CLSID_MapRectangle)};
-        return entries;
+    HRESULT Set(double Left, double Bottom, double Width, double Height) override {
+        return Change([&] {
+            const double f = GetUnitFactor();
+            m_Rect = Rectangle(ToCoreUnits(Left), ToCoreUnits(Bottom), Width * f, Height * f);
+        });
     }
-    static const platform::com::MemberTable& member_table();
-    static void* Identity(clsMapRectangle& self) { return &self; }
-    const Rectangle& Held() const { return m_Rect; }
-
-private:
-    static HRESULT Get(double ordinate, double* value) {
-        if (!value) return E_POINTER;
-        *value = ToInterfaceUnits(ordinate);
+    HRESULT SetToEnclose(VARIANT PointsArray) override {
+        clsMemberFrame frame;
+        std::vector<clsDPoint> points;
+        if (!ReadPointArray(PointsArray, &points)) return E_FAIL;
+        // Core units already: nothing to scale.
+        m_Rect = Rectangle(points.data(), static_cast<std::int32_t>(points.size()));
         return S_OK;
     }
+    HRESULT SetOrigin(double Left, double Bottom) override {
+        return Change([&] {
+            const double f = GetUnitFactor();
+            m_Rect.SetOrigin(Left * f, Bottom * f);
+        });
+    }
+    HRESULT SetSize(double Width, double Height) override {
+        return Change([&] {
+            const double f = GetUnitFactor();
+            m_Rect.SetSize(Width * f, Height * f);
+        });
+    }
+    HRESULT SetInfinite() override {
+        return Change([&] {
+            m_Rect.SetOrigin(-RECTANGLE_INFINITE_SIZE, -RECTANGLE_INFINITE_SIZE);
+            m_Rect.SetSize(RECTANGLE_INFINITE_SIZE, RECTANGLE_INFINITE_SIZE);
+        });
+    }
+    HRESULT IsInfinite(VARIANT_BOOL* pVal) override { return Read(pVal, ToVariantBool(m_Rect.IsInfinite())); }
+    HRESULT SetEmpty() override { return Change([&] { m_Rect.SetSize(0.0, 0.0); }); }
+    HRESULT IsEmpty(VARIANT_BOOL* pVal) override { return Read(pVal, ToVariantBool(m_Rect.IsEmpty())); }
+    HRESULT SetCentreAndSize(double X, double Y, double Width, double Height) override {
+        return Change([&] {
+            const double f = GetUnitFactor();
+            m_Rect.SetSize(Width * f, Height * f);
+            m_Rect.SetOrigin((X - Width / 2) * f, (Y - Height / 2) * f);
+        });
+    }
+    HRESULT CentreX(double* pVal) override {
+        return Read(pVal, (m_Rect.MinX() + m_Rect.Width() / 2) / GetUnitFactor());
+    }
+    HRESULT CentreY(double* pVal) override {
+        return Read(pVal, (m_Rect.MinY() + m_Rect.Height() / 2) / GetUnitFactor());
+    }
+    HRESULT Union(IMapRectangle* other) override {
+        return WithRectangle(other, [&](const Rectangle& r) { m_Rect.Union(r); });
+    }
+    HRESULT Intersection(IMapRectangle* other) override {
+        return WithRectangle(other, [&](const Rectangle& r) { m_Rect.Intersect(r); });
+    }
+    HRESULT IntersectsExclusive(IMapRectangle* other, VARIANT_BOOL* pVal) override {
+        return Test(other, pVal, [&](const Rectangle& r) { return m_Rect.OverlapsStrictly(r); });
+    }
+    HRESULT IntersectsInclusive(IMapRectangle* other, VARIANT_BOOL* pVal) override {
+        return Test(other, pVal, [&](const Rectangle& r) { return m_Rect.Touches(r); });
+    }
+    HRESULT ContainsExclusive(IMapRectangle* other, VARIANT_BOOL* pVal) override {
+        return Test(other, pVal, [&](const Rectangle& r) { return m_Rect.ContainsRectStrictly(r); });
+    }
+    HRESULT ContainsInclusive(IMapRectangle* other, VARIANT_BOOL* pVal) override {
+        return Test(other, pVal, [&](const Rectangle& r) { return m_Rect.ContainsRect(r); });
+    }
+    HRESULT ContainsPointExclusive(IMapPoint* point, VARIANT_BOOL* pVal) override {
+        return TestPoints(point, point, pVal, [&](const clsDPoint& p, const clsDPoint&) {
+            return m_Rect.ContainsStrictly(p);
+        });
+    }
+    HRESULT ContainsPointInclusive(IMapPoint* point, VARIANT_BOOL* pVal) override {
+        return TestPoints(point, point, pVal, [&](const clsDPoint& p, const clsDPoint&) { return m_Rect.Contains(p); });
+    }
+    HRESULT ClipsLineInclusive(IMapPoint* Point1, IMapPoint* Point2, VARIANT_BOOL* pVal) override {
+        return TestPoints(Point1, Point2, pVal, [&](const clsDPoint& a, const clsDPoint& b) {
+            return m_Rect.SegmentIntersects(a, b);
+        });
+    }
+    HRESULT OffsetBy(double DX, double DY) override {
+        return Change([&] {
+            const double f = GetUnitFactor();
+            m_Rect.SetOrigin(m_Rect.MinX() + DX * f, m_Rect.MinY() + DY * f);
+        });
+    }
+    HRESULT GrowBy(double DW, double DH) override {
+        return Change([&] {
+            const double f = GetUnitFactor();
+            m_Rect.SetSize(m_Rect.Width() + DW * f, m_Rect.Height() + DH * f);
+        });
+    }
+    HRESULT GrowByAboutCentre(double DW, double DH) override {
+        return Change([&] {
+            const double f = GetUnitFactor();
+            m_Rect.SetOrigin(m_Rect.MinX() - DW * f / 2, m_Rect.MinY() - DH * f / 2);
+            m_Rect.SetSize(m_Rect.Width() + DW * f, m_Rect.Height() + DH * f);
+        });
+    }
+    HRESULT ScaleBy(double Factor) override { return Change([&] { m_Rect = m_Rect * Factor; }); }
+    HRESULT ScaleByAboutCentre(double Factor) override {
+        return Change([&] {
+            const double w = m_Rect.Width(), h = m_Rect.Height();
+            const double cx = m_Rect.MinX() + w / 2, cy = m_Rect.MinY() + h / 2;
+            m_Rect = Rectangle(cx - w * Factor / 2, cy - h * Factor / 2, w * Factor, h * Factor);
+        });
+    }
+    HRESULT get_X(double* pVal) override { return get_Left(pVal); }
+    HRESULT get_Y(double* pVal) override { return get_Bottom(pVal); }
+    HRESULT get_W(double* pVal) override { return get_Width(pVal); }
+    HRESULT get_H(double* pVal) override { return get_Height(pVal); }
+    HRESULT ToString(BSTR* pVal) override {
+        clsMemberFrame frame;
+        if (!pVal) return com::E_POINTER;
+        // Unassigned values are divided like any other.
+        const double f = GetUnitFactor();
+        const std::string text = "(" + ShortestNumber(m_Rect.MinX() / f) + "," + ShortestNumber(m_Rect.MinY() / f) +
+                                 ")-(" + ShortestNumber(m_Rect.Width() / f) + "x" +
+                                 ShortestNumber(m_Rect.Height() / f) + ")";
+        *pVal = AnsiToBSTR(text);
+        return S_OK;
+    }
+
+    const Rectangle& Held() const { return m_Rect; }
+
+    // A rectangle holding `rectangle` that answers `iid` with the caller's only reference;
+    // a recycled one when there is one. The object is destroyed when it does not answer.
+    static HRESULT Make(const Rectangle& rectangle, REFIID iid, void** out) {
+        *out = nullptr;
+        clsMapRectangle* made = clsSpares<clsMapRectangle>::Take();
+        if (made) {
+            made->m_Rect = rectangle;
+        } else {
+            made = new (std::nothrow) clsMapRectangle(rectangle);
+            if (!made) return E_OUTOFMEMORY;
+            made->AddRef();  // as a parked one holds
+        }
+        const HRESULT hr = made->QueryInterface(iid, out);
+        if (FAILED(hr)) {
+            delete made;
+            return hr;
+        }
+        made->Release();  // the parked count; the caller holds the one just added
+        return hr;
+    }
+
+private:
+    ULONG on_final_release() override {
+        if (!clsSpares<clsMapRectangle>::Park(this)) return clsAutomationObject::on_final_release();
+        return park();
+    }
+
+    template <class T>
+    static HRESULT Read(T* out, T value) {
+        clsMemberFrame frame;
+        if (!out) return com::E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+    template <class F>
+    HRESULT Change(F&& edit) {
+        clsMemberFrame frame;
+        edit();
+        return S_OK;
+    }
+    template <class F>
+    HRESULT WithRectangle(IMapRectangle* other, F&& use) {
+        clsMemberFrame frame;
+        Rectangle r;
+        if (!MapRectangleToRectangle(other, &r)) return E_FAIL;
+        use(r);
+        return S_OK;
+    }
+    template <class F>
+    HRESULT Test(IMapRectangle* other, VARIANT_BOOL* pVal, F&& test) {
+        clsMemberFrame frame;
+        if (!pVal) return com::E_POINTER;
+        *pVal = VARIANT_FALSE;
+        Rectangle r;
+        if (!MapRectangleToRectangle(other, &r)) return E_FAIL;
+        *pVal = ToVariantBool(test(r));
+        return S_OK;
+    }
+    template <class F>
+    static HRESULT TestPoints(IMapPoint* first, IMapPoint* second, VARIANT_BOOL* pVal, F&& test) {
+        clsMemberFrame frame;
+        if (!pVal) return com::E_POINTER;
+        *pVal = VARIANT_FALSE;
+        clsDPoint a, b;
+        if (!CorePointOf(first, &a) || !CorePointOf(second, &b)) return E_FAIL;
+        *pVal = ToVariantBool(test(a, b));
+        return S_OK;
+    }
+
+    // The points of an array of this engine's MapPoints, the array checked as a handle of
+    // object pointers; false for anything else, or for any element that is not such a point.
+    static bool ReadPointArray(const VARIANT& value, std::vector<clsDPoint>* out) {
+        if (value.vt != (com::VT_ARRAY | com::VT_DISPATCH)) return false;
+        std::int32_t lower = 0, upper = 0;
+        if (ValidateHAD(value.parray, sizeof(void*), 1, &lower, &upper) != HAD_OK) return false;
+        for (std::int32_t i = lower; i <= upper; ++i) {
+            auto* const* slot = static_cast<IDispatch* const*>(HADElementPtr(value.parray, i));
+            clsDPoint p;
+            if (!slot || !CorePointOf(*slot, &p)) return false;
+            out->push_back(p);
+        }
+        return true;
+    }
+
     Rectangle m_Rect;
 };
 
-constexpr com::ParamDesc kRectRet[] = {{"value", com::VT_R8, com::PARAM_RETVAL}};
-constexpr com::ParamDesc kRectIn[] = {{"value", com::VT_R8}};
+using oainvoke::params::kRetBool;
+constexpr com::ParamDesc kRectLBWH[] = {
+    {"Left", com::VT_R8}, {"Bottom", com::VT_R8}, {"Width", com::VT_R8}, {"Height", com::VT_R8}};
+constexpr com::ParamDesc kRectPoints[] = {{"PointsArray", com::VT_VARIANT}};
+constexpr com::ParamDesc kRectLB[] = {{"Left", com::VT_R8}, {"Bottom", com::VT_R8}};
+constexpr com::ParamDesc kRectWH[] = {{"Width", com::VT_R8}, {"Height", com::VT_R8}};
+constexpr com::ParamDesc kRectXYWH[] = {
+    {"X", com::VT_R8}, {"Y", com::VT_R8}, {"Width", com::VT_R8}, {"Height", com::VT_R8}};
+constexpr com::ParamDesc kRectOther[] = {{"Rectangle", com::VT_DISPATCH}};
+constexpr com::ParamDesc kRectOtherRetBool[] = {{"Rectangle", com::VT_DISPATCH},
+                                                {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kRectPointRetBool[] = {{"Point", com::VT_DISPATCH}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kRectLineRetBool[] = {
+    {"Point1", com::VT_DISPATCH}, {"Point2", com::VT_DISPATCH}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
+constexpr com::ParamDesc kRectDXDY[] = {{"DX", com::VT_R8}, {"DY", com::VT_R8}};
+constexpr com::ParamDesc kRectDWDH[] = {{"DW", com::VT_R8}, {"DH", com::VT_R8}};
+constexpr com::ParamDesc kRectFactor[] = {{"Factor", com::VT_R8}};
 
-template <HRESULT (clsMapRectangle::*Getter)(double*)>
-HRESULT RectGet(void* self, const com::Call& call) {
-    double value = 0.0;
-    const HRESULT hr = (static_cast<clsMapRectangle*>(self)->*Getter)(&value);
-    if (SUCCEEDED(hr)) call.return_r8(value);
+// Object arguments as a script passes them: any object, asked for the face. A foreign object
+// that answers it is still refused by the member.
+template <class I>
+com::Ptr<I> ArgumentFace(const com::Call& c, UINT i, REFIID iid) {
+    return com::Ptr<I>::query(c.arg(i).punkVal, iid);
+}
+template <HRESULT (clsMapRectangle::*Method)(IMapRectangle*)>
+HRESULT WithRect(void* self, const com::Call& c) {
+    return (static_cast<clsMapRectangle*>(self)->*Method)(ArgumentFace<IMapRectangle>(c, 0, IID_IMapRectangle).get());
+}
+template <class I, HRESULT (clsMapRectangle::*Method)(I*, VARIANT_BOOL*)>
+HRESULT WithFaceGivesBool(void* self, const com::Call& c) {
+    const REFIID iid = std::is_same_v<I, IMapPoint> ? IID_IMapPoint : IID_IMapRectangle;
+    VARIANT_BOOL value = VARIANT_FALSE;
+    const HRESULT hr = (static_cast<clsMapRectangle*>(self)->*Method)(ArgumentFace<I>(c, 0, iid).get(), &value);
+    if (SUCCEEDED(hr)) c.return_bool(value != VARIANT_FALSE);
     return hr;
 }
-template <HRESULT (clsMapRectangle::*Putter)(double)>
-HRESULT RectPut(void* self, const com::Call& call) {
-    return (static_cast<clsMapRectangle*>(self)->*Putter)(call.r8(0));
+HRESULT ClipsLineInvoke(void* self, const com::Call& c) {
+    VARIANT_BOOL value = VARIANT_FALSE;
+    const HRESULT hr = static_cast<clsMapRectangle*>(self)->ClipsLineInclusive(
+        ArgumentFace<IMapPoint>(c, 0, IID_IMapPoint).get(), ArgumentFace<IMapPoint>(c, 1, IID_IMapPoint).get(), &value);
+    if (SUCCEEDED(hr)) c.return_bool(value != VARIANT_FALSE);
+    return hr;
 }
+
+using R = clsMapRectangle;
+constexpr auto R8 = com::VT_R8;
 
 const com::Member kRectMembers[] = {
-    {"Left", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRectRet, &RectGet<&clsMapRectangle::get_Left>},
-    {"Left", com::DISPID_AUTO, com::INVOKE_PROPERTYPUT, kRectIn, &RectPut<&clsMapRectangle::put_Left>},
-    {"Bottom", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRectRet, &RectGet<&clsMapRectangle::get_Bottom>},
-    {"Bottom", com::DISPID_AUTO, com::INVOKE_PROPERTYPUT, kRectIn, &RectPut<&clsMapRectangle::put_Bottom>},
-    {"Width", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRectRet, &RectGet<&clsMapRectangle::get_Width>},
-    {"Width", com::DISPID_AUTO, com::INVOKE_PROPERTYPUT, kRectIn, &RectPut<&clsMapRectangle::put_Width>},
-    {"Height", com::DISPID_AUTO, com::INVOKE_PROPERTYGET, kRectRet, &RectGet<&clsMapRectangle::get_Height>},
-    {"Height", com::DISPID_AUTO, com::INVOKE_PROPERTYPUT, kRectIn, &RectPut<&clsMapRectangle::put_Height>},
+    {"Left", AUTO, GET, kRetDouble, &Gives<&R::get_Left, R8>},
+    {"Left", AUTO, PUT, kInDouble, &Takes<&R::put_Left, R8>},
+    {"Bottom", AUTO, GET, kRetDouble, &Gives<&R::get_Bottom, R8>},
+    {"Bottom", AUTO, PUT, kInDouble, &Takes<&R::put_Bottom, R8>},
+    {"Width", AUTO, GET, kRetDouble, &Gives<&R::get_Width, R8>},
+    {"Width", AUTO, PUT, kInDouble, &Takes<&R::put_Width, R8>},
+    {"Height", AUTO, GET, kRetDouble, &Gives<&R::get_Height, R8>},
+    {"Height", AUTO, PUT, kInDouble, &Takes<&R::put_Height, R8>},
+    {"Set", AUTO, FUNC, kRectLBWH, &Does<&R::Set, R8, R8, R8, R8>},
+    {"SetToEnclose", AUTO, FUNC, kRectPoints, &Does<&R::SetToEnclose, com::VT_VARIANT>},
+    {"SetOrigin", AUTO, FUNC, kRectLB, &Does<&R::SetOrigin, R8, R8>},
+    {"SetSize", AUTO, FUNC, kRectWH, &Does<&R::SetSize, R8, R8>},
+    {"SetInfinite", AUTO, FUNC, {}, &Does<&R::SetInfinite>},
+    {"IsInfinite", AUTO, FUNC, kRetBool, &Gives<&R::IsInfinite, com::VT_BOOL>},
+    {"SetEmpty", AUTO, FUNC, {}, &Does<&R::SetEmpty>},
+    {"IsEmpty", AUTO, FUNC, kRetBool, &Gives<&R::IsEmpty, com::VT_BOOL>},
+    {"SetCentreAndSize", AUTO, FUNC, kRectXYWH, &Does<&R::SetCentreAndSize, R8, R8, R8, R8>},
+    {"CentreX", AUTO, FUNC, kRetDouble, &Gives<&R::CentreX, R8>},
+    {"CentreY", AUTO, FUNC, kRetDouble, &Gives<&R::CentreY, R8>},
+    {"Union", AUTO, FUNC, kRectOther, &WithRect<&R::Union>},
+    {"Intersection", AUTO, FUNC, kRectOther, &WithRect<&R::Intersection>},
+    {"IntersectsExclusive", AUTO, FUNC, kRectOtherRetBool, &WithFaceGivesBool<IMapRectangle, &R::IntersectsExclusive>},
+    {"IntersectsInclusive", AUTO, FUNC, kRectOtherRetBool, &WithFaceGivesBool<IMapRectangle, &R::IntersectsInclusive>},
+    {"ContainsExclusive", AUTO, FUNC, kRectOtherRetBool, &WithFaceGivesBool<IMapRectangle, &R::ContainsExclusive>},
+    {"ContainsInclusive", AUTO, FUNC, kRectOtherRetBool, &WithFaceGivesBool<IMapRectangle, &R::ContainsInclusive>},
+    {"ContainsPointExclusive", AUTO, FUNC, kRectPointRetBool,
+     &WithFaceGivesBool<IMapPoint, &R::ContainsPointExclusive>},
+    {"ContainsPointInclusive", AUTO, FUNC, kRectPointRetBool,
+     &WithFaceGivesBool<IMapPoint, &R::ContainsPointInclusive>},
+    {"ClipsLineInclusive", AUTO, FUNC, kRectLineRetBool, &ClipsLineInvoke},
+    {"OffsetBy", AUTO, FUNC, kRectDXDY, &Does<&R::OffsetBy, R8, R8>},
+    {"GrowBy", AUTO, FUNC, kRectDWDH, &Does<&R::GrowBy, R8, R8>},
+    {"GrowByAboutCentre", AUTO, FUNC, kRectDWDH, &Does<&R::GrowByAboutCentre, R8, R8>},
+    {"ScaleBy", AUTO, FUNC, kRectFactor, &Does<&R::ScaleBy, R8>},
+    {"ScaleByAboutCentre", AUTO, FUNC, kRectFactor, &Does<&R::ScaleByAboutCentre, R8>},
+    {"X", AUTO, GET, kRetDouble, &Gives<&R::get_X, R8>},
+    {"Y", AUTO, GET, kRetDouble, &Gives<&R::get_Y, R8>},
+    {"W", AUTO, GET, kRetDouble, &Gives<&R::get_W, R8>},
+    {"H", AUTO, GET, kRetDouble, &Gives<&R::get_H, R8>},
+    {"ToString", AUTO, FUNC, kRetText, &Gives<&R::ToString, com::VT_BSTR>},
 };
 
+constexpr auto kRectFuncs = com::describe_members(kRectMembers);
+const com::InterfaceDesc kIMapRectangleDesc{"IMapRectangle", IID_IMapRectangle, com::InterfaceKind::Dual, kRectFuncs};
+const com::ImplDesc kMapRectangleFaces[] = {{&kIMapRectangleDesc, com::IMPLTYPEFLAG_FDEFAULT}};
+const com::CoClassDesc kMapRectangleClassDesc{"MapRectangle", CLSID_MapRectangle, true, kMapRectangleFaces,
+                                              "MapRectangle Class"};
+
 const com::MemberTable& clsMapRectangle::member_table() {
-    static const com::MemberTable table(kRectMembers);
+    static const com::MemberTable table(kRectMembers, &kIMapRectangleDesc);
     return table;
 }
+
+const clsOrbelCoreEntry kIMapRectangleEntry(kIMapRectangleDesc, &clsMapRectangle::member_table);
+const clsOrbelCoreEntry kMapRectangleClassEntry(kMapRectangleClassDesc);
 
 }  // namespace
 }  // namespace oapoint
@@ -497,7 +774,9 @@ IMapPoint* NewMapPoint(const clsDPoint& point) {
 }
 
 IMapRectangle* NewMapRectangle(const Rectangle& rectangle) {
-    return platform::com::make_object<clsMapRectangle>(rectangle).detach();
+    void* made = nullptr;
+    if (FAILED(clsMapRectangle::Make(rectangle, IID_IMapRectangle, &made))) return nullptr;
+    return static_cast<IMapRectangle*>(made);
 }
 
 IMapPoint* NewMapPointOfFeature(clsDrawnObject* object, std::int32_t index) {
@@ -514,13 +793,7 @@ IMapPoint* NewMapListPoint(clsPointListHolder* holder, std::int32_t index, IUnkn
     return made;
 }
 
-bool MapPointToPoint(IMapPoint* point, clsDPoint* out) {
-    if (!out) return false;
-    clsMapPointBase* found = ObjectOfClass<clsMapPointBase>(point);
-    if (!found || !found->IsValid()) return false;
-    *out = found->GetPoint();
-    return true;
-}
+bool MapPointToPoint(IMapPoint* point, clsDPoint* out) { return out && oapoint::CorePointOf(point, out); }
 
 const com::ModuleClass& MapPointModuleClass() {
     static const std::string script = [] {
@@ -545,19 +818,35 @@ const com::ModuleClass& MapPointModuleClass() {
     return entry;
 }
 
+const com::ModuleClass& MapRectangleModuleClass() {
+    static const std::string script = [] {
+        com::ClassScript c;
+        c.clsid = CLSID_MapRectangle.to_string();
+        c.progId = "MapRectangle.MapRectangle";
+        c.title = "MapRectangle Class";
+        c.typeLib = LIBID_OrbelCore.to_string();
+        return com::class_registry_script(c);
+    }();
+    static const com::ModuleClass entry{CLSID_MapRectangle,
+                                        [](com::ModuleState&, IUnknown* outer, IUnknown** object) -> HRESULT {
+                                            if (!object) return com::E_POINTER;
+                                            *object = nullptr;
+                                            if (outer) return com::CLASS_E_NOAGGREGATION;
+                                            // A recycled rectangle starts again as the null one.
+                                            void* made = nullptr;
+                                            const HRESULT hr = clsMapRectangle::Make(Rectangle(), IID_IUnknown, &made);
+                                            *object = static_cast<IUnknown*>(made);
+                                            return hr;
+                                        },
+                                        false, script.c_str()};
+    return entry;
+}
+
 bool EngineRectangleOf(IUnknown* rectangle, Rectangle* out) {
-    void* found = nullptr;
-    if (!out || FAILED(SafeQueryInterface(rectangle, CLSID_MapRectangle, &found)) || !found) return false;
-    *out = static_cast<const clsMapRectangle*>(found)->Held();
+    const clsMapRectangle* found = ObjectOfClass<clsMapRectangle>(rectangle);
+    if (!out || !found) return false;
+    *out = found->Held();
     return true;
 }
 
-bool MapRectangleToRectangle(IMapRectangle* rectangle, Rectangle* out) {
-    if (!rectangle || !out) return false;
-    double left = 0.0, bottom = 0.0, width = 0.0, height = 0.0;
-    if (FAILED(rectangle->get_Left(&left)) || FAILED(rectangle->get_Bottom(&bottom)) ||
-        FAILED(rectangle->get_Width(&width)) || FAILED(rectangle->get_Height(&height)))
-        return false;
-    *out = Rectangle(left, bottom, width, height);
-    return true;
-}
+bool MapRectangleToRectangle(IMapRectangle* rectangle, Rectangle* out) { return EngineRectangleOf(rectangle, out); }

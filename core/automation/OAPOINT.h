@@ -55,8 +55,11 @@ struct IMapPoint : IDispatch {
     virtual HRESULT ToString(BSTR* pVal) = 0;
 };
 
-// A rectangle in interface units: origin (Left, Bottom) and size.
-struct IMapRectangle : IUnknown {
+// A rectangle in interface units: origin (Left, Bottom) and size. The single values pass
+// 1e308 (unassigned) unscaled both ways; the other members scale every number. Rectangle
+// and point arguments are read only when they are this engine's objects: anything else (or
+// none) answers E_FAIL with the rectangle unchanged.
+struct IMapRectangle : IDispatch {
     virtual HRESULT get_Left(double* value) = 0;
     virtual HRESULT put_Left(double value) = 0;
     virtual HRESULT get_Bottom(double* value) = 0;
@@ -65,6 +68,52 @@ struct IMapRectangle : IUnknown {
     virtual HRESULT put_Width(double value) = 0;
     virtual HRESULT get_Height(double* value) = 0;
     virtual HRESULT put_Height(double value) = 0;
+    // Origin ordinates of 1e308 stay unassigned; the size is always scaled.
+    virtual HRESULT Set(double Left, double Bottom, double Width, double Height) = 0;
+    // The bounds of an array of MapPoints (VT_ARRAY | VT_DISPATCH, not by reference, at least
+    // one element, bounds within 0..32767); E_FAIL, unchanged, for anything else or for an
+    // element that is not one of this engine's points.
+    virtual HRESULT SetToEnclose(VARIANT PointsArray) = 0;
+    virtual HRESULT SetOrigin(double Left, double Bottom) = 0;
+    virtual HRESULT SetSize(double Width, double Height) = 0;
+    // Origin (-1e307, -1e307), size 1e307 x 1e307 in core units.
+    virtual HRESULT SetInfinite() = 0;
+    // Width or height at least 1e307 core units.
+    virtual HRESULT IsInfinite(VARIANT_BOOL* pVal) = 0;
+    // Size 0 x 0, the origin kept.
+    virtual HRESULT SetEmpty() = 0;
+    virtual HRESULT IsEmpty(VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT SetCentreAndSize(double X, double Y, double Width, double Height) = 0;
+    virtual HRESULT CentreX(double* pVal) = 0;
+    virtual HRESULT CentreY(double* pVal) = 0;
+    // Grows to cover the other; the all-zero rectangle counts as none on either side.
+    virtual HRESULT Union(IMapRectangle* Rectangle) = 0;
+    // The overlap; the all-zero rectangle when there is none of positive area.
+    virtual HRESULT Intersection(IMapRectangle* Rectangle) = 0;
+    // Exclusive: touching edges do not count. Inclusive: they do.
+    virtual HRESULT IntersectsExclusive(IMapRectangle* Rectangle, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT IntersectsInclusive(IMapRectangle* Rectangle, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT ContainsExclusive(IMapRectangle* Rectangle, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT ContainsInclusive(IMapRectangle* Rectangle, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT ContainsPointExclusive(IMapPoint* Point, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT ContainsPointInclusive(IMapPoint* Point, VARIANT_BOOL* pVal) = 0;
+    // Whether the segment crosses or lies in the rectangle, edges included.
+    virtual HRESULT ClipsLineInclusive(IMapPoint* Point1, IMapPoint* Point2, VARIANT_BOOL* pVal) = 0;
+    virtual HRESULT OffsetBy(double DX, double DY) = 0;
+    // Width and height grow (negative values shrink); the origin stays.
+    virtual HRESULT GrowBy(double DW, double DH) = 0;
+    virtual HRESULT GrowByAboutCentre(double DW, double DH) = 0;
+    // Origin and size times the factor (origin ordinates of 1e308 stay).
+    virtual HRESULT ScaleBy(double Factor) = 0;
+    virtual HRESULT ScaleByAboutCentre(double Factor) = 0;
+    // Left, Bottom, Width and Height again.
+    virtual HRESULT get_X(double* pVal) = 0;
+    virtual HRESULT get_Y(double* pVal) = 0;
+    virtual HRESULT get_W(double* pVal) = 0;
+    virtual HRESULT get_H(double* pVal) = 0;
+    // "(left,bottom)-(widthxheight)", each number divided by the unit factor and written as
+    // IMapPoint.ToString writes it: (1,2)-(3x4).
+    virtual HRESULT ToString(BSTR* pVal) = 0;
 };
 
 // Internal micro-units per interface unit; 1000 at start.
@@ -74,7 +123,8 @@ ORBEL_API void SetUnitFactor(double factor);
 // A new free-standing MapPoint holding the point (core units, precision kept), one reference
 // for the caller; taken from the spare points when there is one. Null when none can be made.
 ORBEL_API IMapPoint* NewMapPoint(const clsDPoint& point);
-// A new MapRectangle holding a copy of the rectangle (core units), one reference.
+// A MapRectangle holding the rectangle unchanged (core units), one reference for the caller;
+// taken from the released rectangles when there is one. Null when none can be made.
 ORBEL_API IMapRectangle* NewMapRectangle(const Rectangle& rectangle);
 
 class clsDrawnObject;
@@ -105,9 +155,13 @@ struct ModuleClass;
 // "MapPoint.MapPoint" (version 1), apartment-threaded.
 ORBEL_API const platform::com::ModuleClass& MapPointModuleClass();
 
-// Left, Bottom, Width and Height as the object answers them (interface units); false, the
-// output untouched, for a null object or a failed read.
+// MapRectangle in the engine's class table: created through the released rectangles,
+// registered as "MapRectangle.MapRectangle" (version 1), apartment-threaded.
+ORBEL_API const platform::com::ModuleClass& MapRectangleModuleClass();
+
+// The core rectangle (core units, no conversion) of a MapRectangle of this engine, found by
+// its class identifier; false, the output untouched, for null or any other object. No
+// reference is taken or left.
 ORBEL_API bool MapRectangleToRectangle(IMapRectangle* rectangle, Rectangle* out);
-// The rectangle a MapRectangle of this engine holds (core units, found by its class
-// identifier); false, the output untouched, for null or any other object.
+// The same for an object held by any of its faces.
 ORBEL_API bool EngineRectangleOf(IUnknown* rectangle, Rectangle* out);

@@ -24,6 +24,18 @@ bool ComponentPointOf(IMapPoint* point, clsDPoint* out) {
     return true;
 }
 
+// A rectangle the component answered, read through its getters (interface units), for the
+// same reason.
+bool ComponentRectangleOf(IMapRectangle* rectangle, Rectangle* out) {
+    if (!rectangle) return false;
+    double left = 0.0, bottom = 0.0, width = 0.0, height = 0.0;
+    if (FAILED(rectangle->get_Left(&left)) || FAILED(rectangle->get_Bottom(&bottom)) ||
+        FAILED(rectangle->get_Width(&width)) || FAILED(rectangle->get_Height(&height)))
+        return false;
+    *out = Rectangle(left, bottom, width, height);
+    return true;
+}
+
 }  // namespace
 
 clsUserObject::clsUserObject() = default;
@@ -118,7 +130,7 @@ Rectangle* clsUserObject::GetBounds(Rectangle* out) const {
         IMapRectangle* answer = nullptr;
         const HRESULT hr = m_pPosition->get_Bounds(&answer);
         Rectangle bounds;
-        const bool read = SUCCEEDED(hr) && MapRectangleToRectangle(answer, &bounds);
+        const bool read = SUCCEEDED(hr) && ComponentRectangleOf(answer, &bounds);
         SafeRelease(answer);
         if (read) {
             *out = bounds * GetUnitFactor();

@@ -22,7 +22,7 @@ const clsOrbelCoreEntry kViewEventsEntry(OrbelViewEventsInterface());
 const clsOrbelCoreEntry kViewClassEntry(OrbelViewClass());
 
 const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass(), clsMapUserObject::module_class(),
-                                          MapPointModuleClass(), MapServerModuleClass()};
+                                          MapPointModuleClass(), MapRectangleModuleClass(), MapServerModuleClass()};
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAWRAP.h"
 #include "core/automation/tests/collections_testing.h"
+#include "core/automation/tests/points_testing.h"
 #include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -109,7 +110,7 @@ struct ForeignRegion final : IMapPolyRegion {
 };
 
 // A client's rectangle (interface units); one that is unreadable fails its getters.
-struct ForeignRectangle final : IMapRectangle {
+struct ForeignRectangle final : pointstest::RectangleFace {
     ForeignRectangle(double l, double b, double w, double h, bool readable)
         : left(l), bottom(b), width(w), height(h), ok(readable) {}
     HRESULT QueryInterface(REFIID iid, void** out) override {

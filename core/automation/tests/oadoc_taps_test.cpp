@@ -160,15 +160,15 @@ TEST_F(TapMembers, TheStackIsReadAndTrimmedInInterfaceUnits) {
     EXPECT_EQ(retrieved(2).y, 0.0);
     EXPECT_EQ(retrieved(2).z, UNASSIGNED_DOUBLE);
 
-    // Without a size a tap is 20000 internal units square: 20 interface units.
+    // Without a size a tap is 20000 internal units square.
     IMapRectangle* hit = nullptr;
     ASSERT_EQ(face->TapsGetHitRectangle(0, &hit), S_OK);
     Rectangle rect;
     ASSERT_TRUE(MapRectangleToRectangle(hit, &rect));
     hit->Release();
-    EXPECT_EQ(rect.MinX(), -3.0);
-    EXPECT_EQ(rect.Width(), 20.0);
-    EXPECT_EQ(rect.Height(), 20.0);
+    EXPECT_EQ(rect.MinX(), -3000.0);  // the core units it holds
+    EXPECT_EQ(rect.Width(), 20000.0);
+    EXPECT_EQ(rect.Height(), 20000.0);
 
     EXPECT_EQ(face->TapsReverse(&r), S_OK);
     EXPECT_EQ(r, stsOK);

@@ -98,13 +98,14 @@ TEST(MapRectangle, MembersFollowTheUnitFactor) {
     EXPECT_EQ(rectangle->put_Width(10.0), S_OK);
     EXPECT_EQ(rectangle->get_Width(&width), S_OK);
     EXPECT_EQ(width, 10.0);
+    // The reader hands back the core units held.
     Rectangle read;
     ASSERT_TRUE(MapRectangleToRectangle(rectangle, &read));
-    EXPECT_EQ(read.MinX(), 1.0);
-    EXPECT_EQ(read.MinY(), 2.0);
-    EXPECT_EQ(read.Width(), 10.0);
-    EXPECT_EQ(read.Height(), 4.0);
-    EXPECT_EQ(rectangle->Release(), 0u);
+    EXPECT_EQ(read.MinX(), 1e6);
+    EXPECT_EQ(read.MinY(), 2e6);
+    EXPECT_EQ(read.Width(), 10e6);
+    EXPECT_EQ(read.Height(), 4e6);
+    EXPECT_EQ(rectangle->Release(), 1u) << "parked for the next rectangle";
 }
 
 namespace {

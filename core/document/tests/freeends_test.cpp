@@ -363,7 +363,8 @@ protected:
 TEST_F(EndJunctionExports, HandlesThatFailValidationAnswerTheirCodeAndLeaveTheTable) {
     clsPolyline* line = LineIn(SHEET, {{10, 10}, {20, 10}});
     IDArray good(IDs({line}));
-    HostArray wide(8, 0, 1), none(4, 0, 0), records(END_JUNCTION_RECORD_SIZE, 0, 4), narrow(8, 0, 4);
+    HostArray wide(8, 0, 1), none(4, 0, 0), records(END_JUNCTION_RECORD_SIZE, 0, 4), narrow(8, 0, 4),
+        noRecords(END_JUNCTION_RECORD_SIZE, 0, 0);
     ASSERT_EQ(EndJunctionsIn(SHEET, ALL_SETS, 0, 100, 0, 100), 2);
     struct Case {
         const char* what;
@@ -387,7 +388,8 @@ TEST_F(EndJunctionExports, HandlesThatFailValidationAnswerTheirCodeAndLeaveTheTa
          [&] { return EndJunctionsExcluded(SHEET, ALL_SETS, good.get(), 1, wide.get(), 1); }, HAD_WRONG_SIZE},
         {"Get: no handle", [&] { return EndJunctionsGet(nullptr, 1); }, HAD_BAD_HANDLE},
         {"Get: 8-byte records", [&] { return EndJunctionsGet(narrow.get(), 1); }, HAD_WRONG_SIZE},
-        {"Get: an empty array", [&] { return EndJunctionsGet(none.get(), 1); }, HAD_BAD_HANDLE},
+        {"Get: an empty array", [&] { return EndJunctionsGet(noRecords.get(), 1); }, HAD_BAD_HANDLE},
+        {"Get: the size is checked before the bounds", [&] { return EndJunctionsGet(none.get(), 1); }, HAD_WRONG_SIZE},
     };
     SetEndJunctionReadCursor(1);
     for (const Case& c : cases) {

@@ -813,7 +813,13 @@ public:
     HRESULT HitTestRectangle(IMapRectangle* rectangle, VARIANT_BOOL* hit) override {
         ++calls;
         seenOnEntry = *hit;
-        MapRectangleToRectangle(rectangle, &asked);
+        // Through the getters: what a component reads.
+        double left = 0, bottom = 0, width = 0, height = 0;
+        rectangle->get_Left(&left);
+        rectangle->get_Bottom(&bottom);
+        rectangle->get_Width(&width);
+        rectangle->get_Height(&height);
+        asked = Rectangle(left, bottom, width, height);
         if (writes) *hit = answer;
         return result;
     }
