@@ -230,6 +230,7 @@ HRESULT MoveToTap(clsDrawnObject& object) {
 
 // ---- Transforms handed to clients ----
 
+namespace ftrvertex {
 namespace {
 
 struct HandedOutTransform {
@@ -243,11 +244,12 @@ std::vector<HandedOutTransform>& HandedOut() {
 }
 
 }  // namespace
+}  // namespace ftrvertex
 
 clsTransformHandout::clsTransformHandout(const clsTransform& transform)
     : m_pTransform(new clsTransform(transform)), m_nNumber(0) {
     static std::int32_t last = 0;
-    auto& live = HandedOut();
+    auto& live = ftrvertex::HandedOut();
     const auto inUse = [&](std::int32_t number) {
         return std::any_of(live.begin(), live.end(), [number](const auto& entry) { return entry.number == number; });
     };
@@ -259,12 +261,12 @@ clsTransformHandout::clsTransformHandout(const clsTransform& transform)
 }
 
 clsTransformHandout::~clsTransformHandout() {
-    std::erase_if(HandedOut(), [this](const auto& entry) { return entry.number == m_nNumber; });
+    std::erase_if(ftrvertex::HandedOut(), [this](const auto& entry) { return entry.number == m_nNumber; });
     delete m_pTransform;
 }
 
 const clsTransform* FindHandedOutTransform(std::int32_t number) {
-    for (const auto& entry : HandedOut())
+    for (const auto& entry : ftrvertex::HandedOut())
         if (entry.number == number) return entry.transform;
     return nullptr;
 }

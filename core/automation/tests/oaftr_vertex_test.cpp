@@ -19,6 +19,7 @@
 #include "core/document/COREDOC.h"
 #include "core/document/COREDTAP_SNAP.h"
 #include "core/document/TAPSTACK.h"
+#include "core/document/UNDO.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
@@ -243,9 +244,11 @@ TEST_F(VertexMembers, EditsChangeThePointsAndSayWhatChanged) {
         clsDrawnObject* object = c.make();
         Late face = FaceOf(object);
         NotificationLog log(object);
+        const std::int32_t steps = current.doc.GetUndoManager().GetCount();
         c.edit(face);
         EXPECT_TRUE(SameXYZ(PointsOf(*object), c.after)) << c.what;
         EXPECT_NE(std::ranges::count(log.Codes(), c.change), 0) << c.what;
+        EXPECT_EQ(current.doc.GetUndoManager().GetCount(), steps) << c.what << ": no undo step";
     }
     auto* polygon = Held(NewPolygon());
     FaceOf(polygon).call("Remove", {I(0)});
