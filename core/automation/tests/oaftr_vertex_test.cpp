@@ -76,10 +76,10 @@ Late LateOf(const Variant& v) {
 HRESULT Fails(const std::function<void()>& call) { return com::failure_of(call); }
 
 bool SameXYZ(const std::vector<clsDPoint>& a, const std::vector<clsDPoint>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const clsDPoint& p, const clsDPoint& q) {
-               return p.x == q.x && p.y == q.y && p.z == q.z;
-           });
+    const auto same = [](const clsDPoint& p, const clsDPoint& q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
 }
+bool ByXThenY(const clsDPoint& p, const clsDPoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); }
 
 // A MapPoint argument in core units, as a script holds one.
 Variant MapPointArg(const clsDPoint& p) { return Variant::adopt(static_cast<IUnknown*>(NewMapPoint(p))); }
@@ -352,7 +352,7 @@ public:
             out.push_back(P(x, y));
         }
         for (GEOSGeometry* g : {first, second, both}) GEOSGeom_destroy_r(h, g);
-        std::ranges::sort(out, [](const clsDPoint& p, const clsDPoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+        std::ranges::sort(out, ByXThenY);
         return out;
     }
 
@@ -405,7 +405,7 @@ TEST_F(VertexMembers, GetIntersectionsFindsGeosCrossingsInTheLinesSegmentOrder) 
         const std::vector<clsDPoint> found =
             CorePoints(face.call("GetIntersections", {MapPointArg(c.a), MapPointArg(c.b)}));
         std::vector<clsDPoint> sorted = found;
-        std::ranges::sort(sorted, [](const clsDPoint& p, const clsDPoint& q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+        std::ranges::sort(sorted, ByXThenY);
         const std::vector<clsDPoint> expected = geos.Crossings(zigzag, {c.a, c.b});
         ASSERT_EQ(sorted.size(), expected.size()) << c.what;
         for (std::size_t i = 0; i < expected.size(); ++i) {
