@@ -7,6 +7,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OABASE_LIVE.h"
 #include "core/automation/OACONSTR.h"
+#include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
@@ -159,24 +160,24 @@ public:
     HRESULT DestroyTrackingMarks(std::int16_t) override { return Later(); }
     HRESULT Dump(BSTR) override { return Later(); }
     HRESULT Export(BSTR) override { return Later(); }
-    HRESULT get_Count(std::int32_t*) override { return Later(); }
-    HRESULT IndexOf(double, double, std::int32_t*) override { return Later(); }
-    HRESULT IndexOfNearest(double, double, VARIANT*, std::int32_t*) override { return Later(); }
-    HRESULT SegmentNearest(double, double, VARIANT*, std::int32_t*) override { return Later(); }
-    HRESULT DistanceTo(double, double, double*) override { return Later(); }
-    HRESULT SpanLength(std::int32_t, std::int32_t, double*) override { return Later(); }
-    HRESULT ContainsPoint(double, double, VARIANT_BOOL*) override { return Later(); }
-    HRESULT OccurancesOf(double, double, double, std::int32_t*) override { return Later(); }
-    HRESULT GetIntersections(IMapPoint*, IMapPoint*, IMapPoints**) override { return Later(); }
-    HRESULT Add(double, double, IMapPoint**) override { return Later(); }
-    HRESULT Add3D(double, double, double, IMapPoint**) override { return Later(); }
-    HRESULT AppendPoint(double, double, double) override { return Later(); }
-    HRESULT InsertPointAt(double, double, double, std::int32_t) override { return Later(); }
-    HRESULT Remove(std::int32_t) override { return Later(); }
-    HRESULT MovePointTo(double, double, double, std::int32_t) override { return Later(); }
-    HRESULT TranslateBy(double, double) override { return Later(); }
-    HRESULT Transform(std::int32_t) override { return Later(); }
-    HRESULT MoveToTap() override { return Later(); }
+    HRESULT get_Count(std::int32_t* pVal) override;
+    HRESULT IndexOf(double X, double Y, std::int32_t* pVal) override;
+    HRESULT IndexOfNearest(double X, double Y, VARIANT* dist, std::int32_t* pVal) override;
+    HRESULT SegmentNearest(double X, double Y, VARIANT* dist, std::int32_t* pVal) override;
+    HRESULT DistanceTo(double X, double Y, double* pVal) override;
+    HRESULT SpanLength(std::int32_t StartIndex, std::int32_t EndIndex, double* pVal) override;
+    HRESULT ContainsPoint(double X, double Y, VARIANT_BOOL* pVal) override;
+    HRESULT OccurancesOf(double X, double Y, double Z, std::int32_t* pVal) override;
+    HRESULT GetIntersections(IMapPoint* LineEnd1, IMapPoint* LineEnd2, IMapPoints** pVal) override;
+    HRESULT Add(double X, double Y, IMapPoint** pVal) override;
+    HRESULT Add3D(double X, double Y, double Z, IMapPoint** pVal) override;
+    HRESULT AppendPoint(double X, double Y, double Z) override;
+    HRESULT InsertPointAt(double X, double Y, double Z, std::int32_t Index) override;
+    HRESULT Remove(std::int32_t Index) override;
+    HRESULT MovePointTo(double X, double Y, double Z, std::int32_t Index) override;
+    HRESULT TranslateBy(double X, double Y) override;
+    HRESULT Transform(std::int32_t xyt) override;
+    HRESULT MoveToTap() override;
     HRESULT ReversePoints(std::int32_t*) override { return Later(); }
     HRESULT Reverse() override { return Later(); }
     HRESULT Open() override { return Later(); }
@@ -724,6 +725,68 @@ HRESULT clsIMapFeatureImpl::get_Height(double* pVal) {
     return BoundsRead(pVal, [](const ::Rectangle& r) { return r.Height(); });
 }
 
+// ---- Vertices (OAFTR_VERTEX) ----
+
+HRESULT clsIMapFeatureImpl::get_Count(std::int32_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) { return ftrvertex::Count(object, pVal); });
+}
+HRESULT clsIMapFeatureImpl::IndexOf(double X, double Y, std::int32_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) { return ftrvertex::IndexOf(object, X, Y, pVal); });
+}
+HRESULT clsIMapFeatureImpl::IndexOfNearest(double X, double Y, VARIANT* dist, std::int32_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) { return ftrvertex::IndexOfNearest(object, X, Y, dist, pVal); });
+}
+HRESULT clsIMapFeatureImpl::SegmentNearest(double X, double Y, VARIANT* dist, std::int32_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) { return ftrvertex::SegmentNearest(object, X, Y, dist, pVal); });
+}
+HRESULT clsIMapFeatureImpl::DistanceTo(double X, double Y, double* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) { return ftrvertex::DistanceTo(object, X, Y, pVal); });
+}
+HRESULT clsIMapFeatureImpl::SpanLength(std::int32_t StartIndex, std::int32_t EndIndex, double* pVal) {
+    return On(false, pVal,
+              [&](clsDrawnObject& object) { return ftrvertex::SpanLength(object, StartIndex, EndIndex, pVal); });
+}
+HRESULT clsIMapFeatureImpl::ContainsPoint(double X, double Y, VARIANT_BOOL* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) { return ftrvertex::ContainsPoint(object, X, Y, pVal); });
+}
+HRESULT clsIMapFeatureImpl::OccurancesOf(double X, double Y, double Z, std::int32_t* pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) { return ftrvertex::OccurancesOf(object, X, Y, Z, pVal); });
+}
+HRESULT clsIMapFeatureImpl::GetIntersections(IMapPoint* LineEnd1, IMapPoint* LineEnd2, IMapPoints** pVal) {
+    return On(false, pVal,
+              [&](clsDrawnObject& object) { return ftrvertex::GetIntersections(object, LineEnd1, LineEnd2, pVal); });
+}
+HRESULT clsIMapFeatureImpl::Add(double X, double Y, IMapPoint** pVal) {
+    return On(false, pVal,
+              [&](clsDrawnObject& object) { return ftrvertex::Add(object, X, Y, UNASSIGNED_DOUBLE, pVal); });
+}
+HRESULT clsIMapFeatureImpl::Add3D(double X, double Y, double Z, IMapPoint** pVal) {
+    return On(false, pVal, [&](clsDrawnObject& object) { return ftrvertex::Add(object, X, Y, Z, pVal); });
+}
+HRESULT clsIMapFeatureImpl::AppendPoint(double X, double Y, double Z) {
+    return On(false, [&](clsDrawnObject& object) { return ftrvertex::AppendPoint(object, X, Y, Z); });
+}
+HRESULT clsIMapFeatureImpl::InsertPointAt(double X, double Y, double Z, std::int32_t Index) {
+    return On(false, [&](clsDrawnObject& object) { return ftrvertex::InsertPointAt(object, X, Y, Z, Index); });
+}
+HRESULT clsIMapFeatureImpl::Remove(std::int32_t Index) {
+    return On(false, [&](clsDrawnObject& object) { return ftrvertex::Remove(object, Index); });
+}
+HRESULT clsIMapFeatureImpl::MovePointTo(double X, double Y, double Z, std::int32_t Index) {
+    return On(false, [&](clsDrawnObject& object) { return ftrvertex::MovePointTo(object, X, Y, Z, Index); });
+}
+HRESULT clsIMapFeatureImpl::TranslateBy(double X, double Y) {
+    return On(false, [&](clsDrawnObject& object) { return ftrvertex::TranslateBy(object, X, Y); });
+}
+// The number names a transform only through the table of those handed out: it is never
+// taken for an address.
+HRESULT clsIMapFeatureImpl::Transform(std::int32_t xyt) {
+    return On(false, [&](clsDrawnObject& object) { return ftrvertex::Transform(object, FindHandedOutTransform(xyt)); });
+}
+HRESULT clsIMapFeatureImpl::MoveToTap() {
+    return On(false, [&](clsDrawnObject& object) { return ftrvertex::MoveToTap(object); });
+}
+
 // ---- Text and font ----
 
 HRESULT clsIMapFeatureImpl::get_Text(BSTR* pVal) {
@@ -897,6 +960,27 @@ HRESULT Later(void* self, const com::Call&) {
     return static_cast<D*>(self)->Later();
 }
 
+// The vertex searches with their optional distance: the argument as given, by reference.
+template <auto Method>
+HRESULT Nearest(void* self, const com::Call& c) {
+    std::int32_t index = 0;
+    const HRESULT hr = (oainvoke::Self<Method>(self).*Method)(c.r8(0), c.r8(1), &c.arg(2), &index);
+    if (SUCCEEDED(hr)) c.return_i4(index);
+    return hr;
+}
+
+// The line's ends as a script passes them: any objects, asked for the point's face.
+template <class D>
+HRESULT Intersections(void* self, const com::Call& c) {
+    auto end1 = com::Ptr<IMapPoint>::query(c.arg(0).punkVal, IID_IMapPoint);
+    auto end2 = com::Ptr<IMapPoint>::query(c.arg(1).punkVal, IID_IMapPoint);
+    IMapPoints* points = nullptr;
+    const HRESULT hr = static_cast<D*>(self)->GetIntersections(end1.get(), end2.get(), &points);
+    if (SUCCEEDED(hr)) oainvoke::Store<com::VT_DISPATCH>(c, static_cast<IDispatch*>(points));
+    else if (points) points->Release();
+    return hr;
+}
+
 // The entries' parameters are those of the type library's IMapFeature, so the table
 // describes itself. Members not built yet reach Later.
 using namespace oainvoke::params;
@@ -1056,24 +1140,24 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"DestroyTrackingMarks", AUTO, FUNC, kP29, &Later<D>},
         {"Dump", AUTO, FUNC, kP30, &Later<D>},
         {"Export", AUTO, FUNC, kP30, &Later<D>},
-        {"Count", AUTO, GET, kRetLong, &Later<D>},
-        {"IndexOf", AUTO, FUNC, kP31, &Later<D>},
-        {"IndexOfNearest", AUTO, FUNC, kP32, &Later<D>},
-        {"SegmentNearest", AUTO, FUNC, kP32, &Later<D>},
-        {"DistanceTo", AUTO, FUNC, kP33, &Later<D>},
-        {"SpanLength", AUTO, FUNC, kP34, &Later<D>},
-        {"ContainsPoint", AUTO, FUNC, kP35, &Later<D>},
-        {"OccurancesOf", AUTO, FUNC, kP36, &Later<D>},
-        {"GetIntersections", AUTO, FUNC, kP37, &Later<D>},
-        {"Add", AUTO, FUNC, kP38, &Later<D>},
-        {"Add3D", AUTO, FUNC, kP39, &Later<D>},
-        {"AppendPoint", AUTO, FUNC, kP17, &Later<D>},
-        {"InsertPointAt", AUTO, FUNC, kP40, &Later<D>},
-        {"Remove", AUTO, FUNC, kP41, &Later<D>},
-        {"MovePointTo", AUTO, FUNC, kP40, &Later<D>},
-        {"TranslateBy", AUTO, FUNC, kP16, &Later<D>},
-        {"Transform", AUTO, FUNC, kP42, &Later<D>},
-        {"MoveToTap", AUTO, FUNC, {}, &Later<D>},
+        {"Count", AUTO, GET, kRetLong, &Gives<&D::get_Count, com::VT_I4>},
+        {"IndexOf", AUTO, FUNC, kP31, &Calls<&D::IndexOf, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8>},
+        {"IndexOfNearest", AUTO, FUNC, kP32, &Nearest<&D::IndexOfNearest>},
+        {"SegmentNearest", AUTO, FUNC, kP32, &Nearest<&D::SegmentNearest>},
+        {"DistanceTo", AUTO, FUNC, kP33, &Calls<&D::DistanceTo, double, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"SpanLength", AUTO, FUNC, kP34, &Calls<&D::SpanLength, double, com::VT_R8, com::VT_I4, com::VT_I4>},
+        {"ContainsPoint", AUTO, FUNC, kP35, &Calls<&D::ContainsPoint, VARIANT_BOOL, com::VT_BOOL, com::VT_R8, com::VT_R8>},
+        {"OccurancesOf", AUTO, FUNC, kP36, &Calls<&D::OccurancesOf, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"GetIntersections", AUTO, FUNC, kP37, &Intersections<D>},
+        {"Add", AUTO, FUNC, kP38, &Calls<&D::Add, IMapPoint*, com::VT_UNKNOWN, com::VT_R8, com::VT_R8>},
+        {"Add3D", AUTO, FUNC, kP39, &Calls<&D::Add3D, IMapPoint*, com::VT_UNKNOWN, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"AppendPoint", AUTO, FUNC, kP17, &Does<&D::AppendPoint, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"InsertPointAt", AUTO, FUNC, kP40, &Does<&D::InsertPointAt, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_I4>},
+        {"Remove", AUTO, FUNC, kP41, &Takes<&D::Remove, com::VT_I4>},
+        {"MovePointTo", AUTO, FUNC, kP40, &Does<&D::MovePointTo, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_I4>},
+        {"TranslateBy", AUTO, FUNC, kP16, &Does<&D::TranslateBy, com::VT_R8, com::VT_R8>},
+        {"Transform", AUTO, FUNC, kP42, &Takes<&D::Transform, com::VT_I4>},
+        {"MoveToTap", AUTO, FUNC, {}, &Does<&D::MoveToTap>},
         {"ReversePoints", AUTO, FUNC, kRetLong, &Later<D>},
         {"Reverse", AUTO, FUNC, {}, &Later<D>},
         {"Open", AUTO, FUNC, {}, &Later<D>},

@@ -23,6 +23,7 @@
 
 class clsDrawnObject;
 class clsObjectWrapper;
+class clsTransform;
 
 inline constexpr IID IID_IMapFeature{0xC389C655, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 
@@ -245,3 +246,30 @@ ORBEL_API IUnknown* NewMapFeatureFace(IUnknown* outer, const clsObjectWrapper* w
 // The object's feature face for a client (one reference): S_FALSE and null for no object or
 // an object without one.
 ORBEL_API HRESULT HandOutMapFeature(clsDrawnObject* object, IMapFeature** out);
+
+// ---- Transforms handed to clients ----
+
+// A copy of a transform that clients may name by number while the handout lives: the only
+// numbers the feature face's Transform resolves. Numbers count up from 1 and skip those in
+// use; none is handed to scripts yet.
+class ORBEL_API clsTransformHandout {
+public:
+    explicit clsTransformHandout(const clsTransform& transform);
+    ~clsTransformHandout();
+    clsTransformHandout(const clsTransformHandout&) = delete;
+    clsTransformHandout& operator=(const clsTransformHandout&) = delete;
+
+    std::int32_t GetNumber() const { return m_nNumber; }
+
+private:
+    const clsTransform* m_pTransform;
+    std::int32_t m_nNumber;
+};
+
+// The live handed-out transform of the number; null for any other number.
+ORBEL_API const clsTransform* FindHandedOutTransform(std::int32_t number);
+
+// The feature face's Transform for C++ callers, taking the transform itself: every point of
+// the engine feature behind the face is transformed (change code 0x6001F). E_FAIL for a null,
+// foreign or detached face, E_NOTIMPL when the object is no feature.
+ORBEL_API HRESULT Transform(IMapFeature* feature, const clsTransform& xyt);
