@@ -527,10 +527,10 @@ constexpr ParamDesc kBlink[] = {{"AID", I4}, {"FID", I4}, {"Delay", I4}, {"Count
 constexpr ParamDesc kPaint[] = {{"Timeout", I4}};
 constexpr ParamDesc kTapAt[] = {{"X", I4}, {"Y", I4}, {"UseFlagsPS", VAR, OPT}, {"pVal", R8, RET}};
 constexpr ParamDesc kSelectAt[] = {{"X", I4}, {"Y", I4}, {"UseFlagsPS", VAR, OPT}, {"pVal", I4, RET}};
-constexpr ParamDesc kSelectIn[] = {{"X", I4},          {"Y", I4}, {"Width", I4}, {"Height", I4},
-                                   {"UseFlagsPS", VAR, OPT}, {"pVal", I4, RET}};
-constexpr ParamDesc kFeaturesIn[] = {{"X", I4},          {"Y", I4}, {"Width", I4}, {"Height", I4},
-                                     {"UseFlagsPS", VAR, OPT}, {"pVal", OBJ, RET}};
+constexpr ParamDesc kSelectIn[] = {{"X", I4}, {"Y", I4}, {"Width", I4}, {"Height", I4}, {"UseFlagsPS", VAR, OPT},
+                                   {"pVal", I4, RET}};
+constexpr ParamDesc kFeaturesIn[] = {{"X", I4}, {"Y", I4}, {"Width", I4}, {"Height", I4}, {"UseFlagsPS", VAR, OPT},
+                                     {"pVal", OBJ, RET}};
 constexpr ParamDesc kFeaturesAt[] = {{"X", I4}, {"Y", I4}, {"UseFlagsPS", VAR, OPT}, {"pVal", OBJ, RET}};
 constexpr ParamDesc kFeaturesNearTap[] = {{"tapNumber", I4}, {"UseFlagsPS", VAR, OPT}, {"pVal", OBJ, RET}};
 constexpr ParamDesc kPointLong[] = {{"X", I4}, {"Y", I4}, {"pVal", I4, RET}};
@@ -538,10 +538,10 @@ constexpr ParamDesc kPointBool[] = {{"X", I4}, {"Y", I4}, {"pVal", BOOL, RET}};
 constexpr ParamDesc kViewPoint[] = {{"X", I4}, {"Y", I4}};
 constexpr ParamDesc kPictureBounds[] = {{"X", R8}, {"Y", R8}, {"Width", R8}, {"Height", R8}};
 constexpr ParamDesc kPictureSize[] = {{"Width", I4}, {"Height", I4}};
-constexpr ParamDesc kRenderShape[] = {{"ShapeName", TEXT}, {"X", R8},         {"Y", R8},
-                                      {"Scale", R8},       {"Rotation", R8},  {"MapUnits", BOOL},
-                                      {"Property", OBJ}};
-constexpr ParamDesc kShapePictureInfo[] = {{"Width", I4},     {"Height", I4},    {"BorderWidth", I2},
+// Property may be left out: no property.
+constexpr ParamDesc kRenderShape[] = {{"ShapeName", TEXT}, {"X", R8}, {"Y", R8}, {"Scale", R8}, {"Rotation", R8},
+                                      {"MapUnits", BOOL}, {"Property", OBJ, OPT}};
+constexpr ParamDesc kShapePictureInfo[] = {{"Width", I4}, {"Height", I4}, {"BorderWidth", I2},
                                            {"BackgroundColor", I4}, {"ShapeName", TEXT}, {"ShapeDictionary", I4}};
 constexpr ParamDesc kMarkerGroup[] = {{"GroupIndex", I2}, {"pVal", OBJ, RET}};
 constexpr ParamDesc kSourceRecord[] = {{"SourceNameOrID", VAR}, {"pVal", OBJ, RET}};
