@@ -1,13 +1,7 @@
 #include "core/automation/OARENDER.h"
 
-#include "core/automation/OAAREAPROP.h"
 #include "core/automation/OABASE.h"
-#include "core/automation/OADOC.h"
-#include "core/automation/OAINVOKE.h"
-#include "core/automation/OAMARKPROP.h"
-#include "core/automation/OAPOINT.h"
-#include "core/automation/OASOURCE.h"
-#include "core/automation/OASRCPROP.h"
+#include "core/automation/OAVIEW_internal.h"
 #include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/PROPERTY.h"
@@ -228,160 +222,6 @@ private:
     platform::com::Ptr<IUnknown> m_Holder;
 };
 
-class clsMapView final
-    : public platform::com::ObjectBase<clsMapView, platform::com::DispatchImpl<clsMapView, IMapView>>,
-      public clsRenderService {
-public:
-    explicit clsMapView(clsCoreView* view) : m_View(view) {}
-
-    HRESULT get_ID(std::int32_t* value) override {
-        clsMemberFrame frame;
-        clsCoreView* view = m_View.Get();
-        if (!view) return E_FAIL;
-        if (!value) return E_POINTER;
-        *value = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(view));
-        return S_OK;
-    }
-    HRESULT get_Document(IMapDocument** value) override {
-        clsMemberFrame frame;
-        clsCoreView* view = m_View.Get();
-        if (!view) return E_FAIL;
-        if (!value) return E_POINTER;
-        clsCoreDoc* doc = view->GetDocument();
-        *value = doc ? NewMapDocument(doc) : nullptr;
-        return S_OK;
-    }
-    HRESULT get_Renderers(IDispatch** value) override {
-        clsMemberFrame frame;
-        clsCoreView* view = m_View.Get();
-        if (!view) return E_FAIL;
-        if (!value) return E_POINTER;
-        *value = nullptr;
-        clsRendererCollection* collection = view->GetRenderers();
-        if (!collection) return E_FAIL;
-        return collection->QueryInterface(platform::com::IID_IDispatch, reinterpret_cast<void**>(value));
-    }
-    // ---- The display records ----
-    HRESULT get_DatasourceProperty(VARIANT SourceNameOrID, IMapDatasourceProperty** value) override {
-        clsMemberFrame frame;
-        clsCoreView* view = m_View.Get();
-        if (!view) return E_FAIL;
-        if (!value) return E_POINTER;
-        *value = nullptr;
-        // Named in the current document, as the document's own members name sources.
-        const clsCoreDoc* doc = GetCurrentDoc();
-        const std::uint16_t id = doc ? ResolveDatasourceID(*doc, SourceNameOrID) : NO_SOURCE_ID;
-        if (id == NO_SOURCE_ID) return S_OK;
-        clsDatasourceProperty record;
-        view->FindDatasourceProperty(&record, id);
-        *value = NewMapDatasourceProperty(id, record, view);
-        return *value ? S_OK : E_OUTOFMEMORY;
-    }
-    HRESULT get_AreaProperty(std::int32_t AreaID, IMapAreaProperty** value) override {
-        clsMemberFrame frame;
-        clsCoreView* view = m_View.Get();
-        if (!view) return E_FAIL;
-        if (!value) return E_POINTER;
-        clsAreaProperty record;
-        view->FindAreaProperty(&record, AreaID);
-        *value = NewMapAreaProperty(AreaID, record, view);
-        return *value ? S_OK : E_OUTOFMEMORY;
-    }
-    HRESULT get_DefaultAreaProperty(IMapAreaProperty** value) override {
-        return get_AreaProperty(clsCoreView::DEFAULT_AREA_PROPERTY, value);
-    }
-    // ---- Marker groups ----
-    HRESULT get_MarkerGroupProperty(std::int16_t Group, IMapMarkerProperty** value) override {
-        clsMemberFrame frame;
-        clsCoreView* view = m_View.Get();
-        if (!view) return E_FAIL;
-        if (!value) return E_POINTER;
-        *value = NewMapMarkerProperty(view->GetMarkerGroupRecord(Group), view);
-        return *value ? S_OK : E_OUTOFMEMORY;
-    }
-
-    void Detach() override { m_View.Reset(); }
-    void SetView(clsCoreView* view) { m_View.Reset(view); }
-    clsCoreView* GetView() const { return m_View.Get(); }
-
-    static InterfaceMap interface_map() {
-        static constexpr InterfaceEntry entries[] = {
-            platform::com::own<clsMapView, IMapView>(IID_IMapView),
-            platform::com::own<clsMapView, IMapView>(platform::com::IID_IDispatch),
-            platform::com::raw_identity<clsMapView, &ServiceOf<clsMapView>>(IID_RenderService)};
-        return entries;
-    }
-    static const platform::com::MemberTable& member_table();
-
-private:
-    // A host may keep its MapView longer than the control keeps the view.
-    clsWeakLink<clsCoreView> m_View;
-};
-
-constexpr platform::com::ParamDesc kViewRetLong[] = {{"pVal", platform::com::VT_I4, platform::com::PARAM_RETVAL}};
-constexpr platform::com::ParamDesc kViewRetDispatch[] = {{"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
-constexpr platform::com::ParamDesc kViewSourceRecord[] = {
-    {"SourceNameOrID", platform::com::VT_VARIANT}, {"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
-constexpr platform::com::ParamDesc kViewAreaRecord[] = {
-    {"AreaID", platform::com::VT_I4}, {"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
-constexpr platform::com::ParamDesc kViewMarkerGroup[] = {
-    {"Group", platform::com::VT_I2}, {"pVal", platform::com::VT_DISPATCH, platform::com::PARAM_RETVAL}};
-
-// A member answering an object: its reference goes to the caller.
-template <class T, HRESULT (clsMapView::*Get)(T**)>
-HRESULT GivesViewObject(void* s, const platform::com::Call& c) {
-    T* object = nullptr;
-    const HRESULT hr = (static_cast<clsMapView*>(s)->*Get)(&object);
-    if (SUCCEEDED(hr)) {
-        c.result->vt = platform::com::VT_DISPATCH;
-        c.result->pdispVal = object;
-    }
-    return hr;
-}
-
-constexpr platform::com::Member kViewMembers[] = {
-    {"ID", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetLong,
-     [](void* s, const platform::com::Call& c) {
-         std::int32_t value = 0;
-         const HRESULT hr = static_cast<clsMapView*>(s)->get_ID(&value);
-         if (SUCCEEDED(hr)) c.return_i4(value);
-         return hr;
-     }},
-    {"Document", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
-     &GivesViewObject<IMapDocument, &clsMapView::get_Document>},
-    {"Renderers", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
-     &GivesViewObject<IDispatch, &clsMapView::get_Renderers>},
-    {"DatasourceProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewSourceRecord,
-     &oainvoke::Calls<&clsMapView::get_DatasourceProperty, IMapDatasourceProperty*, platform::com::VT_DISPATCH,
-                      platform::com::VT_VARIANT>},
-    {"AreaProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewAreaRecord,
-     &oainvoke::Calls<&clsMapView::get_AreaProperty, IMapAreaProperty*, platform::com::VT_DISPATCH,
-                      platform::com::VT_I4>},
-    {"DefaultAreaProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewRetDispatch,
-     &GivesViewObject<IMapAreaProperty, &clsMapView::get_DefaultAreaProperty>},
-    // ---- Marker groups ----
-    {"MarkerGroupProperty", platform::com::DISPID_AUTO, platform::com::INVOKE_PROPERTYGET, kViewMarkerGroup,
-     &oainvoke::Calls<&clsMapView::get_MarkerGroupProperty, IMapMarkerProperty*, platform::com::VT_DISPATCH,
-                      platform::com::VT_I2>},
-};
-
-constexpr auto kViewFuncs = platform::com::describe_members(kViewMembers);
-const platform::com::InterfaceDesc kIMapViewDesc{"IMapView", IID_IMapView, platform::com::InterfaceKind::Dual,
-                                                 kViewFuncs};
-const platform::com::ImplDesc kMapViewFaces[] = {{&kIMapViewDesc, platform::com::IMPLTYPEFLAG_FDEFAULT}};
-// Not creatable: MapViews come from the control and the renderer only.
-const platform::com::CoClassDesc kMapViewClassDesc{"MapView", CLSID_MapView, false, kMapViewFaces};
-
-const platform::com::MemberTable& clsMapView::member_table() {
-    static const platform::com::MemberTable table(kViewMembers, &kIMapViewDesc);
-    return table;
-}
-
-const clsOrbelCoreEntry kIMapViewEntry(kIMapViewDesc, &clsMapView::member_table);
-const clsOrbelCoreEntry kMapViewClassEntry(kMapViewClassDesc);
-
-clsMapView* FindMapView(IUnknown* object) { return dynamic_cast<clsMapView*>(FindService(object)); }
-
 }  // namespace
 
 IMapTransform* NewMapTransform(const clsTransform* transform, double scale) {
@@ -406,20 +246,7 @@ IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder) {
     return object.detach();
 }
 
-IMapView* NewMapView(clsCoreView* view) { return platform::com::make_object<clsMapView>(view).detach(); }
-
-bool SetMapViewTarget(IUnknown* view, clsCoreView* target) {
-    clsMapView* found = FindMapView(view);
-    if (!found) return false;
-    found->SetView(target);
-    return true;
-}
-
-clsCoreView* MapViewTarget(IUnknown* view) {
-    clsMapView* found = FindMapView(view);
-    return found ? found->GetView() : nullptr;
-}
-
 void DetachRenderService(IUnknown* service) {
     if (clsRenderService* found = FindService(service)) found->Detach();
+    else if (clsMapView* view = ObjectOfClass<clsMapView>(service)) view->SetTarget(nullptr);
 }

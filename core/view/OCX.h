@@ -209,6 +209,8 @@ public:
     // The control whose records added to the document's undo manager come back through its
     // Undo event: the one of the document's primary view; null when no control shows it.
     static clsViewControl* UndoOwnerOf(const clsCoreDoc* doc);
+    // The live control whose core view this is; null for a view no control made.
+    static clsViewControl* OwnerOf(const clsCoreView* view);
     void FireQuery(std::string& queryInfo, std::int32_t& queryResult);
     void FireDropFile(std::string& fileName);
     void FireUpdateFeature(std::int32_t& updateInfo, clsDrawnObject* feature, clsDrawnObject* parent,

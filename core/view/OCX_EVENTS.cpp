@@ -226,6 +226,13 @@ clsViewControl* clsViewControl::UndoOwnerOf(const clsCoreDoc* doc) {
     return owner;
 }
 
+clsViewControl* clsViewControl::OwnerOf(const clsCoreView* view) {
+    if (!view) return nullptr;
+    for (clsViewControl* c : LiveControls())
+        if (c->m_pCoreView == view) return c;
+    return nullptr;
+}
+
 // ---- the fire operations ----
 
 namespace {

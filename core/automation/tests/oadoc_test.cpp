@@ -424,7 +424,7 @@ TEST(MapViewDocument, AMapViewKeptPastItsViewAnswersAsDetached) {
     ASSERT_EQ(mapView->get_ID(&id), S_OK);
     view.reset();
     IMapDocument* doc = reinterpret_cast<IMapDocument*>(1);
-    EXPECT_EQ(mapView->get_Document(&doc), E_FAIL);
-    EXPECT_EQ(mapView->get_ID(&id), E_FAIL);
+    EXPECT_EQ(mapView->get_Document(&doc), E_INVALID_OBJECT);
+    EXPECT_EQ(mapView->get_ID(&id), E_INVALID_OBJECT);
     EXPECT_EQ(MapViewTarget(mapView.get()), nullptr);
 }

@@ -268,7 +268,7 @@ TEST_F(MarkerGroups, ObjectsKeptPastTheirViewAreInvalid) {
     }
     // The MapView a host kept answers as detached.
     Ptr<IMapMarkerProperty> none;
-    EXPECT_EQ(mapView->get_MarkerGroupProperty(GROUP, none.put()), E_FAIL);
+    EXPECT_EQ(mapView->get_MarkerGroupProperty(GROUP, none.put()), E_INVALID_OBJECT);
 
     bool described = false;
     for (const com::CoClassDesc& coclass : OrbelCoreTypeLib().coclasses)

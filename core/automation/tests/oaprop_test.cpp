@@ -281,10 +281,10 @@ TEST_F(ViewRecordObjects, ObjectsKeptPastTheirViewAreInvalidAndTheMapViewDetache
 
     // The MapView a host kept answers as detached.
     Ptr<IMapAreaProperty> none;
-    EXPECT_EQ(mapView->get_AreaProperty(5, none.put()), E_FAIL);
-    EXPECT_EQ(mapView->get_DefaultAreaProperty(none.put()), E_FAIL);
+    EXPECT_EQ(mapView->get_AreaProperty(5, none.put()), E_INVALID_OBJECT);
+    EXPECT_EQ(mapView->get_DefaultAreaProperty(none.put()), E_INVALID_OBJECT);
     Ptr<IMapDatasourceProperty> noSource;
-    EXPECT_EQ(mapView->get_DatasourceProperty(Variant(std::int32_t{ROADS}), noSource.put()), E_FAIL);
+    EXPECT_EQ(mapView->get_DatasourceProperty(Variant(std::int32_t{ROADS}), noSource.put()), E_INVALID_OBJECT);
 }
 
 TEST(ViewRecordClasses, AreDescribedInTheLibraryAndMadeOnlyByTheView) {

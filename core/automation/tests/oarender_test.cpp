@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/automation/OABASE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/objects/PROPERTY.h"
@@ -92,11 +93,11 @@ TEST(MapView, IsBoundToACoreViewByIdentity) {
     auto face = Adopt(NewMapView(view));
     std::int32_t id = 0;
     ASSERT_EQ(face->get_ID(&id), S_OK);
-    EXPECT_EQ(id, static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(view)));
+    EXPECT_EQ(id, LiveViewID(view));
     EXPECT_EQ(MapViewTarget(face.get()), view);
 
     auto unbound = Adopt(NewMapView());
-    EXPECT_EQ(unbound->get_ID(&id), E_FAIL);
+    EXPECT_EQ(unbound->get_ID(&id), E_INVALID_OBJECT);
     EXPECT_TRUE(SetMapViewTarget(unbound.get(), view));
     EXPECT_EQ(unbound->get_ID(&id), S_OK);
 
@@ -109,5 +110,5 @@ TEST(MapView, IsBoundToACoreViewByIdentity) {
 
     DetachRenderService(face.get());
     EXPECT_EQ(MapViewTarget(face.get()), nullptr);
-    EXPECT_EQ(face->get_ID(&id), E_FAIL);
+    EXPECT_EQ(face->get_ID(&id), E_INVALID_OBJECT);
 }

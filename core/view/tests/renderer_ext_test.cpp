@@ -438,7 +438,7 @@ TEST_F(ExternalRenderers, TheMapViewHandsOutItsRenderersLateBound) {
     EXPECT_TRUE(com::member_table_differences(clsRendererCollection::member_table(), *desc).empty());
 
     SetMapViewTarget(mapView.get(), nullptr);
-    EXPECT_EQ(mapView->get_Renderers(&raw), E_FAIL);
+    EXPECT_EQ(mapView->get_Renderers(&raw), E_INVALID_OBJECT);
 }
 
 TEST_F(ExternalRenderers, ACollectionHeldByAClientOutlivesItsRendererAndLetsItsRenderersGo) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/automation/OABASE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/objects/ANNOT.h"
@@ -480,7 +481,7 @@ TEST_F(RendererRun, ASelfDrawingObjectGetsTheLiveContextUnderTheFilterForTheCall
     std::int32_t id = 0;
     EXPECT_EQ(log.transform->Transform(&x, &y), E_FAIL);
     EXPECT_EQ(log.property->get_Color(&colour), E_FAIL);
-    EXPECT_EQ(log.view->get_ID(&id), E_FAIL);
+    EXPECT_EQ(log.view->get_ID(&id), E_INVALID_OBJECT);
     object->SetOuter(nullptr);
 }
 
