@@ -34,6 +34,7 @@
 #include "platform/com/late.h"
 #include "platform/com/safearray.h"
 #include "platform/com/variant.h"
+#include "platform/gdi/objects.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/ini/ini.h"
 #include "platform/window/window.h"
@@ -157,6 +158,13 @@ TEST_F(ViewDisplay, PictureBoundsSizesAndTheRenderSizeAreKeptByTheView) {
     EXPECT_EQ(bounds.MinX(), 10000);
     EXPECT_EQ(bounds.Width(), 30000);
     EXPECT_EQ(bounds.Height(), -40000) << "as given, not normalised";
+    late.call("SetPictureSize", {Variant(40), Variant(24)});
+    const gdi::Handle bitmap = view->MakeMapBitmap();
+    gdi::BitmapInfo made;
+    ASSERT_TRUE(gdi::GetObject(bitmap, made));
+    EXPECT_EQ(made.bmWidth, 40);
+    EXPECT_EQ(made.bmHeight, 24);
+    gdi::DeleteObject(bitmap);
     late.put("MinRenderSize", Variant(7.25));
     EXPECT_EQ(late.get("MinRenderSize").dblVal, 7.25);
     EXPECT_EQ(view->GetMinRenderSize(), 7.25);
