@@ -37,6 +37,7 @@
 #include "platform/gdi/objects.h"
 #include "platform/gdi/tests/gdi_testing.h"
 #include "platform/ini/ini.h"
+#include "platform/window/host.h"
 #include "platform/window/window.h"
 
 namespace oaview_display_test {
@@ -117,8 +118,20 @@ TEST_F(ViewDisplay, TheMagnifierIsPlacedInMapUnitsAndTestedAtViewPoints) {
     EXPECT_EQ(inside(40, 40), com::VARIANT_TRUE);
     EXPECT_EQ(inside(110, 90), com::VARIANT_TRUE);
     EXPECT_EQ(inside(180, 50), com::VARIANT_FALSE);
+
+    // At the pointer, which the magnifier then follows.
+    const platform::win::POINT before = platform::win::cursorPos();
+    platform::win::POINT screen{150, 20};
+    platform::win::ClientToScreen(control->window(), &screen);
+    platform::win::setInjectedCursorPos(screen);
+    late.call("MagnifyAtPointer");
+    platform::win::setInjectedCursorPos(before);
+    EXPECT_EQ(late.get("MagnifierX").dblVal, 150.0);
+    EXPECT_EQ(late.get("MagnifierY").dblVal, 80.0);
+    EXPECT_TRUE(view->GetMagnifierFollowsPointer());
+
     late.put("Magnification", Variant(0.0));
-    EXPECT_EQ(inside(40, 40), com::VARIANT_FALSE) << "switched off";
+    EXPECT_EQ(inside(150, 20), com::VARIANT_FALSE) << "switched off";
 }
 
 TEST_F(ViewDisplay, TheTransformationPointGoesWhereTheViewPointShowsAndStaysWithTheDocument) {
