@@ -223,6 +223,9 @@ TEST_F(ViewDisplay, RenderShapeDrawsInMapUnitsOnlyAndTakesOnlyThisEnginesPropert
     EXPECT_EQ(render(true, Object(static_cast<IUnknown*>(foreign.get()))), E_FAIL);
     EXPECT_EQ(reds(), 0);
     EXPECT_EQ(render(true, Object(static_cast<IUnknown*>(property.get()))), S_OK);
+    EXPECT_EQ(render(true, Variant::missing()), S_OK) << "Property left out";
+    DetachRenderService(property.get());
+    EXPECT_EQ(render(true, Object(static_cast<IUnknown*>(property.get()))), E_FAIL) << "its record is gone";
     EXPECT_GT(reds(), 0) << "drawn round pixel (60, 30)";
     EXPECT_EQ(canvas->GetPixel(10, 10), WHITE);
     view->GetRenderer()->SetSurface(nullptr);
