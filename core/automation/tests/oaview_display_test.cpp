@@ -14,12 +14,12 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAFEATURES.h"
+#include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/automation/OAVIEW.h"
-#include "core/automation/OAFTR.h"
-#include "core/exchange/INK.h"
 #include "core/document/COREDOC.h"
+#include "core/exchange/INK.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/POLYLINE.h"
 #include "core/objects/PROPERTY.h"
@@ -287,7 +287,8 @@ TEST_F(ViewDisplay, LongToObjectResolvesOnlyWhatTheRunningEventLent) {
     EXPECT_EQ(Failure("LongToObject", {Variant(lent)}), E_INVALIDARG) << "withdrawn with the event";
     // A number that was never lent, even one that reads as a live object's address.
     const auto address = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(mapView.get()));
-    for (const std::int32_t forged : {0x12345, -1, address}) EXPECT_EQ(Failure("LongToObject", {Variant(forged)}), E_INVALIDARG) << forged;
+    for (const std::int32_t forged : {0x12345, -1, address})
+        EXPECT_EQ(Failure("LongToObject", {Variant(forged)}), E_INVALIDARG) << forged;
     const Variant none = late.call("LongToObject", {Variant(std::int32_t{0})});
     EXPECT_TRUE(IsNothing(none));
 }
