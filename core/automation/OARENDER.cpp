@@ -1,6 +1,7 @@
 #include "core/automation/OARENDER.h"
 
 #include "core/automation/OABASE.h"
+#include "core/automation/OAPOINT.h"
 #include "core/automation/OAVIEW_internal.h"
 #include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
@@ -175,12 +176,22 @@ public:
     }
     void Detach() override { m_pProperty = nullptr; }
     void Hold(IUnknown* holder) { m_Holder = platform::com::Ptr<IUnknown>::retain_raw(holder); }
+    static void* Identity(clsMapProperty& object) { return &object; }
 
     static InterfaceMap interface_map() {
         static constexpr InterfaceEntry entries[] = {
             platform::com::own<clsMapProperty, IMapProperty>(IID_IMapProperty),
-            platform::com::raw_identity<clsMapProperty, &ServiceOf<clsMapProperty>>(IID_RenderService)};
+            platform::com::raw_identity<clsMapProperty, &ServiceOf<clsMapProperty>>(IID_RenderService),
+            platform::com::raw_identity<clsMapProperty, &clsMapProperty::Identity>(CLSID_MapProperty)};
         return entries;
+    }
+
+    // The property while it can be reached: a document's own goes with the document, a data
+    // source's with its record.
+    clsProperty* Target() const {
+        if (m_bOwned && !m_Owner) return nullptr;
+        if (m_bOfSource && !m_Source) return nullptr;
+        return m_pProperty;
     }
 
 private:
@@ -203,14 +214,6 @@ private:
         if (!property) return E_FAIL;
         write(*property);
         return S_OK;
-    }
-
-    // The property while it can be reached: a document's own goes with the document, a data
-    // source's with its record.
-    clsProperty* Target() const {
-        if (m_bOwned && !m_Owner) return nullptr;
-        if (m_bOfSource && !m_Source) return nullptr;
-        return m_pProperty;
     }
 
     clsProperty* m_pProperty;
@@ -244,6 +247,12 @@ IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder) {
     auto object = platform::com::make_object<clsMapProperty>(property, nullptr);
     object->Hold(holder);
     return object.detach();
+}
+
+clsProperty* MapPropertyTarget(IUnknown* property) {
+    void* found = nullptr;
+    if (FAILED(SafeQueryInterface(property, CLSID_MapProperty, &found)) || !found) return nullptr;
+    return static_cast<clsMapProperty*>(found)->Target();
 }
 
 void DetachRenderService(IUnknown* service) {

@@ -85,6 +85,9 @@ ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner,
 // A MapProperty over a property inside another automation object (the MapGrid's copies):
 // it holds a reference on the holder, so the property lives as long as the client's object.
 ORBEL_API IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder);
+// The property behind a MapProperty made here (found by CLSID_MapProperty); null for a
+// detached one, one whose owner is gone, or any other object.
+ORBEL_API clsProperty* MapPropertyTarget(IUnknown* property);
 // Cuts a service object made here (a MapView too) off what it points at; objects not made
 // here are left alone.
 ORBEL_API void DetachRenderService(IUnknown* service);

@@ -1,140 +1,205 @@
+// MapView's magnifier and transformation point; its pen, pictures, shapes and renderers; its
+// display records, raster markup, the objects and ink the control's events hand out, and
+// the refresh and busy-cursor members.
 #include <cstdint>
+#include <string>
 
 #include "core/automation/OAAREAPROP.h"
 #include "core/automation/OABASE.h"
+#include "core/automation/OAEVENT.h"
+#include "core/automation/OAFEATURES.h"
 #include "core/automation/OAMARKPROP.h"
+#include "core/automation/OAPOINT.h"
+#include "core/automation/OAREGION.h"
+#include "core/automation/OARENDER.h"
 #include "core/automation/OASOURCE.h"
 #include "core/automation/OASRCPROP.h"
 #include "core/automation/OAVIEW_internal.h"
+#include "core/automation/OAWRAP.h"
+#include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
 #include "core/storage/DATASRC.h"
+#include "core/storage/RASTER.h"
+#include "core/view/BUSY.h"
+#include "core/view/COREAPP.h"
 #include "core/view/COREVIEW.h"
-#include "core/view/GLOBALS.h"
+#include "core/view/OCX.h"
 #include "core/view/RENDERER_EXT.h"
+#include "platform/com/bstr.h"
+
+namespace oaviewdisplay {
+
+namespace com = platform::com;
+
+// A view point: whole pixels as they came, no height, precision 3.
+clsDPoint ViewPoint(std::int32_t x, std::int32_t y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, 3); }
+
+// What a pen mode outside 0..3 is stored as.
+constexpr std::int32_t PEN_MODE_OTHER = 3;
+
+}  // namespace oaviewdisplay
+
+namespace com = platform::com;
 
 // ---- Magnifier and transformation point ----
 
 HRESULT clsMapView::get_Magnification(double* pVal) {
-    clsMemberFrame frame;
-    (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        *pVal = view.GetMagnification();
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::put_Magnification(double newVal) {
-    clsMemberFrame frame;
-    (void)newVal;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.SetMagnification(newVal);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::MagnifyAt(double X, double Y) {
-    clsMemberFrame frame;
-    (void)X, (void)Y;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.MagnifyAt(CorePointFromXY(X, Y));
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::get_MagnifierX(double* pVal) {
-    clsMemberFrame frame;
-    (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        *pVal = ToInterfaceUnits(view.GetMagnifierCentre().x);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::get_MagnifierY(double* pVal) {
-    clsMemberFrame frame;
-    (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        *pVal = ToInterfaceUnits(view.GetMagnifierCentre().y);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::MagnifyAtPointer() {
-    clsMemberFrame frame;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.MagnifyAtPointer();
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::IsPointInMagnifier(std::int32_t X, std::int32_t Y, VARIANT_BOOL* pVal) {
-    clsMemberFrame frame;
-    (void)X, (void)Y, (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        *pVal = ToVariantBool(view.IsPointInMagnifier(oaviewdisplay::ViewPoint(X, Y)));
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::ShowTransformationPoint() {
-    clsMemberFrame frame;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.SetTransformationPoint(nullptr);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::HideTransformationPoint() {
-    clsMemberFrame frame;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.HideTransformationPoint();
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::SetTransformationPoint(std::int32_t X, std::int32_t Y) {
-    clsMemberFrame frame;
-    (void)X, (void)Y;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        // As ToMapXAt and ToMapYAt convert: inside the magnifier by its transform.
+        const clsDPoint point = view.ToMapAt(oaviewdisplay::ViewPoint(X, Y));
+        view.SetTransformationPoint(&point);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::GetTransformationPoint(IMapPoint** pVal) {
-    clsMemberFrame frame;
-    (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView&) {
+        *pVal = nullptr;
+        // The point is the current document's, whichever document the view shows.
+        const clsCoreDoc* doc = GetCurrentDoc();
+        if (!doc) return E_FAIL;
+        *pVal = NewMapPoint(doc->GetTransformationPointHeld());
+        return *pVal ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 // ---- Pen, pictures, shapes and renderers ----
 
 HRESULT clsMapView::get_PenMode(std::int32_t* pVal) {
-    clsMemberFrame frame;
-    (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        *pVal = view.GetPenMode();
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::put_PenMode(std::int32_t newVal) {
-    clsMemberFrame frame;
-    (void)newVal;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.SetPenMode(newVal >= 0 && newVal <= 3 ? newVal : oaviewdisplay::PEN_MODE_OTHER);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::SetPictureBounds(double X, double Y, double Width, double Height) {
-    clsMemberFrame frame;
-    (void)X, (void)Y, (void)Width, (void)Height;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.SetPictureBounds(Rectangle(ToCoreUnits(X), ToCoreUnits(Y), ToCoreUnits(Width), ToCoreUnits(Height)));
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::SetPictureSize(std::int32_t Width, std::int32_t Height) {
-    clsMemberFrame frame;
-    (void)Width, (void)Height;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.SetPictureSize(Width, Height);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::get_MinRenderSize(double* pVal) {
-    clsMemberFrame frame;
-    (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        *pVal = view.GetMinRenderSize();
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::put_MinRenderSize(double newVal) {
-    clsMemberFrame frame;
-    (void)newVal;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.SetMinRenderSize(newVal);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::RenderShape(BSTR ShapeName, double X, double Y, double Scale, double Rotation,
                                 VARIANT_BOOL MapUnits, IMapProperty* Property) {
-    clsMemberFrame frame;
-    (void)ShapeName, (void)X, (void)Y, (void)Scale, (void)Rotation, (void)MapUnits, (void)Property;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        const clsProperty* property = nullptr;
+        if (Property) {
+            property = MapPropertyTarget(Property);
+            if (!property) return E_FAIL;
+        }
+        const std::string name = com::bstr_to_utf8(ShapeName);
+        view.RenderShape(name.c_str(), ToCoreUnits(X), ToCoreUnits(Y), Scale, Rotation, FromVariantBool(MapUnits),
+                         property);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::SetShapePictureInfo(std::int32_t Width, std::int32_t Height, std::int16_t BorderWidth,
                                         std::uint32_t BackgroundColor, BSTR ShapeName, std::int32_t ShapeDictionary) {
-    clsMemberFrame frame;
-    (void)Width, (void)Height, (void)BorderWidth, (void)BackgroundColor, (void)ShapeName, (void)ShapeDictionary;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        const std::string name = com::bstr_to_utf8(ShapeName);
+        view.SetShapePictureInfo(Width, Height, BorderWidth, BackgroundColor, name.c_str(), ShapeDictionary);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::get_Renderers(IDispatch** pVal) {
-    return Member(pVal, [&](clsCoreView& view) -> HRESULT {
+    return Member(pVal, [&](clsCoreView& view) {
         *pVal = nullptr;
         clsRendererCollection* collection = view.GetRenderers();
-        if (!collection) return E_FAIL;
-        return collection->QueryInterface(platform::com::IID_IDispatch, reinterpret_cast<void**>(pVal));
+        if (!collection) return S_OK;
+        return collection->QueryInterface(com::IID_IDispatch, reinterpret_cast<void**>(pVal));
     });
 }
 
@@ -142,7 +207,10 @@ HRESULT clsMapView::get_Renderers(IDispatch** pVal) {
 
 HRESULT clsMapView::get_MarkerGroupProperty(std::int16_t GroupIndex, IMapMarkerProperty** pVal) {
     return Member(pVal, [&](clsCoreView& view) {
-        *pVal = NewMapMarkerProperty(view.GetMarkerGroupRecord(GroupIndex), &view);
+        *pVal = nullptr;
+        clsMarkerProperty* record = view.GetMarkerGroupRecord(GroupIndex);
+        if (!record) return S_OK;
+        *pVal = NewMapMarkerProperty(record, &view);
         return *pVal ? S_OK : E_OUTOFMEMORY;
     });
 }
@@ -175,69 +243,108 @@ HRESULT clsMapView::get_DefaultAreaProperty(IMapAreaProperty** pVal) {
 }
 
 HRESULT clsMapView::ClearAreaProperties() {
-    clsMemberFrame frame;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.ClearAreaProperties();
+        return S_OK;
+    });
 }
 
-HRESULT clsMapView::MarkupRaster(IMapFeatures* Features, IMapPolyRegion* region, IMapFeature* Raster) {
-    clsMemberFrame frame;
-    (void)Features, (void)region, (void)Raster;
-    return E_NOTIMPL;
+HRESULT clsMapView::MarkupRaster(IMapFeatures* Features, IMapPolyRegion*, IMapFeature* Raster) {
+    return Member([&](clsCoreView& view) {
+        clsFeatureList* list = MapFeaturesList(Features);
+        if (!list) return E_FAIL;
+        clsRaster* raster = nullptr;
+        if (Raster) {
+            raster = dynamic_cast<clsRaster*>(FeatureBehind(Raster));
+            if (!raster) return E_FAIL;
+        }
+        view.MarkupRaster(list, nullptr, raster);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::LongToObject(std::int32_t lpObject, IDispatch** pVal) {
-    clsMemberFrame frame;
-    (void)lpObject, (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView&) {
+        *pVal = nullptr;
+        if (lpObject == 0) return S_OK;
+        // Only what a running event lent resolves: a number is never taken for an address.
+        IUnknown* object = ::LongToObject(lpObject);
+        if (!object) return E_INVALIDARG;
+        return object->QueryInterface(com::IID_IDispatch, reinterpret_cast<void**>(pVal));
+    });
 }
 
 HRESULT clsMapView::InkToPolylines(std::int32_t hInk, VARIANT_BOOL Snap) {
-    clsMemberFrame frame;
-    (void)hInk, (void)Snap;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        clsViewControl* control = ControlOf(view);
+        if (!control) return E_FAIL;
+        return control->InkToPolylines(hInk, Snap, com::Variant());
+    });
 }
 
 HRESULT clsMapView::InkToSelectionLasso(std::int32_t hInk, VARIANT UseFlagsPS) {
-    clsMemberFrame frame;
-    (void)hInk, (void)UseFlagsPS;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        clsViewControl* control = ControlOf(view);
+        if (!control) return E_FAIL;
+        return control->InkToSelectionLasso(hInk, UseFlagsPS);
+    });
 }
 
 HRESULT clsMapView::InkToRegion(std::int32_t hInk, IMapPolyRegion** pVal) {
-    clsMemberFrame frame;
-    (void)hInk, (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        *pVal = nullptr;
+        clsViewControl* control = ControlOf(view);
+        if (!control) return E_FAIL;
+        IDispatch* region = nullptr;
+        const HRESULT hr = control->InkToRegion(hInk, &region);
+        if (FAILED(hr) || !region) return hr;
+        const HRESULT found = region->QueryInterface(IID_IMapPolyRegion, reinterpret_cast<void**>(pVal));
+        region->Release();
+        return FAILED(found) ? found : hr;
+    });
 }
 
 HRESULT clsMapView::get_GestureX(std::int16_t* pVal) {
-    clsMemberFrame frame;
-    (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        clsViewControl* control = ControlOf(view);
+        return control ? control->get_GestureX(pVal) : E_FAIL;
+    });
 }
 
 HRESULT clsMapView::get_GestureY(std::int16_t* pVal) {
-    clsMemberFrame frame;
-    (void)pVal;
-    return E_NOTIMPL;
+    return Member(pVal, [&](clsCoreView& view) {
+        clsViewControl* control = ControlOf(view);
+        return control ? control->get_GestureY(pVal) : E_FAIL;
+    });
 }
 
 HRESULT clsMapView::SetClientDataArray(std::intptr_t pClientDataArray, std::int16_t numElems) {
-    clsMemberFrame frame;
-    (void)pClientDataArray, (void)numElems;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        // The view checks the handle before it reads an element.
+        view.SetClientDataArray(reinterpret_cast<SAFEARRAY*>(pClientDataArray), numElems);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::Refresh() {
-    clsMemberFrame frame;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.InvalidateAll(true);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::UpdateNow() {
-    clsMemberFrame frame;
-    return E_NOTIMPL;
+    return Member([&](clsCoreView& view) {
+        view.Paint(0);
+        return S_OK;
+    });
 }
 
 HRESULT clsMapView::StartBusyManager() {
-    clsMemberFrame frame;
-    return E_NOTIMPL;
+    // No member frame: the busy cursor is started from the thread that calls.
+    clsCoreView* view = GetTarget();
+    clsViewControl* control = view ? ControlOf(*view) : nullptr;
+    if (!control) return E_FAIL;
+    BeginBusyFromSettings(control->window());
+    return S_OK;
 }

@@ -658,6 +658,8 @@ public:
         if (m_bHasTransformationPoint && out) *out = m_TransformationPoint;
         return m_bHasTransformationPoint;
     }
+    // Where the point was last put, shown or hidden.
+    const clsDPoint& GetTransformationPointHeld() const { return m_TransformationPoint; }
 
     // ---- Queries, requests and the host ----
     // One Begin and End around the world's run over its datasets: DS_STOP when the query was

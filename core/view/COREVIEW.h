@@ -141,6 +141,7 @@ public:
     void SetSelectionOnly(bool on) { m_bSelectionOnly = on; }
     bool GetSelectionOnly() const { return m_bSelectionOnly; }
     double GetMinRenderSize() const { return m_dMinRenderSize; }
+    void SetMinRenderSize(double size) { m_dMinRenderSize = size; }
     std::int32_t GetPenMode() const { return m_nPenMode; }
     void SetPenMode(std::int32_t mode) { m_nPenMode = mode; }
 

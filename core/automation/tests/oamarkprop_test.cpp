@@ -216,14 +216,14 @@ TEST_F(MarkerGroups, ObjectsOverOneGroupAgreeAndGroupsAreApart) {
     EXPECT_EQ(first.get("Hitable").boolVal, 0);
     EXPECT_EQ(Text(other.get("Shape")), "");
 
-    // A group outside the 256 gives an object over no record.
-    for (const std::int16_t group : {std::int16_t{-1}, std::int16_t{256}, std::int16_t{32767}}) {
+    // A group outside the 256 is Nothing; the last one is there.
+    for (const std::int16_t group : {std::int16_t{-1}, std::int16_t{256}, std::int16_t{32767}, std::int16_t{-32768}}) {
         SCOPED_TRACE(group);
-        const Late none = Group(group);
-        ASSERT_TRUE(none);
-        EXPECT_EQ(com::failure_of([&] { none.get("Visible"); }), E_INVALID_OBJECT);
-        EXPECT_EQ(com::failure_of([&] { none.put("Hitable", Variant(true)); }), E_INVALID_OBJECT);
+        const Variant none = Late(mapView.get()).get("MarkerGroupProperty", {Variant(group)});
+        EXPECT_EQ(none.vt, com::VT_DISPATCH);
+        EXPECT_EQ(none.pdispVal, nullptr);
     }
+    EXPECT_EQ(Group(255).get("Visible").boolVal, 0) << "the points of interest, hidden";
 }
 
 TEST_F(MarkerGroups, AGroupsShapeOutlivesTheDictionaryItCameFrom) {
