@@ -16,6 +16,8 @@
 #include "platform/com/automation.h"
 #include "platform/com/variant.h"
 
+#include "bench/loop_clock.h"
+
 namespace com = platform::com;
 
 namespace {
@@ -23,20 +25,6 @@ namespace {
 constexpr int kCalls = 100000;
 
 double g_engineSeconds = 0.0;  // per iteration, left by the engine's case
-
-// The time of the calls alone (the clearing between iterations left out), per iteration.
-class CallClock {
-public:
-    void Start() { m_start = std::chrono::steady_clock::now(); }
-    void Stop() { m_total += std::chrono::steady_clock::now() - m_start; }
-    double PerIteration(const benchmark::State& state) const {
-        return state.iterations() > 0 ? m_total.count() / static_cast<double>(state.iterations()) : 0.0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-    std::chrono::duration<double> m_total{0.0};
-};
 
 // Tap i: along a line, one metre apart in interface units.
 double TapX(int i) { return static_cast<double>(i % 1000); }

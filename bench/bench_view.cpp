@@ -16,6 +16,8 @@
 #include "platform/com/automation.h"
 #include "platform/com/variant.h"
 
+#include "bench/loop_clock.h"
+
 namespace com = platform::com;
 
 namespace {
@@ -24,20 +26,6 @@ constexpr int kCalls = 100000;
 
 double g_coreSeconds = 0.0;  // per iteration, left by the core's case
 std::int64_t g_coreSum = 0;  // the pixels the core gave, summed
-
-// The time of the calls alone, per iteration.
-class CallClock {
-public:
-    void Start() { m_start = std::chrono::steady_clock::now(); }
-    void Stop() { m_total += std::chrono::steady_clock::now() - m_start; }
-    double PerIteration(const benchmark::State& state) const {
-        return state.iterations() > 0 ? m_total.count() / static_cast<double>(state.iterations()) : 0.0;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_start;
-    std::chrono::duration<double> m_total{0.0};
-};
 
 // Ordinate i in interface units, spread over a few metres with fractions.
 double MapX(int i) { return (i % 5000) * 0.37 - 400.0; }
