@@ -164,20 +164,22 @@ TEST_F(WholeFeatureEdits, EachKindIsRefusedOrLeftAloneWhereTheChecksSay) {
         HRESULT answers[KINDS];
         std::int32_t results[KINDS];
         std::int32_t steps[KINDS];  // undo transactions added
+        int moved[KINDS];           // whether the points changed: 0 no, 1 yes, 2 either
     };
     const Row rows[] = {
-        {"Reverse", {}, {OK, OK, OK, OK, OK}, {NONE, NONE, NONE, NONE, NONE}, {1, 0, 0, 0, 0}},
-        {"Open", {}, {OK, OK, OK, OK, NI}, {NONE, NONE, NONE, NONE, NONE}, {0, 0, 0, 0, 0}},
-        {"Close", {}, {OK, OK, OK, OK, NI}, {NONE, NONE, NONE, NONE, NONE}, {1, 0, 0, 0, 0}},
-        {"Open", {}, {OK, OK, OK, OK, NI}, {NONE, NONE, NONE, NONE, NONE}, {1, 0, 0, 0, 0}},
+        {"Reverse", {}, {OK, OK, OK, OK, OK}, {NONE, NONE, NONE, NONE, NONE}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 2}},
+        {"Open", {}, {OK, OK, OK, OK, NI}, {NONE, NONE, NONE, NONE, NONE}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"Close", {}, {OK, OK, OK, OK, NI}, {NONE, NONE, NONE, NONE, NONE}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+        {"Open", {}, {OK, OK, OK, OK, NI}, {NONE, NONE, NONE, NONE, NONE}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
         {"AddVertex", {Variant(5.0), Variant(1.0)}, {OK, OK, OK, OK, NI}, {0, 0, NO_SEGMENT, NO_SEGMENT, NONE},
-         {1, 1, 0, 0, 0}},
+         {1, 1, 0, 0, 0}, {1, 1, 0, 0, 0}},
         {"DeletePart",
          {MapPointArg(P(10000, 2000)), MapPointArg(P(10000, 8000))},
          {OK, OK, OK, OK, NI},
          {0, PART_NOT_DELETED, PART_NOT_DELETED, PART_NOT_DELETED, NONE},
+         {1, 0, 0, 0, 0},
          {1, 0, 0, 0, 0}},
-        {"Square", {}, {OK, OK, OK, OK, OK}, {NONE, -1, -1, -1, -1}, {0, 0, 0, 0, 0}},
+        {"Square", {}, {OK, OK, OK, OK, OK}, {NONE, -1, -1, -1, -1}, {0, 0, 0, 0, 0}, {2, 0, 0, 0, 0}},
     };
     auto* dimension = new clsDimension();
     clsDrawnObject* objects[KINDS] = {
@@ -189,6 +191,7 @@ TEST_F(WholeFeatureEdits, EachKindIsRefusedOrLeftAloneWhereTheChecksSay) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.member) + " on kind " + std::to_string(kind));
             const std::int32_t before = Stack().GetCount();
+            const std::vector<clsDPoint> points = PointsOf(objects[kind]);
             Variant result;
             const HRESULT hr = com::failure_of([&] { result = face.call(row.member, Late::Args(row.args)); });
             EXPECT_EQ(hr, row.answers[kind]);
@@ -196,6 +199,9 @@ TEST_F(WholeFeatureEdits, EachKindIsRefusedOrLeftAloneWhereTheChecksSay) {
                 EXPECT_EQ(result.lVal, row.results[kind]);
             }
             EXPECT_EQ(Stack().GetCount() - before, row.steps[kind]);
+            if (row.moved[kind] != 2) {
+                EXPECT_EQ(!Same(PointsOf(objects[kind]), points), row.moved[kind] == 1);
+            }
         }
     }
     delete dimension;
@@ -394,6 +400,30 @@ TEST_F(WholeFeatureEdits, SquareSquaresAPolylineWithoutARecord) {
     EXPECT_EQ(FaceOf(line).call("Square").lVal, 0);
     EXPECT_FALSE(Same(PointsOf(line), before));
     EXPECT_EQ(Stack().GetCount(), steps);
+}
+
+// Without a current document there is no edit check to pass and no stack to record on.
+TEST_F(WholeFeatureEdits, WithoutACurrentDocumentTheUndoableEditsFailAndChangeNothing) {
+    clsPolyline* line = HeldLine(kBend);
+    const Late feature = FaceOf(line);
+    const struct {
+        const char* member;
+        std::vector<Variant> args;
+    } cases[] = {
+        {"Reverse", {}},
+        {"Close", {}},
+        {"AddVertex", {Variant(4.0), Variant(1.0)}},
+        {"DeletePart", {MapPointArg(P(0, 0)), MapPointArg(P(10000, 0))}},
+    };
+    clsCoreDoc* previous = GetCoreApp()->SetDoc(nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        EXPECT_EQ(Fails(feature, c.member, c.args), E_FAIL);
+        EXPECT_TRUE(Same(PointsOf(line), kBend));
+        EXPECT_FALSE(line->IsClosed());
+    }
+    GetCoreApp()->SetDoc(previous);
+    EXPECT_EQ(Stack().GetCount(), 0);
 }
 
 // ---- Through a hosted control ----
