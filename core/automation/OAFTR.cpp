@@ -7,6 +7,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OABASE_LIVE.h"
 #include "core/automation/OACONSTR.h"
+#include "core/automation/OAFTR_UNDO.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAWRAP.h"
@@ -178,13 +179,26 @@ public:
     HRESULT TranslateBy(double X, double Y) override;
     HRESULT Transform(std::int32_t xyt) override;
     HRESULT MoveToTap() override;
-    HRESULT ReversePoints(std::int32_t*) override { return Later(); }
-    HRESULT Reverse() override { return Later(); }
-    HRESULT Open() override { return Later(); }
-    HRESULT Close() override { return Later(); }
-    HRESULT AddVertex(double, double, std::int32_t*) override { return Later(); }
-    HRESULT DeletePart(IMapPoint*, IMapPoint*, std::int32_t*) override { return Later(); }
-    HRESULT Square(std::int32_t*) override { return Later(); }
+    // The answer is the core's own status; the result is never written.
+    HRESULT ReversePoints(std::int32_t*) override {
+        return On(false, [](clsDrawnObject& object) { return ftrundo::ReversePoints(object); });
+    }
+    HRESULT Reverse() override { return On(false, [](clsDrawnObject& object) { return ftrundo::Reverse(object); }); }
+    HRESULT Open() override {
+        return On(true, [](clsDrawnObject& object) { return ftrundo::SetClosedWithUndo(object, false); });
+    }
+    HRESULT Close() override {
+        return On(true, [](clsDrawnObject& object) { return ftrundo::SetClosedWithUndo(object, true); });
+    }
+    HRESULT AddVertex(double X, double Y, std::int32_t* pVal) override {
+        return On(true, pVal, [&](clsDrawnObject& object) { return ftrundo::AddVertex(object, X, Y, pVal); });
+    }
+    HRESULT DeletePart(IMapPoint* start, IMapPoint* end, std::int32_t* pVal) override {
+        return On(true, pVal, [&](clsDrawnObject& object) { return ftrundo::DeletePart(object, start, end, pVal); });
+    }
+    HRESULT Square(std::int32_t* pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrundo::Square(object, pVal); });
+    }
     HRESULT Annotate(BSTR, BSTR, double, std::int16_t, double, double, IMapFeature**) override { return Later(); }
     HRESULT Unannotate() override { return Later(); }
     HRESULT get_Annotation(IMapFeature**) override { return Later(); }
@@ -1158,13 +1172,13 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"TranslateBy", AUTO, FUNC, kP16, &Does<&D::TranslateBy, com::VT_R8, com::VT_R8>},
         {"Transform", AUTO, FUNC, kP42, &Takes<&D::Transform, com::VT_I4>},
         {"MoveToTap", AUTO, FUNC, {}, &Does<&D::MoveToTap>},
-        {"ReversePoints", AUTO, FUNC, kRetLong, &Later<D>},
-        {"Reverse", AUTO, FUNC, {}, &Later<D>},
-        {"Open", AUTO, FUNC, {}, &Later<D>},
-        {"Close", AUTO, FUNC, {}, &Later<D>},
-        {"AddVertex", AUTO, FUNC, kP31, &Later<D>},
-        {"DeletePart", AUTO, FUNC, kP43, &Later<D>},
-        {"Square", AUTO, FUNC, kRetLong, &Later<D>},
+        {"ReversePoints", AUTO, FUNC, kRetLong, &Gives<&D::ReversePoints, com::VT_I4>},
+        {"Reverse", AUTO, FUNC, {}, &Does<&D::Reverse>},
+        {"Open", AUTO, FUNC, {}, &Does<&D::Open>},
+        {"Close", AUTO, FUNC, {}, &Does<&D::Close>},
+        {"AddVertex", AUTO, FUNC, kP31, &Calls<&D::AddVertex, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8>},
+        {"DeletePart", AUTO, FUNC, kP43, &ftrundo::DeletePartCall<D>},
+        {"Square", AUTO, FUNC, kRetLong, &Gives<&D::Square, com::VT_I4>},
         {"Annotate", AUTO, FUNC, kP44, &Later<D>},
         {"Unannotate", AUTO, FUNC, {}, &Later<D>},
         {"Annotation", AUTO, GET, kRetDispatch, &Later<D>},
