@@ -23,6 +23,7 @@
 #include "core/objects/TEXT.h"
 #include "core/objects/tests/memory_world.h"
 #include "core/objects/tests/objects_testing.h"
+#include "core/view/COREAPP.h"
 #include "core/view/FMAP.h"
 #include "platform/com/bstr.h"
 #include "platform/com/late.h"
@@ -163,6 +164,20 @@ TEST_F(FeatureAnnotTest, AnnotationAndTargetReachEachOtherUntilUnannotated) {
     EXPECT_EQ(line->GetAnnotationID(), UNASSIGNED_LONG);
     EXPECT_FALSE(LateOf(face.get("Annotation")));
     EXPECT_EQ(Fails([&] { face.call("Unannotate"); }), S_OK) << "again: nothing to detach";
+}
+
+// Without a current document there is nowhere to put a new annotation: none is made, nothing
+// is left behind and the object stays unannotated.
+TEST_F(FeatureAnnotTest, AnnotateWithoutADocumentMakesNothing) {
+    clsPolyline* line = NewLine();
+    Late face = FeatureFace(line);
+    clsCoreDoc* doc = GetCoreApp()->SetDoc(nullptr);
+    const Variant made = face.call("Annotate", {Text("Mill Lane"), Text(""), R(2), S(0), R(0), R(0)});
+    GetCoreApp()->SetDoc(doc);
+    EXPECT_EQ(made.vt, com::VT_DISPATCH);
+    EXPECT_EQ(made.pdispVal, nullptr);
+    EXPECT_FALSE(line->IsAnnotated());
+    EXPECT_FALSE(face.get("IsAnnotated").boolVal);
 }
 
 // Offsets of SetDelta are interface units, not font units; flags go in sign-extended and
