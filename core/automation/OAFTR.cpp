@@ -8,6 +8,7 @@
 #include "core/automation/OABASE_LIVE.h"
 #include "core/automation/OACONSTR.h"
 #include "core/automation/OAFTR_UNDO.h"
+#include "core/automation/OAFTR_ANNOT.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAWRAP.h"
@@ -199,28 +200,77 @@ public:
     HRESULT Square(std::int32_t* pVal) override {
         return On(false, pVal, [&](clsDrawnObject& object) { return ftrundo::Square(object, pVal); });
     }
-    HRESULT Annotate(BSTR, BSTR, double, std::int16_t, double, double, IMapFeature**) override { return Later(); }
-    HRESULT Unannotate() override { return Later(); }
-    HRESULT get_Annotation(IMapFeature**) override { return Later(); }
-    HRESULT get_IsAnnotated(VARIANT_BOOL*) override { return Later(); }
-    HRESULT get_PositionFlags(std::int16_t*) override { return Later(); }
-    HRESULT put_PositionFlags(std::int16_t) override { return Later(); }
-    HRESULT get_Delta(IMapPoint**) override { return Later(); }
-    HRESULT SetDelta(double, double) override { return Later(); }
-    HRESULT get_Target(IMapFeature**) override { return Later(); }
-    HRESULT get_Radius(double*) override { return Later(); }
-    HRESULT put_Radius(double) override { return Later(); }
-    HRESULT get_StartAngle(double*) override { return Later(); }
-    HRESULT put_StartAngle(double) override { return Later(); }
-    HRESULT get_SweepAngle(double*) override { return Later(); }
-    HRESULT put_SweepAngle(double) override { return Later(); }
-    HRESULT FitToPoints(IMapPoint*, IMapPoint*, IMapPoint*, VARIANT_BOOL*) override { return Later(); }
-    HRESULT get_Centre(IMapPoint**) override { return Later(); }
-    HRESULT get_Bounds(IMapRectangle**) override { return Later(); }
-    HRESULT Centroid(IMapPoint**) override { return Later(); }
-    HRESULT Area(double*) override { return Later(); }
-    HRESULT Area2(double*) override { return Later(); }
-    HRESULT AsPolyRegion(IMapPolyRegion**) override { return Later(); }
+    HRESULT Annotate(BSTR Text, BSTR FontName, double FontSize, std::int16_t PositionFlags, double OffsetX,
+                     double OffsetY, IMapFeature** pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) {
+            return ftrannot::Annotate(object, Text, FontName, FontSize, PositionFlags, OffsetX, OffsetY, pVal);
+        });
+    }
+    HRESULT Unannotate() override {
+        return On(false, [](clsDrawnObject& object) { return ftrannot::Unannotate(object); });
+    }
+    HRESULT get_Annotation(IMapFeature** pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::Annotation(object, pVal); });
+    }
+    HRESULT get_IsAnnotated(VARIANT_BOOL* pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::IsAnnotated(object, pVal); });
+    }
+    HRESULT get_PositionFlags(std::int16_t* pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::GetPositionFlags(object, pVal); });
+    }
+    HRESULT put_PositionFlags(std::int16_t newVal) override {
+        return On(false, [&](clsDrawnObject& object) { return ftrannot::SetPositionFlags(object, newVal); });
+    }
+    HRESULT get_Delta(IMapPoint** pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::Delta(object, pVal); });
+    }
+    HRESULT SetDelta(double OffsetX, double OffsetY) override {
+        return On(false, [&](clsDrawnObject& object) { return ftrannot::SetDelta(object, OffsetX, OffsetY); });
+    }
+    HRESULT get_Target(IMapFeature** pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::Target(object, pVal); });
+    }
+    HRESULT get_Radius(double* pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::GetRadius(object, pVal); });
+    }
+    HRESULT put_Radius(double newVal) override {
+        return On(false, [&](clsDrawnObject& object) { return ftrannot::SetRadius(object, newVal); });
+    }
+    HRESULT get_StartAngle(double* pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::GetStartAngle(object, pVal); });
+    }
+    HRESULT put_StartAngle(double newVal) override {
+        return On(false, [&](clsDrawnObject& object) { return ftrannot::SetStartAngle(object, newVal); });
+    }
+    HRESULT get_SweepAngle(double* pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::GetSweepAngle(object, pVal); });
+    }
+    HRESULT put_SweepAngle(double newVal) override {
+        return On(false, [&](clsDrawnObject& object) { return ftrannot::SetSweepAngle(object, newVal); });
+    }
+    HRESULT FitToPoints(IMapPoint* pt1, IMapPoint* pt2, IMapPoint* pt3, VARIANT_BOOL* pVal) override {
+        return On(false, pVal,
+                  [&](clsDrawnObject& object) { return ftrannot::FitToPoints(object, pt1, pt2, pt3, pVal); });
+    }
+    HRESULT get_Centre(IMapPoint** pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::Centre(object, pVal); });
+    }
+    HRESULT get_Bounds(IMapRectangle** pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::Bounds(object, pVal); });
+    }
+    HRESULT Centroid(IMapPoint** pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::Centroid(object, pVal); });
+    }
+    HRESULT Area(double* pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::Area(object, pVal); });
+    }
+    HRESULT Area2(double* pVal) override {
+        return On(false, pVal, [&](clsDrawnObject& object) { return ftrannot::Area2(object, pVal); });
+    }
+    // Dimensions are refused; without a region the result is left as the caller passed it.
+    HRESULT AsPolyRegion(IMapPolyRegion** pVal) override {
+        return On(true, pVal, [&](clsDrawnObject& object) { return ftrannot::AsPolyRegion(object, pVal); });
+    }
     HRESULT get_RingCount(std::int32_t*) override { return Later(); }
     HRESULT get_ExteriorRing(IDispatch**) override { return Later(); }
     HRESULT Ring(std::int32_t, IDispatch**) override { return Later(); }
@@ -1179,28 +1229,29 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"AddVertex", AUTO, FUNC, kP31, &Calls<&D::AddVertex, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8>},
         {"DeletePart", AUTO, FUNC, kP43, &ftrundo::DeletePartCall<D>},
         {"Square", AUTO, FUNC, kRetLong, &Gives<&D::Square, com::VT_I4>},
-        {"Annotate", AUTO, FUNC, kP44, &Later<D>},
-        {"Unannotate", AUTO, FUNC, {}, &Later<D>},
-        {"Annotation", AUTO, GET, kRetDispatch, &Later<D>},
-        {"IsAnnotated", AUTO, GET, kRetBool, &Later<D>},
-        {"PositionFlags", AUTO, GET, kRetShort, &Later<D>},
-        {"PositionFlags", AUTO, PUT, kShort, &Later<D>},
-        {"Delta", AUTO, GET, kRetUnknown, &Later<D>},
-        {"SetDelta", AUTO, FUNC, kP45, &Later<D>},
-        {"Target", AUTO, GET, kRetDispatch, &Later<D>},
-        {"Radius", AUTO, GET, kRetDouble, &Later<D>},
-        {"Radius", AUTO, PUT, kDouble, &Later<D>},
-        {"StartAngle", AUTO, GET, kRetDouble, &Later<D>},
-        {"StartAngle", AUTO, PUT, kDouble, &Later<D>},
-        {"SweepAngle", AUTO, GET, kRetDouble, &Later<D>},
-        {"SweepAngle", AUTO, PUT, kDouble, &Later<D>},
-        {"FitToPoints", AUTO, FUNC, kP46, &Later<D>},
-        {"Centre", AUTO, GET, kRetUnknown, &Later<D>},
-        {"Bounds", AUTO, GET, kRetUnknown, &Later<D>},
-        {"Centroid", AUTO, FUNC, kRetUnknown, &Later<D>},
-        {"Area", AUTO, FUNC, kRetDouble, &Later<D>},
-        {"Area2", AUTO, FUNC, kRetDouble, &Later<D>},
-        {"AsPolyRegion", AUTO, FUNC, kRetDispatch, &Later<D>},
+        {"Annotate", AUTO, FUNC, kP44,
+         &Calls<&D::Annotate, IMapFeature*, com::VT_DISPATCH, com::VT_BSTR, com::VT_BSTR, com::VT_R8, com::VT_I2, com::VT_R8, com::VT_R8>},
+        {"Unannotate", AUTO, FUNC, {}, &Does<&D::Unannotate>},
+        {"Annotation", AUTO, GET, kRetDispatch, &Gives<&D::get_Annotation, com::VT_DISPATCH>},
+        {"IsAnnotated", AUTO, GET, kRetBool, &Gives<&D::get_IsAnnotated, com::VT_BOOL>},
+        {"PositionFlags", AUTO, GET, kRetShort, &Gives<&D::get_PositionFlags, com::VT_I2>},
+        {"PositionFlags", AUTO, PUT, kShort, &Takes<&D::put_PositionFlags, com::VT_I2>},
+        {"Delta", AUTO, GET, kRetUnknown, &Gives<&D::get_Delta, com::VT_UNKNOWN>},
+        {"SetDelta", AUTO, FUNC, kP45, &Does<&D::SetDelta, com::VT_R8, com::VT_R8>},
+        {"Target", AUTO, GET, kRetDispatch, &Gives<&D::get_Target, com::VT_DISPATCH>},
+        {"Radius", AUTO, GET, kRetDouble, &Gives<&D::get_Radius, com::VT_R8>},
+        {"Radius", AUTO, PUT, kDouble, &Takes<&D::put_Radius, com::VT_R8>},
+        {"StartAngle", AUTO, GET, kRetDouble, &Gives<&D::get_StartAngle, com::VT_R8>},
+        {"StartAngle", AUTO, PUT, kDouble, &Takes<&D::put_StartAngle, com::VT_R8>},
+        {"SweepAngle", AUTO, GET, kRetDouble, &Gives<&D::get_SweepAngle, com::VT_R8>},
+        {"SweepAngle", AUTO, PUT, kDouble, &Takes<&D::put_SweepAngle, com::VT_R8>},
+        {"FitToPoints", AUTO, FUNC, kP46, &ftrannot::FitToPointsCall<D>},
+        {"Centre", AUTO, GET, kRetUnknown, &Gives<&D::get_Centre, com::VT_UNKNOWN>},
+        {"Bounds", AUTO, GET, kRetUnknown, &Gives<&D::get_Bounds, com::VT_UNKNOWN>},
+        {"Centroid", AUTO, FUNC, kRetUnknown, &Gives<&D::Centroid, com::VT_UNKNOWN>},
+        {"Area", AUTO, FUNC, kRetDouble, &Gives<&D::Area, com::VT_R8>},
+        {"Area2", AUTO, FUNC, kRetDouble, &Gives<&D::Area2, com::VT_R8>},
+        {"AsPolyRegion", AUTO, FUNC, kRetDispatch, &Gives<&D::AsPolyRegion, com::VT_DISPATCH>},
         {"RingCount", AUTO, GET, kRetLong, &Later<D>},
         {"ExteriorRing", AUTO, GET, kRetDispatch, &Later<D>},
         {"Ring", AUTO, FUNC, kP47, &Later<D>},
