@@ -151,6 +151,9 @@ public:
             *pVal = NewMapFeaturesDeferred(features.get(), true, 0);
             if (!*pVal) return com::E_OUTOFMEMORY;  // the features the document took stay its own
             features.release();
+            // Built now, the collection's list holds its features: an undo of their steps
+            // before its first use would otherwise leave it pointing at deleted ones.
+            MapFeaturesList(*pVal);
             return S_OK;
         });
     }
