@@ -27,7 +27,7 @@
 namespace com = platform::com;
 
 // File-local names live in their own namespace: the folder compiles in unity batches.
-namespace oaregion {
+namespace oaplyrgn {
 namespace {
 
 // A point test answers false for an ordinate without a value: no ring holds it.
@@ -261,7 +261,7 @@ constexpr com::ParamDesc kDistance[] = {{"d", R8}};
 
 // A handle that is no whole number in address range is refused with E_INVALIDARG.
 HRESULT ContainsPointsCall(void* s, const com::Call& c) {
-    const double handle = c.arg(0).dblVal;
+    const double handle = c.r8(0);
     if (!(handle >= 0.0 && handle < 9007199254740992.0) || std::trunc(handle) != handle) return com::E_INVALIDARG;
     VARIANT_BOOL value = VARIANT_FALSE;
     const HRESULT hr = static_cast<D*>(s)->ContainsPoints(static_cast<std::intptr_t>(handle), c.i4(1), &value);
@@ -318,17 +318,17 @@ const com::MemberTable& clsMapPolyRegion::member_table() {
 }
 
 }  // namespace
-}  // namespace oaregion
+}  // namespace oaplyrgn
 
 IMapPolyRegion* NewMapPolyRegion(clsPolyRegion* region, bool ownsRegion) {
-    return com::make_object<oaregion::clsMapPolyRegion>(region, ownsRegion).detach();
+    return com::make_object<oaplyrgn::clsMapPolyRegion>(region, ownsRegion).detach();
 }
 
 IMapPolyRegion* NewMapPolyRegionOf(std::function<clsPolyRegion*()> find) {
-    return com::make_object<oaregion::clsMapPolyRegion>(std::move(find)).detach();
+    return com::make_object<oaplyrgn::clsMapPolyRegion>(std::move(find)).detach();
 }
 
 clsPolyRegion* GetRegionOfMapPolyRegion(IUnknown* object) {
-    const oaregion::clsMapPolyRegion* found = ObjectOfClass<oaregion::clsMapPolyRegion>(object);
+    const oaplyrgn::clsMapPolyRegion* found = ObjectOfClass<oaplyrgn::clsMapPolyRegion>(object);
     return found ? found->GetRegion() : nullptr;
 }
