@@ -107,6 +107,25 @@ struct ForeignRegion final : IMapPolyRegion {
         *pVal = 0;
         return S_OK;
     }
+    HRESULT ContainsPoint(double, double, VARIANT_BOOL*) override { return com::E_NOTIMPL; }
+    HRESULT ContainsPointInclusive(double, double, VARIANT_BOOL*) override { return com::E_NOTIMPL; }
+    HRESULT IsPointOnEdge(double, double, VARIANT_BOOL*) override { return com::E_NOTIMPL; }
+    HRESULT ContainsPoints(std::intptr_t, std::int32_t, VARIANT_BOOL*) override { return com::E_NOTIMPL; }
+    HRESULT Union(IMapPolyRegion*) override { return com::E_NOTIMPL; }
+    HRESULT Subtract(IMapPolyRegion*) override { return com::E_NOTIMPL; }
+    HRESULT Intersect(IMapPolyRegion*) override { return com::E_NOTIMPL; }
+    HRESULT XOR(IMapPolyRegion*) override { return com::E_NOTIMPL; }
+    HRESULT UnionRect(IMapRectangle*) override { return com::E_NOTIMPL; }
+    HRESULT UnionRectImplicit(double, double, double, double) override { return com::E_NOTIMPL; }
+    HRESULT UnionCircleImplicit(double, double, double) override { return com::E_NOTIMPL; }
+    HRESULT SubtractRect(IMapRectangle*) override { return com::E_NOTIMPL; }
+    HRESULT SubtractRectImplicit(double, double, double, double) override { return com::E_NOTIMPL; }
+    HRESULT SubtractCircleImplicit(double, double, double) override { return com::E_NOTIMPL; }
+    HRESULT Empty() override { return com::E_NOTIMPL; }
+    HRESULT GrowBy(double) override { return com::E_NOTIMPL; }
+    HRESULT get_Bounds(IMapRectangle**) override { return com::E_NOTIMPL; }
+    HRESULT get_AsString(BSTR*) override { return com::E_NOTIMPL; }
+    HRESULT get_AsFeatures(IMapFeatures**) override { return com::E_NOTIMPL; }
 };
 
 // A client's rectangle (interface units); one that is unreadable fails its getters.
