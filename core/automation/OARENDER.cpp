@@ -348,6 +348,14 @@ public:
         return entries;
     }
 
+    // The property while it can be reached: a document's own goes with the document, a data
+    // source's with its record.
+    clsProperty* Target() const {
+        if (m_bOwned && !m_Owner) return nullptr;
+        if (m_bOfSource && !m_Source) return nullptr;
+        return m_pProperty;
+    }
+
     // A new object with one reference for the caller; null when none can be made.
     static IMapProperty* Make(clsProperty* property, clsCoreDoc* owner, clsDatasource* source) {
         auto* object = new (std::nothrow) clsMapProperty(property, owner, source);
@@ -401,14 +409,6 @@ private:
         if (!property) return InvalidObject();
         write(*property);
         return S_OK;
-    }
-
-    // The property while it can be reached: a document's own goes with the document, a data
-    // source's with its record.
-    clsProperty* Target() const {
-        if (m_bOwned && !m_Owner) return nullptr;
-        if (m_bOfSource && !m_Source) return nullptr;
-        return m_pProperty;
     }
 
     clsProperty* m_pProperty;
