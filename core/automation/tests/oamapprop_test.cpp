@@ -20,6 +20,8 @@
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
 
+// File-local names live in their own namespace: the tests compile in unity batches.
+namespace oamapprop_test {
 namespace {
 
 namespace com = platform::com;
@@ -316,3 +318,4 @@ TEST(MapPropertyOwner, AGoneOwnerOrNoRecordIsAnInvalidObject) {
 }
 
 }  // namespace
+}  // namespace oamapprop_test
