@@ -108,7 +108,8 @@ public:
         return Get(value, [](const clsProperty& p) { return p.GetColor(); });
     }
     HRESULT put_Color(std::uint32_t value) override {
-        return Put([value](clsProperty& p) { PutColor(p, value); });
+        // The core leaves a reference's tag (in the colour and thickness fields) alone.
+        return Put([value](clsProperty& p) { p.SetColor(value); });
     }
     HRESULT get_UseForSymbols(VARIANT_BOOL* value) override {
         return Get(value, [](const clsProperty& p) { return Bool(p.IsColourOpaque()); });
@@ -246,7 +247,7 @@ public:
     HRESULT SetProperties(std::uint32_t Color, std::int16_t LineStyle, std::int16_t LineThickness,
                           VARIANT_BOOL Visible) override {
         return Put([=](clsProperty& p) {
-            PutColor(p, Color);
+            p.SetColor(Color);
             PutStyles(p, LineStyle);
             p.SetLineThickness(LineThickness);
             p.SetVisible(Visible != 0);
@@ -255,7 +256,7 @@ public:
     HRESULT SetVisuals(std::uint32_t LineColor, std::int32_t ls, std::int16_t LineThickness, std::int32_t fs,
                        std::uint32_t FillForeColor, std::uint32_t FillBackColor, VARIANT_BOOL Visible) override {
         return Put([=](clsProperty& p) {
-            PutColor(p, LineColor);
+            p.SetColor(LineColor);
             p.SetLineStyle(static_cast<std::uint16_t>(ls & 0xF));
             p.SetLineThickness(LineThickness);
             p.SetFillStyle(static_cast<std::uint16_t>(fs & 0x1F));
@@ -368,8 +369,6 @@ private:
     static std::uint32_t WithTransparency(std::uint32_t rgb, bool transparent) {
         return (rgb & 0xFFFFFFu) | (transparent ? TRANSPARENT_BYTE : 0u);
     }
-    // The core keeps a reference's tag in the colour and thickness fields untouched.
-    static void PutColor(clsProperty& p, std::uint32_t rgb) { p.SetColor(rgb); }
     static void PutStyles(clsProperty& p, std::int16_t value) {
         p.SetLineStyle(static_cast<std::uint16_t>(value & 0xF));
         p.SetFillStyle(static_cast<std::uint16_t>((value >> 4) & 0x1F));
