@@ -126,7 +126,7 @@ HRESULT clsMapDocument::get_TapStackProperty(std::int32_t propertySet, IMapPrope
             *pVal = NewMapProperty(property, &doc);
             return S_OK;
         }
-        // A MapProperty that holds nothing: its members answer E_FAIL.
+        // A MapProperty that holds nothing: its members answer "Invalid object".
         static clsProperty none;
         *pVal = NewMapProperty(&none);
         DetachRenderService(*pVal);

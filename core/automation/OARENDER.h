@@ -3,7 +3,7 @@
 // device coordinates and the view scale), MapProperty (the display property, read and
 // written in place) and MapView (the view being drawn, OAVIEW). The services point at the
 // drawing's own objects, which live only for the call: the renderer detaches them afterwards;
-// a detached MapTransform or MapProperty answers E_FAIL to every member, a detached MapView
+// a detached MapTransform answers E_FAIL to every member, a detached MapProperty or MapView
 // "Invalid object".
 #pragma once
 
@@ -34,9 +34,13 @@ struct IMapTransform : IUnknown {
     virtual HRESULT get_Scale(double* value) = 0;
 };
 
-// A display property, read and written in place. Colours are 0x00BBGGRR; a non-zero high
-// byte is the transparent bit. The members so far, in the type library's order.
-struct IMapProperty : IUnknown {
+// A display property, read and written in place: every member goes straight to the record
+// inside its owner, so objects over one record see each other's changes at once. Colours are
+// 0x00BBGGRR; a non-zero high byte is the transparent bit. While the record is a reference
+// property its line colour and thickness hold the reference tag, and their puts change
+// nothing. Dual, in the type library's order; without a record (or once its owner is gone)
+// every member answers "Invalid object".
+struct IMapProperty : platform::com::IDispatch {
     virtual HRESULT get_Color(std::uint32_t* value) = 0;
     virtual HRESULT put_Color(std::uint32_t value) = 0;
     virtual HRESULT get_UseForSymbols(VARIANT_BOOL* value) = 0;
@@ -60,6 +64,59 @@ struct IMapProperty : IUnknown {
     virtual HRESULT put_LineThickness(std::int16_t value) = 0;
     virtual HRESULT get_Visible(VARIANT_BOOL* value) = 0;
     virtual HRESULT put_Visible(VARIANT_BOOL value) = 0;
+    // Scales are kept as steps of the shared scale table: a read gives the step chosen (the
+    // lower limit at or below the value, the upper at or above it; 0 is no limit).
+    virtual HRESULT get_MinScale(double* value) = 0;
+    virtual HRESULT put_MinScale(double value) = 0;
+    virtual HRESULT get_MaxScale(double* value) = 0;
+    virtual HRESULT put_MaxScale(double value) = 0;
+    // 0 (highest) to 255; a put is clamped.
+    virtual HRESULT get_Priority(std::int16_t* value) = 0;
+    virtual HRESULT put_Priority(std::int16_t value) = 0;
+    // Bitmap numbers 0 to 3; a put keeps two bits.
+    virtual HRESULT get_NodeBitmapNumber(std::int16_t* value) = 0;
+    virtual HRESULT put_NodeBitmapNumber(std::int16_t value) = 0;
+    virtual HRESULT get_NearNodeBitmapNumber(std::int16_t* value) = 0;
+    virtual HRESULT put_NearNodeBitmapNumber(std::int16_t value) = 0;
+    virtual HRESULT get_FarNodeBitmapNumber(std::int16_t* value) = 0;
+    virtual HRESULT put_FarNodeBitmapNumber(std::int16_t value) = 0;
+    // Marks are 0 to 3 (a put keeps two bits); an index not below the size reads 0 and
+    // writes nothing.
+    virtual HRESULT get_NodeMark(std::int32_t Index, std::int16_t* value) = 0;
+    virtual HRESULT put_NodeMark(std::int32_t Index, std::int16_t value) = 0;
+    // 16 while the marks are held in place (any size up to 16 puts them there).
+    virtual HRESULT get_NodeMarkArraySize(std::int32_t* value) = 0;
+    virtual HRESULT put_NodeMarkArraySize(std::int32_t value) = 0;
+    // Every mark := newVal as a short (missing: 0); E_FAIL, nothing changed, when it does
+    // not convert.
+    virtual HRESULT ResetNodeMarks(VARIANT newVal) = 0;
+    // The puts named, in this order, leaving the null flag alone.
+    virtual HRESULT SetProperties(std::uint32_t Color, std::int16_t LineStyle, std::int16_t LineThickness,
+                                  VARIANT_BOOL Visible) = 0;
+    virtual HRESULT SetVisuals(std::uint32_t LineColor, std::int32_t ls, std::int16_t LineThickness, std::int32_t fs,
+                               std::uint32_t FillForeColor, std::uint32_t FillBackColor, VARIANT_BOOL Visible) = 0;
+    virtual HRESULT SetScales(double MinScale, double MaxScale) = 0;
+    virtual HRESULT SetFlags(VARIANT_BOOL Selectable, VARIANT_BOOL Hitable, VARIANT_BOOL Locked,
+                             VARIANT_BOOL SnapRequired) = 0;
+    virtual HRESULT SetBitmaps(std::int16_t NearBitmapNumber, std::int16_t FarBitmapNumber,
+                               std::int16_t NodeBitmapNumber) = 0;
+    // Marks the record null; a reference property becomes a literal one, marked changed.
+    virtual HRESULT Null() = 0;
+    // The reference tag, 0 for a literal property; a put of 0 makes the record literal.
+    virtual HRESULT get_Reference(std::int32_t* value) = 0;
+    virtual HRESULT put_Reference(std::int32_t value) = 0;
+    // The current document's property of the tag as a new MapProperty; null when the record
+    // is literal or the document has none.
+    virtual HRESULT GetReferenced(IMapProperty** value) = 0;
+    // Turns a reference property into a literal one; the node marks stay when keepNodeMarks
+    // (as a short) is non-zero.
+    virtual HRESULT Dereference(VARIANT keepNodeMarks) = 0;
+    virtual HRESULT get_Style(std::int32_t* value) = 0;
+    virtual HRESULT put_Style(std::int32_t value) = 0;
+    // 1 while the style is set; a put of 0 clears it, any other changes nothing.
+    virtual HRESULT get_RenderingAttrType(std::int32_t* value) = 0;
+    virtual HRESULT put_RenderingAttrType(std::int32_t value) = 0;
+    virtual HRESULT get_Sequence(std::int32_t* value) = 0;
 };
 
 // Implemented by user objects. Device contexts and point arrays pass as handles: the
@@ -76,11 +133,11 @@ struct IMapSelfRender2 : IUnknown {
 // null for a null transform.
 ORBEL_API IMapTransform* NewMapTransform(const clsTransform* transform, double scale);
 // A MapProperty over the property (not owned), one reference; null for a null property.
-// With an owner (the document that holds the property) its members answer E_FAIL once the
-// owner is deleted.
+// With an owner (the document that holds the property) its members answer "Invalid object"
+// once the owner is deleted.
 ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner = nullptr);
-// The same for a property of a data source record's override table: E_FAIL also once the
-// record is gone (its source disconnected).
+// The same for a property of a data source record's override table: "Invalid object" also
+// once the record is gone (its source disconnected).
 ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner, clsDatasource* source);
 // A MapProperty over a property inside another automation object (the MapGrid's copies):
 // it holds a reference on the holder, so the property lives as long as the client's object.

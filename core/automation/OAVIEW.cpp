@@ -538,7 +538,7 @@ constexpr ParamDesc kPointBool[] = {{"X", I4}, {"Y", I4}, {"pVal", BOOL, RET}};
 constexpr ParamDesc kViewPoint[] = {{"X", I4}, {"Y", I4}};
 constexpr ParamDesc kPictureBounds[] = {{"X", R8}, {"Y", R8}, {"Width", R8}, {"Height", R8}};
 constexpr ParamDesc kPictureSize[] = {{"Width", I4}, {"Height", I4}};
-// Property is a VARIANT: a MapProperty has no IDispatch for a script to pass it as one.
+// Property is a VARIANT: left out or Nothing is no property.
 constexpr ParamDesc kRenderShape[] = {{"ShapeName", TEXT}, {"X", R8}, {"Y", R8}, {"Scale", R8}, {"Rotation", R8},
                                       {"MapUnits", BOOL}, {"Property", VAR, OPT}};
 constexpr ParamDesc kShapePictureInfo[] = {{"Width", I4}, {"Height", I4}, {"BorderWidth", I2},

@@ -276,7 +276,7 @@ TEST_F(MapDocumentTest, PropertyObjectsActOnTheDocumentsOwn) {
     auto none = Ptr<IMapProperty>::adopt(raw);
     ASSERT_TRUE(none);
     std::uint32_t colour = 0;
-    EXPECT_EQ(none->get_Color(&colour), E_FAIL);
+    EXPECT_EQ(none->get_Color(&colour), E_INVALID_OBJECT);
 
     IUndoManager* undo = nullptr;
     ASSERT_EQ(face->get_Undo(&undo), S_OK);
@@ -384,7 +384,7 @@ TEST(MapViewDocument, ADeletedDocumentLeavesItsObjectsInvalid) {
     EXPECT_EQ(face->put_BackgroundColor(0), E_INVALID_OBJECT);
     EXPECT_EQ(MapDocumentTarget(face.get()), nullptr);
     std::uint32_t colour = 0;
-    EXPECT_EQ(annotation->get_Color(&colour), E_FAIL);  // the document's own property went with it
+    EXPECT_EQ(annotation->get_Color(&colour), E_INVALID_OBJECT);  // the document's own property went with it
     std::int32_t size = 0;
     EXPECT_EQ(manager->get_StackSize(&size), E_INVALID_OBJECT);  // and so did its undo manager
     EXPECT_EQ(manager->Undo(), E_INVALID_OBJECT);

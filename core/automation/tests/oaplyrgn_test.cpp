@@ -21,6 +21,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
 #include "core/objects/FLIST.h"
 #include "core/objects/NTPOLY.h"
 #include "core/objects/PREGION.h"

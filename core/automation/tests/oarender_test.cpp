@@ -82,8 +82,8 @@ TEST(MapProperty, ActsOnThePropertyInPlace) {
     EXPECT_EQ(reference.GetReference(), 0x00050007u);
 
     DetachRenderService(face.get());
-    EXPECT_EQ(face->put_LineThickness(1), E_FAIL);
-    EXPECT_EQ(face->get_Color(&colour), E_FAIL);
+    EXPECT_EQ(face->put_LineThickness(1), E_INVALID_OBJECT);
+    EXPECT_EQ(face->get_Color(&colour), E_INVALID_OBJECT);
     EXPECT_EQ(property.GetLineThickness(), 9);
 }
 

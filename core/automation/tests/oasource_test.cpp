@@ -581,8 +581,8 @@ TEST_F(ConnectedSourceTest, AMapDatasourceOfADisconnectedSourceIsAnInvalidObject
     }
     EXPECT_EQ(com::failure_of([&] { kept.put("Description", Text(u"gone")); }), E_INVALID_OBJECT);
     std::uint32_t colour = 0;
-    EXPECT_EQ(style->get_Color(&colour), E_FAIL) << "the override table went with the record";
-    EXPECT_EQ(style->put_Color(0xFF), E_FAIL);
+    EXPECT_EQ(style->get_Color(&colour), E_INVALID_OBJECT) << "the override table went with the record";
+    EXPECT_EQ(style->put_Color(0xFF), E_INVALID_OBJECT);
 
     for (const std::string& text : quiet.Texts()) EXPECT_EQ(text.find("tile.ntf"), std::string::npos) << text;
 }

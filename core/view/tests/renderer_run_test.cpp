@@ -480,7 +480,7 @@ TEST_F(RendererRun, ASelfDrawingObjectGetsTheLiveContextUnderTheFilterForTheCall
     std::uint32_t colour = 0;
     std::int32_t id = 0;
     EXPECT_EQ(log.transform->Transform(&x, &y), E_FAIL);
-    EXPECT_EQ(log.property->get_Color(&colour), E_FAIL);
+    EXPECT_EQ(log.property->get_Color(&colour), E_INVALID_OBJECT);
     EXPECT_EQ(log.view->get_ID(&id), E_INVALID_OBJECT);
     object->SetOuter(nullptr);
 }
