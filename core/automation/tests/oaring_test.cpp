@@ -44,9 +44,9 @@ clsDPoint At(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, DEF
 Variant PointArg(const clsDPoint& p) { return Variant::adopt(static_cast<IDispatch*>(NewMapPoint(p))); }
 Variant L(std::int32_t v) { return Variant(v); }
 
-// The core point behind a point result; the empty point's marker z for no point at all.
+// The core point behind a point result; (-1, -1) for no point at all.
 clsDPoint CoreOf(const Variant& v) {
-    clsDPoint p(0.0, 0.0, -1.0, 0);
+    clsDPoint p(-1.0, -1.0, UNASSIGNED_DOUBLE, 0);
     const auto point = Ptr<IMapPoint>::query(v.vt == com::VT_DISPATCH ? v.pdispVal : nullptr, IID_IMapPoint);
     MapPointToPoint(point.get(), &p);
     return p;
@@ -149,7 +149,10 @@ TEST(MapNTPolygonRing, ARingOfItsOwnIsFilledPointByPoint) {
     EXPECT_EQ(Text(bounds), Text(Rectangle(2000, 2000, 5000, 7000)));
     // A missing or foreign point is the empty point.
     ring.call("Append", {Variant::adopt(static_cast<IDispatch*>(nullptr))});
+    ring.call("Append", {Variant::adopt(static_cast<IDispatch*>(NewMapRectangle(Rectangle(5, 5, 5, 5))))});
     EXPECT_EQ(XY(ring.get("Points", {L(4)})), "0,0");
+    EXPECT_EQ(XY(ring.get("Points", {L(5)})), "0,0");
+    EXPECT_EQ(LongOf(ring, "Count"), 6);
 }
 
 TEST(MapNTPolygonRing, PointsHandedOutAreCopies) {
@@ -167,18 +170,20 @@ TEST(MapNTPolygonRing, PointsHandedOutAreCopies) {
     // A free point of the ring of its own is a copy too.
     Late(own.get("Points", {L(0)})).put("X", Variant(99.0));
     EXPECT_EQ(XY(own.get("Points", {L(0)})), "1000,1000");
-    EXPECT_EQ(RingOf(*polygon, 1), (std::vector<std::string>{"10000,10000", "20000,10000", "20000,20000", "10000,20000"}));
+    EXPECT_EQ(RingOf(*polygon, 1),
+              (std::vector<std::string>{"10000,10000", "20000,10000", "20000,20000", "10000,20000"}));
     ref = Late();
     delete polygon;
 }
 
 // ---- A ring of a polygon ----
 
-// The vertex a change told of: "code first+count", for the point edits.
+// The vertices each point move told of, as "first+count".
 std::vector<std::string> MovesHeard(const NotificationLog& log) {
     std::vector<std::string> out;
     for (const auto& h : log.heard) {
-        if (h.code == NOTIFY_POINT_MOVED) out.push_back(std::to_string(h.record.first) + "+" + std::to_string(h.record.count));
+        if (h.code != NOTIFY_POINT_MOVED) continue;
+        out.push_back(std::to_string(h.record.first) + "+" + std::to_string(h.record.count));
     }
     return out;
 }
