@@ -230,10 +230,10 @@ constexpr com::ParamDesc kPoint[] = {{"p", com::VT_DISPATCH}};
 com::Ptr<IMapPoint> PointArgument(const com::Call& c, UINT i) {
     return com::Ptr<IMapPoint>::query(c.arg(i).punkVal, IID_IMapPoint);
 }
-HRESULT PutPoints(void* self, const com::Call& c) {
+HRESULT PutPointsInvoke(void* self, const com::Call& c) {
     return static_cast<B*>(self)->put_Points(c.i4(0), PointArgument(c, 1).get());
 }
-HRESULT AppendPoint(void* self, const com::Call& c) {
+HRESULT AppendInvoke(void* self, const com::Call& c) {
     return static_cast<B*>(self)->Append(PointArgument(c, 0).get());
 }
 
@@ -242,9 +242,9 @@ const com::Member kMembers[] = {
     {"StartIndex", AUTO, GET, kRetLong, &Gives<&B::get_StartIndex, com::VT_I4>},
     {"Count", AUTO, GET, kRetLong, &Gives<&B::get_Count, com::VT_I4>},
     {"Points", AUTO, GET, kIndexRetPoint, &Calls<&B::get_Points, IMapPoint*, com::VT_DISPATCH, com::VT_I4>},
-    {"Points", AUTO, PUT, kIndexPoint, &PutPoints},
+    {"Points", AUTO, PUT, kIndexPoint, &PutPointsInvoke},
     {"PointsList", AUTO, GET, kRetDispatch, &Gives<&B::get_PointsList, com::VT_DISPATCH>},
-    {"Append", AUTO, FUNC, kPoint, &AppendPoint},
+    {"Append", AUTO, FUNC, kPoint, &AppendInvoke},
 };
 
 constexpr auto kFuncs = com::describe_members(kMembers);

@@ -38,7 +38,7 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-clsDPoint At(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); }
+clsDPoint Core(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); }
 
 // A point argument in core units, as a script holds one.
 Variant PointArg(const clsDPoint& p) { return Variant::adopt(static_cast<IDispatch*>(NewMapPoint(p))); }
@@ -51,11 +51,11 @@ clsDPoint CoreOf(const Variant& v) {
     MapPointToPoint(point.get(), &p);
     return p;
 }
-std::string XY(const clsDPoint& p) { return std::to_string(long(p.x)) + "," + std::to_string(long(p.y)); }
-std::string XY(const Variant& v) { return XY(CoreOf(v)); }
+std::string Shown(const clsDPoint& p) { return std::to_string(long(p.x)) + "," + std::to_string(long(p.y)); }
+std::string Shown(const Variant& v) { return Shown(CoreOf(v)); }
 
-std::string Text(const Rectangle& r) {
-    return XY(At(r.MinX(), r.MinY())) + " " + XY(At(r.Width(), r.Height()));
+std::string RectText(const Rectangle& r) {
+    return Shown(Core(r.MinX(), r.MinY())) + " " + Shown(Core(r.Width(), r.Height()));
 }
 // Points(index) = point, as a script assigns it.
 void PutPoint(const Late& ring, std::int32_t index, const Variant& point) {
@@ -72,22 +72,22 @@ std::vector<std::string> PointsIn(const Variant& v) {
     for (std::int32_t i = 0; i < holder->GetList()->GetCount(); ++i) {
         clsDPoint p;
         holder->GetList()->GetPoint(i, &p);
-        out.push_back(XY(p));
+        out.push_back(Shown(p));
     }
     return out;
 }
-std::vector<std::string> VerticesOf(const clsDrawnObject& object, std::int32_t first, std::int32_t count) {
+std::vector<std::string> VertexList(const clsDrawnObject& object, std::int32_t first, std::int32_t count) {
     std::vector<std::string> out;
     for (std::int32_t i = first; i < first + count; ++i) {
         clsDPoint p;
         object.GetPoint(i, &p);
-        out.push_back(XY(p));
+        out.push_back(Shown(p));
     }
     return out;
 }
 std::vector<std::string> RingOf(const clsNTPolygon& polygon, std::int32_t ring) {
     const clsRingRange r = polygon.GetRing(ring);
-    return VerticesOf(polygon, r.first, r.count);
+    return VertexList(polygon, r.first, r.count);
 }
 
 Late LateRing(IMapNTPolygonRing* ring) { return Late(Ptr<IDispatch>::adopt(ring)); }
@@ -104,7 +104,7 @@ Late NewOwnRing() {
     return Late(made);
 }
 // An object argument holding its own reference.
-Variant Arg(const Late& object) {
+Variant ObjectArg(const Late& object) {
     if (object.object()) object.object()->AddRef();
     return Variant::adopt(object.object());
 }
@@ -118,9 +118,9 @@ Late FaceOf(clsDrawnObject* object) {
 
 // An exterior ring of five points and a hole of four.
 clsNTPolygon* NewPolygon() {
-    const clsDPoint points[] = {At(0, 0),         At(40000, 0),     At(40000, 40000), At(20000, 50000),
-                                At(0, 40000),     At(10000, 10000), At(20000, 10000), At(20000, 20000),
-                                At(10000, 20000)};
+    const clsDPoint points[] = {Core(0, 0),         Core(40000, 0),     Core(40000, 40000), Core(20000, 50000),
+                                Core(0, 40000),     Core(10000, 10000), Core(20000, 10000), Core(20000, 20000),
+                                Core(10000, 20000)};
     const clsRingRange rings[] = {{0, 5}, {5, 4}};
     return new clsNTPolygon(0, rings, 2, 9, points);
 }
@@ -132,26 +132,26 @@ TEST(MapNTPolygonRing, ARingOfItsOwnIsFilledPointByPoint) {
     EXPECT_EQ(LongOf(ring, "Count"), 0);
     EXPECT_EQ(LongOf(ring, "StartIndex"), 0);
     // Stored at a millimetre's precision.
-    for (const clsDPoint& p : {At(1000, 2000), At(5400, 2000), At(5000, 8600)}) ring.call("Append", {PointArg(p)});
+    for (const clsDPoint& p : {Core(1000, 2000), Core(5400, 2000), Core(5000, 8600)}) ring.call("Append", {PointArg(p)});
     EXPECT_EQ(LongOf(ring, "Count"), 3);
     EXPECT_EQ(LongOf(ring, "StartIndex"), 0);
-    EXPECT_EQ(XY(ring.get("Points", {L(1)})), "5000,2000");
+    EXPECT_EQ(Shown(ring.get("Points", {L(1)})), "5000,2000");
     // Outside the list: the empty point, and a put there appends.
-    EXPECT_EQ(XY(ring.get("Points", {L(5)})), "0,0");
-    EXPECT_EQ(XY(ring.get("Points", {L(-1)})), "0,0");
-    PutPoint(ring, 5, PointArg(At(7000, 7000)));
+    EXPECT_EQ(Shown(ring.get("Points", {L(5)})), "0,0");
+    EXPECT_EQ(Shown(ring.get("Points", {L(-1)})), "0,0");
+    PutPoint(ring, 5, PointArg(Core(7000, 7000)));
     EXPECT_EQ(LongOf(ring, "Count"), 4);
-    PutPoint(ring, 0, PointArg(At(2000, 2000)));
+    PutPoint(ring, 0, PointArg(Core(2000, 2000)));
     EXPECT_EQ(PointsIn(ring.get("PointsList")),
               (std::vector<std::string>{"2000,2000", "5000,2000", "5000,9000", "7000,7000"}));
     Rectangle bounds;
     ASSERT_TRUE(EngineRectangleOf(ring.get("Bounds").punkVal, &bounds));
-    EXPECT_EQ(Text(bounds), Text(Rectangle(2000, 2000, 5000, 7000)));
+    EXPECT_EQ(RectText(bounds), RectText(Rectangle(2000, 2000, 5000, 7000)));
     // A missing or foreign point is the empty point.
     ring.call("Append", {Variant::adopt(static_cast<IDispatch*>(nullptr))});
     ring.call("Append", {Variant::adopt(static_cast<IDispatch*>(NewMapRectangle(Rectangle(5, 5, 5, 5))))});
-    EXPECT_EQ(XY(ring.get("Points", {L(4)})), "0,0");
-    EXPECT_EQ(XY(ring.get("Points", {L(5)})), "0,0");
+    EXPECT_EQ(Shown(ring.get("Points", {L(4)})), "0,0");
+    EXPECT_EQ(Shown(ring.get("Points", {L(5)})), "0,0");
     EXPECT_EQ(LongOf(ring, "Count"), 6);
 }
 
@@ -159,7 +159,7 @@ TEST(MapNTPolygonRing, PointsHandedOutAreCopies) {
     auto* polygon = NewPolygon();
     Late ref = LateRing(NewMapNTPolygonRing(polygon, 1));
     Late own = NewOwnRing();
-    own.call("Append", {PointArg(At(1000, 1000))});
+    own.call("Append", {PointArg(Core(1000, 1000))});
     for (Late* ring : {&own, &ref}) {
         const std::vector<std::string> before = PointsIn(ring->get("PointsList"));
         Late list(ring->get("PointsList"));
@@ -169,7 +169,7 @@ TEST(MapNTPolygonRing, PointsHandedOutAreCopies) {
     }
     // A free point of the ring of its own is a copy too.
     Late(own.get("Points", {L(0)})).put("X", Variant(99.0));
-    EXPECT_EQ(XY(own.get("Points", {L(0)})), "1000,1000");
+    EXPECT_EQ(Shown(own.get("Points", {L(0)})), "1000,1000");
     EXPECT_EQ(RingOf(*polygon, 1),
               (std::vector<std::string>{"10000,10000", "20000,10000", "20000,20000", "10000,20000"}));
     ref = Late();
@@ -196,24 +196,24 @@ TEST(MapNTPolygonRing, ARingOfAPolygonReadsAndWritesItsVertices) {
         EXPECT_EQ(LongOf(hole, "Count"), 4);
         Rectangle bounds;
         ASSERT_TRUE(EngineRectangleOf(hole.get("Bounds").punkVal, &bounds));
-        EXPECT_EQ(Text(bounds), Text(Rectangle(10000, 10000, 10000, 10000)));
+        EXPECT_EQ(RectText(bounds), RectText(Rectangle(10000, 10000, 10000, 10000)));
         EXPECT_EQ(PointsIn(hole.get("PointsList")), RingOf(*polygon, 1));
 
         // Points(0) is vertex 5, bound to the polygon: moving it moves the vertex, and the
         // polygon tells its views.
         NotificationLog log(polygon);
         const Variant vertex = hole.get("Points", {L(0)});
-        EXPECT_EQ(XY(vertex), "10000,10000");
+        EXPECT_EQ(Shown(vertex), "10000,10000");
         Late(vertex).put("X", Variant(12.0));
-        EXPECT_EQ(VerticesOf(*polygon, 5, 1), (std::vector<std::string>{"12000,10000"}));
+        EXPECT_EQ(VertexList(*polygon, 5, 1), (std::vector<std::string>{"12000,10000"}));
         // A put through the ring moves vertex StartIndex + Index, the ring table unchanged.
-        PutPoint(hole, 1, PointArg(At(21000, 11000)));
+        PutPoint(hole, 1, PointArg(Core(21000, 11000)));
         EXPECT_EQ(MovesHeard(log), (std::vector<std::string>{"5+1", "6+1"}));
         EXPECT_EQ(RingOf(*polygon, 1),
                   (std::vector<std::string>{"12000,10000", "21000,11000", "20000,20000", "10000,20000"}));
         EXPECT_EQ(polygon->GetCount(), 9);
         // The index is handed on to the polygon: Points(-1) of the hole is the exterior's last.
-        EXPECT_EQ(XY(hole.get("Points", {L(-1)})), "0,40000");
+        EXPECT_EQ(Shown(hole.get("Points", {L(-1)})), "0,40000");
     }
     delete polygon;
 }
@@ -235,7 +235,7 @@ TEST(MapNTPolygonRing, AppendGrowsItsRingInsideThePolygon) {
         {
             Late ring = LateRing(NewMapNTPolygonRing(polygon, c.ring));
             Late hole = LateRing(NewMapNTPolygonRing(polygon, 1));
-            ring.call("Append", {PointArg(At(30000, 30000))});
+            ring.call("Append", {PointArg(Core(30000, 30000))});
             EXPECT_EQ(polygon->GetCount(), c.at < 0 ? 9 : 10);
             ASSERT_EQ(polygon->GetRingCount(), 2);
             for (std::int32_t r = 0; r < 2; ++r) {
@@ -244,7 +244,7 @@ TEST(MapNTPolygonRing, AppendGrowsItsRingInsideThePolygon) {
             }
             EXPECT_EQ(LongOf(hole, "StartIndex"), c.table[1].first);
             if (c.at >= 0) {
-                EXPECT_EQ(VerticesOf(*polygon, c.at, 1), (std::vector<std::string>{"30000,30000"}));
+                EXPECT_EQ(VertexList(*polygon, c.at, 1), (std::vector<std::string>{"30000,30000"}));
             }
         }
         delete polygon;
@@ -255,7 +255,7 @@ TEST(MapNTPolygonRing, AppendGrowsItsRingInsideThePolygon) {
 
 // Every member of a detached ring answers S_OK, writes nothing and changes nothing.
 void ExpectDetached(IMapNTPolygonRing* ring, const clsNTPolygon* polygonOrNull) {
-    const std::vector<std::string> before = polygonOrNull ? VerticesOf(*polygonOrNull, 0, polygonOrNull->GetCount())
+    const std::vector<std::string> before = polygonOrNull ? VertexList(*polygonOrNull, 0, polygonOrNull->GetCount())
                                                           : std::vector<std::string>{};
     auto* const sentinelRect = reinterpret_cast<IMapRectangle*>(0x10);
     auto* const sentinelPoint = reinterpret_cast<IMapPoint*>(0x20);
@@ -264,7 +264,7 @@ void ExpectDetached(IMapNTPolygonRing* ring, const clsNTPolygon* polygonOrNull) 
     IMapPoint* point = sentinelPoint;
     IMapPoints* points = sentinelPoints;
     std::int32_t start = 77, count = 77;
-    const Ptr<IMapPoint> moved = Ptr<IMapPoint>::adopt(NewMapPoint(At(90000, 90000)));
+    const Ptr<IMapPoint> moved = Ptr<IMapPoint>::adopt(NewMapPoint(Core(90000, 90000)));
     EXPECT_EQ(ring->get_Bounds(&rect), S_OK);
     EXPECT_EQ(ring->get_StartIndex(&start), S_OK);
     EXPECT_EQ(ring->get_Count(&count), S_OK);
@@ -278,7 +278,7 @@ void ExpectDetached(IMapNTPolygonRing* ring, const clsNTPolygon* polygonOrNull) 
     EXPECT_EQ(start, 77);
     EXPECT_EQ(count, 77);
     if (polygonOrNull) {
-        EXPECT_EQ(VerticesOf(*polygonOrNull, 0, polygonOrNull->GetCount()), before);
+        EXPECT_EQ(VertexList(*polygonOrNull, 0, polygonOrNull->GetCount()), before);
     }
 }
 
@@ -403,25 +403,25 @@ TEST_F(AddRingTest, ArgumentsAndReceivers) {
     const auto own = [](std::vector<clsDPoint> points) {
         Late ring = NewOwnRing();
         for (const clsDPoint& p : points) ring.call("Append", {PointArg(p)});
-        return Arg(ring);
+        return ObjectArg(ring);
     };
     const Case cases[] = {
-        {"a ring of its own", [&](clsNTPolygon*) { return own({At(1000, 1000), At(2000, 1000), At(2000, 2000)}); },
+        {"a ring of its own", [&](clsNTPolygon*) { return own({Core(1000, 1000), Core(2000, 1000), Core(2000, 2000)}); },
          false, S_OK, {"1000,1000", "2000,1000", "2000,2000"}},
         {"an empty ring: a ring of no points", [&](clsNTPolygon*) { return own({}); }, false, S_OK, {}},
         {"the polygon's own hole, copied",
          [](clsNTPolygon* p) { return Variant::adopt(static_cast<IDispatch*>(NewMapNTPolygonRing(p, 1))); }, false,
          S_OK, {"10000,10000", "20000,10000", "20000,20000", "10000,20000"}},
         {"no ring", [](clsNTPolygon*) { return Variant::adopt(static_cast<IDispatch*>(nullptr)); }, false, E_FAIL, {}},
-        {"a point, not a ring", [](clsNTPolygon*) { return PointArg(At(1, 1)); }, false, E_FAIL, {}},
-        {"on a polyline", [&](clsNTPolygon*) { return own({At(1000, 1000)}); }, true, com::E_NOTIMPL, {}},
+        {"a point, not a ring", [](clsNTPolygon*) { return PointArg(Core(1, 1)); }, false, E_FAIL, {}},
+        {"on a polyline", [&](clsNTPolygon*) { return own({Core(1000, 1000)}); }, true, com::E_NOTIMPL, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clsNTPolygon* polygon = Held();
         clsDrawnObject* receiver = polygon;
         if (c.onLine) {
-            receiver = NewLine({At(0, 0), At(1000, 0)});
+            receiver = NewLine({Core(0, 0), Core(1000, 0)});
             ASSERT_EQ(AddToDoc(current.doc, current.world, receiver), 0);
         }
         const std::int32_t points = receiver->GetCount();
