@@ -298,7 +298,12 @@ TEST_F(RingOfAHeldPolygon, ItLetsGoWhenThePolygonIsReplacedOrRemoved) {
         std::function<void(clsNTPolygon*)> change;
     };
     const Case cases[] = {
-        {"made into a polyline", [](clsNTPolygon* p) { FaceOf(p).call("Mutate", {L(CLASSID_POLYLINE)}); }},
+        {"made into a polyline",
+         [](clsNTPolygon* p) {
+             Late face = FaceOf(p);
+             face.call("Mutate", {L(CLASSID_POLYLINE)});
+             face.call("EndChange");  // the replacement goes into the world
+         }},
         {"moved to another area", [](clsNTPolygon* p) { p->NotifyReassigned(); }},
     };
     for (const Case& c : cases) {
