@@ -11,6 +11,7 @@
 #include "core/automation/OAFTR_ANNOT.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
+#include "core/automation/OARING.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
@@ -275,7 +276,7 @@ public:
     HRESULT get_ExteriorRing(IDispatch**) override { return Later(); }
     HRESULT Ring(std::int32_t, IDispatch**) override { return Later(); }
     HRESULT RingBounds(std::int32_t, IMapRectangle**) override { return Later(); }
-    HRESULT AddRing(IDispatch*) override { return Later(); }
+    HRESULT AddRing(IDispatch* ring) override { return On(false, [&](clsDrawnObject& object) { return ftrring::AddRing(object, ring); }); }
     HRESULT AddRingIndirect(std::int32_t, VARIANT) override { return Later(); }
     HRESULT AddRingFromPoints(IMapPoints*, std::int32_t*) override { return Later(); }
     HRESULT RingIDOfPoint(std::int32_t, std::int32_t*) override { return Later(); }
@@ -1256,7 +1257,7 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"ExteriorRing", AUTO, GET, kRetDispatch, &Later<D>},
         {"Ring", AUTO, FUNC, kP47, &Later<D>},
         {"RingBounds", AUTO, FUNC, kP11, &Later<D>},
-        {"AddRing", AUTO, FUNC, kP48, &Later<D>},
+        {"AddRing", AUTO, FUNC, kP48, &Takes<&D::AddRing, com::VT_DISPATCH>},
         {"AddRingIndirect", AUTO, FUNC, kP49, &Later<D>},
         {"AddRingFromPoints", AUTO, FUNC, kP50, &Later<D>},
         {"RingIDOfPoint", AUTO, FUNC, kP51, &Later<D>},

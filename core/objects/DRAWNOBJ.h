@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "core/objects/GENPLIST.h"
 #include "core/objects/OBJKEY.h"
@@ -359,6 +360,9 @@ public:
     void SuspendNotifications() { m_Notifier.Suspend(); }
     void ResumeNotifications() { m_Notifier.Resume(); }
     const clsNotifier& GetNotifier() const { return m_Notifier; }
+    // The token automation objects that borrow the object link to weakly; cleared first
+    // when the object is destroyed.
+    clsLiveness& GetLiveness() { return m_Liveness; }
     // The callback that passes a notification to a listening drawn object's OnNotify.
     static ::NotifyCallback GetNotifyCallback() { return &NotifyCallback; }
     static void NotifyCallback(std::int32_t code, void* parameter, void* sender, void* listener, bool* stop);
@@ -432,6 +436,7 @@ private:
     clsEffectEntry* m_pEffects = nullptr;
     std::int32_t m_nAnnotationID = UNASSIGNED_LONG;
     clsNotifier m_Notifier;
+    clsLiveness m_Liveness;
     mutable std::uint64_t m_nGeometryStamp = 0;
     // The list the stamp last saw; a compacted list is made before its source goes, so a
     // replacement never reads as the same list.

@@ -5,6 +5,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OARING.h"
 #include "core/automation/OASERVER.h"
 #include "core/view/COREAPP.h"
 #include "core/view/MAPUSER.h"
@@ -22,7 +23,8 @@ const clsOrbelCoreEntry kViewEventsEntry(OrbelViewEventsInterface());
 const clsOrbelCoreEntry kViewClassEntry(OrbelViewClass());
 
 const com::ModuleClass kCoreClasses[] = {OrbelViewModuleClass(), clsMapUserObject::module_class(),
-                                          MapPointModuleClass(), MapRectangleModuleClass(), MapServerModuleClass()};
+                                          MapPointModuleClass(), MapRectangleModuleClass(), MapServerModuleClass(),
+                                          MapNTPolygonRingModuleClass()};
 
 }  // namespace
 
