@@ -337,6 +337,26 @@ TEST_F(FeaturePropsTest, ShapeCrossesAsTheEngineShapesOwnObjectAndRefusesForeign
     EXPECT_EQ(symbol->GetShape(), mill);
 }
 
+TEST_F(FeaturePropsTest, ASymbolWithoutAnyShapeHasNoShapeToHandOut) {
+    // No document, so no default shape either.
+    clsCoreDoc* previous = GetCoreApp()->SetDoc(nullptr);
+    {
+        clsSymbol bare(0, P(0, 0));
+        Ptr<IMapFeature> face = FaceOf(&bare);
+        IUnknown* shape = reinterpret_cast<IUnknown*>(&bare);
+        EXPECT_EQ(face->get_Shape(&shape), E_FAIL);
+        EXPECT_EQ(shape, nullptr);
+        BSTR name = nullptr;
+        EXPECT_EQ(face->get_ShapeName(&name), S_OK);
+        EXPECT_EQ(name, nullptr);
+        // Nothing to fall back to: the message, and the symbol as it was.
+        Reports reports("No matching shape found: Church");
+        EXPECT_EQ(face->put_ShapeName(com::BStr::adopt(com::bstr_from_utf8("Church")).get()), S_OK);
+        EXPECT_EQ(bare.GetHeldShape(), nullptr);
+    }
+    GetCoreApp()->SetDoc(previous);
+}
+
 // ---- State and tags ----
 
 TEST_F(FeaturePropsTest, TagsAreStoredAsGivenAndOnlyTheMarkupFilterTellsOfItself) {
@@ -364,11 +384,32 @@ TEST_F(FeaturePropsTest, TagsAreStoredAsGivenAndOnlyTheMarkupFilterTellsOfItself
 }
 
 TEST_F(FeaturePropsTest, LockedAndUpdatableAreWhatTheDocumentReports) {
-    clsPolyline* line = NewLine();
-    Late face = LateFace(line);
-    EXPECT_EQ(face.get("IsLocked").boolVal != 0, line->IsLocked());
-    EXPECT_EQ(face.call("IsUpdatable").boolVal != 0, line->IsUpdatable());
-    EXPECT_EQ(face.call("IsUpdatable").boolVal, com::VARIANT_TRUE) << "a feature of a writeable area";
+    current.world.MakeArea(memworld::MemoryWorld::READ_ONLY_AREA);
+    clsPolyline* plain = NewLine();
+    clsPolyline* locked = NewLine();
+    GiveEntries(locked);
+    locked->GetProperties(LOCK_PROPERTY_SET, PROPERTY_ANY_SEQUENCE)->SetLocked(true);
+    const clsDPoint points[] = {P(2000, 3000), P(5000, 3000)};
+    auto* readOnly = new clsPolyline(0, 2, points, false);
+    readOnly->SetAreaID(memworld::MemoryWorld::READ_ONLY_AREA);
+    Held(readOnly);
+    struct Case {
+        const char* what;
+        clsDrawnObject* object;
+        VARIANT_BOOL locked;
+        VARIANT_BOOL updatable;
+    };
+    const Case cases[] = {
+        {"plain", plain, com::VARIANT_FALSE, com::VARIANT_TRUE},
+        {"locked by its property", locked, com::VARIANT_TRUE, com::VARIANT_TRUE},
+        {"outside the writeable region", readOnly, com::VARIANT_FALSE, com::VARIANT_FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Late face = LateFace(c.object);
+        EXPECT_EQ(face.get("IsLocked").boolVal, c.locked);
+        EXPECT_EQ(face.call("IsUpdatable").boolVal, c.updatable);
+    }
 }
 
 // ---- Raster export ----
