@@ -12,6 +12,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
 #include "core/exchange/MODMAN.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/POLYLINE.h"
@@ -267,8 +268,9 @@ TEST_F(FeaturePropsTest, LastPositionOfAnUnchangedSymbolIsTheEmptyPoint) {
         EXPECT_EQ(point.get("Y").dblVal, 0.0);
         EXPECT_EQ(point.get("Z").dblVal, UNASSIGNED_DOUBLE);
     }
-    // The position an undo record stored comes back in interface units.
-    symbol->SetSparePoint(P(6000, 500));
+    // A point undo record keeps the position before the change on the symbol; it comes back
+    // in interface units.
+    const clsPointUndo record(&current.doc, symbol, P(6000, 500), 0);
     Late stored(Ptr<IDispatch>::query(face.call("LastPosition", {L(0)}).punkVal, com::IID_IDispatch));
     EXPECT_DOUBLE_EQ(stored.get("X").dblVal, 6.0);
     EXPECT_DOUBLE_EQ(stored.get("Y").dblVal, 0.5);
