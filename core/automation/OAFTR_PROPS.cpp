@@ -28,24 +28,15 @@ clsSymbol* SymbolKind(clsDrawnObject& object) {
     return object.IsKindOf(CLASSID_SYMBOL) ? static_cast<clsSymbol*>(&object) : nullptr;
 }
 
-// A MapProperty over no record: made over a stand-in and cut off from it at once, so every
-// member answers as one whose record is gone does and nothing is ever read through it.
-IMapProperty* PropertyOverNoRecord() {
-    static clsProperty standIn;
-    IMapProperty* made = NewMapProperty(&standIn);
-    if (made) DetachRenderService(made);
-    return made;
-}
-
 }  // namespace
 
 HRESULT GetProperty(clsDrawnObject& object, std::int32_t PropertySet, std::int16_t Sequence, IMapProperty** pVal) {
     *pVal = nullptr;
     // The core keeps the sequence's low six bits and marks a reference given 0 as changed.
-    clsProperty* record = object.GetProperties(PropertySet, static_cast<std::uint16_t>(Sequence & 0x3F));
-    // The record lives in the object, which the document holds: the MapProperty answers
-    // "Invalid object" once that document is gone.
-    *pVal = record ? NewMapProperty(record, GetCurrentDoc()) : PropertyOverNoRecord();
+    object.GetProperties(PropertySet, static_cast<std::uint16_t>(Sequence & 0x3F));
+    // Over the object's entry, linked weakly to the object: a set without an entry gives an
+    // object over no record, and one kept past the object finds none either.
+    *pVal = NewMapPropertyOfObject(&object, PropertySet);
     return *pVal ? S_OK : E_FAIL;
 }
 

@@ -116,6 +116,7 @@ clsDrawnObject::clsDrawnObject(std::int32_t areaID, std::int32_t id, std::int32_
 }
 
 clsDrawnObject::~clsDrawnObject() {
+    m_Liveness.Clear();
     if (m_nRefCount >= 1 || (m_pWrapper && m_pWrapper->GetRefCount() >= 2)) ReportReferences("~clsDrawnObject");
     ClassIDBeingDestroyed = 0;
     while (m_pEffects) RemoveEffect(m_pEffects->effect);

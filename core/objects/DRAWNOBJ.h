@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/automation/OABASE_LIVE.h"
 #include "core/export.h"
 #include "core/objects/GENPLIST.h"
 #include "core/objects/OBJKEY.h"
@@ -328,6 +329,10 @@ public:
     void SetAnnotationID(std::int32_t id) { m_nAnnotationID = id; }
     const clsEffectEntry* GetEffects() const { return m_pEffects; }
 
+    // Cleared first when the object is destroyed: automation objects over its parts (a
+    // MapProperty over one of its display properties) link to it weakly.
+    clsLiveness& GetLiveness() { return m_Liveness; }
+
     // ---- Reference counting (never deletes) ----
     std::int32_t AddRef();
     std::int32_t Release();
@@ -426,6 +431,7 @@ private:
     std::int32_t m_nAreaID = UNASSIGNED_LONG;
     clsTimestamp m_Timestamp;
     clsPropertyList m_Properties;
+    clsLiveness m_Liveness;
     std::int32_t m_nRefCount = 0;
     std::int32_t m_nMarkupFilter = 0;
     std::int32_t m_nClientData = UNASSIGNED_LONG;

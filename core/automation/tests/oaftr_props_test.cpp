@@ -9,6 +9,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/OADOC.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OARENDER.h"
 #include "core/document/COREDOC.h"
@@ -196,6 +197,48 @@ TEST_F(FeaturePropsTest, AMapPropertyKeptPastItsDocumentAnswersAFailure) {
     EXPECT_TRUE(FAILED(kept->get_Color(&colour)));
     EXPECT_TRUE(FAILED(kept->put_Color(0)));
     kept->Release();
+}
+
+// A script's new feature goes with its last reference: a MapProperty kept past it finds no
+// record rather than freed memory.
+TEST_F(FeaturePropsTest, AMapPropertyKeptPastItsFeatureAnswersAFailure) {
+    const std::int32_t sets[] = {2, 3};
+    current.doc.GetPropertyMap()->SetSize(2, sets);
+    auto document = Ptr<IMapDocument>::adopt(NewMapDocument(&current.doc));
+    IMapProperty* kept = nullptr;
+    {
+        IUnknown* made = nullptr;
+        ASSERT_EQ(document->NewFeature(CLASSID_POLYLINE, &made), S_OK);
+        auto feature = Ptr<IMapFeature>::query(made, IID_IMapFeature);
+        made->Release();
+        ASSERT_EQ(feature->GetProperty(2, 0, &kept), S_OK);
+        ASSERT_EQ(kept->put_Color(0x0000FF), S_OK);
+    }
+    std::uint32_t colour = 0;
+    EXPECT_TRUE(FAILED(kept->get_Color(&colour)));
+    EXPECT_TRUE(FAILED(kept->put_Color(0)));
+    kept->Release();
+}
+
+// The object's list rebuilt (the document's property sets committed anew): the MapProperty
+// reaches the entry of its set in the new list.
+TEST_F(FeaturePropsTest, AMapPropertyFollowsItsEntryWhenTheListIsRebuilt) {
+    clsPolyline* line = NewLine();
+    GiveEntries(line);
+    IMapProperty* property = nullptr;
+    ASSERT_EQ(FaceOf(line)->GetProperty(4, 0, &property), S_OK);
+    const std::int32_t ids[] = {9, 8, 7, 6, 5, 4};
+    line->GetPropertyRef()->FreeEntries();
+    line->GetPropertyRef()->SetSize(6, ids);
+    ASSERT_EQ(property->put_Color(0xFF0000), S_OK);
+    EXPECT_EQ(line->GetPropertyRef()->GetAt(5, nullptr)->GetColor(), 0xFF0000u);
+    // A list without the set: no record.
+    const std::int32_t others[] = {1};
+    line->GetPropertyRef()->FreeEntries();
+    line->GetPropertyRef()->SetSize(1, others);
+    std::uint32_t colour = 0;
+    EXPECT_TRUE(FAILED(property->get_Color(&colour)));
+    property->Release();
 }
 
 TEST_F(FeaturePropsTest, SetReferencePropertiesSkipsAPairWithAZeroMemberAndKeepsTheRest) {
