@@ -152,6 +152,21 @@ TEST_F(FeaturePropsTest, GetPropertyHandsOutTheObjectsOwnRecordWithTheSequenceSt
     }
 }
 
+TEST_F(FeaturePropsTest, GetPropertyResetsANullEntryToAnEmptyPropertyAndKeepsAnOwnOne) {
+    clsPolyline* line = NewLine();
+    GiveEntries(line);
+    clsProperty red;
+    red.SetColor(0x0000FF);
+    ASSERT_NE(line->SetReferenceProperty(1, red), nullptr);
+    ASSERT_NE(line->SetReferenceProperty(2, red), nullptr);
+    line->GetPropertyRef()->Set(2, nullptr);  // Null again, its fields as they were
+    Late face = LateFace(line);
+    face.call("GetProperty", {L(1), Variant(std::int16_t{1})});
+    face.call("GetProperty", {L(2), Variant(std::int16_t{1})});
+    EXPECT_EQ(line->GetOwnProperty(1)->GetColor(), 0x0000FFu) << "an own entry is used as it is";
+    EXPECT_EQ(line->GetOwnProperty(2)->GetColor(), clsProperty().GetColor()) << "a Null one starts empty";
+}
+
 TEST_F(FeaturePropsTest, GetPropertyOfAReferenceWithSequenceZeroMarksItChanged) {
     clsPolyline* line = NewLine();
     GiveEntries(line);
