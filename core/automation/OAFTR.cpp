@@ -9,6 +9,7 @@
 #include "core/automation/OACONSTR.h"
 #include "core/automation/OAFTR_UNDO.h"
 #include "core/automation/OAFTR_ANNOT.h"
+#include "core/automation/OAFTR_PROPS.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OARING.h"
@@ -142,27 +143,27 @@ public:
     HRESULT put_FontStrikeout(VARIANT_BOOL newVal) override;
     HRESULT FontAttr(BSTR FontName, double Size, std::int16_t Weight, VARIANT_BOOL Italic, VARIANT_BOOL Underline,
                      VARIANT_BOOL Strikeout) override;
-    HRESULT GetProperty(std::int32_t, std::int16_t, IMapProperty**) override { return Later(); }
-    HRESULT SetReferenceProperty(std::int32_t, std::int32_t) override { return Later(); }
-    HRESULT SetReferenceProperties(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return Later(); }
-    HRESULT get_ShapeName(BSTR*) override { return Later(); }
-    HRESULT put_ShapeName(BSTR) override { return Later(); }
-    HRESULT get_Shape(IUnknown**) override { return Later(); }
-    HRESULT put_Shape(IUnknown*) override { return Later(); }
-    HRESULT get_ScaleX(double*) override { return Later(); }
-    HRESULT put_ScaleX(double) override { return Later(); }
-    HRESULT get_ScaleY(double*) override { return Later(); }
-    HRESULT put_ScaleY(double) override { return Later(); }
-    HRESULT LastPosition(std::int32_t, IMapPoint**) override { return Later(); }
-    HRESULT get_IsLocked(VARIANT_BOOL*) override { return Later(); }
-    HRESULT IsUpdatable(VARIANT_BOOL*) override { return Later(); }
-    HRESULT get_MarkupFilter(std::int32_t*) override { return Later(); }
-    HRESULT put_MarkupFilter(std::int32_t) override { return Later(); }
-    HRESULT get_ClientData(std::int32_t*) override { return Later(); }
-    HRESULT put_ClientData(std::int32_t) override { return Later(); }
-    HRESULT DestroyTrackingMarks(std::int16_t) override { return Later(); }
-    HRESULT Dump(BSTR) override { return Later(); }
-    HRESULT Export(BSTR) override { return Later(); }
+    HRESULT GetProperty(std::int32_t PropertySet, std::int16_t Sequence, IMapProperty** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrprops::GetProperty(object, PropertySet, Sequence, pVal); }); }
+    HRESULT SetReferenceProperty(std::int32_t PropertySet, std::int32_t Reference) override { return On(false, [&](clsDrawnObject& object) { return ftrprops::SetReferenceProperty(object, PropertySet, Reference); }); }
+    HRESULT SetReferenceProperties(std::int32_t s1, std::int32_t r1, std::int32_t s2, std::int32_t r2, std::int32_t s3, std::int32_t r3, std::int32_t s4, std::int32_t r4, std::int32_t s5, std::int32_t r5) override { const std::int32_t pairs[10] = {s1, r1, s2, r2, s3, r3, s4, r4, s5, r5}; return On(false, [&](clsDrawnObject& object) { return ftrprops::SetReferenceProperties(object, pairs); }); }
+    HRESULT get_ShapeName(BSTR* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrprops::GetShapeName(object, pVal); }); }
+    HRESULT put_ShapeName(BSTR newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrprops::PutShapeName(object, newVal); }); }
+    HRESULT get_Shape(IUnknown** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrprops::GetShape(object, pVal); }); }
+    HRESULT put_Shape(IUnknown* newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrprops::PutShape(object, newVal); }); }
+    HRESULT get_ScaleX(double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrprops::GetScale(object, false, pVal); }); }
+    HRESULT put_ScaleX(double newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrprops::PutScale(object, false, newVal); }); }
+    HRESULT get_ScaleY(double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrprops::GetScale(object, true, pVal); }); }
+    HRESULT put_ScaleY(double newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrprops::PutScale(object, true, newVal); }); }
+    HRESULT LastPosition(std::int32_t Index, IMapPoint** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrprops::LastPosition(object, Index, pVal); }); }
+    HRESULT get_IsLocked(VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrprops::IsLocked(object, pVal); }); }
+    HRESULT IsUpdatable(VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrprops::IsUpdatable(object, pVal); }); }
+    HRESULT get_MarkupFilter(std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { *pVal = object.GetMarkupFilter(); return S_OK; }); }
+    HRESULT put_MarkupFilter(std::int32_t newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrprops::PutMarkupFilter(object, newVal); }); }
+    HRESULT get_ClientData(std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { *pVal = object.GetClientData(); return S_OK; }); }
+    HRESULT put_ClientData(std::int32_t newVal) override { return On(false, [&](clsDrawnObject& object) { object.SetClientData(newVal); return S_OK; }); }
+    HRESULT DestroyTrackingMarks(std::int16_t MarkerGroup) override { return On(false, [&](clsDrawnObject& object) { return ftrprops::DestroyTrackingMarks(object, MarkerGroup); }); }
+    HRESULT Dump(BSTR) override { clsMemberFrame frame; return E_FAIL; }
+    HRESULT Export(BSTR FileName) override { return On(false, [&](clsDrawnObject& object) { return ftrprops::Export(object, FileName); }); }
     HRESULT get_Count(std::int32_t* pVal) override;
     HRESULT IndexOf(double X, double Y, std::int32_t* pVal) override;
     HRESULT IndexOfNearest(double X, double Y, VARIANT* dist, std::int32_t* pVal) override;
@@ -1184,27 +1185,27 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"FontStrikeout", AUTO, PUT, kBool, &Takes<&D::put_FontStrikeout, com::VT_BOOL>},
         {"FontAttr", AUTO, FUNC, kP23,
          &Does<&D::FontAttr, com::VT_BSTR, com::VT_R8, com::VT_I2, com::VT_BOOL, com::VT_BOOL, com::VT_BOOL>},
-        {"GetProperty", AUTO, FUNC, kP24, &Later<D>},
-        {"SetReferenceProperty", AUTO, FUNC, kP25, &Later<D>},
-        {"SetReferenceProperties", AUTO, FUNC, kP26, &Later<D>},
-        {"ShapeName", AUTO, GET, kRetText, &Later<D>},
-        {"ShapeName", AUTO, PUT, kText, &Later<D>},
-        {"Shape", AUTO, GET, kRetUnknown, &Later<D>},
-        {"Shape", AUTO, PUT, kP28, &Later<D>},
-        {"ScaleX", AUTO, GET, kRetDouble, &Later<D>},
-        {"ScaleX", AUTO, PUT, kDouble, &Later<D>},
-        {"ScaleY", AUTO, GET, kRetDouble, &Later<D>},
-        {"ScaleY", AUTO, PUT, kDouble, &Later<D>},
-        {"LastPosition", AUTO, FUNC, kP11, &Later<D>},
-        {"IsLocked", AUTO, GET, kRetBool, &Later<D>},
-        {"IsUpdatable", AUTO, FUNC, kRetBool, &Later<D>},
-        {"MarkupFilter", AUTO, GET, kRetLong, &Later<D>},
-        {"MarkupFilter", AUTO, PUT, kLong, &Later<D>},
-        {"ClientData", AUTO, GET, kRetLong, &Later<D>},
-        {"ClientData", AUTO, PUT, kLong, &Later<D>},
-        {"DestroyTrackingMarks", AUTO, FUNC, kP29, &Later<D>},
-        {"Dump", AUTO, FUNC, kP30, &Later<D>},
-        {"Export", AUTO, FUNC, kP30, &Later<D>},
+        {"GetProperty", AUTO, FUNC, kP24, &Calls<&D::GetProperty, IMapProperty*, com::VT_UNKNOWN, com::VT_I4, com::VT_I2>},
+        {"SetReferenceProperty", AUTO, FUNC, kP25, &Does<&D::SetReferenceProperty, com::VT_I4, com::VT_I4>},
+        {"SetReferenceProperties", AUTO, FUNC, kP26, &Does<&D::SetReferenceProperties, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4>},
+        {"ShapeName", AUTO, GET, kRetText, &Gives<&D::get_ShapeName, com::VT_BSTR>},
+        {"ShapeName", AUTO, PUT, kText, &Takes<&D::put_ShapeName, com::VT_BSTR>},
+        {"Shape", AUTO, GET, kRetUnknown, &Gives<&D::get_Shape, com::VT_UNKNOWN>},
+        {"Shape", AUTO, PUT, kP28, &Takes<&D::put_Shape, com::VT_UNKNOWN>},
+        {"ScaleX", AUTO, GET, kRetDouble, &Gives<&D::get_ScaleX, com::VT_R8>},
+        {"ScaleX", AUTO, PUT, kDouble, &Takes<&D::put_ScaleX, com::VT_R8>},
+        {"ScaleY", AUTO, GET, kRetDouble, &Gives<&D::get_ScaleY, com::VT_R8>},
+        {"ScaleY", AUTO, PUT, kDouble, &Takes<&D::put_ScaleY, com::VT_R8>},
+        {"LastPosition", AUTO, FUNC, kP11, &Calls<&D::LastPosition, IMapPoint*, com::VT_UNKNOWN, com::VT_I4>},
+        {"IsLocked", AUTO, GET, kRetBool, &Gives<&D::get_IsLocked, com::VT_BOOL>},
+        {"IsUpdatable", AUTO, FUNC, kRetBool, &Gives<&D::IsUpdatable, com::VT_BOOL>},
+        {"MarkupFilter", AUTO, GET, kRetLong, &Gives<&D::get_MarkupFilter, com::VT_I4>},
+        {"MarkupFilter", AUTO, PUT, kLong, &Takes<&D::put_MarkupFilter, com::VT_I4>},
+        {"ClientData", AUTO, GET, kRetLong, &Gives<&D::get_ClientData, com::VT_I4>},
+        {"ClientData", AUTO, PUT, kLong, &Takes<&D::put_ClientData, com::VT_I4>},
+        {"DestroyTrackingMarks", AUTO, FUNC, kP29, &Takes<&D::DestroyTrackingMarks, com::VT_I2>},
+        {"Dump", AUTO, FUNC, kP30, &Takes<&D::Dump, com::VT_BSTR>},
+        {"Export", AUTO, FUNC, kP30, &Takes<&D::Export, com::VT_BSTR>},
         {"Count", AUTO, GET, kRetLong, &Gives<&D::get_Count, com::VT_I4>},
         {"IndexOf", AUTO, FUNC, kP31, &Calls<&D::IndexOf, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8>},
         {"IndexOfNearest", AUTO, FUNC, kP32, &Nearest<&D::IndexOfNearest>},

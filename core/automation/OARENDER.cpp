@@ -10,6 +10,7 @@
 #include "core/automation/OAVIEW_internal.h"
 #include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
+#include "core/objects/DRAWNOBJ.h"
 #include "core/objects/PROPERTY.h"
 #include "core/storage/DATASRC.h"
 #include "core/view/COREVIEW.h"
@@ -337,6 +338,12 @@ public:
     void Detach() override { m_pProperty = nullptr; }
     void Hold(IUnknown* holder) { m_Holder = platform::com::Ptr<IUnknown>::retain_raw(holder); }
     static void* Identity(clsMapProperty& object) { return &object; }
+    // Over a drawn object's entry for the property set, found afresh at each call.
+    void BindToObject(clsDrawnObject* object, std::int32_t set) {
+        m_Object.Reset(object);
+        m_nSet = set;
+        m_bOfObject = true;
+    }
 
     static InterfaceMap interface_map() {
         using namespace platform::com;
@@ -353,7 +360,18 @@ public:
     clsProperty* Target() const {
         if (m_bOwned && !m_Owner) return nullptr;
         if (m_bOfSource && !m_Source) return nullptr;
+        if (m_bOfObject) return m_pProperty ? EntryOf(m_Object.Get(), m_nSet) : nullptr;
         return m_pProperty;
+    }
+    // A drawn object's entry moves when its list is rebuilt, and goes with the object.
+    static clsProperty* EntryOf(clsDrawnObject* object, std::int32_t set) {
+        clsPropertyList* list = object ? object->GetPropertyRef() : nullptr;
+        for (std::int32_t i = 0; list && i < list->GetCount(); ++i) {
+            std::int32_t id = 0;
+            clsProperty* entry = list->GetAt(i, &id);
+            if (entry && id == set) return entry;
+        }
+        return nullptr;
     }
 
     // A new object with one reference for the caller; null when none can be made.
@@ -414,6 +432,9 @@ private:
     bool m_bOwned;
     clsWeakLink<clsDatasource> m_Source;
     bool m_bOfSource;
+    clsWeakLink<clsDrawnObject> m_Object;
+    std::int32_t m_nSet = 0;
+    bool m_bOfObject = false;
     // The automation object the property lives in, kept alive while this object is.
     platform::com::Ptr<IUnknown> m_Holder;
 };
@@ -578,6 +599,15 @@ IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner) {
 IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner, clsDatasource* source) {
     if (!property) return nullptr;
     return clsMapProperty::Make(property, owner, source);
+}
+
+IMapProperty* NewMapPropertyOfObject(clsDrawnObject* object, std::int32_t set) {
+    if (!object) return nullptr;
+    // The record itself is looked up at each call; this only marks the object as attached.
+    static clsProperty attached;
+    auto made = platform::com::make_object<clsMapProperty>(&attached, nullptr);
+    made->BindToObject(object, set);
+    return made.detach();
 }
 
 IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder) {

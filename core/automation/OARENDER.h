@@ -18,6 +18,7 @@
 class clsCoreDoc;
 class clsCoreView;
 class clsDatasource;
+class clsDrawnObject;
 class clsProperty;
 class clsTransform;
 
@@ -139,6 +140,10 @@ ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner 
 // The same for a property of a data source record's override table: "Invalid object" also
 // once the record is gone (its source disconnected).
 ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner, clsDatasource* source);
+// A MapProperty over the drawn object's entry for the property set, found afresh at each
+// call (a rebuilt list moves it), one reference; over no record while the object has no entry
+// for the set, and once the object is gone. Null for a null object.
+ORBEL_API IMapProperty* NewMapPropertyOfObject(clsDrawnObject* object, std::int32_t set);
 // A MapProperty over a property inside another automation object (the MapGrid's copies):
 // it holds a reference on the holder, so the property lives as long as the client's object.
 ORBEL_API IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder);

@@ -360,8 +360,8 @@ public:
     void SuspendNotifications() { m_Notifier.Suspend(); }
     void ResumeNotifications() { m_Notifier.Resume(); }
     const clsNotifier& GetNotifier() const { return m_Notifier; }
-    // The token automation objects that borrow the object link to weakly; cleared first
-    // when the object is destroyed.
+    // The token automation objects that borrow the object or its parts (a ring, a display
+    // property) link to weakly; cleared first when the object is destroyed.
     clsLiveness& GetLiveness() { return m_Liveness; }
     // The callback that passes a notification to a listening drawn object's OnNotify.
     static ::NotifyCallback GetNotifyCallback() { return &NotifyCallback; }

@@ -83,6 +83,13 @@ void clsSymbol::SetAngle(BinaryAngle angle) {
     NotifyChange(NOTIFY_SYMBOL_CHANGED);
 }
 
+void clsSymbol::SetScales(double scaleX, double scaleY) {
+    BeginGeometryChange();
+    m_dScaleX = scaleX;
+    m_dScaleY = scaleY;
+    NotifyChange(NOTIFY_SYMBOL_CHANGED);
+}
+
 std::int32_t clsSymbol::TranslateBy(double dx, double dy, double dz) {
     return clsFeature::TranslateBy(clsDPoint(dx, dy, dz));
 }

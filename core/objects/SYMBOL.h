@@ -63,6 +63,10 @@ public:
     void SetShape(clsShape* shape);
     double GetScaleX() const { return m_dScaleX; }
     double GetScaleY() const { return m_dScaleY; }
+    // Both factors at once, then NOTIFY_SYMBOL_CHANGED; the single setters keep the other.
+    void SetScales(double scaleX, double scaleY);
+    void SetScaleX(double scaleX) { SetScales(scaleX, m_dScaleY); }
+    void SetScaleY(double scaleY) { SetScales(m_dScaleX, scaleY); }
     BinaryAngle GetAngle() const { return m_nAngle; }
     void SetAngle(BinaryAngle angle);
     const clsDPoint& GetSparePoint() const { return m_SparePoint; }

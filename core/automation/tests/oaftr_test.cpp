@@ -168,7 +168,7 @@ TEST_F(FeatureFaceTest, WithoutACoreObjectEveryMemberFailsAndLaterMembersAreNotI
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
     // Built later: not implemented while the object is there.
-    EXPECT_EQ(com::failure_of([&] { face.get("IsLocked"); }), com::E_NOTIMPL);
+    EXPECT_EQ(com::failure_of([&] { face.get("Length"); }), com::E_NOTIMPL);
     EXPECT_EQ(Calls(face, "MoveEnd"), com::E_NOTIMPL);
 
     // Removed from the document: the wrapper detaches and the face has nothing to reach.
