@@ -8,7 +8,7 @@
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/AREA.h"

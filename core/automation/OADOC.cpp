@@ -16,7 +16,7 @@
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/automation/OARENDER.h"
 #include "core/automation/OASOLVER.h"
 #include "core/automation/OASOURCE.h"

@@ -7,7 +7,7 @@
 #include "core/automation/OADOC_internal.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FLIST.h"

@@ -14,7 +14,7 @@
 #include "core/automation/OAHAD.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/automation/OASHAPES.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/PREGION.h"

@@ -10,7 +10,7 @@
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/automation/OASINK.h"
 #include "core/automation/OAWRAP.h"
 #include "core/objects/DRAWNOBJ.h"

@@ -16,7 +16,7 @@
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/automation/OARENDER.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/export.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"

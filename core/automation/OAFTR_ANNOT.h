@@ -8,7 +8,7 @@
 
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "platform/com/automation.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"

@@ -6,15 +6,18 @@
 #include <memory>
 #include <vector>
 
+#include "core/automation/OAAREAPROP.h"
 #include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAFEATURES.h"
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAINVOKE.h"
+#include "core/automation/OAMARKPROP.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/automation/OARENDER.h"
+#include "core/automation/OASRCPROP.h"
 #include "core/automation/OAVIEW_internal.h"
 #include "core/objects/FLIST.h"
 #include "core/view/COREVIEW.h"

@@ -8,7 +8,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAEVENT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
 #include "core/exchange/INK.h"

@@ -13,7 +13,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OAEVENT.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/automation/OAWRAP.h"
 #include "core/automation/tests/collections_testing.h"
 #include "core/document/COREDOC.h"

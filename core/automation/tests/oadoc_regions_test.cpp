@@ -12,7 +12,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OADOC.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/automation/OASHAPES.h"
 #include "core/automation/OASINK.h"
 #include "core/automation/tests/hosted_document_testing.h"

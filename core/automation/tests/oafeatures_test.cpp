@@ -17,7 +17,7 @@
 #include "core/automation/OAFEATURES.h"
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/automation/OAWRAP.h"
 #include "core/automation/tests/tap_members_testing.h"
 #include "core/document/COREDOC.h"

@@ -11,7 +11,7 @@
 #include "core/automation/OABASE.h"
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/ANNOT.h"
 #include "core/objects/CIRCARC.h"

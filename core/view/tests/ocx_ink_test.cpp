@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/automation/OAEVENT.h"
-#include "core/automation/OAREGION.h"
+#include "core/automation/OAPLYRGN.h"
 #include "core/document/COREDOC.h"
 #include "core/document/SELECTN.h"
 #include "core/document/UNDO.h"
