@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/geos_ring.h"
 #include "bench/loop_clock.h"
 #include "core/automation/OAPLYRGN.h"
 #include "core/automation/OAPOINT.h"
@@ -92,14 +93,7 @@ struct Geos {
     const GEOSPreparedGeometry* prepared = nullptr;
     std::vector<GEOSGeometry*> points;
 
-    GEOSGeometry* Ring(const Points& ring) const {
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(handle, static_cast<unsigned>(ring.size() + 1), 2);
-        for (std::size_t i = 0; i <= ring.size(); ++i) {
-            const clsDPoint& p = ring[i % ring.size()];
-            GEOSCoordSeq_setXY_r(handle, seq, static_cast<unsigned>(i), p.x, p.y);
-        }
-        return GEOSGeom_createLinearRing_r(handle, seq);
-    }
+    GEOSGeometry* Ring(const Points& ring) const { return GeosRing(handle, ring); }
 
     Geos() {
         const Fixture& data = Data();
