@@ -10,6 +10,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/tests/feature_testing.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPLYRGN.h"
 #include "core/document/COREDOC.h"
@@ -41,11 +42,7 @@ constexpr double NONE = UNASSIGNED_DOUBLE;
 
 clsDPoint P(double x, double y) { return clsDPoint(x, y, NONE, DEFAULT_PRECISION); }
 
-Late FeatureFace(clsDrawnObject* object) {
-    void* out = nullptr;
-    EXPECT_EQ(object->GetInterface(IID_IMapFeature, &out), S_OK);
-    return Late(Ptr<IDispatch>::adopt(static_cast<IMapFeature*>(out)));
-}
+using featuretest::FeatureFace;
 // An object result as a script holds it (the points and rectangles go out as IUnknown).
 Late LateOf(const Variant& v) {
     if (v.vt == com::VT_DISPATCH) return Late(v);

@@ -13,6 +13,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/tests/feature_testing.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
@@ -50,12 +51,7 @@ clsPolyline* NewLine() {
 clsCircularArc* NewArc() { return new clsCircularArc(0, P(0, 0), 5000.0, 0, 0x40000000u); }
 clsText* NewText() { return new clsText(0, "label", P(10, 10)); }
 
-// The face a script gets for the object: its wrapper's IDispatch.
-Late FaceOf(clsDrawnObject* object) {
-    void* out = nullptr;
-    EXPECT_EQ(object->GetInterface(com::IID_IDispatch, &out), S_OK);
-    return Late(Ptr<IDispatch>::adopt(static_cast<IDispatch*>(out)));
-}
+using featuretest::FaceOf;
 
 HRESULT Calls(const Late& face, const char* name, std::initializer_list<Variant> args = {}) {
     return com::failure_of([&] { face.call(name, args); });
@@ -63,25 +59,7 @@ HRESULT Calls(const Late& face, const char* name, std::initializer_list<Variant>
 
 std::int32_t LongOf(const Variant& v) { return v.lVal; }
 
-// What the document tells of its operations, in order: "begin N" / "end N" with the
-// outermost operation's code.
-class OperationLog {
-public:
-    explicit OperationLog(clsCoreDoc& doc) : m_Doc(doc) { doc.AddHandler(this, &Heard); }
-    ~OperationLog() { m_Doc.RemoveHandler(this); }
-    OperationLog(const OperationLog&) = delete;
-    OperationLog& operator=(const OperationLog&) = delete;
-    std::vector<std::string> events;
-
-private:
-    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        auto* self = static_cast<OperationLog*>(context);
-        const std::int32_t op = parameter ? *static_cast<std::int32_t*>(parameter) : -1;
-        if (code == NOTIFY_OPERATION_BEGUN) self->events.push_back("begin " + std::to_string(op));
-        if (code == NOTIFY_OPERATION_ENDED) self->events.push_back("end " + std::to_string(op));
-    }
-    clsCoreDoc& m_Doc;
-};
+using featuretest::OperationLog;
 
 bool HeardCode(const NotificationLog& log, std::int32_t code) {
     return std::ranges::count(log.Codes(), code) > 0;

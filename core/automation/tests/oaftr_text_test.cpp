@@ -9,6 +9,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/tests/feature_testing.h"
 #include "core/automation/OAPOINT.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/ANNOT.h"
@@ -36,12 +37,7 @@ constexpr double NONE = UNASSIGNED_DOUBLE;
 
 clsDPoint P(double x, double y) { return clsDPoint(x, y, NONE, DEFAULT_PRECISION); }
 
-// The feature face of the object, whichever wrapper its class gives.
-Late FeatureFace(clsDrawnObject* object) {
-    void* out = nullptr;
-    EXPECT_EQ(object->GetInterface(IID_IMapFeature, &out), S_OK);
-    return Late(Ptr<IDispatch>::adopt(static_cast<IMapFeature*>(out)));
-}
+using featuretest::FeatureFace;
 
 HRESULT Fails(auto&& call) { return com::failure_of(call); }
 

@@ -15,6 +15,7 @@
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAFTR_UNDO.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/tests/feature_testing.h"
 #include "core/automation/tests/hosted_document_testing.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
@@ -95,24 +96,7 @@ void Lock(clsDrawnObject* f) {
     f->GetPropertyRef()->Set(LOCK_PROPERTY_SET, &locked);
 }
 
-// What the document tells of its operations: "begin N" / "end N".
-class OperationLog {
-public:
-    explicit OperationLog(clsCoreDoc& doc) : m_Doc(doc) { doc.AddHandler(this, &Heard); }
-    ~OperationLog() { m_Doc.RemoveHandler(this); }
-    OperationLog(const OperationLog&) = delete;
-    OperationLog& operator=(const OperationLog&) = delete;
-    std::vector<std::string> events;
-
-private:
-    static void Heard(std::int32_t code, void* parameter, void*, void* context, bool*) {
-        auto* self = static_cast<OperationLog*>(context);
-        const std::int32_t op = parameter ? *static_cast<std::int32_t*>(parameter) : -1;
-        if (code == NOTIFY_OPERATION_BEGUN) self->events.push_back("begin " + std::to_string(op));
-        if (code == NOTIFY_OPERATION_ENDED) self->events.push_back("end " + std::to_string(op));
-    }
-    clsCoreDoc& m_Doc;
-};
+using featuretest::OperationLog;
 
 // The current document with a memory world, its automation face and undo object.
 class WholeFeatureEdits : public ::testing::Test {

@@ -14,6 +14,7 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/tests/feature_testing.h"
 #include "core/automation/OAPOINT.h"
 #include "core/automation/OAPOINTS.h"
 #include "core/document/COREDOC.h"
@@ -64,11 +65,7 @@ clsNTPolygon* NewPolygon() {
 }
 clsSymbol* NewSymbol() { return new clsSymbol(0, P(5000, 5000)); }
 
-Late FaceOf(clsDrawnObject* object) {
-    void* out = nullptr;
-    EXPECT_EQ(object->GetInterface(com::IID_IDispatch, &out), S_OK);
-    return Late(Ptr<IDispatch>::adopt(static_cast<IDispatch*>(out)));
-}
+using featuretest::FaceOf;
 Late LateOf(const Variant& v) {
     if (v.vt == com::VT_DISPATCH) return Late(v);
     return Late(Ptr<IDispatch>::query(v.vt == com::VT_UNKNOWN ? v.punkVal : nullptr, com::IID_IDispatch));
