@@ -6,9 +6,9 @@
 
 #include "core/automation/OABASE.h"
 #include "core/automation/OABASE_LIVE.h"
-#include "core/automation/OACONSTR.h"
 #include "core/automation/OAFTR_UNDO.h"
 #include "core/automation/OAFTR_ANNOT.h"
+#include "core/automation/OAFTR_DIM.h"
 #include "core/automation/OAFTR_PROPS.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
@@ -16,7 +16,6 @@
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
-#include "core/objects/CONSTRNR.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/FEATURE.h"
@@ -290,22 +289,22 @@ public:
     HRESULT XOR(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
     HRESULT SplitWith(IMapPoints*, IMapFeature**) override { return Later(); }
     HRESULT SeedPoint(IMapPoint**) override { return Later(); }
-    HRESULT CreateConstrainer(IDispatch** pVal) override;
-    HRESULT get_Length(double*) override { return Later(); }
-    HRESULT put_Length(double) override { return Later(); }
-    HRESULT get_Bearing(double*) override { return Later(); }
-    HRESULT put_Bearing(double) override { return Later(); }
-    HRESULT get_Effect(std::int32_t*) override { return Later(); }
-    HRESULT put_Effect(std::int32_t) override { return Later(); }
-    HRESULT get_GroundMeasurement(double*) override { return Later(); }
-    HRESULT put_GroundMeasurement(double) override { return Later(); }
-    HRESULT get_MadeReferenceMeasurement(VARIANT_BOOL*) override { return Later(); }
-    HRESULT IsFeatureInternal(VARIANT_BOOL*) override { return Later(); }
-    HRESULT ChainAndOffset(double, double, std::int32_t, std::int32_t, BSTR, VARIANT, IMapPoint**) override { return Later(); }
-    HRESULT ChainageToPoint(double, double, std::int16_t, double*) override { return Later(); }
-    HRESULT OffsetToPoint(double, double, std::int16_t, double*) override { return Later(); }
-    HRESULT SideOfPoint(double, double, std::int32_t*) override { return Later(); }
-    HRESULT VertexOffset(std::int32_t, double, std::int32_t, IMapPoint**) override { return Later(); }
+    HRESULT CreateConstrainer(IDispatch** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::CreateConstrainer(object, pVal); }); }
+    HRESULT get_Length(double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::GetLength(object, pVal); }); }
+    HRESULT put_Length(double newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrdim::PutLength(object, newVal); }); }
+    HRESULT get_Bearing(double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::GetBearing(object, pVal); }); }
+    HRESULT put_Bearing(double newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrdim::PutBearing(object, newVal); }); }
+    HRESULT get_Effect(std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::GetEffect(object, pVal); }); }
+    HRESULT put_Effect(std::int32_t newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrdim::PutEffect(object, newVal); }); }
+    HRESULT get_GroundMeasurement(double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::GetGroundMeasurement(object, pVal); }); }
+    HRESULT put_GroundMeasurement(double newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrdim::PutGroundMeasurement(object, newVal); }); }
+    HRESULT get_MadeReferenceMeasurement(VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::GetMadeReferenceMeasurement(object, pVal); }); }
+    HRESULT IsFeatureInternal(VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::IsFeatureInternal(object, pVal); }); }
+    HRESULT ChainAndOffset(double Chain, double Offset, std::int32_t Side, std::int32_t StartAt, BSTR ShapeName, VARIANT Angle, IMapPoint** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::ChainAndOffset(object, Chain, Offset, Side, StartAt, ShapeName, Angle, pVal); }); }
+    HRESULT ChainageToPoint(double X, double Y, std::int16_t StartAt, double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::ChainageToPoint(object, X, Y, StartAt, pVal); }); }
+    HRESULT OffsetToPoint(double X, double Y, std::int16_t StartAt, double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::OffsetToPoint(object, X, Y, StartAt, pVal); }); }
+    HRESULT SideOfPoint(double X, double Y, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::SideOfPoint(object, X, Y, pVal); }); }
+    HRESULT VertexOffset(std::int32_t Index, double Offset, std::int32_t Side, IMapPoint** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::VertexOffset(object, Index, Offset, Side, pVal); }); }
     HRESULT IsGridded(VARIANT_BOOL*) override { return Later(); }
     HRESULT GridParallel(double, std::int16_t, VARIANT_BOOL*) override { return Later(); }
     HRESULT GridParallelThrough(double, double, VARIANT_BOOL*) override { return Later(); }
@@ -1004,21 +1003,6 @@ HRESULT clsIMapFeatureImpl::FontAttr(BSTR FontName, double Size, std::int16_t We
     });
 }
 
-// ---- Constrainer ----
-
-// A constrainer over the feature when it is a dimension; over no target otherwise.
-HRESULT clsIMapFeatureImpl::CreateConstrainer(IDispatch** pVal) {
-    return On(false, pVal, [&](clsDrawnObject& object) -> HRESULT {
-        auto* dimension = object.IsKindOf(CLASSID_DIMENSION) ? static_cast<clsDimension*>(&object) : nullptr;
-        auto core = std::make_unique<clsConstrainer>(dimension);
-        IMapConstrainer* made = NewMapConstrainer(core.get());
-        if (!made) return E_OUTOFMEMORY;
-        core.release();  // the MapConstrainer owns it now
-        *pVal = made;
-        return S_OK;
-    });
-}
-
 // ---- Late binding ----
 
 template <class D>
@@ -1272,21 +1256,21 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"SplitWith", AUTO, FUNC, kP55, &Later<D>},
         {"SeedPoint", AUTO, FUNC, kRetUnknown, &Later<D>},
         {"CreateConstrainer", AUTO, FUNC, kRetDispatch, &Gives<&D::CreateConstrainer, com::VT_DISPATCH>},
-        {"Length", AUTO, GET, kRetDouble, &Later<D>},
-        {"Length", AUTO, PUT, kDouble, &Later<D>},
-        {"Bearing", AUTO, GET, kRetDouble, &Later<D>},
-        {"Bearing", AUTO, PUT, kDouble, &Later<D>},
-        {"Effect", AUTO, GET, kRetLong, &Later<D>},
-        {"Effect", AUTO, PUT, kLong, &Later<D>},
-        {"GroundMeasurement", AUTO, GET, kRetDouble, &Later<D>},
-        {"GroundMeasurement", AUTO, PUT, kDouble, &Later<D>},
-        {"MadeReferenceMeasurement", AUTO, GET, kRetBool, &Later<D>},
-        {"IsFeatureInternal", AUTO, FUNC, kRetBool, &Later<D>},
-        {"ChainAndOffset", AUTO, FUNC, kP56, &Later<D>},
-        {"ChainageToPoint", AUTO, FUNC, kP57, &Later<D>},
-        {"OffsetToPoint", AUTO, FUNC, kP57, &Later<D>},
-        {"SideOfPoint", AUTO, FUNC, kP31, &Later<D>},
-        {"VertexOffset", AUTO, FUNC, kP58, &Later<D>},
+        {"Length", AUTO, GET, kRetDouble, &Gives<&D::get_Length, com::VT_R8>},
+        {"Length", AUTO, PUT, kDouble, &Takes<&D::put_Length, com::VT_R8>},
+        {"Bearing", AUTO, GET, kRetDouble, &Gives<&D::get_Bearing, com::VT_R8>},
+        {"Bearing", AUTO, PUT, kDouble, &Takes<&D::put_Bearing, com::VT_R8>},
+        {"Effect", AUTO, GET, kRetLong, &Gives<&D::get_Effect, com::VT_I4>},
+        {"Effect", AUTO, PUT, kLong, &Takes<&D::put_Effect, com::VT_I4>},
+        {"GroundMeasurement", AUTO, GET, kRetDouble, &Gives<&D::get_GroundMeasurement, com::VT_R8>},
+        {"GroundMeasurement", AUTO, PUT, kDouble, &Takes<&D::put_GroundMeasurement, com::VT_R8>},
+        {"MadeReferenceMeasurement", AUTO, GET, kRetBool, &Gives<&D::get_MadeReferenceMeasurement, com::VT_BOOL>},
+        {"IsFeatureInternal", AUTO, FUNC, kRetBool, &Gives<&D::IsFeatureInternal, com::VT_BOOL>},
+        {"ChainAndOffset", AUTO, FUNC, kP56, &Calls<&D::ChainAndOffset, IMapPoint*, com::VT_UNKNOWN, com::VT_R8, com::VT_R8, com::VT_I4, com::VT_I4, com::VT_BSTR, com::VT_VARIANT>},
+        {"ChainageToPoint", AUTO, FUNC, kP57, &Calls<&D::ChainageToPoint, double, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_I2>},
+        {"OffsetToPoint", AUTO, FUNC, kP57, &Calls<&D::OffsetToPoint, double, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_I2>},
+        {"SideOfPoint", AUTO, FUNC, kP31, &Calls<&D::SideOfPoint, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8>},
+        {"VertexOffset", AUTO, FUNC, kP58, &Calls<&D::VertexOffset, IMapPoint*, com::VT_UNKNOWN, com::VT_I4, com::VT_R8, com::VT_I4>},
         {"IsGridded", AUTO, FUNC, kRetBool, &Later<D>},
         {"GridParallel", AUTO, FUNC, kP59, &Later<D>},
         {"GridParallelThrough", AUTO, FUNC, kP35, &Later<D>},

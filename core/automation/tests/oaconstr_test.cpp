@@ -194,8 +194,8 @@ TEST_F(Constrainer, ConstraintsCountAndDependentsFollowTheTarget) {
     EXPECT_FALSE(c.call("ApplicableConstraint", {Variant(std::int32_t{2})}).boolVal);
     EXPECT_EQ(Late(c.get("GetDependents")).get("Count").lVal, 1);
 
-    // A constrainer of a feature that is no dimension has no target, then takes one.
-    Late plain = ConstrainerOf(scene.start);
+    // A constrainer over no target, then taking one.
+    Late plain(Ptr<IDispatch>::adopt(NewMapConstrainer(new clsConstrainer(nullptr))));
     EXPECT_EQ(plain.get("ConstraintCount").lVal, 0);
     EXPECT_EQ(Late(plain.get("GetConstraints")).get("Count").lVal, 0);
     EXPECT_EQ(Bilaterate(plain, 10, NONE, NONE, QUARTER_TURN), -1);

@@ -145,8 +145,8 @@ TEST(FeatureFaceTable, IsRegisteredWithEveryMemberInOrderAndAgreesWithItsDescrip
 TEST_F(FeatureFaceTest, WithoutACoreObjectEveryMemberFailsAndLaterMembersAreNotImplemented) {
     clsDrawnObject* line = Held(NewLine());
     Late face = FaceOf(line);
-    // Built later: not implemented while the object is there.
-    EXPECT_EQ(com::failure_of([&] { face.get("Length"); }), com::E_NOTIMPL);
+    // Not for a line, or built later: not implemented while the object is there.
+    EXPECT_EQ(com::failure_of([&] { face.put("Length", Variant(5.0)); }), com::E_NOTIMPL);
     EXPECT_EQ(Calls(face, "MoveEnd"), com::E_NOTIMPL);
 
     // Removed from the document: the wrapper detaches and the face has nothing to reach.
