@@ -9,6 +9,7 @@
 #include "core/automation/OAFTR_UNDO.h"
 #include "core/automation/OAFTR_ANNOT.h"
 #include "core/automation/OAFTR_DIM.h"
+#include "core/automation/OAFTR_DIMCMD.h"
 #include "core/automation/OAFTR_PROPS.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
@@ -330,24 +331,24 @@ public:
     HRESULT RectRelationship(IMapRectangle*, std::int32_t*) override { return Later(); }
     HRESULT RectRelationshipHolds(IMapRectangle*, std::int32_t, VARIANT_BOOL*) override { return Later(); }
     HRESULT AutoPosition(IMapFeature*, std::int32_t, VARIANT, VARIANT) override { return Later(); }
-    HRESULT CreateParallel(double, std::int32_t, std::int32_t*) override { return Later(); }
-    HRESULT CreateParallel3D(double, std::int32_t, std::int32_t*) override { return Later(); }
-    HRESULT CreateParallelBetween(double, std::int32_t, double, double, std::int32_t*) override { return Later(); }
-    HRESULT Plus(double, std::int32_t) override { return Later(); }
-    HRESULT PlusPoint(double, std::int32_t, IMapPoint**) override { return Later(); }
-    HRESULT GetPlusCount(std::int32_t*) override { return Later(); }
-    HRESULT GetPlusTotalMeasurement(double*) override { return Later(); }
-    HRESULT ResetPlusInfo() override { return Later(); }
-    HRESULT Rectangle(double, std::int32_t, std::int32_t*) override { return Later(); }
-    HRESULT RectangleTap(std::int32_t*) override { return Later(); }
-    HRESULT Divide(std::int32_t, std::int32_t, BSTR, std::int32_t*) override { return Later(); }
-    HRESULT Check(std::int16_t, std::int32_t*) override { return Later(); }
-    HRESULT SquareToSelf(std::int16_t, std::int32_t*) override { return Later(); }
-    HRESULT SquareToAlignment(std::int16_t, std::int32_t*) override { return Later(); }
-    HRESULT SquareToReference(std::int16_t, double, double, double, double, std::int32_t*) override { return Later(); }
-    HRESULT Del() override { return Later(); }
-    HRESULT Delete() override { return Later(); }
-    HRESULT MoveEnd(std::int32_t*) override { return Later(); }
+    HRESULT CreateParallel(double Offset, std::int32_t Side, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::CreateParallel(object, Offset, Side, false, pVal); }); }
+    HRESULT CreateParallel3D(double Offset, std::int32_t Side, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::CreateParallel(object, Offset, Side, true, pVal); }); }
+    HRESULT CreateParallelBetween(double Offset, std::int32_t Side, double start, double end, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::CreateParallelBetween(object, Offset, Side, start, end, pVal); }); }
+    HRESULT Plus(double Measurement, std::int32_t Side) override { return On(false, [&](clsDrawnObject& object) { return ftrdimcmd::Plus(object, Measurement, Side); }); }
+    HRESULT PlusPoint(double Measurement, std::int32_t Side, IMapPoint** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::PlusPoint(object, Measurement, Side, pVal); }); }
+    HRESULT GetPlusCount(std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::GetPlusCount(object, pVal); }); }
+    HRESULT GetPlusTotalMeasurement(double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::GetPlusTotalMeasurement(object, pVal); }); }
+    HRESULT ResetPlusInfo() override { return On(false, [](clsDrawnObject& object) { return ftrdimcmd::ResetPlusInfo(object); }); }
+    HRESULT Rectangle(double Offset, std::int32_t Side, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::Rectangle(object, Offset, Side, pVal); }); }
+    HRESULT RectangleTap(std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::RectangleTap(object, pVal); }); }
+    HRESULT Divide(std::int32_t NumberOfUnits, std::int32_t DivideType, BSTR ShapeName, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::Divide(object, NumberOfUnits, DivideType, ShapeName, pVal); }); }
+    HRESULT Check(std::int16_t CheckType, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::Check(object, CheckType, pVal); }); }
+    HRESULT SquareToSelf(std::int16_t SquareType, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::SquareToSelf(object, SquareType, pVal); }); }
+    HRESULT SquareToAlignment(std::int16_t SquareType, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::SquareToAlignment(object, SquareType, pVal); }); }
+    HRESULT SquareToReference(std::int16_t SquareType, double X1, double Y1, double X2, double Y2, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::SquareToReference(object, SquareType, X1, Y1, X2, Y2, pVal); }); }
+    HRESULT Del() override { return On(false, [](clsDrawnObject& object) { return ftrdimcmd::Del(object); }); }
+    HRESULT Delete() override { return On(false, [](clsDrawnObject& object) { return ftrdimcmd::Delete(object); }); }
+    HRESULT MoveEnd(std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::MoveEnd(object, pVal); }); }
 
 protected:
     // With each new object the face takes the current document's world data source (none
@@ -1296,24 +1297,24 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"RectRelationship", AUTO, FUNC, kP67, &Later<D>},
         {"RectRelationshipHolds", AUTO, FUNC, kP68, &Later<D>},
         {"AutoPosition", AUTO, FUNC, kP69, &Later<D>},
-        {"CreateParallel", AUTO, FUNC, kP70, &Later<D>},
-        {"CreateParallel3D", AUTO, FUNC, kP70, &Later<D>},
-        {"CreateParallelBetween", AUTO, FUNC, kP71, &Later<D>},
-        {"Plus", AUTO, FUNC, kP72, &Later<D>},
-        {"PlusPoint", AUTO, FUNC, kP73, &Later<D>},
-        {"GetPlusCount", AUTO, FUNC, kRetLong, &Later<D>},
-        {"GetPlusTotalMeasurement", AUTO, FUNC, kRetDouble, &Later<D>},
-        {"ResetPlusInfo", AUTO, FUNC, {}, &Later<D>},
-        {"Rectangle", AUTO, FUNC, kP70, &Later<D>},
-        {"RectangleTap", AUTO, FUNC, kRetLong, &Later<D>},
-        {"Divide", AUTO, FUNC, kP74, &Later<D>},
-        {"Check", AUTO, FUNC, kP75, &Later<D>},
-        {"SquareToSelf", AUTO, FUNC, kP76, &Later<D>},
-        {"SquareToAlignment", AUTO, FUNC, kP76, &Later<D>},
-        {"SquareToReference", AUTO, FUNC, kP77, &Later<D>},
-        {"Del", AUTO, FUNC, {}, &Later<D>},
-        {"Delete", AUTO, FUNC, {}, &Later<D>},
-        {"MoveEnd", AUTO, FUNC, kRetLong, &Later<D>},
+        {"CreateParallel", AUTO, FUNC, kP70, &Calls<&D::CreateParallel, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I4>},
+        {"CreateParallel3D", AUTO, FUNC, kP70, &Calls<&D::CreateParallel3D, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I4>},
+        {"CreateParallelBetween", AUTO, FUNC, kP71, &Calls<&D::CreateParallelBetween, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I4, com::VT_R8, com::VT_R8>},
+        {"Plus", AUTO, FUNC, kP72, &Does<&D::Plus, com::VT_R8, com::VT_I4>},
+        {"PlusPoint", AUTO, FUNC, kP73, &Calls<&D::PlusPoint, IMapPoint*, com::VT_UNKNOWN, com::VT_R8, com::VT_I4>},
+        {"GetPlusCount", AUTO, FUNC, kRetLong, &Gives<&D::GetPlusCount, com::VT_I4>},
+        {"GetPlusTotalMeasurement", AUTO, FUNC, kRetDouble, &Gives<&D::GetPlusTotalMeasurement, com::VT_R8>},
+        {"ResetPlusInfo", AUTO, FUNC, {}, &Does<&D::ResetPlusInfo>},
+        {"Rectangle", AUTO, FUNC, kP70, &Calls<&D::Rectangle, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I4>},
+        {"RectangleTap", AUTO, FUNC, kRetLong, &Gives<&D::RectangleTap, com::VT_I4>},
+        {"Divide", AUTO, FUNC, kP74, &Calls<&D::Divide, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_BSTR>},
+        {"Check", AUTO, FUNC, kP75, &Calls<&D::Check, std::int32_t, com::VT_I4, com::VT_I2>},
+        {"SquareToSelf", AUTO, FUNC, kP76, &Calls<&D::SquareToSelf, std::int32_t, com::VT_I4, com::VT_I2>},
+        {"SquareToAlignment", AUTO, FUNC, kP76, &Calls<&D::SquareToAlignment, std::int32_t, com::VT_I4, com::VT_I2>},
+        {"SquareToReference", AUTO, FUNC, kP77, &Calls<&D::SquareToReference, std::int32_t, com::VT_I4, com::VT_I2, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"Del", AUTO, FUNC, {}, &Does<&D::Del>},
+        {"Delete", AUTO, FUNC, {}, &Does<&D::Delete>},
+        {"MoveEnd", AUTO, FUNC, kRetLong, &Gives<&D::MoveEnd, com::VT_I4>},
     }};
 }
 
