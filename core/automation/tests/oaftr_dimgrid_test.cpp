@@ -282,6 +282,8 @@ TEST_F(FeatureDimensionGrid, FloatingEndsAndTargetsAsACollection) {
     EXPECT_EQ(loose.call("IsStartFloating").boolVal, com::VARIANT_TRUE);
     EXPECT_EQ(loose.call("IsEndFloating").boolVal, com::VARIANT_TRUE);
     EXPECT_EQ(Late(loose.get("Targets")).get("Count").lVal, 0);
+    EXPECT_EQ(loose.call("SetStartTarget", {L(spare->GetAreaID()), L(spare->GetID() + 100), L(0)}).lVal, -1);
+    EXPECT_EQ(loose.call("IsStartFloating").boolVal, com::VARIANT_TRUE) << "a missing target changes nothing";
 
     ASSERT_EQ(loose.call("SetEndTarget", {L(spare->GetAreaID()), L(spare->GetID()), L(2)}).lVal, 0);
     EXPECT_EQ(loose.call("IsStartFloating").boolVal, com::VARIANT_TRUE);
