@@ -10,6 +10,7 @@
 #include "core/automation/OAFTR_ANNOT.h"
 #include "core/automation/OAFTR_DIM.h"
 #include "core/automation/OAFTR_DIMCMD.h"
+#include "core/automation/OAFTR_DIMGRID.h"
 #include "core/automation/OAFTR_PROPS.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
@@ -306,22 +307,22 @@ public:
     HRESULT OffsetToPoint(double X, double Y, std::int16_t StartAt, double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::OffsetToPoint(object, X, Y, StartAt, pVal); }); }
     HRESULT SideOfPoint(double X, double Y, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::SideOfPoint(object, X, Y, pVal); }); }
     HRESULT VertexOffset(std::int32_t Index, double Offset, std::int32_t Side, IMapPoint** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::VertexOffset(object, Index, Offset, Side, pVal); }); }
-    HRESULT IsGridded(VARIANT_BOOL*) override { return Later(); }
-    HRESULT GridParallel(double, std::int16_t, VARIANT_BOOL*) override { return Later(); }
-    HRESULT GridParallelThrough(double, double, VARIANT_BOOL*) override { return Later(); }
-    HRESULT GridPerpendicular(double, VARIANT_BOOL*) override { return Later(); }
-    HRESULT GridPerpendicularThrough(double, double, VARIANT_BOOL*) override { return Later(); }
-    HRESULT ClearGrid() override { return Later(); }
-    HRESULT SetGridExtent(double, double, double, double) override { return Later(); }
-    HRESULT ResetGridExtent(double, double, double, double) override { return Later(); }
-    HRESULT SetGridLimit(double, double, double, double) override { return Later(); }
-    HRESULT get_GridExtentVisible(std::int16_t*) override { return Later(); }
-    HRESULT put_GridExtentVisible(std::int16_t) override { return Later(); }
-    HRESULT IsStartFloating(VARIANT_BOOL*) override { return Later(); }
-    HRESULT IsEndFloating(VARIANT_BOOL*) override { return Later(); }
-    HRESULT SetStartTarget(std::int32_t, std::int32_t, std::int32_t, std::int32_t*) override { return Later(); }
-    HRESULT SetEndTarget(std::int32_t, std::int32_t, std::int32_t, std::int32_t*) override { return Later(); }
-    HRESULT get_Targets(IMapFeatures**) override { return Later(); }
+    HRESULT IsGridded(VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::IsGridded(object, pVal); }); }
+    HRESULT GridParallel(double Offset, std::int16_t Side, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::GridParallel(object, Offset, Side, pVal); }); }
+    HRESULT GridParallelThrough(double X, double Y, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::GridParallelThrough(object, X, Y, pVal); }); }
+    HRESULT GridPerpendicular(double Offset, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::GridPerpendicular(object, Offset, pVal); }); }
+    HRESULT GridPerpendicularThrough(double X, double Y, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::GridPerpendicularThrough(object, X, Y, pVal); }); }
+    HRESULT ClearGrid() override { return On(false, [](clsDrawnObject& object) { return ftrdimgrid::ClearGrid(object); }); }
+    HRESULT SetGridExtent(double X1, double Y1, double X2, double Y2) override { return On(false, [&](clsDrawnObject& object) { return ftrdimgrid::SetGridExtent(object, X1, Y1, X2, Y2); }); }
+    HRESULT ResetGridExtent(double perpMin, double perpMax, double parMin, double parMax) override { return On(false, [&](clsDrawnObject& object) { return ftrdimgrid::ResetGridExtent(object, perpMin, perpMax, parMin, parMax); }); }
+    HRESULT SetGridLimit(double perpMin, double perpMax, double parMin, double parMax) override { return On(false, [&](clsDrawnObject& object) { return ftrdimgrid::SetGridLimit(object, perpMin, perpMax, parMin, parMax); }); }
+    HRESULT get_GridExtentVisible(std::int16_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::GetGridExtentVisible(object, pVal); }); }
+    HRESULT put_GridExtentVisible(std::int16_t newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrdimgrid::PutGridExtentVisible(object, newVal); }); }
+    HRESULT IsStartFloating(VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::IsStartFloating(object, pVal); }); }
+    HRESULT IsEndFloating(VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::IsEndFloating(object, pVal); }); }
+    HRESULT SetStartTarget(std::int32_t AID, std::int32_t FID, std::int32_t PointIndex, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::SetStartTarget(object, AID, FID, PointIndex, pVal); }); }
+    HRESULT SetEndTarget(std::int32_t AID, std::int32_t FID, std::int32_t PointIndex, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::SetEndTarget(object, AID, FID, PointIndex, pVal); }); }
+    HRESULT get_Targets(IMapFeatures** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::Targets(object, pVal); }); }
     HRESULT Contains(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
     HRESULT ContainedBy(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
     HRESULT Intersects(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
@@ -1272,22 +1273,22 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"OffsetToPoint", AUTO, FUNC, kP57, &Calls<&D::OffsetToPoint, double, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_I2>},
         {"SideOfPoint", AUTO, FUNC, kP31, &Calls<&D::SideOfPoint, std::int32_t, com::VT_I4, com::VT_R8, com::VT_R8>},
         {"VertexOffset", AUTO, FUNC, kP58, &Calls<&D::VertexOffset, IMapPoint*, com::VT_UNKNOWN, com::VT_I4, com::VT_R8, com::VT_I4>},
-        {"IsGridded", AUTO, FUNC, kRetBool, &Later<D>},
-        {"GridParallel", AUTO, FUNC, kP59, &Later<D>},
-        {"GridParallelThrough", AUTO, FUNC, kP35, &Later<D>},
-        {"GridPerpendicular", AUTO, FUNC, kP60, &Later<D>},
-        {"GridPerpendicularThrough", AUTO, FUNC, kP35, &Later<D>},
-        {"ClearGrid", AUTO, FUNC, {}, &Later<D>},
-        {"SetGridExtent", AUTO, FUNC, kP61, &Later<D>},
-        {"ResetGridExtent", AUTO, FUNC, kP62, &Later<D>},
-        {"SetGridLimit", AUTO, FUNC, kP62, &Later<D>},
-        {"GridExtentVisible", AUTO, GET, kRetShort, &Later<D>},
-        {"GridExtentVisible", AUTO, PUT, kShort, &Later<D>},
-        {"IsStartFloating", AUTO, FUNC, kRetBool, &Later<D>},
-        {"IsEndFloating", AUTO, FUNC, kRetBool, &Later<D>},
-        {"SetStartTarget", AUTO, FUNC, kP63, &Later<D>},
-        {"SetEndTarget", AUTO, FUNC, kP63, &Later<D>},
-        {"Targets", AUTO, GET, kRetDispatch, &Later<D>},
+        {"IsGridded", AUTO, FUNC, kRetBool, &Gives<&D::IsGridded, com::VT_BOOL>},
+        {"GridParallel", AUTO, FUNC, kP59, &Calls<&D::GridParallel, VARIANT_BOOL, com::VT_BOOL, com::VT_R8, com::VT_I2>},
+        {"GridParallelThrough", AUTO, FUNC, kP35, &Calls<&D::GridParallelThrough, VARIANT_BOOL, com::VT_BOOL, com::VT_R8, com::VT_R8>},
+        {"GridPerpendicular", AUTO, FUNC, kP60, &Calls<&D::GridPerpendicular, VARIANT_BOOL, com::VT_BOOL, com::VT_R8>},
+        {"GridPerpendicularThrough", AUTO, FUNC, kP35, &Calls<&D::GridPerpendicularThrough, VARIANT_BOOL, com::VT_BOOL, com::VT_R8, com::VT_R8>},
+        {"ClearGrid", AUTO, FUNC, {}, &Does<&D::ClearGrid>},
+        {"SetGridExtent", AUTO, FUNC, kP61, &Does<&D::SetGridExtent, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"ResetGridExtent", AUTO, FUNC, kP62, &Does<&D::ResetGridExtent, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"SetGridLimit", AUTO, FUNC, kP62, &Does<&D::SetGridLimit, com::VT_R8, com::VT_R8, com::VT_R8, com::VT_R8>},
+        {"GridExtentVisible", AUTO, GET, kRetShort, &Gives<&D::get_GridExtentVisible, com::VT_I2>},
+        {"GridExtentVisible", AUTO, PUT, kShort, &Takes<&D::put_GridExtentVisible, com::VT_I2>},
+        {"IsStartFloating", AUTO, FUNC, kRetBool, &Gives<&D::IsStartFloating, com::VT_BOOL>},
+        {"IsEndFloating", AUTO, FUNC, kRetBool, &Gives<&D::IsEndFloating, com::VT_BOOL>},
+        {"SetStartTarget", AUTO, FUNC, kP63, &Calls<&D::SetStartTarget, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4>},
+        {"SetEndTarget", AUTO, FUNC, kP63, &Calls<&D::SetEndTarget, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4>},
+        {"Targets", AUTO, GET, kRetDispatch, &Gives<&D::get_Targets, com::VT_DISPATCH>},
         {"Contains", AUTO, FUNC, kP64, &Later<D>},
         {"ContainedBy", AUTO, FUNC, kP64, &Later<D>},
         {"Intersects", AUTO, FUNC, kP64, &Later<D>},
