@@ -15,19 +15,6 @@ namespace com = platform::com;
 namespace ftrdim {
 namespace {
 
-// The network dimensions are dimensions too.
-clsDimension* DimensionOf(clsDrawnObject& object) {
-    return object.IsKindOf(CLASSID_DIMENSION) ? static_cast<clsDimension*>(&object) : nullptr;
-}
-
-// The member's body on the dimension; E_NOTIMPL for any other object.
-template <class F>
-HRESULT OnDimension(clsDrawnObject& object, F&& body) {
-    clsDimension* dimension = DimensionOf(object);
-    if (!dimension) return com::E_NOTIMPL;
-    return body(*dimension);
-}
-
 // A new point value object, or the out-of-memory answer when none can be made.
 HRESULT GiveOutPoint(const clsDPoint& point, IMapPoint** out) {
     IMapPoint* made = NewMapPoint(point);

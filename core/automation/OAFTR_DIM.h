@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/automation/OAPOINT.h"
+#include "core/objects/DIM.h"
 #include "platform/com/automation.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/variant.h"
@@ -15,6 +17,21 @@
 class clsDrawnObject;
 
 namespace ftrdim {
+
+// The member's body on the dimension (the network dimensions are dimensions too); E_NOTIMPL,
+// nothing written, for any other object. A body that answers nothing answers S_OK. Shared by
+// every dimension member of the face.
+template <class F>
+HRESULT OnDimension(clsDrawnObject& object, F&& body) {
+    if (!object.IsKindOf(CLASSID_DIMENSION)) return platform::com::E_NOTIMPL;
+    auto& dimension = static_cast<clsDimension&>(object);
+    if constexpr (std::is_void_v<decltype(body(dimension))>) {
+        body(dimension);
+        return S_OK;
+    } else {
+        return body(dimension);
+    }
+}
 
 // A MapConstrainer over the dimension, owning its core constrainer.
 HRESULT CreateConstrainer(clsDrawnObject& object, IDispatch** pVal);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/automation/OABASE.h"
+#include "core/automation/OAFTR_DIM.h"
 #include "core/document/COREDOC.h"
 #include "core/document/TAPSTACK.h"
 #include "core/objects/DIM.h"
@@ -17,17 +18,7 @@ namespace com = platform::com;
 namespace ftrdimcmd {
 namespace {
 
-clsDimension* DimensionOf(clsDrawnObject& object) {
-    return object.IsKindOf(CLASSID_DIMENSION) ? dynamic_cast<clsDimension*>(&object) : nullptr;
-}
-
-// The command on the dimension; E_NOTIMPL, nothing written, on anything else.
-template <class F>
-HRESULT OnDimension(clsDrawnObject& object, F&& command) {
-    clsDimension* dimension = DimensionOf(object);
-    if (!dimension) return com::E_NOTIMPL;
-    return command(*dimension);
-}
+using ftrdim::OnDimension;
 
 // A command whose status is the member's result.
 template <class F>
@@ -162,7 +153,7 @@ HRESULT Del(clsDrawnObject& object) {
 HRESULT Delete(clsDrawnObject& object) {
     clsCoreDoc* doc = GetCurrentDoc();
     if (!doc) return E_FAIL;
-    if (DimensionOf(object))
+    if (object.IsKindOf(CLASSID_DIMENSION))
         doc->DeleteDimension(&object);
     else
         doc->DeleteFeature(&object);

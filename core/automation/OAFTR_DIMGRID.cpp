@@ -1,6 +1,7 @@
 #include "core/automation/OAFTR_DIMGRID.h"
 
 #include "core/automation/OABASE.h"
+#include "core/automation/OAFTR_DIM.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DIM.h"
 #include "core/objects/DRAWNOBJ.h"
@@ -15,13 +16,7 @@ namespace {
 
 constexpr std::int32_t TARGET_NOT_SET = -1;
 
-// The body on the dimension, or E_NOTIMPL with nothing written for any other kind.
-template <class F>
-HRESULT OnDimension(clsDrawnObject& object, F&& body) {
-    if (!object.IsKindOf(CLASSID_DIMENSION)) return com::E_NOTIMPL;
-    body(static_cast<clsDimension&>(object));
-    return S_OK;
-}
+using ftrdim::OnDimension;
 
 // A grid-line member's answer: whether the dimension took the line.
 template <class F>
