@@ -9,7 +9,6 @@
 
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
-#include "core/export.h"
 #include "platform/com/automation.h"
 #include "platform/com/object.h"
 #include "platform/com/variant.h"
@@ -23,7 +22,7 @@ namespace ftrrel {
 // The process's one scratch polygon (core/view/COREAPP), its single ring the rectangle's
 // corners in the order bottom-left, top-left, top-right, bottom-right. It belongs to no
 // document and is overwritten by the next call: fill and use it within one call.
-ORBEL_API clsNTPolygon* RectangleAsScratchPolygon(const Rectangle& rectangle);
+clsNTPolygon* RectangleAsScratchPolygon(const Rectangle& rectangle);
 
 // The other object is the engine feature behind Ftr: E_FAIL, nothing written, for none.
 HRESULT Contains(clsDrawnObject& object, IMapFeature* Ftr, VARIANT_BOOL* pVal);
