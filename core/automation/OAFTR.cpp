@@ -12,6 +12,7 @@
 #include "core/automation/OAFTR_DIMCMD.h"
 #include "core/automation/OAFTR_DIMGRID.h"
 #include "core/automation/OAFTR_PROPS.h"
+#include "core/automation/OAFTR_REL.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
 #include "core/automation/OARING.h"
@@ -323,15 +324,15 @@ public:
     HRESULT SetStartTarget(std::int32_t AID, std::int32_t FID, std::int32_t PointIndex, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::SetStartTarget(object, AID, FID, PointIndex, pVal); }); }
     HRESULT SetEndTarget(std::int32_t AID, std::int32_t FID, std::int32_t PointIndex, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::SetEndTarget(object, AID, FID, PointIndex, pVal); }); }
     HRESULT get_Targets(IMapFeatures** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimgrid::Targets(object, pVal); }); }
-    HRESULT Contains(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
-    HRESULT ContainedBy(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
-    HRESULT Intersects(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
-    HRESULT Touches(IMapFeature*, VARIANT_BOOL*) override { return Later(); }
-    HRESULT Relationship(IMapFeature*, std::int32_t*) override { return Later(); }
-    HRESULT RelationshipHolds(IMapFeature*, std::int32_t, VARIANT_BOOL*) override { return Later(); }
-    HRESULT RectRelationship(IMapRectangle*, std::int32_t*) override { return Later(); }
-    HRESULT RectRelationshipHolds(IMapRectangle*, std::int32_t, VARIANT_BOOL*) override { return Later(); }
-    HRESULT AutoPosition(IMapFeature*, std::int32_t, VARIANT, VARIANT) override { return Later(); }
+    HRESULT Contains(IMapFeature* Ftr, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrrel::Contains(object, Ftr, pVal); }); }
+    HRESULT ContainedBy(IMapFeature* Ftr, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrrel::ContainedBy(object, Ftr, pVal); }); }
+    HRESULT Intersects(IMapFeature* Ftr, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrrel::Intersects(object, Ftr, pVal); }); }
+    HRESULT Touches(IMapFeature* Ftr, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrrel::Touches(object, Ftr, pVal); }); }
+    HRESULT Relationship(IMapFeature* Ftr, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrrel::Relationship(object, Ftr, pVal); }); }
+    HRESULT RelationshipHolds(IMapFeature* Ftr, std::int32_t rel, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrrel::RelationshipHolds(object, Ftr, rel, pVal); }); }
+    HRESULT RectRelationship(IMapRectangle* Rect, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrrel::RectRelationship(object, Rect, pVal); }); }
+    HRESULT RectRelationshipHolds(IMapRectangle* Rect, std::int32_t rel, VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrrel::RectRelationshipHolds(object, Rect, rel, pVal); }); }
+    HRESULT AutoPosition(IMapFeature* Target, std::int32_t Flags, VARIANT Ox, VARIANT Oy) override { return On(false, [&](clsDrawnObject& object) { return ftrrel::AutoPosition(object, Target, Flags, Ox, Oy); }); }
     HRESULT CreateParallel(double Offset, std::int32_t Side, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::CreateParallel(object, Offset, Side, false, pVal); }); }
     HRESULT CreateParallel3D(double Offset, std::int32_t Side, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::CreateParallel(object, Offset, Side, true, pVal); }); }
     HRESULT CreateParallelBetween(double Offset, std::int32_t Side, double start, double end, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdimcmd::CreateParallelBetween(object, Offset, Side, start, end, pVal); }); }
@@ -1289,15 +1290,15 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"SetStartTarget", AUTO, FUNC, kP63, &Calls<&D::SetStartTarget, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4>},
         {"SetEndTarget", AUTO, FUNC, kP63, &Calls<&D::SetEndTarget, std::int32_t, com::VT_I4, com::VT_I4, com::VT_I4, com::VT_I4>},
         {"Targets", AUTO, GET, kRetDispatch, &Gives<&D::get_Targets, com::VT_DISPATCH>},
-        {"Contains", AUTO, FUNC, kP64, &Later<D>},
-        {"ContainedBy", AUTO, FUNC, kP64, &Later<D>},
-        {"Intersects", AUTO, FUNC, kP64, &Later<D>},
-        {"Touches", AUTO, FUNC, kP64, &Later<D>},
-        {"Relationship", AUTO, FUNC, kP65, &Later<D>},
-        {"RelationshipHolds", AUTO, FUNC, kP66, &Later<D>},
-        {"RectRelationship", AUTO, FUNC, kP67, &Later<D>},
-        {"RectRelationshipHolds", AUTO, FUNC, kP68, &Later<D>},
-        {"AutoPosition", AUTO, FUNC, kP69, &Later<D>},
+        {"Contains", AUTO, FUNC, kP64, &ftrrel::TestCall<D, &D::Contains>},
+        {"ContainedBy", AUTO, FUNC, kP64, &ftrrel::TestCall<D, &D::ContainedBy>},
+        {"Intersects", AUTO, FUNC, kP64, &ftrrel::TestCall<D, &D::Intersects>},
+        {"Touches", AUTO, FUNC, kP64, &ftrrel::TestCall<D, &D::Touches>},
+        {"Relationship", AUTO, FUNC, kP65, &ftrrel::RelationshipCall<D>},
+        {"RelationshipHolds", AUTO, FUNC, kP66, &ftrrel::RelationshipHoldsCall<D>},
+        {"RectRelationship", AUTO, FUNC, kP67, &ftrrel::RectRelationshipCall<D>},
+        {"RectRelationshipHolds", AUTO, FUNC, kP68, &ftrrel::RectRelationshipHoldsCall<D>},
+        {"AutoPosition", AUTO, FUNC, kP69, &ftrrel::AutoPositionCall<D>},
         {"CreateParallel", AUTO, FUNC, kP70, &Calls<&D::CreateParallel, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I4>},
         {"CreateParallel3D", AUTO, FUNC, kP70, &Calls<&D::CreateParallel3D, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I4>},
         {"CreateParallelBetween", AUTO, FUNC, kP71, &Calls<&D::CreateParallelBetween, std::int32_t, com::VT_I4, com::VT_R8, com::VT_I4, com::VT_R8, com::VT_R8>},
