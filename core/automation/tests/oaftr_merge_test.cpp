@@ -407,6 +407,14 @@ TEST(FeatureMerge, UnusableOthersAnswerInvalidOtherAndOpenNothing) {
     EXPECT_EQ(doc.Stack().GetCount(), steps);
     EXPECT_TRUE(log.events.empty());
     EXPECT_NEAR(SquareMetres(a->Area(0)), 100.0, 1e-9);
+
+    // A feature of another kind is usable but no operand: nothing changes, the step stays.
+    const std::vector<clsDPoint> over = PointsOf(Box(5, 5, 15, 15), METRE);
+    clsPolyline* line = doc.Held(new clsPolyline(0, 4, over.data(), true));
+    EXPECT_EQ(face.call("Union", {Arg(FeatureFace(line))}).lVal, pmrNoIntersection);
+    EXPECT_TRUE(doc.current.doc.HoldsFeature(line));
+    EXPECT_EQ(doc.Stack().GetCount(), steps + 1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin 226", "end 226"}));
 }
 
 TEST(FeatureMerge, OtherKindsAreRefused) {
