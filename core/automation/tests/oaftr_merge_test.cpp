@@ -331,21 +331,23 @@ TEST(FeatureMerge, FragmentsAreACollectionOfTheNewFeatures) {
     EXPECT_NEAR(SquareMetres(a->Area(0)), 50.0, 1e-6);
     ASSERT_EQ(CountOf(fragments), 1);
     const Late collection(fragments.pdispVal);
-    const Variant first = collection.call("ItemByIndex", {Variant(std::int32_t{0})});
-    ASSERT_EQ(first.vt, com::VT_DISPATCH);
-    clsDrawnObject* piece = FeatureBehind(first.pdispVal);
-    ASSERT_NE(piece, nullptr);
-    EXPECT_TRUE(doc.current.doc.HoldsFeature(piece));
+    // The piece is the document's other polygon, in the receiver's area. Nothing else holds
+    // it: the collection is not used before the undo.
+    const std::vector<clsNTPolygon*> held = doc.Polygons();
+    ASSERT_EQ(held.size(), 2u);
+    const clsNTPolygon* piece = held[0] == a ? held[1] : held[0];
     EXPECT_EQ(piece->GetAreaID(), a->GetAreaID());
     EXPECT_NEAR(SquareMetres(piece->Area(0)), 30.0, 1e-6);
-    EXPECT_THROW(collection.call("Add", {Arg(FeatureFace(a))}), com::ComError) << "read-only";
 
     doc.UndoByScript();
     EXPECT_EQ(doc.Polygons().size(), 2u);
+    EXPECT_FALSE(doc.current.doc.HoldsFeature(piece));
     EXPECT_EQ(CountOf(fragments), 1) << "the collection still holds its feature";
     const Variant kept = collection.call("ItemByIndex", {Variant(std::int32_t{0})});
     ASSERT_EQ(kept.vt, com::VT_DISPATCH);
+    EXPECT_EQ(FeatureBehind(kept.pdispVal), piece);
     EXPECT_NEAR(SquareMetres(Late(kept.pdispVal).call("Area").dblVal), 30.0, 1e-6) << "held, not deleted";
+    EXPECT_THROW(collection.call("Add", {Arg(FeatureFace(a))}), com::ComError) << "read-only";
 }
 
 // One piece left: the list is empty, and so is the collection. Early-bound, a caller's
