@@ -11,6 +11,7 @@
 #include "core/automation/OAFTR_DIM.h"
 #include "core/automation/OAFTR_DIMCMD.h"
 #include "core/automation/OAFTR_DIMGRID.h"
+#include "core/automation/OAFTR_MERGE.h"
 #include "core/automation/OAFTR_PROPS.h"
 #include "core/automation/OAFTR_REL.h"
 #include "core/automation/OAFTR_VERTEX.h"
@@ -286,12 +287,12 @@ public:
     HRESULT RingIDContaining(IMapPoint*, std::int32_t*) override { return Later(); }
     HRESULT DeleteRing(std::int32_t) override { return Later(); }
     HRESULT get_IsClean(VARIANT_BOOL*) override { return Later(); }
-    HRESULT Union(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
-    HRESULT Subtract(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
-    HRESULT Intersect(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
-    HRESULT XOR(IMapFeature*, VARIANT*, std::int32_t*) override { return Later(); }
-    HRESULT SplitWith(IMapPoints*, IMapFeature**) override { return Later(); }
-    HRESULT SeedPoint(IMapPoint**) override { return Later(); }
+    HRESULT Union(IMapFeature* Ftr, VARIANT*, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::Union(object, Ftr, pVal); }); }
+    HRESULT Subtract(IMapFeature* Ftr, VARIANT* MinorFragments, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::Subtract(object, Ftr, MinorFragments, pVal); }); }
+    HRESULT Intersect(IMapFeature* Ftr, VARIANT* MinorFragments, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::Intersect(object, Ftr, MinorFragments, pVal); }); }
+    HRESULT XOR(IMapFeature* Ftr, VARIANT* MinorFragments, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::XOR(object, Ftr, MinorFragments, pVal); }); }
+    HRESULT SplitWith(IMapPoints* pts, IMapFeature** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::SplitWith(object, pts, pVal); }); }
+    HRESULT SeedPoint(IMapPoint** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::SeedPoint(object, pVal); }); }
     HRESULT CreateConstrainer(IDispatch** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::CreateConstrainer(object, pVal); }); }
     HRESULT get_Length(double* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrdim::GetLength(object, pVal); }); }
     HRESULT put_Length(double newVal) override { return On(false, [&](clsDrawnObject& object) { return ftrdim::PutLength(object, newVal); }); }
@@ -1252,12 +1253,12 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"RingIDContaining", AUTO, FUNC, kP52, &Later<D>},
         {"DeleteRing", AUTO, FUNC, kP41, &Later<D>},
         {"IsClean", AUTO, GET, kRetBool, &Later<D>},
-        {"Union", AUTO, FUNC, kP53, &Later<D>},
-        {"Subtract", AUTO, FUNC, kP54, &Later<D>},
-        {"Intersect", AUTO, FUNC, kP54, &Later<D>},
-        {"XOR", AUTO, FUNC, kP54, &Later<D>},
-        {"SplitWith", AUTO, FUNC, kP55, &Later<D>},
-        {"SeedPoint", AUTO, FUNC, kRetUnknown, &Later<D>},
+        {"Union", AUTO, FUNC, kP53, &ftrmerge::CombineCall<&D::Union>},
+        {"Subtract", AUTO, FUNC, kP54, &ftrmerge::CombineCall<&D::Subtract>},
+        {"Intersect", AUTO, FUNC, kP54, &ftrmerge::CombineCall<&D::Intersect>},
+        {"XOR", AUTO, FUNC, kP54, &ftrmerge::CombineCall<&D::XOR>},
+        {"SplitWith", AUTO, FUNC, kP55, &ftrmerge::SplitWithCall<D>},
+        {"SeedPoint", AUTO, FUNC, kRetUnknown, &Gives<&D::SeedPoint, com::VT_UNKNOWN>},
         {"CreateConstrainer", AUTO, FUNC, kRetDispatch, &Gives<&D::CreateConstrainer, com::VT_DISPATCH>},
         {"Length", AUTO, GET, kRetDouble, &Gives<&D::get_Length, com::VT_R8>},
         {"Length", AUTO, PUT, kDouble, &Takes<&D::put_Length, com::VT_R8>},

@@ -1699,13 +1699,14 @@ public:
     // left to be read as it is.
     static std::int32_t ConvertImageList(const char* input, clsImageListPath* output);
 
+    // Announces that a held feature leaves, takes it out of the world and keeps it in the
+    // open undo step (delete record, then reinsert record); the world's status. DOC_FAILED,
+    // nothing done, outside a transaction, while undoing or for a feature it does not hold.
+    std::int32_t TakeOutUndoable(clsDrawnObject* feature);
 
 private:
     // The last step of every assignment: AddFeature, and a clsAddUndo when it went in.
     std::int32_t AddAssignedFeature(clsDrawnObject* feature, clsDrawnObject* parent);
-    // Announces that a held feature leaves, takes it out of the world and keeps it in the
-    // open undo step (delete record, then reinsert record); the world's status.
-    std::int32_t TakeOutUndoable(clsDrawnObject* feature);
     // DeleteFeatures over the list's features of the area (UNASSIGNED_LONG: every area).
     void DeleteListed(clsFeatureList* features, std::int32_t areaID);
     // The world data source as the container of datasets, or none.
