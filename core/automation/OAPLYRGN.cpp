@@ -148,9 +148,10 @@ public:
             std::unique_ptr<clsList> features(region.AsFeatures());
             if (!features) return com::E_OUTOFMEMORY;
             AddToCurrentDocument(*features);
-            *pVal = NewMapFeaturesDeferred(features.get(), true, 0);
-            if (!*pVal) return com::E_OUTOFMEMORY;  // the features the document took stay its own
-            features.release();
+            // The collection owns the list from here, and frees it itself when it cannot be made;
+            // the features the document took stay its own.
+            *pVal = NewMapFeaturesDeferred(features.release(), true, 0);
+            if (!*pVal) return com::E_OUTOFMEMORY;
             // Built now, the collection's list holds its features: an undo of their steps
             // before its first use would otherwise leave it pointing at deleted ones.
             MapFeaturesList(*pVal);
