@@ -13,7 +13,6 @@
 #include "core/automation/OAFTR_RINGS.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
-#include "core/automation/OARING.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
