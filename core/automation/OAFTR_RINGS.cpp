@@ -151,7 +151,11 @@ HRESULT DeleteRing(clsDrawnObject& object, std::int32_t Index) {
     undo.Begin(UNDO_DELETE_POLYGON_HOLE);
     // Nested in the open step, so one undo takes the copy back with it.
     undo.AddAsTransaction(UNDO_FEATURE_CHANGE, new clsFeatureChangeUndo(doc, polygon, 1));
-    polygon->DeleteRing(Index);
+    // A ring a script recorded past the points keeps its entry: the point list would refuse
+    // to remove points it does not hold, so the core is not asked (its range arithmetic and
+    // its removal notice would run past 32 bits).
+    const clsRingRange ring = polygon->GetRing(Index);
+    if (ring.count <= 0 || ring.LiesWithin(polygon->GetCount())) polygon->DeleteRing(Index);
     undo.End();
     doc->EndOperation();
     return S_OK;

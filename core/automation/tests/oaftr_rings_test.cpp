@@ -395,7 +395,10 @@ TEST_F(FeatureRings, ARingOutsideThePointsIsADefect) {
         EXPECT_EQ(TableOf(*polygon), "0+4 4+4 8+3 " + c.ring);
         EXPECT_EQ(f.get("IsClean").boolVal, com::VARIANT_FALSE);
         EXPECT_EQ(f.call("RingIDContaining", {PointArg(P(50000, 30000))}).lVal, 0);
+        for (std::int32_t vertex : {0, 10, 12, INT_MAX, INT_MIN}) f.call("RingIDOfPoint", {L(vertex)});
         f.call("RingBounds", {L(3)});
+        f.call("Area");
+        f.call("Centroid");
         f.call("DeleteRing", {L(3)});
         EXPECT_EQ(TableOf(*polygon), c.deleted ? "0+4 4+4 8+3" : "0+4 4+4 8+3 " + c.ring);
         EXPECT_EQ(Vertices(*polygon, 0, polygon->GetCount()), AllPoints());
