@@ -14,9 +14,9 @@
 #include "core/automation/OAFTR_MERGE.h"
 #include "core/automation/OAFTR_PROPS.h"
 #include "core/automation/OAFTR_REL.h"
+#include "core/automation/OAFTR_RINGS.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
-#include "core/automation/OARING.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
@@ -276,17 +276,17 @@ public:
     HRESULT AsPolyRegion(IMapPolyRegion** pVal) override {
         return On(true, pVal, [&](clsDrawnObject& object) { return ftrannot::AsPolyRegion(object, pVal); });
     }
-    HRESULT get_RingCount(std::int32_t*) override { return Later(); }
-    HRESULT get_ExteriorRing(IDispatch**) override { return Later(); }
-    HRESULT Ring(std::int32_t, IDispatch**) override { return Later(); }
-    HRESULT RingBounds(std::int32_t, IMapRectangle**) override { return Later(); }
+    HRESULT get_RingCount(std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrring::RingCount(object, pVal); }); }
+    HRESULT get_ExteriorRing(IDispatch** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrring::ExteriorRing(object, pVal); }); }
+    HRESULT Ring(std::int32_t Index, IDispatch** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrring::Ring(object, Index, pVal); }); }
+    HRESULT RingBounds(std::int32_t Index, IMapRectangle** pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrring::RingBounds(object, Index, pVal); }); }
     HRESULT AddRing(IDispatch* ring) override { return On(false, [&](clsDrawnObject& object) { return ftrring::AddRing(object, ring); }); }
-    HRESULT AddRingIndirect(std::int32_t, VARIANT) override { return Later(); }
-    HRESULT AddRingFromPoints(IMapPoints*, std::int32_t*) override { return Later(); }
-    HRESULT RingIDOfPoint(std::int32_t, std::int32_t*) override { return Later(); }
-    HRESULT RingIDContaining(IMapPoint*, std::int32_t*) override { return Later(); }
-    HRESULT DeleteRing(std::int32_t) override { return Later(); }
-    HRESULT get_IsClean(VARIANT_BOOL*) override { return Later(); }
+    HRESULT AddRingIndirect(std::int32_t Count, VARIANT StartIndex) override { return On(false, [&](clsDrawnObject& object) { return ftrring::AddRingIndirect(object, Count, StartIndex); }); }
+    HRESULT AddRingFromPoints(IMapPoints* RingPoints, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrring::AddRingFromPoints(object, RingPoints, pVal); }); }
+    HRESULT RingIDOfPoint(std::int32_t PointIndex, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrring::RingIDOfPoint(object, PointIndex, pVal); }); }
+    HRESULT RingIDContaining(IMapPoint* Point, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrring::RingIDContaining(object, Point, pVal); }); }
+    HRESULT DeleteRing(std::int32_t Index) override { return On(false, [&](clsDrawnObject& object) { return ftrring::DeleteRing(object, Index); }); }
+    HRESULT get_IsClean(VARIANT_BOOL* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrring::IsClean(object, pVal); }); }
     HRESULT Union(IMapFeature* Ftr, VARIANT*, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::Union(object, Ftr, pVal); }); }
     HRESULT Subtract(IMapFeature* Ftr, VARIANT* MinorFragments, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::Subtract(object, Ftr, MinorFragments, pVal); }); }
     HRESULT Intersect(IMapFeature* Ftr, VARIANT* MinorFragments, std::int32_t* pVal) override { return On(false, pVal, [&](clsDrawnObject& object) { return ftrmerge::Intersect(object, Ftr, MinorFragments, pVal); }); }
@@ -1242,17 +1242,17 @@ constexpr std::array<com::Member, kMemberCount> Entries() {
         {"Area", AUTO, FUNC, kRetDouble, &Gives<&D::Area, com::VT_R8>},
         {"Area2", AUTO, FUNC, kRetDouble, &Gives<&D::Area2, com::VT_R8>},
         {"AsPolyRegion", AUTO, FUNC, kRetDispatch, &Gives<&D::AsPolyRegion, com::VT_DISPATCH>},
-        {"RingCount", AUTO, GET, kRetLong, &Later<D>},
-        {"ExteriorRing", AUTO, GET, kRetDispatch, &Later<D>},
-        {"Ring", AUTO, FUNC, kP47, &Later<D>},
-        {"RingBounds", AUTO, FUNC, kP11, &Later<D>},
+        {"RingCount", AUTO, GET, kRetLong, &Gives<&D::get_RingCount, com::VT_I4>},
+        {"ExteriorRing", AUTO, GET, kRetDispatch, &Gives<&D::get_ExteriorRing, com::VT_DISPATCH>},
+        {"Ring", AUTO, FUNC, kP47, &Calls<&D::Ring, IDispatch*, com::VT_DISPATCH, com::VT_I4>},
+        {"RingBounds", AUTO, FUNC, kP11, &Calls<&D::RingBounds, IMapRectangle*, com::VT_UNKNOWN, com::VT_I4>},
         {"AddRing", AUTO, FUNC, kP48, &Takes<&D::AddRing, com::VT_DISPATCH>},
-        {"AddRingIndirect", AUTO, FUNC, kP49, &Later<D>},
-        {"AddRingFromPoints", AUTO, FUNC, kP50, &Later<D>},
-        {"RingIDOfPoint", AUTO, FUNC, kP51, &Later<D>},
-        {"RingIDContaining", AUTO, FUNC, kP52, &Later<D>},
-        {"DeleteRing", AUTO, FUNC, kP41, &Later<D>},
-        {"IsClean", AUTO, GET, kRetBool, &Later<D>},
+        {"AddRingIndirect", AUTO, FUNC, kP49, &Does<&D::AddRingIndirect, com::VT_I4, com::VT_VARIANT>},
+        {"AddRingFromPoints", AUTO, FUNC, kP50, &ftrring::AddRingFromPointsCall<D>},
+        {"RingIDOfPoint", AUTO, FUNC, kP51, &Calls<&D::RingIDOfPoint, std::int32_t, com::VT_I4, com::VT_I4>},
+        {"RingIDContaining", AUTO, FUNC, kP52, &ftrring::RingIDContainingCall<D>},
+        {"DeleteRing", AUTO, FUNC, kP41, &Takes<&D::DeleteRing, com::VT_I4>},
+        {"IsClean", AUTO, GET, kRetBool, &Gives<&D::get_IsClean, com::VT_BOOL>},
         {"Union", AUTO, FUNC, kP53, &ftrmerge::CombineCall<&D::Union>},
         {"Subtract", AUTO, FUNC, kP54, &ftrmerge::CombineCall<&D::Subtract>},
         {"Intersect", AUTO, FUNC, kP54, &ftrmerge::CombineCall<&D::Intersect>},

@@ -308,27 +308,3 @@ const com::ModuleClass& MapNTPolygonRingModuleClass() {
                                         false, script.c_str()};
     return entry;
 }
-
-namespace ftrring {
-
-HRESULT AddRing(clsDrawnObject& object, IDispatch* ring) {
-    if (!object.IsKindOf(CLASSID_NT_POLYGON)) return com::E_NOTIMPL;
-    const auto source = com::Ptr<IMapNTPolygonRing>::query(ring, IID_IMapNTPolygonRing);
-    if (!source) return E_FAIL;
-    auto& polygon = static_cast<clsNTPolygon&>(object);
-    // The ring's own answers are not looked at: a count it does not give is none.
-    std::int32_t n = 0;
-    source->get_Count(&n);
-    const std::int32_t before = polygon.GetCount();
-    for (std::int32_t i = 0; i < n; ++i) {
-        IMapPoint* point = nullptr;
-        source->get_Points(i, &point);
-        polygon.AddPoint(oaring::PointOrEmpty(point));
-        if (point) point->Release();
-    }
-    // The ring is the points the polygon took: every one of them unless its list refused.
-    polygon.AddRingOfLastPoints(polygon.GetCount() - before);
-    return S_OK;
-}
-
-}  // namespace ftrring

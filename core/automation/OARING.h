@@ -15,7 +15,6 @@
 #include "core/export.h"
 #include "platform/com/dispatch.h"
 
-class clsDrawnObject;
 class clsNTPolygon;
 
 inline constexpr IID IID_IMapNTPolygonRing{0x5240E6D3, 0xFD57, 0xF03C, {0x51, 0xBF, 0xCC, 0xDB, 0x13, 0x2A, 0x19, 0x4C}};
@@ -51,12 +50,3 @@ struct ModuleClass;
 // MapNTPolygonRing in the engine's class table: a new empty ring of its own, registered as
 // "MapNTPolygonRing.MapNTPolygonRing" (version 1), apartment-threaded.
 ORBEL_API const platform::com::ModuleClass& MapNTPolygonRingModuleClass();
-
-namespace ftrring {
-
-// IMapFeature.AddRing on the face's object: the ring's points (through its Count and Points)
-// appended to the polygon, then recorded as a new last ring. No undo. E_NOTIMPL when the
-// object is no NT polygon, E_FAIL (nothing changed) when the argument is no ring.
-HRESULT AddRing(clsDrawnObject& object, IDispatch* ring);
-
-}  // namespace ftrring

@@ -144,7 +144,10 @@ struct clsRingRange {
     std::int32_t count = 0;
     clsRingRange() = default;
     clsRingRange(std::int32_t firstIndex, std::int32_t pointCount) : first(firstIndex), count(pointCount) {}
-    std::int32_t Last() const { return first + count - 1; }
+    // Wraps in 32 bits: a table given from outside may hold any pair.
+    std::int32_t Last() const {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(first) + static_cast<std::uint32_t>(count) - 1u);
+    }
     // The run holds points and lies within a list of n points (a table out of step with its
     // points, stored or given from outside, fails this and is read as a ring of no points).
     bool LiesWithin(std::int32_t n) const { return first >= 0 && count > 0 && count <= n - first; }

@@ -201,7 +201,8 @@ std::int32_t clsNTPolygon::RemoveRing(std::int32_t i) {
 std::int32_t clsNTPolygon::RingOfPoint(std::int32_t pointIndex) const {
     for (std::int32_t r = 0; r < m_nRingCount; ++r) {
         const clsRingRange& ring = m_pRings[r];
-        if (pointIndex >= ring.first && pointIndex - ring.first < ring.count) return r;
+        // In 64 bits: a table given from outside may hold any pair.
+        if (pointIndex >= ring.first && std::int64_t{pointIndex} - ring.first < ring.count) return r;
     }
     return -1;
 }
