@@ -77,12 +77,6 @@ public:
     }
     static const com::MemberTable& member_table();
 
-    // What a member not built yet answers: E_FAIL without an object, else E_NOTIMPL.
-    HRESULT Later() {
-        clsMemberFrame frame;
-        return Object() ? com::E_NOTIMPL : E_FAIL;
-    }
-
     HRESULT get_ClassID(std::int32_t* pVal) override;
     HRESULT IsKindOf(std::int32_t ClassID, VARIANT_BOOL* pVal) override;
     HRESULT BeginChange(VARIANT FireOperationEvents) override;
@@ -1009,11 +1003,6 @@ HRESULT clsIMapFeatureImpl::FontAttr(BSTR FontName, double Size, std::int16_t We
 
 // ---- Late binding ----
 
-template <class D>
-HRESULT Later(void* self, const com::Call&) {
-    return static_cast<D*>(self)->Later();
-}
-
 // The vertex searches with their optional distance: the argument as given, by reference.
 template <auto Method>
 HRESULT Nearest(void* self, const com::Call& c) {
@@ -1036,7 +1025,7 @@ HRESULT Intersections(void* self, const com::Call& c) {
 }
 
 // The entries' parameters are those of the type library's IMapFeature, so the table
-// describes itself. Members not built yet reach Later.
+// describes itself.
 using namespace oainvoke::params;
 inline constexpr com::ParamDesc kP1[] = {{"ClassID", com::VT_I4}, {"pVal", com::VT_BOOL, com::PARAM_RETVAL}};
 inline constexpr com::ParamDesc kP2[] = {{"FireOperationEvents", com::VT_VARIANT, com::PARAM_OPTIONAL}};

@@ -4,10 +4,10 @@
 // The face keeps its own copy of the wrapper's core object and the current document's world
 // data source, and takes both again whenever a reference is added while the wrapper has moved
 // on (a replacement, a pooled wrapper reused). With no core object every member answers
-// E_FAIL without error information. Members of the class, identity, time stamp, change
-// cycle, points, placement, text and font are built; every other member answers E_NOTIMPL
-// for now. Text and font members act on texts and annotations only: other kinds read 0, 0.0
-// or a null string and change nothing.
+// E_FAIL without error information. Each group of members answers E_NOTIMPL on the kinds it
+// is not for (rings and combinations: NT polygons; dimension members: dimensions); text and
+// font members act on texts and annotations only: other kinds read 0, 0.0 or a null string
+// and change nothing. The groups' bodies live in OAFTR_<group> files, one namespace each.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,8 @@ class clsTransform;
 inline constexpr IID IID_IMapFeature{0xC389C655, 0xBCA8, 0xBCFB, {0x11, 0x4A, 0x24, 0x7C, 0x0C, 0xF9, 0x73, 0xA3}};
 
 // The members in slot order. DATE is an automation date (double, local time). Rings and
-// constrainers have no interfaces of their own yet: they cross as IDispatch; the merge
-// results and geometry relationships are longs.
+// constrainers cross as IDispatch (their faces are in OARING.h and OACONSTR.h), so that this
+// header needs neither; the merge results and geometry relationships are longs.
 struct IMapFeature : IDispatch {
     virtual HRESULT get_ClassID(std::int32_t* pVal) = 0;
     virtual HRESULT IsKindOf(std::int32_t ClassID, VARIANT_BOOL* pVal) = 0;

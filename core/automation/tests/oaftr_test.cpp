@@ -450,7 +450,9 @@ TEST_F(FeatureFaceTest, MutateOfAnArcToAPolylineKeepsTheIdentityAndTheHeldFaceFo
         const std::int32_t id = arc->GetID(), areaID = arc->GetAreaID();
         Late face = FaceOf(arc);
         OperationLog log(current.doc);
-        if (c.inChange) ASSERT_EQ(Calls(face, "BeginChange"), S_OK);
+        if (c.inChange) {
+            ASSERT_EQ(Calls(face, "BeginChange"), S_OK);
+        }
         ASSERT_EQ(Calls(face, "Mutate", {Variant(CLASSID_POLYLINE)}), S_OK);
         EXPECT_EQ(Undo().GetCurrentCode(), UNDO_FEATURE_CHANGE);
         // The face already speaks for the polyline; so does a new request to the document.
