@@ -1,18 +1,30 @@
-// The feature tests' shared pieces: a drawn object's faces as a script holds them, and the
-// document's operation brackets as they are heard.
+// The feature tests' shared pieces: a drawn object's faces as a script holds them, the
+// document's operation brackets as they are heard, a current document that scripts edit and
+// undo, and polygons drawn in metres.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/automation/OABASE.h"
+#include "core/automation/OADOC.h"
+#include "core/automation/OAEVENT.h"
 #include "core/automation/OAFTR.h"
 #include "core/document/COREDOC.h"
+#include "core/document/UNDO.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/NTPOLY.h"
+#include "core/objects/PROPERTY.h"
+#include "core/objects/tests/memory_world.h"
+#include "core/objects/tests/objects_testing.h"
 #include "platform/com/late.h"
 #include "platform/com/object.h"
+#include "platform/com/typelib.h"
 
 namespace featuretest {
 
@@ -50,5 +62,57 @@ private:
     }
     clsCoreDoc& m_Doc;
 };
+
+// The current document of a memory world and its automation face. Features it holds are the
+// document's; undoing goes as a script's does, through the document's undo object.
+struct ScriptedDocument {
+    ScriptedDocument() : face(platform::com::Ptr<IMapDocument>::adopt(NewMapDocument(&current.doc))) {}
+
+    template <class T>
+    T* Held(T* object) {
+        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
+        return object;
+    }
+    clsUndoManager& Stack() { return current.doc.GetUndoManager(); }
+    void UndoByScript() {
+        IUndoManager* undo = nullptr;
+        ASSERT_EQ(face->get_Undo(&undo), platform::com::S_OK);
+        platform::com::Late(platform::com::Ptr<platform::com::IDispatch>::adopt(undo)).call("Undo");
+    }
+
+    CurrentDoc current;
+    platform::com::Ptr<IMapDocument> face;
+};
+
+// A ring of x, y pairs in metres; a box of its corners counter-clockwise from (x0, y0).
+using MetreRing = std::vector<std::pair<double, double>>;
+inline MetreRing Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+// A polygon of the rings (the first its exterior) in metres, owned by no document.
+inline std::unique_ptr<clsNTPolygon> MetrePolygon(const std::vector<MetreRing>& rings) {
+    std::vector<std::vector<clsDPoint>> points;
+    for (const MetreRing& ring : rings) points.push_back(PointsOf(ring, METRE));
+    return Polygon(points);
+}
+
+// Locks the feature: a locked own property of the lock set.
+inline void Lock(clsDrawnObject* f) {
+    const std::int32_t sets[] = {LOCK_PROPERTY_SET};
+    clsProperty locked;
+    locked.SetLocked(true);
+    f->GetPropertyRef()->SetSize(1, sets);
+    f->GetPropertyRef()->Set(LOCK_PROPERTY_SET, &locked);
+}
+
+// The names and values of the OrbelCore enumeration, in published order; none when the type
+// library has no enumeration of that name.
+inline std::vector<std::pair<std::string, std::int32_t>> PublishedEnumeration(const std::string& name) {
+    std::vector<std::pair<std::string, std::int32_t>> values;
+    for (const platform::com::EnumDesc& e : OrbelCoreTypeLib().enums) {
+        if (name != e.name) continue;
+        for (const platform::com::EnumValue& v : e.values) values.emplace_back(v.name, v.value);
+    }
+    return values;
+}
 
 }  // namespace featuretest

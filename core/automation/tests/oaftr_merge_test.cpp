@@ -31,6 +31,7 @@
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
 #include "core/objects/tests/memory_world.h"
+#include "core/objects/tests/geos_testing.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/COREAPP.h"
 #include "platform/com/late.h"
@@ -47,14 +48,9 @@ using com::Variant;
 using featuretest::FeatureFace;
 using featuretest::OperationLog;
 
-using Ring = std::vector<std::pair<double, double>>;  // metres
-Ring Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using featuretest::Box;
+using Ring = featuretest::MetreRing;
 
-clsNTPolygon* NewMetrePolygon(const std::vector<Ring>& rings) {
-    std::vector<std::vector<clsDPoint>> points;
-    for (const Ring& ring : rings) points.push_back(PointsOf(ring, METRE));
-    return Polygon(points).release();
-}
 double SquareMetres(double area) { return area / (METRE * METRE); }
 
 // An object argument holding its own reference.
@@ -105,66 +101,41 @@ std::vector<double> SortedAreas(const std::vector<clsNTPolygon*>& polygons) {
 }
 
 // The member's result as GEOS computes it: the areas of its polygons, smallest first.
-class Reference {
+class Reference : public geostest::GeosBase {
 public:
-    Reference() : m_h(GEOS_init_r()) {}
-    ~Reference() { GEOS_finish_r(m_h); }
-    Reference(const Reference&) = delete;
-    Reference& operator=(const Reference&) = delete;
-
     std::vector<double> Pieces(const std::string& member, const std::vector<Ring>& a, const std::vector<Ring>& b) const {
+        GEOSContextHandle_t h = Handle();
         GEOSGeometry* ga = Polygon(a);
         GEOSGeometry* gb = Polygon(b);
-        GEOSGeometry* r = member == "Union"       ? GEOSUnion_r(m_h, ga, gb)
-                          : member == "Subtract"  ? GEOSDifference_r(m_h, ga, gb)
-                          : member == "Intersect" ? GEOSIntersection_r(m_h, ga, gb)
-                                                  : GEOSSymDifference_r(m_h, ga, gb);
+        GEOSGeometry* r = member == "Union"       ? GEOSUnion_r(h, ga, gb)
+                          : member == "Subtract"  ? GEOSDifference_r(h, ga, gb)
+                          : member == "Intersect" ? GEOSIntersection_r(h, ga, gb)
+                                                  : GEOSSymDifference_r(h, ga, gb);
         std::vector<double> out;
-        for (int i = 0; i < GEOSGetNumGeometries_r(m_h, r); ++i) {
+        for (int i = 0; i < GEOSGetNumGeometries_r(h, r); ++i) {
             double area = 0;
-            GEOSArea_r(m_h, GEOSGetGeometryN_r(m_h, r, i), &area);
+            GEOSArea_r(h, GEOSGetGeometryN_r(h, r, i), &area);
             if (area > 0) out.push_back(area);
         }
         std::sort(out.begin(), out.end());
-        for (GEOSGeometry* g : {ga, gb, r}) GEOSGeom_destroy_r(m_h, g);
+        for (GEOSGeometry* g : {ga, gb, r}) Destroy(g);
         return out;
     }
 
 private:
+    // In metres, as the areas are compared.
     GEOSGeometry* Polygon(const std::vector<Ring>& rings) const {
-        std::vector<GEOSGeometry*> linear;
-        for (const Ring& ring : rings) {
-            GEOSCoordSequence* seq = GEOSCoordSeq_create_r(m_h, static_cast<unsigned>(ring.size() + 1), 2);
-            for (std::size_t k = 0; k <= ring.size(); ++k)
-                GEOSCoordSeq_setXY_r(m_h, seq, static_cast<unsigned>(k), ring[k % ring.size()].first,
-                                     ring[k % ring.size()].second);
-            linear.push_back(GEOSGeom_createLinearRing_r(m_h, seq));
-        }
-        return GEOSGeom_createPolygon_r(m_h, linear[0], linear.data() + 1, static_cast<unsigned>(linear.size() - 1));
+        std::vector<std::vector<clsDPoint>> points;
+        for (const Ring& ring : rings) points.push_back(PointsOf(ring));
+        return GeosBase::Polygon(points);
     }
-    GEOSContextHandle_t m_h;
 };
 
-// A current document of a memory world, its face and its undo stack.
-struct MergeDoc {
-    MergeDoc() : face(Ptr<IMapDocument>::adopt(NewMapDocument(&current.doc))) {}
-    clsNTPolygon* Held(const std::vector<Ring>& rings) { return Held(NewMetrePolygon(rings)); }
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
-    }
+// The scripted document, holding polygons drawn in metres.
+struct MergeDoc : featuretest::ScriptedDocument {
+    using ScriptedDocument::Held;
+    clsNTPolygon* Held(const std::vector<Ring>& rings) { return Held(featuretest::MetrePolygon(rings).release()); }
     std::vector<clsNTPolygon*> Polygons() const { return PolygonsOf(current.doc, current.world.GetDefaultArea()); }
-    clsUndoManager& Stack() { return current.doc.GetUndoManager(); }
-    // Undone as a script does: through the document's undo object.
-    void UndoByScript() {
-        IUndoManager* undo = nullptr;
-        ASSERT_EQ(face->get_Undo(&undo), S_OK);
-        Late(Ptr<IDispatch>::adopt(undo)).call("Undo");
-    }
-
-    CurrentDoc current;
-    Ptr<IMapDocument> face;
 };
 
 const char* const kCombinations[] = {"Union", "Subtract", "Intersect", "XOR"};
@@ -511,17 +482,12 @@ TEST(FeatureMerge, SeedPointLiesInsideThePolygon) {
 }
 
 TEST(FeatureMerge, ResultsArePublishedInTheTypeLibrary) {
-    const com::EnumDesc* results = nullptr;
-    for (const com::EnumDesc& e : OrbelCoreTypeLib().enums)
-        if (std::string(e.name) == "NTPolygonMergeResults") results = &e;
-    ASSERT_NE(results, nullptr);
-    std::vector<std::pair<std::string, std::int32_t>> values;
-    for (const com::EnumValue& v : results->values) values.emplace_back(v.name, v.value);
-    EXPECT_EQ(values, (std::vector<std::pair<std::string, std::int32_t>>{{"pmrNoIntersection", 0},
-                                                                         {"pmrIntersection", 1},
-                                                                         {"pmrInvalidOther", 2},
-                                                                         {"pmrInvalidThis", 3},
-                                                                         {"pmrEmptyResult", 4}}));
+    EXPECT_EQ(featuretest::PublishedEnumeration("NTPolygonMergeResults"),
+              (std::vector<std::pair<std::string, std::int32_t>>{{"pmrNoIntersection", 0},
+                                                                 {"pmrIntersection", 1},
+                                                                 {"pmrInvalidOther", 2},
+                                                                 {"pmrInvalidThis", 3},
+                                                                 {"pmrEmptyResult", 4}}));
 }
 
 }  // namespace

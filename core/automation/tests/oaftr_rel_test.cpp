@@ -24,6 +24,7 @@
 #include "core/objects/SYMBOL.h"
 #include "core/objects/TEXT.h"
 #include "core/objects/tests/memory_world.h"
+#include "core/objects/tests/geos_testing.h"
 #include "core/objects/tests/objects_testing.h"
 #include "core/view/COREAPP.h"
 #include "orbel/DRECT.h"
@@ -42,15 +43,10 @@ using com::Ptr;
 using com::Variant;
 using featuretest::FeatureFace;
 
-using XY = std::vector<std::pair<double, double>>;  // metres
+using featuretest::Box;
+using featuretest::MetrePolygon;
+using XY = featuretest::MetreRing;
 
-XY Box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-std::unique_ptr<clsNTPolygon> MetrePolygon(const std::vector<XY>& rings) {
-    std::vector<std::vector<clsDPoint>> points;
-    for (const XY& ring : rings) points.push_back(PointsOf(ring, METRE));
-    return Polygon(points);
-}
 std::unique_ptr<clsPolyline> MetreLine(const XY& points, bool closed = false) {
     return Line(PointsOf(points, METRE), closed);
 }
@@ -85,26 +81,19 @@ struct Predicates {
     }
 };
 
-class Geos {
+// GEOS's predicates on geometries drawn in metres.
+class Geos : public geostest::GeosBase {
 public:
-    Geos() : h(GEOS_init_r()) {}
-    ~Geos() { GEOS_finish_r(h); }
-    Geos(const Geos&) = delete;
-    Geos& operator=(const Geos&) = delete;
-
     GEOSGeometry* Polygon(const std::vector<XY>& rings) const {
-        std::vector<GEOSGeometry*> linear;
-        for (const XY& ring : rings) {
-            XY closed = ring;
-            closed.push_back(ring.front());
-            linear.push_back(GEOSGeom_createLinearRing_r(h, Sequence(closed)));
-        }
-        return GEOSGeom_createPolygon_r(h, linear[0], linear.data() + 1, static_cast<unsigned>(linear.size() - 1));
+        std::vector<std::vector<clsDPoint>> points;
+        for (const XY& ring : rings) points.push_back(PointsOf(ring));
+        return GeosBase::Polygon(points);
     }
-    GEOSGeometry* Line(const XY& points) const { return GEOSGeom_createLineString_r(h, Sequence(points)); }
+    GEOSGeometry* Line(const XY& points) const { return GeosBase::Line(PointsOf(points)); }
 
     // Takes both geometries.
     Predicates Relate(GEOSGeometry* a, GEOSGeometry* b) const {
+        GEOSContextHandle_t h = Handle();
         Predicates p;
         const bool bIsPolygon = GEOSGeomTypeId_r(h, b) == GEOS_POLYGON;
         const bool aIsPolygon = GEOSGeomTypeId_r(h, a) == GEOS_POLYGON;
@@ -117,14 +106,6 @@ public:
         for (GEOSGeometry* g : {edgeA, edgeB, a, b}) GEOSGeom_destroy_r(h, g);
         return p;
     }
-
-private:
-    GEOSCoordSequence* Sequence(const XY& points) const {
-        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(points.size()), 2);
-        for (unsigned k = 0; k < points.size(); ++k) GEOSCoordSeq_setXY_r(h, seq, k, points[k].first, points[k].second);
-        return seq;
-    }
-    GEOSContextHandle_t h;
 };
 
 // The relation members of a to b, late-bound.
@@ -361,17 +342,9 @@ TEST(FeatureRelations, RectanglesAreTestedAsTheScratchPolygon) {
 
 // GeometryRelationships as the type library publishes it.
 TEST(FeatureRelations, GeometryRelationshipsIsPublished) {
-    const com::EnumDesc* found = nullptr;
-    for (const com::EnumDesc& e : OrbelCoreTypeLib().enums)
-        if (std::strcmp(e.name, "GeometryRelationships") == 0) found = &e;
-    ASSERT_NE(found, nullptr);
-    std::vector<std::pair<std::string, std::int32_t>> values;
-    for (const com::EnumValue& v : found->values) values.emplace_back(v.name, v.value);
-    EXPECT_EQ(values, (std::vector<std::pair<std::string, std::int32_t>>{{"relDisjoint", 0},
-                                                                         {"relIntersects", 1},
-                                                                         {"relContains", 2},
-                                                                         {"relContainedBy", 4},
-                                                                         {"relTouches", 8}}));
+    EXPECT_EQ(featuretest::PublishedEnumeration("GeometryRelationships"),
+              (std::vector<std::pair<std::string, std::int32_t>>{
+                  {"relDisjoint", 0}, {"relIntersects", 1}, {"relContains", 2}, {"relContainedBy", 4}, {"relTouches", 8}}));
 }
 
 // ---- Auto-positioning ----

@@ -123,37 +123,16 @@ std::string RingShown(const Variant& ring) {
     return std::to_string(r.get("StartIndex").lVal) + "+" + std::to_string(r.get("Count").lVal);
 }
 
-void Lock(clsDrawnObject* f) {
-    const std::int32_t sets[] = {LOCK_PROPERTY_SET};
-    clsProperty locked;
-    locked.SetLocked(true);
-    f->GetPropertyRef()->SetSize(1, sets);
-    f->GetPropertyRef()->Set(LOCK_PROPERTY_SET, &locked);
-}
+using featuretest::Lock;
 
-// The current document with a memory world and its automation face.
-class FeatureRings : public ::testing::Test {
+// The scripted document; points cross in millimetres.
+class FeatureRings : public ::testing::Test, protected featuretest::ScriptedDocument {
 protected:
     void SetUp() override {
         ASSERT_EQ(GetUnitFactor(), 1000.0);
-        face = Ptr<IMapDocument>::adopt(NewMapDocument(&current.doc));
         ASSERT_TRUE(face);
     }
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
-    }
     clsNTPolygon* HeldPolygon() { return Held(NewPolygon({kExterior, kSquareHole, kTriangleHole})); }
-    clsUndoManager& Stack() { return current.doc.GetUndoManager(); }
-    void UndoByScript() {
-        IUndoManager* undo = nullptr;
-        ASSERT_EQ(face->get_Undo(&undo), S_OK);
-        Late(Ptr<IDispatch>::adopt(undo)).call("Undo");
-    }
-
-    CurrentDoc current;
-    Ptr<IMapDocument> face;
 };
 
 // ---- Reading rings ----

@@ -87,39 +87,19 @@ Variant Nothing() {
     return v;
 }
 
-// A locked own property of the lock set.
-void Lock(clsDrawnObject* f) {
-    const std::int32_t sets[] = {LOCK_PROPERTY_SET};
-    clsProperty locked;
-    locked.SetLocked(true);
-    f->GetPropertyRef()->SetSize(1, sets);
-    f->GetPropertyRef()->Set(LOCK_PROPERTY_SET, &locked);
-}
+using featuretest::Lock;
 
 using featuretest::OperationLog;
 
-// The current document with a memory world, its automation face and undo object.
-class WholeFeatureEdits : public ::testing::Test {
+// The scripted document; points cross in millimetres.
+class WholeFeatureEdits : public ::testing::Test, protected featuretest::ScriptedDocument {
 protected:
     void SetUp() override {
         ASSERT_EQ(GetUnitFactor(), 1000.0);
-        face = Ptr<IMapDocument>::adopt(NewMapDocument(&current.doc));
         ASSERT_TRUE(face);
-    }
-    template <class T>
-    T* Held(T* object) {
-        EXPECT_EQ(AddToDoc(current.doc, current.world, object), 0);
-        return object;
     }
     clsPolyline* HeldLine(const std::vector<clsDPoint>& points, bool closed = false) {
         return Held(new clsPolyline(0, static_cast<std::int32_t>(points.size()), points.data(), closed));
-    }
-    clsUndoManager& Stack() { return current.doc.GetUndoManager(); }
-    // Undone as a script does: through the document's undo object.
-    void UndoByScript() {
-        IUndoManager* undo = nullptr;
-        ASSERT_EQ(face->get_Undo(&undo), S_OK);
-        Late(Ptr<IDispatch>::adopt(undo)).call("Undo");
     }
     // The newest transaction's label and its one record, which must be of type R.
     template <class R>
@@ -131,9 +111,6 @@ protected:
         if (!dynamic_cast<R*>(t->GetAt(0))) return ::testing::AssertionFailure() << "another record";
         return ::testing::AssertionSuccess();
     }
-
-    CurrentDoc current;
-    Ptr<IMapDocument> face;
 };
 
 // ---- Receivers ----
