@@ -166,6 +166,11 @@ TEST_F(ArcFaceTest, WithoutAnArcEveryMemberFailsAndWritesNothing) {
         for (HRESULT hr : CallEveryTransferMethod(*transfer)) EXPECT_EQ(hr, com::E_NOTIMPL);
         line.NotifyRemoved();
     }
+    // Detached, IMapObject's members on the same face fail too.
+    std::int32_t idAfter = 7;
+    EXPECT_EQ(face->get_ID(&idAfter), E_FAIL);
+    EXPECT_EQ(idAfter, 7);
+    EXPECT_EQ(face->MoveTo(1.0, 2.0), E_FAIL);
     EXPECT_TRUE(ArcState(*arc) == before);
 }
 

@@ -263,6 +263,11 @@ TEST_F(SymbolFaceTest, WithoutASymbolEveryMemberFailsAndWritesNothing) {
         EXPECT_EQ(com::failure_of([&] { Script(face).call("Explode"); }), E_FAIL) << "late-bound as well";
         line.NotifyRemoved();
     }
+    // Detached, IMapObject's members on the same face fail too.
+    std::int32_t idAfter = 7;
+    EXPECT_EQ(face->get_ID(&idAfter), E_FAIL);
+    EXPECT_EQ(idAfter, 7);
+    EXPECT_EQ(face->MoveTo(1.0, 2.0), E_FAIL);
     EXPECT_EQ(symbol->GetScaleX(), 1.0);
     EXPECT_EQ(symbol->GetHeldShape(), shapeBefore);
     EXPECT_EQ(symbol->GetAngle(), 0);
