@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "core/automation/OAARC.h"
 #include "core/automation/OAFTR.h"
+#include "core/automation/OASYMBOL.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/USEROBJ.h"
@@ -170,6 +172,58 @@ InterfaceMap clsFeatureKindWrapper<D>::interface_map() {
         static const InterfaceEntry map[] = {platform::com::chain<D, clsFeatureWrapper>()};
         return map;
     }
+}
+
+// ---- circular arcs and symbols: their own faces before the kind's set ----
+// IMapObject is answered here first, so on these kinds it is the kind's face; IDispatch stays
+// the feature face's.
+
+HRESULT clsCircularArcWrapper::QueryInterface(REFIID iid, void** out) {
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+}
+
+IUnknown* clsCircularArcWrapper::MakeArcFace(clsCircularArcWrapper& wrapper, IUnknown* outer) {
+    return NewMapCircularArcFace(outer, &wrapper);
+}
+
+IUnknown* clsCircularArcWrapper::MakeTransferFace(clsCircularArcWrapper& wrapper, IUnknown* outer) {
+    return NewMapArcTransferFace(outer, &wrapper);
+}
+
+InterfaceMap clsCircularArcWrapper::interface_map() {
+    using platform::com::inner;
+    using W = clsCircularArcWrapper;
+    static const InterfaceEntry map[] = {
+        inner<W, &W::m_ArcFace, &W::MakeArcFace>(IID_IMapCircularArc),
+        inner<W, &W::m_ArcFace, &W::MakeArcFace>(IID_IMapObject),
+        inner<W, &W::m_TransferFace, &W::MakeTransferFace>(IID_IMapTransferArc),
+        platform::com::chain<W, clsFeatureKindWrapper<W>>(),
+    };
+    return map;
+}
+
+HRESULT clsSymbolWrapper::QueryInterface(REFIID iid, void** out) {
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+}
+
+IUnknown* clsSymbolWrapper::MakeSymbolFace(clsSymbolWrapper& wrapper, IUnknown* outer) {
+    return NewMapSymbolFace(outer, &wrapper);
+}
+
+IUnknown* clsSymbolWrapper::MakeTransferFace(clsSymbolWrapper& wrapper, IUnknown* outer) {
+    return NewMapSymbolTransferFace(outer, &wrapper);
+}
+
+InterfaceMap clsSymbolWrapper::interface_map() {
+    using platform::com::inner;
+    using W = clsSymbolWrapper;
+    static const InterfaceEntry map[] = {
+        inner<W, &W::m_SymbolFace, &W::MakeSymbolFace>(IID_IMapSymbol),
+        inner<W, &W::m_SymbolFace, &W::MakeSymbolFace>(IID_IMapObject),
+        inner<W, &W::m_TransferFace, &W::MakeTransferFace>(IID_IMapTransferSymbol),
+        platform::com::chain<W, clsFeatureKindWrapper<W>>(),
+    };
+    return map;
 }
 
 template class clsFeatureKindWrapper<clsTextWrapper>;

@@ -181,13 +181,33 @@ class ORBEL_API clsAnnotationWrapper final : public clsFeatureKindWrapper<clsAnn
 public:
     static constexpr const CLSID* kClassID = &CLSID_MapAnnotation;
 };
+// IMapCircularArc and IMapObject through the arc face, IMapTransferArc through a second one
+// (core/automation/OAARC), then the kind's set.
 class ORBEL_API clsCircularArcWrapper final : public clsFeatureKindWrapper<clsCircularArcWrapper> {
 public:
     static constexpr const CLSID* kClassID = &CLSID_MapCircularArc;
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    static platform::com::InterfaceMap interface_map();
+
+private:
+    static IUnknown* MakeArcFace(clsCircularArcWrapper& wrapper, IUnknown* outer);
+    static IUnknown* MakeTransferFace(clsCircularArcWrapper& wrapper, IUnknown* outer);
+    platform::com::Ptr<IUnknown> m_ArcFace;
+    platform::com::Ptr<IUnknown> m_TransferFace;
 };
+// IMapSymbol and IMapObject through the symbol face, IMapTransferSymbol through a second one
+// (core/automation/OASYMBOL), then the kind's set.
 class ORBEL_API clsSymbolWrapper final : public clsFeatureKindWrapper<clsSymbolWrapper> {
 public:
     static constexpr const CLSID* kClassID = &CLSID_MapSymbol;
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    static platform::com::InterfaceMap interface_map();
+
+private:
+    static IUnknown* MakeSymbolFace(clsSymbolWrapper& wrapper, IUnknown* outer);
+    static IUnknown* MakeTransferFace(clsSymbolWrapper& wrapper, IUnknown* outer);
+    platform::com::Ptr<IUnknown> m_SymbolFace;
+    platform::com::Ptr<IUnknown> m_TransferFace;
 };
 class ORBEL_API clsRasterWrapper final : public clsFeatureKindWrapper<clsRasterWrapper> {};
 // Dimensions and the network dimensions answer as a plain feature does.

@@ -49,6 +49,8 @@ struct FuncDesc {
     DISPID id;
     WORD kind;
     std::span<const ParamDesc> params = {};
+    // The member's help string; a get and its put share one.
+    const char* help = nullptr;
 };
 
 enum class InterfaceKind : unsigned char { Dual, DispatchOnly, Custom };

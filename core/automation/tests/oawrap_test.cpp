@@ -502,9 +502,9 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
         {"annotation", [] { return new clsAnnotation(); }, CLASSID_ANNOTATION, GetAnnotationWrapperPool(),
          {C, C, N, N, C, N, N, N, N, F, O}},
         {"circular arc", [] { return new clsCircularArc(); }, CLASSID_CIRCULAR_ARC, GetCircularArcWrapperPool(),
-         {C, C, N, N, N, C, N, N, N, F, O}},
+         {C, C, N, N, N, C, N, N, N, F, K}},
         {"symbol", [] { return new clsSymbol(); }, CLASSID_SYMBOL, GetSymbolWrapperPool(),
-         {C, C, N, N, N, N, C, N, N, F, O}},
+         {C, C, N, N, N, N, C, N, N, F, K}},
         {"raster", [&] { return new clsRaster(0, 4, corners, ""); }, CLASSID_RASTER, GetRasterWrapperPool(), feature},
         {"dimension", [] { return new clsDimension(); }, CLASSID_DIMENSION, GetDimensionWrapperPool(), feature},
         {"network dimension base", [] { return new clsNetworkDimensionBase(); }, CLASSID_NETWORK_DIMENSION_BASE,
@@ -551,9 +551,15 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
             // Every face passes identity to the wrapper.
             EXPECT_EQ(Ptr<IUnknown>::query(face.get(), IID_IUnknown).get(), unknown.get()) << name;
         }
-        // The transfer faces come with the kinds' own faces.
-        for (std::size_t i = c.answers.size(); i < std::size(kAsked); ++i)
-            EXPECT_EQ(Asked(unknown.get(), *kAsked[i].first, &hr), nullptr) << kAsked[i].second;
+        // The transfer faces come with the kinds' own faces: an arc and a symbol answer theirs.
+        for (std::size_t i = c.answers.size(); i < std::size(kAsked); ++i) {
+            const IID& iid = *kAsked[i].first;
+            const bool own = (c.classCode == CLASSID_CIRCULAR_ARC && iid == IID_IMapTransferArc) ||
+                             (c.classCode == CLASSID_SYMBOL && iid == IID_IMapTransferSymbol);
+            void* got = Asked(unknown.get(), iid, &hr);
+            EXPECT_EQ(got != nullptr, own) << kAsked[i].second;
+            if (got) static_cast<IUnknown*>(got)->Release();
+        }
         // The kind's own face answers IMapObject, and its interface only: the user object's
         // face is IMapUserObject.
         if (c.classCode == CLASSID_USER_OBJECT) {
