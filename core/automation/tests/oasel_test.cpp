@@ -12,6 +12,7 @@
 #include "core/automation/OAFEATURES.h"
 #include "core/automation/OAFTR.h"
 #include "core/automation/OAPOINT.h"
+#include "core/automation/OARENDER.h"
 #include "core/automation/OASEL.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
@@ -44,6 +45,9 @@ Variant L(std::int32_t v) { return Variant(v); }
 clsDrawnObject* CoreOf(const Variant& v) {
     return v.vt == com::VT_DISPATCH && v.pdispVal ? FeatureBehind(v.pdispVal) : nullptr;
 }
+
+// Nothing, as a script passes it.
+Variant Nothing() { return Variant::adopt(static_cast<com::IDispatch*>(nullptr)); }
 
 // A feature as a script holds it: its IMapFeature in a VT_DISPATCH.
 Variant FeatureArg(clsDrawnObject* object) {
@@ -180,17 +184,12 @@ TEST_F(MapSelectionTest, CollectionEditsChangeTheSelectionItself) {
 
     EXPECT_EQ(CoreOf(late.call("Next")), lines[0]);
     late.call("AddFeature", {FeatureArg(lines[1])});
-    Variant object = Variant::adopt(static_cast<com::IDispatch*>(nullptr));
-    {
-        IMapObject* raw = nullptr;
-        ASSERT_EQ(GetObjectInterface(lines[2], IID_IMapObject, reinterpret_cast<void**>(&raw)), S_OK);
-        object = Variant::adopt(static_cast<com::IDispatch*>(raw));
-    }
-    late.call("AddObject", {object});
+    IMapObject* object = nullptr;
+    ASSERT_EQ(GetObjectInterface(lines[2], IID_IMapObject, reinterpret_cast<void**>(&object)), S_OK);
+    late.call("AddObject", {Variant::adopt(static_cast<com::IDispatch*>(object))});
     EXPECT_EQ(Members(), lines) << "the objects themselves, no copies";
     EXPECT_EQ(late.get("Bookmark").lVal, 0) << "AddObject and AddFeature keep the cursor";
-    EXPECT_EQ(failure_of([&] { late.call("AddFeature", {Variant::adopt(static_cast<com::IDispatch*>(nullptr))}); }),
-              E_FAIL);
+    EXPECT_EQ(failure_of([&] { late.call("AddFeature", {Nothing()}); }), E_FAIL);
 
     late.call("Next");
     late.call("Remove", {L(lines[1]->GetAreaID()), L(lines[1]->GetID())});
@@ -290,8 +289,7 @@ TEST_F(MapSelectionTest, NameActivationFocusBoundsAndRedraw) {
     late.put("FocusObject", FeatureArg(lines[1]));
     EXPECT_EQ(late.get("Count").lVal, 2);
     EXPECT_EQ(CoreOf(late.get("FocusObject")), lines[1]);
-    EXPECT_EQ(failure_of([&] { late.put("FocusObject", Variant::adopt(static_cast<com::IDispatch*>(nullptr))); }),
-              E_FAIL);
+    EXPECT_EQ(failure_of([&] { late.put("FocusObject", Nothing()); }), E_FAIL);
     const Variant point = Variant::adopt(static_cast<com::IDispatch*>(NewMapPoint(clsDPoint(0, 0))));
     EXPECT_EQ(failure_of([&] { late.put("FocusObject", point); }), E_FAIL) << "no feature";
     EXPECT_EQ(sel->GetFocusObject(), lines[1]);
@@ -317,8 +315,9 @@ TEST_F(MapSelectionTest, OverridePropertiesAndMasks) {
     focus.put("Color", L(0x0000FF));
     EXPECT_EQ(sel->GetFocusOverrides()->GetProperty(3)->GetColor(), 0x0000FFu);
 
-    const Variant none = late.call("GetProperty", {L(99)});
-    EXPECT_TRUE(none.vt == com::VT_EMPTY || (none.vt == com::VT_DISPATCH && !none.pdispVal));
+    IMapProperty* none = reinterpret_cast<IMapProperty*>(1);
+    EXPECT_EQ(face->GetProperty(99, &none), S_OK);
+    EXPECT_EQ(none, nullptr);
     const Late nothing(late.call("GetFocusProperty", {L(99)}));
     ASSERT_TRUE(nothing);
     EXPECT_EQ(failure_of([&] { nothing.get("Color"); }), E_INVALID_OBJECT);
