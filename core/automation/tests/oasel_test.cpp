@@ -406,7 +406,8 @@ TEST_F(MapSelectionTest, BlinkStartsAndStopsByItsRules) {
     const struct {
         std::int32_t effect, first, second;
         bool runs;
-    } kCases[] = {{sfxBlink, 300, 0, false}, {sfxBlink, 0, 300, false}, {sfxNone, 300, 300, false}, {3, 300, 300, true}};
+    } kCases[] = {
+        {sfxBlink, 300, 0, false}, {sfxBlink, 0, 300, false}, {sfxNone, 300, 300, false}, {3, 300, 300, true}};
     for (const auto& c : kCases) {
         Blink(c.effect, c.first, c.second);
         late.put("EffectOn", Variant(true));
