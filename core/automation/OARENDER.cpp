@@ -11,6 +11,7 @@
 #include "core/document/ACTX.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
+#include "core/objects/FLIST.h"
 #include "core/objects/PROPERTY.h"
 #include "core/storage/DATASRC.h"
 #include "core/view/COREVIEW.h"
@@ -338,6 +339,11 @@ public:
     void Detach() override { m_pProperty = nullptr; }
     void Hold(IUnknown* holder) { m_Holder = platform::com::Ptr<IUnknown>::retain_raw(holder); }
     static void* Identity(clsMapProperty& object) { return &object; }
+    // Over a property that lives as long as the list does.
+    void BindToList(clsFeatureList* holder) {
+        m_List.Reset(holder);
+        m_bOfList = true;
+    }
     // Over a drawn object's entry for the property set, found afresh at each call.
     void BindToObject(clsDrawnObject* object, std::int32_t set) {
         m_Object.Reset(object);
@@ -360,6 +366,7 @@ public:
     clsProperty* Target() const {
         if (m_bOwned && !m_Owner) return nullptr;
         if (m_bOfSource && !m_Source) return nullptr;
+        if (m_bOfList && !m_List) return nullptr;
         if (m_bOfObject) return m_pProperty ? EntryOf(m_Object.Get(), m_nSet) : nullptr;
         return m_pProperty;
     }
@@ -432,6 +439,8 @@ private:
     bool m_bOwned;
     clsWeakLink<clsDatasource> m_Source;
     bool m_bOfSource;
+    clsWeakLink<clsFeatureList> m_List;
+    bool m_bOfList = false;
     clsWeakLink<clsDrawnObject> m_Object;
     std::int32_t m_nSet = 0;
     bool m_bOfObject = false;
@@ -608,6 +617,12 @@ IMapProperty* NewMapPropertyOfObject(clsDrawnObject* object, std::int32_t set) {
     auto made = platform::com::make_object<clsMapProperty>(&attached, nullptr);
     made->BindToObject(object, set);
     return made.detach();
+}
+
+IMapProperty* NewMapPropertyOfList(clsProperty* property, clsFeatureList* holder) {
+    IMapProperty* made = clsMapProperty::Make(property, nullptr, nullptr);
+    if (made) static_cast<clsMapProperty*>(made)->BindToList(holder);
+    return made;
 }
 
 IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder) {

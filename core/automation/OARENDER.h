@@ -19,6 +19,7 @@ class clsCoreDoc;
 class clsCoreView;
 class clsDatasource;
 class clsDrawnObject;
+class clsFeatureList;
 class clsProperty;
 class clsTransform;
 
@@ -144,6 +145,9 @@ ORBEL_API IMapProperty* NewMapProperty(clsProperty* property, clsCoreDoc* owner,
 // call (a rebuilt list moves it), one reference; over no record while the object has no entry
 // for the set, and once the object is gone. Null for a null object.
 ORBEL_API IMapProperty* NewMapPropertyOfObject(clsDrawnObject* object, std::int32_t set);
+// A MapProperty over a property a feature list keeps for its own (a selection's override
+// tables): "Invalid object" once the list is gone; over no property, from the start.
+ORBEL_API IMapProperty* NewMapPropertyOfList(clsProperty* property, clsFeatureList* holder);
 // A MapProperty over a property inside another automation object (the MapGrid's copies):
 // it holds a reference on the holder, so the property lives as long as the client's object.
 ORBEL_API IMapProperty* NewHeldMapProperty(clsProperty* property, IUnknown* holder);
