@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/automation/OAFTR.h"
+#include "core/automation/OATEXT.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/USEROBJ.h"
@@ -170,6 +171,49 @@ InterfaceMap clsFeatureKindWrapper<D>::interface_map() {
         static const InterfaceEntry map[] = {platform::com::chain<D, clsFeatureWrapper>()};
         return map;
     }
+}
+
+// ---- texts and annotations ----
+
+HRESULT clsTextWrapper::QueryInterface(REFIID iid, void** out) {
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+}
+
+IUnknown* clsTextWrapper::MakeTextFace(clsTextWrapper& wrapper, IUnknown* outer) {
+    return NewMapTextFace(outer, &wrapper);
+}
+
+InterfaceMap clsTextWrapper::interface_map() {
+    using platform::com::inner;
+    static const InterfaceEntry map[] = {
+        inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapText),
+        inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapObject),
+        inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapTransferText),
+        platform::com::chain<clsTextWrapper, clsFeatureKindWrapper<clsTextWrapper>>(),
+    };
+    return map;
+}
+
+HRESULT clsAnnotationWrapper::QueryInterface(REFIID iid, void** out) {
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+}
+
+IUnknown* clsAnnotationWrapper::MakeAnnotationFace(clsAnnotationWrapper& wrapper, IUnknown* outer) {
+    return NewMapAnnotationFace(outer, &wrapper);
+}
+
+InterfaceMap clsAnnotationWrapper::interface_map() {
+    using platform::com::inner;
+    static const InterfaceEntry map[] = {
+        inner<clsAnnotationWrapper, &clsAnnotationWrapper::m_AnnotationFace,
+              &clsAnnotationWrapper::MakeAnnotationFace>(IID_IMapAnnotation),
+        inner<clsAnnotationWrapper, &clsAnnotationWrapper::m_AnnotationFace,
+              &clsAnnotationWrapper::MakeAnnotationFace>(IID_IMapText),
+        inner<clsAnnotationWrapper, &clsAnnotationWrapper::m_AnnotationFace,
+              &clsAnnotationWrapper::MakeAnnotationFace>(IID_IMapObject),
+        platform::com::chain<clsAnnotationWrapper, clsFeatureKindWrapper<clsAnnotationWrapper>>(),
+    };
+    return map;
 }
 
 template class clsFeatureKindWrapper<clsTextWrapper>;

@@ -49,6 +49,8 @@ struct FuncDesc {
     DISPID id;
     WORD kind;
     std::span<const ParamDesc> params = {};
+    // The member's help string; a property's get and put carry the same one.
+    const char* help = nullptr;
 };
 
 enum class InterfaceKind : unsigned char { Dual, DispatchOnly, Custom };
@@ -81,6 +83,7 @@ struct CoClassDesc {
 struct EnumValue {
     const char* name;
     std::int32_t value;
+    const char* help = nullptr;
 };
 
 struct EnumDesc {
