@@ -389,7 +389,7 @@ HRESULT ViaAnnotation(void* self, const com::Call& c) {
 }
 
 // An object argument as a script passes it: only its MapPoint face is read; none fails.
-inline IMapPoint* PointArgument(const com::Call& c, UINT i, com::Ptr<IMapPoint>& holder) {
+inline IMapPoint* PointFromArgument(const com::Call& c, UINT i, com::Ptr<IMapPoint>& holder) {
     holder = com::Ptr<IMapPoint>::query(c.arg(i).punkVal, IID_IMapPoint);
     return holder.get();
 }
@@ -433,7 +433,7 @@ constexpr std::array<com::Member, kTextMemberCount> TextEntries() {
          [](void* s, const com::Call& c) -> HRESULT {
              M members = static_cast<D*>(s);
              com::Ptr<IMapPoint> point;
-             return members->put_CornerPosition(static_cast<TextCornerConstants>(c.i4(0)), PointArgument(c, 1, point));
+             return members->put_CornerPosition(static_cast<TextCornerConstants>(c.i4(0)), PointFromArgument(c, 1, point));
          }},
         {"FontCode", id + 9, GET, params::kRetLong, &ViaText<D, &Gives<&D::get_FontCode, com::VT_I4>>},
         {"FontCode", id + 9, PUT, params::kLong, &ViaText<D, &Takes<&D::put_FontCode, com::VT_I4>>},
@@ -464,7 +464,7 @@ constexpr std::array<com::Member, kAnnotationMemberCount> AnnotationEntries() {
         {"Delta", id + 1, PUT, mapobject::kUnknown,
          [](void* s, const com::Call& c) -> HRESULT {
              com::Ptr<IMapPoint> point;
-             return static_cast<D*>(s)->put_Delta(PointArgument(c, 0, point));
+             return static_cast<D*>(s)->put_Delta(PointFromArgument(c, 0, point));
          }},
         {"Target", id + 2, GET, params::kRetDispatch, &ViaAnnotation<D, &Gives<&D::get_Target, com::VT_DISPATCH>>},
     }};

@@ -39,7 +39,7 @@ using com::Late;
 using com::Ptr;
 using com::Variant;
 
-clsDPoint At(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); }
+clsDPoint Spot(double x, double y) { return clsDPoint(x, y, UNASSIGNED_DOUBLE, DEFAULT_PRECISION); }
 
 template <class I>
 Ptr<I> FaceOf(clsDrawnObject* object, REFIID iid) {
@@ -79,14 +79,14 @@ std::vector<clsDPoint> GeometryOf(const clsDrawnObject& object) {
 
 class MapTextTest : public DocumentTest {
 protected:
-    clsText* NewText(const char* string = "Old Mill") { return Held(new clsText(0, string, At(30000, 70000))); }
+    clsText* NewText(const char* string = "Old Mill") { return Held(new clsText(0, string, Spot(30000, 70000))); }
     clsPolyline* NewLine() {
-        const clsDPoint points[] = {At(2000, 3000), At(50000, 3000), At(50000, 9000)};
+        const clsDPoint points[] = {Spot(2000, 3000), Spot(50000, 3000), Spot(50000, 9000)};
         return Held(new clsPolyline(0, 3, points, false));
     }
     // Placed against a line by the flags given.
     clsAnnotation* AnnotationOn(clsPolyline* line, std::int16_t flags = 1057) {
-        clsAnnotation* annotation = line->Annotate("Mill Lane", "", 2 * FONT_SIZE_SCALE, flags, At(0, 0));
+        clsAnnotation* annotation = line->Annotate("Mill Lane", "", 2 * FONT_SIZE_SCALE, flags, Spot(0, 0));
         EXPECT_NE(annotation, nullptr);
         return annotation;
     }
@@ -196,7 +196,7 @@ TEST_F(MapTextTest, TextMembersByNameActOnTheCoreText) {
         {"a corner put moves the whole text onto the point",
          [](const Late& face, IMapText&, clsText& text) {
              const double width = text.GetTextWidth();
-             const clsDPoint target = At(1000, 2000);
+             const clsDPoint target = Spot(1000, 2000);
              face.put("CornerPosition", PointArg(target), std::vector<Variant>{Long(mapTextTopRight)});
              EXPECT_EQ(CornerOf(text, TEXT_CORNER_TOP_RIGHT).x, target.x);
              EXPECT_EQ(CornerOf(text, TEXT_CORNER_TOP_RIGHT).y, target.y);
@@ -204,12 +204,12 @@ TEST_F(MapTextTest, TextMembersByNameActOnTheCoreText) {
              // A corner out of range, or no point object: E_FAIL and the text stays.
              const std::vector<clsDPoint> before = GeometryOf(text);
              EXPECT_EQ(com::failure_of([&] {
-                           face.put("CornerPosition", PointArg(At(0, 0)), std::vector<Variant>{Long(0)});
+                           face.put("CornerPosition", PointArg(Spot(0, 0)), std::vector<Variant>{Long(0)});
                        }),
                        E_FAIL);
              EXPECT_EQ(com::failure_of([&] {
                            face.put("CornerPosition", Variant::adopt(static_cast<IUnknown*>(NewMapRectangle(
-                                                          ::Rectangle(At(0, 0), 1, 1)))),
+                                                          ::Rectangle(Spot(0, 0), 1, 1)))),
                                     std::vector<Variant>{Long(mapTextBottomLeft)});
                        }),
                        E_FAIL);
@@ -414,7 +414,7 @@ TEST_F(MapTextTest, DeltaAndTargetOfAnAnnotation) {
     const Variant delta = face.get("Delta");
     face.put("Delta", delta);
     EXPECT_EQ(GeometryOf(*annotation), before);
-    face.put("Delta", PointArg(At(4000, -2000)));
+    face.put("Delta", PointArg(Spot(4000, -2000)));
     clsDPoint offset;
     annotation->GetPositionFlags(&offset);
     EXPECT_EQ(offset.x, 4000.0) << "core units, as the point object holds them";
@@ -424,7 +424,7 @@ TEST_F(MapTextTest, DeltaAndTargetOfAnAnnotation) {
     // Anything but a point: E_FAIL, flags and delta kept.
     const std::uint32_t flags = annotation->GetPositionFlags(nullptr);
     EXPECT_EQ(com::failure_of([&] { face.put("Delta", Variant::adopt(static_cast<IUnknown*>(NewMapRectangle(
-                                                           ::Rectangle(At(0, 0), 1, 1))))); }),
+                                                           ::Rectangle(Spot(0, 0), 1, 1))))); }),
               E_FAIL);
     annotation->GetPositionFlags(&offset);
     EXPECT_EQ(offset.x, 4000.0);
@@ -432,9 +432,9 @@ TEST_F(MapTextTest, DeltaAndTargetOfAnAnnotation) {
 }
 
 TEST_F(MapTextTest, AnAnnotationWithoutATargetAnswersNoTargetNotAnError) {
-    const clsDPoint at = At(3000, 7000);
+    const clsDPoint at = Spot(3000, 7000);
     clsAnnotation* annotation = Held(new clsAnnotation(UNASSIGNED_LONG, 0, 1, &at, ::Rectangle(at, 0, 0), "note", "",
-                                                       0, clsTextStyle(), 0.0, 3, clsObjectKey(), 0, At(0, 0)));
+                                                       0, clsTextStyle(), 0.0, 3, clsObjectKey(), 0, Spot(0, 0)));
     Ptr<IMapAnnotation> face = FaceOf<IMapAnnotation>(annotation, IID_IMapAnnotation);
     IMapObject* target = face.get();
     EXPECT_EQ(face->get_Target(&target), S_FALSE);
@@ -467,7 +467,7 @@ TEST_F(MapTextTest, AnImporterGetsTheTransferFaceWhoseMethodsAreNotImplemented) 
     clsTextStyle style;
     text.GetTextStyle(&style);
 
-    const HRESULT results[] = {transfer->Slot1(At(5000, 5000)), transfer->Slot2(1),   transfer->Slot3(2),
+    const HRESULT results[] = {transfer->Slot1(Spot(5000, 5000)), transfer->Slot2(1),   transfer->Slot3(2),
                                transfer->Slot4(3),               transfer->Slot5(4.0), transfer->Slot6(5),
                                transfer->Slot7({}),              transfer->Slot8(6)};
     for (HRESULT hr : results) EXPECT_EQ(hr, com::E_NOTIMPL);
