@@ -138,6 +138,7 @@ TEST_F(MapTextTest, TheFaceFollowsItsWrapperToTheNextText) {
     Ptr<IMapText> face = FaceOf<IMapText>(second, IID_IMapText);
     ASSERT_EQ(face.get(), kept);
     EXPECT_EQ(com::bstr_to_utf8(Script(face).get("Text").bstrVal), "second");
+    EXPECT_EQ(Script(face).get("ID").lVal, second->GetID());
 }
 
 // ---- IMapText, late-bound ----
@@ -404,6 +405,8 @@ TEST_F(MapTextTest, DeltaAndTargetOfAnAnnotation) {
     clsAnnotation* annotation = AnnotationOn(line);
     Late face = Script(FaceOf<IMapAnnotation>(annotation, IID_IMapAnnotation));
 
+    // IMapObject's members come first on the face, as on every kind face.
+    EXPECT_EQ(face.get("ID").lVal, annotation->GetID());
     // The target's own IMapObject face.
     Late target(face.get("Target"));
     ASSERT_TRUE(target);
