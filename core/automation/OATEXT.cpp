@@ -344,14 +344,14 @@ private:
 
 class clsTransferTextStub : public IMapTransferText {
 public:
-    HRESULT Slot1(clsDPoint) override { return NotImplemented(); }
-    HRESULT Slot2(std::int32_t) override { return NotImplemented(); }
-    HRESULT Slot3(std::int32_t) override { return NotImplemented(); }
-    HRESULT Slot4(std::int32_t) override { return NotImplemented(); }
-    HRESULT Slot5(double) override { return NotImplemented(); }
-    HRESULT Slot6(std::int32_t) override { return NotImplemented(); }
-    HRESULT Slot7(clsTransferTextRecord) override { return NotImplemented(); }
-    HRESULT Slot8(std::int32_t) override { return NotImplemented(); }
+    HRESULT Reserved1(clsDPoint) override { return NotImplemented(); }
+    HRESULT Reserved2(std::int32_t) override { return NotImplemented(); }
+    HRESULT Reserved3(std::int32_t) override { return NotImplemented(); }
+    HRESULT Reserved4(std::int32_t) override { return NotImplemented(); }
+    HRESULT Reserved5(double) override { return NotImplemented(); }
+    HRESULT Reserved6(std::int32_t) override { return NotImplemented(); }
+    HRESULT Reserved7(clsTransferTextRecord) override { return NotImplemented(); }
+    HRESULT Reserved8(std::int32_t) override { return NotImplemented(); }
 
 protected:
     ~clsTransferTextStub() = default;

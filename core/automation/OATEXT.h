@@ -105,14 +105,14 @@ struct clsTransferTextRecord {
 };
 static_assert(sizeof(clsDPoint) == 32 && sizeof(clsTransferTextRecord) == 24);
 struct IMapTransferText : IUnknown {
-    virtual HRESULT Slot1(clsDPoint point) = 0;
-    virtual HRESULT Slot2(std::int32_t value) = 0;
-    virtual HRESULT Slot3(std::int32_t value) = 0;
-    virtual HRESULT Slot4(std::int32_t value) = 0;
-    virtual HRESULT Slot5(double value) = 0;
-    virtual HRESULT Slot6(std::int32_t value) = 0;
-    virtual HRESULT Slot7(clsTransferTextRecord record) = 0;
-    virtual HRESULT Slot8(std::int32_t value) = 0;
+    virtual HRESULT Reserved1(clsDPoint point) = 0;
+    virtual HRESULT Reserved2(std::int32_t value) = 0;
+    virtual HRESULT Reserved3(std::int32_t value) = 0;
+    virtual HRESULT Reserved4(std::int32_t value) = 0;
+    virtual HRESULT Reserved5(double value) = 0;
+    virtual HRESULT Reserved6(std::int32_t value) = 0;
+    virtual HRESULT Reserved7(clsTransferTextRecord record) = 0;
+    virtual HRESULT Reserved8(std::int32_t value) = 0;
 };
 
 extern template class clsMapObjectMembers<IMapText>;

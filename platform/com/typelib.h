@@ -49,7 +49,7 @@ struct FuncDesc {
     DISPID id;
     WORD kind;
     std::span<const ParamDesc> params = {};
-    // The member's help string; a property's get and put carry the same one.
+    // The member's help string; a get and its put share one.
     const char* help = nullptr;
 };
 

@@ -470,9 +470,9 @@ TEST_F(MapTextTest, AnImporterGetsTheTransferFaceWhoseMethodsAreNotImplemented) 
     clsTextStyle style;
     text.GetTextStyle(&style);
 
-    const HRESULT results[] = {transfer->Slot1(Spot(5000, 5000)), transfer->Slot2(1),   transfer->Slot3(2),
-                               transfer->Slot4(3),               transfer->Slot5(4.0), transfer->Slot6(5),
-                               transfer->Slot7({}),              transfer->Slot8(6)};
+    const HRESULT results[] = {transfer->Reserved1(Spot(5000, 5000)), transfer->Reserved2(1),   transfer->Reserved3(2),
+                               transfer->Reserved4(3),               transfer->Reserved5(4.0), transfer->Reserved6(5),
+                               transfer->Reserved7({}),              transfer->Reserved8(6)};
     for (HRESULT hr : results) EXPECT_EQ(hr, com::E_NOTIMPL);
     EXPECT_EQ(GeometryOf(text), before);
     EXPECT_EQ(text.GetText(), "Weir");
