@@ -17,6 +17,7 @@
 #include "core/automation/OAFTR_RINGS.h"
 #include "core/automation/OAFTR_VERTEX.h"
 #include "core/automation/OAINVOKE.h"
+#include "core/automation/OATEXT.h"
 #include "core/automation/OAWRAP.h"
 #include "core/document/COREDOC.h"
 #include "core/document/UNDO.h"
@@ -853,24 +854,19 @@ HRESULT clsIMapFeatureImpl::MoveToTap() {
 // ---- Text and font ----
 
 HRESULT clsIMapFeatureImpl::get_Text(BSTR* pVal) {
-    return TextRead(pVal, BSTR{}, [](clsText& text) { return AnsiToBSTR(text.GetText()); });
+    return TextRead(pVal, BSTR{}, [](clsText& text) { return maptext::GetText(text); });
 }
 
 HRESULT clsIMapFeatureImpl::put_Text(BSTR newVal) {
-    return TextWrite([&](clsText& text) { text.SetText(com::bstr_to_utf8(newVal).c_str()); });
+    return TextWrite([&](clsText& text) { maptext::SetText(text, newVal); });
 }
 
 HRESULT clsIMapFeatureImpl::get_HAlign(std::int32_t* pVal) {
     return TextRead(pVal, std::int32_t{0}, [](clsText& text) { return text.GetHAlignment(); });
 }
 
-// The pair is written together: the other half keeps its current value.
 HRESULT clsIMapFeatureImpl::put_HAlign(std::int32_t newVal) {
-    return TextWrite([&](clsText& text) {
-        std::int32_t vertical = 0, horizontal = 0;
-        text.GetAlignment(&vertical, &horizontal);
-        text.SetAlignment(vertical, newVal);
-    });
+    return TextWrite([&](clsText& text) { maptext::SetHAlignment(text, newVal); });
 }
 
 HRESULT clsIMapFeatureImpl::get_VAlign(std::int32_t* pVal) {
@@ -878,11 +874,7 @@ HRESULT clsIMapFeatureImpl::get_VAlign(std::int32_t* pVal) {
 }
 
 HRESULT clsIMapFeatureImpl::put_VAlign(std::int32_t newVal) {
-    return TextWrite([&](clsText& text) {
-        std::int32_t vertical = 0, horizontal = 0;
-        text.GetAlignment(&vertical, &horizontal);
-        text.SetAlignment(newVal, horizontal);
-    });
+    return TextWrite([&](clsText& text) { maptext::SetVAlignment(text, newVal); });
 }
 
 // The angle members go by the exact class: kinds derived from these keep their own angles.
@@ -891,7 +883,7 @@ HRESULT clsIMapFeatureImpl::get_Angle(double* pVal) {
         switch (object.GetClassID()) {
             case CLASSID_SYMBOL: *pVal = BinaryAngleToDegrees(static_cast<clsSymbol&>(object).GetAngle()); break;
             case CLASSID_TEXT:
-            case CLASSID_ANNOTATION: *pVal = BinaryAngleToDegrees(static_cast<clsText&>(object).GetAngle()); break;
+            case CLASSID_ANNOTATION: *pVal = maptext::GetAngle(static_cast<clsText&>(object)); break;
             default: *pVal = 0.0; break;
         }
         return S_OK;
@@ -903,7 +895,7 @@ HRESULT clsIMapFeatureImpl::put_Angle(double newVal) {
         switch (object.GetClassID()) {
             case CLASSID_SYMBOL: static_cast<clsSymbol&>(object).SetAngle(DegreesToBinaryAngle(newVal)); break;
             case CLASSID_TEXT:
-            case CLASSID_ANNOTATION: static_cast<clsText&>(object).SetAngle(DegreesToBinaryAngle(newVal)); break;
+            case CLASSID_ANNOTATION: maptext::SetAngle(static_cast<clsText&>(object), newVal); break;
             default: break;
         }
         return S_OK;
@@ -911,11 +903,11 @@ HRESULT clsIMapFeatureImpl::put_Angle(double newVal) {
 }
 
 HRESULT clsIMapFeatureImpl::get_FontName(BSTR* pVal) {
-    return TextRead(pVal, BSTR{}, [](clsText& text) { return AnsiToBSTR(text.GetFontName()); });
+    return TextRead(pVal, BSTR{}, [](clsText& text) { return maptext::GetFontName(text); });
 }
 
 HRESULT clsIMapFeatureImpl::put_FontName(BSTR newVal) {
-    return TextWrite([&](clsText& text) { text.SetFont(com::bstr_to_utf8(newVal).c_str()); });
+    return TextWrite([&](clsText& text) { maptext::SetFontName(text, newVal); });
 }
 
 HRESULT clsIMapFeatureImpl::get_FontCode(std::int32_t* pVal) {
@@ -928,27 +920,27 @@ HRESULT clsIMapFeatureImpl::put_FontCode(std::int32_t newVal) {
 
 // Font sizes cross in the document's font units, not in the unit factor.
 HRESULT clsIMapFeatureImpl::get_FontSize(double* pVal) {
-    return TextRead(pVal, 0.0, [&](clsText& text) { return text.GetFontSize() / FontUnits(); });
+    return TextRead(pVal, 0.0, [&](clsText& text) { return maptext::GetFontSize(text, FontUnits()); });
 }
 
 HRESULT clsIMapFeatureImpl::put_FontSize(double newVal) {
-    return TextWrite([&](clsText& text) { text.SetFontSize(newVal * FontUnits()); });
+    return TextWrite([&](clsText& text) { maptext::SetFontSize(text, newVal, FontUnits()); });
 }
 
 HRESULT clsIMapFeatureImpl::get_CharSpacing(double* pVal) {
-    return TextRead(pVal, 0.0, [](clsText& text) { return ToInterfaceUnits(text.GetCharacterSpacing()); });
+    return TextRead(pVal, 0.0, [](clsText& text) { return maptext::GetCharacterSpacing(text); });
 }
 
 HRESULT clsIMapFeatureImpl::put_CharSpacing(double newVal) {
-    return TextWrite([&](clsText& text) { text.SetCharacterSpacing(ToCoreUnits(newVal)); });
+    return TextWrite([&](clsText& text) { maptext::SetCharacterSpacing(text, newVal); });
 }
 
 HRESULT clsIMapFeatureImpl::get_TextWidth(double* pVal) {
-    return TextRead(pVal, 0.0, [](clsText& text) { return ToInterfaceUnits(text.GetTextWidth()); });
+    return TextRead(pVal, 0.0, [](clsText& text) { return maptext::GetTextWidth(text); });
 }
 
 HRESULT clsIMapFeatureImpl::put_TextWidth(double newVal) {
-    return TextWrite([&](clsText& text) { text.SetTextWidth(ToCoreUnits(newVal)); });
+    return TextWrite([&](clsText& text) { maptext::SetTextWidth(text, newVal); });
 }
 
 HRESULT clsIMapFeatureImpl::get_FontWeight(std::int32_t* pVal) {
@@ -960,27 +952,27 @@ HRESULT clsIMapFeatureImpl::put_FontWeight(std::int32_t newVal) {
 }
 
 HRESULT clsIMapFeatureImpl::get_FontItalic(VARIANT_BOOL* pVal) {
-    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return ToVariantBool(text.GetFontItalic()); });
+    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return maptext::GetFontItalic(text); });
 }
 
 HRESULT clsIMapFeatureImpl::put_FontItalic(VARIANT_BOOL newVal) {
-    return TextWrite([&](clsText& text) { text.SetFontItalic(FromVariantBool(newVal) ? 1 : 0); });
+    return TextWrite([&](clsText& text) { maptext::SetFontItalic(text, newVal); });
 }
 
 HRESULT clsIMapFeatureImpl::get_FontUnderline(VARIANT_BOOL* pVal) {
-    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return ToVariantBool(text.IsUnderline()); });
+    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return maptext::GetFontUnderline(text); });
 }
 
 HRESULT clsIMapFeatureImpl::put_FontUnderline(VARIANT_BOOL newVal) {
-    return TextWrite([&](clsText& text) { text.SetUnderline(FromVariantBool(newVal) ? 1 : 0); });
+    return TextWrite([&](clsText& text) { maptext::SetFontUnderline(text, newVal); });
 }
 
 HRESULT clsIMapFeatureImpl::get_FontStrikeout(VARIANT_BOOL* pVal) {
-    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return ToVariantBool(text.IsStrikeout()); });
+    return TextRead(pVal, VARIANT_BOOL{0}, [](clsText& text) { return maptext::GetFontStrikeout(text); });
 }
 
 HRESULT clsIMapFeatureImpl::put_FontStrikeout(VARIANT_BOOL newVal) {
-    return TextWrite([&](clsText& text) { text.SetStrikeout(FromVariantBool(newVal) ? 1 : 0); });
+    return TextWrite([&](clsText& text) { maptext::SetFontStrikeout(text, newVal); });
 }
 
 // The font goes first, laid out with the sizes the text has now; the style record, which

@@ -5,6 +5,7 @@
 #include "core/automation/OAARC.h"
 #include "core/automation/OAFTR.h"
 #include "core/automation/OASYMBOL.h"
+#include "core/automation/OATEXT.h"
 #include "core/document/COREDOC.h"
 #include "core/objects/DRAWNOBJ.h"
 #include "core/objects/USEROBJ.h"
@@ -202,6 +203,27 @@ InterfaceMap clsCircularArcWrapper::interface_map() {
     return map;
 }
 
+// ---- texts and annotations ----
+
+HRESULT clsTextWrapper::QueryInterface(REFIID iid, void** out) {
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+}
+
+IUnknown* clsTextWrapper::MakeTextFace(clsTextWrapper& wrapper, IUnknown* outer) {
+    return NewMapTextFace(outer, &wrapper);
+}
+
+InterfaceMap clsTextWrapper::interface_map() {
+    using platform::com::inner;
+    static const InterfaceEntry map[] = {
+        inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapText),
+        inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapObject),
+        inner<clsTextWrapper, &clsTextWrapper::m_TextFace, &clsTextWrapper::MakeTextFace>(IID_IMapTransferText),
+        platform::com::chain<clsTextWrapper, clsFeatureKindWrapper<clsTextWrapper>>(),
+    };
+    return map;
+}
+
 HRESULT clsSymbolWrapper::QueryInterface(REFIID iid, void** out) {
     return platform::com::query_interface_map(this, interface_map(), this, iid, out);
 }
@@ -222,6 +244,28 @@ InterfaceMap clsSymbolWrapper::interface_map() {
         inner<W, &W::m_SymbolFace, &W::MakeSymbolFace>(IID_IMapObject),
         inner<W, &W::m_TransferFace, &W::MakeTransferFace>(IID_IMapTransferSymbol),
         platform::com::chain<W, clsFeatureKindWrapper<W>>(),
+    };
+    return map;
+}
+
+HRESULT clsAnnotationWrapper::QueryInterface(REFIID iid, void** out) {
+    return platform::com::query_interface_map(this, interface_map(), this, iid, out);
+}
+
+IUnknown* clsAnnotationWrapper::MakeAnnotationFace(clsAnnotationWrapper& wrapper, IUnknown* outer) {
+    return NewMapAnnotationFace(outer, &wrapper);
+}
+
+InterfaceMap clsAnnotationWrapper::interface_map() {
+    using platform::com::inner;
+    static const InterfaceEntry map[] = {
+        inner<clsAnnotationWrapper, &clsAnnotationWrapper::m_AnnotationFace,
+              &clsAnnotationWrapper::MakeAnnotationFace>(IID_IMapAnnotation),
+        inner<clsAnnotationWrapper, &clsAnnotationWrapper::m_AnnotationFace,
+              &clsAnnotationWrapper::MakeAnnotationFace>(IID_IMapText),
+        inner<clsAnnotationWrapper, &clsAnnotationWrapper::m_AnnotationFace,
+              &clsAnnotationWrapper::MakeAnnotationFace>(IID_IMapObject),
+        platform::com::chain<clsAnnotationWrapper, clsFeatureKindWrapper<clsAnnotationWrapper>>(),
     };
     return map;
 }

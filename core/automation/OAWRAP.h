@@ -173,13 +173,29 @@ public:
     static platform::com::InterfaceMap interface_map();
 };
 
+// IMapText and IMapObject (the text face, core/automation/OATEXT) and IMapTransferText (its
+// second pointer), before the kind's entries.
 class ORBEL_API clsTextWrapper final : public clsFeatureKindWrapper<clsTextWrapper> {
 public:
     static constexpr const CLSID* kClassID = &CLSID_MapText;
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    static platform::com::InterfaceMap interface_map();
+
+private:
+    static IUnknown* MakeTextFace(clsTextWrapper& wrapper, IUnknown* outer);
+    platform::com::Ptr<IUnknown> m_TextFace;
 };
+// IMapAnnotation, IMapText and IMapObject (the annotation face, core/automation/OATEXT),
+// before the kind's entries; no transfer face.
 class ORBEL_API clsAnnotationWrapper final : public clsFeatureKindWrapper<clsAnnotationWrapper> {
 public:
     static constexpr const CLSID* kClassID = &CLSID_MapAnnotation;
+    HRESULT QueryInterface(REFIID iid, void** out) override;
+    static platform::com::InterfaceMap interface_map();
+
+private:
+    static IUnknown* MakeAnnotationFace(clsAnnotationWrapper& wrapper, IUnknown* outer);
+    platform::com::Ptr<IUnknown> m_AnnotationFace;
 };
 // IMapCircularArc and IMapObject through the arc face, IMapTransferArc through a second one
 // (core/automation/OAARC), then the kind's set.

@@ -83,6 +83,7 @@ struct CoClassDesc {
 struct EnumValue {
     const char* name;
     std::int32_t value;
+    const char* help = nullptr;
 };
 
 struct EnumDesc {

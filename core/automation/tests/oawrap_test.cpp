@@ -453,7 +453,7 @@ struct KindCase {
     std::int32_t classCode;
     clsWrapperPool* pool;  // null: destroyed at the last release
     // Answers for MapObject, MapFeature, MapPolyline, MapText, MapAnnotation, MapCircularArc,
-    // MapSymbol, MapUserObject, IMapRenderObject, IDispatch and IMapObject.
+    // MapSymbol, MapUserObject, IMapRenderObject, IDispatch and IMapObject, then the transfer faces.
     std::vector<Answer> answers;
 };
 
@@ -498,9 +498,10 @@ TEST(KindWrappers, EachClassAnswersItsSetInOrderAndParksInItsPool) {
         {"NT polygon", [] { return new clsNTPolygon(0); }, CLASSID_NT_POLYGON, GetFeatureWrapperPool(), feature},
         {"polyline", [] { return new clsPolyline(); }, CLASSID_POLYLINE, GetPolylineWrapperPool(),
          {C, C, C, N, N, N, N, N, K, F, O}},
-        {"text", [] { return new clsText(); }, CLASSID_TEXT, GetTextWrapperPool(), {C, C, N, C, N, N, N, N, N, F, O}},
+        {"text", [] { return new clsText(); }, CLASSID_TEXT, GetTextWrapperPool(),
+         {C, C, N, C, N, N, N, N, N, F, K, N, K, N, N}},
         {"annotation", [] { return new clsAnnotation(); }, CLASSID_ANNOTATION, GetAnnotationWrapperPool(),
-         {C, C, N, N, C, N, N, N, N, F, O}},
+         {C, C, N, N, C, N, N, N, N, F, K}},
         {"circular arc", [] { return new clsCircularArc(); }, CLASSID_CIRCULAR_ARC, GetCircularArcWrapperPool(),
          {C, C, N, N, N, C, N, N, N, F, K}},
         {"symbol", [] { return new clsSymbol(); }, CLASSID_SYMBOL, GetSymbolWrapperPool(),
